@@ -1,0 +1,4 @@
+// Threads, processes and pipes.
+#pragma once
+
+#include "win/base.h"

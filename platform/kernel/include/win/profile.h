@@ -1,0 +1,4 @@
+// Profile (INI) functions.
+#pragma once
+
+#include "win/base.h"

@@ -1,0 +1,4 @@
+// System information, memory status, version, environment.
+#pragma once
+
+#include "win/base.h"

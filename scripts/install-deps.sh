@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the peer checks
+# need. Safe to run again: packages already present are skipped, and the
+# package lists are refreshed once, only when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries
+  zlib1g-dev libbz2-dev libcairo2-dev libpango1.0-dev libsdl2-dev
+  libarchive-dev libmspack-dev
+  libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev
+  # the faces the program asks for
+  fontconfig fonts-ipafont-gothic fonts-liberation
+  # peers for interop checks
+  7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,48 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace bftest {
+
+TempDir::TempDir() {
+  std::string base = fs::temp_directory_path().string() + "/bftest.XXXXXX";
+  if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
+  m_posix = base;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only entries behind; make them removable first.
+  for (auto it = fs::recursive_directory_iterator(m_posix, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(m_posix, ec);
+}
+
+void WriteFileBytes(const std::string& posixPath, const std::string& bytes) {
+  fs::create_directories(fs::path(posixPath).parent_path());
+  std::ofstream f(posixPath, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + posixPath);
+}
+
+std::string ReadFileBytes(const std::string& posixPath) {
+  std::ifstream f(posixPath, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string FixturePath(const std::string& rel) {
+  const char* dir = std::getenv("BF_FIXTURES");
+  return std::string(dir ? dir : "tests/fixtures") + "/" + rel;
+}
+
+}  // namespace bftest

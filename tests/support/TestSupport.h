@@ -1,0 +1,29 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <string>
+
+namespace bftest {
+
+// A fresh folder under the build's temporary area, removed with the object.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Posix() const { return m_posix; }  // no trailing '/'
+  std::string PosixPath(const std::string& rel) const { return m_posix + "/" + rel; }
+
+private:
+  std::string m_posix;
+};
+
+// Writes bytes to a POSIX path, creating folders on the way.
+void WriteFileBytes(const std::string& posixPath, const std::string& bytes);
+std::string ReadFileBytes(const std::string& posixPath);
+
+// The path of a fixture under tests/fixtures/.
+std::string FixturePath(const std::string& rel);
+
+}  // namespace bftest
