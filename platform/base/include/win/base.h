@@ -216,3 +216,26 @@ DWORD ErrorFromErrno(int err);
 
 // Sets the last error from errno and returns FALSE, for the common failure tail.
 BOOL FailFromErrno();
+
+// Handles of the window and drawing layers; declared here so that any module
+// can pass them along without pulling in those layers.
+#define BF_DECLARE_HANDLE(name) \
+  struct name##__;              \
+  typedef struct name##__* name
+BF_DECLARE_HANDLE(HWND);
+BF_DECLARE_HANDLE(HMENU);
+BF_DECLARE_HANDLE(HDC);
+BF_DECLARE_HANDLE(HGDIOBJ_);
+BF_DECLARE_HANDLE(HICON);
+BF_DECLARE_HANDLE(HBITMAP);
+BF_DECLARE_HANDLE(HBRUSH);
+BF_DECLARE_HANDLE(HPEN);
+BF_DECLARE_HANDLE(HFONT);
+BF_DECLARE_HANDLE(HRGN);
+BF_DECLARE_HANDLE(HPALETTE);
+BF_DECLARE_HANDLE(HACCEL);
+BF_DECLARE_HANDLE(HIMAGELIST);
+BF_DECLARE_HANDLE(HDROP);
+BF_DECLARE_HANDLE(HTREEITEM);
+typedef void* HGDIOBJ;
+typedef HICON HCURSOR;
