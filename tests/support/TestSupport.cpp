@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "win/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace bftest {
@@ -39,6 +41,8 @@ std::string ReadFileBytes(const std::string& posixPath) {
   s << f.rdbuf();
   return s.str();
 }
+
+std::string WinPathOf(const std::string& posixPath) { return bfwin::PosixToWin(posixPath); }
 
 std::string FixturePath(const std::string& rel) {
   const char* dir = std::getenv("BF_FIXTURES");

@@ -23,6 +23,9 @@ private:
 void WriteFileBytes(const std::string& posixPath, const std::string& bytes);
 std::string ReadFileBytes(const std::string& posixPath);
 
+// The Windows path the program sees for a POSIX path.
+std::string WinPathOf(const std::string& posixPath);
+
 // The path of a fixture under tests/fixtures/.
 std::string FixturePath(const std::string& rel);
 

@@ -1,0 +1,627 @@
+#include "win/paths.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernelutil.h"
+
+namespace bfwin {
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+DWORD CopyOutString(const std::string& s, DWORD nBufferLength, LPSTR lpBuffer) {
+  if (!lpBuffer || nBufferLength <= s.size()) return static_cast<DWORD>(s.size() + 1);
+  memcpy(lpBuffer, s.c_str(), s.size() + 1);
+  return static_cast<DWORD>(s.size());
+}
+
+std::string PosixParent(const std::string& posixPath) {
+  size_t slash = posixPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return posixPath.substr(0, slash);
+}
+
+DWORD PathError(int err, const std::string& posixPath) {
+  if (err == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  if (err == ENOENT) {
+    struct stat st;
+    std::string parent = PosixParent(posixPath);
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    return ERROR_FILE_NOT_FOUND;
+  }
+  return ErrorFromErrno(err);
+}
+
+BOOL FailPath(int err, const std::string& posixPath) {
+  SetLastError(PathError(err, posixPath));
+  return FALSE;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Names: the characters a Windows name cannot hold live at U+F000 + c.
+
+constexpr char kReserved[] = "\\:*?\"<>|";
+
+bool IsReserved(unsigned char c) { return c != 0 && strchr(kReserved, c) != nullptr; }
+
+void AppendPrivateUse(std::string* out, unsigned char c) {
+  unsigned cp = 0xF000u + c;
+  out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+  out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+  out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+// ---------------------------------------------------------------------------
+// The mount table
+
+std::string DecodeMountField(const std::string& field) {
+  // /proc/self/mounts writes space, tab, newline and backslash as \ooo.
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+      i += 3;
+    } else {
+      out.push_back(field[i]);
+    }
+  }
+  return out;
+}
+
+bool IsDriveMountPoint(const std::string& mp) {
+  for (const char* base : {"/media/", "/mnt/", "/run/media/"}) {
+    size_t n = strlen(base);
+    if (mp.size() > n && mp.compare(0, n, base) == 0) return true;
+  }
+  return false;
+}
+
+using DriveTablePtr = std::shared_ptr<const std::vector<DriveMount>>;
+
+struct MountCache {
+  std::mutex lock;
+  int fd = -1;
+  DriveTablePtr drives;
+  std::optional<std::string> testText;
+};
+
+MountCache& Mounts() {
+  static MountCache* cache = new MountCache;  // outlives static destructors
+  return *cache;
+}
+
+std::string ReadAllFromStart(int fd) {
+  std::string text;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return text;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+// The table is read again only when the kernel flags a mount or unmount on
+// the open /proc/self/mounts, so path mapping costs one poll per call.
+DriveTablePtr DriveTable() {
+  MountCache& c = Mounts();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (c.testText) {
+    if (!c.drives) c.drives = std::make_shared<std::vector<DriveMount>>(DrivesFromMountTable(*c.testText));
+    return c.drives;
+  }
+  if (c.fd < 0) c.fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+  bool changed = !c.drives;
+  if (c.fd >= 0 && !changed) {
+    struct pollfd p = {c.fd, POLLPRI, 0};
+    changed = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
+  }
+  if (changed) {
+    std::string text = c.fd >= 0 ? ReadAllFromStart(c.fd) : std::string();
+    c.drives = std::make_shared<std::vector<DriveMount>>(DrivesFromMountTable(text));
+  }
+  return c.drives;
+}
+
+const DriveMount* DriveByLetter(const std::vector<DriveMount>& drives, char letter) {
+  for (const DriveMount& d : drives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+// The drive whose root is the longest prefix of an absolute POSIX path.
+const DriveMount* DriveOfPosix(const std::vector<DriveMount>& drives, const std::string& abs) {
+  const DriveMount* best = nullptr;
+  for (const DriveMount& d : drives) {
+    const std::string& r = d.root;
+    bool under = r == "/" || (abs.compare(0, r.size(), r) == 0 && (abs.size() == r.size() || abs[r.size()] == '/'));
+    if (under && (!best || r.size() > best->root.size())) best = &d;
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------------------
+// Windows path parsing
+
+std::string CwdPosix() {
+  std::string buf(512, '\0');
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size())) return std::string(buf.c_str());
+    if (errno != ERANGE) return "/";  // a removed folder: the root is the best we can name
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::vector<std::string> SplitPosix(const std::string& p) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    if (j > i) parts.push_back(p.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+void PushComponent(std::vector<std::string>* comps, const std::string& c) {
+  if (c.empty() || c == ".") return;
+  if (c == "..") {
+    if (!comps->empty()) comps->pop_back();
+    return;
+  }
+  comps->push_back(c);
+}
+
+struct WinPath {
+  char drive = 'C';
+  std::vector<std::string> comps;  // Windows names
+  bool trailingSep = false;
+};
+
+// The current directory as a drive and Windows names.
+WinPath CurrentWinPath() {
+  std::string win = PosixToWin(CwdPosix());
+  WinPath w;
+  w.drive = win[0];
+  size_t i = 3;
+  while (i < win.size()) {
+    size_t j = win.find('\\', i);
+    if (j == std::string::npos) j = win.size();
+    if (j > i) w.comps.push_back(win.substr(i, j - i));
+    i = j + 1;
+  }
+  return w;
+}
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+bool ParseWinPath(const char* path, WinPath* out) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::string s(path);
+  if (s.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  // "\\?\C:\..." is the long-path spelling of a drive path; other "\\" forms
+  // are network or device names, which have no place here.
+  if (s.size() >= 2 && IsSep(s[0]) && IsSep(s[1])) {
+    if (s.size() >= 7 && s[2] == '?' && IsSep(s[3]) && isalpha(static_cast<unsigned char>(s[4])) && s[5] == ':' &&
+        IsSep(s[6])) {
+      s = s.substr(4);
+    } else {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+  }
+  WinPath w;
+  size_t pos = 0;
+  if (s.size() >= 2 && s[1] == ':' && isalpha(static_cast<unsigned char>(s[0]))) {
+    char drive = static_cast<char>(toupper(static_cast<unsigned char>(s[0])));
+    pos = 2;
+    if (pos < s.size() && IsSep(s[pos])) {
+      w.drive = drive;
+    } else {
+      // "X:name" is relative to the folder current on X:, which is only known
+      // for the current drive; elsewhere it is the root, as for a fresh process.
+      WinPath cur = CurrentWinPath();
+      if (cur.drive == drive) w = cur;
+      w.drive = drive;
+    }
+  } else if (IsSep(s[0])) {
+    w.drive = CurrentWinPath().drive;
+  } else {
+    w = CurrentWinPath();
+  }
+  while (pos < s.size()) {
+    while (pos < s.size() && IsSep(s[pos])) ++pos;
+    size_t end = pos;
+    while (end < s.size() && !IsSep(s[end])) ++end;
+    PushComponent(&w.comps, s.substr(pos, end - pos));
+    pos = end;
+  }
+  w.trailingSep = IsSep(s.back()) && !w.comps.empty();
+  *out = std::move(w);
+  return true;
+}
+
+std::string FormatWinPath(const WinPath& w) {
+  std::string out;
+  out.push_back(w.drive);
+  out += ":\\";
+  for (size_t i = 0; i < w.comps.size(); ++i) {
+    if (i) out.push_back('\\');
+    out += w.comps[i];
+  }
+  if (w.trailingSep) out.push_back('\\');
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public mapping
+
+std::string PosixNameToWin(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (unsigned char c : name) {
+    if (IsReserved(c))
+      AppendPrivateUse(&out, c);
+    else
+      out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+std::string WinNameToPosix(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto b0 = static_cast<unsigned char>(name[i]);
+    if (b0 == 0xEF && i + 2 < name.size()) {
+      auto b1 = static_cast<unsigned char>(name[i + 1]);
+      auto b2 = static_cast<unsigned char>(name[i + 2]);
+      if ((b1 == 0x80 || b1 == 0x81) && (b2 & 0xC0) == 0x80) {
+        unsigned c = ((b1 & 0x3Fu) << 6 | (b2 & 0x3Fu));
+        if (c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
+          out.push_back(static_cast<char>(c));
+          i += 2;
+          continue;
+        }
+      }
+    }
+    out.push_back(static_cast<char>(b0));
+  }
+  return out;
+}
+
+bool FullWinPath(const char* winPath, std::string* full) {
+  WinPath w;
+  if (!ParseWinPath(winPath, &w)) return false;
+  w.trailingSep = false;
+  *full = FormatWinPath(w);
+  return true;
+}
+
+bool WinToPosix(const char* winPath, std::string* posix) {
+  WinPath w;
+  if (!ParseWinPath(winPath, &w)) return false;
+  DriveTablePtr drives = DriveTable();
+  const DriveMount* d = DriveByLetter(*drives, w.drive);
+  if (!d) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string out = d->root == "/" ? std::string() : d->root;
+  for (const std::string& c : w.comps) {
+    // A raw ':' (stream names) or wildcard is no part of a file's name on Windows.
+    for (unsigned char ch : c) {
+      if (ch == ':' || ch == '*' || ch == '?' || ch == '"' || ch == '<' || ch == '>' || ch == '|') {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+      }
+    }
+    out.push_back('/');
+    out += WinNameToPosix(c);
+  }
+  if (out.empty()) out = "/";
+  *posix = std::move(out);
+  return true;
+}
+
+std::string PosixToWin(const std::string& posixPath) {
+  if (posixPath.empty()) return std::string();
+  std::string abs = posixPath[0] == '/' ? posixPath : CwdPosix() + "/" + posixPath;
+  std::vector<std::string> comps;
+  for (const std::string& c : SplitPosix(abs)) PushComponent(&comps, c);
+  std::string clean;
+  for (const std::string& c : comps) clean += "/" + c;
+  if (clean.empty()) clean = "/";
+
+  DriveTablePtr drives = DriveTable();
+  const DriveMount* d = DriveOfPosix(*drives, clean);
+  WinPath w;
+  std::string rest = clean;
+  if (d) {
+    w.drive = d->letter;
+    rest = d->root == "/" ? clean : clean.substr(d->root.size());
+  }
+  for (const std::string& c : SplitPosix(rest)) w.comps.push_back(PosixNameToWin(c));
+  w.trailingSep = posixPath.size() > 1 && posixPath.back() == '/' && !w.comps.empty();
+  return FormatWinPath(w);
+}
+
+std::vector<DriveMount> DrivesFromMountTable(const std::string& mountsText) {
+  std::vector<DriveMount> drives;
+  drives.push_back(DriveMount{'C', "/", "", ""});
+  size_t pos = 0;
+  while (pos < mountsText.size()) {
+    size_t eol = mountsText.find('\n', pos);
+    if (eol == std::string::npos) eol = mountsText.size();
+    std::string line = mountsText.substr(pos, eol - pos);
+    pos = eol + 1;
+    std::vector<std::string> f;
+    size_t i = 0;
+    while (i < line.size() && f.size() < 3) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+      if (j > i) f.push_back(DecodeMountField(line.substr(i, j - i)));
+      i = j;
+    }
+    if (f.size() < 3) continue;
+    const std::string& mp = f[1];
+    if (mp == "/") {
+      drives[0].source = f[0];
+      drives[0].fsType = f[2];
+      continue;
+    }
+    if (!IsDriveMountPoint(mp)) continue;
+    DriveMount* existing = nullptr;
+    for (DriveMount& d : drives)
+      if (d.root == mp) existing = &d;
+    if (existing) {  // mounted over (an automount point, say): the drive keeps its letter
+      existing->source = f[0];
+      existing->fsType = f[2];
+      continue;
+    }
+    char next = static_cast<char>(drives.back().letter + 1);
+    if (next > 'Z') continue;
+    drives.push_back(DriveMount{next, mp, f[0], f[2]});
+  }
+  return drives;
+}
+
+std::vector<DriveMount> CurrentDrives() { return *DriveTable(); }
+
+void SetMountTableForTesting(const char* mountsText) {
+  MountCache& c = Mounts();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (mountsText)
+    c.testText = std::string(mountsText);
+  else
+    c.testText.reset();
+  c.drives.reset();
+}
+
+std::string ProgramPathPosix() {
+  std::string buf(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < buf.size()) return buf.substr(0, static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string ProgramFolderPosix() { return PosixParent(ProgramPathPosix()); }
+
+namespace {
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string PrivateTempFolder(const std::string& base) {
+  std::string usual = base + "/BrineFarrow-" + std::to_string(::geteuid());
+  if (::mkdir(usual.c_str(), 0700) == 0 || errno == EEXIST) {
+    if (IsPrivateFolder(usual)) return usual;
+  }
+  // Someone else's folder, a link or a loose mode under the usual name: never
+  // use it, take a fresh one of our own.
+  std::string tmpl = usual + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) {
+    FailFromErrno();
+    return std::string();
+  }
+  return tmpl;
+}
+
+}  // namespace bfwin
+
+using namespace bfwin;
+
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart) {
+  WinPath w;
+  if (!ParseWinPath(lpFileName, &w)) return 0;
+  std::string full = FormatWinPath(w);
+  DWORD n = CopyOutString(full, nBufferLength, lpBuffer);
+  if (n < nBufferLength && lpFilePart) {
+    *lpFilePart = nullptr;
+    if (!w.trailingSep && !w.comps.empty()) *lpFilePart = lpBuffer + full.size() - w.comps.back().size();
+  }
+  return n;
+}
+
+// Every module of ours is linked into the one program, so any module handle
+// names the running program.
+DWORD GetModuleFileName(HMODULE, LPSTR lpFilename, DWORD nSize) {
+  std::string exe = ProgramPathPosix();
+  if (exe.empty()) return FailFromErrno();
+  std::string win = PosixToWin(exe);
+  if (!lpFilename || nSize == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (win.size() >= nSize) {  // truncated and terminated, as on Windows Vista and later
+    memcpy(lpFilename, win.data(), nSize - 1);
+    lpFilename[nSize - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+  }
+  memcpy(lpFilename, win.c_str(), win.size() + 1);
+  return static_cast<DWORD>(win.size());
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer) {
+  return CopyOutString(PosixToWin(CwdPosix()), nBufferLength, lpBuffer);
+}
+
+BOOL SetCurrentDirectory(LPCSTR lpPathName) {
+  std::string posix;
+  if (!WinToPosix(lpPathName, &posix)) return FALSE;
+  if (::chdir(posix.c_str()) == 0) return TRUE;
+  int err = errno;
+  struct stat st;
+  if (err == ENOTDIR && ::stat(posix.c_str(), &st) == 0) {
+    SetLastError(ERROR_DIRECTORY);
+    return FALSE;
+  }
+  return FailPath(err, posix);
+}
+
+DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer) {
+  static std::mutex lock;
+  static std::string* folder = new std::string;
+  std::string posix;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    struct stat st;
+    if (folder->empty() || ::lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+      const char* tmpdir = ::getenv("TMPDIR");
+      std::string base = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+      while (base.size() > 1 && base.back() == '/') base.pop_back();
+      *folder = PrivateTempFolder(base);
+      if (folder->empty()) return 0;
+    }
+    posix = *folder;
+  }
+  std::string win = PosixToWin(posix);
+  if (win.back() != '\\') win.push_back('\\');
+  return CopyOutString(win, nBufferLength, lpBuffer);
+}
+
+UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName) {
+  if (!lpPathName || !lpTempFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string dir(lpPathName);
+  if (dir.empty() || !IsSep(dir.back())) dir.push_back('\\');
+  // Up to three characters of the prefix; a UTF-8 sequence is never cut.
+  std::string prefix;
+  if (lpPrefixString) {
+    const char* p = lpPrefixString;
+    for (int chars = 0; *p && chars < 3; ++chars) {
+      do prefix.push_back(*p++);
+      while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80);
+    }
+  }
+  auto nameFor = [&](UINT n) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%X", n & 0xFFFFu);
+    return dir + prefix + hex + ".TMP";
+  };
+  std::string posixDir;
+  if (!WinToPosix(dir.c_str(), &posixDir)) return 0;
+  struct stat st;
+  if (::stat(posixDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return 0;
+  }
+  if (uUnique != 0) {
+    std::string name = nameFor(uUnique);
+    if (name.size() >= MAX_PATH) {
+      SetLastError(ERROR_BUFFER_OVERFLOW);
+      return 0;
+    }
+    memcpy(lpTempFileName, name.c_str(), name.size() + 1);
+    return uUnique & 0xFFFFu;
+  }
+  UINT start = (static_cast<UINT>(::getpid()) * 31u + static_cast<UINT>(time(nullptr))) & 0xFFFFu;
+  for (UINT i = 0; i < 0xFFFFu; ++i) {
+    UINT n = (start + i) & 0xFFFFu;
+    if (n == 0) continue;
+    std::string name = nameFor(n);
+    if (name.size() >= MAX_PATH) {
+      SetLastError(ERROR_BUFFER_OVERFLOW);
+      return 0;
+    }
+    std::string posix;
+    if (!WinToPosix(name.c_str(), &posix)) return 0;
+    int fd = ::open(posix.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      memcpy(lpTempFileName, name.c_str(), name.size() + 1);
+      return n;
+    }
+    if (errno != EEXIST) {
+      FailPath(errno, posix);
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+namespace {
+
+// Linux has no 8.3 names: the short and long forms of a path are the path.
+DWORD SamePathIfExists(LPCSTR in, LPSTR out, DWORD cch) {
+  std::string posix;
+  if (!WinToPosix(in, &posix)) return 0;
+  struct stat st;
+  if (::stat(posix.c_str(), &st) != 0) {
+    FailPath(errno, posix);
+    return 0;
+  }
+  return CopyOutString(in, cch, out);
+}
+
+}  // namespace
+
+DWORD GetShortPathName(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer) {
+  return SamePathIfExists(lpszLongPath, lpszShortPath, cchBuffer);
+}
+
+DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer) {
+  return SamePathIfExists(lpszShortPath, lpszLongPath, cchBuffer);
+}
