@@ -134,6 +134,14 @@ typedef union _ULARGE_INTEGER {
   ULONGLONG QuadPart;
 } ULARGE_INTEGER, *PULARGE_INTEGER;
 
+// Passed to every call that creates a kernel object; only the inherit flag
+// means anything here.
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
 // Error codes, as Windows numbers them.
 #define ERROR_SUCCESS 0L
 #define NO_ERROR 0L
