@@ -4,6 +4,7 @@
 #include <string>
 
 #include "win/base.h"
+#include "win/time.h"
 
 namespace bfwin {
 
@@ -19,5 +20,27 @@ BOOL FailPath(int err, const std::string& posixPath);
 
 // The folder part of a POSIX path ("/" for "/x").
 std::string PosixParent(const std::string& posixPath);
+
+// What the layer reports about a file, as the user sees it: a symbolic link
+// shows its target's kind, size and times, plus FILE_ATTRIBUTE_REPARSE_POINT
+// so that a tree walk can tell it from a real folder.
+struct FileStat {
+  DWORD attributes = 0;
+  FILETIME creation{}, access{}, write{};
+  ULONGLONG size = 0;
+  DWORD volumeSerial = 0;  // from the device number, the same for every file of a volume
+  ULONGLONG ino = 0;
+  DWORD links = 0;
+  unsigned mode = 0;  // st_mode of the target (of the link when it dangles)
+  bool isLink = false;
+};
+
+// Stats a path; false with errno set when nothing is there.
+bool StatPath(const std::string& posixPath, FileStat* out);
+// Stats an open descriptor; `posixPath` (may be empty) gives the name for HIDDEN.
+bool StatFd(int fd, const std::string& posixPath, FileStat* out);
+
+// The last component of a POSIX path.
+std::string PosixBaseName(const std::string& posixPath);
 
 }  // namespace bfwin

@@ -1,0 +1,71 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "kernelutil.h"
+#include "win/file.h"
+
+namespace bfwin {
+namespace {
+
+FILETIME FromStatx(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
+
+void Fill(const struct statx& sx, const std::string& name, bool isLink, FileStat* out) {
+  DWORD a = 0;
+  if (S_ISDIR(sx.stx_mode))
+    a |= FILE_ATTRIBUTE_DIRECTORY;
+  else if (S_ISREG(sx.stx_mode))
+    a |= FILE_ATTRIBUTE_ARCHIVE;
+  if ((sx.stx_mode & 0222) == 0) a |= FILE_ATTRIBUTE_READONLY;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
+  if (isLink) a |= FILE_ATTRIBUTE_REPARSE_POINT;
+  if (a == 0) a = FILE_ATTRIBUTE_NORMAL;
+  out->attributes = a;
+  out->access = FromStatx(sx.stx_atime);
+  out->write = FromStatx(sx.stx_mtime);
+  // Linux keeps no settable creation time: the birth time where the file
+  // system records it, else the earlier of the change and write times.
+  if (sx.stx_mask & STATX_BTIME) {
+    out->creation = FromStatx(sx.stx_btime);
+  } else {
+    FILETIME c = FromStatx(sx.stx_ctime);
+    out->creation = CompareFileTime(&c, &out->write) < 0 ? c : out->write;
+  }
+  out->size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
+  out->volumeSerial = (sx.stx_dev_major << 20) ^ sx.stx_dev_minor;
+  out->ino = sx.stx_ino;
+  out->links = sx.stx_nlink;
+  out->mode = sx.stx_mode;
+  out->isLink = isLink;
+}
+
+constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+
+}  // namespace
+
+std::string PosixBaseName(const std::string& posixPath) {
+  size_t slash = posixPath.find_last_of('/');
+  return slash == std::string::npos ? posixPath : posixPath.substr(slash + 1);
+}
+
+bool StatPath(const std::string& posixPath, FileStat* out) {
+  struct statx sx;
+  if (::statx(AT_FDCWD, posixPath.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &sx) != 0) return false;
+  bool isLink = S_ISLNK(sx.stx_mode);
+  if (isLink) {
+    struct statx target;
+    if (::statx(AT_FDCWD, posixPath.c_str(), 0, kMask, &target) == 0) sx = target;
+  }
+  Fill(sx, PosixBaseName(posixPath), isLink, out);
+  return true;
+}
+
+bool StatFd(int fd, const std::string& posixPath, FileStat* out) {
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH, kMask, &sx) != 0) return false;
+  Fill(sx, PosixBaseName(posixPath), false, out);
+  return true;
+}
+
+}  // namespace bfwin
