@@ -1,7 +1,5 @@
-#include <algorithm>
-#include <cstring>
-
 #include "afx.h"
+#include "mfcutil.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
@@ -21,13 +19,7 @@ BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpC
 BOOL CException::CopyMessage(const CString& text, LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
   if (pnHelpContext) *pnHelpContext = 0;
   if (!lpszError || !nMaxError) return FALSE;
-  size_t n = std::min<size_t>(static_cast<size_t>(text.GetLength()), nMaxError - 1);
-  LPCTSTR src = text;
-  // Back off to the start of a UTF-8 character so none is cut in half.
-  if (n < static_cast<size_t>(text.GetLength()))
-    while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(lpszError, src, n);
-  lpszError[n] = '\0';
+  bfmfc::CopyCut(lpszError, nMaxError, text);
   return TRUE;
 }
 

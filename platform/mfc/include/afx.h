@@ -8,6 +8,8 @@
 #include "mfc/object.h"
 #include "mfc/string.h"
 #include "mfc/exception.h"
+#include "mfc/file.h"
+#include "mfc/filefind.h"
 
 // A place in a list or map; opaque to the caller.
 struct BfPosition;
