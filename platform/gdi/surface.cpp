@@ -1,0 +1,75 @@
+// Surfaces and the DCs that draw into them.
+#include <cstdlib>
+#include <new>
+
+#include "gdi_private.h"
+
+namespace bfwin {
+
+Surface::Surface(int width, int height)
+    : m_width(width < 1 ? 1 : width), m_height(height < 1 ? 1 : height) {
+  m_pixels = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(m_width) * m_height, 4));
+  if (!m_pixels) throw std::bad_alloc();
+}
+
+Surface::~Surface() { std::free(m_pixels); }
+
+KRef<Surface> CreateSurface(int width, int height) { return KRef<Surface>(new Surface(width, height)); }
+
+static bool VisibleRegion(HRGN visible, gdi::Rgn* out, bool* all) {
+  *all = visible == nullptr;
+  if (!visible) return true;
+  auto r = gdi::LookupRegion(visible);
+  if (!r) return false;
+  *out = r->rgn;
+  return true;
+}
+
+HDC CreateSurfaceDCRgn(const KRef<Surface>& surface, POINT origin, HRGN visible) {
+  if (!surface) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* dc = new gdi::DC;
+  dc->surface = surface;
+  dc->origin = origin;
+  if (!VisibleRegion(visible, &dc->visible, &dc->visibleAll)) {
+    delete dc;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return gdi::NewDC(dc);
+}
+
+HDC CreateSurfaceDC(const KRef<Surface>& surface, POINT origin, const RECT& visible) {
+  if (!surface) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* dc = new gdi::DC;
+  dc->surface = surface;
+  dc->origin = origin;
+  dc->visibleAll = false;
+  dc->visible = gdi::Rgn::FromRect(visible);
+  return gdi::NewDC(dc);
+}
+
+BOOL SetSurfaceDCOrigin(HDC hdc, POINT origin, HRGN visible) {
+  auto dc = gdi::LookupDC(hdc);
+  if (!dc || dc->memory) return FALSE;
+  gdi::Rgn rgn;
+  bool all;
+  if (!VisibleRegion(visible, &rgn, &all)) return FALSE;
+  dc->origin = origin;
+  dc->visible = rgn;
+  dc->visibleAll = all;
+  return TRUE;
+}
+
+KRef<Surface> SurfaceOfDC(HDC hdc) {
+  auto dc = gdi::LookupDC(hdc);
+  if (!dc || dc->memory) return KRef<Surface>();
+  return dc->surface;
+}
+
+}  // namespace bfwin
