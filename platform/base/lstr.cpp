@@ -28,7 +28,14 @@ size_t CharBoundaryPrefix(const char* s, size_t limit) {
   return i;
 }
 
-bool IsSingleChar(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+// A pointer value below 0x10000 is one character to convert, returned the same way.
+LPSTR MapCase(LPSTR lpsz, char (*map)(char)) {
+  auto v = reinterpret_cast<uintptr_t>(lpsz);
+  if ((v >> 16) == 0)
+    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<unsigned char>(map(static_cast<char>(v)))));
+  for (char* p = lpsz; *p; ++p) *p = map(*p);
+  return lpsz;
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -75,21 +82,9 @@ int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) {
   }
 }
 
-LPSTR CharUpperA(LPSTR lpsz) {
-  if (IsSingleChar(lpsz))
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(
-        static_cast<unsigned char>(AsciiUpper(static_cast<char>(reinterpret_cast<uintptr_t>(lpsz))))));
-  for (char* p = lpsz; *p; ++p) *p = AsciiUpper(*p);
-  return lpsz;
-}
+LPSTR CharUpperA(LPSTR lpsz) { return MapCase(lpsz, AsciiUpper); }
 
-LPSTR CharLowerA(LPSTR lpsz) {
-  if (IsSingleChar(lpsz))
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(
-        static_cast<unsigned char>(AsciiLower(static_cast<char>(reinterpret_cast<uintptr_t>(lpsz))))));
-  for (char* p = lpsz; *p; ++p) *p = AsciiLower(*p);
-  return lpsz;
-}
+LPSTR CharLowerA(LPSTR lpsz) { return MapCase(lpsz, AsciiLower); }
 
 DWORD CharUpperBuffA(LPSTR lpsz, DWORD cchLength) {
   if (!lpsz) return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,21 +249,27 @@ TEST(StringFunctions, CopyCompareAndCaseLeaveMultibyteTextIntact) {
             static_cast<uintptr_t>('Q'));
 }
 
+std::string Wsprintf(const char* fmt, ...) {
+  char buf[1100];
+  va_list args;
+  va_start(args, fmt);
+  int n = wvsprintfA(buf, fmt, args);
+  va_end(args);
+  EXPECT_EQ(n, static_cast<int>(std::strlen(buf)));
+  return buf;
+}
+
 TEST(StringFunctions, WsprintfReadsWindowsSizedArguments) {
   struct {
     std::string got;
     const char* expected;
   } const kCases[] = {
-      {[] { char b[64]; wsprintfA(b, "%ld|%lu", (LONG)-5, (DWORD)0xFFFFFFFFu); return std::string(b); }(),
-       "-5|4294967295"},
-      {[] { char b[64]; wsprintfA(b, "%I64d %I64u", (LONGLONG)-1 << 40, (ULONGLONG)1 << 63); return std::string(b); }(),
-       "-1099511627776 9223372036854775808"},
-      {[] { char b[64]; wsprintfA(b, "%hd %hu", 65537, 65535 + 2); return std::string(b); }(), "1 1"},
-      {[] { char b[64]; wsprintfA(b, "[%05d][%-4s][%4s][%x][%X][%#x]", 42, "ab", "ab", 255, 255, 255); return std::string(b); }(),
-       "[00042][ab  ][  ab][ff][FF][0xff]"},
-      {[] { char b[64]; wsprintfA(b, "%s %c%c %.2s 100%%", (const char*)nullptr, 'o', 'k', "xyz"); return std::string(b); }(),
-       "(null) ok xy 100%"},
-      {[] { char b[64]; wsprintfA(b, "%s%d", "あ", 7); return std::string(b); }(), "あ7"},
+      {Wsprintf("%ld|%lu", (LONG)-5, (DWORD)0xFFFFFFFFu), "-5|4294967295"},
+      {Wsprintf("%I64d %I64u", (LONGLONG)-1 << 40, (ULONGLONG)1 << 63), "-1099511627776 9223372036854775808"},
+      {Wsprintf("%hd %hu", 65537, 65537), "1 1"},
+      {Wsprintf("[%05d][%-4s][%4s][%x][%X][%#x]", 42, "ab", "ab", 255, 255, 255), "[00042][ab  ][  ab][ff][FF][0xff]"},
+      {Wsprintf("%s %c%c %.2s 100%%", (const char*)nullptr, 'o', 'k', "xyz"), "(null) ok xy 100%"},
+      {Wsprintf("%s%d", "あ", 7), "あ7"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.got, c.expected);
 }
