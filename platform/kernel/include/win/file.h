@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win/base.h"
+#include "win/handle.h"  // CloseHandle, for the file handles made here
 #include "win/time.h"
 
 #define GENERIC_READ 0x80000000u
