@@ -1,0 +1,68 @@
+// Path, name, file-system and formatting helpers shared by every part of the program.
+//
+// Paths are Windows paths in the program's multibyte code page; searches for '\' step
+// over whole multibyte characters. '/' separates the folders of archive entry names,
+// '\' those of file-system paths, and folder paths handed around end with '\'.
+// ".tar.gz" and ".tar.bz2" count as one extension.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+class CAppSettings;
+class CProgressDlg;
+
+class CFileUtil {
+public:
+  CFileUtil();
+  virtual ~CFileUtil();
+
+  // Names and paths.
+  CString GetFileName(LPCTSTR lpszPath);
+  CString GetEntryName(LPCTSTR lpszPath);
+  CString RemoveExtension(LPCTSTR lpszPath);
+  CString GetExtension(LPCTSTR lpszPath);
+  int SetExtension(CString& strName, LPCTSTR lpszExt);
+  CString AppendBackslash(LPCTSTR lpszPath);
+  int SplitPath(LPCTSTR lpszPath, CString& strFolder, CString& strName, short nMode);
+  BOOL StripTrailingChar(CString& strText, LPCTSTR lpszSet, int nSetLength);
+  BOOL StripTrailingDigit(CString& strText);
+
+  // Existence and folders.
+  BOOL Exists(LPCTSTR lpszPath);
+  BOOL IsFile(LPCTSTR lpszPath);
+  BOOL IsFolder(LPCTSTR lpszPath);
+  BOOL IsFolderAccessible(LPCTSTR lpszFolder);
+  BOOL EnsureFolder(LPCTSTR lpszPath);
+  int CreateFolderPath(LPCTSTR lpszPath);
+  BOOL DeleteFolderTree(LPCTSTR lpszFolder);
+
+  // File times and sizes. The time setters report whether the time was set.
+  BOOL SetFileTimeUtc(LPCTSTR lpszPath, const FILETIME& ft);
+  BOOL SetFileTimeDos(LPCTSTR lpszPath, WORD wDosDate, WORD wDosTime);
+  BOOL SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime);
+  ULONGLONG GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount);
+  ULONGLONG GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
+                                 const CString& strPrefix, int& nFirstIndex, int& nEntryCount);
+  CString FormatSize(LONGLONG nBytes);
+  CString FormatThousands(LONGLONG nValue);
+  CString GetExeType(LPCTSTR lpszPath);
+
+  // The pattern list of files stored without compression.
+  void SetPatternList(LPCTSTR lpszList);
+  BOOL MatchPatternList(LPCTSTR lpszName);
+  BOOL MatchWildcard(LPCTSTR lpszPattern, LPCTSTR lpszName);
+
+  // Jobs.
+  int ConfirmOverwrite(const CString& strFolder, const CString& strName, short bOverwriteAll, short bSkipAll,
+                       CProgressDlg* pProgress);
+  BOOL IsDistinctOutput(LPCTSTR lpszOutput, LPCTSTR lpszSource);
+  BOOL IsOutputNotSource(const CString& strOutFolder, const CString& strOutName, const CString& strSrcFolder,
+                         const CString* pstrSrcNames, int nCount);
+
+  // The longest pattern, and the longest path CreateFolderPath works on, in bytes.
+  enum { MAX_WORK_PATH = 1039 };
+
+private:
+  CStringArray m_arrPattern;
+};

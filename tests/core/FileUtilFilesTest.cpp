@@ -1,0 +1,260 @@
+// Existence tests, folders, file times, sizes, executable types and the output guards,
+// on real files in a temporary folder seen through its Windows path.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "AppSettings.h"
+#include "ExeImages.h"
+#include "FileUtil.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileUtilFilesTest : public ::testing::Test {
+protected:
+  // The Windows path of a name below the temporary folder ('\' separated).
+  CString Win(const std::string& rel = "") { return CString(m_root.c_str()) + rel.c_str(); }
+  std::string Posix(const std::string& rel) {
+    std::string p = rel;
+    for (char& c : p)
+      if (c == '\\') c = '/';
+    return m_dir.PosixPath(p);
+  }
+  void Write(const std::string& rel, const std::string& bytes) { bftest::WriteFileBytes(Posix(rel), bytes); }
+
+  // The last-write time, in seconds since 1970 UTC, as Windows reports it.
+  LONGLONG WrittenAt(const std::string& rel, FILETIME* pft = nullptr) {
+    HANDLE h = CreateFile(Win(rel), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << rel;
+    FILETIME ftWrite = {};
+    EXPECT_TRUE(GetFileTime(h, NULL, NULL, &ftWrite));
+    CloseHandle(h);
+    if (pft) *pft = ftWrite;
+    const ULONGLONG v = ((ULONGLONG)ftWrite.dwHighDateTime << 32) | ftWrite.dwLowDateTime;
+    return (LONGLONG)(v / 10000000ULL) - 11644473600LL;
+  }
+
+  bftest::TempDir m_dir;
+  std::string m_root = bfwin::PosixToWin(m_dir.Posix()) + "\\";
+  CFileUtil m_util;
+};
+
+TEST_F(FileUtilFilesTest, ExistenceTestsTellFilesFromFolders) {
+  Write("file.txt", "x");
+  fs::create_directory(Posix("folder"));
+  fs::create_directory(Posix("空の"));
+  const struct {
+    const char* rel;
+    bool exists, isFile, isFolder;
+  } cases[] = {
+      {"file.txt", true, true, false},
+      {"folder", true, false, true},
+      {"空の", true, false, true},
+      {"missing", false, false, false},
+      {"file.txt\\under", false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(m_util.Exists(Win(c.rel)) != FALSE, c.exists) << c.rel;
+    EXPECT_EQ(m_util.IsFile(Win(c.rel)) != FALSE, c.isFile) << c.rel;
+    EXPECT_EQ(m_util.IsFolder(Win(c.rel)) != FALSE, c.isFolder) << c.rel;
+  }
+}
+
+TEST_F(FileUtilFilesTest, FolderIsAccessibleWhenASearchInItFindsAnything) {
+  fs::create_directory(Posix("empty"));
+  Write("full\\a.txt", "a");
+  Write("file.txt", "x");
+  EXPECT_TRUE(m_util.IsFolderAccessible(Win("empty\\")));
+  EXPECT_TRUE(m_util.IsFolderAccessible(Win("full\\")));
+  EXPECT_FALSE(m_util.IsFolderAccessible(Win("missing\\")));
+  EXPECT_FALSE(m_util.IsFolderAccessible(Win("file.txt\\")));
+}
+
+TEST_F(FileUtilFilesTest, EnsureFolderCreatesOneLevelOnly) {
+  Write("file.txt", "x");
+  EXPECT_TRUE(m_util.EnsureFolder(Win("new")));
+  EXPECT_TRUE(fs::is_directory(Posix("new")));
+  EXPECT_TRUE(m_util.EnsureFolder(Win("new")));
+  EXPECT_TRUE(m_util.EnsureFolder(Win("file.txt")));  // anything of that name will do
+  EXPECT_FALSE(m_util.EnsureFolder(Win("one\\two")));
+  EXPECT_FALSE(fs::exists(Posix("one")));
+}
+
+TEST_F(FileUtilFilesTest, CreateFolderPathCreatesEveryFolderButNotTheFileName) {
+  EXPECT_EQ(m_util.CreateFolderPath(Win("upper\\lower\\file.txt")), 1);
+  EXPECT_TRUE(fs::is_directory(Posix("upper")));
+  EXPECT_TRUE(fs::is_directory(Posix("upper/lower")));
+  EXPECT_FALSE(fs::exists(Posix("upper/lower/file.txt")));
+
+  EXPECT_EQ(m_util.CreateFolderPath(Win("表\\ソ\\")), 1);  // a trailing backslash makes the last folder too
+  EXPECT_TRUE(fs::is_directory(Posix("表/ソ")));
+
+  EXPECT_EQ(m_util.CreateFolderPath(Win("upper\\lower\\file.txt")), 1);  // all there already
+}
+
+TEST_F(FileUtilFilesTest, CreateFolderPathStopsAtAFolderItCannotCreate) {
+  Write("a\\blocker", "x");
+  EXPECT_EQ(m_util.CreateFolderPath(Win("b\\c\\x.txt")), 1);
+  EXPECT_EQ(m_util.CreateFolderPath(Win("a\\blocker\\sub\\x.txt")), 0);
+  EXPECT_TRUE(fs::is_regular_file(Posix("a/blocker")));
+}
+
+TEST_F(FileUtilFilesTest, CreateFolderPathRefusesPathsLongerThanItsLimitAndCreatesNothing) {
+  std::string rel = "long\\";
+  while (m_root.size() + rel.size() <= CFileUtil::MAX_WORK_PATH) rel += "abcdefghij\\";
+  EXPECT_EQ(m_util.CreateFolderPath(Win(rel)), 0);
+  EXPECT_FALSE(fs::exists(Posix("long")));
+}
+
+TEST_F(FileUtilFilesTest, DeleteFolderTreeRemovesEverythingBelowAndTheFolder) {
+  Write("tree\\a.txt", "a");
+  Write("tree\\sub\\b.txt", "b");
+  Write("tree\\sub\\深い\\c.txt", "c");
+  fs::create_directory(Posix("tree/empty"));
+  EXPECT_TRUE(m_util.DeleteFolderTree(Win("tree\\\\")));
+  EXPECT_FALSE(fs::exists(Posix("tree")));
+  EXPECT_TRUE(fs::exists(m_dir.Posix()));
+
+  EXPECT_FALSE(m_util.DeleteFolderTree(Win("tree")));
+  Write("plain.txt", "x");
+  EXPECT_FALSE(m_util.DeleteFolderTree(Win("plain.txt")));
+  EXPECT_TRUE(fs::exists(Posix("plain.txt")));
+}
+
+// A link inside the tree is removed as a link: what it points to is not the tree's to delete.
+TEST_F(FileUtilFilesTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
+  Write("outside\\keep.txt", "keep");
+  Write("tree\\own.txt", "own");
+  fs::create_directory_symlink(Posix("outside"), Posix("tree/link"));
+  fs::create_symlink(Posix("outside/keep.txt"), Posix("tree/filelink"));
+  EXPECT_TRUE(m_util.DeleteFolderTree(Win("tree")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Posix("tree"))));
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("outside/keep.txt")), "keep");
+
+  fs::create_directory_symlink(Posix("outside"), Posix("toplink"));
+  EXPECT_TRUE(m_util.DeleteFolderTree(Win("toplink\\")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Posix("toplink"))));
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("outside/keep.txt")), "keep");
+}
+
+TEST_F(FileUtilFilesTest, FileTimesAreSetFromUtcUnixAndLocalDosTimes) {
+  Write("f.txt", "x");
+
+  FILETIME ft;
+  const ULONGLONG v = 127000000001234567ULL;  // 2003-06-13, with a fraction of a second
+  ft.dwLowDateTime = (DWORD)v;
+  ft.dwHighDateTime = (DWORD)(v >> 32);
+  EXPECT_TRUE(m_util.SetFileTimeUtc(Win("f.txt"), ft));
+  FILETIME back;
+  WrittenAt("f.txt", &back);
+  EXPECT_EQ(back.dwLowDateTime, ft.dwLowDateTime);
+  EXPECT_EQ(back.dwHighDateTime, ft.dwHighDateTime);
+
+  EXPECT_TRUE(m_util.SetFileTimeUnix(Win("f.txt"), 1000000000));
+  EXPECT_EQ(WrittenAt("f.txt"), 1000000000);
+  EXPECT_TRUE(m_util.SetFileTimeUnix(Win("f.txt"), 0xF0000000u));  // after 2038
+  EXPECT_EQ(WrittenAt("f.txt"), 0xF0000000LL);
+
+  // 2004-07-15 13:45:30 local time, DOS-encoded.
+  const WORD date = (WORD)(((2004 - 1980) << 9) | (7 << 5) | 15);
+  const WORD time = (WORD)((13 << 11) | (45 << 5) | (30 / 2));
+  std::tm tm = {};
+  tm.tm_year = 2004 - 1900;
+  tm.tm_mon = 6;
+  tm.tm_mday = 15;
+  tm.tm_hour = 13;
+  tm.tm_min = 45;
+  tm.tm_sec = 30;
+  tm.tm_isdst = -1;
+  EXPECT_TRUE(m_util.SetFileTimeDos(Win("f.txt"), date, time));
+  EXPECT_EQ(WrittenAt("f.txt"), (LONGLONG)std::mktime(&tm));
+}
+
+TEST_F(FileUtilFilesTest, FileTimeOfAMissingFileIsLeftAlone) {
+  FILETIME ft = {1, 1};
+  EXPECT_FALSE(m_util.SetFileTimeUtc(Win("missing.txt"), ft));
+  EXPECT_FALSE(m_util.SetFileTimeUnix(Win("missing.txt"), 1000000000));
+  EXPECT_FALSE(m_util.SetFileTimeDos(Win("missing.txt"), 0x3021, 0));
+  EXPECT_FALSE(fs::exists(Posix("missing.txt")));
+}
+
+TEST_F(FileUtilFilesTest, TotalSizeCountsFilesThatCannotBeOpenedAsZero) {
+  Write("a.bin", std::string(10, 'a'));
+  Write("sub\\b.bin", std::string(5, 'b'));
+  Write("sub\\深い\\c.bin", std::string(7, 'c'));
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = Win();
+  const CString names[] = {"a.bin", "sub\\b.bin", "sub/深い/c.bin", "missing.bin", "a.bin\\under"};
+  EXPECT_EQ(m_util.GetTotalSize(&settings, names, 5), 22u);
+  EXPECT_EQ(m_util.GetTotalSize(&settings, names, 0), 0u);
+  EXPECT_EQ(m_util.GetTotalSize(&settings, names, -1), 0u);
+}
+
+TEST_F(FileUtilFilesTest, FolderEntriesSizeLooksOnlyAtEntriesBelowThePrefix) {
+  Write("top.txt", std::string(100, 't'));
+  Write("dir1\\a.txt", std::string(3, 'a'));
+  Write("dir1\\sub\\c.txt", std::string(4, 'c'));
+  Write("dir10\\x.txt", std::string(50, 'x'));
+  Write("dir2\\b.txt", std::string(60, 'b'));
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = Win();
+  const CString names[] = {"top.txt", "dir10/x.txt", "dir1/a.txt", "dir2/b.txt", "dir1/sub/c.txt", "dir1/gone.txt",
+                           "DIR1/a.txt"};
+  int first = -5, count = -5;
+  EXPECT_EQ(m_util.GetFolderEntriesSize(&settings, names, 7, "dir1/", first, count), 7u);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(count, 3);
+
+  first = count = -5;
+  EXPECT_EQ(m_util.GetFolderEntriesSize(&settings, names, 7, "none/", first, count), 0u);
+  EXPECT_EQ(first, -5);
+  EXPECT_EQ(count, -5);
+}
+
+TEST_F(FileUtilFilesTest, ExeTypeNamesTheKindOfProgram) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* expected;
+  } cases[] = {
+      {"gui.exe", bftest::PeImage(2, 4, 0), "Win32 GUI"},
+      {"old.exe", bftest::PeImage(2, 3, 10), "Win32 GUI"},
+      {"console.exe", bftest::PeImage(3, 4, 0), "Win32 CUI"},
+      {"vista.exe", bftest::PeImage(2, 6, 0), "UnKnown"},
+      {"win16.exe", bftest::NeImage(3, 10), "Win16 GUI"},
+      {"os2.exe", bftest::NeImage(0, 0), "Win32 CUI"},
+      {"dos.exe", bftest::DosImage(0), "MS-DOS"},
+      {"tool.com", "\xB4\x4C\xCD\x21", "MS-DOS"},
+      {"text.exe", "hello", ""},
+      {"image.dll", bftest::PeImage(2, 4, 0), ""},
+  };
+  for (const auto& c : cases) {
+    Write(c.name, c.bytes);
+    EXPECT_STREQ(m_util.GetExeType(Win(c.name)), c.expected) << c.name;
+  }
+  EXPECT_STREQ(m_util.GetExeType(Win("missing.exe")), "");
+}
+
+TEST_F(FileUtilFilesTest, OutputThatWouldOverwriteItsSourceIsRefused) {
+  Write("src\\data.txt", "d");
+  Write("src\\data.txt.zip", "z");
+  Write("out\\data.txt", "o");
+
+  EXPECT_FALSE(m_util.IsDistinctOutput(Win("src\\data.txt"), Win("src\\data.txt")));
+  EXPECT_FALSE(m_util.IsDistinctOutput(Win("src\\data.txt.zip"), Win("src\\data.txt")));
+  EXPECT_TRUE(m_util.IsDistinctOutput(Win("src\\new.zip"), Win("src\\new")));  // not there yet
+  EXPECT_TRUE(m_util.IsDistinctOutput(Win("out\\data.txt"), Win("src\\data.txt")));
+
+  const CString sources[] = {"other.txt", "data.txt"};
+  EXPECT_FALSE(m_util.IsOutputNotSource(Win("src\\"), "data.txt", Win("src\\"), sources, 2));
+  EXPECT_TRUE(m_util.IsOutputNotSource(Win("src\\"), "data.txt", Win("src\\"), sources, 1));
+  EXPECT_TRUE(m_util.IsOutputNotSource(Win("out\\"), "data.txt", Win("src\\"), sources, 2));
+  EXPECT_TRUE(m_util.IsOutputNotSource(Win("src\\"), "new.txt", Win("src\\"), sources, 2));
+}
+
+}  // namespace

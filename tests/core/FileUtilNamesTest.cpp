@@ -1,0 +1,259 @@
+// Names, extensions, path parts, number texts and wildcard patterns.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "FileUtil.h"
+
+namespace {
+
+struct TextCase {
+  const char* input;
+  const char* expected;
+};
+
+class FileUtilNamesTest : public ::testing::Test {
+protected:
+  CFileUtil m_util;
+};
+
+TEST_F(FileUtilNamesTest, RemoveExtensionKeepsCompoundTarEndingsTogether) {
+  const TextCase cases[] = {
+      {"a.tar.gz", "a"},
+      {"a.TAR.BZ2", "a"},
+      {"b.gz", "b"},
+      {".tar.gz", ".tar"},  // seven bytes: no name before the ending, so only ".gz" is the extension
+      {".tar.bz2", ".tar"},
+      {"x.tar.gz.txt", "x.tar.gz"},
+      {"a.b.c", "a.b"},
+      {"noext", "noext"},
+      {"C:\\dir.v2\\file", "C:\\dir"},  // the last dot lies in a folder name
+      {"写真.tar.gz", "写真"},
+      {"ﾃﾞｰﾀ.zip", "ﾃﾞｰﾀ"},
+  };
+  for (const TextCase& c : cases) EXPECT_STREQ(m_util.RemoveExtension(c.input), c.expected) << c.input;
+}
+
+TEST_F(FileUtilNamesTest, GetExtensionKeepsCompoundTarEndingsTogether) {
+  const TextCase cases[] = {
+      {"x.Tar.Gz", ".Tar.Gz"}, {"a.tar.bz2", ".tar.bz2"}, {"a.tar.bz", ".bz"}, {".tar.gz", ".gz"},
+      {"a.gz", ".gz"},         {"noext", ""},             {"", ""},           {"書類.TXT", ".TXT"},
+  };
+  for (const TextCase& c : cases) EXPECT_STREQ(m_util.GetExtension(c.input), c.expected) << c.input;
+}
+
+TEST_F(FileUtilNamesTest, SetExtensionReplacesOrKeepsTheLastExtension) {
+  const struct {
+    const char* name;
+    const char* ext;
+    const char* expected;
+    int result;
+  } cases[] = {
+      {"a", ".zip", "a.zip", 0},
+      {"a.txt", ".zip", "a.zip", 0},
+      {"a.ZIP", ".zip", "a.ZIP", 0},  // same extension in another case is left alone
+      {"a.tar", ".tar.gz", "a.tar.gz", 0},
+      {"a.tgz", ".tar.gz", "a.tar.gz", 0},
+      {"a.TAR.GZ", ".tar.gz", "a.TAR.GZ", 0},
+      {"a.tar", ".tar.bz2", "a.tar.bz2", 0},
+      {"a.tar.gz", ".tar.bz2", "a.tar.tar.bz2", 0},  // only the text from the last dot is replaced
+      {"a", ".tar.gz", "a.tar.gz", 0},
+      {"書類.txt", ".lzh", "書類.lzh", 0},
+      {".hidden", ".zip", ".hidden", -1},
+      {"", ".zip", "", -1},
+  };
+  for (const auto& c : cases) {
+    CString name(c.name);
+    EXPECT_EQ(m_util.SetExtension(name, c.ext), c.result) << c.name << " " << c.ext;
+    EXPECT_STREQ(name, c.expected) << c.name << " " << c.ext;
+  }
+}
+
+TEST_F(FileUtilNamesTest, AppendBackslashLooksAtTheLastWholeCharacter) {
+  const TextCase cases[] = {
+      {"", ""},
+      {"C:\\", "C:\\"},
+      {"C:\\dir", "C:\\dir\\"},
+      {"C:\\表", "C:\\表\\"},  // its code page 932 form ends in the byte of '\'
+      {"C:\\ｿ", "C:\\ｿ\\"},
+      {"C:\\データ\\", "C:\\データ\\"},
+  };
+  for (const TextCase& c : cases) EXPECT_STREQ(m_util.AppendBackslash(c.input), c.expected) << c.input;
+}
+
+TEST_F(FileUtilNamesTest, FileAndEntryNamesAreTheTextAfterTheLastSeparator) {
+  const TextCase fileNames[] = {
+      {"dir/sub/file.txt", "file.txt"}, {"C:\\a\\b.txt", "b.txt"}, {"plain", "plain"},
+      {"C:\\a\\x/y", "y"},  // '/' decides when the text has one
+      {"C:\\表\\ソ.txt", "ソ.txt"},    {"", ""},
+  };
+  for (const TextCase& c : fileNames) EXPECT_STREQ(m_util.GetFileName(c.input), c.expected) << c.input;
+
+  const TextCase entryNames[] = {
+      {"dir/sub/", ""}, {"dir/sub/file.txt", "file.txt"}, {"C:\\x\\y", "y"}, {"top", "top"}, {"", ""},
+      {"フォルダ/名前", "名前"},
+  };
+  for (const TextCase& c : entryNames) EXPECT_STREQ(m_util.GetEntryName(c.input), c.expected) << c.input;
+}
+
+TEST_F(FileUtilNamesTest, SplitPathGivesFolderAndNameAndModeTwoSplitsAFolderPath) {
+  const struct {
+    const char* path;
+    short mode;
+    const char* folder;
+    const char* name;
+    int result;
+  } cases[] = {
+      {"C:\\a\\b.txt", 1, "C:\\a\\", "b.txt", 0},
+      {"C:\\a\\b\\", 1, "C:\\a\\b\\", "", -1},
+      {"C:\\a\\b\\", 2, "C:\\a\\", "b", 0},
+      {"C:\\a\\b", 2, "C:\\a\\", "b", 0},
+      {"C:\\a\\b\\\\", 2, "C:\\a\\b\\", "", -1},  // only one backslash is removed
+      {"C:\\", 2, "C:", "", -1},
+      {"C:file", 1, "C:", "file", 0},
+      {"file.txt", 1, "", "file.txt", 0},
+      {"C:\\フォルダ\\表\\", 2, "C:\\フォルダ\\", "表", 0},
+  };
+  for (const auto& c : cases) {
+    CString folder("old"), name("old");
+    EXPECT_EQ(m_util.SplitPath(c.path, folder, name, c.mode), c.result) << c.path << " mode " << c.mode;
+    EXPECT_STREQ(folder, c.folder) << c.path << " mode " << c.mode;
+    EXPECT_STREQ(name, c.name) << c.path << " mode " << c.mode;
+  }
+}
+
+TEST_F(FileUtilNamesTest, StripOperationsInTurnCleanAFolderNameWithoutSplittingCharacters) {
+  const struct {
+    const char* text;
+    const char* set;
+    const char* expected;
+  } cases[] = {
+      {"archive_001", "_-", "archive"},
+      {"data-2024-", "_-", "data"},
+      {"photo", "_-", "photo"},
+      {"1234", "_-", ""},
+      {"データー", "ー", "データ"},       // a multibyte character of the set goes whole
+      {"ｼ", "ー", "ｼ"},                 // shares its last byte with "ー" but is another character
+      {"名前＿１", "_-", "名前＿１"},   // full-width characters are neither digits nor '_'
+  };
+  for (const auto& c : cases) {
+    CString text(c.text);
+    const int setLength = static_cast<int>(std::string(c.set).size());
+    while (m_util.StripTrailingDigit(text) || m_util.StripTrailingChar(text, c.set, setLength)) {
+    }
+    EXPECT_STREQ(text, c.expected) << c.text;
+  }
+}
+
+TEST_F(FileUtilNamesTest, StripTrailingCharUsesOnlyTheGivenLengthOfTheSet) {
+  CString text("name-");
+  EXPECT_FALSE(m_util.StripTrailingChar(text, "_-", 0));
+  EXPECT_FALSE(m_util.StripTrailingChar(text, "_-", -1));
+  EXPECT_FALSE(m_util.StripTrailingChar(text, "_-", 1));
+  EXPECT_STREQ(text, "name-");
+  EXPECT_TRUE(m_util.StripTrailingChar(text, "_-", 2));
+  EXPECT_STREQ(text, "name");
+
+  CString empty;
+  EXPECT_FALSE(m_util.StripTrailingChar(empty, "_-", 2));
+  EXPECT_FALSE(m_util.StripTrailingDigit(empty));
+}
+
+TEST_F(FileUtilNamesTest, FormatSizeChoosesTheUnitByPowersOf1024) {
+  const struct {
+    LONGLONG bytes;
+    const char* expected;
+  } cases[] = {
+      {0, "0 Byte"},
+      {1023, "1023 Byte"},
+      {1024, "1.00 KB"},
+      {1536, "1.50 KB"},
+      {(1LL << 20) - 1, "1024.00 KB"},
+      {1LL << 20, "1.00 MB"},
+      {5LL << 30, "5.00 GB"},
+      {1LL << 40, "1.00 TB"},
+      {(1LL << 50) - 1, "1024.00 TB"},
+      {1LL << 50, "不明"},
+      {LLONG_MAX, "不明"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(m_util.FormatSize(c.bytes), c.expected) << c.bytes;
+}
+
+TEST_F(FileUtilNamesTest, FormatThousandsGroupsDigitsByThree) {
+  const struct {
+    LONGLONG value;
+    const char* expected;
+  } cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {LLONG_MAX, "9,223,372,036,854,775,807"},
+      {-1234, "-1,234"},
+      {LLONG_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(m_util.FormatThousands(c.value), c.expected) << c.value;
+}
+
+TEST_F(FileUtilNamesTest, MatchWildcardComparesByteByByte) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"??.*", "ab.zip", true},
+      {"??.*", "abc.zip", false},
+      {"*", "anything.at.all", true},
+      {"*", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"a", "", false},
+      {"*.zip", "a.zip", true},
+      {"*.zip", "a.zip.txt", false},
+      {"*.zip", "a.zip.zip", true},
+      {"*.ZIP", "a.zip", false},
+      {"*.*", "noext", false},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbYcd", false},
+      {"*aab", "aaaab", true},
+      {"a**b", "ab", true},
+      {"*データ*", "新データ.txt", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(m_util.MatchWildcard(c.pattern, c.name) != FALSE, c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(FileUtilNamesTest, PatternListMatchesWithoutRegardToCaseAndIsReplacedWhole) {
+  EXPECT_FALSE(m_util.MatchPatternList("arc.zip"));  // empty after construction
+
+  m_util.SetPatternList("*.zip/*.lzh/");
+  EXPECT_TRUE(m_util.MatchPatternList("ARC.ZIP"));
+  EXPECT_TRUE(m_util.MatchPatternList("arc.zip"));
+  EXPECT_TRUE(m_util.MatchPatternList("Old.Lzh"));
+  EXPECT_FALSE(m_util.MatchPatternList("arc.zip.txt"));
+
+  m_util.SetPatternList("*.txt/");
+  EXPECT_FALSE(m_util.MatchPatternList("arc.zip"));
+  EXPECT_TRUE(m_util.MatchPatternList("arc.zip.txt"));
+
+  // Text after the last '/' is no pattern.
+  m_util.SetPatternList("*.gif/*.jpg");
+  EXPECT_TRUE(m_util.MatchPatternList("a.gif"));
+  EXPECT_FALSE(m_util.MatchPatternList("a.jpg"));
+
+  m_util.SetPatternList("");
+  EXPECT_FALSE(m_util.MatchPatternList("a.gif"));
+}
+
+TEST_F(FileUtilNamesTest, PatternLongerThanTheLimitIsLeftOutOfTheList) {
+  const std::string longName(CFileUtil::MAX_WORK_PATH, 'a');
+  m_util.SetPatternList(("*" + longName + "/*.zip/").c_str());
+  EXPECT_TRUE(m_util.MatchPatternList("x.zip"));
+  EXPECT_FALSE(m_util.MatchPatternList(longName.c_str()));
+
+  m_util.SetPatternList((longName + "/").c_str());  // exactly at the limit is kept
+  EXPECT_TRUE(m_util.MatchPatternList(longName.c_str()));
+}
+
+}  // namespace
