@@ -228,6 +228,13 @@ DWORD ErrorFromErrno(int err);
 // Sets the last error from errno and returns FALSE, for the common failure tail.
 BOOL FailFromErrno();
 
+BOOL CloseHandle(HANDLE hObject);
+BOOL DuplicateHandle(HANDLE hSourceProcess, HANDLE hSource, HANDLE hTargetProcess, LPHANDLE lpTarget,
+                     DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
+#define DUPLICATE_CLOSE_SOURCE 0x00000001
+#define DUPLICATE_SAME_ACCESS 0x00000002
+typedef UINT* PUINT;
+
 // Handles of the window and drawing layers; declared here so that any module
 // can pass them along without pulling in those layers.
 #define BF_DECLARE_HANDLE(name) \

@@ -71,8 +71,3 @@ BOOL CloseKHandle(HANDLE h);
 
 }  // namespace bfwin
 
-BOOL CloseHandle(HANDLE hObject);
-BOOL DuplicateHandle(HANDLE hSourceProcess, HANDLE hSource, HANDLE hTargetProcess, LPHANDLE lpTarget,
-                     DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
-#define DUPLICATE_CLOSE_SOURCE 0x00000001
-#define DUPLICATE_SAME_ACCESS 0x00000002
