@@ -32,6 +32,11 @@ int OpenPath(const std::string& posix, int flags, mode_t mode) {
   return fd;
 }
 
+// A synchronous handle given an OVERLAPPED reads and writes at its offset; -1: at the file pointer.
+off_t OffsetOf(const OVERLAPPED* ov) {
+  return ov ? static_cast<off_t>((static_cast<ULONGLONG>(ov->OffsetHigh) << 32) | ov->Offset) : -1;
+}
+
 HANDLE FailCreate(DWORD error) {
   SetLastError(error);
   return INVALID_HANDLE_VALUE;
@@ -117,9 +122,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
   if (!f) return FALSE;
   bool isPipe = f->GetKind() == FdObject::Kind::Pipe;
   bool partialOk = isPipe || f->GetKind() == FdObject::Kind::Console;
-  off_t offset = lpOverlapped ? static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) |
-                                                   lpOverlapped->Offset)
-                              : -1;
+  off_t offset = OffsetOf(lpOverlapped);
   auto* p = static_cast<char*>(lpBuffer);
   DWORD done = 0;
   while (done < nNumberOfBytesToRead) {
@@ -150,9 +153,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
   KRef<FdObject> f = FdFromHandle(hFile);
   if (!f) return FALSE;
-  off_t offset = lpOverlapped ? static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) |
-                                                   lpOverlapped->Offset)
-                              : -1;
+  off_t offset = OffsetOf(lpOverlapped);
   const auto* p = static_cast<const char*>(lpBuffer);
   DWORD done = 0;
   while (done < nNumberOfBytesToWrite) {
@@ -359,13 +360,8 @@ BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION info)
   if (!f) return FALSE;
   FileStat s;
   if (!StatFd(f->Fd(), f->m_posixPath, &s)) return FailFromErrno();
-  info->dwFileAttributes = s.attributes;
-  info->ftCreationTime = s.creation;
-  info->ftLastAccessTime = s.access;
-  info->ftLastWriteTime = s.write;
+  CopyStatFields(s, info);
   info->dwVolumeSerialNumber = s.volumeSerial;
-  info->nFileSizeHigh = static_cast<DWORD>(s.size >> 32);
-  info->nFileSizeLow = static_cast<DWORD>(s.size);
   info->nNumberOfLinks = s.links;
   info->nFileIndexHigh = static_cast<DWORD>(s.ino >> 32);
   info->nFileIndexLow = static_cast<DWORD>(s.ino);

@@ -132,12 +132,7 @@ BOOL GetFileAttributesEx(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
   FileStat s;
   if (!StatPath(posix, &s)) return FailPath(errno, posix);
   auto* d = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
-  d->dwFileAttributes = s.attributes;
-  d->ftCreationTime = s.creation;
-  d->ftLastAccessTime = s.access;
-  d->ftLastWriteTime = s.write;
-  d->nFileSizeHigh = static_cast<DWORD>(s.size >> 32);
-  d->nFileSizeLow = static_cast<DWORD>(s.size);
+  CopyStatFields(s, d);
   return TRUE;
 }
 

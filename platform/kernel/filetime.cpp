@@ -74,6 +74,12 @@ long LocalOffsetAt(int64_t unixSeconds) {
   return tm.tm_gmtoff;
 }
 
+// A time moved by a number of seconds, never before 1601.
+FILETIME Shifted(const FILETIME& ft, int64_t seconds) {
+  int64_t v = static_cast<int64_t>(FileTimeValue(ft)) + seconds * static_cast<int64_t>(kTicksPerSecond);
+  return MakeFileTime(v < 0 ? 0 : static_cast<ULONGLONG>(v));
+}
+
 }  // namespace
 
 FILETIME FileTimeFromUnix(int64_t seconds, long nanoseconds) {
@@ -141,9 +147,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileT
   int64_t sec;
   long ns;
   UnixFromFileTime(*lpFileTime, &sec, &ns);
-  int64_t v = static_cast<int64_t>(FileTimeValue(*lpFileTime)) +
-              static_cast<int64_t>(LocalOffsetAt(sec)) * static_cast<int64_t>(kTicksPerSecond);
-  *lpLocalFileTime = MakeFileTime(v < 0 ? 0 : static_cast<ULONGLONG>(v));
+  *lpLocalFileTime = Shifted(*lpFileTime, LocalOffsetAt(sec));
   return TRUE;
 }
 
@@ -168,9 +172,7 @@ BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileT
       found = true;
     }
   }
-  int64_t v = static_cast<int64_t>(FileTimeValue(*lpLocalFileTime)) -
-              static_cast<int64_t>(off) * static_cast<int64_t>(kTicksPerSecond);
-  *lpFileTime = MakeFileTime(v < 0 ? 0 : static_cast<ULONGLONG>(v));
+  *lpFileTime = Shifted(*lpLocalFileTime, -off);
   return TRUE;
 }
 

@@ -92,12 +92,7 @@ bool NextEntry(FindObject* f, WIN32_FIND_DATA* fd) {
     FileStat s;
     if (!StatPath(Join(f->m_folder, name), &s)) continue;  // gone since the folder was read
     memset(fd, 0, sizeof *fd);
-    fd->dwFileAttributes = s.attributes;
-    fd->ftCreationTime = s.creation;
-    fd->ftLastAccessTime = s.access;
-    fd->ftLastWriteTime = s.write;
-    fd->nFileSizeHigh = static_cast<DWORD>(s.size >> 32);
-    fd->nFileSizeLow = static_cast<DWORD>(s.size);
+    CopyStatFields(s, fd);
     if (s.isLink) fd->dwReserved0 = IO_REPARSE_TAG_SYMLINK;
     memcpy(fd->cFileName, win.c_str(), win.size() + 1);
     return true;

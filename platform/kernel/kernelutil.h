@@ -40,6 +40,18 @@ bool StatPath(const std::string& posixPath, FileStat* out);
 // Stats an open descriptor; `posixPath` (may be empty) gives the name for HIDDEN.
 bool StatFd(int fd, const std::string& posixPath, FileStat* out);
 
+// The attribute, time and size fields that the find, attribute and handle
+// information records share.
+template <class Record>
+void CopyStatFields(const FileStat& s, Record* r) {
+  r->dwFileAttributes = s.attributes;
+  r->ftCreationTime = s.creation;
+  r->ftLastAccessTime = s.access;
+  r->ftLastWriteTime = s.write;
+  r->nFileSizeHigh = static_cast<DWORD>(s.size >> 32);
+  r->nFileSizeLow = static_cast<DWORD>(s.size);
+}
+
 // The last component of a POSIX path.
 std::string PosixBaseName(const std::string& posixPath);
 
