@@ -136,7 +136,8 @@ HGDIOBJ GetStockObject(int i) {
 // handle itself is gone at once.
 BOOL DeleteObject(HGDIOBJ ho) {
   KRef<GdiObject> o = Lookup(ho);
-  if (!o || o->type == OBJ_DC) {
+  // DCs go with DeleteDC and icons with DestroyIcon.
+  if (!o || o->type == OBJ_DC || o->type > OBJ_MEMDC) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -147,7 +148,7 @@ BOOL DeleteObject(HGDIOBJ ho) {
 
 int GetObjectType(HGDIOBJ h) {
   KRef<GdiObject> o = Lookup(h);
-  if (!o) return 0;
+  if (!o || o->type > OBJ_MEMDC) return 0;
   if (o->type == OBJ_DC) return static_cast<DC*>(o.get())->memory ? OBJ_MEMDC : OBJ_DC;
   return o->type;
 }
