@@ -252,26 +252,20 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return SetOrg(hdc, 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT lppt) {
   return SetOrg(hdc, &DCState::vpOrg, dx, dy, lppt, true);
 }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt) {
+static BOOL GetOrg(HDC hdc, POINT DCState::*which, LPPOINT lppt) {
   BF_DC_OR(FALSE)
-  if (lppt) *lppt = dc->st.vpOrg;
+  if (lppt) *lppt = dc->st.*which;
   return TRUE;
 }
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt) { return GetOrg(hdc, &DCState::vpOrg, lppt); }
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return SetOrg(hdc, &DCState::winOrg, x, y, lppt, false); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT lppt) {
   return SetOrg(hdc, &DCState::winOrg, dx, dy, lppt, true);
 }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt) {
-  BF_DC_OR(FALSE)
-  if (lppt) *lppt = dc->st.winOrg;
-  return TRUE;
-}
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt) { return GetOrg(hdc, &DCState::winOrg, lppt); }
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return SetOrg(hdc, &DCState::brushOrg, x, y, lppt, false); }
-BOOL GetBrushOrgEx(HDC hdc, LPPOINT lppt) {
-  BF_DC_OR(FALSE)
-  if (lppt) *lppt = dc->st.brushOrg;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT lppt) { return GetOrg(hdc, &DCState::brushOrg, lppt); }
 
 int SetMapMode(HDC hdc, int mode) {
   BF_DC_OR(0)

@@ -231,28 +231,20 @@ void Bresenham(int x0, int y0, int x1, int y1, bool last, F plot) {
   int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int x = x0, y = y0;
-  if (dx >= dy) {
-    int err = dx / 2;
-    for (int i = 0; i < dx; ++i) {
-      plot(x, y);
-      err -= dy;
-      if (err < 0) {
-        y += sy;
-        err += dx;
-      }
-      x += sx;
+  bool xMajor = dx >= dy;
+  int steps = xMajor ? dx : dy, minorDelta = xMajor ? dy : dx;
+  int& major = xMajor ? x : y;
+  int& minor = xMajor ? y : x;
+  int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+  int err = steps / 2;
+  for (int i = 0; i < steps; ++i) {
+    plot(x, y);
+    err -= minorDelta;
+    if (err < 0) {
+      minor += minorStep;
+      err += steps;
     }
-  } else {
-    int err = dy / 2;
-    for (int i = 0; i < dy; ++i) {
-      plot(x, y);
-      err -= dx;
-      if (err < 0) {
-        x += sx;
-        err += dy;
-      }
-      y += sy;
-    }
+    major += majorStep;
   }
   if (last) plot(x1, y1);
 }

@@ -1,6 +1,7 @@
 // Surfaces and the DCs that draw into them.
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "gdi_private.h"
 
@@ -25,7 +26,7 @@ static bool VisibleRegion(HRGN visible, gdi::Rgn* out, bool* all) {
   return true;
 }
 
-HDC CreateSurfaceDCRgn(const KRef<Surface>& surface, POINT origin, HRGN visible) {
+static HDC NewSurfaceDC(const KRef<Surface>& surface, POINT origin, gdi::Rgn visible, bool all) {
   if (!surface) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -33,25 +34,23 @@ HDC CreateSurfaceDCRgn(const KRef<Surface>& surface, POINT origin, HRGN visible)
   auto* dc = new gdi::DC;
   dc->surface = surface;
   dc->origin = origin;
-  if (!VisibleRegion(visible, &dc->visible, &dc->visibleAll)) {
-    delete dc;
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  dc->visible = std::move(visible);
+  dc->visibleAll = all;
   return gdi::NewDC(dc);
 }
 
-HDC CreateSurfaceDC(const KRef<Surface>& surface, POINT origin, const RECT& visible) {
-  if (!surface) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+HDC CreateSurfaceDCRgn(const KRef<Surface>& surface, POINT origin, HRGN visible) {
+  gdi::Rgn rgn;
+  bool all;
+  if (!VisibleRegion(visible, &rgn, &all)) {
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  auto* dc = new gdi::DC;
-  dc->surface = surface;
-  dc->origin = origin;
-  dc->visibleAll = false;
-  dc->visible = gdi::Rgn::FromRect(visible);
-  return gdi::NewDC(dc);
+  return NewSurfaceDC(surface, origin, std::move(rgn), all);
+}
+
+HDC CreateSurfaceDC(const KRef<Surface>& surface, POINT origin, const RECT& visible) {
+  return NewSurfaceDC(surface, origin, gdi::Rgn::FromRect(visible), false);
 }
 
 BOOL SetSurfaceDCOrigin(HDC hdc, POINT origin, HRGN visible) {
