@@ -347,8 +347,9 @@ Token Lexer::RawNext() {
       continue;
     }
     if (t.kind == Token::End) {
-      if (m_conds.size() > src.condDepth) Fail(Loc{src.file, src.line}, "#if without #endif");
+      if (m_conds.size() > src.condDepth) Fail(m_conds.back().loc, "#if without #endif");
       m_stack.pop_back();
+      if (m_stack.empty()) return t;  // the end of the script, with its place
       continue;
     }
     return t;
@@ -393,7 +394,7 @@ void Lexer::Directive(Source& src) {
         if (d == "ifndef") value = !value;
       }
     }
-    m_conds.push_back(Cond{parent, parent && value, parent && value, false});
+    m_conds.push_back(Cond{loc, parent, parent && value, parent && value, false});
     return;
   }
   if (d == "elif" || d == "else" || d == "endif") {

@@ -65,6 +65,7 @@ public:
 private:
   struct Source;
   struct Cond {
+    Loc loc;  // of the #if, for a missing #endif
     bool parentActive;
     bool active;
     bool taken;

@@ -22,34 +22,37 @@ constexpr uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsPopup = 0x
 enum class Form { Text, NoText, Icon, Generic };
 
 // The short control statements: their class and the styles a resource
-// compiler gives them before the script's own style is or-ed in.
+// compiler gives them before the script's own style is or-ed in. A script
+// style that names a control type (bits of typeMask) replaces the default
+// type, so COMBOBOX with CBS_DROPDOWN is a drop-down, not CBS_SIMPLE | CBS_DROPDOWN.
 struct ControlKind {
   const char* word;
   const char* cls;
   uint32_t style;
+  uint32_t typeMask;
   Form form;
 };
 
 const ControlKind kControls[] = {
-    {"LTEXT", "Static", 0x0 | kWsGroup, Form::Text},
-    {"RTEXT", "Static", 0x2 | kWsGroup, Form::Text},
-    {"CTEXT", "Static", 0x1 | kWsGroup, Form::Text},
-    {"PUSHBUTTON", "Button", 0x0 | kWsTabStop, Form::Text},
-    {"DEFPUSHBUTTON", "Button", 0x1 | kWsTabStop, Form::Text},
-    {"PUSHBOX", "Button", 0xA | kWsTabStop, Form::Text},
-    {"CHECKBOX", "Button", 0x2 | kWsTabStop, Form::Text},
-    {"AUTOCHECKBOX", "Button", 0x3 | kWsTabStop, Form::Text},
-    {"STATE3", "Button", 0x5 | kWsTabStop, Form::Text},
-    {"AUTO3STATE", "Button", 0x6 | kWsTabStop, Form::Text},
-    {"RADIOBUTTON", "Button", 0x4 | kWsTabStop, Form::Text},
-    {"AUTORADIOBUTTON", "Button", 0x9 | kWsTabStop, Form::Text},
-    {"GROUPBOX", "Button", 0x7, Form::Text},
-    {"EDITTEXT", "Edit", 0x0 | kWsBorder | kWsTabStop, Form::NoText},
-    {"LISTBOX", "ListBox", 0x1 | kWsBorder | kWsVScroll, Form::NoText},
-    {"COMBOBOX", "ComboBox", 0x1 | kWsTabStop, Form::NoText},
-    {"SCROLLBAR", "ScrollBar", 0x0, Form::NoText},
-    {"ICON", "Static", 0x3, Form::Icon},
-    {"CONTROL", nullptr, 0, Form::Generic},
+    {"LTEXT", "Static", 0x0 | kWsGroup, 0x1F, Form::Text},
+    {"RTEXT", "Static", 0x2 | kWsGroup, 0x1F, Form::Text},
+    {"CTEXT", "Static", 0x1 | kWsGroup, 0x1F, Form::Text},
+    {"PUSHBUTTON", "Button", 0x0 | kWsTabStop, 0xF, Form::Text},
+    {"DEFPUSHBUTTON", "Button", 0x1 | kWsTabStop, 0xF, Form::Text},
+    {"PUSHBOX", "Button", 0xA | kWsTabStop, 0xF, Form::Text},
+    {"CHECKBOX", "Button", 0x2 | kWsTabStop, 0xF, Form::Text},
+    {"AUTOCHECKBOX", "Button", 0x3 | kWsTabStop, 0xF, Form::Text},
+    {"STATE3", "Button", 0x5 | kWsTabStop, 0xF, Form::Text},
+    {"AUTO3STATE", "Button", 0x6 | kWsTabStop, 0xF, Form::Text},
+    {"RADIOBUTTON", "Button", 0x4 | kWsTabStop, 0xF, Form::Text},
+    {"AUTORADIOBUTTON", "Button", 0x9 | kWsTabStop, 0xF, Form::Text},
+    {"GROUPBOX", "Button", 0x7, 0xF, Form::Text},
+    {"EDITTEXT", "Edit", 0x0 | kWsBorder | kWsTabStop, 0x0, Form::NoText},
+    {"LISTBOX", "ListBox", 0x1 | kWsBorder | kWsVScroll, 0x0, Form::NoText},
+    {"COMBOBOX", "ComboBox", 0x1 | kWsTabStop, 0x3, Form::NoText},
+    {"SCROLLBAR", "ScrollBar", 0x0, 0x0, Form::NoText},
+    {"ICON", "Static", 0x3, 0x1F, Form::Icon},
+    {"CONTROL", nullptr, 0, 0x0, Form::Generic},
 };
 
 // The predefined classes, by keyword and by their ordinal in a template.
@@ -202,7 +205,13 @@ private:
 
   // A style list: terms joined by '|', each or-ed in or, after NOT, taken out,
   // from left to right over the style the statement starts with.
-  uint32_t Style(uint32_t value) {
+  struct StyleBits {
+    uint32_t set = 0, clear = 0;
+    uint32_t Over(uint32_t base) const { return (base & ~clear) | set; }
+  };
+
+  StyleBits StyleList() {
+    StyleBits bits;
     for (;;) {
       bool negate = false;
       if (Peek().IsWord("NOT")) {
@@ -210,11 +219,19 @@ private:
         negate = true;
       }
       uint32_t term = static_cast<uint32_t>(EvalTerm(*this).value);
-      value = negate ? value & ~term : value | term;
-      if (!Peek().IsPunct("|")) return value;
+      if (negate) {
+        bits.clear |= term;
+        bits.set &= ~term;
+      } else {
+        bits.set |= term;
+        bits.clear &= ~term;
+      }
+      if (!Peek().IsPunct("|")) return bits;
       Next();
     }
   }
+
+  uint32_t Style(uint32_t base) { return StyleList().Over(base); }
 
   uint16_t Language() {
     uint32_t primary = Ranged(0, 0x3FF, "language");
@@ -507,7 +524,12 @@ private:
       Expect(",");
       it.cy = Coord();
     }
-    if (more && kind->form != Form::Generic && TryComma()) it.style = Style(it.style);
+    if (more && kind->form != Form::Generic && TryComma()) {
+      StyleBits bits = StyleList();
+      uint32_t base = it.style;
+      if (bits.set & kind->typeMask) base &= ~kind->typeMask;
+      it.style = bits.Over(base);
+    }
     if (more && TryComma()) {
       it.exStyle = Style(0);
       if (TryComma()) it.helpId = U32();

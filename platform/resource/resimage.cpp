@@ -231,6 +231,10 @@ BOOL DecodeIconFile(const void* data, size_t size, int cx, int cy, DecodedImage*
   bool cursor = Le16(p + 2) == 2;
   size_t count = Le16(p + 4);
   if (count == 0 || 6 + 16 * count > size) return Invalid();
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t imageSize = Le32(p + 6 + 16 * i + 8), imageAt = Le32(p + 6 + 16 * i + 12);
+    if (imageAt > size || imageSize > size - imageAt) return Invalid();  // a damaged file is refused whole
+  }
 
   // Choose by the directory: the nearest size, larger before smaller, then the deepest.
   size_t best = count;
@@ -254,7 +258,6 @@ BOOL DecodeIconFile(const void* data, size_t size, int cx, int cy, DecodedImage*
   }
   const BYTE* e = p + 6 + 16 * best;
   uint32_t imageSize = Le32(e + 8), imageAt = Le32(e + 12);
-  if (imageAt > size || imageSize > size - imageAt) return Invalid();
   const BYTE* image = p + imageAt;
   DecodedImage img;
   static const BYTE kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
