@@ -1,0 +1,365 @@
+// DefWindowProc: the default handling that window procedures fall back on,
+// and CallWindowProc.
+
+#include "user_private.h"
+
+namespace bfwin::user {
+namespace {
+
+HWND ParentOf(HWND hwnd) {
+  UserLock lock;
+  Wnd* w = WndLocked(hwnd);
+  return w && w->IsChild() && w->parent ? w->parent->hwnd : nullptr;
+}
+
+LRESULT SetText(HWND hwnd, LPCSTR text) {
+  bool caption;
+  {
+    UserLock lock;
+    Wnd* w = WndLocked(hwnd);
+    if (!w) return FALSE;
+    w->text = text && !IS_INTRESOURCE(text) ? text : "";
+    caption = (w->style & WS_CAPTION) == WS_CAPTION;
+  }
+  if (caption) PaintNonClient(hwnd);
+  return TRUE;
+}
+
+// Copies at most max-1 bytes without cutting a UTF-8 sequence.
+LRESULT GetText(HWND hwnd, WPARAM max, LPSTR out) {
+  if (!out || max == 0) return 0;
+  UserLock lock;
+  Wnd* w = WndLocked(hwnd);
+  if (!w) {
+    out[0] = '\0';
+    return 0;
+  }
+  size_t n = std::min<size_t>(w->text.size(), max - 1);
+  while (n > 0 && n < w->text.size() && (static_cast<BYTE>(w->text[n]) & 0xC0) == 0x80) --n;
+  memcpy(out, w->text.data(), n);
+  out[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT EraseBackground(HWND hwnd, HDC hdc) {
+  HBRUSH brush;
+  RECT rc;
+  {
+    UserLock lock;
+    Wnd* w = WndLocked(hwnd);
+    if (!w) return 0;
+    brush = w->cls->background;
+    SetRect(&rc, 0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top);
+  }
+  if (!brush) return 0;
+  // Classes may name a system colour as COLOR_x + 1.
+  ULONG_PTR value = reinterpret_cast<ULONG_PTR>(brush);
+  if (value <= COLOR_GRADIENTINACTIVECAPTION + 1) brush = GetSysColorBrush(static_cast<int>(value - 1));
+  FillRect(hdc, &rc, brush);
+  return 1;
+}
+
+LRESULT ControlColor(UINT msg, HDC hdc) {
+  if (msg == WM_CTLCOLORSCROLLBAR) {
+    SetBkColor(hdc, GetSysColor(COLOR_3DHILIGHT));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_SCROLLBAR));
+  }
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+  }
+  SetBkColor(hdc, GetSysColor(COLOR_3DFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+}
+
+LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  // The parent has the first say.
+  if (HWND parent = ParentOf(hwnd))
+    if (SendMessage(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  int hit = static_cast<short>(LOWORD(lParam));
+  LPCSTR shape = IDC_ARROW;
+  switch (hit) {
+    case HTCLIENT: {
+      HCURSOR cls;
+      {
+        UserLock lock;
+        Wnd* w = WndLocked(hwnd);
+        cls = w ? w->cls->cursor : nullptr;
+      }
+      if (!cls) return FALSE;
+      SetCursor(cls);
+      return TRUE;
+    }
+    case HTLEFT:
+    case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    case HTERROR: return FALSE;
+  }
+  SetCursor(LoadCursor(nullptr, shape));
+  return TRUE;
+}
+
+LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  switch (wParam & 0xFFF0) {
+    case SC_CLOSE: {
+      bool noClose;
+      {
+        UserLock lock;
+        Wnd* w = WndLocked(hwnd);
+        noClose = !w || (w->cls->style & CS_NOCLOSE);
+      }
+      if (!noClose) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+    case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
+    case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+    case SC_MOUSEMENU:
+    case SC_KEYMENU:
+      if (NcHandlers().menuCommand) NcHandlers().menuCommand(hwnd, wParam, lParam);
+      return 0;
+    case SC_VSCROLL:
+    case SC_HSCROLL:
+      if (NcHandlers().trackScrollBar)
+        NcHandlers().trackScrollBar(hwnd, (wParam & 0xFFF0) == SC_VSCROLL ? 1 : 0,
+                                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+  }
+  return 0;
+}
+
+HWND RootOf(HWND hwnd) {
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  return root ? root : hwnd;
+}
+
+LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
+  switch (hit) {
+    case HTCLOSE: {
+      {
+        Queue* q = CurrentQueue();
+        UserLock lock;
+        q->m_ncPressed = hwnd;
+        q->m_ncPressedHit = HTCLOSE;
+      }
+      PaintNonClient(hwnd);
+      return 0;
+    }
+    case HTCAPTION:
+      SetActiveWindow(RootOf(hwnd));
+      return 0;
+    case HTMENU:
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+      return 0;
+    case HTVSCROLL:
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lParam);
+      return 0;
+    case HTHSCROLL:
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lParam);
+      return 0;
+  }
+  return 0;
+}
+
+// The close button acts when released over itself, as a button does.
+LRESULT NcButtonUp(HWND hwnd, WPARAM hit, LPARAM) {
+  bool pressed;
+  {
+    Queue* q = CurrentQueue();
+    UserLock lock;
+    pressed = q->m_ncPressed == hwnd && q->m_ncPressedHit == HTCLOSE;
+    q->m_ncPressed = nullptr;
+    q->m_ncPressedHit = 0;
+  }
+  if (!pressed) return 0;
+  PaintNonClient(hwnd);
+  if (hit == HTCLOSE) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return 0;
+}
+
+LRESULT KeyDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & (1 << 29))) {
+    SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (msg == WM_SYSKEYDOWN && wParam == VK_F10 && (GetKeyState(VK_SHIFT) < 0)) {
+    SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+  } else if (msg == WM_SYSKEYUP && (wParam == VK_F10 || wParam == VK_MENU)) {
+    SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+  } else if (msg == WM_KEYUP && wParam == VK_APPS) {
+    SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace bfwin::user
+
+using namespace bfwin::user;
+
+LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return CallProc(lpPrevWndFunc, hWnd, Msg, wParam, lParam);
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      if (cs && cs->lpszName) SetText(hWnd, cs->lpszName);
+      return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+      UpdateMenuBarHeight(hWnd);
+      UserLock lock;
+      Wnd* w = WndLocked(hWnd);
+      if (!w) return 0;
+      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      if (r) *r = ClientFromWindowRect(w, *r);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HitTestDefault(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+      PaintNonClient(hWnd);
+      return 0;
+    case WM_NCACTIVATE: {
+      {
+        UserLock lock;
+        Wnd* w = WndLocked(hWnd);
+        if (!w) return TRUE;
+        w->activeFrame = wParam != 0;
+      }
+      PaintNonClient(hWnd);
+      return TRUE;
+    }
+    case WM_SETTEXT:
+      return SetText(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT:
+      return GetText(hWnd, wParam, reinterpret_cast<LPSTR>(lParam));
+    case WM_GETTEXTLENGTH: {
+      UserLock lock;
+      Wnd* w = WndLocked(hWnd);
+      return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return EraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_SETCURSOR:
+      return SetCursorDefault(hWnd, wParam, lParam);
+    case WM_MOUSEACTIVATE:
+      if (HWND parent = ParentOf(hWnd))
+        if (LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
+      return MA_ACTIVATE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hWnd)) SetFocus(hWnd);
+      return 0;
+    case WM_CANCELMODE:
+      if (GetCapture() == hWnd) ReleaseCapture();
+      return 0;
+    case WM_WINDOWPOSCHANGING: {
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
+      if (wp && !(wp->flags & SWP_NOSIZE) && !(style & WS_CHILD) && ((style & WS_THICKFRAME) || !(style & WS_POPUP)) &&
+          !(style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+        MINMAXINFO mmi{};
+        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+        int frame = GetSystemMetrics(SM_CXFRAME);
+        mmi.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN) + 2 * frame, GetSystemMetrics(SM_CYSCREEN) + 2 * frame};
+        mmi.ptMaxPosition = {-frame, -frame};
+        SendMessage(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        wp->cx = std::clamp<int>(wp->cx, std::min<int>(wp->cx, mmi.ptMinTrackSize.x), mmi.ptMaxTrackSize.x);
+        wp->cy = std::clamp<int>(wp->cy, std::min<int>(wp->cy, mmi.ptMinTrackSize.y), mmi.ptMaxTrackSize.y);
+      }
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!wp) return 0;
+      RECT client;
+      DWORD style;
+      {
+        UserLock lock;
+        Wnd* w = WndLocked(hWnd);
+        if (!w) return 0;
+        client = w->client;
+        style = w->style;
+      }
+      if (!(wp->flags & SWP_NOCLIENTMOVE)) SendMessage(hWnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
+      if (!(wp->flags & SWP_NOCLIENTSIZE)) {
+        WPARAM type = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessage(hWnd, WM_SIZE, type, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+      }
+      return 0;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return ControlColor(Msg, reinterpret_cast<HDC>(wParam));
+    case WM_SYSCOMMAND:
+      return SysCommand(hWnd, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+      return NcButtonDown(hWnd, wParam, lParam);
+    case WM_NCLBUTTONUP:
+      return NcButtonUp(hWnd, wParam, lParam);
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && (GetWindowLong(hWnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+        SendMessage(hWnd, WM_SYSCOMMAND, IsZoomed(hWnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hWnd, &pt);
+      SendMessage(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      // Unhandled, these travel up to the parent.
+      if (HWND parent = ParentOf(hWnd)) return SendMessage(parent, Msg, wParam, lParam);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      return KeyDefault(hWnd, Msg, wParam, lParam);
+    case WM_SYSCHAR:
+      // Alt+character opens the menu with that mnemonic.
+      if (lParam & (1 << 29)) SendMessage(RootOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
+    case WM_SETREDRAW: {
+      // As on Windows, the style bit changes quietly; callers redraw afterwards.
+      UserLock lock;
+      if (Wnd* w = WndLocked(hWnd)) {
+        if (wParam)
+          w->style |= WS_VISIBLE;
+        else
+          w->style &= ~WS_VISIBLE;
+        UpdatePaintCountLocked(w);
+      }
+      return 0;
+    }
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+      return -1;
+    case WM_QUERYDRAGICON:
+      return static_cast<LRESULT>(GetClassLongPtr(hWnd, GCLP_HICON));
+  }
+  return 0;
+}
