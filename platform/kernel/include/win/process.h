@@ -106,6 +106,8 @@ inline BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   return CreateProcess(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes, bInheritHandles,
                        dwCreationFlags, lpEnvironment, lpCurrentDirectory, lpStartupInfo, lpProcessInformation);
 }
+// STILL_ACTIVE while the child runs; a child killed by a signal (other than
+// through TerminateProcess) reports 128 + the signal number, as a shell does.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // Ends the process at once: other threads stop where they are, as on Windows,
