@@ -423,7 +423,9 @@ HWND WindowUnderPointerLocked(bool* client) {
 
 POINT CursorPosLocked() { return g_cursorPos; }
 
-bool TakeInputMessage(UserLock& lock, Queue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+bool TakeInputMessage(UserLock& lock, Queue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove,
+                      bool* retry) {
+  *retry = false;
   for (size_t i = 0; i < q->m_input.size(); ++i) {
     if (!q->m_input[i].converted) {
       InputEvent e = q->m_input[i];
@@ -448,6 +450,13 @@ bool TakeInputMessage(UserLock& lock, Queue* q, MSG* out, HWND filter, UINT firs
     }
     const InputEvent& e = q->m_input[i];
     if (!MessagePassesFilterLocked(e.msg, filter, first, last)) continue;
+    // What the conversion posted (WM_MOUSELEAVE) comes first, as posted
+    // messages always do.
+    for (const MSG& p : q->m_posted)
+      if (MessagePassesFilterLocked(p, filter, first, last)) {
+        *retry = true;
+        return false;
+      }
     *out = e.msg;
     if (remove) {
       ApplyToThreadState(q, e);

@@ -180,16 +180,18 @@ bool PeekCore(Queue* q, MSG* out, HWND filter, UINT first, UINT last, UINT flags
   q->m_changed.fetch_and(QS_SMRESULT);
   q->m_lastLook = GetTickCount64();
   const bool remove = (flags & PM_REMOVE) != 0;
-  bool got = false;
-  for (auto it = q->m_posted.begin(); it != q->m_posted.end(); ++it) {
-    if (MessagePassesFilterLocked(*it, filter, first, last)) {
-      *out = *it;
-      if (remove) q->m_posted.erase(it);
-      got = true;
-      break;
+  bool got = false, retry = true;
+  while (!got && retry) {
+    for (auto it = q->m_posted.begin(); it != q->m_posted.end(); ++it) {
+      if (MessagePassesFilterLocked(*it, filter, first, last)) {
+        *out = *it;
+        if (remove) q->m_posted.erase(it);
+        got = true;
+        break;
+      }
     }
+    if (!got) got = TakeInputMessage(lock, q, out, filter, first, last, remove, &retry);
   }
-  if (!got) got = TakeInputMessage(lock, q, out, filter, first, last, remove);
   if (!got && q->m_quit) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q->m_quitCode), 0, GetTickCount(), CursorPosLocked()};
     if (remove) q->m_quit = false;

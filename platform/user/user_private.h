@@ -358,8 +358,10 @@ void ForgetInputStateLocked(Wnd* w);
 // Input (input.cpp)
 
 // Turns queued input into a message for the calling thread; false when
-// nothing of it passes the filter. Lock held on entry and exit.
-bool TakeInputMessage(UserLock& lock, Queue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove);
+// nothing of it passes the filter, or (*retry) when turning it posted a
+// message that must come first. Lock held on entry and exit.
+bool TakeInputMessage(UserLock& lock, Queue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove,
+                      bool* retry);
 bool MessagePassesFilterLocked(const MSG& m, HWND filter, UINT first, UINT last);
 // The pointer's screen position.
 POINT CursorPosLocked();

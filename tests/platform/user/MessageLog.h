@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <cstring>
+
+#include "win/sync.h"
+#include "win/sysmetrics.h"
 #include "win/user.h"
 #include "win/user_hooks.h"
 

@@ -33,8 +33,8 @@ namespace bfwin {
 // `time` is the message time (GetTickCount() when 0), so a test can make two
 // presses count as a double click or not without sleeping.
 void InjectMouseMove(int x, int y, DWORD time = 0);
-// `button` is VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; the pointer moves to the
-// point first.
+// `button` is VK_LBUTTON, VK_RBUTTON or VK_MBUTTON, pressed or released with
+// the pointer at the point (no WM_MOUSEMOVE of its own).
 void InjectMouseButton(int button, bool down, int x, int y, DWORD time = 0);
 // `delta` in WHEEL_DELTA units (positive: away from the user).
 void InjectMouseWheel(int delta, int x, int y, DWORD time = 0);
