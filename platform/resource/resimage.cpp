@@ -143,8 +143,11 @@ BOOL DecodeIconPng(const BYTE* p, size_t size, DecodedImage* out) {
   return TRUE;
 }
 
-void Scale(DecodedImage* img, int cx, int cy) {
-  if (img->width == cx && img->height == cy) return;
+}  // namespace
+
+void ScaleImage(DecodedImage* img, int cx, int cy) {
+  if ((img->width == cx && img->height == cy) || img->width <= 0 || img->height <= 0 || cx <= 0 || cy <= 0) return;
+  bool hasMask = !img->mask.empty();
   std::vector<DWORD> pixels(static_cast<size_t>(cx) * static_cast<size_t>(cy));
   std::vector<BYTE> mask(pixels.size());
   for (int y = 0; y < cy; ++y) {
@@ -153,7 +156,7 @@ void Scale(DecodedImage* img, int cx, int cy) {
       size_t sx = static_cast<size_t>(x) * static_cast<size_t>(img->width) / static_cast<size_t>(cx);
       size_t from = sy * static_cast<size_t>(img->width) + sx, to = static_cast<size_t>(y) * static_cast<size_t>(cx) + x;
       pixels[to] = img->pixels[from];
-      mask[to] = img->mask[from];
+      if (hasMask) mask[to] = img->mask[from];
     }
   }
   img->hotspotX = img->hotspotX * cx / img->width;
@@ -161,10 +164,8 @@ void Scale(DecodedImage* img, int cx, int cy) {
   img->width = cx;
   img->height = cy;
   img->pixels.swap(pixels);
-  img->mask.swap(mask);
+  if (hasMask) img->mask.swap(mask);
 }
-
-}  // namespace
 
 BOOL CheckDib(const void* data, size_t size, DibLayout* layout) {
   const BYTE* p = static_cast<const BYTE*>(data);
@@ -210,7 +211,7 @@ BOOL DecodeDib(const void* data, size_t size, DecodedImage* out) {
   return TRUE;
 }
 
-BOOL DecodeBmpFile(const void* data, size_t size, DecodedImage* out) {
+BOOL PackedDibFromBmpFile(const void* data, size_t size, std::vector<BYTE>* dib) {
   const BYTE* p = static_cast<const BYTE*>(data);
   if (!p || size < 14 + 40 || p[0] != 'B' || p[1] != 'M') return Invalid();
   uint32_t bitsAt = Le32(p + 10);
@@ -219,9 +220,14 @@ BOOL DecodeBmpFile(const void* data, size_t size, DecodedImage* out) {
   // The file header says where the pixels are; gaps before them are allowed.
   if (bitsAt < 14 + l.bitsAt || bitsAt > size || (size - bitsAt) / l.stride < static_cast<size_t>(l.height))
     return Invalid();
-  std::vector<BYTE> dib(p + 14, p + 14 + l.bitsAt);
-  dib.insert(dib.end(), p + bitsAt, p + size);
-  return DecodeDib(dib.data(), dib.size(), out);
+  dib->assign(p + 14, p + 14 + l.bitsAt);
+  dib->insert(dib->end(), p + bitsAt, p + bitsAt + l.stride * static_cast<size_t>(l.height));
+  return TRUE;
+}
+
+BOOL DecodeBmpFile(const void* data, size_t size, DecodedImage* out) {
+  std::vector<BYTE> dib;
+  return PackedDibFromBmpFile(data, size, &dib) && DecodeDib(dib.data(), dib.size(), out);
 }
 
 BOOL DecodeIconFile(const void* data, size_t size, int cx, int cy, DecodedImage* out) {
@@ -272,7 +278,7 @@ BOOL DecodeIconFile(const void* data, size_t size, int cx, int cy, DecodedImage*
     img.hotspotX = img.width / 2;
     img.hotspotY = img.height / 2;
   }
-  if (cx || cy) Scale(&img, cx ? cx : img.width, cy ? cy : img.height);
+  if (cx || cy) ScaleImage(&img, cx ? cx : img.width, cy ? cy : img.height);
   *out = std::move(img);
   return TRUE;
 }

@@ -92,9 +92,9 @@ TEST(VersionInfo, FilesWithoutAVersionBlockGiveZero) {
 
 // ---- a Windows executable made in memory ----
 
-std::string Le(uint32_t v, int n) {
+std::string Le(uint64_t v, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
+  for (int i = 0; i < n; ++i) s += static_cast<char>(i < 8 ? v >> (8 * i) : 0);
   return s;
 }
 

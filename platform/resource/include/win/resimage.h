@@ -42,7 +42,9 @@ struct DibLayout {
 // ERROR_INVALID_DATA for anything else or anything cut short.
 BOOL CheckDib(const void* data, size_t size, DibLayout* layout);
 BOOL DecodeDib(const void* data, size_t size, DecodedImage* out);
-// A .bmp file: BITMAPFILEHEADER, then a DIB whose pixels start where the header says.
+// A .bmp file: BITMAPFILEHEADER, then a DIB whose pixels start where the
+// header says; as a packed DIB (pixels right after the colours), or decoded.
+BOOL PackedDibFromBmpFile(const void* data, size_t size, std::vector<BYTE>* dib);
 BOOL DecodeBmpFile(const void* data, size_t size, DecodedImage* out);
 
 // An .ico or .cur file (an icon or cursor resource holds one): the image
@@ -50,5 +52,8 @@ BOOL DecodeBmpFile(const void* data, size_t size, DecodedImage* out);
 // size when none has it. cx and cy 0 take the largest image as it is.
 // Images are DIBs with an AND mask, or PNG.
 BOOL DecodeIconFile(const void* data, size_t size, int cx, int cy, DecodedImage* out);
+
+// Nearest-pixel scaling of the pixels, the mask and the hot spot.
+void ScaleImage(DecodedImage* img, int cx, int cy);
 
 }  // namespace bfwin

@@ -73,6 +73,39 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 #define LoadStringA LoadString
 
 // ---------------------------------------------------------------------------
+// Icons and bitmaps
+// ---------------------------------------------------------------------------
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_VGACOLOR 0x00000080
+#define LR_LOADMAP3DCOLORS 0x00001000
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+// The program's icons and bitmaps as new GDI objects. An icon is the image
+// of its group nearest the size asked (0: the system icon size), scaled when
+// none has it; LoadIcon asks for the system size. A bitmap becomes a 32-bit
+// device bitmap, or with LR_CREATEDIBSECTION a DIB section of the resource's
+// own depth and colour table. LR_LOADFROMFILE reads a .ico or .bmp file by
+// its Windows path. LR_SHARED still gives a handle of the caller's own (so
+// DestroyIcon on it is harmless); the colour-changing flags are not
+// supported. Windows' own images (instance NULL) do not exist here: NULL
+// with ERROR_RESOURCE_NAME_NOT_FOUND. Cursors come from LoadCursor.
+HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
+#define LoadImageA LoadImage
+#define LoadIconA LoadIcon
+#define LoadBitmapA LoadBitmap
+
+// ---------------------------------------------------------------------------
 // Version information
 // ---------------------------------------------------------------------------
 
