@@ -270,17 +270,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
-      if (wp && !(wp->flags & SWP_NOSIZE) && !(style & WS_CHILD) && ((style & WS_THICKFRAME) || !(style & WS_POPUP)) &&
-          !(style & (WS_MINIMIZE | WS_MAXIMIZE))) {
-        MINMAXINFO mmi{};
-        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        int frame = GetSystemMetrics(SM_CXFRAME);
-        mmi.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN) + 2 * frame, GetSystemMetrics(SM_CYSCREEN) + 2 * frame};
-        mmi.ptMaxPosition = {-frame, -frame};
+      if (wp && !(wp->flags & SWP_NOSIZE) && SizedByMinMaxInfo(style) && !(style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+        MINMAXINFO mmi = DefaultMinMaxInfo();
         SendMessage(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-        wp->cx = std::clamp<int>(wp->cx, std::min<int>(wp->cx, mmi.ptMinTrackSize.x), mmi.ptMaxTrackSize.x);
-        wp->cy = std::clamp<int>(wp->cy, std::min<int>(wp->cy, mmi.ptMinTrackSize.y), mmi.ptMaxTrackSize.y);
+        ClampTrackSize(mmi, &wp->cx, &wp->cy);
       }
       return 0;
     }

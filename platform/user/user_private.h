@@ -308,6 +308,12 @@ HWND HitWindow(POINT pt, Queue* only, int* hit);
 // parent after its children; hidden windows and disabled children left out.
 void CollectAtPointLocked(Wnd* parent, POINT pt, std::vector<Wnd*>& out);
 
+// WM_GETMINMAXINFO: what a window is offered before it answers, which
+// windows are asked (top-level windows that can be sized), and the clamp.
+MINMAXINFO DefaultMinMaxInfo();
+bool SizedByMinMaxInfo(DWORD style);
+void ClampTrackSize(const MINMAXINFO& mmi, int* cx, int* cy);
+
 BOOL SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
 // Another window takes activation when w is hidden or destroyed.
 void ActivateOtherWindow(HWND hwnd);

@@ -46,10 +46,6 @@ void ApplyDefaults(CREATESTRUCT& cs, bool topLevel) {
   }
 }
 
-bool NeedsMinMaxInfo(DWORD style) {
-  return !(style & WS_CHILD) && ((style & WS_THICKFRAME) || !(style & WS_POPUP));
-}
-
 // As on Windows, each ancestor up the chain is told, as long as the window
 // below it is a child without WS_EX_NOPARENTNOTIFY.
 void ParentNotify(HWND hwnd, UINT event, LPARAM lParam) {
@@ -317,16 +313,10 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
 
   if (t_createHook.fn) t_createHook.fn(hwnd, &cs, t_createHook.data);
 
-  if (NeedsMinMaxInfo(dwStyle)) {
-    MINMAXINFO mmi{};
-    int frame = GetSystemMetrics(SM_CXFRAME);
-    mmi.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN) + 2 * frame, GetSystemMetrics(SM_CYSCREEN) + 2 * frame};
-    mmi.ptMaxPosition = {-frame, -frame};
-    mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  if (SizedByMinMaxInfo(dwStyle)) {
+    MINMAXINFO mmi = DefaultMinMaxInfo();
     Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-    cs.cx = std::clamp<int>(cs.cx, std::min<int>(cs.cx, mmi.ptMinTrackSize.x), mmi.ptMaxTrackSize.x);
-    cs.cy = std::clamp<int>(cs.cy, std::min<int>(cs.cy, mmi.ptMinTrackSize.y), mmi.ptMaxTrackSize.y);
+    ClampTrackSize(mmi, &cs.cx, &cs.cy);
     UserLock lock;
     Wnd* w = WndLocked(hwnd);
     if (!w) return nullptr;

@@ -25,23 +25,17 @@ Placement PlaceForCommand(HWND hwnd, int cmd) {
   Placement p{};
   MINMAXINFO mmi{};
   RECT normal;
-  DWORD style;
   {
     UserLock lock;
     Wnd* w = WndLocked(hwnd);
     if (!w) return p;
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normal = w->window;
     normal = w->normal;
-    style = w->style;
   }
   p.rect = normal;
   switch (cmd) {
     case SW_MAXIMIZE: {
-      int frame = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
-      mmi.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN) + 2 * frame, GetSystemMetrics(SM_CYSCREEN) + 2 * frame};
-      mmi.ptMaxPosition = {-frame, -frame};
-      mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-      mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+      mmi = DefaultMinMaxInfo();
       SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
       SetRect(&p.rect, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
               mmi.ptMaxPosition.y + mmi.ptMaxSize.y);
@@ -107,6 +101,27 @@ void CollectAtPointLocked(Wnd* parent, POINT pt, std::vector<Wnd*>& out) {
     if (PtInRect(&cr, pt)) CollectAtPointLocked(c, pt, out);
     out.push_back(c);
   }
+}
+
+MINMAXINFO DefaultMinMaxInfo() {
+  MINMAXINFO mmi{};
+  // A maximized window fills the work area with its frame just off it.
+  int cx = GetSystemMetrics(SM_CXMAXIMIZED), cy = GetSystemMetrics(SM_CYMAXIMIZED);
+  int frame = (cx - GetSystemMetrics(SM_CXSCREEN)) / 2;
+  mmi.ptMaxSize = {cx, cy};
+  mmi.ptMaxPosition = {-frame, -frame};
+  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  return mmi;
+}
+
+void ClampTrackSize(const MINMAXINFO& mmi, int* cx, int* cy) {
+  *cx = std::max<int>(std::min<int>(*cx, mmi.ptMaxTrackSize.x), mmi.ptMinTrackSize.x);
+  *cy = std::max<int>(std::min<int>(*cy, mmi.ptMaxTrackSize.y), mmi.ptMinTrackSize.y);
+}
+
+bool SizedByMinMaxInfo(DWORD style) {
+  return !(style & WS_CHILD) && ((style & WS_THICKFRAME) || !(style & WS_POPUP));
 }
 
 POINT ClientOriginLocked(const Wnd* w) {
