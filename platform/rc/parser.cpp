@@ -250,6 +250,16 @@ private:
     }
   }
 
+  // Memory options and LANGUAGE, CHARACTERISTICS, VERSION lines before a
+  // body; gives the language the resource takes.
+  uint16_t Options() {
+    SkipMemoryOptions();
+    uint16_t language = m_language;
+    while (CommonOption(&language)) {
+    }
+    return language;
+  }
+
   // LANGUAGE, CHARACTERISTICS and VERSION may stand before a body; true when one did.
   bool CommonOption(uint16_t* language) {
     if (Peek().IsWord("LANGUAGE")) {
@@ -545,10 +555,7 @@ private:
   // ---- menus ----
 
   void Menu(const ResName& name, bool ex, const Loc& loc) {
-    SkipMemoryOptions();
-    uint16_t language = m_language;
-    while (CommonOption(&language)) {
-    }
+    uint16_t language = Options();
     ExpectBegin("the menu");
     ByteWriter w;
     w.U32(bfres::kMenuMagic);
@@ -640,10 +647,7 @@ private:
   // ---- string tables ----
 
   void StringTable() {
-    SkipMemoryOptions();
-    uint16_t language = m_language;
-    while (CommonOption(&language)) {
-    }
+    Options();  // one table for all languages: the program has one
     ExpectBegin("the string table");
     while (!AtEnd("the string table")) {
       Loc loc = Peek().loc;
@@ -750,10 +754,7 @@ private:
   }
 
   void UserData(const ResName& name, const ResName& type, const Loc& loc) {
-    SkipMemoryOptions();
-    uint16_t language = m_language;
-    while (CommonOption(&language)) {
-    }
+    uint16_t language = Options();
     std::vector<uint8_t> data;
     if (IsBegin(Peek())) {
       Next();

@@ -82,6 +82,22 @@ bool ReadHeader(Reader& r, uint32_t magic, size_t size) {
   return r.Ok();
 }
 
+// The fields dialogs and their items share.
+template <class T>
+void ReadStyles(Reader& r, T* t) {
+  t->style = r.U32();
+  t->exStyle = r.U32();
+  t->helpId = r.U32();
+}
+
+template <class T>
+void ReadRect(Reader& r, T* t) {
+  t->x = r.I16();
+  t->y = r.I16();
+  t->cx = r.I16();
+  t->cy = r.I16();
+}
+
 BOOL Invalid() {
   SetLastError(ERROR_INVALID_DATA);
   return FALSE;
@@ -130,13 +146,8 @@ BOOL ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out) {
   uint32_t flags = r.U16();
   t.extended = (flags & bfres::kDialogEx) != 0;
   t.hasFont = (flags & bfres::kDialogHasFont) != 0;
-  t.style = r.U32();
-  t.exStyle = r.U32();
-  t.helpId = r.U32();
-  t.x = r.I16();
-  t.y = r.I16();
-  t.cx = r.I16();
-  t.cy = r.I16();
+  ReadStyles(r, &t);
+  ReadRect(r, &t);
   t.pointSize = static_cast<WORD>(r.U16());
   t.weight = static_cast<WORD>(r.U16());
   t.italic = static_cast<BYTE>(r.U8());
@@ -149,14 +160,9 @@ BOOL ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out) {
   if (!r.Ok() || count > r.Left() / 30) return Invalid();  // each item takes at least 30 bytes
   t.items.resize(count);
   for (DialogItemTemplate& it : t.items) {
-    it.style = r.U32();
-    it.exStyle = r.U32();
-    it.helpId = r.U32();
+    ReadStyles(r, &it);
     it.id = r.U32();
-    it.x = r.I16();
-    it.y = r.I16();
-    it.cx = r.I16();
-    it.cy = r.I16();
+    ReadRect(r, &it);
     ResourceRef cls = ReadRef(r);
     if (cls.isOrdinal || cls.name.empty()) return Invalid();
     it.className = cls.name;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ResourceBytes.h"
 #include "TestSupport.h"
 #include "test_resource.h"
 #include "win/resimage.h"
@@ -10,20 +11,13 @@
 
 namespace {
 
-std::vector<BYTE> ResourceBytes(int id, LPCSTR type) {
-  HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(id), type);
-  if (!res) return {};
-  const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, res)));
-  return std::vector<BYTE>(p, p + SizeofResource(nullptr, res));
-}
-
 DWORD At(const bfwin::DecodedImage& img, int x, int y) { return img.pixels[static_cast<size_t>(y) * img.width + x]; }
 BYTE MaskAt(const bfwin::DecodedImage& img, int x, int y) { return img.mask[static_cast<size_t>(y) * img.width + x]; }
 
 // The test icon holds 16 x 16 at 32 bits (alpha), 32 x 32 at 4 bits (the
 // right half masked out) and 48 x 48 as PNG.
 TEST(IconDecoding, PicksTheImageForTheSizeAsked) {
-  std::vector<BYTE> ico = ResourceBytes(IDI_APP, RT_GROUP_ICON);
+  std::vector<BYTE> ico = ResourceBytes(MAKEINTRESOURCE(IDI_APP), RT_GROUP_ICON);
   ASSERT_FALSE(ico.empty());
   struct Case {
     int cx, cy;
@@ -49,7 +43,7 @@ TEST(IconDecoding, PicksTheImageForTheSizeAsked) {
 }
 
 TEST(IconDecoding, PixelsAndMasksOfEachKindOfImage) {
-  std::vector<BYTE> ico = ResourceBytes(IDI_APP, RT_GROUP_ICON);
+  std::vector<BYTE> ico = ResourceBytes(MAKEINTRESOURCE(IDI_APP), RT_GROUP_ICON);
   bfwin::DecodedImage img;
   ASSERT_TRUE(bfwin::DecodeIconFile(ico.data(), ico.size(), 16, 16, &img));
   EXPECT_EQ(At(img, 0, 0), 0xFFFF0000u);   // the top-left pixel, stored in the last row
@@ -70,7 +64,7 @@ TEST(IconDecoding, PixelsAndMasksOfEachKindOfImage) {
 }
 
 TEST(BitmapDecoding, BitmapResourceIsAPackedDibWithItsPalette) {
-  std::vector<BYTE> dib = ResourceBytes(IDB_STRIP, RT_BITMAP);
+  std::vector<BYTE> dib = ResourceBytes(MAKEINTRESOURCE(IDB_STRIP), RT_BITMAP);
   ASSERT_FALSE(dib.empty());
   bfwin::DecodedImage img;
   ASSERT_TRUE(bfwin::DecodeDib(dib.data(), dib.size(), &img));
@@ -165,8 +159,8 @@ TEST(BitmapDecoding, UnsupportedOrImpossibleHeadersAreRefused) {
 
 // Every decoder, given its input cut anywhere, fails cleanly.
 TEST(ImageDecoding, TruncatedDataFailsCleanly) {
-  std::vector<BYTE> ico = ResourceBytes(IDI_APP, RT_GROUP_ICON);
-  std::vector<BYTE> dib = ResourceBytes(IDB_STRIP, RT_BITMAP);
+  std::vector<BYTE> ico = ResourceBytes(MAKEINTRESOURCE(IDI_APP), RT_GROUP_ICON);
+  std::vector<BYTE> dib = ResourceBytes(MAKEINTRESOURCE(IDB_STRIP), RT_BITMAP);
   std::string bmp = bftest::ReadFileBytes(RES_SOURCE_DIR "/strip.bmp");
   for (size_t n = 0; n < ico.size(); ++n) {
     bfwin::DecodedImage img;
@@ -183,7 +177,7 @@ TEST(ImageDecoding, TruncatedDataFailsCleanly) {
 }
 
 TEST(IconDecoding, DamagedImagesInsideTheFileAreRefused) {
-  std::vector<BYTE> ico = ResourceBytes(IDI_APP, RT_GROUP_ICON);
+  std::vector<BYTE> ico = ResourceBytes(MAKEINTRESOURCE(IDI_APP), RT_GROUP_ICON);
   struct Damage {
     const char* name;
     size_t at;

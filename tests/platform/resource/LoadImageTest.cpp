@@ -25,6 +25,17 @@ private:
   HGDIOBJ m_old;
 };
 
+// The copies of an icon's bitmaps GetIconInfo hands out, deleted with it.
+struct IconBitmaps {
+  explicit IconBitmaps(HICON icon) { ok = GetIconInfo(icon, &info); }
+  ~IconBitmaps() {
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+  }
+  ICONINFO info{};
+  BOOL ok = FALSE;
+};
+
 BITMAP SizeOf(HBITMAP bm) {
   BITMAP b{};
   GetObject(bm, sizeof b, &b);
@@ -40,35 +51,32 @@ COLORREF StripColor(int x, int y) {
 TEST(LoadImage, IconTakesTheSystemSizeAndKeepsColoursAndMask) {
   HICON icon = LoadIcon(bfwin::ProgramInstance(), MAKEINTRESOURCE(IDI_APP));
   ASSERT_NE(icon, nullptr);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(icon, &info));
-  EXPECT_TRUE(info.fIcon);
-  EXPECT_EQ(SizeOf(info.hbmColor).bmWidth, 32);
-  EXPECT_EQ(SizeOf(info.hbmColor).bmHeight, 32);
   {
+    IconBitmaps bitmaps(icon);
+    ASSERT_TRUE(bitmaps.ok);
+    const ICONINFO& info = bitmaps.info;
+    EXPECT_TRUE(info.fIcon);
+    EXPECT_EQ(SizeOf(info.hbmColor).bmWidth, 32);
+    EXPECT_EQ(SizeOf(info.hbmColor).bmHeight, 32);
     BitmapReader color(info.hbmColor), mask(info.hbmMask);
     EXPECT_EQ(color.At(5, 3), RGB(20, 40, 80));  // palette entry 5 of the 4-bit image
     EXPECT_EQ(mask.At(3, 3), RGB(0, 0, 0));
     EXPECT_EQ(mask.At(20, 3), RGB(255, 255, 255));
   }
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
   EXPECT_TRUE(DestroyIcon(icon));
 }
 
 TEST(LoadImage, SmallIconComesFromTheSmallImage) {
   HICON icon = static_cast<HICON>(LoadImage(bfwin::ProgramInstance(), MAKEINTRESOURCE(IDI_APP), IMAGE_ICON, 16, 16, 0));
   ASSERT_NE(icon, nullptr);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(icon, &info));
-  EXPECT_EQ(SizeOf(info.hbmColor).bmWidth, 16);
   {
-    BitmapReader color(info.hbmColor);
+    IconBitmaps bitmaps(icon);
+    ASSERT_TRUE(bitmaps.ok);
+    EXPECT_EQ(SizeOf(bitmaps.info.hbmColor).bmWidth, 16);
+    BitmapReader color(bitmaps.info.hbmColor);
     EXPECT_EQ(color.At(0, 0), RGB(255, 0, 0));
     EXPECT_EQ(color.At(1, 0), RGB(0, 0, 255));
   }
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
   DestroyIcon(icon);
 }
 

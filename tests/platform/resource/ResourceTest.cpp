@@ -3,42 +3,42 @@
 #include <cstring>
 #include <string>
 
+#include "ResourceBytes.h"
 #include "TestSupport.h"
 #include "test_resource.h"
 #include "win/resource.h"
 
 namespace {
 
-std::string ResourceBytes(LPCSTR name, LPCSTR type) {
-  HRSRC res = FindResource(nullptr, name, type);
-  if (!res) return "<missing>";
-  HGLOBAL data = LoadResource(nullptr, res);
-  return std::string(static_cast<const char*>(LockResource(data)), SizeofResource(nullptr, res));
+std::string ResourceText(LPCSTR name, LPCSTR type) {
+  if (!FindResource(nullptr, name, type)) return "<missing>";
+  std::vector<BYTE> bytes = ResourceBytes(name, type);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(Resource, RawBlobComesBackByteForByte) {
   std::string blob = bftest::ReadFileBytes(RES_SOURCE_DIR "/blob.bin");
   ASSERT_EQ(blob.size(), 262u);
-  EXPECT_EQ(ResourceBytes(MAKEINTRESOURCE(IDR_BLOB), RT_RCDATA), blob);
-  EXPECT_EQ(ResourceBytes("#300", RT_RCDATA), blob);
+  EXPECT_EQ(ResourceText(MAKEINTRESOURCE(IDR_BLOB), RT_RCDATA), blob);
+  EXPECT_EQ(ResourceText("#300", RT_RCDATA), blob);
 }
 
 TEST(Resource, BlobMadeFromAnotherTargetsOutputIsThatFile) {
   std::string image = bftest::ReadFileBytes(SAMPLE_IMAGE_PATH);
   ASSERT_FALSE(image.empty());
   // The type is looked up the way the split engine names it.
-  EXPECT_EQ(ResourceBytes(MAKEINTRESOURCE(177), "Divide"), image);
-  EXPECT_EQ(ResourceBytes(MAKEINTRESOURCE(177), "DIVIDE"), image);
+  EXPECT_EQ(ResourceText(MAKEINTRESOURCE(177), "Divide"), image);
+  EXPECT_EQ(ResourceText(MAKEINTRESOURCE(177), "DIVIDE"), image);
 }
 
 TEST(Resource, InlineDataHasWordsDwordsAndStringBytes) {
   // 0x4241 as a word, 0x44434241L as a dword, "xy" without a NUL, L"é" in UTF-16.
-  EXPECT_EQ(ResourceBytes(MAKEINTRESOURCE(IDR_INLINE), RT_RCDATA), std::string("AB" "ABCD" "xy" "\xE9\x00", 10));
+  EXPECT_EQ(ResourceText(MAKEINTRESOURCE(IDR_INLINE), RT_RCDATA), std::string("AB" "ABCD" "xy" "\xE9\x00", 10));
 }
 
 TEST(Resource, NamedTypesAndNamesCompareWithoutCase) {
-  EXPECT_EQ(ResourceBytes("named", "custom type"), std::string("\x01\x00", 2));
-  EXPECT_EQ(ResourceBytes("NAMED", "Custom Type"), std::string("\x01\x00", 2));
+  EXPECT_EQ(ResourceText("named", "custom type"), std::string("\x01\x00", 2));
+  EXPECT_EQ(ResourceText("NAMED", "Custom Type"), std::string("\x01\x00", 2));
 }
 
 TEST(Resource, FailuresSayWhatWasMissing) {

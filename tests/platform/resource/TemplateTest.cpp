@@ -3,17 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "ResourceBytes.h"
 #include "test_resource.h"
 #include "win/restemplate.h"
 
 namespace {
-
-std::vector<BYTE> Bytes(int id, LPCSTR type) {
-  HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(id), type);
-  if (!res) return {};
-  const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, res)));
-  return std::vector<BYTE>(p, p + SizeofResource(nullptr, res));
-}
 
 TEST(DialogTemplate, HeaderHoldsStylesCaptionAndFont) {
   bfwin::DialogTemplate t;
@@ -169,7 +163,7 @@ TEST(Templates, DamagedBlocksAreRefused) {
        }},
   };
   for (const Kind& k : kinds) {
-    std::vector<BYTE> whole = Bytes(k.id, k.type);
+    std::vector<BYTE> whole = ResourceBytes(MAKEINTRESOURCE(k.id), k.type);
     ASSERT_FALSE(whole.empty());
     EXPECT_TRUE(k.parse(whole));
     for (size_t n = 0; n < whole.size(); ++n) {
@@ -183,14 +177,15 @@ TEST(Templates, DamagedBlocksAreRefused) {
     EXPECT_FALSE(k.parse(wrongMagic));
   }
   // The menu's top-level item count set to the largest value.
-  std::vector<BYTE> menu = Bytes(IDR_MAIN, RT_MENU);
+  std::vector<BYTE> menu = ResourceBytes(MAKEINTRESOURCE(IDR_MAIN), RT_MENU);
   menu[16] = menu[17] = 0xFF;
   bfwin::MenuTemplate m;
   EXPECT_FALSE(bfwin::ParseMenuTemplate(menu.data(), menu.size(), &m));
 }
 
 TEST(Templates, SizeComesFromTheHeaderOnlyForTemplates) {
-  std::vector<BYTE> dialog = Bytes(IDD_PLAIN, RT_DIALOG), menu = Bytes(IDR_MAIN, RT_MENU);
+  std::vector<BYTE> dialog = ResourceBytes(MAKEINTRESOURCE(IDD_PLAIN), RT_DIALOG);
+  std::vector<BYTE> menu = ResourceBytes(MAKEINTRESOURCE(IDR_MAIN), RT_MENU);
   EXPECT_EQ(bfwin::DialogTemplateSize(dialog.data()), dialog.size());
   EXPECT_EQ(bfwin::MenuTemplateSize(menu.data()), menu.size());
   EXPECT_EQ(bfwin::DialogTemplateSize(menu.data()), 0u);

@@ -32,6 +32,24 @@ std::string QueryString(const std::vector<BYTE>& block, const char* path) {
   return s;
 }
 
+VS_FIXEDFILEINFO FixedInfo(const std::vector<BYTE>& block) {
+  VS_FIXEDFILEINFO fixed{};
+  LPVOID p = nullptr;
+  UINT len = 0;
+  EXPECT_TRUE(VerQueryValue(block.data(), "\\", &p, &len));
+  EXPECT_EQ(len, sizeof fixed);
+  if (len == sizeof fixed) std::memcpy(&fixed, p, sizeof fixed);
+  return fixed;
+}
+
+// The language and code page pairs, as stored.
+std::string Translation(const std::vector<BYTE>& block) {
+  LPVOID p = nullptr;
+  UINT len = 0;
+  if (!VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &p, &len)) return "<missing>";
+  return std::string(static_cast<const char*>(p), len);
+}
+
 std::string ProgramPath() {
   char path[MAX_PATH];
   DWORD n = GetModuleFileName(nullptr, path, MAX_PATH);
@@ -42,12 +60,7 @@ TEST(VersionInfo, ProgramReadsItsOwnBlock) {
   std::vector<BYTE> block = VersionBlockOf(ProgramPath());
   ASSERT_FALSE(block.empty());
 
-  LPVOID p = nullptr;
-  UINT len = 0;
-  ASSERT_TRUE(VerQueryValue(block.data(), "\\", &p, &len));
-  ASSERT_EQ(len, sizeof(VS_FIXEDFILEINFO));
-  VS_FIXEDFILEINFO fixed;
-  std::memcpy(&fixed, p, sizeof fixed);
+  VS_FIXEDFILEINFO fixed = FixedInfo(block);
   EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
   EXPECT_EQ(fixed.dwFileVersionMS, 0x00000003u);
   EXPECT_EQ(fixed.dwFileVersionLS, 0x00020001u);
@@ -57,11 +70,7 @@ TEST(VersionInfo, ProgramReadsItsOwnBlock) {
   EXPECT_EQ(fixed.dwFileOS, 4u);
   EXPECT_EQ(fixed.dwFileType, 1u);
 
-  ASSERT_TRUE(VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &p, &len));
-  ASSERT_EQ(len, 4u);
-  const BYTE* t = static_cast<const BYTE*>(p);
-  EXPECT_EQ(t[0] | (t[1] << 8), 0x0411);
-  EXPECT_EQ(t[2] | (t[3] << 8), 1200);
+  EXPECT_EQ(Translation(block), std::string("\x11\x04\xB0\x04", 4));  // 0x411, 1200
 
   EXPECT_EQ(QueryString(block, "\\StringFileInfo\\041104b0\\CompanyName"), "ﾌﾞﾗｲﾝ工房");
   EXPECT_EQ(QueryString(block, "\\stringfileinfo\\041104B0\\FILEVERSION"), "0, 3, 2, 1");
@@ -213,17 +222,10 @@ TEST(VersionInfo, WindowsExecutableBlockReadsInUtf8) {
   std::vector<BYTE> block = VersionBlockOf(bftest::WinPathOf(exe));
   ASSERT_FALSE(block.empty());
 
-  LPVOID p = nullptr;
-  UINT len = 0;
-  ASSERT_TRUE(VerQueryValue(block.data(), "\\", &p, &len));
-  VS_FIXEDFILEINFO fixed;
-  std::memcpy(&fixed, p, sizeof fixed);
+  VS_FIXEDFILEINFO fixed = FixedInfo(block);
   EXPECT_EQ(fixed.dwFileVersionMS, 0x00050001u);
   EXPECT_EQ(fixed.dwFileVersionLS, 0x0A280000u);
-
-  ASSERT_TRUE(VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &p, &len));
-  ASSERT_EQ(len, 4u);
-  EXPECT_EQ(std::memcmp(p, "\x11\x04\xB0\x04", 4), 0);
+  EXPECT_EQ(Translation(block), std::string("\x11\x04\xB0\x04", 4));
 
   EXPECT_EQ(QueryString(block, "\\StringFileInfo\\041104b0\\CompanyName"), "ﾌﾞﾗｲﾝ工房");
   EXPECT_EQ(QueryString(block, "\\StringFileInfo\\041104b0\\FileDescription"), "Sample");
