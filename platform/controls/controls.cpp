@@ -1,0 +1,21 @@
+// The basic controls' classes, registered once per process.
+
+#include <mutex>
+
+#include "win/ctl_register.h"
+
+namespace bfwin {
+
+void RegisterBasicControls() {
+  static std::once_flag once;
+  std::call_once(once, [] {});
+}
+
+}  // namespace bfwin
+
+// Named by the module's link options so this object, and with it the
+// registration below, is part of every program that links the module.
+extern "C" {
+extern const bool bf_controls_registered;
+const bool bf_controls_registered = (bfwin::RegisterBasicControls(), true);
+}
