@@ -130,7 +130,7 @@ TEST_F(Compiler, DefinesSelectPartsAndDepfileListsEveryFileRead) {
   BfrcRun with = Compile(script, "-D WITH_X");
   ASSERT_EQ(with.status, 0) << with.output;
   std::string source = bftest::ReadFileBytes(Out());
-  EXPECT_NE(source.find("120, 121, 122,"), std::string::npos);  // "xyz"
+  EXPECT_NE(source.find("\"xyz\";"), std::string::npos);
   EXPECT_NE(source.find("nullptr, 10, nullptr, 5,"), std::string::npos);
 
   std::string deps = bftest::ReadFileBytes(Out() + ".d");
