@@ -154,12 +154,8 @@ HWND SetFocus(HWND hWnd) {
     bool rootActive;
     {
       UserLock lock;
-      Wnd* w = WndLocked(hWnd);
+      Wnd* w = ThreadWindowLocked(q, hWnd);
       if (!w) return nullptr;
-      if (w->queue != q) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-      }
       root = RootLocked(w)->hwnd;
       rootActive = q->m_active == root;
     }
@@ -198,12 +194,8 @@ HWND SetActiveWindow(HWND hWnd) {
     UserLock lock;
     prev = q->m_active;
     if (hWnd) {
-      Wnd* w = WndLocked(hWnd);
+      Wnd* w = ThreadWindowLocked(q, hWnd);
       if (!w) return nullptr;
-      if (w->queue != q) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-      }
       if (w->IsChild()) return prev;
     }
   }
@@ -244,10 +236,7 @@ HWND SetCapture(HWND hWnd) {
   HWND prev;
   {
     UserLock lock;
-    if (hWnd) {
-      Wnd* w = WndLocked(hWnd);
-      if (!w || w->queue != q) return nullptr;
-    }
+    if (hWnd && !ThreadWindowLocked(q, hWnd)) return nullptr;
     prev = q->m_capture;
     q->m_capture = hWnd;
   }

@@ -625,8 +625,7 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
     return TRUE;
   }
   HWND hwnd = lpEventTrack->hwndTrack;
-  Wnd* w = WndLocked(hwnd);
-  if (!w || w->queue != q) return FALSE;
+  if (!ThreadWindowLocked(q, hwnd)) return FALSE;
   if (flags & TME_CANCEL) {
     if (q->m_trackLeave == hwnd) {
       q->m_trackLeave = nullptr;

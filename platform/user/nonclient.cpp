@@ -166,7 +166,7 @@ void PaintNonClient(HWND hwnd) {
     OffsetRect(&client, -w->window.left, -w->window.top);
     cx = w->window.right - w->window.left;
     cy = w->window.bottom - w->window.top;
-    hdc = NonClientDCLocked(w);
+    hdc = WindowDCLocked(w, true);
   }
   if (!hdc) return;
 

@@ -228,21 +228,14 @@ HDC ClientDCLocked(Wnd* w, HRGN clip) {
   return hdc;
 }
 
-HDC NonClientDCLocked(Wnd* w) {
+HDC WindowDCLocked(Wnd* w, bool frameOnly) {
   KRef<Surface> s = SurfaceOfLocked(w);
   if (!s) return nullptr;
   HRGN vis = VisibleRegionLocked(w, false);
-  RECT base = ScreenWindowRectLocked(RootLocked(w));
-  SubtractRect(vis, Moved(ScreenClientRectLocked(w), -base.left, -base.top));
-  HDC hdc = CreateSurfaceDCRgn(s, SurfaceOriginLocked(w, false), vis);
-  DeleteObject(vis);
-  return hdc;
-}
-
-HDC WindowDCLocked(Wnd* w) {
-  KRef<Surface> s = SurfaceOfLocked(w);
-  if (!s) return nullptr;
-  HRGN vis = VisibleRegionLocked(w, false);
+  if (frameOnly) {
+    RECT base = ScreenWindowRectLocked(RootLocked(w));
+    SubtractRect(vis, Moved(ScreenClientRectLocked(w), -base.left, -base.top));
+  }
   HDC hdc = CreateSurfaceDCRgn(s, SurfaceOriginLocked(w, false), vis);
   DeleteObject(vis);
   return hdc;
@@ -385,7 +378,7 @@ HDC GetWindowDC(HWND hWnd) {
     UserLock lock;
     Wnd* w = WndLocked(hWnd);
     if (!w) return nullptr;
-    if (w != DesktopLocked()) return WindowDCLocked(w);
+    if (w != DesktopLocked()) return WindowDCLocked(w, false);
   }
   return CreateDC("DISPLAY", nullptr, nullptr, nullptr);
 }

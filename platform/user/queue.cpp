@@ -2,6 +2,7 @@
 // Windows' order, waiting, and what happens when a thread ends.
 
 #include <unordered_map>
+#include <utility>
 
 #include "user_private.h"
 #include "win/process.h"
@@ -52,7 +53,9 @@ void EndQueue(Queue* q) {
 struct QueueHolder {
   Queue* q = nullptr;
   ~QueueHolder() {
-    if (q) EndQueue(q);
+    // Code running later in the thread's exit (another thread-local's
+    // destructor) finds no queue rather than a freed one.
+    if (Queue* ended = std::exchange(q, nullptr)) EndQueue(ended);
   }
 };
 thread_local QueueHolder t_queue;
@@ -313,14 +316,26 @@ LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> fn, bool async) {
   return r;
 }
 
-bool MessagePassesFilterLocked(const MSG& m, HWND filter, UINT first, UINT last) {
-  if (!RangeIncludes(first, last, m.message)) return false;
+bool WindowPassesFilterLocked(HWND hwnd, HWND filter) {
   if (!filter) return true;
-  if (filter == reinterpret_cast<HWND>(-1)) return m.hwnd == nullptr;
-  if (m.hwnd == filter) return true;
+  if (filter == reinterpret_cast<HWND>(-1)) return hwnd == nullptr;
+  if (hwnd == filter) return true;
   Wnd* f = WndLocked(filter);
-  Wnd* w = m.hwnd ? WndLocked(m.hwnd) : nullptr;
+  Wnd* w = hwnd ? WndLocked(hwnd) : nullptr;
   return f && w && IsDescendantLocked(f, w);
+}
+
+bool MessagePassesFilterLocked(const MSG& m, HWND filter, UINT first, UINT last) {
+  return RangeIncludes(first, last, m.message) && WindowPassesFilterLocked(m.hwnd, filter);
+}
+
+Wnd* ThreadWindowLocked(Queue* q, HWND hwnd) {
+  Wnd* w = WndLocked(hwnd);
+  if (w && w->queue != q) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return w;
 }
 
 }  // namespace bfwin::user

@@ -8,22 +8,13 @@ namespace {
 
 UINT_PTR g_nextThreadTimer = 0x7FFF;
 
-bool TimerPassesFilter(const Timer& t, HWND filter) {
-  if (!filter) return true;
-  if (filter == reinterpret_cast<HWND>(-1)) return t.hwnd == nullptr;
-  if (t.hwnd == filter) return true;
-  Wnd* f = WndLocked(filter);
-  Wnd* w = t.hwnd ? WndLocked(t.hwnd) : nullptr;
-  return f && w && IsDescendantLocked(f, w);
-}
-
 }  // namespace
 
 bool TakeTimerMessageLocked(Queue* q, MSG* out, HWND filter, bool remove) {
   const uint64_t now = GetTickCount64();
   Timer* due = nullptr;
   for (Timer& t : q->m_timers)
-    if (t.due <= now && TimerPassesFilter(t, filter) && (!due || t.due < due->due)) due = &t;
+    if (t.due <= now && WindowPassesFilterLocked(t.hwnd, filter) && (!due || t.due < due->due)) due = &t;
   if (!due) return false;
   *out = MSG{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), static_cast<DWORD>(now),
              CursorPosLocked()};
@@ -35,7 +26,7 @@ DWORD NextTimerDelayLocked(Queue* q, HWND filter) {
   const uint64_t now = GetTickCount64();
   uint64_t best = UINT64_MAX;
   for (const Timer& t : q->m_timers)
-    if (TimerPassesFilter(t, filter)) best = std::min(best, t.due <= now ? 0 : t.due - now);
+    if (WindowPassesFilterLocked(t.hwnd, filter)) best = std::min(best, t.due <= now ? 0 : t.due - now);
   return best == UINT64_MAX ? INFINITE : static_cast<DWORD>(std::min<uint64_t>(best, INFINITE - 1));
 }
 
@@ -54,14 +45,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
   uElapse = std::clamp<UINT>(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   UserLock lock;
   Queue* q = self;
-  if (hWnd) {
-    Wnd* w = WndLocked(hWnd);
-    if (!w) return 0;
-    if (w->queue != self) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return 0;
-    }
-  }
+  if (hWnd && !ThreadWindowLocked(self, hWnd)) return 0;
   Timer* found = nullptr;
   for (Timer& t : q->m_timers)
     if (t.hwnd == hWnd && t.id == nIDEvent && (hWnd || nIDEvent)) found = &t;

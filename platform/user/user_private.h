@@ -84,6 +84,11 @@ struct WndClass {
 // The class by name or atom (MAKEINTATOM); null with the last error set.
 WndClass* FindClassLocked(LPCSTR name);
 
+// A LONG (size 4) or LONG_PTR (size 8) in class or window extra bytes: gives
+// the value there (a LONG sign-extended) and stores *replace when given.
+// False with ERROR_INVALID_INDEX when it does not fit in the bytes.
+bool ExtraValue(std::vector<BYTE>& extra, int index, size_t size, const LONG_PTR* replace, LONG_PTR* value);
+
 // ---------------------------------------------------------------------------
 // Thread queues
 
@@ -245,6 +250,9 @@ struct Wnd {
 // The window behind a handle, or null (last error ERROR_INVALID_WINDOW_HANDLE).
 Wnd* WndLocked(HWND hwnd);
 Wnd* DesktopLocked();
+// The window if it belongs to q's thread; else null with
+// ERROR_ACCESS_DENIED (or ERROR_INVALID_WINDOW_HANDLE for no window).
+Wnd* ThreadWindowLocked(Queue* q, HWND hwnd);
 bool IsTopLevel(const Wnd* w);
 Wnd* RootLocked(Wnd* w);  // the top-level ancestor (itself for top-level windows)
 bool IsVisibleLocked(const Wnd* w);
@@ -335,10 +343,10 @@ HRGN VisibleRegionLocked(Wnd* w, bool client);
 // Position of w's client (or window) origin in its top-level surface.
 POINT SurfaceOriginLocked(Wnd* w, bool client);
 // DCs over the top-level surface: the client area (clipped further to
-// `clip` in client coordinates when given), the frame only, the whole window.
+// `clip` in client coordinates when given); the whole window, or its frame
+// only.
 HDC ClientDCLocked(Wnd* w, HRGN clip);
-HDC NonClientDCLocked(Wnd* w);
-HDC WindowDCLocked(Wnd* w);
+HDC WindowDCLocked(Wnd* w, bool frameOnly);
 // The top-level surface follows the window's size.
 void ResizeSurfaceLocked(Wnd* w);
 // Something a presenter shows changed: counts and tells the presenter.
@@ -369,6 +377,9 @@ void ForgetInputStateLocked(Wnd* w);
 bool TakeInputMessage(UserLock& lock, Queue* q, MSG* out, HWND filter, UINT first, UINT last, bool remove,
                       bool* retry);
 bool MessagePassesFilterLocked(const MSG& m, HWND filter, UINT first, UINT last);
+// A window passes GetMessage's window filter: NULL takes everything,
+// (HWND)-1 thread messages only, a window itself and its descendants.
+bool WindowPassesFilterLocked(HWND hwnd, HWND filter);
 // The pointer's screen position.
 POINT CursorPosLocked();
 

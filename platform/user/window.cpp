@@ -168,11 +168,12 @@ Wnd* DesktopLocked() {
     d->cls = &cls;
     d->proc = DefWindowProc;
     d->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-    SetRect(&d->window, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    d->client = d->window;
     d->hwnd = NewHandleLocked(d);
     return d;
   }();
+  // The screen may be given its size later (the presenter's display).
+  SetRect(&desktop->window, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  desktop->client = desktop->window;
   return desktop;
 }
 
@@ -657,14 +658,6 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
 
 namespace {
 
-bool ExtraOk(Wnd* w, int index, size_t size) {
-  if (index < 0 || static_cast<size_t>(index) + size > w->extra.size()) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return false;
-  }
-  return true;
-}
-
 LONG_PTR GetLong(HWND hwnd, int index, size_t size) {
   UserLock lock;
   Wnd* w = WndLocked(hwnd);
@@ -680,14 +673,8 @@ LONG_PTR GetLong(HWND hwnd, int index, size_t size) {
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
     case GWLP_USERDATA: return w->userData;
   }
-  if (!ExtraOk(w, index, size)) return 0;
-  if (size == sizeof(LONG)) {
-    LONG v;
-    memcpy(&v, w->extra.data() + index, sizeof(v));
-    return v;
-  }
-  LONG_PTR v;
-  memcpy(&v, w->extra.data() + index, sizeof(v));
+  LONG_PTR v = 0;
+  ExtraValue(w->extra, index, size, nullptr, &v);
   return v;
 }
 
@@ -751,15 +738,8 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t size) {
       w->userData = value;
       return old;
   }
-  if (!ExtraOk(w, index, size)) return 0;
-  if (size == sizeof(LONG)) {
-    LONG v, n = static_cast<LONG>(value);
-    memcpy(&v, w->extra.data() + index, sizeof(v));
-    memcpy(w->extra.data() + index, &n, sizeof(n));
-    return v;
-  }
-  memcpy(&old, w->extra.data() + index, sizeof(old));
-  memcpy(w->extra.data() + index, &value, sizeof(value));
+  old = 0;
+  ExtraValue(w->extra, index, size, &value, &old);
   return old;
 }
 

@@ -460,39 +460,40 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+namespace {
+
+// Moves points from one client area's coordinates to another's (NULL: the
+// screen); false when either window is gone.
+bool MapPoints(HWND from, HWND to, LPPOINT points, UINT count, POINT* offset) {
   UserLock lock;
-  Wnd* w = WndLocked(hWnd);
-  if (!w || !lpPoint) return FALSE;
-  POINT o = ClientOriginLocked(w);
-  lpPoint->x += o.x;
-  lpPoint->y += o.y;
-  return TRUE;
+  Wnd* a = from ? WndLocked(from) : DesktopLocked();
+  Wnd* b = to ? WndLocked(to) : DesktopLocked();
+  if (!a || !b) return false;
+  POINT oa = ClientOriginLocked(a), ob = ClientOriginLocked(b);
+  POINT d{oa.x - ob.x, oa.y - ob.y};
+  for (UINT i = 0; i < count; ++i) {
+    points[i].x += d.x;
+    points[i].y += d.y;
+  }
+  if (offset) *offset = d;
+  return true;
+}
+
+}  // namespace
+
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+  return hWnd && lpPoint && MapPoints(hWnd, nullptr, lpPoint, 1, nullptr);
 }
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-  UserLock lock;
-  Wnd* w = WndLocked(hWnd);
-  if (!w || !lpPoint) return FALSE;
-  POINT o = ClientOriginLocked(w);
-  lpPoint->x -= o.x;
-  lpPoint->y -= o.y;
-  return TRUE;
+  return hWnd && lpPoint && MapPoints(nullptr, hWnd, lpPoint, 1, nullptr);
 }
 
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
-  UserLock lock;
-  Wnd* from = hWndFrom ? WndLocked(hWndFrom) : DesktopLocked();
-  Wnd* to = hWndTo ? WndLocked(hWndTo) : DesktopLocked();
-  if (!from || !to) return 0;
-  POINT a = ClientOriginLocked(from), b = ClientOriginLocked(to);
-  int dx = a.x - b.x, dy = a.y - b.y;
-  for (UINT i = 0; i < cPoints; ++i) {
-    lpPoints[i].x += dx;
-    lpPoints[i].y += dy;
-  }
+  POINT d;
+  if (!MapPoints(hWndFrom, hWndTo, lpPoints, cPoints, &d)) return 0;
   SetLastError(ERROR_SUCCESS);
-  return MAKELONG(LOWORD(dx), LOWORD(dy));
+  return MAKELONG(LOWORD(d.x), LOWORD(d.y));
 }
 
 HWND WindowFromPoint(POINT Point) { return HitWindow(Point, nullptr, nullptr); }

@@ -89,12 +89,13 @@ void Describe(const WndClass* c, WNDCLASSEX* wc) {
   wc->lpszClassName = c->name.c_str();
 }
 
-bool ExtraIndexOk(const WndClass* c, int index, size_t size) {
-  if (index < 0 || static_cast<size_t>(index) + size > c->extra.size()) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return false;
-  }
-  return true;
+// Extra bytes of the window's class, as GetClassLong(Ptr)/SetClassLong(Ptr) see them.
+LONG_PTR ClassExtra(HWND hwnd, int index, size_t size, const LONG_PTR* replace) {
+  UserLock lock;
+  WndClass* c = ClassOfWindowLocked(hwnd);
+  LONG_PTR v = 0;
+  if (!c || !ExtraValue(c->extra, index, size, replace, &v)) return 0;
+  return v;
 }
 
 }  // namespace
@@ -221,10 +222,8 @@ ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex) {
     case GCL_STYLE: return c->style;
     case GCW_ATOM: return c->atom;
   }
-  if (!ExtraIndexOk(c, nIndex, sizeof(ULONG_PTR))) return 0;
-  ULONG_PTR v;
-  memcpy(&v, c->extra.data() + nIndex, sizeof(v));
-  return v;
+  lock.Unlock();
+  return static_cast<ULONG_PTR>(ClassExtra(hWnd, nIndex, sizeof(LONG_PTR), nullptr));
 }
 
 ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
@@ -254,33 +253,17 @@ ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
   }
-  if (!ExtraIndexOk(c, nIndex, sizeof(ULONG_PTR))) return 0;
-  memcpy(&old, c->extra.data() + nIndex, sizeof(old));
-  memcpy(c->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
-  return old;
+  lock.Unlock();
+  return static_cast<ULONG_PTR>(ClassExtra(hWnd, nIndex, sizeof(LONG_PTR), &dwNewLong));
 }
 
 DWORD GetClassLong(HWND hWnd, int nIndex) {
-  if (nIndex >= 0) {
-    UserLock lock;
-    WndClass* c = ClassOfWindowLocked(hWnd);
-    if (!c || !ExtraIndexOk(c, nIndex, sizeof(DWORD))) return 0;
-    DWORD v;
-    memcpy(&v, c->extra.data() + nIndex, sizeof(v));
-    return v;
-  }
+  if (nIndex >= 0) return static_cast<DWORD>(ClassExtra(hWnd, nIndex, sizeof(LONG), nullptr));
   return static_cast<DWORD>(GetClassLongPtr(hWnd, nIndex));
 }
 
 DWORD SetClassLong(HWND hWnd, int nIndex, LONG dwNewLong) {
-  if (nIndex >= 0) {
-    UserLock lock;
-    WndClass* c = ClassOfWindowLocked(hWnd);
-    if (!c || !ExtraIndexOk(c, nIndex, sizeof(DWORD))) return 0;
-    DWORD v;
-    memcpy(&v, c->extra.data() + nIndex, sizeof(v));
-    memcpy(c->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
-    return v;
-  }
+  LONG_PTR value = dwNewLong;
+  if (nIndex >= 0) return static_cast<DWORD>(ClassExtra(hWnd, nIndex, sizeof(LONG), &value));
   return static_cast<DWORD>(SetClassLongPtr(hWnd, nIndex, dwNewLong));
 }

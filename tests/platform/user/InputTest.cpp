@@ -277,6 +277,52 @@ TEST_F(Input, CloseButtonClosesWhenReleasedOverIt) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+TEST_F(Input, PointerShapeComesFromTheClassOrTheFrame) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hCursor = LoadCursor(nullptr, IDC_WAIT);
+  wc.lpszClassName = "WaitCursorWnd";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "WaitCursorWnd", "", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 300, 300, 100, 100, nullptr,
+                          nullptr, nullptr, nullptr);
+  InjectMouseMove(350, 350);
+  Pump();
+  EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), bfwin::CurrentCursor());
+  InjectMouseMove(301, 350);  // on the left sizing border
+  Pump();
+  EXPECT_EQ(LoadCursor(nullptr, IDC_SIZEWE), bfwin::CurrentCursor());
+  EXPECT_EQ(nullptr, LoadCursor(nullptr, MAKEINTRESOURCE(1)));
+  DestroyWindow(w);
+  UnregisterClass("WaitCursorWnd", nullptr);
+}
+
+TEST_F(Input, RightButtonReleaseAsksForAContextMenuUpTheChain) {
+  Build();
+  MessageLog::Get().Ignore({WM_NCHITTEST, WM_SETCURSOR, WM_PARENTNOTIFY});
+  InjectMouseButton(VK_RBUTTON, true, 120, 125);
+  InjectMouseButton(VK_RBUTTON, false, 120, 125);
+  Pump();
+  auto log = MessageLog::Get().Take();
+  ASSERT_EQ(4u, log.size());
+  EXPECT_EQ(static_cast<UINT>(WM_RBUTTONUP), log[1].msg);
+  EXPECT_EQ(static_cast<UINT>(WM_CONTEXTMENU), log[2].msg);
+  EXPECT_EQ("top", log[3].wnd);  // unhandled, it reaches the parent
+  EXPECT_EQ(MAKELPARAM(120, 125), log[3].lParam);  // screen coordinates
+  EXPECT_EQ(reinterpret_cast<WPARAM>(child), log[3].wParam);
+}
+
+TEST_F(Input, TypedTextArrivesAsCharactersPerByte) {
+  Build();
+  SetFocus(child);
+  MessageLog::Get().Clear();
+  bfwin::InjectText("a解");
+  Pump();
+  EXPECT_TRUE(SequenceIs({{"child", WM_CHAR, 'a'},
+                          {"child", WM_CHAR, 0xE8},
+                          {"child", WM_CHAR, 0xA7},
+                          {"child", WM_CHAR, 0xA3}}));
+}
+
 // ---------------------------------------------------------------------------
 // Focus and activation without input
 

@@ -343,6 +343,52 @@ TEST_F(MessageQueue, MessageTimeAndPositionAreThoseOfTheLastMessage) {
   EXPECT_EQ(MAKELONG(cursor.x, cursor.y), static_cast<LONG>(GetMessagePos()));
 }
 
+TEST_F(MessageQueue, QueueStatusTellsWhatWaitsAndWhatIsNew) {
+  HWND w = CreateLogged("w", WS_POPUP, 0, 0, 10, 10);
+  GetQueueStatus(QS_ALLINPUT);
+  PostMessage(w, WM_PING, 0, 0);
+  DWORD status = GetQueueStatus(QS_ALLINPUT);
+  EXPECT_TRUE(HIWORD(status) & QS_POSTMESSAGE);
+  EXPECT_TRUE(LOWORD(status) & QS_POSTMESSAGE);
+  status = GetQueueStatus(QS_ALLINPUT);
+  EXPECT_TRUE(HIWORD(status) & QS_POSTMESSAGE);
+  EXPECT_FALSE(LOWORD(status) & QS_POSTMESSAGE);  // no longer new
+  Pump();
+  EXPECT_EQ(0u, HIWORD(GetQueueStatus(QS_POSTMESSAGE)));
+}
+
+TEST_F(MessageQueue, BlockingSendHandlesNoIncomingSendsWhileWaiting) {
+  // The worker's window answers only after it has sent to us; a sender that
+  // may not handle sends meanwhile times out instead of answering it.
+  HWND mine = CreatePingWindow();
+  Event ready, done;
+  HWND theirs = nullptr;
+  std::atomic<LRESULT> theirResult{-1};
+  std::thread t([&] {
+    theirs = CreatePingWindow();
+    SetWindowLongPtr(theirs, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mine));
+    SetWindowLongPtr(theirs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                       if (m != WM_PING) return DefWindowProc(h, m, wp, lp);
+                       HWND back = reinterpret_cast<HWND>(GetWindowLongPtr(h, GWLP_USERDATA));
+                       DWORD_PTR r = 0;
+                       return SendMessageTimeout(back, WM_PING, 0, 0, SMTO_NORMAL, 200, &r) ? 1 : 2;
+                     }));
+    ready.Set();
+    MSG msg;
+    while (!done.Wait(0)) {
+      if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      Sleep(1);
+    }
+    DestroyWindow(theirs);
+  });
+  ASSERT_TRUE(ready.Wait());
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeout(theirs, WM_PING, 0, 0, SMTO_BLOCK, kGenerous, &result));
+  EXPECT_EQ(2u, result);  // their send to us timed out: we did not answer while blocked
+  done.Set();
+  t.join();
+}
+
 // ---------------------------------------------------------------------------
 // Timers
 
