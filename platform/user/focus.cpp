@@ -143,6 +143,13 @@ void ForgetInputStateLocked(Wnd* w) {
 
 HWND ForegroundLocked() { return g_foreground; }
 
+// One of the calling thread's input-state windows.
+HWND ThreadState(HWND Queue::*which) {
+  Queue* q = CurrentQueue();
+  UserLock lock;
+  return q->*which;
+}
+
 }  // namespace bfwin::user
 
 using namespace bfwin::user;
@@ -181,11 +188,7 @@ HWND SetFocus(HWND hWnd) {
   return prev;
 }
 
-HWND GetFocus() {
-  Queue* q = CurrentQueue();
-  UserLock lock;
-  return q->m_focus;
-}
+HWND GetFocus() { return ThreadState(&Queue::m_focus); }
 
 HWND SetActiveWindow(HWND hWnd) {
   Queue* q = CurrentQueue();
@@ -203,11 +206,7 @@ HWND SetActiveWindow(HWND hWnd) {
   return prev;
 }
 
-HWND GetActiveWindow() {
-  Queue* q = CurrentQueue();
-  UserLock lock;
-  return q->m_active;
-}
+HWND GetActiveWindow() { return ThreadState(&Queue::m_active); }
 
 BOOL SetForegroundWindow(HWND hWnd) {
   HWND root;
@@ -257,11 +256,7 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
-HWND GetCapture() {
-  Queue* q = CurrentQueue();
-  UserLock lock;
-  return q->m_capture;
-}
+HWND GetCapture() { return ThreadState(&Queue::m_capture); }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   if (!IsWindow(hWnd)) return FALSE;
