@@ -250,8 +250,12 @@ Queue* CurrentQueue() {
   if (!t_queue.q) {
     auto* q = new Queue(GetCurrentThreadId());
     q->m_lastLook = GetTickCount64();
-    UserLock lock;
-    Queues()[q->m_tid] = q;
+    if (HoldsUserLock()) {
+      Queues()[q->m_tid] = q;
+    } else {
+      UserLock lock;
+      Queues()[q->m_tid] = q;
+    }
     t_queue.q = q;
   }
   return t_queue.q;
@@ -487,11 +491,12 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
   }
   if (!lpMsg->hwnd) return 0;
   WNDPROC proc;
+  Queue* self = CurrentQueue();
   {
     UserLock lock;
     Wnd* w = WndLocked(lpMsg->hwnd);
     if (!w) return 0;
-    if (w->queue != CurrentQueue()) {
+    if (w->queue != self) {
       SetLastError(ERROR_MESSAGE_SYNC_ONLY);
       return 0;
     }
