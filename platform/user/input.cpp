@@ -133,11 +133,13 @@ Queue* ForegroundQueueLocked() {
 // The queue whose thread gets mouse input at a point.
 Queue* MouseQueueLocked(POINT pt, HWND* topLevel) {
   *topLevel = nullptr;
+  // The capture counts for the foreground thread (any thread's when none is
+  // in the foreground), so a stale capture elsewhere steals nothing.
   Queue* fg = ForegroundQueueLocked();
   if (fg && fg->m_capture) return fg;
-  for (Wnd* w : DesktopLocked()->children) {
-    if (w->queue && w->queue->m_capture) return w->queue;
-  }
+  if (!fg)
+    for (Wnd* w : DesktopLocked()->children)
+      if (w->queue && w->queue->m_capture) return w->queue;
   for (Wnd* w : DesktopLocked()->children) {
     if (!(w->style & WS_VISIBLE) || !w->queue) continue;
     RECT r = ScreenWindowRectLocked(w);

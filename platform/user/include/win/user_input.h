@@ -5,9 +5,9 @@
 // Input goes where Windows' input thread would send it and becomes
 // messages when the receiving thread takes it from its queue, with the same
 // side effects as real input:
-//   - mouse input goes to the thread that has the capture (the foreground
-//     thread's first), else to the thread of the topmost visible top-level
-//     window under the point; that thread sends WM_NCHITTEST to find the
+//   - mouse input goes to the foreground thread when it has the capture
+//     (with no foreground window, to any thread that has it), else to the
+//     thread of the topmost visible top-level window under the point; that thread sends WM_NCHITTEST to find the
 //     window, WM_MOUSEACTIVATE (and activates) for a press on an inactive
 //     window, WM_SETCURSOR, WM_PARENTNOTIFY for presses on child windows,
 //     and then gets WM_MOUSEMOVE / WM_xBUTTONDOWN ... (client coordinates,
