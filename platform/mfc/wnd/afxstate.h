@@ -1,0 +1,75 @@
+// The framework's per-thread state and the handle maps, shared by the
+// window-part sources.
+#pragma once
+
+#include <functional>
+#include <unordered_map>
+
+#include "afxwin.h"
+
+namespace bfmfc {
+
+// Wrappers made by FromHandle for handles without a permanent object. The
+// thread frees the window wrappers whose window is gone, and the DC and
+// drawing-object wrappers, when it is idle with no message handler on its
+// stack (DeleteTempMap); whatever is left goes when the thread ends.
+struct TempMaps {
+  std::unordered_map<HWND, CWnd*> wnds;
+  std::unordered_map<HDC, CDC*> dcs;
+  std::unordered_map<HGDIOBJ, CGdiObject*> gdi;
+  std::unordered_map<HMENU, CMenu*> menus;
+  ~TempMaps();
+  void FreeIdle();
+};
+
+struct ThreadState {
+  MSG current{};              // the message being handled (Default, ReflectLastMsg)
+  int dispatchDepth = 0;      // window procedures of ours on the stack
+  CWnd* wndInit = nullptr;    // the CWnd that the next created window belongs to
+  HWND lockoutNotify = nullptr;  // UpdateData runs: its control notifications are ignored
+  TempMaps temps;
+};
+
+ThreadState& State();
+// The CWinThread running on this thread. Kept apart from ThreadState so
+// that it can be read and cleared at any time, even while the thread's
+// other state is being torn down.
+CWinThread*& CurrentThread();
+
+// The permanent window map (all threads).
+CWnd* LookupPermanent(HWND hWnd);
+void AddPermanent(HWND hWnd, CWnd* pWnd);
+void RemovePermanent(HWND hWnd, CWnd* pWnd);
+
+// Frees the temporary wrappers when the thread may: idle, with no message
+// handler of ours running.
+void IdleCleanup();
+
+// One message through the thread's pre-translation to its window; FALSE
+// on WM_QUIT.
+BOOL PumpOne(MSG* pMsg);
+// Whether a message starts another round of idle work; `last` keeps the
+// previous pointer move.
+BOOL IsIdleMessageDefault(MSG* pMsg, MSG& last);
+
+// The owner of a modal dialog or message box for the given parent (NULL:
+// the thread's main window): its top-level window.
+HWND SafeOwner(CWnd* pParentWnd);
+
+// The window's procedure from before AfxWndProc, kept with the window so
+// that it survives the CWnd.
+WNDPROC StoredSuperProc(HWND hWnd);
+
+}  // namespace bfmfc
+
+// Private entry points of CWnd for the framework's own sources.
+struct BfWndAccess {
+  // Attaches a window being created for pWnd and routes its messages
+  // through AfxWndProc (the creation hook).
+  static void Hook(CWnd* pWnd, HWND hWnd);
+  // Runs create() with pWnd waiting for the first window it makes.
+  static HWND CreateHooked(CWnd* pWnd, const std::function<HWND()>& create);
+  // Detaches after WM_NCDESTROY and calls PostNcDestroy.
+  static void AfterNcDestroy(CWnd* pWnd);
+  static LRESULT ReportHandlerException(CException* e, HWND hWnd, UINT message);
+};

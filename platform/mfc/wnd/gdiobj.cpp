@@ -1,0 +1,188 @@
+#include "afxstate.h"
+
+IMPLEMENT_DYNCREATE(CGdiObject, CObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
+
+using namespace bfmfc;
+
+namespace {
+
+// A temporary wrapper of the object's own class, so that the pointer
+// FromHandle hands out really is a CPen, a CBrush...
+CGdiObject* NewWrapperFor(HGDIOBJ h) {
+  switch (::GetObjectType(h)) {
+    case OBJ_PEN: return new CPen;
+    case OBJ_BRUSH: return new CBrush;
+    case OBJ_FONT: return new CFont;
+    case OBJ_BITMAP: return new CBitmap;
+    case OBJ_PAL: return new CPalette;
+    case OBJ_REGION: return new CRgn;
+    default: return new CGdiObject;
+  }
+}
+
+}  // namespace
+
+CGdiObject::~CGdiObject() { DeleteObject(); }
+
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
+  if (!hObject) return nullptr;
+  auto& temps = State().temps.gdi;
+  auto it = temps.find(hObject);
+  if (it != temps.end()) return it->second;
+  CGdiObject* p = NewWrapperFor(hObject);
+  p->m_hObject = hObject;
+  temps.emplace(hObject, p);
+  return p;
+}
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject) {
+  if (!hObject) return FALSE;
+  m_hObject = hObject;
+  return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+  HGDIOBJ h = m_hObject;
+  m_hObject = nullptr;
+  return h;
+}
+
+BOOL CGdiObject::DeleteObject() {
+  if (!m_hObject) return FALSE;
+  return ::DeleteObject(Detach());
+}
+
+BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) {
+  return Attach(::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->GetSafeHandle())));
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
+  return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
+}
+
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CDC, CObject)
+IMPLEMENT_DYNAMIC(CPaintDC, CDC)
+IMPLEMENT_DYNAMIC(CClientDC, CDC)
+IMPLEMENT_DYNAMIC(CWindowDC, CDC)
+
+CDC::~CDC() {
+  if (m_hDC) ::DeleteDC(Detach());
+}
+
+CDC* CDC::FromHandle(HDC hDC) {
+  if (!hDC) return nullptr;
+  auto& temps = State().temps.dcs;
+  auto it = temps.find(hDC);
+  if (it != temps.end()) return it->second;
+  CDC* p = new CDC;
+  p->m_hDC = p->m_hAttribDC = hDC;
+  temps.emplace(hDC, p);
+  return p;
+}
+
+BOOL CDC::Attach(HDC hDC) {
+  if (!hDC) return FALSE;
+  m_hDC = m_hAttribDC = hDC;
+  return TRUE;
+}
+
+HDC CDC::Detach() {
+  HDC h = m_hDC;
+  m_hDC = m_hAttribDC = nullptr;
+  return h;
+}
+
+BOOL CDC::DeleteDC() {
+  if (!m_hDC) return FALSE;
+  return ::DeleteDC(Detach());
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+  return CPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, pPen->GetSafeHandle())));
+}
+
+CBrush* CDC::SelectObject(CBrush* pBrush) {
+  return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, pBrush->GetSafeHandle())));
+}
+
+CFont* CDC::SelectObject(CFont* pFont) {
+  return CFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, pFont->GetSafeHandle())));
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
+  return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, pBitmap->GetSafeHandle())));
+}
+
+int CDC::SelectObject(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
+
+CGdiObject* CDC::SelectObject(CGdiObject* pObject) {
+  return CGdiObject::FromHandle(::SelectObject(m_hDC, pObject->GetSafeHandle()));
+}
+
+CGdiObject* CDC::SelectStockObject(int nIndex) {
+  return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(nIndex)));
+}
+
+CPalette* CDC::SelectPalette(CPalette* pPalette, BOOL bForceBackground) {
+  return CPalette::FromHandle(
+      ::SelectPalette(m_hDC, static_cast<HPALETTE>(pPalette->GetSafeHandle()), bForceBackground));
+}
+
+void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
+  ::SetBkColor(m_hDC, clr);
+  ::ExtTextOut(m_hDC, 0, 0, ETO_OPAQUE, lpRect, nullptr, 0, nullptr);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
+  RECT rc = {x, y, x + cx, y + cy};
+  FillSolidRect(&rc, clr);
+}
+
+void CDC::Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+  Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, clrTopLeft,
+             clrBottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+  // The bottom-right colour takes the two corners it shares with the
+  // top-left edges, as on Windows.
+  FillSolidRect(x, y, cx - 1, 1, clrTopLeft);
+  FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
+  FillSolidRect(x + cx - 1, y, 1, cy, clrBottomRight);
+  FillSolidRect(x, y + cy - 1, cx, 1, clrBottomRight);
+}
+
+int CDC::GetTextFace(CString& rString) const {
+  int n = ::GetTextFace(m_hDC, LF_FACESIZE, rString.GetBuffer(LF_FACESIZE));
+  rString.ReleaseBuffer();
+  return n;
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(pWnd->GetSafeHwnd()) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
+
+CPaintDC::~CPaintDC() {
+  if (m_hDC) {
+    ::EndPaint(m_hWnd, &m_ps);
+    Detach();
+  }
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) { Attach(::GetDC(m_hWnd)); }
+
+CClientDC::~CClientDC() {
+  if (m_hDC) ::ReleaseDC(m_hWnd, Detach());
+}
+
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) { Attach(::GetWindowDC(m_hWnd)); }
+
+CWindowDC::~CWindowDC() {
+  if (m_hDC) ::ReleaseDC(m_hWnd, Detach());
+}

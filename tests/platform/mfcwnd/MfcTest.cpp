@@ -1,0 +1,71 @@
+#include "MfcTest.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace mfctest {
+
+int g_plainMessages = 0;
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+void CallLog::Add(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  m_calls.emplace_back(text);
+}
+
+std::vector<std::string> CallLog::Take() {
+  std::vector<std::string> calls;
+  calls.swap(m_calls);
+  return calls;
+}
+
+LRESULT CALLBACK PlainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_plainMessages++;
+  if (message == WM_USER + 1) return 77;
+  return ::DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+HWND CreatePlainWindow(const char* title, HWND parent, DWORD style, UINT_PTR id) {
+  static bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainWndProc;
+    wc.lpszClassName = "MfcTestPlain";
+    return ::RegisterClass(&wc) != 0;
+  }();
+  (void)registered;
+  return ::CreateWindowEx(0, "MfcTestPlain", title, style, 10, 10, 200, 150, parent,
+                          reinterpret_cast<HMENU>(id), nullptr, nullptr);
+}
+
+namespace {
+
+BOOL CALLBACK CollectOwn(HWND hWnd, LPARAM lParam) {
+  if (::GetWindowThreadProcessId(hWnd, nullptr) == ::GetCurrentThreadId())
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+  return TRUE;
+}
+
+}  // namespace
+
+void MfcTest::TearDown() {
+  std::vector<HWND> left;
+  ::EnumWindows(CollectOwn, reinterpret_cast<LPARAM>(&left));
+  for (HWND hWnd : left) {
+    if (::IsWindow(hWnd)) ::DestroyWindow(hWnd);
+  }
+  Pump();
+  CWnd::DeleteTempMap();
+}
+
+}  // namespace mfctest

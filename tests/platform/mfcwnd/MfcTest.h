@@ -1,0 +1,41 @@
+// Shared pieces of the framework window tests: a fixture that leaves no
+// window behind, a message pump, and a record of the handlers that ran.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "afxwin.h"
+
+namespace mfctest {
+
+// Handles everything waiting in the calling thread's queue.
+void Pump();
+
+// Handler calls as text ("OnSize 0 120 80"), in order.
+class CallLog {
+public:
+  void Add(const char* format, ...);
+  std::vector<std::string> Take();
+  bool Empty() const { return m_calls.empty(); }
+
+private:
+  std::vector<std::string> m_calls;
+};
+
+// A top-level window of a plain Win32 class, for parents and subclassing.
+HWND CreatePlainWindow(const char* title = "plain", HWND parent = nullptr, DWORD style = WS_OVERLAPPEDWINDOW,
+                       UINT_PTR id = 0);
+// Its procedure: counts the messages it sees, answers WM_USER + 1 with 77.
+LRESULT CALLBACK PlainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+extern int g_plainMessages;
+
+// Destroys what a test left open and frees the thread's temporary objects.
+class MfcTest : public ::testing::Test {
+protected:
+  void TearDown() override;
+};
+
+}  // namespace mfctest
