@@ -214,7 +214,11 @@ TEST_P(CrossThreadSend, CompletesWhileOwnerWaits) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, CrossThreadSend,
                          ::testing::Values(Pumping::GetMessage, Pumping::PeekAndSleep, Pumping::MsgWaitWithoutMask,
-                                           Pumping::OwnSend));
+                                           Pumping::OwnSend),
+                         [](const ::testing::TestParamInfo<Pumping>& info) {
+                           const char* names[] = {"InGetMessage", "InPeekAndSleep", "InMsgWait", "InOwnSend"};
+                           return std::string(names[static_cast<int>(info.param)]);
+                         });
 
 TEST_F(MessageQueue, MsgWaitReportsPostedMessagesForTheMask) {
   Event never;
@@ -285,7 +289,10 @@ TEST_P(ReleasedSender, GetsZeroWhenTheReceiverGoes) {
   EXPECT_FALSE(IsWindow(w));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReleasedSender, ::testing::Values(Going::WindowDestroyed, Going::ThreadEnds));
+INSTANTIATE_TEST_SUITE_P(Ways, ReleasedSender, ::testing::Values(Going::WindowDestroyed, Going::ThreadEnds),
+                         [](const ::testing::TestParamInfo<Going>& info) {
+                           return std::string(info.param == Going::WindowDestroyed ? "WindowDestroyed" : "ThreadEnds");
+                         });
 
 TEST_F(MessageQueue, ReplyMessageReleasesTheSenderBeforeTheHandlerEnds) {
   static Event* s_handlerMayEnd;
