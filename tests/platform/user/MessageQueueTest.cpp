@@ -140,6 +140,11 @@ enum class Pumping { GetMessage, PeekAndSleep, MsgWaitWithoutMask, OwnSend };
 
 class CrossThreadSend : public MessageQueue, public ::testing::WithParamInterface<Pumping> {};
 
+std::string PumpingName(const ::testing::TestParamInfo<Pumping>& info) {
+  static const char* const kNames[] = {"InGetMessage", "InPeekAndSleep", "InMsgWait", "InOwnSend"};
+  return kNames[static_cast<int>(info.param)];
+}
+
 TEST_P(CrossThreadSend, CompletesWhileOwnerWaits) {
   HWND w = CreatePingWindow();
   const DWORD ui = GetCurrentThreadId();
@@ -215,10 +220,7 @@ TEST_P(CrossThreadSend, CompletesWhileOwnerWaits) {
 INSTANTIATE_TEST_SUITE_P(Waits, CrossThreadSend,
                          ::testing::Values(Pumping::GetMessage, Pumping::PeekAndSleep, Pumping::MsgWaitWithoutMask,
                                            Pumping::OwnSend),
-                         [](const ::testing::TestParamInfo<Pumping>& info) {
-                           const char* names[] = {"InGetMessage", "InPeekAndSleep", "InMsgWait", "InOwnSend"};
-                           return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         PumpingName);
 
 TEST_F(MessageQueue, MsgWaitReportsPostedMessagesForTheMask) {
   Event never;
