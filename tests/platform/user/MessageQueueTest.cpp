@@ -339,6 +339,19 @@ TEST_F(MessageQueue, CallsOnAnotherThreadsWindowRunOnThatThread) {
   EXPECT_EQ((RECT{5, 5, 25, 25}).right, r.right);
 }
 
+TEST_F(MessageQueue, WaitMessageReturnsWhenAMessageArrives) {
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  std::thread t([tid = GetCurrentThreadId()] {
+    Sleep(20);
+    PostThreadMessage(tid, WM_PING, 0, 0);
+  });
+  EXPECT_TRUE(WaitMessage());
+  t.join();
+  EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_PING), msg.message);
+}
+
 TEST_F(MessageQueue, MessageTimeAndPositionAreThoseOfTheLastMessage) {
   HWND w = CreateLogged("w", WS_POPUP, 0, 0, 10, 10);
   DWORD before = GetTickCount();

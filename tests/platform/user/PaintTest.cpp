@@ -104,6 +104,34 @@ TEST_F(Paint, UpdateWindowPaintsNowAndOnlyWhenNeeded) {
   EXPECT_TRUE(SequenceIs({{"w", WM_PAINT}, {"w", WM_ERASEBKGND}}));
 }
 
+TEST_F(Paint, EraseNowErasesWithoutPaintingAndLeavesTheRegion) {
+  HWND w = CreateLogged("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+  Pump();
+  BOOL erase = TRUE;
+  MessageLog::Get().SetReply([&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+    if (msg != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    erase = ps.fErase;
+    EndPaint(h, &ps);
+    *r = 0;
+    return true;
+  });
+  MessageLog::Get().Clear();
+  RECT part{5, 5, 20, 10};
+  RedrawWindow(w, &part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+  EXPECT_TRUE(SequenceIs({{"w", WM_ERASEBKGND}}));
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(SIMPLEREGION, GetUpdateRgn(w, rgn, FALSE));
+  RECT box;
+  GetRgnBox(rgn, &box);
+  EXPECT_TRUE(EqualRect(&part, &box));
+  DeleteObject(rgn);
+  Pump();
+  EXPECT_TRUE(SequenceIs({{"w", WM_PAINT}}));
+  EXPECT_FALSE(erase);
+}
+
 TEST_F(Paint, ProcedureThatNeverBeginsPaintIsNotPaintedForEver) {
   HWND w = CreateLogged("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
   Pump();
