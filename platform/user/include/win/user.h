@@ -517,8 +517,8 @@ HWND GetTopWindow(HWND hWnd);
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // The top-level windows in z-order.
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
-// Class and title match exactly (classes without regard to case); NULL
-// matches anything. FindWindowEx searches the children of hWndParent (the
+// Class and title compare whole and, as on Windows, without regard to
+// (ASCII) case; NULL matches anything. FindWindowEx searches the children of hWndParent (the
 // desktop when NULL) after hWndChildAfter.
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
 HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow);
