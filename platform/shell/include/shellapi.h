@@ -2,6 +2,7 @@
 #pragma once
 
 #include "win/base.h"
+#include "win/dragdrop.h"
 
 typedef struct _SHFILEINFOA {
   HICON hIcon;
