@@ -63,6 +63,8 @@ private:
   void InitDictionary();
   WORD Child(WORD q, BYTE c);
   void MakeChild(WORD q, BYTE c, WORD r);
+  void ReplaceInChain(WORD old, WORD n);
+  void Unlink(WORD r);
   void Split(WORD old);
   void InsertNode();
   void DeleteNode();
@@ -73,6 +75,9 @@ private:
   void EndHuffman();
   void Output(unsigned c, unsigned p);
   void SendBlock();
+  int UsedCLen() const;
+  template <class TVisit>
+  void WalkCLen(TVisit visit);
   void CountTFreq();
   void WritePtLen(int n, int nbit, int special);
   void WriteCLen();

@@ -104,33 +104,47 @@ void CLhaEncoder::SendBlock() {
   memset(m_pFreq, 0, NP * sizeof(WORD));
 }
 
-// Frequencies of the code-length codes that WriteCLen will use.
-void CLhaEncoder::CountTFreq() {
-  memset(m_tFreq, 0, NT * sizeof(WORD));
+// The symbol lengths that are sent: up to the last non-zero one.
+int CLhaEncoder::UsedCLen() const {
   int n = NC;
   while (n > 0 && m_cLen[n - 1] == 0) n--;
+  return n;
+}
+
+// Visits the lengths that are sent: visit(k, 1) for a length k, visit(0, count) for a run of
+// zeros.
+template <class TVisit>
+void CLhaEncoder::WalkCLen(TVisit visit) {
+  const int n = UsedCLen();
   int i = 0;
   while (i < n) {
     int k = m_cLen[i++];
-    if (k == 0) {
-      int count = 1;
+    int count = 1;
+    if (k == 0)
       while (i < n && m_cLen[i] == 0) {
         i++;
         count++;
       }
-      if (count <= 2)
-        m_tFreq[0] += static_cast<WORD>(count);
-      else if (count <= 18)
-        m_tFreq[1]++;
-      else if (count == 19) {
-        m_tFreq[0]++;
-        m_tFreq[1]++;
-      } else
-        m_tFreq[2]++;
-    } else {
-      m_tFreq[k + 2]++;
-    }
+    visit(k, count);
   }
+}
+
+// Frequencies of the code-length codes that WriteCLen will use.
+void CLhaEncoder::CountTFreq() {
+  memset(m_tFreq, 0, NT * sizeof(WORD));
+  WalkCLen([this](int k, int count) {
+    if (k != 0)
+      m_tFreq[k + 2]++;
+    else if (count <= 2)
+      m_tFreq[0] += static_cast<WORD>(count);
+    else if (count <= 18)
+      m_tFreq[1]++;
+    else if (count == 19) {
+      m_tFreq[0]++;
+      m_tFreq[1]++;
+    } else
+      m_tFreq[2]++;
+  });
 }
 
 void CLhaEncoder::WritePtLen(int n, int nbit, int special) {
@@ -151,35 +165,24 @@ void CLhaEncoder::WritePtLen(int n, int nbit, int special) {
 }
 
 void CLhaEncoder::WriteCLen() {
-  int n = NC;
-  while (n > 0 && m_cLen[n - 1] == 0) n--;
-  PutBits(CBIT, n);
-  int i = 0;
-  while (i < n) {
-    int k = m_cLen[i++];
-    if (k == 0) {
-      int count = 1;
-      while (i < n && m_cLen[i] == 0) {
-        i++;
-        count++;
-      }
-      if (count <= 2) {
-        for (k = 0; k < count; k++) PutBits(m_ptLen[0], m_ptCode[0]);
-      } else if (count <= 18) {
-        PutBits(m_ptLen[1], m_ptCode[1]);
-        PutBits(4, count - 3);
-      } else if (count == 19) {
-        PutBits(m_ptLen[0], m_ptCode[0]);
-        PutBits(m_ptLen[1], m_ptCode[1]);
-        PutBits(4, 15);
-      } else {
-        PutBits(m_ptLen[2], m_ptCode[2]);
-        PutBits(CBIT, count - 20);
-      }
-    } else {
+  PutBits(CBIT, UsedCLen());
+  WalkCLen([this](int k, int count) {
+    if (k != 0) {
       PutBits(m_ptLen[k + 2], m_ptCode[k + 2]);
+    } else if (count <= 2) {
+      for (int z = 0; z < count; z++) PutBits(m_ptLen[0], m_ptCode[0]);
+    } else if (count <= 18) {
+      PutBits(m_ptLen[1], m_ptCode[1]);
+      PutBits(4, count - 3);
+    } else if (count == 19) {
+      PutBits(m_ptLen[0], m_ptCode[0]);
+      PutBits(m_ptLen[1], m_ptCode[1]);
+      PutBits(4, 15);
+    } else {
+      PutBits(m_ptLen[2], m_ptCode[2]);
+      PutBits(CBIT, count - 20);
     }
-  }
+  });
 }
 
 void CLhaEncoder::EncodeP(unsigned p) {

@@ -51,17 +51,28 @@ void CLhaEncoder::MakeChild(WORD q, BYTE c, WORD r) {
   m_pChildCount[q]++;
 }
 
-// A new inner node at depth matchlen takes old's place, with old and the leaf of pos below it.
-void CLhaEncoder::Split(WORD old) {
-  WORD n = m_nAvail;
-  m_nAvail = m_pNext[n];
-  m_pChildCount[n] = 0;
+// n (not in any chain) takes old's place in old's chain.
+void CLhaEncoder::ReplaceInChain(WORD old, WORD n) {
   WORD t = m_pPrev[old];
   m_pPrev[n] = t;
   m_pNext[t] = n;
   t = m_pNext[old];
   m_pNext[n] = t;
   m_pPrev[t] = n;
+}
+
+void CLhaEncoder::Unlink(WORD r) {
+  WORD p = m_pPrev[r], n = m_pNext[r];
+  m_pNext[p] = n;
+  m_pPrev[n] = p;
+}
+
+// A new inner node at depth matchlen takes old's place, with old and the leaf of pos below it.
+void CLhaEncoder::Split(WORD old) {
+  WORD n = m_nAvail;
+  m_nAvail = m_pNext[n];
+  m_pChildCount[n] = 0;
+  ReplaceInChain(old, n);
   m_pParent[n] = m_pParent[old];
   m_pLevel[n] = static_cast<BYTE>(m_nMatchLen);
   m_pPosition[n] = static_cast<WORD>(m_nPos);
@@ -130,12 +141,7 @@ void CLhaEncoder::InsertNode() {
   }
   // A full match: pos takes the old leaf's place, and the old leaf points at it so that a
   // search starting from the old leaf finds the newer one.
-  t = m_pPrev[r];
-  m_pPrev[m_nPos] = t;
-  m_pNext[t] = static_cast<WORD>(m_nPos);
-  t = m_pNext[r];
-  m_pNext[m_nPos] = t;
-  m_pPrev[t] = static_cast<WORD>(m_nPos);
+  ReplaceInChain(r, static_cast<WORD>(m_nPos));
   m_pParent[m_nPos] = q;
   m_pParent[r] = NIL;
   m_pNext[r] = static_cast<WORD>(m_nPos);
@@ -145,11 +151,8 @@ void CLhaEncoder::InsertNode() {
 // an inner node left with one child goes and the child takes its place.
 void CLhaEncoder::DeleteNode() {
   if (m_pParent[m_nPos] == NIL) return;
-  WORD r = m_pPrev[m_nPos];
-  WORD s = m_pNext[m_nPos];
-  m_pNext[r] = s;
-  m_pPrev[s] = r;
-  r = m_pParent[m_nPos];
+  Unlink(static_cast<WORD>(m_nPos));
+  WORD r = m_pParent[m_nPos];
   m_pParent[m_nPos] = NIL;
   if (r >= DICSIZ || --m_pChildCount[r] > 1) return;
   int t = m_pPosition[r] & ~PERC_FLAG;
@@ -169,17 +172,9 @@ void CLhaEncoder::DeleteNode() {
     if (u > sp) sp = u;
     m_pPosition[q] = static_cast<WORD>(sp | DICSIZ | PERC_FLAG);
   }
-  s = Child(r, m_pText[t + m_pLevel[r]]);
-  WORD t2 = m_pPrev[s];
-  WORD u2 = m_pNext[s];
-  m_pNext[t2] = u2;
-  m_pPrev[u2] = t2;
-  t2 = m_pPrev[r];
-  m_pNext[t2] = s;
-  m_pPrev[s] = t2;
-  t2 = m_pNext[r];
-  m_pPrev[t2] = s;
-  m_pNext[s] = t2;
+  WORD s = Child(r, m_pText[t + m_pLevel[r]]);
+  Unlink(s);
+  ReplaceInChain(r, s);
   m_pParent[s] = m_pParent[r];
   m_pParent[r] = NIL;
   m_pNext[r] = m_nAvail;

@@ -34,7 +34,7 @@ public:
 
   // Progress: when the total is not 0, the packed bytes consumed are taken off *pRemaining
   // (never below 0) as decoding goes on; the whole packed size has been taken off when
-  // Decode returns. The progress window itself is only kept for the caller's sake.
+  // Decode returns. The window itself is left alone: it reads the counter on its own thread.
   void Init(CProgressDlg* pProgress, DWORD dwTotalLow, DWORD dwTotalHigh, ULONGLONG* pRemaining,
             int nPackedSize);
   // nPackedSize below 0 reads the input to its end. Returns an LhaDecodeResult.
@@ -62,6 +62,7 @@ private:
 
   // Static Huffman block heads.
   BOOL ReadBlockHead();
+  BOOL ReadLengthCount(int nCount, int nCountBits, CLhaHuffmanTable& table, int* pCount);
   BOOL ReadSmallLengths(int nCount, int nCountBits, int nSpecial, CLhaHuffmanTable& table);
   BOOL ReadSymbolLengths();
   BOOL ReadLh3BlockHead();

@@ -15,18 +15,26 @@ BOOL CLhaDecoder::ReadBlockHead() {
          ReadSmallLengths(m_nDistanceCodes, m_nDistanceBits, -1, m_distances);
 }
 
-// nCount lengths of at most 16 in 3 bits each, longer ones as 7 and a run of 1 bits; after
-// the length at index nSpecial, a 2-bit count of zero lengths. A count of 0 sets one symbol
-// for the whole block.
-BOOL CLhaDecoder::ReadSmallLengths(int nCount, int nCountBits, int nSpecial, CLhaHuffmanTable& table) {
+// How many lengths follow (at most nCount); 0 when the block uses one symbol, which is read
+// and set at once.
+BOOL CLhaDecoder::ReadLengthCount(int nCount, int nCountBits, CLhaHuffmanTable& table, int* pCount) {
   int k = static_cast<int>(m_bits.TakeBits(nCountBits));
+  *pCount = k;
   if (k == 0) {
     int v = static_cast<int>(m_bits.TakeBits(nCountBits));
     if (v >= nCount) return FALSE;
     table.SetSingle(v);
-    return TRUE;
   }
-  if (k > nCount) return FALSE;
+  return k <= nCount;
+}
+
+// nCount lengths of at most 16 in 3 bits each, longer ones as 7 and a run of 1 bits; after
+// the length at index nSpecial, a 2-bit count of zero lengths. A count of 0 sets one symbol
+// for the whole block.
+BOOL CLhaDecoder::ReadSmallLengths(int nCount, int nCountBits, int nSpecial, CLhaHuffmanTable& table) {
+  int k;
+  if (!ReadLengthCount(nCount, nCountBits, table, &k)) return FALSE;
+  if (k == 0) return TRUE;
   int i = 0;
   while (i < k) {
     int c = static_cast<int>(m_bits.TakeBits(3));
@@ -49,14 +57,9 @@ BOOL CLhaDecoder::ReadSmallLengths(int nCount, int nCountBits, int nSpecial, CLh
 // 0-2 runs of zero lengths (1; 3-18; 20-531). A count of 0 sets one symbol for the block.
 BOOL CLhaDecoder::ReadSymbolLengths() {
   const int nSymbols = CLhaHuffmanTable::kMaxSymbols;
-  int k = static_cast<int>(m_bits.TakeBits(9));
-  if (k == 0) {
-    int v = static_cast<int>(m_bits.TakeBits(9));
-    if (v >= nSymbols) return FALSE;
-    m_symbols.SetSingle(v);
-    return TRUE;
-  }
-  if (k > nSymbols) return FALSE;
+  int k;
+  if (!ReadLengthCount(nSymbols, 9, m_symbols, &k)) return FALSE;
+  if (k == 0) return TRUE;
   int i = 0;
   while (i < k) {
     int h = m_lengthCode.Decode(m_bits);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../extract/LzhTestArchive.h"
 #include "lha/LhaEncoder.h"
 
 namespace lh5test {
@@ -15,15 +16,10 @@ namespace lh5test {
 // the allocation numbered nFailAlloc (from 1) fails.
 class CMemoryEncoderStream : public CLhaEncoderStream {
 public:
-  explicit CMemoryEncoderStream(const std::string& input, int nChunk = 1 << 30) : m_input(input), m_nChunk(nChunk) {}
+  explicit CMemoryEncoderStream(const std::string& input, int nChunk = 1 << 30) : m_input(input, nChunk) {}
   int Read(BYTE* pBuffer, int nLength) override {
     m_nReads++;
-    size_t n = m_input.size() - m_nPos;
-    if (n > static_cast<size_t>(nLength)) n = nLength;
-    if (n > static_cast<size_t>(m_nChunk)) n = m_nChunk;
-    memcpy(pBuffer, m_input.data() + m_nPos, n);
-    m_nPos += n;
-    return static_cast<int>(n);
+    return m_input.Read(pBuffer, nLength);
   }
   int Write(const BYTE* pBuffer, int nLength) override {
     size_t n = nLength;
@@ -49,9 +45,7 @@ public:
   int m_nReads = 0;
 
 private:
-  const std::string& m_input;
-  int m_nChunk;
-  size_t m_nPos = 0;
+  lzhtest::CMemoryInStream m_input;
 };
 
 inline std::string EncodeLh5(const std::string& input, int nChunk = 1 << 30) {

@@ -44,6 +44,15 @@ std::string SingleSymbolBlock(int nItems, int v) {
   return bits;
 }
 
+// -lh3- block head of nItems items whose symbols are 'x' (120) and 256 (a match of 3), 1 bit
+// each.
+std::string Lh3BlockHead(int nItems) {
+  std::string bits;
+  for (int i = 15; i >= 0; i--) bits += (nItems >> i & 1) ? '1' : '0';
+  for (int s = 0; s < 286; s++) bits += (s == 120 || s == 256) ? "10000" : "0";
+  return bits;
+}
+
 }  // namespace
 
 TEST(LhaDecoder, MethodIdsMapExactly) {
@@ -105,18 +114,28 @@ TEST(LhaDecoder, MatchOverrunningTheDeclaredSizeIsCut) {
   EXPECT_EQ(d.output.size(), 300u);
 }
 
-TEST(LhaDecoder, Lh3FixedDistanceTableReadsNineBitCodes) {
-  // One block of 4 items; symbol lengths: 'x' (120) and 256 (a match of 3) 1 bit each; the
-  // fixed distance table. Items: 'x'; match, distance code 78 (the first 9-bit code,
-  // 111001110) + 6 bits 0 = 4992, which reaches the spaces before the start; 'x'; match,
-  // distance code 0 (00) + 000000, which repeats the 'x'.
-  std::string bits = "0000000000000100";
-  for (int s = 0; s < 286; s++) bits += (s == 120 || s == 256) ? "10000" : "0";
-  bits += "0";
-  bits += "0 1 111001110 000000 0 1 00 000000";
-  DecodeOutcome d = DecodeStream(LZH_METHOD_LH3, Bits(bits), 8);
-  EXPECT_EQ(d.nResult, LHA_DECODE_OK);
-  EXPECT_EQ(d.output, "x   xxxx");
+TEST(LhaDecoder, Lh3DistanceTablesDecode) {
+  const struct {
+    const char* name;
+    std::string bits;
+    int nSize;
+    const char* output;
+  } cases[] = {
+      // The fixed distance table. Items: 'x'; match, distance code 78 (the first 9-bit code,
+      // 111001110) + 6 bits 0 = 4992, which reaches the spaces before the start; 'x'; match,
+      // distance code 0 (00) + 000000, which repeats the 'x'.
+      {"fixed table, 9-bit code", Lh3BlockHead(4) + "0" + "0 1 111001110 000000 0 1 00 000000", 8, "x   xxxx"},
+      // Distance lengths 1, 1, 1 stand for a single code, given in 7 bits (the 128 codes of
+      // the 8 KB window): code 0. Items: 'x'; match, no code bits + 000000 (distance 0); 'x'.
+      // Any other width shifts the items.
+      {"single code", Lh3BlockHead(3) + "1 0001 0001 0001 0000000" + "0 1 000000 0", 5, "xxxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodeOutcome d = DecodeStream(LZH_METHOD_LH3, Bits(c.bits), c.nSize);
+    EXPECT_EQ(d.nResult, LHA_DECODE_OK);
+    EXPECT_EQ(d.output, c.output);
+  }
 }
 
 TEST(LhaDecoder, ImpossibleTablesEndTheEntry) {
