@@ -1,0 +1,336 @@
+// Scripted answers: message boxes answered on any thread while the UI
+// thread pumps, drawn message boxes driven by their buttons and keys,
+// dialogs found by caption or template id and driven through their
+// controls, and dialogs nobody scripts.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TemplateBytes.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "win/ctl_button.h"
+#include "win/ctl_edit.h"
+#include "win/ctl_listbox.h"
+#include "win/ctl_static.h"
+#include "win/dialog_hooks.h"
+#include "win/gdi_surface.h"
+#include "win/sync.h"
+
+namespace {
+
+const int kOptionsId = 200;
+const int kName = 11, kCheck = 12, kList = 13;
+
+bfwin::DialogTemplate OptionsTemplate() {
+  bfwin::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  t.cx = 200;
+  t.cy = 110;
+  t.caption = "Options";
+  t.hasFont = true;
+  t.pointSize = 9;
+  t.faceName = "ＭＳ Ｐゴシック";
+  auto add = [&](const char* cls, const char* text, int id, DWORD style, short x, short y, short cx, short cy) {
+    bfwin::DialogItemTemplate it;
+    it.className = cls;
+    it.text = text;
+    it.id = static_cast<DWORD>(id);
+    it.style = WS_CHILD | WS_VISIBLE | style;
+    it.x = x;
+    it.y = y;
+    it.cx = cx;
+    it.cy = cy;
+    t.items.push_back(it);
+  };
+  add("Static", "&Name:", 10, SS_LEFT, 7, 9, 30, 8);
+  add("Edit", "", kName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 40, 7, 150, 12);
+  add("Button", "&Check", kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 24, 80, 10);
+  add("ListBox", "", kList, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 38, 100, 40);
+  add("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 89, 50, 14);
+  add("Button", "キャンセル", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 89, 50, 14);
+  return t;
+}
+
+// The test program's own resources: the options dialog as resource 200.
+struct TestResources {
+  std::vector<BYTE> options = testingtest::TemplateWriter().Dialog(OptionsTemplate());
+  bfres::Entry entries[1];
+  bfres::Table table;
+  bfres::Registration registration;
+  TestResources()
+      : entries{{nullptr, 5 /* RT_DIALOG */, nullptr, kOptionsId, 0, options.data(),
+                 static_cast<uint32_t>(options.size())}},
+        table{entries, 1, nullptr, 0},
+        registration(&table) {}
+};
+TestResources g_resources;
+
+// What the options dialog read back when OK was pressed.
+struct Options {
+  std::string name;
+  UINT checked = 0;
+  int selection = -1;
+  int selChanges = 0;
+};
+Options g_options;
+
+INT_PTR CALLBACK OptionsProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      for (const char* s : {"ZIP", "LZH", "CAB"}) SendDlgItemMessage(hDlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kList && HIWORD(wParam) == LBN_SELCHANGE) ++g_options.selChanges;
+      if (LOWORD(wParam) == IDOK) {
+        g_options.name = bftest::GetText(hDlg, kName);
+        g_options.checked = bftest::GetCheck(hDlg, kCheck);
+        g_options.selection = static_cast<int>(SendDlgItemMessage(hDlg, kList, LB_GETCURSEL, 0, 0));
+      }
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(hDlg, LOWORD(wParam));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+bool HasClasses(std::initializer_list<const char*> names) {
+  WNDCLASS wc;
+  for (const char* n : names)
+    if (!GetClassInfo(nullptr, n, &wc)) return false;
+  return true;
+}
+
+#define NEED_CONTROLS(...)                                                       \
+  if (!HasClasses({__VA_ARGS__})) GTEST_SKIP() << "the basic controls are not registered yet"
+
+// A window of the UI thread, answering WM_APP with 99 as a worker sends it.
+class UiThread : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_options = Options();
+    ui = rec.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr, 0, 0, "BrineFarrow");
+    rec.SetReply([](HWND, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+      if (msg != WM_APP) return false;
+      *r = 99;
+      return true;
+    });
+  }
+  void TearDown() override {
+    if (IsWindow(ui)) DestroyWindow(ui);
+    bftest::Pump();
+  }
+  // The UI thread's pump while a worker runs: PeekMessage and Sleep(1).
+  void PumpUntil(const std::atomic<bool>& done) {
+    for (int i = 0; i < 60000 && !done; ++i) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      Sleep(1);
+    }
+  }
+  bftest::MessageRecorder rec;
+  HWND ui = nullptr;
+};
+
+using Script = UiThread;
+
+TEST_F(Script, WorkerMessageBoxIsAnsweredWhileTheUiThreadPumps) {
+  bftest::Script script;
+  script.AnswerMessageBox("確認", IDYES);
+  std::atomic<int> answer{0};
+  std::atomic<LRESULT> sent{0};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    answer = MessageBox(ui, "上書きしますか？", "確認", MB_YESNO | MB_ICONQUESTION);
+    sent = SendMessage(ui, WM_APP, 0, 0);  // blocks until the UI thread's pump handles it
+    done = true;
+  });
+  PumpUntil(done);
+  worker.join();
+  EXPECT_EQ(IDYES, answer);
+  EXPECT_EQ(99, sent);
+  std::vector<bftest::Script::Asked> asked = script.MessageBoxes();
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("上書きしますか？", asked[0].text);
+  EXPECT_TRUE(asked[0].scripted);
+  EXPECT_EQ(0u, script.Pending());
+}
+
+struct AskCase {
+  const char* caption;
+  int answer;
+};
+
+TEST_F(Script, EntriesAreTakenInOrderAndTheRestGetsTheHeadlessDefault) {
+  bftest::Script script;
+  script.AnswerMessageBox("A", IDRETRY).AnswerMessageBox("", IDIGNORE).AnswerMessageBox("A", IDABORT);
+  const AskCase cases[] = {
+      {"B", IDIGNORE},  // the entry for any caption comes before the second "A"
+      {"A", IDRETRY},
+      {"A", IDABORT},
+      {"A", IDABORT},   // nothing left: the headless answer
+  };
+  testing::internal::CaptureStderr();
+  for (const AskCase& c : cases)
+    EXPECT_EQ(c.answer, MessageBox(nullptr, "x", c.caption, MB_ABORTRETRYIGNORE)) << c.caption;
+  testing::internal::GetCapturedStderr();
+  std::vector<bftest::Script::Asked> asked = script.MessageBoxes();
+  ASSERT_EQ(4u, asked.size());
+  EXPECT_FALSE(asked[3].scripted);
+  EXPECT_EQ(IDABORT, asked[3].answer);
+}
+
+TEST_F(Script, AnswerForEveryMessageBoxOverridesTheHeadlessDefault) {
+  bftest::Script script;
+  script.AnswerMessageBox("", IDYES, bftest::Repeat::Always);
+  EXPECT_EQ(IDYES, MessageBox(nullptr, "1", "a", MB_YESNO));
+  EXPECT_EQ(IDYES, MessageBox(nullptr, "2", "b", MB_YESNO));
+  EXPECT_EQ(0u, script.Pending());
+}
+
+TEST_F(Script, DrawnMessageBoxOnAWorkerThreadIsOwnedByTheUiWindow) {
+  NEED_CONTROLS("Button", "Static");
+  bftest::TempDir dir;
+  const std::string png = dir.PosixPath("box.png");
+  bftest::Script script;
+  std::atomic<bool> ownerDisabled{false}, focusOnNo{false}, wrote{false};
+  std::string yes, no, text;
+  RECT boxRect{};
+  script.OnMessageBox("確認", [&](HWND box) {
+    GetWindowRect(box, &boxRect);
+    ownerDisabled = !IsWindowEnabled(ui);
+    focusOnNo = GetFocus() == GetDlgItem(box, IDNO);
+    yes = bftest::GetText(box, IDYES);
+    no = bftest::GetText(box, IDNO);
+    text = bftest::GetText(box, 0xFFFF);
+    wrote = bftest::WritePng(box, png);
+    bftest::Click(box, IDNO);
+  });
+  std::atomic<int> answer{0};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    answer = MessageBox(ui, "上書きしますか？", "確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    done = true;
+  });
+  PumpUntil(done);
+  worker.join();
+  EXPECT_EQ(IDNO, answer);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(ui));
+  EXPECT_TRUE(focusOnNo) << "MB_DEFBUTTON2";
+  EXPECT_EQ("はい(&Y)", yes);
+  EXPECT_EQ("いいえ(&N)", no);
+  EXPECT_EQ("上書きしますか？", text);
+  ASSERT_TRUE(wrote);
+  bfwin::KRef<bfwin::Surface> picture = bfwin::ReadPng(png.c_str());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(boxRect.right - boxRect.left, picture->Width());
+  EXPECT_EQ(boxRect.bottom - boxRect.top, picture->Height());
+}
+
+struct BoxKeys {
+  const char* name;
+  UINT type;
+  std::vector<int> keys;
+  int answer;
+};
+
+TEST_F(Script, MessageBoxKeysAnswerAsOnWindows) {
+  NEED_CONTROLS("Button", "Static");
+  const BoxKeys cases[] = {
+      {"Escape is ignored without a way out; Enter takes the default", MB_YESNO | MB_DEFBUTTON2,
+       {VK_ESCAPE, VK_RETURN}, IDNO},
+      {"Escape on OK alone", MB_OK | MB_ICONINFORMATION, {VK_ESCAPE}, IDOK},
+      {"Escape is Cancel", MB_YESNOCANCEL | MB_ICONWARNING, {VK_ESCAPE}, IDCANCEL},
+      {"a mnemonic letter", MB_ABORTRETRYIGNORE | MB_ICONERROR, {'I'}, IDIGNORE},
+      {"Tab then Enter", MB_RETRYCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
+  };
+  for (const BoxKeys& c : cases) {
+    bftest::Script script;
+    script.OnMessageBox("", [&](HWND box) {
+      for (int k : c.keys) bftest::PressKeys({k});
+    });
+    EXPECT_EQ(c.answer, MessageBox(ui, "text", "keys", c.type)) << c.name;
+  }
+}
+
+TEST_F(Script, DialogActionSetsControlsAndPressesOk) {
+  NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
+  bftest::Script script;
+  script.OnDialog("Options", [](HWND dlg) {
+    bftest::SetText(dlg, kName, "書庫");
+    bftest::SetCheck(dlg, kCheck, BST_CHECKED);
+    bftest::SelectItem(dlg, kList, 2);
+    bftest::Click(dlg, IDOK);
+  });
+  EXPECT_EQ(IDOK, DialogBoxParam(nullptr, MAKEINTRESOURCE(kOptionsId), ui, OptionsProc, 0));
+  EXPECT_EQ("書庫", g_options.name);
+  EXPECT_EQ(static_cast<UINT>(BST_CHECKED), g_options.checked);
+  EXPECT_EQ(2, g_options.selection);
+  EXPECT_EQ(1, g_options.selChanges) << "chosen as a user would";
+}
+
+TEST_F(Script, DialogAnsweredByItsTemplateId) {
+  NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
+  bftest::Script script;
+  script.AnswerDialog(bftest::Target::Dialog(kOptionsId), IDCANCEL);
+  EXPECT_EQ(IDCANCEL, DialogBoxParam(nullptr, MAKEINTRESOURCE(kOptionsId), ui, OptionsProc, 0));
+  EXPECT_EQ(0u, script.Pending());
+}
+
+TEST_F(Script, UnscriptedDialogWaitsForTheTestToDriveIt) {
+  NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
+  bftest::Script script;
+  std::thread driver([] {
+    HWND dlg = bftest::WaitForWindow({"Options", "#32770", kOptionsId});
+    ASSERT_TRUE(dlg);
+    bftest::BringToFront(dlg);
+    bftest::TypeText("abc");
+    bftest::PressKeys({VK_RETURN});
+  });
+  EXPECT_EQ(IDOK, DialogBoxParam(nullptr, MAKEINTRESOURCE(kOptionsId), ui, OptionsProc, 0));
+  driver.join();
+  EXPECT_EQ("abc", g_options.name) << "typed into the first control, which has the focus";
+}
+
+TEST_F(Script, UnscriptedDialogsCanBeCancelledAsHeadless) {
+  NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
+  bftest::Script script;
+  script.CancelUnscriptedDialogs();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(IDCANCEL, DialogBoxParam(nullptr, MAKEINTRESOURCE(kOptionsId), ui, OptionsProc, 0));
+  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Options"));
+}
+
+TEST_F(Script, ModelessDialogIsFoundByCaptionClassAndTemplateId) {
+  NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
+  HWND dlg = CreateDialogParam(nullptr, "#200", ui, OptionsProc, 0);
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(bftest::FindTopLevel({"Options"})) << "not shown yet";
+  ShowWindow(dlg, SW_SHOW);
+  EXPECT_EQ(dlg, bftest::FindTopLevel({"Options"}));
+  EXPECT_EQ(dlg, bftest::FindTopLevel({"", "#32770"}));
+  EXPECT_EQ(dlg, bftest::FindTopLevel({"", "", kOptionsId}));
+  EXPECT_FALSE(bftest::FindTopLevel({"Options", "", kOptionsId + 1}));
+  EXPECT_EQ(kOptionsId, bfwin::GetDialogTemplateId(dlg));
+  DestroyWindow(dlg);
+  EXPECT_TRUE(bftest::WaitForWindowGone(dlg));
+}
+
+TEST_F(Script, DialogTemplateBytesMakeTheSameDialog) {
+  NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
+  const std::vector<BYTE>& bytes = g_resources.options;
+  HWND dlg = CreateDialogIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(bytes.data()), ui, OptionsProc, 0);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ("&Check", bftest::GetText(dlg, kCheck));
+  EXPECT_EQ(3, SendDlgItemMessage(dlg, kList, LB_GETCOUNT, 0, 0));
+  DestroyWindow(dlg);
+  const BYTE junk[16] = {};
+  EXPECT_FALSE(CreateDialogIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(junk), ui, OptionsProc, 0));
+}
+
+}  // namespace
