@@ -11,10 +11,6 @@
 #include "TemplateBytes.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
-#include "win/ctl_button.h"
-#include "win/ctl_edit.h"
-#include "win/ctl_listbox.h"
-#include "win/ctl_static.h"
 #include "win/dialog_hooks.h"
 #include "win/gdi_surface.h"
 #include "win/sync.h"
@@ -22,6 +18,12 @@
 namespace {
 
 const int kOptionsId = 200;
+
+// The control styles and list messages used here (the controls' headers
+// define them under their Windows names).
+const DWORD kStaticLeft = 0x0000, kEditAutoScroll = 0x0080, kAutoCheckBox = 0x0003, kListNotify = 0x0001;
+const UINT kAddString = 0x0180, kGetCurSel = 0x0188, kGetCount = 0x018B;
+const WORD kSelChange = 1;
 const int kName = 11, kCheck = 12, kList = 13;
 
 bfwin::DialogTemplate OptionsTemplate() {
@@ -45,10 +47,10 @@ bfwin::DialogTemplate OptionsTemplate() {
     it.cy = cy;
     t.items.push_back(it);
   };
-  add("Static", "&Name:", 10, SS_LEFT, 7, 9, 30, 8);
-  add("Edit", "", kName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 40, 7, 150, 12);
-  add("Button", "&Check", kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 24, 80, 10);
-  add("ListBox", "", kList, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 38, 100, 40);
+  add("Static", "&Name:", 10, kStaticLeft, 7, 9, 30, 8);
+  add("Edit", "", kName, kEditAutoScroll | WS_BORDER | WS_TABSTOP, 40, 7, 150, 12);
+  add("Button", "&Check", kCheck, kAutoCheckBox | WS_TABSTOP, 7, 24, 80, 10);
+  add("ListBox", "", kList, kListNotify | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 38, 100, 40);
   add("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 89, 50, 14);
   add("Button", "キャンセル", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 89, 50, 14);
   return t;
@@ -80,14 +82,14 @@ Options g_options;
 INT_PTR CALLBACK OptionsProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
-      for (const char* s : {"ZIP", "LZH", "CAB"}) SendDlgItemMessage(hDlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      for (const char* s : {"ZIP", "LZH", "CAB"}) SendDlgItemMessage(hDlg, kList, kAddString, 0, reinterpret_cast<LPARAM>(s));
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == kList && HIWORD(wParam) == LBN_SELCHANGE) ++g_options.selChanges;
+      if (LOWORD(wParam) == kList && HIWORD(wParam) == kSelChange) ++g_options.selChanges;
       if (LOWORD(wParam) == IDOK) {
         g_options.name = bftest::GetText(hDlg, kName);
         g_options.checked = bftest::GetCheck(hDlg, kCheck);
-        g_options.selection = static_cast<int>(SendDlgItemMessage(hDlg, kList, LB_GETCURSEL, 0, 0));
+        g_options.selection = static_cast<int>(SendDlgItemMessage(hDlg, kList, kGetCurSel, 0, 0));
       }
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(hDlg, LOWORD(wParam));
       return TRUE;
@@ -327,7 +329,7 @@ TEST_F(Script, DialogTemplateBytesMakeTheSameDialog) {
   HWND dlg = CreateDialogIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(bytes.data()), ui, OptionsProc, 0);
   ASSERT_TRUE(dlg);
   EXPECT_EQ("&Check", bftest::GetText(dlg, kCheck));
-  EXPECT_EQ(3, SendDlgItemMessage(dlg, kList, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ(3, SendDlgItemMessage(dlg, kList, kGetCount, 0, 0));
   DestroyWindow(dlg);
   const BYTE junk[16] = {};
   EXPECT_FALSE(CreateDialogIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(junk), ui, OptionsProc, 0));
