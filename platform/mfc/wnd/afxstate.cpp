@@ -20,8 +20,17 @@ void ReleaseWnd(CWnd* p) { p->m_hWnd = nullptr; }
 
 }  // namespace
 
+void FreeRetired(std::vector<CWnd*>& retired) {
+  for (CWnd* p : retired) {
+    ReleaseWnd(p);
+    delete p;
+  }
+  retired.clear();
+}
+
 TempMaps::~TempMaps() {
   FreeAll(wnds, ReleaseWnd);
+  FreeRetired(retiredWnds);
   FreeAll(dcs, ReleaseDc);
   FreeAll(gdi, ReleaseGdi);
   FreeAll(menus, ReleaseMenu);
@@ -40,6 +49,7 @@ void TempMaps::FreeIdle() {
     delete it->second;
     it = wnds.erase(it);
   }
+  FreeRetired(retiredWnds);
   FreeAll(dcs, ReleaseDc);
   FreeAll(gdi, ReleaseGdi);
   FreeAll(menus, ReleaseMenu);

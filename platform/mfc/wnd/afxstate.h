@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "afxwin.h"
 
@@ -18,14 +19,17 @@ struct TempMaps {
   std::unordered_map<HDC, CDC*> dcs;
   std::unordered_map<HGDIOBJ, CGdiObject*> gdi;
   std::unordered_map<HMENU, CMenu*> menus;
+  // Window wrappers replaced by one of a more specific class; they stay
+  // valid until idle time like any other temporary.
+  std::vector<CWnd*> retiredWnds;
   ~TempMaps();
   void FreeIdle();
 };
 
 struct ThreadState {
-  MSG current{};              // the message being handled (Default, ReflectLastMsg)
-  int dispatchDepth = 0;      // window procedures of ours on the stack
-  CWnd* wndInit = nullptr;    // the CWnd that the next created window belongs to
+  MSG current{};                 // the message being handled (Default, ReflectLastMsg)
+  int dispatchDepth = 0;         // window procedures of ours on the stack
+  CWnd* wndInit = nullptr;       // the CWnd that the next created window belongs to
   HWND lockoutNotify = nullptr;  // UpdateData runs: its control notifications are ignored
   TempMaps temps;
 };
@@ -40,6 +44,16 @@ CWinThread*& CurrentThread();
 CWnd* LookupPermanent(HWND hWnd);
 void AddPermanent(HWND hWnd, CWnd* pWnd);
 void RemovePermanent(HWND hWnd, CWnd* pWnd);
+
+// FromHandle giving an object of class T (a CListBox for the list box a
+// WM_VKEYTOITEM names), so that the pointer a handler gets really is one.
+// A window with a permanent object gets that object.
+CWnd* FromHandleOfClass(HWND hWnd, const CRuntimeClass* pClass, CWnd* (*pfnNew)());
+
+template <class T>
+T* FromHandleAs(HWND hWnd, const CRuntimeClass* pClassOfT) {
+  return static_cast<T*>(FromHandleOfClass(hWnd, pClassOfT, [] { return static_cast<CWnd*>(new T); }));
+}
 
 // Frees the temporary wrappers when the thread may: idle, with no message
 // handler of ours running.
@@ -64,6 +78,8 @@ WNDPROC StoredSuperProc(HWND hWnd);
 
 // Private entry points of CWnd for the framework's own sources.
 struct BfWndAccess {
+  // A wrapper FromHandle hands out: it wraps the window without owning it.
+  static void MakeTemporary(CWnd* pWnd, HWND hWnd);
   // Attaches a window being created for pWnd and routes its messages
   // through AfxWndProc (the creation hook).
   static void Hook(CWnd* pWnd, HWND hWnd);

@@ -1,5 +1,5 @@
-#include "afxstate.h"
 #include "afxcmn.h"
+#include "afxstate.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)

@@ -13,7 +13,7 @@
 #define BF_TEXT_UINT_RANGE "%llu から %llu までの整数を入力してください。"
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
-  HWND hWndCtrl = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+  HWND hWndCtrl = ::GetDlgItem(CWnd::SafeHwndOf(m_pDlgWnd), nIDC);
   // Exchanging with a control the template does not have is a fault of the
   // code, reported as MFC does.
   if (!hWndCtrl) AfxThrowNotSupportedException();
@@ -171,7 +171,9 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
 void DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal) {
   CheckRange(pDX, value, minVal, maxVal);
 }
-void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal) { CheckRange(pDX, value, minVal, maxVal); }
+void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal) {
+  CheckRange(pDX, value, minVal, maxVal);
+}
 void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal) {
   CheckRange(pDX, value, minVal, maxVal);
 }
@@ -206,7 +208,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.m_hWnd) return;
-  HWND hWndCtrl = ::GetDlgItem(pDX->m_pDlgWnd->GetSafeHwnd(), nIDC);
+  HWND hWndCtrl = ::GetDlgItem(CWnd::SafeHwndOf(pDX->m_pDlgWnd), nIDC);
   if (!hWndCtrl || !rControl.SubclassWindow(hWndCtrl)) AfxThrowNotSupportedException();
 }
 

@@ -1,4 +1,5 @@
 #include "afxstate.h"
+#include "win/dialog_hooks.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CUserException, CException)
@@ -28,8 +29,8 @@ LPCDLGTEMPLATE LoadDialogTemplate(LPCTSTR lpszTemplateName) {
 // the thread's main window, and of that the top-level window, since a
 // popup cannot be owned by a child.
 HWND ModalOwner(CWnd* pParentWnd) {
-  HWND hWnd = pParentWnd->GetSafeHwnd();
-  if (!hWnd) hWnd = AfxGetMainWnd()->GetSafeHwnd();
+  HWND hWnd = CWnd::SafeHwndOf(pParentWnd);
+  if (!hWnd) hWnd = CWnd::SafeHwndOf(AfxGetMainWnd());
   while (hWnd && (::GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
   return hWnd;
 }
@@ -49,10 +50,13 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 BOOL CDialog::CreateFromTemplate(LPCTSTR lpszTemplateName, HWND hWndOwner) {
   LPCDLGTEMPLATE lpTemplate = LoadDialogTemplate(lpszTemplateName);
   if (!lpTemplate) return FALSE;
-  HWND hWnd = BfWndAccess::CreateHooked(this, [&] {
-    return ::CreateDialogIndirectParam(AfxGetInstanceHandle(), lpTemplate, hWndOwner, AfxDlgProc, 0);
-  });
-  return hWnd != nullptr && m_hWnd == hWnd;
+  HWND hWnd = BfWndAccess::CreateHooked(
+      this, [&] { return ::CreateDialogIndirectParam(AfxGetInstanceHandle(), lpTemplate, hWndOwner, AfxDlgProc, 0); });
+  if (!hWnd || m_hWnd != hWnd) return FALSE;
+  // Scripts find a dialog by the id of its template.
+  if (IS_INTRESOURCE(lpszTemplateName))
+    bfwin::SetDialogTemplateId(hWnd, static_cast<int>(reinterpret_cast<ULONG_PTR>(lpszTemplateName)));
+  return TRUE;
 }
 
 BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
@@ -60,7 +64,7 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
   m_lpszTemplateName = lpszTemplateName;
   if (!pParentWnd) pParentWnd = AfxGetMainWnd();
   m_pParentWnd = pParentWnd;
-  return CreateFromTemplate(lpszTemplateName, pParentWnd->GetSafeHwnd());
+  return CreateFromTemplate(lpszTemplateName, CWnd::SafeHwndOf(pParentWnd));
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) { return Create(MAKEINTRESOURCE(nIDTemplate), pParentWnd); }
@@ -118,7 +122,7 @@ void CDialog::NextDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 0, 0); 
 void CDialog::PrevDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-  ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->GetSafeHwnd()), 1);
+  ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(CWnd::SafeHwndOf(pWndCtrl)), 1);
 }
 
 void CDialog::SetDefID(UINT nID) { ::SendMessage(m_hWnd, DM_SETDEFID, nID, 0); }

@@ -78,8 +78,8 @@ BOOL CWnd::DispatchWndMsg(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wParam
       (this->*As<void (CWnd::*)(CWnd*, CPoint)>(e))(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), PointOf(lParam));
       break;
     case AfxSig_vwWb:
-      (this->*As<void (CWnd::*)(UINT, CWnd*, BOOL)>(e))(LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)),
-                                                       static_cast<BOOL>(HIWORD(wParam)));
+      (this->*As<void (CWnd::*)(UINT, CWnd*, BOOL)>(e))(
+          LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), static_cast<BOOL>(HIWORD(wParam)));
       break;
     case AfxSig_bWww:
       r = (this->*As<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(e))(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),
@@ -113,7 +113,7 @@ BOOL CWnd::DispatchWndMsg(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wParam
     case AfxSig_vwwW:
       (this->*As<void (CWnd::*)(UINT, UINT, CScrollBar*)>(e))(
           LOWORD(wParam), HIWORD(wParam),
-          reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))));
+          FromHandleAs<CScrollBar>(reinterpret_cast<HWND>(lParam), RUNTIME_CLASS(CScrollBar)));
       break;
     case AfxSig_hDWw:
       r = reinterpret_cast<LRESULT>((this->*As<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(e))(
@@ -122,38 +122,39 @@ BOOL CWnd::DispatchWndMsg(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wParam
       break;
     case AfxSig_vOWNER:
       (this->*As<void (CWnd::*)(int, LPDRAWITEMSTRUCT)>(e))(static_cast<int>(wParam),
-                                                          reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+                                                            reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
       r = TRUE;
       break;
     case AfxSig_vMEASURE:
       (this->*As<void (CWnd::*)(int, LPMEASUREITEMSTRUCT)>(e))(static_cast<int>(wParam),
-                                                             reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+                                                               reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
       r = TRUE;
       break;
     case AfxSig_iCOMPARE:
       r = (this->*As<int (CWnd::*)(int, LPCOMPAREITEMSTRUCT)>(e))(static_cast<int>(wParam),
-                                                                reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+                                                                  reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
       break;
     case AfxSig_vDELETE:
       (this->*As<void (CWnd::*)(int, LPDELETEITEMSTRUCT)>(e))(static_cast<int>(wParam),
-                                                            reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+                                                              reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
       r = TRUE;
       break;
     case AfxSig_iwWw:
       r = (this->*As<int (CWnd::*)(UINT, CListBox*, UINT)>(e))(
-          LOWORD(wParam), reinterpret_cast<CListBox*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))),
+          LOWORD(wParam), FromHandleAs<CListBox>(reinterpret_cast<HWND>(lParam), RUNTIME_CLASS(CListBox)),
           HIWORD(wParam));
       break;
     case AfxSig_vMwb:
       (this->*As<void (CWnd::*)(CMenu*, UINT, BOOL)>(e))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
-                                                       LOWORD(lParam), static_cast<BOOL>(HIWORD(lParam)));
+                                                         LOWORD(lParam), static_cast<BOOL>(HIWORD(lParam)));
       break;
     case AfxSig_vwwh:
-      (this->*As<void (CWnd::*)(UINT, UINT, HMENU)>(e))(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+      (this->*As<void (CWnd::*)(UINT, UINT, HMENU)>(e))(LOWORD(wParam), HIWORD(wParam),
+                                                        reinterpret_cast<HMENU>(lParam));
       break;
     case AfxSig_lwwM:
       r = (this->*As<LRESULT (CWnd::*)(UINT, UINT, CMenu*)>(e))(LOWORD(wParam), HIWORD(wParam),
-                                                               CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
+                                                                CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
       break;
     case AfxSig_vh:
       (this->*As<void (CWnd::*)(HDROP)>(e))(reinterpret_cast<HDROP>(wParam));
@@ -165,7 +166,8 @@ BOOL CWnd::DispatchWndMsg(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wParam
       (this->*As<void (CWnd::*)(WINDOWPOS*)>(e))(reinterpret_cast<WINDOWPOS*>(lParam));
       break;
     case AfxSig_vws:
-      (this->*As<void (CWnd::*)(int, LPSTYLESTRUCT)>(e))(static_cast<int>(wParam), reinterpret_cast<LPSTYLESTRUCT>(lParam));
+      (this->*As<void (CWnd::*)(int, LPSTYLESTRUCT)>(e))(static_cast<int>(wParam),
+                                                         reinterpret_cast<LPSTYLESTRUCT>(lParam));
       break;
     default:
       return FALSE;
@@ -305,24 +307,24 @@ void CWnd::OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpDeleteItemStruct) {
 
 int CWnd::OnVKeyToItem(UINT nKey, CListBox* pListBox, UINT nIndex) {
   LRESULT r = 0;
-  if (ReflectLastMsg(reinterpret_cast<CWnd*>(pListBox)->GetSafeHwnd(), &r)) return static_cast<int>(r);
+  if (ReflectLastMsg(CWnd::SafeHwndOf(pListBox), &r)) return static_cast<int>(r);
   return static_cast<int>(Default());
 }
 
 int CWnd::OnCharToItem(UINT nChar, CListBox* pListBox, UINT nIndex) {
   LRESULT r = 0;
-  if (ReflectLastMsg(reinterpret_cast<CWnd*>(pListBox)->GetSafeHwnd(), &r)) return static_cast<int>(r);
+  if (ReflectLastMsg(CWnd::SafeHwndOf(pListBox), &r)) return static_cast<int>(r);
   return static_cast<int>(Default());
 }
 
 void CWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  HWND hWndCtrl = reinterpret_cast<CWnd*>(pScrollBar)->GetSafeHwnd();
+  HWND hWndCtrl = CWnd::SafeHwndOf(pScrollBar);
   if (hWndCtrl && ReflectLastMsg(hWndCtrl)) return;
   Default();
 }
 
 void CWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  HWND hWndCtrl = reinterpret_cast<CWnd*>(pScrollBar)->GetSafeHwnd();
+  HWND hWndCtrl = CWnd::SafeHwndOf(pScrollBar);
   if (hWndCtrl && ReflectLastMsg(hWndCtrl)) return;
   Default();
 }

@@ -1,6 +1,7 @@
 // CWinThread, the message loops (thread and modal) and the global Afx
 // functions that find the thread, the application and its main window.
 #include "afxstate.h"
+#include "win/dialog_hooks.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
@@ -70,7 +71,7 @@ DWORD WINAPI CWinThread::ThreadEntry(LPVOID pParam) {
   // As in MFC, a new thread starts with the application's main window as
   // its own, so its message boxes and dialogs have an owner.
   CWinApp* pApp = AfxGetApp();
-  if (pApp && !pThread->m_pMainWnd && pApp->m_pMainWnd && pApp->m_pMainWnd->GetSafeHwnd())
+  if (pApp && !pThread->m_pMainWnd && pApp->m_pMainWnd && CWnd::SafeHwndOf(pApp->m_pMainWnd))
     pThread->m_pMainWnd = pApp->m_pMainWnd;
   UINT nResult;
   if (pThread->m_pfnThreadProc) {
@@ -135,10 +136,10 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
   if (!pMsg->hwnd && DispatchThreadMessageEx(pMsg)) return TRUE;
   CWnd* pMainWnd = AfxGetMainWnd();
-  if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg)) return TRUE;
+  if (CWnd::WalkPreTranslateTree(CWnd::SafeHwndOf(pMainWnd), pMsg)) return TRUE;
   // A modeless window of its own gets the main window's pre-translation
   // as a last chance, as in MFC.
-  HWND hWndMain = pMainWnd->GetSafeHwnd();
+  HWND hWndMain = CWnd::SafeHwndOf(pMainWnd);
   if (hWndMain && pMsg->hwnd && ::GetWindowThreadProcessId(hWndMain, nullptr) == ::GetCurrentThreadId()) {
     CWnd* pTop = CWnd::FromHandle(pMsg->hwnd)->GetTopLevelParent();
     if (pTop && pTop->m_hWnd != hWndMain) return pMainWnd->PreTranslateMessage(pMsg);
@@ -194,6 +195,9 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
   BOOL bIdle = TRUE;
   LONG lIdleCount = 0;
   BOOL bShowIdle = (dwFlags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
+  // A dialog tells the dialog manager when it is up, so that a test script
+  // (or, with nobody to answer, the headless default) can take it.
+  BOOL bAnnounce = IsKindOf(RUNTIME_CLASS(CDialog));
   HWND hWndParent = ::GetParent(m_hWnd);
   m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
   MSG msg{};
@@ -204,10 +208,20 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
       // The dialog shows when everything that creating it queued is done.
       if (bShowIdle) {
         ShowWindow(SW_SHOWNORMAL);
+        if (GetStyle() & DS_SETFOREGROUND) SetForegroundWindow();
         UpdateWindow();
         bShowIdle = FALSE;
       }
-      if (!(dwFlags & MLF_NOIDLEMSG) && hWndParent && lIdleCount == 0)
+      if (bAnnounce) {
+        bAnnounce = FALSE;
+        // FALSE: the dialog has ended, whether or not through EndDialog of ours.
+        if (!bfwin::ModalDialogShown(m_hWnd) && ContinueModal()) EndModalLoop(IDCANCEL);
+        if (!ContinueModal()) break;
+      }
+      // Only an owner of this thread: a send to another thread could wait
+      // on a thread that waits for this one.
+      if (!(dwFlags & MLF_NOIDLEMSG) && hWndParent && lIdleCount == 0 &&
+          ::GetWindowThreadProcessId(hWndParent, nullptr) == ::GetCurrentThreadId())
         ::SendMessage(hWndParent, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(m_hWnd));
       if (lIdleCount++ == 0) IdleCleanup();
       bIdle = FALSE;
@@ -221,6 +235,11 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
         m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
         return -1;
       }
+      // The dialog manager's EndDialog, called directly by someone else,
+      // hides the dialog and posts it WM_NULL; its result stays with the
+      // dialog manager, so the loop ends as a cancel.
+      if (msg.message == WM_NULL && msg.hwnd == m_hWnd && ContinueModal() && !bAnnounce && !IsWindowVisible())
+        EndModalLoop(IDCANCEL);
       if (!ContinueModal()) break;
       if (IsIdleMessageDefault(&msg, lastMove)) {
         bIdle = TRUE;
@@ -299,7 +318,7 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, i
   pApp->m_lpCmdLine = lpCmdLine;
   pApp->m_nCmdShow = nCmdShow;
   if (!pApp->InitInstance()) {
-    if (pApp->m_pMainWnd && pApp->m_pMainWnd->GetSafeHwnd()) pApp->m_pMainWnd->DestroyWindow();
+    if (pApp->m_pMainWnd && CWnd::SafeHwndOf(pApp->m_pMainWnd)) pApp->m_pMainWnd->DestroyWindow();
     return pApp->ExitInstance();
   }
   return pApp->Run();

@@ -75,6 +75,11 @@ WNDPROC StoredSuperProc(HWND hWnd) { return reinterpret_cast<WNDPROC>(::GetProp(
 
 using namespace bfmfc;
 
+void BfWndAccess::MakeTemporary(CWnd* pWnd, HWND hWnd) {
+  pWnd->m_hWnd = hWnd;
+  pWnd->m_nFlags |= WF_TEMPORARY;
+}
+
 void BfWndAccess::Hook(CWnd* pWnd, HWND hWnd) {
   pWnd->Attach(hWnd);
   pWnd->PreSubclassWindow();
@@ -82,7 +87,8 @@ void BfWndAccess::Hook(CWnd* pWnd, HWND hWnd) {
 }
 
 void CWnd::SubclassProc() {
-  auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
+  auto old =
+      reinterpret_cast<WNDPROC>(::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
   if (old == AfxWndProc) {
     // Already ours: a CWnd that went away left its window subclassed.
     old = StoredSuperProc(m_hWnd);
@@ -115,15 +121,22 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return LookupPermanent(hWnd); }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
+  return FromHandleOfClass(hWnd, RUNTIME_CLASS(CWnd), [] { return new CWnd; });
+}
+
+CWnd* bfmfc::FromHandleOfClass(HWND hWnd, const CRuntimeClass* pClass, CWnd* (*pfnNew)()) {
   if (!hWnd) return nullptr;
   if (CWnd* p = LookupPermanent(hWnd)) return p;
-  auto& temps = State().temps.wnds;
-  auto it = temps.find(hWnd);
-  if (it != temps.end()) return it->second;
-  CWnd* p = new CWnd;
-  p->m_hWnd = hWnd;
-  p->m_nFlags |= WF_TEMPORARY;
-  temps.emplace(hWnd, p);
+  TempMaps& temps = State().temps;
+  auto it = temps.wnds.find(hWnd);
+  if (it != temps.wnds.end()) {
+    if (it->second->IsKindOf(pClass)) return it->second;
+    temps.retiredWnds.push_back(it->second);
+    temps.wnds.erase(it);
+  }
+  CWnd* p = pfnNew();
+  BfWndAccess::MakeTemporary(p, hWnd);
+  temps.wnds.emplace(hWnd, p);
   return p;
 }
 
@@ -159,7 +172,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-  HWND hWndControl = ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID));
+  HWND hWndControl = ::GetDlgItem(CWnd::SafeHwndOf(pParent), static_cast<int>(nID));
   return hWndControl ? SubclassWindow(hWndControl) : FALSE;
 }
 
@@ -188,15 +201,15 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                   UINT nID, void* pContext) {
-  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, CWnd::SafeHwndOf(pParentWnd),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+                  rect.bottom - rect.top, CWnd::SafeHwndOf(pParentWnd),
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 

@@ -31,7 +31,7 @@ void CWnd::GetWindowText(CString& rString) const {
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
-  ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), bRedraw);
+  ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(CGdiObject::SafeHandleOf(pFont)), bRedraw);
 }
 
 CFont* CWnd::GetFont() const {
@@ -94,11 +94,11 @@ int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) {
 }
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
-  return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+  return FromHandle(::GetNextDlgTabItem(m_hWnd, CWnd::SafeHwndOf(pWndCtl), bPrevious));
 }
 
 CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const {
-  return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+  return FromHandle(::GetNextDlgGroupItem(m_hWnd, CWnd::SafeHwndOf(pWndCtl), bPrevious));
 }
 
 // ---------------------------------------------------------------------------
@@ -127,7 +127,9 @@ BOOL CWnd::ModifyStyleEx(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   return ModifyLong(hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) { return ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags); }
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags);
+}
 
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   return ModifyStyleEx(m_hWnd, dwRemove, dwAdd, nFlags);
@@ -136,11 +138,11 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
   // The special insert-after values (wndTop, wndTopMost...) are handles in
   // disguise, so the pointer is read as one.
-  HWND hWndInsertAfter = pWndInsertAfter == nullptr ? nullptr
-                         : reinterpret_cast<UINT_PTR>(pWndInsertAfter) <= 0xFFFF ||
-                                   reinterpret_cast<INT_PTR>(pWndInsertAfter) < 0
-                             ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
-                             : pWndInsertAfter->m_hWnd;
+  HWND hWndInsertAfter =
+      pWndInsertAfter == nullptr ? nullptr
+      : reinterpret_cast<UINT_PTR>(pWndInsertAfter) <= 0xFFFF || reinterpret_cast<INT_PTR>(pWndInsertAfter) < 0
+          ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
+          : pWndInsertAfter->m_hWnd;
   return ::SetWindowPos(m_hWnd, hWndInsertAfter, x, y, cx, cy, nFlags);
 }
 
@@ -156,7 +158,7 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   DWORD dwStyle = GetStyle();
-  HWND hWndCenter = pAlternateOwner->GetSafeHwnd();
+  HWND hWndCenter = CWnd::SafeHwndOf(pAlternateOwner);
   if (!hWndCenter) hWndCenter = (dwStyle & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
 
   CRect rcDlg;

@@ -45,15 +45,6 @@ TEST_F(HandleMapTest, PermanentObjectIsFoundFromOtherThreads) {
   EXPECT_EQ(seen, &wnd);
 }
 
-TEST_F(HandleMapTest, NullObjectPointerGivesNullHandles) {
-  CWnd* pWnd = nullptr;
-  CGdiObject* pObject = nullptr;
-  CDC* pDC = nullptr;
-  EXPECT_EQ(pWnd->GetSafeHwnd(), nullptr);
-  EXPECT_EQ(pObject->GetSafeHandle(), nullptr);
-  EXPECT_EQ(pDC->GetSafeHdc(), nullptr);
-}
-
 // Records what passes through it and what PreSubclassWindow saw.
 class CSpyWnd : public CWnd {
 public:

@@ -36,10 +36,14 @@ protected:
     m_log.Add("OnMouseWheel %u %d %d %d", nFlags, zDelta, pt.x, pt.y);
     return TRUE;
   }
-  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { m_log.Add("OnKeyDown %u %u %u", nChar, nRepCnt, nFlags); }
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    m_log.Add("OnKeyDown %u %u %u", nChar, nRepCnt, nFlags);
+  }
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) { m_log.Add("OnChar %u %u %u", nChar, nRepCnt, nFlags); }
   afx_msg void OnTimer(UINT_PTR nIDEvent) { m_log.Add("OnTimer %lu", static_cast<unsigned long>(nIDEvent)); }
-  afx_msg void OnSysCommand(UINT nID, LPARAM lParam) { m_log.Add("OnSysCommand %u %ld", nID, static_cast<long>(lParam)); }
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam) {
+    m_log.Add("OnSysCommand %u %ld", nID, static_cast<long>(lParam));
+  }
   afx_msg void OnSetFocus(CWnd* pOldWnd) { m_log.Add("OnSetFocus %s", Who(pOldWnd)); }
   afx_msg void OnKillFocus(CWnd* pNewWnd) { m_log.Add("OnKillFocus %s", Who(pNewWnd)); }
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus) { m_log.Add("OnShowWindow %d %u", bShow, nStatus); }
@@ -68,7 +72,9 @@ protected:
   }
   afx_msg void OnClose() { m_log.Add("OnClose"); }
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI) { m_log.Add("OnGetMinMaxInfo %d", lpMMI->ptMaxSize.x); }
-  afx_msg void OnDropFiles(HDROP hDropInfo) { m_log.Add("OnDropFiles %lx", reinterpret_cast<unsigned long>(hDropInfo)); }
+  afx_msg void OnDropFiles(HDROP hDropInfo) {
+    m_log.Add("OnDropFiles %lx", reinterpret_cast<unsigned long>(hDropInfo));
+  }
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
     m_log.Add("OnMenuSelect %u %u %lx", nItemID, nFlags, reinterpret_cast<unsigned long>(hSysMenu));
   }
@@ -76,7 +82,8 @@ protected:
     m_log.Add("OnInitMenuPopup %lx %u %d", reinterpret_cast<unsigned long>(pPopupMenu->m_hMenu), nIndex, bSysMenu);
   }
   afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
-    m_log.Add("OnMenuChar %c %u %lx", static_cast<char>(nChar), nFlags, reinterpret_cast<unsigned long>(pMenu->m_hMenu));
+    m_log.Add("OnMenuChar %c %u %lx", static_cast<char>(nChar), nFlags,
+              reinterpret_cast<unsigned long>(pMenu->m_hMenu));
     return MAKELRESULT(3, 2);
   }
   afx_msg HCURSOR OnQueryDragIcon() {
@@ -186,10 +193,10 @@ TEST_F(MessageMapTest, WindowMessagesReachHandlersWithDecodedParameters) {
       {WM_SETCURSOR, reinterpret_cast<WPARAM>(self), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), "OnSetCursor self 1 512", 1},
       {WM_CONTEXTMENU, reinterpret_cast<WPARAM>(self), Point(-1, -1), "OnContextMenu self -1 -1", 0},
       {WM_HSCROLL, MAKEWPARAM(5, 33), 0, "OnHScroll 5 33 null", 0},
-      {WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWndOther),
-       "OnCtlColor dc other 6", 0x4321},
-      {WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWndOther),
-       "OnCtlColor dc other 1", 0x4321},
+      {WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWndOther), "OnCtlColor dc other 6",
+       0x4321},
+      {WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWndOther), "OnCtlColor dc other 1",
+       0x4321},
       {WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0, "OnEraseBkgnd dc", 1},
       {WM_NCHITTEST, 0, Point(15, 25), "OnNcHitTest 15 25", HTCAPTION},
       {WM_CLOSE, 0, 0, "OnClose", 0},
@@ -315,7 +322,7 @@ TEST_F(CommandTest, CommandsAndControlNotificationsFindTheirEntries) {
       {MAKEWPARAM(1001, BN_CLICKED), h1001, "OnClicked"},    // button
       {MAKEWPARAM(1001, BN_CLICKED), nullptr, "OnClicked"},  // a menu item with the button's id
       {MAKEWPARAM(1002, EN_CHANGE), h1002, "OnEditChange"},
-      {MAKEWPARAM(1002, EN_UPDATE), h1002, nullptr},         // another code of the same control
+      {MAKEWPARAM(1002, EN_UPDATE), h1002, nullptr},  // another code of the same control
       {MAKEWPARAM(40000, 0), nullptr, "OnRange 40000"},
       {MAKEWPARAM(40009, 0), nullptr, "OnRange 40009"},
       {MAKEWPARAM(40010, 0), nullptr, nullptr},

@@ -1,11 +1,33 @@
 #include "MfcTest.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+
+#include "win/dialog_hooks.h"
+
+// The test program's application object, as every framework program has
+// one; its map takes the help command, as the program's does.
+class CTestApp : public CWinApp {
+public:
+  CTestApp() : CWinApp("MfcWndTest") {}
+
+protected:
+  afx_msg void OnHelpCommand() { mfctest::g_appHelpCommands++; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+  ON_COMMAND(ID_HELP, OnHelpCommand)
+END_MESSAGE_MAP()
+
+CTestApp theApp;
 
 namespace mfctest {
 
 int g_plainMessages = 0;
+std::atomic<int> g_appHelpCommands{0};
 
 void Pump() {
   MSG msg;
@@ -13,6 +35,16 @@ void Pump() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > kWait) return false;
+    Pump();
+    ::Sleep(1);
+  }
+  return true;
 }
 
 void CallLog::Add(const char* format, ...) {
@@ -44,8 +76,8 @@ HWND CreatePlainWindow(const char* title, HWND parent, DWORD style, UINT_PTR id)
     return ::RegisterClass(&wc) != 0;
   }();
   (void)registered;
-  return ::CreateWindowEx(0, "MfcTestPlain", title, style, 10, 10, 200, 150, parent,
-                          reinterpret_cast<HMENU>(id), nullptr, nullptr);
+  return ::CreateWindowEx(0, "MfcTestPlain", title, style, 10, 10, 200, 150, parent, reinterpret_cast<HMENU>(id),
+                          nullptr, nullptr);
 }
 
 namespace {
@@ -57,6 +89,53 @@ BOOL CALLBACK CollectOwn(HWND hWnd, LPARAM lParam) {
 }
 
 }  // namespace
+
+namespace {
+
+ModalScript* g_script = nullptr;
+
+int ScriptMessageBox(const bfwin::MessageBoxQuestion& q, void*) {
+  std::lock_guard<std::mutex> lock(g_script->lock);
+  char line[1024];
+  snprintf(line, sizeof(line), "%s|%s|%x", q.caption, q.text, q.type);
+  g_script->boxes.emplace_back(line);
+  return g_script->answer;
+}
+
+bool ScriptDialogShown(HWND hDlg, void*) {
+  std::function<void(HWND)> onShown;
+  {
+    std::lock_guard<std::mutex> lock(g_script->lock);
+    g_script->shown++;
+    onShown = g_script->onShown;
+  }
+  if (!onShown) return false;
+  onShown(hDlg);
+  return true;
+}
+
+}  // namespace
+
+ModalScript::ModalScript() {
+  g_script = this;
+  bfwin::ModalScript hooks;
+  hooks.messageBox = ScriptMessageBox;
+  hooks.dialogShown = ScriptDialogShown;
+  m_previous = new bfwin::ModalScript(bfwin::SetModalScript(hooks));
+}
+
+ModalScript::~ModalScript() {
+  bfwin::SetModalScript(*static_cast<bfwin::ModalScript*>(m_previous));
+  delete static_cast<bfwin::ModalScript*>(m_previous);
+  g_script = nullptr;
+}
+
+std::vector<std::string> ModalScript::TakeBoxes() {
+  std::lock_guard<std::mutex> l(lock);
+  std::vector<std::string> b;
+  b.swap(boxes);
+  return b;
+}
 
 void MfcTest::TearDown() {
   std::vector<HWND> left;

@@ -102,8 +102,7 @@ protected:
   // Sends the three kinds of notification the child can make; returns the
   // parent's answers to WM_NOTIFY and WM_CTLCOLORBTN.
   std::pair<LRESULT, LRESULT> Notify() {
-    ::SendMessage(m_parent.m_hWnd, WM_COMMAND, MAKEWPARAM(kChildId, BN_CLICKED),
-                  reinterpret_cast<LPARAM>(m_hWndChild));
+    ::SendMessage(m_parent.m_hWnd, WM_COMMAND, MAKEWPARAM(kChildId, BN_CLICKED), reinterpret_cast<LPARAM>(m_hWndChild));
     NMHDR nm{m_hWndChild, kChildId, NM_CLICK};
     LRESULT notify = ::SendMessage(m_parent.m_hWnd, WM_NOTIFY, kChildId, reinterpret_cast<LPARAM>(&nm));
     HDC hdc = ::GetDC(m_hWndChild);
@@ -143,7 +142,7 @@ TEST_F(ReflectionTest, ExEntriesAndNullBrushLetTheParentHandleItToo) {
   EXPECT_EQ(notify, 1);
   EXPECT_EQ(colour, reinterpret_cast<LRESULT>(kParentBrush));
   EXPECT_EQ(m_parent.m_log.Take(), (std::vector<std::string>{"child clicked", "parent clicked", "child notify",
-                                                            "parent notify", "child colour", "parent colour"}));
+                                                             "parent notify", "child colour", "parent colour"}));
   child.UnsubclassWindow();
 }
 

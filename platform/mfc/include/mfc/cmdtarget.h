@@ -62,58 +62,58 @@ enum AfxSig : UINT_PTR {
   AfxSig_end = 0,
 
   // Commands, control notifications and WM_NOTIFY
-  AfxSigCmd_v,        // void ()
-  AfxSigCmd_b,        // BOOL ()                          *_REFLECT_EX: FALSE lets the parent see it too
-  AfxSigCmd_RANGE,    // void (UINT nID)
-  AfxSigCmd_EX,       // BOOL (UINT nID)                  FALSE: routing goes on
-  AfxSigNotify_v,     // void (NMHDR*, LRESULT*)
-  AfxSigNotify_b,     // BOOL (NMHDR*, LRESULT*)
-  AfxSigNotify_RANGE, // void (UINT nID, NMHDR*, LRESULT*)
-  AfxSigNotify_EX,    // BOOL (UINT nID, NMHDR*, LRESULT*)
+  AfxSigCmd_v,         // void ()
+  AfxSigCmd_b,         // BOOL ()                          *_REFLECT_EX: FALSE lets the parent see it too
+  AfxSigCmd_RANGE,     // void (UINT nID)
+  AfxSigCmd_EX,        // BOOL (UINT nID)                  FALSE: routing goes on
+  AfxSigNotify_v,      // void (NMHDR*, LRESULT*)
+  AfxSigNotify_b,      // BOOL (NMHDR*, LRESULT*)
+  AfxSigNotify_RANGE,  // void (UINT nID, NMHDR*, LRESULT*)
+  AfxSigNotify_EX,     // BOOL (UINT nID, NMHDR*, LRESULT*)
 
   // Window messages
-  AfxSig_lwl,         // LRESULT (WPARAM, LPARAM)          ON_MESSAGE
-  AfxSig_vv,          // void ()
-  AfxSig_bv,          // BOOL ()
-  AfxSig_uv,          // UINT ()                           WM_GETDLGCODE
-  AfxSig_hv,          // HCURSOR ()                        WM_QUERYDRAGICON
-  AfxSig_is,          // int (LPCREATESTRUCT)              WM_CREATE
-  AfxSig_bs,          // BOOL (LPCREATESTRUCT)             WM_NCCREATE
-  AfxSig_bD,          // BOOL (CDC*)                       WM_ERASEBKGND, WM_ICONERASEBKGND
-  AfxSig_vb,          // void (BOOL)                       WM_ENABLE
-  AfxSig_vbw,         // void (BOOL, UINT)                 WM_SHOWWINDOW
-  AfxSig_vbh,         // void (BOOL, DWORD)                WM_ACTIVATEAPP
-  AfxSig_vW,          // void (CWnd*)                      WM_SETFOCUS, WM_KILLFOCUS, WM_CAPTURECHANGED
-  AfxSig_vWp,         // void (CWnd*, CPoint)              WM_CONTEXTMENU
-  AfxSig_vwWb,        // void (UINT, CWnd*, BOOL)          WM_ACTIVATE
-  AfxSig_bWww,        // BOOL (CWnd*, UINT, UINT)          WM_SETCURSOR
-  AfxSig_vwii,        // void (UINT, int, int)             WM_SIZE
-  AfxSig_vii,         // void (int, int)                   WM_MOVE
-  AfxSig_vwp,         // void (UINT, CPoint)               mouse buttons and moves, WM_NCLBUTTONDOWN...
-  AfxSig_bwsp,        // BOOL (UINT, short, CPoint)        WM_MOUSEWHEEL
-  AfxSig_lp,          // LRESULT (CPoint)                  WM_NCHITTEST
-  AfxSig_vwww,        // void (UINT, UINT, UINT)           keys and characters
-  AfxSig_vt,          // void (UINT_PTR)                   WM_TIMER
-  AfxSig_vwl,         // void (UINT, LPARAM)               WM_SYSCOMMAND, WM_PARENTNOTIFY
-  AfxSig_vwwW,        // void (UINT, UINT, CScrollBar*)    WM_HSCROLL, WM_VSCROLL
-  AfxSig_vwwX,        // void (UINT, UINT)                 reflected WM_HSCROLL, WM_VSCROLL
-  AfxSig_hDWw,        // HBRUSH (CDC*, CWnd*, UINT)        WM_CTLCOLOR*
-  AfxSig_hDw,         // HBRUSH (CDC*, UINT)               reflected WM_CTLCOLOR*
-  AfxSig_vOWNER,      // void (int, LPDRAWITEMSTRUCT)      WM_DRAWITEM
-  AfxSig_vMEASURE,    // void (int, LPMEASUREITEMSTRUCT)   WM_MEASUREITEM
-  AfxSig_iCOMPARE,    // int (int, LPCOMPAREITEMSTRUCT)    WM_COMPAREITEM
-  AfxSig_vDELETE,     // void (int, LPDELETEITEMSTRUCT)    WM_DELETEITEM
-  AfxSig_iwWw,        // int (UINT, CListBox*, UINT)       WM_VKEYTOITEM, WM_CHARTOITEM
-  AfxSig_vMwb,        // void (CMenu*, UINT, BOOL)         WM_INITMENUPOPUP
-  AfxSig_vwwh,        // void (UINT, UINT, HMENU)          WM_MENUSELECT
-  AfxSig_lwwM,        // LRESULT (UINT, UINT, CMenu*)      WM_MENUCHAR
-  AfxSig_vh,          // void (HDROP)                      WM_DROPFILES
-  AfxSig_vMINMAX,     // void (MINMAXINFO*)                WM_GETMINMAXINFO
-  AfxSig_vPOS,        // void (WINDOWPOS*)                 WM_WINDOWPOSCHANGING/CHANGED
-  AfxSig_vws,         // void (int, LPSTYLESTRUCT)         WM_STYLECHANGING/CHANGED
+  AfxSig_lwl,       // LRESULT (WPARAM, LPARAM)          ON_MESSAGE
+  AfxSig_vv,        // void ()
+  AfxSig_bv,        // BOOL ()
+  AfxSig_uv,        // UINT ()                           WM_GETDLGCODE
+  AfxSig_hv,        // HCURSOR ()                        WM_QUERYDRAGICON
+  AfxSig_is,        // int (LPCREATESTRUCT)              WM_CREATE
+  AfxSig_bs,        // BOOL (LPCREATESTRUCT)             WM_NCCREATE
+  AfxSig_bD,        // BOOL (CDC*)                       WM_ERASEBKGND, WM_ICONERASEBKGND
+  AfxSig_vb,        // void (BOOL)                       WM_ENABLE
+  AfxSig_vbw,       // void (BOOL, UINT)                 WM_SHOWWINDOW
+  AfxSig_vbh,       // void (BOOL, DWORD)                WM_ACTIVATEAPP
+  AfxSig_vW,        // void (CWnd*)                      WM_SETFOCUS, WM_KILLFOCUS, WM_CAPTURECHANGED
+  AfxSig_vWp,       // void (CWnd*, CPoint)              WM_CONTEXTMENU
+  AfxSig_vwWb,      // void (UINT, CWnd*, BOOL)          WM_ACTIVATE
+  AfxSig_bWww,      // BOOL (CWnd*, UINT, UINT)          WM_SETCURSOR
+  AfxSig_vwii,      // void (UINT, int, int)             WM_SIZE
+  AfxSig_vii,       // void (int, int)                   WM_MOVE
+  AfxSig_vwp,       // void (UINT, CPoint)               mouse buttons and moves, WM_NCLBUTTONDOWN...
+  AfxSig_bwsp,      // BOOL (UINT, short, CPoint)        WM_MOUSEWHEEL
+  AfxSig_lp,        // LRESULT (CPoint)                  WM_NCHITTEST
+  AfxSig_vwww,      // void (UINT, UINT, UINT)           keys and characters
+  AfxSig_vt,        // void (UINT_PTR)                   WM_TIMER
+  AfxSig_vwl,       // void (UINT, LPARAM)               WM_SYSCOMMAND, WM_PARENTNOTIFY
+  AfxSig_vwwW,      // void (UINT, UINT, CScrollBar*)    WM_HSCROLL, WM_VSCROLL
+  AfxSig_vwwX,      // void (UINT, UINT)                 reflected WM_HSCROLL, WM_VSCROLL
+  AfxSig_hDWw,      // HBRUSH (CDC*, CWnd*, UINT)        WM_CTLCOLOR*
+  AfxSig_hDw,       // HBRUSH (CDC*, UINT)               reflected WM_CTLCOLOR*
+  AfxSig_vOWNER,    // void (int, LPDRAWITEMSTRUCT)      WM_DRAWITEM
+  AfxSig_vMEASURE,  // void (int, LPMEASUREITEMSTRUCT)   WM_MEASUREITEM
+  AfxSig_iCOMPARE,  // int (int, LPCOMPAREITEMSTRUCT)    WM_COMPAREITEM
+  AfxSig_vDELETE,   // void (int, LPDELETEITEMSTRUCT)    WM_DELETEITEM
+  AfxSig_iwWw,      // int (UINT, CListBox*, UINT)       WM_VKEYTOITEM, WM_CHARTOITEM
+  AfxSig_vMwb,      // void (CMenu*, UINT, BOOL)         WM_INITMENUPOPUP
+  AfxSig_vwwh,      // void (UINT, UINT, HMENU)          WM_MENUSELECT
+  AfxSig_lwwM,      // LRESULT (UINT, UINT, CMenu*)      WM_MENUCHAR
+  AfxSig_vh,        // void (HDROP)                      WM_DROPFILES
+  AfxSig_vMINMAX,   // void (MINMAXINFO*)                WM_GETMINMAXINFO
+  AfxSig_vPOS,      // void (WINDOWPOS*)                 WM_WINDOWPOSCHANGING/CHANGED
+  AfxSig_vws,       // void (int, LPSTYLESTRUCT)         WM_STYLECHANGING/CHANGED
 
   // Thread messages
-  AfxSigThread_vwl,   // void (WPARAM, LPARAM)             ON_THREAD_MESSAGE
+  AfxSigThread_vwl,  // void (WPARAM, LPARAM)             ON_THREAD_MESSAGE
 };
 
 // Control notifications and window messages handled by the control itself
@@ -156,67 +156,65 @@ struct AFX_NOTIFY {
 // ---------------------------------------------------------------------------
 // Declaring and defining maps
 
-#define DECLARE_MESSAGE_MAP()                                 \
-protected:                                                    \
-  static const AFX_MSGMAP* GetThisMessageMap();               \
+// clang-format off
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+  static const AFX_MSGMAP* GetThisMessageMap();   \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }   \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                   \
-    using ThisClass [[maybe_unused]] = theClass;                                      \
-    using TheBaseClass = baseClass;                                                   \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    using ThisClass [[maybe_unused]] = theClass;                                    \
+    using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                         \
-  { 0, 0, 0, 0, AfxSig_end, nullptr }                                             \
-  }                                                                               \
-  ;                                                                               \
-  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                             \
+#define END_MESSAGE_MAP()                                                                         \
+      {0, 0, 0, 0, AfxSig_end, nullptr}};                                                         \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+    return &messageMap;                                                                           \
   }
 
 // ---------------------------------------------------------------------------
 // Commands and control notifications
 
 #define BF_CMD_FN(sig, fn) BfToPmsg(static_cast<sig>(&ThisClass::fn))
+#define BF_CMD_ENTRY(msg, code, id, idLast, asig, type, fn) \
+  {(UINT)(msg), (WORD)(int)(code), (UINT)(id), (UINT)(idLast), asig, BF_CMD_FN(type, fn)},
 
 #define ON_COMMAND(id, memberFxn) \
-  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSigCmd_v, BF_CMD_FN(void (CCmdTarget::*)(), memberFxn)},
+  BF_CMD_ENTRY(WM_COMMAND, CN_COMMAND, id, id, AfxSigCmd_v, void (CCmdTarget::*)(), memberFxn)
 #define ON_COMMAND_EX(id, memberFxn) \
-  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSigCmd_EX, BF_CMD_FN(BOOL (CCmdTarget::*)(UINT), memberFxn)},
-#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                 \
-  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSigCmd_RANGE,         \
-   BF_CMD_FN(void (CCmdTarget::*)(UINT), memberFxn)},
-#define ON_CONTROL(wNotifyCode, id, memberFxn)                                  \
-  {WM_COMMAND, (WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigCmd_v,        \
-   BF_CMD_FN(void (CCmdTarget::*)(), memberFxn)},
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                    \
-  {WM_COMMAND, (WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigCmd_RANGE, \
-   BF_CMD_FN(void (CCmdTarget::*)(UINT), memberFxn)},
+  BF_CMD_ENTRY(WM_COMMAND, CN_COMMAND, id, id, AfxSigCmd_EX, BOOL (CCmdTarget::*)(UINT), memberFxn)
+#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
+  BF_CMD_ENTRY(WM_COMMAND, CN_COMMAND, id, idLast, AfxSigCmd_RANGE, void (CCmdTarget::*)(UINT), memberFxn)
+#define ON_CONTROL(wNotifyCode, id, memberFxn) \
+  BF_CMD_ENTRY(WM_COMMAND, wNotifyCode, id, id, AfxSigCmd_v, void (CCmdTarget::*)(), memberFxn)
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
+  BF_CMD_ENTRY(WM_COMMAND, wNotifyCode, id, idLast, AfxSigCmd_RANGE, void (CCmdTarget::*)(UINT), memberFxn)
 
-#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                   \
-  {WM_NOTIFY, (WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigNotify_v, \
-   BF_CMD_FN(void (CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)},
-#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                         \
-  {WM_NOTIFY, (WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSigNotify_RANGE, \
-   BF_CMD_FN(void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*), memberFxn)},
-#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                 \
-  {WM_NOTIFY, (WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSigNotify_EX, \
-   BF_CMD_FN(BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*), memberFxn)},
+#define ON_NOTIFY(wNotifyCode, id, memberFxn) \
+  BF_CMD_ENTRY(WM_NOTIFY, wNotifyCode, id, id, AfxSigNotify_v, void (CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                  \
+  BF_CMD_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, AfxSigNotify_RANGE,       \
+               void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*), memberFxn)
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                             \
+  BF_CMD_ENTRY(WM_NOTIFY, wNotifyCode, id, id, AfxSigNotify_EX,              \
+               BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*), memberFxn)
 
 // Notifications a control handles itself. The _EX forms return FALSE to
 // let the parent handle the notification as well.
 #define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
-  {WM_COMMAND + WM_REFLECT_BASE, (WORD)(wNotifyCode), 0, 0, AfxSigCmd_v, BF_CMD_FN(void (CCmdTarget::*)(), memberFxn)},
+  BF_CMD_ENTRY(WM_COMMAND + WM_REFLECT_BASE, wNotifyCode, 0, 0, AfxSigCmd_v, void (CCmdTarget::*)(), memberFxn)
 #define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
-  {WM_COMMAND + WM_REFLECT_BASE, (WORD)(wNotifyCode), 0, 0, AfxSigCmd_b, BF_CMD_FN(BOOL (CCmdTarget::*)(), memberFxn)},
-#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                          \
-  {WM_NOTIFY + WM_REFLECT_BASE, (WORD)(int)(wNotifyCode), 0, 0, AfxSigNotify_v, \
-   BF_CMD_FN(void (CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)},
-#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                       \
-  {WM_NOTIFY + WM_REFLECT_BASE, (WORD)(int)(wNotifyCode), 0, 0, AfxSigNotify_b, \
-   BF_CMD_FN(BOOL (CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)},
+  BF_CMD_ENTRY(WM_COMMAND + WM_REFLECT_BASE, wNotifyCode, 0, 0, AfxSigCmd_b, BOOL (CCmdTarget::*)(), memberFxn)
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                            \
+  BF_CMD_ENTRY(WM_NOTIFY + WM_REFLECT_BASE, wNotifyCode, 0, 0, AfxSigNotify_v, \
+               void (CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                         \
+  BF_CMD_ENTRY(WM_NOTIFY + WM_REFLECT_BASE, wNotifyCode, 0, 0, AfxSigNotify_b, \
+               BOOL (CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)
+// clang-format on
 
 // The control notifications by name.
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
@@ -249,10 +247,12 @@ protected:                                                    \
 // ---------------------------------------------------------------------------
 // Any message by number
 
-#define ON_MESSAGE(message, memberFxn)            \
-  {(UINT)(message), 0, 0, 0, AfxSig_lwl,          \
+// clang-format off
+#define ON_MESSAGE(message, memberFxn)                                                 \
+  {(UINT)(message), 0, 0, 0, AfxSig_lwl,                                               \
    BfToPmsg(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
 // A message posted to a user-interface thread with no window.
-#define ON_THREAD_MESSAGE(message, memberFxn)      \
-  {(UINT)(message), 0, 0, 0, AfxSigThread_vwl,    \
+#define ON_THREAD_MESSAGE(message, memberFxn)                                          \
+  {(UINT)(message), 0, 0, 0, AfxSigThread_vwl,                                         \
    BfToPmsg(static_cast<void (CWinThread::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
+// clang-format on

@@ -11,7 +11,9 @@ class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
 public:
   BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
-  HICON SetIcon(HICON hIcon) { return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(hIcon))); }
+  HICON SetIcon(HICON hIcon) {
+    return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(hIcon)));
+  }
   HICON GetIcon() const { return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_GETICON, 0, 0)); }
   HBITMAP SetBitmap(HBITMAP hBitmap);
   HBITMAP GetBitmap() const;
@@ -60,8 +62,12 @@ public:
   void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
   void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax); }
   UINT GetLimitText() const { return static_cast<UINT>(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0)); }
-  int LineIndex(int nLine = -1) const { return static_cast<int>(::SendMessage(m_hWnd, EM_LINEINDEX, static_cast<WPARAM>(nLine), 0)); }
-  int LineLength(int nLine = -1) const { return static_cast<int>(::SendMessage(m_hWnd, EM_LINELENGTH, static_cast<WPARAM>(nLine), 0)); }
+  int LineIndex(int nLine = -1) const {
+    return static_cast<int>(::SendMessage(m_hWnd, EM_LINEINDEX, static_cast<WPARAM>(nLine), 0));
+  }
+  int LineLength(int nLine = -1) const {
+    return static_cast<int>(::SendMessage(m_hWnd, EM_LINELENGTH, static_cast<WPARAM>(nLine), 0));
+  }
   int LineFromChar(int nIndex = -1) const {
     return static_cast<int>(::SendMessage(m_hWnd, EM_LINEFROMCHAR, static_cast<WPARAM>(nIndex), 0));
   }
@@ -98,7 +104,9 @@ public:
   void GetText(int nIndex, CString& rString) const;
   int GetTextLen(int nIndex) const { return Get(LB_GETTEXTLEN, nIndex); }
   int AddString(LPCTSTR lpszItem) { return Set(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem)); }
-  int InsertString(int nIndex, LPCTSTR lpszItem) { return Set(LB_INSERTSTRING, nIndex, reinterpret_cast<LPARAM>(lpszItem)); }
+  int InsertString(int nIndex, LPCTSTR lpszItem) {
+    return Set(LB_INSERTSTRING, nIndex, reinterpret_cast<LPARAM>(lpszItem));
+  }
   int DeleteString(UINT nIndex) { return Set(LB_DELETESTRING, static_cast<int>(nIndex)); }
   void ResetContent() { SendMessage(LB_RESETCONTENT); }
   int FindString(int nStartAfter, LPCTSTR lpszItem) const {
@@ -113,12 +121,18 @@ public:
   DWORD_PTR GetItemData(int nIndex) const {
     return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
   }
-  int SetItemData(int nIndex, DWORD_PTR dwItemData) { return Set(LB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData)); }
+  int SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return Set(LB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData));
+  }
   void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
   int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
-  int GetItemRect(int nIndex, LPRECT lpRect) const { return Get(LB_GETITEMRECT, nIndex, reinterpret_cast<LPARAM>(lpRect)); }
+  int GetItemRect(int nIndex, LPRECT lpRect) const {
+    return Get(LB_GETITEMRECT, nIndex, reinterpret_cast<LPARAM>(lpRect));
+  }
   int GetItemHeight(int nIndex) const { return Get(LB_GETITEMHEIGHT, nIndex); }
-  int SetItemHeight(int nIndex, UINT cyItemHeight) { return Set(LB_SETITEMHEIGHT, nIndex, MAKELPARAM(cyItemHeight, 0)); }
+  int SetItemHeight(int nIndex, UINT cyItemHeight) {
+    return Set(LB_SETITEMHEIGHT, nIndex, MAKELPARAM(cyItemHeight, 0));
+  }
   int GetHorizontalExtent() const { return Get(LB_GETHORIZONTALEXTENT); }
   void SetHorizontalExtent(int cxExtent) { SendMessage(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(cxExtent)); }
   BOOL SetTabStops(int nTabStops, LPINT rgTabStops) {
@@ -153,7 +167,9 @@ public:
   int GetCount() const { return Get(CB_GETCOUNT); }
   int GetCurSel() const { return Get(CB_GETCURSEL); }
   int SetCurSel(int nSelect) { return Get(CB_SETCURSEL, nSelect); }
-  int GetLBText(int nIndex, LPTSTR lpszText) const { return Get(CB_GETLBTEXT, nIndex, reinterpret_cast<LPARAM>(lpszText)); }
+  int GetLBText(int nIndex, LPTSTR lpszText) const {
+    return Get(CB_GETLBTEXT, nIndex, reinterpret_cast<LPARAM>(lpszText));
+  }
   void GetLBText(int nIndex, CString& rString) const;
   int GetLBTextLen(int nIndex) const { return Get(CB_GETLBTEXTLEN, nIndex); }
   int AddString(LPCTSTR lpszString) { return Get(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString)); }
@@ -174,7 +190,9 @@ public:
   DWORD_PTR GetItemData(int nIndex) const {
     return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
   }
-  int SetItemData(int nIndex, DWORD_PTR dwItemData) { return Get(CB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData)); }
+  int SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return Get(CB_SETITEMDATA, nIndex, static_cast<LPARAM>(dwItemData));
+  }
   void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
   int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
   // Start in the low word, end in the high word.
@@ -184,7 +202,9 @@ public:
   void ShowDropDown(BOOL bShowIt = TRUE) { SendMessage(CB_SHOWDROPDOWN, bShowIt); }
   BOOL GetDroppedState() const { return Get(CB_GETDROPPEDSTATE); }
   int GetItemHeight(int nIndex) const { return Get(CB_GETITEMHEIGHT, nIndex); }
-  int SetItemHeight(int nIndex, UINT cyItemHeight) { return Get(CB_SETITEMHEIGHT, nIndex, static_cast<LPARAM>(cyItemHeight)); }
+  int SetItemHeight(int nIndex, UINT cyItemHeight) {
+    return Get(CB_SETITEMHEIGHT, nIndex, static_cast<LPARAM>(cyItemHeight));
+  }
   int SetDroppedWidth(UINT nWidth) { return Get(CB_SETDROPPEDWIDTH, static_cast<int>(nWidth)); }
 
   // Owner-drawn combo boxes.
@@ -207,7 +227,9 @@ class CScrollBar : public CWnd {
 public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetScrollPos() const { return static_cast<int>(::SendMessage(m_hWnd, SBM_GETPOS, 0, 0)); }
-  int SetScrollPos(int nPos, BOOL bRedraw = TRUE) { return static_cast<int>(SendMessage(SBM_SETPOS, static_cast<WPARAM>(nPos), bRedraw)); }
+  int SetScrollPos(int nPos, BOOL bRedraw = TRUE) {
+    return static_cast<int>(SendMessage(SBM_SETPOS, static_cast<WPARAM>(nPos), bRedraw));
+  }
   void GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const {
     ::SendMessage(m_hWnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(lpMinPos), reinterpret_cast<LPARAM>(lpMaxPos));
   }

@@ -7,6 +7,7 @@
 #include "mfc/object.h"
 #include "mfc/string.h"
 #include "mfc/wintypes.h"
+#include "win/resource.h"
 #include "wingdi.h"
 
 class CWnd;
@@ -21,10 +22,8 @@ public:
   HGDIOBJ m_hObject = nullptr;
 
   operator HGDIOBJ() const { return GetSafeHandle(); }
-  HGDIOBJ GetSafeHandle() const {
-    const CGdiObject* p = bfmfc::OpaqueThis(this);
-    return p ? p->m_hObject : nullptr;
-  }
+  HGDIOBJ GetSafeHandle() const { return SafeHandleOf(bfmfc::OpaqueThis(this)); }
+  static HGDIOBJ SafeHandleOf(const CGdiObject* p) { return p ? p->m_hObject : nullptr; }
 
   static CGdiObject* FromHandle(HGDIOBJ hObject);
   BOOL Attach(HGDIOBJ hObject);
@@ -46,7 +45,9 @@ public:
   static CPen* FromHandle(HPEN hPen) { return static_cast<CPen*>(CGdiObject::FromHandle(hPen)); }
   operator HPEN() const { return static_cast<HPEN>(GetSafeHandle()); }
 
-  BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor) { return Attach(::CreatePen(nPenStyle, nWidth, crColor)); }
+  BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+    return Attach(::CreatePen(nPenStyle, nWidth, crColor));
+  }
   BOOL CreatePenIndirect(LPLOGPEN lpLogPen) { return Attach(::CreatePenIndirect(lpLogPen)); }
   int GetLogPen(LOGPEN* pLogPen) { return ::GetObject(m_hObject, sizeof(LOGPEN), pLogPen); }
 };
@@ -92,6 +93,9 @@ public:
   static CBitmap* FromHandle(HBITMAP hBitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap)); }
   operator HBITMAP() const { return static_cast<HBITMAP>(GetSafeHandle()); }
 
+  // From the resources (AfxGetResourceHandle).
+  BOOL LoadBitmap(LPCTSTR lpszResourceName);
+  BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
   BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits) {
     return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
   }
@@ -135,14 +139,15 @@ public:
   void SetRectRgn(int x1, int y1, int x2, int y2) { ::SetRectRgn(static_cast<HRGN>(m_hObject), x1, y1, x2, y2); }
   void SetRectRgn(LPCRECT lpRect) { SetRectRgn(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
   int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode) {
-    return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(pRgn1->GetSafeHandle()),
-                        static_cast<HRGN>(pRgn2->GetSafeHandle()), nCombineMode);
+    return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn1)),
+                        static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn2)), nCombineMode);
   }
   int CopyRgn(const CRgn* pRgnSrc) {
-    return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(pRgnSrc->GetSafeHandle()), nullptr, RGN_COPY);
+    return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgnSrc)), nullptr,
+                        RGN_COPY);
   }
   BOOL EqualRgn(const CRgn* pRgn) const {
-    return ::EqualRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(pRgn->GetSafeHandle()));
+    return ::EqualRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn)));
   }
   int OffsetRgn(int x, int y) { return ::OffsetRgn(static_cast<HRGN>(m_hObject), x, y); }
   int OffsetRgn(POINT pt) { return OffsetRgn(pt.x, pt.y); }
@@ -164,10 +169,8 @@ public:
   HDC m_hAttribDC = nullptr;
 
   operator HDC() const { return GetSafeHdc(); }
-  HDC GetSafeHdc() const {
-    const CDC* p = bfmfc::OpaqueThis(this);
-    return p ? p->m_hDC : nullptr;
-  }
+  HDC GetSafeHdc() const { return SafeHdcOf(bfmfc::OpaqueThis(this)); }
+  static HDC SafeHdcOf(const CDC* p) { return p ? p->m_hDC : nullptr; }
 
   static CDC* FromHandle(HDC hDC);
   BOOL Attach(HDC hDC);
@@ -211,17 +214,39 @@ public:
   int GetROP2() const { return ::GetROP2(m_hDC); }
   int SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
   int SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
-  CPoint SetBrushOrg(int x, int y) { CPoint old; ::SetBrushOrgEx(m_hDC, x, y, &old); return old; }
+  CPoint SetBrushOrg(int x, int y) {
+    CPoint old;
+    ::SetBrushOrgEx(m_hDC, x, y, &old);
+    return old;
+  }
   CPoint SetBrushOrg(POINT pt) { return SetBrushOrg(pt.x, pt.y); }
 
-  CPoint GetViewportOrg() const { CPoint pt; ::GetViewportOrgEx(m_hDC, &pt); return pt; }
-  CPoint SetViewportOrg(int x, int y) { CPoint old; ::SetViewportOrgEx(m_hDC, x, y, &old); return old; }
+  CPoint GetViewportOrg() const {
+    CPoint pt;
+    ::GetViewportOrgEx(m_hDC, &pt);
+    return pt;
+  }
+  CPoint SetViewportOrg(int x, int y) {
+    CPoint old;
+    ::SetViewportOrgEx(m_hDC, x, y, &old);
+    return old;
+  }
   CPoint SetViewportOrg(POINT pt) { return SetViewportOrg(pt.x, pt.y); }
   CPoint OffsetViewportOrg(int nWidth, int nHeight) {
-    CPoint old; ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &old); return old;
+    CPoint old;
+    ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &old);
+    return old;
   }
-  CPoint GetWindowOrg() const { CPoint pt; ::GetWindowOrgEx(m_hDC, &pt); return pt; }
-  CPoint SetWindowOrg(int x, int y) { CPoint old; ::SetWindowOrgEx(m_hDC, x, y, &old); return old; }
+  CPoint GetWindowOrg() const {
+    CPoint pt;
+    ::GetWindowOrgEx(m_hDC, &pt);
+    return pt;
+  }
+  CPoint SetWindowOrg(int x, int y) {
+    CPoint old;
+    ::SetWindowOrgEx(m_hDC, x, y, &old);
+    return old;
+  }
   CPoint SetWindowOrg(POINT pt) { return SetWindowOrg(pt.x, pt.y); }
   void LPtoDP(LPPOINT lpPoints, int nCount = 1) const { ::LPtoDP(m_hDC, lpPoints, nCount); }
   void LPtoDP(LPRECT lpRect) const { ::LPtoDP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
@@ -229,22 +254,34 @@ public:
   void DPtoLP(LPRECT lpRect) const { ::DPtoLP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
 
   int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
-  int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
+  int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn))); }
   int SelectClipRgn(CRgn* pRgn, int nMode) {
-    return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), nMode);
+    return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn)), nMode);
   }
   int IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
-  int IntersectClipRect(LPCRECT lpRect) { return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
+  int IntersectClipRect(LPCRECT lpRect) {
+    return IntersectClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+  }
   int ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
-  int ExcludeClipRect(LPCRECT lpRect) { return ExcludeClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
+  int ExcludeClipRect(LPCRECT lpRect) {
+    return ExcludeClipRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+  }
   BOOL PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
   BOOL RectVisible(LPCRECT lpRect) const { return ::RectVisible(m_hDC, lpRect); }
 
-  CPoint MoveTo(int x, int y) { CPoint old; ::MoveToEx(m_hDC, x, y, &old); return old; }
+  CPoint MoveTo(int x, int y) {
+    CPoint old;
+    ::MoveToEx(m_hDC, x, y, &old);
+    return old;
+  }
   CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
   BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
   BOOL LineTo(POINT pt) { return LineTo(pt.x, pt.y); }
-  CPoint GetCurrentPosition() const { CPoint pt; ::GetCurrentPositionEx(m_hDC, &pt); return pt; }
+  CPoint GetCurrentPosition() const {
+    CPoint pt;
+    ::GetCurrentPositionEx(m_hDC, &pt);
+    return pt;
+  }
   BOOL Polyline(const POINT* lpPoints, int nCount) { return ::Polyline(m_hDC, lpPoints, nCount); }
   BOOL Polygon(const POINT* lpPoints, int nCount) { return ::Polygon(m_hDC, lpPoints, nCount); }
   BOOL Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, x1, y1, x2, y2); }
@@ -252,8 +289,12 @@ public:
   BOOL Ellipse(int x1, int y1, int x2, int y2) { return ::Ellipse(m_hDC, x1, y1, x2, y2); }
   BOOL Ellipse(LPCRECT lpRect) { return Ellipse(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
 
-  void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle())); }
-  void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle())); }
+  void FillRect(LPCRECT lpRect, CBrush* pBrush) {
+    ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(CGdiObject::SafeHandleOf(pBrush)));
+  }
+  void FrameRect(LPCRECT lpRect, CBrush* pBrush) {
+    ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(CGdiObject::SafeHandleOf(pBrush)));
+  }
   void InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
   void DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
   // Fills with the colour through the background colour, as MFC does; the
@@ -265,19 +306,22 @@ public:
   void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
   void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
   BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) { return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags); }
-  BOOL DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState) { return ::DrawFrameControl(m_hDC, lpRect, nType, nState); }
+  BOOL DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState) {
+    return ::DrawFrameControl(m_hDC, lpRect, nType, nState);
+  }
   BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) {
-    return ::FillRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+    return ::FillRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn)),
+                     static_cast<HBRUSH>(CGdiObject::SafeHandleOf(pBrush)));
   }
   BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight) {
-    return ::FrameRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), static_cast<HBRUSH>(pBrush->GetSafeHandle()),
-                      nWidth, nHeight);
+    return ::FrameRgn(m_hDC, static_cast<HRGN>(CGdiObject::SafeHandleOf(pRgn)),
+                      static_cast<HBRUSH>(CGdiObject::SafeHandleOf(pBrush)), nWidth, nHeight);
   }
   BOOL DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
   BOOL DrawIcon(POINT pt, HICON hIcon) { return DrawIcon(pt.x, pt.y, hIcon); }
   BOOL DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, CBrush* pBrush = nullptr) {
-    return ::DrawState(m_hDC, static_cast<HBRUSH>(pBrush->GetSafeHandle()), nullptr, reinterpret_cast<LPARAM>(hIcon),
-                       0, pt.x, pt.y, size.cx, size.cy, nFlags | DST_ICON);
+    return ::DrawState(m_hDC, static_cast<HBRUSH>(CGdiObject::SafeHandleOf(pBrush)), nullptr,
+                       reinterpret_cast<LPARAM>(hIcon), 0, pt.x, pt.y, size.cx, size.cy, nFlags | DST_ICON);
   }
   BOOL DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH hBrush = nullptr) {
     return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hBitmap), 0, pt.x, pt.y, size.cx, size.cy,
@@ -289,16 +333,20 @@ public:
   BOOL SetPixelV(int x, int y, COLORREF crColor) { return ::SetPixelV(m_hDC, x, y, crColor); }
   COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
   COLORREF GetPixel(POINT pt) const { return GetPixel(pt.x, pt.y); }
-  BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
-  BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
-    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, dwRop);
+  BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) {
+    return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop);
   }
-  BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
-                  int nSrcHeight, DWORD dwRop) {
-    return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
+  BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
+    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, CDC::SafeHdcOf(pSrcDC), xSrc, ySrc, dwRop);
+  }
+  BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                  DWORD dwRop) {
+    return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, CDC::SafeHdcOf(pSrcDC), xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
   }
 
-  virtual BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount) { return ::TextOut(m_hDC, x, y, lpszString, nCount); }
+  virtual BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
+    return ::TextOut(m_hDC, x, y, lpszString, nCount);
+  }
   BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
   virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
                           LPINT lpDxWidths) {
@@ -310,9 +358,13 @@ public:
   virtual int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     return ::DrawText(m_hDC, lpszString, nCount, lpRect, nFormat);
   }
-  int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str, str.GetLength(), lpRect, nFormat); }
+  int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) {
+    return DrawText(str, str.GetLength(), lpRect, nFormat);
+  }
   CSize GetTextExtent(LPCTSTR lpszString, int nCount) const {
-    CSize s; ::GetTextExtentPoint32(m_hDC, lpszString, nCount, &s); return s;
+    CSize s;
+    ::GetTextExtentPoint32(m_hDC, lpszString, nCount, &s);
+    return s;
   }
   CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
   CSize GetOutputTextExtent(const CString& str) const { return GetTextExtent(str); }

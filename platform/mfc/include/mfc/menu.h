@@ -17,10 +17,8 @@ public:
   HMENU m_hMenu = nullptr;
 
   operator HMENU() const { return GetSafeHmenu(); }
-  HMENU GetSafeHmenu() const {
-    const CMenu* p = bfmfc::OpaqueThis(this);
-    return p ? p->m_hMenu : nullptr;
-  }
+  HMENU GetSafeHmenu() const { return SafeHmenuOf(bfmfc::OpaqueThis(this)); }
+  static HMENU SafeHmenuOf(const CMenu* p) { return p ? p->m_hMenu : nullptr; }
 
   static CMenu* FromHandle(HMENU hMenu);
   static CMenu* FromHandlePermanent(HMENU hMenu);

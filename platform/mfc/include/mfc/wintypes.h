@@ -7,16 +7,34 @@
 class CSize : public tagSIZE {
 public:
   CSize() { cx = cy = 0; }
-  CSize(int initCX, int initCY) { cx = initCX; cy = initCY; }
-  CSize(SIZE s) { cx = s.cx; cy = s.cy; }
-  CSize(POINT pt) { cx = pt.x; cy = pt.y; }
+  CSize(int initCX, int initCY) {
+    cx = initCX;
+    cy = initCY;
+  }
+  CSize(SIZE s) {
+    cx = s.cx;
+    cy = s.cy;
+  }
+  CSize(POINT pt) {
+    cx = pt.x;
+    cy = pt.y;
+  }
   // Low word cx, high word cy, both signed.
-  explicit CSize(DWORD dwSize) { cx = static_cast<short>(LOWORD(dwSize)); cy = static_cast<short>(HIWORD(dwSize)); }
+  explicit CSize(DWORD dwSize) {
+    cx = static_cast<short>(LOWORD(dwSize));
+    cy = static_cast<short>(HIWORD(dwSize));
+  }
 
   bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
   bool operator!=(SIZE s) const { return !(*this == s); }
-  void operator+=(SIZE s) { cx += s.cx; cy += s.cy; }
-  void operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; }
+  void operator+=(SIZE s) {
+    cx += s.cx;
+    cy += s.cy;
+  }
+  void operator-=(SIZE s) {
+    cx -= s.cx;
+    cy -= s.cy;
+  }
   CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
   CSize operator-(SIZE s) const { return CSize(cx - s.cx, cy - s.cy); }
   CSize operator-() const { return CSize(-cx, -cy); }
@@ -25,19 +43,34 @@ public:
 class CPoint : public tagPOINT {
 public:
   CPoint() { x = y = 0; }
-  CPoint(int initX, int initY) { x = initX; y = initY; }
-  CPoint(POINT pt) { x = pt.x; y = pt.y; }
-  CPoint(SIZE s) { x = s.cx; y = s.cy; }
+  CPoint(int initX, int initY) {
+    x = initX;
+    y = initY;
+  }
+  CPoint(POINT pt) {
+    x = pt.x;
+    y = pt.y;
+  }
+  CPoint(SIZE s) {
+    x = s.cx;
+    y = s.cy;
+  }
   // The packed form of mouse messages: signed low word x, high word y.
   explicit CPoint(LPARAM dwPoint) {
     x = static_cast<short>(LOWORD(dwPoint));
     y = static_cast<short>(HIWORD(dwPoint));
   }
 
-  void Offset(int xOffset, int yOffset) { x += xOffset; y += yOffset; }
+  void Offset(int xOffset, int yOffset) {
+    x += xOffset;
+    y += yOffset;
+  }
   void Offset(POINT pt) { Offset(pt.x, pt.y); }
   void Offset(SIZE s) { Offset(s.cx, s.cy); }
-  void SetPoint(int X, int Y) { x = X; y = Y; }
+  void SetPoint(int X, int Y) {
+    x = X;
+    y = Y;
+  }
 
   bool operator==(POINT pt) const { return x == pt.x && y == pt.y; }
   bool operator!=(POINT pt) const { return !(*this == pt); }
@@ -56,12 +89,25 @@ public:
 class CRect : public tagRECT {
 public:
   CRect() { left = top = right = bottom = 0; }
-  CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+  CRect(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
   CRect(const RECT& rc) { ::CopyRect(this, &rc); }
   CRect(LPCRECT lprc) { ::CopyRect(this, lprc); }
-  CRect(POINT pt, SIZE s) { left = pt.x; top = pt.y; right = pt.x + s.cx; bottom = pt.y + s.cy; }
+  CRect(POINT pt, SIZE s) {
+    left = pt.x;
+    top = pt.y;
+    right = pt.x + s.cx;
+    bottom = pt.y + s.cy;
+  }
   CRect(POINT topLeft, POINT bottomRight) {
-    left = topLeft.x; top = topLeft.y; right = bottomRight.x; bottom = bottomRight.y;
+    left = topLeft.x;
+    top = topLeft.y;
+    right = bottomRight.x;
+    bottom = bottomRight.y;
   }
 
   int Width() const { return right - left; }
@@ -82,18 +128,40 @@ public:
   BOOL EqualRect(LPCRECT lprc) const { return ::EqualRect(this, lprc); }
 
   void SetRect(int x1, int y1, int x2, int y2) { ::SetRect(this, x1, y1, x2, y2); }
-  void SetRect(POINT topLeft, POINT bottomRight) { ::SetRect(this, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y); }
+  void SetRect(POINT topLeft, POINT bottomRight) {
+    ::SetRect(this, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+  }
   void SetRectEmpty() { ::SetRectEmpty(this); }
   void CopyRect(LPCRECT lpSrcRect) { ::CopyRect(this, lpSrcRect); }
 
   void InflateRect(int x, int y) { ::InflateRect(this, x, y); }
   void InflateRect(SIZE s) { ::InflateRect(this, s.cx, s.cy); }
-  void InflateRect(LPCRECT lprc) { left -= lprc->left; top -= lprc->top; right += lprc->right; bottom += lprc->bottom; }
-  void InflateRect(int l, int t, int r, int b) { left -= l; top -= t; right += r; bottom += b; }
+  void InflateRect(LPCRECT lprc) {
+    left -= lprc->left;
+    top -= lprc->top;
+    right += lprc->right;
+    bottom += lprc->bottom;
+  }
+  void InflateRect(int l, int t, int r, int b) {
+    left -= l;
+    top -= t;
+    right += r;
+    bottom += b;
+  }
   void DeflateRect(int x, int y) { ::InflateRect(this, -x, -y); }
   void DeflateRect(SIZE s) { ::InflateRect(this, -s.cx, -s.cy); }
-  void DeflateRect(LPCRECT lprc) { left += lprc->left; top += lprc->top; right -= lprc->right; bottom -= lprc->bottom; }
-  void DeflateRect(int l, int t, int r, int b) { left += l; top += t; right -= r; bottom -= b; }
+  void DeflateRect(LPCRECT lprc) {
+    left += lprc->left;
+    top += lprc->top;
+    right -= lprc->right;
+    bottom -= lprc->bottom;
+  }
+  void DeflateRect(int l, int t, int r, int b) {
+    left += l;
+    top += t;
+    right -= r;
+    bottom -= b;
+  }
   void OffsetRect(int x, int y) { ::OffsetRect(this, x, y); }
   void OffsetRect(POINT pt) { ::OffsetRect(this, pt.x, pt.y); }
   void OffsetRect(SIZE s) { ::OffsetRect(this, s.cx, s.cy); }
@@ -116,17 +184,57 @@ public:
   void operator&=(const RECT& rc) { ::IntersectRect(this, this, &rc); }
   void operator|=(const RECT& rc) { ::UnionRect(this, this, &rc); }
 
-  CRect operator+(POINT pt) const { CRect r(*this); r.OffsetRect(pt); return r; }
-  CRect operator-(POINT pt) const { CRect r(*this); r.OffsetRect(-pt.x, -pt.y); return r; }
-  CRect operator+(SIZE s) const { CRect r(*this); r.OffsetRect(s); return r; }
-  CRect operator-(SIZE s) const { CRect r(*this); r.OffsetRect(-s.cx, -s.cy); return r; }
-  CRect operator+(LPCRECT lprc) const { CRect r(*this); r.InflateRect(lprc); return r; }
-  CRect operator-(LPCRECT lprc) const { CRect r(*this); r.DeflateRect(lprc); return r; }
-  CRect operator&(const RECT& rc) const { CRect r; ::IntersectRect(&r, this, &rc); return r; }
-  CRect operator|(const RECT& rc) const { CRect r; ::UnionRect(&r, this, &rc); return r; }
+  CRect operator+(POINT pt) const {
+    CRect r(*this);
+    r.OffsetRect(pt);
+    return r;
+  }
+  CRect operator-(POINT pt) const {
+    CRect r(*this);
+    r.OffsetRect(-pt.x, -pt.y);
+    return r;
+  }
+  CRect operator+(SIZE s) const {
+    CRect r(*this);
+    r.OffsetRect(s);
+    return r;
+  }
+  CRect operator-(SIZE s) const {
+    CRect r(*this);
+    r.OffsetRect(-s.cx, -s.cy);
+    return r;
+  }
+  CRect operator+(LPCRECT lprc) const {
+    CRect r(*this);
+    r.InflateRect(lprc);
+    return r;
+  }
+  CRect operator-(LPCRECT lprc) const {
+    CRect r(*this);
+    r.DeflateRect(lprc);
+    return r;
+  }
+  CRect operator&(const RECT& rc) const {
+    CRect r;
+    ::IntersectRect(&r, this, &rc);
+    return r;
+  }
+  CRect operator|(const RECT& rc) const {
+    CRect r;
+    ::UnionRect(&r, this, &rc);
+    return r;
+  }
 };
 
 inline void CRect::NormalizeRect() {
-  if (left > right) { int t = left; left = right; right = t; }
-  if (top > bottom) { int t = top; top = bottom; bottom = t; }
+  if (left > right) {
+    int t = left;
+    left = right;
+    right = t;
+  }
+  if (top > bottom) {
+    int t = top;
+    top = bottom;
+    bottom = t;
+  }
 }
