@@ -8,6 +8,7 @@
 #include "AppSettings.h"
 #include "ProgressDlg.h"
 #include "SameNameDlg.h"
+#include "win/clipboard.h"
 
 namespace {
 
@@ -456,4 +457,36 @@ BOOL CFileUtil::IsOutputNotSource(const CString& strOutFolder, const CString& st
   for (int i = 0; i < nCount; ++i)
     if (pstrSrcNames[i] == strOutName) return FALSE;
   return TRUE;
+}
+
+namespace {
+
+// The application's main window, which owns what the program puts on the
+// clipboard. The framework's AfxGetMainWnd takes this place once its window
+// classes are in the build; until then the thread's active window stands in.
+HWND MainWindowHandle() { return GetActiveWindow(); }
+
+}  // namespace
+
+BOOL CFileUtil::CopyTextToClipboard(LPCTSTR lpszText) {
+  if (!lpszText) lpszText = "";
+  const size_t nBytes = strlen(lpszText) + 1;
+  HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes);
+  if (!hMem) return FALSE;
+  void* p = GlobalLock(hMem);
+  if (!p) {
+    GlobalFree(hMem);
+    return FALSE;
+  }
+  memcpy(p, lpszText, nBytes);
+  GlobalUnlock(hMem);
+  // While someone else holds the clipboard nothing is replaced, and the block
+  // that nobody took is freed.
+  if (!OpenClipboard(MainWindowHandle())) {
+    GlobalFree(hMem);
+    return FALSE;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_TEXT, hMem)) GlobalFree(hMem);
+  return CloseClipboard();
 }

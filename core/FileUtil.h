@@ -60,6 +60,9 @@ public:
   BOOL IsOutputNotSource(const CString& strOutFolder, const CString& strOutName, const CString& strSrcFolder,
                          const CString* pstrSrcNames, int nCount);
 
+  // The clipboard: the text as CF_TEXT, owned by the application's main window.
+  BOOL CopyTextToClipboard(LPCTSTR lpszText);
+
   // The longest pattern, and the longest path CreateFolderPath works on, in bytes.
   enum { MAX_WORK_PATH = 1039 };
 

@@ -1,0 +1,86 @@
+// Copying text to the clipboard: the text replaces whatever was there, the
+// main window owns it, and a clipboard held by someone else is left alone.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "FileUtil.h"
+#include "win/clipboard.h"
+
+namespace {
+
+HGLOBAL Block(const char* text) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, strlen(text) + 1);
+  memcpy(GlobalLock(h), text, strlen(text) + 1);
+  GlobalUnlock(h);
+  return h;
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<not opened>";
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class CopyTextToClipboard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MainProc;
+    wc.lpszClassName = "CopyTextMain";
+    RegisterClass(&wc);
+    m_main = CreateWindowEx(0, "CopyTextMain", "BrineFarrow", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                            nullptr, nullptr, nullptr);
+    SetActiveWindow(m_main);
+  }
+  void TearDown() override { DestroyWindow(m_main); }
+  CFileUtil m_util;
+  HWND m_main = nullptr;
+};
+
+TEST_F(CopyTextToClipboard, TextReplacesTheContentsAndTheMainWindowOwnsIt) {
+  const UINT effect = RegisterClipboardFormat("Preferred DropEffect");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(effect, Block("x"));
+  SetClipboardData(CF_TEXT, Block("old"));
+  CloseClipboard();
+
+  EXPECT_TRUE(m_util.CopyTextToClipboard("C:\\設定\\a.txt\r\nﾃｷｽﾄ"));
+  EXPECT_EQ("C:\\設定\\a.txt\r\nﾃｷｽﾄ", ClipboardText());
+  EXPECT_FALSE(IsClipboardFormatAvailable(effect));
+  EXPECT_EQ(m_main, GetClipboardOwner());
+}
+
+TEST_F(CopyTextToClipboard, ClipboardHeldElsewhereIsLeftAlone) {
+  EXPECT_TRUE(m_util.CopyTextToClipboard("before"));
+  HANDLE opened = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    OpenClipboard(nullptr);
+    SetEvent(opened);
+    WaitForSingleObject(release, INFINITE);
+    CloseClipboard();
+  });
+  WaitForSingleObject(opened, INFINITE);
+  EXPECT_FALSE(m_util.CopyTextToClipboard("after"));
+  SetEvent(release);
+  other.join();
+  EXPECT_EQ("before", ClipboardText());
+  CloseHandle(opened);
+  CloseHandle(release);
+}
+
+}  // namespace
