@@ -2,13 +2,24 @@
 
 #include <mutex>
 
+#include "win/ctl_button.h"
+#include "win/ctl_listbox.h"
+#include "win/ctl_progress.h"
 #include "win/ctl_register.h"
+#include "win/ctl_scrollbar.h"
+#include "win/ctl_static.h"
 
 namespace bfwin {
 
 void RegisterBasicControls() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] {
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterScrollBarClass();
+    RegisterProgressClass();
+    RegisterListBoxClass();
+  });
 }
 
 }  // namespace bfwin
