@@ -10,20 +10,22 @@
 
 namespace bftest {
 
-struct Script::State {
+struct ScriptEntry {
   enum Kind { BoxAnswer, BoxWindow, DialogAction, DialogAnswer };
-  struct Entry {
-    Entry(Kind k, Target t) : kind(k), target(std::move(t)) {}
-    Kind kind;
-    Target target;
-    int answer = 0;
-    std::function<void(HWND)> action;
-    bool always = false;
-    bool used = false;
-    DWORD claimedBy = 0;  // a box window to be made on that thread
-  };
+  ScriptEntry(Kind k, Target t, int a = 0, std::function<void(HWND)> f = nullptr, Repeat r = Repeat::Once)
+      : kind(k), target(std::move(t)), answer(a), action(std::move(f)), always(r == Repeat::Always) {}
+  Kind kind;
+  Target target;
+  int answer = 0;
+  std::function<void(HWND)> action;
+  bool always = false;
+  bool used = false;
+  DWORD claimedBy = 0;  // a box window to be made on that thread
+};
+
+struct Script::State {
   mutable std::mutex lock;
-  std::deque<Entry> entries;
+  std::deque<ScriptEntry> entries;
   std::vector<Asked> asked;
   bool cancelUnscripted = false;
   bfwin::ModalScript previous;
@@ -41,7 +43,7 @@ std::shared_ptr<Script::State> Active() {
   return g_active;
 }
 
-bool IsBoxEntry(Script::State::Kind k) { return k == Script::State::BoxAnswer || k == Script::State::BoxWindow; }
+bool IsBoxEntry(ScriptEntry::Kind k) { return k == ScriptEntry::BoxAnswer || k == ScriptEntry::BoxWindow; }
 
 bool Matches(const Target& t, const std::string& caption, int dialogId) {
   if (t.dialogId) return t.dialogId == dialogId;
@@ -52,9 +54,9 @@ int OnMessageBoxAsked(const bfwin::MessageBoxQuestion& q, void*) {
   std::shared_ptr<Script::State> st = Active();
   if (!st) return 0;
   std::lock_guard<std::mutex> g(st->lock);
-  for (Script::State::Entry& e : st->entries) {
+  for (ScriptEntry& e : st->entries) {
     if (e.used || !IsBoxEntry(e.kind) || !Matches(e.target, q.caption, 0)) continue;
-    if (e.kind == Script::State::BoxWindow) {
+    if (e.kind == ScriptEntry::BoxWindow) {
       e.used = true;
       e.claimedBy = GetCurrentThreadId();
       st->asked.push_back({q.caption, q.text, q.type, 0, true});
@@ -75,19 +77,19 @@ bool OnDialogShown(HWND hDlg, void*) {
   GetWindowText(hDlg, caption, sizeof(caption));
   const int id = bfwin::GetDialogTemplateId(hDlg);
   const DWORD self = GetCurrentThreadId();
-  Script::State::Entry taken{Script::State::DialogAction, Target()};
+  ScriptEntry taken{ScriptEntry::DialogAction, Target()};
   bool found = false;
   {
     std::lock_guard<std::mutex> g(st->lock);
-    for (Script::State::Entry& e : st->entries) {
-      if (e.kind == Script::State::BoxWindow && e.claimedBy == self) {
+    for (ScriptEntry& e : st->entries) {
+      if (e.kind == ScriptEntry::BoxWindow && e.claimedBy == self) {
         e.claimedBy = 0;
         taken = e;
         found = true;
         break;
       }
     }
-    for (Script::State::Entry& e : st->entries) {
+    for (ScriptEntry& e : st->entries) {
       if (found) break;
       if (e.used || IsBoxEntry(e.kind) || !Matches(e.target, caption, id)) continue;
       if (!e.always) e.used = true;
@@ -96,7 +98,7 @@ bool OnDialogShown(HWND hDlg, void*) {
     }
   }
   if (!found) return !st->cancelUnscripted;
-  if (taken.kind == Script::State::DialogAnswer)
+  if (taken.kind == ScriptEntry::DialogAnswer)
     SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(taken.answer, BN_CLICKED),
                 reinterpret_cast<LPARAM>(GetDlgItem(hDlg, taken.answer)));
   else if (taken.action)
@@ -123,37 +125,28 @@ Script::~Script() {
   if (g_active == m_state) g_active.reset();
 }
 
-Script& Script::AnswerMessageBox(const Target& which, int answer, Repeat repeat) {
+void Script::Add(ScriptEntry entry) {
   std::lock_guard<std::mutex> g(m_state->lock);
-  State::Entry e{State::BoxAnswer, which};
-  e.answer = answer;
-  e.always = repeat == Repeat::Always;
-  m_state->entries.push_back(std::move(e));
+  m_state->entries.push_back(std::move(entry));
+}
+
+Script& Script::AnswerMessageBox(const Target& which, int answer, Repeat repeat) {
+  Add({ScriptEntry::BoxAnswer, which, answer, nullptr, repeat});
   return *this;
 }
 
 Script& Script::OnMessageBox(const Target& which, std::function<void(HWND box)> action) {
-  std::lock_guard<std::mutex> g(m_state->lock);
-  State::Entry e{State::BoxWindow, which};
-  e.action = std::move(action);
-  m_state->entries.push_back(std::move(e));
+  Add({ScriptEntry::BoxWindow, which, 0, std::move(action)});
   return *this;
 }
 
 Script& Script::OnDialog(const Target& which, std::function<void(HWND dlg)> action) {
-  std::lock_guard<std::mutex> g(m_state->lock);
-  State::Entry e{State::DialogAction, which};
-  e.action = std::move(action);
-  m_state->entries.push_back(std::move(e));
+  Add({ScriptEntry::DialogAction, which, 0, std::move(action)});
   return *this;
 }
 
 Script& Script::AnswerDialog(const Target& which, int id, Repeat repeat) {
-  std::lock_guard<std::mutex> g(m_state->lock);
-  State::Entry e{State::DialogAnswer, which};
-  e.answer = id;
-  e.always = repeat == Repeat::Always;
-  m_state->entries.push_back(std::move(e));
+  Add({ScriptEntry::DialogAnswer, which, id, nullptr, repeat});
   return *this;
 }
 
@@ -171,7 +164,7 @@ std::vector<Script::Asked> Script::MessageBoxes() const {
 size_t Script::Pending() const {
   std::lock_guard<std::mutex> g(m_state->lock);
   size_t n = 0;
-  for (const State::Entry& e : m_state->entries)
+  for (const ScriptEntry& e : m_state->entries)
     if (!e.used && !e.always) ++n;
   return n;
 }

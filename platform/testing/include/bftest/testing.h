@@ -36,6 +36,8 @@ struct Target {
 
 enum class Repeat { Once, Always };
 
+struct ScriptEntry;
+
 // While a Script lives, message boxes and modal dialogs of every thread meet
 // it first. A message box no entry takes gets the headless default (the
 // answer that loses no data); a modal dialog no entry takes keeps running
@@ -77,6 +79,7 @@ public:
   struct State;
 
 private:
+  void Add(ScriptEntry entry);
   std::shared_ptr<State> m_state;
 };
 
