@@ -278,6 +278,19 @@ void Button_Redraw(HWND hwnd, ButtonState* st, UINT odAction) {
   ReleaseDC(hwnd, hdc);
 }
 
+// A new caption or font: a group box does not paint its inside, so the
+// parent repaints under it first (the old caption is the parent's to erase).
+void Button_InvalidateAll(HWND hwnd) {
+  HWND parent = GetParent(hwnd);
+  if (Button_Type(StyleOf(hwnd)) == BS_GROUPBOX && parent) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+    InvalidateRect(parent, &rc, TRUE);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void Button_SetPushed(HWND hwnd, ButtonState* st, bool pushed) {
   if (st->pushed == pushed) return;
   st->pushed = pushed;
@@ -418,21 +431,12 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      if (Button_Type(StyleOf(hwnd)) == BS_GROUPBOX) {
-        // The old caption's background belongs to the parent.
-        if (HWND parent = GetParent(hwnd)) {
-          RECT rc;
-          GetWindowRect(hwnd, &rc);
-          MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
-          InvalidateRect(parent, &rc, TRUE);
-        }
-      }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Button_InvalidateAll(hwnd);
       return r;
     }
     case WM_SETFONT:
       st->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      if (LOWORD(lParam)) Button_InvalidateAll(hwnd);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(st->font);
