@@ -221,6 +221,10 @@ void RegisterDialogClass() {
   });
 }
 
+// As on Windows, the class exists before a program's first window, for code
+// that makes a "#32770" window itself.
+const bool g_dialogClassRegistered = (RegisterDialogClass(), true);
+
 HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HINSTANCE hInstance, HWND hWndParent, DLGPROC proc,
                               LPARAM param) {
   return dlg::CreateFromTemplate(tmpl, hInstance, hWndParent, proc, param, false, 0);
