@@ -137,6 +137,34 @@ TEST_F(Bar, F10HighlightsTheBarAndArrowsWalkItsItemsAndPopups) {
             selects);
 }
 
+TEST_F(Bar, EscapeClosesThePopupBeforeTheBarAndAltLeavesTheBarWithoutOpeningItAgain) {
+  std::atomic<int> loops{0};
+  MessageLog::Get().SetReply([&](HWND, UINT msg, WPARAM, LPARAM, LRESULT*) {
+    if (msg == WM_ENTERMENULOOP) ++loops;
+    if (msg == WM_EXITMENULOOP) menuEnded = true;
+    return false;
+  });
+  Script script([&] {
+    PressWith(VK_MENU, 'F');
+    ASSERT_TRUE(WaitForMenus(1));
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitForMenus(0));
+    EXPECT_FALSE(menuEnded.load());  // the bar is still highlighted
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return menuEnded.load(); }));
+    // Alt alone enters the bar; Alt again leaves it, and its release does not come back.
+    menuEnded = false;
+    Press(VK_MENU);
+    ASSERT_TRUE(WaitUntil([&] { return loops == 2; }));
+    Press(VK_MENU);
+    ASSERT_TRUE(WaitUntil([&] { return menuEnded.load(); }));
+  });
+  ASSERT_TRUE(PumpUntil([&] { return loops == 2 && menuEnded.load(); }));
+  Pump();
+  EXPECT_EQ(2, loops.load());
+  EXPECT_EQ(0u, lastCommand.load());
+}
+
 TEST_F(Bar, APressOnTheBarOpensItsMenuAndThePointerCarriesItAlong) {
   RECT fileItem{}, viewItem{};
   uint32_t openLook = 0;

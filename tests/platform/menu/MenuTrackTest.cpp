@@ -332,6 +332,43 @@ TEST_F(Track, OwnerDrawnItemsAreMeasuredOnceAndDrawnWithTheirStateAndMnemonicsAs
   EXPECT_TRUE(measured.empty());
 }
 
+struct MenuCharCase {
+  const char* name;
+  LRESULT answer;
+  std::vector<int> keysAfter;
+  UINT expected;
+};
+
+TEST_F(Track, TheOwnersAnswerToAKeyWithoutMnemonicSelectsChoosesClosesOrIsIgnored) {
+  const MenuCharCase cases[] = {
+      {"execute", MAKELRESULT(1, MNC_EXECUTE), {}, 302},
+      {"select, then Enter", MAKELRESULT(2, MNC_SELECT), {VK_RETURN}, 303},
+      {"close", MAKELRESULT(0, MNC_CLOSE), {}, 0},
+      {"ignore, then Enter with nothing highlighted", MAKELRESULT(1, MNC_IGNORE), {VK_RETURN, VK_ESCAPE}, 0},
+      {"a position past the end", MAKELRESULT(9, MNC_EXECUTE), {VK_ESCAPE}, 0},
+  };
+  for (const MenuCharCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMENU m = Keep(CreatePopupMenu());
+    for (UINT id = 301; id <= 303; ++id) AppendMenu(m, MF_OWNERDRAW, id, nullptr);
+    MessageLog::Get().SetReply([&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+      if (msg == WM_MEASUREITEM) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+      if (msg != WM_MENUCHAR) return false;
+      *result = c.answer;
+      return true;
+    });
+    {
+      Script script([&] {
+        ASSERT_TRUE(WaitForMenus(1));
+        Press('Q');
+        for (int vk : c.keysAfter) Press(vk);
+      });
+      EXPECT_EQ(c.expected, TrackAt(m, TPM_RETURNCMD));
+    }
+    Pump();
+  }
+}
+
 TEST_F(Track, TheOwnerMayChangeTheItemsWhenThePopupIsAboutToShow) {
   HMENU m = FileMenu();
   MessageLog::Get().SetReply([&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
