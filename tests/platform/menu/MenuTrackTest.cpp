@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include "MenuScript.h"
 #include "win/gdi.h"
@@ -494,7 +494,7 @@ TEST_F(Track, AnOpenMenuRendersToAPngInTheClassicStyle) {
   AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "ｻﾌﾞﾒﾆｭｰ(&S)");
   AppendMenu(m, MF_STRING, 102, "選択(&X)");
   const std::string dir = TEST_OUTPUT_DIR;
-  mkdir(dir.c_str(), 0755);
+  std::filesystem::create_directories(dir);
   const std::string path = dir + "/menu-popup.png";
   std::remove(path.c_str());
   HWND shownWindow = nullptr;
