@@ -356,6 +356,14 @@ void Button_Release(HWND hwnd, ButtonState* st, bool click) {
   if (st && click && wasPushed) Button_Clicked(hwnd, st);
 }
 
+// Whether a mouse message's point is on the button.
+bool Button_IsOver(HWND hwnd, LPARAM lParam) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  return PtInRect(&rc, pt);
+}
+
 bool Button_NotifiesDoubleClicks(DWORD style) {
   UINT type = Button_Type(style);
   return (style & BS_NOTIFY) || type == BS_RADIOBUTTON || type == BS_USERBUTTON || type == BS_OWNERDRAW;
@@ -399,17 +407,9 @@ UINT Button_DlgCode(DWORD style) {
 }
 
 LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ButtonState* st = StateOf<ButtonState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+  auto* st = ControlState<ButtonState>(hwnd, msg);
+  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCCREATE:
-      SetStateOf(hwnd, new ButtonState);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-
     case WM_GETDLGCODE:
       return Button_DlgCode(StyleOf(hwnd));
     case WM_NCHITTEST:
@@ -419,13 +419,9 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      Button_Paint(hwnd, hdc, st, ODA_DRAWENTIRE);
-      EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      PaintControl(hwnd, [&](HDC hdc, const RECT&) { Button_Paint(hwnd, hdc, st, ODA_DRAWENTIRE); });
       return 0;
-    }
     case WM_ENABLE:
       Button_Redraw(hwnd, st, ODA_DRAWENTIRE);
       return 0;
@@ -453,20 +449,10 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       Button_Press(hwnd, st, true);
       return 0;
     case WM_MOUSEMOVE:
-      if (st->tracking && st->byMouse) {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        Button_SetPushed(hwnd, st, PtInRect(&rc, pt));
-      }
+      if (st->tracking && st->byMouse) Button_SetPushed(hwnd, st, Button_IsOver(hwnd, lParam));
       return 0;
     case WM_LBUTTONUP:
-      if (st->tracking && st->byMouse) {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        Button_Release(hwnd, st, PtInRect(&rc, pt));
-      }
+      if (st->tracking && st->byMouse) Button_Release(hwnd, st, Button_IsOver(hwnd, lParam));
       return 0;
     case WM_CAPTURECHANGED:
       if (st->tracking && st->byMouse && reinterpret_cast<HWND>(lParam) != hwnd) {

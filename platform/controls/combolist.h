@@ -15,8 +15,8 @@
 //     the capture, the item under the pointer becomes the selection as the
 //     pointer moves (no notification), and it ends tracking with
 //     CBLB_CLOSEUP to the combo box: wParam TRUE when a button was let go
-//     over an item (after LBN_SELCHANGE), FALSE when a press landed outside
-//     the list or the capture was taken away; lParam is the pointer's screen
+//     over an item (after LBN_SELCHANGE), FALSE (after LBN_SELCANCEL) when a
+//     press landed outside the list or the capture was taken away; lParam is the pointer's screen
 //     position (MAKELPARAM), so a press on the combo box's own button can be
 //     told apart. LBCB_ENDTRACK ends tracking without a message (the combo
 //     box closing the list itself, e.g. from the keyboard).

@@ -21,6 +21,34 @@ T* StateOf(HWND hwnd) {
 }
 inline void SetStateOf(HWND hwnd, void* state) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state)); }
 
+// The state's life, for the top of a window procedure: WM_NCCREATE makes
+// it, WM_NCDESTROY frees it. Null for WM_NCDESTROY and for anything before
+// WM_NCCREATE: the procedure then only calls DefWindowProc.
+template <class T>
+T* ControlState(HWND hwnd, UINT msg) {
+  if (msg == WM_NCCREATE) {
+    T* st = new T;
+    SetStateOf(hwnd, st);
+    return st;
+  }
+  T* st = StateOf<T>(hwnd);
+  if (msg == WM_NCDESTROY && st) {
+    SetStateOf(hwnd, nullptr);
+    delete st;
+    return nullptr;
+  }
+  return st;
+}
+
+// WM_PAINT: paint(hdc, update rectangle) between BeginPaint and EndPaint.
+template <class F>
+void PaintControl(HWND hwnd, F&& paint) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  paint(hdc, ps.rcPaint);
+  EndPaint(hwnd, &ps);
+}
+
 // A global class with room for the state pointer; FALSE only when it
 // cannot be registered for another reason than already being there.
 bool RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor = IDC_ARROW);

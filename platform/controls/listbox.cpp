@@ -320,48 +320,30 @@ void ListBox_EnsureVisible(ListBoxState* st, int i, bool partial = false) {
   ListBox_SetTop(st, top);
 }
 
+// WM_VSCROLL / WM_HSCROLL: rows down, pixels across.
 void ListBox_Scroll(ListBoxState* st, bool vertical, int code) {
-  if (!vertical) {
-    int line = std::max(1, st->itemHeight / 2), page = ListBox_ClientWidth(st);
-    int pos = st->hPos;
-    switch (code) {
-      case SB_LINELEFT: pos -= line; break;
-      case SB_LINERIGHT: pos += line; break;
-      case SB_PAGELEFT: pos -= page; break;
-      case SB_PAGERIGHT: pos += page; break;
-      case SB_LEFT: pos = 0; break;
-      case SB_RIGHT: pos = st->hExtent; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(st->hwnd, SB_HORZ, &si);
-        pos = si.nTrackPos;
-        break;
-      }
-      default: return;
-    }
-    ListBox_SetHPos(st, pos);
-    return;
-  }
-  int top = st->top, page = ListBox_RowsFrom(st, st->top);
+  int pos = vertical ? st->top : st->hPos;
+  int line = vertical ? 1 : std::max(1, st->itemHeight / 2);
+  int page = vertical ? std::max(1, ListBox_RowsFrom(st, st->top) - 1) : ListBox_ClientWidth(st);
   switch (code) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= std::max(1, page - 1); break;
-    case SB_PAGEDOWN: top += std::max(1, page - 1); break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = ListBox_Count(st); break;
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = vertical ? ListBox_Count(st) : st->hExtent; break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
       // The 32-bit position: the message's 16 bits cannot count big lists.
       SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-      GetScrollInfo(st->hwnd, SB_VERT, &si);
-      top = si.nTrackPos;
+      GetScrollInfo(st->hwnd, vertical ? SB_VERT : SB_HORZ, &si);
+      pos = si.nTrackPos;
       break;
     }
     default: return;
   }
-  ListBox_SetTop(st, top);
+  if (vertical) ListBox_SetTop(st, pos);
+  else ListBox_SetHPos(st, pos);
 }
 
 // ---------------------------------------------------------------------------
@@ -780,11 +762,13 @@ void ListBox_AutoScroll(ListBoxState* st) {
 }
 
 // Combo box drop-down tracking (combolist.h).
+// A cancelled choice is LBN_SELCANCEL first, as on Windows.
 void ListBox_EndTrack(ListBoxState* st, bool picked, POINT screen) {
   HWND hwnd = st->hwnd, combo = st->combo;
   st->tracking = false;
   if (GetCapture() == hwnd) ReleaseCapture();
-  if (combo) SendMessage(combo, CBLB_CLOSEUP, picked, MAKELPARAM(screen.x, screen.y));
+  if (!picked && (st = StateOf<ListBoxState>(hwnd))) ListBox_Notify(st, LBN_SELCANCEL);
+  if (combo && IsWindow(combo)) SendMessage(combo, CBLB_CLOSEUP, picked, MAKELPARAM(screen.x, screen.y));
 }
 
 void ListBox_TrackMouse(ListBoxState* st, UINT msg, POINT pt) {
@@ -850,17 +834,13 @@ bool ListBox_Create(ListBoxState* st, const CREATESTRUCT* cs, bool comboList) {
 }
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool comboList) {
-  auto* st = StateOf<ListBoxState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-  DWORD style = st ? ListBox_Style(st) : 0;
+  auto* st = ControlState<ListBoxState>(hwnd, msg);
+  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
+  st->hwnd = hwnd;
+  DWORD style = ListBox_Style(st);
   bool multi = ListBox_IsMulti(style);
-  int count = st ? ListBox_Count(st) : 0;
+  int count = ListBox_Count(st);
   switch (msg) {
-    case WM_NCCREATE:
-      st = new ListBoxState;
-      st->hwnd = hwnd;
-      SetStateOf(hwnd, st);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE:
       return ListBox_Create(st, reinterpret_cast<CREATESTRUCT*>(lParam), comboList) ? 0 : -1;
     case WM_DESTROY:
@@ -871,10 +851,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
       }
       st->items.clear();
       return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
 
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -884,13 +860,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      ListBox_Paint(st, hdc, ps.rcPaint);
-      EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      PaintControl(hwnd, [&](HDC hdc, const RECT& update) { ListBox_Paint(st, hdc, update); });
       return 0;
-    }
     case WM_SIZE:
       ListBox_Relayout(st);
       return 0;

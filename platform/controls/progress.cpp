@@ -94,25 +94,14 @@ void Progress_Paint(HWND hwnd, HDC hdc, ProgressState* st) {
 }
 
 LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ProgressState* st = StateOf<ProgressState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+  auto* st = ControlState<ProgressState>(hwnd, msg);
+  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCCREATE:
-      SetStateOf(hwnd, new ProgressState);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      Progress_Paint(hwnd, hdc, st);
-      EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      PaintControl(hwnd, [&](HDC hdc, const RECT&) { Progress_Paint(hwnd, hdc, st); });
       return 0;
-    }
 
     case PBM_SETRANGE:
       return Progress_SetRange(hwnd, st, LOWORD(lParam), HIWORD(lParam));

@@ -32,7 +32,6 @@ struct ScrollBarData {
 // The control's private state.
 struct ScrollBarState {
   ScrollBarData bar;
-  HWND hwnd = nullptr;
 };
 
 // Frame bars of ordinary windows, by window. Handles are never reused, so
@@ -498,29 +497,16 @@ int ScrollBar_KeyCode(WPARAM vk) {
 }
 
 LRESULT CALLBACK ScrollBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = StateOf<ScrollBarState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+  auto* st = ControlState<ScrollBarState>(hwnd, msg);
+  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCCREATE:
-      st = new ScrollBarState;
-      st->hwnd = hwnd;
-      SetStateOf(hwnd, st);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      ScrollBar_Paint(hwnd, hdc, st);
-      EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      PaintControl(hwnd, [&](HDC hdc, const RECT&) { ScrollBar_Paint(hwnd, hdc, st); });
       return 0;
-    }
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;

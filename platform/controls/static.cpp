@@ -173,11 +173,10 @@ void Static_Paint(HWND hwnd, HDC hdc, StaticState* st) {
 }
 
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  StaticState* st = StateOf<StaticState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+  auto* st = ControlState<StaticState>(hwnd, msg);
+  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_NCCREATE: {
-      SetStateOf(hwnd, new StaticState);
       // SS_SUNKEN is drawn by the frame: a static edge, as on Windows.
       if (StyleOf(hwnd) & SS_SUNKEN)
         SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_STATICEDGE);
@@ -185,7 +184,6 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       UINT type = Static_Type(StyleOf(hwnd));
       if (type == SS_ICON || type == SS_BITMAP) {
         // The name is the image's, not a caption.
-        st = StateOf<StaticState>(hwnd);
         st->image = Static_LoadNamed(hwnd, type, cs->lpszName);
         CREATESTRUCT copy = *cs;
         copy.lpszName = "";
@@ -198,10 +196,6 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       if (type == SS_ICON || type == SS_BITMAP) Static_FitToImage(hwnd, type, st->image);
       return 0;
     }
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
 
     case WM_NCHITTEST:
       // Without SS_NOTIFY clicks fall through to the parent, as on Windows.
@@ -223,13 +217,9 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      Static_Paint(hwnd, hdc, st);
-      EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      PaintControl(hwnd, [&](HDC hdc, const RECT&) { Static_Paint(hwnd, hdc, st); });
       return 0;
-    }
 
     case WM_SETTEXT: {
       UINT type = Static_Type(StyleOf(hwnd));

@@ -549,7 +549,8 @@ TEST_F(ListBox, ComboListServesItsComboBox) {
   bfwin::InjectMouseButton(VK_LBUTTON, true, outside.x, outside.y);
   bfwin::InjectMouseButton(VK_LBUTTON, false, outside.x, outside.y);
   Pump();
-  EXPECT_TRUE(SequenceIs({{"combo", CBLB_CLOSEUP, FALSE}}, {WM_COMMAND, CBLB_CLOSEUP}));
+  EXPECT_TRUE(SequenceIs({{"combo", WM_COMMAND, LBN_SELCANCEL}, {"combo", CBLB_CLOSEUP, FALSE}},
+                         {WM_COMMAND, CBLB_CLOSEUP}));
   EXPECT_EQ(2, SendMessage(list, LB_GETCURSEL, 0, 0));
 
   // Keys the combo box hands on move the selection and tell the combo box.
