@@ -65,6 +65,23 @@ BOOL CMenu::DestroyMenu() {
   return ::DestroyMenu(Detach());
 }
 
+BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName) { return Attach(::LoadMenu(AfxGetResourceHandle(), lpszResourceName)); }
+
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
+  int n = ::GetMenuString(m_hMenu, nIDItem, nullptr, 0, nFlags);
+  if (n <= 0) {
+    rString.Empty();
+    return 0;
+  }
+  n = ::GetMenuString(m_hMenu, nIDItem, rString.GetBuffer(n), n + 1, nFlags);
+  rString.ReleaseBuffer();
+  return n;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
+  return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, CWnd::SafeHwndOf(pWnd), lpRect);
+}
+
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}

@@ -5,7 +5,6 @@
 
 #include "MfcTest.h"
 #include "mfcwnd_resource.h"
-#include "win/user_input.h"
 
 using namespace mfctest;
 
@@ -83,17 +82,23 @@ CString ItemText(CWnd& dlg, int nID) {
   return text;
 }
 
-void PressKey(int vk) {
-  bfwin::InjectKey(vk, true);
-  bfwin::InjectKey(vk, false);
+void PressKey(int vk) { bftest::PressKeys({vk}); }
+
+class DialogTest : public MfcTest {};
+
+// The message boxes a script saw, as "caption|text|type" (type in hex).
+std::vector<std::string> Boxes(const bftest::Script& script) {
+  std::vector<std::string> boxes;
+  for (const bftest::Script::Asked& a : script.MessageBoxes()) {
+    char type[16];
+    snprintf(type, sizeof(type), "%x", a.type);
+    boxes.push_back(a.caption + "|" + a.text + "|" + type);
+  }
+  return boxes;
 }
 
-class DialogTest : public MfcTest {
-protected:
-  ModalScript m_script;
-};
-
 TEST_F(DialogTest, DataExchangeFillsTheControlsAndReadsThemBack) {
+  bftest::Script script;
   CExchangeDlg dlg;
   dlg.m_nNumber = 512;
   dlg.m_nUnsigned = 3000000000u;
@@ -127,7 +132,7 @@ TEST_F(DialogTest, DataExchangeFillsTheControlsAndReadsThemBack) {
   EXPECT_EQ(dlg.m_bCheck, FALSE);
   EXPECT_EQ(dlg.m_nRadio, 2);
   EXPECT_EQ(dlg.m_nList, 0);
-  EXPECT_TRUE(m_script.TakeBoxes().empty());
+  EXPECT_TRUE(script.MessageBoxes().empty());
   dlg.DestroyWindow();
   EXPECT_EQ(dlg.m_hWnd, nullptr);
   EXPECT_EQ(dlg.m_list.m_hWnd, nullptr) << "the subclassed control went with the dialog";
@@ -151,9 +156,11 @@ TEST_F(DialogTest, RefusedEntryIsReportedAndKeepsTheFocusOnItsField) {
       {IDC_SHORT, "8", "0 から 7 までの整数を入力してください。"},
       {IDC_SHORT, "70000", "整数を入力してください。"},
   };
+  bftest::Script script;
   CExchangeDlg dlg;
   ASSERT_TRUE(dlg.Create(IDD_EXCHANGE));
   dlg.ShowWindow(SW_SHOW);
+  size_t asked = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     // A refused number has been stored before its check failed, as in MFC.
@@ -164,12 +171,13 @@ TEST_F(DialogTest, RefusedEntryIsReportedAndKeepsTheFocusOnItsField) {
     dlg.GetDlgItem(IDOK)->SetFocus();
     dlg.SetDlgItemText(c.nID, c.text);
     EXPECT_FALSE(dlg.UpdateData(TRUE));
-    std::vector<std::string> boxes = m_script.TakeBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
+    std::vector<std::string> boxes = Boxes(script);
+    ASSERT_EQ(boxes.size(), asked + 1);
+    asked = boxes.size();
     char expected[512];
     snprintf(expected, sizeof(expected), "MfcWndTest|%s|%x", c.message,
              static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
-    EXPECT_EQ(boxes[0], expected);
+    EXPECT_EQ(boxes.back(), expected);
     CWnd* pFocus = CWnd::GetFocus();
     ASSERT_NE(pFocus, nullptr);
     EXPECT_EQ(pFocus->m_hWnd, dlg.GetDlgItem(c.nID)->m_hWnd);
@@ -186,12 +194,13 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndEndsWithEnter) {
   dlg.m_nNumber = 10;
   bool ownerEnabledWhileModal = true;
   HWND hWndOwnerOfDialog = nullptr;
-  m_script.onShown = [&](HWND hDlg) {
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(IDD_EXCHANGE), [&](HWND hDlg) {
     ownerEnabledWhileModal = ::IsWindowEnabled(owner.m_hWnd);
     hWndOwnerOfDialog = ::GetWindow(hDlg, GW_OWNER);
     dlg.SetDlgItemText(IDC_NUMBER, "33");
     PressKey(VK_RETURN);
-  };
+  });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(ownerEnabledWhileModal);
   EXPECT_EQ(hWndOwnerOfDialog, owner.m_hWnd);
@@ -204,19 +213,63 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndEndsWithEnter) {
 TEST_F(DialogTest, PreTranslateMessageSeesKeysBeforeTheDialogManager) {
   CExchangeDlg dlg;
   dlg.m_bSwallowEnter = true;
-  m_script.onShown = [&](HWND) {
+  bftest::Script script;
+  script.OnDialog("データ交換", [&](HWND) {
     PressKey(VK_RETURN);
     PressKey(VK_ESCAPE);
-  };
+  });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.m_log.Take(), (std::vector<std::string>{"OnInitDialog", "OnCancel"}));
+}
+
+// A control's object sees the messages for it before its dialog does, as
+// the program's buttons need for their tooltips.
+class CWatchingButton : public CButton {
+public:
+  CallLog* m_pLog = nullptr;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message < WM_APP) return FALSE;
+    m_pLog->Add("button %x", pMsg->message - WM_APP);
+    return pMsg->message == WM_APP + 1;
+  }
+};
+
+class CWatchingDlg : public CExchangeDlg {
+public:
+  CWatchingButton m_ok;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message >= WM_APP && pMsg->message < WM_APP + 3) m_log.Add("dialog %x", pMsg->message - WM_APP);
+    return CExchangeDlg::PreTranslateMessage(pMsg);
+  }
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    CExchangeDlg::DoDataExchange(pDX);
+    DDX_Control(pDX, IDOK, m_ok);
+  }
+};
+
+TEST_F(DialogTest, PreTranslateMessageRunsFromTheControlUpToItsDialog) {
+  CWatchingDlg dlg;
+  dlg.m_ok.m_pLog = &dlg.m_log;
+  bftest::Script script;
+  script.OnDialog(bftest::Target(), [&](HWND hDlg) {
+    HWND hOk = ::GetDlgItem(hDlg, IDOK);
+    ::PostMessage(hOk, WM_APP + 1, 0, 0);  // the button keeps this one
+    ::PostMessage(hOk, WM_APP + 2, 0, 0);  // and passes this one on
+    ::PostMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.m_log.Take(),
+            (std::vector<std::string>{"OnInitDialog", "button 1", "button 2", "dialog 2", "OnCancel"}));
 }
 
 TEST_F(DialogTest, RefusedOkKeepsTheModalDialogOpen) {
   CExchangeDlg dlg;
   int attempts = 0;
   dlg.m_onInit = [](CExchangeDlg* p) { p->SetDlgItemText(IDC_NUMBER, "5000"); };
-  m_script.onShown = [&](HWND hDlg) {
+  bftest::Script script;
+  script.OnDialog(bftest::Target(), [&](HWND hDlg) {
     PressKey(VK_RETURN);
     // The refusal's message box is answered by the script; then the fixed
     // entry goes through.
@@ -226,11 +279,11 @@ TEST_F(DialogTest, RefusedOkKeepsTheModalDialogOpen) {
       ::PostMessage(h, WM_COMMAND, IDOK, 0);
     });
     attempts++;
-  };
+  });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.m_nNumber, 50);
   EXPECT_EQ(dlg.m_log.Take(), (std::vector<std::string>{"OnInitDialog", "OnOK", "OnOK"}));
-  EXPECT_EQ(m_script.TakeBoxes().size(), 1u);
+  EXPECT_EQ(script.MessageBoxes().size(), 1u);
   EXPECT_EQ(attempts, 1);
 }
 
@@ -243,15 +296,18 @@ TEST_F(DialogTest, UnattendedModalDialogIsCancelled) {
 TEST_F(DialogTest, EndDialogInOnInitDialogEndsBeforeTheDialogShows) {
   CExchangeDlg dlg;
   dlg.m_onInit = [](CExchangeDlg* p) { p->EndDialog(IDABORT); };
-  m_script.onShown = [](HWND) {};
+  bftest::Script script;
+  script.OnDialog(bftest::Target(), [](HWND) {});
   EXPECT_EQ(dlg.DoModal(), IDABORT);
-  EXPECT_EQ(m_script.shown, 0);
+  EXPECT_EQ(script.Pending(), 1u) << "the dialog never showed";
 }
 
 TEST_F(DialogTest, AnotherThreadsSendIsHandledInsideTheModalLoop) {
   CExchangeDlg dlg;
   std::thread worker;
-  m_script.onShown = [&](HWND hDlg) { worker = std::thread([hDlg] { ::SendMessage(hDlg, kAsk, IDYES, 0); }); };
+  bftest::Script script;
+  script.OnDialog(bftest::Target(),
+                  [&](HWND hDlg) { worker = std::thread([hDlg] { ::SendMessage(hDlg, kAsk, IDYES, 0); }); });
   EXPECT_EQ(dlg.DoModal(), IDYES);
   worker.join();
   EXPECT_EQ(dlg.m_log.Take(), (std::vector<std::string>{"OnInitDialog", "OnAsk"}));
@@ -294,15 +350,18 @@ TEST_F(DialogTest, AfxMessageBoxNamesTheApplicationAndPicksTheIcon) {
       {MB_YESNO, MB_YESNO | MB_ICONQUESTION}, {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONQUESTION},
       {MB_RETRYCANCEL, MB_RETRYCANCEL},       {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONINFORMATION},
   };
-  m_script.answer = IDNO;
+  bftest::Script script;
+  script.AnswerMessageBox("MfcWndTest", IDNO, bftest::Repeat::Always);
+  std::vector<std::string> expected;
   for (const Case& c : cases) {
     EXPECT_EQ(AfxMessageBox("本文", c.type), IDNO);
-    char expected[64];
-    snprintf(expected, sizeof(expected), "MfcWndTest|本文|%x", c.shown);
-    EXPECT_EQ(m_script.TakeBoxes(), std::vector<std::string>{expected});
+    char box[64];
+    snprintf(box, sizeof(box), "MfcWndTest|本文|%x", c.shown);
+    expected.push_back(box);
   }
   EXPECT_EQ(AfxMessageBox(IDS_PROMPT, MB_YESNO), IDNO);
-  EXPECT_EQ(m_script.TakeBoxes(), std::vector<std::string>{"MfcWndTest|保存しますか?|24"});
+  expected.push_back("MfcWndTest|保存しますか?|24");
+  EXPECT_EQ(Boxes(script), expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -365,19 +424,21 @@ TEST_F(DialogTest, UserInterfaceThreadRunsItsOwnModalDialogAndEndsByItself) {
   ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
   g_hWndDialogOwner = owner.m_hWnd;
   g_dialogThread = DialogThreadResult();
-  m_script.onShown = [](HWND) {};  // the dialog ends itself
+  int shown = 0;
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(IDD_TIMER), [&](HWND) { shown++; });  // the dialog ends itself
   CWinThread* pThread = AfxBeginThread(RUNTIME_CLASS(CDialogThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   ASSERT_NE(pThread, nullptr);
   pThread->m_bAutoDelete = FALSE;
   pThread->ResumeThread();
   // The owner belongs to this thread: disabling it from the dialog's thread
   // needs this thread to take messages meanwhile.
-  ASSERT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(pThread->m_hThread, 0) == WAIT_OBJECT_0; }));
+  ASSERT_TRUE(bftest::WaitUntil([&] { return ::WaitForSingleObject(pThread->m_hThread, 0) == WAIT_OBJECT_0; }));
   EXPECT_EQ(g_dialogThread.result, IDOK);
   EXPECT_EQ(g_dialogThread.text, "5");
   EXPECT_TRUE(g_dialogThread.ownerDisabled);
   EXPECT_TRUE(owner.IsWindowEnabled());
-  EXPECT_EQ(m_script.shown, 1);
+  EXPECT_EQ(shown, 1);
   delete pThread;
 }
 

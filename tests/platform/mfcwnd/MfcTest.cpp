@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "win/dialog_hooks.h"
-
 // The test program's application object, as every framework program has
 // one; its map takes the help command, as the program's does.
 class CTestApp : public CWinApp {
@@ -28,24 +26,6 @@ namespace mfctest {
 
 int g_plainMessages = 0;
 std::atomic<int> g_appHelpCommands{0};
-
-void Pump() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-  DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > kWait) return false;
-    Pump();
-    ::Sleep(1);
-  }
-  return true;
-}
 
 void CallLog::Add(const char* format, ...) {
   char text[256];
@@ -90,60 +70,13 @@ BOOL CALLBACK CollectOwn(HWND hWnd, LPARAM lParam) {
 
 }  // namespace
 
-namespace {
-
-ModalScript* g_script = nullptr;
-
-int ScriptMessageBox(const bfwin::MessageBoxQuestion& q, void*) {
-  std::lock_guard<std::mutex> lock(g_script->lock);
-  char line[1024];
-  snprintf(line, sizeof(line), "%s|%s|%x", q.caption, q.text, q.type);
-  g_script->boxes.emplace_back(line);
-  return g_script->answer;
-}
-
-bool ScriptDialogShown(HWND hDlg, void*) {
-  std::function<void(HWND)> onShown;
-  {
-    std::lock_guard<std::mutex> lock(g_script->lock);
-    g_script->shown++;
-    onShown = g_script->onShown;
-  }
-  if (!onShown) return false;
-  onShown(hDlg);
-  return true;
-}
-
-}  // namespace
-
-ModalScript::ModalScript() {
-  g_script = this;
-  bfwin::ModalScript hooks;
-  hooks.messageBox = ScriptMessageBox;
-  hooks.dialogShown = ScriptDialogShown;
-  m_previous = new bfwin::ModalScript(bfwin::SetModalScript(hooks));
-}
-
-ModalScript::~ModalScript() {
-  bfwin::SetModalScript(*static_cast<bfwin::ModalScript*>(m_previous));
-  delete static_cast<bfwin::ModalScript*>(m_previous);
-  g_script = nullptr;
-}
-
-std::vector<std::string> ModalScript::TakeBoxes() {
-  std::lock_guard<std::mutex> l(lock);
-  std::vector<std::string> b;
-  b.swap(boxes);
-  return b;
-}
-
 void MfcTest::TearDown() {
   std::vector<HWND> left;
   ::EnumWindows(CollectOwn, reinterpret_cast<LPARAM>(&left));
   for (HWND hWnd : left) {
     if (::IsWindow(hWnd)) ::DestroyWindow(hWnd);
   }
-  Pump();
+  bftest::Pump();
   CWnd::DeleteTempMap();
 }
 

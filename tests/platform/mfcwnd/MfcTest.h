@@ -5,22 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "afxwin.h"
+#include "bftest/testing.h"
 
 namespace mfctest {
 
 // Generous time-outs: the machine running the tests may be busy.
-const DWORD kWait = 20000;
-
-// Handles everything waiting in the calling thread's queue.
-void Pump();
-// Pumps until done() holds or kWait has passed; gives done().
-bool PumpUntil(const std::function<bool()>& done);
+const DWORD kWait = bftest::kDefaultWait;
 
 // Handler calls as text ("OnSize 0 120 80"), in order.
 class CallLog {
@@ -42,26 +36,6 @@ extern int g_plainMessages;
 
 // Commands that reached the test application's map.
 extern std::atomic<int> g_appHelpCommands;
-
-// Answers message boxes and drives modal dialogs for one test: message
-// boxes are recorded as "caption|text|type (hex)" and get `answer`; a modal
-// dialog, once shown, is handed to onShown on its own thread (without
-// onShown it is left to the headless default, which cancels it).
-class ModalScript {
-public:
-  ModalScript();
-  ~ModalScript();
-  std::vector<std::string> TakeBoxes();
-
-  std::mutex lock;
-  int answer = IDOK;
-  int shown = 0;
-  std::function<void(HWND)> onShown;
-  std::vector<std::string> boxes;
-
-private:
-  void* m_previous;
-};
 
 // Destroys what a test left open and frees the thread's temporary objects.
 class MfcTest : public ::testing::Test {

@@ -162,7 +162,7 @@ TEST_F(ThreadTest, UserInterfaceThreadRunsItsLoopUntilItsMainWindowGoes) {
   EXPECT_TRUE(pThread->PostThreadMessage(kPing, 2, 0));
   EXPECT_TRUE(pThread->PostThreadMessage(kPing, 3, 0));
   EXPECT_EQ(::SendMessage(hMain, kAsk, ::GetWindowThreadProcessId(hMain, nullptr), 0), 1);
-  EXPECT_TRUE(PumpUntil([] { return g_pings == 5; }));
+  EXPECT_TRUE(bftest::WaitUntil([] { return g_pings == 5; }));
 
   ::PostMessage(hMain, WM_CLOSE, 0, 0);
   ASSERT_EQ(::WaitForSingleObject(pThread->m_hThread, kWait), WAIT_OBJECT_0);

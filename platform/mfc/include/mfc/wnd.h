@@ -14,6 +14,8 @@
 #include "mfc/nullthis.h"
 #include "mfc/string.h"
 #include "mfc/wintypes.h"
+#include "win/menu.h"
+#include "win/ownerdraw.h"
 #include "win/user.h"
 
 class CDataExchange;
@@ -236,6 +238,12 @@ public:
   BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
 
   int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = 0);
+
+  // ---- Menus
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+  CMenu* GetSystemMenu(BOOL bRevert) const;
 
   // ---- Default handlers: each passes its message to DefWindowProc, some
   // after offering it to the child control that sent it (reflection).
