@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dialog_private.h"
+#include "win/menu.h"
 #include "win/restemplate.h"
 #include "win/sysmetrics.h"
 
@@ -148,8 +149,9 @@ HWND CreateFromTemplate(const DialogTemplate& t, HINSTANCE inst, HWND parent, DL
   HFONT font = CreateTemplateFont(t);
   SIZE base = BaseUnitsOfFont(font);
 
+  HMENU menu = (style & WS_CHILD) || t.menu.Empty() ? nullptr : LoadMenu(inst, t.menu.AsResource());
   RECT rc{0, 0, MulDivRound(t.cx, base.cx, 4), MulDivRound(t.cy, base.cy, 8)};
-  AdjustWindowRectEx(&rc, style, FALSE, exStyle);
+  AdjustWindowRectEx(&rc, style, menu != nullptr, exStyle);
   SIZE size{rc.right - rc.left, rc.bottom - rc.top};
   POINT pt;
   if (style & WS_CHILD)
@@ -159,14 +161,16 @@ HWND CreateFromTemplate(const DialogTemplate& t, HINSTANCE inst, HWND parent, DL
 
   LPCSTR cls = t.windowClass.Empty() ? WC_DIALOG : t.windowClass.AsResource();
   HWND hDlg = CreateWindowEx(exStyle, cls, t.caption.c_str(), style & ~WS_VISIBLE, pt.x, pt.y, size.cx, size.cy,
-                             parent, nullptr, inst, nullptr);
+                             parent, menu, inst, nullptr);
   if (!hDlg) {
     if (font) DeleteObject(font);
+    if (menu) DestroyMenu(menu);
     return nullptr;
   }
   std::shared_ptr<DialogState> st = AttachState(hDlg);
   st->font = font;
   st->ownFont = font != nullptr;
+  st->menu = menu;
   st->baseUnits = base;
   st->templateId = templateId;
   st->modal = modal;

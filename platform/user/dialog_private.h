@@ -20,6 +20,7 @@ namespace bfwin::dlg {
 struct DialogState {
   HFONT font = nullptr;  // WM_SETFONT / the template's font
   bool ownFont = false;  // made from the template: deleted with the dialog
+  HMENU menu = nullptr;  // the template's menu: destroyed with the dialog
   SIZE baseUnits{};      // of the font, for MapDialogRect
   UINT defId = 0;        // DM_SETDEFID; at creation the last BS_DEFPUSHBUTTON
   HWND savedFocus = nullptr;  // the control that gets the focus back on activation

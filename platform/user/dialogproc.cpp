@@ -2,6 +2,7 @@
 // default-button handling that the dialog manager shares.
 
 #include "dialog_private.h"
+#include "win/menu.h"
 
 namespace bfwin::dlg {
 namespace {
@@ -133,6 +134,8 @@ LRESULT DefaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 void ForgetDialog(HWND hDlg) {
   if (std::shared_ptr<DialogState> st = StateOf(hDlg)) {
     if (st->ownFont && st->font) DeleteObject(st->font);
+    // As on Windows, the menu goes with its window (unless it was swapped out).
+    if (st->menu && GetMenu(hDlg) == st->menu) DestroyMenu(st->menu);
     DetachState(hDlg);
   }
 }

@@ -17,58 +17,13 @@
 
 namespace {
 
-const int kOptionsId = 200;
-
-// The control styles and list messages used here (the controls' headers
-// define them under their Windows names).
-const DWORD kStaticLeft = 0x0000, kEditAutoScroll = 0x0080, kAutoCheckBox = 0x0003, kListNotify = 0x0001;
-const UINT kAddString = 0x0180, kGetCurSel = 0x0188, kGetCount = 0x018B;
-const WORD kSelChange = 1;
+using testingtest::kOptionsId;
 const int kName = 11, kCheck = 12, kList = 13;
 
-bfwin::DialogTemplate OptionsTemplate() {
-  bfwin::DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-  t.cx = 200;
-  t.cy = 110;
-  t.caption = "Options";
-  t.hasFont = true;
-  t.pointSize = 9;
-  t.faceName = "ＭＳ Ｐゴシック";
-  auto add = [&](const char* cls, const char* text, int id, DWORD style, short x, short y, short cx, short cy) {
-    bfwin::DialogItemTemplate it;
-    it.className = cls;
-    it.text = text;
-    it.id = static_cast<DWORD>(id);
-    it.style = WS_CHILD | WS_VISIBLE | style;
-    it.x = x;
-    it.y = y;
-    it.cx = cx;
-    it.cy = cy;
-    t.items.push_back(it);
-  };
-  add("Static", "&Name:", 10, kStaticLeft, 7, 9, 30, 8);
-  add("Edit", "", kName, kEditAutoScroll | WS_BORDER | WS_TABSTOP, 40, 7, 150, 12);
-  add("Button", "&Check", kCheck, kAutoCheckBox | WS_TABSTOP, 7, 24, 80, 10);
-  add("ListBox", "", kList, kListNotify | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 38, 100, 40);
-  add("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 89, 50, 14);
-  add("Button", "キャンセル", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 89, 50, 14);
-  return t;
-}
-
-// The test program's own resources: the options dialog as resource 200.
-struct TestResources {
-  std::vector<BYTE> options = testingtest::TemplateWriter().Dialog(OptionsTemplate());
-  bfres::Entry entries[1];
-  bfres::Table table;
-  bfres::Registration registration;
-  TestResources()
-      : entries{{nullptr, 5 /* RT_DIALOG */, nullptr, kOptionsId, 0, options.data(),
-                 static_cast<uint32_t>(options.size())}},
-        table{entries, 1, nullptr, 0},
-        registration(&table) {}
-};
-TestResources g_resources;
+// The list messages used here (the list box's header defines them under
+// their Windows names).
+const UINT kAddString = 0x0180, kGetCurSel = 0x0188, kGetCount = 0x018B;
+const WORD kSelChange = 1;
 
 // What the options dialog read back when OK was pressed.
 struct Options {
@@ -325,7 +280,7 @@ TEST_F(Script, ModelessDialogIsFoundByCaptionClassAndTemplateId) {
 
 TEST_F(Script, DialogTemplateBytesMakeTheSameDialog) {
   NEED_CONTROLS("Button", "Static", "Edit", "ListBox");
-  const std::vector<BYTE>& bytes = g_resources.options;
+  const std::vector<BYTE>& bytes = testingtest::OptionsBytes();
   HWND dlg = CreateDialogIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(bytes.data()), ui, OptionsProc, 0);
   ASSERT_TRUE(dlg);
   EXPECT_EQ("&Check", bftest::GetText(dlg, kCheck));

@@ -1,6 +1,6 @@
-// Dialog templates as compiled resources, for tests that load dialogs by
-// id: the bytes of the resource layout, and a resource table of the test
-// program registered while it starts.
+// Dialog and menu templates as compiled resources, for tests that load
+// dialogs by id: the bytes of the resource layout, and the test program's
+// own resource table.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resformat.h"
+#include "win/dialog.h"
 #include "win/restemplate.h"
 
 namespace testingtest {
@@ -28,7 +29,12 @@ public:
     U16(t.weight);
     m_out.push_back(t.italic);
     m_out.push_back(t.charset);
-    m_out.push_back(bfres::kNameNone);  // menu
+    if (t.menu.isOrdinal) {
+      m_out.push_back(bfres::kNameOrdinal);
+      U16(t.menu.ordinal);
+    } else {
+      m_out.push_back(bfres::kNameNone);
+    }
     m_out.push_back(bfres::kNameNone);  // class
     Str(t.caption);
     Str(t.faceName);
@@ -45,12 +51,36 @@ public:
       Str(it.text);
       U16(0);
     }
-    const uint32_t size = static_cast<uint32_t>(m_out.size());
-    for (int i = 0; i < 4; ++i) m_out[4 + i] = static_cast<BYTE>(size >> (8 * i));
+    FillSize();
+    return m_out;
+  }
+
+  // A menu of top-level items (no popups).
+  std::vector<BYTE> Menu(const std::vector<std::pair<UINT, std::string>>& items) {
+    m_out.clear();
+    U32(bfres::kMenuMagic);
+    U32(0);
+    U16(bfres::kFormatVersion);
+    U16(0);
+    U32(0);  // help id
+    U16(static_cast<uint32_t>(items.size()));
+    for (const auto& item : items) {
+      U32(item.first);
+      U32(0);  // type
+      U32(0);  // state
+      U32(0);  // help id
+      m_out.push_back(0);
+      Str(item.second);
+    }
+    FillSize();
     return m_out;
   }
 
 private:
+  void FillSize() {
+    const uint32_t size = static_cast<uint32_t>(m_out.size());
+    for (int i = 0; i < 4; ++i) m_out[4 + i] = static_cast<BYTE>(size >> (8 * i));
+  }
   void U16(uint32_t v) {
     m_out.push_back(static_cast<BYTE>(v));
     m_out.push_back(static_cast<BYTE>(v >> 8));
@@ -71,5 +101,13 @@ private:
   }
   std::vector<BYTE> m_out;
 };
+
+// The test program's resources (TestResources.cpp): the options dialog, a
+// dialog with a menu, and that menu.
+constexpr int kOptionsId = 200;
+constexpr int kMenuDialogId = 201;
+constexpr int kMenuId = 300;
+bfwin::DialogTemplate OptionsTemplate();
+const std::vector<BYTE>& OptionsBytes();
 
 }  // namespace testingtest
