@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "win/ctl_button.h"
+#include "win/ctl_combobox.h"
+#include "win/ctl_edit.h"
 #include "win/ctl_listbox.h"
 #include "win/ctl_progress.h"
 #include "win/ctl_register.h"
@@ -19,6 +21,8 @@ void RegisterBasicControls() {
     RegisterScrollBarClass();
     RegisterProgressClass();
     RegisterListBoxClass();
+    RegisterEditClass();
+    RegisterComboBoxClass();
   });
 }
 
