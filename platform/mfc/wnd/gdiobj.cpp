@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "afxstate.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -11,6 +13,19 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 using namespace bfmfc;
 
 namespace {
+
+// Objects that own their handle (Attach), so that FromHandle gives the
+// program's own object back, as MFC does: a CFont member stays the CFont
+// that GetFont returns, beyond the thread's next idle time.
+std::mutex& PermanentGdiLock() {
+  static std::mutex m;
+  return m;
+}
+
+std::unordered_map<HGDIOBJ, CGdiObject*>& PermanentGdi() {
+  static auto* map = new std::unordered_map<HGDIOBJ, CGdiObject*>;
+  return *map;
+}
 
 // A temporary wrapper of the object's own class, so that the pointer
 // FromHandle hands out really is a CPen, a CBrush...
@@ -39,6 +54,11 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
   if (!hObject) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(PermanentGdiLock());
+    auto it = PermanentGdi().find(hObject);
+    if (it != PermanentGdi().end()) return it->second;
+  }
   auto& temps = State().temps.gdi;
   auto it = temps.find(hObject);
   if (it != temps.end()) return it->second;
@@ -49,13 +69,21 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
-  if (!hObject) return FALSE;
+  ASSERT(!m_hObject);
+  if (!hObject || m_hObject) return FALSE;
   m_hObject = hObject;
+  std::lock_guard<std::mutex> lock(PermanentGdiLock());
+  PermanentGdi()[hObject] = this;
   return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
   HGDIOBJ h = m_hObject;
+  if (h) {
+    std::lock_guard<std::mutex> lock(PermanentGdiLock());
+    auto it = PermanentGdi().find(h);
+    if (it != PermanentGdi().end() && it->second == this) PermanentGdi().erase(it);
+  }
   m_hObject = nullptr;
   return h;
 }

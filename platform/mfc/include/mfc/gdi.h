@@ -1,6 +1,7 @@
 // Drawing objects and device contexts of the framework: thin owners of the
-// GDI handles. FromHandle gives a temporary wrapper that the thread frees
-// at its next idle time, as MFC does; it never deletes the handle.
+// GDI handles. FromHandle gives the object that owns the handle, else a
+// temporary wrapper that the thread frees at its next idle time, as MFC
+// does; a temporary never deletes the handle.
 #pragma once
 
 #include "mfc/nullthis.h"
@@ -26,6 +27,7 @@ public:
   static HGDIOBJ SafeHandleOf(const CGdiObject* p) { return p ? p->m_hObject : nullptr; }
 
   static CGdiObject* FromHandle(HGDIOBJ hObject);
+  // FALSE when the object already holds a handle.
   BOOL Attach(HGDIOBJ hObject);
   HGDIOBJ Detach();
   BOOL DeleteObject();
