@@ -569,6 +569,52 @@ TEST_F(EditControl, EnterMakesALineOnlyWhereTheEditWantsIt) {
   EXPECT_EQ("", TextOf(single));
 }
 
+int g_okClicks = 0;
+
+INT_PTR CALLBACK CountOk(HWND, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_COMMAND && LOWORD(wp) == IDOK) ++g_okClicks;
+  return FALSE;
+}
+
+TEST_F(EditControl, EnterInADialogPressesTheDefaultButtonUnlessTheEditWantsReturn) {
+  const struct {
+    const char* name;
+    DWORD style;
+    bool dialogManager;  // messages go through IsDialogMessage
+    int clicks;
+    const char* text;
+  } cases[] = {{"through the dialog manager", ES_MULTILINE, true, 1, ""},
+               {"straight to the edit", ES_MULTILINE, false, 1, ""},
+               {"ES_WANTRETURN, dialog manager", ES_MULTILINE | ES_WANTRETURN, true, 0, "\r\n"},
+               {"ES_WANTRETURN, straight", ES_MULTILINE | ES_WANTRETURN, false, 0, "\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND dlg = CreateWindowEx(0, "#32770", "dialog", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(nullptr, dlg);
+    SetWindowLongPtr(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountOk));
+    CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 150, 80, 24, dlg,
+                   reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | c.style, 10, 10, 200, 100, dlg,
+                               reinterpret_cast<HMENU>(100), nullptr, nullptr);
+    SendMessage(dlg, DM_SETDEFID, IDOK, 0);
+    SetForegroundWindow(dlg);
+    SetFocus(edit);
+    g_okClicks = 0;
+    bfwin::InjectKey(VK_RETURN, true);
+    bfwin::InjectKey(VK_RETURN, false);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (c.dialogManager && IsDialogMessage(dlg, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    EXPECT_EQ(c.clicks, g_okClicks);
+    EXPECT_EQ(c.text, TextOf(edit));
+    DestroyWindow(dlg);
+  }
+}
+
 TEST_F(EditControl, DialogCodesLeaveEnterAndEscapeToTheDialog) {
   HWND single = Make(0);
   HWND multi = Make(ES_MULTILINE, "", 200, 60, 10, 40);
