@@ -376,20 +376,17 @@ void Combo_PaintField(ComboBox& cb, HDC hdc, HBRUSH brush) {
 }
 
 void Combo_Paint(ComboBox& cb) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(cb.hwnd, &ps);
-  if (!hdc) return;
-  HBRUSH brush = Combo_Brush(cb, hdc);
-  RECT rc = Combo_Client(cb);
-  FillRect(hdc, &rc, Combo_IsSimple(cb) ? GetSysColorBrush(COLOR_3DFACE) : brush);
-  if (!Combo_IsSimple(cb)) {
+  PaintControl(cb.hwnd, [&cb](HDC hdc, const RECT&) {
+    HBRUSH brush = Combo_Brush(cb, hdc);
+    RECT rc = Combo_Client(cb);
+    FillRect(hdc, &rc, Combo_IsSimple(cb) ? GetSysColorBrush(COLOR_3DFACE) : brush);
+    if (Combo_IsSimple(cb)) return;
     DrawEdge(hdc, &rc, EDGE_SUNKEN, BF_RECT);
     RECT button = Combo_ButtonRect(cb);
     DrawFrameControl(hdc, &button, DFC_SCROLL,
                      DFCS_SCROLLCOMBOBOX | (IsWindowEnabled(cb.hwnd) ? 0 : DFCS_INACTIVE));
     if (!cb.edit) Combo_PaintField(cb, hdc, brush);
-  }
-  EndPaint(cb.hwnd, &ps);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -513,23 +510,18 @@ LRESULT Combo_SetFont(ComboBox& cb, HFONT font, BOOL redraw) {
 }
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ComboBox* pcb = Combo_Get(hwnd);
-  if (!pcb) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    pcb = new ComboBox;
-    pcb->hwnd = hwnd;
-    SetStateOf(hwnd, pcb);
-    // The list takes the scroll bars; the combo box draws its own edge.
-    DWORD style = StyleOf(hwnd);
-    if (style & (WS_VSCROLL | WS_HSCROLL | WS_BORDER))
-      SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER)));
-  }
+  ComboBox* pcb = ControlState<ComboBox>(hwnd, msg);
+  if (!pcb) return DefWindowProc(hwnd, msg, wParam, lParam);
   ComboBox& cb = *pcb;
+  if (msg == WM_NCCREATE) cb.hwnd = hwnd;
   switch (msg) {
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete pcb;
+    case WM_NCCREATE: {
+      // The list takes the scroll bars; the combo box draws its own edge.
+      DWORD style = StyleOf(hwnd);
+      if (style & (WS_VSCROLL | WS_HSCROLL | WS_BORDER))
+        SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER)));
       return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
     case WM_CREATE:
       return Combo_Create(cb, reinterpret_cast<const CREATESTRUCT*>(lParam)) ? 0 : -1;
     case WM_DESTROY:

@@ -834,11 +834,11 @@ void Edit_PaintLine(Edit& e, HDC hdc, size_t line, int y, COLORREF textColor) {
   }
 }
 
+// The caret is taken off while painting, so its inverted pixels are not
+// painted over and then inverted back into a mark.
 void Edit_Paint(Edit& e) {
   HideCaret(e.hwnd);
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(e.hwnd, &ps);
-  if (hdc) {
+  bfwin::ctl::PaintControl(e.hwnd, [&e](HDC hdc, const RECT& update) {
     HBRUSH brush = Edit_Brush(e, hdc);
     COLORREF textColor = GetTextColor(hdc);
     RECT client;
@@ -849,10 +849,9 @@ void Edit_Paint(Edit& e) {
     IntersectClipRect(hdc, e.format.left, client.top, e.format.right, client.bottom);
     int y = e.format.top;
     for (size_t line = e.topLine; line < e.lines.size() && y < client.bottom; ++line, y += e.lineHeight)
-      if (y + e.lineHeight > ps.rcPaint.top && y < ps.rcPaint.bottom) Edit_PaintLine(e, hdc, line, y, textColor);
+      if (y + e.lineHeight > update.top && y < update.bottom) Edit_PaintLine(e, hdc, line, y, textColor);
     SelectObject(hdc, oldFont);
-    EndPaint(e.hwnd, &ps);
-  }
+  });
   ShowCaret(e.hwnd);
 }
 
@@ -1248,19 +1247,11 @@ bool Edit_Create(Edit& e, const CREATESTRUCT* cs) {
 // The window procedure
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Edit* pe = Edit_Get(hwnd);
-  if (!pe) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    pe = new Edit;
-    pe->hwnd = hwnd;
-    bfwin::ctl::SetStateOf(hwnd, pe);
-  }
+  Edit* pe = bfwin::ctl::ControlState<Edit>(hwnd, msg);
+  if (!pe) return DefWindowProc(hwnd, msg, wParam, lParam);
   Edit& e = *pe;
+  if (msg == WM_NCCREATE) e.hwnd = hwnd;
   switch (msg) {
-    case WM_NCDESTROY:
-      bfwin::ctl::SetStateOf(hwnd, nullptr);
-      delete pe;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE:
       return Edit_Create(e, reinterpret_cast<const CREATESTRUCT*>(lParam)) ? 0 : -1;
     case WM_DESTROY:
