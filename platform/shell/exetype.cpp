@@ -1,10 +1,17 @@
-// SHGetFileInfo: the executable type read from the program's own headers.
+// The executable type read from a program's own headers: Windows images by
+// their MZ, PE and NE headers, Linux programs by their ELF or "#!" start.
 #include <cstring>
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <shellapi.h>
 #include <windows.h>
+
+#include "shell_private.h"
 
 namespace {
 
@@ -70,21 +77,85 @@ DWORD ExeTypeOfImage(HANDLE h) {
   return kSigMz;
 }
 
+bool IsElfProgram(HANDLE h, ULONGLONG size);
+
 }  // namespace
 
-DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi, UINT cbFileInfo, UINT uFlags) {
-  // Only the executable type is answered so far; the other kinds of information come with their callers.
-  if (uFlags != SHGFI_EXETYPE || !pszPath) return 0;
+namespace bfwin {
+
+bool IsLinuxProgram(const std::string& posixPath) {
+  struct stat st;
+  if (stat(posixPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(posixPath.c_str(), X_OK) != 0) return false;
+  HANDLE h = CreateFile(PosixToWin(posixPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER li;
+  BYTE magic[2];
+  bool program = GetFileSizeEx(h, &li) && li.QuadPart >= 0 && ReadAt(h, (ULONGLONG)li.QuadPart, 0, magic, 2) &&
+                 ((magic[0] == '#' && magic[1] == '!') || IsElfProgram(h, (ULONGLONG)li.QuadPart));
+  CloseHandle(h);
+  return program;
+}
+
+DWORD ExecutableType(LPCSTR winPath) {
   BOOL bHeaderless = FALSE;
-  if (!EndsWithProgramExtension(pszPath, &bHeaderless)) return 0;
-  const DWORD attr = GetFileAttributes(pszPath);
+  const DWORD attr = GetFileAttributes(winPath);
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  if (!EndsWithProgramExtension(winPath, &bHeaderless)) {
+    std::string posix;
+    return WinToPosix(winPath, &posix) && IsLinuxProgram(posix) ? kSigPe : 0;
+  }
   if (bHeaderless) return kSigMz;
 
-  HANDLE h = CreateFile(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+  HANDLE h = CreateFile(winPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, NULL);
   if (h == INVALID_HANDLE_VALUE) return 0;
   DWORD type = ExeTypeOfImage(h);
   CloseHandle(h);
   return type;
 }
+
+}  // namespace bfwin
+
+namespace {
+
+// An ELF file that runs: an executable, or a position-independent one (a
+// shared object that names its program interpreter). Plain libraries are
+// not programs even when their execute bits are set.
+bool IsElfProgram(HANDLE h, ULONGLONG size) {
+  const WORD kTypeExec = 2, kTypeDyn = 3;
+  const DWORD kSegmentInterp = 3;
+  const unsigned kMaxSegments = 4096;
+  BYTE e[64];
+  if (!ReadAt(h, size, 0, e, 52) || memcmp(e, "\x7f" "ELF", 4) != 0) return false;
+  const bool is64 = e[4] == 2, big = e[5] == 2;
+  if ((e[4] != 1 && !is64) || (e[5] != 1 && !big)) return false;
+  if (is64 && !ReadAt(h, size, 0, e, 64)) return false;
+  auto u16 = [big](const BYTE* p) { return big ? (WORD)(p[0] << 8 | p[1]) : Word(p); };
+  auto u32 = [big](const BYTE* p) {
+    return big ? ((DWORD)p[0] << 24 | (DWORD)p[1] << 16 | (DWORD)p[2] << 8 | p[3]) : Dword(p);
+  };
+  const WORD type = u16(e + 16);
+  if (type == kTypeExec) return true;
+  if (type != kTypeDyn) return false;
+  ULONGLONG phoff;
+  WORD phentsize, phnum;
+  if (is64) {
+    phoff = big ? ((ULONGLONG)u32(e + 32) << 32 | u32(e + 36)) : ((ULONGLONG)u32(e + 36) << 32 | u32(e + 32));
+    phentsize = u16(e + 54);
+    phnum = u16(e + 56);
+  } else {
+    phoff = u32(e + 28);
+    phentsize = u16(e + 42);
+    phnum = u16(e + 44);
+  }
+  if (phentsize < 4 || phnum > kMaxSegments || phoff > size) return false;
+  for (WORD i = 0; i < phnum; ++i) {
+    BYTE entry[4];
+    if (!ReadAt(h, size, phoff + (ULONGLONG)i * phentsize, entry, sizeof entry)) return false;
+    if (u32(entry) == kSegmentInterp) return true;
+  }
+  return false;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// What the shell module's sources share. Internal to platform/shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shlobj.h"
+
+namespace bfwin {
+
+// ---------------------------------------------------------------------------
+// Homes (specialfolders.cpp). Each is an absolute POSIX path without a
+// trailing '/', or empty when it cannot be known.
+
+std::string HomeFolder();
+std::string XdgConfigHome();  // $XDG_CONFIG_HOME when absolute, else ~/.config
+std::string XdgDataHome();    // $XDG_DATA_HOME when absolute, else ~/.local/share
+
+// Makes a folder and its missing parents; true when it is there.
+bool MakeFolders(const std::string& posixPath, unsigned mode = 0700);
+
+// What a special folder or one of our item ID lists names.
+struct ShellFolder {
+  int csidl = -1;
+  std::string posix;       // the folder (for a virtual one, what opening it shows)
+  bool isVirtual = false;  // no file-system path (My Computer, the recycle bin)
+};
+
+// HRESULT-style: S_OK, E_FAIL (nothing on Linux, or missing) or E_INVALIDARG.
+HRESULT ResolveSpecialFolder(int csidl, bool create, ShellFolder* out);
+LPITEMIDLIST NewIdList(const ShellFolder& folder);
+// False for NULL or a list the layer did not make.
+bool ReadIdList(LPCITEMIDLIST pidl, ShellFolder* out);
+
+// ---------------------------------------------------------------------------
+// Files (posixtree.cpp, trash.cpp).
+
+// Removes a file, link or folder tree without following any link; 0 or errno.
+int RemoveTree(const std::string& posixPath);
+
+enum class TrashResult { Moved, NoTrash, Failed };
+// Moves an item into the trash of its file system with its record. NoTrash
+// when no trash can take it without copying; Failed with errno otherwise.
+TrashResult MoveToTrash(const std::string& posixPath, int* error);
+
+// ---------------------------------------------------------------------------
+// Icons (shellicons.cpp), in the order of the system image lists.
+enum ShellIcon {
+  kIconDocument,
+  kIconFolder,
+  kIconFolderOpen,
+  kIconText,
+  kIconApplication,
+  kIconZipFolder,
+  kIconImage,
+  kIconHtml,
+  kIconDriveFixed,
+  kIconDriveRemovable,
+  kIconDriveCdrom,
+  kIconDriveNetwork,
+  kIconDesktop,
+  kIconComputer,
+  kIconRecycleBin,
+  kShellIconCount
+};
+// A new icon, 16x16 or 32x32, that the caller destroys.
+HICON NewShellIcon(ShellIcon id, bool small);
+// Made once, with every ShellIcon; never destroyed.
+HIMAGELIST SystemImageList(bool small);
+
+// ---------------------------------------------------------------------------
+// Programs (exetype.cpp): a regular file with an execute bit that is an ELF
+// executable (not a shared library) or starts with "#!".
+bool IsLinuxProgram(const std::string& posixPath);
+// SHGFI_EXETYPE's answer for a Windows path.
+DWORD ExecutableType(LPCSTR winPath);
+
+// ---------------------------------------------------------------------------
+// Starting outside programs (outside.cpp): the first argument vector of the
+// list whose program exists on PATH (or as a path) starts, in `posixDir`
+// when not empty. ERROR_SUCCESS, or the Windows error of the last attempt.
+DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, const std::string& posixDir);
+// A bare program name looked up on PATH (absolute entries only, so nothing
+// in the current folder is ever taken).
+bool FindOnPath(const std::string& name, std::string* posixPath);
+
+// ---------------------------------------------------------------------------
+// Shell links (lnkfile.cpp, desktopentry.cpp): what a link names, with paths
+// already in the Windows form the program sees.
+struct LinkTarget {
+  std::string path;     // empty: no file target
+  std::string uncPath;  // the network form of a shortcut's target, when it has one
+  std::string arguments;
+  std::string workingDir;
+  std::string iconPath;
+  int iconIndex = 0;
+  DWORD attributes = 0;
+  FILETIME creation{}, access{}, write{};
+  DWORD size = 0;
+};
+
+// A Windows shortcut's bytes; `linkFolder` (Windows form, no trailing '\')
+// anchors a relative path. False for anything that is not a well-formed
+// shortcut with something to name.
+bool ParseShellLink(const void* data, size_t size, const std::string& linkFolder, LinkTarget* out);
+// A freedesktop .desktop entry's text. False when it is not one or names
+// nothing.
+bool ParseDesktopEntry(const std::string& text, LinkTarget* out);
+
+// Either kind of link from its file (shelllink.cpp), told apart by content.
+bool LoadLinkFile(const std::string& winPath, LinkTarget* out);
+// A new shell link object (shelllink.cpp), asked for riid.
+HRESULT CreateShellLink(REFIID riid, void** ppv);
+
+}  // namespace bfwin

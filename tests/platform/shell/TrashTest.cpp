@@ -1,0 +1,187 @@
+// Deleting with FOF_ALLOWUNDO puts items into the freedesktop trash with
+// valid .trashinfo records; an item no trash can take is never deleted for
+// good without the user's word; SHEmptyRecycleBin empties the trash.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include "ShellTestEnv.h"
+#include "bftest/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bftest::ReadFileBytes;
+using bftest::WinPathOf;
+using bftest::WriteFileBytes;
+
+int Delete(const std::string& posixPath, FILEOP_FLAGS flags, BOOL* aborted = nullptr) {
+  const std::string from = WinPathOf(posixPath) + '\0' + '\0';
+  SHFILEOPSTRUCT op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = flags;
+  int code = SHFileOperation(&op);
+  if (aborted) *aborted = op.fAnyOperationsAborted;
+  return code;
+}
+
+// Path= back from its %XX form.
+std::string UrlDecoded(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The record's Path= value, after checking the record's whole form.
+std::string RecordedPath(const std::string& infoFile) {
+  const std::string info = ReadFileBytes(infoFile);
+  std::smatch m;
+  static const std::regex kForm(
+      "\\[Trash Info\\]\nPath=([A-Za-z0-9/%._~-]+)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
+  if (!std::regex_match(info, m, kForm)) return "(malformed: " + info + ")";
+  return UrlDecoded(m[1]);
+}
+
+std::string RealPath(const std::string& p) { return fs::canonical(p).string(); }
+
+class TrashTest : public ::testing::Test {
+protected:
+  std::string P(const std::string& rel) const { return m_home.Dir().PosixPath(rel); }
+  std::string Files(const std::string& name) const { return m_home.Trash() + "/files/" + name; }
+  std::string Info(const std::string& name) const { return m_home.Trash() + "/info/" + name + ".trashinfo"; }
+
+  bftest::TempHome m_home;
+  bftest::Script m_script;
+};
+
+TEST_F(TrashTest, DeleteWithUndoMovesTheFileIntoTheTrashWithItsRecord) {
+  WriteFileBytes(P("work/メモ 1%.txt"), "note");
+  const std::string original = RealPath(P("work")) + "/メモ 1%.txt";
+  m_script.AnswerMessageBox("ファイルの削除の確認", IDYES);
+  BOOL aborted = TRUE;
+  EXPECT_EQ(0, Delete(P("work/メモ 1%.txt"), FOF_ALLOWUNDO, &aborted));
+  EXPECT_FALSE(aborted);
+  EXPECT_FALSE(fs::exists(P("work/メモ 1%.txt")));
+  EXPECT_EQ("note", ReadFileBytes(Files("メモ 1%.txt")));
+  EXPECT_EQ(original, RecordedPath(Info("メモ 1%.txt")));
+  ASSERT_EQ(1u, m_script.MessageBoxes().size());
+  EXPECT_EQ("'メモ 1%.txt' をごみ箱に移しますか?", m_script.MessageBoxes()[0].text);
+  EXPECT_EQ(0700u, static_cast<unsigned>(fs::status(m_home.Trash()).permissions() & fs::perms::all)) << "the trash is private";
+}
+
+TEST_F(TrashTest, NamesAlreadyInTheTrashGetNumbersAndFoldersGoWhole) {
+  for (int i = 0; i < 3; ++i) {
+    WriteFileBytes(P("work/a.txt"), "v" + std::to_string(i));
+    EXPECT_EQ(0, Delete(P("work/a.txt"), FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  }
+  EXPECT_EQ("v0", ReadFileBytes(Files("a.txt")));
+  EXPECT_EQ("v1", ReadFileBytes(Files("a.2.txt")));
+  EXPECT_EQ("v2", ReadFileBytes(Files("a.3.txt")));
+  EXPECT_EQ(RealPath(P("work")) + "/a.txt", RecordedPath(Info("a.3.txt")));
+
+  WriteFileBytes(P("work/folder/inner/x"), "x");
+  fs::create_symlink(P("outside"), P("work/folder/link"));
+  m_script.AnswerMessageBox("フォルダの削除の確認", IDYES);
+  EXPECT_EQ(0, Delete(P("work/folder"), FOF_ALLOWUNDO));
+  EXPECT_EQ("x", ReadFileBytes(Files("folder/inner/x")));
+  EXPECT_TRUE(fs::is_symlink(Files("folder/link")));
+  EXPECT_EQ("フォルダ 'folder' とその内容をすべてごみ箱に移しますか?", m_script.MessageBoxes().back().text);
+}
+
+TEST_F(TrashTest, NobodyAnsweringKeepsTheFile) {
+  WriteFileBytes(P("work/a.txt"), "a");
+  BOOL aborted = FALSE;
+  EXPECT_EQ(0, Delete(P("work/a.txt"), FOF_ALLOWUNDO, &aborted));
+  EXPECT_TRUE(aborted);
+  EXPECT_TRUE(fs::exists(P("work/a.txt")));
+  EXPECT_FALSE(fs::exists(Files("a.txt")));
+}
+
+// /dev/shm is a file system of its own on most machines: the item goes to
+// the trash at its top, never across to the home trash.
+class OtherFileSystemTrashTest : public TrashTest {
+protected:
+  void SetUp() override {
+    struct stat here, shm;
+    if (stat(P("").c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+      GTEST_SKIP() << "needs /dev/shm on another file system";
+    m_trash = "/dev/shm/.Trash-" + std::to_string(getuid());
+    if (fs::exists(fs::symlink_status(m_trash))) GTEST_SKIP() << m_trash << " is in use";
+    m_work = "/dev/shm/bfshelltest-" + std::to_string(getpid());
+    fs::create_directory(m_work);
+  }
+  void TearDown() override {
+    if (!m_work.empty()) fs::remove_all(m_work);
+    if (!m_trash.empty() && !IsSkipped()) fs::remove_all(m_trash);
+  }
+  std::string m_trash, m_work;
+};
+
+TEST_F(OtherFileSystemTrashTest, GoesToTheTrashAtTheTopOfItsFileSystem) {
+  WriteFileBytes(m_work + "/b.txt", "b");
+  EXPECT_EQ(0, Delete(m_work + "/b.txt", FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  EXPECT_EQ("b", ReadFileBytes(m_trash + "/files/b.txt"));
+  EXPECT_EQ(0700u, static_cast<unsigned>(fs::status(m_trash).permissions() & fs::perms::all));
+  EXPECT_EQ(m_work.substr(strlen("/dev/shm/")) + "/b.txt", RecordedPath(m_trash + "/info/b.txt.trashinfo"))
+      << "relative to the top folder, so the record survives another mount point";
+  EXPECT_FALSE(fs::exists(m_home.Trash() + "/files/b.txt"));
+}
+
+TEST_F(OtherFileSystemTrashTest, AnItemNoTrashCanTakeIsNeverDeletedBehindTheUsersBack) {
+  // A file where the trash folder would be: that file system has no trash for us.
+  WriteFileBytes(m_trash, "not a folder");
+  WriteFileBytes(m_work + "/c.txt", "c");
+  EXPECT_NE(0, Delete(m_work + "/c.txt", FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  EXPECT_EQ("c", ReadFileBytes(m_work + "/c.txt")) << "kept even without questions";
+  EXPECT_EQ("'c.txt' を削除できません: ごみ箱に移動できません。", m_script.MessageBoxes().back().text);
+
+  m_script.AnswerMessageBox("ファイルの削除の確認", IDYES);  // the first question: into the trash?
+  BOOL aborted = FALSE;
+  EXPECT_EQ(0, Delete(m_work + "/c.txt", FOF_ALLOWUNDO, &aborted));
+  EXPECT_TRUE(aborted) << "nobody agreed to delete it for good";
+  EXPECT_EQ("c", ReadFileBytes(m_work + "/c.txt"));
+  EXPECT_EQ("'c.txt' はごみ箱に移動できません。完全に削除しますか?", m_script.MessageBoxes().back().text);
+
+  m_script.AnswerMessageBox("ファイルの削除の確認", IDYES, bftest::Repeat::Always);
+  EXPECT_EQ(0, Delete(m_work + "/c.txt", FOF_ALLOWUNDO));
+  EXPECT_FALSE(fs::exists(m_work + "/c.txt"));
+  fs::remove(m_trash);
+}
+
+TEST_F(TrashTest, EmptyingTheRecycleBinRemovesItemsAndRecords) {
+  WriteFileBytes(P("work/a.txt"), "a");
+  WriteFileBytes(P("work/d/x"), "x");
+  EXPECT_EQ(0, Delete(P("work/a.txt"), FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  EXPECT_EQ(0, Delete(P("work/d"), FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  WriteFileBytes(m_home.Trash() + "/info/orphan.trashinfo", "[Trash Info]\nPath=/gone\n");
+
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANCELLED), SHEmptyRecycleBin(nullptr, nullptr, 0)) << "nobody said yes";
+  EXPECT_TRUE(fs::exists(Files("a.txt")));
+  EXPECT_EQ("これらの 2 個の項目を削除しますか?", m_script.MessageBoxes().back().text);
+
+  EXPECT_EQ(S_OK, SHEmptyRecycleBin(nullptr, WinPathOf("/usr/bin").c_str(), SHERB_NOCONFIRMATION));
+  EXPECT_TRUE(fs::is_empty(m_home.Trash() + "/files"));
+  EXPECT_TRUE(fs::is_empty(m_home.Trash() + "/info"));
+  EXPECT_EQ(S_OK, SHEmptyRecycleBin(nullptr, nullptr, 0)) << "an empty trash asks nothing";
+}
+
+}  // namespace
