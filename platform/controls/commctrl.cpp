@@ -3,11 +3,21 @@
 
 #include "win/ctl_common.h"
 #include "win/ctl_listview.h"
+#include "win/ctl_statusbar.h"
+#include "win/ctl_tab.h"
+#include "win/ctl_tooltip.h"
+#include "win/ctl_trackbar.h"
+#include "win/ctl_updown.h"
 
 namespace {
 
 void RegisterCommonClasses(DWORD icc) {
   if (icc & ICC_LISTVIEW_CLASSES) bfwin::RegisterListViewClass();
+  if (icc & (ICC_BAR_CLASSES | ICC_TAB_CLASSES)) bfwin::RegisterToolTipClass();
+  if (icc & ICC_BAR_CLASSES) bfwin::RegisterTrackBarClass();
+  if (icc & ICC_BAR_CLASSES) bfwin::RegisterStatusBarClass();
+  if (icc & ICC_UPDOWN_CLASS) bfwin::RegisterUpDownClass();
+  if (icc & ICC_TAB_CLASSES) bfwin::RegisterTabClass();
 }
 
 }  // namespace

@@ -5,3 +5,8 @@
 #include "win/ctl_header.h"
 #include "win/ctl_imagelist.h"
 #include "win/ctl_listview.h"
+#include "win/ctl_statusbar.h"
+#include "win/ctl_tab.h"
+#include "win/ctl_tooltip.h"
+#include "win/ctl_trackbar.h"
+#include "win/ctl_updown.h"
