@@ -1,6 +1,9 @@
 // DefWindowProc: the default handling that window procedures fall back on,
 // and CallWindowProc.
 
+#include <utility>
+
+#include "menu_private.h"
 #include "user_private.h"
 
 namespace bfwin::user {
@@ -183,12 +186,20 @@ LRESULT NcButtonUp(HWND hwnd, WPARAM hit, LPARAM) {
   return 0;
 }
 
+// As on Windows, Alt enters the menu bar only when pressed and released
+// alone: not after Alt+letter (a dialog's mnemonic), Alt+Shift and the like.
+bool AltWasAlone() {
+  Queue* q = CurrentQueue();
+  UserLock lock;
+  return std::exchange(q->m_altAlone, false);
+}
+
 LRESULT KeyDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & (1 << 29))) {
     SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (msg == WM_SYSKEYDOWN && wParam == VK_F10 && (GetKeyState(VK_SHIFT) < 0)) {
     SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
-  } else if (msg == WM_SYSKEYUP && (wParam == VK_F10 || wParam == VK_MENU)) {
+  } else if (msg == WM_SYSKEYUP && (wParam == VK_F10 || (wParam == VK_MENU && AltWasAlone()))) {
     SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
   } else if (msg == WM_KEYUP && wParam == VK_APPS) {
     SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
@@ -213,12 +224,14 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_NCCALCSIZE: {
-      UpdateMenuBarHeight(hWnd);
+      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      if (!r) return 0;
+      // The bar wraps for the proposed width: the window keeps its old one until this returns.
+      UpdateMenuBarHeight(hWnd, r->right - r->left);
       UserLock lock;
       Wnd* w = WndLocked(hWnd);
       if (!w) return 0;
-      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-      if (r) *r = ClientFromWindowRect(w, *r);
+      *r = ClientFromWindowRect(w, *r);
       return 0;
     }
     case WM_NCHITTEST:
@@ -265,6 +278,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hWnd)) SetFocus(hWnd);
       return 0;
     case WM_CANCELMODE:
+      // As on Windows, the window's open menu closes too (the owner disabled, a modal box appearing).
+      bfwin::menu::EndMenuOwnedBy(hWnd);
       if (GetCapture() == hWnd) ReleaseCapture();
       return 0;
     case WM_WINDOWPOSCHANGING: {

@@ -358,6 +358,13 @@ bool ConvertKey(Queue* q, InputEvent& e) {
 }
 
 void ApplyToThreadState(Queue* q, const InputEvent& e) {
+  if (e.kind == InputEvent::Key && e.down) {
+    const bool alt = e.vk == VK_MENU || GenericKey(e.vk) == VK_MENU;
+    if (!alt)
+      q->m_altAlone = false;
+    else if (!e.wasDown)
+      q->m_altAlone = true;
+  }
   if (e.kind == InputEvent::Key) ApplyKey(q->m_keyState, e.vk, e.down);
   if (e.kind == InputEvent::MouseButton) ApplyKey(q->m_keyState, e.vk, e.down);
 }

@@ -111,5 +111,8 @@ void PrepareSystemMenu(HWND hwnd, HMENU menu);
 void TrackBar(HWND hwnd, WPARAM command, LPARAM lParam);
 // The screen rectangle of an item of a popup shown by some thread's loop.
 bool OpenPopupItemRect(HMENU menu, UINT pos, RECT* out);
+// Ends the calling thread's menu loop if `owner` owns it (DefWindowProc's
+// WM_CANCELMODE); false when there is none.
+bool EndMenuOwnedBy(HWND owner);
 
 }  // namespace bfwin::menu

@@ -730,6 +730,12 @@ void TrackBar(HWND hwnd, WPARAM command, LPARAM lParam) {
   Finish(L);
 }
 
+bool EndMenuOwnedBy(HWND owner) {
+  if (!t_loop || t_loop->owner != owner) return false;
+  t_loop->done = true;
+  return true;
+}
+
 bool OpenPopupItemRect(HMENU menu, UINT pos, RECT* out) {
   std::lock_guard<std::mutex> g(ShownMutex());
   auto it = ShownPopups().find(menu);

@@ -93,9 +93,8 @@ bool HasNonClientLocked(const Wnd* w) {
          w->client.right != w->window.right || w->client.bottom != w->window.bottom;
 }
 
-void UpdateMenuBarHeight(HWND hwnd) {
+void UpdateMenuBarHeight(HWND hwnd, int width) {
   HMENU menu;
-  int width;
   {
     UserLock lock;
     Wnd* w = WndLocked(hwnd);
@@ -105,7 +104,6 @@ void UpdateMenuBarHeight(HWND hwnd) {
       return;
     }
     menu = reinterpret_cast<HMENU>(w->id);
-    width = w->window.right - w->window.left;
   }
   int h = g_handlers.menuBarHeight ? g_handlers.menuBarHeight(hwnd, menu, width) : 0;
   if (h <= 0) h = GetSystemMetrics(SM_CYMENU);

@@ -176,6 +176,7 @@ public:
   HWND m_active = nullptr;
   HWND m_capture = nullptr;
   BYTE m_keyState[256] = {};
+  bool m_altAlone = false;  // Alt went down with no other key since (its release enters the menu bar)
   HWND m_trackLeave = nullptr;  // TrackMouseEvent(TME_LEAVE)
   DWORD m_trackFlags = 0;
   HWND m_ncPressed = nullptr;  // window whose close button is held down
@@ -305,8 +306,9 @@ struct FrameLayout {
 };
 FrameLayout FrameLayoutLocked(const Wnd* w);
 bool HasNonClientLocked(const Wnd* w);
-// Asks the menu module for the height of a window's menu bar (lock not held).
-void UpdateMenuBarHeight(HWND hwnd);
+// Asks the menu module for the height of a window's menu bar laid out for a
+// window `width` pixels wide (lock not held).
+void UpdateMenuBarHeight(HWND hwnd, int width);
 // Draws the frame at once through a window DC (DefWindowProc's WM_NCPAINT).
 void PaintNonClient(HWND hwnd);
 // The window under a screen point (see winpos.cpp); `only` limits the

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "user_private.h"
+#include "win/menu.h"
 #include "win/process.h"
 
 namespace bfwin::user {
@@ -97,8 +98,17 @@ void FreeWindow(HWND hwnd) {
   for (HWND c : children) FreeWindow(c);
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
 
-  UserLock lock;
-  if (Wnd* w = WndLocked(hwnd)) DiscardWindowLocked(w);
+  HMENU menu = nullptr;
+  {
+    UserLock lock;
+    Wnd* w = WndLocked(hwnd);
+    if (!w) return;
+    if (!w->IsChild()) menu = reinterpret_cast<HMENU>(w->id);
+    DiscardWindowLocked(w);
+  }
+  // As on Windows, a top-level window's menu goes with it; one its owner
+  // already destroyed is left alone.
+  if (menu && IsMenu(menu)) DestroyMenu(menu);
 }
 
 }  // namespace

@@ -406,6 +406,7 @@ TEST_F(Track, CancelModeDisablingTheOwnerAndEndMenuEndTheMenu) {
   const CancelCase cases[] = {
       {"WM_CANCELMODE to the menu window", nothing,
        [](HWND) { SendMessage(ShownMenuWindows().front(), WM_CANCELMODE, 0, 0); }},
+      {"WM_CANCELMODE to the owner", nothing, [](HWND owner) { SendMessage(owner, WM_CANCELMODE, 0, 0); }},
       {"owner disabled", nothing, [](HWND owner) { EnableWindow(owner, FALSE); }},
       {"EndMenu from the owner's timer", [](HWND owner) { SetTimer(owner, 7, 10, nullptr); }, nothing},
   };
