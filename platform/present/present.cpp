@@ -1,0 +1,500 @@
+// The presenter's thread: one SDL window per visible top-level window, its
+// pixels copied from the window's surface whenever the display changed, and
+// the desktop's input handed to the window system as injected input. It
+// never calls a window procedure: windows are activated and closed through
+// their own threads (SetForegroundWindow, PostMessage), so every message
+// still arrives on the thread that owns its window, as on Windows.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+
+#include "present_private.h"
+#include "win/clipboard_desktop.h"
+#include "win/dialog_hooks.h"
+#include "win/dragdrop.h"
+#include "win/present.h"
+#include "win/system.h"
+#include "win/user_input.h"
+#include "win/user_surface.h"
+
+namespace bfwin::present {
+namespace {
+
+struct Shown {
+  SDL_Window* window = nullptr;
+  RECT rect{};
+};
+
+struct Presenter {
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> wakePending{false};
+  Uint32 wakeEvent = 0;
+  std::map<HWND, Shown> shown;  // presenter thread only
+  uint64_t serial = ~0ull;      // presenter thread only
+  std::vector<std::string> drops;  // presenter thread only
+  SDL_Cursor* cursor = nullptr;
+  HCURSOR cursorShown = nullptr;
+
+  // The program's clipboard text waiting to go to the desktop, and the last
+  // text either side gave the other, so the copy does not come back.
+  std::mutex clipLock;
+  bool clipPending = false;
+  std::string clipToDesktop;
+  std::string clipLast;
+};
+
+std::mutex g_startLock;
+Presenter* g_presenter = nullptr;
+
+void Wake(Presenter* p) {
+  // Called from any thread, possibly under the window system's lock: only an
+  // SDL event is pushed, and only one at a time.
+  if (p->wakePending.exchange(true)) return;
+  SDL_Event e{};
+  e.type = p->wakeEvent;
+  SDL_PushEvent(&e);
+}
+
+void OnDisplayChanged(void* data) { Wake(static_cast<Presenter*>(data)); }
+
+bool Popup(HWND hwnd) {
+  const LONG style = GetWindowLong(hwnd, GWL_STYLE);
+  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+}
+
+Uint32 WindowFlags(HWND hwnd) {
+  // The layer draws each window's frame itself, so the desktop adds none.
+  Uint32 flags = SDL_WINDOW_BORDERLESS;
+  if (!Popup(hwnd)) return flags;
+  const LONG exStyle = GetWindowLong(hwnd, GWL_EXSTYLE);
+  flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
+  flags |= (exStyle & WS_EX_TOOLWINDOW) && !(exStyle & WS_EX_TOPMOST) ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_TOOLTIP;
+  return flags;
+}
+
+void Upload(SDL_Window* window, HWND hwnd) {
+  KRef<Surface> pixels = GetWindowSurface(hwnd);
+  if (!pixels) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target) return;
+  // The window's surface is read without a lock, as the core allows: a
+  // picture torn by drawing in progress is replaced after the next change.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels->Pixels(), pixels->Width(), pixels->Height(), 32,
+                                                           pixels->Stride(), SDL_PIXELFORMAT_RGB888);
+  if (!source) return;
+  SDL_BlitSurface(source, nullptr, target, nullptr);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(window);
+}
+
+void Sync(Presenter* p) {
+  std::vector<ShownWindow> now = GetShownWindows();
+  std::map<HWND, Shown> next;
+  // Topmost first: windows made in reverse come out stacked as the layer has them.
+  for (auto it = now.rbegin(); it != now.rend(); ++it) {
+    const RECT& r = it->rect;
+    const int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0) continue;
+    Shown s;
+    auto old = p->shown.find(it->hwnd);
+    if (old != p->shown.end()) {
+      s = old->second;
+      p->shown.erase(old);
+      if (s.rect.left != r.left || s.rect.top != r.top) SDL_SetWindowPosition(s.window, r.left, r.top);
+      if (s.rect.right - s.rect.left != cx || s.rect.bottom - s.rect.top != cy) SDL_SetWindowSize(s.window, cx, cy);
+    } else {
+      s.window = SDL_CreateWindow("", r.left, r.top, cx, cy, WindowFlags(it->hwnd) | SDL_WINDOW_HIDDEN);
+      if (!s.window) continue;
+      // The caption is asked of the window's own thread, briefly: a busy
+      // program leaves its desktop window untitled rather than stall here.
+      char title[256] = "";
+      DWORD_PTR got = 0;
+      if (SendMessageTimeout(it->hwnd, WM_GETTEXT, sizeof(title), reinterpret_cast<LPARAM>(title),
+                             SMTO_BLOCK | SMTO_ABORTIFHUNG, 100, &got) && got > 0)
+        SDL_SetWindowTitle(s.window, title);
+      SDL_ShowWindow(s.window);
+    }
+    s.rect = r;
+    Upload(s.window, it->hwnd);
+    next[it->hwnd] = s;
+  }
+  for (auto& gone : p->shown) SDL_DestroyWindow(gone.second.window);
+  p->shown = std::move(next);
+}
+
+HWND WindowOf(Presenter* p, Uint32 windowId, RECT* rect = nullptr) {
+  SDL_Window* w = SDL_GetWindowFromID(windowId);
+  for (auto& s : p->shown)
+    if (s.second.window == w) {
+      if (rect) *rect = s.second.rect;
+      return s.first;
+    }
+  return nullptr;
+}
+
+// As on Windows, a window disabled under a modal dialog takes no input; a
+// press on it brings the dialog forward instead.
+bool TakesInput(Presenter* p, HWND hwnd) {
+  if (!hwnd) return false;
+  if (IsWindowEnabled(hwnd)) return true;
+  for (auto& s : p->shown)
+    if (s.first != hwnd && GetWindow(s.first, GW_OWNER) == hwnd && IsWindowEnabled(s.first)) {
+      SDL_RaiseWindow(s.second.window);
+      break;
+    }
+  return false;
+}
+
+int ButtonKey(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return VK_LBUTTON;
+    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+    default: return 0;
+  }
+}
+
+// A key whose character TranslateMessage makes itself: its SDL text is not
+// sent again.
+bool MakesOwnCharacter(int vk, Uint16 mod) {
+  if (mod & (KMOD_CTRL | KMOD_ALT)) return false;
+  return (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == VK_SPACE ||
+         (vk >= VK_OEM_1 && vk <= VK_OEM_3) || (vk >= VK_OEM_4 && vk <= VK_OEM_7);
+}
+
+// The window a drop at `pt` goes to: the deepest window there, or its
+// nearest parent, that accepts files.
+HWND DropTarget(HWND top, POINT screen, POINT* client) {
+  HWND hwnd = top, accepting = nullptr;
+  while (hwnd) {
+    if (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) accepting = hwnd;
+    POINT pt = screen;
+    ScreenToClient(hwnd, &pt);
+    HWND child = ChildWindowFromPointEx(hwnd, pt, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+    if (!child || child == hwnd) break;
+    hwnd = child;
+  }
+  if (accepting) {
+    *client = screen;
+    ScreenToClient(accepting, client);
+  }
+  return accepting;
+}
+
+void DeliverDrop(Presenter* p, HWND top) {
+  std::vector<std::string> files = std::move(p->drops);
+  p->drops.clear();
+  if (files.empty() || !top || !IsWindowEnabled(top)) return;
+  POINT screen, client{};
+  GetCursorPos(&screen);
+  HWND target = DropTarget(top, screen, &client);
+  if (!target) return;
+  size_t size = sizeof(DROPFILES) + 1;
+  for (auto& f : files) size += f.size() + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+  if (!bytes) {
+    if (block) GlobalFree(block);
+    return;
+  }
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.pt = client;
+  memcpy(bytes, &header, sizeof(header));
+  size_t at = sizeof(DROPFILES);
+  for (auto& f : files) {
+    memcpy(bytes + at, f.c_str(), f.size() + 1);
+    at += f.size() + 1;
+  }
+  GlobalUnlock(block);
+  // The receiver frees the block with DragFinish.
+  if (!PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
+}
+
+void OnClipboardChanged(void* data) {
+  auto* p = static_cast<Presenter*>(data);
+  std::string text;
+  bool found = false;
+  for (const ClipboardItem& item : GetClipboardContents())
+    if (item.format == CF_TEXT) {
+      const char* s = reinterpret_cast<const char*>(item.bytes.data());
+      text.assign(s, strnlen(s, item.bytes.size()));
+      found = true;
+    }
+  if (!found) return;
+  {
+    std::lock_guard<std::mutex> g(p->clipLock);
+    p->clipToDesktop = std::move(text);
+    p->clipPending = true;
+  }
+  Wake(p);
+}
+
+void SyncClipboard(Presenter* p, bool fromDesktop) {
+  std::string outgoing;
+  bool send;
+  {
+    std::lock_guard<std::mutex> g(p->clipLock);
+    send = p->clipPending;
+    p->clipPending = false;
+    if (send) outgoing = p->clipLast = p->clipToDesktop;
+  }
+  if (send) SDL_SetClipboardText(outgoing.c_str());
+  if (!fromDesktop || !SDL_HasClipboardText()) return;
+  char* desktop = SDL_GetClipboardText();
+  if (!desktop) return;
+  std::string text(desktop);
+  SDL_free(desktop);
+  {
+    std::lock_guard<std::mutex> g(p->clipLock);
+    if (text == p->clipLast) return;
+    p->clipLast = text;
+  }
+  ClipboardItem item{CF_TEXT, std::vector<uint8_t>(text.begin(), text.end())};
+  item.bytes.push_back(0);
+  SetClipboardContents({item});
+}
+
+void ShowCursor(Presenter* p) {
+  HCURSOR want = CurrentCursor();
+  if (want == p->cursorShown) return;
+  p->cursorShown = want;
+  struct Pair {
+    LPCSTR idc;
+    SDL_SystemCursor sdl;
+  };
+  static const Pair kCursors[] = {
+      {IDC_IBEAM, SDL_SYSTEM_CURSOR_IBEAM},   {IDC_WAIT, SDL_SYSTEM_CURSOR_WAIT},
+      {IDC_CROSS, SDL_SYSTEM_CURSOR_CROSSHAIR}, {IDC_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENWSE},
+      {IDC_SIZENESW, SDL_SYSTEM_CURSOR_SIZENESW}, {IDC_SIZEWE, SDL_SYSTEM_CURSOR_SIZEWE},
+      {IDC_SIZENS, SDL_SYSTEM_CURSOR_SIZENS}, {IDC_SIZEALL, SDL_SYSTEM_CURSOR_SIZEALL},
+      {IDC_NO, SDL_SYSTEM_CURSOR_NO},         {IDC_HAND, SDL_SYSTEM_CURSOR_HAND},
+      {IDC_APPSTARTING, SDL_SYSTEM_CURSOR_WAITARROW}};
+  SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+  for (const Pair& c : kCursors)
+    if (want && want == LoadCursor(nullptr, c.idc)) id = c.sdl;
+  SDL_Cursor* cursor = SDL_CreateSystemCursor(id);
+  if (!cursor) return;
+  SDL_SetCursor(cursor);
+  if (p->cursor) SDL_FreeCursor(p->cursor);
+  p->cursor = cursor;
+}
+
+void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
+  HWND hwnd = WindowOf(p, e.windowID);
+  if (!hwnd) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (TakesInput(p, hwnd) && GetForegroundWindow() != hwnd && !Popup(hwnd)) SetForegroundWindow(hwnd);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (TakesInput(p, hwnd)) PostMessage(hwnd, WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: {
+      auto it = p->shown.find(hwnd);
+      if (it != p->shown.end()) Upload(it->second.window, hwnd);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
+  RECT r{};
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(p, e.window);
+      break;
+    case SDL_MOUSEMOTION:
+      if (WindowOf(p, e.motion.windowID, &r)) InjectMouseMove(r.left + e.motion.x, r.top + e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      HWND hwnd = WindowOf(p, e.button.windowID, &r);
+      const int vk = ButtonKey(e.button.button);
+      // A release always goes through, so no button stays down in the layer.
+      if (!vk || (e.type == SDL_MOUSEBUTTONDOWN && !TakesInput(p, hwnd))) break;
+      if (hwnd) InjectMouseButton(vk, e.type == SDL_MOUSEBUTTONDOWN, r.left + e.button.x, r.top + e.button.y);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      HWND hwnd = WindowOf(p, e.wheel.windowID);
+      if (!TakesInput(p, hwnd)) break;
+      POINT pt;
+      GetCursorPos(&pt);
+      const int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (y) InjectMouseWheel(y * WHEEL_DELTA, pt.x, pt.y);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int vk = VirtualKeyOfScancode(e.key.keysym.scancode);
+      const bool down = e.type == SDL_KEYDOWN;
+      if (!vk || (down && !TakesInput(p, WindowOf(p, e.key.windowID)))) break;
+      if (down) *lastKey = MakesOwnCharacter(vk, e.key.keysym.mod) ? vk : 0;
+      InjectKey(vk, down);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // A plain key's character already comes from TranslateMessage; text
+      // from an input method or a dead key comes only here.
+      const char* t = e.text.text;
+      const bool single = t[0] && !t[1] && static_cast<unsigned char>(t[0]) < 0x80;
+      if (!(single && *lastKey) && TakesInput(p, WindowOf(p, e.text.windowID))) InjectText(t);
+      *lastKey = 0;
+      break;
+    }
+    case SDL_DROPBEGIN:
+      p->drops.clear();
+      break;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        p->drops.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
+    case SDL_DROPCOMPLETE:
+      DeliverDrop(p, WindowOf(p, e.drop.windowID));
+      break;
+    case SDL_CLIPBOARDUPDATE:
+      SyncClipboard(p, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void Run(Presenter* p) {
+  int lastKey = 0;
+  while (!p->stop.load()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 200)) {
+      do {
+        if (e.type == p->wakeEvent) p->wakePending.store(false);
+        else HandleEvent(p, e, &lastKey);
+      } while (!p->stop.load() && SDL_PollEvent(&e));
+    }
+    SyncClipboard(p, false);
+    const uint64_t serial = DisplaySerial();
+    if (serial != p->serial) {
+      p->serial = serial;
+      Sync(p);
+    }
+    ShowCursor(p);
+  }
+  for (auto& s : p->shown) SDL_DestroyWindow(s.second.window);
+  p->shown.clear();
+  if (p->cursor) SDL_FreeCursor(p->cursor);
+}
+
+bool DisplayAvailable() {
+  const char* headless = getenv("BF_HEADLESS");
+  if (headless && *headless) return false;
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+}  // namespace bfwin::present
+
+namespace bfwin {
+
+using namespace present;
+
+bool StartPresenter() {
+  std::lock_guard<std::mutex> g(g_startLock);
+  if (g_presenter) return true;
+  if (!DisplayAvailable()) return false;
+  auto* p = new Presenter;
+  std::mutex readyLock;
+  std::condition_variable readyCv;
+  int ready = 0;  // 1 running, -1 failed
+  p->thread = std::thread([p, &readyLock, &readyCv, &ready] {
+    // Only the desktop the environment names: SDL would otherwise settle
+    // for a console or off-screen driver nobody looks at.
+    const char* x = getenv("DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11,wayland" : "wayland");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (ok) {
+      p->wakeEvent = SDL_RegisterEvents(1);
+      ok = p->wakeEvent != static_cast<Uint32>(-1);
+      SDL_DisplayMode mode;
+      if (ok && SDL_GetDesktopDisplayMode(0, &mode) == 0) SetScreenSize(mode.w, mode.h);
+      SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+      SDL_StartTextInput();
+    } else {
+      fprintf(stderr, "presenter: no display (%s); going on without one\n", SDL_GetError());
+    }
+    {
+      std::lock_guard<std::mutex> r(readyLock);
+      ready = ok ? 1 : -1;
+    }
+    readyCv.notify_all();
+    if (!ok) return;
+    Run(p);
+    SDL_StopTextInput();
+    SDL_Quit();
+  });
+  {
+    std::unique_lock<std::mutex> r(readyLock);
+    readyCv.wait(r, [&] { return ready != 0; });
+  }
+  if (ready < 0) {
+    p->thread.join();
+    delete p;
+    return false;
+  }
+  g_presenter = p;
+  SetDisplayChangedCallback(OnDisplayChanged, p);
+  ClipboardDesktop desktop;
+  desktop.changed = OnClipboardChanged;
+  desktop.data = p;
+  SetClipboardDesktop(desktop);
+  SetInteractive(true);
+  {
+    // Whatever the desktop holds now is there for the program's first paste.
+    SDL_Event e{};
+    e.type = SDL_CLIPBOARDUPDATE;
+    SDL_PushEvent(&e);
+  }
+  Wake(p);
+  return true;
+}
+
+void StopPresenter() {
+  std::lock_guard<std::mutex> g(g_startLock);
+  Presenter* p = g_presenter;
+  if (!p) return;
+  SetInteractive(false);
+  SetClipboardDesktop(ClipboardDesktop());
+  SetDisplayChangedCallback(nullptr, nullptr);
+  p->stop.store(true);
+  SDL_Event e{};
+  e.type = p->wakeEvent;
+  SDL_PushEvent(&e);
+  p->thread.join();
+  g_presenter = nullptr;
+  delete p;
+}
+
+bool PresenterRunning() {
+  std::lock_guard<std::mutex> g(g_startLock);
+  return g_presenter != nullptr;
+}
+
+}  // namespace bfwin

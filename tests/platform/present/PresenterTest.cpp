@@ -1,0 +1,269 @@
+// The presenter on a real X display: a private Xvfb server, input from
+// xdotool as a user's would arrive, and a screenshot of the server compared
+// with the layer's own picture of the same window.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "win/ctl_button.h"
+#include "win/ctl_edit.h"
+#include "win/dialog_hooks.h"
+#include "win/present.h"
+#include "win/restemplate.h"
+#include "win/user_surface.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const auto kPatience = std::chrono::seconds(60);
+
+std::string FindProgram(const char* name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(at, end - at) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+int g_clicks = 0;
+
+INT_PTR CALLBACK CountingProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_COMMAND && LOWORD(wParam) == 100 && HIWORD(wParam) == BN_CLICKED) {
+    ++g_clicks;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// A screenshot as xwd writes it (ZPixmap, 24 or 32 bits a pixel), pixels as
+// 0x00RRGGBB.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool ReadXwd(const std::string& path, Screenshot* out) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto field = [&](int i) {
+    const unsigned char* p = data.data() + 4 * i;
+    return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  if (data.size() < 100) return false;
+  const uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5);
+  const uint32_t byteOrder = field(7), bpp = field(11), bytesPerLine = field(12);
+  const uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16), ncolors = field(19);
+  if (format != 2 || (bpp != 32 && bpp != 24)) return false;
+  const size_t start = headerSize + static_cast<size_t>(ncolors) * 12;
+  if (data.size() < start + static_cast<size_t>(bytesPerLine) * height) return false;
+  auto channel = [](uint32_t v, uint32_t mask) {
+    if (!mask) return 0u;
+    while (!(mask & 1)) {
+      mask >>= 1;
+      v >>= 1;
+    }
+    return v & mask;
+  };
+  out->width = static_cast<int>(width);
+  out->height = static_cast<int>(height);
+  out->pixels.resize(static_cast<size_t>(width) * height);
+  const int bytes = static_cast<int>(bpp / 8);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = data.data() + start + static_cast<size_t>(y) * bytesPerLine + x * bytes;
+      uint32_t v = 0;
+      for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * (byteOrder == 0 ? i : bytes - 1 - i));
+      out->pixels[static_cast<size_t>(y) * width + x] =
+          channel(v, redMask) << 16 | channel(v, greenMask) << 8 | channel(v, blueMask);
+    }
+  return true;
+}
+
+class PresenterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is missing: run scripts/install-deps.sh";
+    ASSERT_FALSE(FindProgram("xwd").empty()) << "xwd (x11-apps) is missing: run scripts/install-deps.sh";
+    int display = 97;
+    while (display < 200 && (Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+                             Exists("/tmp/.X" + std::to_string(display) + "-lock")))
+      ++display;
+    const std::string name = ":" + std::to_string(display);
+    m_xvfb = Spawn({xvfb, name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_GT(m_xvfb, 0) << "Xvfb did not start";
+    const auto deadline = Clock::now() + kPatience;
+    while (!Exists("/tmp/.X11-unix/X" + std::to_string(display)) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb " << name << " never listened";
+    if (const char* h = getenv("BF_HEADLESS")) m_headless = h, m_hadHeadless = true;
+    unsetenv("BF_HEADLESS");
+    setenv("DISPLAY", name.c_str(), 1);
+    ASSERT_TRUE(bfwin::StartPresenter());
+  }
+
+  void TearDown() override {
+    if (m_dialog) DestroyWindow(m_dialog);
+    bfwin::StopPresenter();
+    if (m_hadHeadless) setenv("BF_HEADLESS", m_headless.c_str(), 1);
+    if (m_xvfb > 0) {
+      kill(m_xvfb, SIGTERM);
+      waitpid(m_xvfb, nullptr, 0);
+    }
+  }
+
+  // Handles this thread's messages (the dialog's keyboard handling
+  // included) until `done` or the patience runs out.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (m_dialog && IsDialogMessage(m_dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void PumpFor(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    PumpUntil([&] { return Clock::now() >= until; });
+  }
+
+  // Runs a desktop tool while this thread keeps answering its windows.
+  void Run(const std::vector<std::string>& args) {
+    pid_t pid = Spawn(args);
+    ASSERT_GT(pid, 0) << args[0];
+    int status = 0;
+    bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " " << args[1] << " failed";
+  }
+
+  void ClickAt(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    Run({"xdotool", "mousemove", "--sync", std::to_string((r.left + r.right) / 2),
+         std::to_string((r.top + r.bottom) / 2), "click", "1"});
+  }
+
+  HWND m_dialog = nullptr;
+  pid_t m_xvfb = -1;
+  std::string m_headless;
+  bool m_hadHeadless = false;
+};
+
+TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPixels) {
+  bfwin::DialogTemplate tmpl;
+  tmpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  tmpl.cx = 200;
+  tmpl.cy = 80;
+  tmpl.caption = "Presenter";
+  bfwin::DialogItemTemplate button;
+  button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  button.id = 100;
+  button.x = 10, button.y = 10, button.cx = 60, button.cy = 16;
+  button.className = "Button";
+  button.text = "Press";
+  bfwin::DialogItemTemplate edit;
+  edit.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+  edit.id = 101;
+  edit.x = 10, edit.y = 40, edit.cx = 150, edit.cy = 14;
+  edit.className = "Edit";
+  tmpl.items = {button, edit};
+  g_clicks = 0;
+  m_dialog = bfwin::CreateDialogFromTemplate(tmpl, nullptr, nullptr, CountingProc, 0);
+  ASSERT_NE(m_dialog, nullptr);
+  SetWindowPos(m_dialog, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
+
+  ASSERT_NO_FATAL_FAILURE(ClickAt(GetDlgItem(m_dialog, 100)));
+  EXPECT_TRUE(PumpUntil([] { return g_clicks == 1; })) << "the click never reached the button";
+
+  HWND editBox = GetDlgItem(m_dialog, 101);
+  ASSERT_NO_FATAL_FAILURE(ClickAt(editBox));
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == editBox; }));
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "type", "--delay", "60", "Hello 42"}));
+  char text[64] = "";
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(editBox, text, sizeof(text));
+    return std::string(text) == "Hello 42";
+  })) << "the edit box holds \"" << text << "\"";
+
+  // The caret blinks; everything else must be on the screen as the layer drew it.
+  PumpFor(700);
+  bftest::TempDir dir;
+  const std::string layerPng = dir.PosixPath("layer.png"), shot = dir.PosixPath("screen.xwd");
+  ASSERT_TRUE(bfwin::WriteWindowPng(m_dialog, layerPng.c_str()));
+  ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
+  bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
+  ASSERT_TRUE(layer);
+  Screenshot screen;
+  ASSERT_TRUE(ReadXwd(shot, &screen));
+  RECT r;
+  GetWindowRect(m_dialog, &r);
+  ASSERT_EQ(layer->Width(), r.right - r.left);
+  ASSERT_LE(r.right, screen.width);
+  ASSERT_LE(r.bottom, screen.height);
+  int differing = 0;
+  for (int y = 0; y < layer->Height(); ++y)
+    for (int x = 0; x < layer->Width(); ++x) {
+      uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
+      for (int shift = 0; shift <= 16; shift += 8)
+        if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
+          ++differing;
+          break;
+        }
+    }
+  const int total = layer->Width() * layer->Height();
+  EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+}
+
+}  // namespace
