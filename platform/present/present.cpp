@@ -489,7 +489,9 @@ void StopPresenter() {
   SDL_PushEvent(&e);
   p->thread.join();
   g_presenter = nullptr;
-  delete p;
+  // Not freed: a window-system or clipboard call on another thread may have
+  // taken the callback just before it was cleared and still wake it. The
+  // program starts the presenter once; a few bytes are all that stays.
 }
 
 bool PresenterRunning() {
