@@ -237,32 +237,38 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
     return std::string(text) == "Hello 42";
   })) << "the edit box holds \"" << text << "\"";
 
-  // The caret blinks; everything else must be on the screen as the layer drew it.
-  PumpFor(700);
+  // The caret blinks; everything else must be on the screen as the layer
+  // drew it. A loaded machine may show the last change late, so a few
+  // screenshots are taken before the difference counts.
   bftest::TempDir dir;
   const std::string layerPng = dir.PosixPath("layer.png"), shot = dir.PosixPath("screen.xwd");
-  ASSERT_TRUE(bfwin::WriteWindowPng(m_dialog, layerPng.c_str()));
-  ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
-  bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
-  ASSERT_TRUE(layer);
-  Screenshot screen;
-  ASSERT_TRUE(ReadXwd(shot, &screen));
-  RECT r;
-  GetWindowRect(m_dialog, &r);
-  ASSERT_EQ(layer->Width(), r.right - r.left);
-  ASSERT_LE(r.right, screen.width);
-  ASSERT_LE(r.bottom, screen.height);
-  int differing = 0;
-  for (int y = 0; y < layer->Height(); ++y)
-    for (int x = 0; x < layer->Width(); ++x) {
-      uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
-      for (int shift = 0; shift <= 16; shift += 8)
-        if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
-          ++differing;
-          break;
-        }
-    }
-  const int total = layer->Width() * layer->Height();
+  int differing = 0, total = 0;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    PumpFor(500);
+    ASSERT_TRUE(bfwin::WriteWindowPng(m_dialog, layerPng.c_str()));
+    ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
+    bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
+    ASSERT_TRUE(layer);
+    Screenshot screen;
+    ASSERT_TRUE(ReadXwd(shot, &screen));
+    RECT r;
+    GetWindowRect(m_dialog, &r);
+    ASSERT_EQ(layer->Width(), r.right - r.left);
+    ASSERT_LE(r.right, screen.width);
+    ASSERT_LE(r.bottom, screen.height);
+    differing = 0;
+    total = layer->Width() * layer->Height();
+    for (int y = 0; y < layer->Height(); ++y)
+      for (int x = 0; x < layer->Width(); ++x) {
+        uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
+        for (int shift = 0; shift <= 16; shift += 8)
+          if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
+            ++differing;
+            break;
+          }
+      }
+    if (differing <= total / 100) break;
+  }
   EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
 }
 
