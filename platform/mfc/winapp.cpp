@@ -3,6 +3,7 @@
 #include <string>
 
 #include "afxwin.h"
+#include "wnd/afxstate.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -17,17 +18,39 @@ std::string ProgramTitle() {
 }
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CWinApp, CObject)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_pszAppName(::strdup(lpszAppName ? lpszAppName : ProgramTitle().c_str())), m_pszProfileName(nullptr) {
   g_app = this;
+  // The application object is the CWinThread of the thread that makes it.
+  bfmfc::CurrentThread() = this;
+  m_hThread = ::GetCurrentThread();
+  m_nThreadID = ::GetCurrentThreadId();
+  m_bAutoDelete = FALSE;
 }
 
 CWinApp::~CWinApp() {
   std::free(const_cast<char*>(m_pszAppName));
   std::free(const_cast<char*>(m_pszProfileName));
   if (g_app == this) g_app = nullptr;
+  if (bfmfc::CurrentThread() == this) bfmfc::CurrentThread() = nullptr;
+  m_hThread = nullptr;  // the pseudo handle of the calling thread is not closed
 }
 
 CWinApp* AfxGetApp() { return g_app; }
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+// With no main window nothing could ever end the loop, so it ends at once.
+int CWinApp::Run() {
+  if (!m_pMainWnd) ::PostQuitMessage(0);
+  return CWinThread::Run();
+}
+
+int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+
+void CWinApp::OnHelp() {}

@@ -1,13 +1,41 @@
-// The framework's application and window classes.
+// The framework's application and window classes: windows and their message
+// maps, dialogs and data exchange, drawing objects, the control classes,
+// threads and the application object. Brings in the Win32 window and
+// drawing subsets as well.
 #pragma once
 
 #include "afx.h"
+#include "wingdi.h"
+#include "win/resource.h"
+#include "win/user.h"
+#include "win/dialog.h"
+#include "win/menu.h"
+#include "win/ownerdraw.h"
+#include "win/ctl_button.h"
+#include "win/ctl_combobox.h"
+#include "win/ctl_common.h"
+#include "win/ctl_edit.h"
+#include "win/ctl_listbox.h"
+#include "win/ctl_scrollbar.h"
+#include "win/ctl_static.h"
 
-class CWinApp : public CObject {
+#include "mfc/wintypes.h"
+#include "mfc/gdi.h"
+#include "mfc/cmdtarget.h"
+#include "mfc/wnd.h"
+#include "mfc/menu.h"
+#include "mfc/dialog.h"
+#include "mfc/controls.h"
+#include "mfc/thread.h"
+
+#define ID_HELP 0xE146
+
+class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
 
 public:
-  // The one application object of the process, as AfxGetApp returns it.
+  // The one application object of the process, as AfxGetApp returns it;
+  // it is also the main thread's CWinThread.
   explicit CWinApp(LPCTSTR lpszAppName = nullptr);
   ~CWinApp() override;
 
@@ -17,11 +45,31 @@ public:
   LPCTSTR m_pszAppName;
   LPCTSTR m_pszProfileName;
 
+  // Set by AfxWinMain.
+  HINSTANCE m_hInstance = nullptr;
+  LPTSTR m_lpCmdLine = nullptr;
+  int m_nCmdShow = 0;
+
   // The private-profile functions over m_pszProfileName.
   UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
   CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
   BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
   BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
-};
 
-CWinApp* AfxGetApp();
+  // Icons from the resources (AfxGetResourceHandle), cursors from the system.
+  HICON LoadIcon(LPCTSTR lpszResourceName) const { return ::LoadIcon(AfxGetResourceHandle(), lpszResourceName); }
+  HICON LoadIcon(UINT nIDResource) const { return LoadIcon(MAKEINTRESOURCE(nIDResource)); }
+  HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
+  // The controls are always drawn in 3-D: there is nothing to turn on.
+  BOOL Enable3dControls() { return TRUE; }
+  BOOL Enable3dControlsStatic() { return TRUE; }
+
+  BOOL InitInstance() override;
+  int Run() override;
+  int ExitInstance() override;
+
+  // ID_HELP: there is no help engine to start.
+  afx_msg void OnHelp();
+
+  DECLARE_MESSAGE_MAP()
+};
