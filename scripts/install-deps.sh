@@ -16,8 +16,8 @@ packages=(
   fontconfig fonts-ipafont-gothic fonts-liberation
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
-  # synthetic desktop input and screenshots for the presenter test
-  xdotool x11-apps
+  # synthetic desktop input, screenshots and clipboard for the presenter test
+  xdotool x11-apps xclip
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "win/clipboard.h"
+#include "win/system.h"
 #include "win/ctl_button.h"
 #include "win/ctl_edit.h"
 #include "win/dialog_hooks.h"
@@ -125,6 +128,7 @@ protected:
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xwd").empty()) << "xwd (x11-apps) is missing: run scripts/install-deps.sh";
+    ASSERT_FALSE(FindProgram("xclip").empty()) << "xclip is missing: run scripts/install-deps.sh";
     int display = 97;
     while (display < 200 && (Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
                              Exists("/tmp/.X" + std::to_string(display) + "-lock")))
@@ -270,6 +274,46 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
     if (differing <= total / 100) break;
   }
   EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+}
+
+std::string ProgramClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+      text.assign(p, strnlen(p, GlobalSize(block)));
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(PresenterTest, TextClipboardIsSharedWithTheDesktopBothWays) {
+  const std::string copied = "Copied \xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(EmptyClipboard());
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, copied.size() + 1);
+  memcpy(GlobalLock(block), copied.c_str(), copied.size() + 1);
+  GlobalUnlock(block);
+  ASSERT_TRUE(SetClipboardData(CF_TEXT, block));
+  ASSERT_TRUE(CloseClipboard());
+
+  bftest::TempDir dir;
+  const std::string pasted = dir.PosixPath("pasted.txt");
+  std::string onDesktop;
+  for (int attempt = 0; attempt < 20 && onDesktop != copied; ++attempt) {
+    PumpFor(200);
+    ASSERT_NO_FATAL_FAILURE(Run({"sh", "-c", "xclip -o -selection clipboard > " + pasted}));
+    onDesktop = bftest::ReadFileBytes(pasted);
+  }
+  EXPECT_EQ(onDesktop, copied);
+
+  // xclip stays behind to hand out its selection until the server ends.
+  ASSERT_NO_FATAL_FAILURE(Run({"sh", "-c", "printf 'From the desktop' | xclip -selection clipboard"}));
+  std::string inProgram;
+  EXPECT_TRUE(PumpUntil([&] { return (inProgram = ProgramClipboardText()) == "From the desktop"; }))
+      << "the program's clipboard holds \"" << inProgram << "\"";
 }
 
 }  // namespace
