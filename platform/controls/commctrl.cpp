@@ -7,6 +7,7 @@
 #include "win/ctl_tab.h"
 #include "win/ctl_tooltip.h"
 #include "win/ctl_trackbar.h"
+#include "win/ctl_treeview.h"
 #include "win/ctl_updown.h"
 
 namespace {
@@ -18,6 +19,7 @@ void RegisterCommonClasses(DWORD icc) {
   if (icc & ICC_BAR_CLASSES) bfwin::RegisterStatusBarClass();
   if (icc & ICC_UPDOWN_CLASS) bfwin::RegisterUpDownClass();
   if (icc & ICC_TAB_CLASSES) bfwin::RegisterTabClass();
+  if (icc & ICC_TREEVIEW_CLASSES) bfwin::RegisterTreeViewClass();
 }
 
 }  // namespace

@@ -9,4 +9,5 @@
 #include "win/ctl_tab.h"
 #include "win/ctl_tooltip.h"
 #include "win/ctl_trackbar.h"
+#include "win/ctl_treeview.h"
 #include "win/ctl_updown.h"
