@@ -198,6 +198,33 @@ protected:
          std::to_string((r.top + r.bottom) / 2), "click", "1"});
   }
 
+  // A dialog with a button (100) and an edit box (101) at (x, y) on the
+  // screen, shown on the desktop before this returns.
+  void ShowDialog(HWND owner, int x, int y) {
+    bfwin::DialogTemplate tmpl;
+    tmpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    tmpl.cx = 200;
+    tmpl.cy = 80;
+    tmpl.caption = "Presenter";
+    bfwin::DialogItemTemplate button;
+    button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    button.id = 100;
+    button.x = 10, button.y = 10, button.cx = 60, button.cy = 16;
+    button.className = "Button";
+    button.text = "Press";
+    bfwin::DialogItemTemplate edit;
+    edit.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+    edit.id = 101;
+    edit.x = 10, edit.y = 40, edit.cx = 150, edit.cy = 14;
+    edit.className = "Edit";
+    tmpl.items = {button, edit};
+    g_clicks = 0;
+    m_dialog = bfwin::CreateDialogFromTemplate(tmpl, nullptr, owner, CountingProc, 0);
+    ASSERT_NE(m_dialog, nullptr);
+    SetWindowPos(m_dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
+  }
+
   HWND m_dialog = nullptr;
   pid_t m_xvfb = -1;
   std::string m_headless;
@@ -205,29 +232,7 @@ protected:
 };
 
 TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPixels) {
-  bfwin::DialogTemplate tmpl;
-  tmpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  tmpl.cx = 200;
-  tmpl.cy = 80;
-  tmpl.caption = "Presenter";
-  bfwin::DialogItemTemplate button;
-  button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  button.id = 100;
-  button.x = 10, button.y = 10, button.cx = 60, button.cy = 16;
-  button.className = "Button";
-  button.text = "Press";
-  bfwin::DialogItemTemplate edit;
-  edit.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-  edit.id = 101;
-  edit.x = 10, edit.y = 40, edit.cx = 150, edit.cy = 14;
-  edit.className = "Edit";
-  tmpl.items = {button, edit};
-  g_clicks = 0;
-  m_dialog = bfwin::CreateDialogFromTemplate(tmpl, nullptr, nullptr, CountingProc, 0);
-  ASSERT_NE(m_dialog, nullptr);
-  SetWindowPos(m_dialog, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
-
+  ASSERT_NO_FATAL_FAILURE(ShowDialog(nullptr, 120, 90));
   ASSERT_NO_FATAL_FAILURE(ClickAt(GetDlgItem(m_dialog, 100)));
   EXPECT_TRUE(PumpUntil([] { return g_clicks == 1; })) << "the click never reached the button";
 
@@ -274,6 +279,36 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
     if (differing <= total / 100) break;
   }
   EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+}
+
+int g_ownerPresses = 0;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN) ++g_ownerPresses;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(PresenterTest, ClicksOnAnOwnerDisabledUnderItsDialogAreDropped) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = "PresenterTestOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, "PresenterTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowDialog(owner, 600, 100));
+  EnableWindow(owner, FALSE);
+  g_ownerPresses = 0;
+
+  ASSERT_NO_FATAL_FAILURE(ClickAt(owner));
+  // Input is handled in order: once the dialog's button has its click, the
+  // press on the owner would have come first.
+  ASSERT_NO_FATAL_FAILURE(ClickAt(GetDlgItem(m_dialog, 100)));
+  EXPECT_TRUE(PumpUntil([] { return g_clicks == 1; })) << "the click never reached the button";
+  EXPECT_EQ(g_ownerPresses, 0);
+  DestroyWindow(m_dialog);
+  m_dialog = nullptr;
+  DestroyWindow(owner);
 }
 
 std::string ProgramClipboardText() {
