@@ -55,6 +55,21 @@ void TempMaps::FreeIdle() {
   FreeAll(menus, ReleaseMenu);
 }
 
+PermanentMap<HWND, CWnd>& PermanentWnds() {
+  static auto* map = new PermanentMap<HWND, CWnd>;
+  return *map;
+}
+
+PermanentMap<HGDIOBJ, CGdiObject>& PermanentGdiObjects() {
+  static auto* map = new PermanentMap<HGDIOBJ, CGdiObject>;
+  return *map;
+}
+
+PermanentMap<HMENU, CMenu>& PermanentMenus() {
+  static auto* map = new PermanentMap<HMENU, CMenu>;
+  return *map;
+}
+
 ThreadState& State() {
   thread_local ThreadState state;
   return state;

@@ -3,12 +3,55 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "afxwin.h"
 
 namespace bfmfc {
+
+// Handles and the objects that own them, for all threads: windows,
+// drawing objects and menus each keep one.
+template <class H, class T>
+class PermanentMap {
+public:
+  T* Lookup(H h) {
+    if (!h) return nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_map.find(h);
+    return it == m_map.end() ? nullptr : it->second;
+  }
+  void Add(H h, T* p) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_map[h] = p;
+  }
+  // Only while p is the one recorded: a later owner of the handle stays.
+  void Remove(H h, T* p) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_map.find(h);
+    if (it != m_map.end() && it->second == p) m_map.erase(it);
+  }
+
+private:
+  std::mutex m_lock;
+  std::unordered_map<H, T*> m_map;
+};
+
+// Never destroyed: objects may detach while the process ends.
+PermanentMap<HWND, CWnd>& PermanentWnds();
+PermanentMap<HGDIOBJ, CGdiObject>& PermanentGdiObjects();
+PermanentMap<HMENU, CMenu>& PermanentMenus();
+
+// The thread's temporary wrapper of h in `temps`, made by make() the first time.
+template <class H, class T, class Make>
+T* TemporaryFor(std::unordered_map<H, T*>& temps, H h, Make make) {
+  auto it = temps.find(h);
+  if (it != temps.end()) return it->second;
+  T* p = make();
+  temps.emplace(h, p);
+  return p;
+}
 
 // Wrappers made by FromHandle for handles without a permanent object. The
 // thread frees the window wrappers whose window is gone, and the DC and
@@ -39,11 +82,6 @@ ThreadState& State();
 // that it can be read and cleared at any time, even while the thread's
 // other state is being torn down.
 CWinThread*& CurrentThread();
-
-// The permanent window map (all threads).
-CWnd* LookupPermanent(HWND hWnd);
-void AddPermanent(HWND hWnd, CWnd* pWnd);
-void RemovePermanent(HWND hWnd, CWnd* pWnd);
 
 // FromHandle giving an object of class T (a CListBox for the list box a
 // WM_VKEYTOITEM names), so that the pointer a handler gets really is one.

@@ -117,6 +117,17 @@ BOOL OwnerDrawNotify(Control* pControl, UINT message, LPARAM lParam, LRESULT* pR
   }
 }
 
+// The text of a list box or combo box item; empty for no such item.
+void ItemText(HWND hWnd, UINT lengthMessage, UINT textMessage, int nIndex, CString& rString) {
+  int n = static_cast<int>(::SendMessage(hWnd, lengthMessage, static_cast<WPARAM>(nIndex), 0));
+  if (n < 0) {
+    rString.Empty();
+    return;
+  }
+  ::SendMessage(hWnd, textMessage, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(rString.GetBuffer(n)));
+  rString.ReleaseBuffer();
+}
+
 }  // namespace
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -132,13 +143,7 @@ int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const {
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const {
-  int n = GetTextLen(nIndex);
-  if (n < 0) {
-    rString.Empty();
-    return;
-  }
-  GetText(nIndex, rString.GetBuffer(n));
-  rString.ReleaseBuffer();
+  ItemText(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, nIndex, rString);
 }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
@@ -164,13 +169,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const {
-  int n = GetLBTextLen(nIndex);
-  if (n < 0) {
-    rString.Empty();
-    return;
-  }
-  GetLBText(nIndex, rString.GetBuffer(n));
-  rString.ReleaseBuffer();
+  ItemText(m_hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex, rString);
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -141,6 +141,15 @@ void CheckRange(CDataExchange* pDX, T value, T minVal, T maxVal) {
   pDX->Fail();
 }
 
+// The selected index of a list box or combo box.
+void ExchangeSelection(CDataExchange* pDX, int nIDC, int& index, UINT getMessage, UINT setMessage) {
+  HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate)
+    index = static_cast<int>(::SendMessage(hWndCtrl, getMessage, 0, 0));
+  else
+    ::SendMessage(hWndCtrl, setMessage, static_cast<WPARAM>(index), 0);
+}
+
 bool IsRadioButton(HWND hWnd) {
   char className[16] = "";
   ::GetClassName(hWnd, className, sizeof(className));
@@ -213,11 +222,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate)
-    index = static_cast<int>(::SendMessage(hWndCtrl, CB_GETCURSEL, 0, 0));
-  else
-    ::SendMessage(hWndCtrl, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  ExchangeSelection(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -232,9 +237,5 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate)
-    index = static_cast<int>(::SendMessage(hWndCtrl, LB_GETCURSEL, 0, 0));
-  else
-    ::SendMessage(hWndCtrl, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  ExchangeSelection(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
 }

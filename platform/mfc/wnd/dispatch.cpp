@@ -211,7 +211,7 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 // Reflection
 
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
-  CWnd* pChild = LookupPermanent(hWndChild);
+  CWnd* pChild = PermanentWnds().Lookup(hWndChild);
   if (!pChild || ::GetWindowThreadProcessId(hWndChild, nullptr) != ::GetCurrentThreadId()) return FALSE;
   const MSG& m = State().current;
   LRESULT ignored = 0;

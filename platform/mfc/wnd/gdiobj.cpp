@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include "afxstate.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -13,19 +11,6 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 using namespace bfmfc;
 
 namespace {
-
-// Objects that own their handle (Attach), so that FromHandle gives the
-// program's own object back, as MFC does: a CFont member stays the CFont
-// that GetFont returns, beyond the thread's next idle time.
-std::mutex& PermanentGdiLock() {
-  static std::mutex m;
-  return m;
-}
-
-std::unordered_map<HGDIOBJ, CGdiObject*>& PermanentGdi() {
-  static auto* map = new std::unordered_map<HGDIOBJ, CGdiObject*>;
-  return *map;
-}
 
 // A temporary wrapper of the object's own class, so that the pointer
 // FromHandle hands out really is a CPen, a CBrush...
@@ -52,38 +37,29 @@ CGdiObject* NewWrapperFor(HGDIOBJ h) {
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
+// An object that owns its handle (Attach) is found again, as in MFC: a CFont
+// member stays the CFont that GetFont returns, beyond the next idle time.
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
   if (!hObject) return nullptr;
-  {
-    std::lock_guard<std::mutex> lock(PermanentGdiLock());
-    auto it = PermanentGdi().find(hObject);
-    if (it != PermanentGdi().end()) return it->second;
-  }
-  auto& temps = State().temps.gdi;
-  auto it = temps.find(hObject);
-  if (it != temps.end()) return it->second;
-  CGdiObject* p = NewWrapperFor(hObject);
-  p->m_hObject = hObject;
-  temps.emplace(hObject, p);
-  return p;
+  if (CGdiObject* p = PermanentGdiObjects().Lookup(hObject)) return p;
+  return TemporaryFor(State().temps.gdi, hObject, [hObject] {
+    CGdiObject* p = NewWrapperFor(hObject);
+    p->m_hObject = hObject;
+    return p;
+  });
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
   ASSERT(!m_hObject);
   if (!hObject || m_hObject) return FALSE;
   m_hObject = hObject;
-  std::lock_guard<std::mutex> lock(PermanentGdiLock());
-  PermanentGdi()[hObject] = this;
+  PermanentGdiObjects().Add(hObject, this);
   return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
   HGDIOBJ h = m_hObject;
-  if (h) {
-    std::lock_guard<std::mutex> lock(PermanentGdiLock());
-    auto it = PermanentGdi().find(h);
-    if (it != PermanentGdi().end() && it->second == this) PermanentGdi().erase(it);
-  }
+  if (h) PermanentGdiObjects().Remove(h, this);
   m_hObject = nullptr;
   return h;
 }
@@ -118,13 +94,11 @@ CDC::~CDC() {
 
 CDC* CDC::FromHandle(HDC hDC) {
   if (!hDC) return nullptr;
-  auto& temps = State().temps.dcs;
-  auto it = temps.find(hDC);
-  if (it != temps.end()) return it->second;
-  CDC* p = new CDC;
-  p->m_hDC = p->m_hAttribDC = hDC;
-  temps.emplace(hDC, p);
-  return p;
+  return TemporaryFor(State().temps.dcs, hDC, [hDC] {
+    auto* p = new CDC;
+    p->m_hDC = p->m_hAttribDC = hDC;
+    return p;
+  });
 }
 
 BOOL CDC::Attach(HDC hDC) {

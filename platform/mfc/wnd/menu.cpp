@@ -1,61 +1,33 @@
-#include <mutex>
-
 #include "afxstate.h"
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 using namespace bfmfc;
 
-namespace {
-
-std::mutex& MenuLock() {
-  static std::mutex m;
-  return m;
-}
-
-std::unordered_map<HMENU, CMenu*>& MenuMap() {
-  static auto* map = new std::unordered_map<HMENU, CMenu*>;
-  return *map;
-}
-
-}  // namespace
-
 CMenu::~CMenu() { DestroyMenu(); }
 
-CMenu* CMenu::FromHandlePermanent(HMENU hMenu) {
-  if (!hMenu) return nullptr;
-  std::lock_guard<std::mutex> lock(MenuLock());
-  auto it = MenuMap().find(hMenu);
-  return it == MenuMap().end() ? nullptr : it->second;
-}
+CMenu* CMenu::FromHandlePermanent(HMENU hMenu) { return PermanentMenus().Lookup(hMenu); }
 
 CMenu* CMenu::FromHandle(HMENU hMenu) {
   if (!hMenu) return nullptr;
   if (CMenu* p = FromHandlePermanent(hMenu)) return p;
-  auto& temps = State().temps.menus;
-  auto it = temps.find(hMenu);
-  if (it != temps.end()) return it->second;
-  CMenu* p = new CMenu;
-  p->m_hMenu = hMenu;
-  temps.emplace(hMenu, p);
-  return p;
+  return TemporaryFor(State().temps.menus, hMenu, [hMenu] {
+    auto* p = new CMenu;
+    p->m_hMenu = hMenu;
+    return p;
+  });
 }
 
 BOOL CMenu::Attach(HMENU hNewMenu) {
   if (!hNewMenu || m_hMenu) return FALSE;
   m_hMenu = hNewMenu;
-  std::lock_guard<std::mutex> lock(MenuLock());
-  MenuMap()[hNewMenu] = this;
+  PermanentMenus().Add(hNewMenu, this);
   return TRUE;
 }
 
 HMENU CMenu::Detach() {
   HMENU h = m_hMenu;
-  if (h) {
-    std::lock_guard<std::mutex> lock(MenuLock());
-    auto it = MenuMap().find(h);
-    if (it != MenuMap().end() && it->second == this) MenuMap().erase(it);
-  }
+  if (h) PermanentMenus().Remove(h, this);
   m_hMenu = nullptr;
   return h;
 }

@@ -9,16 +9,6 @@ namespace bfmfc {
 
 namespace {
 
-std::mutex& PermanentLock() {
-  static std::mutex m;
-  return m;
-}
-
-std::unordered_map<HWND, CWnd*>& PermanentMap() {
-  static auto* map = new std::unordered_map<HWND, CWnd*>;
-  return *map;
-}
-
 // The window's procedure before we subclassed it, as a window property, so
 // that a window whose CWnd went away without giving the procedure back
 // still reaches it.
@@ -50,24 +40,6 @@ void OnWindowCreated(HWND hWnd, CREATESTRUCT* cs, void* data) {
 }
 
 }  // namespace
-
-CWnd* LookupPermanent(HWND hWnd) {
-  if (!hWnd) return nullptr;
-  std::lock_guard<std::mutex> lock(PermanentLock());
-  auto it = PermanentMap().find(hWnd);
-  return it == PermanentMap().end() ? nullptr : it->second;
-}
-
-void AddPermanent(HWND hWnd, CWnd* pWnd) {
-  std::lock_guard<std::mutex> lock(PermanentLock());
-  PermanentMap()[hWnd] = pWnd;
-}
-
-void RemovePermanent(HWND hWnd, CWnd* pWnd) {
-  std::lock_guard<std::mutex> lock(PermanentLock());
-  auto it = PermanentMap().find(hWnd);
-  if (it != PermanentMap().end() && it->second == pWnd) PermanentMap().erase(it);
-}
 
 WNDPROC StoredSuperProc(HWND hWnd) { return reinterpret_cast<WNDPROC>(::GetProp(hWnd, kSuperProp)); }
 
@@ -103,7 +75,7 @@ CWnd::CWnd() = default;
 CWnd::~CWnd() {
   if (!m_hWnd) return;
   if (m_nFlags & WF_TEMPORARY) return;
-  if (LookupPermanent(m_hWnd) != this) return;
+  if (PermanentWnds().Lookup(m_hWnd) != this) return;
   HWND h = m_hWnd;
   if (::GetWindowThreadProcessId(h, nullptr) == ::GetCurrentThreadId() && ::IsWindow(h)) {
     ::DestroyWindow(h);
@@ -118,7 +90,7 @@ CWnd::~CWnd() {
 // ---------------------------------------------------------------------------
 // Handle map
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return LookupPermanent(hWnd); }
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return PermanentWnds().Lookup(hWnd); }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
   return FromHandleOfClass(hWnd, RUNTIME_CLASS(CWnd), [] { return new CWnd; });
@@ -126,7 +98,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 
 CWnd* bfmfc::FromHandleOfClass(HWND hWnd, const CRuntimeClass* pClass, CWnd* (*pfnNew)()) {
   if (!hWnd) return nullptr;
-  if (CWnd* p = LookupPermanent(hWnd)) return p;
+  if (CWnd* p = PermanentWnds().Lookup(hWnd)) return p;
   TempMaps& temps = State().temps;
   auto it = temps.wnds.find(hWnd);
   if (it != temps.wnds.end()) {
@@ -145,7 +117,7 @@ void CWnd::DeleteTempMap() { State().temps.FreeIdle(); }
 BOOL CWnd::Attach(HWND hWndNew) {
   if (!hWndNew || m_hWnd) return FALSE;
   m_hWnd = hWndNew;
-  AddPermanent(hWndNew, this);
+  PermanentWnds().Add(hWndNew, this);
   // A temporary wrapper made earlier on this thread gives way to us.
   auto& temps = State().temps.wnds;
   auto it = temps.find(hWndNew);
@@ -159,7 +131,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
 
 HWND CWnd::Detach() {
   HWND h = m_hWnd;
-  if (h) RemovePermanent(h, this);
+  if (h) PermanentWnds().Remove(h, this);
   m_hWnd = nullptr;
   return h;
 }
@@ -281,7 +253,7 @@ void BfWndAccess::AfterNcDestroy(CWnd* pWnd) {
 // The window procedure
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CWnd* pWnd = LookupPermanent(hWnd);
+  CWnd* pWnd = PermanentWnds().Lookup(hWnd);
   if (!pWnd) {
     WNDPROC super = StoredSuperProc(hWnd);
     return super ? ::CallWindowProc(super, hWnd, message, wParam, lParam)
@@ -307,7 +279,7 @@ LRESULT CWnd::CallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LP
     lResult = BfWndAccess::ReportHandlerException(e, hWnd, message);
   }
   // A handler may have destroyed the window or deleted the object.
-  if (message == WM_NCDESTROY && LookupPermanent(hWnd) == pWnd) BfWndAccess::AfterNcDestroy(pWnd);
+  if (message == WM_NCDESTROY && PermanentWnds().Lookup(hWnd) == pWnd) BfWndAccess::AfterNcDestroy(pWnd);
   --ts.dispatchDepth;
   ts.current = saved;
   return lResult;
@@ -348,7 +320,7 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
   for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
     // Another thread's window (an owner across threads) is not ours to call.
     if (::GetWindowThreadProcessId(hWnd, nullptr) != self) break;
-    if (CWnd* pWnd = LookupPermanent(hWnd)) {
+    if (CWnd* pWnd = PermanentWnds().Lookup(hWnd)) {
       if (pWnd->PreTranslateMessage(pMsg)) return TRUE;
     }
     if (hWnd == hWndStop) break;

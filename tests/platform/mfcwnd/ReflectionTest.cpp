@@ -1,6 +1,8 @@
 // What a control tells its parent can be handled by the control's own
 // object first (reflection); owner drawing reaches the control's virtual
 // functions the same way.
+#include <memory>
+
 #include "MfcTest.h"
 
 using namespace mfctest;
@@ -42,10 +44,13 @@ BEGIN_MESSAGE_MAP(CParentWnd, CWnd)
   ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-class CEatingChild : public CWnd {
+// A control object that logs into its parent's log.
+class CLoggingChild : public CWnd {
 public:
   CallLog* m_pLog = nullptr;
+};
 
+class CEatingChild : public CLoggingChild {
 protected:
   afx_msg void OnClicked() { m_pLog->Add("child clicked"); }
   afx_msg void OnNotifyClick(NMHDR*, LRESULT* pResult) {
@@ -59,16 +64,13 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(CEatingChild, CWnd)
+BEGIN_MESSAGE_MAP(CEatingChild, CLoggingChild)
   ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
   ON_NOTIFY_REFLECT(NM_CLICK, OnNotifyClick)
   ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
-class CSharingChild : public CWnd {
-public:
-  CallLog* m_pLog = nullptr;
-
+class CSharingChild : public CLoggingChild {
 protected:
   afx_msg BOOL OnClicked() {
     m_pLog->Add("child clicked");
@@ -85,7 +87,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(CSharingChild, CWnd)
+BEGIN_MESSAGE_MAP(CSharingChild, CLoggingChild)
   ON_CONTROL_REFLECT_EX(BN_CLICKED, OnClicked)
   ON_NOTIFY_REFLECT_EX(NM_CLICK, OnNotifyClick)
   ON_WM_CTLCOLOR_REFLECT()
@@ -116,34 +118,40 @@ protected:
   HWND m_hWndChild = nullptr;
 };
 
-TEST_F(ReflectionTest, WithoutReflectionTheParentHandlesEverything) {
-  auto [notify, colour] = Notify();
-  EXPECT_EQ(notify, 1);
-  EXPECT_EQ(colour, reinterpret_cast<LRESULT>(kParentBrush));
-  EXPECT_EQ(m_parent.m_log.Take(), (std::vector<std::string>{"parent clicked", "parent notify", "parent colour"}));
-}
-
-TEST_F(ReflectionTest, ReflectedEntriesTakeTheNotificationFromTheParent) {
-  CEatingChild child;
-  child.m_pLog = &m_parent.m_log;
-  ASSERT_TRUE(child.SubclassWindow(m_hWndChild));
-  auto [notify, colour] = Notify();
-  EXPECT_EQ(notify, 2);
-  EXPECT_EQ(colour, reinterpret_cast<LRESULT>(kChildBrush));
-  EXPECT_EQ(m_parent.m_log.Take(), (std::vector<std::string>{"child clicked", "child notify", "child colour 3"}));
-  child.UnsubclassWindow();
-}
-
-TEST_F(ReflectionTest, ExEntriesAndNullBrushLetTheParentHandleItToo) {
-  CSharingChild child;
-  child.m_pLog = &m_parent.m_log;
-  ASSERT_TRUE(child.SubclassWindow(m_hWndChild));
-  auto [notify, colour] = Notify();
-  EXPECT_EQ(notify, 1);
-  EXPECT_EQ(colour, reinterpret_cast<LRESULT>(kParentBrush));
-  EXPECT_EQ(m_parent.m_log.Take(), (std::vector<std::string>{"child clicked", "parent clicked", "child notify",
-                                                             "parent notify", "child colour", "parent colour"}));
-  child.UnsubclassWindow();
+TEST_F(ReflectionTest, ReflectedEntriesDecideWhetherTheParentSeesTheNotification) {
+  struct Case {
+    const char* name;
+    CLoggingChild* (*make)();
+    LRESULT notify;
+    HBRUSH colour;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"no control object", nullptr, 1, kParentBrush, {"parent clicked", "parent notify", "parent colour"}},
+      {"the control takes them",
+       [] { return static_cast<CLoggingChild*>(new CEatingChild); },
+       2,
+       kChildBrush,
+       {"child clicked", "child notify", "child colour 3"}},
+      {"_EX entries and a null brush share them",
+       [] { return static_cast<CLoggingChild*>(new CSharingChild); },
+       1,
+       kParentBrush,
+       {"child clicked", "parent clicked", "child notify", "parent notify", "child colour", "parent colour"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CLoggingChild> child(c.make ? c.make() : nullptr);
+    if (child) {
+      child->m_pLog = &m_parent.m_log;
+      ASSERT_TRUE(child->SubclassWindow(m_hWndChild));
+    }
+    auto [notify, colour] = Notify();
+    EXPECT_EQ(notify, c.notify);
+    EXPECT_EQ(colour, reinterpret_cast<LRESULT>(c.colour));
+    EXPECT_EQ(m_parent.m_log.Take(), c.calls);
+    if (child) child->UnsubclassWindow();
+  }
 }
 
 TEST_F(ReflectionTest, NotificationsCausedByUpdateDataAreIgnored) {
