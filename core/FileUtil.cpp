@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <afxwin.h>
 #include <shellapi.h>
 #include <windows.h>
 
@@ -459,15 +460,6 @@ BOOL CFileUtil::IsOutputNotSource(const CString& strOutFolder, const CString& st
   return TRUE;
 }
 
-namespace {
-
-// The application's main window, which owns what the program puts on the
-// clipboard. The framework's AfxGetMainWnd takes this place once its window
-// classes are in the build; until then the thread's active window stands in.
-HWND MainWindowHandle() { return GetActiveWindow(); }
-
-}  // namespace
-
 BOOL CFileUtil::CopyTextToClipboard(LPCTSTR lpszText) {
   if (!lpszText) lpszText = "";
   const size_t nBytes = strlen(lpszText) + 1;
@@ -482,7 +474,7 @@ BOOL CFileUtil::CopyTextToClipboard(LPCTSTR lpszText) {
   GlobalUnlock(hMem);
   // While someone else holds the clipboard nothing is replaced, and the block
   // that nobody took is freed.
-  if (!OpenClipboard(MainWindowHandle())) {
+  if (!OpenClipboard(AfxGetMainWnd()->GetSafeHwnd())) {
     GlobalFree(hMem);
     return FALSE;
   }

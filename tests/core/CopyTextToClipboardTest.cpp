@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include <afxwin.h>
 
 #include "FileUtil.h"
 #include "win/clipboard.h"
@@ -34,6 +37,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The application's main window, set as the program sets it.
 class CopyTextToClipboard : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -41,13 +45,24 @@ protected:
     wc.lpfnWndProc = MainProc;
     wc.lpszClassName = "CopyTextMain";
     RegisterClass(&wc);
-    m_main = CreateWindowEx(0, "CopyTextMain", "BrineFarrow", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                            nullptr, nullptr, nullptr);
-    SetActiveWindow(m_main);
+    m_main = CreateWindowEx(0, "CopyTextMain", "BrineFarrow", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                            nullptr);
+    m_mainWnd.Attach(m_main);
+    if (!AfxGetApp()) m_app = std::make_unique<CWinApp>("CopyTextTest");
+    m_oldMain = AfxGetApp()->m_pMainWnd;
+    AfxGetApp()->m_pMainWnd = &m_mainWnd;
   }
-  void TearDown() override { DestroyWindow(m_main); }
+  void TearDown() override {
+    AfxGetApp()->m_pMainWnd = m_oldMain;
+    m_app.reset();
+    m_mainWnd.Detach();
+    DestroyWindow(m_main);
+  }
   CFileUtil m_util;
   HWND m_main = nullptr;
+  CWnd m_mainWnd;
+  CWnd* m_oldMain = nullptr;
+  std::unique_ptr<CWinApp> m_app;
 };
 
 TEST_F(CopyTextToClipboard, TextReplacesTheContentsAndTheMainWindowOwnsIt) {
