@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +203,7 @@ public:
       case FO_RENAME: Rename(); break;
       default: return ERROR_INVALID_PARAMETER;
     }
+    m_progress.reset();
     m_op->fAnyOperationsAborted = m_aborted ? TRUE : FALSE;
     return m_result;
   }
@@ -211,6 +213,25 @@ private:
     std::string posix;
     std::string name;  // as the user sees it
   };
+
+  // ---- progress
+
+  void StartProgress(const char* caption, size_t total) {
+    if (!(m_flags & FOF_SILENT)) m_progress.reset(new FileProgress(caption, (int)total));
+  }
+  void Working(const std::string& name) {
+    if (m_progress) m_progress->SetItem(name);
+  }
+  void Done(size_t count) {
+    if (m_progress) m_progress->SetDone((int)count);
+  }
+  // The user pressed Cancel in the progress window: everything stops at the
+  // next item.
+  bool Stopped() {
+    if (!m_progress || !m_progress->Cancelled()) return false;
+    m_cancelled = m_aborted = true;
+    return true;
+  }
 
   // ---- questions and errors
 
@@ -325,9 +346,12 @@ private:
       Fail(sources[0].name, errno ? errno : EACCES);
       return;
     }
-    for (const Source& s : sources) {
+    StartProgress(move ? "移動しています..." : "コピーしています...", sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const Source& s = sources[i];
       const std::string target = into ? Child(dest, BaseName(s.posix)) : dest;
       if (!TransferTop(s, target, move) || m_cancelled) return;
+      Done(i + 1);
     }
   }
 
@@ -367,6 +391,8 @@ private:
   // the whole operation (a failure, or the user cancelled).
   bool Transfer(const std::string& source, std::string target, bool move, int depth) {
     const std::string shown = PosixNameToWin(BaseName(source));
+    if (Stopped()) return false;
+    Working(shown);
     if (depth > kMaxDepth) return Fail(shown, ELOOP);
     struct stat src, tgt;
     if (lstat(source.c_str(), &src) != 0) return Fail(shown, errno);
@@ -415,6 +441,8 @@ private:
   // free or a file to be replaced.
   bool Copy(const std::string& source, const struct stat& st, const std::string& target, int depth) {
     const std::string shown = PosixNameToWin(BaseName(source));
+    if (Stopped()) return false;
+    Working(shown);
     if (depth > kMaxDepth) return Fail(shown, ELOOP);
     int err = 0;
     if (S_ISREG(st.st_mode)) {
@@ -464,7 +492,12 @@ private:
       m_aborted = true;
       return;
     }
-    for (const Source& s : sources) {
+    StartProgress("削除しています...", sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const Source& s = sources[i];
+      if (Stopped()) return;
+      Working(s.name);
+      Done(i);
       if (toTrash) {
         int err;
         switch (MoveToTrash(s.posix, &err)) {
@@ -536,6 +569,7 @@ private:
 
   SHFILEOPSTRUCT* m_op;
   const FILEOP_FLAGS m_flags;
+  std::unique_ptr<FileProgress> m_progress;
   bool m_aborted = false;
   bool m_cancelled = false;
   int m_result = 0;

@@ -66,12 +66,15 @@ public:
     return false;
   }
 
+  // Counted strings end early at a NUL, as the C strings Windows hands out do.
   static std::string Ansi(const BYTE* p, size_t n) {
+    const void* nul = memchr(p, 0, n);
+    if (nul) n = static_cast<const BYTE*>(nul) - p;
     return NameFromArchive(std::string_view(reinterpret_cast<const char*>(p), n), false);
   }
   static std::string Wide(const BYTE* p, size_t units) {
-    std::u16string w(units, u'\0');
-    for (size_t i = 0; i < units; ++i) w[i] = (char16_t)(p[2 * i] | p[2 * i + 1] << 8);
+    std::u16string w;
+    for (size_t i = 0; i < units && (p[2 * i] | p[2 * i + 1]); ++i) w += (char16_t)(p[2 * i] | p[2 * i + 1] << 8);
     if (w.empty()) return std::string();
     int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
     if (n <= 0) return std::string();

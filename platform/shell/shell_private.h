@@ -43,6 +43,25 @@ enum class TrashResult { Moved, NoTrash, Failed };
 // when no trash can take it without copying; Failed with errno otherwise.
 TrashResult MoveToTrash(const std::string& posixPath, int* error);
 
+// The progress window of a file operation (fileprogress.cpp): it appears on
+// a thread of its own once the operation has run for a moment, and goes
+// with the object.
+class FileProgress {
+public:
+  FileProgress(const char* caption, int total);
+  ~FileProgress();
+  FileProgress(const FileProgress&) = delete;
+  FileProgress& operator=(const FileProgress&) = delete;
+  void SetItem(const std::string& name);
+  void SetDone(int done);  // of `total`
+  bool Cancelled() const;  // the user pressed Cancel
+
+  struct State;
+
+private:
+  State* m_state;
+};
+
 // ---------------------------------------------------------------------------
 // Icons (shellicons.cpp), in the order of the system image lists.
 enum ShellIcon {

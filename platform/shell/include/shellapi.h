@@ -110,7 +110,8 @@ typedef struct _SHFILEOPSTRUCTA {
 //   into itself; moves between file systems copy, then delete the source
 //   only when the whole copy succeeded;
 // - rename never replaces an existing item: it fails.
-// FOF_SILENT shows no progress window; FOF_NOERRORUI shows no error box.
+// A progress window with a Cancel button shows once the work has taken a
+// moment (not with FOF_SILENT); FOF_NOERRORUI shows no error box.
 // Returns 0 when every item that was not declined succeeded, else the
 // Windows error of the failure. fAnyOperationsAborted is TRUE when the user
 // declined or cancelled any part (the return value is then still 0).

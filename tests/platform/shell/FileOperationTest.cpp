@@ -248,6 +248,27 @@ TEST_F(FileOperationTest, FoldersMergeWhenTheUserAllowsIt) {
   EXPECT_FALSE(fs::exists(P("src/d/new.txt")));
 }
 
+TEST_F(FileOperationTest, CancelInTheProgressWindowStopsAtTheNextStep) {
+  WriteFileBytes(P("src/1.txt"), "new");
+  WriteFileBytes(P("src/2.txt"), "new");
+  WriteFileBytes(P("dest/1.txt"), "old");
+  // The question about 1.txt holds the copy until its progress window has
+  // appeared (on its own thread) and been cancelled.
+  HWND progress = nullptr;
+  m_script.OnMessageBox("ファイルの置き換えの確認", [&](HWND box) {
+    progress = bftest::WaitForWindow(bftest::WindowQuery("コピーしています..."));
+    if (progress) bftest::Click(progress, IDCANCEL);
+    bftest::Click(box, IDYES);
+  });
+  Result r = Operate(FO_COPY, {P("src/1.txt"), P("src/2.txt")}, P("dest"), 0);
+  ASSERT_NE(nullptr, progress);
+  EXPECT_EQ(0, r.code);
+  EXPECT_TRUE(r.aborted);
+  EXPECT_EQ("old", ReadFileBytes(P("dest/1.txt")));
+  EXPECT_FALSE(fs::exists(P("dest/2.txt")));
+  EXPECT_TRUE(bftest::WaitForWindowGone(progress)) << "the window goes with the operation";
+}
+
 TEST_F(FileOperationTest, WildcardsAndSeveralSourcesIntoANewFolder) {
   WriteFileBytes(P("src/a.txt"), "a");
   WriteFileBytes(P("src/b.TXT"), "b");
