@@ -49,13 +49,19 @@ RECT Header_ItemRect(const HeaderState* st, int i) {
   return rc;
 }
 
-int Header_FontHeight(HWND hwnd, HFONT font) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+// Without a font of its own a header writes in the GUI font, as the list
+// view does.
+HGDIOBJ Header_Font(const HeaderState* st) {
+  return st->font ? static_cast<HGDIOBJ>(st->font) : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+int Header_FontHeight(const HeaderState* st) {
+  HDC dc = GetDC(st->hwnd);
+  HGDIOBJ old = SelectObject(dc, Header_Font(st));
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
+  ReleaseDC(st->hwnd, dc);
   return tm.tmHeight;
 }
 
@@ -163,7 +169,7 @@ BOOL Header_Read(const HeaderState* st, int i, HDITEMA* out) {
 BOOL Header_Place(HeaderState* st, HDLAYOUT* layout) {
   if (!layout || !layout->prc || !layout->pwpos) return FALSE;
   DWORD style = StyleOf(st->hwnd);
-  int height = (style & HDS_HIDDEN) ? 0 : Header_FontHeight(st->hwnd, st->font) + 4;
+  int height = (style & HDS_HIDDEN) ? 0 : Header_FontHeight(st) + 4;
   RECT* rc = layout->prc;
   WINDOWPOS* wp = layout->pwpos;
   wp->hwnd = st->hwnd;
@@ -198,28 +204,26 @@ void Header_DrawItem(HeaderState* st, HDC hdc, const RECT& rc, const HeaderItem*
 }
 
 void Header_Paint(HeaderState* st) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(st->hwnd, &ps);
-  if (!hdc) return;
-  HGDIOBJ oldFont = SelectControlFont(hdc, st->font);
-  RECT client;
-  GetClientRect(st->hwnd, &client);
-  int right = 0;
-  for (int i = 0; i < Header_Count(st); ++i) {
-    RECT rc = Header_ItemRect(st, i);
-    right = rc.right;
-    if (rc.right <= rc.left) continue;
-    bool pressed = st->drag == HeaderDrag::Press && st->dragItem == i && st->pressedShown;
-    Header_DrawItem(st, hdc, rc, &st->items[static_cast<size_t>(i)], pressed);
-  }
-  // The space after the last title is one more blank button.
-  if (right < client.right) {
-    RECT rest = client;
-    rest.left = right;
-    Header_DrawItem(st, hdc, rest, nullptr, false);
-  }
-  RestoreFont(hdc, oldFont);
-  EndPaint(st->hwnd, &ps);
+  PaintControl(st->hwnd, [st](HDC hdc, const RECT&) {
+    HGDIOBJ oldFont = SelectObject(hdc, Header_Font(st));
+    RECT client;
+    GetClientRect(st->hwnd, &client);
+    int right = 0;
+    for (int i = 0; i < Header_Count(st); ++i) {
+      RECT rc = Header_ItemRect(st, i);
+      right = rc.right;
+      if (rc.right <= rc.left) continue;
+      bool pressed = st->drag == HeaderDrag::Press && st->dragItem == i && st->pressedShown;
+      Header_DrawItem(st, hdc, rc, &st->items[static_cast<size_t>(i)], pressed);
+    }
+    // The space after the last title is one more blank button.
+    if (right < client.right) {
+      RECT rest = client;
+      rest.left = right;
+      Header_DrawItem(st, hdc, rest, nullptr, false);
+    }
+    SelectObject(hdc, oldFont);
+  });
 }
 
 void Header_EndDrag(HeaderState* st) {

@@ -249,6 +249,14 @@ void LV_InvalidateRow(ListViewState* st, int i) {
   InvalidateRect(st->hwnd, &rc, TRUE);
 }
 
+// Row i and every row below it that shows.
+void LV_InvalidateFrom(ListViewState* st, int i) {
+  if (!st->redraw) return;
+  RECT rc = LV_Client(st);
+  rc.top = std::max<LONG>(LV_ItemsTop(st), LV_RowRect(st, std::max(i, st->top)).top);
+  if (rc.top < rc.bottom) InvalidateRect(st->hwnd, &rc, TRUE);
+}
+
 void LV_InvalidateItems(ListViewState* st) {
   if (!st->redraw) return;
   RECT rc = LV_Client(st);
@@ -592,7 +600,7 @@ int LV_Insert(ListViewState* st, const LVITEMA* in) {
     LV_Account(st, at, 0, state);
   }
   LV_UpdateScrollBars(st);
-  for (int k = at; k < LV_Count(st) && k < st->top + LV_PerPage(st) + 1; ++k) LV_InvalidateRow(st, std::max(k, st->top));
+  LV_InvalidateFrom(st, at);
   LV_NotifyItem(st, LVN_INSERTITEM, at, it->lParam);
   return at;
 }
@@ -772,15 +780,17 @@ void LV_MergeSort(std::vector<LvItem*>* v, Compare less) {
 // may read items by their index as it was before the sort.
 BOOL LV_Sort(ListViewState* st, PFNLVCOMPARE compare, LPARAM param) {
   if (!compare) return FALSE;
-  std::vector<LvItem*> order;
-  order.reserve(st->items.size());
-  for (auto& p : st->items) order.push_back(p.get());
+  std::vector<LvItem*> before;
+  before.reserve(st->items.size());
+  for (auto& p : st->items) before.push_back(p.get());
+  std::vector<LvItem*> order = before;
   const LvItem* focusItem = st->focus >= 0 ? st->items[static_cast<size_t>(st->focus)].get() : nullptr;
   const LvItem* markItem = st->mark >= 0 ? st->items[static_cast<size_t>(st->mark)].get() : nullptr;
   LV_MergeSort(&order, [&](const LvItem* a, const LvItem* b) { return compare(a->lParam, b->lParam, param) < 0; });
-  if (st->dead || order.size() != st->items.size()) return FALSE;
-  for (size_t k = 0; k < order.size(); ++k)
-    if (LV_Relocate(st, order[k], -1) < 0) return FALSE;  // the comparison changed the items
+  // A comparison that changed the items leaves them as it made them.
+  if (st->dead || before.size() != st->items.size()) return FALSE;
+  for (size_t k = 0; k < before.size(); ++k)
+    if (st->items[k].get() != before[k]) return FALSE;
   for (auto& p : st->items) p.release();
   for (size_t k = 0; k < order.size(); ++k) st->items[k].reset(order[k]);
   st->focus = focusItem ? LV_Relocate(st, focusItem, -1) : -1;
@@ -1098,22 +1108,20 @@ void LV_DrawGrid(ListViewState* st, HDC hdc, const RECT& client) {
 }
 
 void LV_Paint(ListViewState* st) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(st->hwnd, &ps);
-  if (!hdc) return;
-  HGDIOBJ oldFont = SelectObject(hdc, st->font ? static_cast<HGDIOBJ>(st->font) : GetStockObject(DEFAULT_GUI_FONT));
-  RECT client = LV_Client(st);
-  RECT area = ps.rcPaint;
-  area.top = std::max<LONG>(area.top, LV_ItemsTop(st));
-  LV_Fill(hdc, area, st->bk);
-  if (area.bottom > area.top && LV_Count(st) > 0) {
-    int first = st->top + (area.top - LV_ItemsTop(st)) / st->rowHeight;
-    int last = std::min(LV_Count(st) - 1, st->top + (area.bottom - 1 - LV_ItemsTop(st)) / st->rowHeight);
-    for (int i = first; i <= last && !st->dead && i < LV_Count(st); ++i) LV_DrawRow(st, hdc, i, client);
-  }
-  if (!st->dead && (st->exStyle & LVS_EX_GRIDLINES) && LV_IsReport(st)) LV_DrawGrid(st, hdc, client);
-  SelectObject(hdc, oldFont);
-  EndPaint(st->hwnd, &ps);
+  PaintControl(st->hwnd, [st](HDC hdc, const RECT& update) {
+    HGDIOBJ oldFont = SelectObject(hdc, st->font ? static_cast<HGDIOBJ>(st->font) : GetStockObject(DEFAULT_GUI_FONT));
+    RECT client = LV_Client(st);
+    RECT area = update;
+    area.top = std::max<LONG>(area.top, LV_ItemsTop(st));
+    LV_Fill(hdc, area, st->bk);
+    if (area.bottom > area.top && LV_Count(st) > 0) {
+      int first = st->top + (area.top - LV_ItemsTop(st)) / st->rowHeight;
+      int last = std::min(LV_Count(st) - 1, st->top + (area.bottom - 1 - LV_ItemsTop(st)) / st->rowHeight);
+      for (int i = first; i <= last && !st->dead && i < LV_Count(st); ++i) LV_DrawRow(st, hdc, i, client);
+    }
+    if (!st->dead && (st->exStyle & LVS_EX_GRIDLINES) && LV_IsReport(st)) LV_DrawGrid(st, hdc, client);
+    SelectObject(hdc, oldFont);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -1478,12 +1486,11 @@ LRESULT LV_Handle(ListViewState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
       LV_ScrollTo(st, st->top + (dy < 0 ? -rows : rows), st->xScroll + static_cast<int>(wParam));
       return TRUE;
     }
-    case LVM_REDRAWITEMS:
-      for (int i = std::max(0, static_cast<int>(wParam)); i <= static_cast<int>(lParam) && i < LV_Count(st); ++i) {
-        if (i >= st->top + LV_PerPage(st) + 1) break;
-        LV_InvalidateRow(st, std::max(i, st->top));
-      }
+    case LVM_REDRAWITEMS: {
+      int last = std::min(static_cast<int>(lParam), st->top + LV_PerPage(st));
+      for (int i = std::max(static_cast<int>(wParam), st->top); i <= last && i < LV_Count(st); ++i) LV_InvalidateRow(st, i);
       return TRUE;
+    }
     case LVM_UPDATE:
       LV_InvalidateRow(st, static_cast<int>(wParam));
       return TRUE;

@@ -383,6 +383,21 @@ TEST_F(ListViewTest, ParentMayDestroyTheListWhileItIsClicked) {
   EXPECT_FALSE(IsWindow(lv));
 }
 
+TEST_F(ListViewTest, SelectionGreysWithoutTheFocusOnlyWhenShownAlways) {
+  for (DWORD always : {0ul, static_cast<unsigned long>(LVS_SHOWSELALWAYS)}) {
+    SCOPED_TRACE(always ? "shown always" : "hidden");
+    MakeList(5, LVS_REPORT | always);
+    ClickRow(1);
+    EXPECT_EQ(std::vector<UINT>{NM_SETFOCUS}, Codes({NM_SETFOCUS, NM_KILLFOCUS}));
+    RECT label = ItemRect(1, LVIR_LABEL);
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), PixelOf(lv, label.right - 2, label.top + 1));
+    SetFocus(parent);
+    EXPECT_EQ(std::vector<UINT>{NM_KILLFOCUS}, Codes({NM_SETFOCUS, NM_KILLFOCUS}));
+    EXPECT_EQ(GetSysColor(always ? COLOR_BTNFACE : COLOR_WINDOW), PixelOf(lv, label.right - 2, label.top + 1));
+    DestroyWindow(lv);
+  }
+}
+
 // --- keyboard --------------------------------------------------------------
 
 TEST_F(ListViewTest, KeysMoveFocusAndSelectionAsWindowsDoes) {
@@ -804,6 +819,18 @@ TEST_F(ListViewTest, DraggingAHeaderDividerWidensTheColumn) {
   Pump();
   EXPECT_LT(ListView_GetColumnWidth(lv, 0), 100);
   EXPECT_EQ(std::vector<UINT>{HDN_DIVIDERDBLCLICK}, Codes({HDN_DIVIDERDBLCLICK}));
+}
+
+TEST_F(ListViewTest, GridLinesDivideColumnsAndRowsDownToTheBottom) {
+  MakeList(3, LVS_REPORT, LVS_EX_GRIDLINES);
+  RECT row = ItemRect(0);
+  int y = row.top + 3;
+  int below = ItemRect(2).bottom + 3 * RowHeight() + 2;
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(lv, 99, y));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(lv, 179, below));  // past the last item too
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(lv, 50, row.bottom - 1));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), PixelOf(lv, 50, row.bottom - 2));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), PixelOf(lv, 250, y));  // none right of the last column
 }
 
 // --- redraw, creation and the picture --------------------------------------
