@@ -281,36 +281,35 @@ BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
   return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
+// Cuts the bitmap into images, lets `adjust` change them, and appends
+// them; the index of the first, or -1.
+template <class Adjust>
+int ImageList_AddCut(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask, Adjust adjust) {
   auto il = ImageList_Lookup(himl);
   if (!il) return -1;
   std::vector<Image> added;
   if (!ImageList_FromBitmaps(*il.get(), hbmImage, hbmMask, &added)) return -1;
+  for (Image& im : added) adjust(*il.get(), im);
   std::lock_guard<std::mutex> g(il->lock);
   int first = static_cast<int>(il->images.size());
   for (Image& im : added) il->images.push_back(std::move(im));
   return first;
 }
 
+int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
+  return ImageList_AddCut(himl, hbmImage, hbmMask, [](const ImageList&, Image&) {});
+}
+
 int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
-  auto il = ImageList_Lookup(himl);
-  if (!il) return -1;
-  std::vector<Image> added;
-  if (!ImageList_FromBitmaps(*il.get(), hbmImage, nullptr, &added)) return -1;
   uint32_t key = bfwin::PixelFromColor(crMask);
-  if (il->Masked()) {
-    for (Image& im : added) {
-      for (size_t i = 0; i < im.px.size(); ++i)
-        if ((im.px[i] & 0xFFFFFF) == key) {
-          im.clear[i] = 1;
-          im.px[i] = 0;
-        }
-    }
-  }
-  std::lock_guard<std::mutex> g(il->lock);
-  int first = static_cast<int>(il->images.size());
-  for (Image& im : added) il->images.push_back(std::move(im));
-  return first;
+  return ImageList_AddCut(himl, hbmImage, nullptr, [key](const ImageList& il, Image& im) {
+    if (!il.Masked()) return;
+    for (size_t i = 0; i < im.px.size(); ++i)
+      if ((im.px[i] & 0xFFFFFF) == key) {
+        im.clear[i] = 1;
+        im.px[i] = 0;
+      }
+  });
 }
 
 BOOL ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask) {
