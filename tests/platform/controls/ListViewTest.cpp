@@ -3,10 +3,12 @@
 // with the program's comparison, display callbacks, scrolling, hit tests,
 // the header's columns and the picture it paints.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -900,9 +902,12 @@ TEST_F(ListViewTest, ReportViewPaintsHeaderRowsSelectionAndIcons) {
   ClickRow(1);
   Pump();
 
-  const char* path = "listview_report.png";
-  ASSERT_TRUE(bfwin::WriteWindowPng(lv, path));
-  bfwin::KRef<bfwin::Surface> png = bfwin::ReadPng(path);
+  const std::string dir = TEST_OUTPUT_DIR;
+  mkdir(dir.c_str(), 0755);
+  const std::string path = dir + "/listview-report.png";
+  std::remove(path.c_str());
+  ASSERT_TRUE(bfwin::WriteWindowPng(lv, path.c_str()));
+  bfwin::KRef<bfwin::Surface> png = bfwin::ReadPng(path.c_str());
   ASSERT_TRUE(png);
   RECT wr;
   GetWindowRect(lv, &wr);
