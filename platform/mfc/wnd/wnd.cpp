@@ -311,7 +311,15 @@ LRESULT CWnd::Default() {
   return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
-const MSG* CWnd::GetCurrentMessage() { return &State().current; }
+const MSG* CWnd::GetCurrentMessage() {
+  thread_local MSG msg;
+  msg = State().current;
+  msg.time = static_cast<DWORD>(::GetMessageTime());
+  DWORD pos = ::GetMessagePos();
+  msg.pt.x = GET_X_LPARAM(pos);
+  msg.pt.y = GET_Y_LPARAM(pos);
+  return &msg;
+}
 
 BOOL CWnd::PreTranslateMessage(MSG* pMsg) { return FALSE; }
 

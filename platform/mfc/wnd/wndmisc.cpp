@@ -135,15 +135,13 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   return ModifyStyleEx(m_hWnd, dwRemove, dwAdd, nFlags);
 }
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  // The special insert-after values (wndTop, wndTopMost...) are handles in
-  // disguise, so the pointer is read as one.
-  HWND hWndInsertAfter =
-      pWndInsertAfter == nullptr ? nullptr
-      : reinterpret_cast<UINT_PTR>(pWndInsertAfter) <= 0xFFFF || reinterpret_cast<INT_PTR>(pWndInsertAfter) < 0
-          ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
-          : pWndInsertAfter->m_hWnd;
-  return ::SetWindowPos(m_hWnd, hWndInsertAfter, x, y, cx, cy, nFlags);
+  return ::SetWindowPos(m_hWnd, SafeHwndOf(pWndInsertAfter), x, y, cx, cy, nFlags);
 }
 
 void CWnd::ClientToScreen(LPRECT lpRect) const {

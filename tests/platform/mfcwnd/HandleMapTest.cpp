@@ -178,6 +178,15 @@ TEST_F(HandleMapTest, ModifyStyleChangesOnlyTheGivenBits) {
   EXPECT_TRUE(wnd.GetExStyle() & WS_EX_TOOLWINDOW);
 }
 
+TEST_F(HandleMapTest, SetWindowPosTakesTheZOrderPlacesAsWindows) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "z", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr));
+  ASSERT_TRUE(wnd.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_TRUE(wnd.GetExStyle() & WS_EX_TOPMOST);
+  ASSERT_TRUE(wnd.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_FALSE(wnd.GetExStyle() & WS_EX_TOPMOST);
+}
+
 TEST_F(HandleMapTest, CenterWindowCentresAChildInItsParent) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));

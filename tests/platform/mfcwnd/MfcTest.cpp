@@ -10,6 +10,7 @@
 class CTestApp : public CWinApp {
 public:
   CTestApp() : CWinApp("MfcWndTest") {}
+  BOOL InitInstance() override { return mfctest::g_initInstance ? mfctest::g_initInstance() : TRUE; }
 
 protected:
   afx_msg void OnHelpCommand() { mfctest::g_appHelpCommands++; }
@@ -26,6 +27,7 @@ namespace mfctest {
 
 int g_plainMessages = 0;
 std::atomic<int> g_appHelpCommands{0};
+std::function<BOOL()> g_initInstance;
 
 void CallLog::Add(const char* format, ...) {
   char text[256];

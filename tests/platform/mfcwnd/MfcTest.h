@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ extern int g_plainMessages;
 
 // Commands that reached the test application's map.
 extern std::atomic<int> g_appHelpCommands;
+// What the test application's InitInstance does (TRUE when empty).
+extern std::function<BOOL()> g_initInstance;
 
 // Destroys what a test left open and frees the thread's temporary objects.
 class MfcTest : public ::testing::Test {

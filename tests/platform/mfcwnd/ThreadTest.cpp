@@ -175,3 +175,36 @@ TEST_F(ThreadTest, UserInterfaceThreadRunsItsLoopUntilItsMainWindowGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own start: AfxWinMain runs the application object on the
+// main thread until its main window goes.
+class CClosingWnd : public CWnd {
+protected:
+  void PostNcDestroy() override { delete this; }
+};
+
+TEST_F(ThreadTest, AfxWinMainRunsTheApplicationUntilItsMainWindowGoes) {
+  g_initInstance = [] {
+    auto* pWnd = new CClosingWnd;
+    if (!pWnd->CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr)) return FALSE;
+    AfxGetApp()->m_pMainWnd = pWnd;
+    pWnd->PostMessage(WM_CLOSE);
+    return TRUE;
+  };
+  char cmdLine[] = "";
+  EXPECT_EQ(AfxWinMain(nullptr, nullptr, cmdLine, SW_SHOWNORMAL), 0);
+  EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+  EXPECT_EQ(AfxGetApp()->m_lpCmdLine, cmdLine);
+
+  // InitInstance FALSE: no loop at all, so a waiting message stays.
+  g_initInstance = [] { return FALSE; };
+  ::PostThreadMessage(::GetCurrentThreadId(), WM_APP + 9, 0, 0);
+  EXPECT_EQ(AfxWinMain(nullptr, nullptr, cmdLine, SW_SHOWNORMAL), 0);
+  MSG msg;
+  EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_APP + 9, WM_APP + 9, PM_REMOVE));
+  g_initInstance = nullptr;
+}
+
+}  // namespace

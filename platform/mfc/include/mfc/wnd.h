@@ -35,15 +35,7 @@ class CListBox;
 
 // RunModalLoop flags.
 #define MLF_NOIDLEMSG 0x0001   // no WM_ENTERIDLE to the owner
-#define MLF_NOKICKIDLE 0x0002  // no WM_KICKIDLE to the window
 #define MLF_SHOWONIDLE 0x0004  // show the window when the queue first runs dry
-
-// Sent to a window in a modal loop whenever the queue runs dry; wParam is
-// MSGF_DIALOGBOX, lParam the idle count. Nonzero asks for more idle calls.
-#define WM_KICKIDLE 0x036A
-#ifndef MSGF_DIALOGBOX
-#define MSGF_DIALOGBOX 0
-#endif
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -54,6 +46,12 @@ public:
   ~CWnd() override;
 
   HWND m_hWnd = nullptr;
+
+  // The places SetWindowPos can put a window in the z-order.
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
 
   operator HWND() const { return GetSafeHwnd(); }
   HWND GetSafeHwnd() const { return SafeHwndOf(bfmfc::OpaqueThis(this)); }
@@ -102,7 +100,8 @@ public:
   }
   LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // The message this thread is handling now, for handlers that need its
-  // raw parameters.
+  // raw parameters, with the time and pointer position of the last
+  // message taken from the queue.
   static const MSG* GetCurrentMessage();
 
   // ---- Modal loops
@@ -347,6 +346,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  explicit CWnd(HWND hWndSpecial) : m_hWnd(hWndSpecial) {}
   friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
   friend struct BfWndAccess;
   // Puts AfxWndProc in front of the window's procedure.
