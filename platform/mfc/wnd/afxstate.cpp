@@ -13,46 +13,58 @@ void FreeAll(Map& map, Release release) {
   map.clear();
 }
 
+// Frees the wrappers whose handle no longer names anything.
+template <class Map, class Alive, class Release>
+void FreeDead(Map& map, Alive alive, Release release) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (alive(it->first)) {
+      ++it;
+      continue;
+    }
+    release(it->second);
+    delete it->second;
+    it = map.erase(it);
+  }
+}
+
 void ReleaseGdi(CGdiObject* p) { p->m_hObject = nullptr; }
 void ReleaseDc(CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; }
 void ReleaseMenu(CMenu* p) { p->m_hMenu = nullptr; }
 void ReleaseWnd(CWnd* p) { p->m_hWnd = nullptr; }
 
-}  // namespace
+bool WindowAlive(HWND h) { return ::IsWindow(h) != FALSE; }
+bool DcAlive(HDC h) { return ::GetObjectType(h) != 0; }
+bool GdiObjectAlive(HGDIOBJ h) { return ::GetObjectType(h) != 0; }
+bool MenuAlive(HMENU h) { return ::IsMenu(h) != FALSE; }
 
-void FreeRetired(std::vector<CWnd*>& retired) {
-  for (CWnd* p : retired) {
-    ReleaseWnd(p);
-    delete p;
-  }
-  retired.clear();
-}
+}  // namespace
 
 TempMaps::~TempMaps() {
   FreeAll(wnds, ReleaseWnd);
-  FreeRetired(retiredWnds);
+  for (CWnd* p : retiredWnds) {
+    ReleaseWnd(p);
+    delete p;
+  }
   FreeAll(dcs, ReleaseDc);
   FreeAll(gdi, ReleaseGdi);
   FreeAll(menus, ReleaseMenu);
 }
 
 void TempMaps::FreeIdle() {
-  // A wrapper of a live window stays, so a pointer to it stays good as long
-  // as the window does; DC and drawing-object wrappers live until idle time,
-  // as in MFC.
-  for (auto it = wnds.begin(); it != wnds.end();) {
-    if (::IsWindow(it->first)) {
-      ++it;
-      continue;
-    }
-    ReleaseWnd(it->second);
-    delete it->second;
-    it = wnds.erase(it);
-  }
-  FreeRetired(retiredWnds);
-  FreeAll(dcs, ReleaseDc);
-  FreeAll(gdi, ReleaseGdi);
-  FreeAll(menus, ReleaseMenu);
+  // Only wrappers of handles that are gone: a pointer FromHandle gave stays
+  // good as long as its handle lives. (MFC frees them all at idle time, but
+  // never inside a modal dialog's loop, where a dialog-based program spends
+  // its whole life.)
+  FreeDead(wnds, WindowAlive, ReleaseWnd);
+  std::erase_if(retiredWnds, [](CWnd* p) {
+    if (WindowAlive(p->m_hWnd)) return false;
+    ReleaseWnd(p);
+    delete p;
+    return true;
+  });
+  FreeDead(dcs, DcAlive, ReleaseDc);
+  FreeDead(gdi, GdiObjectAlive, ReleaseGdi);
+  FreeDead(menus, MenuAlive, ReleaseMenu);
 }
 
 PermanentMap<HWND, CWnd>& PermanentWnds() {

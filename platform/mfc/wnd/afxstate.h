@@ -54,16 +54,15 @@ T* TemporaryFor(std::unordered_map<H, T*>& temps, H h, Make make) {
 }
 
 // Wrappers made by FromHandle for handles without a permanent object. The
-// thread frees the window wrappers whose window is gone, and the DC and
-// drawing-object wrappers, when it is idle with no message handler on its
-// stack (DeleteTempMap); whatever is left goes when the thread ends.
+// thread frees those whose handle is gone when it is idle with no message
+// handler on its stack (DeleteTempMap); the rest go when the thread ends.
 struct TempMaps {
   std::unordered_map<HWND, CWnd*> wnds;
   std::unordered_map<HDC, CDC*> dcs;
   std::unordered_map<HGDIOBJ, CGdiObject*> gdi;
   std::unordered_map<HMENU, CMenu*> menus;
   // Window wrappers replaced by one of a more specific class; they stay
-  // valid until idle time like any other temporary.
+  // valid as long as their window, like any other temporary.
   std::vector<CWnd*> retiredWnds;
   ~TempMaps();
   void FreeIdle();

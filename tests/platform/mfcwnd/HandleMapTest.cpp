@@ -130,9 +130,24 @@ TEST_F(HandleMapTest, ObjectDestroysTheWindowItOwns) {
   EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), nullptr);
 }
 
-TEST_F(HandleMapTest, TemporaryObjectOfADestroyedWindowGoesAtIdle) {
+// A dialog-based program keeps pointers from FromHandle across messages
+// (MFC never frees them inside a modal dialog's loop): idle time frees only
+// wrappers whose handle is gone.
+TEST_F(HandleMapTest, TemporaryObjectsLiveAsLongAsTheirHandle) {
   HWND hWnd = CreatePlainWindow();
-  CWnd::FromHandle(hWnd);
+  CWnd* pWnd = CWnd::FromHandle(hWnd);
+  HDC hdc = ::GetDC(hWnd);
+  CDC* pDC = CDC::FromHandle(hdc);
+  HMENU hMenu = ::CreatePopupMenu();
+  CMenu* pMenu = CMenu::FromHandle(hMenu);
+  CWnd::DeleteTempMap();
+  EXPECT_EQ(CWnd::FromHandle(hWnd), pWnd);
+  EXPECT_EQ(CDC::FromHandle(hdc), pDC);
+  EXPECT_EQ(CMenu::FromHandle(hMenu), pMenu);
+  EXPECT_EQ(pWnd->m_hWnd, hWnd);
+
+  ::ReleaseDC(hWnd, hdc);
+  ::DestroyMenu(hMenu);
   ::DestroyWindow(hWnd);
   CWnd::DeleteTempMap();
   // A new window may get the old handle; its wrapper must wrap it afresh.

@@ -1,7 +1,8 @@
 // Drawing objects and device contexts of the framework: thin owners of the
 // GDI handles. FromHandle gives the object that owns the handle, else a
-// temporary wrapper that the thread frees at its next idle time, as MFC
-// does; a temporary never deletes the handle.
+// temporary wrapper that lives as long as the handle (the thread frees it
+// at an idle time after the handle is gone); a temporary never deletes the
+// handle.
 #pragma once
 
 #include "mfc/nullthis.h"

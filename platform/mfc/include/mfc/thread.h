@@ -39,7 +39,8 @@ public:
   virtual BOOL PumpMessage();
   // Called while the queue is empty with a count that starts at 0 after
   // each message; FALSE when no more idle work is wanted. Count 1 frees the
-  // thread's temporary window and drawing-object wrappers.
+  // thread's temporary wrappers of windows, DCs, drawing objects and menus
+  // that are gone.
   virtual BOOL OnIdle(LONG lCount);
   virtual BOOL IsIdleMessage(MSG* pMsg);
   virtual int ExitInstance();

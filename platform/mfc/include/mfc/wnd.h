@@ -62,8 +62,8 @@ public:
   // ---- Handle map
   static CWnd* FromHandle(HWND hWnd);
   static CWnd* FromHandlePermanent(HWND hWnd);
-  // Frees this thread's temporary objects (windows, DCs, drawing objects);
-  // the thread's idle time does it.
+  // Frees this thread's temporary objects (windows, DCs, drawing objects,
+  // menus) whose handle is gone; the thread's idle time does it.
   static void DeleteTempMap();
   // Makes this object the window's permanent CWnd without subclassing it.
   BOOL Attach(HWND hWndNew);
