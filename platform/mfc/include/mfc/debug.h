@@ -14,8 +14,8 @@ void AfxTrace(LPCTSTR lpszFormat, ...);
 #else
 #define ASSERT(f) ((void)0)
 #define VERIFY(f) ((void)(f))
-#define TRACE(...)                    \
-  do {                                \
+#define TRACE(...) \
+  do {             \
     if (false) AfxTrace(__VA_ARGS__); \
   } while (0)
 #endif

@@ -21,14 +21,8 @@ public:
 
   CString& operator=(const CString&) = default;
   CString& operator=(CString&&) noexcept = default;
-  CString& operator=(LPCTSTR psz) {
-    m_str.assign(psz ? psz : "");
-    return *this;
-  }
-  CString& operator=(TCHAR ch) {
-    m_str.assign(1, ch);
-    return *this;
-  }
+  CString& operator=(LPCTSTR psz) { m_str.assign(psz ? psz : ""); return *this; }
+  CString& operator=(TCHAR ch) { m_str.assign(1, ch); return *this; }
   CString& operator=(const unsigned char* psz) { return *this = reinterpret_cast<LPCTSTR>(psz); }
 
   int GetLength() const { return static_cast<int>(m_str.size()); }
@@ -43,41 +37,15 @@ public:
 
   operator LPCTSTR() const { return m_str.c_str(); }
 
-  CString& operator+=(const CString& s) {
-    m_str += s.m_str;
-    return *this;
-  }
-  CString& operator+=(LPCTSTR psz) {
-    if (psz) m_str += psz;
-    return *this;
-  }
-  CString& operator+=(TCHAR ch) {
-    m_str += ch;
-    return *this;
-  }
+  CString& operator+=(const CString& s) { m_str += s.m_str; return *this; }
+  CString& operator+=(LPCTSTR psz) { if (psz) m_str += psz; return *this; }
+  CString& operator+=(TCHAR ch) { m_str += ch; return *this; }
 
-  friend CString operator+(CString a, const CString& b) {
-    a += b;
-    return a;
-  }
-  friend CString operator+(CString a, LPCTSTR b) {
-    a += b;
-    return a;
-  }
-  friend CString operator+(LPCTSTR a, const CString& b) {
-    CString s(a);
-    s += b;
-    return s;
-  }
-  friend CString operator+(CString a, TCHAR b) {
-    a += b;
-    return a;
-  }
-  friend CString operator+(TCHAR a, const CString& b) {
-    CString s(a);
-    s += b;
-    return s;
-  }
+  friend CString operator+(CString a, const CString& b) { a += b; return a; }
+  friend CString operator+(CString a, LPCTSTR b) { a += b; return a; }
+  friend CString operator+(LPCTSTR a, const CString& b) { CString s(a); s += b; return s; }
+  friend CString operator+(CString a, TCHAR b) { a += b; return a; }
+  friend CString operator+(TCHAR a, const CString& b) { CString s(a); s += b; return s; }
 
   // Byte order, as strcmp; CompareNoCase folds ASCII letters only, so
   // multibyte text compares by its bytes.
@@ -117,18 +85,9 @@ public:
   void TrimRight();
   void TrimRight(TCHAR chTarget);
   void TrimRight(LPCTSTR lpszTargets);
-  void Trim() {
-    TrimRight();
-    TrimLeft();
-  }
-  void Trim(TCHAR chTarget) {
-    TrimRight(chTarget);
-    TrimLeft(chTarget);
-  }
-  void Trim(LPCTSTR lpszTargets) {
-    TrimRight(lpszTargets);
-    TrimLeft(lpszTargets);
-  }
+  void Trim() { TrimRight(); TrimLeft(); }
+  void Trim(TCHAR chTarget) { TrimRight(chTarget); TrimLeft(chTarget); }
+  void Trim(LPCTSTR lpszTargets) { TrimRight(lpszTargets); TrimLeft(lpszTargets); }
 
   // Byte indexes, -1 when absent.
   int Find(TCHAR ch) const { return Find(ch, 0); }
