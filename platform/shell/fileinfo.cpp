@@ -67,7 +67,6 @@ const char kFolderType[] = "ファイル フォルダ";
 const char kSystemFolderType[] = "システム フォルダ";
 const char kApplicationType[] = "アプリケーション";
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
 // What the answer is about.
@@ -90,9 +89,7 @@ std::string LastComponent(const std::string& winPath) {
 std::string ExtensionOf(const std::string& name) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::string();
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = LowerAscii(c);
-  return ext;
+  return shell::Lower(name.substr(dot));
 }
 
 void DescribeFile(const std::string& name, Item* item) {
@@ -211,14 +208,6 @@ bool DescribePath(const std::string& winPath, Item* item) {
   return true;
 }
 
-// Copies text into a fixed field, cut at a character boundary.
-void CopyField(const std::string& text, char* field, size_t size) {
-  size_t n = text.size() < size ? text.size() : size - 1;
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
 }  // namespace
 }  // namespace bfwin
 
@@ -245,8 +234,8 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi
 
   const bool small = uFlags & SHGFI_SMALLICON;
   const ShellIcon icon = (item.icon == kIconFolder && (uFlags & SHGFI_OPENICON)) ? kIconFolderOpen : item.icon;
-  if (uFlags & SHGFI_DISPLAYNAME) CopyField(item.displayName, psfi->szDisplayName, sizeof psfi->szDisplayName);
-  if (uFlags & SHGFI_TYPENAME) CopyField(item.typeName, psfi->szTypeName, sizeof psfi->szTypeName);
+  if (uFlags & SHGFI_DISPLAYNAME) shell::CopyCut(item.displayName, psfi->szDisplayName, sizeof psfi->szDisplayName);
+  if (uFlags & SHGFI_TYPENAME) shell::CopyCut(item.typeName, psfi->szTypeName, sizeof psfi->szTypeName);
   if (uFlags & (SHGFI_ICON | SHGFI_SYSICONINDEX)) psfi->iIcon = icon;
   if (uFlags & SHGFI_ICON) {
     psfi->hIcon = NewShellIcon(icon, small);

@@ -80,16 +80,9 @@ const char* ReasonOf(int fault) {
 const int kMaxDepth = 4096;
 const int kMaxCopyNames = 10000;
 
-std::string Parent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-std::string Child(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-bool IsDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+using shell::Child;
+using shell::IsDots;
+using shell::Parent;
 
 std::vector<std::string> Children(const std::string& folder, int* error) {
   std::vector<std::string> names;
@@ -349,7 +342,7 @@ private:
     StartProgress(move ? "移動しています..." : "コピーしています...", sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
       const Source& s = sources[i];
-      const std::string target = into ? Child(dest, BaseName(s.posix)) : dest;
+      const std::string target = into ? Child(dest, shell::Leaf(s.posix)) : dest;
       if (!TransferTop(s, target, move) || m_cancelled) return;
       Done(i + 1);
     }
@@ -366,7 +359,7 @@ private:
     if (S_ISDIR(src.st_mode)) {
       const std::string from = RealPath(s.posix), toParent = RealPath(Parent(target));
       if (from.empty() || toParent.empty()) return Fail(s.name, errno);
-      const std::string to = Child(toParent, BaseName(target));
+      const std::string to = Child(toParent, shell::Leaf(target));
       if (to.compare(0, from.size() + 1, from + "/") == 0) return Fail(s.name, kFaultDestInsideSource);
     }
     return Transfer(s.posix, target, move, 0);
@@ -374,7 +367,7 @@ private:
 
   // "コピー ～ name", "コピー (2) ～ name"... the first free one in the target's folder.
   bool FreeCopyName(std::string* target) {
-    const std::string folder = Parent(*target), name = BaseName(*target);
+    const std::string folder = Parent(*target), name = shell::Leaf(*target);
     for (int n = 1; n <= kMaxCopyNames; ++n) {
       const std::string candidate =
           Child(folder, (n == 1 ? std::string("コピー ～ ") : "コピー (" + std::to_string(n) + ") ～ ") + name);
@@ -390,7 +383,7 @@ private:
   // One item to its target, asking about a name that is taken. False stops
   // the whole operation (a failure, or the user cancelled).
   bool Transfer(const std::string& source, std::string target, bool move, int depth) {
-    const std::string shown = PosixNameToWin(BaseName(source));
+    const std::string shown = PosixNameToWin(shell::Leaf(source));
     if (Stopped()) return false;
     Working(shown);
     if (depth > kMaxDepth) return Fail(shown, ELOOP);
@@ -430,7 +423,7 @@ private:
   bool Merge(const std::string& source, const std::string& target, bool move, int depth) {
     int err;
     const std::vector<std::string> names = Children(source, &err);
-    if (err != 0) return Fail(PosixNameToWin(BaseName(source)), err);
+    if (err != 0) return Fail(PosixNameToWin(shell::Leaf(source)), err);
     for (const std::string& n : names)
       if (!Transfer(Child(source, n), Child(target, n), move, depth + 1)) return false;
     if (move) rmdir(source.c_str());  // stays when the user kept something in it
@@ -440,7 +433,7 @@ private:
   // A copy of a file, a link (as a link) or a folder tree to a target that is
   // free or a file to be replaced.
   bool Copy(const std::string& source, const struct stat& st, const std::string& target, int depth) {
-    const std::string shown = PosixNameToWin(BaseName(source));
+    const std::string shown = PosixNameToWin(shell::Leaf(source));
     if (Stopped()) return false;
     Working(shown);
     if (depth > kMaxDepth) return Fail(shown, ELOOP);

@@ -22,13 +22,7 @@ const char kKeepOpenScript[] = "\"$@\"; exec \"${SHELL:-/bin/sh}\"";
 const char kMyDocumentsFolder[] = "::{450D8FBA-AD25-11D0-98A8-0800361B1103}";
 const char kMyComputerFolder[] = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
+using shell::Lower;
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const size_t n = strlen(prefix);
@@ -100,16 +94,6 @@ DWORD ExplorerTarget(const std::string& parameters, std::vector<std::string>* ar
   return error;
 }
 
-// A Windows path as the POSIX path a Linux program understands; any other
-// argument stays as it is.
-std::string ArgumentForLinux(const std::string& arg) {
-  std::string posix;
-  if (arg.size() >= 3 && arg[1] == ':' && (arg[2] == '\\' || arg[2] == '/') &&
-      ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z')) && WinToPosix(arg.c_str(), &posix))
-    return posix;
-  return arg;
-}
-
 // "/K command line" (or "/C"): the program and its arguments, split as
 // Windows splits them.
 DWORD CommandPromptTarget(const std::string& parameters, std::vector<std::string>* args) {
@@ -126,7 +110,7 @@ DWORD CommandPromptTarget(const std::string& parameters, std::vector<std::string
     if (error != ERROR_SUCCESS) return error;
     words[0] = posix;
   }
-  for (size_t i = 1; i < words.size(); ++i) words[i] = ArgumentForLinux(words[i]);
+  for (size_t i = 1; i < words.size(); ++i) words[i] = shell::ArgumentForLinux(words[i]);
   *args = words;
   return ERROR_SUCCESS;
 }
@@ -237,7 +221,7 @@ bool RecogniseOutsideProgram(const char* program, const char* parameters, Outsid
   } else if (IsAnyOf(name, {"iexplore.exe", "iexplore"})) {
     *which = OutsideProgram::Browser;
     const std::string url = OneItem(params);
-    if (!url.empty()) args->push_back(ArgumentForLinux(url));
+    if (!url.empty()) args->push_back(shell::ArgumentForLinux(url));
   } else {
     return false;
   }

@@ -131,4 +131,21 @@ bool LoadLinkFile(const std::string& winPath, LinkTarget* out);
 // A new shell link object (shelllink.cpp), asked for riid.
 HRESULT CreateShellLink(REFIID riid, void** ppv);
 
+// ---------------------------------------------------------------------------
+// Small helpers (shellutil.cpp).
+namespace shell {
+
+// POSIX path parts: the folder ("/" for "/x"), the last name, a name in a folder.
+std::string Parent(const std::string& path);
+std::string Leaf(const std::string& path);
+std::string Child(const std::string& folder, const std::string& name);
+bool IsDots(const char* name);  // "." or ".."
+std::string Lower(std::string s);  // ASCII letters only, so UTF-8 passes unchanged
+// Text into a caller's buffer of `size` bytes, cut at a character boundary.
+void CopyCut(const std::string& text, char* buffer, size_t size);
+// A Windows drive path ("X:\...") as the POSIX path a Linux program
+// understands; any other argument stays as it is.
+std::string ArgumentForLinux(const std::string& arg);
+
+}  // namespace shell
 }  // namespace bfwin

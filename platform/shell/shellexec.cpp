@@ -1,6 +1,7 @@
 // ShellExecute and ShellExecuteEx: documents, folders and URLs through the
 // desktop's default program, Linux programs run directly, and the Windows
 // programs of win/outside.h through their counterparts.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -19,17 +20,7 @@ namespace {
 
 const INT_PTR kStarted = 42;  // any value above 32 means success; Windows gives 42
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (LowerAscii(*a) != LowerAscii(*b)) return false;
-  return *a == *b;
-}
-
-bool IsOpenVerb(const char* verb) {
-  return !verb || !*verb || EqualNoCase(verb, "open") || EqualNoCase(verb, "explore");
-}
+bool IsOpenVerb(const char* verb) { return !verb || !*verb || !strcasecmp(verb, "open") || !strcasecmp(verb, "explore"); }
 
 bool IsUrl(const char* file) {
   static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
@@ -76,10 +67,7 @@ std::vector<std::string> LinuxArguments(const char* parameters) {
   if (!parameters || !*parameters) return args;
   args = ParseCommandLine((std::string("x ") + parameters).c_str());
   args.erase(args.begin());
-  for (std::string& a : args) {
-    std::string posix;
-    if (a.size() >= 3 && a[1] == ':' && (a[2] == '\\' || a[2] == '/') && WinToPosix(a.c_str(), &posix)) a = posix;
-  }
+  for (std::string& a : args) a = shell::ArgumentForLinux(a);
   return args;
 }
 

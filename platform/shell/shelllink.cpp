@@ -20,12 +20,7 @@ namespace {
 const size_t kMaxLinkFile = 1 << 20;
 
 // Cut at a character boundary, as every string getter of the layer does.
-void CopyOut(const std::string& text, LPSTR buffer, int cch) {
-  size_t n = text.size() < (size_t)cch ? text.size() : (size_t)cch - 1;
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
+void CopyOut(const std::string& text, LPSTR buffer, int cch) { shell::CopyCut(text, buffer, (size_t)cch); }
 
 std::string FolderOf(const std::string& winPath) {
   size_t slash = winPath.find_last_of("\\/");

@@ -32,12 +32,7 @@ struct Trash {
   std::string base;  // Path= is relative to this; empty: absolute
 };
 
-std::string Parent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+using shell::Parent;
 
 // A folder of our own inside a trash: there, a real folder (not a link), ours.
 bool EnsurePrivateFolder(const std::string& path) {
@@ -147,7 +142,7 @@ int MoveInto(const Trash& trash, const std::string& absolute, const std::string&
   strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   const std::string record = "[Trash Info]\nPath=" + UrlEncoded(recorded) + "\nDeletionDate=" + date + "\n";
 
-  const std::string name = BaseName(absolute);
+  const std::string name = shell::Leaf(absolute);
   for (int n = 1; n <= kMaxNameTries; ++n) {
     const std::string candidate = Candidate(name, n);
     const std::string infoPath = info + "/" + candidate + ".trashinfo";
@@ -198,7 +193,7 @@ TrashResult MoveToTrash(const std::string& posixPath, int* error) {
     return TrashResult::Failed;
   }
   const std::string folder = real;
-  const std::string absolute = (folder == "/" ? "" : folder) + "/" + BaseName(posixPath);
+  const std::string absolute = (folder == "/" ? "" : folder) + "/" + shell::Leaf(posixPath);
 
   Trash trash;
   if (!(HomeTrash(&trash) && DeviceOf(XdgDataHome()) == item.st_dev) && !TopTrash(TopOfFileSystem(folder), true, &trash))

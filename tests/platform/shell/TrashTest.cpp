@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cctype>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include <objbase.h>
@@ -50,14 +50,23 @@ std::string UrlDecoded(const std::string& s) {
   return out;
 }
 
-// The record's Path= value, after checking the record's whole form.
+// The record's Path= value, after checking the record's whole form:
+// "[Trash Info]", Path= in %XX form, DeletionDate=YYYY-MM-DDThh:mm:ss.
 std::string RecordedPath(const std::string& infoFile) {
   const std::string info = ReadFileBytes(infoFile);
-  std::smatch m;
-  static const std::regex kForm(
-      "\\[Trash Info\\]\nPath=([A-Za-z0-9/%._~-]+)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-  if (!std::regex_match(info, m, kForm)) return "(malformed: " + info + ")";
-  return UrlDecoded(m[1]);
+  const std::string malformed = "(malformed: " + info + ")";
+  const std::string head = "[Trash Info]\nPath=";
+  const size_t dateLine = info.find("\nDeletionDate=");
+  if (info.compare(0, head.size(), head) != 0 || dateLine == std::string::npos) return malformed;
+  const std::string path = info.substr(head.size(), dateLine - head.size());
+  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/%._~-") != std::string::npos)
+    return malformed;
+  const std::string date = info.substr(dateLine + 14);
+  static const char kForm[] = "0000-00-00T00:00:00\n";
+  if (date.size() != sizeof kForm - 1) return malformed;
+  for (size_t i = 0; i < date.size(); ++i)
+    if (kForm[i] == '0' ? !isdigit(static_cast<unsigned char>(date[i])) : date[i] != kForm[i]) return malformed;
+  return UrlDecoded(path);
 }
 
 std::string RealPath(const std::string& p) { return fs::canonical(p).string(); }
