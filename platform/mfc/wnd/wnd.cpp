@@ -118,13 +118,13 @@ BOOL CWnd::Attach(HWND hWndNew) {
   if (!hWndNew || m_hWnd) return FALSE;
   m_hWnd = hWndNew;
   PermanentWnds().Add(hWndNew, this);
-  // A temporary wrapper made earlier on this thread gives way to us.
-  auto& temps = State().temps.wnds;
-  auto it = temps.find(hWndNew);
-  if (it != temps.end()) {
-    it->second->m_hWnd = nullptr;
-    delete it->second;
-    temps.erase(it);
+  // A temporary wrapper made earlier on this thread gives way to us; it
+  // stays usable as long as the window, for whoever still holds it.
+  TempMaps& temps = State().temps;
+  auto it = temps.wnds.find(hWndNew);
+  if (it != temps.wnds.end()) {
+    temps.retiredWnds.push_back(it->second);
+    temps.wnds.erase(it);
   }
   return TRUE;
 }

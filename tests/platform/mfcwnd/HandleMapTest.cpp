@@ -31,6 +31,7 @@ TEST_F(HandleMapTest, AttachMakesTheObjectPermanentUntilDetach) {
   ASSERT_TRUE(wnd.Attach(hWnd));
   EXPECT_EQ(CWnd::FromHandle(hWnd), &wnd);
   EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), &wnd);
+  EXPECT_EQ(pTemp->m_hWnd, hWnd) << "a temporary taken before still wraps the window";
   EXPECT_FALSE(wnd.Attach(hWnd)) << "an attached object takes no second window";
   EXPECT_EQ(wnd.Detach(), hWnd);
   EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), nullptr);
