@@ -27,6 +27,7 @@ public:
 
   CallLog m_log;
   bool m_bSwallowEnter = false;
+  bool m_bIgnoreCancel = false;
   std::function<void(CExchangeDlg*)> m_onInit;
 
 protected:
@@ -57,7 +58,7 @@ protected:
   }
   void OnCancel() override {
     m_log.Add("OnCancel");
-    CDialog::OnCancel();
+    if (!m_bIgnoreCancel) CDialog::OnCancel();
   }
   BOOL PreTranslateMessage(MSG* pMsg) override {
     // As the program's dialogs do, to keep Enter from closing them.
@@ -291,6 +292,31 @@ TEST_F(DialogTest, UnattendedModalDialogIsCancelled) {
   CExchangeDlg dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.m_log.Take(), (std::vector<std::string>{"OnInitDialog", "OnCancel"}));
+}
+
+// The dialog manager's own EndDialog, called on the dialog without the
+// framework (an unattended dialog that ignored its cancel, a script), ends
+// the loop too; its result stays with the dialog manager, so it counts as a
+// cancel.
+TEST_F(DialogTest, DialogManagersEndDialogEndsTheLoopAsACancel) {
+  {
+    CExchangeDlg dlg;
+    dlg.m_bIgnoreCancel = true;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+  }
+  {
+    CExchangeDlg dlg;
+    bftest::Script script;
+    script.OnDialog(bftest::Target(), [](HWND hDlg) {
+      ::SetTimer(hDlg, 98, 1, [](HWND h, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(h, id);
+        ::EndDialog(h, IDRETRY);
+      });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+  }
 }
 
 TEST_F(DialogTest, EndDialogInOnInitDialogEndsBeforeTheDialogShows) {
