@@ -1,6 +1,7 @@
 // The common controls' classes: registered before main, as the basic
 // classes are, and again (harmlessly) by InitCommonControls(Ex).
 
+#include "win/ctl_comboboxex.h"
 #include "win/ctl_common.h"
 #include "win/ctl_listview.h"
 #include "win/ctl_statusbar.h"
@@ -20,6 +21,7 @@ void RegisterCommonClasses(DWORD icc) {
   if (icc & ICC_UPDOWN_CLASS) bfwin::RegisterUpDownClass();
   if (icc & ICC_TAB_CLASSES) bfwin::RegisterTabClass();
   if (icc & ICC_TREEVIEW_CLASSES) bfwin::RegisterTreeViewClass();
+  if (icc & ICC_USEREX_CLASSES) bfwin::RegisterComboBoxExClass();
 }
 
 }  // namespace

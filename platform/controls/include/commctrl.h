@@ -1,6 +1,7 @@
 // The common controls, as program code includes them.
 #pragma once
 
+#include "win/ctl_comboboxex.h"
 #include "win/ctl_common.h"
 #include "win/ctl_header.h"
 #include "win/ctl_imagelist.h"
