@@ -15,9 +15,15 @@ function(bf_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
-# One test program per tests/ folder; every .cpp in it is a suite.
+# One test program per tests/ folder; every .cpp in it is a suite. SERIAL runs
+# its tests alone, for those that drive a real display and must not compete
+# with a full parallel run for the processor.
 function(bf_test_folder name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "DEPS" ${ARGN})
+  set(serial "")
+  if(T_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -25,5 +31,5 @@ function(bf_test_folder name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} bf_testsupport GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BF_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    PROPERTIES ENVIRONMENT "BF_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures" ${serial})
 endfunction()
