@@ -58,7 +58,13 @@ bool CreateControls(HWND hDlg, const DialogTemplate& t, HINSTANCE inst, HFONT fo
   for (const DialogItemTemplate& item : t.items) {
     LPCSTR name = item.textResource.Empty() ? item.text.c_str() : item.textResource.AsResource();
     void* data = item.creationData.empty() ? nullptr : const_cast<BYTE*>(item.creationData.data());
-    HWND c = CreateWindowEx(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), name, item.style | WS_CHILD,
+    DWORD style = item.style | WS_CHILD, exStyle = item.exStyle | WS_EX_NOPARENTNOTIFY;
+    if ((style & WS_CAPTION) == WS_BORDER) {
+      // As in Windows' three-dimensional dialogs, a bordered control gets a sunken edge instead.
+      style &= ~WS_BORDER;
+      exStyle |= WS_EX_CLIENTEDGE;
+    }
+    HWND c = CreateWindowEx(exStyle, item.className.c_str(), name, style,
                             MulDivRound(item.x, base.cx, 4), MulDivRound(item.y, base.cy, 8),
                             MulDivRound(item.cx, base.cx, 4), MulDivRound(item.cy, base.cy, 8), hDlg,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), inst, data);

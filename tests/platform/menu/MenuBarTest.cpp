@@ -34,15 +34,15 @@ TEST_F(BarRoom, SetMenuGivesTopLevelWindowsABarThatTakesRoomFromTheClientArea) {
 
   // Items added later count once DrawMenuBar lays the bar out again; more
   // than the window's width holds take a second line, and a narrower
-  // window more lines still.
+  // window more lines still, as soon as it is resized.
   for (int i = 0; i < 12; ++i) AppendMenu(bar, MF_STRING, 2000 + i, "ｱｲﾃﾑ");
   EXPECT_EQ(without - GetSystemMetrics(SM_CYMENU), ClientHeight(top));
   ASSERT_TRUE(DrawMenuBar(top));
   EXPECT_EQ(without - 2 * GetSystemMetrics(SM_CYMENU), ClientHeight(top));
   ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 200, 300, SWP_NOMOVE | SWP_NOZORDER));
-  ASSERT_TRUE(DrawMenuBar(top));
   EXPECT_LT(ClientHeight(top), without - 2 * GetSystemMetrics(SM_CYMENU));
   ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER));
+  EXPECT_EQ(without - 2 * GetSystemMetrics(SM_CYMENU), ClientHeight(top));
 
   ASSERT_TRUE(SetMenu(top, nullptr));
   EXPECT_EQ(without, ClientHeight(top));

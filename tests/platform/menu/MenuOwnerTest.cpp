@@ -1,13 +1,11 @@
-// What a window's default handling does for its menu: the bar wraps for the
-// window's new width at once, Alt enters the bar only when used alone,
-// WM_CANCELMODE closes the window's own open menu, and the menu goes with
-// the window.
+// What a window's default handling does for its menu: Alt enters the bar
+// only when used alone, WM_CANCELMODE closes the window's own open menu and
+// no other, and the menu goes with the window.
 
 #include <atomic>
 
 #include "MenuScript.h"
 #include "menutest_resource.h"
-#include "win/sysmetrics.h"
 #include "win/user_input.h"
 
 using namespace usertest;
@@ -15,28 +13,7 @@ using namespace menutest;
 
 namespace {
 
-int ClientHeight(HWND hwnd) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  return r.bottom;
-}
-
 class MenuOwner : public UserTest {};
-
-TEST_F(MenuOwner, BarLinesFollowAResizeWithoutDrawMenuBar) {
-  HWND top = CreateLogged("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300);
-  const int without = ClientHeight(top);
-  HMENU bar = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_BAR));
-  for (int i = 0; i < 12; ++i) AppendMenu(bar, MF_STRING, 2000 + i, "ｱｲﾃﾑ");
-  ASSERT_TRUE(SetMenu(top, bar));
-  const int twoLines = without - 2 * GetSystemMetrics(SM_CYMENU);
-  ASSERT_EQ(twoLines, ClientHeight(top));
-
-  ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 200, 300, SWP_NOMOVE | SWP_NOZORDER));
-  EXPECT_LT(ClientHeight(top), twoLines);
-  ASSERT_TRUE(SetWindowPos(top, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER));
-  EXPECT_EQ(twoLines, ClientHeight(top));
-}
 
 struct AltCase {
   const char* name;
