@@ -2,6 +2,8 @@
 #pragma once
 
 #include "afxwin.h"
+#include "mfc/comboboxex.h"
+#include "mfc/treectrl.h"
 #include "win/ctl_progress.h"
 
 class CProgressCtrl : public CWnd {
