@@ -51,12 +51,7 @@ SIZE CBX_ImageSize(const ComboExState* st) {
 }
 
 int CBX_ItemHeight(const ComboExState* st) {
-  HDC hdc = GetDC(st->hwnd);
-  HGDIOBJ old = SelectControlFont(hdc, st->font);
-  TEXTMETRIC tm{};
-  GetTextMetrics(hdc, &tm);
-  RestoreFont(hdc, old);
-  ReleaseDC(st->hwnd, hdc);
+  TEXTMETRIC tm = ControlTextMetrics(st->hwnd, st->font);
   return std::max(static_cast<int>(tm.tmHeight) + 2, static_cast<int>(CBX_ImageSize(st).cy) + 2);
 }
 
@@ -116,11 +111,7 @@ BOOL CBX_GetItem(ComboExState* st, COMBOBOXEXITEMA* p) {
   INT_PTR i = p->iItem == -1 ? CBX_Combo(st, CB_GETCURSEL) : p->iItem;
   if (!CBX_Valid(st, i)) return FALSE;
   const ExItem& item = st->items[static_cast<size_t>(i)];
-  if ((p->mask & CBEIF_TEXT) && p->pszText && p->cchTextMax > 0) {
-    size_t n = std::min(item.text.size(), static_cast<size_t>(p->cchTextMax - 1));
-    item.text.copy(p->pszText, n);
-    p->pszText[n] = '\0';
-  }
+  if (p->mask & CBEIF_TEXT) CopyTextOut(item.text, p->pszText, p->cchTextMax);
   if (p->mask & CBEIF_IMAGE) p->iImage = item.image;
   if (p->mask & CBEIF_SELECTEDIMAGE) p->iSelectedImage = item.selImage;
   if (p->mask & CBEIF_OVERLAY) p->iOverlay = item.overlay;

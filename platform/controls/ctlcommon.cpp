@@ -2,6 +2,7 @@
 
 #include "ctlcommon.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace bfwin::ctl {
@@ -37,6 +38,23 @@ std::string WindowTextOf(HWND hwnd) {
   std::vector<char> buf(len + 1);
   int got = GetWindowText(hwnd, buf.data(), len + 1);
   return std::string(buf.data(), got > 0 ? got : 0);
+}
+
+TEXTMETRIC ControlTextMetrics(HWND hwnd, HFONT font) {
+  HDC hdc = GetDC(hwnd);
+  HGDIOBJ old = SelectControlFont(hdc, font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(hdc, &tm);
+  RestoreFont(hdc, old);
+  ReleaseDC(hwnd, hdc);
+  return tm;
+}
+
+void CopyTextOut(const std::string& text, LPSTR buffer, int cch) {
+  if (!buffer || cch <= 0) return;
+  size_t n = std::min(text.size(), static_cast<size_t>(cch - 1));
+  text.copy(buffer, n);
+  buffer[n] = '\0';
 }
 
 HGDIOBJ SelectControlFont(HDC hdc, HFONT font) { return font ? SelectObject(hdc, font) : nullptr; }

@@ -67,6 +67,12 @@ HBRUSH ParentBrush(HWND hwnd, UINT ctlColorMsg, HDC hdc);
 
 std::string WindowTextOf(HWND hwnd);
 
+// The metrics of the font the control draws with (null: the system font).
+TEXTMETRIC ControlTextMetrics(HWND hwnd, HFONT font);
+// An item's text into a caller's buffer of cch bytes, cut to fit and
+// terminated; nothing for a null or empty buffer.
+void CopyTextOut(const std::string& text, LPSTR buffer, int cch);
+
 // Selects the control's font (none: the DC keeps the system font) and
 // gives back the one it replaced, for RestoreFont.
 HGDIOBJ SelectControlFont(HDC hdc, HFONT font);

@@ -394,12 +394,7 @@ void TV_Wheel(TreeState* st, int delta) {
 // ---------------------------------------------------------------------------
 
 void TV_Metrics(TreeState* st) {
-  HDC hdc = GetDC(st->hwnd);
-  HGDIOBJ old = SelectControlFont(hdc, st->font);
-  TEXTMETRIC tm{};
-  GetTextMetrics(hdc, &tm);
-  RestoreFont(hdc, old);
-  ReleaseDC(st->hwnd, hdc);
+  TEXTMETRIC tm = ControlTextMetrics(st->hwnd, st->font);
   st->textHeight = tm.tmHeight;
   int h = std::max(static_cast<int>(tm.tmHeight) + 3, static_cast<int>(TV_ImageSize(st).cy) + 2);
   // Even heights keep the dotted lines of neighbouring rows in step.
@@ -683,11 +678,7 @@ bool TV_GetItem(TreeState* st, TVITEMA* t) {
   Item* it = t->hItem;
   TvShown d = TV_Shown(st, it, t->mask);
   if (st->dead || !TV_Valid(st, it)) return false;
-  if ((t->mask & TVIF_TEXT) && t->pszText && t->cchTextMax > 0) {
-    size_t n = std::min(d.text.size(), static_cast<size_t>(t->cchTextMax - 1));
-    d.text.copy(t->pszText, n);
-    t->pszText[n] = '\0';
-  }
+  if (t->mask & TVIF_TEXT) CopyTextOut(d.text, t->pszText, t->cchTextMax);
   if (t->mask & TVIF_IMAGE) t->iImage = d.image;
   if (t->mask & TVIF_SELECTEDIMAGE) t->iSelectedImage = d.selImage;
   if (t->mask & TVIF_CHILDREN) t->cChildren = d.hasChildren ? 1 : 0;

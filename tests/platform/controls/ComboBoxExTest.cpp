@@ -3,40 +3,17 @@
 // the parent as its own, its height, and the images drawn beside the labels
 // in the selection field and in the open list.
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ControlTest.h"
+#include "SolidImages.h"
 #include "commctrl.h"
 
 using namespace ctltest;
 
 namespace {
-
-const uint32_t kColours[] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF, 0xFFC0C000, 0xFF00C0C0, 0xFFC000C0};
-
-COLORREF Ref(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
-
-// Six 16 x 16 images, each one solid colour of kColours.
-HIMAGELIST SolidImages() {
-  const int n = 6, size = 16;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = n * size;
-  bi.bmiHeader.biHeight = -size;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  uint32_t* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < n * size; ++x) bits[y * n * size + x] = kColours[x / size];
-  HIMAGELIST iml = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, n, 0);
-  ImageList_Add(iml, bm, nullptr);
-  DeleteObject(bm);
-  return iml;
-}
 
 class ComboBoxExTest : public ControlTest {
 protected:
@@ -210,7 +187,7 @@ TEST_F(ComboBoxExTest, ImagesAreDrawnBesideTheLabels) {
   GetClientRect(child, &field);
   int mid = (field.top + field.bottom) / 2;
   bool found = false;
-  for (int x = 0; x < 30 && !found; ++x) found = PixelOf(child, x, mid) == Ref(kColours[4]);
+  for (int x = 0; x < 30 && !found; ++x) found = PixelOf(child, x, mid) == SolidRef(4);
   EXPECT_TRUE(found);
   // The open list: each row shows its image, E's indented one step; the
   // highlighted row shows its selected image.
@@ -226,9 +203,9 @@ TEST_F(ComboBoxExTest, ImagesAreDrawnBesideTheLabels) {
       if (PixelOf(list, x, y) == colour) return x;
     return -1;
   };
-  int c = imageLeft(0, Ref(kColours[1]));
-  int d = imageLeft(1, Ref(kColours[2]));
-  int e = imageLeft(2, Ref(kColours[5]));
+  int c = imageLeft(0, SolidRef(1));
+  int d = imageLeft(1, SolidRef(2));
+  int e = imageLeft(2, SolidRef(5));
   EXPECT_GE(c, 0);
   EXPECT_EQ(c, d);
   EXPECT_EQ(c + 10, e);

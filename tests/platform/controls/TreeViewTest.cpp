@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ControlTest.h"
+#include "SolidImages.h"
 #include "commctrl.h"
 #include "win/sync.h"
 #include "win/user_surface.h"
@@ -755,6 +756,25 @@ TEST_F(TreeViewTest, ThousandsOfItemsInsertAndWalkInOrder) {
   EXPECT_EQ(0, SendMessage(tree, TVM_GETCOUNT, 0, 0));
 }
 
+TEST_F(TreeViewTest, LongLabelsScrollSideways) {
+  MakeTree(TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, 80, 100);
+  HTREEITEM item = Add(TVI_ROOT, "a label much wider than the window");
+  Settle();  // painting measures the label
+  RECT client;
+  GetClientRect(tree, &client);
+  RECT before = ItemRect(item);
+  ASSERT_GT(before.right, client.right);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &si));
+  EXPECT_EQ(before.right - 1, si.nMax);
+  SendMessage(tree, WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(before.left - 8, ItemRect(item).left);
+  SendMessage(tree, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(client.right, ItemRect(item).right);
+  SendMessage(tree, WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_EQ(before.left, ItemRect(item).left);
+}
+
 // --- the picture -----------------------------------------------------------
 
 TEST_F(TreeViewTest, SelectionGreysWithoutTheFocusOnlyWhenShownAlways) {
@@ -770,6 +790,37 @@ TEST_F(TreeViewTest, SelectionGreysWithoutTheFocusOnlyWhenShownAlways) {
               PixelOf(tree, label.right - 2, (label.top + label.bottom) / 2));
     DestroyWindow(tree);
   }
+}
+
+TEST_F(TreeViewTest, ItemsShowTheirImageAndTheSelectionItsSelectedImage) {
+  MakeTree();
+  HIMAGELIST images = SolidImages();
+  EXPECT_EQ(nullptr, reinterpret_cast<HIMAGELIST>(
+                         SendMessage(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images))));
+  EXPECT_GE(SendMessage(tree, TVM_GETITEMHEIGHT, 0, 0), 18);  // room for the images
+  TVINSERTSTRUCT tvis{};
+  tvis.hParent = TVI_ROOT;
+  tvis.hInsertAfter = TVI_LAST;
+  tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  tvis.item.pszText = const_cast<char*>("ﾌｫﾙﾀﾞ");
+  tvis.item.iImage = 0;
+  tvis.item.iSelectedImage = 1;
+  HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&tvis)));
+  tvis.item.iImage = 2;
+  HTREEITEM second = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&tvis)));
+  Select(first);
+  // The image stands just left of the label.
+  auto imageColour = [&](HTREEITEM item) {
+    RECT label = ItemRect(item);
+    return PixelOf(tree, label.left - 9, (label.top + label.bottom) / 2);
+  };
+  EXPECT_EQ(SolidRef(1), imageColour(first));
+  EXPECT_EQ(SolidRef(2), imageColour(second));
+  Select(second);
+  EXPECT_EQ(SolidRef(0), imageColour(first));
+  EXPECT_EQ(SolidRef(1), imageColour(second));
+  DestroyWindow(tree);
+  ImageList_Destroy(images);
 }
 
 TEST_F(TreeViewTest, LinesAreDottedAndButtonsBoxed) {

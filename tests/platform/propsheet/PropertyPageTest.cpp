@@ -15,8 +15,8 @@
 #include "afxdlgs.h"
 #include "bftest/testing.h"
 #include "commctrl.h"
+#include "SheetTest.h"
 #include "propsheet_resource.h"
-#include "win/process.h"
 
 namespace {
 
@@ -109,12 +109,6 @@ protected:
   }
 };
 
-BOOL CALLBACK CollectOwn(HWND hwnd, LPARAM lParam) {
-  if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
-    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
-  return TRUE;
-}
-
 const char kCaption[] = "圧縮 ｵﾌﾟｼｮﾝ";
 
 class PropertyPageTest : public ::testing::Test {
@@ -124,13 +118,7 @@ protected:
     sheet.AddPage(&standard);
     sheet.AddPage(&editor);
   }
-  void TearDown() override {
-    std::vector<HWND> own;
-    EnumWindows(CollectOwn, reinterpret_cast<LPARAM>(&own));
-    for (HWND h : own)
-      if (IsWindow(h)) DestroyWindow(h);
-    bftest::Pump();
-  }
+  void TearDown() override { sheettest::DestroyOwnWindows(); }
   // Runs the sheet with `action` done once it shows.
   INT_PTR Run(std::function<void(HWND)> action) {
     bftest::Script script;

@@ -14,9 +14,9 @@
 
 #include "bftest/testing.h"
 #include "commctrl.h"
+#include "SheetTest.h"
 #include "propsheet_resource.h"
 #include "win/ctl_propsheet.h"
-#include "win/process.h"
 
 namespace {
 
@@ -59,25 +59,13 @@ std::vector<std::string> TakeLog() {
   return out;
 }
 
-BOOL CALLBACK CollectOwn(HWND hwnd, LPARAM lParam) {
-  if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
-    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
-  return TRUE;
-}
-
 class PropertySheetTest : public ::testing::Test {
 protected:
   void SetUp() override {
     g_log.clear();
     g_answers.clear();
   }
-  void TearDown() override {
-    std::vector<HWND> own;
-    EnumWindows(CollectOwn, reinterpret_cast<LPARAM>(&own));
-    for (HWND h : own)
-      if (IsWindow(h)) DestroyWindow(h);
-    bftest::Pump();
-  }
+  void TearDown() override { sheettest::DestroyOwnWindows(); }
 
   // The sheet "圧縮 ｵﾌﾟｼｮﾝ" with the pages 243 "標準" (0) and 244 "拡張" (1).
   INT_PTR Run(DWORD flags, UINT start = 0, HWND owner = nullptr) {
