@@ -185,10 +185,10 @@ HRESULT ResolveSpecialFolder(int csidl, bool create, ShellFolder* out) {
       f.posix = "/usr/share/fonts";
       break;
     case CSIDL_WINDOWS:
-      f.posix = "/usr";
+      f.posix = WindowsFolderPosix();  // the same as GetWindowsDirectory's
       break;
     case CSIDL_SYSTEM:
-      f.posix = "/usr/bin";
+      f.posix = SystemFolderPosix();
       break;
     case CSIDL_PROGRAM_FILES:
       f.posix = "/opt";

@@ -51,6 +51,10 @@ void SetMountTableForTesting(const char* mountsText);
 // Empty on failure, with the last error set.
 std::string PrivateTempFolder(const std::string& base);
 
+// The folders GetSystemDirectory and GetWindowsDirectory report, as POSIX paths.
+std::string SystemFolderPosix();
+std::string WindowsFolderPosix();
+
 }  // namespace bfwin
 
 DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
@@ -58,6 +62,8 @@ DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer);
 BOOL SetCurrentDirectory(LPCSTR lpPathName);
 DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
+UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize);  // "C:\usr\bin"
+UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);  // "C:\usr"
 UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
 DWORD GetShortPathName(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
 DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
