@@ -80,6 +80,71 @@ BOOL SHGetSpecialFolderPath(HWND hwndOwner, LPSTR lpszPath, int nFolder, BOOL fC
 #define SHGetPathFromIDListA SHGetPathFromIDList
 #define SHGetSpecialFolderPathA SHGetSpecialFolderPath
 
+// The desktop folder object. It parses full Windows paths ("C:\...") of
+// files and folders that exist into new item ID lists; pchEaten, when given,
+// gets the whole length, and *pdwAttributes, when given, 0 (no attributes
+// are reported). A relative or network name fails with E_INVALIDARG, an
+// unknown drive or a name no Windows path may hold with the Win32 error as
+// an HRESULT, a missing item with HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
+struct IBindCtx;
+typedef IBindCtx* LPBC;
+extern const IID IID_IShellFolder;
+
+struct IShellFolder : IUnknown {
+  STDMETHOD(ParseDisplayName)(HWND hwnd, LPBC pbc, LPOLESTR pszDisplayName, ULONG* pchEaten,
+                              LPITEMIDLIST* ppidl, ULONG* pdwAttributes) PURE;
+
+protected:
+  ~IShellFolder() = default;
+};
+typedef IShellFolder* LPSHELLFOLDER;
+
+// The desktop folder object; release it when done.
+HRESULT SHGetDesktopFolder(IShellFolder** ppshf);
+
+// The folder browse box: a modal dialog over hwndOwner with lpszTitle above
+// a tree of folders. The tree's root is the desktop (pidlRoot NULL or the
+// desktop's list; another folder's list roots it there); below it come the
+// home folder, the drives and the desktop folder's own sub-folders, each
+// opened on demand. Hidden folders (names starting with '.') are not listed.
+// BIF_EDITBOX adds an edit box that shows the selected folder's name and
+// takes a typed path, full or relative to the selected folder; a typed path
+// that is not an existing folder is refused with a message and the box
+// stays open. BIF_NEWDIALOGSTYLE makes the box resizable.
+// BIF_RETURNONLYFSDIRS is accepted: every folder the box offers is one.
+//
+// lpfn, when given, is called with BFFM_INITIALIZED once the box is made;
+// it may then send the box BFFM_SETSELECTION (wParam TRUE: lParam is a
+// Windows path; FALSE: an item ID list) and set its caption.
+//
+// Gives the chosen folder as a new item ID list for SHGetPathFromIDList,
+// which the caller frees with the shell's allocator, and its name in
+// pszDisplayName (MAX_PATH bytes) when given; NULL when the box is
+// cancelled. Nobody to answer (no presenter, no test script) cancels it.
+typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+typedef struct _browseinfoA {
+  HWND hwndOwner;
+  LPCITEMIDLIST pidlRoot;
+  LPSTR pszDisplayName;
+  LPCSTR lpszTitle;
+  UINT ulFlags;
+  BFFCALLBACK lpfn;
+  LPARAM lParam;
+  int iImage;  // the chosen folder's index in the small system image list
+} BROWSEINFOA, *PBROWSEINFOA, *LPBROWSEINFOA, BROWSEINFO, *PBROWSEINFO, *LPBROWSEINFO;
+
+#define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_EDITBOX 0x0010
+#define BIF_NEWDIALOGSTYLE 0x0040
+
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONA (0x0400 + 102)  // WM_USER + 102
+#define BFFM_SETSELECTION BFFM_SETSELECTIONA
+
+LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFOA lpbi);
+#define SHBrowseForFolderA SHBrowseForFolder
+
 // Shell links. A link loads from a Windows shortcut (.lnk, read by the
 // layer's own parser) or from a freedesktop .desktop entry (Exec=, Path=,
 // Icon=; its program found on PATH, field codes dropped).
