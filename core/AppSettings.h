@@ -1,10 +1,342 @@
-// The settings record. So far it holds only what the file helpers read; the rest
-// of the record joins it together with its INI reader.
+// The program's one settings record: every value of "BrineFarrow.ini", the lists of
+// the list files in "設定" beside the program, the path and host histories, and the
+// run-time state that the windows, the commands and the job share.
+//
+// Load reads everything once at start-up. Nothing saves the whole record: whoever
+// changes a value writes its own keys at once with the application's profile
+// functions, and each list file is rewritten whole by its Save method.
 #pragma once
 
 #include <afx.h>
+#include <afxcmn.h>
+
+#include "ListFile.h"
+#include "PathHistory.h"
+
+// One entry of a popup-tool order ([FileTool], [FolderTool], [ItemTool]).
+struct ToolOrder {
+  short nNo = 0;
+  short nMode = 0;
+};
+
+enum { FILE_TOOL_COUNT = 3, FOLDER_TOOL_COUNT = 2, ITEM_TOOL_COUNT = 3 };
+enum { OPEN_WITH_COUNT = 3 };
 
 class CAppSettings {
 public:
-  CString m_strSettingSelectedFolder;  // the filer's current folder, with a trailing backslash
+  CAppSettings();
+  virtual ~CAppSettings();
+  CAppSettings(const CAppSettings&) = delete;
+  CAppSettings& operator=(const CAppSettings&) = delete;
+
+  void Load();
+
+  // ---- Writers of the histories and list files ----
+  void SaveSelectedFolder();
+
+  void AddUnCompPath(CString strPath);
+  void AddUnCompDADPath(CString strPath);
+  void AddCompDADPath(CString strPath);
+  void AddUnitUnCompPath(CString strPath);
+  void AddCompPath(CString strPath);
+  void AddFolderCompPath(CString strPath);
+  void AddItemCompPath(CString strPath);
+  void AddDividePath(CString strPath);
+  void AddTempPath(CString strPath);
+  void AddCompDefPath(CString strPath);
+  void AddFolderCompDefPath(CString strPath);
+  void AddItemCompDefPath(CString strPath);
+  void AddUnCompDefPath(CString strPath);
+  void AddDivideDefPath(CString strPath);
+  void AddUnitUnCompDefPath(CString strPath);
+  void AddPingAddress(CString strHost);
+  void AddTraceRtAddress(CString strHost);
+  void AddNSLookUpAddress(CString strHost);
+
+  // The list-file writers report whether every key was written; each failure
+  // has already been shown in a message box.
+  BOOL AddBookmark(CString strTitle, CString strPath);
+  BOOL SaveBookmarkList();
+  void PruneBookmarks();
+  BOOL AddLauncher(CString strTitle, CString strPath, short nAttribute);
+  BOOL SaveLauncherList();
+  void PruneLaunchers();
+  BOOL SaveUrlList();
+  BOOL Save7zCommandList();
+  BOOL SaveZipCommandList();
+  BOOL SaveFilterList();
+  BOOL SaveNonCompressList();
+  BOOL SaveArchiverList();
+  BOOL SaveOpenFileList();
+
+  // ---- [Setting] ----
+  int m_nPasswordMask;                  // PasswordMask
+  CString m_strSettingSelectedFolder;   // SelectedFolder: the filer's current folder, with trailing backslash
+  BOOL m_bMakeFileOpen;                 // MakeFileOpen
+  BOOL m_bMakeFolderOpen;               // MakeFolderOpen
+
+  // ---- [Style] ----
+  short m_nMenuStyle;   // MenuStyle: 1 Luna, 2 classic
+  short m_nDriveStyle;  // DriveStyle
+  short m_nUnpStyle;    // UnpStyle: 1 archive list box, 2 archive list view
+
+  // ---- [FileTool], [FolderTool], [ItemTool]: always allocated ----
+  ToolOrder* m_pFileTools;  // FileToolNo<i>, FileToolMode<i>
+  int m_nFileToolCount;
+  ToolOrder* m_pFolderTools;  // FolderToolNo<i>, FolderToolMode<i>
+  int m_nFolderToolCount;
+  ToolOrder* m_pItemTools;  // ItemToolNo<i>, ItemToolMode<i>
+  int m_nItemToolCount;
+
+  // ---- [URLJump] ----
+  BOOL m_bIEOn;              // IEOn
+  CString m_strBrowserPath;  // BrowserPath
+
+  // ---- [NetworkCommand]: 1-based switch indexes ----
+  short m_nTraceRtMode;   // TraceRtMode
+  short m_nNetStatMode;   // NetStatMode
+  short m_nIpConfigMode;  // IPConfigMode
+  short m_nPingMode;      // PingMode
+
+  // ---- [DragAndDrop] ----
+  short m_nDragAndDropMode;                    // Mode: 1 extract/compress and end, 2 start normally
+  BOOL m_bDragAndDropAfterOpen;                // AfterOpen
+  BOOL m_bDragAndDropSamePath;                 // SamePath
+  BOOL m_bDragAndDropAutoFolder;               // AutoFolder
+  CString m_strDragAndDropMakeFolder;          // MakeFolder
+  BOOL m_bDragAndDropAfterOpenCompress;        // AfterOpenCompress
+  BOOL m_bDragAndDropSamePathCompress;         // SamePathCompress
+  BOOL m_bDragAndDropNonCompress;              // NonCompress
+  short m_nDragAndDropCompressType;            // CompressType, folder order 1-9
+  CString m_strDragAndDropMakeFolderCompress;  // MakeFolderCompress
+
+  // ---- [Sort] ----
+  BOOL m_bNotLsExt;       // NotLsExt
+  BOOL m_bNotLsFile;      // NotLsFile
+  BOOL m_bNotLs;          // NotLs
+  short m_nFileOrder;     // FileOrder
+  short m_nExtOrder;      // ExtOrder
+  short m_nSizeOrder;     // SizeOrder
+  short m_nModifyOrder;   // ModifyOrder
+
+  // ---- [DefaultPath] ----
+  CString m_strDefUnCompressPath;      // UnCompress
+  CString m_strDefUnitUnCompressPath;  // UnUnitCompress
+  CString m_strDefCompressPath;        // Compress
+  CString m_strDefFolderCompressPath;  // FolderCompress
+  CString m_strDefItemCompressPath;    // ItemCompress
+  CString m_strDefDividePath;          // Divide
+
+  // ---- [UnCompressOption] ----
+  BOOL m_bOneFolderCheck;   // OneFolderCheck
+  BOOL m_bOneFile;          // OneFile
+  BOOL m_bOneFolder;        // OneFolder
+  BOOL m_bTailDegit;        // TailDegit
+  BOOL m_bTailChar;         // TailChar
+  CString m_strDeleteChar;  // DeleteChar
+  BOOL m_bMultiCommon;      // MultiCommon
+
+  // ---- [TempPath] ----
+  CString m_strMakeTempPath;  // MakeTempPath
+  BOOL m_bTempPathOS;         // TempPathOS
+
+  // ---- [View] ----
+  BOOL m_bNotShowSystem;  // NotShowSystem
+  BOOL m_bNotShowHidden;  // NotShowHidden
+  BOOL m_bForeGround;     // ForeGround
+  BOOL m_bTaskTray;       // TaskTray
+
+  // ---- [Buffer]: KB, 1..1024 ----
+  int m_nFileTypeSize;    // FileTypeSize
+  int m_nTextReadSize;    // TextReadSize
+  int m_nBinaryReadSize;  // BinaryReadSize
+
+  // ---- [FileFilter] ----
+  BOOL m_bAllMode;     // AllMode
+  BOOL m_bEncodeMode;  // EncodeMode
+  BOOL m_bImageMode;   // ImageMode
+  BOOL m_bTextMode;    // TextMode
+  BOOL m_bUserMode1;   // UserMode1
+  BOOL m_bUserMode2;   // UserMode2
+  BOOL m_bUserMode3;   // UserMode3
+  BOOL m_bMovieMode;   // MovieMode
+  BOOL m_bMusicMode;   // MusicMode
+  BOOL m_bExeMode;     // ExeMode
+  short m_nFilterMode; // FilterMode
+
+  // ---- [ExCompress] ----
+  BOOL m_bWinRAR;  // bWinRAR
+  BOOL m_bGcac;    // bgcac
+  BOOL m_b7z;      // b7z
+
+  // ---- [ExOpen] ----
+  BOOL m_bDeleteNotePad;               // DeleteNotePad
+  BOOL m_bOpenFile[OPEN_WITH_COUNT];   // bOpenFile1 .. bOpenFile3
+
+  // Small icons of the three open-with programs; filled by whoever shows them.
+  CImageList m_imlOpenWith[OPEN_WITH_COUNT];
+
+  // ---- [CompressOption] ----
+  BOOL m_bZipPassword;   // ZipPassword
+  short m_nZipLevel;     // ZipLevel
+  short m_nLzhLevel;     // LzhLevel
+  short m_nLzhHeader;    // LzhHeader
+  short m_nCabKind;      // CabKind: 1 LZX, 2 MSZIP, other none
+  short m_nLzxLevel;     // LzxLevel, 15..21
+  short m_nGZipLevel;    // GZipLevel
+  short m_nBZip2Block;   // BZip2Block, 1..9 (100 KB units)
+
+  // ---- [CompressOption2] ----
+  BOOL m_bRarLock;               // RarLock
+  BOOL m_bRarSolid;              // RarSolid
+  BOOL m_bRarFileNameCrypt;      // RarFileNameCrypt
+  BOOL m_bRarRecovery;           // RarRecovery
+  BOOL m_bRarPassword;           // RarPassword
+  short m_nRarLevel;             // RarLevel
+  BOOL m_bRarMulti;              // RarMulti
+  int m_nRarMultiSize;           // RarMultiSize, 1..1024
+  short m_nRarMultiUnit;         // RarMultiUnit
+  BOOL m_bGcaPassword;           // GcaPassword
+  short m_nGcaMode;              // GcaMode
+  BOOL m_bGcaOptimize;           // GcaOptimize
+  BOOL m_bGcaHeader;             // GcaHeader
+  short m_n7zMode;               // 7zMode: 1 7z, 2 ZIP
+  short m_n7zMethod7z;           // 7z_Method_7z
+  short m_n7zMethodZip;          // 7z_Method_Zip
+  CString m_str7zCommand;        // 7zCommand
+  BOOL m_b7zHeaderCompress;      // 7zHeaderCompress
+  BOOL m_b7zSolid;               // 7zSolid
+  BOOL m_b7zHeaderFullCompress;  // 7zHeaderFullCompress
+  BOOL m_b7zHeaderEncrypt;       // 7zHeaderEncrypt
+  BOOL m_b7zPassword;            // 7zPassword
+  BOOL m_b7zThread;              // 7zThread
+
+  // ---- [RarDetail] ----
+  short m_nRarRecMode;  // RecMode: 1 automatic, 2 manual
+  short m_nRarDicMode;  // DicMode, 1..7
+  short m_nRarRecPer;   // RecPer, 1..10 per cent
+
+  // ---- [TextEncodeOption] ----
+  BOOL m_bBase64Jis;            // Base64JIS
+  short m_nBase64LineLength;    // Base64LF, 1..1024
+  short m_nBase64Header;        // Base64Header
+  short m_nBase64Attribution;   // Base64Attribution
+  BOOL m_bUueSize;              // UUESize
+  short m_nUueAttribution;      // UUEAttribution
+  BOOL m_bXxeSize;              // XXESize
+  short m_nXxeAttribution;      // XXEAttribution
+  short m_nBinHexSign;          // BinHexSign
+
+  // ---- [UnCompress] ----
+  BOOL m_bUnCompressSamePath;    // SamePath
+  BOOL m_bUnCompressAutoFolder;  // AutoFolder
+  BOOL m_bUnCompressAfterOpen;   // AfterOpen
+
+  // ---- [UnitUnCompress] ----
+  BOOL m_bUnitUnCompressSamePath;    // SamePath
+  BOOL m_bUnitUnCompressAutoFolder;  // AutoFolder
+  BOOL m_bUnitUnCompressNotFolder;   // NotFolder
+  BOOL m_bUnitUnCompressAfterOpen;   // AfterOpen
+
+  // ---- [Compress] ----
+  short m_nCompressType;        // CompressType, 1-15
+  BOOL m_bCompressSamePath;     // SamePath
+  BOOL m_bCompressEachMode;     // EachMode
+  BOOL m_bCompressAutoFolder;   // AutoFolder
+  BOOL m_bCompressAfterOpen;    // AfterOpen
+  BOOL m_bCompressNonCompress;  // NonCompress
+
+  // ---- [FolderCompress] ----
+  short m_nFolderCompressType;        // CompressType, folder order 1-9
+  BOOL m_bFolderCompressSamePath;     // SamePath
+  BOOL m_bFolderCompressEachMode;     // EachMode
+  BOOL m_bFolderCompressAfterOpen;    // AfterOpen
+  BOOL m_bFolderCompressNonCompress;  // NonCompress
+
+  // ---- [ItemCompress] ----
+  short m_nItemCompressType;        // CompressType, folder order 1-9
+  BOOL m_bItemCompressSamePath;     // SamePath
+  BOOL m_bItemCompressAutoFolder;   // AutoFolder
+  BOOL m_bItemCompressAfterOpen;    // AfterOpen
+  BOOL m_bItemCompressNonCompress;  // NonCompress
+
+  // ---- [Divide] ----
+  BOOL m_bDivideSamePath;     // SamePath
+  BOOL m_bDivideAutoFolder;   // AutoFolder
+  int m_nDivideOwnSize;       // OwnSize, 1..1024 "OwnType" units
+  short m_nDivideSizeMode;    // SizeMode: 1 preset, 2 own size
+  short m_nDivideFormatType;  // FormatType: preset 1-9
+  short m_nDivideOwnType;     // OwnType: 1 byte, 2 KB, 3 MB
+  BOOL m_bDivideAfterOpen;    // AfterOpen
+  int m_nDivideRecType;       // RecType: 1 join program, 2 batch file
+
+  // ---- Histories, each in its own "...Record" section ----
+  HistoryList m_TempPaths;
+  HistoryList m_UnCompPaths;
+  HistoryList m_UnCompDADPaths;
+  HistoryList m_UnCompDefPaths;
+  HistoryList m_CompPaths;
+  HistoryList m_CompDADPaths;
+  HistoryList m_CompDefPaths;
+  HistoryList m_FolderCompDefPaths;
+  HistoryList m_FolderCompPaths;
+  HistoryList m_ItemCompDefPaths;
+  HistoryList m_ItemCompPaths;
+  HistoryList m_UnitUnCompPaths;
+  HistoryList m_UnitUnCompDefPaths;
+  HistoryList m_DividePaths;
+  HistoryList m_DivideDefPaths;
+  HistoryList m_PingAddresses;
+  HistoryList m_TraceRtAddresses;
+  HistoryList m_NSLookUpAddresses;
+
+  // ---- Counted list files: arrays made with new[], NULL while the count is 0 ----
+  TitledPath* m_pBookmarks;  // bookmark_list.ini
+  int m_nBookmarkCount;
+  LauncherEntry* m_pLaunchers;  // launcher_list.ini
+  int m_nLauncherCount;
+  TitledPath* m_pUrls;  // url_list.ini: path is the URL
+  int m_nUrlCount;
+  CommandTemplate* m_p7zCommands;  // 7z_command_list.ini
+  int m_n7zCommandCount;
+  CommandTemplate* m_pZipCommands;  // zip_command_list.ini
+  int m_nZipCommandCount;
+
+  // ---- Single-value list files ----
+  CString m_strRarPath;    // archiver_list.ini WinRAR
+  CString m_strGcacPath;   // archiver_list.ini gcac
+  CString m_str7zPath;     // archiver_list.ini 7z
+  CString m_strOpenFile[OPEN_WITH_COUNT];       // open_file_list.ini OpenFile1 .. OpenFile3
+  CString m_strOpenFileTitle[OPEN_WITH_COUNT];  // open_file_list.ini OpenFileTitle1 .. OpenFileTitle3
+  CString m_strEncodeFilter;  // filter_list.ini: pattern lists, each pattern followed by "/"
+  CString m_strImageFilter;
+  CString m_strMovieFilter;
+  CString m_strMusicFilter;
+  CString m_strTextFilter;
+  CString m_strExeFilter;
+  CString m_strUser1Filter;
+  CString m_strUser2Filter;
+  CString m_strUser3Filter;
+  CString m_strNonCompressList;  // non_compress_list.ini Filter
+
+  // ---- Run-time state, never written to the INI file ----
+  BYTE m_bNoFlatExtract;         // GCA or 7z shown: the single extract cannot drop folders
+  short m_nGcaKeyKind;           // cached GCA credential: 0 none, 1 password, 2 key file
+  CString m_strZipPassword;      // remembered while the same archive is shown
+  CString m_strGcaKey;           // GCA password or key-file digest
+  CString m_strRarPassword;
+  int FilerMode;                 // 1 one-pane filer, 2 two-pane filer
+  short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
+  short m_nCrcMode;              // 1 CRC-16, 2 CRC-32
+  short m_nMemoryReleaseLevel;   // n: n x 10 per cent of the physical memory is touched
+  BYTE m_bErrorLogged;
+  CString m_strErrorLog;         // lines ending "\r\n"
+  CString m_strOutputFolder;     // destination chosen in the last options dialog
+  CString m_strOutputName;       // archive or split base name chosen there
+  CString m_strNetworkHost;      // host of the last Ping, TraceRt or NSLookUp dialog
+
+private:
+  void LoadListFiles();
+  void LoadHistories();
+  void AddToHistory(HistoryList& list, const CString& strItem);
 };
