@@ -331,6 +331,39 @@ TEST_F(BrowseFolderTest, TheTreeListsSubFoldersOnlyWhenOpened) {
   EXPECT_TRUE(bButton);
 }
 
+TEST_F(BrowseFolderTest, ARootListKeepsTheTreeInsideThatFolder) {
+  LPITEMIDLIST docs = ParsePath(Win("docs"));
+  ASSERT_TRUE(docs);
+  Caller caller;
+  caller.selectPath = Win("Desktop/Projects");
+  std::string rootLabel;
+  std::vector<std::string> rootItems;
+  bftest::Script script;
+  script.OnDialog(kCaption, [&](HWND dlg) {
+    HWND tree = Tree(dlg);
+    HTREEITEM root = Next(tree, TVGN_ROOT);
+    rootLabel = Label(tree, root);
+    rootItems = ChildLabels(tree, root);
+    EXPECT_EQ(nullptr, Next(tree, TVGN_NEXT, root)) << "one root";
+    bftest::Click(dlg, IDOK);
+  });
+  char name[MAX_PATH] = "";
+  BROWSEINFO bi{};
+  bi.pidlRoot = docs;
+  bi.pszDisplayName = name;
+  bi.ulFlags = kFlags;
+  bi.lpfn = CallerProc;
+  bi.lParam = reinterpret_cast<LPARAM>(&caller);
+  LPITEMIDLIST chosen = SHBrowseForFolder(&bi);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(FALSE, caller.selected) << "a folder outside the root cannot be selected";
+  EXPECT_EQ(Win("docs"), PathOfList(chosen));
+  EXPECT_EQ("docs", rootLabel);
+  EXPECT_EQ((std::vector<std::string>{"alpha", "b", "Zeta"}), rootItems);
+  FreeList(chosen);
+  FreeList(docs);
+}
+
 TEST_F(BrowseFolderTest, TheBoxResizesAndIsDrawn) {
   Caller caller;
   caller.selectPath = Win("docs/b");
