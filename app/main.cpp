@@ -1,11 +1,26 @@
-// Start-up of BrineFarrow. The application object arrives with the core; until
-// then the program only turns its arguments into Windows paths and ends.
-#include <cstdio>
+// Start-up of BrineFarrow: the arguments become the command line the program
+// expects, and the framework runs the application object `theApp`.
+#include <string>
 
-#include <windows.h>
+#include <afxwin.h>
+
+#include "BrineFarrowApp.h"
+#include "win/paths.h"
+#include "win/process.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) std::printf("%s\n", argv[i]);
-  std::printf("BrineFarrow: nothing to show yet.\n");
-  return 0;
+  // The application object lives in the core library: naming it here is what
+  // links it into the program.
+  if (AfxGetApp() != &theApp) return -1;
+
+  std::string strCmdLine;
+  for (int i = 1; i < argc; ++i) {
+    // A file or folder named on the command line arrives as Explorer hands one
+    // over: as its Windows path.
+    std::string strArg = bfwin::PosixToWin(argv[i]);
+    if (GetFileAttributes(strArg.c_str()) == INVALID_FILE_ATTRIBUTES) strArg = argv[i];
+    if (!strCmdLine.empty()) strCmdLine += ' ';
+    strCmdLine += bfwin::QuoteArgument(strArg);
+  }
+  return AfxWinMain(NULL, NULL, &strCmdLine[0], SW_SHOWNORMAL);
 }

@@ -1,18 +1,31 @@
 // The same-name question: may the file being created replace the one already there?
-// Until the dialog itself arrives with the window system, the question is answered
-// the way every headless question is: with the answer that loses no data.
 #pragma once
 
-#include <afx.h>
+#include <afxwin.h>
 
-class CWnd;
-
-class CSameNameDlg {
+class CSameNameDlg : public CDialog {
 public:
+  enum { IDD = 146 };
+
   explicit CSameNameDlg(CWnd* pParent = NULL);
 
-  // One of the SameNameResult answers 1-6.
-  int DoModal();
+  // One of the SameNameResult answers 1-6: 1 overwrite, 2 overwrite all, 3 rename,
+  // 4 skip, 5 skip all, 6 cancel.
+  INT_PTR DoModal() override;
 
   CString m_strText;  // shown under the question: "->" and the clashing name
+
+protected:
+  BOOL OnInitDialog() override;
+  // Enter presses はい; Esc and the close button cancel, never overwrite.
+  void OnOK() override;
+  void OnCancel() override;
+  afx_msg void OnOverwrite();
+  afx_msg void OnOverwriteAll();
+  afx_msg void OnRename();
+  afx_msg void OnSkip();
+  afx_msg void OnSkipAll();
+  afx_msg void OnCancelAll();
+
+  DECLARE_MESSAGE_MAP()
 };

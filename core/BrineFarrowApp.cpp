@@ -1,0 +1,63 @@
+#include "BrineFarrowApp.h"
+
+#include <afxdisp.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The main window's template.
+enum { IDD_MAIN = 102 };
+
+const char kIniName[] = "BrineFarrow.ini";
+
+// A malloc'd copy, which the framework frees with the application object.
+LPTSTR DuplicateText(LPCTSTR lpsz) {
+  const size_t nBytes = std::strlen(lpsz) + 1;
+  LPTSTR p = static_cast<LPTSTR>(std::malloc(nBytes));
+  if (p) std::memcpy(p, lpsz, nBytes);
+  return p;
+}
+
+}  // namespace
+
+CBrineFarrowApp theApp;
+
+BEGIN_MESSAGE_MAP(CBrineFarrowApp, CWinApp)
+  ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CBrineFarrowApp::CBrineFarrowApp()
+    : m_lstLeftPane(10), m_lstRightPane(10), m_lstFolders(10), m_lstFiles(10), m_lstArchiveEntries(10) {
+  m_szWorkFolder[0] = '\0';
+}
+
+BOOL CBrineFarrowApp::InitInstance() {
+  AfxEnableControlContainer();
+  Enable3dControls();
+
+  // Every profile call of the program reads and writes the INI file beside the
+  // program, wherever it was started from.
+  std::free(const_cast<LPTSTR>(m_pszProfileName));
+  m_pszProfileName = DuplicateText(GetProgramFolder() + kIniName);
+
+  m_settings.Load();
+
+  const HINSTANCE hOldResources = AfxGetResourceHandle();
+  AfxSetResourceHandle(m_hInstance);
+  {
+    CDialog dlg(IDD_MAIN);
+    m_pMainWnd = &dlg;
+    try {
+      dlg.DoModal();
+    } catch (CNotSupportedException* e) {
+      e->Delete();
+    }
+    m_pMainWnd = NULL;
+  }
+  AfxSetResourceHandle(hOldResources);
+
+  // No message loop of the framework's: the program ends with its main window.
+  return FALSE;
+}

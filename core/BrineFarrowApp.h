@@ -1,0 +1,57 @@
+// The application object: the one settings record, the one file utility object and
+// the item lists the filer and the archive views share, plus the shell path helpers,
+// which use no state of the object. Every part of the program reaches them through
+// `theApp`.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcoll.h>
+
+#include "AppSettings.h"
+#include "FileUtil.h"
+
+struct _ITEMIDLIST;
+typedef const _ITEMIDLIST* LPCITEMIDLIST;
+
+class CBrineFarrowApp : public CWinApp {
+public:
+  CBrineFarrowApp();
+
+  // Binds the profile to "BrineFarrow.ini" beside the program, loads the settings and
+  // runs the main window; FALSE, so that the program ends with it.
+  BOOL InitInstance() override;
+
+  // Shell path helpers. Every folder ends with one backslash.
+  CString GetProgramFolder();
+  CString GetDesktopFolder();
+  CString GetPersonalFolder();
+  CString GetProgramFilesFolder();
+  CString GetFavoritesFolder();
+  CString GetSendToFolder();
+  CString GetStartMenuFolder();
+  CString GetSystemFolder();
+  CString GetWindowsFolder();
+  // The target of a shortcut into lpszTarget; the calling thread has initialised COM.
+  BOOL ResolveShortcut(LPCTSTR lpszShortcut, LPTSTR lpszTarget, int nTargetSize, WIN32_FIND_DATA* pFindData);
+  // TRUE when the shell was asked to show the folder.
+  BOOL OpenSpecialFolder(int nFolder);
+  // Small icons that belong to the caller; NULL for none.
+  HICON GetPidlSmallIcon(LPCITEMIDLIST pidl);
+  HICON GetSpecialFolderIcon(int nFolder);
+  BOOL ShowProperties(LPCTSTR lpszPath);
+
+  // The temporary work folder with its trailing backslash ("...\bf_tmp\"); empty
+  // until the main window's start-up sets it.
+  char m_szWorkFolder[1040];
+  CStringList m_lstLeftPane;        // items of the two-pane filer's left pane
+  CStringList m_lstRightPane;       // items of the two-pane filer's right pane
+  CStringList m_lstFolders;         // items of the folder list
+  CStringList m_lstFiles;           // items of the file list
+  CStringList m_lstArchiveEntries;  // the shown archive's entries: 'd' or 'f', then the entry path
+  CFileUtil m_fileUtil;
+  CAppSettings m_settings;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+extern CBrineFarrowApp theApp;

@@ -1,0 +1,73 @@
+#include "PasswordDlg.h"
+
+#include <commctrl.h>
+
+#include "BrineFarrowApp.h"
+
+namespace {
+
+enum { IDC_PASSWORD = 1039, IDC_PROMPT = 1059, IDC_MASK = 1503 };
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
+  ON_BN_CLICKED(IDC_MASK, OnMaskClicked)
+END_MESSAGE_MAP()
+
+CPasswordDlg::CPasswordDlg(CWnd* pParent) : CDialog(IDD, pParent), m_hTooltip(NULL) {}
+
+void CPasswordDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
+  DDX_Text(pDX, IDC_PROMPT, m_strPrompt);
+}
+
+BOOL CPasswordDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CheckDlgButton(IDC_MASK, theApp.m_settings.m_nPasswordMask ? BST_CHECKED : BST_UNCHECKED);
+  ApplyMask();
+
+  m_hTooltip = ::CreateWindowEx(0, TOOLTIPS_CLASS, NULL, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, m_hWnd, NULL, AfxGetInstanceHandle(), NULL);
+  // The edit's tip stays this prompt whatever is typed, so that a password is
+  // never shown in clear beside the pointer.
+  AddTip(IDC_PASSWORD, "ﾊﾟｽﾜｰﾄﾞを入力してください");
+  AddTip(IDC_MASK, "ﾊﾟｽﾜｰﾄﾞを * で隠します");
+  AddTip(IDOK, "ﾊﾟｽﾜｰﾄﾞを適用します");
+  AddTip(IDCANCEL, "処理を中止します");
+
+  // Asked from a job's thread while the main window is in front.
+  SetForegroundWindow();
+  return TRUE;
+}
+
+void CPasswordDlg::AddTip(int nID, LPCTSTR lpszText) {
+  if (!m_hTooltip) return;
+  TOOLINFO ti = {};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = m_hWnd;
+  ti.uId = (UINT_PTR)GetDlgItem(nID)->GetSafeHwnd();
+  ti.lpszText = const_cast<LPTSTR>(lpszText);
+  ::SendMessage(m_hTooltip, TTM_ADDTOOL, 0, (LPARAM)&ti);
+}
+
+void CPasswordDlg::ApplyMask() {
+  const BOOL bMask = IsDlgButtonChecked(IDC_MASK) == BST_CHECKED;
+  CWnd* pEdit = GetDlgItem(IDC_PASSWORD);
+  pEdit->SendMessage(EM_SETPASSWORDCHAR, bMask ? '*' : 0);
+  pEdit->Invalidate();
+}
+
+void CPasswordDlg::OnMaskClicked() {
+  ApplyMask();
+  GotoDlgCtrl(GetDlgItem(IDC_PASSWORD));
+}
+
+void CPasswordDlg::OnOK() {
+  // The mask choice counts even when the caller then refuses the password.
+  const int nMask = IsDlgButtonChecked(IDC_MASK) == BST_CHECKED ? 1 : 0;
+  theApp.m_settings.m_nPasswordMask = nMask;
+  theApp.WriteProfileInt("Setting", "PasswordMask", nMask);
+  CDialog::OnOK();
+}

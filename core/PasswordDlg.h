@@ -1,0 +1,28 @@
+// The password prompt of the archive readers and writers. The mask check box is the
+// user's standing choice ([Setting] PasswordMask), stored when the prompt is answered.
+#pragma once
+
+#include <afxwin.h>
+
+class CPasswordDlg : public CDialog {
+public:
+  enum { IDD = 144 };
+
+  explicit CPasswordDlg(CWnd* pParent = NULL);
+
+  CString m_strPassword;  // edit 1039, read back on IDOK
+  CString m_strPrompt;    // static 1059
+  HWND m_hTooltip;        // the tips of the edit, the check box and the buttons
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnMaskClicked();
+
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void AddTip(int nID, LPCTSTR lpszText);
+  void ApplyMask();
+};

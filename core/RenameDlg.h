@@ -1,0 +1,24 @@
+// The rename box: the current name shown read-only, the new name typed below it.
+#pragma once
+
+#include <afxwin.h>
+
+class CRenameDlg : public CDialog {
+public:
+  enum { IDD = 147 };
+
+  explicit CRenameDlg(CWnd* pParent = NULL);
+
+  // The caption and labels speak of a folder, or of a file or folder.
+  void SetFolderMode();
+  void SetItemMode();
+
+  CString m_strNewName;      // edit 1052; on IDOK never empty
+  CString m_strCurrentName;  // read-only edit 1051
+  short m_nMode;             // 0 file, 1 folder, 2 file or folder
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+};
