@@ -296,6 +296,9 @@ void CIconButton::OnMouseLeave() {
 
 void CIconButton::OnKillFocus(CWnd* pNewWnd) {
   CButton::OnKillFocus(pNewWnd);
+  // A window being disabled loses the focus to nobody just before it hears
+  // that it is disabled.
+  if (!pNewWnd && (GetStyle() & WS_DISABLED)) m_bFocusLostToDisable = TRUE;
   LeaveHover();
 }
 
@@ -313,9 +316,11 @@ void CIconButton::OnEnable(BOOL bEnable) {
   CButton::OnEnable(bEnable);
   if (bEnable) return;
   // A disabled window cannot keep the focus; it goes on in tab order. Only
-  // a button that has the focus hands it on, so that disabling a bar button
+  // a button that had the focus hands it on, so that disabling a bar button
   // never pulls the focus out of the control the user is typing in.
-  if (::GetFocus() == m_hWnd) {
+  const BOOL hadFocus = m_bFocusLostToDisable || ::GetFocus() == m_hWnd;
+  m_bFocusLostToDisable = FALSE;
+  if (hadFocus) {
     CWnd* pParent = GetParent();
     if (pParent) {
       CWnd* pNext = pParent->GetNextDlgTabItem(this);

@@ -75,6 +75,8 @@ protected:
   BOOL m_bIsDisabled = FALSE;
   // The mouse is over the button; kept between messages.
   BOOL m_bMouseOnButton = FALSE;
+  // The focus was taken from the button because it was being disabled.
+  BOOL m_bFocusLostToDisable = FALSE;
 
   BOOL m_bIsFlat = TRUE;
   BOOL m_bDrawBorder = TRUE;

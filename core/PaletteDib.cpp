@@ -28,7 +28,7 @@ BITMAPINFO* CPaletteDib::Create(int nWidth, int nHeight, int nBitCount) {
   m_header.biBitCount = static_cast<WORD>(nBitCount);
   m_header.biCompression = BI_RGB;
   m_header.biSizeImage = GetLineWidth() * static_cast<DWORD>(nHeight);
-  m_pBlock = static_cast<BYTE*>(std::malloc(GetSize()));
+  m_pBlock = static_cast<BYTE*>(std::malloc(sizeof(BITMAPINFOHEADER) + GetPaletteSize() + m_header.biSizeImage));
   if (!m_pBlock) {
     std::memset(&m_header, 0, sizeof(m_header));
     return nullptr;
