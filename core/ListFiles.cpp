@@ -1,16 +1,335 @@
-#include "AppSettings.h"
+// The list files of the folder "設定": private INI files, one section each, read
+// once at start-up and rewritten whole whenever their list changes.
+#include <afxwin.h>
 
-void CAppSettings::LoadListFiles() {}
-BOOL CAppSettings::AddBookmark(CString, CString) { return FALSE; }
-BOOL CAppSettings::SaveBookmarkList() { return FALSE; }
-void CAppSettings::PruneBookmarks() {}
-BOOL CAppSettings::AddLauncher(CString, CString, short) { return FALSE; }
-BOOL CAppSettings::SaveLauncherList() { return FALSE; }
-void CAppSettings::PruneLaunchers() {}
-BOOL CAppSettings::SaveUrlList() { return FALSE; }
-BOOL CAppSettings::Save7zCommandList() { return FALSE; }
-BOOL CAppSettings::SaveZipCommandList() { return FALSE; }
-BOOL CAppSettings::SaveFilterList() { return FALSE; }
-BOOL CAppSettings::SaveNonCompressList() { return FALSE; }
-BOOL CAppSettings::SaveArchiverList() { return FALSE; }
-BOOL CAppSettings::SaveOpenFileList() { return FALSE; }
+#include "AppSettings.h"
+#include "FileUtil.h"
+#include "SettingsProfile.h"
+
+namespace {
+
+const char kFolderFailed[] = "ディレクトリ作成に失敗しました。\r\n設定ファイルへの書き込みができません。";
+const char kBookmarkFolderFailed[] = "ディレクトリの作成に失敗しました。\r\n設定ファイルへの書き込みができません。";
+const char kArchiverFolderFailed[] = "ファイル作成に失敗しました。\r\n設定ファイルへの書き込みができません。";
+
+// One stored value holds at most this many bytes less one.
+enum { VALUE_BUFFER = 1040 };
+
+// A counted list file: the count key, then per element up to three keys, each
+// followed by the element's index.
+struct CountedListKeys {
+  LPCTSTR pszFile;
+  LPCTSTR pszSection;
+  LPCTSTR pszCountKey;
+  LPCTSTR pszKeys[3];  // in the order they are written; unused ones NULL
+};
+
+const CountedListKeys kBookmarkKeys = {
+    "bookmark_list.ini", "BookmarkList", "BookmarkCounts", {"BookmarkTitle", "BookmarkPath", nullptr}};
+const CountedListKeys kLauncherKeys = {
+    "launcher_list.ini", "LauncherList", "LauncherCounts", {"LauncherTitle", "LauncherPath", "LauncherAttribute"}};
+const CountedListKeys kUrlKeys = {"url_list.ini", "URLList", "URLCounts", {"URLTitle", "URLPath", nullptr}};
+const CountedListKeys k7zCommandKeys = {
+    "7z_command_list.ini", "7zCommandList", "Add7zCommandCounts", {"Add7zName", "Add7zCommand", nullptr}};
+const CountedListKeys kZipCommandKeys = {
+    "zip_command_list.ini", "ZipCommandList", "AddZipCommandCounts", {"AddZipName", "AddZipCommand", nullptr}};
+
+// An element's values in the order of its keys above.
+void ValuesOf(const TitledPath& e, CString* pValues) {
+  pValues[0] = e.strTitle;
+  pValues[1] = e.strPath;
+}
+void ValuesOf(const LauncherEntry& e, CString* pValues) {
+  pValues[0] = e.strTitle;
+  pValues[1] = e.strPath;
+  pValues[2].Format("%d", e.nAttribute);
+}
+void ValuesOf(const CommandTemplate& e, CString* pValues) {
+  pValues[0] = e.strName;
+  pValues[1] = e.strCommand;
+}
+
+CString ListFilePath(LPCTSTR pszFile) { return ListFolder() + pszFile; }
+
+CString ReadValue(LPCTSTR pszPath, LPCTSTR pszSection, LPCTSTR pszKey, LPCTSTR pszDefault) {
+  char szValue[VALUE_BUFFER];
+  GetPrivateProfileString(pszSection, pszKey, pszDefault, szValue, sizeof szValue, pszPath);
+  return szValue;
+}
+
+CString IndexedKey(LPCTSTR pszKey, int i) {
+  CString strKey;
+  strKey.Format("%s%d", pszKey, i);
+  return strKey;
+}
+
+// The list's count as stored; a negative or implausibly large count reads as 0.
+int ReadCount(const CString& strPath, const CountedListKeys& keys) {
+  const int nCount = (int)GetPrivateProfileInt(keys.pszSection, keys.pszCountKey, 0, strPath);
+  return nCount < 0 || nCount > MAX_LIST_COUNT ? 0 : nCount;
+}
+
+// An element from its values in the order of its keys.
+void FromValues(TitledPath& e, const CString* pValues) {
+  e.strTitle = pValues[0];
+  e.strPath = pValues[1];
+}
+void FromValues(LauncherEntry& e, const CString* pValues) {
+  e.strTitle = pValues[0];
+  e.strPath = pValues[1];
+  e.nAttribute = pValues[2].IsEmpty() ? (short)LAUNCHER_FILE : (short)atoi(pValues[2]);
+}
+void FromValues(CommandTemplate& e, const CString* pValues) {
+  e.strName = pValues[0];
+  e.strCommand = pValues[1];
+}
+
+// Keys numbered at or above the count are not read.
+template <class T>
+void ReadCountedList(const CountedListKeys& keys, T*& pItems, int& nCount) {
+  const CString strPath = ListFilePath(keys.pszFile);
+  nCount = ReadCount(strPath, keys);
+  pItems = nCount ? new T[nCount] : nullptr;
+  for (int i = 0; i < nCount; ++i) {
+    CString values[3];
+    for (int k = 0; k < 3 && keys.pszKeys[k]; ++k)
+      values[k] = ReadValue(strPath, keys.pszSection, IndexedKey(keys.pszKeys[k], i), "");
+    FromValues(pItems[i], values);
+  }
+}
+
+// Writes one list file. The folder "設定" is made on the first write; when it
+// cannot be made, the folder's message is shown and nothing is written - unless
+// the system still takes the file (the profile functions keep the files of a
+// program folder that cannot be written in the user's configuration folder), so
+// the first write decides.
+class ListFileWriter {
+public:
+  ListFileWriter(LPCTSTR pszFile, LPCTSTR pszSection, LPCTSTR pszFolderFailed)
+      : m_strPath(ListFilePath(pszFile)), m_pszSection(pszSection), m_pszFolderFailed(pszFolderFailed) {
+    CFileUtil util;
+    m_bFolderMissing = !util.EnsureFolder(ListFolder());
+  }
+
+  // A failed write of a key with a report name (the key without its index) is
+  // shown; the result says whether the key was written.
+  BOOL Write(LPCTSTR pszKey, LPCTSTR pszValue, LPCTSTR pszReportName) {
+    const BOOL bFirst = m_bFirst;
+    m_bFirst = FALSE;
+    if (WritePrivateProfileString(m_pszSection, pszKey, pszValue, m_strPath)) return TRUE;
+    if (bFirst && m_bFolderMissing)
+      AfxMessageBox(m_pszFolderFailed, MB_OK);
+    else if (pszReportName)
+      AfxMessageBox(CString(pszReportName) + "キーへの書き込みに失敗しました。", MB_OK);
+    return FALSE;
+  }
+
+  // The values of a single-value file. Failures of single keys are not shown;
+  // only a file that cannot be written at all stops the writer.
+  BOOL WriteValues(const LPCTSTR* ppszKeys, const CString* pValues, int nCount) {
+    BOOL bAll = TRUE;
+    for (int i = 0; i < nCount; ++i) {
+      if (Write(ppszKeys[i], pValues[i], nullptr)) continue;
+      bAll = FALSE;
+      if (i == 0 && m_bFolderMissing) break;
+    }
+    return bAll;
+  }
+
+private:
+
+  CString m_strPath;
+  LPCTSTR m_pszSection;
+  LPCTSTR m_pszFolderFailed;
+  BOOL m_bFolderMissing = FALSE;
+  BOOL m_bFirst = TRUE;
+};
+
+CString CountText(int nCount) {
+  CString strCount;
+  strCount.Format("%d", nCount);
+  return strCount;
+}
+
+// The elements' keys, title before path; stops at the first failure. Keys of
+// indexes beyond the count, left by a longer list, stay: readers ignore them.
+template <class T>
+BOOL WriteElements(ListFileWriter& writer, const CountedListKeys& keys, const T* pItems, int nCount) {
+  for (int i = 0; i < nCount; ++i) {
+    CString values[3];
+    ValuesOf(pItems[i], values);
+    for (int k = 0; k < 3 && keys.pszKeys[k]; ++k)
+      if (!writer.Write(IndexedKey(keys.pszKeys[k], i), values[k], keys.pszKeys[k])) return FALSE;
+  }
+  return TRUE;
+}
+
+template <class T>
+BOOL WriteCountedList(const CountedListKeys& keys, const T* pItems, int nCount, LPCTSTR pszFolderFailed) {
+  ListFileWriter writer(keys.pszFile, keys.pszSection, pszFolderFailed);
+  return writer.Write(keys.pszCountKey, CountText(nCount), keys.pszCountKey) && WriteElements(writer, keys, pItems, nCount);
+}
+
+// Grows the file's list by one only after its new count is stored, so that a
+// file that cannot be written keeps the list as it was.
+template <class T>
+BOOL AppendToCountedList(const CountedListKeys& keys, T*& pItems, int& nCount, const T& item,
+                         LPCTSTR pszFolderFailed) {
+  ListFileWriter writer(keys.pszFile, keys.pszSection, pszFolderFailed);
+  if (!writer.Write(keys.pszCountKey, CountText(nCount + 1), keys.pszCountKey)) return FALSE;
+  T* pNew = new T[nCount + 1];
+  for (int i = 0; i < nCount; ++i) pNew[i] = pItems[i];
+  pNew[nCount] = item;
+  delete[] pItems;
+  pItems = pNew;
+  ++nCount;
+  return WriteElements(writer, keys, pItems, nCount);
+}
+
+// Keeps the elements that pass the test, in order; TRUE when any was dropped.
+template <class T, class Keep>
+BOOL KeepOnly(T*& pItems, int& nCount, Keep keep) {
+  int nKept = 0;
+  for (int i = 0; i < nCount; ++i)
+    if (keep(pItems[i])) ++nKept;
+  if (nKept == nCount) return FALSE;
+  T* pNew = nKept ? new T[nKept] : nullptr;
+  for (int i = 0, j = 0; i < nCount; ++i)
+    if (keep(pItems[i])) pNew[j++] = pItems[i];
+  delete[] pItems;
+  pItems = pNew;
+  nCount = nKept;
+  return TRUE;
+}
+
+const LPCTSTR kArchiverKeys[] = {"WinRAR", "gcac", "7z"};
+const LPCTSTR kOpenFileKeys[] = {"OpenFile1", "OpenFile2", "OpenFile3",
+                                 "OpenFileTitle1", "OpenFileTitle2", "OpenFileTitle3"};
+const LPCTSTR kFilterKeys[] = {"EncodeFilter", "ImageFilter", "MovieFilter", "MusicFilter", "TextFilter",
+                               "ExeFilter", "User1Filter", "User2Filter", "User3Filter"};
+const LPCTSTR kNonCompressKeys[] = {"Filter"};
+
+const char kDefaultEncodeFilter[] =
+    "*.zip/*.lzh/*.cab/*.rar/*.gca/*.tar/*.tgz/*.tbz/*.tb2/*.gz/*.bz2/*.7z/*.b64/*.uue/*.uu/*.xxe/*.xx/*.hqx/";
+const char kDefaultImageFilter[] =
+    "*.bmp/*.jpg/*.jpeg/*.jpe/*.png/*.ico/*.tga/*.wbmp/*.wmf/*.emf/*.pcx/*.jp2/*.pgx/*.jpc/*.pnm/*.pbm/*.pgm/"
+    "*.ppm/*.ras/*.gif/*.tif/*.tiff/";
+const char kDefaultMovieFilter[] =
+    "*.mpg/*.mpeg/*.mpe/*.m1v/*.avi/*.rm/*.ram/*.ra/*.wmv/*.wm/*.asf/*.mov/*.qt/*.ivf/*.mpv2/*.asx/*.wmx/*.wvx/"
+    "*.swf/";
+const char kDefaultMusicFilter[] =
+    "*.mp3/*.wav/*.wma/*.mid/*.midi/*.rmp/*.rmi/*.aif/*.aiff/*.aifc/*.au/*.snd/*.mpa/*.mp2/*.m3u/*.wax/";
+const char kDefaultTextFilter[] =
+    "*.txt/*.lst/*.crc/*.ini/*.inf/*.bat/*.log/*.htm/*.html/*.shtml/*.shtm/*.shm/*.xml/*.mht/*.mhtml/";
+const char kDefaultExeFilter[] = "*.exe/*.dll/*.ocx/*.scr/*.cpl/";
+const char kDefaultNonCompressList[] =
+    "*.zip/*.lzh/*.cab/*.rar/*.gca/*.tgz/*.tbz/*.tb2/*.gz/*.bz2/*.7z/*.arj/*.jar/*.ace/*.dgc/*.sqx/*.aiz/*.gif/"
+    "*.jpg/*.jpeg/*.jpe/*.png/*.mpg/*.mpeg/*.avi/*.rm/*.ram/*.ra/*.mp3/";
+
+}  // namespace
+
+void CAppSettings::LoadListFiles() {
+  ReadCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount);
+  if (m_nBookmarkCount) PruneBookmarks();
+  ReadCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount);
+  if (m_nLauncherCount) PruneLaunchers();
+  ReadCountedList(kUrlKeys, m_pUrls, m_nUrlCount);
+  ReadCountedList(k7zCommandKeys, m_p7zCommands, m_n7zCommandCount);
+  ReadCountedList(kZipCommandKeys, m_pZipCommands, m_nZipCommandCount);
+
+  const CString strArchivers = ListFilePath("archiver_list.ini");
+  m_strRarPath = ReadValue(strArchivers, "ArchiverList", "WinRAR", "");
+  m_strGcacPath = ReadValue(strArchivers, "ArchiverList", "gcac", "");
+  m_str7zPath = ReadValue(strArchivers, "ArchiverList", "7z", "");
+
+  const CString strOpenFiles = ListFilePath("open_file_list.ini");
+  for (int i = 0; i < OPEN_WITH_COUNT; ++i) {
+    m_strOpenFile[i] = ReadValue(strOpenFiles, "OpenFileList", kOpenFileKeys[i], "");
+    m_strOpenFileTitle[i] = ReadValue(strOpenFiles, "OpenFileList", kOpenFileKeys[OPEN_WITH_COUNT + i], "");
+  }
+
+  const CString strFilters = ListFilePath("filter_list.ini");
+  m_strEncodeFilter = ReadValue(strFilters, "FilterList", "EncodeFilter", kDefaultEncodeFilter);
+  m_strImageFilter = ReadValue(strFilters, "FilterList", "ImageFilter", kDefaultImageFilter);
+  m_strMovieFilter = ReadValue(strFilters, "FilterList", "MovieFilter", kDefaultMovieFilter);
+  m_strMusicFilter = ReadValue(strFilters, "FilterList", "MusicFilter", kDefaultMusicFilter);
+  m_strTextFilter = ReadValue(strFilters, "FilterList", "TextFilter", kDefaultTextFilter);
+  m_strExeFilter = ReadValue(strFilters, "FilterList", "ExeFilter", kDefaultExeFilter);
+  m_strUser1Filter = ReadValue(strFilters, "FilterList", "User1Filter", "");
+  m_strUser2Filter = ReadValue(strFilters, "FilterList", "User2Filter", "");
+  m_strUser3Filter = ReadValue(strFilters, "FilterList", "User3Filter", "");
+
+  m_strNonCompressList =
+      ReadValue(ListFilePath("non_compress_list.ini"), "NonCompressList", "Filter", kDefaultNonCompressList);
+}
+
+BOOL CAppSettings::AddBookmark(CString strTitle, CString strPath) {
+  TitledPath bookmark;
+  bookmark.strPath = strPath;
+  bookmark.strTitle = strTitle;
+  return AppendToCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount, bookmark, kBookmarkFolderFailed);
+}
+
+BOOL CAppSettings::SaveBookmarkList() {
+  return WriteCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount, kFolderFailed);
+}
+
+void CAppSettings::PruneBookmarks() {
+  CFileUtil util;
+  if (KeepOnly(m_pBookmarks, m_nBookmarkCount, [&](const TitledPath& b) { return util.IsFolder(b.strPath); }))
+    SaveBookmarkList();
+}
+
+BOOL CAppSettings::AddLauncher(CString strTitle, CString strPath, short nAttribute) {
+  LauncherEntry entry;
+  entry.strPath = strPath;
+  entry.strTitle = strTitle;
+  entry.nAttribute = nAttribute;
+  return AppendToCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount, entry, kFolderFailed);
+}
+
+BOOL CAppSettings::SaveLauncherList() {
+  return WriteCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount, kFolderFailed);
+}
+
+void CAppSettings::PruneLaunchers() {
+  CFileUtil util;
+  if (KeepOnly(m_pLaunchers, m_nLauncherCount, [&](const LauncherEntry& e) { return util.Exists(e.strPath); }))
+    SaveLauncherList();
+}
+
+BOOL CAppSettings::SaveUrlList() { return WriteCountedList(kUrlKeys, m_pUrls, m_nUrlCount, kFolderFailed); }
+
+BOOL CAppSettings::Save7zCommandList() {
+  return WriteCountedList(k7zCommandKeys, m_p7zCommands, m_n7zCommandCount, kFolderFailed);
+}
+
+BOOL CAppSettings::SaveZipCommandList() {
+  return WriteCountedList(kZipCommandKeys, m_pZipCommands, m_nZipCommandCount, kFolderFailed);
+}
+
+BOOL CAppSettings::SaveFilterList() {
+  const CString values[] = {m_strEncodeFilter, m_strImageFilter, m_strMovieFilter,
+                            m_strMusicFilter,  m_strTextFilter,  m_strExeFilter,
+                            m_strUser1Filter,  m_strUser2Filter, m_strUser3Filter};
+  ListFileWriter writer("filter_list.ini", "FilterList", kFolderFailed);
+  return writer.WriteValues(kFilterKeys, values, 9);
+}
+
+BOOL CAppSettings::SaveNonCompressList() {
+  ListFileWriter writer("non_compress_list.ini", "NonCompressList", kFolderFailed);
+  return writer.WriteValues(kNonCompressKeys, &m_strNonCompressList, 1);
+}
+
+BOOL CAppSettings::SaveArchiverList() {
+  const CString values[] = {m_strRarPath, m_strGcacPath, m_str7zPath};
+  ListFileWriter writer("archiver_list.ini", "ArchiverList", kArchiverFolderFailed);
+  return writer.WriteValues(kArchiverKeys, values, 3);
+}
+
+BOOL CAppSettings::SaveOpenFileList() {
+  const CString values[] = {m_strOpenFile[0],      m_strOpenFile[1],      m_strOpenFile[2],
+                            m_strOpenFileTitle[0], m_strOpenFileTitle[1], m_strOpenFileTitle[2]};
+  ListFileWriter writer("open_file_list.ini", "OpenFileList", kFolderFailed);
+  return writer.WriteValues(kOpenFileKeys, values, 6);
+}
