@@ -188,3 +188,44 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpPa
 // failure.
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* pExecInfo);
 #define ShellExecuteExA ShellExecuteEx
+
+// ---------------------------------------------------------------------------
+// Task tray icons
+
+#define NIM_ADD 0x00000000
+#define NIM_MODIFY 0x00000001
+#define NIM_DELETE 0x00000002
+#define NIF_MESSAGE 0x00000001
+#define NIF_ICON 0x00000002
+#define NIF_TIP 0x00000004
+
+typedef struct _NOTIFYICONDATAA {
+  DWORD cbSize;
+  HWND hWnd;
+  UINT uID;
+  UINT uFlags;
+  UINT uCallbackMessage;
+  HICON hIcon;
+  CHAR szTip[128];
+  DWORD dwState;
+  DWORD dwStateMask;
+  CHAR szInfo[256];
+  union {
+    UINT uTimeout;
+    UINT uVersion;
+  };
+  CHAR szInfoTitle[64];
+  DWORD dwInfoFlags;
+} NOTIFYICONDATAA, NOTIFYICONDATA, *PNOTIFYICONDATAA, *PNOTIFYICONDATA;
+
+// An icon in the desktop's system tray (the freedesktop XEmbed tray on X11),
+// known by hWnd and uID. NIM_ADD shows it, NIM_MODIFY changes what uFlags
+// names, NIM_DELETE removes it. A press or release on it posts
+// uCallbackMessage to hWnd with wParam uID and lParam the mouse message
+// (WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+// WM_RBUTTONUP...); szTip shows when the pointer rests on it. The icon is
+// copied. FALSE when there is no display, BF_HEADLESS is set, the desktop
+// has no tray, the icon is already there (NIM_ADD) or not there (NIM_MODIFY,
+// NIM_DELETE). cbSize is not checked: callers give the size of Windows' record.
+BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData);
+#define Shell_NotifyIconA Shell_NotifyIcon

@@ -1,0 +1,281 @@
+// Tray icons on a real X display: a private Xvfb server, a stand-in tray
+// written here (it owns the tray selection and embeds what asks to dock),
+// and clicks from xdotool as a user's would arrive.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <shellapi.h>
+#include <wingdi.h>
+#include <windows.h>
+
+#include "win/uidraw.h"
+#include "win/user.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const auto kPatience = std::chrono::seconds(60);
+const UINT kTrayMessage = WM_APP + 25;
+const int kTrayX = 100, kTrayY = 100, kIconSide = 24;
+
+pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions = nullptr) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+std::vector<std::pair<WPARAM, LPARAM>> g_notes;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kTrayMessage) g_notes.emplace_back(wParam, lParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A 16x16 icon, all red.
+HICON RedIcon() {
+  std::vector<DWORD> color(16 * 16, 0xFF0000);
+  std::vector<BYTE> mask(2 * 16, 0);
+  ICONINFO ii{};
+  ii.fIcon = TRUE;
+  ii.hbmColor = CreateBitmap(16, 16, 1, 32, color.data());
+  ii.hbmMask = CreateBitmap(16, 16, 1, 1, mask.data());
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  return icon;
+}
+
+class TrayIconTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                   &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (m_xvfb <= 0) {
+      close(fds[0]);
+      GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    }
+    std::string number;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb never said which display it took";
+    const std::string name = ":" + number;
+    for (const char* variable : {"DISPLAY", "BF_HEADLESS"}) {
+      const char* value = getenv(variable);
+      m_env.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("DISPLAY", name.c_str(), 1);
+    unsetenv("BF_HEADLESS");
+
+    m_dpy = XOpenDisplay(name.c_str());
+    ASSERT_NE(m_dpy, nullptr);
+    XSetWindowAttributes a{};
+    a.background_pixel = 0x0000FF;  // blue shows where the icon is transparent
+    m_tray = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), kTrayX, kTrayY, 64, 64, 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel, &a);
+    XSelectInput(m_dpy, m_tray, SubstructureNotifyMask);
+    XMapWindow(m_dpy, m_tray);
+    XSetSelectionOwner(m_dpy, XInternAtom(m_dpy, "_NET_SYSTEM_TRAY_S0", False), m_tray, CurrentTime);
+    XSync(m_dpy, False);
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = "TrayIconTestOwner";
+    RegisterClass(&wc);
+    m_owner = CreateWindowEx(0, "TrayIconTestOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(m_owner, nullptr);
+    g_notes.clear();
+  }
+
+  void TearDown() override {
+    if (m_owner) DestroyWindow(m_owner);
+    if (m_dpy) XCloseDisplay(m_dpy);
+    if (m_xvfb > 0) {
+      kill(m_xvfb, SIGTERM);
+      waitpid(m_xvfb, nullptr, 0);
+    }
+    for (auto& [name, value] : m_env) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
+  }
+
+  NOTIFYICONDATA IconData(HICON icon, const char* tip) {
+    NOTIFYICONDATA nid{};
+    nid.cbSize = 488;
+    nid.hWnd = m_owner;
+    nid.uID = 7;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = kTrayMessage;
+    nid.hIcon = icon;
+    strcpy(nid.szTip, tip);
+    return nid;
+  }
+
+  // Handles this thread's messages and the stand-in tray's events until
+  // `done` or the patience runs out.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      while (XPending(m_dpy)) {
+        XEvent e;
+        XNextEvent(m_dpy, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == XInternAtom(m_dpy, "_NET_SYSTEM_TRAY_OPCODE", False) &&
+            e.xclient.data.l[1] == 0)
+          m_docked.push_back(static_cast<Window>(e.xclient.data.l[2]));
+      }
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // Embeds the icon that asked to dock at the tray's top left, at the
+  // tray's size for icons, as a tray does.
+  Window AcceptDock() {
+    if (!PumpUntil([&] { return !m_docked.empty(); })) return 0;
+    const Window icon = m_docked.back();
+    XReparentWindow(m_dpy, icon, m_tray, 0, 0);
+    XResizeWindow(m_dpy, icon, kIconSide, kIconSide);
+    XMapWindow(m_dpy, icon);
+    XSync(m_dpy, False);
+    return icon;
+  }
+
+  void Click(int button) {
+    // One client's motion and press reach the server in order: the press
+    // lands where the pointer went.
+    pid_t pid = Spawn({"xdotool", "mousemove", std::to_string(kTrayX + kIconSide / 2),
+                       std::to_string(kTrayY + kIconSide / 2), "click", std::to_string(button)});
+    ASSERT_GT(pid, 0) << "xdotool is missing: run scripts/install-deps.sh";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+  }
+
+  unsigned long PixelAt(Window w, int x, int y) {
+    XImage* image = XGetImage(m_dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  std::string Property(Window w, const char* name) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(m_dpy, w, XInternAtom(m_dpy, name, False), 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+      value.assign(reinterpret_cast<char*>(data), count * (format == 32 ? sizeof(long) : format / 8));
+      XFree(data);
+    }
+    return value;
+  }
+
+  unsigned TrayChildren() {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(m_dpy, m_tray, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return count;
+  }
+
+  pid_t m_xvfb = -1;
+  std::vector<std::pair<const char*, std::optional<std::string>>> m_env;
+  Display* m_dpy = nullptr;
+  Window m_tray = 0;
+  std::vector<Window> m_docked;
+  HWND m_owner = nullptr;
+};
+
+TEST_F(TrayIconTest, AnIconDocksShowsItsPictureAndTipAndPostsItsClicksToTheOwner) {
+  HICON red = RedIcon();
+  NOTIFYICONDATA nid = IconData(red, "Left Click \xE2\x86\x92 Restore");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &nid));
+  DestroyIcon(red);  // the tray keeps a copy of its own
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &nid)) << "the same window and id are there already";
+  const Window icon = AcceptDock();
+  ASSERT_NE(icon, 0u) << "no dock request reached the tray";
+
+  const std::string info = Property(icon, "_XEMBED_INFO");
+  ASSERT_EQ(2 * sizeof(long), info.size());
+  EXPECT_EQ(1, reinterpret_cast<const long*>(info.data())[1] & 1) << "the tray is asked to show it";
+  EXPECT_EQ(nid.szTip, Property(icon, "_NET_WM_NAME"));
+
+  // The picture is centred in the room the tray gives, the tray around it.
+  EXPECT_TRUE(PumpUntil([&] { return PixelAt(icon, kIconSide / 2, kIconSide / 2) == 0xFF0000; }))
+      << "the icon was never drawn";
+  EXPECT_EQ(0x0000FFu, PixelAt(icon, 1, 1));
+
+  ASSERT_NO_FATAL_FAILURE(Click(1));
+  ASSERT_TRUE(PumpUntil([] { return g_notes.size() >= 2; })) << "the left click never reached the owner";
+  ASSERT_NO_FATAL_FAILURE(Click(3));
+  ASSERT_TRUE(PumpUntil([] { return g_notes.size() >= 4; })) << "the right click never reached the owner";
+  const std::vector<std::pair<WPARAM, LPARAM>> expected = {
+      {7, WM_LBUTTONDOWN}, {7, WM_LBUTTONUP}, {7, WM_RBUTTONDOWN}, {7, WM_RBUTTONUP}};
+  EXPECT_EQ(expected, g_notes);
+
+  strcpy(nid.szTip, "確認中...");
+  nid.uFlags = NIF_TIP;
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &nid));
+  EXPECT_EQ("確認中...", Property(icon, "_NET_WM_NAME"));
+
+  ASSERT_EQ(1u, TrayChildren());
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
+  XSync(m_dpy, False);
+  EXPECT_EQ(0u, TrayChildren()) << "the icon's window is gone from the tray";
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
+}
+
+TEST_F(TrayIconTest, AddingFailsWhenNoTrayOwnsTheSelection) {
+  XSetSelectionOwner(m_dpy, XInternAtom(m_dpy, "_NET_SYSTEM_TRAY_S0", False), None, CurrentTime);
+  XSync(m_dpy, False);
+  NOTIFYICONDATA nid = IconData(nullptr, "結合中...");
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &nid));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
+}
+
+}  // namespace
