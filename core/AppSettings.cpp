@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 
-#include <afxwin.h>
-
+#include "BrineFarrowApp.h"
 #include "SettingsProfile.h"
 
 namespace {
@@ -108,7 +107,7 @@ CAppSettings::~CAppSettings() {
 
 void CAppSettings::Load() {
   m_nPasswordMask = ProfileInt("Setting", "PasswordMask", 0);
-  m_strSettingSelectedFolder = ProfileString("Setting", "SelectedFolder", DesktopFolder());
+  m_strSettingSelectedFolder = ProfileString("Setting", "SelectedFolder", theApp.GetDesktopFolder());
   m_bMakeFileOpen = ProfileInt("Setting", "MakeFileOpen", 0);
   m_bMakeFolderOpen = ProfileInt("Setting", "MakeFolderOpen", 0);
 
@@ -132,12 +131,13 @@ void CAppSettings::Load() {
   m_bDragAndDropAfterOpen = ProfileInt("DragAndDrop", "AfterOpen", 1);
   m_bDragAndDropSamePath = ProfileInt("DragAndDrop", "SamePath", 0);
   m_bDragAndDropAutoFolder = ProfileInt("DragAndDrop", "AutoFolder", 1);
-  m_strDragAndDropMakeFolder = ProfileString("DragAndDrop", "MakeFolder", DesktopFolder());
+  m_strDragAndDropMakeFolder = ProfileString("DragAndDrop", "MakeFolder", theApp.GetDesktopFolder());
   m_bDragAndDropAfterOpenCompress = ProfileInt("DragAndDrop", "AfterOpenCompress", 0);
   m_bDragAndDropSamePathCompress = ProfileInt("DragAndDrop", "SamePathCompress", 0);
   m_bDragAndDropNonCompress = ProfileInt("DragAndDrop", "NonCompress", 1);
   m_nDragAndDropCompressType = ProfileShort("DragAndDrop", "CompressType", 1);
-  m_strDragAndDropMakeFolderCompress = ProfileString("DragAndDrop", "MakeFolderCompress", DesktopFolder());
+  m_strDragAndDropMakeFolderCompress =
+      ProfileString("DragAndDrop", "MakeFolderCompress", theApp.GetDesktopFolder());
 
   m_bNotLsExt = ProfileInt("Sort", "NotLsExt", 1);
   m_bNotLsFile = ProfileInt("Sort", "NotLsFile", 1);
@@ -147,12 +147,12 @@ void CAppSettings::Load() {
   m_nSizeOrder = ProfileShort("Sort", "SizeOrder", 1);
   m_nModifyOrder = ProfileShort("Sort", "ModifyOrder", 1);
 
-  m_strDefUnCompressPath = ProfileString("DefaultPath", "UnCompress", DesktopFolder());
-  m_strDefUnitUnCompressPath = ProfileString("DefaultPath", "UnUnitCompress", DesktopFolder());
-  m_strDefCompressPath = ProfileString("DefaultPath", "Compress", DesktopFolder());
-  m_strDefFolderCompressPath = ProfileString("DefaultPath", "FolderCompress", DesktopFolder());
-  m_strDefItemCompressPath = ProfileString("DefaultPath", "ItemCompress", DesktopFolder());
-  m_strDefDividePath = ProfileString("DefaultPath", "Divide", DesktopFolder());
+  m_strDefUnCompressPath = ProfileString("DefaultPath", "UnCompress", theApp.GetDesktopFolder());
+  m_strDefUnitUnCompressPath = ProfileString("DefaultPath", "UnUnitCompress", theApp.GetDesktopFolder());
+  m_strDefCompressPath = ProfileString("DefaultPath", "Compress", theApp.GetDesktopFolder());
+  m_strDefFolderCompressPath = ProfileString("DefaultPath", "FolderCompress", theApp.GetDesktopFolder());
+  m_strDefItemCompressPath = ProfileString("DefaultPath", "ItemCompress", theApp.GetDesktopFolder());
+  m_strDefDividePath = ProfileString("DefaultPath", "Divide", theApp.GetDesktopFolder());
 
   m_bOneFolderCheck = ProfileInt("UnCompressOption", "OneFolderCheck", 1);
   m_bOneFile = ProfileInt("UnCompressOption", "OneFile", 1);
@@ -162,7 +162,7 @@ void CAppSettings::Load() {
   m_strDeleteChar = ProfileString("UnCompressOption", "DeleteChar", "_-");
   m_bMultiCommon = ProfileInt("UnCompressOption", "MultiCommon", 0);
 
-  m_strMakeTempPath = ProfileString("TempPath", "MakeTempPath", ProgramFolder());
+  m_strMakeTempPath = ProfileString("TempPath", "MakeTempPath", theApp.GetProgramFolder());
   m_bTempPathOS = ProfileInt("TempPath", "TempPathOS", 1);
 
   m_bNotShowSystem = ProfileInt("View", "NotShowSystem", 1);

@@ -167,7 +167,8 @@ BOOL WriteElements(ListFileWriter& writer, const CountedListKeys& keys, const T*
 template <class T>
 BOOL WriteCountedList(const CountedListKeys& keys, const T* pItems, int nCount, LPCTSTR pszFolderFailed) {
   ListFileWriter writer(keys.pszFile, keys.pszSection, pszFolderFailed);
-  return writer.Write(keys.pszCountKey, CountText(nCount), keys.pszCountKey) && WriteElements(writer, keys, pItems, nCount);
+  return writer.Write(keys.pszCountKey, CountText(nCount), keys.pszCountKey) &&
+         WriteElements(writer, keys, pItems, nCount);
 }
 
 // Grows the file's list by one only after its new count is stored, so that a

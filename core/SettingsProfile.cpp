@@ -1,7 +1,6 @@
 #include "SettingsProfile.h"
 
-#include <afxwin.h>
-#include <shlobj.h>
+#include "BrineFarrowApp.h"
 
 namespace {
 
@@ -50,20 +49,9 @@ BOOL WriteProfileText(LPCTSTR pszSection, LPCTSTR pszKey, LPCTSTR pszValue) {
   return pApp && pApp->WriteProfileString(pszSection, pszKey, pszValue);
 }
 
-CString ProgramFolder() {
-  char szPath[1040] = "";
-  GetModuleFileName(nullptr, szPath, sizeof szPath);
-  return FolderOf(szPath);
-}
-
-CString DesktopFolder() {
-  char szPath[1040] = "";
-  SHGetSpecialFolderPath(nullptr, szPath, CSIDL_DESKTOPDIRECTORY, FALSE);
-  return CString(szPath) + "\\";
-}
-
 CString ListFolder() {
   CWinApp* pApp = App();
-  const CString strBase = pApp && pApp->m_pszProfileName ? FolderOf(pApp->m_pszProfileName) : ProgramFolder();
+  const CString strBase =
+      pApp && pApp->m_pszProfileName ? FolderOf(pApp->m_pszProfileName) : theApp.GetProgramFolder();
   return strBase + kListFolderName + "\\";
 }

@@ -21,8 +21,6 @@ BOOL WriteProfileText(LPCTSTR pszSection, LPCTSTR pszKey, LPCTSTR pszValue);
 // program; a larger or negative count is read as 0.
 enum { MAX_LIST_COUNT = 100000 };
 
-// Folders, each with a trailing backslash.
-CString ProgramFolder();
-CString DesktopFolder();
-// The folder of the list files: "設定" beside the INI file (which lies beside the program).
+// The folder of the list files, with a trailing backslash: "設定" beside the INI
+// file, which lies beside the program.
 CString ListFolder();

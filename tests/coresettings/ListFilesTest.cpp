@@ -175,8 +175,8 @@ TEST_F(SettingsTest, EveryListIsRewrittenAndReadBack) {
     settings.m_strNonCompressList = "*.xz/";
     ASSERT_TRUE(settings.SaveNonCompressList());
   }
-  EXPECT_LT(ListText("zip_command_list.ini").find("AddZipName1"), ListText("zip_command_list.ini").find("AddZipCommand1"))
-      << "name before command";
+  const std::string zipCommands = ListText("zip_command_list.ini");
+  EXPECT_LT(zipCommands.find("AddZipName1"), zipCommands.find("AddZipCommand1")) << "name before command";
   EXPECT_NE(ListText("launcher_list.ini").find("LauncherAttribute0=2"), std::string::npos);
 
   CAppSettings settings;
@@ -249,8 +249,10 @@ TEST_F(SettingsTest, AKeyThatCannotBeWrittenIsNamedAndTheListKeepsItsState) {
   EXPECT_FALSE(settings.SaveZipCommandList());
   EXPECT_FALSE(settings.SaveFilterList()) << "reported to the caller, though not shown";
   const std::vector<std::string> expected = {
-      "BookmarkCountsキーへの書き込みに失敗しました。", "LauncherCountsキーへの書き込みに失敗しました。",
-      "URLCountsキーへの書き込みに失敗しました。", "Add7zCommandCountsキーへの書き込みに失敗しました。",
+      "BookmarkCountsキーへの書き込みに失敗しました。",
+      "LauncherCountsキーへの書き込みに失敗しました。",
+      "URLCountsキーへの書き込みに失敗しました。",
+      "Add7zCommandCountsキーへの書き込みに失敗しました。",
       "AddZipCommandCountsキーへの書き込みに失敗しました。",
   };
   EXPECT_EQ(MessageTexts(script), expected);
