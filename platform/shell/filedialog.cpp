@@ -83,12 +83,12 @@ bool Exists(const std::string& winPath) { return GetFileAttributes(winPath.c_str
 // Windows path can (a network path, an unknown drive, a character no name
 // may hold).
 bool Resolve(const std::string& folder, const std::string& typed, std::string* full) {
-  bool absolute = (typed.size() >= 2 && typed[1] == ':') || typed[0] == '\\' || typed[0] == '/';
+  auto separator = [&](size_t i) { return i < typed.size() && (typed[i] == '\\' || typed[i] == '/'); };
   std::string path = typed;
-  if (!absolute)
-    path = JoinWin(folder, typed);
-  else if (typed[0] == '\\' || typed[0] == '/')
+  if (separator(0) && !separator(1))
     path = folder.substr(0, 2) + typed;  // the drive of the folder shown, as "\name" means on Windows
+  else if (!separator(0) && !(typed.size() >= 2 && typed[1] == ':'))
+    path = JoinWin(folder, typed);
   std::string posix;
   return bfwin::FullWinPath(path.c_str(), full) && bfwin::WinToPosix(full->c_str(), &posix);
 }

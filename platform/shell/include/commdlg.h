@@ -5,13 +5,12 @@
 #include "win/base.h"
 
 // Flags the program passes. The read-only box of Windows is never shown, so
-// OFN_HIDEREADONLY changes nothing; OFN_EXPLORER is the only look there is.
+// OFN_HIDEREADONLY changes nothing, nor does OFN_NOCHANGEDIR (see below).
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
-#define OFN_EXPLORER 0x00080000
 
 typedef struct tagOFNA {
   DWORD lStructSize;

@@ -118,16 +118,20 @@ public:
     return items;
   }
 
-  // A double click on a row, as the mouse gives it.
-  void DoubleClickRow(const std::string& name) {
+  // A click or double click on a row, as the mouse gives it.
+  void ClickRow(const std::string& name, bool twice = false) {
     std::vector<std::string> rows = Rows();
     auto at = std::find(rows.begin(), rows.end(), name);
     ASSERT_NE(at, rows.end()) << name;
     RECT r;
     ASSERT_TRUE(ListView_GetItemRect(List(), (int)(at - rows.begin()), &r, LVIR_LABEL));
     bftest::BringToFront(dlg);
-    bftest::DoubleClickAt(List(), r.left + 4, (r.top + r.bottom) / 2);
+    if (twice)
+      bftest::DoubleClickAt(List(), r.left + 4, (r.top + r.bottom) / 2);
+    else
+      bftest::ClickAt(List(), r.left + 4, (r.top + r.bottom) / 2);
   }
+  void DoubleClickRow(const std::string& name) { ClickRow(name, true); }
   bool WaitForRows(const std::vector<std::string>& rows) const {
     return bftest::WaitUntil([&] { return Rows() == rows; });
   }
@@ -188,6 +192,7 @@ TEST_F(FileDialogTest, TypedNameIsTakenAgainstTheFolderShown) {
       {"  notes ", Win("notes")},
       {"sub\\..\\Rar.exe", Win("Rar.exe")},
       {Win("sub/inner.txt"), Win("sub/inner.txt")},
+      {m_folder.substr(2) + "\\a.txt", Win("a.txt")},  // on the drive of the folder shown
   };
   bftest::Script script;
   for (const Case& c : cases) {
@@ -280,6 +285,29 @@ TEST_F(FileDialogTest, FoldersAreEnteredAndLeft) {
   EXPECT_EQ(Win("sub/inner.txt"), box.File());
 }
 
+// Enter opens the folder picked in the list but takes the typed name when
+// the name box has the focus; Backspace in the list goes up.
+TEST_F(FileDialogTest, KeyboardFollowsTheFocus) {
+  bftest::Script script;
+  Box box(In());
+  ASSERT_TRUE(box.dlg);
+  box.ClickRow("a.txt");
+  ASSERT_TRUE(bftest::WaitUntil([&] { return box.Name() == "a.txt"; })) << "a file picked in the list is named";
+  box.ClickRow("sub");
+  bftest::PressKeys({VK_RETURN});
+  ASSERT_TRUE(box.WaitForRows({"inner.txt"}));
+  EXPECT_EQ("a.txt", box.Name()) << "a folder leaves the name alone";
+  bftest::PressKeys({VK_BACK});
+  ASSERT_TRUE(box.WaitForRows(kAllRows));
+
+  RECT r;
+  GetClientRect(GetDlgItem(box.dlg, bfwin::kFileDlgName), &r);
+  bftest::ClickAt(GetDlgItem(box.dlg, bfwin::kFileDlgName), r.right / 2, r.bottom / 2);
+  bftest::PressKeys({VK_RETURN});
+  ASSERT_TRUE(box.Result());
+  EXPECT_EQ(Win("a.txt"), box.File());
+}
+
 TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   struct Case {
     DWORD flags;
@@ -357,6 +385,7 @@ TEST_F(FileDialogTest, NamesThatCannotBeTakenAreRefusedAndTheBoxStays) {
       {OFN_PATHMUSTEXIST, "nowhere\\x.txt", "パスが存在しません。"},
       {OFN_FILEMUSTEXIST, "nowhere\\*.txt", "パスが存在しません。"},
       {0, "a|b.txt", "ファイル名が正しくありません。"},
+      {0, "\\\\server\\share\\a.txt", "ファイル名が正しくありません。"},  // no network here
   };
   for (const Case& c : cases) {
     bftest::Script script;
