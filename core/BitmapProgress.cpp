@@ -8,6 +8,7 @@ namespace {
 
 const char kClassName[] = "BfBitmapProgress";
 const UINT kRefreshMs = 500;
+const UINT kRefreshMessage = WM_APP + 0x110;
 
 // The built-in skin: nine frames of 10 x 16 side by side.
 const int kSkinFrameWidth = 10;
@@ -87,6 +88,7 @@ BEGIN_MESSAGE_MAP(CBitmapProgressCtrl, CStatic)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_TIMER()
+  ON_MESSAGE(kRefreshMessage, OnRefresh)
 END_MESSAGE_MAP()
 
 CBitmapProgressCtrl::CBitmapProgressCtrl(CWnd* pTarget, int nUpper, CBitmap* pSkin) : m_pTarget(pTarget) {
@@ -105,7 +107,10 @@ CBitmapProgressCtrl::~CBitmapProgressCtrl() {
     DestroyWindow();
   }
   // The control under the bar shows again.
-  if (m_pTarget && ::IsWindow(m_pTarget->GetSafeHwnd())) m_pTarget->Invalidate();
+  if (m_pTarget && ::IsWindow(m_pTarget->GetSafeHwnd())) {
+    if (m_bTargetClipped) m_pTarget->ModifyStyle(WS_CLIPSIBLINGS, 0);
+    m_pTarget->Invalidate();
+  }
   if (m_hFrames) ImageList_Destroy(m_hFrames);
 }
 
@@ -125,6 +130,11 @@ BOOL CBitmapProgressCtrl::CreateOver() {
   if (!CreateEx(WS_EX_STATICEDGE, kClassName, "", WS_CHILD | WS_VISIBLE, rc, m_pTarget->GetParent(), 0xFFFF))
     return FALSE;
   m_bVertical = rc.Height() > rc.Width();
+  // Over the target for good: the target, drawn first in the dialog, would
+  // otherwise paint over the bar whenever it is repainted itself.
+  SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  m_bTargetClipped = !(m_pTarget->GetStyle() & WS_CLIPSIBLINGS);
+  if (m_bTargetClipped) m_pTarget->ModifyStyle(0, WS_CLIPSIBLINGS);
   return TRUE;
 }
 
@@ -342,8 +352,15 @@ void CBitmapProgressCtrl::OnPaint() {
 
 BOOL CBitmapProgressCtrl::OnEraseBkgnd(CDC* pDC) {
   BOOL erased = CStatic::OnEraseBkgnd(pDC);
-  Refresh();
+  // Not now: moving the window in the middle of its own paint would leave
+  // the paint drawing at the old place.
+  PostMessage(kRefreshMessage);
   return erased;
+}
+
+LRESULT CBitmapProgressCtrl::OnRefresh(WPARAM, LPARAM) {
+  Refresh();
+  return 0;
 }
 
 void CBitmapProgressCtrl::OnTimer(UINT_PTR nIDEvent) {

@@ -39,6 +39,7 @@ protected:
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnRefresh(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -63,6 +64,7 @@ private:
   CRect TargetRect() const;
 
   CWnd* m_pTarget;
+  BOOL m_bTargetClipped = FALSE;  // the target clips the bar out while it lives
   int m_nLower = 0;
   int m_nUpper = 100;
   int m_nStep = 1;
