@@ -1,8 +1,266 @@
 #include "ProgressDlg.h"
 
-int CProgressDlg::Suspend() { return m_nSuspendCount++; }
+#include "BitmapProgress.h"
+#include "BrineFarrowApp.h"
+
+namespace {
+
+enum {
+  IDC_PROGRESS_INDEX = 1040,
+  IDC_PROGRESS_KIND = 1270,
+  IDC_PROGRESS_LEVEL = 1271,
+  IDC_PROGRESS_PERCENT = 1029,
+  IDC_PROGRESS_FILE = 1030,
+  IDC_PROGRESS_BAR = 1026,
+  IDC_PROGRESS_ELAPSED = 1276,
+  IDC_PROGRESS_REMAINING = 1278,
+  IDC_PROGRESS_ABORT = 1216,
+};
+
+const UINT_PTR kClockTimer = 10;
+const UINT kClockPeriod = 1000;
+const int kBarUpper = 100;
+const COLORREF kAbortShade = RGB(0x37, 0x37, 0xFF);
+
+// The stop the user asked for, for the whole program.
+std::atomic<bool> g_bStopRequested{false};
+std::atomic<bool> g_bLeaveTrayOnStop{false};
+std::atomic<CProgressDlg::PFN_LEAVETRAY> g_pfnLeaveTray{NULL};
+
+void EndProgramNow(int nExitCode) { ::ExitProcess(static_cast<UINT>(nExitCode)); }
+std::atomic<CProgressDlg::PFN_ENDPROGRAM> g_pfnEndProgram{&EndProgramNow};
+
+LPCTSTR KindText(short nKind) {
+  switch (nKind) {
+    case kProgressAdd:
+      return "追加";
+    case kProgressExtract:
+      return "解凍";
+    case kProgressDecode:
+      return "デコード";
+    case kProgressSplit:
+      return "分割";
+    default:
+      return NULL;
+  }
+}
+
+// Pumps the calling thread's queue once and gives the other threads a moment.
+void PumpAndNap() {
+  MSG msg;
+  while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  ::Sleep(1);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
+  ON_WM_TIMER()
+  ON_BN_CLICKED(IDC_PROGRESS_ABORT, OnAbort)
+END_MESSAGE_MAP()
+
+CProgressDlg::CProgressDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+CProgressDlg::~CProgressDlg() {
+  if (m_hThread) ::CloseHandle(m_hThread);
+}
+
+void CProgressDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROGRESS_ABORT, m_btnAbort);
+}
+
+void CProgressDlg::Start(ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText, int nIndex,
+                         int nCount, CString strCaption, short nKind) {
+  m_pRemaining = pRemaining;
+  m_nTotal = nTotal;
+  m_stats.Reset(nTotal);  // one percent is total / 100
+  m_strFileText = strFileText;
+  m_nIndex = nIndex;
+  m_nCount = nCount;
+  m_strCaption = strCaption;
+  m_nKind = nKind;
+  m_pbTaskTray = &theApp.m_settings.m_bTaskTray;
+  // Made suspended and stored before it runs, so that a window that ends at once is
+  // never taken for a running one; our own handle keeps Suspend and Resume safe
+  // after the thread object has deleted itself.
+  CWinThread* pThread = AfxBeginThread(ProgressThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!pThread) return;
+  if (m_hThread) ::CloseHandle(m_hThread);
+  m_hThread = NULL;
+  ::DuplicateHandle(::GetCurrentProcess(), pThread->m_hThread, ::GetCurrentProcess(), &m_hThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+  m_pThread = pThread;
+  pThread->ResumeThread();
+}
+
+UINT CProgressDlg::ProgressThreadProc(LPVOID pParam) {
+  static_cast<CProgressDlg*>(pParam)->RunWindow();
+  return 0;
+}
+
+void CProgressDlg::RunWindow() {
+  m_nRunning = 0;
+  // The window has no owner: it stays up on its own while the main window waits.
+  CWinThread* pThread = AfxGetThread();
+  CWnd* pAppMainWnd = pThread->m_pMainWnd;
+  pThread->m_pMainWnd = NULL;
+  if (Create(IDD, NULL)) {
+    // Its own questions are owned by it.
+    pThread->m_pMainWnd = this;
+    m_pProgressBar = new CBitmapProgressCtrl(GetDlgItem(IDC_PROGRESS_BAR), kBarUpper);
+    SetDlgItemText(IDC_PROGRESS_LEVEL, "");
+    SetDlgItemText(IDC_PROGRESS_FILE, m_strFileText);
+    ShowIndex(m_nIndex);
+    if (LPCTSTR lpszKind = KindText(m_nKind)) SetDlgItemText(IDC_PROGRESS_KIND, lpszKind);
+    SetWindowText(m_strCaption);
+    ShowWindow(SW_SHOW);
+    m_nRunning = 1;
+    while (m_pRemaining->load() != 0) PumpAndNap();
+  }
+  if (m_hWnd) {
+    KillTimer(kClockTimer);
+    // The bar goes first, while the control it covers is still there.
+    delete m_pProgressBar;
+    m_pProgressBar = NULL;
+    DestroyWindow();
+  }
+  pThread->m_pMainWnd = NULL;
+  if (pAppMainWnd && ::IsWindow(pAppMainWnd->GetSafeHwnd())) ::SetForegroundWindow(pAppMainWnd->GetSafeHwnd());
+  m_nRunning = 0;
+  m_pThread = NULL;
+}
+
+BOOL CProgressDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_btnAbort.SetShade(4, 8, 20, 5, kAbortShade);
+  m_stats.Reset(m_nTotal);
+  SetTimer(kClockTimer, kClockPeriod, NULL);
+  return TRUE;
+}
+
+CString ProgressStats::FormatClock(ULONGLONG nSeconds) {
+  CString strClock;
+  strClock.Format("%02d:%02d:%02d", static_cast<int>(nSeconds / 3600 % 24), static_cast<int>(nSeconds / 60 % 60),
+                  static_cast<int>(nSeconds % 60));
+  return strClock;
+}
+
+void ProgressStats::Reset(ULONGLONG nTotalBytes) {
+  nTotal = nTotalBytes;
+  nOnePercent = nTotalBytes / 100;
+  nElapsed = 0;
+  nLastRemaining = nTotalBytes;
+  nDone = 0;
+  nMovingTicks = 0;
+  nAverage = 0;
+  nLastPercent = 0;
+}
+
+ProgressStats::Tick ProgressStats::OnTick(ULONGLONG nRemaining) {
+  Tick tick;
+  ++nElapsed;
+  tick.strElapsed = FormatClock(nElapsed);
+  if (nRemaining != nLastRemaining) {
+    ++nMovingTicks;
+    nDone += nLastRemaining - nRemaining;
+    nAverage = nDone / nMovingTicks;
+    // Fewer bytes than ticks give no average to divide by yet.
+    if (nAverage != 0) tick.strRemaining = FormatClock(nRemaining / nAverage);
+    nLastRemaining = nRemaining;
+  }
+  const ULONGLONG nPercent = nOnePercent == 0 ? 0 : (nTotal - nRemaining) / nOnePercent;
+  if (nPercent <= 100 && static_cast<int>(nPercent) != nLastPercent) {
+    tick.nPercent = static_cast<int>(nPercent);
+    nLastPercent = tick.nPercent;
+  }
+  return tick;
+}
+
+void CProgressDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kClockTimer) {
+    CDialog::OnTimer(nIDEvent);
+    return;
+  }
+  const ProgressStats::Tick tick = m_stats.OnTick(m_pRemaining->load());
+  SetDlgItemText(IDC_PROGRESS_ELAPSED, tick.strElapsed);
+  if (!tick.strRemaining.IsEmpty()) SetDlgItemText(IDC_PROGRESS_REMAINING, tick.strRemaining);
+  if (tick.nPercent >= 0) {
+    if (m_pProgressBar) m_pProgressBar->SetPos(tick.nPercent);
+    CString strPercent;
+    strPercent.Format("%d%%", tick.nPercent);
+    SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
+  }
+}
+
+void CProgressDlg::OnAbort() {
+  if (AfxMessageBox("強制終了します。よろしいですか？", MB_YESNO) != IDYES) {
+    SetForegroundWindow();
+    return;
+  }
+  // The program does not end under the running operation: it stops at its next
+  // check and removes what it was writing, and the program ends after that.
+  g_bLeaveTrayOnStop = m_pbTaskTray && *m_pbTaskTray;
+  g_bStopRequested = true;
+  m_btnAbort.EnableWindow(FALSE);
+}
+
+void CProgressDlg::ShowIndex(int nIndex) {
+  CString strIndex;
+  strIndex.Format("(%d/%d)", nIndex, m_nCount);
+  SetDlgItemText(IDC_PROGRESS_INDEX, strIndex);
+}
+
+void CProgressDlg::SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel) {
+  SetDlgItemText(IDC_PROGRESS_FILE, lpszFileText);
+  ShowIndex(nIndex);
+  SetDlgItemText(IDC_PROGRESS_LEVEL, lpszLevel);
+}
+
+BOOL CProgressDlg::HasThreadEnded() const { return ::WaitForSingleObject(m_hThread, 0) == WAIT_OBJECT_0; }
+
+int CProgressDlg::Suspend() {
+  if (!m_hThread) return 0;
+  const DWORD nPrevious = ::SuspendThread(m_hThread);
+  if (nPrevious == static_cast<DWORD>(-1)) return HasThreadEnded() ? 0 : -1;
+  return static_cast<int>(nPrevious);
+}
 
 int CProgressDlg::Resume() {
-  if (m_nSuspendCount == 0) return 0;
-  return m_nSuspendCount--;
+  if (!m_hThread) return 0;
+  const DWORD nPrevious = ::ResumeThread(m_hThread);
+  if (nPrevious == static_cast<DWORD>(-1)) return HasThreadEnded() ? 0 : -1;
+  return static_cast<int>(nPrevious);
+}
+
+void CProgressDlg::WaitUntilVisible() {
+  while (m_nRunning.load() == 0 && m_pThread.load() != NULL) PumpAndNap();
+}
+
+void CProgressDlg::CloseAndWait() {
+  if (m_pRemaining && m_pRemaining->load() != 0) m_pRemaining->store(0);
+  while (m_pThread.load() != NULL) PumpAndNap();
+}
+
+BOOL CProgressDlg::IsStopRequested() { return g_bStopRequested.load(); }
+
+void CProgressDlg::SetLeaveTrayHandler(PFN_LEAVETRAY pfnLeaveTray) { g_pfnLeaveTray = pfnLeaveTray; }
+
+CProgressDlg::PFN_ENDPROGRAM CProgressDlg::SetEndProgramHandler(PFN_ENDPROGRAM pfnEndProgram) {
+  return g_pfnEndProgram.exchange(pfnEndProgram ? pfnEndProgram : &EndProgramNow);
+}
+
+void CProgressDlg::EndProgramIfStopped() {
+  if (!g_bStopRequested.load()) return;
+  if (g_bLeaveTrayOnStop.load()) {
+    if (CWnd* pMainWnd = AfxGetMainWnd()) pMainWnd->ShowWindow(SW_HIDE);
+    if (PFN_LEAVETRAY pfnLeaveTray = g_pfnLeaveTray.load()) pfnLeaveTray();
+  }
+  g_pfnEndProgram.load()(-1);
+  // Only a handler that returns (a test's) gets here: the program goes on.
+  g_bLeaveTrayOnStop = false;
+  g_bStopRequested = false;
 }

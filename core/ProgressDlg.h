@@ -1,18 +1,138 @@
-// The progress window of the program's own long operations. So far only the part the
-// same-name question uses: holding the window's thread while a question is open. The
-// window and its thread arrive with the window system.
+// The progress window of the program's own long operations (readers, writers, text
+// encoders and decoders, split). It runs on a thread of its own, so it keeps painting
+// while the operation's thread is busy and while the main window's thread waits. It
+// takes no progress calls: it watches the operation's remaining-bytes counter, shows
+// the percentage and the elapsed and remaining time once a second, and closes itself
+// when the counter reaches 0.
+//
+// The operation's side, on its own thread:
+//   1. Only when the total is not 0: remaining = total; pProgress = new CProgressDlg;
+//      pProgress->Start(&remaining, total, ...); pProgress->WaitUntilVisible();
+//   2. For each file: SetFileText; subtract the bytes done from the counter. Check
+//      CProgressDlg::IsStopRequested() at least once per block: when it is set, close
+//      the output, delete the partial file and go to the end (3).
+//   3. On every way out: pProgress->CloseAndWait(); delete pProgress;
+// Around a modal question: Suspend until it is not -1, the question, Resume until 0,
+// then SetForegroundWindow (CFileUtil::ConfirmOverwrite does this itself).
 #pragma once
 
-class CProgressDlg {
-public:
-  CProgressDlg() {}
+#include <afxwin.h>
 
-  // The previous suspend count, or -1 when the thread could not be suspended.
+#include <atomic>
+
+#include "ShadeButton.h"
+
+class CBitmapProgressCtrl;
+
+// The remaining bytes of an operation. The operation writes it and the progress
+// window reads it on another thread, always as one 64-bit unit.
+typedef std::atomic<ULONGLONG> ProgressCounter;
+
+// What control 1270 names.
+enum ProgressKind : short {
+  kProgressAdd = 1,     // writers and text encoders
+  kProgressExtract = 2, // readers
+  kProgressDecode = 3,  // text decoders
+  kProgressSplit = 4,   // split
+};
+
+// The window's once-a-second statistics, kept apart from the window so that each
+// tick's result can be checked on its own.
+struct ProgressStats {
+  // What one tick shows.
+  struct Tick {
+    CString strElapsed;    // the elapsed time, every tick
+    CString strRemaining;  // the remaining time; empty: the counter did not move, keep the text
+    int nPercent = -1;     // the new percentage; -1: unchanged, keep it
+  };
+
+  // The start: nothing done yet.
+  void Reset(ULONGLONG nTotalBytes);
+  Tick OnTick(ULONGLONG nRemaining);
+  // Seconds as a time of day, "%02d:%02d:%02d": the hours wrap at 24.
+  static CString FormatClock(ULONGLONG nSeconds);
+
+  ULONGLONG nTotal = 0;
+  ULONGLONG nOnePercent = 0;      // total / 100
+  DWORD nElapsed = 0;             // ticks (seconds) since the window showed
+  ULONGLONG nLastRemaining = 0;   // the counter at its last change
+  ULONGLONG nDone = 0;            // bytes done over the ticks in which the counter moved
+  DWORD nMovingTicks = 0;         // how many such ticks
+  ULONGLONG nAverage = 0;         // bytes per such tick
+  int nLastPercent = 0;           // the percentage shown
+};
+
+class CProgressDlg : public CDialog {
+public:
+  enum { IDD = 142 };
+
+  explicit CProgressDlg(CWnd* pParent = NULL);
+  ~CProgressDlg() override;
+
+  // Starts the window's thread and returns at once.
+  void Start(ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText, int nIndex, int nCount,
+             CString strCaption, short nKind);
+  // From the operation's thread: the file in work, its number and a level text.
+  void SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel);
+  // The window's thread held around a modal question. Suspend gives the previous
+  // suspend count or -1 when the thread could not be held; Resume the previous
+  // count (1 when this call let the thread run again, 0 when it was running) or -1.
+  // A window whose thread has not started or has ended has nothing to hold: 0.
   int Suspend();
-  // The previous suspend count: 1 when this call let the thread run again, 0 when it was running.
   int Resume();
-  int SetForegroundWindow() { return 1; }
+
+  // Pumps the calling thread's messages until the window shows, or its thread has
+  // ended without a window.
+  void WaitUntilVisible();
+  // Sets the counter to 0 and pumps the calling thread's messages until the
+  // window's thread has ended; the object may be deleted then.
+  void CloseAndWait();
+
+  // The stop button's request: the whole program is to end. Operations check it
+  // and stop cleanly (no partial output left behind); once the job's handler has
+  // returned, EndProgramIfStopped ends the program.
+  static BOOL IsStopRequested();
+  static void EndProgramIfStopped();
+  // What leaves the task tray before the program ends after a stop (the main
+  // window's part); called on the job's thread while the main window's thread pumps.
+  typedef void (*PFN_LEAVETRAY)();
+  static void SetLeaveTrayHandler(PFN_LEAVETRAY pfnLeaveTray);
+  // What ends the program; tests put one of their own here so that they go on.
+  typedef void (*PFN_ENDPROGRAM)(int nExitCode);
+  static PFN_ENDPROGRAM SetEndProgramHandler(PFN_ENDPROGRAM pfnEndProgram);
+
+  // The window's thread while it runs; NULL once it has ended.
+  std::atomic<CWinThread*> m_pThread{NULL};
+  // 1 from the moment the window shows until its thread ends.
+  std::atomic<short> m_nRunning{0};
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  // The window closes only when the operation is done: Enter and Escape do not.
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnAbort();
+  DECLARE_MESSAGE_MAP()
 
 private:
-  int m_nSuspendCount = 0;
+  static UINT ProgressThreadProc(LPVOID pParam);
+  void RunWindow();
+  void ShowIndex(int nIndex);
+  BOOL HasThreadEnded() const;
+
+  ProgressCounter* m_pRemaining = NULL;
+  ULONGLONG m_nTotal = 0;
+  CString m_strFileText;
+  CString m_strCaption;
+  int m_nIndex = 0;
+  int m_nCount = 0;
+  short m_nKind = 0;
+  const BOOL* m_pbTaskTray = NULL;
+  HANDLE m_hThread = NULL;  // our own handle of the window's thread, for Suspend and Resume
+
+  CShadeButton m_btnAbort;
+  CBitmapProgressCtrl* m_pProgressBar = NULL;
+  ProgressStats m_stats;
 };

@@ -1,0 +1,70 @@
+#include "ArchiveJob.h"
+
+#include <afxwin.h>
+
+#include "ProgressDlg.h"
+
+BYTE g_bInTray = 0;
+
+CArchiveJob::CArchiveJob() {}
+
+CArchiveJob::~CArchiveJob() {}
+
+void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+                        CString strArchivePath, short nOpenWithChoice) {
+  m_nJobCode = nJobCode;
+  m_pSettings = pSettings;
+  m_pNames = pNames;
+  m_nCount = nCount;
+  m_nIndex = nIndex;
+  m_strArchivePath = strArchivePath;
+  m_nOpenWithChoice = nOpenWithChoice;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
+
+void CArchiveJob::StartListing(CMainFilerDlg* pDialog) {
+  m_pDialog = pDialog;
+  m_nMode = kJobListing;
+  StartWorker();
+}
+
+void CArchiveJob::StartMemoryRelease() {
+  m_nMode = kJobMemoryRelease;
+  StartWorker();
+}
+
+CString CArchiveJob::GetResultName() { return m_strResultName; }
+
+void CArchiveJob::StartWorker() {
+  // The thread is made suspended and stored before it runs: a job that ends at once
+  // clears the pointer only after it was set, so the caller's wait always ends and
+  // never takes an ended job for a running one.
+  CWinThread* pThread = AfxBeginThread(ArchiveJobThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!pThread) return;
+  m_pThread = pThread;
+  pThread->ResumeThread();
+}
+
+UINT ArchiveJobThreadProc(LPVOID pParam) {
+  CArchiveJob* pJob = static_cast<CArchiveJob*>(pParam);
+  pJob->Run();
+  // The operation has returned and cleaned up after itself, so a stop the user
+  // asked for in the progress window may end the program now.
+  CProgressDlg::EndProgramIfStopped();
+  pJob->m_pThread = NULL;
+  return 0;
+}
+
+// Both go to the main window with a blocking send: the window's thread pumps while
+// it waits for the job, so each send is handled before the engine goes on.
+void MemoryReleaseBeginCallback(int) {
+  if (CWnd* pMainWnd = AfxGetMainWnd()) ::SendMessage(pMainWnd->GetSafeHwnd(), WM_MEMFREE_BEGIN, 0, 0);
+}
+
+void MemoryReleaseStepCallback(int nStep) {
+  CWnd* pMainWnd = AfxGetMainWnd();
+  if (!pMainWnd) return;
+  ::SendMessage(pMainWnd->GetSafeHwnd(), WM_MEMFREE_STEP, static_cast<WPARAM>(nStep), 0);
+  if (g_bInTray) ::SendMessage(pMainWnd->GetSafeHwnd(), WM_MEMFREE_TRAY_STEP, static_cast<WPARAM>(nStep), 0);
+}

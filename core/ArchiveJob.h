@@ -1,0 +1,78 @@
+// The one long operation the main window runs at a time, on a worker thread of its
+// own, so that the main window keeps painting and handling the worker's messages
+// while the handler that started it pumps and waits.
+#pragma once
+
+#include <afx.h>
+
+#include <atomic>
+
+class CAppSettings;
+class CMainFilerDlg;
+class CWinThread;
+
+// A job flag (0 or 1). The commands clear them between jobs on the main window's
+// thread; the readers and writers set them on the worker thread through the
+// addresses the dispatcher hands them.
+typedef std::atomic<short> JobFlag;
+
+// What a job runs.
+enum JobMode : short {
+  kJobOperation = 1,      // one reader, writer or engine, chosen by the job code
+  kJobListing = 2,        // the listing of the archive the main dialog shows
+  kJobMemoryRelease = 3,  // the physical-memory release engine
+};
+
+// Sent (blocking) to the main window by the memory release on the worker thread.
+constexpr UINT WM_MEMFREE_BEGIN = 2063;
+constexpr UINT WM_MEMFREE_STEP = 2064;       // wParam: the step, 1-100, 0 at the end
+constexpr UINT WM_MEMFREE_TRAY_STEP = 2065;  // the same, for the tool panel in the task tray
+
+// Set while the program sits in the task tray and shows its tool panel.
+extern BYTE g_bInTray;
+
+class CArchiveJob {
+public:
+  CArchiveJob();
+  virtual ~CArchiveJob();
+
+  // Each start stores its arguments and returns at once; the caller then pumps its
+  // messages until m_pThread is NULL. The names must stay valid until then.
+  void Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+             CString strArchivePath, short nOpenWithChoice);
+  void StartListing(CMainFilerDlg* pDialog);
+  void StartMemoryRelease();
+
+  // The folder the last whole-archive or chosen-entry extraction wrote to.
+  CString GetResultName();
+
+  // The dispatcher, on the worker thread.
+  void Run();
+
+  CString m_strResultName;
+  short m_nOpenWithChoice = 0;
+  CMainFilerDlg* m_pDialog = NULL;
+  short m_nMode = 0;
+  CAppSettings* m_pSettings = NULL;
+  CString* m_pNames = NULL;
+  CString m_strArchivePath;
+  short m_nJobCode = 0;
+  int m_nCount = 0;
+  int m_nIndex = 0;
+  JobFlag OverwriteAll{0};
+  JobFlag SkipAll{0};
+  JobFlag CancelAll{0};
+  // Set while a job runs; the worker clears it as its very last action. Only
+  // compared with NULL: the thread object deletes itself.
+  std::atomic<CWinThread*> m_pThread{NULL};
+
+private:
+  void StartWorker();
+};
+
+// The worker's thread function; pParam is the job.
+UINT ArchiveJobThreadProc(LPVOID pParam);
+
+// Handed to the memory release engine: they report its progress to the main window.
+void MemoryReleaseBeginCallback(int nDivisor);
+void MemoryReleaseStepCallback(int nStep);

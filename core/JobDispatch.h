@@ -1,0 +1,128 @@
+// The dispatcher's steps for one handler class. Each job makes one reader, writer or
+// engine with new, gives it the addresses of the job flags its line names, runs one
+// of its operations, reads back the result folder of an extraction and deletes it
+// through its virtual destructor. The handlers share no base class: every step calls
+// the class's own operations by name, so one template serves each family and the
+// dispatcher's tables hold one line per class.
+#pragma once
+
+#include "ArchiveJob.h"
+
+namespace JobDispatch {
+
+// Which job flags a reader gets for a whole-archive extraction (the chosen-entry
+// extraction always gets overwrite-all and skip-all, the others none).
+enum FlagSet { kFlagsOverwriteSkip, kFlagsAllThree };
+
+enum ReaderOperation { kExtractAll, kExtractSelected, kOpenInside, kListEntries };
+
+// OpenMode: what a reader does with the entries it extracted.
+enum : short {
+  kOpenWithAssociation = 1,
+  kOpenIntoOutputFolder = 2,
+};
+
+// The open-with choice of an open-inside job (0 associated program, 1 Notepad, 2-4
+// the configured programs, 5 the Open With box) as the reader's OpenMode.
+inline short OpenModeFromChoice(short nChoice) {
+  return nChoice == 0 ? static_cast<short>(kOpenWithAssociation) : static_cast<short>(nChoice + 2);
+}
+
+// How a writer family picks its operation from the compress source and the
+// per-item settings of the dialog that started it.
+enum CompressRule {
+  kRuleArchive = 1,  // archive writers: by source and its per-item setting
+  kRuleGca,          // as archives, but the file dialog always makes one per file
+  kRuleTextEncoder,  // by the file dialog's per-item setting alone
+  kRuleEachFile,     // one compressed file per input file, always
+};
+
+enum CompressOperation { kCompressNothing, kCompressAll, kCompressEachFile, kCompressEachFolder };
+
+CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings);
+short CompressSourceOf(const CAppSettings* pSettings);
+
+template <class TReader>
+void GiveOverwriteSkip(TReader* pReader, CArchiveJob& job) {
+  pReader->m_pOverwriteAll = &job.OverwriteAll;
+  pReader->m_pSkipAll = &job.SkipAll;
+}
+
+template <class TReader, FlagSet kFlags>
+void RunReader(CArchiveJob& job, ReaderOperation op) {
+  // A whole-archive job names its archive by position; without that name there is
+  // nothing to extract.
+  if (op == kExtractAll && (!job.m_pNames || job.m_nIndex < 0 || job.m_nIndex >= job.m_nCount)) return;
+  TReader* pReader = new TReader();
+  switch (op) {
+    case kExtractAll:
+      GiveOverwriteSkip(pReader, job);
+      if constexpr (kFlags == kFlagsAllThree) pReader->m_pCancelAll = &job.CancelAll;
+      pReader->ExtractAll(job.m_pSettings, job.m_pNames[job.m_nIndex], job.m_nCount, job.m_nIndex);
+      job.m_strResultName = pReader->GetResultFolder();
+      break;
+    case kExtractSelected:
+      GiveOverwriteSkip(pReader, job);
+      pReader->ExtractSelected(job.m_pSettings, job.m_pNames, job.m_nCount, job.m_strArchivePath,
+                               kOpenIntoOutputFolder);
+      job.m_strResultName = pReader->GetResultFolder();
+      break;
+    case kOpenInside:
+      pReader->ExtractSelected(job.m_pSettings, job.m_pNames, job.m_nCount, job.m_strArchivePath,
+                               OpenModeFromChoice(job.m_nOpenWithChoice));
+      break;
+    case kListEntries:
+      pReader->ListEntries(job.m_pDialog);
+      break;
+  }
+  delete pReader;
+}
+
+template <class TWriter, CompressRule kRule>
+void RunWriter(CArchiveJob& job) {
+  TWriter* pWriter = new TWriter();
+  pWriter->m_pOverwriteAll = &job.OverwriteAll;
+  pWriter->m_pSkipAll = &job.SkipAll;
+  switch (ChooseCompressOperation(kRule, job.m_pSettings)) {
+    case kCompressAll:
+      if constexpr (kRule == kRuleTextEncoder)
+        pWriter->CompressAll(job.m_pSettings, job.m_pNames, job.m_nCount);
+      else if constexpr (kRule != kRuleEachFile)
+        pWriter->CompressAll(job.m_pSettings, job.m_pNames, job.m_nCount, CompressSourceOf(job.m_pSettings));
+      break;
+    case kCompressEachFile:
+      pWriter->CompressEachFile(job.m_pSettings, job.m_pNames, job.m_nCount);
+      break;
+    case kCompressEachFolder:
+      if constexpr (kRule == kRuleArchive || kRule == kRuleGca)
+        pWriter->CompressEachFolder(job.m_pSettings, job.m_pNames, job.m_nCount);
+      break;
+    case kCompressNothing:
+      break;
+  }
+  delete pWriter;
+}
+
+// Split and the CRC lists: one operation over the names, no flags, no result.
+template <class TEngine, auto kOperation>
+void RunEngine(CArchiveJob& job) {
+  TEngine* pEngine = new TEngine();
+  (pEngine->*kOperation)(job.m_pSettings, job.m_pNames, job.m_nCount);
+  delete pEngine;
+}
+
+template <class TRelease>
+void RunMemoryRelease(CArchiveJob&) {
+  TRelease* pRelease = new TRelease();
+  pRelease->SetCallbacks(MemoryReleaseBeginCallback, MemoryReleaseStepCallback);
+  pRelease->Run();
+  delete pRelease;
+}
+
+typedef void (*JobLine)(CArchiveJob& job);
+
+// Tests stand an operation of their own in for one job code of the operation mode;
+// NULL takes the stand-in away again.
+void SetTestLine(short nJobCode, JobLine pfnLine);
+
+}  // namespace JobDispatch

@@ -1,0 +1,329 @@
+// The progress window: its own thread, the texts it shows, the once-a-second
+// statistics, closing itself at a counter of 0, holding its thread around questions,
+// and the stop button's question with its safe stop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "FileUtil.h"
+#include "JobDispatch.h"
+#include "JobTestSupport.h"
+#include "ProgressDlg.h"
+#include "TestSupport.h"
+
+namespace {
+
+enum { kIndex = 1040, kKind = 1270, kLevel = 1271, kPercent = 1029, kFile = 1030, kElapsed = 1276,
+       kRemaining = 1278, kAbort = 1216 };
+
+const char kCaption[] = "[ZIP書庫 解凍] (1/1) test.zip を解凍中...";
+
+std::string WindowText(HWND hWnd) {
+  char text[512] = "";
+  ::GetWindowText(hWnd, text, sizeof text);
+  return text;
+}
+
+// A window started as the engines start it, closed as they close it.
+class ProgressDlgTest : public ::testing::Test {
+protected:
+  void StartWindow(ULONGLONG nTotal, short nKind = kProgressExtract, int nCount = 3) {
+    m_remaining = nTotal;
+    m_pDlg = new CProgressDlg(NULL);
+    m_pDlg->Start(&m_remaining, nTotal, "a.txt", 1, nCount, kCaption, nKind);
+    m_pDlg->WaitUntilVisible();
+    m_hDlg = m_pDlg->GetSafeHwnd();
+  }
+  void TearDown() override {
+    if (m_pDlg) {
+      m_pDlg->CloseAndWait();
+      delete m_pDlg;
+    }
+  }
+  bool WaitForText(int nId, const std::string& text) {
+    return bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, nId) == text; });
+  }
+
+  ProgressCounter m_remaining{0};
+  CProgressDlg* m_pDlg = NULL;
+  HWND m_hDlg = NULL;
+};
+
+TEST_F(ProgressDlgTest, ShowsTheOperationOnItsOwnThread) {
+  StartWindow(5000);
+  ASSERT_TRUE(m_hDlg);
+  EXPECT_TRUE(::IsWindowVisible(m_hDlg));
+  EXPECT_EQ(m_pDlg->m_nRunning, 1);
+  EXPECT_NE(::GetWindowThreadProcessId(m_hDlg, NULL), ::GetCurrentThreadId());
+  EXPECT_EQ(::GetParent(m_hDlg), (HWND)NULL) << "no owner";
+  EXPECT_EQ(WindowText(m_hDlg), kCaption);
+  EXPECT_EQ(bftest::GetText(m_hDlg, kIndex), "(1/3)");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kKind), "解凍");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kLevel), "");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "a.txt");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kPercent), "0%");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kAbort), "終了");
+
+  m_pDlg->SetFileText("ﾃﾞｰﾀ\\b.txt", 2, "Deflate");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "ﾃﾞｰﾀ\\b.txt");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kIndex), "(2/3)");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kLevel), "Deflate");
+}
+
+TEST_F(ProgressDlgTest, KindNamesTheOperation) {
+  const struct {
+    short kind;
+    const char* text;
+  } cases[] = {{1, "追加"}, {2, "解凍"}, {3, "デコード"}, {4, "分割"}, {0, "方法"}, {5, "方法"}};
+  for (const auto& c : cases) {
+    StartWindow(100, c.kind);
+    EXPECT_EQ(bftest::GetText(m_hDlg, kKind), c.text) << c.kind;
+    m_pDlg->CloseAndWait();
+    delete m_pDlg;
+    m_pDlg = NULL;
+  }
+}
+
+TEST_F(ProgressDlgTest, CountsDownASixtyFourBitCounterAndClosesItself) {
+  const ULONGLONG nTotal = 6000000000ULL;  // above 32 bits
+  StartWindow(nTotal);
+  m_remaining -= nTotal / 2;
+  ASSERT_TRUE(WaitForText(kPercent, "50%"));
+  ASSERT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, kRemaining) != "00:00:00"; }))
+      << "the remaining time follows the counter";
+  EXPECT_NE(bftest::GetText(m_hDlg, kElapsed), "00:00:00");
+
+  std::filesystem::create_directories(TEST_OUTPUT_DIR);
+  const std::string png = std::string(TEST_OUTPUT_DIR) + "/progress-window.png";
+  m_pDlg->SetFileText("ﾃﾞｰﾀ\\画像ﾌｧｲﾙ.bmp", 2, "Deflate");
+  EXPECT_TRUE(bftest::WritePng(m_hDlg, png));
+
+  m_remaining -= nTotal / 2;  // exactly 0, by the operation's own count
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_pDlg->m_pThread == NULL; }));
+  EXPECT_FALSE(::IsWindow(m_hDlg));
+  EXPECT_EQ(m_pDlg->m_nRunning, 0);
+}
+
+TEST(ProgressStatsTest, TicksShowElapsedRemainingAndPercent) {
+  ProgressStats stats;
+  stats.Reset(1000);
+  ProgressStats::Tick t = stats.OnTick(900);
+  EXPECT_EQ(t.strElapsed, "00:00:01");
+  EXPECT_EQ(t.strRemaining, "00:00:09");  // 100 bytes a tick
+  EXPECT_EQ(t.nPercent, 10);
+
+  t = stats.OnTick(900);
+  EXPECT_EQ(t.strElapsed, "00:00:02");
+  EXPECT_EQ(t.strRemaining, "") << "a counter that did not move keeps the remaining time shown";
+  EXPECT_EQ(t.nPercent, -1) << "the percentage is shown again only when it changes";
+
+  t = stats.OnTick(600);
+  EXPECT_EQ(t.strRemaining, "00:00:03") << "the average counts only the ticks that moved: 400 / 2";
+  EXPECT_EQ(t.nPercent, 40);
+
+  t = stats.OnTick(0);
+  EXPECT_EQ(t.nPercent, 100);
+}
+
+TEST(ProgressStatsTest, BelowOneHundredBytesThePercentStaysZero) {
+  ProgressStats stats;
+  stats.Reset(99);
+  for (ULONGLONG nRemaining : {90ULL, 50ULL, 1ULL, 0ULL}) EXPECT_EQ(stats.OnTick(nRemaining).nPercent, -1);
+}
+
+TEST(ProgressStatsTest, PercentAboveOneHundredIsNeverShown) {
+  ProgressStats stats;
+  stats.Reset(1000);
+  EXPECT_EQ(stats.OnTick(2000).nPercent, -1) << "a counter above the total";
+  EXPECT_EQ(stats.nLastPercent, 0);
+}
+
+TEST(ProgressStatsTest, ClockShowsSecondsAsATimeOfDay) {
+  const struct {
+    ULONGLONG seconds;
+    const char* text;
+  } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {61, "00:01:01"}, {3600 + 120 + 3, "01:02:03"},
+               {24 * 3600 - 1, "23:59:59"}, {25 * 3600, "01:00:00"}};
+  for (const auto& c : cases) EXPECT_EQ(ProgressStats::FormatClock(c.seconds), c.text) << c.seconds;
+
+  ProgressStats stats;
+  stats.Reset(1000);
+  stats.nElapsed = 25 * 3600 - 1;
+  EXPECT_EQ(stats.OnTick(1000).strElapsed, "01:00:00") << "a run of 25 hours";
+}
+
+// ---------------------------------------------------------------------------
+// Questions on the operation's thread.
+
+TEST_F(ProgressDlgTest, ThreadIsHeldAroundAQuestionAndRunsAgainAfterIt) {
+  StartWindow(1000);
+  EXPECT_EQ(m_pDlg->Suspend(), 0);
+  EXPECT_EQ(m_pDlg->Suspend(), 1);
+  {
+    bftest::Script script;
+    script.AnswerMessageBox("", IDOK);
+    AfxMessageBox("ﾊﾟｽﾜｰﾄﾞを入力してください");
+  }
+  EXPECT_EQ(m_pDlg->Resume(), 2);
+  EXPECT_EQ(m_pDlg->Resume(), 1) << "this call let the thread run again";
+  EXPECT_EQ(m_pDlg->Resume(), 0) << "already running";
+  m_pDlg->SetFileText("after.txt", 2, "");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "after.txt");
+}
+
+TEST_F(ProgressDlgTest, SameNameQuestionHoldsTheWindowAndLetsItGoAgain) {
+  bftest::TempDir dir;
+  bftest::WriteFileBytes(dir.PosixPath("exists.txt"), "old");
+  const CString strFolder = CString(bftest::WinPathOf(dir.Posix()).c_str()) + "\\";
+  StartWindow(1000);
+  CFileUtil util;
+  bftest::Script script;
+  script.CancelUnscriptedDialogs();
+  const int nAnswer = util.ConfirmOverwrite(strFolder, "exists.txt", 0, 0, m_pDlg);
+  EXPECT_TRUE(nAnswer >= 2 && nAnswer <= 6) << "the question was asked: " << nAnswer;
+  EXPECT_EQ(m_pDlg->Resume(), 0);
+  m_pDlg->SetFileText("next.txt", 2, "");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "next.txt");
+}
+
+TEST_F(ProgressDlgTest, WindowWithoutAThreadHasNothingToHold) {
+  CProgressDlg notStarted;
+  EXPECT_EQ(notStarted.Suspend(), 0);
+  EXPECT_EQ(notStarted.Resume(), 0);
+
+  StartWindow(1000);
+  m_pDlg->CloseAndWait();
+  EXPECT_EQ(m_pDlg->Suspend(), 0);
+  EXPECT_EQ(m_pDlg->Resume(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The stop button.
+
+TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
+  StartWindow(1000);
+  bftest::Script script;
+  script.AnswerMessageBox("", IDNO);
+  bftest::Click(m_hDlg, kAbort);
+  const auto boxes = script.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "強制終了します。よろしいですか？");
+  EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  EXPECT_FALSE(CProgressDlg::IsStopRequested());
+  EXPECT_TRUE(::IsWindowVisible(m_hDlg));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_hDlg, kAbort)));
+  EXPECT_NE(m_pDlg->m_pThread, nullptr);
+}
+
+// An operation that writes its output in blocks, as the writers and readers do,
+// checking for a stop after each block.
+struct StoppableWrite {
+  static std::string s_posixPath;
+  static std::atomic<CProgressDlg*> s_pProgress;
+  static std::atomic<bool> s_bFileGoneWhenEnding;
+  static std::atomic<int> s_nExitCode;
+  static std::atomic<int> s_nEnds;
+
+  static void Run(CArchiveJob&) {
+    ProgressCounter remaining{1ULL << 40};
+    CProgressDlg* pProgress = new CProgressDlg(NULL);
+    pProgress->Start(&remaining, remaining.load(), "big.bin", 1, 1, "[ZIP書庫 作成] big.zip を作成中...",
+                     kProgressAdd);
+    pProgress->WaitUntilVisible();
+    s_pProgress = pProgress;
+    FILE* pOut = std::fopen(s_posixPath.c_str(), "wb");
+    const std::string block(1024, 'x');
+    const DWORD nStart = ::GetTickCount();
+    while (remaining != 0 && ::GetTickCount() - nStart < bftest::kDefaultWait) {
+      std::fwrite(block.data(), 1, block.size(), pOut);
+      remaining -= 1 << 20;
+      if (CProgressDlg::IsStopRequested()) {
+        // The partial output is no archive: it goes.
+        std::fclose(pOut);
+        pOut = NULL;
+        std::remove(s_posixPath.c_str());
+        break;
+      }
+      ::Sleep(1);
+    }
+    if (pOut) std::fclose(pOut);
+    pProgress->CloseAndWait();
+    s_pProgress = NULL;
+    delete pProgress;
+  }
+
+  static void LeaveTray() {
+    s_bMainHiddenWhenLeavingTray = !::IsWindowVisible(AfxGetApp()->m_pMainWnd->GetSafeHwnd());
+    ++s_nTrayLeaves;
+  }
+
+  static void EndProgram(int nExitCode) {
+    s_bFileGoneWhenEnding = !std::filesystem::exists(s_posixPath);
+    s_nExitCode = nExitCode;
+    s_nTrayLeavesWhenEnding = s_nTrayLeaves.load();
+    ++s_nEnds;
+  }
+
+  static std::atomic<bool> s_bMainHiddenWhenLeavingTray;
+  static std::atomic<int> s_nTrayLeaves;
+  static std::atomic<int> s_nTrayLeavesWhenEnding;
+};
+std::string StoppableWrite::s_posixPath;
+std::atomic<CProgressDlg*> StoppableWrite::s_pProgress{NULL};
+std::atomic<bool> StoppableWrite::s_bFileGoneWhenEnding{false};
+std::atomic<int> StoppableWrite::s_nExitCode{0};
+std::atomic<int> StoppableWrite::s_nEnds{0};
+std::atomic<bool> StoppableWrite::s_bMainHiddenWhenLeavingTray{false};
+std::atomic<int> StoppableWrite::s_nTrayLeaves{0};
+std::atomic<int> StoppableWrite::s_nTrayLeavesWhenEnding{0};
+
+TEST(ProgressStopTest, YesStopsTheOperationRemovesItsOutputAndThenEndsTheProgram) {
+  for (BOOL bTaskTray : {FALSE, TRUE}) {
+    SCOPED_TRACE(bTaskTray ? "in the task tray" : "not in the task tray");
+    jobtest::StandInMainWindow mainWnd;
+    bftest::TempDir dir;
+    StoppableWrite::s_posixPath = dir.PosixPath("big.zip");
+    StoppableWrite::s_nEnds = 0;
+    StoppableWrite::s_nTrayLeaves = 0;
+    StoppableWrite::s_bFileGoneWhenEnding = false;
+    theApp.m_settings.m_bTaskTray = bTaskTray;
+    const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&StoppableWrite::EndProgram);
+    CProgressDlg::SetLeaveTrayHandler(&StoppableWrite::LeaveTray);
+    JobDispatch::SetTestLine(1, &StoppableWrite::Run);
+    CAppSettings settings;
+    CArchiveJob job;
+    job.Start(1, &settings, NULL, 0, 0, "", 0);
+
+    // The starter pumps while the user looks at the window and presses the stop button.
+    ASSERT_TRUE(bftest::WaitUntil([] { return StoppableWrite::s_pProgress.load() != NULL; }));
+    const HWND hDlg = StoppableWrite::s_pProgress.load()->GetSafeHwnd();
+    ASSERT_TRUE(bftest::WaitUntil([] { return std::filesystem::exists(StoppableWrite::s_posixPath); }));
+    {
+      bftest::Script script;
+      script.AnswerMessageBox("", IDYES);
+      bftest::Click(hDlg, kAbort);
+      EXPECT_EQ(script.MessageBoxes().size(), 1u);
+    }
+    const bool bEnded = jobtest::WaitForJob(job);
+    JobDispatch::SetTestLine(1, NULL);
+    CProgressDlg::SetLeaveTrayHandler(NULL);
+    CProgressDlg::SetEndProgramHandler(pfnOld);
+    theApp.m_settings.m_bTaskTray = FALSE;
+    ASSERT_TRUE(bEnded);
+
+    EXPECT_EQ(StoppableWrite::s_nEnds, 1) << "the program ends once the operation has returned";
+    EXPECT_EQ(StoppableWrite::s_nExitCode, -1);
+    EXPECT_TRUE(StoppableWrite::s_bFileGoneWhenEnding) << "no partial output is left behind";
+    EXPECT_FALSE(::IsWindow(hDlg));
+    EXPECT_FALSE(CProgressDlg::IsStopRequested()) << "a handler that returns lets the program go on";
+    EXPECT_EQ(StoppableWrite::s_nTrayLeavesWhenEnding, bTaskTray ? 1 : 0) << "the tray is left before the end";
+    if (bTaskTray) EXPECT_TRUE(StoppableWrite::s_bMainHiddenWhenLeavingTray);
+    else EXPECT_TRUE(::IsWindowVisible(mainWnd.Handle()));
+  }
+}
+
+}  // namespace
