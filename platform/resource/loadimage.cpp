@@ -110,13 +110,7 @@ bool ResourceData(HINSTANCE hInst, LPCSTR name, LPCSTR type, std::vector<BYTE>* 
   return true;
 }
 
-HANDLE LoadIconImage(const std::vector<BYTE>& data, int cx, int cy) {
-  if (cx == 0) cx = GetSystemMetrics(SM_CXICON);
-  if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
-  DecodedImage img;
-  if (!DecodeIconFile(data.data(), data.size(), cx, cy, &img)) return nullptr;
-  return IconFromImage(img);
-}
+HANDLE LoadIconImage(const std::vector<BYTE>& data, int cx, int cy) { return IconFromIconFile(data.data(), data.size(), cx, cy); }
 
 HANDLE LoadBitmapImage(const std::vector<BYTE>& data, bool fromFile, int cx, int cy, UINT fuLoad) {
   // A .bmp file is its DIB after the 14-byte file header, with the pixels where that header says.
@@ -134,6 +128,14 @@ HANDLE LoadBitmapImage(const std::vector<BYTE>& data, bool fromFile, int cx, int
 }
 
 }  // namespace
+
+HICON IconFromIconFile(const void* data, size_t size, int cx, int cy) {
+  if (cx == 0) cx = GetSystemMetrics(SM_CXICON);
+  if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
+  DecodedImage img;
+  if (!DecodeIconFile(data, size, cx, cy, &img)) return nullptr;
+  return IconFromImage(img);
+}
 
 }  // namespace bfwin
 

@@ -63,6 +63,22 @@ typedef struct _SHFILEINFOA {
 DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi, UINT cbFileInfo, UINT uFlags);
 #define SHGetFileInfoA SHGetFileInfo
 
+// The icons of a Windows program or DLL (its icon groups, in order) or of
+// an .ico file (one icon), by index, or by resource number as -n. The
+// Windows files that programs take their pictures from, which Linux does
+// not have (shell32.dll, mshtml.dll, Notepad... in the Windows folder or
+// under Program Files), give the layer's own pictures of the same things.
+// ExtractIcon gives a 32x32 icon; with index -1 it gives the number of
+// icons instead. ExtractIconEx fills nIcons large and small icons from
+// nIconIndex on and returns how many it found; with index -1 and no arrays
+// it returns the number of icons. A missing file, or one with no icons,
+// gives NULL (Windows gives 1 for a file that holds none) and 0. The
+// caller destroys the icons.
+HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
+UINT ExtractIconEx(LPCSTR lpszFile, int nIconIndex, HICON* phiconLarge, HICON* phiconSmall, UINT nIcons);
+#define ExtractIconA ExtractIcon
+#define ExtractIconExA ExtractIconEx
+
 // ---------------------------------------------------------------------------
 // File operations
 

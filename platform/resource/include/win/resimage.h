@@ -53,6 +53,11 @@ BOOL DecodeBmpFile(const void* data, size_t size, DecodedImage* out);
 // Images are DIBs with an AND mask, or PNG.
 BOOL DecodeIconFile(const void* data, size_t size, int cx, int cy, DecodedImage* out);
 
+// The image of an .ico file's bytes nearest cx x cy (chosen as
+// DecodeIconFile chooses, 0 for the system icon size) as a new icon; NULL
+// when the bytes hold none.
+HICON IconFromIconFile(const void* data, size_t size, int cx, int cy);
+
 // Nearest-pixel scaling of the pixels, the mask and the hot spot.
 void ScaleImage(DecodedImage* img, int cx, int cy);
 
