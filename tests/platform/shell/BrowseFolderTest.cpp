@@ -4,6 +4,7 @@
 // lists, and a picture of the box.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -299,7 +300,7 @@ TEST_F(BrowseFolderTest, CancelReturnsNoFolderWhateverWasSelectedOrTyped) {
 TEST_F(BrowseFolderTest, TheTreeListsSubFoldersOnlyWhenOpened) {
   Caller caller;
   caller.selectPath = Win("docs");
-  std::vector<std::string> rootItems, beforeOpening, afterOpening;
+  std::vector<std::string> rootItems, beforeOpening, afterOpening, openedByMouse;
   bool docsButton = false, alphaButton = true, bButton = false;
   std::string home = fs::path(m_home.Home()).filename().string();
   bftest::Script script;
@@ -315,7 +316,14 @@ TEST_F(BrowseFolderTest, TheTreeListsSubFoldersOnlyWhenOpened) {
     EXPECT_TRUE(SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(docs)));
     afterOpening = ChildLabels(tree, docs);
     alphaButton = ShowsButton(tree, ChildNamed(tree, docs, "alpha"));
-    bButton = ShowsButton(tree, ChildNamed(tree, docs, "b"));
+    HTREEITEM b = ChildNamed(tree, docs, "b");
+    bButton = ShowsButton(tree, b);
+    RECT label{};
+    memcpy(&label, &b, sizeof b);  // the item goes in the rectangle's first bytes
+    SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    bftest::DoubleClickAt(tree, (label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    bftest::Pump();
+    openedByMouse = ChildLabels(tree, b);
     bftest::Click(dlg, IDCANCEL);
   });
   Browse(&caller);
@@ -329,6 +337,7 @@ TEST_F(BrowseFolderTest, TheTreeListsSubFoldersOnlyWhenOpened) {
       << "by name regardless of case; no files, no hidden folders";
   EXPECT_FALSE(alphaButton) << "an empty folder has nothing to open";
   EXPECT_TRUE(bButton);
+  EXPECT_EQ((std::vector<std::string>{"inner"}), openedByMouse) << "a double click opens a folder too";
 }
 
 TEST_F(BrowseFolderTest, ARootListKeepsTheTreeInsideThatFolder) {
