@@ -575,12 +575,18 @@ bool IsMouseMessage(UINT m) {
 
 bool OwnerGone(const Loop& L) { return !IsWindow(L.owner) || !IsWindowEnabled(L.owner); }
 
+bool ShouldEnd(const Loop& L) { return L.done || OwnerGone(L) || GetCapture() != L.levels[0].wnd; }
+
 void Run(Loop& L) {
   MSG msg;
   for (;;) {
-    if (L.done || OwnerGone(L) || GetCapture() != L.levels[0].wnd) break;
+    if (ShouldEnd(L)) break;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // Comes back after handling a message sent to us too (WM_CANCELMODE).
+      // PeekMessage handles messages sent to us before it looks at the queue,
+      // and one of them (WM_CANCELMODE, EnableWindow from another thread) may
+      // have ended the menu; waiting now would wait for the next input.
+      if (ShouldEnd(L)) break;
+      // Comes back after handling a message sent to us too.
       MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
       continue;
     }

@@ -401,20 +401,22 @@ struct CancelCase {
   std::function<void(HWND owner)> act;     // on the script's
 };
 
-// Disabled: under a full parallel test run one of these cases leaves its menu open now and then
-// (a race between the script thread and the menu loop, not yet found); it passes when run alone.
-TEST_F(Track, DISABLED_CancelModeDisablingTheOwnerAndEndMenuEndTheMenu) {
+TEST_F(Track, CancelModeDisablingTheOwnerAndEndMenuEndTheMenu) {
   const auto nothing = [](HWND) {};
+  // The timer ends the menu only once the script has seen it: a menu ended at once could come and
+  // go between two of the script's looks on a loaded machine.
+  static std::atomic<bool> seen;
+  seen = false;
   const CancelCase cases[] = {
       {"WM_CANCELMODE to the menu window", nothing,
        [](HWND) { SendMessage(ShownMenuWindows().front(), WM_CANCELMODE, 0, 0); }},
       {"WM_CANCELMODE to the owner", nothing, [](HWND owner) { SendMessage(owner, WM_CANCELMODE, 0, 0); }},
       {"owner disabled", nothing, [](HWND owner) { EnableWindow(owner, FALSE); }},
-      {"EndMenu from the owner's timer", [](HWND owner) { SetTimer(owner, 7, 10, nullptr); }, nothing},
+      {"EndMenu from the owner's timer", [](HWND owner) { SetTimer(owner, 7, 10, nullptr); },
+       [](HWND) { seen = true; }},
   };
   MessageLog::Get().SetReply([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
-    // The timer can fire before the menu is up; it keeps trying until EndMenu has a menu to end.
-    if (msg == WM_TIMER && wParam == 7 && EndMenu()) KillTimer(hwnd, 7);
+    if (msg == WM_TIMER && wParam == 7 && seen && EndMenu()) KillTimer(hwnd, 7);
     return false;
   });
   for (const CancelCase& c : cases) {
@@ -422,6 +424,7 @@ TEST_F(Track, DISABLED_CancelModeDisablingTheOwnerAndEndMenuEndTheMenu) {
     HMENU m = FileMenu();
     c.before(owner);
     Script script([&] {
+      SCOPED_TRACE(c.name);
       ASSERT_TRUE(WaitForMenus(1));
       c.act(owner);
     });
