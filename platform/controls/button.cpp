@@ -1,14 +1,14 @@
 // The "Button" control: push buttons, check boxes, radio buttons, group
 // boxes and owner-drawn buttons, in the classic look.
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_button.h"
 
 using namespace bfwin::ctl;
 
 namespace {
 
-struct ButtonState {
+struct ButtonState : GuardedState {
   UINT check = BST_UNCHECKED;
   bool pushed = false;    // drawn pressed (BST_PUSHED)
   bool focused = false;
@@ -406,9 +406,8 @@ UINT Button_DlgCode(DWORD style) {
   }
 }
 
-LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = ControlState<ButtonState>(hwnd, msg);
-  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT Button_Handle(ButtonState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   switch (msg) {
     case WM_GETDLGCODE:
       return Button_DlgCode(StyleOf(hwnd));
@@ -525,6 +524,10 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<ButtonState>(hwnd, msg, wParam, lParam, Button_Handle);
 }
 
 }  // namespace

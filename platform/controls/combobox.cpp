@@ -13,7 +13,7 @@
 #include <string>
 
 #include "combolist.h"
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_edit.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
@@ -27,8 +27,7 @@ const UINT kListId = 1000;
 const int kEdge = 2;     // the sunken 3-D edge around a drop-down combo box
 const int kTextGap = 1;  // between the edge and the selection field
 
-struct ComboBox {
-  HWND hwnd = nullptr;
+struct ComboBox : GuardedState {
   HWND edit = nullptr;
   HWND list = nullptr;
   DWORD style = 0;  // as created; the window itself drops the scroll bar styles
@@ -509,11 +508,9 @@ LRESULT Combo_SetFont(ComboBox& cb, HFONT font, BOOL redraw) {
   return 0;
 }
 
-LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ComboBox* pcb = ControlState<ComboBox>(hwnd, msg);
-  if (!pcb) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT Combo_Handle(ComboBox* pcb, UINT msg, WPARAM wParam, LPARAM lParam) {
   ComboBox& cb = *pcb;
-  if (msg == WM_NCCREATE) cb.hwnd = hwnd;
+  const HWND hwnd = cb.hwnd;
   switch (msg) {
     case WM_NCCREATE: {
       // The list takes the scroll bars; the combo box draws its own edge.
@@ -711,6 +708,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return Combo_List(cb, LB_SETTOPINDEX, wParam);
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<ComboBox>(hwnd, msg, wParam, lParam, Combo_Handle);
 }
 
 }  // namespace

@@ -14,31 +14,13 @@
 namespace bfwin::ctl {
 
 // The control's private state struct, kept in the window's first extra
-// bytes (cbWndExtra = sizeof(void*)) from WM_NCCREATE to WM_NCDESTROY.
+// bytes (cbWndExtra = sizeof(void*)) from WM_NCCREATE to WM_NCDESTROY
+// (its life: DispatchGuarded in ctlguard.h).
 template <class T>
 T* StateOf(HWND hwnd) {
   return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0));
 }
 inline void SetStateOf(HWND hwnd, void* state) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state)); }
-
-// The state's life, for the top of a window procedure: WM_NCCREATE makes
-// it, WM_NCDESTROY frees it. Null for WM_NCDESTROY and for anything before
-// WM_NCCREATE: the procedure then only calls DefWindowProc.
-template <class T>
-T* ControlState(HWND hwnd, UINT msg) {
-  if (msg == WM_NCCREATE) {
-    T* st = new T;
-    SetStateOf(hwnd, st);
-    return st;
-  }
-  T* st = StateOf<T>(hwnd);
-  if (msg == WM_NCDESTROY && st) {
-    SetStateOf(hwnd, nullptr);
-    delete st;
-    return nullptr;
-  }
-  return st;
-}
 
 // WM_PAINT: paint(hdc, update rectangle) between BeginPaint and EndPaint.
 template <class F>

@@ -1,7 +1,9 @@
-// Controls that notify their parent through WM_NOTIFY: the parent may
-// destroy the control while it handles a notification (as a click handler
-// that rebuilds the view does), so the control's state outlives the window
-// until the outermost of its messages returns. Private to platform/controls.
+// The life of a control's state. A control calls into its parent while it
+// handles its own messages (notifications, WM_CTLCOLOR*, owner drawing,
+// scroll messages), and the parent may destroy the control right there (a
+// click handler that rebuilds the view does), so the state outlives the
+// window until the outermost of its messages returns. Private to
+// platform/controls.
 #pragma once
 
 #include "ctlcommon.h"
@@ -19,9 +21,8 @@ struct GuardedState {
 // The window procedure's body: creates T at WM_NCCREATE, runs handle(st,
 // ...) for every message, and deletes T when the window is gone and no
 // message of it is still running.
-template <class T>
-LRESULT DispatchGuarded(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                        LRESULT (*handle)(T*, UINT, WPARAM, LPARAM)) {
+template <class T, class F>
+LRESULT DispatchGuarded(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, F&& handle) {
   T* st = StateOf<T>(hwnd);
   if (!st) {
     if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/caret.h"
 #include "win/clipboard.h"
 #include "win/ctl_combobox.h"
@@ -53,8 +53,7 @@ struct EditUndo {
   std::string removed;  // what it took out there
 };
 
-struct Edit {
-  HWND hwnd = nullptr;
+struct Edit : bfwin::ctl::GuardedState {
   DWORD style = 0;
   bool inCombo = false;
   std::string text;
@@ -1246,11 +1245,9 @@ bool Edit_Create(Edit& e, const CREATESTRUCT* cs) {
 // ---------------------------------------------------------------------------
 // The window procedure
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Edit* pe = bfwin::ctl::ControlState<Edit>(hwnd, msg);
-  if (!pe) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT Edit_Handle(Edit* pe, UINT msg, WPARAM wParam, LPARAM lParam) {
   Edit& e = *pe;
-  if (msg == WM_NCCREATE) e.hwnd = hwnd;
+  const HWND hwnd = e.hwnd;
   switch (msg) {
     case WM_CREATE:
       return Edit_Create(e, reinterpret_cast<const CREATESTRUCT*>(lParam)) ? 0 : -1;
@@ -1474,6 +1471,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return bfwin::ctl::DispatchGuarded<Edit>(hwnd, msg, wParam, lParam, Edit_Handle);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "combolist.h"
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_scrollbar.h"
 #include "win/text.h"
 
@@ -27,8 +27,7 @@ struct ListItem {
   bool selected = false;  // multiple and extended selection
 };
 
-struct ListBoxState {
-  HWND hwnd = nullptr;
+struct ListBoxState : GuardedState {
   HWND combo = nullptr;  // a ComboLBox's combo box
   std::vector<ListItem> items;
   int top = 0;
@@ -833,10 +832,8 @@ bool ListBox_Create(ListBoxState* st, const CREATESTRUCT* cs, bool comboList) {
   return true;
 }
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool comboList) {
-  auto* st = ControlState<ListBoxState>(hwnd, msg);
-  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
-  st->hwnd = hwnd;
+LRESULT ListBox_Handle(ListBoxState* st, UINT msg, WPARAM wParam, LPARAM lParam, bool comboList) {
+  const HWND hwnd = st->hwnd;
   DWORD style = ListBox_Style(st);
   bool multi = ListBox_IsMulti(style);
   int count = ListBox_Count(st);
@@ -1125,11 +1122,15 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
 }
 
 LRESULT CALLBACK ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ListBoxProc(hwnd, msg, wParam, lParam, false);
+  return DispatchGuarded<ListBoxState>(hwnd, msg, wParam, lParam, [](ListBoxState* st, UINT m, WPARAM w, LPARAM l) {
+    return ListBox_Handle(st, m, w, l, false);
+  });
 }
 
 LRESULT CALLBACK ComboLBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ListBoxProc(hwnd, msg, wParam, lParam, true);
+  return DispatchGuarded<ListBoxState>(hwnd, msg, wParam, lParam, [](ListBoxState* st, UINT m, WPARAM w, LPARAM l) {
+    return ListBox_Handle(st, m, w, l, true);
+  });
 }
 
 }  // namespace

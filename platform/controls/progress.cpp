@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_progress.h"
 
 using namespace bfwin::ctl;
 
 namespace {
 
-struct ProgressState {
+struct ProgressState : GuardedState {
   int low = 0;
   int high = 100;
   int pos = 0;
@@ -93,9 +93,8 @@ void Progress_Paint(HWND hwnd, HDC hdc, ProgressState* st) {
   DeleteObject(bar);
 }
 
-LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = ControlState<ProgressState>(hwnd, msg);
-  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT Progress_Handle(ProgressState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -141,6 +140,10 @@ LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<ProgressState>(hwnd, msg, wParam, lParam, Progress_Handle);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_scrollbar.h"
 #include "win/text.h"
 #include "win/user_nchandlers.h"
@@ -30,7 +30,7 @@ struct ScrollBarData {
 };
 
 // The control's private state.
-struct ScrollBarState {
+struct ScrollBarState : GuardedState {
   ScrollBarData bar;
 };
 
@@ -496,9 +496,8 @@ int ScrollBar_KeyCode(WPARAM vk) {
   }
 }
 
-LRESULT CALLBACK ScrollBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = ControlState<ScrollBarState>(hwnd, msg);
-  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT ScrollBar_Handle(ScrollBarState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
@@ -568,6 +567,10 @@ LRESULT CALLBACK ScrollBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK ScrollBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<ScrollBarState>(hwnd, msg, wParam, lParam, ScrollBar_Handle);
 }
 
 bool ScrollBar_IsControl(HWND hwnd) {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_static.h"
 #include "win/resource.h"
 
@@ -11,7 +11,7 @@ using namespace bfwin::ctl;
 
 namespace {
 
-struct StaticState {
+struct StaticState : GuardedState {
   HFONT font = nullptr;
   HANDLE image = nullptr;  // HICON for SS_ICON, HBITMAP for SS_BITMAP; not owned
 };
@@ -172,9 +172,8 @@ void Static_Paint(HWND hwnd, HDC hdc, StaticState* st) {
   }
 }
 
-LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = ControlState<StaticState>(hwnd, msg);
-  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT Static_Handle(StaticState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   switch (msg) {
     case WM_NCCREATE: {
       // SS_SUNKEN is drawn by the frame: a static edge, as on Windows.
@@ -257,6 +256,10 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<StaticState>(hwnd, msg, wParam, lParam, Static_Handle);
 }
 
 }  // namespace

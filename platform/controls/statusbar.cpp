@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_statusbar.h"
 
 using namespace bfwin::ctl;
@@ -19,7 +19,7 @@ struct StatusPart {
   UINT kind = 0;  // SBT_*
 };
 
-struct StatusBarState {
+struct StatusBarState : GuardedState {
   std::vector<StatusPart> parts{StatusPart()};
   int minHeight = 0;
   HFONT font = nullptr;
@@ -129,17 +129,9 @@ bool StatusBar_SetParts(HWND hwnd, StatusBarState* st, int count, const int* rig
   return true;
 }
 
-LRESULT CALLBACK StatusBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = StateOf<StatusBarState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT StatusBar_Handle(StatusBarState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   switch (msg) {
-    case WM_NCCREATE:
-      SetStateOf(hwnd, new StatusBarState);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
       if (cs && cs->lpszName) st->parts[0].text = cs->lpszName;
@@ -230,6 +222,10 @@ LRESULT CALLBACK StatusBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK StatusBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<StatusBarState>(hwnd, msg, wParam, lParam, StatusBar_Handle);
 }
 
 }  // namespace

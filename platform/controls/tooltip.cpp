@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "ctlsubclass.h"
 #include "win/ctl_tooltip.h"
 #include "win/resource.h"
@@ -32,8 +32,7 @@ struct ToolTipTool {
   HWND Window() const { return (flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(id) : hwnd; }
 };
 
-struct ToolTipState {
-  HWND hwnd = nullptr;
+struct ToolTipState : GuardedState {
   std::vector<ToolTipTool> tools;
   bool active = true;
   int current = -1;     // the tool under the pointer
@@ -343,16 +342,10 @@ void ToolTip_Paint(ToolTipState* st, HDC hdc) {
   SelectObject(hdc, old);
 }
 
-LRESULT CALLBACK ToolTipWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = StateOf<ToolTipState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT ToolTip_Handle(ToolTipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   auto* ti = reinterpret_cast<TTTOOLINFOA*>(lParam);
   switch (msg) {
-    case WM_NCCREATE:
-      st = new ToolTipState;
-      st->hwnd = hwnd;
-      SetStateOf(hwnd, st);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE:
       SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
       return 0;
@@ -360,10 +353,6 @@ LRESULT CALLBACK ToolTipWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       for (const ToolTipTool& t : st->tools)
         if (t.flags & TTF_SUBCLASS) RemoveSubclassHook(t.Window(), ToolTip_SubclassHook, st);
       return 0;
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -472,6 +461,10 @@ LRESULT CALLBACK ToolTipWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK ToolTipWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<ToolTipState>(hwnd, msg, wParam, lParam, ToolTip_Handle);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "ctlcommon.h"
+#include "ctlguard.h"
 #include "win/ctl_trackbar.h"
 
 using namespace bfwin::ctl;
@@ -16,7 +16,7 @@ namespace {
 
 enum class TrackBarDrag { None, Thumb, Page };
 
-struct TrackBarState {
+struct TrackBarState : GuardedState {
   int min = 0;
   int max = 100;
   int pos = 0;
@@ -307,18 +307,10 @@ void TrackBar_Paint(HWND hwnd, HDC hdc, TrackBarState* st) {
   if (GetFocus() == hwnd) DrawFocusRect(hdc, &rc);
 }
 
-LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* st = StateOf<TrackBarState>(hwnd);
-  if (!st && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT TrackBar_Handle(TrackBarState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = st->hwnd;
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_NCCREATE:
-      SetStateOf(hwnd, new TrackBarState);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      SetStateOf(hwnd, nullptr);
-      delete st;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_ERASEBKGND:
@@ -412,6 +404,10 @@ LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK TrackBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DispatchGuarded<TrackBarState>(hwnd, msg, wParam, lParam, TrackBar_Handle);
 }
 
 }  // namespace
