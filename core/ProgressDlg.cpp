@@ -65,6 +65,9 @@ END_MESSAGE_MAP()
 CProgressDlg::CProgressDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 CProgressDlg::~CProgressDlg() {
+  // The window's thread uses this object until it ends: an operation that deletes
+  // the window early still waits for that.
+  if (m_pThread.load() != NULL) CloseAndWait();
   if (m_hThread) ::CloseHandle(m_hThread);
 }
 

@@ -1,7 +1,5 @@
 #include "FakeHandlers.h"
 
-#include "JobTestSupport.h"
-
 namespace jobtest {
 
 HandlerLog g_log;
@@ -14,16 +12,17 @@ std::string Call(const char* op, const CString& a, int n, int m) {
 
 }  // namespace
 
-void CFakeReader::Seen() {
+void CTwoFlagHandler::Record(const std::string& call, CAppSettings* pSettings, CString* pNames) {
   g_log.overwriteAll = m_pOverwriteAll;
   g_log.skipAll = m_pSkipAll;
-  g_log.cancelAll = m_pCancelAll;
+  g_log.settings = pSettings;
+  g_log.names = pNames;
+  g_log.calls.push_back(call);
 }
 
 void CFakeReader::ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex) {
-  Seen();
-  g_log.settings = pSettings;
-  g_log.calls.push_back(Call("ExtractAll", strArchive, nCount, nIndex));
+  Record(Call("ExtractAll", strArchive, nCount, nIndex), pSettings);
+  g_log.cancelAll = m_pCancelAll;
   if (strArchive == "cancel.zip") {
     *m_pCancelAll = 1;
     m_strResultFolder = "";
@@ -35,58 +34,40 @@ void CFakeReader::ExtractAll(CAppSettings* pSettings, CString strArchive, int nC
 
 int CFakeReader::ExtractSelected(CAppSettings* pSettings, CString* pNames, int nCount, CString strArchive,
                                  short nOpenMode) {
-  Seen();
-  g_log.settings = pSettings;
-  g_log.names = pNames;
+  Record(Call("ExtractSelected", strArchive, nCount, nOpenMode), pSettings, pNames);
+  g_log.cancelAll = m_pCancelAll;
   g_log.openMode = nOpenMode;
-  g_log.calls.push_back(Call("ExtractSelected", strArchive, nCount, nOpenMode));
   m_strResultFolder = nOpenMode == 2 ? "C:\\out\\selected\\" : "C:\\work\\bf_tmp\\";
   return 0;
 }
 
 int CFakeReader::ListEntries(CMainFilerDlg*) {
-  Seen();
-  g_log.calls.push_back("ListEntries");
+  Record("ListEntries");
+  g_log.cancelAll = m_pCancelAll;
   return 0;
 }
 
-void CFakeTwoFlagReader::ExtractAll(CAppSettings*, CString strArchive, int nCount, int nIndex) {
-  g_log.overwriteAll = m_pOverwriteAll;
-  g_log.skipAll = m_pSkipAll;
-  g_log.calls.push_back(Call("ExtractAll", strArchive, nCount, nIndex));
+void CFakeTwoFlagReader::ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex) {
+  Record(Call("ExtractAll", strArchive, nCount, nIndex), pSettings);
+}
+
+int CFakeEachFileWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+  Record(Call("CompressEachFile", "", nCount, 0), pSettings, pNames);
+  return 0;
+}
+
+int CFakeEncoder::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount) {
+  Record(Call("CompressAll", "", nCount, 0), pSettings, pNames);
+  return 0;
 }
 
 int CFakeArchiveWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, short nSource) {
-  g_log.overwriteAll = m_pOverwriteAll;
-  g_log.skipAll = m_pSkipAll;
-  g_log.settings = pSettings;
-  g_log.names = pNames;
-  g_log.calls.push_back(Call("CompressAll", "", nCount, nSource));
+  Record(Call("CompressAll", "", nCount, nSource), pSettings, pNames);
   return 0;
 }
 
-int CFakeArchiveWriter::CompressEachFile(CAppSettings*, CString*, int nCount) {
-  g_log.calls.push_back(Call("CompressEachFile", "", nCount, 0));
-  return 0;
-}
-
-int CFakeArchiveWriter::CompressEachFolder(CAppSettings*, CString*, int nCount) {
-  g_log.calls.push_back(Call("CompressEachFolder", "", nCount, 0));
-  return 0;
-}
-
-int CFakeEncoder::CompressAll(CAppSettings*, CString*, int nCount) {
-  g_log.calls.push_back(Call("CompressAll", "", nCount, 0));
-  return 0;
-}
-
-int CFakeEncoder::CompressEachFile(CAppSettings*, CString*, int nCount) {
-  g_log.calls.push_back(Call("CompressEachFile", "", nCount, 0));
-  return 0;
-}
-
-int CFakeEachFileWriter::CompressEachFile(CAppSettings*, CString*, int nCount) {
-  g_log.calls.push_back(Call("CompressEachFile", "", nCount, 0));
+int CFakeArchiveWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
+  Record(Call("CompressEachFolder", "", nCount, 0), pSettings, pNames);
   return 0;
 }
 

@@ -28,94 +28,76 @@ struct HandlerLog {
 };
 extern HandlerLog g_log;
 
+// Counts the handlers made and deleted.
+class CCountedHandler {
+public:
+  CCountedHandler() { ++g_log.made; }
+  virtual ~CCountedHandler() { ++g_log.deleted; }
+};
+
+// The overwrite-all and skip-all pointers every reader and writer has.
+class CTwoFlagHandler : public CCountedHandler {
+public:
+  JobFlag* m_pOverwriteAll = nullptr;
+  JobFlag* m_pSkipAll = nullptr;
+
+protected:
+  // Records the call with the flags, settings and names it was given.
+  void Record(const std::string& call, CAppSettings* pSettings = nullptr, CString* pNames = nullptr);
+};
+
 // A reader with all three flags. By the archive's name it extracts into a folder of
 // that name, or answers "cancel" ("cancel.zip") or "overwrite all" ("all.zip").
-class CFakeReader {
+class CFakeReader : public CTwoFlagHandler {
 public:
-  CFakeReader() { ++g_log.made; }
-  virtual ~CFakeReader() { ++g_log.deleted; }
-
   void ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex);
   int ExtractSelected(CAppSettings* pSettings, CString* pNames, int nCount, CString strArchive, short nOpenMode);
   int ListEntries(CMainFilerDlg* pDialog);
   CString GetResultFolder() { return m_strResultFolder; }
 
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
   JobFlag* m_pCancelAll = nullptr;
 
-protected:
-  void Seen();
+private:
   CString m_strResultFolder;
 };
 
 // A reader that has no cancel-all flag (as the GCA and 7z readers).
-class CFakeTwoFlagReader {
+class CFakeTwoFlagReader : public CTwoFlagHandler {
 public:
-  CFakeTwoFlagReader() { ++g_log.made; }
-  virtual ~CFakeTwoFlagReader() { ++g_log.deleted; }
-
-  void ExtractAll(CAppSettings*, CString strArchive, int nCount, int nIndex);
+  void ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex);
   int ExtractSelected(CAppSettings*, CString*, int, CString, short) { return 0; }
   int ListEntries(CMainFilerDlg*) { return 0; }
   CString GetResultFolder() { return "C:\\out\\two\\"; }
-
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
-};
-
-// An archive writer (CompressAll with the source, per file, per folder).
-class CFakeArchiveWriter {
-public:
-  CFakeArchiveWriter() { ++g_log.made; }
-  virtual ~CFakeArchiveWriter() { ++g_log.deleted; }
-
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, short nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
-
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
-};
-
-// A text encoder (CompressAll without a source, per file).
-class CFakeEncoder {
-public:
-  CFakeEncoder() { ++g_log.made; }
-  virtual ~CFakeEncoder() { ++g_log.deleted; }
-
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
 };
 
 // A one-file-per-file writer (as GZ and BZ2): per file only.
-class CFakeEachFileWriter {
+class CFakeEachFileWriter : public CTwoFlagHandler {
 public:
-  CFakeEachFileWriter() { ++g_log.made; }
-  virtual ~CFakeEachFileWriter() { ++g_log.deleted; }
-
   int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+};
 
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
+// A text encoder: CompressAll without a source, and per file.
+class CFakeEncoder : public CFakeEachFileWriter {
+public:
+  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
+};
+
+// An archive writer: CompressAll with the source, per file and per folder.
+class CFakeArchiveWriter : public CFakeEachFileWriter {
+public:
+  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, short nSource);
+  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
 };
 
 // The split engine's shape.
-class CFakeEngine {
+class CFakeEngine : public CCountedHandler {
 public:
-  CFakeEngine() { ++g_log.made; }
-  virtual ~CFakeEngine() { ++g_log.deleted; }
   int Divide(CAppSettings* pSettings, CString* pNames, int nCount);
 };
 
 // The memory release engine's shape: it reports the begin, steps 1-3 and the end.
-class CFakeMemoryRelease {
+class CFakeMemoryRelease : public CCountedHandler {
 public:
-  CFakeMemoryRelease() { ++g_log.made; }
-  virtual ~CFakeMemoryRelease() { ++g_log.deleted; }
   void SetCallbacks(void (*pfnBegin)(int), void (*pfnStep)(int)) {
     m_pfnBegin = pfnBegin;
     m_pfnStep = pfnStep;
