@@ -289,6 +289,13 @@ void CBitmapProgressCtrl::PaintFull(CDC& dc, const Layout& l) {
   for (; x > l.end; x -= a) DrawFrame(dc, kTrack, x);
   for (; x >= l.start; x -= a) DrawFrame(dc, kBarBody, x);
   for (; x >= a; x -= a) DrawFrame(dc, kTrack, x);
+  DrawBarEnds(dc, l);
+}
+
+// The frames around the tiles: the middle, the track beside the bar, the
+// track's ends (which the tiles may have covered) and the caps.
+void CBitmapProgressCtrl::DrawBarEnds(CDC& dc, const Layout& l) {
+  const int a = m_nFrameLength;
   DrawFrame(dc, kBarMiddle, (l.end + l.start) / 2);
   if (l.start > a) DrawFrame(dc, kTrackBefore, l.start - a);
   if (l.end < l.right - a) DrawFrame(dc, kTrackAfter, l.end + a);
@@ -309,14 +316,7 @@ void CBitmapProgressCtrl::PaintChange(CDC& dc, const Layout& l) {
     for (int x = was.start; x < l.start; x += a) DrawFrame(dc, kTrack, x);
   else
     for (int x = was.start; x > l.start; x -= a) DrawFrame(dc, kBarBody, x);
-  DrawFrame(dc, kBarMiddle, (l.end + l.start) / 2);
-  if (l.start > a) DrawFrame(dc, kTrackBefore, l.start - a);
-  if (l.end < l.right - a) DrawFrame(dc, kTrackAfter, l.end + a);
-  // The ends may have been covered by the tiles above.
-  DrawFrame(dc, kTrackStart, 0);
-  DrawFrame(dc, kTrackEnd, l.right);
-  DrawFrame(dc, kBarStart, l.start);
-  DrawFrame(dc, kBarEnd, l.end);
+  DrawBarEnds(dc, l);
 }
 
 void CBitmapProgressCtrl::OnPaint() {

@@ -60,6 +60,7 @@ private:
   void Refresh();
   void PaintFull(CDC& dc, const Layout& layout);
   void PaintChange(CDC& dc, const Layout& layout);
+  void DrawBarEnds(CDC& dc, const Layout& layout);
   void DrawFrame(CDC& dc, int frame, int pos);
   CRect TargetRect() const;
 
@@ -70,8 +71,8 @@ private:
   int m_nStep = 1;
   int m_nPos = 0;
   int m_nPrevPos = 0;
+  // Stays at the lower bound unless a rescaling range change moves it.
   int m_nStartPos = 0;
-  int m_nPrevStartPos = 0;
   BOOL m_bVertical = FALSE;
 
   CBitmap m_bmpSkin;       // the source frames, in the screen's depth

@@ -130,19 +130,7 @@ void CIconButton::PreSubclassWindow() {
 
 BOOL CIconButton::PreTranslateMessage(MSG* pMsg) {
   CreateTooltip();
-  if (m_hTooltip) {
-    switch (pMsg->message) {
-      case WM_MOUSEMOVE:
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONUP:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONUP:
-        ::SendMessage(m_hTooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
-        break;
-    }
-  }
+  if (m_hTooltip) ::SendMessage(m_hTooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
   // Quick clicks each count: the second press of a double click is a press.
   if (pMsg->message == WM_LBUTTONDBLCLK) pMsg->message = WM_LBUTTONDOWN;
   return CButton::PreTranslateMessage(pMsg);
