@@ -1,0 +1,325 @@
+// The shared question dialogs run modally under the test script: the same-name
+// answers, the rename box's refusal and modes, the password prompt's mask choice
+// and tooltips, the error log, and a picture of each.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <commctrl.h>
+
+#include "CoreAppTest.h"
+#include "ErrorLogDlg.h"
+#include "PasswordDlg.h"
+#include "RenameDlg.h"
+#include "SameNameDlg.h"
+#include "bftest/testing.h"
+
+namespace {
+
+using coreapp::PicturePath;
+using coreapp::ScopedProfile;
+
+// Runs the dialog with `action` on its thread once it shows.
+INT_PTR RunWith(CDialog& dlg, int nTemplate, std::function<void(HWND)> action) {
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(nTemplate), std::move(action));
+  return dlg.DoModal();
+}
+
+void PressKey(HWND dlg, int vk) {
+  bftest::BringToFront(dlg);
+  bftest::PressKeys({vk});
+}
+
+void CloseWithCaptionButton(HWND dlg) { ::PostMessage(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+std::string Caption(HWND hwnd) {
+  char text[256] = "";
+  ::GetWindowText(hwnd, text, sizeof text);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Same-name question
+
+TEST(SameNameDlgTest, EachButtonAndKeyGivesItsAnswerAndCancelNeverOverwrites) {
+  const struct {
+    const char* what;
+    std::function<void(HWND)> answer;
+    int expected;
+  } cases[] = {
+      {"はい", [](HWND d) { bftest::Click(d, 1055); }, 1},
+      {"すべてはい", [](HWND d) { bftest::Click(d, 1046); }, 2},
+      {"ﾌｧｲﾙ名変更", [](HWND d) { bftest::Click(d, 1047); }, 3},
+      {"いいえ", [](HWND d) { bftest::Click(d, 1056); }, 4},
+      {"すべていいえ", [](HWND d) { bftest::Click(d, 1048); }, 5},
+      {"ｷｬﾝｾﾙ", [](HWND d) { bftest::Click(d, 1057); }, 6},
+      {"Enter", [](HWND d) { PressKey(d, VK_RETURN); }, 1},
+      {"Esc", [](HWND d) { PressKey(d, VK_ESCAPE); }, 6},
+      {"close button", CloseWithCaptionButton, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSameNameDlg dlg;
+    dlg.m_strText = "->報告書&ﾃﾞｰﾀ.txt";
+    std::string shown, caption;
+    EXPECT_EQ(RunWith(dlg, CSameNameDlg::IDD,
+                      [&](HWND d) {
+                        shown = bftest::GetText(d, 1050);
+                        caption = Caption(d);
+                        c.answer(d);
+                      }),
+              c.expected);
+    EXPECT_EQ(shown, "->報告書&ﾃﾞｰﾀ.txt");
+    EXPECT_EQ(caption, "同一ﾌｧｲﾙ名");
+  }
+}
+
+TEST(SameNameDlgTest, WithNobodyToAnswerTheQuestionIsCancelled) {
+  CSameNameDlg dlg;
+  dlg.m_strText = "->a.txt";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dlg.DoModal(), 6);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("同一ﾌｧｲﾙ名"), std::string::npos);
+}
+
+TEST(SameNameDlgTest, ConfirmOverwriteAsksWithTheClashingName) {
+  bftest::TempDir dir;
+  bftest::WriteFileBytes(dir.PosixPath("clash.txt"), "old");
+  const CString strFolder = CString(bftest::WinPathOf(dir.Posix()).c_str()) + "\\";
+  std::string shown;
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(CSameNameDlg::IDD), [&](HWND d) {
+    shown = bftest::GetText(d, 1050);
+    bftest::Click(d, 1048);
+  });
+  CFileUtil util;
+  EXPECT_EQ(util.ConfirmOverwrite(strFolder, "clash.txt", 0, 0, nullptr), 5);
+  EXPECT_EQ(shown, "->clash.txt");
+}
+
+// ---------------------------------------------------------------------------
+// Rename box
+
+TEST(RenameDlgTest, EmptyNameIsRefusedAndTheBoxStaysOpenWhileSpacesAreAccepted) {
+  CRenameDlg dlg;
+  dlg.m_strCurrentName = "古い名前.txt";
+  dlg.m_strNewName = "古い名前.txt";
+  bftest::Script script;
+  bool openAfterRefusal = false;
+  std::string current;
+  script.OnDialog(bftest::Target::Dialog(CRenameDlg::IDD), [&](HWND d) {
+    current = bftest::GetText(d, 1051);
+    bftest::SetText(d, 1052, "");
+    bftest::Click(d, IDOK);
+    openAfterRefusal = ::IsWindow(d) && ::IsWindowVisible(d);
+    bftest::SetText(d, 1052, "   ");
+    bftest::Click(d, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(current, "古い名前.txt");
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_EQ(dlg.m_strNewName, "   ");
+  const std::vector<bftest::Script::Asked> boxes = script.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "名前を入力してください。");
+  EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+}
+
+TEST(RenameDlgTest, CancelKeepsTheCallersName) {
+  CRenameDlg dlg;
+  dlg.m_strNewName = "keep.txt";
+  EXPECT_EQ(RunWith(dlg, CRenameDlg::IDD,
+                    [](HWND d) {
+                      bftest::SetText(d, 1052, "other.txt");
+                      bftest::Click(d, IDCANCEL);
+                    }),
+            IDCANCEL);
+  EXPECT_EQ(dlg.m_strNewName, "keep.txt");
+}
+
+TEST(RenameDlgTest, EachModeNamesWhatIsRenamed) {
+  const struct {
+    void (CRenameDlg::*setMode)();
+    const char* caption;
+    const char* currentLabel;
+    const char* newLabel;
+  } cases[] = {
+      {nullptr, "ﾌｧｲﾙ名の変更", "現在のﾌｧｲﾙ名", "新しいﾌｧｲﾙ名"},
+      {&CRenameDlg::SetFolderMode, "ﾌｫﾙﾀﾞ名の変更", "現在のﾌｫﾙﾀﾞ名", "新しいﾌｫﾙﾀﾞ名"},
+      {&CRenameDlg::SetItemMode, "ﾌｧｲﾙ/ﾌｫﾙﾀﾞの名変更", "現在のﾌｧｲﾙ/ﾌｫﾙﾀﾞ名", "新しいﾌｧｲﾙ/ﾌｫﾙﾀﾞ名"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    CRenameDlg dlg;
+    if (c.setMode) (dlg.*c.setMode)();
+    std::string caption, currentLabel, newLabel;
+    RunWith(dlg, CRenameDlg::IDD, [&](HWND d) {
+      caption = Caption(d);
+      currentLabel = bftest::GetText(d, 1053);
+      newLabel = bftest::GetText(d, 1054);
+      bftest::Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(currentLabel, c.currentLabel);
+    EXPECT_EQ(newLabel, c.newLabel);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Password prompt
+
+TCHAR MaskOf(HWND dlg) { return static_cast<TCHAR>(::SendDlgItemMessage(dlg, 1039, EM_GETPASSWORDCHAR, 0, 0)); }
+
+TEST(PasswordDlgTest, MaskChoiceIsStoredAndWrittenOnOkOnly) {
+  const struct {
+    int initial;
+    bool toggle;
+    int button;
+    int expectedMask;
+    const char* expectedIni;  // "" when nothing was written
+  } cases[] = {
+      {0, true, IDCANCEL, 0, ""},
+      {1, true, IDCANCEL, 1, ""},
+      {0, true, IDOK, 1, "1"},
+      {1, true, IDOK, 0, "0"},
+      {1, false, IDOK, 1, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.initial << c.toggle << c.button);
+    ScopedProfile profile;
+    theApp.m_settings.m_nPasswordMask = c.initial;
+    CPasswordDlg dlg;
+    UINT checkedAtStart = 2;
+    TCHAR maskAtStart = 1, maskAfterToggle = 1;
+    bool focusOnEdit = false;
+    RunWith(dlg, CPasswordDlg::IDD, [&](HWND d) {
+      checkedAtStart = bftest::GetCheck(d, 1503);
+      maskAtStart = MaskOf(d);
+      if (c.toggle) {
+        bftest::Click(d, 1503);
+        maskAfterToggle = MaskOf(d);
+        focusOnEdit = ::GetFocus() == ::GetDlgItem(d, 1039);
+      }
+      bftest::Click(d, c.button);
+    });
+    EXPECT_EQ(checkedAtStart, c.initial ? static_cast<UINT>(BST_CHECKED) : static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(maskAtStart, c.initial ? '*' : 0);
+    if (c.toggle) {
+      EXPECT_EQ(maskAfterToggle, c.initial ? 0 : '*');
+      EXPECT_TRUE(focusOnEdit);
+    }
+    EXPECT_EQ(theApp.m_settings.m_nPasswordMask, c.expectedMask);
+    char ini[16] = "";
+    ::GetPrivateProfileString("Setting", "PasswordMask", "", ini, sizeof ini, profile.IniWin().c_str());
+    EXPECT_STREQ(ini, c.expectedIni);
+  }
+}
+
+TEST(PasswordDlgTest, PasswordIsReadBackOnOkAndNeverShownInATooltip) {
+  ScopedProfile profile;
+  theApp.m_settings.m_nPasswordMask = 0;
+  CPasswordDlg dlg;
+  dlg.m_strPrompt = "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->秘密.zip";
+  std::string prompt;
+  std::vector<std::string> tips;
+  RunWith(dlg, CPasswordDlg::IDD, [&](HWND d) {
+    prompt = bftest::GetText(d, 1059);
+    ::SetFocus(::GetDlgItem(d, 1039));
+    bftest::BringToFront(d);
+    bftest::TypeText("himitsu");
+    bftest::Pump();
+    for (int id : {1039, 1503, IDOK, IDCANCEL}) {
+      char text[256] = "";
+      TOOLINFO ti = {};
+      ti.cbSize = sizeof ti;
+      ti.uFlags = TTF_IDISHWND;
+      ti.hwnd = d;
+      ti.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(d, id));
+      ti.lpszText = text;
+      ::SendMessage(dlg.m_hTooltip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+      tips.push_back(text);
+    }
+    bftest::Click(d, IDOK);
+  });
+  EXPECT_EQ(prompt, "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->秘密.zip");
+  EXPECT_EQ(dlg.m_strPassword, "himitsu");
+  EXPECT_EQ(tips, (std::vector<std::string>{"ﾊﾟｽﾜｰﾄﾞを入力してください", "ﾊﾟｽﾜｰﾄﾞを * で隠します",
+                                            "ﾊﾟｽﾜｰﾄﾞを適用します", "処理を中止します"}));
+}
+
+TEST(PasswordDlgTest, CancelLeavesThePasswordEmpty) {
+  ScopedProfile profile;
+  CPasswordDlg dlg;
+  EXPECT_EQ(RunWith(dlg, CPasswordDlg::IDD,
+                    [](HWND d) {
+                      bftest::SetText(d, 1039, "typed");
+                      bftest::Click(d, IDCANCEL);
+                    }),
+            IDCANCEL);
+  EXPECT_EQ(dlg.m_strPassword, "");
+}
+
+// ---------------------------------------------------------------------------
+// Error log
+
+TEST(ErrorLogDlgTest, ShowsTheLogReadOnlyUntilOk) {
+  CErrorLogDlg dlg;
+  dlg.m_strText = "CRCｴﾗｰ: a.txt\r\n展開できません: ../b.txt\r\n";
+  std::string shown;
+  LONG style = 0;
+  EXPECT_EQ(RunWith(dlg, CErrorLogDlg::IDD,
+                    [&](HWND d) {
+                      shown = bftest::GetText(d, 1498);
+                      style = ::GetWindowLong(::GetDlgItem(d, 1498), GWL_STYLE);
+                      bftest::Click(d, IDOK);
+                    }),
+            IDOK);
+  EXPECT_EQ(shown, "CRCｴﾗｰ: a.txt\r\n展開できません: ../b.txt\r\n");
+  EXPECT_TRUE(style & ES_READONLY);
+  EXPECT_TRUE(style & ES_MULTILINE);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures, for a look after the run
+
+TEST(SharedDialogPictures, EachDialogIsDrawnToAPng) {
+  ScopedProfile profile;
+  theApp.m_settings.m_nPasswordMask = 1;
+  CSameNameDlg sameName;
+  sameName.m_strText = "->ｻﾝﾌﾟﾙ書庫.lzh";
+  CRenameDlg rename;
+  rename.m_strCurrentName = "ｻﾝﾌﾟﾙ書庫.lzh";
+  rename.m_strNewName = "ｻﾝﾌﾟﾙ書庫(2).lzh";
+  CPasswordDlg password;
+  password.m_strPrompt = "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->ｻﾝﾌﾟﾙ書庫.zip";
+  password.m_strPassword = "himitsu";
+  CErrorLogDlg errorLog;
+  errorLog.m_strText = "CRCｴﾗｰ: readme.txt\r\nCRCｴﾗｰ: 画像ﾌｧｲﾙ.bmp\r\n";
+  const struct {
+    CDialog* dlg;
+    int id;
+    const char* file;
+  } cases[] = {
+      {&sameName, CSameNameDlg::IDD, "dialog-146-same-name.png"},
+      {&rename, CRenameDlg::IDD, "dialog-147-rename.png"},
+      {&password, CPasswordDlg::IDD, "dialog-144-password.png"},
+      {&errorLog, CErrorLogDlg::IDD, "dialog-294-error-log.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = PicturePath(c.file);
+    std::filesystem::remove(path);
+    bool written = false;
+    RunWith(*c.dlg, c.id, [&](HWND d) {
+      bftest::Pump();
+      written = bftest::WritePng(d, path);
+      ::PostMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+}
+
+}  // namespace
