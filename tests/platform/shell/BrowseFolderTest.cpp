@@ -131,11 +131,12 @@ protected:
 
   // The box as the program runs it; the chosen folder's path, or
   // "(cancelled)". The display name the box gave goes to m_name.
-  std::string Browse(Caller* caller, UINT flags = kFlags, const char* title = "展開先を指定してください") {
-    char name[MAX_PATH] = "";
+  std::string Browse(Caller* caller, UINT flags = kFlags, LPCITEMIDLIST root = nullptr) {
+    char name[MAX_PATH] = "(untouched)";
     BROWSEINFO bi{};
+    bi.pidlRoot = root;
     bi.pszDisplayName = name;
-    bi.lpszTitle = title;
+    bi.lpszTitle = "展開先を指定してください";
     bi.ulFlags = flags;
     bi.lpfn = CallerProc;
     bi.lParam = reinterpret_cast<LPARAM>(caller);
@@ -287,14 +288,8 @@ TEST_F(BrowseFolderTest, CancelReturnsNoFolderWhateverWasSelectedOrTyped) {
     bftest::SetText(dlg, browse::kEdit, "Zeta");
     bftest::Click(dlg, IDCANCEL);
   });
-  char name[MAX_PATH] = "unchanged";
-  BROWSEINFO bi{};
-  bi.pszDisplayName = name;
-  bi.ulFlags = kFlags;
-  bi.lpfn = CallerProc;
-  bi.lParam = reinterpret_cast<LPARAM>(&caller);
-  EXPECT_EQ(nullptr, SHBrowseForFolder(&bi));
-  EXPECT_STREQ("unchanged", name);
+  EXPECT_EQ("(cancelled)", Browse(&caller));
+  EXPECT_EQ("(untouched)", m_name);
 }
 
 TEST_F(BrowseFolderTest, TheTreeListsSubFoldersOnlyWhenOpened) {
@@ -356,20 +351,10 @@ TEST_F(BrowseFolderTest, ARootListKeepsTheTreeInsideThatFolder) {
     EXPECT_EQ(nullptr, Next(tree, TVGN_NEXT, root)) << "one root";
     bftest::Click(dlg, IDOK);
   });
-  char name[MAX_PATH] = "";
-  BROWSEINFO bi{};
-  bi.pidlRoot = docs;
-  bi.pszDisplayName = name;
-  bi.ulFlags = kFlags;
-  bi.lpfn = CallerProc;
-  bi.lParam = reinterpret_cast<LPARAM>(&caller);
-  LPITEMIDLIST chosen = SHBrowseForFolder(&bi);
-  ASSERT_TRUE(chosen);
+  EXPECT_EQ(Win("docs"), Browse(&caller, kFlags, docs));
   EXPECT_EQ(FALSE, caller.selected) << "a folder outside the root cannot be selected";
-  EXPECT_EQ(Win("docs"), PathOfList(chosen));
   EXPECT_EQ("docs", rootLabel);
   EXPECT_EQ((std::vector<std::string>{"alpha", "b", "Zeta"}), rootItems);
-  FreeList(chosen);
   FreeList(docs);
 }
 
