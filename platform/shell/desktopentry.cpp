@@ -1,7 +1,9 @@
-// freedesktop .desktop entries as links: the program of Exec= (looked up on
+// freedesktop .desktop entries: their keys, their Exec= lines as argument
+// vectors, and entries as links: the program of Exec= (looked up on
 // PATH), its arguments without field codes, Path= and Icon=. Nothing of the
 // entry is ever run from here.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,13 @@ std::string Unescape(const std::string& value) {
 }
 
 // One argument with its field codes taken out: the codes that stand for
-// files, URLs, the icon or the entry itself are dropped, "%%" is a '%'.
-// False for a '%' that is no field code: the entry is malformed.
-bool StripFieldCodes(const std::string& arg, std::string* out, bool* wholeArgIsCode) {
+// files or URLs become `file` when there is one and are dropped otherwise,
+// as are those for the icon or the entry itself; "%%" is a '%'. False for a
+// '%' that is no field code: the entry is malformed.
+bool ExpandFieldCodes(const std::string& arg, const std::string* file, std::string* out, bool* dropped,
+                      bool* usedFile) {
   static const char kCodes[] = "fFuUickdDnNvm";
-  *wholeArgIsCode = arg.size() == 2 && arg[0] == '%' && arg[1] != '%';
+  *dropped = arg.size() == 2 && arg[0] == '%' && arg[1] != '%' && !(file && strchr("fFuU", arg[1]));
   out->clear();
   for (size_t i = 0; i < arg.size(); ++i) {
     if (arg[i] != '%') {
@@ -49,17 +53,25 @@ bool StripFieldCodes(const std::string& arg, std::string* out, bool* wholeArgIsC
     }
     if (i + 1 == arg.size()) return false;
     const char code = arg[++i];
-    if (code == '%')
+    if (code == '%') {
       *out += '%';
-    else if (!strchr(kCodes, code))
+    } else if (!strchr(kCodes, code)) {
       return false;
+    } else if (file && strchr("fFuU", code)) {
+      *out += *file;
+      *usedFile = true;
+    }
   }
   return true;
 }
 
-// Exec's argument vector: blanks separate, double quotes group, and inside
-// quotes a backslash takes the next character literally.
-bool SplitExec(const std::string& exec, std::vector<std::string>* args) {
+}  // namespace
+
+bool DesktopExecArguments(const std::string& exec, const std::string* file, std::vector<std::string>* args) {
+  // Blanks separate, double quotes group, and inside quotes a backslash
+  // takes the next character literally.
+  args->clear();
+  bool usedFile = false;
   size_t i = 0;
   for (;;) {
     while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t')) ++i;
@@ -78,20 +90,24 @@ bool SplitExec(const std::string& exec, std::vector<std::string>* args) {
     }
     if (quoted) return false;
     std::string arg;
-    bool wholeCode;
-    if (!StripFieldCodes(raw, &arg, &wholeCode)) return false;
-    if (!wholeCode) args->push_back(arg);
+    bool dropped;
+    if (!ExpandFieldCodes(raw, file, &arg, &dropped, &usedFile)) return false;
+    if (!dropped) args->push_back(arg);
   }
+  // An entry that names no place for the file gets it last.
+  if (file && !usedFile && !args->empty()) args->push_back(*file);
   return !args->empty();
 }
+
+namespace {
 
 std::string WinFormOf(const std::string& value) { return value[0] == '/' ? PosixToWin(value) : value; }
 
 }  // namespace
 
-bool ParseDesktopEntry(const std::string& text, LinkTarget* out) {
+bool ReadDesktopEntry(const std::string& text, std::map<std::string, std::string>* keys) {
+  keys->clear();
   if (text.find('\0') != std::string::npos || !IsValidUtf8(text)) return false;
-  std::string type, exec, path, icon;
   bool inEntry = false, sawEntry = false;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -102,7 +118,7 @@ bool ParseDesktopEntry(const std::string& text, LinkTarget* out) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
-      // The entry's own group comes first; anything after it (actions) is not the link.
+      // The entry's own group comes first; anything after it (actions) is not the entry.
       if (sawEntry) break;
       inEntry = sawEntry = line == "[Desktop Entry]";
       if (!inEntry) return false;
@@ -115,20 +131,19 @@ bool ParseDesktopEntry(const std::string& text, LinkTarget* out) {
     while (keyEnd > 0 && line[keyEnd - 1] == ' ') --keyEnd;
     size_t valueStart = eq + 1;
     while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
-    const std::string key = line.substr(0, keyEnd), value = Unescape(line.substr(valueStart));
-    if (key == "Type")
-      type = value;
-    else if (key == "Exec")
-      exec = value;
-    else if (key == "Path")
-      path = value;
-    else if (key == "Icon")
-      icon = value;
+    (*keys)[line.substr(0, keyEnd)] = Unescape(line.substr(valueStart));
   }
-  if (!sawEntry || type != "Application" || exec.empty()) return false;
+  return sawEntry;
+}
+
+bool ParseDesktopEntry(const std::string& text, LinkTarget* out) {
+  std::map<std::string, std::string> keys;
+  if (!ReadDesktopEntry(text, &keys)) return false;
+  const std::string &type = keys["Type"], &exec = keys["Exec"], &path = keys["Path"], &icon = keys["Icon"];
+  if (type != "Application" || exec.empty()) return false;
 
   std::vector<std::string> args;
-  if (!SplitExec(exec, &args)) return false;
+  if (!DesktopExecArguments(exec, nullptr, &args)) return false;
   std::string program = args[0], found;
   if (program.find('/') != std::string::npos) {
     if (program[0] != '/') return false;

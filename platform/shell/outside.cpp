@@ -232,8 +232,9 @@ bool RecogniseOutsideProgram(const char* program, const char* parameters, Outsid
 std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, const std::vector<std::string>& args) {
   switch (which) {
     case OutsideProgram::Explorer:
-    case OutsideProgram::OpenWith:
       return {Joined({"xdg-open"}, args)};
+    case OutsideProgram::OpenWith:
+      return {};
     case OutsideProgram::Browser:
       if (args.empty()) return {{"x-www-browser"}};
       return {Joined({"xdg-open"}, args)};
@@ -259,7 +260,9 @@ std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, cons
   return {};
 }
 
-DWORD StartOutsideProgram(OutsideProgram which, const std::vector<std::string>& args, const std::string& posixDir) {
+DWORD StartOutsideProgram(OutsideProgram which, const std::vector<std::string>& args, const std::string& posixDir,
+                          HWND owner) {
+  if (which == OutsideProgram::OpenWith) return ShowOpenWithBox(owner, args.at(0), posixDir);
   return StartFirstOf(OutsideCommands(which, args), posixDir);
 }
 

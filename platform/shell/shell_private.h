@@ -1,6 +1,7 @@
 // What the shell module's sources share. Internal to platform/shell.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ DWORD ExecutableType(LPCSTR winPath);
 // list whose program exists on PATH (or as a path) starts, in `posixDir`
 // when not empty. ERROR_SUCCESS, or the Windows error of the last attempt.
 DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, const std::string& posixDir);
+// The Open With box (openwith.cpp): the applications that take the file's
+// type, and the one the user picks started with the file, in `posixDir`
+// when not empty. ERROR_SUCCESS when the user picked none (as headless
+// always), else as StartFirstOf.
+DWORD ShowOpenWithBox(HWND owner, const std::string& posixFile, const std::string& posixDir);
 // A bare program name looked up on PATH (absolute entries only, so nothing
 // in the current folder is ever taken).
 bool FindOnPath(const std::string& name, std::string* posixPath);
@@ -125,6 +131,14 @@ bool ParseShellLink(const void* data, size_t size, const std::string& linkFolder
 // A freedesktop .desktop entry's text. False when it is not one or names
 // nothing.
 bool ParseDesktopEntry(const std::string& text, LinkTarget* out);
+
+// The keys of a .desktop entry's own group, values unescaped. False when
+// the text is no entry.
+bool ReadDesktopEntry(const std::string& text, std::map<std::string, std::string>* keys);
+// An entry's Exec= line as an argument vector. With `file` the file and URL
+// field codes become it (it goes last when there are none); without, they
+// are dropped. False for a malformed line.
+bool DesktopExecArguments(const std::string& exec, const std::string* file, std::vector<std::string>* args);
 
 // Either kind of link from its file (shelllink.cpp), told apart by content.
 bool LoadLinkFile(const std::string& winPath, LinkTarget* out);

@@ -57,8 +57,8 @@ DWORD ErrorFromSe(INT_PTR se) {
 
 // Showing something through the desktop: when no program for it can be
 // started, the item has no association here.
-INT_PTR Show(OutsideProgram which, const std::vector<std::string>& args, const std::string& dir) {
-  return StartOutsideProgram(which, args, dir) == ERROR_SUCCESS ? kStarted : SE_ERR_NOASSOC;
+INT_PTR Show(OutsideProgram which, const std::vector<std::string>& args, const std::string& dir, HWND owner = nullptr) {
+  return StartOutsideProgram(which, args, dir, owner) == ERROR_SUCCESS ? kStarted : SE_ERR_NOASSOC;
 }
 
 // The arguments of a Windows parameter text, Windows paths made POSIX.
@@ -94,7 +94,7 @@ INT_PTR Execute(const SHELLEXECUTEINFO& sei) {
   DWORD error;
   if (RecogniseOutsideProgram(sei.lpFile, sei.lpParameters, &which, &args, &error)) {
     if (error != ERROR_SUCCESS) return SeFromError(error);
-    return Show(which, args, dir);
+    return Show(which, args, dir, sei.hwnd);
   }
   if (IsUrl(sei.lpFile)) return Show(OutsideProgram::Explorer, {sei.lpFile}, dir);
 

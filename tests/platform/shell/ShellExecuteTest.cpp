@@ -15,6 +15,8 @@
 #include <windows.h>
 
 #include "ShellTestEnv.h"
+#include "win/ctl_listbox.h"
+#include "bftest/testing.h"
 #include "win/user.h"
 
 namespace {
@@ -110,7 +112,6 @@ TEST_F(ShellExecuteTest, FoldersDocumentsAndUrlsOpenThroughTheDesktop) {
       {"open", "explorer.exe", "::{450D8FBA-AD25-11D0-98A8-0800361B1103}", m_home.Path("Documents")},
       {"open", "https://example.com/a?b=c&d", "", "https://example.com/a?b=c&d"},
       {"open", "mailto:someone@example.com", "", "mailto:someone@example.com"},
-      {nullptr, "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + WinPathOf(P("f/doc.txt")), P("f/doc.txt")},
       {"open", WinPathOf("/usr") + "\\iexplore.exe", "\"https://example.com/\"", "https://example.com/"},
   };
   for (const Case& c : cases) {
@@ -235,6 +236,105 @@ TEST_F(ShellExecuteTest, ASpecialFolderListOpensItsFolder) {
   EXPECT_TRUE(ShellExecuteEx(&sei));
   EXPECT_EQ(std::vector<std::string>{m_home.Trash() + "/files"}, WaitFor("xdg-open").args);
   CoTaskMemFree(pidl);
+}
+
+// The Open With box lists the applications whose entries take the file's
+// type (or a type it is a kind of); the one picked runs with the file.
+class OpenWithTest : public ShellExecuteTest {
+protected:
+  void SetUp() override {
+    ShellExecuteTest::SetUp();
+    const std::string share = P("share");
+    m_home.Env().Set("XDG_DATA_DIRS", share);
+    m_home.Env().Set("LANG", "ja_JP.UTF-8");
+    m_home.Env().Unset("LC_ALL");
+    m_home.Env().Unset("LC_MESSAGES");
+    fs::create_directories(share + "/mime");
+    WriteFileBytes(share + "/mime/globs2", "# comment\n50:text/plain:*.txt\n50:text/x-csrc:*.c\n50:image/png:*.png\n");
+    WriteFileBytes(share + "/mime/subclasses", "text/x-csrc text/plain\n");
+    auto entry = [](const std::string& name, const std::string& exec, const std::string& types,
+                    const std::string& more = "") {
+      return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nMimeType=" + types + "\n" + more;
+    };
+    const std::string apps = share + "/applications/";
+    fs::create_directories(apps + "kde");
+    fs::create_directories(m_home.Path(".local/share/applications"));
+    WriteFileBytes(apps + "editor.desktop", entry("System Editor", "bf-editor %F", "text/plain;"));
+    // The user's own entry of the same id hides the system's.
+    WriteFileBytes(m_home.Path(".local/share/applications/editor.desktop"),
+                   entry("My Editor", "bf-editor --mine %f", "text/plain;", "Name[ja]=私のエディタ\n"));
+    WriteFileBytes(apps + "notes.desktop", entry("Notes", "bf-notes --title=%f", "text/plain;application/x-other;"));
+    WriteFileBytes(apps + "viewer.desktop", entry("Viewer", "bf-viewer %u", "image/png;"));
+    WriteFileBytes(apps + "kde/plain.desktop", entry("Plain", "bf-plain", "text/x-csrc;"));
+    WriteFileBytes(apps + "gone.desktop", entry("Gone", "bf-editor %f", "text/plain;", "Hidden=true\n"));
+    WriteFileBytes(apps + "absent.desktop", entry("Absent", "not-installed %f", "text/plain;"));
+    WriteFileBytes(apps + "tried.desktop", entry("Tried", "bf-editor %f", "text/plain;", "TryExec=not-installed\n"));
+    WriteFileBytes(apps + "broken.desktop", "[Desktop Entry]\nType=Application\nName=Broken\nExec=bf-editor %q\nMimeType=text/plain;\n");
+    for (const char* name : {"bf-editor", "bf-notes", "bf-viewer", "bf-plain"}) AddStandIn(m_bin, name);
+    fs::create_directories(P("f"));
+  }
+
+  // Opens the box for `file` as the program does; the box lists what it
+  // offers and picks `pick` (-1: Cancel).
+  INT_PTR OpenWith(const std::string& file, int pick, std::vector<std::string>* offered) {
+    bftest::Script script;
+    script.OnDialog("ファイルを開くプログラムの選択", [&](HWND dlg) {
+      const int count = static_cast<int>(SendDlgItemMessage(dlg, 101, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        SendDlgItemMessage(dlg, 101, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        offered->push_back(text);
+      }
+      if (pick < 0) {
+        bftest::Click(dlg, IDCANCEL);
+        return;
+      }
+      bftest::SelectItem(dlg, 101, pick);
+      bftest::Click(dlg, IDOK);
+    });
+    return Open(nullptr, "rundll32.exe", ("shell32.dll,OpenAs_RunDLL " + WinPathOf(file)).c_str());
+  }
+};
+
+TEST_F(OpenWithTest, ThePickedApplicationRunsWithTheFileAsOneArgument) {
+  const std::string odd = P("f/it's \"a\" $(x) & b.txt");
+  for (const char* name : {"doc.txt", "a.c", "photo.png", "data.xyz"}) WriteFileBytes(P(std::string("f/") + name), "x");
+  WriteFileBytes(odd, "x");
+  struct Case {
+    std::string file;
+    int pick;
+    std::vector<std::string> offered;
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {P("f/doc.txt"), 0, {"私のエディタ", "Notes"}, "bf-editor", {"--mine", P("f/doc.txt")}},
+      {P("f/doc.txt"), 1, {"私のエディタ", "Notes"}, "bf-notes", {"--title=" + P("f/doc.txt")}},
+      // C source is a kind of text: the text programs are offered too.
+      {P("f/a.c"), 1, {"私のエディタ", "Plain", "Notes"}, "bf-plain", {P("f/a.c")}},
+      {P("f/photo.png"), 0, {"Viewer"}, "bf-viewer", {P("f/photo.png")}},
+      // A type nobody takes: every application that opens files.
+      {P("f/data.xyz"), 2, {"私のエディタ", "Notes", "Viewer"}, "bf-viewer", {P("f/data.xyz")}},
+      {odd, 0, {"私のエディタ", "Notes"}, "bf-editor", {"--mine", odd}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> offered;
+    EXPECT_GT(OpenWith(c.file, c.pick, &offered), 32) << c.file;
+    EXPECT_EQ(c.offered, offered) << c.file;
+    EXPECT_EQ(c.args, WaitFor(c.program).args) << c.file;
+  }
+}
+
+TEST_F(OpenWithTest, NothingRunsWhenTheBoxIsCancelledOrNobodyIsThere) {
+  WriteFileBytes(P("f/doc.txt"), "x");
+  std::vector<std::string> offered;
+  // As rundll32 did, the box itself was started either way.
+  EXPECT_GT(OpenWith(P("f/doc.txt"), -1, &offered), 32);
+  EXPECT_EQ(2u, offered.size());
+  EXPECT_GT(Open(nullptr, "rundll32.exe", ("shell32.dll,OpenAs_RunDLL " + WinPathOf(P("f/doc.txt"))).c_str()), 32);
+  for (const char* name : {"bf-editor", "bf-notes", "bf-viewer", "bf-plain", "xdg-open"}) EXPECT_FALSE(WasStarted(name)) << name;
+  EXPECT_EQ(SE_ERR_FNF,
+            Open(nullptr, "rundll32.exe", ("shell32.dll,OpenAs_RunDLL " + WinPathOf(P("f/missing.txt"))).c_str()));
 }
 
 }  // namespace

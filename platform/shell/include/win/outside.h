@@ -7,7 +7,8 @@
 // |----------------------------------|------------------------------------------------------------|
 // | Explorer showing a folder        | xdg-open on the folder                                     |
 // | Notepad                          | $VISUAL, else $EDITOR, in a terminal; else xdg-open        |
-// | the Open With box                | xdg-open (the desktop's own chooser where it has one)      |
+// | the Open With box                | the layer's box of the applications that take the file's   |
+// |                                  | type (their .desktop entries); the chosen one runs         |
 // | CMD.EXE /K, COMMAND.COM /K       | x-terminal-emulator -e (else xterm -e) running the program |
 // |                                  | and then the user's shell, as /K keeps the console open    |
 // | Internet Explorer                | xdg-open on the URL; x-www-browser when there is none      |
@@ -37,12 +38,15 @@ enum class OutsideProgram { Explorer, Notepad, OpenWith, CommandPrompt, Browser 
 bool RecogniseOutsideProgram(const char* program, const char* parameters, OutsideProgram* which,
                              std::vector<std::string>* args, DWORD* error);
 
-// The argument vectors to try, in order, for one of them.
+// The argument vectors to try, in order, for one of them (none for the Open
+// With box, where the user picks the program).
 std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, const std::vector<std::string>& args);
 
 // Starts it in `posixDir` (empty: the current folder) without waiting:
 // ERROR_SUCCESS, or the error of the last vector tried (ERROR_FILE_NOT_FOUND
-// when none of the programs is installed).
-DWORD StartOutsideProgram(OutsideProgram which, const std::vector<std::string>& args, const std::string& posixDir);
+// when none of the programs is installed). The Open With box is shown
+// owned by `owner` until the user picks a program or cancels.
+DWORD StartOutsideProgram(OutsideProgram which, const std::vector<std::string>& args, const std::string& posixDir,
+                          HWND owner = nullptr);
 
 }  // namespace bfwin
