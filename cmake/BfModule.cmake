@@ -1,5 +1,5 @@
-# One library per source folder: every .cpp of the folder (not its subfolders
-# named in EXCLUDE) goes in, its include/ folder is public.
+# One library per source folder: every .cpp of the folder and of the subfolders
+# named in SUBDIRS goes in; its include/ folder is public.
 function(bf_module name)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
