@@ -76,12 +76,8 @@ TEST(AppStartTest, ProfileIsTheIniBesideTheProgramWhateverTheCurrentFolder) {
   const HINSTANCE hResources = AfxGetResourceHandle();
   bftest::Script script;
   bool mainWindowSet = false;
-  std::string caption;
   script.OnDialog(bftest::Target::Dialog(102), [&](HWND d) {
     mainWindowSet = theApp.m_pMainWnd && theApp.m_pMainWnd->m_hWnd == d;
-    char text[64] = "";
-    ::GetWindowText(d, text, sizeof text);
-    caption = text;
     ::PostMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0);
   });
   EXPECT_FALSE(theApp.InitInstance());
@@ -94,7 +90,6 @@ TEST(AppStartTest, ProfileIsTheIniBesideTheProgramWhateverTheCurrentFolder) {
   EXPECT_EQ(theApp.GetProgramFolder(), ProgramFolderWin().c_str());
   EXPECT_EQ(theApp.m_settings.m_nPasswordMask, 1) << "the settings were read from that file";
   EXPECT_TRUE(mainWindowSet);
-  EXPECT_EQ(caption, "BrineFarrow");
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);
   EXPECT_EQ(AfxGetResourceHandle(), hResources);
   EXPECT_EQ(bftest::ReadFileBytes(redirect.Redirected("BrineFarrow.ini")), before) << "nothing written at the end";

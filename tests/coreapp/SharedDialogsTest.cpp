@@ -245,6 +245,7 @@ TEST(PasswordDlgTest, PasswordIsReadBackOnOkAndNeverShownInATooltip) {
   });
   EXPECT_EQ(prompt, "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->秘密.zip");
   EXPECT_EQ(dlg.m_strPassword, "himitsu");
+  EXPECT_FALSE(::IsWindow(dlg.m_hTooltip)) << "the tips went with the dialog";
   EXPECT_EQ(tips, (std::vector<std::string>{"ﾊﾟｽﾜｰﾄﾞを入力してください", "ﾊﾟｽﾜｰﾄﾞを * で隠します",
                                             "ﾊﾟｽﾜｰﾄﾞを適用します", "処理を中止します"}));
 }
