@@ -59,16 +59,20 @@ std::string TextOf(HWND hwnd) {
 TEST_F(FolderBrowseTest, BoxOpensAtTheInitialFolderAndGivesTheChosenOne) {
   CFolderDialog dlg("利用先を指定してください", WinOf("作業/ソ表").c_str());
   std::string title, selected;
+  bool pictured = false;
   bftest::Script script;
   script.OnDialog(kCaption, [&](HWND box) {
     title = TextOf(::FindWindowEx(box, nullptr, "Static", nullptr));
     selected = TextOf(EditOf(box));
+    bftest::Pump();
+    pictured = bftest::WritePng(box, coreapp::PicturePath("folder-dialog-browse.png"));
     bftest::Click(box, IDOK);
   });
   EXPECT_TRUE(dlg.Browse());
   EXPECT_EQ(script.Pending(), 0u) << "the box had the caption " << kCaption;
   EXPECT_EQ(title, "利用先を指定してください");
   EXPECT_EQ(selected, "ソ表");
+  EXPECT_TRUE(pictured);
   EXPECT_EQ(std::string(dlg.m_strResult), WinOf("作業/ソ表"));
   EXPECT_EQ(std::string(dlg.GetFolderPath()), WinOf("作業/ソ表") + "\\");
 }
