@@ -1,4 +1,4 @@
-// Shared pieces of the application-core suites: the application's profile pointed
+// Helpers shared by the application-core suites: the application's profile pointed
 // at a temporary INI file, and where the pictures of the dialogs go.
 #pragma once
 
