@@ -53,6 +53,12 @@ void Activate(HWND hwnd, int how, bool appChange) {
     Wnd* w = hwnd ? WndLocked(hwnd) : nullptr;
     if (hwnd && !w) hwnd = nullptr;
     q->m_active = hwnd;
+    if (w) {
+      // As on Windows, the top of the owner chain remembers its last active popup.
+      Wnd* top = w;
+      while (top->owner) top = top->owner;
+      top->lastActivePopup = hwnd;
+    }
     prevForeground = g_foreground;
     Wnd* pf = prevForeground ? WndLocked(prevForeground) : nullptr;
     if (hwnd)
@@ -204,6 +210,18 @@ HWND SetActiveWindow(HWND hWnd) {
   }
   ActivateWindow(hWnd, WA_ACTIVE);
   return prev;
+}
+
+HWND GetLastActivePopup(HWND hWnd) {
+  UserLock lock;
+  Wnd* w = WndLocked(hWnd);
+  if (!w) return nullptr;
+  if (w->IsChild() || w->owner || !w->lastActivePopup || w->lastActivePopup == hWnd) return hWnd;
+  // A popup destroyed since, or given to another owner, leaves the window itself.
+  Wnd* last = WndLocked(w->lastActivePopup);
+  Wnd* up = last;
+  while (up && up->owner != w) up = up->owner;
+  return up && !last->destroying ? last->hwnd : hWnd;
 }
 
 HWND GetActiveWindow() { return ThreadState(&Queue::m_active); }

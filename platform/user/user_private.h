@@ -239,6 +239,9 @@ struct Wnd {
   bool internalPaint = false;
   bool countedForPaint = false;
   bool activeFrame = false;  // caption drawn as active (WM_NCACTIVATE)
+  // Of a window that owns no one: the last window of its owned tree that
+  // was active (GetLastActivePopup); may name a window gone since.
+  HWND lastActivePopup = nullptr;
   KRef<Surface> surface;     // top-level windows
 
   int menuBarHeight = 0;      // of a top-level window with a menu

@@ -103,8 +103,8 @@ BOOL PumpOne(MSG* pMsg);
 // previous pointer move.
 BOOL IsIdleMessageDefault(MSG* pMsg, MSG& last);
 
-// The owner of a modal dialog or message box for the given parent (NULL:
-// the thread's main window): its top-level window.
+// The owner of a modal dialog or message box for the given parent: its
+// top-level window; with none, the main window's last active popup.
 HWND SafeOwner(CWnd* pParentWnd);
 
 // The window's procedure from before AfxWndProc, kept with the window so

@@ -27,11 +27,15 @@ LPCDLGTEMPLATE LoadDialogTemplate(LPCTSTR lpszTemplateName) {
 
 // The window a modal dialog or message box belongs to: the given parent or
 // the thread's main window, and of that the top-level window, since a
-// popup cannot be owned by a child.
+// popup cannot be owned by a child. With no parent given it is the main
+// window's last active popup, so that what a modeless dialog opens belongs
+// to that dialog and comes back to it.
 HWND ModalOwner(CWnd* pParentWnd) {
   HWND hWnd = CWnd::SafeHwndOf(pParentWnd);
-  if (!hWnd) hWnd = CWnd::SafeHwndOf(AfxGetMainWnd());
+  const bool fromMain = !hWnd;
+  if (fromMain) hWnd = CWnd::SafeHwndOf(AfxGetMainWnd());
   while (hWnd && (::GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
+  if (fromMain && hWnd) hWnd = ::GetLastActivePopup(hWnd);
   return hWnd;
 }
 

@@ -793,6 +793,10 @@ HWND SetFocus(HWND hWnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hWnd);
 HWND GetActiveWindow();
+// The window owned by hWnd (directly or further down) that was active last,
+// or hWnd itself when that was hWnd, when it owns none that was, or when it
+// is owned itself or a child.
+HWND GetLastActivePopup(HWND hWnd);
 // Works on any thread's window (that thread then activates it).
 BOOL SetForegroundWindow(HWND hWnd);
 HWND GetForegroundWindow();
