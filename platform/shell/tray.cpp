@@ -61,6 +61,8 @@ struct Tray {
   Window pointerIn = 0;
   SteadyClock::time_point tipDue{};
   Window tipWindow = 0;
+  std::vector<DWORD> tipPixels;  // to draw again when uncovered
+  int tipWidth = 0, tipHeight = 0;
 };
 
 std::mutex g_callLock;  // one Shell_NotifyIcon at a time
@@ -116,11 +118,7 @@ struct Canvas {
   DWORD* bits = nullptr;
   Canvas(int w, int h) {
     BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};  // top-down
     void* p = nullptr;
     bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<DWORD*>(p);
@@ -276,7 +274,13 @@ void ShowTip(Tray* t, TrayIcon* icon) {
                                CWOverrideRedirect | CWSaveUnder, &a);
   XSelectInput(t->dpy, t->tipWindow, ExposureMask);
   XMapRaised(t->dpy, t->tipWindow);
-  PutPixels(t, t->tipWindow, 0, 0, w, h, canvas.bits, nullptr);
+  t->tipPixels.assign(canvas.bits, canvas.bits + static_cast<size_t>(w) * h);
+  t->tipWidth = w;
+  t->tipHeight = h;
+}
+
+void PaintTip(Tray* t) {
+  PutPixels(t, t->tipWindow, 0, 0, t->tipWidth, t->tipHeight, t->tipPixels.data(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,6 +297,10 @@ void Remove(Tray* t, TrayIcon* icon) {
 }
 
 void Handle(Tray* t, XEvent* e) {
+  if (e->type == Expose && e->xany.window == t->tipWindow && t->tipWindow) {
+    if (e->xexpose.count == 0) PaintTip(t);
+    return;
+  }
   TrayIcon* icon = IconOfWindow(t, e->xany.window);
   if (!icon) return;
   switch (e->type) {

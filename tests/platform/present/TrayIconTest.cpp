@@ -24,6 +24,7 @@
 #include <wingdi.h>
 #include <windows.h>
 
+#include "win/sysmetrics.h"
 #include "win/uidraw.h"
 #include "win/user.h"
 
@@ -181,15 +182,36 @@ protected:
     return icon;
   }
 
-  void Click(int button) {
-    // One client's motion and press reach the server in order: the press
-    // lands where the pointer went.
-    pid_t pid = Spawn({"xdotool", "mousemove", std::to_string(kTrayX + kIconSide / 2),
-                       std::to_string(kTrayY + kIconSide / 2), "click", std::to_string(button)});
+  // xdotool's actions, one after the other as given.
+  void Xdotool(const std::vector<std::string>& actions) {
+    std::vector<std::string> args = {"xdotool"};
+    args.insert(args.end(), actions.begin(), actions.end());
+    pid_t pid = Spawn(args);
     ASSERT_GT(pid, 0) << "xdotool is missing: run scripts/install-deps.sh";
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+  }
+
+  // One client's motion and press reach the server in order: the press
+  // lands where the pointer went.
+  void Click(int button) {
+    Xdotool({"mousemove", std::to_string(kTrayX + kIconSide / 2), std::to_string(kTrayY + kIconSide / 2), "click",
+             std::to_string(button)});
+  }
+
+  // A window shown over everything without the window manager: the tip.
+  Window ShownTip() {
+    Window root, parent, *children = nullptr, tip = 0;
+    unsigned count = 0;
+    XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(m_dpy, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
+        tip = children[i];
+    }
+    if (children) XFree(children);
+    return tip;
   }
 
   unsigned long PixelAt(Window w, int x, int y) {
@@ -257,6 +279,19 @@ TEST_F(TrayIconTest, AnIconDocksShowsItsPictureAndTipAndPostsItsClicksToTheOwner
   const std::vector<std::pair<WPARAM, LPARAM>> expected = {
       {7, WM_LBUTTONDOWN}, {7, WM_LBUTTONUP}, {7, WM_RBUTTONDOWN}, {7, WM_RBUTTONUP}};
   EXPECT_EQ(expected, g_notes);
+
+  // The tip shows once the pointer rests on the icon, and goes with it.
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "400", "400"}));
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", std::to_string(kTrayX + 2), std::to_string(kTrayY + 2)}));
+  Window tip = 0;
+  EXPECT_TRUE(PumpUntil([&] { return (tip = ShownTip()) != 0; })) << "no tip";
+  // Framed in black, on the colour of tips.
+  const COLORREF back = GetSysColor(COLOR_INFOBK);
+  const unsigned long backPixel = GetRValue(back) << 16 | GetGValue(back) << 8 | GetBValue(back);
+  EXPECT_TRUE(PumpUntil([&] { return !tip || (PixelAt(tip, 0, 0) == 0 && PixelAt(tip, 2, 2) == backPixel); }))
+      << "the tip was never drawn";
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "400", "400"}));
+  EXPECT_TRUE(PumpUntil([&] { return ShownTip() == 0; })) << "the tip stayed";
 
   strcpy(nid.szTip, "確認中...");
   nid.uFlags = NIF_TIP;
