@@ -1,0 +1,79 @@
+// The two checksums of split files and CRC lists: CRC-16/MCRF4XX (reflected
+// polynomial 0x8408, start 0xFFFF, no final inversion) for pieces, trailers and
+// CRC-16 lists, and the common CRC-32 of zlib and ZIP for CRC-32 lists.
+//
+// Plain code with no window or file in sight, so that the join program and the
+// benchmarks share exactly the routines the main program uses.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace crc {
+
+const uint16_t kCrc16Start = 0xFFFF;
+const uint32_t kCrc32Start = 0xFFFFFFFFu;
+
+// Entry i is i shifted right eight times, the polynomial XOR-ed in whenever a 1
+// falls out; the values stay below 0x10000.
+typedef std::array<uint32_t, 256> Crc16Table;
+
+inline void MakeCrc16Table(Crc16Table& table) {
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t value = i;
+    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0x8408u : value >> 1;
+    table[i] = value;
+  }
+}
+
+// Feeds bytes to a running CRC-16; the running value is also the result.
+inline uint16_t UpdateCrc16(const Crc16Table& table, uint16_t crc, const void* pData, size_t nLength) {
+  const unsigned char* p = static_cast<const unsigned char*>(pData);
+  uint32_t value = crc;
+  for (size_t i = 0; i < nLength; ++i) value = (value >> 8) ^ table[(p[i] ^ value) & 0xFF];
+  return static_cast<uint16_t>(value);
+}
+
+namespace detail {
+
+// The published table of the reflected polynomial 0xEDB88320 (row 0), with the
+// seven rows after it that let eight bytes go through in one step.
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc32Tables() {
+  std::array<std::array<uint32_t, 256>, 8> tables{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t value = i;
+    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+    tables[0][i] = value;
+  }
+  for (int row = 1; row < 8; ++row)
+    for (int i = 0; i < 256; ++i)
+      tables[row][i] = (tables[row - 1][i] >> 8) ^ tables[0][tables[row - 1][i] & 0xFF];
+  return tables;
+}
+
+inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrc32Tables = MakeCrc32Tables();
+
+}  // namespace detail
+
+inline constexpr const std::array<uint32_t, 256>& kCrc32Table = detail::kCrc32Tables[0];
+
+// Feeds bytes to a running CRC-32 (start kCrc32Start); the checksum is the
+// running value inverted (FinishCrc32).
+inline uint32_t UpdateCrc32(uint32_t crc, const void* pData, size_t nLength) {
+  const unsigned char* p = static_cast<const unsigned char*>(pData);
+  const auto& t = detail::kCrc32Tables;
+  while (nLength >= 8) {
+    const uint32_t low = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][p[4]] ^
+          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    p += 8;
+    nLength -= 8;
+  }
+  while (nLength--) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
+  return crc;
+}
+
+inline uint32_t FinishCrc32(uint32_t crc) { return ~crc; }
+
+}  // namespace crc
