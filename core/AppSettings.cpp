@@ -1,5 +1,7 @@
 #include "AppSettings.h"
 
+#include <climits>
+
 #include "BrineFarrowApp.h"
 #include "SettingsProfile.h"
 
@@ -21,9 +23,191 @@ enum {
   MIN_RECOVERY_PERCENT = 1, MAX_RECOVERY_PERCENT = 10,
 };
 
+enum KeyKind { KEY_INT, KEY_SHORT, KEY_TEXT, KEY_DESKTOP, KEY_PROGRAM };
+
+// One key of the INI file and the field that holds it. Int keys also fill the
+// BOOL fields; a default of desktop or program is that folder at the time of
+// reading.
+struct SettingKey {
+  LPCTSTR pszSection;
+  LPCTSTR pszKey;
+  KeyKind kind;
+  int CAppSettings::*pInt;
+  short CAppSettings::*pShort;
+  CString CAppSettings::*pText;
+  int nDefault;
+  LPCTSTR pszDefault;
+  int nMin;
+  int nMax;
+};
+
+constexpr SettingKey Int(LPCTSTR s, LPCTSTR k, int CAppSettings::*p, int d, int lo = INT_MIN, int hi = INT_MAX) {
+  return {s, k, KEY_INT, p, nullptr, nullptr, d, nullptr, lo, hi};
+}
+constexpr SettingKey Short(LPCTSTR s, LPCTSTR k, short CAppSettings::*p, int d, int lo = SHRT_MIN,
+                           int hi = SHRT_MAX) {
+  return {s, k, KEY_SHORT, nullptr, p, nullptr, d, nullptr, lo, hi};
+}
+constexpr SettingKey Text(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p, LPCTSTR d) {
+  return {s, k, KEY_TEXT, nullptr, nullptr, p, 0, d, 0, 0};
+}
+constexpr SettingKey Desktop(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p) {
+  return {s, k, KEY_DESKTOP, nullptr, nullptr, p, 0, nullptr, 0, 0};
+}
+constexpr SettingKey Program(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p) {
+  return {s, k, KEY_PROGRAM, nullptr, nullptr, p, 0, nullptr, 0, 0};
+}
+
+// Every single-value key in the order of reading. The popup-tool orders and the
+// open-with flags, which are arrays, follow their own rules below.
+const SettingKey kSettingKeys[] = {
+    Int("Setting", "PasswordMask", &CAppSettings::m_nPasswordMask, 0),
+    Desktop("Setting", "SelectedFolder", &CAppSettings::m_strSettingSelectedFolder),
+    Int("Setting", "MakeFileOpen", &CAppSettings::m_bMakeFileOpen, 0),
+    Int("Setting", "MakeFolderOpen", &CAppSettings::m_bMakeFolderOpen, 0),
+    Short("Style", "MenuStyle", &CAppSettings::m_nMenuStyle, 2),
+    Short("Style", "DriveStyle", &CAppSettings::m_nDriveStyle, 1),
+    Short("Style", "UnpStyle", &CAppSettings::m_nUnpStyle, 1),
+    Int("URLJump", "IEOn", &CAppSettings::m_bIEOn, 1),
+    Text("URLJump", "BrowserPath", &CAppSettings::m_strBrowserPath, ""),
+    Short("NetworkCommand", "NetStatMode", &CAppSettings::m_nNetStatMode, 1),
+    Short("NetworkCommand", "IPConfigMode", &CAppSettings::m_nIpConfigMode, 1),
+    Short("NetworkCommand", "PingMode", &CAppSettings::m_nPingMode, 1),
+    Short("NetworkCommand", "TraceRtMode", &CAppSettings::m_nTraceRtMode, 1),
+    Short("DragAndDrop", "Mode", &CAppSettings::m_nDragAndDropMode, 1),
+    Int("DragAndDrop", "AfterOpen", &CAppSettings::m_bDragAndDropAfterOpen, 1),
+    Int("DragAndDrop", "SamePath", &CAppSettings::m_bDragAndDropSamePath, 0),
+    Int("DragAndDrop", "AutoFolder", &CAppSettings::m_bDragAndDropAutoFolder, 1),
+    Desktop("DragAndDrop", "MakeFolder", &CAppSettings::m_strDragAndDropMakeFolder),
+    Int("DragAndDrop", "AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, 0),
+    Int("DragAndDrop", "SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, 0),
+    Int("DragAndDrop", "NonCompress", &CAppSettings::m_bDragAndDropNonCompress, 1),
+    Short("DragAndDrop", "CompressType", &CAppSettings::m_nDragAndDropCompressType, 1),
+    Desktop("DragAndDrop", "MakeFolderCompress", &CAppSettings::m_strDragAndDropMakeFolderCompress),
+    Int("Sort", "NotLsExt", &CAppSettings::m_bNotLsExt, 1),
+    Int("Sort", "NotLsFile", &CAppSettings::m_bNotLsFile, 1),
+    Int("Sort", "NotLs", &CAppSettings::m_bNotLs, 1),
+    Short("Sort", "FileOrder", &CAppSettings::m_nFileOrder, 1),
+    Short("Sort", "ExtOrder", &CAppSettings::m_nExtOrder, 1),
+    Short("Sort", "SizeOrder", &CAppSettings::m_nSizeOrder, 1),
+    Short("Sort", "ModifyOrder", &CAppSettings::m_nModifyOrder, 1),
+    Desktop("DefaultPath", "UnCompress", &CAppSettings::m_strDefUnCompressPath),
+    Desktop("DefaultPath", "UnUnitCompress", &CAppSettings::m_strDefUnitUnCompressPath),
+    Desktop("DefaultPath", "Compress", &CAppSettings::m_strDefCompressPath),
+    Desktop("DefaultPath", "FolderCompress", &CAppSettings::m_strDefFolderCompressPath),
+    Desktop("DefaultPath", "ItemCompress", &CAppSettings::m_strDefItemCompressPath),
+    Desktop("DefaultPath", "Divide", &CAppSettings::m_strDefDividePath),
+    Int("UnCompressOption", "OneFolderCheck", &CAppSettings::m_bOneFolderCheck, 1),
+    Int("UnCompressOption", "OneFile", &CAppSettings::m_bOneFile, 1),
+    Int("UnCompressOption", "OneFolder", &CAppSettings::m_bOneFolder, 1),
+    Int("UnCompressOption", "TailDegit", &CAppSettings::m_bTailDegit, 0),
+    Int("UnCompressOption", "TailChar", &CAppSettings::m_bTailChar, 0),
+    Text("UnCompressOption", "DeleteChar", &CAppSettings::m_strDeleteChar, "_-"),
+    Int("UnCompressOption", "MultiCommon", &CAppSettings::m_bMultiCommon, 0),
+    Program("TempPath", "MakeTempPath", &CAppSettings::m_strMakeTempPath),
+    Int("TempPath", "TempPathOS", &CAppSettings::m_bTempPathOS, 1),
+    Int("View", "NotShowSystem", &CAppSettings::m_bNotShowSystem, 1),
+    Int("View", "NotShowHidden", &CAppSettings::m_bNotShowHidden, 1),
+    Int("View", "ForeGround", &CAppSettings::m_bForeGround, 0),
+    Int("View", "TaskTray", &CAppSettings::m_bTaskTray, 0),
+    Int("Buffer", "FileTypeSize", &CAppSettings::m_nFileTypeSize, 100, MIN_READ_KB, MAX_READ_KB),
+    Int("Buffer", "TextReadSize", &CAppSettings::m_nTextReadSize, 10, MIN_READ_KB, MAX_READ_KB),
+    Int("Buffer", "BinaryReadSize", &CAppSettings::m_nBinaryReadSize, 1, MIN_READ_KB, MAX_READ_KB),
+    Int("FileFilter", "AllMode", &CAppSettings::m_bAllMode, 1),
+    Int("FileFilter", "EncodeMode", &CAppSettings::m_bEncodeMode, 0),
+    Int("FileFilter", "ImageMode", &CAppSettings::m_bImageMode, 0),
+    Int("FileFilter", "TextMode", &CAppSettings::m_bTextMode, 0),
+    Int("FileFilter", "UserMode1", &CAppSettings::m_bUserMode1, 0),
+    Int("FileFilter", "UserMode2", &CAppSettings::m_bUserMode2, 0),
+    Int("FileFilter", "UserMode3", &CAppSettings::m_bUserMode3, 0),
+    Int("FileFilter", "MovieMode", &CAppSettings::m_bMovieMode, 0),
+    Int("FileFilter", "MusicMode", &CAppSettings::m_bMusicMode, 0),
+    Int("FileFilter", "ExeMode", &CAppSettings::m_bExeMode, 0),
+    Short("FileFilter", "FilterMode", &CAppSettings::m_nFilterMode, 1),
+    Int("ExCompress", "bWinRAR", &CAppSettings::m_bWinRAR, 0),
+    Int("ExCompress", "bgcac", &CAppSettings::m_bGcac, 0),
+    Int("ExCompress", "b7z", &CAppSettings::m_b7z, 0),
+    Int("ExOpen", "DeleteNotePad", &CAppSettings::m_bDeleteNotePad, 0),
+    Int("CompressOption", "ZipPassword", &CAppSettings::m_bZipPassword, 0),
+    Short("CompressOption", "ZipLevel", &CAppSettings::m_nZipLevel, 9),
+    Short("CompressOption", "LzhLevel", &CAppSettings::m_nLzhLevel, 2),
+    Short("CompressOption", "LzhHeader", &CAppSettings::m_nLzhHeader, 2),
+    Short("CompressOption", "CabKind", &CAppSettings::m_nCabKind, 1),
+    Short("CompressOption", "LzxLevel", &CAppSettings::m_nLzxLevel, 21, MIN_LZX_LEVEL, MAX_LZX_LEVEL),
+    Short("CompressOption", "GZipLevel", &CAppSettings::m_nGZipLevel, 9),
+    Short("CompressOption", "BZip2Block", &CAppSettings::m_nBZip2Block, 9, MIN_BZIP2_BLOCK, MAX_BZIP2_BLOCK),
+    Int("CompressOption2", "RarLock", &CAppSettings::m_bRarLock, 0),
+    Int("CompressOption2", "RarSolid", &CAppSettings::m_bRarSolid, 0),
+    Int("CompressOption2", "RarFileNameCrypt", &CAppSettings::m_bRarFileNameCrypt, 0),
+    Int("CompressOption2", "RarRecovery", &CAppSettings::m_bRarRecovery, 0),
+    Int("CompressOption2", "RarPassword", &CAppSettings::m_bRarPassword, 0),
+    Short("CompressOption2", "RarLevel", &CAppSettings::m_nRarLevel, 6),
+    Int("CompressOption2", "RarMulti", &CAppSettings::m_bRarMulti, 0),
+    Int("CompressOption2", "RarMultiSize", &CAppSettings::m_nRarMultiSize, 1, MIN_OWN_SIZE, MAX_OWN_SIZE),
+    Short("CompressOption2", "RarMultiUnit", &CAppSettings::m_nRarMultiUnit, 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT),
+    Int("CompressOption2", "GcaPassword", &CAppSettings::m_bGcaPassword, 0),
+    Short("CompressOption2", "GcaMode", &CAppSettings::m_nGcaMode, 2),
+    Int("CompressOption2", "GcaOptimize", &CAppSettings::m_bGcaOptimize, 1),
+    Int("CompressOption2", "GcaHeader", &CAppSettings::m_bGcaHeader, 1),
+    Short("CompressOption2", "7zMode", &CAppSettings::m_n7zMode, 1),
+    Short("CompressOption2", "7z_Method_7z", &CAppSettings::m_n7zMethod7z, 1),
+    Short("CompressOption2", "7z_Method_Zip", &CAppSettings::m_n7zMethodZip, 1),
+    Text("CompressOption2", "7zCommand", &CAppSettings::m_str7zCommand, "a -mx"),
+    Int("CompressOption2", "7zHeaderCompress", &CAppSettings::m_b7zHeaderCompress, 1),
+    Int("CompressOption2", "7zSolid", &CAppSettings::m_b7zSolid, 1),
+    Int("CompressOption2", "7zHeaderFullCompress", &CAppSettings::m_b7zHeaderFullCompress, 0),
+    Int("CompressOption2", "7zHeaderEncrypt", &CAppSettings::m_b7zHeaderEncrypt, 0),
+    Int("CompressOption2", "7zPassword", &CAppSettings::m_b7zPassword, 0),
+    Int("CompressOption2", "7zThread", &CAppSettings::m_b7zThread, 0),
+    Short("RarDetail", "RecMode", &CAppSettings::m_nRarRecMode, 1),
+    Short("RarDetail", "DicMode", &CAppSettings::m_nRarDicMode, 7, MIN_DICTIONARY, MAX_DICTIONARY),
+    Short("RarDetail", "RecPer", &CAppSettings::m_nRarRecPer, 1, MIN_RECOVERY_PERCENT, MAX_RECOVERY_PERCENT),
+    Int("TextEncodeOption", "Base64JIS", &CAppSettings::m_bBase64Jis, 0),
+    Short("TextEncodeOption", "Base64LF", &CAppSettings::m_nBase64LineLength, 76, MIN_LINE_LENGTH, MAX_LINE_LENGTH),
+    Short("TextEncodeOption", "Base64Header", &CAppSettings::m_nBase64Header, 1),
+    Short("TextEncodeOption", "Base64Attribution", &CAppSettings::m_nBase64Attribution, 644),
+    Int("TextEncodeOption", "UUESize", &CAppSettings::m_bUueSize, 1),
+    Short("TextEncodeOption", "UUEAttribution", &CAppSettings::m_nUueAttribution, 644),
+    Int("TextEncodeOption", "XXESize", &CAppSettings::m_bXxeSize, 1),
+    Short("TextEncodeOption", "XXEAttribution", &CAppSettings::m_nXxeAttribution, 644),
+    Short("TextEncodeOption", "BinHexSign", &CAppSettings::m_nBinHexSign, 1),
+    Int("UnCompress", "SamePath", &CAppSettings::m_bUnCompressSamePath, 0),
+    Int("UnCompress", "AutoFolder", &CAppSettings::m_bUnCompressAutoFolder, 1),
+    Int("UnCompress", "AfterOpen", &CAppSettings::m_bUnCompressAfterOpen, 0),
+    Int("UnitUnCompress", "SamePath", &CAppSettings::m_bUnitUnCompressSamePath, 0),
+    Int("UnitUnCompress", "AutoFolder", &CAppSettings::m_bUnitUnCompressAutoFolder, 1),
+    Int("UnitUnCompress", "NotFolder", &CAppSettings::m_bUnitUnCompressNotFolder, 1),
+    Int("UnitUnCompress", "AfterOpen", &CAppSettings::m_bUnitUnCompressAfterOpen, 0),
+    Short("Compress", "CompressType", &CAppSettings::m_nCompressType, 1),
+    Int("Compress", "SamePath", &CAppSettings::m_bCompressSamePath, 0),
+    Int("Compress", "EachMode", &CAppSettings::m_bCompressEachMode, 0),
+    Int("Compress", "AutoFolder", &CAppSettings::m_bCompressAutoFolder, 0),
+    Int("Compress", "AfterOpen", &CAppSettings::m_bCompressAfterOpen, 0),
+    Int("Compress", "NonCompress", &CAppSettings::m_bCompressNonCompress, 1),
+    Short("FolderCompress", "CompressType", &CAppSettings::m_nFolderCompressType, 1),
+    Int("FolderCompress", "SamePath", &CAppSettings::m_bFolderCompressSamePath, 0),
+    Int("FolderCompress", "EachMode", &CAppSettings::m_bFolderCompressEachMode, 0),
+    Int("FolderCompress", "AfterOpen", &CAppSettings::m_bFolderCompressAfterOpen, 0),
+    Int("FolderCompress", "NonCompress", &CAppSettings::m_bFolderCompressNonCompress, 1),
+    Short("ItemCompress", "CompressType", &CAppSettings::m_nItemCompressType, 1),
+    Int("ItemCompress", "SamePath", &CAppSettings::m_bItemCompressSamePath, 0),
+    Int("ItemCompress", "AutoFolder", &CAppSettings::m_bItemCompressAutoFolder, 0),
+    Int("ItemCompress", "AfterOpen", &CAppSettings::m_bItemCompressAfterOpen, 0),
+    Int("ItemCompress", "NonCompress", &CAppSettings::m_bItemCompressNonCompress, 1),
+    Int("Divide", "SamePath", &CAppSettings::m_bDivideSamePath, 0),
+    Int("Divide", "AutoFolder", &CAppSettings::m_bDivideAutoFolder, 1),
+    Int("Divide", "OwnSize", &CAppSettings::m_nDivideOwnSize, 1, MIN_OWN_SIZE, MAX_OWN_SIZE),
+    Short("Divide", "SizeMode", &CAppSettings::m_nDivideSizeMode, 1),
+    Short("Divide", "FormatType", &CAppSettings::m_nDivideFormatType, 1, MIN_PRESET_SIZE, MAX_PRESET_SIZE),
+    Short("Divide", "OwnType", &CAppSettings::m_nDivideOwnType, 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT),
+    Int("Divide", "AfterOpen", &CAppSettings::m_bDivideAfterOpen, 0),
+    Int("Divide", "RecType", &CAppSettings::m_nDivideRecType, 1),
+};
+
 const ToolOrder kFileToolDefaults[FILE_TOOL_COUNT] = {{0, 2}, {1, 1}, {2, 1}};
 const ToolOrder kFolderToolDefaults[FOLDER_TOOL_COUNT] = {{0, 2}, {1, 1}};
 const ToolOrder kItemToolDefaults[ITEM_TOOL_COUNT] = {{0, 2}, {1, 1}, {2, 1}};
+const LPCTSTR kOpenFileFlagKeys[OPEN_WITH_COUNT] = {"bOpenFile1", "bOpenFile2", "bOpenFile3"};
 
 void LoadToolOrders(ToolOrder* pOrders, int nCount, const ToolOrder* pDefaults, LPCTSTR pszSection) {
   for (int i = 0; i < nCount; ++i) {
@@ -37,49 +221,13 @@ void LoadToolOrders(ToolOrder* pOrders, int nCount, const ToolOrder* pDefaults, 
 
 }  // namespace
 
+// Before Load every value holds its compiled-in default, except the folders,
+// which are looked up when the file is read.
 CAppSettings::CAppSettings()
-    : m_nPasswordMask(0), m_bMakeFileOpen(0), m_bMakeFolderOpen(0),
-      m_nMenuStyle(2), m_nDriveStyle(1), m_nUnpStyle(1),
-      m_pFileTools(new ToolOrder[FILE_TOOL_COUNT]), m_nFileToolCount(FILE_TOOL_COUNT),
+    : m_pFileTools(new ToolOrder[FILE_TOOL_COUNT]), m_nFileToolCount(FILE_TOOL_COUNT),
       m_pFolderTools(new ToolOrder[FOLDER_TOOL_COUNT]), m_nFolderToolCount(FOLDER_TOOL_COUNT),
       m_pItemTools(new ToolOrder[ITEM_TOOL_COUNT]), m_nItemToolCount(ITEM_TOOL_COUNT),
-      m_bIEOn(1),
-      m_nTraceRtMode(1), m_nNetStatMode(1), m_nIpConfigMode(1), m_nPingMode(1),
-      m_nDragAndDropMode(1), m_bDragAndDropAfterOpen(1), m_bDragAndDropSamePath(0), m_bDragAndDropAutoFolder(1),
-      m_bDragAndDropAfterOpenCompress(0), m_bDragAndDropSamePathCompress(0), m_bDragAndDropNonCompress(1),
-      m_nDragAndDropCompressType(1),
-      m_bNotLsExt(1), m_bNotLsFile(1), m_bNotLs(1),
-      m_nFileOrder(1), m_nExtOrder(1), m_nSizeOrder(1), m_nModifyOrder(1),
-      m_bOneFolderCheck(1), m_bOneFile(1), m_bOneFolder(1), m_bTailDegit(0), m_bTailChar(0),
-      m_strDeleteChar("_-"), m_bMultiCommon(0),
-      m_bTempPathOS(1),
-      m_bNotShowSystem(1), m_bNotShowHidden(1), m_bForeGround(0), m_bTaskTray(0),
-      m_nFileTypeSize(100), m_nTextReadSize(10), m_nBinaryReadSize(1),
-      m_bAllMode(1), m_bEncodeMode(0), m_bImageMode(0), m_bTextMode(0), m_bUserMode1(0), m_bUserMode2(0),
-      m_bUserMode3(0), m_bMovieMode(0), m_bMusicMode(0), m_bExeMode(0), m_nFilterMode(1),
-      m_bWinRAR(0), m_bGcac(0), m_b7z(0),
-      m_bDeleteNotePad(0), m_bOpenFile{0, 0, 0},
-      m_bZipPassword(0), m_nZipLevel(9), m_nLzhLevel(2), m_nLzhHeader(2), m_nCabKind(1), m_nLzxLevel(21),
-      m_nGZipLevel(9), m_nBZip2Block(9),
-      m_bRarLock(0), m_bRarSolid(0), m_bRarFileNameCrypt(0), m_bRarRecovery(0), m_bRarPassword(0), m_nRarLevel(6),
-      m_bRarMulti(0), m_nRarMultiSize(1), m_nRarMultiUnit(3), m_bGcaPassword(0), m_nGcaMode(2), m_bGcaOptimize(1),
-      m_bGcaHeader(1), m_n7zMode(1), m_n7zMethod7z(1), m_n7zMethodZip(1), m_str7zCommand("a -mx"),
-      m_b7zHeaderCompress(1), m_b7zSolid(1), m_b7zHeaderFullCompress(0), m_b7zHeaderEncrypt(0), m_b7zPassword(0),
-      m_b7zThread(0),
-      m_nRarRecMode(1), m_nRarDicMode(7), m_nRarRecPer(1),
-      m_bBase64Jis(0), m_nBase64LineLength(76), m_nBase64Header(1), m_nBase64Attribution(644), m_bUueSize(1),
-      m_nUueAttribution(644), m_bXxeSize(1), m_nXxeAttribution(644), m_nBinHexSign(1),
-      m_bUnCompressSamePath(0), m_bUnCompressAutoFolder(1), m_bUnCompressAfterOpen(0),
-      m_bUnitUnCompressSamePath(0), m_bUnitUnCompressAutoFolder(1), m_bUnitUnCompressNotFolder(1),
-      m_bUnitUnCompressAfterOpen(0),
-      m_nCompressType(1), m_bCompressSamePath(0), m_bCompressEachMode(0), m_bCompressAutoFolder(0),
-      m_bCompressAfterOpen(0), m_bCompressNonCompress(1),
-      m_nFolderCompressType(1), m_bFolderCompressSamePath(0), m_bFolderCompressEachMode(0),
-      m_bFolderCompressAfterOpen(0), m_bFolderCompressNonCompress(1),
-      m_nItemCompressType(1), m_bItemCompressSamePath(0), m_bItemCompressAutoFolder(0), m_bItemCompressAfterOpen(0),
-      m_bItemCompressNonCompress(1),
-      m_bDivideSamePath(0), m_bDivideAutoFolder(1), m_nDivideOwnSize(1), m_nDivideSizeMode(1),
-      m_nDivideFormatType(1), m_nDivideOwnType(3), m_bDivideAfterOpen(0), m_nDivideRecType(1),
+      m_bOpenFile{0, 0, 0},
       m_pBookmarks(nullptr), m_nBookmarkCount(0),
       m_pLaunchers(nullptr), m_nLauncherCount(0),
       m_pUrls(nullptr), m_nUrlCount(0),
@@ -89,6 +237,11 @@ CAppSettings::CAppSettings()
       // Set by the command that starts the job that reads them; 0 means none.
       CompressSource(0), m_nCrcMode(0), m_nMemoryReleaseLevel(0),
       m_bErrorLogged(0) {
+  for (const SettingKey& k : kSettingKeys) {
+    if (k.kind == KEY_INT) this->*k.pInt = k.nDefault;
+    if (k.kind == KEY_SHORT) this->*k.pShort = (short)k.nDefault;
+    if (k.kind == KEY_TEXT) this->*k.pText = k.pszDefault;
+  }
   for (int i = 0; i < FILE_TOOL_COUNT; ++i) m_pFileTools[i] = kFileToolDefaults[i];
   for (int i = 0; i < FOLDER_TOOL_COUNT; ++i) m_pFolderTools[i] = kFolderToolDefaults[i];
   for (int i = 0; i < ITEM_TOOL_COUNT; ++i) m_pItemTools[i] = kItemToolDefaults[i];
@@ -106,180 +259,32 @@ CAppSettings::~CAppSettings() {
 }
 
 void CAppSettings::Load() {
-  m_nPasswordMask = ProfileInt("Setting", "PasswordMask", 0);
-  m_strSettingSelectedFolder = ProfileString("Setting", "SelectedFolder", theApp.GetDesktopFolder());
-  m_bMakeFileOpen = ProfileInt("Setting", "MakeFileOpen", 0);
-  m_bMakeFolderOpen = ProfileInt("Setting", "MakeFolderOpen", 0);
-
-  m_nMenuStyle = ProfileShort("Style", "MenuStyle", 2);
-  m_nDriveStyle = ProfileShort("Style", "DriveStyle", 1);
-  m_nUnpStyle = ProfileShort("Style", "UnpStyle", 1);
-
+  for (const SettingKey& k : kSettingKeys) {
+    switch (k.kind) {
+      case KEY_INT:
+        this->*k.pInt = ProfileIntInRange(k.pszSection, k.pszKey, k.nDefault, k.nMin, k.nMax);
+        break;
+      case KEY_SHORT:
+        this->*k.pShort =
+            ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax);
+        break;
+      case KEY_TEXT:
+        this->*k.pText = ProfileString(k.pszSection, k.pszKey, k.pszDefault);
+        break;
+      case KEY_DESKTOP:  // looked up afresh for every key
+        this->*k.pText = ProfileString(k.pszSection, k.pszKey, theApp.GetDesktopFolder());
+        break;
+      case KEY_PROGRAM:
+        this->*k.pText = ProfileString(k.pszSection, k.pszKey, theApp.GetProgramFolder());
+        break;
+    }
+  }
   LoadToolOrders(m_pFileTools, m_nFileToolCount, kFileToolDefaults, "FileTool");
   LoadToolOrders(m_pFolderTools, m_nFolderToolCount, kFolderToolDefaults, "FolderTool");
   LoadToolOrders(m_pItemTools, m_nItemToolCount, kItemToolDefaults, "ItemTool");
-
-  m_bIEOn = ProfileInt("URLJump", "IEOn", 1);
-  m_strBrowserPath = ProfileString("URLJump", "BrowserPath", "");
-
-  m_nNetStatMode = ProfileShort("NetworkCommand", "NetStatMode", 1);
-  m_nIpConfigMode = ProfileShort("NetworkCommand", "IPConfigMode", 1);
-  m_nPingMode = ProfileShort("NetworkCommand", "PingMode", 1);
-  m_nTraceRtMode = ProfileShort("NetworkCommand", "TraceRtMode", 1);
-
-  m_nDragAndDropMode = ProfileShort("DragAndDrop", "Mode", 1);
-  m_bDragAndDropAfterOpen = ProfileInt("DragAndDrop", "AfterOpen", 1);
-  m_bDragAndDropSamePath = ProfileInt("DragAndDrop", "SamePath", 0);
-  m_bDragAndDropAutoFolder = ProfileInt("DragAndDrop", "AutoFolder", 1);
-  m_strDragAndDropMakeFolder = ProfileString("DragAndDrop", "MakeFolder", theApp.GetDesktopFolder());
-  m_bDragAndDropAfterOpenCompress = ProfileInt("DragAndDrop", "AfterOpenCompress", 0);
-  m_bDragAndDropSamePathCompress = ProfileInt("DragAndDrop", "SamePathCompress", 0);
-  m_bDragAndDropNonCompress = ProfileInt("DragAndDrop", "NonCompress", 1);
-  m_nDragAndDropCompressType = ProfileShort("DragAndDrop", "CompressType", 1);
-  m_strDragAndDropMakeFolderCompress =
-      ProfileString("DragAndDrop", "MakeFolderCompress", theApp.GetDesktopFolder());
-
-  m_bNotLsExt = ProfileInt("Sort", "NotLsExt", 1);
-  m_bNotLsFile = ProfileInt("Sort", "NotLsFile", 1);
-  m_bNotLs = ProfileInt("Sort", "NotLs", 1);
-  m_nFileOrder = ProfileShort("Sort", "FileOrder", 1);
-  m_nExtOrder = ProfileShort("Sort", "ExtOrder", 1);
-  m_nSizeOrder = ProfileShort("Sort", "SizeOrder", 1);
-  m_nModifyOrder = ProfileShort("Sort", "ModifyOrder", 1);
-
-  m_strDefUnCompressPath = ProfileString("DefaultPath", "UnCompress", theApp.GetDesktopFolder());
-  m_strDefUnitUnCompressPath = ProfileString("DefaultPath", "UnUnitCompress", theApp.GetDesktopFolder());
-  m_strDefCompressPath = ProfileString("DefaultPath", "Compress", theApp.GetDesktopFolder());
-  m_strDefFolderCompressPath = ProfileString("DefaultPath", "FolderCompress", theApp.GetDesktopFolder());
-  m_strDefItemCompressPath = ProfileString("DefaultPath", "ItemCompress", theApp.GetDesktopFolder());
-  m_strDefDividePath = ProfileString("DefaultPath", "Divide", theApp.GetDesktopFolder());
-
-  m_bOneFolderCheck = ProfileInt("UnCompressOption", "OneFolderCheck", 1);
-  m_bOneFile = ProfileInt("UnCompressOption", "OneFile", 1);
-  m_bOneFolder = ProfileInt("UnCompressOption", "OneFolder", 1);
-  m_bTailDegit = ProfileInt("UnCompressOption", "TailDegit", 0);
-  m_bTailChar = ProfileInt("UnCompressOption", "TailChar", 0);
-  m_strDeleteChar = ProfileString("UnCompressOption", "DeleteChar", "_-");
-  m_bMultiCommon = ProfileInt("UnCompressOption", "MultiCommon", 0);
-
-  m_strMakeTempPath = ProfileString("TempPath", "MakeTempPath", theApp.GetProgramFolder());
-  m_bTempPathOS = ProfileInt("TempPath", "TempPathOS", 1);
-
-  m_bNotShowSystem = ProfileInt("View", "NotShowSystem", 1);
-  m_bNotShowHidden = ProfileInt("View", "NotShowHidden", 1);
-  m_bForeGround = ProfileInt("View", "ForeGround", 0);
-  m_bTaskTray = ProfileInt("View", "TaskTray", 0);
-
-  m_nFileTypeSize = ProfileIntInRange("Buffer", "FileTypeSize", 100, MIN_READ_KB, MAX_READ_KB);
-  m_nTextReadSize = ProfileIntInRange("Buffer", "TextReadSize", 10, MIN_READ_KB, MAX_READ_KB);
-  m_nBinaryReadSize = ProfileIntInRange("Buffer", "BinaryReadSize", 1, MIN_READ_KB, MAX_READ_KB);
-
-  m_bAllMode = ProfileInt("FileFilter", "AllMode", 1);
-  m_bEncodeMode = ProfileInt("FileFilter", "EncodeMode", 0);
-  m_bImageMode = ProfileInt("FileFilter", "ImageMode", 0);
-  m_bTextMode = ProfileInt("FileFilter", "TextMode", 0);
-  m_bUserMode1 = ProfileInt("FileFilter", "UserMode1", 0);
-  m_bUserMode2 = ProfileInt("FileFilter", "UserMode2", 0);
-  m_bUserMode3 = ProfileInt("FileFilter", "UserMode3", 0);
-  m_bMovieMode = ProfileInt("FileFilter", "MovieMode", 0);
-  m_bMusicMode = ProfileInt("FileFilter", "MusicMode", 0);
-  m_bExeMode = ProfileInt("FileFilter", "ExeMode", 0);
-  m_nFilterMode = ProfileShort("FileFilter", "FilterMode", 1);
-
-  m_bWinRAR = ProfileInt("ExCompress", "bWinRAR", 0);
-  m_bGcac = ProfileInt("ExCompress", "bgcac", 0);
-  m_b7z = ProfileInt("ExCompress", "b7z", 0);
-
-  m_bDeleteNotePad = ProfileInt("ExOpen", "DeleteNotePad", 0);
-  m_bOpenFile[0] = ProfileInt("ExOpen", "bOpenFile1", 0);
-  m_bOpenFile[1] = ProfileInt("ExOpen", "bOpenFile2", 0);
-  m_bOpenFile[2] = ProfileInt("ExOpen", "bOpenFile3", 0);
+  for (int i = 0; i < OPEN_WITH_COUNT; ++i) m_bOpenFile[i] = ProfileInt("ExOpen", kOpenFileFlagKeys[i], 0);
 
   for (CImageList& iml : m_imlOpenWith) iml.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
-
-  m_bZipPassword = ProfileInt("CompressOption", "ZipPassword", 0);
-  m_nZipLevel = ProfileShort("CompressOption", "ZipLevel", 9);
-  m_nLzhLevel = ProfileShort("CompressOption", "LzhLevel", 2);
-  m_nLzhHeader = ProfileShort("CompressOption", "LzhHeader", 2);
-  m_nCabKind = ProfileShort("CompressOption", "CabKind", 1);
-  m_nLzxLevel = ProfileShortInRange("CompressOption", "LzxLevel", 21, MIN_LZX_LEVEL, MAX_LZX_LEVEL);
-  m_nGZipLevel = ProfileShort("CompressOption", "GZipLevel", 9);
-  m_nBZip2Block = ProfileShortInRange("CompressOption", "BZip2Block", 9, MIN_BZIP2_BLOCK, MAX_BZIP2_BLOCK);
-
-  m_bRarLock = ProfileInt("CompressOption2", "RarLock", 0);
-  m_bRarSolid = ProfileInt("CompressOption2", "RarSolid", 0);
-  m_bRarFileNameCrypt = ProfileInt("CompressOption2", "RarFileNameCrypt", 0);
-  m_bRarRecovery = ProfileInt("CompressOption2", "RarRecovery", 0);
-  m_bRarPassword = ProfileInt("CompressOption2", "RarPassword", 0);
-  m_nRarLevel = ProfileShort("CompressOption2", "RarLevel", 6);
-  m_bRarMulti = ProfileInt("CompressOption2", "RarMulti", 0);
-  m_nRarMultiSize = ProfileIntInRange("CompressOption2", "RarMultiSize", 1, MIN_OWN_SIZE, MAX_OWN_SIZE);
-  m_nRarMultiUnit = ProfileShortInRange("CompressOption2", "RarMultiUnit", 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT);
-  m_bGcaPassword = ProfileInt("CompressOption2", "GcaPassword", 0);
-  m_nGcaMode = ProfileShort("CompressOption2", "GcaMode", 2);
-  m_bGcaOptimize = ProfileInt("CompressOption2", "GcaOptimize", 1);
-  m_bGcaHeader = ProfileInt("CompressOption2", "GcaHeader", 1);
-  m_n7zMode = ProfileShort("CompressOption2", "7zMode", 1);
-  m_n7zMethod7z = ProfileShort("CompressOption2", "7z_Method_7z", 1);
-  m_n7zMethodZip = ProfileShort("CompressOption2", "7z_Method_Zip", 1);
-  m_str7zCommand = ProfileString("CompressOption2", "7zCommand", "a -mx");
-  m_b7zHeaderCompress = ProfileInt("CompressOption2", "7zHeaderCompress", 1);
-  m_b7zSolid = ProfileInt("CompressOption2", "7zSolid", 1);
-  m_b7zHeaderFullCompress = ProfileInt("CompressOption2", "7zHeaderFullCompress", 0);
-  m_b7zHeaderEncrypt = ProfileInt("CompressOption2", "7zHeaderEncrypt", 0);
-  m_b7zPassword = ProfileInt("CompressOption2", "7zPassword", 0);
-  m_b7zThread = ProfileInt("CompressOption2", "7zThread", 0);
-
-  m_nRarRecMode = ProfileShort("RarDetail", "RecMode", 1);
-  m_nRarDicMode = ProfileShortInRange("RarDetail", "DicMode", 7, MIN_DICTIONARY, MAX_DICTIONARY);
-  m_nRarRecPer = ProfileShortInRange("RarDetail", "RecPer", 1, MIN_RECOVERY_PERCENT, MAX_RECOVERY_PERCENT);
-
-  m_bBase64Jis = ProfileInt("TextEncodeOption", "Base64JIS", 0);
-  m_nBase64LineLength = ProfileShortInRange("TextEncodeOption", "Base64LF", 76, MIN_LINE_LENGTH, MAX_LINE_LENGTH);
-  m_nBase64Header = ProfileShort("TextEncodeOption", "Base64Header", 1);
-  m_nBase64Attribution = ProfileShort("TextEncodeOption", "Base64Attribution", 644);
-  m_bUueSize = ProfileInt("TextEncodeOption", "UUESize", 1);
-  m_nUueAttribution = ProfileShort("TextEncodeOption", "UUEAttribution", 644);
-  m_bXxeSize = ProfileInt("TextEncodeOption", "XXESize", 1);
-  m_nXxeAttribution = ProfileShort("TextEncodeOption", "XXEAttribution", 644);
-  m_nBinHexSign = ProfileShort("TextEncodeOption", "BinHexSign", 1);
-
-  m_bUnCompressSamePath = ProfileInt("UnCompress", "SamePath", 0);
-  m_bUnCompressAutoFolder = ProfileInt("UnCompress", "AutoFolder", 1);
-  m_bUnCompressAfterOpen = ProfileInt("UnCompress", "AfterOpen", 0);
-
-  m_bUnitUnCompressSamePath = ProfileInt("UnitUnCompress", "SamePath", 0);
-  m_bUnitUnCompressAutoFolder = ProfileInt("UnitUnCompress", "AutoFolder", 1);
-  m_bUnitUnCompressNotFolder = ProfileInt("UnitUnCompress", "NotFolder", 1);
-  m_bUnitUnCompressAfterOpen = ProfileInt("UnitUnCompress", "AfterOpen", 0);
-
-  m_nCompressType = ProfileShort("Compress", "CompressType", 1);
-  m_bCompressSamePath = ProfileInt("Compress", "SamePath", 0);
-  m_bCompressEachMode = ProfileInt("Compress", "EachMode", 0);
-  m_bCompressAutoFolder = ProfileInt("Compress", "AutoFolder", 0);
-  m_bCompressAfterOpen = ProfileInt("Compress", "AfterOpen", 0);
-  m_bCompressNonCompress = ProfileInt("Compress", "NonCompress", 1);
-
-  m_nFolderCompressType = ProfileShort("FolderCompress", "CompressType", 1);
-  m_bFolderCompressSamePath = ProfileInt("FolderCompress", "SamePath", 0);
-  m_bFolderCompressEachMode = ProfileInt("FolderCompress", "EachMode", 0);
-  m_bFolderCompressAfterOpen = ProfileInt("FolderCompress", "AfterOpen", 0);
-  m_bFolderCompressNonCompress = ProfileInt("FolderCompress", "NonCompress", 1);
-
-  m_nItemCompressType = ProfileShort("ItemCompress", "CompressType", 1);
-  m_bItemCompressSamePath = ProfileInt("ItemCompress", "SamePath", 0);
-  m_bItemCompressAutoFolder = ProfileInt("ItemCompress", "AutoFolder", 0);
-  m_bItemCompressAfterOpen = ProfileInt("ItemCompress", "AfterOpen", 0);
-  m_bItemCompressNonCompress = ProfileInt("ItemCompress", "NonCompress", 1);
-
-  m_bDivideSamePath = ProfileInt("Divide", "SamePath", 0);
-  m_bDivideAutoFolder = ProfileInt("Divide", "AutoFolder", 1);
-  m_nDivideOwnSize = ProfileIntInRange("Divide", "OwnSize", 1, MIN_OWN_SIZE, MAX_OWN_SIZE);
-  m_nDivideSizeMode = ProfileShort("Divide", "SizeMode", 1);
-  m_nDivideFormatType = ProfileShortInRange("Divide", "FormatType", 1, MIN_PRESET_SIZE, MAX_PRESET_SIZE);
-  m_nDivideOwnType = ProfileShortInRange("Divide", "OwnType", 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT);
-  m_bDivideAfterOpen = ProfileInt("Divide", "AfterOpen", 0);
-  m_nDivideRecType = ProfileInt("Divide", "RecType", 1);
 
   LoadListFiles();
   LoadHistories();
