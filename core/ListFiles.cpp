@@ -4,6 +4,7 @@
 
 #include "AppSettings.h"
 #include "FileUtil.h"
+#include "OwnedArray.h"
 #include "SettingsProfile.h"
 
 namespace {
@@ -178,12 +179,7 @@ BOOL AppendToCountedList(const CountedListKeys& keys, T*& pItems, int& nCount, c
                          LPCTSTR pszFolderFailed) {
   ListFileWriter writer(keys.pszFile, keys.pszSection, pszFolderFailed);
   if (!writer.Write(keys.pszCountKey, CountText(nCount + 1), keys.pszCountKey)) return FALSE;
-  T* pNew = new T[nCount + 1];
-  for (int i = 0; i < nCount; ++i) pNew[i] = pItems[i];
-  pNew[nCount] = item;
-  delete[] pItems;
-  pItems = pNew;
-  ++nCount;
+  AppendElement(pItems, nCount, item);
   return WriteElements(writer, keys, pItems, nCount);
 }
 

@@ -1,16 +1,10 @@
 #include "PathHistory.h"
 
 #include "AppSettings.h"
+#include "OwnedArray.h"
 #include "SettingsProfile.h"
 
-void HistoryList::Append(const CString& strItem) {
-  CString* pItems = new CString[m_nCount + 1];
-  for (int i = 0; i < m_nCount; ++i) pItems[i] = m_pItems[i];
-  pItems[m_nCount] = strItem;
-  delete[] m_pItems;
-  m_pItems = pItems;
-  ++m_nCount;
-}
+void HistoryList::Append(const CString& strItem) { AppendElement(m_pItems, m_nCount, strItem); }
 
 void HistoryList::RemoveAll() {
   delete[] m_pItems;
