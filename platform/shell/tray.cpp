@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -69,17 +70,25 @@ std::mutex g_callLock;  // one Shell_NotifyIcon at a time
 Tray* g_tray = nullptr;
 
 // X errors of our connection (a tray owner gone between the lookup and the
-// request) are noted, not fatal; others go to whoever handled them before.
-Display* g_errorDisplay = nullptr;
+// request) are noted, not fatal, and a lost connection only takes the icons
+// (OnConnectionLost); the handlers are the process's, so other connections'
+// go to whoever handled them before.
+std::atomic<Display*> g_errorDisplay{nullptr};
 bool g_errorSeen = false;
 XErrorHandler g_previousErrorHandler = nullptr;
+XIOErrorHandler g_previousIOErrorHandler = nullptr;
 
 int OnXError(Display* dpy, XErrorEvent* e) {
-  if (dpy == g_errorDisplay) {
+  if (dpy == g_errorDisplay.load()) {
     g_errorSeen = true;
     return 0;
   }
   return g_previousErrorHandler ? g_previousErrorHandler(dpy, e) : 0;
+}
+
+int OnXIOError(Display* dpy) {
+  if (dpy == g_errorDisplay.load()) return 0;
+  return g_previousIOErrorHandler ? g_previousIOErrorHandler(dpy) : 0;
 }
 
 void OnConnectionLost(Display*, void* data) { static_cast<Tray*>(data)->dead = true; }
@@ -393,8 +402,12 @@ Tray* Open() {
     return nullptr;
   }
   XSetIOErrorExitHandler(dpy, OnConnectionLost, t);
-  static std::once_flag handlerOnce;
-  std::call_once(handlerOnce, [] { g_previousErrorHandler = XSetErrorHandler(OnXError); });
+  // Put back each time: a library that took the handler over may have
+  // given back the one it found before ours.
+  const XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError) g_previousErrorHandler = previous;
+  const XIOErrorHandler previousIO = XSetIOErrorHandler(OnXIOError);
+  if (previousIO != OnXIOError) g_previousIOErrorHandler = previousIO;
   g_errorDisplay = dpy;
   t->trayOpcode = XInternAtom(dpy, "_NET_SYSTEM_TRAY_OPCODE", False);
   t->xembedInfo = XInternAtom(dpy, "_XEMBED_INFO", False);
@@ -418,12 +431,12 @@ void CloseIfEmpty() {
   t->thread.join();
   for (TrayIcon& i : t->icons)
     if (i.icon) DestroyIcon(i.icon);
+  // A lost connection is left as it is: Xlib must not touch it again.
   if (!t->dead) {
     HideTip(t);
-    g_errorDisplay = nullptr;
     XCloseDisplay(t->dpy);
   }
-  // A lost connection is left as it is: Xlib must not touch it again.
+  g_errorDisplay = nullptr;
   close(t->wake[0]);
   close(t->wake[1]);
   delete t;
@@ -526,6 +539,7 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData) {
         case NIM_DELETE: ok = Delete(t, *lpData); break;
       }
       XSync(t->dpy, False);
+      ok = ok && !t->dead;
     }
     Wake(t);
   }

@@ -305,6 +305,20 @@ TEST_F(TrayIconTest, AnIconDocksShowsItsPictureAndTipAndPostsItsClicksToTheOwner
   EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
 }
 
+TEST_F(TrayIconTest, ALostDisplayTakesTheIconsButNotTheProgram) {
+  NOTIFYICONDATA nid = IconData(nullptr, "結合中...");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &nid));
+  ASSERT_NE(AcceptDock(), 0u);
+  XCloseDisplay(m_dpy);
+  m_dpy = nullptr;
+  kill(m_xvfb, SIGKILL);
+  waitpid(m_xvfb, nullptr, 0);
+  m_xvfb = -1;
+  // The tray notices at once or at the next call; either way the icon is gone.
+  Shell_NotifyIcon(NIM_MODIFY, &nid);
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
+}
+
 TEST_F(TrayIconTest, AddingFailsWhenNoTrayOwnsTheSelection) {
   XSetSelectionOwner(m_dpy, XInternAtom(m_dpy, "_NET_SYSTEM_TRAY_S0", False), None, CurrentTime);
   XSync(m_dpy, False);
