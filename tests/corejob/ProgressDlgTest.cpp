@@ -206,6 +206,8 @@ TEST_F(ProgressDlgTest, WindowWithoutAThreadHasNothingToHold) {
 
 TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   StartWindow(1000);
+  jobtest::StandInMainWindow mainWnd;
+  ::SetForegroundWindow(mainWnd.Handle());
   bftest::Script script;
   script.AnswerMessageBox("", IDNO);
   bftest::Click(m_hDlg, kAbort);
@@ -215,6 +217,7 @@ TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
   EXPECT_FALSE(CProgressDlg::IsStopRequested());
   EXPECT_TRUE(::IsWindowVisible(m_hDlg));
+  EXPECT_EQ(::GetForegroundWindow(), m_hDlg) << "the window comes back to the front";
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_hDlg, kAbort)));
   EXPECT_NE(m_pDlg->m_pThread, nullptr);
 }
