@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(ImageListTest, CreateMakesAnEmptyListOfTheAskedSizeThatTheOwnerReplacesAndFrees) {
+TEST(CImageListTest, CreateMakesAnEmptyListOfTheAskedSizeThatTheOwnerReplacesAndFrees) {
   CImageList list;
   EXPECT_EQ(list.GetSafeHandle(), nullptr);
   EXPECT_FALSE(list.DeleteImageList()) << "nothing to free yet";
