@@ -138,7 +138,6 @@ public:
   }
 
 private:
-
   CString m_strPath;
   LPCTSTR m_pszSection;
   LPCTSTR m_pszFolderFailed;
