@@ -469,25 +469,27 @@ TEST_F(FileDialogTest, FailuresAreToldApartFromACancel) {
   EXPECT_EQ(static_cast<DWORD>(CDERR_STRUCTSIZE), CommDlgExtendedError());
 }
 
-TEST_F(FileDialogTest, BoxIsDrawn) {
+TEST_F(FileDialogTest, BoxesAreDrawn) {
   bftest::Script script;
-  Box::Setup s = In();
-  s.save = true;
-  s.filter = Filter("CRC File(*.crc)|*.crc|All Files (*.*)|*.*||");
-  s.filterIndex = 2;
-  Box box(s);
-  ASSERT_TRUE(box.dlg);
-  box.Type("list.crc");
   fs::create_directories(TEST_OUTPUT_DIR);
-  const std::string png = std::string(TEST_OUTPUT_DIR) + "/file-dialog.png";
-  fs::remove(png);
-  ASSERT_TRUE(bftest::WritePng(box.dlg, png));
-  bfwin::KRef<bfwin::Surface> picture = bfwin::ReadPng(png.c_str());
-  ASSERT_TRUE(picture);
-  RECT r;
-  GetWindowRect(box.dlg, &r);
-  EXPECT_EQ(r.right - r.left, picture->Width());
-  EXPECT_EQ(r.bottom - r.top, picture->Height());
+  for (bool save : {false, true}) {
+    Box::Setup s = In();
+    s.save = save;
+    s.filter = Filter("CRC File(*.crc)|*.crc|All Files (*.*)|*.*||");
+    s.filterIndex = 2;
+    Box box(s);
+    ASSERT_TRUE(box.dlg);
+    box.Type("list.crc");
+    const std::string png = std::string(TEST_OUTPUT_DIR) + (save ? "/file-save-box.png" : "/file-open-box.png");
+    fs::remove(png);
+    ASSERT_TRUE(bftest::WritePng(box.dlg, png));
+    bfwin::KRef<bfwin::Surface> picture = bfwin::ReadPng(png.c_str());
+    ASSERT_TRUE(picture);
+    RECT r;
+    GetWindowRect(box.dlg, &r);
+    EXPECT_EQ(r.right - r.left, picture->Width());
+    EXPECT_EQ(r.bottom - r.top, picture->Height());
+  }
 }
 
 }  // namespace
