@@ -31,11 +31,16 @@ void ReleaseGdi(CGdiObject* p) { p->m_hObject = nullptr; }
 void ReleaseDc(CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; }
 void ReleaseMenu(CMenu* p) { p->m_hMenu = nullptr; }
 void ReleaseWnd(CWnd* p) { p->m_hWnd = nullptr; }
+void ReleaseImageList(CImageList* p) { p->m_hImageList = nullptr; }
 
 bool WindowAlive(HWND h) { return ::IsWindow(h) != FALSE; }
 bool DcAlive(HDC h) { return ::GetObjectType(h) != 0; }
 bool GdiObjectAlive(HGDIOBJ h) { return ::GetObjectType(h) != 0; }
 bool MenuAlive(HMENU h) { return ::IsMenu(h) != FALSE; }
+bool ImageListAlive(HIMAGELIST h) {
+  int cx, cy;
+  return ImageList_GetIconSize(h, &cx, &cy) != FALSE;
+}
 
 }  // namespace
 
@@ -48,6 +53,7 @@ TempMaps::~TempMaps() {
   FreeAll(dcs, ReleaseDc);
   FreeAll(gdi, ReleaseGdi);
   FreeAll(menus, ReleaseMenu);
+  FreeAll(imageLists, ReleaseImageList);
 }
 
 void TempMaps::FreeIdle() {
@@ -65,6 +71,7 @@ void TempMaps::FreeIdle() {
   FreeDead(dcs, DcAlive, ReleaseDc);
   FreeDead(gdi, GdiObjectAlive, ReleaseGdi);
   FreeDead(menus, MenuAlive, ReleaseMenu);
+  FreeDead(imageLists, ImageListAlive, ReleaseImageList);
 }
 
 PermanentMap<HWND, CWnd>& PermanentWnds() {
@@ -79,6 +86,11 @@ PermanentMap<HGDIOBJ, CGdiObject>& PermanentGdiObjects() {
 
 PermanentMap<HMENU, CMenu>& PermanentMenus() {
   static auto* map = new PermanentMap<HMENU, CMenu>;
+  return *map;
+}
+
+PermanentMap<HIMAGELIST, CImageList>& PermanentImageLists() {
+  static auto* map = new PermanentMap<HIMAGELIST, CImageList>;
   return *map;
 }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "afxwin.h"
+#include "mfc/imagelist.h"
 
 namespace bfmfc {
 
 // Handles and the objects that own them, for all threads: windows,
-// drawing objects and menus each keep one.
+// drawing objects, menus and image lists each keep one.
 template <class H, class T>
 class PermanentMap {
 public:
@@ -42,6 +43,7 @@ private:
 PermanentMap<HWND, CWnd>& PermanentWnds();
 PermanentMap<HGDIOBJ, CGdiObject>& PermanentGdiObjects();
 PermanentMap<HMENU, CMenu>& PermanentMenus();
+PermanentMap<HIMAGELIST, CImageList>& PermanentImageLists();
 
 // The thread's temporary wrapper of h in `temps`, made by make() the first time.
 template <class H, class T, class Make>
@@ -61,6 +63,7 @@ struct TempMaps {
   std::unordered_map<HDC, CDC*> dcs;
   std::unordered_map<HGDIOBJ, CGdiObject*> gdi;
   std::unordered_map<HMENU, CMenu*> menus;
+  std::unordered_map<HIMAGELIST, CImageList*> imageLists;
   // Window wrappers replaced by one of a more specific class; they stay
   // valid as long as their window, like any other temporary.
   std::vector<CWnd*> retiredWnds;
