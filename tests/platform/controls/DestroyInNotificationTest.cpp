@@ -62,6 +62,13 @@ protected:
 };
 
 TEST_F(DestroyInNotification, ControlDestroyedByItsParentWhileTellingItFinishesCleanly) {
+  const auto chooseFromDropDown = [](HWND cb) {
+    AddItems(cb, CB_ADDSTRING);
+    SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = FindWindow("ComboLBox", nullptr);
+    POINT pt = ListItemCenter(list, 2);
+    Click(list, pt.x, pt.y);
+  };
   const DestroyCase cases[] = {
       {"push button clicked", "Button", BS_PUSHBUTTON, 80, 24, {WM_COMMAND, BN_CLICKED}, [](HWND b) { ClickCenter(b); }},
       {"check box clicked", "Button", BS_AUTOCHECKBOX, 80, 24, {WM_COMMAND, BN_CLICKED},
@@ -109,21 +116,9 @@ TEST_F(DestroyInNotification, ControlDestroyedByItsParentWhileTellingItFinishesC
        }},
       // These come from inside the combo box's list, which goes with the combo box.
       {"drop-down item chosen", "ComboBox", CBS_DROPDOWNLIST, 120, 120, {WM_COMMAND, CBN_SELENDOK},
-       [](HWND cb) {
-         AddItems(cb, CB_ADDSTRING);
-         SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
-         HWND list = FindWindow("ComboLBox", nullptr);
-         POINT pt = ListItemCenter(list, 2);
-         Click(list, pt.x, pt.y);
-       }},
+       chooseFromDropDown},
       {"drop-down selection changed", "ComboBox", CBS_DROPDOWNLIST, 120, 120, {WM_COMMAND, CBN_SELCHANGE},
-       [](HWND cb) {
-         AddItems(cb, CB_ADDSTRING);
-         SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
-         HWND list = FindWindow("ComboLBox", nullptr);
-         POINT pt = ListItemCenter(list, 2);
-         Click(list, pt.x, pt.y);
-       }},
+       chooseFromDropDown},
       {"simple combo list clicked", "ComboBox", CBS_SIMPLE, 120, 120, {WM_COMMAND, CBN_SELCHANGE},
        [](HWND cb) {
          AddItems(cb, CB_ADDSTRING);
