@@ -44,9 +44,9 @@ struct FileDialog {
   bool save;
   std::string caption;
   std::vector<Filter> filters;
-  std::string folder;         // Windows path, without a trailing '\' except at a drive root
-  std::string typedPattern;   // a wildcard typed into the name box narrows the list until the type changes
-  std::vector<Entry> entries;  // the list's rows, in order
+  std::string folder;               // Windows path, without a trailing '\' except at a drive root
+  std::string typedPattern;         // a wildcard typed into the name box narrows the list until the type changes
+  std::vector<Entry> entries;       // the list's rows, in order
   std::vector<std::string> places;  // the look-in list's folders, by index
 };
 
@@ -158,11 +158,10 @@ void AddRow(HWND list, int row, const Entry& e, const WIN32_FIND_DATA& fd) {
   SHGetFileInfo(e.name.c_str(), e.folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, &sfi, sizeof sfi,
                 SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME);
   LVITEM item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
   item.iItem = row;
   item.pszText = const_cast<LPSTR>(e.name.c_str());
   item.iImage = sfi.iIcon;
-  item.lParam = row;
   row = ListView_InsertItem(list, &item);
   if (!e.folder) ListView_SetItemText(list, row, kColSize, SizeText(fd).c_str());
   ListView_SetItemText(list, row, kColType, sfi.szTypeName);
@@ -184,7 +183,8 @@ void FillList(HWND hDlg, FileDialog* d) {
       if (bfwin::shell::IsDots(fd.cFileName) || (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
       Entry e{fd.cFileName, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
       bool taken = e.folder;
-      for (size_t i = 0; i < patterns.size() && !taken; i++) taken = bfwin::WildcardMatch(patterns[i].c_str(), fd.cFileName);
+      for (size_t i = 0; i < patterns.size() && !taken; i++)
+        taken = bfwin::WildcardMatch(patterns[i].c_str(), fd.cFileName);
       if (taken) found.emplace_back(e, fd);
     } while (FindNextFile(h, &fd));
     FindClose(h);
@@ -231,6 +231,11 @@ void ShowFolder(HWND hDlg, FileDialog* d, const std::string& folder) {
   FillList(hDlg, d);
 }
 
+void GoUp(HWND hDlg, FileDialog* d) {
+  std::string parent = ParentOf(d->folder);
+  if (!parent.empty()) ShowFolder(hDlg, d, parent);
+}
+
 int Warn(HWND hDlg, const FileDialog& d, const std::string& text, UINT type = MB_OK | MB_ICONEXCLAMATION) {
   return MessageBox(hDlg, text.c_str(), d.caption.c_str(), type);
 }
@@ -253,9 +258,7 @@ std::string NameText(HWND hDlg) {
   return text;
 }
 
-int SelectedRow(HWND hDlg) {
-  return ListView_GetNextItem(GetDlgItem(hDlg, bfwin::kFileDlgList), -1, LVNI_SELECTED);
-}
+int SelectedRow(HWND hDlg) { return ListView_GetNextItem(GetDlgItem(hDlg, bfwin::kFileDlgList), -1, LVNI_SELECTED); }
 
 // The chosen path handed back as Windows hands it; false when the caller's
 // buffer cannot hold it.
@@ -270,7 +273,8 @@ bool GiveBack(HWND hDlg, FileDialog* d, const std::string& path) {
   size_t dot = path.find_last_of('.');
   ofn->nFileOffset = (WORD)leaf;
   ofn->nFileExtension = (WORD)((dot != std::string::npos && dot >= leaf) ? dot + 1 : path.size());
-  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) bfwin::shell::CopyCut(path.substr(leaf), ofn->lpstrFileTitle, ofn->nMaxFileTitle);
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle)
+    bfwin::shell::CopyCut(path.substr(leaf), ofn->lpstrFileTitle, ofn->nMaxFileTitle);
   int type = (int)SendDlgItemMessage(hDlg, bfwin::kFileDlgTypes, CB_GETCURSEL, 0, 0);
   if (type >= 0) ofn->nFilterIndex = (DWORD)type + 1;
   return true;
@@ -290,18 +294,15 @@ void OnOk(HWND hDlg, FileDialog* d) {
 
   if (HasWildcard(typed)) {
     size_t leaf = LeafStart(typed);
-    if (leaf > 0) {
-      std::string folder;
-      if (!Resolve(d->folder, typed.substr(0, leaf), &folder) || !IsFolder(folder)) {
-        Warn(hDlg, *d, typed + "\nパスが存在しません。\nパスを確認してください。");
-        RetypeName(hDlg);
-        return;
-      }
-      d->folder = folder;
+    std::string folder = d->folder;
+    if (leaf > 0 && (!Resolve(d->folder, typed.substr(0, leaf), &folder) || !IsFolder(folder))) {
+      Warn(hDlg, *d, typed + "\nパスが存在しません。\nパスを確認してください。");
+      RetypeName(hDlg);
+      return;
     }
     d->typedPattern = typed.substr(leaf);
     SetDlgItemText(hDlg, bfwin::kFileDlgName, d->typedPattern.c_str());
-    ShowFolder(hDlg, d, d->folder);
+    ShowFolder(hDlg, d, folder);
     RetypeName(hDlg);
     return;
   }
@@ -351,7 +352,10 @@ void OnInit(HWND hDlg, FileDialog* d) {
   struct {
     const char* title;
     int fmt, width;  // width in dialog units
-  } columns[] = {{"名前", LVCFMT_LEFT, 86}, {"サイズ", LVCFMT_RIGHT, 36}, {"種類", LVCFMT_LEFT, 58}, {"更新日時", LVCFMT_LEFT, 80}};
+  } columns[] = {{"名前", LVCFMT_LEFT, 86},
+                 {"サイズ", LVCFMT_RIGHT, 36},
+                 {"種類", LVCFMT_LEFT, 58},
+                 {"更新日時", LVCFMT_LEFT, 80}};
   for (int i = 0; i < 4; i++) {
     LVCOLUMN c{};
     c.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -362,23 +366,25 @@ void OnInit(HWND hDlg, FileDialog* d) {
     ListView_InsertColumn(list, i, &c);
   }
 
-  for (const Filter& f : d->filters) SendDlgItemMessage(hDlg, bfwin::kFileDlgTypes, CB_ADDSTRING, 0, (LPARAM)f.description.c_str());
+  HWND types = GetDlgItem(hDlg, bfwin::kFileDlgTypes);
+  for (const Filter& f : d->filters) SendMessage(types, CB_ADDSTRING, 0, (LPARAM)f.description.c_str());
   DWORD index = d->ofn->nFilterIndex;
-  if (!d->filters.empty()) SendDlgItemMessage(hDlg, bfwin::kFileDlgTypes, CB_SETCURSEL, (index >= 1 && index <= d->filters.size()) ? index - 1 : 0, 0);
+  if (!d->filters.empty())
+    SendMessage(types, CB_SETCURSEL, (index >= 1 && index <= d->filters.size()) ? index - 1 : 0, 0);
 
   // A path given as the initial name says where to start.
   std::string initial = d->ofn->lpstrFile ? d->ofn->lpstrFile : "";
   std::string start;
   size_t leaf = LeafStart(initial);
-  if (leaf > 0 && Resolve("", initial.substr(0, leaf), &start) && IsFolder(start)) initial = initial.substr(leaf);
-  else if (!d->ofn->lpstrInitialDir || !*d->ofn->lpstrInitialDir || !Resolve("", d->ofn->lpstrInitialDir, &start) || !IsFolder(start)) {
-    char cwd[MAX_PATH * 4];
-    DWORD n = GetCurrentDirectory(sizeof cwd, cwd);
-    start = (n > 0 && n < sizeof cwd) ? cwd : "C:\\";
+  LPCSTR initialDir = d->ofn->lpstrInitialDir;
+  if (leaf > 0 && Resolve("", initial.substr(0, leaf), &start) && IsFolder(start)) {
+    initial = initial.substr(leaf);
+  } else if (!initialDir || !*initialDir || !Resolve("", initialDir, &start) || !IsFolder(start)) {
+    std::string cwd(32768, '\0');
+    DWORD n = GetCurrentDirectory((DWORD)cwd.size(), &cwd[0]);
+    start = (n > 0 && n < cwd.size()) ? cwd.substr(0, n) : "C:\\";
   }
-  if (HasWildcard(initial)) {
-    d->typedPattern = initial;
-  }
+  if (HasWildcard(initial)) d->typedPattern = initial;
   SetDlgItemText(hDlg, bfwin::kFileDlgName, initial.c_str());
   ShowFolder(hDlg, d, start);
   RetypeName(hDlg);
@@ -408,8 +414,7 @@ void OnNotify(HWND hDlg, FileDialog* d, NMHDR* hdr) {
     }
     case LVN_KEYDOWN:
       // Backspace goes up a folder, as in Explorer.
-      if (reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey == VK_BACK && !ParentOf(d->folder).empty())
-        ShowFolder(hDlg, d, ParentOf(d->folder));
+      if (reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey == VK_BACK) GoUp(hDlg, d);
       break;
   }
 }
@@ -423,10 +428,14 @@ INT_PTR CALLBACK FileDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
       if (!d) return FALSE;
       switch (LOWORD(wParam)) {
-        case IDOK: OnOk(hDlg, d); return TRUE;
-        case IDCANCEL: EndDialog(hDlg, IDCANCEL); return TRUE;
+        case IDOK:
+          OnOk(hDlg, d);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(hDlg, IDCANCEL);
+          return TRUE;
         case bfwin::kFileDlgUp:
-          if (!ParentOf(d->folder).empty()) ShowFolder(hDlg, d, ParentOf(d->folder));
+          GoUp(hDlg, d);
           return TRUE;
         case bfwin::kFileDlgLookIn:
           if (HIWORD(wParam) == CBN_SELCHANGE) {
@@ -497,7 +506,8 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
   d.filters = ParseFilters(ofn->lpstrFilter);
   HWND owner = ofn->hwndOwner;
   while (owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
-  INT_PTR result = bfwin::DialogBoxFromTemplate(BoxTemplate(d), nullptr, owner, FileDialogProc, reinterpret_cast<LPARAM>(&d));
+  INT_PTR result =
+      bfwin::DialogBoxFromTemplate(BoxTemplate(d), nullptr, owner, FileDialogProc, reinterpret_cast<LPARAM>(&d));
   if (result == -1) t_lastError = CDERR_INITIALIZATION;
   return result == IDOK;
 }

@@ -41,10 +41,13 @@ std::vector<std::string> ListNames(HWND dlg) {
 class FileDialogTest : public MfcTest {
 protected:
   void SetUp() override {
-    for (const char* rel : {"tool.exe", "readme.txt", "bin/other.exe"}) bftest::WriteFileBytes(m_dir.PosixPath(rel), "x");
+    for (const char* rel : {"tool.exe", "readme.txt", "bin/other.exe"})
+      bftest::WriteFileBytes(m_dir.PosixPath(rel), "x");
     m_folder = bftest::WinPathOf(m_dir.Posix());
-    ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
-    ASSERT_TRUE(m_browse.Create("...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 40, 30), &m_owner, kBrowseId));
+    ASSERT_TRUE(
+        m_owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        m_browse.Create("...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 40, 30), &m_owner, kBrowseId));
   }
   std::string Win(const char* rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
 

@@ -311,7 +311,7 @@ TEST_F(FileDialogTest, KeyboardFollowsTheFocus) {
 TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   struct Case {
     DWORD flags;
-    int answer;         // to the overwrite question; 0 when none may be asked
+    int answer;  // to the overwrite question; 0 when none may be asked
     bool chosen;
   } cases[] = {
       {OFN_OVERWRITEPROMPT, IDNO, false},
