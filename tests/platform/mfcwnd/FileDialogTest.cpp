@@ -62,11 +62,13 @@ TEST_F(FileDialogTest, OpenBoxWithTheFrameworkFilterGivesTheChosenPath) {
   dlg.m_ofn.lpstrInitialDir = m_folder.c_str();
   bool ownerEnabled = true;
   HWND boxOwner = nullptr;
+  bool nameHasFocus = false;
   std::vector<std::string> types, names;
   bftest::Script script;
   script.OnDialog("ファイルを開く", [&](HWND box) {
     ownerEnabled = m_owner.IsWindowEnabled();
     boxOwner = ::GetWindow(box, GW_OWNER);
+    nameHasFocus = ::GetFocus() == ::GetDlgItem(box, bfwin::kFileDlgName);
     types = ComboItems(box, bfwin::kFileDlgTypes);
     names = ListNames(box);
     bftest::SetText(box, bfwin::kFileDlgName, "tool.exe");
@@ -76,6 +78,7 @@ TEST_F(FileDialogTest, OpenBoxWithTheFrameworkFilterGivesTheChosenPath) {
   EXPECT_EQ(Win("tool.exe"), std::string(dlg.GetPathName()));
   EXPECT_EQ((std::vector<std::string>{"*.exe (*.exe)"}), types);
   EXPECT_EQ((std::vector<std::string>{"bin", "tool.exe"}), names);
+  EXPECT_TRUE(nameHasFocus) << "the user types the name at once";
   EXPECT_EQ(m_owner.m_hWnd, boxOwner) << "a button's box belongs to the button's window";
   EXPECT_FALSE(ownerEnabled);
   EXPECT_TRUE(m_owner.IsWindowEnabled());
