@@ -93,6 +93,8 @@ protected:
     ASSERT_TRUE(hwnd);
     m_credits.m_strCredits = "\tVersion 0.03\n\nline two\n\rbold line";
     ASSERT_TRUE(m_credits.SubclassWindow(hwnd));
+    // The test gives the ticks itself, however busy the machine is.
+    m_credits.KillTimer(CCreditsScrollStatic::kTimerId);
     // The ticks draw the credits; a paint only clears the way.
     bftest::Pump();
   }

@@ -28,11 +28,17 @@ BOOL CTestParent::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 bfwin::KRef<bfwin::Surface> Picture(HWND hwnd, const std::string& name) {
+  // Tests run side by side in processes of their own: each reads back its
+  // own file, which then replaces the named one in one step.
   std::filesystem::create_directories(TEST_OUTPUT_DIR);
   const std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
-  std::filesystem::remove(path);
-  if (!bftest::WritePng(hwnd, path)) return bfwin::KRef<bfwin::Surface>();
-  return bfwin::ReadPng(path.c_str());
+  const std::string own = path + "." + std::to_string(::GetCurrentProcessId()) + ".part";
+  bfwin::KRef<bfwin::Surface> picture;
+  if (bftest::WritePng(hwnd, own)) picture = bfwin::ReadPng(own.c_str());
+  std::error_code ec;
+  std::filesystem::rename(own, path, ec);
+  if (!picture) ADD_FAILURE() << "no picture of " << name;
+  return picture;
 }
 
 COLORREF At(const bfwin::KRef<bfwin::Surface>& s, int x, int y) { return bfwin::ColorFromPixel(s->Pixel(x, y)); }

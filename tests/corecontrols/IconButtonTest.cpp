@@ -12,6 +12,13 @@ namespace {
 const COLORREF kIconColor = RGB(0xE0, 0x10, 0x20);
 const int kFirstId = 10, kSecondId = 11;
 
+// The pointer over a point of a window, without any message.
+void PointAt(CWnd& wnd, int x, int y) {
+  CPoint pt(x, y);
+  wnd.ClientToScreen(&pt);
+  ::SetCursorPos(pt.x, pt.y);
+}
+
 class CInspectedIconButton : public CIconButton {
 public:
   HWND Tooltip() const { return m_hTooltip; }
@@ -86,9 +93,7 @@ TEST_F(IconButtonTest, MouseOverDrawsARaisedBorderUntilTheMouseLeaves) {
 
 TEST_F(IconButtonTest, DraggingOntoTheButtonWithTheLeftButtonDownDoesNotLightIt) {
   Make(BS_PUSHBUTTON, "開く");
-  CPoint pt(45, 15);
-  m_first.ClientToScreen(&pt);
-  ::SetCursorPos(pt.x, pt.y);
+  PointAt(m_first, 45, 15);
   m_first.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(45, 15));
   EXPECT_FALSE(Hovered());
   // Without the button held the same move lights it.
@@ -139,6 +144,7 @@ TEST_F(IconButtonTest, SetCheckOnAPushButtonHasNoEffect) {
 
 TEST_F(IconButtonTest, DisablingTheFocusedButtonPassesTheFocusOnAndDropsTheHighlight) {
   Make(BS_PUSHBUTTON, "開く");
+  PointAt(m_first, 45, 15);
   m_first.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(45, 15));
   m_first.SetFocus();
   ASSERT_TRUE(Hovered());
