@@ -1,4 +1,4 @@
-// Shared pieces of the shared-control tests: a framework parent window that
+// Helpers of the shared-control tests: a framework parent window that
 // counts the clicks its children report, pictures of windows read back, a
 // pump that lets the framework's PreTranslateMessage see input, and icons
 // of one colour.
