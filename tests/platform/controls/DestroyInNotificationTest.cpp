@@ -13,12 +13,33 @@
 namespace ctltest {
 namespace {
 
-// What the parent destroys the control on: a WM_COMMAND notification code,
-// or a scroll request of WM_HSCROLL / WM_VSCROLL, coming from the control.
+const UINT kId = 321;
+const int kAny = -1;
+
+// What the parent destroys the control on, coming from the control: a
+// WM_COMMAND notification code, a scroll request of WM_HSCROLL /
+// WM_VSCROLL, or any WM_CTLCOLOR*, WM_DRAWITEM or WM_MEASUREITEM (kAny).
 struct Trigger {
   UINT msg;
   int code;
 };
+
+bool Matches(const Trigger& t, HWND ctl, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != t.msg || !IsWindow(ctl)) return false;
+  switch (msg) {
+    case WM_COMMAND:
+      return reinterpret_cast<HWND>(lParam) == ctl && HIWORD(wParam) == t.code;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      return reinterpret_cast<HWND>(lParam) == ctl && LOWORD(wParam) == t.code;
+    case WM_DRAWITEM:
+      return reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem == ctl;
+    case WM_MEASUREITEM:
+      return reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlID == kId;
+    default:
+      return reinterpret_cast<HWND>(lParam) == ctl;
+  }
+}
 
 struct DestroyCase {
   const char* name;
@@ -53,6 +74,15 @@ protected:
     RECT rc;
     GetClientRect(ctl, &rc);
     Click(ctl, rc.right / 2, rc.bottom / 2, time);
+  }
+  static void LoseFocus(HWND ctl) {
+    SetFocus(ctl);
+    Pump();
+    SetFocus(GetParent(ctl));
+  }
+  static void Repaint(HWND ctl) {
+    InvalidateRect(ctl, nullptr, TRUE);
+    UpdateWindow(ctl);
   }
   static void Typed(HWND ctl, int vk) {
     SetFocus(ctl);
@@ -148,16 +178,90 @@ TEST_F(DestroyInNotification, ControlDestroyedByItsParentWhileTellingItFinishesC
        [](HWND tb) { Typed(tb, VK_RIGHT); }},
       {"trackbar action ends", TRACKBAR_CLASS, WS_TABSTOP, 160, 32, {WM_HSCROLL, TB_ENDTRACK},
        [](HWND tb) { Typed(tb, VK_RIGHT); }},
+      {"trackbar channel clicked", TRACKBAR_CLASS, WS_TABSTOP, 160, 32, {WM_HSCROLL, TB_PAGEDOWN},
+       [](HWND tb) { Click(tb, 150, 16); }},
+      {"scroll bar trough clicked", "ScrollBar", SBS_HORZ, 120, 17, {WM_HSCROLL, SB_PAGEDOWN},
+       [](HWND sb) {
+         SetRange(sb);
+         Click(sb, 100, 8);
+       }},
+      // Focus notifications.
+      {"button gets the focus", "Button", BS_PUSHBUTTON | BS_NOTIFY, 80, 24, {WM_COMMAND, BN_SETFOCUS},
+       [](HWND b) { SetFocus(b); }},
+      {"button loses the focus", "Button", BS_PUSHBUTTON | BS_NOTIFY, 80, 24, {WM_COMMAND, BN_KILLFOCUS},
+       LoseFocus},
+      {"edit gets the focus", "Edit", ES_AUTOHSCROLL, 120, 24, {WM_COMMAND, EN_SETFOCUS},
+       [](HWND e) { SetFocus(e); }},
+      {"edit loses the focus", "Edit", ES_AUTOHSCROLL, 120, 24, {WM_COMMAND, EN_KILLFOCUS}, LoseFocus},
+      {"edit full", "Edit", ES_AUTOHSCROLL, 120, 24, {WM_COMMAND, EN_MAXTEXT},
+       [](HWND e) {
+         SendMessage(e, EM_LIMITTEXT, 1, 0);
+         Typed(e, 'A');
+         Key('B');
+       }},
+      {"list box gets the focus", "ListBox", LBS_NOTIFY, 120, 80, {WM_COMMAND, LBN_SETFOCUS},
+       [](HWND lb) { SetFocus(lb); }},
+      {"list box loses the focus", "ListBox", LBS_NOTIFY, 120, 80, {WM_COMMAND, LBN_KILLFOCUS}, LoseFocus},
+      {"combo box gets the focus", "ComboBox", CBS_DROPDOWNLIST, 120, 120, {WM_COMMAND, CBN_SETFOCUS},
+       [](HWND cb) { SetFocus(cb); }},
+      {"combo box loses the focus", "ComboBox", CBS_DROPDOWN, 120, 120, {WM_COMMAND, CBN_KILLFOCUS}, LoseFocus},
+      {"combo list drops down", "ComboBox", CBS_DROPDOWNLIST, 120, 120, {WM_COMMAND, CBN_DROPDOWN},
+       [](HWND cb) {
+         AddItems(cb, CB_ADDSTRING);
+         SetFocus(cb);
+         Pump();
+         Key(VK_F4);
+       }},
+      {"combo list closes", "ComboBox", CBS_DROPDOWNLIST, 120, 120, {WM_COMMAND, CBN_CLOSEUP},
+       [](HWND cb) {
+         AddItems(cb, CB_ADDSTRING);
+         SetFocus(cb);
+         Pump();
+         Key(VK_F4);
+         Pump();
+         Key(VK_ESCAPE);
+       }},
+      // Asking the parent for colours and pictures while painting.
+      {"button painted", "Button", BS_PUSHBUTTON, 80, 24, {WM_CTLCOLORBTN, kAny}, Repaint},
+      {"check box painted", "Button", BS_AUTOCHECKBOX, 80, 24, {WM_CTLCOLORSTATIC, kAny}, Repaint},
+      {"owner-drawn button drawn", "Button", BS_OWNERDRAW, 80, 24, {WM_DRAWITEM, kAny}, Repaint},
+      {"static painted", "Static", SS_LEFT, 80, 24, {WM_CTLCOLORSTATIC, kAny}, Repaint},
+      {"edit painted", "Edit", ES_AUTOHSCROLL, 120, 24, {WM_CTLCOLOREDIT, kAny}, Repaint},
+      {"read-only edit painted", "Edit", ES_READONLY, 120, 24, {WM_CTLCOLORSTATIC, kAny}, Repaint},
+      {"list box painted", "ListBox", 0, 120, 80, {WM_CTLCOLORLISTBOX, kAny},
+       [](HWND lb) {
+         AddItems(lb, LB_ADDSTRING);
+         Repaint(lb);
+       }},
+      {"owner-drawn list box drawn", "ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 120, 80, {WM_DRAWITEM, kAny},
+       [](HWND lb) {
+         AddItems(lb, LB_ADDSTRING);
+         Repaint(lb);
+       }},
+      {"owner-drawn list box measuring an item", "ListBox", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 120, 80,
+       {WM_MEASUREITEM, kAny}, [](HWND lb) { AddItems(lb, LB_ADDSTRING); }},
+      {"drop-down list painted", "ComboBox", CBS_DROPDOWNLIST, 120, 120, {WM_CTLCOLORLISTBOX, kAny},
+       [](HWND cb) {
+         AddItems(cb, CB_ADDSTRING);
+         SendMessage(cb, CB_SETCURSEL, 0, 0);
+         Repaint(cb);
+       }},
+      {"owner-drawn combo box drawn", "ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 120, 120,
+       {WM_DRAWITEM, kAny},
+       [](HWND cb) {
+         AddItems(cb, CB_ADDSTRING);
+         SendMessage(cb, CB_SETCURSEL, 0, 0);
+         Repaint(cb);
+       }},
+      {"scroll bar painted", "ScrollBar", SBS_HORZ, 120, 17, {WM_CTLCOLORSCROLLBAR, kAny}, Repaint},
   };
   for (const DestroyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND ctl = Make(c.cls, "text", c.style, 10, 10, c.cx, c.cy, 321);
+    HWND ctl = Make(c.cls, "text", c.style, 10, 10, c.cx, c.cy, kId);
     ASSERT_NE(nullptr, ctl);
     int told = 0;
     SetReply([&](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*) {
-      const bool fromCtl = reinterpret_cast<HWND>(lParam) == ctl && IsWindow(ctl);
-      const int code = msg == WM_COMMAND ? HIWORD(wParam) : LOWORD(wParam);
-      if (fromCtl && msg == c.when.msg && code == c.when.code) {
+      if (Matches(c.when, ctl, msg, wParam, lParam)) {
         ++told;
         DestroyWindow(ctl);
       }
