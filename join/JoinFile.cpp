@@ -1,0 +1,163 @@
+// The join: pieces read in order into a temporary file beside the target,
+// each piece's CRC-16 checked before the next is opened, the whole file's at
+// the end; the stored times set, the data flushed, and only then the file
+// renamed to its name. Any failure removes the temporary file, so an earlier
+// file of the target's name is never lost to a join that did not finish.
+#include "JoinFile.h"
+
+#include "JoinCheckDlg.h"
+#include "JoinDlg.h"
+#include "JoinProgressDlg.h"
+#include "JoinPump.h"
+#include "SplitFormat.h"
+#include "TrailerFile.h"
+
+namespace {
+
+const UINT kBufferSize = 262144;
+
+void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
+
+BOOL AnyTimeSet(const FILETIME times[3]) {
+  for (int i = 0; i < 3; ++i)
+    if (times[i].dwLowDateTime || times[i].dwHighDateTime) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
+CJoinFile::CJoinFile() = default;
+
+CJoinFile::~CJoinFile() {
+  if (m_hOut != INVALID_HANDLE_VALUE) ::CloseHandle(m_hOut);
+}
+
+CString CJoinFile::GetPieceExt(int nIndex, int nCount) { return divide::PieceExt(nIndex, nCount).c_str(); }
+
+void CJoinFile::Feed(const void* pData, size_t nLength) {
+  m_crcWhole = crc::UpdateCrc16(m_crcTable, m_crcWhole, pData, nLength);
+  m_crcPiece = crc::UpdateCrc16(m_crcTable, m_crcPiece, pData, nLength);
+}
+
+int CJoinFile::ReadBlock(void* pBuffer, UINT nSize) {
+  UINT nRead = 0;
+  try {
+    nRead = m_fpPiece.Read(pBuffer, nSize);
+  } catch (CFileException* e) {
+    e->Delete();
+    return -1;
+  }
+  if (nRead == 0) return -1;
+  if (m_nTotal != 0 && m_nRemaining.load() != 0) m_nRemaining -= nRead;
+  return static_cast<int>(nRead);
+}
+
+BOOL CJoinFile::WriteBlock(const void* pBuffer, UINT nSize) {
+  DWORD nWritten = 0;
+  if (!::WriteFile(m_hOut, pBuffer, nSize, &nWritten, NULL)) nWritten = 0;
+  Feed(pBuffer, nWritten);
+  return nWritten == nSize;
+}
+
+// Copies one piece into the output; FALSE when the piece cannot be opened.
+BOOL CJoinFile::CopyPiece(const CString& strPath, std::vector<BYTE>& buffer, BOOL* pbWriteFailed) {
+  if (!m_fpPiece.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
+  m_crcPiece = crc::kCrc16Start;
+  int nRead;
+  while (!*pbWriteFailed && !CJoinProgressDlg::IsStopRequested() &&
+         (nRead = ReadBlock(buffer.data(), kBufferSize)) != -1) {
+    if (!WriteBlock(buffer.data(), static_cast<UINT>(nRead))) *pbWriteFailed = TRUE;
+  }
+  m_fpPiece.Abort();
+  return TRUE;
+}
+
+void CJoinFile::Join(CJoinDlg* pDlg) {
+  const CString strFolder = pDlg->GetProgramFolder();
+  const CString strOutPath = strFolder + pDlg->m_strJoinName;
+  const DWORD dwAttributes = ::GetFileAttributes(strOutPath);
+  if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
+    CString strAsk;
+    strAsk.Format("出力先に既に%sファイルがあります。\r\n上書きしてよろしいですか？", static_cast<LPCTSTR>(pDlg->m_strJoinName));
+    if (AfxMessageBox(strAsk, MB_YESNO) != IDYES) return;
+  }
+  // A folder of that name cannot be replaced by the joined file.
+  char szTemp[MAX_PATH];
+  if ((dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+      ::GetTempFileName(strFolder, "dvd", 0, szTemp) == 0) {
+    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    return;
+  }
+  const CString strTemp = szTemp;
+  m_hOut = ::CreateFile(strTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (m_hOut == INVALID_HANDLE_VALUE) {
+    ::DeleteFile(strTemp);
+    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    return;
+  }
+  pDlg->EnableWindow(FALSE);
+
+  m_nTotal = pDlg->m_nJoinSize;
+  m_nRemaining = m_nTotal;
+  if (m_nTotal != 0) {
+    CString strCaption;
+    strCaption.Format("[結合] %s を作成中...", static_cast<LPCTSTR>(pDlg->m_strJoinName));
+    m_pProgress = new CJoinProgressDlg;
+    m_pProgress->Start(&m_nRemaining, m_nTotal, pDlg->m_strJoinName, 0, pDlg->m_nPieceCount, strCaption);
+    m_pProgress->WaitUntilVisible();
+  }
+
+  m_crcWhole = crc::kCrc16Start;
+  crc::MakeCrc16Table(m_crcTable);
+  std::vector<BYTE> buffer(kBufferSize);
+  BOOL bFailed = FALSE, bWriteFailed = FALSE;
+  const int nCount = pDlg->m_nPieceCount;
+  for (int i = 0; i < nCount && !bFailed; ++i) {
+    const CString strPiece = pDlg->m_strBaseName + GetPieceExt(i, nCount);
+    const CString strPiecePath = strFolder + strPiece;
+    if (m_pProgress) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      ULONGLONG nLength = 0;
+      if (::GetFileAttributesEx(strPiecePath, GetFileExInfoStandard, &data))
+        nLength = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      m_pProgress->SetFileText(strPiece, i + 1, FormatThousands(nLength) + " Byte");
+    }
+    if (!CopyPiece(strPiecePath, buffer, &bWriteFailed)) {
+      Tell("分割ファイルを開けません。");
+      bFailed = TRUE;
+    } else if (bWriteFailed) {
+      // A disk that is full or gone: no CRC can vouch for what was not written.
+      Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+      bFailed = TRUE;
+    } else if (CJoinProgressDlg::IsStopRequested()) {
+      bFailed = TRUE;
+    } else if (m_crcPiece != pDlg->m_pCrc[i]) {
+      Tell("分割ファイルのCRCが異なります。\r\n->" + strPiece);
+      bFailed = TRUE;
+    }
+  }
+  if (!bFailed && m_crcWhole != pDlg->m_pCrc[nCount]) {
+    Tell("結合後のファイルのCRCが異なります。\r\n->" + pDlg->m_strJoinName);
+    bFailed = TRUE;
+  }
+  if (!bFailed) {
+    if (AnyTimeSet(pDlg->m_ftTimes))
+      ::SetFileTime(m_hOut, &pDlg->m_ftTimes[0], &pDlg->m_ftTimes[1], &pDlg->m_ftTimes[2]);
+  }
+  // The name is given only to data that is on the disk.
+  const BOOL bFlushed = !bFailed && ::FlushFileBuffers(m_hOut);
+  const BOOL bClosed = ::CloseHandle(m_hOut);
+  m_hOut = INVALID_HANDLE_VALUE;
+  if (!bFailed && (!bFlushed || !bClosed || !::MoveFileEx(strTemp, strOutPath, MOVEFILE_REPLACE_EXISTING))) {
+    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    bFailed = TRUE;
+  }
+  if (bFailed) ::DeleteFile(strTemp);
+
+  m_nRemaining = 0;
+  if (m_pProgress) {
+    m_pProgress->WaitUntilClosed();
+    delete m_pProgress;
+    m_pProgress = NULL;
+  }
+}
