@@ -27,10 +27,40 @@ inline void MakeCrc16Table(Crc16Table& table) {
   }
 }
 
-// Feeds bytes to a running CRC-16; the running value is also the result.
+namespace detail {
+
+// Eight rows of the CRC-16 table, so that eight bytes go through in one step;
+// row 0 is the table MakeCrc16Table builds.
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc16Rows() {
+  std::array<std::array<uint32_t, 256>, 8> rows{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t value = i;
+    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0x8408u : value >> 1;
+    rows[0][i] = value;
+  }
+  for (int row = 1; row < 8; ++row)
+    for (int i = 0; i < 256; ++i) rows[row][i] = (rows[row - 1][i] >> 8) ^ rows[0][rows[row - 1][i] & 0xFF];
+  return rows;
+}
+
+inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrc16Rows = MakeCrc16Rows();
+
+}  // namespace detail
+
+// Feeds bytes to a running CRC-16; the running value is also the result. The
+// table given serves single bytes; runs of eight go through the constant rows
+// made from the same polynomial.
 inline uint16_t UpdateCrc16(const Crc16Table& table, uint16_t crc, const void* pData, size_t nLength) {
   const unsigned char* p = static_cast<const unsigned char*>(pData);
+  const auto& t = detail::kCrc16Rows;
   uint32_t value = crc;
+  while (nLength >= 8) {
+    const uint32_t low = value ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8);
+    value = t[7][low & 0xFF] ^ t[6][low >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^
+            t[0][p[7]];
+    p += 8;
+    nLength -= 8;
+  }
   for (size_t i = 0; i < nLength; ++i) value = (value >> 8) ^ table[(p[i] ^ value) & 0xFF];
   return static_cast<uint16_t>(value);
 }

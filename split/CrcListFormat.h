@@ -100,6 +100,27 @@ inline std::string FormatCrcResult(const std::vector<ResultRow>& rows, bool bCrc
 
 // ---- Reading a list back ----
 
+// A listed name (in UTF-8, where no trail byte can pass for a separator) that
+// stays inside the list's folder: relative, no drive or
+// stream colon, no control character, and no part that climbs out (a part of
+// only dots and blanks, which Windows reads as "." or ".."). Only such names are
+// opened, checked and offered for deletion.
+inline bool IsNameInsideFolder(const std::string& strName) {
+  if (strName.empty()) return false;
+  size_t nPartStart = 0;
+  for (size_t i = 0; i <= strName.size(); ++i) {
+    const unsigned char c = i < strName.size() ? static_cast<unsigned char>(strName[i]) : '\\';
+    if (c < 0x20 || c == 0x7F || c == ':') return false;
+    if (c != '\\' && c != '/') continue;
+    bool bOnlyDots = true;
+    for (size_t j = nPartStart; j < i; ++j)
+      if (strName[j] != '.' && strName[j] != ' ') bOnlyDots = false;
+    if (bOnlyDots) return false;  // also an empty part: a leading or doubled separator
+    nPartStart = i + 1;
+  }
+  return true;
+}
+
 // Bounds of what the reader takes: longer names, tokens or lines are passed over.
 const size_t kMaxName = 1039;
 const size_t kMaxToken = 259;

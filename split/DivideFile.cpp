@@ -1,0 +1,457 @@
+// The split engine. One read pass over each source feeds the pieces, both
+// CRC-16 values and the progress counter; the restore file grows as the pieces
+// are written (image, trailer head, each piece's CRC, the whole CRC, the times).
+//
+// Nothing that exists is ever replaced: every name is checked before anything is
+// written. What this engine wrote for a file is removed again when a later step
+// for that file fails, so a failed split never leaves pieces that look whole.
+#include "DivideFile.h"
+
+#include <afxwin.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ProgressDlg.h"
+#include "SplitFormat.h"
+
+namespace {
+
+const DWORD kBufferSize = 262144;
+
+struct PresetSize {
+  const char* pszLabel;
+  ULONGLONG nSize;
+};
+
+// The floppy sizes are decimal; the larger media are whole mebibytes below their
+// nominal sizes.
+const PresetSize kPresets[] = {
+    {"FD 640 KB", 634000},        {"FD 720 KB", 713000},        {"FD 1.25 MB", 1220000},
+    {"FD 1.44 MB", 1421000},      {"ZIP 100 MB", 94371840},     {"MO 128 MB", 100663296},
+    {"MO 230 MB", 211812352},     {"MO 640 MB", 633339904},     {"CD-R 650 MB", 679477248},
+};
+
+const char kNoResource[] = "リソースが見つかりません。";
+const char kResourceNotLoaded[] = "リソースのロードに失敗しました。";
+const char kBadPieceSize[] = "分割サイズが正しくありません。\r\n分割の設定を確認してください。";
+const char kCannotOpen[] = "ファイルを開けません。\r\n処理を飛ばします。";
+const char kBadPieceBase[] = "分割ファイル名が正しくありません。\r\n処理を飛ばします。";
+const char kTooManyPieces[] = "分割数が多すぎます。\r\n分割サイズを大きくしてください。\r\n処理を飛ばします。";
+const char kBatchNames[] = "ファイル名にバッチファイルで使えない文字が含まれています。\r\n処理を飛ばします。";
+const char kFolderClash[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
+const char kFileClash[] = "出力先に既に%sﾌｧｲﾙがあります。\r\n出力先を変更するか%sﾌｧｲﾙを移動してください。";
+const char kFolderFailed[] =
+    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n出力先を変更してみてください。";
+const char kRestoreFailed[] =
+    "復元用ファイルの作成に失敗しました。\r\nファイル名の前後にスペースなどが含まれていないか確認してみてください。";
+const char kBatchFailed[] =
+    "バッチファイルの作成に失敗しました。\r\nファイル名の前後にスペースなどが含まれていないか確認してみてください。";
+const char kResourceWriteFailed[] = "リソース書き込みに失敗しました。";
+const char kPieceFailed[] = "分割ファイルの作成に失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。";
+const char kWriteFailed[] = "ファイルの書き込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。";
+const char kReadFailed[] = "ファイルの読み込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。";
+
+const char kBatchTitle[] = "echo BrienFarrow－[結合]";
+const char kBatchJoining[] = " を結合中...";
+
+void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
+
+std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
+
+// A name as the trailer holds it: in code page 932 when it has a form there,
+// else as it is (UTF-8), which the join program takes as well.
+std::string TrailerName(const CString& strName) {
+  std::string strCp932;
+  return bfwin::Utf8ToCp932(Bytes(strName), &strCp932) ? strCp932 : Bytes(strName);
+}
+
+uint64_t TimeValue(const FILETIME& ft) { return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+
+// The source's creation, last-access and last-write times, zero when they
+// cannot be read.
+void ReadSourceTimes(const CString& strPath, uint64_t times[3]) {
+  times[0] = times[1] = times[2] = 0;
+  HANDLE hFile = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+  if (hFile == INVALID_HANDLE_VALUE) return;
+  FILETIME ftCreate, ftAccess, ftWrite;
+  if (::GetFileTime(hFile, &ftCreate, &ftAccess, &ftWrite)) {
+    times[0] = TimeValue(ftCreate);
+    times[1] = TimeValue(ftAccess);
+    times[2] = TimeValue(ftWrite);
+  }
+  ::CloseHandle(hFile);
+}
+
+bool IsAllZero(const BYTE* p, DWORD n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
+
+// What was written for the current file, for removal when a later step fails.
+struct Written {
+  std::vector<CString> files;
+  CString strMadeFolder;  // the target folder when this file's split made it
+
+  void RemoveAll() {
+    for (const CString& strPath : files) ::DeleteFile(strPath);
+    files.clear();
+    // Only an emptied folder goes; one that holds anything else stays.
+    if (!strMadeFolder.IsEmpty()) ::RemoveDirectory(strMadeFolder);
+  }
+};
+
+}  // namespace
+
+struct CDivideFile::Job {
+  CAppSettings* pSetting = NULL;
+  int nCount = 0;
+  ULONGLONG nPieceSize = 0;
+  CString strLabel;
+  int nKind = divide::kRestoreProgram;
+  const BYTE* pImage = NULL;
+  DWORD nImageSize = 0;
+  std::vector<BYTE> buffer;
+  Written written;
+  CString strFailure;  // the message of a failure inside the pieces' loop
+};
+
+CDivideFile::CDivideFile() {}
+
+CDivideFile::~CDivideFile() {
+  CloseSource();
+  EndProgress();
+}
+
+CString CDivideFile::GetPieceExt(int nIndex, int nCount) { return divide::PieceExt(nIndex, nCount).c_str(); }
+
+ULONGLONG CDivideFile::PieceSizeOf(const CAppSettings* pSetting, CString* pstrLabel) {
+  pstrLabel->Empty();
+  if (pSetting->m_nDivideSizeMode == 1) {
+    const int nType = pSetting->m_nDivideFormatType;
+    if (nType < 1 || nType > static_cast<int>(sizeof kPresets / sizeof kPresets[0])) return 0;
+    *pstrLabel = kPresets[nType - 1].pszLabel;
+    return kPresets[nType - 1].nSize;
+  }
+  const int nOwnSize = pSetting->m_nDivideOwnSize;
+  ULONGLONG nUnit = 1048576;
+  const char* pszFormat = "%d MB";
+  if (pSetting->m_nDivideOwnType == 1) {
+    nUnit = 1;
+    pszFormat = "%d Byte";
+  } else if (pSetting->m_nDivideOwnType == 2) {
+    nUnit = 1024;
+    pszFormat = "%d KB";
+  }
+  pstrLabel->Format(pszFormat, nOwnSize);
+  // The piece size is a 32-bit value; an edited INI file may hold anything.
+  if (nOwnSize <= 0 || static_cast<ULONGLONG>(nOwnSize) * nUnit > 0xFFFFFFFFull) return 0;
+  return static_cast<ULONGLONG>(nOwnSize) * nUnit;
+}
+
+DWORD CDivideFile::ReadBlock(void* pBuffer, DWORD nLength) {
+  DWORD nRead = 0;
+  try {
+    nRead = m_pSource->Read(pBuffer, nLength);
+  } catch (CFileException* e) {
+    e->Delete();
+    m_bReadFailed = TRUE;
+    return 0;
+  }
+  UpdateWholeCrc16(pBuffer, nRead);
+  UpdatePieceCrc16(pBuffer, nRead);
+  const ULONGLONG nRemaining = m_nRemaining.load();
+  if (m_nSize != 0 && nRemaining != 0) m_nRemaining.store(nRemaining > nRead ? nRemaining - nRead : 0);
+  return nRead;
+}
+
+void CDivideFile::CloseSource() {
+  if (!m_pSource) return;
+  m_pSource->Abort();
+  delete m_pSource;
+  m_pSource = NULL;
+}
+
+void CDivideFile::EndProgress() {
+  if (!m_pProgress) return;
+  m_pProgress->CloseAndWait();
+  delete m_pProgress;
+  m_pProgress = NULL;
+}
+
+int CDivideFile::Divide(CAppSettings* pSetting, CString* pstrNames, int nCount) {
+  Job job;
+  job.pSetting = pSetting;
+  job.nCount = nCount;
+  job.buffer.resize(kBufferSize);
+  MakeCrc16Table();
+  job.nKind = pSetting->m_nDivideRecType == divide::kRestoreBatch ? divide::kRestoreBatch : divide::kRestoreProgram;
+
+  if (job.nKind == divide::kRestoreProgram) {
+    const HINSTANCE hModule = AfxGetResourceHandle();
+    const HRSRC hInfo = ::FindResource(hModule, MAKEINTRESOURCE(divide::kJoinResourceId), divide::kJoinResourceType);
+    if (!hInfo) {
+      Tell(kNoResource);
+      return 0;
+    }
+    const HGLOBAL hData = ::LoadResource(hModule, hInfo);
+    job.pImage = hData ? static_cast<const BYTE*>(::LockResource(hData)) : NULL;
+    job.nImageSize = ::SizeofResource(hModule, hInfo);
+    if (!job.pImage || job.nImageSize == 0) {
+      Tell(kResourceNotLoaded);
+      return 0;
+    }
+  }
+
+  // A piece size of 0 would divide by zero; only an edited INI file gives one.
+  job.nPieceSize = PieceSizeOf(pSetting, &job.strLabel);
+  if (job.nPieceSize == 0) {
+    Tell(kBadPieceSize);
+    return 0;
+  }
+
+  for (int i = 0; i < nCount; ++i)
+    if (DivideOne(job, pstrNames[i], i) == kEndJob) break;
+  return 0;
+}
+
+CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, int nIndex) {
+  CAppSettings* pSetting = job.pSetting;
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString strSourcePath = pSetting->m_strSettingSelectedFolder + strName;
+
+  m_pSource = new CFile;
+  if (!m_pSource->Open(strSourcePath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+    CloseSource();
+    Tell(kCannotOpen);
+    return kNextFile;
+  }
+  m_bReadFailed = FALSE;
+  ULONGLONG nSize = 0;
+  try {
+    nSize = m_pSource->GetLength();
+  } catch (CFileException* e) {
+    e->Delete();
+    CloseSource();
+    Tell(kCannotOpen);
+    return kNextFile;
+  }
+  m_nSize = static_cast<LONGLONG>(nSize);
+  m_nRemaining.store(nSize);
+
+  const CString strPieceBase = job.nCount == 1 ? pSetting->m_strOutputName : util.RemoveExtension(strName);
+  // The join program refuses a base that would put the joined file elsewhere.
+  if (!divide::IsPlainFileName(Bytes(strPieceBase))) {
+    CloseSource();
+    Tell(kBadPieceBase);
+    return kNextFile;
+  }
+  const CString strRestoreName =
+      divide::RestoreFileName(Bytes(strPieceBase), Bytes(util.GetExtension(strName)), job.nKind).c_str();
+
+  // The trailer holds the count in 32 bits.
+  const ULONGLONG nPieces = nSize / job.nPieceSize + (nSize % job.nPieceSize ? 1 : 0);
+  if (nPieces > static_cast<ULONGLONG>(INT_MAX)) {
+    CloseSource();
+    Tell(kTooManyPieces);
+    return kNextFile;
+  }
+  const int nPieceCount = static_cast<int>(nPieces);
+
+  CString strFolder = pSetting->m_strOutputFolder;
+  if (pSetting->m_bDivideAutoFolder) strFolder += strPieceBase + "\\";
+
+  // Every name is checked before anything is written: nothing is replaced.
+  for (int j = -1; j < nPieceCount; ++j) {
+    const CString strOut = j < 0 ? strRestoreName : strPieceBase + GetPieceExt(j, nPieceCount);
+    if (util.IsFolder(strFolder + strOut)) {
+      CloseSource();
+      Tell(kFolderClash);
+      return kNextFile;
+    }
+    if (util.IsFile(strFolder + strOut)) {
+      CloseSource();
+      CString strText;
+      strText.Format(kFileClash, static_cast<LPCTSTR>(strOut), static_cast<LPCTSTR>(strOut));
+      Tell(strText);
+      return kNextFile;
+    }
+  }
+
+  // The batch text is made and checked before anything is written, so a name that
+  // cannot stand in a batch file leaves nothing behind.
+  std::string strBatch;
+  if (job.nKind == divide::kRestoreBatch) {
+    std::vector<std::string> pieceNames;
+    for (int j = 0; j < nPieceCount; ++j) pieceNames.push_back(Bytes(strPieceBase + GetPieceExt(j, nPieceCount)));
+    std::string strText;
+    if (!divide::BuildBatchText(Bytes(strName), pieceNames, kBatchTitle, kBatchJoining, &strText) ||
+        !bfwin::Utf8ToCp932(strText, &strBatch)) {
+      CloseSource();
+      Tell(kBatchNames);
+      return kNextFile;
+    }
+  }
+
+  job.written = Written();
+  const BOOL bFolderExisted = util.IsFolder(strFolder);
+  if (!util.CreateFolderPath(strFolder)) {
+    CloseSource();
+    Tell(kFolderFailed);
+    return kNextFile;
+  }
+  if (!bFolderExisted) job.written.strMadeFolder = strFolder;
+
+  // The join program's copy must be runnable where it is written.
+  const CString strRestorePath = strFolder + strRestoreName;
+  const DWORD nAccess = job.nKind == divide::kRestoreProgram ? GENERIC_WRITE | GENERIC_EXECUTE : GENERIC_WRITE;
+  HANDLE hRestore =
+      ::CreateFile(strRestorePath, nAccess, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (hRestore == INVALID_HANDLE_VALUE) {
+    CloseSource();
+    job.written.RemoveAll();
+    Tell(job.nKind == divide::kRestoreProgram ? kRestoreFailed : kBatchFailed);
+    return kNextFile;
+  }
+  job.written.files.push_back(strRestorePath);
+  CFile restore(hRestore);
+
+  // Any failure below removes what was written for this file.
+  auto fail = [&](const char* pszText) {
+    EndProgress();
+    CloseSource();
+    restore.Abort();
+    job.written.RemoveAll();
+    if (pszText) Tell(pszText);
+  };
+
+  if (job.nKind == divide::kRestoreProgram) {
+    try {
+      restore.Write(job.pImage, job.nImageSize);
+    } catch (CFileException* e) {
+      e->Delete();
+      fail(kResourceWriteFailed);
+      return kNextFile;
+    }
+  }
+  try {
+    if (job.nKind == divide::kRestoreProgram) {
+      const std::string strHead = divide::TrailerHead(nPieceCount, nSize, TrailerName(strName), TrailerName(strPieceBase));
+      restore.Write(strHead.data(), static_cast<UINT>(strHead.size()));
+    }
+  } catch (CFileException* e) {
+    e->Delete();
+    fail(kWriteFailed);
+    return kNextFile;
+  }
+
+  m_nWholeCrc = crc::kCrc16Start;
+  if (nSize != 0) {
+    CString strCaption;
+    strCaption.Format("[分割] (%d/%d) %s を分割中...", nIndex + 1, job.nCount, static_cast<LPCTSTR>(strName));
+    m_pProgress = new CProgressDlg(NULL);
+    m_pProgress->Start(&m_nRemaining, nSize, strPieceBase, 0, nPieceCount,
+                       strCaption, kProgressSplit);
+    m_pProgress->WaitUntilVisible();
+  }
+
+  job.strFailure.Empty();
+  if (!SplitPieces(job, nPieceCount, strPieceBase, strFolder, restore)) {
+    // A stop from the progress window ends the job quietly; a failure skips the file.
+    const BOOL bStopped = job.strFailure.IsEmpty();
+    fail(bStopped ? NULL : static_cast<LPCTSTR>(job.strFailure));
+    return bStopped ? kEndJob : kNextFile;
+  }
+
+  try {
+    if (job.nKind == divide::kRestoreProgram) {
+      const std::string strCrc = divide::Crc16Bytes(m_nWholeCrc);
+      restore.Write(strCrc.data(), static_cast<UINT>(strCrc.size()));
+    } else {
+      restore.Write(strBatch.data(), static_cast<UINT>(strBatch.size()));
+    }
+    CloseSource();
+    if (job.nKind == divide::kRestoreProgram) {
+      uint64_t times[3];
+      ReadSourceTimes(strSourcePath, times);
+      const std::string strTimes = divide::TimesBytes(times);
+      restore.Write(strTimes.data(), static_cast<UINT>(strTimes.size()));
+    }
+    restore.Close();
+  } catch (CFileException* e) {
+    e->Delete();
+    fail(kWriteFailed);
+    return kNextFile;
+  }
+  EndProgress();
+  return kNextFile;
+}
+
+// Writes the pieces and, for the join program, their CRCs. FALSE when it did not
+// get through: job.strFailure holds the message, or nothing after a stop from the
+// progress window.
+BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder,
+                              CFile& restore) {
+  BYTE* pBuffer = job.buffer.data();
+  for (int j = 0; j < nPieceCount; ++j) {
+    const CString strPieceName = strPieceBase + GetPieceExt(j, nPieceCount);
+    if (m_pProgress && m_nRemaining.load() != 0) m_pProgress->SetFileText(strPieceName, j + 1, job.strLabel);
+    m_nPieceCrc = crc::kCrc16Start;
+
+    const CString strPiecePath = strFolder + strPieceName;
+    m_pPiece = new CFile;
+    if (!m_pPiece->Open(strPiecePath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+      delete m_pPiece;
+      m_pPiece = NULL;
+      job.strFailure = kPieceFailed;
+      return FALSE;
+    }
+    job.written.files.push_back(strPiecePath);
+
+    const ULONGLONG nDone = static_cast<ULONGLONG>(j) * job.nPieceSize;
+    ULONGLONG nLeft = std::min<ULONGLONG>(job.nPieceSize, static_cast<ULONGLONG>(m_nSize) - nDone);
+    ULONGLONG nHole = 0;  // zero bytes not yet written: left as a hole of a sparse piece
+    try {
+      while (nLeft > 0) {
+        const DWORD nWant = static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kBufferSize));
+        const DWORD nRead = ReadBlock(pBuffer, nWant);
+        if (nRead == 0) {
+          // The source ended early (it shrank) or could not be read.
+          job.strFailure = kReadFailed;
+          break;
+        }
+        nLeft -= nRead;
+        if (IsAllZero(pBuffer, nRead)) {
+          nHole += nRead;
+        } else {
+          if (nHole) m_pPiece->Seek(static_cast<LONGLONG>(nHole), CFile::current);
+          nHole = 0;
+          m_pPiece->Write(pBuffer, nRead);
+        }
+        if (CProgressDlg::IsStopRequested()) break;
+      }
+      if (job.strFailure.IsEmpty() && nHole) m_pPiece->SetLength(m_pPiece->GetPosition() + nHole);
+      m_pPiece->Close();
+    } catch (CFileException* e) {
+      e->Delete();
+      job.strFailure = kWriteFailed;
+    }
+    m_pPiece->Abort();
+    delete m_pPiece;
+    m_pPiece = NULL;
+    if (!job.strFailure.IsEmpty() || CProgressDlg::IsStopRequested()) return FALSE;
+
+    if (job.nKind == divide::kRestoreProgram) {
+      try {
+        const std::string strCrc = divide::Crc16Bytes(m_nPieceCrc);
+        restore.Write(strCrc.data(), static_cast<UINT>(strCrc.size()));
+      } catch (CFileException* e) {
+        e->Delete();
+        job.strFailure = kWriteFailed;
+        return FALSE;
+      }
+    }
+  }
+  return TRUE;
+}

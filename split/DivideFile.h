@@ -1,0 +1,68 @@
+// The split engine: cuts files into pieces of a fixed size and leaves beside
+// them, for every file, a restore file: a copy of the join program with the
+// trailer after it, or a batch file. It runs on the job's worker thread, made
+// by the dispatcher for one Divide call and deleted after it.
+#pragma once
+
+#include <afx.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Crc.h"
+
+class CAppSettings;
+class CProgressDlg;
+
+class CDivideFile {
+public:
+  CDivideFile();
+  virtual ~CDivideFile();
+
+  // Splits every named file (names relative to the current folder of the
+  // settings). Failures are shown in message boxes and skip the file, or end the
+  // job where nothing can be split at all. The result means nothing.
+  int Divide(CAppSettings* pSetting, CString* pstrNames, int nCount);
+
+  // Reads up to nLength bytes of the source into pBuffer, feeds them to both
+  // running CRCs and lowers the progress counter; returns the bytes read, 0 at
+  // the end of the file or when reading failed (m_bReadFailed says which).
+  DWORD ReadBlock(void* pBuffer, DWORD nLength);
+
+  // ".000" and so on: the extension of piece nIndex of nCount.
+  static CString GetPieceExt(int nIndex, int nCount);
+
+  // The piece size the settings ask for and its label in the progress window;
+  // 0 when they give none (a preset number outside the table, an own size of 0
+  // or one that does not fit in 32 bits, as only an edited INI file has).
+  static ULONGLONG PieceSizeOf(const CAppSettings* pSetting, CString* pstrLabel);
+
+  void MakeCrc16Table() { crc::MakeCrc16Table(m_crc16Table); }
+  void UpdateWholeCrc16(const void* pData, size_t nLength) {
+    m_nWholeCrc = crc::UpdateCrc16(m_crc16Table, m_nWholeCrc, pData, nLength);
+  }
+  void UpdatePieceCrc16(const void* pData, size_t nLength) {
+    m_nPieceCrc = crc::UpdateCrc16(m_crc16Table, m_nPieceCrc, pData, nLength);
+  }
+
+  CProgressDlg* m_pProgress = NULL;
+  std::atomic<ULONGLONG> m_nRemaining{0};  // read by the progress window's thread
+  LONGLONG m_nSize = 0;
+  CFile* m_pSource = NULL;
+  CFile* m_pPiece = NULL;
+
+private:
+  struct Job;
+  enum Outcome { kNextFile, kEndJob };
+
+  Outcome DivideOne(Job& job, const CString& strName, int nIndex);
+  BOOL SplitPieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder, CFile& restore);
+  void CloseSource();
+  void EndProgress();
+
+  crc::Crc16Table m_crc16Table{};
+  uint16_t m_nWholeCrc = crc::kCrc16Start;
+  uint16_t m_nPieceCrc = crc::kCrc16Start;
+  BOOL m_bReadFailed = FALSE;
+};

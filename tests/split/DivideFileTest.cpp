@@ -1,0 +1,437 @@
+// The split engine: round trips through the restore file, names that are
+// refused before anything is written, and failures that take back what was
+// written.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "Crc.h"
+#include "DivideFile.h"
+#include "SplitFormat.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+
+namespace {
+
+const DWORD kLongWait = 120000;
+
+std::string Pattern(size_t n, unsigned seed = 1) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(((i + seed) * 2654435761u >> 13) | 1);
+  return s;
+}
+
+uint16_t Crc16Of(const std::string& s) {
+  crc::Crc16Table table;
+  crc::MakeCrc16Table(table);
+  return crc::UpdateCrc16(table, crc::kCrc16Start, s.data(), s.size());
+}
+
+// The join program image the engine copies out.
+std::string JoinImage() {
+  const HRSRC hInfo = ::FindResource(NULL, MAKEINTRESOURCE(177), "Divide");
+  if (!hInfo) return "";
+  const char* p = static_cast<const char*>(::LockResource(::LoadResource(NULL, hInfo)));
+  return std::string(p, ::SizeofResource(NULL, hInfo));
+}
+
+std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(posix))
+    names.insert(std::filesystem::relative(e.path(), posix).generic_string());
+  return names;
+}
+
+class DivideFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(SourcePath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    DefaultSettings();
+  }
+
+  void DefaultSettings() {
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    m_settings.m_nDivideSizeMode = 2;
+    m_settings.m_nDivideOwnType = 1;
+    m_settings.m_nDivideOwnSize = 1000;
+    m_settings.m_bDivideAutoFolder = FALSE;
+    m_settings.m_nDivideRecType = divide::kRestoreProgram;
+  }
+
+  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
+  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
+
+  // As the split dialog does: one file's base is its name without extension
+  // unless one is given; several files take their own names.
+  void Split(std::vector<CString> names, const char* pszBase = NULL) {
+    const CString strFirst = names.empty() ? CString() : names[0];
+    const int nDot = strFirst.ReverseFind('.');
+    m_settings.m_strOutputName = pszBase ? CString(pszBase) : nDot > 0 ? strFirst.Left(nDot) : strFirst;
+    CDivideFile engine;
+    engine.Divide(&m_settings, names.data(), static_cast<int>(names.size()));
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  // Joins what a split with the join program left in the output folder, checking
+  // every CRC on the way, as the join program does.
+  std::string JoinFromRestoreFile(const std::string& restoreName, divide::DivideTrailer* pTrailer) {
+    const std::string restore = bftest::ReadFileBytes(OutPath(restoreName));
+    const std::string image = JoinImage();
+    EXPECT_EQ(restore.compare(0, image.size(), image), 0) << "the image comes first, byte for byte";
+    const std::string trailer = restore.substr(image.size());
+    EXPECT_TRUE(divide::ReadDivideTrailer(reinterpret_cast<const unsigned char*>(trailer.data()), trailer.size(),
+                                          pTrailer));
+    EXPECT_EQ(divide::TrailerBytes(*pTrailer), trailer) << "nothing after the times";
+    std::string joined;
+    for (int j = 0; j < pTrailer->nCount; ++j) {
+      const std::string piece =
+          bftest::ReadFileBytes(OutPath(pTrailer->strPieceBase + divide::PieceExt(j, pTrailer->nCount)));
+      EXPECT_EQ(Crc16Of(piece), pTrailer->pieceCrcs[j]) << "piece " << j;
+      joined += piece;
+    }
+    EXPECT_EQ(Crc16Of(joined), pTrailer->nWholeCrc);
+    return joined;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  bftest::Script m_script;
+};
+
+TEST_F(DivideFileTest, StandInJoinProgramIsThere) { ASSERT_FALSE(JoinImage().empty()); }
+
+TEST_F(DivideFileTest, RoundTripsThroughTheJoinProgramsTrailer) {
+  const struct {
+    size_t size;
+    int pieces;
+    size_t lastPiece;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}, {3000, 3, 1000}, {3001, 4, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string name = "f" + std::to_string(c.size) + ".dat";
+    const std::string data = Pattern(c.size);
+    bftest::WriteFileBytes(SourcePath(name), data);
+    Split({name.c_str()});
+
+    divide::DivideTrailer trailer;
+    EXPECT_EQ(JoinFromRestoreFile(name.substr(0, name.size() - 4) + ".exe", &trailer), data);
+    EXPECT_EQ(trailer.nCount, c.pieces);
+    EXPECT_EQ(trailer.nSize, c.size);
+    EXPECT_EQ(trailer.strSourceName, name);
+    EXPECT_EQ(trailer.strPieceBase, name.substr(0, name.size() - 4));
+    if (c.pieces) {
+      EXPECT_EQ(std::filesystem::file_size(OutPath(trailer.strPieceBase + divide::PieceExt(c.pieces - 1, c.pieces))),
+                c.lastPiece);
+    }
+    if (c.size == 0) {
+      EXPECT_EQ(trailer.nWholeCrc, 0xFFFF);
+    }
+
+    // The source's own times, as the file system gives them.
+    HANDLE h = ::CreateFile(bftest::WinPathOf(SourcePath(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                            OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME times[3];
+    ASSERT_TRUE(::GetFileTime(h, &times[0], &times[1], &times[2]));
+    ::CloseHandle(h);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(trailer.times[i], (uint64_t(times[i].dwHighDateTime) << 32) | times[i].dwLowDateTime) << i;
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DivideFileTest, OneFileTakesTheGivenBaseAndAnExeGetsItsSuffix) {
+  bftest::WriteFileBytes(SourcePath("setup.EXE"), Pattern(10));
+  Split({"setup.EXE"}, "Setup Pieces");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"Setup Pieces_exe.exe", "Setup Pieces.000"}));
+  divide::DivideTrailer trailer;
+  EXPECT_EQ(JoinFromRestoreFile("Setup Pieces_exe.exe", &trailer), Pattern(10));
+  EXPECT_EQ(trailer.strSourceName, "setup.EXE");
+}
+
+TEST_F(DivideFileTest, ThreeFilesWithAutoFolderGoIntoAFolderEach) {
+  m_settings.m_bDivideAutoFolder = TRUE;
+  for (const char* name : {"a.txt", "b.bin", "c"}) bftest::WriteFileBytes(SourcePath(name), Pattern(1500));
+  Split({"a.txt", "b.bin", "c"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a", "a/a.exe", "a/a.000", "a/a.001", "b", "b/b.exe",
+                                                            "b/b.000", "b/b.001", "c", "c/c.exe", "c/c.000",
+                                                            "c/c.001"}));
+}
+
+TEST_F(DivideFileTest, ThousandPiecesAndOneGiveEveryPieceFourDigits) {
+  bftest::WriteFileBytes(SourcePath("many.bin"), Pattern(1001));
+  m_settings.m_nDivideOwnSize = 1;
+  Split({"many.bin"});
+  const std::set<std::string> files = FilesUnder(OutPath(""));
+  EXPECT_EQ(files.size(), 1002u);
+  EXPECT_TRUE(files.count("many.0000") && files.count("many.1000"));
+  divide::DivideTrailer trailer;
+  EXPECT_EQ(JoinFromRestoreFile("many.exe", &trailer), Pattern(1001));
+}
+
+TEST_F(DivideFileTest, BatchFileJoinsIntoTheSourceNameInCodePage932) {
+  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  bftest::WriteFileBytes(SourcePath("日本 & 100%.BAT"), Pattern(2500));
+  Split({"日本 & 100%.BAT"}, "日本");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"日本_bat.bat", "日本.000", "日本.001", "日本.002"}));
+  std::string expected;
+  ASSERT_TRUE(bfwin::Utf8ToCp932("@echo off\r\n"
+                                 "echo BrienFarrow－[結合]\r\n"
+                                 "echo 日本 ^& 100%%.BAT を結合中...\r\n"
+                                 "copy /b \"日本.000\" \"日本 & 100%%.BAT\"\r\n"
+                                 "copy /b \"日本 & 100%%.BAT\"+\"日本.001\" \"日本 & 100%%.BAT\"\r\n"
+                                 "copy /b \"日本 & 100%%.BAT\"+\"日本.002\" \"日本 & 100%%.BAT\"\r\n",
+                                 &expected));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("日本_bat.bat")), expected);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("日本.000")) + bftest::ReadFileBytes(OutPath("日本.001")) +
+                bftest::ReadFileBytes(OutPath("日本.002")),
+            Pattern(2500));
+}
+
+TEST_F(DivideFileTest, BatchFileWithoutTheJoinProgramImageStillWorks) {
+  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  const HINSTANCE hProgram = AfxGetResourceHandle();
+  AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x1000));
+  bftest::WriteFileBytes(SourcePath("x.txt"), Pattern(5));
+  Split({"x.txt"});
+  AfxSetResourceHandle(hProgram);
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"x.bat", "x.000"}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DivideFileTest, RefusalsWriteNothing) {
+  bftest::WriteFileBytes(SourcePath("a.txt"), Pattern(2500));
+  struct Case {
+    const char* why;
+    std::function<void()> arrange;
+    const char* message;
+  };
+  const HINSTANCE hProgram = AfxGetResourceHandle();
+  const Case cases[] = {
+      {"no join program image", [&] { AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x1000)); },
+       "リソースが見つかりません。"},
+      {"a piece size of 0", [&] { m_settings.m_nDivideOwnSize = 0; },
+       "分割サイズが正しくありません。\r\n分割の設定を確認してください。"},
+      {"a preset outside the table", [&] { m_settings.m_nDivideSizeMode = 1, m_settings.m_nDivideFormatType = 10; },
+       "分割サイズが正しくありません。\r\n分割の設定を確認してください。"},
+      {"an own size beyond 32 bits", [&] { m_settings.m_nDivideOwnType = 3, m_settings.m_nDivideOwnSize = 4096; },
+       "分割サイズが正しくありません。\r\n分割の設定を確認してください。"},
+      {"a missing source", [&] { std::filesystem::rename(SourcePath("a.txt"), SourcePath("moved.txt")); },
+       "ファイルを開けません。\r\n処理を飛ばします。"},
+      {"a piece name that exists", [&] { bftest::WriteFileBytes(OutPath("a.002"), "keep"); },
+       "出力先に既にa.002ﾌｧｲﾙがあります。\r\n出力先を変更するかa.002ﾌｧｲﾙを移動してください。"},
+      {"a restore name that is a folder", [&] { std::filesystem::create_directories(OutPath("a.exe")); },
+       "保存先に作成ファイルと同名のフォルダがないか確認してください。"},
+      {"a target folder under a file", [&] {
+         m_settings.m_bDivideAutoFolder = TRUE;
+         bftest::WriteFileBytes(OutPath("a"), "a file where the folder should be");
+       },
+       "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n出力先を変更してみてください。"},
+      {"a piece base that leaves the folder", [&] { m_settings.m_strOutputName = "..\\a"; },
+       "分割ファイル名が正しくありません。\r\n処理を飛ばします。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    m_settings.m_strOutputName = "a";
+    const size_t nAsked = Messages().size();
+    c.arrange();
+    const std::set<std::string> before = FilesUnder(OutPath(""));
+    CString names[] = {"a.txt"};
+    CDivideFile engine;
+    engine.Divide(&m_settings, names, 1);
+    EXPECT_EQ(FilesUnder(OutPath("")), before);
+    const std::vector<std::string> asked = Messages();
+    ASSERT_EQ(asked.size(), nAsked + 1);
+    EXPECT_EQ(asked.back(), c.message);
+
+    // Back to a state in which the split works.
+    AfxSetResourceHandle(hProgram);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    if (std::filesystem::exists(SourcePath("moved.txt"))) std::filesystem::rename(SourcePath("moved.txt"), SourcePath("a.txt"));
+    DefaultSettings();
+  }
+}
+
+TEST_F(DivideFileTest, ANameThatCannotStandInABatchFileWritesNothing) {
+  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  // As the file system has them; the program sees a '"' as the private character
+  // that stands for it, which code page 932 cannot hold either.
+  for (const char* posixName : {"line\nbreak.txt", "emoji😀.txt", "quote\".txt"}) {
+    const std::string name = bfwin::PosixNameToWin(posixName);
+    bftest::WriteFileBytes(SourcePath(posixName), "data");
+    const size_t nAsked = Messages().size();
+    Split({name.c_str()}, "plain");
+    EXPECT_TRUE(FilesUnder(OutPath("")).empty()) << name;
+    ASSERT_EQ(Messages().size(), nAsked + 1) << name;
+    EXPECT_EQ(Messages().back(), "ファイル名にバッチファイルで使えない文字が含まれています。\r\n処理を飛ばします。");
+  }
+}
+
+TEST_F(DivideFileTest, ClashInOneFileStillSplitsTheNext) {
+  bftest::WriteFileBytes(SourcePath("a.txt"), Pattern(10));
+  bftest::WriteFileBytes(SourcePath("b.txt"), Pattern(10));
+  bftest::WriteFileBytes(OutPath("a.exe"), "keep");
+  Split({"a.txt", "b.txt"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.exe", "b.exe", "b.000"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.exe")), "keep");
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Failures in the middle of a split take back what was written.
+
+TEST_F(DivideFileTest, FailedWriteRemovesEverythingWrittenForTheFile) {
+  m_settings.m_bDivideAutoFolder = TRUE;
+  m_settings.m_nDivideOwnSize = 200000;
+  bftest::WriteFileBytes(SourcePath("big.bin"), Pattern(500000));
+  bftest::WriteFileBytes(SourcePath("small.bin"), Pattern(100));
+
+  // No file of this process may grow beyond 150,000 bytes: the first piece fails.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = old;
+  limited.rlim_cur = 150000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Split({"big.bin", "small.bin"});
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"small", "small/small.exe", "small/small.000"}))
+      << "the failed file's folder, restore file and piece are gone; the next file is split";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "ファイルの書き込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。"}));
+}
+
+TEST_F(DivideFileTest, SourceShorterThanItsLengthRemovesThePieces) {
+  // sysfs files claim a length of a page and give far fewer bytes.
+  std::string folder;
+  for (const char* candidate : {"/sys/kernel/profiling", "/sys/power/state", "/sys/kernel/uevent_seqnum"})
+    if (std::filesystem::exists(candidate) && std::filesystem::file_size(candidate) == 4096) {
+      folder = candidate;
+      break;
+    }
+  if (folder.empty()) GTEST_SKIP() << "no sysfs file that claims a page";
+  const std::string name = std::filesystem::path(folder).filename();
+  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(std::filesystem::path(folder).parent_path()) + "\\").c_str();
+  Split({name.c_str()});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "ファイルの読み込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。"}));
+}
+
+// ---------------------------------------------------------------------------
+// Files beyond 4 GiB, made sparse so that they take no disk space; the pieces'
+// runs of zeros stay holes too.
+
+void MakeSparse(const std::string& winPath, ULONGLONG size, const std::vector<std::pair<ULONGLONG, std::string>>& marks) {
+  HANDLE h = ::CreateFile(winPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  ASSERT_TRUE(::SetFilePointerEx(h, at, NULL, FILE_BEGIN));
+  ASSERT_TRUE(::SetEndOfFile(h));
+  for (const auto& mark : marks) {
+    at.QuadPart = static_cast<LONGLONG>(mark.first);
+    ASSERT_TRUE(::SetFilePointerEx(h, at, NULL, FILE_BEGIN));
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(h, mark.second.data(), static_cast<DWORD>(mark.second.size()), &written, NULL));
+  }
+  ::CloseHandle(h);
+}
+
+TEST_F(DivideFileTest, FileBeyondFourGibibytesSplitsIntoSparsePieces) {
+  const ULONGLONG kGiB = 1ull << 30;
+  const ULONGLONG size = 4 * kGiB + 16;
+  MakeSparse(bftest::WinPathOf(SourcePath("huge.img")), size,
+             {{0, "HEAD"}, {4 * kGiB - 2, "MID!"}, {size - 3, "END"}});
+  m_settings.m_nDivideOwnType = 3;
+  m_settings.m_nDivideOwnSize = 1024;
+  Split({"huge.img"});
+  EXPECT_TRUE(Messages().empty());
+
+  const std::string restore = bftest::ReadFileBytes(OutPath("huge.exe"));
+  divide::DivideTrailer trailer;
+  const size_t imageSize = JoinImage().size();
+  ASSERT_TRUE(divide::ReadDivideTrailer(reinterpret_cast<const unsigned char*>(restore.data()) + imageSize,
+                                        restore.size() - imageSize, &trailer));
+  EXPECT_EQ(trailer.nCount, 5);
+  EXPECT_EQ(trailer.nSize, size);
+
+  // Each piece's length, its marks, and its CRC against one computed here; the
+  // whole CRC runs on across the pieces.
+  crc::Crc16Table table;
+  crc::MakeCrc16Table(table);
+  uint16_t whole = crc::kCrc16Start;
+  std::vector<char> buffer(1 << 22);
+  for (int j = 0; j < 5; ++j) {
+    const std::string piece = OutPath("huge" + divide::PieceExt(j, 5));
+    EXPECT_EQ(std::filesystem::file_size(piece), j < 4 ? kGiB : 16u) << j;
+    HANDLE h = ::CreateFile(bftest::WinPathOf(piece).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    uint16_t value = crc::kCrc16Start;
+    std::string head, tail;
+    for (DWORD got; ::ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, NULL) && got;) {
+      value = crc::UpdateCrc16(table, value, buffer.data(), got);
+      whole = crc::UpdateCrc16(table, whole, buffer.data(), got);
+      if (head.empty()) head.assign(buffer.data(), std::min<size_t>(got, 4));
+      tail = (tail + std::string(buffer.data() + got - std::min<DWORD>(got, 4), std::min<DWORD>(got, 4)));
+      tail = tail.substr(tail.size() - std::min<size_t>(tail.size(), 4));
+    }
+    ::CloseHandle(h);
+    EXPECT_EQ(value, trailer.pieceCrcs[j]) << j;
+    if (j == 0) {
+      EXPECT_EQ(head, "HEAD");
+    }
+    if (j == 3) {
+      EXPECT_EQ(tail, std::string("\0\0MI", 4));
+    }
+    if (j == 4) {
+      EXPECT_EQ(head, std::string("D!\0\0", 4));
+      EXPECT_EQ(tail, std::string("\0END", 4));
+    }
+  }
+  EXPECT_EQ(whole, trailer.nWholeCrc);
+}
+
+TEST_F(DivideFileTest, CountBeyondThirtyTwoBitsIsRefused) {
+  MakeSparse(bftest::WinPathOf(SourcePath("wide.img")), 3ull << 30, {});
+  m_settings.m_nDivideOwnSize = 1;
+  Split({"wide.img"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"分割数が多すぎます。\r\n分割サイズを大きくしてください。\r\n処理を飛ばします。"}));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(DivideFileTest, DispatcherRunsTheSplitForItsJobCode) {
+  bftest::WriteFileBytes(SourcePath("job.txt"), Pattern(1200));
+  CString names[] = {"job.txt"};
+  m_settings.m_strOutputName = "job";
+  CArchiveJob job;
+  job.Start(601, &m_settings, names, 1, 0, "", 0);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return job.m_pThread.load() == NULL; }, kLongWait));
+  divide::DivideTrailer trailer;
+  EXPECT_EQ(JoinFromRestoreFile("job.exe", &trailer), Pattern(1200));
+}
+
+}  // namespace
