@@ -91,6 +91,11 @@ DialogRun RunMainDialog(const std::string& posixImage, int command, const std::f
     theApp.m_pMainWnd = &dlg;
     run.nResult = dlg.DoModal();
     theApp.m_pMainWnd = NULL;
+    // The main window's end posts the quit that ends the program, as in the
+    // program; the next run must not meet it.
+    MSG msg;
+    while (::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     for (const auto& box : script.MessageBoxes())
       if (box.text != "Shell_NotifyIcon ERROR") run.boxes.push_back(box);
   }
