@@ -57,6 +57,9 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_AT
   int access = wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (dwFlagsAndAttributes & FILE_FLAG_WRITE_THROUGH) access |= O_DSYNC;
   mode_t createMode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  // A file created for execution must be runnable here, where a program needs
+  // the execute bits that Windows does not have.
+  if (dwDesiredAccess & GENERIC_EXECUTE) createMode |= (createMode & 0444) >> 2;
   bool truncate = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
   bool mayCreate = dwCreationDisposition != OPEN_EXISTING && dwCreationDisposition != TRUNCATE_EXISTING;
 

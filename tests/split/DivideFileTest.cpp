@@ -137,6 +137,8 @@ TEST_F(DivideFileTest, RoundTripsThroughTheJoinProgramsTrailer) {
     EXPECT_EQ(trailer.nSize, c.size);
     EXPECT_EQ(trailer.strSourceName, name);
     EXPECT_EQ(trailer.strPieceBase, name.substr(0, name.size() - 4));
+    const auto perms = std::filesystem::status(OutPath(name.substr(0, name.size() - 4) + ".exe")).permissions();
+    EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none) << "the copy can be run";
     if (c.pieces) {
       EXPECT_EQ(std::filesystem::file_size(OutPath(trailer.strPieceBase + divide::PieceExt(c.pieces - 1, c.pieces))),
                 c.lastPiece);
@@ -201,6 +203,8 @@ TEST_F(DivideFileTest, BatchFileJoinsIntoTheSourceNameInCodePage932) {
                                  "copy /b \"日本 & 100%%.BAT\"+\"日本.002\" \"日本 & 100%%.BAT\"\r\n",
                                  &expected));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("日本_bat.bat")), expected);
+  EXPECT_EQ(std::filesystem::status(OutPath("日本_bat.bat")).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("日本.000")) + bftest::ReadFileBytes(OutPath("日本.001")) +
                 bftest::ReadFileBytes(OutPath("日本.002")),
             Pattern(2500));
