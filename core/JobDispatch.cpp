@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "AppSettings.h"
+#include "../split/CrcList.h"
+#include "../split/DivideFile.h"
 
 namespace JobDispatch {
 
@@ -54,6 +56,9 @@ ReaderLine FindReader(int nKind) {
 //   case kSplitCode: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
 JobLine FindEngine(int nJobCode) {
   switch (nJobCode) {
+    case kSplitCode: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+    case kCrcListCode: return &RunEngine<CCrcList, &CCrcList::CalcList>;
+    case kCrcCheckCode: return &RunEngine<CCrcList, &CCrcList::CheckList>;
     default:
       return NULL;
   }
