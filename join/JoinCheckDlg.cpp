@@ -50,24 +50,32 @@ size_t Cp932Length(const std::string& strText) {
   return bfwin::Utf8ToCp932(strText, &strCp932) ? strCp932.size() : strText.size();
 }
 
+// A row as the sort sees it: its texts and the run of piece rows it is in.
+struct SortRow {
+  std::vector<CString> texts;
+  int nRun;  // the number of summary rows above it
+};
+
 struct SortContext {
-  std::vector<std::vector<CString>>* pRows;
+  std::vector<SortRow>* pRows;
   int nColumn;
   bool bAscending;
 };
 
+// Summary rows (no mark) keep their places: each begins a run of its own and
+// the rows below it are sorted within that run only.
 int CALLBACK CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
   const SortContext* p = reinterpret_cast<const SortContext*>(lParamSort);
-  const std::vector<CString>& a = (*p->pRows)[lParam1];
-  const std::vector<CString>& b = (*p->pRows)[lParam2];
-  // Summary rows keep their places.
-  if (a[0].IsEmpty() || b[0].IsEmpty()) return 0;
+  const SortRow& a = (*p->pRows)[lParam1];
+  const SortRow& b = (*p->pRows)[lParam2];
+  if (a.nRun != b.nRun) return a.nRun < b.nRun ? -1 : 1;
+  const bool bSummaryA = a.texts[0].IsEmpty(), bSummaryB = b.texts[0].IsEmpty();
+  if (bSummaryA || bSummaryB) return bSummaryA == bSummaryB ? 0 : bSummaryA ? -1 : 1;
   int nOrder;
-  if (p->nColumn == 0) {
-    nOrder = MarkRank(a[0]) - MarkRank(b[0]);
-  } else {
-    nOrder = strcmp(a[p->nColumn], b[p->nColumn]);  // byte by byte, as unsigned values
-  }
+  if (p->nColumn == 0)
+    nOrder = MarkRank(a.texts[0]) - MarkRank(b.texts[0]);
+  else
+    nOrder = strcmp(a.texts[p->nColumn], b.texts[p->nColumn]);  // byte by byte, as unsigned values
   nOrder = nOrder < 0 ? -1 : nOrder > 0 ? 1 : 0;
   return p->bAscending ? nOrder : -nOrder;
 }
@@ -258,9 +266,12 @@ void CJoinCheckDlg::SortByColumn(int nColumn) {
   HWND hList = GetList();
   const int nCount = ListView_GetItemCount(hList);
   // The texts are taken before the sort: the list is not asked while it sorts.
-  std::vector<std::vector<CString>> rows(nCount);
+  std::vector<SortRow> rows(nCount);
+  int nRun = 0;
   for (int i = 0; i < nCount; ++i) {
-    for (int c = 0; c < kColumnCount; ++c) rows[i].push_back(CellText(i, c));
+    for (int c = 0; c < kColumnCount; ++c) rows[i].texts.push_back(CellText(i, c));
+    if (rows[i].texts[0].IsEmpty()) ++nRun;
+    rows[i].nRun = nRun;
     LVITEM item = {};
     item.mask = LVIF_PARAM;
     item.iItem = i;

@@ -215,6 +215,38 @@ TEST(PieceCheckTest, DeletesOnlySelectedPiecesThatAreThere) {
   EXPECT_TRUE(std::filesystem::exists(dir.PosixPath("data.exe")));
 }
 
+TEST(PieceCheckTest, SortsThePieceRowsAndKeepsTheSummaryInPlace) {
+  bftest::TempDir dir;
+  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  bftest::WriteFileBytes(dir.PosixPath("data.001"), std::string(1000, 'q'));
+  std::vector<std::string> before, byName, byNameDown, byMark;
+  RunCheck(dir.PosixPath("data.exe"), [&](HWND hCheck) {
+    auto click = [&](int nColumn) {
+      NMLISTVIEW nm = {};
+      nm.hdr.hwndFrom = ::GetDlgItem(hCheck, 1215);
+      nm.hdr.idFrom = 1215;
+      nm.hdr.code = LVN_COLUMNCLICK;
+      nm.iItem = -1;
+      nm.iSubItem = nColumn;
+      ::SendMessage(hCheck, WM_NOTIFY, 1215, reinterpret_cast<LPARAM>(&nm));
+      return ListRows(hCheck);
+    };
+    before = ListRows(hCheck);
+    byName = click(1);
+    byNameDown = click(1);
+    byMark = click(0);
+  });
+  ASSERT_EQ(before.size(), 9u);
+  EXPECT_EQ(byName, before) << "already in ascending order";
+  std::vector<std::string> expected = before;
+  std::swap(expected[1], expected[3]);
+  EXPECT_EQ(byNameDown, expected);
+  // By mark, the rows of one mark keeping their order: ◎ data.002, ◎ data.000, ▲ data.001.
+  expected = byNameDown;
+  std::swap(expected[2], expected[3]);
+  EXPECT_EQ(byMark, expected);
+}
+
 TEST(PieceCheckTest, PictureOfTheFinishedList) {
   bftest::TempDir dir;
   MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
