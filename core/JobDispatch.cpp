@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "AppSettings.h"
+#include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
 #include "../split/DivideFile.h"
 
@@ -47,6 +48,7 @@ JobLine FindWriter(int nFormat) {
 //   case 1: return &RunReader<CUnZip, kFlagsAllThree>;
 ReaderLine FindReader(int nKind) {
   switch (nKind) {
+    case 1: return &RunReader<CUnZip, kFlagsAllThree>;
     default:
       return NULL;
   }

@@ -1,0 +1,327 @@
+#include "ReaderFrame.h"
+
+#include <afxwin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ProgressDlg.h"
+#include "RenameDlg.h"
+
+const char* const kReaderOpenFailed = "ファイルオープンに失敗しました。";
+const char* const kReaderFolderFailed =
+    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
+    "出力先を変更してみてください。";
+const char* const kReaderFolderInTheWay = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
+const char* const kReaderWriteFailed = "ファイルの書き込みに失敗しました。\r\n出力先の空き容量を確認してください。";
+
+namespace {
+
+const size_t kInputBufferSize = 65536;
+const int kThreadControlTries = 10000;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CArchiveInput::CArchiveInput()
+    : m_hFile(INVALID_HANDLE_VALUE), m_nLength(0), m_nBufferStart(0), m_nPos(0), m_nFilled(0),
+      m_pBuffer(new unsigned char[kInputBufferSize]) {}
+
+CArchiveInput::~CArchiveInput() {
+  Close();
+  delete[] m_pBuffer;
+}
+
+BOOL CArchiveInput::Open(LPCTSTR lpszPath) {
+  Close();
+  m_hFile = ::CreateFile(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(m_hFile, &size)) {
+    Close();
+    return FALSE;
+  }
+  m_nLength = static_cast<ULONGLONG>(size.QuadPart);
+  m_nBufferStart = 0;
+  m_nPos = m_nFilled = 0;
+  return TRUE;
+}
+
+void CArchiveInput::Close() {
+  if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+}
+
+BOOL CArchiveInput::Seek(ULONGLONG nPos) {
+  if (nPos >= m_nBufferStart && nPos <= m_nBufferStart + m_nFilled) {
+    m_nPos = static_cast<size_t>(nPos - m_nBufferStart);
+    return TRUE;
+  }
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(nPos);
+  if (!::SetFilePointerEx(m_hFile, to, NULL, FILE_BEGIN)) return FALSE;
+  m_nBufferStart = nPos;
+  m_nPos = m_nFilled = 0;
+  return TRUE;
+}
+
+BOOL CArchiveInput::Fill() {
+  m_nBufferStart += m_nFilled;
+  m_nPos = m_nFilled = 0;
+  DWORD nRead = 0;
+  if (!::ReadFile(m_hFile, m_pBuffer, kInputBufferSize, &nRead, NULL)) return FALSE;
+  m_nFilled = nRead;
+  return nRead > 0;
+}
+
+size_t CArchiveInput::Read(void* pData, size_t nBytes) {
+  unsigned char* p = static_cast<unsigned char*>(pData);
+  size_t nDone = 0;
+  while (nDone < nBytes) {
+    if (m_nPos == m_nFilled) {
+      // Large reads go straight to the caller's buffer.
+      if (nBytes - nDone >= kInputBufferSize) {
+        m_nBufferStart += m_nFilled;
+        m_nPos = m_nFilled = 0;
+        DWORD nRead = 0;
+        const DWORD nAsk = static_cast<DWORD>(std::min<size_t>(nBytes - nDone, 0x40000000));
+        if (!::ReadFile(m_hFile, p + nDone, nAsk, &nRead, NULL) || nRead == 0) break;
+        m_nBufferStart += nRead;
+        nDone += nRead;
+        continue;
+      }
+      if (!Fill()) break;
+    }
+    const size_t nTake = std::min(nBytes - nDone, m_nFilled - m_nPos);
+    memcpy(p + nDone, m_pBuffer + m_nPos, nTake);
+    m_nPos += nTake;
+    nDone += nTake;
+  }
+  return nDone;
+}
+
+// ---------------------------------------------------------------------------
+
+CEntryOutput::CEntryOutput() : m_hFile(INVALID_HANDLE_VALUE) {}
+
+CEntryOutput::~CEntryOutput() { Discard(); }
+
+BOOL CEntryOutput::Open(LPCTSTR lpszPath) {
+  Discard();
+  m_strPath = lpszPath;
+  m_hFile = ::CreateFile(lpszPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  return m_hFile != INVALID_HANDLE_VALUE;
+}
+
+BOOL CEntryOutput::Write(const void* pData, size_t nBytes) {
+  const char* p = static_cast<const char*>(pData);
+  while (nBytes > 0) {
+    const DWORD nAsk = static_cast<DWORD>(std::min<size_t>(nBytes, 0x40000000));
+    DWORD nWritten = 0;
+    if (!::WriteFile(m_hFile, p, nAsk, &nWritten, NULL) || nWritten == 0) return FALSE;
+    p += nWritten;
+    nBytes -= nWritten;
+  }
+  return TRUE;
+}
+
+BOOL CEntryOutput::Close() {
+  if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  const BOOL bClosed = ::CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+  return bClosed;
+}
+
+void CEntryOutput::Discard() {
+  if (m_hFile == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+  ::DeleteFile(m_strPath);
+}
+
+// ---------------------------------------------------------------------------
+
+void CPrescanWalk::AddEntry(const CString& strName, int nSeparator) {
+  ++m_nEntries;
+  if (nSeparator < 0) {
+    ++m_nTopFiles;
+  } else if (!m_bFolderFound) {
+    m_bFolderFound = TRUE;
+    m_strTop = strName.Left(nSeparator + 1);
+  } else if (strName.Left(m_strTop.GetLength()) != m_strTop) {
+    m_bMismatch = TRUE;
+  }
+}
+
+void CPrescanWalk::AddFlatEntry(BOOL bFolder) {
+  m_bFlat = TRUE;
+  ++m_nEntries;
+  if (!bFolder) ++m_nTopFiles;
+}
+
+PrescanResult CPrescanWalk::Finish(const CAppSettings* pSettings) const {
+  PrescanResult result;
+  result.nEntries = m_nEntries;
+  result.bSingleTopFolder = m_bFolderFound && !m_bMismatch && m_nTopFiles == 0;
+  if (m_bFolderFound) result.strTopFolder = m_strTop.Left(m_strTop.GetLength() - 1);
+  if (m_bFlat && m_nTopFiles == 0) {
+    result.bOneItem = TRUE;
+    return result;
+  }
+  if (!pSettings->m_bOneFolderCheck) return result;
+  const BOOL bOneFile = !m_bFolderFound && m_nTopFiles == 1;
+  if (pSettings->m_bOneFile && pSettings->m_bOneFolder)
+    result.bOneItem = m_bFolderFound ? result.bSingleTopFolder : bOneFile;
+  else if (pSettings->m_bOneFolder)
+    result.bOneItem = result.bSingleTopFolder;
+  else if (pSettings->m_bOneFile)
+    result.bOneItem = bOneFile;
+  return result;
+}
+
+CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName) {
+  CFileUtil& util = theApp.m_fileUtil;
+  CString strName = util.RemoveExtension(util.GetFileName(strArchiveName));
+  BOOL bRemoved = TRUE;
+  while (bRemoved && !strName.IsEmpty()) {
+    bRemoved = FALSE;
+    if (pSettings->m_bTailDegit && util.StripTrailingDigit(strName)) bRemoved = TRUE;
+    if (pSettings->m_bTailChar &&
+        util.StripTrailingChar(strName, pSettings->m_strDeleteChar, pSettings->m_strDeleteChar.GetLength()))
+      bRemoved = TRUE;
+  }
+  if (strName.IsEmpty()) strName = util.RemoveExtension(util.GetFileName(strArchiveName));
+  return strName;
+}
+
+void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+                       const CString& strFolderName, CString& strBase, CString& strResult) {
+  strBase = strOutputFolder;
+  if (bAutoFolder && !prescan.bOneItem) {
+    strBase += strFolderName + "\\";
+    strResult = strBase;
+  } else {
+    strResult = prescan.bSingleTopFolder ? strOutputFolder + prescan.strTopFolder + "\\" : strOutputFolder;
+  }
+}
+
+BOOL IsSafeEntryPath(const CString& strEntryPath) {
+  const int nLength = strEntryPath.GetLength();
+  if (nLength == 0) return FALSE;
+  if (IsSeparator(strEntryPath[0])) return FALSE;
+  if (strEntryPath.Find(':') >= 0) return FALSE;  // drive parts and alternate streams alike
+  int nStart = 0;
+  for (int i = 0; i <= nLength; ++i) {
+    if (i < nLength && !IsSeparator(strEntryPath[i])) continue;
+    if (i - nStart == 2 && strEntryPath[nStart] == '.' && strEntryPath[nStart + 1] == '.') return FALSE;
+    nStart = i + 1;
+  }
+  return TRUE;
+}
+
+BOOL PathCrossesLink(const CString& strFolder, const CString& strPath) {
+  for (int i = strFolder.GetLength(); i <= strPath.GetLength(); ++i) {
+    if (i < strPath.GetLength() && strPath[i] != '\\') continue;
+    const DWORD nAttributes = ::GetFileAttributes(strPath.Left(i));
+    if (nAttributes == INVALID_FILE_ATTRIBUTES) return FALSE;  // nothing beyond a missing level exists yet
+    if (nAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return TRUE;
+  }
+  return FALSE;
+}
+
+namespace {
+
+// A name typed in the rename box stays in the entry's folder.
+BOOL IsPlainFileName(const CString& strName) {
+  return !strName.IsEmpty() && strName != "." && strName != ".." && strName.FindOneOf("\\/:") < 0;
+}
+
+void SetFlag(JobFlag* pFlag) {
+  if (pFlag) *pFlag = 1;
+}
+
+}  // namespace
+
+SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& strPath, JobFlag* pOverwriteAll,
+                           JobFlag* pSkipAll, JobFlag* pCancelAll, CProgressDlg* pProgress) {
+  for (;;) {
+    const short bOverwriteAll = pOverwriteAll ? pOverwriteAll->load() : 0;
+    const short bSkipAll = pSkipAll ? pSkipAll->load() : 0;
+    switch (theApp.m_fileUtil.ConfirmOverwrite(strFolder, strName, bOverwriteAll, bSkipAll, pProgress)) {
+      case 1:
+        return kSameNameWrite;
+      case 2:
+        SetFlag(pOverwriteAll);
+        return kSameNameWrite;
+      case 3: {
+        CRenameDlg dlg(NULL);
+        dlg.m_strCurrentName = strName;
+        dlg.m_strNewName = strName;
+        if (dlg.DoModal() == IDOK && IsPlainFileName(dlg.m_strNewName)) {
+          strName = dlg.m_strNewName;
+          strPath = strFolder + strName;
+        }
+        break;
+      }
+      case 5:
+        SetFlag(pSkipAll);
+        return kSameNameSkip;
+      case 7:
+        AfxMessageBox(kReaderFolderInTheWay, MB_OK);
+        SetFlag(pCancelAll);
+        return kSameNameCancel;
+      case 6:
+        SetFlag(pCancelAll);
+        return kSameNameCancel;
+      default:
+        return kSameNameSkip;
+    }
+  }
+}
+
+CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
+                                  int nCount, const CString& strCaption) {
+  if (nTotal == 0) return NULL;
+  *pRemaining = nTotal;
+  CProgressDlg* pProgress = new CProgressDlg(NULL);
+  pProgress->Start(pRemaining, nTotal, strFileText, 1, nCount, strCaption, kProgressExtract);
+  pProgress->WaitUntilVisible();
+  return pProgress;
+}
+
+void EndReaderProgress(CProgressDlg*& pProgress) {
+  if (!pProgress) return;
+  pProgress->CloseAndWait();
+  delete pProgress;
+  pProgress = NULL;
+}
+
+void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes) {
+  const ULONGLONG nNow = remaining.load();
+  if (nNow == 0) return;
+  remaining = nNow > nBytes ? nNow - nBytes : 1;
+}
+
+void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine) {
+  if (!pErrorLogged || !pErrorLog) return;
+  *pErrorLogged = 1;
+  *pErrorLog += strLine;
+}
+
+CProgressHold::CProgressHold(CProgressDlg* pProgress) : m_pProgress(pProgress), m_bHeld(FALSE) {
+  if (!m_pProgress) return;
+  for (int i = 0; i < kThreadControlTries && !m_bHeld; ++i) {
+    m_bHeld = m_pProgress->Suspend() != -1;
+    if (!m_bHeld) Sleep(1);
+  }
+}
+
+CProgressHold::~CProgressHold() {
+  if (!m_pProgress || !m_bHeld) return;
+  for (int i = 0; i < kThreadControlTries && m_pProgress->Resume() != 0; ++i) Sleep(1);
+}

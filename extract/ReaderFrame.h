@@ -1,0 +1,144 @@
+// What every archive reader shares around its own decoding: the buffered input and
+// the entry output, the pre-scan that decides the automatic folder, the automatic
+// folder's name, the destination and result folder, the guard that keeps entries
+// inside the destination, the same-name questions, the progress window's start and
+// end, and the error log.
+#pragma once
+
+#include <afx.h>
+
+#include <atomic>
+
+#include "ArchiveJob.h"  // JobFlag
+
+class CAppSettings;
+class CProgressDlg;
+
+// The frame's messages, shown in the reader's thread.
+extern const char* const kReaderOpenFailed;
+extern const char* const kReaderFolderFailed;
+extern const char* const kReaderFolderInTheWay;
+extern const char* const kReaderWriteFailed;
+
+// Reads an archive through a buffer of its own, with 64-bit positions.
+class CArchiveInput {
+public:
+  CArchiveInput();
+  ~CArchiveInput();
+  CArchiveInput(const CArchiveInput&) = delete;
+  CArchiveInput& operator=(const CArchiveInput&) = delete;
+
+  BOOL Open(LPCTSTR lpszPath);
+  void Close();
+  BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+  ULONGLONG GetLength() const { return m_nLength; }
+  ULONGLONG Tell() const { return m_nBufferStart + m_nPos; }
+  BOOL Seek(ULONGLONG nPos);
+  // Bytes read, fewer only at the end of the file or on a read error.
+  size_t Read(void* pData, size_t nBytes);
+  // The next byte, or -1 at the end.
+  int ReadByte() {
+    if (m_nPos == m_nFilled && !Fill()) return -1;
+    return m_pBuffer[m_nPos++];
+  }
+
+private:
+  BOOL Fill();
+
+  HANDLE m_hFile;
+  ULONGLONG m_nLength;
+  ULONGLONG m_nBufferStart;  // file position of the buffer's first byte
+  size_t m_nPos;
+  size_t m_nFilled;
+  unsigned char* m_pBuffer;
+};
+
+// One extracted file while it is written. A file that does not end well is
+// removed, so that nothing half-written is left behind.
+class CEntryOutput {
+public:
+  CEntryOutput();
+  ~CEntryOutput();
+  CEntryOutput(const CEntryOutput&) = delete;
+  CEntryOutput& operator=(const CEntryOutput&) = delete;
+
+  BOOL Open(LPCTSTR lpszPath);
+  // FALSE when not every byte was written (a full disk).
+  BOOL Write(const void* pData, size_t nBytes);
+  BOOL Close();
+  void Discard();
+  BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+
+private:
+  HANDLE m_hFile;
+  CString m_strPath;
+};
+
+// The pre-scan's findings over the entries of a run.
+struct PrescanResult {
+  int nEntries = 0;
+  CString strTopFolder;  // without its separator
+  BOOL bOneItem = FALSE;
+  BOOL bSingleTopFolder = FALSE;
+  BOOL bRefused = FALSE;
+};
+
+// Collects entry names in archive order and decides the one-item rule.
+class CPrescanWalk {
+public:
+  // nSeparator: the index of the entry's first separator, -1 when it has none.
+  void AddEntry(const CString& strName, int nSeparator);
+  // Chosen-entry runs that drop the entries' folders count the files alone.
+  void AddFlatEntry(BOOL bFolder);
+  PrescanResult Finish(const CAppSettings* pSettings) const;
+
+private:
+  int m_nEntries = 0;
+  int m_nTopFiles = 0;
+  BOOL m_bFolderFound = FALSE;
+  BOOL m_bMismatch = FALSE;
+  BOOL m_bFlat = FALSE;
+  CString m_strTop;  // with its separator
+};
+
+// The automatic folder's name for an archive.
+CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName);
+
+// Where a run writes (strBase) and what the command opens afterwards (strResult).
+void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+                       const CString& strFolderName, CString& strBase, CString& strResult);
+
+// An entry path ('/' or '\' between levels) that stays below the destination: no
+// drive, no leading separator, no ".." level.
+BOOL IsSafeEntryPath(const CString& strEntryPath);
+// Whether writing strPath would pass through a symbolic link at or below the
+// level of strFolder (which ends with '\'): an existing folder or file of the path
+// that is a link.
+BOOL PathCrossesLink(const CString& strFolder, const CString& strPath);
+
+// The same-name questions for one entry. On kSameNameWrite, strName and strPath
+// may have been changed by a rename.
+enum SameNameAction { kSameNameWrite, kSameNameSkip, kSameNameCancel };
+SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& strPath, JobFlag* pOverwriteAll,
+                           JobFlag* pSkipAll, JobFlag* pCancelAll, CProgressDlg* pProgress);
+
+// The progress window of a run: made only when the total is not 0.
+CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
+                                  int nCount, const CString& strCaption);
+void EndReaderProgress(CProgressDlg*& pProgress);
+// The bytes done, counted down from the counter; the window closes itself at 0, so
+// the count stays above 0 until the run ends.
+void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes);
+
+void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine);
+
+// Holds the progress window's thread while a question of the reader is open.
+class CProgressHold {
+public:
+  explicit CProgressHold(CProgressDlg* pProgress);
+  ~CProgressHold();
+
+private:
+  CProgressDlg* m_pProgress;
+  BOOL m_bHeld;
+};

@@ -1,0 +1,617 @@
+#include "UnZip.h"
+
+#include <afxwin.h>
+#include <shellapi.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "PasswordDlg.h"
+#include "ProgressDlg.h"
+#include "win/text.h"
+
+namespace {
+
+const size_t kBufferSize = 102400;       // header names and stored pieces
+const size_t kInflatePiece = 51200;
+const size_t kStubSearch = 102400;
+const ULONGLONG kSizeLimit = 1ull << 31;
+const ULONGLONG kUnlimited = ULLONG_MAX;
+const int kPasswordTries = 3;
+const int kMaxPasswordChars = 128;
+const int kPasswordCharsKept = 127;
+
+const char kLimitMessage[] = "現バージョンでは2GB以上のZIP書庫の解凍には対応していません。";
+const char kWrongPassword[] = "パスワード不一致のため強制終了します。";
+const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->";
+const char kDeflate64Refusal[] = "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です\r\n";
+const char kNoEntriesRefusal[] = "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n";
+const char kAllCaption[] = "[ZIP書庫 解凍] ";
+const char kSelectedCaption[] = "[ZIP書庫 単解凍] ";
+const char kOpenCaption[] = "[ZIP書庫内オープン] ";
+const char kCrcLineAll[] = "[CRCｴﾗｰ]->";
+const char kCrcLineSelected[] = "[CRCエラー]->";
+// Entries the reader refuses to write, and why.
+const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
+const char kDamagedLine[] = "[書庫破損]->";
+const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
+const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
+
+const short kOpenIntoFolder = 2;
+
+CString Slashed(const CString& strEntry) {
+  CString s = strEntry;
+  s.Replace('/', '\\');
+  return s;
+}
+
+}  // namespace
+
+CUnZip::CUnZip()
+    : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_pErrorLogged(NULL), m_pErrorLog(NULL),
+      m_pSettings(NULL), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_pBuffer(new unsigned char[kBufferSize]),
+      m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
+      m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
+      m_bEncrypted(FALSE) {}
+
+CUnZip::~CUnZip() {
+  EndRun();
+  delete[] m_pBuffer;
+  delete[] m_pOutBuffer;
+}
+
+// ---------------------------------------------------------------------------
+// The header walk.
+
+int CUnZip::ReadNextHeader() {
+  int nMatched = 0;
+  for (;;) {
+    const int c = m_input.ReadByte();
+    if (c < 0) return 0;
+    if (c == 'P') {
+      nMatched = 1;
+    } else if ((c == 'K' && nMatched == 1) || (c == 3 && nMatched == 2)) {
+      ++nMatched;
+    } else if (c == 4 && nMatched == 3) {
+      m_nHeaderOffset = m_input.Tell() - 4;
+      if (ReadLocalHeader()) return 1;
+      // A stray signature inside other data: look on from just after it.
+      m_input.Seek(m_nHeaderOffset + 4);
+      nMatched = 0;
+    } else {
+      nMatched = 0;
+    }
+  }
+}
+
+int CUnZip::ReadLocalHeader() {
+  unsigned char fixed[zipfmt::kLocalFixedSize];
+  if (m_input.Read(fixed, sizeof(fixed)) < sizeof(fixed)) return 0;
+  m_header = zipfmt::DecodeLocalFixed(fixed);
+  if (m_input.Read(m_pBuffer, m_header.nNameLength) < m_header.nNameLength) return 0;
+  if (!zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
+  const ULONGLONG nExtraEnd = m_input.Tell() + m_header.nExtraLength;
+  if (nExtraEnd > m_input.GetLength() || !m_input.Seek(nExtraEnd)) return 0;
+  m_strEntryName = zipfmt::EntryName(m_header, m_pBuffer, m_header.nNameLength).c_str();
+  m_nDataStart = nExtraEnd;
+  m_nDataEnd = m_nDataStart + m_header.nPackedSize;
+  m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
+  // Streamed entries carry their sizes after the data; deflate data ends by itself.
+  m_bLengthUnknown = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0 &&
+                     m_header.nMethod == zipfmt::kMethodDeflate;
+  return 1;
+}
+
+void CUnZip::SkipEntryData(BOOL bCountDown) {
+  if (m_bLengthUnknown || m_bDataPastEnd) {
+    // Where the data ends is unknown: the walk finds the next header by scanning.
+    m_input.Seek(m_nDataStart);
+    return;
+  }
+  m_input.Seek(m_nDataEnd);
+  if (bCountDown) CountDown(m_nRemaining, m_header.nPackedSize);
+}
+
+ULONGLONG CUnZip::SkipSfxStub() {
+  m_input.Seek(0);
+  const size_t nRead = m_input.Read(m_pBuffer, kStubSearch);
+  ULONGLONG nStart = 0;
+  if (nRead > 6 && m_pBuffer[0] == 'M' && m_pBuffer[1] == 'Z') {
+    for (size_t i = 2; i + 4 <= nRead; ++i) {
+      if (m_pBuffer[i] == 'P' && m_pBuffer[i + 1] == 'K' && m_pBuffer[i + 2] == 3 && m_pBuffer[i + 3] == 4) {
+        nStart = i;
+        break;
+      }
+    }
+  }
+  m_input.Seek(nStart);
+  return m_input.GetLength() - nStart;
+}
+
+PrescanResult CUnZip::Prescan() {
+  const ULONGLONG nStart = m_input.Tell();
+  CPrescanWalk walk;
+  PrescanResult result;
+  while (ReadNextHeader()) {
+    if (m_header.nMethod == zipfmt::kMethodDeflate64) {
+      AppendErrorLog(kDeflate64Refusal);
+      result.bRefused = TRUE;
+      return result;
+    }
+    walk.AddEntry(m_strEntryName, m_strEntryName.Find('/'));
+    SkipEntryData(FALSE);
+  }
+  result = walk.Finish(m_pSettings);
+  if (result.nEntries == 0) {
+    AppendErrorLog(kNoEntriesRefusal);
+    result.bRefused = TRUE;
+  }
+  m_input.Seek(nStart);
+  return result;
+}
+
+PrescanResult CUnZip::PrescanSelected(CString* pEntryNames, int nEntryCount, short nOpenMode) {
+  CPrescanWalk walk;
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && m_pSettings->m_bUnitUnCompressNotFolder;
+  for (int i = 0; i < nEntryCount; ++i) {
+    const CString& strName = pEntryNames[i];
+    if (bFlat) {
+      const BOOL bFolder = !strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\");
+      walk.AddFlatEntry(bFolder);
+    } else {
+      walk.AddEntry(strName, strName.Find('/'));
+    }
+  }
+  return walk.Finish(m_pSettings);
+}
+
+ULONGLONG CUnZip::SumSelectedSizes(CString* pEntryNames, int nEntryCount) {
+  ULONGLONG nSum = 0;
+  int i = 0;
+  m_input.Seek(0);
+  while (i < nEntryCount && ReadNextHeader()) {
+    if (m_strEntryName == pEntryNames[i]) {
+      if (!m_bDataPastEnd) nSum += m_header.nPackedSize;
+      ++i;
+    }
+    SkipEntryData(FALSE);
+  }
+  m_input.Seek(0);
+  return nSum;
+}
+
+// ---------------------------------------------------------------------------
+// The runs.
+
+BOOL CUnZip::OpenArchive(const CString& strPath) {
+  if (!m_input.Open(strPath)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return FALSE;
+  }
+  if (m_input.GetLength() >= kSizeLimit) {
+    AfxMessageBox(kLimitMessage, MB_OK);
+    m_input.Close();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+  m_pSettings = pSettings;
+  m_pErrorLogged = &pSettings->m_bErrorLogged;
+  m_pErrorLog = &pSettings->m_strErrorLog;
+  m_strArchiveName = strArchiveName;
+  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
+  if (!OpenArchive(pSettings->m_strSettingSelectedFolder + strArchiveName)) return;
+
+  m_nTotal = SkipSfxStub();
+  const PrescanResult prescan = Prescan();
+  if (prescan.bRefused) {
+    m_input.Close();
+    return;
+  }
+  CString strCaption;
+  strCaption.Format("%s(%d/%d) %s を解凍中...", kAllCaption, nIndex + 1, nCount, (LPCTSTR)strArchiveName);
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries, strCaption);
+
+  m_strOutputFolder = pSettings->m_strOutputFolder;
+  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                    m_strResultFolder);
+  for (int n = 1; ReadNextHeader(); ++n) {
+    if (ExtractEntry(n, m_strEntryName, TRUE, FALSE) == kRunEnds) {
+      m_strResultFolder = "";
+      break;
+    }
+  }
+  EndRun();
+}
+
+int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                            short nOpenMode) {
+  m_pSettings = pSettings;
+  m_pErrorLogged = &pSettings->m_bErrorLogged;
+  m_pErrorLog = &pSettings->m_strErrorLog;
+  m_strArchiveName = strArchiveName;
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString strWorkFolder = theApp.m_szWorkFolder;
+  if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    m_strResultFolder = "";
+    return 0;
+  }
+  const PrescanResult prescan = PrescanSelected(pEntryNames, nEntryCount, nOpenMode);
+  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
+  if (!OpenArchive(pSettings->m_strSettingSelectedFolder + strArchiveName)) return 0;
+
+  m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
+  CString strCaption = nOpenMode == kOpenIntoFolder ? kSelectedCaption : kOpenCaption;
+  strCaption += strArchiveName + " を単解凍中...";
+  const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
+
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  if (nOpenMode == kOpenIntoFolder) {
+    m_strOutputFolder = pSettings->m_strOutputFolder;
+    ChooseDestination(m_strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                      m_strResultFolder);
+  } else {
+    m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
+  }
+
+  // Only what was written is opened afterwards.
+  CStringArray written;
+  BOOL bEnded = FALSE;
+  int i = 0;
+  while (i < nEntryCount && ReadNextHeader()) {
+    if (m_strEntryName != pEntryNames[i]) {
+      SkipEntryData(FALSE);
+      continue;
+    }
+    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : m_strEntryName;
+    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
+    ++i;
+    if (end == kRunEnds) {
+      m_strResultFolder = "";
+      bEnded = TRUE;
+      break;
+    }
+    if (end == kEntryDone) written.Add(strTarget);
+  }
+  EndRun();
+  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
+
+  HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
+  if (nOpenMode == kOpenIntoFolder) {
+    if (pSettings->m_bUnitUnCompressAfterOpen && !m_strResultFolder.IsEmpty())
+      ::ShellExecute(hMain, "open", "EXPLORER.EXE", m_strResultFolder, NULL, SW_SHOW);
+    return 0;
+  }
+  for (int k = 0; k < written.GetSize(); ++k) {
+    const CString strFile = strWorkFolder + Slashed(written[k]);
+    const CString strQuoted = "\"" + strFile + "\"";
+    INT_PTR nResult = 33;
+    switch (nOpenMode) {
+      case 1:
+        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, "open", strFile, NULL, NULL, SW_SHOW));
+        break;
+      case 3:
+        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, NULL, "notepad", strQuoted, NULL, SW_SHOW));
+        break;
+      case 4:
+      case 5:
+      case 6:
+        nResult = reinterpret_cast<INT_PTR>(
+            ::ShellExecute(hMain, "open", pSettings->m_strOpenFile[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
+        break;
+      default:
+        nResult = 0;
+        break;
+    }
+    if (nResult <= 32)
+      ::ShellExecute(hMain, NULL, "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strFile, NULL, SW_SHOWNORMAL);
+  }
+  return 0;
+}
+
+void CUnZip::EndRun() {
+  EndReaderProgress(m_pProgress);
+  m_output.Discard();
+  m_input.Close();
+}
+
+// ---------------------------------------------------------------------------
+// One entry.
+
+CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
+  CString strPath = m_strBase + Slashed(strTarget);
+  if (!strTarget.IsEmpty() && (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath))) {
+    AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+    SkipEntryData(TRUE);
+    return kEntrySkipped;
+  }
+  CFileUtil& util = theApp.m_fileUtil;
+  if (!util.CreateFolderPath(strPath)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    return kRunEnds;
+  }
+  CString strFolder, strName;
+  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+    SkipEntryData(TRUE);
+    return kEntryDone;
+  }
+  if (m_bDataPastEnd) {
+    AppendErrorLog(kDamagedLine + strName + "\r\n");
+    SkipEntryData(TRUE);
+    return kEntrySkipped;
+  }
+  if (m_pProgress) m_pProgress->SetFileText(strName, nNumber, zipfmt::MethodName(m_header.nMethod));
+  if (bAsk) {
+    switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
+                        m_pProgress)) {
+      case kSameNameWrite:
+        break;
+      case kSameNameSkip:
+        SkipEntryData(TRUE);
+        return kEntrySkipped;
+      case kSameNameCancel:
+        return kRunEnds;
+    }
+    // A renamed file may meet a link of its own name.
+    if (PathCrossesLink(m_strOutputFolder, strPath)) {
+      AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+      SkipEntryData(TRUE);
+      return kEntrySkipped;
+    }
+  }
+  if (!m_output.Open(strPath)) {
+    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    SkipEntryData(TRUE);
+    return kEntrySkipped;
+  }
+
+  m_nCrc = 0;
+  m_nWritten = 0;
+  m_bEncrypted = FALSE;
+  m_nPackedLeft = m_bLengthUnknown ? kUnlimited : m_header.nPackedSize;
+  if ((m_header.nFlags & zipfmt::kFlagEncrypted) && !PasswordStep(strName)) {
+    m_output.Discard();
+    return kRunEnds;
+  }
+  DecodeResult result = Decode();
+  if (result == kDecodeOk && !m_bLengthUnknown && m_nWritten != m_header.nSize) result = kDecodeDamaged;
+  if (result == kDecodeOk && !m_output.Close()) result = kDecodeWriteFailed;
+  switch (result) {
+    case kDecodeOk:
+      if (m_nCrc != m_header.nCrc) AppendErrorLog((bSelected ? kCrcLineSelected : kCrcLineAll) + strName + "\r\n");
+      util.SetFileTimeDos(strPath, m_header.nDosDate, m_header.nDosTime);
+      break;
+    case kDecodeDamaged:
+      m_output.Discard();
+      AppendErrorLog(kDamagedLine + strName + "\r\n");
+      break;
+    case kDecodeUnsupported:
+      m_output.Discard();
+      AppendErrorLog(kUnsupportedLine + strName + "\r\n");
+      break;
+    case kDecodeWriteFailed:
+      m_output.Discard();
+      AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+      AfxMessageBox(kReaderWriteFailed, MB_OK);
+      return kRunEnds;
+    case kDecodeStopped:
+      m_output.Discard();
+      return kRunEnds;
+  }
+  if (!m_bLengthUnknown) m_input.Seek(m_nDataEnd);
+  return result == kDecodeOk ? kEntryDone : kEntrySkipped;
+}
+
+int CUnZip::PasswordStep(const CString& strFileName) {
+  CString& strCache = m_pSettings->m_strZipPassword;
+  // A password that another entry took is tried first; one it refuses is asked for
+  // again, since entries of one archive may have passwords of their own.
+  if (!strCache.IsEmpty() && TryPassword(strCache.Left(kPasswordCharsKept))) return 1;
+  CProgressHold hold(m_pProgress);
+  for (int nTry = 0; nTry < kPasswordTries; ++nTry) {
+    CPasswordDlg* pDlg = new CPasswordDlg(NULL);
+    pDlg->m_strPrompt = kPasswordPrompt + strFileName;
+    const INT_PTR nAnswer = pDlg->DoModal();
+    const CString strPassword = pDlg->m_strPassword;
+    delete pDlg;
+    if (nAnswer != IDOK) return 0;
+    if (strPassword.GetLength() <= kMaxPasswordChars && TryPassword(strPassword.Left(kPasswordCharsKept))) {
+      if (m_pProgress) m_pProgress->SetForegroundWindow();
+      strCache = strPassword.Left(kPasswordCharsKept);
+      return 1;
+    }
+  }
+  AfxMessageBox(kWrongPassword, MB_OK);
+  return 0;
+}
+
+int CUnZip::TryPassword(const CString& strPassword) {
+  const std::string utf8(strPassword);
+  if (CheckPassword(&utf8)) return 1;
+  // Archives made on Windows took the password's bytes in code page 932.
+  std::string cp932;
+  return bfwin::Utf8ToCp932(utf8, &cp932) && cp932 != utf8 && CheckPassword(&cp932);
+}
+
+int CUnZip::CheckPassword(const std::string* pPassword) {
+  if (!pPassword) {
+    m_bEncrypted = FALSE;
+    return 1;
+  }
+  m_keys.Init(*pPassword);
+  const ULONGLONG nPos = m_input.Tell();
+  unsigned char head[zipfmt::kEncryptionHeaderSize];
+  if (m_nPackedLeft < sizeof(head) || m_input.Read(head, sizeof(head)) < sizeof(head)) {
+    m_input.Seek(nPos);
+    return 0;
+  }
+  m_keys.Decrypt(head, sizeof(head));
+  if (!zipfmt::EncryptionHeaderMatches(head, m_header)) {
+    m_input.Seek(nPos);
+    return 0;
+  }
+  m_bEncrypted = TRUE;
+  if (m_nPackedLeft != kUnlimited) m_nPackedLeft -= sizeof(head);
+  CountDown(m_nRemaining, sizeof(head));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding.
+
+size_t CUnZip::ReadInput(unsigned char* pBuffer, size_t nLength) {
+  if (nLength > m_nPackedLeft) nLength = static_cast<size_t>(m_nPackedLeft);
+  const size_t nRead = m_input.Read(pBuffer, nLength);
+  if (m_bEncrypted) m_keys.Decrypt(pBuffer, nRead);
+  if (m_nPackedLeft != kUnlimited) m_nPackedLeft -= nRead;
+  CountDown(m_nRemaining, nRead);
+  return nRead;
+}
+
+BOOL CUnZip::WriteOutput(const unsigned char* pData, size_t nLength) {
+  m_nCrc = zipfmt::Crc32(m_nCrc, pData, nLength);
+  m_nWritten += nLength;
+  return m_output.Write(pData, nLength);
+}
+
+CUnZip::DecodeResult CUnZip::Decode() {
+  switch (m_header.nMethod) {
+    case zipfmt::kMethodStore:
+      return CopyStored();
+    case zipfmt::kMethodDeflate:
+      return Inflate();
+    default:
+      return kDecodeUnsupported;
+  }
+}
+
+CUnZip::DecodeResult CUnZip::CopyStored() {
+  if (m_nPackedLeft != m_header.nSize) return kDecodeDamaged;
+  while (m_nPackedLeft > 0) {
+    if (CProgressDlg::IsStopRequested()) return kDecodeStopped;
+    const size_t nRead = ReadInput(m_pBuffer, kBufferSize);
+    if (nRead == 0) return kDecodeDamaged;
+    if (!WriteOutput(m_pBuffer, nRead)) return kDecodeWriteFailed;
+  }
+  return kDecodeOk;
+}
+
+CUnZip::DecodeResult CUnZip::Inflate() {
+  if (m_nPackedLeft == 0) return kDecodeOk;  // nothing packed: an empty file
+  z_stream zs = {};
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return kDecodeDamaged;
+  const ULONGLONG nCap = m_bLengthUnknown ? kUnlimited : m_header.nSize;
+  DecodeResult result = kDecodeOk;
+  for (;;) {
+    if (CProgressDlg::IsStopRequested()) {
+      result = kDecodeStopped;
+      break;
+    }
+    if (zs.avail_in == 0) {
+      const size_t nRead = ReadInput(m_pBuffer, kInflatePiece);
+      if (nRead == 0) {
+        result = kDecodeDamaged;  // the data ends before the stream does
+        break;
+      }
+      zs.next_in = m_pBuffer;
+      zs.avail_in = static_cast<uInt>(nRead);
+    }
+    zs.next_out = m_pOutBuffer;
+    zs.avail_out = kInflatePiece;
+    const int nStatus = inflate(&zs, Z_NO_FLUSH);
+    const size_t nProduced = kInflatePiece - zs.avail_out;
+    // More output than the header declares is damage, or a bomb: it is not written.
+    if (nProduced > nCap - m_nWritten) {
+      result = kDecodeDamaged;
+      break;
+    }
+    if (nProduced && !WriteOutput(m_pOutBuffer, nProduced)) {
+      result = kDecodeWriteFailed;
+      break;
+    }
+    if (nStatus == Z_STREAM_END) {
+      if (m_bLengthUnknown) {
+        m_input.Seek(m_input.Tell() - zs.avail_in);
+        if (!ReadDescriptor()) result = kDecodeDamaged;
+      }
+      break;
+    }
+    if (nStatus != Z_OK && !(nStatus == Z_BUF_ERROR && zs.avail_in == 0)) {
+      result = kDecodeDamaged;
+      break;
+    }
+  }
+  inflateEnd(&zs);
+  return result;
+}
+
+BOOL CUnZip::ReadDescriptor() {
+  // The CRC follows the data, after an optional signature; the sizes after it are
+  // not needed, since the deflate data told where it ended.
+  unsigned char p[4];
+  if (m_input.Read(p, 4) < 4) return FALSE;
+  uint32_t nValue = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  if (nValue == zipfmt::kDescriptorSignature) {
+    if (m_input.Read(p, 4) < 4) return FALSE;
+    nValue = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  }
+  m_header.nCrc = nValue;
+  return TRUE;
+}
+
+void CUnZip::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
+
+// ---------------------------------------------------------------------------
+// Listing.
+
+BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
+  if (!m_input.Open(lpszPath)) return FALSE;
+  unsigned nMaxVersion = 0;
+  unsigned nMethodBits = 0;
+  BOOL bFirst = TRUE;
+  while (ReadNextHeader()) {
+    ZipListing::Entry entry;
+    entry.nSize = m_header.nSize;
+    entry.nPackedSize = m_header.nPackedSize;
+    entry.nTime = (static_cast<DWORD>(m_header.nDosDate) << 16) | m_header.nDosTime;
+    const CString strLast = m_strEntryName.Right(1);
+    entry.strName = (strLast == "/" || strLast == "\\" ? "d" : "f") + m_strEntryName;
+    listing.entries.push_back(entry);
+    if (bFirst && (m_header.nFlags & zipfmt::kFlagEncrypted)) listing.strPasswordNote = "要ﾊﾟｽﾜｰﾄﾞ";
+    bFirst = FALSE;
+    nMaxVersion = std::max<unsigned>(nMaxVersion, m_header.nVersion);
+    nMethodBits |= 1u << (m_header.nMethod == zipfmt::kMethodDeflate64 ? 8 : m_header.nMethod == 8 ? 7 : m_header.nMethod);
+    listing.nTotalSize += m_header.nSize;
+    listing.nTotalPacked += m_header.nPackedSize;
+    SkipEntryData(FALSE);
+  }
+  m_input.Close();
+  CString strDigits;
+  strDigits.Format("%u", nMaxVersion);
+  listing.strVersion = "Version " + strDigits.Left(1) + "." + strDigits.Mid(1);
+  static const uint16_t methods[] = {0, 1, 2, 3, 4, 5, 6, 8, 9};
+  for (int k = 0; k < 9; ++k) {
+    if (nMethodBits & (1u << k)) {
+      if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
+      listing.strMethods += zipfmt::MethodName(methods[k]);
+    }
+  }
+  if (nMethodBits & 0x100)
+    listing.nUnlistableReason = 1;
+  else if (listing.entries.empty())
+    listing.nUnlistableReason = 2;
+  return TRUE;
+}
+
+void CUnZip::ListEntries(CMainFilerDlg*) {
+  // The archive views and the information panel belong to the filer's main dialog,
+  // which hands them ListArchive's findings; until it shows an archive there is
+  // nothing to list.
+}

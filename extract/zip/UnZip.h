@@ -1,0 +1,110 @@
+// The ZIP reader: lists and extracts ZIP archives, and ZIP data behind an executable
+// stub, front to back by their local headers.
+#pragma once
+
+#include <afx.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "../ReaderFrame.h"
+#include "ZipFormat.h"
+
+class CAppSettings;
+class CMainFilerDlg;
+class CProgressDlg;
+struct z_stream_s;
+
+// What the lister finds in an archive, for the archive views.
+struct ZipListing {
+  struct Entry {
+    CString strName;  // 'd' or 'f', then the entry path
+    ULONGLONG nSize = 0;
+    ULONGLONG nPackedSize = 0;
+    DWORD nTime = 0;  // DOS date << 16 | DOS time
+  };
+  std::vector<Entry> entries;
+  ULONGLONG nTotalSize = 0;
+  ULONGLONG nTotalPacked = 0;
+  CString strPasswordNote;  // field 1118
+  CString strVersion;       // field 1117
+  CString strMethods;       // field 1115
+  int nUnlistableReason = 0;  // 0 listed, 1 Deflate64 entries, 2 no sizes in the local headers
+};
+
+class CUnZip {
+public:
+  CUnZip();
+  virtual ~CUnZip();
+
+  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
+  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                      short nOpenMode);
+  void ListEntries(CMainFilerDlg* pDlg);
+  CString GetResultFolder() { return m_strResultFolder; }
+
+  // The walk of ListEntries over one archive; FALSE when it cannot be opened.
+  BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
+
+  JobFlag* m_pOverwriteAll;
+  JobFlag* m_pSkipAll;
+  JobFlag* m_pCancelAll;
+
+private:
+  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+  enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };
+
+  BOOL OpenArchive(const CString& strPath);
+  int ReadNextHeader();
+  int ReadLocalHeader();
+  ULONGLONG SkipSfxStub();
+  PrescanResult Prescan();
+  PrescanResult PrescanSelected(CString* pEntryNames, int nEntryCount, short nOpenMode);
+  ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
+
+  EntryEnd ExtractEntry(int nNumber, const CString& strEntryPath, BOOL bAsk, BOOL bSelected);
+  void SkipEntryData(BOOL bCountDown);
+  int PasswordStep(const CString& strFileName);
+  int CheckPassword(const std::string* pPassword);
+  int TryPassword(const CString& strPassword);
+  DecodeResult Decode();
+  DecodeResult CopyStored();
+  DecodeResult Inflate();
+  BOOL ReadDescriptor();
+  size_t ReadInput(unsigned char* pBuffer, size_t nLength);
+  BOOL WriteOutput(const unsigned char* pData, size_t nLength);
+  void AppendErrorLog(const CString& strText);
+  void EndRun();
+
+  CString m_strBase;
+  CString m_strResultFolder;
+  CString m_strOutputFolder;
+  BYTE* m_pErrorLogged;
+  CString* m_pErrorLog;
+  CString m_strArchiveName;
+  CAppSettings* m_pSettings;
+  CProgressDlg* m_pProgress;
+  std::atomic<ULONGLONG> m_nRemaining;
+  ULONGLONG m_nTotal;
+
+  CArchiveInput m_input;
+  CEntryOutput m_output;
+  unsigned char* m_pBuffer;  // header names and data pieces
+  unsigned char* m_pOutBuffer;
+
+  // The current entry.
+  zipfmt::LocalHeader m_header;
+  ULONGLONG m_nHeaderOffset;
+  ULONGLONG m_nDataStart;
+  ULONGLONG m_nDataEnd;       // as the header claims it
+  BOOL m_bDataPastEnd;        // the claimed data runs past the end of the file
+  BOOL m_bLengthUnknown;      // sizes follow the data
+  CString m_strEntryName;
+  ULONGLONG m_nPackedLeft;    // packed bytes this entry may still read
+  ULONGLONG m_nWritten;
+  uint32_t m_nCrc;
+  BOOL m_bEncrypted;
+  zipfmt::TraditionalKeys m_keys;
+};

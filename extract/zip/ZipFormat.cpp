@@ -1,0 +1,88 @@
+#include "ZipFormat.h"
+
+#include <zlib.h>
+
+#include <string_view>
+
+#include "win/text.h"
+
+namespace zipfmt {
+
+namespace {
+
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const unsigned char* p) { return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16); }
+
+const z_crc_t* CrcTable() {
+  static const z_crc_t* table = get_crc_table();
+  return table;
+}
+
+}  // namespace
+
+LocalHeader DecodeLocalFixed(const unsigned char* p) {
+  LocalHeader h;
+  h.nVersion = Le16(p);
+  h.nFlags = Le16(p + 2);
+  h.nMethod = Le16(p + 4);
+  h.nDosTime = Le16(p + 6);
+  h.nDosDate = Le16(p + 8);
+  h.nCrc = Le32(p + 10);
+  h.nPackedSize = Le32(p + 14);
+  h.nSize = Le32(p + 18);
+  h.nNameLength = Le16(p + 22);
+  h.nExtraLength = Le16(p + 24);
+  return h;
+}
+
+bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
+  if (header.nMethod > kMethodDeflate64 || header.nMethod == 7) return false;
+  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
+  for (size_t i = 0; i < nKept; ++i)
+    if (pName[i] == 0) return false;
+  return true;
+}
+
+std::string EntryName(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
+  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
+  return bfwin::NameFromArchive(std::string_view(reinterpret_cast<const char*>(pName), nKept),
+                                (header.nFlags & kFlagUtf8) != 0);
+}
+
+const char* MethodName(uint16_t nMethod) {
+  static const char* const names[] = {"Store",   "Shrink",  "Reduce1", "Reduce2", "Reduce3",
+                                      "Reduce4", "Implode", "",        "Deflate", "Deflate64"};
+  return nMethod < sizeof(names) / sizeof(names[0]) ? names[nMethod] : "";
+}
+
+uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n) {
+  // zlib takes lengths of its own width; feed it in pieces that fit.
+  while (n > 0) {
+    const uInt nPiece = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
+    nCrc = static_cast<uint32_t>(crc32(nCrc, p, nPiece));
+    p += nPiece;
+    n -= nPiece;
+  }
+  return nCrc;
+}
+
+void TraditionalKeys::Init(const std::string& strPassword) {
+  m_nKeys[0] = 0x12345678;
+  m_nKeys[1] = 0x23456789;
+  m_nKeys[2] = 0x34567890;
+  for (unsigned char c : strPassword) Update(c);
+}
+
+void TraditionalKeys::Update(unsigned char c) {
+  const z_crc_t* table = CrcTable();
+  m_nKeys[0] = static_cast<uint32_t>((m_nKeys[0] >> 8) ^ table[(m_nKeys[0] ^ c) & 0xFF]);
+  m_nKeys[1] = (m_nKeys[1] + (m_nKeys[0] & 0xFF)) * 134775813u + 1;
+  m_nKeys[2] = static_cast<uint32_t>((m_nKeys[2] >> 8) ^ table[(m_nKeys[2] ^ (m_nKeys[1] >> 24)) & 0xFF]);
+}
+
+bool EncryptionHeaderMatches(const unsigned char* pDecrypted, const LocalHeader& header) {
+  const unsigned nCheck = (header.nFlags & kFlagLengthAtEnd) ? header.nDosTime : (header.nCrc >> 16);
+  return pDecrypted[kEncryptionHeaderSize - 1] == ((nCheck >> 8) & 0xFF);
+}
+
+}  // namespace zipfmt

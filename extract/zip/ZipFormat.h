@@ -1,0 +1,86 @@
+// The pieces of the ZIP format that need no file and no window: the local file
+// header and the traditional PKWARE cipher. The reader feeds them bytes; the
+// fuzz target feeds them anything.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zipfmt {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;        // "PK\3\4"
+constexpr uint32_t kDescriptorSignature = 0x08074B50;   // "PK\7\8"
+constexpr size_t kLocalFixedSize = 26;                  // after the signature
+constexpr size_t kMaxNameBytes = 259;                   // kept of a longer name
+constexpr size_t kEncryptionHeaderSize = 12;
+
+enum : uint16_t {
+  kFlagEncrypted = 0x0001,
+  kFlagLengthAtEnd = 0x0008,  // sizes and CRC follow the data; the check byte is the time
+  kFlagUtf8 = 0x0800,
+};
+
+enum : uint16_t {
+  kMethodStore = 0,
+  kMethodShrink = 1,
+  kMethodReduce4 = 5,
+  kMethodImplode = 6,
+  kMethodDeflate = 8,
+  kMethodDeflate64 = 9,
+};
+
+struct LocalHeader {
+  uint16_t nVersion = 0;
+  uint16_t nFlags = 0;
+  uint16_t nMethod = 0;
+  uint16_t nDosTime = 0;
+  uint16_t nDosDate = 0;
+  uint32_t nCrc = 0;
+  uint32_t nPackedSize = 0;
+  uint32_t nSize = 0;
+  uint16_t nNameLength = 0;
+  uint16_t nExtraLength = 0;
+};
+
+// The 26 bytes after the signature.
+LocalHeader DecodeLocalFixed(const unsigned char* p);
+
+// Whether a decoded header can be an entry at all: a method the reader knows the
+// number of, and a name without NUL bytes in the part kept (at most
+// kMaxNameBytes). Anything else is taken for a stray signature in other data.
+bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
+
+// The entry's name as the program shows it (UTF-8), from its first kMaxNameBytes
+// bytes.
+std::string EntryName(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
+
+const char* MethodName(uint16_t nMethod);
+
+uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n);
+
+// The traditional cipher's three keys.
+class TraditionalKeys {
+public:
+  void Init(const std::string& strPassword);
+  void Update(unsigned char c);
+  unsigned char DecryptByte(unsigned char c) {
+    const unsigned t = (m_nKeys[2] & 0xFFFF) | 2;
+    const unsigned char plain = static_cast<unsigned char>(c ^ ((t * (t ^ 1)) >> 8));
+    Update(plain);
+    return plain;
+  }
+  void Decrypt(unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = DecryptByte(p[i]);
+  }
+
+private:
+  uint32_t m_nKeys[3] = {0, 0, 0};
+};
+
+// Whether the decrypted 12-byte encryption header fits the entry: its last byte
+// is the high byte of the check value (the DOS time for entries whose sizes
+// follow the data, else the CRC's top 16 bits).
+bool EncryptionHeaderMatches(const unsigned char* pDecrypted, const LocalHeader& header);
+
+}  // namespace zipfmt

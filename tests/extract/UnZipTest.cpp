@@ -1,0 +1,455 @@
+// The ZIP reader over hand-made archives: what lands where, and what a damaged,
+// hostile or locked archive does instead.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "ReaderFrame.h"
+#include "TestSupport.h"
+#include "ZipTestArchive.h"
+#include "bftest/testing.h"
+#include "zip/UnZip.h"
+
+namespace fs = std::filesystem;
+using ziptest::Deflated;
+using ziptest::Stored;
+
+namespace {
+
+std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  if (!fs::exists(posix)) return names;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    std::string rel = fs::relative(e.path(), posix).generic_string();
+    names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
+  }
+  return names;
+}
+
+class UnZipTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(SrcPath(""));
+    fs::create_directories(OutPath(""));
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+  }
+
+  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
+  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
+
+  void WriteArchive(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
+
+  // ExtractAll of one archive as the dispatcher runs it; the result folder.
+  CString ExtractAll(const std::string& name, int nCount = 1, int nIndex = 0) {
+    CUnZip reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.m_pCancelAll = &m_job.CancelAll;
+    reader.ExtractAll(&m_settings, name.c_str(), nCount, nIndex);
+    return reader.GetResultFolder();
+  }
+
+  CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
+    CUnZip reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
+    return reader.GetResultFolder();
+  }
+
+  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
+  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  void AnswerPassword(const std::string& password) {
+    m_script.OnDialog(bftest::Target::Dialog(CPasswordDlgId), [password](HWND d) {
+      bftest::SetText(d, 1039, password.c_str());
+      bftest::Click(d, IDOK);
+    });
+  }
+
+  static constexpr int CPasswordDlgId = 144;
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
+
+TEST_F(UnZipTest, ExtractsStoredDeflatedEmptyFilesAndFoldersByteForByte) {
+  const std::string big = ziptest::Noise(300000);
+  const std::string text = ziptest::Text(250000);
+  WriteArchive("mixed.zip", ziptest::MakeZip({Stored("a.bin", big), Deflated("docs/readme.txt", text),
+                                              Stored("docs/empty.txt", ""), Deflated("docs/zero.txt", ""),
+                                              Stored("docs/none/", ""), Stored("top.txt", "top")}));
+  const CString strResult = ExtractAll("mixed.zip");
+  EXPECT_EQ(std::string(strResult), OutWin("mixed") + "\\");
+  EXPECT_EQ(FilesUnder(OutPath("mixed")), (std::set<std::string>{"a.bin", "docs/", "docs/readme.txt", "docs/empty.txt",
+                                                                 "docs/zero.txt", "docs/none/", "top.txt"}));
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("mixed/a.bin")) == big);
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("mixed/docs/readme.txt")) == text);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mixed/top.txt")), "top");
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnZipTest, DestinationFollowsTheOneItemRuleAndTheFolderName) {
+  const struct {
+    const char* archive;
+    std::vector<ziptest::Entry> entries;
+    BOOL oneFolderCheck, tailDigit, tailChar;
+    const char* result;     // relative to the output folder
+    const char* firstFile;  // where the first entry lands
+  } cases[] = {
+      {"single.zip", {Stored("a.txt", "x")}, TRUE, FALSE, FALSE, "", "a.txt"},
+      {"docs.zip", {Stored("docs/a.txt", "x"), Stored("docs/b/c.txt", "y")}, TRUE, FALSE, FALSE, "docs\\", "docs/a.txt"},
+      {"mixed.zip", {Stored("docs/a.txt", "x"), Stored("b.txt", "y")}, TRUE, FALSE, FALSE, "mixed\\", "mixed/docs/a.txt"},
+      {"two.zip", {Stored("docs/a.txt", "x"), Stored("misc/b.txt", "y")}, TRUE, FALSE, FALSE, "two\\", "two/docs/a.txt"},
+      {"nocheck.zip", {Stored("a.txt", "x")}, FALSE, FALSE, FALSE, "nocheck\\", "nocheck/a.txt"},
+      {"data_01.zip", {Stored("a.txt", "x"), Stored("b.txt", "y")}, TRUE, TRUE, TRUE, "data\\", "data/a.txt"},
+      {"123.zip", {Stored("a.txt", "x"), Stored("b.txt", "y")}, TRUE, TRUE, FALSE, "123\\", "123/a.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    m_settings.m_bOneFolderCheck = c.oneFolderCheck;
+    m_settings.m_bTailDegit = c.tailDigit;
+    m_settings.m_bTailChar = c.tailChar;
+    WriteArchive(c.archive, ziptest::MakeZip(c.entries));
+    EXPECT_EQ(std::string(ExtractAll(c.archive)), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\" + c.result);
+    EXPECT_TRUE(fs::is_regular_file(OutPath(c.firstFile)));
+  }
+}
+
+TEST_F(UnZipTest, RefusesEntriesThatWouldLeaveTheDestination) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "c:drive2.txt",
+                           "a/../../up.txt", "a\\..\\..\\up2.txt", "..", "a/.."};
+  std::vector<ziptest::Entry> entries;
+  for (const char* name : hostile) entries.push_back(Stored(name, "bad"));
+  entries.push_back(Stored("fine/ok.txt", "good"));
+  WriteArchive("hostile.zip", ziptest::MakeZip(entries));
+  ExtractAll("hostile.zip");
+
+  EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
+  EXPECT_EQ(FilesUnder(m_dir.PosixPath("out")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
+  for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+  EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+}
+
+TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/victim.txt"), "keep");
+  fs::create_directories(OutPath("links"));
+  fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links/dir"));
+  fs::create_symlink(m_dir.PosixPath("elsewhere/victim.txt"), OutPath("links/file.txt"));
+  m_job.OverwriteAll = 1;
+  WriteArchive("links.zip", ziptest::MakeZip({Stored("dir/victim.txt", "changed"), Stored("dir/new.txt", "new"),
+                                              Stored("file.txt", "changed"), Stored("other.txt", "fine")}));
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  ExtractAll("links.zip");
+  // The archive's folder is the output folder itself here.
+  m_settings.m_strOutputFolder = (OutWin("links") + "\\").c_str();
+  ExtractAll("links.zip");
+
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
+  EXPECT_FALSE(fs::exists(m_dir.PosixPath("elsewhere/new.txt")));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("links/other.txt")), "fine");
+  EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir/new.txt"), std::string::npos);
+  EXPECT_NE(Log().find("[不正なﾊﾟｽ]->file.txt"), std::string::npos);
+}
+
+TEST_F(UnZipTest, DamagedEntriesAreLoggedAndLeaveNoPartialFile) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string text = ziptest::Text(200000);
+  const std::string noise = ziptest::Noise(5000);
+  ziptest::Entry badCrc = Deflated("badcrc.txt", "hello\n");
+  badCrc.crc = 0x12345678;
+  ziptest::Entry tooBig = Deflated("bomb.txt", text);  // inflates to more than the header says
+  tooBig.size = 1000;
+  ziptest::Entry pastEnd = Stored("pastend.bin", noise);
+  pastEnd.packedSize = 0x7FFFFFF0;
+  ziptest::Entry storedMismatch = Stored("mismatch.bin", noise);
+  storedMismatch.size = 10;
+  std::string corrupt = ziptest::MakeZip({Deflated("corrupt.txt", text)}, false);
+  corrupt[30 + 11] = 0x07;  // the first block of a reserved type
+  WriteArchive("bad.zip", corrupt + ziptest::MakeZip({badCrc, tooBig, storedMismatch, Stored("good.txt", "good"), pastEnd}));
+  ExtractAll("bad.zip");
+
+  EXPECT_EQ(FilesUnder(OutPath("bad")), (std::set<std::string>{"badcrc.txt", "good.txt"}));
+  const std::string log = Log();
+  EXPECT_NE(log.find("[CRCｴﾗｰ]->badcrc.txt\r\n"), std::string::npos);
+  for (const char* name : {"corrupt.txt", "bomb.txt", "mismatch.bin", "pastend.bin"})
+    EXPECT_NE(log.find(std::string("[書庫破損]->") + name + "\r\n"), std::string::npos) << name;
+}
+
+TEST_F(UnZipTest, TruncatedArchivesLogTheCutEntryAndKeepWhatCameBefore) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string whole = ziptest::MakeZip(
+      {Stored("first.txt", "first"), Deflated("second.txt", ziptest::Noise(40000)), Stored("third.txt", "3")}, false);
+  for (size_t cut : {size_t(100), whole.size() / 2, whole.size() - 45}) {
+    SCOPED_TRACE(cut);
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    WriteArchive("cut.zip", whole.substr(0, cut));
+    ExtractAll("cut.zip");
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("cut/first.txt")), "first");
+    EXPECT_FALSE(fs::exists(OutPath("cut/second.txt")));
+    EXPECT_NE(Log().find("[書庫破損]->second.txt"), std::string::npos);
+  }
+}
+
+TEST_F(UnZipTest, AnEntryClaimingTheNextOnesBytesIsNotReadTwice) {
+  // The overlapping layout of zip bombs: the first entry's data claims the second
+  // entry's header and data as its own.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string inner = ziptest::MakeZip({Stored("b.txt", "bbbb")}, false);
+  ziptest::Entry outer = Stored("a.txt", "aaaa");
+  outer.packedSize = static_cast<uint32_t>(4 + inner.size());
+  WriteArchive("overlap.zip", ziptest::MakeZip({outer}, false) + inner);
+  ExtractAll("overlap.zip");
+  EXPECT_TRUE(FilesUnder(OutPath("overlap")).empty());
+  EXPECT_NE(Log().find("[書庫破損]->a.txt"), std::string::npos);
+}
+
+TEST_F(UnZipTest, RefusesArchivesItCannotReadBeforeWritingAnything) {
+  ziptest::Entry d64 = Stored("d64.bin", "x");
+  d64.methodField = 9;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* line;
+  } cases[] = {
+      {"d64.zip", ziptest::MakeZip({Stored("a.txt", "a"), d64}), "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です\r\n"},
+      {"empty.zip", "PK\x05\x06" + std::string(18, '\0'), "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n"},
+      {"junk.zip", ziptest::Noise(3000), "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.m_strErrorLog = "";
+    WriteArchive(c.name, c.bytes);
+    EXPECT_EQ(ExtractAll(c.name), "");
+    EXPECT_EQ(Log(), c.line);
+  }
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnZipTest, MissingArchiveIsToldAndNothingRuns) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  EXPECT_EQ(ExtractAll("nothere.zip"), "");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルオープンに失敗しました。"});
+}
+
+TEST_F(UnZipTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  m_settings.m_bOneFolderCheck = FALSE;
+  WriteArchive("large.zip", ziptest::MakeZip({Stored("small.txt", "s"), Deflated("large.bin", ziptest::Text(3000000)),
+                                              Stored("after.txt", "a")}));
+  // A file size limit stands in for the full disk: writes beyond it fail.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old;
+  limit.rlim_cur = 1000000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const CString strResult = ExtractAll("large.zip");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_EQ(FilesUnder(OutPath("large")), (std::set<std::string>{"small.txt"}));
+  EXPECT_NE(Log().find("[書き込みｴﾗｰ]->large.bin"), std::string::npos);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
+}
+
+TEST_F(UnZipTest, SelfExtractingStubsAreSkipped) {
+  const std::string zip = ziptest::MakeZip({Stored("a.txt", "A"), Deflated("b.txt", ziptest::Text(5000))});
+  const std::string stubSmall = "MZ" + ziptest::Noise(30000, 7);
+  const std::string stubLarge = "MZ" + ziptest::Noise(150000, 9);  // beyond the first look
+  for (const std::string& stub : {stubSmall, stubLarge}) {
+    fs::remove_all(OutPath(""));
+    WriteArchive("setup.exe", stub + zip);
+    ExtractAll("setup.exe");
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("setup/a.txt")), "A");
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("setup/b.txt")) == ziptest::Text(5000));
+  }
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(UnZipTest, SignatureAfterAnotherPIsFound) {
+  WriteArchive("pp.zip", "PPPP" + ziptest::MakeZip({Stored("a.txt", "A")}));
+  ExtractAll("pp.zip");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt")), "A");
+}
+
+TEST_F(UnZipTest, LongNamesKeepTheirFirst259Bytes) {
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "abcdefghi/";
+  WriteArchive("long.zip", ziptest::MakeZip({Stored(name + "x.txt", "x")}));
+  ExtractAll("long.zip");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath(name.substr(0, 259))), "x");
+}
+
+TEST_F(UnZipTest, NamesAreCp932UnlessUtf8) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  ziptest::Entry flagged = Stored("\xE8\xA1\xA8/utf8.txt", "u");  // 表 in UTF-8, flagged
+  flagged.utf8Flag = true;
+  ziptest::Entry unflagged = Stored("\xE6\xBC\xA2.txt", "v");       // 漢 in UTF-8, valid without a flag
+  ziptest::Entry sjis = Stored("\x95\x5C/\x8A\xBF\x8E\x9A.txt", "s");  // 表/漢字.txt in CP932; 表 ends in 0x5C
+  WriteArchive("names.zip", ziptest::MakeZip({flagged, unflagged, sjis}));
+  ExtractAll("names.zip");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/表/utf8.txt")), "u");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/漢.txt")), "v");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/表/漢字.txt")), "s");
+}
+
+TEST_F(UnZipTest, EntriesWithSizesAfterTheDataAreRead) {
+  ziptest::Entry streamed = Deflated("s.txt", ziptest::Text(70000));
+  streamed.lengthAtEnd = true;
+  ziptest::Entry streamedEmpty = Deflated("e.txt", "");
+  streamedEmpty.lengthAtEnd = true;
+  WriteArchive("stream.zip", ziptest::MakeZip({streamed, streamedEmpty, Stored("after.txt", "after")}));
+  ExtractAll("stream.zip");
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("stream/s.txt")) == ziptest::Text(70000));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("stream/e.txt")), "");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("stream/after.txt")), "after");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(UnZipTest, PasswordIsAskedOnceAndRemembered) {
+  ziptest::Entry one = Deflated("one.txt", ziptest::Text(3000));
+  one.password = "secret";
+  ziptest::Entry two = Stored("two.txt", "second");
+  two.password = "secret";
+  ziptest::Entry streamed = Deflated("three.txt", "third");
+  streamed.password = "secret";
+  streamed.lengthAtEnd = true;
+  WriteArchive("locked.zip", ziptest::MakeZip({one, two, streamed}));
+  AnswerPassword("secret");
+  ExtractAll("locked.zip");
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("locked/one.txt")) == ziptest::Text(3000));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/two.txt")), "second");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/three.txt")), "third");
+  EXPECT_EQ(m_settings.m_strZipPassword, "secret");
+  EXPECT_EQ(m_script.Pending(), 0u);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(UnZipTest, ThreeWrongPasswordsEndTheRunAndRemoveTheFile) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  ziptest::Entry one = Deflated("one.txt", "data");
+  one.password = "right";
+  WriteArchive("locked.zip", ziptest::MakeZip({Stored("open.txt", "o"), one, Stored("later.txt", "l")}));
+  for (const char* wrong : {"wrong1", "wrong2", "wrong3"}) AnswerPassword(wrong);
+  EXPECT_EQ(ExtractAll("locked.zip"), "");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"パスワード不一致のため強制終了します。"});
+  EXPECT_EQ(FilesUnder(OutPath("locked")), (std::set<std::string>{"open.txt"}));
+  EXPECT_EQ(m_settings.m_strZipPassword, "");
+}
+
+TEST_F(UnZipTest, CancelledPasswordEndsTheRunQuietly) {
+  ziptest::Entry one = Deflated("one.txt", "data");
+  one.password = "right";
+  WriteArchive("locked.zip", ziptest::MakeZip({one}));
+  m_script.AnswerDialog(bftest::Target::Dialog(CPasswordDlgId), IDCANCEL);
+  EXPECT_EQ(ExtractAll("locked.zip"), "");
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnZipTest, ARememberedPasswordThatFailsIsAskedForAgain) {
+  m_settings.m_strZipPassword = "old";
+  ziptest::Entry one = Stored("one.txt", "data");
+  one.password = "new";
+  WriteArchive("locked.zip", ziptest::MakeZip({one}));
+  AnswerPassword("new");
+  ExtractAll("locked.zip");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("one.txt")), "data");
+  EXPECT_EQ(m_settings.m_strZipPassword, "new");
+}
+
+TEST_F(UnZipTest, SameNameFlagsHoldAcrossTheBatch) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new"), Stored("y.txt", "new")}));
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  m_job.SkipAll = 1;
+  ExtractAll("a.zip");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
+  m_job.SkipAll = 0;
+  m_job.OverwriteAll = 1;
+  ExtractAll("a.zip");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "new");
+}
+
+TEST_F(UnZipTest, CancelAtTheSameNameQuestionStopsTheBatch) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new"), Stored("y.txt", "new")}));
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);
+  EXPECT_EQ(ExtractAll("a.zip"), "");
+  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+}
+
+TEST_F(UnZipTest, ExtractSelectedTakesTheNamedEntriesInArchiveOrder) {
+  WriteArchive("sel.zip", ziptest::MakeZip({Stored("docs/a.txt", "a"), Deflated("docs/b.txt", "b"),
+                                            Stored("docs/c.txt", "c"), Stored("z.txt", "z")}));
+  m_settings.m_bUnitUnCompressNotFolder = TRUE;
+  EXPECT_EQ(std::string(ExtractSelected("sel.zip", {"docs/a.txt", "z.txt"})), OutWin("sel") + "\\");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/a.txt", "sel/z.txt"}));
+
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  m_settings.m_bUnitUnCompressNotFolder = FALSE;
+  ExtractSelected("sel.zip", {"docs/c.txt", "docs/b.txt"});  // out of order: only the first is met
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"docs/", "docs/c.txt"}));
+}
+
+TEST_F(UnZipTest, DispatcherRunsTheZipReaderForItsJobCode) {
+  WriteArchive("job.zip", ziptest::MakeZip({Stored("docs/a.txt", "a")}));
+  CString names[] = {"job.zip"};
+  m_job.Start(101, &m_settings, names, 1, 0, "", 0);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/a.txt")), "a");
+  EXPECT_EQ(std::string(m_job.GetResultName()), OutWin("docs") + "\\");
+}
+
+TEST_F(UnZipTest, ListingNamesSizesMethodsAndVersion) {
+  ziptest::Entry locked = Stored("a.txt", "abc");
+  locked.password = "p";
+  WriteArchive("list.zip", ziptest::MakeZip({locked, Deflated("dir/", ""), Deflated("dir/b.txt", ziptest::Text(1000))}));
+  CUnZip reader;
+  ZipListing listing;
+  ASSERT_TRUE(reader.ListArchive((bftest::WinPathOf(SrcPath("list.zip"))).c_str(), listing));
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[0].strName, "fa.txt");
+  EXPECT_EQ(listing.entries[0].nPackedSize, 15u);
+  EXPECT_EQ(listing.entries[1].strName, "ddir/");
+  EXPECT_EQ(listing.entries[2].nSize, 1000u);
+  EXPECT_EQ(listing.entries[2].nTime, (0x5921u << 16) | 0x6000u);
+  EXPECT_EQ(listing.strPasswordNote, "要ﾊﾟｽﾜｰﾄﾞ");
+  EXPECT_EQ(listing.strVersion, "Version 2.0");
+  EXPECT_EQ(listing.strMethods, "Store/Deflate");
+  EXPECT_EQ(listing.nUnlistableReason, 0);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Hand-made ZIP archives for the reader's tests: local headers with any field set as
+// a test needs, stored or deflated data, traditional encryption, and a central
+// directory so that peer tools accept the good ones.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+struct Entry {
+  std::string name;
+  std::string data;
+  uint16_t method = 8;
+  std::string password;    // non-empty: traditional encryption
+  bool lengthAtEnd = false;  // sizes and CRC in a data descriptor after the data
+  bool utf8Flag = false;
+  uint16_t dosTime = 0x6000;  // 12:00:00
+  uint16_t dosDate = 0x5921;  // 2024-09-01
+  // Header fields as written, when a test wants them wrong.
+  std::optional<uint32_t> packedSize, size, crc;
+  std::optional<uint16_t> methodField;
+};
+
+inline void Put16(std::string& s, uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+inline uint32_t Crc(const std::string& s) {
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+inline std::string Deflate(const std::string& in, int level = 6) {
+  z_stream zs = {};
+  deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&zs, in.size()) + 16, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  zs.avail_in = static_cast<uInt>(in.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// The traditional cipher, written out here from the published description so that
+// the reader's own code is not used to make its test data.
+class Cipher {
+public:
+  explicit Cipher(const std::string& password) {
+    for (unsigned char c : password) Update(c);
+  }
+  char Encrypt(char plain) {
+    const uint32_t t = (k[2] & 0xFFFF) | 2;
+    const char out = static_cast<char>(plain ^ static_cast<char>((t * (t ^ 1)) >> 8));
+    Update(static_cast<unsigned char>(plain));
+    return out;
+  }
+
+private:
+  // CRC-32 of one byte over a running value, bit by bit.
+  static uint32_t Crc1(uint32_t v, unsigned char c) {
+    v ^= c;
+    for (int i = 0; i < 8; ++i) v = (v >> 1) ^ (0xEDB88320u & (0u - (v & 1)));
+    return v;
+  }
+  void Update(unsigned char c) {
+    k[0] = Crc1(k[0], c);
+    k[1] = (k[1] + (k[0] & 0xFF)) * 134775813u + 1;
+    k[2] = Crc1(k[2], static_cast<unsigned char>(k[1] >> 24));
+  }
+  uint32_t k[3] = {0x12345678, 0x23456789, 0x34567890};
+};
+
+// The archive's bytes; with centralDirectory a complete archive that other tools
+// read, without it only the local entries (all this reader looks at).
+inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirectory = true) {
+  std::string out, central;
+  for (const Entry& e : entries) {
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    std::string packed = e.method == 8 ? Deflate(e.data) : e.data;
+    const uint32_t crc = Crc(e.data);
+    uint16_t flags = 0;
+    if (e.lengthAtEnd) flags |= 0x0008;
+    if (e.utf8Flag) flags |= 0x0800;
+    if (!e.password.empty()) {
+      flags |= 0x0001;
+      Cipher cipher(e.password);
+      std::string head;
+      for (int i = 0; i < 11; ++i) head += static_cast<char>(0x5A + i * 7);
+      head += static_cast<char>(e.lengthAtEnd ? (e.dosTime >> 8) : (crc >> 24));
+      std::string enc;
+      for (char c : head + packed) enc += cipher.Encrypt(c);
+      packed = enc;
+    }
+    std::string header;
+    Put16(header, 20);
+    Put16(header, flags);
+    Put16(header, e.methodField.value_or(e.method));
+    Put16(header, e.dosTime);
+    Put16(header, e.dosDate);
+    const uint32_t packedSize = e.packedSize.value_or(static_cast<uint32_t>(packed.size()));
+    const uint32_t size = e.size.value_or(static_cast<uint32_t>(e.data.size()));
+    const uint32_t crcField = e.crc.value_or(crc);
+    Put32(header, e.lengthAtEnd ? 0 : crcField);
+    Put32(header, e.lengthAtEnd ? 0 : packedSize);
+    Put32(header, e.lengthAtEnd ? 0 : size);
+    Put16(header, static_cast<uint32_t>(e.name.size()));
+    Put16(header, 0);
+    out += "PK\x03\x04" + header + e.name + packed;
+    if (e.lengthAtEnd) {
+      out += "PK\x07\x08";
+      Put32(out, crcField);
+      Put32(out, packedSize);
+      Put32(out, size);
+    }
+    std::string c = "PK\x01\x02";
+    Put16(c, 20);
+    Put16(c, 20);
+    Put16(c, flags);
+    Put16(c, e.methodField.value_or(e.method));
+    Put16(c, e.dosTime);
+    Put16(c, e.dosDate);
+    Put32(c, crcField);
+    Put32(c, packedSize);
+    Put32(c, size);
+    Put16(c, static_cast<uint32_t>(e.name.size()));
+    Put16(c, 0);
+    Put16(c, 0);
+    Put16(c, 0);
+    Put16(c, 0);
+    Put32(c, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
+    Put32(c, offset);
+    central += c + e.name;
+  }
+  if (centralDirectory) {
+    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
+    out += central;
+    out += "PK\x05\x06";
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put32(out, static_cast<uint32_t>(central.size()));
+    Put32(out, cdOffset);
+    Put16(out, 0);
+  }
+  return out;
+}
+
+inline Entry Stored(std::string name, std::string data) {
+  Entry e;
+  e.name = std::move(name);
+  e.data = std::move(data);
+  e.method = 0;
+  return e;
+}
+
+inline Entry Deflated(std::string name, std::string data) {
+  Entry e;
+  e.name = std::move(name);
+  e.data = std::move(data);
+  return e;
+}
+
+// Compressible text of a given length.
+inline std::string Text(size_t n, unsigned seed = 1) {
+  std::string s;
+  s.reserve(n);
+  for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string((i * 7 + seed) % 1000) + " of the test text\n";
+  s.resize(n);
+  return s;
+}
+
+// Bytes that do not compress.
+inline std::string Noise(size_t n, unsigned seed = 1) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u + seed;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[i] = static_cast<char>(x);
+  }
+  return s;
+}
+
+}  // namespace ziptest
