@@ -186,11 +186,7 @@ void CJoinCheckDlg::OnTimer(UINT_PTR nIDEvent) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
-  CString strElapsed, strRemaining;
-  int nPercent;
-  m_clock.Tick(m_pRemaining->load(), &strElapsed, &strRemaining, &nPercent);
-  SetDlgItemText(IDC_ELAPSED, strElapsed);
-  if (!strRemaining.IsEmpty()) SetDlgItemText(IDC_REMAINING, strRemaining);
+  const int nPercent = m_clock.ShowTick(m_hWnd, m_pRemaining->load());
   if (nPercent >= 0) ::SendDlgItemMessage(m_hWnd, IDC_PROGRESS_BAR, PBM_SETPOS, nPercent, 0);
 }
 

@@ -39,7 +39,7 @@ void CJoinFile::Feed(const void* pData, size_t nLength) {
   m_crcPiece = crc::UpdateCrc16(m_crcTable, m_crcPiece, pData, nLength);
 }
 
-int CJoinFile::ReadBlock(void* pBuffer, UINT nSize) {
+int CJoinFile::ReadPiece(void* pBuffer, UINT nSize) {
   UINT nRead = 0;
   try {
     nRead = m_fpPiece.Read(pBuffer, nSize);
@@ -47,9 +47,13 @@ int CJoinFile::ReadBlock(void* pBuffer, UINT nSize) {
     e->Delete();
     return -1;
   }
-  if (nRead == 0) return -1;
-  if (m_nTotal != 0 && m_nRemaining.load() != 0) m_nRemaining -= nRead;
-  return static_cast<int>(nRead);
+  return nRead == 0 ? -1 : static_cast<int>(nRead);
+}
+
+int CJoinFile::ReadBlock(void* pBuffer, UINT nSize) {
+  const int nRead = ReadPiece(pBuffer, nSize);
+  if (nRead > 0 && m_nTotal != 0 && m_nRemaining.load() != 0) m_nRemaining -= nRead;
+  return nRead;
 }
 
 BOOL CJoinFile::WriteBlock(const void* pBuffer, UINT nSize) {

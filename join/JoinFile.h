@@ -48,6 +48,8 @@ public:
 
 private:
   void Feed(const void* pData, size_t nLength);
+  // Up to nSize bytes of the piece; -1 at its end or on a failed read.
+  int ReadPiece(void* pBuffer, UINT nSize);
   BOOL CopyPiece(const CString& strPath, std::vector<BYTE>& buffer, BOOL* pbWriteFailed);
   void AddCheckRow(int* pnRow, LPCTSTR lpszMark, LPCTSTR lpszName, LPCTSTR lpszStored, LPCTSTR lpszComputed,
                    LPCTSTR lpszVerdict);

@@ -48,6 +48,15 @@ void JoinClock::Tick(ULONGLONG nRemaining, CString* pstrElapsed, CString* pstrRe
   }
 }
 
+int JoinClock::ShowTick(HWND hDlg, ULONGLONG nRemaining) {
+  CString strElapsed, strRemaining;
+  int nPercent;
+  Tick(nRemaining, &strElapsed, &strRemaining, &nPercent);
+  ::SetDlgItemText(hDlg, IDC_ELAPSED, strElapsed);
+  if (!strRemaining.IsEmpty()) ::SetDlgItemText(hDlg, IDC_REMAINING, strRemaining);
+  return nPercent;
+}
+
 BEGIN_MESSAGE_MAP(CJoinProgressDlg, CDialog)
   ON_WM_TIMER()
   ON_BN_CLICKED(IDC_PROGRESS_STOP, OnStop)
@@ -118,11 +127,7 @@ void CJoinProgressDlg::OnTimer(UINT_PTR nIDEvent) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
-  CString strElapsed, strRemaining;
-  int nPercent;
-  m_clock.Tick(m_pRemaining->load(), &strElapsed, &strRemaining, &nPercent);
-  SetDlgItemText(IDC_ELAPSED, strElapsed);
-  if (!strRemaining.IsEmpty()) SetDlgItemText(IDC_REMAINING, strRemaining);
+  const int nPercent = m_clock.ShowTick(m_hWnd, m_pRemaining->load());
   if (nPercent >= 0) {
     if (m_pProgressBar) m_pProgressBar->SetPos(nPercent);
     CString strPercent;

@@ -17,6 +17,8 @@ struct JoinClock {
   // percentage (-1 when unchanged).
   void Tick(ULONGLONG nRemaining, CString* pstrElapsed, CString* pstrRemaining, int* pnPercent);
   static CString FormatClock(ULONGLONG nSeconds);
+  // One tick shown in the clock controls of hDlg; gives the new percentage or -1.
+  int ShowTick(HWND hDlg, ULONGLONG nRemaining);
 
   ULONGLONG nTotal = 0;
   ULONGLONG nOnePercent = 0;

@@ -30,16 +30,9 @@ ULONGLONG DonePercent(ULONGLONG nTotal, ULONGLONG nRemaining) {
 
 int CJoinFile::ReadCheckBlock(void* pBuffer, UINT nSize) {
   if (m_pCheckDlg && m_pCheckDlg->m_bAbort.load()) return -1;
-  UINT nRead = 0;
-  try {
-    nRead = m_fpPiece.Read(pBuffer, nSize);
-  } catch (CFileException* e) {
-    e->Delete();
-    return -1;
-  }
-  if (nRead == 0) return -1;
-  Feed(pBuffer, nRead);
-  return static_cast<int>(nRead);
+  const int nRead = ReadPiece(pBuffer, nSize);
+  if (nRead > 0) Feed(pBuffer, nRead);
+  return nRead;
 }
 
 void CJoinFile::AddCheckRow(int* pnRow, LPCTSTR lpszMark, LPCTSTR lpszName, LPCTSTR lpszStored,
