@@ -92,13 +92,16 @@ int CUnZip::ReadLocalHeader() {
   if (m_input.Read(fixed, sizeof(fixed)) < sizeof(fixed)) return 0;
   m_header = zipfmt::DecodeLocalFixed(fixed);
   if (m_input.Read(m_pBuffer, m_header.nNameLength) < m_header.nNameLength) return 0;
-  if (!zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
-  const ULONGLONG nExtraEnd = m_input.Tell() + m_header.nExtraLength;
-  if (nExtraEnd > m_input.GetLength() || !m_input.Seek(nExtraEnd)) return 0;
+  const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, m_pBuffer, m_header.nNameLength);
+  if (!bForeign && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
   m_strEntryName = zipfmt::EntryName(m_header, m_pBuffer, m_header.nNameLength).c_str();
-  m_nDataStart = nExtraEnd;
+  if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return 0;
+  zipfmt::ApplyZip64Extra(m_header, m_pBuffer, m_header.nExtraLength);
+  m_nDataStart = m_input.Tell();
   m_nDataEnd = m_nDataStart + m_header.nPackedSize;
   m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
+  // An entry of another method is only believed when its data lies in the file.
+  if (bForeign && m_bDataPastEnd) return 0;
   // Streamed entries carry their sizes after the data; deflate data ends by itself.
   m_bLengthUnknown = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0 &&
                      m_header.nMethod == zipfmt::kMethodDeflate;
@@ -347,6 +350,11 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
+  if (!zipfmt::IsDecodable(m_header)) {
+    AppendErrorLog(kUnsupportedLine + strName + "\r\n");
+    SkipEntryData(TRUE);
+    return kEntrySkipped;
+  }
   if (m_pProgress) m_pProgress->SetFileText(strName, nNumber, zipfmt::MethodName(m_header.nMethod));
   if (bAsk) {
     switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
@@ -587,7 +595,8 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
     if (bFirst && (m_header.nFlags & zipfmt::kFlagEncrypted)) listing.strPasswordNote = "要ﾊﾟｽﾜｰﾄﾞ";
     bFirst = FALSE;
     nMaxVersion = std::max<unsigned>(nMaxVersion, m_header.nVersion);
-    nMethodBits |= 1u << (m_header.nMethod == zipfmt::kMethodDeflate64 ? 8 : m_header.nMethod == 8 ? 7 : m_header.nMethod);
+    if (m_header.nMethod <= zipfmt::kMethodDeflate64 && m_header.nMethod != 7)
+      nMethodBits |= 1u << (m_header.nMethod >= zipfmt::kMethodDeflate ? m_header.nMethod - 1 : m_header.nMethod);
     listing.nTotalSize += m_header.nSize;
     listing.nTotalPacked += m_header.nPackedSize;
     SkipEntryData(FALSE);

@@ -43,6 +43,42 @@ bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_
   return true;
 }
 
+bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
+  if (header.nMethod <= kMethodDeflate64 && header.nMethod != 7) return false;
+  if (nNameBytes == 0 || (header.nVersion & 0xFF) > 63) return false;
+  for (size_t i = 0; i < nNameBytes && i < kMaxNameBytes; ++i)
+    if (pName[i] == 0) return false;
+  return true;
+}
+
+bool IsDecodable(const LocalHeader& header) {
+  if (header.nFlags & kFlagStrongEncryption) return false;
+  return header.nMethod == kMethodStore || header.nMethod == kMethodDeflate;
+}
+
+void ApplyZip64Extra(LocalHeader& header, const unsigned char* pExtra, size_t nExtraBytes) {
+  size_t i = 0;
+  while (i + 4 <= nExtraBytes) {
+    const uint16_t nId = Le16(pExtra + i);
+    const size_t nLength = Le16(pExtra + i + 2);
+    const unsigned char* p = pExtra + i + 4;
+    if (i + 4 + nLength > nExtraBytes) return;
+    if (nId == 0x0001) {
+      size_t nAt = 0;
+      auto take = [&](uint32_t& field) {
+        if (field != 0xFFFFFFFFu || nAt + 8 > nLength) return;
+        const uint64_t nValue = Le32(p + nAt) | (static_cast<uint64_t>(Le32(p + nAt + 4)) << 32);
+        if (nValue < 0xFFFFFFFFu) field = static_cast<uint32_t>(nValue);
+        nAt += 8;
+      };
+      take(header.nSize);
+      take(header.nPackedSize);
+      return;
+    }
+    i += 4 + nLength;
+  }
+}
+
 std::string EntryName(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
   return bfwin::NameFromArchive(std::string_view(reinterpret_cast<const char*>(pName), nKept),

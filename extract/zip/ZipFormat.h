@@ -18,6 +18,7 @@ constexpr size_t kEncryptionHeaderSize = 12;
 enum : uint16_t {
   kFlagEncrypted = 0x0001,
   kFlagLengthAtEnd = 0x0008,  // sizes and CRC follow the data; the check byte is the time
+  kFlagStrongEncryption = 0x0040,
   kFlagUtf8 = 0x0800,
 };
 
@@ -50,6 +51,18 @@ LocalHeader DecodeLocalFixed(const unsigned char* p);
 // number of, and a name without NUL bytes in the part kept (at most
 // kMaxNameBytes). Anything else is taken for a stray signature in other data.
 bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
+
+// A header of a method this reader does not decode (AES, bzip2, LZMA and the like)
+// that still looks like a real entry: it is reported rather than passed over.
+bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
+
+// Whether the entry's data can be decoded here at all.
+bool IsDecodable(const LocalHeader& header);
+
+// Sizes of 0xFFFFFFFF stand for the 64-bit sizes of the extra field's ZIP64 record;
+// those that fit 32 bits are taken over (larger ones stay, and exceed any archive
+// this reader opens).
+void ApplyZip64Extra(LocalHeader& header, const unsigned char* pExtra, size_t nExtraBytes);
 
 // The entry's name as the program shows it (UTF-8), from its first kMaxNameBytes
 // bytes.

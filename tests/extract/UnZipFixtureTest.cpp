@@ -1,0 +1,88 @@
+// The ZIP reader over archives made by other programs, hostile ones among them.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "zip/UnZip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file below the folder with its size; folders end with '/' and have none.
+std::map<std::string, long long> Tree(const std::string& posix) {
+  std::map<std::string, long long> tree;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    const std::string rel = fs::relative(e.path(), posix).generic_string();
+    if (e.is_symlink())
+      tree[rel + "@"] = 0;
+    else if (e.is_directory())
+      tree[rel + "/"] = -1;
+    else
+      tree[rel] = static_cast<long long>(e.file_size());
+  }
+  return tree;
+}
+
+struct FixtureCase {
+  const char* file;
+  const char* password;
+  std::map<std::string, long long> tree;  // under the output folder
+  const char* log;                        // the error log after the run
+};
+
+TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
+  const FixtureCase cases[] = {
+      {"traditional_encryption.zip", "12345678", {{"traditional_encryption/", -1}, {"traditional_encryption/bar.txt", 495}, {"traditional_encryption/foo.txt", 495}}, ""},
+      {"traditional_encryption_store.zip", "pass1", {{"traditional_encryption_store/", -1}, {"traditional_encryption_store/file1", 19}, {"traditional_encryption_store/file2", 19}}, ""},
+      // AES, which this reader does not decrypt: told, not passed over.
+      {"traditional_encryption_dir.zip", "", {{"encrypted/", -1}}, "[未対応の圧縮形式]->file.txt\r\n"},
+      {"filename_cp932.zip", "", {{"表だよ/", -1}, {"表だよ/一覧表.txt", 5}, {"表だよ/漢字.txt", 5}}, ""},
+      {"filename_utf8_jp.zip", "", {{"表だよ/", -1}, {"表だよ/一覧表.txt", 5}, {"表だよ/漢字.txt", 5}}, ""},
+      {"sfx_prefixed.zip", "", {{"sfx_prefixed/", -1}, {"sfx_prefixed/file0", 0}, {"sfx_prefixed/build.sh", 23}}, ""},
+      {"length_at_end.zip", "", {{"hello.txt", 6}}, ""},
+      {"zip64_stream_a.zip", "", {{"-", 6}}, ""},
+      {"junk_between_entries.zip", "", {{"junk_between_entries/", -1}, {"junk_between_entries/file1", 0}, {"junk_between_entries/file2", 6}}, ""},
+      {"data_descriptor_dir.zip", "", {{"soapui-4.0.0/", -1}, {"soapui-4.0.0/soapui-settings.xml", 1030}}, ""},
+      {"bad_crc_file2.zip", "", {{"bad_crc_file2/", -1}, {"bad_crc_file2/dir/", -1}, {"bad_crc_file2/file1", 18}, {"bad_crc_file2/file2", 18}}, "[CRCｴﾗｰ]->file2\r\n"},
+      // Links are written as the plain files they are stored as, never as links.
+      {"symlink_dotdot.zip", "", {{"symlink_dotdot/", -1}, {"symlink_dotdot/dotdot", 2}, {"symlink_dotdot/traildot", 6}, {"symlink_dotdot/safe.txt", 3}}, ""},
+      {"size_exceeds_declared_deflate.zip", "", {{"size_exceeds_declared_deflate/", -1}, {"size_exceeds_declared_deflate/second", 11}}, "[書庫破損]->first\r\n"},
+      {"size_exceeds_declared_stored.zip", "", {{"size_exceeds_declared_stored/", -1}, {"size_exceeds_declared_stored/second", 11}}, "[書庫破損]->first\r\n"},
+  };
+  for (const FixtureCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    bftest::TempDir dir;
+    bftest::Script script;
+    if (*c.password) {
+      const std::string password = c.password;
+      script.OnDialog(bftest::Target::Dialog(144), [password](HWND d) {
+        bftest::SetText(d, 1039, password.c_str());
+        bftest::Click(d, IDOK);
+      });
+    }
+    fs::create_directories(dir.PosixPath("out"));
+    CAppSettings settings;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("zip")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    CArchiveJob job;
+    CUnZip reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    reader.m_pCancelAll = &job.CancelAll;
+    reader.ExtractAll(&settings, c.file, 1, 0);
+    EXPECT_EQ(Tree(dir.PosixPath("out")), c.tree);
+    EXPECT_EQ(std::string(settings.m_strErrorLog), c.log);
+    EXPECT_EQ(Tree(dir.Posix()).size(), c.tree.size() + 1) << "nothing beside the output folder";
+  }
+}
+
+}  // namespace
