@@ -15,27 +15,17 @@ namespace crc {
 const uint16_t kCrc16Start = 0xFFFF;
 const uint32_t kCrc32Start = 0xFFFFFFFFu;
 
-// Entry i is i shifted right eight times, the polynomial XOR-ed in whenever a 1
-// falls out; the values stay below 0x10000.
-typedef std::array<uint32_t, 256> Crc16Table;
-
-inline void MakeCrc16Table(Crc16Table& table) {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0x8408u : value >> 1;
-    table[i] = value;
-  }
-}
-
 namespace detail {
 
-// Eight rows of the CRC-16 table, so that eight bytes go through in one step;
-// row 0 is the table MakeCrc16Table builds.
-constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc16Rows() {
-  std::array<std::array<uint32_t, 256>, 8> rows{};
+// The table of a reflected polynomial (row 0) and the seven rows after it that
+// let eight bytes go through in one step.
+typedef std::array<std::array<uint32_t, 256>, 8> SlicingRows;
+
+constexpr SlicingRows MakeSlicingRows(uint32_t nPolynomial) {
+  SlicingRows rows{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0x8408u : value >> 1;
+    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ nPolynomial : value >> 1;
     rows[0][i] = value;
   }
   for (int row = 1; row < 8; ++row)
@@ -43,9 +33,18 @@ constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc16Rows() {
   return rows;
 }
 
-inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrc16Rows = MakeCrc16Rows();
+// Row 0 of the CRC-16 rows is the table MakeCrc16Table builds.
+inline constexpr SlicingRows kCrc16Rows = MakeSlicingRows(0x8408u);
+// Row 0 of the CRC-32 rows is the published table.
+inline constexpr SlicingRows kCrc32Tables = MakeSlicingRows(0xEDB88320u);
 
 }  // namespace detail
+
+// Entry i is i shifted right eight times, the polynomial XOR-ed in whenever a 1
+// falls out; the values stay below 0x10000.
+typedef std::array<uint32_t, 256> Crc16Table;
+
+inline void MakeCrc16Table(Crc16Table& table) { table = detail::kCrc16Rows[0]; }
 
 // Feeds bytes to a running CRC-16; the running value is also the result. The
 // table given serves single bytes; runs of eight go through the constant rows
@@ -64,27 +63,6 @@ inline uint16_t UpdateCrc16(const Crc16Table& table, uint16_t crc, const void* p
   for (size_t i = 0; i < nLength; ++i) value = (value >> 8) ^ table[(p[i] ^ value) & 0xFF];
   return static_cast<uint16_t>(value);
 }
-
-namespace detail {
-
-// The published table of the reflected polynomial 0xEDB88320 (row 0), with the
-// seven rows after it that let eight bytes go through in one step.
-constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc32Tables() {
-  std::array<std::array<uint32_t, 256>, 8> tables{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-    tables[0][i] = value;
-  }
-  for (int row = 1; row < 8; ++row)
-    for (int i = 0; i < 256; ++i)
-      tables[row][i] = (tables[row - 1][i] >> 8) ^ tables[0][tables[row - 1][i] & 0xFF];
-  return tables;
-}
-
-inline constexpr std::array<std::array<uint32_t, 256>, 8> kCrc32Tables = MakeCrc32Tables();
-
-}  // namespace detail
 
 inline constexpr const std::array<uint32_t, 256>& kCrc32Table = detail::kCrc32Tables[0];
 

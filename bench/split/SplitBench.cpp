@@ -1,0 +1,135 @@
+// Splitting a 1 GiB file against coreutils' split -b (and joining the pieces
+// with cat, the peer's way back), and the CRC-32 of 1 GiB against zlib's crc32
+// through Python. Each run times ours and the peer on the same file and reports
+// both and their ratio (ours / peer; below 1 means ours is faster). Nothing
+// here asserts a time.
+#include <benchmark/benchmark.h>
+
+#include <afxwin.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "CrcList.h"
+#include "DivideFile.h"
+#include "SplitFormat.h"
+#include "win/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const uint64_t kFileSize = 1ull << 30;
+const int kPieceSize = 94371840;  // the "ZIP 100 MB" preset
+
+// One folder with a 1 GiB file of random bytes, made once for all runs.
+struct Workspace {
+  fs::path root;
+  fs::path source;
+
+  Workspace() {
+    root = fs::temp_directory_path() / ("bf_split_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(root / "src");
+    source = root / "src" / "big.bin";
+    std::ofstream out(source, std::ios::binary);
+    std::mt19937_64 random(42);
+    std::vector<uint64_t> block(1 << 17);
+    for (uint64_t done = 0; done < kFileSize; done += block.size() * 8) {
+      for (auto& word : block) word = random();
+      out.write(reinterpret_cast<const char*>(block.data()), block.size() * 8);
+    }
+  }
+  ~Workspace() { fs::remove_all(root); }
+
+  std::string Win(const fs::path& p) const { return bfwin::PosixToWin(p.string()); }
+};
+
+Workspace& Space() {
+  static Workspace space;
+  return space;
+}
+
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(benchmark::State& state, double ours, double peer) {
+  state.SetIterationTime(ours);
+  state.counters["ours_s"] = ours;
+  state.counters["peer_s"] = peer;
+  state.counters["ratio"] = ours / peer;
+}
+
+void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
+  Workspace& space = Space();
+  const fs::path ours = space.root / "ours", peer = space.root / "peer";
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (space.Win(space.source.parent_path()) + "\\").c_str();
+  settings.m_strOutputFolder = (space.Win(ours) + "\\").c_str();
+  settings.m_strOutputName = "big";
+  settings.m_nDivideSizeMode = 2;
+  settings.m_nDivideOwnType = 1;
+  settings.m_nDivideOwnSize = kPieceSize;
+  settings.m_bDivideAutoFolder = FALSE;
+  settings.m_nDivideRecType = divide::kRestoreBatch;
+  for (auto _ : state) {
+    fs::create_directories(ours);
+    fs::create_directories(peer);
+    const double oursTime = Seconds([&] {
+      CString names[] = {"big.bin"};
+      CDivideFile engine;
+      engine.Divide(&settings, names, 1);
+    });
+    const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
+                              (peer / "big.").string() + "'";
+    const double peerTime = Seconds([&] {
+      if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
+    });
+    const double catTime = Seconds([&] {
+      const std::string cat = "cat '" + (peer / "big.").string() + "'* > '" + (peer / "joined").string() + "'";
+      if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+    });
+    Report(state, oursTime, peerTime);
+    state.counters["peer_cat_s"] = catTime;
+    fs::remove_all(ours);
+    fs::remove_all(peer);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_SplitAgainstSplitAndCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_Crc32AgainstZlib(benchmark::State& state) {
+  Workspace& space = Space();
+  const std::string python = "python3 -c \"import zlib,sys\nc=0\nf=open(sys.argv[1],'rb')\n"
+                             "while True:\n b=f.read(1<<20)\n if not b: break\n c=zlib.crc32(b,c)\n"
+                             "print('%08X'%c)\" '" + space.source.string() + "' > /dev/null";
+  for (auto _ : state) {
+    DWORD value = 0;
+    const double oursTime = Seconds([&] {
+      CCrcList engine;
+      engine.m_nRemaining = kFileSize;
+      HANDLE h = ::CreateFile(space.Win(space.source).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+      engine.Crc32OfFile(h, &value);
+      ::CloseHandle(h);
+    });
+    benchmark::DoNotOptimize(value);
+    const double peerTime = Seconds([&] {
+      if (std::system(python.c_str()) != 0) state.SkipWithError("python3 failed");
+    });
+    Report(state, oursTime, peerTime);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_Crc32AgainstZlib)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
