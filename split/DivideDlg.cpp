@@ -1,0 +1,293 @@
+#include "DivideDlg.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "BrineFarrowApp.h"
+#include "FolderDialog.h"
+#include "SettingsProfile.h"
+
+namespace {
+
+enum {
+  IDC_DIVIDE_BROWSE = 1035,
+  IDC_DIVIDE_SAME_PATH = 1036,
+  IDC_DIVIDE_AUTO_FOLDER = 1060,
+  IDC_DIVIDE_AFTER_OPEN = 1063,
+  IDC_DIVIDE_FORMAT = 1125,
+  IDC_DIVIDE_FORMAT_RADIO = 1126,
+  IDC_DIVIDE_SIZE_RADIO = 1127,
+  IDC_DIVIDE_OWN_SIZE = 1128,
+  IDC_DIVIDE_OWN_SPIN = 1129,
+  IDC_DIVIDE_OWN_TYPE = 1130,
+  IDC_DIVIDE_NAME = 1134,
+  IDC_DIVIDE_FOLDER = 1272,
+  IDC_DIVIDE_APPLY = 1423,
+  IDC_DIVIDE_REC_TYPE = 1439,
+};
+
+const int kMinOwnSize = 1;
+const int kMaxOwnSize = 1024;
+
+// The main menu's popup of the compress, split and hash entries, and the split
+// entry's place in it.
+const int kMenuSubmenu = 5;
+const int kMenuSplitEntry = 3;
+
+// The list labels have a blank before the unit; the menu captions have none.
+const LPCTSTR kPresetLabels[] = {"FD 640 KB", "FD 720 KB", "FD 1.25 MB", "FD 1.44 MB", "ZIP 100 MB",
+                                 "MO 128 MB", "MO 230 MB", "MO 640 MB", "CD-R 650 MB"};
+const LPCTSTR kPresetMenuTags[] = {"FD 640KB", "FD 720KB", "FD 1.25MB", "FD 1.44MB", "ZIP 100MB",
+                                   "MO 128MB", "MO 230MB", "MO 640MB", "CD-R 650MB"};
+const LPCTSTR kUnits[] = {"Byte", "KB", "MB"};
+const LPCTSTR kRestoreKinds[] = {"実行ﾌｧｲﾙ(*.exe)", "ﾊﾞｯﾁﾌｧｲﾙ(*.bat)"};
+
+template <size_t N>
+void FillChoices(CWnd* pCombo, const LPCTSTR (&texts)[N], int nValue) {
+  for (LPCTSTR lpszText : texts) pCombo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszText));
+  // A value an edited INI file put out of range shows the first choice.
+  const int nIndex = nValue >= 1 && nValue <= static_cast<int>(N) ? nValue - 1 : 0;
+  pCombo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nIndex));
+}
+
+short SelectionOf(CWnd* pCombo) {
+  const LRESULT nIndex = pCombo->SendMessage(CB_GETCURSEL);
+  return static_cast<short>(nIndex == CB_ERR ? 1 : nIndex + 1);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDivideDlg, CDialog)
+  ON_BN_CLICKED(IDC_DIVIDE_BROWSE, OnBrowse)
+  ON_BN_CLICKED(IDC_DIVIDE_FORMAT_RADIO, OnFormatRadio)
+  ON_BN_CLICKED(IDC_DIVIDE_SIZE_RADIO, OnSizeRadio)
+  ON_BN_CLICKED(IDC_DIVIDE_SAME_PATH, OnSamePath)
+  ON_CBN_SELCHANGE(IDC_DIVIDE_REC_TYPE, OnRecTypeChange)
+  ON_CBN_EDITCHANGE(IDC_DIVIDE_FOLDER, OnFolderEditChange)
+  ON_CBN_SELCHANGE(IDC_DIVIDE_FOLDER, OnFolderSelChange)
+  ON_EN_CHANGE(IDC_DIVIDE_NAME, OnNameChange)
+END_MESSAGE_MAP()
+
+CDivideDlg::CDivideDlg() : CDialog(IDD, NULL) {}
+
+CString CDivideDlg::GetMenuCaption(short nSizeMode, short nFormatType, short nOwnType, int nOwnSize) {
+  CString strCaption;
+  if (nSizeMode == 1) {
+    const int nIndex = nFormatType >= 1 && nFormatType <= 9 ? nFormatType - 1 : 0;
+    strCaption.Format("分割(&P) [%s]", kPresetMenuTags[nIndex]);
+  } else {
+    const int nUnit = nOwnType >= 1 && nOwnType <= 3 ? nOwnType - 1 : 2;
+    strCaption.Format("分割(&P) [%d %s]", nOwnSize, kUnits[nUnit]);
+  }
+  return strCaption;
+}
+
+void CDivideDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_DIVIDE_FOLDER, m_strFolder);
+  DDX_Text(pDX, IDC_DIVIDE_NAME, m_strName);
+  DDX_Check(pDX, IDC_DIVIDE_SAME_PATH, m_bSamePath);
+  DDX_Check(pDX, IDC_DIVIDE_AUTO_FOLDER, m_bAutoFolder);
+  DDX_Check(pDX, IDC_DIVIDE_AFTER_OPEN, m_bAfterOpen);
+  // A piece size of 0, or one too large to count, never leaves the dialog: the
+  // framework refuses a number out of range or one that does not fit.
+  DDX_Text(pDX, IDC_DIVIDE_OWN_SIZE, m_nOwnSize);
+  DDV_MinMaxInt(pDX, m_nOwnSize, kMinOwnSize, kMaxOwnSize);
+}
+
+BOOL CDivideDlg::OnInitDialog() {
+  m_strFolder = theApp.GetDesktopFolder();
+  CDialog::OnInitDialog();
+
+  FillChoices(GetDlgItem(IDC_DIVIDE_FORMAT), kPresetLabels, m_nFormatType);
+  FillChoices(GetDlgItem(IDC_DIVIDE_OWN_TYPE), kUnits, m_nOwnType);
+  FillChoices(GetDlgItem(IDC_DIVIDE_REC_TYPE), kRestoreKinds, m_nRecType);
+  GetDlgItem(IDC_DIVIDE_OWN_SPIN)->SendMessage(UDM_SETRANGE32, kMinOwnSize, kMaxOwnSize);
+
+  CheckRadioButton(IDC_DIVIDE_FORMAT_RADIO, IDC_DIVIDE_SIZE_RADIO,
+                   m_nSizeMode == 1 ? IDC_DIVIDE_FORMAT_RADIO : IDC_DIVIDE_SIZE_RADIO);
+  EnableSizeControls();
+  OnSamePath();
+  // Several files are each split under their own name.
+  GetDlgItem(IDC_DIVIDE_NAME)->EnableWindow(m_nFileCount == 1);
+
+  CString strCaption;
+  strCaption.Format("[分割] %d個のﾌｧｲﾙを分割", m_nFileCount);
+  SetWindowText(strCaption);
+  FillHistory();
+
+  m_tips.Create(this);
+  m_tips.Add(IDC_DIVIDE_APPLY, "設定を保存します");
+  m_tips.Add(IDOK, "分割を開始します");
+  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_DIVIDE_AFTER_OPEN, "分割後、分割先を開きます");
+  m_tips.Add(IDC_DIVIDE_AUTO_FOLDER, "分割先に分割ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_DIVIDE_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
+  m_tips.Add(IDC_DIVIDE_NAME, m_strName);
+  m_tips.Add(IDC_DIVIDE_FOLDER, m_strFolder);
+  m_tips.Add(IDC_DIVIDE_OWN_SIZE, "1-1024");
+  m_tips.Add(IDC_DIVIDE_BROWSE, "ﾌｫﾙﾀﾞの参照");
+  m_tips.Add(IDC_DIVIDE_REC_TYPE, "復元形式");
+  m_tips.Add(IDC_DIVIDE_FORMAT_RADIO, "ﾌｫｰﾏｯﾄ指定");
+  m_tips.Add(IDC_DIVIDE_SIZE_RADIO, "ｻｲｽﾞ指定");
+
+  CenterWindow(GetDesktopWindow());
+  ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CDivideDlg::FillHistory() {
+  CWnd* pCombo = GetDlgItem(IDC_DIVIDE_FOLDER);
+  CString strText;
+  pCombo->GetWindowText(strText);
+  pCombo->SendMessage(CB_RESETCONTENT);
+  const HistoryList& history = theApp.m_settings.m_DividePaths;
+  for (int i = history.m_nCount - 1; i >= 0; --i)
+    pCombo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(history.m_pItems[i])));
+  pCombo->SetWindowText(strText);
+}
+
+void CDivideDlg::EnableSizeControls() {
+  const BOOL bOwnSize = m_nSizeMode != 1;
+  GetDlgItem(IDC_DIVIDE_OWN_TYPE)->EnableWindow(bOwnSize);
+  GetDlgItem(IDC_DIVIDE_OWN_SIZE)->EnableWindow(bOwnSize);
+  GetDlgItem(IDC_DIVIDE_FORMAT)->EnableWindow(!bOwnSize);
+}
+
+void CDivideDlg::OnFormatRadio() {
+  if (m_nSizeMode == 1) return;
+  m_nSizeMode = 1;
+  EnableSizeControls();
+}
+
+void CDivideDlg::OnSizeRadio() {
+  if (m_nSizeMode == 2) return;
+  m_nSizeMode = 2;
+  EnableSizeControls();
+}
+
+void CDivideDlg::OnSamePath() {
+  const BOOL bOwnFolder = IsDlgButtonChecked(IDC_DIVIDE_SAME_PATH) != BST_CHECKED;
+  GetDlgItem(IDC_DIVIDE_FOLDER)->EnableWindow(bOwnFolder);
+  GetDlgItem(IDC_DIVIDE_BROWSE)->EnableWindow(bOwnFolder);
+}
+
+void CDivideDlg::OnRecTypeChange() { m_nRecType = SelectionOf(GetDlgItem(IDC_DIVIDE_REC_TYPE)); }
+
+void CDivideDlg::OnFolderEditChange() {
+  CString strText;
+  GetDlgItemText(IDC_DIVIDE_FOLDER, strText);
+  m_tips.Update(IDC_DIVIDE_FOLDER, strText);
+}
+
+void CDivideDlg::OnFolderSelChange() {
+  // The edit takes the chosen entry only after this notification.
+  CWnd* pCombo = GetDlgItem(IDC_DIVIDE_FOLDER);
+  const LRESULT nIndex = pCombo->SendMessage(CB_GETCURSEL);
+  CString strText;
+  if (nIndex != CB_ERR) {
+    char text[1100] = "";
+    if (pCombo->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex)) < static_cast<LRESULT>(sizeof text)) {
+      pCombo->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(text));
+      strText = text;
+    }
+  }
+  m_tips.Update(IDC_DIVIDE_FOLDER, strText);
+}
+
+void CDivideDlg::OnNameChange() {
+  CString strText;
+  GetDlgItemText(IDC_DIVIDE_NAME, strText);
+  m_tips.Update(IDC_DIVIDE_NAME, strText);
+}
+
+void CDivideDlg::OnBrowse() {
+  UpdateData(TRUE);
+  CFolderDialog box("分割先を指定してください", m_strFolder, AfxGetMainWnd());
+  if (box.Browse()) {
+    m_strFolder = box.GetFolderPath();
+    SetDlgItemText(IDC_DIVIDE_FOLDER, m_strFolder);
+    m_tips.Update(IDC_DIVIDE_FOLDER, m_strFolder);
+  }
+  SetForegroundWindow();
+}
+
+BOOL CDivideDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT nID = LOWORD(wParam);
+  if (HIWORD(wParam) == BN_CLICKED && (nID == IDOK || nID == IDC_DIVIDE_APPLY)) {
+    if (!TakeValues()) return TRUE;
+    if (nID == IDOK)
+      EndDialog(IDOK);
+    else
+      OnApply();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDivideDlg::TakeValues() {
+  m_nOwnType = SelectionOf(GetDlgItem(IDC_DIVIDE_OWN_TYPE));
+  m_nFormatType = SelectionOf(GetDlgItem(IDC_DIVIDE_FORMAT));
+  GetDlgItemText(IDC_DIVIDE_FOLDER, m_strFolder);
+  GetDlgItemText(IDC_DIVIDE_NAME, m_strName);
+  if (m_strFolder.IsEmpty()) {
+    MessageBox("分割先を入力してください。", NULL, MB_OK);
+    return FALSE;
+  }
+  if (m_strName.IsEmpty()) {
+    MessageBox("分割ファイル名を入力してください。", NULL, MB_OK);
+    return FALSE;
+  }
+  if (!UpdateData(TRUE)) return FALSE;
+  m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+  SetDlgItemText(IDC_DIVIDE_FOLDER, m_strFolder);
+  return TRUE;
+}
+
+void CDivideDlg::OnApply() {
+  CAppSettings& settings = theApp.m_settings;
+  settings.m_nDivideSizeMode = m_nSizeMode;
+  settings.m_bDivideSamePath = m_bSamePath;
+  settings.m_bDivideAutoFolder = m_bAutoFolder;
+  settings.m_nDivideFormatType = m_nFormatType;
+  settings.m_nDivideOwnType = m_nOwnType;
+  settings.m_nDivideOwnSize = m_nOwnSize;
+  settings.m_bDivideAfterOpen = m_bAfterOpen;
+  settings.m_nDivideRecType = m_nRecType;
+  settings.m_strOutputFolder = m_bSamePath ? settings.m_strSettingSelectedFolder : m_strFolder;
+
+  const HistoryList& history = settings.m_DividePaths;
+  bool bKnown = false;
+  for (int i = 0; i < history.m_nCount && !bKnown; ++i)
+    bKnown = std::strcmp(history.m_pItems[i], settings.m_strOutputFolder) == 0;
+  if (!bKnown) {
+    settings.AddDividePath(settings.m_strOutputFolder);
+    FillHistory();
+  }
+
+  WriteProfileNumber("Divide", "SamePath", m_bSamePath);
+  WriteProfileNumber("Divide", "AutoFolder", m_bAutoFolder);
+  WriteProfileNumber("Divide", "SizeMode", m_nSizeMode);
+  WriteProfileNumber("Divide", "FormatType", m_nFormatType);
+  WriteProfileNumber("Divide", "OwnType", m_nOwnType);
+  WriteProfileNumber("Divide", "OwnSize", m_nOwnSize);
+  WriteProfileNumber("Divide", "AfterOpen", m_bAfterOpen);
+  WriteProfileNumber("Divide", "RecType", m_nRecType);
+  RenameMenuEntry();
+}
+
+void CDivideDlg::RenameMenuEntry() {
+  CWnd* pMainWnd = AfxGetMainWnd();
+  if (!pMainWnd || pMainWnd == this) return;
+  CMenu* pMenu = pMainWnd->GetMenu();
+  CMenu* pSubMenu = pMenu ? pMenu->GetSubMenu(kMenuSubmenu) : NULL;
+  if (!pSubMenu) return;
+  const CString strCaption = GetMenuCaption(m_nSizeMode, m_nFormatType, m_nOwnType, m_nOwnSize);
+  // Only the text changes: an owner-drawn entry stays owner-drawn.
+  MENUITEMINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = const_cast<LPTSTR>(static_cast<LPCTSTR>(strCaption));
+  pSubMenu->SetMenuItemInfo(kMenuSplitEntry, &info, TRUE);
+}
