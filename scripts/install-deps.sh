@@ -17,6 +17,7 @@ packages=(
   fontconfig fonts-ipafont-gothic fonts-liberation
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
+  zip unzip
   # synthetic desktop input, screenshots and clipboard for the presenter test
   xdotool x11-apps xclip
 )

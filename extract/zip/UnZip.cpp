@@ -42,6 +42,14 @@ const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
 
 const short kOpenIntoFolder = 2;
 
+// Where an entry goes below the destination: a leading "./" (as tar-minded writers
+// put it) names the destination itself.
+CString OutputName(const CString& strEntry) {
+  int nSkip = 0;
+  while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
+  return strEntry.Mid(nSkip);
+}
+
 CString Slashed(const CString& strEntry) {
   CString s = strEntry;
   s.Replace('/', '\\');
@@ -144,7 +152,8 @@ PrescanResult CUnZip::Prescan() {
       result.bRefused = TRUE;
       return result;
     }
-    walk.AddEntry(m_strEntryName, m_strEntryName.Find('/'));
+    const CString strName = OutputName(m_strEntryName);
+    if (!strName.IsEmpty()) walk.AddEntry(strName, strName.Find('/'));
     SkipEntryData(FALSE);
   }
   result = walk.Finish(m_pSettings);
@@ -160,7 +169,7 @@ PrescanResult CUnZip::PrescanSelected(CString* pEntryNames, int nEntryCount, sho
   CPrescanWalk walk;
   const BOOL bFlat = nOpenMode == kOpenIntoFolder && m_pSettings->m_bUnitUnCompressNotFolder;
   for (int i = 0; i < nEntryCount; ++i) {
-    const CString& strName = pEntryNames[i];
+    const CString strName = OutputName(pEntryNames[i]);
     if (bFlat) {
       const BOOL bFolder = !strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\");
       walk.AddFlatEntry(bFolder);
@@ -224,7 +233,7 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
                     m_strResultFolder);
   for (int n = 1; ReadNextHeader(); ++n) {
-    if (ExtractEntry(n, m_strEntryName, TRUE, FALSE) == kRunEnds) {
+    if (ExtractEntry(n, OutputName(m_strEntryName), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
       break;
     }
@@ -273,7 +282,7 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
       SkipEntryData(FALSE);
       continue;
     }
-    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : m_strEntryName;
+    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : OutputName(m_strEntryName);
     const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
     ++i;
     if (end == kRunEnds) {
@@ -390,6 +399,11 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
   }
   DecodeResult result = Decode();
   if (result == kDecodeOk && !m_bLengthUnknown && m_nWritten != m_header.nSize) result = kDecodeDamaged;
+  // Writers that stream leave the CRC to the descriptor after the data even when
+  // they give the sizes.
+  if (result == kDecodeOk && (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && !m_bLengthUnknown &&
+      m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
+    ReadDescriptor();
   if (result == kDecodeOk && !m_output.Close()) result = kDecodeWriteFailed;
   switch (result) {
     case kDecodeOk:

@@ -1,0 +1,167 @@
+// Archives made by zip, 7zz and bsdtar, stored, deflated and encrypted, come out of
+// our ZIP reader with the same names and bytes as the folder they were made from.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "zip/UnZip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+int RunTool(const std::string& command) {
+  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string Noise(size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u + seed;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[i] = static_cast<char>(x);
+  }
+  return s;
+}
+
+std::string Text(size_t n) {
+  std::string s;
+  for (int i = 0; s.size() < n; ++i) s += "row " + std::to_string(i % 977) + " of some text to pack\n";
+  s.resize(n);
+  return s;
+}
+
+// Every file with its bytes and every folder (ending in '/') below a folder.
+std::map<std::string, std::string> Tree(const std::string& posix) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    const std::string rel = fs::relative(e.path(), posix).generic_string();
+    if (e.is_directory())
+      tree[rel + "/"] = "";
+    else
+      tree[rel] = bftest::ReadFileBytes(e.path().string());
+  }
+  return tree;
+}
+
+// The folder the archives are made of: text, incompressible bytes, an empty file, an
+// empty folder, nested folders and Japanese names.
+void MakeSource(const std::string& root) {
+  bftest::WriteFileBytes(root + "/plain.txt", Text(120000));
+  bftest::WriteFileBytes(root + "/data.bin", Noise(200000, 3));
+  bftest::WriteFileBytes(root + "/empty.txt", "");
+  fs::create_directories(root + "/emptydir");
+  bftest::WriteFileBytes(root + "/sub/deep/file.txt", "deep\n");
+  bftest::WriteFileBytes(root + "/日本語/ファイル.txt", Text(3000));
+}
+
+struct PeerCase {
+  const char* tool;
+  const char* label;
+  const char* command;  // %A: the archive; run inside the source folder
+  const char* password;
+};
+
+class ZipReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
+  const PeerCase& c = GetParam();
+  if (!Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  MakeSource(src);
+  fs::create_directories(dir.PosixPath("archives"));
+  fs::create_directories(dir.PosixPath("out"));
+  const std::string archive = dir.PosixPath("archives/peer.zip");
+  std::string command = c.command;
+  command.replace(command.find("%A"), 2, Quote(archive));
+  ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+
+  bftest::Script script;
+  if (*c.password) {
+    const std::string password = c.password;
+    script.OnDialog(bftest::Target::Dialog(144), [password](HWND d) {
+      bftest::SetText(d, 1039, password.c_str());
+      bftest::Click(d, IDOK);
+    });
+  }
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  CArchiveJob job;
+  CUnZip reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, "peer.zip", 1, 0);
+
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  const auto expected = Tree(src);
+  const auto actual = Tree(dir.PosixPath("out/peer"));
+  EXPECT_EQ(actual.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    const auto it = actual.find(name);
+    if (it == actual.end()) {
+      ADD_FAILURE() << "missing " << name;
+      continue;
+    }
+    EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, ZipReaderPeerTest,
+    ::testing::Values(PeerCase{"zip", "ZipDeflate", "zip -r -q %A .", ""},
+                      PeerCase{"zip", "ZipStored", "zip -r -q -0 %A .", ""},
+                      PeerCase{"zip", "ZipEncrypted", "zip -r -q -P s3cret %A .", "s3cret"},
+                      PeerCase{"zip", "ZipStreamed", "zip -r -q - . > %A", ""},
+                      PeerCase{"7zz", "SevenZipDeflate", "7zz a -tzip %A .", ""},
+                      PeerCase{"7zz", "SevenZipStored", "7zz a -tzip -mm=Copy %A .", ""},
+                      PeerCase{"7zz", "SevenZipEncrypted", "7zz a -tzip -mem=ZipCrypto -ps3cret %A .", "s3cret"},
+                      PeerCase{"bsdtar", "BsdtarDeflate", "bsdtar --format zip -cf %A .", ""},
+                      PeerCase{"bsdtar", "BsdtarStored", "bsdtar --format zip --options zip:compression=store -cf %A .", ""},
+                      PeerCase{"bsdtar", "BsdtarEncrypted",
+                               "bsdtar --format zip --options zip:encryption=zipcrypt --passphrase s3cret -cf %A .",
+                               "s3cret"}),
+    [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.label); });
+
+TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
+  // Info-ZIP keeps a name's bytes as they are on disk: a CP932 name stays CP932.
+  if (!Have("zip")) GTEST_SKIP() << "zip is not installed";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  fs::create_directories(src);
+  bftest::WriteFileBytes(src + "/\x95\x5C.txt", "hyou");               // 表.txt
+  bftest::WriteFileBytes(src + "/\x8A\xBF\x8E\x9A/\x83\x65.txt", "te");  // 漢字/テ.txt
+  fs::create_directories(dir.PosixPath("out"));
+  ASSERT_EQ(RunTool("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("cp932.zip")) + " ."), 0);
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  CArchiveJob job;
+  CUnZip reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, "cp932.zip", 1, 0);
+  EXPECT_EQ(Tree(dir.PosixPath("out/cp932")),
+            (std::map<std::string, std::string>{{"表.txt", "hyou"}, {"漢字/", ""}, {"漢字/テ.txt", "te"}}));
+}
+
+}  // namespace
