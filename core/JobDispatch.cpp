@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "AppSettings.h"
+#include "../compress/zip/ZipCompress.h"
 #include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
 #include "../split/DivideFile.h"
@@ -38,6 +39,7 @@ typedef void (*ReaderLine)(CArchiveJob& job, ReaderOperation op);
 //   case 1: return &RunWriter<CZipCompress, kRuleArchive>;
 JobLine FindWriter(int nFormat) {
   switch (nFormat) {
+    case 1: return &RunWriter<CZipCompress, kRuleArchive>;
     default:
       return NULL;
   }

@@ -135,3 +135,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem);
 SIZE_T GlobalSize(HGLOBAL hMem);
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL LocalFree(HLOCAL hMem);
+
+// Random bytes from the system's secure source (advapi32's SystemFunction036);
+// FALSE only when the source cannot give them.
+BOOLEAN RtlGenRandom(PVOID RandomBuffer, ULONG RandomBufferLength);

@@ -1,0 +1,228 @@
+#include "CompressFrame.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "FileUtil.h"
+#include "RenameDlg.h"
+
+namespace writer {
+
+const char kEndsRun[] = "\r\n処理を中断します。";
+const char kSkipsItem[] = "\r\n処理を飛ばします。";
+const char kTextCannotOpen[] = "ファイルを開けません。";
+const char kTextCannotRead[] = "ファイルの読み込みに失敗しました。";
+const char kTextWriteFailed[] = "ファイル書き込みに失敗しました。";
+const char kTextFolderOfName[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
+const char kTextCannotDelete[] = "ファイルを削除できません。";
+
+namespace {
+
+enum SameNameResult { kOverwrite = 1, kOverwriteAll, kRename, kSkip, kSkipAll, kCancel, kFolderExists };
+
+const int kTempNameTries = 16;
+
+}  // namespace
+
+void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
+
+void Tell(LPCTSTR lpszText, BOOL bPerItem) { Tell(CString(lpszText) + (bPerItem ? kSkipsItem : kEndsRun)); }
+
+OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
+                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress) {
+  const BOOL bPerItem = pOverwriteAll != NULL;
+  for (;;) {
+    const short bOverwriteAll = bPerItem ? pOverwriteAll->load() : 0;
+    const short bSkipAll = bPerItem ? pSkipAll->load() : 0;
+    switch (util.ConfirmOverwrite(strFolder, strBase + lpszExt, bOverwriteAll, bSkipAll, pProgress)) {
+      case kOverwrite:
+        return kOutputGo;
+      case kOverwriteAll:
+        if (bPerItem) *pOverwriteAll = 1;
+        return kOutputGo;
+      case kRename: {
+        CRenameDlg dlg;
+        dlg.m_strCurrentName = strBase + lpszExt;
+        dlg.m_strNewName = strBase + lpszExt;
+        // Cancelling the rename asks the same-name question again.
+        if (dlg.DoModal() == IDOK) strBase = util.RemoveExtension(dlg.m_strNewName);
+        break;
+      }
+      case kSkipAll:
+        if (bPerItem) *pSkipAll = 1;
+        return bPerItem ? kOutputSkip : kOutputEndRun;
+      case kFolderExists:
+        Tell(kTextFolderOfName, bPerItem);
+        return bPerItem ? kOutputSkip : kOutputEndRun;
+      case kSkip:
+        return bPerItem ? kOutputSkip : kOutputEndRun;
+      default:  // cancel, or the question could not be asked
+        return kOutputEndRun;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+void CRunProgress::Start(ULONGLONG nTotal, const CString& strFirstText, int nCount, const CString& strCaption) {
+  if (nTotal == 0 || m_pWindow) return;
+  m_nRemaining = nTotal;
+  m_pWindow = new CProgressDlg;
+  m_pWindow->Start(&m_nRemaining, nTotal, strFirstText, 1, nCount, strCaption, kProgressAdd);
+  m_pWindow->WaitUntilVisible();
+}
+
+void CRunProgress::SetFileText(const CString& strText, int nIndex, LPCTSTR lpszLevel) {
+  if (IsCounting()) m_pWindow->SetFileText(strText, nIndex, lpszLevel);
+}
+
+void CRunProgress::SetCaption(const CString& strCaption) {
+  if (IsCounting() && m_pWindow->GetSafeHwnd()) m_pWindow->SetWindowText(strCaption);
+}
+
+void CRunProgress::Consume(ULONGLONG nBytes) {
+  if (!m_pWindow) return;
+  // Only this thread writes the counter; the window's thread only reads it.
+  const ULONGLONG nLeft = m_nRemaining.load();
+  m_nRemaining = nBytes < nLeft ? nLeft - nBytes : 0;
+}
+
+void CRunProgress::End() {
+  if (!m_pWindow) return;
+  m_pWindow->CloseAndWait();
+  delete m_pWindow;
+  m_pWindow = NULL;
+}
+
+// ---------------------------------------------------------------------------
+// Output file
+
+BOOL COutputFile::Create(const CString& strFinalPath) {
+  Discard();
+  const int nSep = strFinalPath.ReverseFind('\\');
+  const CString strFolder = nSep < 0 ? CString() : strFinalPath.Left(nSep + 1);
+  for (int i = 0; i < kTempNameTries; ++i) {
+    DWORD nRandom = 0;
+    if (!RtlGenRandom(&nRandom, sizeof nRandom)) nRandom = GetTickCount() + i;
+    CString strTemp;
+    strTemp.Format("%s~bf%08lx.tmp", (LPCTSTR)strFolder, (unsigned long)nRandom);
+    // A new name every time: nothing that already lies there is opened or replaced.
+    m_hFile = ::CreateFile(strTemp, GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (m_hFile != INVALID_HANDLE_VALUE) {
+      m_strTempPath = strTemp;
+      m_strFinalPath = strFinalPath;
+      m_nPosition = 0;
+      return TRUE;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return FALSE;
+  }
+  return FALSE;
+}
+
+BOOL COutputFile::Write(const void* pData, DWORD nLength) {
+  if (!IsOpen()) return FALSE;
+  const BYTE* p = static_cast<const BYTE*>(pData);
+  while (nLength) {
+    DWORD nWritten = 0;
+    if (!::WriteFile(m_hFile, p, nLength, &nWritten, NULL) || nWritten == 0) return FALSE;
+    p += nWritten;
+    nLength -= nWritten;
+    m_nPosition += nWritten;
+  }
+  return TRUE;
+}
+
+BOOL COutputFile::WriteAt(ULONGLONG nPosition, const void* pData, DWORD nLength) {
+  if (!IsOpen()) return FALSE;
+  const ULONGLONG nEnd = m_nPosition;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(nPosition);
+  if (!::SetFilePointerEx(m_hFile, at, NULL, FILE_BEGIN)) return FALSE;
+  m_nPosition = nPosition;
+  BOOL bWritten = Write(pData, nLength);
+  at.QuadPart = static_cast<LONGLONG>(nEnd);
+  if (!::SetFilePointerEx(m_hFile, at, NULL, FILE_BEGIN)) bWritten = FALSE;
+  m_nPosition = nEnd;
+  return bWritten;
+}
+
+BOOL COutputFile::TruncateTo(ULONGLONG nPosition) {
+  if (!IsOpen()) return FALSE;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(nPosition);
+  if (!::SetFilePointerEx(m_hFile, at, NULL, FILE_BEGIN) || !::SetEndOfFile(m_hFile)) return FALSE;
+  m_nPosition = nPosition;
+  return TRUE;
+}
+
+BOOL COutputFile::Commit() {
+  if (!IsOpen()) return FALSE;
+  const BOOL bClosed = ::CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+  if (bClosed && ::MoveFileEx(m_strTempPath, m_strFinalPath, MOVEFILE_REPLACE_EXISTING)) {
+    m_strTempPath.Empty();
+    return TRUE;
+  }
+  Discard();
+  return FALSE;
+}
+
+BOOL COutputFile::Discard() {
+  if (IsOpen()) {
+    ::CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
+  }
+  if (m_strTempPath.IsEmpty()) return TRUE;
+  const BOOL bDeleted = ::DeleteFile(m_strTempPath);
+  m_strTempPath.Empty();
+  return bDeleted;
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix) {
+  switch (nSource) {
+    case 1:
+      *pbNonCompress = pSettings->m_bCompressNonCompress;
+      *pbPrefix = pSettings->m_bCompressAutoFolder;
+      return TRUE;
+    case 2:
+      // A whole folder always lands in a folder named after its archive.
+      *pbNonCompress = pSettings->m_bFolderCompressNonCompress;
+      *pbPrefix = TRUE;
+      return TRUE;
+    case 3:
+      *pbNonCompress = pSettings->m_bItemCompressNonCompress;
+      *pbPrefix = pSettings->m_bItemCompressAutoFolder;
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+CString SourcePath(const CAppSettings* pSettings, const CString& strName) {
+  CString strPath = pSettings->m_strSettingSelectedFolder + strName;
+  strPath.Replace('/', '\\');
+  // No UTF-8 trail byte equals '\', so the last byte tells a trailing separator.
+  while (strPath.GetLength() > 3 && strPath[strPath.GetLength() - 1] == '\\') strPath.Delete(strPath.GetLength() - 1);
+  return strPath;
+}
+
+void ListSubfolders(const CString* pNames, int nCount, CStringArray& folders) {
+  folders.RemoveAll();
+  CString strLast;
+  for (int i = 0; i < nCount; ++i) {
+    const int nSlash = pNames[i].Find('/');
+    if (nSlash <= 0) continue;
+    const CString strFolder = pNames[i].Left(nSlash);
+    if (strFolder == strLast) continue;
+    BOOL bSeen = FALSE;
+    for (int j = 0; j < folders.GetSize() && !bSeen; ++j) bSeen = folders[j] == strFolder;
+    if (!bSeen) folders.Add(strFolder);
+    strLast = strFolder;
+  }
+}
+
+}  // namespace writer

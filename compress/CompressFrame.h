@@ -1,0 +1,118 @@
+// What every writer that does its own work shares around its format: the texts of
+// the common failures, the same-name question with its rename loop, the progress
+// window of a run, the entry-name rules of the compress sources, and the output
+// file itself.
+//
+// An output is written under a temporary name beside its final one and takes the
+// final name only when it is whole, so a file of that name stays as it was until
+// then: a source that turns out unreadable, a stop or a full disk never costs the
+// user the archive the new one was to replace, and the archive being replaced may
+// itself be one of the sources.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "ArchiveJob.h"
+#include "ProgressDlg.h"
+
+class CAppSettings;
+class CFileUtil;
+
+namespace writer {
+
+// The size limits of the writers: one byte more is over.
+constexpr ULONGLONG kLimit2GB = 0x7FFFFFFF;
+constexpr ULONGLONG kLimit1GB = 0x3FFFFFFF;
+
+// How a failure message ends: a one-output run stops, a per-item run goes on.
+extern const char kEndsRun[];
+extern const char kSkipsItem[];
+
+extern const char kTextCannotOpen[];      // "ファイルを開けません。"
+extern const char kTextCannotRead[];      // "ファイルの読み込みに失敗しました。"
+extern const char kTextWriteFailed[];     // "ファイル書き込みに失敗しました。"
+extern const char kTextFolderOfName[];    // "保存先に作成ファイルと同名のフォルダがないか確認してください。"
+extern const char kTextCannotDelete[];    // "ファイルを削除できません。"
+
+// A message of the writer, from its worker thread.
+void Tell(const CString& strText);
+// The text followed by the ending of the run's kind.
+void Tell(LPCTSTR lpszText, BOOL bPerItem);
+
+// The answer to the same-name question for one output.
+enum OutputDecision { kOutputGo, kOutputSkip, kOutputEndRun };
+
+// Asks about the output strFolder + strBase + lpszExt until it has an answer; a
+// rename changes strBase. A one-output run passes no flags: it asks with
+// overwrite-all and skip-all off and sets neither.
+OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
+                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress);
+
+// The progress window of a run. With a total of 0 there is no window and every
+// call does nothing; the counter never goes below 0 when a source grew.
+class CRunProgress {
+public:
+  CRunProgress() = default;
+  ~CRunProgress() { End(); }
+  CRunProgress(const CRunProgress&) = delete;
+  CRunProgress& operator=(const CRunProgress&) = delete;
+
+  void Start(ULONGLONG nTotal, const CString& strFirstText, int nCount, const CString& strCaption);
+  BOOL IsShown() const { return m_pWindow != NULL; }
+  // Whether the counter still runs: the file texts are set only then.
+  BOOL IsCounting() const { return m_pWindow && m_nRemaining.load() != 0; }
+  void SetFileText(const CString& strText, int nIndex, LPCTSTR lpszLevel);
+  void SetCaption(const CString& strCaption);
+  void Consume(ULONGLONG nBytes);
+  CProgressDlg* Window() const { return m_pWindow; }
+  void End();
+
+private:
+  ProgressCounter m_nRemaining{0};
+  CProgressDlg* m_pWindow = NULL;
+};
+
+// The output file, written under a temporary name in the folder of its final
+// path. Every operation reports failure; nothing is retried.
+class COutputFile {
+public:
+  COutputFile() = default;
+  ~COutputFile() { Discard(); }
+  COutputFile(const COutputFile&) = delete;
+  COutputFile& operator=(const COutputFile&) = delete;
+
+  BOOL Create(const CString& strFinalPath);
+  BOOL Write(const void* pData, DWORD nLength);
+  // Writes at an earlier position and comes back to the end.
+  BOOL WriteAt(ULONGLONG nPosition, const void* pData, DWORD nLength);
+  // Cuts the file back to nPosition and goes on writing there.
+  BOOL TruncateTo(ULONGLONG nPosition);
+  ULONGLONG Position() const { return m_nPosition; }
+  BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+  // Closes the file and gives it its final name, replacing a file there.
+  BOOL Commit();
+  // Closes and removes the file; FALSE when it could not be removed.
+  BOOL Discard();
+
+private:
+  HANDLE m_hFile = INVALID_HANDLE_VALUE;
+  CString m_strTempPath;
+  CString m_strFinalPath;
+  ULONGLONG m_nPosition = 0;
+};
+
+// The non-compress flag and the folder prefix of a one-output run from each
+// source (1 selected files, 2 the current folder, 3 two panes); FALSE for any
+// other source, which runs nothing.
+BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix);
+
+// The disk path of a name relative to the current folder ('/' separates the
+// folders of names), without a trailing separator.
+CString SourcePath(const CAppSettings* pSettings, const CString& strName);
+
+// The first levels of the names in order of appearance: the subfolders a
+// per-folder run makes one output each of.
+void ListSubfolders(const CString* pNames, int nCount, CStringArray& folders);
+
+}  // namespace writer

@@ -1,0 +1,400 @@
+// The archive engine of the ZIP writer: local headers written as entries open,
+// their CRC and sizes filled in when they close, the central directory kept in
+// memory and written behind the last entry.
+#include <afxwin.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "CompressFrame.h"
+#include "ZipCompress.h"
+
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint16_t kVersionNeeded = 20;
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagDataDescriptor = 0x0008;
+constexpr uint16_t kFlagUtf8 = 0x0800;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kEncryptionHeaderSize = 12;
+constexpr size_t kOutputBufferSize = 16384;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+// DOS dates count from 1980; an unknown or earlier time is the first day there.
+constexpr uint32_t kFirstDosDay = (1 << 5) | 1;
+
+void Put16(std::vector<unsigned char>& v, uint32_t n) {
+  v.push_back(static_cast<unsigned char>(n));
+  v.push_back(static_cast<unsigned char>(n >> 8));
+}
+
+void Put32(std::vector<unsigned char>& v, uint32_t n) {
+  Put16(v, n & 0xFFFF);
+  Put16(v, n >> 16);
+}
+
+void Set32(unsigned char* p, uint32_t n) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(n >> (8 * i));
+}
+
+void PutBytes(std::vector<unsigned char>& v, const void* p, size_t n) {
+  if (n) v.insert(v.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
+}
+
+}  // namespace
+
+struct ZipWriteState {
+  writer::COutputFile file;
+  std::vector<unsigned char> central;       // the finished central headers, in entry order
+  std::vector<unsigned char> entryCentral;  // the open entry's central header
+  bool bEntryOpen = false;
+  z_stream stream{};
+  bool bStreamReady = false;
+  std::vector<unsigned char> out = std::vector<unsigned char>(kOutputBufferSize);
+  size_t nFill = 0;
+  ULONGLONG nEntryOffset = 0;  // where the open entry's local header begins
+  ULONGLONG nDataOffset = 0;   // where its data begins, after the name
+  uint16_t nFlag = 0;
+  int nMethod = 0;
+  uint32_t nDosDateTime = 0;
+  uint32_t nCrc = 0;
+  ULONGLONG nUncompressed = 0;
+  ULONGLONG nArchiveStart = 0;
+  int nEntries = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Traditional encryption
+
+void CZipCompress::InitKeys() {
+  m_nKeys[0] = 0x12345678;
+  m_nKeys[1] = 0x23456789;
+  m_nKeys[2] = 0x34567890;
+  for (int i = 0; i < m_strPassword.GetLength(); ++i) UpdateKeys(static_cast<unsigned char>(m_strPassword[i]));
+}
+
+void CZipCompress::UpdateKeys(unsigned char c) {
+  static const z_crc_t* const kCrcTable = get_crc_table();
+  m_nKeys[0] = kCrcTable[(m_nKeys[0] ^ c) & 0xFF] ^ (m_nKeys[0] >> 8);
+  m_nKeys[1] = (m_nKeys[1] + (m_nKeys[0] & 0xFF)) * 134775813 + 1;
+  m_nKeys[2] = kCrcTable[(m_nKeys[2] ^ (m_nKeys[1] >> 24)) & 0xFF] ^ (m_nKeys[2] >> 8);
+}
+
+unsigned char CZipCompress::EncryptByte(unsigned char c) {
+  const uint32_t t = (m_nKeys[2] & 0xFFFF) | 2;
+  const unsigned char cipher = static_cast<unsigned char>(c ^ ((t * (t ^ 1)) >> 8));
+  UpdateKeys(c);
+  return cipher;
+}
+
+void CZipCompress::Encrypt(unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) p[i] = EncryptByte(p[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Times
+
+uint32_t CZipCompress::TmToDosDateTime(const ZipEntryInfo& info) {
+  int nYear = info.tm_year;
+  if (nYear >= 1980)
+    nYear -= 1980;
+  else if (nYear >= 80)
+    nYear -= 80;
+  if (nYear < 0 || nYear > 127 || info.tm_mday < 1 || info.tm_mon < 0 || info.tm_mon > 11)
+    return kFirstDosDay << 16;
+  const uint32_t nDate = (uint32_t(nYear) << 9) | (uint32_t(info.tm_mon + 1) << 5) | uint32_t(info.tm_mday);
+  const uint32_t nTime = (uint32_t(info.tm_hour) << 11) | (uint32_t(info.tm_min) << 5) | uint32_t(info.tm_sec / 2);
+  return (nDate << 16) | nTime;
+}
+
+DWORD CZipCompress::GetDosTime(LPCTSTR lpszPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesEx(lpszPath, GetFileExInfoStandard, &data)) return 0;
+  FILETIME ftLocal;
+  WORD wDate = 0, wTime = 0;
+  if (!::FileTimeToLocalFileTime(&data.ftLastWriteTime, &ftLocal) || !::FileTimeToDosDateTime(&ftLocal, &wDate, &wTime))
+    return 0;
+  return (DWORD(wDate) << 16) | wTime;
+}
+
+// ---------------------------------------------------------------------------
+// Archive and entries
+
+ZipWriteState* CZipCompress::OpenArchive(LPCTSTR lpszPath) {
+  ZipWriteState* pState = new (std::nothrow) ZipWriteState;
+  if (!pState) return NULL;
+  if (!lpszPath || !pState->file.Create(lpszPath)) {
+    delete pState;
+    return NULL;
+  }
+  pState->nArchiveStart = pState->file.Position();
+  return pState;
+}
+
+int CZipCompress::OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo,
+                            const void* pLocalExtra, UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra,
+                            LPCTSTR lpszComment, int nMethod, int nLevel) {
+  if (!pState || !pInfo || (nMethod != 0 && nMethod != Z_DEFLATED)) return kZipBadArgument;
+  if (pState->bEntryOpen) {
+    const int nClosed = CloseEntry(pState);
+    if (nClosed != 0) return nClosed;
+  }
+  if (!lpszName || !*lpszName) lpszName = "-";
+
+  // Code page 932 as on Windows; what it cannot hold stays UTF-8, flagged so.
+  std::string strName;
+  uint16_t nFlag = 0;
+  if (!bfwin::Utf8ToCp932(lpszName, &strName)) {
+    strName = lpszName;
+    nFlag |= kFlagUtf8;
+  }
+  const size_t nCommentLength = lpszComment ? strlen(lpszComment) : 0;
+  if (strName.size() > 0xFFFF || nLocalExtra > 0xFFFF || nCentralExtra > 0xFFFF || nCommentLength > 0xFFFF)
+    return kZipBadArgument;
+
+  pState->nDosDateTime = pInfo->dosDate ? pInfo->dosDate : TmToDosDateTime(*pInfo);
+  if (nLevel == 8 || nLevel == 9) nFlag |= 2;
+  if (nLevel == 2) nFlag |= 4;
+  if (nLevel == 1) nFlag |= 6;
+  if (m_bEncrypt) {
+    nFlag &= ~kFlagDataDescriptor;
+    nFlag |= kFlagEncrypted;
+  }
+  const uint16_t nTime = static_cast<uint16_t>(pState->nDosDateTime);
+  const uint16_t nDate = static_cast<uint16_t>(pState->nDosDateTime >> 16);
+  const ULONGLONG nOffset = pState->file.Position();
+  // The directory's offsets have 32 bits; the writer's size limits keep far below that.
+  if (nOffset > 0xFFFFFFFFull) return kZipBadArgument;
+
+  std::vector<unsigned char>& central = pState->entryCentral;
+  central.clear();
+  Put32(central, kCentralSignature);
+  Put16(central, 0);  // made by: MS-DOS attributes
+  Put16(central, kVersionNeeded);
+  Put16(central, nFlag);
+  Put16(central, static_cast<uint32_t>(nMethod));
+  Put16(central, nTime);
+  Put16(central, nDate);
+  Put32(central, 0);  // CRC, compressed and uncompressed size: set at the close
+  Put32(central, 0);
+  Put32(central, 0);
+  Put16(central, static_cast<uint32_t>(strName.size()));
+  Put16(central, nCentralExtra);
+  Put16(central, static_cast<uint32_t>(nCommentLength));
+  Put16(central, 0);  // disk
+  Put16(central, pInfo->internal_fa);
+  Put32(central, pInfo->external_fa);
+  Put32(central, static_cast<uint32_t>(nOffset - pState->nArchiveStart));
+  PutBytes(central, strName.data(), strName.size());
+  PutBytes(central, pCentralExtra, nCentralExtra);
+  PutBytes(central, lpszComment, nCommentLength);
+
+  std::vector<unsigned char> local;
+  local.reserve(kLocalHeaderSize + strName.size() + nLocalExtra + kEncryptionHeaderSize);
+  Put32(local, kLocalSignature);
+  Put16(local, kVersionNeeded);
+  Put16(local, nFlag);
+  Put16(local, static_cast<uint32_t>(nMethod));
+  Put16(local, nTime);
+  Put16(local, nDate);
+  Put32(local, 0);
+  Put32(local, 0);
+  Put32(local, 0);
+  Put16(local, static_cast<uint32_t>(strName.size()));
+  Put16(local, nLocalExtra);
+  PutBytes(local, strName.data(), strName.size());
+  PutBytes(local, pLocalExtra, nLocalExtra);
+  const ULONGLONG nDataOffset = nOffset + local.size();
+
+  if (m_bEncrypt) {
+    // Ten bytes from the system's secure source, then the CRC's two high bytes,
+    // by which a reader checks the password.
+    unsigned char header[kEncryptionHeaderSize];
+    if (!RtlGenRandom(header, 10)) return kZipBadArgument;
+    header[10] = static_cast<unsigned char>(m_nHeaderCrc >> 16);
+    header[11] = static_cast<unsigned char>(m_nHeaderCrc >> 24);
+    InitKeys();
+    Encrypt(header, sizeof header);
+    PutBytes(local, header, sizeof header);
+  }
+  if (!pState->file.Write(local.data(), static_cast<DWORD>(local.size()))) {
+    pState->file.TruncateTo(nOffset);
+    return kZipWriteFailed;
+  }
+
+  pState->nEntryOffset = nOffset;
+  pState->nDataOffset = nDataOffset;
+  pState->nFlag = nFlag;
+  pState->nMethod = nMethod;
+  pState->nCrc = 0;
+  pState->nUncompressed = 0;
+  pState->nFill = 0;
+  if (nMethod == Z_DEFLATED) {
+    pState->stream = z_stream{};
+    const int nInit = deflateInit2(&pState->stream, nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (nInit != Z_OK) {
+      pState->file.TruncateTo(nOffset);
+      return nInit == Z_MEM_ERROR ? kZipNoMemory : nInit;
+    }
+    pState->bStreamReady = true;
+  }
+  pState->bEntryOpen = true;
+  return 0;
+}
+
+// Writes the filled part of the output buffer, encrypted first when the entry is.
+int CZipCompress::FlushOutput(ZipWriteState* pState) {
+  if (pState->nFill == 0) return 0;
+  if (pState->nFlag & kFlagEncrypted) Encrypt(pState->out.data(), pState->nFill);
+  const BOOL bWritten = pState->file.Write(pState->out.data(), static_cast<DWORD>(pState->nFill));
+  pState->nFill = 0;
+  return bWritten ? 0 : kZipWriteFailed;
+}
+
+int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT nLength) {
+  if (!pState || !pState->bEntryOpen) return kZipBadArgument;
+  if (nLength == 0) return 0;
+  pState->nCrc = crc32(pState->nCrc, static_cast<const Bytef*>(pData), nLength);
+  pState->nUncompressed += nLength;
+  if (pState->nMethod == Z_DEFLATED) {
+    z_stream& zs = pState->stream;
+    zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(pData));
+    zs.avail_in = nLength;
+    while (zs.avail_in) {
+      zs.next_out = pState->out.data() + pState->nFill;
+      zs.avail_out = static_cast<uInt>(kOutputBufferSize - pState->nFill);
+      const int nResult = deflate(&zs, Z_NO_FLUSH);
+      pState->nFill = kOutputBufferSize - zs.avail_out;
+      if (nResult != Z_OK && nResult != Z_BUF_ERROR) return nResult;
+      if (pState->nFill == kOutputBufferSize) {
+        const int nFlushed = FlushOutput(pState);
+        if (nFlushed) return nFlushed;
+      }
+    }
+    return 0;
+  }
+  const unsigned char* p = static_cast<const unsigned char*>(pData);
+  while (nLength) {
+    const size_t nPart = std::min<size_t>(nLength, kOutputBufferSize - pState->nFill);
+    memcpy(pState->out.data() + pState->nFill, p, nPart);
+    pState->nFill += nPart;
+    p += nPart;
+    nLength -= static_cast<UINT>(nPart);
+    if (pState->nFill == kOutputBufferSize) {
+      const int nFlushed = FlushOutput(pState);
+      if (nFlushed) return nFlushed;
+    }
+  }
+  return 0;
+}
+
+int CZipCompress::CloseEntry(ZipWriteState* pState) {
+  if (!pState || !pState->bEntryOpen) return kZipBadArgument;
+  int nResult = 0;
+  if (pState->bStreamReady) {
+    z_stream& zs = pState->stream;
+    zs.next_in = NULL;
+    zs.avail_in = 0;
+    for (;;) {
+      zs.next_out = pState->out.data() + pState->nFill;
+      zs.avail_out = static_cast<uInt>(kOutputBufferSize - pState->nFill);
+      const int nDeflated = deflate(&zs, Z_FINISH);
+      pState->nFill = kOutputBufferSize - zs.avail_out;
+      if (nDeflated != Z_OK && nDeflated != Z_STREAM_END && nDeflated != Z_BUF_ERROR) {
+        nResult = nDeflated;
+        break;
+      }
+      if (nDeflated == Z_STREAM_END) break;
+      if ((nResult = FlushOutput(pState)) != 0) break;
+    }
+    deflateEnd(&zs);
+    pState->bStreamReady = false;
+  }
+  if (nResult == 0) nResult = FlushOutput(pState);
+  if (nResult != 0) {
+    AbandonEntry(pState);
+    return nResult;
+  }
+
+  const ULONGLONG nCompressed = pState->file.Position() - pState->nDataOffset;
+  if (nCompressed > 0xFFFFFFFFull || pState->nUncompressed > 0xFFFFFFFFull) {
+    AbandonEntry(pState);
+    return kZipBadArgument;
+  }
+  unsigned char sizes[12];
+  Set32(sizes, pState->nCrc);
+  Set32(sizes + 4, static_cast<uint32_t>(nCompressed));
+  Set32(sizes + 8, static_cast<uint32_t>(pState->nUncompressed));
+  if (!pState->file.WriteAt(pState->nEntryOffset + 14, sizes, sizeof sizes)) {
+    AbandonEntry(pState);
+    return kZipWriteFailed;
+  }
+  std::vector<unsigned char>& central = pState->entryCentral;
+  memcpy(central.data() + 16, sizes, sizeof sizes);
+  Set32(central.data() + 38, m_nEntryKind == 1 ? kAttributeDirectory : kAttributeArchive);
+  pState->central.insert(pState->central.end(), central.begin(), central.end());
+  central.clear();
+  pState->bEntryOpen = false;
+  ++pState->nEntries;
+  return 0;
+}
+
+int CZipCompress::AbandonEntry(ZipWriteState* pState) {
+  if (!pState || !pState->bEntryOpen) return kZipBadArgument;
+  if (pState->bStreamReady) {
+    deflateEnd(&pState->stream);
+    pState->bStreamReady = false;
+  }
+  pState->bEntryOpen = false;
+  pState->entryCentral.clear();
+  pState->nFill = 0;
+  return pState->file.TruncateTo(pState->nEntryOffset) ? 0 : kZipWriteFailed;
+}
+
+int CZipCompress::CloseArchive(ZipWriteState* pState, LPCTSTR lpszComment) {
+  if (!pState) return kZipBadArgument;
+  int nResult = pState->bEntryOpen ? CloseEntry(pState) : 0;
+  const size_t nCommentLength = lpszComment ? strlen(lpszComment) : 0;
+  const ULONGLONG nDirectoryOffset = pState->file.Position() - pState->nArchiveStart;
+  if (nResult == 0 && (pState->nEntries > 0xFFFF || nCommentLength > 0xFFFF || nDirectoryOffset > 0xFFFFFFFFull ||
+                       pState->central.size() > 0xFFFFFFFFull))
+    nResult = kZipBadArgument;
+  constexpr ULONGLONG kEndRecordSize = 22;
+  if (nResult == 0 &&
+      pState->file.Position() + pState->central.size() + kEndRecordSize + nCommentLength > writer::kLimit2GB)
+    nResult = kZipTooLarge;
+  if (nResult == 0) {
+    std::vector<unsigned char> end;
+    Put32(end, kEndSignature);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, static_cast<uint32_t>(pState->nEntries));
+    Put16(end, static_cast<uint32_t>(pState->nEntries));
+    Put32(end, static_cast<uint32_t>(pState->central.size()));
+    Put32(end, static_cast<uint32_t>(nDirectoryOffset));
+    Put16(end, static_cast<uint32_t>(nCommentLength));
+    PutBytes(end, lpszComment, nCommentLength);
+    if (!pState->file.Write(pState->central.data(), static_cast<DWORD>(pState->central.size())) ||
+        !pState->file.Write(end.data(), static_cast<DWORD>(end.size())) || !pState->file.Commit())
+      nResult = kZipWriteFailed;
+  }
+  // An archive without its whole directory is no archive: it never takes the name.
+  m_bDiscardFailed = nResult != 0 && !pState->file.Discard();
+  delete pState;
+  return nResult;
+}
+
+BOOL CZipCompress::DiscardArchive(ZipWriteState* pState) {
+  if (!pState) return TRUE;
+  if (pState->bStreamReady) deflateEnd(&pState->stream);
+  m_bDiscardFailed = !pState->file.Discard();
+  delete pState;
+  return !m_bDiscardFailed;
+}

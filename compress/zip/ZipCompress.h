@@ -1,0 +1,99 @@
+// The ZIP writer: one archive of all names, one per file or one per folder below the
+// current folder, each entry deflated through zlib or stored, optionally with the
+// traditional PKWARE encryption.
+//
+// Names go into the archive in code page 932, as on Windows; a name that code page
+// cannot hold goes in as UTF-8 with the UTF-8 flag, so that it is never written
+// as something else.
+#pragma once
+
+#include <afx.h>
+
+#include <cstdint>
+
+#include "ArchiveJob.h"
+
+class CAppSettings;
+class CFileUtil;
+struct ZipWriteState;
+namespace writer {
+class CRunProgress;
+}
+
+// What OpenEntry takes of an entry besides its name.
+struct ZipEntryInfo {
+  int tm_sec = 0;
+  int tm_min = 0;
+  int tm_hour = 0;
+  int tm_mday = 0;
+  int tm_mon = 0;  // 0-11
+  int tm_year = 0;
+  uint32_t dosDate = 0;  // DOS date << 16 | DOS time; 0: from the fields above
+  uint32_t internal_fa = 0;
+  uint32_t external_fa = 0;
+};
+
+class CZipCompress {
+public:
+  CZipCompress();
+  virtual ~CZipCompress();
+
+  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
+  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
+
+  // The archive engine. Each returns 0 or one of the errors below, or zlib's.
+  enum { kZipBadArgument = -102, kZipNoMemory = -104, kZipWriteFailed = -1, kZipTooLarge = -105 };
+  ZipWriteState* OpenArchive(LPCTSTR lpszPath);
+  int OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, const void* pLocalExtra,
+                UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra, LPCTSTR lpszComment, int nMethod,
+                int nLevel);
+  int WriteEntryData(ZipWriteState* pState, const void* pData, UINT nLength);
+  int CloseEntry(ZipWriteState* pState);
+  // Takes the open entry out again: the archive is cut back to where it began.
+  int AbandonEntry(ZipWriteState* pState);
+  // Writes the central directory and gives the archive its name; on failure,
+  // and when the whole would pass 2 GB (kZipTooLarge), the file is removed.
+  // Either way the state is freed.
+  int CloseArchive(ZipWriteState* pState, LPCTSTR lpszComment);
+  // Removes an archive that is not to be kept and frees the state; FALSE when
+  // the file could not be removed.
+  BOOL DiscardArchive(ZipWriteState* pState);
+  int AskPassword(CAppSettings* pSettings);
+  static DWORD GetDosTime(LPCTSTR lpszPath);
+  static uint32_t TmToDosDateTime(const ZipEntryInfo& info);
+
+  JobFlag* m_pOverwriteAll = NULL;
+  JobFlag* m_pSkipAll = NULL;
+
+  short m_nEntryKind = 0;  // 1 folder, 2 file
+  CString m_strSourcePath;
+  CString m_strPassword;   // the key's bytes: code page 932 where the text has a form there
+  int m_bEncrypt = 0;
+  // The CRC-32 of the entry's data, known before the entry is written: the
+  // encryption header ends with it.
+  uint32_t m_nHeaderCrc = 0;
+  // Set when an archive that was not to be kept could not be removed.
+  BOOL m_bDiscardFailed = FALSE;
+
+private:
+  struct Run;
+  enum Outcome { kEntryWritten, kSourceUnopened, kSourceUnread, kEntryUnopened, kWriteFailed, kTooLarge, kTooMany,
+                 kStopped };
+
+  Outcome WriteName(Run& run, int nIndex);
+  Outcome WriteFolderEntries(Run& run, const CString& strEntryName);
+  Outcome WriteFolderEntry(Run& run, const CString& strEntryName, DWORD nDosTime);
+  Outcome WriteFileEntry(Run& run, const CString& strEntryName, const CString& strSourcePath, int nIndex);
+  int WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem);
+  void FinishArchive(Run& run, int nOutcome, BOOL bPerItem);
+  BOOL EncryptedCrcOf(const CString& strPath, uint32_t* pCrc);
+
+  int FlushOutput(ZipWriteState* pState);
+  void InitKeys();
+  void UpdateKeys(unsigned char c);
+  unsigned char EncryptByte(unsigned char c);
+  void Encrypt(unsigned char* p, size_t n);
+
+  uint32_t m_nKeys[3] = {0, 0, 0};
+};

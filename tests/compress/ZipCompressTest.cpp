@@ -1,0 +1,444 @@
+// The ZIP writer: what its three runs put into archives, how the flags and
+// methods follow the settings, encryption, and what is left after refusals and
+// failures.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "ZipTestSupport.h"
+
+namespace {
+
+std::string Pattern(size_t n, unsigned seed = 1) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>("abcdefgh ijklmnop\n"[(i * seed + i / 7) % 18]);
+  return s;
+}
+
+std::string Noise(size_t n, unsigned seed = 7) {
+  std::string s(n, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[i] = static_cast<char>(x);
+  }
+  return s;
+}
+
+std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(posix))
+    names.insert(std::filesystem::relative(e.path(), posix).generic_string());
+  return names;
+}
+
+std::vector<std::string> NamesOf(const ziptest::Archive& archive) {
+  std::vector<std::string> names;
+  for (const auto& e : archive.entries) names.push_back(e.name);
+  return names;
+}
+
+const ziptest::Entry* Find(const ziptest::Archive& archive, const std::string& name) {
+  for (const auto& e : archive.entries)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+class ZipCompressTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(SourcePath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    m_settings.m_strOutputName = "arc.zip";
+    m_settings.m_nZipLevel = 9;
+    m_settings.m_bZipPassword = FALSE;
+    m_settings.m_bCompressAutoFolder = FALSE;
+    m_settings.m_bItemCompressAutoFolder = FALSE;
+    m_settings.m_bCompressNonCompress = TRUE;
+    m_settings.m_bFolderCompressNonCompress = TRUE;
+    m_settings.m_bItemCompressNonCompress = TRUE;
+    m_settings.m_strNonCompressList = "*.zip/*.jpg/*.mp3/";
+  }
+
+  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
+  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
+  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
+
+  int All(std::vector<CString> names, int nSource = 1) {
+    CZipCompress writer;
+    writer.m_pOverwriteAll = &m_job.OverwriteAll;
+    writer.m_pSkipAll = &m_job.SkipAll;
+    return writer.CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
+  }
+  void EachFile(std::vector<CString> names) {
+    CZipCompress writer;
+    writer.m_pOverwriteAll = &m_job.OverwriteAll;
+    writer.m_pSkipAll = &m_job.SkipAll;
+    writer.CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
+  }
+  void EachFolder(std::vector<CString> names) {
+    CZipCompress writer;
+    writer.m_pOverwriteAll = &m_job.OverwriteAll;
+    writer.m_pSkipAll = &m_job.SkipAll;
+    writer.CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
+
+TEST_F(ZipCompressTest, FolderSourceGoesIntoAFolderNamedAfterTheArchiveWithItsFolderEntries) {
+  Source("a/b/c.txt", Pattern(5000));
+  Source("a/d.txt", "");
+  Source("top.txt", Pattern(300, 3));
+  std::filesystem::create_directories(SourcePath("empty"));
+  All({"a/b/c.txt", "a/d.txt", "empty/", "top.txt"}, 2);
+
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(NamesOf(archive), (std::vector<std::string>{"arc/", "arc/a/", "arc/a/b/", "arc/a/b/c.txt", "arc/a/d.txt",
+                                                        "arc/empty/", "arc/top.txt"}));
+  for (const auto& e : archive.entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_TRUE(e.localMatches);
+    EXPECT_TRUE(e.dataOk);
+    EXPECT_EQ(e.flag & 0x0809, 0) << "no UTF-8 flag, no descriptor, no encryption";
+    const bool folder = e.name.back() == '/';
+    EXPECT_EQ(e.externalAttributes, folder ? 0x10u : 0x20u);
+    if (folder) {
+      EXPECT_EQ(e.method, 0);
+    }
+  }
+  EXPECT_EQ(Find(archive, "arc/a/b/c.txt")->data, Pattern(5000));
+  EXPECT_EQ(Find(archive, "arc/a/b/c.txt")->method, 8);
+  EXPECT_EQ(Find(archive, "arc/top.txt")->data, Pattern(300, 3));
+  const ziptest::Entry* empty = Find(archive, "arc/a/d.txt");
+  EXPECT_EQ(empty->size, 0u);
+  EXPECT_EQ(empty->crc, 0u);
+  EXPECT_GT(empty->packedSize, 0u) << "deflate writes its end block even for nothing";
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.zip"}) << "no temporary file left";
+}
+
+TEST_F(ZipCompressTest, SelectedFilesKeepTheirNamesUnlessTheAutoFolderIsOn) {
+  Source("x.txt", Pattern(100));
+  All({"x.txt"});
+  EXPECT_EQ(NamesOf(ziptest::Read(OutPath("arc.zip"))), std::vector<std::string>{"x.txt"});
+
+  m_settings.m_bCompressAutoFolder = TRUE;
+  m_settings.m_strOutputName = "box";
+  All({"x.txt"});
+  const ziptest::Archive archive = ziptest::Read(OutPath("box.zip"));
+  EXPECT_EQ(NamesOf(archive), (std::vector<std::string>{"box/", "box/x.txt"}));
+  // The archive's own folder carries the time of the current folder.
+  EXPECT_EQ(archive.entries[0].dosTime,
+            CZipCompress::GetDosTime(m_settings.m_strSettingSelectedFolder.Left(
+                m_settings.m_strSettingSelectedFolder.GetLength() - 1)));
+}
+
+TEST_F(ZipCompressTest, LevelsGiveTheirMethodAndFlagBits) {
+  const struct {
+    int level;
+    int method;
+    int flag;
+  } cases[] = {{0, 0, 0}, {1, 8, 6}, {2, 8, 4}, {3, 8, 0}, {5, 8, 0}, {7, 8, 0}, {8, 8, 2}, {9, 8, 2}};
+  Source("t.txt", Pattern(20000));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    m_settings.m_nZipLevel = static_cast<short>(c.level);
+    m_settings.m_strOutputName.Format("level%d", c.level);
+    All({"t.txt"});
+    const ziptest::Archive archive = ziptest::Read(OutPath(std::string(m_settings.m_strOutputName) + ".zip"));
+    ASSERT_EQ(archive.entries.size(), 1u);
+    EXPECT_EQ(archive.entries[0].method, c.method);
+    EXPECT_EQ(archive.entries[0].flag, c.flag);
+    EXPECT_TRUE(archive.entries[0].dataOk);
+    if (c.level == 0) {
+      EXPECT_EQ(archive.entries[0].packedSize, 20000u);
+    }
+  }
+}
+
+TEST_F(ZipCompressTest, NamesOnTheNonCompressListAreStoredOnlyWhileItsFlagIsSet) {
+  Source("photo.JPG", Pattern(4000));
+  Source("text.txt", Pattern(4000));
+  All({"photo.JPG", "text.txt"});
+  ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  EXPECT_EQ(Find(archive, "photo.JPG")->method, 0);
+  EXPECT_EQ(Find(archive, "text.txt")->method, 8);
+
+  m_settings.m_bCompressNonCompress = FALSE;
+  m_settings.m_strOutputName = "all";
+  All({"photo.JPG", "text.txt"});
+  archive = ziptest::Read(OutPath("all.zip"));
+  EXPECT_EQ(Find(archive, "photo.JPG")->method, 8);
+}
+
+TEST_F(ZipCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsFlaggedUtf8) {
+  Source("日本語/ﾃｽﾄ.txt", Pattern(10));
+  Source("한국어.txt", Pattern(20));
+  All({"日本語/ﾃｽﾄ.txt", "한국어.txt"});
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  ASSERT_EQ(NamesOf(archive), (std::vector<std::string>{"日本語/", "日本語/ﾃｽﾄ.txt", "한국어.txt"}));
+  std::string cp932;
+  ASSERT_TRUE(bfwin::Utf8ToCp932("日本語/ﾃｽﾄ.txt", &cp932));
+  EXPECT_EQ(archive.entries[1].rawName, cp932);
+  EXPECT_EQ(archive.entries[1].flag & 0x800, 0);
+  EXPECT_EQ(archive.entries[2].rawName, "한국어.txt");
+  EXPECT_EQ(archive.entries[2].flag & 0x800, 0x800);
+  EXPECT_EQ(archive.entries[2].data, Pattern(20));
+}
+
+TEST_F(ZipCompressTest, EncryptedArchiveCarriesTheHeaderOnEveryEntryAndDecryptsWithThePassword) {
+  m_settings.m_bZipPassword = TRUE;
+  ziptest::AnswerPassword(m_script, "秘密pass");
+  Source("d/one.txt", Pattern(30000));
+  Source("d/zero.bin", "");
+  Source("d/song.mp3", Noise(3000));
+  All({"d/one.txt", "d/zero.bin", "d/song.mp3"});
+
+  std::string key;
+  ASSERT_TRUE(bfwin::Utf8ToCp932("秘密pass", &key));
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"), key);
+  ASSERT_TRUE(archive.ok);
+  ASSERT_EQ(NamesOf(archive), (std::vector<std::string>{"d/", "d/one.txt", "d/zero.bin", "d/song.mp3"}));
+  std::set<std::string> headers;
+  for (const auto& e : archive.entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(e.flag & 1, 1);
+    EXPECT_TRUE(e.dataOk);
+    headers.insert(e.encryptionHeader);
+  }
+  EXPECT_EQ(headers.size(), 4u) << "every entry's header has fresh random bytes";
+  EXPECT_EQ(archive.entries[0].packedSize, 12u) << "the folder entry is encrypted too";
+  EXPECT_EQ(Find(archive, "d/song.mp3")->packedSize, 3000u + 12u);
+  EXPECT_EQ(Find(archive, "d/one.txt")->data, Pattern(30000));
+
+  // The wrong password fails the check byte of (almost) every entry.
+  const ziptest::Archive wrong = ziptest::Read(OutPath("arc.zip"), "secret");
+  int nOk = 0;
+  for (const auto& e : wrong.entries) nOk += e.dataOk;
+  EXPECT_LT(nOk, 2);
+}
+
+TEST_F(ZipCompressTest, PasswordOfOneTo126BytesIsTakenAndOthersAskedAgain) {
+  m_settings.m_bZipPassword = TRUE;
+  Source("a.txt", Pattern(10));
+  const std::string longest(126, 'p');
+  ziptest::AnswerPassword(m_script, "");
+  ziptest::AnswerPassword(m_script, (longest + "q").c_str());
+  ziptest::AnswerPassword(m_script, longest.c_str());
+  All({"a.txt"});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"パスワードが入力されていません。",
+                                                  "パスワードは126Byte(全角63文字/半角126文字)までにしてください。"}));
+  EXPECT_TRUE(ziptest::Read(OutPath("arc.zip"), longest).entries.at(0).dataOk);
+}
+
+TEST_F(ZipCompressTest, CancelledPasswordWritesNothing) {
+  m_settings.m_bZipPassword = TRUE;
+  Source("a.txt", Pattern(10));
+  m_script.AnswerDialog(bftest::Target::Dialog(144), IDCANCEL);
+  All({"a.txt"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ZipCompressTest, EachFileMakesOneArchivePerFileNamedAfterIt) {
+  Source("a.txt", Pattern(100));
+  Source("b.tar.gz", Pattern(200));
+  m_settings.m_strOutputName = "";
+  m_settings.m_bCompressAutoFolder = TRUE;
+  EachFile({"a.txt", "b.tar.gz"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "b.zip"}));
+  const ziptest::Archive a = ziptest::Read(OutPath("a.zip"));
+  EXPECT_EQ(NamesOf(a), (std::vector<std::string>{"a/", "a/a.txt"}));
+  EXPECT_EQ(a.entries[0].dosTime, CZipCompress::GetDosTime(bftest::WinPathOf(SourcePath("a.txt")).c_str()))
+      << "the archive's folder has the time of its file";
+  EXPECT_EQ(Find(ziptest::Read(OutPath("b.zip")), "b/b.tar.gz")->data, Pattern(200));
+
+  // One file alone takes the name chosen in the dialog.
+  m_settings.m_strOutputName = "chosen.zip";
+  m_settings.m_bCompressAutoFolder = FALSE;
+  EachFile({"a.txt"});
+  EXPECT_EQ(NamesOf(ziptest::Read(OutPath("chosen.zip"))), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ZipCompressTest, EachFolderMakesOneArchivePerSubfolderWithItsPaths) {
+  Source("p/1.txt", Pattern(10));
+  Source("p/q/2.txt", Pattern(20));
+  Source("r/3.txt", Pattern(30));
+  Source("loose.txt", Pattern(40));
+  std::filesystem::create_directories(SourcePath("s"));
+  EachFolder({"loose.txt", "p/1.txt", "p/q/2.txt", "r/3.txt", "s/"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"p.zip", "r.zip", "s.zip"}));
+  EXPECT_EQ(NamesOf(ziptest::Read(OutPath("p.zip"))),
+            (std::vector<std::string>{"p/", "p/1.txt", "p/q/", "p/q/2.txt"}));
+  EXPECT_EQ(NamesOf(ziptest::Read(OutPath("r.zip"))), (std::vector<std::string>{"r/", "r/3.txt"}));
+  EXPECT_EQ(NamesOf(ziptest::Read(OutPath("s.zip"))), std::vector<std::string>{"s/"});
+}
+
+TEST_F(ZipCompressTest, SameNameAnswersDecideWhatHappensToTheExistingArchive) {
+  Source("a.txt", Pattern(10));
+  Source("b.txt", Pattern(20));
+  bftest::WriteFileBytes(OutPath("arc.zip"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  All({"a.txt"});
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
+
+  // A folder of the archive's name stops a one-archive run and skips one item.
+  std::filesystem::create_directories(OutPath("a.zip"));
+  m_settings.m_strOutputName = "a";
+  All({"a.txt"});
+  m_settings.m_strOutputName = "";
+  EachFile({"a.txt", "b.txt"});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "保存先に作成ファイルと同名のフォルダがないか確認してください。\r\n処理を中断します。",
+                            "保存先に作成ファイルと同名のフォルダがないか確認してください。\r\n処理を飛ばします。"}));
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "arc.zip", "b.zip"}));
+}
+
+TEST_F(ZipCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
+  Source("arc.zip", Pattern(5000));
+  m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  All({"arc.zip"});
+  const ziptest::Archive archive = ziptest::Read(SourcePath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(Find(archive, "arc.zip")->data, Pattern(5000)) << "the source was read whole before it was replaced";
+}
+
+TEST_F(ZipCompressTest, UnreadableSourceStopsTheRunAndKeepsTheEntriesBefore) {
+  Source("a.txt", Pattern(100));
+  Source("c.txt", Pattern(100));
+  All({"a.txt", "gone.txt", "c.txt"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを開けません。\r\n処理を中断します。"});
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(NamesOf(archive), std::vector<std::string>{"a.txt"}) << "no empty entry stands in for the missing file";
+}
+
+TEST_F(ZipCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
+  bftest::WriteFileBytes(OutPath("arc.zip"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  All({"gone.txt"});
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
+  EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.zip"});
+}
+
+TEST_F(ZipCompressTest, PerFileRunSkipsAnUnreadableFileAndGoesOn) {
+  Source("b.txt", Pattern(100));
+  m_settings.m_strOutputName = "";
+  EachFile({"gone.txt", "b.txt"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを開けません。\r\n処理を飛ばします。"});
+  EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"b.zip"});
+}
+
+TEST_F(ZipCompressTest, ArchiveThatCannotBeCreatedIsReported) {
+  Source("a.txt", Pattern(100));
+  bftest::WriteFileBytes(m_dir.PosixPath("plain"), "x");
+  m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("plain")) + "\\sub\\").c_str();
+  All({"a.txt"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIPファイル作成に失敗しました。\r\n処理を中断します。"});
+}
+
+TEST_F(ZipCompressTest, WriteFailureCutsTheEntryOutAndKeepsAWholeArchive) {
+  Source("small.txt", Pattern(1000));
+  Source("big.bin", Noise(300000));
+  m_settings.m_nZipLevel = 0;
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 100000;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  All({"small.txt", "big.bin"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(NamesOf(archive), std::vector<std::string>{"small.txt"});
+  EXPECT_TRUE(archive.entries[0].dataOk);
+}
+
+TEST_F(ZipCompressTest, MoreNamesThanTheEntryLimitEndBeforeAnythingIsWritten) {
+  std::vector<CString> names(65536, CString("x.txt"));
+  All(names);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIP書庫のファイル数制限を超えています。\r\n処理を中断します。"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+}
+
+TEST_F(ZipCompressTest, NamesAndFolderEntriesPassingTheLimitRemoveTheArchive) {
+  // 65535 names are allowed, but their folder entries take the count past it.
+  Source("f/x", "");
+  std::vector<CString> names(65535, CString("f/x"));
+  All(names);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIP書庫のファイル数制限を超えました。\r\n処理を中断します。"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+}
+
+TEST_F(ZipCompressTest, EmptySelectionStillMakesAnArchive) {
+  Source("e1", "");
+  Source("e2", "");
+  All({"e1", "e2"});
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(NamesOf(archive), (std::vector<std::string>{"e1", "e2"}));
+}
+
+TEST_F(ZipCompressTest, DosTimesFollowTheFieldsAndStartIn1980) {
+  ZipEntryInfo info;
+  EXPECT_EQ(CZipCompress::TmToDosDateTime(info), 0x00210000u) << "no time at all is the first day of 1980";
+  info.tm_year = 2024;
+  info.tm_mon = 1;
+  info.tm_mday = 29;
+  info.tm_hour = 23;
+  info.tm_min = 59;
+  info.tm_sec = 59;
+  EXPECT_EQ(CZipCompress::TmToDosDateTime(info), ((44u << 9 | 2u << 5 | 29u) << 16) | (23u << 11 | 59u << 5 | 29u));
+  info.tm_year = 99;  // a two-digit year counts from 1900
+  EXPECT_EQ(CZipCompress::TmToDosDateTime(info) >> 25, 19u);
+  EXPECT_EQ(CZipCompress::GetDosTime("C:\\no\\such\\file"), 0u);
+}
+
+TEST_F(ZipCompressTest, DispatcherRunsTheZipWriterForCodeOne) {
+  Source("a.txt", Pattern(10));
+  Source("b.txt", Pattern(10));
+  CString names[] = {"a.txt", "b.txt"};
+  m_settings.CompressSource = 1;
+  m_settings.m_bCompressEachMode = TRUE;
+  m_settings.m_strOutputName = "";
+  m_job.m_nMode = kJobOperation;
+  m_job.m_nJobCode = 1;
+  m_job.m_pSettings = &m_settings;
+  m_job.m_pNames = names;
+  m_job.m_nCount = 2;
+  m_job.Run();
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "b.zip"}));
+}
+
+}  // namespace
