@@ -1,0 +1,279 @@
+#include "FileType.h"
+
+#include <cstring>
+#include <vector>
+
+#include "FileUtil.h"
+#include "HeadReader.h"
+#include "PreviewMessages.h"
+
+namespace {
+
+const FileTypeDescription kDescriptions[] = {
+    {FT_UNKNOWN, "Unknown type", "Unknown", 0},
+    {FT_ZIP, "ZIP 書庫", "圧縮書庫", 1},
+    {FT_LZH, "LZH 書庫", "圧縮書庫", 2},
+    {FT_CAB, "CAB 書庫", "圧縮書庫", 3},
+    {FT_RAR, "RAR 書庫", "圧縮書庫", 4},
+    {FT_GCA, "GCA 書庫", "圧縮書庫", 5},
+    {FT_BZIP2, "BZIP2 圧縮", "圧縮ﾌｧｲﾙ", 6},
+    {FT_GZIP, "GZIP 圧縮", "圧縮ﾌｧｲﾙ", 7},
+    {FT_TAR, "TAR 書庫", "圧縮書庫", 8},
+    {FT_TBZ, "TBZ 書庫", "圧縮書庫", 9},
+    {FT_TGZ, "TGZ 書庫", "圧縮書庫", 10},
+    {FT_BASE64, "BASE64", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 11},
+    {FT_UUE, "UUEncode", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 12},
+    {FT_XXE, "XXEncode", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 13},
+    {FT_BINHEX, "BinHex", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 14},
+    {FT_7Z, "7z 書庫", "圧縮書庫", 15},
+    {FT_SFX_ZIP, "ZIP 書庫", "自己解凍書庫", 1},
+    {FT_SFX_LZH, "LZH 書庫", "自己解凍書庫", 2},
+    {FT_SFX_CAB, "CAB 書庫", "自己解凍書庫", 3},
+    {FT_BMP, "Bitmap", "画像ﾌｧｲﾙ", 0},
+    {FT_GIF, "GIF type", "画像ﾌｧｲﾙ", 0},
+    {FT_JPEG_JFIF, "JPEG type", "画像ﾌｧｲﾙ", 0},
+    {FT_JPEG_EXIF_INTEL, "JPEG type", "画像ﾌｧｲﾙ", 0},
+    {FT_JPEG_EXIF_MOTOROLA, "JPEG type", "画像ﾌｧｲﾙ", 0},
+    {FT_PNG, "PNG type", "画像ﾌｧｲﾙ", 0},
+    {FT_ICON, "ICON", "画像ﾌｧｲﾙ", 0},
+    {FT_JP2, "JP2 type", "画像ﾌｧｲﾙ", 0},
+    {FT_TIFF, "TIFF type", "画像ﾌｧｲﾙ", 0},
+    {FT_TARGA, "TARGA type", "画像ﾌｧｲﾙ", 0},
+    {FT_PCX, "Paint Brush", "画像ﾌｧｲﾙ", 0},
+    {FT_WBMP, "WBMP type", "画像ﾌｧｲﾙ", 0},
+    {FT_WMF, "Windows Meta File", "画像ﾌｧｲﾙ", 0},
+    {FT_PNM, "PNM type", "画像ﾌｧｲﾙ", 0},
+    {FT_SUN_RASTER, "RASter", "画像ﾌｧｲﾙ", 0},
+    {FT_J2K, "JPC type", "画像ﾌｧｲﾙ", 0},
+    {FT_EMF, "Enhanced Meta File", "画像ﾌｧｲﾙ", 0},
+    {FT_FLASH, "Flash Animation", "動画ﾌｧｲﾙ", 0},
+    {FT_PGX, "PGX type", "画像ﾌｧｲﾙ", 0},
+    {FT_EXECUTABLE, NULL, "実行ﾌｧｲﾙ", 0},
+    {FT_HTML, "HTML 文書", "ﾃｷｽﾄﾌｧｲﾙ", 0},
+    {FT_HLP, "HLP type", "HELPﾌｧｲﾙ", 0},
+    {FT_CHM, "CHM type", "HELPﾌｧｲﾙ", 0},
+    {FT_SHORTCUT, NULL, "ｼｮｰﾄｶｯﾄﾌｧｲﾙ", 0},
+    {FT_SCREEN_SAVER, "ｽｸﾘｰﾝｾｲﾊﾞｰ", "実行ﾌｧｲﾙ", 0},
+    {FT_CRC_LIST, "CRC ﾘｽﾄ", "情報ﾌｧｲﾙ", 0},
+    {FT_MHTML, "MIME HTML 文書", "ﾃｷｽﾄﾌｧｲﾙ", 0},
+    {FT_INTERNET_SHORTCUT, "InternetShortcut", "ｼｮｰﾄｶｯﾄﾌｧｲﾙ", 0},
+    {FT_XML, "XML 文書", "ﾃｷｽﾄﾌｧｲﾙ", 0},
+    {FT_AVI, "AVI type", "動画ﾌｧｲﾙ", 0},
+    {FT_WMV, "Windows Media Video", "動画ﾌｧｲﾙ", 0},
+    {FT_REAL, "Real Audio", "動画ﾌｧｲﾙ", 0},
+    {FT_MPEG1, "MPEG Layer-1", "動画ﾌｧｲﾙ", 0},
+    {FT_QUICKTIME, "QuickTime", "動画ﾌｧｲﾙ", 0},
+    {FT_ASF, "ASF type", "動画ﾌｧｲﾙ", 0},
+    {FT_ASX, "ASX type", "動画ﾌｧｲﾙ", 0},
+    {FT_IVF, "Indeo Video", "動画ﾌｧｲﾙ", 0},
+    {FT_MPV2, "MPEG Layer-2", "動画ﾌｧｲﾙ", 0},
+    {FT_WMX, "WMX type", "動画ﾌｧｲﾙ", 0},
+    {FT_WVX, "WVX type", "動画ﾌｧｲﾙ", 0},
+    {FT_WAV, "WAVE type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_MIDI, "MIDI type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_MP3, "MPEG Layer-3", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_RMP, "RIFF type MP3", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_WMA, "Windows Media Audio", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_CDA, "CD Audio", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_M3U, "M3U type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_RMI, "RIFF type MIDI", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_AIFF, "AIFF type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_AU, "AU type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_MPA, "MPEG Layer-2", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+    {FT_WAX, "WAX type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+};
+
+struct ExtensionRow {
+  LPCTSTR lpszExt;
+  int nKind;
+};
+
+// Looked up in this order, first equal row wins.
+const ExtensionRow kExtensionKinds[] = {
+    {".zip", 1},    {".lzh", 2},    {".cab", 3},    {".tar.gz", 4},  {".tar.bz2", 5}, {".tar", 6},
+    {".gz", 7},     {".bz2", 8},    {".rar", 9},    {".gca", 10},    {".7z", 11},      {".b64", 12},
+    {".uue", 13},   {".xxe", 14},   {".hqx", 15},   {".exe", 101},   {".tgz", 4},      {".tbz", 5},
+    {".uu", 13},    {".xx", 14},    {".crc", 201},  {".bmp", 301},   {".jpg", 303},    {".jpeg", 303},
+    {".jpe", 303},  {".gif", 302},  {".png", 304},  {".ico", 305},   {".tga", 308},    {".tif", 307},
+    {".tiff", 307}, {".wbmp", 310}, {".wmf", 311},  {".emf", 318},   {".pcx", 309},    {".j2k", 0},
+    {".jp2", 306},  {".jbg", 0},    {".pgx", 317},  {".jpc", 316},   {".pnm", 314},    {".pbm", 314},
+    {".pgm", 314},  {".ppm", 314},  {".ras", 315},  {".dll", 102},   {".cpl", 102},    {".ocx", 102},
+    {".scr", 103},  {".lnk", 104},  {".url", 105},  {".mpg", 401},   {".mpeg", 401},   {".avi", 402},
+    {".wmv", 403},  {".rm", 404},   {".ram", 404},  {".ra", 404},    {".mov", 405},    {".asf", 406},
+    {".asx", 407},  {".swf", 408},  {".mp3", 501},  {".m3u", 502},   {".rmp", 503},    {".wav", 504},
+    {".mid", 505},  {".midi", 505}, {".rmi", 506},  {".wma", 507},   {".cda", 508},    {".htm", 601},
+    {".html", 601}, {".xml", 602},  {".hlp", 603},  {".chm", 604},   {".mht", 605},    {".mhtml", 605},
+    {".shtml", 601}, {".shtm", 601}, {".shm", 601}, {".tb2", 5},     {".qt", 405},     {".aif", 509},
+    {".aiff", 509}, {".aifc", 509}, {".m1v", 401},  {".mpa", 511},   {".mpe", 401},    {".au", 510},
+    {".snd", 510},  {".ivf", 409},  {".mp2", 511},  {".mpv2", 410},  {".wm", 403},     {".wax", 512},
+    {".wmx", 411},  {".wvx", 412},
+};
+
+struct ExtensionCode {
+  LPCTSTR lpszExt;
+  int nCode;
+};
+
+// The extension tests of the full chain, in the chain's order: video and the
+// first sounds, then the MP3 probe, then the other sounds and the web pages.
+const ExtensionCode kCodesBeforeMp3[] = {
+    {".avi", FT_AVI},       {".wmv", FT_WMV},       {".wm", FT_WMV},        {".rm", FT_REAL},
+    {".ram", FT_REAL},      {".ra", FT_REAL},       {".mpg", FT_MPEG1},     {".mpeg", FT_MPEG1},
+    {".m1v", FT_MPEG1},     {".mpe", FT_MPEG1},     {".mov", FT_QUICKTIME}, {".qt", FT_QUICKTIME},
+    {".asf", FT_ASF},       {".asx", FT_ASX},       {".ivf", FT_IVF},       {".mpv2", FT_MPV2},
+    {".wmx", FT_WMX},       {".wvx", FT_WVX},       {".wav", FT_WAV},       {".cda", FT_CDA},
+    {".mid", FT_MIDI},      {".midi", FT_MIDI},
+};
+const ExtensionCode kCodesAfterMp3[] = {
+    {".rmp", FT_RMP},   {".m3u", FT_M3U},   {".rmi", FT_RMI},  {".wma", FT_WMA},  {".aif", FT_AIFF},
+    {".aiff", FT_AIFF}, {".aifc", FT_AIFF}, {".au", FT_AU},    {".snd", FT_AU},   {".mpa", FT_MPA},
+    {".mp2", FT_MPA},   {".wax", FT_WAX},   {".htm", FT_HTML}, {".html", FT_HTML}, {".shtml", FT_HTML},
+    {".shtm", FT_HTML}, {".shm", FT_HTML},  {".mht", FT_MHTML}, {".mhtml", FT_MHTML},
+    {".url", FT_INTERNET_SHORTCUT}, {".xml", FT_XML},
+};
+
+template <size_t N>
+int CodeOfExtension(const ExtensionCode (&table)[N], const CString& strExt) {
+  for (const ExtensionCode& row : table)
+    if (strExt.CompareNoCase(row.lpszExt) == 0) return row.nCode;
+  return 0;
+}
+
+// The extension of the file name part of a path.
+CString ExtensionOfName(LPCTSTR lpszPath) {
+  CFileUtil util;
+  return util.GetExtension(util.GetFileName(lpszPath));
+}
+
+}  // namespace
+
+const FileTypeDescription& DescribeFileType(int nCode) {
+  for (const FileTypeDescription& row : kDescriptions)
+    if (row.nCode == nCode) return row;
+  return kDescriptions[0];
+}
+
+int CFileType::ExtensionKindOf(LPCTSTR lpszExtension) {
+  CString strExt(lpszExtension);
+  for (const ExtensionRow& row : kExtensionKinds)
+    if (strExt.CompareNoCase(row.lpszExt) == 0) return row.nKind;
+  return 0;
+}
+
+int CFileType::ArchiveChain(const BYTE* p, int n, LPCTSTR lpszPath) {
+  if (IsZip(p, n)) return FT_ZIP;
+  if (IsLzh(p, n)) return FT_LZH;
+  if (IsCab(p, n)) return FT_CAB;
+  if (n >= 4 && memcmp(p, "Rar!", 4) == 0) return FT_RAR;
+  if (n >= 3 && memcmp(p, "GCA", 3) == 0) return FT_GCA;
+  if (IsGzip(p, n)) return IsTarInGzip(lpszPath) ? FT_TGZ : FT_GZIP;
+  if (n >= 3 && memcmp(p, "BZh", 3) == 0) return IsTarInBzip2(lpszPath) ? FT_TBZ : FT_BZIP2;
+  if (n >= 4 && memcmp(p, "7z\xBC\xAF", 4) == 0) return FT_7Z;
+  if (IsTar(p, n)) return FT_TAR;
+  if (IsBase64(p, n)) return FT_BASE64;
+  if (IsUuOrXx(p, n, lpszPath, '`')) return FT_UUE;
+  if (IsUuOrXx(p, n, lpszPath, '+')) return FT_XXE;
+  if (IsBinHex(p, n)) return FT_BINHEX;
+  return FT_UNKNOWN;
+}
+
+int CFileType::EmbeddedArchive(const BYTE* p, int n) {
+  for (int k = 2; k < n; ++k) {
+    if (IsZip(p + k, n - k)) return FT_ZIP;
+    if (IsLzh(p + k, n - k)) return FT_LZH;
+    if (IsCab(p + k, n - k)) return FT_CAB;
+  }
+  return FT_UNKNOWN;
+}
+
+int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
+  std::vector<BYTE> head;
+  int n;
+  {
+    CHeadReader file;
+    if (!file.Open(lpszPath)) return FT_UNKNOWN;
+    n = file.ReadHead(nCount, head);
+  }
+  const BYTE* p = head.data();
+  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
+  const CString strExt = ExtensionOfName(lpszPath);
+  if (int nCode = CodeOfExtension(kCodesBeforeMp3, strExt)) return nCode;
+  if (ProbeMp3(p, n, lpszPath)) return FT_MP3;
+  if (int nCode = CodeOfExtension(kCodesAfterMp3, strExt)) return nCode;
+  if (IsCrcList(p, n)) return FT_CRC_LIST;
+  if (n >= 12 && memcmp(p, "\x3F\x5F\x03\x00", 4) == 0 && memcmp(p + 7, "\x00\xFF\xFF\xFF\xFF", 5) == 0)
+    return FT_HLP;
+  if (n >= 16 && memcmp(p, "ITSF\x03\x00\x00\x00\x60\x00\x00\x00\x01\x00\x00\x00", 16) == 0) return FT_CHM;
+  if (n >= 20 &&
+      memcmp(p, "\x4C\x00\x00\x00\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 20) == 0)
+    return FT_SHORTCUT;
+  if (ProbeSwf(p, n)) return FT_FLASH;
+  if (int nCode = PictureChain(p, n, strExt)) return nCode;
+  if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
+    switch (EmbeddedArchive(p, n)) {
+      case FT_ZIP: return FT_SFX_ZIP;
+      case FT_LZH: return FT_SFX_LZH;
+      case FT_CAB: return FT_SFX_CAB;
+    }
+    CString strUpper = strExt;
+    strUpper.MakeUpper();
+    if (strUpper == ".SCR") return FT_SCREEN_SAVER;
+    head.clear();
+    head.shrink_to_fit();
+    AnalyzeExecutable(lpszPath, EXE_INFO_FIELD_4);
+    return FT_EXECUTABLE;
+  }
+  return FT_UNKNOWN;
+}
+
+int CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
+  std::vector<BYTE> head;
+  int n;
+  {
+    CHeadReader file;
+    if (!file.Open(lpszPath)) return FT_UNKNOWN;
+    n = file.ReadHead(nCount, head);
+  }
+  const BYTE* p = head.data();
+  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
+  if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
+    switch (EmbeddedArchive(p, n)) {
+      case FT_ZIP: return FT_SFX_ZIP;
+      case FT_LZH: return FT_SFX_LZH;
+      case FT_CAB: return FT_SFX_CAB;
+    }
+  }
+  return IsCrcList(p, n) ? FT_CRC_LIST : FT_UNKNOWN;
+}
+
+int CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
+  std::vector<BYTE> head;
+  int n;
+  {
+    CHeadReader file;
+    if (!file.Open(lpszPath)) return FT_UNKNOWN;
+    n = file.ReadHead(nCount, head);
+  }
+  const BYTE* p = head.data();
+  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
+  if (n >= 2 && p[0] == 'M' && p[1] == 'Z') return EmbeddedArchive(p, n);
+  return FT_UNKNOWN;
+}
+
+int CFileType::KindFromExtension(LPCTSTR lpszPath, int nCount) {
+  const int nKind = ExtensionKindOf(CFileUtil().GetExtension(lpszPath));
+  if (nKind != 101) return nKind;
+  std::vector<BYTE> head;
+  int n;
+  {
+    CHeadReader file;
+    if (!file.Open(lpszPath)) return 0;
+    n = file.ReadHead(nCount, head);
+  }
+  switch (EmbeddedArchive(head.data(), n)) {
+    case FT_ZIP: return 16;
+    case FT_LZH: return 17;
+    case FT_CAB: return 18;
+  }
+  return 101;
+}
