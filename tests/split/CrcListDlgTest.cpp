@@ -451,4 +451,68 @@ TEST_F(CrcListDlgTest, ClockAndBarFollowTheEnginesCounter) {
   EXPECT_TRUE(::IsWindow(tiny.m_hDlg));
 }
 
+TEST_F(CrcListDlgTest, CancelledOrUncreatableOutputWritesAndTellsNothing) {
+  RecordWrittenPaths();
+  WriteWork("plain.txt", "x");
+  DrivenDialog dlg(new CCrcCalcDlg, 100);
+  ASSERT_TRUE(dlg.m_hDlg);
+  dlg.AddRow({"--------------------------", "----", "------------------"});
+  dlg.AddRow({"a.txt", "1234", "5"});
+  dlg.AddRow({"--------------------------", "-----------", "------------------"});
+  dlg.AddRow({"Total  1 Files  5 Bytes", "", ""});
+  dlg.Finish();
+  ::SetWindowText(dlg.m_hDlg, "caption");
+  {
+    bftest::Script script;
+    script.OnDialog(kSaveCaption, [](HWND box) { bftest::Click(box, IDCANCEL); });
+    Command(dlg.m_hDlg, 40006);
+    EXPECT_EQ(script.Pending(), 0u);
+  }
+  EXPECT_EQ(WindowText(dlg.m_hDlg), "caption");
+  {
+    // A path below a regular file cannot be created.
+    bftest::Script script;
+    SaveAs(script, m_settings.Win("work/plain.txt/list.crc"));
+    script.AnswerMessageBox("", IDOK);
+    Command(dlg.m_hDlg, 40006);
+    const auto asked = script.MessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "出力ファイルを開けません。");
+  }
+  EXPECT_TRUE(m_written.empty());
+}
+
+TEST_F(CrcListDlgTest, DeleteNeverOffersANameOutsideTheListsFolder) {
+  bftest::WriteFileBytes(m_settings.Posix("outside.txt"), "out");
+  WriteWork("sub/inside.txt", "in");
+  DrivenDialog dlg(new CCrcCheckDlg, 100);
+  ASSERT_TRUE(dlg.m_hDlg);
+  // Marked as found, as a list naming the same files twice over might have them.
+  dlg.AddRow({"◎", "..\\outside.txt", "1234", "1234", "(正しいファイル)"});
+  dlg.AddRow({"▲", "sub/../../outside.txt", "1234", "4321", "(不正なファイル)"});
+  dlg.AddRow({"◎", m_settings.Win("outside.txt").c_str(), "1234", "1234", "(正しいファイル)"});
+  dlg.Finish();
+  SelectRows(dlg.m_hDlg, {0, 1, 2});
+  {
+    bftest::Script script;
+    script.AnswerMessageBox("", IDOK);
+    Command(dlg.m_hDlg, 40000);
+    const auto asked = script.MessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "削除対象のファイルは存在しません。");
+  }
+  EXPECT_TRUE(fs::exists(m_settings.Posix("outside.txt")));
+
+  dlg.AddRow({"◎", "sub\\inside.txt", "1234", "1234", "(正しいファイル)"});
+  SelectRows(dlg.m_hDlg, {0, 1, 2, 3});
+  {
+    bftest::Script script;
+    script.AnswerMessageBox("ファイルの削除の確認", IDYES);
+    Command(dlg.m_hDlg, 40000);
+    EXPECT_EQ(script.MessageBoxes().size(), 1u) << "only the file inside is asked about";
+  }
+  EXPECT_FALSE(fs::exists(Work("sub/inside.txt")));
+  EXPECT_TRUE(fs::exists(m_settings.Posix("outside.txt")));
+}
+
 }  // namespace
