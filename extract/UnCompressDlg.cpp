@@ -1,0 +1,170 @@
+#include "UnCompressDlg.h"
+
+#include "BrineFarrowApp.h"
+#include "FolderDialog.h"
+#include "PathHistory.h"
+
+namespace {
+
+enum {
+  IDC_APPLY = 4,
+  IDC_BROWSE = 1035,
+  IDC_SAME_PATH = 1036,
+  IDC_AUTO_FOLDER = 1060,
+  IDC_AFTER_OPEN = 1063,
+  IDC_FOLDER = 1272,
+};
+
+BOOL InHistory(const HistoryList& list, const CString& strFolder) {
+  for (int i = 0; i < list.m_nCount; i++)
+    if (list.m_pItems[i] == strFolder) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CUnCompressDlg, CDialog)
+  ON_BN_CLICKED(IDC_SAME_PATH, OnSamePath)
+  ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+  ON_BN_CLICKED(IDC_APPLY, OnApply)
+  ON_CBN_EDITCHANGE(IDC_FOLDER, OnFolderEditChange)
+  ON_CBN_SELCHANGE(IDC_FOLDER, OnFolderSelChange)
+END_MESSAGE_MAP()
+
+CUnCompressDlg::CUnCompressDlg(CWnd* pParent) : CUnCompressDlg(IDD, pParent) { m_bCentre = TRUE; }
+
+CUnCompressDlg::CUnCompressDlg(UINT nIDTemplate, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_bSamePath(0), m_bAutoFolder(1), m_bAfterOpen(0), m_nCount(0),
+      m_bCentre(FALSE) {}
+
+void CUnCompressDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_FOLDER, m_cbFolder);
+  DDX_Check(pDX, IDC_SAME_PATH, m_bSamePath);
+  DDX_Check(pDX, IDC_AUTO_FOLDER, m_bAutoFolder);
+  DDX_Check(pDX, IDC_AFTER_OPEN, m_bAfterOpen);
+}
+
+BOOL CUnCompressDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  // The destination starts at the desktop whatever was used last; the last
+  // destinations are in the list.
+  m_strFolder = theApp.GetDesktopFolder();
+  m_cbFolder.SetWindowText(m_strFolder);
+  m_cbFolder.EnableWindow(!m_bSamePath);
+  GetDlgItem(IDC_BROWSE)->EnableWindow(!m_bSamePath);
+  SetWindowText(MakeCaption());
+  FillHistory();
+
+  m_tips.Create(this);
+  m_tips.Add(IDC_APPLY, "設定を保存します");
+  m_tips.Add(IDOK, "解凍を開始します");
+  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_AFTER_OPEN, "解凍後、解凍先を開きます");
+  m_tips.Add(IDC_AUTO_FOLDER, "解凍先に圧縮ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
+  m_tips.Add(IDC_FOLDER, m_strFolder);
+  m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
+
+  if (m_bCentre) CenterWindow(CWnd::FromHandle(::GetDesktopWindow()));
+  return TRUE;
+}
+
+CString CUnCompressDlg::MakeCaption() const {
+  CString strCaption;
+  strCaption.Format("[解凍] %d個のﾌｧｲﾙを解凍", m_nCount);
+  return strCaption;
+}
+
+HistoryList& CUnCompressDlg::History() const { return theApp.m_settings.m_UnCompPaths; }
+
+void CUnCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddUnCompPath(strFolder); }
+
+void CUnCompressDlg::StoreChecks() {
+  CAppSettings& s = theApp.m_settings;
+  s.m_bUnCompressSamePath = m_bSamePath;
+  s.m_bUnCompressAutoFolder = m_bAutoFolder;
+  s.m_bUnCompressAfterOpen = m_bAfterOpen;
+}
+
+void CUnCompressDlg::WriteChecks() {
+  theApp.WriteProfileInt("UnCompress", "SamePath", m_bSamePath);
+  theApp.WriteProfileInt("UnCompress", "AutoFolder", m_bAutoFolder);
+  theApp.WriteProfileInt("UnCompress", "AfterOpen", m_bAfterOpen);
+}
+
+void CUnCompressDlg::FillHistory() {
+  const HistoryList& list = History();
+  for (int i = list.m_nCount - 1; i >= 0; i--) m_cbFolder.AddString(list.m_pItems[i]);
+}
+
+BOOL CUnCompressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT nID = LOWORD(wParam);
+  if ((nID == IDOK || nID == IDC_APPLY) && HIWORD(wParam) == BN_CLICKED) {
+    CString strText;
+    m_cbFolder.GetWindowText(strText);
+    if (strText.IsEmpty()) {
+      MessageBox("解凍先を入力してください。", NULL, MB_OK);
+      return TRUE;
+    }
+    m_strFolder = theApp.m_fileUtil.AppendBackslash(strText);
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CUnCompressDlg::PreTranslateMessage(MSG* pMsg) {
+  m_tips.Relay(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CUnCompressDlg::OnSamePath() {
+  const BOOL bEnable = !m_cbFolder.IsWindowEnabled();
+  m_cbFolder.EnableWindow(bEnable);
+  GetDlgItem(IDC_BROWSE)->EnableWindow(bEnable);
+}
+
+void CUnCompressDlg::OnBrowse() {
+  if (TakesChecksBeforeBrowse()) UpdateData(TRUE);
+  // The box opens at the folder the user sees, typed or chosen.
+  CString strShown;
+  m_cbFolder.GetWindowText(strShown);
+  CFolderDialog dlg("解凍先を指定してください", strShown.IsEmpty() ? m_strFolder : strShown, AfxGetMainWnd());
+  if (dlg.Browse()) {
+    m_strFolder = dlg.GetFolderPath();
+    m_cbFolder.SetWindowText(m_strFolder);
+    m_tips.Update(IDC_FOLDER, m_strFolder);
+  }
+  if (!TakesChecksBeforeBrowse()) UpdateData(TRUE);
+  SetForegroundWindow();
+}
+
+void CUnCompressDlg::OnApply() {
+  // OnCommand has checked the destination and given it its backslash, the form
+  // in which the runner stores it too, so the history holds each folder once.
+  UpdateData(TRUE);
+  StoreChecks();
+  CAppSettings& s = theApp.m_settings;
+  s.m_strOutputFolder = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
+  if (!InHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+
+  CString strText;
+  m_cbFolder.GetWindowText(strText);
+  m_cbFolder.ResetContent();
+  m_cbFolder.SetWindowText(strText);
+  FillHistory();
+  WriteChecks();
+}
+
+void CUnCompressDlg::OnFolderEditChange() {
+  CString strText;
+  m_cbFolder.GetWindowText(strText);
+  m_tips.Update(IDC_FOLDER, strText);
+}
+
+void CUnCompressDlg::OnFolderSelChange() {
+  const int nSel = m_cbFolder.GetCurSel();
+  if (nSel < 0) return;
+  CString strText;
+  m_cbFolder.GetLBText(nSel, strText);
+  m_tips.Update(IDC_FOLDER, strText);
+}

@@ -1,0 +1,52 @@
+#include "UnitUnCompressDlg.h"
+
+#include "BrineFarrowApp.h"
+
+namespace {
+
+enum { IDC_NOT_FOLDER = 1061 };
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CUnitUnCompressDlg, CUnCompressDlg)
+END_MESSAGE_MAP()
+
+CUnitUnCompressDlg::CUnitUnCompressDlg(CWnd* pParent) : CUnCompressDlg(IDD, pParent), m_bNotFolder(1) {}
+
+void CUnitUnCompressDlg::DoDataExchange(CDataExchange* pDX) {
+  CUnCompressDlg::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_NOT_FOLDER, m_bNotFolder);
+}
+
+BOOL CUnitUnCompressDlg::OnInitDialog() {
+  CUnCompressDlg::OnInitDialog();
+  m_tips.Add(IDC_NOT_FOLDER, "ﾌｫﾙﾀﾞを作成せずにﾌｧｲﾙのみ解凍します");
+  // GCA and 7z archives are read whole by their archivers, which keep the folders.
+  if (theApp.m_settings.m_bNoFlatExtract) GetDlgItem(IDC_NOT_FOLDER)->EnableWindow(FALSE);
+  return TRUE;
+}
+
+CString CUnitUnCompressDlg::MakeCaption() const {
+  CString strCaption;
+  strCaption.Format("[単解凍] %d個のﾌｧｲﾙを単解凍", m_nCount);
+  return strCaption;
+}
+
+HistoryList& CUnitUnCompressDlg::History() const { return theApp.m_settings.m_UnitUnCompPaths; }
+
+void CUnitUnCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddUnitUnCompPath(strFolder); }
+
+void CUnitUnCompressDlg::StoreChecks() {
+  CAppSettings& s = theApp.m_settings;
+  s.m_bUnitUnCompressSamePath = m_bSamePath;
+  s.m_bUnitUnCompressAutoFolder = m_bAutoFolder;
+  s.m_bUnitUnCompressNotFolder = m_bNotFolder;
+  s.m_bUnitUnCompressAfterOpen = m_bAfterOpen;
+}
+
+void CUnitUnCompressDlg::WriteChecks() {
+  theApp.WriteProfileInt("UnitUnCompress", "SamePath", m_bSamePath);
+  theApp.WriteProfileInt("UnitUnCompress", "AutoFolder", m_bAutoFolder);
+  theApp.WriteProfileInt("UnitUnCompress", "NotFolder", m_bNotFolder);
+  theApp.WriteProfileInt("UnitUnCompress", "AfterOpen", m_bAfterOpen);
+}

@@ -1,0 +1,27 @@
+// The single-extract options dialog: the extract dialog for chosen entries, with
+// the check that drops the entries' folders.
+#pragma once
+
+#include "UnCompressDlg.h"
+
+class CUnitUnCompressDlg : public CUnCompressDlg {
+public:
+  enum { IDD = 213 };
+
+  explicit CUnitUnCompressDlg(CWnd* pParent = NULL);
+
+  int m_bNotFolder;  // check 1061; m_nCount counts the chosen entries
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+
+  CString MakeCaption() const override;
+  HistoryList& History() const override;
+  void AddToHistory(const CString& strFolder) override;
+  void StoreChecks() override;
+  void WriteChecks() override;
+  BOOL TakesChecksBeforeBrowse() const override { return TRUE; }
+
+  DECLARE_MESSAGE_MAP()
+};
