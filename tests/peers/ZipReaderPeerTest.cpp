@@ -11,6 +11,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "../extract/ZipTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
@@ -26,25 +27,6 @@ int RunTool(const std::string& command) {
 }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string Noise(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  uint32_t x = 2463534242u + seed;
-  for (size_t i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    s[i] = static_cast<char>(x);
-  }
-  return s;
-}
-
-std::string Text(size_t n) {
-  std::string s;
-  for (int i = 0; s.size() < n; ++i) s += "row " + std::to_string(i % 977) + " of some text to pack\n";
-  s.resize(n);
-  return s;
-}
 
 // Every file with its bytes and every folder (ending in '/') below a folder.
 std::map<std::string, std::string> Tree(const std::string& posix) {
@@ -62,12 +44,12 @@ std::map<std::string, std::string> Tree(const std::string& posix) {
 // The folder the archives are made of: text, incompressible bytes, an empty file, an
 // empty folder, nested folders and Japanese names.
 void MakeSource(const std::string& root) {
-  bftest::WriteFileBytes(root + "/plain.txt", Text(120000));
-  bftest::WriteFileBytes(root + "/data.bin", Noise(200000, 3));
+  bftest::WriteFileBytes(root + "/plain.txt", ziptest::Text(120000));
+  bftest::WriteFileBytes(root + "/data.bin", ziptest::Noise(200000, 3));
   bftest::WriteFileBytes(root + "/empty.txt", "");
   fs::create_directories(root + "/emptydir");
   bftest::WriteFileBytes(root + "/sub/deep/file.txt", "deep\n");
-  bftest::WriteFileBytes(root + "/日本語/ファイル.txt", Text(3000));
+  bftest::WriteFileBytes(root + "/日本語/ファイル.txt", ziptest::Text(3000));
 }
 
 struct PeerCase {
