@@ -64,6 +64,35 @@ inline uint16_t UpdateCrc16(const Crc16Table& table, uint16_t crc, const void* p
   return static_cast<uint16_t>(value);
 }
 
+// The CRC-16 of A followed by B, from the CRC-16 of A, that of B alone and B's
+// length. The register is linear: B run on from A's value differs from B run
+// from the start only by the difference of the two starts pushed through as
+// many zero bytes as B has, which squaring the one-zero-byte step gives in
+// log(n) steps. So a split hashes each byte once and still has both values.
+inline uint16_t CombineCrc16(uint16_t nCrcA, uint16_t nCrcB, uint64_t nLengthB) {
+  typedef std::array<uint16_t, 16> Matrix;  // column i: the image of bit i
+  auto apply = [](const Matrix& m, uint16_t v) {
+    uint16_t r = 0;
+    for (int i = 0; v; ++i, v >>= 1)
+      if (v & 1) r ^= m[i];
+    return r;
+  };
+  Matrix step{};  // one zero byte
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t v = static_cast<uint16_t>(1u << i);
+    step[i] = static_cast<uint16_t>((v >> 8) ^ detail::kCrc16Rows[0][v & 0xFF]);
+  }
+  uint16_t nDiff = static_cast<uint16_t>(nCrcA ^ kCrc16Start);
+  while (nLengthB && nDiff) {
+    if (nLengthB & 1) nDiff = apply(step, nDiff);
+    Matrix squared;
+    for (int i = 0; i < 16; ++i) squared[i] = apply(step, step[i]);
+    step = squared;
+    nLengthB >>= 1;
+  }
+  return static_cast<uint16_t>(nCrcB ^ nDiff);
+}
+
 inline constexpr const std::array<uint32_t, 256>& kCrc32Table = detail::kCrc32Tables[0];
 
 // Feeds bytes to a running CRC-32 (start kCrc32Start); the checksum is the

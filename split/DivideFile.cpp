@@ -159,7 +159,8 @@ DWORD CDivideFile::ReadBlock(void* pBuffer, DWORD nLength) {
     m_bReadFailed = TRUE;
     return 0;
   }
-  UpdateWholeCrc16(pBuffer, nRead);
+  // The whole file's value takes each piece's value when the piece is done
+  // (CombineCrc16), so every byte is hashed once.
   UpdatePieceCrc16(pBuffer, nRead);
   const ULONGLONG nRemaining = m_nRemaining.load();
   if (m_nSize != 0 && nRemaining != 0) m_nRemaining.store(nRemaining > nRead ? nRemaining - nRead : 0);
@@ -410,7 +411,8 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
     job.written.files.push_back(strPiecePath);
 
     const ULONGLONG nDone = static_cast<ULONGLONG>(j) * job.nPieceSize;
-    ULONGLONG nLeft = std::min<ULONGLONG>(job.nPieceSize, static_cast<ULONGLONG>(m_nSize) - nDone);
+    const ULONGLONG nPieceLength = std::min<ULONGLONG>(job.nPieceSize, static_cast<ULONGLONG>(m_nSize) - nDone);
+    ULONGLONG nLeft = nPieceLength;
     ULONGLONG nHole = 0;  // zero bytes not yet written: left as a hole of a sparse piece
     try {
       while (nLeft > 0) {
@@ -441,6 +443,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
     delete m_pPiece;
     m_pPiece = NULL;
     if (!job.strFailure.IsEmpty() || CProgressDlg::IsStopRequested()) return FALSE;
+    m_nWholeCrc = crc::CombineCrc16(m_nWholeCrc, m_nPieceCrc, nPieceLength);
 
     if (job.nKind == divide::kRestoreProgram) {
       try {

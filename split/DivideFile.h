@@ -25,8 +25,8 @@ public:
   // job where nothing can be split at all. The result means nothing.
   int Divide(CAppSettings* pSetting, CString* pstrNames, int nCount);
 
-  // Reads up to nLength bytes of the source into pBuffer, feeds them to both
-  // running CRCs and lowers the progress counter; returns the bytes read, 0 at
+  // Reads up to nLength bytes of the source into pBuffer, feeds them to the
+  // piece's running CRC and lowers the progress counter; returns the bytes read, 0 at
   // the end of the file or when reading failed (m_bReadFailed says which).
   DWORD ReadBlock(void* pBuffer, DWORD nLength);
 
@@ -39,9 +39,6 @@ public:
   static ULONGLONG PieceSizeOf(const CAppSettings* pSetting, CString* pstrLabel);
 
   void MakeCrc16Table() { crc::MakeCrc16Table(m_crc16Table); }
-  void UpdateWholeCrc16(const void* pData, size_t nLength) {
-    m_nWholeCrc = crc::UpdateCrc16(m_crc16Table, m_nWholeCrc, pData, nLength);
-  }
   void UpdatePieceCrc16(const void* pData, size_t nLength) {
     m_nPieceCrc = crc::UpdateCrc16(m_crc16Table, m_nPieceCrc, pData, nLength);
   }

@@ -84,4 +84,16 @@ TEST(CrcTest, RunningValuesDoNotDependOnHowTheBytesAreCut) {
   }
 }
 
+TEST(CrcTest, Crc16OfTwoPartsCombinesIntoTheWhole) {
+  crc::Crc16Table table;
+  crc::MakeCrc16Table(table);
+  const std::string s = Pattern(70000) + std::string(3000, '\0');
+  for (size_t cut : {0u, 1u, 2u, 255u, 4096u, 65537u, 69999u, 72999u, 73000u}) {
+    const uint16_t a = crc::UpdateCrc16(table, crc::kCrc16Start, s.data(), cut);
+    const uint16_t b = crc::UpdateCrc16(table, crc::kCrc16Start, s.data() + cut, s.size() - cut);
+    EXPECT_EQ(crc::CombineCrc16(a, b, s.size() - cut), crc::UpdateCrc16(table, crc::kCrc16Start, s.data(), s.size()))
+        << "cut at " << cut;
+  }
+}
+
 }  // namespace
