@@ -184,6 +184,12 @@ PrescanResult CPrescanWalk::Finish(const CAppSettings* pSettings) const {
   return result;
 }
 
+CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName) {
+  const BOOL bWhole = (strArchiveName.GetLength() >= 2 && strArchiveName[1] == ':') ||
+                      (!strArchiveName.IsEmpty() && strArchiveName[0] == '\\');
+  return bWhole ? strArchiveName : pSettings->m_strSettingSelectedFolder + strArchiveName;
+}
+
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName) {
   CFileUtil& util = theApp.m_fileUtil;
   CString strName = util.RemoveExtension(util.GetFileName(strArchiveName));

@@ -101,6 +101,11 @@ private:
   CString m_strTop;  // with its separator
 };
 
+// The archive's path: names are relative to the current folder, but a whole path
+// (a drive or a leading '\\') stands as it is, so that archives handed over from
+// several folders are each found where they lie.
+CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName);
+
 // The automatic folder's name for an archive.
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName);
 

@@ -217,7 +217,7 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   m_pErrorLog = &pSettings->m_strErrorLog;
   m_strArchiveName = strArchiveName;
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(pSettings->m_strSettingSelectedFolder + strArchiveName)) return;
+  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
 
   m_nTotal = SkipSfxStub();
   const PrescanResult prescan = Prescan();
@@ -256,7 +256,7 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   }
   const PrescanResult prescan = PrescanSelected(pEntryNames, nEntryCount, nOpenMode);
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(pSettings->m_strSettingSelectedFolder + strArchiveName)) return 0;
+  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
 
   m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
   CString strCaption = nOpenMode == kOpenIntoFolder ? kSelectedCaption : kOpenCaption;

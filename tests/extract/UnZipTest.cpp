@@ -294,6 +294,12 @@ TEST_F(UnZipTest, SelfExtractingStubsAreSkipped) {
   EXPECT_EQ(Log(), "");
 }
 
+TEST_F(UnZipTest, AWholePathNamesAnArchiveOutsideTheCurrentFolder) {
+  bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/far.zip"), ziptest::MakeZip({Stored("far.txt", "far")}));
+  ExtractAll(bftest::WinPathOf(m_dir.PosixPath("elsewhere/far.zip")));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("far.txt")), "far");
+}
+
 TEST_F(UnZipTest, SignatureAfterAnotherPIsFound) {
   WriteArchive("pp.zip", "PPPP" + ziptest::MakeZip({Stored("a.txt", "A")}));
   ExtractAll("pp.zip");
