@@ -82,7 +82,3 @@ private:
   bool IsWbmp(const BYTE* p, int n, const CString& strExt);
   bool IsPnm(const BYTE* p, int n, const CString& strExt);
 };
-
-// A tar number field: digits '0'-'7' accumulate, blanks are skipped, anything
-// else ends the number.
-DWORD ParseOctalField(const char* pField, int nLength);

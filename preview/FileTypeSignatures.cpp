@@ -42,8 +42,8 @@ constexpr int kTarBlock = 512;
 constexpr ULONGLONG kMaxCompressedInput = 4 * 1024 * 1024;
 constexpr int kInputChunk = 64 * 1024;
 
-}  // namespace
-
+// A tar number field: digits '0'-'7' accumulate, blanks are skipped, anything
+// else ends the number.
 DWORD ParseOctalField(const char* pField, int nLength) {
   DWORD dwValue = 0;
   for (int i = 0; i < nLength; ++i) {
@@ -54,6 +54,8 @@ DWORD ParseOctalField(const char* pField, int nLength) {
   }
   return dwValue;
 }
+
+}  // namespace
 
 bool CFileType::IsTarHeader(const BYTE* pBlock) {
   DWORD dwSum = 8 * ' ';

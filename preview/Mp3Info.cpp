@@ -1,5 +1,6 @@
 #include "Mp3Info.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -174,6 +175,7 @@ BOOL CMp3Info::Open(LPCTSTR lpszPath) {
       nFrameLength = 144000 * nBitrate / m_nSampleRate + nPadding;
 
     ++m_nFrames;
+    if (m_nFrames == INT_MAX) break;
     // Index 15 is no bitrate at all: it gives no time, as free format does.
     if (nBitrate > 0) dSeconds += nFrameLength * 8.0 / (nBitrate * 1000.0);
     bFound = FindFrameHeader(hFile, h, nFrameLength - 4);

@@ -170,15 +170,22 @@ TEST_F(Classifier, TarNeedsItsWholeFirstBlock) {
 }
 
 TEST_F(Classifier, TarHeaderChecksumCountsItsOwnFieldAsBlanks) {
-  const std::string block = TarHeader("dir/file.txt");
-  EXPECT_TRUE(CFileType::IsTarHeader(reinterpret_cast<const BYTE*>(block.data())));
+  // The checksum field as the tar programs write it and as older ones did:
+  // blanks anywhere are skipped, any other character ends the number.
+  const struct {
+    const char* format;
+    bool header;
+  } cases[] = {
+      {"%06o", true},      {"%07o", true},      {" %06o ", true},
+      {"%06ox1", true},    {"%o", true},        {"%08o", true},      {"1%07o", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string block = TarHeader("dir/file.txt", c.format);
+    EXPECT_EQ(c.header, CFileType::IsTarHeader(reinterpret_cast<const BYTE*>(block.data())));
+  }
   const std::string zeros = Zeros(512);
   EXPECT_FALSE(CFileType::IsTarHeader(reinterpret_cast<const BYTE*>(zeros.data())));
-  EXPECT_EQ(0u, ParseOctalField("", 0));
-  EXPECT_EQ(0644u, ParseOctalField(" 0644 \0 ", 8));
-  EXPECT_EQ(012u, ParseOctalField("0 1 2", 5));
-  EXPECT_EQ(07u, ParseOctalField("789", 3));
-  EXPECT_EQ(077777777u, ParseOctalField("777777778", 8));
 }
 
 TEST_F(Classifier, SelfExtractingArchiveIsThePlainArchiveForExtraction) {

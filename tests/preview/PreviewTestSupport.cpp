@@ -41,7 +41,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 
-std::string TarHeader(const std::string& name) {
+std::string TarHeader(const std::string& name, const char* checksumFormat) {
   std::string block(512, '\0');
   memcpy(&block[0], name.data(), name.size());
   memcpy(&block[100], "0000644", 7);
@@ -54,10 +54,9 @@ std::string TarHeader(const std::string& name) {
   unsigned sum = 8 * ' ';
   for (int i = 0; i < 512; ++i)
     if (i < 148 || i >= 156) sum += static_cast<unsigned char>(block[i]);
-  char field[8];
-  snprintf(field, sizeof field, "%06o", sum);
-  memcpy(&block[148], field, 7);  // six digits, a NUL, then a blank
-  block[155] = ' ';
+  char field[16] = {};
+  snprintf(field, sizeof field, checksumFormat, sum);
+  memcpy(&block[148], field, 8);
   return block;
 }
 

@@ -16,8 +16,9 @@ namespace previewtest {
 
 // Bytes from a list of values, for headers written out in hex.
 std::string Bytes(std::initializer_list<int> values);
-// A tar header block for one file, with its checksum.
-std::string TarHeader(const std::string& name);
+// A tar header block for one file, with its checksum written by a printf
+// format into the eight bytes of its field.
+std::string TarHeader(const std::string& name, const char* checksumFormat = "%06o");
 
 // What the main window received from the probes, copied at receipt.
 struct Received {
