@@ -1,0 +1,233 @@
+#include "CompressDlgBase.h"
+
+#include "BrineFarrowApp.h"
+#include "CompressFormats.h"
+#include "FolderDialog.h"
+#include "PathHistory.h"
+
+namespace {
+
+enum {
+  IDC_APPLY = 4,
+  IDC_FORMAT = 1021,
+  IDC_BROWSE = 1035,
+  IDC_SAME_PATH = 1036,
+  IDC_NAME = 1042,
+  IDC_EACH_MODE = 1044,
+  IDC_AUTO_FOLDER = 1060,
+  IDC_AFTER_OPEN = 1063,
+  IDC_NON_COMPRESS = 1064,
+  IDC_FOLDER = 1272,
+  IDC_OPTION = 1426,
+};
+
+BOOL InHistory(const HistoryList& list, const CString& strFolder) {
+  for (int i = 0; i < list.m_nCount; i++)
+    if (list.m_pItems[i] == strFolder) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
+  ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+  ON_BN_CLICKED(IDC_SAME_PATH, OnSamePathClicked)
+  ON_BN_CLICKED(IDC_EACH_MODE, OnEachModeClicked)
+  ON_BN_CLICKED(IDC_OPTION, OnCompressOption)
+  ON_BN_CLICKED(IDC_APPLY, OnApply)
+  ON_CBN_SELCHANGE(IDC_FORMAT, OnFormatChangeSelected)
+  ON_EN_CHANGE(IDC_NAME, OnNameChange)
+  ON_CBN_EDITCHANGE(IDC_FOLDER, OnFolderEditChange)
+  ON_CBN_SELCHANGE(IDC_FOLDER, OnFolderSelChange)
+END_MESSAGE_MAP()
+
+CCompressDlgBase::CCompressDlgBase(UINT nIDTemplate, int nFormatCount, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_nType(1), m_nCount(0), m_bSamePath(0), m_bEachMode(0), m_bAutoFolder(0),
+      m_bAfterOpen(0), m_bNonCompress(1), m_nFormatCount(nFormatCount) {}
+
+void CCompressDlgBase::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_FOLDER, m_cbFolder);
+  DDX_Control(pDX, IDC_NAME, m_edName);
+  DDX_Control(pDX, IDC_FORMAT, m_cbFormat);
+  DDX_Control(pDX, IDC_BROWSE, m_btnBrowse);
+  DDX_Check(pDX, IDC_SAME_PATH, m_bSamePath);
+  DDX_Check(pDX, IDC_AFTER_OPEN, m_bAfterOpen);
+  DDX_Check(pDX, IDC_NON_COMPRESS, m_bNonCompress);
+}
+
+BOOL CCompressDlgBase::OnInitDialog() {
+  CDialog::OnInitDialog();
+  // A type from the INI file that the list does not have starts at its first entry.
+  const CCompressFormats formats(theApp.m_settings, m_nFormatCount);
+  if (!formats.IsValid(m_nType)) m_nType = 1;
+  formats.Fill(m_cbFormat, m_nType);
+
+  m_cbFolder.SetWindowText(theApp.GetDesktopFolder());
+  m_cbFolder.EnableWindow(!m_bSamePath);
+  m_btnBrowse.EnableWindow(!m_bSamePath);
+
+  m_edName.SetWindowText(m_strArchiveName);
+  if (DisablesNameAtStart()) m_edName.EnableWindow(FALSE);
+  UpdateFormatControls(m_nType);
+  SetWindowText(MakeCaption());
+  FillHistory();
+
+  m_tips.Create(this);
+  AddOwnTips();
+  m_tips.Add(IDC_APPLY, "設定を保存します");
+  m_tips.Add(IDOK, "圧縮を開始します");
+  m_tips.Add(IDC_AFTER_OPEN, "圧縮後、圧縮先を開きます");
+  m_tips.Add(IDC_NON_COMPRESS, "圧縮ﾌｧｲﾙは無圧縮で格納します");
+  m_tips.Add(IDC_SAME_PATH, SamePathTip());
+  m_tips.Add(IDC_FORMAT, "圧縮形式");
+  CString strText;
+  m_edName.GetWindowText(strText);
+  m_tips.Add(IDC_NAME, strText);
+  m_cbFolder.GetWindowText(strText);
+  m_tips.Add(IDC_FOLDER, strText);
+  m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
+
+  CenterWindow(CWnd::FromHandle(::GetDesktopWindow()));
+  return TRUE;
+}
+
+void CCompressDlgBase::FillHistory() {
+  const HistoryList& list = History();
+  for (int i = list.m_nCount - 1; i >= 0; i--) m_cbFolder.AddString(list.m_pItems[i]);
+}
+
+CString CCompressDlgBase::SamePathFolder() const { return theApp.m_settings.m_strSettingSelectedFolder; }
+
+CString CCompressDlgBase::SamePathTip() const { return CurrentFolderParent(); }
+
+CString CCompressDlgBase::CurrentFolderParent() const {
+  CString strParent, strName;
+  theApp.m_fileUtil.SplitPath(theApp.m_settings.m_strSettingSelectedFolder, strParent, strName, 2);
+  return strParent;
+}
+
+BOOL CCompressDlgBase::IsEachModeChecked() const {
+  const CWnd* pEach = GetDlgItem(IDC_EACH_MODE);
+  return pEach && IsDlgButtonChecked(IDC_EACH_MODE) == BST_CHECKED;
+}
+
+CString CCompressDlgBase::Extension(int nType) const {
+  return CCompressFormats(theApp.m_settings, m_nFormatCount).Extension(nType);
+}
+
+CString CCompressDlgBase::MenuTag(int nType) const {
+  return CCompressFormats(theApp.m_settings, m_nFormatCount).MenuTag(nType);
+}
+
+void CCompressDlgBase::ShowPerItemName(LPCTSTR lpszText) {
+  m_edName.EnableWindow(FALSE);
+  m_edName.SetWindowText(lpszText);
+}
+
+void CCompressDlgBase::SetArchiveName(const CString& strName) {
+  m_strArchiveName = strName;
+  m_edName.SetWindowText(m_strArchiveName);
+}
+
+BOOL CCompressDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT nID = LOWORD(wParam);
+  if ((nID == IDOK || nID == IDC_APPLY) && HIWORD(wParam) == BN_CLICKED) {
+    m_nType = static_cast<short>(SelectedType());
+    m_cbFolder.GetWindowText(m_strFolder);
+    m_edName.GetWindowText(m_strArchiveName);
+    if (m_strFolder.IsEmpty()) {
+      MessageBox("圧縮先を入力してください。", NULL, MB_OK);
+      return TRUE;
+    }
+    m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+    // The type is checked even when the name is not: the runner stores it.
+    const CCompressFormats formats(theApp.m_settings, m_nFormatCount);
+    if (!formats.IsValid(m_nType) ||
+        (ChecksName() && theApp.m_fileUtil.SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
+      MessageBox("圧縮ファイル名を入力してください。", NULL, MB_OK);
+      return TRUE;
+    }
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CCompressDlgBase::PreTranslateMessage(MSG* pMsg) {
+  m_tips.Relay(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CCompressDlgBase::OnSamePathClicked() {
+  const BOOL bEnable = !m_cbFolder.IsWindowEnabled();
+  m_cbFolder.EnableWindow(bEnable);
+  m_btnBrowse.EnableWindow(bEnable);
+}
+
+void CCompressDlgBase::OnEachModeClicked() { OnEachMode(); }
+
+void CCompressDlgBase::OnFormatChangeSelected() { OnFormatChange(); }
+
+void CCompressDlgBase::OnBrowse() {
+  UpdateData(TRUE);
+  // The box opens at the folder the user sees, typed or chosen.
+  CString strShown;
+  m_cbFolder.GetWindowText(strShown);
+  if (!strShown.IsEmpty()) m_strFolder = strShown;
+  CFolderDialog dlg("圧縮先を指定してください", m_strFolder, AfxGetMainWnd());
+  if (dlg.Browse()) {
+    m_strFolder = dlg.GetFolderPath();
+    m_cbFolder.SetWindowText(m_strFolder);
+    m_tips.Update(IDC_FOLDER, m_strFolder);
+  }
+  SetForegroundWindow();
+}
+
+void CCompressDlgBase::OnCompressOption() { ShowCompressOptionSheet(this); }
+
+void CCompressDlgBase::RebuildFormatList() {
+  m_nType = static_cast<short>(SelectedType());
+  OnFormatChange();
+  CCompressFormats(theApp.m_settings, m_nFormatCount).Fill(m_cbFormat, m_nType);
+}
+
+void CCompressDlgBase::OnApply() {
+  // OnCommand has checked the destination and given it its backslash, the form
+  // in which the runner stores it too, so the history holds each folder once.
+  m_nType = static_cast<short>(SelectedType());
+  UpdateData(TRUE);
+  StoreSettings();
+  UpdateData(FALSE);
+
+  CAppSettings& s = theApp.m_settings;
+  s.m_strOutputFolder = m_bSamePath ? SamePathFolder() : m_strFolder;
+  if (!InHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+
+  CString strText;
+  m_cbFolder.GetWindowText(strText);
+  m_cbFolder.ResetContent();
+  m_cbFolder.SetWindowText(strText);
+  FillHistory();
+
+  WriteSettings();
+  UpdateMenuCaption();
+}
+
+void CCompressDlgBase::OnNameChange() {
+  CString strText;
+  m_edName.GetWindowText(strText);
+  m_tips.Update(IDC_NAME, strText);
+}
+
+void CCompressDlgBase::OnFolderEditChange() {
+  CString strText;
+  m_cbFolder.GetWindowText(strText);
+  m_tips.Update(IDC_FOLDER, strText);
+}
+
+void CCompressDlgBase::OnFolderSelChange() {
+  const int nSel = m_cbFolder.GetCurSel();
+  if (nSel < 0) return;
+  CString strText;
+  m_cbFolder.GetLBText(nSel, strText);
+  m_tips.Update(IDC_FOLDER, strText);
+}

@@ -1,0 +1,91 @@
+#include "CompressFormats.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+
+namespace {
+
+enum { TYPE_GZ = 7, TYPE_BZ2 = 8, TYPE_RAR = 9, TYPE_GCA = 10, TYPE_7Z = 11 };
+enum { TOOL_MENU_POSITION = 5 };
+
+struct Format {
+  LPCTSTR pszLabel;
+  LPCTSTR pszExtension;
+  LPCTSTR pszTag;
+};
+
+// In the file order.
+const Format kFormats[FILE_FORMAT_COUNT] = {
+    {"ZIP(*.zip)", ".zip", "ZIP"},         {"LZH(*.lzh)", ".lzh", "LZH"},
+    {"CAB(*.cab)", ".cab", "CAB"},         {"TGZ(*.tar.gz)", ".tar.gz", "TGZ"},
+    {"TBZ(*.tar.bz2)", ".tar.bz2", "TBZ"}, {"TAR(*.tar)", ".tar", "TAR"},
+    {"GZ(*.gz)", ".gz", "GZ"},             {"BZ2(*.bz2)", ".bz2", "BZ2"},
+    {"RAR(*.rar)", ".rar", "RAR"},         {"GCA(*.gca)", ".gca", "GCA"},
+    {"7z(*.7z)", ".7z", "7z"},             {"Base64(*.b64)", ".b64", "B64"},
+    {"UUE(*.uue)", ".uue", "UUE"},         {"XXE(*.xxe)", ".xxe", "XXE"},
+    {"BinHex(*.hqx)", ".hqx", "HQX"},
+};
+
+}  // namespace
+
+CCompressFormats::CCompressFormats(const CAppSettings& settings, int nCount)
+    : m_settings(settings), m_nCount(nCount == FILE_FORMAT_COUNT ? FILE_FORMAT_COUNT : FOLDER_FORMAT_COUNT) {}
+
+int CCompressFormats::FileType(int nType) const {
+  if (!IsValid(nType)) return 0;
+  if (m_nCount == FILE_FORMAT_COUNT || nType < TYPE_GZ) return nType;
+  return nType + 2;  // the folder order has no GZ and BZ2
+}
+
+CString CCompressFormats::Label(int nType) const {
+  const int nFile = FileType(nType);
+  if (!nFile) return CString();
+  const BOOL b7zMode = m_settings.m_n7zMode == 1;
+  switch (nFile) {
+  case TYPE_7Z:
+    if (!m_settings.m_b7z) return b7zMode ? "7z(未設定)" : "ZIP[7z](未設定)";
+    return b7zMode ? "7z(*.7z)" : "ZIP[7z](*.zip)";
+  case TYPE_RAR:
+    if (!m_settings.m_bWinRAR) return "RAR(未設定)";
+    break;
+  case TYPE_GCA:
+    if (!m_settings.m_bGcac) return "GCA(未設定)";
+    break;
+  }
+  return kFormats[nFile - 1].pszLabel;
+}
+
+CString CCompressFormats::Extension(int nType) const {
+  const int nFile = FileType(nType);
+  if (!nFile) return CString();
+  if (nFile == TYPE_7Z && m_settings.m_n7zMode != 1) return ".zip";
+  return kFormats[nFile - 1].pszExtension;
+}
+
+CString CCompressFormats::MenuTag(int nType) const {
+  const int nFile = FileType(nType);
+  if (!nFile) return CString();
+  if (nFile == TYPE_7Z && m_settings.m_n7zMode != 1) return "ZIP<7z>";
+  return kFormats[nFile - 1].pszTag;
+}
+
+void CCompressFormats::Fill(CComboBox& combo, int nType) const {
+  combo.ResetContent();
+  for (int i = 0; i < m_nCount; i++) combo.InsertString(i, Label(i + 1));
+  combo.SetCurSel(nType - 1);
+}
+
+void SetToolMenuCaption(int nPosition, const CString& strCaption) {
+  CWnd* pMain = AfxGetMainWnd();
+  if (!pMain || !pMain->GetSafeHwnd()) return;
+  HMENU hTools = ::GetSubMenu(::GetMenu(pMain->GetSafeHwnd()), TOOL_MENU_POSITION);
+  if (!hTools || nPosition >= ::GetMenuItemCount(hTools)) return;
+  // Only the text changes: the entry keeps its command, or its submenu.
+  MENUITEMINFO mii = {};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_STRING;
+  mii.dwTypeData = const_cast<LPTSTR>(static_cast<LPCTSTR>(strCaption));
+  ::SetMenuItemInfo(hTools, nPosition, TRUE, &mii);
+  ::DrawMenuBar(pMain->GetSafeHwnd());
+}

@@ -1,0 +1,115 @@
+#include "FileCompressDlg.h"
+
+#include "BrineFarrowApp.h"
+#include "CompressFormats.h"
+
+namespace {
+
+enum { IDC_EACH_MODE = 1044, IDC_AUTO_FOLDER = 1060, IDC_NON_COMPRESS = 1064, IDC_OPTION = 1426 };
+enum { TYPE_TAR = 6, TYPE_GZ = 7, TYPE_BZ2 = 8, TYPE_RAR = 9, TYPE_GCA = 10 };
+enum { MENU_POSITION = 2 };
+
+const char kPerFileName[] = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFileCompressDlg, CCompressDlgBase)
+END_MESSAGE_MAP()
+
+CFileCompressDlg::CFileCompressDlg(CWnd* pParent) : CCompressDlgBase(IDD, FILE_FORMAT_COUNT, pParent) {}
+
+void CFileCompressDlg::DoDataExchange(CDataExchange* pDX) {
+  CCompressDlgBase::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_EACH_MODE, m_bEachMode);
+  DDX_Check(pDX, IDC_AUTO_FOLDER, m_bAutoFolder);
+}
+
+CString CFileCompressDlg::MakeCaption() const {
+  CString strCaption;
+  strCaption.Format("[ﾌｧｲﾙ圧縮] %d個のﾌｧｲﾙを圧縮", m_nCount);
+  return strCaption;
+}
+
+HistoryList& CFileCompressDlg::History() const { return theApp.m_settings.m_CompPaths; }
+
+void CFileCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddCompPath(strFolder); }
+
+CString CFileCompressDlg::SamePathTip() const { return theApp.m_settings.m_strSettingSelectedFolder; }
+
+void CFileCompressDlg::AddOwnTips() {
+  m_tips.Add(IDC_OPTION, "ｵﾌﾟｼｮﾝを設定をします");
+  m_tips.Add(IDCANCEL, "圧縮せずに閉じます");
+  m_tips.Add(IDC_AUTO_FOLDER, "書庫内に圧縮ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_EACH_MODE, "ﾌｧｲﾙを個別に圧縮します");
+}
+
+BOOL CFileCompressDlg::DisablesNameAtStart() const { return m_nCount != 1 && m_bEachMode; }
+
+BOOL CFileCompressDlg::ChecksName() const { return m_nCount == 1 || !IsEachModeChecked(); }
+
+void CFileCompressDlg::UpdateArchiveName(int nType) {
+  if (m_nCount != 1 && IsEachModeChecked()) return;
+  if (nType == TYPE_GZ || nType == TYPE_BZ2)
+    SetArchiveName(m_strBaseName + Extension(nType));
+  else
+    SetArchiveName(theApp.m_fileUtil.RemoveExtension(m_strBaseName) + Extension(nType));
+}
+
+void CFileCompressDlg::UpdateFormatControls(int nType) {
+  // GZ and BZ2 compress one file each, and the GCA archiver is run once per file.
+  if (nType == TYPE_GZ || nType == TYPE_BZ2 || nType == TYPE_GCA) {
+    GetDlgItem(IDC_EACH_MODE)->EnableWindow(FALSE);
+    if (m_nCount != 1) ShowPerItemName(kPerFileName);
+  } else {
+    GetDlgItem(IDC_EACH_MODE)->EnableWindow(TRUE);
+    if (!IsEachModeChecked()) {
+      m_edName.EnableWindow(TRUE);
+      UpdateArchiveName(nType);
+    }
+  }
+  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= 1 && nType <= 3);
+  GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow((nType >= 1 && nType <= TYPE_TAR) || nType == TYPE_RAR);
+}
+
+void CFileCompressDlg::OnFormatChange() {
+  const int nType = SelectedType();
+  UpdateArchiveName(nType);
+  UpdateFormatControls(nType);
+}
+
+void CFileCompressDlg::OnEachMode() {
+  if (IsEachModeChecked()) {
+    if (m_nCount != 1) {
+      ShowPerItemName(kPerFileName);
+      return;
+    }
+  } else {
+    m_edName.EnableWindow(TRUE);
+  }
+  OnFormatChange();
+}
+
+void CFileCompressDlg::StoreSettings() {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nCompressType = m_nType;
+  s.m_bCompressSamePath = m_bSamePath;
+  s.m_bCompressEachMode = m_bEachMode;
+  s.m_bCompressAutoFolder = m_bAutoFolder;
+  s.m_bCompressAfterOpen = m_bAfterOpen;
+  s.m_bCompressNonCompress = m_bNonCompress;
+}
+
+void CFileCompressDlg::WriteSettings() {
+  theApp.WriteProfileInt("Compress", "CompressType", m_nType);
+  theApp.WriteProfileInt("Compress", "SamePath", m_bSamePath);
+  theApp.WriteProfileInt("Compress", "EachMode", m_bEachMode);
+  theApp.WriteProfileInt("Compress", "AutoFolder", m_bAutoFolder);
+  theApp.WriteProfileInt("Compress", "AfterOpen", m_bAfterOpen);
+  theApp.WriteProfileInt("Compress", "NonCompress", m_bNonCompress);
+}
+
+void CFileCompressDlg::UpdateMenuCaption() {
+  // The two-pane filer's tool menu has its own compress entry there.
+  if (theApp.m_settings.FilerMode != 1) return;
+  SetToolMenuCaption(MENU_POSITION, "ﾌｧｲﾙ圧縮(&A) [" + MenuTag(m_nType) + "]");
+}

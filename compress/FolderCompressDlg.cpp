@@ -1,0 +1,89 @@
+#include "FolderCompressDlg.h"
+
+#include "BrineFarrowApp.h"
+#include "CompressFormats.h"
+
+namespace {
+
+enum { IDC_EACH_MODE = 1044, IDC_NON_COMPRESS = 1064, IDC_OPTION = 1426 };
+enum { MENU_POSITION = 6 };
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFolderCompressDlg, CCompressDlgBase)
+END_MESSAGE_MAP()
+
+CFolderCompressDlg::CFolderCompressDlg(CWnd* pParent) : CFolderCompressDlg(IDD, pParent) {}
+
+CFolderCompressDlg::CFolderCompressDlg(UINT nIDTemplate, CWnd* pParent)
+    : CCompressDlgBase(nIDTemplate, FOLDER_FORMAT_COUNT, pParent), m_nFileCount(0), m_nFolderCount(0) {}
+
+void CFolderCompressDlg::DoDataExchange(CDataExchange* pDX) {
+  CCompressDlgBase::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_EACH_MODE, m_bEachMode);
+}
+
+CString CFolderCompressDlg::CountCaption(LPCTSTR lpszPrefix) const {
+  CString strCaption;
+  strCaption.Format("%s%d個のﾌｫﾙﾀﾞ %d個のﾌｧｲﾙ 合計%d個のﾌｧｲﾙを圧縮", lpszPrefix, m_nFolderCount, m_nFileCount,
+                    m_nCount);
+  return strCaption;
+}
+
+CString CFolderCompressDlg::MakeCaption() const { return CountCaption("[ﾌｫﾙﾀﾞ圧縮] "); }
+
+HistoryList& CFolderCompressDlg::History() const { return theApp.m_settings.m_FolderCompPaths; }
+
+void CFolderCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddFolderCompPath(strFolder); }
+
+CString CFolderCompressDlg::SamePathFolder() const { return CurrentFolderParent(); }
+
+void CFolderCompressDlg::AddOwnTips() {
+  m_tips.Add(IDC_OPTION, "ｵﾌﾟｼｮﾝを設定します");
+  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_EACH_MODE, "ｻﾌﾞﾌｫﾙﾀﾞごとに圧縮します");
+}
+
+BOOL CFolderCompressDlg::DisablesNameAtStart() const { return m_bEachMode; }
+
+BOOL CFolderCompressDlg::ChecksName() const { return !IsEachModeChecked(); }
+
+void CFolderCompressDlg::OnFormatChange() {
+  const int nType = SelectedType();
+  if (!IsEachModeChecked()) SetArchiveName(m_strBaseName + Extension(nType));
+  UpdateFormatControls(nType);
+}
+
+void CFolderCompressDlg::UpdateFormatControls(int nType) {
+  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= 1 && nType <= 3);
+}
+
+void CFolderCompressDlg::OnEachMode() {
+  if (IsEachModeChecked()) {
+    ShowPerItemName("同一ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]");
+    return;
+  }
+  m_edName.EnableWindow(TRUE);
+  OnFormatChange();
+}
+
+void CFolderCompressDlg::StoreSettings() {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nFolderCompressType = m_nType;
+  s.m_bFolderCompressSamePath = m_bSamePath;
+  s.m_bFolderCompressEachMode = m_bEachMode;
+  s.m_bFolderCompressAfterOpen = m_bAfterOpen;
+  s.m_bFolderCompressNonCompress = m_bNonCompress;
+}
+
+void CFolderCompressDlg::WriteSettings() {
+  theApp.WriteProfileInt("FolderCompress", "CompressType", m_nType);
+  theApp.WriteProfileInt("FolderCompress", "SamePath", m_bSamePath);
+  theApp.WriteProfileInt("FolderCompress", "EachMode", m_bEachMode);
+  theApp.WriteProfileInt("FolderCompress", "AfterOpen", m_bAfterOpen);
+  theApp.WriteProfileInt("FolderCompress", "NonCompress", m_bNonCompress);
+}
+
+void CFolderCompressDlg::UpdateMenuCaption() {
+  SetToolMenuCaption(MENU_POSITION, "ﾌｫﾙﾀﾞ圧縮(&B) [" + MenuTag(m_nType) + "]");
+}

@@ -1,0 +1,77 @@
+#include "ItemCompressDlg.h"
+
+#include "BrineFarrowApp.h"
+#include "CompressFormats.h"
+
+namespace {
+
+enum { IDC_AUTO_FOLDER = 1060, IDC_NON_COMPRESS = 1064, IDC_OPTION = 1426 };
+enum { TYPE_GCA = 8, TYPE_7Z = 9 };
+enum { MENU_POSITION = 2 };
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CItemCompressDlg, CFolderCompressDlg)
+END_MESSAGE_MAP()
+
+CItemCompressDlg::CItemCompressDlg(CWnd* pParent) : CFolderCompressDlg(IDD, pParent) {}
+
+void CItemCompressDlg::DoDataExchange(CDataExchange* pDX) {
+  CCompressDlgBase::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_AUTO_FOLDER, m_bAutoFolder);
+}
+
+CString CItemCompressDlg::MakeCaption() const { return CountCaption("[圧縮] "); }
+
+HistoryList& CItemCompressDlg::History() const { return theApp.m_settings.m_ItemCompPaths; }
+
+void CItemCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddItemCompPath(strFolder); }
+
+CString CItemCompressDlg::SamePathFolder() const { return theApp.m_settings.m_strSettingSelectedFolder; }
+
+void CItemCompressDlg::AddOwnTips() {
+  m_tips.Add(IDC_OPTION, "ｵﾌﾟｼｮﾝを設定します");
+  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_AUTO_FOLDER, "書庫内に圧縮ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+}
+
+void CItemCompressDlg::UpdateArchiveName(int nType) { SetArchiveName(m_strBaseName + Extension(nType)); }
+
+void CItemCompressDlg::OnFormatChange() {
+  const int nType = SelectedType();
+  UpdateArchiveName(nType);
+  UpdateFormatControls(nType);
+}
+
+void CItemCompressDlg::UpdateFormatControls(int nType) {
+  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= 1 && nType <= 3);
+  GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow(nType != TYPE_GCA && nType != TYPE_7Z);
+  // The GCA archiver is run once per item.
+  if (nType == TYPE_GCA && m_nCount != 1) {
+    ShowPerItemName("同一ﾌｧｲﾙ/ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]");
+  } else {
+    m_edName.EnableWindow(TRUE);
+    UpdateArchiveName(nType);
+  }
+}
+
+void CItemCompressDlg::StoreSettings() {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nItemCompressType = m_nType;
+  s.m_bItemCompressSamePath = m_bSamePath;
+  s.m_bItemCompressAutoFolder = m_bAutoFolder;
+  s.m_bItemCompressAfterOpen = m_bAfterOpen;
+  s.m_bItemCompressNonCompress = m_bNonCompress;
+}
+
+void CItemCompressDlg::WriteSettings() {
+  theApp.WriteProfileInt("ItemCompress", "CompressType", m_nType);
+  theApp.WriteProfileInt("ItemCompress", "SamePath", m_bSamePath);
+  theApp.WriteProfileInt("ItemCompress", "AutoFolder", m_bAutoFolder);
+  theApp.WriteProfileInt("ItemCompress", "AfterOpen", m_bAfterOpen);
+  theApp.WriteProfileInt("ItemCompress", "NonCompress", m_bNonCompress);
+}
+
+void CItemCompressDlg::UpdateMenuCaption() {
+  SetToolMenuCaption(MENU_POSITION, "圧縮(&A) [" + MenuTag(m_nType) + "]");
+}

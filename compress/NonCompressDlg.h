@@ -1,0 +1,40 @@
+// The non-compress page "圧縮詳細" of the settings dialog: the patterns of the
+// files that are stored without compression. It edits a copy of the list (each
+// pattern followed by '/'), which the settings dialog takes back on OK.
+#pragma once
+
+#include <afxwin.h>
+
+#include "OptionTips.h"
+
+class CNonCompressDlg : public CDialog {
+  DECLARE_DYNCREATE(CNonCompressDlg)
+public:
+  enum { IDD = 219 };
+  // The longest pattern the list file's reader takes back whole.
+  enum { MAX_PATTERN = 1039 };
+
+  CNonCompressDlg();
+
+  CString m_strList;
+  CComboBox m_cbList;  // 1235, simple: edit field over an open list
+  COptionTips m_tips;
+
+  // Shows the list's patterns; a text after the last '/' is no pattern.
+  void FillList();
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnInitDialog() override;
+
+  afx_msg void OnAdd();
+  afx_msg void OnDelete();
+  afx_msg void OnUp();
+  afx_msg void OnDown();
+
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void SwapWithNeighbour(int nStep);
+};
