@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <commctrl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Crc.h"
 #include "JoinTestSupport.h"
@@ -245,6 +248,47 @@ TEST(PieceCheckTest, SortsThePieceRowsAndKeepsTheSummaryInPlace) {
   expected = byNameDown;
   std::swap(expected[2], expected[3]);
   EXPECT_EQ(byMark, expected);
+}
+
+TEST(PieceCheckTest, AbortEndsTheCheckAndClosesTheList) {
+  bftest::TempDir dir;
+  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  // The first piece is a pipe the test holds open: the check waits in its
+  // first read until the test has pressed the abort button.
+  std::filesystem::remove(dir.PosixPath("data.000"));
+  ASSERT_EQ(mkfifo(dir.PosixPath("data.000").c_str(), 0600), 0);
+  const int fd = open(dir.PosixPath("data.000").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  std::thread driver;
+  bool bClosedByItself = false, bBack = false;
+  std::vector<std::string> rows;
+  const jointest::DialogRun run = jointest::RunMainDialog(
+      dir.PosixPath("data.exe"), 3,
+      [](bftest::Script& script) { script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES); },
+      [&](HWND hDlg) {
+        driver = std::thread([&, hDlg] {
+          HWND hCheck = bftest::WaitForWindow(bftest::WindowQuery("CRC照合中...(1/3) 0% data.000", "", 187));
+          EXPECT_TRUE(hCheck);
+          if (hCheck) {
+            bftest::Click(hCheck, 1009);
+            rows = ListRows(hCheck);
+            EXPECT_EQ(write(fd, "x", 1), 1);
+            close(fd);
+            bClosedByItself = bftest::WaitForWindowGone(hCheck);
+            if (!bClosedByItself) bftest::Click(hCheck, 1009);  // let a failed test end
+          } else {
+            close(fd);
+          }
+          bBack = bftest::WaitUntil([&] { return ::IsWindowVisible(hDlg) && ::IsWindowEnabled(hDlg); });
+          ::PostMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+      });
+  if (driver.joinable()) driver.join();
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].text, "中断します。よろしいですか？");
+  EXPECT_EQ(rows, std::vector<std::string>{Row("", "[分割ファイル]")});
+  EXPECT_TRUE(bClosedByItself);
+  EXPECT_TRUE(bBack);
 }
 
 TEST(PieceCheckTest, PictureOfTheFinishedList) {
