@@ -218,8 +218,12 @@ TEST_F(CrcListDlgTest, ColumnClicksSortUpThenDownAndTheFixedRowsStay) {
   EXPECT_EQ(Column(hDlg, 0), (std::vector<std::string>{dashes, "a.txt", "m.txt", "z.txt", dashes, total}));
   ClickColumn(hDlg, 0);
   EXPECT_EQ(Column(hDlg, 0), (std::vector<std::string>{dashes, "z.txt", "m.txt", "a.txt", dashes, total}));
-  ClickColumn(hDlg, 0);
-  EXPECT_EQ(Column(hDlg, 0)[1], "a.txt");
+  // A click on the header itself, as the mouse gives it.
+  const HWND hHeader = ListView_GetHeader(ListOf(hDlg));
+  ASSERT_TRUE(hHeader);
+  bftest::BringToFront(hDlg);
+  bftest::ClickAt(hHeader, 10, 5);
+  EXPECT_TRUE(bftest::WaitUntil([&] { return Column(hDlg, 0)[1] == "a.txt"; }));
 }
 
 TEST_F(CrcListDlgTest, VerificationShowsVerdictsWritesChosenRowsAndDeletesOnlyFoundFilesInsideTheFolder) {
