@@ -2,6 +2,7 @@
 
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "DestinationList.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
 
@@ -20,12 +21,6 @@ enum {
   IDC_FOLDER = 1272,
   IDC_OPTION = 1426,
 };
-
-BOOL InHistory(const HistoryList& list, const CString& strFolder) {
-  for (int i = 0; i < list.m_nCount; i++)
-    if (list.m_pItems[i] == strFolder) return TRUE;
-  return FALSE;
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ BOOL CCompressDlgBase::OnInitDialog() {
   if (DisablesNameAtStart()) m_edName.EnableWindow(FALSE);
   UpdateFormatControls(m_nType);
   SetWindowText(MakeCaption());
-  FillHistory();
+  FillDestinationList(m_cbFolder, History());
 
   m_tips.Create(this);
   AddOwnTips();
@@ -90,11 +85,6 @@ BOOL CCompressDlgBase::OnInitDialog() {
 
   CenterWindow(CWnd::FromHandle(::GetDesktopWindow()));
   return TRUE;
-}
-
-void CCompressDlgBase::FillHistory() {
-  const HistoryList& list = History();
-  for (int i = list.m_nCount - 1; i >= 0; i--) m_cbFolder.AddString(list.m_pItems[i]);
 }
 
 CString CCompressDlgBase::SamePathFolder() const { return theApp.m_settings.m_strSettingSelectedFolder; }
@@ -200,13 +190,9 @@ void CCompressDlgBase::OnApply() {
 
   CAppSettings& s = theApp.m_settings;
   s.m_strOutputFolder = m_bSamePath ? SamePathFolder() : m_strFolder;
-  if (!InHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+  if (!IsInHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
 
-  CString strText;
-  m_cbFolder.GetWindowText(strText);
-  m_cbFolder.ResetContent();
-  m_cbFolder.SetWindowText(strText);
-  FillHistory();
+  RefillDestinationList(m_cbFolder, History());
 
   WriteSettings();
   UpdateMenuCaption();
@@ -225,9 +211,5 @@ void CCompressDlgBase::OnFolderEditChange() {
 }
 
 void CCompressDlgBase::OnFolderSelChange() {
-  const int nSel = m_cbFolder.GetCurSel();
-  if (nSel < 0) return;
-  CString strText;
-  m_cbFolder.GetLBText(nSel, strText);
-  m_tips.Update(IDC_FOLDER, strText);
+  if (m_cbFolder.GetCurSel() >= 0) m_tips.Update(IDC_FOLDER, SelectedDestination(m_cbFolder));
 }

@@ -85,7 +85,4 @@ protected:
   int m_nFormatCount;
 
   DECLARE_MESSAGE_MAP()
-
-private:
-  void FillHistory();
 };

@@ -1,6 +1,7 @@
 #include "UnCompressDlg.h"
 
 #include "BrineFarrowApp.h"
+#include "DestinationList.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
 
@@ -14,12 +15,6 @@ enum {
   IDC_AFTER_OPEN = 1063,
   IDC_FOLDER = 1272,
 };
-
-BOOL InHistory(const HistoryList& list, const CString& strFolder) {
-  for (int i = 0; i < list.m_nCount; i++)
-    if (list.m_pItems[i] == strFolder) return TRUE;
-  return FALSE;
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ BOOL CUnCompressDlg::OnInitDialog() {
   m_cbFolder.EnableWindow(!m_bSamePath);
   GetDlgItem(IDC_BROWSE)->EnableWindow(!m_bSamePath);
   SetWindowText(MakeCaption());
-  FillHistory();
+  FillDestinationList(m_cbFolder, History());
 
   m_tips.Create(this);
   m_tips.Add(IDC_APPLY, "設定を保存します");
@@ -91,11 +86,6 @@ void CUnCompressDlg::WriteChecks() {
   theApp.WriteProfileInt("UnCompress", "SamePath", m_bSamePath);
   theApp.WriteProfileInt("UnCompress", "AutoFolder", m_bAutoFolder);
   theApp.WriteProfileInt("UnCompress", "AfterOpen", m_bAfterOpen);
-}
-
-void CUnCompressDlg::FillHistory() {
-  const HistoryList& list = History();
-  for (int i = list.m_nCount - 1; i >= 0; i--) m_cbFolder.AddString(list.m_pItems[i]);
 }
 
 BOOL CUnCompressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -145,13 +135,9 @@ void CUnCompressDlg::OnApply() {
   StoreChecks();
   CAppSettings& s = theApp.m_settings;
   s.m_strOutputFolder = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
-  if (!InHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+  if (!IsInHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
 
-  CString strText;
-  m_cbFolder.GetWindowText(strText);
-  m_cbFolder.ResetContent();
-  m_cbFolder.SetWindowText(strText);
-  FillHistory();
+  RefillDestinationList(m_cbFolder, History());
   WriteChecks();
 }
 
@@ -162,9 +148,5 @@ void CUnCompressDlg::OnFolderEditChange() {
 }
 
 void CUnCompressDlg::OnFolderSelChange() {
-  const int nSel = m_cbFolder.GetCurSel();
-  if (nSel < 0) return;
-  CString strText;
-  m_cbFolder.GetLBText(nSel, strText);
-  m_tips.Update(IDC_FOLDER, strText);
+  if (m_cbFolder.GetCurSel() >= 0) m_tips.Update(IDC_FOLDER, SelectedDestination(m_cbFolder));
 }

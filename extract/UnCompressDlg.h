@@ -50,8 +50,6 @@ protected:
   // dialog before it opens.
   virtual BOOL TakesChecksBeforeBrowse() const { return FALSE; }
 
-  void FillHistory();
-
   BOOL m_bCentre;  // the extract dialog opens in the middle of the desktop
 
   DECLARE_MESSAGE_MAP()

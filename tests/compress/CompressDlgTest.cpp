@@ -258,6 +258,23 @@ TEST_F(CompressDlgTest, FolderDialogPerSubfolderShowsTheSharedNameAndOkSkipsTheN
   EXPECT_EQ(dlg.m_bEachMode, 1);
 }
 
+TEST_F(CompressDlgTest, TipsOfTheNameAndTheDestinationFollowTheirTexts) {
+  theApp.m_settings.AddCompPath("C:\\history\\");
+  CFileCompressDlg dlg;
+  dlg.m_strBaseName = "a.txt";
+  dlg.m_nCount = 1;
+  std::string nameTip, folderTip;
+  RunWith(dlg, CFileCompressDlg::IDD, [&](HWND d) {
+    bftest::SetText(d, IDC_NAME, "typed.zip");
+    nameTip = std::string(dlg.m_tips.GetText(IDC_NAME));
+    bftest::SelectItem(d, IDC_FOLDER, 0);
+    folderTip = std::string(dlg.m_tips.GetText(IDC_FOLDER));
+    bftest::Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(nameTip, "typed.zip");
+  EXPECT_EQ(folderTip, "C:\\history\\");
+}
+
 TEST_F(CompressDlgTest, ItemDialogNamesEveryFormatAndRunsGcaOncePerItem) {
   CItemCompressDlg dlg;
   dlg.m_strBaseName = "report";
