@@ -145,6 +145,23 @@ CString ExtensionOfName(LPCTSTR lpszPath) {
   return util.GetExtension(util.GetFileName(lpszPath));
 }
 
+// The head of a file, the file closed again before the tests run.
+bool ReadHeadOf(LPCTSTR lpszPath, int nCount, std::vector<BYTE>& head, int& n) {
+  CHeadReader file;
+  if (!file.Open(lpszPath)) return false;
+  n = file.ReadHead(nCount, head);
+  return true;
+}
+
+int SelfExtractingCode(int nArchive) {
+  switch (nArchive) {
+    case FT_ZIP: return FT_SFX_ZIP;
+    case FT_LZH: return FT_SFX_LZH;
+    case FT_CAB: return FT_SFX_CAB;
+  }
+  return 0;
+}
+
 }  // namespace
 
 const FileTypeDescription& DescribeFileType(int nCode) {
@@ -188,12 +205,8 @@ int CFileType::EmbeddedArchive(const BYTE* p, int n) {
 
 int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
-  int n;
-  {
-    CHeadReader file;
-    if (!file.Open(lpszPath)) return FT_UNKNOWN;
-    n = file.ReadHead(nCount, head);
-  }
+  int n = 0;
+  if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
   if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
   const CString strExt = ExtensionOfName(lpszPath);
@@ -210,11 +223,7 @@ int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
   if (ProbeSwf(p, n)) return FT_FLASH;
   if (int nCode = PictureChain(p, n, strExt)) return nCode;
   if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
-    switch (EmbeddedArchive(p, n)) {
-      case FT_ZIP: return FT_SFX_ZIP;
-      case FT_LZH: return FT_SFX_LZH;
-      case FT_CAB: return FT_SFX_CAB;
-    }
+    if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
     CString strUpper = strExt;
     strUpper.MakeUpper();
     if (strUpper == ".SCR") return FT_SCREEN_SAVER;
@@ -228,32 +237,20 @@ int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
 
 int CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
-  int n;
-  {
-    CHeadReader file;
-    if (!file.Open(lpszPath)) return FT_UNKNOWN;
-    n = file.ReadHead(nCount, head);
-  }
+  int n = 0;
+  if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
   if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
   if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
-    switch (EmbeddedArchive(p, n)) {
-      case FT_ZIP: return FT_SFX_ZIP;
-      case FT_LZH: return FT_SFX_LZH;
-      case FT_CAB: return FT_SFX_CAB;
-    }
+    if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
   }
   return IsCrcList(p, n) ? FT_CRC_LIST : FT_UNKNOWN;
 }
 
 int CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
-  int n;
-  {
-    CHeadReader file;
-    if (!file.Open(lpszPath)) return FT_UNKNOWN;
-    n = file.ReadHead(nCount, head);
-  }
+  int n = 0;
+  if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
   if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
   if (n >= 2 && p[0] == 'M' && p[1] == 'Z') return EmbeddedArchive(p, n);
@@ -264,12 +261,8 @@ int CFileType::KindFromExtension(LPCTSTR lpszPath, int nCount) {
   const int nKind = ExtensionKindOf(CFileUtil().GetExtension(lpszPath));
   if (nKind != 101) return nKind;
   std::vector<BYTE> head;
-  int n;
-  {
-    CHeadReader file;
-    if (!file.Open(lpszPath)) return 0;
-    n = file.ReadHead(nCount, head);
-  }
+  int n = 0;
+  if (!ReadHeadOf(lpszPath, nCount, head, n)) return 0;
   switch (EmbeddedArchive(head.data(), n)) {
     case FT_ZIP: return 16;
     case FT_LZH: return 17;

@@ -144,7 +144,8 @@ BOOL CMp3Info::Open(LPCTSTR lpszPath) {
   double dSeconds = 0;
   int nBitrate = 0;
   DWORD h;
-  BOOL bFound = FindFrameHeader(hFile, h, 0);
+  // Only a file with a length is walked: a pipe or a device may never end.
+  BOOL bFound = nLength > 0 && FindFrameHeader(hFile, h, 0);
   while (bFound) {
     if (m_nFrames == 0) {
       m_nVersion = static_cast<int>((h >> 19) & 3);
