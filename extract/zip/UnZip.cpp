@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
+#include "ZipLegacy.h"
 #include "ProgressDlg.h"
 #include "win/text.h"
 
@@ -503,6 +505,30 @@ BOOL CUnZip::WriteOutput(const unsigned char* pData, size_t nLength) {
   return m_output.Write(pData, nLength);
 }
 
+namespace {
+
+// The old methods' decoders read and write through the reader, so that decryption,
+// the progress count, the CRC and the stop button work for them as for the others.
+class CReaderSource : public zipfmt::LegacySource {
+public:
+  explicit CReaderSource(std::function<size_t(unsigned char*, size_t)> read) : m_read(std::move(read)) {}
+  size_t Read(unsigned char* p, size_t n) override { return m_read(p, n); }
+
+private:
+  std::function<size_t(unsigned char*, size_t)> m_read;
+};
+
+class CReaderSink : public zipfmt::LegacySink {
+public:
+  explicit CReaderSink(std::function<bool(const unsigned char*, size_t)> write) : m_write(std::move(write)) {}
+  bool Write(const unsigned char* p, size_t n) override { return m_write(p, n); }
+
+private:
+  std::function<bool(const unsigned char*, size_t)> m_write;
+};
+
+}  // namespace
+
 CUnZip::DecodeResult CUnZip::Decode() {
   switch (m_header.nMethod) {
     case zipfmt::kMethodStore:
@@ -510,8 +536,26 @@ CUnZip::DecodeResult CUnZip::Decode() {
     case zipfmt::kMethodDeflate:
       return Inflate();
     default:
-      return kDecodeUnsupported;
+      break;
   }
+  if (m_bLengthUnknown || m_header.nMethod > zipfmt::kMethodImplode) return kDecodeUnsupported;
+  BOOL bStopped = FALSE;
+  CReaderSource source([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
+  CReaderSink sink([this, &bStopped](const unsigned char* p, size_t n) {
+    if (CProgressDlg::IsStopRequested()) bStopped = TRUE;
+    return !bStopped && WriteOutput(p, n);
+  });
+  zipfmt::LegacyResult result;
+  if (m_header.nMethod == zipfmt::kMethodShrink)
+    result = zipfmt::Unshrink(source, sink, m_header.nSize);
+  else if (m_header.nMethod <= zipfmt::kMethodReduce4)
+    result = zipfmt::Unreduce(source, sink, m_header.nSize, m_header.nMethod - 1);
+  else
+    result = zipfmt::Explode(source, sink, m_header.nSize, (m_header.nFlags & 0x0002) != 0,
+                             (m_header.nFlags & 0x0004) != 0);
+  if (bStopped) return kDecodeStopped;
+  if (result == zipfmt::kLegacySinkFailed) return kDecodeWriteFailed;
+  return result == zipfmt::kLegacyOk ? kDecodeOk : kDecodeDamaged;
 }
 
 CUnZip::DecodeResult CUnZip::CopyStored() {

@@ -39,6 +39,29 @@ struct FixtureCase {
   const char* log;                        // the error log after the run
 };
 
+TEST(UnZipFixture, DecodesTheOldMethods) {
+  const std::string expected = bftest::ReadFileBytes(bftest::FixturePath("zip/legacy_first.txt"));
+  ASSERT_FALSE(expected.empty());
+  for (const char* file : {"legacy_shrink.zip", "legacy_reduce.zip", "legacy_implode.zip"}) {
+    SCOPED_TRACE(file);
+    bftest::TempDir dir;
+    fs::create_directories(dir.PosixPath("out"));
+    CAppSettings settings;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("zip")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    CArchiveJob job;
+    CUnZip reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    reader.m_pCancelAll = &job.CancelAll;
+    reader.ExtractAll(&settings, file, 1, 0);
+    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+    const auto tree = Tree(dir.PosixPath("out"));
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_TRUE(bftest::ReadFileBytes(dir.PosixPath("out/" + tree.begin()->first)) == expected);
+  }
+}
+
 TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
   const FixtureCase cases[] = {
       {"traditional_encryption.zip", "12345678", {{"traditional_encryption/", -1}, {"traditional_encryption/bar.txt", 495}, {"traditional_encryption/foo.txt", 495}}, ""},
