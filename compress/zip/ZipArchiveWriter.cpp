@@ -18,6 +18,7 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr uint32_t kEndSignature = 0x06054B50;
 constexpr uint16_t kVersionNeeded = 20;
+constexpr uint32_t kMadeByNtfs = 11;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagUtf8 = 0x0800;
@@ -176,7 +177,9 @@ int CZipCompress::OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEn
   std::vector<unsigned char>& central = pState->entryCentral;
   central.clear();
   Put32(central, kCentralSignature);
-  Put16(central, 0);  // made by: MS-DOS attributes
+  // Made by MS-DOS, as on Windows; a UTF-8 name says NTFS, because unzip puts the
+  // names of MS-DOS entries through the DOS code page even when they are flagged.
+  Put16(central, (nFlag & kFlagUtf8) ? kMadeByNtfs << 8 : 0);
   Put16(central, kVersionNeeded);
   Put16(central, nFlag);
   Put16(central, static_cast<uint32_t>(nMethod));

@@ -207,8 +207,10 @@ TEST_F(ZipCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsFlaggedUtf8
   ASSERT_TRUE(bfwin::Utf8ToCp932("日本語/ﾃｽﾄ.txt", &cp932));
   EXPECT_EQ(archive.entries[1].rawName, cp932);
   EXPECT_EQ(archive.entries[1].flag & 0x800, 0);
+  EXPECT_EQ(archive.entries[1].madeBy, 0) << "MS-DOS";
   EXPECT_EQ(archive.entries[2].rawName, "한국어.txt");
   EXPECT_EQ(archive.entries[2].flag & 0x800, 0x800);
+  EXPECT_EQ(archive.entries[2].madeBy, 11 << 8) << "NTFS, so that unzip takes the name as it is";
   EXPECT_EQ(archive.entries[2].data, Pattern(20));
 }
 

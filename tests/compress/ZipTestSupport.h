@@ -21,6 +21,7 @@ namespace ziptest {
 struct Entry {
   std::string rawName;  // the bytes in the archive
   std::string name;     // as UTF-8
+  uint16_t madeBy = 0;
   uint16_t flag = 0;
   uint16_t method = 0;
   uint32_t crc = 0;
@@ -100,6 +101,7 @@ inline Archive Read(const std::string& posixPath, const std::string& password = 
   for (int i = 0; i < archive.entryCount; ++i) {
     if (Get32(s, at) != 0x02014B50) return archive;
     Entry e;
+    e.madeBy = static_cast<uint16_t>(Get16(s, at + 4));
     e.flag = static_cast<uint16_t>(Get16(s, at + 8));
     e.method = static_cast<uint16_t>(Get16(s, at + 10));
     e.dosTime = Get16(s, at + 14) << 16 | Get16(s, at + 12);
