@@ -1,0 +1,140 @@
+#include "ExternalArchiver.h"
+
+#include <afxwin.h>
+
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+
+namespace {
+
+const char kNotFound[] = "外部アーカイバが見つかりません。\r\n処理を中断します。";
+
+std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
+
+CString FindOnPath(LPCTSTR lpszName) {
+  const DWORD nLength = ::GetEnvironmentVariable("PATH", NULL, 0);
+  if (nLength == 0) return CString();
+  std::vector<char> path(nLength + 1);
+  ::GetEnvironmentVariable("PATH", path.data(), nLength + 1);
+  const std::string strPath(path.data());
+  for (size_t nStart = 0; nStart < strPath.size();) {
+    size_t nEnd = strPath.find(':', nStart);
+    if (nEnd == std::string::npos) nEnd = strPath.size();
+    const std::string strFolder = strPath.substr(nStart, nEnd - nStart);
+    nStart = nEnd + 1;
+    // Only whole paths: nothing planted in the current folder is ever found.
+    if (strFolder.empty() || strFolder[0] != '/') continue;
+    const CString strCandidate = (bfwin::PosixToWin(strFolder + "/" + lpszName)).c_str();
+    const DWORD dwAttributes = ::GetFileAttributes(strCandidate);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) return strCandidate;
+  }
+  return CString();
+}
+
+// Starts the program; the handles of the process go to pi.
+BOOL Start(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder, STARTUPINFO& si,
+           PROCESS_INFORMATION& pi) {
+  std::vector<std::string> argv;
+  argv.push_back(Bytes(strProgram));
+  for (int i = 0; i < args.GetSize(); ++i) argv.push_back(Bytes(args[i]));
+  std::string strCommandLine = bfwin::BuildCommandLine(argv);
+  return ::CreateProcess(strProgram, strCommandLine.data(), NULL, NULL, TRUE, 0, NULL, lpszCurrentFolder, &si, &pi);
+}
+
+int WaitAndClose(PROCESS_INFORMATION& pi) {
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD dwExitCode = 0;
+  if (!::GetExitCodeProcess(pi.hProcess, &dwExitCode)) dwExitCode = static_cast<DWORD>(-1);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return static_cast<int>(dwExitCode);
+}
+
+}  // namespace
+
+CString CExternalArchiver::FindProgram(const CAppSettings* pSettings, Kind kind) {
+  static const char* const kRarNames[] = {"rar", NULL};
+  static const char* const kGcaNames[] = {"gcac", NULL};
+  static const char* const k7zNames[] = {"7zz", "7za", "7z", NULL};
+  const CString* pConfigured = NULL;
+  const char* const* ppNames = NULL;
+  switch (kind) {
+    case kRar:
+      pConfigured = &pSettings->m_strRarPath;
+      ppNames = kRarNames;
+      break;
+    case kGca:
+      pConfigured = &pSettings->m_strGcacPath;
+      ppNames = kGcaNames;
+      break;
+    case k7z:
+      pConfigured = &pSettings->m_str7zPath;
+      ppNames = k7zNames;
+      break;
+  }
+  if (!pConfigured || !pConfigured->IsEmpty()) return pConfigured ? *pConfigured : CString();
+  for (; *ppNames; ++ppNames) {
+    const CString strFound = FindOnPath(*ppNames);
+    if (!strFound.IsEmpty()) return strFound;
+  }
+  return CString();
+}
+
+BOOL CExternalArchiver::CheckProgram(const CString& strProgram) {
+  HANDLE hFile = strProgram.IsEmpty() ? INVALID_HANDLE_VALUE
+                                      : ::CreateFile(strProgram, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                     NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (hFile == INVALID_HANDLE_VALUE) {
+    AfxMessageBox(kNotFound, MB_OK);
+    return FALSE;
+  }
+  ::CloseHandle(hFile);
+  return TRUE;
+}
+
+int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder) {
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!Start(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
+  return WaitAndClose(pi);
+}
+
+int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                                    CString& strOutput) {
+  strOutput.Empty();
+  HANDLE hRead = NULL, hWrite = NULL;
+  if (!::CreatePipe(&hRead, &hWrite, NULL, 0)) return -1;
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = hWrite;
+  si.hStdError = hWrite;
+  PROCESS_INFORMATION pi = {};
+  const BOOL bStarted = Start(strProgram, args, lpszCurrentFolder, si, pi);
+  // The child has its own end now; the pipe ends when the child closes it.
+  ::CloseHandle(hWrite);
+  if (!bStarted) {
+    ::CloseHandle(hRead);
+    return -1;
+  }
+  // Read to the end before waiting, so that a full pipe never holds the child.
+  char buffer[4096];
+  std::string strRead;
+  for (DWORD nRead = 0; ::ReadFile(hRead, buffer, sizeof buffer, &nRead, NULL) && nRead > 0;)
+    strRead.append(buffer, nRead);
+  ::CloseHandle(hRead);
+  strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
+  return WaitAndClose(pi);
+}
+
+CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {
+  std::string strPosix;
+  return bfwin::WinToPosix(lpszPath, &strPosix) ? CString(strPosix.c_str()) : CString(lpszPath);
+}
+
+void CExternalArchiver::BringMainWindowToFront() {
+  if (CWnd* pMainWnd = AfxGetMainWnd()) pMainWnd->SetForegroundWindow();
+}

@@ -1,0 +1,42 @@
+// The archiver programs outside the program that make RAR, GCA and 7z archives
+// (and ZIP archives with the 7z program's methods), and that the 7z reader lists
+// and extracts with.
+//
+// A program is started from its argument vector, never through a shell: a file
+// name, a password or a typed switch is one argument and can never change what
+// runs or add another command.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+class CAppSettings;
+
+class CExternalArchiver {
+public:
+  enum Kind { kRar, kGca, k7z };
+
+  // The program of a kind: the path configured in the settings, or, when none
+  // is configured, the first of the kind's usual programs on PATH ("rar";
+  // "gcac"; "7zz", "7za", "7z"). Empty when there is neither.
+  static CString FindProgram(const CAppSettings* pSettings, Kind kind);
+
+  // Whether the program can be opened for reading; when not, the message that
+  // ends the writer's run has been shown.
+  static BOOL CheckProgram(const CString& strProgram);
+
+  // Starts the program with the arguments (the program's path goes first by
+  // itself), in the given folder when one is given, and waits for it without a
+  // time limit. The result is its exit code, or -1 when it could not be started.
+  static int Run(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder = NULL);
+  // The same, with what the program writes to its standard output and error.
+  static int RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                          CString& strOutput);
+
+  // A path as an argument for the program: programs of this system take their
+  // own form of a path, not the program's Windows form.
+  static CString PathArgument(LPCTSTR lpszPath);
+
+  // After the last run: the main window comes back to the front.
+  static void BringMainWindowToFront();
+};
