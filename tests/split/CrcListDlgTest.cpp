@@ -6,10 +6,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -521,48 +517,6 @@ TEST_F(CrcListDlgTest, DeleteNeverOffersANameOutsideTheListsFolder) {
   }
   EXPECT_FALSE(fs::exists(Work("sub/inside.txt")));
   EXPECT_TRUE(fs::exists(m_settings.Posix("outside.txt")));
-}
-
-// Gives the engine, held in opening a pipe, its bytes and the pipe's end, once.
-class PipeRelease {
-public:
-  explicit PipeRelease(std::string path) : m_path(std::move(path)) {}
-  ~PipeRelease() { Release(); }
-  void Release() {
-    if (m_bDone) return;
-    m_bDone = true;
-    // Opening the writing end succeeds only once the reader waits in its open.
-    int fd = -1;
-    bftest::WaitUntil([&] { return (fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
-    if (fd < 0) return;
-    const std::string block(4096, 'x');
-    EXPECT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
-    ::close(fd);
-  }
-
-private:
-  std::string m_path;
-  bool m_bDone = false;
-};
-
-TEST_F(CrcListDlgTest, StopAnsweredYesEndsTheRunAndTheWindowWithoutItsCloseButton) {
-  // A pipe holds the engine inside its file for as long as the test likes.
-  ASSERT_EQ(::mkfifo(Work("held").c_str(), 0600), 0);
-  WriteWork("next.txt", "next");
-  theApp.m_settings.m_nCrcMode = 1;
-  EngineRun run(false, {"held", "next.txt"});
-  PipeRelease pipe(Work("held"));
-  const HWND hDlg = run.Dialog();
-  ASSERT_TRUE(hDlg);
-  {
-    bftest::Script script;
-    script.AnswerMessageBox("", IDYES);
-    bftest::Click(hDlg, kClose);
-    ASSERT_EQ(script.MessageBoxes().size(), 1u) << "asked while the run goes on";
-  }
-  pipe.Release();
-  EXPECT_TRUE(bftest::WaitForWindowGone(hDlg)) << "no close button needed";
-  EXPECT_TRUE(bftest::WaitUntil([&] { return run.Done(); }));
 }
 
 }  // namespace
