@@ -74,7 +74,15 @@ void CRunProgress::Start(ULONGLONG nTotal, const CString& strFirstText, int nCou
 }
 
 void CRunProgress::SetFileText(const CString& strText, int nIndex, LPCTSTR lpszLevel) {
-  if (IsCounting()) m_pWindow->SetFileText(strText, nIndex, lpszLevel);
+  if (!IsCounting()) return;
+  // Each text is a message to the window's thread and a repaint there; over
+  // thousands of small files they would cost more than the files themselves.
+  // Nobody reads faster than this anyway.
+  const DWORD nNow = ::GetTickCount();
+  if (m_bTextShown && nNow - m_nLastText < kTextInterval) return;
+  m_bTextShown = TRUE;
+  m_nLastText = nNow;
+  m_pWindow->SetFileText(strText, nIndex, lpszLevel);
 }
 
 void CRunProgress::SetCaption(const CString& strCaption) {

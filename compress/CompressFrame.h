@@ -69,8 +69,12 @@ public:
   void End();
 
 private:
+  enum { kTextInterval = 100 };  // milliseconds between file texts
+
   ProgressCounter m_nRemaining{0};
   CProgressDlg* m_pWindow = NULL;
+  BOOL m_bTextShown = FALSE;
+  DWORD m_nLastText = 0;
 };
 
 // The output file, written under a temporary name in the folder of its final
