@@ -224,8 +224,11 @@ bool CFileType::IsUuOrXx(const BYTE* p, int n, LPCTSTR lpszPath, BYTE cPad) {
 
 bool CFileType::IsBinHex(const BYTE* p, int n) {
   if (n < 77) return false;
+  // The Japanese marker as the program writes its texts, then as a Windows
+  // tool wrote it (code page 932).
   static const char* const kMarkers[] = {"(This file must be converted with BinHex 4.0)",
-                                         "（このファイルは BinHex4.0 で変換される必要があります。）"};
+                                         "（このファイルは BinHex4.0 で変換される必要があります。）",
+                                         "\x81i\x82\xB1\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCD BinHex4.0 \x82\xC5\x95\xCF\x8A\xB7\x82\xB3\x82\xEA\x82\xE9\x95K\x97v\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x81j"};
   for (const char* pszMarker : kMarkers) {
     const char* pszHit = strstr(Text(p), pszMarker);
     if (!pszHit) continue;

@@ -288,6 +288,7 @@ TEST_F(Classifier, BinHexNeedsItsColonLine) {
       {"LF colon", marker + "\n" + body, FT_BINHEX},
       {"CR colon", marker + "\r" + body, FT_BINHEX},
       {"Japanese marker", japanese + "\r\n" + body, FT_BINHEX},
+      {"Japanese marker from Windows", std::string("\x81i\x82\xB1\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCD BinHex4.0 \x82\xC5\x95\xCF\x8A\xB7\x82\xB3\x82\xEA\x82\xE9\x95K\x97v\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x81j") + "\r\n" + body, FT_BINHEX},
       {"text between marker and colon", marker + "\r\n\r\n" + body, 0},
       {"too little after the marker", marker + "\r\n:" + std::string(30, 'B'), 0},
   };
