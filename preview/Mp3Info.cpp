@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <string_view>
+
+#include "win/text.h"
 
 namespace {
 
@@ -51,11 +55,27 @@ DWORD ReadUpTo(HANDLE hFile, BYTE* pBuffer, DWORD nCount) {
   return nTotal;
 }
 
-// A tag text ends at its first NUL or after its bytes.
+// A tag text ends at its first NUL or after its bytes. Tags come from
+// Windows tools in code page 932 or from elsewhere in UTF-8; what is neither
+// is the tag format's own Latin-1.
 CString TagText(const BYTE* p, int nLength) {
   const void* pNul = memchr(p, 0, nLength);
   const int nText = pNul ? static_cast<int>(static_cast<const BYTE*>(pNul) - p) : nLength;
-  return CString(reinterpret_cast<const char*>(p), nText);
+  const std::string_view bytes(reinterpret_cast<const char*>(p), nText);
+  if (bfwin::IsValidUtf8(bytes)) return CString(bytes.data(), nText);
+  std::string text;
+  if (!bfwin::Cp932ToUtf8(bytes, &text)) {
+    text.clear();
+    for (unsigned char c : bytes) {
+      if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else {
+        text += static_cast<char>(0xC0 | c >> 6);
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+  }
+  return CString(text.c_str(), static_cast<int>(text.size()));
 }
 
 }  // namespace

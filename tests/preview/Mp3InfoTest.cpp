@@ -152,6 +152,14 @@ TEST_F(Mp3Reader, Id3v1TextsEndAtTheirFirstNulAndSkipTheTrack) {
   EXPECT_EQ("", std::string(shortFile.GetTitle()));
 }
 
+TEST_F(Mp3Reader, Id3v1TextsComeOutAsUtf8) {
+  // UTF-8 as it is, code page 932 from Windows tools, and the rest as Latin-1.
+  CMp3Info info = Read("texts.mp3", Frames(2, 9) + Id3v1("日本語", "\x83\x65\x83\x58\x83\x67", "Caf\xE9\xFF", "", "", 0));
+  EXPECT_EQ("日本語", std::string(info.GetTitle()));
+  EXPECT_EQ("テスト", std::string(info.GetArtist()));
+  EXPECT_EQ("Caféÿ", std::string(info.GetAlbum()));
+}
+
 TEST_F(Mp3Reader, Id3v2TagInFrontIsSkippedWhole) {
   // The tag's bytes would pass for headers, and it is longer than one search.
   CMp3Info info = Read("v2.mp3", Id3v2(20000) + Frames(100, 9) + Id3v1("Song", "", "", "", "", 1));
