@@ -115,18 +115,18 @@ BOOL CMp3Info::FindFrameHeader(HANDLE hFile, DWORD& dwHeader, int nDistance) {
   ULONGLONG nStart;
   if (!Position(hFile, nStart)) return FALSE;
   if (nDistance > 0) nStart += static_cast<ULONGLONG>(nDistance);
-  // Read in pieces, small first: a header usually stands right where the
+  // Read in chunks, small first: a header usually stands right where the
   // search starts.
-  BYTE piece[4096 + 3];
+  BYTE chunk[4096 + 3];
   DWORD nWant = 64;
   int nExamined = 0;
   while (nExamined < kMaxSearchSteps + 1) {
     const int nWordsLeft = kMaxSearchSteps + 1 - nExamined;
     if (nWant > static_cast<DWORD>(nWordsLeft) + 3) nWant = static_cast<DWORD>(nWordsLeft) + 3;
     if (!SeekTo(hFile, nStart + nExamined)) return FALSE;
-    const DWORD nGot = ReadUpTo(hFile, piece, nWant);
+    const DWORD nGot = ReadUpTo(hFile, chunk, nWant);
     for (DWORD i = 0; i + 4 <= nGot; ++i, ++nExamined) {
-      const BYTE* w = piece + i;  // the header is big-endian
+      const BYTE* w = chunk + i;  // the header is big-endian
       const DWORD dwWord = DWORD(w[0]) << 24 | DWORD(w[1]) << 16 | DWORD(w[2]) << 8 | w[3];
       if (dwWord >= 0xFFE00000u) {
         dwHeader = dwWord;
@@ -134,7 +134,7 @@ BOOL CMp3Info::FindFrameHeader(HANDLE hFile, DWORD& dwHeader, int nDistance) {
       }
     }
     if (nGot < nWant) return FALSE;  // the file ends
-    nWant = sizeof piece;
+    nWant = sizeof chunk;
   }
   return FALSE;
 }
