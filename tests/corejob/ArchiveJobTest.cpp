@@ -43,8 +43,7 @@ protected:
 
 TEST_F(ArchiveJobTest, CodesWithoutAHandlerEndAtOnceWithoutEffect) {
   // Outside the table, and inside it where no reader, writer or engine is built in.
-  const short codes[] = {0,   -1,  16,  100, 116, 400, 416, 600, 602, 700, 702, 800,
-                         802, 900, 916, 999, 1,   15,  101, 115, 401, 601, 701, 801, 915};
+  const short codes[] = {0, -1, 16, 100, 116, 400, 416, 600, 602, 700, 702, 800, 802, 900, 916, 999, 15, 115, 915};
   CString names[1] = {"a.zip"};
   m_job.m_strResultName = "C:\\out\\earlier\\";
   m_job.OverwriteAll = 1;
@@ -212,6 +211,9 @@ TEST_F(ArchiveJobTest, OverwriteAllAnsweredInOneArchiveHoldsForTheRestOfTheBatch
 TEST_F(ArchiveJobTest, ResultOfTheLastExtractionOutlivesOtherJobs) {
   m_lines.Set(101, &ExtractAllLine);
   m_lines.Set(901, &OpenInsideLine);
+  // The split and CRC engines stand in as jobs that leave no result of their own;
+  // the real CRC list would wait for someone to close its window.
+  for (short nCode : {601, 701, 801}) m_lines.Set(nCode, [](CArchiveJob&) {});
   CString names[1] = {"kept.zip"};
   m_job.Start(101, &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
