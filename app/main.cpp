@@ -6,6 +6,7 @@
 
 #include "BrineFarrowApp.h"
 #include "win/paths.h"
+#include "win/present.h"
 #include "win/process.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,10 @@ int main(int argc, char** argv) {
     if (!strCmdLine.empty()) strCmdLine += ' ';
     strCmdLine += bfwin::QuoteArgument(strArg);
   }
-  return AfxWinMain(NULL, NULL, &strCmdLine[0], SW_SHOWNORMAL);
+  // On a desktop the windows are shown there; without one (or with
+  // BF_HEADLESS set) the program runs headless.
+  bfwin::StartPresenter();
+  int nResult = AfxWinMain(NULL, NULL, &strCmdLine[0], SW_SHOWNORMAL);
+  bfwin::StopPresenter();
+  return nResult;
 }
