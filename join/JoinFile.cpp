@@ -12,6 +12,8 @@
 #include "SplitFormat.h"
 #include "TrailerFile.h"
 
+#include <cstring>
+
 namespace {
 
 const UINT kBufferSize = 262144;
@@ -57,6 +59,18 @@ int CJoinFile::ReadBlock(void* pBuffer, UINT nSize) {
 }
 
 BOOL CJoinFile::WriteBlock(const void* pBuffer, UINT nSize) {
+  // A block of zeros is skipped over rather than written: the output is a new
+  // file, so what lies under the skipped range reads as zeros, and a sparse
+  // source comes back sparse instead of filling the disk. The end of the file
+  // is set after the last piece, which makes a trailing skip count.
+  const BYTE* p = static_cast<const BYTE*>(pBuffer);
+  if (nSize != 0 && p[0] == 0 && std::memcmp(p, p + 1, nSize - 1) == 0) {
+    LARGE_INTEGER nDistance;
+    nDistance.QuadPart = nSize;
+    if (!::SetFilePointerEx(m_hOut, nDistance, NULL, FILE_CURRENT)) return FALSE;
+    Feed(pBuffer, nSize);
+    return TRUE;
+  }
   DWORD nWritten = 0;
   if (!::WriteFile(m_hOut, pBuffer, nSize, &nWritten, NULL)) nWritten = 0;
   Feed(pBuffer, nWritten);
@@ -142,6 +156,12 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   }
   if (!bFailed && m_crcWhole != pDlg->m_pCrc[nCount]) {
     Tell("結合後のファイルのCRCが異なります。\r\n->" + pDlg->m_strJoinName);
+    bFailed = TRUE;
+  }
+  // Zeros skipped at the end of the last piece are in the file only once its
+  // end is set where the writing stopped.
+  if (!bFailed && !::SetEndOfFile(m_hOut)) {
+    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
     bFailed = TRUE;
   }
   if (!bFailed) {

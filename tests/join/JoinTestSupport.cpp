@@ -68,7 +68,7 @@ divide::DivideTrailer MakeSplit(const bftest::TempDir& dir, const std::string& n
 }
 
 DialogRun RunMainDialog(const std::string& posixImage, int command, const std::function<void(bftest::Script&)>& prepare,
-                        const std::function<void(HWND)>& whileShown) {
+                        const std::function<void(HWND)>& whileShown, size_t nImageSize) {
   DialogRun run;
   {
     std::lock_guard<std::mutex> lock(g_exitLock);
@@ -87,7 +87,7 @@ DialogRun RunMainDialog(const std::string& posixImage, int command, const std::f
     });
     CJoinDlg dlg;
     dlg.m_strImagePath = bftest::WinPathOf(posixImage).c_str();
-    dlg.m_nImageSize = kImageSize;
+    dlg.m_nImageSize = nImageSize;
     theApp.m_pMainWnd = &dlg;
     run.nResult = dlg.DoModal();
     theApp.m_pMainWnd = NULL;

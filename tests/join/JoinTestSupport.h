@@ -38,10 +38,10 @@ struct DialogRun {
 // Runs the main dialog over the image at posixImage until it ends. `command`
 // (IDOK: join, 3: check, IDCANCEL) is posted once it shows; `prepare` adds
 // answers to the script first; `whileShown` runs on the dialog's thread once
-// it shows, before the command.
+// it shows, before the command. nImageSize is where the trailer starts.
 DialogRun RunMainDialog(const std::string& posixImage, int command,
                         const std::function<void(bftest::Script&)>& prepare = nullptr,
-                        const std::function<void(HWND)>& whileShown = nullptr);
+                        const std::function<void(HWND)>& whileShown = nullptr, size_t nImageSize = kImageSize);
 
 // Names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& posixDir);
