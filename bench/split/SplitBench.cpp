@@ -1,8 +1,8 @@
 // Splitting a 1 GiB file against coreutils' split -b (and joining the pieces
-// with cat, the peer's way back), and the CRC-32 of 1 GiB against zlib's crc32
-// through Python. Each run times ours and the peer on the same file and reports
-// both and their ratio (ours / peer; below 1 means ours is faster). Nothing
-// here asserts a time.
+// with cat, the peer's way back), our join of our pieces against that cat,
+// and the CRC-32 of 1 GiB against zlib's crc32 through Python. Each run
+// times ours and the peer on the same file and reports both and their ratio
+// (ours / peer; below 1 means ours is faster). Nothing here asserts a time.
 #include <benchmark/benchmark.h>
 
 #include <afxwin.h>
@@ -106,6 +106,48 @@ void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_SplitAgainstSplitAndCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Our join (the join program's, with its CRC-16 checks) of pieces our split
+// wrote beside the join program image, against cat of split -b's pieces.
+void BM_JoinAgainstCat(benchmark::State& state) {
+  Workspace& space = Space();
+  const fs::path ours = space.root / "ours", peer = space.root / "peer";
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (space.Win(space.source.parent_path()) + "\\").c_str();
+  settings.m_strOutputFolder = (space.Win(ours) + "\\").c_str();
+  settings.m_strOutputName = "big";
+  settings.m_nDivideSizeMode = 2;
+  settings.m_nDivideOwnType = 1;
+  settings.m_nDivideOwnSize = kPieceSize;
+  settings.m_bDivideAutoFolder = FALSE;
+  settings.m_nDivideRecType = divide::kRestoreProgram;
+  const HRSRC hImage = ::FindResource(NULL, MAKEINTRESOURCE(divide::kJoinResourceId), divide::kJoinResourceType);
+  const std::string join = std::string("BF_HEADLESS=1 '") + JOIN_DRIVER + "' '" + space.Win(ours / "big.exe") + "' " +
+                           std::to_string(hImage ? ::SizeofResource(NULL, hImage) : 0) + " >/dev/null 2>&1";
+  const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
+                            (peer / "big.").string() + "'";
+  const std::string cat = "cat '" + (peer / "big.").string() + "'* > '" + (peer / "joined").string() + "'";
+  for (auto _ : state) {
+    fs::create_directories(ours);
+    fs::create_directories(peer);
+    CString names[] = {"big.bin"};
+    CDivideFile engine;
+    engine.Divide(&settings, names, 1);
+    if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
+    const double oursTime = Seconds([&] {
+      if (std::system(join.c_str()) != 0) state.SkipWithError("join failed");
+    });
+    const double peerTime = Seconds([&] {
+      if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+    });
+    if (fs::file_size(ours / "big.bin") != kFileSize) state.SkipWithError("join left no whole file");
+    Report(state, oursTime, peerTime);
+    fs::remove_all(ours);
+    fs::remove_all(peer);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_JoinAgainstCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Crc32AgainstZlib(benchmark::State& state) {
   Workspace& space = Space();
