@@ -322,6 +322,41 @@ TEST_F(ZipCompressTest, SameNameAnswersDecideWhatHappensToTheExistingArchive) {
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "arc.zip", "b.zip"}));
 }
 
+TEST_F(ZipCompressTest, RenameAnswerWritesUnderTheNewNameAndCancelEndsAPerFileRun) {
+  Source("a.txt", Pattern(10));
+  Source("b.txt", Pattern(20));
+  Source("c.txt", Pattern(30));
+  bftest::WriteFileBytes(OutPath("arc.zip"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
+  m_script.OnDialog(bftest::Target::Dialog(147), [](HWND dlg) {
+    bftest::SetText(dlg, 1052, "renamed.zip");
+    bftest::Click(dlg, IDOK);
+  });
+  All({"a.txt"});
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
+  EXPECT_EQ(NamesOf(ziptest::Read(OutPath("renamed.zip"))), std::vector<std::string>{"a.txt"});
+
+  // Cancel at the second file: the first archive stays, nothing after it is made.
+  bftest::WriteFileBytes(OutPath("b.zip"), "old b");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  m_settings.m_strOutputName = "";
+  EachFile({"a.txt", "b.txt", "c.txt"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "arc.zip", "b.zip", "renamed.zip"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.zip")), "old b");
+}
+
+TEST_F(ZipCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
+  Source("big.bin", "");
+  std::filesystem::resize_file(SourcePath("big.bin"), 0x80000000ull);
+  All({"big.bin"});
+  m_settings.m_strOutputName = "";
+  EachFile({"big.bin"});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "現バージョンでは2GB以上のZIP書庫作成をサポートしていません。",
+                            "現バージョンでは2GB以上のZIP書庫作成をサポートしていません。\r\n処理を飛ばします。"}));
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+}
+
 TEST_F(ZipCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   Source("arc.zip", Pattern(5000));
   m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
