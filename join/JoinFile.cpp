@@ -37,9 +37,16 @@ CJoinFile::~CJoinFile() {
 CString CJoinFile::GetPieceExt(int nIndex, int nCount) { return divide::PieceExt(nIndex, nCount).c_str(); }
 
 void CJoinFile::Feed(const void* pData, size_t nLength) {
-  m_crcWhole = crc::UpdateCrc16(m_crcTable, m_crcWhole, pData, nLength);
   m_crcPiece = crc::UpdateCrc16(m_crcTable, m_crcPiece, pData, nLength);
+  m_nPieceBytes += nLength;
 }
+
+void CJoinFile::StartPiece() {
+  m_crcPiece = crc::kCrc16Start;
+  m_nPieceBytes = 0;
+}
+
+void CJoinFile::EndPiece() { m_crcWhole = crc::CombineCrc16(m_crcWhole, m_crcPiece, m_nPieceBytes); }
 
 int CJoinFile::ReadPiece(void* pBuffer, UINT nSize) {
   UINT nRead = 0;
@@ -80,13 +87,14 @@ BOOL CJoinFile::WriteBlock(const void* pBuffer, UINT nSize) {
 // Copies one piece into the output; FALSE when the piece cannot be opened.
 BOOL CJoinFile::CopyPiece(const CString& strPath, std::vector<BYTE>& buffer, BOOL* pbWriteFailed) {
   if (!m_fpPiece.Open(strPath, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
-  m_crcPiece = crc::kCrc16Start;
+  StartPiece();
   int nRead;
   while (!*pbWriteFailed && !CJoinProgressDlg::IsStopRequested() &&
          (nRead = ReadBlock(buffer.data(), kBufferSize)) != -1) {
     if (!WriteBlock(buffer.data(), static_cast<UINT>(nRead))) *pbWriteFailed = TRUE;
   }
   m_fpPiece.Abort();
+  EndPiece();
   return TRUE;
 }
 

@@ -48,6 +48,10 @@ public:
 
 private:
   void Feed(const void* pData, size_t nLength);
+  // Each byte is hashed once, into the piece's CRC; a finished piece's value is
+  // then folded into the whole file's.
+  void StartPiece();
+  void EndPiece();
   // Up to nSize bytes of the piece; -1 at its end or on a failed read.
   int ReadPiece(void* pBuffer, UINT nSize);
   BOOL CopyPiece(const CString& strPath, std::vector<BYTE>& buffer, BOOL* pbWriteFailed);
@@ -55,7 +59,8 @@ private:
                    LPCTSTR lpszVerdict);
 
   crc::Crc16Table m_crcTable{};
-  // The running CRC-16 of everything this job read and of the current piece.
+  // The CRC-16 of the finished pieces and the running one of the current piece.
   uint16_t m_crcWhole = crc::kCrc16Start;
   uint16_t m_crcPiece = crc::kCrc16Start;
+  uint64_t m_nPieceBytes = 0;
 };

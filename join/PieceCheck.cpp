@@ -85,10 +85,11 @@ void CJoinFile::CheckPieces(CJoinDlg* pDlg) {
       m_nRemaining -= nAverage;
       continue;
     }
-    m_crcPiece = crc::kCrc16Start;
+    StartPiece();
     int nRead;
     while ((nRead = ReadCheckBlock(buffer.data(), kBufferSize)) != -1) m_nRemaining -= nRead;
     m_fpPiece.Abort();
+    EndPiece();
     if (m_pCheckDlg->m_bAbort.load()) {
       bAborted = TRUE;
       break;
