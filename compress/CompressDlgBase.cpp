@@ -68,7 +68,7 @@ BOOL CCompressDlgBase::OnInitDialog() {
   SetWindowText(MakeCaption());
   FillDestinationList(m_cbFolder, History());
 
-  m_tips.Create(this);
+  m_tips.Create(this, FALSE);
   AddOwnTips();
   m_tips.Add(IDC_APPLY, "設定を保存します");
   m_tips.Add(IDOK, "圧縮を開始します");

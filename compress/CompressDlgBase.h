@@ -7,7 +7,7 @@
 #include <afxwin.h>
 
 #include "CompressOptionSheet.h"
-#include "OptionTips.h"
+#include "DialogTips.h"
 
 struct HistoryList;
 class CCompressFormats;
@@ -29,7 +29,7 @@ public:
   CEdit m_edName;        // 1042
   CComboBox m_cbFormat;  // 1021
   CButton m_btnBrowse;   // 1035
-  COptionTips m_tips;
+  CDialogTips m_tips;
 
   void RebuildFormatList() override;
 

@@ -82,7 +82,7 @@ BOOL CConfigCompOpt::OnInitDialog() {
   SetSpinRange(m_spinGZipLevel, 1, 9);
   SetSpinRange(m_spinBZip2Block, 1, 9);
 
-  m_tips.Create(this);
+  m_tips.Create(this, FALSE);
   m_tips.Add(IDC_ZIP_PASSWORD, "暗号化書庫を作成します");
   m_tips.Add(IDC_ZIP_LEVEL, "0=無圧縮 1(速度重視)←→9(圧縮重視)");
   m_tips.Add(IDC_LZH5, "通常のLHA圧縮");

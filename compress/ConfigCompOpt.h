@@ -5,7 +5,7 @@
 
 #include <afxdlgs.h>
 
-#include "OptionTips.h"
+#include "DialogTips.h"
 
 class CConfigCompOpt : public CPropertyPage {
   DECLARE_DYNCREATE(CConfigCompOpt)
@@ -29,7 +29,7 @@ public:
   short m_nLzhLevel;    // radios 1146 (1) and 1145 (2)
   short m_nCabKind;     // radios 1067 (1), 1066 (2) and 1144 (3)
 
-  COptionTips m_tips;
+  CDialogTips m_tips;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -1,4 +1,5 @@
 #include "NonCompressDlg.h"
+#include "SettingsPageKey.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ BOOL CNonCompressDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_cbList.LimitText(MAX_PATTERN);
   FillList();
-  m_tips.Create(this);
+  m_tips.Create(this, FALSE);
   m_tips.Add(IDC_LIST, "無圧縮ﾌｨﾙﾀ");
   m_tips.Add(IDC_UP, "選択ｱｲﾃﾑを上に移動します");
   m_tips.Add(IDC_DOWN, "選択ｱｲﾃﾑを下に移動します");

@@ -5,7 +5,7 @@
 
 #include <afxwin.h>
 
-#include "OptionTips.h"
+#include "DialogTips.h"
 
 class CNonCompressDlg : public CDialog {
   DECLARE_DYNCREATE(CNonCompressDlg)
@@ -18,7 +18,7 @@ public:
 
   CString m_strList;
   CComboBox m_cbList;  // 1235, simple: edit field over an open list
-  COptionTips m_tips;
+  CDialogTips m_tips;
 
   // Shows the list's patterns; a text after the last '/' is no pattern.
   void FillList();

@@ -51,7 +51,7 @@ BOOL CUnCompressDlg::OnInitDialog() {
   SetWindowText(MakeCaption());
   FillDestinationList(m_cbFolder, History());
 
-  m_tips.Create(this);
+  m_tips.Create(this, FALSE);
   m_tips.Add(IDC_APPLY, "設定を保存します");
   m_tips.Add(IDOK, "解凍を開始します");
   m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");

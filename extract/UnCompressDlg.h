@@ -6,7 +6,7 @@
 
 #include <afxwin.h>
 
-#include "OptionTips.h"
+#include "DialogTips.h"
 
 struct HistoryList;
 
@@ -23,7 +23,7 @@ public:
   int m_nCount;         // archives to extract, for the caption
 
   CComboBox m_cbFolder;  // 1272
-  COptionTips m_tips;
+  CDialogTips m_tips;
 
 protected:
   CUnCompressDlg(UINT nIDTemplate, CWnd* pParent);

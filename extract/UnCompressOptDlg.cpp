@@ -1,4 +1,5 @@
 #include "UnCompressOptDlg.h"
+#include "SettingsPageKey.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void CUnCompressOptDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CUnCompressOptDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   EnableDependents();
-  m_tips.Create(this);
+  m_tips.Create(this, FALSE);
   m_tips.Add(IDC_ONE_FOLDER_CHECK, "以下の条件でﾌｫﾙﾀﾞ自動作成をしない(二重ﾌｫﾙﾀﾞ防止機能)");
   m_tips.Add(IDC_ONE_FOLDER, "書庫内にﾌｫﾙﾀﾞ1つのみの場合");
   m_tips.Add(IDC_ONE_FILE, "書庫内にﾌｧｲﾙ1つのみの場合");

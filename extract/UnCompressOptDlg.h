@@ -6,7 +6,7 @@
 
 #include <afxwin.h>
 
-#include "OptionTips.h"
+#include "DialogTips.h"
 
 class CUnCompressOptDlg : public CDialog {
   DECLARE_DYNCREATE(CUnCompressOptDlg)
@@ -23,7 +23,7 @@ public:
   int m_bTailChar;         // 1381
   CString m_strDeleteChar;  // 1382
 
-  COptionTips m_tips;
+  CDialogTips m_tips;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -109,7 +109,7 @@ BOOL CCrcListDlg::OnInitDialog() {
   }
   m_stats.Reset(m_link.m_nTotal);
   SetTimer(CRC_TIMER, kClockPeriod, NULL);
-  m_tips.Create(this);
+  m_tips.Create(this, TRUE);
   m_tips.Add(IDC_CRC_CLOSE, "ﾀﾞｲｱﾛｸﾞを閉じます");
   m_tips.Add(IDC_CRC_OUTPUT, "CRCﾌｧｲﾙに出力します");
   return TRUE;

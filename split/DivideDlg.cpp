@@ -117,7 +117,7 @@ BOOL CDivideDlg::OnInitDialog() {
   SetWindowText(strCaption);
   FillHistory();
 
-  m_tips.Create(this);
+  m_tips.Create(this, TRUE);
   m_tips.Add(IDC_DIVIDE_APPLY, "設定を保存します");
   m_tips.Add(IDOK, "分割を開始します");
   m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
