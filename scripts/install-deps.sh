@@ -18,6 +18,7 @@ packages=(
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
+  uudeview
   # synthetic desktop input, screenshots and clipboard for the presenter test
   xdotool x11-apps xclip
 )
