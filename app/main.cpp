@@ -1,6 +1,7 @@
 // Start-up of BrineFarrow: the arguments become the command line the program
 // expects, and the framework runs the application object `theApp`.
 #include <string>
+#include <vector>
 
 #include <afxwin.h>
 
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   if (AfxGetApp() != &theApp) return -1;
 
   std::string strCmdLine;
+  // The arguments as the program reads them; they live as long as the process.
+  static std::vector<std::string> args;
+  static std::vector<char*> argPointers;
+  args.push_back(bfwin::PosixToWin(argv[0]));
   for (int i = 1; i < argc; ++i) {
     // A file or folder named on the command line arrives as Explorer hands one
     // over: as its Windows path.
@@ -22,7 +27,12 @@ int main(int argc, char** argv) {
     if (GetFileAttributes(strArg.c_str()) == INVALID_FILE_ATTRIBUTES) strArg = argv[i];
     if (!strCmdLine.empty()) strCmdLine += ' ';
     strCmdLine += bfwin::QuoteArgument(strArg);
+    args.push_back(strArg);
   }
+  for (std::string& strArg : args) argPointers.push_back(&strArg[0]);
+  argPointers.push_back(nullptr);
+  __argc = argc;
+  __argv = argPointers.data();
   // On a desktop the windows are shown there; without one (or with
   // BF_HEADLESS set) the program runs headless.
   bfwin::StartPresenter();

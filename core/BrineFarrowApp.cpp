@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "MainFilerDlg.h"
 
-// The main window's template.
-enum { IDD_MAIN = 102 };
+namespace {
 
 const char kIniName[] = "BrineFarrow.ini";
 
@@ -47,7 +46,7 @@ BOOL CBrineFarrowApp::InitInstance() {
   const HINSTANCE hOldResources = AfxGetResourceHandle();
   AfxSetResourceHandle(m_hInstance);
   {
-    CDialog dlg(IDD_MAIN);
+    CMainFilerDlg dlg;
     m_pMainWnd = &dlg;
     try {
       dlg.DoModal();

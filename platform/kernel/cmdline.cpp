@@ -1,6 +1,9 @@
 // Windows command lines: splitting into arguments and quoting back.
 #include "win/process.h"
 
+int __argc = 0;
+char** __argv = nullptr;
+
 namespace bfwin {
 namespace {
 

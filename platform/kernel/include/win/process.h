@@ -110,6 +110,11 @@ inline BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
 // through TerminateProcess) reports 128 + the signal number, as a shell does.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
+// The program's arguments as the C runtime hands them over: argument 0 the
+// program, quotes removed. The program's start-up sets them; 0 and NULL before.
+extern int __argc;
+extern char** __argv;
+
 // Ends the process at once: other threads stop where they are, as on Windows,
 // so no static destructor runs under them; standard streams are flushed.
 [[noreturn]] void ExitProcess(UINT uExitCode);

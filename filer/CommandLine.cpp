@@ -1,0 +1,179 @@
+// Items dropped on the program file arrive as command-line arguments. In the
+// first phase every dropped archive is extracted and every dropped folder
+// compressed into an archive of its own, and the program ends without showing
+// its window; the second phase, which opens a dropped folder in the filer, comes
+// with the filer.
+#include <shellapi.h>
+
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "ErrorLogDlg.h"
+#include "FileType.h"
+#include "MainFilerDlg.h"
+#include "OwnedArray.h"
+
+namespace {
+
+const char kFolderFailed[] =
+    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
+    "出力先を変更してみてください。";
+const char kOutputIsSource[] =
+    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
+const char kCannotOpenFolder[] = "フォルダを開けません。";
+// Error-log line of an argument that names nothing.
+const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
+
+// The archive a dropped folder becomes, by [DragAndDrop] CompressType.
+struct FolderArchive {
+  LPCTSTR lpszExtension;
+  short nJobCode;
+};
+const FolderArchive kFolderArchives[] = {
+    {".zip", 1}, {".lzh", 2}, {".cab", 3}, {".tar.gz", 4}, {".tar.bz2", 5},
+    {".tar", 6}, {".rar", 9}, {".gca", 10}, {".7z", 11},
+};
+
+// Folder arguments may end with separators; a drive root keeps its own.
+CString WithoutTrailingBackslash(CString strPath) {
+  while (strPath.GetLength() > 3 && strPath[strPath.GetLength() - 1] == '\\') strPath.Delete(strPath.GetLength() - 1);
+  return strPath;
+}
+
+void OpenResultFolder(HWND hWnd, const CString& strFolder) {
+  if ((INT_PTR)::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW) <= 32)
+    AfxMessageBox(kCannotOpenFolder, MB_OK);
+}
+
+}  // namespace
+
+void CMainFilerDlg::ProcessCommandLine(short nPhase) {
+  if (__argc < 2) return;
+  m_pSettings->m_strErrorLog.Empty();
+  m_pSettings->m_bErrorLogged = 0;
+  if (nPhase == 1 && m_pSettings->m_nDragAndDropMode == 1)
+    ::ExitProcess(static_cast<UINT>(ExtractAndCompressDropped(__argc, __argv)));
+}
+
+BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {
+  if (!CheckOutputDevice(strFolder)) return FALSE;
+  if (!theApp.m_fileUtil.CreateFolderPath(strFolder)) {
+    AfxMessageBox(kFolderFailed, MB_OK);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
+  CAppSettings* const pSettings = m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  const int nHeadBytes = pSettings->m_nFileTypeSize * 1024;
+  // Settings hold the folders as typed; every path below is built on a trailing '\'.
+  const CString strExtractTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolder);
+  const CString strCompressTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolderCompress);
+
+  // Archives. Each is named relative to the first one's folder when it lies there;
+  // one from anywhere else keeps its whole path, so that it is found where it lies.
+  FreeSelection();
+  std::vector<CString> archivePaths;
+  std::vector<CString> outputFolders;
+  CString strFirstFolder;
+  for (int i = 1; i < nArgs; ++i) {
+    const CString strArg(ppArgs[i]);
+    const DWORD dwAttributes = ::GetFileAttributes(strArg);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
+      pSettings->m_bErrorLogged = 1;
+      pSettings->m_strErrorLog += kMissingLine + strArg + "\r\n";
+      continue;
+    }
+    if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    CFileType fileType;
+    if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) continue;
+    CString strFolder, strName;
+    util.SplitPath(strArg, strFolder, strName, 1);
+    if (archivePaths.empty()) {
+      strFirstFolder = strFolder;
+      m_strCurFolder = strFolder;
+      pSettings->m_strSettingSelectedFolder = strFolder;
+    }
+    // Beside the archive means beside each archive, wherever it lies.
+    const CString strOutput = pSettings->m_bDragAndDropSamePath ? strFolder : strExtractTo;
+    if (outputFolders.empty() || outputFolders.back() != strOutput) {
+      if (!PrepareOutputFolder(strOutput)) return -1;
+    }
+    archivePaths.push_back(strArg);
+    outputFolders.push_back(strOutput);
+    AppendElement(m_selection.archives, m_selection.archiveCount, strFolder == strFirstFolder ? strName : strArg);
+  }
+
+  pSettings->m_bUnCompressAutoFolder = pSettings->m_bDragAndDropAutoFolder;
+  m_job.OverwriteAll = 0;
+  m_job.SkipAll = 0;
+  m_job.CancelAll = 0;
+  std::vector<CString> results;
+  for (int i = 0; i < m_selection.archiveCount; ++i) {
+    // "Cancel all" in a question of one archive stops the rest, as the extract
+    // command does.
+    if (m_job.CancelAll) break;
+    CFileType fileType;
+    const int nCode = fileType.IdentifyArchive(archivePaths[i], nHeadBytes);
+    if (nCode == FT_UNKNOWN) continue;
+    pSettings->m_strOutputFolder = outputFolders[i];
+    m_job.Start(static_cast<short>(nCode), pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
+    WaitForJob();
+    if (pSettings->m_bDragAndDropAfterOpen && !m_job.GetResultName().IsEmpty()) results.push_back(m_job.GetResultName());
+  }
+  FreeSelection();
+
+  // Folders, each into an archive named after it.
+  BOOL bCreated = FALSE;
+  for (int i = 1; i < nArgs; ++i) {
+    const DWORD dwAttributes = ::GetFileAttributes(ppArgs[i]);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const CString strFolderPath = WithoutTrailingBackslash(ppArgs[i]);
+    CString strParent, strOwnName;
+    util.SplitPath(strFolderPath, strParent, strOwnName, 2);
+    // A whole drive has no name to give its archive.
+    if (strOwnName.IsEmpty()) continue;
+    const short nType = pSettings->m_nDragAndDropCompressType;
+    if (nType < 1 || nType > static_cast<short>(sizeof kFolderArchives / sizeof kFolderArchives[0])) continue;
+    FolderArchive archive = kFolderArchives[nType - 1];
+    if (nType == 9 && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
+
+    pSettings->CompressSource = 2;
+    pSettings->m_strOutputName = strOwnName + archive.lpszExtension;
+    m_strCurFolder = strFolderPath + "\\";
+    pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+
+    const int nCapacity = CountTreeEntries(m_strCurFolder);
+    std::vector<CString> names(nCapacity);
+    const int nNames = CollectCurrentFolder(names.data(), nCapacity);
+
+    pSettings->m_strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
+    if (!PrepareOutputFolder(pSettings->m_strOutputFolder)) return -1;
+    pSettings->m_bFolderCompressNonCompress = pSettings->m_bDragAndDropNonCompress;
+    pSettings->m_bFolderCompressEachMode = 0;
+    if (!util.IsDistinctOutput(pSettings->m_strOutputFolder + pSettings->m_strOutputName, m_strCurFolder)) {
+      AfxMessageBox(kOutputIsSource, MB_OK);
+      continue;
+    }
+    bCreated = TRUE;
+    pSettings->m_nFolderCompressType = nType;
+    m_job.OverwriteAll = 0;
+    m_job.SkipAll = 0;
+    m_job.Start(archive.nJobCode, pSettings, names.data(), nNames, 0, "", 0);
+    WaitForJob();
+    m_job.OverwriteAll = 0;
+    m_job.SkipAll = 0;
+  }
+
+  for (const CString& strResult : results) OpenResultFolder(GetSafeHwnd(), strResult);
+  if (bCreated && pSettings->m_bDragAndDropAfterOpenCompress)
+    ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", pSettings->m_strOutputFolder, NULL, SW_SHOW);
+  if (pSettings->m_bErrorLogged) {
+    CErrorLogDlg dlg(GetSafeHwnd() ? this : NULL);
+    dlg.m_strText = pSettings->m_strErrorLog;
+    dlg.DoModal();
+  }
+  return 0;
+}

@@ -1,0 +1,218 @@
+// Items dropped on the program: the first phase of the command line run in this
+// process on the dialog object, as the start-up runs it before the program ends.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
+#include "MainFilerDlg.h"
+#include "bftest/testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using filertest::StoredZip;
+using filertest::TreeOf;
+using filertest::ZipEntryNames;
+
+const char kFolderFailed[] =
+    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
+    "出力先を変更してみてください。";
+const char kOutputIsSource[] =
+    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
+
+const std::string kTwoFiles = StoredZip({{"a.txt", "alpha"}, {"b.txt", "bravo"}});
+
+class CommandLineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The settings as a fresh installation reads them, from an INI that is not there.
+    m_oldProfile = theApp.m_pszProfileName;
+    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    m_settings.Load();
+    m_settings.m_strDragAndDropMakeFolder = (Win("out") + "\\").c_str();
+    m_settings.m_strDragAndDropMakeFolderCompress = (Win("outc") + "\\").c_str();
+    m_settings.m_bDragAndDropAfterOpen = FALSE;
+    m_dlg.m_pSettings = &m_settings;
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    m_script.OnDialog(bftest::Target::Dialog(294), [this](HWND dlg) {
+      ++m_errorLogsShown;
+      ::PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+  }
+  void TearDown() override {
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  void Put(const std::string& rel, const std::string& bytes) { bftest::WriteFileBytes(Posix(rel), bytes); }
+
+  // The arguments as the program gets them: Windows paths after the program's own.
+  int Drop(const std::vector<std::string>& items) {
+    std::vector<std::string> args{Win("BrineFarrow")};
+    for (const std::string& item : items) args.push_back(item);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    return m_dlg.ExtractAndCompressDropped(static_cast<int>(args.size()), argv.data());
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  LPCTSTR m_oldProfile = nullptr;
+  CAppSettings m_settings;
+  CMainFilerDlg m_dlg;
+  bftest::Script m_script;
+  int m_errorLogsShown = 0;
+};
+
+TEST_F(CommandLineTest, ArchiveIsExtractedAndTextFileIgnored) {
+  Put("in/arc.zip", kTwoFiles);
+  Put("in/notes.txt", "just text");
+  EXPECT_EQ(Drop({Win("in/arc.zip"), Win("in/notes.txt")}), 0);
+  EXPECT_EQ(TreeOf(Posix("out")), (std::set<std::string>{"arc/", "arc/a.txt", "arc/b.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("out/arc/b.txt")), "bravo");
+  EXPECT_FALSE(fs::exists(Posix("outc")));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(m_errorLogsShown, 0);
+}
+
+TEST_F(CommandLineTest, TwoFoldersBecomeTwoArchivesNamedAfterThem) {
+  Put("alpha/top.txt", "top");
+  Put("alpha/sub/deeper/leaf.txt", "leaf");
+  fs::create_directories(Posix("alpha/empty"));
+  Put("beta/one.txt", "one");
+  // A trailing separator, as some shells complete a folder, names the same folder.
+  EXPECT_EQ(Drop({Win("alpha"), Win("beta") + "\\"}), 0);
+  EXPECT_EQ(TreeOf(Posix("outc")), (std::set<std::string>{"alpha.zip", "beta.zip"}));
+  const std::vector<std::string> alpha = ZipEntryNames(Posix("outc/alpha.zip"));
+  EXPECT_EQ(std::set<std::string>(alpha.begin(), alpha.end()),
+            (std::set<std::string>{"alpha/", "alpha/sub/", "alpha/sub/deeper/", "alpha/sub/deeper/leaf.txt",
+                                   "alpha/empty/", "alpha/top.txt"}));
+  EXPECT_EQ(alpha.back(), "alpha/top.txt") << "the subfolders' trees come before the folder's own files";
+  EXPECT_EQ(ZipEntryNames(Posix("outc/beta.zip")), (std::vector<std::string>{"beta/", "beta/one.txt"}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CommandLineTest, ArchivesAreExtractedBeforeFoldersAreCompressed) {
+  // The archive is extracted into the folder given after it: only when the
+  // extraction comes first does the folder's archive hold what it extracted.
+  Put("box/own.txt", "own");
+  Put("in/arc.zip", kTwoFiles);
+  m_settings.m_strDragAndDropMakeFolder = (Win("box") + "\\").c_str();
+  EXPECT_EQ(Drop({Win("box"), Win("in/arc.zip")}), 0);
+  const std::vector<std::string> names = ZipEntryNames(Posix("outc/box.zip"));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{"box/", "box/arc/", "box/arc/a.txt", "box/arc/b.txt", "box/own.txt"}));
+}
+
+TEST_F(CommandLineTest, OnlyFilesThatAreNoArchivesDoNothing) {
+  Put("in/notes.txt", "text");
+  Put("in/data.bin", std::string(300, '\x01'));
+  EXPECT_EQ(Drop({Win("in/notes.txt"), Win("in/data.bin")}), 0);
+  EXPECT_FALSE(fs::exists(Posix("out")));
+  EXPECT_FALSE(fs::exists(Posix("outc")));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(m_errorLogsShown, 0);
+}
+
+// Archives dropped from several folders (a search result, a command line) are
+// each read where they lie, not looked for in the first one's folder.
+TEST_F(CommandLineTest, ArchivesFromSeveralFoldersAreEachFoundWhereTheyLie) {
+  Put("one/first.zip", kTwoFiles);
+  Put("two/second.zip", StoredZip({{"c.txt", "charlie"}, {"d.txt", "delta"}}));
+  EXPECT_EQ(Drop({Win("one/first.zip"), Win("two/second.zip")}), 0);
+  EXPECT_EQ(TreeOf(Posix("out")), (std::set<std::string>{"first/", "first/a.txt", "first/b.txt", "second/",
+                                                         "second/c.txt", "second/d.txt"}));
+  EXPECT_EQ(m_errorLogsShown, 0);
+}
+
+TEST_F(CommandLineTest, BesideTheArchiveMeansBesideEachArchive) {
+  Put("one/first.zip", kTwoFiles);
+  Put("two/second.zip", StoredZip({{"c.txt", "charlie"}, {"d.txt", "delta"}}));
+  m_settings.m_bDragAndDropSamePath = TRUE;
+  EXPECT_EQ(Drop({Win("one/first.zip"), Win("two/second.zip")}), 0);
+  EXPECT_TRUE(fs::exists(Posix("one/first/b.txt")));
+  EXPECT_TRUE(fs::exists(Posix("two/second/d.txt")));
+  EXPECT_FALSE(fs::exists(Posix("one/second")));
+  EXPECT_FALSE(fs::exists(Posix("out")));
+}
+
+TEST_F(CommandLineTest, BesideTheFolderPutsItsArchiveInTheParent) {
+  Put("in/box/x.txt", "x");
+  m_settings.m_bDragAndDropSamePathCompress = TRUE;
+  EXPECT_EQ(Drop({Win("in/box")}), 0);
+  EXPECT_EQ(ZipEntryNames(Posix("in/box.zip")), (std::vector<std::string>{"box/", "box/x.txt"}));
+  EXPECT_FALSE(fs::exists(Posix("outc")));
+}
+
+// Arguments that name nothing are left out and named in the error log; the rest
+// of the drop goes on.
+TEST_F(CommandLineTest, ArgumentsThatNameNothingAreLoggedAndSkipped) {
+  Put("in/arc.zip", kTwoFiles);
+  EXPECT_EQ(Drop({Win("in/gone.zip"), Win("in/arc.zip"), Win("in/gone-folder")}), 0);
+  EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
+  EXPECT_FALSE(fs::exists(Posix("outc")));
+  EXPECT_EQ(m_errorLogsShown, 1);
+  const std::string log = (LPCTSTR)m_settings.m_strErrorLog;
+  EXPECT_NE(log.find(Win("in/gone.zip") + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(Win("in/gone-folder") + "\r\n"), std::string::npos) << log;
+}
+
+TEST_F(CommandLineTest, ArchiveThatWouldOverwriteAFileInsideTheFolderIsRefused) {
+  Put("box/box.zip", "an older archive, kept");
+  Put("box/x.txt", "x");
+  Put("other/y.txt", "y");
+  m_settings.m_strDragAndDropMakeFolderCompress = (Win("box") + "\\").c_str();
+  EXPECT_EQ(Drop({Win("box"), Win("other")}), 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kOutputIsSource});
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("box/box.zip")), "an older archive, kept");
+  EXPECT_EQ(ZipEntryNames(Posix("box/other.zip")), (std::vector<std::string>{"other/", "other/y.txt"}))
+      << "the next folder is still compressed";
+}
+
+// An output folder that cannot be made (a file lies where one of its folders
+// would be) ends the whole drop with -1, before anything is written there.
+TEST_F(CommandLineTest, OutputFolderThatCannotBeMadeEndsWithMinusOne) {
+  struct Case {
+    const char* label;
+    bool extractTo;  // the extraction's destination is the unusable one, else the compression's
+  } cases[] = {{"extraction", true}, {"compression", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bftest::TempDir dir;
+    const std::string blocked = bftest::WinPathOf(dir.PosixPath("file")) + "\\sub\\";
+    bftest::WriteFileBytes(dir.PosixPath("file"), "a file, not a folder");
+    bftest::WriteFileBytes(dir.PosixPath("in/arc.zip"), kTwoFiles);
+    bftest::WriteFileBytes(dir.PosixPath("box/x.txt"), "x");
+    (c.extractTo ? m_settings.m_strDragAndDropMakeFolder : m_settings.m_strDragAndDropMakeFolderCompress) =
+        blocked.c_str();
+    const size_t nAskedBefore = Messages().size();
+    EXPECT_EQ(Drop({bftest::WinPathOf(dir.PosixPath("in/arc.zip")), bftest::WinPathOf(dir.PosixPath("box"))}), -1);
+    const std::vector<std::string> texts = Messages();
+    ASSERT_EQ(texts.size(), nAskedBefore + 1);
+    EXPECT_EQ(texts.back(), kFolderFailed);
+    EXPECT_FALSE(fs::exists(dir.PosixPath("box.zip")));
+    if (c.extractTo) {
+      EXPECT_FALSE(fs::exists(Posix("outc"))) << "nothing compressed after the failure";
+    }
+    m_settings.m_strDragAndDropMakeFolder = (Win("out") + "\\").c_str();
+    m_settings.m_strDragAndDropMakeFolderCompress = (Win("outc") + "\\").c_str();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// What the filer's suites share: small ZIP archives made by hand, the names in
+// an archive the program wrote, and folders as sets of relative paths.
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace filertest {
+
+// A ZIP archive of stored files, with its central directory.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& files);
+
+// The entry names of an archive's central directory, in order; empty when the
+// file is no ZIP archive.
+std::vector<std::string> ZipEntryNames(const std::string& posixPath);
+
+// Every file and folder below a folder, relative to it with '/'; folders end with '/'.
+std::set<std::string> TreeOf(const std::string& posixFolder);
+
+}  // namespace filertest

@@ -1,0 +1,71 @@
+// The built program started as the shell starts it when items are dropped on
+// it: headless, with its own INI beside a copy of it, and its exit code read.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FilerTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramDropTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The INI is read beside the program: each test runs a copy of its own.
+    fs::create_directories(m_dir.PosixPath("program"));
+    fs::copy_file(BF_PROGRAM, Program());
+  }
+
+  std::string Program() const { return m_dir.PosixPath("program/BrineFarrow"); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+
+  void WriteIni(const std::string& extractTo, const std::string& compressTo) {
+    bftest::WriteFileBytes(m_dir.PosixPath("program/BrineFarrow.ini"),
+                           "[DragAndDrop]\r\nMakeFolder=" + extractTo + "\r\nMakeFolderCompress=" + compressTo +
+                               "\r\nAfterOpen=0\r\n");
+  }
+
+  // The program's exit status, or -1 when it did not end by itself in time.
+  int Run(const std::vector<std::string>& posixItems) {
+    std::string command = "cd '" + m_dir.Posix() + "' && BF_HEADLESS=1 HOME='" + m_dir.PosixPath("home") +
+                          "' XDG_CONFIG_HOME='" + m_dir.PosixPath("home/.config") + "' timeout 300 '" + Program() + "'";
+    for (const std::string& item : posixItems) command += " '" + item + "'";
+    command += " >'" + m_dir.PosixPath("stderr.txt") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  std::string Output() const { return bftest::ReadFileBytes(m_dir.PosixPath("stderr.txt")); }
+
+  bftest::TempDir m_dir;
+};
+
+TEST_F(ProgramDropTest, ZipAndFolderGivenAsArgumentsAreExtractedAndCompressedAndTheProgramEnds) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/arc.zip"), filertest::StoredZip({{"a.txt", "alpha"}, {"b.txt", "bravo"}}));
+  bftest::WriteFileBytes(m_dir.PosixPath("in/box/inner/x.txt"), "x");
+  // A relative path is taken from the folder the program was started in.
+  EXPECT_EQ(Run({m_dir.PosixPath("in/arc.zip"), "in/box"}), 0) << Output();
+  EXPECT_EQ(filertest::TreeOf(m_dir.PosixPath("out")), (std::set<std::string>{"arc/", "arc/a.txt", "arc/b.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/arc/a.txt")), "alpha");
+  EXPECT_EQ(filertest::ZipEntryNames(m_dir.PosixPath("outc/box.zip")),
+            (std::vector<std::string>{"box/", "box/inner/", "box/inner/x.txt"}));
+}
+
+TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
+  bftest::WriteFileBytes(m_dir.PosixPath("blocker"), "a file where a folder should be");
+  WriteIni(Win("out") + "\\", Win("blocker") + "\\sub\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/box/x.txt"), "x");
+  EXPECT_EQ(Run({m_dir.PosixPath("in/box")}), 255) << Output();
+  EXPECT_NE(Output().find("フォルダの作成に失敗しました。"), std::string::npos) << Output();
+}
+
+}  // namespace
