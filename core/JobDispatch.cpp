@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "AppSettings.h"
+#include "../compress/lzh/LzhCompress.h"
 #include "../compress/zip/ZipCompress.h"
 #include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
@@ -40,6 +41,7 @@ typedef void (*ReaderLine)(CArchiveJob& job, ReaderOperation op);
 JobLine FindWriter(int nFormat) {
   switch (nFormat) {
     case 1: return &RunWriter<CZipCompress, kRuleArchive>;
+    case 2: return &RunWriter<CLzhCompress, kRuleArchive>;
     default:
       return NULL;
   }

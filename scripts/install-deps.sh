@@ -19,6 +19,7 @@ packages=(
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
   uudeview
+  jlha-utils
   # synthetic desktop input, screenshots and clipboard for the presenter test
   xdotool x11-apps xclip
 )
