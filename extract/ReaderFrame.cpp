@@ -1,6 +1,7 @@
 #include "ReaderFrame.h"
 
 #include <afxwin.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -317,6 +318,40 @@ void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLi
   if (!pErrorLogged || !pErrorLog) return;
   *pErrorLogged = 1;
   *pErrorLog += strLine;
+}
+
+void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
+                        const CString& strWorkFolder, const CStringArray& written) {
+  HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
+  if (nOpenMode == 2) {
+    if (pSettings->m_bUnitUnCompressAfterOpen && !strResultFolder.IsEmpty())
+      ::ShellExecute(hMain, "open", "EXPLORER.EXE", strResultFolder, NULL, SW_SHOW);
+    return;
+  }
+  for (int k = 0; k < written.GetSize(); ++k) {
+    CString strFile = strWorkFolder + written[k];
+    strFile.Replace('/', '\\');
+    const CString strQuoted = "\"" + strFile + "\"";
+    INT_PTR nResult = 0;
+    switch (nOpenMode) {
+      case 1:
+        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, "open", strFile, NULL, NULL, SW_SHOW));
+        break;
+      case 3:
+        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, NULL, "notepad", strQuoted, NULL, SW_SHOW));
+        break;
+      case 4:
+      case 5:
+      case 6:
+        nResult = reinterpret_cast<INT_PTR>(
+            ::ShellExecute(hMain, "open", pSettings->m_strOpenFile[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
+        break;
+      default:
+        break;
+    }
+    if (nResult <= 32)
+      ::ShellExecute(hMain, NULL, "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strFile, NULL, SW_SHOWNORMAL);
+  }
 }
 
 CProgressHold::CProgressHold(CProgressDlg* pProgress) : m_pProgress(pProgress), m_bHeld(FALSE) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <afx.h>
+#include <afxcoll.h>
 
 #include <atomic>
 
@@ -136,6 +137,12 @@ void EndReaderProgress(CProgressDlg*& pProgress);
 void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes);
 
 void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine);
+
+// After a chosen-entry run: opens the result folder (into the output folder, when the
+// settings ask for it) or each written entry of the work folder with the program the
+// open mode names.
+void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
+                        const CString& strWorkFolder, const CStringArray& written);
 
 // Holds the progress window's thread while a question of the reader is open.
 class CProgressHold {

@@ -1,0 +1,177 @@
+#include "LzhFormat.h"
+
+#include <cstring>
+#include <vector>
+
+#include "../ReaderFrame.h"
+
+namespace lzhfmt {
+
+namespace {
+
+const unsigned char kFolderSeparator = 0xFF;
+const unsigned char kTypeHeaderCrc = 0x00;
+const unsigned char kTypeName = 0x01;
+const unsigned char kTypeFolder = 0x02;
+const unsigned char kTypeAttribute = 0x40;
+
+struct CrcTable {
+  uint16_t v[256];
+  CrcTable() {
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned r = i;
+      for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xA001 : r >> 1;
+      v[i] = static_cast<uint16_t>(r);
+    }
+  }
+};
+
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// A name part ends at its first NUL: some writers keep a comment behind it.
+std::string Part(const unsigned char* p, size_t n) {
+  if (n > kMaxPartBytes) n = kMaxPartBytes;
+  const void* pNul = memchr(p, 0, n);
+  if (pNul) n = static_cast<const unsigned char*>(pNul) - p;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// Reads and counts every byte into the header CRC (and the byte sum of levels 0 and 1).
+class CHeaderReader {
+public:
+  explicit CHeaderReader(CArchiveInput& input) : m_input(input) {}
+  BOOL Read(unsigned char* p, size_t n) {
+    if (m_input.Read(p, n) < n) return FALSE;
+    m_nCrc = Crc16(m_nCrc, p, n);
+    return TRUE;
+  }
+  uint16_t m_nCrc = 0;
+
+private:
+  CArchiveInput& m_input;
+};
+
+}  // namespace
+
+uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n) {
+  static const CrcTable table;
+  for (size_t i = 0; i < n; ++i) nCrc = static_cast<uint16_t>((nCrc >> 8) ^ table.v[(nCrc ^ p[i]) & 0xFF]);
+  return nCrc;
+}
+
+BOOL IsFolderMethod(const Header& header) { return memcmp(header.szMethod, "-lhd-", 5) == 0; }
+
+BOOL ReadHeader(CArchiveInput& input, Header& header) {
+  header = Header();
+  header.nOffset = input.Tell();
+  CHeaderReader reader(input);
+  // Level 0 and 1 base headers are at most 257 bytes (a one-byte size plus two).
+  unsigned char base[258];
+  if (!reader.Read(base, kFixedSize)) return FALSE;
+  header.nLevel = base[20];
+  if (header.nLevel > 2 || base[0] == 0) return FALSE;
+  const size_t nBase = header.nLevel == 2 ? kLevel2BaseSize : base[0] + 2u;
+  if (nBase < kFixedSize) return FALSE;
+  memcpy(header.szMethod, base + 2, 5);
+  header.nPackedSize = Le32(base + 7);
+  header.nSize = Le32(base + 11);
+  header.nTime = Le32(base + 15);
+  header.nAttribute = base[19];
+  if (base[2] != '-' || base[3] != 'l') return FALSE;
+  if (!reader.Read(base + kFixedSize, nBase - kFixedSize)) return FALSE;
+
+  std::string name, folder;
+  size_t nNext = 0;
+  if (header.nLevel == 2) {
+    header.nCrc = Le16(base + 21);
+    nNext = Le16(base + 24);
+  } else {
+    unsigned char nSum = 0;
+    for (size_t i = 2; i < nBase; ++i) nSum = static_cast<unsigned char>(nSum + base[i]);
+    const size_t nName = base[21];
+    if (nSum != base[1] || nName + 24 > nBase) return FALSE;
+    name = Part(base + 22, nName);
+    header.nCrc = Le16(base + 22 + nName);
+    if (header.nLevel == 1) nNext = Le16(base + nBase - 2);
+  }
+
+  std::vector<unsigned char> extended;
+  size_t nExtendedBytes = 0;
+  BOOL bHeaderCrcFound = FALSE;
+  uint16_t nStoredCrc = 0;
+  while (nNext >= 3) {
+    // A chain longer than a header can be, or (level 1) longer than the data it is
+    // counted into, is not a header.
+    nExtendedBytes += nNext;
+    if (nExtendedBytes > kMaxExtendedBytes) return FALSE;
+    if (header.nLevel == 1) {
+      if (nNext > header.nPackedSize) return FALSE;
+      header.nPackedSize -= static_cast<uint32_t>(nNext);
+    }
+    extended.resize(nNext);
+    const uint16_t nCrcBefore = reader.m_nCrc;
+    if (!reader.Read(extended.data(), nNext)) return FALSE;
+    const size_t nData = nNext - 3;
+    const unsigned char* pData = extended.data() + 1;
+    switch (extended[0]) {
+      case kTypeHeaderCrc:
+        if (nNext >= 5 && !bHeaderCrcFound) {
+          bHeaderCrcFound = TRUE;
+          nStoredCrc = Le16(pData);
+          extended[1] = extended[2] = 0;
+          reader.m_nCrc = Crc16(nCrcBefore, extended.data(), nNext);
+        }
+        break;
+      case kTypeName:
+        name = Part(pData, nData);
+        break;
+      case kTypeFolder:
+        folder = Part(pData, nData);
+        break;
+      case kTypeAttribute:
+        if (nNext >= 5) header.nAttribute = Le16(pData);
+        break;
+      default:
+        break;
+    }
+    nNext = Le16(extended.data() + nNext - 2);
+  }
+  if (header.nLevel == 2) {
+    // Writers pad a level-2 header whose size would end in a zero byte, which reads as
+    // the end of the archive; the padding belongs to the header and to its CRC.
+    const size_t nTotal = Le16(base);
+    const size_t nRead = kLevel2BaseSize + nExtendedBytes;
+    if (nTotal > nRead) {
+      unsigned char padding[256];
+      if (nTotal - nRead > sizeof(padding) || !reader.Read(padding, nTotal - nRead)) return FALSE;
+    }
+  }
+  if (bHeaderCrcFound && nStoredCrc != reader.m_nCrc) return FALSE;
+
+  header.path = folder + name;
+  for (char& c : header.path)
+    if (static_cast<unsigned char>(c) == kFolderSeparator) c = '\\';
+  header.nDataStart = input.Tell();
+  return TRUE;
+}
+
+LONGLONG FindFirstHeader(CArchiveInput& input) {
+  std::vector<unsigned char> head(kStubSearch);
+  input.Seek(0);
+  const size_t nRead = input.Read(head.data(), head.size());
+  Header header;
+  for (size_t i = 0; i + kFixedSize <= nRead; ++i) {
+    const unsigned char* p = head.data() + i;
+    if (p[2] != '-' || p[3] != 'l' || (p[4] != 'h' && p[4] != 'z')) continue;
+    // A level-3 header starts with its word size, 4.
+    if (p[20] == 3 && p[0] == 4 && p[1] == 0) return static_cast<LONGLONG>(i);
+    input.Seek(i);
+    if (ReadHeader(input, header)) return static_cast<LONGLONG>(i);
+  }
+  return -1;
+}
+
+}  // namespace lzhfmt

@@ -1,0 +1,46 @@
+// The LZH entry header as the reader takes it: levels 0, 1 and 2 with their extended
+// headers, checked byte sum and header CRC, and the search for the first header behind
+// an executable stub. The bytes are hostile: every size is checked against what was
+// read, and a header that does not add up ends the walk.
+#pragma once
+
+#include <afx.h>
+
+#include <cstdint>
+#include <string>
+
+class CArchiveInput;
+
+namespace lzhfmt {
+
+const size_t kFixedSize = 21;          // what every level has before its own part
+const size_t kLevel2BaseSize = 26;
+const size_t kMaxPartBytes = 260;      // a name or a folder name
+const size_t kMaxExtendedBytes = 65535;  // all extended headers of one entry
+const size_t kStubSearch = 102400;
+
+struct Header {
+  int nLevel = 0;  // kept also when the header is refused
+  char szMethod[6] = {};
+  uint32_t nPackedSize = 0;
+  uint32_t nSize = 0;
+  uint32_t nTime = 0;  // DOS date << 16 | DOS time, or Unix seconds at level 2
+  uint16_t nAttribute = 0;
+  uint16_t nCrc = 0;
+  std::string path;  // the folder part, then the name, 0xFF turned into '\\'; raw bytes
+  ULONGLONG nOffset = 0;
+  ULONGLONG nDataStart = 0;
+};
+
+// FALSE at the end of the archive or at a header that fails a check; then the input
+// stands anywhere. TRUE: the header is loaded and the input stands at its packed data.
+BOOL ReadHeader(CArchiveInput& input, Header& header);
+
+// Where the first header lies among the first kStubSearch bytes (-1: nowhere); a
+// level-3 header counts, so that the walk ends there and tells the level.
+LONGLONG FindFirstHeader(CArchiveInput& input);
+
+BOOL IsFolderMethod(const Header& header);
+uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n);
+
+}  // namespace lzhfmt

@@ -1,0 +1,92 @@
+// The LZH reader: lists and extracts LZH archives, and LZH data behind an executable
+// stub, header after header, decoding each entry with the LHA decoder.
+#pragma once
+
+#include <afx.h>
+
+#include <atomic>
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "../ReaderFrame.h"
+#include "LzhFormat.h"
+
+class CAppSettings;
+class CMainFilerDlg;
+class CProgressDlg;
+
+// What the lister finds in an archive, for the archive views.
+struct LzhListing {
+  struct Entry {
+    CString strName;  // 'd' or 'f', then the entry path
+    ULONGLONG nSize = 0;
+    ULONGLONG nPackedSize = 0;
+    DWORD nTime = 0;  // as the header holds it: DOS date and time, or Unix seconds
+  };
+  std::vector<Entry> entries;
+  ULONGLONG nTotalSize = 0;
+  ULONGLONG nTotalPacked = 0;
+  unsigned nMethodSet = 0;  // bits in the order of the method names of field 1115
+  unsigned nLevelSet = 0;   // 0x1 level 0, 0x2 level 1, 0x4 level 2, 0x8 level 3
+  CString strMethods;       // field 1115
+  CString strLevels;        // field 1117
+  BOOL bUnixTime = FALSE;
+  int nUnlistableReason = 0;  // 0 listed, 3 a header of level 3 or more
+};
+
+class CUnLzh {
+public:
+  CUnLzh();
+  virtual ~CUnLzh();
+
+  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
+  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                      short nOpenMode);
+  void ListEntries(CMainFilerDlg* pDlg);
+  CString GetResultFolder() { return m_strResultFolder; }
+
+  // The walk of ListEntries over one archive; FALSE when it cannot be opened or holds
+  // no header.
+  BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
+
+  // The pre-scan of chosen names, whose folders are separated by '/' or '\\'.
+  static PrescanResult PrescanSelected(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
+                                       short nOpenMode);
+
+  JobFlag* m_pOverwriteAll;
+  JobFlag* m_pSkipAll;
+  JobFlag* m_pCancelAll;
+
+private:
+  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+
+  BOOL OpenArchive(const CString& strPath);
+  BOOL FindFirstHeader();
+  BOOL ReadHeader();
+  void SkipEntryData(BOOL bCountDown);
+  PrescanResult Prescan();
+  ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
+  EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
+  void AppendErrorLog(const CString& strText);
+  void EndRun();
+
+  CString m_strBase;
+  CString m_strResultFolder;
+  CString m_strOutputFolder;
+  BYTE* m_pErrorLogged;
+  CString* m_pErrorLog;
+  CString m_strArchiveName;
+  CAppSettings* m_pSettings;
+  CProgressDlg* m_pProgress;
+  std::atomic<ULONGLONG> m_nRemaining;
+  ULONGLONG m_nTotal;
+
+  CArchiveInput m_input;
+  CEntryOutput m_output;
+  ULONGLONG m_nFirstHeader;
+
+  // The current entry.
+  lzhfmt::Header m_header;
+  CString m_strEntryName;  // UTF-8, folders separated as in the archive
+  BOOL m_bLink;            // a Unix symbolic link ("name|target"), never made
+};

@@ -1,0 +1,167 @@
+// The LZH reader over archives made by many programs on many systems, self-extracting
+// ones among them: every file that another reader takes out of them comes out of ours
+// with the same name and bytes (the list in lzh/CONTENTS.tsv).
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "lzh/UnLzh.h"
+#include "win/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sha256(const std::string& posix) {
+  std::string out;
+  if (FILE* p = popen(("sha256sum '" + posix + "'").c_str(), "r")) {
+    char buf[128];
+    if (fgets(buf, sizeof(buf), p)) out = std::string(buf).substr(0, 64);
+    pclose(p);
+  }
+  return out;
+}
+
+// The list writes bytes that are not UTF-8 as \xNN; the names were CP932 in the archive.
+std::string ListedName(const std::string& listed) {
+  std::string raw;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (listed.compare(i, 2, "\\x") == 0 && i + 4 <= listed.size()) {
+      raw += static_cast<char>(std::stoi(listed.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      raw += listed[i];
+    }
+  }
+  return bfwin::NameFromArchive(raw, false);
+}
+
+// Names compare without case: DOS-made archives hold upper-case names, which the other
+// readers turn into lower case.
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Archives the reader refuses as its format says (header level 3).
+const std::set<std::string> kRefused = {"la_header3.lzh", "os2_h3_lh0.lzh", "os2_h3_lh5.lzh", "os2_h3_lfn.lzh",
+                                        "os2_h3_subdir.lzh"};
+
+struct Expected {
+  std::map<std::string, std::string> files;  // name -> SHA-256
+};
+
+std::map<std::string, Expected> ReadContents() {
+  std::map<std::string, Expected> archives;
+  std::ifstream in(bftest::FixturePath("lzh/CONTENTS.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream row(line);
+    std::string archive, name, size, sha;
+    std::getline(row, archive, '\t');
+    std::getline(row, name, '\t');
+    std::getline(row, size, '\t');
+    std::getline(row, sha, '\t');
+    if (kRefused.count(archive) || !fs::exists(bftest::FixturePath("lzh/" + archive))) continue;
+    Expected& e = archives[archive];
+    // Symbolic links are never made; an archive of folders alone writes no file.
+    if (size == "symlink" || size == "-") continue;
+    e.files[Lower(ListedName(name))] = sha;
+  }
+  // lhasa stops after the second entry of this one; its headers go on with two more
+  // files of the same bytes.
+  Expected& amiga = archives["amiga_lh0_dir_as_file.lzh"];
+  for (const char* more : {"maindir/03_dir/file01.txt", "maindir/04_file.txt"})
+    amiga.files[more] = amiga.files["maindir/00_file.txt"];
+  return archives;
+}
+
+TEST(UnLzhFixture, ExtractsWhatOtherReadersExtractByteForByte) {
+  const auto archives = ReadContents();
+  ASSERT_GE(archives.size(), 40u);
+  for (const auto& [archive, expected] : archives) {
+    SCOPED_TRACE(archive);
+    bftest::TempDir dir;
+    fs::create_directories(dir.PosixPath("out"));
+    CAppSettings settings;
+    settings.m_bOneFolderCheck = FALSE;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("lzh")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    CArchiveJob job;
+    CUnLzh reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    reader.m_pCancelAll = &job.CancelAll;
+    reader.ExtractAll(&settings, archive.c_str(), 1, 0);
+    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+
+    const std::string root = dir.PosixPath("out/" + fs::path(archive).stem().string());
+    std::map<std::string, std::string> got;
+    if (fs::exists(root))
+      for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) got[Lower(fs::relative(e.path(), root).generic_string())] = Sha256(e.path().string());
+    EXPECT_EQ(got, expected.files);
+  }
+}
+
+TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
+  const struct {
+    const char* archive;
+    std::set<std::string> files;
+    const char* log;
+  } cases[] = {
+      // The data ends early: what was decoded stays, marked by the CRC line.
+      {"regr_truncated.lzh", {"GPL-2"}, "[CRCｴﾗｰ]->GPL-2\r\n"},
+      {"regr_abspath.lzh", {}, "[不正なﾊﾟｽ]->"},
+      {"regr_dotdot.lzh", {}, "[不正なﾊﾟｽ]->"},
+      {"regr_symlink1.lzh", {"foo.txt"}, ""},
+      // A link named etc to a folder outside, then etc/passwd: no link is made, so the
+      // file lands in a folder etc of the destination.
+      {"regr_symlink2.lzh", {"etc/passwd"}, ""},
+      {"regr_symlink3.lzh", {"etc/passwd"}, ""},
+      {"la_oversize_header.lzh", {}, ""},
+      // A link kept in a level-0 Unix extension the reader does not read: an empty file.
+      {"la_symlink_missing_target.lzh", {"bad_symlink"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::TempDir dir;
+    fs::create_directories(dir.PosixPath("out"));
+    CAppSettings settings;
+    settings.m_bOneFolderCheck = FALSE;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("lzh")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    CArchiveJob job;
+    bftest::Script script;
+    script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    CUnLzh reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    reader.m_pCancelAll = &job.CancelAll;
+    reader.ExtractAll(&settings, c.archive, 1, 0);
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir.Posix())) {
+      EXPECT_FALSE(e.is_symlink()) << e.path();
+      if (e.is_regular_file()) files.insert(fs::relative(e.path(), dir.PosixPath("out/" + fs::path(c.archive).stem().string())).generic_string());
+    }
+    EXPECT_EQ(files, c.files);
+    EXPECT_EQ(std::string(settings.m_strErrorLog).substr(0, strlen(c.log)), c.log);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// The LZH reader over hand-made archives: what lands where, which headers end the walk,
+// and what hostile names and damaged data do instead.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "LzhReaderArchive.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "lzh/UnLzh.h"
+
+namespace fs = std::filesystem;
+using lzhreader::Entry;
+using lzhreader::MakeArchive;
+using lzhreader::Stored;
+
+namespace {
+
+std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  if (!fs::exists(posix)) return names;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    std::string rel = fs::relative(e.path(), posix).generic_string();
+    if (e.is_symlink())
+      names.insert(rel + "@");
+    else
+      names.insert(e.is_directory() ? rel + "/" : rel);
+  }
+  return names;
+}
+
+class UnLzhTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(SrcPath(""));
+    fs::create_directories(OutPath(""));
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.m_bOneFolderCheck = FALSE;
+  }
+
+  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
+  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
+  void WriteArchive(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
+
+  CString ExtractAll(const std::string& name) {
+    CUnLzh reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.m_pCancelAll = &m_job.CancelAll;
+    reader.ExtractAll(&m_settings, name.c_str(), 1, 0);
+    return reader.GetResultFolder();
+  }
+
+  CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
+    CUnLzh reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
+    return reader.GetResultFolder();
+  }
+
+  LzhListing List(const std::string& name) {
+    CUnLzh reader;
+    LzhListing listing;
+    EXPECT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath(name)).c_str(), listing));
+    return listing;
+  }
+
+  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
+  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
+
+TEST_F(UnLzhTest, ExtractsEveryHeaderLevelWithFoldersByteForByte) {
+  const std::string big = std::string(70000, 'x') + "end";
+  Entry folder1 = Stored(1, "a1.txt", "level one");
+  folder1.folder = "dir\xFFsub\xFF";
+  Entry folder2 = Stored(2, "a2.bin", big);
+  folder2.folder = "dir\xFF";
+  Entry lhd = Stored(2, "", "");
+  lhd.method = "-lhd-";
+  lhd.folder = "empty\xFF";
+  Entry lhdNoSeparator = Stored(0, "bare", "");  // a folder entry without a trailing separator
+  lhdNoSeparator.method = "-lhd-";
+  WriteArchive("all.lzh", MakeArchive({Stored(0, "top.txt", "level zero"), Stored(0, "d0\\in0.txt", "zero in"),
+                                       folder1, folder2, lhd, lhdNoSeparator, Stored(2, "empty.txt", "")}));
+  EXPECT_EQ(std::string(ExtractAll("all.lzh")), OutWin("all") + "\\");
+  EXPECT_EQ(FilesUnder(OutPath("all")),
+            (std::set<std::string>{"top.txt", "d0/", "d0/in0.txt", "dir/", "dir/sub/", "dir/sub/a1.txt", "dir/a2.bin",
+                                   "empty/", "bare/", "empty.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("all/top.txt")), "level zero");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("all/d0/in0.txt")), "zero in");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("all/dir/sub/a1.txt")), "level one");
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("all/dir/a2.bin")) == big);
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnLzhTest, TimesAndAttributesComeFromTheHeader) {
+  Entry dos = Stored(0, "dos.txt", "d");
+  dos.time = (0x5A21u << 16) | 0x6000u;  // 2025-01-01 12:00:00 local
+  dos.attribute = 0x21;                  // read-only
+  Entry unix = Stored(2, "unix.txt", "u");
+  unix.time = 1700000000;
+  Entry attr = Stored(1, "attr.txt", "a");
+  attr.attribute = 0x20;
+  attr.extra.push_back({0x40, std::string("\x01\x00", 2)});  // the extended attribute wins
+  WriteArchive("t.lzh", MakeArchive({dos, unix, attr}));
+  ExtractAll("t.lzh");
+  struct stat st;
+  ASSERT_EQ(stat(OutPath("t/unix.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1700000000);
+  EXPECT_NE(st.st_mode & 0200, 0u);
+  ASSERT_EQ(stat(OutPath("t/dos.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  struct tm local = {};
+  localtime_r(&st.st_mtime, &local);
+  EXPECT_EQ(local.tm_year + 1900, 2025);
+  EXPECT_EQ(local.tm_hour, 12);
+  ASSERT_EQ(stat(OutPath("t/attr.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
+  Entry badSum = Stored(0, "bad.txt", "b");
+  badSum.sumDelta = 1;
+  Entry badHeaderCrc = Stored(2, "bad.txt", "b");
+  badHeaderCrc.headerCrcDelta = 1;
+  Entry extendedPastPacked = Stored(1, "bad.txt", "b");  // the chain claims more than the packed size
+  extendedPastPacked.extra.push_back({0x7F, std::string(10, 'z')});
+  extendedPastPacked.packedDelta = -13;
+  // A level-0 name length that runs past its header, with a byte sum that fits.
+  std::string nameTooLong = lzhreader::MakeEntry(Stored(0, "bad.txt", "b"));
+  nameTooLong[21] = 200;
+  unsigned sum = 0;
+  for (size_t i = 2; i < static_cast<unsigned char>(nameTooLong[0]) + 2u; ++i) sum += static_cast<unsigned char>(nameTooLong[i]);
+  nameTooLong[1] = static_cast<char>(sum);
+  Entry noMethodMark = Stored(2, "bad.txt", "b");
+  noMethodMark.method = "-pm0-";
+  Entry chainTooLong = Stored(2, "bad.txt", "b");  // tiny extended headers past any header's size
+  for (int i = 0; i < 22000; ++i) chainTooLong.extra.push_back({0x7F, ""});
+  Entry chainPastTheFile = Stored(2, "bad.txt", "b");
+  chainPastTheFile.extra.push_back({0x7F, "x", 60000});
+  const struct {
+    const char* label;
+    std::string tail;
+  } cases[] = {
+      {"byte sum", lzhreader::MakeEntry(badSum)},
+      {"header CRC", lzhreader::MakeEntry(badHeaderCrc)},
+      {"extended past packed", lzhreader::MakeEntry(extendedPastPacked)},
+      {"name past the header", nameTooLong},
+      {"method mark", lzhreader::MakeEntry(noMethodMark)},
+      {"level 0 size below the fixed part", std::string("\x05\x00-lh0-", 7) + std::string(40, '\0')},
+      {"extended chain too long", lzhreader::MakeEntry(chainTooLong)},
+      {"extended header past the file", lzhreader::MakeEntry(chainPastTheFile)},
+      {"header running into the next", lzhreader::MakeEntry(Stored(2, "cut.txt", "c")).substr(0, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    WriteArchive("w.lzh", MakeArchive({Stored(0, "first.txt", "1"), Stored(2, "second.txt", "2")}, false) + c.tail +
+                              MakeArchive({Stored(0, "after.txt", "a")}));
+    ExtractAll("w.lzh");
+    EXPECT_EQ(FilesUnder(OutPath("w")), (std::set<std::string>{"first.txt", "second.txt"}));
+    EXPECT_EQ(Log(), "");
+  }
+}
+
+TEST_F(UnLzhTest, Level1ExtendedHeadersAreTakenOffThePackedSize) {
+  Entry e = Stored(1, "one.txt", "payload");
+  e.extra.push_back({0x7F, std::string(17, 'e')});  // 20 bytes in all
+  const std::string entry = lzhreader::MakeEntry(e);
+  const uint32_t nPackedField = lzhtest::Le(entry, 7, 4);
+  EXPECT_EQ(nPackedField, 7u + 20u);
+  WriteArchive("one.lzh", MakeArchive({e, Stored(1, "two.txt", "next")}));
+  ExtractAll("one.lzh");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("one/one.txt")), "payload");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("one/two.txt")), "next");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(UnLzhTest, PaddedLevel2HeadersAreRead) {
+  // Writers pad a level-2 header whose size would end in a zero byte; the padding is
+  // part of the header and of its CRC, not of the data.
+  Entry e = Stored(2, std::string(222, 'p'), "padded data");
+  e.padding = 1;
+  const std::string entry = lzhreader::MakeEntry(e);
+  ASSERT_EQ(lzhtest::Le(entry, 0, 2), 0x101u);
+  WriteArchive("pad.lzh", MakeArchive({e, Stored(2, "after.txt", "after")}));
+  ExtractAll("pad.lzh");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("pad/" + std::string(222, 'p'))), "padded data");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("pad/after.txt")), "after");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
+  Entry badCrc = Stored(0, "sub\\bad.txt", "hello");
+  badCrc.crcDelta = 1;
+  Entry unknown = Stored(2, "unknown.bin", "data");
+  unknown.method = "-lhx-";
+  Entry unknownEmpty = Stored(2, "nothing.bin", "");
+  unknownEmpty.method = "-lhx-";
+  Entry cut = Stored(2, "cut.txt", "0123456789");  // the data runs past the end of the file
+  WriteArchive("crc.lzh", MakeArchive({badCrc, unknown, unknownEmpty, Stored(2, "good.txt", "good")}, false) +
+                              lzhreader::MakeEntry(cut).substr(0, lzhreader::MakeEntry(cut).size() - 4));
+  ExtractAll("crc.lzh");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/sub/bad.txt")), "hello");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/unknown.bin")), "");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/good.txt")), "good");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/cut.txt")), "012345");
+  EXPECT_EQ(Log(), "[CRCｴﾗｰ]->sub\\bad.txt\r\n[CRCｴﾗｰ]->unknown.bin\r\n[CRCｴﾗｰ]->cut.txt\r\n");
+  EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+
+  m_settings.m_strErrorLog = "";
+  m_job.OverwriteAll = 1;
+  ExtractSelected("crc.lzh", {"sub\\bad.txt"});
+  EXPECT_EQ(Log(), "[CRCエラー]->sub\\bad.txt\r\n");
+}
+
+TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
+  const char* hostile[] = {"..\\escape.txt", "\\lead.txt", "/abs.txt", "C:\\drive.txt", "c:drive2.txt",
+                           "a\\..\\..\\up.txt", "a/../../up2.txt"};
+  std::vector<Entry> entries;
+  for (const char* name : hostile) entries.push_back(Stored(0, name, "bad"));
+  Entry viaFolder = Stored(2, "up3.txt", "bad");
+  viaFolder.folder = "..\xFF..\xFF";
+  entries.push_back(viaFolder);
+  entries.push_back(Stored(2, "fine.txt", "good"));
+  WriteArchive("hostile.lzh", MakeArchive(entries));
+  ExtractAll("hostile.lzh");
+  EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"hostile/", "hostile/fine.txt"}));
+  for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+  EXPECT_NE(Log().find("[不正なﾊﾟｽ]->..\\..\\up3.txt\r\n"), std::string::npos);
+}
+
+TEST_F(UnLzhTest, NeverMakesOrFollowsSymbolicLinks) {
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/victim.txt"), "keep");
+  fs::create_directories(OutPath("links"));
+  fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links/dir"));
+  Entry link = Stored(2, "made|../elsewhere", "");  // a Unix link entry
+  link.method = "-lhd-";
+  m_job.OverwriteAll = 1;
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  m_settings.m_strOutputFolder = (OutWin("links") + "\\").c_str();
+  Entry through = Stored(2, "victim.txt", "changed");
+  through.folder = "dir\xFF";
+  WriteArchive("l.lzh", MakeArchive({link, through, Stored(2, "made", "plain file")}));
+  ExtractAll("l.lzh");
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("links/made")), "plain file");
+  EXPECT_FALSE(fs::is_symlink(OutPath("links/made")));
+  EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir\\victim.txt"), std::string::npos);
+}
+
+TEST_F(UnLzhTest, NamesAreCp932UnlessUtf8) {
+  Entry sjis = Stored(2, "\x8A\xBF\x8E\x9A.txt", "s");  // 漢字.txt
+  sjis.folder = "\x95\x5C\xFF";                         // 表, whose second byte is '\'
+  WriteArchive("names.lzh", MakeArchive({sjis, Stored(0, "\xE6\xBC\xA2\\\xE8\xA1\xA8.txt", "u")}));
+  ExtractAll("names.lzh");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/表/漢字.txt")), "s");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/漢/表.txt")), "u");
+  const LzhListing listing = List("names.lzh");
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_EQ(listing.entries[0].strName, "f表\\漢字.txt");
+}
+
+TEST_F(UnLzhTest, ExecutableStubsAreSkipped) {
+  const std::string lzh = MakeArchive({Stored(2, "a.txt", "A"), Stored(0, "b.txt", "B")});
+  const struct {
+    const char* name;
+    std::string stub;
+  } cases[] = {
+      {"sfx.exe", "MZ" + std::string(30000, '\x90') + "-lh5- in the stub's own text"},
+      {"sfxcom.com", std::string(5000, '\xEB')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteArchive(c.name, c.stub + lzh);
+    ExtractAll(c.name);
+    const std::string folder = fs::path(c.name).stem().string();
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(folder + "/a.txt")), "A");
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(folder + "/b.txt")), "B");
+  }
+  // Beyond the first 102400 bytes nothing is looked for.
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  WriteArchive("far.exe", "MZ" + std::string(110000, '\x90') + lzh);
+  EXPECT_EQ(ExtractAll("far.exe"), "");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルオープンに失敗しました。"});
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(UnLzhTest, Level3ArchivesAreRefusedWithANotice) {
+  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("lzh")) + "\\").c_str();
+  for (const char* fixture : {"os2_h3_lh5.lzh", "la_header3.lzh"}) {
+    SCOPED_TRACE(fixture);
+    m_settings.m_strErrorLog = "";
+    EXPECT_EQ(ExtractAll(fixture), "");
+    EXPECT_EQ(Log(), "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n");
+    CUnLzh reader;
+    LzhListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(bftest::FixturePath(std::string("lzh/") + fixture)).c_str(), listing));
+    EXPECT_EQ(listing.nUnlistableReason, 3);
+    EXPECT_EQ(listing.strLevels, "Header Level 3");
+    EXPECT_TRUE(listing.bUnixTime);
+  }
+  // A level-3 header after others refuses the whole archive too.
+  std::string mixed = MakeArchive({Stored(0, "a.txt", "a")}, false);
+  mixed += bftest::ReadFileBytes(bftest::FixturePath("lzh/os2_h3_lh0.lzh"));
+  WriteArchive("mixed.lzh", mixed);
+  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+  m_settings.m_strErrorLog = "";
+  ExtractAll("mixed.lzh");
+  EXPECT_EQ(Log(), "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n");
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  const LzhListing listing = List("mixed.lzh");
+  EXPECT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(listing.strLevels, "Header Level 0/3");
+  EXPECT_EQ(listing.nUnlistableReason, 3);
+}
+
+TEST_F(UnLzhTest, DestinationFollowsTheOneItemRule) {
+  m_settings.m_bOneFolderCheck = TRUE;
+  Entry inDocs = Stored(2, "a.txt", "a");
+  inDocs.folder = "docs\xFF";
+  Entry inDocsToo = Stored(0, "docs\\b.txt", "b");
+  WriteArchive("docs.lzh", MakeArchive({inDocs, inDocsToo}));
+  EXPECT_EQ(std::string(ExtractAll("docs.lzh")), OutWin("docs") + "\\");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/b.txt")), "b");
+  WriteArchive("single_01.lzh", MakeArchive({Stored(0, "one.txt", "1")}));
+  EXPECT_EQ(std::string(ExtractAll("single_01.lzh")), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("one.txt")), "1");
+}
+
+TEST_F(UnLzhTest, ExtractSelectedTakesTheListedNamesInArchiveOrder) {
+  Entry a = Stored(2, "a.txt", "a");
+  a.folder = "docs\xFF";
+  WriteArchive("sel.lzh", MakeArchive({a, Stored(0, "docs\\b.txt", "b"), Stored(1, "z.txt", "z")}));
+  const LzhListing listing = List("sel.lzh");
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[0].strName, "fdocs\\a.txt");
+  m_settings.m_bUnitUnCompressNotFolder = TRUE;
+  EXPECT_EQ(std::string(ExtractSelected("sel.lzh", {"docs\\a.txt", "z.txt"})), OutWin("sel") + "\\");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/a.txt", "sel/z.txt"}));
+
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  m_settings.m_bUnitUnCompressNotFolder = FALSE;
+  ExtractSelected("sel.lzh", {"docs\\b.txt", "docs\\a.txt"});  // out of order: only the first is met
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/docs/", "sel/docs/b.txt"}));
+}
+
+TEST_F(UnLzhTest, SameNameAnswersHoldAcrossTheBatch) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  WriteArchive("a.lzh", MakeArchive({Stored(2, "x.txt", "new"), Stored(2, "y.txt", "new")}));
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  m_job.SkipAll = 1;
+  ExtractAll("a.lzh");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
+  m_job.SkipAll = 0;
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  EXPECT_EQ(ExtractAll("a.lzh"), "");
+  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+}
+
+TEST_F(UnLzhTest, ListingNamesSizesMethodsAndLevels) {
+  Entry lhd = Stored(2, "", "");
+  lhd.method = "-lhd-";
+  lhd.folder = "dir\xFF";
+  Entry in = Stored(1, "b.txt", "bbbb");
+  in.folder = "dir\xFF";
+  WriteArchive("list.lzh", MakeArchive({lhd, in, Stored(0, "a.txt", "abc")}));
+  const LzhListing listing = List("list.lzh");
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[0].strName, "ddir\\");
+  EXPECT_EQ(listing.entries[1].strName, "fdir\\b.txt");
+  EXPECT_EQ(listing.entries[1].nSize, 4u);
+  EXPECT_EQ(listing.entries[1].nPackedSize, 4u);
+  EXPECT_EQ(listing.entries[2].nTime, 0x5A216000u);
+  EXPECT_EQ(listing.nTotalSize, 7u);
+  EXPECT_EQ(listing.strMethods, "-lh0-/-lhd-");
+  EXPECT_EQ(listing.strLevels, "Header Level 0/1/2");
+  EXPECT_TRUE(listing.bUnixTime);
+  EXPECT_EQ(listing.nUnlistableReason, 0);
+}
+
+TEST_F(UnLzhTest, DispatcherRunsTheLzhReaderForItsJobCode) {
+  m_settings.m_bOneFolderCheck = TRUE;
+  Entry a = Stored(2, "a.txt", "a");
+  a.folder = "docs\xFF";
+  WriteArchive("job.lzh", MakeArchive({a}));
+  CString names[] = {"job.lzh"};
+  m_job.Start(102, &m_settings, names, 1, 0, "", 0);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/a.txt")), "a");
+  EXPECT_EQ(std::string(m_job.GetResultName()), OutWin("docs") + "\\");
+}
+
+}  // namespace
