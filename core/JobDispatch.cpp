@@ -8,6 +8,9 @@
 
 #include "AppSettings.h"
 #include "../compress/lzh/LzhCompress.h"
+#include "../compress/tar/BZip2Compress.h"
+#include "../compress/tar/GzipCompress.h"
+#include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
 #include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
@@ -42,6 +45,11 @@ JobLine FindWriter(int nFormat) {
   switch (nFormat) {
     case 1: return &RunWriter<CZipCompress, kRuleArchive>;
     case 2: return &RunWriter<CLzhCompress, kRuleArchive>;
+    case 4: return &RunWriter<CTgzCompress, kRuleArchive>;
+    case 5: return &RunWriter<CTbzCompress, kRuleArchive>;
+    case 6: return &RunWriter<CTarCompress, kRuleArchive>;
+    case 7: return &RunWriter<CGzipCompress, kRuleEachFile>;
+    case 8: return &RunWriter<CBZip2Compress, kRuleEachFile>;
     default:
       return NULL;
   }

@@ -1,0 +1,110 @@
+// A source is opened before its output is created, and the output takes its
+// name only when it is whole: a source that cannot be read, a failed write or a
+// stop never leaves an empty or cut file behind, nor costs a file of that name.
+#include "SingleFileRun.h"
+
+#include <afxwin.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "AppSettings.h"
+#include "FileUtil.h"
+
+namespace writer {
+
+namespace {
+
+const char kCreating[] = " を作成中...";
+const DWORD kReadSize = 262144;
+
+enum Outcome { kWritten, kSourceUnread, kWriteFailed, kTooLarge, kStopped };
+
+Outcome CheckWritten(const CStreamOutput& output, BOOL bWritten) {
+  if (!bWritten) return kWriteFailed;
+  return output.OutputSize() > kLimit2GB ? kTooLarge : kWritten;
+}
+
+Outcome Copy(HANDLE hSource, CStreamOutput& output, std::vector<BYTE>& buffer, CRunProgress& progress) {
+  for (;;) {
+    if (CProgressDlg::IsStopRequested()) return kStopped;
+    DWORD nRead = 0;
+    if (!::ReadFile(hSource, buffer.data(), kReadSize, &nRead, NULL)) return kSourceUnread;
+    if (nRead == 0) return kWritten;
+    const Outcome outcome = CheckWritten(output, output.Write(buffer.data(), nRead));
+    if (outcome != kWritten) return outcome;
+    progress.Consume(nRead);
+  }
+}
+
+}  // namespace
+
+void CompressEachFileTo(const SingleFileFormat& format, CAppSettings* pSettings, const CString* pNames, int nCount,
+                        JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
+  if (!pSettings || nCount <= 0 || !pNames) return;
+  CFileUtil util;
+  const BOOL bGzip = format.kind == CStreamOutput::kGzip;
+  const BOOL bNonCompress = bGzip && pSettings->m_bCompressNonCompress;
+  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
+  CRunProgress progress;
+  progress.Start(util.GetTotalSize(pSettings, const_cast<CString*>(pNames), nCount), util.GetFileName(pNames[0]),
+                 nCount, format.lpszCaption);
+  std::vector<BYTE> buffer(kReadSize);
+
+  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
+    const CString strPath = SourcePath(pSettings, pNames[i]);
+    const CString strFileName = util.GetFileName(pNames[i]);
+    HANDLE hSource = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    LARGE_INTEGER size{};
+    if (hSource == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hSource, &size)) {
+      if (hSource != INVALID_HANDLE_VALUE) ::CloseHandle(hSource);
+      Tell(kTextCannotOpen, TRUE);
+      continue;
+    }
+    if (static_cast<ULONGLONG>(size.QuadPart) > kLimit2GB) {
+      ::CloseHandle(hSource);
+      Tell(format.lpszTooLarge, TRUE);
+      continue;
+    }
+    // A single file takes the name chosen in the dialog as it is; a rename keeps
+    // its extension.
+    CString strBase = strFileName, strExtension = format.lpszExtension;
+    if (nCount == 1 && !pSettings->m_strOutputName.IsEmpty()) {
+      strBase = util.RemoveExtension(pSettings->m_strOutputName);
+      strExtension = pSettings->m_strOutputName.Mid(strBase.GetLength());
+    }
+    const OutputDecision decision =
+        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
+    if (decision != kOutputGo) {
+      ::CloseHandle(hSource);
+      if (decision == kOutputEndRun) break;
+      continue;
+    }
+    const int nLevel = bGzip ? (bNonCompress && util.MatchPatternList(strFileName) ? 0 : pSettings->m_nGZipLevel)
+                             : pSettings->m_nBZip2Block;
+    CStreamOutput output;
+    if (!output.Create(pSettings->m_strOutputFolder + strBase + strExtension, format.kind, nLevel)) {
+      ::CloseHandle(hSource);
+      Tell(format.lpszCreateFailed, TRUE);
+      continue;
+    }
+    progress.SetCaption(format.lpszCaption + strBase + strExtension + kCreating);
+    progress.SetFileText(strFileName, i + 1, bGzip ? (nLevel ? "Deflate" : "Store") : "");
+    Outcome outcome = Copy(hSource, output, buffer, progress);
+    ::CloseHandle(hSource);
+    // The gzip header carries the source's time, as the file had it.
+    if (outcome == kWritten && !output.Finish(static_cast<DWORD>(UnixTimeOf(strPath)))) outcome = kWriteFailed;
+    switch (outcome) {
+      case kSourceUnread: Tell(kTextCannotRead, TRUE); break;
+      case kWriteFailed: Tell(kTextWriteFailed, TRUE); break;
+      case kTooLarge: Tell(format.lpszTooLarge); break;
+      default: break;
+    }
+    if (outcome != kWritten && !output.Discard()) Tell(kTextCannotDelete);
+    if (outcome == kStopped) break;
+  }
+  progress.End();
+}
+
+}  // namespace writer

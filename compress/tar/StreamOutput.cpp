@@ -1,0 +1,232 @@
+#include "StreamOutput.h"
+
+#include <afxwin.h>
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace writer {
+
+namespace {
+
+// Large enough that the compressors and the file see few calls per megabyte.
+constexpr DWORD kBufferSize = 256 * 1024;
+constexpr BYTE kGzipMagic1 = 0x1F;
+constexpr BYTE kGzipMagic2 = 0x8B;
+constexpr BYTE kGzipDeflate = 8;
+constexpr ULONGLONG kGzipTimeOffset = 4;
+// Seconds between 1601 and 1970, in the 100-nanosecond ticks of a FILETIME.
+constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ull;
+constexpr ULONGLONG kTicksPerSecond = 10000000ull;
+
+bool AllZero(const BYTE* p, size_t n) {
+  for (; n >= sizeof(ULONGLONG); p += sizeof(ULONGLONG), n -= sizeof(ULONGLONG)) {
+    ULONGLONG w;
+    memcpy(&w, p, sizeof w);
+    if (w) return false;
+  }
+  for (; n; ++p, --n)
+    if (*p) return false;
+  return true;
+}
+
+void Put32(BYTE* p, DWORD n) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(n >> (8 * i));
+}
+
+}  // namespace
+
+ULONGLONG UnixNow() {
+  const time_t now = time(NULL);
+  return now > 0 ? static_cast<ULONGLONG>(now) : 0;
+}
+
+ULONGLONG UnixTimeOf(const CString& strPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) return UnixNow();
+  const ULONGLONG nTicks =
+      (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return nTicks > kUnixEpochTicks ? (nTicks - kUnixEpochTicks) / kTicksPerSecond : 0;
+}
+
+struct CStreamOutput::Stream {
+  Kind kind = kPlain;
+  z_stream zs{};
+  bz_stream bz{};
+  bool bReady = false;
+  std::vector<BYTE> buffer = std::vector<BYTE>(kBufferSize);
+  DWORD nFill = 0;
+  uLong nCrc = 0;
+  ULONGLONG nInput = 0;
+  // Zero bytes of a plain output not written yet: they become a hole when
+  // something follows them or the file ends.
+  ULONGLONG nHole = 0;
+};
+
+CStreamOutput::CStreamOutput() {}
+
+CStreamOutput::~CStreamOutput() { Discard(); }
+
+BOOL CStreamOutput::IsOpen() const { return m_pStream && m_file.IsOpen(); }
+
+ULONGLONG CStreamOutput::OutputSize() const {
+  if (!m_pStream) return m_file.Position();
+  return m_file.Position() + m_pStream->nHole + m_pStream->nFill;
+}
+
+BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
+  Discard();
+  if (!m_file.Create(strFinalPath)) return FALSE;
+  m_pStream.reset(new Stream);
+  Stream& s = *m_pStream;
+  s.kind = kind;
+  if (kind == kGzip) {
+    nLevel = std::clamp(nLevel, 0, 9);
+    // The header is ours, so that it carries the time asked for and the
+    // operating system byte 0, as written on Windows; the time is set at the end.
+    const BYTE header[10] = {kGzipMagic1, kGzipMagic2, kGzipDeflate, 0, 0, 0, 0, 0,
+                             static_cast<BYTE>(nLevel == 9 ? 2 : nLevel < 2 ? 4 : 0), 0};
+    if (deflateInit2(&s.zs, nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      Discard();
+      return FALSE;
+    }
+    s.bReady = true;
+    s.nCrc = crc32(0, Z_NULL, 0);
+    if (!m_file.Write(header, sizeof header)) {
+      Discard();
+      return FALSE;
+    }
+  } else if (kind == kBzip2) {
+    if (BZ2_bzCompressInit(&s.bz, std::clamp(nLevel, 1, 9), 0, 0) != BZ_OK) {
+      Discard();
+      return FALSE;
+    }
+    s.bReady = true;
+  }
+  return TRUE;
+}
+
+// Writes the filled part of the buffer; a plain run of zeros is only counted.
+BOOL CStreamOutput::Flush() {
+  Stream& s = *m_pStream;
+  if (s.nFill == 0) return TRUE;
+  const DWORD nFill = s.nFill;
+  s.nFill = 0;
+  if (s.kind == kPlain) {
+    if (AllZero(s.buffer.data(), nFill)) {
+      s.nHole += nFill;
+      return TRUE;
+    }
+    if (s.nHole && !m_file.TruncateTo(m_file.Position() + s.nHole)) return FALSE;
+    s.nHole = 0;
+  }
+  return m_file.Write(s.buffer.data(), nFill);
+}
+
+BOOL CStreamOutput::Compress(const void* pData, DWORD nLength, BOOL bFinish) {
+  Stream& s = *m_pStream;
+  if (s.kind == kGzip) {
+    z_stream& zs = s.zs;
+    zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(pData));
+    zs.avail_in = nLength;
+    for (;;) {
+      zs.next_out = s.buffer.data() + s.nFill;
+      zs.avail_out = kBufferSize - s.nFill;
+      const int nResult = deflate(&zs, bFinish ? Z_FINISH : Z_NO_FLUSH);
+      s.nFill = kBufferSize - zs.avail_out;
+      if (nResult != Z_OK && nResult != Z_BUF_ERROR && nResult != Z_STREAM_END) return FALSE;
+      if (s.nFill == kBufferSize && !Flush()) return FALSE;
+      if (bFinish ? nResult == Z_STREAM_END : zs.avail_in == 0) return TRUE;
+    }
+  }
+  bz_stream& bz = s.bz;
+  bz.next_in = const_cast<char*>(static_cast<const char*>(pData));
+  bz.avail_in = nLength;
+  for (;;) {
+    bz.next_out = reinterpret_cast<char*>(s.buffer.data() + s.nFill);
+    bz.avail_out = kBufferSize - s.nFill;
+    const int nResult = BZ2_bzCompress(&bz, bFinish ? BZ_FINISH : BZ_RUN);
+    s.nFill = kBufferSize - bz.avail_out;
+    if (nResult != BZ_RUN_OK && nResult != BZ_FINISH_OK && nResult != BZ_STREAM_END) return FALSE;
+    if (s.nFill == kBufferSize && !Flush()) return FALSE;
+    if (bFinish ? nResult == BZ_STREAM_END : bz.avail_in == 0) return TRUE;
+  }
+}
+
+BOOL CStreamOutput::Put(const void* pData, DWORD nLength) {
+  Stream& s = *m_pStream;
+  if (s.kind != kPlain) return Compress(pData, nLength, FALSE);
+  const BYTE* p = static_cast<const BYTE*>(pData);
+  while (nLength) {
+    const DWORD nPart = std::min(nLength, kBufferSize - s.nFill);
+    memcpy(s.buffer.data() + s.nFill, p, nPart);
+    s.nFill += nPart;
+    p += nPart;
+    nLength -= nPart;
+    if (s.nFill == kBufferSize && !Flush()) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CStreamOutput::Write(const void* pData, DWORD nLength) {
+  if (!IsOpen()) return FALSE;
+  if (nLength == 0) return TRUE;
+  Stream& s = *m_pStream;
+  if (s.kind == kGzip) s.nCrc = crc32(s.nCrc, static_cast<const Bytef*>(pData), nLength);
+  s.nInput += nLength;
+  return Put(pData, nLength);
+}
+
+BOOL CStreamOutput::WriteZeros(DWORD nCount) {
+  static const BYTE kZeros[4096] = {};
+  while (nCount) {
+    const DWORD nPart = std::min<DWORD>(nCount, sizeof kZeros);
+    if (!Write(kZeros, nPart)) return FALSE;
+    nCount -= nPart;
+  }
+  return TRUE;
+}
+
+void CStreamOutput::EndStream() {
+  if (!m_pStream || !m_pStream->bReady) return;
+  if (m_pStream->kind == kGzip)
+    deflateEnd(&m_pStream->zs);
+  else if (m_pStream->kind == kBzip2)
+    BZ2_bzCompressEnd(&m_pStream->bz);
+  m_pStream->bReady = false;
+}
+
+BOOL CStreamOutput::Finish(DWORD nGzipTime) {
+  if (!IsOpen()) return FALSE;
+  Stream& s = *m_pStream;
+  BOOL bDone = s.kind == kPlain || Compress(NULL, 0, TRUE);
+  EndStream();
+  if (bDone) bDone = Flush();
+  if (bDone && s.kind == kPlain && s.nHole) {
+    bDone = m_file.TruncateTo(m_file.Position() + s.nHole);
+    s.nHole = 0;
+  }
+  if (bDone && s.kind == kGzip) {
+    BYTE trailer[8], time[4];
+    Put32(trailer, static_cast<DWORD>(s.nCrc));
+    Put32(trailer + 4, static_cast<DWORD>(s.nInput));
+    Put32(time, nGzipTime);
+    bDone = m_file.Write(trailer, sizeof trailer) && m_file.WriteAt(kGzipTimeOffset, time, sizeof time);
+  }
+  m_pStream.reset();
+  if (bDone && m_file.Commit()) return TRUE;
+  m_file.Discard();
+  return FALSE;
+}
+
+BOOL CStreamOutput::Discard() {
+  EndStream();
+  m_pStream.reset();
+  return m_file.Discard();
+}
+
+}  // namespace writer

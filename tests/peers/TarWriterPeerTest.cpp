@@ -1,0 +1,284 @@
+// Archives and compressed files made by our TAR, TGZ, TBZ, GZ and BZ2 writers
+// pass the tests of GNU tar, gzip and bzip2, and GNU tar and bsdtar extract the
+// same names and bytes we put in: long names, Japanese names, empty folders and
+// empty files.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "tar/BZip2Compress.h"
+#include "tar/GzipCompress.h"
+#include "tar/TarCompress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The command's exit code (-1 when it did not end by itself) and what it said.
+int RunTool(const std::string& command, std::string* output) {
+  output->clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Every file and folder below a folder: the relative path ('/' ending a folder)
+// and a file's bytes.
+std::map<std::string, std::string> TreeOf(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = fs::relative(e.path(), root).generic_string();
+    if (e.is_directory())
+      tree[rel + "/"] = "";
+    else
+      tree[rel] = bftest::ReadFileBytes(e.path().string());
+  }
+  return tree;
+}
+
+// A tree extracted with the archive's name bytes as they are, read as the
+// program reads names: UTF-8 when they are, else code page 932.
+std::map<std::string, std::string> DecodedNames(const std::map<std::string, std::string>& tree) {
+  std::map<std::string, std::string> decoded;
+  for (const auto& [path, bytes] : tree) decoded[bfwin::NameFromArchive(path, false)] = bytes;
+  return decoded;
+}
+
+std::string Text(size_t n, unsigned seed) {
+  std::string s;
+  while (s.size() < n) s += "line " + std::to_string(s.size() * seed % 9973) + " of the peer corpus\n";
+  s.resize(n);
+  return s;
+}
+
+std::string Noise(size_t n, uint32_t x) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+struct Extractor {
+  const char* tool;
+  const char* command;  // ARCHIVE and OUT replaced; names kept as their bytes
+};
+
+const Extractor kExtractors[] = {
+    {"tar", "LC_ALL=C tar -xf ARCHIVE -C OUT"},
+    {"bsdtar", "LC_ALL=C bsdtar -xf ARCHIVE -C OUT"},
+};
+
+std::string Fill(std::string command, const std::string& archive, const std::string& out) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"ARCHIVE", Quoted(archive)}, {"OUT", Quoted(out)}}) {
+    for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
+  }
+  return command;
+}
+
+class TarWriterPeerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(m_dir.PosixPath("src"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.m_nGZipLevel = 9;
+    m_settings.m_nBZip2Block = 9;
+    m_settings.m_bCompressNonCompress = FALSE;
+
+    // Text, noise, an exact block, empty files and folders, Japanese names in
+    // code page 932, one it cannot hold, and names past every length a
+    // header's name field takes.
+    const std::string deep = "long/" + std::string(120, 'd') + "/" + std::string(90, 'e') + "/";
+    Add("docs/readme.txt", Text(70000, 3));
+    Add("docs/日本語の名前.txt", Text(1234, 5));
+    Add("docs/ﾊﾝｶｸ/表.csv", Text(300, 7));
+    Add("docs/empty.txt", "");
+    Add("media/blob.bin", Noise(20001, 13));
+    Add("media/block.bin", Noise(512, 17));
+    Add("한글/파일.txt", Text(999, 17));
+    Add(deep + std::string(150, 'f') + ".txt", Text(4321, 23));
+    Add(deep + "長い名前の日本語のファイル" + std::string(60, 'x') + ".txt", Text(77, 29));
+    Add("top.txt", Text(10, 19));
+    fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
+    fs::create_directories(m_dir.PosixPath("src/" + deep + "空"));
+    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
+      if (name.back() != '/' || fs::is_empty(m_dir.PosixPath("src/" + name)))
+        m_names.emplace_back(name.c_str());
+    }
+  }
+
+  void Add(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes); }
+
+  template <class TWriter>
+  TWriter& Flags(TWriter& writer) {
+    writer.m_pOverwriteAll = &m_job.OverwriteAll;
+    writer.m_pSkipAll = &m_job.SkipAll;
+    return writer;
+  }
+
+  std::string Out(const std::string& name) { return m_dir.PosixPath("out/" + name); }
+
+  // The stream's own test, GNU tar's listing, and each extractor gives exactly
+  // the expected tree.
+  void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
+    std::string output;
+    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0 && Have("gzip"))
+      EXPECT_EQ(RunTool("gzip -t " + Quoted(archive), &output), 0) << output;
+    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0 && Have("bzip2"))
+      EXPECT_EQ(RunTool("bzip2 -t " + Quoted(archive), &output), 0) << output;
+    if (Have("tar")) {
+      EXPECT_EQ(RunTool("LC_ALL=C tar -tf " + Quoted(archive), &output), 0) << output;
+      EXPECT_EQ(output.find("tar:"), std::string::npos) << "no warning: " << output;
+    }
+    int nChecked = 0;
+    for (const Extractor& peer : kExtractors) {
+      SCOPED_TRACE(std::string(peer.tool) + " on " + fs::path(archive).filename().string());
+      if (!Have(peer.tool)) continue;
+      ++nChecked;
+      const std::string out = m_dir.PosixPath("x/" + std::string(peer.tool) + "/" + fs::path(archive).filename().string());
+      fs::create_directories(out);
+      ASSERT_EQ(RunTool(Fill(peer.command, archive, out), &output), 0) << output;
+      EXPECT_EQ(output, "") << "no warning";
+      EXPECT_EQ(DecodedNames(TreeOf(out)), expected);
+    }
+    if (nChecked == 0) GTEST_SKIP() << "neither GNU tar nor bsdtar is installed";
+  }
+
+  std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
+      if (name.compare(0, under.size(), under) != 0) continue;
+      tree[prefix + name] = bytes;
+    }
+    return tree;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+  std::vector<CString> m_names;
+};
+
+TEST_F(TarWriterPeerTest, EachKindOfArchiveExtractsToTheSameTree) {
+  const int n = static_cast<int>(m_names.size());
+  m_settings.m_strOutputName = "tree";
+  CTarCompress tar;
+  Flags(tar).CompressAll(&m_settings, m_names.data(), n, 3);
+  CTgzCompress tgz;
+  Flags(tgz).CompressAll(&m_settings, m_names.data(), n, 3);
+  CTbzCompress tbz;
+  Flags(tbz).CompressAll(&m_settings, m_names.data(), n, 3);
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+  for (const char* name : {"tree.tar", "tree.tar.gz", "tree.tar.bz2"}) CheckWithPeers(Out(name), SourceTree());
+}
+
+TEST_F(TarWriterPeerTest, FolderArchiveExtractsIntoItsOwnFolder) {
+  m_settings.m_strOutputName = "フォルダ";
+  m_settings.m_nGZipLevel = 0;
+  CTgzCompress tgz;
+  Flags(tgz).CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 2);
+  std::map<std::string, std::string> expected = SourceTree("", "フォルダ/");
+  expected["フォルダ/"] = "";
+  CheckWithPeers(Out("フォルダ.tar.gz"), expected);
+}
+
+TEST_F(TarWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
+  CTbzCompress tbz;
+  Flags(tbz).CompressEachFolder(&m_settings, m_names.data(), static_cast<int>(m_names.size()));
+  for (const char* folder : {"docs", "long", "한글", "空のフォルダ"})
+    CheckWithPeers(Out(std::string(folder) + ".tar.bz2"), SourceTree(std::string(folder) + "/"));
+}
+
+TEST_F(TarWriterPeerTest, JapaneseNamesComeOutAsThemselvesWhenBsdtarIsToldTheCodePage) {
+  if (!Have("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  std::vector<CString> names;
+  for (const CString& name : m_names)
+    if (name.Find("한") < 0) names.push_back(name);
+  m_settings.m_strOutputName = "jp";
+  CTarCompress tar;
+  Flags(tar).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 3);
+  const std::string out = m_dir.PosixPath("x/jp");
+  fs::create_directories(out);
+  std::string output;
+  ASSERT_EQ(RunTool("LC_ALL=C.UTF-8 bsdtar --options hdrcharset=CP932 -xf " + Quoted(Out("jp.tar")) + " -C " +
+                        Quoted(out),
+                    &output),
+            0)
+      << output;
+  std::map<std::string, std::string> expected = SourceTree();
+  for (auto it = expected.begin(); it != expected.end();) it = it->first.find("한") != std::string::npos ? expected.erase(it) : std::next(it);
+  EXPECT_EQ(TreeOf(out), expected);
+}
+
+TEST_F(TarWriterPeerTest, CompressedFilesDecompressToTheirSources) {
+  std::vector<CString> files = {"docs/readme.txt", "docs/日本語の名前.txt", "docs/empty.txt", "media/blob.bin"};
+  CGzipCompress gz;
+  Flags(gz).CompressEachFile(&m_settings, files.data(), static_cast<int>(files.size()));
+  CBZip2Compress bz;
+  Flags(bz).CompressEachFile(&m_settings, files.data(), static_cast<int>(files.size()));
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+  for (const CString& file : files) {
+    const std::string name = fs::path(std::string(file)).filename().string();
+    const std::string source = bftest::ReadFileBytes(m_dir.PosixPath("src/" + std::string(file)));
+    std::string output;
+    if (Have("gzip")) {
+      SCOPED_TRACE(name + ".gz");
+      EXPECT_EQ(RunTool("gzip -t " + Quoted(Out(name + ".gz")), &output), 0) << output;
+      EXPECT_EQ(RunTool("gzip -dc " + Quoted(Out(name + ".gz")), &output), 0);
+      EXPECT_EQ(output, source);
+    }
+    if (Have("bzip2")) {
+      SCOPED_TRACE(name + ".bz2");
+      EXPECT_EQ(RunTool("bzip2 -t " + Quoted(Out(name + ".bz2")), &output), 0) << output;
+      EXPECT_EQ(RunTool("bzip2 -dc " + Quoted(Out(name + ".bz2")), &output), 0);
+      EXPECT_EQ(output, source);
+    }
+  }
+}
+
+TEST_F(TarWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
+  // Shows that the checks above can fail: one flipped byte in each stream.
+  std::vector<CString> one = {"docs/readme.txt"};
+  m_settings.m_strOutputName = "bad";
+  CTgzCompress tgz;
+  Flags(tgz).CompressAll(&m_settings, one.data(), 1, 3);
+  CTbzCompress tbz;
+  Flags(tbz).CompressAll(&m_settings, one.data(), 1, 3);
+  for (const char* name : {"bad.tar.gz", "bad.tar.bz2"}) {
+    const std::string path = Out(name);
+    std::string bytes = bftest::ReadFileBytes(path);
+    bytes[bytes.size() / 2] ^= 0x55;
+    bftest::WriteFileBytes(path, bytes);
+  }
+  std::string output;
+  if (Have("gzip")) EXPECT_NE(RunTool("gzip -t " + Quoted(Out("bad.tar.gz")), &output), 0);
+  if (Have("bzip2")) EXPECT_NE(RunTool("bzip2 -t " + Quoted(Out("bad.tar.bz2")), &output), 0);
+}
+
+}  // namespace
