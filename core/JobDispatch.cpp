@@ -12,6 +12,11 @@
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
+#include "../extract/tar/UnBz2.h"
+#include "../extract/tar/UnGzip.h"
+#include "../extract/tar/UnTar.h"
+#include "../extract/tar/UnTbz.h"
+#include "../extract/tar/UnTgz.h"
 #include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
 #include "../split/DivideFile.h"
@@ -61,6 +66,11 @@ JobLine FindWriter(int nFormat) {
 ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case 1: return &RunReader<CUnZip, kFlagsAllThree>;
+    case 6: return &RunReader<CUnBz2, kFlagsAllThree>;
+    case 7: return &RunReader<CUnGzip, kFlagsAllThree>;
+    case 8: return &RunReader<CUnTar, kFlagsAllThree>;
+    case 9: return &RunReader<CUnTbz, kFlagsAllThree>;
+    case 10: return &RunReader<CUnTgz, kFlagsAllThree>;
     default:
       return NULL;
   }

@@ -217,6 +217,18 @@ void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
   }
 }
 
+CString WithoutDotSlash(const CString& strEntry) {
+  int nSkip = 0;
+  while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
+  return strEntry.Mid(nSkip);
+}
+
+CString Backslashed(const CString& strEntry) {
+  CString s = strEntry;
+  s.Replace('/', '\\');
+  return s;
+}
+
 BOOL IsSafeEntryPath(const CString& strEntryPath) {
   const int nLength = strEntryPath.GetLength();
   if (nLength == 0) return FALSE;

@@ -114,6 +114,12 @@ CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strA
 void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult);
 
+// Where an entry goes below the destination: a leading "./" (as tar-minded writers
+// put it) names the destination itself.
+CString WithoutDotSlash(const CString& strEntry);
+// An entry path with '\\' between its levels.
+CString Backslashed(const CString& strEntry);
+
 // An entry path ('/' or '\' between levels) that stays below the destination: no
 // drive, no leading separator, no ".." level.
 BOOL IsSafeEntryPath(const CString& strEntryPath);

@@ -1,0 +1,33 @@
+// bzip2 data: the block-size digit of the header, and a stream that decodes every
+// stream of a file in turn.
+#pragma once
+
+#include "DecodeStream.h"
+
+namespace bzip2fmt {
+
+// The digit after "BZh" as a number; 0 when the fourth byte is no digit.
+int BlockLevel(const unsigned char* p, size_t n);
+
+}  // namespace bzip2fmt
+
+class CBzip2Stream : public CDecodeStream {
+public:
+  explicit CBzip2Stream(CArchiveInput& input);
+  ~CBzip2Stream() override;
+  CBzip2Stream(const CBzip2Stream&) = delete;
+  CBzip2Stream& operator=(const CBzip2Stream&) = delete;
+
+  size_t Read(unsigned char* pBuffer, size_t nLength) override;
+
+private:
+  struct State;  // the library's stream, kept out of this header
+
+  bool Fill();
+
+  CArchiveInput& m_input;
+  State* m_pState;
+  char* m_pInBuffer;
+  bool m_bOpen;       // a stream is being decoded
+  int m_nStreams;     // streams begun so far
+};

@@ -1,0 +1,49 @@
+// gzip data (RFC 1952): the header's fields the readers show, and a stream that
+// inflates every member of a file and checks each member's CRC-32 and length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "DecodeStream.h"
+
+struct z_stream_s;
+
+struct GzipHeader {
+  int nMethod = 0;
+  int nFlags = 0;
+  uint32_t nTime = 0;
+  bool bHasName = false;
+  std::string strName;  // the stored bytes, without their NUL
+};
+
+namespace gzipfmt {
+
+constexpr size_t kFixedHeaderSize = 10;
+constexpr size_t kMaxStoredName = 1039;
+// Enough of a file's start to hold the fixed header, the largest extra field and a kept name.
+constexpr size_t kHeaderLookahead = kFixedHeaderSize + 2 + 65535 + kMaxStoredName + 1;
+
+bool HasMagic(const unsigned char* p, size_t n);
+// FALSE when fewer than the fixed header's bytes are given.
+bool ParseHeader(const unsigned char* p, size_t n, GzipHeader* pHeader);
+// "Deflate" and the like for the method byte; "" for one without a name.
+const char* MethodName(int nMethod);
+
+}  // namespace gzipfmt
+
+class CGzipStream : public CDecodeStream {
+public:
+  explicit CGzipStream(CArchiveInput& input);
+  ~CGzipStream() override;
+  CGzipStream(const CGzipStream&) = delete;
+  CGzipStream& operator=(const CGzipStream&) = delete;
+
+  size_t Read(unsigned char* pBuffer, size_t nLength) override;
+
+private:
+  CArchiveInput& m_input;
+  z_stream_s* m_pStream;
+  unsigned char* m_pInBuffer;
+  bool m_bBetweenMembers;
+};

@@ -1,0 +1,394 @@
+#include "UnTar.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "DecodeStream.h"
+#include "ProgressDlg.h"
+#include "TarWalk.h"
+
+namespace {
+
+const size_t kBufferSize = 1 << 20;
+// The archive file's limit, the compressed length for the compressed forms.
+const ULONGLONG kSizeLimit = 1ull << 30;
+// After the last entry a compressed archive is decoded on only this far to reach its
+// check value; what lies further is not looked at.
+const ULONGLONG kDrainLimit = 16ull << 20;
+
+const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
+const char* const kAllCaptions[] = {"[TAR書庫 解凍] ", "[TBZ書庫 解凍] ", "[TGZ書庫 解凍] "};
+const char* const kSelectedCaptions[] = {"[TAR書庫 単解凍] ", "[TBZ書庫 単解凍] ", "[TGZ書庫 単解凍] "};
+const char* const kOpenCaptions[] = {"[TAR書庫内オープン] ", "[TBZ書庫内オープン] ", "[TGZ書庫内オープン] "};
+const char kCrcLine[] = "[CRCｴﾗｰ]->";
+const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
+const char kDamagedLine[] = "[書庫破損]->";
+const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
+// Links are never made: a symbolic link could lead later entries out of the
+// destination, and a hard link is made only as a copy of a file this run wrote.
+const char kLinkLine[] = "[ﾘﾝｸ未作成]->";
+
+const short kOpenIntoFolder = 2;
+
+// ".tar.gz" and ".tar.bz2" count as one extension for the automatic folder.
+CString WithoutTarSuffix(const CString& strArchiveName) {
+  CString strLower = strArchiveName;
+  strLower.MakeLower();
+  if (strLower.Right(7) == ".tar.gz" || strLower.Right(8) == ".tar.bz2")
+    return theApp.m_fileUtil.RemoveExtension(strArchiveName);
+  return strArchiveName;
+}
+
+BOOL IsListed(const TarEntry& entry) {
+  return (entry.nKind == TarEntry::kFile || entry.nKind == TarEntry::kFolder) && !entry.strName.empty();
+}
+
+}  // namespace
+
+CUnTar::CUnTar()
+    : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_nKind(kKindTar), m_pSettings(NULL),
+      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]) {}
+
+CUnTar::~CUnTar() {
+  EndRun();
+  delete[] m_pBuffer;
+}
+
+// ---------------------------------------------------------------------------
+// The input.
+
+BOOL CUnTar::OpenInput(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
+
+size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
+  const size_t nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
+  const ULONGLONG nPos = m_input.Tell();
+  if (nPos > m_nLastPos) {
+    CountDown(m_nRemaining, nPos - m_nLastPos);
+    m_nLastPos = nPos;
+  }
+  return nRead;
+}
+
+void CUnTar::CloseInput() {
+  m_pStream.reset();
+  m_input.Close();
+  m_nLastPos = 0;
+}
+
+BOOL CUnTar::OpenArchive(const CString& strPath) {
+  if (!OpenInput(strPath)) {
+    CloseInput();
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return FALSE;
+  }
+  m_nTotal = m_input.GetLength();
+  if (m_nTotal >= kSizeLimit) {
+    CloseInput();
+    AfxMessageBox(kLimitMessage, MB_OK);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The runs.
+
+PrescanResult CUnTar::Prescan(const CString& strPath) {
+  CPrescanWalk prescan;
+  {
+    CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
+    TarEntry entry;
+    while (walk.Next(entry) == CTarWalk::kEntry) {
+      const CString strName = WithoutDotSlash(entry.strName.c_str());
+      if (IsListed(entry) && !strName.IsEmpty()) prescan.AddEntry(strName, strName.FindOneOf("/\\"));
+    }
+  }
+  // The compressed forms cannot seek: the run reads the archive again from its start.
+  CloseInput();
+  if (!OpenInput(strPath)) {
+    CloseInput();
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+  }
+  return prescan.Finish(m_pSettings);
+}
+
+ULONGLONG CUnTar::SumSelectedSizes(const CString& strPath, CString* pEntryNames, int nEntryCount) {
+  // The progress of a chosen-entry run counts the chosen entries' bytes.
+  ULONGLONG nSum = 0;
+  {
+    CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
+    TarEntry entry;
+    int i = 0;
+    while (i < nEntryCount && walk.Next(entry) == CTarWalk::kEntry) {
+      if (entry.strName.c_str() == pEntryNames[i]) {
+        nSum += entry.nSize;
+        ++i;
+      }
+    }
+  }
+  CloseInput();
+  if (!OpenInput(strPath)) {
+    CloseInput();
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+  }
+  return nSum;
+}
+
+void CUnTar::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+  m_pSettings = pSettings;
+  m_strArchiveName = strArchiveName;
+  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
+  if (!OpenArchive(strPath)) return;
+  const PrescanResult prescan = Prescan(strPath);
+  if (!m_input.IsOpen()) return;
+  const CString strFolderName = FolderNameFromArchive(pSettings, WithoutTarSuffix(strArchiveName));
+
+  CString strCaption;
+  strCaption.Format("%s(%d/%d) %s を解凍中...", kAllCaptions[m_nKind - 1], nIndex + 1, nCount,
+                    (LPCTSTR)strArchiveName);
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries, strCaption);
+  m_strOutputFolder = pSettings->m_strOutputFolder;
+  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                    m_strResultFolder);
+
+  CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
+  TarEntry entry;
+  int nStep;
+  int n = 1;
+  while ((nStep = walk.Next(entry)) == CTarWalk::kEntry) {
+    if (ExtractEntry(walk, entry, n, WithoutDotSlash(entry.strName.c_str()), TRUE, FALSE) == kRunEnds) {
+      m_strResultFolder = "";
+      EndRun();
+      return;
+    }
+    if (IsListed(entry)) ++n;
+  }
+  LogEnd(nStep);
+  EndRun();
+}
+
+int CUnTar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                            short nOpenMode) {
+  m_pSettings = pSettings;
+  m_strArchiveName = strArchiveName;
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString strWorkFolder = theApp.m_szWorkFolder;
+  CPrescanWalk walk0;
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  for (int i = 0; i < nEntryCount; ++i) {
+    const CString strName = WithoutDotSlash(pEntryNames[i]);
+    if (bFlat)
+      walk0.AddFlatEntry(!strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\"));
+    else
+      walk0.AddEntry(strName, strName.FindOneOf("/\\"));
+  }
+  const PrescanResult prescan = walk0.Finish(pSettings);
+  const CString strFolderName = FolderNameFromArchive(pSettings, WithoutTarSuffix(strArchiveName));
+  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
+  if (!OpenArchive(strPath)) return 0;
+  if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    m_strResultFolder = "";
+    CloseInput();
+    return 0;
+  }
+  m_nTotal = SumSelectedSizes(strPath, pEntryNames, nEntryCount);
+  if (!m_input.IsOpen()) return 0;
+
+  CString strCaption = nOpenMode == kOpenIntoFolder ? kSelectedCaptions[m_nKind - 1] : kOpenCaptions[m_nKind - 1];
+  strCaption += strArchiveName + " を単解凍中...";
+  const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
+  if (nOpenMode == kOpenIntoFolder) {
+    m_strOutputFolder = pSettings->m_strOutputFolder;
+    ChooseDestination(m_strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                      m_strResultFolder);
+  } else {
+    m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
+  }
+
+  // Only what was written is opened afterwards.
+  CStringArray written;
+  CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
+  TarEntry entry;
+  int nStep;
+  int i = 0;
+  while (i < nEntryCount && (nStep = walk.Next(entry)) == CTarWalk::kEntry) {
+    if (!IsListed(entry) || entry.strName.c_str() != pEntryNames[i]) continue;
+    const CString strTarget =
+        bFlat ? util.GetFileName(entry.strName.c_str()) : WithoutDotSlash(entry.strName.c_str());
+    const EntryEnd end = ExtractEntry(walk, entry, i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
+    ++i;
+    if (end == kRunEnds) {
+      m_strResultFolder = "";
+      EndRun();
+      return 0;
+    }
+    if (end == kEntryDone && entry.nKind == TarEntry::kFile) written.Add(strTarget);
+  }
+  if (i < nEntryCount) LogEnd(nStep);
+  EndRun();
+  if (CProgressDlg::IsStopRequested()) return 0;
+  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
+  return 0;
+}
+
+void CUnTar::LogEnd(int nStep) {
+  BOOL bDamaged = nStep == CTarWalk::kDamaged;
+  if (m_pStream && !bDamaged) {
+    // The check value of a compressed archive comes after its last block.
+    ULONGLONG nDrained = 0;
+    size_t n;
+    while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
+    if (m_pStream->GetStatus() == CDecodeStream::kDamaged) bDamaged = TRUE;
+    if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed) AppendErrorLog(kCrcLine + m_strArchiveName + "\r\n");
+  }
+  if (bDamaged) AppendErrorLog(kDamagedLine + m_strArchiveName + "\r\n");
+}
+
+void CUnTar::EndRun() {
+  EndReaderProgress(m_pProgress);
+  m_output.Discard();
+  CloseInput();
+}
+
+// ---------------------------------------------------------------------------
+// One entry.
+
+CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int nNumber, const CString& strTarget,
+                                      BOOL bAsk, BOOL bSelected) {
+  if (entry.nKind == TarEntry::kOther || strTarget.IsEmpty()) return kEntrySkipped;
+  if (entry.nKind == TarEntry::kSymbolicLink) {
+    AppendErrorLog(kLinkLine + CString(entry.strName.c_str()) + "\r\n");
+    return kEntrySkipped;
+  }
+  CString strPath = m_strBase + Backslashed(strTarget);
+  if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
+    AppendErrorLog(kUnsafePathLine + CString(entry.strName.c_str()) + "\r\n");
+    return kEntrySkipped;
+  }
+  CFileUtil& util = theApp.m_fileUtil;
+  if (!util.CreateFolderPath(strPath)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    return kRunEnds;
+  }
+  CString strFolder, strName;
+  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return kEntryDone;
+  if (m_pProgress) m_pProgress->SetFileText(strName, nNumber, "");
+  if (bAsk) {
+    switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
+                        m_pProgress)) {
+      case kSameNameWrite:
+        break;
+      case kSameNameSkip:
+        return kEntrySkipped;
+      case kSameNameCancel:
+        return kRunEnds;
+    }
+    // A renamed file may meet a link of its own name.
+    if (PathCrossesLink(m_strOutputFolder, strPath)) {
+      AppendErrorLog(kUnsafePathLine + CString(entry.strName.c_str()) + "\r\n");
+      return kEntrySkipped;
+    }
+  }
+  const EntryEnd end = entry.nKind == TarEntry::kHardLink ? CopyLinkTarget(entry, strName, strPath)
+                                                           : CopyData(walk, entry, strName, strPath);
+  if (end == kEntryDone) {
+    util.SetFileTimeUnix(strPath, entry.nTime);
+    DWORD nAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (!(entry.nMode & tarfmt::kModeOwnerWrite)) nAttributes |= FILE_ATTRIBUTE_READONLY;
+    ::SetFileAttributes(strPath, nAttributes);
+  }
+  return end;
+}
+
+CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const CString& strName,
+                                  const CString& strPath) {
+  if (!m_output.Open(strPath)) {
+    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    return kEntrySkipped;
+  }
+  while (walk.DataLeft() > 0) {
+    if (CProgressDlg::IsStopRequested()) {
+      m_output.Discard();
+      return kRunEnds;
+    }
+    const size_t nRead = walk.ReadData(m_pBuffer, kBufferSize);
+    if (nRead > 0 && !m_output.Write(m_pBuffer, nRead)) {
+      m_output.Discard();
+      AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+      AfxMessageBox(kReaderWriteFailed, MB_OK);
+      return kRunEnds;
+    }
+  }
+  if (walk.IsCut()) {
+    m_output.Discard();
+    AppendErrorLog(kDamagedLine + CString(entry.strName.c_str()) + "\r\n");
+    return kEntrySkipped;
+  }
+  if (!m_output.Close()) {
+    ::DeleteFile(strPath);
+    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AfxMessageBox(kReaderWriteFailed, MB_OK);
+    return kRunEnds;
+  }
+  return kEntryDone;
+}
+
+CUnTar::EntryEnd CUnTar::CopyLinkTarget(const TarEntry& entry, const CString& strName, const CString& strPath) {
+  // A hard link names a file stored earlier in the archive: the copy that this run
+  // wrote of it, when there is one, stands in for the link.
+  const CString strLink = WithoutDotSlash(entry.strLink.c_str());
+  const CString strTarget = m_strBase + Backslashed(strLink);
+  const DWORD nAttributes = strLink.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
+  if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
+      (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+      PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
+    AppendErrorLog(kLinkLine + CString(entry.strName.c_str()) + "\r\n");
+    return kEntrySkipped;
+  }
+  if (!::CopyFile(strTarget, strPath, FALSE)) {
+    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    return kEntrySkipped;
+  }
+  return kEntryDone;
+}
+
+void CUnTar::AppendErrorLog(const CString& strText) {
+  ::AppendErrorLog(&m_pSettings->m_bErrorLogged, &m_pSettings->m_strErrorLog, strText);
+}
+
+// ---------------------------------------------------------------------------
+// Listing.
+
+BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
+  if (!OpenInput(lpszPath)) {
+    CloseInput();
+    return FALSE;
+  }
+  m_nTotal = 0;
+  listing.nTotalPacked = m_input.GetLength();
+  CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
+  TarEntry entry;
+  int nStep;
+  while ((nStep = walk.Next(entry)) == CTarWalk::kEntry) {
+    if (!IsListed(entry)) continue;
+    TarListing::Entry item;
+    item.strName = (entry.nKind == TarEntry::kFolder ? "d" : "f") + CString(entry.strName.c_str());
+    item.nSize = entry.nSize;
+    item.nTime = entry.nTime;
+    listing.entries.push_back(item);
+    listing.nTotalSize += entry.nSize;
+  }
+  listing.bDamaged = nStep == CTarWalk::kDamaged;
+  listing.strInfo = InfoText();
+  CloseInput();
+  return TRUE;
+}
+
+void CUnTar::ListEntries(CMainFilerDlg*) {
+  // The archive views and the information panel belong to the filer's main dialog,
+  // which hands them ListArchive's findings; until it shows an archive there is
+  // nothing to list.
+}

@@ -1,0 +1,461 @@
+// The TAR reader family over hand-made archives, plain, in gzip and in bzip2: what
+// lands where, how the records of GNU tar and pax describe their entry, and what a
+// damaged, hostile or oversized archive does instead.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TarTestArchive.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "tar/UnTar.h"
+#include "tar/UnTbz.h"
+#include "tar/UnTgz.h"
+
+namespace fs = std::filesystem;
+using tartest::Entry;
+
+namespace {
+
+std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  if (!fs::exists(posix)) return names;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    std::string rel = fs::relative(e.path(), posix).generic_string();
+    names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
+  }
+  return names;
+}
+
+Entry File(const std::string& name, const std::string& data, unsigned mode = 0644) {
+  Entry e;
+  e.name = name;
+  e.data = data;
+  e.mode = mode;
+  return e;
+}
+
+Entry Folder(const std::string& name) {
+  Entry e;
+  e.name = name;
+  e.type = '5';
+  e.mode = 0755;
+  return e;
+}
+
+Entry Link(char type, const std::string& name, const std::string& target) {
+  Entry e;
+  e.name = name;
+  e.type = type;
+  e.linkname = target;
+  return e;
+}
+
+// One archive format of the family: its extension, its wrapping and its reader.
+struct Form {
+  const char* extension;
+  std::function<std::string(const std::string&)> wrap;
+  std::function<CUnTar*()> make;
+};
+
+const Form kForms[] = {
+    {".tar", [](const std::string& s) { return s; }, [] { return new CUnTar(); }},
+    {".tgz", [](const std::string& s) { return tartest::Gzip(s); }, []() -> CUnTar* { return new CUnTgz(); }},
+    {".tar.bz2", [](const std::string& s) { return tartest::Bzip2(s); }, []() -> CUnTar* { return new CUnTbz(); }},
+};
+
+class TarReaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(SrcPath(""));
+    fs::create_directories(OutPath(""));
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.m_bOneFolderCheck = FALSE;
+  }
+
+  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
+  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
+  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
+  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
+  void ClearOut() {
+    fs::remove_all(OutPath(""));
+    fs::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+  }
+
+  // Writes the archive in the form and extracts it whole; the result folder.
+  CString ExtractAll(const Form& form, const std::string& stem, const std::string& tar) {
+    const std::string name = stem + form.extension;
+    bftest::WriteFileBytes(SrcPath(name), form.wrap(tar));
+    return ExtractFile(form, name);
+  }
+
+  CString ExtractFile(const Form& form, const std::string& name) {
+    std::unique_ptr<CUnTar> reader(form.make());
+    reader->m_pOverwriteAll = &m_job.OverwriteAll;
+    reader->m_pSkipAll = &m_job.SkipAll;
+    reader->m_pCancelAll = &m_job.CancelAll;
+    reader->ExtractAll(&m_settings, name.c_str(), 1, 0);
+    return reader->GetResultFolder();
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
+
+TEST_F(TarReaderTest, ExtractsFilesFoldersAndEmptyFoldersByteForByte) {
+  const std::string noise = tartest::Noise(300000);
+  const std::string exact = tartest::Text(1024);
+  const std::string tar = tartest::MakeTar({Folder("docs/"), File("docs/readme.txt", tartest::Text(70000)),
+                                            File("docs/exact.txt", exact), File("a.bin", noise), File("empty.txt", ""),
+                                            Folder("nodir"), Folder("deep/er/"), File("x/y/z.txt", "z")});
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.extension);
+    ClearOut();
+    EXPECT_EQ(std::string(ExtractAll(form, "mixed", tar)), OutWin("mixed") + "\\");
+    EXPECT_EQ(FilesUnder(OutPath("mixed")),
+              (std::set<std::string>{"docs/", "docs/readme.txt", "docs/exact.txt", "a.bin", "empty.txt", "nodir/",
+                                     "deep/", "deep/er/", "x/", "x/y/", "x/y/z.txt"}));
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("mixed/docs/readme.txt")) == tartest::Text(70000));
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("mixed/docs/exact.txt")) == exact);
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("mixed/a.bin")) == noise);
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("mixed/x/y/z.txt")), "z");
+    struct stat st;
+    ASSERT_EQ(stat(OutPath("mixed/a.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1700000000);
+    EXPECT_EQ(Log(), "");
+  }
+}
+
+TEST_F(TarReaderTest, RecordsOfGnuTarAndPaxApplyToTheEntryTheyDescribe) {
+  const std::string longName = std::string(150, 'n') + "/" + std::string(140, 'm') + ".txt";  // past 260 bytes
+  Entry sized = File("sized.bin", tartest::Noise(1000));
+  sized.sizeField = 0;  // the pax size is the one that counts
+  Entry prefixed = File("file.txt", "prefixed");
+  prefixed.prefix = "pre/fix";
+  Entry gnuPrefix = File("gnu.txt", "gnu");
+  gnuPrefix.gnuMagic = true;
+  gnuPrefix.prefix = "\x01\x02junk";  // GNU keeps times there: not a name
+  Entry byMode = File("oldstyle", "");
+  byMode.mode = 040755;  // a folder marked only by its mode
+
+  const std::string tar =
+      tartest::LongRecord('L', longName) + tartest::Member(File("short-name.txt", "long")) +
+      tartest::PaxHeader(tartest::PaxRecord("path", "日本語/ファイル.txt") + tartest::PaxRecord("mtime", "1.5") +
+                         tartest::PaxRecord("uid", "0")) +
+      tartest::Member(File("ignored.txt", "japanese")) +
+      tartest::PaxHeader(tartest::PaxRecord("size", "1000")) + tartest::Member(sized) +
+      tartest::PaxHeader(tartest::PaxRecord("comment", "global"), 'g') + tartest::Member(prefixed) +
+      tartest::Member(gnuPrefix) + tartest::Member(byMode) + tartest::LongRecord('L', "after/long.txt") +
+      tartest::Member(File("x", "second long")) + tartest::End();
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.extension);
+    ClearOut();
+    ExtractAll(form, "records", tar);
+    EXPECT_EQ(FilesUnder(OutPath("records")),
+              (std::set<std::string>{std::string(150, 'n') + "/", longName, "日本語/", "日本語/ファイル.txt", "sized.bin",
+                                     "pre/", "pre/fix/", "pre/fix/file.txt", "gnu.txt", "oldstyle/", "after/",
+                                     "after/long.txt"}));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("records/" + longName)), "long");
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("records/日本語/ファイル.txt")), "japanese");
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("records/sized.bin")) == tartest::Noise(1000));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("records/after/long.txt")), "second long");
+    EXPECT_EQ(Log(), "");
+  }
+}
+
+TEST_F(TarReaderTest, ReadOnlyComesFromTheOwnerWriteBit) {
+  ExtractAll(kForms[0], "modes", tartest::MakeTar({File("ro.txt", "r", 0444), File("rw.txt", "w", 0644)}));
+  EXPECT_NE(::GetFileAttributes(OutWin("modes/ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(::GetFileAttributes(OutWin("modes/rw.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(TarReaderTest, LinksAreNeverCreatedNorFollowed) {
+  // A symbolic link entry is not made, so the file named through it lands in a real
+  // folder of the destination; a hard link becomes a copy of a file the run wrote.
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  const std::string tar = tartest::MakeTar(
+      {File("orig.txt", "original"), Link('2', "up", "../elsewhere"), File("up/planted.txt", "planted"),
+       Link('2', "abs", "/etc"), Link('1', "copy.txt", "orig.txt"), Link('1', "stray.txt", "../elsewhere/x"),
+       Link('1', "missing.txt", "nothere.txt"), File("after.txt", "after")});
+  ExtractAll(kForms[0], "links", tar);
+  EXPECT_EQ(FilesUnder(OutPath("links")), (std::set<std::string>{"orig.txt", "up/", "up/planted.txt", "copy.txt",
+                                                                  "after.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("links/copy.txt")), "original");
+  EXPECT_TRUE(FilesUnder(m_dir.PosixPath("elsewhere")).empty());
+  for (const char* name : {"up", "abs", "stray.txt", "missing.txt"})
+    EXPECT_NE(Log().find(std::string("[ﾘﾝｸ未作成]->") + name + "\r\n"), std::string::npos) << name;
+
+  // A link already in the destination is not written through either.
+  fs::create_directories(OutPath("links2"));
+  fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links2/dir"));
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  m_settings.m_strOutputFolder = (OutWin("links2") + "\\").c_str();
+  ExtractAll(kForms[0], "links2", tartest::MakeTar({File("dir/victim.txt", "changed"), File("ok.txt", "ok")}));
+  EXPECT_TRUE(FilesUnder(m_dir.PosixPath("elsewhere")).empty());
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("links2/ok.txt")), "ok");
+  EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir/victim.txt\r\n"), std::string::npos);
+}
+
+TEST_F(TarReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
+  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "a/../../up.txt", "a\\..\\..\\up2.txt"};
+  std::vector<Entry> entries;
+  for (const char* name : hostile) entries.push_back(File(name, "bad"));
+  entries.push_back(File("./fine/ok.txt", "good"));
+  ExtractAll(kForms[0], "hostile", tartest::MakeTar(entries));
+  EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
+  for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+}
+
+TEST_F(TarReaderTest, DamagedArchivesKeepWhatCameBeforeAndLogTheRest) {
+  const std::string good = tartest::Member(File("first.txt", "first"));
+  const std::string big = tartest::Member(File("big.bin", tartest::Noise(20000)));
+  Entry overrun = File("overrun.bin", "short");
+  overrun.sizeField = 0x7FFFFFFF;  // far past the file's end
+  Entry badSum = File("badsum.txt", "x");
+  badSum.badChecksum = true;
+  const struct {
+    const char* name;
+    std::string tar;
+    const char* entryLine;  // "" when only the archive is named
+  } cases[] = {
+      {"cutdata", good + big.substr(0, 5000), "[書庫破損]->big.bin\r\n"},
+      {"cuthead", good + big.substr(0, 300), ""},
+      {"overrun", good + tartest::Member(overrun) + tartest::End(), "[書庫破損]->overrun.bin\r\n"},
+      {"badsum", good + tartest::Member(badSum) + tartest::Member(File("later.txt", "l")) + tartest::End(), ""},
+      {"cutlong", good + tartest::LongRecord('L', std::string(600, 'q')).substr(0, 1000), ""},
+  };
+  for (const Form& form : kForms) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(form.extension) + " " + c.name);
+      ClearOut();
+      ExtractAll(form, c.name, c.tar);
+      EXPECT_EQ(FilesUnder(OutPath(c.name)), (std::set<std::string>{"first.txt"}));
+      EXPECT_EQ(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/first.txt")), "first");
+      EXPECT_NE(Log().find(c.entryLine), std::string::npos);
+      EXPECT_NE(Log().find("[書庫破損]->" + std::string(c.name) + form.extension + "\r\n"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TarReaderTest, DamagedCompressedStreamsAreLogged) {
+  const std::string tar = tartest::MakeTar({File("a.txt", tartest::Text(50000)), File("b.txt", "b")});
+  std::string badCrc = tartest::Gzip(tar);
+  badCrc[badCrc.size() - 8] ^= 0x55;
+  std::string cutGz = tartest::Gzip(tar);
+  cutGz.resize(cutGz.size() - 20);
+  std::string cutBz = tartest::Bzip2(tar);
+  cutBz.resize(cutBz.size() / 2);
+  std::string flipped = tartest::Bzip2(tar);
+  flipped[flipped.size() / 2] ^= 0x10;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* line;
+  } cases[] = {
+      {"badcrc.tgz", badCrc, "[CRCｴﾗｰ]->badcrc.tgz\r\n"},
+      {"cut.tgz", cutGz, "[書庫破損]->cut.tgz\r\n"},
+      {"cut.tbz", cutBz, "[書庫破損]->cut.tbz\r\n"},
+      {"flipped.tbz", flipped, "[書庫破損]->flipped.tbz\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearOut();
+    bftest::WriteFileBytes(SrcPath(c.name), c.bytes);
+    const std::string name = c.name;
+    ExtractFile(name.find(".tgz") != std::string::npos ? kForms[1] : kForms[2], name);
+    EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+  }
+  // The CRC is only known at the end: what came before it stays.
+  ClearOut();
+  bftest::WriteFileBytes(SrcPath("badcrc.tgz"), badCrc);
+  ExtractFile(kForms[1], "badcrc.tgz");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("badcrc/b.txt")), "b");
+}
+
+TEST_F(TarReaderTest, GarbageEndsTheWalkWithoutWritingAnything) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    for (const Form& form : kForms) {
+      ClearOut();
+      std::string bytes = tartest::Noise(4096 + seed * 100, seed);
+      if (form.extension != std::string(".tar")) bytes = form.wrap(bytes).substr(0, 20) + bytes;
+      bftest::WriteFileBytes(SrcPath(std::string("junk") + form.extension), bytes);
+      ExtractFile(form, std::string("junk") + form.extension);
+      EXPECT_TRUE(FilesUnder(OutPath("junk")).empty());
+    }
+  }
+}
+
+TEST_F(TarReaderTest, ArchivesWithoutEndBlocksOrSplitIntoMembersAreReadWhole) {
+  const std::string members = tartest::Member(File("one.txt", tartest::Text(3000))) +
+                              tartest::Member(File("two.txt", "two"));
+  const struct {
+    const char* name;
+    std::string bytes;
+    int form;
+  } cases[] = {
+      {"noend.tar", members, 0},
+      {"members.tgz", tartest::Gzip(members.substr(0, 700)) + tartest::Gzip(members.substr(700) + tartest::End()), 1},
+      {"streams.tbz", tartest::Bzip2(members.substr(0, 1000)) + tartest::Bzip2(members.substr(1000) + tartest::End()),
+       2},
+      {"padded.tgz", tartest::Gzip(members + tartest::End()) + std::string(3000, '\0'), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearOut();
+    bftest::WriteFileBytes(SrcPath(c.name), c.bytes);
+    ExtractFile(kForms[c.form], c.name);
+    const std::string stem = fs::path(c.name).stem().string();
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath(stem + "/one.txt")) == tartest::Text(3000));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(stem + "/two.txt")), "two");
+    EXPECT_EQ(Log(), "");
+  }
+}
+
+TEST_F(TarReaderTest, ArchiveFilesOfOneGigabyteOrMoreAreRefused) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  const std::string tar = tartest::MakeTar({File("a.txt", "a")});
+  for (const Form& form : {kForms[0], kForms[1]}) {
+    for (const unsigned long long size : {(1ull << 30) - 1, 1ull << 30}) {
+      SCOPED_TRACE(std::string(form.extension) + " " + std::to_string(size));
+      ClearOut();
+      const std::string name = std::string("big") + form.extension;
+      bftest::WriteFileBytes(SrcPath(name), form.wrap(tar));
+      fs::resize_file(SrcPath(name), size);  // sparse: zeros after the archive
+      const size_t nBefore = Messages().size();
+      ExtractFile(form, name);
+      const bool bRefused = size >= (1ull << 30);
+      EXPECT_EQ(fs::exists(OutPath("a.txt")) || fs::exists(OutPath("big/a.txt")), !bRefused);
+      EXPECT_EQ(Messages().size(), nBefore + (bRefused ? 1 : 0));
+      if (bRefused) {
+        EXPECT_EQ(Messages().back(), "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。");
+      }
+    }
+  }
+}
+
+TEST_F(TarReaderTest, DestinationFollowsTheOneItemRuleAndTheDoubleExtension) {
+  m_settings.m_bOneFolderCheck = TRUE;
+  const std::string tar = tartest::MakeTar({Folder("top/"), File("top/a.txt", "a")});
+  EXPECT_EQ(std::string(ExtractAll(kForms[2], "pack", tar)), OutWin("top") + "\\");
+  ClearOut();
+  m_settings.m_bOneFolderCheck = FALSE;
+  EXPECT_EQ(std::string(ExtractAll(kForms[2], "pack", tar)), OutWin("pack") + "\\");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("pack/top/a.txt")), "a");
+}
+
+TEST_F(TarReaderTest, SameNameAnswersSkipAndCancel) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  const std::string tar = tartest::MakeTar({File("x.txt", "new"), File("y.txt", "new")});
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  ExtractAll(kForms[0], "a", tar);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
+  EXPECT_EQ(m_job.CancelAll.load(), 0);
+
+  fs::remove(OutPath("y.txt"));
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  EXPECT_EQ(ExtractAll(kForms[0], "a", tar), "");
+  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+}
+
+TEST_F(TarReaderTest, ExtractSelectedTakesTheNamedEntriesInArchiveOrder) {
+  const std::string tar = tartest::MakeTar({Folder("docs"), File("docs/a.txt", "a"), File("docs/b.txt", "b"),
+                                            File("z.txt", "z")});
+  bftest::WriteFileBytes(SrcPath("sel.tgz"), tartest::Gzip(tar));
+  auto select = [&](std::vector<CString> names) {
+    CUnTgz reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.ExtractSelected(&m_settings, names.data(), static_cast<int>(names.size()), "sel.tgz", 2);
+    return std::string(reader.GetResultFolder());
+  };
+  m_settings.m_bUnitUnCompressNotFolder = TRUE;
+  EXPECT_EQ(select({"docs/a.txt", "z.txt"}), OutWin("sel") + "\\");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/a.txt", "sel/z.txt"}));
+  ClearOut();
+  m_settings.m_bUnitUnCompressNotFolder = FALSE;
+  select({"docs/b.txt", "docs/a.txt"});  // out of order: only the first is met
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/docs/", "sel/docs/b.txt"}));
+}
+
+TEST_F(TarReaderTest, ListingNamesSizesTimesAndTheFormatsInformation) {
+  const std::string tar = tartest::MakeTar({Folder("dir"), File("dir/a.txt", tartest::Text(777)),
+                                            Link('2', "link", "dir"), File("b.bin", "bb")});
+  const struct {
+    int form;
+    const char* name;
+    const char* info;
+  } cases[] = {{0, "l.tar", ""}, {1, "l.tgz", "Deflate"}, {2, "l.tbz", "Block Level 9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bftest::WriteFileBytes(SrcPath(c.name), kForms[c.form].wrap(tar));
+    std::unique_ptr<CUnTar> reader(kForms[c.form].make());
+    TarListing listing;
+    ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(SrcPath(c.name)).c_str(), listing));
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(listing.entries[0].strName, "ddir/");
+    EXPECT_EQ(listing.entries[1].strName, "fdir/a.txt");
+    EXPECT_EQ(listing.entries[1].nSize, 777u);
+    EXPECT_EQ(listing.entries[1].nTime, 1700000000u);
+    EXPECT_EQ(listing.entries[2].strName, "fb.bin");
+    EXPECT_EQ(listing.nTotalSize, 779u);
+    EXPECT_EQ(listing.nTotalPacked, fs::file_size(SrcPath(c.name)));
+    EXPECT_EQ(listing.strInfo, c.info);
+    EXPECT_FALSE(listing.bDamaged);
+  }
+}
+
+TEST_F(TarReaderTest, MissingArchiveIsToldOnce) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  for (const Form& form : kForms) {
+    const size_t nBefore = Messages().size();
+    EXPECT_EQ(ExtractFile(form, "nothere.tar"), "");
+    ASSERT_EQ(Messages().size(), nBefore + 1);
+    EXPECT_EQ(Messages().back(), "ファイルオープンに失敗しました。");
+  }
+}
+
+TEST_F(TarReaderTest, DispatcherRunsEachReaderForItsJobCode) {
+  const std::string tar = tartest::MakeTar({File("docs/a.txt", "a")});
+  const struct {
+    short code;
+    const char* name;
+    int form;
+  } cases[] = {{108, "job.tar", 0}, {109, "job.tbz", 2}, {110, "job.tgz", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ClearOut();
+    bftest::WriteFileBytes(SrcPath(c.name), kForms[c.form].wrap(tar));
+    CArchiveJob job;
+    CString names[] = {c.name};
+    job.Start(c.code, &m_settings, names, 1, 0, "", 0);
+    ASSERT_TRUE(bftest::WaitUntil([&] { return job.m_pThread.load() == NULL; }, 120000));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("job/docs/a.txt")), "a");
+  }
+}
+
+}  // namespace
