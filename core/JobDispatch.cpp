@@ -17,6 +17,9 @@
 #include "../extract/tar/UnTar.h"
 #include "../extract/tar/UnTbz.h"
 #include "../extract/tar/UnTgz.h"
+#include "../extract/text/UnBase64.h"
+#include "../extract/text/UnBinHex.h"
+#include "../extract/text/UnUue.h"
 #include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
 #include "../split/DivideFile.h"
@@ -71,6 +74,10 @@ ReaderLine FindReader(int nKind) {
     case 8: return &RunReader<CUnTar, kFlagsAllThree>;
     case 9: return &RunReader<CUnTbz, kFlagsAllThree>;
     case 10: return &RunReader<CUnTgz, kFlagsAllThree>;
+    case 11: return &RunReader<CUnBase64, kFlagsAllThree>;
+    case 12: return &RunReader<CUnUue, kFlagsAllThree>;
+    case 13: return &RunReader<CUnXxe, kFlagsAllThree>;
+    case 14: return &RunReader<CUnBinHex, kFlagsAllThree>;
     default:
       return NULL;
   }

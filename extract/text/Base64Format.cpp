@@ -1,0 +1,308 @@
+#include "Base64Format.h"
+
+#include "win/text.h"
+
+namespace textfmt {
+
+namespace {
+
+const char kBeginKeyword[] = "begin-base64";
+const size_t kBeginKeywordLength = sizeof(kBeginKeyword) - 1;
+const char kDisposition[] = "Content-Disposition:";
+const size_t kDispositionLength = sizeof(kDisposition) - 1;
+const char kFileNameKey[] = "filename=";
+const char kJisWord[] = "=?ISO-2022-JP?B?";
+const size_t kJisWordLength = sizeof(kJisWord) - 1;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEndChar(char c) { return c == '\r' || c == '\n'; }
+
+const char* SkipBlanks(const char* p, const char* pEnd) {
+  while (p < pEnd && IsBlank(*p)) ++p;
+  return p;
+}
+
+// Whether [p, pEnd) starts with the word, without regard to case.
+bool StartsWithNoCase(const char* p, const char* pEnd, const char* pszWord) {
+  for (; *pszWord; ++p, ++pszWord) {
+    if (p >= pEnd) return false;
+    const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+    if (c != *pszWord) return false;
+  }
+  return true;
+}
+
+// The first empty line at or after p: pBlockEnd gets the line end that closes the
+// header block, the result is where the data starts. NULL when there is none.
+const char* FindEmptyLine(const char* p, const char* pEnd, const char*& pBlockEnd) {
+  for (;;) {
+    p = text::LineEnd(p, pEnd);
+    if (p >= pEnd) return nullptr;
+    const char* pNext = text::SkipLineEnd(p, pEnd);
+    if (pNext < pEnd && IsLineEndChar(*pNext)) {
+      pBlockEnd = p;
+      return text::SkipLineEnd(pNext, pEnd);
+    }
+    p = pNext;
+  }
+}
+
+// A header value folded over several lines, joined again: the line breaks go, the
+// blanks that began the next lines stay.
+std::string Unfold(const char* p, const char* pEnd) {
+  std::string value;
+  for (; p < pEnd; ++p)
+    if (!IsLineEndChar(*p)) value += *p;
+  return value;
+}
+
+std::string DecodeBase64Text(const std::string& strText) {
+  std::string bytes;
+  uint32_t nBits = 0;
+  int nBitCount = 0;
+  for (unsigned char c : strText) {
+    if (c == '=') break;
+    const int nValue = Base64Value(c);
+    if (nValue < 0) continue;
+    nBits = (nBits << 6) | static_cast<uint32_t>(nValue);
+    nBitCount += 6;
+    if (nBitCount >= 8) {
+      nBitCount -= 8;
+      bytes += static_cast<char>((nBits >> nBitCount) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+bool IsJisByte(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
+
+std::string Utf8FromRaw(const std::string& strRaw) { return bfwin::NameFromArchive(strRaw, false); }
+
+}  // namespace
+
+int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+void CBase64Format::OnRewind() {
+  m_nPartKind = kNone;
+  m_bBoundaryExpected = false;
+  m_bMultipartSeen = false;
+  m_pBoundaryScanned = m_pBase;
+  m_beginCache.Reset();
+  m_mimeCache.Reset();
+}
+
+const char* CBase64Format::FindBeginSection(const char* pFrom) {
+  Header header;
+  for (const char* p = text::Find(pFrom, m_pEnd, kBeginKeyword); p; p = text::Find(p + 1, m_pEnd, kBeginKeyword)) {
+    if (text::IsLineStart(m_pBase, p) && ReadBeginSection(p, header)) return p;
+  }
+  return nullptr;
+}
+
+const char* CBase64Format::FindMimePart(const char* pFrom) {
+  Header header;
+  for (const char* p = text::FindNoCase(pFrom, m_pEnd, kDisposition); p;
+       p = text::FindNoCase(p + 1, m_pEnd, kDisposition)) {
+    if (text::IsLineStart(m_pBase, p) && ReadMimePart(p, header)) return p;
+  }
+  return nullptr;
+}
+
+bool CBase64Format::ReadBeginSection(const char* p, Header& header) const {
+  const char* pLineEnd = text::LineEnd(p, m_pEnd);
+  std::string strRaw;
+  if (!text::ParseBeginLine(p + kBeginKeywordLength, pLineEnd, strRaw)) return false;
+  header.pStart = p;
+  header.pData = text::SkipLineEnd(pLineEnd, m_pEnd);
+  header.strName = Utf8FromRaw(strRaw);
+  return true;
+}
+
+bool CBase64Format::ReadMimePart(const char* p, Header& header) const {
+  const char* q = SkipBlanks(p + kDispositionLength, m_pEnd);
+  if (StartsWithNoCase(q, m_pEnd, "attachment"))
+    q += 10;
+  else if (StartsWithNoCase(q, m_pEnd, "inline"))
+    q += 6;
+  else
+    return false;
+  q = SkipBlanks(q, m_pEnd);
+  if (q >= m_pEnd || *q != ';') return false;
+  const char* pBlockEnd = nullptr;
+  const char* pData = FindEmptyLine(q, m_pEnd, pBlockEnd);
+  if (!pData) return false;
+  // The key stands on its own, not as the tail of a longer parameter name.
+  const char* pKey = q;
+  do {
+    pKey = text::FindNoCase(pKey + 1, pBlockEnd, kFileNameKey);
+  } while (pKey && !(pKey[-1] == ';' || IsBlank(pKey[-1]) || IsLineEndChar(pKey[-1])));
+  if (!pKey) return false;
+  const char* pValue = pKey + sizeof(kFileNameKey) - 1;
+  const char* pValueEnd;
+  if (pValue < pBlockEnd && *pValue == '"') {
+    ++pValue;
+    pValueEnd = pValue;
+    while (pValueEnd < pBlockEnd && *pValueEnd != '"') ++pValueEnd;
+    if (pValueEnd >= pBlockEnd) return false;
+  } else {
+    pValueEnd = pValue;
+    while (pValueEnd < pBlockEnd && *pValueEnd != ';' && !IsBlank(*pValueEnd) && !IsLineEndChar(*pValueEnd))
+      ++pValueEnd;
+  }
+  header.pStart = p;
+  header.pData = pData;
+  header.strName = DecodeMimeName(Unfold(pValue, pValueEnd));
+  return true;
+}
+
+bool CBase64Format::MultipartBefore(const char* p) {
+  if (!m_bMultipartSeen && p > m_pBoundaryScanned && text::FindNoCase(m_pBoundaryScanned, p, "boundary="))
+    m_bMultipartSeen = true;
+  if (p > m_pBoundaryScanned) m_pBoundaryScanned = p;
+  return m_bMultipartSeen;
+}
+
+FindResult CBase64Format::FindNext() {
+  m_nPartKind = kNone;
+  m_strName.clear();
+  const char* pBegin = m_beginCache.Get(m_pCursor, [this](const char* p) { return FindBeginSection(p); });
+  const char* pMime = m_mimeCache.Get(m_pCursor, [this](const char* p) { return FindMimePart(p); });
+  if (!pBegin && !pMime) return kNoMore;
+  // Whichever header comes first in the text is the next part.
+  Header header;
+  if (pBegin && (!pMime || pBegin < pMime)) {
+    ReadBeginSection(pBegin, header);
+    m_nPartKind = kBeginBase64;
+    m_bBoundaryExpected = false;
+  } else {
+    ReadMimePart(pMime, header);
+    m_nPartKind = kMimePart;
+    m_bBoundaryExpected = MultipartBefore(pMime);
+  }
+  m_nKindsFound |= m_nPartKind == kBeginBase64 ? 1u : 2u;
+  m_strName = header.strName;
+  m_pCursor = header.pData;
+  return kFound;
+}
+
+DataEnd CBase64Format::Decode(CByteSink& sink) {
+  text::COutBuffer out(sink);
+  uint32_t nBits = 0;
+  int nBitCount = 0;
+  while (m_pCursor < m_pEnd) {
+    const unsigned char c = static_cast<unsigned char>(*m_pCursor++);
+    // '=' is the padding or the "====" end line, '-' the MIME boundary.
+    if (c == '=' || c == '-') return out.Flush() ? kDataComplete : kDataStopped;
+    const int nValue = Base64Value(c);
+    if (nValue < 0) continue;
+    nBits = (nBits << 6) | static_cast<uint32_t>(nValue);
+    nBitCount += 6;
+    if (nBitCount >= 8) {
+      nBitCount -= 8;
+      if (!out.Put(static_cast<unsigned char>(nBits >> nBitCount))) return kDataStopped;
+    }
+  }
+  if (!out.Flush()) return kDataStopped;
+  // A section needs its end line and a part of a multipart message its boundary; a
+  // single-part message ends with the text, but never inside a group of four.
+  if (m_nPartKind == kBeginBase64 || m_bBoundaryExpected || nBitCount != 0) return kDataTruncated;
+  return kDataComplete;
+}
+
+uint64_t CBase64Format::DecodedSize() {
+  uint64_t nCharacters = 0;
+  for (const char* p = m_pCursor; p < m_pEnd && *p != '=' && *p != '-'; ++p)
+    if (Base64Value(static_cast<unsigned char>(*p)) >= 0) ++nCharacters;
+  return nCharacters * 6 / 8;
+}
+
+uint64_t CBase64Format::DataSpan() {
+  const char* p = m_pCursor;
+  while (p < m_pEnd && *p != '=' && *p != '-') ++p;
+  return static_cast<uint64_t>(p - m_pCursor) + (p < m_pEnd ? 1 : 0);
+}
+
+std::string CBase64Format::KindsFound() const {
+  std::string strKinds;
+  if (m_nKindsFound & 1) strKinds = "begin-base64";
+  if (m_nKindsFound & 2) strKinds += strKinds.empty() ? "mime" : "/mime";
+  return strKinds;
+}
+
+std::string DecodeMimeName(const std::string& strRaw) {
+  const char* const pBase = strRaw.data();
+  const char* const pEnd = pBase + strRaw.size();
+  std::string strName;
+  const char* p = pBase;
+  bool bAfterWord = false;
+  for (;;) {
+    const char* pWord = text::FindNoCase(p, pEnd, kJisWord);
+    if (!pWord) {
+      strName += Utf8FromRaw(std::string(p, pEnd));
+      return strName;
+    }
+    // Blanks between two encoded words only separate them.
+    const std::string strBefore(p, pWord);
+    if (!(bAfterWord && strBefore.find_first_not_of(" \t\r\n") == std::string::npos))
+      strName += Utf8FromRaw(strBefore);
+    const char* pText = pWord + kJisWordLength;
+    const char* pClose = text::Find(pText, pEnd, "?=");
+    const std::string strSjis = JisToSjis(DecodeBase64Text(std::string(pText, pClose ? pClose : pEnd)));
+    std::string strUtf8;
+    strName += bfwin::Cp932ToUtf8(strSjis, &strUtf8) ? strUtf8 : Utf8FromRaw(strSjis);
+    if (!pClose) return strName;
+    p = pClose + 2;
+    bAfterWord = true;
+  }
+}
+
+std::string JisToSjis(const std::string& strJis) {
+  enum { kAscii, kKanji, kKana } mode = kAscii;
+  std::string strSjis;
+  const size_t n = strJis.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(strJis[i]);
+    if (c == 0x1B) {
+      // An escape and its two bytes choose the character set that follows.
+      if (i + 2 >= n) break;
+      const char a = strJis[i + 1];
+      const char b = strJis[i + 2];
+      if (a == '$')
+        mode = kKanji;
+      else if (a == '(')
+        mode = b == 'I' ? kKana : kAscii;
+      i += 2;
+      continue;
+    }
+    if (mode == kKanji && i + 1 < n) {
+      const unsigned char d = static_cast<unsigned char>(strJis[i + 1]);
+      if (c == 0x8E) {
+        strSjis += static_cast<char>(d);
+        ++i;
+        continue;
+      }
+      if (IsJisByte(c) && IsJisByte(d)) {
+        const unsigned s1 = ((c + 1u) >> 1) + (c <= 0x5E ? 0x70u : 0xB0u);
+        const unsigned s2 = d + ((c & 1) ? (d >= 0x60 ? 0x20u : 0x1Fu) : 0x7Eu);
+        strSjis += static_cast<char>(s1);
+        strSjis += static_cast<char>(s2);
+        ++i;
+        continue;
+      }
+    }
+    if (mode == kKana && c >= 0x21 && c <= 0x5F)
+      strSjis += static_cast<char>(c + 0x80);
+    else
+      strSjis += static_cast<char>(c);
+  }
+  return strSjis;
+}
+
+}  // namespace textfmt

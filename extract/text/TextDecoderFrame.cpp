@@ -1,0 +1,391 @@
+#include "TextDecoderFrame.h"
+
+#include <afxwin.h>
+#include <shellapi.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ProgressDlg.h"
+#include "TextFormat.h"
+#include "../ReaderFrame.h"
+
+namespace {
+
+const char kOpenFailedSelected[] = "ファイルオープンエラー";
+const char kOpenFailedListing[] = "ファイルを開けません。";
+const char kMappingFailed[] = "ファイルマッピングエラー1";
+const char kViewFailed[] = "ファイルマッピングエラー2";
+const char kUnmapFailed[] = "アンマッピングエラー";
+const char kMappingName[] = "SharedMemory";
+const ULONGLONG kSizeLimit = 0x7FFFFFFF;
+
+// Error-log lines.
+const char kCrcLine[] = "[CRCエラー]->";
+const char kHeaderCrcLine[] = "[CRCエラー(ヘッダ)]->";
+const char kTruncatedLine[] = "[データ不完全]->";
+const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
+const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
+
+const short kOpenIntoFolder = 2;
+const int kMaxNameBytes = 255;  // one level of a path
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+CString PlainOutputName(const CString& strName) {
+  CString strPlain = strName;
+  for (int i = strPlain.GetLength() - 1; i >= 0; --i) {
+    const char c = strPlain[i];
+    if (c == '/' || c == '\\' || c == ':') {
+      strPlain = strPlain.Mid(i + 1);
+      break;
+    }
+  }
+  if (strPlain == "." || strPlain == "..") return CString();
+  if (strPlain.GetLength() > kMaxNameBytes) {
+    int nCut = kMaxNameBytes;
+    while (nCut > 0 && IsContinuationByte(strPlain[nCut])) --nCut;
+    strPlain = strPlain.Left(nCut);
+  }
+  return strPlain;
+}
+
+// Writes the decoded bytes of one file, counts the input down and notices the stop.
+class CTextDecoderFrame::CEntrySink : public textfmt::CByteSink {
+public:
+  CEntrySink(CTextDecoderFrame& frame, CEntryOutput& output) : m_frame(frame), m_output(output) {}
+  bool Put(const unsigned char* pData, size_t nLength) override {
+    if (CProgressDlg::IsStopRequested()) return false;
+    m_frame.CountProgress();
+    if (!m_output.Write(pData, nLength)) {
+      m_bWriteFailed = TRUE;
+      return false;
+    }
+    return true;
+  }
+  BOOL m_bWriteFailed = FALSE;
+
+private:
+  CTextDecoderFrame& m_frame;
+  CEntryOutput& m_output;
+};
+
+CTextDecoderFrame::CTextDecoderFrame(textfmt::CTextFormat& format, const TextDecoderTexts& texts)
+    : m_format(format), m_texts(texts), m_pSettings(NULL), m_pErrorLogged(NULL), m_pErrorLog(NULL),
+      m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_hFile(INVALID_HANDLE_VALUE), m_hMapping(NULL), m_pView(NULL),
+      m_nLength(0), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_pCounted(NULL) {}
+
+CTextDecoderFrame::~CTextDecoderFrame() { EndRun(); }
+
+// ---------------------------------------------------------------------------
+// The input.
+
+BOOL CTextDecoderFrame::OpenInput(const CString& strPath, const char* pszOpenFailed, BOOL bSizeLimit) {
+  m_hFile = ::CreateFile(strPath, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (m_hFile == INVALID_HANDLE_VALUE) {
+    AfxMessageBox(pszOpenFailed, MB_OK);
+    return FALSE;
+  }
+  LARGE_INTEGER size;
+  size.QuadPart = 0;
+  ::GetFileSizeEx(m_hFile, &size);
+  m_nLength = static_cast<ULONGLONG>(size.QuadPart);
+  if (bSizeLimit && m_nLength > kSizeLimit) {
+    AfxMessageBox(m_texts.pszSizeLimit, MB_OK);
+    CloseInput();
+    return FALSE;
+  }
+  // An empty file cannot be mapped: it fails here, as it always has.
+  m_hMapping = ::CreateFileMapping(m_hFile, NULL, PAGE_READONLY, static_cast<DWORD>(m_nLength >> 32),
+                                   static_cast<DWORD>(m_nLength), kMappingName);
+  if (!m_hMapping) {
+    AfxMessageBox(kMappingFailed, MB_OK);
+    CloseInput();
+    return FALSE;
+  }
+  m_pView = static_cast<const char*>(::MapViewOfFile(m_hMapping, FILE_MAP_READ, 0, 0, 0));
+  if (!m_pView) {
+    AfxMessageBox(kViewFailed, MB_OK);
+    CloseInput();
+    return FALSE;
+  }
+  m_format.SetView(m_pView, m_pView + m_nLength);
+  m_pCounted = m_pView;
+  return TRUE;
+}
+
+void CTextDecoderFrame::CloseInput() {
+  if (m_pView && !::UnmapViewOfFile(m_pView)) {
+    m_strResultFolder = "";
+    AfxMessageBox(kUnmapFailed, MB_OK);
+  }
+  m_pView = NULL;
+  if (m_hMapping) ::CloseHandle(m_hMapping);
+  m_hMapping = NULL;
+  if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+}
+
+int CTextDecoderFrame::CountEntries() {
+  int nCount = 0;
+  m_format.Rewind();
+  while (m_format.FindNext() == textfmt::kFound)
+    if (!PlainOutputName(m_format.Name().c_str()).IsEmpty()) ++nCount;
+  m_format.Rewind();
+  return nCount;
+}
+
+// ---------------------------------------------------------------------------
+// Progress and the error log.
+
+void CTextDecoderFrame::StartProgress(const CString& strFileText, int nIndex, int nCount, const CString& strCaption) {
+  if (m_nTotal == 0) return;
+  m_nRemaining = m_nTotal;
+  m_pProgress = new CProgressDlg(NULL);
+  m_pProgress->Start(&m_nRemaining, m_nTotal, strFileText, nIndex, nCount, strCaption, kProgressDecode);
+  m_pProgress->WaitUntilVisible();
+}
+
+void CTextDecoderFrame::CountProgress() {
+  const char* p = m_format.Cursor();
+  if (m_pProgress && p > m_pCounted) CountDown(m_nRemaining, static_cast<ULONGLONG>(p - m_pCounted));
+  m_pCounted = p;
+}
+
+void CTextDecoderFrame::Log(const char* pszPrefix, const CString& strName) {
+  AppendErrorLog(m_pErrorLogged, m_pErrorLog, pszPrefix + strName + "\r\n");
+}
+
+void CTextDecoderFrame::LogHeaderFailure(int nFind) {
+  const CString strName = m_format.Name().empty() ? m_strArchiveName : CString(m_format.Name().c_str());
+  if (nFind == textfmt::kHeaderCrcError) Log(kHeaderCrcLine, strName);
+  if (nFind == textfmt::kHeaderTruncated) Log(kTruncatedLine, strName);
+}
+
+void CTextDecoderFrame::EndRun() {
+  EndReaderProgress(m_pProgress);
+  CloseInput();
+}
+
+// ---------------------------------------------------------------------------
+// The runs.
+
+void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strArchiveName, int nCount, int nIndex,
+                                   JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll) {
+  m_pSettings = pSettings;
+  m_pErrorLogged = &pSettings->m_bErrorLogged;
+  m_pErrorLog = &pSettings->m_strErrorLog;
+  m_pOverwriteAll = pOverwriteAll;
+  m_pSkipAll = pSkipAll;
+  m_strArchiveName = strArchiveName;
+  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
+  if (!OpenInput(ArchivePathOf(pSettings, strArchiveName), m_texts.pszOpenFailed, TRUE)) return;
+
+  m_nTotal = m_nLength;
+  const int nEntries = CountEntries();
+  CString strCaption;
+  strCaption.Format("%s(%d/%d) %s をデコード中...", m_texts.pszAllCaption, nIndex + 1, nCount,
+                    (LPCTSTR)strArchiveName);
+  StartProgress(strArchiveName, 0, nEntries, strCaption);
+
+  PrescanResult prescan;
+  prescan.nEntries = nEntries;
+  prescan.bOneItem = pSettings->m_bOneFolderCheck && pSettings->m_bOneFile && nEntries <= 1;
+  m_strOutputFolder = pSettings->m_strOutputFolder;
+  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                    m_strResultFolder);
+  CString strWritten;
+  for (int n = 1;; ++n) {
+    const textfmt::FindResult found = m_format.FindNext();
+    CountProgress();
+    if (found != textfmt::kFound) {
+      LogHeaderFailure(found);
+      break;
+    }
+    if (WriteEntry(n, TRUE, pCancelAll, strWritten) == kRunEnds) {
+      m_strResultFolder = "";
+      break;
+    }
+  }
+  EndRun();
+}
+
+void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
+                                        const CString& strArchiveName, short nOpenMode, JobFlag* pOverwriteAll,
+                                        JobFlag* pSkipAll) {
+  m_pSettings = pSettings;
+  m_pErrorLogged = &pSettings->m_bErrorLogged;
+  m_pErrorLog = &pSettings->m_strErrorLog;
+  m_pOverwriteAll = pOverwriteAll;
+  m_pSkipAll = pSkipAll;
+  m_strArchiveName = strArchiveName;
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString strWorkFolder = theApp.m_szWorkFolder;
+  if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    m_strResultFolder = "";
+    return;
+  }
+  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
+  if (!OpenInput(ArchivePathOf(pSettings, strArchiveName), kOpenFailedSelected, TRUE)) return;
+
+  // The chosen files are met in the order of the text, each name after the previous.
+  m_nTotal = 0;
+  for (int i = 0; i < nEntryCount && m_format.FindNext() == textfmt::kFound;) {
+    if (CString(m_format.Name().c_str()) != pEntryNames[i]) continue;
+    m_nTotal += m_format.DataSpan();
+    ++i;
+  }
+  m_format.Rewind();
+  CString strCaption = nOpenMode == kOpenIntoFolder ? m_texts.pszSelectedCaption : m_texts.pszOpenCaption;
+  strCaption += strArchiveName + " を単独デコード中...";
+  StartProgress(nEntryCount > 0 ? pEntryNames[0] : CString(), 1, nEntryCount, strCaption);
+
+  if (nOpenMode == kOpenIntoFolder) {
+    PrescanResult prescan;
+    prescan.nEntries = nEntryCount;
+    prescan.bOneItem = pSettings->m_bOneFolderCheck && pSettings->m_bOneFile && nEntryCount <= 1;
+    m_strOutputFolder = pSettings->m_strOutputFolder;
+    ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                      m_strResultFolder);
+  } else {
+    m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
+  }
+
+  // Only what was written is opened afterwards.
+  CStringArray written;
+  BOOL bEnded = FALSE;
+  for (int i = 0; i < nEntryCount;) {
+    const textfmt::FindResult found = m_format.FindNext();
+    if (found != textfmt::kFound) {
+      LogHeaderFailure(found);
+      break;
+    }
+    if (CString(m_format.Name().c_str()) != pEntryNames[i]) continue;
+    m_pCounted = m_format.Cursor();
+    CString strWritten;
+    const EntryEnd end = WriteEntry(i + 1, nOpenMode == kOpenIntoFolder, NULL, strWritten);
+    ++i;
+    if (end == kRunEnds) {
+      m_strResultFolder = "";
+      bEnded = TRUE;
+      break;
+    }
+    if (end == kEntryDone) written.Add(strWritten);
+  }
+  EndRun();
+  if (bEnded || CProgressDlg::IsStopRequested()) return;
+
+  HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
+  if (nOpenMode == kOpenIntoFolder) {
+    if (pSettings->m_bUnitUnCompressAfterOpen && !m_strResultFolder.IsEmpty())
+      ::ShellExecute(hMain, "open", "EXPLORER.EXE", m_strResultFolder, NULL, SW_SHOW);
+    return;
+  }
+  for (int k = 0; k < written.GetSize(); ++k) {
+    const CString strFile = strWorkFolder + written[k];
+    const CString strQuoted = "\"" + strFile + "\"";
+    INT_PTR nResult = 0;
+    switch (nOpenMode) {
+      case 1:
+        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, "open", strFile, NULL, NULL, SW_SHOW));
+        break;
+      case 3:
+        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, NULL, "notepad", strQuoted, NULL, SW_SHOW));
+        break;
+      case 4:
+      case 5:
+      case 6:
+        nResult = reinterpret_cast<INT_PTR>(
+            ::ShellExecute(hMain, "open", pSettings->m_strOpenFile[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
+        break;
+      default:
+        break;
+    }
+    if (nResult <= 32)
+      ::ShellExecute(hMain, NULL, "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strFile, NULL, SW_SHOWNORMAL);
+  }
+}
+
+CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk, JobFlag* pCancelAll,
+                                                          CString& strWritten) {
+  const CString strEntry = m_format.Name().c_str();
+  CString strName = PlainOutputName(strEntry);
+  if (strName.IsEmpty()) return kEntrySkipped;
+  CString strPath = m_strBase + strName;
+  if (!theApp.m_fileUtil.CreateFolderPath(strPath)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    return kRunEnds;
+  }
+  if (PathCrossesLink(m_strOutputFolder, strPath)) {
+    Log(kUnsafePathLine, strEntry);
+    return kEntrySkipped;
+  }
+  if (m_pProgress && m_nRemaining.load() != 0) m_pProgress->SetFileText(strName, nNumber, "");
+  if (bAsk) {
+    switch (AskSameName(m_strBase, strName, strPath, m_pOverwriteAll, m_pSkipAll, pCancelAll, m_pProgress)) {
+      case kSameNameWrite:
+        break;
+      case kSameNameSkip:
+        return kEntrySkipped;
+      case kSameNameCancel:
+        return kRunEnds;
+    }
+    // A renamed file may meet a link of its own name.
+    if (PathCrossesLink(m_strOutputFolder, strPath)) {
+      Log(kUnsafePathLine, strEntry);
+      return kEntrySkipped;
+    }
+  }
+  CEntryOutput output;
+  if (!output.Open(strPath)) {
+    Log(kWriteFailedLine, strEntry);
+    return kEntrySkipped;
+  }
+  CEntrySink sink(*this, output);
+  textfmt::DataEnd end = m_format.Decode(sink);
+  CountProgress();
+  if ((end == textfmt::kDataComplete || end == textfmt::kDataCrcError) && !output.Close()) {
+    sink.m_bWriteFailed = TRUE;
+    end = textfmt::kDataStopped;
+  }
+  switch (end) {
+    case textfmt::kDataComplete:
+      break;
+    case textfmt::kDataCrcError:
+      Log(kCrcLine, strEntry);  // the file stays: its bytes may still serve
+      break;
+    case textfmt::kDataTruncated:
+      output.Discard();
+      Log(kTruncatedLine, strEntry);
+      return kEntrySkipped;
+    case textfmt::kDataStopped:
+      output.Discard();
+      if (sink.m_bWriteFailed) {
+        Log(kWriteFailedLine, strEntry);
+        AfxMessageBox(kReaderWriteFailed, MB_OK);
+      }
+      return kRunEnds;
+  }
+  strWritten = strName;
+  return kEntryDone;
+}
+
+// ---------------------------------------------------------------------------
+// Listing.
+
+BOOL CTextDecoderFrame::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
+  if (!OpenInput(lpszPath, kOpenFailedListing, FALSE)) return FALSE;
+  listing.nTotalPacked = m_nLength;
+  while (m_format.FindNext() == textfmt::kFound) {
+    TextListing::Entry entry;
+    entry.strName = "f" + CString(m_format.Name().c_str());
+    entry.nSize = m_format.DecodedSize();
+    listing.nTotalSize += entry.nSize;
+    listing.entries.push_back(entry);
+  }
+  listing.strKinds = m_format.KindsFound().c_str();
+  CloseInput();
+  return TRUE;
+}

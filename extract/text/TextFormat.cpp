@@ -1,0 +1,73 @@
+#include "TextFormat.h"
+
+#include <cstring>
+
+namespace textfmt {
+namespace text {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern) {
+  const size_t nPattern = strlen(pszPattern);
+  if (pFrom >= pEnd || static_cast<size_t>(pEnd - pFrom) < nPattern) return nullptr;
+  return static_cast<const char*>(memmem(pFrom, pEnd - pFrom, pszPattern, nPattern));
+}
+
+const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPattern) {
+  const size_t nPattern = strlen(pszPattern);
+  const char first = Lower(pszPattern[0]);
+  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (const char* p = pFrom; p < pEnd && static_cast<size_t>(pEnd - p) >= nPattern; ++p) {
+    // Jump to the next place where the first character can match.
+    const char* pLower = static_cast<const char*>(memchr(p, first, pEnd - p));
+    const char* pUpper = first == firstUpper ? pLower : static_cast<const char*>(memchr(p, firstUpper, pEnd - p));
+    if (!pLower && !pUpper) return nullptr;
+    p = !pLower ? pUpper : !pUpper ? pLower : (pLower < pUpper ? pLower : pUpper);
+    if (static_cast<size_t>(pEnd - p) < nPattern) return nullptr;
+    size_t i = 1;
+    while (i < nPattern && Lower(p[i]) == Lower(pszPattern[i])) ++i;
+    if (i == nPattern) return p;
+  }
+  return nullptr;
+}
+
+bool IsLineStart(const char* pBase, const char* p) { return p == pBase || p[-1] == '\n' || p[-1] == '\r'; }
+
+const char* LineEnd(const char* p, const char* pEnd) {
+  while (p < pEnd && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+const char* SkipLineEnd(const char* p, const char* pEnd) {
+  if (p < pEnd && *p == '\r') {
+    ++p;
+    if (p < pEnd && *p == '\n') ++p;
+  } else if (p < pEnd && *p == '\n') {
+    ++p;
+  }
+  return p;
+}
+
+bool ParseBeginLine(const char* p, const char* pLineEnd, std::string& strName) {
+  // Encoders write the mode with as many digits as it has (a mode below 100 with two),
+  // so the name is found behind the mode rather than at a fixed column.
+  if (p >= pLineEnd || *p != ' ') return false;
+  ++p;
+  const char* pMode = p;
+  while (p < pLineEnd && *p >= '0' && *p <= '7') ++p;
+  if (p == pMode || p >= pLineEnd || *p != ' ') return false;
+  ++p;
+  const char* pNameEnd = pLineEnd;
+  while (pNameEnd > p && IsBlank(pNameEnd[-1])) --pNameEnd;
+  strName.assign(p, pNameEnd);
+  return true;
+}
+
+}  // namespace text
+}  // namespace textfmt

@@ -1,0 +1,136 @@
+// What the text decoders (Base64/MIME, UUE, XXE, BinHex) share below the reader
+// frame: a walk over a text held in memory that finds the encoded files one after
+// another and decodes each into a sink. The walks know nothing of files, windows or
+// settings, so each can be tested and fuzzed over a plain string.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace textfmt {
+
+enum FindResult {
+  kFound,             // an encoded file starts at the cursor; Name() tells its name
+  kNoMore,            // the walk is over
+  kHeaderCrcError,    // a header was found but its check failed; the walk is over
+  kHeaderTruncated,   // the input ends inside a header; the walk is over
+};
+
+enum DataEnd {
+  kDataComplete,
+  kDataTruncated,     // the input ended before the encoded file did
+  kDataCrcError,      // every byte came, but the stored check does not match
+  kDataStopped,       // the sink refused a piece
+};
+
+// Takes the decoded bytes; false stops the decoding.
+class CByteSink {
+public:
+  virtual bool Put(const unsigned char* pData, size_t nLength) = 0;
+
+protected:
+  ~CByteSink() = default;
+};
+
+// One format's walk. The cursor only moves forward: FindNext leaves it at the start
+// of the found file's data, Decode behind it.
+class CTextFormat {
+public:
+  virtual ~CTextFormat() = default;
+
+  void SetView(const char* pBase, const char* pEnd) {
+    m_pBase = m_pCursor = pBase;
+    m_pEnd = pEnd;
+    OnRewind();
+  }
+  void Rewind() {
+    m_pCursor = m_pBase;
+    OnRewind();
+  }
+  const char* Cursor() const { return m_pCursor; }
+  const char* Base() const { return m_pBase; }
+
+  virtual FindResult FindNext() = 0;
+  virtual DataEnd Decode(CByteSink& sink) = 0;
+  // The decoded size of the found file, for the listing; the cursor stays.
+  virtual uint64_t DecodedSize() = 0;
+  // How many input characters decoding the found file reads, for the progress.
+  virtual uint64_t DataSpan() = 0;
+  // The kinds of file met so far, as the listing's information panel names them.
+  virtual std::string KindsFound() const { return std::string(); }
+
+  // The found file's name, converted to the program's UTF-8.
+  const std::string& Name() const { return m_strName; }
+
+protected:
+  virtual void OnRewind() {}
+
+  const char* m_pBase = nullptr;
+  const char* m_pEnd = nullptr;
+  const char* m_pCursor = nullptr;
+  std::string m_strName;
+};
+
+// Pieces the walks share.
+namespace text {
+
+// The first occurrence of a pattern in [pFrom, pEnd), or NULL.
+const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern);
+// The same without regard to ASCII case.
+const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPattern);
+bool IsLineStart(const char* pBase, const char* p);
+// The end of the line that holds p (its CR or LF, or pEnd).
+const char* LineEnd(const char* p, const char* pEnd);
+// Behind one line end (CR LF, CR or LF) at p.
+const char* SkipLineEnd(const char* p, const char* pEnd);
+// The name of a "begin" line: behind the keyword, a blank, the octal mode and a
+// blank, to the line end without trailing blanks. False when the line is not such a
+// header.
+bool ParseBeginLine(const char* pAfterKeyword, const char* pLineEnd, std::string& strName);
+
+// Remembers where a search over the rest of the input found its header, so that a
+// walk looking for two kinds of header does not scan the whole input again per file:
+// the first header at or after the cursor stays the same while the cursor has not
+// passed it.
+class CSearchCache {
+public:
+  template <class TFind>
+  const char* Get(const char* pCursor, TFind find) {
+    if (m_bValid && pCursor >= m_pFrom && (!m_pHit || m_pHit >= pCursor)) return m_pHit;
+    m_pFrom = pCursor;
+    m_pHit = find(pCursor);
+    m_bValid = true;
+    return m_pHit;
+  }
+  void Reset() { m_bValid = false; }
+
+private:
+  bool m_bValid = false;
+  const char* m_pFrom = nullptr;
+  const char* m_pHit = nullptr;
+};
+
+// Collects decoded bytes and hands them to a sink in pieces.
+class COutBuffer {
+public:
+  explicit COutBuffer(CByteSink& sink) : m_sink(sink) {}
+  bool Put(unsigned char c) {
+    m_buffer[m_nFill++] = c;
+    return m_nFill < sizeof(m_buffer) || Flush();
+  }
+  bool Flush() {
+    const size_t n = m_nFill;
+    m_nFill = 0;
+    return n == 0 || m_sink.Put(m_buffer, n);
+  }
+
+private:
+  CByteSink& m_sink;
+  size_t m_nFill = 0;
+  unsigned char m_buffer[65536];
+};
+
+}  // namespace text
+
+}  // namespace textfmt

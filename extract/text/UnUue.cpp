@@ -1,0 +1,25 @@
+#include "UnUue.h"
+
+namespace {
+
+const TextDecoderTexts kUueTexts = {
+    "ファイルオープンエラー。",
+    "現バージョンでは2GB以上のUUE形式のデコードには対応していません。",
+    "[UUE形式 デコード] ",
+    "[UUE形式 単独デコード] ",
+    "[UUE形式 ファイル内オープン] ",
+};
+
+const TextDecoderTexts kXxeTexts = {
+    "ファイルオープンエラー",
+    "現バージョンでは2GB以上のXXE形式のデコードには対応していません。",
+    "[XXE形式 デコード] ",
+    "[XXE形式 単独デコード] ",
+    "[XXE形式 ファイル内オープン] ",
+};
+
+}  // namespace
+
+CUnUue::CUnUue() : CTextReader(kUueTexts) {}
+
+CUnXxe::CUnXxe() : CTextReader(kXxeTexts) {}

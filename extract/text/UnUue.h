@@ -1,0 +1,15 @@
+// The readers of uuencoded and xxencoded texts, twins that differ in their alphabet.
+#pragma once
+
+#include "TextDecoderFrame.h"
+#include "UueFormat.h"
+
+class CUnUue : public CTextReader<textfmt::CUueFormat> {
+public:
+  CUnUue();
+};
+
+class CUnXxe : public CTextReader<textfmt::CXxeFormat> {
+public:
+  CUnXxe();
+};

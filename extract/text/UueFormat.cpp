@@ -1,0 +1,132 @@
+#include "UueFormat.h"
+
+#include <array>
+
+#include "win/text.h"
+
+namespace textfmt {
+
+namespace {
+
+const char kBeginKeyword[] = "begin";
+const char kXxeAlphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+const std::array<signed char, 256> kXxeValues = [] {
+  std::array<signed char, 256> values;
+  values.fill(-1);
+  for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kXxeAlphabet[i])] = static_cast<signed char>(i);
+  return values;
+}();
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The "end" line, trailing blanks allowed.
+bool IsEndLine(const char* p, const char* pLineEnd) {
+  if (pLineEnd - p < 3 || p[0] != 'e' || p[1] != 'n' || p[2] != 'd') return false;
+  for (p += 3; p < pLineEnd; ++p)
+    if (!IsBlank(*p)) return false;
+  return true;
+}
+
+}  // namespace
+
+int CUueFormat::Value(unsigned char c) const {
+  if (m_alphabet == kUue) {
+    if (c == '`') return 0;  // written for the blank, which mail may strip
+    return c >= 0x20 && c <= 0x5F ? c - 0x20 : -1;
+  }
+  return kXxeValues[c];
+}
+
+FindResult CUueFormat::FindNext() {
+  m_strName.clear();
+  for (const char* p = text::Find(m_pCursor, m_pEnd, kBeginKeyword); p;
+       p = text::Find(p + 1, m_pEnd, kBeginKeyword)) {
+    // Only a header line counts, not "begin" inside other words or lines of prose.
+    if (!text::IsLineStart(m_pBase, p)) continue;
+    const char* pLineEnd = text::LineEnd(p, m_pEnd);
+    std::string strRaw;
+    if (!text::ParseBeginLine(p + sizeof(kBeginKeyword) - 1, pLineEnd, strRaw)) continue;
+    m_strName = bfwin::NameFromArchive(strRaw, false);
+    m_pCursor = text::SkipLineEnd(pLineEnd, m_pEnd);
+    return kFound;
+  }
+  return kNoMore;
+}
+
+DataEnd CUueFormat::WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const char** ppEnd) {
+  const char* p = m_pCursor;
+  DataEnd result = kDataTruncated;
+  while (p < m_pEnd) {
+    const char* pLineEnd = text::LineEnd(p, m_pEnd);
+    const char* pNext = text::SkipLineEnd(pLineEnd, m_pEnd);
+    if (pLineEnd == p) {  // an empty line, as mail leaves a stripped blank line
+      p = pNext;
+      continue;
+    }
+    if (IsEndLine(p, pLineEnd)) {
+      result = kDataComplete;
+      break;
+    }
+    const int nLength = Value(static_cast<unsigned char>(*p));
+    if (nLength == 0) {
+      p = pNext;
+      result = kDataComplete;
+      break;
+    }
+    if (nLength > 0) {
+      if (pSize) *pSize += static_cast<uint64_t>(nLength);
+      if (pOut) {
+        // Each line carries exactly its count; characters missing at its end (blanks
+        // that mail stripped) count as 0, characters beyond it are not data.
+        const char* q = p + 1;
+        uint32_t nBits = 0;
+        int nBitCount = 0;
+        int nLeft = nLength;
+        while (nLeft > 0) {
+          int nValue = 0;
+          while (q < pLineEnd && (nValue = Value(static_cast<unsigned char>(*q++))) < 0) {
+          }
+          if (nValue < 0) nValue = 0;
+          nBits = (nBits << 6) | static_cast<uint32_t>(nValue);
+          nBitCount += 6;
+          if (nBitCount >= 8) {
+            nBitCount -= 8;
+            --nLeft;
+            if (!pOut->Put(static_cast<unsigned char>(nBits >> nBitCount))) {
+              m_pCursor = pNext;
+              return kDataStopped;
+            }
+          }
+        }
+      }
+    }
+    p = pNext;
+    if (pOut) m_pCursor = p;
+  }
+  if (ppEnd) *ppEnd = p;
+  return result;
+}
+
+DataEnd CUueFormat::Decode(CByteSink& sink) {
+  text::COutBuffer out(sink);
+  const char* pEnd = m_pCursor;
+  const DataEnd result = WalkLines(&out, nullptr, &pEnd);
+  m_pCursor = pEnd;
+  if (result == kDataStopped || !out.Flush()) return kDataStopped;
+  return result;
+}
+
+uint64_t CUueFormat::DecodedSize() {
+  uint64_t nSize = 0;
+  WalkLines(nullptr, &nSize, nullptr);
+  return nSize;
+}
+
+uint64_t CUueFormat::DataSpan() {
+  const char* pEnd = m_pCursor;
+  WalkLines(nullptr, nullptr, &pEnd);
+  return static_cast<uint64_t>(pEnd - m_pCursor);
+}
+
+}  // namespace textfmt

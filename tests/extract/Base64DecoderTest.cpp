@@ -1,0 +1,168 @@
+// The Base64 walk over texts held in memory: which parts it finds, under which names,
+// what it decodes and when it says the text was cut short.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TextDecoderTesting.h"
+#include "text/Base64Format.h"
+
+using texttest::Base64Of;
+using texttest::DecodeAll;
+using textfmt::CBase64Format;
+
+namespace {
+
+struct Expected {
+  std::string name;
+  std::string bytes;
+  textfmt::DataEnd end;
+};
+
+std::string Mime(const std::string& disposition, const std::string& data, const std::string& eol = "\r\n") {
+  return "Content-Type: application/octet-stream" + eol + "Content-Transfer-Encoding: base64" + eol +
+         "Content-Disposition: " + disposition + eol + eol + texttest::Wrapped(Base64Of(data), eol);
+}
+
+const std::string kMultipartHead =
+    "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XyZ\"\r\n\r\n--XyZ\r\n";
+
+TEST(Base64DecoderTest, FindsSectionsAndPartsInTextOrderWithTheirNamesAndBytes) {
+  const std::string abc = "abc";
+  const std::string hello = "hello world";
+  const struct {
+    const char* label;
+    std::string text;
+    std::vector<Expected> files;
+  } cases[] = {
+      {"section with a three-digit mode",
+       "begin-base64 644 a.txt\r\n" + Base64Of(hello) + "\r\n====\r\n",
+       {{"a.txt", hello, textfmt::kDataComplete}}},
+      // The name is found behind the mode, however many digits it has.
+      {"four-digit mode", "begin-base64 0644 a.txt\n" + Base64Of(abc) + "\n====\n", {{"a.txt", abc, textfmt::kDataComplete}}},
+      {"two-digit mode", "begin-base64 44 a.txt\n" + Base64Of(abc) + "\n====\n", {{"a.txt", abc, textfmt::kDataComplete}}},
+      // An LF text with one CR LF further on: each header line still ends at its own line end.
+      {"mixed line ends",
+       "begin-base64 644 a.txt\n" + Base64Of(abc) + "\n====\nbegin-base64 644 b.txt\r\n" + Base64Of(hello) + "\r\n====\r\n",
+       {{"a.txt", abc, textfmt::kDataComplete}, {"b.txt", hello, textfmt::kDataComplete}}},
+      {"single-part message ends with the text",
+       "MIME-Version: 1.0\r\n" + Mime("attachment; filename=\"one.bin\"", "xyz"),
+       {{"one.bin", "xyz", textfmt::kDataComplete}}},
+      {"parts of a multipart message end at the boundary",
+       kMultipartHead + Mime("attachment; filename=\"a.bin\"", abc) + "--XyZ\r\n" +
+           Mime("inline; filename=\"b.bin\"", hello) + "--XyZ--\r\n",
+       {{"a.bin", abc, textfmt::kDataComplete}, {"b.bin", hello, textfmt::kDataComplete}}},
+      // Inline and attachment parts, and sections, come in the order of the text.
+      {"inline before attachment before section",
+       kMultipartHead + Mime("inline; filename=\"first\"", "1") + "--XyZ\r\n" +
+           Mime("attachment; filename=\"second\"", "22") + "--XyZ--\r\n" + "begin-base64 644 third\r\n" +
+           Base64Of("333") + "\r\n====\r\n",
+       {{"first", "1", textfmt::kDataComplete},
+        {"second", "22", textfmt::kDataComplete},
+        {"third", "333", textfmt::kDataComplete}}},
+      {"header names in any case, unquoted name, LF lines",
+       "content-disposition: ATTACHMENT; filename=plain.bin\n\n" + Base64Of(abc) + "\n",
+       {{"plain.bin", abc, textfmt::kDataComplete}}},
+      {"blank line of two CRs ends the header block",
+       "Content-Disposition: attachment; filename=\"cr.bin\"\r\r" + Base64Of(abc) + "\r",
+       {{"cr.bin", abc, textfmt::kDataComplete}}},
+      // A part without a file name is passed over; the walk goes on behind it.
+      {"part without a name",
+       kMultipartHead + Mime("attachment; size=3", abc) + "--XyZ\r\n" + Mime("attachment; filename=\"b\"", hello) +
+           "--XyZ--\r\n",
+       {{"b", hello, textfmt::kDataComplete}}},
+      {"empty name is still a part", kMultipartHead + Mime("attachment; filename=\"\"", abc) + "--XyZ--\r\n",
+       {{"", abc, textfmt::kDataComplete}}},
+      {"folded name keeps its blanks",
+       "Content-Disposition: attachment; filename=\"a long\r\n name.txt\"\r\n\r\n" + Base64Of(abc) + "\r\n",
+       {{"a long name.txt", abc, textfmt::kDataComplete}}},
+      {"header words inside prose are not headers",
+       "see begin-base64 644 no.txt for how\r\nxfilename=1 Content-Disposition: attachment; filename=\"no\"\r\n\r\nYWJj\r\n",
+       {}},
+      {"NUL and other foreign characters in the data are skipped",
+       "begin-base64 644 n.bin\n" + std::string("YW\0Jj*\x80", 7) + "\n====\nbegin-base64 644 m.bin\nYWJj\n====\n",
+       {{"n.bin", abc, textfmt::kDataComplete}, {"m.bin", abc, textfmt::kDataComplete}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const texttest::Walk walk = DecodeAll<CBase64Format>(c.text);
+    ASSERT_EQ(walk.files.size(), c.files.size());
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      EXPECT_EQ(walk.files[i].name, c.files[i].name);
+      EXPECT_EQ(walk.files[i].bytes, c.files[i].bytes);
+      EXPECT_EQ(walk.files[i].end, c.files[i].end);
+      EXPECT_EQ(walk.files[i].listedSize, c.files[i].bytes.size());
+    }
+    EXPECT_EQ(walk.last, textfmt::kNoMore);
+  }
+}
+
+TEST(Base64DecoderTest, TextsCutShortAreToldApart) {
+  const std::string data = "0123456789abcdef";  // 16 bytes: the last group holds one byte
+  const std::string encoded = Base64Of(data);
+  const struct {
+    const char* label;
+    std::string text;
+    textfmt::DataEnd end;
+  } cases[] = {
+      {"section without its end line", "begin-base64 644 a\r\n" + Base64Of("abc") + "\r\n", textfmt::kDataTruncated},
+      {"section cut inside the data", "begin-base64 644 a\r\n" + encoded.substr(0, 9), textfmt::kDataTruncated},
+      {"multipart part without its boundary", kMultipartHead + Mime("attachment; filename=\"a\"", "abcdef"),
+       textfmt::kDataTruncated},
+      {"single part cut inside a group", "Content-Disposition: inline; filename=\"a\"\r\n\r\n" + encoded.substr(0, 10),
+       textfmt::kDataTruncated},
+      {"single part ending with a whole group", "Content-Disposition: inline; filename=\"a\"\r\n\r\n" + encoded.substr(0, 8),
+       textfmt::kDataComplete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const texttest::Walk walk = DecodeAll<CBase64Format>(c.text);
+    ASSERT_EQ(walk.files.size(), 1u);
+    EXPECT_EQ(walk.files[0].end, c.end);
+  }
+}
+
+TEST(Base64DecoderTest, KindsFoundNameBothForms) {
+  CBase64Format format;
+  const std::string text = "Content-Disposition: attachment; filename=\"m\"\r\n\r\nYWJj\r\n-\r\nbegin-base64 644 s\r\nYWJj\r\n====\r\n";
+  format.SetView(text.data(), text.data() + text.size());
+  EXPECT_EQ(format.KindsFound(), "");
+  while (format.FindNext() == textfmt::kFound) {
+  }
+  EXPECT_EQ(format.KindsFound(), "begin-base64/mime");
+}
+
+TEST(Base64DecoderTest, EncodedWordsInIso2022JpBecomeUtf8Names) {
+  const struct {
+    const char* raw;
+    const char* name;
+  } cases[] = {
+      {"=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=.txt", "日本語.txt"},
+      {"=?iso-2022-jp?b?GyRCRnxLXDhsGyhC?=", "日本語"},
+      // Blanks between two encoded words only separate them.
+      {"=?ISO-2022-JP?B?GyRCRnxLXBsoQg==?= =?ISO-2022-JP?B?GyRCOGwbKEI=?=", "日本語"},
+      {"a =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?= b", "a テスト b"},
+      {"=?ISO-2022-JP?B?GyhJQz1EGyhC?=", "ﾃｽﾄ"},  // half-width katakana after ESC ( I
+      // An encoded word without its closing "?=" runs to the end of the name.
+      {"x=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC", "x日本語"},
+      // Other encodings and character sets stay as written.
+      {"=?ISO-2022-JP?Q?abc?=", "=?ISO-2022-JP?Q?abc?="},
+      {"=?UTF-8?B?5pel5pys6Kqe?=", "=?UTF-8?B?5pel5pys6Kqe?="},
+      // Names written in code page 932 or UTF-8 without any encoding.
+      {"\x93\xfa\x96{\x8c\xea.txt", "日本語.txt"},
+      {"日本語.txt", "日本語.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(textfmt::DecodeMimeName(c.raw), c.name);
+  }
+}
+
+TEST(Base64DecoderTest, JisPairsBecomeShiftJis) {
+  EXPECT_EQ(textfmt::JisToSjis("\x1b$B$\"!!!`0!\x1b(Bz"), "\x82\xa0\x81\x40\x81\x80\x88\x9f" "z");
+  // A single-byte katakana stays a single byte.
+  EXPECT_EQ(textfmt::JisToSjis("a\xb1"), "a\xb1");
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// The four text decoders as the dispatcher runs them over files: where the decoded
+// files land, under which names, and what a cut, damaged or hostile text does.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "ReaderFrame.h"
+#include "TestSupport.h"
+#include "TextDecoderTesting.h"
+#include "bftest/testing.h"
+#include "text/UnBase64.h"
+#include "text/UnBinHex.h"
+#include "text/UnUue.h"
+
+namespace fs = std::filesystem;
+using texttest::Base64Of;
+using texttest::BinHexParts;
+
+namespace {
+
+std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  if (!fs::exists(posix)) return names;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    const std::string rel = fs::relative(e.path(), posix).generic_string();
+    names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
+  }
+  return names;
+}
+
+std::string BeginBase64(const std::string& name, const std::string& data) {
+  return "begin-base64 644 " + name + "\r\n" + texttest::Wrapped(Base64Of(data)) + "====\r\n";
+}
+
+std::string MimePart(const std::string& name, const std::string& data) {
+  return "--B\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
+         "Content-Disposition: attachment; filename=\"" +
+         name + "\"\r\n\r\n" + texttest::Wrapped(Base64Of(data));
+}
+
+std::string Mime(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+  for (const auto& f : files) text += MimePart(f.first, f.second);
+  return text + "--B--\r\n";
+}
+
+std::string BinHex(const std::string& name, const std::string& data) {
+  BinHexParts p;
+  p.name = name;
+  p.data = data;
+  return texttest::BinHexText(p);
+}
+
+enum Kind { kBase64, kUue, kXxe, kBinHex };
+
+// A text of the kind holding the files, as its usual writer makes it.
+std::string TextOf(Kind kind, const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string text;
+  if (kind == kBase64) return Mime(files);
+  for (const auto& f : files) {
+    if (kind == kBinHex)
+      text += BinHex(f.first, f.second);
+    else
+      text += texttest::UueText(f.first, f.second, kind == kXxe);
+  }
+  return text;
+}
+
+class TextDecoderReaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(SrcPath(""));
+    fs::create_directories(OutPath(""));
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+  }
+
+  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
+  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
+  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
+  void WriteText(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
+  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
+
+  template <class TReader>
+  CString RunAll(const std::string& name) {
+    TReader reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.m_pCancelAll = &m_job.CancelAll;
+    reader.ExtractAll(&m_settings, name.c_str(), 1, 0);
+    return reader.GetResultFolder();
+  }
+
+  CString ExtractAll(Kind kind, const std::string& name) {
+    switch (kind) {
+      case kBase64: return RunAll<CUnBase64>(name);
+      case kUue: return RunAll<CUnUue>(name);
+      case kXxe: return RunAll<CUnXxe>(name);
+      default: return RunAll<CUnBinHex>(name);
+    }
+  }
+
+  template <class TReader>
+  CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
+    TReader reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
+    return reader.GetResultFolder();
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
+
+const Kind kAllKinds[] = {kBase64, kUue, kXxe, kBinHex};
+const char* const kKindNames[] = {"Base64", "UUE", "XXE", "BinHex"};
+
+TEST_F(TextDecoderReaderTest, EveryDecoderWritesItsFilesByteForByteIntoTheAutomaticFolder) {
+  std::string noise;
+  for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 2654435761u) >> 24);
+  for (Kind kind : kAllKinds) {
+    SCOPED_TRACE(kKindNames[kind]);
+    fs::remove_all(OutPath(""));
+    WriteText("mail.txt", "Some prose first.\r\n" + TextOf(kind, {{"a.bin", noise}, {"b.txt", "text\r\n"}, {"e", ""}}));
+    EXPECT_EQ(std::string(ExtractAll(kind, "mail.txt")), OutWin("mail") + "\\");
+    EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"mail/", "mail/a.bin", "mail/b.txt", "mail/e"}));
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("mail/a.bin")) == noise);
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/b.txt")), "text\r\n");
+  }
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestination) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"../up.txt", "1"}, {"/etc/abs.txt", "2"}, {"C:\\Windows\\drive.txt", "3"}, {"dir/sub/deep.txt", "4"},
+      {"..", "5"},        {"folder/", "6"},      {"C:colon.txt", "7"}};
+  for (Kind kind : kAllKinds) {
+    SCOPED_TRACE(kKindNames[kind]);
+    fs::remove_all(m_dir.PosixPath("out"));
+    fs::create_directories(OutPath(""));
+    WriteText("hostile.txt", TextOf(kind, files));
+    ExtractAll(kind, "hostile.txt");
+    EXPECT_EQ(FilesUnder(m_dir.PosixPath("")), (std::set<std::string>{"src/", "src/hostile.txt", "out/", "out/hostile/",
+                                                                       "out/hostile/up.txt", "out/hostile/abs.txt",
+                                                                       "out/hostile/drive.txt", "out/hostile/deep.txt",
+                                                                       "out/hostile/colon.txt"}));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("hostile/deep.txt")), "4");
+  }
+}
+
+TEST_F(TextDecoderReaderTest, ASingleFileGoesStraightIntoTheDestination) {
+  const struct {
+    int files;
+    BOOL autoFolder, oneFolderCheck;
+    const char* result;  // relative to the output folder
+  } cases[] = {{1, TRUE, TRUE, ""}, {2, TRUE, TRUE, "one\\"}, {1, TRUE, FALSE, "one\\"}, {2, FALSE, TRUE, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files * 100 + c.autoFolder * 10 + c.oneFolderCheck);
+    fs::remove_all(OutPath(""));
+    m_settings.m_bUnCompressAutoFolder = c.autoFolder;
+    m_settings.m_bOneFolderCheck = c.oneFolderCheck;
+    std::vector<std::pair<std::string, std::string>> files = {{"x.txt", "x"}};
+    if (c.files == 2) files.push_back({"y.txt", "y"});
+    WriteText("one.b64", TextOf(kBase64, files));
+    EXPECT_EQ(std::string(ExtractAll(kBase64, "one.b64")), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\" + c.result);
+    std::string where = std::string(c.result);
+    if (!where.empty()) where = "one/";
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(where + "x.txt")), "x");
+  }
+}
+
+TEST_F(TextDecoderReaderTest, TextsCutShortAreLoggedAndLeaveNoPartialFile) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  for (Kind kind : kAllKinds) {
+    SCOPED_TRACE(kKindNames[kind]);
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    const std::string whole = TextOf(kind, {{"first.txt", "first"}, {"cut.bin", std::string(3000, 'c')}});
+    WriteText("cut.txt", whole.substr(0, whole.size() - 500));
+    ExtractAll(kind, "cut.txt");
+    EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"cut/", "cut/first.txt"}));
+    EXPECT_EQ(Log(), "[データ不完全]->cut.bin\r\n");
+  }
+}
+
+TEST_F(TextDecoderReaderTest, BinHexCrcErrorsAreLogged) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  BinHexParts badData;
+  badData.name = "bad.txt";
+  badData.data = "still written";
+  badData.badDataCrc = true;
+  BinHexParts badHeader;
+  badHeader.name = "second.txt";
+  badHeader.data = "2";
+  badHeader.badHeaderCrc = true;
+  WriteText("crc.hqx", texttest::BinHexText(badData) + BinHex("first.txt", "1") + texttest::BinHexText(badHeader) +
+                           BinHex("third.txt", "3"));
+  ExtractAll(kBinHex, "crc.hqx");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"crc/", "crc/bad.txt", "crc/first.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/bad.txt")), "still written");
+  EXPECT_EQ(Log(), "[CRCエラー]->bad.txt\r\n[CRCエラー(ヘッダ)]->second.txt\r\n");
+}
+
+TEST_F(TextDecoderReaderTest, InputsThatCannotBeReadAreTold) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  WriteText("empty.txt", "");
+  EXPECT_EQ(ExtractAll(kUue, "missing.uue"), "");
+  EXPECT_EQ(ExtractAll(kBase64, "missing.b64"), "");
+  EXPECT_EQ(ExtractAll(kBinHex, "empty.txt"), "");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイルオープンエラー。", "ファイルオープンエラー",
+                                                  "ファイルマッピングエラー1"}));
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+}
+
+TEST_F(TextDecoderReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  m_settings.m_bOneFolderCheck = FALSE;
+  WriteText("large.uue", TextOf(kUue, {{"small.txt", "s"}, {"large.bin", std::string(3000000, 'L')}, {"after", "a"}}));
+  // A file size limit stands in for the full disk: writes beyond it fail.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old;
+  limit.rlim_cur = 1000000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const CString strResult = ExtractAll(kUue, "large.uue");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"large/", "large/small.txt"}));
+  EXPECT_EQ(Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
+}
+
+TEST_F(TextDecoderReaderTest, NeverWritesThroughASymbolicLink) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  bftest::WriteFileBytes(m_dir.PosixPath("victim.txt"), "victim");
+  fs::create_symlink(m_dir.PosixPath("victim.txt"), OutPath("link.txt"));
+  m_job.OverwriteAll = 1;
+  WriteText("l.uue", TextOf(kUue, {{"link.txt", "evil"}}));
+  ExtractAll(kUue, "l.uue");
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("victim.txt")), "victim");
+  EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->link.txt\r\n");
+}
+
+TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  WriteText("two.xxe", TextOf(kXxe, {{"x.txt", "new"}, {"y.txt", "new"}}));
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  m_job.SkipAll = 1;
+  ExtractAll(kXxe, "two.xxe");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
+
+  m_job.SkipAll = 0;
+  fs::remove(OutPath("y.txt"));
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  EXPECT_EQ(ExtractAll(kXxe, "two.xxe"), "");
+  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+}
+
+TEST_F(TextDecoderReaderTest, ExtractSelectedTakesTheNamedFilesInTextOrder) {
+  WriteText("sel.b64", BeginBase64("a.txt", "a") + BeginBase64("dir/b.txt", "b") + BeginBase64("c.txt", "c"));
+  // The names are those of the listing; the files land under their plain names.
+  EXPECT_EQ(std::string(ExtractSelected<CUnBase64>("sel.b64", {"dir/b.txt", "c.txt"})), OutWin("sel") + "\\");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/b.txt", "sel/c.txt"}));
+
+  fs::remove_all(OutPath(""));
+  ExtractSelected<CUnBase64>("sel.b64", {"c.txt", "a.txt"});  // out of order: only the first is met
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/c.txt"}));
+}
+
+TEST_F(TextDecoderReaderTest, DispatcherRunsEachDecoderForItsJobCode) {
+  for (Kind kind : kAllKinds) {
+    SCOPED_TRACE(kKindNames[kind]);
+    fs::remove_all(OutPath(""));
+    const std::string name = std::string("job") + kKindNames[kind];
+    WriteText(name, TextOf(kind, {{"a.txt", kKindNames[kind]}}));
+    CString names[] = {name.c_str()};
+    m_job.Start(static_cast<short>(111 + kind), &m_settings, names, 1, 0, "", 0);
+    ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt")), kKindNames[kind]);
+    EXPECT_EQ(std::string(m_job.GetResultName()), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\");
+  }
+}
+
+TEST_F(TextDecoderReaderTest, ListingNamesSizesAndKinds) {
+  const std::string text = Mime({{"m.bin", std::string(1000, 'm')}}) + BeginBase64("日本.txt", "abc") +
+                           Mime({{"=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=.txt", ""}});
+  WriteText("list.b64", text);
+  CUnBase64 reader;
+  TextListing listing;
+  ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath("list.b64")).c_str(), listing));
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[0].strName, "fm.bin");
+  EXPECT_EQ(listing.entries[0].nSize, 1000u);
+  EXPECT_EQ(listing.entries[1].strName, "f日本.txt");
+  EXPECT_EQ(listing.entries[1].nSize, 3u);
+  EXPECT_EQ(listing.entries[2].strName, "f日本語.txt");
+  EXPECT_EQ(listing.nTotalSize, 1003u);
+  EXPECT_EQ(listing.nTotalPacked, text.size());
+  EXPECT_EQ(listing.strKinds, "begin-base64/mime");
+
+  WriteText("list.hqx", BinHex("h.txt", std::string(70000, 'h')));
+  CUnBinHex binhex;
+  TextListing hqx;
+  ASSERT_TRUE(binhex.ListArchive(bftest::WinPathOf(SrcPath("list.hqx")).c_str(), hqx));
+  ASSERT_EQ(hqx.entries.size(), 1u);
+  EXPECT_EQ(hqx.entries[0].nSize, 70000u);
+  EXPECT_EQ(hqx.strKinds, "");
+}
+
+}  // namespace
