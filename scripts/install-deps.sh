@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libbz2-dev libcairo2-dev libpango1.0-dev libsdl2-dev
+  libdeflate-dev
   libx11-dev
   libarchive-dev libmspack-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev

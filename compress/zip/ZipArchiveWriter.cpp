@@ -25,7 +25,7 @@ constexpr uint16_t kFlagUtf8 = 0x0800;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEncryptionHeaderSize = 12;
-constexpr size_t kOutputBufferSize = 16384;
+constexpr size_t kOutputBufferSize = 1 << 18;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
 // DOS dates count from 1980; an unknown or earlier time is the first day there.
@@ -58,6 +58,7 @@ struct ZipWriteState {
   bool bEntryOpen = false;
   z_stream stream{};
   bool bStreamReady = false;
+  bool bPacked = false;  // the caller gives the data in its final form
   std::vector<unsigned char> out = std::vector<unsigned char>(kOutputBufferSize);
   size_t nFill = 0;
   ULONGLONG nEntryOffset = 0;  // where the open entry's local header begins
@@ -142,6 +143,23 @@ ZipWriteState* CZipCompress::OpenArchive(LPCTSTR lpszPath) {
 int CZipCompress::OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo,
                             const void* pLocalExtra, UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra,
                             LPCTSTR lpszComment, int nMethod, int nLevel) {
+  return BeginEntry(pState, lpszName, pInfo, pLocalExtra, nLocalExtra, pCentralExtra, nCentralExtra, lpszComment,
+                    nMethod, nLevel, false);
+}
+
+int CZipCompress::OpenPackedEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, int nMethod,
+                                  int nLevel, uint32_t nCrc, ULONGLONG nSize) {
+  m_nHeaderCrc = nCrc;
+  const int nOpened = BeginEntry(pState, lpszName, pInfo, NULL, 0, NULL, 0, NULL, nMethod, nLevel, true);
+  if (nOpened != 0) return nOpened;
+  pState->nCrc = nCrc;
+  pState->nUncompressed = nSize;
+  return 0;
+}
+
+int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo,
+                             const void* pLocalExtra, UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra,
+                             LPCTSTR lpszComment, int nMethod, int nLevel, bool bPacked) {
   if (!pState || !pInfo || (nMethod != 0 && nMethod != Z_DEFLATED)) return kZipBadArgument;
   if (pState->bEntryOpen) {
     const int nClosed = CloseEntry(pState);
@@ -239,7 +257,8 @@ int CZipCompress::OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEn
   pState->nCrc = 0;
   pState->nUncompressed = 0;
   pState->nFill = 0;
-  if (nMethod == Z_DEFLATED) {
+  pState->bPacked = bPacked;
+  if (nMethod == Z_DEFLATED && !bPacked) {
     pState->stream = z_stream{};
     const int nInit = deflateInit2(&pState->stream, nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     if (nInit != Z_OK) {
@@ -264,9 +283,11 @@ int CZipCompress::FlushOutput(ZipWriteState* pState) {
 int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT nLength) {
   if (!pState || !pState->bEntryOpen) return kZipBadArgument;
   if (nLength == 0) return 0;
-  pState->nCrc = crc32(pState->nCrc, static_cast<const Bytef*>(pData), nLength);
-  pState->nUncompressed += nLength;
-  if (pState->nMethod == Z_DEFLATED) {
+  if (!pState->bPacked) {
+    pState->nCrc = crc32(pState->nCrc, static_cast<const Bytef*>(pData), nLength);
+    pState->nUncompressed += nLength;
+  }
+  if (pState->bStreamReady) {
     z_stream& zs = pState->stream;
     zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(pData));
     zs.avail_in = nLength;
@@ -284,6 +305,12 @@ int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT 
     return 0;
   }
   const unsigned char* p = static_cast<const unsigned char*>(pData);
+  // Plain bytes as large as the buffer skip it.
+  if (!(pState->nFlag & kFlagEncrypted) && nLength >= kOutputBufferSize) {
+    const int nFlushed = FlushOutput(pState);
+    if (nFlushed) return nFlushed;
+    return pState->file.Write(p, nLength) ? 0 : kZipWriteFailed;
+  }
   while (nLength) {
     const size_t nPart = std::min<size_t>(nLength, kOutputBufferSize - pState->nFill);
     memcpy(pState->out.data() + pState->nFill, p, nPart);

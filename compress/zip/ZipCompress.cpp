@@ -17,6 +17,7 @@
 #include "CompressFrame.h"
 #include "FileUtil.h"
 #include "PasswordDlg.h"
+#include "ZipPacker.h"
 
 using namespace writer;
 
@@ -37,7 +38,9 @@ const char kCreating[] = " を作成中...";
 
 const int kMaxEntries = 65535;
 const size_t kMaxPasswordBytes = 126;
-const DWORD kReadSize = 10240;
+const DWORD kReadSize = 1 << 18;
+// How long the writer waits for a worker's entry between looks at the stop.
+const DWORD kWaitSlice = 100;
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
 
@@ -66,6 +69,11 @@ struct CZipCompress::Run {
   std::set<CString> folders;  // the folder entries written
   int nEntries = 0;
   std::vector<BYTE> buffer = std::vector<BYTE>(kReadSize);
+  // The files of the run that are small enough go to the packer ahead of their
+  // turn; the indexes of the run's names in order, and how many were looked at.
+  CZipPacker* pPacker = NULL;
+  std::vector<int> order;
+  size_t nLookedAhead = 0;
 };
 
 CZipCompress::CZipCompress() {}
@@ -160,9 +168,15 @@ CZipCompress::Outcome CZipCompress::WriteFileEntry(Run& run, const CString& strE
   m_nEntryKind = 2;
   m_strSourcePath = strSourcePath;
   const CString strFileName = run.pUtil->GetFileName(strEntryName);
-  const int nLevel =
-      run.bNonCompress && run.pUtil->MatchPatternList(strFileName) ? 0 : ClampLevel(run.pSettings->m_nZipLevel);
+  const int nLevel = LevelOf(run, strEntryName);
   run.pProgress->SetFileText(strFileName, nIndex - run.nIndexBase + 1, nLevel ? "Deflate" : "Store");
+  if (run.pPacker && run.pPacker->IsQueued(nIndex)) {
+    CZipPacker::Result result;
+    while (!run.pPacker->Take(nIndex, &result, kWaitSlice))
+      if (CProgressDlg::IsStopRequested()) return kStopped;
+    // A file that grew past what is held whole since it was listed is streamed.
+    if (result.status != CZipPacker::kTooLarge) return WritePackedEntry(run, strEntryName, nLevel, result);
+  }
 
   HANDLE hSource = OpenSource(strSourcePath);
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
@@ -218,6 +232,52 @@ CZipCompress::Outcome CZipCompress::WriteFileEntry(Run& run, const CString& strE
   return kEntryWritten;
 }
 
+CZipCompress::Outcome CZipCompress::WritePackedEntry(Run& run, const CString& strEntryName, int nLevel,
+                                                     CZipPacker::Result& result) {
+  if (result.status == CZipPacker::kCannotOpen) return kSourceUnopened;
+  if (result.status != CZipPacker::kPacked) return kSourceUnread;
+  if (CProgressDlg::IsStopRequested()) return kStopped;
+  ZipEntryInfo info;
+  info.dosDate = GetDosTime(m_strSourcePath);
+  // The CRC in the encryption header is that of the bytes themselves, so the
+  // source is read once even when the archive is encrypted.
+  if (OpenPackedEntry(run.pState, strEntryName, &info, nLevel ? Z_DEFLATED : 0, nLevel, result.nCrc, result.nSize) != 0)
+    return kEntryUnopened;
+  if (WriteEntryData(run.pState, result.data.data(), static_cast<UINT>(result.data.size())) != 0) {
+    AbandonEntry(run.pState);
+    return kWriteFailed;
+  }
+  if (CloseEntry(run.pState) != 0) return kWriteFailed;
+  run.pProgress->Consume(result.nSize);
+  ++run.nEntries;
+  return kEntryWritten;
+}
+
+int CZipCompress::LevelOf(const Run& run, const CString& strEntryName) const {
+  return run.bNonCompress && run.pUtil->MatchPatternList(run.pUtil->GetFileName(strEntryName))
+             ? 0
+             : ClampLevel(run.pSettings->m_nZipLevel);
+}
+
+// Queues the run's next files with the packer until its budget is full. A name
+// that cannot be looked at, or is too big to hold whole, is left to the stream,
+// which tells its failure in its turn.
+void CZipCompress::QueueAhead(Run& run) {
+  for (; run.nLookedAhead < run.order.size(); ++run.nLookedAhead) {
+    const int nIndex = run.order[run.nLookedAhead];
+    const CString& strName = run.pNames[nIndex];
+    if (strName.IsEmpty() || strName[strName.GetLength() - 1] == '/') continue;
+    const CString strPath = SourcePath(run.pSettings, strName);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      continue;
+    const ULONGLONG nSize = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (nSize > CZipPacker::kMaxEntrySize) continue;
+    if (!run.pPacker->Queue(nIndex, strPath, nSize, LevelOf(run, run.strPrefix + strName))) return;
+  }
+}
+
 CZipCompress::Outcome CZipCompress::WriteName(Run& run, int nIndex) {
   const CString& strName = run.pNames[nIndex];
   const CString strEntryName = run.strPrefix + strName;
@@ -233,13 +293,20 @@ CZipCompress::Outcome CZipCompress::WriteName(Run& run, int nIndex) {
 // Writes the names of the run; the result is the outcome that ended it, after
 // its message.
 int CZipCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
+  for (int i = nFirst; i < run.nNameCount && static_cast<int>(run.order.size()) < nCount; ++i) {
+    if (run.strOnlyUnder.IsEmpty() || run.pNames[i].Left(run.strOnlyUnder.GetLength()) == run.strOnlyUnder)
+      run.order.push_back(i);
+  }
   Outcome outcome = kEntryWritten;
-  int nTaken = 0;
-  for (int i = nFirst; i < run.nNameCount && nTaken < nCount && outcome == kEntryWritten; ++i) {
-    if (!run.strOnlyUnder.IsEmpty() && run.pNames[i].Left(run.strOnlyUnder.GetLength()) != run.strOnlyUnder)
-      continue;
-    ++nTaken;
-    outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, i);
+  {
+    // Ends before the archive does: a stop or a failure drops what is queued.
+    CZipPacker packer;
+    run.pPacker = &packer;
+    for (size_t k = 0; k < run.order.size() && outcome == kEntryWritten; ++k) {
+      QueueAhead(run);
+      outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, run.order[k]);
+    }
+    run.pPacker = NULL;
   }
   switch (outcome) {
     case kSourceUnopened: Tell(kTextCannotOpen, bPerItem); break;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "ArchiveJob.h"
+#include "ZipPacker.h"
 
 class CAppSettings;
 class CFileUtil;
@@ -48,6 +49,11 @@ public:
   int OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, const void* pLocalExtra,
                 UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra, LPCTSTR lpszComment, int nMethod,
                 int nLevel);
+  // An entry whose data the caller has in its final form already (raw deflate
+  // for method 8), with the CRC and size of the bytes it came from: what
+  // WriteEntryData then takes goes in as it is, encrypted when the archive is.
+  int OpenPackedEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, int nMethod, int nLevel,
+                      uint32_t nCrc, ULONGLONG nSize);
   int WriteEntryData(ZipWriteState* pState, const void* pData, UINT nLength);
   int CloseEntry(ZipWriteState* pState);
   // Takes the open entry out again: the archive is cut back to where it began.
@@ -85,10 +91,16 @@ private:
   Outcome WriteFolderEntries(Run& run, const CString& strEntryName);
   Outcome WriteFolderEntry(Run& run, const CString& strEntryName, DWORD nDosTime);
   Outcome WriteFileEntry(Run& run, const CString& strEntryName, const CString& strSourcePath, int nIndex);
+  Outcome WritePackedEntry(Run& run, const CString& strEntryName, int nLevel, CZipPacker::Result& result);
+  int LevelOf(const Run& run, const CString& strEntryName) const;
+  void QueueAhead(Run& run);
   int WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem);
   void FinishArchive(Run& run, int nOutcome, BOOL bPerItem);
   BOOL EncryptedCrcOf(const CString& strPath, uint32_t* pCrc);
 
+  int BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, const void* pLocalExtra,
+                 UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra, LPCTSTR lpszComment, int nMethod,
+                 int nLevel, bool bPacked);
   int FlushOutput(ZipWriteState* pState);
   void InitKeys();
   void UpdateKeys(unsigned char c);
