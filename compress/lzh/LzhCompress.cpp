@@ -167,9 +167,13 @@ CLzhCompress::Outcome CLzhCompress::WriteEntry(Run& run, const CString& strEntry
     const CString strFileName = run.pUtil->GetFileName(strEntryName);
     pszMethod = run.bStoreAll || (run.bNonCompress && run.pUtil->MatchPatternList(strFileName)) ? kMethodStore
                                                                                                 : kMethodLh5;
-    run.pProgress->SetFileText(strFileName, nIndex - run.nIndexBase + 1, pszMethod);
     hSource = OpenSource(strSourcePath);
     if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
+    // An empty file goes in stored, as LHA writes it: an -lh5- stream of nothing
+    // is refused by some readers (7-Zip).
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(hSource, &size) && size.QuadPart == 0) pszMethod = kMethodStore;
+    run.pProgress->SetFileText(strFileName, nIndex - run.nIndexBase + 1, pszMethod);
   }
   m_nEntryKind = bFolder ? kKindFolder : kKindFile;
   m_nSize = 0;

@@ -120,7 +120,7 @@ TEST_F(LzhCompressTest, FolderSourceAtEachHeaderLevelReadsBackWithItsFolderEntri
       EXPECT_TRUE(e.headerOk);
       EXPECT_TRUE(e.dataOk);
       const bool folder = e.name.back() == '/';
-      EXPECT_EQ(e.method, folder ? "-lhd-" : "-lh5-");
+      EXPECT_EQ(e.method, folder ? "-lhd-" : e.size == 0 ? "-lh0-" : "-lh5-") << "an empty file is stored";
       EXPECT_EQ(e.attribute, level == 0 && folder ? 0x10 : 0x20);
       EXPECT_EQ(e.folderAttribute, level > 0 && folder ? 0x10 : -1);
       if (level > 0) {
@@ -130,6 +130,7 @@ TEST_F(LzhCompressTest, FolderSourceAtEachHeaderLevelReadsBackWithItsFolderEntri
     EXPECT_EQ(Find(archive, base + "/a/b/c.txt")->data, lh5test::Text(50000));
     EXPECT_LT(Find(archive, base + "/a/b/c.txt")->packedSize, 25000u);
     EXPECT_EQ(Find(archive, base + "/a/d.txt")->size, 0u);
+    EXPECT_EQ(Find(archive, base + "/a/d.txt")->packedSize, 0u);
   }
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"level0.lzh", "level1.lzh", "level2.lzh"}))

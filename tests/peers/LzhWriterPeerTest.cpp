@@ -1,0 +1,232 @@
+// Archives made by our LZH writer, at each header level, pass the tests of lhasa
+// and 7-Zip, and each of them extracts the same names and bytes we put in: empty
+// files and folders, long and Japanese names, files that do not compress.
+//
+// (jLHA reads them too, but writes every name it cannot show in the locale's
+// character set as '?', so it cannot tell our names.)
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../compress/LhaEncoderTestSupport.h"
+#include "../compress/LzhTestSupport.h"
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "lzh/LzhCompress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The command's exit code (-1 when it did not end by itself) and what it said.
+int RunTool(const std::string& command, std::string* output) {
+  output->clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every file and folder below a folder, its name read as the program reads names
+// (UTF-8 when it is, else code page 932): the tools write a name's bytes as the
+// archive holds them. A folder ends with '/'.
+std::map<std::string, std::string> TreeOf(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = bfwin::NameFromArchive(fs::relative(e.path(), root).generic_string(), false);
+    if (e.is_directory())
+      tree[rel + "/"] = "";
+    else
+      tree[rel] = bftest::ReadFileBytes(e.path().string());
+  }
+  return tree;
+}
+
+struct Peer {
+  const char* name;
+  const char* tool;
+  // The commands, with ARCHIVE and OUT replaced.
+  const char* test;
+  const char* extract;
+};
+
+const Peer kPeers[] = {
+    {"lhasa", "lha", "lha tq ARCHIVE", "lha xqw=OUT ARCHIVE"},
+    {"7zz", "7zz", "7zz t ARCHIVE", "7zz x -y -oOUT ARCHIVE"},
+};
+
+// Names of `tree` that `expected` lacks or holds other bytes under, and names of
+// `expected` that `tree` lacks: empty when the two are the same.
+std::vector<std::string> Differences(const std::map<std::string, std::string>& tree,
+                                     const std::map<std::string, std::string>& expected) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : tree) {
+    const auto it = expected.find(name);
+    if (it == expected.end())
+      names.push_back("extra " + name);
+    else if (it->second != bytes)
+      names.push_back("other bytes " + name);
+  }
+  for (const auto& [name, bytes] : expected)
+    if (!tree.count(name)) names.push_back("missing " + name);
+  return names;
+}
+
+std::string Fill(std::string command, const std::string& archive, const std::string& out) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"ARCHIVE", "'" + archive + "'"}, {"OUT", "'" + out + "'"}})
+    for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
+  return command;
+}
+
+class LzhWriterPeerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(m_dir.PosixPath("src"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.m_nLzhLevel = 2;
+    m_settings.m_bCompressNonCompress = TRUE;
+    m_settings.m_bFolderCompressNonCompress = TRUE;
+    m_settings.m_bItemCompressNonCompress = TRUE;
+    m_settings.m_strNonCompressList = "*.jpg/*.lzh/";
+
+    // Text that compresses, noise stored by the non-compress list and noise that
+    // lh5 makes larger, empty files and folders, a long name, names in code page
+    // 932 and one it cannot hold.
+    Add("docs/readme.txt", lh5test::Text(70000));
+    Add("docs/日本語の名前.txt", lh5test::Text(1234));
+    Add("docs/ﾊﾝｶｸ/かな.csv", lh5test::Text(300));
+    Add("docs/empty.txt", "");
+    Add("media/photo.jpg", lh5test::RandomBytes(50000, 11));
+    Add("media/blob.bin", lh5test::RandomBytes(20001, 13));
+    Add("long/" + std::string(200, 'L') + ".txt", lh5test::Text(999));
+    Add("한글/파일.txt", lh5test::Text(777));
+    Add("top.txt", "top");
+    fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
+    m_names = {"docs/readme.txt", "docs/日本語の名前.txt", "docs/ﾊﾝｶｸ/かな.csv", "docs/empty.txt", "media/photo.jpg",
+               "media/blob.bin", ("long/" + std::string(200, 'L') + ".txt").c_str(), "한글/파일.txt", "top.txt",
+               "空のフォルダ/"};
+  }
+
+  void Add(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes); }
+
+  CLzhCompress& Writer() {
+    m_writer.m_pOverwriteAll = &m_job.OverwriteAll;
+    m_writer.m_pSkipAll = &m_job.SkipAll;
+    return m_writer;
+  }
+
+  // Each peer tests the archive and extracts exactly the expected tree.
+  void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
+    int nChecked = 0;
+    for (const Peer& peer : kPeers) {
+      SCOPED_TRACE(std::string(peer.name) + " on " + fs::path(archive).filename().string());
+      if (!Have(peer.tool)) continue;
+      ++nChecked;
+      std::string output;
+      EXPECT_EQ(RunTool(Fill(peer.test, archive, ""), &output), 0) << output;
+      const std::string out = m_dir.PosixPath("x/" + std::string(peer.name) + "/" + fs::path(archive).stem().string());
+      fs::create_directories(out);
+      ASSERT_EQ(RunTool(Fill(peer.extract, archive, out), &output), 0) << output;
+      EXPECT_EQ(Differences(TreeOf(out), expected), std::vector<std::string>{});
+    }
+    if (nChecked == 0) GTEST_SKIP() << "neither lha nor 7zz is installed";
+  }
+
+  // What the source tree looks like below a folder of the archive.
+  std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
+      if (name.compare(0, under.size(), under) != 0) continue;
+      tree[prefix + name] = bytes;
+    }
+    return tree;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  CLzhCompress m_writer;
+  bftest::Script m_script;
+  std::vector<CString> m_names;
+};
+
+TEST_F(LzhWriterPeerTest, OneArchiveOfAFolderTreeAtEachHeaderLevelExtractsToTheSameTree) {
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    m_settings.m_nLzhHeader = static_cast<short>(level);
+    const std::string base = "tree" + std::to_string(level);
+    m_settings.m_strOutputName = base.c_str();
+    Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 2);
+    const lzhwtest::Archive archive = lzhwtest::Read(m_dir.PosixPath("out/" + base + ".lzh"));
+    ASSERT_TRUE(archive.ok);
+    for (const auto& e : archive.entries) {
+      if (e.name.find("blob.bin") != std::string::npos) EXPECT_GT(e.packedSize, e.size) << "lh5 could not shrink it";
+      if (e.name.find("photo.jpg") != std::string::npos) EXPECT_EQ(e.method, "-lh0-");
+    }
+    std::map<std::string, std::string> expected = SourceTree("", base + "/");
+    expected[base + "/"] = "";
+    CheckWithPeers(m_dir.PosixPath("out/" + base + ".lzh"), expected);
+  }
+}
+
+TEST_F(LzhWriterPeerTest, Level0ArchiveExtractsToTheSameTree) {
+  // Level 0 holds a path of 233 bytes at most: the long name stays out.
+  m_names.erase(m_names.begin() + 6);
+  fs::remove_all(m_dir.PosixPath("src/long"));
+  m_settings.m_nLzhHeader = 0;
+  m_settings.m_strOutputName = "level0";
+  Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
+  ASSERT_TRUE(lzhwtest::Read(m_dir.PosixPath("out/level0.lzh")).ok);
+  CheckWithPeers(m_dir.PosixPath("out/level0.lzh"), SourceTree());
+}
+
+TEST_F(LzhWriterPeerTest, StoredOnlyArchiveExtractsToTheSameTree) {
+  m_settings.m_nLzhLevel = 1;
+  m_settings.m_nLzhHeader = 2;
+  m_settings.m_strOutputName = "stored";
+  Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
+  CheckWithPeers(m_dir.PosixPath("out/stored.lzh"), SourceTree());
+}
+
+TEST_F(LzhWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
+  m_settings.m_nLzhHeader = 1;
+  Writer().CompressEachFolder(&m_settings, m_names.data(), static_cast<int>(m_names.size()));
+  for (const char* folder : {"docs", "media", "한글", "空のフォルダ"})
+    CheckWithPeers(m_dir.PosixPath("out/" + std::string(folder) + ".lzh"), SourceTree(std::string(folder) + "/"));
+}
+
+TEST_F(LzhWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
+  // Shows that the checks above can fail: one flipped byte of lh5 data.
+  std::vector<CString> one = {"docs/readme.txt"};
+  m_settings.m_nLzhHeader = 2;
+  m_settings.m_strOutputName = "bad";
+  Writer().CompressAll(&m_settings, one.data(), 1, 3);
+  const std::string path = m_dir.PosixPath("out/bad.lzh");
+  std::string bytes = bftest::ReadFileBytes(path);
+  bytes[bytes.size() / 2] ^= 0x55;
+  bftest::WriteFileBytes(path, bytes);
+  std::string output;
+  if (Have("lha")) {
+    EXPECT_NE(RunTool("lha tq '" + path + "'", &output), 0);
+  }
+  if (Have("7zz")) {
+    EXPECT_NE(RunTool("7zz t '" + path + "'", &output), 0);
+  }
+}
+
+}  // namespace
