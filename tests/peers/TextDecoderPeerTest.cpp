@@ -1,0 +1,160 @@
+// What uuencode, mpack, uuenview and binhex write comes out of our text decoders with
+// the same names and bytes as the files they were given.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "text/UnBase64.h"
+#include "text/UnBinHex.h"
+#include "text/UnUue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+int RunTool(const std::string& command) {
+  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+// The files every tool encodes: incompressible bytes with every byte value, text with
+// CR LF line ends under a name with a blank, and a Japanese name.
+std::map<std::string, std::string> SourceFiles() {
+  std::string noise;
+  for (int i = 0; i < 150000; ++i) noise += static_cast<char>((i * 2654435761u) >> 24);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return {{"data.bin", noise}, {"text file.txt", text}, {"日本語.txt", "にほんご\n"}};
+}
+
+enum Kind { kBase64, kUue, kXxe, kBinHex };
+
+struct PeerCase {
+  const char* tool;
+  const char* label;
+  Kind kind;
+  const char* command;  // %F: one file, %O: its text; or %ALL: every file at once
+};
+
+template <class TReader>
+CString Extract(CAppSettings& settings, const std::string& name) {
+  CArchiveJob job;
+  TReader reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, name.c_str(), 1, 0);
+  return reader.GetResultFolder();
+}
+
+void ExtractText(Kind kind, CAppSettings& settings, const std::string& name) {
+  switch (kind) {
+    case kBase64: Extract<CUnBase64>(settings, name); break;
+    case kUue: Extract<CUnUue>(settings, name); break;
+    case kXxe: Extract<CUnXxe>(settings, name); break;
+    case kBinHex: Extract<CUnBinHex>(settings, name); break;
+  }
+}
+
+class TextDecoderPeerTest : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(TextDecoderPeerTest, DecodesByteForByteWithNamesIntact) {
+  const PeerCase& c = GetParam();
+  if (!Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  const auto files = SourceFiles();
+  for (const auto& [name, bytes] : files) bftest::WriteFileBytes(src + "/" + name, bytes);
+  fs::create_directories(dir.PosixPath("texts"));
+  fs::create_directories(dir.PosixPath("out"));
+
+  // One text holding every file, as a mail folder or a post would.
+  const std::string text = dir.PosixPath("texts/peer.txt");
+  std::string command = c.command;
+  if (command.find("%ALL") != std::string::npos) {
+    std::string all;
+    for (const auto& entry : files) all += " " + Quote(entry.first);
+    command = Replaced(Replaced(command, "%ALL", all), "%O", Quote(text));
+    ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+  } else {
+    int n = 0;
+    for (const auto& entry : files) {
+      const std::string piece = dir.PosixPath("piece" + std::to_string(n++));
+      const std::string one = Replaced(Replaced(command, "%F", Quote(entry.first)), "%O", Quote(piece));
+      ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + one + " && cat " + Quote(piece) + " >> " + Quote(text)), 0)
+          << one;
+    }
+  }
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("texts")) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  ExtractText(c.kind, settings, "peer.txt");
+
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  size_t found = 0;
+  for (const auto& e : fs::directory_iterator(dir.PosixPath("out/peer"))) {
+    const std::string name = e.path().filename().string();
+    const auto it = files.find(name);
+    if (it == files.end()) {
+      ADD_FAILURE() << "unexpected " << name;
+      continue;
+    }
+    ++found;
+    EXPECT_TRUE(bftest::ReadFileBytes(e.path().string()) == it->second) << name << " differs";
+  }
+  EXPECT_EQ(found, files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, TextDecoderPeerTest,
+    ::testing::Values(PeerCase{"uuencode", "Uuencode", kUue, "uuencode %F %F > %O"},
+                      PeerCase{"uuencode", "UuencodeBase64", kBase64, "uuencode -m %F %F > %O"},
+                      PeerCase{"mpack", "Mpack", kBase64, "mpack -s subject -o %O %F"},
+                      PeerCase{"uuenview", "UuenviewUue", kUue, "uuenview -u %F > %O"},
+                      PeerCase{"uuenview", "UuenviewXxe", kXxe, "uuenview -x %F > %O"},
+                      // One multipart message with every file attached.
+                      PeerCase{"uuenview", "UuenviewMimeMultipart", kBase64,
+                               "printf 'Subject: files\\n\\nHere they are.\\n' | uuenview -b -a %ALL > %O"},
+                      PeerCase{"binhex", "Binhex", kBinHex, "binhex -d %F > %O"},
+                      PeerCase{"binhex", "BinhexAllAtOnce", kBinHex, "binhex -d %ALL > %O"}),
+    [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.label); });
+
+TEST(TextDecoderPeer, OnePieceOfAMessageSplitByMpackIsReportedAsCut) {
+  // mpack splits a large file into partial messages; a piece alone holds only the
+  // start of the file, which must not be taken for the whole.
+  if (!Have("mpack")) GTEST_SKIP() << "mpack is not installed";
+  bftest::TempDir dir;
+  bftest::WriteFileBytes(dir.PosixPath("big.bin"), std::string(40000, 'b'));
+  fs::create_directories(dir.PosixPath("out"));
+  ASSERT_EQ(RunTool("cd " + Quote(dir.Posix()) + " && mpack -s subject -m 5000 -o split big.bin"), 0);
+  ASSERT_TRUE(fs::exists(dir.PosixPath("split.01")));
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  ExtractText(kBase64, settings, "split.01");
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "[データ不完全]->big.bin\r\n");
+  EXPECT_TRUE(fs::is_empty(dir.PosixPath("out")));
+}
+
+}  // namespace
