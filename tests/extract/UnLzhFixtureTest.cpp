@@ -134,7 +134,9 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
       // file lands in a folder etc of the destination.
       {"regr_symlink2.lzh", {"etc/passwd"}, ""},
       {"regr_symlink3.lzh", {"etc/passwd"}, ""},
-      {"la_oversize_header.lzh", {}, ""},
+      // Its last header is garbage whose level byte reads 3 or more: the whole archive
+      // is refused as one of level 3.
+      {"la_oversize_header.lzh", {}, "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n"},
       // A link kept in a level-0 Unix extension the reader does not read: an empty file.
       {"la_symlink_missing_target.lzh", {"bad_symlink"}, ""},
   };

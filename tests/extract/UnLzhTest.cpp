@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "LzhReaderArchive.h"
+#include "ReaderFrame.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "lzh/UnLzh.h"
@@ -235,6 +238,27 @@ TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
   m_job.OverwriteAll = 1;
   ExtractSelected("crc.lzh", {"sub\\bad.txt"});
   EXPECT_EQ(Log(), "[CRCエラー]->sub\\bad.txt\r\n");
+}
+
+TEST_F(UnLzhTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  WriteArchive("large.lzh", MakeArchive({Stored(2, "small.txt", "s"), Stored(2, "large.bin", std::string(3000000, 'L')),
+                                         Stored(2, "after.txt", "a")}));
+  // A file size limit stands in for the full disk: writes beyond it fail.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old;
+  limit.rlim_cur = 1000000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const CString strResult = ExtractAll("large.lzh");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_EQ(FilesUnder(OutPath("large")), (std::set<std::string>{"small.txt"}));
+  EXPECT_EQ(Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
 }
 
 TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
