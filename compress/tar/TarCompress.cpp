@@ -55,11 +55,14 @@ void PutText(BYTE* p, const char* lpszText) { memcpy(p, lpszText, strlen(lpszTex
 
 // The state of one archive being written by a run.
 struct CTarCompress::Run {
-  CAppSettings* pSettings = NULL;
-  const CString* pNames = NULL;
-  int nNameCount = 0;
-  CFileUtil* pUtil = NULL;
-  CRunProgress* pProgress = NULL;
+  Run(CAppSettings* pRunSettings, const CString* pRunNames, int nCount, CFileUtil& util, CRunProgress& progress)
+      : pSettings(pRunSettings), pNames(pRunNames), nNameCount(nCount), pUtil(&util), pProgress(&progress) {}
+
+  CAppSettings* pSettings;
+  const CString* pNames;
+  int nNameCount;
+  CFileUtil* pUtil;
+  CRunProgress* pProgress;
   CString strPrefix;            // "base/" when the entries lie in a folder named after the archive
   CString strOnlyUnder;         // a per-folder run's folder + '/': only its names are taken
   ULONGLONG nPrefixFolderTime = 0;  // a per-file run gives the prefix folder its file's time
@@ -294,12 +297,16 @@ void CTarCompress::FinishArchive(Run& run, int nOutcome, BOOL bPerItem) {
 // ---------------------------------------------------------------------------
 // Runs
 
+void CTarCompress::TakeLevels(const CAppSettings* pSettings) {
+  m_nGZipLevel = pSettings->m_nGZipLevel;
+  m_nBZip2Block = pSettings->m_nBZip2Block;
+}
+
 int CTarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
   if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
   BOOL bNonCompress = FALSE, bPrefix = FALSE;
   if (!RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
-  m_nGZipLevel = pSettings->m_nGZipLevel;
-  m_nBZip2Block = pSettings->m_nBZip2Block;
+  TakeLevels(pSettings);
   CFileUtil util;
   const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
   if (nTotal > kLimit1GB) {
@@ -316,12 +323,7 @@ int CTarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
   CRunProgress progress;
   progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
                  Caption(kRunAll) + strBase + m_strExtension + kCreating);
-  Run run;
-  run.pSettings = pSettings;
-  run.pNames = pNames;
-  run.nNameCount = nCount;
-  run.pUtil = &util;
-  run.pProgress = &progress;
+  Run run(pSettings, pNames, nCount, util, progress);
   if (bPrefix) run.strPrefix = strBase + "/";
   const int nOutcome = WriteNames(run, 0, nCount, FALSE);
   FinishArchive(run, nOutcome, FALSE);
@@ -331,8 +333,7 @@ int CTarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
 
 int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
   if (!pSettings || nCount <= 0 || !pNames) return -1;
-  m_nGZipLevel = pSettings->m_nGZipLevel;
-  m_nBZip2Block = pSettings->m_nBZip2Block;
+  TakeLevels(pSettings);
   CFileUtil util;
   const CString strCaption = Caption(kRunEachFile);
   CRunProgress progress;
@@ -365,12 +366,7 @@ int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
     }
     progress.SetCaption(strCaption + strBase + m_strExtension + kCreating);
 
-    Run run;
-    run.pSettings = pSettings;
-    run.pNames = pNames;
-    run.nNameCount = nCount;
-    run.pUtil = &util;
-    run.pProgress = &progress;
+    Run run(pSettings, pNames, nCount, util, progress);
     if (pSettings->m_bCompressAutoFolder) {
       run.strPrefix = strBase + "/";
       run.nPrefixFolderTime = UnixTimeOf(strPath);
@@ -385,8 +381,7 @@ int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 
 int CTarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
   if (!pSettings || nCount <= 0 || !pNames) return -1;
-  m_nGZipLevel = pSettings->m_nGZipLevel;
-  m_nBZip2Block = pSettings->m_nBZip2Block;
+  TakeLevels(pSettings);
   // The folders below the current one are the first levels of the names: the
   // folder walk gives every file below them and every empty folder.
   CStringArray folders;
@@ -417,12 +412,7 @@ int CTarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, i
     CRunProgress progress;
     progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount, strCaption);
 
-    Run run;
-    run.pSettings = pSettings;
-    run.pNames = pNames;
-    run.nNameCount = nCount;
-    run.pUtil = &util;
-    run.pProgress = &progress;
+    Run run(pSettings, pNames, nCount, util, progress);
     run.strOnlyUnder = strFolder + "/";
     run.nIndexBase = nFirst;
     const int nOutcome = WriteNames(run, nFirst, nEntryCount, TRUE);

@@ -69,6 +69,7 @@ private:
   int WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem);
   void FinishArchive(Run& run, int nOutcome, BOOL bPerItem);
   CString Caption(int nRun) const;
+  void TakeLevels(const CAppSettings* pSettings);
   CString TooLargeText() const;
 };
 

@@ -326,6 +326,45 @@ TEST_F(TarCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   EXPECT_EQ(Find(archive, "arc.tar.gz")->data, Pattern(5000));
 }
 
+int g_nProgramEnds = 0;
+void CountProgramEnd(int) { ++g_nProgramEnds; }
+
+// The stop question is the first message box; it is answered before the rest.
+class TarCompressStopTest : public TarCompressTest {
+protected:
+  void SetUp() override {
+    m_script.AnswerMessageBox("", IDYES);
+    TarCompressTest::SetUp();
+  }
+};
+
+TEST_F(TarCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
+  // The stop is pressed while the same-name question of the second file is open,
+  // the one question asked with the progress window running.
+  Source("a.txt", Pattern(200000));
+  Source("b.txt", Pattern(200000, 3));
+  Source("c.txt", Pattern(200000, 5));
+  bftest::WriteFileBytes(OutPath("b.tar.gz"), "old");
+  m_settings.m_strOutputName = "";
+  g_nProgramEnds = 0;
+  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
+  m_script.OnDialog(bftest::Target::Dialog(146), [](HWND d) {
+    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
+    if (hProgress) bftest::Click(hProgress, 1216);
+    bftest::Click(d, 1055);  // overwrite
+  });
+  EachFile({"a.txt", "b.txt", "c.txt"});
+  const BOOL bStopped = CProgressDlg::IsStopRequested();
+  CProgressDlg::EndProgramIfStopped();
+  CProgressDlg::SetEndProgramHandler(pfnOld);
+
+  EXPECT_TRUE(bStopped);
+  EXPECT_EQ(g_nProgramEnds, 1);
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.tar.gz", "b.tar.gz"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.tar.gz")), "old");
+  EXPECT_TRUE(tartest::Read(OutPath("a.tar.gz")).ok);
+}
+
 TEST_F(TarCompressTest, WriteFailureRemovesTheArchive) {
   Source("big.bin", Pattern(300000, 5));
   bftest::WriteFileBytes(OutPath("arc.tar"), "old");
