@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# LZH (-lh5-) creation and extraction, ours against the tools Debian has, in one run.
+#
+# Uses the corpus of the ZIP benchmark (bench/zip_vs_peers.sh builds it; its
+# builder is taken from there, and a corpus it left is used as it is), then
+#   creation:   jlha (jLHA, the one Debian tool that writes -lh5-; lhasa and 7zz
+#               only read LZH) and BrineFarrow, both at header level 2;
+#   extraction: lha x (lhasa), 7zz x and BrineFarrow, each on the archive jlha
+#               made and on the one we made;
+# checks that every output holds the corpus, and prints the times, the peak
+# memory, the archive sizes and the ratios ours/peer (below 1 is faster or
+# smaller).
+#
+# BrineFarrow is run as a user runs it with items dropped on it:
+#   BrineFarrow <folder>   and   BrineFarrow <archive>
+# headless, from a copy beside a private BrineFarrow.ini that makes LZH archives
+# (lh5, header level 2) into one scratch folder and extracts into another
+# (everything else at its default, so the media files are stored as the
+# non-compress list says).
+#
+# Environment: BF_BUILD_DIR (build), BF_BENCH_MB (corpus size, 300),
+# BF_BENCH_DIR (the ZIP benchmark's work folder, /tmp/bf_zip_bench, where the
+# corpus lives), BF_LZH_BENCH_DIR (this benchmark's work folder, /tmp/bf_lzh_bench).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build=$(realpath "${BF_BUILD_DIR:-build}")
+mb=${BF_BENCH_MB:-300}
+zipwork=${BF_BENCH_DIR:-/tmp/bf_zip_bench}
+work=${BF_LZH_BENCH_DIR:-/tmp/bf_lzh_bench}
+built="$build/bin/BrineFarrow"
+program="$work/program/BrineFarrow"
+corpus="$zipwork/corpus"
+
+mkdir -p "$work" "$zipwork"
+
+# ---------------------------------------------------------------------------
+# Corpus: the ZIP benchmark's, made by its own builder.
+
+if [[ ! -d $corpus || $(cat "$zipwork/corpus.mb" 2>/dev/null) != "$mb" ]]; then
+  echo "building a corpus of about $mb MB in $corpus ..."
+  eval "$(sed -n '/^make_corpus() {$/,/^}$/p' bench/zip_vs_peers.sh)"
+  work_saved=$work
+  work=$zipwork
+  make_corpus
+  work=$work_saved
+fi
+echo "corpus: $(du -sh "$corpus" | cut -f1), $(find "$corpus" -type f | wc -l) files"
+
+# ---------------------------------------------------------------------------
+# Timing: "seconds peak-KB" of a command, its output thrown away.
+
+timed() {
+  local log="$work/time.log"
+  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
+  cat "$log"
+}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+
+# Whether a folder holds exactly the corpus.
+same_as_corpus() { diff -r -q "$corpus" "$1" >/dev/null 2>&1 && echo ok || echo DIFFERS; }
+
+declare -A secs mem check
+
+record() {  # name "seconds kb" check
+  secs[$1]=${2%% *}
+  mem[$1]=${2##* }
+  check[$1]=$3
+}
+
+ratio() {  # ours peer
+  if [[ ${secs[$1]:-} =~ ^[0-9.]+$ && ${secs[$2]:-} =~ ^[0-9.]+$ ]] && awk "BEGIN{exit !(${secs[$2]} > 0)}"; then
+    awk "BEGIN{printf \"%.2f\", ${secs[$1]} / ${secs[$2]}}"
+  else
+    echo "n/a"
+  fi
+}
+
+# The Windows path the program sees for a POSIX path (drive C: is the root).
+win() { local p=$1; printf 'C:%s' "${p//\//\\}"; }
+
+# A copy of the program beside its own INI: LZH archives (lh5, level 2 headers)
+# into $work/create, extraction into $work/xo-out, no folder opened afterwards.
+setup_program() {
+  rm -rf "$work/program" "$work/home"
+  mkdir -p "$work/program" "$work/home"
+  cp "$built" "$program"
+  printf '[DragAndDrop]\r\nMakeFolder=%s\\\r\nMakeFolderCompress=%s\\\r\nAfterOpen=0\r\nCompressType=2\r\n[CompressOption]\r\nLzhLevel=2\r\nLzhHeader=2\r\n' \
+    "$(win "$work/xo-out")" "$(win "$work/create")" > "$work/program/BrineFarrow.ini"
+}
+
+# Runs the program on one dropped item, headless; "seconds peak-KB", or FAILED
+# when it does not end with 0.
+run_program() {  # item
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" BF_HEADLESS=1 timed "$program" "$1"
+}
+
+program_works() { [[ -x $built ]]; }
+
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# ---------------------------------------------------------------------------
+# Creation
+
+echo
+echo "== creation (lh5, header level 2) =="
+rm -rf "$work/create"
+mkdir -p "$work/create"
+if have jlha; then
+  record jlha "$(cd "$zipwork" && timed jlha c2q "$work/create/peer.lzh" corpus)" "-"
+  echo "jlha c2:         ${secs[jlha]} s, ${mem[jlha]} KB, $(size_of "$work/create/peer.lzh") bytes"
+else
+  echo "jlha: not installed (jlha-utils); no peer-made lh5 archive to compare sizes with"
+fi
+if program_works; then
+  setup_program
+  record ours_c "$(run_program "$corpus")" "-"
+  if [[ -f $work/create/corpus.lzh ]]; then
+    mv "$work/create/corpus.lzh" "$work/create/ours.lzh"
+    echo "BrineFarrow:     ${secs[ours_c]} s, ${mem[ours_c]} KB, $(size_of "$work/create/ours.lzh") bytes"
+  else
+    echo "BrineFarrow: made no archive (${secs[ours_c]})"
+    unset "secs[ours_c]"
+  fi
+fi
+
+# ---------------------------------------------------------------------------
+# Extraction: each archive by each tool
+
+echo
+echo "== extraction =="
+# The folder the archive's one top folder "corpus" landed in, below $1.
+inner_of() { [[ -d $1/corpus ]] && echo "$1/corpus" || find "$1" -mindepth 2 -maxdepth 2 -type d -name corpus | head -1; }
+
+for which in peer ours; do
+  archive="$work/create/$which.lzh"
+  [[ -f $archive ]] || continue
+  for tool in lha 7zz; do
+    have "$tool" || continue
+    out="$work/x-$tool"
+    rm -rf "$out" && mkdir -p "$out"
+    case $tool in
+      lha) t=$(cd "$out" && timed lha xq "$archive") ;;
+      7zz) t=$(timed 7zz x -y -o"$out" "$archive") ;;
+    esac
+    record "${tool}_$which" "$t" "$(same_as_corpus "$(inner_of "$out")")"
+    echo "$tool x on $which.lzh: ${secs[${tool}_$which]} s, ${mem[${tool}_$which]} KB, ${check[${tool}_$which]}"
+    rm -rf "$out"
+  done
+  if program_works; then
+    setup_program
+    rm -rf "$work/xo" "$work/xo-out" && mkdir -p "$work/xo"
+    cp "$archive" "$work/xo/bench.lzh"
+    record "ours_$which" "$(run_program "$work/xo/bench.lzh")" "-"
+    check[ours_$which]=$(same_as_corpus "$(inner_of "$work/xo-out")")
+    echo "BrineFarrow on $which.lzh: ${secs[ours_$which]} s, ${mem[ours_$which]} KB, ${check[ours_$which]}"
+    rm -rf "$work/xo-out"
+  fi
+done
+
+# ---------------------------------------------------------------------------
+# Ratios
+
+echo
+echo "== ratios, ours / peer =="
+for which in peer ours; do
+  for tool in lha 7zz; do
+    [[ -n ${secs[${tool}_$which]:-} ]] && echo "extraction of $which.lzh vs $tool x: $(ratio "ours_$which" "${tool}_$which")"
+  done
+done
+[[ -n ${secs[jlha]:-} ]] && echo "creation time vs jlha: $(ratio ours_c jlha)"
+if [[ -f $work/create/peer.lzh && -f $work/create/ours.lzh ]]; then
+  awk -v o="$(size_of "$work/create/ours.lzh")" -v p="$(size_of "$work/create/peer.lzh")" \
+    'BEGIN{printf "archive size vs jlha: %.4f (%+.2f %%)\n", o / p, (o / p - 1) * 100}'
+fi
