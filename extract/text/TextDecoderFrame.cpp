@@ -1,7 +1,6 @@
 #include "TextDecoderFrame.h"
 
 #include <afxwin.h>
-#include <shellapi.h>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
@@ -277,35 +276,7 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
   EndRun();
   if (bEnded || CProgressDlg::IsStopRequested()) return;
 
-  HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
-  if (nOpenMode == kOpenIntoFolder) {
-    if (pSettings->m_bUnitUnCompressAfterOpen && !m_strResultFolder.IsEmpty())
-      ::ShellExecute(hMain, "open", "EXPLORER.EXE", m_strResultFolder, NULL, SW_SHOW);
-    return;
-  }
-  for (int k = 0; k < written.GetSize(); ++k) {
-    const CString strFile = strWorkFolder + written[k];
-    const CString strQuoted = "\"" + strFile + "\"";
-    INT_PTR nResult = 0;
-    switch (nOpenMode) {
-      case 1:
-        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, "open", strFile, NULL, NULL, SW_SHOW));
-        break;
-      case 3:
-        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, NULL, "notepad", strQuoted, NULL, SW_SHOW));
-        break;
-      case 4:
-      case 5:
-      case 6:
-        nResult = reinterpret_cast<INT_PTR>(
-            ::ShellExecute(hMain, "open", pSettings->m_strOpenFile[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
-        break;
-      default:
-        break;
-    }
-    if (nResult <= 32)
-      ::ShellExecute(hMain, NULL, "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strFile, NULL, SW_SHOWNORMAL);
-  }
+  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
 }
 
 CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk, JobFlag* pCancelAll,
