@@ -19,6 +19,7 @@ packages=(
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
+  tar gzip bzip2
   uudeview
   jlha-utils
   # synthetic desktop input, screenshots and clipboard for the presenter test

@@ -1,7 +1,5 @@
 #include "TarWalk.h"
 
-#include <afx.h>
-
 #include <cstring>
 
 #include "win/text.h"

@@ -1,0 +1,35 @@
+// The TAR header walk on arbitrary bytes: GNU long-name and pax records, numeric
+// fields in octal and base-256, checksums and data that runs past the end. Reads in
+// small uneven pieces, so that records split across reads are walked too.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "tar/TarHeader.h"
+#include "tar/TarWalk.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  size_t pos = 0;
+  size_t piece = 1;
+  CTarWalk walk([&](unsigned char* p, size_t n) {
+    piece = piece % 700 + 1;
+    if (n > piece) n = piece;
+    if (n > size - pos) n = size - pos;
+    memcpy(p, data + pos, n);
+    pos += n;
+    return n;
+  });
+  TarEntry entry;
+  unsigned char buffer[4096];
+  while (walk.Next(entry) == CTarWalk::kEntry) {
+    if (entry.nSize % 3 == 0) continue;  // some data left for the walk to pass over
+    while (walk.ReadData(buffer, sizeof(buffer)) > 0) {
+    }
+  }
+  if (size >= tarfmt::kBlockSize) {
+    tarfmt::ChecksumMatches(data);
+    uint64_t value;
+    tarfmt::ParseNumber(reinterpret_cast<const char*>(data), 12, &value);
+  }
+  return 0;
+}

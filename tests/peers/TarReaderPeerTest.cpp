@@ -1,0 +1,207 @@
+// Archives and compressed files made by GNU tar (gnu and pax formats), bsdtar, gzip
+// and bzip2 come out of our readers with the same names and bytes as what they were
+// made from: long names, Japanese names, empty folders and empty files.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "../extract/TarTestArchive.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "tar/UnBz2.h"
+#include "tar/UnGzip.h"
+#include "tar/UnTar.h"
+#include "tar/UnTbz.h"
+#include "tar/UnTgz.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+int RunTool(const std::string& command) {
+  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::map<std::string, std::string> Tree(const std::string& posix) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    const std::string rel = fs::relative(e.path(), posix).generic_string();
+    tree[e.is_directory() ? rel + "/" : rel] = e.is_directory() ? "" : bftest::ReadFileBytes(e.path().string());
+  }
+  return tree;
+}
+
+const std::string kLongFolder = std::string(120, 'f');
+const std::string kLongFile = std::string(130, 'g') + ".txt";
+const std::string kJapanese = "日本語のとても長いフォルダ名前です";
+
+void MakeSource(const std::string& root) {
+  bftest::WriteFileBytes(root + "/plain.txt", tartest::Text(150000));
+  bftest::WriteFileBytes(root + "/data.bin", tartest::Noise(300000, 3));
+  bftest::WriteFileBytes(root + "/exact.bin", tartest::Noise(4096, 5));
+  bftest::WriteFileBytes(root + "/empty.txt", "");
+  fs::create_directories(root + "/emptydir/inner");
+  bftest::WriteFileBytes(root + "/" + kLongFolder + "/" + kLongFile, "long\n");
+  bftest::WriteFileBytes(root + "/" + kJapanese + "/ファイル名.txt", tartest::Text(3000, 2));
+  bftest::WriteFileBytes(root + "/sub/deep/file.txt", "deep\n");
+}
+
+struct PeerCase {
+  const char* tool;
+  const char* label;
+  const char* command;  // %A: the archive; run inside the source folder
+  const char* archive;
+  int kind;  // 0 TAR, 1 TGZ, 2 TBZ
+};
+
+class TarReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(TarReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
+  const PeerCase& c = GetParam();
+  if (!Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  MakeSource(src);
+  fs::create_directories(dir.PosixPath("archives"));
+  fs::create_directories(dir.PosixPath("out"));
+  std::string command = c.command;
+  command.replace(command.find("%A"), 2, Quote(dir.PosixPath(std::string("archives/") + c.archive)));
+  ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.m_bOneFolderCheck = FALSE;
+  CArchiveJob job;
+  std::unique_ptr<CUnTar> reader(c.kind == 0 ? new CUnTar() : c.kind == 1 ? static_cast<CUnTar*>(new CUnTgz())
+                                                                          : new CUnTbz());
+  reader->m_pOverwriteAll = &job.OverwriteAll;
+  reader->m_pSkipAll = &job.SkipAll;
+  reader->m_pCancelAll = &job.CancelAll;
+  reader->ExtractAll(&settings, c.archive, 1, 0);
+
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  const auto expected = Tree(src);
+  const auto actual = Tree(dir.PosixPath("out/peer"));
+  EXPECT_EQ(actual.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    const auto it = actual.find(name);
+    if (it == actual.end()) {
+      ADD_FAILURE() << "missing " << name;
+      continue;
+    }
+    EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
+
+  // The listing names the same entries.
+  TarListing listing;
+  ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(dir.PosixPath(std::string("archives/") + c.archive)).c_str(),
+                                  listing));
+  for (const auto& entry : listing.entries) {
+    std::string name(entry.strName.Mid(1));
+    if (name.rfind("./", 0) == 0) name = name.substr(2);
+    if (!name.empty()) {
+      EXPECT_EQ(expected.count(name), 1u) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, TarReaderPeerTest,
+    ::testing::Values(PeerCase{"tar", "GnuTarGnu", "tar --format=gnu -cf %A .", "peer.tar", 0},
+                      PeerCase{"tar", "GnuTarPax", "tar --format=pax -cf %A .", "peer.tar", 0},
+                      PeerCase{"tar", "GnuTarNamedFiles", "tar -cf %A *", "peer.tar", 0},
+                      PeerCase{"tar", "GnuTarGzip", "tar -czf %A .", "peer.tar.gz", 1},
+                      PeerCase{"tar", "GnuTarBzip2", "tar -cjf %A .", "peer.tar.bz2", 2},
+                      PeerCase{"tar", "GnuTarPaxGzip", "tar --format=pax -czf %A .", "peer.tgz", 1},
+                      PeerCase{"bsdtar", "Bsdtar", "bsdtar -cf %A .", "peer.tar", 0},
+                      PeerCase{"bsdtar", "BsdtarPax", "bsdtar --format pax -cf %A .", "peer.tar", 0},
+                      PeerCase{"bsdtar", "BsdtarGnu", "bsdtar --format gnutar -cf %A .", "peer.tar", 0},
+                      PeerCase{"bsdtar", "BsdtarGzip", "bsdtar -czf %A .", "peer.tgz", 1},
+                      PeerCase{"bsdtar", "BsdtarBzip2", "bsdtar -cjf %A .", "peer.tbz", 2}),
+    [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.label); });
+
+class SingleFilePeerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(m_dir.PosixPath("src"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.m_bUnCompressAutoFolder = FALSE;
+  }
+
+  template <class TReader>
+  void Extract(const std::string& name) {
+    TReader reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.m_pCancelAll = &m_job.CancelAll;
+    reader.ExtractAll(&m_settings, name.c_str(), 1, 0);
+  }
+
+  std::string Src(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
+  std::string Out(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+};
+
+TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
+  if (!Have("gzip")) GTEST_SKIP() << "gzip is not installed";
+  const std::string text = tartest::Text(2000000), noise = tartest::Noise(500000);
+  bftest::WriteFileBytes(Src("日本語.txt"), text);
+  bftest::WriteFileBytes(Src("b.bin"), noise);
+  // gzip keeps the name; -n leaves it out; cat joins members.
+  ASSERT_EQ(RunTool("cd " + Quote(Src("")) + " && gzip -c 日本語.txt > stored.gz && gzip -n -9 -c b.bin > plain.gz && "
+                    "gzip -n -1 -c b.bin > joined.gz && gzip -c 日本語.txt >> joined.gz"),
+            0);
+  Extract<CUnGzip>("stored.gz");
+  Extract<CUnGzip>("plain.gz");
+  Extract<CUnGzip>("joined.gz");
+  EXPECT_TRUE(bftest::ReadFileBytes(Out("日本語.txt")) == text);
+  EXPECT_TRUE(bftest::ReadFileBytes(Out("plain")) == noise);
+  EXPECT_TRUE(bftest::ReadFileBytes(Out("joined")) == noise + text);
+  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "");
+}
+
+TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
+  if (!Have("bzip2")) GTEST_SKIP() << "bzip2 is not installed";
+  const std::string text = tartest::Text(3000000), noise = tartest::Noise(400000);
+  bftest::WriteFileBytes(Src("t.txt"), text);
+  bftest::WriteFileBytes(Src("n.bin"), noise);
+  ASSERT_EQ(RunTool("cd " + Quote(Src("")) + " && bzip2 -k t.txt && bzip2 -1 -c n.bin > joined.bz2 && "
+                    "bzip2 -c t.txt >> joined.bz2"),
+            0);
+  Extract<CUnBz2>("t.txt.bz2");
+  Extract<CUnBz2>("joined.bz2");
+  EXPECT_TRUE(bftest::ReadFileBytes(Out("t.txt")) == text);
+  EXPECT_TRUE(bftest::ReadFileBytes(Out("joined")) == noise + text);
+  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "");
+}
+
+TEST_F(SingleFilePeerTest, WhatGzipCallsDamagedWeLogToo) {
+  if (!Have("gzip")) GTEST_SKIP() << "gzip is not installed";
+  bftest::WriteFileBytes(Src("a.txt"), tartest::Text(200000));
+  ASSERT_EQ(RunTool("cd " + Quote(Src("")) + " && gzip -n -c a.txt | head -c 5000 > cut.gz"), 0);
+  EXPECT_NE(RunTool("gzip -t " + Quote(Src("cut.gz"))), 0);
+  Extract<CUnGzip>("cut.gz");
+  EXPECT_FALSE(fs::exists(Out("cut")));
+  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[書庫破損]->cut.gz\r\n");
+}
+
+}  // namespace
