@@ -16,6 +16,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "ProgressDlg.h"
 #include "LhaEncoderTestSupport.h"
 #include "LzhTestSupport.h"
 #include "lzh/LzhCompress.h"
@@ -354,6 +355,45 @@ TEST_F(LzhCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   const lzhwtest::Archive archive = lzhwtest::Read(SourcePath("arc.lzh"));
   ASSERT_TRUE(archive.ok);
   EXPECT_EQ(Find(archive, "arc.lzh")->data, lh5test::Text(5000)) << "the source was read whole before it was replaced";
+}
+
+int g_nProgramEnds = 0;
+void CountProgramEnd(int) { ++g_nProgramEnds; }
+
+// The stop question is the first message box; it is answered before the rest.
+class LzhCompressStopTest : public LzhCompressTest {
+protected:
+  void SetUp() override {
+    m_script.AnswerMessageBox("", IDYES);
+    LzhCompressTest::SetUp();
+  }
+};
+
+TEST_F(LzhCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
+  // The stop is pressed while the same-name question of the second file is open,
+  // the one question asked with the progress window running.
+  Source("a.txt", lh5test::Text(200000));
+  Source("b.txt", lh5test::Text(200000));
+  Source("c.txt", lh5test::Text(200000));
+  bftest::WriteFileBytes(OutPath("b.lzh"), "old");
+  m_settings.m_strOutputName = "";
+  g_nProgramEnds = 0;
+  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
+  m_script.OnDialog(bftest::Target::Dialog(146), [](HWND d) {
+    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
+    if (hProgress) bftest::Click(hProgress, 1216);
+    bftest::Click(d, 1055);  // overwrite
+  });
+  EachFile({"a.txt", "b.txt", "c.txt"});
+  const BOOL bStopped = CProgressDlg::IsStopRequested();
+  CProgressDlg::EndProgramIfStopped();
+  CProgressDlg::SetEndProgramHandler(pfnOld);
+
+  EXPECT_TRUE(bStopped);
+  EXPECT_EQ(g_nProgramEnds, 1);
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.lzh", "b.lzh"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.lzh")), "old");
+  EXPECT_TRUE(Archive("a.lzh").ok);
 }
 
 TEST_F(LzhCompressTest, WriteFailureCutsTheEntryOutAndKeepsAWholeArchive) {
