@@ -1,5 +1,7 @@
 #include "DiskInfo.h"
 
+#include "BrineFarrowApp.h"
+
 BOOL CDiskInfo::IsDriveRoot(CString strPath) {
   strPath.TrimRight();
   strPath.MakeUpper();
@@ -29,20 +31,7 @@ CString CDiskInfo::GetFreeSizeText(CString strRoot) {
 }
 
 CString CDiskInfo::FormatSize(ULONGLONG nBytes) {
-  static const struct {
-    int nShift;
-    const char* lpszFormat;
-  } kUnits[] = {{10, "%.2f KB"}, {20, "%.2f MB"}, {30, "%.2f GB"}, {40, "%.2f TB"}};
-  CString strText;
-  if (nBytes < 1024) {
-    strText.Format("%d Byte", static_cast<int>(nBytes));
-    return strText;
-  }
-  for (const auto& unit : kUnits) {
-    if (nBytes < (1ULL << (unit.nShift + 10))) {
-      strText.Format(unit.lpszFormat, static_cast<double>(nBytes) / static_cast<double>(1ULL << unit.nShift));
-      return strText;
-    }
-  }
-  return strText;
+  // The files' size text, but a volume too large to tell gets no text at all.
+  if (nBytes >= (1ULL << 50)) return CString();
+  return theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nBytes));
 }
