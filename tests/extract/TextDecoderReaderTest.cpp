@@ -14,6 +14,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "ProgressDlg.h"
 #include "ReaderFrame.h"
 #include "TestSupport.h"
 #include "TextDecoderTesting.h"
@@ -279,6 +280,37 @@ TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+}
+
+int g_nProgramEnds = 0;
+void CountProgramEnd(int) { ++g_nProgramEnds; }
+
+TEST_F(TextDecoderReaderTest, StopRemovesThePartialFileAndEndsTheRun) {
+  // The stop is pressed while the rename box is open, the one question asked with the
+  // progress window running; the file it renames is then the one being decoded.
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  WriteText("big.b64", TextOf(kBase64, {{"x.txt", std::string(3000000, 'x')}, {"y.txt", "y"}}));
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  g_nProgramEnds = 0;
+  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
+  m_script.AnswerMessageBox("", IDYES);                      // the stop question
+  m_script.OnDialog(bftest::Target::Dialog(147), [](HWND d) {
+    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
+    if (hProgress) bftest::Click(hProgress, 1216);
+    bftest::SetText(d, 1052, "x2.txt");
+    bftest::Click(d, IDOK);
+  });
+  const CString strResult = ExtractAll(kBase64, "big.b64");
+  const BOOL bStopped = CProgressDlg::IsStopRequested();
+  CProgressDlg::EndProgramIfStopped();
+  CProgressDlg::SetEndProgramHandler(pfnOld);
+
+  EXPECT_TRUE(bStopped);
+  EXPECT_EQ(g_nProgramEnds, 1);
+  EXPECT_EQ(strResult, "");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"x.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
 }
 
 TEST_F(TextDecoderReaderTest, ExtractSelectedTakesTheNamedFilesInTextOrder) {
