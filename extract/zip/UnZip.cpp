@@ -11,6 +11,7 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
+#include "Inflate64.h"
 #include "ZipLegacy.h"
 #include "ProgressDlg.h"
 #include "win/text.h"
@@ -114,7 +115,7 @@ int CUnZip::ReadLocalHeader() {
   if (bForeign && m_bDataPastEnd) return 0;
   // Streamed entries carry their sizes after the data; deflate data ends by itself.
   m_bLengthUnknown = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0 &&
-                     m_header.nMethod == zipfmt::kMethodDeflate;
+                     (m_header.nMethod == zipfmt::kMethodDeflate || m_header.nMethod == zipfmt::kMethodDeflate64);
   return 1;
 }
 
@@ -538,7 +539,9 @@ CUnZip::DecodeResult CUnZip::Decode() {
     default:
       break;
   }
-  if (m_bLengthUnknown || m_header.nMethod > zipfmt::kMethodImplode) return kDecodeUnsupported;
+  const bool bDeflate64 = m_header.nMethod == zipfmt::kMethodDeflate64;
+  if ((m_bLengthUnknown && !bDeflate64) || (m_header.nMethod > zipfmt::kMethodImplode && !bDeflate64))
+    return kDecodeUnsupported;
   BOOL bStopped = FALSE;
   CReaderSource source([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
   CReaderSink sink([this, &bStopped](const unsigned char* p, size_t n) {
@@ -546,13 +549,23 @@ CUnZip::DecodeResult CUnZip::Decode() {
     return !bStopped && WriteOutput(p, n);
   });
   zipfmt::LegacyResult result;
-  if (m_header.nMethod == zipfmt::kMethodShrink)
+  if (bDeflate64) {
+    if (m_nPackedLeft == 0) return kDecodeOk;  // nothing packed: an empty file
+    size_t nUnread = 0;
+    result = zipfmt::Inflate64(source, sink, m_bLengthUnknown ? kUnlimited : m_header.nSize, &nUnread);
+    // The data's end was not known: the descriptor lies behind what the stream used.
+    if (result == zipfmt::kLegacyOk && m_bLengthUnknown) {
+      m_input.Seek(m_input.Tell() - nUnread);
+      if (!ReadDescriptor()) result = zipfmt::kLegacyDamaged;
+    }
+  } else if (m_header.nMethod == zipfmt::kMethodShrink) {
     result = zipfmt::Unshrink(source, sink, m_header.nSize);
-  else if (m_header.nMethod <= zipfmt::kMethodReduce4)
+  } else if (m_header.nMethod <= zipfmt::kMethodReduce4) {
     result = zipfmt::Unreduce(source, sink, m_header.nSize, m_header.nMethod - 1);
-  else
+  } else {
     result = zipfmt::Explode(source, sink, m_header.nSize, (m_header.nFlags & 0x0002) != 0,
                              (m_header.nFlags & 0x0004) != 0);
+  }
   if (bStopped) return kDecodeStopped;
   if (result == zipfmt::kLegacySinkFailed) return kDecodeWriteFailed;
   return result == zipfmt::kLegacyOk ? kDecodeOk : kDecodeDamaged;

@@ -53,7 +53,7 @@ bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName
 
 bool IsDecodable(const LocalHeader& header) {
   if (header.nFlags & kFlagStrongEncryption) return false;
-  return header.nMethod <= kMethodImplode || header.nMethod == kMethodDeflate;
+  return header.nMethod <= kMethodImplode || header.nMethod == kMethodDeflate || header.nMethod == kMethodDeflate64;
 }
 
 void ApplyZip64Extra(LocalHeader& header, const unsigned char* pExtra, size_t nExtraBytes) {
