@@ -20,6 +20,7 @@
 #include "LhaEncoderTestSupport.h"
 #include "LzhTestSupport.h"
 #include "lzh/LzhCompress.h"
+#include "lzh/UnLzh.h"
 
 namespace {
 
@@ -278,6 +279,39 @@ TEST_F(LzhCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsUtf8) {
     EXPECT_EQ(archive.entries[1].rawName, cp932);
     EXPECT_EQ(archive.entries[2].rawName, "한국어.txt");
     EXPECT_EQ(archive.entries[2].data, "20");
+  }
+}
+
+TEST_F(LzhCompressTest, ProgramsReaderListsTheNamesWeWroteAtEachLevel) {
+  // Code page 932 names with a trail byte of '\\' (ソ, 表), a name that code page
+  // cannot hold, a level-1 name in an extended header and a padded level-2 header.
+  const std::vector<std::string> files = {"ソフト/表.txt", "한국어.txt", std::string(240, 'n') + ".txt",
+                                          std::string(222, 'e')};
+  for (const auto& f : files) Source(f, "data");
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    m_settings.m_nLzhHeader = static_cast<short>(level);
+    m_settings.m_strOutputName.Format("r%d", level);
+    std::vector<CString> names;
+    for (const auto& f : files)
+      if (level != 0 || f.size() < 200) names.push_back(f.c_str());
+    All(names);
+    LzhListing listing;
+    CUnLzh reader;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(OutPath("r" + std::to_string(level) + ".lzh")).c_str(), listing));
+    std::vector<std::string> listed;
+    for (const auto& e : listing.entries) {
+      std::string name(e.strName);  // the reader separates as Windows does
+      for (char& c : name)
+        if (c == '\\') c = '/';
+      listed.push_back(name);
+    }
+    std::vector<std::string> expected = {"dソフト/", "fソフト/表.txt", "f한국어.txt"};
+    if (level != 0) {
+      expected.push_back("f" + files[2]);
+      expected.push_back("f" + files[3]);
+    }
+    EXPECT_EQ(listed, expected);
   }
 }
 
