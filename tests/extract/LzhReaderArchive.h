@@ -1,5 +1,5 @@
 // Hand-made LZH archives for the reader's tests: stored entries under headers of level
-// 0, 1 and 2, with the faults a test asks for.
+// 0, 1 and 2, with the faults a test asks for; and a whole-archive run of the reader.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "AppSettings.h"
+#include "ArchiveJob.h"
 #include "LzhTestArchive.h"
+#include "TestSupport.h"
+#include "lzh/UnLzh.h"
 
 namespace lzhreader {
 
@@ -106,6 +110,23 @@ inline std::string MakeArchive(const std::vector<Entry>& entries, bool endMark =
   for (const Entry& e : entries) a += MakeEntry(e);
   if (endMark) a += '\0';
   return a;
+}
+
+// ExtractAll of folder/name into out as the dispatcher runs it, every archive into a
+// folder of its name; the error log.
+inline std::string ExtractAllInto(const std::string& folderPosix, const std::string& name,
+                                  const std::string& outPosix) {
+  CAppSettings settings;
+  settings.m_bOneFolderCheck = FALSE;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
+  CArchiveJob job;
+  CUnLzh reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, name.c_str(), 1, 0);
+  return std::string(settings.m_strErrorLog);
 }
 
 }  // namespace lzhreader

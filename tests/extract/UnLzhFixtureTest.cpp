@@ -14,11 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "AppSettings.h"
-#include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
-#include "lzh/UnLzh.h"
+#include "LzhReaderArchive.h"
 #include "win/text.h"
 
 namespace fs = std::filesystem;
@@ -98,17 +96,7 @@ TEST(UnLzhFixture, ExtractsWhatOtherReadersExtractByteForByte) {
     SCOPED_TRACE(archive);
     bftest::TempDir dir;
     fs::create_directories(dir.PosixPath("out"));
-    CAppSettings settings;
-    settings.m_bOneFolderCheck = FALSE;
-    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("lzh")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-    CArchiveJob job;
-    CUnLzh reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, archive.c_str(), 1, 0);
-    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+    EXPECT_EQ(lzhreader::ExtractAllInto(bftest::FixturePath("lzh"), archive, dir.PosixPath("out")), "");
 
     const std::string root = dir.PosixPath("out/" + fs::path(archive).stem().string());
     std::map<std::string, std::string> got;
@@ -144,25 +132,16 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
     SCOPED_TRACE(c.archive);
     bftest::TempDir dir;
     fs::create_directories(dir.PosixPath("out"));
-    CAppSettings settings;
-    settings.m_bOneFolderCheck = FALSE;
-    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("lzh")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-    CArchiveJob job;
     bftest::Script script;
     script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    CUnLzh reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, c.archive, 1, 0);
+    const std::string log = lzhreader::ExtractAllInto(bftest::FixturePath("lzh"), c.archive, dir.PosixPath("out"));
     std::set<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir.Posix())) {
       EXPECT_FALSE(e.is_symlink()) << e.path();
       if (e.is_regular_file()) files.insert(fs::relative(e.path(), dir.PosixPath("out/" + fs::path(c.archive).stem().string())).generic_string());
     }
     EXPECT_EQ(files, c.files);
-    EXPECT_EQ(std::string(settings.m_strErrorLog).substr(0, strlen(c.log)), c.log);
+    EXPECT_EQ(log.substr(0, strlen(c.log)), c.log);
   }
 }
 

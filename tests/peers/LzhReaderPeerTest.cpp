@@ -11,11 +11,10 @@
 #include <map>
 #include <string>
 
-#include "AppSettings.h"
-#include "ArchiveJob.h"
+#include "../extract/LzhReaderArchive.h"
+#include "../extract/ZipTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
-#include "lzh/UnLzh.h"
 #include "win/text.h"
 
 namespace fs = std::filesystem;
@@ -54,41 +53,6 @@ std::map<std::string, std::string> Tree(const std::string& posix, bool bAsArchiv
   return tree;
 }
 
-std::string Text(size_t n) {
-  std::string s;
-  for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i * 7919 % 1000) + " of the peer's text\n";
-  s.resize(n);
-  return s;
-}
-
-std::string Noise(size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 2463534242u;
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
-
-// Runs our reader's whole-archive extraction of folder/name into out (an automatic
-// folder named after the archive); the error log.
-std::string ExtractWithReader(const std::string& folder, const std::string& name, const std::string& out) {
-  CAppSettings settings;
-  settings.m_bOneFolderCheck = FALSE;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folder) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
-  CArchiveJob job;
-  CUnLzh reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name.c_str(), 1, 0);
-  return std::string(settings.m_strErrorLog);
-}
-
 struct JlhaCase {
   const char* label;
   const char* options;  // after c: header level and method
@@ -100,8 +64,8 @@ TEST_P(LzhReaderJlhaTest, ExtractsTheFolderTheArchiveWasMadeFrom) {
   if (!Have("jlha")) GTEST_SKIP() << "jlha is not installed";
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
-  bftest::WriteFileBytes(src + "/plain.txt", Text(150000));
-  bftest::WriteFileBytes(src + "/data.bin", Noise(70000));
+  bftest::WriteFileBytes(src + "/plain.txt", ziptest::Text(150000));
+  bftest::WriteFileBytes(src + "/data.bin", ziptest::Noise(70000));
   bftest::WriteFileBytes(src + "/empty.txt", "");
   bftest::WriteFileBytes(src + "/sub/deep/file.txt", "deep\n");
   fs::create_directories(src + "/emptydir");
@@ -111,7 +75,7 @@ TEST_P(LzhReaderJlhaTest, ExtractsTheFolderTheArchiveWasMadeFrom) {
                               " plain.txt data.bin empty.txt sub emptydir";
   ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
 
-  EXPECT_EQ(ExtractWithReader(dir.Posix(), "peer.lzh", dir.PosixPath("out")), "");
+  EXPECT_EQ(lzhreader::ExtractAllInto(dir.Posix(), "peer.lzh", dir.PosixPath("out")), "");
   const auto expected = Tree(src);
   const auto actual = Tree(dir.PosixPath("out/peer"));
   EXPECT_EQ(actual.size(), expected.size());
@@ -153,7 +117,7 @@ TEST(LzhReaderPeer, FixturesExtractAsLhasaExtractsThem) {
     fs::create_directories(dir.PosixPath("peer"));
     fs::create_directories(dir.PosixPath("out"));
     RunTool("cd " + Quote(dir.PosixPath("peer")) + " && lha xq " + Quote(f.path().string()));
-    ExtractWithReader(fixtures, name, dir.PosixPath("out"));
+    lzhreader::ExtractAllInto(fixtures, name, dir.PosixPath("out"));
     const auto theirs = Tree(dir.PosixPath("peer"), true);
     const auto ours = Tree(dir.PosixPath("out/" + f.path().stem().string()), true);
     // Every file lhasa writes comes out the same; lhasa stops early in one archive
