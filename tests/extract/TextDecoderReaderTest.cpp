@@ -168,6 +168,16 @@ TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestinat
   }
 }
 
+TEST_F(TextDecoderReaderTest, LongNamesAreCutToWhatOneLevelOfAPathHolds) {
+  std::string kana;
+  for (int i = 0; i < 100; ++i) kana += "あ";
+  WriteText("long.uue", TextOf(kUue, {{std::string(300, 'n'), "1"}, {"a" + kana, "2"}}));
+  ExtractAll(kUue, "long.uue");
+  // Cut at 255 bytes, never inside a character.
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("long/" + std::string(255, 'n'))), "1");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("long/a" + kana.substr(0, 84 * 3))), "2");
+}
+
 TEST_F(TextDecoderReaderTest, ASingleFileGoesStraightIntoTheDestination) {
   const struct {
     int files;
