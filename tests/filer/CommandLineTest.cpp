@@ -14,6 +14,7 @@
 #include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
 #include "bftest/testing.h"
+#include "win/process.h"
 
 namespace {
 
@@ -183,6 +184,27 @@ TEST_F(CommandLineTest, ArchiveThatWouldOverwriteAFileInsideTheFolderIsRefused) 
   EXPECT_EQ(bftest::ReadFileBytes(Posix("box/box.zip")), "an older archive, kept");
   EXPECT_EQ(ZipEntryNames(Posix("box/other.zip")), (std::vector<std::string>{"other/", "other/y.txt"}))
       << "the next folder is still compressed";
+}
+
+// The first phase acts only in mode 1; in mode 2 the dropped items are the
+// filer's to open once it has started. Either way the last run's error log goes.
+TEST_F(CommandLineTest, FirstPhaseLeavesTheArgumentsAloneInModeTwo) {
+  Put("in/arc.zip", kTwoFiles);
+  std::string program = Win("BrineFarrow"), archive = Win("in/arc.zip");
+  char* argv[] = {&program[0], &archive[0], nullptr};
+  const int oldArgc = __argc;
+  char** const oldArgv = __argv;
+  __argc = 2;
+  __argv = argv;
+  m_settings.m_nDragAndDropMode = 2;
+  m_settings.m_bErrorLogged = 1;
+  m_settings.m_strErrorLog = "[an earlier run]\r\n";
+  m_dlg.ProcessCommandLine(1);
+  __argc = oldArgc;
+  __argv = oldArgv;
+  EXPECT_FALSE(fs::exists(Posix("out")));
+  EXPECT_EQ(m_settings.m_bErrorLogged, 0);
+  EXPECT_TRUE(m_settings.m_strErrorLog.IsEmpty());
 }
 
 // An output folder that cannot be made (a file lies where one of its folders
