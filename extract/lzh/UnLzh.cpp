@@ -120,7 +120,8 @@ PrescanResult CUnLzh::Prescan() {
   CPrescanWalk walk;
   PrescanResult result;
   while (ReadHeader()) {
-    walk.AddEntry(m_strEntryName, FirstSeparator(m_strEntryName));
+    // A folder entry without a name (some writers keep "." so) is the destination itself.
+    if (!m_strEntryName.IsEmpty()) walk.AddEntry(m_strEntryName, FirstSeparator(m_strEntryName));
     SkipEntryData(FALSE);
   }
   if (m_header.nLevel >= 3) {
@@ -279,6 +280,10 @@ void CUnLzh::EndRun() {
 // One entry.
 
 CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
+  if (strTarget.IsEmpty()) {
+    SkipEntryData(TRUE);
+    return kEntryDone;
+  }
   CString strPath = m_strBase + Slashed(strTarget);
   // A folder entry is a folder even when its name does not end in a separator.
   if (lzhfmt::IsFolderMethod(m_header) && !m_bLink && !EndsWithSeparator(strPath)) strPath += "\\";

@@ -366,12 +366,15 @@ TEST_F(UnLzhTest, Level3ArchivesAreRefusedWithANotice) {
 
 TEST_F(UnLzhTest, DestinationFollowsTheOneItemRule) {
   m_settings.m_bOneFolderCheck = TRUE;
+  Entry dot = Stored(0, "", "");  // the folder itself, as some writers keep "."
+  dot.method = "-lhd-";
   Entry inDocs = Stored(2, "a.txt", "a");
   inDocs.folder = "docs\xFF";
   Entry inDocsToo = Stored(0, "docs\\b.txt", "b");
-  WriteArchive("docs.lzh", MakeArchive({inDocs, inDocsToo}));
+  WriteArchive("docs.lzh", MakeArchive({dot, inDocs, inDocsToo}));
   EXPECT_EQ(std::string(ExtractAll("docs.lzh")), OutWin("docs") + "\\");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/b.txt")), "b");
+  EXPECT_EQ(Log(), "");
   WriteArchive("single_01.lzh", MakeArchive({Stored(0, "one.txt", "1")}));
   EXPECT_EQ(std::string(ExtractAll("single_01.lzh")), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("one.txt")), "1");
