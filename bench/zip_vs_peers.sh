@@ -8,12 +8,12 @@
 # checks that every output holds the corpus, and prints the times, the peak
 # memory and the ratios ours/peer (below 1 is faster).
 #
-# BrineFarrow is run as a user runs it with files dropped on it:
+# BrineFarrow is run as a user runs it with items dropped on it:
 #   BrineFarrow <archive>   and   BrineFarrow <folder>
-# with HOME pointing at a scratch folder, so the default settings apply and the
-# output is looked for beside the input and on the scratch desktop. Until the
-# command line compresses, creation is timed with bench_zip_create, which calls
-# the ZIP writer directly; our extraction is reported as not available.
+# headless, from a copy beside a private BrineFarrow.ini that sends the
+# extracted and created output to scratch folders (everything else at its
+# default); creation is also timed with the ZIP level at 6, for a size
+# comparable with zip -6.
 #
 # Environment: BF_BUILD_DIR (build), BF_BENCH_MB (corpus size, 300),
 # BF_BENCH_DIR (work folder, /tmp/bf_zip_bench; the corpus is kept between runs).
@@ -23,8 +23,8 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${BF_BUILD_DIR:-build}")
 mb=${BF_BENCH_MB:-300}
 work=${BF_BENCH_DIR:-/tmp/bf_zip_bench}
-program="$build/bin/BrineFarrow"
-driver="$build/bench/bench_zip_create"
+built="$build/bin/BrineFarrow"
+program="$work/program/BrineFarrow"
 corpus="$work/corpus"
 
 mkdir -p "$work"
@@ -136,27 +136,26 @@ ratio() {  # ours peer
   fi
 }
 
-# Runs BrineFarrow on one dropped item with a scratch HOME; prints where the new
-# output appeared (a path), or nothing.
-run_program() {  # item expected-name
-  local item=$1 name=$2 home="$work/home"
-  rm -rf "$home"
-  mkdir -p "$home/Desktop"
-  local parent
-  parent=$(dirname "$item")
-  local -a places=("$parent/$name" "$home/Desktop/$name" "$home/$name")
-  local t
-  t=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" timed "$program" "$item")
-  for p in "${places[@]}"; do
-    if [[ -e $p ]]; then
-      echo "$t|$p"
-      return
-    fi
-  done
-  echo "$t|"
+# The Windows path the program sees for a POSIX path (drive C: is the root).
+win() { local p=$1; printf 'C:%s' "${p//\//\\}"; }
+
+# A copy of the program beside its own INI: extraction into $work/xo-out,
+# creation into $work/create, no folder opened afterwards; more lines may follow.
+setup_program() {  # [extra INI lines]
+  rm -rf "$work/program" "$work/home"
+  mkdir -p "$work/program" "$work/home"
+  cp "$built" "$program"
+  printf '[DragAndDrop]\r\nMakeFolder=%s\\\r\nMakeFolderCompress=%s\\\r\nAfterOpen=0\r\n%s' \
+    "$(win "$work/xo-out")" "$(win "$work/create")" "${1:-}" > "$work/program/BrineFarrow.ini"
 }
 
-program_works() { [[ -x $program ]]; }
+# Runs the program on one dropped item, headless; "seconds peak-KB", or FAILED
+# when it does not end with 0.
+run_program() {  # item
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" BF_HEADLESS=1 timed "$program" "$1"
+}
+
+program_works() { [[ -x $built ]]; }
 
 # ---------------------------------------------------------------------------
 # Creation
@@ -170,22 +169,21 @@ if have zip; then
   echo "zip -r -6:            ${secs[zip]} s, ${mem[zip]} KB, $(stat -c %s "$work/create/peer.zip") bytes"
 fi
 
-# Ours: the command line when it makes corpus.zip, else the writer directly.
-ours_made=""
+# Ours: the folder dropped on the program, at the default level (9) and at 6.
 if program_works; then
-  res=$(run_program "$corpus" corpus.zip)
-  if [[ -n ${res#*|} && -f ${res#*|} ]]; then
-    record ours_create "${res%%|*}" "-"
-    ours_made=${res#*|}
-    echo "BrineFarrow (default): ${secs[ours_create]} s, ${mem[ours_create]} KB, $(stat -c %s "$ours_made") bytes"
-    mv "$ours_made" "$work/create/ours9.zip"
-  fi
-fi
-if [[ -z $ours_made && -x $driver ]]; then
-  for level in 6 9; do
-    rm -f "$work/create/ours$level.zip"
-    record "ours$level" "$(timed "$driver" "$corpus" "$work/create" "ours$level" "$level")" "-"
-    echo "writer at level $level:     ${secs[ours$level]} s, ${mem[ours$level]} KB, $(stat -c %s "$work/create/ours$level.zip") bytes"
+  for level in default 6; do
+    extra=""
+    [[ $level == 6 ]] && extra=$'[CompressOption]\r\nZipLevel=6\r\n'
+    setup_program "$extra"
+    rm -f "$work/create/corpus.zip"
+    record "ours_$level" "$(run_program "$corpus")" "-"
+    if [[ -f $work/create/corpus.zip ]]; then
+      mv "$work/create/corpus.zip" "$work/create/ours_$level.zip"
+      echo "BrineFarrow (level $level): ${secs[ours_$level]} s, ${mem[ours_$level]} KB, $(stat -c %s "$work/create/ours_$level.zip") bytes"
+    else
+      echo "BrineFarrow (level $level): made no archive (${secs[ours_$level]})"
+      unset "secs[ours_$level]"
+    fi
   done
 fi
 # Our archives hold the corpus, as unzip sees them.
@@ -219,17 +217,18 @@ for tool in unzip 7zz bsdtar; do
   rm -rf "$out"
 done
 if program_works; then
-  rm -rf "$work/xo" && mkdir -p "$work/xo"
+  setup_program
+  rm -rf "$work/xo" "$work/xo-out" && mkdir -p "$work/xo"
   cp "$archive" "$work/xo/bench.zip"
-  res=$(run_program "$work/xo/bench.zip" bench)
-  if [[ -n ${res#*|} && -d ${res#*|} ]]; then
-    inner=${res#*|}/corpus
-    [[ -d $inner ]] || inner=${res#*|}
-    record ours_x "${res%%|*}" "$(same_as_corpus "$inner")"
-    echo "BrineFarrow: ${secs[ours_x]} s, ${mem[ours_x]} KB, ${check[ours_x]}"
-  fi
+  record ours_x "$(run_program "$work/xo/bench.zip")" "-"
+  # The archive's one top folder is extracted as it is (no folder named after the archive).
+  inner="$work/xo-out/corpus"
+  [[ -d $inner ]] || inner="$work/xo-out/bench/corpus"
+  check[ours_x]=$(same_as_corpus "$inner")
+  echo "BrineFarrow: ${secs[ours_x]} s, ${mem[ours_x]} KB, ${check[ours_x]}"
+  rm -rf "$work/xo-out"
 fi
-[[ -n ${secs[ours_x]:-} ]] || echo "BrineFarrow: not available (the command line does not extract yet)"
+[[ ${secs[ours_x]:-} =~ ^[0-9.]+$ ]] || echo "BrineFarrow: extraction failed"
 
 # ---------------------------------------------------------------------------
 # Ratios
@@ -239,9 +238,5 @@ echo "== ratios, ours / peer (time) =="
 for peer in unzip 7zz bsdtar; do
   [[ -n ${secs[$peer]:-} ]] && echo "extraction vs $peer: $(ratio ours_x "$peer")"
 done
-if [[ -n ${secs[ours_create]:-} ]]; then
-  echo "creation (default settings) vs zip -6: $(ratio ours_create zip)"
-else
-  echo "creation at level 6 vs zip -6: $(ratio ours6 zip)"
-  echo "creation at level 9 (the default) vs zip -6: $(ratio ours9 zip)"
-fi
+echo "creation at the default level (9) vs zip -6: $(ratio ours_default zip)"
+echo "creation at level 6 vs zip -6: $(ratio ours_6 zip)"
