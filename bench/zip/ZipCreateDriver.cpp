@@ -1,7 +1,7 @@
 // Times the ZIP writer alone: makes one archive of a folder tree as the folder
 // compress command would (every file and empty folder, the archive's own folder
-// around them), with the level given. Used by bench/zip_vs_peers.sh until the
-// program's command line compresses.
+// around them), with the level given: the writer without the program's start,
+// windows and job thread, for profiling it.
 //
 //   bench_zip_create <source folder> <output folder> <archive name> [level]
 #include <afxwin.h>
