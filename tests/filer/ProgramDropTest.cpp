@@ -58,6 +58,9 @@ TEST_F(ProgramDropTest, ZipAndFolderGivenAsArgumentsAreExtractedAndCompressedAnd
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/arc/a.txt")), "alpha");
   EXPECT_EQ(filertest::ZipEntryNames(m_dir.PosixPath("outc/box.zip")),
             (std::vector<std::string>{"box/", "box/inner/", "box/inner/x.txt"}));
+  // Headless, a window left for someone to answer is reported; the main window
+  // never came up.
+  EXPECT_EQ(Output().find("[dialog]"), std::string::npos) << Output();
 }
 
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
