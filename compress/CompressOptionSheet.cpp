@@ -4,6 +4,7 @@
 
 #include "BrineFarrowApp.h"
 #include "ConfigCompOpt.h"
+#include "ConfigCompOptEx.h"
 
 namespace {
 
@@ -53,10 +54,15 @@ INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner) {
   standard.m_nGZipLevel = s.m_nGZipLevel;
   standard.m_nBZip2Block = s.m_nBZip2Block;
 
+  CConfigCompOptEx archivers;
+  archivers.LoadSettings(s);
+
   // No Help button: the program has no help file.
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
   standard.m_psp.dwFlags &= ~PSP_HASHELP;
+  archivers.m_psp.dwFlags &= ~PSP_HASHELP;
   sheet.AddPage(&standard);
+  sheet.AddPage(&archivers);
   const INT_PTR nResult = sheet.DoModal();
   if (nResult != IDOK) return nResult;
 
@@ -69,6 +75,7 @@ INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner) {
   s.m_nLzxLevel = static_cast<short>(standard.m_nLzxLevel);
   s.m_nGZipLevel = standard.m_nGZipLevel;
   s.m_nBZip2Block = standard.m_nBZip2Block;
+  archivers.StoreSettings(s);
 
   const LPCTSTR kSection = "CompressOption";
   WriteInt(kSection, "GZipLevel", s.m_nGZipLevel);

@@ -81,7 +81,6 @@ TEST_F(CompressOptionSheetTest, CancelLeavesTheSettingsAndTheIniFileAlone) {
 }
 
 TEST_F(CompressOptionSheetTest, NewSevenZipModeRenamesTheCallersEntryAndExtension) {
-  // The archiver page that switches the mode is stood in for by the setting itself.
   bftest::Script script;
   std::vector<std::string> formats;
   std::string name;
@@ -89,7 +88,9 @@ TEST_F(CompressOptionSheetTest, NewSevenZipModeRenamesTheCallersEntryAndExtensio
   RunSheet(
       script,
       [&](HWND sheet, HWND) {
-        theApp.m_settings.m_n7zMode = 2;
+        PropSheet_SetCurSel(sheet, NULL, 1);
+        bftest::Pump();
+        bftest::SelectItem(PropSheet_GetCurrentPageHwnd(sheet), 1250, 1);  // ".zip"
         bftest::Click(sheet, IDOK);
       },
       [&](HWND d) {
@@ -101,6 +102,7 @@ TEST_F(CompressOptionSheetTest, NewSevenZipModeRenamesTheCallersEntryAndExtensio
   EXPECT_EQ(formats[10], "ZIP[7z](未設定)");
   EXPECT_EQ(selected, 10);
   EXPECT_EQ(name, "a.zip");
+  EXPECT_NE(IniText().find("7zMode=2"), std::string::npos);
 }
 
 TEST_F(CompressOptionSheetTest, CabRadiosSwitchTheLzxLevelAndKeepItsValue) {

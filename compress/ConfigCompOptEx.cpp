@@ -1,0 +1,316 @@
+#include "ConfigCompOptEx.h"
+
+#include <commctrl.h>
+
+#include <iterator>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+
+namespace {
+
+enum {
+  IDC_RAR_LEVEL = 1082,
+  IDC_RAR_PASSWORD = 1083,
+  IDC_GCA_MODE = 1086,
+  IDC_GCA_PASSWORD = 1087,
+  IDC_GCA_OPTIMIZE = 1088,
+  IDC_GCA_HEADER = 1089,
+  IDC_7Z_GROUP = 1112,
+  IDC_RAR_MULTI = 1151,
+  IDC_RAR_UNIT = 1152,
+  IDC_RAR_DETAIL = 1153,
+  IDC_RAR_SIZE = 1154,
+  IDC_SPIN_RAR_SIZE = 1155,
+  IDC_RAR_SOLID = 1161,
+  IDC_RAR_RECOVERY = 1162,
+  IDC_RAR_LOCK = 1164,
+  IDC_RAR_NAME_CRYPT = 1165,
+  IDC_7Z_FORMAT = 1250,
+  IDC_7Z_TEMPLATE = 1251,
+  IDC_7Z_SOLID = 1253,
+  IDC_7Z_HEADER_COMPRESS = 1254,
+  IDC_7Z_PASSWORD = 1255,
+  IDC_7Z_HEADER_ENCRYPT = 1256,
+  IDC_7Z_HEADER_FULL = 1261,
+  IDC_7Z_THREAD = 1264,
+  IDC_7Z_COMMAND = 1281,
+  IDC_ADD_COMMAND = 1294,
+};
+
+const CommandTemplate k7zTemplates[] = {
+    {"a -mx", "LZMA(最大)"},
+    {"a", "LZMA(標準)"},
+    {"a -m0", "LZMA(最速)"},
+    {"a -m0=PPMd", "PPMd(標準)"},
+    {"a -m0=BCJ -m1=LZMA:d=21", "BCJ(標準)"},
+    {"a -m0=BCJ2 -m1=LZMA:d23 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3", "BCJ2(標準)"},
+    {"a -m0=BZip2", "BZip2(標準)"},
+    {"a -m0=Deflate", "Deflate(標準)"},
+    {"a -m0=Copy", "Copy(無圧縮)"},
+};
+const CommandTemplate kZipTemplates[] = {
+    {"a -tzip -mx", "Deflate(最大)"},
+    {"a -tzip", "Deflate(標準)"},
+    {"a -tzip -mm=Copy", "Copy(無圧縮)"},
+};
+
+const char* const kRarLevels[] = {"無圧縮", "最速", "速度重視", "標準", "圧縮重視", "最高圧縮"};
+const char* const kRarUnits[] = {"Byte", "KB", "MB"};
+const char* const kGcaModes[] = {"無圧縮", "ファイル単位圧縮", "ファイル連結圧縮(SOLID)"};
+const char* const k7zFormats[] = {".7z", ".zip"};
+
+// The options only the 7z format has.
+const int k7zOnlyOptions[] = {IDC_7Z_SOLID, IDC_7Z_PASSWORD, IDC_7Z_HEADER_COMPRESS, IDC_7Z_HEADER_ENCRYPT,
+                              IDC_7Z_HEADER_FULL, IDC_7Z_THREAD};
+
+template <size_t N>
+void FillCombo(CWnd* pPage, int nID, const char* const (&items)[N], int nValue) {
+  pPage->SendDlgItemMessage(nID, CB_RESETCONTENT);
+  for (const char* item : items) pPage->SendDlgItemMessage(nID, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  // A value from the INI file outside the list selects nothing.
+  pPage->SendDlgItemMessage(nID, CB_SETCURSEL, nValue >= 1 && nValue <= static_cast<int>(N) ? nValue - 1 : -1);
+}
+
+short SelectionOf(CWnd* pPage, int nID) {
+  return static_cast<short>(pPage->SendDlgItemMessage(nID, CB_GETCURSEL) + 1);
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CConfigCompOptEx, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CConfigCompOptEx, CPropertyPage)
+  ON_CBN_SELCHANGE(IDC_7Z_FORMAT, OnFormatChange)
+  ON_CBN_SELCHANGE(IDC_7Z_TEMPLATE, OnTemplateChange)
+  ON_CBN_SELCHANGE(IDC_RAR_LEVEL, OnRarLevelChange)
+  ON_CBN_SELCHANGE(IDC_RAR_UNIT, OnRarUnitChange)
+  ON_CBN_SELCHANGE(IDC_GCA_MODE, OnGcaModeChange)
+  ON_BN_CLICKED(IDC_7Z_SOLID, On7zOption)
+  ON_BN_CLICKED(IDC_7Z_HEADER_COMPRESS, On7zOption)
+  ON_BN_CLICKED(IDC_7Z_HEADER_ENCRYPT, On7zOption)
+  ON_BN_CLICKED(IDC_7Z_HEADER_FULL, On7zOption)
+  ON_BN_CLICKED(IDC_7Z_THREAD, On7zOption)
+  ON_BN_CLICKED(IDC_RAR_MULTI, OnRarMulti)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CConfigCompOptEx::CConfigCompOptEx()
+    : CPropertyPage(IDD), m_nRarLevel(0), m_bRarRecovery(FALSE), m_bRarSolid(FALSE), m_bRarPassword(FALSE),
+      m_bRarLock(FALSE), m_bRarMulti(FALSE), m_nRarMultiSize(0), m_nRarMultiUnit(0), m_bRarFileNameCrypt(FALSE),
+      m_nGcaMode(0), m_bGcaOptimize(FALSE), m_bGcaHeader(FALSE), m_bGcaPassword(FALSE), m_n7zMode(0),
+      m_n7zMethod7z(0), m_n7zMethodZip(0), m_b7zSolid(FALSE), m_b7zPassword(FALSE), m_b7zHeaderEncrypt(FALSE),
+      m_b7zHeaderCompress(FALSE), m_b7zHeaderFullCompress(FALSE), m_b7zThread(FALSE) {}
+
+void CConfigCompOptEx::LoadSettings(const CAppSettings& s) {
+  m_nRarLevel = s.m_nRarLevel;
+  m_bRarRecovery = s.m_bRarRecovery;
+  m_bRarSolid = s.m_bRarSolid;
+  m_bRarPassword = s.m_bRarPassword;
+  m_bRarLock = s.m_bRarLock;
+  m_bRarMulti = s.m_bRarMulti;
+  m_nRarMultiSize = s.m_nRarMultiSize;
+  m_nRarMultiUnit = s.m_nRarMultiUnit;
+  m_bRarFileNameCrypt = s.m_bRarFileNameCrypt;
+  m_nGcaMode = s.m_nGcaMode;
+  m_bGcaOptimize = s.m_bGcaOptimize;
+  m_bGcaHeader = s.m_bGcaHeader;
+  m_bGcaPassword = s.m_bGcaPassword;
+  m_str7zCommand = s.m_str7zCommand;
+  m_n7zMode = s.m_n7zMode;
+  m_n7zMethod7z = s.m_n7zMethod7z;
+  m_n7zMethodZip = s.m_n7zMethodZip;
+  m_b7zSolid = s.m_b7zSolid;
+  m_b7zPassword = s.m_b7zPassword;
+  m_b7zHeaderEncrypt = s.m_b7zHeaderEncrypt;
+  m_b7zHeaderCompress = s.m_b7zHeaderCompress;
+  m_b7zHeaderFullCompress = s.m_b7zHeaderFullCompress;
+  m_b7zThread = s.m_b7zThread;
+}
+
+void CConfigCompOptEx::StoreSettings(CAppSettings& s) const {
+  s.m_nRarLevel = m_nRarLevel;
+  s.m_bRarRecovery = m_bRarRecovery;
+  s.m_bRarSolid = m_bRarSolid;
+  s.m_bRarPassword = m_bRarPassword;
+  s.m_bRarLock = m_bRarLock;
+  s.m_bRarMulti = m_bRarMulti;
+  s.m_nRarMultiSize = m_nRarMultiSize;
+  s.m_nRarMultiUnit = m_nRarMultiUnit;
+  s.m_bRarFileNameCrypt = m_bRarFileNameCrypt;
+  s.m_nGcaMode = m_nGcaMode;
+  s.m_bGcaOptimize = m_bGcaOptimize;
+  s.m_bGcaHeader = m_bGcaHeader;
+  s.m_bGcaPassword = m_bGcaPassword;
+  s.m_str7zCommand = m_str7zCommand;
+  s.m_n7zMode = m_n7zMode;
+  s.m_n7zMethod7z = m_n7zMethod7z;
+  s.m_n7zMethodZip = m_n7zMethodZip;
+  s.m_b7zSolid = m_b7zSolid;
+  s.m_b7zPassword = m_b7zPassword;
+  s.m_b7zHeaderEncrypt = m_b7zHeaderEncrypt;
+  s.m_b7zHeaderCompress = m_b7zHeaderCompress;
+  s.m_b7zHeaderFullCompress = m_b7zHeaderFullCompress;
+  s.m_b7zThread = m_b7zThread;
+}
+
+std::vector<CommandTemplate> CConfigCompOptEx::CommandTemplatesOf(int n7zMode, const CAppSettings& s) {
+  std::vector<CommandTemplate> templates;
+  if (n7zMode == 1) {
+    templates.assign(std::begin(k7zTemplates), std::end(k7zTemplates));
+    if (s.m_p7zCommands) templates.insert(templates.end(), s.m_p7zCommands, s.m_p7zCommands + s.m_n7zCommandCount);
+  } else {
+    templates.assign(std::begin(kZipTemplates), std::end(kZipTemplates));
+    if (s.m_pZipCommands)
+      templates.insert(templates.end(), s.m_pZipCommands, s.m_pZipCommands + s.m_nZipCommandCount);
+  }
+  return templates;
+}
+
+CString CConfigCompOptEx::Build7zCommand() const {
+  const std::vector<CommandTemplate>& templates = m_n7zMode == 1 ? m_templates7z : m_templatesZip;
+  const int nIndex = (m_n7zMode == 1 ? m_n7zMethod7z : m_n7zMethodZip) - 1;
+  CString strCommand =
+      nIndex >= 0 && nIndex < static_cast<int>(templates.size()) ? templates[nIndex].strCommand : CString();
+  if (m_n7zMode != 1) return strCommand;
+  if (!m_b7zSolid) strCommand += " -ms=off";
+  if (!m_b7zHeaderCompress) strCommand += " -mhc=off";
+  if (m_b7zHeaderFullCompress) strCommand += " -mhcf";
+  if (m_b7zHeaderEncrypt) strCommand += " -mhe";
+  if (m_b7zThread) strCommand += " -mmt";
+  return strCommand;
+}
+
+void CConfigCompOptEx::DoDataExchange(CDataExchange* pDX) {
+  CPropertyPage::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_RAR_RECOVERY, m_bRarRecovery);
+  DDX_Check(pDX, IDC_RAR_SOLID, m_bRarSolid);
+  DDX_Check(pDX, IDC_RAR_PASSWORD, m_bRarPassword);
+  DDX_Check(pDX, IDC_RAR_LOCK, m_bRarLock);
+  DDX_Check(pDX, IDC_RAR_MULTI, m_bRarMulti);
+  DDX_Text(pDX, IDC_RAR_SIZE, m_nRarMultiSize);
+  DDV_MinMaxInt(pDX, m_nRarMultiSize, 1, 1024);
+  DDX_Check(pDX, IDC_RAR_NAME_CRYPT, m_bRarFileNameCrypt);
+  DDX_Check(pDX, IDC_GCA_OPTIMIZE, m_bGcaOptimize);
+  DDX_Check(pDX, IDC_GCA_HEADER, m_bGcaHeader);
+  DDX_Check(pDX, IDC_GCA_PASSWORD, m_bGcaPassword);
+  DDX_Text(pDX, IDC_7Z_COMMAND, m_str7zCommand);
+  DDX_Check(pDX, IDC_7Z_SOLID, m_b7zSolid);
+  DDX_Check(pDX, IDC_7Z_PASSWORD, m_b7zPassword);
+  DDX_Check(pDX, IDC_7Z_HEADER_ENCRYPT, m_b7zHeaderEncrypt);
+  DDX_Check(pDX, IDC_7Z_HEADER_COMPRESS, m_b7zHeaderCompress);
+  DDX_Check(pDX, IDC_7Z_HEADER_FULL, m_b7zHeaderFullCompress);
+  DDX_Check(pDX, IDC_7Z_THREAD, m_b7zThread);
+}
+
+BOOL CConfigCompOptEx::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  LoadCommandTemplates();
+  FillCombo(this, IDC_RAR_LEVEL, kRarLevels, m_nRarLevel);
+  FillCombo(this, IDC_GCA_MODE, kGcaModes, m_nGcaMode);
+  FillCombo(this, IDC_RAR_UNIT, kRarUnits, m_nRarMultiUnit);
+  FillCombo(this, IDC_7Z_FORMAT, k7zFormats, m_n7zMode);
+  SendDlgItemMessage(IDC_SPIN_RAR_SIZE, UDM_SETRANGE32, 1, 1024);
+  FillTemplates();
+  Rebuild7zCommand();
+  Enable7zOptions();
+  EnableRarMulti();
+  // The RAR detail and command-template dialogs these open are not in the
+  // program yet: a button that does nothing would only puzzle.
+  GetDlgItem(IDC_RAR_DETAIL)->EnableWindow(FALSE);
+  GetDlgItem(IDC_ADD_COMMAND)->EnableWindow(FALSE);
+
+  m_tips.Create(this, FALSE);
+  for (int nID : {IDC_RAR_LEVEL, IDC_GCA_MODE, IDC_7Z_TEMPLATE}) m_tips.Add(nID, "圧縮方法の種類");
+  m_tips.Add(IDC_RAR_RECOVERY, "ﾘｶﾊﾞﾘﾚｺｰﾄﾞを付加します");
+  m_tips.Add(IDC_RAR_DETAIL, "RAR書庫の詳細設定");
+  for (int nID : {IDC_RAR_SOLID, IDC_7Z_SOLID}) m_tips.Add(nID, "ｿﾘｯﾄﾞ書庫を作成します");
+  for (int nID : {IDC_RAR_PASSWORD, IDC_GCA_PASSWORD, IDC_7Z_PASSWORD}) m_tips.Add(nID, "暗号化書庫を作成します");
+  m_tips.Add(IDC_RAR_LOCK, "データの書き換えを行なえないようにします");
+  m_tips.Add(IDC_RAR_MULTI, "ﾏﾙﾁﾎﾞﾘｭｰﾑ書庫を作成します");
+  m_tips.Add(IDC_RAR_SIZE, "1←→1024");
+  for (int nID : {IDC_RAR_NAME_CRYPT, IDC_7Z_HEADER_ENCRYPT}) m_tips.Add(nID, "ﾍｯﾀﾞを暗号化します");
+  m_tips.Add(IDC_GCA_OPTIMIZE, "ﾃﾞｰﾀ解析圧縮");
+  for (int nID : {IDC_GCA_HEADER, IDC_7Z_HEADER_COMPRESS}) m_tips.Add(nID, "ﾍｯﾀﾞを圧縮します");
+  m_tips.Add(IDC_7Z_FORMAT, "書庫の種類");
+  m_tips.Add(IDC_ADD_COMMAND, "専用のｺﾏﾝﾄﾞを追加します");
+  m_tips.Add(IDC_7Z_HEADER_FULL, "ﾍｯﾀﾞ完全圧縮");
+  m_tips.Add(IDC_7Z_THREAD, "ﾏﾙﾁﾌﾟﾛｾｯｻﾓｰﾄﾞ(LZMAのみ機能)");
+  m_tips.Add(IDC_7Z_COMMAND, m_str7zCommand);
+  return TRUE;
+}
+
+BOOL CConfigCompOptEx::PreTranslateMessage(MSG* pMsg) {
+  m_tips.Relay(pMsg);
+  return CPropertyPage::PreTranslateMessage(pMsg);
+}
+
+void CConfigCompOptEx::LoadCommandTemplates() {
+  const CAppSettings& s = theApp.m_settings;
+  m_templates7z = CommandTemplatesOf(1, s);
+  m_templatesZip = CommandTemplatesOf(2, s);
+}
+
+// The current format's templates in 1251, its stored one selected; a stored
+// index past the list takes the first, which is then what is stored.
+void CConfigCompOptEx::FillTemplates() {
+  const std::vector<CommandTemplate>& templates = m_n7zMode == 1 ? m_templates7z : m_templatesZip;
+  SendDlgItemMessage(IDC_7Z_TEMPLATE, CB_RESETCONTENT);
+  for (const CommandTemplate& t : templates)
+    SendDlgItemMessage(IDC_7Z_TEMPLATE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(t.strName)));
+  short& nStored = StoredTemplate();
+  if (nStored < 1 || nStored > static_cast<int>(templates.size())) nStored = 1;
+  SendDlgItemMessage(IDC_7Z_TEMPLATE, CB_SETCURSEL, nStored - 1);
+  SetDlgItemText(IDC_7Z_GROUP, m_n7zMode == 1 ? "7z圧縮" : "ZIP圧縮[7z]");
+}
+
+void CConfigCompOptEx::Rebuild7zCommand() {
+  if (GetSafeHwnd()) {
+    m_b7zSolid = IsDlgButtonChecked(IDC_7Z_SOLID) == BST_CHECKED;
+    m_b7zHeaderCompress = IsDlgButtonChecked(IDC_7Z_HEADER_COMPRESS) == BST_CHECKED;
+    m_b7zHeaderFullCompress = IsDlgButtonChecked(IDC_7Z_HEADER_FULL) == BST_CHECKED;
+    m_b7zHeaderEncrypt = IsDlgButtonChecked(IDC_7Z_HEADER_ENCRYPT) == BST_CHECKED;
+    m_b7zThread = IsDlgButtonChecked(IDC_7Z_THREAD) == BST_CHECKED;
+  }
+  m_str7zCommand = Build7zCommand();
+  if (!GetSafeHwnd()) return;
+  SetDlgItemText(IDC_7Z_COMMAND, m_str7zCommand);
+  m_tips.Update(IDC_7Z_COMMAND, m_str7zCommand);
+}
+
+void CConfigCompOptEx::Enable7zOptions() {
+  for (int nID : k7zOnlyOptions) GetDlgItem(nID)->EnableWindow(m_n7zMode == 1);
+}
+
+void CConfigCompOptEx::EnableRarMulti() {
+  const BOOL bMulti = IsDlgButtonChecked(IDC_RAR_MULTI) == BST_CHECKED;
+  for (int nID : {IDC_RAR_UNIT, IDC_RAR_SIZE, IDC_SPIN_RAR_SIZE}) GetDlgItem(nID)->EnableWindow(bMulti);
+}
+
+void CConfigCompOptEx::OnFormatChange() {
+  m_n7zMode = SelectionOf(this, IDC_7Z_FORMAT);
+  FillTemplates();
+  Rebuild7zCommand();
+  Enable7zOptions();
+}
+
+void CConfigCompOptEx::OnTemplateChange() {
+  StoredTemplate() = SelectionOf(this, IDC_7Z_TEMPLATE);
+  Rebuild7zCommand();
+}
+
+void CConfigCompOptEx::On7zOption() { Rebuild7zCommand(); }
+
+void CConfigCompOptEx::OnRarLevelChange() { m_nRarLevel = SelectionOf(this, IDC_RAR_LEVEL); }
+
+void CConfigCompOptEx::OnRarUnitChange() { m_nRarMultiUnit = SelectionOf(this, IDC_RAR_UNIT); }
+
+void CConfigCompOptEx::OnGcaModeChange() { m_nGcaMode = SelectionOf(this, IDC_GCA_MODE); }
+
+void CConfigCompOptEx::OnRarMulti() { EnableRarMulti(); }
+
+void CConfigCompOptEx::OnDestroy() {
+  m_templates7z.clear();
+  m_templatesZip.clear();
+  CPropertyPage::OnDestroy();
+}
