@@ -3,6 +3,7 @@
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
 #include "DestinationList.h"
+#include "FileCompressDlg.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
 
@@ -172,7 +173,10 @@ void CCompressDlgBase::OnBrowse() {
   SetForegroundWindow();
 }
 
-void CCompressDlgBase::OnCompressOption() { ShowCompressOptionSheet(this); }
+// Only the file compress dialog offers the text encoders, so only it shows their page.
+void CCompressDlgBase::OnCompressOption() {
+  ShowCompressOptionSheet(this, m_lpszTemplateName == MAKEINTRESOURCE(CFileCompressDlg::IDD));
+}
 
 void CCompressDlgBase::RebuildFormatList() {
   m_nType = static_cast<short>(SelectedType());

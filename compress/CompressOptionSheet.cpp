@@ -5,6 +5,7 @@
 #include "BrineFarrowApp.h"
 #include "ConfigCompOpt.h"
 #include "ConfigCompOptEx.h"
+#include "ConfigTextEncode.h"
 
 namespace {
 
@@ -39,9 +40,59 @@ void WriteArchiverOptions(const CAppSettings& s) {
   WriteInt(kSection, "7zThread", s.m_b7zThread);
 }
 
+// A mode number such as 644 as the page shows it: its "%03d" digits, hundreds first.
+void SplitMode(short nMode, short& nOwner, short& nGroup, short& nOther) {
+  CString strDigits;
+  strDigits.Format("%03d", nMode);
+  short* const digits[] = {&nOwner, &nGroup, &nOther};
+  for (int i = 0; i < 3; ++i) {
+    const char c = i < strDigits.GetLength() ? strDigits[i] : '0';
+    *digits[i] = static_cast<short>(c >= '0' && c <= '9' ? c - '0' : 0);
+  }
+}
+
+short JoinMode(short nOwner, short nGroup, short nOther) {
+  return static_cast<short>(nOwner * 100 + nGroup * 10 + nOther);
+}
+
+void LoadTextEncodePage(const CAppSettings& s, CConfigTextEncode& page) {
+  page.m_bBase64Jis = s.m_bBase64Jis;
+  page.m_nLineLength = s.m_nBase64LineLength;
+  page.m_nBase64Header = s.m_nBase64Header;
+  page.m_bUueSize = s.m_bUueSize;
+  page.m_bXxeSize = s.m_bXxeSize;
+  page.m_nBinHexSign = s.m_nBinHexSign;
+  SplitMode(s.m_nBase64Attribution, page.m_nBase64Owner, page.m_nBase64Group, page.m_nBase64Other);
+  SplitMode(s.m_nUueAttribution, page.m_nUueOwner, page.m_nUueGroup, page.m_nUueOther);
+  SplitMode(s.m_nXxeAttribution, page.m_nXxeOwner, page.m_nXxeGroup, page.m_nXxeOther);
+}
+
+void StoreTextEncodePage(const CConfigTextEncode& page, CAppSettings& s) {
+  s.m_bBase64Jis = page.m_bBase64Jis;
+  s.m_nBase64LineLength = page.m_nLineLength;
+  s.m_nBase64Header = page.m_nBase64Header;
+  s.m_bUueSize = page.m_bUueSize;
+  s.m_bXxeSize = page.m_bXxeSize;
+  s.m_nBinHexSign = page.m_nBinHexSign;
+  s.m_nBase64Attribution = JoinMode(page.m_nBase64Owner, page.m_nBase64Group, page.m_nBase64Other);
+  s.m_nUueAttribution = JoinMode(page.m_nUueOwner, page.m_nUueGroup, page.m_nUueOther);
+  s.m_nXxeAttribution = JoinMode(page.m_nXxeOwner, page.m_nXxeGroup, page.m_nXxeOther);
+
+  const LPCTSTR kSection = "TextEncodeOption";
+  WriteInt(kSection, "Base64JIS", s.m_bBase64Jis);
+  WriteInt(kSection, "Base64LF", s.m_nBase64LineLength);
+  WriteInt(kSection, "Base64Header", s.m_nBase64Header);
+  WriteInt(kSection, "UUESize", s.m_bUueSize);
+  WriteInt(kSection, "XXESize", s.m_bXxeSize);
+  WriteInt(kSection, "Base64Attribution", s.m_nBase64Attribution);
+  WriteInt(kSection, "UUEAttribution", s.m_nUueAttribution);
+  WriteInt(kSection, "XXEAttribution", s.m_nXxeAttribution);
+  WriteInt(kSection, "BinHexSign", s.m_nBinHexSign);
+}
+
 }  // namespace
 
-INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner) {
+INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner, BOOL bTextEncodePage) {
   CAppSettings& s = theApp.m_settings;
   CPropertySheet sheet("圧縮 ｵﾌﾟｼｮﾝ");
   CConfigCompOpt standard;
@@ -57,12 +108,17 @@ INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner) {
   CConfigCompOptEx archivers;
   archivers.LoadSettings(s);
 
+  CConfigTextEncode textEncode;
+  LoadTextEncodePage(s, textEncode);
+
   // No Help button: the program has no help file.
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
   standard.m_psp.dwFlags &= ~PSP_HASHELP;
   archivers.m_psp.dwFlags &= ~PSP_HASHELP;
+  textEncode.m_psp.dwFlags &= ~PSP_HASHELP;
   sheet.AddPage(&standard);
   sheet.AddPage(&archivers);
+  if (bTextEncodePage) sheet.AddPage(&textEncode);
   const INT_PTR nResult = sheet.DoModal();
   if (nResult != IDOK) return nResult;
 
@@ -90,5 +146,6 @@ INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner) {
 
   // The 7z mode decides the label and the extension of one format.
   if (pOwner) pOwner->RebuildFormatList();
+  if (bTextEncodePage) StoreTextEncodePage(textEncode, s);
   return nResult;
 }

@@ -16,4 +16,6 @@ protected:
 };
 
 // IDOK or IDCANCEL (-1 when the sheet could not be made); pOwner may be NULL.
-INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner);
+// bTextEncodePage adds the page of the text encoders, whose formats only the file
+// compress dialog offers; [TextEncodeOption] is then written last.
+INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner, BOOL bTextEncodePage = FALSE);

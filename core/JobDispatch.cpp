@@ -8,6 +8,9 @@
 
 #include "AppSettings.h"
 #include "../compress/lzh/LzhCompress.h"
+#include "../compress/text/Base64Encoder.h"
+#include "../compress/text/BinHexEncoder.h"
+#include "../compress/text/UueEncoder.h"
 #include "../compress/tar/BZip2Compress.h"
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
@@ -58,6 +61,10 @@ JobLine FindWriter(int nFormat) {
     case 6: return &RunWriter<CTarCompress, kRuleArchive>;
     case 7: return &RunWriter<CGzipCompress, kRuleEachFile>;
     case 8: return &RunWriter<CBZip2Compress, kRuleEachFile>;
+    case 12: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
+    case 13: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
+    case 14: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
+    case 15: return &RunWriter<CBinHexEncoder, kRuleTextEncoder>;
     default:
       return NULL;
   }

@@ -5,6 +5,7 @@
 
 #include "CompressDialogTest.h"
 #include "FileCompressDlg.h"
+#include "FolderCompressDlg.h"
 
 namespace {
 
@@ -14,7 +15,25 @@ enum { IDC_FORMAT = 1021, IDC_NAME = 1042, IDC_OPTION = 1426 };
 enum { IDC_ZIP_LEVEL = 1063, IDC_CAB_MSZIP = 1066, IDC_CAB_LZX = 1067, IDC_LZX_LEVEL = 1068, IDC_ZIP_PASSWORD = 1073,
        IDC_LZX_LABEL = 1076, IDC_CAB_NONE = 1144, IDC_LZH0 = 1146 };
 
+enum { IDC_MIME = 1175, IDC_BEGIN_BASE64 = 1176, IDC_JAPANESE = 1177, IDC_UUE_OWNER = 1179, IDC_UUE_GROUP = 1181,
+       IDC_UUE_OTHER = 1183, IDC_XXE_OWNER = 1185, IDC_XXE_GROUP = 1187, IDC_XXE_OTHER = 1189, IDC_LINE_LENGTH = 1196,
+       IDC_BASE64_OWNER = 1204, IDC_BASE64_GROUP = 1206, IDC_BASE64_OTHER = 1208, IDC_BASE64_MODE_LABEL = 1210,
+       IDC_BASE64_JIS = 1213 };
+
 const char kSheet[] = "圧縮 ｵﾌﾟｼｮﾝ";
+
+// The text-encode page is the third page of the sheet opened from dialog 145.
+HWND ShowTextEncodePage(HWND sheet) {
+  PropSheet_SetCurSel(sheet, NULL, 2);
+  bftest::Pump();
+  return PropSheet_GetCurrentPageHwnd(sheet);
+}
+
+std::string Digits(HWND page, std::initializer_list<int> ids) {
+  std::string digits;
+  for (int id : ids) digits += bftest::GetText(page, id);
+  return digits;
+}
 
 class CompressOptionSheetTest : public CompressDialogTest {
 protected:
@@ -126,6 +145,95 @@ TEST_F(CompressOptionSheetTest, CabRadiosSwitchTheLzxLevelAndKeepItsValue) {
   EXPECT_EQ(seen, (std::vector<std::string>{"18 on on", "18 off off", "18 off off", "18 on on"}));
   EXPECT_EQ(theApp.m_settings.m_nCabKind, 1);
   EXPECT_EQ(theApp.m_settings.m_nLzxLevel, 18);
+}
+
+TEST_F(CompressOptionSheetTest, TextEncodePageShowsModesAsDigitsAndWritesItsSectionLast) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nBase64Attribution = 7;
+  s.m_nUueAttribution = 755;
+  s.m_nXxeAttribution = 44;
+  s.m_nBase64LineLength = 76;
+  s.m_nBase64Header = 1;
+  s.m_nBinHexSign = 1;
+  bftest::Script script;
+  std::string shown;
+  RunSheet(script, [&](HWND sheet, HWND) {
+    HWND page = ShowTextEncodePage(sheet);
+    ASSERT_NE(page, nullptr);
+    shown = Digits(page, {IDC_BASE64_OWNER, IDC_BASE64_GROUP, IDC_BASE64_OTHER}) + " " +
+            Digits(page, {IDC_UUE_OWNER, IDC_UUE_GROUP, IDC_UUE_OTHER}) + " " +
+            Digits(page, {IDC_XXE_OWNER, IDC_XXE_GROUP, IDC_XXE_OTHER}) + " " + bftest::GetText(page, IDC_LINE_LENGTH);
+    bftest::SetText(page, IDC_UUE_GROUP, "8");
+    bftest::Click(sheet, IDOK);
+    EXPECT_TRUE(::IsWindowVisible(sheet)) << "a digit 8 keeps the sheet open";
+    bftest::SetText(page, IDC_UUE_GROUP, "0");
+    // The spin steps between 30 and 132, the edit takes any length from 1 to 1024.
+    bftest::SetText(page, IDC_LINE_LENGTH, "10");
+    bftest::Click(page, IDC_JAPANESE);
+    bftest::Click(sheet, IDOK);
+  });
+  EXPECT_EQ(shown, "007 755 044 76");
+  EXPECT_EQ(script.MessageBoxes().size(), 1u) << "the range refusal";
+  EXPECT_EQ(s.m_nBase64Attribution, 7) << "Base64Attribution 7 shown as 0,0,7 and written back as 7";
+  EXPECT_EQ(s.m_nUueAttribution, 705);
+  EXPECT_EQ(s.m_nXxeAttribution, 44);
+  EXPECT_EQ(s.m_nBase64LineLength, 10);
+  EXPECT_EQ(s.m_nBinHexSign, 2);
+  const std::string ini = IniText();
+  const size_t section = ini.find("[TextEncodeOption]");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_GT(section, ini.find("[CompressOption2]"));
+  size_t at = section;
+  for (const char* line : {"Base64JIS=", "Base64LF=10", "Base64Header=1", "UUESize=", "XXESize=",
+                           "Base64Attribution=7", "UUEAttribution=705", "XXEAttribution=44", "BinHexSign=2"}) {
+    const size_t found = ini.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << " in order";
+    if (found != std::string::npos) at = found;
+  }
+}
+
+TEST_F(CompressOptionSheetTest, MimeFormDisablesTheModeDigitsAndEnablesTheEncodedName) {
+  theApp.m_settings.m_nBase64Header = 1;
+  bftest::Script script;
+  std::vector<std::string> seen;
+  RunSheet(script, [&](HWND sheet, HWND) {
+    HWND page = ShowTextEncodePage(sheet);
+    auto look = [&] {
+      std::string state;
+      for (int id : {IDC_BASE64_OWNER, IDC_BASE64_GROUP, IDC_BASE64_OTHER, IDC_BASE64_MODE_LABEL, IDC_BASE64_JIS})
+        state += Enabled(page, id) ? '1' : '0';
+      seen.push_back(state);
+    };
+    look();
+    bftest::Click(page, IDC_MIME);
+    look();
+    bftest::Click(page, IDC_BEGIN_BASE64);
+    look();
+    bftest::Click(page, IDC_MIME);
+    bftest::Click(sheet, IDOK);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"11110", "00001", "11110"}));
+  EXPECT_EQ(theApp.m_settings.m_nBase64Header, 2);
+}
+
+TEST_F(CompressOptionSheetTest, FolderDialogsSheetHasNoTextEncodePage) {
+  bftest::Script script;
+  int pages = -1;
+  CFolderCompressDlg dlg;
+  dlg.m_strBaseName = "folder";
+  dlg.m_nCount = 1;
+  script.OnDialog(bftest::Target::Dialog(CFolderCompressDlg::IDD), [&](HWND d) {
+    bftest::Click(d, IDC_OPTION);
+    bftest::Click(d, IDCANCEL);
+  });
+  script.OnDialog(kSheet, [&](HWND sheet) {
+    bftest::Pump();
+    pages = static_cast<int>(::SendMessage(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0));
+    bftest::Click(sheet, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(pages, 2) << "the standard and the archiver pages";
+  EXPECT_EQ(IniText().find("[TextEncodeOption]"), std::string::npos);
 }
 
 }  // namespace

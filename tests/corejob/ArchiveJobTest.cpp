@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ArchiveJobTest, CodesWithoutAHandlerEndAtOnceWithoutEffect) {
   // Outside the table, and inside it where no reader, writer or engine is built in.
-  const short codes[] = {0, -1, 16, 100, 116, 400, 416, 600, 602, 700, 702, 800, 802, 900, 916, 999, 15, 115, 915};
+  const short codes[] = {0, -1, 16, 100, 116, 400, 416, 600, 602, 700, 702, 800, 802, 900, 916, 999, 11, 115, 915};
   CString names[1] = {"a.zip"};
   m_job.m_strResultName = "C:\\out\\earlier\\";
   m_job.OverwriteAll = 1;

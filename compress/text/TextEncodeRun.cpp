@@ -1,0 +1,245 @@
+// A section is encoded from a source of known size into a text buffer that goes
+// to the output a megabyte at a time. A section that fails half way is cut out of
+// the output again, so what a run keeps is whole sections.
+#include "TextEncodeRun.h"
+
+#include <afxwin.h>
+
+#include <vector>
+
+#include "AppSettings.h"
+#include "CompressFrame.h"
+#include "FileUtil.h"
+
+using namespace writer;
+
+namespace textenc {
+
+namespace {
+
+const char kCreating[] = " を作成中...";
+const DWORD kReadSize = 1 << 20;
+const size_t kFlushSize = 1 << 20;
+
+enum Outcome { kSectionWritten, kSectionRefused, kSourceUnopened, kSourceUnread, kWriteFailed, kStopped };
+
+// A name ending with '/' is a folder the folder sources list: it has no bytes to
+// encode.
+BOOL IsFolderName(const CString& strName) {
+  return !strName.IsEmpty() && strName[strName.GetLength() - 1] == '/';
+}
+
+CString FileNamePart(const CString& strName) {
+  CString strPath = strName;
+  strPath.Replace('/', '\\');
+  return CFileUtil().GetFileName(strPath);
+}
+
+// The state of the output being written by a run.
+struct Output {
+  COutputFile file;
+  std::string text;
+  std::vector<BYTE> buffer = std::vector<BYTE>(kReadSize);
+  int nSections = 0;
+
+  BOOL Flush() {
+    const BOOL bWritten = text.empty() || file.Write(text.data(), static_cast<DWORD>(text.size()));
+    text.clear();
+    return bWritten;
+  }
+};
+
+struct Source {
+  HANDLE hFile = INVALID_HANDLE_VALUE;
+  ULONGLONG nSize = 0;
+  ~Source() {
+    if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
+  }
+  BOOL Open(const CString& strPath) {
+    hFile = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    LARGE_INTEGER size{};
+    if (hFile == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hFile, &size)) return FALSE;
+    nSize = static_cast<ULONGLONG>(size.QuadPart);
+    return TRUE;
+  }
+};
+
+// Encodes the opened source as one section at the end of the output. The size
+// taken at the opening is what the section's header says, so a source that
+// shrinks while it is read fails rather than give a section that lies.
+Outcome EncodeSection(CSectionCodec& codec, Source& source, const std::string& strNameBytes,
+                      const CString& strPlainName, Output& out, CRunProgress& progress) {
+  const ULONGLONG nStart = out.file.Position() + out.text.size();
+  codec.Begin(strNameBytes, strPlainName, source.nSize, out.text);
+  Outcome outcome = kSectionWritten;
+  for (ULONGLONG nLeft = source.nSize; nLeft > 0;) {
+    if (CProgressDlg::IsStopRequested()) {
+      outcome = kStopped;
+      break;
+    }
+    const DWORD nWant = nLeft < kReadSize ? static_cast<DWORD>(nLeft) : kReadSize;
+    DWORD nRead = 0;
+    if (!::ReadFile(source.hFile, out.buffer.data(), nWant, &nRead, NULL) || nRead == 0) {
+      outcome = kSourceUnread;
+      break;
+    }
+    nLeft -= nRead;
+    codec.Encode(out.buffer.data(), nRead, out.text);
+    if (out.text.size() >= kFlushSize && !out.Flush()) {
+      outcome = kWriteFailed;
+      break;
+    }
+    progress.Consume(nRead);
+  }
+  if (outcome == kSectionWritten) {
+    codec.End(out.text);
+    if (!out.Flush()) outcome = kWriteFailed;
+  }
+  if (outcome == kSourceUnread || outcome == kWriteFailed) {
+    out.text.clear();
+    // What cannot be cut off leaves nothing worth keeping.
+    if (!out.file.TruncateTo(nStart)) out.nSections = 0;
+  }
+  if (outcome == kSectionWritten) ++out.nSections;
+  return outcome;
+}
+
+// Tells what ended a section; the result says whether the run goes on.
+BOOL ReportOutcome(Outcome outcome, const RunTexts& texts, BOOL bPerItem) {
+  switch (outcome) {
+    case kSectionWritten:
+      return TRUE;
+    case kSectionRefused:
+      Tell(texts.nameRefused);
+      return TRUE;
+    case kSourceUnopened:
+      Tell(bPerItem ? texts.cannotOpenEachFile : texts.cannotOpenAll);
+      return bPerItem;
+    case kSourceUnread:
+      Tell(kTextCannotRead, bPerItem);
+      return bPerItem;
+    case kWriteFailed:
+      Tell(kTextWriteFailed, bPerItem);
+      return bPerItem;
+    case kStopped:
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// Keeps the output when it holds whole sections; a stop keeps nothing of it, as in
+// the archive writers.
+void FinishOutput(Output& out, Outcome last, BOOL bPerItem) {
+  if (last == kStopped || out.nSections == 0) {
+    if (!out.file.Discard()) Tell(kTextCannotDelete);
+    return;
+  }
+  if (!out.file.Commit()) Tell(kTextWriteFailed, bPerItem);
+}
+
+}  // namespace
+
+std::string HeaderNameBytes(const CString& strName) {
+  const CString strFileName = FileNamePart(strName);
+  const std::string utf8(static_cast<LPCTSTR>(strFileName), strFileName.GetLength());
+  std::string cp932;
+  return bfwin::Utf8ToCp932(utf8, &cp932) ? cp932 : utf8;
+}
+
+int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
+              int nCount) {
+  if (!pSettings || nCount <= 0 || !pNames) return -1;
+  CFileUtil util;
+  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
+  if (nTotal > kLimit2GB) {
+    Tell(texts.tooLargeAll);
+    return -1;
+  }
+  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, texts.extension, NULL, NULL, NULL) != kOutputGo)
+    return -1;
+  Output out;
+  if (!out.file.Create(pSettings->m_strOutputFolder + strBase + texts.extension)) {
+    Tell(texts.createFailedAll);
+    return -1;
+  }
+  CRunProgress progress;
+  progress.Start(nTotal, util.GetFileName(FileNamePart(pNames[0])), nCount,
+                 texts.captionAll + strBase + texts.extension + kCreating);
+  codec.StartOutput(nCount > 1);
+
+  Outcome outcome = kSectionWritten;
+  for (int i = 0; i < nCount; ++i) {
+    if (IsFolderName(pNames[i])) continue;
+    if (CProgressDlg::IsStopRequested()) {
+      outcome = kStopped;
+      break;
+    }
+    const CString strPlainName = FileNamePart(pNames[i]);
+    const std::string strNameBytes = HeaderNameBytes(pNames[i]);
+    Source source;
+    if (!codec.AcceptsName(strNameBytes))
+      outcome = kSectionRefused;
+    else if (!source.Open(SourcePath(pSettings, pNames[i])))
+      outcome = kSourceUnopened;
+    else {
+      progress.SetFileText(strPlainName, i + 1, "");
+      outcome = EncodeSection(codec, source, strNameBytes, strPlainName, out, progress);
+    }
+    if (!ReportOutcome(outcome, texts, FALSE)) break;
+  }
+  FinishOutput(out, outcome, FALSE);
+  progress.End();
+  return outcome == kSectionWritten ? 0 : -1;
+}
+
+int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
+                   int nCount, JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
+  if (!pSettings || nCount <= 0 || !pNames || !pOverwriteAll || !pSkipAll) return -1;
+  CFileUtil util;
+  CRunProgress progress;
+  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(FileNamePart(pNames[0])), nCount,
+                 texts.captionEachFile);
+
+  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
+    if (IsFolderName(pNames[i])) continue;
+    const CString strPlainName = FileNamePart(pNames[i]);
+    const std::string strNameBytes = HeaderNameBytes(pNames[i]);
+    if (!codec.AcceptsName(strNameBytes)) {
+      ReportOutcome(kSectionRefused, texts, TRUE);
+      continue;
+    }
+    Source source;
+    if (!source.Open(SourcePath(pSettings, pNames[i]))) {
+      ReportOutcome(kSourceUnopened, texts, TRUE);
+      continue;
+    }
+    if (source.nSize > kLimit2GB) {
+      Tell(texts.tooLargeEachFile);
+      continue;
+    }
+    CString strBase = nCount == 1 && !pSettings->m_strOutputName.IsEmpty()
+                          ? util.RemoveExtension(pSettings->m_strOutputName)
+                          : util.RemoveExtension(strPlainName);
+    const OutputDecision decision =
+        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, texts.extension, pOverwriteAll, pSkipAll, NULL);
+    if (decision == kOutputEndRun) break;
+    if (decision == kOutputSkip) continue;
+    Output out;
+    if (!out.file.Create(pSettings->m_strOutputFolder + strBase + texts.extension)) {
+      Tell(texts.createFailedEachFile);
+      continue;
+    }
+    progress.SetFileText(strPlainName, i + 1, "");
+    codec.StartOutput(FALSE);
+    const Outcome outcome = EncodeSection(codec, source, strNameBytes, strPlainName, out, progress);
+    ReportOutcome(outcome, texts, TRUE);
+    FinishOutput(out, outcome, TRUE);
+    if (outcome == kStopped) break;
+  }
+  progress.End();
+  return 0;
+}
+
+}  // namespace textenc

@@ -1,0 +1,60 @@
+// The two runs the four text encoders share: all files into one output, or one
+// output per file. An encoder supplies its section codec and its texts; the runs
+// do the frame around them (sizes and limit, same-name question, progress, the
+// output file with every write checked, the stop).
+//
+// The name a section carries is the file name part of its source, in code page 932
+// where that page holds it (as the Windows tools that read these files expect),
+// else in UTF-8: a decoder writes the file where it finds itself, never into a
+// folder the name would make up.
+#pragma once
+
+#include <afx.h>
+
+#include <string>
+
+#include "ArchiveJob.h"
+
+class CAppSettings;
+
+namespace textenc {
+
+// One file's section in the encoded text. Begin may refuse the name; everything
+// else only appends text.
+class CSectionCodec {
+public:
+  virtual ~CSectionCodec() = default;
+  // A new output starts; bMultipart when several files go into it.
+  virtual void StartOutput(BOOL bMultipart) {}
+  virtual BOOL AcceptsName(const std::string& strNameBytes) const { return TRUE; }
+  // strNameBytes is the name as written; strPlainName the UTF-8 file name.
+  virtual void Begin(const std::string& strNameBytes, const CString& strPlainName, ULONGLONG nSize,
+                     std::string& out) = 0;
+  virtual void Encode(const BYTE* pData, size_t nLength, std::string& out) = 0;
+  virtual void End(std::string& out) = 0;
+};
+
+// The texts of one encoder, each as shown.
+struct RunTexts {
+  const char* extension;          // ".b64"
+  const char* captionAll;         // followed by the output name and " を作成中..."
+  const char* captionEachFile;
+  const char* tooLargeAll;
+  const char* tooLargeEachFile;
+  const char* createFailedAll;
+  const char* createFailedEachFile;
+  const char* cannotOpenAll;
+  const char* cannotOpenEachFile;
+  const char* nameRefused;        // NULL when the codec takes every name
+};
+
+int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
+              int nCount);
+int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
+                   int nCount, JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+
+// The bytes a header holds for a name: the file name part, code page 932 where it
+// can be, else UTF-8.
+std::string HeaderNameBytes(const CString& strName);
+
+}  // namespace textenc
