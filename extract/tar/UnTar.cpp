@@ -30,6 +30,9 @@ const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
 const char kLinkLine[] = "[ﾘﾝｸ未作成]->";
 
 const short kOpenIntoFolder = 2;
+// Each file text is a message to the progress window's thread and a repaint there;
+// over thousands of small entries they would cost more than the entries themselves.
+const DWORD kTextInterval = 100;
 
 // ".tar.gz" and ".tar.bz2" count as one extension for the automatic folder.
 CString WithoutTarSuffix(const CString& strArchiveName) {
@@ -48,7 +51,8 @@ BOOL IsListed(const TarEntry& entry) {
 
 CUnTar::CUnTar()
     : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_nKind(kKindTar), m_pSettings(NULL),
-      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]) {}
+      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_bTextShown(FALSE), m_nLastText(0),
+      m_pBuffer(new unsigned char[kBufferSize]) {}
 
 CUnTar::~CUnTar() {
   EndRun();
@@ -275,7 +279,12 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
   }
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return kEntryDone;
-  if (m_pProgress) m_pProgress->SetFileText(strName, nNumber, "");
+  const DWORD nNow = ::GetTickCount();
+  if (m_pProgress && (!m_bTextShown || nNow - m_nLastText >= kTextInterval)) {
+    m_pProgress->SetFileText(strName, nNumber, "");
+    m_bTextShown = TRUE;
+    m_nLastText = nNow;
+  }
   if (bAsk) {
     switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
                         m_pProgress)) {

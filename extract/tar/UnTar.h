@@ -74,6 +74,8 @@ private:
   std::atomic<ULONGLONG> m_nRemaining;
   ULONGLONG m_nTotal;
   ULONGLONG m_nLastPos;  // input position last counted down
+  BOOL m_bTextShown;
+  DWORD m_nLastText;  // when the progress window last got a file text
   CEntryOutput m_output;
   unsigned char* m_pBuffer;
 };
