@@ -1,6 +1,8 @@
 // Modal dialogs: DialogBox*, the modal loop, EndDialog, and what happens
 // when nobody is there to answer.
 
+#include <strings.h>
+
 #include "dialog_private.h"
 #include "win/restemplate.h"
 #include "win/user_hooks.h"
@@ -16,6 +18,26 @@ std::mutex& ScriptMutex() {
 ModalScript& Script() {
   static ModalScript script;
   return script;
+}
+
+// The texts of the dialog's read-only edits (a log, a report): what the user
+// would have read before closing it, lines joined by '\n'.
+std::string ReadOnlyTexts(HWND hDlg) {
+  const LONG kEditReadOnly = 0x0800;  // ES_READONLY, which belongs to the edit control
+  std::string texts;
+  for (HWND child = GetWindow(hDlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char className[16];
+    if (!GetClassName(child, className, sizeof className) || strcasecmp(className, "Edit") != 0) continue;
+    if (!(GetWindowLong(child, GWL_STYLE) & kEditReadOnly)) continue;
+    std::string text(GetWindowTextLength(child) + 1, '\0');
+    text.resize(GetWindowText(child, &text[0], static_cast<int>(text.size())));
+    for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.empty()) continue;
+    if (!texts.empty()) texts += '\n';
+    texts += text;
+  }
+  return texts;
 }
 
 bool Ended(HWND hDlg) {
@@ -121,7 +143,8 @@ bool ModalDialogShown(HWND hDlg) {
   if (driven || IsInteractive()) return true;
   char caption[256];
   GetWindowText(hDlg, caption, sizeof(caption));
-  dlg::ReportHeadless("dialog", caption, nullptr, "IDCANCEL");
+  const std::string shown = dlg::ReadOnlyTexts(hDlg);
+  dlg::ReportHeadless("dialog", caption, shown.empty() ? nullptr : shown.c_str(), "IDCANCEL");
   SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDCANCEL)));
   // A dialog that refuses to be cancelled would wait for ever.
   if (IsWindow(hDlg) && !dlg::Ended(hDlg)) EndDialog(hDlg, IDCANCEL);

@@ -63,6 +63,16 @@ TEST_F(ProgramDropTest, ZipAndFolderGivenAsArgumentsAreExtractedAndCompressedAnd
   EXPECT_EQ(Output().find("[dialog]"), std::string::npos) << Output();
 }
 
+// Headless, the error log that would have been shown at the end is printed.
+TEST_F(ProgramDropTest, ErrorLogIsPrintedWhenNobodyIsThereToReadIt) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/box/x.txt"), "x");
+  EXPECT_EQ(Run({m_dir.PosixPath("in/gone.zip"), m_dir.PosixPath("in/box")}), 0) << Output();
+  EXPECT_NE(Output().find("[ﾌｧｲﾙが見つかりません]->"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("gone.zip"), std::string::npos) << Output();
+  EXPECT_TRUE(std::filesystem::exists(m_dir.PosixPath("outc/box.zip")));
+}
+
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
   bftest::WriteFileBytes(m_dir.PosixPath("blocker"), "a file where a folder should be");
   WriteIni(Win("out") + "\\", Win("blocker") + "\\sub\\");
