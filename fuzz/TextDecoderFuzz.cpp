@@ -1,0 +1,68 @@
+// The text decoders' walks over arbitrary texts: the first byte picks Base64/MIME,
+// UUE, XXE or BinHex, the rest is the text. Every found file is sized, measured and
+// decoded, as the lister and the extraction run them; names go through the MIME name
+// decoding as well.
+#include <cstdint>
+#include <string>
+
+#include "text/Base64Format.h"
+#include "text/BinHexFormat.h"
+#include "text/UueFormat.h"
+
+namespace {
+
+class CNullSink : public textfmt::CByteSink {
+public:
+  bool Put(const unsigned char*, size_t nLength) override {
+    m_nBytes += nLength;
+    return m_nBytes < (64u << 20);  // a run-length bomb stops like a full disk
+  }
+
+private:
+  size_t m_nBytes = 0;
+};
+
+void Walk(textfmt::CTextFormat& format, const char* pBegin, const char* pEnd) {
+  format.SetView(pBegin, pEnd);
+  while (format.FindNext() == textfmt::kFound) {
+    format.DecodedSize();
+    format.DataSpan();
+    CNullSink sink;
+    if (format.Decode(sink) == textfmt::kDataStopped) break;
+  }
+  format.KindsFound();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // A copy of its own, so that reading past the text is caught.
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const char* pBegin = text.data();
+  const char* pEnd = pBegin + text.size();
+  switch (data[0] % 4) {
+    case 0: {
+      textfmt::CBase64Format format;
+      Walk(format, pBegin, pEnd);
+      textfmt::DecodeMimeName(text);
+      break;
+    }
+    case 1: {
+      textfmt::CUueFormat format;
+      Walk(format, pBegin, pEnd);
+      break;
+    }
+    case 2: {
+      textfmt::CXxeFormat format;
+      Walk(format, pBegin, pEnd);
+      break;
+    }
+    default: {
+      textfmt::CBinHexFormat format;
+      Walk(format, pBegin, pEnd);
+      break;
+    }
+  }
+  return 0;
+}
