@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -27,6 +29,17 @@ std::string Text(size_t n, unsigned seed) {
   std::string s;
   while (s.size() < n) s += "line " + std::to_string(s.size() * seed % 9973) + " of a compressible text\n";
   s.resize(n);
+  return s;
+}
+
+std::string Noise(size_t n, uint32_t x) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
   return s;
 }
 
@@ -163,6 +176,31 @@ TEST_F(SingleFileCompressTest, SkipAnswersLeaveExistingFilesAndOtherFilesAreStil
   Gzip({"a.txt", "b.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt.gz")), "old");
   EXPECT_EQ(Gunzipped("b.txt.gz"), Text(200, 2));
+}
+
+TEST_F(SingleFileCompressTest, WriteFailureRemovesThatOutputOnlyAndKeepsTheOldFile) {
+  Source("big.bin", Noise(300000, 3));
+  Source("small.txt", Text(1000, 5));
+  bftest::WriteFileBytes(OutPath("big.bin.gz"), "old");
+  bftest::WriteFileBytes(OutPath("big.bin.bz2"), "old");
+  m_job.OverwriteAll = 1;
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 100000;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Gzip({"big.bin", "small.txt"});
+  Bzip2({"big.bin", "small.txt"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を飛ばします。",
+                                                  "ファイル書き込みに失敗しました。\r\n処理を飛ばします。"}));
+  EXPECT_EQ(FilesUnder(OutPath("")),
+            (std::set<std::string>{"big.bin.gz", "big.bin.bz2", "small.txt.gz", "small.txt.bz2"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("big.bin.gz")), "old");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("big.bin.bz2")), "old");
+  EXPECT_EQ(Bunzipped("small.txt.bz2"), Text(1000, 5));
 }
 
 // Sizes just under and just over the limit, in sparse files.
