@@ -91,7 +91,7 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
   }
   // Read to the end, whatever the size was when the file was listed: the entry
   // holds what the file holds now, as a streamed entry would.
-  std::vector<unsigned char> source(static_cast<size_t>(std::min(job.nExpectedSize, nMaxEntrySize)) + 1);
+  ZipBytes source(static_cast<size_t>(std::min(job.nExpectedSize, nMaxEntrySize)) + 1);
   size_t nFill = 0;
   result.status = CZipPacker::kPacked;
   for (;;) {

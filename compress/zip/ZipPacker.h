@@ -13,9 +13,33 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 struct ZipPackerShared;
+
+// Bytes that a read or the compressor fills at once: a vector of them grows
+// without zeroing its new room first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ZipBytes = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
 class CZipPacker {
 public:
@@ -24,7 +48,7 @@ public:
     Status status = kCannotRead;
     uint32_t nCrc = 0;       // of the bytes read
     ULONGLONG nSize = 0;     // bytes read
-    std::vector<unsigned char> data;  // the entry's data: raw deflate, or the bytes as read at level 0
+    ZipBytes data;  // the entry's data: raw deflate, or the bytes as read at level 0
   };
 
   // The largest file taken whole; bigger ones are left to the writer's stream.
