@@ -17,6 +17,10 @@ const char* const kReaderFolderFailed =
     "出力先を変更してみてください。";
 const char* const kReaderFolderInTheWay = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
 const char* const kReaderWriteFailed = "ファイルの書き込みに失敗しました。\r\n出力先の空き容量を確認してください。";
+const char* const kLogCrcError = "[CRCｴﾗｰ]->";
+const char* const kLogUnsafePath = "[不正なﾊﾟｽ]->";
+const char* const kLogDamaged = "[書庫破損]->";
+const char* const kLogWriteFailed = "[書き込みｴﾗｰ]->";
 
 namespace {
 
@@ -214,6 +218,31 @@ void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
     strResult = strBase;
   } else {
     strResult = prescan.bSingleTopFolder ? strOutputFolder + prescan.strTopFolder + "\\" : strOutputFolder;
+  }
+}
+
+PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
+                                   BOOL bFlat) {
+  CPrescanWalk walk;
+  for (int i = 0; i < nEntryCount; ++i) {
+    const CString strName = WithoutDotSlash(pEntryNames[i]);
+    if (bFlat)
+      walk.AddFlatEntry(!strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\"));
+    else
+      walk.AddEntry(strName, strName.FindOneOf("/\\"));
+  }
+  return walk.Finish(pSettings);
+}
+
+void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+                             const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
+                             CString& strBase, CString& strResult) {
+  if (nOpenMode == 2) {
+    strOutputFolder = pSettings->m_strOutputFolder;
+    ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, strBase,
+                      strResult);
+  } else {
+    strOutputFolder = strBase = strResult = strWorkFolder;
   }
 }
 

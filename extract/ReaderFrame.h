@@ -20,6 +20,12 @@ extern const char* const kReaderOpenFailed;
 extern const char* const kReaderFolderFailed;
 extern const char* const kReaderFolderInTheWay;
 extern const char* const kReaderWriteFailed;
+// The error log's lines for an entry or archive that was not written whole; the
+// name and "\r\n" follow.
+extern const char* const kLogCrcError;
+extern const char* const kLogUnsafePath;
+extern const char* const kLogDamaged;
+extern const char* const kLogWriteFailed;
 
 // Reads an archive through a buffer of its own, with 64-bit positions.
 class CArchiveInput {
@@ -113,6 +119,16 @@ CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strA
 // Where a run writes (strBase) and what the command opens afterwards (strResult).
 void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult);
+
+// The pre-scan of a chosen-entry run over the names it was given; bFlat when the
+// entries' folders are dropped.
+PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
+                                   BOOL bFlat);
+// Where a chosen-entry run writes: the output folder's rules for OpenMode 2, the work
+// folder for the modes that open what they wrote.
+void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+                             const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
+                             CString& strBase, CString& strResult);
 
 // Where an entry goes below the destination: a leading "./" (as tar-minded writers
 // put it) names the destination itself.

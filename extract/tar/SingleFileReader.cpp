@@ -12,10 +12,6 @@ namespace {
 const size_t kBufferSize = 10240 * 16;
 const ULONGLONG kSizeLimit = 1ull << 31;
 
-const char kCrcLine[] = "[CRCｴﾗｰ]->";
-const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
-const char kDamagedLine[] = "[書庫破損]->";
-const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
 
 const short kRunAll = 2;
 const short kRunSelected = 1;
@@ -121,7 +117,7 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
     return;
   }
   if (PathCrossesLink(strOutputFolder, strPath)) {
-    AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+    AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
     m_strResultFolder = "";
     EndRun();
     return;
@@ -135,7 +131,7 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
       return;
     }
     if (PathCrossesLink(strOutputFolder, strPath)) {
-      AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+      AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
       m_strResultFolder = "";
       EndRun();
       return;
@@ -163,7 +159,7 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
 
 BOOL CSingleFileReader::Decode(const CString& strName, const CString& strPath) {
   if (!m_output.Open(strPath)) {
-    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     return FALSE;
   }
   if (m_pProgress) m_pProgress->SetFileText(strName, 1, LevelText());
@@ -179,7 +175,7 @@ BOOL CSingleFileReader::Decode(const CString& strName, const CString& strPath) {
     if (nRead == 0) break;
     if (!m_output.Write(m_pBuffer, nRead)) {
       m_output.Discard();
-      AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+      AppendErrorLog(kLogWriteFailed + strName + "\r\n");
       AfxMessageBox(kReaderWriteFailed, MB_OK);
       return FALSE;
     }
@@ -187,17 +183,17 @@ BOOL CSingleFileReader::Decode(const CString& strName, const CString& strPath) {
   if (pStream->GetStatus() == CDecodeStream::kDamaged) {
     // Cut or undecodable data leaves no half-written file behind.
     m_output.Discard();
-    AppendErrorLog(kDamagedLine + m_strArchiveName + "\r\n");
+    AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
     return FALSE;
   }
   if (!m_output.Close()) {
     ::DeleteFile(strPath);
-    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     AfxMessageBox(kReaderWriteFailed, MB_OK);
     return FALSE;
   }
   // A check value that does not match leaves the decoded file for a look.
-  if (pStream->GetStatus() == CDecodeStream::kCheckFailed) AppendErrorLog(kCrcLine + m_strArchiveName + "\r\n");
+  if (pStream->GetStatus() == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
   if (m_nTime) theApp.m_fileUtil.SetFileTimeUnix(strPath, m_nTime);
   return TRUE;
 }

@@ -21,10 +21,6 @@ const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の�
 const char* const kAllCaptions[] = {"[TAR書庫 解凍] ", "[TBZ書庫 解凍] ", "[TGZ書庫 解凍] "};
 const char* const kSelectedCaptions[] = {"[TAR書庫 単解凍] ", "[TBZ書庫 単解凍] ", "[TGZ書庫 単解凍] "};
 const char* const kOpenCaptions[] = {"[TAR書庫内オープン] ", "[TBZ書庫内オープン] ", "[TGZ書庫内オープン] "};
-const char kCrcLine[] = "[CRCｴﾗｰ]->";
-const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
-const char kDamagedLine[] = "[書庫破損]->";
-const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
 // Links are never made: a symbolic link could lead later entries out of the
 // destination, and a hard link is made only as a copy of a file this run wrote.
 const char kLinkLine[] = "[ﾘﾝｸ未作成]->";
@@ -178,16 +174,8 @@ int CUnTar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   m_strArchiveName = strArchiveName;
   CFileUtil& util = theApp.m_fileUtil;
   const CString strWorkFolder = theApp.m_szWorkFolder;
-  CPrescanWalk walk0;
   const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  for (int i = 0; i < nEntryCount; ++i) {
-    const CString strName = WithoutDotSlash(pEntryNames[i]);
-    if (bFlat)
-      walk0.AddFlatEntry(!strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\"));
-    else
-      walk0.AddEntry(strName, strName.FindOneOf("/\\"));
-  }
-  const PrescanResult prescan = walk0.Finish(pSettings);
+  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat);
   const CString strFolderName = FolderNameFromArchive(pSettings, WithoutTarSuffix(strArchiveName));
   const CString strPath = ArchivePathOf(pSettings, strArchiveName);
   if (!OpenArchive(strPath)) return 0;
@@ -204,19 +192,14 @@ int CUnTar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   strCaption += strArchiveName + " を単解凍中...";
   const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-  if (nOpenMode == kOpenIntoFolder) {
-    m_strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(m_strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                      m_strResultFolder);
-  } else {
-    m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
-  }
+  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
+                          m_strResultFolder);
 
   // Only what was written is opened afterwards.
   CStringArray written;
   CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
   TarEntry entry;
-  int nStep;
+  int nStep = CTarWalk::kEnd;
   int i = 0;
   while (i < nEntryCount && (nStep = walk.Next(entry)) == CTarWalk::kEntry) {
     if (!IsListed(entry) || entry.strName.c_str() != pEntryNames[i]) continue;
@@ -246,9 +229,10 @@ void CUnTar::LogEnd(int nStep) {
     size_t n;
     while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
     if (m_pStream->GetStatus() == CDecodeStream::kDamaged) bDamaged = TRUE;
-    if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed) AppendErrorLog(kCrcLine + m_strArchiveName + "\r\n");
+    if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed)
+      AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
   }
-  if (bDamaged) AppendErrorLog(kDamagedLine + m_strArchiveName + "\r\n");
+  if (bDamaged) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
 }
 
 void CUnTar::EndRun() {
@@ -269,7 +253,7 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
   }
   CString strPath = m_strBase + Backslashed(strTarget);
   if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
-    AppendErrorLog(kUnsafePathLine + CString(entry.strName.c_str()) + "\r\n");
+    AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
     return kEntrySkipped;
   }
   CFileUtil& util = theApp.m_fileUtil;
@@ -297,7 +281,7 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
     }
     // A renamed file may meet a link of its own name.
     if (PathCrossesLink(m_strOutputFolder, strPath)) {
-      AppendErrorLog(kUnsafePathLine + CString(entry.strName.c_str()) + "\r\n");
+      AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
       return kEntrySkipped;
     }
   }
@@ -315,7 +299,7 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
 CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const CString& strName,
                                   const CString& strPath) {
   if (!m_output.Open(strPath)) {
-    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     return kEntrySkipped;
   }
   while (walk.DataLeft() > 0) {
@@ -326,19 +310,19 @@ CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const C
     const size_t nRead = walk.ReadData(m_pBuffer, kBufferSize);
     if (nRead > 0 && !m_output.Write(m_pBuffer, nRead)) {
       m_output.Discard();
-      AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+      AppendErrorLog(kLogWriteFailed + strName + "\r\n");
       AfxMessageBox(kReaderWriteFailed, MB_OK);
       return kRunEnds;
     }
   }
   if (walk.IsCut()) {
     m_output.Discard();
-    AppendErrorLog(kDamagedLine + CString(entry.strName.c_str()) + "\r\n");
+    AppendErrorLog(kLogDamaged + CString(entry.strName.c_str()) + "\r\n");
     return kEntrySkipped;
   }
   if (!m_output.Close()) {
     ::DeleteFile(strPath);
-    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     AfxMessageBox(kReaderWriteFailed, MB_OK);
     return kRunEnds;
   }
@@ -358,7 +342,7 @@ CUnTar::EntryEnd CUnTar::CopyLinkTarget(const TarEntry& entry, const CString& st
     return kEntrySkipped;
   }
   if (!::CopyFile(strTarget, strPath, FALSE)) {
-    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     return kEntrySkipped;
   }
   return kEntryDone;

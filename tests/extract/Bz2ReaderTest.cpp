@@ -3,7 +3,7 @@
 // skipped file.
 #include <filesystem>
 
-#include "SingleFileReaderFixture.h"
+#include "TarFamilyReaderTest.h"
 #include "TarTestArchive.h"
 #include "tar/UnBz2.h"
 
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Bz2ReaderTest : public SingleFileReaderTest {};
+class Bz2ReaderTest : public TarFamilyReaderTest {};
 
 TEST_F(Bz2ReaderTest, TheFileInsideIsNamedAfterTheArchive) {
   m_settings.m_bUnCompressAutoFolder = FALSE;

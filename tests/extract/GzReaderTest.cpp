@@ -3,7 +3,7 @@
 // on past a skipped file.
 #include <filesystem>
 
-#include "SingleFileReaderFixture.h"
+#include "TarFamilyReaderTest.h"
 #include "TarTestArchive.h"
 #include "tar/UnGzip.h"
 
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class GzReaderTest : public SingleFileReaderTest {};
+class GzReaderTest : public TarFamilyReaderTest {};
 
 // A gzip header with the extra field and a stored name, built by hand.
 std::string WithExtraAndName(const std::string& data, const std::string& name) {

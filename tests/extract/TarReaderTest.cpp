@@ -15,6 +15,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "TarFamilyReaderTest.h"
 #include "TarTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -26,16 +27,6 @@ namespace fs = std::filesystem;
 using tartest::Entry;
 
 namespace {
-
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  if (!fs::exists(posix)) return names;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) {
-    std::string rel = fs::relative(e.path(), posix).generic_string();
-    names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
-  }
-  return names;
-}
 
 Entry File(const std::string& name, const std::string& data, unsigned mode = 0644) {
   Entry e;
@@ -74,24 +65,11 @@ const Form kForms[] = {
     {".tar.bz2", [](const std::string& s) { return tartest::Bzip2(s); }, []() -> CUnTar* { return new CUnTbz(); }},
 };
 
-class TarReaderTest : public ::testing::Test {
+class TarReaderTest : public TarFamilyReaderTest {
 protected:
   void SetUp() override {
-    fs::create_directories(SrcPath(""));
-    fs::create_directories(OutPath(""));
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    TarFamilyReaderTest::SetUp();
     m_settings.m_bOneFolderCheck = FALSE;
-  }
-
-  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
-  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
-  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
-  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
-  void ClearOut() {
-    fs::remove_all(OutPath(""));
-    fs::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
   }
 
   // Writes the archive in the form and extracts it whole; the result folder.
@@ -110,16 +88,6 @@ protected:
     return reader->GetResultFolder();
   }
 
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 TEST_F(TarReaderTest, ExtractsFilesFoldersAndEmptyFoldersByteForByte) {

@@ -1,4 +1,4 @@
-// The folders, settings and job flags of the gzip and bzip2 readers' tests.
+// The folders, settings and job flags of the TAR, gzip and bzip2 readers' tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
-class SingleFileReaderTest : public ::testing::Test {
+class TarFamilyReaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     std::filesystem::create_directories(SrcPath(""));
@@ -39,7 +39,7 @@ protected:
     if (!std::filesystem::exists(posix)) return names;
     for (const auto& e : std::filesystem::recursive_directory_iterator(posix)) {
       const std::string rel = std::filesystem::relative(e.path(), posix).generic_string();
-      names.insert(e.is_directory() ? rel + "/" : rel);
+      names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
     }
     return names;
   }
