@@ -1,6 +1,6 @@
 // The ZIP reader's header walk on arbitrary archives: the listing walk over the bytes as
 // a file, the header pieces (fixed fields, names, ZIP64 sizes, the encryption header
-// check) and the old methods' decoders on the raw input.
+// check), and the old methods' and Deflate64's decoders on the raw input.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "win/paths.h"
+#include "zip/Inflate64.h"
 #include "zip/UnZip.h"
 #include "zip/ZipFormat.h"
 #include "zip/ZipLegacy.h"
@@ -74,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t nSize = 1 + data[1] * 97u;
     CBytes source(data + 2, size - 2);
     CDiscard sink;
-    switch (data[0] % 6) {
+    size_t nUnread = 0;
+    switch (data[0] % 7) {
       case 0: zipfmt::Unshrink(source, sink, nSize); break;
+      case 6: zipfmt::Inflate64(source, sink, nSize, &nUnread); break;
       case 1: case 2: zipfmt::Unreduce(source, sink, nSize, 1 + data[0] / 6 % 4); break;
       default: zipfmt::Explode(source, sink, nSize, data[0] & 0x40, data[0] & 0x80); break;
     }
