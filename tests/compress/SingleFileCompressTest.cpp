@@ -5,8 +5,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -25,23 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(size_t n, unsigned seed) {
-  std::string s;
-  while (s.size() < n) s += "line " + std::to_string(s.size() * seed % 9973) + " of a compressible text\n";
-  s.resize(n);
-  return s;
-}
-
-std::string Noise(size_t n, uint32_t x) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+using tartest::Noise;
+using tartest::Text;
 
 std::set<std::string> FilesUnder(const std::string& posix) {
   std::set<std::string> names;
@@ -184,16 +167,10 @@ TEST_F(SingleFileCompressTest, WriteFailureRemovesThatOutputOnlyAndKeepsTheOldFi
   bftest::WriteFileBytes(OutPath("big.bin.gz"), "old");
   bftest::WriteFileBytes(OutPath("big.bin.bz2"), "old");
   m_job.OverwriteAll = 1;
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 100000;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  Gzip({"big.bin", "small.txt"});
-  Bzip2({"big.bin", "small.txt"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  tartest::WithFileSizeLimit(100000, [&] {
+    Gzip({"big.bin", "small.txt"});
+    Bzip2({"big.bin", "small.txt"});
+  });
   EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を飛ばします。",
                                                   "ファイル書き込みに失敗しました。\r\n処理を飛ばします。"}));
   EXPECT_EQ(FilesUnder(OutPath("")),

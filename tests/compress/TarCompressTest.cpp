@@ -5,8 +5,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -369,15 +367,9 @@ TEST_F(TarCompressTest, WriteFailureRemovesTheArchive) {
   Source("big.bin", Pattern(300000, 5));
   bftest::WriteFileBytes(OutPath("arc.tar"), "old");
   m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 100000;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  All({"big.bin"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  tartest::WithFileSizeLimit(100000, [&] {
+    All({"big.bin"});
+  });
   EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
   EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.tar"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <bzlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,39 @@ inline Archive Read(const std::string& posixPath) {
     tar = bytes;
   }
   return ParseTar(tar);
+}
+
+// Text that compresses, and bytes that do not.
+inline std::string Text(size_t n, unsigned seed) {
+  std::string s;
+  while (s.size() < n) s += "line " + std::to_string(s.size() * seed % 9973) + " of a compressible text\n";
+  s.resize(n);
+  return s;
+}
+
+inline std::string Noise(size_t n, uint32_t x) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+// Runs `action` with files limited to `bytes`: a write past that fails as on a
+// full disk, without the signal ending the test.
+inline void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& action) {
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = bytes;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  action();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
 }
 
 inline uint32_t Le32(const std::string& s, size_t at) {

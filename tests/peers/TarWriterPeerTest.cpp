@@ -16,6 +16,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "../compress/TarTestSupport.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "tar/BZip2Compress.h"
@@ -63,23 +64,8 @@ std::map<std::string, std::string> DecodedNames(const std::map<std::string, std:
   return decoded;
 }
 
-std::string Text(size_t n, unsigned seed) {
-  std::string s;
-  while (s.size() < n) s += "line " + std::to_string(s.size() * seed % 9973) + " of the peer corpus\n";
-  s.resize(n);
-  return s;
-}
-
-std::string Noise(size_t n, uint32_t x) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+using tartest::Noise;
+using tartest::Text;
 
 struct Extractor {
   const char* tool;
