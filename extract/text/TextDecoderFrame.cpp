@@ -170,14 +170,29 @@ void CTextDecoderFrame::EndRun() {
 // ---------------------------------------------------------------------------
 // The runs.
 
-void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strArchiveName, int nCount, int nIndex,
-                                   JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll) {
+void CTextDecoderFrame::BeginRun(CAppSettings* pSettings, const CString& strArchiveName, JobFlag* pOverwriteAll,
+                                 JobFlag* pSkipAll) {
   m_pSettings = pSettings;
   m_pErrorLogged = &pSettings->m_bErrorLogged;
   m_pErrorLog = &pSettings->m_strErrorLog;
   m_pOverwriteAll = pOverwriteAll;
   m_pSkipAll = pSkipAll;
   m_strArchiveName = strArchiveName;
+}
+
+// The output folder, with the automatic folder unless a single file goes straight in.
+void CTextDecoderFrame::ChooseOutputFolder(int nEntries, const CString& strFolderName) {
+  PrescanResult prescan;
+  prescan.nEntries = nEntries;
+  prescan.bOneItem = m_pSettings->m_bOneFolderCheck && m_pSettings->m_bOneFile && nEntries <= 1;
+  m_strOutputFolder = m_pSettings->m_strOutputFolder;
+  ChooseDestination(m_strOutputFolder, m_pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                    m_strResultFolder);
+}
+
+void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strArchiveName, int nCount, int nIndex,
+                                   JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll) {
+  BeginRun(pSettings, strArchiveName, pOverwriteAll, pSkipAll);
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   if (!OpenInput(ArchivePathOf(pSettings, strArchiveName), m_texts.pszOpenFailed, TRUE)) return;
 
@@ -188,12 +203,7 @@ void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strAr
                     (LPCTSTR)strArchiveName);
   StartProgress(strArchiveName, 0, nEntries, strCaption);
 
-  PrescanResult prescan;
-  prescan.nEntries = nEntries;
-  prescan.bOneItem = pSettings->m_bOneFolderCheck && pSettings->m_bOneFile && nEntries <= 1;
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
+  ChooseOutputFolder(nEntries, strFolderName);
   CString strWritten;
   for (int n = 1;; ++n) {
     const textfmt::FindResult found = m_format.FindNext();
@@ -213,12 +223,7 @@ void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strAr
 void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
                                         const CString& strArchiveName, short nOpenMode, JobFlag* pOverwriteAll,
                                         JobFlag* pSkipAll) {
-  m_pSettings = pSettings;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
-  m_pOverwriteAll = pOverwriteAll;
-  m_pSkipAll = pSkipAll;
-  m_strArchiveName = strArchiveName;
+  BeginRun(pSettings, strArchiveName, pOverwriteAll, pSkipAll);
   CFileUtil& util = theApp.m_fileUtil;
   const CString strWorkFolder = theApp.m_szWorkFolder;
   if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
@@ -242,12 +247,8 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
   StartProgress(nEntryCount > 0 ? pEntryNames[0] : CString(), 1, nEntryCount, strCaption);
 
   if (nOpenMode == kOpenIntoFolder) {
-    PrescanResult prescan;
-    prescan.nEntries = nEntryCount;
-    prescan.bOneItem = pSettings->m_bOneFolderCheck && pSettings->m_bOneFile && nEntryCount <= 1;
-    m_strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                      m_strResultFolder);
+    // The whole-file run's folder rule, with the chosen names counted as the files.
+    ChooseOutputFolder(nEntryCount, strFolderName);
   } else {
     m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
   }

@@ -67,6 +67,8 @@ private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
   class CEntrySink;
 
+  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName, JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+  void ChooseOutputFolder(int nEntries, const CString& strFolderName);
   BOOL OpenInput(const CString& strPath, const char* pszOpenFailed, BOOL bSizeLimit);
   void CloseInput();
   int CountEntries();
