@@ -18,12 +18,10 @@ const char kUnmapFailed[] = "アンマッピングエラー";
 const char kMappingName[] = "SharedMemory";
 const ULONGLONG kSizeLimit = 0x7FFFFFFF;
 
-// Error-log lines.
+// Error-log line heads of the decoders alone.
 const char kCrcLine[] = "[CRCエラー]->";
 const char kHeaderCrcLine[] = "[CRCエラー(ヘッダ)]->";
 const char kTruncatedLine[] = "[データ不完全]->";
-const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
-const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
 
 const short kOpenIntoFolder = 2;
 const int kMaxNameBytes = 255;  // one level of a path
@@ -291,7 +289,7 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
     return kRunEnds;
   }
   if (PathCrossesLink(m_strOutputFolder, strPath)) {
-    Log(kUnsafePathLine, strEntry);
+    Log(kLogUnsafePath, strEntry);
     return kEntrySkipped;
   }
   if (m_pProgress && m_nRemaining.load() != 0) m_pProgress->SetFileText(strName, nNumber, "");
@@ -306,13 +304,13 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
     }
     // A renamed file may meet a link of its own name.
     if (PathCrossesLink(m_strOutputFolder, strPath)) {
-      Log(kUnsafePathLine, strEntry);
+      Log(kLogUnsafePath, strEntry);
       return kEntrySkipped;
     }
   }
   CEntryOutput output;
   if (!output.Open(strPath)) {
-    Log(kWriteFailedLine, strEntry);
+    Log(kLogWriteFailed, strEntry);
     return kEntrySkipped;
   }
   CEntrySink sink(*this, output);
@@ -335,7 +333,7 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
     case textfmt::kDataStopped:
       output.Discard();
       if (sink.m_bWriteFailed) {
-        Log(kWriteFailedLine, strEntry);
+        Log(kLogWriteFailed, strEntry);
         AfxMessageBox(kReaderWriteFailed, MB_OK);
       }
       return kRunEnds;
