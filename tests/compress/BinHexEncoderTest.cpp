@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <functional>
+
 #include "TextEncoderTestSupport.h"
 
 namespace {
@@ -19,6 +21,20 @@ protected:
   }
   std::string m_text;
 };
+
+// Runs the action with files limited to the size, so that a write fails as on a
+// full disk.
+void WithFileSizeLimit(rlim_t nBytes, const std::function<void()>& action) {
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = nBytes;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  action();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+}
 
 TEST_F(BinHexEncoderTest, SectionReadsBackWithItsHeaderAndCrcs) {
   for (size_t size : {0u, 1u, 2u, 3u, 100u, 4096u, 70000u}) {
@@ -95,15 +111,7 @@ TEST_F(BinHexEncoderTest, NamesOfUpTo255BytesAreTakenLongerOnesSkipped) {
 TEST_F(BinHexEncoderTest, WriteFailureKeepsTheWholeSectionsBefore) {
   Source("small", "small file");
   Source("big", Noise(3 << 20));
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 1 << 20;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  All<CBinHexEncoder>({"small", "big"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  WithFileSizeLimit(1 << 20, [&] { All<CBinHexEncoder>({"small", "big"}); });
 
   EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
   const std::string text = Output("arc.hqx");
@@ -116,15 +124,7 @@ TEST_F(BinHexEncoderTest, WriteFailureKeepsTheWholeSectionsBefore) {
 TEST_F(BinHexEncoderTest, WriteFailureOfAPerFileRunSkipsThatFileOnly) {
   Source("big", Noise(3 << 20));
   Source("small", "small file");
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 1 << 20;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  EachFile<CBinHexEncoder>({"big", "small"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  WithFileSizeLimit(1 << 20, [&] { EachFile<CBinHexEncoder>({"big", "small"}); });
 
   EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を飛ばします。"});
   EXPECT_FALSE(OutputExists("big.hqx"));

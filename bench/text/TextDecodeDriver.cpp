@@ -1,0 +1,49 @@
+// Times the text readers alone: extracts every file of one encoded text into a
+// folder as the extract command would. Used by bench/text_vs_peers.sh.
+//
+//   bench_text_decode <b64|uue|xxe|hqx> <encoded file> <output folder>
+#include <afxwin.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "text/UnBase64.h"
+#include "text/UnBinHex.h"
+#include "text/UnUue.h"
+
+namespace fs = std::filesystem;
+
+template <class TReader>
+int Run(CAppSettings& settings, const CString& name) {
+  CArchiveJob job;
+  TReader reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, name, 1, 0);
+  return reader.GetResultFolder().IsEmpty() ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <b64|uue|xxe|hqx> <encoded file> <output folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path input = fs::absolute(argv[2]);
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bfwin::PosixToWin(input.parent_path().string()) + "\\").c_str();
+  settings.m_strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[3]).string()) + "\\").c_str();
+  settings.m_bUnCompressAutoFolder = FALSE;
+  settings.m_bOneFolderCheck = FALSE;
+  const CString name = input.filename().string().c_str();
+  const std::string format = argv[1];
+  if (format == "b64") return Run<CUnBase64>(settings, name);
+  if (format == "uue") return Run<CUnUue>(settings, name);
+  if (format == "xxe") return Run<CUnXxe>(settings, name);
+  if (format == "hqx") return Run<CUnBinHex>(settings, name);
+  std::fprintf(stderr, "unknown format %s\n", argv[1]);
+  return 2;
+}
