@@ -252,14 +252,26 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
     return kEntrySkipped;
   }
   CString strPath = m_strBase + Backslashed(strTarget);
-  if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
+  // A folder this run passed holds no link on the way to it, and one it made holds no
+  // link at all (the run makes none): looking at every level again for each of
+  // thousands of files would cost more than writing them.
+  const CString strEntryFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
+  const auto known = m_knownFolders.find(std::string(strEntryFolder));
+  const BOOL bKnown = known != m_knownFolders.end();
+  if (!IsSafeEntryPath(strTarget) ||
+      (!bKnown && PathCrossesLink(m_strOutputFolder, strPath)) ||
+      (bKnown && !known->second && PathCrossesLink(strEntryFolder, strPath))) {
     AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
     return kEntrySkipped;
   }
   CFileUtil& util = theApp.m_fileUtil;
-  if (!util.CreateFolderPath(strPath)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    return kRunEnds;
+  if (!bKnown) {
+    const BOOL bMade = ::GetFileAttributes(strEntryFolder) == INVALID_FILE_ATTRIBUTES;
+    if (!util.CreateFolderPath(strPath)) {
+      AfxMessageBox(kReaderFolderFailed, MB_OK);
+      return kRunEnds;
+    }
+    m_knownFolders[std::string(strEntryFolder)] = bMade;
   }
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return kEntryDone;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "ArchiveJob.h"
 #include "../ReaderFrame.h"
@@ -77,5 +79,6 @@ private:
   BOOL m_bTextShown;
   DWORD m_nLastText;  // when the progress window last got a file text
   CEntryOutput m_output;
+  std::unordered_map<std::string, bool> m_knownFolders;  // checked in this run: made by it
   unsigned char* m_pBuffer;
 };
