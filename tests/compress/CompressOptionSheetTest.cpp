@@ -157,9 +157,11 @@ TEST_F(CompressOptionSheetTest, TextEncodePageShowsModesAsDigitsAndWritesItsSect
   s.m_nBinHexSign = 1;
   bftest::Script script;
   std::string shown;
+  bool pictured = false;
   RunSheet(script, [&](HWND sheet, HWND) {
     HWND page = ShowTextEncodePage(sheet);
     ASSERT_NE(page, nullptr);
+    pictured = bftest::WritePng(sheet, PicturePath("compress-option-sheet-text-encode.png"));
     shown = Digits(page, {IDC_BASE64_OWNER, IDC_BASE64_GROUP, IDC_BASE64_OTHER}) + " " +
             Digits(page, {IDC_UUE_OWNER, IDC_UUE_GROUP, IDC_UUE_OTHER}) + " " +
             Digits(page, {IDC_XXE_OWNER, IDC_XXE_GROUP, IDC_XXE_OTHER}) + " " + bftest::GetText(page, IDC_LINE_LENGTH);
@@ -173,6 +175,7 @@ TEST_F(CompressOptionSheetTest, TextEncodePageShowsModesAsDigitsAndWritesItsSect
     bftest::Click(sheet, IDOK);
   });
   EXPECT_EQ(shown, "007 755 044 76");
+  EXPECT_TRUE(pictured);
   EXPECT_EQ(script.MessageBoxes().size(), 1u) << "the range refusal";
   EXPECT_EQ(s.m_nBase64Attribution, 7) << "Base64Attribution 7 shown as 0,0,7 and written back as 7";
   EXPECT_EQ(s.m_nUueAttribution, 705);
