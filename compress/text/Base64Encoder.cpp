@@ -6,7 +6,7 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
-#include "Base64Lines.h"
+#include "SixBitLines.h"
 #include "TextEncodeRun.h"
 
 namespace {
@@ -64,7 +64,7 @@ public:
 
 private:
   CBase64Encoder& m_encoder;
-  CBase64Lines m_lines;
+  CSixBitLines m_lines;
 };
 
 CBase64Encoder::CBase64Encoder() : m_pCodec(new Codec(*this)) {}
@@ -157,8 +157,8 @@ CString CBase64Encoder::MakeEncodedWord(const CString& strName) {
     bJis = i + 1 < sjis.size() && SjisPairToJis(c, static_cast<BYTE>(sjis[i + 1])) != 0;
     ++i;
   }
-  const std::string word = bJis ? "=?ISO-2022-JP?B?" + CBase64Lines::Plain(SjisToJis(sjis)) + "?="
-                                : "=?UTF-8?B?" + CBase64Lines::Plain(utf8) + "?=";
+  const std::string word = bJis ? "=?ISO-2022-JP?B?" + CSixBitLines::Plain(SjisToJis(sjis)) + "?="
+                                : "=?UTF-8?B?" + CSixBitLines::Plain(utf8) + "?=";
   return CString(word.data(), static_cast<int>(word.size()));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppSettings.h"
+#include "SixBitLines.h"
 #include "TextEncodeRun.h"
 
 namespace {
@@ -60,10 +61,10 @@ public:
     out += m_nSignature == 1 ? kEnglishLine : kJapaneseLine;
     m_nLast = -1;
     m_nCount = 0;
-    m_nGroup = 0;
     m_packed.clear();
+    // The colon counts as the first character of the first line.
     out += ':';
-    m_nColumn = 1;
+    m_chars.Restart(kLineLength, 1);
 
     std::string header;
     header += static_cast<char>(strNameBytes.size());
@@ -89,36 +90,42 @@ public:
   void End(std::string& out) override {
     // The data fork's last run, once compressed, ends with the fork, as when
     // the run is read ahead from the file.
-    if (IsCompressedRun()) EndRun();
+    if (IsCompressedRun(m_nLast, m_nCount)) EndRun();
     PutCrc();
     EndRun();
     Flush(out);
     // The group completed with zeros, then the empty resource fork's CRC and
     // a spare byte.
     static const BYTE kZeros[5] = {0, 0, 0, 0, 0};
-    m_packed.assign(reinterpret_cast<const char*>(kZeros), (3 - m_nGroup) % 3 + 3);
-    Flush(out);
-    if (m_nColumn == kLineLength) out += "\r\n";
+    m_chars.Encode(kZeros, (3 - m_chars.Pending()) % 3 + 3, out);
+    if (m_chars.Column() == kLineLength) out += "\r\n";
     out += ":\r\n";
   }
 
 private:
-  bool IsCompressedRun() const { return m_nCount >= (m_nLast == kMarker ? 3 : 4); }
-
   void Data(const BYTE* p, size_t n) {
+    // A byte becomes at most two (a literal marker), and the run that was open
+    // before gives at most four.
+    const size_t nOld = m_packed.size();
+    m_packed.resize(nOld + n * 2 + 4);
+    char* o = &m_packed[nOld];
     uint16_t crc = m_nCrc;
+    int nLast = m_nLast, nCount = m_nCount;
     for (size_t i = 0; i < n; ++i) {
       const BYTE b = p[i];
       crc = static_cast<uint16_t>(crc << 8 ^ kCrcTable.entries[(crc >> 8) ^ b]);
-      if (b == m_nLast && m_nCount < kLongestRun) {
-        ++m_nCount;
+      if (b == nLast && nCount < kLongestRun) {
+        ++nCount;
         continue;
       }
-      EndRun();
-      m_nLast = b;
-      m_nCount = 1;
+      o = PutRun(o, nLast, nCount);
+      nLast = b;
+      nCount = 1;
     }
     m_nCrc = crc;
+    m_nLast = nLast;
+    m_nCount = nCount;
+    m_packed.resize(o - m_packed.data());
   }
 
   // The CRC goes through the run-length stage without entering the CRC.
@@ -135,62 +142,44 @@ private:
     }
   }
 
-  void EndRun() {
-    if (m_nLast < 0) return;
-    const char c = static_cast<char>(m_nLast);
-    if (IsCompressedRun()) {
-      m_packed += c;
-      if (m_nLast == kMarker) m_packed += '\0';
-      m_packed += static_cast<char>(kMarker);
-      m_packed += static_cast<char>(m_nCount);
+  static bool IsCompressedRun(int nByte, int nCount) { return nCount >= (nByte == kMarker ? 3 : 4); }
+
+  // The bytes of a run that has ended.
+  static char* PutRun(char* o, int nByte, int nCount) {
+    if (nByte < 0) return o;
+    const char c = static_cast<char>(nByte);
+    if (IsCompressedRun(nByte, nCount)) {
+      *o++ = c;
+      if (nByte == kMarker) *o++ = '\0';
+      *o++ = static_cast<char>(kMarker);
+      *o++ = static_cast<char>(nCount);
     } else {
-      for (int i = 0; i < m_nCount; ++i) {
-        m_packed += c;
-        if (m_nLast == kMarker) m_packed += '\0';
+      for (int i = 0; i < nCount; ++i) {
+        *o++ = c;
+        if (nByte == kMarker) *o++ = '\0';
       }
     }
+    return o;
+  }
+
+  void EndRun() {
+    const size_t nOld = m_packed.size();
+    m_packed.resize(nOld + 8);
+    m_packed.resize(PutRun(&m_packed[nOld], m_nLast, m_nCount) - m_packed.data());
     m_nLast = -1;
     m_nCount = 0;
   }
 
-  char* PutChar(char* p, int nValue) {
-    if (m_nColumn == kLineLength) {
-      *p++ = '\r';
-      *p++ = '\n';
-      m_nColumn = 0;
-    }
-    *p++ = kAlphabet[nValue];
-    ++m_nColumn;
-    return p;
-  }
-
-  // The whole groups of the run-length output go out as characters; up to two
-  // bytes wait for the next.
   void Flush(std::string& out) {
-    const size_t nOld = out.size();
-    const size_t nChars = (m_packed.size() / 3 + 1) * 4;
-    out.resize(nOld + nChars + 2 * (nChars / kLineLength + 2));
-    char* p = &out[nOld];
-    for (unsigned char b : m_packed) {
-      m_group[m_nGroup++] = b;
-      if (m_nGroup < 3) continue;
-      m_nGroup = 0;
-      p = PutChar(p, m_group[0] >> 2);
-      p = PutChar(p, (m_group[0] & 3) << 4 | m_group[1] >> 4);
-      p = PutChar(p, (m_group[1] & 15) << 2 | m_group[2] >> 6);
-      p = PutChar(p, m_group[2] & 63);
-    }
+    m_chars.Encode(reinterpret_cast<const BYTE*>(m_packed.data()), m_packed.size(), out);
     m_packed.clear();
-    out.resize(p - out.data());
   }
 
   std::string m_packed;  // run-length output not yet written as characters
   int m_nLast = -1;
   int m_nCount = 0;
   uint16_t m_nCrc = 0;
-  BYTE m_group[3] = {0, 0, 0};
-  int m_nGroup = 0;
-  int m_nColumn = 0;
+  CSixBitLines m_chars{kLineLength, kAlphabet};
 };
 
 CBinHexEncoder::CBinHexEncoder() : m_pCodec(new CBinHexSection) {}

@@ -1,21 +1,22 @@
-#include "Base64Lines.h"
+#include "SixBitLines.h"
 
 #include <algorithm>
 
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const int kUnlimited = 0x7FFFFFFF;
 
 }  // namespace
 
-void CBase64Lines::Restart(int nLineLength) {
+const char CSixBitLines::kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void CSixBitLines::Restart(int nLineLength, int nColumn) {
   m_nLineLength = nLineLength > 0 ? nLineLength : kUnlimited;
-  m_nColumn = 0;
+  m_nColumn = nColumn;
   m_nPending = 0;
 }
 
-inline char* CBase64Lines::PutChar(char* p, char c) {
+inline char* CSixBitLines::PutChar(char* p, char c) {
   if (m_nColumn == m_nLineLength) {
     *p++ = '\r';
     *p++ = '\n';
@@ -26,14 +27,14 @@ inline char* CBase64Lines::PutChar(char* p, char c) {
   return p;
 }
 
-inline char* CBase64Lines::PutGroup(char* p, const BYTE* g) {
-  p = PutChar(p, kAlphabet[g[0] >> 2]);
-  p = PutChar(p, kAlphabet[(g[0] & 3) << 4 | g[1] >> 4]);
-  p = PutChar(p, kAlphabet[(g[1] & 15) << 2 | g[2] >> 6]);
-  return PutChar(p, kAlphabet[g[2] & 63]);
+inline char* CSixBitLines::PutGroup(char* p, const BYTE* g) {
+  p = PutChar(p, m_alphabet[g[0] >> 2]);
+  p = PutChar(p, m_alphabet[(g[0] & 3) << 4 | g[1] >> 4]);
+  p = PutChar(p, m_alphabet[(g[1] & 15) << 2 | g[2] >> 6]);
+  return PutChar(p, m_alphabet[g[2] & 63]);
 }
 
-void CBase64Lines::Encode(const BYTE* pData, size_t nLength, std::string& out) {
+void CSixBitLines::Encode(const BYTE* pData, size_t nLength, std::string& out) {
   if (nLength == 0) return;
   // At most four characters per three bytes, a group more, and a line end
   // before every character in the worst case of a line length of 1.
@@ -66,12 +67,13 @@ void CBase64Lines::Encode(const BYTE* pData, size_t nLength, std::string& out) {
     }
     m_nColumn += static_cast<int>(nGroups * 4);
     nLength -= nGroups * 3;
+    const char* const alphabet = m_alphabet;
     for (; nGroups > 0; --nGroups, pData += 3, p += 4) {
       const unsigned v = unsigned(pData[0]) << 16 | unsigned(pData[1]) << 8 | pData[2];
-      p[0] = kAlphabet[v >> 18];
-      p[1] = kAlphabet[(v >> 12) & 63];
-      p[2] = kAlphabet[(v >> 6) & 63];
-      p[3] = kAlphabet[v & 63];
+      p[0] = alphabet[v >> 18];
+      p[1] = alphabet[(v >> 12) & 63];
+      p[2] = alphabet[(v >> 6) & 63];
+      p[3] = alphabet[v & 63];
     }
   }
   while (nLength > 0) {
@@ -81,14 +83,14 @@ void CBase64Lines::Encode(const BYTE* pData, size_t nLength, std::string& out) {
   out.resize(p - out.data());
 }
 
-void CBase64Lines::Finish(std::string& out) {
+void CSixBitLines::Finish(std::string& out) {
   char text[16];
   char* p = text;
   if (m_nPending > 0) {
     const BYTE g[3] = {m_group[0], static_cast<BYTE>(m_nPending > 1 ? m_group[1] : 0), 0};
-    p = PutChar(p, kAlphabet[g[0] >> 2]);
-    p = PutChar(p, kAlphabet[(g[0] & 3) << 4 | g[1] >> 4]);
-    p = PutChar(p, m_nPending > 1 ? kAlphabet[(g[1] & 15) << 2] : '=');
+    p = PutChar(p, m_alphabet[g[0] >> 2]);
+    p = PutChar(p, m_alphabet[(g[0] & 3) << 4 | g[1] >> 4]);
+    p = PutChar(p, m_nPending > 1 ? m_alphabet[(g[1] & 15) << 2] : '=');
     p = PutChar(p, '=');
     out.append(text, p - text);
   }
@@ -97,8 +99,8 @@ void CBase64Lines::Finish(std::string& out) {
   m_nPending = 0;
 }
 
-std::string CBase64Lines::Plain(const std::string& bytes) {
-  CBase64Lines lines(0);
+std::string CSixBitLines::Plain(const std::string& bytes) {
+  CSixBitLines lines(0);
   std::string out;
   lines.Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), out);
   lines.Finish(out);
