@@ -55,7 +55,7 @@ public:
   static constexpr ULONGLONG kMaxEntrySize = 16u << 20;
   // What queued files may hold at once, counted as their size twice (the source
   // and its compressed form); one file is always let in.
-  static constexpr ULONGLONG kMemoryBudget = 96u << 20;
+  static constexpr ULONGLONG kMemoryBudget = 64u << 20;
   // Files queued at once: a run of tiny files does not walk far ahead.
   static constexpr int kMaxQueued = 512;
 
