@@ -80,14 +80,22 @@ std::string Utf8FromRaw(const std::string& strRaw) { return bfwin::NameFromArchi
 
 }  // namespace
 
-int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+namespace {
+
+// The value of every byte in the RFC 2045 alphabet, -1 outside it.
+struct Base64Values {
+  signed char values[256];
+  Base64Values() {
+    for (int c = 0; c < 256; ++c) values[c] = -1;
+    const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  }
+};
+const Base64Values kBase64Values;
+
+}  // namespace
+
+int Base64Value(unsigned char c) { return kBase64Values.values[c]; }
 
 void CBase64Format::OnRewind() {
   m_nPartKind = kNone;
@@ -196,7 +204,22 @@ DataEnd CBase64Format::Decode(CByteSink& sink) {
   text::COutBuffer out(sink);
   uint32_t nBits = 0;
   int nBitCount = 0;
+  const signed char* const values = kBase64Values.values;
   while (m_pCursor < m_pEnd) {
+    // Whole groups of four alphabet characters, the bulk of every line, give their
+    // three bytes at once; anything else goes one character at a time below.
+    while (nBitCount == 0 && m_pEnd - m_pCursor >= 4) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pCursor);
+      const int a = values[p[0]], b = values[p[1]], c = values[p[2]], d = values[p[3]];
+      if ((a | b | c | d) < 0) break;
+      const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                         static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+      if (!out.Put(static_cast<unsigned char>(v >> 16)) || !out.Put(static_cast<unsigned char>(v >> 8)) ||
+          !out.Put(static_cast<unsigned char>(v)))
+        return kDataStopped;
+      m_pCursor += 4;
+    }
+    if (m_pCursor >= m_pEnd) break;
     const unsigned char c = static_cast<unsigned char>(*m_pCursor++);
     // '=' is the padding or the "====" end line, '-' the MIME boundary.
     if (c == '=' || c == '-') return out.Flush() ? kDataComplete : kDataStopped;
