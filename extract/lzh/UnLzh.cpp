@@ -20,28 +20,15 @@ const char kLevel3Refusal[] = "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は�
 const char kAllCaption[] = "[LZH書庫 解凍] ";
 const char kSelectedCaption[] = "[LZH書庫 単解凍] ";
 const char kOpenCaption[] = "[LZH書庫内オープン] ";
-const char kCrcLineAll[] = "[CRCｴﾗｰ]->";
+// Chosen-entry runs write the CRC line in full-width katakana.
 const char kCrcLineSelected[] = "[CRCエラー]->";
-// Entries the reader refuses to write, and why.
-const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
-const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
 
 const short kOpenIntoFolder = 2;
 const DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-CString Slashed(const CString& strEntry) {
-  CString s = strEntry;
-  s.Replace('/', '\\');
-  return s;
-}
-
 // In UTF-8 no byte of a character equals '\\', so every one found separates.
 int FirstSeparator(const CString& strName) { return strName.FindOneOf("/\\"); }
-
-BOOL EndsWithSeparator(const CString& strName) {
-  return !strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\");
-}
 
 // The packed data of one entry, never more, counted off the progress as it is read.
 class CEntryInStream : public CLhaInStream {
@@ -134,19 +121,6 @@ PrescanResult CUnLzh::Prescan() {
   return result;
 }
 
-PrescanResult CUnLzh::PrescanSelected(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
-                                      short nOpenMode) {
-  CPrescanWalk walk;
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  for (int i = 0; i < nEntryCount; ++i) {
-    if (bFlat)
-      walk.AddFlatEntry(EndsWithSeparator(pEntryNames[i]));
-    else
-      walk.AddEntry(pEntryNames[i], FirstSeparator(pEntryNames[i]));
-  }
-  return walk.Finish(pSettings);
-}
-
 ULONGLONG CUnLzh::SumSelectedSizes(CString* pEntryNames, int nEntryCount) {
   ULONGLONG nSum = 0;
   int i = 0;
@@ -226,24 +200,19 @@ int CUnLzh::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
     m_strResultFolder = "";
     return 0;
   }
-  const PrescanResult prescan = PrescanSelected(pSettings, pEntryNames, nEntryCount, nOpenMode);
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat);
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
 
   m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
   CString strCaption = nOpenMode == kOpenIntoFolder ? kSelectedCaption : kOpenCaption;
   strCaption += strArchiveName + " を単解凍中...";
-  const CString strFirst = nEntryCount > 0 ? util.GetFileName(Slashed(pEntryNames[0])) : CString();
+  const CString strFirst = nEntryCount > 0 ? util.GetFileName(Backslashed(pEntryNames[0])) : CString();
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
 
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  if (nOpenMode == kOpenIntoFolder) {
-    m_strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(m_strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                      m_strResultFolder);
-  } else {
-    m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
-  }
+  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
+                          m_strResultFolder);
 
   // Only what was written is opened afterwards.
   CStringArray written;
@@ -254,7 +223,7 @@ int CUnLzh::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
       SkipEntryData(FALSE);
       continue;
     }
-    const CString strTarget = bFlat ? util.GetFileName(Slashed(m_strEntryName)) : m_strEntryName;
+    const CString strTarget = bFlat ? util.GetFileName(Backslashed(m_strEntryName)) : m_strEntryName;
     const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
     ++i;
     if (end == kRunEnds) {
@@ -284,11 +253,11 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
     SkipEntryData(TRUE);
     return kEntryDone;
   }
-  CString strPath = m_strBase + Slashed(strTarget);
+  CString strPath = m_strBase + Backslashed(strTarget);
   // A folder entry is a folder even when its name does not end in a separator.
-  if (lzhfmt::IsFolderMethod(m_header) && !m_bLink && !EndsWithSeparator(strPath)) strPath += "\\";
+  if (lzhfmt::IsFolderMethod(m_header) && !m_bLink && strPath.Right(1) != "\\") strPath += "\\";
   if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
-    AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+    AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
@@ -320,13 +289,13 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
     }
     // A renamed file may meet a link of its own name.
     if (PathCrossesLink(m_strOutputFolder, strPath)) {
-      AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+      AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
       SkipEntryData(TRUE);
       return kEntrySkipped;
     }
   }
   if (!m_output.Open(strPath)) {
-    AppendErrorLog(kWriteFailedLine + m_strEntryName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + m_strEntryName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
@@ -347,14 +316,14 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
   }
   if (nResult == LHA_DECODE_WRITE_FAILED || !m_output.Close()) {
     m_output.Discard();
-    AppendErrorLog(kWriteFailedLine + m_strEntryName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + m_strEntryName + "\r\n");
     AfxMessageBox(kReaderWriteFailed, MB_OK);
     return kRunEnds;
   }
   // Damaged data keeps what was decoded, marked by the CRC line.
   const BOOL bDamaged = nResult != LHA_DECODE_OK && nResult != LHA_DECODE_UNKNOWN_METHOD;
   if (bDamaged || decoder.GetCrc() != m_header.nCrc)
-    AppendErrorLog((bSelected ? kCrcLineSelected : kCrcLineAll) + m_strEntryName + "\r\n");
+    AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + m_strEntryName + "\r\n");
   if (m_header.nLevel == 2)
     util.SetFileTimeUnix(strPath, m_header.nTime);
   else

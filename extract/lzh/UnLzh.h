@@ -49,10 +49,6 @@ public:
   // no header.
   BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
 
-  // The pre-scan of chosen names, whose folders are separated by '/' or '\\'.
-  static PrescanResult PrescanSelected(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
-                                       short nOpenMode);
-
   JobFlag* m_pOverwriteAll;
   JobFlag* m_pSkipAll;
   JobFlag* m_pCancelAll;
