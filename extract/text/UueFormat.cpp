@@ -84,6 +84,23 @@ DataEnd CUueFormat::WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const cha
         int nBitCount = 0;
         int nLeft = nLength;
         while (nLeft > 0) {
+          // Whole groups of four characters, the bulk of every line, give their
+          // three bytes at once; anything else goes one character at a time below.
+          while (nBitCount == 0 && nLeft >= 3 && pLineEnd - q >= 4) {
+            const unsigned char* g = reinterpret_cast<const unsigned char*>(q);
+            const int a = Value(g[0]), b = Value(g[1]), c = Value(g[2]), d = Value(g[3]);
+            if ((a | b | c | d) < 0) break;
+            const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                               static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+            if (!pOut->Put(static_cast<unsigned char>(v >> 16)) || !pOut->Put(static_cast<unsigned char>(v >> 8)) ||
+                !pOut->Put(static_cast<unsigned char>(v))) {
+              m_pCursor = pNext;
+              return kDataStopped;
+            }
+            q += 4;
+            nLeft -= 3;
+          }
+          if (nLeft == 0) break;
           int nValue = 0;
           while (q < pLineEnd && (nValue = Value(static_cast<unsigned char>(*q++))) < 0) {
           }
