@@ -186,6 +186,21 @@ TEST_F(CommandLineTest, ArchiveThatWouldOverwriteAFileInsideTheFolderIsRefused) 
       << "the next folder is still compressed";
 }
 
+// Cancel at a same-name question stops the extraction of the archives after it,
+// as the extract command does; the folders are still compressed.
+TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
+  m_settings.m_bDragAndDropAutoFolder = FALSE;
+  Put("in/a.zip", StoredZip({{"x.txt", "new"}, {"y.txt", "new"}}));
+  Put("in/b.zip", StoredZip({{"z.txt", "zulu"}, {"w.txt", "whiskey"}}));
+  Put("out/x.txt", "old");
+  Put("box/k.txt", "k");
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // the same-name question's cancel
+  EXPECT_EQ(Drop({Win("in/a.zip"), Win("in/b.zip"), Win("box")}), 0);
+  EXPECT_EQ(TreeOf(Posix("out")), std::set<std::string>{"x.txt"});
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("out/x.txt")), "old");
+  EXPECT_TRUE(fs::exists(Posix("outc/box.zip")));
+}
+
 // The first phase acts only in mode 1; in mode 2 the dropped items are the
 // filer's to open once it has started. Either way the last run's error log goes.
 TEST_F(CommandLineTest, FirstPhaseLeavesTheArgumentsAloneInModeTwo) {
