@@ -15,6 +15,7 @@
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
+#include "../extract/lzh/UnLzh.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
 #include "../extract/tar/UnTar.h"
@@ -76,6 +77,7 @@ JobLine FindWriter(int nFormat) {
 ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case 1: return &RunReader<CUnZip, kFlagsAllThree>;
+    case 2: return &RunReader<CUnLzh, kFlagsAllThree>;
     case 6: return &RunReader<CUnBz2, kFlagsAllThree>;
     case 7: return &RunReader<CUnGzip, kFlagsAllThree>;
     case 8: return &RunReader<CUnTar, kFlagsAllThree>;
