@@ -16,6 +16,8 @@ const ULONGLONG kSizeLimit = 1ull << 30;
 // After the last entry a compressed archive is decoded on only this far to reach its
 // check value; what lies further is not looked at.
 const ULONGLONG kDrainLimit = 16ull << 20;
+// Larger decoded archives are decoded a second time rather than kept on disk.
+const ULONGLONG kSpillLimit = 2ull << 30;
 
 const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
 const char* const kAllCaptions[] = {"[TAR書庫 解凍] ", "[TBZ書庫 解凍] ", "[TGZ書庫 解凍] "};
@@ -48,7 +50,8 @@ BOOL IsListed(const TarEntry& entry) {
 CUnTar::CUnTar()
     : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_nKind(kKindTar), m_pSettings(NULL),
       m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_bTextShown(FALSE), m_nLastText(0),
-      m_pBuffer(new unsigned char[kBufferSize]) {}
+      m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
+      m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
   EndRun();
@@ -62,6 +65,11 @@ BOOL CUnTar::OpenInput(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
 
 size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
   const size_t nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
+  if (m_spill.IsOpen() && nRead > 0) {
+    m_nSpilled += nRead;
+    m_spillPiece.insert(m_spillPiece.end(), pBuffer, pBuffer + nRead);
+    if (m_nSpilled > kSpillLimit || (m_spillPiece.size() >= kBufferSize && !FlushSpill())) m_spill.Discard();
+  }
   const ULONGLONG nPos = m_input.Tell();
   if (nPos > m_nLastPos) {
     CountDown(m_nRemaining, nPos - m_nLastPos);
@@ -96,6 +104,14 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
 
 PrescanResult CUnTar::Prescan(const CString& strPath) {
   CPrescanWalk prescan;
+  if (m_pStream) {
+    char szFolder[MAX_PATH], szFile[MAX_PATH];
+    if (::GetTempPath(MAX_PATH, szFolder) && ::GetTempFileName(szFolder, "bft", 0, szFile)) {
+      m_strSpill = szFile;
+      m_nSpilled = 0;
+      if (!m_spill.Open(m_strSpill)) EndSpill();
+    }
+  }
   {
     CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
     TarEntry entry;
@@ -104,6 +120,7 @@ PrescanResult CUnTar::Prescan(const CString& strPath) {
       if (IsListed(entry) && !strName.IsEmpty()) prescan.AddEntry(strName, strName.FindOneOf("/\\"));
     }
   }
+  if (ReopenSpill()) return prescan.Finish(m_pSettings);
   // The compressed forms cannot seek: the run reads the archive again from its start.
   CloseInput();
   if (!OpenInput(strPath)) {
@@ -221,9 +238,46 @@ int CUnTar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   return 0;
 }
 
+BOOL CUnTar::FlushSpill() {
+  const BOOL bWritten = m_spillPiece.empty() || m_spill.Write(m_spillPiece.data(), m_spillPiece.size());
+  m_spillPiece.clear();
+  return bWritten;
+}
+
+BOOL CUnTar::ReopenSpill() {
+  if (!m_spill.IsOpen() || !FlushSpill() || !m_spill.Close()) {
+    EndSpill();
+    return FALSE;
+  }
+  // The check value comes after the last block the walk read.
+  ULONGLONG nDrained = 0;
+  size_t n;
+  while (nDrained < kDrainLimit && (n = m_pStream->Read(m_pBuffer, kBufferSize)) > 0) nDrained += n;
+  m_nStreamEnd = m_pStream->GetStatus();
+  CloseInput();
+  if (!m_input.Open(m_strSpill)) {
+    EndSpill();
+    return FALSE;
+  }
+  m_bFromSpill = TRUE;
+  m_nTotal = m_input.GetLength();
+  return TRUE;
+}
+
+void CUnTar::EndSpill() {
+  m_spill.Discard();
+  m_spillPiece.clear();
+  if (!m_strSpill.IsEmpty()) ::DeleteFile(m_strSpill);
+  m_strSpill = "";
+  m_bFromSpill = FALSE;
+}
+
 void CUnTar::LogEnd(int nStep) {
   BOOL bDamaged = nStep == CTarWalk::kDamaged;
-  if (m_pStream && !bDamaged) {
+  if (m_bFromSpill) {
+    if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
+    if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
+  } else if (m_pStream && !bDamaged) {
     // The check value of a compressed archive comes after its last block.
     ULONGLONG nDrained = 0;
     size_t n;
@@ -239,6 +293,7 @@ void CUnTar::EndRun() {
   EndReaderProgress(m_pProgress);
   m_output.Discard();
   CloseInput();
+  EndSpill();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
@@ -64,6 +65,9 @@ private:
   EntryEnd CopyData(CTarWalk& walk, const TarEntry& entry, const CString& strName, const CString& strPath);
   EntryEnd CopyLinkTarget(const TarEntry& entry, const CString& strName, const CString& strPath);
   void LogEnd(int nStep);
+  BOOL ReopenSpill();
+  BOOL FlushSpill();
+  void EndSpill();
   void AppendErrorLog(const CString& strText);
   void EndRun();
 
@@ -81,4 +85,13 @@ private:
   CEntryOutput m_output;
   std::unordered_map<std::string, bool> m_knownFolders;  // checked in this run: made by it
   unsigned char* m_pBuffer;
+
+  // A compressed archive is decoded once: the pre-scan keeps what it decoded in a
+  // temporary file, and the run reads that.
+  CEntryOutput m_spill;
+  std::vector<unsigned char> m_spillPiece;  // gathered into large writes
+  CString m_strSpill;
+  ULONGLONG m_nSpilled;
+  BOOL m_bFromSpill;
+  int m_nStreamEnd;  // how the decoded stream ended, when the run reads the spill
 };

@@ -301,6 +301,40 @@ TEST_F(TarReaderTest, ArchivesWithoutEndBlocksOrSplitIntoMembersAreReadWhole) {
   }
 }
 
+// The files in the temporary folder whose names begin with the reader's prefix.
+int TemporaryFiles() {
+  char szFolder[MAX_PATH];
+  ::GetTempPath(MAX_PATH, szFolder);
+  WIN32_FIND_DATA data;
+  HANDLE hFind = ::FindFirstFile((std::string(szFolder) + "bft*").c_str(), &data);
+  if (hFind == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do {
+    ++n;
+  } while (::FindNextFile(hFind, &data));
+  ::FindClose(hFind);
+  return n;
+}
+
+TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
+  // The pre-scan keeps the decoded archive for the run; every way the run ends
+  // removes it again.
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  const int nBefore = TemporaryFiles();
+  const std::string tar = tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))});
+  std::string cut = tartest::Gzip(tar);
+  cut.resize(cut.size() / 2);
+  ExtractAll(kForms[1], "whole", tar);
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("y.txt")) == tartest::Text(300000));
+  bftest::WriteFileBytes(SrcPath("cut.tgz"), cut);
+  m_job.OverwriteAll = 1;
+  ExtractFile(kForms[1], "cut.tgz");
+  m_job.OverwriteAll = 0;
+  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel at x.txt
+  EXPECT_EQ(ExtractAll(kForms[2], "again", tar), "");
+  EXPECT_EQ(TemporaryFiles(), nBefore);
+}
+
 TEST_F(TarReaderTest, ArchiveFilesOfOneGigabyteOrMoreAreRefused) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   const std::string tar = tartest::MakeTar({File("a.txt", "a")});
