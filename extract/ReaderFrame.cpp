@@ -355,6 +355,15 @@ void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes) {
   remaining = nNow > nBytes ? nNow - nBytes : 1;
 }
 
+void CFileTextPacer::Show(CProgressDlg* pProgress, const CString& strText, int nIndex, LPCTSTR lpszLevel) {
+  if (!pProgress) return;
+  const DWORD nNow = ::GetTickCount();
+  if (m_bShown && nNow - m_nLast < kInterval) return;
+  m_bShown = TRUE;
+  m_nLast = nNow;
+  pProgress->SetFileText(strText, nIndex, lpszLevel);
+}
+
 void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine) {
   if (!pErrorLogged || !pErrorLog) return;
   *pErrorLogged = 1;

@@ -158,6 +158,19 @@ void EndReaderProgress(CProgressDlg*& pProgress);
 // the count stays above 0 until the run ends.
 void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes);
 
+// Gives the progress window an entry's name at most ten times a second. Each text
+// is a message to the window's thread and a repaint there: over thousands of small
+// entries they would cost more than the entries themselves, and nobody reads faster.
+class CFileTextPacer {
+public:
+  void Show(CProgressDlg* pProgress, const CString& strText, int nIndex, LPCTSTR lpszLevel);
+
+private:
+  enum { kInterval = 100 };  // milliseconds
+  BOOL m_bShown = FALSE;
+  DWORD m_nLast = 0;
+};
+
 void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine);
 
 // After a chosen-entry run: opens the result folder (into the output folder, when the

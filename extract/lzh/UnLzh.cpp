@@ -275,7 +275,7 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
     SkipEntryData(TRUE);
     return kEntryDone;
   }
-  if (m_pProgress) m_pProgress->SetFileText(strName, nNumber, CString(m_header.szMethod));
+  m_fileText.Show(m_pProgress, strName, nNumber, m_header.szMethod);
   if (bAsk) {
     switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
                         m_pProgress)) {

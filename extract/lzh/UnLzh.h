@@ -74,6 +74,7 @@ private:
   CString m_strArchiveName;
   CAppSettings* m_pSettings;
   CProgressDlg* m_pProgress;
+  CFileTextPacer m_fileText;
   std::atomic<ULONGLONG> m_nRemaining;
   ULONGLONG m_nTotal;
 

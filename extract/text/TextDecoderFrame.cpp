@@ -292,7 +292,7 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
     Log(kLogUnsafePath, strEntry);
     return kEntrySkipped;
   }
-  if (m_pProgress && m_nRemaining.load() != 0) m_pProgress->SetFileText(strName, nNumber, "");
+  if (m_nRemaining.load() != 0) m_fileText.Show(m_pProgress, strName, nNumber, "");
   if (bAsk) {
     switch (AskSameName(m_strBase, strName, strPath, m_pOverwriteAll, m_pSkipAll, pCancelAll, m_pProgress)) {
       case kSameNameWrite:

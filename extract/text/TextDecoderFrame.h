@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"  // JobFlag
+#include "../ReaderFrame.h"  // CFileTextPacer
 
 class CAppSettings;
 class CMainFilerDlg;
@@ -97,6 +98,7 @@ private:
   ULONGLONG m_nLength;
 
   CProgressDlg* m_pProgress;
+  CFileTextPacer m_fileText;
   std::atomic<ULONGLONG> m_nRemaining;
   ULONGLONG m_nTotal;
   const char* m_pCounted;  // input counted down so far

@@ -367,7 +367,7 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
-  if (m_pProgress) m_pProgress->SetFileText(strName, nNumber, zipfmt::MethodName(m_header.nMethod));
+  m_fileText.Show(m_pProgress, strName, nNumber, zipfmt::MethodName(m_header.nMethod));
   if (bAsk) {
     switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
                         m_pProgress)) {
