@@ -103,39 +103,11 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
     strOutputFolder = strBase = strWorkFolder;
     m_strResultFolder = "";
   }
-  CString strPath = strBase + m_strEntryName;
-  if (!util.CreateFolderPath(strPath)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
+  CString strPath, strName;
+  if (!ChooseOutput(strBase, strOutputFolder, bIntoFolder, bSelected, strPath, strName)) {
     m_strResultFolder = "";
     EndRun();
     return;
-  }
-  CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
-    m_strResultFolder = "";
-    EndRun();
-    return;
-  }
-  if (PathCrossesLink(strOutputFolder, strPath)) {
-    AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-    m_strResultFolder = "";
-    EndRun();
-    return;
-  }
-  if (bIntoFolder) {
-    // A skip ends this file's run alone: the rest of the batch goes on.
-    if (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
-                    NULL) != kSameNameWrite) {
-      m_strResultFolder = "";
-      EndRun();
-      return;
-    }
-    if (PathCrossesLink(strOutputFolder, strPath)) {
-      AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-      m_strResultFolder = "";
-      EndRun();
-      return;
-    }
   }
 
   const char* pszPrefix =
@@ -155,6 +127,31 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
     written.Add(strName);
     OpenWrittenEntries(m_pSettings, m_nOpenMode, m_strResultFolder, strWorkFolder, written);
   }
+}
+
+BOOL CSingleFileReader::ChooseOutput(const CString& strBase, const CString& strOutputFolder, BOOL bAsk,
+                                     BOOL bSelected, CString& strPath, CString& strName) {
+  CFileUtil& util = theApp.m_fileUtil;
+  strPath = strBase + m_strEntryName;
+  if (!util.CreateFolderPath(strPath)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    return FALSE;
+  }
+  CString strFolder;
+  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return FALSE;
+  // Looked at again after the question, since a renamed file may meet a link of its own name.
+  for (int nLook = 0; nLook < (bAsk ? 2 : 1); ++nLook) {
+    if (PathCrossesLink(strOutputFolder, strPath)) {
+      AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
+      return FALSE;
+    }
+    // A skip ends this file's run alone: the rest of the batch goes on.
+    if (bAsk && nLook == 0 &&
+        AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
+                    NULL) != kSameNameWrite)
+      return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CSingleFileReader::Decode(const CString& strName, const CString& strPath) {

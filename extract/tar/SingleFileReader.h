@@ -58,6 +58,10 @@ protected:
 private:
   size_t ReadInput(std::unique_ptr<CDecodeStream>& pStream, unsigned char* pBuffer, size_t nLength);
   void Run(const CString& strArchiveName, int nCount, int nIndex);
+  // The output file's path and name, after the folder, link and same-name checks;
+  // FALSE when the run ends there.
+  BOOL ChooseOutput(const CString& strBase, const CString& strOutputFolder, BOOL bAsk, BOOL bSelected,
+                    CString& strPath, CString& strName);
   BOOL Decode(const CString& strName, const CString& strPath);
   void AppendErrorLog(const CString& strText);
   void EndRun();

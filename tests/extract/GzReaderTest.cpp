@@ -94,6 +94,17 @@ TEST_F(GzReaderTest, EveryMemberIsReadAndChecked) {
   }
 }
 
+TEST_F(GzReaderTest, NeverWritesThroughASymbolicLink) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/victim.txt"), "keep");
+  fs::create_symlink(m_dir.PosixPath("elsewhere/victim.txt"), OutPath("data"));
+  bftest::WriteFileBytes(SrcPath("data.gz"), tartest::Gzip("changed"));
+  m_job.OverwriteAll = 1;
+  ExtractAll<CUnGzip>("data.gz");
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
+  EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->data\r\n");
+}
+
 TEST_F(GzReaderTest, FilesOfTwoGigabytesOrMoreAreRefusedBeforeAnythingIsMade) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   for (const unsigned long long size : {(1ull << 31) - 1, 1ull << 31}) {
