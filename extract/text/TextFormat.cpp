@@ -21,6 +21,25 @@ const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern) {
 
 const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPattern) {
   const size_t nPattern = strlen(pszPattern);
+  // A character of the pattern that has no case ('-', '=', ...) is looked for
+  // alone: it is rare in encoded data, which is mostly letters, so the search runs
+  // over long stretches at once.
+  size_t nAnchor = 0;
+  while (nAnchor < nPattern && Lower(pszPattern[nAnchor]) >= 'a' && Lower(pszPattern[nAnchor]) <= 'z') ++nAnchor;
+  if (nAnchor < nPattern) {
+    if (pEnd - pFrom < static_cast<ptrdiff_t>(nPattern)) return nullptr;
+    const char anchor = pszPattern[nAnchor];
+    for (const char* q = pFrom + nAnchor; pEnd - q > 0; ++q) {
+      q = static_cast<const char*>(memchr(q, anchor, pEnd - q));
+      if (!q) return nullptr;
+      const char* p = q - nAnchor;
+      if (static_cast<size_t>(pEnd - p) < nPattern) return nullptr;
+      size_t i = 0;
+      while (i < nPattern && Lower(p[i]) == Lower(pszPattern[i])) ++i;
+      if (i == nPattern) return p;
+    }
+    return nullptr;
+  }
   const char first = Lower(pszPattern[0]);
   const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
   for (const char* p = pFrom; p < pEnd && static_cast<size_t>(pEnd - p) >= nPattern; ++p) {
