@@ -5,9 +5,6 @@
 // per file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,18 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace texttest;
-
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunTool(const std::string& command, std::string* output) {
-  output->clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Text(size_t n) {
   std::string s;
@@ -119,7 +104,7 @@ protected:
       std::string command = peer.command;
       command.replace(command.find("ARCHIVE"), 7, "'" + archive + "'");
       std::string said;
-      EXPECT_EQ(RunTool("cd '" + out + "' && " + command, &said), 0) << said;
+      EXPECT_EQ(bftest::RunTool("cd '" + out + "' && " + command, &said), 0) << said;
       output += said;
     }
     const std::string archive = outputs.front();
@@ -135,7 +120,7 @@ protected:
 
 TEST_P(TextEncoderPeerTest, PeerDecodesWhatWeEncodeByteForByte) {
   const Peer& peer = GetParam();
-  if (!Have(peer.tool)) GTEST_SKIP() << peer.tool << " is not installed";
+  if (!bftest::HaveTool(peer.tool)) GTEST_SKIP() << peer.tool << " is not installed";
   Source("one.txt", Text(5000));
   Source("two.bin", Noise(100003, 17));
   Source("three", "3");

@@ -1,11 +1,13 @@
 #include "TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "win/paths.h"
@@ -47,6 +49,20 @@ std::string WinPathOf(const std::string& posixPath) { return bfwin::PosixToWin(p
 std::string FixturePath(const std::string& rel) {
   const char* dir = std::getenv("BF_FIXTURES");
   return std::string(dir ? dir : "tests/fixtures") + "/" + rel;
+}
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+int RunTool(const std::string& command, std::string* output) {
+  output->clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace bftest

@@ -29,4 +29,9 @@ std::string WinPathOf(const std::string& posixPath);
 // The path of a fixture under tests/fixtures/.
 std::string FixturePath(const std::string& rel);
 
+// Peer tools: whether one is on PATH, and a shell command's exit code (-1 when it
+// did not end by itself) with what it printed on both streams.
+bool HaveTool(const std::string& name);
+int RunTool(const std::string& command, std::string* output);
+
 }  // namespace bftest
