@@ -135,8 +135,9 @@ BOOL CEntryOutput::Write(const void* pData, size_t nBytes) {
   return TRUE;
 }
 
-BOOL CEntryOutput::Close() {
+BOOL CEntryOutput::Close(const FILETIME* pTime) {
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  if (pTime) ::SetFileTime(m_hFile, pTime, NULL, pTime);
   const BOOL bClosed = ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
   return bClosed;
@@ -280,6 +281,23 @@ BOOL PathCrossesLink(const CString& strFolder, const CString& strPath) {
     if (nAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return TRUE;
   }
   return FALSE;
+}
+
+CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder, const CString& strPath) {
+  const CString strFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
+  const std::string key(strFolder);
+  if (m_made.count(key)) return kReady;
+  if (m_passed.count(key)) return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
+  if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
+  const BOOL bMade = ::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES;
+  if (!theApp.m_fileUtil.CreateFolderPath(strPath)) return kFolderFailed;
+  (bMade ? m_made : m_passed).insert(key);
+  return kReady;
+}
+
+void CCheckedFolders::Clear() {
+  m_passed.clear();
+  m_made.clear();
 }
 
 namespace {

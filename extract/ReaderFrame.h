@@ -9,6 +9,8 @@
 #include <afxcoll.h>
 
 #include <atomic>
+#include <string>
+#include <unordered_set>
 
 #include "ArchiveJob.h"  // JobFlag
 
@@ -72,7 +74,9 @@ public:
   BOOL Open(LPCTSTR lpszPath);
   // FALSE when not every byte was written (a full disk).
   BOOL Write(const void* pData, size_t nBytes);
-  BOOL Close();
+  // pTime, when given, becomes the file's creation and last-write time: set on the
+  // open file, it costs no second opening by name.
+  BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
@@ -143,6 +147,23 @@ BOOL IsSafeEntryPath(const CString& strEntryPath);
 // level of strFolder (which ends with '\'): an existing folder or file of the path
 // that is a link.
 BOOL PathCrossesLink(const CString& strFolder, const CString& strPath);
+
+// The folders a run has passed on its way to its entries, for readers that make no
+// links: a folder found free of links once stays so for the run, and in one the run
+// made only its own files stand. Looking at every level of every entry's path again
+// would cost more than writing thousands of small files.
+class CCheckedFolders {
+public:
+  enum Result { kReady, kCrossesLink, kFolderFailed };
+  // Makes strPath's folders below strOutputFolder (which ends with '\\') unless
+  // writing strPath would pass through a symbolic link there.
+  Result Prepare(const CString& strOutputFolder, const CString& strPath);
+  void Clear();
+
+private:
+  std::unordered_set<std::string> m_passed;  // existed when the run first came by
+  std::unordered_set<std::string> m_made;    // made by the run
+};
 
 // The same-name questions for one entry. On kSameNameWrite, strName and strPath
 // may have been changed by a rename.

@@ -2,11 +2,13 @@
 
 #include <afxwin.h>
 #include <shellapi.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <new>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
@@ -21,6 +23,9 @@ namespace {
 const size_t kBufferSize = 102400;       // header names and stored pieces
 const size_t kInflatePiece = 51200;
 const size_t kStubSearch = 102400;
+// Whole entries are read and written in steps of this size, so that the stop
+// button and the progress count still move within a large entry.
+const size_t kWholeStep = 8u << 20;
 const ULONGLONG kSizeLimit = 1ull << 31;
 const ULONGLONG kUnlimited = ULLONG_MAX;
 const int kPasswordTries = 3;
@@ -66,12 +71,13 @@ CUnZip::CUnZip()
       m_pSettings(NULL), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_pBuffer(new unsigned char[kBufferSize]),
       m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE) {}
+      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL) {}
 
 CUnZip::~CUnZip() {
   EndRun();
   delete[] m_pBuffer;
   delete[] m_pOutBuffer;
+  if (m_pInflater) libdeflate_free_decompressor(m_pInflater);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,6 +338,10 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
 }
 
 void CUnZip::EndRun() {
+  delete[] m_pWhole;
+  m_pWhole = NULL;
+  m_nWholeSize = 0;
+  m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
   m_input.Close();
@@ -342,16 +352,19 @@ void CUnZip::EndRun() {
 
 CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
   CString strPath = m_strBase + Slashed(strTarget);
-  if (!strTarget.IsEmpty() && (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath))) {
+  const CCheckedFolders::Result folders = !strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)
+                                              ? CCheckedFolders::kCrossesLink
+                                              : m_folders.Prepare(m_strOutputFolder, strPath);
+  if (folders == CCheckedFolders::kCrossesLink) {
     AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
-  CFileUtil& util = theApp.m_fileUtil;
-  if (!util.CreateFolderPath(strPath)) {
+  if (folders == CCheckedFolders::kFolderFailed) {
     AfxMessageBox(kReaderFolderFailed, MB_OK);
     return kRunEnds;
   }
+  CFileUtil& util = theApp.m_fileUtil;
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
     SkipEntryData(TRUE);
@@ -369,6 +382,7 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
   }
   m_fileText.Show(m_pProgress, strName, nNumber, zipfmt::MethodName(m_header.nMethod));
   if (bAsk) {
+    const CString strAsked = strPath;
     switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
                         m_pProgress)) {
       case kSameNameWrite:
@@ -380,7 +394,7 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
         return kRunEnds;
     }
     // A renamed file may meet a link of its own name.
-    if (PathCrossesLink(m_strOutputFolder, strPath)) {
+    if (strPath != strAsked && PathCrossesLink(m_strOutputFolder, strPath)) {
       AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
       SkipEntryData(TRUE);
       return kEntrySkipped;
@@ -407,11 +421,13 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
   if (result == kDecodeOk && (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && !m_bLengthUnknown &&
       m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
     ReadDescriptor();
-  if (result == kDecodeOk && !m_output.Close()) result = kDecodeWriteFailed;
+  FILETIME ftLocal, ftUtc;
+  const BOOL bTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
+                     LocalFileTimeToFileTime(&ftLocal, &ftUtc);
+  if (result == kDecodeOk && !m_output.Close(bTime ? &ftUtc : NULL)) result = kDecodeWriteFailed;
   switch (result) {
     case kDecodeOk:
       if (m_nCrc != m_header.nCrc) AppendErrorLog((bSelected ? kCrcLineSelected : kCrcLineAll) + strName + "\r\n");
-      util.SetFileTimeDos(strPath, m_header.nDosDate, m_header.nDosTime);
       break;
     case kDecodeDamaged:
       m_output.Discard();
@@ -506,6 +522,30 @@ BOOL CUnZip::WriteOutput(const unsigned char* pData, size_t nLength) {
   return m_output.Write(pData, nLength);
 }
 
+size_t CUnZip::ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped) {
+  size_t nDone = 0;
+  while (nDone < nLength) {
+    if (CProgressDlg::IsStopRequested()) {
+      *pbStopped = TRUE;
+      break;
+    }
+    const size_t nRead = ReadInput(pBuffer + nDone, std::min(kWholeStep, nLength - nDone));
+    if (nRead == 0) break;
+    nDone += nRead;
+  }
+  return nDone;
+}
+
+CUnZip::DecodeResult CUnZip::WriteOutputInSteps(const unsigned char* pData, size_t nLength) {
+  for (size_t nDone = 0; nDone < nLength;) {
+    if (CProgressDlg::IsStopRequested()) return kDecodeStopped;
+    const size_t nPiece = std::min(kWholeStep, nLength - nDone);
+    if (!WriteOutput(pData + nDone, nPiece)) return kDecodeWriteFailed;
+    nDone += nPiece;
+  }
+  return kDecodeOk;
+}
+
 namespace {
 
 // The old methods' decoders read and write through the reader, so that decryption,
@@ -584,6 +624,14 @@ CUnZip::DecodeResult CUnZip::CopyStored() {
 
 CUnZip::DecodeResult CUnZip::Inflate() {
   if (m_nPackedLeft == 0) return kDecodeOk;  // nothing packed: an empty file
+  // An entry whose packed and full sizes fit the whole-entry buffer is inflated in
+  // one call, several times faster than piece by piece; the packed size was checked
+  // against the file when the header was read, and the full size is bounded by the
+  // buffer, so a header's claim never makes it larger than that.
+  if (!m_bLengthUnknown && m_header.nSize <= zipfmt::kWholeInflateLimit &&
+      m_nPackedLeft <= zipfmt::kWholeInflateLimit - m_header.nSize &&
+      HoldWholeBuffer(static_cast<size_t>(m_nPackedLeft + m_header.nSize)))
+    return InflateWhole();
   z_stream zs = {};
   if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return kDecodeDamaged;
   const ULONGLONG nCap = m_bLengthUnknown ? kUnlimited : m_header.nSize;
@@ -629,6 +677,35 @@ CUnZip::DecodeResult CUnZip::Inflate() {
   }
   inflateEnd(&zs);
   return result;
+}
+
+BOOL CUnZip::HoldWholeBuffer(size_t nBytes) {
+  // Without the memory the entry is still inflated, piece by piece.
+  if (!m_pInflater && !(m_pInflater = libdeflate_alloc_decompressor())) return FALSE;
+  if (nBytes <= m_nWholeSize) return TRUE;
+  // Grown by doubling, so that rising entry sizes do not each cost a new buffer.
+  nBytes = std::max(nBytes, std::min(2 * m_nWholeSize, zipfmt::kWholeInflateLimit));
+  delete[] m_pWhole;
+  m_pWhole = new (std::nothrow) unsigned char[nBytes];
+  m_nWholeSize = m_pWhole ? nBytes : 0;
+  return m_pWhole != NULL;
+}
+
+CUnZip::DecodeResult CUnZip::InflateWhole() {
+  const size_t nPacked = static_cast<size_t>(m_nPackedLeft);
+  const size_t nSize = static_cast<size_t>(m_header.nSize);
+  BOOL bStopped = FALSE;
+  const size_t nRead = ReadInputInSteps(m_pWhole, nPacked, &bStopped);
+  if (bStopped) return kDecodeStopped;
+  if (nRead < nPacked) return kDecodeDamaged;
+  unsigned char* pOut = m_pWhole + nPacked;
+  size_t nProduced = 0;
+  // Output beyond the header's size (damage, or a bomb) does not fit and is refused;
+  // less than it is damage too.
+  if (libdeflate_deflate_decompress(m_pInflater, m_pWhole, nPacked, pOut, nSize, &nProduced) != LIBDEFLATE_SUCCESS ||
+      nProduced != nSize)
+    return kDecodeDamaged;
+  return WriteOutputInSteps(pOut, nSize);
 }
 
 BOOL CUnZip::ReadDescriptor() {

@@ -16,6 +16,7 @@ class CAppSettings;
 class CMainFilerDlg;
 class CProgressDlg;
 struct z_stream_s;
+struct libdeflate_decompressor;
 
 // What the lister finds in an archive, for the archive views.
 struct ZipListing {
@@ -72,9 +73,14 @@ private:
   DecodeResult Decode();
   DecodeResult CopyStored();
   DecodeResult Inflate();
+  BOOL HoldWholeBuffer(size_t nBytes);
+  DecodeResult InflateWhole();
   BOOL ReadDescriptor();
   size_t ReadInput(unsigned char* pBuffer, size_t nLength);
   BOOL WriteOutput(const unsigned char* pData, size_t nLength);
+  // Large reads and writes of a whole entry, with the stop button looked at between steps.
+  size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
+  DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
   void AppendErrorLog(const CString& strText);
   void EndRun();
 
@@ -92,6 +98,7 @@ private:
 
   CArchiveInput m_input;
   CEntryOutput m_output;
+  CCheckedFolders m_folders;
   unsigned char* m_pBuffer;  // header names and data pieces
   unsigned char* m_pOutBuffer;
 
@@ -108,4 +115,9 @@ private:
   uint32_t m_nCrc;
   BOOL m_bEncrypted;
   zipfmt::TraditionalKeys m_keys;
+
+  // Entries inflated whole: packed data, then the output; kept across the run's entries.
+  unsigned char* m_pWhole;
+  size_t m_nWholeSize;
+  libdeflate_decompressor* m_pInflater;
 };

@@ -1,5 +1,6 @@
 #include "ZipFormat.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <string_view>
@@ -91,16 +92,7 @@ const char* MethodName(uint16_t nMethod) {
   return nMethod < sizeof(names) / sizeof(names[0]) ? names[nMethod] : "";
 }
 
-uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n) {
-  // zlib takes lengths of its own width; feed it in pieces that fit.
-  while (n > 0) {
-    const uInt nPiece = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
-    nCrc = static_cast<uint32_t>(crc32(nCrc, p, nPiece));
-    p += nPiece;
-    n -= nPiece;
-  }
-  return nCrc;
-}
+uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n) { return libdeflate_crc32(nCrc, p, n); }
 
 void TraditionalKeys::Init(const std::string& strPassword) {
   m_nKeys[0] = 0x12345678;

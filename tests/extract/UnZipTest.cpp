@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,6 +177,27 @@ TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->file.txt"), std::string::npos);
 }
 
+TEST_F(UnZipTest, LinksInAFolderTheRunAlreadyPassedAreStillRefused) {
+  // The run remembers folders it has checked; links met later beside or below its
+  // files are each looked at all the same.
+  m_settings.m_bOneFolderCheck = FALSE;
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/victim.txt"), "keep");
+  fs::create_directories(OutPath("sub"));
+  fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("sub/in"));
+  fs::create_symlink(m_dir.PosixPath("elsewhere/victim.txt"), OutPath("sub/link.txt"));
+  m_job.OverwriteAll = 1;
+  WriteArchive("later.zip", ziptest::MakeZip({Stored("sub/first.txt", "1"), Stored("sub/link.txt", "changed"),
+                                              Deflated("sub/in/victim.txt", "changed"), Stored("sub/last.txt", "2")}));
+  ExtractAll("later.zip");
+
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("sub/first.txt")), "1");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("sub/last.txt")), "2");
+  EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->sub/link.txt\r\n[不正なﾊﾟｽ]->sub/in/victim.txt\r\n");
+}
+
 TEST_F(UnZipTest, DamagedEntriesAreLoggedAndLeaveNoPartialFile) {
   m_settings.m_bOneFolderCheck = FALSE;
   const std::string text = ziptest::Text(200000);
@@ -198,6 +220,78 @@ TEST_F(UnZipTest, DamagedEntriesAreLoggedAndLeaveNoPartialFile) {
   EXPECT_NE(log.find("[CRCｴﾗｰ]->badcrc.txt\r\n"), std::string::npos);
   for (const char* name : {"corrupt.txt", "bomb.txt", "mismatch.bin", "pastend.bin"})
     EXPECT_NE(log.find(std::string("[書庫破損]->") + name + "\r\n"), std::string::npos) << name;
+}
+
+TEST_F(UnZipTest, SizesThatLieAboutTheInflatedDataAreDamageWhetherInflatedWholeOrInPieces) {
+  // Small claims are inflated whole in memory, one past the limit piece by piece.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string text = ziptest::Text(200000);
+  const uint32_t nLimit = static_cast<uint32_t>(zipfmt::kWholeInflateLimit);
+  const struct {
+    const char* name;
+    uint32_t size;
+  } cases[] = {{"one-short.txt", 199999}, {"one-over.txt", 200001}, {"zero.txt", 0}, {"past-limit.txt", nLimit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    ziptest::Entry lying = Deflated(c.name, text);
+    lying.size = c.size;
+    WriteArchive("lie.zip", ziptest::MakeZip({lying, Deflated("after.txt", text)}));
+    ExtractAll("lie.zip");
+    EXPECT_EQ(FilesUnder(OutPath("lie")), (std::set<std::string>{"after.txt"}));
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("lie/after.txt")) == text);
+    EXPECT_EQ(Log(), std::string("[書庫破損]->") + c.name + "\r\n");
+  }
+}
+
+TEST_F(UnZipTest, DeflatedEntriesAtAndJustOverTheWholeInflateLimitExtractAlike) {
+  // The largest entry whose packed and full sizes together stay within the limit, and
+  // the smallest past it: the same data either side of the switch to inflating in pieces.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const size_t nLimit = zipfmt::kWholeInflateLimit;
+  const std::string head = ziptest::Text(5000);
+  auto data = [&](size_t n) { return head + std::string(n - head.size(), 'z'); };
+  // Packed sizes are counted through small buffers, not 64 MB strings each time.
+  std::map<size_t, size_t> totals;
+  auto total = [&](size_t n) {
+    auto found = totals.find(n);
+    if (found != totals.end()) return found->second;
+    z_stream zs = {};
+    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const std::string zeds(1 << 20, 'z');
+    unsigned char out[1 << 16];
+    size_t nPacked = 0, nFed = 0;
+    int nStatus = Z_OK;
+    while (nStatus != Z_STREAM_END) {
+      if (zs.avail_in == 0 && nFed < n) {
+        const std::string& piece = nFed == 0 ? head : zeds;
+        const size_t nTake = std::min(piece.size(), n - nFed);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        zs.avail_in = static_cast<uInt>(nTake);
+        nFed += nTake;
+      }
+      zs.next_out = out;
+      zs.avail_out = sizeof(out);
+      nStatus = deflate(&zs, nFed == n ? Z_FINISH : Z_NO_FLUSH);
+      nPacked += sizeof(out) - zs.avail_out;
+    }
+    deflateEnd(&zs);
+    return totals[n] = n + nPacked;
+  };
+  size_t n = nLimit - nLimit / 1000;
+  for (int i = 0; i < 4 && total(n) != nLimit; ++i) n -= total(n) - nLimit;
+  while (total(n) > nLimit) --n;
+  while (total(n + 1) <= nLimit) ++n;
+  const std::string at = data(n), over = data(n + 1);
+  ASSERT_EQ(n + ziptest::Deflate(at).size(), total(n));
+  ASSERT_LE(total(n), nLimit);
+  ASSERT_GT(total(n + 1), nLimit);
+  WriteArchive("edge.zip", ziptest::MakeZip({Deflated("at.txt", at), Deflated("over.txt", over)}));
+  ExtractAll("edge.zip");
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("edge/at.txt")) == at);
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("edge/over.txt")) == over);
 }
 
 TEST_F(UnZipTest, TruncatedArchivesLogTheCutEntryAndKeepWhatCameBefore) {
