@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "BrineFarrowApp.h"
 #include "ArchiveJob.h"
 #include "ProgressDlg.h"
 #include "ReaderFrame.h"
@@ -109,6 +110,22 @@ TEST_F(UnZipTest, ExtractsStoredDeflatedEmptyFilesAndFoldersByteForByte) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mixed/top.txt")), "top");
   EXPECT_EQ(Log(), "");
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnZipTest, ExtractedFilesTakeTheEntrysTime) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  ziptest::Entry stored = Stored("stored.txt", "s"), deflated = Deflated("deflated.txt", ziptest::Text(3000));
+  stored.dosDate = deflated.dosDate = 0x4A6F;  // 2017-03-15
+  stored.dosTime = deflated.dosTime = 0x7B2D;  // 15:25:26
+  WriteArchive("timed.zip", ziptest::MakeZip({stored, deflated}));
+  ExtractAll("timed.zip");
+  // The time a file gets from the same DOS date and time set by name.
+  bftest::WriteFileBytes(m_dir.PosixPath("reference"), "");
+  const std::string reference = bftest::WinPathOf(m_dir.PosixPath("reference"));
+  ASSERT_TRUE(theApp.m_fileUtil.SetFileTimeDos(reference.c_str(), 0x4A6F, 0x7B2D));
+  const auto expected = fs::last_write_time(m_dir.PosixPath("reference"));
+  EXPECT_EQ(fs::last_write_time(OutPath("timed/stored.txt")), expected);
+  EXPECT_EQ(fs::last_write_time(OutPath("timed/deflated.txt")), expected);
 }
 
 TEST_F(UnZipTest, DestinationFollowsTheOneItemRuleAndTheFolderName) {
