@@ -223,14 +223,14 @@ void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
 }
 
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
-                                   BOOL bFlat) {
+                                   BOOL bFlat, LPCTSTR lpszSeparators) {
   CPrescanWalk walk;
   for (int i = 0; i < nEntryCount; ++i) {
     const CString strName = WithoutDotSlash(pEntryNames[i]);
     if (bFlat)
       walk.AddFlatEntry(!strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\"));
     else
-      walk.AddEntry(strName, strName.FindOneOf("/\\"));
+      walk.AddEntry(strName, strName.FindOneOf(lpszSeparators));
   }
   return walk.Finish(pSettings);
 }
@@ -348,6 +348,23 @@ SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& 
         return kSameNameSkip;
     }
   }
+}
+
+EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& strFolder, CString& strName,
+                                CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
+                                CProgressDlg* pProgress) {
+  const CString strAsked = strPath;
+  switch (AskSameName(strFolder, strName, strPath, pOverwriteAll, pSkipAll, pCancelAll, pProgress)) {
+    case kSameNameWrite:
+      break;
+    case kSameNameSkip:
+      return kEntrySkip;
+    case kSameNameCancel:
+      return kEntryCancel;
+  }
+  // The path asked about was checked before the question.
+  if (strPath != strAsked && PathCrossesLink(strOutputFolder, strPath)) return kEntryUnsafe;
+  return kEntryWrite;
 }
 
 CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,

@@ -125,9 +125,10 @@ void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
                        const CString& strFolderName, CString& strBase, CString& strResult);
 
 // The pre-scan of a chosen-entry run over the names it was given; bFlat when the
-// entries' folders are dropped.
+// entries' folders are dropped. lpszSeparators: what parts an entry's levels in the
+// reader's names.
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
-                                   BOOL bFlat);
+                                   BOOL bFlat, LPCTSTR lpszSeparators = "/\\");
 // Where a chosen-entry run writes: the output folder's rules for OpenMode 2, the work
 // folder for the modes that open what they wrote.
 void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
@@ -170,6 +171,12 @@ private:
 enum SameNameAction { kSameNameWrite, kSameNameSkip, kSameNameCancel };
 SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& strPath, JobFlag* pOverwriteAll,
                            JobFlag* pSkipAll, JobFlag* pCancelAll, CProgressDlg* pProgress);
+// The same-name questions, then the check a rename calls for: a renamed file may
+// meet a link of its own name below strOutputFolder (kEntryUnsafe).
+enum EntryQuestion { kEntryWrite, kEntrySkip, kEntryUnsafe, kEntryCancel };
+EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& strFolder, CString& strName,
+                                CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
+                                CProgressDlg* pProgress);
 
 // The progress window of a run: made only when the total is not 0.
 CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,

@@ -277,21 +277,18 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
   }
   m_fileText.Show(m_pProgress, strName, nNumber, m_header.szMethod);
   if (bAsk) {
-    switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
-                        m_pProgress)) {
-      case kSameNameWrite:
+    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
+                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
+      case kEntryWrite:
         break;
-      case kSameNameSkip:
+      case kEntryUnsafe:
+        AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
+        [[fallthrough]];
+      case kEntrySkip:
         SkipEntryData(TRUE);
         return kEntrySkipped;
-      case kSameNameCancel:
+      case kEntryCancel:
         return kRunEnds;
-    }
-    // A renamed file may meet a link of its own name.
-    if (PathCrossesLink(m_strOutputFolder, strPath)) {
-      AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-      SkipEntryData(TRUE);
-      return kEntrySkipped;
     }
   }
   if (!m_output.Open(strPath)) {

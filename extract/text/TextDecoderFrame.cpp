@@ -294,18 +294,17 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
   }
   if (m_nRemaining.load() != 0) m_fileText.Show(m_pProgress, strName, nNumber, "");
   if (bAsk) {
-    switch (AskSameName(m_strBase, strName, strPath, m_pOverwriteAll, m_pSkipAll, pCancelAll, m_pProgress)) {
-      case kSameNameWrite:
+    switch (AskSameNameInside(m_strOutputFolder, m_strBase, strName, strPath, m_pOverwriteAll, m_pSkipAll, pCancelAll,
+                              m_pProgress)) {
+      case kEntryWrite:
         break;
-      case kSameNameSkip:
+      case kEntryUnsafe:
+        Log(kLogUnsafePath, strEntry);
+        [[fallthrough]];
+      case kEntrySkip:
         return kEntrySkipped;
-      case kSameNameCancel:
+      case kEntryCancel:
         return kRunEnds;
-    }
-    // A renamed file may meet a link of its own name.
-    if (PathCrossesLink(m_strOutputFolder, strPath)) {
-      Log(kLogUnsafePath, strEntry);
-      return kEntrySkipped;
     }
   }
   CEntryOutput output;

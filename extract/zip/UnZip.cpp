@@ -1,7 +1,6 @@
 #include "UnZip.h"
 
 #include <afxwin.h>
-#include <shellapi.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -40,29 +39,11 @@ const char kNoEntriesRefusal[] = "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用の
 const char kAllCaption[] = "[ZIP書庫 解凍] ";
 const char kSelectedCaption[] = "[ZIP書庫 単解凍] ";
 const char kOpenCaption[] = "[ZIP書庫内オープン] ";
-const char kCrcLineAll[] = "[CRCｴﾗｰ]->";
+// Chosen-entry runs write the CRC line in full-width katakana.
 const char kCrcLineSelected[] = "[CRCエラー]->";
-// Entries the reader refuses to write, and why.
-const char kUnsafePathLine[] = "[不正なﾊﾟｽ]->";
-const char kDamagedLine[] = "[書庫破損]->";
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
-const char kWriteFailedLine[] = "[書き込みｴﾗｰ]->";
 
 const short kOpenIntoFolder = 2;
-
-// Where an entry goes below the destination: a leading "./" (as tar-minded writers
-// put it) names the destination itself.
-CString OutputName(const CString& strEntry) {
-  int nSkip = 0;
-  while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
-  return strEntry.Mid(nSkip);
-}
-
-CString Slashed(const CString& strEntry) {
-  CString s = strEntry;
-  s.Replace('/', '\\');
-  return s;
-}
 
 }  // namespace
 
@@ -161,7 +142,7 @@ PrescanResult CUnZip::Prescan() {
       result.bRefused = TRUE;
       return result;
     }
-    const CString strName = OutputName(m_strEntryName);
+    const CString strName = WithoutDotSlash(m_strEntryName);
     if (!strName.IsEmpty()) walk.AddEntry(strName, strName.Find('/'));
     SkipEntryData(FALSE);
   }
@@ -172,21 +153,6 @@ PrescanResult CUnZip::Prescan() {
   }
   m_input.Seek(nStart);
   return result;
-}
-
-PrescanResult CUnZip::PrescanSelected(CString* pEntryNames, int nEntryCount, short nOpenMode) {
-  CPrescanWalk walk;
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && m_pSettings->m_bUnitUnCompressNotFolder;
-  for (int i = 0; i < nEntryCount; ++i) {
-    const CString strName = OutputName(pEntryNames[i]);
-    if (bFlat) {
-      const BOOL bFolder = !strName.IsEmpty() && (strName.Right(1) == "/" || strName.Right(1) == "\\");
-      walk.AddFlatEntry(bFolder);
-    } else {
-      walk.AddEntry(strName, strName.Find('/'));
-    }
-  }
-  return walk.Finish(m_pSettings);
 }
 
 ULONGLONG CUnZip::SumSelectedSizes(CString* pEntryNames, int nEntryCount) {
@@ -242,7 +208,7 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
                     m_strResultFolder);
   for (int n = 1; ReadNextHeader(); ++n) {
-    if (ExtractEntry(n, OutputName(m_strEntryName), TRUE, FALSE) == kRunEnds) {
+    if (ExtractEntry(n, WithoutDotSlash(m_strEntryName), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
       break;
     }
@@ -263,7 +229,9 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
     m_strResultFolder = "";
     return 0;
   }
-  const PrescanResult prescan = PrescanSelected(pEntryNames, nEntryCount, nOpenMode);
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  // ZIP names part their levels with '/' alone.
+  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "/");
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
 
@@ -273,14 +241,8 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
 
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  if (nOpenMode == kOpenIntoFolder) {
-    m_strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(m_strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                      m_strResultFolder);
-  } else {
-    m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
-  }
+  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
+                          m_strResultFolder);
 
   // Only what was written is opened afterwards.
   CStringArray written;
@@ -291,7 +253,7 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
       SkipEntryData(FALSE);
       continue;
     }
-    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : OutputName(m_strEntryName);
+    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : WithoutDotSlash(m_strEntryName);
     const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
     ++i;
     if (end == kRunEnds) {
@@ -304,36 +266,7 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   EndRun();
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
 
-  HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
-  if (nOpenMode == kOpenIntoFolder) {
-    if (pSettings->m_bUnitUnCompressAfterOpen && !m_strResultFolder.IsEmpty())
-      ::ShellExecute(hMain, "open", "EXPLORER.EXE", m_strResultFolder, NULL, SW_SHOW);
-    return 0;
-  }
-  for (int k = 0; k < written.GetSize(); ++k) {
-    const CString strFile = strWorkFolder + Slashed(written[k]);
-    const CString strQuoted = "\"" + strFile + "\"";
-    INT_PTR nResult = 33;
-    switch (nOpenMode) {
-      case 1:
-        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, "open", strFile, NULL, NULL, SW_SHOW));
-        break;
-      case 3:
-        nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hMain, NULL, "notepad", strQuoted, NULL, SW_SHOW));
-        break;
-      case 4:
-      case 5:
-      case 6:
-        nResult = reinterpret_cast<INT_PTR>(
-            ::ShellExecute(hMain, "open", pSettings->m_strOpenFile[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
-        break;
-      default:
-        nResult = 0;
-        break;
-    }
-    if (nResult <= 32)
-      ::ShellExecute(hMain, NULL, "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strFile, NULL, SW_SHOWNORMAL);
-  }
+  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
 }
 
@@ -351,12 +284,12 @@ void CUnZip::EndRun() {
 // One entry.
 
 CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
-  CString strPath = m_strBase + Slashed(strTarget);
+  CString strPath = m_strBase + Backslashed(strTarget);
   const CCheckedFolders::Result folders = !strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)
                                               ? CCheckedFolders::kCrossesLink
                                               : m_folders.Prepare(m_strOutputFolder, strPath);
   if (folders == CCheckedFolders::kCrossesLink) {
-    AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
+    AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
@@ -371,7 +304,7 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
     return kEntryDone;
   }
   if (m_bDataPastEnd) {
-    AppendErrorLog(kDamagedLine + strName + "\r\n");
+    AppendErrorLog(kLogDamaged + strName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
@@ -382,26 +315,22 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
   }
   m_fileText.Show(m_pProgress, strName, nNumber, zipfmt::MethodName(m_header.nMethod));
   if (bAsk) {
-    const CString strAsked = strPath;
-    switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
-                        m_pProgress)) {
-      case kSameNameWrite:
+    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
+                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
+      case kEntryWrite:
         break;
-      case kSameNameSkip:
+      case kEntryUnsafe:
+        AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
+        [[fallthrough]];
+      case kEntrySkip:
         SkipEntryData(TRUE);
         return kEntrySkipped;
-      case kSameNameCancel:
+      case kEntryCancel:
         return kRunEnds;
-    }
-    // A renamed file may meet a link of its own name.
-    if (strPath != strAsked && PathCrossesLink(m_strOutputFolder, strPath)) {
-      AppendErrorLog(kUnsafePathLine + m_strEntryName + "\r\n");
-      SkipEntryData(TRUE);
-      return kEntrySkipped;
     }
   }
   if (!m_output.Open(strPath)) {
-    AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }
@@ -427,11 +356,11 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
   if (result == kDecodeOk && !m_output.Close(bTime ? &ftUtc : NULL)) result = kDecodeWriteFailed;
   switch (result) {
     case kDecodeOk:
-      if (m_nCrc != m_header.nCrc) AppendErrorLog((bSelected ? kCrcLineSelected : kCrcLineAll) + strName + "\r\n");
+      if (m_nCrc != m_header.nCrc) AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + strName + "\r\n");
       break;
     case kDecodeDamaged:
       m_output.Discard();
-      AppendErrorLog(kDamagedLine + strName + "\r\n");
+      AppendErrorLog(kLogDamaged + strName + "\r\n");
       break;
     case kDecodeUnsupported:
       m_output.Discard();
@@ -439,7 +368,7 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
       break;
     case kDecodeWriteFailed:
       m_output.Discard();
-      AppendErrorLog(kWriteFailedLine + strName + "\r\n");
+      AppendErrorLog(kLogWriteFailed + strName + "\r\n");
       AfxMessageBox(kReaderWriteFailed, MB_OK);
       return kRunEnds;
     case kDecodeStopped:

@@ -62,7 +62,6 @@ private:
   int ReadLocalHeader();
   ULONGLONG SkipSfxStub();
   PrescanResult Prescan();
-  PrescanResult PrescanSelected(CString* pEntryNames, int nEntryCount, short nOpenMode);
   ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
 
   EntryEnd ExtractEntry(int nNumber, const CString& strEntryPath, BOOL bAsk, BOOL bSelected);
