@@ -16,6 +16,7 @@
 #include "ArchiveJob.h"
 #include "ProgressDlg.h"
 #include "ReaderFrame.h"
+#include "ReaderTest.h"
 #include "TestSupport.h"
 #include "TextDecoderTesting.h"
 #include "bftest/testing.h"
@@ -28,16 +29,6 @@ using texttest::Base64Of;
 using texttest::BinHexParts;
 
 namespace {
-
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  if (!fs::exists(posix)) return names;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) {
-    const std::string rel = fs::relative(e.path(), posix).generic_string();
-    names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
-  }
-  return names;
-}
 
 std::string BeginBase64(const std::string& name, const std::string& data) {
   return "begin-base64 644 " + name + "\r\n" + texttest::Wrapped(Base64Of(data)) + "====\r\n";
@@ -77,30 +68,9 @@ std::string TextOf(Kind kind, const std::vector<std::pair<std::string, std::stri
   return text;
 }
 
-class TextDecoderReaderTest : public ::testing::Test {
+class TextDecoderReaderTest : public ReaderTest {
 protected:
-  void SetUp() override {
-    fs::create_directories(SrcPath(""));
-    fs::create_directories(OutPath(""));
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
-  }
-
-  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
-  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
-  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
-  void WriteText(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
-  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
-
-  template <class TReader>
-  CString RunAll(const std::string& name) {
-    TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.m_pCancelAll = &m_job.CancelAll;
-    reader.ExtractAll(&m_settings, name.c_str(), 1, 0);
-    return reader.GetResultFolder();
-  }
+  void WriteText(const std::string& name, const std::string& bytes) { WriteArchive(name, bytes); }
 
   CString ExtractAll(Kind kind, const std::string& name) {
     switch (kind) {
@@ -113,23 +83,8 @@ protected:
 
   template <class TReader>
   CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
-    TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
-    return reader.GetResultFolder();
+    return RunSelected<TReader>(name, entries);
   }
-
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 const Kind kAllKinds[] = {kBase64, kUue, kXxe, kBinHex};

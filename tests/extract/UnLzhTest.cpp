@@ -17,6 +17,7 @@
 #include "ArchiveJob.h"
 #include "LzhReaderArchive.h"
 #include "ReaderFrame.h"
+#include "ReaderTest.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "lzh/UnLzh.h"
@@ -28,48 +29,18 @@ using lzhreader::Stored;
 
 namespace {
 
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  if (!fs::exists(posix)) return names;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) {
-    std::string rel = fs::relative(e.path(), posix).generic_string();
-    if (e.is_symlink())
-      names.insert(rel + "@");
-    else
-      names.insert(e.is_directory() ? rel + "/" : rel);
-  }
-  return names;
-}
-
-class UnLzhTest : public ::testing::Test {
+class UnLzhTest : public ReaderTest {
 protected:
   void SetUp() override {
-    fs::create_directories(SrcPath(""));
-    fs::create_directories(OutPath(""));
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    ReaderTest::SetUp();
     m_settings.m_bOneFolderCheck = FALSE;
   }
 
-  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
-  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
-  void WriteArchive(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
-
-  CString ExtractAll(const std::string& name) {
-    CUnLzh reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.m_pCancelAll = &m_job.CancelAll;
-    reader.ExtractAll(&m_settings, name.c_str(), 1, 0);
-    return reader.GetResultFolder();
-  }
-
+  // Links show as "name@".
+  static std::set<std::string> FilesUnder(const std::string& posix) { return ReaderTest::FilesUnder(posix, true); }
+  CString ExtractAll(const std::string& name) { return RunAll<CUnLzh>(name); }
   CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
-    CUnLzh reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
-    return reader.GetResultFolder();
+    return RunSelected<CUnLzh>(name, entries);
   }
 
   LzhListing List(const std::string& name) {
@@ -78,19 +49,6 @@ protected:
     EXPECT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath(name)).c_str(), listing));
     return listing;
   }
-
-  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
-  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 TEST_F(UnLzhTest, ExtractsEveryHeaderLevelWithFoldersByteForByte) {

@@ -18,6 +18,7 @@
 #include "ArchiveJob.h"
 #include "ProgressDlg.h"
 #include "ReaderFrame.h"
+#include "ReaderTest.h"
 #include "TestSupport.h"
 #include "ZipTestArchive.h"
 #include "bftest/testing.h"
@@ -29,55 +30,13 @@ using ziptest::Stored;
 
 namespace {
 
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  if (!fs::exists(posix)) return names;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) {
-    std::string rel = fs::relative(e.path(), posix).generic_string();
-    names.insert(e.is_directory() && !e.is_symlink() ? rel + "/" : rel);
-  }
-  return names;
-}
-
-class UnZipTest : public ::testing::Test {
+class UnZipTest : public ReaderTest {
 protected:
-  void SetUp() override {
-    fs::create_directories(SrcPath(""));
-    fs::create_directories(OutPath(""));
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
-  }
-
-  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
-  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
-
-  void WriteArchive(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
-
-  // ExtractAll of one archive as the dispatcher runs it; the result folder.
   CString ExtractAll(const std::string& name, int nCount = 1, int nIndex = 0) {
-    CUnZip reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.m_pCancelAll = &m_job.CancelAll;
-    reader.ExtractAll(&m_settings, name.c_str(), nCount, nIndex);
-    return reader.GetResultFolder();
+    return RunAll<CUnZip>(name, nCount, nIndex);
   }
-
   CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
-    CUnZip reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
-    return reader.GetResultFolder();
-  }
-
-  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
-  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
-
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
+    return RunSelected<CUnZip>(name, entries);
   }
 
   void AnswerPassword(const std::string& password) {
@@ -88,11 +47,6 @@ protected:
   }
 
   static constexpr int CPasswordDlgId = 144;
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 TEST_F(UnZipTest, ExtractsStoredDeflatedEmptyFilesAndFoldersByteForByte) {

@@ -1,0 +1,81 @@
+// The folders, settings and job flags the readers' tests share: archives go into
+// src/, the readers write into out/, and a run goes as the dispatcher starts it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+
+class ReaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(SrcPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+  }
+
+  std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
+  std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
+  std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
+  void WriteArchive(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
+  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
+
+  // ExtractAll of one archive as the dispatcher runs it; the result folder.
+  template <class TReader>
+  CString RunAll(const std::string& name, int nCount = 1, int nIndex = 0) {
+    TReader reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.m_pCancelAll = &m_job.CancelAll;
+    reader.ExtractAll(&m_settings, name.c_str(), nCount, nIndex);
+    return reader.GetResultFolder();
+  }
+
+  // ExtractSelected into the output folder, as the chosen-entry command runs it.
+  template <class TReader>
+  CString RunSelected(const std::string& name, std::vector<CString> entries) {
+    TReader reader;
+    reader.m_pOverwriteAll = &m_job.OverwriteAll;
+    reader.m_pSkipAll = &m_job.SkipAll;
+    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
+    return reader.GetResultFolder();
+  }
+
+  // The names below a folder, each folder's with a trailing '/'; with bMarkLinks a
+  // symbolic link's name ends in '@' instead.
+  static std::set<std::string> FilesUnder(const std::string& posix, bool bMarkLinks = false) {
+    namespace fs = std::filesystem;
+    std::set<std::string> names;
+    if (!fs::exists(posix)) return names;
+    for (const auto& e : fs::recursive_directory_iterator(posix)) {
+      const std::string rel = fs::relative(e.path(), posix).generic_string();
+      if (e.is_symlink())
+        names.insert(bMarkLinks ? rel + "@" : rel);
+      else
+        names.insert(e.is_directory() ? rel + "/" : rel);
+    }
+    return names;
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
