@@ -18,16 +18,11 @@
 #include "win/text.h"
 
 namespace fs = std::filesystem;
+using bftest::HaveTool;
+using bftest::Quote;
+using bftest::RunQuiet;
 
 namespace {
-
-bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunTool(const std::string& command) {
-  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -61,7 +56,7 @@ struct JlhaCase {
 class LzhReaderJlhaTest : public ::testing::TestWithParam<JlhaCase> {};
 
 TEST_P(LzhReaderJlhaTest, ExtractsTheFolderTheArchiveWasMadeFrom) {
-  if (!Have("jlha")) GTEST_SKIP() << "jlha is not installed";
+  if (!HaveTool("jlha")) GTEST_SKIP() << "jlha is not installed";
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   bftest::WriteFileBytes(src + "/plain.txt", ziptest::Text(150000));
@@ -73,7 +68,7 @@ TEST_P(LzhReaderJlhaTest, ExtractsTheFolderTheArchiveWasMadeFrom) {
   const std::string archive = dir.PosixPath("peer.lzh");
   const std::string command = std::string("jlha c") + GetParam().options + "q " + Quote(archive) +
                               " plain.txt data.bin empty.txt sub emptydir";
-  ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + command), 0) << command;
 
   EXPECT_EQ(lzhreader::ExtractAllInto(dir.Posix(), "peer.lzh", dir.PosixPath("out")), "");
   const auto expected = Tree(src);
@@ -95,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Peers, LzhReaderJlhaTest,
                          [](const ::testing::TestParamInfo<JlhaCase>& info) { return std::string(info.param.label); });
 
 TEST(LzhReaderPeer, FixturesExtractAsLhasaExtractsThem) {
-  if (!Have("lha")) GTEST_SKIP() << "lhasa is not installed";
+  if (!HaveTool("lha")) GTEST_SKIP() << "lhasa is not installed";
   const std::string fixtures = bftest::FixturePath("lzh");
   int nCompared = 0;
   for (const auto& f : fs::directory_iterator(fixtures)) {
@@ -111,12 +106,12 @@ TEST(LzhReaderPeer, FixturesExtractAsLhasaExtractsThem) {
     if (name.find("h3_") != std::string::npos ||
         std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped))
       continue;
-    if (RunTool("lha t " + Quote(f.path().string())) != 0) continue;
+    if (RunQuiet("lha t " + Quote(f.path().string())) != 0) continue;
     SCOPED_TRACE(name);
     bftest::TempDir dir;
     fs::create_directories(dir.PosixPath("peer"));
     fs::create_directories(dir.PosixPath("out"));
-    RunTool("cd " + Quote(dir.PosixPath("peer")) + " && lha xq " + Quote(f.path().string()));
+    RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && lha xq " + Quote(f.path().string()));
     lzhreader::ExtractAllInto(fixtures, name, dir.PosixPath("out"));
     const auto theirs = Tree(dir.PosixPath("peer"), true);
     const auto ours = Tree(dir.PosixPath("out/" + f.path().stem().string()), true);

@@ -24,25 +24,13 @@
 #include "tar/UnTgz.h"
 
 namespace fs = std::filesystem;
+using bftest::FileTree;
+using bftest::HaveTool;
+using bftest::Quote;
+using bftest::RunQuiet;
 
 namespace {
 
-bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunTool(const std::string& command) {
-  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::map<std::string, std::string> Tree(const std::string& posix) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) {
-    const std::string rel = fs::relative(e.path(), posix).generic_string();
-    tree[e.is_directory() ? rel + "/" : rel] = e.is_directory() ? "" : bftest::ReadFileBytes(e.path().string());
-  }
-  return tree;
-}
 
 const std::string kLongFolder = std::string(120, 'f');
 const std::string kLongFile = std::string(130, 'g') + ".txt";
@@ -71,7 +59,7 @@ class TarReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(TarReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   MakeSource(src);
@@ -79,7 +67,7 @@ TEST_P(TarReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   fs::create_directories(dir.PosixPath("out"));
   std::string command = c.command;
   command.replace(command.find("%A"), 2, Quote(dir.PosixPath(std::string("archives/") + c.archive)));
-  ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + command), 0) << command;
 
   CAppSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
@@ -94,8 +82,8 @@ TEST_P(TarReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   reader->ExtractAll(&settings, c.archive, 1, 0);
 
   EXPECT_EQ(std::string(settings.m_strErrorLog), "");
-  const auto expected = Tree(src);
-  const auto actual = Tree(dir.PosixPath("out/peer"));
+  const auto expected = FileTree(src);
+  const auto actual = FileTree(dir.PosixPath("out/peer"));
   EXPECT_EQ(actual.size(), expected.size());
   for (const auto& [name, bytes] : expected) {
     const auto it = actual.find(name);
@@ -162,12 +150,12 @@ protected:
 };
 
 TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
-  if (!Have("gzip")) GTEST_SKIP() << "gzip is not installed";
+  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
   const std::string text = tartest::Text(2000000), noise = tartest::Noise(500000);
   bftest::WriteFileBytes(Src("日本語.txt"), text);
   bftest::WriteFileBytes(Src("b.bin"), noise);
   // gzip keeps the name; -n leaves it out; cat joins members.
-  ASSERT_EQ(RunTool("cd " + Quote(Src("")) + " && gzip -c 日本語.txt > stored.gz && gzip -n -9 -c b.bin > plain.gz && "
+  ASSERT_EQ(RunQuiet("cd " + Quote(Src("")) + " && gzip -c 日本語.txt > stored.gz && gzip -n -9 -c b.bin > plain.gz && "
                     "gzip -n -1 -c b.bin > joined.gz && gzip -c 日本語.txt >> joined.gz"),
             0);
   Extract<CUnGzip>("stored.gz");
@@ -180,11 +168,11 @@ TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
 }
 
 TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
-  if (!Have("bzip2")) GTEST_SKIP() << "bzip2 is not installed";
+  if (!HaveTool("bzip2")) GTEST_SKIP() << "bzip2 is not installed";
   const std::string text = tartest::Text(3000000), noise = tartest::Noise(400000);
   bftest::WriteFileBytes(Src("t.txt"), text);
   bftest::WriteFileBytes(Src("n.bin"), noise);
-  ASSERT_EQ(RunTool("cd " + Quote(Src("")) + " && bzip2 -k t.txt && bzip2 -1 -c n.bin > joined.bz2 && "
+  ASSERT_EQ(RunQuiet("cd " + Quote(Src("")) + " && bzip2 -k t.txt && bzip2 -1 -c n.bin > joined.bz2 && "
                     "bzip2 -c t.txt >> joined.bz2"),
             0);
   Extract<CUnBz2>("t.txt.bz2");
@@ -195,10 +183,10 @@ TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
 }
 
 TEST_F(SingleFilePeerTest, WhatGzipCallsDamagedWeLogToo) {
-  if (!Have("gzip")) GTEST_SKIP() << "gzip is not installed";
+  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
   bftest::WriteFileBytes(Src("a.txt"), tartest::Text(200000));
-  ASSERT_EQ(RunTool("cd " + Quote(Src("")) + " && gzip -n -c a.txt | head -c 5000 > cut.gz"), 0);
-  EXPECT_NE(RunTool("gzip -t " + Quote(Src("cut.gz"))), 0);
+  ASSERT_EQ(RunQuiet("cd " + Quote(Src("")) + " && gzip -n -c a.txt | head -c 5000 > cut.gz"), 0);
+  EXPECT_NE(RunQuiet("gzip -t " + Quote(Src("cut.gz"))), 0);
   Extract<CUnGzip>("cut.gz");
   EXPECT_FALSE(fs::exists(Out("cut")));
   EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[書庫破損]->cut.gz\r\n");

@@ -19,16 +19,11 @@
 #include "text/UnUue.h"
 
 namespace fs = std::filesystem;
+using bftest::HaveTool;
+using bftest::Quote;
+using bftest::RunQuiet;
 
 namespace {
-
-bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunTool(const std::string& command) {
-  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -79,7 +74,7 @@ class TextDecoderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(TextDecoderPeerTest, DecodesByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   const auto files = SourceFiles();
@@ -94,13 +89,13 @@ TEST_P(TextDecoderPeerTest, DecodesByteForByteWithNamesIntact) {
     std::string all;
     for (const auto& entry : files) all += " " + Quote(entry.first);
     command = Replaced(Replaced(command, "%ALL", all), "%O", Quote(text));
-    ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+    ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + command), 0) << command;
   } else {
     int n = 0;
     for (const auto& entry : files) {
       const std::string piece = dir.PosixPath("piece" + std::to_string(n++));
       const std::string one = Replaced(Replaced(command, "%F", Quote(entry.first)), "%O", Quote(piece));
-      ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + one + " && cat " + Quote(piece) + " >> " + Quote(text)), 0)
+      ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + one + " && cat " + Quote(piece) + " >> " + Quote(text)), 0)
           << one;
     }
   }
@@ -142,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextDecoderPeer, OnePieceOfAMessageSplitByMpackIsReportedAsCut) {
   // mpack splits a large file into partial messages; a piece alone holds only the
   // start of the file, which must not be taken for the whole.
-  if (!Have("mpack")) GTEST_SKIP() << "mpack is not installed";
+  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
   bftest::TempDir dir;
   bftest::WriteFileBytes(dir.PosixPath("big.bin"), std::string(40000, 'b'));
   fs::create_directories(dir.PosixPath("out"));
-  ASSERT_EQ(RunTool("cd " + Quote(dir.Posix()) + " && mpack -s subject -m 5000 -o split big.bin"), 0);
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.Posix()) + " && mpack -s subject -m 5000 -o split big.bin"), 0);
   ASSERT_TRUE(fs::exists(dir.PosixPath("split.01")));
 
   CAppSettings settings;

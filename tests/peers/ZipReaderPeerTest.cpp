@@ -17,29 +17,12 @@
 #include "zip/UnZip.h"
 
 namespace fs = std::filesystem;
+using bftest::FileTree;
+using bftest::HaveTool;
+using bftest::Quote;
+using bftest::RunQuiet;
 
 namespace {
-
-bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-int RunTool(const std::string& command) {
-  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// Every file with its bytes and every folder (ending in '/') below a folder.
-std::map<std::string, std::string> Tree(const std::string& posix) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) {
-    const std::string rel = fs::relative(e.path(), posix).generic_string();
-    if (e.is_directory())
-      tree[rel + "/"] = "";
-    else
-      tree[rel] = bftest::ReadFileBytes(e.path().string());
-  }
-  return tree;
-}
 
 // The folder the archives are made of: text, incompressible bytes, an empty file, an
 // empty folder, nested folders and Japanese names.
@@ -63,7 +46,7 @@ class ZipReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!Have(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   MakeSource(src);
@@ -72,7 +55,7 @@ TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const std::string archive = dir.PosixPath("archives/peer.zip");
   std::string command = c.command;
   command.replace(command.find("%A"), 2, Quote(archive));
-  ASSERT_EQ(RunTool("cd " + Quote(src) + " && " + command), 0) << command;
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + command), 0) << command;
 
   bftest::Script script;
   if (*c.password) {
@@ -93,8 +76,8 @@ TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   reader.ExtractAll(&settings, "peer.zip", 1, 0);
 
   EXPECT_EQ(std::string(settings.m_strErrorLog), "");
-  const auto expected = Tree(src);
-  const auto actual = Tree(dir.PosixPath("out/peer"));
+  const auto expected = FileTree(src);
+  const auto actual = FileTree(dir.PosixPath("out/peer"));
   EXPECT_EQ(actual.size(), expected.size());
   for (const auto& [name, bytes] : expected) {
     const auto it = actual.find(name);
@@ -124,14 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   // Info-ZIP keeps a name's bytes as they are on disk: a CP932 name stays CP932.
-  if (!Have("zip")) GTEST_SKIP() << "zip is not installed";
+  if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   fs::create_directories(src);
   bftest::WriteFileBytes(src + "/\x95\x5C.txt", "hyou");               // 表.txt
   bftest::WriteFileBytes(src + "/\x8A\xBF\x8E\x9A/\x83\x65.txt", "te");  // 漢字/テ.txt
   fs::create_directories(dir.PosixPath("out"));
-  ASSERT_EQ(RunTool("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("cp932.zip")) + " ."), 0);
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("cp932.zip")) + " ."), 0);
 
   CAppSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
@@ -142,7 +125,7 @@ TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   reader.m_pSkipAll = &job.SkipAll;
   reader.m_pCancelAll = &job.CancelAll;
   reader.ExtractAll(&settings, "cp932.zip", 1, 0);
-  EXPECT_EQ(Tree(dir.PosixPath("out/cp932")),
+  EXPECT_EQ(FileTree(dir.PosixPath("out/cp932")),
             (std::map<std::string, std::string>{{"表.txt", "hyou"}, {"漢字/", ""}, {"漢字/テ.txt", "te"}}));
 }
 

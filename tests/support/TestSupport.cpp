@@ -65,4 +65,22 @@ int RunTool(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunQuiet(const std::string& command) {
+  return std::system(("export LC_ALL=C.UTF-8; (" + command + ") >/dev/null 2>&1").c_str());
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::map<std::string, std::string> FileTree(const std::string& posix) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(posix)) {
+    const std::string rel = fs::relative(e.path(), posix).generic_string();
+    if (e.is_directory())
+      tree[rel + "/"] = "";
+    else
+      tree[rel] = ReadFileBytes(e.path().string());
+  }
+  return tree;
+}
+
 }  // namespace bftest

@@ -1,6 +1,7 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace bftest {
@@ -33,5 +34,13 @@ std::string FixturePath(const std::string& rel);
 // did not end by itself) with what it printed on both streams.
 bool HaveTool(const std::string& name);
 int RunTool(const std::string& command, std::string* output);
+// A shell command run under a UTF-8 locale with nothing shown; std::system's status
+// (0 when it succeeded).
+int RunQuiet(const std::string& command);
+// A path in single quotes for the shell.
+std::string Quote(const std::string& s);
+
+// Every file with its bytes and every folder (ending in '/') below a folder.
+std::map<std::string, std::string> FileTree(const std::string& posix);
 
 }  // namespace bftest
