@@ -15,6 +15,7 @@ const char kTextCannotRead[] = "ファイルの読み込みに失敗しました
 const char kTextWriteFailed[] = "ファイル書き込みに失敗しました。";
 const char kTextFolderOfName[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
 const char kTextCannotDelete[] = "ファイルを削除できません。";
+const char kTextCreating[] = " を作成中...";
 
 namespace {
 
@@ -231,6 +232,38 @@ void ListSubfolders(const CString* pNames, int nCount, CStringArray& folders) {
     if (!bSeen) folders.Add(strFolder);
     strLast = strFolder;
   }
+}
+
+HANDLE OpenSource(const CString& strPath) {
+  return ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                      FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+}
+
+BOOL SourceSize(const CString& strPath, ULONGLONG* pnSize) {
+  HANDLE hSource = OpenSource(strPath);
+  if (hSource == INVALID_HANDLE_VALUE) return FALSE;
+  LARGE_INTEGER size{};
+  const BOOL bSized = ::GetFileSizeEx(hSource, &size);
+  ::CloseHandle(hSource);
+  if (bSized) *pnSize = static_cast<ULONGLONG>(size.QuadPart);
+  return bSized;
+}
+
+BOOL IsFolderName(const CString& strName) { return !strName.IsEmpty() && strName[strName.GetLength() - 1] == '/'; }
+
+BOOL IsTaken(const CString& strName, const CString& strOnlyUnder) {
+  return strOnlyUnder.IsEmpty() || strName.Left(strOnlyUnder.GetLength()) == strOnlyUnder;
+}
+
+CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CString& strFileName, int nCount) {
+  return nCount == 1 && !pSettings->m_strOutputName.IsEmpty() ? util.RemoveExtension(pSettings->m_strOutputName)
+                                                              : util.RemoveExtension(strFileName);
+}
+
+CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {
+  CString strCaption;
+  strCaption.Format("%s(%d/%d) %s%s%s", lpszCaption, nIndex + 1, nFolders, (LPCTSTR)strBase, lpszExt, kTextCreating);
+  return strCaption;
 }
 
 }  // namespace writer

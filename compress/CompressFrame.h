@@ -34,6 +34,7 @@ extern const char kTextCannotRead[];      // "ファイルの読み込みに失�
 extern const char kTextWriteFailed[];     // "ファイル書き込みに失敗しました。"
 extern const char kTextFolderOfName[];    // "保存先に作成ファイルと同名のフォルダがないか確認してください。"
 extern const char kTextCannotDelete[];    // "ファイルを削除できません。"
+extern const char kTextCreating[];        // " を作成中...", after the output's name in a caption
 
 // A message of the writer, from its worker thread.
 void Tell(const CString& strText);
@@ -118,5 +119,26 @@ CString SourcePath(const CAppSettings* pSettings, const CString& strName);
 // The first levels of the names in order of appearance: the subfolders a
 // per-folder run makes one output each of.
 void ListSubfolders(const CString* pNames, int nCount, CStringArray& folders);
+
+// A source opened for reading, others still free to read and write it.
+HANDLE OpenSource(const CString& strPath);
+
+// The size of a source, opened and closed again; FALSE when it cannot be opened
+// or sized.
+BOOL SourceSize(const CString& strPath, ULONGLONG* pnSize);
+
+// A name ending with '/' is a folder the folder sources list: it has no bytes.
+BOOL IsFolderName(const CString& strName);
+
+// Whether a per-folder run takes the name: every name when strOnlyUnder is empty,
+// else only those under it (a folder + '/').
+BOOL IsTaken(const CString& strName, const CString& strOnlyUnder);
+
+// The output name, without extension, of a per-file run's source strFileName: a
+// single file takes the name chosen in the dialog.
+CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CString& strFileName, int nCount);
+
+// The caption of a per-folder run's output nIndex (from 0) of nFolders.
+CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt);
 
 }  // namespace writer

@@ -34,13 +34,7 @@ const char kTextCreateFailedEachFolder[] = "LZH書庫を作成できません。
 const char kCaptionAll[] = "[LZH書庫 圧縮] ";
 const char kCaptionEachFile[] = "[LZH書庫 ﾌｧｲﾙ単位圧縮] ";
 const char kCaptionEachFolder[] = "[LZH書庫 ﾌｫﾙﾀﾞ単位圧縮] ";
-const char kCreating[] = " を作成中...";
 const BYTE kEndMark = 0;
-
-HANDLE OpenSource(const CString& strPath) {
-  return ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                      FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-}
 
 }  // namespace
 
@@ -229,7 +223,7 @@ CLzhCompress::Outcome CLzhCompress::WriteName(Run& run, int nIndex) {
     if (outcome != kEntryWritten) return outcome;
   }
   // A name ending with '/' is an empty folder: its entries are all it gives.
-  if (strName.IsEmpty() || strName[strName.GetLength() - 1] == '/') return kEntryWritten;
+  if (strName.IsEmpty() || IsFolderName(strName)) return kEntryWritten;
   const CString strSourcePath = SourcePath(run.pSettings, strName);
   const DWORD nTime = run.nLevel == 2 ? GetUnixTime(strSourcePath) : GetDosTime(strSourcePath);
   return WriteEntry(run, strEntryName, strSourcePath, nIndex, nTime);
@@ -241,8 +235,7 @@ CLzhCompress::Outcome CLzhCompress::CheckNames(Run& run, int nFirst, int nCount)
   if (run.nLevel != 0) return kEntryWritten;
   int nTaken = 0;
   for (int i = nFirst; i < run.nNameCount && nTaken < nCount; ++i) {
-    if (!run.strOnlyUnder.IsEmpty() && run.pNames[i].Left(run.strOnlyUnder.GetLength()) != run.strOnlyUnder)
-      continue;
+    if (!IsTaken(run.pNames[i], run.strOnlyUnder)) continue;
     ++nTaken;
     if (ArchiveName(run.strPrefix + run.pNames[i]).size() > kMaxLevel0Name) return kNameTooLong;
   }
@@ -255,8 +248,7 @@ int CLzhCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
   Outcome outcome = kEntryWritten;
   int nTaken = 0;
   for (int i = nFirst; i < run.nNameCount && nTaken < nCount && outcome == kEntryWritten; ++i) {
-    if (!run.strOnlyUnder.IsEmpty() && run.pNames[i].Left(run.strOnlyUnder.GetLength()) != run.strOnlyUnder)
-      continue;
+    if (!IsTaken(run.pNames[i], run.strOnlyUnder)) continue;
     ++nTaken;
     outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, i);
   }
@@ -323,7 +315,7 @@ int CLzhCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
     return -1;
   }
   progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
-                 kCaptionAll + strBase + kExtension + kCreating);
+                 kCaptionAll + strBase + kExtension + kTextCreating);
   const int nOutcome = WriteNames(run, 0, nCount, FALSE);
   FinishArchive(run, nOutcome, FALSE);
   progress.End();
@@ -340,30 +332,21 @@ int CLzhCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    HANDLE hSource = OpenSource(strPath);
-    if (hSource == INVALID_HANDLE_VALUE) {
+    ULONGLONG nSize = 0;
+    if (!SourceSize(strPath, &nSize)) {
       Tell(kTextCannotOpen, TRUE);
       continue;
     }
-    LARGE_INTEGER size{};
-    const BOOL bSized = ::GetFileSizeEx(hSource, &size);
-    ::CloseHandle(hSource);
-    if (!bSized) {
-      Tell(kTextCannotOpen, TRUE);
-      continue;
-    }
-    if (static_cast<ULONGLONG>(size.QuadPart) > kLimit2GB) {
+    if (nSize > kLimit2GB) {
       Tell(kTextTooLarge);
       continue;
     }
-    CString strBase = nCount == 1 && !pSettings->m_strOutputName.IsEmpty()
-                          ? util.RemoveExtension(pSettings->m_strOutputName)
-                          : util.RemoveExtension(util.GetFileName(pNames[i]));
+    CString strBase = EachFileBase(util, pSettings, util.GetFileName(pNames[i]), nCount);
     const OutputDecision decision =
         ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, m_pOverwriteAll, m_pSkipAll, NULL);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
-    progress.SetCaption(kCaptionEachFile + strBase + kExtension + kCreating);
+    progress.SetCaption(kCaptionEachFile + strBase + kExtension + kTextCreating);
 
     Run run;
     run.Set(pSettings, pNames, nCount, util, progress, bNonCompress);
@@ -426,9 +409,7 @@ int CLzhCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, i
       Tell(kTextCreateFailedEachFolder, TRUE);
       continue;
     }
-    CString strCaption;
-    strCaption.Format("%s(%d/%d) %s%s%s", kCaptionEachFolder, k + 1, nFolders, (LPCTSTR)strBase, kExtension,
-                      kCreating);
+    const CString strCaption = EachFolderCaption(kCaptionEachFolder, k, nFolders, strBase, kExtension);
     progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount, strCaption);
     const int nOutcome = WriteNames(run, nFirst, nEntryCount, TRUE);
     FinishArchive(run, nOutcome, TRUE);

@@ -15,7 +15,6 @@ namespace writer {
 
 namespace {
 
-const char kCreating[] = " を作成中...";
 const DWORD kReadSize = 262144;
 
 enum Outcome { kWritten, kSourceUnread, kWriteFailed, kTooLarge, kStopped };
@@ -54,8 +53,7 @@ void CompressEachFileTo(const SingleFileFormat& format, CAppSettings* pSettings,
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
     const CString strFileName = util.GetFileName(pNames[i]);
-    HANDLE hSource = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    HANDLE hSource = OpenSource(strPath);
     LARGE_INTEGER size{};
     if (hSource == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hSource, &size)) {
       if (hSource != INVALID_HANDLE_VALUE) ::CloseHandle(hSource);
@@ -89,7 +87,7 @@ void CompressEachFileTo(const SingleFileFormat& format, CAppSettings* pSettings,
       Tell(format.lpszCreateFailed, TRUE);
       continue;
     }
-    progress.SetCaption(format.lpszCaption + strBase + strExtension + kCreating);
+    progress.SetCaption(format.lpszCaption + strBase + strExtension + kTextCreating);
     progress.SetFileText(strFileName, i + 1, bGzip ? (nLevel ? "Deflate" : "Store") : "");
     Outcome outcome = Copy(hSource, output, buffer, progress);
     ::CloseHandle(hSource);

@@ -22,7 +22,6 @@ using namespace writer;
 
 namespace {
 
-const char kCreating[] = " を作成中...";
 const char kTextCreateFailed[] = "TAR書庫作成に失敗しました。";
 const char kTextCannotCreate[] = "TAR書庫を作成できません。";
 const char kTextCouldNotCreate[] = "TAR書庫を作成できませんでした。";
@@ -35,11 +34,6 @@ const DWORD kReadSize = 1048576;
 const DWORD kEndBlocks = 2;
 
 enum RunKind { kRunAll, kRunEachFile, kRunEachFolder };
-
-HANDLE OpenSource(const CString& strPath) {
-  return ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                      FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-}
 
 // An octal number right-aligned in nWidth characters with leading blanks.
 void PutOctal(BYTE* p, size_t nWidth, ULONGLONG nValue) {
@@ -234,7 +228,7 @@ CTarCompress::Outcome CTarCompress::WriteName(Run& run, int nIndex) {
     if (outcome != kWritten) return outcome;
   }
   // A name ending with '/' is an empty folder: its headers are all it gives.
-  if (strName.IsEmpty() || strName[strName.GetLength() - 1] == '/') return kWritten;
+  if (strName.IsEmpty() || IsFolderName(strName)) return kWritten;
   return WriteFile(run, strEntryName, SourcePath(run.pSettings, strName), nIndex);
 }
 
@@ -260,8 +254,7 @@ int CTarCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
   Outcome outcome = kWritten;
   int nTaken = 0;
   for (int i = nFirst; i < run.nNameCount && nTaken < nCount && outcome == kWritten; ++i) {
-    if (!run.strOnlyUnder.IsEmpty() && run.pNames[i].Left(run.strOnlyUnder.GetLength()) != run.strOnlyUnder)
-      continue;
+    if (!IsTaken(run.pNames[i], run.strOnlyUnder)) continue;
     ++nTaken;
     outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, i);
   }
@@ -322,7 +315,7 @@ int CTarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
   }
   CRunProgress progress;
   progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
-                 Caption(kRunAll) + strBase + m_strExtension + kCreating);
+                 Caption(kRunAll) + strBase + m_strExtension + kTextCreating);
   Run run(pSettings, pNames, nCount, util, progress);
   if (bPrefix) run.strPrefix = strBase + "/";
   const int nOutcome = WriteNames(run, 0, nCount, FALSE);
@@ -341,21 +334,16 @@ int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    HANDLE hSource = OpenSource(strPath);
-    LARGE_INTEGER size{};
-    const BOOL bSized = hSource != INVALID_HANDLE_VALUE && ::GetFileSizeEx(hSource, &size);
-    if (hSource != INVALID_HANDLE_VALUE) ::CloseHandle(hSource);
-    if (!bSized) {
+    ULONGLONG nSize = 0;
+    if (!SourceSize(strPath, &nSize)) {
       Tell(kTextCannotOpen, TRUE);
       continue;
     }
-    if (static_cast<ULONGLONG>(size.QuadPart) > kLimit1GB) {
+    if (nSize > kLimit1GB) {
       Tell(TooLargeText(), TRUE);
       continue;
     }
-    CString strBase = nCount == 1 && !pSettings->m_strOutputName.IsEmpty()
-                          ? util.RemoveExtension(pSettings->m_strOutputName)
-                          : util.RemoveExtension(util.GetFileName(pNames[i]));
+    CString strBase = EachFileBase(util, pSettings, util.GetFileName(pNames[i]), nCount);
     const OutputDecision decision =
         ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, m_strExtension, m_pOverwriteAll, m_pSkipAll, NULL);
     if (decision == kOutputEndRun) break;
@@ -364,7 +352,7 @@ int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
       Tell(kTextCannotCreate, TRUE);
       continue;
     }
-    progress.SetCaption(strCaption + strBase + m_strExtension + kCreating);
+    progress.SetCaption(strCaption + strBase + m_strExtension + kTextCreating);
 
     Run run(pSettings, pNames, nCount, util, progress);
     if (pSettings->m_bCompressAutoFolder) {
@@ -406,9 +394,7 @@ int CTarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, i
       Tell(kTextCouldNotCreate, TRUE);
       continue;
     }
-    CString strCaption;
-    strCaption.Format("%s(%d/%d) %s%s%s", (LPCTSTR)Caption(kRunEachFolder), k + 1, nFolders, (LPCTSTR)strBase,
-                      (LPCTSTR)m_strExtension, kCreating);
+    const CString strCaption = EachFolderCaption(Caption(kRunEachFolder), k, nFolders, strBase, m_strExtension);
     CRunProgress progress;
     progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount, strCaption);
 

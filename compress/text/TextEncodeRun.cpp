@@ -17,17 +17,10 @@ namespace textenc {
 
 namespace {
 
-const char kCreating[] = " を作成中...";
 const DWORD kReadSize = 1 << 20;
 const size_t kFlushSize = 1 << 20;
 
 enum Outcome { kSectionWritten, kSectionRefused, kSourceUnopened, kSourceUnread, kWriteFailed, kStopped };
-
-// A name ending with '/' is a folder the folder sources list: it has no bytes to
-// encode.
-BOOL IsFolderName(const CString& strName) {
-  return !strName.IsEmpty() && strName[strName.GetLength() - 1] == '/';
-}
 
 CString FileNamePart(const CString& strName) {
   CString strPath = strName;
@@ -56,8 +49,7 @@ struct Source {
     if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
   }
   BOOL Open(const CString& strPath) {
-    hFile = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    hFile = OpenSource(strPath);
     LARGE_INTEGER size{};
     if (hFile == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hFile, &size)) return FALSE;
     nSize = static_cast<ULONGLONG>(size.QuadPart);
@@ -166,7 +158,7 @@ int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettin
   }
   CRunProgress progress;
   progress.Start(nTotal, util.GetFileName(FileNamePart(pNames[0])), nCount,
-                 texts.captionAll + strBase + texts.extension + kCreating);
+                 texts.captionAll + strBase + texts.extension + kTextCreating);
   codec.StartOutput(nCount > 1);
 
   Outcome outcome = kSectionWritten;
@@ -219,9 +211,7 @@ int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pS
       Tell(texts.tooLargeEachFile);
       continue;
     }
-    CString strBase = nCount == 1 && !pSettings->m_strOutputName.IsEmpty()
-                          ? util.RemoveExtension(pSettings->m_strOutputName)
-                          : util.RemoveExtension(strPlainName);
+    CString strBase = EachFileBase(util, pSettings, strPlainName, nCount);
     const OutputDecision decision =
         ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, texts.extension, pOverwriteAll, pSkipAll, NULL);
     if (decision == kOutputEndRun) break;

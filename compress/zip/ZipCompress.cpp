@@ -34,7 +34,6 @@ const char kPasswordTooLong[] = "パスワードは126Byte(全角63文字/半角
 const char kCaptionAll[] = "[ZIP書庫 圧縮] ";
 const char kCaptionEachFile[] = "[ZIP書庫 ﾌｧｲﾙ単位圧縮] ";
 const char kCaptionEachFolder[] = "[ZIP書庫 ﾌｫﾙﾀﾞ単位圧縮] ";
-const char kCreating[] = " を作成中...";
 
 const int kMaxEntries = 65535;
 const size_t kMaxPasswordBytes = 126;
@@ -43,11 +42,6 @@ const DWORD kReadSize = 1 << 18;
 const DWORD kWaitSlice = 100;
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
-
-HANDLE OpenSource(const CString& strPath) {
-  return ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                      FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-}
 
 int ClampLevel(int nLevel) { return nLevel < 0 ? 0 : nLevel > 9 ? 9 : nLevel; }
 
@@ -266,7 +260,7 @@ void CZipCompress::QueueAhead(Run& run) {
   for (; run.nLookedAhead < run.order.size(); ++run.nLookedAhead) {
     const int nIndex = run.order[run.nLookedAhead];
     const CString& strName = run.pNames[nIndex];
-    if (strName.IsEmpty() || strName[strName.GetLength() - 1] == '/') continue;
+    if (strName.IsEmpty() || IsFolderName(strName)) continue;
     const CString strPath = SourcePath(run.pSettings, strName);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) ||
@@ -286,7 +280,7 @@ CZipCompress::Outcome CZipCompress::WriteName(Run& run, int nIndex) {
     if (outcome != kEntryWritten) return outcome;
   }
   // A name ending with '/' is an empty folder: its entries are all it gives.
-  if (strName.IsEmpty() || strName[strName.GetLength() - 1] == '/') return kEntryWritten;
+  if (strName.IsEmpty() || IsFolderName(strName)) return kEntryWritten;
   return WriteFileEntry(run, strEntryName, SourcePath(run.pSettings, strName), nIndex);
 }
 
@@ -294,7 +288,7 @@ CZipCompress::Outcome CZipCompress::WriteName(Run& run, int nIndex) {
 // its message.
 int CZipCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
   for (int i = nFirst; i < run.nNameCount && static_cast<int>(run.order.size()) < nCount; ++i) {
-    if (run.strOnlyUnder.IsEmpty() || run.pNames[i].Left(run.strOnlyUnder.GetLength()) == run.strOnlyUnder)
+    if (IsTaken(run.pNames[i], run.strOnlyUnder))
       run.order.push_back(i);
   }
   Outcome outcome = kEntryWritten;
@@ -364,7 +358,7 @@ int CZipCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
 
   CRunProgress progress;
   progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
-                 kCaptionAll + strBase + kExtension + kCreating);
+                 kCaptionAll + strBase + kExtension + kTextCreating);
   Run run;
   run.pSettings = pSettings;
   run.pNames = pNames;
@@ -396,30 +390,21 @@ int CZipCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    HANDLE hSource = OpenSource(strPath);
-    if (hSource == INVALID_HANDLE_VALUE) {
+    ULONGLONG nSize = 0;
+    if (!SourceSize(strPath, &nSize)) {
       Tell(kTextCannotOpen, TRUE);
       continue;
     }
-    LARGE_INTEGER size{};
-    const BOOL bSized = ::GetFileSizeEx(hSource, &size);
-    ::CloseHandle(hSource);
-    if (!bSized) {
-      Tell(kTextCannotOpen, TRUE);
-      continue;
-    }
-    if (static_cast<ULONGLONG>(size.QuadPart) > kLimit2GB) {
+    if (nSize > kLimit2GB) {
       Tell(kTextTooLarge, TRUE);
       continue;
     }
-    CString strBase = nCount == 1 && !pSettings->m_strOutputName.IsEmpty()
-                          ? util.RemoveExtension(pSettings->m_strOutputName)
-                          : util.RemoveExtension(util.GetFileName(pNames[i]));
+    CString strBase = EachFileBase(util, pSettings, util.GetFileName(pNames[i]), nCount);
     const OutputDecision decision =
         ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, m_pOverwriteAll, m_pSkipAll, NULL);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
-    progress.SetCaption(kCaptionEachFile + strBase + kExtension + kCreating);
+    progress.SetCaption(kCaptionEachFile + strBase + kExtension + kTextCreating);
 
     Run run;
     run.pSettings = pSettings;
@@ -476,9 +461,7 @@ int CZipCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, i
       Tell(kTextTooLarge, TRUE);
       continue;
     }
-    CString strCaption;
-    strCaption.Format("%s(%d/%d) %s%s%s", kCaptionEachFolder, k + 1, nFolders, (LPCTSTR)strBase, kExtension,
-                      kCreating);
+    const CString strCaption = EachFolderCaption(kCaptionEachFolder, k, nFolders, strBase, kExtension);
     CRunProgress progress;
     progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount, strCaption);
 
