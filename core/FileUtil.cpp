@@ -421,13 +421,13 @@ BOOL CFileUtil::MatchWildcard(LPCTSTR lpszPattern, LPCTSTR lpszName) {
 
 int CFileUtil::ConfirmOverwrite(const CString& strFolder, const CString& strName, short bOverwriteAll,
                                 short bSkipAll, CProgressDlg* pProgress) {
-  const CString strPath = strFolder + strName;
-  if (IsFolder(strPath)) return 7;
-  if (bOverwriteAll) return 1;
+  // One look at the name answers both questions: a reader asks this for every entry.
+  const DWORD dwAttr = GetFileAttributes(strFolder + strName);
+  if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY)) return 7;
+  if (bOverwriteAll || dwAttr == INVALID_FILE_ATTRIBUTES) return 1;
+  if (bSkipAll) return 4;
   CSameNameDlg dlg;
   dlg.m_strText = "->" + strName;
-  if (!Exists(strPath)) return 1;
-  if (bSkipAll) return 4;
 
   // The progress window's thread is held while the question is open, so that it does
   // not paint over the dialog.

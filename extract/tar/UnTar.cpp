@@ -28,9 +28,6 @@ const char* const kOpenCaptions[] = {"[TAR書庫内オープン] ", "[TBZ書庫�
 const char kLinkLine[] = "[ﾘﾝｸ未作成]->";
 
 const short kOpenIntoFolder = 2;
-// Each file text is a message to the progress window's thread and a repaint there;
-// over thousands of small entries they would cost more than the entries themselves.
-const DWORD kTextInterval = 100;
 
 // ".tar.gz" and ".tar.bz2" count as one extension for the automatic folder.
 CString WithoutTarSuffix(const CString& strArchiveName) {
@@ -41,6 +38,15 @@ CString WithoutTarSuffix(const CString& strArchiveName) {
   return strArchiveName;
 }
 
+FILETIME FileTimeOfUnix(DWORD nUnixTime) {
+  const ULONGLONG kUnixEpochInFileTime = 116444736000000000ull;
+  const ULONGLONG n = kUnixEpochInFileTime + static_cast<ULONGLONG>(nUnixTime) * 10000000ull;
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(n);
+  ft.dwHighDateTime = static_cast<DWORD>(n >> 32);
+  return ft;
+}
+
 BOOL IsListed(const TarEntry& entry) {
   return (entry.nKind == TarEntry::kFile || entry.nKind == TarEntry::kFolder) && !entry.strName.empty();
 }
@@ -49,8 +55,7 @@ BOOL IsListed(const TarEntry& entry) {
 
 CUnTar::CUnTar()
     : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_nKind(kKindTar), m_pSettings(NULL),
-      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_bTextShown(FALSE), m_nLastText(0),
-      m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
+      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
       m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
@@ -290,6 +295,7 @@ void CUnTar::LogEnd(int nStep) {
 }
 
 void CUnTar::EndRun() {
+  m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
   CloseInput();
@@ -307,36 +313,22 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
     return kEntrySkipped;
   }
   CString strPath = m_strBase + Backslashed(strTarget);
-  // A folder this run passed holds no link on the way to it, and one it made holds no
-  // link at all (the run makes none): looking at every level again for each of
-  // thousands of files would cost more than writing them.
-  const CString strEntryFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
-  const auto known = m_knownFolders.find(std::string(strEntryFolder));
-  const BOOL bKnown = known != m_knownFolders.end();
-  if (!IsSafeEntryPath(strTarget) ||
-      (!bKnown && PathCrossesLink(m_strOutputFolder, strPath)) ||
-      (bKnown && !known->second && PathCrossesLink(strEntryFolder, strPath))) {
+  const CCheckedFolders::Result folders = IsSafeEntryPath(strTarget) ? m_folders.Prepare(m_strOutputFolder, strPath)
+                                                                     : CCheckedFolders::kCrossesLink;
+  if (folders == CCheckedFolders::kCrossesLink) {
     AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
     return kEntrySkipped;
   }
-  CFileUtil& util = theApp.m_fileUtil;
-  if (!bKnown) {
-    const BOOL bMade = ::GetFileAttributes(strEntryFolder) == INVALID_FILE_ATTRIBUTES;
-    if (!util.CreateFolderPath(strPath)) {
-      AfxMessageBox(kReaderFolderFailed, MB_OK);
-      return kRunEnds;
-    }
-    m_knownFolders[std::string(strEntryFolder)] = bMade;
+  if (folders == CCheckedFolders::kFolderFailed) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    return kRunEnds;
   }
+  CFileUtil& util = theApp.m_fileUtil;
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return kEntryDone;
-  const DWORD nNow = ::GetTickCount();
-  if (m_pProgress && (!m_bTextShown || nNow - m_nLastText >= kTextInterval)) {
-    m_pProgress->SetFileText(strName, nNumber, "");
-    m_bTextShown = TRUE;
-    m_nLastText = nNow;
-  }
+  m_fileText.Show(m_pProgress, strName, nNumber, "");
   if (bAsk) {
+    const CString strAsked = strPath;
     switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
                         m_pProgress)) {
       case kSameNameWrite:
@@ -347,7 +339,7 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
         return kRunEnds;
     }
     // A renamed file may meet a link of its own name.
-    if (PathCrossesLink(m_strOutputFolder, strPath)) {
+    if (strPath != strAsked && PathCrossesLink(m_strOutputFolder, strPath)) {
       AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
       return kEntrySkipped;
     }
@@ -355,7 +347,8 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
   const EntryEnd end = entry.nKind == TarEntry::kHardLink ? CopyLinkTarget(entry, strName, strPath)
                                                            : CopyData(walk, entry, strName, strPath);
   if (end == kEntryDone) {
-    util.SetFileTimeUnix(strPath, entry.nTime);
+    // A written file got its time before it was closed.
+    if (entry.nKind == TarEntry::kHardLink) util.SetFileTimeUnix(strPath, entry.nTime);
     DWORD nAttributes = FILE_ATTRIBUTE_ARCHIVE;
     if (!(entry.nMode & tarfmt::kModeOwnerWrite)) nAttributes |= FILE_ATTRIBUTE_READONLY;
     ::SetFileAttributes(strPath, nAttributes);
@@ -387,7 +380,8 @@ CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const C
     AppendErrorLog(kLogDamaged + CString(entry.strName.c_str()) + "\r\n");
     return kEntrySkipped;
   }
-  if (!m_output.Close()) {
+  const FILETIME ft = FileTimeOfUnix(entry.nTime);
+  if (!m_output.Close(&ft)) {
     ::DeleteFile(strPath);
     AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     AfxMessageBox(kReaderWriteFailed, MB_OK);

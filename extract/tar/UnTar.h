@@ -8,8 +8,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-#include <string>
-#include <unordered_map>
 
 #include "ArchiveJob.h"
 #include "../ReaderFrame.h"
@@ -80,10 +78,9 @@ private:
   std::atomic<ULONGLONG> m_nRemaining;
   ULONGLONG m_nTotal;
   ULONGLONG m_nLastPos;  // input position last counted down
-  BOOL m_bTextShown;
-  DWORD m_nLastText;  // when the progress window last got a file text
+  CFileTextPacer m_fileText;
   CEntryOutput m_output;
-  std::unordered_map<std::string, bool> m_knownFolders;  // checked in this run: made by it
+  CCheckedFolders m_folders;
   unsigned char* m_pBuffer;
 
   // A compressed archive is decoded once: the pre-scan keeps what it decoded in a

@@ -63,47 +63,62 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_AT
   bool truncate = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
   bool mayCreate = dwCreationDisposition != OPEN_EXISTING && dwCreationDisposition != TRUNCATE_EXISTING;
 
-  // As on Windows, a read-only file refuses write access and replacement even
-  // to a user (root) whom Linux would let through.
-  struct stat st;
-  bool existed = ::stat(posix.c_str(), &st) == 0;
-  if (existed) {
-    if (dwCreationDisposition == CREATE_NEW) return FailCreate(ERROR_FILE_EXISTS);
-    if (S_ISDIR(st.st_mode) && (wantWrite || truncate || !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)))
-      return FailCreate(ERROR_ACCESS_DENIED);
-    if ((wantWrite || truncate) && IsReadOnlyFile(st)) return FailCreate(ERROR_ACCESS_DENIED);
-  }
-
+  // A new file is made in one call: O_EXCL opens no FIFO, folder or existing file,
+  // so nothing needs a look beforehand or afterwards. Only a name already taken
+  // goes the long way.
   int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    if (existed || !mayCreate) {
-      fd = OpenPath(posix, access | (truncate && existed ? O_TRUNC : 0), 0);
-      // Without read or write access the handle only serves times and sizes,
-      // which a file we may not read still has.
-      if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) fd = OpenPath(posix, O_PATH, 0);
-      if (fd < 0 && errno == ENOENT && mayCreate) {
-        existed = false;
-        continue;
-      }
-    } else {
-      fd = OpenPath(posix, access | O_CREAT | O_EXCL, createMode);
-      if (fd < 0 && errno == EEXIST) {
-        if (dwCreationDisposition == CREATE_NEW) return FailCreate(ERROR_FILE_EXISTS);
-        existed = true;
-        continue;
-      }
-    }
-    if (fd < 0) {
+  if (mayCreate) {
+    do fd = ::open(posix.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) {
       FailPath(errno, posix);
       return INVALID_HANDLE_VALUE;
     }
   }
-  if (fd < 0) return FailCreate(ERROR_ACCESS_DENIED);
+  bool existed = false;
+  bool isDir = false;
+  if (fd < 0) {
+    // As on Windows, a read-only file refuses write access and replacement even
+    // to a user (root) whom Linux would let through.
+    struct stat st;
+    existed = ::stat(posix.c_str(), &st) == 0;
+    if (existed) {
+      if (dwCreationDisposition == CREATE_NEW) return FailCreate(ERROR_FILE_EXISTS);
+      if (S_ISDIR(st.st_mode) && (wantWrite || truncate || !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)))
+        return FailCreate(ERROR_ACCESS_DENIED);
+      if ((wantWrite || truncate) && IsReadOnlyFile(st)) return FailCreate(ERROR_ACCESS_DENIED);
+    }
 
-  bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  if (isDir && !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
-    ::close(fd);
-    return FailCreate(ERROR_ACCESS_DENIED);
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+      if (existed || !mayCreate) {
+        fd = OpenPath(posix, access | (truncate && existed ? O_TRUNC : 0), 0);
+        // Without read or write access the handle only serves times and sizes,
+        // which a file we may not read still has.
+        if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) fd = OpenPath(posix, O_PATH, 0);
+        if (fd < 0 && errno == ENOENT && mayCreate) {
+          existed = false;
+          continue;
+        }
+      } else {
+        fd = OpenPath(posix, access | O_CREAT | O_EXCL, createMode);
+        if (fd < 0 && errno == EEXIST) {
+          if (dwCreationDisposition == CREATE_NEW) return FailCreate(ERROR_FILE_EXISTS);
+          existed = true;
+          continue;
+        }
+      }
+      if (fd < 0) {
+        FailPath(errno, posix);
+        return INVALID_HANDLE_VALUE;
+      }
+    }
+    if (fd < 0) return FailCreate(ERROR_ACCESS_DENIED);
+
+    isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (isDir && !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
+      ::close(fd);
+      return FailCreate(ERROR_ACCESS_DENIED);
+    }
   }
   auto* obj = new FdObject(fd, isDir ? FdObject::Kind::Directory : FdObject::Kind::File);
   obj->m_access = dwDesiredAccess;
