@@ -451,3 +451,12 @@ CProgressHold::~CProgressHold() {
   if (!m_pProgress || !m_bHeld) return;
   for (int i = 0; i < kThreadControlTries && m_pProgress->Resume() != 0; ++i) Sleep(1);
 }
+
+void CReaderRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName) {
+  m_pSettings = pSettings;
+  m_pErrorLogged = &pSettings->m_bErrorLogged;
+  m_pErrorLog = &pSettings->m_strErrorLog;
+  m_strArchiveName = strArchiveName;
+}
+
+void CReaderRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }

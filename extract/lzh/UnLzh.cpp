@@ -69,8 +69,7 @@ private:
 }  // namespace
 
 CUnLzh::CUnLzh()
-    : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_pErrorLogged(NULL), m_pErrorLog(NULL),
-      m_pSettings(NULL), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nFirstHeader(0), m_bLink(FALSE) {}
+    : m_nFirstHeader(0), m_bLink(FALSE) {}
 
 CUnLzh::~CUnLzh() { EndRun(); }
 
@@ -157,10 +156,7 @@ BOOL CUnLzh::OpenArchive(const CString& strPath) {
 }
 
 void CUnLzh::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  m_pSettings = pSettings;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
-  m_strArchiveName = strArchiveName;
+  BeginRun(pSettings, strArchiveName);
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
 
@@ -189,10 +185,7 @@ void CUnLzh::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
 
 int CUnLzh::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                             short nOpenMode) {
-  m_pSettings = pSettings;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
-  m_strArchiveName = strArchiveName;
+  BeginRun(pSettings, strArchiveName);
   CFileUtil& util = theApp.m_fileUtil;
   const CString strWorkFolder = theApp.m_szWorkFolder;
   if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
@@ -330,7 +323,6 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
   return kEntryDone;
 }
 
-void CUnLzh::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
 
 // ---------------------------------------------------------------------------
 // Listing.

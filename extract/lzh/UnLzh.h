@@ -34,7 +34,7 @@ struct LzhListing {
   int nUnlistableReason = 0;  // 0 listed, 3 a header of level 3 or more
 };
 
-class CUnLzh {
+class CUnLzh : public CReaderRun {
 public:
   CUnLzh();
   virtual ~CUnLzh();
@@ -43,15 +43,10 @@ public:
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
   void ListEntries(CMainFilerDlg* pDlg);
-  CString GetResultFolder() { return m_strResultFolder; }
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened or holds
   // no header.
   BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
-
-  JobFlag* m_pOverwriteAll;
-  JobFlag* m_pSkipAll;
-  JobFlag* m_pCancelAll;
 
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
@@ -63,23 +58,8 @@ private:
   PrescanResult Prescan();
   ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
-  void AppendErrorLog(const CString& strText);
   void EndRun();
 
-  CString m_strBase;
-  CString m_strResultFolder;
-  CString m_strOutputFolder;
-  BYTE* m_pErrorLogged;
-  CString* m_pErrorLog;
-  CString m_strArchiveName;
-  CAppSettings* m_pSettings;
-  CProgressDlg* m_pProgress;
-  CFileTextPacer m_fileText;
-  std::atomic<ULONGLONG> m_nRemaining;
-  ULONGLONG m_nTotal;
-
-  CArchiveInput m_input;
-  CEntryOutput m_output;
   ULONGLONG m_nFirstHeader;
 
   // The current entry.

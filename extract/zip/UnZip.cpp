@@ -48,8 +48,7 @@ const short kOpenIntoFolder = 2;
 }  // namespace
 
 CUnZip::CUnZip()
-    : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_pErrorLogged(NULL), m_pErrorLog(NULL),
-      m_pSettings(NULL), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_pBuffer(new unsigned char[kBufferSize]),
+    : m_pBuffer(new unsigned char[kBufferSize]),
       m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
       m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL) {}
@@ -187,10 +186,7 @@ BOOL CUnZip::OpenArchive(const CString& strPath) {
 }
 
 void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  m_pSettings = pSettings;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
-  m_strArchiveName = strArchiveName;
+  BeginRun(pSettings, strArchiveName);
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
 
@@ -218,10 +214,7 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
 
 int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                             short nOpenMode) {
-  m_pSettings = pSettings;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
-  m_strArchiveName = strArchiveName;
+  BeginRun(pSettings, strArchiveName);
   CFileUtil& util = theApp.m_fileUtil;
   const CString strWorkFolder = theApp.m_szWorkFolder;
   if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
@@ -650,8 +643,6 @@ BOOL CUnZip::ReadDescriptor() {
   m_header.nCrc = nValue;
   return TRUE;
 }
-
-void CUnZip::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
 
 // ---------------------------------------------------------------------------
 // Listing.

@@ -35,7 +35,7 @@ struct ZipListing {
   int nUnlistableReason = 0;  // 0 listed, 1 Deflate64 entries, 2 no sizes in the local headers
 };
 
-class CUnZip {
+class CUnZip : public CReaderRun {
 public:
   CUnZip();
   virtual ~CUnZip();
@@ -44,14 +44,9 @@ public:
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
   void ListEntries(CMainFilerDlg* pDlg);
-  CString GetResultFolder() { return m_strResultFolder; }
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
-
-  JobFlag* m_pOverwriteAll;
-  JobFlag* m_pSkipAll;
-  JobFlag* m_pCancelAll;
 
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
@@ -80,23 +75,8 @@ private:
   // Large reads and writes of a whole entry, with the stop button looked at between steps.
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
-  void AppendErrorLog(const CString& strText);
   void EndRun();
 
-  CString m_strBase;
-  CString m_strResultFolder;
-  CString m_strOutputFolder;
-  BYTE* m_pErrorLogged;
-  CString* m_pErrorLog;
-  CString m_strArchiveName;
-  CAppSettings* m_pSettings;
-  CProgressDlg* m_pProgress;
-  CFileTextPacer m_fileText;
-  std::atomic<ULONGLONG> m_nRemaining;
-  ULONGLONG m_nTotal;
-
-  CArchiveInput m_input;
-  CEntryOutput m_output;
   CCheckedFolders m_folders;
   unsigned char* m_pBuffer;  // header names and data pieces
   unsigned char* m_pOutBuffer;
