@@ -20,24 +20,15 @@
 #include "../compress/LzhTestSupport.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "TestSupport.h"
 #include "lzh/LzhCompress.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The command's exit code (-1 when it did not end by itself) and what it said.
-int RunTool(const std::string& command, std::string* output) {
-  output->clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bftest::HaveTool;
+using bftest::RunTool;
 
 // Every file and folder below a folder, its name read as the program reads names
 // (UTF-8 when it is, else code page 932): the tools write a name's bytes as the
@@ -135,7 +126,7 @@ protected:
     int nChecked = 0;
     for (const Peer& peer : kPeers) {
       SCOPED_TRACE(std::string(peer.name) + " on " + fs::path(archive).filename().string());
-      if (!Have(peer.tool)) continue;
+      if (!HaveTool(peer.tool)) continue;
       ++nChecked;
       std::string output;
       EXPECT_EQ(RunTool(Fill(peer.test, archive, ""), &output), 0) << output;
@@ -221,10 +212,10 @@ TEST_F(LzhWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   bytes[bytes.size() / 2] ^= 0x55;
   bftest::WriteFileBytes(path, bytes);
   std::string output;
-  if (Have("lha")) {
+  if (HaveTool("lha")) {
     EXPECT_NE(RunTool("lha tq '" + path + "'", &output), 0);
   }
-  if (Have("7zz")) {
+  if (HaveTool("7zz")) {
     EXPECT_NE(RunTool("7zz t '" + path + "'", &output), 0);
   }
 }

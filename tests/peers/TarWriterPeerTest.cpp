@@ -27,35 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+using bftest::HaveTool;
+using bftest::RunTool;
+using bftest::FileTree;
 
-// The command's exit code (-1 when it did not end by itself) and what it said.
-int RunTool(const std::string& command, std::string* output) {
-  output->clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-// Every file and folder below a folder: the relative path ('/' ending a folder)
-// and a file's bytes.
-std::map<std::string, std::string> TreeOf(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string rel = fs::relative(e.path(), root).generic_string();
-    if (e.is_directory())
-      tree[rel + "/"] = "";
-    else
-      tree[rel] = bftest::ReadFileBytes(e.path().string());
-  }
-  return tree;
-}
-
+using bftest::Quote;
 // A tree extracted with the archive's name bytes as they are, read as the
 // program reads names: UTF-8 when they are, else code page 932.
 std::map<std::string, std::string> DecodedNames(const std::map<std::string, std::string>& tree) {
@@ -78,7 +54,7 @@ const Extractor kExtractors[] = {
 };
 
 std::string Fill(std::string command, const std::string& archive, const std::string& out) {
-  for (auto [key, value] : {std::pair<std::string, std::string>{"ARCHIVE", Quoted(archive)}, {"OUT", Quoted(out)}}) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"ARCHIVE", Quote(archive)}, {"OUT", Quote(out)}}) {
     for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
   }
   return command;
@@ -112,7 +88,7 @@ protected:
     Add("top.txt", Text(10, 19));
     fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
     fs::create_directories(m_dir.PosixPath("src/" + deep + "空"));
-    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
+    for (const auto& [name, bytes] : FileTree(m_dir.PosixPath("src"))) {
       if (name.back() != '/' || fs::is_empty(m_dir.PosixPath("src/" + name)))
         m_names.emplace_back(name.c_str());
     }
@@ -133,31 +109,31 @@ protected:
   // the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
     std::string output;
-    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0 && Have("gzip"))
-      EXPECT_EQ(RunTool("gzip -t " + Quoted(archive), &output), 0) << output;
-    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0 && Have("bzip2"))
-      EXPECT_EQ(RunTool("bzip2 -t " + Quoted(archive), &output), 0) << output;
-    if (Have("tar")) {
-      EXPECT_EQ(RunTool("LC_ALL=C tar -tf " + Quoted(archive), &output), 0) << output;
+    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0 && HaveTool("gzip"))
+      EXPECT_EQ(RunTool("gzip -t " + Quote(archive), &output), 0) << output;
+    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0 && HaveTool("bzip2"))
+      EXPECT_EQ(RunTool("bzip2 -t " + Quote(archive), &output), 0) << output;
+    if (HaveTool("tar")) {
+      EXPECT_EQ(RunTool("LC_ALL=C tar -tf " + Quote(archive), &output), 0) << output;
       EXPECT_EQ(output.find("tar:"), std::string::npos) << "no warning: " << output;
     }
     int nChecked = 0;
     for (const Extractor& peer : kExtractors) {
       SCOPED_TRACE(std::string(peer.tool) + " on " + fs::path(archive).filename().string());
-      if (!Have(peer.tool)) continue;
+      if (!HaveTool(peer.tool)) continue;
       ++nChecked;
       const std::string out = m_dir.PosixPath("x/" + std::string(peer.tool) + "/" + fs::path(archive).filename().string());
       fs::create_directories(out);
       ASSERT_EQ(RunTool(Fill(peer.command, archive, out), &output), 0) << output;
       EXPECT_EQ(output, "") << "no warning";
-      EXPECT_EQ(DecodedNames(TreeOf(out)), expected);
+      EXPECT_EQ(DecodedNames(FileTree(out)), expected);
     }
     if (nChecked == 0) GTEST_SKIP() << "neither GNU tar nor bsdtar is installed";
   }
 
   std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
     std::map<std::string, std::string> tree;
-    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
+    for (const auto& [name, bytes] : FileTree(m_dir.PosixPath("src"))) {
       if (name.compare(0, under.size(), under) != 0) continue;
       tree[prefix + name] = bytes;
     }
@@ -202,7 +178,7 @@ TEST_F(TarWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
 }
 
 TEST_F(TarWriterPeerTest, JapaneseNamesComeOutAsThemselvesWhenBsdtarIsToldTheCodePage) {
-  if (!Have("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  if (!HaveTool("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
   std::vector<CString> names;
   for (const CString& name : m_names)
     if (name.Find("한") < 0) names.push_back(name);
@@ -212,14 +188,14 @@ TEST_F(TarWriterPeerTest, JapaneseNamesComeOutAsThemselvesWhenBsdtarIsToldTheCod
   const std::string out = m_dir.PosixPath("x/jp");
   fs::create_directories(out);
   std::string output;
-  ASSERT_EQ(RunTool("LC_ALL=C.UTF-8 bsdtar --options hdrcharset=CP932 -xf " + Quoted(Out("jp.tar")) + " -C " +
-                        Quoted(out),
+  ASSERT_EQ(RunTool("LC_ALL=C.UTF-8 bsdtar --options hdrcharset=CP932 -xf " + Quote(Out("jp.tar")) + " -C " +
+                        Quote(out),
                     &output),
             0)
       << output;
   std::map<std::string, std::string> expected = SourceTree();
   for (auto it = expected.begin(); it != expected.end();) it = it->first.find("한") != std::string::npos ? expected.erase(it) : std::next(it);
-  EXPECT_EQ(TreeOf(out), expected);
+  EXPECT_EQ(FileTree(out), expected);
 }
 
 TEST_F(TarWriterPeerTest, CompressedFilesDecompressToTheirSources) {
@@ -233,16 +209,16 @@ TEST_F(TarWriterPeerTest, CompressedFilesDecompressToTheirSources) {
     const std::string name = fs::path(std::string(file)).filename().string();
     const std::string source = bftest::ReadFileBytes(m_dir.PosixPath("src/" + std::string(file)));
     std::string output;
-    if (Have("gzip")) {
+    if (HaveTool("gzip")) {
       SCOPED_TRACE(name + ".gz");
-      EXPECT_EQ(RunTool("gzip -t " + Quoted(Out(name + ".gz")), &output), 0) << output;
-      EXPECT_EQ(RunTool("gzip -dc " + Quoted(Out(name + ".gz")), &output), 0);
+      EXPECT_EQ(RunTool("gzip -t " + Quote(Out(name + ".gz")), &output), 0) << output;
+      EXPECT_EQ(RunTool("gzip -dc " + Quote(Out(name + ".gz")), &output), 0);
       EXPECT_EQ(output, source);
     }
-    if (Have("bzip2")) {
+    if (HaveTool("bzip2")) {
       SCOPED_TRACE(name + ".bz2");
-      EXPECT_EQ(RunTool("bzip2 -t " + Quoted(Out(name + ".bz2")), &output), 0) << output;
-      EXPECT_EQ(RunTool("bzip2 -dc " + Quoted(Out(name + ".bz2")), &output), 0);
+      EXPECT_EQ(RunTool("bzip2 -t " + Quote(Out(name + ".bz2")), &output), 0) << output;
+      EXPECT_EQ(RunTool("bzip2 -dc " + Quote(Out(name + ".bz2")), &output), 0);
       EXPECT_EQ(output, source);
     }
   }
@@ -263,8 +239,8 @@ TEST_F(TarWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
     bftest::WriteFileBytes(path, bytes);
   }
   std::string output;
-  if (Have("gzip")) EXPECT_NE(RunTool("gzip -t " + Quoted(Out("bad.tar.gz")), &output), 0);
-  if (Have("bzip2")) EXPECT_NE(RunTool("bzip2 -t " + Quoted(Out("bad.tar.bz2")), &output), 0);
+  if (HaveTool("gzip")) EXPECT_NE(RunTool("gzip -t " + Quote(Out("bad.tar.gz")), &output), 0);
+  if (HaveTool("bzip2")) EXPECT_NE(RunTool("bzip2 -t " + Quote(Out("bad.tar.bz2")), &output), 0);
 }
 
 }  // namespace

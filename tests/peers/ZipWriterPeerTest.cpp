@@ -16,41 +16,19 @@
 
 #include "../compress/ZipTestSupport.h"
 #include "ArchiveJob.h"
+#include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The command's exit code (-1 when it did not end by itself) and what it said.
-int RunTool(const std::string& command, std::string* output) {
-  output->clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bftest::HaveTool;
+using bftest::RunTool;
+using bftest::FileTree;
 
 int RunQuietly(const std::string& command) {
   std::string output;
   return RunTool(command, &output);
-}
-
-// Every file and folder below a folder: the relative path ('/' ending a folder)
-// and a file's bytes.
-std::map<std::string, std::string> TreeOf(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string rel = fs::relative(e.path(), root).generic_string();
-    if (e.is_directory())
-      tree[rel + "/"] = "";
-    else
-      tree[rel] = bftest::ReadFileBytes(e.path().string());
-  }
-  return tree;
 }
 
 std::string Text(size_t n, unsigned seed) {
@@ -193,7 +171,7 @@ protected:
     int nChecked = 0;
     for (const Peer& listed : kPeers) {
       SCOPED_TRACE(std::string(listed.name) + " on " + fs::path(archive).filename().string());
-      if (!Have(listed.tool)) continue;
+      if (!HaveTool(listed.tool)) continue;
       const bool bPlainUnzip = std::string(listed.tool) == "unzip" && !UnzipTakesCodePages();
       const Peer& peer = bPlainUnzip ? kPlainUnzip : listed;
       ++nChecked;
@@ -203,11 +181,11 @@ protected:
       fs::create_directories(out);
       ASSERT_EQ(RunTool(Fill(peer.extract, archive, out, password, peer), &output), 0) << output;
       if (bPlainUnzip)
-        EXPECT_EQ(WithoutCodePage(TreeOf(out), expected), WithoutCodePage(expected, expected));
+        EXPECT_EQ(WithoutCodePage(FileTree(out), expected), WithoutCodePage(expected, expected));
       else if (peer.rawNames)
-        EXPECT_EQ(DecodedNames(TreeOf(out)), expected);
+        EXPECT_EQ(DecodedNames(FileTree(out)), expected);
       else
-        EXPECT_EQ(TreeOf(out), expected);
+        EXPECT_EQ(FileTree(out), expected);
     }
     if (nChecked == 0) GTEST_SKIP() << "none of unzip, 7zz and bsdtar is installed";
   }
@@ -215,7 +193,7 @@ protected:
   // What the source tree looks like below a folder of the archive.
   std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
     std::map<std::string, std::string> tree;
-    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
+    for (const auto& [name, bytes] : FileTree(m_dir.PosixPath("src"))) {
       if (name.compare(0, under.size(), under) != 0) continue;
       tree[prefix + name] = bytes;
     }
@@ -268,7 +246,7 @@ TEST_F(ZipWriterPeerTest, EncryptedArchiveExtractsWithThePassword) {
   ziptest::AnswerPassword(m_script, "Tr0ub4dor");
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
   CheckWithPeers(m_dir.PosixPath("out/locked.zip"), SourceTree(), "Tr0ub4dor");
-  if (Have("unzip")) {
+  if (HaveTool("unzip")) {
     EXPECT_NE(RunQuietly("unzip -tq -P wrong '" + m_dir.PosixPath("out/locked.zip") + "'"), 0)
         << "a wrong password is refused";
   }
@@ -283,10 +261,10 @@ TEST_F(ZipWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   std::string bytes = bftest::ReadFileBytes(path);
   bytes[bytes.size() / 2] ^= 0x55;
   bftest::WriteFileBytes(path, bytes);
-  if (Have("unzip")) {
+  if (HaveTool("unzip")) {
     EXPECT_NE(RunQuietly("unzip -tq '" + path + "'"), 0);
   }
-  if (Have("7zz")) {
+  if (HaveTool("7zz")) {
     EXPECT_NE(RunQuietly("7zz t '" + path + "'"), 0);
   }
 }
