@@ -19,6 +19,7 @@
 #include "ProgressDlg.h"
 #include "LhaEncoderTestSupport.h"
 #include "LzhTestSupport.h"
+#include "WriterTestFixture.h"
 #include "lzh/LzhCompress.h"
 #include "lzh/UnLzh.h"
 
@@ -26,11 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) names.insert(fs::relative(e.path(), posix).generic_string());
-  return names;
-}
+using writertest::FilesUnder;
 
 std::vector<std::string> NamesOf(const lzhwtest::Archive& archive) {
   std::vector<std::string> names;
@@ -49,34 +46,20 @@ void SetModified(const std::string& path, time_t when) {
   utimes(path.c_str(), times);
 }
 
-class LzhCompressTest : public ::testing::Test {
+class LzhCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    fs::create_directories(SourcePath(""));
-    fs::create_directories(OutPath(""));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_strOutputName = "arc.lzh";
     m_settings.m_nLzhLevel = 2;
     m_settings.m_nLzhHeader = 2;
-    m_settings.m_bCompressAutoFolder = FALSE;
-    m_settings.m_bItemCompressAutoFolder = FALSE;
     m_settings.m_bCompressNonCompress = TRUE;
     m_settings.m_bFolderCompressNonCompress = TRUE;
     m_settings.m_bItemCompressNonCompress = TRUE;
     m_settings.m_strNonCompressList = "*.lzh/*.jpg/";
   }
 
-  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
-  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
-  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
-
-  CLzhCompress& Writer() {
-    m_writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    m_writer.m_pSkipAll = &m_job.SkipAll;
-    return m_writer;
-  }
+  CLzhCompress& Writer() { return Flags(m_writer); }
   int All(std::vector<CString> names, int nSource = 1) {
     return Writer().CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
   }
@@ -88,17 +71,7 @@ protected:
   }
   lzhwtest::Archive Archive(const std::string& name = "arc.lzh") { return lzhwtest::Read(OutPath(name)); }
 
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
   CLzhCompress m_writer;
-  bftest::Script m_script;
 };
 
 TEST_F(LzhCompressTest, FolderSourceAtEachHeaderLevelReadsBackWithItsFolderEntries) {

@@ -17,6 +17,7 @@
 #include "ArchiveJob.h"
 #include "ExeImages.h"
 #include "TarTestSupport.h"
+#include "WriterTestFixture.h"
 #include "bftest/testing.h"
 #include "tar/TarCompress.h"
 
@@ -30,11 +31,7 @@ std::string Pattern(size_t n, unsigned seed = 1) {
   return s;
 }
 
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(posix)) names.insert(fs::relative(e.path(), posix).generic_string());
-  return names;
-}
+using writertest::FilesUnder;
 
 std::vector<std::string> NamesOf(const tartest::Archive& archive) {
   std::vector<std::string> names;
@@ -50,31 +47,15 @@ const tartest::Entry* Find(const tartest::Archive& archive, const std::string& n
 
 enum class Format { kTar, kTgz, kTbz };
 
-class TarCompressTest : public ::testing::Test {
+class TarCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    fs::create_directories(SourcePath(""));
-    fs::create_directories(OutPath(""));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_strOutputName = "arc.tar";
     m_settings.m_nGZipLevel = 9;
     m_settings.m_nBZip2Block = 9;
-    m_settings.m_bCompressAutoFolder = FALSE;
-    m_settings.m_bItemCompressAutoFolder = FALSE;
   }
 
-  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
-  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
-  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
-
-  template <class TWriter>
-  TWriter& Flags(TWriter& writer) {
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    return writer;
-  }
   int All(std::vector<CString> names, int nSource = 1, Format format = Format::kTar) {
     const int n = static_cast<int>(names.size());
     switch (format) {
@@ -100,17 +81,6 @@ protected:
     CTbzCompress writer;
     Flags(writer).CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
   }
-
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 TEST_F(TarCompressTest, HeadersCarryTheFieldsAndDataIsPaddedToWholeBlocks) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 
 namespace {
@@ -36,12 +37,7 @@ std::string Noise(size_t n, unsigned seed = 7) {
   return s;
 }
 
-std::set<std::string> FilesUnder(const std::string& posix) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(posix))
-    names.insert(std::filesystem::relative(e.path(), posix).generic_string());
-  return names;
-}
+using writertest::FilesUnder;
 
 std::vector<std::string> NamesOf(const ziptest::Archive& archive) {
   std::vector<std::string> names;
@@ -55,58 +51,31 @@ const ziptest::Entry* Find(const ziptest::Archive& archive, const std::string& n
   return nullptr;
 }
 
-class ZipCompressTest : public ::testing::Test {
+class ZipCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    std::filesystem::create_directories(SourcePath(""));
-    std::filesystem::create_directories(OutPath(""));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_strOutputName = "arc.zip";
     m_settings.m_nZipLevel = 9;
     m_settings.m_bZipPassword = FALSE;
-    m_settings.m_bCompressAutoFolder = FALSE;
-    m_settings.m_bItemCompressAutoFolder = FALSE;
     m_settings.m_bCompressNonCompress = TRUE;
     m_settings.m_bFolderCompressNonCompress = TRUE;
     m_settings.m_bItemCompressNonCompress = TRUE;
     m_settings.m_strNonCompressList = "*.zip/*.jpg/*.mp3/";
   }
 
-  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
-  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
-  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
-
   int All(std::vector<CString> names, int nSource = 1) {
     CZipCompress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    return writer.CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
+    return Flags(writer).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
   }
   void EachFile(std::vector<CString> names) {
     CZipCompress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    writer.CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
+    Flags(writer).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
   }
   void EachFolder(std::vector<CString> names) {
     CZipCompress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    writer.CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
+    Flags(writer).CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
   }
-
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 TEST_F(ZipCompressTest, FolderSourceGoesIntoAFolderNamedAfterTheArchiveWithItsFolderEntries) {

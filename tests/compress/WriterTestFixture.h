@@ -1,0 +1,64 @@
+// What the archive writers' tests share: a source folder and an output folder,
+// settings that point at them, every message box answered with OK and kept, and
+// the same-name flags of a job.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+
+namespace writertest {
+
+// Every file and folder below a folder, relative to it.
+inline std::set<std::string> FilesUnder(const std::string& posix) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(posix))
+    names.insert(std::filesystem::relative(e.path(), posix).generic_string());
+  return names;
+}
+
+class WriterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(SourcePath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    m_settings.m_bCompressAutoFolder = FALSE;
+    m_settings.m_bItemCompressAutoFolder = FALSE;
+  }
+
+  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
+  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
+  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
+
+  // The writer with the job's same-name flags.
+  template <class TWriter>
+  TWriter& Flags(TWriter& writer) {
+    writer.m_pOverwriteAll = &m_job.OverwriteAll;
+    writer.m_pSkipAll = &m_job.SkipAll;
+    return writer;
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  CAppSettings m_settings;
+  CArchiveJob m_job;
+  bftest::Script m_script;
+};
+
+}  // namespace writertest
