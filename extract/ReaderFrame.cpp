@@ -247,6 +247,19 @@ void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, con
   }
 }
 
+CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName) {
+  CString strCaption;
+  strCaption.Format("%s(%d/%d) %s を解凍中...", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName);
+  return strCaption;
+}
+
+CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
+                               const CString& strArchiveName) {
+  CString strCaption = nOpenMode == 2 ? lpszIntoFolder : lpszOpen;
+  strCaption += strArchiveName + " を単解凍中...";
+  return strCaption;
+}
+
 CString WithoutDotSlash(const CString& strEntry) {
   int nSkip = 0;
   while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
@@ -457,6 +470,13 @@ void CReaderRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName
   m_pErrorLogged = &pSettings->m_bErrorLogged;
   m_pErrorLog = &pSettings->m_strErrorLog;
   m_strArchiveName = strArchiveName;
+}
+
+BOOL CReaderRun::PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
+  if (nOpenMode == 2 || theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) return TRUE;
+  AfxMessageBox(kReaderFolderFailed, MB_OK);
+  m_strResultFolder = "";
+  return FALSE;
 }
 
 void CReaderRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }

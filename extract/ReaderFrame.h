@@ -135,6 +135,13 @@ void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, con
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult);
 
+// The progress window's caption of a whole-archive run (lpszHead names the reader)
+// and of a chosen-entry run (lpszIntoFolder for OpenMode 2, lpszOpen for the modes
+// that open what they wrote).
+CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName);
+CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
+                               const CString& strArchiveName);
+
 // Where an entry goes below the destination: a leading "./" (as tar-minded writers
 // put it) names the destination itself.
 CString WithoutDotSlash(const CString& strEntry);
@@ -220,6 +227,9 @@ public:
 
 protected:
   void BeginRun(CAppSettings* pSettings, const CString& strArchiveName);
+  // The work folder of the open modes that open what they wrote; FALSE, after the
+  // message and with no result folder, when it cannot be made.
+  BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder);
   void AppendErrorLog(const CString& strText);
 
   CString m_strBase;

@@ -167,9 +167,8 @@ void CUnLzh::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
     m_input.Close();
     return;
   }
-  CString strCaption;
-  strCaption.Format("%s(%d/%d) %s を解凍中...", kAllCaption, nIndex + 1, nCount, (LPCTSTR)strArchiveName);
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries, strCaption);
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
+                                    ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
 
   m_strOutputFolder = pSettings->m_strOutputFolder;
   ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
@@ -188,19 +187,14 @@ int CUnLzh::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   BeginRun(pSettings, strArchiveName);
   CFileUtil& util = theApp.m_fileUtil;
   const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    m_strResultFolder = "";
-    return 0;
-  }
+  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
   const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
   const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat);
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
 
   m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
-  CString strCaption = nOpenMode == kOpenIntoFolder ? kSelectedCaption : kOpenCaption;
-  strCaption += strArchiveName + " を単解凍中...";
+  const CString strCaption = ExtractSelectedCaption(nOpenMode, kSelectedCaption, kOpenCaption, strArchiveName);
   const CString strFirst = nEntryCount > 0 ? util.GetFileName(Backslashed(pEntryNames[0])) : CString();
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
 
