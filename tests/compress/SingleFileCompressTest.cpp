@@ -15,6 +15,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TarTestSupport.h"
+#include "WriterTestFixture.h"
 #include "bftest/testing.h"
 #include "tar/BZip2Compress.h"
 #include "tar/GzipCompress.h"
@@ -32,14 +33,10 @@ std::set<std::string> FilesUnder(const std::string& posix) {
   return names;
 }
 
-class SingleFileCompressTest : public ::testing::Test {
+class SingleFileCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    fs::create_directories(SourcePath(""));
-    fs::create_directories(OutPath(""));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_strOutputName = "";
     m_settings.m_nGZipLevel = 9;
     m_settings.m_nBZip2Block = 9;
@@ -47,21 +44,13 @@ protected:
     m_settings.m_strNonCompressList = "*.jpg/*.zip/";
   }
 
-  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
-  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
-  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
-
   void Gzip(std::vector<CString> names) {
     CGzipCompress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    writer.CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
+    Flags(writer).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
   }
   void Bzip2(std::vector<CString> names) {
     CBZip2Compress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    writer.CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
+    Flags(writer).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
   }
 
   std::string Gunzipped(const std::string& name) {
@@ -74,17 +63,6 @@ protected:
     EXPECT_TRUE(tartest::Bunzip(bftest::ReadFileBytes(OutPath(name)), &out)) << name;
     return out;
   }
-
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 TEST_F(SingleFileCompressTest, EachFileBecomesItsOwnCompressedFile) {

@@ -17,6 +17,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
+#include "WriterTestFixture.h"
 #include "bftest/testing.h"
 #include "text/Base64Encoder.h"
 #include "text/BinHexEncoder.h"
@@ -189,14 +190,10 @@ inline BinHexSection ReadBinHex(const std::string& text, size_t from = 0) {
   return s;
 }
 
-class TextEncoderTest : public ::testing::Test {
+class TextEncoderTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    std::filesystem::create_directories(SourcePath(""));
-    std::filesystem::create_directories(OutPath(""));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_strOutputName = "arc.txt";
     m_settings.m_bBase64Jis = 0;
     m_settings.m_nBase64LineLength = 76;
@@ -209,9 +206,6 @@ protected:
     m_settings.m_nBinHexSign = 1;
   }
 
-  std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
-  std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
-  void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
   std::string Output(const std::string& name) { return bftest::ReadFileBytes(OutPath(name)); }
   bool OutputExists(const std::string& name) { return std::filesystem::exists(OutPath(name)); }
 
@@ -226,29 +220,14 @@ protected:
   int All(std::vector<CString> names) {
     ClearOutput();
     TEncoder encoder;
-    encoder.m_pOverwriteAll = &m_job.OverwriteAll;
-    encoder.m_pSkipAll = &m_job.SkipAll;
-    return encoder.CompressAll(&m_settings, names.data(), static_cast<int>(names.size()));
+    return Flags(encoder).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()));
   }
   template <class TEncoder>
   int EachFile(std::vector<CString> names) {
     ClearOutput();
     TEncoder encoder;
-    encoder.m_pOverwriteAll = &m_job.OverwriteAll;
-    encoder.m_pSkipAll = &m_job.SkipAll;
-    return encoder.CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
+    return Flags(encoder).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
   }
-
-  std::vector<std::string> Messages() {
-    std::vector<std::string> texts;
-    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
 };
 
 }  // namespace texttest
