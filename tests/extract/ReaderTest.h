@@ -6,6 +6,9 @@
 
 #include <afxwin.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "ProgressDlg.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
@@ -68,11 +72,60 @@ protected:
     return names;
   }
 
+  // Runs run() under a file size limit, which stands in for the full disk: writes
+  // beyond it fail.
+  template <class TRun>
+  static void WithFileSizeLimit(rlim_t nBytes, TRun run) {
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = nBytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+  }
+
+  // Runs run() with the stop button pressed while the rename box of the first
+  // same-name question is open (the new name is x2.txt); whether the run saw the
+  // stop, and how often the program was then asked to end.
+  struct StopSeen {
+    BOOL bStopped;
+    int nProgramEnds;
+  };
+  template <class TRun>
+  StopSeen StopAtRename(TRun run) {
+    ProgramEnds() = 0;
+    const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
+    m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
+    m_script.AnswerMessageBox("", IDYES);                      // the stop question
+    m_script.OnDialog(bftest::Target::Dialog(147), [](HWND d) {
+      const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
+      if (hProgress) bftest::Click(hProgress, 1216);
+      bftest::SetText(d, 1052, "x2.txt");
+      bftest::Click(d, IDOK);
+    });
+    run();
+    StopSeen seen;
+    seen.bStopped = CProgressDlg::IsStopRequested();
+    CProgressDlg::EndProgramIfStopped();
+    CProgressDlg::SetEndProgramHandler(pfnOld);
+    seen.nProgramEnds = ProgramEnds();
+    return seen;
+  }
+
   std::vector<std::string> Messages() {
     std::vector<std::string> texts;
     for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
     return texts;
   }
+
+  static int& ProgramEnds() {
+    static int nEnds = 0;
+    return nEnds;
+  }
+  static void CountProgramEnd(int) { ++ProgramEnds(); }
 
   bftest::TempDir m_dir;
   CAppSettings m_settings;

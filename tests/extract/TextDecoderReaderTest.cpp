@@ -4,9 +4,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -201,16 +198,8 @@ TEST_F(TextDecoderReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   m_settings.m_bOneFolderCheck = FALSE;
   WriteText("large.uue", TextOf(kUue, {{"small.txt", "s"}, {"large.bin", std::string(3000000, 'L')}, {"after", "a"}}));
-  // A file size limit stands in for the full disk: writes beyond it fail.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = old;
-  limit.rlim_cur = 1000000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const CString strResult = ExtractAll(kUue, "large.uue");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  CString strResult;
+  WithFileSizeLimit(1000000, [&] { strResult = ExtractAll(kUue, "large.uue"); });
 
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"large/", "large/small.txt"}));
@@ -247,32 +236,17 @@ TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
 }
 
-int g_nProgramEnds = 0;
-void CountProgramEnd(int) { ++g_nProgramEnds; }
-
 TEST_F(TextDecoderReaderTest, StopRemovesThePartialFileAndEndsTheRun) {
   // The stop is pressed while the rename box is open, the one question asked with the
   // progress window running; the file it renames is then the one being decoded.
   m_settings.m_bUnCompressAutoFolder = FALSE;
   WriteText("big.b64", TextOf(kBase64, {{"x.txt", std::string(3000000, 'x')}, {"y.txt", "y"}}));
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  g_nProgramEnds = 0;
-  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
-  m_script.AnswerMessageBox("", IDYES);                      // the stop question
-  m_script.OnDialog(bftest::Target::Dialog(147), [](HWND d) {
-    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
-    if (hProgress) bftest::Click(hProgress, 1216);
-    bftest::SetText(d, 1052, "x2.txt");
-    bftest::Click(d, IDOK);
-  });
-  const CString strResult = ExtractAll(kBase64, "big.b64");
-  const BOOL bStopped = CProgressDlg::IsStopRequested();
-  CProgressDlg::EndProgramIfStopped();
-  CProgressDlg::SetEndProgramHandler(pfnOld);
+  CString strResult;
+  const StopSeen seen = StopAtRename([&] { strResult = ExtractAll(kBase64, "big.b64"); });
 
-  EXPECT_TRUE(bStopped);
-  EXPECT_EQ(g_nProgramEnds, 1);
+  EXPECT_TRUE(seen.bStopped);
+  EXPECT_EQ(seen.nProgramEnds, 1);
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"x.txt"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");

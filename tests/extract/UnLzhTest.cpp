@@ -4,8 +4,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -202,16 +200,8 @@ TEST_F(UnLzhTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   WriteArchive("large.lzh", MakeArchive({Stored(2, "small.txt", "s"), Stored(2, "large.bin", std::string(3000000, 'L')),
                                          Stored(2, "after.txt", "a")}));
-  // A file size limit stands in for the full disk: writes beyond it fail.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = old;
-  limit.rlim_cur = 1000000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const CString strResult = ExtractAll("large.lzh");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  CString strResult;
+  WithFileSizeLimit(1000000, [&] { strResult = ExtractAll("large.lzh"); });
 
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("large")), (std::set<std::string>{"small.txt"}));

@@ -4,9 +4,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <map>
 #include <set>
@@ -328,16 +325,8 @@ TEST_F(UnZipTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
   m_settings.m_bOneFolderCheck = FALSE;
   WriteArchive("large.zip", ziptest::MakeZip({Stored("small.txt", "s"), Deflated("large.bin", ziptest::Text(3000000)),
                                               Stored("after.txt", "a")}));
-  // A file size limit stands in for the full disk: writes beyond it fail.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = old;
-  limit.rlim_cur = 1000000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const CString strResult = ExtractAll("large.zip");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  CString strResult;
+  WithFileSizeLimit(1000000, [&] { strResult = ExtractAll("large.zip"); });
 
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("large")), (std::set<std::string>{"small.txt"}));
@@ -482,32 +471,17 @@ TEST_F(UnZipTest, CancelAtTheSameNameQuestionStopsTheBatch) {
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
 }
 
-int g_nProgramEnds = 0;
-void CountProgramEnd(int) { ++g_nProgramEnds; }
-
 TEST_F(UnZipTest, StopRemovesThePartialFileAndEndsTheRun) {
   // The stop is pressed while the rename box is open, the one question asked with the
   // progress window running; the entry it renames is then the one being written.
   m_settings.m_bUnCompressAutoFolder = FALSE;
   WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", ziptest::Noise(3000000)), Stored("y.txt", "y")}));
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  g_nProgramEnds = 0;
-  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
-  m_script.AnswerMessageBox("", IDYES);                      // the stop question
-  m_script.OnDialog(bftest::Target::Dialog(147), [](HWND d) {
-    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
-    if (hProgress) bftest::Click(hProgress, 1216);
-    bftest::SetText(d, 1052, "x2.txt");
-    bftest::Click(d, IDOK);
-  });
-  const CString strResult = ExtractAll("a.zip");
-  const BOOL bStopped = CProgressDlg::IsStopRequested();
-  CProgressDlg::EndProgramIfStopped();
-  CProgressDlg::SetEndProgramHandler(pfnOld);
+  CString strResult;
+  const StopSeen seen = StopAtRename([&] { strResult = ExtractAll("a.zip"); });
 
-  EXPECT_TRUE(bStopped);
-  EXPECT_EQ(g_nProgramEnds, 1);
+  EXPECT_TRUE(seen.bStopped);
+  EXPECT_EQ(seen.nProgramEnds, 1);
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"x.txt"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
