@@ -73,14 +73,7 @@ TEST_P(LzhReaderJlhaTest, ExtractsTheFolderTheArchiveWasMadeFrom) {
   EXPECT_EQ(lzhreader::ExtractAllInto(dir.Posix(), "peer.lzh", dir.PosixPath("out")), "");
   const auto expected = Tree(src);
   const auto actual = Tree(dir.PosixPath("out/peer"));
-  EXPECT_EQ(actual.size(), expected.size());
-  for (const auto& [name, bytes] : expected) {
-    const auto it = actual.find(name);
-    if (it == actual.end())
-      ADD_FAILURE() << "missing " << name;
-    else
-      EXPECT_TRUE(it->second == bytes) << name << " differs";
-  }
+  bftest::ExpectSameTree(expected, actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, LzhReaderJlhaTest,

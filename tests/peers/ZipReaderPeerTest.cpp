@@ -78,15 +78,7 @@ TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   EXPECT_EQ(std::string(settings.m_strErrorLog), "");
   const auto expected = FileTree(src);
   const auto actual = FileTree(dir.PosixPath("out/peer"));
-  EXPECT_EQ(actual.size(), expected.size());
-  for (const auto& [name, bytes] : expected) {
-    const auto it = actual.find(name);
-    if (it == actual.end()) {
-      ADD_FAILURE() << "missing " << name;
-      continue;
-    }
-    EXPECT_TRUE(it->second == bytes) << name << " differs";
-  }
+  bftest::ExpectSameTree(expected, actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(

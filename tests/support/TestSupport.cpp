@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +83,18 @@ std::map<std::string, std::string> FileTree(const std::string& posix) {
       tree[rel] = ReadFileBytes(e.path().string());
   }
   return tree;
+}
+
+void ExpectSameTree(const std::map<std::string, std::string>& expected,
+                    const std::map<std::string, std::string>& actual) {
+  EXPECT_EQ(actual.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    const auto it = actual.find(name);
+    if (it == actual.end())
+      ADD_FAILURE() << "missing " << name;
+    else
+      EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
 }
 
 }  // namespace bftest

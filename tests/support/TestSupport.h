@@ -42,5 +42,9 @@ std::string Quote(const std::string& s);
 
 // Every file with its bytes and every folder (ending in '/') below a folder.
 std::map<std::string, std::string> FileTree(const std::string& posix);
+// A test failure for each file or folder of expected that actual lacks or holds with
+// other bytes, and for a differing count.
+void ExpectSameTree(const std::map<std::string, std::string>& expected,
+                    const std::map<std::string, std::string>& actual);
 
 }  // namespace bftest
