@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "WriterTestFixture.h"
 
 namespace tartest {
 
@@ -159,16 +160,7 @@ inline std::string Text(size_t n, unsigned seed) {
   return s;
 }
 
-inline std::string Noise(size_t n, uint32_t x) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+using writertest::Noise;
 
 // Runs `action` with files limited to `bytes`: a write past that fails as on a
 // full disk, without the signal ending the test.

@@ -25,16 +25,7 @@
 
 namespace texttest {
 
-inline std::string Noise(size_t n, uint32_t x = 7) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+inline std::string Noise(size_t n, uint32_t x = 7) { return writertest::Noise(n, x); }
 
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -23,6 +24,18 @@ inline std::set<std::string> FilesUnder(const std::string& posix) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(posix))
     names.insert(std::filesystem::relative(e.path(), posix).generic_string());
   return names;
+}
+
+// Bytes that do not compress, the same for the same seed.
+inline std::string Noise(size_t n, uint32_t x) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
 }
 
 class WriterTest : public ::testing::Test {

@@ -25,17 +25,7 @@ std::string Pattern(size_t n, unsigned seed = 1) {
   return s;
 }
 
-std::string Noise(size_t n, unsigned seed = 7) {
-  std::string s(n, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (size_t i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    s[i] = static_cast<char>(x);
-  }
-  return s;
-}
+std::string Noise(size_t n, unsigned seed = 7) { return writertest::Noise(n, seed * 2654435761u + 1); }
 
 using writertest::FilesUnder;
 

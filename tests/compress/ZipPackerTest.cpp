@@ -15,6 +15,7 @@
 
 #include "ArchiveJob.h"
 #include "ProgressDlg.h"
+#include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 #include "zip/ZipPacker.h"
 
@@ -32,17 +33,7 @@ std::string Text(size_t n, unsigned seed) {
   return s;
 }
 
-std::string Noise(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+std::string Noise(size_t n, unsigned seed) { return writertest::Noise(n, seed * 2654435761u + 1); }
 
 std::vector<std::string> NamesOf(const ziptest::Archive& archive) {
   std::vector<std::string> names;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../compress/WriterTestFixture.h"
 #include "../compress/ZipTestSupport.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -38,16 +39,7 @@ std::string Text(size_t n, unsigned seed) {
   return s;
 }
 
-std::string Noise(size_t n, uint32_t x) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+using writertest::Noise;
 
 struct Peer {
   const char* name;
