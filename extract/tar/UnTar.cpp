@@ -55,7 +55,7 @@ BOOL IsListed(const TarEntry& entry) {
 
 CUnTar::CUnTar()
     : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_nKind(kKindTar), m_pSettings(NULL),
-      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
+      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_bReplaced(FALSE), m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
       m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
@@ -349,9 +349,10 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
   if (end == kEntryDone) {
     // A written file got its time before it was closed.
     if (entry.nKind == TarEntry::kHardLink) util.SetFileTimeUnix(strPath, entry.nTime);
-    DWORD nAttributes = FILE_ATTRIBUTE_ARCHIVE;
-    if (!(entry.nMode & tarfmt::kModeOwnerWrite)) nAttributes |= FILE_ATTRIBUTE_READONLY;
-    ::SetFileAttributes(strPath, nAttributes);
+    // A file the run made new is writable already, as a writable entry asks.
+    const BOOL bReadOnly = !(entry.nMode & tarfmt::kModeOwnerWrite);
+    if (bReadOnly || entry.nKind == TarEntry::kHardLink || m_bReplaced)
+      ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE | (bReadOnly ? FILE_ATTRIBUTE_READONLY : 0));
   }
   return end;
 }
@@ -362,6 +363,7 @@ CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const C
     AppendErrorLog(kLogWriteFailed + strName + "\r\n");
     return kEntrySkipped;
   }
+  m_bReplaced = ::GetLastError() == ERROR_ALREADY_EXISTS;
   while (walk.DataLeft() > 0) {
     if (CProgressDlg::IsStopRequested()) {
       m_output.Discard();

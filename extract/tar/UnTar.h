@@ -81,6 +81,7 @@ private:
   CFileTextPacer m_fileText;
   CEntryOutput m_output;
   CCheckedFolders m_folders;
+  BOOL m_bReplaced;  // the file being written was there before
   unsigned char* m_pBuffer;
 
   // A compressed archive is decoded once: the pre-scan keeps what it decoded in a

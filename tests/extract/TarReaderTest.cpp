@@ -157,6 +157,17 @@ TEST_F(TarReaderTest, ReadOnlyComesFromTheOwnerWriteBit) {
   EXPECT_EQ(::GetFileAttributes(OutWin("modes/rw.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
+TEST_F(TarReaderTest, AReplacedFileTakesTheReadOnlyBitOfItsEntry) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  ExtractAll(kForms[0], "first", tartest::MakeTar({File("a.txt", "1", 0644), File("b.txt", "1", 0644)}));
+  m_job.OverwriteAll = 1;
+  ExtractAll(kForms[0], "second", tartest::MakeTar({File("a.txt", "2", 0444), File("b.txt", "2", 0644)}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt")), "2");
+  EXPECT_NE(::GetFileAttributes(OutWin("a.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.txt")), "2");
+  EXPECT_EQ(::GetFileAttributes(OutWin("b.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
 TEST_F(TarReaderTest, LinksAreNeverCreatedNorFollowed) {
   // A symbolic link entry is not made, so the file named through it lands in a real
   // folder of the destination; a hard link becomes a copy of a file the run wrote.
