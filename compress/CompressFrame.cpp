@@ -260,6 +260,22 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
                                                               : util.RemoveExtension(strFileName);
 }
 
+OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
+                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
+                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase) {
+  ULONGLONG nSize = 0;
+  if (!SourceSize(strPath, &nSize)) {
+    Tell(kTextCannotOpen, TRUE);
+    return kOutputSkip;
+  }
+  if (nSize > nLimit) {
+    Tell(strTooLarge);
+    return kOutputSkip;
+  }
+  strBase = EachFileBase(util, pSettings, strFileName, nCount);
+  return ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
+}
+
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {
   CString strCaption;
   strCaption.Format("%s(%d/%d) %s%s%s", lpszCaption, nIndex + 1, nFolders, (LPCTSTR)strBase, lpszExt, kTextCreating);

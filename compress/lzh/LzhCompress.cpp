@@ -332,18 +332,10 @@ int CLzhCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    ULONGLONG nSize = 0;
-    if (!SourceSize(strPath, &nSize)) {
-      Tell(kTextCannotOpen, TRUE);
-      continue;
-    }
-    if (nSize > kLimit2GB) {
-      Tell(kTextTooLarge);
-      continue;
-    }
-    CString strBase = EachFileBase(util, pSettings, util.GetFileName(pNames[i]), nCount);
+    CString strBase;
     const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, m_pOverwriteAll, m_pSkipAll, NULL);
+        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, kLimit2GB,
+                        kTextTooLarge, kExtension, m_pOverwriteAll, m_pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     progress.SetCaption(kCaptionEachFile + strBase + kExtension + kTextCreating);

@@ -334,18 +334,10 @@ int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    ULONGLONG nSize = 0;
-    if (!SourceSize(strPath, &nSize)) {
-      Tell(kTextCannotOpen, TRUE);
-      continue;
-    }
-    if (nSize > kLimit1GB) {
-      Tell(TooLargeText(), TRUE);
-      continue;
-    }
-    CString strBase = EachFileBase(util, pSettings, util.GetFileName(pNames[i]), nCount);
+    CString strBase;
     const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, m_strExtension, m_pOverwriteAll, m_pSkipAll, NULL);
+        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, kLimit1GB,
+                        TooLargeText() + kSkipsItem, m_strExtension, m_pOverwriteAll, m_pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!Open(pSettings->m_strOutputFolder + strBase + m_strExtension)) {
