@@ -28,18 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using writertest::FilesUnder;
-
-std::vector<std::string> NamesOf(const lzhwtest::Archive& archive) {
-  std::vector<std::string> names;
-  for (const auto& e : archive.entries) names.push_back(e.name);
-  return names;
-}
-
-const lzhwtest::Entry* Find(const lzhwtest::Archive& archive, const std::string& name) {
-  for (const auto& e : archive.entries)
-    if (e.name == name) return &e;
-  return nullptr;
-}
+using writertest::Find;
+using writertest::NamesOf;
 
 void SetModified(const std::string& path, time_t when) {
   struct timeval times[2] = {{when, 0}, {when, 0}};

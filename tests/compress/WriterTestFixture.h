@@ -38,6 +38,22 @@ inline std::string Noise(size_t n, uint32_t x) {
   return s;
 }
 
+// The entry names of an archive read back, in order, and the entry of a name
+// (null when there is none).
+template <class TArchive>
+std::vector<std::string> NamesOf(const TArchive& archive) {
+  std::vector<std::string> names;
+  for (const auto& e : archive.entries) names.push_back(e.name);
+  return names;
+}
+
+template <class TArchive>
+const auto* Find(const TArchive& archive, const std::string& name) {
+  for (const auto& e : archive.entries)
+    if (e.name == name) return &e;
+  return static_cast<decltype(&archive.entries.front())>(nullptr);
+}
+
 class WriterTest : public ::testing::Test {
 protected:
   void SetUp() override {

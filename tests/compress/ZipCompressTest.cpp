@@ -28,18 +28,8 @@ std::string Pattern(size_t n, unsigned seed = 1) {
 std::string Noise(size_t n, unsigned seed = 7) { return writertest::Noise(n, seed * 2654435761u + 1); }
 
 using writertest::FilesUnder;
-
-std::vector<std::string> NamesOf(const ziptest::Archive& archive) {
-  std::vector<std::string> names;
-  for (const auto& e : archive.entries) names.push_back(e.name);
-  return names;
-}
-
-const ziptest::Entry* Find(const ziptest::Archive& archive, const std::string& name) {
-  for (const auto& e : archive.entries)
-    if (e.name == name) return &e;
-  return nullptr;
-}
+using writertest::Find;
+using writertest::NamesOf;
 
 class ZipCompressTest : public writertest::WriterTest {
 protected:
