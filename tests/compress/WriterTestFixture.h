@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,16 @@ const auto* Find(const TArchive& archive, const std::string& name) {
   for (const auto& e : archive.entries)
     if (e.name == name) return &e;
   return static_cast<decltype(&archive.entries.front())>(nullptr);
+}
+
+// The files and folders of a tree whose names start with under, each name with
+// prefix put before it.
+inline std::map<std::string, std::string> Subtree(const std::map<std::string, std::string>& tree,
+                                                  const std::string& under, const std::string& prefix) {
+  std::map<std::string, std::string> part;
+  for (const auto& [name, bytes] : tree)
+    if (name.compare(0, under.size(), under) == 0) part[prefix + name] = bytes;
+  return part;
 }
 
 class WriterTest : public ::testing::Test {

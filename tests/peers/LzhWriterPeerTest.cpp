@@ -18,6 +18,7 @@
 
 #include "../compress/LhaEncoderTestSupport.h"
 #include "../compress/LzhTestSupport.h"
+#include "../compress/WriterTestFixture.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -140,12 +141,7 @@ protected:
 
   // What the source tree looks like below a folder of the archive.
   std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
-    std::map<std::string, std::string> tree;
-    for (const auto& [name, bytes] : TreeOf(m_dir.PosixPath("src"))) {
-      if (name.compare(0, under.size(), under) != 0) continue;
-      tree[prefix + name] = bytes;
-    }
-    return tree;
+    return writertest::Subtree(TreeOf(m_dir.PosixPath("src")), under, prefix);
   }
 
   bftest::TempDir m_dir;

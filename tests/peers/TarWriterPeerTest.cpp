@@ -17,6 +17,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "../compress/TarTestSupport.h"
+#include "../compress/WriterTestFixture.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "tar/BZip2Compress.h"
@@ -132,12 +133,7 @@ protected:
   }
 
   std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
-    std::map<std::string, std::string> tree;
-    for (const auto& [name, bytes] : FileTree(m_dir.PosixPath("src"))) {
-      if (name.compare(0, under.size(), under) != 0) continue;
-      tree[prefix + name] = bytes;
-    }
-    return tree;
+    return writertest::Subtree(FileTree(m_dir.PosixPath("src")), under, prefix);
   }
 
   bftest::TempDir m_dir;

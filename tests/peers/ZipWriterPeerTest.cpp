@@ -184,12 +184,7 @@ protected:
 
   // What the source tree looks like below a folder of the archive.
   std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
-    std::map<std::string, std::string> tree;
-    for (const auto& [name, bytes] : FileTree(m_dir.PosixPath("src"))) {
-      if (name.compare(0, under.size(), under) != 0) continue;
-      tree[prefix + name] = bytes;
-    }
-    return tree;
+    return writertest::Subtree(FileTree(m_dir.PosixPath("src")), under, prefix);
   }
 
   bftest::TempDir m_dir;
