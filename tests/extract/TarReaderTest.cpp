@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -330,6 +331,18 @@ int TemporaryFiles() {
 TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
   // The pre-scan keeps the decoded archive for the run; every way the run ends
   // removes it again.
+  // Test programs running beside this one share the temporary folder, and their
+  // files would come and go in the count: unless this process has already chosen
+  // its folder, it takes one of its own.
+  bftest::TempDir privateTemp;
+  const char* pszOld = std::getenv("TMPDIR");
+  const std::string strOld = pszOld ? pszOld : "";
+  ::setenv("TMPDIR", privateTemp.Posix().c_str(), 1);
+  struct Restore {
+    bool bHad;
+    std::string strValue;
+    ~Restore() { bHad ? ::setenv("TMPDIR", strValue.c_str(), 1) : ::unsetenv("TMPDIR"); }
+  } restore{pszOld != NULL, strOld};
   m_settings.m_bUnCompressAutoFolder = FALSE;
   const int nBefore = TemporaryFiles();
   const std::string tar = tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))});
