@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # LZH (-lh5-) creation and extraction, ours against the tools Debian has, in one run.
 #
-# Uses the corpus of the ZIP benchmark (bench/zip_vs_peers.sh builds it; its
-# builder is taken from there, and a corpus it left is used as it is), then
+# Uses the corpus of the ZIP benchmark (bench/common.sh builds it when it is
+# missing; one the ZIP benchmark left is used as it is), then
 #   creation:   jlha (jLHA, the one Debian tool that writes -lh5-; lhasa and 7zz
 #               only read LZH) and BrineFarrow, both at header level 2;
 #   extraction: lha x (lhasa), 7zz x and BrineFarrow, each on the archive jlha
@@ -35,50 +35,10 @@ corpus="$zipwork/corpus"
 mkdir -p "$work" "$zipwork"
 
 # ---------------------------------------------------------------------------
-# Corpus: the ZIP benchmark's, made by its own builder.
+# Corpus (the ZIP benchmark's) and timing
 
-if [[ ! -d $corpus || $(cat "$zipwork/corpus.mb" 2>/dev/null) != "$mb" ]]; then
-  echo "building a corpus of about $mb MB in $corpus ..."
-  eval "$(sed -n '/^make_corpus() {$/,/^}$/p' bench/zip_vs_peers.sh)"
-  work_saved=$work
-  work=$zipwork
-  make_corpus
-  work=$work_saved
-fi
-echo "corpus: $(du -sh "$corpus" | cut -f1), $(find "$corpus" -type f | wc -l) files"
-
-# ---------------------------------------------------------------------------
-# Timing: "seconds peak-KB" of a command, its output thrown away.
-
-timed() {
-  local log="$work/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
-  cat "$log"
-}
-
-have() { command -v "$1" >/dev/null 2>&1; }
-
-# Whether a folder holds exactly the corpus.
-same_as_corpus() { diff -r -q "$corpus" "$1" >/dev/null 2>&1 && echo ok || echo DIFFERS; }
-
-declare -A secs mem check
-
-record() {  # name "seconds kb" check
-  secs[$1]=${2%% *}
-  mem[$1]=${2##* }
-  check[$1]=$3
-}
-
-ratio() {  # ours peer
-  if [[ ${secs[$1]:-} =~ ^[0-9.]+$ && ${secs[$2]:-} =~ ^[0-9.]+$ ]] && awk "BEGIN{exit !(${secs[$2]} > 0)}"; then
-    awk "BEGIN{printf \"%.2f\", ${secs[$1]} / ${secs[$2]}}"
-  else
-    echo "n/a"
-  fi
-}
-
-# The Windows path the program sees for a POSIX path (drive C: is the root).
-win() { local p=$1; printf 'C:%s' "${p//\//\\}"; }
+source bench/common.sh
+ensure_corpus
 
 # A copy of the program beside its own INI: LZH archives (lh5, level 2 headers)
 # into $work/create, extraction into $work/xo-out, no folder opened afterwards.

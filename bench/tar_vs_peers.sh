@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # TGZ and TBZ creation and extraction, ours against GNU tar with gzip and bzip2.
 #
-# Uses the ZIP benchmark's corpus (built by that benchmark's own builder when it
-# is missing), then times
+# Uses the ZIP benchmark's corpus (built by bench/common.sh when it is
+# missing), then times
 #   creation:   tar -czf (gzip -6), tar -cf with gzip -9, tar -cjf (bzip2 -9), and
 #               BrineFarrow making .tar.gz at level 6 and 9 and .tar.bz2 with
 #               900 KB blocks;
@@ -33,13 +33,10 @@ mkdir -p "$work"
 rm -rf "$tarwork"
 mkdir -p "$tarwork"
 
-# The ZIP benchmark's corpus builder, taken from that script as it stands.
-eval "$(sed -n '/^make_corpus() {/,/^}/p' bench/zip_vs_peers.sh)"
-if [[ ! -d $corpus || $(cat "$work/corpus.mb" 2>/dev/null) != "$mb" ]]; then
-  echo "building a corpus of about $mb MB in $corpus ..."
-  make_corpus
-fi
-echo "corpus: $(du -sh "$corpus" | cut -f1), $(find "$corpus" -type f | wc -l) files"
+# The ZIP benchmark's corpus, and the shared helpers; the timing below adds the
+# processor time.
+source bench/common.sh
+ensure_corpus
 
 # ---------------------------------------------------------------------------
 # Timing: "seconds peak-KB cpu-seconds" of a command, its output thrown away.
@@ -52,8 +49,6 @@ timed() {
   /usr/bin/time -f "%e %M %U %S" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
   awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' "$log"
 }
-
-same_as_corpus() { diff -r -q "$corpus" "$1" >/dev/null 2>&1 && echo ok || echo DIFFERS; }
 
 declare -A secs mem cpu
 

@@ -1,0 +1,116 @@
+# Shared by the archive benchmarks: the corpus they all time, and the timing
+# helpers. Source it after setting corpus (the corpus folder), mb (its size in
+# MB) and work (a scratch folder for the timing log).
+
+# ---------------------------------------------------------------------------
+# Corpus
+
+make_corpus() {
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  python3 - "$corpus" "$mb" <<'EOF'
+import os, random, sys
+root, mb = sys.argv[1], int(sys.argv[2])
+rnd = random.Random(20261214)
+total = mb * 1024 * 1024
+words = ("archive folder entry deflate header central directory local offset size crc "
+         "window progress settings option compress extract name path file data block").split()
+
+def put(rel, data):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+def text(n):
+    out, size = [], 0
+    while size < n:
+        line = " ".join(rnd.choice(words) for _ in range(rnd.randint(4, 14)))
+        line = f"{size:010d} {line}\n"
+        out.append(line)
+        size += len(line)
+    return "".join(out).encode()[:n]
+
+# 40 % text in medium files
+done, i = 0, 0
+while done < total * 0.40:
+    n = rnd.randint(200_000, 4_000_000)
+    put(f"text/part{i // 20:02d}/log{i:04d}.txt", text(n)); done += n; i += 1
+# 25 % incompressible, named as media the writer stores
+done, i = 0, 0
+while done < total * 0.25:
+    n = rnd.randint(1_000_000, 16_000_000)
+    put(f"media/img{i:03d}.jpg", rnd.randbytes(n)); done += n; i += 1
+# 25 % program files: copies of what the system has, partly compressible
+done, i = 0, 0
+sources = []
+for d in ("/usr/bin", "/usr/lib/x86_64-linux-gnu"):
+    if os.path.isdir(d):
+        for name in sorted(os.listdir(d)):
+            p = os.path.join(d, name)
+            if os.path.isfile(p) and not os.path.islink(p):
+                sources.append(p)
+for p in sources:
+    if done >= total * 0.25:
+        break
+    try:
+        data = open(p, "rb").read()
+    except OSError:
+        continue
+    if not data:
+        continue
+    put(f"bin/{i // 100:02d}/{os.path.basename(p)}.bin", data); done += len(data); i += 1
+# 10 % many small files in a deep tree
+done, i = 0, 0
+while done < total * 0.10:
+    n = rnd.randint(100, 12_000)
+    put(f"small/{i % 7}/{i % 13}/{i % 5}/f{i:05d}.dat", text(n) if i % 3 else rnd.randbytes(n)); done += n; i += 1
+# Empty files and folders
+for j in range(20):
+    put(f"empty/files/e{j:02d}.txt", b"")
+    os.makedirs(os.path.join(root, f"empty/folders/d{j:02d}"), exist_ok=True)
+EOF
+  echo "$mb" > "$corpus.mb"
+}
+
+# Builds the corpus unless one of the asked size is already there.
+ensure_corpus() {
+  if [[ ! -d $corpus || $(cat "$corpus.mb" 2>/dev/null) != "$mb" ]]; then
+    echo "building a corpus of about $mb MB in $corpus ..."
+    make_corpus
+  fi
+  echo "corpus: $(du -sh "$corpus" | cut -f1), $(find "$corpus" -type f | wc -l) files"
+}
+
+# ---------------------------------------------------------------------------
+# Timing: "seconds peak-KB" of a command, its output thrown away.
+
+timed() {
+  local log="$work/time.log"
+  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
+  cat "$log"
+}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+
+# Whether a folder holds exactly the corpus.
+same_as_corpus() { diff -r -q "$corpus" "$1" >/dev/null 2>&1 && echo ok || echo DIFFERS; }
+
+declare -A secs mem check
+
+record() {  # name "seconds kb" check
+  secs[$1]=${2%% *}
+  mem[$1]=${2##* }
+  check[$1]=$3
+}
+
+ratio() {  # ours peer
+  if [[ ${secs[$1]:-} =~ ^[0-9.]+$ && ${secs[$2]:-} =~ ^[0-9.]+$ ]] && awk "BEGIN{exit !(${secs[$2]} > 0)}"; then
+    awk "BEGIN{printf \"%.2f\", ${secs[$1]} / ${secs[$2]}}"
+  else
+    echo "n/a"
+  fi
+}
+
+# The Windows path the program sees for a POSIX path (drive C: is the root).
+win() { local p=$1; printf 'C:%s' "${p//\//\\}"; }
