@@ -528,6 +528,11 @@ void InjectKey(int vk, bool down, DWORD time) {
 void InjectText(const char* utf8) {
   if (!utf8) return;
   UserLock lock;
+  // Left Alt with a key is a mnemonic or menu key: TranslateMessage already
+  // made its WM_SYSCHAR, and on Windows no WM_CHAR follows. Right Alt stays
+  // AltGr, which types the characters of the layouts that have it.
+  const auto down = [](int vk) { return (g_asyncKeys[vk] & 0x80) != 0; };
+  if (down(VK_LMENU) && !down(VK_RMENU) && !down(VK_CONTROL)) return;
   Queue* q = KeyQueueLocked();
   if (!q) return;
   for (const char* p = utf8; *p; ++p) {

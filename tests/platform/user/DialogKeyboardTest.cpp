@@ -3,6 +3,7 @@
 // keys a control keeps through WM_GETDLGCODE.
 
 #include "DialogTestSupport.h"
+#include "win/user_input.h"
 
 using namespace dlgtest;
 
@@ -170,6 +171,40 @@ TEST_F(Keyboard, PlainLetterGoesToAControlThatWantsCharacters) {
   EXPECT_STREQ("c", text);
   EXPECT_TRUE(g_commands.empty());
   EXPECT_EQ(kEdit, FocusId());
+}
+
+// The desktop sends a key's text beside the key itself, Alt or not; with
+// left Alt that text must not reach the edit, or a mnemonic that moves the
+// focus there (selecting its text) would type over what the user wrote.
+TEST_F(Keyboard, AltLetterTextFromTheDesktopNeverTypesIntoTheEdit) {
+  struct Case {
+    const char* name;
+    int altKey;
+    int vk;
+    const char* text;
+    const char* editAfter;
+    std::vector<int> commands;
+  } cases[] = {
+      {"Alt+A presses Apply", VK_LMENU, 'A', "a", "secret", {kApply}},
+      {"Alt+N moves the focus to the edit through its label", VK_LMENU, 'N', "n", "secret", {}},
+      {"AltGr types its character", VK_RMENU, 'Q', "@", "secret@", {}},
+  };
+  for (const Case& c : cases) {
+    Open();
+    SetDlgItemText(hDlg, kEdit, "secret");
+    FocusOn(kEdit);
+    bfwin::InjectKey(c.altKey, true);
+    bfwin::InjectKey(c.vk, true);
+    bfwin::InjectText(c.text);
+    bfwin::InjectKey(c.vk, false);
+    bfwin::InjectKey(c.altKey, false);
+    PumpDialog(hDlg);
+    char text[32];
+    GetDlgItemText(hDlg, kEdit, text, sizeof(text));
+    EXPECT_STREQ(c.editAfter, text) << c.name;
+    EXPECT_EQ(c.commands, g_commands) << c.name;
+    DestroyWindow(hDlg);
+  }
 }
 
 TEST_F(Keyboard, ControlThatWantsAllKeysKeepsTabEnterAndEscape) {
