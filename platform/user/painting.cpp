@@ -72,21 +72,44 @@ void EraseNow(HWND hwnd) {
   DisplayChanged();
 }
 
+// The outermost ancestor that does not clip its children and still has to
+// paint where w is, on w's thread: it would paint over w, so it paints first.
+// (A control redrawing itself at once on a state change, such as a button
+// taking the focus while its dialog is first shown, would otherwise be drawn
+// over and not drawn again.)
+HWND PendingPainterAboveLocked(Wnd* w) {
+  const RECT mine = ScreenWindowRectLocked(w);
+  HWND found = nullptr;
+  for (Wnd* a = w->parent; a && a != DesktopLocked(); a = a->parent) {
+    if (a->style & WS_CLIPCHILDREN) break;
+    if (a->update && a->queue == w->queue) {
+      const POINT o = ClientOriginLocked(a);
+      RECT local = Moved(mine, -o.x, -o.y);
+      if (RectInRegion(a->update, &local)) found = a->hwnd;
+    }
+    if (IsTopLevel(a)) break;
+  }
+  return found;
+}
+
 // Parents before children, as they draw over their parents.
 void UpdateNow(HWND hwnd, bool children, bool eraseOnly) {
   bool needs;
+  HWND above = nullptr;
   std::vector<HWND> kids;
   {
     UserLock lock;
     Wnd* w = WndLocked(hwnd);
     if (!w) return;
     needs = w->countedForPaint;
+    if (needs && !eraseOnly) above = PendingPainterAboveLocked(w);
     if (children)
       for (Wnd* c : w->children) kids.push_back(c->hwnd);
   }
   if (eraseOnly) {
     EraseNow(hwnd);
   } else if (needs) {
+    if (above) UpdateNow(above, false, false);
     SendMessage(hwnd, WM_PAINT, 0, 0);
     UserLock lock;
     if (Wnd* w = WndLocked(hwnd))
