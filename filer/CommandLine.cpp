@@ -40,9 +40,23 @@ CString WithoutTrailingBackslash(CString strPath) {
   return strPath;
 }
 
+// Why ShellExecute could not show a folder, for the user who has to mend it.
+LPCTSTR ReasonFolderNotShown(INT_PTR nResult) {
+  switch (nResult) {
+    case SE_ERR_NOASSOC: return "フォルダを開くプログラム (xdg-open) が見つかりません。";
+    case SE_ERR_FNF:
+    case SE_ERR_PNF: return "フォルダが見つかりません。";
+    case SE_ERR_ACCESSDENIED: return "アクセスが拒否されました。";
+    default: return "フォルダを開くプログラムを起動できません。";
+  }
+}
+
 void OpenResultFolder(HWND hWnd, const CString& strFolder) {
-  if ((INT_PTR)::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW) <= 32)
-    AfxMessageBox(kCannotOpenFolder, MB_OK);
+  const INT_PTR nResult = (INT_PTR)::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
+  if (nResult > 32) return;
+  CString strMessage;
+  strMessage.Format("%s\r\n%s\r\n\r\n%s", kCannotOpenFolder, (LPCTSTR)strFolder, ReasonFolderNotShown(nResult));
+  AfxMessageBox(strMessage, MB_OK);
 }
 
 }  // namespace

@@ -253,3 +253,21 @@ TEST_F(CommandLineTest, OutputFolderThatCannotBeMadeEndsWithMinusOne) {
 }
 
 }  // namespace
+
+// With nothing on PATH that opens folders, the message after an extraction
+// says which folder stayed closed and why.
+TEST_F(CommandLineTest, FolderThatCannotBeOpenedIsNamedWithTheReason) {
+  Put("in/arc.zip", kTwoFiles);
+  Put("bin/placeholder", "");
+  m_settings.m_bDragAndDropAfterOpen = TRUE;
+  const char* path = getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  setenv("PATH", Posix("bin").c_str(), 1);
+  const int result = Drop({Win("in/arc.zip")});
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(result, 0);
+  const std::vector<std::string> texts = Messages();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "フォルダを開けません。\r\n" + Win("out") + "\\arc\\\r\n\r\n"
+                      "フォルダを開くプログラム (xdg-open) が見つかりません。");
+}
