@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
@@ -106,6 +107,20 @@ TEST_F(ProgressDlgTest, CountsDownASixtyFourBitCounterAndClosesItself) {
   ASSERT_TRUE(bftest::WaitUntil([&] { return m_pDlg->m_pThread == NULL; }));
   EXPECT_FALSE(::IsWindow(m_hDlg));
   EXPECT_EQ(m_pDlg->m_nRunning, 0);
+}
+
+// The widest texts the window shows in its labels fit them: clocks, a
+// four-digit counter, a whole percent.
+TEST_F(ProgressDlgTest, WidestTextsFitTheirLabels) {
+  StartWindow(100, kProgressExtract, 9999);
+  m_pDlg->SetFileText("ﾃﾞｰﾀ\\画像ﾌｧｲﾙ.bmp", 9999, "Deflate");
+  bftest::SetText(m_hDlg, kElapsed, "23:59:59");
+  bftest::SetText(m_hDlg, kRemaining, "00:00:00");
+  bftest::SetText(m_hDlg, kPercent, "100%");
+  EXPECT_EQ(bftest::GetText(m_hDlg, kIndex), "(9999/9999)");
+  EXPECT_EQ(bftest::ClippedStaticTexts(m_hDlg), std::vector<std::string>{});
+  std::filesystem::create_directories(TEST_OUTPUT_DIR);
+  EXPECT_TRUE(bftest::WritePng(m_hDlg, std::string(TEST_OUTPUT_DIR) + "/progress-window-widest.png"));
 }
 
 TEST(ProgressStatsTest, TicksShowElapsedRemainingAndPercent) {

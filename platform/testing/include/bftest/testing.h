@@ -200,4 +200,14 @@ private:
 // A window (frame included) as it is drawn, painted first, as a PNG file.
 bool WritePng(HWND hwnd, const std::string& posixPath);
 
+// The dialog's text labels (Static controls with plain text) whose text does
+// not fit the control in its font, as the label wraps it: one line each with
+// the id, the text and the sizes needed and given. Labels that cut their text
+// on purpose (ellipses) are left out.
+std::vector<std::string> ClippedStaticTexts(HWND dlg);
+// The same for every dialog template among the module's resources (each
+// made hidden, with a procedure that does nothing), each line naming its
+// dialog; `templates` counts them.
+std::vector<std::string> ClippedStaticTextsOfTemplates(HINSTANCE inst, int* templates);
+
 }  // namespace bftest
