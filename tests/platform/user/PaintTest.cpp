@@ -190,6 +190,28 @@ TEST_F(Paint, ParentThatDoesNotClipChildrenHasThemPaintedAfterIt) {
   EXPECT_EQ(kBlue, PixelAt(top, 45, 15));
 }
 
+// A control redrawing itself at once (UpdateWindow on a state change) while
+// its parent still has to paint over it: the parent paints first, so the
+// control is not left drawn over; a parent that clips it is not asked.
+TEST_F(Paint, ChildUpdatedBeforeItsParentsPendingPaintIsDrawnAfterIt) {
+  for (DWORD clip : {0ul, static_cast<unsigned long>(WS_CLIPCHILDREN)}) {
+    HWND top = CreateLogged("top", WS_POPUP | WS_VISIBLE | clip, 0, 0, 100, 80);
+    HWND child = CreateLogged("child", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, top);
+    PaintWith({{"top", kBlue}, {"child", kRed}});
+    MessageLog::Get().Ignore({WM_ERASEBKGND, WM_NCPAINT, WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS});
+    MessageLog::Get().Clear();
+    UpdateWindow(child);
+    if (clip)
+      EXPECT_TRUE(SequenceIs({{"child", WM_PAINT}})) << "clipping parent";
+    else
+      EXPECT_TRUE(SequenceIs({{"top", WM_PAINT}, {"child", WM_PAINT}}));
+    Pump();
+    EXPECT_EQ(kRed, PixelAt(top, 15, 15)) << clip;
+    EXPECT_EQ(kBlue, PixelAt(top, 45, 15)) << clip;
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(Paint, SiblingsThatClipSiblingsKeepOutOfHigherOnes) {
   HWND top = CreateLogged("top", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 100, 80);
   // "upper" is created first, so it is above "lower" in z-order.
