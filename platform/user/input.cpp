@@ -2,6 +2,7 @@
 // turning of queued input into messages on that thread, key state, cursors,
 // TrackMouseEvent and TranslateMessage.
 
+#include <cctype>
 #include <cstdlib>
 
 #include "user_private.h"
@@ -15,6 +16,7 @@ const UINT kDoubleClickTime = 500;
 // Guarded by the user lock.
 POINT g_cursorPos{0, 0};
 BYTE g_asyncKeys[256] = {};
+int g_lastKeyDown = 0;  // the last key pressed that is no modifier
 HCURSOR g_cursor = nullptr;
 uint64_t g_inputSerial = 0;
 struct LastClick {
@@ -518,6 +520,7 @@ void InjectKey(int vk, bool down, DWORD time) {
   e.down = down;
   e.wasDown = (g_asyncKeys[e.vk] & 0x80) != 0;
   ApplyKey(g_asyncKeys, e.vk, down);
+  if (down && !GenericKey(e.vk) && e.vk != VK_SHIFT && e.vk != VK_CONTROL && e.vk != VK_MENU) g_lastKeyDown = e.vk;
   e.altDown = (g_asyncKeys[VK_MENU] & 0x80) != 0;
   e.ctrlDown = (g_asyncKeys[VK_CONTROL] & 0x80) != 0;
   e.pt = g_cursorPos;
@@ -528,11 +531,15 @@ void InjectKey(int vk, bool down, DWORD time) {
 void InjectText(const char* utf8) {
   if (!utf8) return;
   UserLock lock;
-  // Left Alt with a key is a mnemonic or menu key: TranslateMessage already
-  // made its WM_SYSCHAR, and on Windows no WM_CHAR follows. Right Alt stays
-  // AltGr, which types the characters of the layouts that have it.
+  // Alt with a key is a mnemonic or menu key: TranslateMessage already made
+  // its WM_SYSCHAR, and on Windows no WM_CHAR follows. Right Alt may be
+  // AltGr, which types other characters on the layouts that have it: only
+  // the key's own letter is dropped then.
   const auto down = [](int vk) { return (g_asyncKeys[vk] & 0x80) != 0; };
-  if (down(VK_LMENU) && !down(VK_RMENU) && !down(VK_CONTROL)) return;
+  if (down(VK_MENU) && !down(VK_CONTROL)) {
+    const bool ownLetter = utf8[0] && !utf8[1] && toupper(static_cast<unsigned char>(utf8[0])) == g_lastKeyDown;
+    if (!down(VK_RMENU) || ownLetter) return;
+  }
   Queue* q = KeyQueueLocked();
   if (!q) return;
   for (const char* p = utf8; *p; ++p) {

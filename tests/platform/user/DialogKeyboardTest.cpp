@@ -187,6 +187,7 @@ TEST_F(Keyboard, AltLetterTextFromTheDesktopNeverTypesIntoTheEdit) {
   } cases[] = {
       {"Alt+A presses Apply", VK_LMENU, 'A', "a", "secret", {kApply}},
       {"Alt+N moves the focus to the edit through its label", VK_LMENU, 'N', "n", "secret", {}},
+      {"right Alt as plain Alt", VK_RMENU, 'A', "a", "secret", {kApply}},
       {"AltGr types its character", VK_RMENU, 'Q', "@", "secret@", {}},
   };
   for (const Case& c : cases) {

@@ -43,7 +43,7 @@ void InjectMouseWheel(int delta, int x, int y, DWORD time = 0);
 void InjectKey(int vk, bool down, DWORD time = 0);
 // Typed text: one WM_CHAR per UTF-8 byte, in order, to the focus window (as
 // an ANSI window gets a double-byte character as two WM_CHARs). Text that
-// arrives while left Alt alone is held is dropped: that key was a mnemonic.
+// arrives while Alt (not AltGr) is held is dropped: that key was a mnemonic.
 void InjectText(const char* utf8);
 
 // The cursor the pointer shows now (an IDC_* identity or NULL), for the presenter.
