@@ -1,6 +1,6 @@
 // The ZIP reader's header walk on arbitrary archives: the listing walk over the bytes as
-// a file, the header pieces (fixed fields, names, ZIP64 sizes, the encryption header
-// check), and the old methods' and Deflate64's decoders on the raw input.
+// a file, the header pieces (fixed fields, names, ZIP64 sizes, Unicode Path names, the
+// encryption header check), and the old methods' and Deflate64's decoders on the raw input.
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zipfmt::IsForeignMethodHeader(header, rest, nName);
     zipfmt::EntryName(header, rest, nName);
     zipfmt::ApplyZip64Extra(header, rest + nName, nRest - nName);
+    std::string strUnicodeName;
+    zipfmt::UnicodePathName(rest, nName, rest + nName, nRest - nName, &strUnicodeName);
     if (nRest - nName >= zipfmt::kEncryptionHeaderSize) {
       unsigned char head[zipfmt::kEncryptionHeaderSize];
       zipfmt::TraditionalKeys keys;

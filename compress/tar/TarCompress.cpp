@@ -26,6 +26,7 @@ const char kTextCreateFailed[] = "TAR書庫作成に失敗しました。";
 const char kTextCannotCreate[] = "TAR書庫を作成できません。";
 const char kTextCouldNotCreate[] = "TAR書庫を作成できませんでした。";
 const char kLongLinkName[] = "././@LongLink";
+const char kPaxHeaderName[] = "././@PaxHeader";
 
 // The name field holds this many bytes and a NUL; longer names go into a
 // long-name record.
@@ -44,6 +45,12 @@ void PutOctal(BYTE* p, size_t nWidth, ULONGLONG nValue) {
 }
 
 void PutText(BYTE* p, const char* lpszText) { memcpy(p, lpszText, strlen(lpszText)); }
+
+bool IsAscii(const CString& str) {
+  for (int i = 0; i < str.GetLength(); ++i)
+    if (static_cast<unsigned char>(str[i]) >= 0x80) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -97,6 +104,14 @@ BOOL CTarCompress::Write(const void* pData, DWORD nLength) { return m_output.Wri
 // ---------------------------------------------------------------------------
 // Headers
 
+// "<length> <key>=<value>\n", the length counting its own digits.
+std::string CTarCompress::PaxRecord(const char* lpszKey, const std::string& strValue) {
+  const size_t nBody = 1 + strlen(lpszKey) + 1 + strValue.size() + 1;
+  size_t nLength = nBody + 1;
+  while (std::to_string(nLength).size() + nBody != nLength) ++nLength;
+  return std::to_string(nLength) + " " + lpszKey + "=" + strValue + "\n";
+}
+
 std::string CTarCompress::ArchiveName(const CString& strName) {
   const std::string strUtf8(static_cast<LPCTSTR>(strName), strName.GetLength());
   std::string strCp932;
@@ -143,19 +158,34 @@ CTarCompress::Outcome CTarCompress::WriteHeader(Run& run, const CString& strEntr
                                                 ULONGLONG nSize, ULONGLONG nTime, BOOL bExecutable) {
   const std::string strName = ArchiveName(strEntryName);
   BYTE block[kBlockSize];
+  // Tools that do not read code page 932 take a name that is not plain ASCII from
+  // a pax record in UTF-8. It comes before the long-name record: bsdtar applies
+  // the records from the header outwards, so the first one wins.
+  if (!IsAscii(strEntryName)) {
+    const Outcome outcome = WriteRecord(kPaxHeaderName, kPaxHeader,
+                                        PaxRecord("path", std::string(strEntryName, strEntryName.GetLength())), nTime,
+                                        bExecutable);
+    if (outcome != kWritten) return outcome;
+  }
+  // The record holds the whole name and its NUL, in as many blocks as it takes.
   if (strName.size() > kNameField) {
-    // The record holds the whole name and its NUL, in as many blocks as it takes.
-    BuildHeader(block, kLongLinkName, kLongName, strName.size() + 1, nTime, bExecutable);
-    const DWORD nLength = static_cast<DWORD>(strName.size() + 1);
-    const BOOL bWritten = Write(block, kBlockSize) && Write(strName.c_str(), nLength) &&
-                          m_output.WriteZeros((kBlockSize - nLength % kBlockSize) % kBlockSize);
-    const Outcome outcome = CheckWritten(bWritten);
+    const Outcome outcome =
+        WriteRecord(kLongLinkName, kLongName, std::string(strName.c_str(), strName.size() + 1), nTime, bExecutable);
     if (outcome != kWritten) return outcome;
   }
   BuildHeader(block, strName, type, nSize, nTime, bExecutable);
   const Outcome outcome = CheckWritten(Write(block, kBlockSize));
   if (outcome == kWritten) ++run.nEntries;
   return outcome;
+}
+
+CTarCompress::Outcome CTarCompress::WriteRecord(const char* lpszHeaderName, EntryType type,
+                                                const std::string& strData, ULONGLONG nTime, BOOL bExecutable) {
+  BYTE block[kBlockSize];
+  BuildHeader(block, lpszHeaderName, type, strData.size(), nTime, bExecutable);
+  const DWORD nLength = static_cast<DWORD>(strData.size());
+  return CheckWritten(Write(block, kBlockSize) && Write(strData.data(), nLength) &&
+                      m_output.WriteZeros((kBlockSize - nLength % kBlockSize) % kBlockSize));
 }
 
 CTarCompress::Outcome CTarCompress::WriteFolderHeaders(Run& run, const CString& strEntryName) {

@@ -5,7 +5,9 @@
 // Names go into the headers in code page 932, as on Windows; a name that code
 // page cannot hold goes in as UTF-8 rather than as something else. A name of
 // 100 bytes or more is written as a GNU long-name record before its header,
-// which GNU tar and bsdtar both read, whatever the name's length.
+// which GNU tar and bsdtar both read, whatever the name's length. A name that is
+// not plain ASCII also gets a pax record with its UTF-8 form before its headers,
+// which GNU tar, bsdtar and our own reader show in place of the header's bytes.
 #pragma once
 
 #include <afx.h>
@@ -29,13 +31,15 @@ public:
   // The header block of an entry: its name's bytes, a folder or a file, the
   // size, the modification time (seconds since 1970) and whether it runs.
   enum { kBlockSize = 512 };
-  enum EntryType { kFile = '0', kFolder = '5', kLongName = 'L' };
+  enum EntryType { kFile = '0', kFolder = '5', kLongName = 'L', kPaxHeader = 'x' };
   static void BuildHeader(BYTE* pBlock, const std::string& strName, EntryType type, ULONGLONG nSize,
                           ULONGLONG nTime, BOOL bExecutable);
   static DWORD HeaderChecksum(const BYTE* pBlock);
   // The name as it goes into the archive: code page 932, or UTF-8 where that
   // page cannot hold it.
   static std::string ArchiveName(const CString& strName);
+  // One record of a pax extended header.
+  static std::string PaxRecord(const char* lpszKey, const std::string& strValue);
 
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;
@@ -61,6 +65,9 @@ private:
   enum Outcome { kWritten, kSourceUnopened, kSourceUnread, kWriteFailed, kTooLarge, kStopped };
 
   Outcome WriteHeader(Run& run, const CString& strEntryName, EntryType type, ULONGLONG nSize, ULONGLONG nTime,
+                      BOOL bExecutable);
+  // A header of the given type followed by its data, padded to whole blocks.
+  Outcome WriteRecord(const char* lpszHeaderName, EntryType type, const std::string& strData, ULONGLONG nTime,
                       BOOL bExecutable);
   Outcome WriteFolderHeaders(Run& run, const CString& strEntryName);
   Outcome WriteFile(Run& run, const CString& strEntryName, const CString& strSourcePath, int nIndex);

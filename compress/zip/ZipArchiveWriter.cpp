@@ -18,6 +18,8 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr uint32_t kEndSignature = 0x06054B50;
 constexpr uint16_t kVersionNeeded = 20;
+// The host number unzip, zipinfo and 7-Zip read as NTFS. The format's published
+// table puts NTFS at 10, but those tools read 10 as TOPS-20.
 constexpr uint32_t kMadeByNtfs = 11;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
@@ -25,6 +27,8 @@ constexpr uint16_t kFlagUtf8 = 0x0800;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEncryptionHeaderSize = 12;
+constexpr uint16_t kUnicodePathId = 0x7075;
+constexpr unsigned char kUnicodePathVersion = 1;
 constexpr size_t kOutputBufferSize = 1 << 18;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
@@ -47,6 +51,26 @@ void Set32(unsigned char* p, uint32_t n) {
 
 void PutBytes(std::vector<unsigned char>& v, const void* p, size_t n) {
   if (n) v.insert(v.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
+}
+
+bool IsAscii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Info-ZIP's Unicode Path field: the name in UTF-8, bound by the CRC to the name
+// field it stands for, so that a reader drops it when another program renamed
+// the entry without knowing the field.
+std::vector<unsigned char> UnicodePathField(const std::string& strNameField, const std::string& strUtf8) {
+  std::vector<unsigned char> field;
+  Put16(field, kUnicodePathId);
+  Put16(field, static_cast<uint32_t>(1 + 4 + strUtf8.size()));
+  field.push_back(kUnicodePathVersion);
+  Put32(field, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(strNameField.data()),
+                                           static_cast<uInt>(strNameField.size()))));
+  PutBytes(field, strUtf8.data(), strUtf8.size());
+  return field;
 }
 
 }  // namespace
@@ -168,21 +192,30 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   if (!lpszName || !*lpszName) lpszName = "-";
 
   // Code page 932 as on Windows; what it cannot hold stays UTF-8, flagged so.
+  // Tools that do not read code page 932 take a code page 932 name from its
+  // Unicode Path field instead.
   std::string strName;
   uint16_t nFlag = 0;
+  std::vector<unsigned char> unicodePath;
   if (!bfwin::Utf8ToCp932(lpszName, &strName)) {
     strName = lpszName;
     nFlag |= kFlagUtf8;
+  } else if (!IsAscii(strName)) {
+    unicodePath = UnicodePathField(strName, lpszName);
   }
   const size_t nCommentLength = lpszComment ? strlen(lpszComment) : 0;
-  if (strName.size() > 0xFFFF || nLocalExtra > 0xFFFF || nCentralExtra > 0xFFFF || nCommentLength > 0xFFFF)
+  const size_t nLocalExtraAll = nLocalExtra + unicodePath.size();
+  const size_t nCentralExtraAll = nCentralExtra + unicodePath.size();
+  if (strName.size() > 0xFFFF || nLocalExtraAll > 0xFFFF || nCentralExtraAll > 0xFFFF || nCommentLength > 0xFFFF)
     return kZipBadArgument;
+  // A folder entry has no data to hide, and readers expect none there.
+  const bool bEncrypt = m_bEncrypt && strName.back() != '/';
 
   pState->nDosDateTime = pInfo->dosDate ? pInfo->dosDate : TmToDosDateTime(*pInfo);
   if (nLevel == 8 || nLevel == 9) nFlag |= 2;
   if (nLevel == 2) nFlag |= 4;
   if (nLevel == 1) nFlag |= 6;
-  if (m_bEncrypt) {
+  if (bEncrypt) {
     nFlag &= ~kFlagDataDescriptor;
     nFlag |= kFlagEncrypted;
   }
@@ -207,7 +240,7 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   Put32(central, 0);
   Put32(central, 0);
   Put16(central, static_cast<uint32_t>(strName.size()));
-  Put16(central, nCentralExtra);
+  Put16(central, static_cast<uint32_t>(nCentralExtraAll));
   Put16(central, static_cast<uint32_t>(nCommentLength));
   Put16(central, 0);  // disk
   Put16(central, pInfo->internal_fa);
@@ -215,10 +248,11 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   Put32(central, static_cast<uint32_t>(nOffset - pState->nArchiveStart));
   PutBytes(central, strName.data(), strName.size());
   PutBytes(central, pCentralExtra, nCentralExtra);
+  PutBytes(central, unicodePath.data(), unicodePath.size());
   PutBytes(central, lpszComment, nCommentLength);
 
   std::vector<unsigned char> local;
-  local.reserve(kLocalHeaderSize + strName.size() + nLocalExtra + kEncryptionHeaderSize);
+  local.reserve(kLocalHeaderSize + strName.size() + nLocalExtraAll + kEncryptionHeaderSize);
   Put32(local, kLocalSignature);
   Put16(local, kVersionNeeded);
   Put16(local, nFlag);
@@ -229,12 +263,13 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   Put32(local, 0);
   Put32(local, 0);
   Put16(local, static_cast<uint32_t>(strName.size()));
-  Put16(local, nLocalExtra);
+  Put16(local, static_cast<uint32_t>(nLocalExtraAll));
   PutBytes(local, strName.data(), strName.size());
   PutBytes(local, pLocalExtra, nLocalExtra);
+  PutBytes(local, unicodePath.data(), unicodePath.size());
   const ULONGLONG nDataOffset = nOffset + local.size();
 
-  if (m_bEncrypt) {
+  if (bEncrypt) {
     // Ten bytes from the system's secure source, then the CRC's two high bytes,
     // by which a reader checks the password.
     unsigned char header[kEncryptionHeaderSize];

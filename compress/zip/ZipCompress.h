@@ -4,7 +4,9 @@
 //
 // Names go into the archive in code page 932, as on Windows; a name that code page
 // cannot hold goes in as UTF-8 with the UTF-8 flag, so that it is never written
-// as something else.
+// as something else. A code page 932 name that is not plain ASCII also carries
+// its UTF-8 form in Info-ZIP's Unicode Path extra field, which unzip, 7-Zip and
+// bsdtar show in its place. Folder entries are never encrypted.
 #pragma once
 
 #include <afx.h>

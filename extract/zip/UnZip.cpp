@@ -42,6 +42,7 @@ const char kOpenCaption[] = "[ZIP書庫内オープン] ";
 // Chosen-entry runs write the CRC line in full-width katakana.
 const char kCrcLineSelected[] = "[CRCエラー]->";
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
+const char kForeignCipherLine[] = "[未対応の暗号化方式]->";
 
 const short kOpenIntoFolder = 2;
 
@@ -92,8 +93,13 @@ int CUnZip::ReadLocalHeader() {
   const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, m_pBuffer, m_header.nNameLength);
   if (!bForeign && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
   m_strEntryName = zipfmt::EntryName(m_header, m_pBuffer, m_header.nNameLength).c_str();
+  const std::string strNameField(reinterpret_cast<const char*>(m_pBuffer), m_header.nNameLength);
   if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return 0;
   zipfmt::ApplyZip64Extra(m_header, m_pBuffer, m_header.nExtraLength);
+  std::string strUnicodeName;
+  if (zipfmt::UnicodePathName(reinterpret_cast<const unsigned char*>(strNameField.data()), strNameField.size(),
+                              m_pBuffer, m_header.nExtraLength, &strUnicodeName))
+    m_strEntryName = strUnicodeName.c_str();
   m_nDataStart = m_input.Tell();
   m_nDataEnd = m_nDataStart + m_header.nPackedSize;
   m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
@@ -296,7 +302,7 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
     return kEntrySkipped;
   }
   if (!zipfmt::IsDecodable(m_header)) {
-    AppendErrorLog(kUnsupportedLine + strName + "\r\n");
+    AppendErrorLog((zipfmt::IsForeignEncryption(m_header) ? kForeignCipherLine : kUnsupportedLine) + strName + "\r\n");
     SkipEntryData(TRUE);
     return kEntrySkipped;
   }

@@ -86,6 +86,31 @@ std::string EntryName(const LocalHeader& header, const unsigned char* pName, siz
                                 (header.nFlags & kFlagUtf8) != 0);
 }
 
+bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra, size_t nExtraBytes,
+                     std::string* pUtf8) {
+  constexpr uint16_t kUnicodePathId = 0x7075;
+  constexpr size_t kFixedBytes = 5;  // the version and the name field's CRC
+  for (size_t i = 0; i + 4 <= nExtraBytes;) {
+    const uint16_t nId = Le16(pExtra + i);
+    const size_t nLength = Le16(pExtra + i + 2);
+    const unsigned char* p = pExtra + i + 4;
+    if (nLength > nExtraBytes - i - 4) return false;
+    if (nId == kUnicodePathId) {
+      if (nLength <= kFixedBytes || p[0] != 1 || Le32(p + 1) != Crc32(0, pName, nNameBytes)) return false;
+      const std::string_view name(reinterpret_cast<const char*>(p + kFixedBytes), nLength - kFixedBytes);
+      if (name.find('\0') != std::string_view::npos || !bfwin::IsValidUtf8(name)) return false;
+      pUtf8->assign(name);
+      return true;
+    }
+    i += 4 + nLength;
+  }
+  return false;
+}
+
+bool IsForeignEncryption(const LocalHeader& header) {
+  return header.nMethod == kMethodAes || (header.nFlags & kFlagStrongEncryption);
+}
+
 const char* MethodName(uint16_t nMethod) {
   static const char* const names[] = {"Store",   "Shrink",  "Reduce1", "Reduce2", "Reduce3",
                                       "Reduce4", "Implode", "",        "Deflate", "Deflate64"};

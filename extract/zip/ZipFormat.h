@@ -29,6 +29,7 @@ enum : uint16_t {
   kMethodImplode = 6,
   kMethodDeflate = 8,
   kMethodDeflate64 = 9,
+  kMethodAes = 99,
 };
 
 struct LocalHeader {
@@ -67,6 +68,18 @@ void ApplyZip64Extra(LocalHeader& header, const unsigned char* pExtra, size_t nE
 // The entry's name as the program shows it (UTF-8), from its first kMaxNameBytes
 // bytes.
 std::string EntryName(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
+
+// The name in Info-ZIP's Unicode Path field (0x7075) of an extra field: true, with
+// the name in UTF-8, when a field of version 1 lies whole inside the extra field,
+// its CRC is that of the name field's bytes and its name is valid UTF-8 without
+// NUL. A field that fails any of that belongs to a name since changed, or is
+// damaged: the name field stands.
+bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra, size_t nExtraBytes,
+                     std::string* pUtf8);
+
+// An entry encrypted with a cipher this reader does not have: WinZip's AES
+// (method 99, the real method in its 0x9901 field) or PKWARE's strong encryption.
+bool IsForeignEncryption(const LocalHeader& header);
 
 const char* MethodName(uint16_t nMethod);
 

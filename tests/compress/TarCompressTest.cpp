@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,17 +187,57 @@ TEST_F(TarCompressTest, NamesOfAHundredBytesOrMoreGetALongNameRecordOfTheirWhole
   }
 }
 
-TEST_F(TarCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsUtf8) {
+TEST_F(TarCompressTest, NamesGoInAsCodePage932AndThoseBeyondAsciiGetAPaxPathInUtf8) {
+  // 50 characters of two bytes in code page 932 and three in UTF-8: a long-name record too.
+  std::string longName;
+  for (int i = 0; i < 50; ++i) longName += "名";
+  longName += ".txt";
   Source("日本語/ﾃｽﾄ.txt", Pattern(10));
   Source("한국어.txt", Pattern(20));
-  All({"日本語/ﾃｽﾄ.txt", "한국어.txt"});
+  Source("plain.txt", Pattern(30));
+  Source(longName, Pattern(40));
+  All({"日本語/ﾃｽﾄ.txt", "한국어.txt", "plain.txt", longName.c_str()});
   const tartest::Archive archive = tartest::Read(OutPath("arc.tar"));
   ASSERT_TRUE(archive.ok);
-  ASSERT_EQ(NamesOf(archive), (std::vector<std::string>{"日本語/", "日本語/ﾃｽﾄ.txt", "한국어.txt"}));
-  std::string cp932;
-  ASSERT_TRUE(bfwin::Utf8ToCp932("日本語/ﾃｽﾄ.txt", &cp932));
-  EXPECT_EQ(archive.entries[1].rawName, cp932);
-  EXPECT_EQ(archive.entries[2].rawName, "한국어.txt");
+  ASSERT_EQ(NamesOf(archive),
+            (std::vector<std::string>{"日本語/", "日本語/ﾃｽﾄ.txt", "한국어.txt", "plain.txt", longName}));
+  const struct {
+    std::string name;
+    const char* records;  // before the header; the pax one first, so that bsdtar takes its name
+    std::string pax;
+  } cases[] = {
+      {"日本語/", "x", "19 path=日本語/\n"},
+      {"日本語/ﾃｽﾄ.txt", "x", "32 path=日本語/ﾃｽﾄ.txt\n"},
+      {"한국어.txt", "x", "22 path=한국어.txt\n"},
+      {"plain.txt", "", ""},
+      {longName, "xL", "164 path=" + longName + "\n"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const tartest::Entry& e = archive.entries[i];
+    std::string cp932;
+    EXPECT_EQ(e.rawName, bfwin::Utf8ToCp932(cases[i].name, &cp932) ? cp932 : cases[i].name);
+    EXPECT_EQ(e.records, cases[i].records);
+    EXPECT_EQ(e.pax, cases[i].pax);
+    if (!e.pax.empty()) {
+      EXPECT_EQ(e.paxHeader.substr(0, 15), std::string("././@PaxHeader\0", 15));
+      EXPECT_EQ(tartest::Octal(e.paxHeader.substr(124, 12)), e.pax.size());
+      EXPECT_TRUE(tartest::ChecksumOk(e.paxHeader));
+    }
+  }
+}
+
+TEST_F(TarCompressTest, PaxRecordLengthCountsItsOwnDigits) {
+  // Values around the lengths where the count gains a digit.
+  for (size_t n : {0, 1, 2, 3, 86, 87, 88, 89, 90, 991, 992, 993, 994, 995}) {
+    SCOPED_TRACE(n);
+    const std::string value(n, 'v');
+    const std::string record = CTarCompress::PaxRecord("path", value);
+    const size_t space = record.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    EXPECT_EQ(std::stoul(record.substr(0, space)), record.size());
+    EXPECT_EQ(record.substr(space), " path=" + value + "\n");
+  }
 }
 
 TEST_F(TarCompressTest, CompressedKindsWrapTheSameArchiveInTheirStreams) {

@@ -31,6 +31,9 @@ struct Entry {
   bool checksumOk = false;
   bool longName = false;
   std::string longHeader;  // the long-name record's header
+  std::string records;     // the types of the records before the header, in order
+  std::string pax;         // the pax records' data
+  std::string paxHeader;
 };
 
 struct Archive {
@@ -59,7 +62,7 @@ inline bool ChecksumOk(const std::string& block) {
 inline Archive ParseTar(const std::string& s) {
   Archive archive;
   if (s.size() % 512 != 0) return archive;
-  std::string pendingName, pendingHeader;
+  std::string pendingName, pendingHeader, pendingRecords, pendingPax, pendingPaxHeader;
   bool pending = false;
   size_t at = 0;
   while (at + 512 <= s.size()) {
@@ -84,12 +87,25 @@ inline Archive ParseTar(const std::string& s) {
       pendingName = std::string(e.data.c_str());
       pendingHeader = block;
       pending = true;
+      pendingRecords += 'L';
+      continue;
+    }
+    if (e.type == 'x') {
+      pendingPax = e.data;
+      pendingPaxHeader = block;
+      pendingRecords += 'x';
       continue;
     }
     e.rawName = pending ? pendingName : std::string(block.c_str(), strnlen(block.c_str(), 100));
     e.longName = pending;
     e.longHeader = pendingHeader;
+    e.records = pendingRecords;
+    e.pax = pendingPax;
+    e.paxHeader = pendingPaxHeader;
     pending = false;
+    pendingRecords.clear();
+    pendingPax.clear();
+    pendingPaxHeader.clear();
     archive.entries.push_back(e);
   }
   return archive;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,22 +146,49 @@ TEST_F(ZipCompressTest, NamesOnTheNonCompressListAreStoredOnlyWhileItsFlagIsSet)
   EXPECT_EQ(Find(archive, "photo.JPG")->method, 8);
 }
 
-TEST_F(ZipCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsFlaggedUtf8) {
+// Info-ZIP's Unicode Path field as the format describes it, built here without the
+// writer's code.
+std::string UnicodePathField(const std::string& nameField, const std::string& utf8) {
+  std::string field;
+  auto put = [&field](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) field += static_cast<char>(v >> (8 * i));
+  };
+  put(0x7075, 2);
+  put(static_cast<uint32_t>(5 + utf8.size()), 2);
+  put(1, 1);
+  put(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(nameField.data()),
+                                  static_cast<uInt>(nameField.size()))),
+      4);
+  return field + utf8;
+}
+
+TEST_F(ZipCompressTest, NamesGoInAsCodePage932WithTheirUnicodePathAndOnlyUnmappableOnesAsFlaggedUtf8) {
   Source("日本語/ﾃｽﾄ.txt", Pattern(10));
   Source("한국어.txt", Pattern(20));
-  All({"日本語/ﾃｽﾄ.txt", "한국어.txt"});
+  Source("plain.txt", Pattern(30));
+  All({"日本語/ﾃｽﾄ.txt", "한국어.txt", "plain.txt"});
   const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
   ASSERT_TRUE(archive.ok);
-  ASSERT_EQ(NamesOf(archive), (std::vector<std::string>{"日本語/", "日本語/ﾃｽﾄ.txt", "한국어.txt"}));
-  std::string cp932;
-  ASSERT_TRUE(bfwin::Utf8ToCp932("日本語/ﾃｽﾄ.txt", &cp932));
-  EXPECT_EQ(archive.entries[1].rawName, cp932);
-  EXPECT_EQ(archive.entries[1].flag & 0x800, 0);
-  EXPECT_EQ(archive.entries[1].madeBy, 0) << "MS-DOS";
-  EXPECT_EQ(archive.entries[2].rawName, "한국어.txt");
-  EXPECT_EQ(archive.entries[2].flag & 0x800, 0x800);
-  EXPECT_EQ(archive.entries[2].madeBy, 11 << 8) << "NTFS, so that unzip takes the name as it is";
-  EXPECT_EQ(archive.entries[2].data, Pattern(20));
+  ASSERT_EQ(NamesOf(archive), (std::vector<std::string>{"日本語/", "日本語/ﾃｽﾄ.txt", "한국어.txt", "plain.txt"}));
+  const struct {
+    const char* name;
+    bool unicodePath;  // code page 932 with the field
+  } cases[] = {{"日本語/", true}, {"日本語/ﾃｽﾄ.txt", true}, {"한국어.txt", false}, {"plain.txt", false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const ziptest::Entry& e = archive.entries[i];
+    EXPECT_TRUE(e.localMatches);
+    std::string cp932;
+    const bool mapped = bfwin::Utf8ToCp932(cases[i].name, &cp932);
+    EXPECT_EQ(e.rawName, mapped ? cp932 : cases[i].name);
+    EXPECT_EQ(e.flag & 0x800, mapped ? 0 : 0x800);
+    // MS-DOS as on Windows; a UTF-8 name says NTFS in the number unzip and 7-Zip read so.
+    EXPECT_EQ(e.madeBy, mapped ? 0 : 11 << 8);
+    const std::string field = cases[i].unicodePath ? UnicodePathField(cp932, cases[i].name) : "";
+    EXPECT_EQ(e.localExtra, field);
+    EXPECT_EQ(e.centralExtra, field);
+  }
+  EXPECT_EQ(Find(archive, "한국어.txt")->data, Pattern(20));
 }
 
 TEST_F(ZipCompressTest, EncryptedArchiveCarriesTheHeaderOnEveryEntryAndDecryptsWithThePassword) {
@@ -179,19 +207,22 @@ TEST_F(ZipCompressTest, EncryptedArchiveCarriesTheHeaderOnEveryEntryAndDecryptsW
   std::set<std::string> headers;
   for (const auto& e : archive.entries) {
     SCOPED_TRACE(e.name);
-    EXPECT_EQ(e.flag & 1, 1);
     EXPECT_TRUE(e.dataOk);
+    if (e.name.back() == '/') continue;
+    EXPECT_EQ(e.flag & 1, 1);
     headers.insert(e.encryptionHeader);
   }
-  EXPECT_EQ(headers.size(), 4u) << "every entry's header has fresh random bytes";
-  EXPECT_EQ(archive.entries[0].packedSize, 12u) << "the folder entry is encrypted too";
+  EXPECT_EQ(headers.size(), 3u) << "every entry's header has fresh random bytes";
+  EXPECT_EQ(archive.entries[0].flag & 1, 0) << "a folder entry has nothing to encrypt";
+  EXPECT_EQ(archive.entries[0].packedSize, 0u);
   EXPECT_EQ(Find(archive, "d/song.mp3")->packedSize, 3000u + 12u);
   EXPECT_EQ(Find(archive, "d/one.txt")->data, Pattern(30000));
 
   // The wrong password fails the check byte of (almost) every entry.
   const ziptest::Archive wrong = ziptest::Read(OutPath("arc.zip"), "secret");
   int nOk = 0;
-  for (const auto& e : wrong.entries) nOk += e.dataOk;
+  for (const auto& e : wrong.entries)
+    if (e.flag & 1) nOk += e.dataOk;
   EXPECT_LT(nOk, 2);
 }
 

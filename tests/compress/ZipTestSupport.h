@@ -31,6 +31,7 @@ struct Entry {
   uint32_t externalAttributes = 0;
   std::string data;      // decrypted and inflated
   std::string encryptionHeader;  // the 12 bytes as stored
+  std::string centralExtra, localExtra;
   bool localMatches = false;     // the local header repeats the central one
   bool dataOk = false;           // inflated to `size` bytes with the CRC
 };
@@ -112,6 +113,7 @@ inline Archive Read(const std::string& posixPath, const std::string& password = 
     e.externalAttributes = Get32(s, at + 38);
     const uint32_t local = Get32(s, at + 42);
     e.rawName = s.substr(at + 46, nameLength);
+    e.centralExtra = s.substr(at + 46 + nameLength, extra);
     e.name = bfwin::NameFromArchive(e.rawName, e.flag & 0x800);
     at += 46 + nameLength + extra + comment;
 
@@ -119,6 +121,7 @@ inline Archive Read(const std::string& posixPath, const std::string& password = 
                      Get16(s, local + 8) == e.method && Get32(s, local + 14) == e.crc &&
                      Get32(s, local + 18) == e.packedSize && Get32(s, local + 22) == e.size &&
                      s.compare(local + 30, nameLength, e.rawName) == 0;
+    e.localExtra = s.substr(local + 30 + nameLength, Get16(s, local + 28));
     size_t data = local + 30 + Get16(s, local + 26) + Get16(s, local + 28);
     std::string packed = s.substr(data, e.packedSize);
     if (e.flag & 1) {

@@ -66,10 +66,12 @@ TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
   const FixtureCase cases[] = {
       {"traditional_encryption.zip", "12345678", {{"traditional_encryption/", -1}, {"traditional_encryption/bar.txt", 495}, {"traditional_encryption/foo.txt", 495}}, ""},
       {"traditional_encryption_store.zip", "pass1", {{"traditional_encryption_store/", -1}, {"traditional_encryption_store/file1", 19}, {"traditional_encryption_store/file2", 19}}, ""},
-      // AES, which this reader does not decrypt: told, not passed over.
-      {"traditional_encryption_dir.zip", "", {{"encrypted/", -1}}, "[未対応の圧縮形式]->file.txt\r\n"},
+      // AES, which this reader does not decrypt: told as such, not passed over.
+      {"traditional_encryption_dir.zip", "", {{"encrypted/", -1}}, "[未対応の暗号化方式]->file.txt\r\n"},
       {"filename_cp932.zip", "", {{"表だよ/", -1}, {"表だよ/一覧表.txt", 5}, {"表だよ/漢字.txt", 5}}, ""},
       {"filename_utf8_jp.zip", "", {{"表だよ/", -1}, {"表だよ/一覧表.txt", 5}, {"表だよ/漢字.txt", 5}}, ""},
+      // A name field in the Chinese code page, its Unicode Path field in UTF-8.
+      {"filename_utf8_cn.zip", "", {{"七个房间.txt", 47893}}, ""},
       {"sfx_prefixed.zip", "", {{"sfx_prefixed/", -1}, {"sfx_prefixed/file0", 0}, {"sfx_prefixed/build.sh", 23}}, ""},
       {"length_at_end.zip", "", {{"hello.txt", 6}}, ""},
       {"zip64_stream_a.zip", "", {{"-", 6}}, ""},

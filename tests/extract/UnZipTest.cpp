@@ -381,6 +381,73 @@ TEST_F(UnZipTest, NamesAreCp932UnlessUtf8) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/表/漢字.txt")), "s");
 }
 
+TEST(ZipUnicodePath, NameWinsOnlyFromAWholeFieldBoundToTheNameField) {
+  using ziptest::ExtraBlock;
+  using ziptest::UnicodePathBlock;
+  const std::string nameField = "\x95\x5C.txt";  // 表.txt in code page 932
+  const std::string good = UnicodePathBlock(nameField, "表.txt");
+  auto withVersion = [&](char version) {
+    std::string block = good;
+    block[4] = version;
+    return block;
+  };
+  const struct {
+    const char* what;
+    std::string extra;
+    const char* name;  // nullptr: the field is passed over
+  } cases[] = {
+      {"alone", good, "表.txt"},
+      {"after another block", ExtraBlock(0x5455, std::string("\x01\x00\x00\x00\x00", 5)) + good, "表.txt"},
+      {"another name field's CRC", UnicodePathBlock("x.txt", "表.txt"), nullptr},
+      {"version 2", withVersion(2), nullptr},
+      {"no name after the CRC", UnicodePathBlock(nameField, ""), nullptr},
+      {"shorter than the version and CRC", ExtraBlock(0x7075, "\x01\x12\x34"), nullptr},
+      {"longer than the extra field", good.substr(0, good.size() - 1), nullptr},
+      {"cut inside the block header", good.substr(0, 3), nullptr},
+      {"behind a block claiming more than the field", std::string("\x55\x54\xFF\xFF", 4) + good, nullptr},
+      {"not UTF-8", UnicodePathBlock(nameField, "\x95\x5C.txt"), nullptr},
+      {"a NUL in the name", UnicodePathBlock(nameField, std::string("a\0b.txt", 7)), nullptr},
+      {"no field", ExtraBlock(0x5455, "abcde"), nullptr},
+      {"empty extra field", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Exact-size copies, so that a read past either end shows under the sanitizers.
+    const std::vector<unsigned char> name(nameField.begin(), nameField.end());
+    const std::vector<unsigned char> extra(c.extra.begin(), c.extra.end());
+    std::string utf8 = "untouched";
+    const bool found = zipfmt::UnicodePathName(name.data(), name.size(), extra.data(), extra.size(), &utf8);
+    EXPECT_EQ(found, c.name != nullptr);
+    EXPECT_EQ(utf8, c.name ? c.name : "untouched");
+  }
+}
+
+TEST_F(UnZipTest, UnicodePathFieldNamesTheEntryWhenItsCrcMatches) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  ziptest::Entry euc = Stored("\xC6\xFC\xCB\xDC.txt", "e");  // 日本.txt in EUC-JP, read as code page 932 it is not
+  euc.extra = ziptest::UnicodePathBlock(euc.name, "日本.txt");
+  ziptest::Entry renamed = Stored("\x95\x5C/plain.txt", "p");  // renamed by a tool that kept the old field
+  renamed.extra = ziptest::UnicodePathBlock("\x95\x5C/old.txt", "表/old.txt");
+  ziptest::Entry flagged = Stored("flag.txt", "f");
+  flagged.utf8Flag = true;
+  flagged.extra = ziptest::UnicodePathBlock("flag.txt", "旗.txt");
+  WriteArchive("up.zip", ziptest::MakeZip({euc, renamed, flagged}));
+  ExtractAll("up.zip");
+  EXPECT_EQ(FilesUnder(OutPath("up")), (std::set<std::string>{"日本.txt", "表/", "表/plain.txt", "旗.txt"}));
+  EXPECT_EQ(Log(), "");
+
+  CUnZip reader;
+  ZipListing listing;
+  ASSERT_TRUE(reader.ListArchive((bftest::WinPathOf(SrcPath("up.zip"))).c_str(), listing));
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[0].strName, "f日本.txt");
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  ExtractSelected("up.zip", {"日本.txt"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"up/", "up/日本.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("up/日本.txt")), "e");
+}
+
 TEST_F(UnZipTest, EntriesWithSizesAfterTheDataAreRead) {
   ziptest::Entry streamed = Deflated("s.txt", ziptest::Text(70000));
   streamed.lengthAtEnd = true;

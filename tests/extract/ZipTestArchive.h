@@ -21,6 +21,7 @@ struct Entry {
   bool utf8Flag = false;
   uint16_t dosTime = 0x6000;  // 12:00:00
   uint16_t dosDate = 0x5921;  // 2024-09-01
+  std::string extra;          // the extra field, in the local and the central header
   // Header fields as written, when a test wants them wrong.
   std::optional<uint32_t> packedSize, size, crc;
   std::optional<uint16_t> methodField;
@@ -116,8 +117,8 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     Put32(header, e.lengthAtEnd ? 0 : packedSize);
     Put32(header, e.lengthAtEnd ? 0 : size);
     Put16(header, static_cast<uint32_t>(e.name.size()));
-    Put16(header, 0);
-    out += "PK\x03\x04" + header + e.name + packed;
+    Put16(header, static_cast<uint32_t>(e.extra.size()));
+    out += "PK\x03\x04" + header + e.name + e.extra + packed;
     if (e.lengthAtEnd) {
       out += "PK\x07\x08";
       Put32(out, crcField);
@@ -135,13 +136,13 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     Put32(c, packedSize);
     Put32(c, size);
     Put16(c, static_cast<uint32_t>(e.name.size()));
-    Put16(c, 0);
+    Put16(c, static_cast<uint32_t>(e.extra.size()));
     Put16(c, 0);
     Put16(c, 0);
     Put16(c, 0);
     Put32(c, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
     Put32(c, offset);
-    central += c + e.name;
+    central += c + e.name + e.extra;
   }
   if (centralDirectory) {
     const uint32_t cdOffset = static_cast<uint32_t>(out.size());
@@ -156,6 +157,22 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     Put16(out, 0);
   }
   return out;
+}
+
+// An extra field's block: its id, its length and the bytes.
+inline std::string ExtraBlock(uint16_t id, const std::string& bytes) {
+  std::string block;
+  Put16(block, id);
+  Put16(block, static_cast<uint32_t>(bytes.size()));
+  return block + bytes;
+}
+
+// Info-ZIP's Unicode Path block for a name field: version 1, the CRC of the name
+// field's bytes, the name in UTF-8.
+inline std::string UnicodePathBlock(const std::string& nameField, const std::string& utf8) {
+  std::string body = "\x01";
+  Put32(body, Crc(nameField));
+  return ExtraBlock(0x7075, body + utf8);
 }
 
 inline Entry Stored(std::string name, std::string data) {

@@ -33,25 +33,17 @@ using bftest::RunTool;
 using bftest::FileTree;
 
 using bftest::Quote;
-// A tree extracted with the archive's name bytes as they are, read as the
-// program reads names: UTF-8 when they are, else code page 932.
-std::map<std::string, std::string> DecodedNames(const std::map<std::string, std::string>& tree) {
-  std::map<std::string, std::string> decoded;
-  for (const auto& [path, bytes] : tree) decoded[bfwin::NameFromArchive(path, false)] = bytes;
-  return decoded;
-}
-
 using tartest::Noise;
 using tartest::Text;
 
 struct Extractor {
   const char* tool;
-  const char* command;  // ARCHIVE and OUT replaced; names kept as their bytes
+  const char* command;  // ARCHIVE and OUT replaced; names from the pax records in UTF-8
 };
 
 const Extractor kExtractors[] = {
-    {"tar", "LC_ALL=C tar -xf ARCHIVE -C OUT"},
-    {"bsdtar", "LC_ALL=C bsdtar -xf ARCHIVE -C OUT"},
+    {"tar", "LC_ALL=C.UTF-8 tar -xf ARCHIVE -C OUT"},
+    {"bsdtar", "LC_ALL=C.UTF-8 bsdtar -xf ARCHIVE -C OUT"},
 };
 
 std::string Fill(std::string command, const std::string& archive, const std::string& out) {
@@ -127,7 +119,7 @@ protected:
       fs::create_directories(out);
       ASSERT_EQ(RunTool(Fill(peer.command, archive, out), &output), 0) << output;
       EXPECT_EQ(output, "") << "no warning";
-      EXPECT_EQ(DecodedNames(FileTree(out)), expected);
+      EXPECT_EQ(FileTree(out), expected);
     }
     if (nChecked == 0) GTEST_SKIP() << "neither GNU tar nor bsdtar is installed";
   }
