@@ -16,6 +16,7 @@ const char kTextWriteFailed[] = "ファイル書き込みに失敗しました�
 const char kTextFolderOfName[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
 const char kTextCannotDelete[] = "ファイルを削除できません。";
 const char kTextCreating[] = " を作成中...";
+const char kTextDiscarded[] = "作成途中のファイルを削除しました。";
 
 namespace {
 
@@ -28,6 +29,13 @@ const int kTempNameTries = 16;
 void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
 
 void Tell(LPCTSTR lpszText, BOOL bPerItem) { Tell(CString(lpszText) + (bPerItem ? kSkipsItem : kEndsRun)); }
+
+void TellDiscarded(const CString& strText, BOOL bRemoved) {
+  if (!strText.IsEmpty())
+    Tell(strText + "\r\n" + (bRemoved ? kTextDiscarded : kTextCannotDelete));
+  else if (!bRemoved)
+    Tell(kTextCannotDelete);
+}
 
 OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
                              JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress) {

@@ -7,7 +7,9 @@
 // final name only when it is whole, so a file of that name stays as it was until
 // then: a source that turns out unreadable, a stop or a full disk never costs the
 // user the archive the new one was to replace, and the archive being replaced may
-// itself be one of the sources.
+// itself be one of the sources. A run that fails keeps nothing of its output, not
+// even the entries written before the failure: an archive short of files the user
+// chose would pass for the one asked for.
 #pragma once
 
 #include <afx.h>
@@ -35,11 +37,16 @@ extern const char kTextWriteFailed[];     // "ファイル書き込みに失敗�
 extern const char kTextFolderOfName[];    // "保存先に作成ファイルと同名のフォルダがないか確認してください。"
 extern const char kTextCannotDelete[];    // "ファイルを削除できません。"
 extern const char kTextCreating[];        // " を作成中...", after the output's name in a caption
+extern const char kTextDiscarded[];       // "作成途中のファイルを削除しました。"
 
 // A message of the writer, from its worker thread.
 void Tell(const CString& strText);
 // The text followed by the ending of the run's kind.
 void Tell(LPCTSTR lpszText, BOOL bPerItem);
+// The whole text of a failure that cost an output, followed by whether the
+// output was removed (bRemoved) or is left under its temporary name. Without a
+// text (a stop) only an output that could not be removed is told.
+void TellDiscarded(const CString& strText, BOOL bRemoved);
 
 // The answer to the same-name question for one output.
 enum OutputDecision { kOutputGo, kOutputSkip, kOutputEndRun };

@@ -32,6 +32,11 @@ CBrineFarrowApp::CBrineFarrowApp()
   m_szWorkFolder[0] = '\0';
 }
 
+int CBrineFarrowApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+  if ((nType & MB_TYPEMASK) == MB_OK) ++m_nNotices;
+  return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+}
+
 BOOL CBrineFarrowApp::InitInstance() {
   AfxEnableControlContainer();
   Enable3dControls();

@@ -7,6 +7,8 @@
 #include <afxwin.h>
 #include <afxcoll.h>
 
+#include <atomic>
+
 #include "AppSettings.h"
 #include "FileUtil.h"
 
@@ -20,6 +22,11 @@ public:
   // Binds the profile to "BrineFarrow.ini" beside the program, loads the settings and
   // runs the main window; FALSE, so that the program ends with it.
   BOOL InitInstance() override;
+  // Counts the notices shown on any thread (boxes with an OK button alone, which
+  // report what could not be done): a drop run that showed one ends with a
+  // failure status.
+  int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+  std::atomic<int> m_nNotices{0};
 
   // Shell path helpers. Every folder ends with one backslash.
   CString GetProgramFolder();

@@ -1,7 +1,8 @@
 // Items dropped on the program file arrive as command-line arguments. In the
 // first phase every dropped archive is extracted and every dropped folder
 // compressed into an archive of its own, and the program ends without showing
-// its window; the second phase, which opens a dropped folder in the filer, comes
+// its window, with status 0 when all went well, 1 when anything failed and 255
+// when an output folder could not be used; the second phase, which opens a dropped folder in the filer, comes
 // with the filer.
 #include <shellapi.h>
 
@@ -89,6 +90,8 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
   // Archives. Each is named relative to the first one's folder when it lies there;
   // one from anywhere else keeps its whole path, so that it is found where it lies.
   FreeSelection();
+  // A job that fails tells so in a notice, if not in the error log.
+  const int nNoticesBefore = theApp.m_nNotices.load();
   std::vector<CString> archivePaths;
   std::vector<CString> outputFolders;
   CString strFirstFolder;
@@ -181,6 +184,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     m_job.SkipAll = 0;
   }
 
+  const BOOL bFailed = pSettings->m_bErrorLogged || theApp.m_nNotices.load() != nNoticesBefore;
   for (const CString& strResult : results) OpenResultFolder(GetSafeHwnd(), strResult);
   if (bCreated && pSettings->m_bDragAndDropAfterOpenCompress)
     ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", pSettings->m_strOutputFolder, NULL, SW_SHOW);
@@ -189,5 +193,5 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     dlg.m_strText = pSettings->m_strErrorLog;
     dlg.DoModal();
   }
-  return 0;
+  return bFailed ? 1 : 0;
 }

@@ -31,8 +31,9 @@ public:
   void ProcessCommandLine(short nPhase);
   // The first phase's work on the arguments (argument 0 the program): the
   // archives extracted, then the folders compressed, each into an archive of its
-  // own. The exit code the program ends with: 0, or -1 when an output folder
-  // cannot be used.
+  // own. The exit code the program ends with: 0 when all went well, 1 when
+  // anything failed (an error-log line or a job's notice), -1 when an output
+  // folder cannot be used.
   int ExtractAndCompressDropped(int nArgs, char** ppArgs);
 
   // The recursive walk: every file below lpszFolder (which ends with '\' and lies

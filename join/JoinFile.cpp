@@ -1,7 +1,7 @@
 // The join: pieces read in order into a temporary file beside the target,
-// each piece's CRC-16 checked before the next is opened, the whole file's at
-// the end; the stored times set, the data flushed, and only then the file
-// renamed to its name. Any failure removes the temporary file, so an earlier
+// each piece's CRC-16 checked before the next is opened, the whole file's CRC
+// and length at the end; the stored times set, the data flushed, and only then
+// the file renamed to its name. Any failure removes the temporary file, so an earlier
 // file of the target's name is never lost to a join that did not finish.
 #include "JoinFile.h"
 
@@ -46,7 +46,10 @@ void CJoinFile::StartPiece() {
   m_nPieceBytes = 0;
 }
 
-void CJoinFile::EndPiece() { m_crcWhole = crc::CombineCrc16(m_crcWhole, m_crcPiece, m_nPieceBytes); }
+void CJoinFile::EndPiece() {
+  m_crcWhole = crc::CombineCrc16(m_crcWhole, m_crcPiece, m_nPieceBytes);
+  m_nWholeBytes += m_nPieceBytes;
+}
 
 int CJoinFile::ReadPiece(void* pBuffer, UINT nSize) {
   UINT nRead = 0;
@@ -134,6 +137,7 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   }
 
   m_crcWhole = crc::kCrc16Start;
+  m_nWholeBytes = 0;
   crc::MakeCrc16Table(m_crcTable);
   std::vector<BYTE> buffer(kBufferSize);
   BOOL bFailed = FALSE, bWriteFailed = FALSE;
@@ -164,6 +168,12 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   }
   if (!bFailed && m_crcWhole != pDlg->m_pCrc[nCount]) {
     Tell("結合後のファイルのCRCが異なります。\r\n->" + pDlg->m_strJoinName);
+    bFailed = TRUE;
+  }
+  // Pieces that each check out can still add up to another length than the
+  // split stated, as when the trailer was altered: that file is not the source.
+  if (!bFailed && m_nWholeBytes != pDlg->m_nJoinSize) {
+    Tell("結合後のファイルのサイズが異なります。\r\n->" + pDlg->m_strJoinName);
     bFailed = TRUE;
   }
   // Zeros skipped at the end of the last piece are in the file only once its

@@ -63,4 +63,7 @@ private:
   uint16_t m_crcWhole = crc::kCrc16Start;
   uint16_t m_crcPiece = crc::kCrc16Start;
   uint64_t m_nPieceBytes = 0;
+  // The bytes of the finished pieces: the whole file's length, which the trailer
+  // states as well.
+  uint64_t m_nWholeBytes = 0;
 };

@@ -1,6 +1,6 @@
 // The piece check: every piece read and its CRC-16, and that of all pieces
-// together, compared with the trailer's values; the verdicts go row by row
-// into the check list. Nothing is written.
+// together with their length, compared with the trailer's values; the
+// verdicts go row by row into the check list. Nothing is written.
 #include <commctrl.h>
 
 #include "JoinCheckDlg.h"
@@ -54,6 +54,7 @@ void CJoinFile::AddCheckRow(int* pnRow, LPCTSTR lpszMark, LPCTSTR lpszName, LPCT
 void CJoinFile::CheckPieces(CJoinDlg* pDlg) {
   pDlg->EnableWindow(FALSE);
   m_crcWhole = crc::kCrc16Start;
+  m_nWholeBytes = 0;
   crc::MakeCrc16Table(m_crcTable);
   std::vector<BYTE> buffer(kBufferSize);
 
@@ -113,7 +114,8 @@ void CJoinFile::CheckPieces(CJoinDlg* pDlg) {
     if (!nMismatches && !nMissing && nProcessed > 0) AddCheckRow(&nRow, "", "→全て一致しました", "", "", "");
     if (nProcessed == 0) AddCheckRow(&nRow, "", "→比較されませんでした", "", "", "");
     AddCheckRow(&nRow, "", "[結合ファイル]", "", "", "");
-    const BOOL bWhole = m_crcWhole == pDlg->m_pCrc[nCount];
+    // The whole is right only at the length the split stated, as the join demands.
+    const BOOL bWhole = m_crcWhole == pDlg->m_pCrc[nCount] && m_nWholeBytes == pDlg->m_nJoinSize;
     AddCheckRow(&nRow, bWhole ? "◎" : "▲", pDlg->m_strJoinName, Crc16Text(pDlg->m_pCrc[nCount]),
                 Crc16Text(m_crcWhole), bWhole ? "(正しいファイル)" : "(不正なファイル)");
     AddCheckRow(&nRow, "", bWhole ? "→正常に結合できます" : "→結合できません", "", "", "");

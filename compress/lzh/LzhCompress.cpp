@@ -3,9 +3,8 @@
 // Each entry is written once: the room of its header is left, the data follows,
 // and the header goes into its room when the data has given its sizes and CRC.
 // A source is opened before its entry begins, so a file that cannot be read
-// leaves nothing behind that would pass for an empty file; an entry that fails
-// half way is cut out of the archive again. What a run keeps after a failure is
-// a whole archive of the entries before it, or nothing.
+// leaves nothing behind that would pass for an empty file. A run that fails
+// keeps nothing of its archive.
 #include "LzhCompress.h"
 
 #include <afxwin.h>
@@ -56,6 +55,7 @@ struct CLzhCompress::Run {
   COutputFile file;
   std::set<CString> folders;  // the folder entries written
   int nEntries = 0;
+  CString strFailure;  // the message of the failure that ended the names
 
   void Set(CAppSettings* pRunSettings, const CString* pRunNames, int nCount, CFileUtil& util, CRunProgress& progress,
            BOOL bRunNonCompress) {
@@ -242,8 +242,8 @@ CLzhCompress::Outcome CLzhCompress::CheckNames(Run& run, int nFirst, int nCount)
   return kEntryWritten;
 }
 
-// Writes the names of the run; the result is the outcome that ended it, after
-// its message.
+// Writes the names of the run; the result is the outcome that ended it, whose
+// message the run keeps for the end of its archive.
 int CLzhCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
   Outcome outcome = kEntryWritten;
   int nTaken = 0;
@@ -252,37 +252,32 @@ int CLzhCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
     ++nTaken;
     outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, i);
   }
+  const CString strEnding = bPerItem ? kSkipsItem : kEndsRun;
   switch (outcome) {
-    case kSourceUnopened: Tell(kTextCannotOpen, bPerItem); break;
-    case kSourceUnread: Tell(kTextCannotRead, bPerItem); break;
-    case kNameTooLong:
-      Tell(CString(kTextNameTooLong) + (bPerItem ? kSkipsItem : CString("\r\n") + kEndsRun));
-      break;
-    case kEntryUnfit: Tell(run.pszCreateFailed, bPerItem); break;
-    case kWriteFailed: Tell(kTextWriteFailed, bPerItem); break;
-    case kTooLarge: Tell(kTextTooLarge, bPerItem); break;
+    case kSourceUnopened: run.strFailure = kTextCannotOpen + strEnding; break;
+    case kSourceUnread: run.strFailure = kTextCannotRead + strEnding; break;
+    case kNameTooLong: run.strFailure = kTextNameTooLong + (bPerItem ? strEnding : "\r\n" + strEnding); break;
+    case kEntryUnfit: run.strFailure = run.pszCreateFailed + strEnding; break;
+    case kWriteFailed: run.strFailure = kTextWriteFailed + strEnding; break;
+    case kTooLarge: run.strFailure = kTextTooLarge + strEnding; break;
     default: break;
   }
   return outcome;
 }
 
-// Ends the archive after the outcome that ended its names, or removes it: after
-// the size limit or a stop nothing of it is kept, nor after a failure before its
-// first entry, which would only replace a file of its name with an empty archive.
+// Ends the archive after the outcome that ended its names, or removes it and
+// says so: after a failure or a stop nothing of it is kept.
 void CLzhCompress::FinishArchive(Run& run, int nOutcome, BOOL bPerItem) {
-  if (nOutcome == kTooLarge || nOutcome == kStopped || (nOutcome != kEntryWritten && run.nEntries == 0)) {
-    if (!run.file.Discard()) Tell(kTextCannotDelete);
-    return;
+  CString strFailure = run.strFailure;
+  if (nOutcome == kEntryWritten) {
+    if (run.file.Position() + 1 > kLimit2GB)
+      strFailure = kTextTooLarge;
+    else if (run.file.Write(&kEndMark, 1) && run.file.Commit())
+      return;
+    else
+      strFailure = kTextWriteFailed + CString(bPerItem ? kSkipsItem : kEndsRun);
   }
-  if (run.file.Position() + 1 > kLimit2GB) {
-    Tell(kTextTooLarge);
-    if (!run.file.Discard()) Tell(kTextCannotDelete);
-    return;
-  }
-  if (!run.file.Write(&kEndMark, 1) || !run.file.Commit()) {
-    if (!run.file.Discard()) Tell(kTextCannotDelete);
-    if (nOutcome == kEntryWritten) Tell(kTextWriteFailed, bPerItem);
-  }
+  TellDiscarded(strFailure, run.file.Discard());
 }
 
 // ---------------------------------------------------------------------------

@@ -93,13 +93,14 @@ void CompressEachFileTo(const SingleFileFormat& format, CAppSettings* pSettings,
     ::CloseHandle(hSource);
     // The gzip header carries the source's time, as the file had it.
     if (outcome == kWritten && !output.Finish(static_cast<DWORD>(UnixTimeOf(strPath)))) outcome = kWriteFailed;
+    CString strFailure;
     switch (outcome) {
-      case kSourceUnread: Tell(kTextCannotRead, TRUE); break;
-      case kWriteFailed: Tell(kTextWriteFailed, TRUE); break;
-      case kTooLarge: Tell(format.lpszTooLarge); break;
+      case kSourceUnread: strFailure = kTextCannotRead + CString(kSkipsItem); break;
+      case kWriteFailed: strFailure = kTextWriteFailed + CString(kSkipsItem); break;
+      case kTooLarge: strFailure = format.lpszTooLarge; break;
       default: break;
     }
-    if (outcome != kWritten && !output.Discard()) Tell(kTextCannotDelete);
+    if (outcome != kWritten) TellDiscarded(strFailure, output.Discard());
     if (outcome == kStopped) break;
   }
   progress.End();

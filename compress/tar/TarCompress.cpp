@@ -2,9 +2,8 @@
 //
 // A source is opened, and its length taken, before its header is written, so no
 // header promises data that is not there. An archive that cannot be finished
-// whole (a source that cannot be read to the length in its header, a failed
-// write, the size limit, a stop) is removed; after a source that cannot be
-// opened, the archive of the entries before it is kept.
+// whole (a source that cannot be opened or read to the length in its header, a
+// failed write, the size limit, a stop) is removed.
 #include "TarCompress.h"
 
 #include <afxwin.h>
@@ -71,6 +70,7 @@ struct CTarCompress::Run {
   std::set<CString> folders;    // the folder headers written
   int nEntries = 0;
   std::vector<BYTE> buffer;
+  CString strFailure;  // the message of the failure that ended the names
 };
 
 CTarCompress::CTarCompress() : CTarCompress(kTar) {}
@@ -278,8 +278,8 @@ CString CTarCompress::Caption(int nRun) const {
   return kCaptions[m_nKind == kTgz ? 2 : m_nKind == kTbz ? 1 : 0][nRun];
 }
 
-// Writes the names of the run; the result is the outcome that ended it, after
-// its message.
+// Writes the names of the run; the result is the outcome that ended it, whose
+// message the run keeps for the end of its archive.
 int CTarCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
   Outcome outcome = kWritten;
   int nTaken = 0;
@@ -288,33 +288,28 @@ int CTarCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
     ++nTaken;
     outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, i);
   }
+  const CString strEnding = bPerItem ? kSkipsItem : kEndsRun;
   switch (outcome) {
-    case kSourceUnopened: Tell(kTextCannotOpen, bPerItem); break;
-    case kSourceUnread: Tell(kTextCannotRead, bPerItem); break;
-    case kWriteFailed: Tell(kTextWriteFailed, bPerItem); break;
-    case kTooLarge: Tell(TooLargeText(), bPerItem); break;
+    case kSourceUnopened: run.strFailure = kTextCannotOpen + strEnding; break;
+    case kSourceUnread: run.strFailure = kTextCannotRead + strEnding; break;
+    case kWriteFailed: run.strFailure = kTextWriteFailed + strEnding; break;
+    case kTooLarge: run.strFailure = TooLargeText() + strEnding; break;
     default: break;
   }
   return outcome;
 }
 
 // Ends the archive with its two zero blocks and gives it its name, or removes
-// it: only a source that could not be opened leaves the entries before it, and
-// not even that when there were none, which would only replace a file of the
-// archive's name with an empty archive.
+// it and says so: after a failure or a stop nothing of it is kept.
 void CTarCompress::FinishArchive(Run& run, int nOutcome, BOOL bPerItem) {
-  if (nOutcome != kWritten && (nOutcome != kSourceUnopened || run.nEntries == 0)) {
-    if (!m_output.Discard()) Tell(kTextCannotDelete);
-    return;
+  CString strFailure = run.strFailure;
+  if (nOutcome == kWritten) {
+    const Outcome ended = CheckWritten(m_output.WriteZeros(kEndBlocks * kBlockSize));
+    // A gzip header carries the time the archive was finished.
+    if (ended == kWritten && m_output.Finish(static_cast<DWORD>(UnixNow()))) return;
+    strFailure = (ended == kTooLarge ? TooLargeText() : CString(kTextWriteFailed)) + (bPerItem ? kSkipsItem : kEndsRun);
   }
-  const Outcome ended = CheckWritten(m_output.WriteZeros(kEndBlocks * kBlockSize));
-  // A gzip header carries the time the archive was finished.
-  if (ended == kWritten && m_output.Finish(static_cast<DWORD>(UnixNow()))) return;
-  if (ended == kTooLarge)
-    Tell(TooLargeText(), bPerItem);
-  else if (nOutcome == kWritten)
-    Tell(kTextWriteFailed, bPerItem);
-  if (!m_output.Discard()) Tell(kTextCannotDelete);
+  TellDiscarded(strFailure, m_output.Discard());
 }
 
 // ---------------------------------------------------------------------------

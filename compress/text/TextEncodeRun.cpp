@@ -1,6 +1,6 @@
 // A section is encoded from a source of known size into a text buffer that goes
-// to the output a megabyte at a time. A section that fails half way is cut out of
-// the output again, so what a run keeps is whole sections.
+// to the output a megabyte at a time. A run that fails keeps nothing of its
+// output: one short of a file the user chose would pass for the one asked for.
 #include "TextEncodeRun.h"
 
 #include <afxwin.h>
@@ -62,7 +62,6 @@ struct Source {
 // shrinks while it is read fails rather than give a section that lies.
 Outcome EncodeSection(CSectionCodec& codec, Source& source, const std::string& strNameBytes,
                       const CString& strPlainName, Output& out, CRunProgress& progress) {
-  const ULONGLONG nStart = out.file.Position() + out.text.size();
   codec.Begin(strNameBytes, strPlainName, source.nSize, out.text);
   Outcome outcome = kSectionWritten;
   for (ULONGLONG nLeft = source.nSize; nLeft > 0;) {
@@ -88,46 +87,33 @@ Outcome EncodeSection(CSectionCodec& codec, Source& source, const std::string& s
     codec.End(out.text);
     if (!out.Flush()) outcome = kWriteFailed;
   }
-  if (outcome == kSourceUnread || outcome == kWriteFailed) {
-    out.text.clear();
-    // What cannot be cut off leaves nothing worth keeping.
-    if (!out.file.TruncateTo(nStart)) out.nSections = 0;
-  }
   if (outcome == kSectionWritten) ++out.nSections;
   return outcome;
 }
 
-// Tells what ended a section; the result says whether the run goes on.
-BOOL ReportOutcome(Outcome outcome, const RunTexts& texts, BOOL bPerItem) {
+// The message of a failure that ended a section; empty for anything else.
+CString FailureText(Outcome outcome, const RunTexts& texts, BOOL bPerItem) {
   switch (outcome) {
-    case kSectionWritten:
-      return TRUE;
-    case kSectionRefused:
-      Tell(texts.nameRefused);
-      return TRUE;
     case kSourceUnopened:
-      Tell(bPerItem ? texts.cannotOpenEachFile : texts.cannotOpenAll);
-      return bPerItem;
+      return bPerItem ? texts.cannotOpenEachFile : texts.cannotOpenAll;
     case kSourceUnread:
-      Tell(kTextCannotRead, bPerItem);
-      return bPerItem;
+      return kTextCannotRead + CString(bPerItem ? kSkipsItem : kEndsRun);
     case kWriteFailed:
-      Tell(kTextWriteFailed, bPerItem);
-      return bPerItem;
-    case kStopped:
-      return FALSE;
+      return kTextWriteFailed + CString(bPerItem ? kSkipsItem : kEndsRun);
+    default:
+      return CString();
   }
-  return FALSE;
 }
 
-// Keeps the output when it holds whole sections; a stop keeps nothing of it, as in
-// the archive writers.
-void FinishOutput(Output& out, Outcome last, BOOL bPerItem) {
-  if (last == kStopped || out.nSections == 0) {
-    if (!out.file.Discard()) Tell(kTextCannotDelete);
-    return;
+// Keeps the output when it holds whole sections and nothing failed; after a
+// failure or a stop nothing of it is kept, and a failure says so.
+void FinishOutput(Output& out, Outcome last, const RunTexts& texts, BOOL bPerItem) {
+  CString strFailure = FailureText(last, texts, bPerItem);
+  if (strFailure.IsEmpty() && last != kStopped && out.nSections > 0) {
+    if (out.file.Commit()) return;
+    strFailure = kTextWriteFailed + CString(bPerItem ? kSkipsItem : kEndsRun);
   }
-  if (!out.file.Commit()) Tell(kTextWriteFailed, bPerItem);
+  TellDiscarded(strFailure, out.file.Discard());
 }
 
 }  // namespace
@@ -179,9 +165,13 @@ int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettin
       progress.SetFileText(strPlainName, i + 1, "");
       outcome = EncodeSection(codec, source, strNameBytes, strPlainName, out, progress);
     }
-    if (!ReportOutcome(outcome, texts, FALSE)) break;
+    // A name the codec refuses is left out with its message; anything else ends the run.
+    if (outcome == kSectionRefused)
+      Tell(texts.nameRefused);
+    else if (outcome != kSectionWritten)
+      break;
   }
-  FinishOutput(out, outcome, FALSE);
+  FinishOutput(out, outcome, texts, FALSE);
   progress.End();
   return outcome == kSectionWritten ? 0 : -1;
 }
@@ -199,12 +189,12 @@ int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pS
     const CString strPlainName = FileNamePart(pNames[i]);
     const std::string strNameBytes = HeaderNameBytes(pNames[i]);
     if (!codec.AcceptsName(strNameBytes)) {
-      ReportOutcome(kSectionRefused, texts, TRUE);
+      Tell(texts.nameRefused);
       continue;
     }
     Source source;
     if (!source.Open(SourcePath(pSettings, pNames[i]))) {
-      ReportOutcome(kSourceUnopened, texts, TRUE);
+      Tell(texts.cannotOpenEachFile);
       continue;
     }
     if (source.nSize > kLimit2GB) {
@@ -224,8 +214,7 @@ int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pS
     progress.SetFileText(strPlainName, i + 1, "");
     codec.StartOutput(FALSE);
     const Outcome outcome = EncodeSection(codec, source, strNameBytes, strPlainName, out, progress);
-    ReportOutcome(outcome, texts, TRUE);
-    FinishOutput(out, outcome, TRUE);
+    FinishOutput(out, outcome, texts, TRUE);
     if (outcome == kStopped) break;
   }
   progress.End();

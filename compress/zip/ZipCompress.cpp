@@ -1,9 +1,8 @@
 // The ZIP writer's three runs over the names a compress command chose.
 //
 // A source is opened before its entry is: a file that cannot be read leaves no
-// entry behind that would pass for an empty file. An entry that fails half way is
-// cut out of the archive again, so what a run keeps after a failure is a whole
-// archive of the entries before it, or nothing.
+// entry behind that would pass for an empty file. A run that fails keeps nothing
+// of its archive.
 #include "ZipCompress.h"
 
 #include <afxwin.h>
@@ -68,6 +67,7 @@ struct CZipCompress::Run {
   CZipPacker* pPacker = NULL;
   std::vector<int> order;
   size_t nLookedAhead = 0;
+  CString strFailure;  // the message of the failure that ended the names
 };
 
 CZipCompress::CZipCompress() {}
@@ -284,8 +284,8 @@ CZipCompress::Outcome CZipCompress::WriteName(Run& run, int nIndex) {
   return WriteFileEntry(run, strEntryName, SourcePath(run.pSettings, strName), nIndex);
 }
 
-// Writes the names of the run; the result is the outcome that ended it, after
-// its message.
+// Writes the names of the run; the result is the outcome that ended it, whose
+// message the run keeps for the end of its archive.
 int CZipCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
   for (int i = nFirst; i < run.nNameCount && static_cast<int>(run.order.size()) < nCount; ++i) {
     if (IsTaken(run.pNames[i], run.strOnlyUnder))
@@ -302,36 +302,34 @@ int CZipCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
     }
     run.pPacker = NULL;
   }
+  LPCTSTR lpszFailure = NULL;
   switch (outcome) {
-    case kSourceUnopened: Tell(kTextCannotOpen, bPerItem); break;
-    case kSourceUnread: Tell(kTextCannotRead, bPerItem); break;
-    case kEntryUnopened: Tell(kTextCreateFailed, bPerItem); break;
-    case kWriteFailed: Tell(kTextWriteFailed, bPerItem); break;
-    case kTooLarge: Tell(kTextTooLarge, bPerItem); break;
-    case kTooMany: Tell(kTextTooManyEntries, bPerItem); break;
+    case kSourceUnopened: lpszFailure = kTextCannotOpen; break;
+    case kSourceUnread: lpszFailure = kTextCannotRead; break;
+    case kEntryUnopened: lpszFailure = kTextCreateFailed; break;
+    case kWriteFailed: lpszFailure = kTextWriteFailed; break;
+    case kTooLarge: lpszFailure = kTextTooLarge; break;
+    case kTooMany: lpszFailure = kTextTooManyEntries; break;
     default: break;
   }
+  if (lpszFailure) run.strFailure = CString(lpszFailure) + (bPerItem ? kSkipsItem : kEndsRun);
   return outcome;
 }
 
-// Closes the archive after the outcome that ended its names, or removes it:
-// after the entry limit, the size limit or a stop nothing of it is kept, nor
-// after a failure before its first entry, which would only replace a file of
-// its name with an empty archive.
+// Closes the archive after the outcome that ended its names, or removes it and
+// says so: after a failure or a stop nothing of it is kept.
 void CZipCompress::FinishArchive(Run& run, int nOutcome, BOOL bPerItem) {
   ZipWriteState* pState = run.pState;
   run.pState = NULL;
-  if (nOutcome == kTooMany || nOutcome == kTooLarge || nOutcome == kStopped ||
-      (nOutcome != kEntryWritten && run.nEntries == 0)) {
-    if (!DiscardArchive(pState)) Tell(kTextCannotDelete);
+  if (nOutcome != kEntryWritten) {
+    TellDiscarded(run.strFailure, DiscardArchive(pState));
     return;
   }
   const int nClosed = CloseArchive(pState, NULL);
   if (nClosed == kZipTooLarge)
-    Tell(kTextTooLarge);
-  else if (nClosed != 0 && nOutcome == kEntryWritten)
-    Tell(kTextWriteFailed, bPerItem);
-  if (m_bDiscardFailed) Tell(kTextCannotDelete);
+    TellDiscarded(kTextTooLarge, !m_bDiscardFailed);
+  else if (nClosed != 0)
+    TellDiscarded(CString(kTextWriteFailed) + (bPerItem ? kSkipsItem : kEndsRun), !m_bDiscardFailed);
 }
 
 // ---------------------------------------------------------------------------

@@ -181,11 +181,12 @@ TEST_F(Base64EncoderTest, EachFileMakesOneOutputPerFileWithAMessageOfItsOwn) {
   EXPECT_TRUE(OutputExists("arc.b64")) << "one file takes the chosen name";
 }
 
-TEST_F(Base64EncoderTest, UnopenedSourceEndsTheRunKeepingTheSectionsBefore) {
+TEST_F(Base64EncoderTest, UnopenedSourceEndsTheRunKeepingNothing) {
   Source("a", "abc");
   All<CBase64Encoder>({"a", "missing", "a"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを開けません。\r\n処理を中断します。"});
-  EXPECT_EQ(Output("arc.b64"), "begin-base64 644 a\r\nYWJj\r\n====\r\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"});
+  EXPECT_FALSE(OutputExists("arc.b64"));
 }
 
 }  // namespace

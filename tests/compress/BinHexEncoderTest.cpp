@@ -1,7 +1,5 @@
 // The BinHex writer: the header and CRCs of a section, the run-length choices, the
 // line layout around the colons, the introductory lines and the name limit.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <functional>
 
@@ -22,19 +20,7 @@ protected:
   std::string m_text;
 };
 
-// Runs the action with files limited to the size, so that a write fails as on a
-// full disk.
-void WithFileSizeLimit(rlim_t nBytes, const std::function<void()>& action) {
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = nBytes;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  action();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
-}
+using writertest::WithFileSizeLimit;
 
 TEST_F(BinHexEncoderTest, SectionReadsBackWithItsHeaderAndCrcs) {
   for (size_t size : {0u, 1u, 2u, 3u, 100u, 4096u, 70000u}) {
@@ -108,17 +94,14 @@ TEST_F(BinHexEncoderTest, NamesOfUpTo255BytesAreTakenLongerOnesSkipped) {
   EXPECT_EQ(second.name, "after");
 }
 
-TEST_F(BinHexEncoderTest, WriteFailureKeepsTheWholeSectionsBefore) {
+TEST_F(BinHexEncoderTest, WriteFailureKeepsNothing) {
   Source("small", "small file");
   Source("big", Noise(3 << 20));
   WithFileSizeLimit(1 << 20, [&] { All<CBinHexEncoder>({"small", "big"}); });
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
-  const std::string text = Output("arc.hqx");
-  const BinHexSection s = ReadBinHex(text);
-  ASSERT_TRUE(s.ok);
-  EXPECT_EQ(s.data, "small file");
-  EXPECT_EQ(text.find("(This", 10), std::string::npos);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
+                                                 "\r\n作成途中のファイルを削除しました。"});
+  EXPECT_FALSE(OutputExists("arc.hqx"));
 }
 
 TEST_F(BinHexEncoderTest, WriteFailureOfAPerFileRunSkipsThatFileOnly) {
@@ -126,7 +109,8 @@ TEST_F(BinHexEncoderTest, WriteFailureOfAPerFileRunSkipsThatFileOnly) {
   Source("small", "small file");
   WithFileSizeLimit(1 << 20, [&] { EachFile<CBinHexEncoder>({"big", "small"}); });
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を飛ばします。"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を飛ばします。"
+                                                 "\r\n作成途中のファイルを削除しました。"});
   EXPECT_FALSE(OutputExists("big.hqx"));
   EXPECT_TRUE(ReadBinHex(Output("small.hqx")).ok);
   for (const auto& e : std::filesystem::directory_iterator(OutPath("")))

@@ -5,8 +5,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/time.h>
 
 #include <filesystem>
@@ -321,14 +319,13 @@ TEST_F(LzhCompressTest, EachFileMakesOneArchivePerFileAndEachFolderOnePerSubfold
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(LzhCompressTest, UnreadableSourceStopsTheRunAndKeepsTheEntriesBefore) {
+TEST_F(LzhCompressTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
   Source("a.txt", "a");
   Source("c.txt", "c");
   All({"a.txt", "gone.txt", "c.txt"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを開けません。\r\n処理を中断します。"});
-  const lzhwtest::Archive archive = Archive();
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(NamesOf(archive), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 
 TEST_F(LzhCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
@@ -338,8 +335,9 @@ TEST_F(LzhCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
   m_settings.m_strOutputName = "";
   Source("b.txt", "b");
   EachFile({"gone.txt", "b.txt"});
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイルを開けません。\r\n処理を中断します。",
-                                                  "ファイルを開けません。\r\n処理を飛ばします。"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。",
+                            "ファイルを開けません。\r\n処理を飛ばします。"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.lzh")), "old");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"arc.lzh", "b.lzh"}));
 }
@@ -393,24 +391,14 @@ TEST_F(LzhCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
   EXPECT_TRUE(Archive("a.lzh").ok);
 }
 
-TEST_F(LzhCompressTest, WriteFailureCutsTheEntryOutAndKeepsAWholeArchive) {
+TEST_F(LzhCompressTest, WriteFailureKeepsNothing) {
   Source("small.txt", lh5test::Text(1000));
   Source("big.bin", lh5test::RandomBytes(300000, 9));
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 100000;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  All({"small.txt", "big.bin"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  writertest::WithFileSizeLimit(100000, [&] { All({"small.txt", "big.bin"}); });
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
-  const lzhwtest::Archive archive = Archive();
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(NamesOf(archive), std::vector<std::string>{"small.txt"});
-  EXPECT_TRUE(archive.entries[0].dataOk);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
+                                                 "\r\n作成途中のファイルを削除しました。"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 
 TEST_F(LzhCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {

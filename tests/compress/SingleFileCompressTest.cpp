@@ -149,8 +149,8 @@ TEST_F(SingleFileCompressTest, WriteFailureRemovesThatOutputOnlyAndKeepsTheOldFi
     Gzip({"big.bin", "small.txt"});
     Bzip2({"big.bin", "small.txt"});
   });
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を飛ばします。",
-                                                  "ファイル書き込みに失敗しました。\r\n処理を飛ばします。"}));
+  const std::string told = "ファイル書き込みに失敗しました。\r\n処理を飛ばします。\r\n作成途中のファイルを削除しました。";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{told, told}));
   EXPECT_EQ(FilesUnder(OutPath("")),
             (std::set<std::string>{"big.bin.gz", "big.bin.bz2", "small.txt.gz", "small.txt.bz2"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("big.bin.gz")), "old");

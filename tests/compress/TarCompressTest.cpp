@@ -311,16 +311,17 @@ TEST_F(TarCompressTest, ExistingArchiveStaysUntilTheNewOneIsWhole) {
   All({"a.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
 
-  // A first source that cannot be opened: nothing replaces the old archive.
+  // A source that cannot be opened, first or later: nothing replaces the old
+  // archive, not even one of the names before it.
   m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
   All({"gone.txt", "a.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
-  // A later one: the archive of the names before it replaces it.
   m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);
   All({"a.txt", "gone.txt"});
-  EXPECT_EQ(NamesOf(tartest::Read(OutPath("arc.tar"))), std::vector<std::string>{"a.txt"});
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイルを開けません。\r\n処理を中断します。",
-                                                  "ファイルを開けません。\r\n処理を中断します。"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。",
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"}));
   EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.tar"});
 }
 
@@ -381,7 +382,8 @@ TEST_F(TarCompressTest, WriteFailureRemovesTheArchive) {
   tartest::WithFileSizeLimit(100000, [&] {
     All({"big.bin"});
   });
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
+                                                 "\r\n作成途中のファイルを削除しました。"});
   EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.tar"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
 }
@@ -425,7 +427,8 @@ TEST_F(TarCompressTest, ArchivesOfOneGigabyteOrMoreAreRefused) {
   m_settings.m_strOutputName = "";
   EachFile({"over.bin"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "現バージョンでは1GB以上のTAR書庫作成をサポートしていません。\r\n処理を中断します。",
+                            "現バージョンでは1GB以上のTAR書庫作成をサポートしていません。\r\n処理を中断します。"
+                            "\r\n作成途中のファイルを削除しました。",
                             "現バージョンでは1GB以上のTGZ書庫作成をサポートしていません。",
                             "現バージョンでは1GB以上のTGZ書庫作成をサポートしていません。\r\n処理を飛ばします。"}));
   EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"under.tar"});

@@ -178,19 +178,7 @@ inline std::string Text(size_t n, unsigned seed) {
 
 using writertest::Noise;
 
-// Runs `action` with files limited to `bytes`: a write past that fails as on a
-// full disk, without the signal ending the test.
-inline void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& action) {
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = bytes;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  action();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
-}
+using writertest::WithFileSizeLimit;
 
 inline uint32_t Le32(const std::string& s, size_t at) {
   return uint8_t(s[at]) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |

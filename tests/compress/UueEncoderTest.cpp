@@ -124,7 +124,7 @@ TEST_F(UueEncoderTest, FailuresTellTheirOwnTexts) {
   All<CXxeEncoder>({"a"});
   EachFile<CXxeEncoder>({"a", "a"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "ファイルを開けません。処理を中断します。",
+                            "ファイルを開けません。処理を中断します。\r\n作成途中のファイルを削除しました。",
                             "ファイルを開けません。\r\n処理を飛ばします。",
                             "UUEファイルの作成に失敗しました。\r\n処理を中断します。",
                             "XXEファイルの作成に失敗しました。\r\n処理を中断します。",

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +29,20 @@ inline std::set<std::string> FilesUnder(const std::string& posix) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(posix))
     names.insert(std::filesystem::relative(e.path(), posix).generic_string());
   return names;
+}
+
+// Runs `action` with files limited to `bytes`: a write past that fails as on a
+// full disk, without the signal ending the test.
+inline void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& action) {
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = bytes;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  action();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
 }
 
 // Bytes that do not compress, the same for the same seed.

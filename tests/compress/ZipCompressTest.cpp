@@ -5,8 +5,6 @@
 
 #include <afxwin.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <iterator>
@@ -347,14 +345,13 @@ TEST_F(ZipCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   EXPECT_EQ(Find(archive, "arc.zip")->data, Pattern(5000)) << "the source was read whole before it was replaced";
 }
 
-TEST_F(ZipCompressTest, UnreadableSourceStopsTheRunAndKeepsTheEntriesBefore) {
+TEST_F(ZipCompressTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
   Source("a.txt", Pattern(100));
   Source("c.txt", Pattern(100));
   All({"a.txt", "gone.txt", "c.txt"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを開けません。\r\n処理を中断します。"});
-  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(NamesOf(archive), std::vector<std::string>{"a.txt"}) << "no empty entry stands in for the missing file";
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty()) << "an archive without the missing file would pass for the whole";
 }
 
 TEST_F(ZipCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
@@ -381,25 +378,15 @@ TEST_F(ZipCompressTest, ArchiveThatCannotBeCreatedIsReported) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"ZIPファイル作成に失敗しました。\r\n処理を中断します。"});
 }
 
-TEST_F(ZipCompressTest, WriteFailureCutsTheEntryOutAndKeepsAWholeArchive) {
+TEST_F(ZipCompressTest, WriteFailureKeepsNothing) {
   Source("small.txt", Pattern(1000));
   Source("big.bin", Noise(300000));
   m_settings.m_nZipLevel = 0;
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 100000;
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  All({"small.txt", "big.bin"});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  writertest::WithFileSizeLimit(100000, [&] { All({"small.txt", "big.bin"}); });
 
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"});
-  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(NamesOf(archive), std::vector<std::string>{"small.txt"});
-  EXPECT_TRUE(archive.entries[0].dataOk);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
+                                                 "\r\n作成途中のファイルを削除しました。"});
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 
 TEST_F(ZipCompressTest, MoreNamesThanTheEntryLimitEndBeforeAnythingIsWritten) {
@@ -414,7 +401,8 @@ TEST_F(ZipCompressTest, NamesAndFolderEntriesPassingTheLimitRemoveTheArchive) {
   Source("f/x", "");
   std::vector<CString> names(65535, CString("f/x"));
   All(names);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIP書庫のファイル数制限を超えました。\r\n処理を中断します。"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIP書庫のファイル数制限を超えました。\r\n処理を中断します。"
+                                                 "\r\n作成途中のファイルを削除しました。"});
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 

@@ -165,7 +165,7 @@ TEST_F(CommandLineTest, BesideTheFolderPutsItsArchiveInTheParent) {
 // of the drop goes on.
 TEST_F(CommandLineTest, ArgumentsThatNameNothingAreLoggedAndSkipped) {
   Put("in/arc.zip", kTwoFiles);
-  EXPECT_EQ(Drop({Win("in/gone.zip"), Win("in/arc.zip"), Win("in/gone-folder")}), 0);
+  EXPECT_EQ(Drop({Win("in/gone.zip"), Win("in/arc.zip"), Win("in/gone-folder")}), 1) << "a failure ends with 1";
   EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
   EXPECT_FALSE(fs::exists(Posix("outc")));
   EXPECT_EQ(m_errorLogsShown, 1);
@@ -179,7 +179,7 @@ TEST_F(CommandLineTest, ArchiveThatWouldOverwriteAFileInsideTheFolderIsRefused) 
   Put("box/x.txt", "x");
   Put("other/y.txt", "y");
   m_settings.m_strDragAndDropMakeFolderCompress = (Win("box") + "\\").c_str();
-  EXPECT_EQ(Drop({Win("box"), Win("other")}), 0);
+  EXPECT_EQ(Drop({Win("box"), Win("other")}), 1) << "a folder left uncompressed is a failure";
   EXPECT_EQ(Messages(), std::vector<std::string>{kOutputIsSource});
   EXPECT_EQ(bftest::ReadFileBytes(Posix("box/box.zip")), "an older archive, kept");
   EXPECT_EQ(ZipEntryNames(Posix("box/other.zip")), (std::vector<std::string>{"other/", "other/y.txt"}))

@@ -67,10 +67,33 @@ TEST_F(ProgramDropTest, ZipAndFolderGivenAsArgumentsAreExtractedAndCompressedAnd
 TEST_F(ProgramDropTest, ErrorLogIsPrintedWhenNobodyIsThereToReadIt) {
   WriteIni(Win("out") + "\\", Win("outc") + "\\");
   bftest::WriteFileBytes(m_dir.PosixPath("in/box/x.txt"), "x");
-  EXPECT_EQ(Run({m_dir.PosixPath("in/gone.zip"), m_dir.PosixPath("in/box")}), 0) << Output();
+  EXPECT_EQ(Run({m_dir.PosixPath("in/gone.zip"), m_dir.PosixPath("in/box")}), 1) << Output();
   EXPECT_NE(Output().find("[ﾌｧｲﾙが見つかりません]->"), std::string::npos) << Output();
   EXPECT_NE(Output().find("gone.zip"), std::string::npos) << Output();
   EXPECT_TRUE(std::filesystem::exists(m_dir.PosixPath("outc/box.zip")));
+}
+
+// Whatever went well beside it, a failure ends the program with 1: one the
+// reader logs, and one a writer only tells in a message.
+TEST_F(ProgramDropTest, AnyFailureEndsTheProgramWithOne) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  std::string damaged = filertest::StoredZip({{"a.txt", "alpha"}});
+  damaged[damaged.find("alpha")] ^= 0x20;
+  bftest::WriteFileBytes(m_dir.PosixPath("in/bad.zip"), damaged);
+  bftest::WriteFileBytes(m_dir.PosixPath("in/good.zip"), filertest::StoredZip({{"b.txt", "bravo"}}));
+  bftest::WriteFileBytes(m_dir.PosixPath("in/box/x.txt"), "x");
+  EXPECT_EQ(Run({m_dir.PosixPath("in/bad.zip"), m_dir.PosixPath("in/good.zip"), m_dir.PosixPath("in/box")}), 1)
+      << Output();
+  EXPECT_NE(Output().find("]->a.txt"), std::string::npos) << Output();
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/b.txt")), "bravo");
+  EXPECT_TRUE(std::filesystem::exists(m_dir.PosixPath("outc/box.zip")));
+
+  // The archive's name is taken by a folder: the writer tells so and makes nothing.
+  fs::remove(m_dir.PosixPath("outc/box.zip"));
+  fs::create_directories(m_dir.PosixPath("outc/box.zip"));
+  EXPECT_EQ(Run({m_dir.PosixPath("in/box")}), 1) << Output();
+  EXPECT_NE(Output().find("保存先に作成ファイルと同名のフォルダがないか確認してください。"), std::string::npos)
+      << Output();
 }
 
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {

@@ -103,6 +103,18 @@ TEST(JoinTest, FailuresGiveTheirMessageAndLeaveNoOutput) {
          jointest::WriteImage(dir.PosixPath("data.exe"), divide::TrailerBytes(t));
        },
        "分割ファイルのCRCが異なります。\r\n->data.000"},
+      {"trailer stating a byte more than the pieces hold",
+       [](const bftest::TempDir& dir, divide::DivideTrailer& t) {
+         t.nSize += 1;
+         jointest::WriteImage(dir.PosixPath("data.exe"), divide::TrailerBytes(t));
+       },
+       "結合後のファイルのサイズが異なります。\r\n->data.bin"},
+      {"trailer stating a byte less than the pieces hold",
+       [](const bftest::TempDir& dir, divide::DivideTrailer& t) {
+         t.nSize -= 1;
+         jointest::WriteImage(dir.PosixPath("data.exe"), divide::TrailerBytes(t));
+       },
+       "結合後のファイルのサイズが異なります。\r\n->data.bin"},
       {"a piece longer than it was",
        [](const bftest::TempDir& dir, divide::DivideTrailer&) {
          bftest::WriteFileBytes(dir.PosixPath("data.002"), bftest::ReadFileBytes(dir.PosixPath("data.002")) + "x");

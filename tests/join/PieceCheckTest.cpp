@@ -159,6 +159,19 @@ TEST(PieceCheckTest, ListsEachPieceAndTheVerdict) {
   }
 }
 
+TEST(PieceCheckTest, WholeFileOfAnotherLengthThanTheTrailerStatesCannotBeJoined) {
+  bftest::TempDir dir;
+  divide::DivideTrailer t = MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  t.nSize += 1;
+  jointest::WriteImage(dir.PosixPath("data.exe"), divide::TrailerBytes(t));
+  std::vector<std::string> rows;
+  RunCheck(dir.PosixPath("data.exe"), [&](HWND hCheck) { rows = ListRows(hCheck); });
+  ASSERT_GE(rows.size(), 2u);
+  // Every piece and the CRC of all of them match; only the length tells.
+  EXPECT_EQ(rows[rows.size() - 2], Row("▲", "data.bin", Hex(t.nWholeCrc), Hex(t.nWholeCrc), "(不正なファイル)"));
+  EXPECT_EQ(rows.back(), Row("", "→結合できません"));
+}
+
 TEST(PieceCheckTest, CopiesTheChosenRowsWithEveryRowAfterThePieces) {
   bftest::TempDir dir;
   const divide::DivideTrailer t = MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);

@@ -68,6 +68,11 @@ public:
   int Run() override;
   int ExitInstance() override;
 
+  // Every AfxMessageBox of the process, on whatever thread, goes through here,
+  // as in MFC: the box with the default icon of its type. A program overrides
+  // it to see its boxes.
+  virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
   // ID_HELP: there is no help engine to start.
   afx_msg void OnHelp();
 

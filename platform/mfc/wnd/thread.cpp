@@ -287,7 +287,11 @@ LPCTSTR AfxGetAppName() {
   return pApp ? pApp->m_pszAppName : "";
 }
 
-int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
+namespace {
+
+// The box as MFC shows it: owned by the thread's main window, the application's
+// name as caption, the default icon of its type.
+int ShowAppMessageBox(LPCTSTR lpszText, UINT nType) {
   if ((nType & MB_ICONMASK) == 0) {
     switch (nType & MB_TYPEMASK) {
       case MB_OK:
@@ -303,6 +307,15 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
     }
   }
   return ::MessageBox(SafeOwner(nullptr), lpszText, AfxGetAppName(), nType);
+}
+
+}  // namespace
+
+int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) { return ShowAppMessageBox(lpszPrompt, nType); }
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
+  CWinApp* pApp = AfxGetApp();
+  return pApp ? pApp->DoMessageBox(lpszText, nType, nIDHelp) : ShowAppMessageBox(lpszText, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

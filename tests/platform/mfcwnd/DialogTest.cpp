@@ -378,6 +378,7 @@ TEST_F(DialogTest, AfxMessageBoxNamesTheApplicationAndPicksTheIcon) {
   };
   bftest::Script script;
   script.AnswerMessageBox("MfcWndTest", IDNO, bftest::Repeat::Always);
+  mfctest::g_appBoxes.clear();
   std::vector<std::string> expected;
   for (const Case& c : cases) {
     EXPECT_EQ(AfxMessageBox("本文", c.type), IDNO);
@@ -388,6 +389,14 @@ TEST_F(DialogTest, AfxMessageBoxNamesTheApplicationAndPicksTheIcon) {
   EXPECT_EQ(AfxMessageBox(IDS_PROMPT, MB_YESNO), IDNO);
   expected.push_back("MfcWndTest|保存しますか?|24");
   EXPECT_EQ(Boxes(script), expected);
+  // Each went through the application's DoMessageBox, with the type as asked.
+  ASSERT_EQ(mfctest::g_appBoxes.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(mfctest::g_appBoxes[i].first, "本文");
+    EXPECT_EQ(mfctest::g_appBoxes[i].second, cases[i].type);
+  }
+  EXPECT_EQ(mfctest::g_appBoxes.back().first, "保存しますか?");
+  mfctest::g_appBoxes.clear();
 }
 
 // ---------------------------------------------------------------------------

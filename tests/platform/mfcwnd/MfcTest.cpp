@@ -11,6 +11,10 @@ class CTestApp : public CWinApp {
 public:
   CTestApp() : CWinApp("MfcWndTest") {}
   BOOL InitInstance() override { return mfctest::g_initInstance ? mfctest::g_initInstance() : TRUE; }
+  int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override {
+    mfctest::g_appBoxes.emplace_back(lpszPrompt, nType);
+    return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+  }
 
 protected:
   afx_msg void OnHelpCommand() { mfctest::g_appHelpCommands++; }
@@ -28,6 +32,7 @@ namespace mfctest {
 int g_plainMessages = 0;
 std::atomic<int> g_appHelpCommands{0};
 std::function<BOOL()> g_initInstance;
+std::vector<std::pair<std::string, UINT>> g_appBoxes;
 
 void CallLog::Add(const char* format, ...) {
   char text[256];

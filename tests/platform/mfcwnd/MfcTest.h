@@ -39,6 +39,8 @@ extern int g_plainMessages;
 extern std::atomic<int> g_appHelpCommands;
 // What the test application's InitInstance does (TRUE when empty).
 extern std::function<BOOL()> g_initInstance;
+// The prompt and type of each box the test application's DoMessageBox saw.
+extern std::vector<std::pair<std::string, UINT>> g_appBoxes;
 
 // Destroys what a test left open and frees the thread's temporary objects.
 class MfcTest : public ::testing::Test {
