@@ -42,6 +42,7 @@ const char kOpenCaption[] = "[ZIP書庫内オープン] ";
 // Chosen-entry runs write the CRC line in full-width katakana.
 const char kCrcLineSelected[] = "[CRCエラー]->";
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
+const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
 
 const short kOpenIntoFolder = 2;
 
@@ -51,7 +52,7 @@ CUnZip::CUnZip()
     : m_pBuffer(new unsigned char[kBufferSize]),
       m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL) {}
+      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL), m_bLogDrops(FALSE) {}
 
 CUnZip::~CUnZip() {
   EndRun();
@@ -74,7 +75,16 @@ int CUnZip::ReadNextHeader() {
       ++nMatched;
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
-      if (ReadLocalHeader()) return 1;
+      const int nHeader = ReadLocalHeader();
+      if (nHeader == kHeaderEntry) return 1;
+      if (nHeader == kHeaderNulName) {
+        // Written under the part before the NUL it would be another file than the
+        // one named: it is left, and only the extracting walk says so.
+        if (m_bLogDrops) AppendErrorLog(kNulNameLine + m_strEntryName + "\r\n");
+        SkipEntryData(m_bLogDrops);
+        nMatched = 0;
+        continue;
+      }
       // A stray signature inside other data: look on from just after it.
       m_input.Seek(m_nHeaderOffset + 4);
       nMatched = 0;
@@ -90,19 +100,21 @@ int CUnZip::ReadLocalHeader() {
   m_header = zipfmt::DecodeLocalFixed(fixed);
   if (m_input.Read(m_pBuffer, m_header.nNameLength) < m_header.nNameLength) return 0;
   const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, m_pBuffer, m_header.nNameLength);
-  if (!bForeign && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
+  const BOOL bNulName = !bForeign && zipfmt::IsNulNamedHeader(m_header, m_pBuffer, m_header.nNameLength);
+  if (!bForeign && !bNulName && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
   m_strEntryName = zipfmt::EntryName(m_header, m_pBuffer, m_header.nNameLength).c_str();
   if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return 0;
   zipfmt::ApplyZip64Extra(m_header, m_pBuffer, m_header.nExtraLength);
   m_nDataStart = m_input.Tell();
   m_nDataEnd = m_nDataStart + m_header.nPackedSize;
   m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
-  // An entry of another method is only believed when its data lies in the file.
-  if (bForeign && m_bDataPastEnd) return 0;
+  // An entry of another method or with a NUL in its name is only believed when its
+  // data lies in the file.
+  if ((bForeign || bNulName) && m_bDataPastEnd) return 0;
   // Streamed entries carry their sizes after the data; deflate data ends by itself.
   m_bLengthUnknown = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0 &&
                      (m_header.nMethod == zipfmt::kMethodDeflate || m_header.nMethod == zipfmt::kMethodDeflate64);
-  return 1;
+  return bNulName ? kHeaderNulName : kHeaderEntry;
 }
 
 void CUnZip::SkipEntryData(BOOL bCountDown) {
@@ -202,12 +214,14 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   m_strOutputFolder = pSettings->m_strOutputFolder;
   ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
                     m_strResultFolder);
+  m_bLogDrops = TRUE;
   for (int n = 1; ReadNextHeader(); ++n) {
     if (ExtractEntry(n, WithoutDotSlash(m_strEntryName), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
       break;
     }
   }
+  m_bLogDrops = FALSE;
   EndRun();
 }
 

@@ -54,6 +54,8 @@ private:
 
   BOOL OpenArchive(const CString& strPath);
   int ReadNextHeader();
+  // kHeaderNone: no entry there, only a stray signature in other data.
+  enum { kHeaderNone, kHeaderEntry, kHeaderNulName };
   int ReadLocalHeader();
   ULONGLONG SkipSfxStub();
   PrescanResult Prescan();
@@ -99,4 +101,5 @@ private:
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
   libdeflate_decompressor* m_pInflater;
+  BOOL m_bLogDrops;  // the walk of a whole-archive run logs the entries it leaves
 };

@@ -291,6 +291,27 @@ TEST_F(UnZipTest, AnEntryClaimingTheNextOnesBytesIsNotReadTwice) {
   EXPECT_NE(Log().find("[書庫破損]->a.txt"), std::string::npos);
 }
 
+TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
+  // The data of the refused entry is a whole archive of its own: passed over by its
+  // size, it is not taken for entries of the outer one.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string inner = ziptest::MakeZip({Stored("inner.txt", "inner")}, false);
+  for (const std::string name : {std::string("evil.txt\0.jpg", 13), std::string("dir/x\0", 6)}) {
+    SCOPED_TRACE(name.substr(0, name.find('\0')));
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    WriteArchive("nul.zip", ziptest::MakeZip({Stored("a.txt", "a"), Stored(name, inner), Deflated("c.txt", "c")}));
+    ExtractAll("nul.zip");
+    EXPECT_EQ(FilesUnder(OutPath("nul")), (std::set<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(Log(), "[不正なﾌｧｲﾙ名(NUL)]->" + name.substr(0, name.find('\0')) + "\r\n");
+    // Nor is it listed.
+    CUnZip reader;
+    ZipListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath("nul.zip")).c_str(), listing));
+    EXPECT_EQ(listing.entries.size(), 2u);
+  }
+}
+
 TEST_F(UnZipTest, RefusesArchivesItCannotReadBeforeWritingAnything) {
   ziptest::Entry d64 = Stored("d64.bin", "x");
   d64.methodField = 9;
