@@ -1,0 +1,115 @@
+// Sparse files archived by GNU tar in each of its sparse forms and by bsdtar come out
+// of our TAR readers byte for byte as the file they were made from, and as GNU tar's
+// own extraction gives them back.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "../extract/TarTestArchive.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "tar/UnTar.h"
+#include "tar/UnTgz.h"
+
+namespace fs = std::filesystem;
+using bftest::Quote;
+using bftest::RunQuiet;
+
+namespace {
+
+struct SparseCase {
+  const char* label;
+  const char* tool;
+  const char* package;
+  const char* command;  // %A: the archive; run inside the source folder
+  bool gzip;
+};
+
+// Data at the start, in the middle, up to a block's edge and one byte before the
+// end, with holes of every size between; 3 MB in all.
+void MakeSparseSource(const std::string& path) {
+  const struct {
+    unsigned long long offset;
+    size_t length;
+  } pieces[] = {{0, 5000}, {70000, 1}, {1u << 20, 8192}, {(1u << 20) + 65536 + 100, 30000}, {3000000 - 1, 1}};
+  bftest::WriteFileBytes(path, "");
+  fs::resize_file(path, 3000000);
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  unsigned seed = 1;
+  for (const auto& piece : pieces) {
+    const std::string data = tartest::Noise(piece.length, seed++);
+    std::fseek(f, static_cast<long>(piece.offset), SEEK_SET);
+    std::fwrite(data.data(), 1, data.size(), f);
+  }
+  std::fclose(f);
+}
+
+class TarSparsePeerTest : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
+  const SparseCase& c = GetParam();
+  ASSERT_TRUE(bftest::HaveTool(c.tool)) << c.tool << " is missing: install the Debian package " << c.package;
+  ASSERT_TRUE(bftest::HaveTool("tar")) << "tar is missing: install the Debian package tar";
+  bftest::TempDir dir;
+  for (const char* folder : {"src", "archives", "out", "peer"}) fs::create_directories(dir.PosixPath(folder));
+  MakeSparseSource(dir.PosixPath("src/holes.bin"));
+  const std::string archive = std::string("sparse") + (c.gzip ? ".tgz" : ".tar");
+  std::string command = c.command;
+  command.replace(command.find("%A"), 2, Quote(dir.PosixPath("archives/" + archive)));
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("src")) + " && " + command), 0) << command;
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && tar -xf " + Quote(dir.PosixPath("archives/" + archive))),
+            0);
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.m_bUnCompressAutoFolder = FALSE;
+  CArchiveJob job;
+  std::unique_ptr<CUnTar> reader(c.gzip ? static_cast<CUnTar*>(new CUnTgz()) : new CUnTar());
+  reader->m_pOverwriteAll = &job.OverwriteAll;
+  reader->m_pSkipAll = &job.SkipAll;
+  reader->m_pCancelAll = &job.CancelAll;
+  reader->ExtractAll(&settings, archive.c_str(), 1, 0);
+
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  const std::string ours = bftest::ReadFileBytes(dir.PosixPath("out/holes.bin"));
+  EXPECT_TRUE(ours == bftest::ReadFileBytes(dir.PosixPath("src/holes.bin")));
+  EXPECT_TRUE(ours == bftest::ReadFileBytes(dir.PosixPath("peer/holes.bin")));
+  bftest::ExpectSameTree(bftest::FileTree(dir.PosixPath("peer")), bftest::FileTree(dir.PosixPath("out")));
+
+  TarListing listing;
+  ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(dir.PosixPath("archives/" + archive)).c_str(), listing));
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(listing.entries[0].strName, "fholes.bin");
+  EXPECT_EQ(listing.entries[0].nSize, 3000000u);
+}
+
+// GNU tar looks for holes as the file system reports them, or block by block in the
+// data (raw); either way each of its forms is met.
+INSTANTIATE_TEST_SUITE_P(
+    Peers, TarSparsePeerTest,
+    ::testing::Values(
+        SparseCase{"GnuTarOldGnu", "tar", "tar", "tar --sparse --format=gnu -cf %A holes.bin", false},
+        SparseCase{"GnuTarOldGnuRaw", "tar", "tar", "tar --sparse --hole-detection=raw --format=gnu -cf %A holes.bin",
+                   false},
+        SparseCase{"GnuTarPax00", "tar", "tar",
+                   "tar --sparse --hole-detection=raw --format=pax --sparse-version=0.0 -cf %A holes.bin", false},
+        SparseCase{"GnuTarPax01", "tar", "tar",
+                   "tar --sparse --hole-detection=raw --format=pax --sparse-version=0.1 -cf %A holes.bin", false},
+        SparseCase{"GnuTarPax10", "tar", "tar",
+                   "tar --sparse --hole-detection=raw --format=pax --sparse-version=1.0 -cf %A holes.bin", false},
+        SparseCase{"GnuTarPax10Gzip", "tar", "tar",
+                   "tar --sparse --hole-detection=raw --format=pax --sparse-version=1.0 -czf %A holes.bin", true},
+        SparseCase{"Bsdtar", "bsdtar", "libarchive-tools", "bsdtar --read-sparse -cf %A holes.bin", false},
+        SparseCase{"BsdtarPax", "bsdtar", "libarchive-tools", "bsdtar --format pax --read-sparse -cf %A holes.bin",
+                   false}),
+    [](const ::testing::TestParamInfo<SparseCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
