@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <new>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
 #include "Inflate64.h"
+#include "ZipCentral.h"
 #include "ZipLegacy.h"
 #include "ProgressDlg.h"
 #include "win/text.h"
@@ -43,6 +45,11 @@ const char kOpenCaption[] = "[ZIP書庫内オープン] ";
 const char kCrcLineSelected[] = "[CRCエラー]->";
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
 const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
+// An entry whose header lies inside another entry's data, as zip bombs overlap them:
+// its bytes are that entry's, and are not written twice.
+const char kHiddenLine[] = "[他のﾌｧｲﾙと重複]->";
+// Past this many entries the walk stops noting their data for that check.
+const size_t kMaxSpans = 1 << 20;
 
 const short kOpenIntoFolder = 2;
 
@@ -76,6 +83,8 @@ int CUnZip::ReadNextHeader() {
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
       const int nHeader = ReadLocalHeader();
+      if (nHeader != kHeaderNone && m_bLogDrops && !m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
+        m_spans.push_back({m_nDataStart, m_nDataEnd});
       if (nHeader == kHeaderEntry) return 1;
       if (nHeader == kHeaderNulName) {
         // Written under the part before the NUL it would be another file than the
@@ -215,13 +224,15 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
                     m_strResultFolder);
   m_bLogDrops = TRUE;
-  for (int n = 1; ReadNextHeader(); ++n) {
+  BOOL bEnded = FALSE;
+  for (int n = 1; !bEnded && ReadNextHeader(); ++n) {
     if (ExtractEntry(n, WithoutDotSlash(m_strEntryName), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
-      break;
+      bEnded = TRUE;
     }
   }
   m_bLogDrops = FALSE;
+  if (!bEnded) LogHiddenEntries();
   EndRun();
 }
 
@@ -271,7 +282,24 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   return 0;
 }
 
+void CUnZip::LogHiddenEntries() {
+  if (m_spans.empty()) return;
+  std::vector<zipfmt::CentralEntry> entries;
+  zipfmt::ReadCentralDirectory(
+      [this](uint64_t nPos, unsigned char* p, size_t n) { return m_input.Seek(nPos) ? m_input.Read(p, n) : 0; },
+      m_input.GetLength(), &entries);
+  for (const zipfmt::CentralEntry& entry : entries) {
+    auto after = std::upper_bound(m_spans.begin(), m_spans.end(), entry.nLocalOffset,
+                                  [](ULONGLONG nOffset, const std::pair<ULONGLONG, ULONGLONG>& span) {
+                                    return nOffset < span.first;
+                                  });
+    if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second)
+      AppendErrorLog(kHiddenLine + CString(entry.strName.c_str()) + "\r\n");
+  }
+}
+
 void CUnZip::EndRun() {
+  m_spans.clear();
   delete[] m_pWhole;
   m_pWhole = NULL;
   m_nWholeSize = 0;

@@ -291,6 +291,35 @@ TEST_F(UnZipTest, AnEntryClaimingTheNextOnesBytesIsNotReadTwice) {
   EXPECT_NE(Log().find("[書庫破損]->a.txt"), std::string::npos);
 }
 
+TEST_F(UnZipTest, EntriesTheDirectoryListsInsideAnotherEntrysDataAreLogged) {
+  // The overlapping layout of zip bombs: a.txt's data is b.txt's local entry, which
+  // the central directory lists as an entry of its own. Its bytes are written once,
+  // as a.txt's; a stored archive inside an archive is not such an entry.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string tail = ziptest::MakeZip({Stored("b.txt", "bbbb"), Stored("c.txt", "cc")});
+  const size_t localB = 30 + 5 + 4;
+  const std::string overlapped = ziptest::MakeZip({Stored("a.txt", tail.substr(0, localB))}, false) + tail.substr(localB);
+  const std::string nested =
+      ziptest::MakeZip({Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})), Stored("y.txt", "y")});
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::set<std::string> files;
+    const char* log;
+  } cases[] = {
+      {"overlap.zip", overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
+      {"nested.zip", nested, {"inner.zip", "y.txt"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.m_strErrorLog = "";
+    WriteArchive(c.name, c.bytes);
+    ExtractAll(c.name);
+    EXPECT_EQ(FilesUnder(OutPath(std::string(c.name).substr(0, std::string(c.name).size() - 4))), c.files);
+    EXPECT_EQ(Log(), c.log);
+  }
+}
+
 TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
   // The data of the refused entry is a whole archive of its own: passed over by its
   // size, it is not taken for entries of the outer one.
