@@ -333,6 +333,12 @@ size_t CTarWalk::ReadData(unsigned char* pBuffer, size_t nLength) {
   return nDone;
 }
 
+uint64_t CTarWalk::DataAhead() {
+  const tarfmt::SparseRegion* pRegion = RegionAhead();
+  if (!pRegion || m_nPos < pRegion->nOffset) return 0;
+  return pRegion->nOffset + pRegion->nLength - m_nPos;
+}
+
 uint64_t CTarWalk::SkipHole() {
   const tarfmt::SparseRegion* pRegion = RegionAhead();
   const uint64_t nNext = pRegion ? pRegion->nOffset : m_nSize;

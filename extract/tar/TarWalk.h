@@ -43,6 +43,9 @@ public:
   // Passes over the hole that lies ahead of a sparse file's next data, for writers
   // that leave holes as holes; its length, 0 where data comes next.
   uint64_t SkipHole();
+  // The bytes of the data region the walk stands in (all that is left of a plain
+  // file), for the same writers: a read of no more than that stops before a hole.
+  uint64_t DataAhead();
   // Whether the input ended inside an entry's data.
   bool IsCut() const { return m_bCut; }
 

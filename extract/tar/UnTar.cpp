@@ -2,6 +2,8 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
@@ -374,7 +376,8 @@ CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const C
       return kRunEnds;
     }
     const ULONGLONG nHole = walk.SkipHole();
-    const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, kBufferSize);
+    const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kBufferSize, walk.DataAhead()));
+    const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);
     if ((nHole && !m_output.WriteHole(nHole)) || (nRead > 0 && !m_output.Write(m_pBuffer, nRead))) {
       m_output.Discard();
       AppendErrorLog(kLogWriteFailed + strName + "\r\n");

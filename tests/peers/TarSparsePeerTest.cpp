@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,6 +85,11 @@ TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
   EXPECT_TRUE(ours == bftest::ReadFileBytes(dir.PosixPath("src/holes.bin")));
   EXPECT_TRUE(ours == bftest::ReadFileBytes(dir.PosixPath("peer/holes.bin")));
   bftest::ExpectSameTree(bftest::FileTree(dir.PosixPath("peer")), bftest::FileTree(dir.PosixPath("out")));
+  // Holes stay holes: the file takes no more room on disk than GNU tar's copy.
+  struct stat oursOnDisk, peerOnDisk;
+  ASSERT_EQ(stat(dir.PosixPath("out/holes.bin").c_str(), &oursOnDisk), 0);
+  ASSERT_EQ(stat(dir.PosixPath("peer/holes.bin").c_str(), &peerOnDisk), 0);
+  EXPECT_LE(oursOnDisk.st_blocks, peerOnDisk.st_blocks + 16);
 
   TarListing listing;
   ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(dir.PosixPath("archives/" + archive)).c_str(), listing));
