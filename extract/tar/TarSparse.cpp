@@ -43,7 +43,8 @@ bool AddGnuSparseSlots(const char* pSlots, size_t nSlots, SparseMap* pMap) {
     const char* pSlot = pSlots + i * kSlotSize;
     if (pSlot[0] == '\0') break;
     SparseRegion region;
-    if (!ParseNumber(pSlot, kFieldSize, &region.nOffset) || !ParseNumber(pSlot + kFieldSize, kFieldSize, &region.nLength))
+    if (!ParseNumber(pSlot, kFieldSize, &region.nOffset) ||
+        !ParseNumber(pSlot + kFieldSize, kFieldSize, &region.nLength))
       return false;
     if (pMap->size() >= kMaxSparseRegions) return false;
     pMap->push_back(region);

@@ -45,8 +45,10 @@ void PutNumber(char* p, unsigned long long value) {
 
 // An old GNU sparse header: the slots go into the header's four and then into
 // extension blocks of 21, which follow the header.
-std::string GnuSparseMember(const std::string& name, const std::vector<std::pair<unsigned long long, unsigned long long>>& slots,
-                            unsigned long long realSize, const std::string& stored) {
+typedef std::vector<std::pair<unsigned long long, unsigned long long>> Slots;
+
+std::string GnuSparseMember(const std::string& name, const Slots& slots, unsigned long long realSize,
+                            const std::string& stored) {
   tartest::Entry e;
   e.name = name;
   e.type = 'S';
@@ -227,7 +229,7 @@ TEST_F(TarSparseTest, MapsThatDoNotHoldTogetherAreLoggedAndPassedOver) {
 TEST_F(TarSparseTest, AnOldGnuMapRunsOnThroughExtensionBlocks) {
   // 30 regions of 16 bytes each, 100 bytes apart: the header's four slots and two
   // extension blocks.
-  std::vector<std::pair<unsigned long long, unsigned long long>> slots;
+  Slots slots;
   std::string stored, expected(3000 + 7, '\0');
   for (int i = 0; i < 30; ++i) {
     const std::string piece = tartest::Text(16, i + 1);

@@ -298,7 +298,8 @@ TEST_F(UnZipTest, EntriesTheDirectoryListsInsideAnotherEntrysDataAreLogged) {
   m_settings.m_bOneFolderCheck = FALSE;
   const std::string tail = ziptest::MakeZip({Stored("b.txt", "bbbb"), Stored("c.txt", "cc")});
   const size_t localB = 30 + 5 + 4;
-  const std::string overlapped = ziptest::MakeZip({Stored("a.txt", tail.substr(0, localB))}, false) + tail.substr(localB);
+  const std::string overlapped =
+      ziptest::MakeZip({Stored("a.txt", tail.substr(0, localB))}, false) + tail.substr(localB);
   const std::string nested =
       ziptest::MakeZip({Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})), Stored("y.txt", "y")});
   const struct {

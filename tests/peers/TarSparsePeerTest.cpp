@@ -63,11 +63,11 @@ TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
   for (const char* folder : {"src", "archives", "out", "peer"}) fs::create_directories(dir.PosixPath(folder));
   MakeSparseSource(dir.PosixPath("src/holes.bin"));
   const std::string archive = std::string("sparse") + (c.gzip ? ".tgz" : ".tar");
+  const std::string archivePath = dir.PosixPath("archives/" + archive);
   std::string command = c.command;
-  command.replace(command.find("%A"), 2, Quote(dir.PosixPath("archives/" + archive)));
+  command.replace(command.find("%A"), 2, Quote(archivePath));
   ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("src")) + " && " + command), 0) << command;
-  ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && tar -xf " + Quote(dir.PosixPath("archives/" + archive))),
-            0);
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && tar -xf " + Quote(archivePath)), 0);
 
   CAppSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
@@ -92,7 +92,7 @@ TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
   EXPECT_LE(oursOnDisk.st_blocks, peerOnDisk.st_blocks + 16);
 
   TarListing listing;
-  ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(dir.PosixPath("archives/" + archive)).c_str(), listing));
+  ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(archivePath).c_str(), listing));
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.entries[0].strName, "fholes.bin");
   EXPECT_EQ(listing.entries[0].nSize, 3000000u);
