@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -293,7 +294,11 @@ void CUnZip::LogHiddenEntries() {
                                   [](ULONGLONG nOffset, const std::pair<ULONGLONG, ULONGLONG>& span) {
                                     return nOffset < span.first;
                                   });
-    if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second)
+    // A local header really stands there, so a directory that counts its offsets
+    // otherwise than the reader thinks names nothing.
+    unsigned char signature[4];
+    if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second &&
+        m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 && memcmp(signature, "PK\3\4", 4) == 0)
       AppendErrorLog(kHiddenLine + CString(entry.strName.c_str()) + "\r\n");
   }
 }

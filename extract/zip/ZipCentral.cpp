@@ -32,7 +32,9 @@ bool ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileLength, st
       break;
     }
   }
-  if (!pEnd) return false;
+  // A ZIP64 archive keeps its directory's place in records before the end record; at
+  // the sizes this reader opens it is not read.
+  if (!pEnd || (nEnd >= 20 && Le32(pEnd - 20) == 0x07064b50)) return false;
   const unsigned nCount = Le16(pEnd + 10);
   const uint32_t nSize = Le32(pEnd + 12);
   const uint32_t nOffset = Le32(pEnd + 16);

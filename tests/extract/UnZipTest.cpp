@@ -309,6 +309,8 @@ TEST_F(UnZipTest, EntriesTheDirectoryListsInsideAnotherEntrysDataAreLogged) {
     const char* log;
   } cases[] = {
       {"overlap.zip", overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
+      // Behind a self-extractor's stub, with offsets that count from the archive.
+      {"stub.zip", "MZ" + std::string(98, 'x') + overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
       {"nested.zip", nested, {"inner.zip", "y.txt"}, ""},
   };
   for (const auto& c : cases) {
