@@ -98,6 +98,35 @@ TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
   EXPECT_EQ(listing.entries[0].nSize, 3000000u);
 }
 
+TEST(TarSparseFixturePeerTest, OldGnuSparseFilesOfLibarchivesSuiteComeOutAsGnuTarGivesThem) {
+  // GNU tar 1.17's old sparse members, one of them 99 MB of mostly holes with its map
+  // running through extension blocks (from libarchive's tests).
+  ASSERT_TRUE(bftest::HaveTool("tar")) << "tar is missing: install the Debian package tar";
+  bftest::TempDir dir;
+  for (const char* folder : {"out", "peer"}) fs::create_directories(dir.PosixPath(folder));
+  const std::string fixture = fs::absolute(bftest::FixturePath("tar/gnu_sparse_1_17.tar")).string();
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && tar -xf " + Quote(fixture)), 0);
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(fs::path(fixture).parent_path().string()) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.m_bUnCompressAutoFolder = FALSE;
+  CArchiveJob job;
+  CUnTar reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, "gnu_sparse_1_17.tar", 1, 0);
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  for (const char* name : {"sparse", "sparse2", "non-sparse"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RunQuiet("cmp -s " + Quote(dir.PosixPath(std::string("out/") + name)) + " " +
+                       Quote(dir.PosixPath(std::string("peer/") + name))),
+              0);
+  }
+  EXPECT_EQ(fs::file_size(dir.PosixPath("out/sparse2")), 99000001u);
+}
+
 // GNU tar looks for holes as the file system reports them, or block by block in the
 // data (raw); either way each of its forms is met.
 INSTANTIATE_TEST_SUITE_P(
