@@ -53,6 +53,22 @@ void MakeSparseSource(const std::string& path) {
   std::fclose(f);
 }
 
+// Extracts the archive with the reader straight into the folder; the error log.
+std::string ExtractWith(CUnTar& reader, const std::string& archivePath, const std::string& outFolder) {
+  const fs::path archive(archivePath);
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(archive.parent_path().string()) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(outFolder) + "\\").c_str();
+  settings.m_bUnCompressAutoFolder = FALSE;
+  CArchiveJob job;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, archive.filename().string().c_str(), 1, 0);
+  reader.m_pOverwriteAll = reader.m_pSkipAll = reader.m_pCancelAll = NULL;  // the job ends here
+  return std::string(settings.m_strErrorLog);
+}
+
 class TarSparsePeerTest : public ::testing::TestWithParam<SparseCase> {};
 
 TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
@@ -69,18 +85,8 @@ TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
   ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("src")) + " && " + command), 0) << command;
   ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && tar -xf " + Quote(archivePath)), 0);
 
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  settings.m_bUnCompressAutoFolder = FALSE;
-  CArchiveJob job;
   std::unique_ptr<CUnTar> reader(c.gzip ? static_cast<CUnTar*>(new CUnTgz()) : new CUnTar());
-  reader->m_pOverwriteAll = &job.OverwriteAll;
-  reader->m_pSkipAll = &job.SkipAll;
-  reader->m_pCancelAll = &job.CancelAll;
-  reader->ExtractAll(&settings, archive.c_str(), 1, 0);
-
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  EXPECT_EQ(ExtractWith(*reader, archivePath, dir.PosixPath("out")), "");
   const std::string ours = bftest::ReadFileBytes(dir.PosixPath("out/holes.bin"));
   EXPECT_TRUE(ours == bftest::ReadFileBytes(dir.PosixPath("src/holes.bin")));
   EXPECT_TRUE(ours == bftest::ReadFileBytes(dir.PosixPath("peer/holes.bin")));
@@ -107,17 +113,8 @@ TEST(TarSparseFixturePeerTest, OldGnuSparseFilesOfLibarchivesSuiteComeOutAsGnuTa
   const std::string fixture = fs::absolute(bftest::FixturePath("tar/gnu_sparse_1_17.tar")).string();
   ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && tar -xf " + Quote(fixture)), 0);
 
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(fs::path(fixture).parent_path().string()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  settings.m_bUnCompressAutoFolder = FALSE;
-  CArchiveJob job;
   CUnTar reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, "gnu_sparse_1_17.tar", 1, 0);
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  EXPECT_EQ(ExtractWith(reader, fixture, dir.PosixPath("out")), "");
   for (const char* name : {"sparse", "sparse2", "non-sparse"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(RunQuiet("cmp -s " + Quote(dir.PosixPath(std::string("out/") + name)) + " " +
