@@ -1,7 +1,8 @@
-// Sparse TAR members: the fixtures GNU tar made of one file with holes (old GNU and
-// pax forms 0.0, 0.1 and 1.0, see tests/fixtures/tar/make-sparse.sh) come out as that
-// file under its real name, plain and compressed, and hand-made members whose map does
-// not hold together are logged and passed over without harm to what follows.
+// Sparse TAR members: the fixtures GNU tar and bsdtar made of one file with holes
+// (old GNU and pax forms 0.0, 0.1 and 1.0, see tests/fixtures/tar/make-sparse.sh)
+// come out as that file under its real name, plain and compressed, and hand-made
+// members whose map does not hold together are logged and passed over without harm
+// to what follows.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -22,7 +23,8 @@ namespace {
 using tartest::Form;
 using tartest::kForms;
 
-const char* const kFixtures[] = {"sparse-gnu.tar", "sparse-pax00.tar", "sparse-pax01.tar", "sparse-pax10.tar"};
+const char* const kFixtures[] = {"sparse-gnu.tar", "sparse-pax00.tar", "sparse-pax01.tar", "sparse-pax10.tar",
+                                 "sparse-bsdtar.tar"};
 
 tartest::Entry Plain(const std::string& name, const std::string& data) {
   tartest::Entry e;
