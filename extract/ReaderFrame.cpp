@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "AppSettings.h"
@@ -133,6 +134,14 @@ BOOL CEntryOutput::Write(const void* pData, size_t nBytes) {
     nBytes -= nWritten;
   }
   return TRUE;
+}
+
+BOOL CEntryOutput::WriteHole(ULONGLONG nBytes) {
+  LARGE_INTEGER by;
+  by.QuadPart = static_cast<LONGLONG>(nBytes);
+  // The end is set at once, so a hole at the end of the entry is part of the file too.
+  return nBytes <= static_cast<ULONGLONG>(LLONG_MAX) && ::SetFilePointerEx(m_hFile, by, NULL, FILE_CURRENT) &&
+         ::SetEndOfFile(m_hFile);
 }
 
 BOOL CEntryOutput::Close(const FILETIME* pTime) {

@@ -74,6 +74,9 @@ public:
   BOOL Open(LPCTSTR lpszPath);
   // FALSE when not every byte was written (a full disk).
   BOOL Write(const void* pData, size_t nBytes);
+  // Moves on over nBytes of zeros without writing them: a sparse entry's hole, which
+  // stays a hole where the file system keeps them.
+  BOOL WriteHole(ULONGLONG nBytes);
   // pTime, when given, becomes the file's creation and last-write time: set on the
   // open file, it costs no second opening by name.
   BOOL Close(const FILETIME* pTime = NULL);

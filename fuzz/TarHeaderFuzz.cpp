@@ -1,11 +1,14 @@
 // The TAR header walk on arbitrary bytes: GNU long-name and pax records, numeric
-// fields in octal and base-256, checksums and data that runs past the end. Reads in
+// fields in octal and base-256, checksums, sparse maps of every form and data that
+// runs past the end. Reads in
 // small uneven pieces, so that records split across reads are walked too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "tar/TarHeader.h"
+#include "tar/TarSparse.h"
 #include "tar/TarWalk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,13 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char buffer[4096];
   while (walk.Next(entry) == CTarWalk::kEntry) {
     if (entry.nSize % 3 == 0) continue;  // some data left for the walk to pass over
-    while (walk.ReadData(buffer, sizeof(buffer)) > 0) {
+    // Holes are passed over and data read up to them as the extraction does: a map
+    // may claim a real size far larger than any loop of zeros should fill.
+    while (walk.SkipHole() > 0 ||
+           walk.ReadData(buffer, static_cast<size_t>(std::min<uint64_t>(sizeof(buffer), walk.DataAhead()))) > 0) {
     }
+    if (walk.DataLeft() > 0 && !walk.IsCut()) __builtin_trap();  // the loop above must reach the end
   }
+  tarfmt::SparseMap map;
   if (size >= tarfmt::kBlockSize) {
     tarfmt::ChecksumMatches(data);
     uint64_t value;
     tarfmt::ParseNumber(reinterpret_cast<const char*>(data), 12, &value);
+    // The map parsers alone, on the same bytes.
+    tarfmt::AddGnuSparseSlots(reinterpret_cast<const char*>(data), 21, &map);
+    tarfmt::CSparseTextMap text;
+    text.Feed(data, size);
+    tarfmt::SparseMapHolds(text.Map(), value, size);
   }
+  tarfmt::ParseSparseMapList(std::string(reinterpret_cast<const char*>(data), size), &map);
   return 0;
 }

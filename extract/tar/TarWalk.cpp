@@ -10,6 +10,15 @@ namespace {
 constexpr uint64_t kMaxRecord = 1 << 20;
 constexpr size_t kSkipPiece = 65536;
 
+// Old GNU's sparse fields: four map slots in the header, 21 in each extension block,
+// and after the slots the flag that another extension block follows.
+constexpr size_t kGnuSparseSlots = 386;
+constexpr size_t kGnuHeaderSlots = 4;
+constexpr size_t kGnuExtended = 482;
+constexpr size_t kGnuRealSize = 483;
+constexpr size_t kGnuExtensionSlots = 21;
+constexpr size_t kGnuExtensionExtended = 504;
+
 std::string FieldText(const char* pField, size_t nLength) {
   const void* pNul = memchr(pField, 0, nLength);
   return std::string(pField, pNul ? static_cast<const char*>(pNul) - pField : nLength);
@@ -30,12 +39,11 @@ TarEntry::Kind KindOf(char chType, uint32_t nMode) {
     case '4':
     case '6':
     case 'M':
-    case 'S':
     case 'V':
       return TarEntry::kOther;
     default:
-      // Regular and contiguous files, and types no reader knows, which POSIX reads as
-      // files; old writers marked folders only by the mode.
+      // Regular, contiguous and old GNU sparse files, and types no reader knows, which
+      // POSIX reads as files; old writers marked folders only by the mode.
       return (nMode & tarfmt::kModeFolder) ? TarEntry::kFolder : TarEntry::kFile;
   }
 }
@@ -43,7 +51,9 @@ TarEntry::Kind KindOf(char chType, uint32_t nMode) {
 }  // namespace
 
 CTarWalk::CTarWalk(ReadFunction read)
-    : m_read(std::move(read)), m_nDataLeft(0), m_nPadding(0), m_bCut(false), m_nPaxSize(0), m_bPaxSize(false) {}
+    : m_read(std::move(read)), m_nRegion(0), m_nSize(0), m_nPos(0), m_nDataLeft(0), m_nPadding(0), m_bCut(false),
+      m_nPaxSize(0), m_bPaxSize(false), m_nSparseForm(kNotSparse), m_bSparseBad(false), m_nSparseSize(0),
+      m_bSparseSize(false), m_nSparseMajor(0), m_nSparseMinor(0), m_bSparseVersion(false) {}
 
 bool CTarWalk::ReadBlock(size_t* pRead) {
   size_t nDone = 0;
@@ -101,32 +111,127 @@ void CTarWalk::ApplyPax(const std::string& strRecords) {
     } else if (strKey == "linkpath") {
       m_strPaxLink = UpToNul(strValue);
     } else if (strKey == "size") {
-      uint64_t nSize = 0;
-      bool bDigits = !strValue.empty() && strValue.size() <= 19;
-      for (char c : strValue) {
-        if (c < '0' || c > '9') bDigits = false;
-        else nSize = nSize * 10 + static_cast<uint64_t>(c - '0');
-      }
-      if (bDigits) {
-        m_nPaxSize = nSize;
-        m_bPaxSize = true;
-      }
+      if (tarfmt::ParseDecimal(strValue, &m_nPaxSize)) m_bPaxSize = true;
+    } else if (strKey.compare(0, 11, "GNU.sparse.") == 0) {
+      ApplySparseRecord(strKey.substr(11), strValue);
     }
   }
 }
 
+void CTarWalk::ApplySparseRecord(const std::string& strKey, const std::string& strValue) {
+  m_nSparseForm = kSparseInRecords;
+  uint64_t nValue = 0;
+  const bool bNumber = tarfmt::ParseDecimal(strValue, &nValue);
+  // Form 0.0 gives each region as an offset record and a length record; a region
+  // whose length has not come yet is marked by a length no file has.
+  const uint64_t kOpen = ~0ull;
+  const bool bOpen = !m_sparseMap.empty() && m_sparseMap.back().nLength == kOpen;
+  if (strKey == "size" || strKey == "realsize") {
+    m_nSparseSize = nValue;
+    m_bSparseSize = bNumber;
+    m_bSparseBad |= !bNumber;
+  } else if (strKey == "offset") {
+    if (!bNumber || bOpen || m_sparseMap.size() >= tarfmt::kMaxSparseRegions) m_bSparseBad = true;
+    else m_sparseMap.push_back({nValue, kOpen});
+  } else if (strKey == "numbytes") {
+    if (!bNumber || !bOpen) m_bSparseBad = true;
+    else m_sparseMap.back().nLength = nValue;
+  } else if (strKey == "map") {
+    m_bSparseBad |= !tarfmt::ParseSparseMapList(strValue, &m_sparseMap);
+  } else if (strKey == "name") {
+    m_strSparseName = UpToNul(strValue);
+  } else if (strKey == "major" || strKey == "minor") {
+    (strKey == "major" ? m_nSparseMajor : m_nSparseMinor) = nValue;
+    m_bSparseVersion = true;
+    m_bSparseBad |= !bNumber;
+  }
+}
+
+CTarWalk::Step CTarWalk::ReadSparseMap(const TarHeader& header, uint64_t nStored, TarEntry& entry) {
+  tarfmt::SparseMap map;
+  uint64_t nRealSize = m_nSparseSize;
+  bool bGood = !m_bSparseBad;
+  if (header.typeflag == 'S') {
+    // The header's block is read over by the extension blocks.
+    const char* pBlock = reinterpret_cast<const char*>(m_block);
+    bGood = tarfmt::AddGnuSparseSlots(pBlock + kGnuSparseSlots, kGnuHeaderSlots, &map) &&
+            tarfmt::ParseNumber(pBlock + kGnuRealSize, 12, &nRealSize);
+    for (bool bExtended = m_block[kGnuExtended] != 0; bExtended; bExtended = m_block[kGnuExtensionExtended] != 0) {
+      size_t nRead = 0;
+      if (!ReadBlock(&nRead)) return kDamaged;
+      bGood = bGood && tarfmt::AddGnuSparseSlots(pBlock, kGnuExtensionSlots, &map);
+    }
+  } else {
+    SparseForm nForm = m_nSparseForm;
+    if (m_bSparseVersion)
+      nForm = m_nSparseMajor == 1 && m_nSparseMinor == 0 ? kSparseInData
+              : m_nSparseMajor == 0                      ? kSparseInRecords
+                                                         : kSparseUnknown;
+    if (!m_strSparseName.empty()) entry.strName = m_strSparseName;
+    bGood = bGood && m_bSparseSize && nForm != kSparseUnknown;
+    if (bGood && nForm == kSparseInData) {
+      tarfmt::CSparseTextMap text;
+      tarfmt::CSparseTextMap::State nState = tarfmt::CSparseTextMap::kMore;
+      while (nState == tarfmt::CSparseTextMap::kMore && m_nDataLeft >= tarfmt::kBlockSize) {
+        if (ReadStored(m_block, tarfmt::kBlockSize) < tarfmt::kBlockSize) {
+          m_bCut = true;
+          return kDamaged;
+        }
+        nState = text.Feed(m_block, tarfmt::kBlockSize);
+      }
+      bGood = nState == tarfmt::CSparseTextMap::kDone;
+      map = text.Map();
+    } else {
+      map.swap(m_sparseMap);
+    }
+    nStored = m_nDataLeft;
+  }
+  if (!bGood || !tarfmt::SparseMapHolds(map, nRealSize, nStored)) {
+    entry.nKind = TarEntry::kBadSparse;
+    entry.nSize = 0;
+    m_regions.clear();
+    m_nSize = 0;
+    return kEntry;
+  }
+  m_regions.swap(map);
+  m_nSize = entry.nSize = nRealSize;
+  return kEntry;
+}
+
+size_t CTarWalk::ReadStored(unsigned char* pBuffer, size_t nLength) {
+  size_t nDone = 0;
+  while (nDone < nLength) {
+    const size_t n = m_read(pBuffer + nDone, nLength - nDone);
+    if (n == 0) break;
+    nDone += n;
+  }
+  m_nDataLeft -= nDone;
+  return nDone;
+}
+
+const tarfmt::SparseRegion* CTarWalk::RegionAhead() {
+  while (m_nRegion < m_regions.size() && m_nPos >= m_regions[m_nRegion].nOffset + m_regions[m_nRegion].nLength)
+    ++m_nRegion;
+  return m_nRegion < m_regions.size() ? &m_regions[m_nRegion] : nullptr;
+}
+
 CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
-  if (m_bCut || !Skip(m_nDataLeft + m_nPadding)) {
-    m_nDataLeft = m_nPadding = 0;
+  const bool bPassed = !m_bCut && Skip(m_nDataLeft + m_nPadding);
+  m_nDataLeft = m_nPadding = 0;
+  m_nSize = m_nPos = 0;
+  if (!bPassed) {
     m_bCut = true;
     return kDamaged;
   }
-  m_nDataLeft = m_nPadding = 0;
   m_strLongName.clear();
   m_strLongLink.clear();
   m_strPaxPath.clear();
   m_strPaxLink.clear();
   m_bPaxSize = false;
+  m_nSparseForm = kNotSparse;
+  m_bSparseBad = m_bSparseSize = m_bSparseVersion = false;
+  m_sparseMap.clear();
+  m_strSparseName.clear();
   bool bPending = false;  // records wait for the header they describe
   for (;;) {
     size_t nRead = 0;
@@ -190,25 +295,55 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
           m_strLongLink.empty() ? FieldText(header.linkname, sizeof(header.linkname)) : m_strLongLink, false);
     if (entry.nKind == TarEntry::kFolder && !entry.strName.empty() && entry.strName.back() != '/')
       entry.strName += '/';
-    m_nDataLeft = entry.nSize;
+    m_nDataLeft = m_nSize = entry.nSize;
     m_nPadding = tarfmt::PaddingAfter(entry.nSize);
+    m_regions.assign(1, tarfmt::SparseRegion{0, entry.nSize});
+    m_nRegion = 0;
+    if (header.typeflag == 'S' || (m_nSparseForm != kNotSparse && entry.nKind == TarEntry::kFile))
+      return ReadSparseMap(header, entry.nSize, entry);
     return kEntry;
   }
 }
 
 size_t CTarWalk::ReadData(unsigned char* pBuffer, size_t nLength) {
-  if (nLength > m_nDataLeft) nLength = static_cast<size_t>(m_nDataLeft);
+  if (nLength > DataLeft()) nLength = static_cast<size_t>(DataLeft());
   size_t nDone = 0;
   while (nDone < nLength) {
-    const size_t n = m_read(pBuffer + nDone, nLength - nDone);
-    if (n == 0) {
-      // Cut short: nothing more belongs to this entry, nor follows it.
-      m_nDataLeft = m_nPadding = 0;
-      m_bCut = true;
-      return nDone;
+    const tarfmt::SparseRegion* pRegion = RegionAhead();
+    const uint64_t nNext = pRegion ? pRegion->nOffset : m_nSize;
+    size_t nPiece = nLength - nDone;
+    if (m_nPos < nNext) {
+      if (nPiece > nNext - m_nPos) nPiece = static_cast<size_t>(nNext - m_nPos);
+      memset(pBuffer + nDone, 0, nPiece);
+    } else {
+      const uint64_t nInRegion = pRegion->nOffset + pRegion->nLength - m_nPos;
+      if (nPiece > nInRegion) nPiece = static_cast<size_t>(nInRegion);
+      const size_t nRead = ReadStored(pBuffer + nDone, nPiece);
+      if (nRead < nPiece) {
+        // Cut short: nothing more belongs to this entry, nor follows it.
+        m_nDataLeft = m_nPadding = 0;
+        m_nPos = m_nSize;
+        m_bCut = true;
+        return nDone + nRead;
+      }
     }
-    nDone += n;
+    nDone += nPiece;
+    m_nPos += nPiece;
   }
-  m_nDataLeft -= nDone;
   return nDone;
+}
+
+uint64_t CTarWalk::DataAhead() {
+  const tarfmt::SparseRegion* pRegion = RegionAhead();
+  if (!pRegion || m_nPos < pRegion->nOffset) return 0;
+  return pRegion->nOffset + pRegion->nLength - m_nPos;
+}
+
+uint64_t CTarWalk::SkipHole() {
+  const tarfmt::SparseRegion* pRegion = RegionAhead();
+  const uint64_t nNext = pRegion ? pRegion->nOffset : m_nSize;
+  if (m_nPos >= nNext) return 0;
+  const uint64_t nHole = nNext - m_nPos;
+  m_nPos = nNext;
+  return nHole;
 }

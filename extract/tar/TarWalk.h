@@ -1,6 +1,8 @@
 // The walk over a TAR archive's headers, front to back through a read function:
 // GNU long-name and long-link records and pax extended headers are applied to the
-// entry they describe, and the ustar name prefix is joined to the name.
+// entry they describe, and the ustar name prefix is joined to the name. A sparse
+// member (old GNU, or pax forms 0.0, 0.1 and 1.0) is given under its real name and
+// size, its holes read as zeros.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +10,16 @@
 #include <string>
 
 #include "TarHeader.h"
+#include "TarSparse.h"
 
 struct TarEntry {
-  enum Kind { kFile, kFolder, kSymbolicLink, kHardLink, kOther };
+  // kBadSparse: a sparse member whose map does not hold together, or of a form the
+  // walk does not know; its data is passed over.
+  enum Kind { kFile, kFolder, kSymbolicLink, kHardLink, kOther, kBadSparse };
   Kind nKind = kFile;
   std::string strName;  // UTF-8, '/' between levels; a folder's ends with '/'
   std::string strLink;  // a link's target
-  uint64_t nSize = 0;
+  uint64_t nSize = 0;   // a sparse file's real size
   uint32_t nMode = 0;
   uint32_t nTime = 0;   // Unix seconds
 };
@@ -32,9 +37,15 @@ public:
   // entries; kDamaged at a header that fails its checksum or a cut record.
   Step Next(TarEntry& entry);
   // The current entry's data: at most what is left of it, fewer bytes only when the
-  // input is cut short.
+  // input is cut short. A sparse file's holes come as zeros.
   size_t ReadData(unsigned char* pBuffer, size_t nLength);
-  uint64_t DataLeft() const { return m_nDataLeft; }
+  uint64_t DataLeft() const { return m_nSize - m_nPos; }
+  // Passes over the hole that lies ahead of a sparse file's next data, for writers
+  // that leave holes as holes; its length, 0 where data comes next.
+  uint64_t SkipHole();
+  // The bytes of the data region the walk stands in (all that is left of a plain
+  // file), for the same writers: a read of no more than that stops before a hole.
+  uint64_t DataAhead();
   // Whether the input ended inside an entry's data.
   bool IsCut() const { return m_bCut; }
 
@@ -42,10 +53,20 @@ private:
   bool ReadBlock(size_t* pRead);
   bool Skip(uint64_t nBytes);
   bool ReadRecord(uint64_t nSize, std::string* pData);
+  size_t ReadStored(unsigned char* pBuffer, size_t nLength);
   void ApplyPax(const std::string& strRecords);
+  void ApplySparseRecord(const std::string& strKey, const std::string& strValue);
+  Step ReadSparseMap(const TarHeader& header, uint64_t nStored, TarEntry& entry);
+  const tarfmt::SparseRegion* RegionAhead();
 
   ReadFunction m_read;
-  uint64_t m_nDataLeft;
+  // The current entry's data: its stored bytes lie in the regions, in order, of a
+  // file of m_nSize bytes; a plain file is one region.
+  tarfmt::SparseMap m_regions;
+  size_t m_nRegion;
+  uint64_t m_nSize;
+  uint64_t m_nPos;
+  uint64_t m_nDataLeft;  // stored bytes not yet read
   uint64_t m_nPadding;
   bool m_bCut;
   unsigned char m_block[tarfmt::kBlockSize];
@@ -57,4 +78,15 @@ private:
   std::string m_strPaxLink;
   uint64_t m_nPaxSize;
   bool m_bPaxSize;
+  // What GNU.sparse records said.
+  enum SparseForm { kNotSparse, kSparseInRecords, kSparseInData, kSparseUnknown };
+  SparseForm m_nSparseForm;
+  bool m_bSparseBad;
+  tarfmt::SparseMap m_sparseMap;
+  uint64_t m_nSparseSize;
+  bool m_bSparseSize;
+  std::string m_strSparseName;
+  uint64_t m_nSparseMajor;
+  uint64_t m_nSparseMinor;
+  bool m_bSparseVersion;
 };

@@ -2,6 +2,8 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
@@ -307,6 +309,10 @@ void CUnTar::EndRun() {
 
 CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int nNumber, const CString& strTarget,
                                       BOOL bAsk, BOOL bSelected) {
+  if (entry.nKind == TarEntry::kBadSparse) {
+    AppendErrorLog(kLogDamaged + CString(entry.strName.c_str()) + "\r\n");
+    return kEntrySkipped;
+  }
   if (entry.nKind == TarEntry::kOther || strTarget.IsEmpty()) return kEntrySkipped;
   if (entry.nKind == TarEntry::kSymbolicLink) {
     AppendErrorLog(kLinkLine + CString(entry.strName.c_str()) + "\r\n");
@@ -369,8 +375,10 @@ CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const C
       m_output.Discard();
       return kRunEnds;
     }
-    const size_t nRead = walk.ReadData(m_pBuffer, kBufferSize);
-    if (nRead > 0 && !m_output.Write(m_pBuffer, nRead)) {
+    const ULONGLONG nHole = walk.SkipHole();
+    const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kBufferSize, walk.DataAhead()));
+    const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);
+    if ((nHole && !m_output.WriteHole(nHole)) || (nRead > 0 && !m_output.Write(m_pBuffer, nRead))) {
       m_output.Discard();
       AppendErrorLog(kLogWriteFailed + strName + "\r\n");
       AfxMessageBox(kReaderWriteFailed, MB_OK);

@@ -282,7 +282,11 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
                                                           CString& strWritten) {
   const CString strEntry = m_format.Name().c_str();
   CString strName = PlainOutputName(strEntry);
-  if (strName.IsEmpty()) return kEntrySkipped;
+  if (strName.IsEmpty()) {
+    // ".", ".." or a folder's name: nothing to write it as.
+    Log(kLogUnsafePath, strEntry);
+    return kEntrySkipped;
+  }
   CString strPath = m_strBase + strName;
   if (!theApp.m_fileUtil.CreateFolderPath(strPath)) {
     AfxMessageBox(kReaderFolderFailed, MB_OK);

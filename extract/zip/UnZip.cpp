@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
 #include "Inflate64.h"
+#include "ZipCentral.h"
 #include "ZipLegacy.h"
 #include "ProgressDlg.h"
 #include "win/text.h"
@@ -43,6 +46,12 @@ const char kOpenCaption[] = "[ZIP書庫内オープン] ";
 const char kCrcLineSelected[] = "[CRCエラー]->";
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
 const char kForeignCipherLine[] = "[未対応の暗号化方式]->";
+const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
+// An entry whose header lies inside another entry's data, as zip bombs overlap them:
+// its bytes are that entry's, and are not written twice.
+const char kHiddenLine[] = "[他のﾌｧｲﾙと重複]->";
+// Past this many entries the walk stops noting their data for that check.
+const size_t kMaxSpans = 1 << 20;
 
 const short kOpenIntoFolder = 2;
 
@@ -52,7 +61,7 @@ CUnZip::CUnZip()
     : m_pBuffer(new unsigned char[kBufferSize]),
       m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL) {}
+      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL), m_bLogDrops(FALSE) {}
 
 CUnZip::~CUnZip() {
   EndRun();
@@ -75,7 +84,18 @@ int CUnZip::ReadNextHeader() {
       ++nMatched;
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
-      if (ReadLocalHeader()) return 1;
+      const int nHeader = ReadLocalHeader();
+      if (nHeader != kHeaderNone && m_bLogDrops && !m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
+        m_spans.push_back({m_nDataStart, m_nDataEnd});
+      if (nHeader == kHeaderEntry) return 1;
+      if (nHeader == kHeaderNulName) {
+        // Written under the part before the NUL it would be another file than the
+        // one named: it is left, and only the extracting walk says so.
+        if (m_bLogDrops) AppendErrorLog(kNulNameLine + m_strEntryName + "\r\n");
+        SkipEntryData(m_bLogDrops);
+        nMatched = 0;
+        continue;
+      }
       // A stray signature inside other data: look on from just after it.
       m_input.Seek(m_nHeaderOffset + 4);
       nMatched = 0;
@@ -91,7 +111,8 @@ int CUnZip::ReadLocalHeader() {
   m_header = zipfmt::DecodeLocalFixed(fixed);
   if (m_input.Read(m_pBuffer, m_header.nNameLength) < m_header.nNameLength) return 0;
   const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, m_pBuffer, m_header.nNameLength);
-  if (!bForeign && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
+  const BOOL bNulName = !bForeign && zipfmt::IsNulNamedHeader(m_header, m_pBuffer, m_header.nNameLength);
+  if (!bForeign && !bNulName && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
   m_strEntryName = zipfmt::EntryName(m_header, m_pBuffer, m_header.nNameLength).c_str();
   const std::string strNameField(reinterpret_cast<const char*>(m_pBuffer), m_header.nNameLength);
   if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return 0;
@@ -103,12 +124,13 @@ int CUnZip::ReadLocalHeader() {
   m_nDataStart = m_input.Tell();
   m_nDataEnd = m_nDataStart + m_header.nPackedSize;
   m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
-  // An entry of another method is only believed when its data lies in the file.
-  if (bForeign && m_bDataPastEnd) return 0;
+  // An entry of another method or with a NUL in its name is only believed when its
+  // data lies in the file.
+  if ((bForeign || bNulName) && m_bDataPastEnd) return 0;
   // Streamed entries carry their sizes after the data; deflate data ends by itself.
   m_bLengthUnknown = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0 &&
                      (m_header.nMethod == zipfmt::kMethodDeflate || m_header.nMethod == zipfmt::kMethodDeflate64);
-  return 1;
+  return bNulName ? kHeaderNulName : kHeaderEntry;
 }
 
 void CUnZip::SkipEntryData(BOOL bCountDown) {
@@ -208,12 +230,16 @@ void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   m_strOutputFolder = pSettings->m_strOutputFolder;
   ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
                     m_strResultFolder);
-  for (int n = 1; ReadNextHeader(); ++n) {
+  m_bLogDrops = TRUE;
+  BOOL bEnded = FALSE;
+  for (int n = 1; !bEnded && ReadNextHeader(); ++n) {
     if (ExtractEntry(n, WithoutDotSlash(m_strEntryName), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
-      break;
+      bEnded = TRUE;
     }
   }
+  m_bLogDrops = FALSE;
+  if (!bEnded) LogHiddenEntries();
   EndRun();
 }
 
@@ -263,7 +289,28 @@ int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   return 0;
 }
 
+void CUnZip::LogHiddenEntries() {
+  if (m_spans.empty()) return;
+  std::vector<zipfmt::CentralEntry> entries;
+  zipfmt::ReadCentralDirectory(
+      [this](uint64_t nPos, unsigned char* p, size_t n) { return m_input.Seek(nPos) ? m_input.Read(p, n) : 0; },
+      m_input.GetLength(), &entries);
+  for (const zipfmt::CentralEntry& entry : entries) {
+    auto after = std::upper_bound(m_spans.begin(), m_spans.end(), entry.nLocalOffset,
+                                  [](ULONGLONG nOffset, const std::pair<ULONGLONG, ULONGLONG>& span) {
+                                    return nOffset < span.first;
+                                  });
+    // A local header really stands there, so a directory that counts its offsets
+    // otherwise than the reader thinks names nothing.
+    unsigned char signature[4];
+    if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second &&
+        m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 && memcmp(signature, "PK\3\4", 4) == 0)
+      AppendErrorLog(kHiddenLine + CString(entry.strName.c_str()) + "\r\n");
+  }
+}
+
 void CUnZip::EndRun() {
+  m_spans.clear();
   delete[] m_pWhole;
   m_pWhole = NULL;
   m_nWholeSize = 0;

@@ -54,6 +54,8 @@ private:
 
   BOOL OpenArchive(const CString& strPath);
   int ReadNextHeader();
+  // kHeaderNone: no entry there, only a stray signature in other data.
+  enum { kHeaderNone, kHeaderEntry, kHeaderNulName };
   int ReadLocalHeader();
   ULONGLONG SkipSfxStub();
   PrescanResult Prescan();
@@ -76,6 +78,9 @@ private:
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
   void EndRun();
+  // After a whole-archive walk: logs the entries the central directory lists whose
+  // local header lay inside the data of an entry passed over by its size.
+  void LogHiddenEntries();
 
   CCheckedFolders m_folders;
   unsigned char* m_pBuffer;  // header names and data pieces
@@ -99,4 +104,6 @@ private:
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
   libdeflate_decompressor* m_pInflater;
+  BOOL m_bLogDrops;  // the walk of a whole-archive run logs the entries it leaves
+  std::vector<std::pair<ULONGLONG, ULONGLONG>> m_spans;  // that data, in file order
 };

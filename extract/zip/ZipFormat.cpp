@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <string_view>
 
 #include "win/text.h"
@@ -50,6 +51,12 @@ bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName
   for (size_t i = 0; i < nNameBytes && i < kMaxNameBytes; ++i)
     if (pName[i] == 0) return false;
   return true;
+}
+
+bool IsNulNamedHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
+  if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > 63) return false;
+  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
+  return nKept > 1 && pName[0] != 0 && memchr(pName, 0, nKept) != NULL;
 }
 
 bool IsDecodable(const LocalHeader& header) {

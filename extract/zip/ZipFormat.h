@@ -57,6 +57,11 @@ bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_
 // that still looks like a real entry: it is reported rather than passed over.
 bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
 
+// A header that would be usable but for a NUL byte inside its name (after at least
+// one byte of name), as written to pass one name to a check and another to the file
+// system: an entry to leave and report, rather than a stray signature.
+bool IsNulNamedHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
+
 // Whether the entry's data can be decoded here at all.
 bool IsDecodable(const LocalHeader& header);
 

@@ -17,6 +17,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TarFamilyReaderTest.h"
+#include "TarForms.h"
 #include "TarTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -26,6 +27,8 @@
 
 namespace fs = std::filesystem;
 using tartest::Entry;
+using tartest::Form;
+using tartest::kForms;
 
 namespace {
 
@@ -52,19 +55,6 @@ Entry Link(char type, const std::string& name, const std::string& target) {
   e.linkname = target;
   return e;
 }
-
-// One archive format of the family: its extension, its wrapping and its reader.
-struct Form {
-  const char* extension;
-  std::function<std::string(const std::string&)> wrap;
-  std::function<CUnTar*()> make;
-};
-
-const Form kForms[] = {
-    {".tar", [](const std::string& s) { return s; }, [] { return new CUnTar(); }},
-    {".tgz", [](const std::string& s) { return tartest::Gzip(s); }, []() -> CUnTar* { return new CUnTgz(); }},
-    {".tar.bz2", [](const std::string& s) { return tartest::Bzip2(s); }, []() -> CUnTar* { return new CUnTbz(); }},
-};
 
 class TarReaderTest : public TarFamilyReaderTest {
 protected:

@@ -105,13 +105,16 @@ TEST_F(TextDecoderReaderTest, EveryDecoderWritesItsFilesByteForByteIntoTheAutoma
 TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestination) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"../up.txt", "1"}, {"/etc/abs.txt", "2"}, {"C:\\Windows\\drive.txt", "3"}, {"dir/sub/deep.txt", "4"},
-      {"..", "5"},        {"folder/", "6"},      {"C:colon.txt", "7"}};
+      {"..", "5"},        {"folder/", "6"},      {"C:colon.txt", "7"},  {".", "8"}};
   for (Kind kind : kAllKinds) {
     SCOPED_TRACE(kKindNames[kind]);
     fs::remove_all(m_dir.PosixPath("out"));
     fs::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
     WriteText("hostile.txt", TextOf(kind, files));
     ExtractAll(kind, "hostile.txt");
+    // A name that leaves no file name is not written, and the log says which.
+    EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->..\r\n[不正なﾊﾟｽ]->folder/\r\n[不正なﾊﾟｽ]->.\r\n");
     EXPECT_EQ(FilesUnder(m_dir.PosixPath("")), (std::set<std::string>{"src/", "src/hostile.txt", "out/", "out/hostile/",
                                                                        "out/hostile/up.txt", "out/hostile/abs.txt",
                                                                        "out/hostile/drive.txt", "out/hostile/deep.txt",

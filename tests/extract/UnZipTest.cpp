@@ -291,6 +291,59 @@ TEST_F(UnZipTest, AnEntryClaimingTheNextOnesBytesIsNotReadTwice) {
   EXPECT_NE(Log().find("[書庫破損]->a.txt"), std::string::npos);
 }
 
+TEST_F(UnZipTest, EntriesTheDirectoryListsInsideAnotherEntrysDataAreLogged) {
+  // The overlapping layout of zip bombs: a.txt's data is b.txt's local entry, which
+  // the central directory lists as an entry of its own. Its bytes are written once,
+  // as a.txt's; a stored archive inside an archive is not such an entry.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string tail = ziptest::MakeZip({Stored("b.txt", "bbbb"), Stored("c.txt", "cc")});
+  const size_t localB = 30 + 5 + 4;
+  const std::string overlapped =
+      ziptest::MakeZip({Stored("a.txt", tail.substr(0, localB))}, false) + tail.substr(localB);
+  const std::string nested =
+      ziptest::MakeZip({Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})), Stored("y.txt", "y")});
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::set<std::string> files;
+    const char* log;
+  } cases[] = {
+      {"overlap.zip", overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
+      // Behind a self-extractor's stub, with offsets that count from the archive.
+      {"stub.zip", "MZ" + std::string(98, 'x') + overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
+      {"nested.zip", nested, {"inner.zip", "y.txt"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.m_strErrorLog = "";
+    WriteArchive(c.name, c.bytes);
+    ExtractAll(c.name);
+    EXPECT_EQ(FilesUnder(OutPath(std::string(c.name).substr(0, std::string(c.name).size() - 4))), c.files);
+    EXPECT_EQ(Log(), c.log);
+  }
+}
+
+TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
+  // The data of the refused entry is a whole archive of its own: passed over by its
+  // size, it is not taken for entries of the outer one.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string inner = ziptest::MakeZip({Stored("inner.txt", "inner")}, false);
+  for (const std::string name : {std::string("evil.txt\0.jpg", 13), std::string("dir/x\0", 6)}) {
+    SCOPED_TRACE(name.substr(0, name.find('\0')));
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    WriteArchive("nul.zip", ziptest::MakeZip({Stored("a.txt", "a"), Stored(name, inner), Deflated("c.txt", "c")}));
+    ExtractAll("nul.zip");
+    EXPECT_EQ(FilesUnder(OutPath("nul")), (std::set<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(Log(), "[不正なﾌｧｲﾙ名(NUL)]->" + name.substr(0, name.find('\0')) + "\r\n");
+    // Nor is it listed.
+    CUnZip reader;
+    ZipListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath("nul.zip")).c_str(), listing));
+    EXPECT_EQ(listing.entries.size(), 2u);
+  }
+}
+
 TEST_F(UnZipTest, RefusesArchivesItCannotReadBeforeWritingAnything) {
   ziptest::Entry d64 = Stored("d64.bin", "x");
   d64.methodField = 9;
