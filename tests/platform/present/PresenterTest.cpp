@@ -122,6 +122,9 @@ bool ReadXwd(const std::string& path, Screenshot* out) {
   return true;
 }
 
+// A screenshot pixel (0x00RRGGBB) as a COLORREF.
+uint32_t Rgb(uint32_t pixel) { return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF); }
+
 class PresenterTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -151,6 +154,10 @@ protected:
     if (m_dialog) DestroyWindow(m_dialog);
     bfwin::StopPresenter();
     if (m_hadHeadless) setenv("BF_HEADLESS", m_headless.c_str(), 1);
+    if (m_wm > 0) {
+      kill(m_wm, SIGTERM);
+      waitpid(m_wm, nullptr, 0);
+    }
     if (m_xvfb > 0) {
       kill(m_xvfb, SIGTERM);
       waitpid(m_xvfb, nullptr, 0);
@@ -252,7 +259,20 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
   }
 
+  // Starts openbox on the test's server and waits until it manages it.
+  void StartWindowManager() {
+    ASSERT_FALSE(FindProgram("openbox").empty()) << "openbox is missing: run scripts/install-deps.sh";
+    m_wm = Spawn({"openbox"});
+    ASSERT_GT(m_wm, 0) << "openbox did not start";
+    std::string out;
+    ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool get_num_desktops 2>/dev/null", &out) == 0; }))
+        << "openbox never took the screen";
+  }
+
+  void DragAndMinimize(bool windowManager);
+
   HWND m_dialog = nullptr;
+  pid_t m_wm = -1;
   pid_t m_xvfb = -1;
   std::string m_headless;
   bool m_hadHeadless = false;
@@ -390,14 +410,19 @@ HWND MakeFramedWindow(const char* title, int x, int y) {
                         x, y, 360, 200, nullptr, nullptr, nullptr, nullptr);
 }
 
-// No window manager runs on the test's server: the program's drawn caption
-// is all there is to move the window by, and its minimize box takes the
-// window off the screen until it is restored.
-TEST_F(PresenterTest, CaptionDragMovesTheWindowAndTheMinimizeBoxTakesItOff) {
+// The program draws its own caption: on a bare X server it is all there is
+// to move the window by, and under a window manager too (the desktop adds no
+// frame). The minimize box iconifies the window under a window manager, which
+// gives it back when the desktop restores it, and takes it off a bare
+// server's screen until the program restores it.
+void PresenterTest::DragAndMinimize(bool windowManager) {
+  if (windowManager) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  }
   HWND w = MakeFramedWindow("Framed", 100, 120);
   ASSERT_NE(w, nullptr);
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Framed$"}));
-  EXPECT_EQ("100,120", DesktopPosition("Framed"));
+  std::string shown;
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "100,120"; })) << "shown at " << shown;
 
   RECT r;
   GetWindowRect(w, &r);
@@ -410,23 +435,43 @@ TEST_F(PresenterTest, CaptionDragMovesTheWindowAndTheMinimizeBoxTakesItOff) {
     GetWindowRect(w, &r);
     return r.left == 280 && r.top == 190;
   })) << "the window is at " << r.left << "," << r.top;
-  std::string shown;
   EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "280,190"; }))
       << "the desktop shows it at " << shown;
+  {
+    bftest::TempDir dir;
+    const std::string shot = dir.PosixPath("screen.xwd");
+    ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
+    Screenshot screen;
+    ASSERT_TRUE(ReadXwd(shot, &screen));
+    // The caption is where the window went, and no longer where it was.
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF, Rgb(screen.At(x + 180, y + 70)));
+    EXPECT_NE(GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF, Rgb(screen.At(x - 60, y)));
+  }
 
   // The minimize box sits left of the (disabled) maximize box and the close button.
   const int bw = GetSystemMetrics(SM_CXSIZE) - 2;
   const int minX = r.right - GetSystemMetrics(SM_CXDLGFRAME) - 2 - bw / 2 - 2 * bw - 2;
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", std::to_string(minX), std::to_string(y + 70 - 1),
-                               "click", "1"}));
+  ASSERT_NO_FATAL_FAILURE(
+      Run({"xdotool", "mousemove", "--sync", std::to_string(minX), std::to_string(y + 70), "click", "1"}));
   EXPECT_TRUE(PumpUntil([&] { return IsIconic(w) != FALSE; })) << "the minimize box did not minimize";
   EXPECT_TRUE(PumpUntil([&] { return DesktopPosition("Framed").empty(); })) << "still on the screen";
 
-  ShowWindow(w, SW_RESTORE);
+  // xdotool gives up on a window that goes while it looks through them (the
+  // window manager's frames come and go), so it is asked again.
+  if (windowManager) {
+    EXPECT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --name '^Framed$' windowactivate") == 0; }));
+  } else {
+    ShowWindow(w, SW_RESTORE);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(w); })) << "the window stayed minimized";
   EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "280,190"; }))
       << "restored at " << shown;
   DestroyWindow(w);
 }
+
+TEST_F(PresenterTest, CaptionDragAndMinimizeBoxOnABareServer) { DragAndMinimize(false); }
+
+TEST_F(PresenterTest, CaptionDragAndMinimizeBoxUnderAWindowManager) { DragAndMinimize(true); }
 
 // xdotool windowclose destroys the desktop's window under the presenter,
 // which SDL goes on addressing: the window is asked to close, and nothing
