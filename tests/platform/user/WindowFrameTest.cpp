@@ -212,4 +212,22 @@ TEST_F(WindowFrame, MaximizedWindowIsNotDraggedByItsCaption) {
   EXPECT_EQ(before.top, after.top);
 }
 
+TEST_F(WindowFrame, DefaultPlacedWindowsCascadeFromOneStepIn) {
+  const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  HWND first = CreateWindowEx(0, "LogWnd", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND second = CreateWindowEx(0, "LogWnd", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                               nullptr, nullptr, nullptr);
+  RECT a, b;
+  GetWindowRect(first, &a);
+  GetWindowRect(second, &b);
+  // Never in the corner, where a window's caption would sit on the screen's edge.
+  EXPECT_GE(a.left, step);
+  EXPECT_EQ(a.left, a.top);
+  EXPECT_EQ(a.left % step, 0);
+  EXPECT_EQ(a.left == 8 * step ? step : a.left + step, b.left) << "the next one a caption further";
+  EXPECT_EQ(b.left, b.top);
+  EXPECT_GT(a.right - a.left, 0);
+}
+
 }  // namespace
