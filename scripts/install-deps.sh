@@ -22,8 +22,9 @@ packages=(
   tar gzip bzip2
   uudeview
   jlha-utils
-  # synthetic desktop input, screenshots and clipboard for the presenter test
-  xdotool x11-apps xclip
+  # synthetic desktop input, screenshots and clipboard for the presenter test,
+  # and a small window manager to try it under one as well as without
+  xdotool x11-apps xclip openbox
 )
 
 missing=()

@@ -32,7 +32,8 @@ namespace {
 
 struct Shown {
   SDL_Window* window = nullptr;
-  RECT rect{};
+  RECT rect{};             // where the desktop has it: a minimized window keeps its last place
+  bool minimized = false;  // the layer's window is minimized
 };
 
 struct Presenter {
@@ -45,6 +46,10 @@ struct Presenter {
   std::vector<std::string> drops;  // presenter thread only
   SDL_Cursor* cursor = nullptr;
   HCURSOR cursorShown = nullptr;
+  // Where on the screen the X event behind the SDL event being handled
+  // happened, when it was a pointer event (presenter thread only).
+  bool rootKnown = false;
+  POINT root{};
 
   // The program's clipboard text waiting to go to the desktop, and the last
   // text either side gave the other, so the copy does not come back.
@@ -98,6 +103,20 @@ void Upload(SDL_Window* window, HWND hwnd) {
   SDL_UpdateWindowSurface(window);
 }
 
+void Minimize(Shown& s, bool minimized) {
+  if (s.minimized == minimized) return;
+  s.minimized = minimized;
+  if (minimized) {
+    if (HasWindowManager(s.window))
+      SDL_MinimizeWindow(s.window);
+    else
+      SDL_HideWindow(s.window);
+  } else {
+    SDL_ShowWindow(s.window);
+    SDL_RestoreWindow(s.window);
+  }
+}
+
 void Sync(Presenter* p) {
   std::vector<ShownWindow> now = GetShownWindows();
   std::map<HWND, Shown> next;
@@ -107,10 +126,17 @@ void Sync(Presenter* p) {
     const int cx = r.right - r.left, cy = r.bottom - r.top;
     if (cx <= 0 || cy <= 0) continue;
     Shown s;
+    const bool minimized = IsIconic(it->hwnd);
     auto old = p->shown.find(it->hwnd);
     if (old != p->shown.end()) {
       s = old->second;
       p->shown.erase(old);
+      Minimize(s, minimized);
+      if (minimized) {
+        // Parked off the screen in the layer; the desktop keeps it where it was.
+        next[it->hwnd] = s;
+        continue;
+      }
       if (s.rect.left != r.left || s.rect.top != r.top) SDL_SetWindowPosition(s.window, r.left, r.top);
       if (s.rect.right - s.rect.left != cx || s.rect.bottom - s.rect.top != cy) SDL_SetWindowSize(s.window, cx, cy);
     } else {
@@ -124,9 +150,13 @@ void Sync(Presenter* p) {
                              SMTO_BLOCK | SMTO_ABORTIFHUNG, 100, &got) && got > 0)
         SDL_SetWindowTitle(s.window, title);
       SDL_ShowWindow(s.window);
+      Minimize(s, minimized);
     }
     s.rect = r;
     Upload(s.window, it->hwnd);
+    // After the upload: SDL makes the window again for the renderer behind
+    // its surface.
+    RememberWindow(s.window);
     next[it->hwnd] = s;
   }
   for (auto& gone : p->shown) SDL_DestroyWindow(gone.second.window);
@@ -154,6 +184,15 @@ bool TakesInput(Presenter* p, HWND hwnd) {
       break;
     }
   return false;
+}
+
+// The pointer on the screen for an event at (x, y) in a window shown at `r`.
+// While a window is dragged by its caption, a place taken relative to it goes
+// stale as soon as it moves, before this presenter hears of the move; X
+// events say where on the screen they happened.
+POINT PointerAt(Presenter* p, const RECT& r, int x, int y) {
+  if (p->rootKnown) return p->root;
+  return POINT{r.left + x, r.top + y};
 }
 
 int ButtonKey(Uint8 button) {
@@ -301,6 +340,17 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
       if (TakesInput(p, hwnd)) PostMessage(hwnd, WM_CLOSE, 0, 0);
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: {
+      // The desktop's own minimize and restore (a taskbar, a window list)
+      // go to the window as the caption buttons' commands would.
+      const bool minimized = e.event == SDL_WINDOWEVENT_MINIMIZED;
+      auto it = p->shown.find(hwnd);
+      if (it == p->shown.end() || it->second.minimized == minimized) break;
+      it->second.minimized = minimized;
+      if (!!IsIconic(hwnd) != minimized) PostMessage(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+      break;
+    }
     case SDL_WINDOWEVENT_EXPOSED: {
       auto it = p->shown.find(hwnd);
       if (it != p->shown.end()) Upload(it->second.window, hwnd);
@@ -313,12 +363,24 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
 
 void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
   RECT r{};
+  // SDL hands on the desktop's own event just before its translation.
+  if (e.type == SDL_SYSWMEVENT) {
+    int x, y;
+    p->rootKnown = PointerEventOnScreen(e.syswm.msg, &x, &y);
+    if (p->rootKnown) p->root = POINT{x, y};
+  } else if (e.type != SDL_MOUSEMOTION && e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) {
+    p->rootKnown = false;
+  }
   switch (e.type) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(p, e.window);
       break;
     case SDL_MOUSEMOTION:
-      if (WindowOf(p, e.motion.windowID, &r)) InjectMouseMove(r.left + e.motion.x, r.top + e.motion.y);
+      if (WindowOf(p, e.motion.windowID, &r)) {
+        const POINT pt = PointerAt(p, r, e.motion.x, e.motion.y);
+        p->rootKnown = false;
+        InjectMouseMove(pt.x, pt.y);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -326,7 +388,9 @@ void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
       const int vk = ButtonKey(e.button.button);
       // A release always goes through, so no button stays down in the layer.
       if (!vk || (e.type == SDL_MOUSEBUTTONDOWN && !TakesInput(p, hwnd))) break;
-      if (hwnd) InjectMouseButton(vk, e.type == SDL_MOUSEBUTTONDOWN, r.left + e.button.x, r.top + e.button.y);
+      const POINT pt = PointerAt(p, r, e.button.x, e.button.y);
+      p->rootKnown = false;
+      if (hwnd) InjectMouseButton(vk, e.type == SDL_MOUSEBUTTONDOWN, pt.x, pt.y);
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -371,6 +435,20 @@ void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
     case SDL_CLIPBOARDUPDATE:
       SyncClipboard(p, true);
       break;
+    case SDL_SYSWMEVENT:
+      for (auto it = p->shown.begin(); it != p->shown.end(); ++it)
+        if (DestroyedByDesktop(e.syswm.msg, it->second.window)) {
+          // Someone destroyed the desktop's window (xdotool windowclose):
+          // the window is asked to close, as by its close button, and is
+          // shown afresh if it stays.
+          HWND hwnd = it->first;
+          SDL_DestroyWindow(it->second.window);
+          p->shown.erase(it);
+          p->serial = ~0ull;
+          if (IsWindowEnabled(hwnd)) PostMessage(hwnd, WM_CLOSE, 0, 0);
+          break;
+        }
+      break;
     default:
       break;
   }
@@ -394,6 +472,9 @@ void Run(Presenter* p) {
     }
     ShowCursor(p);
   }
+  // The input method and the pointer let go of the windows before they go.
+  SDL_StopTextInput();
+  SDL_CaptureMouse(SDL_FALSE);
   for (auto& s : p->shown) SDL_DestroyWindow(s.second.window);
   p->shown.clear();
   if (p->cursor) SDL_FreeCursor(p->cursor);
@@ -429,6 +510,7 @@ bool StartPresenter() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11,wayland" : "wayland");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (x && *x) WatchDisplayErrors();
     bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok) {
       p->wakeEvent = SDL_RegisterEvents(1);
@@ -436,6 +518,7 @@ bool StartPresenter() {
       SDL_DisplayMode mode;
       if (ok && SDL_GetDesktopDisplayMode(0, &mode) == 0) SetScreenSize(mode.w, mode.h);
       SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // a window destroyed under us is seen only there
       SDL_StartTextInput();
     } else {
       fprintf(stderr, "presenter: no display (%s); going on without one\n", SDL_GetError());
@@ -447,7 +530,6 @@ bool StartPresenter() {
     readyCv.notify_all();
     if (!ok) return;
     Run(p);
-    SDL_StopTextInput();
     SDL_Quit();
   });
   {

@@ -108,6 +108,44 @@ LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+// Moves a top-level window with the mouse until the button comes up (Escape
+// puts it back), as Windows' own move loop does: the window holds the
+// capture, hears WM_ENTERSIZEMOVE, WM_MOVING for each step and
+// WM_EXITSIZEMOVE, and other messages go on being handled meanwhile.
+void MoveLoop(HWND hwnd, POINT start) {
+  RECT origin;
+  if (!GetWindowRect(hwnd, &origin)) return;
+  SetCapture(hwnd);
+  SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+  auto moveTo = [&](POINT pt) {
+    RECT r = origin;
+    OffsetRect(&r, pt.x - start.x, pt.y - start.y);
+    SendMessage(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  MSG msg;
+  while (NextLoopMessage(&msg, [hwnd] { return !IsWindow(hwnd) || GetCapture() != hwnd; })) {
+    const UINT m = msg.message;
+    if (IsMouseMessage(m)) {
+      if (m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE) moveTo(msg.pt);
+      if (m == WM_LBUTTONUP || m == WM_NCLBUTTONUP) {
+        moveTo(msg.pt);
+        break;
+      }
+    } else if (m == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      SetWindowPos(hwnd, nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    } else if (m == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+      break;  // the system menu's Move ends with Enter as well as with a click
+    } else if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_CHAR && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP &&
+               m != WM_SYSCHAR) {
+      DispatchMessage(&msg);
+    }
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFF0) {
     case SC_CLOSE: {
@@ -118,6 +156,13 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         noClose = !w || (w->cls->style & CS_NOCLOSE);
       }
       if (!noClose) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    case SC_MOVE: {
+      if (IsZoomed(hwnd)) return 0;
+      POINT start{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if ((wParam & 0x000F) != HTCAPTION) GetCursorPos(&start);
+      MoveLoop(hwnd, start);
       return 0;
     }
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
@@ -142,20 +187,38 @@ HWND RootOf(HWND hwnd) {
   return root ? root : hwnd;
 }
 
+// A caption button the window's style gives it: the minimize and maximize
+// boxes are drawn for either style bit but act only for their own.
+bool CaptionButtonActs(HWND hwnd, WPARAM hit) {
+  const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+  switch (hit) {
+    case HTCLOSE: return true;
+    case HTMINBUTTON: return (style & WS_MINIMIZEBOX) != 0;
+    case HTMAXBUTTON: return (style & WS_MAXIMIZEBOX) != 0;
+    default: return false;
+  }
+}
+
 LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
   switch (hit) {
-    case HTCLOSE: {
+    case HTCLOSE:
+    case HTMINBUTTON:
+    case HTMAXBUTTON: {
+      if (!CaptionButtonActs(hwnd, hit)) return 0;
       {
         Queue* q = CurrentQueue();
         UserLock lock;
         q->m_ncPressed = hwnd;
-        q->m_ncPressedHit = HTCLOSE;
+        q->m_ncPressedHit = static_cast<int>(hit);
       }
       PaintNonClient(hwnd);
       return 0;
     }
     case HTCAPTION:
       SetActiveWindow(RootOf(hwnd));
+      // A window at the top of the tree is moved by its caption; the layer
+      // draws that caption, so no desktop does it.
+      if (RootOf(hwnd) == hwnd && !IsZoomed(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
       return 0;
     case HTMENU:
       SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
@@ -170,19 +233,22 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
   return 0;
 }
 
-// The close button acts when released over itself, as a button does.
+// A caption button acts when released over itself, as a button does.
 LRESULT NcButtonUp(HWND hwnd, WPARAM hit, LPARAM) {
-  bool pressed;
+  int pressed;
   {
     Queue* q = CurrentQueue();
     UserLock lock;
-    pressed = q->m_ncPressed == hwnd && q->m_ncPressedHit == HTCLOSE;
+    pressed = q->m_ncPressed == hwnd ? q->m_ncPressedHit : 0;
     q->m_ncPressed = nullptr;
     q->m_ncPressedHit = 0;
   }
   if (!pressed) return 0;
   PaintNonClient(hwnd);
+  if (static_cast<int>(hit) != pressed) return 0;
   if (hit == HTCLOSE) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (hit == HTMINBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, IsIconic(hwnd) ? SC_RESTORE : SC_MINIMIZE, 0);
+  if (hit == HTMAXBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
   return 0;
 }
 
@@ -208,6 +274,22 @@ LRESULT KeyDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool NextLoopMessage(MSG* msg, const std::function<bool()>& ended) {
+  for (;;) {
+    if (ended()) return false;
+    if (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) break;
+    // PeekMessage handles messages sent to us before it looks at the queue;
+    // waiting after one of them ended the loop would wait for the next input.
+    if (ended()) return false;
+    // Comes back after handling a message sent to us too.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+  }
+  if (msg->message != WM_QUIT) return true;
+  PostQuitMessage(static_cast<int>(msg->wParam));
+  return false;
+}
+
 }  // namespace bfwin::user
 
 using namespace bfwin::user;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "menu_private.h"
+#include "user_private.h"
 #include "win/sysmetrics.h"
 
 namespace bfwin::menu {
@@ -569,34 +570,18 @@ void Key(Loop& L, MSG& msg) {
 // ---------------------------------------------------------------------------
 // The loop
 
-bool IsMouseMessage(UINT m) {
-  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-}
-
 bool OwnerGone(const Loop& L) { return !IsWindow(L.owner) || !IsWindowEnabled(L.owner); }
 
 bool ShouldEnd(const Loop& L) { return L.done || OwnerGone(L) || GetCapture() != L.levels[0].wnd; }
 
 void Run(Loop& L) {
   MSG msg;
-  for (;;) {
-    if (ShouldEnd(L)) break;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // PeekMessage handles messages sent to us before it looks at the queue,
-      // and one of them (WM_CANCELMODE, EnableWindow from another thread) may
-      // have ended the menu; waiting now would wait for the next input.
-      if (ShouldEnd(L)) break;
-      // Comes back after handling a message sent to us too.
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-      continue;
-    }
+  // A message sent to us while waiting (WM_CANCELMODE, EnableWindow from
+  // another thread) may end the menu; a quit ends it and goes on to the loop
+  // that waits for it.
+  while (user::NextLoopMessage(&msg, [&] { return ShouldEnd(L); })) {
     const UINT m = msg.message;
-    if (m == WM_QUIT) {
-      // The menu ends and the quit goes on to the loop that waits for it.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (IsMouseMessage(m)) {
+    if (user::IsMouseMessage(m)) {
       Mouse(L, msg);
     } else if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) {
       Key(L, msg);

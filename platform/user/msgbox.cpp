@@ -276,8 +276,17 @@ bool BuildBox(HWND hDlg, const Box& box) {
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLong(hDlg, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLong(hDlg, GWL_EXSTYLE)));
   const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  SetWindowPos(hDlg, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-               h, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Over the owner, so a question asked from a window comes up on it rather
+  // than somewhere else on the screen; centred on the screen without one
+  // that can be seen.
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  RECT over{0, 0, screenW, screenH};
+  HWND owner = GetWindow(hDlg, GW_OWNER);
+  if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &over);
+  int left = (over.left + over.right - w) / 2, top = (over.top + over.bottom - h) / 2;
+  left = std::max(0, std::min(left, screenW - w));
+  top = std::max(0, std::min(top, screenH - h));
+  SetWindowPos(hDlg, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 

@@ -36,6 +36,14 @@ FrameLayout Layout(DWORD style, DWORD exStyle, int menuHeight, int cx, int cy, R
     if (style & WS_SYSMENU) {
       int bw = GetSystemMetrics(SM_CXSIZE) - 2, bh = GetSystemMetrics(SM_CYSIZE) - 4;
       SetRect(&L.close, L.caption.right - 2 - bw, L.caption.top + 2, L.caption.right - 2, L.caption.top + 2 + bh);
+      // Either box brings both, side by side left of the close button; the
+      // one the style lacks is drawn disabled.
+      if ((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(exStyle & WS_EX_TOOLWINDOW)) {
+        L.maxBox = L.close;
+        OffsetRect(&L.maxBox, -(bw + 2), 0);
+        L.minBox = L.maxBox;
+        OffsetRect(&L.minBox, -bw, 0);
+      }
     }
   }
   if (menuHeight > 0) {
@@ -134,6 +142,8 @@ int HitTestDefault(HWND hwnd, POINT pt) {
     return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
   }
   if (PtInRect(&L.close, p)) return HTCLOSE;
+  if (PtInRect(&L.maxBox, p)) return HTMAXBUTTON;
+  if (PtInRect(&L.minBox, p)) return HTMINBUTTON;
   if (PtInRect(&L.caption, p)) return HTCAPTION;
   if (PtInRect(&L.menuBar, p)) return HTMENU;
   if (PtInRect(&L.vscroll, p)) return HTVSCROLL;
@@ -145,7 +155,8 @@ int HitTestDefault(HWND hwnd, POINT pt) {
 void PaintNonClient(HWND hwnd) {
   FrameLayout L;
   DWORD style, exStyle;
-  bool active, closePressed;
+  bool active;
+  int pressed;
   std::string text;
   RECT client;
   int cx, cy;
@@ -158,7 +169,7 @@ void PaintNonClient(HWND hwnd) {
     style = w->style;
     exStyle = w->exStyle;
     active = w->activeFrame;
-    closePressed = w->queue && w->queue->m_ncPressed == hwnd && w->queue->m_ncPressedHit == HTCLOSE;
+    pressed = w->queue && w->queue->m_ncPressed == hwnd ? w->queue->m_ncPressedHit : 0;
     text = w->text;
     client = w->client;
     OffsetRect(&client, -w->window.left, -w->window.top);
@@ -194,7 +205,7 @@ void PaintNonClient(HWND hwnd) {
     FillSys(hdc, line, COLOR_3DFACE);
     RECT tr = L.caption;
     tr.left += 3;
-    if (!IsRectEmpty(&L.close)) tr.right = L.close.left - 2;
+    if (!IsRectEmpty(&L.close)) tr.right = (IsRectEmpty(&L.minBox) ? L.close.left : L.minBox.left) - 2;
     HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
@@ -202,7 +213,17 @@ void PaintNonClient(HWND hwnd) {
     SelectObject(hdc, oldFont);
     if (!IsRectEmpty(&L.close)) {
       RECT b = L.close;
-      DrawFrameControl(hdc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE | (closePressed ? DFCS_PUSHED : 0));
+      DrawFrameControl(hdc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE | (pressed == HTCLOSE ? DFCS_PUSHED : 0));
+    }
+    if (!IsRectEmpty(&L.minBox)) {
+      RECT b = L.maxBox;
+      UINT state = (style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+      if (!(style & WS_MAXIMIZEBOX)) state |= DFCS_INACTIVE;
+      DrawFrameControl(hdc, &b, DFC_CAPTION, state | (pressed == HTMAXBUTTON ? DFCS_PUSHED : 0));
+      b = L.minBox;
+      state = (style & WS_MINIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN;
+      if (!(style & WS_MINIMIZEBOX)) state |= DFCS_INACTIVE;
+      DrawFrameControl(hdc, &b, DFC_CAPTION, state | (pressed == HTMINBUTTON ? DFCS_PUSHED : 0));
     }
   }
   if (!IsRectEmpty(&L.menuBar)) {

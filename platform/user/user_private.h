@@ -179,8 +179,8 @@ public:
   bool m_altAlone = false;  // Alt went down with no other key since (its release enters the menu bar)
   HWND m_trackLeave = nullptr;  // TrackMouseEvent(TME_LEAVE)
   DWORD m_trackFlags = 0;
-  HWND m_ncPressed = nullptr;  // window whose close button is held down
-  int m_ncPressedHit = 0;
+  HWND m_ncPressed = nullptr;  // window whose caption button is held down
+  int m_ncPressedHit = 0;      // HTCLOSE, HTMINBUTTON or HTMAXBUTTON
 
   // Owner thread only.
   DWORD m_lastTime = 0;  // GetMessageTime
@@ -200,6 +200,15 @@ void HandleSentMessages(Queue* q);
 // if the window is gone); the caller handles sent messages while it waits.
 // `async` posts it without waiting.
 LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> fn, bool async = false);
+
+inline bool IsMouseMessage(UINT m) {
+  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+// The next message for a loop run inside a window procedure (a menu, a
+// window move), waiting for it: false once `ended` says so, and on WM_QUIT,
+// which goes back on the queue for the loop that waits for it. Messages sent
+// to the thread are handled while it waits, and may end the loop.
+bool NextLoopMessage(MSG* msg, const std::function<bool()>& ended);
 
 // ---------------------------------------------------------------------------
 // Windows
@@ -300,6 +309,8 @@ int HitTestDefault(HWND hwnd, POINT screen);
 struct FrameLayout {
   RECT caption{};   // empty without WS_CAPTION
   RECT close{};     // caption close button, empty without WS_SYSMENU
+  RECT minBox{};    // minimize and maximize buttons, empty unless the style asks for either
+  RECT maxBox{};
   RECT menuBar{};
   RECT vscroll{};
   RECT hscroll{};

@@ -38,8 +38,10 @@ void ApplyDefaults(CREATESTRUCT& cs, bool topLevel) {
   }
   int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   if (cs.x == CW_USEDEFAULT) {
+    // Cascaded down from the corner one caption at a time, the first one
+    // step in, so no window hides another's caption.
     int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    cs.x = cs.y = (g_cascade++ % 8) * step;
+    cs.x = cs.y = (g_cascade++ % 8 + 1) * step;
   }
   if (cs.cx == CW_USEDEFAULT) {
     cs.cx = sw * 3 / 4;

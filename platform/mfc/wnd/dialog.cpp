@@ -107,7 +107,23 @@ void CDialog::EndDialog(int nResult) {
   if (m_hWnd) ::EndDialog(m_hWnd, nResult);
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+  CRect before;
+  GetWindowRect(&before);
+  const bool wasVisible = (GetStyle() & WS_VISIBLE) != 0;
+  const BOOL result = OnInitDialog();
+  // A dialog left where its template put it comes up centred on its owner
+  // (on the screen without one), as MFC places modal dialogs and message
+  // boxes: it started hidden, is still hidden, was not moved by its own
+  // initialisation, and has no owner or a disabled one.
+  if (m_hWnd && !wasVisible && !(GetStyle() & (WS_VISIBLE | WS_CHILD))) {
+    CRect after;
+    GetWindowRect(&after);
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (after.left == before.left && after.top == before.top && (!owner || !::IsWindowEnabled(owner))) CenterWindow();
+  }
+  return result;
+}
 
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);

@@ -211,6 +211,87 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndEndsWithEnter) {
   EXPECT_EQ(dlg.m_log.Take(), (std::vector<std::string>{"OnInitDialog", "OnOK"}));
 }
 
+POINT CentreOf(HWND hwnd) {
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Where a modal dialog comes up: centred on its owner, on the screen
+// without one, and where its own initialisation put it if it moved itself.
+TEST_F(DialogTest, ModalDialogComesUpCentredOnItsOwnerUnlessItPlacesItself) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 400, 300, nullptr,
+                             nullptr));
+  const POINT screenCentre{::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2};
+  struct Case {
+    const char* name;
+    CWnd* owner;
+    bool placesItself;
+    POINT centre;  // of the dialog as it shows; x < 0: at (10, 20)
+  };
+  const Case cases[] = {
+      {"owned", &owner, false, {700, 450}},
+      {"unowned", nullptr, false, screenCentre},
+      {"placed by its initialisation", &owner, true, {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CExchangeDlg dlg(c.owner);
+    if (c.placesItself) dlg.m_onInit = [](CExchangeDlg* d) { d->SetWindowPos(nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER); };
+    POINT shownAt{};
+    RECT shown{};
+    bftest::Script script;
+    script.OnDialog(bftest::Target::Dialog(IDD_EXCHANGE), [&](HWND hDlg) {
+      shownAt = CentreOf(hDlg);
+      ::GetWindowRect(hDlg, &shown);
+      PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    if (c.centre.x < 0) {
+      EXPECT_EQ(10, shown.left);
+      EXPECT_EQ(20, shown.top);
+    } else {
+      EXPECT_NEAR(c.centre.x, shownAt.x, 1);
+      EXPECT_NEAR(c.centre.y, shownAt.y, 1);
+    }
+  }
+}
+
+// A question asked from a window comes up over it (a progress window's
+// question no longer hides it at the corner), mid-screen without an owner
+// that can be seen, and whole on the screen.
+TEST_F(DialogTest, MessageBoxComesUpOverItsOwner) {
+  CWnd progress, corner;
+  ASSERT_TRUE(progress.CreateEx(0, nullptr, "progress", WS_POPUP | WS_CAPTION | WS_VISIBLE, 500, 300, 400, 200, nullptr,
+                                nullptr));
+  ASSERT_TRUE(corner.CreateEx(0, nullptr, "corner", WS_POPUP | WS_CAPTION | WS_VISIBLE, -20, -10, 120, 60, nullptr,
+                              nullptr));
+  const POINT screenCentre{::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2};
+  auto ask = [](HWND owner) {
+    RECT box{};
+    bftest::Script script;
+    script.OnMessageBox("MfcWndTest", [&](HWND hBox) {
+      ::GetWindowRect(hBox, &box);
+      bftest::Click(hBox, IDNO);
+    });
+    EXPECT_EQ(IDNO, ::MessageBox(owner, "上書きしますか?", "MfcWndTest", MB_YESNO | MB_ICONQUESTION));
+    return box;
+  };
+  RECT box = ask(progress.m_hWnd);
+  EXPECT_NEAR(700, (box.left + box.right) / 2, 1);
+  EXPECT_NEAR(400, (box.top + box.bottom) / 2, 1);
+  box = ask(nullptr);
+  EXPECT_NEAR(screenCentre.x, (box.left + box.right) / 2, 1);
+  EXPECT_NEAR(screenCentre.y, (box.top + box.bottom) / 2, 1);
+  box = ask(corner.m_hWnd);
+  EXPECT_EQ(0, box.left);
+  EXPECT_EQ(0, box.top);
+  progress.ShowWindow(SW_HIDE);
+  box = ask(progress.m_hWnd);
+  EXPECT_NEAR(screenCentre.x, (box.left + box.right) / 2, 1);
+}
+
 TEST_F(DialogTest, PreTranslateMessageSeesKeysBeforeTheDialogManager) {
   CExchangeDlg dlg;
   dlg.m_bSwallowEnter = true;

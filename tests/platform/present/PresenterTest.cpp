@@ -29,6 +29,7 @@
 #include "win/present.h"
 #include "win/restemplate.h"
 #include "win/user_surface.h"
+#include "win/sysmetrics.h"
 
 extern char** environ;
 
@@ -121,6 +122,9 @@ bool ReadXwd(const std::string& path, Screenshot* out) {
   return true;
 }
 
+// A screenshot pixel (0x00RRGGBB) as a COLORREF.
+uint32_t Rgb(uint32_t pixel) { return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF); }
+
 class PresenterTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -150,6 +154,10 @@ protected:
     if (m_dialog) DestroyWindow(m_dialog);
     bfwin::StopPresenter();
     if (m_hadHeadless) setenv("BF_HEADLESS", m_headless.c_str(), 1);
+    if (m_wm > 0) {
+      kill(m_wm, SIGTERM);
+      waitpid(m_wm, nullptr, 0);
+    }
     if (m_xvfb > 0) {
       kill(m_xvfb, SIGTERM);
       waitpid(m_xvfb, nullptr, 0);
@@ -191,6 +199,32 @@ protected:
     ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " " << args[1] << " failed";
   }
 
+  // Runs a desktop tool while this thread keeps answering its windows; its
+  // exit status, and its output in *out when asked.
+  int RunStatus(const std::string& command, std::string* out = nullptr) {
+    bftest::TempDir dir;
+    const std::string file = dir.PosixPath("out.txt");
+    pid_t pid = Spawn({"sh", "-c", command + " > " + file});
+    int status = 0;
+    if (pid <= 0) return -1;
+    if (!PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    if (out) *out = bftest::ReadFileBytes(file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Where the desktop shows the window named `name` ("X,Y"), empty when it
+  // shows none.
+  std::string DesktopPosition(const std::string& name) {
+    std::string out;
+    if (RunStatus("xdotool search --onlyvisible --name '^" + name + "$' getwindowgeometry", &out) != 0) return {};
+    const size_t at = out.find("Position: ");
+    return at == std::string::npos ? std::string() : out.substr(at + 10, out.find(' ', at + 10) - at - 10);
+  }
+
   void ClickAt(HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);
@@ -225,7 +259,20 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
   }
 
+  // Starts openbox on the test's server and waits until it manages it.
+  void StartWindowManager() {
+    ASSERT_FALSE(FindProgram("openbox").empty()) << "openbox is missing: run scripts/install-deps.sh";
+    m_wm = Spawn({"openbox"});
+    ASSERT_GT(m_wm, 0) << "openbox did not start";
+    std::string out;
+    ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool get_num_desktops 2>/dev/null", &out) == 0; }))
+        << "openbox never took the screen";
+  }
+
+  void DragAndMinimize(bool windowManager);
+
   HWND m_dialog = nullptr;
+  pid_t m_wm = -1;
   pid_t m_xvfb = -1;
   std::string m_headless;
   bool m_hadHeadless = false;
@@ -349,6 +396,101 @@ TEST_F(PresenterTest, TextClipboardIsSharedWithTheDesktopBothWays) {
   std::string inProgram;
   EXPECT_TRUE(PumpUntil([&] { return (inProgram = ProgramClipboardText()) == "From the desktop"; }))
       << "the program's clipboard holds \"" << inProgram << "\"";
+}
+
+// A window of the program's main kind: a dialog frame asking for a
+// minimize box, which the program draws itself.
+HWND MakeFramedWindow(const char* title, int x, int y) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  wc.lpszClassName = "PresenterTestFramed";
+  RegisterClass(&wc);
+  return CreateWindowEx(0, "PresenterTestFramed", title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                        x, y, 360, 200, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The program draws its own caption: on a bare X server it is all there is
+// to move the window by, and under a window manager too (the desktop adds no
+// frame). The minimize box iconifies the window under a window manager, which
+// gives it back when the desktop restores it, and takes it off a bare
+// server's screen until the program restores it.
+void PresenterTest::DragAndMinimize(bool windowManager) {
+  if (windowManager) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  }
+  HWND w = MakeFramedWindow("Framed", 100, 120);
+  ASSERT_NE(w, nullptr);
+  std::string shown;
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "100,120"; })) << "shown at " << shown;
+
+  RECT r;
+  GetWindowRect(w, &r);
+  const int x = r.left + 120, y = r.top + GetSystemMetrics(SM_CYDLGFRAME) + 8;
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown",
+                               "1", "mousemove", "--sync", std::to_string(x + 90), std::to_string(y + 40), "sleep",
+                               "0.2", "mousemove", "--sync", std::to_string(x + 180), std::to_string(y + 70),
+                               "sleep", "0.2", "mouseup", "1"}));
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(w, &r);
+    return r.left == 280 && r.top == 190;
+  })) << "the window is at " << r.left << "," << r.top;
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "280,190"; }))
+      << "the desktop shows it at " << shown;
+  {
+    bftest::TempDir dir;
+    const std::string shot = dir.PosixPath("screen.xwd");
+    ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
+    Screenshot screen;
+    ASSERT_TRUE(ReadXwd(shot, &screen));
+    // The caption is where the window went, and no longer where it was.
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF, Rgb(screen.At(x + 180, y + 70)));
+    EXPECT_NE(GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF, Rgb(screen.At(x - 60, y)));
+  }
+
+  // The minimize box sits left of the (disabled) maximize box and the close button.
+  const int bw = GetSystemMetrics(SM_CXSIZE) - 2;
+  const int minX = r.right - GetSystemMetrics(SM_CXDLGFRAME) - 2 - bw / 2 - 2 * bw - 2;
+  ASSERT_NO_FATAL_FAILURE(
+      Run({"xdotool", "mousemove", "--sync", std::to_string(minX), std::to_string(y + 70), "click", "1"}));
+  EXPECT_TRUE(PumpUntil([&] { return IsIconic(w) != FALSE; })) << "the minimize box did not minimize";
+  EXPECT_TRUE(PumpUntil([&] { return DesktopPosition("Framed").empty(); })) << "still on the screen";
+
+  // xdotool gives up on a window that goes while it looks through them (the
+  // window manager's frames come and go), so it is asked again.
+  if (windowManager) {
+    EXPECT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --name '^Framed$' windowactivate") == 0; }));
+  } else {
+    ShowWindow(w, SW_RESTORE);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(w); })) << "the window stayed minimized";
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "280,190"; }))
+      << "restored at " << shown;
+  DestroyWindow(w);
+}
+
+TEST_F(PresenterTest, CaptionDragAndMinimizeBoxOnABareServer) { DragAndMinimize(false); }
+
+TEST_F(PresenterTest, CaptionDragAndMinimizeBoxUnderAWindowManager) { DragAndMinimize(true); }
+
+// xdotool windowclose destroys the desktop's window under the presenter,
+// which SDL goes on addressing: the window is asked to close, and nothing
+// ends the program with an X error (Xlib's own handler prints one and exits).
+TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
+  HWND w = MakeFramedWindow("Doomed", 200, 200);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Doomed$"}));
+  testing::internal::CaptureStderr();
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--onlyvisible", "--name", "^Doomed$", "windowclose"}));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(w); })) << "the window was not asked to close";
+  // The presenter woken and ended, as the program does when it ends.
+  HWND other = MakeFramedWindow("Survivor", 300, 300);
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Survivor$"}));
+  DestroyWindow(other);
+  PumpFor(300);
+  bfwin::StopPresenter();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string::npos, err.find("X Error")) << err;
 }
 
 }  // namespace

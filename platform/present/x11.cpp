@@ -1,0 +1,93 @@
+// What the presenter asks of the X server itself, kept apart from the
+// layer's headers since Xlib's macros (None, Bool, Status...) clash with them.
+
+#include <mutex>
+#include <set>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "present_private.h"
+
+namespace bfwin::present {
+namespace {
+
+Display* DisplayOf(SDL_Window* window, Window* xwindow = nullptr) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (xwindow) *xwindow = info.info.x11.window;
+  return info.info.x11.display;
+}
+
+std::mutex g_windowsLock;
+std::set<XID> g_windows;  // every X window the presenter made
+XErrorHandler g_previous = nullptr;
+
+// A window destroyed by someone else (xdotool windowclose, a window manager
+// gone wrong) is still addressed by SDL until its SDL window goes: focus and
+// grab changes, drawing, the wake-up events it sends itself on a second
+// connection. Those requests fail with BadWindow or BadDrawable and change
+// nothing, so they are let go instead of ending the program as Xlib's own
+// handler would; every other error goes to the handler found before (the
+// handler is the process's, shared with other connections).
+int OnXError(Display* dpy, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+    std::lock_guard<std::mutex> g(g_windowsLock);
+    if (g_windows.count(e->resourceid)) return 0;
+  }
+  return g_previous ? g_previous(dpy, e) : 0;
+}
+
+}  // namespace
+
+void WatchDisplayErrors() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_previous = XSetErrorHandler(OnXError); });
+}
+
+void RememberWindow(SDL_Window* window) {
+  Window xwindow = 0;
+  if (!DisplayOf(window, &xwindow)) return;
+  std::lock_guard<std::mutex> g(g_windowsLock);
+  g_windows.insert(xwindow);
+}
+
+bool HasWindowManager(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  if (!display) return true;
+  // A window manager that follows the desktop conventions names its window here.
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return false;
+  Window xwindow = 0;
+  return DisplayOf(window, &xwindow) && msg->msg.x11.event.xdestroywindow.window == xwindow;
+}
+
+bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& e = msg->msg.x11.event;
+  switch (e.type) {
+    case MotionNotify: *x = e.xmotion.x_root, *y = e.xmotion.y_root; return true;
+    case ButtonPress:
+    case ButtonRelease: *x = e.xbutton.x_root, *y = e.xbutton.y_root; return true;
+    case EnterNotify: *x = e.xcrossing.x_root, *y = e.xcrossing.y_root; return true;
+    default: return false;
+  }
+}
+
+}  // namespace bfwin::present
