@@ -23,6 +23,11 @@ const char kOutputIsSource[] =
 const char kCannotOpenFolder[] = "フォルダを開けません。";
 // Error-log line of an argument that names nothing.
 const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
+// Error-log line of a file named as an archive whose content no reader takes.
+const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
+// The extension kinds of the archive formats (ExtensionKindOf).
+const int kFirstArchiveKind = 1;
+const int kLastArchiveKind = 15;
 
 // The archive a dropped folder becomes, by [DragAndDrop] CompressType.
 struct FolderArchive {
@@ -88,7 +93,14 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     }
     if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     CFileType fileType;
-    if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) continue;
+    if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
+      const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
+      if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
+        pSettings->m_bErrorLogged = 1;
+        pSettings->m_strErrorLog += kUnknownArchiveLine + strArg + "\r\n";
+      }
+      continue;
+    }
     CString strFolder, strName;
     util.SplitPath(strArg, strFolder, strName, 1);
     if (archivePaths.empty()) {

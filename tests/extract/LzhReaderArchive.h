@@ -115,12 +115,13 @@ inline std::string MakeArchive(const std::vector<Entry>& entries, bool endMark =
 // ExtractAll of folder/name into out as the dispatcher runs it, every archive into a
 // folder of its name; the error log.
 inline std::string ExtractAllInto(const std::string& folderPosix, const std::string& name,
-                                  const std::string& outPosix) {
+                                  const std::string& outPosix, bool bOverwriteAll = false) {
   CAppSettings settings;
   settings.m_bOneFolderCheck = FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
   settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
   CArchiveJob job;
+  job.OverwriteAll = bOverwriteAll ? 1 : 0;
   CUnLzh reader;
   reader.m_pOverwriteAll = &job.OverwriteAll;
   reader.m_pSkipAll = &job.SkipAll;
