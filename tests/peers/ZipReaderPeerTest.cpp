@@ -35,6 +35,34 @@ void MakeSource(const std::string& root) {
   bftest::WriteFileBytes(root + "/日本語/ファイル.txt", ziptest::Text(3000));
 }
 
+// A tree deeper than Windows paths go, and names with characters Windows refuses, as
+// "zip -r" stores them: each file comes out under its own whole name.
+TEST(ZipReaderPeer, DeepTreesAndOddNamesFromZipComeOutWhole) {
+  if (!HaveTool("zip")) FAIL() << "zip is missing: install the Debian package zip";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  std::string deep;
+  for (int i = 0; i < 131; ++i) deep += "d/";
+  bftest::WriteFileBytes(src + "/" + deep + "d", "deepest");
+  bftest::WriteFileBytes(src + "/" + deep + "e.txt", "beside");
+  bftest::WriteFileBytes(src + "/q?/a*b|c.txt", "odd");
+  fs::create_directories(dir.PosixPath("out"));
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("deep.zip")) + " ."), 0);
+
+  CAppSettings settings;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  CArchiveJob job;
+  CUnZip reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, "deep.zip", 1, 0);
+  EXPECT_TRUE(FileTree(dir.PosixPath("out/deep")) == FileTree(src));
+  EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("out/deep/" + deep + "d")), "deepest");
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+}
+
 struct PeerCase {
   const char* tool;
   const char* label;
