@@ -10,6 +10,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "LzhTestArchive.h"
+#include "ReaderRun.h"
 #include "TestSupport.h"
 #include "lzh/UnLzh.h"
 
@@ -116,18 +117,7 @@ inline std::string MakeArchive(const std::vector<Entry>& entries, bool endMark =
 // folder of its name; the error log.
 inline std::string ExtractAllInto(const std::string& folderPosix, const std::string& name,
                                   const std::string& outPosix, bool bOverwriteAll = false) {
-  CAppSettings settings;
-  settings.m_bOneFolderCheck = FALSE;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
-  CArchiveJob job;
-  job.OverwriteAll = bOverwriteAll ? 1 : 0;
-  CUnLzh reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name.c_str(), 1, 0);
-  return std::string(settings.m_strErrorLog);
+  return readertest::ExtractAllInto<CUnLzh>(folderPosix, name, outPosix, true, bOverwriteAll);
 }
 
 }  // namespace lzhreader

@@ -11,6 +11,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "../extract/ReaderRun.h"
 #include "../extract/ZipTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -49,18 +50,9 @@ TEST(ZipReaderPeer, DeepTreesAndOddNamesFromZipComeOutWhole) {
   fs::create_directories(dir.PosixPath("out"));
   ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("deep.zip")) + " ."), 0);
 
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  CArchiveJob job;
-  CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, "deep.zip", 1, 0);
+  EXPECT_EQ(readertest::ExtractAllInto<CUnZip>(dir.Posix(), "deep.zip", dir.PosixPath("out")), "");
   EXPECT_TRUE(FileTree(dir.PosixPath("out/deep")) == FileTree(src));
   EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("out/deep/" + deep + "d")), "deepest");
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
 }
 
 struct PeerCase {
@@ -136,15 +128,7 @@ TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   fs::create_directories(dir.PosixPath("out"));
   ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("cp932.zip")) + " ."), 0);
 
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  CArchiveJob job;
-  CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, "cp932.zip", 1, 0);
+  readertest::ExtractAllInto<CUnZip>(dir.Posix(), "cp932.zip", dir.PosixPath("out"));
   EXPECT_EQ(FileTree(dir.PosixPath("out/cp932")),
             (std::map<std::string, std::string>{{"表.txt", "hyou"}, {"漢字/", ""}, {"漢字/テ.txt", "te"}}));
 }
