@@ -10,6 +10,7 @@
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
 #include "FileType.h"
+#include "JobDispatch.h"
 #include "MainFilerDlg.h"
 #include "OwnedArray.h"
 
@@ -25,6 +26,8 @@ const char kCannotOpenFolder[] = "フォルダを開けません。";
 const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
 // Error-log line of a file named as an archive whose content no reader takes.
 const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
+// Error-log line of an archive of a format the program does not extract.
+const char kUnreadFormatLine[] = "[未対応の書庫形式]->";
 // The extension kinds of the archive formats (ExtensionKindOf).
 const int kFirstArchiveKind = 1;
 const int kLastArchiveKind = 15;
@@ -130,6 +133,11 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     CFileType fileType;
     const int nCode = fileType.IdentifyArchive(archivePaths[i], nHeadBytes);
     if (nCode == FT_UNKNOWN) continue;
+    if (!JobDispatch::HasReader(static_cast<short>(nCode))) {
+      pSettings->m_bErrorLogged = 1;
+      pSettings->m_strErrorLog += kUnreadFormatLine + archivePaths[i] + "\r\n";
+      continue;
+    }
     pSettings->m_strOutputFolder = outputFolders[i];
     m_job.Start(static_cast<short>(nCode), pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
     WaitForJob();

@@ -193,6 +193,16 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
   EXPECT_EQ(log.find("arc.zip"), std::string::npos) << log;
 }
 
+// An archive of a format the program does not extract is named in the error log.
+TEST_F(CommandLineTest, ArchivesOfFormatsThatAreNotExtractedAreLogged) {
+  Put("in/a.7z", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0'));
+  Put("in/b.rar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, '\0'));
+  EXPECT_EQ(Drop({Win("in/a.7z"), Win("in/b.rar")}), 0);
+  EXPECT_EQ(m_errorLogsShown, 1);
+  EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog),
+            "[未対応の書庫形式]->" + Win("in/a.7z") + "\r\n[未対応の書庫形式]->" + Win("in/b.rar") + "\r\n");
+}
+
 // Whatever system made an LZH archive and whatever its header level, and however a
 // BinHex writer words its introductory line, the drop extracts it.
 TEST_F(CommandLineTest, LzhOfEverySystemAndLevelAndBinHexOfEveryWriterAreExtracted) {
