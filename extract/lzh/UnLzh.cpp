@@ -108,6 +108,10 @@ PrescanResult CUnLzh::Prescan() {
     if (!m_strEntryName.IsEmpty()) walk.AddEntry(m_strEntryName, FirstSeparator(m_strEntryName));
     SkipEntryData(FALSE);
   }
+  // Bytes that are neither a header nor the end mark stop the walk: what lies beyond
+  // stays unread, which the log says.
+  m_input.Seek(m_header.nOffset);
+  if (m_input.ReadByte() > 0) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
   const PrescanResult result = walk.Finish(m_pSettings);
   m_input.Seek(m_nFirstHeader);
   return result;

@@ -142,7 +142,8 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
                               MakeArchive({Stored(0, "after.txt", "a")}));
     ExtractAll("w.lzh");
     EXPECT_EQ(FilesUnder(OutPath("w")), (std::set<std::string>{"first.txt", "second.txt"}));
-    EXPECT_EQ(Log(), "");
+    // What the walk leaves unread is told, by the archive's name.
+    EXPECT_EQ(Log(), "[書庫破損]->w.lzh\r\n");
   }
 }
 
