@@ -127,6 +127,14 @@ JobLine FindTestLine(short nJobCode) {
 
 bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode <= nBase + kLastKind; }
 
+}  // namespace
+
+bool HasReader(short nJobCode) {
+  return InKindRange(nJobCode, kExtractAllBase) && FindReader(nJobCode - kExtractAllBase) != NULL;
+}
+
+namespace {
+
 void RunReaderJob(CArchiveJob& job, int nKind, ReaderOperation op) {
   if (ReaderLine pfnLine = FindReader(nKind)) pfnLine(job, op);
 }

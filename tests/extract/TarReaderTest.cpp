@@ -20,6 +20,7 @@
 #include "TarForms.h"
 #include "TarTestArchive.h"
 #include "TestSupport.h"
+#include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "tar/UnTar.h"
 #include "tar/UnTbz.h"
@@ -195,6 +196,21 @@ TEST_F(TarReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
   EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
   for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+}
+
+TEST_F(TarReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
+  std::string tar;
+  int n = 0;
+  for (const namecases::NameCase& c : namecases::Cases()) {
+    // Names beyond the header's field come in a GNU long-name record.
+    if (c.name.size() > 100) tar += tartest::LongRecord('L', c.name);
+    tar += tartest::Member(File(c.name.substr(0, 100), std::to_string(n++)));
+  }
+  tar += tartest::Member(File("fine.txt", "after")) + tartest::End();
+  ExtractAll(kForms[0], "names", tar);
+  namecases::Expect(OutPath("names"), Log(), '/');
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
 }
 
 TEST_F(TarReaderTest, DamagedArchivesKeepWhatCameBeforeAndLogTheRest) {

@@ -90,14 +90,13 @@ TEST(LzhReaderPeer, FixturesExtractAsLhasaExtractsThem) {
     const std::string name = f.path().filename().string();
     const std::string ext = f.path().extension().string();
     if (ext != ".lzh" && ext != ".lzs" && ext != ".exe" && ext != ".com") continue;
-    // Level 3 is refused by our reader; the huge one is only for listing; hostile and
-    // malformed ones, which lhasa mends its own way, have tests of their own.
-    static const char* const skipped[] = {"la_header3.lzh", "morphos_h2_huge.lzh", "la_oversize_header.lzh",
+    // The huge one is only for listing; hostile and malformed ones, which lhasa mends
+    // its own way, have tests of their own.
+    static const char* const skipped[] = {"morphos_h2_huge.lzh", "la_oversize_header.lzh",
                                           "la_symlink_missing_target.lzh", "regr_abspath.lzh", "regr_dotdot.lzh",
                                           "regr_badterm.lzh", "regr_symlink1.lzh", "regr_symlink2.lzh",
                                           "regr_symlink3.lzh"};
-    if (name.find("h3_") != std::string::npos ||
-        std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped))
+    if (std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped))
       continue;
     if (RunQuiet("lha t " + Quote(f.path().string())) != 0) continue;
     SCOPED_TRACE(name);

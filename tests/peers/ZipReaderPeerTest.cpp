@@ -11,6 +11,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "../extract/ReaderRun.h"
 #include "../extract/ZipTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -33,6 +34,25 @@ void MakeSource(const std::string& root) {
   fs::create_directories(root + "/emptydir");
   bftest::WriteFileBytes(root + "/sub/deep/file.txt", "deep\n");
   bftest::WriteFileBytes(root + "/日本語/ファイル.txt", ziptest::Text(3000));
+}
+
+// A tree deeper than Windows paths go, and names with characters Windows refuses, as
+// "zip -r" stores them: each file comes out under its own whole name.
+TEST(ZipReaderPeer, DeepTreesAndOddNamesFromZipComeOutWhole) {
+  if (!HaveTool("zip")) FAIL() << "zip is missing: install the Debian package zip";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  std::string deep;
+  for (int i = 0; i < 131; ++i) deep += "d/";
+  bftest::WriteFileBytes(src + "/" + deep + "d", "deepest");
+  bftest::WriteFileBytes(src + "/" + deep + "e.txt", "beside");
+  bftest::WriteFileBytes(src + "/q?/a*b|c.txt", "odd");
+  fs::create_directories(dir.PosixPath("out"));
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("deep.zip")) + " ."), 0);
+
+  EXPECT_EQ(readertest::ExtractAllInto<CUnZip>(dir.Posix(), "deep.zip", dir.PosixPath("out")), "");
+  EXPECT_TRUE(FileTree(dir.PosixPath("out/deep")) == FileTree(src));
+  EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("out/deep/" + deep + "d")), "deepest");
 }
 
 struct PeerCase {
@@ -108,15 +128,7 @@ TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   fs::create_directories(dir.PosixPath("out"));
   ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("cp932.zip")) + " ."), 0);
 
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  CArchiveJob job;
-  CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, "cp932.zip", 1, 0);
+  readertest::ExtractAllInto<CUnZip>(dir.Posix(), "cp932.zip", dir.PosixPath("out"));
   EXPECT_EQ(FileTree(dir.PosixPath("out/cp932")),
             (std::map<std::string, std::string>{{"表.txt", "hyou"}, {"漢字/", ""}, {"漢字/テ.txt", "te"}}));
 }

@@ -2,6 +2,9 @@
 // gcab) and on encoded texts and archives kept as fixtures.
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "FileType.h"
@@ -97,6 +100,8 @@ TEST_F(RealFiles, FixtureArchivesAndEncodedTexts) {
       {"preview/basic_zip.uu", FT_UUE, FT_UUE},
       {"preview/sample_zip.xxe", FT_XXE, FT_XXE},
       {"preview/sample_zip.hqx", FT_BINHEX, FT_BINHEX},
+      // macutils words its introductory line its own way and leaves a blank line after it.
+      {"binhex/sample_zip_macutils.hqx", FT_BINHEX, FT_BINHEX},
       {"preview/sample_lzh_mime.eml", FT_BASE64, FT_BASE64},
   };
   for (const auto& c : cases) {
@@ -107,6 +112,29 @@ TEST_F(RealFiles, FixtureArchivesAndEncodedTexts) {
   }
   EXPECT_EQ(17, CFileType().KindFromExtension(
                     bftest::WinPathOf(bftest::FixturePath("preview/win32_sfx.exe")).c_str(), kCount));
+}
+
+// Every archive another reader extracts is one for the program too, whatever system
+// made it and whatever header level it has: Amiga, OS/2 and MorphOS archivers write
+// attribute bytes of their own, and level 3 was the OS/2 archiver's choice.
+TEST_F(RealFiles, EveryLzhArchiveThatOtherReadersExtractIsLzh) {
+  std::ifstream in(bftest::FixturePath("lzh/CONTENTS.tsv"));
+  std::set<std::string> archives;
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') archives.insert(line.substr(0, line.find('\t')));
+  ASSERT_GE(archives.size(), 40u);
+  for (const std::string& archive : archives) {
+    SCOPED_TRACE(archive);
+    // Those of other formats (PMarc) are not kept among the fixtures.
+    if (!std::filesystem::exists(bftest::FixturePath("lzh/" + archive))) continue;
+    const std::string path = bftest::WinPathOf(bftest::FixturePath("lzh/" + archive));
+    // Self-extractors: Windows and DOS ".exe" programs, and DOS ".com" ones without a header.
+    const std::string ext = archive.substr(archive.size() - 4);
+    const bool bStub = ext == ".exe" || ext == ".com";
+    EXPECT_EQ(bStub ? FT_SFX_LZH : FT_LZH, CFileType().Identify(path.c_str(), kCount));
+    EXPECT_EQ(FT_LZH, CFileType().IdentifyArchive(path.c_str(), kCount));
+  }
 }
 
 }  // namespace
