@@ -50,8 +50,7 @@ bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName
 
 bool IsNulNamedHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > 63) return false;
-  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
-  return nKept > 1 && pName[0] != 0 && memchr(pName, 0, nKept) != NULL;
+  return nNameBytes > 1 && pName[0] != 0 && memchr(pName, 0, nNameBytes) != NULL;
 }
 
 bool IsDecodable(const LocalHeader& header) {
