@@ -24,6 +24,8 @@ packages=(
   jlha-utils
   # synthetic desktop input, screenshots and clipboard for the presenter test
   xdotool x11-apps xclip
+  # the benchmarks: corpus builder and timing
+  python3 time
 )
 
 missing=()
