@@ -56,6 +56,8 @@ struct Presenter {
 
 std::mutex g_startLock;
 Presenter* g_presenter = nullptr;
+// Presenters that were stopped (see StopPresenter): kept, not leaked.
+std::vector<Presenter*> g_stopped;
 
 void Wake(Presenter* p) {
   // Called from any thread, possibly under the window system's lock: only an
@@ -492,6 +494,7 @@ void StopPresenter() {
   // Not freed: a window-system or clipboard call on another thread may have
   // taken the callback just before it was cleared and still wake it. The
   // program starts the presenter once; a few bytes are all that stays.
+  g_stopped.push_back(p);
 }
 
 bool PresenterRunning() {
