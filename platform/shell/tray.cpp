@@ -75,7 +75,8 @@ Tray* g_tray = nullptr;
 // (OnConnectionLost); the handlers are the process's, so other connections'
 // go to whoever handled them before.
 std::atomic<Display*> g_errorDisplay{nullptr};
-std::vector<Display*> g_lostDisplays;
+// Never destroyed, so the connections it keeps stay reachable until the very end.
+std::vector<Display*>* const g_lostDisplays = new std::vector<Display*>;
 bool g_errorSeen = false;
 XErrorHandler g_previousErrorHandler = nullptr;
 XIOErrorHandler g_previousIOErrorHandler = nullptr;
@@ -439,7 +440,7 @@ void CloseIfEmpty() {
     HideTip(t);
     XCloseDisplay(t->dpy);
   } else {
-    g_lostDisplays.push_back(t->dpy);
+    g_lostDisplays->push_back(t->dpy);
   }
   g_errorDisplay = nullptr;
   close(t->wake[0]);
