@@ -143,6 +143,21 @@ TEST_F(TarReaderTest, RecordsOfGnuTarAndPaxApplyToTheEntryTheyDescribe) {
   }
 }
 
+TEST_F(TarReaderTest, ALongNameRecordWithoutItsEndingNulKeepsEveryByte) {
+  // The record's size counts the name alone: one name followed by the block's padding,
+  // one that fills its block to the last byte.
+  const std::string padded = std::string(120, 'p') + "/tail.txt";
+  const std::string whole = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(110, 'c');
+  ASSERT_EQ(whole.size(), 512u);
+  const std::string tar = tartest::LongRecord('L', padded, false) + tartest::Member(File("cut1", "padded")) +
+                          tartest::LongRecord('L', whole, false) + tartest::Member(File("cut2", "whole")) +
+                          tartest::End();
+  ExtractAll(kForms[0], "nonul", tar);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("nonul/" + padded)), "padded");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("nonul/" + whole)), "whole");
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(TarReaderTest, ReadOnlyComesFromTheOwnerWriteBit) {
   ExtractAll(kForms[0], "modes", tartest::MakeTar({File("ro.txt", "r", 0444), File("rw.txt", "w", 0644)}));
   EXPECT_NE(::GetFileAttributes(OutWin("modes/ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);

@@ -19,7 +19,6 @@
 
 namespace fs = std::filesystem;
 using bftest::FileTree;
-using bftest::HaveTool;
 using bftest::Quote;
 using bftest::RunQuiet;
 
@@ -66,7 +65,7 @@ class ZipReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  ASSERT_TRUE(bftest::NeedTool(c.tool));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   MakeSource(src);
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   // Info-ZIP keeps a name's bytes as they are on disk: a CP932 name stays CP932.
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+  ASSERT_TRUE(bftest::NeedTool("zip"));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   fs::create_directories(src);

@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kCount = 100 * 1024;
 
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class RealFiles : public previewtest::ProbeTest {
 protected:
   void SetUp() override {
@@ -58,10 +54,9 @@ TEST_F(RealFiles, ArchivesMadeByTheUsualTools) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    if (!HaveTool(c.tool)) {
-      ADD_FAILURE() << c.tool << " is not installed (scripts/install-deps.sh)";
-      continue;
-    }
+    const auto have = bftest::NeedTool(c.tool);
+    EXPECT_TRUE(have);
+    if (!have) continue;
     ASSERT_TRUE(Run(c.command));
     EXPECT_EQ(c.code, Identify(c.file));
     EXPECT_EQ(c.code, Archive(c.file));
@@ -69,7 +64,7 @@ TEST_F(RealFiles, ArchivesMadeByTheUsualTools) {
 }
 
 TEST_F(RealFiles, TarInsideGzipNeedsAWholeDecompressedBlock) {
-  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip missing";
+  ASSERT_TRUE(bftest::NeedTool("gzip"));
   // A tar cut inside its first block, then compressed.
   ASSERT_TRUE(Run("tar cf whole.tar in && head -c 500 whole.tar | gzip -c > cut.tar.gz"));
   EXPECT_EQ(FT_GZIP, Identify("cut.tar.gz"));
@@ -79,7 +74,7 @@ TEST_F(RealFiles, TarInsideGzipNeedsAWholeDecompressedBlock) {
 }
 
 TEST_F(RealFiles, SelfExtractingZipIsAStubFollowedByTheArchive) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip missing";
+  ASSERT_TRUE(bftest::NeedTool("zip"));
   bftest::WriteFileBytes(m_dir.PosixPath("stub.bin"), "MZ" + std::string(500, '\x01'));
   ASSERT_TRUE(Run("zip -q a.zip in/text.txt && cat stub.bin a.zip > sfx.exe"));
   EXPECT_EQ(FT_SFX_ZIP, Identify("sfx.exe"));
