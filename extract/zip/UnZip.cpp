@@ -14,11 +14,11 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
-#include "Inflate64.h"
-#include "ZipCentral.h"
-#include "ZipLegacy.h"
 #include "ProgressDlg.h"
+#include "ZipCentral.h"
 #include "win/text.h"
+#include "zip/Inflate64.h"
+#include "zip/ZipLegacy.h"
 
 namespace {
 
