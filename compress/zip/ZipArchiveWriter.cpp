@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "CompressFrame.h"
@@ -95,34 +96,6 @@ struct ZipWriteState {
   ULONGLONG nArchiveStart = 0;
   int nEntries = 0;
 };
-
-// ---------------------------------------------------------------------------
-// Traditional encryption
-
-void CZipCompress::InitKeys() {
-  m_nKeys[0] = 0x12345678;
-  m_nKeys[1] = 0x23456789;
-  m_nKeys[2] = 0x34567890;
-  for (int i = 0; i < m_strPassword.GetLength(); ++i) UpdateKeys(static_cast<unsigned char>(m_strPassword[i]));
-}
-
-void CZipCompress::UpdateKeys(unsigned char c) {
-  static const z_crc_t* const kCrcTable = get_crc_table();
-  m_nKeys[0] = kCrcTable[(m_nKeys[0] ^ c) & 0xFF] ^ (m_nKeys[0] >> 8);
-  m_nKeys[1] = (m_nKeys[1] + (m_nKeys[0] & 0xFF)) * 134775813 + 1;
-  m_nKeys[2] = kCrcTable[(m_nKeys[2] ^ (m_nKeys[1] >> 24)) & 0xFF] ^ (m_nKeys[2] >> 8);
-}
-
-unsigned char CZipCompress::EncryptByte(unsigned char c) {
-  const uint32_t t = (m_nKeys[2] & 0xFFFF) | 2;
-  const unsigned char cipher = static_cast<unsigned char>(c ^ ((t * (t ^ 1)) >> 8));
-  UpdateKeys(c);
-  return cipher;
-}
-
-void CZipCompress::Encrypt(unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) p[i] = EncryptByte(p[i]);
-}
 
 // ---------------------------------------------------------------------------
 // Times
@@ -276,8 +249,8 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
     if (!RtlGenRandom(header, 10)) return kZipBadArgument;
     header[10] = static_cast<unsigned char>(m_nHeaderCrc >> 16);
     header[11] = static_cast<unsigned char>(m_nHeaderCrc >> 24);
-    InitKeys();
-    Encrypt(header, sizeof header);
+    m_cipher.Init(std::string_view(static_cast<LPCTSTR>(m_strPassword), m_strPassword.GetLength()));
+    m_cipher.Encrypt(header, sizeof header);
     PutBytes(local, header, sizeof header);
   }
   if (!pState->file.Write(local.data(), static_cast<DWORD>(local.size()))) {
@@ -309,7 +282,7 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
 // Writes the filled part of the output buffer, encrypted first when the entry is.
 int CZipCompress::FlushOutput(ZipWriteState* pState) {
   if (pState->nFill == 0) return 0;
-  if (pState->nFlag & kFlagEncrypted) Encrypt(pState->out.data(), pState->nFill);
+  if (pState->nFlag & kFlagEncrypted) m_cipher.Encrypt(pState->out.data(), pState->nFill);
   const BOOL bWritten = pState->file.Write(pState->out.data(), static_cast<DWORD>(pState->nFill));
   pState->nFill = 0;
   return bWritten ? 0 : kZipWriteFailed;

@@ -11,6 +11,7 @@
 #include "ArchiveJob.h"
 #include "../ReaderFrame.h"
 #include "ZipFormat.h"
+#include "zip/ZipCipher.h"
 
 class CAppSettings;
 class CMainFilerDlg;
@@ -98,7 +99,7 @@ private:
   ULONGLONG m_nWritten;
   uint32_t m_nCrc;
   BOOL m_bEncrypted;
-  zipfmt::TraditionalKeys m_keys;
+  zipfmt::TraditionalCipher m_keys;
 
   // Entries inflated whole: packed data, then the output; kept across the run's entries.
   unsigned char* m_pWhole;
