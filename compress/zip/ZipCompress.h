@@ -86,6 +86,7 @@ public:
   BOOL m_bDiscardFailed = FALSE;
 
 private:
+  friend struct ZipWriteState;  // its buffer flushes through FlushOutput
   struct Run;
   enum Outcome { kEntryWritten, kSourceUnopened, kSourceUnread, kEntryUnopened, kWriteFailed, kTooLarge, kTooMany,
                  kStopped };
