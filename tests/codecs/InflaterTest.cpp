@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "DeflateEncoder.h"
+#include "EncodeTesting.h"
 #include "Inflater.h"
 
 namespace {
 
-class StringBuffer : public CEncodeBuffer {
-public:
-  StringBuffer() : m_data(4096) {
-    m_pData = m_data.data();
-    m_nSize = m_data.size();
-  }
-  bool Flush() override {
-    out.append(reinterpret_cast<const char*>(m_pData), m_nFill);
-    m_nFill = 0;
-    return true;
-  }
-  std::string out;
-
-private:
-  std::vector<unsigned char> m_data;
-};
+using codectest::StringBuffer;
 
 std::string Sample() {
   std::string s;

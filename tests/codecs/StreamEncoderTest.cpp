@@ -12,28 +12,12 @@
 #include "Bzip2Encoder.h"
 #include "Bzip2Stream.h"
 #include "DeflateEncoder.h"
+#include "EncodeTesting.h"
 #include "GzipStream.h"
 
 namespace {
 
-class StringBuffer : public CEncodeBuffer {
-public:
-  explicit StringBuffer(size_t nSize, size_t nFailAfter = SIZE_MAX) : m_data(nSize), m_nFailAfter(nFailAfter) {
-    m_pData = m_data.data();
-    m_nSize = nSize;
-  }
-  bool Flush() override {
-    if (out.size() + m_nFill > m_nFailAfter) return false;
-    out.append(reinterpret_cast<const char*>(m_pData), m_nFill);
-    m_nFill = 0;
-    return true;
-  }
-  std::string out;
-
-private:
-  std::vector<unsigned char> m_data;
-  size_t m_nFailAfter;
-};
+using codectest::StringBuffer;
 
 class StringSource : public CByteSource {
 public:
