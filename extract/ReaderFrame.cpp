@@ -27,91 +27,11 @@ const char* const kLogNameTooLong = "[ﾊﾟｽが長すぎます]->";
 
 namespace {
 
-const size_t kInputBufferSize = 65536;
 const int kThreadControlTries = 10000;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-
-CArchiveInput::CArchiveInput()
-    : m_hFile(INVALID_HANDLE_VALUE), m_nLength(0), m_nBufferStart(0), m_nPos(0), m_nFilled(0),
-      m_pBuffer(new unsigned char[kInputBufferSize]) {}
-
-CArchiveInput::~CArchiveInput() {
-  Close();
-  delete[] m_pBuffer;
-}
-
-BOOL CArchiveInput::Open(LPCTSTR lpszPath) {
-  Close();
-  m_hFile = ::CreateFile(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(m_hFile, &size)) {
-    Close();
-    return FALSE;
-  }
-  m_nLength = static_cast<ULONGLONG>(size.QuadPart);
-  m_nBufferStart = 0;
-  m_nPos = m_nFilled = 0;
-  return TRUE;
-}
-
-void CArchiveInput::Close() {
-  if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
-  m_hFile = INVALID_HANDLE_VALUE;
-}
-
-BOOL CArchiveInput::Seek(ULONGLONG nPos) {
-  if (nPos >= m_nBufferStart && nPos <= m_nBufferStart + m_nFilled) {
-    m_nPos = static_cast<size_t>(nPos - m_nBufferStart);
-    return TRUE;
-  }
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(nPos);
-  if (!::SetFilePointerEx(m_hFile, to, NULL, FILE_BEGIN)) return FALSE;
-  m_nBufferStart = nPos;
-  m_nPos = m_nFilled = 0;
-  return TRUE;
-}
-
-BOOL CArchiveInput::Fill() {
-  m_nBufferStart += m_nFilled;
-  m_nPos = m_nFilled = 0;
-  DWORD nRead = 0;
-  if (!::ReadFile(m_hFile, m_pBuffer, kInputBufferSize, &nRead, NULL)) return FALSE;
-  m_nFilled = nRead;
-  return nRead > 0;
-}
-
-size_t CArchiveInput::Read(void* pData, size_t nBytes) {
-  unsigned char* p = static_cast<unsigned char*>(pData);
-  size_t nDone = 0;
-  while (nDone < nBytes) {
-    if (m_nPos == m_nFilled) {
-      // Large reads go straight to the caller's buffer.
-      if (nBytes - nDone >= kInputBufferSize) {
-        m_nBufferStart += m_nFilled;
-        m_nPos = m_nFilled = 0;
-        DWORD nRead = 0;
-        const DWORD nAsk = static_cast<DWORD>(std::min<size_t>(nBytes - nDone, 0x40000000));
-        if (!::ReadFile(m_hFile, p + nDone, nAsk, &nRead, NULL) || nRead == 0) break;
-        m_nBufferStart += nRead;
-        nDone += nRead;
-        continue;
-      }
-      if (!Fill()) break;
-    }
-    const size_t nTake = std::min(nBytes - nDone, m_nFilled - m_nPos);
-    memcpy(p + nDone, m_pBuffer + m_nPos, nTake);
-    m_nPos += nTake;
-    nDone += nTake;
-  }
-  return nDone;
-}
 
 // ---------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "ArchiveInput.h"
 #include "ArchiveJob.h"  // JobFlag
 
 class CAppSettings;
@@ -30,39 +31,6 @@ extern const char* const kLogDamaged;
 extern const char* const kLogWriteFailed;
 // An entry whose path is beyond the system's limits for names (FitsSystemLimits).
 extern const char* const kLogNameTooLong;
-
-// Reads an archive through a buffer of its own, with 64-bit positions.
-class CArchiveInput {
-public:
-  CArchiveInput();
-  ~CArchiveInput();
-  CArchiveInput(const CArchiveInput&) = delete;
-  CArchiveInput& operator=(const CArchiveInput&) = delete;
-
-  BOOL Open(LPCTSTR lpszPath);
-  void Close();
-  BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-  ULONGLONG GetLength() const { return m_nLength; }
-  ULONGLONG Tell() const { return m_nBufferStart + m_nPos; }
-  BOOL Seek(ULONGLONG nPos);
-  // Bytes read, fewer only at the end of the file or on a read error.
-  size_t Read(void* pData, size_t nBytes);
-  // The next byte, or -1 at the end.
-  int ReadByte() {
-    if (m_nPos == m_nFilled && !Fill()) return -1;
-    return m_pBuffer[m_nPos++];
-  }
-
-private:
-  BOOL Fill();
-
-  HANDLE m_hFile;
-  ULONGLONG m_nLength;
-  ULONGLONG m_nBufferStart;  // file position of the buffer's first byte
-  size_t m_nPos;
-  size_t m_nFilled;
-  unsigned char* m_pBuffer;
-};
 
 // One extracted file while it is written. A file that does not end well is
 // removed, so that nothing half-written is left behind.

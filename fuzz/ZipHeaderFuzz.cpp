@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zipfmt::UnicodePathName(rest, nName, rest + nName, nRest - nName, &strUnicodeName);
     if (nRest - nName >= zipfmt::kEncryptionHeaderSize) {
       unsigned char head[zipfmt::kEncryptionHeaderSize];
-      zipfmt::TraditionalKeys keys;
+      zipfmt::TraditionalCipher keys;
       keys.Init(std::string(reinterpret_cast<const char*>(rest), nName));
       for (size_t i = 0; i < sizeof(head); ++i) head[i] = rest[nName + i];
       keys.Decrypt(head, sizeof(head));

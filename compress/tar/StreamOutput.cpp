@@ -1,13 +1,15 @@
 #include "StreamOutput.h"
 
 #include <afxwin.h>
-#include <bzlib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <vector>
+
+#include "Bzip2Encoder.h"
+#include "DeflateEncoder.h"
 
 namespace writer {
 
@@ -53,13 +55,18 @@ ULONGLONG UnixTimeOf(const CString& strPath) {
   return nTicks > kUnixEpochTicks ? (nTicks - kUnixEpochTicks) / kTicksPerSecond : 0;
 }
 
-struct CStreamOutput::Stream {
+struct CStreamOutput::Stream : CEncodeBuffer {
+  explicit Stream(CStreamOutput& owner) : owner(owner) {
+    m_pData = buffer.data();
+    m_nSize = buffer.size();
+  }
+  bool Flush() override { return owner.Flush(); }
+
+  CStreamOutput& owner;
   Kind kind = kPlain;
-  z_stream zs{};
-  bz_stream bz{};
-  bool bReady = false;
+  CDeflateEncoder deflate;
+  CBzip2Encoder bzip2;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferSize);
-  DWORD nFill = 0;
   uLong nCrc = 0;
   ULONGLONG nInput = 0;
   // Zero bytes of a plain output not written yet: they become a hole when
@@ -75,13 +82,13 @@ BOOL CStreamOutput::IsOpen() const { return m_pStream && m_file.IsOpen(); }
 
 ULONGLONG CStreamOutput::OutputSize() const {
   if (!m_pStream) return m_file.Position();
-  return m_file.Position() + m_pStream->nHole + m_pStream->nFill;
+  return m_file.Position() + m_pStream->nHole + m_pStream->m_nFill;
 }
 
 BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
   Discard();
   if (!m_file.Create(strFinalPath)) return FALSE;
-  m_pStream.reset(new Stream);
+  m_pStream.reset(new Stream(*this));
   Stream& s = *m_pStream;
   s.kind = kind;
   if (kind == kGzip) {
@@ -90,22 +97,20 @@ BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
     // operating system byte 0, as written on Windows; the time is set at the end.
     const BYTE header[10] = {kGzipMagic1, kGzipMagic2, kGzipDeflate, 0, 0, 0, 0, 0,
                              static_cast<BYTE>(nLevel == 9 ? 2 : nLevel < 2 ? 4 : 0), 0};
-    if (deflateInit2(&s.zs, nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (s.deflate.Begin(nLevel) != kEncodeOk) {
       Discard();
       return FALSE;
     }
-    s.bReady = true;
     s.nCrc = crc32(0, Z_NULL, 0);
     if (!m_file.Write(header, sizeof header)) {
       Discard();
       return FALSE;
     }
   } else if (kind == kBzip2) {
-    if (BZ2_bzCompressInit(&s.bz, std::clamp(nLevel, 1, 9), 0, 0) != BZ_OK) {
+    if (s.bzip2.Begin(std::clamp(nLevel, 1, 9)) != kEncodeOk) {
       Discard();
       return FALSE;
     }
-    s.bReady = true;
   }
   return TRUE;
 }
@@ -113,9 +118,9 @@ BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
 // Writes the filled part of the buffer; a plain run of zeros is only counted.
 BOOL CStreamOutput::Flush() {
   Stream& s = *m_pStream;
-  if (s.nFill == 0) return TRUE;
-  const DWORD nFill = s.nFill;
-  s.nFill = 0;
+  if (s.m_nFill == 0) return TRUE;
+  const DWORD nFill = static_cast<DWORD>(s.m_nFill);
+  s.m_nFill = 0;
   if (s.kind == kPlain) {
     if (AllZero(s.buffer.data(), nFill)) {
       s.nHole += nFill;
@@ -129,32 +134,12 @@ BOOL CStreamOutput::Flush() {
 
 BOOL CStreamOutput::Compress(const void* pData, DWORD nLength, BOOL bFinish) {
   Stream& s = *m_pStream;
-  if (s.kind == kGzip) {
-    z_stream& zs = s.zs;
-    zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(pData));
-    zs.avail_in = nLength;
-    for (;;) {
-      zs.next_out = s.buffer.data() + s.nFill;
-      zs.avail_out = kBufferSize - s.nFill;
-      const int nResult = deflate(&zs, bFinish ? Z_FINISH : Z_NO_FLUSH);
-      s.nFill = kBufferSize - zs.avail_out;
-      if (nResult != Z_OK && nResult != Z_BUF_ERROR && nResult != Z_STREAM_END) return FALSE;
-      if (s.nFill == kBufferSize && !Flush()) return FALSE;
-      if (bFinish ? nResult == Z_STREAM_END : zs.avail_in == 0) return TRUE;
-    }
-  }
-  bz_stream& bz = s.bz;
-  bz.next_in = const_cast<char*>(static_cast<const char*>(pData));
-  bz.avail_in = nLength;
-  for (;;) {
-    bz.next_out = reinterpret_cast<char*>(s.buffer.data() + s.nFill);
-    bz.avail_out = kBufferSize - s.nFill;
-    const int nResult = BZ2_bzCompress(&bz, bFinish ? BZ_FINISH : BZ_RUN);
-    s.nFill = kBufferSize - bz.avail_out;
-    if (nResult != BZ_RUN_OK && nResult != BZ_FINISH_OK && nResult != BZ_STREAM_END) return FALSE;
-    if (s.nFill == kBufferSize && !Flush()) return FALSE;
-    if (bFinish ? nResult == BZ_STREAM_END : bz.avail_in == 0) return TRUE;
-  }
+  EncodeResult result;
+  if (s.kind == kGzip)
+    result = bFinish ? s.deflate.Finish(s) : s.deflate.Write(pData, nLength, s);
+  else
+    result = bFinish ? s.bzip2.Finish(s) : s.bzip2.Write(pData, nLength, s);
+  return result == kEncodeOk;
 }
 
 BOOL CStreamOutput::Put(const void* pData, DWORD nLength) {
@@ -162,12 +147,12 @@ BOOL CStreamOutput::Put(const void* pData, DWORD nLength) {
   if (s.kind != kPlain) return Compress(pData, nLength, FALSE);
   const BYTE* p = static_cast<const BYTE*>(pData);
   while (nLength) {
-    const DWORD nPart = std::min(nLength, kBufferSize - s.nFill);
-    memcpy(s.buffer.data() + s.nFill, p, nPart);
-    s.nFill += nPart;
+    const DWORD nPart = std::min(nLength, static_cast<DWORD>(kBufferSize - s.m_nFill));
+    memcpy(s.buffer.data() + s.m_nFill, p, nPart);
+    s.m_nFill += nPart;
     p += nPart;
     nLength -= nPart;
-    if (s.nFill == kBufferSize && !Flush()) return FALSE;
+    if (s.m_nFill == kBufferSize && !Flush()) return FALSE;
   }
   return TRUE;
 }
@@ -192,12 +177,9 @@ BOOL CStreamOutput::WriteZeros(DWORD nCount) {
 }
 
 void CStreamOutput::EndStream() {
-  if (!m_pStream || !m_pStream->bReady) return;
-  if (m_pStream->kind == kGzip)
-    deflateEnd(&m_pStream->zs);
-  else if (m_pStream->kind == kBzip2)
-    BZ2_bzCompressEnd(&m_pStream->bz);
-  m_pStream->bReady = false;
+  if (!m_pStream) return;
+  m_pStream->deflate.End();
+  m_pStream->bzip2.End();
 }
 
 BOOL CStreamOutput::Finish(DWORD nGzipTime) {

@@ -6,7 +6,7 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
-#include "SixBitLines.h"
+#include "text/SixBitLines.h"
 #include "TextEncodeRun.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AppSettings.h"
-#include "SixBitLines.h"
+#include "text/SixBitLines.h"
 #include "TextEncodeRun.h"
 
 namespace {

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "CompressFrame.h"
+#include "DeflateEncoder.h"
 #include "ZipCompress.h"
 
 namespace {
@@ -75,16 +77,22 @@ std::vector<unsigned char> UnicodePathField(const std::string& strNameField, con
 
 }  // namespace
 
-struct ZipWriteState {
+struct ZipWriteState : CEncodeBuffer {
+  explicit ZipWriteState(CZipCompress& owner) : owner(owner) {
+    m_pData = out.data();
+    m_nSize = out.size();
+  }
+  // A full buffer goes out through the writer, encrypted first when the entry is.
+  bool Flush() override { return owner.FlushOutput(this) == 0; }
+
+  CZipCompress& owner;
   writer::COutputFile file;
   std::vector<unsigned char> central;       // the finished central headers, in entry order
   std::vector<unsigned char> entryCentral;  // the open entry's central header
   bool bEntryOpen = false;
-  z_stream stream{};
-  bool bStreamReady = false;
+  CDeflateEncoder deflate;
   bool bPacked = false;  // the caller gives the data in its final form
   std::vector<unsigned char> out = std::vector<unsigned char>(kOutputBufferSize);
-  size_t nFill = 0;
   ULONGLONG nEntryOffset = 0;  // where the open entry's local header begins
   ULONGLONG nDataOffset = 0;   // where its data begins, after the name
   uint16_t nFlag = 0;
@@ -95,34 +103,6 @@ struct ZipWriteState {
   ULONGLONG nArchiveStart = 0;
   int nEntries = 0;
 };
-
-// ---------------------------------------------------------------------------
-// Traditional encryption
-
-void CZipCompress::InitKeys() {
-  m_nKeys[0] = 0x12345678;
-  m_nKeys[1] = 0x23456789;
-  m_nKeys[2] = 0x34567890;
-  for (int i = 0; i < m_strPassword.GetLength(); ++i) UpdateKeys(static_cast<unsigned char>(m_strPassword[i]));
-}
-
-void CZipCompress::UpdateKeys(unsigned char c) {
-  static const z_crc_t* const kCrcTable = get_crc_table();
-  m_nKeys[0] = kCrcTable[(m_nKeys[0] ^ c) & 0xFF] ^ (m_nKeys[0] >> 8);
-  m_nKeys[1] = (m_nKeys[1] + (m_nKeys[0] & 0xFF)) * 134775813 + 1;
-  m_nKeys[2] = kCrcTable[(m_nKeys[2] ^ (m_nKeys[1] >> 24)) & 0xFF] ^ (m_nKeys[2] >> 8);
-}
-
-unsigned char CZipCompress::EncryptByte(unsigned char c) {
-  const uint32_t t = (m_nKeys[2] & 0xFFFF) | 2;
-  const unsigned char cipher = static_cast<unsigned char>(c ^ ((t * (t ^ 1)) >> 8));
-  UpdateKeys(c);
-  return cipher;
-}
-
-void CZipCompress::Encrypt(unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) p[i] = EncryptByte(p[i]);
-}
 
 // ---------------------------------------------------------------------------
 // Times
@@ -154,7 +134,7 @@ DWORD CZipCompress::GetDosTime(LPCTSTR lpszPath) {
 // Archive and entries
 
 ZipWriteState* CZipCompress::OpenArchive(LPCTSTR lpszPath) {
-  ZipWriteState* pState = new (std::nothrow) ZipWriteState;
+  ZipWriteState* pState = new (std::nothrow) ZipWriteState(*this);
   if (!pState) return NULL;
   if (!lpszPath || !pState->file.Create(lpszPath)) {
     delete pState;
@@ -276,8 +256,8 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
     if (!RtlGenRandom(header, 10)) return kZipBadArgument;
     header[10] = static_cast<unsigned char>(m_nHeaderCrc >> 16);
     header[11] = static_cast<unsigned char>(m_nHeaderCrc >> 24);
-    InitKeys();
-    Encrypt(header, sizeof header);
+    m_cipher.Init(std::string_view(static_cast<LPCTSTR>(m_strPassword), m_strPassword.GetLength()));
+    m_cipher.Encrypt(header, sizeof header);
     PutBytes(local, header, sizeof header);
   }
   if (!pState->file.Write(local.data(), static_cast<DWORD>(local.size()))) {
@@ -291,16 +271,14 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   pState->nMethod = nMethod;
   pState->nCrc = 0;
   pState->nUncompressed = 0;
-  pState->nFill = 0;
+  pState->m_nFill = 0;
   pState->bPacked = bPacked;
   if (nMethod == Z_DEFLATED && !bPacked) {
-    pState->stream = z_stream{};
-    const int nInit = deflateInit2(&pState->stream, nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    if (nInit != Z_OK) {
+    const EncodeResult nBegun = pState->deflate.Begin(nLevel);
+    if (nBegun != kEncodeOk) {
       pState->file.TruncateTo(nOffset);
-      return nInit == Z_MEM_ERROR ? kZipNoMemory : nInit;
+      return nBegun == kEncodeNoMemory ? kZipNoMemory : kZipBadArgument;
     }
-    pState->bStreamReady = true;
   }
   pState->bEntryOpen = true;
   return 0;
@@ -308,10 +286,10 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
 
 // Writes the filled part of the output buffer, encrypted first when the entry is.
 int CZipCompress::FlushOutput(ZipWriteState* pState) {
-  if (pState->nFill == 0) return 0;
-  if (pState->nFlag & kFlagEncrypted) Encrypt(pState->out.data(), pState->nFill);
-  const BOOL bWritten = pState->file.Write(pState->out.data(), static_cast<DWORD>(pState->nFill));
-  pState->nFill = 0;
+  if (pState->m_nFill == 0) return 0;
+  if (pState->nFlag & kFlagEncrypted) m_cipher.Encrypt(pState->out.data(), pState->m_nFill);
+  const BOOL bWritten = pState->file.Write(pState->out.data(), static_cast<DWORD>(pState->m_nFill));
+  pState->m_nFill = 0;
   return bWritten ? 0 : kZipWriteFailed;
 }
 
@@ -322,23 +300,7 @@ int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT 
     pState->nCrc = crc32(pState->nCrc, static_cast<const Bytef*>(pData), nLength);
     pState->nUncompressed += nLength;
   }
-  if (pState->bStreamReady) {
-    z_stream& zs = pState->stream;
-    zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(pData));
-    zs.avail_in = nLength;
-    while (zs.avail_in) {
-      zs.next_out = pState->out.data() + pState->nFill;
-      zs.avail_out = static_cast<uInt>(kOutputBufferSize - pState->nFill);
-      const int nResult = deflate(&zs, Z_NO_FLUSH);
-      pState->nFill = kOutputBufferSize - zs.avail_out;
-      if (nResult != Z_OK && nResult != Z_BUF_ERROR) return nResult;
-      if (pState->nFill == kOutputBufferSize) {
-        const int nFlushed = FlushOutput(pState);
-        if (nFlushed) return nFlushed;
-      }
-    }
-    return 0;
-  }
+  if (pState->deflate.IsOpen()) return pState->deflate.Write(pData, nLength, *pState) == kEncodeOk ? 0 : kZipWriteFailed;
   const unsigned char* p = static_cast<const unsigned char*>(pData);
   // Plain bytes as large as the buffer skip it.
   if (!(pState->nFlag & kFlagEncrypted) && nLength >= kOutputBufferSize) {
@@ -347,12 +309,12 @@ int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT 
     return pState->file.Write(p, nLength) ? 0 : kZipWriteFailed;
   }
   while (nLength) {
-    const size_t nPart = std::min<size_t>(nLength, kOutputBufferSize - pState->nFill);
-    memcpy(pState->out.data() + pState->nFill, p, nPart);
-    pState->nFill += nPart;
+    const size_t nPart = std::min<size_t>(nLength, kOutputBufferSize - pState->m_nFill);
+    memcpy(pState->out.data() + pState->m_nFill, p, nPart);
+    pState->m_nFill += nPart;
     p += nPart;
     nLength -= static_cast<UINT>(nPart);
-    if (pState->nFill == kOutputBufferSize) {
+    if (pState->m_nFill == kOutputBufferSize) {
       const int nFlushed = FlushOutput(pState);
       if (nFlushed) return nFlushed;
     }
@@ -363,24 +325,9 @@ int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT 
 int CZipCompress::CloseEntry(ZipWriteState* pState) {
   if (!pState || !pState->bEntryOpen) return kZipBadArgument;
   int nResult = 0;
-  if (pState->bStreamReady) {
-    z_stream& zs = pState->stream;
-    zs.next_in = NULL;
-    zs.avail_in = 0;
-    for (;;) {
-      zs.next_out = pState->out.data() + pState->nFill;
-      zs.avail_out = static_cast<uInt>(kOutputBufferSize - pState->nFill);
-      const int nDeflated = deflate(&zs, Z_FINISH);
-      pState->nFill = kOutputBufferSize - zs.avail_out;
-      if (nDeflated != Z_OK && nDeflated != Z_STREAM_END && nDeflated != Z_BUF_ERROR) {
-        nResult = nDeflated;
-        break;
-      }
-      if (nDeflated == Z_STREAM_END) break;
-      if ((nResult = FlushOutput(pState)) != 0) break;
-    }
-    deflateEnd(&zs);
-    pState->bStreamReady = false;
+  if (pState->deflate.IsOpen()) {
+    if (pState->deflate.Finish(*pState) != kEncodeOk) nResult = kZipWriteFailed;
+    pState->deflate.End();
   }
   if (nResult == 0) nResult = FlushOutput(pState);
   if (nResult != 0) {
@@ -413,13 +360,10 @@ int CZipCompress::CloseEntry(ZipWriteState* pState) {
 
 int CZipCompress::AbandonEntry(ZipWriteState* pState) {
   if (!pState || !pState->bEntryOpen) return kZipBadArgument;
-  if (pState->bStreamReady) {
-    deflateEnd(&pState->stream);
-    pState->bStreamReady = false;
-  }
+  pState->deflate.End();
   pState->bEntryOpen = false;
   pState->entryCentral.clear();
-  pState->nFill = 0;
+  pState->m_nFill = 0;
   return pState->file.TruncateTo(pState->nEntryOffset) ? 0 : kZipWriteFailed;
 }
 
@@ -458,7 +402,6 @@ int CZipCompress::CloseArchive(ZipWriteState* pState, LPCTSTR lpszComment) {
 
 BOOL CZipCompress::DiscardArchive(ZipWriteState* pState) {
   if (!pState) return TRUE;
-  if (pState->bStreamReady) deflateEnd(&pState->stream);
   m_bDiscardFailed = !pState->file.Discard();
   delete pState;
   return !m_bDiscardFailed;

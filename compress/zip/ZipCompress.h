@@ -15,6 +15,7 @@
 
 #include "ArchiveJob.h"
 #include "ZipPacker.h"
+#include "zip/ZipCipher.h"
 
 class CAppSettings;
 class CFileUtil;
@@ -85,6 +86,7 @@ public:
   BOOL m_bDiscardFailed = FALSE;
 
 private:
+  friend struct ZipWriteState;  // its buffer flushes through FlushOutput
   struct Run;
   enum Outcome { kEntryWritten, kSourceUnopened, kSourceUnread, kEntryUnopened, kWriteFailed, kTooLarge, kTooMany,
                  kStopped };
@@ -104,10 +106,6 @@ private:
                  UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra, LPCTSTR lpszComment, int nMethod,
                  int nLevel, bool bPacked);
   int FlushOutput(ZipWriteState* pState);
-  void InitKeys();
-  void UpdateKeys(unsigned char c);
-  unsigned char EncryptByte(unsigned char c);
-  void Encrypt(unsigned char* p, size_t n);
 
-  uint32_t m_nKeys[3] = {0, 0, 0};
+  zipfmt::TraditionalCipher m_cipher;
 };

@@ -5,7 +5,7 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
-#include "TextFormat.h"
+#include "text/TextFormat.h"
 #include "../ReaderFrame.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The reader of Base64 texts: "begin-base64" sections and MIME attachments.
 #pragma once
 
-#include "Base64Format.h"
+#include "text/Base64Format.h"
 #include "TextDecoderFrame.h"
 
 class CUnBase64 : public CTextReader<textfmt::CBase64Format> {

@@ -1,7 +1,7 @@
 // The reader of BinHex 4.0 texts: each section's data fork under its header's name.
 #pragma once
 
-#include "BinHexFormat.h"
+#include "text/BinHexFormat.h"
 #include "TextDecoderFrame.h"
 
 class CUnBinHex : public CTextReader<textfmt::CBinHexFormat> {

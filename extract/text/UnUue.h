@@ -2,7 +2,7 @@
 #pragma once
 
 #include "TextDecoderFrame.h"
-#include "UueFormat.h"
+#include "text/UueFormat.h"
 
 class CUnUue : public CTextReader<textfmt::CUueFormat> {
 public:

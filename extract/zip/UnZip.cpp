@@ -1,8 +1,6 @@
 #include "UnZip.h"
 
 #include <afxwin.h>
-#include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,11 +12,11 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
-#include "Inflate64.h"
-#include "ZipCentral.h"
-#include "ZipLegacy.h"
 #include "ProgressDlg.h"
+#include "ZipCentral.h"
 #include "win/text.h"
+#include "zip/Inflate64.h"
+#include "zip/ZipLegacy.h"
 
 namespace {
 
@@ -61,13 +59,12 @@ CUnZip::CUnZip()
     : m_pBuffer(new unsigned char[kBufferSize]),
       m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_pInflater(NULL), m_bLogDrops(FALSE) {}
+      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_bLogDrops(FALSE) {}
 
 CUnZip::~CUnZip() {
   EndRun();
   delete[] m_pBuffer;
   delete[] m_pOutBuffer;
-  if (m_pInflater) libdeflate_free_decompressor(m_pInflater);
 }
 
 // ---------------------------------------------------------------------------
@@ -606,8 +603,7 @@ CUnZip::DecodeResult CUnZip::Inflate() {
       m_nPackedLeft <= zipfmt::kWholeInflateLimit - m_header.nSize &&
       HoldWholeBuffer(static_cast<size_t>(m_nPackedLeft + m_header.nSize)))
     return InflateWhole();
-  z_stream zs = {};
-  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return kDecodeDamaged;
+  if (!m_inflater.Begin()) return kDecodeDamaged;
   const ULONGLONG nCap = m_bLengthUnknown ? kUnlimited : m_header.nSize;
   DecodeResult result = kDecodeOk;
   for (;;) {
@@ -615,19 +611,16 @@ CUnZip::DecodeResult CUnZip::Inflate() {
       result = kDecodeStopped;
       break;
     }
-    if (zs.avail_in == 0) {
+    if (m_inflater.InputLeft() == 0) {
       const size_t nRead = ReadInput(m_pBuffer, kInflatePiece);
       if (nRead == 0) {
         result = kDecodeDamaged;  // the data ends before the stream does
         break;
       }
-      zs.next_in = m_pBuffer;
-      zs.avail_in = static_cast<uInt>(nRead);
+      m_inflater.SetInput(m_pBuffer, nRead);
     }
-    zs.next_out = m_pOutBuffer;
-    zs.avail_out = kInflatePiece;
-    const int nStatus = inflate(&zs, Z_NO_FLUSH);
-    const size_t nProduced = kInflatePiece - zs.avail_out;
+    size_t nProduced = 0;
+    const CInflater::Status nStatus = m_inflater.Inflate(m_pOutBuffer, kInflatePiece, &nProduced);
     // More output than the header declares is damage, or a bomb: it is not written.
     if (nProduced > nCap - m_nWritten) {
       result = kDecodeDamaged;
@@ -637,25 +630,25 @@ CUnZip::DecodeResult CUnZip::Inflate() {
       result = kDecodeWriteFailed;
       break;
     }
-    if (nStatus == Z_STREAM_END) {
+    if (nStatus == CInflater::kEnded) {
       if (m_bLengthUnknown) {
-        m_input.Seek(m_input.Tell() - zs.avail_in);
+        m_input.Seek(m_input.Tell() - m_inflater.InputLeft());
         if (!ReadDescriptor()) result = kDecodeDamaged;
       }
       break;
     }
-    if (nStatus != Z_OK && !(nStatus == Z_BUF_ERROR && zs.avail_in == 0)) {
+    if (nStatus == CInflater::kDamaged) {
       result = kDecodeDamaged;
       break;
     }
   }
-  inflateEnd(&zs);
+  m_inflater.End();
   return result;
 }
 
 BOOL CUnZip::HoldWholeBuffer(size_t nBytes) {
   // Without the memory the entry is still inflated, piece by piece.
-  if (!m_pInflater && !(m_pInflater = libdeflate_alloc_decompressor())) return FALSE;
+  if (!m_inflater.WholeReady()) return FALSE;
   if (nBytes <= m_nWholeSize) return TRUE;
   // Grown by doubling, so that rising entry sizes do not each cost a new buffer.
   nBytes = std::max(nBytes, std::min(2 * m_nWholeSize, zipfmt::kWholeInflateLimit));
@@ -673,12 +666,9 @@ CUnZip::DecodeResult CUnZip::InflateWhole() {
   if (bStopped) return kDecodeStopped;
   if (nRead < nPacked) return kDecodeDamaged;
   unsigned char* pOut = m_pWhole + nPacked;
-  size_t nProduced = 0;
   // Output beyond the header's size (damage, or a bomb) does not fit and is refused;
   // less than it is damage too.
-  if (libdeflate_deflate_decompress(m_pInflater, m_pWhole, nPacked, pOut, nSize, &nProduced) != LIBDEFLATE_SUCCESS ||
-      nProduced != nSize)
-    return kDecodeDamaged;
+  if (!m_inflater.InflateWhole(m_pWhole, nPacked, pOut, nSize)) return kDecodeDamaged;
   return WriteOutputInSteps(pOut, nSize);
 }
 

@@ -10,13 +10,13 @@
 
 #include "ArchiveJob.h"
 #include "../ReaderFrame.h"
+#include "Inflater.h"
 #include "ZipFormat.h"
+#include "zip/ZipCipher.h"
 
 class CAppSettings;
 class CMainFilerDlg;
 class CProgressDlg;
-struct z_stream_s;
-struct libdeflate_decompressor;
 
 // What the lister finds in an archive, for the archive views.
 struct ZipListing {
@@ -98,12 +98,12 @@ private:
   ULONGLONG m_nWritten;
   uint32_t m_nCrc;
   BOOL m_bEncrypted;
-  zipfmt::TraditionalKeys m_keys;
+  zipfmt::TraditionalCipher m_keys;
 
   // Entries inflated whole: packed data, then the output; kept across the run's entries.
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
-  libdeflate_decompressor* m_pInflater;
+  CInflater m_inflater;
   BOOL m_bLogDrops;  // the walk of a whole-archive run logs the entries it leaves
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_spans;  // that data, in file order
 };

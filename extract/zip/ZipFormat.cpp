@@ -1,7 +1,6 @@
 #include "ZipFormat.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <string_view>
@@ -14,11 +13,6 @@ namespace {
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const unsigned char* p) { return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16); }
-
-const z_crc_t* CrcTable() {
-  static const z_crc_t* table = get_crc_table();
-  return table;
-}
 
 }  // namespace
 
@@ -118,20 +112,6 @@ const char* MethodName(uint16_t nMethod) {
 }
 
 uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n) { return libdeflate_crc32(nCrc, p, n); }
-
-void TraditionalKeys::Init(const std::string& strPassword) {
-  m_nKeys[0] = 0x12345678;
-  m_nKeys[1] = 0x23456789;
-  m_nKeys[2] = 0x34567890;
-  for (unsigned char c : strPassword) Update(c);
-}
-
-void TraditionalKeys::Update(unsigned char c) {
-  const z_crc_t* table = CrcTable();
-  m_nKeys[0] = static_cast<uint32_t>((m_nKeys[0] >> 8) ^ table[(m_nKeys[0] ^ c) & 0xFF]);
-  m_nKeys[1] = (m_nKeys[1] + (m_nKeys[0] & 0xFF)) * 134775813u + 1;
-  m_nKeys[2] = static_cast<uint32_t>((m_nKeys[2] >> 8) ^ table[(m_nKeys[2] ^ (m_nKeys[1] >> 24)) & 0xFF]);
-}
 
 bool EncryptionHeaderMatches(const unsigned char* pDecrypted, const LocalHeader& header) {
   const unsigned nCheck = (header.nFlags & kFlagLengthAtEnd) ? header.nDosTime : (header.nCrc >> 16);

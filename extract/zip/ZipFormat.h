@@ -93,25 +93,6 @@ uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n);
 // piece by piece.
 const size_t kWholeInflateLimit = 64u << 20;
 
-// The traditional cipher's three keys.
-class TraditionalKeys {
-public:
-  void Init(const std::string& strPassword);
-  void Update(unsigned char c);
-  unsigned char DecryptByte(unsigned char c) {
-    const unsigned t = (m_nKeys[2] & 0xFFFF) | 2;
-    const unsigned char plain = static_cast<unsigned char>(c ^ ((t * (t ^ 1)) >> 8));
-    Update(plain);
-    return plain;
-  }
-  void Decrypt(unsigned char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) p[i] = DecryptByte(p[i]);
-  }
-
-private:
-  uint32_t m_nKeys[3] = {0, 0, 0};
-};
-
 // Whether the decrypted 12-byte encryption header fits the entry: its last byte
 // is the high byte of the check value (the DOS time for entries whose sizes
 // follow the data, else the CRC's top 16 bits).

@@ -15,7 +15,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "ProgressDlg.h"
-#include "LhaEncoderTestSupport.h"
+#include "../codecs/LhaEncoderTestSupport.h"
 #include "LzhTestSupport.h"
 #include "WriterTestFixture.h"
 #include "lzh/LzhCompress.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../extract/LzhTestArchive.h"
+#include "../codecs/LzhTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "lha/LzhMethod.h"

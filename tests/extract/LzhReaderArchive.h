@@ -9,7 +9,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
-#include "LzhTestArchive.h"
+#include "../codecs/LzhTestArchive.h"
 #include "ReaderRun.h"
 #include "TestSupport.h"
 #include "lzh/UnLzh.h"

@@ -15,7 +15,7 @@
 #include "ReaderFrame.h"
 #include "ReaderTest.h"
 #include "TestSupport.h"
-#include "TextDecoderTesting.h"
+#include "../codecs/TextDecoderTesting.h"
 #include "bftest/testing.h"
 #include "text/UnBase64.h"
 #include "text/UnBinHex.h"

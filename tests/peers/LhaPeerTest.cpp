@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../compress/LhaEncoderTestSupport.h"
-#include "../extract/LzhTestArchive.h"
+#include "../codecs/LhaEncoderTestSupport.h"
+#include "../codecs/LzhTestArchive.h"
 #include "TestSupport.h"
 
 namespace {

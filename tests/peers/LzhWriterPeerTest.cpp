@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../compress/LhaEncoderTestSupport.h"
+#include "../codecs/LhaEncoderTestSupport.h"
 #include "../compress/LzhTestSupport.h"
 #include "../compress/WriterTestFixture.h"
 #include "AppSettings.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../extract/LzhTestArchive.h"
+#include "LzhTestArchive.h"
 #include "lha/LhaEncoder.h"
 
 namespace lh5test {

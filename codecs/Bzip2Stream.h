@@ -13,7 +13,7 @@ int BlockLevel(const unsigned char* p, size_t n);
 
 class CBzip2Stream : public CDecodeStream {
 public:
-  explicit CBzip2Stream(CArchiveInput& input);
+  explicit CBzip2Stream(CByteSource& input);
   ~CBzip2Stream() override;
   CBzip2Stream(const CBzip2Stream&) = delete;
   CBzip2Stream& operator=(const CBzip2Stream&) = delete;
@@ -25,7 +25,7 @@ private:
 
   bool Fill();
 
-  CArchiveInput& m_input;
+  CByteSource& m_input;
   State* m_pState;
   char* m_pInBuffer;
   bool m_bOpen;       // a stream is being decoded

@@ -2,7 +2,6 @@
 // arrives, and stops cleanly when memory or the output fails.
 #include <gtest/gtest.h>
 
-#include "../extract/LzhTestArchive.h"
 #include "LhaEncoderTestSupport.h"
 
 using namespace lh5test;

@@ -34,7 +34,7 @@ const char* MethodName(int nMethod);
 
 class CGzipStream : public CDecodeStream {
 public:
-  explicit CGzipStream(CArchiveInput& input);
+  explicit CGzipStream(CByteSource& input);
   ~CGzipStream() override;
   CGzipStream(const CGzipStream&) = delete;
   CGzipStream& operator=(const CGzipStream&) = delete;
@@ -42,7 +42,7 @@ public:
   size_t Read(unsigned char* pBuffer, size_t nLength) override;
 
 private:
-  CArchiveInput& m_input;
+  CByteSource& m_input;
   z_stream_s* m_pStream;
   unsigned char* m_pInBuffer;
   bool m_bBetweenMembers;

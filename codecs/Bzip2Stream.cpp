@@ -2,8 +2,6 @@
 
 #include <bzlib.h>
 
-#include "../ReaderFrame.h"
-
 namespace {
 
 constexpr size_t kInPiece = 65536;
@@ -20,7 +18,7 @@ struct CBzip2Stream::State {
   bz_stream stream;
 };
 
-CBzip2Stream::CBzip2Stream(CArchiveInput& input)
+CBzip2Stream::CBzip2Stream(CByteSource& input)
     : m_input(input), m_pState(new State()), m_pInBuffer(new char[kInPiece]), m_bOpen(false), m_nStreams(0) {}
 
 CBzip2Stream::~CBzip2Stream() {

@@ -4,7 +4,7 @@
 // is, and no empty line follows a full last one.
 #pragma once
 
-#include <afx.h>
+#include <win/base.h>
 
 #include <string>
 

@@ -1,11 +1,11 @@
-// A decompressor reading from an archive file: the bytes it gives, and how its input
+// A decompressor reading from a byte source: the bytes it gives, and how its input
 // ended. gzip and bzip2 files are read whole, every member or stream in turn, as
 // gzip and bzip2 themselves do.
 #pragma once
 
 #include <cstddef>
 
-class CArchiveInput;
+#include "ByteSource.h"
 
 class CDecodeStream {
 public:

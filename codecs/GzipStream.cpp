@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "../ReaderFrame.h"
-
 namespace {
 
 constexpr size_t kInPiece = 65536;
@@ -48,7 +46,7 @@ const char* MethodName(int nMethod) {
 
 }  // namespace gzipfmt
 
-CGzipStream::CGzipStream(CArchiveInput& input)
+CGzipStream::CGzipStream(CByteSource& input)
     : m_input(input), m_pStream(new z_stream()), m_pInBuffer(new unsigned char[kInPiece]), m_bBetweenMembers(false) {
   // The gzip wrapper only: zlib checks each member's CRC-32 and length itself.
   if (inflateInit2(m_pStream, 16 + MAX_WBITS) != Z_OK) m_nStatus = kDamaged;

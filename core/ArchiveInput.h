@@ -1,0 +1,39 @@
+// The archive file a reader walks, buffered, with 64-bit positions. It is the byte
+// source the codecs read an entry's packed data from.
+#pragma once
+
+#include <afx.h>
+
+#include "ByteSource.h"
+
+class CArchiveInput final : public CByteSource {
+public:
+  CArchiveInput();
+  ~CArchiveInput();
+  CArchiveInput(const CArchiveInput&) = delete;
+  CArchiveInput& operator=(const CArchiveInput&) = delete;
+
+  BOOL Open(LPCTSTR lpszPath);
+  void Close();
+  BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+  ULONGLONG GetLength() const { return m_nLength; }
+  ULONGLONG Tell() const { return m_nBufferStart + m_nPos; }
+  BOOL Seek(ULONGLONG nPos);
+  // Bytes read, fewer only at the end of the file or on a read error.
+  size_t Read(void* pData, size_t nBytes) override;
+  // The next byte, or -1 at the end.
+  int ReadByte() {
+    if (m_nPos == m_nFilled && !Fill()) return -1;
+    return m_pBuffer[m_nPos++];
+  }
+
+private:
+  BOOL Fill();
+
+  HANDLE m_hFile;
+  ULONGLONG m_nLength;
+  ULONGLONG m_nBufferStart;  // file position of the buffer's first byte
+  size_t m_nPos;
+  size_t m_nFilled;
+  unsigned char* m_pBuffer;
+};

@@ -1,0 +1,125 @@
+// The Deflate and bzip2 encoders: the stream decodes back through the gzip and bzip2
+// streams of the readers, and, except for zlib's stored blocks (level 0), whose sizes
+// follow the room left in the buffer, it does not depend on the size of the buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Bzip2Encoder.h"
+#include "Bzip2Stream.h"
+#include "DeflateEncoder.h"
+#include "EncodeTesting.h"
+#include "GzipStream.h"
+
+namespace {
+
+using codectest::StringBuffer;
+
+class StringSource : public CByteSource {
+public:
+  explicit StringSource(std::string s) : m_data(std::move(s)) {}
+  size_t Read(void* p, size_t n) override {
+    n = std::min(n, m_data.size() - m_nPos);
+    memcpy(p, m_data.data() + m_nPos, n);
+    m_nPos += n;
+    return n;
+  }
+
+private:
+  std::string m_data;
+  size_t m_nPos = 0;
+};
+
+std::string Sample() {
+  std::string s;
+  uint32_t x = 99;
+  while (s.size() < 300000) {
+    x = x * 1103515245u + 12345u;
+    s += (x >> 28) < 4 ? std::string(x >> 24 & 0xF, static_cast<char>(x >> 16)) : "words and more words ";
+  }
+  return s;
+}
+
+uint32_t Crc32(const std::string& s) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+// Writes the input in pieces of nPiece bytes into a buffer of nBuffer bytes.
+template <class TEncoder>
+std::string Encode(const std::string& input, int nLevel, size_t nPiece, size_t nBuffer) {
+  TEncoder encoder;
+  StringBuffer buffer(nBuffer);
+  EXPECT_EQ(encoder.Begin(nLevel), kEncodeOk);
+  for (size_t i = 0; i < input.size(); i += nPiece)
+    EXPECT_EQ(encoder.Write(input.data() + i, std::min(nPiece, input.size() - i), buffer), kEncodeOk);
+  EXPECT_EQ(encoder.Finish(buffer), kEncodeOk);
+  buffer.Flush();
+  return buffer.out;
+}
+
+std::string Put32(uint32_t n) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(n >> (8 * i)));
+  return s;
+}
+
+std::string Decode(CDecodeStream& stream) {
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = stream.Read(reinterpret_cast<unsigned char*>(buffer), sizeof buffer)) > 0) out.append(buffer, n);
+  EXPECT_EQ(stream.GetStatus(), CDecodeStream::kEnded);
+  return out;
+}
+
+TEST(StreamEncoder, DeflateDecodesAsGzipAndCompressedIsTheSameWhateverTheBuffer) {
+  const std::string input = Sample();
+  for (int nLevel : {0, 1, 6, 9}) {
+    SCOPED_TRACE(nLevel);
+    const std::string packed = Encode<CDeflateEncoder>(input, nLevel, 65536, 256 * 1024);
+    if (nLevel > 0) EXPECT_TRUE(Encode<CDeflateEncoder>(input, nLevel, 65536, 7) == packed);
+    const std::string gzip =
+        std::string("\x1F\x8B\x08\0\0\0\0\0\0\0", 10) + packed + Put32(Crc32(input)) + Put32(uint32_t(input.size()));
+    StringSource source(gzip);
+    CGzipStream stream(source);
+    EXPECT_TRUE(Decode(stream) == input);
+  }
+}
+
+TEST(StreamEncoder, Bzip2IsTheSameWhateverTheBufferAndDecodesBack) {
+  const std::string input = Sample();
+  for (int nLevel : {1, 9}) {
+    SCOPED_TRACE(nLevel);
+    const std::string packed = Encode<CBzip2Encoder>(input, nLevel, 65536, 256 * 1024);
+    EXPECT_TRUE(Encode<CBzip2Encoder>(input, nLevel, 65536, 7) == packed);
+    StringSource source(packed);
+    CBzip2Stream stream(source);
+    EXPECT_TRUE(Decode(stream) == input);
+  }
+}
+
+template <class TEncoder>
+EncodeResult EncodeIntoFailingBuffer(const std::string& input, int nLevel) {
+  TEncoder encoder;
+  StringBuffer buffer(1024, 2048);
+  EXPECT_EQ(encoder.Begin(nLevel), kEncodeOk);
+  const EncodeResult result = encoder.Write(input.data(), input.size(), buffer);
+  return result == kEncodeOk ? encoder.Finish(buffer) : result;
+}
+
+TEST(StreamEncoder, AFailedFlushStopsTheEncoder) {
+  const std::string input = Sample();
+  EXPECT_EQ(EncodeIntoFailingBuffer<CDeflateEncoder>(input, 0), kEncodeFlushFailed);
+  EXPECT_EQ(EncodeIntoFailingBuffer<CBzip2Encoder>(input, 1), kEncodeFlushFailed);
+}
+
+}  // namespace
