@@ -1,6 +1,7 @@
 // The program's job tables: which reader, writer or engine runs for each job code.
 #include "ProgramParts.h"
 
+#include "JobCodes.h"
 #include "JobDispatch.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
@@ -27,27 +28,21 @@ using namespace JobDispatch;
 
 namespace {
 
-enum : short {
-  kSplitCode = 601,
-  kCrcListCode = 701,
-  kCrcCheckCode = 801,
-};
-
 // The writer of each CompressFormat, one line each, for example
-//   case 1: return &RunWriter<CZipCompress, kRuleArchive>;
+//   case kFormatZip: return &RunWriter<CZipCompress, kRuleArchive>;
 JobLine FindWriter(int nFormat) {
   switch (nFormat) {
-    case 1: return &RunWriter<CZipCompress, kRuleArchive>;
-    case 2: return &RunWriter<CLzhCompress, kRuleArchive>;
-    case 4: return &RunWriter<CTgzCompress, kRuleArchive>;
-    case 5: return &RunWriter<CTbzCompress, kRuleArchive>;
-    case 6: return &RunWriter<CTarCompress, kRuleArchive>;
-    case 7: return &RunWriter<CGzipCompress, kRuleEachFile>;
-    case 8: return &RunWriter<CBZip2Compress, kRuleEachFile>;
-    case 12: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
-    case 13: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
-    case 14: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
-    case 15: return &RunWriter<CBinHexEncoder, kRuleTextEncoder>;
+    case kFormatZip: return &RunWriter<CZipCompress, kRuleArchive>;
+    case kFormatLzh: return &RunWriter<CLzhCompress, kRuleArchive>;
+    case kFormatTgz: return &RunWriter<CTgzCompress, kRuleArchive>;
+    case kFormatTbz: return &RunWriter<CTbzCompress, kRuleArchive>;
+    case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
+    case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
+    case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
+    case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
+    case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
+    case kFormatXxe: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
+    case kFormatBinHex: return &RunWriter<CBinHexEncoder, kRuleTextEncoder>;
     default:
       return NULL;
   }
@@ -55,32 +50,32 @@ JobLine FindWriter(int nFormat) {
 
 // The reader of each ArchiveListKind, which serves the whole-archive, chosen-entry
 // and open-inside jobs and the listing alike, one line each, for example
-//   case 1: return &RunReader<CUnZip, kFlagsAllThree>;
+//   case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
 ReaderLine FindReader(int nKind) {
   switch (nKind) {
-    case 1: return &RunReader<CUnZip, kFlagsAllThree>;
-    case 2: return &RunReader<CUnLzh, kFlagsAllThree>;
-    case 6: return &RunReader<CUnBz2, kFlagsAllThree>;
-    case 7: return &RunReader<CUnGzip, kFlagsAllThree>;
-    case 8: return &RunReader<CUnTar, kFlagsAllThree>;
-    case 9: return &RunReader<CUnTbz, kFlagsAllThree>;
-    case 10: return &RunReader<CUnTgz, kFlagsAllThree>;
-    case 11: return &RunReader<CUnBase64, kFlagsAllThree>;
-    case 12: return &RunReader<CUnUue, kFlagsAllThree>;
-    case 13: return &RunReader<CUnXxe, kFlagsAllThree>;
-    case 14: return &RunReader<CUnBinHex, kFlagsAllThree>;
+    case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
+    case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
+    case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
+    case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
+    case kArchiveTbz: return &RunReader<CUnTbz, kFlagsAllThree>;
+    case kArchiveTgz: return &RunReader<CUnTgz, kFlagsAllThree>;
+    case kArchiveBase64: return &RunReader<CUnBase64, kFlagsAllThree>;
+    case kArchiveUue: return &RunReader<CUnUue, kFlagsAllThree>;
+    case kArchiveXxe: return &RunReader<CUnXxe, kFlagsAllThree>;
+    case kArchiveBinHex: return &RunReader<CUnBinHex, kFlagsAllThree>;
     default:
       return NULL;
   }
 }
 
 // Split and the CRC lists, one line each, for example
-//   case kSplitCode: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+//   case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
 JobLine FindEngine(int nJobCode) {
   switch (nJobCode) {
-    case kSplitCode: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
-    case kCrcListCode: return &RunEngine<CCrcList, &CCrcList::CalcList>;
-    case kCrcCheckCode: return &RunEngine<CCrcList, &CCrcList::CheckList>;
+    case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+    case kJobCrcList: return &RunEngine<CCrcList, &CCrcList::CalcList>;
+    case kJobCrcCheck: return &RunEngine<CCrcList, &CCrcList::CheckList>;
     default:
       return NULL;
   }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "AppSettings.h"
+#include "JobCodes.h"
 
 namespace JobDispatch {
 
@@ -16,17 +17,6 @@ enum : short {
   kSourceFileDialog = 1,
   kSourceFolderDialog = 2,
   kSourceItemDialog = 3,
-};
-
-enum : short {
-  kFirstWriterCode = 1,
-  kExtractAllBase = 100,
-  kExtractSelectedBase = 400,
-  kOpenInsideBase = 900,
-  kLastKind = 15,
-  kSplitCode = 601,
-  kCrcListCode = 701,
-  kCrcCheckCode = 801,
 };
 
 // The program's tables; until they are set every code runs nothing.
@@ -54,7 +44,7 @@ JobLine FindTestLine(short nJobCode) {
   return it == TestLines().end() ? NULL : it->second;
 }
 
-bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode <= nBase + kLastKind; }
+bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode <= nBase + kJobLastKind; }
 
 void RunReaderJob(CArchiveJob& job, int nKind, ReaderOperation op) {
   if (ReaderLine pfnLine = FindReader(nKind)) pfnLine(job, op);
@@ -64,15 +54,15 @@ void RunOperation(CArchiveJob& job) {
   const int nCode = job.m_nJobCode;
   if (JobLine pfnTest = FindTestLine(job.m_nJobCode)) {
     pfnTest(job);
-  } else if (nCode >= kFirstWriterCode && nCode <= kLastKind) {
+  } else if (nCode >= kJobFirstWriter && nCode <= kJobLastKind) {
     if (JobLine pfnLine = FindWriter(nCode)) pfnLine(job);
-  } else if (InKindRange(nCode, kExtractAllBase)) {
-    RunReaderJob(job, nCode - kExtractAllBase, kExtractAll);
-  } else if (InKindRange(nCode, kExtractSelectedBase)) {
-    RunReaderJob(job, nCode - kExtractSelectedBase, kExtractSelected);
-  } else if (InKindRange(nCode, kOpenInsideBase)) {
-    RunReaderJob(job, nCode - kOpenInsideBase, kOpenInside);
-  } else if (nCode == kSplitCode || nCode == kCrcListCode || nCode == kCrcCheckCode) {
+  } else if (InKindRange(nCode, kJobExtractAllBase)) {
+    RunReaderJob(job, nCode - kJobExtractAllBase, kExtractAll);
+  } else if (InKindRange(nCode, kJobExtractSelectedBase)) {
+    RunReaderJob(job, nCode - kJobExtractSelectedBase, kExtractSelected);
+  } else if (InKindRange(nCode, kJobOpenInsideBase)) {
+    RunReaderJob(job, nCode - kJobOpenInsideBase, kOpenInside);
+  } else if (nCode == kJobSplit || nCode == kJobCrcList || nCode == kJobCrcCheck) {
     if (JobLine pfnLine = FindEngine(nCode)) pfnLine(job);
   }
 }

@@ -11,6 +11,7 @@
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
 #include "FileType.h"
+#include "JobCodes.h"
 #include "MainFilerDlg.h"
 #include "OwnedArray.h"
 
@@ -31,8 +32,9 @@ struct FolderArchive {
   short nJobCode;
 };
 const FolderArchive kFolderArchives[] = {
-    {".zip", 1}, {".lzh", 2}, {".cab", 3}, {".tar.gz", 4}, {".tar.bz2", 5},
-    {".tar", 6}, {".rar", 9}, {".gca", 10}, {".7z", 11},
+    {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
+    {".tar.bz2", kFormatTbz}, {".tar", kFormatTar}, {".rar", kFormatRar}, {".gca", kFormatGca},
+    {".7z", kFormat7z},
 };
 
 // Folder arguments may end with separators; a drive root keeps its own.

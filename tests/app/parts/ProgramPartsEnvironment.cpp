@@ -1,5 +1,6 @@
-// The filer's commands run real extractions and compressions: the program's job
-// tables are installed as main installs them.
+// For the test programs whose suites start real jobs by their codes (the filer's
+// commands, the readers', writers' and engines' dispatcher cases): the program's
+// job tables are installed as main installs them.
 #include <gtest/gtest.h>
 
 #include "ProgramParts.h"
