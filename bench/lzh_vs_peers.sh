@@ -5,7 +5,7 @@
 # missing; one the ZIP benchmark left is used as it is), then
 #   creation:   jlha (jLHA, the one Debian tool that writes -lh5-; lhasa and 7zz
 #               only read LZH) and BrineFarrow, both at header level 2;
-#   extraction: lha x (lhasa), 7zz x and BrineFarrow, each on the archive jlha
+#   extraction: lhasa x, 7zz x and BrineFarrow, each on the archive jlha
 #               made and on the one we made;
 # checks that every output holds the corpus, and prints the times, the peak
 # memory, the archive sizes and the ratios ours/peer (below 1 is faster or
@@ -96,12 +96,12 @@ inner_of() { [[ -d $1/corpus ]] && echo "$1/corpus" || find "$1" -mindepth 2 -ma
 for which in peer ours; do
   archive="$work/create/$which.lzh"
   [[ -f $archive ]] || continue
-  for tool in lha 7zz; do
+  for tool in lhasa 7zz; do
     have "$tool" || continue
     out="$work/x-$tool"
     rm -rf "$out" && mkdir -p "$out"
     case $tool in
-      lha) t=$(cd "$out" && timed lha xq "$archive") ;;
+      lhasa) t=$(cd "$out" && timed lhasa xq "$archive") ;;
       7zz) t=$(timed 7zz x -y -o"$out" "$archive") ;;
     esac
     record "${tool}_$which" "$t" "$(same_as_corpus "$(inner_of "$out")")"
@@ -125,7 +125,7 @@ done
 echo
 echo "== ratios, ours / peer =="
 for which in peer ours; do
-  for tool in lha 7zz; do
+  for tool in lhasa 7zz; do
     [[ -n ${secs[${tool}_$which]:-} ]] && echo "extraction of $which.lzh vs $tool x: $(ratio "ours_$which" "${tool}_$which")"
   done
 done

@@ -10,6 +10,7 @@
 #include "ProgressDlg.h"
 #include "SameNameDlg.h"
 #include "win/clipboard.h"
+#include "win/paths.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ BOOL CFileUtil::IsFolderAccessible(LPCTSTR lpszFolder) {
 BOOL CFileUtil::EnsureFolder(LPCTSTR lpszPath) { return Exists(lpszPath) || CreateDirectory(lpszPath, NULL); }
 
 int CFileUtil::CreateFolderPath(LPCTSTR lpszPath) {
-  if ((int)strlen(lpszPath) > MAX_WORK_PATH) return 0;
+  if (!FitsSystemLimits(lpszPath)) return 0;
   // Every folder up to the last backslash, upper ones first; the text before the first
   // backslash (a drive) and the text after the last one (a file name) are not folders to make.
   BOOL bFirst = TRUE;
@@ -212,6 +213,20 @@ int CFileUtil::CreateFolderPath(LPCTSTR lpszPath) {
     if (!IsFolder(strFolder) && !CreateDirectory(strFolder, NULL)) return 0;
   }
   return 1;
+}
+
+BOOL CFileUtil::FitsSystemLimits(LPCTSTR lpszPath) {
+  std::string strPosix;
+  // A path that does not map (an unknown drive) is left to the call that uses it to refuse.
+  if (!bfwin::WinToPosix(lpszPath, &strPosix)) return TRUE;
+  if (strPosix.size() > MAX_SYSTEM_PATH) return FALSE;
+  size_t nStart = 0;
+  for (size_t i = 0; i <= strPosix.size(); ++i) {
+    if (i < strPosix.size() && strPosix[i] != '/') continue;
+    if (i - nStart > MAX_SYSTEM_NAME) return FALSE;
+    nStart = i + 1;
+  }
+  return TRUE;
 }
 
 BOOL CFileUtil::DeleteFolderTree(LPCTSTR lpszFolder) {

@@ -34,7 +34,12 @@ public:
   BOOL IsFolder(LPCTSTR lpszPath);
   BOOL IsFolderAccessible(LPCTSTR lpszFolder);
   BOOL EnsureFolder(LPCTSTR lpszPath);
+  // Fails, making nothing, for a path beyond FitsSystemLimits.
   int CreateFolderPath(LPCTSTR lpszPath);
+  // Whether the path, as the file system stores it, stays within the system's limits:
+  // MAX_SYSTEM_NAME bytes a level, MAX_SYSTEM_PATH in all. A name beyond them is never
+  // cut to fit: written cut, it would stand under another name.
+  BOOL FitsSystemLimits(LPCTSTR lpszPath);
   BOOL DeleteFolderTree(LPCTSTR lpszFolder);
 
   // File times and sizes. The time setters report whether the time was set.
@@ -63,8 +68,9 @@ public:
   // The clipboard: the text as CF_TEXT, owned by the application's main window.
   BOOL CopyTextToClipboard(LPCTSTR lpszText);
 
-  // The longest pattern, and the longest path CreateFolderPath works on, in bytes.
+  // The longest pattern, in bytes.
   enum { MAX_WORK_PATH = 1039 };
+  enum { MAX_SYSTEM_PATH = 4095, MAX_SYSTEM_NAME = 255 };
 
 private:
   CStringArray m_arrPattern;

@@ -46,6 +46,14 @@ JobLine FindTestLine(short nJobCode) {
 
 bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode <= nBase + kJobLastKind; }
 
+}  // namespace
+
+bool HasReader(short nJobCode) {
+  return InKindRange(nJobCode, kJobExtractAllBase) && FindReader(nJobCode - kJobExtractAllBase) != NULL;
+}
+
+namespace {
+
 void RunReaderJob(CArchiveJob& job, int nKind, ReaderOperation op) {
   if (ReaderLine pfnLine = FindReader(nKind)) pfnLine(job, op);
 }

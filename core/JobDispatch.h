@@ -39,6 +39,9 @@ enum CompressRule {
 
 enum CompressOperation { kCompressNothing, kCompressAll, kCompressEachFile, kCompressEachFolder };
 
+// Whether a whole-archive extraction job of this code has a reader to run it.
+bool HasReader(short nJobCode);
+
 CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings);
 short CompressSourceOf(const CAppSettings* pSettings);
 

@@ -11,6 +11,7 @@
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "RenameDlg.h"
+#include "win/paths.h"
 
 const char* const kReaderOpenFailed = "ファイルオープンに失敗しました。";
 const char* const kReaderFolderFailed =
@@ -22,6 +23,7 @@ const char* const kLogCrcError = "[CRCｴﾗｰ]->";
 const char* const kLogUnsafePath = "[不正なﾊﾟｽ]->";
 const char* const kLogDamaged = "[書庫破損]->";
 const char* const kLogWriteFailed = "[書き込みｴﾗｰ]->";
+const char* const kLogNameTooLong = "[ﾊﾟｽが長すぎます]->";
 
 namespace {
 
@@ -281,11 +283,26 @@ CString Backslashed(const CString& strEntry) {
   return s;
 }
 
+CString EntryPathOnDisk(const CString& strEntry) {
+  const std::string strIn(strEntry);
+  std::string strOut, strLevel;
+  for (char c : strIn) {
+    if (!IsSeparator(c)) {
+      strLevel += c;
+      continue;
+    }
+    strOut += bfwin::PosixNameToWin(strLevel) + '\\';
+    strLevel.clear();
+  }
+  strOut += bfwin::PosixNameToWin(strLevel);
+  return strOut.c_str();
+}
+
 BOOL IsSafeEntryPath(const CString& strEntryPath) {
   const int nLength = strEntryPath.GetLength();
   if (nLength == 0) return FALSE;
   if (IsSeparator(strEntryPath[0])) return FALSE;
-  if (strEntryPath.Find(':') >= 0) return FALSE;  // drive parts and alternate streams alike
+  if (nLength >= 2 && strEntryPath[1] == ':') return FALSE;  // a drive part
   int nStart = 0;
   for (int i = 0; i <= nLength; ++i) {
     if (i < nLength && !IsSeparator(strEntryPath[i])) continue;

@@ -28,6 +28,8 @@ extern const char* const kLogCrcError;
 extern const char* const kLogUnsafePath;
 extern const char* const kLogDamaged;
 extern const char* const kLogWriteFailed;
+// An entry whose path is beyond the system's limits for names (FitsSystemLimits).
+extern const char* const kLogNameTooLong;
 
 // Reads an archive through a buffer of its own, with 64-bit positions.
 class CArchiveInput {
@@ -150,6 +152,11 @@ CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR 
 CString WithoutDotSlash(const CString& strEntry);
 // An entry path with '\\' between its levels.
 CString Backslashed(const CString& strEntry);
+// An entry path as its file below the destination is named: '\\' between its levels,
+// and each character a Windows name cannot hold (a '?' that an archiver wrote for a
+// character its code page lacked, say) as the private-use character that the file
+// system layer writes as that very character, so such a name is made as it stands.
+CString EntryPathOnDisk(const CString& strEntry);
 
 // An entry path ('/' or '\' between levels) that stays below the destination: no
 // drive, no leading separator, no ".." level.

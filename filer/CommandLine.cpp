@@ -12,6 +12,7 @@
 #include "ErrorLogDlg.h"
 #include "FileType.h"
 #include "JobCodes.h"
+#include "JobDispatch.h"
 #include "MainFilerDlg.h"
 #include "OwnedArray.h"
 
@@ -25,6 +26,13 @@ const char kOutputIsSource[] =
 const char kCannotOpenFolder[] = "フォルダを開けません。";
 // Error-log line of an argument that names nothing.
 const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
+// Error-log line of a file named as an archive whose content no reader takes.
+const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
+// Error-log line of an archive of a format the program does not extract.
+const char kUnreadFormatLine[] = "[未対応の書庫形式]->";
+// The extension kinds of the archive formats (ExtensionKindOf).
+const int kFirstArchiveKind = kArchiveZip;
+const int kLastArchiveKind = kArchive7z;
 
 // The archive a dropped folder becomes, by [DragAndDrop] CompressType.
 struct FolderArchive {
@@ -107,7 +115,14 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     }
     if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     CFileType fileType;
-    if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) continue;
+    if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
+      const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
+      if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
+        pSettings->m_bErrorLogged = 1;
+        pSettings->m_strErrorLog += kUnknownArchiveLine + strArg + "\r\n";
+      }
+      continue;
+    }
     CString strFolder, strName;
     util.SplitPath(strArg, strFolder, strName, 1);
     if (archivePaths.empty()) {
@@ -137,6 +152,11 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     CFileType fileType;
     const int nCode = fileType.IdentifyArchive(archivePaths[i], nHeadBytes);
     if (nCode == FT_UNKNOWN) continue;
+    if (!JobDispatch::HasReader(static_cast<short>(nCode))) {
+      pSettings->m_bErrorLogged = 1;
+      pSettings->m_strErrorLog += kUnreadFormatLine + archivePaths[i] + "\r\n";
+      continue;
+    }
     pSettings->m_strOutputFolder = outputFolders[i];
     m_job.Start(static_cast<short>(nCode), pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
     WaitForJob();

@@ -153,6 +153,10 @@ bool ReadHeadOf(LPCTSTR lpszPath, int nCount, std::vector<BYTE>& head, int& n) {
   return true;
 }
 
+// A DOS ".com" program has no header of its own; self-extractors of the DOS days
+// were such programs with the archive behind them.
+bool IsComProgram(LPCTSTR lpszPath) { return ExtensionOfName(lpszPath).CompareNoCase(".com") == 0; }
+
 int SelfExtractingCode(int nArchive) {
   switch (nArchive) {
     case FT_ZIP: return FT_SFX_ZIP;
@@ -222,6 +226,8 @@ int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
     return FT_SHORTCUT;
   if (ProbeSwf(p, n)) return FT_FLASH;
   if (int nCode = PictureChain(p, n, strExt)) return nCode;
+  if (IsComProgram(lpszPath))
+    if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
   if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
     if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
     CString strUpper = strExt;
@@ -241,7 +247,7 @@ int CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
   if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
-  if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
+  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath)) {
     if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
   }
   return IsCrcList(p, n) ? FT_CRC_LIST : FT_UNKNOWN;
@@ -253,7 +259,7 @@ int CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
   if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
-  if (n >= 2 && p[0] == 'M' && p[1] == 'Z') return EmbeddedArchive(p, n);
+  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath)) return EmbeddedArchive(p, n);
   return FT_UNKNOWN;
 }
 

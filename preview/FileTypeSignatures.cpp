@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileType.h"
+#include "FormatSignatures.h"
 #include "HeadReader.h"
 
 namespace {
@@ -141,15 +142,7 @@ bool CFileType::IsZip(const BYTE* p, int n) {
   return nVersion >= 1 && nVersion <= 255 && nMethod <= 10 && nDate != 0 && nNameLength != 0;
 }
 
-bool CFileType::IsLzh(const BYTE* p, int n) {
-  if (n < 22 || p[2] != '-' || p[3] != 'l' || (p[4] != 'h' && p[4] != 'z') || p[6] != '-') return false;
-  switch (p[20]) {
-    case 0: return p[21] != 0 && (p[19] == 0x20 || p[19] == 0x10);
-    case 1:
-    case 2: return p[19] == 0x20;
-  }
-  return false;
-}
+bool CFileType::IsLzh(const BYTE* p, int n) { return n > 0 && signature::IsLzhHeaderStart(p, static_cast<size_t>(n)); }
 
 bool CFileType::IsCab(const BYTE* p, int n) {
   static const BYTE kZero[4] = {0, 0, 0, 0};
@@ -223,22 +216,7 @@ bool CFileType::IsUuOrXx(const BYTE* p, int n, LPCTSTR lpszPath, BYTE cPad) {
 }
 
 bool CFileType::IsBinHex(const BYTE* p, int n) {
-  if (n < 77) return false;
-  // The Japanese marker as the program writes its texts, then as a Windows
-  // tool wrote it (code page 932).
-  static const char* const kMarkers[] = {"(This file must be converted with BinHex 4.0)",
-                                         "（このファイルは BinHex4.0 で変換される必要があります。）",
-                                         "\x81i\x82\xB1\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCD BinHex4.0 \x82\xC5\x95\xCF\x8A\xB7\x82\xB3\x82\xEA\x82\xE9\x95K\x97v\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x81j"};
-  for (const char* pszMarker : kMarkers) {
-    const char* pszHit = strstr(Text(p), pszMarker);
-    if (!pszHit) continue;
-    const int nAfter = static_cast<int>(pszHit - Text(p) + strlen(pszMarker));
-    const int nLeft = n - nAfter;
-    const BYTE* q = p + nAfter;
-    if (nLeft >= 34 && q[0] == 0x0D && q[1] == 0x0A && q[2] == ':') return true;
-    return nLeft >= 32 && (q[0] == 0x0A || q[0] == 0x0D) && q[1] == ':';
-  }
-  return false;
+  return n > 0 && signature::HasBinHexData(Text(p), Text(p) + n);
 }
 
 bool CFileType::IsCrcList(const BYTE* p, int n) {

@@ -25,6 +25,8 @@ packages=(
   # synthetic desktop input, screenshots and clipboard for the presenter test,
   # and a small window manager to try it under one as well as without
   xdotool x11-apps xclip openbox
+  # the benchmarks: corpus builder and timing
+  python3 time
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../ReaderFrame.h"
+#include "FormatSignatures.h"
 
 namespace lzhfmt {
 
@@ -33,7 +34,6 @@ uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1
 
 // A name part ends at its first NUL: some writers keep a comment behind it.
 std::string Part(const unsigned char* p, size_t n) {
-  if (n > kMaxPartBytes) n = kMaxPartBytes;
   const void* pNul = memchr(p, 0, n);
   if (pNul) n = static_cast<const unsigned char*>(pNul) - p;
   return std::string(reinterpret_cast<const char*>(p), n);
@@ -72,8 +72,11 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
   unsigned char base[258];
   if (!reader.Read(base, kFixedSize)) return FALSE;
   header.nLevel = base[20];
-  if (header.nLevel > 2 || base[0] == 0) return FALSE;
-  const size_t nBase = header.nLevel == 2 ? kLevel2BaseSize : base[0] + 2u;
+  if (header.nLevel > 3 || base[0] == 0) return FALSE;
+  // Level 3 is level 2 with 4-byte sizes: its header starts with that word size.
+  const BOOL bLevel3 = header.nLevel == 3;
+  if (bLevel3 && (base[0] != 4 || base[1] != 0)) return FALSE;
+  const size_t nBase = bLevel3 ? kLevel3BaseSize : header.nLevel == 2 ? kLevel2BaseSize : base[0] + 2u;
   if (nBase < kFixedSize) return FALSE;
   memcpy(header.szMethod, base + 2, 5);
   header.nPackedSize = Le32(base + 7);
@@ -85,9 +88,11 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
 
   std::string name, folder;
   size_t nNext = 0;
-  if (header.nLevel == 2) {
+  const size_t nNextBytes = bLevel3 ? 4 : 2;  // the size that ends each extended header
+  const size_t nMaxExtended = bLevel3 ? kMaxLevel3ExtendedBytes : kMaxExtendedBytes;
+  if (header.nLevel >= 2) {
     header.nCrc = Le16(base + 21);
-    nNext = Le16(base + 24);
+    nNext = bLevel3 ? Le32(base + 28) : Le16(base + 24);
   } else {
     unsigned char nSum = 0;
     for (size_t i = 2; i < nBase; ++i) nSum = static_cast<unsigned char>(nSum + base[i]);
@@ -102,11 +107,11 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
   size_t nExtendedBytes = 0;
   BOOL bHeaderCrcFound = FALSE;
   uint16_t nStoredCrc = 0;
-  while (nNext >= 3) {
+  while (nNext >= 1 + nNextBytes) {
     // A chain longer than a header can be, or (level 1) longer than the data it is
     // counted into, is not a header.
+    if (nNext > nMaxExtended - nExtendedBytes) return FALSE;
     nExtendedBytes += nNext;
-    if (nExtendedBytes > kMaxExtendedBytes) return FALSE;
     if (header.nLevel == 1) {
       if (nNext > header.nPackedSize) return FALSE;
       header.nPackedSize -= static_cast<uint32_t>(nNext);
@@ -114,11 +119,11 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
     extended.resize(nNext);
     const uint16_t nCrcBefore = reader.m_nCrc;
     if (!reader.Read(extended.data(), nNext)) return FALSE;
-    const size_t nData = nNext - 3;
+    const size_t nData = nNext - 1 - nNextBytes;
     const unsigned char* pData = extended.data() + 1;
     switch (extended[0]) {
       case kTypeHeaderCrc:
-        if (nNext >= 5 && !bHeaderCrcFound) {
+        if (nData >= 2 && !bHeaderCrcFound) {
           bHeaderCrcFound = TRUE;
           nStoredCrc = Le16(pData);
           extended[1] = extended[2] = 0;
@@ -132,18 +137,18 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
         folder = Part(pData, nData);
         break;
       case kTypeAttribute:
-        if (nNext >= 5) header.nAttribute = Le16(pData);
+        if (nData >= 2) header.nAttribute = Le16(pData);
         break;
       default:
         break;
     }
-    nNext = Le16(extended.data() + nNext - 2);
+    nNext = bLevel3 ? Le32(extended.data() + nNext - 4) : Le16(extended.data() + nNext - 2);
   }
-  if (header.nLevel == 2) {
+  if (header.nLevel >= 2) {
     // Writers pad a level-2 header whose size would end in a zero byte, which reads as
     // the end of the archive; the padding belongs to the header and to its CRC.
-    const size_t nTotal = Le16(base);
-    const size_t nRead = kLevel2BaseSize + nExtendedBytes;
+    const size_t nTotal = bLevel3 ? Le32(base + 24) : Le16(base);
+    const size_t nRead = nBase + nExtendedBytes;
     if (nTotal > nRead) {
       unsigned char padding[256];
       if (nTotal - nRead > sizeof(padding) || !reader.Read(padding, nTotal - nRead)) return FALSE;
@@ -165,9 +170,8 @@ LONGLONG FindFirstHeader(CArchiveInput& input) {
   Header header;
   for (size_t i = 0; i + kFixedSize <= nRead; ++i) {
     const unsigned char* p = head.data() + i;
-    if (p[2] != '-' || p[3] != 'l' || (p[4] != 'h' && p[4] != 'z')) continue;
-    // A level-3 header starts with its word size, 4.
-    if (p[20] == 3 && p[0] == 4 && p[1] == 0) return static_cast<LONGLONG>(i);
+    // The classifier's test first: a file it does not take for LZH is never read as one.
+    if (!signature::IsLzhHeaderStart(p, nRead - i)) continue;
     input.Seek(i);
     if (ReadHeader(input, header)) return static_cast<LONGLONG>(i);
   }

@@ -1,4 +1,4 @@
-// The LZH entry header as the reader takes it: levels 0, 1 and 2 with their extended
+// The LZH entry header as the reader takes it: levels 0 to 3 with their extended
 // headers, checked byte sum and header CRC, and the search for the first header behind
 // an executable stub. The bytes are hostile: every size is checked against what was
 // read, and a header that does not add up ends the walk.
@@ -15,8 +15,9 @@ namespace lzhfmt {
 
 const size_t kFixedSize = 21;          // what every level has before its own part
 const size_t kLevel2BaseSize = 26;
-const size_t kMaxPartBytes = 260;      // a name or a folder name
+const size_t kLevel3BaseSize = 32;
 const size_t kMaxExtendedBytes = 65535;  // all extended headers of one entry
+const size_t kMaxLevel3ExtendedBytes = 1 << 20;
 const size_t kStubSearch = 102400;
 
 struct Header {
@@ -36,8 +37,7 @@ struct Header {
 // stands anywhere. TRUE: the header is loaded and the input stands at its packed data.
 BOOL ReadHeader(CArchiveInput& input, Header& header);
 
-// Where the first header lies among the first kStubSearch bytes (-1: nowhere); a
-// level-3 header counts, so that the walk ends there and tells the level.
+// Where the first header lies among the first kStubSearch bytes (-1: nowhere).
 LONGLONG FindFirstHeader(CArchiveInput& input);
 
 BOOL IsFolderMethod(const Header& header);

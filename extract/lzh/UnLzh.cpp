@@ -16,7 +16,6 @@ namespace {
 const ULONGLONG kSizeLimit = 1ull << 31;
 
 const char kLimitMessage[] = "現バージョンでは2GB以上のLZH書庫の解凍には対応していません。";
-const char kLevel3Refusal[] = "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n";
 const char kAllCaption[] = "[LZH書庫 解凍] ";
 const char kSelectedCaption[] = "[LZH書庫 単解凍] ";
 const char kOpenCaption[] = "[LZH書庫内オープン] ";
@@ -104,18 +103,16 @@ void CUnLzh::SkipEntryData(BOOL bCountDown) {
 
 PrescanResult CUnLzh::Prescan() {
   CPrescanWalk walk;
-  PrescanResult result;
   while (ReadHeader()) {
     // A folder entry without a name (some writers keep "." so) is the destination itself.
     if (!m_strEntryName.IsEmpty()) walk.AddEntry(m_strEntryName, FirstSeparator(m_strEntryName));
     SkipEntryData(FALSE);
   }
-  if (m_header.nLevel >= 3) {
-    AppendErrorLog(kLevel3Refusal);
-    result.bRefused = TRUE;
-    return result;
-  }
-  result = walk.Finish(m_pSettings);
+  // Bytes that are neither a header nor the end mark stop the walk: what lies beyond
+  // stays unread, which the log says.
+  m_input.Seek(m_header.nOffset);
+  if (m_input.ReadByte() > 0) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  const PrescanResult result = walk.Finish(m_pSettings);
   m_input.Seek(m_nFirstHeader);
   return result;
 }
@@ -163,10 +160,6 @@ void CUnLzh::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   // The progress counts the archive behind its stub.
   m_nTotal = m_input.GetLength() - m_nFirstHeader;
   const PrescanResult prescan = Prescan();
-  if (prescan.bRefused) {
-    m_input.Close();
-    return;
-  }
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
                                     ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
 
@@ -240,7 +233,7 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
     SkipEntryData(TRUE);
     return kEntryDone;
   }
-  CString strPath = m_strBase + Backslashed(strTarget);
+  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
   // A folder entry is a folder even when its name does not end in a separator.
   if (lzhfmt::IsFolderMethod(m_header) && !m_bLink && strPath.Right(1) != "\\") strPath += "\\";
   if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
@@ -253,6 +246,11 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
     return kEntrySkipped;
   }
   CFileUtil& util = theApp.m_fileUtil;
+  if (!util.FitsSystemLimits(strPath)) {
+    AppendErrorLog(kLogNameTooLong + m_strEntryName + "\r\n");
+    SkipEntryData(TRUE);
+    return kEntrySkipped;
+  }
   if (!util.CreateFolderPath(strPath)) {
     AfxMessageBox(kReaderFolderFailed, MB_OK);
     return kRunEnds;
@@ -308,7 +306,7 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
   const BOOL bDamaged = nResult != LHA_DECODE_OK && nResult != LHA_DECODE_UNKNOWN_METHOD;
   if (bDamaged || decoder.GetCrc() != m_header.nCrc)
     AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + m_strEntryName + "\r\n");
-  if (m_header.nLevel == 2)
+  if (m_header.nLevel >= 2)
     util.SetFileTimeUnix(strPath, m_header.nTime);
   else
     util.SetFileTimeDos(strPath, HIWORD(m_header.nTime), LOWORD(m_header.nTime));
@@ -345,10 +343,6 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
     SkipEntryData(FALSE);
   }
   m_input.Close();
-  if (m_header.nLevel >= 3) {
-    listing.nLevelSet |= 0x8;
-    listing.nUnlistableReason = 3;
-  }
   for (int k = 0; k < nMethods; ++k) {
     if (!(listing.nMethodSet & (1u << k))) continue;
     if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";

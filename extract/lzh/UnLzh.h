@@ -31,7 +31,6 @@ struct LzhListing {
   CString strMethods;       // field 1115
   CString strLevels;        // field 1117
   BOOL bUnixTime = FALSE;
-  int nUnlistableReason = 0;  // 0 listed, 3 a header of level 3 or more
 };
 
 class CUnLzh : public CReaderRun {

@@ -132,7 +132,11 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
 BOOL CSingleFileReader::ChooseOutput(const CString& strBase, const CString& strOutputFolder, BOOL bAsk,
                                      BOOL bSelected, CString& strPath, CString& strName) {
   CFileUtil& util = theApp.m_fileUtil;
-  strPath = strBase + m_strEntryName;
+  strPath = strBase + EntryPathOnDisk(m_strEntryName);
+  if (!util.FitsSystemLimits(strPath)) {
+    AppendErrorLog(kLogNameTooLong + m_strEntryName + "\r\n");
+    return FALSE;
+  }
   if (!util.CreateFolderPath(strPath)) {
     AfxMessageBox(kReaderFolderFailed, MB_OK);
     return FALSE;

@@ -318,7 +318,11 @@ CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int
     AppendErrorLog(kLinkLine + CString(entry.strName.c_str()) + "\r\n");
     return kEntrySkipped;
   }
-  CString strPath = m_strBase + Backslashed(strTarget);
+  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
+  if (!theApp.m_fileUtil.FitsSystemLimits(strPath)) {
+    AppendErrorLog(kLogNameTooLong + CString(entry.strName.c_str()) + "\r\n");
+    return kEntrySkipped;
+  }
   const CCheckedFolders::Result folders = IsSafeEntryPath(strTarget) ? m_folders.Prepare(m_strOutputFolder, strPath)
                                                                      : CCheckedFolders::kCrossesLink;
   if (folders == CCheckedFolders::kCrossesLink) {
@@ -404,7 +408,7 @@ CUnTar::EntryEnd CUnTar::CopyLinkTarget(const TarEntry& entry, const CString& st
   // A hard link names a file stored earlier in the archive: the copy that this run
   // wrote of it, when there is one, stands in for the link.
   const CString strLink = WithoutDotSlash(entry.strLink.c_str());
-  const CString strTarget = m_strBase + Backslashed(strLink);
+  const CString strTarget = m_strBase + EntryPathOnDisk(strLink);
   const DWORD nAttributes = strLink.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
   if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
       (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||

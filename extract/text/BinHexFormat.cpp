@@ -2,21 +2,13 @@
 
 #include <array>
 
+#include "FormatSignatures.h"
 #include "win/text.h"
 
 namespace textfmt {
 
 namespace {
 
-// Writers word the English line in more than one way ("... with BinHex 4.0)", and
-// "...; you knew that already.)" from macutils): its start is what they share.
-const char kEnglishIntro[] = "(This file must be converted";
-const char kJapaneseIntro[] = "（このファイルは BinHex4.0 で変換される必要があります。）";
-// The Japanese line as Windows tools wrote it, in code page 932.
-const char kJapaneseIntroCp932[] =
-    "\x81\x69\x82\xB1\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCD\x20\x42\x69\x6E\x48\x65\x78\x34\x2E\x30\x20"
-    "\x82\xC5\x95\xCF\x8A\xB7\x82\xB3\x82\xEA\x82\xE9\x95\x4B\x97\x76\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81"
-    "\x42\x81\x6A";
 const char kAlphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
 const int kRunMarker = 0x90;
 const int kSkippedHeaderBytes = 11;  // version, type, creator, flags
@@ -28,8 +20,6 @@ const std::array<signed char, 256> kValues = [] {
   return values;
 }();
 
-const char* Earlier(const char* a, const char* b) { return !a ? b : !b ? a : (a < b ? a : b); }
-
 }  // namespace
 
 uint16_t BinHexCrc(uint16_t nCrc, unsigned char c) {
@@ -38,20 +28,21 @@ uint16_t BinHexCrc(uint16_t nCrc, unsigned char c) {
   return nCrc;
 }
 
-const char* CBinHexFormat::FindIntro(const char* pFrom) const {
-  // The first introductory line in the text, whichever its language.
-  return Earlier(Earlier(text::Find(pFrom, m_pEnd, kEnglishIntro), text::Find(pFrom, m_pEnd, kJapaneseIntro)),
-                 text::Find(pFrom, m_pEnd, kJapaneseIntroCp932));
-}
-
 FindResult CBinHexFormat::FindNext() {
   m_strName.clear();
   m_nDataForkLength = 0;
-  const char* p = m_introCache.Get(m_pCursor, [this](const char* pFrom) { return FindIntro(pFrom); });
-  if (!p || text::LineEnd(p, m_pEnd) >= m_pEnd) return kNoMore;
-  // The data starts at the first colon behind the line's start.
-  m_pCursor = p + 1;
-  return ReadHeader();
+  // The classifier takes a text for BinHex by the same test: an introductory line
+  // with data behind it. A line with none is passed over.
+  for (;;) {
+    const char* p = m_introCache.Get(
+        m_pCursor, [this](const char* pFrom) { return signature::FindBinHexIntro(pFrom, m_pEnd); });
+    if (!p) return kNoMore;
+    if (const char* pData = signature::BinHexDataStart(p, m_pEnd)) {
+      m_pCursor = pData;
+      return ReadHeader();
+    }
+    m_pCursor = p + 1;
+  }
 }
 
 int CBinHexFormat::ReadEncodedByte() {

@@ -17,7 +17,6 @@ public:
 
 private:
   void OnRewind() override { m_introCache.Reset(); }
-  const char* FindIntro(const char* pFrom) const;
   FindResult ReadHeader();
   int ReadEncodedByte();
   int ReadByte();

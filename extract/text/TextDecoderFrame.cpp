@@ -24,10 +24,6 @@ const char kHeaderCrcLine[] = "[CRCエラー(ヘッダ)]->";
 const char kTruncatedLine[] = "[データ不完全]->";
 
 const short kOpenIntoFolder = 2;
-const int kMaxNameBytes = 255;  // one level of a path
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 CString PlainOutputName(const CString& strName) {
@@ -40,11 +36,6 @@ CString PlainOutputName(const CString& strName) {
     }
   }
   if (strPlain == "." || strPlain == "..") return CString();
-  if (strPlain.GetLength() > kMaxNameBytes) {
-    int nCut = kMaxNameBytes;
-    while (nCut > 0 && IsContinuationByte(strPlain[nCut])) --nCut;
-    strPlain = strPlain.Left(nCut);
-  }
   return strPlain;
 }
 
@@ -281,13 +272,17 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
 CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk, JobFlag* pCancelAll,
                                                           CString& strWritten) {
   const CString strEntry = m_format.Name().c_str();
-  CString strName = PlainOutputName(strEntry);
+  CString strName = EntryPathOnDisk(PlainOutputName(strEntry));
   if (strName.IsEmpty()) {
     // ".", ".." or a folder's name: nothing to write it as.
     Log(kLogUnsafePath, strEntry);
     return kEntrySkipped;
   }
   CString strPath = m_strBase + strName;
+  if (!theApp.m_fileUtil.FitsSystemLimits(strPath)) {
+    Log(kLogNameTooLong, strEntry);
+    return kEntrySkipped;
+  }
   if (!theApp.m_fileUtil.CreateFolderPath(strPath)) {
     AfxMessageBox(kReaderFolderFailed, MB_OK);
     return kRunEnds;

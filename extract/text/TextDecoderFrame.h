@@ -46,8 +46,8 @@ struct TextListing {
 };
 
 // The plain file name an encoded file is written under: the part behind the last
-// '/', '\' or ':' of its name, cut to what one level of a path may hold; "" when
-// nothing usable is left.
+// '/', '\' or ':' of its name, whole (one too long for the file system is refused
+// where it would be written); "" when nothing usable is left.
 CString PlainOutputName(const CString& strName);
 
 class CTextDecoderFrame {

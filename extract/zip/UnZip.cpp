@@ -324,7 +324,12 @@ void CUnZip::EndRun() {
 // One entry.
 
 CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
-  CString strPath = m_strBase + Backslashed(strTarget);
+  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
+  if (!theApp.m_fileUtil.FitsSystemLimits(strPath)) {
+    AppendErrorLog(kLogNameTooLong + m_strEntryName + "\r\n");
+    SkipEntryData(TRUE);
+    return kEntrySkipped;
+  }
   const CCheckedFolders::Result folders = !strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)
                                               ? CCheckedFolders::kCrossesLink
                                               : m_folders.Prepare(m_strOutputFolder, strPath);

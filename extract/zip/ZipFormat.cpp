@@ -39,24 +39,18 @@ LocalHeader DecodeLocalFixed(const unsigned char* p) {
 
 bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   if (header.nMethod > kMethodDeflate64 || header.nMethod == 7) return false;
-  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
-  for (size_t i = 0; i < nKept; ++i)
-    if (pName[i] == 0) return false;
-  return true;
+  return memchr(pName, 0, nNameBytes) == nullptr;
 }
 
 bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   if (header.nMethod <= kMethodDeflate64 && header.nMethod != 7) return false;
   if (nNameBytes == 0 || (header.nVersion & 0xFF) > 63) return false;
-  for (size_t i = 0; i < nNameBytes && i < kMaxNameBytes; ++i)
-    if (pName[i] == 0) return false;
-  return true;
+  return memchr(pName, 0, nNameBytes) == nullptr;
 }
 
 bool IsNulNamedHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > 63) return false;
-  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
-  return nKept > 1 && pName[0] != 0 && memchr(pName, 0, nKept) != NULL;
+  return nNameBytes > 1 && pName[0] != 0 && memchr(pName, 0, nNameBytes) != NULL;
 }
 
 bool IsDecodable(const LocalHeader& header) {
@@ -88,8 +82,7 @@ void ApplyZip64Extra(LocalHeader& header, const unsigned char* pExtra, size_t nE
 }
 
 std::string EntryName(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
-  const size_t nKept = nNameBytes < kMaxNameBytes ? nNameBytes : kMaxNameBytes;
-  return bfwin::NameFromArchive(std::string_view(reinterpret_cast<const char*>(pName), nKept),
+  return bfwin::NameFromArchive(std::string_view(reinterpret_cast<const char*>(pName), nNameBytes),
                                 (header.nFlags & kFlagUtf8) != 0);
 }
 

@@ -12,7 +12,6 @@ namespace zipfmt {
 constexpr uint32_t kLocalSignature = 0x04034B50;        // "PK\3\4"
 constexpr uint32_t kDescriptorSignature = 0x08074B50;   // "PK\7\8"
 constexpr size_t kLocalFixedSize = 26;                  // after the signature
-constexpr size_t kMaxNameBytes = 259;                   // kept of a longer name
 constexpr size_t kEncryptionHeaderSize = 12;
 
 enum : uint16_t {
@@ -49,8 +48,7 @@ struct LocalHeader {
 LocalHeader DecodeLocalFixed(const unsigned char* p);
 
 // Whether a decoded header can be an entry at all: a method the reader knows the
-// number of, and a name without NUL bytes in the part kept (at most
-// kMaxNameBytes). Anything else is taken for a stray signature in other data.
+// number of, and a name without NUL bytes. Anything else is taken for a stray signature in other data.
 bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
 
 // A header of a method this reader does not decode (AES, bzip2, LZMA and the like)
@@ -70,8 +68,8 @@ bool IsDecodable(const LocalHeader& header);
 // this reader opens).
 void ApplyZip64Extra(LocalHeader& header, const unsigned char* pExtra, size_t nExtraBytes);
 
-// The entry's name as the program shows it (UTF-8), from its first kMaxNameBytes
-// bytes.
+// The entry's name as the program shows it (UTF-8), whole: a name too long for the
+// file system is refused where it would be written, never cut.
 std::string EntryName(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes);
 
 // The name in Info-ZIP's Unicode Path field (0x7075) of an extra field: true, with

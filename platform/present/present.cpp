@@ -61,6 +61,9 @@ struct Presenter {
 
 std::mutex g_startLock;
 Presenter* g_presenter = nullptr;
+// Presenters that were stopped (see StopPresenter): kept, not leaked; the list
+// itself is never destroyed, so they stay reachable until the very end.
+std::vector<Presenter*>* const g_stopped = new std::vector<Presenter*>;
 
 void Wake(Presenter* p) {
   // Called from any thread, possibly under the window system's lock: only an
@@ -574,6 +577,7 @@ void StopPresenter() {
   // Not freed: a window-system or clipboard call on another thread may have
   // taken the callback just before it was cleared and still wake it. The
   // program starts the presenter once; a few bytes are all that stays.
+  g_stopped->push_back(p);
 }
 
 bool PresenterRunning() {

@@ -75,6 +75,8 @@ Tray* g_tray = nullptr;
 // (OnConnectionLost); the handlers are the process's, so other connections'
 // go to whoever handled them before.
 std::atomic<Display*> g_errorDisplay{nullptr};
+// Never destroyed, so the connections it keeps stay reachable until the very end.
+std::vector<Display*>* const g_lostDisplays = new std::vector<Display*>;
 bool g_errorSeen = false;
 XErrorHandler g_previousErrorHandler = nullptr;
 XIOErrorHandler g_previousIOErrorHandler = nullptr;
@@ -432,10 +434,13 @@ void CloseIfEmpty() {
   t->thread.join();
   for (TrayIcon& i : t->icons)
     if (i.icon) DestroyIcon(i.icon);
-  // A lost connection is left as it is: Xlib must not touch it again.
+  // A lost connection is left as it is: Xlib must not touch it again (closing
+  // it waits for the server that went away). It is kept, not dropped.
   if (!t->dead) {
     HideTip(t);
     XCloseDisplay(t->dpy);
+  } else {
+    g_lostDisplays->push_back(t->dpy);
   }
   g_errorDisplay = nullptr;
   close(t->wake[0]);

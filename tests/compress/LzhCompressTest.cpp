@@ -28,11 +28,7 @@ namespace fs = std::filesystem;
 using writertest::FilesUnder;
 using writertest::Find;
 using writertest::NamesOf;
-
-void SetModified(const std::string& path, time_t when) {
-  struct timeval times[2] = {{when, 0}, {when, 0}};
-  utimes(path.c_str(), times);
-}
+using writertest::SetModified;
 
 class LzhCompressTest : public writertest::WriterTest {
 protected:

@@ -7,8 +7,10 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -81,6 +83,23 @@ inline std::map<std::string, std::string> Subtree(const std::map<std::string, st
   for (const auto& [name, bytes] : tree)
     if (name.compare(0, under.size(), under) == 0) part[prefix + name] = bytes;
   return part;
+}
+
+// The writers store DOS stamps in local time, so a test that checks a stamp sets
+// the zone (bftest::InZone) rather than take the machine's. Two moments whose
+// local times in Japan (UTC+9, no summer time) have DOS stamps worked out by
+// hand: the file's local date is a day after its UTC date, the folder's falls on
+// New Year's Day while UTC is still in the old year, and neither stamp reads the
+// same with its date and time halves swapped.
+inline const char kJapan[] = "JST-9";
+inline constexpr time_t kFileTime = 1614888368;         // 2021-03-04 20:06:08 UTC
+inline constexpr uint32_t kFileDosTime = 0x526528C4;    // 2021-03-05 05:06:08 in Japan
+inline constexpr time_t kFolderTime = 1577836798;       // 2019-12-31 23:59:58 UTC
+inline constexpr uint32_t kFolderDosTime = 0x5021477D;  // 2020-01-01 08:59:58 in Japan
+
+inline void SetModified(const std::string& posixPath, time_t when) {
+  struct timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimes(posixPath.c_str(), times), 0) << posixPath;
 }
 
 class WriterTest : public ::testing::Test {

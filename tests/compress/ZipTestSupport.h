@@ -118,7 +118,8 @@ inline Archive Read(const std::string& posixPath, const std::string& password = 
     at += 46 + nameLength + extra + comment;
 
     e.localMatches = Get32(s, local) == 0x04034B50 && Get16(s, local + 6) == e.flag &&
-                     Get16(s, local + 8) == e.method && Get32(s, local + 14) == e.crc &&
+                     Get16(s, local + 8) == e.method && Get16(s, local + 10) == (e.dosTime & 0xFFFF) &&
+                     Get16(s, local + 12) == e.dosTime >> 16 && Get32(s, local + 14) == e.crc &&
                      Get32(s, local + 18) == e.packedSize && Get32(s, local + 22) == e.size &&
                      s.compare(local + 30, nameLength, e.rawName) == 0;
     e.localExtra = s.substr(local + 30 + nameLength, Get16(s, local + 28));

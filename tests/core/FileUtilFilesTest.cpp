@@ -104,9 +104,23 @@ TEST_F(FileUtilFilesTest, CreateFolderPathStopsAtAFolderItCannotCreate) {
   EXPECT_TRUE(fs::is_regular_file(Posix("a/blocker")));
 }
 
-TEST_F(FileUtilFilesTest, CreateFolderPathRefusesPathsLongerThanItsLimitAndCreatesNothing) {
+// Paths beyond the Windows limit are this system's daily bread; beyond the system's own
+// limits nothing is made, not even the levels that would fit.
+TEST_F(FileUtilFilesTest, CreateFolderPathTakesWhatTheSystemTakesAndRefusesTheRestWhole) {
+  std::string deep = "deep\\";
+  while (deep.size() < 1500) deep += "abcdefghij\\";
+  EXPECT_EQ(m_util.CreateFolderPath(Win(deep + "x.txt")), 1);
+  EXPECT_TRUE(fs::is_directory(Posix(deep.substr(0, deep.size() - 1))));
+  const std::string name255(255, 'n');
+  EXPECT_EQ(m_util.CreateFolderPath(Win("wide\\" + name255 + "\\x.txt")), 1);
+  EXPECT_TRUE(m_util.FitsSystemLimits(Win("wide\\" + name255)));
+
+  EXPECT_FALSE(m_util.FitsSystemLimits(Win("wide\\" + name255 + "n")));
+  EXPECT_EQ(m_util.CreateFolderPath(Win("level\\" + name255 + "n\\x.txt")), 0);
+  EXPECT_FALSE(fs::exists(Posix("level")));
   std::string rel = "long\\";
-  while (m_root.size() + rel.size() <= CFileUtil::MAX_WORK_PATH) rel += "abcdefghij\\";
+  while (m_root.size() + rel.size() <= CFileUtil::MAX_SYSTEM_PATH) rel += std::string(200, 'p') + "\\";
+  EXPECT_FALSE(m_util.FitsSystemLimits(Win(rel)));
   EXPECT_EQ(m_util.CreateFolderPath(Win(rel)), 0);
   EXPECT_FALSE(fs::exists(Posix("long")));
 }

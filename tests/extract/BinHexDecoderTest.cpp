@@ -61,6 +61,14 @@ TEST(BinHexDecoderTest, DecodesTheDataForkOfEachSection) {
        BinHexText(Parts("first", "1"), kJapaneseIntro) + BinHexText(Parts("second", "2")), {"first", "second"},
        {"1", "2"}},
       {"name in code page 932", BinHexText(Parts("\x93\xfa\x96{.txt", "n")), {"日本.txt"}, {"n"}},
+      // As the classifier sees it: only blanks and empty lines between the line and its
+      // data; a line followed by other text announces nothing.
+      {"blank lines after the line", "(This file must be converted with BinHex 4.0)\r\n \r\n\r\n" +
+                                         BinHexText(Parts("b", "blank")).substr(BinHexText(Parts("b", "blank")).find(':')),
+       {"b"}, {"blank"}},
+      {"line followed by text", "(This file must be converted with BinHex 4.0)\r\nnot data: see below\r\n" +
+                                    BinHexText(Parts("x", "x")),
+       {"x"}, {"x"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -142,7 +150,8 @@ TEST(BinHexDecoderTest, DamageAndCutsAreReported) {
   const texttest::Walk headerCut = DecodeAll<CBinHexFormat>(whole.substr(0, 60));
   EXPECT_TRUE(headerCut.files.empty());
   EXPECT_EQ(headerCut.last, textfmt::kHeaderTruncated);
-  EXPECT_EQ(DecodeAll<CBinHexFormat>(texttest::EnglishIntro()).last, textfmt::kHeaderTruncated);
+  // A line with no data behind it announces nothing, as the classifier sees it too.
+  EXPECT_EQ(DecodeAll<CBinHexFormat>(texttest::EnglishIntro()).last, textfmt::kNoMore);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ TEST_F(GzReaderTest, TheFileInsideIsNamedByTheHeaderOrTheArchive) {
       {"dots.gz", tartest::Gzip("x", ".."), "dots"},
       {"drive.gz", tartest::Gzip("x", "c:"), "drive"},
       {"jp.gz", tartest::Gzip("j", "日本語.txt"), "日本語.txt"},
+      // Characters Windows refuses stay what they are.
+      {"odd.gz", tartest::Gzip("o", "a?b*c|d.txt"), "a?b*c|d.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -52,6 +54,12 @@ TEST_F(GzReaderTest, TheFileInsideIsNamedByTheHeaderOrTheArchive) {
     EXPECT_EQ(Log(), "");
   }
   EXPECT_TRUE(FilesUnder(m_dir.PosixPath("")).count("escape.txt") == 0);
+  // A stored name beyond what a level of a path holds is refused by name, never cut.
+  ClearOut();
+  bftest::WriteFileBytes(SrcPath("long.gz"), tartest::Gzip("l", std::string(256, 'n').c_str()));
+  ExtractAll<CUnGzip>("long.gz");
+  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_EQ(Log(), "[ﾊﾟｽが長すぎます]->" + std::string(256, 'n') + "\r\n");
 }
 
 TEST_F(GzReaderTest, EveryMemberIsReadAndChecked) {

@@ -10,6 +10,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "LzhTestArchive.h"
+#include "ReaderRun.h"
 #include "TestSupport.h"
 #include "lzh/UnLzh.h"
 
@@ -115,18 +116,8 @@ inline std::string MakeArchive(const std::vector<Entry>& entries, bool endMark =
 // ExtractAll of folder/name into out as the dispatcher runs it, every archive into a
 // folder of its name; the error log.
 inline std::string ExtractAllInto(const std::string& folderPosix, const std::string& name,
-                                  const std::string& outPosix) {
-  CAppSettings settings;
-  settings.m_bOneFolderCheck = FALSE;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
-  CArchiveJob job;
-  CUnLzh reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name.c_str(), 1, 0);
-  return std::string(settings.m_strErrorLog);
+                                  const std::string& outPosix, bool bOverwriteAll = false) {
+  return readertest::ExtractAllInto<CUnLzh>(folderPosix, name, outPosix, true, bOverwriteAll);
 }
 
 }  // namespace lzhreader

@@ -20,6 +20,7 @@
 #include "TarForms.h"
 #include "TarTestArchive.h"
 #include "TestSupport.h"
+#include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "tar/UnTar.h"
 #include "tar/UnTbz.h"
@@ -142,6 +143,21 @@ TEST_F(TarReaderTest, RecordsOfGnuTarAndPaxApplyToTheEntryTheyDescribe) {
   }
 }
 
+TEST_F(TarReaderTest, ALongNameRecordWithoutItsEndingNulKeepsEveryByte) {
+  // The record's size counts the name alone: one name followed by the block's padding,
+  // one that fills its block to the last byte.
+  const std::string padded = std::string(120, 'p') + "/tail.txt";
+  const std::string whole = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(110, 'c');
+  ASSERT_EQ(whole.size(), 512u);
+  const std::string tar = tartest::LongRecord('L', padded, false) + tartest::Member(File("cut1", "padded")) +
+                          tartest::LongRecord('L', whole, false) + tartest::Member(File("cut2", "whole")) +
+                          tartest::End();
+  ExtractAll(kForms[0], "nonul", tar);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("nonul/" + padded)), "padded");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("nonul/" + whole)), "whole");
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(TarReaderTest, ReadOnlyComesFromTheOwnerWriteBit) {
   ExtractAll(kForms[0], "modes", tartest::MakeTar({File("ro.txt", "r", 0444), File("rw.txt", "w", 0644)}));
   EXPECT_NE(::GetFileAttributes(OutWin("modes/ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -195,6 +211,21 @@ TEST_F(TarReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
   EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
   for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+}
+
+TEST_F(TarReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
+  std::string tar;
+  int n = 0;
+  for (const namecases::NameCase& c : namecases::Cases()) {
+    // Names beyond the header's field come in a GNU long-name record.
+    if (c.name.size() > 100) tar += tartest::LongRecord('L', c.name);
+    tar += tartest::Member(File(c.name.substr(0, 100), std::to_string(n++)));
+  }
+  tar += tartest::Member(File("fine.txt", "after")) + tartest::End();
+  ExtractAll(kForms[0], "names", tar);
+  namecases::Expect(OutPath("names"), Log(), '/');
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
 }
 
 TEST_F(TarReaderTest, DamagedArchivesKeepWhatCameBeforeAndLogTheRest) {

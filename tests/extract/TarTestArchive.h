@@ -59,11 +59,12 @@ inline std::string Padded(const std::string& data) { return data + std::string((
 inline std::string Member(const Entry& e) { return Header(e) + Padded(e.data); }
 
 // A GNU long-name ('L') or long-link ('K') record for the entry that follows.
-inline std::string LongRecord(char type, const std::string& name) {
+// GNU tar ends the name with a NUL; other writers count only the name's bytes.
+inline std::string LongRecord(char type, const std::string& name, bool bEndingNul = true) {
   Entry e;
   e.name = "././@LongLink";
   e.type = type;
-  e.data = name + '\0';
+  e.data = bEndingNul ? name + '\0' : name;
   e.gnuMagic = true;
   return Member(e);
 }

@@ -123,14 +123,16 @@ TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestinat
   }
 }
 
-TEST_F(TextDecoderReaderTest, LongNamesAreCutToWhatOneLevelOfAPathHolds) {
+// A name is written whole or not at all: cut to fit, it would stand under another
+// name. Characters Windows refuses stay what they are.
+TEST_F(TextDecoderReaderTest, LongNamesAreRefusedAndOddCharactersKept) {
   std::string kana;
-  for (int i = 0; i < 100; ++i) kana += "あ";
-  WriteText("long.uue", TextOf(kUue, {{std::string(300, 'n'), "1"}, {"a" + kana, "2"}}));
+  for (int i = 0; i < 85; ++i) kana += "あ";  // 255 bytes
+  WriteText("long.uue", TextOf(kUue, {{std::string(256, 'n'), "1"}, {kana, "2"}, {"a?b*c|d.txt", "3"}}));
   ExtractAll(kUue, "long.uue");
-  // Cut at 255 bytes, never inside a character.
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("long/" + std::string(255, 'n'))), "1");
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("long/a" + kana.substr(0, 84 * 3))), "2");
+  EXPECT_EQ(FilesUnder(OutPath("long")), (std::set<std::string>{kana, "a?b*c|d.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("long/a?b*c|d.txt")), "3");
+  EXPECT_NE(Log().find("[ﾊﾟｽが長すぎます]->" + std::string(256, 'n') + "\r\n"), std::string::npos) << Log();
 }
 
 TEST_F(TextDecoderReaderTest, ASingleFileGoesStraightIntoTheDestination) {

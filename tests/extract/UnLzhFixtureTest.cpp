@@ -55,10 +55,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Archives the reader refuses as its format says (header level 3).
-const std::set<std::string> kRefused = {"la_header3.lzh", "os2_h3_lh0.lzh", "os2_h3_lh5.lzh", "os2_h3_lfn.lzh",
-                                        "os2_h3_subdir.lzh"};
-
 struct Expected {
   std::map<std::string, std::string> files;  // name -> SHA-256
 };
@@ -75,7 +71,7 @@ std::map<std::string, Expected> ReadContents() {
     std::getline(row, name, '\t');
     std::getline(row, size, '\t');
     std::getline(row, sha, '\t');
-    if (kRefused.count(archive) || !fs::exists(bftest::FixturePath("lzh/" + archive))) continue;
+    if (!fs::exists(bftest::FixturePath("lzh/" + archive))) continue;
     Expected& e = archives[archive];
     // Symbolic links are never made; an archive of folders alone writes no file.
     if (size == "symlink" || size == "-") continue;
@@ -122,9 +118,9 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
       // file lands in a folder etc of the destination.
       {"regr_symlink2.lzh", {"etc/passwd"}, ""},
       {"regr_symlink3.lzh", {"etc/passwd"}, ""},
-      // Its last header is garbage whose level byte reads 3 or more: the whole archive
-      // is refused as one of level 3.
-      {"la_oversize_header.lzh", {}, "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n"},
+      // The same entries under headers of levels 0, 1 and 2, then a level-3 header whose
+      // size is beyond any header: the walk ends there.
+      {"la_oversize_header.lzh", {"file1", "file2"}, ""},
       // A link kept in a level-0 Unix extension the reader does not read: an empty file.
       {"la_symlink_missing_target.lzh", {"bad_symlink"}, ""},
   };
@@ -134,7 +130,9 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
     fs::create_directories(dir.PosixPath("out"));
     bftest::Script script;
     script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    const std::string log = lzhreader::ExtractAllInto(bftest::FixturePath("lzh"), c.archive, dir.PosixPath("out"));
+    // Archives that hold an entry more than once write it over.
+    const std::string log =
+        lzhreader::ExtractAllInto(bftest::FixturePath("lzh"), c.archive, dir.PosixPath("out"), true);
     std::set<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir.Posix())) {
       EXPECT_FALSE(e.is_symlink()) << e.path();

@@ -17,6 +17,7 @@
 #include "ReaderFrame.h"
 #include "ReaderTest.h"
 #include "TestSupport.h"
+#include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "lzh/UnLzh.h"
 
@@ -141,7 +142,8 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
                               MakeArchive({Stored(0, "after.txt", "a")}));
     ExtractAll("w.lzh");
     EXPECT_EQ(FilesUnder(OutPath("w")), (std::set<std::string>{"first.txt", "second.txt"}));
-    EXPECT_EQ(Log(), "");
+    // What the walk leaves unread is told, by the archive's name.
+    EXPECT_EQ(Log(), "[書庫破損]->w.lzh\r\n");
   }
 }
 
@@ -226,6 +228,42 @@ TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->..\\..\\up3.txt\r\n"), std::string::npos);
 }
 
+// Level 2 holds the folders apart from the name, 0xFF between their levels.
+TEST_F(UnLzhTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
+  std::vector<Entry> entries;
+  for (const namecases::NameCase& c : namecases::Cases()) {
+    const size_t nSlash = c.name.rfind('/');
+    Entry e = Stored(2, c.name.substr(nSlash + 1), std::to_string(entries.size()));
+    if (nSlash != std::string::npos) {
+      e.folder = c.name.substr(0, nSlash + 1);
+      for (char& ch : e.folder)
+        if (ch == '/') ch = '\xFF';
+    }
+    entries.push_back(e);
+  }
+  entries.push_back(Stored(0, "fine.txt", "after"));
+  WriteArchive("names.lzh", MakeArchive(entries));
+  ExtractAll("names.lzh");
+  namecases::Expect(OutPath("names"), Log(), '\\');
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
+}
+
+// An archiver whose code page lacks a character of a name writes '?' for it.
+TEST_F(UnLzhTest, NamesWithCharactersWindowsRefusesAreMadeAsTheyStand) {
+  Entry file = Stored(2, "??.txt", "q");
+  file.folder = "?\xFF";
+  Entry lhd = Stored(2, "", "");
+  lhd.method = "-lhd-";
+  lhd.folder = "?? ??\xFF";
+  WriteArchive("q.lzh", MakeArchive({lhd, file, Stored(0, "a*b|c.txt", "o")}));
+  ExtractAll("q.lzh");
+  EXPECT_EQ(FilesUnder(OutPath("q")), (std::set<std::string>{"?? ??/", "?/", "?/??.txt", "a*b|c.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("q/?/??.txt")), "q");
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(UnLzhTest, NeverMakesOrFollowsSymbolicLinks) {
   fs::create_directories(m_dir.PosixPath("elsewhere"));
   bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/victim.txt"), "keep");
@@ -283,33 +321,39 @@ TEST_F(UnLzhTest, ExecutableStubsAreSkipped) {
   EXPECT_EQ(Log(), "");
 }
 
-TEST_F(UnLzhTest, Level3ArchivesAreRefusedWithANotice) {
+// Level 3 is level 2 with 4-byte sizes; the OS/2 archiver wrote it.
+TEST_F(UnLzhTest, Level3ArchivesAreRead) {
   m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("lzh")) + "\\").c_str();
-  for (const char* fixture : {"os2_h3_lh5.lzh", "la_header3.lzh"}) {
-    SCOPED_TRACE(fixture);
+  const struct {
+    const char* fixture;
+    const char* file;
+    size_t size;
+  } cases[] = {{"os2_h3_lh5.lzh", "os2_h3_lh5/GPL-2", 18092}, {"la_header3.lzh", "la_header3/file2", 78},
+               {"os2_h3_subdir.lzh", "os2_h3_subdir/subdir/subdir2/HELLO.TXT", 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
     m_settings.m_strErrorLog = "";
-    EXPECT_EQ(ExtractAll(fixture), "");
-    EXPECT_EQ(Log(), "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n");
+    ExtractAll(c.fixture);
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(c.file)).size(), c.size);
     CUnLzh reader;
     LzhListing listing;
-    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(bftest::FixturePath(std::string("lzh/") + fixture)).c_str(), listing));
-    EXPECT_EQ(listing.nUnlistableReason, 3);
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(bftest::FixturePath(std::string("lzh/") + c.fixture)).c_str(), listing));
     EXPECT_EQ(listing.strLevels, "Header Level 3");
     EXPECT_TRUE(listing.bUnixTime);
   }
-  // A level-3 header after others refuses the whole archive too.
+  // A level-3 header after others.
   std::string mixed = MakeArchive({Stored(0, "a.txt", "a")}, false);
   mixed += bftest::ReadFileBytes(bftest::FixturePath("lzh/os2_h3_lh0.lzh"));
   WriteArchive("mixed.lzh", mixed);
   m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
   m_settings.m_strErrorLog = "";
   ExtractAll("mixed.lzh");
-  EXPECT_EQ(Log(), "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です\r\n");
-  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(FilesUnder(OutPath("mixed")), (std::set<std::string>{"a.txt", "GPL-2.gz"}));
   const LzhListing listing = List("mixed.lzh");
-  EXPECT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(listing.entries.size(), 2u);
   EXPECT_EQ(listing.strLevels, "Header Level 0/3");
-  EXPECT_EQ(listing.nUnlistableReason, 3);
 }
 
 TEST_F(UnLzhTest, DestinationFollowsTheOneItemRule) {
@@ -379,7 +423,6 @@ TEST_F(UnLzhTest, ListingNamesSizesMethodsAndLevels) {
   EXPECT_EQ(listing.strMethods, "-lh0-/-lhd-");
   EXPECT_EQ(listing.strLevels, "Header Level 0/1/2");
   EXPECT_TRUE(listing.bUnixTime);
-  EXPECT_EQ(listing.nUnlistableReason, 0);
 }
 
 TEST_F(UnLzhTest, DispatcherRunsTheLzhReaderForItsJobCode) {

@@ -10,6 +10,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
+#include "ReaderRun.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
 
@@ -46,16 +47,7 @@ TEST(UnZipFixture, DecodesTheOldMethods) {
     SCOPED_TRACE(file);
     bftest::TempDir dir;
     fs::create_directories(dir.PosixPath("out"));
-    CAppSettings settings;
-    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("zip")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-    CArchiveJob job;
-    CUnZip reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, file, 1, 0);
-    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+    EXPECT_EQ(readertest::ExtractAllInto<CUnZip>(bftest::FixturePath("zip"), file, dir.PosixPath("out")), "");
     const auto tree = Tree(dir.PosixPath("out"));
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_TRUE(bftest::ReadFileBytes(dir.PosixPath("out/" + tree.begin()->first)) == expected);

@@ -18,6 +18,7 @@
 #include "ReaderTest.h"
 #include "TestSupport.h"
 #include "ZipTestArchive.h"
+#include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
 
@@ -120,6 +121,18 @@ TEST_F(UnZipTest, RefusesEntriesThatWouldLeaveTheDestination) {
   EXPECT_EQ(FilesUnder(m_dir.PosixPath("out")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
   for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
   EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+}
+
+TEST_F(UnZipTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  std::vector<ziptest::Entry> entries;
+  for (const namecases::NameCase& c : namecases::Cases()) entries.push_back(Stored(c.name, std::to_string(entries.size())));
+  entries.push_back(Stored("fine.txt", "after"));
+  WriteArchive("names.zip", ziptest::MakeZip(entries));
+  ExtractAll("names.zip");
+  namecases::Expect(OutPath("names"), Log(), '/');
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
 }
 
 TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
@@ -413,12 +426,14 @@ TEST_F(UnZipTest, SignatureAfterAnotherPIsFound) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt")), "A");
 }
 
-TEST_F(UnZipTest, LongNamesKeepTheirFirst259Bytes) {
+// A name beyond the Windows limit comes out whole: cut, it would stand under another name.
+TEST_F(UnZipTest, LongNamesAreWrittenWhole) {
   std::string name;
   for (int i = 0; i < 30; ++i) name += "abcdefghi/";
   WriteArchive("long.zip", ziptest::MakeZip({Stored(name + "x.txt", "x")}));
   ExtractAll("long.zip");
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath(name.substr(0, 259))), "x");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath(name + "x.txt")), "x");
+  EXPECT_FALSE(fs::is_regular_file(OutPath(name.substr(0, 259))));  // one of its folders
 }
 
 TEST_F(UnZipTest, NamesAreCp932UnlessUtf8) {

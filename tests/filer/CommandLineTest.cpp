@@ -174,6 +174,61 @@ TEST_F(CommandLineTest, ArgumentsThatNameNothingAreLoggedAndSkipped) {
   EXPECT_NE(log.find(Win("in/gone-folder") + "\r\n"), std::string::npos) << log;
 }
 
+// A file named as an archive that no reader takes is named in the error log; a file
+// named otherwise was never meant as an archive.
+TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
+  Put("in/arc.zip", kTwoFiles);
+  const std::vector<std::string> broken = {"in/broken.zip", "in/empty.lzh", "in/text.tar.gz", "in/words.HQX"};
+  for (const std::string& name : broken) Put(name, name == "in/empty.lzh" ? "" : "plain words, nothing encoded");
+  Put("in/notes.txt", "just text");
+  std::vector<std::string> items{Win("in/notes.txt"), Win("in/arc.zip")};
+  for (const std::string& name : broken) items.push_back(Win(name));
+  EXPECT_EQ(Drop(items), 0);
+  EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
+  EXPECT_EQ(m_errorLogsShown, 1);
+  const std::string log = (LPCTSTR)m_settings.m_strErrorLog;
+  for (const std::string& name : broken)
+    EXPECT_NE(log.find("[書庫として認識できません]->" + Win(name) + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("notes.txt"), std::string::npos) << log;
+  EXPECT_EQ(log.find("arc.zip"), std::string::npos) << log;
+}
+
+// An archive of a format the program does not extract is named in the error log.
+TEST_F(CommandLineTest, ArchivesOfFormatsThatAreNotExtractedAreLogged) {
+  Put("in/a.7z", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0'));
+  Put("in/b.rar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, '\0'));
+  EXPECT_EQ(Drop({Win("in/a.7z"), Win("in/b.rar")}), 0);
+  EXPECT_EQ(m_errorLogsShown, 1);
+  EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog),
+            "[未対応の書庫形式]->" + Win("in/a.7z") + "\r\n[未対応の書庫形式]->" + Win("in/b.rar") + "\r\n");
+}
+
+// Whatever system made an LZH archive and whatever its header level, and however a
+// BinHex writer words its introductory line, the drop extracts it.
+TEST_F(CommandLineTest, LzhOfEverySystemAndLevelAndBinHexOfEveryWriterAreExtracted) {
+  const struct {
+    const char* fixture;
+    const char* file;  // below out/
+  } cases[] = {
+      // A single file goes straight into the destination.
+      {"lzh/amiga_lh4.lzh", "gpl-2"},
+      {"lzh/os2_h3_lh5.lzh", "GPL-2"},
+      {"lzh/os2_eas.lzh", "os2_eas/hello.txt"},
+      {"lzh/morphos_h1_metadata.lzh", "metadata.txt"},
+      {"binhex/sample_zip_macutils.hqx", "sample.zip"},
+  };
+  std::vector<std::string> items;
+  for (const auto& c : cases) {
+    const std::string name = fs::path(c.fixture).filename().string();
+    Put("in/" + name, bftest::ReadFileBytes(bftest::FixturePath(c.fixture)));
+    items.push_back(Win("in/" + name));
+  }
+  EXPECT_EQ(Drop(items), 0);
+  for (const auto& c : cases) EXPECT_TRUE(fs::is_regular_file(Posix(std::string("out/") + c.file))) << c.file;
+  EXPECT_EQ(m_errorLogsShown, 0) << (LPCTSTR)m_settings.m_strErrorLog;
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(CommandLineTest, ArchiveThatWouldOverwriteAFileInsideTheFolderIsRefused) {
   Put("box/box.zip", "an older archive, kept");
   Put("box/x.txt", "x");

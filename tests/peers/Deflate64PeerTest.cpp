@@ -42,7 +42,7 @@ std::vector<std::pair<std::string, int>> EntriesOf(const std::string& zip) {
 }
 
 TEST(Deflate64Peer, SevenZipDeflate64ArchiveExtractsByteForByte) {
-  if (std::system("command -v 7zz >/dev/null 2>&1") != 0) GTEST_SKIP() << "7zz is not installed";
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   const std::string noise = ziptest::Noise(50000, 9);

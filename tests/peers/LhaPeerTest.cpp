@@ -11,14 +11,12 @@
 
 namespace {
 
-bool HaveLha() { return std::system("command -v lha >/dev/null 2>&1") == 0; }
-
 int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 }  // namespace
 
 TEST(LhaPeer, LhasaTestsAndExtractsOurLh5Streams) {
-  if (!HaveLha()) GTEST_SKIP() << "lha (lhasa) is not installed";
+  ASSERT_TRUE(bftest::NeedTool("lhasa"));
   for (const lh5test::InputCase& c : lh5test::EncoderInputs()) {
     SCOPED_TRACE(c.name);
     std::string packed = lh5test::EncodeLh5(c.data);
@@ -27,8 +25,8 @@ TEST(LhaPeer, LhasaTestsAndExtractsOurLh5Streams) {
       bftest::TempDir dir;
       std::string archive = dir.PosixPath("test.lzh");
       bftest::WriteFileBytes(archive, lzhtest::MakeLzh(nLevel, "-lh5-", "data.bin", packed, c.data));
-      EXPECT_EQ(RunQuietly("lha tq '" + archive + "'"), 0);
-      ASSERT_EQ(RunQuietly("lha xqfw='" + dir.PosixPath("out") + "' '" + archive + "'"), 0);
+      EXPECT_EQ(RunQuietly("lhasa tq '" + archive + "'"), 0);
+      ASSERT_EQ(RunQuietly("lhasa xqfw='" + dir.PosixPath("out") + "' '" + archive + "'"), 0);
       EXPECT_TRUE(bftest::ReadFileBytes(dir.PosixPath("out/data.bin")) == c.data);
     }
   }
@@ -36,12 +34,12 @@ TEST(LhaPeer, LhasaTestsAndExtractsOurLh5Streams) {
 
 TEST(LhaPeer, LhasaRejectsACorruptedStreamOfOurs) {
   // Shows that the checks above can fail: one flipped bit in the data is a CRC error.
-  if (!HaveLha()) GTEST_SKIP() << "lha (lhasa) is not installed";
+  ASSERT_TRUE(bftest::NeedTool("lhasa"));
   std::string input = lh5test::Text(20000);
   std::string packed = lh5test::EncodeLh5(input);
   packed[packed.size() / 2] ^= 0x10;
   bftest::TempDir dir;
   std::string archive = dir.PosixPath("test.lzh");
   bftest::WriteFileBytes(archive, lzhtest::MakeLzh(2, "-lh5-", "data.bin", packed, input));
-  EXPECT_NE(RunQuietly("lha tq '" + archive + "'"), 0);
+  EXPECT_NE(RunQuietly("lhasa tq '" + archive + "'"), 0);
 }

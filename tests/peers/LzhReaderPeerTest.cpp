@@ -1,6 +1,6 @@
 // LZH archives made by jlha (every header level, each method it writes) come out of our
 // LZH reader as the folder they were made from, and the LZH fixtures of many writers come
-// out of it as lhasa's `lha x` takes them out.
+// out of it as lhasa's `lhasa x` takes them out.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -18,7 +18,7 @@
 #include "win/text.h"
 
 namespace fs = std::filesystem;
-using bftest::HaveTool;
+using bftest::NeedTool;
 using bftest::Quote;
 using bftest::RunQuiet;
 
@@ -56,7 +56,7 @@ struct JlhaCase {
 class LzhReaderJlhaTest : public ::testing::TestWithParam<JlhaCase> {};
 
 TEST_P(LzhReaderJlhaTest, ExtractsTheFolderTheArchiveWasMadeFrom) {
-  if (!HaveTool("jlha")) GTEST_SKIP() << "jlha is not installed";
+  ASSERT_TRUE(NeedTool("jlha"));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   bftest::WriteFileBytes(src + "/plain.txt", ziptest::Text(150000));
@@ -83,28 +83,27 @@ INSTANTIATE_TEST_SUITE_P(Peers, LzhReaderJlhaTest,
                          [](const ::testing::TestParamInfo<JlhaCase>& info) { return std::string(info.param.label); });
 
 TEST(LzhReaderPeer, FixturesExtractAsLhasaExtractsThem) {
-  if (!HaveTool("lha")) GTEST_SKIP() << "lhasa is not installed";
+  ASSERT_TRUE(NeedTool("lhasa"));
   const std::string fixtures = bftest::FixturePath("lzh");
   int nCompared = 0;
   for (const auto& f : fs::directory_iterator(fixtures)) {
     const std::string name = f.path().filename().string();
     const std::string ext = f.path().extension().string();
     if (ext != ".lzh" && ext != ".lzs" && ext != ".exe" && ext != ".com") continue;
-    // Level 3 is refused by our reader; the huge one is only for listing; hostile and
-    // malformed ones, which lhasa mends its own way, have tests of their own.
-    static const char* const skipped[] = {"la_header3.lzh", "morphos_h2_huge.lzh", "la_oversize_header.lzh",
+    // The huge one is only for listing; hostile and malformed ones, which lhasa mends
+    // its own way, have tests of their own.
+    static const char* const skipped[] = {"morphos_h2_huge.lzh", "la_oversize_header.lzh",
                                           "la_symlink_missing_target.lzh", "regr_abspath.lzh", "regr_dotdot.lzh",
                                           "regr_badterm.lzh", "regr_symlink1.lzh", "regr_symlink2.lzh",
                                           "regr_symlink3.lzh"};
-    if (name.find("h3_") != std::string::npos ||
-        std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped))
+    if (std::find(std::begin(skipped), std::end(skipped), name) != std::end(skipped))
       continue;
-    if (RunQuiet("lha t " + Quote(f.path().string())) != 0) continue;
+    if (RunQuiet("lhasa t " + Quote(f.path().string())) != 0) continue;
     SCOPED_TRACE(name);
     bftest::TempDir dir;
     fs::create_directories(dir.PosixPath("peer"));
     fs::create_directories(dir.PosixPath("out"));
-    RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && lha xq " + Quote(f.path().string()));
+    RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && lhasa xq " + Quote(f.path().string()));
     lzhreader::ExtractAllInto(fixtures, name, dir.PosixPath("out"));
     const auto theirs = Tree(dir.PosixPath("peer"), true);
     const auto ours = Tree(dir.PosixPath("out/" + f.path().stem().string()), true);

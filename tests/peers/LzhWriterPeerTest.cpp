@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using bftest::HaveTool;
+using bftest::NeedTool;
 using bftest::RunTool;
 
 // Every file and folder below a folder, its name read as the program reads names
@@ -55,7 +55,7 @@ struct Peer {
 };
 
 const Peer kPeers[] = {
-    {"lhasa", "lha", "lha tq ARCHIVE", "lha xqw=OUT ARCHIVE"},
+    {"lhasa", "lhasa", "lhasa tq ARCHIVE", "lhasa xqw=OUT ARCHIVE"},
     {"7zz", "7zz", "7zz t ARCHIVE", "7zz x -y -oOUT ARCHIVE"},
 };
 
@@ -124,11 +124,11 @@ protected:
 
   // Each peer tests the archive and extracts exactly the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
-    int nChecked = 0;
     for (const Peer& peer : kPeers) {
       SCOPED_TRACE(std::string(peer.name) + " on " + fs::path(archive).filename().string());
-      if (!HaveTool(peer.tool)) continue;
-      ++nChecked;
+      const auto have = NeedTool(peer.tool);
+      EXPECT_TRUE(have);
+      if (!have) continue;
       std::string output;
       EXPECT_EQ(RunTool(Fill(peer.test, archive, ""), &output), 0) << output;
       const std::string out = m_dir.PosixPath("x/" + std::string(peer.name) + "/" + fs::path(archive).stem().string());
@@ -136,7 +136,6 @@ protected:
       ASSERT_EQ(RunTool(Fill(peer.extract, archive, out), &output), 0) << output;
       EXPECT_EQ(Differences(TreeOf(out), expected), std::vector<std::string>{});
     }
-    if (nChecked == 0) GTEST_SKIP() << "neither lha nor 7zz is installed";
   }
 
   // What the source tree looks like below a folder of the archive.
@@ -208,12 +207,10 @@ TEST_F(LzhWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   bytes[bytes.size() / 2] ^= 0x55;
   bftest::WriteFileBytes(path, bytes);
   std::string output;
-  if (HaveTool("lha")) {
-    EXPECT_NE(RunTool("lha tq '" + path + "'", &output), 0);
-  }
-  if (HaveTool("7zz")) {
-    EXPECT_NE(RunTool("7zz t '" + path + "'", &output), 0);
-  }
+  ASSERT_TRUE(NeedTool("lhasa"));
+  ASSERT_TRUE(NeedTool("7zz"));
+  EXPECT_NE(RunTool("lhasa tq '" + path + "'", &output), 0);
+  EXPECT_NE(RunTool("7zz t '" + path + "'", &output), 0);
 }
 
 }  // namespace

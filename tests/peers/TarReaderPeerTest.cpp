@@ -25,7 +25,6 @@
 
 namespace fs = std::filesystem;
 using bftest::FileTree;
-using bftest::HaveTool;
 using bftest::Quote;
 using bftest::RunQuiet;
 
@@ -59,7 +58,7 @@ class TarReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(TarReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  ASSERT_TRUE(bftest::NeedTool(c.tool));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   MakeSource(src);
@@ -142,7 +141,7 @@ protected:
 };
 
 TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
-  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
+  ASSERT_TRUE(bftest::NeedTool("gzip"));
   const std::string text = tartest::Text(2000000), noise = tartest::Noise(500000);
   bftest::WriteFileBytes(Src("日本語.txt"), text);
   bftest::WriteFileBytes(Src("b.bin"), noise);
@@ -160,7 +159,7 @@ TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
 }
 
 TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
-  if (!HaveTool("bzip2")) GTEST_SKIP() << "bzip2 is not installed";
+  ASSERT_TRUE(bftest::NeedTool("bzip2"));
   const std::string text = tartest::Text(3000000), noise = tartest::Noise(400000);
   bftest::WriteFileBytes(Src("t.txt"), text);
   bftest::WriteFileBytes(Src("n.bin"), noise);
@@ -175,7 +174,7 @@ TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
 }
 
 TEST_F(SingleFilePeerTest, WhatGzipCallsDamagedWeLogToo) {
-  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
+  ASSERT_TRUE(bftest::NeedTool("gzip"));
   bftest::WriteFileBytes(Src("a.txt"), tartest::Text(200000));
   ASSERT_EQ(RunQuiet("cd " + Quote(Src("")) + " && gzip -n -c a.txt | head -c 5000 > cut.gz"), 0);
   EXPECT_NE(RunQuiet("gzip -t " + Quote(Src("cut.gz"))), 0);

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using bftest::HaveTool;
+using bftest::NeedTool;
 using bftest::RunTool;
 using bftest::FileTree;
 
@@ -102,26 +102,21 @@ protected:
   // the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
     std::string output;
-    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0 && HaveTool("gzip"))
+    for (const char* tool : {"gzip", "bzip2", "tar", "bsdtar"}) ASSERT_TRUE(NeedTool(tool));
+    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0)
       EXPECT_EQ(RunTool("gzip -t " + Quote(archive), &output), 0) << output;
-    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0 && HaveTool("bzip2"))
+    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0)
       EXPECT_EQ(RunTool("bzip2 -t " + Quote(archive), &output), 0) << output;
-    if (HaveTool("tar")) {
-      EXPECT_EQ(RunTool("LC_ALL=C tar -tf " + Quote(archive), &output), 0) << output;
-      EXPECT_EQ(output.find("tar:"), std::string::npos) << "no warning: " << output;
-    }
-    int nChecked = 0;
+    EXPECT_EQ(RunTool("LC_ALL=C tar -tf " + Quote(archive), &output), 0) << output;
+    EXPECT_EQ(output.find("tar:"), std::string::npos) << "no warning: " << output;
     for (const Extractor& peer : kExtractors) {
       SCOPED_TRACE(std::string(peer.tool) + " on " + fs::path(archive).filename().string());
-      if (!HaveTool(peer.tool)) continue;
-      ++nChecked;
       const std::string out = m_dir.PosixPath("x/" + std::string(peer.tool) + "/" + fs::path(archive).filename().string());
       fs::create_directories(out);
       ASSERT_EQ(RunTool(Fill(peer.command, archive, out), &output), 0) << output;
       EXPECT_EQ(output, "") << "no warning";
       EXPECT_EQ(FileTree(out), expected);
     }
-    if (nChecked == 0) GTEST_SKIP() << "neither GNU tar nor bsdtar is installed";
   }
 
   std::map<std::string, std::string> SourceTree(const std::string& under = "", const std::string& prefix = "") {
@@ -166,7 +161,7 @@ TEST_F(TarWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
 }
 
 TEST_F(TarWriterPeerTest, JapaneseNamesComeOutAsThemselvesWhenBsdtarIsToldTheCodePage) {
-  if (!HaveTool("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
+  ASSERT_TRUE(NeedTool("bsdtar"));
   std::vector<CString> names;
   for (const CString& name : m_names)
     if (name.Find("한") < 0) names.push_back(name);
@@ -193,17 +188,19 @@ TEST_F(TarWriterPeerTest, CompressedFilesDecompressToTheirSources) {
   CBZip2Compress bz;
   Flags(bz).CompressEachFile(&m_settings, files.data(), static_cast<int>(files.size()));
   EXPECT_TRUE(m_script.MessageBoxes().empty());
+  ASSERT_TRUE(NeedTool("gzip"));
+  ASSERT_TRUE(NeedTool("bzip2"));
   for (const CString& file : files) {
     const std::string name = fs::path(std::string(file)).filename().string();
     const std::string source = bftest::ReadFileBytes(m_dir.PosixPath("src/" + std::string(file)));
     std::string output;
-    if (HaveTool("gzip")) {
+    {
       SCOPED_TRACE(name + ".gz");
       EXPECT_EQ(RunTool("gzip -t " + Quote(Out(name + ".gz")), &output), 0) << output;
       EXPECT_EQ(RunTool("gzip -dc " + Quote(Out(name + ".gz")), &output), 0);
       EXPECT_EQ(output, source);
     }
-    if (HaveTool("bzip2")) {
+    {
       SCOPED_TRACE(name + ".bz2");
       EXPECT_EQ(RunTool("bzip2 -t " + Quote(Out(name + ".bz2")), &output), 0) << output;
       EXPECT_EQ(RunTool("bzip2 -dc " + Quote(Out(name + ".bz2")), &output), 0);
@@ -227,8 +224,10 @@ TEST_F(TarWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
     bftest::WriteFileBytes(path, bytes);
   }
   std::string output;
-  if (HaveTool("gzip")) EXPECT_NE(RunTool("gzip -t " + Quote(Out("bad.tar.gz")), &output), 0);
-  if (HaveTool("bzip2")) EXPECT_NE(RunTool("bzip2 -t " + Quote(Out("bad.tar.bz2")), &output), 0);
+  ASSERT_TRUE(NeedTool("gzip"));
+  ASSERT_TRUE(NeedTool("bzip2"));
+  EXPECT_NE(RunTool("gzip -t " + Quote(Out("bad.tar.gz")), &output), 0);
+  EXPECT_NE(RunTool("bzip2 -t " + Quote(Out("bad.tar.bz2")), &output), 0);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "text/UnUue.h"
 
 namespace fs = std::filesystem;
-using bftest::HaveTool;
 using bftest::Quote;
 using bftest::RunQuiet;
 
@@ -74,7 +73,7 @@ class TextDecoderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(TextDecoderPeerTest, DecodesByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  ASSERT_TRUE(bftest::NeedTool(c.tool));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   const auto files = SourceFiles();
@@ -137,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextDecoderPeer, OnePieceOfAMessageSplitByMpackIsReportedAsCut) {
   // mpack splits a large file into partial messages; a piece alone holds only the
   // start of the file, which must not be taken for the whole.
-  if (!HaveTool("mpack")) GTEST_SKIP() << "mpack is not installed";
+  ASSERT_TRUE(bftest::NeedTool("mpack"));
   bftest::TempDir dir;
   bftest::WriteFileBytes(dir.PosixPath("big.bin"), std::string(40000, 'b'));
   fs::create_directories(dir.PosixPath("out"));

@@ -120,7 +120,7 @@ protected:
 
 TEST_P(TextEncoderPeerTest, PeerDecodesWhatWeEncodeByteForByte) {
   const Peer& peer = GetParam();
-  if (!bftest::HaveTool(peer.tool)) GTEST_SKIP() << peer.tool << " is not installed";
+  ASSERT_TRUE(bftest::NeedTool(peer.tool));
   Source("one.txt", Text(5000));
   Source("two.bin", Noise(100003, 17));
   Source("three", "3");

@@ -11,6 +11,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "../extract/ReaderRun.h"
 #include "../extract/ZipTestArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -18,7 +19,6 @@
 
 namespace fs = std::filesystem;
 using bftest::FileTree;
-using bftest::HaveTool;
 using bftest::Quote;
 using bftest::RunQuiet;
 
@@ -35,6 +35,25 @@ void MakeSource(const std::string& root) {
   bftest::WriteFileBytes(root + "/日本語/ファイル.txt", ziptest::Text(3000));
 }
 
+// A tree deeper than Windows paths go, and names with characters Windows refuses, as
+// "zip -r" stores them: each file comes out under its own whole name.
+TEST(ZipReaderPeer, DeepTreesAndOddNamesFromZipComeOutWhole) {
+  if (!HaveTool("zip")) FAIL() << "zip is missing: install the Debian package zip";
+  bftest::TempDir dir;
+  const std::string src = dir.PosixPath("src");
+  std::string deep;
+  for (int i = 0; i < 131; ++i) deep += "d/";
+  bftest::WriteFileBytes(src + "/" + deep + "d", "deepest");
+  bftest::WriteFileBytes(src + "/" + deep + "e.txt", "beside");
+  bftest::WriteFileBytes(src + "/q?/a*b|c.txt", "odd");
+  fs::create_directories(dir.PosixPath("out"));
+  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("deep.zip")) + " ."), 0);
+
+  EXPECT_EQ(readertest::ExtractAllInto<CUnZip>(dir.Posix(), "deep.zip", dir.PosixPath("out")), "");
+  EXPECT_TRUE(FileTree(dir.PosixPath("out/deep")) == FileTree(src));
+  EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("out/deep/" + deep + "d")), "deepest");
+}
+
 struct PeerCase {
   const char* tool;
   const char* label;
@@ -46,7 +65,7 @@ class ZipReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 
 TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
-  if (!HaveTool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
+  ASSERT_TRUE(bftest::NeedTool(c.tool));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   MakeSource(src);
@@ -99,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   // Info-ZIP keeps a name's bytes as they are on disk: a CP932 name stays CP932.
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+  ASSERT_TRUE(bftest::NeedTool("zip"));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   fs::create_directories(src);
@@ -108,15 +127,7 @@ TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   fs::create_directories(dir.PosixPath("out"));
   ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && zip -r -q " + Quote(dir.PosixPath("cp932.zip")) + " ."), 0);
 
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  CArchiveJob job;
-  CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, "cp932.zip", 1, 0);
+  readertest::ExtractAllInto<CUnZip>(dir.Posix(), "cp932.zip", dir.PosixPath("out"));
   EXPECT_EQ(FileTree(dir.PosixPath("out/cp932")),
             (std::map<std::string, std::string>{{"表.txt", "hyou"}, {"漢字/", ""}, {"漢字/テ.txt", "te"}}));
 }

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using bftest::HaveTool;
+using bftest::NeedTool;
 using bftest::RunTool;
 using bftest::FileTree;
 
@@ -160,13 +160,13 @@ protected:
   // Each peer tests the archive and extracts exactly the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected,
                       const std::string& password = "") {
-    int nChecked = 0;
     for (const Peer& listed : kPeers) {
       SCOPED_TRACE(std::string(listed.name) + " on " + fs::path(archive).filename().string());
-      if (!HaveTool(listed.tool)) continue;
+      const auto have = NeedTool(listed.tool);
+      EXPECT_TRUE(have);
+      if (!have) continue;
       const bool bPlainUnzip = std::string(listed.tool) == "unzip" && !UnzipTakesCodePages();
       const Peer& peer = bPlainUnzip ? kPlainUnzip : listed;
-      ++nChecked;
       std::string output;
       EXPECT_EQ(RunTool(Fill(peer.test, archive, "", password, peer), &output), 0) << output;
       const std::string out = m_dir.PosixPath("x/" + std::string(peer.name) + "/" + fs::path(archive).stem().string());
@@ -179,7 +179,6 @@ protected:
       else
         EXPECT_EQ(FileTree(out), expected);
     }
-    if (nChecked == 0) GTEST_SKIP() << "none of unzip, 7zz and bsdtar is installed";
   }
 
   // What the source tree looks like below a folder of the archive.
@@ -233,10 +232,9 @@ TEST_F(ZipWriterPeerTest, EncryptedArchiveExtractsWithThePassword) {
   ziptest::AnswerPassword(m_script, "Tr0ub4dor");
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
   CheckWithPeers(m_dir.PosixPath("out/locked.zip"), SourceTree(), "Tr0ub4dor");
-  if (HaveTool("unzip")) {
-    EXPECT_NE(RunQuietly("unzip -tq -P wrong '" + m_dir.PosixPath("out/locked.zip") + "'"), 0)
-        << "a wrong password is refused";
-  }
+  ASSERT_TRUE(NeedTool("unzip"));
+  EXPECT_NE(RunQuietly("unzip -tq -P wrong '" + m_dir.PosixPath("out/locked.zip") + "'"), 0)
+      << "a wrong password is refused";
 }
 
 TEST_F(ZipWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
@@ -248,12 +246,10 @@ TEST_F(ZipWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   std::string bytes = bftest::ReadFileBytes(path);
   bytes[bytes.size() / 2] ^= 0x55;
   bftest::WriteFileBytes(path, bytes);
-  if (HaveTool("unzip")) {
-    EXPECT_NE(RunQuietly("unzip -tq '" + path + "'"), 0);
-  }
-  if (HaveTool("7zz")) {
-    EXPECT_NE(RunQuietly("7zz t '" + path + "'"), 0);
-  }
+  ASSERT_TRUE(NeedTool("unzip"));
+  ASSERT_TRUE(NeedTool("7zz"));
+  EXPECT_NE(RunQuietly("unzip -tq '" + path + "'"), 0);
+  EXPECT_NE(RunQuietly("7zz t '" + path + "'"), 0);
 }
 
 }  // namespace

@@ -21,8 +21,13 @@ std::string ZipLocalHeader() {
   return "PK\x03\x04" + Bytes({20, 0, 0, 0, 8, 0, 0, 0, 0x21, 0x5A}) + Zeros(12) + Bytes({5, 0, 0, 0}) + "a.txt";
 }
 
+// A level-0 or level-1 header carries the byte sum of its base part; the attribute
+// byte is what an Amiga archiver writes, which says nothing about the format.
 std::string LzhHeader(int level) {
-  std::string h = Bytes({30, 0}) + "-lh5-" + Zeros(12) + Bytes({0x20, level, 5}) + "a.txt" + Zeros(8);
+  std::string h = Bytes({30, 0}) + "-lh5-" + Zeros(12) + Bytes({0x00, level, 5}) + "a.txt" + Zeros(8);
+  unsigned char nSum = 0;
+  for (size_t i = 2; i < 32; ++i) nSum = static_cast<unsigned char>(nSum + h[i]);
+  if (level < 2) h[1] = static_cast<char>(nSum);
   return h;
 }
 
@@ -289,8 +294,13 @@ TEST_F(Classifier, BinHexNeedsItsColonLine) {
       {"CR colon", marker + "\r" + body, FT_BINHEX},
       {"Japanese marker", japanese + "\r\n" + body, FT_BINHEX},
       {"Japanese marker from Windows", std::string("\x81i\x82\xB1\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCD BinHex4.0 \x82\xC5\x95\xCF\x8A\xB7\x82\xB3\x82\xEA\x82\xE9\x95K\x97v\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81" "B\x81j") + "\r\n" + body, FT_BINHEX},
-      {"text between marker and colon", marker + "\r\n\r\n" + body, 0},
-      {"too little after the marker", marker + "\r\n:" + std::string(30, 'B'), 0},
+      {"blank line between marker and colon", marker + "\r\n\r\n" + body, FT_BINHEX},
+      {"blanks and empty lines between", marker + "\n \n\t\n" + body, FT_BINHEX},
+      {"macutils' wording", "(This file must be converted; you knew that already.)\n\n" + body, FT_BINHEX},
+      {"text between marker and colon", marker + "\r\nsome words\r\n" + body, 0},
+      {"no colon line", marker + "\r\n", 0},
+      // The decoder takes it and reports the header incomplete.
+      {"little after the marker", marker + "\r\n:" + std::string(30, 'B'), FT_BINHEX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

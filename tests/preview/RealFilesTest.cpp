@@ -2,6 +2,9 @@
 // gcab) and on encoded texts and archives kept as fixtures.
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "FileType.h"
@@ -10,10 +13,6 @@
 namespace {
 
 constexpr int kCount = 100 * 1024;
-
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 class RealFiles : public previewtest::ProbeTest {
 protected:
@@ -55,10 +54,9 @@ TEST_F(RealFiles, ArchivesMadeByTheUsualTools) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    if (!HaveTool(c.tool)) {
-      ADD_FAILURE() << c.tool << " is not installed (scripts/install-deps.sh)";
-      continue;
-    }
+    const auto have = bftest::NeedTool(c.tool);
+    EXPECT_TRUE(have);
+    if (!have) continue;
     ASSERT_TRUE(Run(c.command));
     EXPECT_EQ(c.code, Identify(c.file));
     EXPECT_EQ(c.code, Archive(c.file));
@@ -66,7 +64,7 @@ TEST_F(RealFiles, ArchivesMadeByTheUsualTools) {
 }
 
 TEST_F(RealFiles, TarInsideGzipNeedsAWholeDecompressedBlock) {
-  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip missing";
+  ASSERT_TRUE(bftest::NeedTool("gzip"));
   // A tar cut inside its first block, then compressed.
   ASSERT_TRUE(Run("tar cf whole.tar in && head -c 500 whole.tar | gzip -c > cut.tar.gz"));
   EXPECT_EQ(FT_GZIP, Identify("cut.tar.gz"));
@@ -76,7 +74,7 @@ TEST_F(RealFiles, TarInsideGzipNeedsAWholeDecompressedBlock) {
 }
 
 TEST_F(RealFiles, SelfExtractingZipIsAStubFollowedByTheArchive) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip missing";
+  ASSERT_TRUE(bftest::NeedTool("zip"));
   bftest::WriteFileBytes(m_dir.PosixPath("stub.bin"), "MZ" + std::string(500, '\x01'));
   ASSERT_TRUE(Run("zip -q a.zip in/text.txt && cat stub.bin a.zip > sfx.exe"));
   EXPECT_EQ(FT_SFX_ZIP, Identify("sfx.exe"));
@@ -97,6 +95,8 @@ TEST_F(RealFiles, FixtureArchivesAndEncodedTexts) {
       {"preview/basic_zip.uu", FT_UUE, FT_UUE},
       {"preview/sample_zip.xxe", FT_XXE, FT_XXE},
       {"preview/sample_zip.hqx", FT_BINHEX, FT_BINHEX},
+      // macutils words its introductory line its own way and leaves a blank line after it.
+      {"binhex/sample_zip_macutils.hqx", FT_BINHEX, FT_BINHEX},
       {"preview/sample_lzh_mime.eml", FT_BASE64, FT_BASE64},
   };
   for (const auto& c : cases) {
@@ -107,6 +107,29 @@ TEST_F(RealFiles, FixtureArchivesAndEncodedTexts) {
   }
   EXPECT_EQ(17, CFileType().KindFromExtension(
                     bftest::WinPathOf(bftest::FixturePath("preview/win32_sfx.exe")).c_str(), kCount));
+}
+
+// Every archive another reader extracts is one for the program too, whatever system
+// made it and whatever header level it has: Amiga, OS/2 and MorphOS archivers write
+// attribute bytes of their own, and level 3 was the OS/2 archiver's choice.
+TEST_F(RealFiles, EveryLzhArchiveThatOtherReadersExtractIsLzh) {
+  std::ifstream in(bftest::FixturePath("lzh/CONTENTS.tsv"));
+  std::set<std::string> archives;
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') archives.insert(line.substr(0, line.find('\t')));
+  ASSERT_GE(archives.size(), 40u);
+  for (const std::string& archive : archives) {
+    SCOPED_TRACE(archive);
+    // Those of other formats (PMarc) are not kept among the fixtures.
+    if (!std::filesystem::exists(bftest::FixturePath("lzh/" + archive))) continue;
+    const std::string path = bftest::WinPathOf(bftest::FixturePath("lzh/" + archive));
+    // Self-extractors: Windows and DOS ".exe" programs, and DOS ".com" ones without a header.
+    const std::string ext = archive.substr(archive.size() - 4);
+    const bool bStub = ext == ".exe" || ext == ".com";
+    EXPECT_EQ(bStub ? FT_SFX_LZH : FT_LZH, CFileType().Identify(path.c_str(), kCount));
+    EXPECT_EQ(FT_LZH, CFileType().IdentifyArchive(path.c_str(), kCount));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,22 @@ std::string ReadFileBytes(const std::string& posixPath) {
   return s.str();
 }
 
+InZone::InZone(const char* tz) {
+  const char* old = std::getenv("TZ");
+  m_had = old != nullptr;
+  if (old) m_old = old;
+  setenv("TZ", tz, 1);
+  tzset();
+}
+
+InZone::~InZone() {
+  if (m_had)
+    setenv("TZ", m_old.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 std::string WinPathOf(const std::string& posixPath) { return bfwin::PosixToWin(posixPath); }
 
 std::string FixturePath(const std::string& rel) {
@@ -55,6 +72,21 @@ std::string FixturePath(const std::string& rel) {
 
 bool HaveTool(const std::string& name) {
   return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+::testing::AssertionResult NeedTool(const std::string& name) {
+  if (HaveTool(name)) return ::testing::AssertionSuccess();
+  static const std::map<std::string, std::string> kPackages = {
+      {"lhasa", "lhasa"},         {"jlha", "jlha-utils"},    {"7zz", "7zip"},         {"bsdtar", "libarchive-tools"},
+      {"tar", "tar"},             {"gzip", "gzip"},          {"bzip2", "bzip2"},      {"zip", "zip"},
+      {"unzip", "unzip"},         {"zipinfo", "unzip"},      {"uuencode", "sharutils"}, {"uudecode", "sharutils"},
+      {"mpack", "mpack"},         {"munpack", "mpack"},      {"uuenview", "uudeview"}, {"uudeview", "uudeview"},
+      {"binhex", "macutils"},     {"hexbin", "macutils"},    {"cabextract", "cabextract"}, {"gcab", "gcab"},
+      {"Xvfb", "xvfb"},           {"xdotool", "xdotool"},    {"xwd", "x11-apps"},     {"xclip", "xclip"}};
+  const auto it = kPackages.find(name);
+  return ::testing::AssertionFailure() << name << " is not installed: install the Debian package "
+                                       << (it != kPackages.end() ? it->second : "that provides it")
+                                       << " (scripts/install-deps.sh does)";
 }
 
 int RunTool(const std::string& command, std::string* output) {

@@ -4,6 +4,10 @@
 #include <map>
 #include <string>
 
+namespace testing {
+class AssertionResult;
+}
+
 namespace bftest {
 
 // A fresh folder under the build's temporary area, removed with the object.
@@ -24,6 +28,20 @@ private:
 void WriteFileBytes(const std::string& posixPath, const std::string& bytes);
 std::string ReadFileBytes(const std::string& posixPath);
 
+// Sets the time zone (TZ) the process, and the programs it starts, convert local
+// times in, and puts the old one back at the end of its life.
+class InZone {
+public:
+  explicit InZone(const char* tz);
+  ~InZone();
+  InZone(const InZone&) = delete;
+  InZone& operator=(const InZone&) = delete;
+
+private:
+  bool m_had;
+  std::string m_old;
+};
+
 // The Windows path the program sees for a POSIX path.
 std::string WinPathOf(const std::string& posixPath);
 
@@ -33,6 +51,11 @@ std::string FixturePath(const std::string& rel);
 // Peer tools: whether one is on PATH, and a shell command's exit code (-1 when it
 // did not end by itself) with what it printed on both streams.
 bool HaveTool(const std::string& name);
+// A peer check whose tool is missing fails, naming the Debian package that brings it,
+// rather than passing unseen: ASSERT_TRUE(NeedTool("lhasa")) (or EXPECT_TRUE in a loop).
+// Tools go by their own names (lhasa, jlha, 7zz, bsdtar), never by a name such as
+// `lha` that the alternatives system may point at another program.
+::testing::AssertionResult NeedTool(const std::string& name);
 int RunTool(const std::string& command, std::string* output);
 // A shell command run under a UTF-8 locale with nothing shown; std::system's status
 // (0 when it succeeded).

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "TestSupport.h"
 #include "win/time.h"
 
 namespace {
@@ -27,28 +28,7 @@ ULONGLONG Ticks(const SYSTEMTIME& st) {
   return bfwin::FileTimeValue(ft);
 }
 
-// Sets TZ for the test and puts the old zone back.
-class InZone {
-public:
-  explicit InZone(const char* tz) {
-    const char* old = getenv("TZ");
-    m_had = old != nullptr;
-    if (old) m_old = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~InZone() {
-    if (m_had)
-      setenv("TZ", m_old.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  bool m_had;
-  std::string m_old;
-};
+using bftest::InZone;
 
 // Central Europe, written as a POSIX rule so that no zone files are needed.
 const char kCentralEurope[] = "CET-1CEST,M3.5.0,M10.5.0/3";

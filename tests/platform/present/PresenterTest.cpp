@@ -128,8 +128,8 @@ uint32_t Rgb(uint32_t pixel) { return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | 
 class PresenterTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(bftest::NeedTool("Xvfb"));
     std::string xvfb = FindProgram("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xwd").empty()) << "xwd (x11-apps) is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xclip").empty()) << "xclip is missing: run scripts/install-deps.sh";

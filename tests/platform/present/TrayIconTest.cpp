@@ -24,6 +24,7 @@
 #include <wingdi.h>
 #include <windows.h>
 
+#include "TestSupport.h"
 #include "win/sysmetrics.h"
 #include "win/uidraw.h"
 #include "win/user.h"
@@ -74,6 +75,7 @@ HICON RedIcon() {
 class TrayIconTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(bftest::NeedTool("Xvfb"));
     // Xvfb picks a free display itself and writes its number to the pipe.
     int fds[2];
     ASSERT_EQ(0, pipe(fds));
@@ -86,7 +88,7 @@ protected:
     close(fds[1]);
     if (m_xvfb <= 0) {
       close(fds[0]);
-      GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+      FAIL() << "Xvfb did not start";
     }
     std::string number;
     char c;

@@ -1,0 +1,70 @@
+#include "FormatSignatures.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace signature {
+
+namespace {
+
+// Writers word the English line in more than one way ("... with BinHex 4.0)", and
+// "...; you knew that already.)" from macutils): its start is what they share.
+const char kEnglishIntro[] = "(This file must be converted";
+const char kJapaneseIntro[] = "（このファイルは BinHex4.0 で変換される必要があります。）";
+// The Japanese line as Windows tools wrote it, in code page 932.
+const char kJapaneseIntroCp932[] =
+    "\x81\x69\x82\xB1\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCD\x20\x42\x69\x6E\x48\x65\x78\x34\x2E\x30\x20"
+    "\x82\xC5\x95\xCF\x8A\xB7\x82\xB3\x82\xEA\x82\xE9\x95\x4B\x97\x76\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7\x81"
+    "\x42\x81\x6A";
+
+const char* Find(const char* pFrom, const char* pEnd, const char* pszWhat) {
+  const size_t n = strlen(pszWhat);
+  const char* p = std::search(pFrom, pEnd, pszWhat, pszWhat + n);
+  return p == pEnd ? nullptr : p;
+}
+
+const char* Earlier(const char* a, const char* b) { return !a ? b : !b ? a : (a < b ? a : b); }
+
+}  // namespace
+
+bool IsLzhHeaderStart(const unsigned char* p, size_t n) {
+  if (n < 22 || p[2] != '-' || p[3] != 'l' || (p[4] != 'h' && p[4] != 'z') || p[6] != '-') return false;
+  switch (p[20]) {
+    case 0:
+    case 1: {
+      // A one-byte size, the byte sum of the header behind the first two bytes, and
+      // a name that fits.
+      const size_t nBase = p[0] + 2u;
+      if (p[0] == 0 || p[21] + 24u > nBase) return false;
+      if (n < nBase) return true;
+      unsigned char nSum = 0;
+      for (size_t i = 2; i < nBase; ++i) nSum = static_cast<unsigned char>(nSum + p[i]);
+      return nSum == p[1];
+    }
+    case 2: return (p[0] | p[1] << 8) >= 26;
+    case 3: return p[0] == 4 && p[1] == 0;  // the word size of its extended headers
+  }
+  return false;
+}
+
+const char* FindBinHexIntro(const char* pFrom, const char* pEnd) {
+  return Earlier(Earlier(Find(pFrom, pEnd, kEnglishIntro), Find(pFrom, pEnd, kJapaneseIntro)),
+                 Find(pFrom, pEnd, kJapaneseIntroCp932));
+}
+
+const char* BinHexDataStart(const char* pIntro, const char* pEnd) {
+  const char* p = pIntro;
+  while (p < pEnd && *p != '\r' && *p != '\n') ++p;
+  while (p < pEnd && (*p == '\r' || *p == '\n' || *p == ' ' || *p == '\t')) ++p;
+  return p < pEnd && *p == ':' ? p : nullptr;
+}
+
+bool HasBinHexData(const char* p, const char* pEnd) {
+  while (const char* pIntro = FindBinHexIntro(p, pEnd)) {
+    if (BinHexDataStart(pIntro, pEnd)) return true;
+    p = pIntro + 1;
+  }
+  return false;
+}
+
+}  // namespace signature

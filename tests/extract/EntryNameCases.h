@@ -1,0 +1,58 @@
+// Entry names ('/' between levels) that Windows would not take but this system does,
+// and names beyond this system's own limits (255 bytes a level, 4,095 a path): every
+// reader writes the first whole, under the very name, and refuses the second by name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace namecases {
+
+struct NameCase {
+  std::string name;
+  bool bWritten;  // else refused, named in the log
+};
+
+inline std::vector<NameCase> Cases() {
+  std::string deep;  // what "zip -r" makes of a tree 131 folders deep
+  for (int i = 0; i < 131; ++i) deep += "d/";
+  std::string longPath;
+  for (int i = 0; i < 17; ++i) longPath += std::string(250, 'p') + "/";
+  return {
+      {deep + "leaf.txt", true},
+      {std::string(255, 'n'), true},
+      // As archivers write characters their code page lacks, and others Windows refuses.
+      {"q?/a*b|c<d>e\"f?.txt", true},
+      {"ab:c.txt", true},  // a colon that names no drive
+      {std::string(256, 'm'), false},
+      {"dir/" + std::string(256, 'm') + "/x.txt", false},
+      {longPath + "x.txt", false},
+  };
+}
+
+// Each case's data is its number. folderPosix: the run's destination; cSeparator:
+// what stands between the levels in the reader's log.
+inline void Expect(const std::string& folderPosix, const std::string& log, char cSeparator) {
+  const std::vector<NameCase> cases = Cases();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string logged = cases[i].name;
+    for (char& c : logged)
+      if (c == '/') c = cSeparator;
+    const bool bLogged = log.find("[ﾊﾟｽが長すぎます]->" + logged + "\r\n") != std::string::npos;
+    if (cases[i].bWritten) {
+      EXPECT_EQ(bftest::ReadFileBytes(folderPosix + "/" + cases[i].name), std::to_string(i)) << cases[i].name << log;
+      EXPECT_FALSE(bLogged) << cases[i].name;
+    } else {
+      EXPECT_TRUE(bLogged) << cases[i].name << "\n" << log;
+    }
+  }
+  // Nothing was written under a cut name.
+  EXPECT_FALSE(std::filesystem::exists(folderPosix + "/" + std::string(255, 'm')));
+}
+
+}  // namespace namecases
