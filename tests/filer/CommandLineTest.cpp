@@ -183,7 +183,7 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
   Put("in/notes.txt", "just text");
   std::vector<std::string> items{Win("in/notes.txt"), Win("in/arc.zip")};
   for (const std::string& name : broken) items.push_back(Win(name));
-  EXPECT_EQ(Drop(items), 0);
+  EXPECT_EQ(Drop(items), 1);
   EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
   EXPECT_EQ(m_errorLogsShown, 1);
   const std::string log = (LPCTSTR)m_settings.m_strErrorLog;
@@ -197,7 +197,7 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
 TEST_F(CommandLineTest, ArchivesOfFormatsThatAreNotExtractedAreLogged) {
   Put("in/a.7z", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0'));
   Put("in/b.rar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, '\0'));
-  EXPECT_EQ(Drop({Win("in/a.7z"), Win("in/b.rar")}), 0);
+  EXPECT_EQ(Drop({Win("in/a.7z"), Win("in/b.rar")}), 1);
   EXPECT_EQ(m_errorLogsShown, 1);
   EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog),
             "[未対応の書庫形式]->" + Win("in/a.7z") + "\r\n[未対応の書庫形式]->" + Win("in/b.rar") + "\r\n");

@@ -23,17 +23,6 @@ namespace {
 
 using bftest::Quote;
 
-struct Tool {
-  const char* program;
-  const char* package;  // the Debian package that brings it
-};
-
-const Tool kUnzip = {"unzip", "unzip"};
-const Tool kZipinfo = {"zipinfo", "unzip"};
-const Tool k7zz = {"7zz", "7zip"};
-const Tool kBsdtar = {"bsdtar", "libarchive-tools"};
-const Tool kGnuTar = {"tar", "tar"};
-
 // The lines a tool prints, run in a UTF-8 locale; a test failure when it fails.
 std::vector<std::string> Lines(const std::string& command) {
   std::string output;
@@ -80,10 +69,8 @@ std::string LongJapaneseName() {
 
 class ArchiveNamePeerTest : public writertest::WriterTest {
 protected:
-  static void Require(std::initializer_list<Tool> tools) {
-    for (const Tool& tool : tools)
-      ASSERT_TRUE(bftest::HaveTool(tool.program))
-          << tool.program << " is missing: install the Debian package " << tool.package;
+  static void Require(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools) ASSERT_TRUE(bftest::NeedTool(tool));
   }
 
   // An archive of the names, made by the writer into out/ from files of those names.
@@ -107,7 +94,7 @@ protected:
 };
 
 TEST_F(ArchiveNamePeerTest, ZipNamesShowRightInUnzip7zzAndBsdtar) {
-  Require({kUnzip, k7zz, kBsdtar});
+  Require({"unzip", "7zz", "bsdtar"});
   CZipCompress writer;
   const std::string archive = Write(writer, m_names, ".zip");
   EXPECT_EQ(Lines("unzip -Z1 " + Quote(archive)), m_entries);
@@ -116,7 +103,7 @@ TEST_F(ArchiveNamePeerTest, ZipNamesShowRightInUnzip7zzAndBsdtar) {
 }
 
 TEST_F(ArchiveNamePeerTest, ZipinfoAnd7zzReadEachEntrysHostAsMeant) {
-  Require({kZipinfo, k7zz});
+  Require({"zipinfo", "7zz"});
   CZipCompress writer;
   const std::string archive = Write(writer, m_names, ".zip");
   // MS-DOS for code page 932 names, as on Windows; NTFS for those in UTF-8.
@@ -128,7 +115,7 @@ TEST_F(ArchiveNamePeerTest, ZipinfoAnd7zzReadEachEntrysHostAsMeant) {
 }
 
 TEST_F(ArchiveNamePeerTest, EncryptedZipLeavesItsFolderEntriesPlain) {
-  Require({k7zz, kUnzip});
+  Require({"7zz", "unzip"});
   m_settings.m_bZipPassword = TRUE;
   ziptest::AnswerPassword(m_script, "pw");
   CZipCompress writer;
@@ -139,7 +126,7 @@ TEST_F(ArchiveNamePeerTest, EncryptedZipLeavesItsFolderEntriesPlain) {
 }
 
 TEST_F(ArchiveNamePeerTest, TarNamesShowRightInGnuTarAndBsdtar) {
-  Require({kGnuTar, kBsdtar});
+  Require({"tar", "bsdtar"});
   std::vector<std::string> names = m_names;
   names.push_back("日本語/" + LongJapaneseName());
   std::vector<std::string> entries = m_entries;
@@ -151,7 +138,7 @@ TEST_F(ArchiveNamePeerTest, TarNamesShowRightInGnuTarAndBsdtar) {
 }
 
 TEST_F(ArchiveNamePeerTest, OurZipReaderNamesUnicodePathEntriesAsUnzipAnd7zzDo) {
-  Require({kUnzip, k7zz});
+  Require({"unzip", "7zz"});
   // Its name field is in the Chinese code page, its Unicode Path field in UTF-8.
   const std::string archive = bftest::FixturePath("zip/filename_utf8_cn.zip");
   const std::vector<std::string> shown = Lines("unzip -Z1 " + Quote(archive));

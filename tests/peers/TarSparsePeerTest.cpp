@@ -28,7 +28,6 @@ namespace {
 struct SparseCase {
   const char* label;
   const char* tool;
-  const char* package;
   const char* command;  // %A: the archive; run inside the source folder
   bool gzip;
 };
@@ -73,8 +72,8 @@ class TarSparsePeerTest : public ::testing::TestWithParam<SparseCase> {};
 
 TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
   const SparseCase& c = GetParam();
-  ASSERT_TRUE(bftest::HaveTool(c.tool)) << c.tool << " is missing: install the Debian package " << c.package;
-  ASSERT_TRUE(bftest::HaveTool("tar")) << "tar is missing: install the Debian package tar";
+  ASSERT_TRUE(bftest::NeedTool(c.tool));
+  ASSERT_TRUE(bftest::NeedTool("tar"));
   bftest::TempDir dir;
   for (const char* folder : {"src", "archives", "out", "peer"}) fs::create_directories(dir.PosixPath(folder));
   MakeSparseSource(dir.PosixPath("src/holes.bin"));
@@ -107,7 +106,7 @@ TEST_P(TarSparsePeerTest, ComesOutAsTheFileAndAsGnuTarGivesItBack) {
 TEST(TarSparseFixturePeerTest, OldGnuSparseFilesOfLibarchivesSuiteComeOutAsGnuTarGivesThem) {
   // GNU tar 1.17's old sparse members, one of them 99 MB of mostly holes with its map
   // running through extension blocks (from libarchive's tests).
-  ASSERT_TRUE(bftest::HaveTool("tar")) << "tar is missing: install the Debian package tar";
+  ASSERT_TRUE(bftest::NeedTool("tar"));
   bftest::TempDir dir;
   for (const char* folder : {"out", "peer"}) fs::create_directories(dir.PosixPath(folder));
   const std::string fixture = fs::absolute(bftest::FixturePath("tar/gnu_sparse_1_17.tar")).string();
@@ -129,19 +128,19 @@ TEST(TarSparseFixturePeerTest, OldGnuSparseFilesOfLibarchivesSuiteComeOutAsGnuTa
 INSTANTIATE_TEST_SUITE_P(
     Peers, TarSparsePeerTest,
     ::testing::Values(
-        SparseCase{"GnuTarOldGnu", "tar", "tar", "tar --sparse --format=gnu -cf %A holes.bin", false},
-        SparseCase{"GnuTarOldGnuRaw", "tar", "tar", "tar --sparse --hole-detection=raw --format=gnu -cf %A holes.bin",
+        SparseCase{"GnuTarOldGnu", "tar", "tar --sparse --format=gnu -cf %A holes.bin", false},
+        SparseCase{"GnuTarOldGnuRaw", "tar", "tar --sparse --hole-detection=raw --format=gnu -cf %A holes.bin",
                    false},
-        SparseCase{"GnuTarPax00", "tar", "tar",
+        SparseCase{"GnuTarPax00", "tar",
                    "tar --sparse --hole-detection=raw --format=pax --sparse-version=0.0 -cf %A holes.bin", false},
-        SparseCase{"GnuTarPax01", "tar", "tar",
+        SparseCase{"GnuTarPax01", "tar",
                    "tar --sparse --hole-detection=raw --format=pax --sparse-version=0.1 -cf %A holes.bin", false},
-        SparseCase{"GnuTarPax10", "tar", "tar",
+        SparseCase{"GnuTarPax10", "tar",
                    "tar --sparse --hole-detection=raw --format=pax --sparse-version=1.0 -cf %A holes.bin", false},
-        SparseCase{"GnuTarPax10Gzip", "tar", "tar",
+        SparseCase{"GnuTarPax10Gzip", "tar",
                    "tar --sparse --hole-detection=raw --format=pax --sparse-version=1.0 -czf %A holes.bin", true},
-        SparseCase{"Bsdtar", "bsdtar", "libarchive-tools", "bsdtar --read-sparse -cf %A holes.bin", false},
-        SparseCase{"BsdtarPax", "bsdtar", "libarchive-tools", "bsdtar --format pax --read-sparse -cf %A holes.bin",
+        SparseCase{"Bsdtar", "bsdtar", "bsdtar --read-sparse -cf %A holes.bin", false},
+        SparseCase{"BsdtarPax", "bsdtar", "bsdtar --format pax --read-sparse -cf %A holes.bin",
                    false}),
     [](const ::testing::TestParamInfo<SparseCase>& info) { return std::string(info.param.label); });
 

@@ -38,7 +38,7 @@ void MakeSource(const std::string& root) {
 // A tree deeper than Windows paths go, and names with characters Windows refuses, as
 // "zip -r" stores them: each file comes out under its own whole name.
 TEST(ZipReaderPeer, DeepTreesAndOddNamesFromZipComeOutWhole) {
-  if (!HaveTool("zip")) FAIL() << "zip is missing: install the Debian package zip";
+  ASSERT_TRUE(bftest::NeedTool("zip"));
   bftest::TempDir dir;
   const std::string src = dir.PosixPath("src");
   std::string deep;
