@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include "BrineFarrowApp.h"
+#include "ProgramParts.h"
 #include "win/paths.h"
 #include "win/present.h"
 #include "win/process.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // The application object lives in the core library: naming it here is what
   // links it into the program.
   if (AfxGetApp() != &theApp) return -1;
+  InstallProgramParts();
 
   std::string strCmdLine;
   // The arguments as the program reads them; they live as long as the process.

@@ -3,10 +3,10 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
+#include "JobCodes.h"
 
 namespace {
 
-enum { TYPE_GZ = 7, TYPE_BZ2 = 8, TYPE_RAR = 9, TYPE_GCA = 10, TYPE_7Z = 11 };
 enum { TOOL_MENU_POSITION = 5 };
 
 struct Format {
@@ -15,7 +15,7 @@ struct Format {
   LPCTSTR pszTag;
 };
 
-// In the file order.
+// In the file order, which is the CompressFormat order.
 const Format kFormats[FILE_FORMAT_COUNT] = {
     {"ZIP(*.zip)", ".zip", "ZIP"},         {"LZH(*.lzh)", ".lzh", "LZH"},
     {"CAB(*.cab)", ".cab", "CAB"},         {"TGZ(*.tar.gz)", ".tar.gz", "TGZ"},
@@ -34,7 +34,7 @@ CCompressFormats::CCompressFormats(const CAppSettings& settings, int nCount)
 
 int CCompressFormats::FileType(int nType) const {
   if (!IsValid(nType)) return 0;
-  if (m_nCount == FILE_FORMAT_COUNT || nType < TYPE_GZ) return nType;
+  if (m_nCount == FILE_FORMAT_COUNT || nType < kFormatGzip) return nType;
   return nType + 2;  // the folder order has no GZ and BZ2
 }
 
@@ -43,13 +43,13 @@ CString CCompressFormats::Label(int nType) const {
   if (!nFile) return CString();
   const BOOL b7zMode = m_settings.m_n7zMode == 1;
   switch (nFile) {
-  case TYPE_7Z:
+  case kFormat7z:
     if (!m_settings.m_b7z) return b7zMode ? "7z(未設定)" : "ZIP[7z](未設定)";
     return b7zMode ? "7z(*.7z)" : "ZIP[7z](*.zip)";
-  case TYPE_RAR:
+  case kFormatRar:
     if (!m_settings.m_bWinRAR) return "RAR(未設定)";
     break;
-  case TYPE_GCA:
+  case kFormatGca:
     if (!m_settings.m_bGcac) return "GCA(未設定)";
     break;
   }
@@ -59,14 +59,14 @@ CString CCompressFormats::Label(int nType) const {
 CString CCompressFormats::Extension(int nType) const {
   const int nFile = FileType(nType);
   if (!nFile) return CString();
-  if (nFile == TYPE_7Z && m_settings.m_n7zMode != 1) return ".zip";
+  if (nFile == kFormat7z && m_settings.m_n7zMode != 1) return ".zip";
   return kFormats[nFile - 1].pszExtension;
 }
 
 CString CCompressFormats::MenuTag(int nType) const {
   const int nFile = FileType(nType);
   if (!nFile) return CString();
-  if (nFile == TYPE_7Z && m_settings.m_n7zMode != 1) return "ZIP<7z>";
+  if (nFile == kFormat7z && m_settings.m_n7zMode != 1) return "ZIP<7z>";
   return kFormats[nFile - 1].pszTag;
 }
 

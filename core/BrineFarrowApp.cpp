@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "MainFilerDlg.h"
-
 namespace {
 
 const char kIniName[] = "BrineFarrow.ini";
@@ -50,16 +48,7 @@ BOOL CBrineFarrowApp::InitInstance() {
 
   const HINSTANCE hOldResources = AfxGetResourceHandle();
   AfxSetResourceHandle(m_hInstance);
-  {
-    CMainFilerDlg dlg;
-    m_pMainWnd = &dlg;
-    try {
-      dlg.DoModal();
-    } catch (CNotSupportedException* e) {
-      e->Delete();
-    }
-    m_pMainWnd = NULL;
-  }
+  if (m_pfnRunMainWindow) m_pfnRunMainWindow(*this);
   AfxSetResourceHandle(hOldResources);
 
   // No message loop of the framework's: the program ends with its main window.

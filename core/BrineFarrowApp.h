@@ -22,6 +22,9 @@ public:
   // Binds the profile to "BrineFarrow.ini" beside the program, loads the settings and
   // runs the main window; FALSE, so that the program ends with it.
   BOOL InitInstance() override;
+  // The main window's run, which the program sets at start-up (app/); without it
+  // InitInstance only loads the settings.
+  void (*m_pfnRunMainWindow)(CBrineFarrowApp& app) = NULL;
   // Counts the notices shown on any thread (boxes with an OK button alone, which
   // report what could not be done): a drop run that showed one ends with a
   // failure status.

@@ -1,32 +1,13 @@
-// The job dispatcher: which reader, writer or engine a job runs. Every table below
-// holds one line per class; a number without a line runs nothing, exactly like a
-// number outside the tables, and the caller's wait ends at once.
+// The job dispatcher: which reader, writer or engine a job runs. The program's
+// tables hold one line per class; a number without a line runs nothing, exactly
+// like a number outside the tables, and the caller's wait ends at once.
 #include "JobDispatch.h"
 
 #include <map>
 #include <mutex>
 
 #include "AppSettings.h"
-#include "../compress/lzh/LzhCompress.h"
-#include "../compress/text/Base64Encoder.h"
-#include "../compress/text/BinHexEncoder.h"
-#include "../compress/text/UueEncoder.h"
-#include "../compress/tar/BZip2Compress.h"
-#include "../compress/tar/GzipCompress.h"
-#include "../compress/tar/TarCompress.h"
-#include "../compress/zip/ZipCompress.h"
-#include "../extract/lzh/UnLzh.h"
-#include "../extract/tar/UnBz2.h"
-#include "../extract/tar/UnGzip.h"
-#include "../extract/tar/UnTar.h"
-#include "../extract/tar/UnTbz.h"
-#include "../extract/tar/UnTgz.h"
-#include "../extract/text/UnBase64.h"
-#include "../extract/text/UnBinHex.h"
-#include "../extract/text/UnUue.h"
-#include "../extract/zip/UnZip.h"
-#include "../split/CrcList.h"
-#include "../split/DivideFile.h"
+#include "JobCodes.h"
 
 namespace JobDispatch {
 
@@ -38,75 +19,13 @@ enum : short {
   kSourceItemDialog = 3,
 };
 
-enum : short {
-  kFirstWriterCode = 1,
-  kExtractAllBase = 100,
-  kExtractSelectedBase = 400,
-  kOpenInsideBase = 900,
-  kLastKind = 15,
-  kSplitCode = 601,
-  kCrcListCode = 701,
-  kCrcCheckCode = 801,
-};
+// The program's tables; until they are set every code runs nothing.
+JobTables g_tables = {};
 
-typedef void (*ReaderLine)(CArchiveJob& job, ReaderOperation op);
-
-// The writer of each CompressFormat, one line each, for example
-//   case 1: return &RunWriter<CZipCompress, kRuleArchive>;
-JobLine FindWriter(int nFormat) {
-  switch (nFormat) {
-    case 1: return &RunWriter<CZipCompress, kRuleArchive>;
-    case 2: return &RunWriter<CLzhCompress, kRuleArchive>;
-    case 4: return &RunWriter<CTgzCompress, kRuleArchive>;
-    case 5: return &RunWriter<CTbzCompress, kRuleArchive>;
-    case 6: return &RunWriter<CTarCompress, kRuleArchive>;
-    case 7: return &RunWriter<CGzipCompress, kRuleEachFile>;
-    case 8: return &RunWriter<CBZip2Compress, kRuleEachFile>;
-    case 12: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
-    case 13: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
-    case 14: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
-    case 15: return &RunWriter<CBinHexEncoder, kRuleTextEncoder>;
-    default:
-      return NULL;
-  }
-}
-
-// The reader of each ArchiveListKind, which serves the whole-archive, chosen-entry
-// and open-inside jobs and the listing alike, one line each, for example
-//   case 1: return &RunReader<CUnZip, kFlagsAllThree>;
-ReaderLine FindReader(int nKind) {
-  switch (nKind) {
-    case 1: return &RunReader<CUnZip, kFlagsAllThree>;
-    case 2: return &RunReader<CUnLzh, kFlagsAllThree>;
-    case 6: return &RunReader<CUnBz2, kFlagsAllThree>;
-    case 7: return &RunReader<CUnGzip, kFlagsAllThree>;
-    case 8: return &RunReader<CUnTar, kFlagsAllThree>;
-    case 9: return &RunReader<CUnTbz, kFlagsAllThree>;
-    case 10: return &RunReader<CUnTgz, kFlagsAllThree>;
-    case 11: return &RunReader<CUnBase64, kFlagsAllThree>;
-    case 12: return &RunReader<CUnUue, kFlagsAllThree>;
-    case 13: return &RunReader<CUnXxe, kFlagsAllThree>;
-    case 14: return &RunReader<CUnBinHex, kFlagsAllThree>;
-    default:
-      return NULL;
-  }
-}
-
-// Split and the CRC lists, one line each, for example
-//   case kSplitCode: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
-JobLine FindEngine(int nJobCode) {
-  switch (nJobCode) {
-    case kSplitCode: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
-    case kCrcListCode: return &RunEngine<CCrcList, &CCrcList::CalcList>;
-    case kCrcCheckCode: return &RunEngine<CCrcList, &CCrcList::CheckList>;
-    default:
-      return NULL;
-  }
-}
-
-// The memory release engine, for example
-//   return &RunMemoryRelease<CMemoryRelease>;
-JobLine FindMemoryRelease() { return NULL; }
+JobLine FindWriter(int nFormat) { return g_tables.pfnFindWriter ? g_tables.pfnFindWriter(nFormat) : NULL; }
+ReaderLine FindReader(int nKind) { return g_tables.pfnFindReader ? g_tables.pfnFindReader(nKind) : NULL; }
+JobLine FindEngine(int nJobCode) { return g_tables.pfnFindEngine ? g_tables.pfnFindEngine(nJobCode) : NULL; }
+JobLine FindMemoryRelease() { return g_tables.pfnFindMemoryRelease ? g_tables.pfnFindMemoryRelease() : NULL; }
 
 // The kind under which the main dialog lists the archive it shows. The filer's main
 // dialog keeps it from the identification of the selected file; without that dialog
@@ -125,12 +44,12 @@ JobLine FindTestLine(short nJobCode) {
   return it == TestLines().end() ? NULL : it->second;
 }
 
-bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode <= nBase + kLastKind; }
+bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode <= nBase + kJobLastKind; }
 
 }  // namespace
 
 bool HasReader(short nJobCode) {
-  return InKindRange(nJobCode, kExtractAllBase) && FindReader(nJobCode - kExtractAllBase) != NULL;
+  return InKindRange(nJobCode, kJobExtractAllBase) && FindReader(nJobCode - kJobExtractAllBase) != NULL;
 }
 
 namespace {
@@ -143,15 +62,15 @@ void RunOperation(CArchiveJob& job) {
   const int nCode = job.m_nJobCode;
   if (JobLine pfnTest = FindTestLine(job.m_nJobCode)) {
     pfnTest(job);
-  } else if (nCode >= kFirstWriterCode && nCode <= kLastKind) {
+  } else if (nCode >= kJobFirstWriter && nCode <= kJobLastKind) {
     if (JobLine pfnLine = FindWriter(nCode)) pfnLine(job);
-  } else if (InKindRange(nCode, kExtractAllBase)) {
-    RunReaderJob(job, nCode - kExtractAllBase, kExtractAll);
-  } else if (InKindRange(nCode, kExtractSelectedBase)) {
-    RunReaderJob(job, nCode - kExtractSelectedBase, kExtractSelected);
-  } else if (InKindRange(nCode, kOpenInsideBase)) {
-    RunReaderJob(job, nCode - kOpenInsideBase, kOpenInside);
-  } else if (nCode == kSplitCode || nCode == kCrcListCode || nCode == kCrcCheckCode) {
+  } else if (InKindRange(nCode, kJobExtractAllBase)) {
+    RunReaderJob(job, nCode - kJobExtractAllBase, kExtractAll);
+  } else if (InKindRange(nCode, kJobExtractSelectedBase)) {
+    RunReaderJob(job, nCode - kJobExtractSelectedBase, kExtractSelected);
+  } else if (InKindRange(nCode, kJobOpenInsideBase)) {
+    RunReaderJob(job, nCode - kJobOpenInsideBase, kOpenInside);
+  } else if (nCode == kJobSplit || nCode == kJobCrcList || nCode == kJobCrcCheck) {
     if (JobLine pfnLine = FindEngine(nCode)) pfnLine(job);
   }
 }
@@ -178,6 +97,8 @@ CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings*
       return kCompressNothing;
   }
 }
+
+void SetTables(const JobTables& tables) { g_tables = tables; }
 
 void SetTestLine(short nJobCode, JobLine pfnLine) {
   std::lock_guard<std::mutex> lock(g_testLinesLock);

@@ -123,6 +123,18 @@ void RunMemoryRelease(CArchiveJob&) {
 }
 
 typedef void (*JobLine)(CArchiveJob& job);
+typedef void (*ReaderLine)(CArchiveJob& job, ReaderOperation op);
+
+// Which class runs each job: the program fills the tables in at start-up (app/),
+// so that the worker knows no reader, writer or engine by name. Each finder gives
+// NULL for a number without a line.
+struct JobTables {
+  JobLine (*pfnFindWriter)(int nFormat);   // by CompressFormat
+  ReaderLine (*pfnFindReader)(int nKind);  // by ArchiveListKind
+  JobLine (*pfnFindEngine)(int nJobCode);  // split and the CRC lists
+  JobLine (*pfnFindMemoryRelease)();
+};
+void SetTables(const JobTables& tables);
 
 // Tests stand an operation of their own in for one job code of the operation mode;
 // NULL takes the stand-in away again.

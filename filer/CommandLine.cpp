@@ -11,6 +11,7 @@
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
 #include "FileType.h"
+#include "JobCodes.h"
 #include "JobDispatch.h"
 #include "MainFilerDlg.h"
 #include "OwnedArray.h"
@@ -30,8 +31,8 @@ const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
 // Error-log line of an archive of a format the program does not extract.
 const char kUnreadFormatLine[] = "[未対応の書庫形式]->";
 // The extension kinds of the archive formats (ExtensionKindOf).
-const int kFirstArchiveKind = 1;
-const int kLastArchiveKind = 15;
+const int kFirstArchiveKind = kArchiveZip;
+const int kLastArchiveKind = kArchive7z;
 
 // The archive a dropped folder becomes, by [DragAndDrop] CompressType.
 struct FolderArchive {
@@ -39,8 +40,9 @@ struct FolderArchive {
   short nJobCode;
 };
 const FolderArchive kFolderArchives[] = {
-    {".zip", 1}, {".lzh", 2}, {".cab", 3}, {".tar.gz", 4}, {".tar.bz2", 5},
-    {".tar", 6}, {".rar", 9}, {".gca", 10}, {".7z", 11},
+    {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
+    {".tar.bz2", kFormatTbz}, {".tar", kFormatTar}, {".rar", kFormatRar}, {".gca", kFormatGca},
+    {".7z", kFormat7z},
 };
 
 // Folder arguments may end with separators; a drive root keeps its own.

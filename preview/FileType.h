@@ -9,10 +9,13 @@
 
 #include <afx.h>
 
-// FileTypeCode: what Identify and its siblings return; 0 is not recognised.
+#include "JobCodes.h"
+
+// FileTypeCode: what Identify and its siblings return; 0 is not recognised. An
+// archive's code is the job code that extracts the whole of it.
 enum FileTypeCode {
   FT_UNKNOWN = 0,
-  FT_ZIP = 101, FT_LZH, FT_CAB, FT_RAR, FT_GCA, FT_BZIP2, FT_GZIP, FT_TAR, FT_TBZ, FT_TGZ,
+  FT_ZIP = ExtractAllJob(kArchiveZip), FT_LZH, FT_CAB, FT_RAR, FT_GCA, FT_BZIP2, FT_GZIP, FT_TAR, FT_TBZ, FT_TGZ,
   FT_BASE64, FT_UUE, FT_XXE, FT_BINHEX, FT_7Z, FT_SFX_ZIP, FT_SFX_LZH, FT_SFX_CAB,
   FT_BMP = 901, FT_GIF, FT_JPEG_JFIF, FT_JPEG_EXIF_INTEL, FT_JPEG_EXIF_MOTOROLA, FT_PNG, FT_ICON, FT_JP2,
   FT_TIFF, FT_TARGA, FT_PCX, FT_WBMP, FT_WMF,

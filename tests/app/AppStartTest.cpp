@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CoreAppTest.h"
+#include "ProgramParts.h"
 #include "ShellTestEnv.h"
 #include "bftest/testing.h"
 #include "win/paths.h"
@@ -19,11 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of this test program started with BF_COREAPP_REPORT runs the start-up
-// in its own folder, writes what it found to that file and ends before any test.
+// The program's parts are installed as main does. A copy of this test program
+// started with BF_COREAPP_REPORT runs the start-up in its own folder, writes what
+// it found to that file and ends before any test.
 class StartUpReport : public testing::Environment {
 public:
   void SetUp() override {
+    InstallProgramParts();
     const char* pszReport = std::getenv("BF_COREAPP_REPORT");
     if (!pszReport) return;
     const CString strFolder = theApp.GetProgramFolder();
@@ -114,7 +117,7 @@ TEST(AppStartTest, ProgramFolderNamedInJapaneseIsFoundFromAnyCurrentFolder) {
   bftest::TempDir dir;
   const std::string folder = dir.PosixPath("表ソ能あ");
   fs::create_directories(folder);
-  const std::string program = folder + "/test_coreapp";
+  const std::string program = folder + "/test_app";
   fs::copy_file(bfwin::ProgramPathPosix(), program);
   const std::string report = dir.PosixPath("report.txt");
   const std::string command = "cd '" + dir.Posix() + "' && BF_COREAPP_REPORT='" + report + "' XDG_CONFIG_HOME='" +

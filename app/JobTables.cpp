@@ -1,0 +1,93 @@
+// The program's job tables: which reader, writer or engine runs for each job code.
+#include "ProgramParts.h"
+
+#include "JobCodes.h"
+#include "JobDispatch.h"
+#include "../compress/lzh/LzhCompress.h"
+#include "../compress/text/Base64Encoder.h"
+#include "../compress/text/BinHexEncoder.h"
+#include "../compress/text/UueEncoder.h"
+#include "../compress/tar/BZip2Compress.h"
+#include "../compress/tar/GzipCompress.h"
+#include "../compress/tar/TarCompress.h"
+#include "../compress/zip/ZipCompress.h"
+#include "../extract/lzh/UnLzh.h"
+#include "../extract/tar/UnBz2.h"
+#include "../extract/tar/UnGzip.h"
+#include "../extract/tar/UnTar.h"
+#include "../extract/tar/UnTbz.h"
+#include "../extract/tar/UnTgz.h"
+#include "../extract/text/UnBase64.h"
+#include "../extract/text/UnBinHex.h"
+#include "../extract/text/UnUue.h"
+#include "../extract/zip/UnZip.h"
+#include "../split/CrcList.h"
+#include "../split/DivideFile.h"
+
+using namespace JobDispatch;
+
+namespace {
+
+// The writer of each CompressFormat, one line each, for example
+//   case kFormatZip: return &RunWriter<CZipCompress, kRuleArchive>;
+JobLine FindWriter(int nFormat) {
+  switch (nFormat) {
+    case kFormatZip: return &RunWriter<CZipCompress, kRuleArchive>;
+    case kFormatLzh: return &RunWriter<CLzhCompress, kRuleArchive>;
+    case kFormatTgz: return &RunWriter<CTgzCompress, kRuleArchive>;
+    case kFormatTbz: return &RunWriter<CTbzCompress, kRuleArchive>;
+    case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
+    case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
+    case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
+    case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
+    case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
+    case kFormatXxe: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
+    case kFormatBinHex: return &RunWriter<CBinHexEncoder, kRuleTextEncoder>;
+    default:
+      return NULL;
+  }
+}
+
+// The reader of each ArchiveListKind, which serves the whole-archive, chosen-entry
+// and open-inside jobs and the listing alike, one line each, for example
+//   case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
+ReaderLine FindReader(int nKind) {
+  switch (nKind) {
+    case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
+    case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
+    case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
+    case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
+    case kArchiveTbz: return &RunReader<CUnTbz, kFlagsAllThree>;
+    case kArchiveTgz: return &RunReader<CUnTgz, kFlagsAllThree>;
+    case kArchiveBase64: return &RunReader<CUnBase64, kFlagsAllThree>;
+    case kArchiveUue: return &RunReader<CUnUue, kFlagsAllThree>;
+    case kArchiveXxe: return &RunReader<CUnXxe, kFlagsAllThree>;
+    case kArchiveBinHex: return &RunReader<CUnBinHex, kFlagsAllThree>;
+    default:
+      return NULL;
+  }
+}
+
+// Split and the CRC lists, one line each, for example
+//   case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+JobLine FindEngine(int nJobCode) {
+  switch (nJobCode) {
+    case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+    case kJobCrcList: return &RunEngine<CCrcList, &CCrcList::CalcList>;
+    case kJobCrcCheck: return &RunEngine<CCrcList, &CCrcList::CheckList>;
+    default:
+      return NULL;
+  }
+}
+
+// The memory release engine, for example
+//   return &RunMemoryRelease<CMemoryRelease>;
+JobLine FindMemoryRelease() { return NULL; }
+
+}  // namespace
+
+void InstallJobTables() {
+  static const JobTables kTables = {&FindWriter, &FindReader, &FindEngine, &FindMemoryRelease};
+  SetTables(kTables);
+}
