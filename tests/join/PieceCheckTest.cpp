@@ -266,8 +266,10 @@ TEST(PieceCheckTest, SortsThePieceRowsAndKeepsTheSummaryInPlace) {
 TEST(PieceCheckTest, AbortEndsTheCheckAndClosesTheList) {
   bftest::TempDir dir;
   MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
-  // The first piece is a pipe the test holds open: the check waits in its
-  // first read until the test has pressed the abort button.
+  // The first piece is a pipe the test holds open: the check cannot pass it
+  // until the test writes, whether the abort finds it in its first read or
+  // still before it (then it stops without reading and the list closes at
+  // once, so the rows are read before the abort).
   std::filesystem::remove(dir.PosixPath("data.000"));
   ASSERT_EQ(mkfifo(dir.PosixPath("data.000").c_str(), 0600), 0);
   const int fd = open(dir.PosixPath("data.000").c_str(), O_RDWR);
@@ -283,8 +285,8 @@ TEST(PieceCheckTest, AbortEndsTheCheckAndClosesTheList) {
           HWND hCheck = bftest::WaitForWindow(bftest::WindowQuery("CRC照合中...(1/3) 0% data.000", "", 187));
           EXPECT_TRUE(hCheck);
           if (hCheck) {
-            bftest::Click(hCheck, 1009);
             rows = ListRows(hCheck);
+            bftest::Click(hCheck, 1009);
             EXPECT_EQ(write(fd, "x", 1), 1);
             close(fd);
             bClosedByItself = bftest::WaitForWindowGone(hCheck);

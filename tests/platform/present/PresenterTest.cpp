@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -125,6 +127,21 @@ bool ReadXwd(const std::string& path, Screenshot* out) {
 // A screenshot pixel (0x00RRGGBB) as a COLORREF.
 uint32_t Rgb(uint32_t pixel) { return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF); }
 
+// The Mesa driver that SDL's GL framebuffer brings in holds allocations from
+// its globals for the life of the process; unloaded when the window goes, it
+// would leave them unreachable to the leak check: it is kept loaded.
+void KeepGlDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        const std::string tail = "_dri.so";
+        if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 class PresenterTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -151,6 +168,7 @@ protected:
   }
 
   void TearDown() override {
+    KeepGlDriversLoaded();
     if (m_dialog) DestroyWindow(m_dialog);
     bfwin::StopPresenter();
     if (m_hadHeadless) setenv("BF_HEADLESS", m_headless.c_str(), 1);
