@@ -1,13 +1,12 @@
 // The single tests of the classifier. Each looks at n bytes of data followed by
 // the head buffer's NUL (text searches stop there) and never past them.
-#include <bzlib.h>
-#include <zlib.h>
-
 #include <cstring>
 #include <vector>
 
+#include "Bzip2Stream.h"
 #include "FileType.h"
 #include "FormatSignatures.h"
+#include "GzipStream.h"
 #include "HeadReader.h"
 
 namespace {
@@ -35,8 +34,8 @@ int FindBytes(const BYTE* p, int nFrom, int nTo, const char* pszWhat) {
   return -1;
 }
 
-// A tar header needs the whole first block; gzread and BZ2_bzread stop at the
-// first stream's data, so do these, and a damaged stream is not a tar.
+// A tar header needs the whole first block, read on across members and streams as
+// the tar reader reads them.
 constexpr int kTarBlock = 512;
 // Where no tar block has come out of this much compressed input, none is
 // coming: a real stream yields its first block long before.
@@ -56,6 +55,38 @@ DWORD ParseOctalField(const char* pField, int nLength) {
   return dwValue;
 }
 
+// The head of a file as a codec's input, cut off after kMaxCompressedInput.
+class CHeadSource : public CByteSource {
+public:
+  explicit CHeadSource(CHeadReader& file) : m_file(file) {}
+  size_t Read(void* pData, size_t nBytes) override {
+    if (m_nOffset >= kMaxCompressedInput) return 0;
+    const int nAsk = nBytes < static_cast<size_t>(kInputChunk) ? static_cast<int>(nBytes) : kInputChunk;
+    const int nGot = m_file.ReadAt(m_nOffset, nAsk, m_input);
+    if (nGot <= 0) return 0;
+    memcpy(pData, m_input.data(), nGot);
+    m_nOffset += nGot;
+    return static_cast<size_t>(nGot);
+  }
+
+private:
+  CHeadReader& m_file;
+  std::vector<BYTE> m_input;
+  ULONGLONG m_nOffset = 0;
+};
+
+// A damaged stream, or one that ends before a whole block, is not a tar.
+bool ReadsTarHeader(CDecodeStream& stream) {
+  BYTE block[kTarBlock];
+  size_t nDone = 0;
+  while (nDone < sizeof(block)) {
+    const size_t nGot = stream.Read(block + nDone, sizeof(block) - nDone);
+    if (nGot == 0) break;
+    nDone += nGot;
+  }
+  return nDone == sizeof(block) && CFileType::IsTarHeader(block);
+}
+
 }  // namespace
 
 bool CFileType::IsTarHeader(const BYTE* pBlock) {
@@ -68,69 +99,17 @@ bool CFileType::IsTarHeader(const BYTE* pBlock) {
 bool CFileType::IsTarInGzip(LPCTSTR lpszPath) {
   CHeadReader file;
   if (!file.Open(lpszPath)) return false;
-  z_stream zs{};
-  if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return false;
-  BYTE block[kTarBlock];
-  zs.next_out = block;
-  zs.avail_out = kTarBlock;
-  std::vector<BYTE> input;
-  ULONGLONG nOffset = 0;
-  bool bEnded = false;
-  while (zs.avail_out > 0 && !bEnded && nOffset < kMaxCompressedInput) {
-    const int nGot = file.ReadAt(nOffset, kInputChunk, input);
-    if (nGot <= 0) break;
-    nOffset += nGot;
-    zs.next_in = input.data();
-    zs.avail_in = static_cast<uInt>(nGot);
-    while (zs.avail_out > 0 && zs.avail_in > 0) {
-      const int nResult = inflate(&zs, Z_NO_FLUSH);
-      if (nResult == Z_STREAM_END) {
-        // Members that follow carry on the same data, as gzread reads them.
-        if (inflateReset(&zs) != Z_OK) bEnded = true;
-        if (zs.avail_in == 0 || bEnded) break;
-        if (zs.avail_in < 2 || zs.next_in[0] != 0x1F || zs.next_in[1] != 0x8B) {
-          bEnded = true;
-          break;
-        }
-      } else if (nResult != Z_OK) {
-        bEnded = true;
-        break;
-      }
-    }
-  }
-  const bool bFull = zs.avail_out == 0;
-  inflateEnd(&zs);
-  return bFull && IsTarHeader(block);
+  CHeadSource source(file);
+  CGzipStream stream(source);
+  return ReadsTarHeader(stream);
 }
 
 bool CFileType::IsTarInBzip2(LPCTSTR lpszPath) {
   CHeadReader file;
   if (!file.Open(lpszPath)) return false;
-  bz_stream bz{};
-  if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return false;
-  char block[kTarBlock];
-  bz.next_out = block;
-  bz.avail_out = kTarBlock;
-  std::vector<BYTE> input;
-  ULONGLONG nOffset = 0;
-  bool bEnded = false;
-  while (bz.avail_out > 0 && !bEnded && nOffset < kMaxCompressedInput) {
-    const int nGot = file.ReadAt(nOffset, kInputChunk, input);
-    if (nGot <= 0) break;
-    nOffset += nGot;
-    bz.next_in = reinterpret_cast<char*>(input.data());
-    bz.avail_in = static_cast<unsigned>(nGot);
-    while (bz.avail_out > 0 && bz.avail_in > 0) {
-      const int nResult = BZ2_bzDecompress(&bz);
-      if (nResult != BZ_OK) {
-        bEnded = true;
-        break;
-      }
-    }
-  }
-  const bool bFull = bz.avail_out == 0;
-  BZ2_bzDecompressEnd(&bz);
-  return bFull && IsTarHeader(reinterpret_cast<const BYTE*>(block));
+  CHeadSource source(file);
+  CBzip2Stream stream(source);
+  return ReadsTarHeader(stream);
 }
 
 bool CFileType::IsZip(const BYTE* p, int n) {
