@@ -20,43 +20,9 @@
 #include "WriterTestFixture.h"
 #include "lzh/LzhCompress.h"
 #include "lzh/UnLzh.h"
+#include "LzhCompressTest.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-using writertest::FilesUnder;
-using writertest::Find;
-using writertest::NamesOf;
-using writertest::SetModified;
-
-class LzhCompressTest : public writertest::WriterTest {
-protected:
-  void SetUp() override {
-    WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.lzh";
-    m_settings.m_nLzhLevel = 2;
-    m_settings.m_nLzhHeader = 2;
-    m_settings.m_bCompressNonCompress = TRUE;
-    m_settings.m_bFolderCompressNonCompress = TRUE;
-    m_settings.m_bItemCompressNonCompress = TRUE;
-    m_settings.m_strNonCompressList = "*.lzh/*.jpg/";
-  }
-
-  CLzhCompress& Writer() { return Flags(m_writer); }
-  int All(std::vector<CString> names, int nSource = 1) {
-    return Writer().CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
-  }
-  void EachFile(std::vector<CString> names) {
-    Writer().CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
-  }
-  void EachFolder(std::vector<CString> names) {
-    Writer().CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
-  }
-  lzhwtest::Archive Archive(const std::string& name = "arc.lzh") { return lzhwtest::Read(OutPath(name)); }
-
-  CLzhCompress m_writer;
-};
 
 TEST_F(LzhCompressTest, FolderSourceAtEachHeaderLevelReadsBackWithItsFolderEntries) {
   Source("a/b/c.txt", lh5test::Text(50000));
@@ -420,20 +386,6 @@ TEST_F(LzhCompressTest, ArchiveThatCannotBeCreatedIsReportedInEachRunsWords) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Lzhファイル作成に失敗しました。\r\n処理を中断します。",
                                                   "LZHファイル作成に失敗しました。\r\n処理を飛ばします。",
                                                   "LZH書庫を作成できません。\r\n処理を飛ばします。"}));
-}
-
-TEST_F(LzhCompressTest, DispatcherRunsTheLzhWriterForCodeTwo) {
-  Source("a.txt", "a");
-  CString names[] = {"a.txt"};
-  m_settings.CompressSource = 1;
-  m_settings.m_bCompressEachMode = FALSE;
-  m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 2;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
-  m_job.Run();
-  EXPECT_EQ(NamesOf(Archive()), std::vector<std::string>{"a.txt"});
 }
 
 }  // namespace

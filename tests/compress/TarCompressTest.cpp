@@ -21,68 +21,9 @@
 #include "WriterTestFixture.h"
 #include "bftest/testing.h"
 #include "tar/TarCompress.h"
+#include "TarCompressTest.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string Pattern(size_t n, unsigned seed = 1) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>("abcdefgh ijklmnop\n"[(i * seed + i / 7) % 18]);
-  return s;
-}
-
-using writertest::FilesUnder;
-
-std::vector<std::string> NamesOf(const tartest::Archive& archive) {
-  std::vector<std::string> names;
-  for (const auto& e : archive.entries) names.push_back(bfwin::NameFromArchive(e.rawName, false));
-  return names;
-}
-
-const tartest::Entry* Find(const tartest::Archive& archive, const std::string& name) {
-  for (const auto& e : archive.entries)
-    if (bfwin::NameFromArchive(e.rawName, false) == name) return &e;
-  return nullptr;
-}
-
-enum class Format { kTar, kTgz, kTbz };
-
-class TarCompressTest : public writertest::WriterTest {
-protected:
-  void SetUp() override {
-    WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.tar";
-    m_settings.m_nGZipLevel = 9;
-    m_settings.m_nBZip2Block = 9;
-  }
-
-  int All(std::vector<CString> names, int nSource = 1, Format format = Format::kTar) {
-    const int n = static_cast<int>(names.size());
-    switch (format) {
-      case Format::kTgz: {
-        CTgzCompress writer;
-        return Flags(writer).CompressAll(&m_settings, names.data(), n, nSource);
-      }
-      case Format::kTbz: {
-        CTbzCompress writer;
-        return Flags(writer).CompressAll(&m_settings, names.data(), n, nSource);
-      }
-      default: {
-        CTarCompress writer;
-        return Flags(writer).CompressAll(&m_settings, names.data(), n, nSource);
-      }
-    }
-  }
-  void EachFile(std::vector<CString> names) {
-    CTgzCompress writer;
-    Flags(writer).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
-  }
-  void EachFolder(std::vector<CString> names) {
-    CTbzCompress writer;
-    Flags(writer).CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
-  }
-};
 
 TEST_F(TarCompressTest, HeadersCarryTheFieldsAndDataIsPaddedToWholeBlocks) {
   Source("one.txt", "x");
@@ -432,30 +373,6 @@ TEST_F(TarCompressTest, ArchivesOfOneGigabyteOrMoreAreRefused) {
                             "現バージョンでは1GB以上のTGZ書庫作成をサポートしていません。",
                             "現バージョンでは1GB以上のTGZ書庫作成をサポートしていません。\r\n処理を飛ばします。"}));
   EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"under.tar"});
-}
-
-TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
-  Source("a.txt", Pattern(10));
-  CString names[] = {"a.txt"};
-  m_settings.CompressSource = 1;
-  m_settings.m_bCompressEachMode = FALSE;
-  m_settings.m_strOutputName = "";
-  m_job.m_nMode = kJobOperation;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
-  const struct {
-    short code;
-    const char* output;
-  } cases[] = {{4, "job4.tar.gz"}, {5, "job5.tar.bz2"}, {6, "job6.tar"}, {7, "job7.gz"}, {8, "job8.bz2"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    m_settings.m_strOutputName = c.output;
-    m_job.m_nJobCode = c.code;
-    m_job.Run();
-    EXPECT_TRUE(fs::exists(OutPath(c.output)));
-  }
-  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -15,47 +15,9 @@
 #include "ArchiveJob.h"
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
+#include "ZipCompressTest.h"
 
 namespace {
-
-std::string Pattern(size_t n, unsigned seed = 1) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>("abcdefgh ijklmnop\n"[(i * seed + i / 7) % 18]);
-  return s;
-}
-
-std::string Noise(size_t n, unsigned seed = 7) { return writertest::Noise(n, seed * 2654435761u + 1); }
-
-using writertest::FilesUnder;
-using writertest::Find;
-using writertest::NamesOf;
-
-class ZipCompressTest : public writertest::WriterTest {
-protected:
-  void SetUp() override {
-    WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.zip";
-    m_settings.m_nZipLevel = 9;
-    m_settings.m_bZipPassword = FALSE;
-    m_settings.m_bCompressNonCompress = TRUE;
-    m_settings.m_bFolderCompressNonCompress = TRUE;
-    m_settings.m_bItemCompressNonCompress = TRUE;
-    m_settings.m_strNonCompressList = "*.zip/*.jpg/*.mp3/";
-  }
-
-  int All(std::vector<CString> names, int nSource = 1) {
-    CZipCompress writer;
-    return Flags(writer).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
-  }
-  void EachFile(std::vector<CString> names) {
-    CZipCompress writer;
-    Flags(writer).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
-  }
-  void EachFolder(std::vector<CString> names) {
-    CZipCompress writer;
-    Flags(writer).CompressEachFolder(&m_settings, names.data(), static_cast<int>(names.size()));
-  }
-};
 
 TEST_F(ZipCompressTest, FolderSourceGoesIntoAFolderNamedAfterTheArchiveWithItsFolderEntries) {
   Source("a/b/c.txt", Pattern(5000));
@@ -428,22 +390,6 @@ TEST_F(ZipCompressTest, DosTimesFollowTheFieldsAndStartIn1980) {
   info.tm_year = 99;  // a two-digit year counts from 1900
   EXPECT_EQ(CZipCompress::TmToDosDateTime(info) >> 25, 19u);
   EXPECT_EQ(CZipCompress::GetDosTime("C:\\no\\such\\file"), 0u);
-}
-
-TEST_F(ZipCompressTest, DispatcherRunsTheZipWriterForCodeOne) {
-  Source("a.txt", Pattern(10));
-  Source("b.txt", Pattern(10));
-  CString names[] = {"a.txt", "b.txt"};
-  m_settings.CompressSource = 1;
-  m_settings.m_bCompressEachMode = TRUE;
-  m_settings.m_strOutputName = "";
-  m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 1;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 2;
-  m_job.Run();
-  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "b.zip"}));
 }
 
 }  // namespace

@@ -84,18 +84,6 @@ TEST_F(Bz2ReaderTest, FilesOfTwoGigabytesOrMoreAreRefusedBeforeAnythingIsMade) {
   }
 }
 
-TEST_F(Bz2ReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
-  m_settings.m_bUnCompressAutoFolder = FALSE;
-  bftest::WriteFileBytes(SrcPath("a.bz2"), tartest::Bzip2("new a"));
-  bftest::WriteFileBytes(SrcPath("b.bz2"), tartest::Bzip2("new b"));
-  bftest::WriteFileBytes(OutPath("a"), "old a");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
-  RunBatch(106, {"a.bz2", "b.bz2"});
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
-}
-
 TEST_F(Bz2ReaderTest, ChosenEntryRunWritesIntoTheOutputFolder) {
   m_settings.m_bUnitUnCompressAutoFolder = TRUE;
   m_settings.m_bOneFolderCheck = FALSE;

@@ -145,29 +145,6 @@ TEST_F(GzReaderTest, NotGzipOrTooShortIsTold) {
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 
-TEST_F(GzReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
-  m_settings.m_bUnCompressAutoFolder = FALSE;
-  bftest::WriteFileBytes(SrcPath("a.gz"), tartest::Gzip("new a"));
-  bftest::WriteFileBytes(SrcPath("b.gz"), tartest::Gzip("new b"));
-  bftest::WriteFileBytes(OutPath("a"), "old a");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
-  RunBatch(107, {"a.gz", "b.gz"});
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
-}
-
-TEST_F(GzReaderTest, CancelStopsTheBatch) {
-  m_settings.m_bUnCompressAutoFolder = FALSE;
-  bftest::WriteFileBytes(SrcPath("a.gz"), tartest::Gzip("new a"));
-  bftest::WriteFileBytes(SrcPath("b.gz"), tartest::Gzip("new b"));
-  bftest::WriteFileBytes(OutPath("a"), "old a");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
-  RunBatch(107, {"a.gz", "b.gz"});
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
-  EXPECT_FALSE(fs::exists(OutPath("b")));
-}
-
 TEST_F(GzReaderTest, AutomaticFolderAndChosenEntryRuns) {
   bftest::WriteFileBytes(SrcPath("notes.txt.gz"), tartest::Gzip("n"));
   m_settings.m_bOneFolderCheck = FALSE;

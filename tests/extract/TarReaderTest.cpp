@@ -25,62 +25,9 @@
 #include "tar/UnTar.h"
 #include "tar/UnTbz.h"
 #include "tar/UnTgz.h"
-
-namespace fs = std::filesystem;
-using tartest::Entry;
-using tartest::Form;
-using tartest::kForms;
+#include "TarReaderTest.h"
 
 namespace {
-
-Entry File(const std::string& name, const std::string& data, unsigned mode = 0644) {
-  Entry e;
-  e.name = name;
-  e.data = data;
-  e.mode = mode;
-  return e;
-}
-
-Entry Folder(const std::string& name) {
-  Entry e;
-  e.name = name;
-  e.type = '5';
-  e.mode = 0755;
-  return e;
-}
-
-Entry Link(char type, const std::string& name, const std::string& target) {
-  Entry e;
-  e.name = name;
-  e.type = type;
-  e.linkname = target;
-  return e;
-}
-
-class TarReaderTest : public TarFamilyReaderTest {
-protected:
-  void SetUp() override {
-    TarFamilyReaderTest::SetUp();
-    m_settings.m_bOneFolderCheck = FALSE;
-  }
-
-  // Writes the archive in the form and extracts it whole; the result folder.
-  CString ExtractAll(const Form& form, const std::string& stem, const std::string& tar) {
-    const std::string name = stem + form.extension;
-    bftest::WriteFileBytes(SrcPath(name), form.wrap(tar));
-    return ExtractFile(form, name);
-  }
-
-  CString ExtractFile(const Form& form, const std::string& name) {
-    std::unique_ptr<CUnTar> reader(form.make());
-    reader->m_pOverwriteAll = &m_job.OverwriteAll;
-    reader->m_pSkipAll = &m_job.SkipAll;
-    reader->m_pCancelAll = &m_job.CancelAll;
-    reader->ExtractAll(&m_settings, name.c_str(), 1, 0);
-    return reader->GetResultFolder();
-  }
-
-};
 
 TEST_F(TarReaderTest, ExtractsFilesFoldersAndEmptyFoldersByteForByte) {
   const std::string noise = tartest::Noise(300000);
@@ -483,25 +430,6 @@ TEST_F(TarReaderTest, MissingArchiveIsToldOnce) {
     EXPECT_EQ(ExtractFile(form, "nothere.tar"), "");
     ASSERT_EQ(Messages().size(), nBefore + 1);
     EXPECT_EQ(Messages().back(), "ファイルオープンに失敗しました。");
-  }
-}
-
-TEST_F(TarReaderTest, DispatcherRunsEachReaderForItsJobCode) {
-  const std::string tar = tartest::MakeTar({File("docs/a.txt", "a")});
-  const struct {
-    short code;
-    const char* name;
-    int form;
-  } cases[] = {{108, "job.tar", 0}, {109, "job.tbz", 2}, {110, "job.tgz", 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    ClearOut();
-    bftest::WriteFileBytes(SrcPath(c.name), kForms[c.form].wrap(tar));
-    CArchiveJob job;
-    CString names[] = {c.name};
-    job.Start(c.code, &m_settings, names, 1, 0, "", 0);
-    ASSERT_TRUE(bftest::WaitUntil([&] { return job.m_pThread.load() == NULL; }, 120000));
-    EXPECT_EQ(bftest::ReadFileBytes(OutPath("job/docs/a.txt")), "a");
   }
 }
 

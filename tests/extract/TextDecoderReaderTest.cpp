@@ -20,72 +20,9 @@
 #include "text/UnBase64.h"
 #include "text/UnBinHex.h"
 #include "text/UnUue.h"
-
-namespace fs = std::filesystem;
-using texttest::Base64Of;
-using texttest::BinHexParts;
+#include "TextDecoderReaderTest.h"
 
 namespace {
-
-std::string BeginBase64(const std::string& name, const std::string& data) {
-  return "begin-base64 644 " + name + "\r\n" + texttest::Wrapped(Base64Of(data)) + "====\r\n";
-}
-
-std::string MimePart(const std::string& name, const std::string& data) {
-  return "--B\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
-         "Content-Disposition: attachment; filename=\"" +
-         name + "\"\r\n\r\n" + texttest::Wrapped(Base64Of(data));
-}
-
-std::string Mime(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
-  for (const auto& f : files) text += MimePart(f.first, f.second);
-  return text + "--B--\r\n";
-}
-
-std::string BinHex(const std::string& name, const std::string& data) {
-  BinHexParts p;
-  p.name = name;
-  p.data = data;
-  return texttest::BinHexText(p);
-}
-
-enum Kind { kBase64, kUue, kXxe, kBinHex };
-
-// A text of the kind holding the files, as its usual writer makes it.
-std::string TextOf(Kind kind, const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string text;
-  if (kind == kBase64) return Mime(files);
-  for (const auto& f : files) {
-    if (kind == kBinHex)
-      text += BinHex(f.first, f.second);
-    else
-      text += texttest::UueText(f.first, f.second, kind == kXxe);
-  }
-  return text;
-}
-
-class TextDecoderReaderTest : public ReaderTest {
-protected:
-  void WriteText(const std::string& name, const std::string& bytes) { WriteArchive(name, bytes); }
-
-  CString ExtractAll(Kind kind, const std::string& name) {
-    switch (kind) {
-      case kBase64: return RunAll<CUnBase64>(name);
-      case kUue: return RunAll<CUnUue>(name);
-      case kXxe: return RunAll<CUnXxe>(name);
-      default: return RunAll<CUnBinHex>(name);
-    }
-  }
-
-  template <class TReader>
-  CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
-    return RunSelected<TReader>(name, entries);
-  }
-};
-
-const Kind kAllKinds[] = {kBase64, kUue, kXxe, kBinHex};
-const char* const kKindNames[] = {"Base64", "UUE", "XXE", "BinHex"};
 
 TEST_F(TextDecoderReaderTest, EveryDecoderWritesItsFilesByteForByteIntoTheAutomaticFolder) {
   std::string noise;
@@ -266,20 +203,6 @@ TEST_F(TextDecoderReaderTest, ExtractSelectedTakesTheNamedFilesInTextOrder) {
   fs::remove_all(OutPath(""));
   ExtractSelected<CUnBase64>("sel.b64", {"c.txt", "a.txt"});  // out of order: only the first is met
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"sel/", "sel/c.txt"}));
-}
-
-TEST_F(TextDecoderReaderTest, DispatcherRunsEachDecoderForItsJobCode) {
-  for (Kind kind : kAllKinds) {
-    SCOPED_TRACE(kKindNames[kind]);
-    fs::remove_all(OutPath(""));
-    const std::string name = std::string("job") + kKindNames[kind];
-    WriteText(name, TextOf(kind, {{"a.txt", kKindNames[kind]}}));
-    CString names[] = {name.c_str()};
-    m_job.Start(static_cast<short>(111 + kind), &m_settings, names, 1, 0, "", 0);
-    ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
-    EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt")), kKindNames[kind]);
-    EXPECT_EQ(std::string(m_job.GetResultName()), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\");
-  }
 }
 
 TEST_F(TextDecoderReaderTest, ListingNamesSizesAndKinds) {

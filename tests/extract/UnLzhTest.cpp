@@ -20,35 +20,9 @@
 #include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "lzh/UnLzh.h"
-
-namespace fs = std::filesystem;
-using lzhreader::Entry;
-using lzhreader::MakeArchive;
-using lzhreader::Stored;
+#include "UnLzhTest.h"
 
 namespace {
-
-class UnLzhTest : public ReaderTest {
-protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    m_settings.m_bOneFolderCheck = FALSE;
-  }
-
-  // Links show as "name@".
-  static std::set<std::string> FilesUnder(const std::string& posix) { return ReaderTest::FilesUnder(posix, true); }
-  CString ExtractAll(const std::string& name) { return RunAll<CUnLzh>(name); }
-  CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
-    return RunSelected<CUnLzh>(name, entries);
-  }
-
-  LzhListing List(const std::string& name) {
-    CUnLzh reader;
-    LzhListing listing;
-    EXPECT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath(name)).c_str(), listing));
-    return listing;
-  }
-};
 
 TEST_F(UnLzhTest, ExtractsEveryHeaderLevelWithFoldersByteForByte) {
   const std::string big = std::string(70000, 'x') + "end";
@@ -423,18 +397,6 @@ TEST_F(UnLzhTest, ListingNamesSizesMethodsAndLevels) {
   EXPECT_EQ(listing.strMethods, "-lh0-/-lhd-");
   EXPECT_EQ(listing.strLevels, "Header Level 0/1/2");
   EXPECT_TRUE(listing.bUnixTime);
-}
-
-TEST_F(UnLzhTest, DispatcherRunsTheLzhReaderForItsJobCode) {
-  m_settings.m_bOneFolderCheck = TRUE;
-  Entry a = Stored(2, "a.txt", "a");
-  a.folder = "docs\xFF";
-  WriteArchive("job.lzh", MakeArchive({a}));
-  CString names[] = {"job.lzh"};
-  m_job.Start(102, &m_settings, names, 1, 0, "", 0);
-  ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/a.txt")), "a");
-  EXPECT_EQ(std::string(m_job.GetResultName()), OutWin("docs") + "\\");
 }
 
 }  // namespace

@@ -21,31 +21,9 @@
 #include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
-
-namespace fs = std::filesystem;
-using ziptest::Deflated;
-using ziptest::Stored;
+#include "UnZipTest.h"
 
 namespace {
-
-class UnZipTest : public ReaderTest {
-protected:
-  CString ExtractAll(const std::string& name, int nCount = 1, int nIndex = 0) {
-    return RunAll<CUnZip>(name, nCount, nIndex);
-  }
-  CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
-    return RunSelected<CUnZip>(name, entries);
-  }
-
-  void AnswerPassword(const std::string& password) {
-    m_script.OnDialog(bftest::Target::Dialog(CPasswordDlgId), [password](HWND d) {
-      bftest::SetText(d, 1039, password.c_str());
-      bftest::Click(d, IDOK);
-    });
-  }
-
-  static constexpr int CPasswordDlgId = 144;
-};
 
 TEST_F(UnZipTest, ExtractsStoredDeflatedEmptyFilesAndFoldersByteForByte) {
   const std::string big = ziptest::Noise(300000);
@@ -634,15 +612,6 @@ TEST_F(UnZipTest, ExtractSelectedTakesTheNamedEntriesInArchiveOrder) {
   m_settings.m_bUnitUnCompressNotFolder = FALSE;
   ExtractSelected("sel.zip", {"docs/c.txt", "docs/b.txt"});  // out of order: only the first is met
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"docs/", "docs/c.txt"}));
-}
-
-TEST_F(UnZipTest, DispatcherRunsTheZipReaderForItsJobCode) {
-  WriteArchive("job.zip", ziptest::MakeZip({Stored("docs/a.txt", "a")}));
-  CString names[] = {"job.zip"};
-  m_job.Start(101, &m_settings, names, 1, 0, "", 0);
-  ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/a.txt")), "a");
-  EXPECT_EQ(std::string(m_job.GetResultName()), OutWin("docs") + "\\");
 }
 
 TEST_F(UnZipTest, ListingNamesSizesMethodsAndVersion) {

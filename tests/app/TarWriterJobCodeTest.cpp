@@ -1,0 +1,30 @@
+// The TAR family and single-file writers run by their job codes through the program's tables.
+#include "../compress/TarCompressTest.h"
+
+namespace {
+
+TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
+  Source("a.txt", Pattern(10));
+  CString names[] = {"a.txt"};
+  m_settings.CompressSource = 1;
+  m_settings.m_bCompressEachMode = FALSE;
+  m_settings.m_strOutputName = "";
+  m_job.m_nMode = kJobOperation;
+  m_job.m_pSettings = &m_settings;
+  m_job.m_pNames = names;
+  m_job.m_nCount = 1;
+  const struct {
+    short code;
+    const char* output;
+  } cases[] = {{4, "job4.tar.gz"}, {5, "job5.tar.bz2"}, {6, "job6.tar"}, {7, "job7.gz"}, {8, "job8.bz2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    m_settings.m_strOutputName = c.output;
+    m_job.m_nJobCode = c.code;
+    m_job.Run();
+    EXPECT_TRUE(fs::exists(OutPath(c.output)));
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace

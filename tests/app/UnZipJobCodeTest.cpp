@@ -1,0 +1,15 @@
+// The ZIP reader run by its job code through the program's tables.
+#include "../extract/UnZipTest.h"
+
+namespace {
+
+TEST_F(UnZipTest, DispatcherRunsTheZipReaderForItsJobCode) {
+  WriteArchive("job.zip", ziptest::MakeZip({Stored("docs/a.txt", "a")}));
+  CString names[] = {"job.zip"};
+  m_job.Start(101, &m_settings, names, 1, 0, "", 0);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/a.txt")), "a");
+  EXPECT_EQ(std::string(m_job.GetResultName()), OutWin("docs") + "\\");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The ZIP writer run by its job code through the program's tables.
+#include "../compress/ZipCompressTest.h"
+
+namespace {
+
+TEST_F(ZipCompressTest, DispatcherRunsTheZipWriterForCodeOne) {
+  Source("a.txt", Pattern(10));
+  Source("b.txt", Pattern(10));
+  CString names[] = {"a.txt", "b.txt"};
+  m_settings.CompressSource = 1;
+  m_settings.m_bCompressEachMode = TRUE;
+  m_settings.m_strOutputName = "";
+  m_job.m_nMode = kJobOperation;
+  m_job.m_nJobCode = 1;
+  m_job.m_pSettings = &m_settings;
+  m_job.m_pNames = names;
+  m_job.m_nCount = 2;
+  m_job.Run();
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "b.zip"}));
+}
+
+}  // namespace
