@@ -506,6 +506,7 @@ TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Survivor$"}));
   DestroyWindow(other);
   PumpFor(300);
+  KeepGlDriversLoaded();
   bfwin::StopPresenter();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string::npos, err.find("X Error")) << err;
