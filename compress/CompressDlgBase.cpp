@@ -6,24 +6,7 @@
 #include "FileCompressDlg.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
-
-namespace {
-
-enum {
-  IDC_APPLY = 4,
-  IDC_FORMAT = 1021,
-  IDC_BROWSE = 1035,
-  IDC_SAME_PATH = 1036,
-  IDC_NAME = 1042,
-  IDC_EACH_MODE = 1044,
-  IDC_AUTO_FOLDER = 1060,
-  IDC_AFTER_OPEN = 1063,
-  IDC_NON_COMPRESS = 1064,
-  IDC_FOLDER = 1272,
-  IDC_OPTION = 1426,
-};
-
-}  // namespace
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
   ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
@@ -32,7 +15,7 @@ BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
   ON_BN_CLICKED(IDC_OPTION, OnCompressOption)
   ON_BN_CLICKED(IDC_APPLY, OnApply)
   ON_CBN_SELCHANGE(IDC_FORMAT, OnFormatChangeSelected)
-  ON_EN_CHANGE(IDC_NAME, OnNameChange)
+  ON_EN_CHANGE(IDC_ARCHIVE_NAME, OnNameChange)
   ON_CBN_EDITCHANGE(IDC_FOLDER, OnFolderEditChange)
   ON_CBN_SELCHANGE(IDC_FOLDER, OnFolderSelChange)
 END_MESSAGE_MAP()
@@ -44,7 +27,7 @@ CCompressDlgBase::CCompressDlgBase(UINT nIDTemplate, int nFormatCount, CWnd* pPa
 void CCompressDlgBase::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_FOLDER, m_cbFolder);
-  DDX_Control(pDX, IDC_NAME, m_edName);
+  DDX_Control(pDX, IDC_ARCHIVE_NAME, m_edName);
   DDX_Control(pDX, IDC_FORMAT, m_cbFormat);
   DDX_Control(pDX, IDC_BROWSE, m_btnBrowse);
   DDX_Check(pDX, IDC_SAME_PATH, m_bSamePath);
@@ -79,7 +62,7 @@ BOOL CCompressDlgBase::OnInitDialog() {
   m_tips.Add(IDC_FORMAT, "圧縮形式");
   CString strText;
   m_edName.GetWindowText(strText);
-  m_tips.Add(IDC_NAME, strText);
+  m_tips.Add(IDC_ARCHIVE_NAME, strText);
   m_cbFolder.GetWindowText(strText);
   m_tips.Add(IDC_FOLDER, strText);
   m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
@@ -205,7 +188,7 @@ void CCompressDlgBase::OnApply() {
 void CCompressDlgBase::OnNameChange() {
   CString strText;
   m_edName.GetWindowText(strText);
-  m_tips.Update(IDC_NAME, strText);
+  m_tips.Update(IDC_ARCHIVE_NAME, strText);
 }
 
 void CCompressDlgBase::OnFolderEditChange() {

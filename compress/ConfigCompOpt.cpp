@@ -1,28 +1,9 @@
 #include "ConfigCompOpt.h"
 
 #include <commctrl.h>
+#include "resource.h"
 
 namespace {
-
-enum {
-  IDC_ZIP_LEVEL = 1063,
-  IDC_GZIP_LEVEL = 1064,
-  IDC_SPIN_ZIP_LEVEL = 1065,
-  IDC_CAB_MSZIP = 1066,
-  IDC_CAB_LZX = 1067,
-  IDC_LZX_LEVEL = 1068,
-  IDC_SPIN_LZX_LEVEL = 1069,
-  IDC_SPIN_GZIP_LEVEL = 1070,
-  IDC_ZIP_PASSWORD = 1073,
-  IDC_LZX_LABEL = 1076,
-  IDC_CAB_NONE = 1144,
-  IDC_LZH5 = 1145,
-  IDC_LZH0 = 1146,
-  IDC_LZH_HEADER = 1148,
-  IDC_SPIN_LZH_HEADER = 1149,
-  IDC_BZIP2_BLOCK = 1159,
-  IDC_SPIN_BZIP2_BLOCK = 1160,
-};
 
 enum { CAB_LZX = 1, CAB_MSZIP = 2, CAB_NONE = 3 };
 enum { LZH_LH0 = 1, LZH_LH5 = 2 };

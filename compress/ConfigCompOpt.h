@@ -6,11 +6,12 @@
 #include <afxdlgs.h>
 
 #include "DialogTips.h"
+#include "resource.h"
 
 class CConfigCompOpt : public CPropertyPage {
   DECLARE_DYNCREATE(CConfigCompOpt)
 public:
-  enum { IDD = 243 };
+  enum { IDD = IDD_CONFIG_COMP_OPT };
 
   CConfigCompOpt();
 

@@ -9,13 +9,14 @@
 
 #include "DialogTips.h"
 #include "ListFile.h"
+#include "resource.h"
 
 class CAppSettings;
 
 class CConfigCompOptEx : public CPropertyPage {
   DECLARE_DYNCREATE(CConfigCompOptEx)
 public:
-  enum { IDD = 244 };
+  enum { IDD = IDD_CONFIG_COMP_OPT_EX };
 
   CConfigCompOptEx();
 

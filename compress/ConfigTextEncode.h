@@ -7,11 +7,12 @@
 #include <afxdlgs.h>
 
 #include "DialogTips.h"
+#include "resource.h"
 
 class CConfigTextEncode : public CPropertyPage {
   DECLARE_DYNCREATE(CConfigTextEncode)
 public:
-  enum { IDD = 245 };
+  enum { IDD = IDD_CONFIG_TEXT_ENCODE };
   enum { kBeginBase64 = 1, kMime = 2 };
   enum { kEnglish = 1, kJapanese = 2 };
 

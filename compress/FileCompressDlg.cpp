@@ -2,10 +2,10 @@
 
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "resource.h"
 
 namespace {
 
-enum { IDC_EACH_MODE = 1044, IDC_AUTO_FOLDER = 1060, IDC_NON_COMPRESS = 1064, IDC_OPTION = 1426 };
 enum { TYPE_TAR = 6, TYPE_GZ = 7, TYPE_BZ2 = 8, TYPE_RAR = 9, TYPE_GCA = 10 };
 enum { MENU_POSITION = 2 };
 

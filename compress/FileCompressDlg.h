@@ -3,10 +3,11 @@
 #pragma once
 
 #include "CompressDlgBase.h"
+#include "resource.h"
 
 class CFileCompressDlg : public CCompressDlgBase {
 public:
-  enum { IDD = 145 };
+  enum { IDD = IDD_FILE_COMPRESS };
 
   explicit CFileCompressDlg(CWnd* pParent = NULL);
 

@@ -2,10 +2,10 @@
 
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "resource.h"
 
 namespace {
 
-enum { IDC_EACH_MODE = 1044, IDC_NON_COMPRESS = 1064, IDC_OPTION = 1426 };
 enum { MENU_POSITION = 6 };
 
 }  // namespace

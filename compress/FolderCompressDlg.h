@@ -3,10 +3,11 @@
 #pragma once
 
 #include "CompressDlgBase.h"
+#include "resource.h"
 
 class CFolderCompressDlg : public CCompressDlgBase {
 public:
-  enum { IDD = 148 };
+  enum { IDD = IDD_FOLDER_COMPRESS };
 
   explicit CFolderCompressDlg(CWnd* pParent = NULL);
 

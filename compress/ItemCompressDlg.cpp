@@ -2,10 +2,10 @@
 
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "resource.h"
 
 namespace {
 
-enum { IDC_AUTO_FOLDER = 1060, IDC_NON_COMPRESS = 1064, IDC_OPTION = 1426 };
 enum { TYPE_GCA = 8, TYPE_7Z = 9 };
 enum { MENU_POSITION = 2 };
 

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "FolderCompressDlg.h"
+#include "resource.h"
 
 class CItemCompressDlg : public CFolderCompressDlg {
 public:
-  enum { IDD = 317 };
+  enum { IDD = IDD_ITEM_COMPRESS };
 
   explicit CItemCompressDlg(CWnd* pParent = NULL);
 

@@ -1,9 +1,8 @@
 #include "NonCompressDlg.h"
 #include "SettingsPageKey.h"
+#include "resource.h"
 
 namespace {
-
-enum { IDC_ADD = 3, IDC_DELETE = 4, IDC_UP = 5, IDC_DOWN = 6, IDC_LIST = 1235 };
 
 const char kSeparator = '/';
 
@@ -12,17 +11,17 @@ const char kSeparator = '/';
 IMPLEMENT_DYNCREATE(CNonCompressDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CNonCompressDlg, CDialog)
-  ON_BN_CLICKED(IDC_ADD, OnAdd)
-  ON_BN_CLICKED(IDC_DELETE, OnDelete)
-  ON_BN_CLICKED(IDC_UP, OnUp)
-  ON_BN_CLICKED(IDC_DOWN, OnDown)
+  ON_BN_CLICKED(IDC_PATTERN_ADD, OnAdd)
+  ON_BN_CLICKED(IDC_PATTERN_DELETE, OnDelete)
+  ON_BN_CLICKED(IDC_PATTERN_UP, OnUp)
+  ON_BN_CLICKED(IDC_PATTERN_DOWN, OnDown)
 END_MESSAGE_MAP()
 
 CNonCompressDlg::CNonCompressDlg() : CDialog(IDD) {}
 
 void CNonCompressDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_LIST, m_cbList);
+  DDX_Control(pDX, IDC_PATTERN_LIST, m_cbList);
 }
 
 BOOL CNonCompressDlg::OnInitDialog() {
@@ -30,11 +29,11 @@ BOOL CNonCompressDlg::OnInitDialog() {
   m_cbList.LimitText(MAX_PATTERN);
   FillList();
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_LIST, "無圧縮ﾌｨﾙﾀ");
-  m_tips.Add(IDC_UP, "選択ｱｲﾃﾑを上に移動します");
-  m_tips.Add(IDC_DOWN, "選択ｱｲﾃﾑを下に移動します");
-  m_tips.Add(IDC_DELETE, "選択ｱｲﾃﾑを削除します");
-  m_tips.Add(IDC_ADD, "ｱｲﾃﾑを追加します");
+  m_tips.Add(IDC_PATTERN_LIST, "無圧縮ﾌｨﾙﾀ");
+  m_tips.Add(IDC_PATTERN_UP, "選択ｱｲﾃﾑを上に移動します");
+  m_tips.Add(IDC_PATTERN_DOWN, "選択ｱｲﾃﾑを下に移動します");
+  m_tips.Add(IDC_PATTERN_DELETE, "選択ｱｲﾃﾑを削除します");
+  m_tips.Add(IDC_PATTERN_ADD, "ｱｲﾃﾑを追加します");
   return TRUE;
 }
 

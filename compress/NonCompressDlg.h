@@ -6,11 +6,12 @@
 #include <afxwin.h>
 
 #include "DialogTips.h"
+#include "resource.h"
 
 class CNonCompressDlg : public CDialog {
   DECLARE_DYNCREATE(CNonCompressDlg)
 public:
-  enum { IDD = 219 };
+  enum { IDD = IDD_NON_COMPRESS };
   // The longest pattern the list file's reader takes back whole.
   enum { MAX_PATTERN = 1039 };
 

@@ -4,11 +4,11 @@
 
 #include "afxwin.h"
 #include "CreditsScroller.h"
+#include "resource.h"
 
 class CAboutDlg : public CDialog {
 public:
-  enum { IDD = 100 };
-  enum { IDC_CREDITS = 1496 };
+  enum { IDD = IDD_ABOUT };
 
   CAboutDlg();
 

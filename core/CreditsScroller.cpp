@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "resource.h"
+
 namespace {
 
 // Where the text runs over the background picture.
@@ -76,7 +78,7 @@ void CCreditsScrollStatic::Start() {
 
   CRect rc;
   GetClientRect(rc);
-  if (m_bmpBack.LoadBitmap(IDB_BACKGROUND)) {
+  if (m_bmpBack.LoadBitmap(IDB_ABOUT_PICTURE)) {
     BITMAP bm{};
     m_bmpBack.GetBitmap(&bm);
     m_sizeBack = CSize(bm.bmWidth, bm.bmHeight);

@@ -13,8 +13,6 @@ public:
   // leading carriage return a small bold one.
   CString m_strCredits;
 
-  // The bitmap resource behind the text.
-  enum { IDB_BACKGROUND = 304 };
   // The text picture's size.
   enum { kTextWidth = 220, kTextHeight = 300 };
   enum { kTimerId = 1, kTickMs = 40 };

@@ -1,15 +1,10 @@
 #include "ErrorLogDlg.h"
-
-namespace {
-
-enum { IDC_LOG = 1498 };
-
-}  // namespace
+#include "resource.h"
 
 CErrorLogDlg::CErrorLogDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 BOOL CErrorLogDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetDlgItemText(IDC_LOG, m_strText);
+  SetDlgItemText(IDC_ERROR_LOG, m_strText);
   return TRUE;
 }

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <afxwin.h>
+#include "resource.h"
 
 class CErrorLogDlg : public CDialog {
 public:
-  enum { IDD = 294 };
+  enum { IDD = IDD_ERROR_LOG };
 
   explicit CErrorLogDlg(CWnd* pParent = NULL);
 

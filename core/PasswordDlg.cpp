@@ -3,15 +3,10 @@
 #include <commctrl.h>
 
 #include "BrineFarrowApp.h"
-
-namespace {
-
-enum { IDC_PASSWORD = 1039, IDC_PROMPT = 1059, IDC_MASK = 1503 };
-
-}  // namespace
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
-  ON_BN_CLICKED(IDC_MASK, OnMaskClicked)
+  ON_BN_CLICKED(IDC_PASSWORD_MASK, OnMaskClicked)
 END_MESSAGE_MAP()
 
 CPasswordDlg::CPasswordDlg(CWnd* pParent) : CDialog(IDD, pParent), m_hTooltip(NULL) {}
@@ -19,12 +14,12 @@ CPasswordDlg::CPasswordDlg(CWnd* pParent) : CDialog(IDD, pParent), m_hTooltip(NU
 void CPasswordDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
-  DDX_Text(pDX, IDC_PROMPT, m_strPrompt);
+  DDX_Text(pDX, IDC_PASSWORD_PROMPT, m_strPrompt);
 }
 
 BOOL CPasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CheckDlgButton(IDC_MASK, theApp.m_settings.m_nPasswordMask ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(IDC_PASSWORD_MASK, theApp.m_settings.m_nPasswordMask ? BST_CHECKED : BST_UNCHECKED);
   ApplyMask();
 
   m_hTooltip = ::CreateWindowEx(0, TOOLTIPS_CLASS, NULL, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -32,7 +27,7 @@ BOOL CPasswordDlg::OnInitDialog() {
   // The edit's tip stays this prompt whatever is typed, so that a password is
   // never shown in clear beside the pointer.
   AddTip(IDC_PASSWORD, "ﾊﾟｽﾜｰﾄﾞを入力してください");
-  AddTip(IDC_MASK, "ﾊﾟｽﾜｰﾄﾞを * で隠します");
+  AddTip(IDC_PASSWORD_MASK, "ﾊﾟｽﾜｰﾄﾞを * で隠します");
   AddTip(IDOK, "ﾊﾟｽﾜｰﾄﾞを適用します");
   AddTip(IDCANCEL, "処理を中止します");
 
@@ -53,7 +48,7 @@ void CPasswordDlg::AddTip(int nID, LPCTSTR lpszText) {
 }
 
 void CPasswordDlg::ApplyMask() {
-  const BOOL bMask = IsDlgButtonChecked(IDC_MASK) == BST_CHECKED;
+  const BOOL bMask = IsDlgButtonChecked(IDC_PASSWORD_MASK) == BST_CHECKED;
   CWnd* pEdit = GetDlgItem(IDC_PASSWORD);
   pEdit->SendMessage(EM_SETPASSWORDCHAR, bMask ? '*' : 0);
   pEdit->Invalidate();
@@ -66,7 +61,7 @@ void CPasswordDlg::OnMaskClicked() {
 
 void CPasswordDlg::OnOK() {
   // The mask choice counts even when the caller then refuses the password.
-  const int nMask = IsDlgButtonChecked(IDC_MASK) == BST_CHECKED ? 1 : 0;
+  const int nMask = IsDlgButtonChecked(IDC_PASSWORD_MASK) == BST_CHECKED ? 1 : 0;
   theApp.m_settings.m_nPasswordMask = nMask;
   theApp.WriteProfileInt("Setting", "PasswordMask", nMask);
   CDialog::OnOK();

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <afxwin.h>
+#include "resource.h"
 
 class CPasswordDlg : public CDialog {
 public:
-  enum { IDD = 144 };
+  enum { IDD = IDD_PASSWORD };
 
   explicit CPasswordDlg(CWnd* pParent = NULL);
 

@@ -2,20 +2,9 @@
 
 #include "BitmapProgress.h"
 #include "BrineFarrowApp.h"
+#include "resource.h"
 
 namespace {
-
-enum {
-  IDC_PROGRESS_INDEX = 1040,
-  IDC_PROGRESS_KIND = 1270,
-  IDC_PROGRESS_LEVEL = 1271,
-  IDC_PROGRESS_PERCENT = 1029,
-  IDC_PROGRESS_FILE = 1030,
-  IDC_PROGRESS_BAR = 1026,
-  IDC_PROGRESS_ELAPSED = 1276,
-  IDC_PROGRESS_REMAINING = 1278,
-  IDC_PROGRESS_ABORT = 1216,
-};
 
 const UINT_PTR kClockTimer = 10;
 const UINT kClockPeriod = 1000;

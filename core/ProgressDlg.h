@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "ShadeButton.h"
+#include "resource.h"
 
 class CBitmapProgressCtrl;
 
@@ -64,7 +65,7 @@ struct ProgressStats {
 
 class CProgressDlg : public CDialog {
 public:
-  enum { IDD = 142 };
+  enum { IDD = IDD_PROGRESS };
 
   explicit CProgressDlg(CWnd* pParent = NULL);
   ~CProgressDlg() override;

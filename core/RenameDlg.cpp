@@ -1,8 +1,8 @@
 #include "RenameDlg.h"
+#include "resource.h"
 
 namespace {
 
-enum { IDC_CURRENT_NAME = 1051, IDC_NEW_NAME = 1052, IDC_CURRENT_LABEL = 1053, IDC_NEW_LABEL = 1054 };
 enum { kFileMode = 0, kFolderMode = 1, kItemMode = 2 };
 
 }  // namespace

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <afxwin.h>
+#include "resource.h"
 
 class CRenameDlg : public CDialog {
 public:
-  enum { IDD = 147 };
+  enum { IDD = IDD_RENAME };
 
   explicit CRenameDlg(CWnd* pParent = NULL);
 

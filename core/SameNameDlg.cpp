@@ -1,11 +1,10 @@
 #include "SameNameDlg.h"
 
 #include <cstdio>
+#include "resource.h"
 
 namespace {
 
-enum { IDC_NAME = 1050 };
-enum { IDC_OVERWRITE = 1055, IDC_OVERWRITE_ALL = 1046, IDC_RENAME_AS = 1047, IDC_SKIP = 1056, IDC_SKIP_ALL = 1048, IDC_CANCEL_BATCH = 1057 };
 enum { kOverwrite = 1, kOverwriteAll = 2, kRename = 3, kSkip = 4, kSkipAll = 5, kCancel = 6 };
 
 }  // namespace
@@ -33,7 +32,7 @@ INT_PTR CSameNameDlg::DoModal() {
 
 BOOL CSameNameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetDlgItemText(IDC_NAME, m_strText);
+  SetDlgItemText(IDC_SAME_NAME, m_strText);
   return TRUE;
 }
 

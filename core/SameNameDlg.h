@@ -2,10 +2,11 @@
 #pragma once
 
 #include <afxwin.h>
+#include "resource.h"
 
 class CSameNameDlg : public CDialog {
 public:
-  enum { IDD = 146 };
+  enum { IDD = IDD_SAME_NAME };
 
   explicit CSameNameDlg(CWnd* pParent = NULL);
 

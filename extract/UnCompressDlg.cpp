@@ -4,19 +4,7 @@
 #include "DestinationList.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
-
-namespace {
-
-enum {
-  IDC_APPLY = 4,
-  IDC_BROWSE = 1035,
-  IDC_SAME_PATH = 1036,
-  IDC_AUTO_FOLDER = 1060,
-  IDC_AFTER_OPEN = 1063,
-  IDC_FOLDER = 1272,
-};
-
-}  // namespace
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CUnCompressDlg, CDialog)
   ON_BN_CLICKED(IDC_SAME_PATH, OnSamePath)

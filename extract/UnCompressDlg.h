@@ -7,12 +7,13 @@
 #include <afxwin.h>
 
 #include "DialogTips.h"
+#include "resource.h"
 
 struct HistoryList;
 
 class CUnCompressDlg : public CDialog {
 public:
-  enum { IDD = 143 };
+  enum { IDD = IDD_UNCOMPRESS };
 
   explicit CUnCompressDlg(CWnd* pParent = NULL);
 

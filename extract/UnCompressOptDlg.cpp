@@ -1,19 +1,6 @@
 #include "UnCompressOptDlg.h"
 #include "SettingsPageKey.h"
-
-namespace {
-
-enum {
-  IDC_ONE_FOLDER = 1265,
-  IDC_ONE_FILE = 1266,
-  IDC_ONE_FOLDER_CHECK = 1268,
-  IDC_MULTI_COMMON = 1379,
-  IDC_TAIL_DEGIT = 1380,
-  IDC_TAIL_CHAR = 1381,
-  IDC_DELETE_CHAR = 1382,
-};
-
-}  // namespace
+#include "resource.h"
 
 IMPLEMENT_DYNCREATE(CUnCompressOptDlg, CDialog)
 

@@ -7,11 +7,12 @@
 #include <afxwin.h>
 
 #include "DialogTips.h"
+#include "resource.h"
 
 class CUnCompressOptDlg : public CDialog {
   DECLARE_DYNCREATE(CUnCompressOptDlg)
 public:
-  enum { IDD = 214 };
+  enum { IDD = IDD_UNCOMPRESS_OPT };
 
   CUnCompressOptDlg();
 

@@ -1,12 +1,7 @@
 #include "UnitUnCompressDlg.h"
 
 #include "BrineFarrowApp.h"
-
-namespace {
-
-enum { IDC_NOT_FOLDER = 1061 };
-
-}  // namespace
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CUnitUnCompressDlg, CUnCompressDlg)
 END_MESSAGE_MAP()

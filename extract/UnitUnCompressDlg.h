@@ -3,10 +3,11 @@
 #pragma once
 
 #include "UnCompressDlg.h"
+#include "resource.h"
 
 class CUnitUnCompressDlg : public CUnCompressDlg {
 public:
-  enum { IDD = 213 };
+  enum { IDD = IDD_UNIT_UNCOMPRESS };
 
   explicit CUnitUnCompressDlg(CWnd* pParent = NULL);
 

@@ -7,6 +7,7 @@
 #include <afxwin.h>
 
 #include "ArchiveJob.h"
+#include "resource.h"
 
 class CAppSettings;
 
@@ -22,7 +23,7 @@ struct SelectionFileSets {
 
 class CMainFilerDlg : public CDialog {
 public:
-  enum { IDD = 102 };
+  enum { IDD = IDD_MAIN_FILER };
 
   CMainFilerDlg();
   ~CMainFilerDlg() override;

@@ -8,19 +8,14 @@
 
 #include <atomic>
 
+#include "resource.h"
+
 class CWinThread;
 
-// Controls and the timer of both CRC list dialogs, as the engine addresses them.
-enum CrcDialogItem {
-  IDD_CRC_CHECK = 187,
-  IDD_CRC_CALC = 188,
-  IDC_CRC_OUTPUT = 3,        // "リスト出力(&E)", enabled when the run has ended
-  IDC_CRC_PROGRESS = 1026,
-  IDC_CRC_LIST = 1215,
-  IDC_CRC_REMAINING = 1278,
-  IDC_CRC_CLOSE = 1437,      // "中断(&C)" during the run, "閉じる(&C)" after it
-  CRC_TIMER = 10,
-};
+// The CRC list dialogs' timer. Their controls, which the engine addresses too,
+// are named in resource.h: IDC_CRC_OUTPUT is enabled when the run has ended,
+// IDC_CRC_CLOSE reads "中断(&C)" during the run and "閉じる(&C)" after it.
+enum { CRC_TIMER = 10 };
 
 struct CrcListDlgLink {
   std::atomic<ULONGLONG>* m_pRemaining = NULL;  // the engine's counter

@@ -6,10 +6,9 @@
 #include <algorithm>
 
 #include "BrineFarrowApp.h"
+#include "resource.h"
 
 namespace {
-
-enum { IDC_CRC_ELAPSED = 1276 };
 
 const UINT kClockPeriod = 1000;
 // The longest cell a list file takes: a name of 1,039 bytes.

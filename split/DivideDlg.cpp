@@ -7,25 +7,9 @@
 #include "BrineFarrowApp.h"
 #include "FolderDialog.h"
 #include "SettingsProfile.h"
+#include "resource.h"
 
 namespace {
-
-enum {
-  IDC_DIVIDE_BROWSE = 1035,
-  IDC_DIVIDE_SAME_PATH = 1036,
-  IDC_DIVIDE_AUTO_FOLDER = 1060,
-  IDC_DIVIDE_AFTER_OPEN = 1063,
-  IDC_DIVIDE_FORMAT = 1125,
-  IDC_DIVIDE_FORMAT_RADIO = 1126,
-  IDC_DIVIDE_SIZE_RADIO = 1127,
-  IDC_DIVIDE_OWN_SIZE = 1128,
-  IDC_DIVIDE_OWN_SPIN = 1129,
-  IDC_DIVIDE_OWN_TYPE = 1130,
-  IDC_DIVIDE_NAME = 1134,
-  IDC_DIVIDE_FOLDER = 1272,
-  IDC_DIVIDE_APPLY = 1423,
-  IDC_DIVIDE_REC_TYPE = 1439,
-};
 
 const int kMinOwnSize = 1;
 const int kMaxOwnSize = 1024;
@@ -59,13 +43,13 @@ short SelectionOf(CWnd* pCombo) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDivideDlg, CDialog)
-  ON_BN_CLICKED(IDC_DIVIDE_BROWSE, OnBrowse)
+  ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
   ON_BN_CLICKED(IDC_DIVIDE_FORMAT_RADIO, OnFormatRadio)
   ON_BN_CLICKED(IDC_DIVIDE_SIZE_RADIO, OnSizeRadio)
-  ON_BN_CLICKED(IDC_DIVIDE_SAME_PATH, OnSamePath)
+  ON_BN_CLICKED(IDC_SAME_PATH, OnSamePath)
   ON_CBN_SELCHANGE(IDC_DIVIDE_REC_TYPE, OnRecTypeChange)
-  ON_CBN_EDITCHANGE(IDC_DIVIDE_FOLDER, OnFolderEditChange)
-  ON_CBN_SELCHANGE(IDC_DIVIDE_FOLDER, OnFolderSelChange)
+  ON_CBN_EDITCHANGE(IDC_FOLDER, OnFolderEditChange)
+  ON_CBN_SELCHANGE(IDC_FOLDER, OnFolderSelChange)
   ON_EN_CHANGE(IDC_DIVIDE_NAME, OnNameChange)
 END_MESSAGE_MAP()
 
@@ -85,11 +69,11 @@ CString CDivideDlg::GetMenuCaption(short nSizeMode, short nFormatType, short nOw
 
 void CDivideDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  DDX_Text(pDX, IDC_DIVIDE_FOLDER, m_strFolder);
+  DDX_Text(pDX, IDC_FOLDER, m_strFolder);
   DDX_Text(pDX, IDC_DIVIDE_NAME, m_strName);
-  DDX_Check(pDX, IDC_DIVIDE_SAME_PATH, m_bSamePath);
-  DDX_Check(pDX, IDC_DIVIDE_AUTO_FOLDER, m_bAutoFolder);
-  DDX_Check(pDX, IDC_DIVIDE_AFTER_OPEN, m_bAfterOpen);
+  DDX_Check(pDX, IDC_SAME_PATH, m_bSamePath);
+  DDX_Check(pDX, IDC_AUTO_FOLDER, m_bAutoFolder);
+  DDX_Check(pDX, IDC_AFTER_OPEN, m_bAfterOpen);
   // A piece size of 0, or one too large to count, never leaves the dialog: the
   // framework refuses a number out of range or one that does not fit.
   DDX_Text(pDX, IDC_DIVIDE_OWN_SIZE, m_nOwnSize);
@@ -121,13 +105,13 @@ BOOL CDivideDlg::OnInitDialog() {
   m_tips.Add(IDC_DIVIDE_APPLY, "設定を保存します");
   m_tips.Add(IDOK, "分割を開始します");
   m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
-  m_tips.Add(IDC_DIVIDE_AFTER_OPEN, "分割後、分割先を開きます");
-  m_tips.Add(IDC_DIVIDE_AUTO_FOLDER, "分割先に分割ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
-  m_tips.Add(IDC_DIVIDE_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
+  m_tips.Add(IDC_AFTER_OPEN, "分割後、分割先を開きます");
+  m_tips.Add(IDC_AUTO_FOLDER, "分割先に分割ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
   m_tips.Add(IDC_DIVIDE_NAME, m_strName);
-  m_tips.Add(IDC_DIVIDE_FOLDER, m_strFolder);
+  m_tips.Add(IDC_FOLDER, m_strFolder);
   m_tips.Add(IDC_DIVIDE_OWN_SIZE, "1-1024");
-  m_tips.Add(IDC_DIVIDE_BROWSE, "ﾌｫﾙﾀﾞの参照");
+  m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
   m_tips.Add(IDC_DIVIDE_REC_TYPE, "復元形式");
   m_tips.Add(IDC_DIVIDE_FORMAT_RADIO, "ﾌｫｰﾏｯﾄ指定");
   m_tips.Add(IDC_DIVIDE_SIZE_RADIO, "ｻｲｽﾞ指定");
@@ -138,7 +122,7 @@ BOOL CDivideDlg::OnInitDialog() {
 }
 
 void CDivideDlg::FillHistory() {
-  CWnd* pCombo = GetDlgItem(IDC_DIVIDE_FOLDER);
+  CWnd* pCombo = GetDlgItem(IDC_FOLDER);
   CString strText;
   pCombo->GetWindowText(strText);
   pCombo->SendMessage(CB_RESETCONTENT);
@@ -168,22 +152,22 @@ void CDivideDlg::OnSizeRadio() {
 }
 
 void CDivideDlg::OnSamePath() {
-  const BOOL bOwnFolder = IsDlgButtonChecked(IDC_DIVIDE_SAME_PATH) != BST_CHECKED;
-  GetDlgItem(IDC_DIVIDE_FOLDER)->EnableWindow(bOwnFolder);
-  GetDlgItem(IDC_DIVIDE_BROWSE)->EnableWindow(bOwnFolder);
+  const BOOL bOwnFolder = IsDlgButtonChecked(IDC_SAME_PATH) != BST_CHECKED;
+  GetDlgItem(IDC_FOLDER)->EnableWindow(bOwnFolder);
+  GetDlgItem(IDC_BROWSE)->EnableWindow(bOwnFolder);
 }
 
 void CDivideDlg::OnRecTypeChange() { m_nRecType = SelectionOf(GetDlgItem(IDC_DIVIDE_REC_TYPE)); }
 
 void CDivideDlg::OnFolderEditChange() {
   CString strText;
-  GetDlgItemText(IDC_DIVIDE_FOLDER, strText);
-  m_tips.Update(IDC_DIVIDE_FOLDER, strText);
+  GetDlgItemText(IDC_FOLDER, strText);
+  m_tips.Update(IDC_FOLDER, strText);
 }
 
 void CDivideDlg::OnFolderSelChange() {
   // The edit takes the chosen entry only after this notification.
-  CWnd* pCombo = GetDlgItem(IDC_DIVIDE_FOLDER);
+  CWnd* pCombo = GetDlgItem(IDC_FOLDER);
   const LRESULT nIndex = pCombo->SendMessage(CB_GETCURSEL);
   CString strText;
   if (nIndex != CB_ERR) {
@@ -193,7 +177,7 @@ void CDivideDlg::OnFolderSelChange() {
       strText = text;
     }
   }
-  m_tips.Update(IDC_DIVIDE_FOLDER, strText);
+  m_tips.Update(IDC_FOLDER, strText);
 }
 
 void CDivideDlg::OnNameChange() {
@@ -207,8 +191,8 @@ void CDivideDlg::OnBrowse() {
   CFolderDialog box("分割先を指定してください", m_strFolder, AfxGetMainWnd());
   if (box.Browse()) {
     m_strFolder = box.GetFolderPath();
-    SetDlgItemText(IDC_DIVIDE_FOLDER, m_strFolder);
-    m_tips.Update(IDC_DIVIDE_FOLDER, m_strFolder);
+    SetDlgItemText(IDC_FOLDER, m_strFolder);
+    m_tips.Update(IDC_FOLDER, m_strFolder);
   }
   SetForegroundWindow();
 }
@@ -229,7 +213,7 @@ BOOL CDivideDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CDivideDlg::TakeValues() {
   m_nOwnType = SelectionOf(GetDlgItem(IDC_DIVIDE_OWN_TYPE));
   m_nFormatType = SelectionOf(GetDlgItem(IDC_DIVIDE_FORMAT));
-  GetDlgItemText(IDC_DIVIDE_FOLDER, m_strFolder);
+  GetDlgItemText(IDC_FOLDER, m_strFolder);
   GetDlgItemText(IDC_DIVIDE_NAME, m_strName);
   if (m_strFolder.IsEmpty()) {
     MessageBox("分割先を入力してください。", NULL, MB_OK);
@@ -241,7 +225,7 @@ BOOL CDivideDlg::TakeValues() {
   }
   if (!UpdateData(TRUE)) return FALSE;
   m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
-  SetDlgItemText(IDC_DIVIDE_FOLDER, m_strFolder);
+  SetDlgItemText(IDC_FOLDER, m_strFolder);
   return TRUE;
 }
 

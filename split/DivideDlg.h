@@ -7,10 +7,11 @@
 #include <afxwin.h>
 
 #include "DialogTips.h"
+#include "resource.h"
 
 class CDivideDlg : public CDialog {
 public:
-  enum { IDD = 176 };
+  enum { IDD = IDD_DIVIDE };
 
   CDivideDlg();
 

@@ -3,6 +3,7 @@
 
 #include "../extract/TarFamilyReaderTest.h"
 #include "../extract/TarTestArchive.h"
+#include "resource.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,7 @@ TEST_F(Bz2ReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
   bftest::WriteFileBytes(SrcPath("a.bz2"), tartest::Bzip2("new a"));
   bftest::WriteFileBytes(SrcPath("b.bz2"), tartest::Bzip2("new b"));
   bftest::WriteFileBytes(OutPath("a"), "old a");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   RunBatch(106, {"a.bz2", "b.bz2"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
@@ -28,7 +29,7 @@ TEST_F(GzReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
   bftest::WriteFileBytes(SrcPath("a.gz"), tartest::Gzip("new a"));
   bftest::WriteFileBytes(SrcPath("b.gz"), tartest::Gzip("new b"));
   bftest::WriteFileBytes(OutPath("a"), "old a");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   RunBatch(107, {"a.gz", "b.gz"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
@@ -40,7 +41,7 @@ TEST_F(GzReaderTest, CancelStopsTheBatch) {
   bftest::WriteFileBytes(SrcPath("a.gz"), tartest::Gzip("new a"));
   bftest::WriteFileBytes(SrcPath("b.gz"), tartest::Gzip("new b"));
   bftest::WriteFileBytes(OutPath("a"), "old a");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   RunBatch(107, {"a.gz", "b.gz"});
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_FALSE(fs::exists(OutPath("b")));

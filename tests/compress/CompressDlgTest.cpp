@@ -5,14 +5,11 @@
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
 #include "ItemCompressDlg.h"
+#include "resource.h"
 
 namespace {
 
 using namespace compresstest;
-
-enum { IDC_APPLY = 4, IDC_FORMAT = 1021, IDC_BROWSE = 1035, IDC_SAME_PATH = 1036, IDC_NAME = 1042,
-       IDC_EACH_MODE = 1044, IDC_AUTO_FOLDER = 1060, IDC_AFTER_OPEN = 1063, IDC_NON_COMPRESS = 1064,
-       IDC_FOLDER = 1272 };
 
 const char kPerFile[] = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
 
@@ -30,8 +27,8 @@ TEST_F(CompressDlgTest, ThreeFilesOneByOneShowTheSharedNameDisabledAndOkSkipsThe
   std::vector<std::string> formats;
   EXPECT_EQ(RunWith(dlg, CFileCompressDlg::IDD,
                     [&](HWND d) {
-                      name = bftest::GetText(d, IDC_NAME);
-                      nameEnabled = Enabled(d, IDC_NAME);
+                      name = bftest::GetText(d, IDC_ARCHIVE_NAME);
+                      nameEnabled = Enabled(d, IDC_ARCHIVE_NAME);
                       caption = Caption(d);
                       formats = ComboItems(d, IDC_FORMAT);
                       cancelTip = std::string(dlg.m_tips.GetText(IDCANCEL));
@@ -68,7 +65,7 @@ TEST_F(CompressDlgTest, FormatChangeRenamesTheArchiveAndSetsWhatTheFormatAllows)
   RunWith(dlg, CFileCompressDlg::IDD, [&](HWND d) {
     for (int index : {6, 2, 3, 0}) {  // GZ, CAB, TGZ, ZIP
       bftest::SelectItem(d, IDC_FORMAT, index);
-      seen.push_back({bftest::GetText(d, IDC_NAME), Enabled(d, IDC_EACH_MODE), Enabled(d, IDC_NON_COMPRESS),
+      seen.push_back({bftest::GetText(d, IDC_ARCHIVE_NAME), Enabled(d, IDC_EACH_MODE), Enabled(d, IDC_NON_COMPRESS),
                       Enabled(d, IDC_AUTO_FOLDER)});
     }
     bftest::Click(d, IDCANCEL);
@@ -108,7 +105,7 @@ TEST_F(CompressDlgTest, OkGivesTheNameItsExtensionAndRefusesUnusableNamesAndDest
     bftest::Script script;
     script.OnDialog(bftest::Target::Dialog(CFileCompressDlg::IDD), [&](HWND d) {
       bftest::SetText(d, IDC_FOLDER, c.folder);
-      bftest::SetText(d, IDC_NAME, c.name);
+      bftest::SetText(d, IDC_ARCHIVE_NAME, c.name);
       bftest::Click(d, IDOK);
       if (::IsWindowVisible(d)) bftest::Click(d, IDCANCEL);  // still open after a refusal
     });
@@ -144,11 +141,11 @@ TEST_F(CompressDlgTest, EachModeSwitchesBetweenTheSharedNameAndTheFormatsName) {
   dlg.m_nType = 2;
   std::vector<std::string> names;
   RunWith(dlg, CFileCompressDlg::IDD, [&](HWND d) {
-    names.push_back(bftest::GetText(d, IDC_NAME));
+    names.push_back(bftest::GetText(d, IDC_ARCHIVE_NAME));
     bftest::Click(d, IDC_EACH_MODE);
-    names.push_back(bftest::GetText(d, IDC_NAME) + (Enabled(d, IDC_NAME) ? " enabled" : " disabled"));
+    names.push_back(bftest::GetText(d, IDC_ARCHIVE_NAME) + (Enabled(d, IDC_ARCHIVE_NAME) ? " enabled" : " disabled"));
     bftest::Click(d, IDC_EACH_MODE);
-    names.push_back(bftest::GetText(d, IDC_NAME) + (Enabled(d, IDC_NAME) ? " enabled" : " disabled"));
+    names.push_back(bftest::GetText(d, IDC_ARCHIVE_NAME) + (Enabled(d, IDC_ARCHIVE_NAME) ? " enabled" : " disabled"));
     bftest::Click(d, IDCANCEL);
   });
   EXPECT_EQ(names, (std::vector<std::string>{"b.lzh", std::string(kPerFile) + " disabled", "b.lzh enabled"}));
@@ -247,9 +244,9 @@ TEST_F(CompressDlgTest, FolderDialogPerSubfolderShowsTheSharedNameAndOkSkipsTheN
   std::vector<std::string> names;
   EXPECT_EQ(RunWith(dlg, CFolderCompressDlg::IDD,
                     [&](HWND d) {
-                      names.push_back(bftest::GetText(d, IDC_NAME));
+                      names.push_back(bftest::GetText(d, IDC_ARCHIVE_NAME));
                       bftest::Click(d, IDC_EACH_MODE);
-                      names.push_back(bftest::GetText(d, IDC_NAME));
+                      names.push_back(bftest::GetText(d, IDC_ARCHIVE_NAME));
                       bftest::Click(d, IDOK);
                     }),
             IDOK);
@@ -265,8 +262,8 @@ TEST_F(CompressDlgTest, TipsOfTheNameAndTheDestinationFollowTheirTexts) {
   dlg.m_nCount = 1;
   std::string nameTip, folderTip;
   RunWith(dlg, CFileCompressDlg::IDD, [&](HWND d) {
-    bftest::SetText(d, IDC_NAME, "typed.zip");
-    nameTip = std::string(dlg.m_tips.GetText(IDC_NAME));
+    bftest::SetText(d, IDC_ARCHIVE_NAME, "typed.zip");
+    nameTip = std::string(dlg.m_tips.GetText(IDC_ARCHIVE_NAME));
     bftest::SelectItem(d, IDC_FOLDER, 0);
     folderTip = std::string(dlg.m_tips.GetText(IDC_FOLDER));
     bftest::Click(d, IDCANCEL);
@@ -288,15 +285,15 @@ TEST_F(CompressDlgTest, ItemDialogNamesEveryFormatAndRunsGcaOncePerItem) {
     caption = Caption(d);
     pictured = bftest::WritePng(d, PicturePath("item-compress-dialog.png"));
     bftest::SelectItem(d, IDC_FORMAT, 7);
-    gcaName = bftest::GetText(d, IDC_NAME);
-    gcaNameEnabled = Enabled(d, IDC_NAME);
+    gcaName = bftest::GetText(d, IDC_ARCHIVE_NAME);
+    gcaNameEnabled = Enabled(d, IDC_ARCHIVE_NAME);
     gcaAutoFolder = Enabled(d, IDC_AUTO_FOLDER);
     bftest::SelectItem(d, IDC_FORMAT, 8);
-    sevenZipName = bftest::GetText(d, IDC_NAME);
+    sevenZipName = bftest::GetText(d, IDC_ARCHIVE_NAME);
     sevenZipAutoFolder = Enabled(d, IDC_AUTO_FOLDER);
-    bftest::SetText(d, IDC_NAME, "");
+    bftest::SetText(d, IDC_ARCHIVE_NAME, "");
     bftest::Click(d, IDOK);
-    bftest::SetText(d, IDC_NAME, "sum");
+    bftest::SetText(d, IDC_ARCHIVE_NAME, "sum");
     bftest::Click(d, IDOK);
   });
   EXPECT_EQ(caption, "[圧縮] 1個のﾌｫﾙﾀﾞ 2個のﾌｧｲﾙ 合計3個のﾌｧｲﾙを圧縮");

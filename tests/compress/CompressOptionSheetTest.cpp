@@ -6,19 +6,11 @@
 #include "CompressDialogTest.h"
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
+#include "resource.h"
 
 namespace {
 
 using namespace compresstest;
-
-enum { IDC_FORMAT = 1021, IDC_NAME = 1042, IDC_OPTION = 1426 };
-enum { IDC_ZIP_LEVEL = 1063, IDC_CAB_MSZIP = 1066, IDC_CAB_LZX = 1067, IDC_LZX_LEVEL = 1068, IDC_ZIP_PASSWORD = 1073,
-       IDC_LZX_LABEL = 1076, IDC_CAB_NONE = 1144, IDC_LZH0 = 1146 };
-
-enum { IDC_MIME = 1175, IDC_BEGIN_BASE64 = 1176, IDC_JAPANESE = 1177, IDC_UUE_OWNER = 1179, IDC_UUE_GROUP = 1181,
-       IDC_UUE_OTHER = 1183, IDC_XXE_OWNER = 1185, IDC_XXE_GROUP = 1187, IDC_XXE_OTHER = 1189, IDC_LINE_LENGTH = 1196,
-       IDC_BASE64_OWNER = 1204, IDC_BASE64_GROUP = 1206, IDC_BASE64_OTHER = 1208, IDC_BASE64_MODE_LABEL = 1210,
-       IDC_BASE64_JIS = 1213 };
 
 const char kSheet[] = "圧縮 ｵﾌﾟｼｮﾝ";
 
@@ -114,7 +106,7 @@ TEST_F(CompressOptionSheetTest, NewSevenZipModeRenamesTheCallersEntryAndExtensio
       },
       [&](HWND d) {
         formats = ComboItems(d, IDC_FORMAT);
-        name = bftest::GetText(d, IDC_NAME);
+        name = bftest::GetText(d, IDC_ARCHIVE_NAME);
         selected = static_cast<int>(::SendDlgItemMessage(d, IDC_FORMAT, CB_GETCURSEL, 0, 0));
       });
   ASSERT_EQ(formats.size(), 15u);

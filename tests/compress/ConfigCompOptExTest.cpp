@@ -5,15 +5,11 @@
 
 #include "CompressDialogTest.h"
 #include "CompressOptionSheet.h"
+#include "resource.h"
 
 namespace {
 
 using namespace compresstest;
-
-enum { IDC_RAR_MULTI = 1151, IDC_RAR_UNIT = 1152, IDC_RAR_SIZE = 1154, IDC_GCA_MODE = 1086, IDC_7Z_GROUP = 1112,
-       IDC_7Z_FORMAT = 1250, IDC_7Z_TEMPLATE = 1251, IDC_7Z_SOLID = 1253, IDC_7Z_HEADER_COMPRESS = 1254,
-       IDC_7Z_PASSWORD = 1255, IDC_7Z_HEADER_ENCRYPT = 1256, IDC_7Z_HEADER_FULL = 1261, IDC_7Z_THREAD = 1264,
-       IDC_7Z_COMMAND = 1281 };
 
 const char kSheet[] = "圧縮 ｵﾌﾟｼｮﾝ";
 

@@ -20,6 +20,7 @@
 #include "tar/GzipCompress.h"
 #include "tar/TarCompress.h"
 #include "zip/ZipCompress.h"
+#include "resource.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ protected:
 };
 
 TEST_F(FailedRunTest, NothingOfTheOutputIsKeptAndAFileItWasToReplaceStaysAsItWas) {
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055, bftest::Repeat::Always);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE, bftest::Repeat::Always);  // overwrite
   for (const Writer& w : kWriters) {
     for (const FaultCase& f : kFaults) {
       // A source whose length is taken at the start reads to that length only.

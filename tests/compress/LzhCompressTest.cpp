@@ -21,6 +21,7 @@
 #include "lzh/LzhCompress.h"
 #include "lzh/UnLzh.h"
 #include "LzhCompressTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(LzhCompressTest, Level0TakesNamesOf233BytesAndRefusesLongerOnesBeforeWrit
 
   bftest::WriteFileBytes(OutPath("old.lzh"), "old");
   m_settings.m_strOutputName = "old";
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({fits.c_str(), over.c_str()});
   m_settings.m_strOutputName = "";
   EachFile({over.c_str(), fits.c_str()});
@@ -292,7 +293,7 @@ TEST_F(LzhCompressTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
 
 TEST_F(LzhCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
   bftest::WriteFileBytes(OutPath("arc.lzh"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"gone.txt"});
   m_settings.m_strOutputName = "";
   Source("b.txt", "b");
@@ -307,7 +308,7 @@ TEST_F(LzhCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
 TEST_F(LzhCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   Source("arc.lzh", lh5test::Text(5000));
   m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"arc.lzh"});
   const lzhwtest::Archive archive = lzhwtest::Read(SourcePath("arc.lzh"));
   ASSERT_TRUE(archive.ok);
@@ -336,10 +337,10 @@ TEST_F(LzhCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
   m_settings.m_strOutputName = "";
   g_nProgramEnds = 0;
   const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
-  m_script.OnDialog(bftest::Target::Dialog(146), [](HWND d) {
-    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
-    if (hProgress) bftest::Click(hProgress, 1216);
-    bftest::Click(d, 1055);  // overwrite
+  m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [](HWND d) {
+    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRESS));
+    if (hProgress) bftest::Click(hProgress, IDC_PROGRESS_ABORT);
+    bftest::Click(d, IDC_OVERWRITE);
   });
   EachFile({"a.txt", "b.txt", "c.txt"});
   const BOOL bStopped = CProgressDlg::IsStopRequested();

@@ -3,12 +3,11 @@
 // and moving keep the selection where the user expects it.
 #include "CompressDialogTest.h"
 #include "NonCompressDlg.h"
+#include "resource.h"
 
 namespace {
 
 using namespace compresstest;
-
-enum { IDC_ADD = 3, IDC_DELETE = 4, IDC_UP = 5, IDC_DOWN = 6, IDC_LIST = 1235 };
 
 const char kDefaultList[] =
     "*.zip/*.lzh/*.cab/*.rar/*.gca/*.tgz/*.tbz/*.tb2/*.gz/*.bz2/*.7z/*.arj/*.jar/*.ace/*.dgc/*.sqx/*.aiz/*.gif/"
@@ -27,9 +26,9 @@ protected:
     if (m_page.GetSafeHwnd()) m_page.DestroyWindow();
     if (m_hSettings) ::DestroyWindow(m_hSettings);
   }
-  void Select(int index) { ::SendDlgItemMessage(m_hPage, IDC_LIST, CB_SETCURSEL, index, 0); }
-  int Selected() const { return static_cast<int>(::SendDlgItemMessage(m_hPage, IDC_LIST, CB_GETCURSEL, 0, 0)); }
-  std::vector<std::string> Items() const { return ComboItems(m_hPage, IDC_LIST); }
+  void Select(int index) { ::SendDlgItemMessage(m_hPage, IDC_PATTERN_LIST, CB_SETCURSEL, index, 0); }
+  int Selected() const { return static_cast<int>(::SendDlgItemMessage(m_hPage, IDC_PATTERN_LIST, CB_GETCURSEL, 0, 0)); }
+  std::vector<std::string> Items() const { return ComboItems(m_hPage, IDC_PATTERN_LIST); }
   std::string List() const { return std::string(m_page.m_strList); }
 
   bftest::MessageRecorder m_rec;
@@ -44,32 +43,32 @@ TEST_F(NonCompressDlgTest, AddRefusesDuplicatesInAnyCaseSeparatorsAndOverlongPat
   EXPECT_TRUE(bftest::WritePng(m_hSettings, PicturePath("non-compress-page.png")));
   const std::string overlong(CNonCompressDlg::MAX_PATTERN + 1, 'x');
   for (const std::string& refused : {std::string("*.ZIP"), std::string("*.a/*.b"), overlong}) {
-    ::SetDlgItemText(m_hPage, IDC_LIST, refused.c_str());
-    bftest::Click(m_hPage, IDC_ADD);
-    EXPECT_EQ(bftest::GetText(m_hPage, IDC_LIST), "") << refused.substr(0, 20);
+    ::SetDlgItemText(m_hPage, IDC_PATTERN_LIST, refused.c_str());
+    bftest::Click(m_hPage, IDC_PATTERN_ADD);
+    EXPECT_EQ(bftest::GetText(m_hPage, IDC_PATTERN_LIST), "") << refused.substr(0, 20);
     EXPECT_EQ(List(), kDefaultList);
   }
-  bftest::Click(m_hPage, IDC_ADD);  // an empty text does nothing
+  bftest::Click(m_hPage, IDC_PATTERN_ADD);  // an empty text does nothing
   EXPECT_EQ(List(), kDefaultList);
-  ::SetDlgItemText(m_hPage, IDC_LIST, "*.xz");
-  bftest::Click(m_hPage, IDC_ADD);
+  ::SetDlgItemText(m_hPage, IDC_PATTERN_LIST, "*.xz");
+  bftest::Click(m_hPage, IDC_PATTERN_ADD);
   EXPECT_EQ(List(), std::string(kDefaultList) + "*.xz/");
   EXPECT_EQ(Items().back(), "*.xz");
-  EXPECT_EQ(bftest::GetText(m_hPage, IDC_LIST), "");
+  EXPECT_EQ(bftest::GetText(m_hPage, IDC_PATTERN_LIST), "");
 }
 
 TEST_F(NonCompressDlgTest, DeleteSelectsTheSamePlaceOrTheNewLastAndEmptiesTheList) {
   Open("*.a/*.b/*.c/");
-  bftest::Click(m_hPage, IDC_DELETE);  // nothing selected
+  bftest::Click(m_hPage, IDC_PATTERN_DELETE);  // nothing selected
   EXPECT_EQ(List(), "*.a/*.b/*.c/");
   Select(1);
-  bftest::Click(m_hPage, IDC_DELETE);
+  bftest::Click(m_hPage, IDC_PATTERN_DELETE);
   EXPECT_EQ(List(), "*.a/*.c/");
   EXPECT_EQ(Selected(), 1);
-  bftest::Click(m_hPage, IDC_DELETE);
+  bftest::Click(m_hPage, IDC_PATTERN_DELETE);
   EXPECT_EQ(List(), "*.a/");
   EXPECT_EQ(Selected(), 0);
-  bftest::Click(m_hPage, IDC_DELETE);
+  bftest::Click(m_hPage, IDC_PATTERN_DELETE);
   EXPECT_EQ(List(), "");
   EXPECT_TRUE(Items().empty());
 }
@@ -82,10 +81,10 @@ TEST_F(NonCompressDlgTest, MovesSwapNeighboursAndStopAtTheEnds) {
     const char* list;
     int selected;
   } steps[] = {
-      {0, IDC_UP, "*.a/*.b/*.c/", 0},
-      {2, IDC_DOWN, "*.a/*.b/*.c/", 2},
-      {2, IDC_UP, "*.a/*.c/*.b/", 1},
-      {0, IDC_DOWN, "*.c/*.a/*.b/", 1},
+      {0, IDC_PATTERN_UP, "*.a/*.b/*.c/", 0},
+      {2, IDC_PATTERN_DOWN, "*.a/*.b/*.c/", 2},
+      {2, IDC_PATTERN_UP, "*.a/*.c/*.b/", 1},
+      {0, IDC_PATTERN_DOWN, "*.c/*.a/*.b/", 1},
   };
   for (const auto& s : steps) {
     Select(s.select);
@@ -99,7 +98,7 @@ TEST_F(NonCompressDlgTest, TextAfterTheLastSeparatorIsNoPattern) {
   Open("*.a/*.b/tail");
   EXPECT_EQ(Items(), (std::vector<std::string>{"*.a", "*.b"}));
   Select(0);
-  bftest::Click(m_hPage, IDC_DELETE);
+  bftest::Click(m_hPage, IDC_PATTERN_DELETE);
   EXPECT_EQ(List(), "*.b/tail");
 }
 

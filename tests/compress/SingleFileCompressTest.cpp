@@ -19,6 +19,7 @@
 #include "bftest/testing.h"
 #include "tar/BZip2Compress.h"
 #include "tar/GzipCompress.h"
+#include "resource.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(SingleFileCompressTest, SkipAnswersLeaveExistingFilesAndOtherFilesAreStil
   Source("a.txt", Text(100, 1));
   Source("b.txt", Text(200, 2));
   bftest::WriteFileBytes(OutPath("a.txt.gz"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   Gzip({"a.txt", "b.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt.gz")), "old");
   EXPECT_EQ(Gunzipped("b.txt.gz"), Text(200, 2));

@@ -22,6 +22,7 @@
 #include "bftest/testing.h"
 #include "tar/TarCompress.h"
 #include "TarCompressTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -248,16 +249,16 @@ TEST_F(TarCompressTest, EachFolderMakesOneArchivePerSubfolderWithItsPaths) {
 TEST_F(TarCompressTest, ExistingArchiveStaysUntilTheNewOneIsWhole) {
   Source("a.txt", Pattern(10));
   bftest::WriteFileBytes(OutPath("arc.tar"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   All({"a.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
 
   // A source that cannot be opened, first or later: nothing replaces the old
   // archive, not even one of the names before it.
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"gone.txt", "a.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"a.txt", "gone.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.tar")), "old");
   EXPECT_EQ(Messages(), (std::vector<std::string>{
@@ -270,7 +271,7 @@ TEST_F(TarCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   Source("arc.tar.gz", Pattern(5000));
   m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
   m_settings.m_strOutputName = "arc.tar.gz";
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"arc.tar.gz"}, 1, Format::kTgz);
   const tartest::Archive archive = tartest::Read(SourcePath("arc.tar.gz"));
   ASSERT_TRUE(archive.ok);
@@ -299,10 +300,10 @@ TEST_F(TarCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
   m_settings.m_strOutputName = "";
   g_nProgramEnds = 0;
   const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
-  m_script.OnDialog(bftest::Target::Dialog(146), [](HWND d) {
-    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
-    if (hProgress) bftest::Click(hProgress, 1216);
-    bftest::Click(d, 1055);  // overwrite
+  m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [](HWND d) {
+    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRESS));
+    if (hProgress) bftest::Click(hProgress, IDC_PROGRESS_ABORT);
+    bftest::Click(d, IDC_OVERWRITE);
   });
   EachFile({"a.txt", "b.txt", "c.txt"});
   const BOOL bStopped = CProgressDlg::IsStopRequested();
@@ -319,7 +320,7 @@ TEST_F(TarCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
 TEST_F(TarCompressTest, WriteFailureRemovesTheArchive) {
   Source("big.bin", Pattern(300000, 5));
   bftest::WriteFileBytes(OutPath("arc.tar"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   tartest::WithFileSizeLimit(100000, [&] {
     All({"big.bin"});
   });

@@ -16,6 +16,7 @@
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 #include "ZipCompressTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(ZipCompressTest, PasswordOfOneTo126BytesIsTakenAndOthersAskedAgain) {
 TEST_F(ZipCompressTest, CancelledPasswordWritesNothing) {
   m_settings.m_bZipPassword = TRUE;
   Source("a.txt", Pattern(10));
-  m_script.AnswerDialog(bftest::Target::Dialog(144), IDCANCEL);
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_PASSWORD), IDCANCEL);
   All({"a.txt"});
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
   EXPECT_TRUE(Messages().empty());
@@ -246,7 +247,7 @@ TEST_F(ZipCompressTest, SameNameAnswersDecideWhatHappensToTheExistingArchive) {
   Source("a.txt", Pattern(10));
   Source("b.txt", Pattern(20));
   bftest::WriteFileBytes(OutPath("arc.zip"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   All({"a.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
 
@@ -267,9 +268,9 @@ TEST_F(ZipCompressTest, RenameAnswerWritesUnderTheNewNameAndCancelEndsAPerFileRu
   Source("b.txt", Pattern(20));
   Source("c.txt", Pattern(30));
   bftest::WriteFileBytes(OutPath("arc.zip"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
-  m_script.OnDialog(bftest::Target::Dialog(147), [](HWND dlg) {
-    bftest::SetText(dlg, 1052, "renamed.zip");
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_RENAME_AS);
+  m_script.OnDialog(bftest::Target::Dialog(IDD_RENAME), [](HWND dlg) {
+    bftest::SetText(dlg, IDC_NEW_NAME, "renamed.zip");
     bftest::Click(dlg, IDOK);
   });
   All({"a.txt"});
@@ -278,7 +279,7 @@ TEST_F(ZipCompressTest, RenameAnswerWritesUnderTheNewNameAndCancelEndsAPerFileRu
 
   // Cancel at the second file: the first archive stays, nothing after it is made.
   bftest::WriteFileBytes(OutPath("b.zip"), "old b");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   m_settings.m_strOutputName = "";
   EachFile({"a.txt", "b.txt", "c.txt"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "arc.zip", "b.zip", "renamed.zip"}));
@@ -300,7 +301,7 @@ TEST_F(ZipCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
 TEST_F(ZipCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
   Source("arc.zip", Pattern(5000));
   m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"arc.zip"});
   const ziptest::Archive archive = ziptest::Read(SourcePath("arc.zip"));
   ASSERT_TRUE(archive.ok);
@@ -318,7 +319,7 @@ TEST_F(ZipCompressTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
 
 TEST_F(ZipCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
   bftest::WriteFileBytes(OutPath("arc.zip"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1055);  // overwrite
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({"gone.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
   EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.zip"});

@@ -18,6 +18,7 @@
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 #include "zip/ZipPacker.h"
+#include "resource.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(ZipPackerTest, EntriesKeepTheOrderOfTheNamesWhateverOrderTheyAreCompresse
     m_settings.m_bZipPassword = c.bEncrypt;
     bftest::Script script;
     if (c.bEncrypt) ziptest::AnswerPassword(script, "pw");
-    script.AnswerDialog(bftest::Target::Dialog(146), 1055, bftest::Repeat::Always);  // overwrite
+    script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE, bftest::Repeat::Always);  // overwrite
     ASSERT_EQ(All(names), 0);
     const ziptest::Archive archive = ziptest::Read(m_dir.PosixPath("out/arc.zip"), c.bEncrypt ? "pw" : "");
     ASSERT_TRUE(archive.ok);
@@ -188,8 +189,8 @@ TEST_F(ZipPackerTest, StopWhileEntriesAreCompressedRemovesThePartialArchive) {
   std::atomic<bool> bDone{false};
   std::thread presser([&bDone] {
     while (!bDone) {
-      if (const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142))) {
-        bftest::Click(hProgress, 1216);
+      if (const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRESS))) {
+        bftest::Click(hProgress, IDC_PROGRESS_ABORT);
         return;
       }
       ::Sleep(5);

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "zip/ZipCompress.h"
 #include "bftest/testing.h"
+#include "resource.h"
 
 namespace ziptest {
 
@@ -151,8 +152,8 @@ inline Archive Read(const std::string& posixPath, const std::string& password = 
 // The password dialog answered with the text, as many times as it shows.
 inline void AnswerPassword(bftest::Script& script, const char* password) {
   std::string text = password;
-  script.OnDialog(bftest::Target::Dialog(144), [text](HWND dlg) {
-    bftest::SetText(dlg, 1039, text.c_str());
+  script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [text](HWND dlg) {
+    bftest::SetText(dlg, IDC_PASSWORD, text.c_str());
     bftest::Click(dlg, IDOK);
   });
 }

@@ -14,6 +14,7 @@
 #include "RenameDlg.h"
 #include "SameNameDlg.h"
 #include "bftest/testing.h"
+#include "resource.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ TEST(SameNameDlgTest, EachButtonAndKeyGivesItsAnswerAndCancelNeverOverwrites) {
     std::function<void(HWND)> answer;
     int expected;
   } cases[] = {
-      {"はい", [](HWND d) { bftest::Click(d, 1055); }, 1},
-      {"すべてはい", [](HWND d) { bftest::Click(d, 1046); }, 2},
-      {"ﾌｧｲﾙ名変更", [](HWND d) { bftest::Click(d, 1047); }, 3},
-      {"いいえ", [](HWND d) { bftest::Click(d, 1056); }, 4},
-      {"すべていいえ", [](HWND d) { bftest::Click(d, 1048); }, 5},
-      {"ｷｬﾝｾﾙ", [](HWND d) { bftest::Click(d, 1057); }, 6},
+      {"はい", [](HWND d) { bftest::Click(d, IDC_OVERWRITE); }, 1},
+      {"すべてはい", [](HWND d) { bftest::Click(d, IDC_OVERWRITE_ALL); }, 2},
+      {"ﾌｧｲﾙ名変更", [](HWND d) { bftest::Click(d, IDC_RENAME_AS); }, 3},
+      {"いいえ", [](HWND d) { bftest::Click(d, IDC_SKIP); }, 4},
+      {"すべていいえ", [](HWND d) { bftest::Click(d, IDC_SKIP_ALL); }, 5},
+      {"ｷｬﾝｾﾙ", [](HWND d) { bftest::Click(d, IDC_CANCEL_BATCH); }, 6},
       {"Enter", [](HWND d) { PressKey(d, VK_RETURN); }, 1},
       {"Esc", [](HWND d) { PressKey(d, VK_ESCAPE); }, 6},
       {"close button", CloseWithCaptionButton, 6},
@@ -66,7 +67,7 @@ TEST(SameNameDlgTest, EachButtonAndKeyGivesItsAnswerAndCancelNeverOverwrites) {
     std::string shown, caption;
     EXPECT_EQ(RunWith(dlg, CSameNameDlg::IDD,
                       [&](HWND d) {
-                        shown = bftest::GetText(d, 1050);
+                        shown = bftest::GetText(d, IDC_SAME_NAME);
                         caption = Caption(d);
                         c.answer(d);
                       }),
@@ -91,8 +92,8 @@ TEST(SameNameDlgTest, ConfirmOverwriteAsksWithTheClashingName) {
   std::string shown;
   bftest::Script script;
   script.OnDialog(bftest::Target::Dialog(CSameNameDlg::IDD), [&](HWND d) {
-    shown = bftest::GetText(d, 1050);
-    bftest::Click(d, 1048);
+    shown = bftest::GetText(d, IDC_SAME_NAME);
+    bftest::Click(d, IDC_SKIP_ALL);
   });
   CFileUtil util;
   EXPECT_EQ(util.ConfirmOverwrite(strFolder, "clash.txt", 0, 0, nullptr), 5);
@@ -110,11 +111,11 @@ TEST(RenameDlgTest, EmptyNameIsRefusedAndTheBoxStaysOpenWhileSpacesAreAccepted) 
   bool openAfterRefusal = false;
   std::string current;
   script.OnDialog(bftest::Target::Dialog(CRenameDlg::IDD), [&](HWND d) {
-    current = bftest::GetText(d, 1051);
-    bftest::SetText(d, 1052, "");
+    current = bftest::GetText(d, IDC_CURRENT_NAME);
+    bftest::SetText(d, IDC_NEW_NAME, "");
     bftest::Click(d, IDOK);
     openAfterRefusal = ::IsWindow(d) && ::IsWindowVisible(d);
-    bftest::SetText(d, 1052, "   ");
+    bftest::SetText(d, IDC_NEW_NAME, "   ");
     bftest::Click(d, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -132,7 +133,7 @@ TEST(RenameDlgTest, CancelKeepsTheCallersName) {
   dlg.m_strNewName = "keep.txt";
   EXPECT_EQ(RunWith(dlg, CRenameDlg::IDD,
                     [](HWND d) {
-                      bftest::SetText(d, 1052, "other.txt");
+                      bftest::SetText(d, IDC_NEW_NAME, "other.txt");
                       bftest::Click(d, IDCANCEL);
                     }),
             IDCANCEL);
@@ -157,8 +158,8 @@ TEST(RenameDlgTest, EachModeNamesWhatIsRenamed) {
     std::string caption, currentLabel, newLabel;
     RunWith(dlg, CRenameDlg::IDD, [&](HWND d) {
       caption = Caption(d);
-      currentLabel = bftest::GetText(d, 1053);
-      newLabel = bftest::GetText(d, 1054);
+      currentLabel = bftest::GetText(d, IDC_CURRENT_LABEL);
+      newLabel = bftest::GetText(d, IDC_NEW_LABEL);
       bftest::Click(d, IDCANCEL);
     });
     EXPECT_EQ(caption, c.caption);
@@ -170,7 +171,7 @@ TEST(RenameDlgTest, EachModeNamesWhatIsRenamed) {
 // ---------------------------------------------------------------------------
 // Password prompt
 
-TCHAR MaskOf(HWND dlg) { return static_cast<TCHAR>(::SendDlgItemMessage(dlg, 1039, EM_GETPASSWORDCHAR, 0, 0)); }
+TCHAR MaskOf(HWND dlg) { return static_cast<TCHAR>(::SendDlgItemMessage(dlg, IDC_PASSWORD, EM_GETPASSWORDCHAR, 0, 0)); }
 
 TEST(PasswordDlgTest, MaskChoiceIsStoredAndWrittenOnOkOnly) {
   const struct {
@@ -195,12 +196,12 @@ TEST(PasswordDlgTest, MaskChoiceIsStoredAndWrittenOnOkOnly) {
     TCHAR maskAtStart = 1, maskAfterToggle = 1;
     bool focusOnEdit = false;
     RunWith(dlg, CPasswordDlg::IDD, [&](HWND d) {
-      checkedAtStart = bftest::GetCheck(d, 1503);
+      checkedAtStart = bftest::GetCheck(d, IDC_PASSWORD_MASK);
       maskAtStart = MaskOf(d);
       if (c.toggle) {
-        bftest::Click(d, 1503);
+        bftest::Click(d, IDC_PASSWORD_MASK);
         maskAfterToggle = MaskOf(d);
-        focusOnEdit = ::GetFocus() == ::GetDlgItem(d, 1039);
+        focusOnEdit = ::GetFocus() == ::GetDlgItem(d, IDC_PASSWORD);
       }
       bftest::Click(d, c.button);
     });
@@ -225,12 +226,12 @@ TEST(PasswordDlgTest, PasswordIsReadBackOnOkAndNeverShownInATooltip) {
   std::string prompt;
   std::vector<std::string> tips;
   RunWith(dlg, CPasswordDlg::IDD, [&](HWND d) {
-    prompt = bftest::GetText(d, 1059);
-    ::SetFocus(::GetDlgItem(d, 1039));
+    prompt = bftest::GetText(d, IDC_PASSWORD_PROMPT);
+    ::SetFocus(::GetDlgItem(d, IDC_PASSWORD));
     bftest::BringToFront(d);
     bftest::TypeText("himitsu");
     bftest::Pump();
-    for (int id : {1039, 1503, IDOK, IDCANCEL}) {
+    for (int id : {IDC_PASSWORD, IDC_PASSWORD_MASK, IDOK, IDCANCEL}) {
       char text[256] = "";
       TOOLINFO ti = {};
       ti.cbSize = sizeof ti;
@@ -255,7 +256,7 @@ TEST(PasswordDlgTest, CancelLeavesThePasswordEmpty) {
   CPasswordDlg dlg;
   EXPECT_EQ(RunWith(dlg, CPasswordDlg::IDD,
                     [](HWND d) {
-                      bftest::SetText(d, 1039, "typed");
+                      bftest::SetText(d, IDC_PASSWORD, "typed");
                       bftest::Click(d, IDCANCEL);
                     }),
             IDCANCEL);
@@ -272,8 +273,8 @@ TEST(ErrorLogDlgTest, ShowsTheLogReadOnlyUntilOk) {
   LONG style = 0;
   EXPECT_EQ(RunWith(dlg, CErrorLogDlg::IDD,
                     [&](HWND d) {
-                      shown = bftest::GetText(d, 1498);
-                      style = ::GetWindowLong(::GetDlgItem(d, 1498), GWL_STYLE);
+                      shown = bftest::GetText(d, IDC_ERROR_LOG);
+                      style = ::GetWindowLong(::GetDlgItem(d, IDC_ERROR_LOG), GWL_STYLE);
                       bftest::Click(d, IDOK);
                     }),
             IDOK);

@@ -140,7 +140,7 @@ TEST(AboutBox, OpensAsABorderlessScrollerAndAClickAnywhereClosesIt) {
       EXPECT_FALSE(::GetWindowLong(dlg, GWL_STYLE) & (WS_CAPTION | WS_BORDER | WS_THICKFRAME));
       CRect client, credits;
       ::GetClientRect(dlg, &client);
-      ::GetWindowRect(::GetDlgItem(dlg, CAboutDlg::IDC_CREDITS), &credits);
+      ::GetWindowRect(::GetDlgItem(dlg, IDC_CREDITS), &credits);
       EXPECT_EQ(client.Size(), credits.Size());
       // The credits climb; the picture is taken once all of them are up.
       const bool picture = click.x == 2;

@@ -15,11 +15,9 @@
 #include "JobTestSupport.h"
 #include "ProgressDlg.h"
 #include "TestSupport.h"
+#include "resource.h"
 
 namespace {
-
-enum { kIndex = 1040, kKind = 1270, kLevel = 1271, kPercent = 1029, kFile = 1030, kElapsed = 1276,
-       kRemaining = 1278, kAbort = 1216 };
 
 const char kCaption[] = "[ZIP書庫 解凍] (1/1) test.zip を解凍中...";
 
@@ -62,17 +60,17 @@ TEST_F(ProgressDlgTest, ShowsTheOperationOnItsOwnThread) {
   EXPECT_NE(::GetWindowThreadProcessId(m_hDlg, NULL), ::GetCurrentThreadId());
   EXPECT_EQ(::GetParent(m_hDlg), (HWND)NULL) << "no owner";
   EXPECT_EQ(WindowText(m_hDlg), kCaption);
-  EXPECT_EQ(bftest::GetText(m_hDlg, kIndex), "(1/3)");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kKind), "解凍");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kLevel), "");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "a.txt");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kPercent), "0%");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kAbort), "終了");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(1/3)");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_KIND), "解凍");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_LEVEL), "");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_FILE), "a.txt");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_PERCENT), "0%");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_ABORT), "終了");
 
   m_pDlg->SetFileText("ﾃﾞｰﾀ\\b.txt", 2, "Deflate");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "ﾃﾞｰﾀ\\b.txt");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kIndex), "(2/3)");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kLevel), "Deflate");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_FILE), "ﾃﾞｰﾀ\\b.txt");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(2/3)");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_LEVEL), "Deflate");
 }
 
 TEST_F(ProgressDlgTest, KindNamesTheOperation) {
@@ -82,7 +80,7 @@ TEST_F(ProgressDlgTest, KindNamesTheOperation) {
   } cases[] = {{1, "追加"}, {2, "解凍"}, {3, "デコード"}, {4, "分割"}, {0, "方法"}, {5, "方法"}};
   for (const auto& c : cases) {
     StartWindow(100, c.kind);
-    EXPECT_EQ(bftest::GetText(m_hDlg, kKind), c.text) << c.kind;
+    EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_KIND), c.text) << c.kind;
     m_pDlg->CloseAndWait();
     delete m_pDlg;
     m_pDlg = NULL;
@@ -93,10 +91,10 @@ TEST_F(ProgressDlgTest, CountsDownASixtyFourBitCounterAndClosesItself) {
   const ULONGLONG nTotal = 6000000000ULL;  // above 32 bits
   StartWindow(nTotal);
   m_remaining -= nTotal / 2;
-  ASSERT_TRUE(WaitForText(kPercent, "50%"));
-  ASSERT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, kRemaining) != "00:00:00"; }))
+  ASSERT_TRUE(WaitForText(IDC_PROGRESS_PERCENT, "50%"));
+  ASSERT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, IDC_PROGRESS_REMAINING) != "00:00:00"; }))
       << "the remaining time follows the counter";
-  EXPECT_NE(bftest::GetText(m_hDlg, kElapsed), "00:00:00");
+  EXPECT_NE(bftest::GetText(m_hDlg, IDC_PROGRESS_ELAPSED), "00:00:00");
 
   std::filesystem::create_directories(TEST_OUTPUT_DIR);
   const std::string png = std::string(TEST_OUTPUT_DIR) + "/progress-window.png";
@@ -114,10 +112,10 @@ TEST_F(ProgressDlgTest, CountsDownASixtyFourBitCounterAndClosesItself) {
 TEST_F(ProgressDlgTest, WidestTextsFitTheirLabels) {
   StartWindow(100, kProgressExtract, 9999);
   m_pDlg->SetFileText("ﾃﾞｰﾀ\\画像ﾌｧｲﾙ.bmp", 9999, "Deflate");
-  bftest::SetText(m_hDlg, kElapsed, "23:59:59");
-  bftest::SetText(m_hDlg, kRemaining, "00:00:00");
-  bftest::SetText(m_hDlg, kPercent, "100%");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kIndex), "(9999/9999)");
+  bftest::SetText(m_hDlg, IDC_PROGRESS_ELAPSED, "23:59:59");
+  bftest::SetText(m_hDlg, IDC_PROGRESS_REMAINING, "00:00:00");
+  bftest::SetText(m_hDlg, IDC_PROGRESS_PERCENT, "100%");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(9999/9999)");
   EXPECT_EQ(bftest::ClippedStaticTexts(m_hDlg), std::vector<std::string>{});
   std::filesystem::create_directories(TEST_OUTPUT_DIR);
   EXPECT_TRUE(bftest::WritePng(m_hDlg, std::string(TEST_OUTPUT_DIR) + "/progress-window-widest.png"));
@@ -187,7 +185,7 @@ TEST_F(ProgressDlgTest, ThreadIsHeldAroundAQuestionAndRunsAgainAfterIt) {
   EXPECT_EQ(m_pDlg->Resume(), 1) << "this call let the thread run again";
   EXPECT_EQ(m_pDlg->Resume(), 0) << "already running";
   m_pDlg->SetFileText("after.txt", 2, "");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "after.txt");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_FILE), "after.txt");
 }
 
 TEST_F(ProgressDlgTest, SameNameQuestionHoldsTheWindowAndLetsItGoAgain) {
@@ -202,7 +200,7 @@ TEST_F(ProgressDlgTest, SameNameQuestionHoldsTheWindowAndLetsItGoAgain) {
   EXPECT_TRUE(nAnswer >= 2 && nAnswer <= 6) << "the question was asked: " << nAnswer;
   EXPECT_EQ(m_pDlg->Resume(), 0);
   m_pDlg->SetFileText("next.txt", 2, "");
-  EXPECT_EQ(bftest::GetText(m_hDlg, kFile), "next.txt");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_FILE), "next.txt");
 }
 
 TEST_F(ProgressDlgTest, WindowWithoutAThreadHasNothingToHold) {
@@ -225,7 +223,7 @@ TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   ::SetForegroundWindow(mainWnd.Handle());
   bftest::Script script;
   script.AnswerMessageBox("", IDNO);
-  bftest::Click(m_hDlg, kAbort);
+  bftest::Click(m_hDlg, IDC_PROGRESS_ABORT);
   const auto boxes = script.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "強制終了します。よろしいですか？");
@@ -233,7 +231,7 @@ TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   EXPECT_FALSE(CProgressDlg::IsStopRequested());
   EXPECT_TRUE(::IsWindowVisible(m_hDlg));
   EXPECT_EQ(::GetForegroundWindow(), m_hDlg) << "the window comes back to the front";
-  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_hDlg, kAbort)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_hDlg, IDC_PROGRESS_ABORT)));
   EXPECT_NE(m_pDlg->m_pThread, nullptr);
 }
 
@@ -323,7 +321,7 @@ TEST(ProgressStopTest, YesStopsTheOperationRemovesItsOutputAndThenEndsTheProgram
     {
       bftest::Script script;
       script.AnswerMessageBox("", IDYES);
-      bftest::Click(hDlg, kAbort);
+      bftest::Click(hDlg, IDC_PROGRESS_ABORT);
       EXPECT_EQ(script.MessageBoxes().size(), 1u);
     }
     const bool bEnded = jobtest::WaitForJob(job);

@@ -98,12 +98,12 @@ protected:
   StopSeen StopAtRename(TRun run) {
     ProgramEnds() = 0;
     const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
-    m_script.AnswerDialog(bftest::Target::Dialog(146), 1047);  // rename
+    m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_RENAME_AS);
     m_script.AnswerMessageBox("", IDYES);                      // the stop question
-    m_script.OnDialog(bftest::Target::Dialog(147), [](HWND d) {
-      const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", 142));
-      if (hProgress) bftest::Click(hProgress, 1216);
-      bftest::SetText(d, 1052, "x2.txt");
+    m_script.OnDialog(bftest::Target::Dialog(IDD_RENAME), [](HWND d) {
+      const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRESS));
+      if (hProgress) bftest::Click(hProgress, IDC_PROGRESS_ABORT);
+      bftest::SetText(d, IDC_NEW_NAME, "x2.txt");
       bftest::Click(d, IDOK);
     });
     run();

@@ -26,6 +26,7 @@
 #include "tar/UnTbz.h"
 #include "tar/UnTgz.h"
 #include "TarReaderTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
   m_job.OverwriteAll = 1;
   ExtractFile(kForms[1], "cut.tgz");
   m_job.OverwriteAll = 0;
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel at x.txt
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // cancel at x.txt
   EXPECT_EQ(ExtractAll(kForms[2], "again", tar), "");
   EXPECT_EQ(TemporaryFiles(), nBefore);
 }
@@ -363,14 +364,14 @@ TEST_F(TarReaderTest, SameNameAnswersSkipAndCancel) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   const std::string tar = tartest::MakeTar({File("x.txt", "new"), File("y.txt", "new")});
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1056);  // skip
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   ExtractAll(kForms[0], "a", tar);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
   EXPECT_EQ(m_job.CancelAll.load(), 0);
 
   fs::remove(OutPath("y.txt"));
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll(kForms[0], "a", tar), "");
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));

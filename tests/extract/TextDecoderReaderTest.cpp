@@ -21,6 +21,7 @@
 #include "text/UnBinHex.h"
 #include "text/UnUue.h"
 #include "TextDecoderReaderTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
 
   m_job.SkipAll = 0;
   fs::remove(OutPath("y.txt"));
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll(kXxe, "two.xxe"), "");
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");

@@ -7,15 +7,13 @@
 #include "OptionDialogTest.h"
 #include "UnCompressDlg.h"
 #include "UnitUnCompressDlg.h"
+#include "resource.h"
 
 namespace {
 
 using extracttest::Caption;
 using extracttest::ComboItems;
 using extracttest::Enabled;
-
-enum { IDC_APPLY = 4, IDC_BROWSE = 1035, IDC_SAME_PATH = 1036, IDC_AUTO_FOLDER = 1060, IDC_NOT_FOLDER = 1061,
-       IDC_AFTER_OPEN = 1063, IDC_FOLDER = 1272 };
 
 class UnCompressDlgTest : public extracttest::OptionDialogTest {};
 

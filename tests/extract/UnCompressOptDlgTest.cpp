@@ -3,13 +3,11 @@
 // their values, the tips, and Enter and Esc going to the settings window.
 #include "OptionDialogTest.h"
 #include "UnCompressOptDlg.h"
+#include "resource.h"
 
 namespace {
 
 using extracttest::Enabled;
-
-enum { IDC_ONE_FOLDER = 1265, IDC_ONE_FILE = 1266, IDC_ONE_FOLDER_CHECK = 1268, IDC_TAIL_CHAR = 1381,
-       IDC_DELETE_CHAR = 1382 };
 
 class ShownPage : public CUnCompressOptDlg {
 public:

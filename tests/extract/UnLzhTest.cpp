@@ -21,6 +21,7 @@
 #include "bftest/testing.h"
 #include "lzh/UnLzh.h"
 #include "UnLzhTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -373,7 +374,7 @@ TEST_F(UnLzhTest, SameNameAnswersHoldAcrossTheBatch) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
   m_job.SkipAll = 0;
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // cancel
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll("a.lzh"), "");
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");

@@ -13,6 +13,7 @@
 #include "ReaderRun.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
+#include "resource.h"
 
 namespace fs = std::filesystem;
 
@@ -81,8 +82,8 @@ TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
     bftest::Script script;
     if (*c.password) {
       const std::string password = c.password;
-      script.OnDialog(bftest::Target::Dialog(144), [password](HWND d) {
-        bftest::SetText(d, 1039, password.c_str());
+      script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [password](HWND d) {
+        bftest::SetText(d, IDC_PASSWORD, password.c_str());
         bftest::Click(d, IDOK);
       });
     }

@@ -22,6 +22,7 @@
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
 #include "UnZipTest.h"
+#include "resource.h"
 
 namespace {
 
@@ -577,7 +578,7 @@ TEST_F(UnZipTest, CancelAtTheSameNameQuestionStopsTheBatch) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new"), Stored("y.txt", "new")}));
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll("a.zip"), "");
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");

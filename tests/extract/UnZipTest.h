@@ -22,6 +22,7 @@
 #include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
+#include "resource.h"
 
 namespace fs = std::filesystem;
 using ziptest::Deflated;
@@ -40,7 +41,7 @@ protected:
 
   void AnswerPassword(const std::string& password) {
     m_script.OnDialog(bftest::Target::Dialog(CPasswordDlgId), [password](HWND d) {
-      bftest::SetText(d, 1039, password.c_str());
+      bftest::SetText(d, IDC_PASSWORD, password.c_str());
       bftest::Click(d, IDOK);
     });
   }

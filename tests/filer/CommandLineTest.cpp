@@ -15,6 +15,7 @@
 #include "MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "win/process.h"
+#include "resource.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
     m_settings.m_bDragAndDropAfterOpen = FALSE;
     m_dlg.m_pSettings = &m_settings;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_script.OnDialog(bftest::Target::Dialog(294), [this](HWND dlg) {
+    m_script.OnDialog(bftest::Target::Dialog(IDD_ERROR_LOG), [this](HWND dlg) {
       ++m_errorLogsShown;
       ::PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     });
@@ -249,7 +250,7 @@ TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
   Put("in/b.zip", StoredZip({{"z.txt", "zulu"}, {"w.txt", "whiskey"}}));
   Put("out/x.txt", "old");
   Put("box/k.txt", "k");
-  m_script.AnswerDialog(bftest::Target::Dialog(146), 1057);  // the same-name question's cancel
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // the same-name question's cancel
   EXPECT_EQ(Drop({Win("in/a.zip"), Win("in/b.zip"), Win("box")}), 0);
   EXPECT_EQ(TreeOf(Posix("out")), std::set<std::string>{"x.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(Posix("out/x.txt")), "old");

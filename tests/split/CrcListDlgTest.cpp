@@ -19,12 +19,11 @@
 #include "CrcList.h"
 #include "CrcListFormat.h"
 #include "SplitDialogTest.h"
+#include "resource.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-enum { kOutput = 3, kList = 1215, kProgress = 1026, kElapsed = 1276, kRemaining = 1278, kClose = 1437 };
 
 const char kSaveCaption[] = "名前を付けて保存";
 const int kFileName = 0x0480;  // the save box's name edit
@@ -41,7 +40,7 @@ std::string WindowText(HWND hWnd) {
   return text;
 }
 
-HWND ListOf(HWND hDlg) { return ::GetDlgItem(hDlg, kList); }
+HWND ListOf(HWND hDlg) { return ::GetDlgItem(hDlg, IDC_CRC_LIST); }
 
 std::vector<std::string> Column(HWND hDlg, int nColumn) {
   std::vector<std::string> cells;
@@ -62,11 +61,11 @@ void SelectRows(HWND hDlg, std::initializer_list<int> rows) {
 void ClickColumn(HWND hDlg, int nColumn) {
   NMLISTVIEW nm = {};
   nm.hdr.hwndFrom = ListOf(hDlg);
-  nm.hdr.idFrom = kList;
+  nm.hdr.idFrom = IDC_CRC_LIST;
   nm.hdr.code = LVN_COLUMNCLICK;
   nm.iItem = -1;
   nm.iSubItem = nColumn;
-  ::SendMessage(hDlg, WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&nm));
+  ::SendMessage(hDlg, WM_NOTIFY, IDC_CRC_LIST, reinterpret_cast<LPARAM>(&nm));
 }
 
 void Command(HWND hDlg, int nID) { ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(nID, 0), 0); }
@@ -96,13 +95,13 @@ public:
     m_hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", bCheck ? IDD_CRC_CHECK : IDD_CRC_CALC));
   }
   ~EngineRun() {
-    if (::IsWindow(m_hDlg)) bftest::Click(m_hDlg, kClose);
+    if (::IsWindow(m_hDlg)) bftest::Click(m_hDlg, IDC_CRC_CLOSE);
     EXPECT_TRUE(bftest::WaitUntil([&] { return m_bDone.load(); })) << "the job ends once the window is closed";
     if (m_thread.joinable()) m_thread.join();
   }
   HWND Dialog() const { return m_hDlg; }
   bool WaitUntilFinished() {
-    return m_hDlg && bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, kClose) == "閉じる(&C)"; });
+    return m_hDlg && bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, IDC_CRC_CLOSE) == "閉じる(&C)"; });
   }
   bool Done() const { return m_bDone; }
 
@@ -150,7 +149,7 @@ TEST_F(CrcListDlgTest, ComputedListShowsItsRowsAndWritesThemInTheSortedOrder) {
   ASSERT_TRUE(run.WaitUntilFinished());
   EXPECT_NE(::GetWindowThreadProcessId(hDlg, NULL), ::GetCurrentThreadId()) << "a thread of its own";
   EXPECT_EQ(::GetParent(hDlg), (HWND)NULL) << "no owner";
-  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, kOutput))) << "the finished list may be written";
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, IDC_CRC_OUTPUT))) << "the finished list may be written";
   EXPECT_EQ(Column(hDlg, 0)[2], "a.txt");
   EXPECT_EQ(Column(hDlg, 1)[2], "3610A686") << "CRC-32 of \"hello\"";
 
@@ -161,7 +160,7 @@ TEST_F(CrcListDlgTest, ComputedListShowsItsRowsAndWritesThemInTheSortedOrder) {
 
   bftest::Script script;
   SaveAs(script, m_settings.Win("work/list.crc"));
-  bftest::Click(hDlg, kOutput);
+  bftest::Click(hDlg, IDC_CRC_OUTPUT);
   EXPECT_EQ(script.Pending(), 0u) << "the save box was asked";
   EXPECT_EQ(WindowText(hDlg), "出力完了");
   ASSERT_EQ(m_written, (std::vector<std::string>{m_settings.Win("work/list.crc")}));
@@ -338,8 +337,8 @@ public:
   }
   void Finish() {
     m_pDialog->m_link.m_bBusy = 0;
-    ::EnableWindow(::GetDlgItem(m_hDlg, kOutput), TRUE);
-    ::SetDlgItemText(m_hDlg, kClose, "閉じる(&C)");
+    ::EnableWindow(::GetDlgItem(m_hDlg, IDC_CRC_OUTPUT), TRUE);
+    ::SetDlgItemText(m_hDlg, IDC_CRC_CLOSE, "閉じる(&C)");
   }
 
   std::atomic<ULONGLONG> m_remaining{0};
@@ -405,7 +404,7 @@ TEST_F(CrcListDlgTest, RunningWindowRefusesSortingAndGreysItsMenuUntilTheRunEnds
     }
     EXPECT_EQ(Column(dlg.m_hDlg, 1), (std::vector<std::string>{"b", "a"})) << "not sorted";
     EXPECT_EQ(ContextMenuStates(dlg.m_hDlg), c.busyMenu) << c.nDialogId;
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg.m_hDlg, kOutput)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg.m_hDlg, IDC_CRC_OUTPUT)));
     dlg.Finish();
     EXPECT_EQ(ContextMenuStates(dlg.m_hDlg), c.doneMenu) << c.nDialogId;
   }
@@ -417,7 +416,7 @@ TEST_F(CrcListDlgTest, StopAsksWhileRunningAndClosesTheFinishedWindow) {
   {
     bftest::Script script;
     script.AnswerMessageBox("", IDNO);
-    bftest::Click(dlg.m_hDlg, kClose);
+    bftest::Click(dlg.m_hDlg, IDC_CRC_CLOSE);
     ASSERT_EQ(script.MessageBoxes().size(), 1u);
     EXPECT_EQ(script.MessageBoxes()[0].text, "中断します。よろしいですか？");
   }
@@ -435,7 +434,7 @@ TEST_F(CrcListDlgTest, StopAsksWhileRunningAndClosesTheFinishedWindow) {
 
   DrivenDialog done(new CCrcCalcDlg, 1000);
   done.Finish();
-  bftest::Click(done.m_hDlg, kClose);
+  bftest::Click(done.m_hDlg, IDC_CRC_CLOSE);
   EXPECT_FALSE(::IsWindow(done.m_hDlg)) << "closed at the user's click, which the engine waits for";
 }
 
@@ -443,15 +442,15 @@ TEST_F(CrcListDlgTest, ClockAndBarFollowTheEnginesCounter) {
   DrivenDialog dlg(new CCrcCalcDlg, 6000000000ULL);
   ASSERT_TRUE(dlg.m_hDlg);
   dlg.m_remaining -= 3000000000ULL;
-  const HWND hBar = ::GetDlgItem(dlg.m_hDlg, kProgress);
+  const HWND hBar = ::GetDlgItem(dlg.m_hDlg, IDC_CRC_PROGRESS);
   EXPECT_TRUE(bftest::WaitUntil([&] { return ::SendMessage(hBar, PBM_GETPOS, 0, 0) == 50; }));
-  EXPECT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(dlg.m_hDlg, kRemaining) != "00:00:00"; }));
-  EXPECT_NE(bftest::GetText(dlg.m_hDlg, kElapsed), "00:00:00");
+  EXPECT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(dlg.m_hDlg, IDC_CRC_REMAINING) != "00:00:00"; }));
+  EXPECT_NE(bftest::GetText(dlg.m_hDlg, IDC_CRC_ELAPSED), "00:00:00");
 
   // A total below one percent's worth of bytes divides by nothing.
   DrivenDialog tiny(new CCrcCalcDlg, 7);
   tiny.m_remaining = 0;
-  EXPECT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(tiny.m_hDlg, kElapsed) != "00:00:00"; }));
+  EXPECT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(tiny.m_hDlg, IDC_CRC_ELAPSED) != "00:00:00"; }));
   EXPECT_TRUE(::IsWindow(tiny.m_hDlg));
 }
 

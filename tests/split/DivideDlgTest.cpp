@@ -12,15 +12,11 @@
 
 #include "DivideDlg.h"
 #include "SplitDialogTest.h"
+#include "resource.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-enum {
-  kBrowse = 1035, kSamePath = 1036, kAutoFolder = 1060, kAfterOpen = 1063, kFormat = 1125, kFormatRadio = 1126,
-  kSizeRadio = 1127, kOwnSize = 1128, kOwnType = 1130, kName = 1134, kFolder = 1272, kApply = 1423, kRecType = 1439,
-};
 
 // The dialog run modally with the action on it; every message box is answered
 // and its text kept in pAsked.
@@ -115,28 +111,28 @@ TEST_F(DivideDlgTest, OpensWithItsMembersShownAndTheHistoryNewestFirst) {
     dlg.m_bAutoFolder = 1;
     RunDialog(dlg, [&](HWND h) {
       EXPECT_EQ(WindowText(h), "[分割] " + std::to_string(c.nFiles) + "個のﾌｧｲﾙを分割");
-      EXPECT_EQ(bftest::GetText(h, kName), c.name);
-      EXPECT_EQ(Enabled(h, kName), c.nFiles == 1) << "several files keep their own names";
-      EXPECT_EQ(Items(h, kFormat),
+      EXPECT_EQ(bftest::GetText(h, IDC_DIVIDE_NAME), c.name);
+      EXPECT_EQ(Enabled(h, IDC_DIVIDE_NAME), c.nFiles == 1) << "several files keep their own names";
+      EXPECT_EQ(Items(h, IDC_DIVIDE_FORMAT),
                 (std::vector<std::string>{"FD 640 KB", "FD 720 KB", "FD 1.25 MB", "FD 1.44 MB", "ZIP 100 MB",
                                           "MO 128 MB", "MO 230 MB", "MO 640 MB", "CD-R 650 MB"}));
-      EXPECT_EQ(Items(h, kOwnType), (std::vector<std::string>{"Byte", "KB", "MB"}));
-      EXPECT_EQ(Items(h, kRecType), (std::vector<std::string>{"実行ﾌｧｲﾙ(*.exe)", "ﾊﾞｯﾁﾌｧｲﾙ(*.bat)"}));
-      EXPECT_EQ(Selection(h, kFormat), 3);
-      EXPECT_EQ(Selection(h, kOwnType), 1);
-      EXPECT_EQ(Selection(h, kRecType), 1);
-      EXPECT_EQ(bftest::GetText(h, kOwnSize), "640");
-      EXPECT_EQ(bftest::GetCheck(h, kFormatRadio), c.nSizeMode == 1 ? BST_CHECKED : BST_UNCHECKED);
-      EXPECT_EQ(bftest::GetCheck(h, kSizeRadio), c.nSizeMode == 2 ? BST_CHECKED : BST_UNCHECKED);
-      EXPECT_EQ(Enabled(h, kFormat), c.nSizeMode == 1);
-      EXPECT_EQ(Enabled(h, kOwnSize), c.nSizeMode == 2);
-      EXPECT_EQ(Enabled(h, kOwnType), c.nSizeMode == 2);
-      EXPECT_EQ(bftest::GetCheck(h, kAutoFolder), BST_CHECKED);
-      EXPECT_EQ(bftest::GetText(h, kFolder), Desktop());
-      EXPECT_EQ(Items(h, kFolder), (std::vector<std::string>{"C:\\newer\\", "C:\\older\\"}));
-      EXPECT_EQ(TipOf(h, kSamePath), m_settings.CurrentFolder());
-      EXPECT_EQ(TipOf(h, kFolder), Desktop());
-      EXPECT_EQ(TipOf(h, kOwnSize), "1-1024");
+      EXPECT_EQ(Items(h, IDC_DIVIDE_OWN_TYPE), (std::vector<std::string>{"Byte", "KB", "MB"}));
+      EXPECT_EQ(Items(h, IDC_DIVIDE_REC_TYPE), (std::vector<std::string>{"実行ﾌｧｲﾙ(*.exe)", "ﾊﾞｯﾁﾌｧｲﾙ(*.bat)"}));
+      EXPECT_EQ(Selection(h, IDC_DIVIDE_FORMAT), 3);
+      EXPECT_EQ(Selection(h, IDC_DIVIDE_OWN_TYPE), 1);
+      EXPECT_EQ(Selection(h, IDC_DIVIDE_REC_TYPE), 1);
+      EXPECT_EQ(bftest::GetText(h, IDC_DIVIDE_OWN_SIZE), "640");
+      EXPECT_EQ(bftest::GetCheck(h, IDC_DIVIDE_FORMAT_RADIO), c.nSizeMode == 1 ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(bftest::GetCheck(h, IDC_DIVIDE_SIZE_RADIO), c.nSizeMode == 2 ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(Enabled(h, IDC_DIVIDE_FORMAT), c.nSizeMode == 1);
+      EXPECT_EQ(Enabled(h, IDC_DIVIDE_OWN_SIZE), c.nSizeMode == 2);
+      EXPECT_EQ(Enabled(h, IDC_DIVIDE_OWN_TYPE), c.nSizeMode == 2);
+      EXPECT_EQ(bftest::GetCheck(h, IDC_AUTO_FOLDER), BST_CHECKED);
+      EXPECT_EQ(bftest::GetText(h, IDC_FOLDER), Desktop());
+      EXPECT_EQ(Items(h, IDC_FOLDER), (std::vector<std::string>{"C:\\newer\\", "C:\\older\\"}));
+      EXPECT_EQ(TipOf(h, IDC_SAME_PATH), m_settings.CurrentFolder());
+      EXPECT_EQ(TipOf(h, IDC_FOLDER), Desktop());
+      EXPECT_EQ(TipOf(h, IDC_DIVIDE_OWN_SIZE), "1-1024");
       EXPECT_TRUE(bftest::WritePng(h, splittest::PicturePath(c.picture)));
       bftest::Click(h, IDCANCEL);
     });
@@ -150,14 +146,14 @@ TEST_F(DivideDlgTest, OwnSizeOfZeroOrOutOfRangeOrTooLargeKeepsTheDialogOpenAndSt
   std::vector<std::string> asked;
   const INT_PTR nResult = RunDialog(dlg, [&](HWND h) {
     for (const char* typed : {"0", "1025", "4294967297", "99999999999"}) {
-      bftest::SetText(h, kOwnSize, typed);
+      bftest::SetText(h, IDC_DIVIDE_OWN_SIZE, typed);
       bftest::Click(h, IDOK);
       EXPECT_TRUE(::IsWindowVisible(h)) << typed;
-      bftest::Click(h, kApply);
+      bftest::Click(h, IDC_DIVIDE_APPLY);
       EXPECT_TRUE(::IsWindowVisible(h)) << typed;
     }
     EXPECT_FALSE(fs::exists(m_settings.Posix("BrineFarrow.ini"))) << "Apply wrote nothing";
-    bftest::SetText(h, kOwnSize, "1024");
+    bftest::SetText(h, IDC_DIVIDE_OWN_SIZE, "1024");
     bftest::Click(h, IDOK);
   }, &asked);
   EXPECT_EQ(nResult, IDOK);
@@ -172,11 +168,11 @@ TEST_F(DivideDlgTest, EmptyDestinationOrNameIsAskedFor) {
   bftest::Script script;
   script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   script.OnDialog(bftest::Target::Dialog(CDivideDlg::IDD), [&](HWND h) {
-    bftest::SetText(h, kFolder, "");
+    bftest::SetText(h, IDC_FOLDER, "");
     bftest::Click(h, IDOK);
-    bftest::SetText(h, kFolder, "C:\\out");
-    bftest::SetText(h, kName, "");
-    bftest::Click(h, kApply);
+    bftest::SetText(h, IDC_FOLDER, "C:\\out");
+    bftest::SetText(h, IDC_DIVIDE_NAME, "");
+    bftest::Click(h, IDC_DIVIDE_APPLY);
     EXPECT_TRUE(::IsWindowVisible(h));
     bftest::Click(h, IDCANCEL);
   });
@@ -207,25 +203,25 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
   CDivideDlg dlg;
   dlg.m_strName = "data";
   const INT_PTR nResult = RunDialog(dlg, [&](HWND h) {
-    bftest::SetText(h, kFolder, "C:\\out");
-    bftest::Click(h, kSizeRadio);
-    bftest::SetText(h, kOwnSize, "20");
-    bftest::SelectItem(h, kOwnType, 2);
-    bftest::SelectItem(h, kRecType, 1);
-    bftest::SetCheck(h, kAfterOpen, BST_CHECKED);
-    bftest::Click(h, kApply);
-    bftest::Click(h, kApply);
-    EXPECT_EQ(bftest::GetText(h, kFolder), "C:\\out\\") << "given its backslash";
-    EXPECT_EQ(Items(h, kFolder), (std::vector<std::string>{"C:\\out\\"})) << "once";
+    bftest::SetText(h, IDC_FOLDER, "C:\\out");
+    bftest::Click(h, IDC_DIVIDE_SIZE_RADIO);
+    bftest::SetText(h, IDC_DIVIDE_OWN_SIZE, "20");
+    bftest::SelectItem(h, IDC_DIVIDE_OWN_TYPE, 2);
+    bftest::SelectItem(h, IDC_DIVIDE_REC_TYPE, 1);
+    bftest::SetCheck(h, IDC_AFTER_OPEN, BST_CHECKED);
+    bftest::Click(h, IDC_DIVIDE_APPLY);
+    bftest::Click(h, IDC_DIVIDE_APPLY);
+    EXPECT_EQ(bftest::GetText(h, IDC_FOLDER), "C:\\out\\") << "given its backslash";
+    EXPECT_EQ(Items(h, IDC_FOLDER), (std::vector<std::string>{"C:\\out\\"})) << "once";
     EXPECT_EQ(splitEntry(), "分割(&P) [20 MB]");
 
-    bftest::Click(h, kSamePath);
-    EXPECT_FALSE(Enabled(h, kFolder));
-    EXPECT_FALSE(Enabled(h, kBrowse));
-    bftest::Click(h, kFormatRadio);
-    bftest::SelectItem(h, kFormat, 8);
-    bftest::Click(h, kApply);
-    EXPECT_EQ(Items(h, kFolder), (std::vector<std::string>{m_settings.CurrentFolder(), "C:\\out\\"}));
+    bftest::Click(h, IDC_SAME_PATH);
+    EXPECT_FALSE(Enabled(h, IDC_FOLDER));
+    EXPECT_FALSE(Enabled(h, IDC_BROWSE));
+    bftest::Click(h, IDC_DIVIDE_FORMAT_RADIO);
+    bftest::SelectItem(h, IDC_DIVIDE_FORMAT, 8);
+    bftest::Click(h, IDC_DIVIDE_APPLY);
+    EXPECT_EQ(Items(h, IDC_FOLDER), (std::vector<std::string>{m_settings.CurrentFolder(), "C:\\out\\"}));
     EXPECT_EQ(splitEntry(), "分割(&P) [CD-R 650MB]");
     EXPECT_TRUE(::IsWindowVisible(h)) << "Apply keeps the dialog open";
     bftest::Click(h, IDCANCEL);
@@ -255,23 +251,23 @@ TEST_F(DivideDlgTest, RadiosSwitchTheSizeControlsAndTipsFollowTheTexts) {
   CDivideDlg dlg;
   dlg.m_strName = "data";
   RunDialog(dlg, [&](HWND h) {
-    bftest::Click(h, kSizeRadio);
-    EXPECT_TRUE(Enabled(h, kOwnSize));
-    EXPECT_TRUE(Enabled(h, kOwnType));
-    EXPECT_FALSE(Enabled(h, kFormat));
-    bftest::Click(h, kSizeRadio);  // already in force: nothing changes
-    EXPECT_TRUE(Enabled(h, kOwnSize));
-    bftest::Click(h, kFormatRadio);
-    EXPECT_FALSE(Enabled(h, kOwnSize));
-    EXPECT_FALSE(Enabled(h, kOwnType));
-    EXPECT_TRUE(Enabled(h, kFormat));
-    bftest::Click(h, kSamePath);
-    bftest::Click(h, kSamePath);
-    EXPECT_TRUE(Enabled(h, kFolder));
-    EXPECT_TRUE(Enabled(h, kBrowse));
+    bftest::Click(h, IDC_DIVIDE_SIZE_RADIO);
+    EXPECT_TRUE(Enabled(h, IDC_DIVIDE_OWN_SIZE));
+    EXPECT_TRUE(Enabled(h, IDC_DIVIDE_OWN_TYPE));
+    EXPECT_FALSE(Enabled(h, IDC_DIVIDE_FORMAT));
+    bftest::Click(h, IDC_DIVIDE_SIZE_RADIO);  // already in force: nothing changes
+    EXPECT_TRUE(Enabled(h, IDC_DIVIDE_OWN_SIZE));
+    bftest::Click(h, IDC_DIVIDE_FORMAT_RADIO);
+    EXPECT_FALSE(Enabled(h, IDC_DIVIDE_OWN_SIZE));
+    EXPECT_FALSE(Enabled(h, IDC_DIVIDE_OWN_TYPE));
+    EXPECT_TRUE(Enabled(h, IDC_DIVIDE_FORMAT));
+    bftest::Click(h, IDC_SAME_PATH);
+    bftest::Click(h, IDC_SAME_PATH);
+    EXPECT_TRUE(Enabled(h, IDC_FOLDER));
+    EXPECT_TRUE(Enabled(h, IDC_BROWSE));
 
-    bftest::SetText(h, kName, "新しい名前");
-    EXPECT_EQ(TipOf(h, kName), "新しい名前");
+    bftest::SetText(h, IDC_DIVIDE_NAME, "新しい名前");
+    EXPECT_EQ(TipOf(h, IDC_DIVIDE_NAME), "新しい名前");
     bftest::Click(h, IDCANCEL);
   });
 }
@@ -286,9 +282,9 @@ TEST_F(DivideDlgTest, BrowseTakesTheChosenFolderWithItsBackslash) {
     bftest::Click(box, IDOK);
   });
   script.OnDialog(bftest::Target::Dialog(CDivideDlg::IDD), [&](HWND h) {
-    bftest::SetText(h, kFolder, m_settings.Win("work").c_str());
-    bftest::Click(h, kBrowse);
-    EXPECT_EQ(bftest::GetText(h, kFolder), m_settings.Win("work/pieces") + "\\");
+    bftest::SetText(h, IDC_FOLDER, m_settings.Win("work").c_str());
+    bftest::Click(h, IDC_BROWSE);
+    EXPECT_EQ(bftest::GetText(h, IDC_FOLDER), m_settings.Win("work/pieces") + "\\");
     bftest::Click(h, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
