@@ -8,17 +8,17 @@
 
 namespace {
 
-class CFuzzInput : public CLhaInStream {
+class CFuzzInput : public CByteSource {
 public:
   CFuzzInput(const BYTE* p, size_t n) : m_p(p), m_n(n) {}
-  int Read(BYTE* pBuffer, int nLength) override {
+  size_t Read(void* pBuffer, size_t nLength) override {
     // Short reads, as a pipe would give them.
-    size_t n = m_n < static_cast<size_t>(nLength) ? m_n : static_cast<size_t>(nLength);
+    size_t n = m_n < nLength ? m_n : nLength;
     if (n > 1000) n = 1000;
     memcpy(pBuffer, m_p, n);
     m_p += n;
     m_n -= n;
-    return static_cast<int>(n);
+    return n;
   }
 
 private:
@@ -26,11 +26,12 @@ private:
   size_t m_n;
 };
 
-class CFuzzOutput : public CLhaOutStream {
+class CFuzzOutput : public CByteSink {
 public:
-  int Write(const BYTE* pBuffer, int nLength) override {
-    for (int i = 0; i < nLength; i++) m_nSum += pBuffer[i];  // touches every byte written
-    m_nTotal += nLength;
+  size_t Write(const void* pData, size_t nLength) override {
+    const BYTE* pBuffer = static_cast<const BYTE*>(pData);
+    for (size_t i = 0; i < nLength; i++) m_nSum += pBuffer[i];  // touches every byte written
+    m_nTotal += static_cast<long long>(nLength);
     return nLength;
   }
   long long m_nTotal = 0;

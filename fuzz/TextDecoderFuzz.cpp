@@ -11,11 +11,11 @@
 
 namespace {
 
-class CNullSink : public textfmt::CByteSink {
+class CNullSink : public CByteSink {
 public:
-  bool Put(const unsigned char*, size_t nLength) override {
+  size_t Write(const void*, size_t nLength) override {
     m_nBytes += nLength;
-    return m_nBytes < (64u << 20);  // a run-length bomb stops like a full disk
+    return m_nBytes < (64u << 20) ? nLength : 0;  // a run-length bomb stops like a full disk
   }
 
 private:

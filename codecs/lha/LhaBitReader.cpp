@@ -1,6 +1,6 @@
 #include "LhaBitReader.h"
 
-void CLhaBitReader::Attach(CLhaInStream* pInput, LONGLONG nPackedSize, BYTE* pBuffer, int nBufferSize) {
+void CLhaBitReader::Attach(CByteSource* pInput, LONGLONG nPackedSize, BYTE* pBuffer, int nBufferSize) {
   m_pInput = pInput;
   m_nPackedLeft = nPackedSize < 0 ? -1 : nPackedSize;
   m_nBytesRead = 0;
@@ -18,12 +18,12 @@ bool CLhaBitReader::Refill() {
   if (m_bEnded || m_nPackedLeft == 0) return false;
   int nWant = m_nBufferSize;
   if (m_nPackedLeft > 0 && m_nPackedLeft < nWant) nWant = static_cast<int>(m_nPackedLeft);
-  int nGot = m_pInput->Read(m_pBuffer, nWant);
-  if (nGot <= 0) {
+  size_t nRead = m_pInput->Read(m_pBuffer, static_cast<size_t>(nWant));
+  if (nRead == 0) {
     m_bEnded = true;
     return false;
   }
-  if (nGot > nWant) nGot = nWant;
+  const int nGot = nRead > static_cast<size_t>(nWant) ? nWant : static_cast<int>(nRead);
   if (m_nPackedLeft > 0) m_nPackedLeft -= nGot;
   m_nBytesRead += nGot;
   m_pPos = m_pBuffer;

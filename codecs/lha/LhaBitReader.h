@@ -1,4 +1,4 @@
-// The packed-data side of the LHA decoder: buffered reads from the input stream, limited to
+// The packed-data side of the LHA decoder: buffered reads from the byte source, limited to
 // the entry's packed size, taken as bits (most significant first) or as bytes.
 //
 // Past the end of the packed data the bit buffer fills with zero bits, so that a code at the
@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-#include "LhaStream.h"
+#include <win/base.h>
+
+#include "ByteSource.h"
 
 class CLhaBitReader {
 public:
@@ -17,8 +19,9 @@ public:
   CLhaBitReader(const CLhaBitReader&) = delete;
   CLhaBitReader& operator=(const CLhaBitReader&) = delete;
 
-  // nPackedSize below 0 reads to the end of the stream.
-  void Attach(CLhaInStream* pInput, LONGLONG nPackedSize, BYTE* pBuffer, int nBufferSize);
+  // nPackedSize below 0 reads to the end of the source. A short read is not taken as the
+  // end: only a read that gives nothing is.
+  void Attach(CByteSource* pInput, LONGLONG nPackedSize, BYTE* pBuffer, int nBufferSize);
 
   // Bits.
   void StartBits() {
@@ -70,7 +73,7 @@ public:
 
   // True once the decoder has used bits or bytes that the packed data does not hold.
   bool Overrun() const { return m_bByteOverrun || m_nFakeBits > m_nBitCount; }
-  // Packed bytes taken from the input stream so far.
+  // Packed bytes taken from the source so far.
   LONGLONG BytesRead() const { return m_nBytesRead; }
 
 private:
@@ -87,7 +90,7 @@ private:
   }
   bool Refill();
 
-  CLhaInStream* m_pInput = nullptr;
+  CByteSource* m_pInput = nullptr;
   LONGLONG m_nPackedLeft = 0;  // below 0: no limit
   LONGLONG m_nBytesRead = 0;
   bool m_bEnded = false;

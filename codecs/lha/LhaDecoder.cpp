@@ -160,7 +160,7 @@ void CLhaDecoder::Init(CProgressDlg* pProgress, DWORD dwTotalLow, DWORD dwTotalH
   m_wCrc = 0;
 }
 
-int CLhaDecoder::Decode(int nMethod, CLhaInStream* pInput, int nPackedSize, CLhaOutStream* pOutput,
+int CLhaDecoder::Decode(int nMethod, CByteSource* pInput, int nPackedSize, CByteSink* pOutput,
                         int nOriginalSize) {
   m_pOutput = pOutput;
   m_wCrc = 0;
@@ -331,8 +331,8 @@ int CLhaDecoder::DecodeSliding(TCoder& coder) {
 }
 
 BOOL CLhaDecoder::WriteOutput(const BYTE* pData, int nLength) {
-  int nWritten = m_pOutput->Write(pData, nLength);
-  if (nWritten > nLength) nWritten = nLength;
+  const size_t nTaken = m_pOutput->Write(pData, static_cast<size_t>(nLength));
+  const int nWritten = nTaken > static_cast<size_t>(nLength) ? nLength : static_cast<int>(nTaken);
   if (nWritten > 0) {
     UpdateCrc(pData, nWritten);
     m_nWritten += nWritten;

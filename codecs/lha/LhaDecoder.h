@@ -8,10 +8,11 @@
 
 #include <memory>
 
+#include "ByteSink.h"
+#include "ByteSource.h"
 #include "LhaAdaptiveHuffman.h"
 #include "LhaBitReader.h"
 #include "LhaHuffmanTable.h"
-#include "LhaStream.h"
 #include "LzhMethod.h"
 
 class CProgressDlg;
@@ -38,7 +39,7 @@ public:
   void Init(CProgressDlg* pProgress, DWORD dwTotalLow, DWORD dwTotalHigh, ULONGLONG* pRemaining,
             int nPackedSize);
   // nPackedSize below 0 reads the input to its end. Returns an LhaDecodeResult.
-  int Decode(int nMethod, CLhaInStream* pInput, int nPackedSize, CLhaOutStream* pOutput,
+  int Decode(int nMethod, CByteSource* pInput, int nPackedSize, CByteSink* pOutput,
              int nOriginalSize);
 
   WORD GetCrc() const { return m_wCrc; }
@@ -75,8 +76,8 @@ private:
   LONGLONG m_nProgressDone = 0;  // packed bytes already taken off the counter
 
   WORD m_wCrc = 0;
-  CLhaInStream* m_pInput = nullptr;
-  CLhaOutStream* m_pOutput = nullptr;
+  CByteSource* m_pInput = nullptr;
+  CByteSink* m_pOutput = nullptr;
   LONGLONG m_nPackedSize = 0;
   LONGLONG m_nOriginalSize = 0;
   LONGLONG m_nWritten = 0;

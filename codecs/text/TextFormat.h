@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ByteSink.h"
+
 namespace textfmt {
 
 enum FindResult {
@@ -22,15 +24,6 @@ enum DataEnd {
   kDataTruncated,     // the input ended before the encoded file did
   kDataCrcError,      // every byte came, but the stored check does not match
   kDataStopped,       // the sink refused a piece
-};
-
-// Takes the decoded bytes; false stops the decoding.
-class CByteSink {
-public:
-  virtual bool Put(const unsigned char* pData, size_t nLength) = 0;
-
-protected:
-  ~CByteSink() = default;
 };
 
 // One format's walk. The cursor only moves forward: FindNext leaves it at the start
@@ -122,7 +115,7 @@ public:
   bool Flush() {
     const size_t n = m_nFill;
     m_nFill = 0;
-    return n == 0 || m_sink.Put(m_buffer, n);
+    return n == 0 || m_sink.Write(m_buffer, n) == n;
   }
 
 private:

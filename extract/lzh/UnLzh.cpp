@@ -30,16 +30,16 @@ const DWORD kKeptAttributes =
 int FirstSeparator(const CString& strName) { return strName.FindOneOf("/\\"); }
 
 // The packed data of one entry, never more, counted off the progress as it is read.
-class CEntryInStream : public CLhaInStream {
+class CEntryInStream : public CByteSource {
 public:
   CEntryInStream(CArchiveInput& input, ULONGLONG nLength, std::atomic<ULONGLONG>& remaining)
       : m_input(input), m_nLeft(nLength), m_remaining(remaining) {}
-  int Read(BYTE* pBuffer, int nLength) override {
-    if (static_cast<ULONGLONG>(nLength) > m_nLeft) nLength = static_cast<int>(m_nLeft);
-    const size_t nRead = m_input.Read(pBuffer, static_cast<size_t>(nLength));
+  size_t Read(void* pBuffer, size_t nLength) override {
+    if (nLength > m_nLeft) nLength = static_cast<size_t>(m_nLeft);
+    const size_t nRead = m_input.Read(pBuffer, nLength);
     m_nLeft -= nRead;
     CountDown(m_remaining, nRead);
-    return static_cast<int>(nRead);
+    return nRead;
   }
 
 private:
@@ -49,15 +49,15 @@ private:
 };
 
 // The file being written; the stop button ends the decoding at its next write.
-class CEntryOutStream : public CLhaOutStream {
+class CEntryOutStream : public CByteSink {
 public:
   explicit CEntryOutStream(CEntryOutput& output) : m_output(output) {}
-  int Write(const BYTE* pBuffer, int nLength) override {
+  size_t Write(const void* pBuffer, size_t nLength) override {
     if (CProgressDlg::IsStopRequested()) {
       m_bStopped = TRUE;
       return 0;
     }
-    return m_output.Write(pBuffer, static_cast<size_t>(nLength)) ? nLength : 0;
+    return m_output.Write(pBuffer, nLength) ? nLength : 0;
   }
   BOOL m_bStopped = FALSE;
 

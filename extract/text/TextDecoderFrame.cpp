@@ -40,17 +40,17 @@ CString PlainOutputName(const CString& strName) {
 }
 
 // Writes the decoded bytes of one file, counts the input down and notices the stop.
-class CTextDecoderFrame::CEntrySink : public textfmt::CByteSink {
+class CTextDecoderFrame::CEntrySink : public CByteSink {
 public:
   CEntrySink(CTextDecoderFrame& frame, CEntryOutput& output) : m_frame(frame), m_output(output) {}
-  bool Put(const unsigned char* pData, size_t nLength) override {
-    if (CProgressDlg::IsStopRequested()) return false;
+  size_t Write(const void* pData, size_t nLength) override {
+    if (CProgressDlg::IsStopRequested()) return 0;
     m_frame.CountProgress();
     if (!m_output.Write(pData, nLength)) {
       m_bWriteFailed = TRUE;
-      return false;
+      return 0;
     }
-    return true;
+    return nLength;
   }
   BOOL m_bWriteFailed = FALSE;
 

@@ -271,7 +271,7 @@ namespace {
 class CProgressWatch : public CMemoryOutStream {
 public:
   explicit CProgressWatch(const ULONGLONG* pRemaining) : m_pRemaining(pRemaining) {}
-  int Write(const BYTE* pBuffer, int nLength) override {
+  size_t Write(const void* pBuffer, size_t nLength) override {
     m_seen.push_back(*m_pRemaining);
     return CMemoryOutStream::Write(pBuffer, nLength);
   }

@@ -19,7 +19,7 @@ public:
   explicit CMemoryEncoderStream(const std::string& input, int nChunk = 1 << 30) : m_input(input, nChunk) {}
   int Read(BYTE* pBuffer, int nLength) override {
     m_nReads++;
-    return m_input.Read(pBuffer, nLength);
+    return static_cast<int>(m_input.Read(pBuffer, static_cast<size_t>(nLength)));
   }
   int Write(const BYTE* pBuffer, int nLength) override {
     size_t n = nLength;

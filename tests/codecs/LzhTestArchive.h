@@ -15,16 +15,16 @@
 namespace lzhtest {
 
 // Hands the data out in pieces of at most nChunk bytes, as a pipe or a short read would.
-class CMemoryInStream : public CLhaInStream {
+class CMemoryInStream : public CByteSource {
 public:
   explicit CMemoryInStream(const std::string& data, int nChunk = 1 << 30) : m_data(data), m_nChunk(nChunk) {}
-  int Read(BYTE* pBuffer, int nLength) override {
+  size_t Read(void* pBuffer, size_t nLength) override {
     size_t n = m_data.size() - m_nPos;
-    if (n > static_cast<size_t>(nLength)) n = nLength;
+    if (n > nLength) n = nLength;
     if (n > static_cast<size_t>(m_nChunk)) n = m_nChunk;
     memcpy(pBuffer, m_data.data() + m_nPos, n);
     m_nPos += n;
-    return static_cast<int>(n);
+    return n;
   }
   size_t Position() const { return m_nPos; }
 
@@ -35,14 +35,14 @@ private:
 };
 
 // Collects the output; with a limit it takes no more than that many bytes in all.
-class CMemoryOutStream : public CLhaOutStream {
+class CMemoryOutStream : public CByteSink {
 public:
   explicit CMemoryOutStream(size_t nLimit = SIZE_MAX) : m_nLimit(nLimit) {}
-  int Write(const BYTE* pBuffer, int nLength) override {
+  size_t Write(const void* pBuffer, size_t nLength) override {
     size_t n = m_nLimit - m_data.size();
-    if (n > static_cast<size_t>(nLength)) n = nLength;
-    m_data.append(reinterpret_cast<const char*>(pBuffer), n);
-    return static_cast<int>(n);
+    if (n > nLength) n = nLength;
+    m_data.append(static_cast<const char*>(pBuffer), n);
+    return n;
   }
   std::string m_data;
 

@@ -11,11 +11,11 @@
 
 namespace texttest {
 
-class CStringSink : public textfmt::CByteSink {
+class CStringSink : public CByteSink {
 public:
-  bool Put(const unsigned char* pData, size_t nLength) override {
-    bytes.append(reinterpret_cast<const char*>(pData), nLength);
-    return true;
+  size_t Write(const void* pData, size_t nLength) override {
+    bytes.append(static_cast<const char*>(pData), nLength);
+    return nLength;
   }
   std::string bytes;
 };
