@@ -11,10 +11,11 @@
 
 namespace {
 
-class CBytes : public zipfmt::LegacySource {
+class CBytes : public CByteSource {
 public:
   CBytes(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
-  size_t Read(unsigned char* p, size_t n) override {
+  size_t Read(void* pData, size_t n) override {
+    unsigned char* p = static_cast<unsigned char*>(pData);
     if (n > m_n) n = m_n;
     for (size_t i = 0; i < n; ++i) p[i] = m_p[i];
     m_p += n;
@@ -27,9 +28,9 @@ private:
   size_t m_n;
 };
 
-class CDiscard : public zipfmt::LegacySink {
+class CDiscard : public CByteSink {
 public:
-  bool Write(const unsigned char*, size_t) override { return true; }
+  size_t Write(const void*, size_t n) override { return n; }
 };
 
 // Short pieces of input, as a reader hands them over.

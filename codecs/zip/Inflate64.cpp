@@ -56,7 +56,7 @@ int BuildCode(Code& code, const uint8_t* pLengths, int n) {
 
 class Decoder {
 public:
-  Decoder(LegacySource& source, LegacySink& sink, uint64_t nCap)
+  Decoder(CByteSource& source, CByteSink& sink, uint64_t nCap)
       : m_source(source), m_sink(sink), m_nCap(nCap), m_window(kWindowSize) {}
 
   void Run() {
@@ -121,7 +121,8 @@ private:
     if (m_nPos16 == kWindowSize) Flush();
   }
   void Flush() {
-    if (m_nPos16 > m_nFlushed && !m_sink.Write(m_window.data() + m_nFlushed, m_nPos16 - m_nFlushed))
+    if (m_nPos16 > m_nFlushed &&
+        m_sink.Write(m_window.data() + m_nFlushed, m_nPos16 - m_nFlushed) != m_nPos16 - m_nFlushed)
       throw SinkFailed();
     if (m_nPos16 == kWindowSize) m_nPos16 = 0;
     m_nFlushed = m_nPos16;
@@ -216,8 +217,8 @@ private:
     Codes(m_literals, m_distances);
   }
 
-  LegacySource& m_source;
-  LegacySink& m_sink;
+  CByteSource& m_source;
+  CByteSink& m_sink;
   const uint64_t m_nCap;
   unsigned char m_input[16384];
   size_t m_nPos = 0, m_nFilled = 0;
@@ -234,7 +235,7 @@ private:
 
 }  // namespace
 
-LegacyResult Inflate64(LegacySource& source, LegacySink& sink, uint64_t nCap, size_t* pnUnread) {
+LegacyResult Inflate64(CByteSource& source, CByteSink& sink, uint64_t nCap, size_t* pnUnread) {
   *pnUnread = 0;
   Decoder decoder(source, sink, nCap);
   try {

@@ -11,7 +11,7 @@ namespace {
 // read as 0 and set the end flag.
 class BitReader {
 public:
-  explicit BitReader(LegacySource& source) : m_source(source) {}
+  explicit BitReader(CByteSource& source) : m_source(source) {}
   unsigned GetBits(int n) {
     while (m_nCount < n) {
       int c = NextByte();
@@ -43,7 +43,7 @@ private:
     }
     return m_buffer[m_nPos++];
   }
-  LegacySource& m_source;
+  CByteSource& m_source;
   uint32_t m_nBuffer = 0;
   int m_nCount = 0;
   bool m_bEnd = false;
@@ -54,7 +54,7 @@ private:
 // The 16 KB window of Reduce and Implode, written out each time it fills.
 class Window {
 public:
-  Window(LegacySink& sink, uint64_t nSize) : m_sink(sink), m_nLeft(nSize), m_data(kSize, 0) {}
+  Window(CByteSink& sink, uint64_t nSize) : m_sink(sink), m_nLeft(nSize), m_data(kSize, 0) {}
   bool Done() const { return m_nLeft == 0 || m_bFailed; }
   void Put(unsigned char c) {
     if (Done()) return;
@@ -66,7 +66,8 @@ public:
     for (unsigned i = 0; i < nLength && !Done(); ++i) Put(m_data[(m_nPos - nDistance) & (kSize - 1)]);
   }
   bool Flush() {
-    if (m_nPos > m_nFlushed && !m_bFailed && !m_sink.Write(m_data.data() + m_nFlushed, m_nPos - m_nFlushed))
+    if (m_nPos > m_nFlushed && !m_bFailed &&
+        m_sink.Write(m_data.data() + m_nFlushed, m_nPos - m_nFlushed) != m_nPos - m_nFlushed)
       m_bFailed = true;
     m_nPos &= kSize - 1;
     m_nFlushed = m_nPos;
@@ -80,7 +81,7 @@ public:
 
 private:
   static constexpr size_t kSize = 16384;
-  LegacySink& m_sink;
+  CByteSink& m_sink;
   uint64_t m_nLeft;
   std::vector<unsigned char> m_data;
   size_t m_nPos = 0, m_nFlushed = 0;
@@ -93,7 +94,7 @@ constexpr int kShrinkCodes = 8192;
 
 }  // namespace
 
-LegacyResult Unshrink(LegacySource& source, LegacySink& sink, uint64_t nSize) {
+LegacyResult Unshrink(CByteSource& source, CByteSink& sink, uint64_t nSize) {
   BitReader bits(source);
   std::vector<int32_t> parent(kShrinkCodes + 1, -1);
   std::vector<unsigned char> suffix(kShrinkCodes + 1, 0);
@@ -110,12 +111,12 @@ LegacyResult Unshrink(LegacySource& source, LegacySink& sink, uint64_t nSize) {
     out.insert(out.end(), p, p + n);
     nLeft -= n;
     if (out.size() >= 32768) {
-      if (!sink.Write(out.data(), out.size())) return false;
+      if (sink.Write(out.data(), out.size()) != out.size()) return false;
       out.clear();
     }
     return true;
   };
-  auto flush = [&]() { return out.empty() || sink.Write(out.data(), out.size()); };
+  auto flush = [&]() { return out.empty() || sink.Write(out.data(), out.size()) == out.size(); };
   if (nSize == 0) return kLegacyOk;
 
   int nPrev = static_cast<int>(bits.GetBits(9));
@@ -174,7 +175,7 @@ LegacyResult Unshrink(LegacySource& source, LegacySink& sink, uint64_t nSize) {
   return nLeft == 0 ? kLegacyOk : kLegacyDamaged;
 }
 
-LegacyResult Unreduce(LegacySource& source, LegacySink& sink, uint64_t nSize, int nFactor) {
+LegacyResult Unreduce(CByteSource& source, CByteSink& sink, uint64_t nSize, int nFactor) {
   if (nFactor < 1 || nFactor > 4) return kLegacyDamaged;
   static const unsigned kL[] = {127, 63, 31, 15};
   static const unsigned kS[] = {7, 6, 5, 4};
@@ -285,7 +286,7 @@ int DecodeSymbol(BitReader& bits, const std::vector<SfEntry>& tree) {
 
 }  // namespace
 
-LegacyResult Explode(LegacySource& source, LegacySink& sink, uint64_t nSize, bool bBigWindow, bool bLiteralTree) {
+LegacyResult Explode(CByteSource& source, CByteSink& sink, uint64_t nSize, bool bBigWindow, bool bLiteralTree) {
   BitReader bits(source);
   const int nLowBits = bBigWindow ? 7 : 6;
   const unsigned nMinMatch = bLiteralTree ? 3 : 2;

@@ -5,27 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteSink.h"
+#include "ByteSource.h"
+
 namespace zipfmt {
-
-class LegacySource {
-public:
-  virtual ~LegacySource() = default;
-  // Up to n bytes; 0 at the end.
-  virtual size_t Read(unsigned char* p, size_t n) = 0;
-};
-
-class LegacySink {
-public:
-  virtual ~LegacySink() = default;
-  // False stops the decoding (a failed write, or a stop).
-  virtual bool Write(const unsigned char* p, size_t n) = 0;
-};
 
 enum LegacyResult { kLegacyOk, kLegacyDamaged, kLegacySinkFailed };
 
 // Each decodes until nSize bytes are out or the input ends.
-LegacyResult Unshrink(LegacySource& source, LegacySink& sink, uint64_t nSize);
-LegacyResult Unreduce(LegacySource& source, LegacySink& sink, uint64_t nSize, int nFactor);
-LegacyResult Explode(LegacySource& source, LegacySink& sink, uint64_t nSize, bool bBigWindow, bool bLiteralTree);
+LegacyResult Unshrink(CByteSource& source, CByteSink& sink, uint64_t nSize);
+LegacyResult Unreduce(CByteSource& source, CByteSink& sink, uint64_t nSize, int nFactor);
+LegacyResult Explode(CByteSource& source, CByteSink& sink, uint64_t nSize, bool bBigWindow, bool bLiteralTree);
 
 }  // namespace zipfmt

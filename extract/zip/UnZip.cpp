@@ -521,19 +521,19 @@ namespace {
 
 // The old methods' decoders read and write through the reader, so that decryption,
 // the progress count, the CRC and the stop button work for them as for the others.
-class CReaderSource : public zipfmt::LegacySource {
+class CReaderSource : public CByteSource {
 public:
   explicit CReaderSource(std::function<size_t(unsigned char*, size_t)> read) : m_read(std::move(read)) {}
-  size_t Read(unsigned char* p, size_t n) override { return m_read(p, n); }
+  size_t Read(void* p, size_t n) override { return m_read(static_cast<unsigned char*>(p), n); }
 
 private:
   std::function<size_t(unsigned char*, size_t)> m_read;
 };
 
-class CReaderSink : public zipfmt::LegacySink {
+class CReaderSink : public CByteSink {
 public:
   explicit CReaderSink(std::function<bool(const unsigned char*, size_t)> write) : m_write(std::move(write)) {}
-  bool Write(const unsigned char* p, size_t n) override { return m_write(p, n); }
+  size_t Write(const void* p, size_t n) override { return m_write(static_cast<const unsigned char*>(p), n) ? n : 0; }
 
 private:
   std::function<bool(const unsigned char*, size_t)> m_write;

@@ -58,10 +58,10 @@ private:
   size_t m_nBits = 0;
 };
 
-class StringSource : public zipfmt::LegacySource {
+class StringSource : public CByteSource {
 public:
   explicit StringSource(std::string s) : m_data(std::move(s)) {}
-  size_t Read(unsigned char* p, size_t n) override {
+  size_t Read(void* p, size_t n) override {
     n = std::min(n, m_data.size() - m_nPos);
     memcpy(p, m_data.data() + m_nPos, n);
     m_nPos += n;
@@ -73,11 +73,11 @@ private:
   size_t m_nPos = 0;
 };
 
-class StringSink : public zipfmt::LegacySink {
+class StringSink : public CByteSink {
 public:
-  bool Write(const unsigned char* p, size_t n) override {
-    out.append(reinterpret_cast<const char*>(p), n);
-    return true;
+  size_t Write(const void* p, size_t n) override {
+    out.append(static_cast<const char*>(p), n);
+    return n;
   }
   std::string out;
 };
