@@ -16,19 +16,19 @@ class CCompressDlgBase : public CDialog, public CCompressFormatOwner {
 public:
   CString m_strBaseName;     // the name the default archive name is made from
   CString m_strFolder;       // destination; its trailing backslash added by OK and Apply
-  CString m_strArchiveName;  // edit 1042
+  CString m_strArchiveName;  // edit IDC_ARCHIVE_NAME
   short m_nType;             // format: the file order (145) or the folder order (148, 317)
   int m_nCount;              // names the job gets
-  int m_bSamePath;           // 1036
-  int m_bEachMode;           // 1044 (145, 148)
-  int m_bAutoFolder;         // 1060 (145, 317)
-  int m_bAfterOpen;          // 1063
-  int m_bNonCompress;        // 1064
+  int m_bSamePath;           // IDC_SAME_PATH
+  int m_bEachMode;           // IDC_EACH_MODE (145, 148)
+  int m_bAutoFolder;         // IDC_AUTO_FOLDER (145, 317)
+  int m_bAfterOpen;          // IDC_AFTER_OPEN
+  int m_bNonCompress;        // IDC_NON_COMPRESS
 
-  CComboBox m_cbFolder;  // 1272
-  CEdit m_edName;        // 1042
-  CComboBox m_cbFormat;  // 1021
-  CButton m_btnBrowse;   // 1035
+  CComboBox m_cbFolder;  // IDC_FOLDER
+  CEdit m_edName;        // IDC_ARCHIVE_NAME
+  CComboBox m_cbFormat;  // IDC_FORMAT
+  CButton m_btnBrowse;   // IDC_BROWSE
   CDialogTips m_tips;
 
   void RebuildFormatList() override;

@@ -15,20 +15,20 @@ public:
 
   CConfigCompOpt();
 
-  CWnd m_spinGZipLevel;   // 1070
-  CWnd m_spinBZip2Block;  // 1160
-  CWnd m_spinLzhHeader;   // 1149
-  CWnd m_spinZipLevel;    // 1065
-  CWnd m_spinLzxLevel;    // 1069
+  CWnd m_spinGZipLevel;   // IDC_SPIN_GZIP_LEVEL
+  CWnd m_spinBZip2Block;  // IDC_SPIN_BZIP2_BLOCK
+  CWnd m_spinLzhHeader;   // IDC_SPIN_LZH_HEADER
+  CWnd m_spinZipLevel;    // IDC_SPIN_ZIP_LEVEL
+  CWnd m_spinLzxLevel;    // IDC_SPIN_LZX_LEVEL
 
-  short m_nBZip2Block;  // edit 1159, 1-9 (100 KB units)
-  short m_nGZipLevel;   // edit 1064, 1-9
-  short m_nLzhHeader;   // edit 1148, 0-2
-  UINT m_nLzxLevel;     // edit 1068, 15-21
-  UINT m_nZipLevel;     // edit 1063, 0-9
-  BOOL m_bZipPassword;  // check 1073: make encrypted archives, never a password
-  short m_nLzhLevel;    // radios 1146 (1) and 1145 (2)
-  short m_nCabKind;     // radios 1067 (1), 1066 (2) and 1144 (3)
+  short m_nBZip2Block;  // edit IDC_BZIP2_BLOCK, 1-9 (100 KB units)
+  short m_nGZipLevel;   // edit IDC_GZIP_LEVEL, 1-9
+  short m_nLzhHeader;   // edit IDC_LZH_HEADER, 0-2
+  UINT m_nLzxLevel;     // edit IDC_LZX_LEVEL, 15-21
+  UINT m_nZipLevel;     // edit IDC_ZIP_LEVEL, 0-9
+  BOOL m_bZipPassword;  // check IDC_ZIP_PASSWORD: make encrypted archives, never a password
+  short m_nLzhLevel;    // radios IDC_LZH0 (1) and IDC_LZH5 (2)
+  short m_nCabKind;     // radios IDC_CAB_LZX (1), IDC_CAB_MSZIP (2) and IDC_CAB_NONE (3)
 
   CDialogTips m_tips;
 

@@ -223,7 +223,7 @@ void CConfigCompOptEx::LoadCommandTemplates() {
   m_templatesZip = CommandTemplatesOf(2, s);
 }
 
-// The current format's templates in 1251, its stored one selected; a stored
+// The current format's templates in IDC_7Z_TEMPLATE, its stored one selected; a stored
 // index past the list takes the first, which is then what is stored.
 void CConfigCompOptEx::FillTemplates() {
   const std::vector<CommandTemplate>& templates = m_n7zMode == 1 ? m_templates7z : m_templatesZip;

@@ -28,29 +28,29 @@ public:
   // The command of the template with its 7z switches, as the page shows it.
   CString Build7zCommand() const;
 
-  short m_nRarLevel;       // 1082, 1-6
-  BOOL m_bRarRecovery;     // 1162
-  BOOL m_bRarSolid;        // 1161
-  BOOL m_bRarPassword;     // 1083: make encrypted archives, never a password
-  BOOL m_bRarLock;         // 1164
-  BOOL m_bRarMulti;        // 1151
-  int m_nRarMultiSize;     // 1154, 1-1024
-  short m_nRarMultiUnit;   // 1152, 1 Byte 2 KB 3 MB
-  BOOL m_bRarFileNameCrypt;  // 1165
-  short m_nGcaMode;        // 1086, 1-3
-  BOOL m_bGcaOptimize;     // 1088
-  BOOL m_bGcaHeader;       // 1089
-  BOOL m_bGcaPassword;     // 1087
-  CString m_str7zCommand;  // 1281
-  short m_n7zMode;         // 1250, 1 7z 2 ZIP
-  short m_n7zMethod7z;     // 1251 in the 7z format, from 1
-  short m_n7zMethodZip;    // 1251 in the ZIP format, from 1
-  BOOL m_b7zSolid;         // 1253
-  BOOL m_b7zPassword;      // 1255
-  BOOL m_b7zHeaderEncrypt;   // 1256
-  BOOL m_b7zHeaderCompress;  // 1254
-  BOOL m_b7zHeaderFullCompress;  // 1261
-  BOOL m_b7zThread;        // 1264
+  short m_nRarLevel;       // IDC_RAR_LEVEL, 1-6
+  BOOL m_bRarRecovery;     // IDC_RAR_RECOVERY
+  BOOL m_bRarSolid;        // IDC_RAR_SOLID
+  BOOL m_bRarPassword;     // IDC_RAR_PASSWORD: make encrypted archives, never a password
+  BOOL m_bRarLock;         // IDC_RAR_LOCK
+  BOOL m_bRarMulti;        // IDC_RAR_MULTI
+  int m_nRarMultiSize;     // IDC_RAR_SIZE, 1-1024
+  short m_nRarMultiUnit;   // IDC_RAR_UNIT, 1 Byte 2 KB 3 MB
+  BOOL m_bRarFileNameCrypt;  // IDC_RAR_NAME_CRYPT
+  short m_nGcaMode;        // IDC_GCA_MODE, 1-3
+  BOOL m_bGcaOptimize;     // IDC_GCA_OPTIMIZE
+  BOOL m_bGcaHeader;       // IDC_GCA_HEADER
+  BOOL m_bGcaPassword;     // IDC_GCA_PASSWORD
+  CString m_str7zCommand;  // IDC_7Z_COMMAND
+  short m_n7zMode;         // IDC_7Z_FORMAT, 1 7z 2 ZIP
+  short m_n7zMethod7z;     // IDC_7Z_TEMPLATE in the 7z format, from 1
+  short m_n7zMethodZip;    // IDC_7Z_TEMPLATE in the ZIP format, from 1
+  BOOL m_b7zSolid;         // IDC_7Z_SOLID
+  BOOL m_b7zPassword;      // IDC_7Z_PASSWORD
+  BOOL m_b7zHeaderEncrypt;   // IDC_7Z_HEADER_ENCRYPT
+  BOOL m_b7zHeaderCompress;  // IDC_7Z_HEADER_COMPRESS
+  BOOL m_b7zHeaderFullCompress;  // IDC_7Z_HEADER_FULL
+  BOOL m_b7zThread;        // IDC_7Z_THREAD
 
   CDialogTips m_tips;
 

@@ -18,32 +18,32 @@ public:
 
   CConfigTextEncode();
 
-  CWnd m_spinLineLength;    // 1197
-  CWnd m_spinBase64Owner;   // 1205
-  CWnd m_spinBase64Group;   // 1207
-  CWnd m_spinBase64Other;   // 1209
-  CWnd m_spinUueOwner;      // 1180
-  CWnd m_spinUueGroup;      // 1182
-  CWnd m_spinUueOther;      // 1184
-  CWnd m_spinXxeOwner;      // 1186
-  CWnd m_spinXxeGroup;      // 1188
-  CWnd m_spinXxeOther;      // 1190
+  CWnd m_spinLineLength;    // IDC_SPIN_LINE_LENGTH
+  CWnd m_spinBase64Owner;   // IDC_SPIN_BASE64_OWNER
+  CWnd m_spinBase64Group;   // IDC_SPIN_BASE64_GROUP
+  CWnd m_spinBase64Other;   // IDC_SPIN_BASE64_OTHER
+  CWnd m_spinUueOwner;      // IDC_SPIN_UUE_OWNER
+  CWnd m_spinUueGroup;      // IDC_SPIN_UUE_GROUP
+  CWnd m_spinUueOther;      // IDC_SPIN_UUE_OTHER
+  CWnd m_spinXxeOwner;      // IDC_SPIN_XXE_OWNER
+  CWnd m_spinXxeGroup;      // IDC_SPIN_XXE_GROUP
+  CWnd m_spinXxeOther;      // IDC_SPIN_XXE_OTHER
 
-  short m_nBase64Header;    // radios 1176 (1) and 1175 (2)
-  short m_nBinHexSign;      // radios 1178 (1) and 1177 (2)
-  short m_nLineLength;      // edit 1196, 1-1024
-  short m_nUueOwner;        // edit 1179, 0-7
-  short m_nUueOther;        // edit 1183
-  short m_nUueGroup;        // edit 1181
-  short m_nXxeOwner;        // edit 1185
-  short m_nXxeOther;        // edit 1189
-  short m_nBase64Owner;     // edit 1204
-  short m_nBase64Group;     // edit 1206
-  short m_nBase64Other;     // edit 1208
-  BOOL m_bUueSize;          // check 1211
-  BOOL m_bXxeSize;          // check 1212
-  BOOL m_bBase64Jis;        // check 1213
-  short m_nXxeGroup;        // edit 1187
+  short m_nBase64Header;    // radios IDC_BEGIN_BASE64 (1) and IDC_MIME (2)
+  short m_nBinHexSign;      // radios IDC_ENGLISH (1) and IDC_JAPANESE (2)
+  short m_nLineLength;      // edit IDC_LINE_LENGTH, 1-1024
+  short m_nUueOwner;        // edit IDC_UUE_OWNER, 0-7
+  short m_nUueOther;        // edit IDC_UUE_OTHER
+  short m_nUueGroup;        // edit IDC_UUE_GROUP
+  short m_nXxeOwner;        // edit IDC_XXE_OWNER
+  short m_nXxeOther;        // edit IDC_XXE_OTHER
+  short m_nBase64Owner;     // edit IDC_BASE64_OWNER
+  short m_nBase64Group;     // edit IDC_BASE64_GROUP
+  short m_nBase64Other;     // edit IDC_BASE64_OTHER
+  BOOL m_bUueSize;          // check IDC_UUE_SIZE
+  BOOL m_bXxeSize;          // check IDC_XXE_SIZE
+  BOOL m_bBase64Jis;        // check IDC_BASE64_JIS
+  short m_nXxeGroup;        // edit IDC_XXE_GROUP
 
   CDialogTips m_tips;
 

@@ -18,7 +18,7 @@ public:
   CNonCompressDlg();
 
   CString m_strList;
-  CComboBox m_cbList;  // 1235, simple: edit field over an open list
+  CComboBox m_cbList;  // IDC_PATTERN_LIST, simple: edit field over an open list
   CDialogTips m_tips;
 
   // Shows the list's patterns; a text after the last '/' is no pattern.

@@ -11,8 +11,8 @@ public:
 
   explicit CPasswordDlg(CWnd* pParent = NULL);
 
-  CString m_strPassword;  // edit 1039, read back on IDOK
-  CString m_strPrompt;    // static 1059
+  CString m_strPassword;  // edit IDC_PASSWORD, read back on IDOK
+  CString m_strPrompt;    // static IDC_PASSWORD_PROMPT
   HWND m_hTooltip;        // the tips of the edit, the check box and the buttons
 
 protected:

@@ -29,7 +29,7 @@ class CBitmapProgressCtrl;
 // window reads it on another thread, always as one 64-bit unit.
 typedef std::atomic<ULONGLONG> ProgressCounter;
 
-// What control 1270 names.
+// What control IDC_PROGRESS_KIND names.
 enum ProgressKind : short {
   kProgressAdd = 1,     // writers and text encoders
   kProgressExtract = 2, // readers

@@ -14,8 +14,8 @@ public:
   void SetFolderMode();
   void SetItemMode();
 
-  CString m_strNewName;      // edit 1052; on IDOK never empty
-  CString m_strCurrentName;  // read-only edit 1051
+  CString m_strNewName;      // edit IDC_NEW_NAME; on IDOK never empty
+  CString m_strCurrentName;  // read-only edit IDC_CURRENT_NAME
   short m_nMode;             // 0 file, 1 folder, 2 file or folder
 
 protected:

@@ -18,12 +18,12 @@ public:
   explicit CUnCompressDlg(CWnd* pParent = NULL);
 
   CString m_strFolder;  // the destination with its trailing backslash, after OK or Apply
-  int m_bSamePath;      // check 1036
-  int m_bAutoFolder;    // check 1060
-  int m_bAfterOpen;     // check 1063
+  int m_bSamePath;      // check IDC_SAME_PATH
+  int m_bAutoFolder;    // check IDC_AUTO_FOLDER
+  int m_bAfterOpen;     // check IDC_AFTER_OPEN
   int m_nCount;         // archives to extract, for the caption
 
-  CComboBox m_cbFolder;  // 1272
+  CComboBox m_cbFolder;  // IDC_FOLDER
   CDialogTips m_tips;
 
 protected:

@@ -16,13 +16,13 @@ public:
 
   CUnCompressOptDlg();
 
-  int m_bOneFile;          // 1266
-  int m_bOneFolder;        // 1265
-  int m_bOneFolderCheck;   // 1268
-  int m_bMultiCommon;      // 1379
-  int m_bTailDegit;        // 1380
-  int m_bTailChar;         // 1381
-  CString m_strDeleteChar;  // 1382
+  int m_bOneFile;          // IDC_ONE_FILE
+  int m_bOneFolder;        // IDC_ONE_FOLDER
+  int m_bOneFolderCheck;   // IDC_ONE_FOLDER_CHECK
+  int m_bMultiCommon;      // IDC_MULTI_COMMON
+  int m_bTailDegit;        // IDC_TAIL_DEGIT
+  int m_bTailChar;         // IDC_TAIL_CHAR
+  CString m_strDeleteChar;  // IDC_DELETE_CHAR
 
   CDialogTips m_tips;
 

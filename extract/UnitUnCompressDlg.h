@@ -11,7 +11,7 @@ public:
 
   explicit CUnitUnCompressDlg(CWnd* pParent = NULL);
 
-  int m_bNotFolder;  // check 1061; m_nCount counts the chosen entries
+  int m_bNotFolder;  // check IDC_NOT_FOLDER; m_nCount counts the chosen entries
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
