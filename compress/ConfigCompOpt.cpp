@@ -1,6 +1,7 @@
 #include "ConfigCompOpt.h"
 
 #include <commctrl.h>
+
 #include "resource.h"
 
 namespace {

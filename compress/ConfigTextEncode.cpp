@@ -1,6 +1,7 @@
 #include "ConfigTextEncode.h"
 
 #include <commctrl.h>
+
 #include "resource.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "SameNameDlg.h"
 
 #include <cstdio>
+
 #include "resource.h"
 
 namespace {

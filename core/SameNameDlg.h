@@ -2,6 +2,7 @@
 #pragma once
 
 #include <afxwin.h>
+
 #include "resource.h"
 
 class CSameNameDlg : public CDialog {
