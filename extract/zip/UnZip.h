@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "../ReaderFrame.h"
+#include "../ExtractRun.h"
 #include "Inflater.h"
 #include "ZipFormat.h"
 #include "zip/ZipCipher.h"
@@ -35,34 +35,33 @@ struct ZipListing {
   int nUnlistableReason = 0;  // 0 listed, 1 Deflate64 entries, 2 no sizes in the local headers
 };
 
-class CUnZip : public CReaderRun {
+class CUnZip : public CExtractRun {
 public:
   CUnZip();
   virtual ~CUnZip();
-
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
 
 private:
-  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };
 
-  BOOL OpenArchive(const CString& strPath);
+  // The run's hooks.
+  BOOL OpenArchive(const CString& strPath) override;
+  BOOL RestartWalk() override;
+  PrescanResult Prescan() override;
+  BOOL NextEntry() override;
+  void SkipData(BOOL bCountDown) override;
+  DataResult ReadData(const CString& strName) override;
+  BOOL AdmitData(const CString& strName) override;
+  void WalkEnded(BOOL bWholeRun) override;
+  void CloseArchive() override;
+
   int ReadNextHeader();
   // kHeaderNone: no entry there, only a stray signature in other data.
   enum { kHeaderNone, kHeaderEntry, kHeaderNulName };
   int ReadLocalHeader();
   ULONGLONG SkipSfxStub();
-  PrescanResult Prescan();
-  ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
-
-  EntryEnd ExtractEntry(int nNumber, const CString& strEntryPath, BOOL bAsk, BOOL bSelected);
-  void SkipEntryData(BOOL bCountDown);
   int PasswordStep(const CString& strFileName);
   int CheckPassword(const std::string* pPassword);
   int TryPassword(const CString& strPassword);
@@ -77,12 +76,10 @@ private:
   // Large reads and writes of a whole entry, with the stop button looked at between steps.
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
-  void EndRun();
   // After a whole-archive walk: logs the entries the central directory lists whose
   // local header lay inside the data of an entry passed over by its size.
   void LogHiddenEntries();
 
-  CCheckedFolders m_folders;
   unsigned char* m_pBuffer;  // header names and data pieces
   unsigned char* m_pOutBuffer;
 
@@ -104,6 +101,5 @@ private:
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
   CInflater m_inflater;
-  BOOL m_bLogDrops;  // the walk of a whole-archive run logs the entries it leaves
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_spans;  // that data, in file order
 };

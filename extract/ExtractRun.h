@@ -1,0 +1,143 @@
+// The extraction run that every archive reader plugs into. The run owns what all
+// readers do alike: the pre-scan and the destination, the progress window, each
+// entry's path checks (names outside the destination, links on the way, names too
+// long), the folders, the same-name question, the written file and its removal when
+// it does not end well, the error log's lines, and opening what a chosen-entry run
+// wrote. A format gives only its own steps, through the hooks below.
+//
+// Adding a format: derive the reader class from CExtractRun, give the constructor a
+// static ReaderFormat (captions and the few format-wide rules), and write
+//   OpenArchive  open m_input (or a stream over it), check the size limit, set m_nTotal;
+//                on failure show the message and leave the input closed
+//   RestartWalk  go back to the first entry after a chosen-entry run's size count
+//   Prescan      a whole-archive run's look over all entries: set m_nTotal, call
+//                AddToPrescan for each entry, end back at the first entry
+//   NextEntry    read the next header into m_entry (ReaderEntry); FALSE at the end
+//   SkipData     pass over the current entry's data (bCountDown: count it as done)
+//   ReadData     decode the current entry's data into m_output, counting the progress
+//                down (CountDown on m_nRemaining) and looking at the stop button
+// and, where the format's rule differs from the run's, override
+//   AdmitEntry   refuse an entry before its path is looked at (links, devices, bad maps)
+//   AdmitData    refuse an entry's data after its folders are made (unknown methods)
+//   EntryWritten finish a written file after it is closed (times, attributes)
+//   WalkEnded    what the walk owes once it reached the archive's end (damage notes)
+//   TargetOf     where a stored name goes below the destination
+//   FolderNameOf the automatic folder's name
+//   CloseArchive close the input and what the format kept over the run
+// The format's ListArchive walks the entries with WalkListed and fills its listing
+// from its own header fields.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <atomic>
+#include <functional>
+
+#include "ReaderFrame.h"
+
+class CAppSettings;
+class CMainFilerDlg;
+class CProgressDlg;
+
+// One entry as the run sees it, filled in by the format's NextEntry.
+struct ReaderEntry {
+  // kLink: a symbolic link; kHardLink: a second name of a file stored before it,
+  // written as a copy of what this run wrote of that file; kOther: nothing to write.
+  enum Kind { kFile, kFolder, kLink, kHardLink, kOther };
+  Kind nKind = kFile;
+  CString strName;         // as stored (UTF-8); it names the entry in the error log
+  CString strLink;         // a hard link's target, as stored
+  BOOL bListed = TRUE;     // shown in listings, counted and chosen by name
+  ULONGLONG nCounted = 0;  // what a chosen-entry run's progress counts for it
+  CString strLevel;        // the progress window's level text (the method)
+  BOOL bHasTime = FALSE;   // ftTime is set on the written file as it is closed
+  FILETIME ftTime = {0, 0};
+};
+
+// What differs between formats as plain facts.
+struct ReaderFormat {
+  LPCTSTR lpszAllCaption;       // heads of the progress window's captions
+  LPCTSTR lpszSelectedCaption;
+  LPCTSTR lpszOpenCaption;
+  LPCTSTR lpszSeparators;       // what parts the levels of a chosen entry's name
+  BOOL bLogStoredNames;         // data lines of the log name the stored entry, not the file written
+  BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
+};
+
+class CExtractRun {
+public:
+  virtual ~CExtractRun();
+
+  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
+  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                      short nOpenMode);
+  void ListEntries(CMainFilerDlg* pDlg);
+  CString GetResultFolder() { return m_strResultFolder; }
+
+  JobFlag* m_pOverwriteAll = NULL;
+  JobFlag* m_pSkipAll = NULL;
+  JobFlag* m_pCancelAll = NULL;
+
+protected:
+  explicit CExtractRun(const ReaderFormat& format);
+
+  enum Admission { kAdmit, kPassOver, kNothingToWrite };
+  // kDataCheckFailed: written whole, but its check value differs; kDataDropped: not
+  // written, and the format logged why.
+  enum DataResult { kDataWritten, kDataCheckFailed, kDataDamaged, kDataDropped, kDataWriteFailed, kDataStopped };
+
+  virtual BOOL OpenArchive(const CString& strPath) = 0;
+  virtual BOOL RestartWalk() = 0;
+  virtual PrescanResult Prescan() = 0;
+  virtual BOOL NextEntry() = 0;
+  virtual void SkipData(BOOL bCountDown) = 0;
+  virtual DataResult ReadData(const CString& strName) = 0;
+  virtual Admission AdmitEntry(const CString& strTarget);
+  virtual BOOL AdmitData(const CString& strName);
+  virtual void EntryWritten(const CString& strPath);
+  virtual void WalkEnded(BOOL bWholeRun);
+  virtual CString TargetOf(const CString& strName, BOOL bFlat);
+  virtual CString FolderNameOf(const CString& strArchiveName);
+  virtual void CloseArchive();
+
+  void AddToPrescan(CPrescanWalk& walk);
+  // Calls list for every listed entry of the opened archive, then closes it.
+  void WalkListed(const std::function<void()>& list);
+  void AppendErrorLog(const CString& strText);
+  // Ends a run: the progress window, an unfinished file, the archive. Each reader's
+  // destructor calls it, since the format's CloseArchive is gone by the base's.
+  void EndRun();
+
+  const ReaderFormat& m_format;
+  ReaderEntry m_entry;
+  CArchiveInput m_input;
+  CEntryOutput m_output;
+  BOOL m_bReplaced = FALSE;     // the file being written was there before
+  BOOL m_bWholeWalk = FALSE;    // a whole-archive run walks its entries
+  CString m_strArchiveName;
+  CString m_strBase;
+  CString m_strOutputFolder;
+  CAppSettings* m_pSettings = NULL;
+  CProgressDlg* m_pProgress = NULL;
+  std::atomic<ULONGLONG> m_nRemaining{0};
+  ULONGLONG m_nTotal = 0;
+
+private:
+  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+
+  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName);
+  ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
+  EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
+  EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
+  EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
+
+  CString m_strResultFolder;
+  BYTE* m_pErrorLogged = NULL;
+  CString* m_pErrorLog = NULL;
+  CFileTextPacer m_fileText;
+  CCheckedFolders m_folders;
+};
+
+// The line of an entry that was not made because it is a link.
+extern const char* const kLogLinkNotMade;
