@@ -56,6 +56,19 @@ void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveNam
 
 void CExtractRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
 
+BOOL CExtractRun::OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage) {
+  if (!m_input.Open(strPath)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return FALSE;
+  }
+  if (m_input.GetLength() >= nLimit) {
+    AfxMessageBox(lpszLimitMessage, MB_OK);
+    m_input.Close();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 void CExtractRun::AddToPrescan(CPrescanWalk& walk) {
   const CString strName = TargetOf(m_entry.strName, FALSE);
   if (m_entry.bListed && !strName.IsEmpty()) walk.AddEntry(strName, strName.FindOneOf(m_format.lpszSeparators));
@@ -161,12 +174,6 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
-}
-
-void CExtractRun::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }
 
 void CExtractRun::WalkListed(const std::function<void()>& list) {

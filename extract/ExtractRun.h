@@ -37,7 +37,6 @@
 #include "ReaderFrame.h"
 
 class CAppSettings;
-class CMainFilerDlg;
 class CProgressDlg;
 
 // One entry as the run sees it, filled in by the format's NextEntry.
@@ -55,6 +54,14 @@ struct ReaderEntry {
   FILETIME ftTime = {0, 0};
 };
 
+// One entry of a reader's listing, for the archive views.
+struct ListedEntry {
+  CString strName;  // 'd' or 'f', then the entry path
+  ULONGLONG nSize = 0;
+  ULONGLONG nPackedSize = 0;
+  DWORD nTime = 0;  // as the format keeps it (DOS date << 16 | DOS time, or Unix seconds)
+};
+
 // What differs between formats as plain facts.
 struct ReaderFormat {
   LPCTSTR lpszAllCaption;       // heads of the progress window's captions
@@ -65,19 +72,13 @@ struct ReaderFormat {
   BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
 };
 
-class CExtractRun {
+class CExtractRun : public CReaderJob {
 public:
   virtual ~CExtractRun();
 
   void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
-  CString GetResultFolder() { return m_strResultFolder; }
-
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-  JobFlag* m_pCancelAll = NULL;
 
 protected:
   explicit CExtractRun(const ReaderFormat& format);
@@ -101,6 +102,9 @@ protected:
   virtual CString FolderNameOf(const CString& strArchiveName);
   virtual void CloseArchive();
 
+  // Opens the archive file into m_input; FALSE, after the message, when it cannot be
+  // opened or is nLimit bytes or longer.
+  BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
   void AddToPrescan(CPrescanWalk& walk);
   // Calls list for every listed entry of the opened archive, then closes it.
   void WalkListed(const std::function<void()>& list);
@@ -132,7 +136,6 @@ private:
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
 
-  CString m_strResultFolder;
   BYTE* m_pErrorLogged = NULL;
   CString* m_pErrorLog = NULL;
   CFileTextPacer m_fileText;

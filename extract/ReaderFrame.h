@@ -16,6 +16,7 @@
 #include "ArchiveJob.h"  // JobFlag
 
 class CAppSettings;
+class CMainFilerDlg;
 class CProgressDlg;
 
 // The frame's messages, shown in the reader's thread.
@@ -191,6 +192,24 @@ void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLi
 // open mode names.
 void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
                         const CString& strWorkFolder, const CStringArray& written);
+
+// What the job worker sees of every archive reader besides its runs: the answers
+// shared over a batch of archives, and the folder to show after a run.
+class CReaderJob {
+public:
+  CString GetResultFolder() { return m_strResultFolder; }
+  // The archive views and the information panel belong to the filer's main dialog,
+  // which hands them each reader's ListArchive findings; until it shows an archive
+  // there is nothing to list.
+  void ListEntries(CMainFilerDlg*) {}
+
+  JobFlag* m_pOverwriteAll = NULL;
+  JobFlag* m_pSkipAll = NULL;
+  JobFlag* m_pCancelAll = NULL;
+
+protected:
+  CString m_strResultFolder;
+};
 
 // Holds the progress window's thread while a question of the reader is open.
 class CProgressHold {

@@ -127,15 +127,7 @@ CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
 // The runs.
 
 BOOL CUnLzh::OpenArchive(const CString& strPath) {
-  if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
-  }
-  if (m_input.GetLength() >= kSizeLimit) {
-    AfxMessageBox(kLimitMessage, MB_OK);
-    m_input.Close();
-    return FALSE;
-  }
+  if (!OpenWithLimit(strPath, kSizeLimit, kLimitMessage)) return FALSE;
   if (!FindFirstHeader()) {
     AfxMessageBox(kReaderOpenFailed, MB_OK);
     m_input.Close();

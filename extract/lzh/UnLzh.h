@@ -17,12 +17,7 @@ class CProgressDlg;
 
 // What the lister finds in an archive, for the archive views.
 struct LzhListing {
-  struct Entry {
-    CString strName;  // 'd' or 'f', then the entry path
-    ULONGLONG nSize = 0;
-    ULONGLONG nPackedSize = 0;
-    DWORD nTime = 0;  // as the header holds it: DOS date and time, or Unix seconds
-  };
+  typedef ListedEntry Entry;  // nTime: as the header holds it, DOS date and time or Unix seconds
   std::vector<Entry> entries;
   ULONGLONG nTotalSize = 0;
   ULONGLONG nTotalPacked = 0;

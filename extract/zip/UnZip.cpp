@@ -189,18 +189,7 @@ BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
 // ---------------------------------------------------------------------------
 // The runs.
 
-BOOL CUnZip::OpenArchive(const CString& strPath) {
-  if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
-  }
-  if (m_input.GetLength() >= kSizeLimit) {
-    AfxMessageBox(kLimitMessage, MB_OK);
-    m_input.Close();
-    return FALSE;
-  }
-  return TRUE;
-}
+BOOL CUnZip::OpenArchive(const CString& strPath) { return OpenWithLimit(strPath, kSizeLimit, kLimitMessage); }
 
 void CUnZip::WalkEnded(BOOL bWholeRun) {
   if (bWholeRun) LogHiddenEntries();

@@ -20,12 +20,7 @@ class CProgressDlg;
 
 // What the lister finds in an archive, for the archive views.
 struct ZipListing {
-  struct Entry {
-    CString strName;  // 'd' or 'f', then the entry path
-    ULONGLONG nSize = 0;
-    ULONGLONG nPackedSize = 0;
-    DWORD nTime = 0;  // DOS date << 16 | DOS time
-  };
+  typedef ListedEntry Entry;  // nTime: DOS date << 16 | DOS time
   std::vector<Entry> entries;
   ULONGLONG nTotalSize = 0;
   ULONGLONG nTotalPacked = 0;
@@ -46,14 +41,22 @@ public:
 private:
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };
 
-  // The run's hooks.
+  // The run's hooks. The walk finds each local header by its signature, behind an
+  // executable stub too; a whole-archive run refuses Deflate64 entries and archives
+  // without entries in its pre-scan.
   BOOL OpenArchive(const CString& strPath) override;
-  BOOL RestartWalk() override;
   PrescanResult Prescan() override;
+  BOOL RestartWalk() override;
   BOOL NextEntry() override;
-  void SkipData(BOOL bCountDown) override;
-  DataResult ReadData(const CString& strName) override;
+  // Entries whose data ends past the file or whose method or cipher is unknown are
+  // logged and passed over once their folders are made.
   BOOL AdmitData(const CString& strName) override;
+  // Asks for the password of an encrypted entry, and reads the data descriptor of
+  // an entry whose sizes follow its data.
+  DataResult ReadData(const CString& strName) override;
+  void SkipData(BOOL bCountDown) override;
+  // After a whole-archive walk: the entries that the central directory lists inside
+  // other entries' data.
   void WalkEnded(BOOL bWholeRun) override;
   void CloseArchive() override;
 
