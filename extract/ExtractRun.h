@@ -2,30 +2,43 @@
 // readers do alike: the pre-scan and the destination, the progress window, each
 // entry's path checks (names outside the destination, links on the way, names too
 // long), the folders, the same-name question, the written file and its removal when
-// it does not end well, the error log's lines, and opening what a chosen-entry run
-// wrote. A format gives only its own steps, through the hooks below.
+// it does not end well, the error log's lines, hard links made as copies, and
+// opening what a chosen-entry run wrote. A format gives only its own steps.
 //
-// Adding a format: derive the reader class from CExtractRun, give the constructor a
-// static ReaderFormat (captions and the few format-wide rules), and write
-//   OpenArchive  open m_input (or a stream over it), check the size limit, set m_nTotal;
+// Adding a format: derive the reader class from CExtractRun and hand the
+// constructor a static ReaderFormat (captions, separators, which name the log
+// gives). Then write these hooks:
+//   OpenArchive  open m_input (OpenWithLimit does the usual) or a stream over it;
 //                on failure show the message and leave the input closed
-//   RestartWalk  go back to the first entry after a chosen-entry run's size count
-//   Prescan      a whole-archive run's look over all entries: set m_nTotal, call
-//                AddToPrescan for each entry, end back at the first entry
-//   NextEntry    read the next header into m_entry (ReaderEntry); FALSE at the end
-//   SkipData     pass over the current entry's data (bCountDown: count it as done)
-//   ReadData     decode the current entry's data into m_output, counting the progress
-//                down (CountDown on m_nRemaining) and looking at the stop button
-// and, where the format's rule differs from the run's, override
-//   AdmitEntry   refuse an entry before its path is looked at (links, devices, bad maps)
-//   AdmitData    refuse an entry's data after its folders are made (unknown methods)
-//   EntryWritten finish a written file after it is closed (times, attributes)
-//   WalkEnded    what the walk owes once it reached the archive's end (damage notes)
-//   TargetOf     where a stored name goes below the destination
-//   FolderNameOf the automatic folder's name
-//   CloseArchive close the input and what the format kept over the run
-// The format's ListArchive walks the entries with WalkListed and fills its listing
-// from its own header fields.
+//   Prescan      a whole-archive run's first walk: set m_nTotal (the bytes the
+//                progress counts), call AddToPrescan for each entry, and end back at
+//                the first entry; bRefused (after the log line) ends the run
+//   RestartWalk  back to the first entry after a chosen-entry run's size count;
+//                FALSE, after the message, when the archive cannot be read again
+//   NextEntry    read the next header and fill m_entry: the stored name, the kind,
+//                the bytes a chosen run counts, the method text, the time to set on
+//                the file; FALSE at the end or where the walk cannot go on
+//   SkipData     pass over the current entry's data, counting it down on the
+//                progress (CountDown on m_nRemaining) when bCountDown says so
+//   ReadData     decode the current entry's data into m_output, counting the input
+//                down as it is read and ending with kDataStopped when
+//                CProgressDlg::IsStopRequested(); end at the entry's data end
+// Where a format's rule differs from the run's, it overrides the one hook that says so:
+//   AdmitEntry   refuse an entry before its path is looked at (links it never makes,
+//                devices, entries whose map is damaged); the format logs why
+//   AdmitData    refuse an entry's data once its folders are made (unknown methods,
+//                data past the end of the file); the format logs why
+//   EntryWritten finish a file after it is closed (times the header keeps in another
+//                form, attributes)
+//   WalkEnded    what a walk that reached the archive's end still owes the log
+//                (damage after the last entry, a check value, entries hidden in others)
+//   TargetOf     where a stored name goes below the destination (default: without a
+//                leading "./", or its last level alone for a run that drops folders)
+//   FolderNameOf the automatic folder's name (default: the archive's, without its
+//                extension and the trailing digits and characters the settings name)
+//   CloseArchive close the input and what the format kept over a run
+// The reader's ListArchive opens the archive, walks it with WalkListed and fills
+// its own listing from its header fields; ListEntries is the job face's.
 #pragma once
 
 #include <afx.h>
@@ -83,11 +96,15 @@ public:
 protected:
   explicit CExtractRun(const ReaderFormat& format);
 
+  // kPassOver: the entry is not made (counted as skipped); kNothingToWrite: it is
+  // done without a file (a name that is the destination itself).
   enum Admission { kAdmit, kPassOver, kNothingToWrite };
-  // kDataCheckFailed: written whole, but its check value differs; kDataDropped: not
-  // written, and the format logged why.
+  // kDataCheckFailed: written whole and kept, but its check value differs (the CRC
+  // line); kDataDamaged: not written whole, removed (the damage line); kDataDropped:
+  // removed, and the format logged why; kDataWriteFailed and kDataStopped end the run.
   enum DataResult { kDataWritten, kDataCheckFailed, kDataDamaged, kDataDropped, kDataWriteFailed, kDataStopped };
 
+  // The format's steps and rules, as the comment at the top of this file says.
   virtual BOOL OpenArchive(const CString& strPath) = 0;
   virtual BOOL RestartWalk() = 0;
   virtual PrescanResult Prescan() = 0;
@@ -105,6 +122,7 @@ protected:
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.
   BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
+  // The current entry's part in the one-item rule, under its TargetOf name.
   void AddToPrescan(CPrescanWalk& walk);
   // Calls list for every listed entry of the opened archive, then closes it.
   void WalkListed(const std::function<void()>& list);

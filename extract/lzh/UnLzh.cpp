@@ -103,7 +103,6 @@ PrescanResult CUnLzh::Prescan() {
   // The progress counts the archive behind its stub.
   m_nTotal = m_input.GetLength() - m_nFirstHeader;
   CPrescanWalk walk;
-  // A folder entry without a name (some writers keep "." so) is the destination itself.
   while (NextEntry()) {
     AddToPrescan(walk);
     SkipData(FALSE);
@@ -140,6 +139,7 @@ BOOL CUnLzh::OpenArchive(const CString& strPath) {
 // One entry.
 
 CExtractRun::Admission CUnLzh::AdmitEntry(const CString& strTarget) {
+  // A folder entry without a name (some writers keep "." so) is the destination itself.
   if (strTarget.IsEmpty()) return kNothingToWrite;
   if (!m_bLink) return kAdmit;
   if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget)))
