@@ -410,19 +410,3 @@ CProgressHold::~CProgressHold() {
   if (!m_pProgress || !m_bHeld) return;
   for (int i = 0; i < kThreadControlTries && m_pProgress->Resume() != 0; ++i) Sleep(1);
 }
-
-void CReaderRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName) {
-  m_pSettings = pSettings;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
-  m_strArchiveName = strArchiveName;
-}
-
-BOOL CReaderRun::PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
-  if (nOpenMode == 2 || theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) return TRUE;
-  AfxMessageBox(kReaderFolderFailed, MB_OK);
-  m_strResultFolder = "";
-  return FALSE;
-}
-
-void CReaderRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }

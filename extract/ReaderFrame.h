@@ -16,6 +16,7 @@
 #include "ArchiveJob.h"  // JobFlag
 
 class CAppSettings;
+class CMainFilerDlg;
 class CProgressDlg;
 
 // The frame's messages, shown in the reader's thread.
@@ -192,38 +193,22 @@ void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLi
 void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
                         const CString& strWorkFolder, const CStringArray& written);
 
-// What a reader keeps over a run of ExtractAll or ExtractSelected: the settings and
-// the error log it writes to, where it writes, the progress window, and the archive
-// read and the entry written.
-class CReaderRun {
+// What the job worker sees of every archive reader besides its runs: the answers
+// shared over a batch of archives, and the folder to show after a run.
+class CReaderJob {
 public:
   CString GetResultFolder() { return m_strResultFolder; }
+  // The archive views and the information panel belong to the filer's main dialog,
+  // which hands them each reader's ListArchive findings; until it shows an archive
+  // there is nothing to list.
+  void ListEntries(CMainFilerDlg*) {}
 
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;
   JobFlag* m_pCancelAll = NULL;
 
 protected:
-  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName);
-  // The work folder of the open modes that open what they wrote; FALSE, after the
-  // message and with no result folder, when it cannot be made.
-  BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder);
-  void AppendErrorLog(const CString& strText);
-
-  CString m_strBase;
   CString m_strResultFolder;
-  CString m_strOutputFolder;
-  BYTE* m_pErrorLogged = NULL;
-  CString* m_pErrorLog = NULL;
-  CString m_strArchiveName;
-  CAppSettings* m_pSettings = NULL;
-  CProgressDlg* m_pProgress = NULL;
-  CFileTextPacer m_fileText;
-  std::atomic<ULONGLONG> m_nRemaining{0};
-  ULONGLONG m_nTotal = 0;
-
-  CArchiveInput m_input;
-  CEntryOutput m_output;
 };
 
 // Holds the progress window's thread while a question of the reader is open.

@@ -16,18 +16,11 @@ namespace {
 const ULONGLONG kSizeLimit = 1ull << 31;
 
 const char kLimitMessage[] = "現バージョンでは2GB以上のLZH書庫の解凍には対応していません。";
-const char kAllCaption[] = "[LZH書庫 解凍] ";
-const char kSelectedCaption[] = "[LZH書庫 単解凍] ";
-const char kOpenCaption[] = "[LZH書庫内オープン] ";
-// Chosen-entry runs write the CRC line in full-width katakana.
-const char kCrcLineSelected[] = "[CRCエラー]->";
+// The log names the stored entry.
+const ReaderFormat kFormat = {"[LZH書庫 解凍] ", "[LZH書庫 単解凍] ", "[LZH書庫内オープン] ", "/\\", TRUE, FALSE};
 
-const short kOpenIntoFolder = 2;
 const DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-
-// In UTF-8 no byte of a character equals '\\', so every one found separates.
-int FirstSeparator(const CString& strName) { return strName.FindOneOf("/\\"); }
 
 // The packed data of one entry, never more, counted off the progress as it is read.
 class CEntryInStream : public CByteSource {
@@ -67,8 +60,7 @@ private:
 
 }  // namespace
 
-CUnLzh::CUnLzh()
-    : m_nFirstHeader(0), m_bLink(FALSE) {}
+CUnLzh::CUnLzh() : CExtractRun(kFormat), m_nFirstHeader(0), m_bLink(FALSE) {}
 
 CUnLzh::~CUnLzh() { EndRun(); }
 
@@ -83,30 +75,37 @@ BOOL CUnLzh::FindFirstHeader() {
   return TRUE;
 }
 
-BOOL CUnLzh::ReadHeader() {
+BOOL CUnLzh::NextEntry() {
   if (!lzhfmt::ReadHeader(m_input, m_header)) return FALSE;
-  m_strEntryName = bfwin::NameFromArchive(m_header.path, false).c_str();
+  CString& strName = m_entry.strName;
+  strName = bfwin::NameFromArchive(m_header.path, false).c_str();
   // Unix writers keep a symbolic link as a folder entry named "link|target".
   m_bLink = FALSE;
-  const int nBar = m_strEntryName.Find('|');
+  const int nBar = strName.Find('|');
   if (lzhfmt::IsFolderMethod(m_header) && nBar >= 0) {
     m_bLink = TRUE;
-    m_strEntryName = m_strEntryName.Left(nBar);
+    strName = strName.Left(nBar);
   }
+  m_entry.nKind = m_bLink                               ? ReaderEntry::kLink
+                  : lzhfmt::IsFolderMethod(m_header) ? ReaderEntry::kFolder
+                                                     : ReaderEntry::kFile;
+  m_entry.nCounted = m_header.nPackedSize;
+  m_entry.strLevel = m_header.szMethod;
   return TRUE;
 }
 
-void CUnLzh::SkipEntryData(BOOL bCountDown) {
+void CUnLzh::SkipData(BOOL bCountDown) {
   m_input.Seek(m_header.nDataStart + m_header.nPackedSize);
   if (bCountDown) CountDown(m_nRemaining, m_header.nPackedSize);
 }
 
 PrescanResult CUnLzh::Prescan() {
+  // The progress counts the archive behind its stub.
+  m_nTotal = m_input.GetLength() - m_nFirstHeader;
   CPrescanWalk walk;
-  while (ReadHeader()) {
-    // A folder entry without a name (some writers keep "." so) is the destination itself.
-    if (!m_strEntryName.IsEmpty()) walk.AddEntry(m_strEntryName, FirstSeparator(m_strEntryName));
-    SkipEntryData(FALSE);
+  while (NextEntry()) {
+    AddToPrescan(walk);
+    SkipData(FALSE);
   }
   // Bytes that are neither a header nor the end mark stop the walk: what lies beyond
   // stays unread, which the log says.
@@ -117,33 +116,17 @@ PrescanResult CUnLzh::Prescan() {
   return result;
 }
 
-ULONGLONG CUnLzh::SumSelectedSizes(CString* pEntryNames, int nEntryCount) {
-  ULONGLONG nSum = 0;
-  int i = 0;
-  while (i < nEntryCount && ReadHeader()) {
-    if (m_strEntryName == pEntryNames[i]) {
-      nSum += m_header.nPackedSize;
-      ++i;
-    }
-    SkipEntryData(FALSE);
-  }
-  m_input.Seek(m_nFirstHeader);
-  return nSum;
+BOOL CUnLzh::RestartWalk() { return m_input.Seek(m_nFirstHeader); }
+
+CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
+  return bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
 }
 
 // ---------------------------------------------------------------------------
 // The runs.
 
 BOOL CUnLzh::OpenArchive(const CString& strPath) {
-  if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
-  }
-  if (m_input.GetLength() >= kSizeLimit) {
-    AfxMessageBox(kLimitMessage, MB_OK);
-    m_input.Close();
-    return FALSE;
-  }
+  if (!OpenWithLimit(strPath, kSizeLimit, kLimitMessage)) return FALSE;
   if (!FindFirstHeader()) {
     AfxMessageBox(kReaderOpenFailed, MB_OK);
     m_input.Close();
@@ -152,136 +135,19 @@ BOOL CUnLzh::OpenArchive(const CString& strPath) {
   return TRUE;
 }
 
-void CUnLzh::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
-
-  // The progress counts the archive behind its stub.
-  m_nTotal = m_input.GetLength() - m_nFirstHeader;
-  const PrescanResult prescan = Prescan();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                                    ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
-
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
-  for (int n = 1; ReadHeader(); ++n) {
-    if (ExtractEntry(n, m_strEntryName, TRUE, FALSE) == kRunEnds) {
-      m_strResultFolder = "";
-      break;
-    }
-  }
-  EndRun();
-}
-
-int CUnLzh::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat);
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
-
-  m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
-  const CString strCaption = ExtractSelectedCaption(nOpenMode, kSelectedCaption, kOpenCaption, strArchiveName);
-  const CString strFirst = nEntryCount > 0 ? util.GetFileName(Backslashed(pEntryNames[0])) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
-
-  // Only what was written is opened afterwards.
-  CStringArray written;
-  BOOL bEnded = FALSE;
-  int i = 0;
-  while (i < nEntryCount && ReadHeader()) {
-    if (m_strEntryName != pEntryNames[i]) {
-      SkipEntryData(FALSE);
-      continue;
-    }
-    const CString strTarget = bFlat ? util.GetFileName(Backslashed(m_strEntryName)) : m_strEntryName;
-    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    ++i;
-    if (end == kRunEnds) {
-      m_strResultFolder = "";
-      bEnded = TRUE;
-      break;
-    }
-    if (end == kEntryDone) written.Add(strTarget);
-  }
-  EndRun();
-  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
-  return 0;
-}
-
-void CUnLzh::EndRun() {
-  EndReaderProgress(m_pProgress);
-  m_output.Discard();
-  m_input.Close();
-}
-
 // ---------------------------------------------------------------------------
 // One entry.
 
-CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
-  if (strTarget.IsEmpty()) {
-    SkipEntryData(TRUE);
-    return kEntryDone;
-  }
-  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
-  // A folder entry is a folder even when its name does not end in a separator.
-  if (lzhfmt::IsFolderMethod(m_header) && !m_bLink && strPath.Right(1) != "\\") strPath += "\\";
-  if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
-    AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
-  if (m_bLink) {
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
-  CFileUtil& util = theApp.m_fileUtil;
-  if (!util.FitsSystemLimits(strPath)) {
-    AppendErrorLog(kLogNameTooLong + m_strEntryName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
-  if (!util.CreateFolderPath(strPath)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    return kRunEnds;
-  }
-  CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
-    SkipEntryData(TRUE);
-    return kEntryDone;
-  }
-  m_fileText.Show(m_pProgress, strName, nNumber, m_header.szMethod);
-  if (bAsk) {
-    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
-                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
-      case kEntryWrite:
-        break;
-      case kEntryUnsafe:
-        AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-        [[fallthrough]];
-      case kEntrySkip:
-        SkipEntryData(TRUE);
-        return kEntrySkipped;
-      case kEntryCancel:
-        return kRunEnds;
-    }
-  }
-  if (!m_output.Open(strPath)) {
-    AppendErrorLog(kLogWriteFailed + m_strEntryName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
+CExtractRun::Admission CUnLzh::AdmitEntry(const CString& strTarget) {
+  // A folder entry without a name (some writers keep "." so) is the destination itself.
+  if (strTarget.IsEmpty()) return kNothingToWrite;
+  if (!m_bLink) return kAdmit;
+  if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget)))
+    AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+  return kPassOver;
+}
 
+CExtractRun::DataResult CUnLzh::ReadData(const CString&) {
   // The decoder takes int sizes: an entry beyond them is damage in an archive below 2 GB.
   const ULONGLONG nInFile = m_input.GetLength() > m_header.nDataStart ? m_input.GetLength() - m_header.nDataStart : 0;
   const ULONGLONG nPacked = m_header.nPackedSize < nInFile ? m_header.nPackedSize : nInFile;
@@ -292,29 +158,22 @@ CUnLzh::EntryEnd CUnLzh::ExtractEntry(int nNumber, const CString& strTarget, BOO
   decoder.Init(NULL, 0, 0, NULL, static_cast<int>(nPacked));
   const int nResult =
       decoder.Decode(GetLzhMethodIndex(m_header.szMethod), &in, static_cast<int>(nPacked), &out, nSize);
-  if (out.m_bStopped) {
-    m_output.Discard();
-    return kRunEnds;
-  }
-  if (nResult == LHA_DECODE_WRITE_FAILED || !m_output.Close()) {
-    m_output.Discard();
-    AppendErrorLog(kLogWriteFailed + m_strEntryName + "\r\n");
-    AfxMessageBox(kReaderWriteFailed, MB_OK);
-    return kRunEnds;
-  }
+  SkipData(FALSE);
+  if (out.m_bStopped) return kDataStopped;
+  if (nResult == LHA_DECODE_WRITE_FAILED) return kDataWriteFailed;
   // Damaged data keeps what was decoded, marked by the CRC line.
   const BOOL bDamaged = nResult != LHA_DECODE_OK && nResult != LHA_DECODE_UNKNOWN_METHOD;
-  if (bDamaged || decoder.GetCrc() != m_header.nCrc)
-    AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + m_strEntryName + "\r\n");
+  return bDamaged || decoder.GetCrc() != m_header.nCrc ? kDataCheckFailed : kDataWritten;
+}
+
+void CUnLzh::EntryWritten(const CString& strPath) {
+  CFileUtil& util = theApp.m_fileUtil;
   if (m_header.nLevel >= 2)
     util.SetFileTimeUnix(strPath, m_header.nTime);
   else
     util.SetFileTimeDos(strPath, HIWORD(m_header.nTime), LOWORD(m_header.nTime));
   ::SetFileAttributes(strPath, m_header.nAttribute & kKeptAttributes);
-  SkipEntryData(FALSE);
-  return kEntryDone;
 }
-
 
 // ---------------------------------------------------------------------------
 // Listing.
@@ -328,21 +187,19 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
   static const char* const methods[] = {"-lh0-", "-lh1-", "-lh2-", "-lh3-", "-lh4-", "-lh5-",
                                         "-lh6-", "-lh7-", "-lzs-", "-lz4-", "-lz5-", "-lhd-"};
   const int nMethods = sizeof(methods) / sizeof(methods[0]);
-  while (ReadHeader()) {
+  WalkListed([&] {
     LzhListing::Entry entry;
     entry.nSize = m_header.nSize;
     entry.nPackedSize = m_header.nPackedSize;
     entry.nTime = m_header.nTime;
-    entry.strName = (lzhfmt::IsFolderMethod(m_header) ? "d" : "f") + m_strEntryName;
+    entry.strName = (lzhfmt::IsFolderMethod(m_header) ? "d" : "f") + m_entry.strName;
     listing.entries.push_back(entry);
     for (int k = 0; k < nMethods; ++k)
       if (memcmp(m_header.szMethod, methods[k], 5) == 0) listing.nMethodSet |= 1u << k;
     listing.nLevelSet |= 1u << m_header.nLevel;
     listing.nTotalSize += m_header.nSize;
     listing.nTotalPacked += m_header.nPackedSize;
-    SkipEntryData(FALSE);
-  }
-  m_input.Close();
+  });
   for (int k = 0; k < nMethods; ++k) {
     if (!(listing.nMethodSet & (1u << k))) continue;
     if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
@@ -358,10 +215,4 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
   }
   listing.bUnixTime = (listing.nLevelSet & 0xC) != 0;
   return TRUE;
-}
-
-void CUnLzh::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }

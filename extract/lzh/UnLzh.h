@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "../ReaderFrame.h"
+#include "../ExtractRun.h"
 #include "LzhFormat.h"
 
 class CAppSettings;
@@ -17,12 +17,7 @@ class CProgressDlg;
 
 // What the lister finds in an archive, for the archive views.
 struct LzhListing {
-  struct Entry {
-    CString strName;  // 'd' or 'f', then the entry path
-    ULONGLONG nSize = 0;
-    ULONGLONG nPackedSize = 0;
-    DWORD nTime = 0;  // as the header holds it: DOS date and time, or Unix seconds
-  };
+  typedef ListedEntry Entry;  // nTime: as the header holds it, DOS date and time or Unix seconds
   std::vector<Entry> entries;
   ULONGLONG nTotalSize = 0;
   ULONGLONG nTotalPacked = 0;
@@ -33,36 +28,35 @@ struct LzhListing {
   BOOL bUnixTime = FALSE;
 };
 
-class CUnLzh : public CReaderRun {
+class CUnLzh : public CExtractRun {
 public:
   CUnLzh();
   virtual ~CUnLzh();
-
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened or holds
   // no header.
   BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
 
 private:
-  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+  // The run's hooks.
+  BOOL OpenArchive(const CString& strPath) override;
+  BOOL RestartWalk() override;
+  PrescanResult Prescan() override;
+  BOOL NextEntry() override;
+  void SkipData(BOOL bCountDown) override;
+  DataResult ReadData(const CString& strName) override;
+  // A symbolic link is never made; only an unsafe one is logged.
+  Admission AdmitEntry(const CString& strTarget) override;
+  // Times and attributes as the header's level keeps them.
+  void EntryWritten(const CString& strPath) override;
+  // Names keep a leading "./", and '\\' parts levels as '/' does.
+  CString TargetOf(const CString& strName, BOOL bFlat) override;
 
-  BOOL OpenArchive(const CString& strPath);
   BOOL FindFirstHeader();
-  BOOL ReadHeader();
-  void SkipEntryData(BOOL bCountDown);
-  PrescanResult Prescan();
-  ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
-  EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
-  void EndRun();
 
   ULONGLONG m_nFirstHeader;
 
   // The current entry.
   lzhfmt::Header m_header;
-  CString m_strEntryName;  // UTF-8, folders separated as in the archive
-  BOOL m_bLink;            // a Unix symbolic link ("name|target"), never made
+  BOOL m_bLink;  // a Unix symbolic link ("name|target"), never made
 };

@@ -20,7 +20,7 @@ const short kOpenIntoFolder = 2;
 }  // namespace
 
 CSingleFileReader::CSingleFileReader(const Texts& texts)
-    : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_texts(texts), m_nTime(0), m_pSettings(NULL),
+    : m_texts(texts), m_nTime(0), m_pSettings(NULL),
       m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_nRunMode(kRunAll), m_nOpenMode(0),
       m_pBuffer(new unsigned char[kBufferSize]) {}
 
@@ -41,12 +41,6 @@ int CSingleFileReader::ExtractSelected(CAppSettings* pSettings, CString*, int, C
   m_nOpenMode = nOpenMode;
   Run(strArchiveName, 1, 0);
   return 0;
-}
-
-void CSingleFileReader::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }
 
 size_t CSingleFileReader::ReadInput(std::unique_ptr<CDecodeStream>& pStream, unsigned char* pBuffer,

@@ -17,19 +17,13 @@ class CDecodeStream;
 class CMainFilerDlg;
 class CProgressDlg;
 
-class CSingleFileReader {
+class CSingleFileReader : public CReaderJob {
 public:
   virtual ~CSingleFileReader();
 
   void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
-  CString GetResultFolder() { return m_strResultFolder; }
-
-  JobFlag* m_pOverwriteAll;
-  JobFlag* m_pSkipAll;
-  JobFlag* m_pCancelAll;
 
   // The captions and the size limit's message of a format.
   struct Texts {
@@ -67,7 +61,6 @@ private:
   void EndRun();
 
   CAppSettings* m_pSettings;
-  CString m_strResultFolder;
   CString m_strArchiveName;
   CProgressDlg* m_pProgress;
   std::atomic<ULONGLONG> m_nRemaining;

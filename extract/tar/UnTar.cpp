@@ -22,23 +22,12 @@ const ULONGLONG kDrainLimit = 16ull << 20;
 const ULONGLONG kSpillLimit = 2ull << 30;
 
 const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
-const char* const kAllCaptions[] = {"[TAR書庫 解凍] ", "[TBZ書庫 解凍] ", "[TGZ書庫 解凍] "};
-const char* const kSelectedCaptions[] = {"[TAR書庫 単解凍] ", "[TBZ書庫 単解凍] ", "[TGZ書庫 単解凍] "};
-const char* const kOpenCaptions[] = {"[TAR書庫内オープン] ", "[TBZ書庫内オープン] ", "[TGZ書庫内オープン] "};
-// Links are never made: a symbolic link could lead later entries out of the
-// destination, and a hard link is made only as a copy of a file this run wrote.
-const char kLinkLine[] = "[ﾘﾝｸ未作成]->";
-
-const short kOpenIntoFolder = 2;
-
-// ".tar.gz" and ".tar.bz2" count as one extension for the automatic folder.
-CString WithoutTarSuffix(const CString& strArchiveName) {
-  CString strLower = strArchiveName;
-  strLower.MakeLower();
-  if (strLower.Right(7) == ".tar.gz" || strLower.Right(8) == ".tar.bz2")
-    return theApp.m_fileUtil.RemoveExtension(strArchiveName);
-  return strArchiveName;
-}
+// The log names the file written; a chosen-entry run opens files alone.
+const ReaderFormat kFormats[] = {
+    {"[TAR書庫 解凍] ", "[TAR書庫 単解凍] ", "[TAR書庫内オープン] ", "/\\", FALSE, TRUE},
+    {"[TBZ書庫 解凍] ", "[TBZ書庫 単解凍] ", "[TBZ書庫内オープン] ", "/\\", FALSE, TRUE},
+    {"[TGZ書庫 解凍] ", "[TGZ書庫 単解凍] ", "[TGZ書庫内オープン] ", "/\\", FALSE, TRUE},
+};
 
 FILETIME FileTimeOfUnix(DWORD nUnixTime) {
   const ULONGLONG kUnixEpochInFileTime = 116444736000000000ull;
@@ -49,15 +38,28 @@ FILETIME FileTimeOfUnix(DWORD nUnixTime) {
   return ft;
 }
 
-BOOL IsListed(const TarEntry& entry) {
-  return (entry.nKind == TarEntry::kFile || entry.nKind == TarEntry::kFolder) && !entry.strName.empty();
+ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
+  switch (nKind) {
+    case TarEntry::kFile:
+      return ReaderEntry::kFile;
+    case TarEntry::kFolder:
+      return ReaderEntry::kFolder;
+    case TarEntry::kSymbolicLink:
+      return ReaderEntry::kLink;
+    case TarEntry::kHardLink:
+      return ReaderEntry::kHardLink;
+    default:
+      return ReaderEntry::kOther;
+  }
 }
 
 }  // namespace
 
-CUnTar::CUnTar()
-    : m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_pCancelAll(NULL), m_nKind(kKindTar), m_pSettings(NULL),
-      m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_nLastPos(0), m_bReplaced(FALSE), m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
+CUnTar::CUnTar() : CUnTar(kKindTar) {}
+
+CUnTar::CUnTar(Kind nKind)
+    : CExtractRun(kFormats[nKind - 1]), m_nKind(nKind), m_pEntry(new TarEntry), m_nStep(CTarWalk::kEnd),
+      m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
       m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
@@ -86,6 +88,7 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
 }
 
 void CUnTar::CloseInput() {
+  m_pWalk.reset();
   m_pStream.reset();
   m_input.Close();
   m_nLastPos = 0;
@@ -106,10 +109,42 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
   return TRUE;
 }
 
+BOOL CUnTar::RestartWalk() {
+  // The compressed forms cannot seek: the archive is read again from its start.
+  CloseInput();
+  if (OpenInput(ArchivePathOf(m_pSettings, m_strArchiveName))) return TRUE;
+  CloseInput();
+  AfxMessageBox(kReaderOpenFailed, MB_OK);
+  return FALSE;
+}
+
+BOOL CUnTar::NextEntry() {
+  if (!m_pWalk) m_pWalk.reset(new CTarWalk([this](unsigned char* p, size_t n) { return ReadInput(p, n); }));
+  TarEntry& entry = *m_pEntry;
+  m_nStep = m_pWalk->Next(entry);
+  if (m_nStep != CTarWalk::kEntry) return FALSE;
+  m_entry.nKind = RunKindOf(entry.nKind);
+  m_entry.strName = entry.strName.c_str();
+  m_entry.strLink = entry.strLink.c_str();
+  m_entry.bListed = (entry.nKind == TarEntry::kFile || entry.nKind == TarEntry::kFolder) && !entry.strName.empty();
+  m_entry.nCounted = entry.nSize;
+  m_entry.bHasTime = TRUE;
+  m_entry.ftTime = FileTimeOfUnix(entry.nTime);
+  return TRUE;
+}
+
+CString CUnTar::FolderNameOf(const CString& strArchiveName) {
+  CString strLower = strArchiveName;
+  strLower.MakeLower();
+  if (strLower.Right(7) == ".tar.gz" || strLower.Right(8) == ".tar.bz2")
+    return CExtractRun::FolderNameOf(theApp.m_fileUtil.RemoveExtension(strArchiveName));
+  return CExtractRun::FolderNameOf(strArchiveName);
+}
+
 // ---------------------------------------------------------------------------
 // The runs.
 
-PrescanResult CUnTar::Prescan(const CString& strPath) {
+PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
   if (m_pStream) {
     char szFolder[MAX_PATH], szFile[MAX_PATH];
@@ -119,130 +154,9 @@ PrescanResult CUnTar::Prescan(const CString& strPath) {
       if (!m_spill.Open(m_strSpill)) EndSpill();
     }
   }
-  {
-    CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
-    TarEntry entry;
-    while (walk.Next(entry) == CTarWalk::kEntry) {
-      const CString strName = WithoutDotSlash(entry.strName.c_str());
-      if (IsListed(entry) && !strName.IsEmpty()) prescan.AddEntry(strName, strName.FindOneOf("/\\"));
-    }
-  }
-  if (ReopenSpill()) return prescan.Finish(m_pSettings);
-  // The compressed forms cannot seek: the run reads the archive again from its start.
-  CloseInput();
-  if (!OpenInput(strPath)) {
-    CloseInput();
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-  }
+  while (NextEntry()) AddToPrescan(prescan);
+  if (!ReopenSpill()) RestartWalk();
   return prescan.Finish(m_pSettings);
-}
-
-ULONGLONG CUnTar::SumSelectedSizes(const CString& strPath, CString* pEntryNames, int nEntryCount) {
-  // The progress of a chosen-entry run counts the chosen entries' bytes.
-  ULONGLONG nSum = 0;
-  {
-    CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
-    TarEntry entry;
-    int i = 0;
-    while (i < nEntryCount && walk.Next(entry) == CTarWalk::kEntry) {
-      if (entry.strName.c_str() == pEntryNames[i]) {
-        nSum += entry.nSize;
-        ++i;
-      }
-    }
-  }
-  CloseInput();
-  if (!OpenInput(strPath)) {
-    CloseInput();
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-  }
-  return nSum;
-}
-
-void CUnTar::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  m_pSettings = pSettings;
-  m_strArchiveName = strArchiveName;
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  if (!OpenArchive(strPath)) return;
-  const PrescanResult prescan = Prescan(strPath);
-  if (!m_input.IsOpen()) return;
-  const CString strFolderName = FolderNameFromArchive(pSettings, WithoutTarSuffix(strArchiveName));
-
-  CString strCaption;
-  strCaption.Format("%s(%d/%d) %s を解凍中...", kAllCaptions[m_nKind - 1], nIndex + 1, nCount,
-                    (LPCTSTR)strArchiveName);
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries, strCaption);
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
-
-  CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
-  TarEntry entry;
-  int nStep;
-  int n = 1;
-  while ((nStep = walk.Next(entry)) == CTarWalk::kEntry) {
-    if (ExtractEntry(walk, entry, n, WithoutDotSlash(entry.strName.c_str()), TRUE, FALSE) == kRunEnds) {
-      m_strResultFolder = "";
-      EndRun();
-      return;
-    }
-    if (IsListed(entry)) ++n;
-  }
-  LogEnd(nStep);
-  EndRun();
-}
-
-int CUnTar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
-  m_pSettings = pSettings;
-  m_strArchiveName = strArchiveName;
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat);
-  const CString strFolderName = FolderNameFromArchive(pSettings, WithoutTarSuffix(strArchiveName));
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  if (!OpenArchive(strPath)) return 0;
-  if (nOpenMode != kOpenIntoFolder && !util.CreateFolderPath(strWorkFolder)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    m_strResultFolder = "";
-    CloseInput();
-    return 0;
-  }
-  m_nTotal = SumSelectedSizes(strPath, pEntryNames, nEntryCount);
-  if (!m_input.IsOpen()) return 0;
-
-  CString strCaption = nOpenMode == kOpenIntoFolder ? kSelectedCaptions[m_nKind - 1] : kOpenCaptions[m_nKind - 1];
-  strCaption += strArchiveName + " を単解凍中...";
-  const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
-
-  // Only what was written is opened afterwards.
-  CStringArray written;
-  CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
-  TarEntry entry;
-  int nStep = CTarWalk::kEnd;
-  int i = 0;
-  while (i < nEntryCount && (nStep = walk.Next(entry)) == CTarWalk::kEntry) {
-    if (!IsListed(entry) || entry.strName.c_str() != pEntryNames[i]) continue;
-    const CString strTarget =
-        bFlat ? util.GetFileName(entry.strName.c_str()) : WithoutDotSlash(entry.strName.c_str());
-    const EntryEnd end = ExtractEntry(walk, entry, i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    ++i;
-    if (end == kRunEnds) {
-      m_strResultFolder = "";
-      EndRun();
-      return 0;
-    }
-    if (end == kEntryDone && entry.nKind == TarEntry::kFile) written.Add(strTarget);
-  }
-  if (i < nEntryCount) LogEnd(nStep);
-  EndRun();
-  if (CProgressDlg::IsStopRequested()) return 0;
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
-  return 0;
 }
 
 BOOL CUnTar::FlushSpill() {
@@ -279,8 +193,8 @@ void CUnTar::EndSpill() {
   m_bFromSpill = FALSE;
 }
 
-void CUnTar::LogEnd(int nStep) {
-  BOOL bDamaged = nStep == CTarWalk::kDamaged;
+void CUnTar::WalkEnded(BOOL) {
+  BOOL bDamaged = m_nStep == CTarWalk::kDamaged;
   if (m_bFromSpill) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
@@ -296,10 +210,7 @@ void CUnTar::LogEnd(int nStep) {
   if (bDamaged) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
 }
 
-void CUnTar::EndRun() {
-  m_folders.Clear();
-  EndReaderProgress(m_pProgress);
-  m_output.Discard();
+void CUnTar::CloseArchive() {
   CloseInput();
   EndSpill();
 }
@@ -307,124 +218,45 @@ void CUnTar::EndRun() {
 // ---------------------------------------------------------------------------
 // One entry.
 
-CUnTar::EntryEnd CUnTar::ExtractEntry(CTarWalk& walk, const TarEntry& entry, int nNumber, const CString& strTarget,
-                                      BOOL bAsk, BOOL bSelected) {
+CExtractRun::Admission CUnTar::AdmitEntry(const CString& strTarget) {
+  const TarEntry& entry = *m_pEntry;
   if (entry.nKind == TarEntry::kBadSparse) {
-    AppendErrorLog(kLogDamaged + CString(entry.strName.c_str()) + "\r\n");
-    return kEntrySkipped;
+    AppendErrorLog(kLogDamaged + m_entry.strName + "\r\n");
+    return kPassOver;
   }
-  if (entry.nKind == TarEntry::kOther || strTarget.IsEmpty()) return kEntrySkipped;
+  if (entry.nKind == TarEntry::kOther || strTarget.IsEmpty()) return kPassOver;
   if (entry.nKind == TarEntry::kSymbolicLink) {
-    AppendErrorLog(kLinkLine + CString(entry.strName.c_str()) + "\r\n");
-    return kEntrySkipped;
+    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    return kPassOver;
   }
-  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
-  if (!theApp.m_fileUtil.FitsSystemLimits(strPath)) {
-    AppendErrorLog(kLogNameTooLong + CString(entry.strName.c_str()) + "\r\n");
-    return kEntrySkipped;
-  }
-  const CCheckedFolders::Result folders = IsSafeEntryPath(strTarget) ? m_folders.Prepare(m_strOutputFolder, strPath)
-                                                                     : CCheckedFolders::kCrossesLink;
-  if (folders == CCheckedFolders::kCrossesLink) {
-    AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
-    return kEntrySkipped;
-  }
-  if (folders == CCheckedFolders::kFolderFailed) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    return kRunEnds;
-  }
-  CFileUtil& util = theApp.m_fileUtil;
-  CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return kEntryDone;
-  m_fileText.Show(m_pProgress, strName, nNumber, "");
-  if (bAsk) {
-    const CString strAsked = strPath;
-    switch (AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
-                        m_pProgress)) {
-      case kSameNameWrite:
-        break;
-      case kSameNameSkip:
-        return kEntrySkipped;
-      case kSameNameCancel:
-        return kRunEnds;
-    }
-    // A renamed file may meet a link of its own name.
-    if (strPath != strAsked && PathCrossesLink(m_strOutputFolder, strPath)) {
-      AppendErrorLog(kLogUnsafePath + CString(entry.strName.c_str()) + "\r\n");
-      return kEntrySkipped;
-    }
-  }
-  const EntryEnd end = entry.nKind == TarEntry::kHardLink ? CopyLinkTarget(entry, strName, strPath)
-                                                           : CopyData(walk, entry, strName, strPath);
-  if (end == kEntryDone) {
-    // A written file got its time before it was closed.
-    if (entry.nKind == TarEntry::kHardLink) util.SetFileTimeUnix(strPath, entry.nTime);
-    // A file the run made new is writable already, as a writable entry asks.
-    const BOOL bReadOnly = !(entry.nMode & tarfmt::kModeOwnerWrite);
-    if (bReadOnly || entry.nKind == TarEntry::kHardLink || m_bReplaced)
-      ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE | (bReadOnly ? FILE_ATTRIBUTE_READONLY : 0));
-  }
-  return end;
+  return kAdmit;
 }
 
-CUnTar::EntryEnd CUnTar::CopyData(CTarWalk& walk, const TarEntry& entry, const CString& strName,
-                                  const CString& strPath) {
-  if (!m_output.Open(strPath)) {
-    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
-    return kEntrySkipped;
-  }
-  m_bReplaced = ::GetLastError() == ERROR_ALREADY_EXISTS;
+void CUnTar::EntryWritten(const CString& strPath) {
+  const TarEntry& entry = *m_pEntry;
+  // A written file got its time before it was closed.
+  if (entry.nKind == TarEntry::kHardLink) theApp.m_fileUtil.SetFileTimeUnix(strPath, entry.nTime);
+  // A file the run made new is writable already, as a writable entry asks.
+  const BOOL bReadOnly = !(entry.nMode & tarfmt::kModeOwnerWrite);
+  if (bReadOnly || entry.nKind == TarEntry::kHardLink || m_bReplaced)
+    ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE | (bReadOnly ? FILE_ATTRIBUTE_READONLY : 0));
+}
+
+CExtractRun::DataResult CUnTar::ReadData(const CString&) {
+  CTarWalk& walk = *m_pWalk;
   while (walk.DataLeft() > 0) {
-    if (CProgressDlg::IsStopRequested()) {
-      m_output.Discard();
-      return kRunEnds;
-    }
+    if (CProgressDlg::IsStopRequested()) return kDataStopped;
     const ULONGLONG nHole = walk.SkipHole();
     const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kBufferSize, walk.DataAhead()));
     const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);
-    if ((nHole && !m_output.WriteHole(nHole)) || (nRead > 0 && !m_output.Write(m_pBuffer, nRead))) {
-      m_output.Discard();
-      AppendErrorLog(kLogWriteFailed + strName + "\r\n");
-      AfxMessageBox(kReaderWriteFailed, MB_OK);
-      return kRunEnds;
-    }
+    if ((nHole && !m_output.WriteHole(nHole)) || (nRead > 0 && !m_output.Write(m_pBuffer, nRead)))
+      return kDataWriteFailed;
   }
   if (walk.IsCut()) {
-    m_output.Discard();
-    AppendErrorLog(kLogDamaged + CString(entry.strName.c_str()) + "\r\n");
-    return kEntrySkipped;
+    AppendErrorLog(kLogDamaged + m_entry.strName + "\r\n");
+    return kDataDropped;
   }
-  const FILETIME ft = FileTimeOfUnix(entry.nTime);
-  if (!m_output.Close(&ft)) {
-    ::DeleteFile(strPath);
-    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
-    AfxMessageBox(kReaderWriteFailed, MB_OK);
-    return kRunEnds;
-  }
-  return kEntryDone;
-}
-
-CUnTar::EntryEnd CUnTar::CopyLinkTarget(const TarEntry& entry, const CString& strName, const CString& strPath) {
-  // A hard link names a file stored earlier in the archive: the copy that this run
-  // wrote of it, when there is one, stands in for the link.
-  const CString strLink = WithoutDotSlash(entry.strLink.c_str());
-  const CString strTarget = m_strBase + EntryPathOnDisk(strLink);
-  const DWORD nAttributes = strLink.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
-  if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
-      (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-      PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
-    AppendErrorLog(kLinkLine + CString(entry.strName.c_str()) + "\r\n");
-    return kEntrySkipped;
-  }
-  if (!::CopyFile(strTarget, strPath, FALSE)) {
-    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
-    return kEntrySkipped;
-  }
-  return kEntryDone;
-}
-
-void CUnTar::AppendErrorLog(const CString& strText) {
-  ::AppendErrorLog(&m_pSettings->m_bErrorLogged, &m_pSettings->m_strErrorLog, strText);
+  return kDataWritten;
 }
 
 // ---------------------------------------------------------------------------
@@ -437,26 +269,16 @@ BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
   }
   m_nTotal = 0;
   listing.nTotalPacked = m_input.GetLength();
-  CTarWalk walk([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
-  TarEntry entry;
-  int nStep;
-  while ((nStep = walk.Next(entry)) == CTarWalk::kEntry) {
-    if (!IsListed(entry)) continue;
+  WalkListed([&] {
+    const TarEntry& entry = *m_pEntry;
     TarListing::Entry item;
     item.strName = (entry.nKind == TarEntry::kFolder ? "d" : "f") + CString(entry.strName.c_str());
     item.nSize = entry.nSize;
     item.nTime = entry.nTime;
     listing.entries.push_back(item);
     listing.nTotalSize += entry.nSize;
-  }
-  listing.bDamaged = nStep == CTarWalk::kDamaged;
+  });
+  listing.bDamaged = m_nStep == CTarWalk::kDamaged;
   listing.strInfo = InfoText();
-  CloseInput();
   return TRUE;
-}
-
-void CUnTar::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }

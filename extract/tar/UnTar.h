@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "../ReaderFrame.h"
+#include "../ExtractRun.h"
 #include "TarListing.h"
 
 class CAppSettings;
@@ -20,26 +20,17 @@ class CProgressDlg;
 class CTarWalk;
 struct TarEntry;
 
-class CUnTar {
+class CUnTar : public CExtractRun {
 public:
   CUnTar();
   virtual ~CUnTar();
 
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
-  CString GetResultFolder() { return m_strResultFolder; }
-
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, TarListing& listing);
 
-  JobFlag* m_pOverwriteAll;
-  JobFlag* m_pSkipAll;
-  JobFlag* m_pCancelAll;
-
 protected:
   enum Kind : short { kKindTar = 1, kKindTbz = 2, kKindTgz = 3 };
+  explicit CUnTar(Kind nKind);
 
   // The input: the archive file, or the stream decoding it.
   virtual BOOL OpenInput(LPCTSTR lpszPath);
@@ -49,39 +40,35 @@ protected:
   virtual CString InfoText() { return ""; }
 
   short m_nKind;
-  CArchiveInput m_input;
   std::unique_ptr<CDecodeStream> m_pStream;
 
 private:
-  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+  // The run's hooks.
+  BOOL OpenArchive(const CString& strPath) override;
+  BOOL RestartWalk() override;
+  PrescanResult Prescan() override;
+  BOOL NextEntry() override;
+  // The walk passes over what is left of an entry's data by itself.
+  void SkipData(BOOL) override {}
+  DataResult ReadData(const CString& strName) override;
+  // Symbolic links, devices and sparse files whose map does not hold are not made.
+  Admission AdmitEntry(const CString& strTarget) override;
+  // Hard links get their time, and files their read-only attribute, after closing.
+  void EntryWritten(const CString& strPath) override;
+  // The walk's end, and the check value of a compressed archive, tell of damage.
+  void WalkEnded(BOOL bWholeRun) override;
+  // ".tar.gz" and ".tar.bz2" count as one extension.
+  CString FolderNameOf(const CString& strArchiveName) override;
+  void CloseArchive() override;
 
-  BOOL OpenArchive(const CString& strPath);
-  PrescanResult Prescan(const CString& strPath);
-  ULONGLONG SumSelectedSizes(const CString& strPath, CString* pEntryNames, int nEntryCount);
-  EntryEnd ExtractEntry(CTarWalk& walk, const TarEntry& entry, int nNumber, const CString& strTarget, BOOL bAsk,
-                        BOOL bSelected);
-  EntryEnd CopyData(CTarWalk& walk, const TarEntry& entry, const CString& strName, const CString& strPath);
-  EntryEnd CopyLinkTarget(const TarEntry& entry, const CString& strName, const CString& strPath);
-  void LogEnd(int nStep);
   BOOL ReopenSpill();
   BOOL FlushSpill();
   void EndSpill();
-  void AppendErrorLog(const CString& strText);
-  void EndRun();
 
-  CString m_strBase;
-  CString m_strResultFolder;
-  CString m_strOutputFolder;
-  CString m_strArchiveName;
-  CAppSettings* m_pSettings;
-  CProgressDlg* m_pProgress;
-  std::atomic<ULONGLONG> m_nRemaining;
-  ULONGLONG m_nTotal;
+  std::unique_ptr<CTarWalk> m_pWalk;  // over the input as it is now opened
+  std::unique_ptr<TarEntry> m_pEntry;  // the current entry
+  int m_nStep;                        // how the walk's last step ended
   ULONGLONG m_nLastPos;  // input position last counted down
-  CFileTextPacer m_fileText;
-  CEntryOutput m_output;
-  CCheckedFolders m_folders;
-  BOOL m_bReplaced;  // the file being written was there before
   unsigned char* m_pBuffer;
 
   // A compressed archive is decoded once: the pre-scan keeps what it decoded in a

@@ -2,7 +2,7 @@
 
 #include "Bzip2Stream.h"
 
-CUnTbz::CUnTbz() : m_nBlockLevel(0) { m_nKind = kKindTbz; }
+CUnTbz::CUnTbz() : CUnTar(kKindTbz), m_nBlockLevel(0) {}
 
 BOOL CUnTbz::OpenInput(LPCTSTR lpszPath) {
   if (!m_input.Open(lpszPath)) return FALSE;

@@ -2,7 +2,7 @@
 
 #include "GzipStream.h"
 
-CUnTgz::CUnTgz() : m_nMethod(0) { m_nKind = kKindTgz; }
+CUnTgz::CUnTgz() : CUnTar(kKindTgz), m_nMethod(0) {}
 
 BOOL CUnTgz::OpenInput(LPCTSTR lpszPath) {
   if (!m_input.Open(lpszPath)) return FALSE;

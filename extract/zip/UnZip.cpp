@@ -37,11 +37,8 @@ const char kWrongPassword[] = "パスワード不一致のため強制終了し�
 const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->";
 const char kDeflate64Refusal[] = "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です\r\n";
 const char kNoEntriesRefusal[] = "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n";
-const char kAllCaption[] = "[ZIP書庫 解凍] ";
-const char kSelectedCaption[] = "[ZIP書庫 単解凍] ";
-const char kOpenCaption[] = "[ZIP書庫内オープン] ";
-// Chosen-entry runs write the CRC line in full-width katakana.
-const char kCrcLineSelected[] = "[CRCエラー]->";
+// ZIP names part their levels with '/' alone; the log names the file written.
+const ReaderFormat kFormat = {"[ZIP書庫 解凍] ", "[ZIP書庫 単解凍] ", "[ZIP書庫内オープン] ", "/", FALSE, FALSE};
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
 const char kForeignCipherLine[] = "[未対応の暗号化方式]->";
 const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
@@ -51,15 +48,13 @@ const char kHiddenLine[] = "[他のﾌｧｲﾙと重複]->";
 // Past this many entries the walk stops noting their data for that check.
 const size_t kMaxSpans = 1 << 20;
 
-const short kOpenIntoFolder = 2;
-
 }  // namespace
 
 CUnZip::CUnZip()
-    : m_pBuffer(new unsigned char[kBufferSize]),
+    : CExtractRun(kFormat), m_pBuffer(new unsigned char[kBufferSize]),
       m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_bLogDrops(FALSE) {}
+      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0) {}
 
 CUnZip::~CUnZip() {
   EndRun();
@@ -82,14 +77,14 @@ int CUnZip::ReadNextHeader() {
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
       const int nHeader = ReadLocalHeader();
-      if (nHeader != kHeaderNone && m_bLogDrops && !m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
+      if (nHeader != kHeaderNone && m_bWholeWalk && !m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
         m_spans.push_back({m_nDataStart, m_nDataEnd});
       if (nHeader == kHeaderEntry) return 1;
       if (nHeader == kHeaderNulName) {
         // Written under the part before the NUL it would be another file than the
         // one named: it is left, and only the extracting walk says so.
-        if (m_bLogDrops) AppendErrorLog(kNulNameLine + m_strEntryName + "\r\n");
-        SkipEntryData(m_bLogDrops);
+        if (m_bWholeWalk) AppendErrorLog(kNulNameLine + m_strEntryName + "\r\n");
+        SkipData(m_bWholeWalk);
         nMatched = 0;
         continue;
       }
@@ -130,7 +125,7 @@ int CUnZip::ReadLocalHeader() {
   return bNulName ? kHeaderNulName : kHeaderEntry;
 }
 
-void CUnZip::SkipEntryData(BOOL bCountDown) {
+void CUnZip::SkipData(BOOL bCountDown) {
   if (m_bLengthUnknown || m_bDataPastEnd) {
     // Where the data ends is unknown: the walk finds the next header by scanning.
     m_input.Seek(m_nDataStart);
@@ -156,19 +151,29 @@ ULONGLONG CUnZip::SkipSfxStub() {
   return m_input.GetLength() - nStart;
 }
 
+BOOL CUnZip::NextEntry() {
+  if (!ReadNextHeader()) return FALSE;
+  m_entry.strName = m_strEntryName;
+  const CString strLast = m_strEntryName.Right(1);
+  m_entry.nKind = strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder : ReaderEntry::kFile;
+  m_entry.nCounted = m_bDataPastEnd ? 0 : m_header.nPackedSize;
+  m_entry.strLevel = zipfmt::MethodName(m_header.nMethod);
+  return TRUE;
+}
+
 PrescanResult CUnZip::Prescan() {
+  m_nTotal = SkipSfxStub();
   const ULONGLONG nStart = m_input.Tell();
   CPrescanWalk walk;
   PrescanResult result;
-  while (ReadNextHeader()) {
+  while (NextEntry()) {
     if (m_header.nMethod == zipfmt::kMethodDeflate64) {
       AppendErrorLog(kDeflate64Refusal);
       result.bRefused = TRUE;
       return result;
     }
-    const CString strName = WithoutDotSlash(m_strEntryName);
-    if (!strName.IsEmpty()) walk.AddEntry(strName, strName.Find('/'));
-    SkipEntryData(FALSE);
+    AddToPrescan(walk);
+    SkipData(FALSE);
   }
   result = walk.Finish(m_pSettings);
   if (result.nEntries == 0) {
@@ -179,111 +184,15 @@ PrescanResult CUnZip::Prescan() {
   return result;
 }
 
-ULONGLONG CUnZip::SumSelectedSizes(CString* pEntryNames, int nEntryCount) {
-  ULONGLONG nSum = 0;
-  int i = 0;
-  m_input.Seek(0);
-  while (i < nEntryCount && ReadNextHeader()) {
-    if (m_strEntryName == pEntryNames[i]) {
-      if (!m_bDataPastEnd) nSum += m_header.nPackedSize;
-      ++i;
-    }
-    SkipEntryData(FALSE);
-  }
-  m_input.Seek(0);
-  return nSum;
-}
+BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
 
 // ---------------------------------------------------------------------------
 // The runs.
 
-BOOL CUnZip::OpenArchive(const CString& strPath) {
-  if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
-  }
-  if (m_input.GetLength() >= kSizeLimit) {
-    AfxMessageBox(kLimitMessage, MB_OK);
-    m_input.Close();
-    return FALSE;
-  }
-  return TRUE;
-}
+BOOL CUnZip::OpenArchive(const CString& strPath) { return OpenWithLimit(strPath, kSizeLimit, kLimitMessage); }
 
-void CUnZip::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
-
-  m_nTotal = SkipSfxStub();
-  const PrescanResult prescan = Prescan();
-  if (prescan.bRefused) {
-    m_input.Close();
-    return;
-  }
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                                    ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
-
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
-  m_bLogDrops = TRUE;
-  BOOL bEnded = FALSE;
-  for (int n = 1; !bEnded && ReadNextHeader(); ++n) {
-    if (ExtractEntry(n, WithoutDotSlash(m_strEntryName), TRUE, FALSE) == kRunEnds) {
-      m_strResultFolder = "";
-      bEnded = TRUE;
-    }
-  }
-  m_bLogDrops = FALSE;
-  if (!bEnded) LogHiddenEntries();
-  EndRun();
-}
-
-int CUnZip::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  // ZIP names part their levels with '/' alone.
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "/");
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
-
-  m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
-  const CString strCaption = ExtractSelectedCaption(nOpenMode, kSelectedCaption, kOpenCaption, strArchiveName);
-  const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
-
-  // Only what was written is opened afterwards.
-  CStringArray written;
-  BOOL bEnded = FALSE;
-  int i = 0;
-  while (i < nEntryCount && ReadNextHeader()) {
-    if (m_strEntryName != pEntryNames[i]) {
-      SkipEntryData(FALSE);
-      continue;
-    }
-    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : WithoutDotSlash(m_strEntryName);
-    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    ++i;
-    if (end == kRunEnds) {
-      m_strResultFolder = "";
-      bEnded = TRUE;
-      break;
-    }
-    if (end == kEntryDone) written.Add(strTarget);
-  }
-  EndRun();
-  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
-
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
-  return 0;
+void CUnZip::WalkEnded(BOOL bWholeRun) {
+  if (bWholeRun) LogHiddenEntries();
 }
 
 void CUnZip::LogHiddenEntries() {
@@ -306,85 +215,35 @@ void CUnZip::LogHiddenEntries() {
   }
 }
 
-void CUnZip::EndRun() {
+void CUnZip::CloseArchive() {
   m_spans.clear();
   delete[] m_pWhole;
   m_pWhole = NULL;
   m_nWholeSize = 0;
-  m_folders.Clear();
-  EndReaderProgress(m_pProgress);
-  m_output.Discard();
   m_input.Close();
 }
 
 // ---------------------------------------------------------------------------
 // One entry.
 
-CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
-  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
-  if (!theApp.m_fileUtil.FitsSystemLimits(strPath)) {
-    AppendErrorLog(kLogNameTooLong + m_strEntryName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
-  const CCheckedFolders::Result folders = !strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)
-                                              ? CCheckedFolders::kCrossesLink
-                                              : m_folders.Prepare(m_strOutputFolder, strPath);
-  if (folders == CCheckedFolders::kCrossesLink) {
-    AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
-  if (folders == CCheckedFolders::kFolderFailed) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    return kRunEnds;
-  }
-  CFileUtil& util = theApp.m_fileUtil;
-  CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
-    SkipEntryData(TRUE);
-    return kEntryDone;
-  }
+BOOL CUnZip::AdmitData(const CString& strName) {
   if (m_bDataPastEnd) {
     AppendErrorLog(kLogDamaged + strName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
+    return FALSE;
   }
   if (!zipfmt::IsDecodable(m_header)) {
     AppendErrorLog((zipfmt::IsForeignEncryption(m_header) ? kForeignCipherLine : kUnsupportedLine) + strName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
+    return FALSE;
   }
-  m_fileText.Show(m_pProgress, strName, nNumber, zipfmt::MethodName(m_header.nMethod));
-  if (bAsk) {
-    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
-                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
-      case kEntryWrite:
-        break;
-      case kEntryUnsafe:
-        AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-        [[fallthrough]];
-      case kEntrySkip:
-        SkipEntryData(TRUE);
-        return kEntrySkipped;
-      case kEntryCancel:
-        return kRunEnds;
-    }
-  }
-  if (!m_output.Open(strPath)) {
-    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
-    SkipEntryData(TRUE);
-    return kEntrySkipped;
-  }
+  return TRUE;
+}
 
+CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
   m_nCrc = 0;
   m_nWritten = 0;
   m_bEncrypted = FALSE;
   m_nPackedLeft = m_bLengthUnknown ? kUnlimited : m_header.nPackedSize;
-  if ((m_header.nFlags & zipfmt::kFlagEncrypted) && !PasswordStep(strName)) {
-    m_output.Discard();
-    return kRunEnds;
-  }
+  if ((m_header.nFlags & zipfmt::kFlagEncrypted) && !PasswordStep(strName)) return kDataStopped;
   DecodeResult result = Decode();
   if (result == kDecodeOk && !m_bLengthUnknown && m_nWritten != m_header.nSize) result = kDecodeDamaged;
   // Writers that stream leave the CRC to the descriptor after the data even when
@@ -392,33 +251,24 @@ CUnZip::EntryEnd CUnZip::ExtractEntry(int nNumber, const CString& strTarget, BOO
   if (result == kDecodeOk && (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && !m_bLengthUnknown &&
       m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
     ReadDescriptor();
-  FILETIME ftLocal, ftUtc;
-  const BOOL bTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
-                     LocalFileTimeToFileTime(&ftLocal, &ftUtc);
-  if (result == kDecodeOk && !m_output.Close(bTime ? &ftUtc : NULL)) result = kDecodeWriteFailed;
+  FILETIME ftLocal;
+  m_entry.bHasTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
+                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
+  if (!m_bLengthUnknown) m_input.Seek(m_nDataEnd);
   switch (result) {
     case kDecodeOk:
-      if (m_nCrc != m_header.nCrc) AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + strName + "\r\n");
-      break;
+      return m_nCrc != m_header.nCrc ? kDataCheckFailed : kDataWritten;
     case kDecodeDamaged:
-      m_output.Discard();
-      AppendErrorLog(kLogDamaged + strName + "\r\n");
-      break;
+      return kDataDamaged;
     case kDecodeUnsupported:
-      m_output.Discard();
       AppendErrorLog(kUnsupportedLine + strName + "\r\n");
-      break;
+      return kDataDropped;
     case kDecodeWriteFailed:
-      m_output.Discard();
-      AppendErrorLog(kLogWriteFailed + strName + "\r\n");
-      AfxMessageBox(kReaderWriteFailed, MB_OK);
-      return kRunEnds;
+      return kDataWriteFailed;
     case kDecodeStopped:
-      m_output.Discard();
-      return kRunEnds;
+      break;
   }
-  if (!m_bLengthUnknown) m_input.Seek(m_nDataEnd);
-  return result == kDecodeOk ? kEntryDone : kEntrySkipped;
+  return kDataStopped;
 }
 
 int CUnZip::PasswordStep(const CString& strFileName) {
@@ -694,13 +544,12 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   unsigned nMaxVersion = 0;
   unsigned nMethodBits = 0;
   BOOL bFirst = TRUE;
-  while (ReadNextHeader()) {
+  WalkListed([&] {
     ZipListing::Entry entry;
     entry.nSize = m_header.nSize;
     entry.nPackedSize = m_header.nPackedSize;
     entry.nTime = (static_cast<DWORD>(m_header.nDosDate) << 16) | m_header.nDosTime;
-    const CString strLast = m_strEntryName.Right(1);
-    entry.strName = (strLast == "/" || strLast == "\\" ? "d" : "f") + m_strEntryName;
+    entry.strName = (m_entry.nKind == ReaderEntry::kFolder ? "d" : "f") + m_strEntryName;
     listing.entries.push_back(entry);
     if (bFirst && (m_header.nFlags & zipfmt::kFlagEncrypted)) listing.strPasswordNote = "要ﾊﾟｽﾜｰﾄﾞ";
     bFirst = FALSE;
@@ -709,9 +558,7 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
       nMethodBits |= 1u << (m_header.nMethod >= zipfmt::kMethodDeflate ? m_header.nMethod - 1 : m_header.nMethod);
     listing.nTotalSize += m_header.nSize;
     listing.nTotalPacked += m_header.nPackedSize;
-    SkipEntryData(FALSE);
-  }
-  m_input.Close();
+  });
   CString strDigits;
   strDigits.Format("%u", nMaxVersion);
   listing.strVersion = "Version " + strDigits.Left(1) + "." + strDigits.Mid(1);
@@ -727,10 +574,4 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   else if (listing.entries.empty())
     listing.nUnlistableReason = 2;
   return TRUE;
-}
-
-void CUnZip::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }

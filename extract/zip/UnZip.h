@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "../ReaderFrame.h"
+#include "../ExtractRun.h"
 #include "Inflater.h"
 #include "ZipFormat.h"
 #include "zip/ZipCipher.h"
@@ -20,12 +20,7 @@ class CProgressDlg;
 
 // What the lister finds in an archive, for the archive views.
 struct ZipListing {
-  struct Entry {
-    CString strName;  // 'd' or 'f', then the entry path
-    ULONGLONG nSize = 0;
-    ULONGLONG nPackedSize = 0;
-    DWORD nTime = 0;  // DOS date << 16 | DOS time
-  };
+  typedef ListedEntry Entry;  // nTime: DOS date << 16 | DOS time
   std::vector<Entry> entries;
   ULONGLONG nTotalSize = 0;
   ULONGLONG nTotalPacked = 0;
@@ -35,34 +30,41 @@ struct ZipListing {
   int nUnlistableReason = 0;  // 0 listed, 1 Deflate64 entries, 2 no sizes in the local headers
 };
 
-class CUnZip : public CReaderRun {
+class CUnZip : public CExtractRun {
 public:
   CUnZip();
   virtual ~CUnZip();
-
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
 
 private:
-  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };
 
-  BOOL OpenArchive(const CString& strPath);
+  // The run's hooks. The walk finds each local header by its signature, behind an
+  // executable stub too; a whole-archive run refuses Deflate64 entries and archives
+  // without entries in its pre-scan.
+  BOOL OpenArchive(const CString& strPath) override;
+  PrescanResult Prescan() override;
+  BOOL RestartWalk() override;
+  BOOL NextEntry() override;
+  // Entries whose data ends past the file or whose method or cipher is unknown are
+  // logged and passed over once their folders are made.
+  BOOL AdmitData(const CString& strName) override;
+  // Asks for the password of an encrypted entry, and reads the data descriptor of
+  // an entry whose sizes follow its data.
+  DataResult ReadData(const CString& strName) override;
+  void SkipData(BOOL bCountDown) override;
+  // After a whole-archive walk: the entries that the central directory lists inside
+  // other entries' data.
+  void WalkEnded(BOOL bWholeRun) override;
+  void CloseArchive() override;
+
   int ReadNextHeader();
   // kHeaderNone: no entry there, only a stray signature in other data.
   enum { kHeaderNone, kHeaderEntry, kHeaderNulName };
   int ReadLocalHeader();
   ULONGLONG SkipSfxStub();
-  PrescanResult Prescan();
-  ULONGLONG SumSelectedSizes(CString* pEntryNames, int nEntryCount);
-
-  EntryEnd ExtractEntry(int nNumber, const CString& strEntryPath, BOOL bAsk, BOOL bSelected);
-  void SkipEntryData(BOOL bCountDown);
   int PasswordStep(const CString& strFileName);
   int CheckPassword(const std::string* pPassword);
   int TryPassword(const CString& strPassword);
@@ -77,12 +79,10 @@ private:
   // Large reads and writes of a whole entry, with the stop button looked at between steps.
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
-  void EndRun();
   // After a whole-archive walk: logs the entries the central directory lists whose
   // local header lay inside the data of an entry passed over by its size.
   void LogHiddenEntries();
 
-  CCheckedFolders m_folders;
   unsigned char* m_pBuffer;  // header names and data pieces
   unsigned char* m_pOutBuffer;
 
@@ -104,6 +104,5 @@ private:
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
   CInflater m_inflater;
-  BOOL m_bLogDrops;  // the walk of a whole-archive run logs the entries it leaves
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_spans;  // that data, in file order
 };

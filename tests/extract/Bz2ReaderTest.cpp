@@ -64,26 +64,6 @@ TEST_F(Bz2ReaderTest, EveryStreamIsReadAndDamageIsLogged) {
   }
 }
 
-TEST_F(Bz2ReaderTest, FilesOfTwoGigabytesOrMoreAreRefusedBeforeAnythingIsMade) {
-  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-  m_settings.m_bUnCompressAutoFolder = FALSE;
-  for (const unsigned long long size : {(1ull << 31) - 1, 1ull << 31}) {
-    SCOPED_TRACE(size);
-    ClearOut();
-    WriteSparse("big.bz2", tartest::Bzip2("inside"), size);
-    const size_t nBefore = Messages().size();
-    ExtractAll<CUnBz2>("big.bz2");
-    if (size < (1ull << 31)) {
-      EXPECT_EQ(bftest::ReadFileBytes(OutPath("big")), "inside");
-      EXPECT_EQ(Messages().size(), nBefore);
-    } else {
-      EXPECT_TRUE(FilesUnder(OutPath("")).empty());
-      ASSERT_EQ(Messages().size(), nBefore + 1);
-      EXPECT_EQ(Messages().back(), "現バージョンでは2GB以上のBZIP2形式の解凍には対応していません。");
-    }
-  }
-}
-
 TEST_F(Bz2ReaderTest, ChosenEntryRunWritesIntoTheOutputFolder) {
   m_settings.m_bUnitUnCompressAutoFolder = TRUE;
   m_settings.m_bOneFolderCheck = FALSE;

@@ -113,26 +113,6 @@ TEST_F(GzReaderTest, NeverWritesThroughASymbolicLink) {
   EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->data\r\n");
 }
 
-TEST_F(GzReaderTest, FilesOfTwoGigabytesOrMoreAreRefusedBeforeAnythingIsMade) {
-  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-  for (const unsigned long long size : {(1ull << 31) - 1, 1ull << 31}) {
-    SCOPED_TRACE(size);
-    ClearOut();
-    // Zeros after the member are padding, not a member.
-    WriteSparse("big.gz", tartest::Gzip("inside", "inside.txt"), size);
-    const size_t nBefore = Messages().size();
-    ExtractAll<CUnGzip>("big.gz");
-    if (size < (1ull << 31)) {
-      EXPECT_EQ(bftest::ReadFileBytes(OutPath("inside.txt")), "inside");
-      EXPECT_EQ(Messages().size(), nBefore);
-    } else {
-      EXPECT_TRUE(FilesUnder(OutPath("")).empty());
-      ASSERT_EQ(Messages().size(), nBefore + 1);
-      EXPECT_EQ(Messages().back(), "現バージョンでは2GB以上のGZIP形式の解凍には対応していません。");
-    }
-  }
-}
-
 TEST_F(GzReaderTest, NotGzipOrTooShortIsTold) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   bftest::WriteFileBytes(SrcPath("plain.gz"), "just some text, not gzip");

@@ -150,32 +150,6 @@ TEST_F(TarReaderTest, LinksAreNeverCreatedNorFollowed) {
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir/victim.txt\r\n"), std::string::npos);
 }
 
-TEST_F(TarReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
-  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "a/../../up.txt", "a\\..\\..\\up2.txt"};
-  std::vector<Entry> entries;
-  for (const char* name : hostile) entries.push_back(File(name, "bad"));
-  entries.push_back(File("./fine/ok.txt", "good"));
-  ExtractAll(kForms[0], "hostile", tartest::MakeTar(entries));
-  EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
-  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
-  for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
-}
-
-TEST_F(TarReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
-  std::string tar;
-  int n = 0;
-  for (const namecases::NameCase& c : namecases::Cases()) {
-    // Names beyond the header's field come in a GNU long-name record.
-    if (c.name.size() > 100) tar += tartest::LongRecord('L', c.name);
-    tar += tartest::Member(File(c.name.substr(0, 100), std::to_string(n++)));
-  }
-  tar += tartest::Member(File("fine.txt", "after")) + tartest::End();
-  ExtractAll(kForms[0], "names", tar);
-  namecases::Expect(OutPath("names"), Log(), '/');
-  EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
-}
-
 TEST_F(TarReaderTest, DamagedArchivesKeepWhatCameBeforeAndLogTheRest) {
   const std::string good = tartest::Member(File("first.txt", "first"));
   const std::string big = tartest::Member(File("big.bin", tartest::Noise(20000)));

@@ -173,19 +173,6 @@ TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
   EXPECT_EQ(Log(), "[CRCエラー]->sub\\bad.txt\r\n");
 }
 
-TEST_F(UnLzhTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
-  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-  WriteArchive("large.lzh", MakeArchive({Stored(2, "small.txt", "s"), Stored(2, "large.bin", std::string(3000000, 'L')),
-                                         Stored(2, "after.txt", "a")}));
-  CString strResult;
-  WithFileSizeLimit(1000000, [&] { strResult = ExtractAll("large.lzh"); });
-
-  EXPECT_EQ(strResult, "");
-  EXPECT_EQ(FilesUnder(OutPath("large")), (std::set<std::string>{"small.txt"}));
-  EXPECT_EQ(Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
-  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
-}
-
 TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
   const char* hostile[] = {"..\\escape.txt", "\\lead.txt", "/abs.txt", "C:\\drive.txt", "c:drive2.txt",
                            "a\\..\\..\\up.txt", "a/../../up2.txt"};
@@ -201,27 +188,6 @@ TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"hostile/", "hostile/fine.txt"}));
   for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->..\\..\\up3.txt\r\n"), std::string::npos);
-}
-
-// Level 2 holds the folders apart from the name, 0xFF between their levels.
-TEST_F(UnLzhTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
-  std::vector<Entry> entries;
-  for (const namecases::NameCase& c : namecases::Cases()) {
-    const size_t nSlash = c.name.rfind('/');
-    Entry e = Stored(2, c.name.substr(nSlash + 1), std::to_string(entries.size()));
-    if (nSlash != std::string::npos) {
-      e.folder = c.name.substr(0, nSlash + 1);
-      for (char& ch : e.folder)
-        if (ch == '/') ch = '\xFF';
-    }
-    entries.push_back(e);
-  }
-  entries.push_back(Stored(0, "fine.txt", "after"));
-  WriteArchive("names.lzh", MakeArchive(entries));
-  ExtractAll("names.lzh");
-  namecases::Expect(OutPath("names"), Log(), '\\');
-  EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
 }
 
 // An archiver whose code page lacks a character of a name writes '?' for it.

@@ -88,17 +88,9 @@ TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
       });
     }
     fs::create_directories(dir.PosixPath("out"));
-    CAppSettings settings;
-    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("zip")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-    CArchiveJob job;
-    CUnZip reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, c.file, 1, 0);
+    const std::string log = readertest::ExtractAllInto<CUnZip>(bftest::FixturePath("zip"), c.file, dir.PosixPath("out"));
     EXPECT_EQ(Tree(dir.PosixPath("out")), c.tree);
-    EXPECT_EQ(std::string(settings.m_strErrorLog), c.log);
+    EXPECT_EQ(log, c.log);
     EXPECT_EQ(Tree(dir.Posix()).size(), c.tree.size() + 1) << "nothing beside the output folder";
   }
 }

@@ -86,34 +86,6 @@ TEST_F(UnZipTest, DestinationFollowsTheOneItemRuleAndTheFolderName) {
   }
 }
 
-TEST_F(UnZipTest, RefusesEntriesThatWouldLeaveTheDestination) {
-  m_settings.m_bOneFolderCheck = FALSE;
-  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "c:drive2.txt",
-                           "a/../../up.txt", "a\\..\\..\\up2.txt", "..", "a/.."};
-  std::vector<ziptest::Entry> entries;
-  for (const char* name : hostile) entries.push_back(Stored(name, "bad"));
-  entries.push_back(Stored("fine/ok.txt", "good"));
-  WriteArchive("hostile.zip", ziptest::MakeZip(entries));
-  ExtractAll("hostile.zip");
-
-  EXPECT_EQ(FilesUnder(m_dir.Posix()).count("escape.txt"), 0u);
-  EXPECT_EQ(FilesUnder(m_dir.PosixPath("out")), (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
-  for (const char* name : hostile) EXPECT_NE(Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
-  EXPECT_EQ(m_settings.m_bErrorLogged, 1);
-}
-
-TEST_F(UnZipTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
-  m_settings.m_bOneFolderCheck = FALSE;
-  std::vector<ziptest::Entry> entries;
-  for (const namecases::NameCase& c : namecases::Cases()) entries.push_back(Stored(c.name, std::to_string(entries.size())));
-  entries.push_back(Stored("fine.txt", "after"));
-  WriteArchive("names.zip", ziptest::MakeZip(entries));
-  ExtractAll("names.zip");
-  namecases::Expect(OutPath("names"), Log(), '/');
-  EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("names/fine.txt")), "after");
-}
-
 TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
   m_settings.m_bOneFolderCheck = FALSE;
   fs::create_directories(m_dir.PosixPath("elsewhere"));
@@ -363,20 +335,6 @@ TEST_F(UnZipTest, MissingArchiveIsToldAndNothingRuns) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   EXPECT_EQ(ExtractAll("nothere.zip"), "");
   EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルオープンに失敗しました。"});
-}
-
-TEST_F(UnZipTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
-  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-  m_settings.m_bOneFolderCheck = FALSE;
-  WriteArchive("large.zip", ziptest::MakeZip({Stored("small.txt", "s"), Deflated("large.bin", ziptest::Text(3000000)),
-                                              Stored("after.txt", "a")}));
-  CString strResult;
-  WithFileSizeLimit(1000000, [&] { strResult = ExtractAll("large.zip"); });
-
-  EXPECT_EQ(strResult, "");
-  EXPECT_EQ(FilesUnder(OutPath("large")), (std::set<std::string>{"small.txt"}));
-  EXPECT_NE(Log().find("[書き込みｴﾗｰ]->large.bin"), std::string::npos);
-  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
 }
 
 TEST_F(UnZipTest, SelfExtractingStubsAreSkipped) {

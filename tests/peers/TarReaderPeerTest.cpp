@@ -15,6 +15,7 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "../extract/TarTestArchive.h"
+#include "PeerArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "tar/UnBz2.h"
@@ -59,36 +60,19 @@ class TarReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 TEST_P(TarReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
   ASSERT_TRUE(bftest::NeedTool(c.tool));
-  bftest::TempDir dir;
-  const std::string src = dir.PosixPath("src");
-  MakeSource(src);
-  fs::create_directories(dir.PosixPath("archives"));
-  fs::create_directories(dir.PosixPath("out"));
-  std::string command = c.command;
-  command.replace(command.find("%A"), 2, Quote(dir.PosixPath(std::string("archives/") + c.archive)));
-  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + command), 0) << command;
-
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  settings.m_bOneFolderCheck = FALSE;
-  CArchiveJob job;
+  peerreader::PeerArchive peer;
+  ASSERT_TRUE(peer.Make(MakeSource, c.command, c.archive));
+  peer.settings.m_bOneFolderCheck = FALSE;
   std::unique_ptr<CUnTar> reader(c.kind == 0 ? new CUnTar() : c.kind == 1 ? static_cast<CUnTar*>(new CUnTgz())
                                                                           : new CUnTbz());
-  reader->m_pOverwriteAll = &job.OverwriteAll;
-  reader->m_pSkipAll = &job.SkipAll;
-  reader->m_pCancelAll = &job.CancelAll;
-  reader->ExtractAll(&settings, c.archive, 1, 0);
-
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
-  const auto expected = FileTree(src);
-  const auto actual = FileTree(dir.PosixPath("out/peer"));
-  bftest::ExpectSameTree(expected, actual);
+  peer.Extract(*reader, c.archive);
+  peer.ExpectWhole();
 
   // The listing names the same entries.
+  const auto expected = FileTree(peer.dir.PosixPath("src"));
   TarListing listing;
-  ASSERT_TRUE(reader->ListArchive(bftest::WinPathOf(dir.PosixPath(std::string("archives/") + c.archive)).c_str(),
-                                  listing));
+  ASSERT_TRUE(reader->ListArchive(
+      bftest::WinPathOf(peer.dir.PosixPath(std::string("archives/") + c.archive)).c_str(), listing));
   for (const auto& entry : listing.entries) {
     std::string name(entry.strName.Mid(1));
     if (name.rfind("./", 0) == 0) name = name.substr(2);

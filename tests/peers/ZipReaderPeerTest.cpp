@@ -13,6 +13,7 @@
 #include "ArchiveJob.h"
 #include "../extract/ReaderRun.h"
 #include "../extract/ZipTestArchive.h"
+#include "PeerArchive.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
@@ -67,15 +68,8 @@ class ZipReaderPeerTest : public ::testing::TestWithParam<PeerCase> {};
 TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
   const PeerCase& c = GetParam();
   ASSERT_TRUE(bftest::NeedTool(c.tool));
-  bftest::TempDir dir;
-  const std::string src = dir.PosixPath("src");
-  MakeSource(src);
-  fs::create_directories(dir.PosixPath("archives"));
-  fs::create_directories(dir.PosixPath("out"));
-  const std::string archive = dir.PosixPath("archives/peer.zip");
-  std::string command = c.command;
-  command.replace(command.find("%A"), 2, Quote(archive));
-  ASSERT_EQ(RunQuiet("cd " + Quote(src) + " && " + command), 0) << command;
+  peerreader::PeerArchive peer;
+  ASSERT_TRUE(peer.Make(MakeSource, c.command, "peer.zip"));
 
   bftest::Script script;
   if (*c.password) {
@@ -85,20 +79,9 @@ TEST_P(ZipReaderPeerTest, ExtractsByteForByteWithNamesIntact) {
       bftest::Click(d, IDOK);
     });
   }
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  CArchiveJob job;
   CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, "peer.zip", 1, 0);
-
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
-  const auto expected = FileTree(src);
-  const auto actual = FileTree(dir.PosixPath("out/peer"));
-  bftest::ExpectSameTree(expected, actual);
+  peer.Extract(reader, "peer.zip");
+  peer.ExpectWhole();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,310 @@
+#include "ExtractRun.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ProgressDlg.h"
+
+// Links are never made: a symbolic link could lead later entries out of the
+// destination, and a hard link is made only as a copy of a file this run wrote.
+const char* const kLogLinkNotMade = "[ﾘﾝｸ未作成]->";
+
+namespace {
+
+// Chosen-entry runs write the CRC line in full-width katakana.
+const char kCrcLineSelected[] = "[CRCエラー]->";
+
+const short kOpenIntoFolder = 2;
+
+}  // namespace
+
+CExtractRun::CExtractRun(const ReaderFormat& format) : m_format(format) {}
+
+CExtractRun::~CExtractRun() {}
+
+// ---------------------------------------------------------------------------
+// What a format may leave to the run.
+
+CExtractRun::Admission CExtractRun::AdmitEntry(const CString&) { return kAdmit; }
+
+BOOL CExtractRun::AdmitData(const CString&) { return TRUE; }
+
+void CExtractRun::EntryWritten(const CString&) {}
+
+void CExtractRun::WalkEnded(BOOL) {}
+
+CString CExtractRun::TargetOf(const CString& strName, BOOL bFlat) {
+  return bFlat ? theApp.m_fileUtil.GetFileName(strName) : WithoutDotSlash(strName);
+}
+
+CString CExtractRun::FolderNameOf(const CString& strArchiveName) {
+  return FolderNameFromArchive(m_pSettings, strArchiveName);
+}
+
+void CExtractRun::CloseArchive() { m_input.Close(); }
+
+// ---------------------------------------------------------------------------
+// The runs.
+
+void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName) {
+  m_pSettings = pSettings;
+  m_pErrorLogged = &pSettings->m_bErrorLogged;
+  m_pErrorLog = &pSettings->m_strErrorLog;
+  m_strArchiveName = strArchiveName;
+}
+
+void CExtractRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
+
+BOOL CExtractRun::OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage) {
+  if (!m_input.Open(strPath)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return FALSE;
+  }
+  if (m_input.GetLength() >= nLimit) {
+    AfxMessageBox(lpszLimitMessage, MB_OK);
+    m_input.Close();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CExtractRun::AddToPrescan(CPrescanWalk& walk) {
+  const CString strName = TargetOf(m_entry.strName, FALSE);
+  if (m_entry.bListed && !strName.IsEmpty()) walk.AddEntry(strName, strName.FindOneOf(m_format.lpszSeparators));
+}
+
+ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCount) {
+  ULONGLONG nSum = 0;
+  int i = 0;
+  while (i < nEntryCount && NextEntry()) {
+    if (m_entry.strName == pEntryNames[i]) {
+      nSum += m_entry.nCounted;
+      ++i;
+    }
+    SkipData(FALSE);
+  }
+  RestartWalk();
+  return nSum;
+}
+
+void CExtractRun::EndRun() {
+  m_folders.Clear();
+  EndReaderProgress(m_pProgress);
+  m_output.Discard();
+  CloseArchive();
+}
+
+void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+  BeginRun(pSettings, strArchiveName);
+  const CString strFolderName = FolderNameOf(strArchiveName);
+  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
+  const PrescanResult prescan = Prescan();
+  if (prescan.bRefused || !m_input.IsOpen()) {
+    EndRun();
+    return;
+  }
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
+                                    ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName));
+  m_strOutputFolder = pSettings->m_strOutputFolder;
+  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                    m_strResultFolder);
+
+  m_bWholeWalk = TRUE;
+  BOOL bEnded = FALSE;
+  for (int n = 1; !bEnded && NextEntry();) {
+    if (ExtractEntry(n, TargetOf(m_entry.strName, FALSE), TRUE, FALSE) == kRunEnds) {
+      m_strResultFolder = "";
+      bEnded = TRUE;
+    }
+    if (m_entry.bListed) ++n;
+  }
+  m_bWholeWalk = FALSE;
+  if (!bEnded) WalkEnded(TRUE);
+  EndRun();
+}
+
+int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
+                                 CString strArchiveName, short nOpenMode) {
+  BeginRun(pSettings, strArchiveName);
+  const CString strWorkFolder = theApp.m_szWorkFolder;
+  if (nOpenMode != kOpenIntoFolder && !theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    m_strResultFolder = "";
+    return 0;
+  }
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  const PrescanResult prescan =
+      PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
+  const CString strFolderName = FolderNameOf(strArchiveName);
+  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
+  m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
+  if (!m_input.IsOpen()) {
+    EndRun();
+    return 0;
+  }
+  const CString strCaption = ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption,
+                                                    m_format.lpszOpenCaption, strArchiveName);
+  const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
+  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
+                          m_strResultFolder);
+
+  // Only what was written is opened afterwards.
+  CStringArray written;
+  BOOL bEnded = FALSE;
+  int i = 0;
+  while (!bEnded && i < nEntryCount && NextEntry()) {
+    if (!m_entry.bListed || m_entry.strName != pEntryNames[i]) {
+      SkipData(FALSE);
+      continue;
+    }
+    const CString strTarget = TargetOf(m_entry.strName, bFlat);
+    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
+    ++i;
+    if (end == kRunEnds) {
+      m_strResultFolder = "";
+      bEnded = TRUE;
+    } else if (end == kEntryDone && (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile)) {
+      written.Add(strTarget);
+    }
+  }
+  if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
+  EndRun();
+  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
+  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
+  return 0;
+}
+
+void CExtractRun::WalkListed(const std::function<void()>& list) {
+  while (NextEntry()) {
+    if (m_entry.bListed) list();
+    SkipData(FALSE);
+  }
+  CloseArchive();
+}
+
+// ---------------------------------------------------------------------------
+// One entry.
+
+CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
+  switch (AdmitEntry(strTarget)) {
+    case kAdmit:
+      break;
+    case kPassOver:
+      SkipData(TRUE);
+      return kEntrySkipped;
+    case kNothingToWrite:
+      SkipData(TRUE);
+      return kEntryDone;
+  }
+  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
+  // A folder entry is a folder even when its name does not end in a separator.
+  if (m_entry.nKind == ReaderEntry::kFolder && strPath.Right(1) != "\\") strPath += "\\";
+  CFileUtil& util = theApp.m_fileUtil;
+  if (!util.FitsSystemLimits(strPath)) {
+    AppendErrorLog(kLogNameTooLong + m_entry.strName + "\r\n");
+    SkipData(TRUE);
+    return kEntrySkipped;
+  }
+  const CCheckedFolders::Result folders = !strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)
+                                              ? CCheckedFolders::kCrossesLink
+                                              : m_folders.Prepare(m_strOutputFolder, strPath);
+  if (folders == CCheckedFolders::kCrossesLink) {
+    AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+    SkipData(TRUE);
+    return kEntrySkipped;
+  }
+  if (folders == CCheckedFolders::kFolderFailed) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    return kRunEnds;
+  }
+  CString strFolder, strName;
+  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+    SkipData(TRUE);
+    return kEntryDone;
+  }
+  if (!AdmitData(strName)) {
+    SkipData(TRUE);
+    return kEntrySkipped;
+  }
+  m_fileText.Show(m_pProgress, strName, nNumber, m_entry.strLevel);
+  if (bAsk) {
+    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
+                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
+      case kEntryWrite:
+        break;
+      case kEntryUnsafe:
+        AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+        [[fallthrough]];
+      case kEntrySkip:
+        SkipData(TRUE);
+        return kEntrySkipped;
+      case kEntryCancel:
+        return kRunEnds;
+    }
+  }
+  const EntryEnd end = m_entry.nKind == ReaderEntry::kHardLink ? CopyLinkTarget(strName, strPath)
+                                                               : WriteEntry(strName, strPath, bSelected);
+  if (end == kEntryDone) EntryWritten(strPath);
+  return end;
+}
+
+CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected) {
+  const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
+  if (!m_output.Open(strPath)) {
+    AppendErrorLog(kLogWriteFailed + strLogged + "\r\n");
+    SkipData(TRUE);
+    return kEntrySkipped;
+  }
+  m_bReplaced = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  DataResult result = ReadData(strName);
+  if ((result == kDataWritten || result == kDataCheckFailed) &&
+      !m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL)) {
+    // A file that cannot be closed may not hold what was written.
+    ::DeleteFile(strPath);
+    result = kDataWriteFailed;
+  }
+  switch (result) {
+    case kDataWritten:
+      return kEntryDone;
+    case kDataCheckFailed:
+      AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + strLogged + "\r\n");
+      return kEntryDone;
+    case kDataDamaged:
+      m_output.Discard();
+      AppendErrorLog(kLogDamaged + strLogged + "\r\n");
+      return kEntrySkipped;
+    case kDataDropped:
+      m_output.Discard();
+      return kEntrySkipped;
+    case kDataWriteFailed:
+      m_output.Discard();
+      AppendErrorLog(kLogWriteFailed + strLogged + "\r\n");
+      AfxMessageBox(kReaderWriteFailed, MB_OK);
+      return kRunEnds;
+    case kDataStopped:
+      break;
+  }
+  m_output.Discard();
+  return kRunEnds;
+}
+
+CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const CString& strPath) {
+  // A hard link names a file stored earlier in the archive: the copy that this run
+  // wrote of it, when there is one, stands in for the link.
+  const CString strLink = WithoutDotSlash(m_entry.strLink);
+  const CString strTarget = m_strBase + EntryPathOnDisk(strLink);
+  const DWORD nAttributes = strLink.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
+  if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
+      (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+      PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
+    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    return kEntrySkipped;
+  }
+  if (!::CopyFile(strTarget, strPath, FALSE)) {
+    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
+    return kEntrySkipped;
+  }
+  return kEntryDone;
+}

@@ -1,0 +1,164 @@
+// The extraction run that every archive reader plugs into. The run owns what all
+// readers do alike: the pre-scan and the destination, the progress window, each
+// entry's path checks (names outside the destination, links on the way, names too
+// long), the folders, the same-name question, the written file and its removal when
+// it does not end well, the error log's lines, hard links made as copies, and
+// opening what a chosen-entry run wrote. A format gives only its own steps.
+//
+// Adding a format: derive the reader class from CExtractRun and hand the
+// constructor a static ReaderFormat (captions, separators, which name the log
+// gives). Then write these hooks:
+//   OpenArchive  open m_input (OpenWithLimit does the usual) or a stream over it;
+//                on failure show the message and leave the input closed
+//   Prescan      a whole-archive run's first walk: set m_nTotal (the bytes the
+//                progress counts), call AddToPrescan for each entry, and end back at
+//                the first entry; bRefused (after the log line) ends the run
+//   RestartWalk  back to the first entry after a chosen-entry run's size count;
+//                FALSE, after the message, when the archive cannot be read again
+//   NextEntry    read the next header and fill m_entry: the stored name, the kind,
+//                the bytes a chosen run counts, the method text, the time to set on
+//                the file; FALSE at the end or where the walk cannot go on
+//   SkipData     pass over the current entry's data, counting it down on the
+//                progress (CountDown on m_nRemaining) when bCountDown says so
+//   ReadData     decode the current entry's data into m_output, counting the input
+//                down as it is read and ending with kDataStopped when
+//                CProgressDlg::IsStopRequested(); end at the entry's data end
+// Where a format's rule differs from the run's, it overrides the one hook that says so:
+//   AdmitEntry   refuse an entry before its path is looked at (links it never makes,
+//                devices, entries whose map is damaged); the format logs why
+//   AdmitData    refuse an entry's data once its folders are made (unknown methods,
+//                data past the end of the file); the format logs why
+//   EntryWritten finish a file after it is closed (times the header keeps in another
+//                form, attributes)
+//   WalkEnded    what a walk that reached the archive's end still owes the log
+//                (damage after the last entry, a check value, entries hidden in others)
+//   TargetOf     where a stored name goes below the destination (default: without a
+//                leading "./", or its last level alone for a run that drops folders)
+//   FolderNameOf the automatic folder's name (default: the archive's, without its
+//                extension and the trailing digits and characters the settings name)
+//   CloseArchive close the input and what the format kept over a run
+// The reader's ListArchive opens the archive, walks it with WalkListed and fills
+// its own listing from its header fields; ListEntries is the job face's.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <atomic>
+#include <functional>
+
+#include "ReaderFrame.h"
+
+class CAppSettings;
+class CProgressDlg;
+
+// One entry as the run sees it, filled in by the format's NextEntry.
+struct ReaderEntry {
+  // kLink: a symbolic link; kHardLink: a second name of a file stored before it,
+  // written as a copy of what this run wrote of that file; kOther: nothing to write.
+  enum Kind { kFile, kFolder, kLink, kHardLink, kOther };
+  Kind nKind = kFile;
+  CString strName;         // as stored (UTF-8); it names the entry in the error log
+  CString strLink;         // a hard link's target, as stored
+  BOOL bListed = TRUE;     // shown in listings, counted and chosen by name
+  ULONGLONG nCounted = 0;  // what a chosen-entry run's progress counts for it
+  CString strLevel;        // the progress window's level text (the method)
+  BOOL bHasTime = FALSE;   // ftTime is set on the written file as it is closed
+  FILETIME ftTime = {0, 0};
+};
+
+// One entry of a reader's listing, for the archive views.
+struct ListedEntry {
+  CString strName;  // 'd' or 'f', then the entry path
+  ULONGLONG nSize = 0;
+  ULONGLONG nPackedSize = 0;
+  DWORD nTime = 0;  // as the format keeps it (DOS date << 16 | DOS time, or Unix seconds)
+};
+
+// What differs between formats as plain facts.
+struct ReaderFormat {
+  LPCTSTR lpszAllCaption;       // heads of the progress window's captions
+  LPCTSTR lpszSelectedCaption;
+  LPCTSTR lpszOpenCaption;
+  LPCTSTR lpszSeparators;       // what parts the levels of a chosen entry's name
+  BOOL bLogStoredNames;         // data lines of the log name the stored entry, not the file written
+  BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
+};
+
+class CExtractRun : public CReaderJob {
+public:
+  virtual ~CExtractRun();
+
+  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
+  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                      short nOpenMode);
+
+protected:
+  explicit CExtractRun(const ReaderFormat& format);
+
+  // kPassOver: the entry is not made (counted as skipped); kNothingToWrite: it is
+  // done without a file (a name that is the destination itself).
+  enum Admission { kAdmit, kPassOver, kNothingToWrite };
+  // kDataCheckFailed: written whole and kept, but its check value differs (the CRC
+  // line); kDataDamaged: not written whole, removed (the damage line); kDataDropped:
+  // removed, and the format logged why; kDataWriteFailed and kDataStopped end the run.
+  enum DataResult { kDataWritten, kDataCheckFailed, kDataDamaged, kDataDropped, kDataWriteFailed, kDataStopped };
+
+  // The format's steps and rules, as the comment at the top of this file says.
+  virtual BOOL OpenArchive(const CString& strPath) = 0;
+  virtual BOOL RestartWalk() = 0;
+  virtual PrescanResult Prescan() = 0;
+  virtual BOOL NextEntry() = 0;
+  virtual void SkipData(BOOL bCountDown) = 0;
+  virtual DataResult ReadData(const CString& strName) = 0;
+  virtual Admission AdmitEntry(const CString& strTarget);
+  virtual BOOL AdmitData(const CString& strName);
+  virtual void EntryWritten(const CString& strPath);
+  virtual void WalkEnded(BOOL bWholeRun);
+  virtual CString TargetOf(const CString& strName, BOOL bFlat);
+  virtual CString FolderNameOf(const CString& strArchiveName);
+  virtual void CloseArchive();
+
+  // Opens the archive file into m_input; FALSE, after the message, when it cannot be
+  // opened or is nLimit bytes or longer.
+  BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
+  // The current entry's part in the one-item rule, under its TargetOf name.
+  void AddToPrescan(CPrescanWalk& walk);
+  // Calls list for every listed entry of the opened archive, then closes it.
+  void WalkListed(const std::function<void()>& list);
+  void AppendErrorLog(const CString& strText);
+  // Ends a run: the progress window, an unfinished file, the archive. Each reader's
+  // destructor calls it, since the format's CloseArchive is gone by the base's.
+  void EndRun();
+
+  const ReaderFormat& m_format;
+  ReaderEntry m_entry;
+  CArchiveInput m_input;
+  CEntryOutput m_output;
+  BOOL m_bReplaced = FALSE;     // the file being written was there before
+  BOOL m_bWholeWalk = FALSE;    // a whole-archive run walks its entries
+  CString m_strArchiveName;
+  CString m_strBase;
+  CString m_strOutputFolder;
+  CAppSettings* m_pSettings = NULL;
+  CProgressDlg* m_pProgress = NULL;
+  std::atomic<ULONGLONG> m_nRemaining{0};
+  ULONGLONG m_nTotal = 0;
+
+private:
+  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+
+  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName);
+  ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
+  EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
+  EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
+  EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
+
+  BYTE* m_pErrorLogged = NULL;
+  CString* m_pErrorLog = NULL;
+  CFileTextPacer m_fileText;
+  CCheckedFolders m_folders;
+};
+
+// The line of an entry that was not made because it is a link.
+extern const char* const kLogLinkNotMade;

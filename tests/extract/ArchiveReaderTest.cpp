@@ -1,0 +1,160 @@
+// What every archive reader does alike, as the extraction run does it for all of
+// them: names up to the system's limits written whole and refused beyond, names
+// that would leave the destination refused, and a full disk that ends the run. Each
+// format comes in as a small struct that builds its archive from plain files.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EntryNameCases.h"
+#include "LzhReaderArchive.h"
+#include "ReaderFrame.h"
+#include "ReaderTest.h"
+#include "TarTestArchive.h"
+#include "ZipTestArchive.h"
+#include "lzh/UnLzh.h"
+#include "tar/UnTar.h"
+#include "zip/UnZip.h"
+
+namespace {
+
+struct TestFile {
+  std::string name;  // '/' between levels
+  std::string data;
+  bool bPacked = false;  // compressed where the format's test archives can
+};
+
+// kSeparator: what stands between the levels of a name in the reader's log.
+template <class TReader, char cSeparator>
+struct FormOf {
+  using Reader = TReader;
+  static constexpr char kSeparator = cSeparator;
+};
+
+struct ZipForm : FormOf<CUnZip, '/'> {
+  static constexpr const char* kName = "Zip";
+  static constexpr const char* kExtension = ".zip";
+  static std::string Make(const std::vector<TestFile>& files) {
+    std::vector<ziptest::Entry> entries;
+    for (const TestFile& f : files)
+      entries.push_back(f.bPacked ? ziptest::Deflated(f.name, f.data) : ziptest::Stored(f.name, f.data));
+    return ziptest::MakeZip(entries);
+  }
+};
+
+struct LzhForm : FormOf<CUnLzh, '\\'> {
+  static constexpr const char* kName = "Lzh";
+  static constexpr const char* kExtension = ".lzh";
+  // Level 2 holds the folders apart from the name, 0xFF between their levels.
+  static std::string Make(const std::vector<TestFile>& files) {
+    std::vector<lzhreader::Entry> entries;
+    for (const TestFile& f : files) {
+      const size_t nSlash = f.name.rfind('/');
+      lzhreader::Entry e = lzhreader::Stored(2, f.name.substr(nSlash + 1), f.data);
+      if (nSlash != std::string::npos) {
+        e.folder = f.name.substr(0, nSlash + 1);
+        for (char& ch : e.folder)
+          if (ch == '/') ch = '\xFF';
+      }
+      entries.push_back(e);
+    }
+    return lzhreader::MakeArchive(entries);
+  }
+};
+
+struct TarForm : FormOf<CUnTar, '/'> {
+  static constexpr const char* kName = "Tar";
+  static constexpr const char* kExtension = ".tar";
+  static std::string Make(const std::vector<TestFile>& files) {
+    std::string tar;
+    for (const TestFile& f : files) {
+      // Names beyond the header's field come in a GNU long-name record.
+      if (f.name.size() > 100) tar += tartest::LongRecord('L', f.name);
+      tartest::Entry e;
+      e.name = f.name.substr(0, 100);
+      e.data = f.data;
+      e.mode = 0644;
+      tar += tartest::Member(e);
+    }
+    return tar + tartest::End();
+  }
+};
+
+struct FormNames {
+  template <class TForm>
+  static std::string GetName(int) {
+    return TForm::kName;
+  }
+};
+
+template <class TForm>
+class ArchiveReaderTest : public ReaderTest {
+protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    m_settings.m_bOneFolderCheck = FALSE;
+  }
+  // Writes stem + the format's extension; its name.
+  std::string Write(const std::string& stem, const std::vector<TestFile>& files) {
+    const std::string name = stem + TForm::kExtension;
+    WriteArchive(name, TForm::Make(files));
+    return name;
+  }
+  // Writes the archive and extracts it whole; the result folder.
+  CString Extract(const std::string& stem, const std::vector<TestFile>& files) {
+    return RunAll<typename TForm::Reader>(Write(stem, files));
+  }
+};
+
+using AllForms = ::testing::Types<ZipForm, LzhForm, TarForm>;
+TYPED_TEST_SUITE(ArchiveReaderTest, AllForms, FormNames);
+
+TYPED_TEST(ArchiveReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
+  std::vector<TestFile> files;
+  for (const namecases::NameCase& c : namecases::Cases()) files.push_back({c.name, std::to_string(files.size())});
+  files.push_back({"fine.txt", "after"});
+  this->Extract("names", files);
+  namecases::Expect(this->OutPath("names"), this->Log(), TypeParam::kSeparator);
+  EXPECT_TRUE(this->Messages().empty());
+  EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("names/fine.txt")), "after");
+}
+
+TYPED_TEST(ArchiveReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
+  this->m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  const std::string name =
+      this->Write("large", {{"small.txt", "s"}, {"large.bin", ziptest::Text(3000000), true}, {"after.txt", "a"}});
+  CString strResult;
+  this->WithFileSizeLimit(1000000, [&] { strResult = this->template RunAll<typename TypeParam::Reader>(name); });
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_EQ(this->FilesUnder(this->OutPath("large")), (std::set<std::string>{"small.txt"}));
+  EXPECT_EQ(this->Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
+  EXPECT_EQ(this->Messages(), std::vector<std::string>{kReaderWriteFailed});
+}
+
+// The formats whose names part their levels with '/' (LZH keeps its folders apart,
+// which its own suite covers).
+template <class TForm>
+class SlashNamedReaderTest : public ArchiveReaderTest<TForm> {};
+
+using SlashNamedForms = ::testing::Types<ZipForm, TarForm>;
+TYPED_TEST_SUITE(SlashNamedReaderTest, SlashNamedForms, FormNames);
+
+TYPED_TEST(SlashNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
+  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "c:drive2.txt",
+                           "a/../../up.txt", "a\\..\\..\\up2.txt", "..", "a/.."};
+  std::vector<TestFile> files;
+  for (const char* name : hostile) files.push_back({name, "bad"});
+  // A leading "./" names the destination itself.
+  files.push_back({"./fine/ok.txt", "good"});
+  this->Extract("hostile", files);
+
+  EXPECT_EQ(this->FilesUnder(this->m_dir.Posix()).count("escape.txt"), 0u);
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")),
+            (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
+  for (const char* name : hostile)
+    EXPECT_NE(this->Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+  EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
+}
+
+}  // namespace
