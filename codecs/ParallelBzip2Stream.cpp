@@ -33,6 +33,8 @@ const uint64_t kMagicMask = 0xFFFFFFFFFFFFull;
 const size_t kInPiece = 1 << 20;
 // The most output a block in flight keeps.
 const size_t kHeldOutput = 4 << 20;
+// Output is kept in pieces, so that no block's output is copied as it grows.
+const size_t kOutPiece = 512 * 1024;
 
 // The most bits a block may take: its symbols (at most the block size, plus one) in
 // codes of at most 20 bits, plus its tables and selectors.
@@ -64,7 +66,8 @@ struct Block {
   uint32_t nCrc = 0;
   std::vector<unsigned char> in;  // the bytes that hold [nStart, nEnd)
   std::vector<unsigned char> stream;  // the block as a stream of its own
-  std::vector<unsigned char> out;
+  std::vector<std::unique_ptr<unsigned char[]>> out;  // pieces of kOutPiece
+  size_t nOut = 0;
   bool bOk = false;
   bool bHeld = true;  // the whole output is in out
   std::atomic<bool> bCancelled{false};
@@ -140,17 +143,16 @@ void DecodeBlock(Block& block) {
   if (BZ2_bzDecompressInit(&bs, 0, 0) != BZ_OK) return;
   bs.next_in = reinterpret_cast<char*>(block.stream.data());
   bs.avail_in = static_cast<unsigned>(block.stream.size());
-  block.out.resize(std::min(kHeldOutput, static_cast<size_t>(block.nLevel) * 100000));
   size_t nTotal = 0;
   std::vector<unsigned char> scratch;
   int nResult;
   for (;;) {
-    if (nTotal == block.out.size() && block.out.size() < kHeldOutput)
-      block.out.resize(std::min(kHeldOutput, 2 * block.out.size()));
-    const bool bKept = nTotal < block.out.size();
+    if (nTotal == block.out.size() * kOutPiece && nTotal < kHeldOutput)
+      block.out.emplace_back(new unsigned char[kOutPiece]);
+    const bool bKept = nTotal < block.out.size() * kOutPiece;
     if (!bKept && scratch.empty()) scratch.resize(kInPiece);
-    unsigned char* pOut = bKept ? block.out.data() + nTotal : scratch.data();
-    const size_t nRoom = bKept ? block.out.size() - nTotal : scratch.size();
+    unsigned char* pOut = bKept ? block.out.back().get() + nTotal % kOutPiece : scratch.data();
+    const size_t nRoom = bKept ? kOutPiece - nTotal % kOutPiece : scratch.size();
     bs.next_out = reinterpret_cast<char*>(pOut);
     bs.avail_out = static_cast<unsigned>(nRoom);
     nResult = BZ2_bzDecompress(&bs);
@@ -159,8 +161,9 @@ void DecodeBlock(Block& block) {
   }
   BZ2_bzDecompressEnd(&bs);
   block.bOk = nResult == BZ_STREAM_END;
-  block.bHeld = nTotal <= block.out.size();
-  block.out.resize(block.bOk && block.bHeld ? nTotal : 0);
+  block.bHeld = nTotal <= kHeldOutput;
+  block.nOut = block.bOk && block.bHeld ? nTotal : 0;
+  if (block.nOut == 0) block.out.clear();
   if (block.bHeld || !block.bOk) block.stream = std::vector<unsigned char>();
 }
 
@@ -169,7 +172,7 @@ void DecodeBlock(Block& block) {
 struct CParallelBzip2Stream::State {
   State(CByteSource& input, int nThreads)
       : m_input(input), m_pool(CWorkerPool::ThreadsFor(nThreads)),
-        m_nMaxBlocks(m_pool.GetThreads() == 1 ? 1 : m_pool.GetThreads() * 3 / 2 + 1) {}
+        m_nMaxBlocks(m_pool.GetThreads() == 1 ? 1 : m_pool.GetThreads() + 2) {}
   ~State() {
     if (m_bStreaming) BZ2_bzDecompressEnd(&m_headStream);
   }
@@ -460,11 +463,14 @@ size_t CParallelBzip2Stream::Read(unsigned char* pBuffer, size_t nLength) {
           break;
         }
       } else {
-        const size_t n = std::min(nLength - nDone, block.out.size() - s.m_nOutPos);
-        memcpy(pBuffer + nDone, block.out.data() + s.m_nOutPos, n);
-        nDone += n;
-        s.m_nOutPos += n;
-        if (s.m_nOutPos < block.out.size()) continue;
+        if (s.m_nOutPos < block.nOut) {
+          const size_t nOffset = s.m_nOutPos % kOutPiece;
+          const size_t n = std::min({nLength - nDone, block.nOut - s.m_nOutPos, kOutPiece - nOffset});
+          memcpy(pBuffer + nDone, block.out[s.m_nOutPos / kOutPiece].get() + nOffset, n);
+          nDone += n;
+          s.m_nOutPos += n;
+          if (s.m_nOutPos < block.nOut) continue;
+        }
       }
       s.m_bHeadTaken = false;
       --s.m_nBlocks;
