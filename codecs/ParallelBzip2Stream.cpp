@@ -6,9 +6,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "WorkerPool.h"
@@ -54,19 +56,67 @@ struct ShiftFilter {
 };
 constexpr ShiftFilter kShiftFilter;
 
+// Big buffers kept for reuse from block to block: the decoder's tables and the output
+// pieces pass between threads, and the allocator's per-thread arenas, fed on one
+// thread and emptied on another, would otherwise hold several times what is in use.
+class BufferStock {
+public:
+  ~BufferStock() {
+    for (unsigned char* p : m_free) std::free(p - kHeader);
+  }
+  void* Get(size_t n) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      for (size_t i = 0; i < m_free.size(); ++i)
+        if (SizeOf(m_free[i]) == n) {
+          unsigned char* p = m_free[i];
+          m_free[i] = m_free.back();
+          m_free.pop_back();
+          return p;
+        }
+    }
+    unsigned char* pRaw = static_cast<unsigned char*>(std::malloc(n + kHeader));
+    if (!pRaw) return nullptr;
+    memcpy(pRaw, &n, sizeof n);
+    return pRaw + kHeader;
+  }
+  void Put(void* p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_free.push_back(static_cast<unsigned char*>(p));
+  }
+
+  static void* Alloc(void* pStock, int n, int m) { return static_cast<BufferStock*>(pStock)->Get(size_t(n) * m); }
+  static void Free(void* pStock, void* p) { static_cast<BufferStock*>(pStock)->Put(p); }
+
+private:
+  static constexpr size_t kHeader = 16;
+  static size_t SizeOf(const unsigned char* p) {
+    size_t n;
+    memcpy(&n, p - kHeader, sizeof n);
+    return n;
+  }
+  std::mutex m_mutex;
+  std::vector<unsigned char*> m_free;
+};
+
 struct Candidate {
   uint64_t nBit;  // where the signature starts, from the start of the input
   bool bEnd;      // the end signature, not a block's
 };
 
 struct Block {
+  explicit Block(BufferStock& stock) : stock(stock) {}
+  ~Block() {
+    for (unsigned char* p : out) stock.Put(p);
+  }
+  BufferStock& stock;
   uint64_t nStart = 0;  // bits from the start of the input: the block's signature
   uint64_t nEnd = 0;    // the signature after it
   int nLevel = 9;
   uint32_t nCrc = 0;
-  std::vector<unsigned char> in;  // the bytes that hold [nStart, nEnd)
   std::vector<unsigned char> stream;  // the block as a stream of its own
-  std::vector<std::unique_ptr<unsigned char[]>> out;  // pieces of kOutPiece
+  std::vector<unsigned char*> out;    // pieces of kOutPiece from the stock
   size_t nOut = 0;
   bool bOk = false;
   bool bHeld = true;  // the whole output is in out
@@ -105,18 +155,17 @@ private:
   int m_nFill = 0;
 };
 
-// The block alone as a stream of its own.
-std::vector<unsigned char> BlockStream(const Block& block) {
+// The block alone as a stream of its own, from the bytes that hold its bits.
+std::vector<unsigned char> BlockStream(const Block& block, const unsigned char* in, size_t nIn) {
   const uint64_t nBits = block.nEnd - block.nStart;
   const int nShift = static_cast<int>(block.nStart % 8);
-  const std::vector<unsigned char>& in = block.in;
-  auto byteAt = [&](size_t i) -> unsigned { return i < in.size() ? in[i] : 0; };
+  auto byteAt = [&](size_t i) -> unsigned { return i < nIn ? in[i] : 0; };
   std::vector<unsigned char> stream;
   stream.reserve(static_cast<size_t>(nBits / 8) + 16);
   stream.insert(stream.end(), {'B', 'Z', 'h', static_cast<unsigned char>('0' + block.nLevel)});
   const size_t nWhole = static_cast<size_t>(nBits / 8);
   if (nShift == 0) {
-    stream.insert(stream.end(), in.begin(), in.begin() + nWhole);
+    stream.insert(stream.end(), in, in + nWhole);
   } else {
     for (size_t i = 0; i < nWhole; ++i)
       stream.push_back(static_cast<unsigned char>(in[i] << nShift | in[i + 1] >> (8 - nShift)));
@@ -137,21 +186,23 @@ std::vector<unsigned char> BlockStream(const Block& block) {
 void DecodeBlock(Block& block) {
   block.bOk = false;
   if (block.bCancelled) return;
-  block.stream = BlockStream(block);
-  block.in = std::vector<unsigned char>();
   bz_stream bs = bz_stream();
+  bs.bzalloc = BufferStock::Alloc;
+  bs.bzfree = BufferStock::Free;
+  bs.opaque = &block.stock;
   if (BZ2_bzDecompressInit(&bs, 0, 0) != BZ_OK) return;
   bs.next_in = reinterpret_cast<char*>(block.stream.data());
   bs.avail_in = static_cast<unsigned>(block.stream.size());
   size_t nTotal = 0;
   std::vector<unsigned char> scratch;
-  int nResult;
+  int nResult = BZ_MEM_ERROR;
   for (;;) {
     if (nTotal == block.out.size() * kOutPiece && nTotal < kHeldOutput)
-      block.out.emplace_back(new unsigned char[kOutPiece]);
+      block.out.push_back(static_cast<unsigned char*>(block.stock.Get(kOutPiece)));
+    if (!block.out.empty() && !block.out.back()) break;
     const bool bKept = nTotal < block.out.size() * kOutPiece;
     if (!bKept && scratch.empty()) scratch.resize(kInPiece);
-    unsigned char* pOut = bKept ? block.out.back().get() + nTotal % kOutPiece : scratch.data();
+    unsigned char* pOut = bKept ? block.out.back() + nTotal % kOutPiece : scratch.data();
     const size_t nRoom = bKept ? kOutPiece - nTotal % kOutPiece : scratch.size();
     bs.next_out = reinterpret_cast<char*>(pOut);
     bs.avail_out = static_cast<unsigned>(nRoom);
@@ -163,7 +214,10 @@ void DecodeBlock(Block& block) {
   block.bOk = nResult == BZ_STREAM_END;
   block.bHeld = nTotal <= kHeldOutput;
   block.nOut = block.bOk && block.bHeld ? nTotal : 0;
-  if (block.nOut == 0) block.out.clear();
+  if (block.nOut == 0) {
+    for (unsigned char* p : block.out) block.stock.Put(p);
+    block.out.clear();
+  }
   if (block.bHeld || !block.bOk) block.stream = std::vector<unsigned char>();
 }
 
@@ -177,6 +231,7 @@ struct CParallelBzip2Stream::State {
     if (m_bStreaming) BZ2_bzDecompressEnd(&m_headStream);
   }
 
+  BufferStock m_stock;  // first, so that it goes after every block
   CByteSource& m_input;
 
   // The input from m_nBase on: what the planned blocks still need.
@@ -279,15 +334,15 @@ struct CParallelBzip2Stream::State {
   }
 
   // Cuts out the block from nStart to nEnd (both brought in) for decoding.
-  std::shared_ptr<Block> CutBlock(uint64_t nStart, uint64_t nEnd) {
-    auto block = std::make_shared<Block>();
+  std::shared_ptr<Block> CutBlock(uint64_t nStart, uint64_t nEnd, int nLevel) {
+    auto block = std::make_shared<Block>(m_stock);
     block->nStart = nStart;
     block->nEnd = nEnd;
-    block->nLevel = m_nLevel;
+    block->nLevel = nLevel;
     block->nCrc = static_cast<uint32_t>(Bits(nStart + 48, 32));
     const size_t nFirst = static_cast<size_t>(nStart / 8 - m_nBase);
     const size_t nLast = std::min(m_window.size(), static_cast<size_t>((nEnd + 7) / 8 - m_nBase));
-    block->in.assign(m_window.begin() + nFirst, m_window.begin() + nLast);
+    block->stream = BlockStream(*block, m_window.data() + nFirst, nLast - nFirst);
     return block;
   }
 
@@ -342,7 +397,7 @@ struct CParallelBzip2Stream::State {
     if (!FindCandidate(nStart + 80, nStart + MaxBlockBits(m_nLevel), c)) return Finish(CDecodeStream::kDamaged);
     Push(Item::kBlock);
     Item& item = m_items.back();
-    item.block = CutBlock(nStart, c.nBit);
+    item.block = CutBlock(nStart, c.nBit, m_nLevel);
     std::shared_ptr<Block> block = item.block;
     item.done = m_pool.Run([block] { DecodeBlock(*block); });
     ++m_nBlocks;
@@ -371,8 +426,7 @@ struct CParallelBzip2Stream::State {
     for (;;) {
       Candidate c;
       if (!FindCandidate(block.nEnd + 1, block.nStart + MaxBlockBits(block.nLevel), c)) return false;
-      std::shared_ptr<Block> retry = CutBlock(block.nStart, c.nBit);
-      retry->nLevel = block.nLevel;
+      std::shared_ptr<Block> retry = CutBlock(block.nStart, c.nBit, block.nLevel);
       DecodeBlock(*retry);
       if (retry->bOk) {
         m_items.front().block = retry;
@@ -466,7 +520,7 @@ size_t CParallelBzip2Stream::Read(unsigned char* pBuffer, size_t nLength) {
         if (s.m_nOutPos < block.nOut) {
           const size_t nOffset = s.m_nOutPos % kOutPiece;
           const size_t n = std::min({nLength - nDone, block.nOut - s.m_nOutPos, kOutPiece - nOffset});
-          memcpy(pBuffer + nDone, block.out[s.m_nOutPos / kOutPiece].get() + nOffset, n);
+          memcpy(pBuffer + nDone, block.out[s.m_nOutPos / kOutPiece] + nOffset, n);
           nDone += n;
           s.m_nOutPos += n;
           if (s.m_nOutPos < block.nOut) continue;
