@@ -36,7 +36,7 @@ const size_t kInPiece = 1 << 20;
 // The most output a block in flight keeps.
 const size_t kHeldOutput = 4 << 20;
 // Output is kept in pieces, so that no block's output is copied as it grows.
-const size_t kOutPiece = 512 * 1024;
+const size_t kOutPiece = 256 * 1024;
 
 // The most bits a block may take: its symbols (at most the block size, plus one) in
 // codes of at most 20 bits, plus its tables and selectors.
@@ -226,7 +226,7 @@ void DecodeBlock(Block& block) {
 struct CParallelBzip2Stream::State {
   State(CByteSource& input, int nThreads)
       : m_input(input), m_pool(CWorkerPool::ThreadsFor(nThreads)),
-        m_nMaxBlocks(m_pool.GetThreads() == 1 ? 1 : m_pool.GetThreads() + 2) {}
+        m_nMaxBlocks(m_pool.GetThreads() == 1 ? 1 : m_pool.GetThreads() + 1) {}
   ~State() {
     if (m_bStreaming) BZ2_bzDecompressEnd(&m_headStream);
   }
@@ -447,7 +447,7 @@ struct CParallelBzip2Stream::State {
         break;
       }
     const uint64_t nKeepByte = nKeep / 8;
-    if (nKeepByte > m_nBase && (nKeepByte - m_nBase) * 2 >= m_window.size()) {
+    if (nKeepByte > m_nBase && (nKeepByte - m_nBase) * 4 >= m_window.size()) {
       m_window.erase(m_window.begin(), m_window.begin() + static_cast<size_t>(nKeepByte - m_nBase));
       m_nBase = nKeepByte;
     }
