@@ -221,7 +221,8 @@ TEST(ParallelBzip2Stream, ABlockSignatureInsideBlockDataIsNoBoundary) {
   ASSERT_TRUE(reference.first == blockData + blockData + blockData);
   for (int nThreads : {1, 4}) {
     SCOPED_TRACE(nThreads);
-    const auto ours = DecodeParallel(packed + Compress(blockData, 1), nThreads);
+    // Another stream after it, of another block size.
+    const auto ours = DecodeParallel(packed + Compress(blockData, 9), nThreads);
     EXPECT_EQ(ours.second, CDecodeStream::kEnded);
     EXPECT_TRUE(ours.first == reference.first + blockData);
   }
