@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Crc16.h"
+
 namespace crc {
 
 const uint16_t kCrc16Start = 0xFFFF;
@@ -17,26 +19,10 @@ const uint32_t kCrc32Start = 0xFFFFFFFFu;
 
 namespace detail {
 
-// The table of a reflected polynomial (row 0) and the seven rows after it that
-// let eight bytes go through in one step.
-typedef std::array<std::array<uint32_t, 256>, 8> SlicingRows;
-
-constexpr SlicingRows MakeSlicingRows(uint32_t nPolynomial) {
-  SlicingRows rows{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ nPolynomial : value >> 1;
-    rows[0][i] = value;
-  }
-  for (int row = 1; row < 8; ++row)
-    for (int i = 0; i < 256; ++i) rows[row][i] = (rows[row - 1][i] >> 8) ^ rows[0][rows[row - 1][i] & 0xFF];
-  return rows;
-}
-
 // Row 0 of the CRC-16 rows is the table MakeCrc16Table builds.
-inline constexpr SlicingRows kCrc16Rows = MakeSlicingRows(0x8408u);
+inline constexpr crc16::SlicingRows kCrc16Rows = crc16::MakeSlicingRows(0x8408u);
 // Row 0 of the CRC-32 rows is the published table.
-inline constexpr SlicingRows kCrc32Tables = MakeSlicingRows(0xEDB88320u);
+inline constexpr crc16::SlicingRows kCrc32Tables = crc16::MakeSlicingRows(0xEDB88320u);
 
 }  // namespace detail
 
@@ -47,21 +33,9 @@ typedef std::array<uint32_t, 256> Crc16Table;
 inline void MakeCrc16Table(Crc16Table& table) { table = detail::kCrc16Rows[0]; }
 
 // Feeds bytes to a running CRC-16; the running value is also the result. The
-// table given serves single bytes; runs of eight go through the constant rows
-// made from the same polynomial.
-inline uint16_t UpdateCrc16(const Crc16Table& table, uint16_t crc, const void* pData, size_t nLength) {
-  const unsigned char* p = static_cast<const unsigned char*>(pData);
-  const auto& t = detail::kCrc16Rows;
-  uint32_t value = crc;
-  while (nLength >= 8) {
-    const uint32_t low = value ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8);
-    value = t[7][low & 0xFF] ^ t[6][low >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^
-            t[0][p[7]];
-    p += 8;
-    nLength -= 8;
-  }
-  for (size_t i = 0; i < nLength; ++i) value = (value >> 8) ^ table[(p[i] ^ value) & 0xFF];
-  return static_cast<uint16_t>(value);
+// table given equals row 0 of the constant rows the bytes go through.
+inline uint16_t UpdateCrc16(const Crc16Table&, uint16_t crc, const void* pData, size_t nLength) {
+  return crc16::Update(detail::kCrc16Rows, crc, pData, nLength);
 }
 
 // The CRC-16 of A followed by B, from the CRC-16 of A, that of B alone and B's

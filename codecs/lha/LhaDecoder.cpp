@@ -3,21 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "Crc16.h"
+
 namespace {
 
 const int kInputBufferSize = 32768;  // also the piece size of the stored methods
-
-struct Crc16Table {
-  WORD v[256];
-  constexpr Crc16Table() : v() {
-    for (int i = 0; i < 256; i++) {
-      unsigned r = i;
-      for (int k = 0; k < 8; k++) r = (r & 1) ? (r >> 1) ^ 0xA001 : r >> 1;
-      v[i] = static_cast<WORD>(r);
-    }
-  }
-};
-constexpr Crc16Table s_crc16;
 
 }  // namespace
 
@@ -343,9 +333,7 @@ BOOL CLhaDecoder::WriteOutput(const BYTE* pData, int nLength) {
 }
 
 void CLhaDecoder::UpdateCrc(const BYTE* pData, int nLength) {
-  unsigned crc = m_wCrc;
-  for (int i = 0; i < nLength; i++) crc = (crc >> 8) ^ s_crc16.v[(crc ^ pData[i]) & 0xFF];
-  m_wCrc = static_cast<WORD>(crc);
+  m_wCrc = crc16::Update(crc16::kLhaRows, m_wCrc, pData, static_cast<size_t>(nLength));
 }
 
 void CLhaDecoder::UpdateProgress() { TakeOffProgress(m_bits.BytesRead()); }

@@ -1,10 +1,14 @@
-// An encoder's buffer that collects what it is handed, and can refuse past a limit.
+// An encoder's buffer that collects what it is handed, and can refuse past a limit; and
+// a byte source over a string, for the decoders.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ByteSource.h"
 #include "EncodeBuffer.h"
 
 namespace codectest {
@@ -26,6 +30,21 @@ public:
 private:
   std::vector<unsigned char> m_data;
   size_t m_nFailAfter;
+};
+
+class StringSource : public CByteSource {
+public:
+  explicit StringSource(std::string s) : m_data(std::move(s)) {}
+  size_t Read(void* p, size_t n) override {
+    n = std::min(n, m_data.size() - m_nPos);
+    memcpy(p, m_data.data() + m_nPos, n);
+    m_nPos += n;
+    return n;
+  }
+
+private:
+  std::string m_data;
+  size_t m_nPos = 0;
 };
 
 }  // namespace codectest

@@ -18,21 +18,7 @@
 namespace {
 
 using codectest::StringBuffer;
-
-class StringSource : public CByteSource {
-public:
-  explicit StringSource(std::string s) : m_data(std::move(s)) {}
-  size_t Read(void* p, size_t n) override {
-    n = std::min(n, m_data.size() - m_nPos);
-    memcpy(p, m_data.data() + m_nPos, n);
-    m_nPos += n;
-    return n;
-  }
-
-private:
-  std::string m_data;
-  size_t m_nPos = 0;
-};
+using codectest::StringSource;
 
 std::string Sample() {
   std::string s;

@@ -1,0 +1,57 @@
+#include "WorkerPool.h"
+
+namespace {
+
+const int kMaxThreads = 16;
+
+}  // namespace
+
+CWorkerPool::CWorkerPool(int nThreads) : m_nThreads(nThreads < 1 ? 1 : nThreads) {
+  if (m_nThreads == 1) return;
+  m_threads.reserve(m_nThreads);
+  for (int i = 0; i < m_nThreads; ++i) m_threads.emplace_back([this] { Work(); });
+}
+
+CWorkerPool::~CWorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStop = true;
+    m_tasks.clear();
+  }
+  m_wake.notify_all();
+  for (std::thread& t : m_threads) t.join();
+}
+
+int CWorkerPool::DefaultThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n > unsigned(kMaxThreads) ? kMaxThreads : static_cast<int>(n);
+}
+
+std::future<void> CWorkerPool::Run(std::function<void()> task) {
+  std::packaged_task<void()> packaged(std::move(task));
+  std::future<void> done = packaged.get_future();
+  if (m_threads.empty()) {
+    packaged();
+    return done;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tasks.push_back(std::move(packaged));
+  }
+  m_wake.notify_one();
+  return done;
+}
+
+void CWorkerPool::Work() {
+  for (;;) {
+    std::packaged_task<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [this] { return m_bStop || !m_tasks.empty(); });
+      if (m_bStop) return;
+      task = std::move(m_tasks.front());
+      m_tasks.pop_front();
+    }
+    task();
+  }
+}

@@ -1,0 +1,114 @@
+// The multi-core codecs against the tools themselves: gzip tests and unpacks what the
+// parallel Deflate encoder makes, unzip tests it as a ZIP entry, and the parallel bzip2 decoder gives back what
+// bzip2 packed, many blocks and two streams in one file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../codecs/EncodeTesting.h"
+#include "ParallelBzip2Stream.h"
+#include "ParallelDeflateEncoder.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace bftest;
+using codectest::StringBuffer;
+using codectest::StringSource;
+
+std::string Sample(size_t nSize, uint32_t x) {
+  std::string s;
+  while (s.size() < nSize) {
+    x = x * 1103515245u + 12345u;
+    if ((x >> 29) == 0) {
+      for (int i = 0; i < 32; ++i, x = x * 1103515245u + 12345u) s.push_back(static_cast<char>(x >> 24));
+    } else {
+      s += "entry " + std::to_string(x % 1000) + " of the sample\n";
+    }
+  }
+  s.resize(nSize);
+  return s;
+}
+
+std::string Le32(uint32_t n) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(n >> (8 * i)));
+  return s;
+}
+
+struct Deflated {
+  std::string input;
+  std::string packed;
+  uint32_t nCrc;
+};
+
+const Deflated& SampleDeflated() {
+  static const Deflated deflated = [] {
+    Deflated d;
+    d.input = Sample(3 * 1024 * 1024, 3);
+    CParallelDeflateEncoder encoder(4);
+    StringBuffer buffer;
+    EXPECT_EQ(encoder.Begin(6), kEncodeOk);
+    EXPECT_EQ(encoder.Write(d.input.data(), d.input.size(), buffer), kEncodeOk);
+    EXPECT_EQ(encoder.Finish(buffer), kEncodeOk);
+    buffer.Flush();
+    d.packed = buffer.out;
+    d.nCrc = encoder.GetCrc32();
+    return d;
+  }();
+  return deflated;
+}
+
+TEST(ParallelCodecPeer, GzipTakesTheParallelDeflateStream) {
+  ASSERT_TRUE(NeedTool("gzip"));
+  const Deflated& d = SampleDeflated();
+  TempDir dir;
+  WriteFileBytes(dir.PosixPath("sample.gz"), std::string("\x1F\x8B\x08\0\0\0\0\0\0\xFF", 10) + d.packed +
+                                                 Le32(d.nCrc) + Le32(uint32_t(d.input.size())));
+  std::string output;
+  EXPECT_EQ(RunTool("gzip -t " + Quote(dir.PosixPath("sample.gz")), &output), 0) << output;
+  EXPECT_EQ(RunQuiet("gzip -dc " + Quote(dir.PosixPath("sample.gz")) + " > " + Quote(dir.PosixPath("sample"))), 0);
+  EXPECT_TRUE(ReadFileBytes(dir.PosixPath("sample")) == d.input);
+}
+
+std::string Le16(uint16_t n) { return Le32(n).substr(0, 2); }
+
+TEST(ParallelCodecPeer, UnzipTakesTheParallelDeflateStreamAsAnEntry) {
+  ASSERT_TRUE(NeedTool("unzip"));
+  const Deflated& d = SampleDeflated();
+  const std::string name = "sample.txt";
+  // Version 2.0, no flags, Deflate, a DOS time of 2020-01-01 00:00.
+  const std::string common = Le16(20) + Le16(0) + Le16(8) + Le16(0) + Le16(0x5021) + Le32(d.nCrc) +
+                             Le32(uint32_t(d.packed.size())) + Le32(uint32_t(d.input.size())) +
+                             Le16(uint16_t(name.size())) + Le16(0);
+  const std::string local = Le32(0x04034B50) + common + name;
+  const std::string central =
+      Le32(0x02014B50) + Le16(20) + common + Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + name;
+  const std::string end = Le32(0x06054B50) + Le16(0) + Le16(0) + Le16(1) + Le16(1) +
+                          Le32(uint32_t(central.size())) + Le32(uint32_t(local.size() + d.packed.size())) + Le16(0);
+  TempDir dir;
+  WriteFileBytes(dir.PosixPath("sample.zip"), local + d.packed + central + end);
+  std::string output;
+  EXPECT_EQ(RunTool("unzip -t " + Quote(dir.PosixPath("sample.zip")), &output), 0) << output;
+}
+
+TEST(ParallelCodecPeer, TheParallelBzip2DecoderReadsWhatBzip2Packed) {
+  ASSERT_TRUE(NeedTool("bzip2"));
+  const std::string first = Sample(1200000, 5), second = Sample(300000, 6);
+  TempDir dir;
+  WriteFileBytes(dir.PosixPath("first"), first);
+  WriteFileBytes(dir.PosixPath("second"), second);
+  ASSERT_EQ(RunQuiet("bzip2 -1 -c " + Quote(dir.PosixPath("first")) + " > " + Quote(dir.PosixPath("both.bz2")) +
+                     " && bzip2 -9 -c " + Quote(dir.PosixPath("second")) + " >> " + Quote(dir.PosixPath("both.bz2"))),
+            0);
+  StringSource source(ReadFileBytes(dir.PosixPath("both.bz2")));
+  CParallelBzip2Stream stream(source, 4);
+  std::string out;
+  unsigned char piece[65536];
+  size_t n;
+  while ((n = stream.Read(piece, sizeof piece)) > 0) out.append(reinterpret_cast<char*>(piece), n);
+  EXPECT_EQ(stream.GetStatus(), CDecodeStream::kEnded);
+  EXPECT_TRUE(out == first + second);
+}
+
+}  // namespace
