@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../ReaderFrame.h"
+#include "Crc16.h"
 #include "FormatSignatures.h"
 
 namespace lzhfmt {
@@ -15,17 +16,6 @@ const unsigned char kTypeHeaderCrc = 0x00;
 const unsigned char kTypeName = 0x01;
 const unsigned char kTypeFolder = 0x02;
 const unsigned char kTypeAttribute = 0x40;
-
-struct CrcTable {
-  uint16_t v[256];
-  CrcTable() {
-    for (unsigned i = 0; i < 256; ++i) {
-      unsigned r = i;
-      for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xA001 : r >> 1;
-      v[i] = static_cast<uint16_t>(r);
-    }
-  }
-};
 
 uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -56,11 +46,7 @@ private:
 
 }  // namespace
 
-uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n) {
-  static const CrcTable table;
-  for (size_t i = 0; i < n; ++i) nCrc = static_cast<uint16_t>((nCrc >> 8) ^ table.v[(nCrc ^ p[i]) & 0xFF]);
-  return nCrc;
-}
+uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n) { return crc16::Update(crc16::kLhaRows, nCrc, p, n); }
 
 BOOL IsFolderMethod(const Header& header) { return memcmp(header.szMethod, "-lhd-", 5) == 0; }
 
