@@ -7,7 +7,9 @@
 //
 // Adding a format: derive from CEntryWriter, fill a WriterFormat with the format's
 // extension, limits and texts, and write the hooks below; the writer's
-// CompressAll / CompressEachFile / CompressEachFolder come with CEntryWriter. What a hook is asked, in order, for one archive:
+// CompressAll / CompressEachFile / CompressEachFolder come with CEntryWriter.
+// Only Format, EntryTime, BeginArchive, WriteFolder, WriteFile, EndArchive and
+// DiscardArchive must be written. What a hook is asked, in order, for one archive:
 //
 //   BeginRun         once per run, before anything is asked: the run's options
 //                    (a password, the levels of the settings); FALSE ends the run
@@ -28,7 +30,14 @@
 // EntryTime gives the times of the folder entries in the format's own form.
 // An entry hook returns kEntryWritten or what ended the entry: the run then
 // tells the text that goes with it, removes the archive and goes on with the
-// next output of a per-item run.
+// next output of a per-item run. A format whose rule differs says so in its
+// WriterFormat (limits, texts, the TAR family's size check before the
+// same-name question) or in its hooks (the LZH level-0 name check in TakesName,
+// the ZIP packer in BeginNames/NextName/EndNames, the TAR family's compressed
+// streams in BeginArchive/EndArchive).
+//
+// The GZ and BZ2 writers compress single files, not archives: they have a run
+// of their own (tar/SingleFileRun.h) and no entries.
 #pragma once
 
 #include <afx.h>

@@ -5,9 +5,14 @@
 # and compares the archives byte for byte. A gzip stream's MTIME field (bytes 4-7,
 # the time the archive was finished) is left out of the comparison.
 #
-#   scripts/compare-writers.sh BASELINE_PROGRAM NEW_PROGRAM
+# Given the two builds' compress test programs as well, it also has each write
+# its samples (tests/compress/WriterSamples.cpp: every run of every writer, the
+# per-file GZ and BZ2 runs among them) and compares those.
+#
+#   scripts/compare-writers.sh BASELINE_PROGRAM NEW_PROGRAM [BASELINE_TEST_COMPRESS NEW_TEST_COMPRESS]
 set -euo pipefail
 base=$1 new=$2
+base_tests=${3:-} new_tests=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -90,4 +95,32 @@ for c in "${cases[@]}"; do
     *) cmp -s "$a" "$b" ;;
   esac && echo "same      $out ($(stat -c %s "$a") bytes)" || { echo "DIFFERENT $out"; failed=1; }
 done
+
+if [ -n "$base_tests" ]; then
+  for side in base new; do
+    program=$base_tests
+    [ $side = new ] && program=$new_tests
+    mkdir -p "$work/samples-$side"
+    BF_WRITER_SAMPLES="$work/samples-$side" "$program" --gtest_also_run_disabled_tests \
+      --gtest_filter='WriterSamples.*' >"$work/samples-$side.log" 2>&1 || {
+      echo "samples failed with $program" >&2
+      tail -20 "$work/samples-$side.log" >&2
+      exit 1
+    }
+  done
+  count=0
+  while IFS= read -r -d '' a; do
+    rel=${a#"$work/samples-base/"}
+    b=$work/samples-new/$rel
+    count=$((count + 1))
+    if [ ! -f "$b" ]; then echo "MISSING   $rel"; failed=1; continue; fi
+    case $rel in
+      *.gz) cmp -s <(without_mtime "$a") <(without_mtime "$b") ;;
+      *) cmp -s "$a" "$b" ;;
+    esac || { echo "DIFFERENT $rel"; failed=1; }
+  done < <(find "$work/samples-base" -type f -print0)
+  extra=$(comm -13 <(cd "$work/samples-base" && find . -type f | sort) <(cd "$work/samples-new" && find . -type f | sort))
+  [ -z "$extra" ] || { echo "EXTRA     $extra"; failed=1; }
+  echo "samples: $count files compared"
+fi
 exit $failed
