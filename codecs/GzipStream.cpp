@@ -9,6 +9,15 @@ namespace {
 constexpr size_t kInPiece = 65536;
 constexpr int kFlagExtra = 0x04;
 constexpr int kFlagName = 0x08;
+constexpr unsigned char kMagic1 = 0x1F;
+constexpr unsigned char kMagic2 = 0x8B;
+constexpr unsigned char kMethodDeflate = 8;
+constexpr unsigned char kExtraBest = 2;
+constexpr unsigned char kExtraFastest = 4;
+
+void Put32(unsigned char* p, uint32_t n) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(n >> (8 * i));
+}
 
 }  // namespace
 
@@ -42,6 +51,20 @@ const char* MethodName(int nMethod) {
   static const char* const names[] = {"Store",   "Shrink",  "Reduce1", "Reduce2", "Reduce3",
                                       "Reduce4", "Implode", "",        "Deflate", "Deflate64"};
   return nMethod >= 0 && nMethod < 10 ? names[nMethod] : "";
+}
+
+void BuildHeader(int nLevel, uint32_t nTime, unsigned char* pHeader) {
+  memset(pHeader, 0, kFixedHeaderSize);
+  pHeader[0] = kMagic1;
+  pHeader[1] = kMagic2;
+  pHeader[2] = kMethodDeflate;
+  Put32(pHeader + 4, nTime);
+  pHeader[8] = nLevel == 9 ? kExtraBest : nLevel < 2 ? kExtraFastest : 0;
+}
+
+void BuildTrailer(uint32_t nCrc, uint32_t nLength, unsigned char* pTrailer) {
+  Put32(pTrailer, nCrc);
+  Put32(pTrailer + 4, nLength);
 }
 
 }  // namespace gzipfmt

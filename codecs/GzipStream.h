@@ -1,5 +1,6 @@
-// gzip data (RFC 1952): the header's fields the readers show, and a stream that
-// inflates every member of a file and checks each member's CRC-32 and length.
+// gzip data (RFC 1952): the header's fields the readers show, a stream that
+// inflates every member of a file and checks each member's CRC-32 and length,
+// and the header and trailer the writers put around a deflated member.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,15 @@ bool HasMagic(const unsigned char* p, size_t n);
 bool ParseHeader(const unsigned char* p, size_t n, GzipHeader* pHeader);
 // "Deflate" and the like for the method byte; "" for one without a name.
 const char* MethodName(int nMethod);
+
+constexpr size_t kTrailerSize = 8;
+// The fixed header of a member deflated at nLevel (0-9): no name, no flags, the
+// time nTime (seconds since 1970; 0 for none) and the operating-system byte 0,
+// as written on Windows. The extra-flags byte tells the fastest and the best
+// levels, as zlib's own header does.
+void BuildHeader(int nLevel, uint32_t nTime, unsigned char* pHeader /* kFixedHeaderSize bytes */);
+// The member's end: the CRC-32 and the length (modulo 2^32) of the data.
+void BuildTrailer(uint32_t nCrc, uint32_t nLength, unsigned char* pTrailer /* kTrailerSize bytes */);
 
 }  // namespace gzipfmt
 

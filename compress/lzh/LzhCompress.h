@@ -13,22 +13,14 @@
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "WriterRun.h"
 
 class CAppSettings;
-class CFileUtil;
-namespace writer {
-class COutputFile;
-class CRunProgress;
-}
 
-class CLzhCompress {
+class CLzhCompress : public writer::CEntryWriter {
 public:
   CLzhCompress();
   virtual ~CLzhCompress();
-
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
 
   // The entry kinds.
   enum { kKindFile = 1, kKindFolder = 2 };
@@ -58,9 +50,6 @@ public:
   // The bytes a name goes into the archive as.
   static std::string ArchiveName(const CString& strName);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-
   // What the current entry's header holds besides its name.
   short m_nEntryKind = kKindFile;
   DWORD m_nSize = 0;        // the source's length
@@ -69,23 +58,29 @@ public:
   ULONGLONG m_nOffset = 0;  // where the entry's header begins
 
 private:
-  struct Run;
   class CSourceStream;
-  enum Outcome { kEntryWritten, kSourceUnopened, kSourceUnread, kNameTooLong, kEntryUnfit, kWriteFailed,
-                 kTooLarge, kStopped };
 
   void MakeCrc16Table();
   int PrepareHeader(int nLevel, const std::string& strName, const char* pszMethod);
   BOOL WriteHeader(int nLevel, writer::COutputFile& file);
   void AddExtended(BYTE nType, const std::string& strData);
 
-  Outcome CheckNames(Run& run, int nFirst, int nCount);
-  Outcome WriteName(Run& run, int nIndex);
-  Outcome WriteFolderEntries(Run& run, const CString& strEntryName);
-  Outcome WriteEntry(Run& run, const CString& strEntryName, const CString& strSourcePath, int nIndex, DWORD nTime);
-  Outcome WriteData(Run& run, HANDLE hSource, BOOL bStore);
-  int WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem);
-  void FinishArchive(Run& run, int nOutcome, BOOL bPerItem);
+  // The run's hooks (WriterRun.h): a level-0 header refuses long names, and an
+  // entry's header is written after its data, into the room left for it.
+  const writer::WriterFormat& Format() const override;
+  BOOL BeginRun(CAppSettings* pSettings) override;
+  BOOL TakesName(const CString& strEntryName) override;
+  ULONGLONG EntryTime(const CString& strPath) override;
+  BOOL BeginArchive(const CString& strPath) override;
+  writer::EntryOutcome WriteFolder(writer::CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) override;
+  writer::EntryOutcome WriteFile(writer::CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                 int nIndex) override;
+  writer::EntryOutcome EndArchive(writer::CWriterRun& run) override;
+  BOOL DiscardArchive() override;
+
+  writer::EntryOutcome WriteEntry(writer::CWriterRun& run, const CString& strEntryName,
+                                  const CString& strSourcePath, int nIndex, DWORD nTime);
+  writer::EntryOutcome WriteData(writer::CWriterRun& run, HANDLE hSource, BOOL bStore);
 
   uint16_t m_crc16Table[256];
   // The header image of the current entry: the fixed part, then the extended
@@ -95,4 +90,7 @@ private:
   size_t m_nHeaderCrcAt = 0;  // where the header CRC goes; 0 when there is none
   int m_nLevel = 2;
   ULONGLONG m_nDataEnd = 0;   // where the entry's data ended
+  int m_nRunLevel = 2;        // the header level of the run's archives
+  BOOL m_bStoreAll = FALSE;   // the level setting stores every file
+  writer::COutputFile m_file;
 };

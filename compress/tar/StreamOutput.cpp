@@ -10,6 +10,7 @@
 
 #include "Bzip2Encoder.h"
 #include "DeflateEncoder.h"
+#include "GzipStream.h"
 
 namespace writer {
 
@@ -17,10 +18,6 @@ namespace {
 
 // Large enough that the compressors and the file see few calls per megabyte.
 constexpr DWORD kBufferSize = 256 * 1024;
-constexpr BYTE kGzipMagic1 = 0x1F;
-constexpr BYTE kGzipMagic2 = 0x8B;
-constexpr BYTE kGzipDeflate = 8;
-constexpr ULONGLONG kGzipTimeOffset = 4;
 // Seconds between 1601 and 1970, in the 100-nanosecond ticks of a FILETIME.
 constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ull;
 constexpr ULONGLONG kTicksPerSecond = 10000000ull;
@@ -34,10 +31,6 @@ bool AllZero(const BYTE* p, size_t n) {
   for (; n; ++p, --n)
     if (*p) return false;
   return true;
-}
-
-void Put32(BYTE* p, DWORD n) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(n >> (8 * i));
 }
 
 }  // namespace
@@ -67,6 +60,7 @@ struct CStreamOutput::Stream : CEncodeBuffer {
   CDeflateEncoder deflate;
   CBzip2Encoder bzip2;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferSize);
+  int nLevel = 0;  // of a gzip stream, for its header
   uLong nCrc = 0;
   ULONGLONG nInput = 0;
   // Zero bytes of a plain output not written yet: they become a hole when
@@ -92,12 +86,12 @@ BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
   Stream& s = *m_pStream;
   s.kind = kind;
   if (kind == kGzip) {
-    nLevel = std::clamp(nLevel, 0, 9);
-    // The header is ours, so that it carries the time asked for and the
-    // operating system byte 0, as written on Windows; the time is set at the end.
-    const BYTE header[10] = {kGzipMagic1, kGzipMagic2, kGzipDeflate, 0, 0, 0, 0, 0,
-                             static_cast<BYTE>(nLevel == 9 ? 2 : nLevel < 2 ? 4 : 0), 0};
-    if (s.deflate.Begin(nLevel) != kEncodeOk) {
+    s.nLevel = std::clamp(nLevel, 0, 9);
+    // The header is ours, so that it carries the time asked for; the time is
+    // set at the end.
+    BYTE header[gzipfmt::kFixedHeaderSize];
+    gzipfmt::BuildHeader(s.nLevel, 0, header);
+    if (s.deflate.Begin(s.nLevel) != kEncodeOk) {
       Discard();
       return FALSE;
     }
@@ -193,11 +187,10 @@ BOOL CStreamOutput::Finish(DWORD nGzipTime) {
     s.nHole = 0;
   }
   if (bDone && s.kind == kGzip) {
-    BYTE trailer[8], time[4];
-    Put32(trailer, static_cast<DWORD>(s.nCrc));
-    Put32(trailer + 4, static_cast<DWORD>(s.nInput));
-    Put32(time, nGzipTime);
-    bDone = m_file.Write(trailer, sizeof trailer) && m_file.WriteAt(kGzipTimeOffset, time, sizeof time);
+    BYTE trailer[gzipfmt::kTrailerSize], header[gzipfmt::kFixedHeaderSize];
+    gzipfmt::BuildTrailer(static_cast<uint32_t>(s.nCrc), static_cast<uint32_t>(s.nInput), trailer);
+    gzipfmt::BuildHeader(s.nLevel, nGzipTime, header);
+    bDone = m_file.Write(trailer, sizeof trailer) && m_file.WriteAt(0, header, sizeof header);
   }
   m_pStream.reset();
   if (bDone && m_file.Commit()) return TRUE;

@@ -1,4 +1,4 @@
-// The TAR family's three runs over the names a compress command chose.
+// The TAR family's entries, for the runs of CWriterRun.
 //
 // A source is opened, and its length taken, before its header is written, so no
 // header promises data that is not there. An archive that cannot be finished
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include "AppSettings.h"
@@ -33,8 +32,6 @@ const size_t kNameField = 99;
 const DWORD kReadSize = 1048576;
 const DWORD kEndBlocks = 2;
 
-enum RunKind { kRunAll, kRunEachFile, kRunEachFolder };
-
 // An octal number right-aligned in nWidth characters with leading blanks.
 void PutOctal(BYTE* p, size_t nWidth, ULONGLONG nValue) {
   for (size_t i = nWidth; i-- > 0;) {
@@ -52,26 +49,6 @@ bool IsAscii(const CString& str) {
 }
 
 }  // namespace
-
-// The state of one archive being written by a run.
-struct CTarCompress::Run {
-  Run(CAppSettings* pRunSettings, const CString* pRunNames, int nCount, CFileUtil& util, CRunProgress& progress)
-      : pSettings(pRunSettings), pNames(pRunNames), nNameCount(nCount), pUtil(&util), pProgress(&progress) {}
-
-  CAppSettings* pSettings;
-  const CString* pNames;
-  int nNameCount;
-  CFileUtil* pUtil;
-  CRunProgress* pProgress;
-  CString strPrefix;            // "base/" when the entries lie in a folder named after the archive
-  CString strOnlyUnder;         // a per-folder run's folder + '/': only its names are taken
-  ULONGLONG nPrefixFolderTime = 0;  // a per-file run gives the prefix folder its file's time
-  int nIndexBase = 0;           // the progress window counts from here
-  std::set<CString> folders;    // the folder headers written
-  int nEntries = 0;
-  std::vector<BYTE> buffer;
-  CString strFailure;  // the message of the failure that ended the names
-};
 
 CTarCompress::CTarCompress() : CTarCompress(kTar) {}
 
@@ -148,39 +125,37 @@ void CTarCompress::BuildHeader(BYTE* pBlock, const std::string& strName, EntryTy
   memcpy(pBlock + 148, szSum, strlen(szSum) + 1);
 }
 
-CTarCompress::Outcome CTarCompress::CheckWritten(BOOL bWritten) const {
-  if (!bWritten) return kWriteFailed;
+EntryOutcome CTarCompress::CheckWritten(BOOL bWritten) const {
+  if (!bWritten) return kEntryWriteFailed;
   // The program's own readers take no archive of 1 GB or more.
-  return m_output.OutputSize() > kLimit1GB ? kTooLarge : kWritten;
+  return m_output.OutputSize() > kLimit1GB ? kEntryTooLarge : kEntryWritten;
 }
 
-CTarCompress::Outcome CTarCompress::WriteHeader(Run& run, const CString& strEntryName, EntryType type,
-                                                ULONGLONG nSize, ULONGLONG nTime, BOOL bExecutable) {
+EntryOutcome CTarCompress::WriteHeader(const CString& strEntryName, EntryType type, ULONGLONG nSize, ULONGLONG nTime,
+                                       BOOL bExecutable) {
   const std::string strName = ArchiveName(strEntryName);
   BYTE block[kBlockSize];
   // Tools that do not read code page 932 take a name that is not plain ASCII from
   // a pax record in UTF-8. It comes before the long-name record: bsdtar applies
   // the records from the header outwards, so the first one wins.
   if (!IsAscii(strEntryName)) {
-    const Outcome outcome = WriteRecord(kPaxHeaderName, kPaxHeader,
-                                        PaxRecord("path", std::string(strEntryName, strEntryName.GetLength())), nTime,
-                                        bExecutable);
-    if (outcome != kWritten) return outcome;
+    const EntryOutcome outcome = WriteRecord(kPaxHeaderName, kPaxHeader,
+                                             PaxRecord("path", std::string(strEntryName, strEntryName.GetLength())),
+                                             nTime, bExecutable);
+    if (outcome != kEntryWritten) return outcome;
   }
   // The record holds the whole name and its NUL, in as many blocks as it takes.
   if (strName.size() > kNameField) {
-    const Outcome outcome =
+    const EntryOutcome outcome =
         WriteRecord(kLongLinkName, kLongName, std::string(strName.c_str(), strName.size() + 1), nTime, bExecutable);
-    if (outcome != kWritten) return outcome;
+    if (outcome != kEntryWritten) return outcome;
   }
   BuildHeader(block, strName, type, nSize, nTime, bExecutable);
-  const Outcome outcome = CheckWritten(Write(block, kBlockSize));
-  if (outcome == kWritten) ++run.nEntries;
-  return outcome;
+  return CheckWritten(Write(block, kBlockSize));
 }
 
-CTarCompress::Outcome CTarCompress::WriteRecord(const char* lpszHeaderName, EntryType type,
-                                                const std::string& strData, ULONGLONG nTime, BOOL bExecutable) {
+EntryOutcome CTarCompress::WriteRecord(const char* lpszHeaderName, EntryType type, const std::string& strData,
+                                       ULONGLONG nTime, BOOL bExecutable) {
   BYTE block[kBlockSize];
   BuildHeader(block, lpszHeaderName, type, strData.size(), nTime, bExecutable);
   const DWORD nLength = static_cast<DWORD>(strData.size());
@@ -188,29 +163,49 @@ CTarCompress::Outcome CTarCompress::WriteRecord(const char* lpszHeaderName, Entr
                       m_output.WriteZeros((kBlockSize - nLength % kBlockSize) % kBlockSize));
 }
 
-CTarCompress::Outcome CTarCompress::WriteFolderHeaders(Run& run, const CString& strEntryName) {
-  // Each folder level the name lies in gets its header once, before the name.
-  for (int nSlash = strEntryName.Find('/'); nSlash >= 0; nSlash = strEntryName.Find('/', nSlash + 1)) {
-    const CString strLevel = strEntryName.Left(nSlash + 1);
-    if (run.folders.count(strLevel)) continue;
-    ULONGLONG nTime;
-    if (!run.strPrefix.IsEmpty() && strLevel == run.strPrefix && run.nPrefixFolderTime) {
-      nTime = run.nPrefixFolderTime;
-    } else {
-      // The folder on disk: the level without the archive's own folder.
-      const CString strOnDisk = run.strPrefix.IsEmpty() ? strLevel : strLevel.Mid(run.strPrefix.GetLength());
-      nTime = UnixTimeOf(SourcePath(run.pSettings, strOnDisk));
-    }
-    const Outcome outcome = WriteHeader(run, strLevel, kFolder, 0, nTime, FALSE);
-    if (outcome != kWritten) return outcome;
-    run.folders.insert(strLevel);
-  }
-  return kWritten;
+// ---------------------------------------------------------------------------
+// The run's hooks
+
+const WriterFormat& CTarCompress::Format() const {
+  static const auto make = [](const char* lpszName, const char* lpszExtension, const char* const* ppszCaptions) {
+    WriterFormat f;
+    f.strExtension = lpszExtension;
+    f.nLimit = kLimit1GB;
+    for (int i = 0; i < 3; ++i) f.lpszCaptions[i] = ppszCaptions[i];
+    f.lpszCreateFailed[kRunAll] = kTextCreateFailed;
+    f.lpszCreateFailed[kRunEachFile] = kTextCannotCreate;
+    f.lpszCreateFailed[kRunEachFolder] = kTextCouldNotCreate;
+    f.strTooLarge.Format("現バージョンでは1GB以上の%s書庫作成をサポートしていません。", lpszName);
+    f.nTooLargeEnds = kTooLargeSource | kTooLargeEnd;
+    f.bFolderSizeFirst = TRUE;
+    return f;
+  };
+  static const char* const kTarCaptions[] = {"[TAR書庫 格納] ", "[TAR書庫 ﾌｧｲﾙ単位格納]", "[TAR書庫 ﾌｫﾙﾀﾞ単位圧縮] "};
+  static const char* const kTbzCaptions[] = {"[TBZ書庫 圧縮] ", "[TBZ書庫 ﾌｧｲﾙ単位圧縮] ", "[TBZ書庫 ﾌｫﾙﾀﾞ単位圧縮] "};
+  static const char* const kTgzCaptions[] = {"[TGZ書庫 圧縮] ", "[TGZ書庫 ﾌｧｲﾙ単位圧縮] ", "[TGZ書庫 ﾌｫﾙﾀﾞ単位圧縮] "};
+  static const WriterFormat tar = make("TAR", ".tar", kTarCaptions);
+  static const WriterFormat tbz = make("TBZ", ".tar.bz2", kTbzCaptions);
+  static const WriterFormat tgz = make("TGZ", ".tar.gz", kTgzCaptions);
+  return m_nKind == kTgz ? tgz : m_nKind == kTbz ? tbz : tar;
 }
 
-CTarCompress::Outcome CTarCompress::WriteFile(Run& run, const CString& strEntryName, const CString& strSourcePath,
-                                              int nIndex) {
-  run.pProgress->SetFileText(run.pUtil->GetFileName(strEntryName), nIndex - run.nIndexBase + 1, "");
+BOOL CTarCompress::BeginRun(CAppSettings* pSettings) {
+  m_nGZipLevel = pSettings->m_nGZipLevel;
+  m_nBZip2Block = pSettings->m_nBZip2Block;
+  return TRUE;
+}
+
+ULONGLONG CTarCompress::EntryTime(const CString& strPath) { return UnixTimeOf(strPath); }
+
+BOOL CTarCompress::BeginArchive(const CString& strPath) { return Open(strPath); }
+
+EntryOutcome CTarCompress::WriteFolder(CWriterRun&, const CString& strEntryName, ULONGLONG nTime) {
+  return WriteHeader(strEntryName, kFolder, 0, nTime, FALSE);
+}
+
+EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                     int nIndex) {
+  run.SetFileText(strEntryName, nIndex, "");
   HANDLE hSource = OpenSource(strSourcePath);
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
   LARGE_INTEGER size{};
@@ -223,205 +218,34 @@ CTarCompress::Outcome CTarCompress::WriteFile(Run& run, const CString& strEntryN
   const ULONGLONG nSize = static_cast<ULONGLONG>(size.QuadPart);
   if (nSize > kLimit1GB) {
     ::CloseHandle(hSource);
-    return kTooLarge;
+    return kEntryTooLarge;
   }
-  const BOOL bExecutable = !run.pUtil->GetExeType(strSourcePath).IsEmpty();
-  Outcome outcome = WriteHeader(run, strEntryName, kFile, nSize, UnixTimeOf(strSourcePath), bExecutable);
-  if (run.buffer.empty()) run.buffer.resize(kReadSize);
-  for (ULONGLONG nLeft = nSize; outcome == kWritten && nLeft;) {
-    if (CProgressDlg::IsStopRequested()) {
-      outcome = kStopped;
-      break;
-    }
+  const BOOL bExecutable = !run.Util().GetExeType(strSourcePath).IsEmpty();
+  EntryOutcome outcome = WriteHeader(strEntryName, kFile, nSize, UnixTimeOf(strSourcePath), bExecutable);
+  if (m_buffer.empty()) m_buffer.resize(kReadSize);
+  for (ULONGLONG nLeft = nSize; outcome == kEntryWritten && nLeft;) {
     DWORD nRead = 0;
-    if (!::ReadFile(hSource, run.buffer.data(), static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kReadSize)), &nRead,
-                    NULL) ||
-        nRead == 0) {
+    outcome = run.ReadSource(hSource, m_buffer.data(), static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kReadSize)),
+                             &nRead);
+    if (outcome != kEntryWritten) break;
+    if (nRead == 0) {
       outcome = kSourceUnread;
       break;
     }
     nLeft -= nRead;
-    outcome = CheckWritten(Write(run.buffer.data(), nRead));
-    run.pProgress->Consume(nRead);
+    outcome = CheckWritten(Write(m_buffer.data(), nRead));
   }
   ::CloseHandle(hSource);
-  if (outcome == kWritten && nSize % kBlockSize)
+  if (outcome == kEntryWritten && nSize % kBlockSize)
     outcome = CheckWritten(m_output.WriteZeros(static_cast<DWORD>(kBlockSize - nSize % kBlockSize)));
   return outcome;
 }
 
-CTarCompress::Outcome CTarCompress::WriteName(Run& run, int nIndex) {
-  const CString& strName = run.pNames[nIndex];
-  const CString strEntryName = run.strPrefix + strName;
-  if (strEntryName.Find('/') >= 0) {
-    const Outcome outcome = WriteFolderHeaders(run, strEntryName.Left(strEntryName.ReverseFind('/') + 1));
-    if (outcome != kWritten) return outcome;
-  }
-  // A name ending with '/' is an empty folder: its headers are all it gives.
-  if (strName.IsEmpty() || IsFolderName(strName)) return kWritten;
-  return WriteFile(run, strEntryName, SourcePath(run.pSettings, strName), nIndex);
+EntryOutcome CTarCompress::EndArchive(CWriterRun&) {
+  const EntryOutcome ended = CheckWritten(m_output.WriteZeros(kEndBlocks * kBlockSize));
+  // A gzip header carries the time the archive was finished.
+  if (ended == kEntryWritten && m_output.Finish(static_cast<DWORD>(UnixNow()))) return kEntryWritten;
+  return ended == kEntryTooLarge ? kEntryTooLarge : kEntryWriteFailed;
 }
 
-CString CTarCompress::TooLargeText() const {
-  CString strText;
-  strText.Format("現バージョンでは1GB以上の%s書庫作成をサポートしていません。",
-                 m_nKind == kTgz ? "TGZ" : m_nKind == kTbz ? "TBZ" : "TAR");
-  return strText;
-}
-
-CString CTarCompress::Caption(int nRun) const {
-  static const char* const kCaptions[3][3] = {
-      {"[TAR書庫 格納] ", "[TAR書庫 ﾌｧｲﾙ単位格納]", "[TAR書庫 ﾌｫﾙﾀﾞ単位圧縮] "},
-      {"[TBZ書庫 圧縮] ", "[TBZ書庫 ﾌｧｲﾙ単位圧縮] ", "[TBZ書庫 ﾌｫﾙﾀﾞ単位圧縮] "},
-      {"[TGZ書庫 圧縮] ", "[TGZ書庫 ﾌｧｲﾙ単位圧縮] ", "[TGZ書庫 ﾌｫﾙﾀﾞ単位圧縮] "},
-  };
-  return kCaptions[m_nKind == kTgz ? 2 : m_nKind == kTbz ? 1 : 0][nRun];
-}
-
-// Writes the names of the run; the result is the outcome that ended it, whose
-// message the run keeps for the end of its archive.
-int CTarCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
-  Outcome outcome = kWritten;
-  int nTaken = 0;
-  for (int i = nFirst; i < run.nNameCount && nTaken < nCount && outcome == kWritten; ++i) {
-    if (!IsTaken(run.pNames[i], run.strOnlyUnder)) continue;
-    ++nTaken;
-    outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, i);
-  }
-  const CString strEnding = bPerItem ? kSkipsItem : kEndsRun;
-  switch (outcome) {
-    case kSourceUnopened: run.strFailure = kTextCannotOpen + strEnding; break;
-    case kSourceUnread: run.strFailure = kTextCannotRead + strEnding; break;
-    case kWriteFailed: run.strFailure = kTextWriteFailed + strEnding; break;
-    case kTooLarge: run.strFailure = TooLargeText() + strEnding; break;
-    default: break;
-  }
-  return outcome;
-}
-
-// Ends the archive with its two zero blocks and gives it its name, or removes
-// it and says so: after a failure or a stop nothing of it is kept.
-void CTarCompress::FinishArchive(Run& run, int nOutcome, BOOL bPerItem) {
-  CString strFailure = run.strFailure;
-  if (nOutcome == kWritten) {
-    const Outcome ended = CheckWritten(m_output.WriteZeros(kEndBlocks * kBlockSize));
-    // A gzip header carries the time the archive was finished.
-    if (ended == kWritten && m_output.Finish(static_cast<DWORD>(UnixNow()))) return;
-    strFailure = (ended == kTooLarge ? TooLargeText() : CString(kTextWriteFailed)) + (bPerItem ? kSkipsItem : kEndsRun);
-  }
-  TellDiscarded(strFailure, m_output.Discard());
-}
-
-// ---------------------------------------------------------------------------
-// Runs
-
-void CTarCompress::TakeLevels(const CAppSettings* pSettings) {
-  m_nGZipLevel = pSettings->m_nGZipLevel;
-  m_nBZip2Block = pSettings->m_nBZip2Block;
-}
-
-int CTarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
-  BOOL bNonCompress = FALSE, bPrefix = FALSE;
-  if (!RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
-  TakeLevels(pSettings);
-  CFileUtil util;
-  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
-  if (nTotal > kLimit1GB) {
-    Tell(TooLargeText());
-    return -1;
-  }
-  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
-  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, m_strExtension, NULL, NULL, NULL) != kOutputGo)
-    return -1;
-  if (!Open(pSettings->m_strOutputFolder + strBase + m_strExtension)) {
-    Tell(kTextCreateFailed, FALSE);
-    return -1;
-  }
-  CRunProgress progress;
-  progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
-                 Caption(kRunAll) + strBase + m_strExtension + kTextCreating);
-  Run run(pSettings, pNames, nCount, util, progress);
-  if (bPrefix) run.strPrefix = strBase + "/";
-  const int nOutcome = WriteNames(run, 0, nCount, FALSE);
-  FinishArchive(run, nOutcome, FALSE);
-  progress.End();
-  return nOutcome == kWritten ? 0 : -1;
-}
-
-int CTarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
-  TakeLevels(pSettings);
-  CFileUtil util;
-  const CString strCaption = Caption(kRunEachFile);
-  CRunProgress progress;
-  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
-
-  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
-    const CString strPath = SourcePath(pSettings, pNames[i]);
-    CString strBase;
-    const OutputDecision decision =
-        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, kLimit1GB,
-                        TooLargeText() + kSkipsItem, m_strExtension, m_pOverwriteAll, m_pSkipAll, strBase);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    if (!Open(pSettings->m_strOutputFolder + strBase + m_strExtension)) {
-      Tell(kTextCannotCreate, TRUE);
-      continue;
-    }
-    progress.SetCaption(strCaption + strBase + m_strExtension + kTextCreating);
-
-    Run run(pSettings, pNames, nCount, util, progress);
-    if (pSettings->m_bCompressAutoFolder) {
-      run.strPrefix = strBase + "/";
-      run.nPrefixFolderTime = UnixTimeOf(strPath);
-    }
-    const int nOutcome = WriteNames(run, i, 1, TRUE);
-    FinishArchive(run, nOutcome, TRUE);
-    if (nOutcome == kStopped) break;
-  }
-  progress.End();
-  return 0;
-}
-
-int CTarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
-  TakeLevels(pSettings);
-  // The folders below the current one are the first levels of the names: the
-  // folder walk gives every file below them and every empty folder.
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  CFileUtil util;
-  const int nFolders = static_cast<int>(folders.GetSize());
-  for (int k = 0; k < nFolders && !CProgressDlg::IsStopRequested(); ++k) {
-    const CString strFolder = folders[k];
-    int nFirst = 0, nEntryCount = 0;
-    const ULONGLONG nSize =
-        util.GetFolderEntriesSize(pSettings, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
-    if (nSize > kLimit1GB) {
-      Tell(TooLargeText(), TRUE);
-      continue;
-    }
-    CString strBase = strFolder;
-    const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, m_strExtension, m_pOverwriteAll, m_pSkipAll, NULL);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    if (!Open(pSettings->m_strOutputFolder + strBase + m_strExtension)) {
-      Tell(kTextCouldNotCreate, TRUE);
-      continue;
-    }
-    const CString strCaption = EachFolderCaption(Caption(kRunEachFolder), k, nFolders, strBase, m_strExtension);
-    CRunProgress progress;
-    progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount, strCaption);
-
-    Run run(pSettings, pNames, nCount, util, progress);
-    run.strOnlyUnder = strFolder + "/";
-    run.nIndexBase = nFirst;
-    const int nOutcome = WriteNames(run, nFirst, nEntryCount, TRUE);
-    FinishArchive(run, nOutcome, TRUE);
-    progress.End();
-    if (nOutcome == kStopped) break;
-  }
-  return 0;
-}
+BOOL CTarCompress::DiscardArchive() { return m_output.Discard(); }

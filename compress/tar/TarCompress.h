@@ -13,20 +13,18 @@
 #include <afx.h>
 
 #include <string>
+#include <vector>
 
 #include "ArchiveJob.h"
 #include "StreamOutput.h"
+#include "WriterRun.h"
 
 class CAppSettings;
 
-class CTarCompress {
+class CTarCompress : public writer::CEntryWriter {
 public:
   CTarCompress();
   virtual ~CTarCompress();
-
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
 
   // The header block of an entry: its name's bytes, a folder or a file, the
   // size, the modification time (seconds since 1970) and whether it runs.
@@ -40,9 +38,6 @@ public:
   static std::string ArchiveName(const CString& strName);
   // One record of a pax extended header.
   static std::string PaxRecord(const char* lpszKey, const std::string& strValue);
-
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
 
 protected:
   // The stream of the archive being written; FALSE when it could not be created.
@@ -61,23 +56,26 @@ protected:
   writer::CStreamOutput m_output;
 
 private:
-  struct Run;
-  enum Outcome { kWritten, kSourceUnopened, kSourceUnread, kWriteFailed, kTooLarge, kStopped };
+  // The run's hooks (WriterRun.h): a header gives the length the source has
+  // when it is opened, and the archive ends with two zero blocks.
+  const writer::WriterFormat& Format() const override;
+  BOOL BeginRun(CAppSettings* pSettings) override;
+  ULONGLONG EntryTime(const CString& strPath) override;
+  BOOL BeginArchive(const CString& strPath) override;
+  writer::EntryOutcome WriteFolder(writer::CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) override;
+  writer::EntryOutcome WriteFile(writer::CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                 int nIndex) override;
+  writer::EntryOutcome EndArchive(writer::CWriterRun& run) override;
+  BOOL DiscardArchive() override;
 
-  Outcome WriteHeader(Run& run, const CString& strEntryName, EntryType type, ULONGLONG nSize, ULONGLONG nTime,
-                      BOOL bExecutable);
+  writer::EntryOutcome WriteHeader(const CString& strEntryName, EntryType type, ULONGLONG nSize, ULONGLONG nTime,
+                                   BOOL bExecutable);
   // A header of the given type followed by its data, padded to whole blocks.
-  Outcome WriteRecord(const char* lpszHeaderName, EntryType type, const std::string& strData, ULONGLONG nTime,
-                      BOOL bExecutable);
-  Outcome WriteFolderHeaders(Run& run, const CString& strEntryName);
-  Outcome WriteFile(Run& run, const CString& strEntryName, const CString& strSourcePath, int nIndex);
-  Outcome WriteName(Run& run, int nIndex);
-  Outcome CheckWritten(BOOL bWritten) const;
-  int WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem);
-  void FinishArchive(Run& run, int nOutcome, BOOL bPerItem);
-  CString Caption(int nRun) const;
-  void TakeLevels(const CAppSettings* pSettings);
-  CString TooLargeText() const;
+  writer::EntryOutcome WriteRecord(const char* lpszHeaderName, EntryType type, const std::string& strData,
+                                   ULONGLONG nTime, BOOL bExecutable);
+  writer::EntryOutcome CheckWritten(BOOL bWritten) const;
+
+  std::vector<BYTE> m_buffer;
 };
 
 class CTgzCompress : public CTarCompress {

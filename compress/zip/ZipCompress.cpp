@@ -1,4 +1,4 @@
-// The ZIP writer's three runs over the names a compress command chose.
+// The ZIP writer's entries, for the runs of CWriterRun.
 //
 // A source is opened before its entry is: a file that cannot be read leaves no
 // entry behind that would pass for an empty file. A run that fails keeps nothing
@@ -8,15 +8,12 @@
 #include <afxwin.h>
 #include <zlib.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "AppSettings.h"
-#include "CompressFrame.h"
 #include "FileUtil.h"
 #include "PasswordDlg.h"
-#include "ZipPacker.h"
 
 using namespace writer;
 
@@ -45,30 +42,6 @@ std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(
 int ClampLevel(int nLevel) { return nLevel < 0 ? 0 : nLevel > 9 ? 9 : nLevel; }
 
 }  // namespace
-
-// The state of one archive being written by a run.
-struct CZipCompress::Run {
-  CAppSettings* pSettings = NULL;
-  const CString* pNames = NULL;
-  int nNameCount = 0;
-  CFileUtil* pUtil = NULL;
-  CRunProgress* pProgress = NULL;
-  BOOL bNonCompress = FALSE;
-  CString strPrefix;         // "base/" when the entries lie in a folder named after the archive
-  CString strOnlyUnder;      // a per-folder run's folder + '/': only its names are taken
-  DWORD nPrefixFolderTime = 0;  // a per-file run gives the prefix folder its file's time
-  int nIndexBase = 0;        // the progress window counts from here
-  ZipWriteState* pState = NULL;
-  std::set<CString> folders;  // the folder entries written
-  int nEntries = 0;
-  std::vector<BYTE> buffer = std::vector<BYTE>(kReadSize);
-  // The files of the run that are small enough go to the packer ahead of their
-  // turn; the indexes of the run's names in order, and how many were looked at.
-  CZipPacker* pPacker = NULL;
-  std::vector<int> order;
-  size_t nLookedAhead = 0;
-  CString strFailure;  // the message of the failure that ended the names
-};
 
 CZipCompress::CZipCompress() {}
 
@@ -124,50 +97,26 @@ BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
 // ---------------------------------------------------------------------------
 // Entries
 
-CZipCompress::Outcome CZipCompress::WriteFolderEntry(Run& run, const CString& strEntryName, DWORD nDosTime) {
-  if (run.nEntries >= kMaxEntries) return kTooMany;
+EntryOutcome CZipCompress::WriteFolder(CWriterRun&, const CString& strEntryName, ULONGLONG nTime) {
   m_nEntryKind = 1;
   m_nHeaderCrc = 0;
   ZipEntryInfo info;
-  info.dosDate = nDosTime;
-  if (OpenEntry(run.pState, strEntryName, &info, NULL, 0, NULL, 0, NULL, 0, 0) != 0) return kEntryUnopened;
-  if (CloseEntry(run.pState) != 0) return kWriteFailed;
-  ++run.nEntries;
-  run.folders.insert(strEntryName);
+  info.dosDate = static_cast<uint32_t>(nTime);
+  if (OpenEntry(m_pState, strEntryName, &info, NULL, 0, NULL, 0, NULL, 0, 0) != 0) return kEntryUnfit;
+  if (CloseEntry(m_pState) != 0) return kEntryWriteFailed;
   return kEntryWritten;
 }
 
-CZipCompress::Outcome CZipCompress::WriteFolderEntries(Run& run, const CString& strEntryName) {
-  // Each folder level the name lies in gets its entry once, before the name.
-  for (int nSlash = strEntryName.Find('/'); nSlash >= 0; nSlash = strEntryName.Find('/', nSlash + 1)) {
-    const CString strLevel = strEntryName.Left(nSlash + 1);
-    if (run.folders.count(strLevel)) continue;
-    DWORD nTime;
-    if (!run.strPrefix.IsEmpty() && strLevel == run.strPrefix && run.nPrefixFolderTime) {
-      nTime = run.nPrefixFolderTime;
-    } else {
-      // The folder on disk: the level without the archive's own folder.
-      const CString strOnDisk = run.strPrefix.IsEmpty() ? strLevel : strLevel.Mid(run.strPrefix.GetLength());
-      nTime = GetDosTime(SourcePath(run.pSettings, strOnDisk));
-    }
-    const Outcome outcome = WriteFolderEntry(run, strLevel, nTime);
-    if (outcome != kEntryWritten) return outcome;
-  }
-  return kEntryWritten;
-}
-
-CZipCompress::Outcome CZipCompress::WriteFileEntry(Run& run, const CString& strEntryName, const CString& strSourcePath,
-                                                   int nIndex) {
-  if (run.nEntries >= kMaxEntries) return kTooMany;
+EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                     int nIndex) {
   m_nEntryKind = 2;
   m_strSourcePath = strSourcePath;
-  const CString strFileName = run.pUtil->GetFileName(strEntryName);
   const int nLevel = LevelOf(run, strEntryName);
-  run.pProgress->SetFileText(strFileName, nIndex - run.nIndexBase + 1, nLevel ? "Deflate" : "Store");
-  if (run.pPacker && run.pPacker->IsQueued(nIndex)) {
+  run.SetFileText(strEntryName, nIndex, nLevel ? "Deflate" : "Store");
+  if (m_pPacker && m_pPacker->IsQueued(nIndex)) {
     CZipPacker::Result result;
-    while (!run.pPacker->Take(nIndex, &result, kWaitSlice))
-      if (CProgressDlg::IsStopRequested()) return kStopped;
+    while (!m_pPacker->Take(nIndex, &result, kWaitSlice))
+      if (CProgressDlg::IsStopRequested()) return kEntryStopped;
     // A file that grew past what is held whole since it was listed is streamed.
     if (result.status != CZipPacker::kTooLarge) return WritePackedEntry(run, strEntryName, nLevel, result);
   }
@@ -177,303 +126,142 @@ CZipCompress::Outcome CZipCompress::WriteFileEntry(Run& run, const CString& strE
   m_nHeaderCrc = 0;
   if (m_bEncrypt && !EncryptedCrcOf(strSourcePath, &m_nHeaderCrc)) {
     ::CloseHandle(hSource);
-    return CProgressDlg::IsStopRequested() ? kStopped : kSourceUnread;
+    return CProgressDlg::IsStopRequested() ? kEntryStopped : kSourceUnread;
   }
   ZipEntryInfo info;
   info.dosDate = GetDosTime(strSourcePath);
-  if (OpenEntry(run.pState, strEntryName, &info, NULL, 0, NULL, 0, NULL, nLevel ? Z_DEFLATED : 0, nLevel) != 0) {
+  if (OpenEntry(m_pState, strEntryName, &info, NULL, 0, NULL, 0, NULL, nLevel ? Z_DEFLATED : 0, nLevel) != 0) {
     ::CloseHandle(hSource);
-    return kEntryUnopened;
+    return kEntryUnfit;
   }
 
-  Outcome outcome = kEntryWritten;
+  EntryOutcome outcome = kEntryWritten;
   ULONGLONG nSize = 0;
   uLong nCrc = crc32(0, Z_NULL, 0);
+  if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (;;) {
-    if (CProgressDlg::IsStopRequested()) {
-      outcome = kStopped;
-      break;
-    }
     DWORD nRead = 0;
-    if (!::ReadFile(hSource, run.buffer.data(), kReadSize, &nRead, NULL)) {
-      outcome = kSourceUnread;
-      break;
-    }
-    if (nRead == 0) break;
+    outcome = run.ReadSource(hSource, m_buffer.data(), kReadSize, &nRead);
+    if (outcome != kEntryWritten || nRead == 0) break;
     nSize += nRead;
     // A source that grew past the limit while it was read.
     if (nSize > kLimit2GB) {
-      outcome = kTooLarge;
+      outcome = kEntryTooLarge;
       break;
     }
-    if (m_bEncrypt) nCrc = crc32(nCrc, run.buffer.data(), nRead);
-    if (WriteEntryData(run.pState, run.buffer.data(), nRead) != 0) {
-      outcome = kWriteFailed;
+    if (m_bEncrypt) nCrc = crc32(nCrc, m_buffer.data(), nRead);
+    if (WriteEntryData(m_pState, m_buffer.data(), nRead) != 0) {
+      outcome = kEntryWriteFailed;
       break;
     }
-    run.pProgress->Consume(nRead);
   }
   ::CloseHandle(hSource);
   // The check value in the encryption header came from the first reading; a
   // file that changed in between would fail every reader's password test.
   if (outcome == kEntryWritten && m_bEncrypt && nCrc != m_nHeaderCrc) outcome = kSourceUnread;
   if (outcome != kEntryWritten) {
-    AbandonEntry(run.pState);
+    AbandonEntry(m_pState);
     return outcome;
   }
-  if (CloseEntry(run.pState) != 0) return kWriteFailed;
-  ++run.nEntries;
-  return kEntryWritten;
+  return CloseEntry(m_pState) != 0 ? kEntryWriteFailed : kEntryWritten;
 }
 
-CZipCompress::Outcome CZipCompress::WritePackedEntry(Run& run, const CString& strEntryName, int nLevel,
-                                                     CZipPacker::Result& result) {
+EntryOutcome CZipCompress::WritePackedEntry(CWriterRun& run, const CString& strEntryName, int nLevel,
+                                            CZipPacker::Result& result) {
   if (result.status == CZipPacker::kCannotOpen) return kSourceUnopened;
   if (result.status != CZipPacker::kPacked) return kSourceUnread;
-  if (CProgressDlg::IsStopRequested()) return kStopped;
+  if (CProgressDlg::IsStopRequested()) return kEntryStopped;
   ZipEntryInfo info;
   info.dosDate = GetDosTime(m_strSourcePath);
   // The CRC in the encryption header is that of the bytes themselves, so the
   // source is read once even when the archive is encrypted.
-  if (OpenPackedEntry(run.pState, strEntryName, &info, nLevel ? Z_DEFLATED : 0, nLevel, result.nCrc, result.nSize) != 0)
-    return kEntryUnopened;
-  if (WriteEntryData(run.pState, result.data.data(), static_cast<UINT>(result.data.size())) != 0) {
-    AbandonEntry(run.pState);
-    return kWriteFailed;
+  if (OpenPackedEntry(m_pState, strEntryName, &info, nLevel ? Z_DEFLATED : 0, nLevel, result.nCrc, result.nSize) != 0)
+    return kEntryUnfit;
+  if (WriteEntryData(m_pState, result.data.data(), static_cast<UINT>(result.data.size())) != 0) {
+    AbandonEntry(m_pState);
+    return kEntryWriteFailed;
   }
-  if (CloseEntry(run.pState) != 0) return kWriteFailed;
-  run.pProgress->Consume(result.nSize);
-  ++run.nEntries;
+  if (CloseEntry(m_pState) != 0) return kEntryWriteFailed;
+  run.Progress().Consume(result.nSize);
   return kEntryWritten;
 }
 
-int CZipCompress::LevelOf(const Run& run, const CString& strEntryName) const {
-  return run.bNonCompress && run.pUtil->MatchPatternList(run.pUtil->GetFileName(strEntryName))
+int CZipCompress::LevelOf(const CWriterRun& run, const CString& strEntryName) const {
+  return run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strEntryName))
              ? 0
-             : ClampLevel(run.pSettings->m_nZipLevel);
+             : ClampLevel(run.Settings()->m_nZipLevel);
 }
 
-// Queues the run's next files with the packer until its budget is full. A name
-// that cannot be looked at, or is too big to hold whole, is left to the stream,
-// which tells its failure in its turn.
-void CZipCompress::QueueAhead(Run& run) {
-  for (; run.nLookedAhead < run.order.size(); ++run.nLookedAhead) {
-    const int nIndex = run.order[run.nLookedAhead];
-    const CString& strName = run.pNames[nIndex];
+// ---------------------------------------------------------------------------
+// The run's hooks
+
+const WriterFormat& CZipCompress::Format() const {
+  static const WriterFormat format = [] {
+    WriterFormat f;
+    f.strExtension = kExtension;
+    f.nLimit = kLimit2GB;
+    f.nMaxEntries = kMaxEntries;
+    f.lpszCaptions[kRunAll] = kCaptionAll;
+    f.lpszCaptions[kRunEachFile] = kCaptionEachFile;
+    f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
+    for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = kTextCreateFailed;
+    f.strTooLarge = kTextTooLarge;
+    f.nTooLargeEnds = kTooLargeSource;
+    f.lpszTooManyNames = kTextTooManyNames;
+    f.lpszTooManyEntries = kTextTooManyEntries;
+    return f;
+  }();
+  return format;
+}
+
+BOOL CZipCompress::BeginRun(CAppSettings* pSettings) { return AskPassword(pSettings) == 0; }
+
+ULONGLONG CZipCompress::EntryTime(const CString& strPath) { return GetDosTime(strPath); }
+
+BOOL CZipCompress::BeginArchive(const CString& strPath) {
+  m_pState = OpenArchive(strPath);
+  return m_pState != NULL;
+}
+
+void CZipCompress::BeginNames(CWriterRun&) {
+  m_pPacker.reset(new CZipPacker);
+  m_nLookedAhead = 0;
+}
+
+// Queues the archive's next files with the packer until its budget is full. A
+// name that cannot be looked at, or is too big to hold whole, is left to the
+// stream, which tells its failure in its turn.
+void CZipCompress::NextName(CWriterRun& run, size_t) {
+  const std::vector<int>& order = run.Order();
+  for (; m_nLookedAhead < order.size(); ++m_nLookedAhead) {
+    const int nIndex = order[m_nLookedAhead];
+    const CString& strName = run.Names()[nIndex];
     if (strName.IsEmpty() || IsFolderName(strName)) continue;
-    const CString strPath = SourcePath(run.pSettings, strName);
+    const CString strPath = SourcePath(run.Settings(), strName);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       continue;
     const ULONGLONG nSize = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if (nSize > CZipPacker::kMaxEntrySize) continue;
-    if (!run.pPacker->Queue(nIndex, strPath, nSize, LevelOf(run, run.strPrefix + strName))) return;
+    if (!m_pPacker->Queue(nIndex, strPath, nSize, LevelOf(run, run.Prefix() + strName))) return;
   }
 }
 
-CZipCompress::Outcome CZipCompress::WriteName(Run& run, int nIndex) {
-  const CString& strName = run.pNames[nIndex];
-  const CString strEntryName = run.strPrefix + strName;
-  if (strEntryName.Find('/') >= 0) {
-    const Outcome outcome = WriteFolderEntries(run, strEntryName.Left(strEntryName.ReverseFind('/') + 1));
-    if (outcome != kEntryWritten) return outcome;
-  }
-  // A name ending with '/' is an empty folder: its entries are all it gives.
-  if (strName.IsEmpty() || IsFolderName(strName)) return kEntryWritten;
-  return WriteFileEntry(run, strEntryName, SourcePath(run.pSettings, strName), nIndex);
-}
+// The packer ends before the archive does: a stop or a failure drops what is queued.
+void CZipCompress::EndNames(CWriterRun&) { m_pPacker.reset(); }
 
-// Writes the names of the run; the result is the outcome that ended it, whose
-// message the run keeps for the end of its archive.
-int CZipCompress::WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem) {
-  for (int i = nFirst; i < run.nNameCount && static_cast<int>(run.order.size()) < nCount; ++i) {
-    if (IsTaken(run.pNames[i], run.strOnlyUnder))
-      run.order.push_back(i);
-  }
-  Outcome outcome = kEntryWritten;
-  {
-    // Ends before the archive does: a stop or a failure drops what is queued.
-    CZipPacker packer;
-    run.pPacker = &packer;
-    for (size_t k = 0; k < run.order.size() && outcome == kEntryWritten; ++k) {
-      QueueAhead(run);
-      outcome = CProgressDlg::IsStopRequested() ? kStopped : WriteName(run, run.order[k]);
-    }
-    run.pPacker = NULL;
-  }
-  LPCTSTR lpszFailure = NULL;
-  switch (outcome) {
-    case kSourceUnopened: lpszFailure = kTextCannotOpen; break;
-    case kSourceUnread: lpszFailure = kTextCannotRead; break;
-    case kEntryUnopened: lpszFailure = kTextCreateFailed; break;
-    case kWriteFailed: lpszFailure = kTextWriteFailed; break;
-    case kTooLarge: lpszFailure = kTextTooLarge; break;
-    case kTooMany: lpszFailure = kTextTooManyEntries; break;
-    default: break;
-  }
-  if (lpszFailure) run.strFailure = CString(lpszFailure) + (bPerItem ? kSkipsItem : kEndsRun);
-  return outcome;
-}
-
-// Closes the archive after the outcome that ended its names, or removes it and
-// says so: after a failure or a stop nothing of it is kept.
-void CZipCompress::FinishArchive(Run& run, int nOutcome, BOOL bPerItem) {
-  ZipWriteState* pState = run.pState;
-  run.pState = NULL;
-  if (nOutcome != kEntryWritten) {
-    TellDiscarded(run.strFailure, DiscardArchive(pState));
-    return;
-  }
+EntryOutcome CZipCompress::EndArchive(CWriterRun&) {
+  ZipWriteState* pState = m_pState;
+  m_pState = NULL;
   const int nClosed = CloseArchive(pState, NULL);
-  if (nClosed == kZipTooLarge)
-    TellDiscarded(kTextTooLarge, !m_bDiscardFailed);
-  else if (nClosed != 0)
-    TellDiscarded(CString(kTextWriteFailed) + (bPerItem ? kSkipsItem : kEndsRun), !m_bDiscardFailed);
+  return nClosed == 0 ? kEntryWritten : nClosed == kZipTooLarge ? kEntryTooLarge : kEntryWriteFailed;
 }
 
-// ---------------------------------------------------------------------------
-// Runs
-
-int CZipCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
-  if (nCount > kMaxEntries) {
-    Tell(kTextTooManyNames, FALSE);
-    return -1;
-  }
-  CFileUtil util;
-  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
-  if (AskPassword(pSettings) != 0) return -1;
-  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
-  if (nTotal > kLimit2GB) {
-    Tell(kTextTooLarge);
-    return -1;
-  }
-  BOOL bNonCompress = FALSE, bPrefix = FALSE;
-  if (!RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, NULL, NULL, NULL) != kOutputGo) return -1;
-
-  CRunProgress progress;
-  progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
-                 kCaptionAll + strBase + kExtension + kTextCreating);
-  Run run;
-  run.pSettings = pSettings;
-  run.pNames = pNames;
-  run.nNameCount = nCount;
-  run.pUtil = &util;
-  run.pProgress = &progress;
-  run.bNonCompress = bNonCompress;
-  if (bPrefix) run.strPrefix = strBase + "/";
-  run.pState = OpenArchive(pSettings->m_strOutputFolder + strBase + kExtension);
-  if (!run.pState) {
-    progress.End();
-    Tell(kTextCreateFailed, FALSE);
-    return -1;
-  }
-  const int nOutcome = WriteNames(run, 0, nCount, FALSE);
-  FinishArchive(run, nOutcome, FALSE);
-  progress.End();
-  return nOutcome == kEntryWritten ? 0 : -1;
-}
-
-int CZipCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
-  CFileUtil util;
-  if (AskPassword(pSettings) != 0) return -1;
-  const BOOL bNonCompress = pSettings->m_bCompressNonCompress;
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  CRunProgress progress;
-  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, kCaptionEachFile);
-
-  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
-    const CString strPath = SourcePath(pSettings, pNames[i]);
-    CString strBase;
-    const OutputDecision decision =
-        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, kLimit2GB,
-                        CString(kTextTooLarge) + kSkipsItem, kExtension, m_pOverwriteAll, m_pSkipAll, strBase);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    progress.SetCaption(kCaptionEachFile + strBase + kExtension + kTextCreating);
-
-    Run run;
-    run.pSettings = pSettings;
-    run.pNames = pNames;
-    run.nNameCount = nCount;
-    run.pUtil = &util;
-    run.pProgress = &progress;
-    run.bNonCompress = bNonCompress;
-    if (pSettings->m_bCompressAutoFolder) {
-      run.strPrefix = strBase + "/";
-      run.nPrefixFolderTime = GetDosTime(strPath);
-    }
-    run.pState = OpenArchive(pSettings->m_strOutputFolder + strBase + kExtension);
-    if (!run.pState) {
-      Tell(kTextCreateFailed, TRUE);
-      continue;
-    }
-    const int nOutcome = WriteNames(run, i, 1, TRUE);
-    FinishArchive(run, nOutcome, TRUE);
-    if (nOutcome == kStopped) break;
-  }
-  progress.End();
-  return 0;
-}
-
-int CZipCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
-  // The folders below the current one are the first levels of the names: the
-  // folder walk gives every file below them and every empty folder.
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  if (folders.GetSize() == 0) return 0;
-  CFileUtil util;
-  const BOOL bNonCompress = pSettings->m_bFolderCompressNonCompress;
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  if (AskPassword(pSettings) != 0) return -1;
-
-  const int nFolders = static_cast<int>(folders.GetSize());
-  for (int k = 0; k < nFolders && !CProgressDlg::IsStopRequested(); ++k) {
-    const CString strFolder = folders[k];
-    CString strBase = strFolder;
-    const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, m_pOverwriteAll, m_pSkipAll, NULL);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    int nFirst = 0, nEntryCount = 0;
-    const ULONGLONG nSize =
-        util.GetFolderEntriesSize(pSettings, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
-    if (nEntryCount > kMaxEntries) {
-      Tell(kTextTooManyNames, TRUE);
-      continue;
-    }
-    if (nSize > kLimit2GB) {
-      Tell(kTextTooLarge, TRUE);
-      continue;
-    }
-    const CString strCaption = EachFolderCaption(kCaptionEachFolder, k, nFolders, strBase, kExtension);
-    CRunProgress progress;
-    progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount, strCaption);
-
-    Run run;
-    run.pSettings = pSettings;
-    run.pNames = pNames;
-    run.nNameCount = nCount;
-    run.pUtil = &util;
-    run.pProgress = &progress;
-    run.bNonCompress = bNonCompress;
-    run.strOnlyUnder = strFolder + "/";
-    run.nIndexBase = nFirst;
-    run.pState = OpenArchive(pSettings->m_strOutputFolder + strBase + kExtension);
-    if (!run.pState) {
-      progress.End();
-      Tell(kTextCreateFailed, TRUE);
-      continue;
-    }
-    const int nOutcome = WriteNames(run, nFirst, nEntryCount, TRUE);
-    FinishArchive(run, nOutcome, TRUE);
-    progress.End();
-    if (nOutcome == kStopped) break;
-  }
-  return 0;
+// After a failed close the archive is gone already, or could not be removed.
+BOOL CZipCompress::DiscardArchive() {
+  if (!m_pState) return !m_bDiscardFailed;
+  ZipWriteState* pState = m_pState;
+  m_pState = NULL;
+  return DiscardArchive(pState);
 }

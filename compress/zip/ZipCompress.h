@@ -12,17 +12,16 @@
 #include <afx.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ArchiveJob.h"
+#include "WriterRun.h"
 #include "ZipPacker.h"
 #include "zip/ZipCipher.h"
 
 class CAppSettings;
-class CFileUtil;
 struct ZipWriteState;
-namespace writer {
-class CRunProgress;
-}
 
 // What OpenEntry takes of an entry besides its name.
 struct ZipEntryInfo {
@@ -37,14 +36,10 @@ struct ZipEntryInfo {
   uint32_t external_fa = 0;
 };
 
-class CZipCompress {
+class CZipCompress : public writer::CEntryWriter {
 public:
   CZipCompress();
   virtual ~CZipCompress();
-
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
 
   // The archive engine. Each returns 0 or one of the errors below, or zlib's.
   enum { kZipBadArgument = -102, kZipNoMemory = -104, kZipWriteFailed = -1, kZipTooLarge = -105 };
@@ -72,9 +67,6 @@ public:
   static DWORD GetDosTime(LPCTSTR lpszPath);
   static uint32_t TmToDosDateTime(const ZipEntryInfo& info);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-
   short m_nEntryKind = 0;  // 1 folder, 2 file
   CString m_strSourcePath;
   CString m_strPassword;   // the key's bytes: code page 932 where the text has a form there
@@ -87,19 +79,26 @@ public:
 
 private:
   friend struct ZipWriteState;  // its buffer flushes through FlushOutput
-  struct Run;
-  enum Outcome { kEntryWritten, kSourceUnopened, kSourceUnread, kEntryUnopened, kWriteFailed, kTooLarge, kTooMany,
-                 kStopped };
 
-  Outcome WriteName(Run& run, int nIndex);
-  Outcome WriteFolderEntries(Run& run, const CString& strEntryName);
-  Outcome WriteFolderEntry(Run& run, const CString& strEntryName, DWORD nDosTime);
-  Outcome WriteFileEntry(Run& run, const CString& strEntryName, const CString& strSourcePath, int nIndex);
-  Outcome WritePackedEntry(Run& run, const CString& strEntryName, int nLevel, CZipPacker::Result& result);
-  int LevelOf(const Run& run, const CString& strEntryName) const;
-  void QueueAhead(Run& run);
-  int WriteNames(Run& run, int nFirst, int nCount, BOOL bPerItem);
-  void FinishArchive(Run& run, int nOutcome, BOOL bPerItem);
+  // The run's hooks (WriterRun.h): the password is asked once per run, and the
+  // files of an archive small enough to hold whole are deflated ahead of their
+  // turn on the packer's threads while the entries before them are written.
+  const writer::WriterFormat& Format() const override;
+  BOOL BeginRun(CAppSettings* pSettings) override;
+  ULONGLONG EntryTime(const CString& strPath) override;
+  BOOL BeginArchive(const CString& strPath) override;
+  void BeginNames(writer::CWriterRun& run) override;
+  void NextName(writer::CWriterRun& run, size_t nAt) override;
+  void EndNames(writer::CWriterRun& run) override;
+  writer::EntryOutcome WriteFolder(writer::CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) override;
+  writer::EntryOutcome WriteFile(writer::CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                 int nIndex) override;
+  writer::EntryOutcome EndArchive(writer::CWriterRun& run) override;
+  BOOL DiscardArchive() override;
+
+  writer::EntryOutcome WritePackedEntry(writer::CWriterRun& run, const CString& strEntryName, int nLevel,
+                                        CZipPacker::Result& result);
+  int LevelOf(const writer::CWriterRun& run, const CString& strEntryName) const;
   BOOL EncryptedCrcOf(const CString& strPath, uint32_t* pCrc);
 
   int BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, const void* pLocalExtra,
@@ -108,4 +107,8 @@ private:
   int FlushOutput(ZipWriteState* pState);
 
   zipfmt::TraditionalCipher m_cipher;
+  ZipWriteState* m_pState = NULL;  // the archive being written by a run
+  std::vector<BYTE> m_buffer;
+  std::unique_ptr<CZipPacker> m_pPacker;
+  size_t m_nLookedAhead = 0;  // how many of the archive's names the packer has looked at
 };

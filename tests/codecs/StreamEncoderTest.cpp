@@ -81,6 +81,44 @@ TEST(StreamEncoder, DeflateDecodesAsGzipAndCompressedIsTheSameWhateverTheBuffer)
   }
 }
 
+// The member the writers make: our header (time, extra flags by level, OS byte 0)
+// and trailer around the raw stream. A trailer whose CRC is off by one bit is
+// caught, so its two fields are where the readers look for them.
+TEST(StreamEncoder, GzipHeaderAndTrailerOfTheCodecFrameAMemberThatReadsBack) {
+  const std::string input = Sample().substr(0, 50000);
+  const struct {
+    int level;
+    unsigned char extraFlags;
+  } cases[] = {{0, 4}, {1, 4}, {2, 0}, {6, 0}, {9, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    unsigned char header[gzipfmt::kFixedHeaderSize], trailer[gzipfmt::kTrailerSize];
+    gzipfmt::BuildHeader(c.level, 0x5F3E2D1Cu, header);
+    EXPECT_EQ(header[8], c.extraFlags);
+    EXPECT_EQ(header[9], 0) << "the operating system byte of a file written on Windows";
+    GzipHeader parsed;
+    ASSERT_TRUE(gzipfmt::ParseHeader(header, sizeof header, &parsed));
+    EXPECT_EQ(parsed.nMethod, 8);
+    EXPECT_EQ(parsed.nFlags, 0);
+    EXPECT_EQ(parsed.nTime, 0x5F3E2D1Cu);
+
+    const uint32_t crc = Crc32(input);
+    for (uint32_t flip : {0u, 1u}) {
+      gzipfmt::BuildTrailer(crc ^ flip, static_cast<uint32_t>(input.size()), trailer);
+      const std::string member = std::string(reinterpret_cast<char*>(header), sizeof header) +
+                                 Encode<CDeflateEncoder>(input, c.level, 65536, 256 * 1024) +
+                                 std::string(reinterpret_cast<char*>(trailer), sizeof trailer);
+      StringSource source(member);
+      CGzipStream stream(source);
+      std::string out;
+      unsigned char buffer[4096];
+      for (size_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) out.append(reinterpret_cast<char*>(buffer), n);
+      EXPECT_EQ(stream.GetStatus(), flip ? CDecodeStream::kCheckFailed : CDecodeStream::kEnded);
+      if (!flip) EXPECT_TRUE(out == input);
+    }
+  }
+}
+
 TEST(StreamEncoder, Bzip2IsTheSameWhateverTheBufferAndDecodesBack) {
   const std::string input = Sample();
   for (int nLevel : {1, 9}) {

@@ -282,88 +282,6 @@ TEST_F(LzhCompressTest, EachFileMakesOneArchivePerFileAndEachFolderOnePerSubfold
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(LzhCompressTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
-  Source("a.txt", "a");
-  Source("c.txt", "c");
-  All({"a.txt", "gone.txt", "c.txt"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{
-                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"});
-  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
-}
-
-TEST_F(LzhCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
-  bftest::WriteFileBytes(OutPath("arc.lzh"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
-  All({"gone.txt"});
-  m_settings.m_strOutputName = "";
-  Source("b.txt", "b");
-  EachFile({"gone.txt", "b.txt"});
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。",
-                            "ファイルを開けません。\r\n処理を飛ばします。"}));
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.lzh")), "old");
-  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"arc.lzh", "b.lzh"}));
-}
-
-TEST_F(LzhCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
-  Source("arc.lzh", lh5test::Text(5000));
-  m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
-  All({"arc.lzh"});
-  const lzhwtest::Archive archive = lzhwtest::Read(SourcePath("arc.lzh"));
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(Find(archive, "arc.lzh")->data, lh5test::Text(5000)) << "the source was read whole before it was replaced";
-}
-
-int g_nProgramEnds = 0;
-void CountProgramEnd(int) { ++g_nProgramEnds; }
-
-// The stop question is the first message box; it is answered before the rest.
-class LzhCompressStopTest : public LzhCompressTest {
-protected:
-  void SetUp() override {
-    m_script.AnswerMessageBox("", IDYES);
-    LzhCompressTest::SetUp();
-  }
-};
-
-TEST_F(LzhCompressStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
-  // The stop is pressed while the same-name question of the second file is open,
-  // the one question asked with the progress window running.
-  Source("a.txt", lh5test::Text(200000));
-  Source("b.txt", lh5test::Text(200000));
-  Source("c.txt", lh5test::Text(200000));
-  bftest::WriteFileBytes(OutPath("b.lzh"), "old");
-  m_settings.m_strOutputName = "";
-  g_nProgramEnds = 0;
-  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
-  m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [](HWND d) {
-    const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRESS));
-    if (hProgress) bftest::Click(hProgress, IDC_PROGRESS_ABORT);
-    bftest::Click(d, IDC_OVERWRITE);
-  });
-  EachFile({"a.txt", "b.txt", "c.txt"});
-  const BOOL bStopped = CProgressDlg::IsStopRequested();
-  CProgressDlg::EndProgramIfStopped();
-  CProgressDlg::SetEndProgramHandler(pfnOld);
-
-  EXPECT_TRUE(bStopped);
-  EXPECT_EQ(g_nProgramEnds, 1);
-  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.lzh", "b.lzh"}));
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.lzh")), "old");
-  EXPECT_TRUE(Archive("a.lzh").ok);
-}
-
-TEST_F(LzhCompressTest, WriteFailureKeepsNothing) {
-  Source("small.txt", lh5test::Text(1000));
-  Source("big.bin", lh5test::RandomBytes(300000, 9));
-  writertest::WithFileSizeLimit(100000, [&] { All({"small.txt", "big.bin"}); });
-
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
-                                                 "\r\n作成途中のファイルを削除しました。"});
-  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
-}
-
 TEST_F(LzhCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
   Source("big.bin", "");
   fs::resize_file(SourcePath("big.bin"), 0x80000000ull);
@@ -374,19 +292,6 @@ TEST_F(LzhCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
                             "現バージョンでは2GB以上のLZH書庫作成をサポートしていません。\r\n処理を中断します。",
                             "現バージョンでは2GB以上のLZH書庫作成をサポートしていません。"}));
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
-}
-
-TEST_F(LzhCompressTest, ArchiveThatCannotBeCreatedIsReportedInEachRunsWords) {
-  Source("a.txt", "a");
-  Source("f/b.txt", "b");
-  bftest::WriteFileBytes(m_dir.PosixPath("plain"), "x");
-  m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("plain")) + "\\sub\\").c_str();
-  All({"a.txt"});
-  EachFile({"a.txt"});
-  EachFolder({"f/b.txt"});
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Lzhファイル作成に失敗しました。\r\n処理を中断します。",
-                                                  "LZHファイル作成に失敗しました。\r\n処理を飛ばします。",
-                                                  "LZH書庫を作成できません。\r\n処理を飛ばします。"}));
 }
 
 }  // namespace

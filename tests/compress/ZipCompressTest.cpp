@@ -298,60 +298,6 @@ TEST_F(ZipCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 
-TEST_F(ZipCompressTest, ArchiveMayReplaceOneOfItsOwnSources) {
-  Source("arc.zip", Pattern(5000));
-  m_settings.m_strOutputFolder = m_settings.m_strSettingSelectedFolder;
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
-  All({"arc.zip"});
-  const ziptest::Archive archive = ziptest::Read(SourcePath("arc.zip"));
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(Find(archive, "arc.zip")->data, Pattern(5000)) << "the source was read whole before it was replaced";
-}
-
-TEST_F(ZipCompressTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
-  Source("a.txt", Pattern(100));
-  Source("c.txt", Pattern(100));
-  All({"a.txt", "gone.txt", "c.txt"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{
-                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"});
-  EXPECT_TRUE(FilesUnder(OutPath("")).empty()) << "an archive without the missing file would pass for the whole";
-}
-
-TEST_F(ZipCompressTest, FirstSourceUnreadableLeavesAnExistingArchiveAlone) {
-  bftest::WriteFileBytes(OutPath("arc.zip"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
-  All({"gone.txt"});
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
-  EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"arc.zip"});
-}
-
-TEST_F(ZipCompressTest, PerFileRunSkipsAnUnreadableFileAndGoesOn) {
-  Source("b.txt", Pattern(100));
-  m_settings.m_strOutputName = "";
-  EachFile({"gone.txt", "b.txt"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを開けません。\r\n処理を飛ばします。"});
-  EXPECT_EQ(FilesUnder(OutPath("")), std::set<std::string>{"b.zip"});
-}
-
-TEST_F(ZipCompressTest, ArchiveThatCannotBeCreatedIsReported) {
-  Source("a.txt", Pattern(100));
-  bftest::WriteFileBytes(m_dir.PosixPath("plain"), "x");
-  m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("plain")) + "\\sub\\").c_str();
-  All({"a.txt"});
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIPファイル作成に失敗しました。\r\n処理を中断します。"});
-}
-
-TEST_F(ZipCompressTest, WriteFailureKeepsNothing) {
-  Source("small.txt", Pattern(1000));
-  Source("big.bin", Noise(300000));
-  m_settings.m_nZipLevel = 0;
-  writertest::WithFileSizeLimit(100000, [&] { All({"small.txt", "big.bin"}); });
-
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
-                                                 "\r\n作成途中のファイルを削除しました。"});
-  EXPECT_TRUE(FilesUnder(OutPath("")).empty());
-}
-
 TEST_F(ZipCompressTest, MoreNamesThanTheEntryLimitEndBeforeAnythingIsWritten) {
   std::vector<CString> names(65536, CString("x.txt"));
   All(names);

@@ -82,14 +82,10 @@ std::string Fill(std::string command, const std::string& archive, const std::str
   return command;
 }
 
-class LzhWriterPeerTest : public ::testing::Test {
+class LzhWriterPeerTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    fs::create_directories(m_dir.PosixPath("src"));
-    fs::create_directories(m_dir.PosixPath("out"));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_nLzhLevel = 2;
     m_settings.m_bCompressNonCompress = TRUE;
     m_settings.m_bFolderCompressNonCompress = TRUE;
@@ -99,28 +95,22 @@ protected:
     // Text that compresses, noise stored by the non-compress list and noise that
     // lh5 makes larger, empty files and folders, a long name, names in code page
     // 932 and one it cannot hold.
-    Add("docs/readme.txt", lh5test::Text(70000));
-    Add("docs/日本語の名前.txt", lh5test::Text(1234));
-    Add("docs/ﾊﾝｶｸ/かな.csv", lh5test::Text(300));
-    Add("docs/empty.txt", "");
-    Add("media/photo.jpg", lh5test::RandomBytes(50000, 11));
-    Add("media/blob.bin", lh5test::RandomBytes(20001, 13));
-    Add("long/" + std::string(200, 'L') + ".txt", lh5test::Text(999));
-    Add("한글/파일.txt", lh5test::Text(777));
-    Add("top.txt", "top");
+    Source("docs/readme.txt", lh5test::Text(70000));
+    Source("docs/日本語の名前.txt", lh5test::Text(1234));
+    Source("docs/ﾊﾝｶｸ/かな.csv", lh5test::Text(300));
+    Source("docs/empty.txt", "");
+    Source("media/photo.jpg", lh5test::RandomBytes(50000, 11));
+    Source("media/blob.bin", lh5test::RandomBytes(20001, 13));
+    Source("long/" + std::string(200, 'L') + ".txt", lh5test::Text(999));
+    Source("한글/파일.txt", lh5test::Text(777));
+    Source("top.txt", "top");
     fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
     m_names = {"docs/readme.txt", "docs/日本語の名前.txt", "docs/ﾊﾝｶｸ/かな.csv", "docs/empty.txt", "media/photo.jpg",
                "media/blob.bin", ("long/" + std::string(200, 'L') + ".txt").c_str(), "한글/파일.txt", "top.txt",
                "空のフォルダ/"};
   }
 
-  void Add(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes); }
-
-  CLzhCompress& Writer() {
-    m_writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    m_writer.m_pSkipAll = &m_job.SkipAll;
-    return m_writer;
-  }
+  CLzhCompress& Writer() { return Flags(m_writer); }
 
   // Each peer tests the archive and extracts exactly the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
@@ -143,11 +133,7 @@ protected:
     return writertest::Subtree(TreeOf(m_dir.PosixPath("src")), under, prefix);
   }
 
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
   CLzhCompress m_writer;
-  bftest::Script m_script;
   std::vector<CString> m_names;
 };
 

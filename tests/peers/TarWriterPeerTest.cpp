@@ -53,14 +53,10 @@ std::string Fill(std::string command, const std::string& archive, const std::str
   return command;
 }
 
-class TarWriterPeerTest : public ::testing::Test {
+class TarWriterPeerTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    fs::create_directories(m_dir.PosixPath("src"));
-    fs::create_directories(m_dir.PosixPath("out"));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_nGZipLevel = 9;
     m_settings.m_nBZip2Block = 9;
     m_settings.m_bCompressNonCompress = FALSE;
@@ -69,31 +65,22 @@ protected:
     // code page 932, one it cannot hold, and names past every length a
     // header's name field takes.
     const std::string deep = "long/" + std::string(120, 'd') + "/" + std::string(90, 'e') + "/";
-    Add("docs/readme.txt", Text(70000, 3));
-    Add("docs/日本語の名前.txt", Text(1234, 5));
-    Add("docs/ﾊﾝｶｸ/表.csv", Text(300, 7));
-    Add("docs/empty.txt", "");
-    Add("media/blob.bin", Noise(20001, 13));
-    Add("media/block.bin", Noise(512, 17));
-    Add("한글/파일.txt", Text(999, 17));
-    Add(deep + std::string(150, 'f') + ".txt", Text(4321, 23));
-    Add(deep + "長い名前の日本語のファイル" + std::string(60, 'x') + ".txt", Text(77, 29));
-    Add("top.txt", Text(10, 19));
+    Source("docs/readme.txt", Text(70000, 3));
+    Source("docs/日本語の名前.txt", Text(1234, 5));
+    Source("docs/ﾊﾝｶｸ/表.csv", Text(300, 7));
+    Source("docs/empty.txt", "");
+    Source("media/blob.bin", Noise(20001, 13));
+    Source("media/block.bin", Noise(512, 17));
+    Source("한글/파일.txt", Text(999, 17));
+    Source(deep + std::string(150, 'f') + ".txt", Text(4321, 23));
+    Source(deep + "長い名前の日本語のファイル" + std::string(60, 'x') + ".txt", Text(77, 29));
+    Source("top.txt", Text(10, 19));
     fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
     fs::create_directories(m_dir.PosixPath("src/" + deep + "空"));
     for (const auto& [name, bytes] : FileTree(m_dir.PosixPath("src"))) {
       if (name.back() != '/' || fs::is_empty(m_dir.PosixPath("src/" + name)))
         m_names.emplace_back(name.c_str());
     }
-  }
-
-  void Add(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes); }
-
-  template <class TWriter>
-  TWriter& Flags(TWriter& writer) {
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    return writer;
   }
 
   std::string Out(const std::string& name) { return m_dir.PosixPath("out/" + name); }
@@ -123,10 +110,6 @@ protected:
     return writertest::Subtree(FileTree(m_dir.PosixPath("src")), under, prefix);
   }
 
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
-  bftest::Script m_script;
   std::vector<CString> m_names;
 };
 

@@ -121,14 +121,10 @@ std::string Fill(std::string command, const std::string& archive, const std::str
   return command;
 }
 
-class ZipWriterPeerTest : public ::testing::Test {
+class ZipWriterPeerTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
-    fs::create_directories(m_dir.PosixPath("src"));
-    fs::create_directories(m_dir.PosixPath("out"));
-    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    WriterTest::SetUp();
     m_settings.m_nZipLevel = 9;
     m_settings.m_bCompressNonCompress = TRUE;
     m_settings.m_bFolderCompressNonCompress = TRUE;
@@ -136,26 +132,20 @@ protected:
 
     // Text that deflates, noise stored by the non-compress list, empty files
     // and folders, names in code page 932 and one it cannot hold.
-    Add("docs/readme.txt", Text(70000, 3));
-    Add("docs/日本語の名前.txt", Text(1234, 5));
-    Add("docs/ﾊﾝｶｸ/表.csv", Text(300, 7));
-    Add("docs/empty.txt", "");
-    Add("media/photo.jpg", Noise(50000, 11));
-    Add("media/blob.bin", Noise(20001, 13));
-    Add("한글/파일.txt", Text(999, 17));
-    Add("top.txt", Text(10, 19));
+    Source("docs/readme.txt", Text(70000, 3));
+    Source("docs/日本語の名前.txt", Text(1234, 5));
+    Source("docs/ﾊﾝｶｸ/表.csv", Text(300, 7));
+    Source("docs/empty.txt", "");
+    Source("media/photo.jpg", Noise(50000, 11));
+    Source("media/blob.bin", Noise(20001, 13));
+    Source("한글/파일.txt", Text(999, 17));
+    Source("top.txt", Text(10, 19));
     fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
     m_names = {"docs/readme.txt", "docs/日本語の名前.txt", "docs/ﾊﾝｶｸ/表.csv", "docs/empty.txt", "media/photo.jpg",
                "media/blob.bin", "한글/파일.txt", "top.txt", "空のフォルダ/"};
   }
 
-  void Add(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes); }
-
-  CZipCompress& Writer() {
-    m_writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    m_writer.m_pSkipAll = &m_job.SkipAll;
-    return m_writer;
-  }
+  CZipCompress& Writer() { return Flags(m_writer); }
 
   // Each peer tests the archive and extracts exactly the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected,
@@ -186,11 +176,7 @@ protected:
     return writertest::Subtree(FileTree(m_dir.PosixPath("src")), under, prefix);
   }
 
-  bftest::TempDir m_dir;
-  CAppSettings m_settings;
-  CArchiveJob m_job;
   CZipCompress m_writer;
-  bftest::Script m_script;
   std::vector<CString> m_names;
 };
 
@@ -211,7 +197,7 @@ TEST_F(ZipWriterPeerTest, StoredOnlyArchiveExtractsToTheSameTree) {
 
 TEST_F(ZipWriterPeerTest, OneArchivePerFileHoldsThatFile) {
   std::vector<CString> files = {"top.txt", "日本語.txt"};
-  Add("日本語.txt", Text(5000, 23));
+  Source("日本語.txt", Text(5000, 23));
   m_settings.m_strOutputName = "";
   m_settings.m_bCompressAutoFolder = TRUE;
   Writer().CompressEachFile(&m_settings, files.data(), static_cast<int>(files.size()));

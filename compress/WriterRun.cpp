@@ -1,0 +1,308 @@
+// A run asks about an output and checks its limits before the output is made,
+// makes the output before the progress window shows it, and keeps nothing of an
+// archive whose names did not all go in.
+#include "WriterRun.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "FileUtil.h"
+
+namespace writer {
+
+namespace {
+
+LPCTSTR Ending(BOOL bPerItem) { return bPerItem ? kSkipsItem : kEndsRun; }
+
+}  // namespace
+
+CString TooLargeText(const WriterFormat& format, int nAt, BOOL bPerItem) {
+  return format.strTooLarge + ((format.nTooLargeEnds & nAt) ? Ending(bPerItem) : "");
+}
+
+int CEntryWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
+  return CWriterRun::CompressAll(*this, pSettings, pNames, nCount, nSource);
+}
+
+int CEntryWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+  return CWriterRun::CompressEachFile(*this, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+}
+
+int CEntryWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
+  return CWriterRun::CompressEachFolder(*this, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+}
+
+CWriterRun::CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                       CFileUtil& util, CRunProgress& progress, RunKind kind, BOOL bNonCompress)
+    : m_writer(writer),
+      m_format(writer.Format()),
+      m_pSettings(pSettings),
+      m_pNames(pNames),
+      m_nNameCount(nCount),
+      m_pUtil(&util),
+      m_pProgress(&progress),
+      m_kind(kind),
+      m_bNonCompress(bNonCompress) {}
+
+void CWriterRun::SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const {
+  m_pProgress->SetFileText(m_pUtil->GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
+}
+
+EntryOutcome CWriterRun::ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
+  *pnRead = 0;
+  if (CProgressDlg::IsStopRequested()) return kEntryStopped;
+  if (!::ReadFile(hSource, pBuffer, nLength, pnRead, NULL)) return kSourceUnread;
+  m_pProgress->Consume(*pnRead);
+  return kEntryWritten;
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+// Whether the format takes every name of the archive, before anything is
+// written: an archive that silently lacked some would look whole.
+BOOL CWriterRun::TakesNames(int nFirst, int nCount) {
+  int nTaken = 0;
+  for (int i = nFirst; i < m_nNameCount && nTaken < nCount; ++i) {
+    if (!IsTaken(m_pNames[i], m_strOnlyUnder)) continue;
+    ++nTaken;
+    if (!m_writer.TakesName(m_strPrefix + m_pNames[i])) return FALSE;
+  }
+  return TRUE;
+}
+
+EntryOutcome CWriterRun::Counted(EntryOutcome outcome) {
+  if (outcome == kEntryWritten) ++m_nEntries;
+  return outcome;
+}
+
+EntryOutcome CWriterRun::WriteFolders(const CString& strFolders) {
+  // Each folder level the name lies in gets its entry once, before the name.
+  for (int nSlash = strFolders.Find('/'); nSlash >= 0; nSlash = strFolders.Find('/', nSlash + 1)) {
+    const CString strLevel = strFolders.Left(nSlash + 1);
+    if (m_folders.count(strLevel)) continue;
+    ULONGLONG nTime;
+    if (!m_strPrefix.IsEmpty() && strLevel == m_strPrefix && m_nPrefixTime) {
+      nTime = m_nPrefixTime;
+    } else {
+      // The folder on disk: the level without the archive's own folder.
+      const CString strOnDisk = m_strPrefix.IsEmpty() ? strLevel : strLevel.Mid(m_strPrefix.GetLength());
+      nTime = m_writer.EntryTime(SourcePath(m_pSettings, strOnDisk));
+    }
+    if (m_format.nMaxEntries && m_nEntries >= m_format.nMaxEntries) return kTooManyEntries;
+    const EntryOutcome outcome = Counted(m_writer.WriteFolder(*this, strLevel, nTime));
+    if (outcome != kEntryWritten) return outcome;
+    m_folders.insert(strLevel);
+  }
+  return kEntryWritten;
+}
+
+EntryOutcome CWriterRun::WriteName(int nIndex) {
+  const CString& strName = m_pNames[nIndex];
+  const CString strEntryName = m_strPrefix + strName;
+  if (strEntryName.Find('/') >= 0) {
+    const EntryOutcome outcome = WriteFolders(strEntryName.Left(strEntryName.ReverseFind('/') + 1));
+    if (outcome != kEntryWritten) return outcome;
+  }
+  // A name ending with '/' is an empty folder: its entries are all it gives.
+  if (strName.IsEmpty() || IsFolderName(strName)) return kEntryWritten;
+  if (m_format.nMaxEntries && m_nEntries >= m_format.nMaxEntries) return kTooManyEntries;
+  return Counted(m_writer.WriteFile(*this, strEntryName, SourcePath(m_pSettings, strName), nIndex));
+}
+
+// Writes the names of the archive; the result is the outcome that ended them.
+EntryOutcome CWriterRun::WriteNames(int nFirst, int nCount) {
+  m_order.clear();
+  for (int i = nFirst; i < m_nNameCount && static_cast<int>(m_order.size()) < nCount; ++i)
+    if (IsTaken(m_pNames[i], m_strOnlyUnder)) m_order.push_back(i);
+  EntryOutcome outcome = kEntryWritten;
+  m_writer.BeginNames(*this);
+  for (size_t k = 0; k < m_order.size() && outcome == kEntryWritten; ++k) {
+    m_writer.NextName(*this, k);
+    outcome = CProgressDlg::IsStopRequested() ? kEntryStopped : WriteName(m_order[k]);
+  }
+  m_writer.EndNames(*this);
+  return outcome;
+}
+
+CString CWriterRun::FailureText(EntryOutcome outcome) const {
+  const CString strEnding = Ending(IsPerItem());
+  switch (outcome) {
+    case kSourceUnopened: return kTextCannotOpen + strEnding;
+    case kSourceUnread: return kTextCannotRead + strEnding;
+    case kEntryWriteFailed: return kTextWriteFailed + strEnding;
+    case kEntryTooLarge: return m_format.strTooLarge + strEnding;
+    case kEntryUnfit: return m_format.lpszCreateFailed[m_kind] + strEnding;
+    case kTooManyEntries: return m_format.lpszTooManyEntries + strEnding;
+    // Set apart from the end of a one-output run by an empty line.
+    case kNameRefused: return m_format.lpszNameRefused + (IsPerItem() ? strEnding : "\r\n" + strEnding);
+    default: return CString();
+  }
+}
+
+// Ends the archive after the outcome that ended its names, or removes it and
+// says so: after a failure or a stop nothing of it is kept.
+void CWriterRun::FinishArchive(EntryOutcome outcome) {
+  CString strFailure = FailureText(outcome);
+  if (outcome == kEntryWritten) {
+    const EntryOutcome ended = m_writer.EndArchive(*this);
+    if (ended == kEntryWritten) return;
+    strFailure = ended == kEntryTooLarge ? TooLargeText(m_format, kTooLargeEnd, IsPerItem())
+                                         : CString(kTextWriteFailed) + Ending(IsPerItem());
+  }
+  TellDiscarded(strFailure, m_writer.DiscardArchive());
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                            int nSource) {
+  if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
+  const WriterFormat& format = writer.Format();
+  BOOL bNonCompress = FALSE, bPrefix = FALSE;
+  if (!RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
+  if (format.nMaxEntries && nCount > format.nMaxEntries) {
+    Tell(format.lpszTooManyNames, FALSE);
+    return -1;
+  }
+  if (!writer.BeginRun(pSettings)) return -1;
+  CFileUtil util;
+  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
+  if (nTotal > format.nLimit) {
+    Tell(TooLargeText(format, kTooLargeRun, FALSE));
+    return -1;
+  }
+  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
+  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  const CString& strExtension = format.strExtension;
+  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
+    return -1;
+
+  CRunProgress progress;
+  CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunAll, bNonCompress);
+  if (bPrefix) run.m_strPrefix = strBase + "/";
+  if (!run.TakesNames(0, nCount)) {
+    Tell(CString(format.lpszNameRefused) + "\r\n" + kEndsRun);
+    return -1;
+  }
+  if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
+    Tell(format.lpszCreateFailed[kRunAll], FALSE);
+    return -1;
+  }
+  progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
+                 format.lpszCaptions[kRunAll] + strBase + strExtension + kTextCreating);
+  const EntryOutcome outcome = run.WriteNames(0, nCount);
+  run.FinishArchive(outcome);
+  progress.End();
+  return outcome == kEntryWritten ? 0 : -1;
+}
+
+int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                                 JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
+  if (!pSettings || nCount <= 0 || !pNames) return -1;
+  const WriterFormat& format = writer.Format();
+  if (!writer.BeginRun(pSettings)) return -1;
+  CFileUtil util;
+  const BOOL bNonCompress = pSettings->m_bCompressNonCompress;
+  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
+  const CString& strExtension = format.strExtension;
+  const CString strCaption = format.lpszCaptions[kRunEachFile];
+  CRunProgress progress;
+  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
+
+  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
+    const CString strPath = SourcePath(pSettings, pNames[i]);
+    CString strBase;
+    const OutputDecision decision =
+        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, format.nLimit,
+                        TooLargeText(format, kTooLargeSource, TRUE), strExtension, pOverwriteAll, pSkipAll, strBase);
+    if (decision == kOutputEndRun) break;
+    if (decision == kOutputSkip) continue;
+    progress.SetCaption(strCaption + strBase + strExtension + kTextCreating);
+
+    CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunEachFile, bNonCompress);
+    if (pSettings->m_bCompressAutoFolder) {
+      run.m_strPrefix = strBase + "/";
+      run.m_nPrefixTime = writer.EntryTime(strPath);
+    }
+    if (!run.TakesNames(i, 1)) {
+      Tell(format.lpszNameRefused, TRUE);
+      continue;
+    }
+    if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
+      Tell(format.lpszCreateFailed[kRunEachFile], TRUE);
+      continue;
+    }
+    const EntryOutcome outcome = run.WriteNames(i, 1);
+    run.FinishArchive(outcome);
+    if (outcome == kEntryStopped) break;
+  }
+  progress.End();
+  return 0;
+}
+
+int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                                   JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
+  if (!pSettings || nCount <= 0 || !pNames) return -1;
+  const WriterFormat& format = writer.Format();
+  // The folders below the current one are the first levels of the names: the
+  // folder walk gives every file below them and every empty folder.
+  CStringArray folders;
+  ListSubfolders(pNames, nCount, folders);
+  if (folders.GetSize() == 0) return 0;
+  CFileUtil util;
+  const BOOL bNonCompress = pSettings->m_bFolderCompressNonCompress;
+  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
+  if (!writer.BeginRun(pSettings)) return -1;
+  const CString& strExtension = format.strExtension;
+
+  const int nFolders = static_cast<int>(folders.GetSize());
+  for (int k = 0; k < nFolders && !CProgressDlg::IsStopRequested(); ++k) {
+    const CString strFolder = folders[k];
+    int nFirst = 0, nEntryCount = 0;
+    ULONGLONG nSize = 0;
+    // Whether the folder's names fit the format's limits; told when not.
+    const auto fits = [&]() {
+      nSize = util.GetFolderEntriesSize(pSettings, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
+      if (format.nMaxEntries && nEntryCount > format.nMaxEntries) {
+        Tell(format.lpszTooManyNames, TRUE);
+        return FALSE;
+      }
+      if (nSize > format.nLimit) {
+        Tell(format.strTooLarge, TRUE);
+        return FALSE;
+      }
+      return TRUE;
+    };
+    if (format.bFolderSizeFirst && !fits()) continue;
+    CString strBase = strFolder;
+    const OutputDecision decision =
+        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
+    if (decision == kOutputEndRun) break;
+    if (decision == kOutputSkip) continue;
+    if (!format.bFolderSizeFirst && !fits()) continue;
+
+    CRunProgress progress;
+    CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunEachFolder, bNonCompress);
+    run.m_strOnlyUnder = strFolder + "/";
+    run.m_nIndexBase = nFirst;
+    if (!run.TakesNames(nFirst, nEntryCount)) {
+      Tell(format.lpszNameRefused, TRUE);
+      continue;
+    }
+    if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
+      Tell(format.lpszCreateFailed[kRunEachFolder], TRUE);
+      continue;
+    }
+    progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount,
+                   EachFolderCaption(format.lpszCaptions[kRunEachFolder], k, nFolders, strBase, strExtension));
+    const EntryOutcome outcome = run.WriteNames(nFirst, nEntryCount);
+    run.FinishArchive(outcome);
+    progress.End();
+    if (outcome == kEntryStopped) break;
+  }
+  return 0;
+}
+
+}  // namespace writer

@@ -1,0 +1,201 @@
+// The runs every archive writer makes over the names a compress command chose:
+// all names into one archive, one archive per file, one archive per folder below
+// the current folder. The run owns what is the same for every format: the
+// same-name question, the size and count limits, the progress window, the folder
+// entries each name's path needs, the walk over the names, the failure messages,
+// and keeping or removing the output. A format only writes its own bytes.
+//
+// Adding a format: derive from CEntryWriter, fill a WriterFormat with the format's
+// extension, limits and texts, and write the hooks below; the writer's
+// CompressAll / CompressEachFile / CompressEachFolder come with CEntryWriter.
+// Only Format, EntryTime, BeginArchive, WriteFolder, WriteFile, EndArchive and
+// DiscardArchive must be written. What a hook is asked, in order, for one archive:
+//
+//   BeginRun         once per run, before anything is asked: the run's options
+//                    (a password, the levels of the settings); FALSE ends the run
+//   TakesName        every name of the archive, before its output is made; a name
+//                    the format cannot hold refuses the whole archive
+//   BeginArchive     make the output under its final path (written under a
+//                    temporary name: see COutputFile)
+//   BeginNames       the archive's names are known (Order()); the ZIP writer
+//   NextName         starts its packer there, queues the names ahead of the one
+//   EndNames         about to be written, and ends the packer before the archive
+//   WriteFolder      one folder entry; the run writes each folder level once,
+//                    before the first name that lies in it
+//   WriteFile        one file entry, its source read with ReadSource
+//   EndArchive       the archive's end (central directory, end blocks, the end
+//                    of a compressed stream) and its final name
+//   DiscardArchive   remove the output after a failure or a stop
+//
+// EntryTime gives the times of the folder entries in the format's own form.
+// An entry hook returns kEntryWritten or what ended the entry: the run then
+// tells the text that goes with it, removes the archive and goes on with the
+// next output of a per-item run. A format whose rule differs says so in its
+// WriterFormat (limits, texts, the TAR family's size check before the
+// same-name question) or in its hooks (the LZH level-0 name check in TakesName,
+// the ZIP packer in BeginNames/NextName/EndNames, the TAR family's compressed
+// streams in BeginArchive/EndArchive).
+//
+// The GZ and BZ2 writers compress single files, not archives: they have a run
+// of their own (tar/SingleFileRun.h) and no entries.
+#pragma once
+
+#include <afx.h>
+
+#include <set>
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "CompressFrame.h"
+
+class CAppSettings;
+class CFileUtil;
+
+namespace writer {
+
+enum RunKind { kRunAll, kRunEachFile, kRunEachFolder };
+
+// What ends an entry, and with it the archive.
+enum EntryOutcome {
+  kEntryWritten,
+  kEntryStopped,       // the user stopped the run
+  kSourceUnopened,     // kTextCannotOpen
+  kSourceUnread,       // kTextCannotRead
+  kEntryWriteFailed,   // kTextWriteFailed
+  kEntryTooLarge,      // the format's strTooLarge
+  kEntryUnfit,         // the format's lpszCreateFailed of the run
+  kTooManyEntries,     // the format's lpszTooManyEntries
+  kNameRefused,        // the format's lpszNameRefused
+};
+
+// Where the size limit can be passed; the bits of WriterFormat::nTooLargeEnds.
+enum TooLargeAt {
+  kTooLargeRun = 1,     // the names of a one-output run, before it begins
+  kTooLargeSource = 2,  // a per-file run's source, before its output
+  kTooLargeEnd = 4,     // the archive at its end
+};
+
+// The format's rules and words.
+struct WriterFormat {
+  CString strExtension;        // with its dot: ".zip"
+  ULONGLONG nLimit = 0;        // the sources of a run, a file, the archive: one byte more is over
+  int nMaxEntries = 0;         // names and entries an archive holds; 0 without a limit
+  LPCTSTR lpszCaptions[3] = {};      // the progress window's, by RunKind
+  LPCTSTR lpszCreateFailed[3] = {};  // the output could not be made, by RunKind
+  CString strTooLarge;         // the limit was passed
+  // Where the too-large text takes the ending of the run's kind (TooLargeAt
+  // bits); a per-folder run's folder and an entry always take it.
+  int nTooLargeEnds = 0;
+  LPCTSTR lpszTooManyNames = NULL;    // a run or folder of more names than nMaxEntries
+  LPCTSTR lpszTooManyEntries = NULL;  // the names and their folder entries passed it
+  LPCTSTR lpszNameRefused = NULL;     // TakesName refused a name
+  // A per-folder run checks the folder's size before it asks about the output
+  // (the TAR family) rather than after.
+  BOOL bFolderSizeFirst = FALSE;
+};
+
+class CWriterRun;
+
+// What one format writes; see the top of this file.
+class CEntryWriter {
+public:
+  virtual ~CEntryWriter() = default;
+
+  // The three runs over this format.
+  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
+  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
+
+  // The answers "overwrite all" and "skip all" of the job, shared by its runs.
+  JobFlag* m_pOverwriteAll = NULL;
+  JobFlag* m_pSkipAll = NULL;
+
+protected:
+  friend class CWriterRun;
+
+  virtual const WriterFormat& Format() const = 0;
+  virtual BOOL BeginRun(CAppSettings* pSettings) { return TRUE; }
+  virtual BOOL TakesName(const CString& strEntryName) { return TRUE; }
+  virtual ULONGLONG EntryTime(const CString& strPath) = 0;
+  virtual BOOL BeginArchive(const CString& strPath) = 0;
+  virtual void BeginNames(CWriterRun& run) {}
+  virtual void NextName(CWriterRun& run, size_t nAt) {}
+  virtual void EndNames(CWriterRun& run) {}
+  // strEntryName: the path in the archive, '/' between folders and after a
+  // folder's own name; nTime from EntryTime.
+  virtual EntryOutcome WriteFolder(CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) = 0;
+  // nIndex: the name's index in the run's names (Names()).
+  virtual EntryOutcome WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                 int nIndex) = 0;
+  // kEntryWritten, kEntryTooLarge or kEntryWriteFailed; on failure the output
+  // is left for DiscardArchive.
+  virtual EntryOutcome EndArchive(CWriterRun& run) = 0;
+  // FALSE when the output could not be removed.
+  virtual BOOL DiscardArchive() = 0;
+};
+
+// One archive of a run, as the hooks see it.
+class CWriterRun {
+public:
+  // The three runs; each returns what the writer's operation of the same name returns.
+  static int CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                         int nSource);
+  static int CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                              JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+  static int CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
+                                JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+
+  CAppSettings* Settings() const { return m_pSettings; }
+  const CString* Names() const { return m_pNames; }
+  CFileUtil& Util() const { return *m_pUtil; }
+  CRunProgress& Progress() const { return *m_pProgress; }
+  RunKind Kind() const { return m_kind; }
+  // Whether the non-compress list is on for the run (the list is in Util()).
+  BOOL NonCompress() const { return m_bNonCompress; }
+  // "base/" when the entries lie in a folder named after the archive.
+  const CString& Prefix() const { return m_strPrefix; }
+  // The indexes into Names() of the archive's names, in the order written.
+  const std::vector<int>& Order() const { return m_order; }
+  // The file text of the progress window for the name nIndex, under the
+  // method's word (lpszMethod).
+  void SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const;
+
+  // Reads the next part of a source into pBuffer, counting it in the progress:
+  // kEntryWritten with *pnRead (0 at the end), kEntryStopped or kSourceUnread.
+  EntryOutcome ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength, DWORD* pnRead) const;
+
+private:
+  CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount, CFileUtil& util,
+             CRunProgress& progress, RunKind kind, BOOL bNonCompress);
+
+  BOOL TakesNames(int nFirst, int nCount);
+  EntryOutcome WriteNames(int nFirst, int nCount);
+  EntryOutcome WriteName(int nIndex);
+  EntryOutcome WriteFolders(const CString& strFolders);
+  EntryOutcome Counted(EntryOutcome outcome);
+  void FinishArchive(EntryOutcome outcome);
+  CString FailureText(EntryOutcome outcome) const;
+  BOOL IsPerItem() const { return m_kind != kRunAll; }
+
+  CEntryWriter& m_writer;
+  const WriterFormat& m_format;
+  CAppSettings* m_pSettings;
+  const CString* m_pNames;
+  int m_nNameCount;
+  CFileUtil* m_pUtil;
+  CRunProgress* m_pProgress;
+  RunKind m_kind;
+  BOOL m_bNonCompress;
+  CString m_strPrefix;
+  CString m_strOnlyUnder;       // a per-folder run's folder + '/': only its names are taken
+  ULONGLONG m_nPrefixTime = 0;  // a per-file run gives the prefix folder its file's time
+  int m_nIndexBase = 0;         // the progress window counts from here
+  std::vector<int> m_order;
+  std::set<CString> m_folders;  // the folder entries written
+  int m_nEntries = 0;
+};
+
+// The too-large text of a format where it is told, with the ending of the run's kind.
+CString TooLargeText(const WriterFormat& format, int nAt, BOOL bPerItem);
+
+}  // namespace writer
