@@ -80,7 +80,7 @@ private:
   BOOL m_bWriteFailed = FALSE;
 };
 
-CLzhCompress::CLzhCompress() { MakeCrc16Table(); }
+CLzhCompress::CLzhCompress() = default;
 
 CLzhCompress::~CLzhCompress() {}
 

@@ -60,7 +60,6 @@ public:
 private:
   class CSourceStream;
 
-  void MakeCrc16Table();
   int PrepareHeader(int nLevel, const std::string& strName, const char* pszMethod);
   BOOL WriteHeader(int nLevel, writer::COutputFile& file);
   void AddExtended(BYTE nType, const std::string& strData);
@@ -82,7 +81,6 @@ private:
                                   const CString& strSourcePath, int nIndex, DWORD nTime);
   writer::EntryOutcome WriteData(writer::CWriterRun& run, HANDLE hSource, BOOL bStore);
 
-  uint16_t m_crc16Table[256];
   // The header image of the current entry: the fixed part, then the extended
   // headers (levels 1 and 2), each with the size of the next behind it.
   std::vector<BYTE> m_header;

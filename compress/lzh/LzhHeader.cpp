@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CompressFrame.h"
+#include "Crc16.h"
 #include "LzhCompress.h"
 
 namespace {
@@ -65,17 +66,8 @@ FILETIME LastWriteOrNow(LPCTSTR lpszPath) {
 
 }  // namespace
 
-void CLzhCompress::MakeCrc16Table() {
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = i;
-    for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xA001 : r >> 1;
-    m_crc16Table[i] = static_cast<uint16_t>(r);
-  }
-}
-
 uint16_t CLzhCompress::UpdateCrc16(uint16_t nCrc, const BYTE* pData, size_t nLength) const {
-  for (size_t i = 0; i < nLength; ++i) nCrc = static_cast<uint16_t>((nCrc >> 8) ^ m_crc16Table[(nCrc ^ pData[i]) & 0xFF]);
-  return nCrc;
+  return crc16::Update(crc16::kLhaRows, nCrc, pData, nLength);
 }
 
 BYTE CLzhCompress::HeaderChecksum(const BYTE* pBytes, size_t nLength) {
