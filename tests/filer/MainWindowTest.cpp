@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "BrineFarrowApp.h"
@@ -53,7 +55,12 @@ protected:
       shown(dlg, hwnd);
       ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
-    dlg.DoModal();
+    const INT_PTR result = dlg.DoModal();
+    EXPECT_EQ(result, IDCANCEL);
+    // The main window's end asks the thread to quit, as it ends the program.
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     theApp.m_pMainWnd = pOldMain;
   }
 
@@ -94,3 +101,157 @@ TEST_F(MainWindowTest, OnePaneWindowShowsEveryPartAndClosesWithTheCloseBox) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DragCase {
+  const char* name;
+  int mode;     // 1 one pane, 2 two panes
+  int barId;
+  int dx;
+  std::vector<int> left;   // controls whose right edge follows the bar
+  std::vector<int> right;  // controls whose left edge follows it
+};
+
+// The list area as the pane toggle leaves it for the two-pane filer.
+void SwitchToTwoPanes(CMainFilerDlg& dlg) {
+  dlg.DestroyFileList();
+  dlg.DestroyFolderList();
+  dlg.DestroyPathEdits();
+  dlg.m_pSettings->FilerMode = 2;
+  dlg.CreatePathEdits();
+  dlg.CreatePaneLists();
+  for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE}) ::ShowWindow(::GetDlgItem(dlg.m_hWnd, id), SW_SHOW);
+}
+
+// A drag as the mouse makes it: press on the bar, move, release.
+void Drag(HWND bar, int dx) {
+  ::PostMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 5));
+  ::PostMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(dx / 2), 5));
+  ::PostMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(dx), 5));
+  ::PostMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(dx), 5));
+  bftest::Pump();
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
+  const DragCase cases[] = {
+      {"one pane, list bar left", 1, IDC_LIST_SPLITTER, -60,
+       {IDD_FOLDER_BAR, IDC_PATHLINE, IDC_FOLDERLIST}, {IDD_VIEW_BAR, IDC_COUNTLINE, IDC_FILELIST}},
+      {"one pane, list bar right", 1, IDC_LIST_SPLITTER, 45,
+       {IDD_FOLDER_BAR, IDC_PATHLINE, IDC_FOLDERLIST}, {IDD_VIEW_BAR, IDC_COUNTLINE, IDC_FILELIST}},
+      {"one pane, view bar left", 1, IDC_VIEW_SPLITTER, -30, {IDD_INFO_PANE}, {IDC_INFOLINE}},
+      {"two panes, list bar left", 2, IDC_LIST_SPLITTER, -50,
+       {IDD_FOLDER_BAR, IDC_LEFTPATH, IDC_LEFTPANE}, {IDD_VIEW_BAR, IDC_RIGHTPATH, IDC_RIGHTPANE}},
+      {"two panes, view bar right", 2, IDC_VIEW_SPLITTER, 70, {IDD_INFO_PANE}, {IDC_INFOLINE}},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    theApp.m_settings.FilerMode = 1;
+    int moved = 0;
+    LPARAM movedBar = 0;
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      if (c.mode == 2) SwitchToTwoPanes(dlg);
+      const CRect bar = ClientRectOf(hwnd, c.barId);
+      const CRect view = dlg.m_viewRect;
+      std::map<int, CRect> before;
+      for (int id : c.left) {
+        before[id] = ClientRectOf(hwnd, id);
+        EXPECT_EQ(before[id].right, bar.left - 1) << id;
+      }
+      for (int id : c.right) {
+        before[id] = ClientRectOf(hwnd, id);
+        EXPECT_EQ(before[id].left, bar.right + 1) << id;
+      }
+      // Only the edges that meet the bar move.
+      Drag(::GetDlgItem(hwnd, c.barId), c.dx);
+      EXPECT_EQ(ClientRectOf(hwnd, c.barId), CRect(bar.left + c.dx, bar.top, bar.right + c.dx, bar.bottom));
+      for (int id : c.left) {
+        CRect expected = before[id];
+        expected.right += c.dx;
+        EXPECT_EQ(ClientRectOf(hwnd, id), expected) << id;
+      }
+      for (int id : c.right) {
+        CRect expected = before[id];
+        expected.left += c.dx;
+        EXPECT_EQ(ClientRectOf(hwnd, id), expected) << id;
+      }
+      if (c.barId == IDC_VIEW_SPLITTER) {
+        EXPECT_EQ(dlg.m_viewRect.left, view.left + c.dx);
+      } else {
+        EXPECT_EQ(dlg.m_viewRect, view);
+        // The next list made goes where the lists are now.
+        EXPECT_EQ(dlg.m_leftListRect, ClientRectOf(hwnd, c.left.back()));
+        EXPECT_EQ(dlg.m_rightListRect, ClientRectOf(hwnd, c.right.back()));
+      }
+      if (c.mode == 2 && c.barId == IDC_LIST_SPLITTER)
+        EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("main-window-two-panes-dragged.png")));
+    });
+  }
+}
+
+TEST_F(MainWindowTest, AClickOnABarWithoutMovingMovesNothing) {
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    const CRect bar = ClientRectOf(hwnd, IDC_LIST_SPLITTER);
+    const CRect list = ClientRectOf(hwnd, IDC_FOLDERLIST);
+    Drag(::GetDlgItem(hwnd, IDC_LIST_SPLITTER), 0);
+    EXPECT_EQ(ClientRectOf(hwnd, IDC_LIST_SPLITTER), bar);
+    EXPECT_EQ(ClientRectOf(hwnd, IDC_FOLDERLIST), list);
+  });
+}
+
+TEST_F(MainWindowTest, ADragStopsAtTheMarginOfTheControlsBeside) {
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    const CRect pane = ClientRectOf(hwnd, IDD_INFO_PANE);
+    Drag(::GetDlgItem(hwnd, IDC_VIEW_SPLITTER), -2000);
+    EXPECT_EQ(ClientRectOf(hwnd, IDC_VIEW_SPLITTER).left, pane.left + 5);
+  });
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow) {
+  bool stillThere = false;
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    for (int key : {VK_RETURN, VK_ESCAPE}) {
+      ::PostMessage(::GetDlgItem(hwnd, IDC_FOLDERLIST), WM_KEYDOWN, key, 0);
+      ::PostMessage(hwnd, WM_KEYDOWN, key, 0);
+    }
+    bftest::Pump();
+    stillThere = ::IsWindow(hwnd) && ::IsWindowVisible(hwnd);
+  });
+  EXPECT_TRUE(stillThere);
+}
+
+TEST_F(MainWindowTest, ClosingRemovesTheWorkFolderAndLeavesALinkedFolderAlone) {
+  fs::create_directories(Posix("elsewhere"));
+  bftest::WriteFileBytes(Posix("elsewhere/keep.txt"), "keep");
+  Run([&](CMainFilerDlg&, HWND) {
+    const std::string work = Posix("temp/bf_tmp");
+    fs::create_directories(work + "/opened");
+    bftest::WriteFileBytes(work + "/opened/entry.txt", "viewed");
+    fs::create_directory_symlink(Posix("elsewhere"), work + "/link");
+  });
+  EXPECT_FALSE(fs::exists(Posix("temp/bf_tmp")));
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("elsewhere/keep.txt")), "keep");
+}
+
+TEST_F(MainWindowTest, AnUnusableLastFolderStartsOnTheDesktop) {
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string expected;
+  } cases[] = {
+      {"missing", Win("gone") + "\\", std::string(theApp.GetDesktopFolder())},
+      {"without its backslash", Win("start"), Win("start") + "\\"},
+      {"ending in a multibyte character", Win("表"), Win("表") + "\\"},
+  };
+  fs::create_directories(Posix("表"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    theApp.m_settings.m_strSettingSelectedFolder = c.folder.c_str();
+    std::string cur;
+    Run([&](CMainFilerDlg& dlg, HWND) { cur = static_cast<const char*>(dlg.m_strCurFolder); });
+    EXPECT_EQ(cur, c.expected);
+    EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), c.expected);
+  }
+}
