@@ -190,6 +190,11 @@ public:
   CMenu m_registerMenu;
 
   // ---- Drawing resources ----
+  CImageList m_imageList;    // the main 16 x 16 images, 126 of them
+  CImageList m_folderIcons;  // closed and open folder
+  void BuildImageLists();
+  // The icons of the bars' buttons from the main image list.
+  void SetBarImages();
   HICON m_hIcon = NULL;
   HBITMAP m_hPictureBitmap = NULL;
   HICON m_hVersionIcon = NULL;

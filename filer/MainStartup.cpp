@@ -2,6 +2,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <iterator>
+
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
 #include "MainFilerDlg.h"
@@ -27,7 +29,67 @@ BOOL IsReadableFile(const CString& strPath) {
   return TRUE;
 }
 
+struct ButtonImage {
+  UINT nId;
+  int nImage;  // -1: the closed folder of the folder icons
+};
+
+const ButtonImage kViewBarImages[] = {
+    {IDC_FILTER_ARCHIVE, 58}, {IDC_FILTER_IMAGE, 79}, {IDC_FILTER_TEXT, 59}, {IDC_FILTER_MOVIE, 80},
+    {IDC_FILTER_MUSIC, 81},   {IDC_FILTER_EXE, 82},   {IDC_FILTER_USER1, 9}, {IDC_FILTER_USER2, 10},
+    {IDC_FILTER_USER3, 11},   {IDC_FILTER_ALL, 40},   {IDC_SORT_RANDOM, 27},
+};
+const ButtonImage kFolderBarImages[] = {
+    {IDC_GO_OUTPUT, 61},       {IDC_GO_RELOAD, 103},  {IDC_GO_BACK, 23},   {IDC_GO_FORWARD, 24},
+    {IDC_GO_UP, 39},           {IDC_GO_DESKTOP, 84},  {IDC_GO_MYDOCUMENTS, 85},
+    {IDC_GO_PROGRAMFILES, 90}, {IDC_GO_WINDOWS, 101}, {IDC_GO_SYSTEM, 102}, {IDC_GO_FAVORITES, 94},
+    {IDC_GO_SENDTO, 99},       {IDC_GO_STARTMENU, -1},
+};
+const ButtonImage kWindowBarImages[] = {
+    {IDC_WB_VIEWSPLIT_LEFT, 14},  {IDC_WB_VIEWSPLIT_RESET, 19},  {IDC_WB_VIEWSPLIT_RIGHT, 15},
+    {IDC_WB_LISTSPLIT_LEFT, 16},  {IDC_WB_LISTSPLIT_RESET, 20},  {IDC_WB_LISTSPLIT_RIGHT, 17},
+    {IDC_WB_BOTHSPLIT_LEFT, 12},  {IDC_WB_BOTHSPLIT_RESET, 18},  {IDC_WB_BOTHSPLIT_RIGHT, 13},
+    {IDC_WB_BINARY_VIEW, 64},     {IDC_WB_TRAY, 25},             {IDC_WB_ZOOM, 65},
+    {IDC_WB_LISTSTYLE_ZOOM, 67},  {IDC_WB_TOGGLE_PANES, 78},
+};
+
+void SetButtonImages(CButtonBarDlg& bar, const ButtonImage* pImages, size_t nCount, CImageList& images,
+                     CImageList& folders) {
+  for (size_t i = 0; i < nCount; i++) {
+    CShadeButton* pButton = bar.Button(pImages[i].nId);
+    if (pButton == NULL || pButton->m_hWnd == NULL) continue;
+    pButton->SetIcon(pImages[i].nImage < 0 ? folders.ExtractIcon(0) : images.ExtractIcon(pImages[i].nImage));
+  }
+}
+
 }  // namespace
+
+void CMainFilerDlg::BuildImageLists() {
+  m_imageList.Create(16, 16, ILC_COLOR32 | ILC_MASK, 126, 0);
+  for (UINT id : {IDB_MAIN_IMAGES, IDB_SYSTEM_IMAGES}) {
+    CBitmap strip;
+    if (strip.LoadBitmap(id)) m_imageList.Add(&strip, RGB(196, 196, 196));
+  }
+  // Every later use counts on the image numbers: a strip that could not be
+  // read leaves blank images in its place.
+  while (m_imageList.GetImageCount() < 126) m_imageList.Add(AfxGetApp()->LoadIcon(IDR_MAINFRAME));
+  m_folderIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  for (int index : {3, 4}) {
+    HICON hSmall = NULL;
+    if (::ExtractIconEx("shell32.dll", index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
+      m_folderIcons.Add(hSmall);
+      ::DestroyIcon(hSmall);
+    } else {
+      m_folderIcons.Add(m_imageList.ExtractIcon(0));
+    }
+  }
+}
+
+void CMainFilerDlg::SetBarImages() {
+  SetButtonImages(m_viewBar, kViewBarImages, std::size(kViewBarImages), m_imageList, m_folderIcons);
+  SetButtonImages(m_folderBar, kFolderBarImages, std::size(kFolderBarImages), m_imageList, m_folderIcons);
+  SetButtonImages(m_windowBar, kWindowBarImages, std::size(kWindowBarImages), m_imageList, m_folderIcons);
+}
 
 void DescribeWindowsVersion(const OSVERSIONINFOEX& v, BOOL bExtended, char* pszOsName, BYTE* pbWinNT,
                             BYTE* pbSupported) {
@@ -193,6 +255,9 @@ BOOL CMainFilerDlg::OnInitDialog() {
   SetMenu(&m_mainMenu);
   m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+  BuildImageLists();
+  SetBarImages();
 
   if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);

@@ -14,6 +14,7 @@
 #define IDR_CONTEXT_MENU 140
 #define IDR_REGISTER_MENU 290
 #define IDB_MAIN_IMAGES 298
+#define IDB_SYSTEM_IMAGES 299
 
 // Splitter statics of the main dialog template.
 #define IDC_LIST_SPLITTER 1247
