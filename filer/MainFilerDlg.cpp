@@ -22,6 +22,20 @@ ON_WM_CTLCOLOR()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_SPLITTER_MOVED, OnSplitterMoved)
+ON_MESSAGE(WM_VIEWSPLIT_LEFT, OnViewSplitLeft)
+ON_MESSAGE(WM_VIEWSPLIT_RESET, OnViewSplitReset)
+ON_MESSAGE(WM_VIEWSPLIT_RIGHT, OnViewSplitRight)
+ON_MESSAGE(WM_LISTSPLIT_LEFT, OnListSplitLeft)
+ON_MESSAGE(WM_LISTSPLIT_RESET, OnListSplitReset)
+ON_MESSAGE(WM_LISTSPLIT_RIGHT, OnListSplitRight)
+ON_MESSAGE(WM_BOTHSPLIT_LEFT, OnBothSplitLeft)
+ON_MESSAGE(WM_BOTHSPLIT_RESET, OnBothSplitReset)
+ON_MESSAGE(WM_BOTHSPLIT_RIGHT, OnBothSplitRight)
+ON_MESSAGE(WM_ZOOM_VIEW, OnZoomView)
+ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
+ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
+ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
@@ -30,6 +44,7 @@ CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_setti
   lstrcpy(m_szOsName, "-");
   lstrcpy(m_szCpuClock, "-");
   m_pfnCloseHung = &EndProcessHung;
+  m_pfnNotifyIcon = &::Shell_NotifyIcon;
 }
 
 CMainFilerDlg::~CMainFilerDlg() {

@@ -7,6 +7,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <afxmt.h>
+#include <shellapi.h>
 
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
@@ -56,6 +57,8 @@ public:
   void CreatePaneLists();
   void DestroyPaneLists();
   void UpdateAllData(BOOL bSave);
+  // Leaves the maximised view pane: every part of the layout shown again.
+  void ShowAllPanes();
   // The filer's view mode: 1 one pane, 2 two panes.
   int FilerMode() const;
 
@@ -69,6 +72,30 @@ public:
   void ChooseStartFolder();
   // The work folder beneath the configured temporary folder, with its '\'.
   static CString MakeWorkFolderPath(const CAppSettings& settings, const CString& strSystemTemp);
+
+  // ---- Task tray ----
+  void GoToTray();
+  void RestoreFromTray();
+  BOOL IsInTray();
+  // The tray host: the shell's, or a test's.
+  BOOL (*m_pfnNotifyIcon)(DWORD dwMessage, PNOTIFYICONDATA pData) = NULL;
+  // Whether a tool panel shows while in the tray; without one the tray icon
+  // is the only way back.
+  BOOL m_bToolPanelAvailable = FALSE;
+  // A tool command's dialog is open: the tray icon's clicks wait for it.
+  BYTE m_bToolDialogOpen = 0;
+  NOTIFYICONDATA m_trayIcon = {};
+  enum { kEditMenu = 1, kViewMenu = 2, kLauncherMenu = 4, kToolsMenu = 5 };
+  // The Edit menu, the launcher's first entry and the Tools menu's popups
+  // for filer style nMode (1 one pane, 2 two panes).
+  void BuildCommandMenus(short nMode);
+  CString CompressCaption(short nMode) const;
+  CString FolderCompressCaption() const;
+  CString SplitCaption(BOOL* pbKeepPlain) const;
+  BYTE m_bMenusBuilt = 0;
+  // The launcher menu's first entry for the filer style: the register popup
+  // (one pane) or the plain add item (two panes).
+  void InsertLauncherAddItem(CMenu& launcher);
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable);
@@ -215,9 +242,34 @@ protected:
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg LRESULT OnSplitterMoved(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewSplitLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewSplitReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewSplitRight(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListSplitLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListSplitReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListSplitRight(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBothSplitLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBothSplitReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
 private:
+  void FillTrayIcon();
+  void ShowToolPanel();
+  void HideToolPanel();
+  void MoveSplitterTo(CSplitterBar& bar, const CRect& startRect, int nPreset);
+  LRESULT OnSplitPreset(UINT nMessage);
+  void ShowLayoutWindows(int nShow);
+  void PlaceInfoLine(const CRect& rc);
+  void PlaceCurrentView(const CRect& rc);
+  void SetWindowBarIcon(UINT nButton, int nImage);
+  void DisableListStyleButtonsWithoutList();
   // Pumps this thread's messages until the job's worker has ended.
   void WaitForJob();
   // The output device check and the folder's creation; FALSE after telling the user.

@@ -258,6 +258,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
 
   BuildImageLists();
   SetBarImages();
+  BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
   if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
