@@ -6,6 +6,7 @@
 
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxcoll.h>
 #include <afxmt.h>
 #include <shellapi.h>
 
@@ -96,6 +97,19 @@ public:
   // The launcher menu's first entry for the filer style: the register popup
   // (one pane) or the plain add item (two panes).
   void InsertLauncherAddItem(CMenu& launcher);
+
+  // ---- Context menus and status help ----
+  void BuildSendToList();
+  CStringArray m_sendToPaths;
+  CMenu m_contextMenu;
+  // The context menu of a list, built from menu 140; NULL for a window
+  // without one. Valid until the next build.
+  CMenu* BuildContextMenu(UINT nCtrlId);
+  // The status bar's help for a highlighted command; empty for none.
+  CString MenuHelpText(UINT nItemID);
+  CMenu* m_pFileMenu = NULL;
+  CMenu* m_pFolderMenu = NULL;
+  CMenu* m_pArchiveMenu = NULL;
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable);
@@ -253,6 +267,8 @@ protected:
   afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);

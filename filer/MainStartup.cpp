@@ -264,6 +264,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
 
+  BuildSendToList();
   char szTemp[MAX_PATH] = {};
   ::GetTempPath(MAX_PATH, szTemp);
   lstrcpyn(theApp.m_szWorkFolder, MakeWorkFolderPath(*m_pSettings, szTemp), sizeof theApp.m_szWorkFolder);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -370,6 +373,196 @@ TEST_F(MainWindowPartsTest, AThreadThatNeverEndsEndsTheCloseAtItsBound) {
   ::WaitForSingleObject(hThread, INFINITE);
   ::CloseHandle(hThread);
   ::CloseHandle(hEvent);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> MenuTexts(CMenu* menu) {
+  std::vector<std::string> texts;
+  if (menu == nullptr) return texts;
+  for (UINT i = 0; i < menu->GetMenuItemCount(); i++) {
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    texts.push_back(text.IsEmpty() ? "-" : std::string(text) + (menu->GetSubMenu(static_cast<int>(i)) ? ">" : ""));
+  }
+  return texts;
+}
+
+class ContextMenuTest : public MainWindowPartsTest {
+protected:
+  void SetUp() override {
+    MainWindowPartsTest::SetUp();
+    CAppSettings& s = theApp.m_settings;
+    s.m_nCompressType = 2;
+    s.m_nItemCompressType = 1;
+    s.m_nFolderCompressType = 1;
+    s.m_nDivideSizeMode = 2;
+    s.m_nDivideOwnType = 2;
+    s.m_nDivideOwnSize = 500;
+    s.m_bDeleteNotePad = FALSE;
+    for (int k = 0; k < OPEN_WITH_COUNT; k++) s.m_bOpenFile[k] = FALSE;
+    for (int i = 0; i < s.m_nFileToolCount; i++) s.m_pFileTools[i] = {static_cast<short>(i), 0};
+    for (int i = 0; i < s.m_nFolderToolCount; i++) s.m_pFolderTools[i] = {static_cast<short>(i), 0};
+  }
+};
+
+TEST_F(ContextMenuTest, EachListGetsItsMenuWithTargetsToolsAndTheSelectionsItems) {
+  struct Case {
+    const char* name;
+    UINT control;
+    bool sendTo, tools, archive, crcList, openWith;
+    std::vector<std::string> items;
+    std::vector<std::string> sendToItems;  // the "送る(&N)" popup, when checked
+  };
+  const Case cases[] = {
+      {"file list, bare", IDC_FILELIST, false, false, false, false, false,
+       {"開く(&O)>", "-", "送る(&N)>", "-", "削除(&D)", "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"}, {"なし"}},
+      {"file list with tools and targets", IDC_FILELIST, true, true, false, false, false,
+       {"開く(&O)>", "-", "ﾌｧｲﾙ圧縮(&A) [LZH]>", "ﾊｯｼｭ算出(&F)>", "分割(&P) [500 KB]>", "-", "送る(&N)>", "-",
+        "削除(&D)", "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {"Mail", "Backup"}},
+      {"file list, an archive and a CRC list", IDC_FILELIST, false, false, true, true, false,
+       {"解凍(&E) [1個]>", "CRC照合(&C) [1個]", "-", "開く(&O)>", "-", "送る(&N)>", "-", "削除(&D)",
+        "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {}},
+      {"file list, CRC lists only", IDC_FILELIST, false, false, false, true, false,
+       {"CRC照合(&C) [1個]", "-", "開く(&O)>", "-", "送る(&N)>", "-", "削除(&D)", "名前の変更(&M)...", "-",
+        "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {}},
+      {"pane with tools", IDC_LEFTPANE, false, true, false, false, false,
+       {"開く(&O)>", "-", "圧縮(&A) [ZIP]>", "ﾊｯｼｭ算出(&F)>", "分割(&P) [500 KB]>", "-", "送る(&N)>", "-",
+        "削除(&D)", "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {}},
+      {"folder list with tools and targets", IDC_FOLDERLIST, true, true, false, false, false,
+       {"ｼｪﾙ(&S)>", "-", "ﾌｫﾙﾀﾞ圧縮(&B) [ZIP]>", "ﾊｯｼｭ算出(&D)>", "-", "送る(&N)>", "-", "削除(&D)",
+        "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {"Mail", "Backup"}},
+      {"archive view", IDC_ARCHIVELISTVIEW, false, false, false, false, true,
+       {"開く(&O)>", "-", "選択(&S)>", "-", "単解凍(&E)>"}, {}},
+      {"drive list", IDC_DRIVELIST, false, false, false, false, false,
+       {"開く(&O)", "ｴｸｽﾌﾟﾛｰﾗ(&X)", "検索(&E)", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAppSettings& s = theApp.m_settings;
+    for (int i = 0; i < s.m_nFileToolCount; i++) s.m_pFileTools[i].nMode = c.tools ? 0 : 1;
+    for (int i = 0; i < s.m_nItemToolCount; i++) s.m_pItemTools[i] = {static_cast<short>(i), c.tools ? short(0) : short(1)};
+    for (int i = 0; i < s.m_nFolderToolCount; i++) s.m_pFolderTools[i].nMode = c.tools ? 0 : 1;
+    s.m_bOpenFile[1] = c.openWith;
+    s.m_strOpenFileTitle[1] = "Viewer";
+    s.m_bDeleteNotePad = c.openWith;
+    CMainFilerDlg dlg;
+    if (c.sendTo) {
+      dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+      dlg.m_sendToPaths.Add("C:\\send\\Backup.LNK");
+    }
+    dlg.m_bSelHasArchive = c.archive;
+    dlg.m_bSelHasCrcList = c.crcList;
+    dlg.m_strExtractLabel = "解凍(&E) [1個]";
+    dlg.m_strCrcCheckLabel = "CRC照合(&C) [1個]";
+    CMenu* menu = dlg.BuildContextMenu(c.control);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuTexts(menu), c.items);
+    if (!c.sendToItems.empty()) {
+      int sendTo = -1;
+      for (UINT i = 0; i < menu->GetMenuItemCount(); i++) {
+        CString text;
+        menu->GetMenuString(i, text, MF_BYPOSITION);
+        if (text == "送る(&N)") sendTo = static_cast<int>(i);
+      }
+      ASSERT_GE(sendTo, 0);
+      EXPECT_EQ(MenuTexts(menu->GetSubMenu(sendTo)), c.sendToItems);
+      if (c.sendTo) {
+        const UINT first = c.control == IDC_FOLDERLIST ? ID_SENDTO_FOLDER_FIRST : ID_SENDTO_FILE_FIRST;
+        EXPECT_EQ(menu->GetSubMenu(sendTo)->GetMenuItemID(1), first + 1);
+        EXPECT_EQ(std::string(dlg.MenuHelpText(first + 1)),
+                  c.control == IDC_FOLDERLIST ? "選択ﾌｫﾙﾀﾞをBackupに送ります" : "選択ﾌｧｲﾙをBackupに送ります");
+      }
+    }
+    if (c.openWith) {
+      EXPECT_EQ(MenuTexts(menu->GetSubMenu(0)), (std::vector<std::string>{"関連付け(&O)", "Viewer", "-", "選択実行(&S)"}));
+      EXPECT_EQ(menu->GetSubMenu(0)->GetMenuItemID(1), static_cast<UINT>(ID_CTX_ENTRY_OPENWITH_FIRST + 1));
+      EXPECT_EQ(std::string(dlg.MenuHelpText(ID_CTX_ENTRY_OPENWITH_FIRST + 1)), "選択ﾌｧｲﾙをViewerで開きます");
+    }
+  }
+  CMainFilerDlg dlg;
+  EXPECT_EQ(dlg.BuildContextMenu(IDC_INFOLINE), nullptr) << "a window without a menu shows none";
+}
+
+TEST_F(ContextMenuTest, EveryFixedCommandOfTheMenusHasItsHelpAndUnknownOnesNone) {
+  CMainFilerDlg dlg;
+  // Every command of the main menu and of the context menus, walked from the resources.
+  std::function<void(HMENU, std::vector<UINT>&)> collect = [&](HMENU menu, std::vector<UINT>& ids) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); i++) {
+      if (HMENU sub = ::GetSubMenu(menu, i)) {
+        collect(sub, ids);
+        continue;
+      }
+      const UINT id = ::GetMenuItemID(menu, i);
+      if (id != 0) ids.push_back(id);
+    }
+  };
+  std::vector<UINT> ids;
+  for (UINT res : {IDR_MAIN_MENU, IDR_CONTEXT_MENU, IDR_REGISTER_MENU}) {
+    CMenu m;
+    ASSERT_TRUE(m.LoadMenu(res));
+    collect(m.GetSafeHmenu(), ids);
+  }
+  // The placeholders say nothing.
+  const std::vector<UINT> silent = {ID_CTX_NONE, ID_CTX_SENDTO_NONE, ID_EDIT_PLACEHOLDER};
+  for (UINT id : ids) {
+    if (std::find(silent.begin(), silent.end(), id) != silent.end()) continue;
+    EXPECT_FALSE(dlg.MenuHelpText(id).IsEmpty()) << id;
+  }
+  EXPECT_EQ(std::string(dlg.MenuHelpText(32993)), "物理ﾒﾓﾘを 100% 解放します");
+  EXPECT_EQ(std::string(dlg.MenuHelpText(33021)), "選択ﾌｧｲﾙを同じﾌｫﾙﾀﾞに分割します");
+  EXPECT_TRUE(dlg.MenuHelpText(12345).IsEmpty());
+  EXPECT_TRUE(dlg.MenuHelpText(ID_SENDTO_FILE_FIRST).IsEmpty()) << "no send-to targets";
+  EXPECT_TRUE(dlg.MenuHelpText(ID_BOOKMARK_FIRST).IsEmpty()) << "no bookmarks";
+}
+
+TEST_F(ContextMenuTest, MenuSelectShowsTheHelpAndReadyWhenTheMenuCloses) {
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    HWND status = ::GetDlgItem(hwnd, IDC_MAIN_STATUSBAR);
+    auto statusText = [&] {
+      char text[256] = {};
+      ::SendMessage(status, SB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+      return std::string(text);
+    };
+    ::SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(ID_VIEW_TASKTRAY, MF_STRING), reinterpret_cast<LPARAM>(::GetMenu(hwnd)));
+    EXPECT_EQ(statusText(), "処理時にﾀｽｸﾄﾚｲへ移動します");
+    ::SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(statusText(), "ﾚﾃﾞｨ");
+  });
+}
+
+// Pictures of the context menus as a right click shows them.
+TEST_F(ContextMenuTest, ContextMenusOpenAtTheClickAndArePictured) {
+  theApp.m_settings.m_pFileTools[0].nMode = 0;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+    dlg.m_bSelHasArchive = 1;
+    dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
+    for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file.png"),
+                             std::make_pair(IDC_FOLDERLIST, "context-menu-folder.png")}) {
+      HWND list = ::GetDlgItem(hwnd, shot.first);
+      CRect rc;
+      ::GetWindowRect(list, &rc);
+      bool pictured = false;
+      std::thread watcher([&] {
+        HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+        if (menu) {
+          pictured = bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/" + shot.second);
+          ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+      });
+      ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+      watcher.join();
+      EXPECT_TRUE(pictured) << shot.second;
+    }
+  });
 }
 
 }  // namespace
