@@ -133,6 +133,10 @@ public:
   // anything failed (an error-log line or a job's notice), -1 when an output
   // folder cannot be used.
   int ExtractAndCompressDropped(int nArgs, char** ppArgs);
+  // The second phase, when the filer opens what was dropped: a dropped
+  // folder becomes the current folder, a dropped file's folder does and the
+  // file is selected. TRUE when a file was selected.
+  BOOL OpenDropped(int nArgs, char** ppArgs);
 
   // The recursive walk: every file below lpszFolder (which ends with '\' and lies
   // inside the current folder) as its path relative to the current folder with '/'

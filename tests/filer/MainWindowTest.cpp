@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "win/text.h"
 
 namespace {
 
@@ -255,3 +256,59 @@ TEST_F(MainWindowTest, AnUnusableLastFolderStartsOnTheDesktop) {
     EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), c.expected);
   }
 }
+
+namespace {
+
+// The settings of an old installation: written by the Windows program in
+// code page 932, with the filer's folder and a menu style in them.
+TEST_F(MainWindowTest, StartsFromAnIniTheOldProgramWroteInCodePage932) {
+  fs::create_directories(Posix("日本語フォルダ"));
+  const std::string utf8 = "[Setting]\r\nSelectedFolder=" + Win("日本語フォルダ") +
+                           "\\\r\n[Style]\r\nMenuStyle=2\r\n[View]\r\nForeGround=1\r\n";
+  std::string cp932;
+  ASSERT_TRUE(bfwin::Utf8ToCp932(utf8, &cp932));
+  ASSERT_NE(cp932, utf8);
+  bftest::WriteFileBytes(Posix("BrineFarrow.ini"), cp932);
+  theApp.m_settings.Load();
+  std::string cur;
+  DWORD exStyle = 0;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    cur = static_cast<const char*>(dlg.m_strCurFolder);
+    exStyle = static_cast<DWORD>(::GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+  });
+  EXPECT_EQ(cur, Win("日本語フォルダ") + "\\");
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST) << "ForeGround keeps the window on top";
+  EXPECT_EQ(theApp.m_settings.m_nMenuStyle, 2);
+}
+
+TEST_F(MainWindowTest, ADroppedFolderBecomesCurrentAndADroppedFileSelectsItself) {
+  fs::create_directories(Posix("a/b"));
+  bftest::WriteFileBytes(Posix("a/b/picked.txt"), "x");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string folder, selected;
+    BOOL fileSelected;
+  };
+  const Case cases[] = {
+      {"a folder", {Win("a")}, Win("a") + "\\", "", FALSE},
+      {"a file", {Win("a/b/picked.txt")}, Win("a/b") + "\\", "picked.txt", TRUE},
+      {"a file, then a folder", {Win("a/b/picked.txt"), Win("a")}, Win("a") + "\\", "", FALSE},
+      {"nothing there", {Win("gone")}, Win("start") + "\\", "", FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainFilerDlg dlg;
+    dlg.m_strCurFolder = (Win("start") + "\\").c_str();
+    std::vector<std::string> args{"BrineFarrow"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    EXPECT_EQ(dlg.OpenDropped(static_cast<int>(argv.size()), argv.data()), c.fileSelected);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
+    EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), c.folder);
+    if (c.fileSelected) EXPECT_EQ(std::string(dlg.m_strSelName), c.selected);
+  }
+}
+
+}  // namespace
