@@ -87,6 +87,11 @@ public:
   BYTE m_bToolDialogOpen = 0;
   NOTIFYICONDATA m_trayIcon = {};
   enum { kEditMenu = 1, kViewMenu = 2, kLauncherMenu = 4, kToolsMenu = 5 };
+  // The launcher's entry: a program started (a console program in a
+  // terminal, in its own folder), a folder opened.
+  void RunLauncherEntry(int nIndex);
+  // The URL shortcut in the configured browser.
+  void OpenUrl(int nIndex);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
   // for filer style nMode (1 one pane, 2 two panes).
   void BuildCommandMenus(short nMode);
@@ -271,6 +276,7 @@ protected:
   afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);

@@ -12,11 +12,13 @@
 #include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "ListFile.h"
 #include "BrineFarrowApp.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
@@ -26,6 +28,8 @@
 
 void DescribeWindowsVersion(const OSVERSIONINFOEX& v, BOOL bExtended, char* pszOsName, BYTE* pbWinNT,
                             BYTE* pbSupported);
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -563,6 +567,36 @@ TEST_F(ContextMenuTest, ContextMenusOpenAtTheClickAndArePictured) {
       EXPECT_TRUE(pictured) << shot.second;
     }
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Launcher ids reach their entry, and the ids past the list run nothing.
+TEST_F(MainWindowPartsTest, LauncherIdsReachTheirEntryAndNothingPastTheList) {
+  CAppSettings& s = theApp.m_settings;
+  LauncherEntry* entries = new LauncherEntry[1];
+  entries[0].strPath = bftest::WinPathOf(m_dir.PosixPath("no-such-tool")).c_str();
+  entries[0].strTitle = "tool";
+  entries[0].nAttribute = LAUNCHER_FILE;
+  LauncherEntry* old = s.m_pLaunchers;
+  const int oldCount = s.m_nLauncherCount;
+  s.m_pLaunchers = entries;
+  s.m_nLauncherCount = 1;
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    ::SendMessage(hwnd, WM_COMMAND, ID_LAUNCHER_FIRST + 1, 0);
+    ::SendMessage(hwnd, WM_COMMAND, ID_URLJUMP_FIRST, 0);
+    EXPECT_TRUE(m_script.MessageBoxes().empty()) << "nothing is there to start";
+    ::SendMessage(hwnd, WM_COMMAND, ID_LAUNCHER_FIRST, 0);
+  });
+  const auto boxes = m_script.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "起動に失敗しました。");
+  s.m_pLaunchers = old;
+  s.m_nLauncherCount = oldCount;
+  delete[] entries;
 }
 
 }  // namespace
