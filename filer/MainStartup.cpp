@@ -72,7 +72,9 @@ void CMainFilerDlg::BuildImageLists() {
   }
   // Every later use counts on the image numbers: a strip that could not be
   // read leaves blank images in its place.
-  while (m_imageList.GetImageCount() < 126) m_imageList.Add(AfxGetApp()->LoadIcon(IDR_MAINFRAME));
+  HICON hBlank = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+  while (m_imageList.GetImageCount() < 126)
+    if (m_imageList.Add(hBlank) < 0) break;
   m_folderIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
   for (int index : {3, 4}) {
     HICON hSmall = NULL;
