@@ -78,6 +78,36 @@ void CMainFilerDlg::ProcessCommandLine(short nPhase) {
   m_pSettings->m_bErrorLogged = 0;
   if (nPhase == 1 && m_pSettings->m_nDragAndDropMode == 1)
     ::ExitProcess(static_cast<UINT>(ExtractAndCompressDropped(__argc, __argv)));
+  if (nPhase == 2 && m_pSettings->m_nDragAndDropMode == 2) OpenDropped(__argc, __argv);
+}
+
+BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
+  CFileUtil& util = theApp.m_fileUtil;
+  BOOL bFileSelected = FALSE;
+  for (int i = 1; i < nArgs; i++) {
+    const CString strArg = ppArgs[i];
+    if (util.IsFolder(strArg) && util.IsFolderAccessible(util.AppendBackslash(strArg))) {
+      m_strCurFolder = util.AppendBackslash(strArg);
+      m_strSelName.Empty();
+      bFileSelected = FALSE;
+      continue;
+    }
+    if (!util.IsFile(strArg)) continue;
+    CString strFolder, strName;
+    util.SplitPath(strArg, strFolder, strName, 0);
+    strFolder = util.AppendBackslash(strFolder);
+    if (!util.IsFolderAccessible(strFolder)) continue;
+    bFileSelected = TRUE;
+    m_strCurFolder = strFolder;
+    m_strSelName = strName;
+  }
+  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+  // The file list selects the dropped file once it lists the folder.
+  if (bFileSelected && m_fileList.m_hWnd != NULL) {
+    const int nItem = m_fileList.FindStringExact(-1, m_strSelName);
+    if (nItem >= 0) m_fileList.SetSel(nItem, TRUE);
+  }
+  return bFileSelected;
 }
 
 BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {

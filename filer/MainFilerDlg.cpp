@@ -1,17 +1,164 @@
 #include "MainFilerDlg.h"
 
+#include <commctrl.h>
+
 #include "BrineFarrowApp.h"
+#include "MainMessages.h"
+#include "resource.h"
 
-CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {}
+CCriticalSection* g_pWatchLock = NULL;
 
-CMainFilerDlg::~CMainFilerDlg() { FreeSelection(); }
+namespace {
 
-BOOL CMainFilerDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
-  // Items dropped on the program are handled before any window of the filer
-  // exists: the first phase may end the program here.
-  ProcessCommandLine(1);
-  return TRUE;
+void EndProcessHung() { ::ExitProcess(static_cast<UINT>(-1)); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainFilerDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_CTLCOLOR()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_CONTEXTMENU()
+ON_WM_MENUSELECT()
+ON_MESSAGE(WM_SPLITTER_MOVED, OnSplitterMoved)
+ON_MESSAGE(WM_VIEWSPLIT_LEFT, OnViewSplitLeft)
+ON_MESSAGE(WM_VIEWSPLIT_RESET, OnViewSplitReset)
+ON_MESSAGE(WM_VIEWSPLIT_RIGHT, OnViewSplitRight)
+ON_MESSAGE(WM_LISTSPLIT_LEFT, OnListSplitLeft)
+ON_MESSAGE(WM_LISTSPLIT_RESET, OnListSplitReset)
+ON_MESSAGE(WM_LISTSPLIT_RIGHT, OnListSplitRight)
+ON_MESSAGE(WM_BOTHSPLIT_LEFT, OnBothSplitLeft)
+ON_MESSAGE(WM_BOTHSPLIT_RESET, OnBothSplitReset)
+ON_MESSAGE(WM_BOTHSPLIT_RIGHT, OnBothSplitRight)
+ON_MESSAGE(WM_ZOOM_VIEW, OnZoomView)
+ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
+ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
+ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
+END_MESSAGE_MAP()
+
+CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
+  g_pWatchLock = &m_csWatch;
+  m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+  lstrcpy(m_szOsName, "-");
+  lstrcpy(m_szCpuClock, "-");
+  m_pfnCloseHung = &EndProcessHung;
+  m_pfnNotifyIcon = &::Shell_NotifyIcon;
+}
+
+CMainFilerDlg::~CMainFilerDlg() {
+  FreeSelection();
+  if (g_pWatchLock == &m_csWatch) g_pWatchLock = NULL;
+}
+
+void CMainFilerDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CMainFilerDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_LBUTTONDOWN ||
+       pMsg->message == WM_LBUTTONUP) &&
+      m_tooltip.m_hWnd != NULL)
+    m_tooltip.SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMainFilerDlg::OnSysCommand(UINT nID, LPARAM lParam) { CDialog::OnSysCommand(nID, lParam); }
+
+void CMainFilerDlg::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+    return;
+  }
+  CDialog::OnPaint();
+}
+
+HCURSOR CMainFilerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  if (pWnd == this || pWnd->GetDlgCtrlID() == IDC_PICTURE) return hbr;
+  if (m_whiteBrush.GetSafeHandle() == NULL) return hbr;
+  if (nCtlColor == CTLCOLOR_LISTBOX) return static_cast<HBRUSH>(m_whiteBrush.GetSafeHandle());
+  if (nCtlColor == CTLCOLOR_STATIC) {
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(m_whiteBrush.GetSafeHandle());
+  }
+  return hbr;
+}
+
+void CMainFilerDlg::EnableMainWindow(BOOL bEnable) { EnableWindow(bEnable); }
+
+void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
+  if (nSlot >= 0 && nSlot < kThreadSlots) m_threads[nSlot] = thread;
+}
+
+BOOL CMainFilerDlg::WaitForThreadsPumping(const HANDLE* phThreads, int nCount, DWORD nDeadline) {
+  MSG msg;
+  for (;;) {
+    BOOL bAllEnded = TRUE;
+    for (int i = 0; i < nCount; i++)
+      if (phThreads[i] != NULL && ::WaitForSingleObject(phThreads[i], 0) == WAIT_TIMEOUT) bAllEnded = FALSE;
+    if (bAllEnded) return TRUE;
+    // A thread blocked in a send to this window ends only once the send is
+    // served.
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    if (static_cast<LONG>(::GetTickCount() - nDeadline) >= 0) return FALSE;
+    ::Sleep(1);
+  }
+}
+
+void CMainFilerDlg::OnClose() {
+  const DWORD nDeadline = ::GetTickCount() + m_nCloseBoundMs;
+  BackgroundThread& right = m_threads[kRightWatcher];
+  for (int slot : {kMainWatcher, kMeter})
+    if (m_threads[slot].pfnStop != NULL) m_threads[slot].pfnStop(m_threads[slot].pContext);
+  if (right.hThread != NULL) {
+    if (right.pfnStop != NULL) right.pfnStop(right.pContext);
+    if (!WaitForThreadsPumping(&right.hThread, 1, nDeadline)) m_pfnCloseHung();
+  }
+  FreeSelection();
+  if (m_pSettingsDlg != NULL) {
+    if (m_pSettingsDlg->m_hWnd != NULL) m_pSettingsDlg->DestroyWindow();
+    delete m_pSettingsDlg;
+    m_pSettingsDlg = NULL;
+  }
+  if (m_bViewFontCreated) {
+    m_viewFont.DeleteObject();
+    m_bViewFontCreated = 0;
+  }
+  if (m_hVersionIcon != NULL) {
+    ::DestroyIcon(m_hVersionIcon);
+    m_hVersionIcon = NULL;
+  }
+  if (m_hPictureBitmap != NULL) {
+    ::DeleteObject(m_hPictureBitmap);
+    m_hPictureBitmap = NULL;
+  }
+  // Entries opened from archives for viewing go with the work folder; a link
+  // planted in its place is removed as a link, never followed.
+  if (theApp.m_szWorkFolder[0] != '\0') theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
+  const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
+  if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
+  EndDialog(IDCANCEL);
+}
+
+void CMainFilerDlg::OnDestroy() {
+  CDialog::OnDestroy();
+  m_listSplitter.Detach();
+  m_viewSplitter.Detach();
+  m_registerMenu.DestroyMenu();
 }
 
 void CMainFilerDlg::FreeSelection() {

@@ -80,7 +80,7 @@ TEST(AppStartTest, ProfileIsTheIniBesideTheProgramWhateverTheCurrentFolder) {
   const HINSTANCE hResources = AfxGetResourceHandle();
   bftest::Script script;
   bool mainWindowSet = false;
-  script.OnDialog(bftest::Target::Dialog(IDD_MAIN_FILER), [&](HWND d) {
+  script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND d) {
     mainWindowSet = theApp.m_pMainWnd && theApp.m_pMainWnd->m_hWnd == d;
     ::PostMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0);
   });
@@ -105,7 +105,7 @@ TEST(AppStartTest, NotSupportedExceptionInTheMainWindowEndsItSilently) {
   coreapp::ScopedProfile keepTheTestsProfile;
   RedirectedProfile redirect;
   bftest::Script script;
-  script.OnDialog(bftest::Target::Dialog(IDD_MAIN_FILER), [](HWND) { AfxThrowNotSupportedException(); });
+  script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [](HWND) { AfxThrowNotSupportedException(); });
   EXPECT_FALSE(theApp.InitInstance());
   EXPECT_TRUE(script.MessageBoxes().empty());
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "DiskInfo.h"
+
+#include <cstdlib>
+#include <string>
 #include "MainFilerDlg.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -63,6 +66,40 @@ TEST(OutputDeviceTest, SizeTextByRange) {
       {1ULL << 50, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(std::string((LPCTSTR)CDiskInfo::FormatSize(c.bytes)), c.text) << c.bytes;
+}
+
+}  // namespace
+
+namespace {
+
+// The drive the program's own files live on, as the drive list shows it.
+TEST(DiskInfoTest, TheSystemDriveReportsItsSizesClusterAndFileSystem) {
+  CDiskInfo info;
+  const CString root = "C:\\";
+  const ULONGLONG total = info.GetTotalBytes(root), free = info.GetFreeBytes(root);
+  ASSERT_GT(total, 0u);
+  EXPECT_LE(free, total);
+  const double used = info.GetUsedPercent(root);
+  EXPECT_GE(used, 0.0);
+  EXPECT_LE(used, 100.0);
+  EXPECT_EQ(info.GetTotalSizeText(root), CDiskInfo::FormatSize(total));
+  CString expected;
+  expected.Format("%.2f %%", used);
+  EXPECT_EQ(info.GetUsedPercentText(root), expected);
+  const std::string cluster = static_cast<const char*>(info.GetClusterSizeText(root));
+  EXPECT_NE(cluster.find(" Byte"), std::string::npos) << cluster;
+  EXPECT_GT(std::atoi(cluster.c_str()), 0);
+  EXPECT_FALSE(CDiskInfo::GetFileSystemName(root).IsEmpty());
+}
+
+TEST(DiskInfoTest, WhatIsNoDriveRootHasNoSizes) {
+  CDiskInfo info;
+  for (const char* path : {"C:", "C:\\tmp\\", "\\\\server\\share\\", ""}) {
+    EXPECT_EQ(info.GetTotalBytes(path), 0u) << path;
+    EXPECT_EQ(info.GetUsedPercent(path), 0.0) << path;
+    EXPECT_EQ(info.GetUsedPercentText(path), CString("0.00 %")) << path;
+  }
+  EXPECT_TRUE(info.GetTotalSizeText("Q:\\").IsEmpty()) << "a drive that is not there";
 }
 
 }  // namespace

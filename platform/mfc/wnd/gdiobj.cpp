@@ -199,3 +199,13 @@ CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(CWnd::SafeHwndOf(pWnd)) { Attach(::Get
 CWindowDC::~CWindowDC() {
   if (m_hDC) ::ReleaseDC(m_hWnd, Detach());
 }
+
+BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC) {
+  LOGFONT lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyn(lf.lfFaceName, lpszFaceName, LF_FACESIZE);
+  HDC hdc = pDC ? pDC->GetSafeHdc() : ::GetDC(nullptr);
+  lf.lfHeight = -((nPointSize * ::GetDeviceCaps(hdc, LOGPIXELSY) + 360) / 720);
+  if (!pDC) ::ReleaseDC(nullptr, hdc);
+  return CreateFontIndirect(&lf);
+}

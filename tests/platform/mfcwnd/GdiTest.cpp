@@ -106,3 +106,20 @@ TEST_F(GdiTest, PaintDcValidatesWhatItPaints) {
 }
 
 }  // namespace
+
+// A point size is in tenths of a point: 9 points at the screen's 96 dots per
+// inch is a character height of 12 pixels, as the program's view font expects.
+TEST_F(GdiTest, PointFontTakesTenthsOfAPointAtTheScreenResolution) {
+  const struct {
+    int tenths;
+    LONG height;
+  } cases[] = {{90, -12}, {120, -16}, {75, -10}};
+  for (const auto& c : cases) {
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(c.tenths, "ＭＳ ゴシック"));
+    LOGFONT lf = {};
+    ASSERT_EQ(font.GetLogFont(&lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, c.height) << c.tenths;
+    EXPECT_STREQ(lf.lfFaceName, "ＭＳ ゴシック");
+  }
+}

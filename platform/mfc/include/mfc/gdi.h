@@ -88,6 +88,9 @@ public:
                                nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFacename));
   }
   int GetLogFont(LOGFONT* pLogFont) { return ::GetObject(m_hObject, sizeof(LOGFONT), pLogFont); }
+  // A face at a size in tenths of a point, on the screen unless pDC names
+  // another device.
+  BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, class CDC* pDC = nullptr);
 };
 
 class CBitmap : public CGdiObject {

@@ -1,0 +1,73 @@
+// The commands whose ids are made at run time: the launcher's entries and the
+// URL shortcuts. Each range ends with its list, and no list reaches the next
+// range.
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "MainFilerDlg.h"
+#include "resource.h"
+
+namespace {
+
+const char kStartFailed[] = "起動に失敗しました。";
+const char kBrowserFailed[] = "起動に失敗しました";
+
+// Whether id lies in the range from nFirst for nCount items, the range never
+// reaching past its thousand ids.
+bool InRange(UINT id, UINT nFirst, int nCount) {
+  const UINT n = static_cast<UINT>(std::max(0, std::min(nCount, static_cast<int>(ID_DYNAMIC_RANGE_SIZE))));
+  return id >= nFirst && id < nFirst + n;
+}
+
+BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
+
+}  // namespace
+
+void CMainFilerDlg::RunLauncherEntry(int nIndex) {
+  const LauncherEntry& entry = m_pSettings->m_pLaunchers[nIndex];
+  CFileUtil& util = theApp.m_fileUtil;
+  if (entry.nAttribute != LAUNCHER_FILE) {
+    ::ShellExecute(m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
+    return;
+  }
+  const CString type = util.GetExeType(entry.strPath);
+  HINSTANCE h;
+  if (type == "Win32 CUI" || type == "MS-DOS") {
+    // A console program runs in its own folder, which is given to it alone:
+    // this program's current folder stays as it is.
+    CString strFolder, strName;
+    util.SplitPath(entry.strPath, strFolder, strName, 0);
+    const CString strConsole =
+        m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
+    CString strParams;
+    strParams.Format("/K \"%s\"", static_cast<LPCTSTR>(entry.strPath));
+    h = ::ShellExecute(m_hWnd, "open", strConsole, strParams, strFolder, SW_SHOW);
+  } else {
+    h = ::ShellExecute(m_hWnd, "open", entry.strPath, NULL, NULL, SW_SHOW);
+  }
+  if (!Started(h)) AfxMessageBox(kStartFailed);
+}
+
+void CMainFilerDlg::OpenUrl(int nIndex) {
+  const CAppSettings& s = *m_pSettings;
+  CString strParams;
+  strParams.Format("\"%s\"", static_cast<LPCTSTR>(s.m_pUrls[nIndex].strPath));
+  const CString strIE = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
+  CString strBrowser = strIE;
+  if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && theApp.m_fileUtil.IsFile(s.m_strBrowserPath))
+    strBrowser = s.m_strBrowserPath;
+  if (!Started(::ShellExecute(m_hWnd, "open", strBrowser, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
+}
+
+BOOL CMainFilerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = static_cast<UINT>(wParam);
+  const CAppSettings& s = *m_pSettings;
+  if (InRange(id, ID_LAUNCHER_FIRST, s.m_nLauncherCount))
+    RunLauncherEntry(static_cast<int>(id - ID_LAUNCHER_FIRST));
+  else if (InRange(id, ID_URLJUMP_FIRST, s.m_nUrlCount))
+    OpenUrl(static_cast<int>(id - ID_URLJUMP_FIRST));
+  return CDialog::OnCommand(wParam, lParam);
+}

@@ -1,0 +1,114 @@
+// The main window in the task tray, the window procedure that hears the tray
+// icon, and the meter's figures in the information pane.
+#include <shellapi.h>
+
+#include "ArchiveJob.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "resource.h"
+
+namespace {
+
+const char kTrayTip[] = "Left Click → Restore\nRight Click → Foreground";
+const char kTrayFailed[] = "Shell_NotifyIcon ERROR";
+
+}  // namespace
+
+void CMainFilerDlg::FillTrayIcon() {
+  m_trayIcon = NOTIFYICONDATA();
+  m_trayIcon.cbSize = 488;
+  m_trayIcon.hWnd = m_hWnd;
+  m_trayIcon.uID = 1;
+  m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  m_trayIcon.uCallbackMessage = WM_TRAY_NOTIFY;
+  m_trayIcon.hIcon = m_hIcon;
+  lstrcpyn(m_trayIcon.szTip, kTrayTip, sizeof m_trayIcon.szTip);
+}
+
+BOOL CMainFilerDlg::IsInTray() {
+  CSingleLock lock(&m_csMeter, TRUE);
+  return g_bInTray != 0;
+}
+
+void CMainFilerDlg::GoToTray() {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (g_bInTray) return;
+  FillTrayIcon();
+  if (!m_pfnNotifyIcon(NIM_ADD, &m_trayIcon)) {
+    AfxMessageBox(kTrayFailed);
+    // Without an icon the tool panel is the only way back; with neither the
+    // window stays where the user can reach it.
+    if (!m_bToolPanelAvailable) return;
+  }
+  ShowWindow(SW_HIDE);
+  ShowToolPanel();
+  g_bInTray = 1;
+}
+
+void CMainFilerDlg::RestoreFromTray() {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (!g_bInTray) return;
+  FillTrayIcon();
+  m_pfnNotifyIcon(NIM_DELETE, &m_trayIcon);
+  ShowWindow(SW_SHOW);
+  HideToolPanel();
+  g_bInTray = 0;
+  SetForegroundWindow();
+}
+
+void CMainFilerDlg::ShowToolPanel() {
+  // The launcher menu loses its "add" entry while the window is away.
+  CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
+  if (pLauncher != NULL) pLauncher->RemoveMenu(0, MF_BYPOSITION);
+  if (FilerMode() == 1) m_registerMenu.DestroyMenu();
+}
+
+void CMainFilerDlg::HideToolPanel() {
+  CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
+  if (pLauncher == NULL) return;
+  InsertLauncherAddItem(*pLauncher);
+}
+
+LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_VKEYTOITEM && m_bIdentifying) {
+    const UINT key = LOWORD(wParam);
+    if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) return -2;
+  }
+  if (message == WM_TRAY_NOTIFY && !m_bToolDialogOpen) {
+    if (lParam == WM_LBUTTONDOWN) {
+      SetForegroundWindow();
+      RestoreFromTray();
+    } else if (lParam == WM_RBUTTONUP) {
+      SetForegroundWindow();
+    }
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMainFilerDlg::OnTrayNotify(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFilerDlg::OnGotoTray(WPARAM, LPARAM) {
+  GoToTray();
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnMeterUpdate(WPARAM wParam, LPARAM) {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (g_bInTray || !m_bInfoPaneFree || wParam == 0) return 0;
+  const char* const* texts = reinterpret_cast<const char* const*>(wParam);
+  UpdateAllData(TRUE);
+  const struct {
+    UINT id;
+    const char* text;
+  } fields[] = {{IDC_INFO_TITLE, m_szOsName},   {IDC_INFO_FORMAT, m_szCpuClock}, {IDC_INFO_DATE, texts[0]},
+                {IDC_INFO_SIZE, texts[2]},      {IDC_INFO_DETAIL1, texts[4]},    {IDC_INFO_DETAIL2, texts[6]},
+                {IDC_INFO_DETAIL3, texts[1]},   {IDC_INFO_DETAIL4, texts[3]},    {IDC_INFO_DETAIL5, texts[5]}};
+  for (const auto& f : fields) *m_infoPane.Field(f.id) = f.text;
+  UpdateAllData(FALSE);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM, LPARAM) {
+  // The tray's figures go to the tool panel, which the tools bring.
+  return 0;
+}

@@ -1,0 +1,602 @@
+// The main window's parts that run without the window on the screen: the
+// version check, the work folder, the tray's states, the menus built for each
+// filer style, the splitter presets and the bounded close.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "ListFile.h"
+#include "BrineFarrowApp.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+
+void DescribeWindowsVersion(const OSVERSIONINFOEX& v, BOOL bExtended, char* pszOsName, BYTE* pbWinNT,
+                            BYTE* pbSupported);
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MainWindowVersionTest, NamesTheVersionAndAcceptsOnlyTheSupportedOnes) {
+  struct Case {
+    DWORD platform, major, minor;
+    const char* sp;
+    WORD suite;
+    BYTE product;
+    const char* name;
+    BYTE nt, supported;
+  };
+  const Case cases[] = {
+      {VER_PLATFORM_WIN32_NT, 5, 1, "Service Pack 2", 0, VER_NT_WORKSTATION, "Windows XP Professional SP2", 1, 1},
+      {VER_PLATFORM_WIN32_NT, 5, 1, "", 0x0200, VER_NT_WORKSTATION, "Windows XP Home ", 1, 1},
+      {VER_PLATFORM_WIN32_NT, 5, 0, "Service Pack 4", 0, VER_NT_WORKSTATION, "Windows 2000 Professional SP4", 1, 1},
+      {VER_PLATFORM_WIN32_NT, 5, 0, "", 0x0002, VER_NT_SERVER, "Windows 2000 Advanced Server ", 1, 0},
+      {VER_PLATFORM_WIN32_NT, 5, 2, "", 0x0400, VER_NT_SERVER, "Windows Server 2003 Web ", 1, 0},
+      {VER_PLATFORM_WIN32_NT, 4, 0, "Service Pack 6", 0x0002, VER_NT_SERVER, "Windows NT 4.0 Enterprise SP6", 1, 0},
+      {VER_PLATFORM_WIN32_NT, 6, 0, "", 0, VER_NT_WORKSTATION, "UnKnown ", 1, 0},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 10, "A", 0, 0, "Windows 98 SE", 0, 0},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 0, "C", 0, 0, "Windows 95 OSR2.5", 0, 0},
+      {VER_PLATFORM_WIN32_WINDOWS, 4, 90, "", 0, 0, "Windows Me", 0, 0},
+  };
+  for (const Case& c : cases) {
+    OSVERSIONINFOEX v = {};
+    v.dwOSVersionInfoSize = sizeof v;
+    v.dwPlatformId = c.platform;
+    v.dwMajorVersion = c.major;
+    v.dwMinorVersion = c.minor;
+    std::strcpy(v.szCSDVersion, c.sp);
+    v.wSuiteMask = c.suite;
+    v.wProductType = c.product;
+    char name[260] = "-";
+    BYTE nt = 9, supported = 0;
+    DescribeWindowsVersion(v, TRUE, name, &nt, &supported);
+    EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(nt, c.nt) << c.name;
+    EXPECT_EQ(supported, c.supported) << c.name;
+  }
+}
+
+TEST(MainWindowVersionTest, ThisSystemPassesTheCheck) {
+  CMainFilerDlg dlg;
+  EXPECT_STREQ(dlg.m_szOsName, "-");
+  EXPECT_STREQ(dlg.m_szCpuClock, "-");
+  ASSERT_EQ(dlg.CheckWindowsVersion(dlg.m_szOsName), 1);
+  EXPECT_EQ(dlg.m_bOsSupported, 1);
+  EXPECT_EQ(dlg.m_bWinNT, 1);
+}
+
+TEST(MainWindowWorkFolderTest, TheWorkFolderLiesInTheConfiguredTemporaryFolder) {
+  CAppSettings s;
+  const struct {
+    BOOL os;
+    const char* configured;
+    const char* expected;
+  } cases[] = {
+      {TRUE, "D:\\work", "C:\\tmp\\me\\bf_tmp\\"},
+      {FALSE, "D:\\work", "D:\\work\\bf_tmp\\"},
+      {FALSE, "D:\\work\\", "D:\\work\\bf_tmp\\"},
+      {FALSE, "", "C:\\tmp\\me\\bf_tmp\\"},
+  };
+  for (const auto& c : cases) {
+    s.m_bTempPathOS = c.os;
+    s.m_strMakeTempPath = c.configured;
+    EXPECT_EQ(std::string(CMainFilerDlg::MakeWorkFolderPath(s, "C:\\tmp\\me\\")), c.expected) << c.configured;
+  }
+}
+
+// A tray host that keeps the icons it is given, or that is not there.
+struct FakeTray {
+  static bool present;
+  static std::vector<DWORD> calls;
+  static BOOL Notify(DWORD message, PNOTIFYICONDATA data) {
+    calls.push_back(message);
+    EXPECT_EQ(data->uCallbackMessage, static_cast<UINT>(WM_TRAY_NOTIFY));
+    EXPECT_EQ(data->uID, 1u);
+    EXPECT_STREQ(data->szTip, "Left Click → Restore\nRight Click → Foreground");
+    return present;
+  }
+};
+bool FakeTray::present = true;
+std::vector<DWORD> FakeTray::calls;
+
+class MainWindowPartsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(m_dir.PosixPath("BrineFarrow.ini")).c_str());
+    theApp.m_settings.Load();
+    theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str();
+    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(m_dir.PosixPath("temp")).c_str();
+    theApp.m_settings.m_bTempPathOS = FALSE;
+    FakeTray::calls.clear();
+    g_bInTray = 0;
+  }
+  void TearDown() override {
+    g_bInTray = 0;
+    theApp.m_szWorkFolder[0] = '\0';
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+    CMainFilerDlg dlg;
+    dlg.m_pfnNotifyIcon = &FakeTray::Notify;
+    CWnd* pOldMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+      shown(dlg, hwnd);
+      if (::IsWindow(hwnd)) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_pMainWnd = pOldMain;
+  }
+
+  static std::vector<std::string> Texts(HMENU menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < ::GetMenuItemCount(menu); i++) {
+      char text[256] = {};
+      ::GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
+      const UINT id = ::GetMenuItemID(menu, i);
+      texts.push_back(text[0] ? std::string(text) + (id == static_cast<UINT>(-1) ? ">" : "") : "-");
+    }
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+TEST_F(MainWindowPartsTest, TrayGoesAndComesBackOnceWithATrayAndStaysWithoutOne) {
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present ? "with a tray" : "without one");
+    FakeTray::present = present;
+    FakeTray::calls.clear();
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      HMENU launcher = ::GetSubMenu(::GetMenu(hwnd), 4);
+      const int items = ::GetMenuItemCount(launcher);
+      ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
+      ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
+      EXPECT_EQ(dlg.IsInTray(), present);
+      EXPECT_EQ(::IsWindowVisible(hwnd) != 0, !present);
+      EXPECT_EQ(::GetMenuItemCount(launcher), present ? items - 1 : items);
+      // A right click only asks for the front; a left click brings it back.
+      ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+      EXPECT_EQ(dlg.IsInTray(), present);
+      dlg.m_bToolDialogOpen = 1;
+      ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+      EXPECT_EQ(dlg.IsInTray(), present) << "a tool's dialog is open";
+      dlg.m_bToolDialogOpen = 0;
+      ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+      ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+      EXPECT_FALSE(dlg.IsInTray());
+      EXPECT_TRUE(::IsWindowVisible(hwnd));
+      EXPECT_EQ(::GetMenuItemCount(launcher), items);
+      EXPECT_EQ(Texts(launcher)[0], "ﾗﾝﾁｬｰの追加(&A)>");
+    });
+    const std::vector<DWORD> expected =
+        present ? std::vector<DWORD>{NIM_ADD, NIM_DELETE} : std::vector<DWORD>{NIM_ADD, NIM_ADD};
+    EXPECT_EQ(FakeTray::calls, expected);
+    // Without a tray each try says so and the window stays.
+    EXPECT_EQ(m_script.MessageBoxes().size(), present ? 0u : 2u);
+  }
+}
+
+TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
+  theApp.m_settings.m_nCompressType = 11;
+  theApp.m_settings.m_n7zMode = 2;
+  theApp.m_settings.m_nFolderCompressType = 2;
+  theApp.m_settings.m_nItemCompressType = 9;
+  theApp.m_settings.m_n7zMode = 2;
+  theApp.m_settings.m_nDivideSizeMode = 2;
+  theApp.m_settings.m_nDivideOwnSize = 700;
+  theApp.m_settings.m_nDivideOwnType = 3;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    HMENU bar = ::GetMenu(hwnd);
+    const std::vector<std::string> oneEdit = {"全て選択(&A)", "選択の切り替え(&I)", "同一形式選択(&S)", "-",
+                                              "切り取り(&T)>", "ｺﾋﾟｰ(&C)>", "貼り付け(&P)", "-", "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)>"};
+    const std::vector<std::string> oneTools = {"ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理(&E)...", "-", "ﾌｧｲﾙ圧縮(&A) [ZIP<7z>]>",
+                                               "分割(&P) [700 MB]>", "ﾊｯｼｭ算出(&F) [ﾌｧｲﾙ]>", "-",
+                                               "ﾌｫﾙﾀﾞ圧縮(&B) [LZH]>", "ﾊｯｼｭ算出(&D) [ﾌｫﾙﾀﾞ]>"};
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 1)), oneEdit);
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 5)), oneTools);
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 4))[0], "ﾗﾝﾁｬｰの追加(&A)>");
+
+    dlg.BuildCommandMenus(2);
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 1)),
+              (std::vector<std::string>{"全て選択(&A)", "選択の切り替え(&I)", "同一形式選択(&S)", "-", "切り取り(&T)",
+                                        "ｺﾋﾟｰ(&C)", "貼り付け(&P)", "-", "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)"}));
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 5)),
+              (std::vector<std::string>{"ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理(&E)...", "-", "圧縮(&A) [ZIP<7z>]>",
+                                        "分割(&P) [700 MB]>", "ﾊｯｼｭ算出(&F)>"}));
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 4))[0], "ﾗﾝﾁｬｰの追加(&A)...");
+    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 4), 0), static_cast<UINT>(ID_LAUNCHER_ADDPANE));
+
+    dlg.BuildCommandMenus(1);
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 1)), oneEdit);
+    EXPECT_EQ(Texts(::GetSubMenu(bar, 5)), oneTools);
+    HMENU add = ::GetSubMenu(::GetSubMenu(bar, 4), 0);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(::GetMenuItemID(add, 0), static_cast<UINT>(ID_LAUNCHER_ADDFILE));
+    EXPECT_EQ(::GetMenuItemID(add, 1), static_cast<UINT>(ID_LAUNCHER_ADDFOLDER));
+  });
+}
+
+TEST_F(MainWindowPartsTest, SplitCaptionsNameThePresetOrTheOwnSize) {
+  const struct {
+    short mode, format;
+    int size;
+    short unit;
+    const char* caption;
+    BOOL plain;
+  } cases[] = {
+      {1, 1, 0, 1, "分割(&P) [FD 640 KB]", FALSE}, {1, 9, 0, 1, "分割(&P) [CD-R 650 MB]", FALSE},
+      {1, 10, 0, 1, "", TRUE},                    {2, 1, 1024, 1, "分割(&P) [1024 Byte]", FALSE},
+      {2, 1, 5, 2, "分割(&P) [5 KB]", FALSE},     {2, 1, 5, 4, "", FALSE},
+  };
+  CMainFilerDlg dlg;
+  CAppSettings s;
+  dlg.m_pSettings = &s;
+  for (const auto& c : cases) {
+    s.m_nDivideSizeMode = c.mode;
+    s.m_nDivideFormatType = c.format;
+    s.m_nDivideOwnSize = c.size;
+    s.m_nDivideOwnType = c.unit;
+    BOOL plain = 2;
+    EXPECT_EQ(std::string(dlg.SplitCaption(&plain)), c.caption);
+    EXPECT_EQ(plain, c.plain) << c.caption;
+  }
+}
+
+TEST_F(MainWindowPartsTest, PresetsPutTheBarsTenPixelsInsideTheFrameAndBack) {
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    CRect W;
+    ::GetWindowRect(hwnd, &W);
+    auto screenRect = [&](int id) {
+      CRect rc;
+      ::GetWindowRect(::GetDlgItem(hwnd, id), &rc);
+      return rc;
+    };
+    const CRect view = screenRect(IDC_VIEW_SPLITTER), list = screenRect(IDC_LIST_SPLITTER);
+    ::SendMessage(hwnd, WM_BOTHSPLIT_LEFT, 0, 0);
+    EXPECT_EQ(screenRect(IDC_VIEW_SPLITTER).left, W.left + 10);
+    EXPECT_EQ(screenRect(IDC_LIST_SPLITTER).left, W.left + 10);
+    ::SendMessage(hwnd, WM_LISTSPLIT_RIGHT, 0, 0);
+    EXPECT_EQ(screenRect(IDC_LIST_SPLITTER).right, W.right - 10);
+    EXPECT_EQ(screenRect(IDC_VIEW_SPLITTER).left, W.left + 10);
+    CRect fileList;
+    ::GetWindowRect(::GetDlgItem(hwnd, IDC_FILELIST), &fileList);
+    EXPECT_EQ(fileList.left, W.right - 10 + 1);
+    ::SendMessage(hwnd, WM_BOTHSPLIT_RESET, 0, 0);
+    EXPECT_EQ(screenRect(IDC_VIEW_SPLITTER), view);
+    EXPECT_EQ(screenRect(IDC_LIST_SPLITTER), list);
+    EXPECT_EQ(dlg.m_viewRect.left, dlg.m_viewSplitRect.right + 1);
+  });
+}
+
+TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    HWND bar = ::GetDlgItem(hwnd, IDD_WINDOW_BAR);
+    const CRect info = [&] {
+      CRect rc;
+      ::GetWindowRect(::GetDlgItem(hwnd, IDC_INFOLINE), &rc);
+      ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rc), 2);
+      return rc;
+    }();
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    EXPECT_EQ(dlg.m_bViewZoomed, 1);
+    for (int id : {IDD_INFO_PANE, IDD_FOLDER_BAR, IDD_VIEW_BAR, IDC_FOLDERLIST, IDC_FILELIST, IDC_VIEW_SPLITTER})
+      EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hwnd, id))) << id;
+    for (int id : {IDC_WB_VIEWSPLIT_LEFT, IDC_WB_BOTHSPLIT_RIGHT, IDC_WB_TOGGLE_PANES})
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar, id))) << id;
+    for (int id : {IDC_WB_TRAY, IDC_WB_ZOOM, IDC_WB_LISTSTYLE_ZOOM})
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, id))) << id;
+    EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/main-window-zoomed.png"));
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    EXPECT_EQ(dlg.m_bViewZoomed, 0);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_FILELIST)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_TOGGLE_PANES)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "no list to switch";
+    CRect after;
+    ::GetWindowRect(::GetDlgItem(hwnd, IDC_INFOLINE), &after);
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&after), 2);
+    EXPECT_EQ(after, info);
+  });
+}
+
+// A watcher blocked in a send to the window while the window closes: the
+// close serves the send, the watcher sees its cleared flag and ends.
+TEST_F(MainWindowPartsTest, CloseServesAWatcherBlockedInASendAndEndsWithinItsBound) {
+  struct Watcher {
+    std::atomic<bool> run{true};
+    HWND target = nullptr;
+    static void Stop(void* p) { static_cast<Watcher*>(p)->run = false; }
+  } watcher;
+  HANDLE hThread = nullptr;
+  int hung = 0;
+  static int* s_hung = nullptr;
+  s_hung = &hung;
+  DWORD closeTook = 0;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.m_pfnCloseHung = [] { ++*s_hung; };
+    watcher.target = hwnd;
+    hThread = ::CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* w = static_cast<Watcher*>(p);
+          while (w->run) ::SendMessage(w->target, WM_NULL, 0, 0);
+          return 0;
+        },
+        &watcher, 0, nullptr);
+    dlg.SetBackgroundThread(CMainFilerDlg::kMainWatcher, {hThread, &Watcher::Stop, &watcher});
+    ::Sleep(20);
+    const DWORD t0 = ::GetTickCount();
+    ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+    closeTook = ::GetTickCount() - t0;
+  });
+  EXPECT_EQ(hung, 0);
+  EXPECT_LT(closeTook, 5000u);
+  EXPECT_EQ(::WaitForSingleObject(hThread, 0), WAIT_OBJECT_0);
+  ::CloseHandle(hThread);
+}
+
+TEST_F(MainWindowPartsTest, AThreadThatNeverEndsEndsTheCloseAtItsBound) {
+  HANDLE hEvent = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE hThread = ::CreateThread(
+      nullptr, 0, [](LPVOID e) -> DWORD { return ::WaitForSingleObject(static_cast<HANDLE>(e), INFINITE); },
+      hEvent, 0, nullptr);
+  static int hung = 0;
+  hung = 0;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    dlg.m_nCloseBoundMs = 200;
+    dlg.m_pfnCloseHung = [] { ++hung; };
+    dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hThread, nullptr, nullptr});
+  });
+  EXPECT_EQ(hung, 1);
+  ::SetEvent(hEvent);
+  ::WaitForSingleObject(hThread, INFINITE);
+  ::CloseHandle(hThread);
+  ::CloseHandle(hEvent);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> MenuTexts(CMenu* menu) {
+  std::vector<std::string> texts;
+  if (menu == nullptr) return texts;
+  for (UINT i = 0; i < menu->GetMenuItemCount(); i++) {
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    texts.push_back(text.IsEmpty() ? "-" : std::string(text) + (menu->GetSubMenu(static_cast<int>(i)) ? ">" : ""));
+  }
+  return texts;
+}
+
+class ContextMenuTest : public MainWindowPartsTest {
+protected:
+  void SetUp() override {
+    MainWindowPartsTest::SetUp();
+    CAppSettings& s = theApp.m_settings;
+    s.m_nCompressType = 2;
+    s.m_nItemCompressType = 1;
+    s.m_nFolderCompressType = 1;
+    s.m_nDivideSizeMode = 2;
+    s.m_nDivideOwnType = 2;
+    s.m_nDivideOwnSize = 500;
+    s.m_bDeleteNotePad = FALSE;
+    for (int k = 0; k < OPEN_WITH_COUNT; k++) s.m_bOpenFile[k] = FALSE;
+    for (int i = 0; i < s.m_nFileToolCount; i++) s.m_pFileTools[i] = {static_cast<short>(i), 0};
+    for (int i = 0; i < s.m_nFolderToolCount; i++) s.m_pFolderTools[i] = {static_cast<short>(i), 0};
+  }
+};
+
+TEST_F(ContextMenuTest, EachListGetsItsMenuWithTargetsToolsAndTheSelectionsItems) {
+  struct Case {
+    const char* name;
+    UINT control;
+    bool sendTo, tools, archive, crcList, openWith;
+    std::vector<std::string> items;
+    std::vector<std::string> sendToItems;  // the "送る(&N)" popup, when checked
+  };
+  const Case cases[] = {
+      {"file list, bare", IDC_FILELIST, false, false, false, false, false,
+       {"開く(&O)>", "-", "送る(&N)>", "-", "削除(&D)", "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"}, {"なし"}},
+      {"file list with tools and targets", IDC_FILELIST, true, true, false, false, false,
+       {"開く(&O)>", "-", "ﾌｧｲﾙ圧縮(&A) [LZH]>", "ﾊｯｼｭ算出(&F)>", "分割(&P) [500 KB]>", "-", "送る(&N)>", "-",
+        "削除(&D)", "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {"Mail", "Backup"}},
+      {"file list, an archive and a CRC list", IDC_FILELIST, false, false, true, true, false,
+       {"解凍(&E) [1個]>", "CRC照合(&C) [1個]", "-", "開く(&O)>", "-", "送る(&N)>", "-", "削除(&D)",
+        "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {}},
+      {"file list, CRC lists only", IDC_FILELIST, false, false, false, true, false,
+       {"CRC照合(&C) [1個]", "-", "開く(&O)>", "-", "送る(&N)>", "-", "削除(&D)", "名前の変更(&M)...", "-",
+        "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {}},
+      {"pane with tools", IDC_LEFTPANE, false, true, false, false, false,
+       {"開く(&O)>", "-", "圧縮(&A) [ZIP]>", "ﾊｯｼｭ算出(&F)>", "分割(&P) [500 KB]>", "-", "送る(&N)>", "-",
+        "削除(&D)", "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {}},
+      {"folder list with tools and targets", IDC_FOLDERLIST, true, true, false, false, false,
+       {"ｼｪﾙ(&S)>", "-", "ﾌｫﾙﾀﾞ圧縮(&B) [ZIP]>", "ﾊｯｼｭ算出(&D)>", "-", "送る(&N)>", "-", "削除(&D)",
+        "名前の変更(&M)...", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"},
+       {"Mail", "Backup"}},
+      {"archive view", IDC_ARCHIVELISTVIEW, false, false, false, false, true,
+       {"開く(&O)>", "-", "選択(&S)>", "-", "単解凍(&E)>"}, {}},
+      {"drive list", IDC_DRIVELIST, false, false, false, false, false,
+       {"開く(&O)", "ｴｸｽﾌﾟﾛｰﾗ(&X)", "検索(&E)", "-", "ﾌﾟﾛﾊﾟﾃｨ(&P)"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAppSettings& s = theApp.m_settings;
+    for (int i = 0; i < s.m_nFileToolCount; i++) s.m_pFileTools[i].nMode = c.tools ? 0 : 1;
+    for (int i = 0; i < s.m_nItemToolCount; i++) s.m_pItemTools[i] = {static_cast<short>(i), c.tools ? short(0) : short(1)};
+    for (int i = 0; i < s.m_nFolderToolCount; i++) s.m_pFolderTools[i].nMode = c.tools ? 0 : 1;
+    s.m_bOpenFile[1] = c.openWith;
+    s.m_strOpenFileTitle[1] = "Viewer";
+    s.m_bDeleteNotePad = c.openWith;
+    CMainFilerDlg dlg;
+    if (c.sendTo) {
+      dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+      dlg.m_sendToPaths.Add("C:\\send\\Backup.LNK");
+    }
+    dlg.m_bSelHasArchive = c.archive;
+    dlg.m_bSelHasCrcList = c.crcList;
+    dlg.m_strExtractLabel = "解凍(&E) [1個]";
+    dlg.m_strCrcCheckLabel = "CRC照合(&C) [1個]";
+    CMenu* menu = dlg.BuildContextMenu(c.control);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuTexts(menu), c.items);
+    if (!c.sendToItems.empty()) {
+      int sendTo = -1;
+      for (UINT i = 0; i < menu->GetMenuItemCount(); i++) {
+        CString text;
+        menu->GetMenuString(i, text, MF_BYPOSITION);
+        if (text == "送る(&N)") sendTo = static_cast<int>(i);
+      }
+      ASSERT_GE(sendTo, 0);
+      EXPECT_EQ(MenuTexts(menu->GetSubMenu(sendTo)), c.sendToItems);
+      if (c.sendTo) {
+        const UINT first = c.control == IDC_FOLDERLIST ? ID_SENDTO_FOLDER_FIRST : ID_SENDTO_FILE_FIRST;
+        EXPECT_EQ(menu->GetSubMenu(sendTo)->GetMenuItemID(1), first + 1);
+        EXPECT_EQ(std::string(dlg.MenuHelpText(first + 1)),
+                  c.control == IDC_FOLDERLIST ? "選択ﾌｫﾙﾀﾞをBackupに送ります" : "選択ﾌｧｲﾙをBackupに送ります");
+      }
+    }
+    if (c.openWith) {
+      EXPECT_EQ(MenuTexts(menu->GetSubMenu(0)), (std::vector<std::string>{"関連付け(&O)", "Viewer", "-", "選択実行(&S)"}));
+      EXPECT_EQ(menu->GetSubMenu(0)->GetMenuItemID(1), static_cast<UINT>(ID_CTX_ENTRY_OPENWITH_FIRST + 1));
+      EXPECT_EQ(std::string(dlg.MenuHelpText(ID_CTX_ENTRY_OPENWITH_FIRST + 1)), "選択ﾌｧｲﾙをViewerで開きます");
+    }
+  }
+  CMainFilerDlg dlg;
+  EXPECT_EQ(dlg.BuildContextMenu(IDC_INFOLINE), nullptr) << "a window without a menu shows none";
+}
+
+TEST_F(ContextMenuTest, EveryFixedCommandOfTheMenusHasItsHelpAndUnknownOnesNone) {
+  CMainFilerDlg dlg;
+  // Every command of the main menu and of the context menus, walked from the resources.
+  std::function<void(HMENU, std::vector<UINT>&)> collect = [&](HMENU menu, std::vector<UINT>& ids) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); i++) {
+      if (HMENU sub = ::GetSubMenu(menu, i)) {
+        collect(sub, ids);
+        continue;
+      }
+      const UINT id = ::GetMenuItemID(menu, i);
+      if (id != 0) ids.push_back(id);
+    }
+  };
+  std::vector<UINT> ids;
+  for (UINT res : {IDR_MAIN_MENU, IDR_CONTEXT_MENU, IDR_REGISTER_MENU}) {
+    CMenu m;
+    ASSERT_TRUE(m.LoadMenu(res));
+    collect(m.GetSafeHmenu(), ids);
+  }
+  // The placeholders say nothing.
+  const std::vector<UINT> silent = {ID_CTX_NONE, ID_CTX_SENDTO_NONE, ID_EDIT_PLACEHOLDER};
+  for (UINT id : ids) {
+    if (std::find(silent.begin(), silent.end(), id) != silent.end()) continue;
+    EXPECT_FALSE(dlg.MenuHelpText(id).IsEmpty()) << id;
+  }
+  EXPECT_EQ(std::string(dlg.MenuHelpText(32993)), "物理ﾒﾓﾘを 100% 解放します");
+  EXPECT_EQ(std::string(dlg.MenuHelpText(33021)), "選択ﾌｧｲﾙを同じﾌｫﾙﾀﾞに分割します");
+  EXPECT_TRUE(dlg.MenuHelpText(12345).IsEmpty());
+  EXPECT_TRUE(dlg.MenuHelpText(ID_SENDTO_FILE_FIRST).IsEmpty()) << "no send-to targets";
+  EXPECT_TRUE(dlg.MenuHelpText(ID_BOOKMARK_FIRST).IsEmpty()) << "no bookmarks";
+}
+
+TEST_F(ContextMenuTest, MenuSelectShowsTheHelpAndReadyWhenTheMenuCloses) {
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    HWND status = ::GetDlgItem(hwnd, IDC_MAIN_STATUSBAR);
+    auto statusText = [&] {
+      char text[256] = {};
+      ::SendMessage(status, SB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+      return std::string(text);
+    };
+    ::SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(ID_VIEW_TASKTRAY, MF_STRING), reinterpret_cast<LPARAM>(::GetMenu(hwnd)));
+    EXPECT_EQ(statusText(), "処理時にﾀｽｸﾄﾚｲへ移動します");
+    ::SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(statusText(), "ﾚﾃﾞｨ");
+  });
+}
+
+// Pictures of the context menus as a right click shows them.
+TEST_F(ContextMenuTest, ContextMenusOpenAtTheClickAndArePictured) {
+  theApp.m_settings.m_pFileTools[0].nMode = 0;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+    dlg.m_bSelHasArchive = 1;
+    dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
+    for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file.png"),
+                             std::make_pair(IDC_FOLDERLIST, "context-menu-folder.png")}) {
+      HWND list = ::GetDlgItem(hwnd, shot.first);
+      CRect rc;
+      ::GetWindowRect(list, &rc);
+      bool pictured = false;
+      std::thread watcher([&] {
+        HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+        if (menu) {
+          pictured = bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/" + shot.second);
+          ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+      });
+      ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+      watcher.join();
+      EXPECT_TRUE(pictured) << shot.second;
+    }
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Launcher ids reach their entry, and the ids past the list run nothing.
+TEST_F(MainWindowPartsTest, LauncherIdsReachTheirEntryAndNothingPastTheList) {
+  CAppSettings& s = theApp.m_settings;
+  LauncherEntry* entries = new LauncherEntry[1];
+  entries[0].strPath = bftest::WinPathOf(m_dir.PosixPath("no-such-tool")).c_str();
+  entries[0].strTitle = "tool";
+  entries[0].nAttribute = LAUNCHER_FILE;
+  LauncherEntry* old = s.m_pLaunchers;
+  const int oldCount = s.m_nLauncherCount;
+  s.m_pLaunchers = entries;
+  s.m_nLauncherCount = 1;
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  Run([&](CMainFilerDlg&, HWND hwnd) {
+    ::SendMessage(hwnd, WM_COMMAND, ID_LAUNCHER_FIRST + 1, 0);
+    ::SendMessage(hwnd, WM_COMMAND, ID_URLJUMP_FIRST, 0);
+    EXPECT_TRUE(m_script.MessageBoxes().empty()) << "nothing is there to start";
+    ::SendMessage(hwnd, WM_COMMAND, ID_LAUNCHER_FIRST, 0);
+  });
+  const auto boxes = m_script.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "起動に失敗しました。");
+  s.m_pLaunchers = old;
+  s.m_nLauncherCount = oldCount;
+  delete[] entries;
+}
+
+}  // namespace

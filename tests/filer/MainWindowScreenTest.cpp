@@ -1,0 +1,161 @@
+// The built program on a real X display: started with no arguments as a user
+// starts it, driven through xdotool like a user's mouse and keys, and closed
+// with its close box.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, char** env) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) return -1;
+  return pid;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class MainWindowScreenTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(bftest::NeedTool("Xvfb"));
+    ASSERT_TRUE(bftest::NeedTool("xdotool"));
+    // Displays of this suite's own, clear of the other suites'.
+    int display = 221;
+    while (Exists("/tmp/.X11-unix/X" + std::to_string(display)) || Exists("/tmp/.X" + std::to_string(display) + "-lock"))
+      ++display;
+    m_display = ":" + std::to_string(display);
+    m_xvfb = Spawn({"Xvfb", m_display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, environ);
+    ASSERT_GT(m_xvfb, 0);
+    ASSERT_TRUE(WaitFor([&] { return Exists("/tmp/.X11-unix/X" + std::to_string(display)); }));
+    fs::copy_file(BF_PROGRAM, m_dir.PosixPath("BrineFarrow"));
+  }
+  void TearDown() override {
+    if (m_program > 0) {
+      kill(m_program, SIGKILL);
+      waitpid(m_program, nullptr, 0);
+    }
+    if (m_xvfb > 0) {
+      kill(m_xvfb, SIGTERM);
+      waitpid(m_xvfb, nullptr, 0);
+    }
+  }
+
+  std::string X(const std::string& args) { return Output("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null"); }
+
+  // The visible top-level windows whose name is given, by X window id.
+  std::vector<std::string> Windows(const std::string& name) {
+    std::istringstream in(X("search --onlyvisible --name '^" + name + "$'"));
+    std::vector<std::string> ids;
+    for (std::string id; in >> id;) ids.push_back(id);
+    return ids;
+  }
+  int VisibleWindowCount() {
+    std::istringstream in(X("search --onlyvisible --name '.*'"));
+    int n = 0;
+    for (std::string id; in >> id;) n++;
+    return n;
+  }
+
+  bftest::TempDir m_dir;
+  std::string m_display;
+  pid_t m_xvfb = -1;
+  pid_t m_program = -1;
+};
+
+TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAndClosesWithTheCloseBox) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("BF_HEADLESS=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+    env.push_back(v);
+  }
+  env.push_back("DISPLAY=" + m_display);
+  env.push_back("XDG_CONFIG_HOME=" + m_dir.PosixPath("config"));
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(&v[0]);
+  envp.push_back(nullptr);
+  m_program = Spawn({m_dir.PosixPath("BrineFarrow")}, envp.data());
+  ASSERT_GT(m_program, 0);
+
+  std::vector<std::string> main;
+  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow")).empty(); })) << "no main window";
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::string geometry = X("getwindowgeometry --shell " + main[0]);
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
+      << geometry;
+  EXPECT_GT(w, 400);
+  EXPECT_GT(h, 450);
+  auto click = [&](int cx, int cy) {
+    X("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
+  };
+
+  // The File menu opens from the menu bar and Escape closes it.
+  const int before = VisibleWindowCount();
+  click(30, 30);
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() > before; }, 10)) << "no menu opened";
+  X("key Escape");
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() == before; }, 10)) << "the menu stayed";
+
+  // A drag on the list splitter, from its place half-way across the window.
+  const int barX = w / 2, barY = h * 3 / 4;
+  X("mousemove --sync " + std::to_string(x + barX) + " " + std::to_string(y + barY) + " mousedown 1");
+  X("mousemove --sync " + std::to_string(x + barX - 30) + " " + std::to_string(y + barY));
+  X("mousemove --sync " + std::to_string(x + barX - 60) + " " + std::to_string(y + barY) + " mouseup 1");
+  EXPECT_EQ(Windows("BrineFarrow").size(), 1u) << "the window lives on after the drag";
+
+  // The close box, at the right end of the caption.
+  click(w - 12, 10);
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
+  m_program = -1;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(fs::exists(m_dir.PosixPath("BrineFarrow")));
+}
+
+}  // namespace
