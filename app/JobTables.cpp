@@ -11,6 +11,7 @@
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
+#include "../extract/gca/UnGca.h"
 #include "../extract/lzh/UnLzh.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
@@ -55,6 +56,7 @@ ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveGca: return &RunReader<CUnGca, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
