@@ -3,6 +3,7 @@
 
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "../compress/gca/GcaCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
 #include "../compress/text/BinHexEncoder.h"
@@ -39,6 +40,7 @@ JobLine FindWriter(int nFormat) {
     case kFormatTbz: return &RunWriter<CTbzCompress, kRuleArchive>;
     case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
     case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
+    case kFormatGca: return &RunWriter<CGcaCompress, kRuleGca>;
     case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
     case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
     case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
