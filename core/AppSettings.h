@@ -200,6 +200,7 @@ public:
   short m_nGcaMode;              // GcaMode
   BOOL m_bGcaOptimize;           // GcaOptimize
   BOOL m_bGcaHeader;             // GcaHeader
+  CString m_strGcaDefaultKey;    // GcaDefaultKey: key text of archives made without a password
   short m_n7zMode;               // 7zMode: 1 7z, 2 ZIP
   short m_n7zMethod7z;           // 7z_Method_7z
   short m_n7zMethodZip;          // 7z_Method_Zip

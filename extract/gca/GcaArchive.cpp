@@ -71,6 +71,8 @@ public:
 
   CString m_strPath, m_strOutput;
   std::string m_strPassword;
+  std::string m_strBuiltInKey = kGcaDefaultKeyText;
+  std::string KeyText() const { return GcaKeyText(m_strPassword, m_strBuiltInKey); }
   bool m_bUsePassword = false;
   uint64_t m_nStart = 0;
   GcaArchive::ProgressCallback m_progress;
@@ -96,7 +98,7 @@ private:
   void CopySolid(bool bWrite, uint64_t nLength);
   void KeyEntry(const GcaEntryInfo& e) {
     m_in.m_bDecipher = m_header.bEnciphered;
-    if (m_header.bEnciphered) m_cipher.SetKeyText(GcaKeyText(m_strPassword) + e.name);
+    if (m_header.bEnciphered) m_cipher.SetKeyText(KeyText() + e.name);
   }
   bool SeekData(uint64_t nOffset) {
     const uint64_t nAt = m_nStart + m_header.nDataStart;
@@ -147,7 +149,7 @@ bool GcaArchiveImpl::Parse() {
     if (nCode == kGcaNotifyNeedsPassword || nCode == kGcaNotifyWrongKey) m_bNeedsKey = true;
     return Notify(nCode);
   };
-  const bool bParsed = GcaParseHeader(source, m_nStart, m_strPassword, m_bUsePassword, notify,
+  const bool bParsed = GcaParseHeader(source, m_nStart, KeyText(), m_bUsePassword, notify,
                                       m_pDecoder ? *m_pDecoder : *pTemporary, m_header);
   if (!bParsed) m_header = GcaHeader();
   // Without the work buffers the archive is not held open between uses.
@@ -307,7 +309,7 @@ bool GcaArchiveImpl::ExtractAll() {
   bool bResult = true;
   try {
     if (!SeekData(0)) GcaThrowDamaged();
-    if (m_header.bEnciphered) m_cipher.SetKeyText(GcaKeyText(m_strPassword));
+    if (m_header.bEnciphered) m_cipher.SetKeyText(KeyText());
     uint64_t nDataOffset = 0;
     for (const GcaEntryInfo& e : m_header.entries) {
       if (ExtractEntry(e, nDataOffset, false) == kStop) {
@@ -326,7 +328,7 @@ bool GcaArchiveImpl::BuildSolidIndex() {
   if (Notify(kGcaNotifySolidIndex) > 0) return false;
   if (!SeekData(0)) GcaThrowDamaged();
   m_in.m_bDecipher = m_header.bEnciphered;
-  if (m_header.bEnciphered) m_cipher.SetKeyText(GcaKeyText(m_strPassword));
+  if (m_header.bEnciphered) m_cipher.SetKeyText(KeyText());
   m_states.clear();
   m_places.assign(m_header.entries.size(), SolidPlace());
   uint64_t nBlock = 0;
@@ -433,6 +435,10 @@ void GcaArchive::SetOutputFolder(LPCTSTR lpszFolder) { m_pImpl->m_strOutput = lp
 void GcaArchive::SetUsePassword(BOOL bUse) { m_pImpl->m_bUsePassword = bUse != FALSE; }
 void GcaArchive::SetPassword(const CString& strPassword) {
   m_pImpl->m_strPassword = std::string(strPassword);
+  m_pImpl->m_bParsed = false;
+}
+void GcaArchive::SetBuiltInKeyText(const CString& strKey) {
+  m_pImpl->m_strBuiltInKey = std::string(strKey);
   m_pImpl->m_bParsed = false;
 }
 void GcaArchive::SetStartOffset(uint64_t nOffset) {

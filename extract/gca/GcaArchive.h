@@ -37,6 +37,8 @@ public:
   void SetUsePassword(BOOL bUse);
   void SetPassword(const CString& strPassword);
   void SetStartOffset(uint64_t nOffset);
+  // The key text of archives made without a password; the format's own by default.
+  void SetBuiltInKeyText(const CString& strKey);
   void SetProgressCallback(ProgressCallback callback);
   void SetNotifyCallback(NotifyCallback callback);
 

@@ -143,8 +143,8 @@ size_t GcaMemorySource::Read(void* pData, size_t nBytes) {
   return n;
 }
 
-std::string GcaKeyText(const std::string& strPassword) {
-  return strPassword.empty() ? std::string(kGcaDefaultKeyText) : strPassword;
+std::string GcaKeyText(const std::string& strPassword, const std::string& strBuiltIn) {
+  return strPassword.empty() ? strBuiltIn : strPassword;
 }
 
 uint64_t GcaFindEmbeddedArchive(GcaSource& source) {
@@ -196,7 +196,7 @@ bool GcaParseHeader(GcaSource& source, uint64_t nStart, const std::string& strKe
       if (!ReadAt(source, nAt, head, 16) || memcmp(head, "GCA", 3) != 0) return false;
     }
     if (head[3] == '3') {
-      if (!ParseGca3(source, nStart, nAt, GcaKeyText(strKeyText), bUsePassword, notify, decoder, out)) return false;
+      if (!ParseGca3(source, nStart, nAt, strKeyText, bUsePassword, notify, decoder, out)) return false;
       return true;
     }
     if (head[3] == '1') {
@@ -219,7 +219,7 @@ bool GcaParseHeader(GcaSource& source, uint64_t nStart, const std::string& strKe
         if (Ask(notify, kGcaNotifyNeedsPassword) != 0) return false;
       }
       GcaCipher cipher;
-      cipher.SetKeyText(GcaKeyText(strKeyText) + kGcaHeaderKeyWord);
+      cipher.SetKeyText(strKeyText + kGcaHeaderKeyWord);
       cipher.Crypt(body.data(), w);
       if (U32(body.data() + w - 8) != 0) {
         out.bDecipherFailed = true;

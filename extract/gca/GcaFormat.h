@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gca/GcaCipher.h"
+
 class GcaBlockDecoder;
 
 // Where the parse reads the archive from: a file, or memory for the fuzz target.
@@ -87,10 +89,10 @@ uint64_t GcaFindEmbeddedArchive(GcaSource& source);
 // Whether the bytes at nStart begin a GCA head at all (before any password is asked).
 bool GcaLooksLikeArchive(GcaSource& source, uint64_t nStart);
 
-// Parses the header. strKeyText: the password text, or empty for the built-in key.
-// pDecoder decodes a coded header. FALSE leaves out undefined.
+// Parses the header. strKeyText: the key text in force (GcaKeyText). decoder decodes a
+// coded header. FALSE leaves out undefined.
 bool GcaParseHeader(GcaSource& source, uint64_t nStart, const std::string& strKeyText, bool bUsePassword,
                     const GcaNotify& notify, GcaBlockDecoder& decoder, GcaHeader& out);
 
 // The key text in force: the password text, or the built-in one when it is empty.
-std::string GcaKeyText(const std::string& strPassword);
+std::string GcaKeyText(const std::string& strPassword, const std::string& strBuiltIn = kGcaDefaultKeyText);

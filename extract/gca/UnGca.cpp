@@ -105,6 +105,7 @@ BOOL CUnGca::OpenArchive(GcaArchive& archive, const CString& strPath, BOOL bProm
     AfxMessageBox(kNotGca, MB_OK);
     return FALSE;
   }
+  if (!m_pSettings->m_strGcaDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(m_pSettings->m_strGcaDefaultKey);
   archive.SetStartOffset(GcaArchive::FindEmbeddedArchive(strPath));
   archive.SetArchivePath(strPath);
   if (archive.GetEntryCount() > 0) return TRUE;

@@ -173,6 +173,23 @@ TEST_F(UnGcaTest, ExistingFilesAskOnceAndFailureMessagesDoNotSilenceTheQuestion)
   EXPECT_TRUE(bftest::ReadFileBytes(OutPath("bin/data.bin")) == Str(gcatest::FixtureSet()[0].entries[4].data));
 }
 
+TEST_F(UnGcaTest, TheBuiltInKeyTextIsASetting) {
+  EXPECT_EQ(CAppSettings().m_strGcaDefaultKey, "QwpTrvnMaxLudoYek");
+  // An archive whose maker had another built-in key reads once the setting names it.
+  gcatest::ArchiveOptions options;
+  options.bHeaderEnciphered = true;
+  options.bDataEnciphered = true;
+  options.strPassword = "AnotherBuiltIn";
+  const std::vector<gcatest::Entry> entries = gcatest::FixtureSet()[0].entries;
+  WriteArchive("other.gca", Str(gcatest::WriteArchive(entries, options)));
+  m_settings.m_strGcaDefaultKey = "AnotherBuiltIn";
+  bftest::Script script;
+  script.CancelUnscriptedDialogs();
+  RunAll<CUnGca>("other.gca");
+  bftest::ExpectSameTree(ExpectedTree(entries), bftest::FileTree(OutPath("")));
+  EXPECT_TRUE(Messages(script).empty());
+}
+
 // ---------------------------------------------------------------------------
 // The library over archives that break its bounds.
 
