@@ -13,11 +13,13 @@ void GcaInverseSort(const uint8_t* pLast, uint32_t m, uint32_t nPrimary, uint32_
     s = nSum;
     nSum += nCount;
   }
-  for (uint32_t i = 0; i < m; ++i) pVector[start[pLast[i]]++] = i;
-  uint32_t j = nPrimary;
+  // Each word carries the next row and, below it, that row's byte, so a step of the
+  // walk is one random read instead of two (blocks are at most 2^20 bytes).
+  for (uint32_t i = 0; i < m; ++i) pVector[start[pLast[i]]++] = (i << 8) | pLast[i];
+  uint32_t j = pVector[nPrimary];
   for (uint32_t i = 0; i < m; ++i) {
-    j = pVector[j];
-    pOut[i] = pLast[j];
+    pOut[i] = static_cast<uint8_t>(j);
+    j = pVector[j >> 8];
   }
 }
 

@@ -57,13 +57,21 @@ void GcaDecodeSymbols(const uint8_t* pStream, size_t nStream, uint32_t m, GcaBlo
       // With runs a repeat never comes as index 0, so index 0 is spent on position 1.
       const unsigned k = bRuns ? ((y + 1) & 0xFF) : y;
       b = list[k];
-      memmove(list + 1, list, k);
+      // Text keeps most indexes small, where a plain loop beats a call.
+      if (k < 16) {
+        for (unsigned i = k; i > 0; --i) list[i] = list[i - 1];
+      } else {
+        memmove(list + 1, list, k);
+      }
       list[0] = b;
     } else {
       b = static_cast<uint8_t>(y);
     }
     if (static_cast<uint64_t>(r) + 1 > m - o) GcaThrowDamaged();
-    memset(pOut + o, b, static_cast<size_t>(r) + 1);
+    if (r == 0)
+      pOut[o] = b;
+    else
+      memset(pOut + o, b, static_cast<size_t>(r) + 1);
     o += r + 1;
     c = b;
   }
