@@ -85,8 +85,10 @@ public:
 private:
   enum EntryEnd { kWritten, kSkipped, kStop };
   int Notify(uint32_t nCode, const CString& strText = CString()) { return m_notify ? m_notify(nCode, strText) : -1; }
+  // A progress callback that answers 0 stops the run (the stop button).
+  struct Stopped {};
   void Report() {
-    if (m_progress) m_progress(m_nBase, m_nTotal);
+    if (m_progress && m_progress(m_nBase, m_nTotal) == 0) throw Stopped();
   }
   CString OutputPath(const GcaEntryInfo& e, bool& bSafe);
   void Write(const uint8_t* p, size_t n) {
@@ -319,6 +321,11 @@ bool GcaArchiveImpl::ExtractAll() {
     }
   } catch (const TevException& ex) {
     bResult = Failed(ex);
+  } catch (const Stopped&) {
+    // A stopped run leaves no half-written file behind.
+    m_output.Discard();
+    m_bOutput = false;
+    bResult = false;
   }
   FinishRun();
   return bResult;
@@ -378,6 +385,11 @@ bool GcaArchiveImpl::ExtractOne(int nIndex) {
     bResult = ExtractEntry(*pEntry, nDataOffset, true) != kStop;
   } catch (const TevException& ex) {
     bResult = Failed(ex);
+  } catch (const Stopped&) {
+    // A stopped run leaves no half-written file behind.
+    m_output.Discard();
+    m_bOutput = false;
+    bResult = false;
   }
   FinishRun();
   return bResult;

@@ -15,6 +15,7 @@ class GcaArchiveImpl;
 
 class GcaArchive {
 public:
+  // Answers 0 to stop the extraction at once (what was written stays).
   using ProgressCallback = std::function<int(uint64_t nPosition, uint64_t nTotal)>;
   using NotifyCallback = std::function<int(uint32_t nCode, const CString& strText)>;
 

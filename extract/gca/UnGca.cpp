@@ -55,7 +55,7 @@ BOOL CUnGca::AskCredential(GcaArchive& archive, BOOL bMessages) {
   for (int nTry = 0; nTry < kTries; ++nTry) {
     short nKind = 0;
     CString strKey;
-    if (nTry == 0 && bMessages && pSettings->m_nGcaKeyKind != 0) {
+    if (nTry == 0 && bMessages && HasCachedKey()) {
       // The credential that opened this archive's listing.
       nKind = pSettings->m_nGcaKeyKind;
       strKey = pSettings->m_strGcaKey;
@@ -81,8 +81,10 @@ BOOL CUnGca::AskCredential(GcaArchive& archive, BOOL bMessages) {
     archive.SetPassword(strKey);
     archive.SetUsePassword(TRUE);
     if (archive.GetEntryCount() > 0) {
+      // Kept for the chosen-entry runs of the same archive.
       pSettings->m_nGcaKeyKind = nKind;
       pSettings->m_strGcaKey = strKey;
+      pSettings->m_strGcaKeyArchive = m_strArchivePath;
       return TRUE;
     }
     if (bMessages) {
@@ -95,7 +97,13 @@ BOOL CUnGca::AskCredential(GcaArchive& archive, BOOL bMessages) {
   return FALSE;
 }
 
+BOOL CUnGca::HasCachedKey() const {
+  // A credential is tried only on the archive it opened, never on the next one dropped.
+  return m_pSettings->m_nGcaKeyKind != 0 && m_pSettings->m_strGcaKeyArchive == m_strArchivePath;
+}
+
 BOOL CUnGca::OpenArchive(GcaArchive& archive, const CString& strPath, BOOL bPrompt) {
+  m_strArchivePath = strPath;
   if (::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) {
     AfxMessageBox(kReaderOpenFailed, MB_OK);
     return FALSE;
@@ -119,7 +127,7 @@ BOOL CUnGca::OpenArchive(GcaArchive& archive, const CString& strPath, BOOL bProm
   if (archive.GetEntryCount() > 0) return TRUE;
   if (bPrompt) return AskCredential(archive, TRUE);
   // A chosen-entry run tries the credential of the listing once.
-  if (m_pSettings->m_nGcaKeyKind != 0) {
+  if (HasCachedKey()) {
     archive.SetPassword(m_pSettings->m_strGcaKey);
     archive.SetUsePassword(TRUE);
     if (archive.GetEntryCount() > 0) return TRUE;
@@ -174,7 +182,8 @@ void CUnGca::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCo
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", archive.GetEntryCount(),
                                     ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
   if (!archive.ExtractAll()) {
-    AfxMessageBox(kExtractFailed, MB_OK);
+    // A stop asked for by the user needs no message.
+    if (!CProgressDlg::IsStopRequested()) AfxMessageBox(kExtractFailed, MB_OK);
     m_strResultFolder = "";
   }
   archive.FreeBuffers();
@@ -224,7 +233,7 @@ int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   for (int i : chosen) {
     m_nLastPosition = 0;
     if (!archive.ExtractOne(i)) {
-      AfxMessageBox(kExtractFailed, MB_OK);
+      if (!CProgressDlg::IsStopRequested()) AfxMessageBox(kExtractFailed, MB_OK);
       bEnded = TRUE;
       break;
     }
@@ -278,5 +287,5 @@ int CUnGca::OnReaderProgress(uint64_t nPosition, uint64_t) {
     CountDown(m_nRemaining, nPosition - m_nLastPosition);
     m_nLastPosition = nPosition;
   }
-  return 1;
+  return CProgressDlg::IsStopRequested() ? 0 : 1;
 }

@@ -37,6 +37,7 @@ private:
   // Up to three credentials; TRUE when one opens the header.
   BOOL AskCredential(GcaArchive& archive, BOOL bMessages);
   void InstallCallbacks(GcaArchive& archive);
+  BOOL HasCachedKey() const;
   PrescanResult Prescan(GcaArchive& archive);
   void ResetRunState();
 
@@ -47,4 +48,5 @@ private:
   BOOL m_bOverwrite = FALSE;      // its answer was Yes
   BOOL m_bAskOverwrite = TRUE;
   uint64_t m_nLastPosition = 0;
+  CString m_strArchivePath;
 };

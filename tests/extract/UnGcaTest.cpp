@@ -12,6 +12,7 @@
 #include "GcaTestEncoder.h"
 #include "ReaderTest.h"
 #include "gca/GcaArchive.h"
+#include "gca/GcaFormat.h"
 #include "gca/UnGca.h"
 #include "../../res/resource.h"
 #include "win/text.h"
@@ -132,6 +133,16 @@ TEST_F(UnGcaTest, EmptyPasswordAndMissingKeyFileAskAgain) {
   EXPECT_TRUE(std::filesystem::exists(OutPath("docs/guide.txt")));
   // The credential that worked is kept for the chosen-entry runs of the same archive.
   EXPECT_EQ(m_settings.m_nGcaKeyKind, 1);
+  std::filesystem::remove_all(OutPath(""));
+  std::filesystem::create_directories(OutPath(""));
+  bftest::Script again;
+  again.CancelUnscriptedDialogs();
+  RunSelected<CUnGca>("password.gca", {"readme.txt"});
+  EXPECT_TRUE(std::filesystem::exists(OutPath("readme.txt")));
+  // Another archive is not tried with it: no "wrong password" before its own prompt.
+  CopyFixture("keyfile.gca");
+  RunSelected<CUnGca>("keyfile.gca", {"readme.txt"});
+  EXPECT_EQ(Messages(again), std::vector<std::string>{"ファイル数の取得に失敗しました。"});
 }
 
 TEST_F(UnGcaTest, NotAGcaArchiveIsToldSoWithoutAPrompt) {
@@ -291,6 +302,29 @@ TEST_F(GcaArchiveTest, AReadOnlyFolderStillTakesItsEntries) {
   EXPECT_EQ(::GetFileAttributes((OutWin("locked")).c_str()) & FILE_ATTRIBUTE_READONLY,
             static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   chmod(OutPath("locked").c_str(), 0755);
+}
+
+TEST_F(GcaArchiveTest, AProgressAnswerOfZeroStopsAndLeavesNoHalfFile) {
+  gcatest::ArchiveOptions options;
+  options.blocks.nBlockSize = 4096;
+  std::string big(20000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919) % 26);
+  bftest::WriteFileBytes(SrcPath("t.gca"), Str(gcatest::WriteArchive({FileEntry("first.txt", "one"),
+                                                                       FileEntry("big.txt", big)}, options)));
+  GcaArchive gca;
+  int nReports = 0, nNotices = 0;
+  gca.SetProgressCallback([&](uint64_t, uint64_t) { return ++nReports < 3 ? 1 : 0; });
+  gca.SetNotifyCallback([&](uint32_t nCode, const CString&) {
+    if (nCode == kGcaNotifyReadFailed || nCode == kGcaNotifyWriteFailed) ++nNotices;
+    return 0;
+  });
+  gca.AllocBuffers();
+  gca.SetArchivePath(bftest::WinPathOf(SrcPath("t.gca")).c_str());
+  gca.SetOutputFolder((bftest::WinPathOf(OutPath("")) + "\\").c_str());
+  EXPECT_FALSE(gca.ExtractAll());
+  gca.FreeBuffers();
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"first.txt"}));
+  EXPECT_EQ(nNotices, 0) << "a stop is no failure to report";
 }
 
 TEST_F(GcaArchiveTest, SelfExtractorSearchSkipsFalseBlocks) {
