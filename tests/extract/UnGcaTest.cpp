@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "GcaFixtureCredential.h"
 #include "GcaFixtureSet.h"
 #include "GcaTestEncoder.h"
 #include "ReaderTest.h"
@@ -63,19 +64,7 @@ TEST_F(UnGcaTest, EveryFixtureExtractsByteForByte) {
     CopyFixture(f.file);
     bftest::Script script;
     script.CancelUnscriptedDialogs();
-    if (!f.password.empty()) {
-      script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [&](HWND dlg) {
-        bftest::SetText(dlg, IDC_GCA_PASSWORD, f.password.c_str());
-        bftest::Click(dlg, IDOK);
-      });
-    } else if (!f.keyFile.empty()) {
-      const std::string key = bftest::WinPathOf(bftest::FixturePath("gca/" + f.keyFile));
-      script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [key](HWND dlg) {
-        bftest::Click(dlg, IDC_GCA_KEYFILE_MODE);
-        bftest::SetText(dlg, IDC_GCA_KEYFILE, key.c_str());
-        bftest::Click(dlg, IDOK);
-      });
-    }
+    gcatest::ScriptCredential(script, f);
     RunAll<CUnGca>(f.file);
     bftest::ExpectSameTree(ExpectedTree(f.entries), bftest::FileTree(OutPath("")));
     const bool bBad = f.file == "bad-crc.gca";
