@@ -255,6 +255,27 @@ TEST_F(GcaArchiveTest, BrokenCountsAndLengthsFailTheParse) {
   EXPECT_FALSE(Extract(b));
 }
 
+TEST_F(GcaArchiveTest, SizeSumsAndDecodedHeaderLengthsAreBounded) {
+  // Original sizes whose sum passes 2^64.
+  gcatest::Entry a = FileEntry("a.txt", "a"), b = FileEntry("b.txt", "b");
+  a.bDeclareSize = b.bDeclareSize = true;
+  a.nDeclaredSize = b.nDeclaredSize = 1ull << 63;
+  gcatest::ArchiveOptions gca3;
+  gca3.form = gcatest::kGca3;
+  int nCount = -1;
+  EXPECT_FALSE(Extract(gcatest::WriteArchive({a, b}, gca3), &nCount));
+  EXPECT_EQ(nCount, 0);
+  // A coded header whose decoded length is beyond any header, or beyond its blocks.
+  for (uint32_t nDeclared : {0x7FFFFFFFu, 500u}) {
+    gcatest::ArchiveOptions coded;
+    coded.bHeaderCoded = true;
+    coded.nDeclaredTableSize = nDeclared;
+    nCount = -1;
+    EXPECT_FALSE(Extract(gcatest::WriteArchive({FileEntry("a.txt", "abc")}, coded), &nCount)) << nDeclared;
+    EXPECT_EQ(nCount, 0) << nDeclared;
+  }
+}
+
 TEST_F(GcaArchiveTest, SizesThatDisagreeWithTheBlocksEndAsDamage) {
   // The record says more bytes than the blocks hold, then fewer.
   for (uint32_t nSize : {5000u, 10u}) {

@@ -468,14 +468,14 @@ Bytes WriteArchive(const std::vector<Entry>& entries, const ArchiveOptions& opti
       PutU32(table, nCrc);
       PutU32(table, nAttr);
       PutU64(table, e.nTime);
-      PutU64(table, e.data.size());
+      PutU64(table, e.bDeclareSize ? e.nDeclaredSize : e.data.size());
       PutU64(table, packed[i]);
     } else {
       PutU32(table, nEntryFlags);
       PutU32(table, nCrc);
       PutU32(table, 0);
       PutU32(table, static_cast<uint32_t>(packed[i]));
-      PutU32(table, static_cast<uint32_t>(e.data.size()));
+      PutU32(table, static_cast<uint32_t>(e.bDeclareSize ? e.nDeclaredSize : e.data.size()));
       PutU32(table, nAttr);
       PutU64(table, e.nTime);
     }
@@ -483,7 +483,7 @@ Bytes WriteArchive(const std::vector<Entry>& entries, const ArchiveOptions& opti
   for (const Entry& e : entries) PutName(table, e.name, bGca3);
   Bytes tableBody;
   if (options.bHeaderCoded) {
-    PutU32(tableBody, static_cast<uint32_t>(table.size()));
+    PutU32(tableBody, options.nDeclaredTableSize ? options.nDeclaredTableSize : static_cast<uint32_t>(table.size()));
     if (bGca3) PutU32(tableBody, 0);
     Append(tableBody, EncodeSequence(table, options.blocks));
   } else {

@@ -74,6 +74,8 @@ struct Entry {
   uint32_t nAttributes = 0x20;
   uint64_t nTime = 0x01D0000000000000ull;
   bool bBadCrc = false;  // stores a CRC that does not match
+  bool bDeclareSize = false;  // stores nDeclaredSize as the original size instead
+  uint64_t nDeclaredSize = 0;
 };
 
 enum HeadForm { kGca0, kGca1, kGca3 };
@@ -89,6 +91,7 @@ struct ArchiveOptions {
   std::string strPassword;     // empty: the default key text
   Bytes sfxStub;               // bytes before a "GCAS" block, which then leads the archive
   BlockOptions blocks;
+  uint32_t nDeclaredTableSize = 0;  // a coded header's decoded length when not 0
 };
 Bytes WriteArchive(const std::vector<Entry>& entries, const ArchiveOptions& options);
 
