@@ -60,6 +60,7 @@ public:
   bool Parse();
   bool ExtractAll();
   bool ExtractOne(int nIndex);
+  GcaArchive::ReadResult ReadEntry(int nIndex, const GcaArchive::WriteCallback& write);
   const GcaEntryInfo* Entry(int nIndex) {
     if (!Parse() || nIndex < 0 || static_cast<size_t>(nIndex) >= m_header.entries.size()) return nullptr;
     return &m_header.entries[static_cast<size_t>(nIndex)];
@@ -93,7 +94,8 @@ private:
   CString OutputPath(const GcaEntryInfo& e, bool& bSafe);
   void Write(const uint8_t* p, size_t n) {
     m_nCrc = GcaCrc32::Update(p, n, m_nCrc);
-    if (m_bOutput && !m_output.Write(p, n)) throw TevException(TevException::kWriteFailed);
+    if (m_bOutput && !(m_pWrite ? (*m_pWrite)(p, n) : m_output.Write(p, n) != FALSE))
+      throw TevException(TevException::kWriteFailed);
   }
   void CopyBlocks(uint64_t nLength);
   void CopyStored(uint64_t nLength);
@@ -118,7 +120,14 @@ private:
   GcaCipher m_cipher;
   GcaFileBlockInput m_in;
   CEntryOutput m_output;
+  // ReadEntry's receiver of the data, in place of m_output.
+  const GcaArchive::WriteCallback* m_pWrite = nullptr;
   bool m_bOutput = false;
+  // ReadEntry's walk: each entry's data offset in a normal archive, and in a solid
+  // one whether the stream is under way and the entry it has reached.
+  std::vector<uint64_t> m_offsets;
+  bool m_bSolidWalk = false;
+  size_t m_nSolidNext = 0;
   uint32_t m_nCrc = 0;
   uint64_t m_nTotal = 0, m_nBase = 0;
   // The solid stream: the decoded block in use.
@@ -142,6 +151,8 @@ private:
 bool GcaArchiveImpl::Parse() {
   if (m_bParsed) return true;
   m_bSolidIndex = false;
+  m_bSolidWalk = false;
+  m_offsets.clear();
   if (!m_input.IsOpen() && !m_input.Open(m_strPath)) return false;
   std::unique_ptr<GcaBlockDecoder> pTemporary;
   if (!m_pDecoder) pTemporary.reset(new GcaBlockDecoder);
@@ -305,6 +316,7 @@ void GcaArchiveImpl::FinishFolders() {
 
 bool GcaArchiveImpl::ExtractAll() {
   if (!Parse() || !m_pDecoder) return false;
+  m_bSolidWalk = false;
   m_nTotal = m_header.nTotal;
   m_nBase = 0;
   m_nSolidLeft = 0;
@@ -370,6 +382,7 @@ bool GcaArchiveImpl::BuildSolidIndex() {
 bool GcaArchiveImpl::ExtractOne(int nIndex) {
   const GcaEntryInfo* pEntry = Entry(nIndex);
   if (!pEntry || !m_pDecoder) return false;
+  m_bSolidWalk = false;
   bool bResult = true;
   try {
     m_nTotal = pEntry->nSize;
@@ -393,6 +406,63 @@ bool GcaArchiveImpl::ExtractOne(int nIndex) {
   }
   FinishRun();
   return bResult;
+}
+
+GcaArchive::ReadResult GcaArchiveImpl::ReadEntry(int nIndex, const GcaArchive::WriteCallback& write) {
+  const GcaEntryInfo* pEntry = Entry(nIndex);
+  if (!pEntry || !m_pDecoder) return GcaArchive::kReadDamaged;
+  const GcaEntryInfo& e = *pEntry;
+  const size_t nAt = static_cast<size_t>(nIndex);
+  GcaArchive::ReadResult result = GcaArchive::kReadDone;
+  m_pWrite = &write;
+  try {
+    m_nTotal = e.nSize;
+    m_nBase = 0;
+    m_nCrc = 0;
+    m_in.m_bDecipher = m_header.bEnciphered;
+    if (m_header.bSolid) {
+      if (!m_bSolidWalk || m_nSolidNext > nAt) {
+        if (!SeekData(0)) GcaThrowDamaged();
+        if (m_header.bEnciphered) m_cipher.SetKeyText(KeyText());
+        m_nSolidLeft = 0;
+        m_nSolidNext = 0;
+        m_bSolidWalk = true;
+      }
+      for (; m_nSolidNext < nAt; ++m_nSolidNext) {
+        const GcaEntryInfo& skipped = m_header.entries[m_nSolidNext];
+        if (!(skipped.nAttributes & kGcaFolderAttribute)) CopySolid(false, skipped.nSize);
+      }
+      m_nSolidNext = nAt + 1;
+      m_bOutput = true;
+      CopySolid(true, e.nSize);
+    } else {
+      if (m_offsets.empty()) {
+        uint64_t nOffset = 0;
+        for (const GcaEntryInfo& each : m_header.entries) {
+          m_offsets.push_back(nOffset);
+          if (!(each.nAttributes & kGcaFolderAttribute)) nOffset += each.nPackedSize;
+        }
+      }
+      if (!SeekData(m_offsets[nAt])) GcaThrowDamaged();
+      KeyEntry(e);
+      m_bOutput = true;
+      if (m_header.bCoded)
+        CopyBlocks(e.nSize);
+      else
+        CopyStored(e.nSize);
+    }
+    if (m_header.bChecked && e.nSize > 0 && m_nCrc != e.nCrc) result = GcaArchive::kReadCrcFailed;
+  } catch (const TevException& ex) {
+    result = ex.m_nCode == TevException::kWriteFailed ? GcaArchive::kReadWriteFailed : GcaArchive::kReadDamaged;
+    // The solid stream is lost in the middle of a block: the next entry starts it over.
+    m_bSolidWalk = false;
+  } catch (const Stopped&) {
+    result = GcaArchive::kReadStopped;
+    m_bSolidWalk = false;
+  }
+  m_bOutput = false;
+  m_pWrite = nullptr;
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -494,3 +564,6 @@ FILETIME GcaArchive::GetEntryTime(int nIndex) {
 
 BOOL GcaArchive::ExtractAll() { return m_pImpl->ExtractAll(); }
 BOOL GcaArchive::ExtractOne(int nIndex) { return m_pImpl->ExtractOne(nIndex); }
+GcaArchive::ReadResult GcaArchive::ReadEntry(int nIndex, const WriteCallback& write) {
+  return m_pImpl->ReadEntry(nIndex, write);
+}

@@ -56,6 +56,14 @@ public:
   BOOL ExtractAll();
   BOOL ExtractOne(int nIndex);
 
+  // Entry by entry, for a reader run that makes the files itself: decodes entry
+  // nIndex's data into write (which answers false when it cannot take it). A solid
+  // archive's stream goes on from the entry read last, decoding the entries between,
+  // and starts again for an entry before it; so entries are best read in order.
+  enum ReadResult { kReadDone, kReadCrcFailed, kReadDamaged, kReadWriteFailed, kReadStopped };
+  using WriteCallback = std::function<bool(const uint8_t* pData, size_t nBytes)>;
+  ReadResult ReadEntry(int nIndex, const WriteCallback& write);
+
 private:
   std::unique_ptr<GcaArchiveImpl> m_pImpl;
 };

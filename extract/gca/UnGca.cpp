@@ -11,9 +11,6 @@
 
 namespace {
 
-const char kAllCaption[] = "[GCA書庫 解凍] ";
-const char kSelectedCaption[] = "[GCA書庫 単解凍] ";
-const char kOpenCaption[] = "[GCA書庫内オープン] ";
 const char kPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力、または、ｷｰﾌｧｲﾙを指定してください\r\n->";
 const char kEmptyPassword[] = "パスワードが入力されていません。";
 const char kKeyFileFailed[] = "キーファイルが開けません。";
@@ -24,41 +21,49 @@ const char kNotGca[] = "GCA書庫ではありません。";
 const char kInitFailed[] = "GCA書庫の初期化に失敗しました。";
 const char kExtractFailed[] = "GCA書庫の解凍に失敗しました。";
 const char kCountFailed[] = "ファイル数の取得に失敗しました。";
-const char kWriteFailedText[] = "ファイルの書き込みに失敗しました。";
 const char kCrcFailedText[] = "ファイルのCRCが異常です。";
 const char kExistsQuestion[] = "出力先にファイルが既に存在します。\r\n上書きしますか？";
 
-const short kOpenIntoFolder = 2;
+// Names part their levels with '\\' alone; the log names the file written; the
+// entries' folders are always made.
+const ReaderFormat kFormat = {"[GCA書庫 解凍] ", "[GCA書庫 単解凍] ", "[GCA書庫内オープン] ", "\\", FALSE, FALSE, TRUE};
+
 const int kTries = 3;
-const int kAnswerOverwrite = 0, kAnswerSkip = 1;
 
 }  // namespace
 
-CUnGca::CUnGca() { ResetRunState(); }
-CUnGca::~CUnGca() { EndReaderProgress(m_pProgress); }
+CUnGca::CUnGca() : CExtractRun(kFormat) {}
 
-void CUnGca::ResetRunState() {
-  m_nRunMode = 0;
-  m_nFileCounter = 0;
-  m_bMessageShown = FALSE;
-  m_bQuestionAsked = FALSE;
-  m_bOverwrite = FALSE;
-  m_bAskOverwrite = TRUE;
-  m_nLastPosition = 0;
+CUnGca::~CUnGca() { EndRun(); }
+
+void CUnGca::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+  m_bPrompt = TRUE;
+  CExtractRun::ExtractAll(pSettings, strArchiveName, nCount, nIndex);
+}
+
+int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                            short nOpenMode) {
+  m_bPrompt = FALSE;
+  return CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+}
+
+void CUnGca::ListEntries(CMainFilerDlg*) {
+  // The archive views belong to the filer's main dialog, which reads the entries
+  // through the reader library itself; until it shows archives there is nothing to list.
 }
 
 // ---------------------------------------------------------------------------
 // The credential.
 
-BOOL CUnGca::AskCredential(GcaArchive& archive, BOOL bMessages) {
-  CAppSettings* pSettings = m_pSettings;
+BOOL CUnGca::AskCredential() {
+  GcaArchive& archive = *m_pArchive;
   for (int nTry = 0; nTry < kTries; ++nTry) {
     short nKind = 0;
     CString strKey;
-    if (nTry == 0 && bMessages && HasCachedKey()) {
+    if (nTry == 0 && HasCachedKey()) {
       // The credential that opened this archive's listing.
-      nKind = pSettings->m_nGcaKeyKind;
-      strKey = pSettings->m_strGcaKey;
+      nKind = m_pSettings->m_nGcaKeyKind;
+      strKey = m_pSettings->m_strGcaKey;
     } else {
       for (;;) {
         CProgressHold hold(m_pProgress);
@@ -82,17 +87,15 @@ BOOL CUnGca::AskCredential(GcaArchive& archive, BOOL bMessages) {
     archive.SetUsePassword(TRUE);
     if (archive.GetEntryCount() > 0) {
       // Kept for the chosen-entry runs of the same archive.
-      pSettings->m_nGcaKeyKind = nKind;
-      pSettings->m_strGcaKey = strKey;
-      pSettings->m_strGcaKeyArchive = m_strArchivePath;
+      m_pSettings->m_nGcaKeyKind = nKind;
+      m_pSettings->m_strGcaKey = strKey;
+      m_pSettings->m_strGcaKeyArchive = m_strArchivePath;
       return TRUE;
     }
-    if (bMessages) {
-      if (nTry + 1 < kTries)
-        AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? kWrongKeyFile : kWrongPassword, MB_OK);
-      else
-        AfxMessageBox(kGivingUp, MB_OK);
-    }
+    if (nTry + 1 < kTries)
+      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? kWrongKeyFile : kWrongPassword, MB_OK);
+    else
+      AfxMessageBox(kGivingUp, MB_OK);
   }
   return FALSE;
 }
@@ -102,20 +105,18 @@ BOOL CUnGca::HasCachedKey() const {
   return m_pSettings->m_nGcaKeyKind != 0 && m_pSettings->m_strGcaKeyArchive == m_strArchivePath;
 }
 
-BOOL CUnGca::OpenArchive(GcaArchive& archive, const CString& strPath, BOOL bPrompt) {
-  m_strArchivePath = strPath;
-  if (::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
-  }
+BOOL CUnGca::OpenWithCredential(const CString& strPath) {
   // A file that is no GCA archive at all is told so, never asked for a password.
   if (!GcaArchive::IsGcaArchive(strPath)) {
     AfxMessageBox(kNotGca, MB_OK);
     return FALSE;
   }
+  GcaArchive& archive = *m_pArchive;
   if (!m_pSettings->m_strGcaDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(m_pSettings->m_strGcaDefaultKey);
   archive.SetStartOffset(GcaArchive::FindEmbeddedArchive(strPath));
   archive.SetArchivePath(strPath);
+  // The header's checks are the run's to answer: a failed one is read on regardless.
+  archive.SetNotifyCallback([](uint32_t, const CString&) { return 0; });
   if (archive.GetEntryCount() > 0) return TRUE;
   if (!archive.HeaderNeedsKey()) {
     AfxMessageBox(kExtractFailed, MB_OK);
@@ -125,7 +126,7 @@ BOOL CUnGca::OpenArchive(GcaArchive& archive, const CString& strPath, BOOL bProm
   archive.SetPassword("");
   archive.SetUsePassword(TRUE);
   if (archive.GetEntryCount() > 0) return TRUE;
-  if (bPrompt) return AskCredential(archive, TRUE);
+  if (m_bPrompt) return AskCredential();
   // A chosen-entry run tries the credential of the listing once.
   if (HasCachedKey()) {
     archive.SetPassword(m_pSettings->m_strGcaKey);
@@ -136,156 +137,138 @@ BOOL CUnGca::OpenArchive(GcaArchive& archive, const CString& strPath, BOOL bProm
   return FALSE;
 }
 
-void CUnGca::InstallCallbacks(GcaArchive& archive) {
-  archive.SetNotifyCallback([this](uint32_t nCode, const CString& strText) { return OnReaderNotify(nCode, strText); });
-  archive.SetProgressCallback([this](uint64_t nPosition, uint64_t nTotal) { return OnReaderProgress(nPosition, nTotal); });
+// ---------------------------------------------------------------------------
+// The entry table.
+
+BOOL CUnGca::OpenArchive(const CString& strPath) {
+  m_strArchivePath = strPath;
+  m_bCrcShown = m_bQuestionAsked = m_bOverwrite = FALSE;
+  m_folders.clear();
+  // The library reads the file itself; m_input tells the run the archive is open.
+  if (!m_input.Open(strPath)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return FALSE;
+  }
+  m_pArchive.reset(new GcaArchive);
+  if (!OpenWithCredential(strPath)) {
+    CloseArchive();
+    return FALSE;
+  }
+  if (!m_pArchive->AllocBuffers()) {
+    AfxMessageBox(kInitFailed, MB_OK);
+    CloseArchive();
+    return FALSE;
+  }
+  // The stop button ends the decoding at its next block.
+  m_pArchive->SetProgressCallback([](uint64_t, uint64_t) { return CProgressDlg::IsStopRequested() ? 0 : 1; });
+  RestartWalk();
+  return TRUE;
 }
 
-PrescanResult CUnGca::Prescan(GcaArchive& archive) {
+void CUnGca::CloseArchive() {
+  for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) ::SetFileAttributes(it->first, it->second);
+  m_folders.clear();
+  if (m_pArchive) m_pArchive->FreeBuffers();
+  m_pArchive.reset();
+  m_input.Close();
+}
+
+BOOL CUnGca::RestartWalk() {
+  m_nIndex = 0;
+  m_nCurrent = -1;
+  m_bWalkLost = FALSE;
+  return TRUE;
+}
+
+PrescanResult CUnGca::Prescan() {
   CPrescanWalk walk;
-  const int nCount = archive.GetEntryCount();
-  for (int i = 0; i < nCount; ++i) {
-    CString strName = archive.GetEntryName(i);
+  m_nTotal = 0;
+  while (NextEntry()) {
+    CString strName = m_entry.strName;
     // A folder entry is a top folder of its own name.
-    if ((archive.GetEntryAttributes(i) & kGcaFolderAttribute) && strName.Find('\\') < 0) strName += "\\";
+    if (m_entry.nKind == ReaderEntry::kFolder && strName.Find('\\') < 0) strName += "\\";
     walk.AddEntry(strName, strName.Find('\\'));
+    m_nTotal += m_entry.nCounted;
   }
+  RestartWalk();
   return walk.Finish(m_pSettings);
 }
 
-// ---------------------------------------------------------------------------
-// The runs.
-
-void CUnGca::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
-  ResetRunState();
-  m_nRunMode = kRunAll;
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  GcaArchive archive;
-  if (!OpenArchive(archive, strPath, TRUE)) return;
-
-  const PrescanResult prescan = Prescan(archive);
-  m_nTotal = 0;
-  for (int i = 0; i < archive.GetEntryCount(); ++i) m_nTotal += archive.GetEntrySize(i);
-  InstallCallbacks(archive);
-  if (!archive.AllocBuffers()) {
-    AfxMessageBox(kInitFailed, MB_OK);
-    return;
-  }
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
-  archive.SetArchivePath(strPath);
-  archive.SetOutputFolder(m_strBase);
-  archive.GetArchiveType();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", archive.GetEntryCount(),
-                                    ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
-  if (!archive.ExtractAll()) {
-    // A stop asked for by the user needs no message.
-    if (!CProgressDlg::IsStopRequested()) AfxMessageBox(kExtractFailed, MB_OK);
-    m_strResultFolder = "";
-  }
-  archive.FreeBuffers();
-  EndReaderProgress(m_pProgress);
+BOOL CUnGca::NextEntry() {
+  if (!m_pArchive || m_bWalkLost || m_nIndex >= m_pArchive->GetEntryCount()) return FALSE;
+  m_nCurrent = m_nIndex++;
+  GcaArchive& archive = *m_pArchive;
+  m_entry.strName = archive.GetEntryName(m_nCurrent);
+  m_entry.nKind =
+      (archive.GetEntryAttributes(m_nCurrent) & kGcaFolderAttribute) ? ReaderEntry::kFolder : ReaderEntry::kFile;
+  m_entry.nCounted = archive.GetEntrySize(m_nCurrent);
+  m_entry.bHasTime = TRUE;
+  m_entry.ftTime = archive.GetEntryTime(m_nCurrent);
+  return TRUE;
 }
 
-int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
-  ResetRunState();
-  m_nRunMode = kRunSelected;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
-  // Entries opened from the archive replace their earlier copies without a question.
-  if (nOpenMode != kOpenIntoFolder) m_bAskOverwrite = FALSE;
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  GcaArchive archive;
-  if (!OpenArchive(archive, strPath, FALSE)) return 0;
+void CUnGca::SkipData(BOOL bCountDown) {
+  // The library finds each entry's data itself when it is read.
+  if (bCountDown) CountDown(m_nRemaining, m_entry.nCounted);
+}
 
-  // The chosen names in archive order.
-  std::vector<int> chosen;
-  m_nTotal = 0;
-  const int nCount = archive.GetEntryCount();
-  for (int i = 0, k = 0; i < nCount && k < nEntryCount; ++i) {
-    if (archive.GetEntryName(i) != pEntryNames[k]) continue;
-    chosen.push_back(i);
-    m_nTotal += archive.GetEntrySize(i);
-    ++k;
+// ---------------------------------------------------------------------------
+// One entry.
+
+CExtractRun::Admission CUnGca::AdmitEntry(const CString& strTarget) {
+  if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty() && IsSafeEntryPath(strTarget)) {
+    const CString strPath = m_strBase + EntryPathOnDisk(strTarget);
+    if (!PathCrossesLink(m_strOutputFolder, strPath))
+      m_folders.emplace_back(strPath, m_pArchive->GetEntryAttributes(m_nCurrent));
   }
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, FALSE, "\\");
-  InstallCallbacks(archive);
-  if (!archive.AllocBuffers()) {
-    AfxMessageBox(kInitFailed, MB_OK);
-    return 0;
+  return kAdmit;
+}
+
+EntryQuestion CUnGca::AskExisting(const CString&, CString&, CString& strPath, BOOL) {
+  if (::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) return kEntryWrite;
+  if (!m_bQuestionAsked) {
+    m_bQuestionAsked = TRUE;
+    CProgressHold hold(m_pProgress);
+    m_bOverwrite = AfxMessageBox(kExistsQuestion, MB_YESNO) == IDYES;
   }
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
-  archive.SetArchivePath(strPath);
-  archive.SetOutputFolder(m_strBase);
-  archive.GetArchiveType();
-  const CString strFirst = nEntryCount > 0 ? theApp.m_fileUtil.GetFileName(pEntryNames[0]) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount,
-                                    ExtractSelectedCaption(nOpenMode, kSelectedCaption, kOpenCaption, strArchiveName));
-  CStringArray written;
-  BOOL bEnded = FALSE;
-  for (int i : chosen) {
-    m_nLastPosition = 0;
-    if (!archive.ExtractOne(i)) {
-      if (!CProgressDlg::IsStopRequested()) AfxMessageBox(kExtractFailed, MB_OK);
-      bEnded = TRUE;
+  if (!m_bOverwrite) return kEntrySkip;
+  // A read-only file is replaced as well.
+  ::SetFileAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
+  return kEntryWrite;
+}
+
+CExtractRun::DataResult CUnGca::ReadData(const CString&) {
+  CEntryOutput& output = m_output;
+  std::atomic<ULONGLONG>& remaining = m_nRemaining;
+  const GcaArchive::ReadResult result =
+      m_pArchive->ReadEntry(m_nCurrent, [&output, &remaining](const uint8_t* pData, size_t nBytes) {
+        if (!output.Write(pData, nBytes)) return false;
+        CountDown(remaining, nBytes);
+        return true;
+      });
+  switch (result) {
+    case GcaArchive::kReadDone:
+      return kDataWritten;
+    case GcaArchive::kReadCrcFailed:
+      // Told once a run, besides the log's line for each file.
+      if (!m_bCrcShown) {
+        m_bCrcShown = TRUE;
+        CProgressHold hold(m_pProgress);
+        AfxMessageBox(kCrcFailedText, MB_OK);
+      }
+      return kDataCheckFailed;
+    case GcaArchive::kReadWriteFailed:
+      return kDataWriteFailed;
+    case GcaArchive::kReadStopped:
+      return kDataStopped;
+    case GcaArchive::kReadDamaged:
       break;
-    }
-    written.Add(archive.GetEntryName(i));
   }
-  archive.FreeBuffers();
-  EndReaderProgress(m_pProgress);
-  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
-  return 0;
+  // Past damage a solid stream cannot be followed: the walk ends there.
+  if (m_pArchive->GetArchiveType() == 1) m_bWalkLost = TRUE;
+  return kDataDamaged;
 }
 
-void CUnGca::ListEntries(CMainFilerDlg*) {
-  // The archive views belong to the filer's main dialog, which reads the entries
-  // through the reader library itself; until it shows archives there is nothing to list.
-}
-
-// ---------------------------------------------------------------------------
-// The reader's events.
-
-int CUnGca::OnReaderNotify(uint32_t nCode, const CString& strText) {
-  switch (nCode) {
-    case kGcaNotifyEntryBegins:
-      if (m_nRunMode == kRunAll)
-        m_fileText.Show(m_pProgress, theApp.m_fileUtil.GetFileName(strText), ++m_nFileCounter, "");
-      return 0;
-    case kGcaNotifyWriteFailed:
-    case kGcaNotifyEntryCrc:
-      if (!m_bMessageShown) {
-        m_bMessageShown = TRUE;
-        CProgressHold hold(m_pProgress);
-        AfxMessageBox(nCode == kGcaNotifyEntryCrc ? kCrcFailedText : kWriteFailedText, MB_OK);
-      }
-      return 1;
-    case kGcaNotifyExists: {
-      if (!m_bAskOverwrite) return kAnswerOverwrite;
-      if (!m_bQuestionAsked) {
-        m_bQuestionAsked = TRUE;
-        CProgressHold hold(m_pProgress);
-        m_bOverwrite = AfxMessageBox(kExistsQuestion, MB_YESNO) == IDYES;
-      }
-      return m_bOverwrite ? kAnswerOverwrite : kAnswerSkip;
-    }
-    default:
-      return 0;
-  }
-}
-
-int CUnGca::OnReaderProgress(uint64_t nPosition, uint64_t) {
-  if (nPosition > m_nLastPosition) {
-    CountDown(m_nRemaining, nPosition - m_nLastPosition);
-    m_nLastPosition = nPosition;
-  }
-  return CProgressDlg::IsStopRequested() ? 0 : 1;
+void CUnGca::EntryWritten(const CString& strPath) {
+  ::SetFileAttributes(strPath, m_pArchive->GetEntryAttributes(m_nCurrent) & ~static_cast<DWORD>(kGcaFolderAttribute));
 }
