@@ -220,6 +220,46 @@ gcatest::Entry FileEntry(const std::string& name, const std::string& data) {
   return e;
 }
 
+// A damaged entry is logged and removed; a normal archive's next entries still come
+// out, while a solid stream cannot be followed past the damage.
+TEST_F(UnGcaTest, ADamagedEntryIsLoggedAndRemoved) {
+  for (bool bSolid : {false, true}) {
+    SCOPED_TRACE(bSolid ? "solid" : "normal");
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    // The record claims more bytes than its blocks hold.
+    gcatest::Entry bad = FileEntry("bad.txt", std::string(3000, 'x'));
+    bad.bDeclareSize = true;
+    bad.nDeclaredSize = 5000;
+    gcatest::ArchiveOptions options;
+    options.form = gcatest::kGca3;
+    options.bSolid = bSolid;
+    WriteArchive("damaged.gca", Str(gcatest::WriteArchive({bad, FileEntry("good.txt", "fine")}, options)));
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    RunAll<CUnGca>("damaged.gca");
+    EXPECT_EQ(FilesUnder(OutPath("")), bSolid ? std::set<std::string>{} : std::set<std::string>{"good.txt"});
+    EXPECT_EQ(Log(), "[書庫破損]->bad.txt\r\n");
+    EXPECT_TRUE(Messages(script).empty());
+  }
+}
+
+// Folders get their attributes as the run ends, so a read-only one still takes its entries.
+TEST_F(UnGcaTest, AReadOnlyFolderTakesItsEntriesBeforeItsAttributes) {
+  gcatest::Entry folder;
+  folder.name = "locked";
+  folder.bFolder = true;
+  folder.nAttributes = FILE_ATTRIBUTE_READONLY;
+  WriteArchive("locked.gca", Str(gcatest::WriteArchive({folder, FileEntry("locked\\inside.txt", "in")},
+                                                      gcatest::ArchiveOptions())));
+  RunAll<CUnGca>("locked.gca");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/inside.txt")), "in");
+  EXPECT_EQ(::GetFileAttributes((OutWin("locked")).c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  chmod(OutPath("locked").c_str(), 0755);
+}
+
 TEST_F(GcaArchiveTest, BrokenCountsAndLengthsFailTheParse) {
   gcatest::ArchiveOptions plain;
   plain.bHeaderCrc = false;
