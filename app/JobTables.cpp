@@ -3,6 +3,7 @@
 
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "../compress/gca/GcaCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
 #include "../compress/text/BinHexEncoder.h"
@@ -11,6 +12,7 @@
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
+#include "../extract/gca/UnGca.h"
 #include "../extract/lzh/UnLzh.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
@@ -38,6 +40,7 @@ JobLine FindWriter(int nFormat) {
     case kFormatTbz: return &RunWriter<CTbzCompress, kRuleArchive>;
     case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
     case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
+    case kFormatGca: return &RunWriter<CGcaCompress, kRuleGca>;
     case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
     case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
     case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
@@ -55,6 +58,7 @@ ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveGca: return &RunReader<CUnGca, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;

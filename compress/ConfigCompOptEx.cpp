@@ -165,7 +165,7 @@ void CConfigCompOptEx::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_RAR_NAME_CRYPT, m_bRarFileNameCrypt);
   DDX_Check(pDX, IDC_GCA_OPTIMIZE, m_bGcaOptimize);
   DDX_Check(pDX, IDC_GCA_HEADER, m_bGcaHeader);
-  DDX_Check(pDX, IDC_GCA_PASSWORD, m_bGcaPassword);
+  DDX_Check(pDX, IDC_GCA_ENCRYPT, m_bGcaPassword);
   DDX_Text(pDX, IDC_7Z_COMMAND, m_str7zCommand);
   DDX_Check(pDX, IDC_7Z_SOLID, m_b7zSolid);
   DDX_Check(pDX, IDC_7Z_PASSWORD, m_b7zPassword);
@@ -197,7 +197,7 @@ BOOL CConfigCompOptEx::OnInitDialog() {
   m_tips.Add(IDC_RAR_RECOVERY, "ﾘｶﾊﾞﾘﾚｺｰﾄﾞを付加します");
   m_tips.Add(IDC_RAR_DETAIL, "RAR書庫の詳細設定");
   for (int nID : {IDC_RAR_SOLID, IDC_7Z_SOLID}) m_tips.Add(nID, "ｿﾘｯﾄﾞ書庫を作成します");
-  for (int nID : {IDC_RAR_PASSWORD, IDC_GCA_PASSWORD, IDC_7Z_PASSWORD}) m_tips.Add(nID, "暗号化書庫を作成します");
+  for (int nID : {IDC_RAR_PASSWORD, IDC_GCA_ENCRYPT, IDC_7Z_PASSWORD}) m_tips.Add(nID, "暗号化書庫を作成します");
   m_tips.Add(IDC_RAR_LOCK, "データの書き換えを行なえないようにします");
   m_tips.Add(IDC_RAR_MULTI, "ﾏﾙﾁﾎﾞﾘｭｰﾑ書庫を作成します");
   m_tips.Add(IDC_RAR_SIZE, "1←→1024");

@@ -40,7 +40,7 @@ public:
   short m_nGcaMode;        // IDC_GCA_MODE, 1-3
   BOOL m_bGcaOptimize;     // IDC_GCA_OPTIMIZE
   BOOL m_bGcaHeader;       // IDC_GCA_HEADER
-  BOOL m_bGcaPassword;     // IDC_GCA_PASSWORD
+  BOOL m_bGcaPassword;     // IDC_GCA_ENCRYPT
   CString m_str7zCommand;  // IDC_7Z_COMMAND
   short m_n7zMode;         // IDC_7Z_FORMAT, 1 7z 2 ZIP
   short m_n7zMethod7z;     // IDC_7Z_TEMPLATE in the 7z format, from 1

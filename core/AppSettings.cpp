@@ -149,6 +149,8 @@ const SettingKey kSettingKeys[] = {
     Short("CompressOption2", "GcaMode", &CAppSettings::m_nGcaMode, 2),
     Int("CompressOption2", "GcaOptimize", &CAppSettings::m_bGcaOptimize, 1),
     Int("CompressOption2", "GcaHeader", &CAppSettings::m_bGcaHeader, 1),
+    // The key text of GCA archives made without a password (the format's own).
+    Text("CompressOption2", "GcaDefaultKey", &CAppSettings::m_strGcaDefaultKey, "QwpTrvnMaxLudoYek"),
     Short("CompressOption2", "7zMode", &CAppSettings::m_n7zMode, 1),
     Short("CompressOption2", "7z_Method_7z", &CAppSettings::m_n7zMethod7z, 1),
     Short("CompressOption2", "7z_Method_Zip", &CAppSettings::m_n7zMethodZip, 1),

@@ -200,6 +200,7 @@ public:
   short m_nGcaMode;              // GcaMode
   BOOL m_bGcaOptimize;           // GcaOptimize
   BOOL m_bGcaHeader;             // GcaHeader
+  CString m_strGcaDefaultKey;    // GcaDefaultKey: key text of archives made without a password
   short m_n7zMode;               // 7zMode: 1 7z, 2 ZIP
   short m_n7zMethod7z;           // 7z_Method_7z
   short m_n7zMethodZip;          // 7z_Method_Zip
@@ -324,6 +325,7 @@ public:
   short m_nGcaKeyKind;           // cached GCA credential: 0 none, 1 password, 2 key file
   CString m_strZipPassword;      // remembered while the same archive is shown
   CString m_strGcaKey;           // GCA password or key-file digest
+  CString m_strGcaKeyArchive;    // the archive the cached GCA credential opened
   CString m_strRarPassword;
   int FilerMode;                 // 1 one-pane filer, 2 two-pane filer
   short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress

@@ -44,6 +44,11 @@ CString CExtractRun::FolderNameOf(const CString& strArchiveName) {
 
 void CExtractRun::CloseArchive() { m_input.Close(); }
 
+EntryQuestion CExtractRun::AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected) {
+  return AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
+                           bSelected ? NULL : m_pCancelAll, m_pProgress);
+}
+
 // ---------------------------------------------------------------------------
 // The runs.
 
@@ -133,7 +138,8 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
     m_strResultFolder = "";
     return 0;
   }
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  const BOOL bFlat =
+      nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder && !m_format.bKeepsFolders;
   const PrescanResult prescan =
       PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
   const CString strFolderName = FolderNameOf(strArchiveName);
@@ -230,8 +236,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   m_fileText.Show(m_pProgress, strName, nNumber, m_entry.strLevel);
   if (bAsk) {
-    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
-                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
+    switch (AskExisting(strFolder, strName, strPath, bSelected)) {
       case kEntryWrite:
         break;
       case kEntryUnsafe:

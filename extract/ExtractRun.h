@@ -37,6 +37,8 @@
 //   FolderNameOf the automatic folder's name (default: the archive's, without its
 //                extension and the trailing digits and characters the settings name)
 //   CloseArchive close the input and what the format kept over a run
+//   AskExisting  the question about the file an entry would write (default: the
+//                same-name dialog with its answers for all; it may rename the file)
 // The reader's ListArchive opens the archive, walks it with WalkListed and fills
 // its own listing from its header fields; ListEntries is the job face's.
 #pragma once
@@ -83,6 +85,8 @@ struct ReaderFormat {
   LPCTSTR lpszSeparators;       // what parts the levels of a chosen entry's name
   BOOL bLogStoredNames;         // data lines of the log name the stored entry, not the file written
   BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
+  BOOL bKeepsFolders = FALSE;   // a chosen-entry run keeps the entries' folders even where
+                                // the settings drop them (the format's reader makes them itself)
 };
 
 class CExtractRun : public CReaderJob {
@@ -118,6 +122,7 @@ protected:
   virtual CString TargetOf(const CString& strName, BOOL bFlat);
   virtual CString FolderNameOf(const CString& strArchiveName);
   virtual void CloseArchive();
+  virtual EntryQuestion AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected);
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.

@@ -162,6 +162,8 @@ int SelfExtractingCode(int nArchive) {
     case FT_ZIP: return FT_SFX_ZIP;
     case FT_LZH: return FT_SFX_LZH;
     case FT_CAB: return FT_SFX_CAB;
+    // GCA has no self-extracting code of its own: its reader finds the archive behind the stub.
+    case FT_GCA: return FT_GCA;
   }
   return 0;
 }
@@ -203,6 +205,8 @@ int CFileType::EmbeddedArchive(const BYTE* p, int n) {
     if (IsZip(p + k, n - k)) return FT_ZIP;
     if (IsLzh(p + k, n - k)) return FT_LZH;
     if (IsCab(p + k, n - k)) return FT_CAB;
+    // A self-extractor's "GCAS" block, which the GCA archive follows.
+    if (n - k >= 8 && memcmp(p + k, "GCAS", 4) == 0) return FT_GCA;
   }
   return FT_UNKNOWN;
 }

@@ -125,7 +125,7 @@
 #define IDC_RAR_LEVEL 1082
 #define IDC_RAR_PASSWORD 1083
 #define IDC_GCA_MODE 1086
-#define IDC_GCA_PASSWORD 1087
+#define IDC_GCA_ENCRYPT 1087
 #define IDC_GCA_OPTIMIZE 1088
 #define IDC_GCA_HEADER 1089
 #define IDC_7Z_GROUP 1112
@@ -204,6 +204,16 @@
 #define IDC_CRC_REMAINING_LABEL 1277
 #define IDC_CRC_REMAINING 1278
 #define IDC_CRC_CLOSE 1437
+
+// GCA password prompt: a typed password or a key file (dialogs.rc).
+#define IDD_GCA_PASSWORD 152
+#define IDC_GCA_PASSWORD_MODE 1090
+#define IDC_GCA_KEYFILE_MODE 1091
+#define IDC_GCA_KEYFILE 1092
+#define IDC_GCA_PASSWORD 1093
+#define IDC_GCA_PROMPT 1094
+#define IDC_GCA_BROWSE 1095
+#define IDC_GCA_MASK 1503
 
 // Main window: the dialog, its child dialogs and bars, menus and child windows
 

@@ -12,9 +12,11 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
+#include "GcaFixtureCredential.h"
 #include "MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "win/process.h"
+#include "win/text.h"
 #include "resource.h"
 
 namespace {
@@ -306,6 +308,37 @@ TEST_F(CommandLineTest, OutputFolderThatCannotBeMadeEndsWithMinusOne) {
     m_settings.m_strDragAndDropMakeFolder = (Win("out") + "\\").c_str();
     m_settings.m_strDragAndDropMakeFolderCompress = (Win("outc") + "\\").c_str();
   }
+}
+
+// Every GCA fixture (normal, solid, the three head forms, self-extracting, enciphered
+// with a password or a key file) comes out byte for byte, the credential through the
+// dialog.
+TEST_F(CommandLineTest, GcaArchivesOfEveryFormAreExtractedByteForByte) {
+  const std::vector<gcatest::Fixture> set = gcatest::FixtureSet();
+  std::vector<std::string> items;
+  for (const gcatest::Fixture& f : set) {
+    if (f.file == "bad-crc.gca") continue;
+    Put("in/" + f.file, bftest::ReadFileBytes(bftest::FixturePath("gca/" + f.file)));
+    items.push_back(Win("in/" + f.file));
+    gcatest::ScriptCredential(m_script, f);
+  }
+  m_script.CancelUnscriptedDialogs();
+  EXPECT_EQ(Drop(items), 0);
+  for (const gcatest::Fixture& f : set) {
+    if (f.file == "bad-crc.gca") continue;
+    // Several top items: each archive into a folder of its name.
+    const std::string folder = "out/" + fs::path(f.file).stem().string() + "/";
+    for (const gcatest::Entry& e : f.entries) {
+      if (e.bFolder) continue;
+      std::string name = bfwin::NameFromArchive(e.name, false);
+      for (char& c : name)
+        if (c == '\\') c = '/';
+      EXPECT_TRUE(bftest::ReadFileBytes(Posix(folder + name)) == std::string(e.data.begin(), e.data.end()))
+          << f.file << ": " << name;
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(m_errorLogsShown, 0);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ std::vector<ContentCase> ContentCases() {
       {"a.exe", MzStub() + ZipLocalHeader(), FT_SFX_ZIP, FT_SFX_ZIP, FT_ZIP, 0},
       {"a.exe", MzStub() + LzhHeader(2), FT_SFX_LZH, FT_SFX_LZH, FT_LZH, 0},
       {"a.exe", MzStub() + CabHeader(), FT_SFX_CAB, FT_SFX_CAB, FT_CAB, 0},
+      {"a.exe", MzStub() + "GCAS" + Bytes({28, 0, 0, 0}), FT_GCA, FT_GCA, FT_GCA, 0},
       {"a.bin", "plain text, nothing else", 0, 0, 0, 0},
   };
 }

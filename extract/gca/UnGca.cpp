@@ -1,0 +1,274 @@
+#include "UnGca.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "GcaArchive.h"
+#include "GcaFormat.h"
+#include "GcaPasswordDlg.h"
+#include "ProgressDlg.h"
+
+namespace {
+
+const char kPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力、または、ｷｰﾌｧｲﾙを指定してください\r\n->";
+const char kEmptyPassword[] = "パスワードが入力されていません。";
+const char kKeyFileFailed[] = "キーファイルが開けません。";
+const char kWrongPassword[] = "パスワードが違います。";
+const char kWrongKeyFile[] = "キーファイルが違います。";
+const char kGivingUp[] = "パスワードが異なるため終了します。";
+const char kNotGca[] = "GCA書庫ではありません。";
+const char kInitFailed[] = "GCA書庫の初期化に失敗しました。";
+const char kExtractFailed[] = "GCA書庫の解凍に失敗しました。";
+const char kCountFailed[] = "ファイル数の取得に失敗しました。";
+const char kCrcFailedText[] = "ファイルのCRCが異常です。";
+const char kExistsQuestion[] = "出力先にファイルが既に存在します。\r\n上書きしますか？";
+
+// Names part their levels with '\\' alone; the log names the file written; the
+// entries' folders are always made.
+const ReaderFormat kFormat = {"[GCA書庫 解凍] ", "[GCA書庫 単解凍] ", "[GCA書庫内オープン] ", "\\", FALSE, FALSE, TRUE};
+
+const int kTries = 3;
+
+}  // namespace
+
+CUnGca::CUnGca() : CExtractRun(kFormat) {}
+
+CUnGca::~CUnGca() { EndRun(); }
+
+void CUnGca::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+  m_bPrompt = TRUE;
+  CExtractRun::ExtractAll(pSettings, strArchiveName, nCount, nIndex);
+}
+
+int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                            short nOpenMode) {
+  m_bPrompt = FALSE;
+  return CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+}
+
+void CUnGca::ListEntries(CMainFilerDlg*) {
+  // The archive views belong to the filer's main dialog, which reads the entries
+  // through the reader library itself; until it shows archives there is nothing to list.
+}
+
+// ---------------------------------------------------------------------------
+// The credential.
+
+BOOL CUnGca::AskCredential() {
+  GcaArchive& archive = *m_pArchive;
+  for (int nTry = 0; nTry < kTries; ++nTry) {
+    short nKind = 0;
+    CString strKey;
+    if (nTry == 0 && HasCachedKey()) {
+      // The credential that opened this archive's listing.
+      nKind = m_pSettings->m_nGcaKeyKind;
+      strKey = m_pSettings->m_strGcaKey;
+    } else {
+      for (;;) {
+        CProgressHold hold(m_pProgress);
+        CGcaPasswordDlg dlg;
+        dlg.m_strPrompt = kPrompt + m_strArchiveName;
+        if (dlg.DoModal() != IDOK) return FALSE;
+        nKind = dlg.m_nKind;
+        if (nKind == CGcaPasswordDlg::kKeyFile) {
+          if (GcaArchive::KeyFileDigest(dlg.m_strKeyFile, strKey)) break;
+          AfxMessageBox(kKeyFileFailed, MB_OKCANCEL);
+        } else {
+          if (!dlg.m_strPassword.IsEmpty()) {
+            strKey = dlg.m_strPassword;
+            break;
+          }
+          AfxMessageBox(kEmptyPassword, MB_OKCANCEL);
+        }
+      }
+    }
+    archive.SetPassword(strKey);
+    archive.SetUsePassword(TRUE);
+    if (archive.GetEntryCount() > 0) {
+      // Kept for the chosen-entry runs of the same archive.
+      m_pSettings->m_nGcaKeyKind = nKind;
+      m_pSettings->m_strGcaKey = strKey;
+      m_pSettings->m_strGcaKeyArchive = m_strArchivePath;
+      return TRUE;
+    }
+    if (nTry + 1 < kTries)
+      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? kWrongKeyFile : kWrongPassword, MB_OK);
+    else
+      AfxMessageBox(kGivingUp, MB_OK);
+  }
+  return FALSE;
+}
+
+BOOL CUnGca::HasCachedKey() const {
+  // A credential is tried only on the archive it opened, never on the next one dropped.
+  return m_pSettings->m_nGcaKeyKind != 0 && m_pSettings->m_strGcaKeyArchive == m_strArchivePath;
+}
+
+BOOL CUnGca::OpenWithCredential(const CString& strPath) {
+  // A file that is no GCA archive at all is told so, never asked for a password.
+  if (!GcaArchive::IsGcaArchive(strPath)) {
+    AfxMessageBox(kNotGca, MB_OK);
+    return FALSE;
+  }
+  GcaArchive& archive = *m_pArchive;
+  if (!m_pSettings->m_strGcaDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(m_pSettings->m_strGcaDefaultKey);
+  archive.SetStartOffset(GcaArchive::FindEmbeddedArchive(strPath));
+  archive.SetArchivePath(strPath);
+  // The header's checks are the run's to answer: a failed one is read on regardless.
+  archive.SetNotifyCallback([](uint32_t, const CString&) { return 0; });
+  if (archive.GetEntryCount() > 0) return TRUE;
+  if (!archive.HeaderNeedsKey()) {
+    AfxMessageBox(kExtractFailed, MB_OK);
+    return FALSE;
+  }
+  // A header enciphered with the built-in key opens without asking.
+  archive.SetPassword("");
+  archive.SetUsePassword(TRUE);
+  if (archive.GetEntryCount() > 0) return TRUE;
+  if (m_bPrompt) return AskCredential();
+  // A chosen-entry run tries the credential of the listing once.
+  if (HasCachedKey()) {
+    archive.SetPassword(m_pSettings->m_strGcaKey);
+    archive.SetUsePassword(TRUE);
+    if (archive.GetEntryCount() > 0) return TRUE;
+  }
+  AfxMessageBox(kCountFailed, MB_OK);
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The entry table.
+
+BOOL CUnGca::OpenArchive(const CString& strPath) {
+  m_strArchivePath = strPath;
+  m_bCrcShown = m_bQuestionAsked = m_bOverwrite = FALSE;
+  m_folders.clear();
+  // The library reads the file itself; m_input tells the run the archive is open.
+  if (!m_input.Open(strPath)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return FALSE;
+  }
+  m_pArchive.reset(new GcaArchive);
+  if (!OpenWithCredential(strPath)) {
+    CloseArchive();
+    return FALSE;
+  }
+  if (!m_pArchive->AllocBuffers()) {
+    AfxMessageBox(kInitFailed, MB_OK);
+    CloseArchive();
+    return FALSE;
+  }
+  // The stop button ends the decoding at its next block.
+  m_pArchive->SetProgressCallback([](uint64_t, uint64_t) { return CProgressDlg::IsStopRequested() ? 0 : 1; });
+  RestartWalk();
+  return TRUE;
+}
+
+void CUnGca::CloseArchive() {
+  for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) ::SetFileAttributes(it->first, it->second);
+  m_folders.clear();
+  if (m_pArchive) m_pArchive->FreeBuffers();
+  m_pArchive.reset();
+  m_input.Close();
+}
+
+BOOL CUnGca::RestartWalk() {
+  m_nIndex = 0;
+  m_nCurrent = -1;
+  m_bWalkLost = FALSE;
+  return TRUE;
+}
+
+PrescanResult CUnGca::Prescan() {
+  CPrescanWalk walk;
+  m_nTotal = 0;
+  while (NextEntry()) {
+    CString strName = m_entry.strName;
+    // A folder entry is a top folder of its own name.
+    if (m_entry.nKind == ReaderEntry::kFolder && strName.Find('\\') < 0) strName += "\\";
+    walk.AddEntry(strName, strName.Find('\\'));
+    m_nTotal += m_entry.nCounted;
+  }
+  RestartWalk();
+  return walk.Finish(m_pSettings);
+}
+
+BOOL CUnGca::NextEntry() {
+  if (!m_pArchive || m_bWalkLost || m_nIndex >= m_pArchive->GetEntryCount()) return FALSE;
+  m_nCurrent = m_nIndex++;
+  GcaArchive& archive = *m_pArchive;
+  m_entry.strName = archive.GetEntryName(m_nCurrent);
+  m_entry.nKind =
+      (archive.GetEntryAttributes(m_nCurrent) & kGcaFolderAttribute) ? ReaderEntry::kFolder : ReaderEntry::kFile;
+  m_entry.nCounted = archive.GetEntrySize(m_nCurrent);
+  m_entry.bHasTime = TRUE;
+  m_entry.ftTime = archive.GetEntryTime(m_nCurrent);
+  return TRUE;
+}
+
+void CUnGca::SkipData(BOOL bCountDown) {
+  // The library finds each entry's data itself when it is read.
+  if (bCountDown) CountDown(m_nRemaining, m_entry.nCounted);
+}
+
+// ---------------------------------------------------------------------------
+// One entry.
+
+CExtractRun::Admission CUnGca::AdmitEntry(const CString& strTarget) {
+  if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty() && IsSafeEntryPath(strTarget)) {
+    const CString strPath = m_strBase + EntryPathOnDisk(strTarget);
+    if (!PathCrossesLink(m_strOutputFolder, strPath))
+      m_folders.emplace_back(strPath, m_pArchive->GetEntryAttributes(m_nCurrent));
+  }
+  return kAdmit;
+}
+
+EntryQuestion CUnGca::AskExisting(const CString&, CString&, CString& strPath, BOOL) {
+  if (::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) return kEntryWrite;
+  if (!m_bQuestionAsked) {
+    m_bQuestionAsked = TRUE;
+    CProgressHold hold(m_pProgress);
+    m_bOverwrite = AfxMessageBox(kExistsQuestion, MB_YESNO) == IDYES;
+  }
+  if (!m_bOverwrite) return kEntrySkip;
+  // A read-only file is replaced as well.
+  ::SetFileAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
+  return kEntryWrite;
+}
+
+CExtractRun::DataResult CUnGca::ReadData(const CString&) {
+  CEntryOutput& output = m_output;
+  std::atomic<ULONGLONG>& remaining = m_nRemaining;
+  const GcaArchive::ReadResult result =
+      m_pArchive->ReadEntry(m_nCurrent, [&output, &remaining](const uint8_t* pData, size_t nBytes) {
+        if (!output.Write(pData, nBytes)) return false;
+        CountDown(remaining, nBytes);
+        return true;
+      });
+  switch (result) {
+    case GcaArchive::kReadDone:
+      return kDataWritten;
+    case GcaArchive::kReadCrcFailed:
+      // Told once a run, besides the log's line for each file.
+      if (!m_bCrcShown) {
+        m_bCrcShown = TRUE;
+        CProgressHold hold(m_pProgress);
+        AfxMessageBox(kCrcFailedText, MB_OK);
+      }
+      return kDataCheckFailed;
+    case GcaArchive::kReadWriteFailed:
+      return kDataWriteFailed;
+    case GcaArchive::kReadStopped:
+      return kDataStopped;
+    case GcaArchive::kReadDamaged:
+      break;
+  }
+  // Past damage a solid stream cannot be followed: the walk ends there.
+  if (m_pArchive->GetArchiveType() == 1) m_bWalkLost = TRUE;
+  return kDataDamaged;
+}
+
+void CUnGca::EntryWritten(const CString& strPath) {
+  ::SetFileAttributes(strPath, m_pArchive->GetEntryAttributes(m_nCurrent) & ~static_cast<DWORD>(kGcaFolderAttribute));
+}

@@ -1,0 +1,391 @@
+// The GCA reader over the committed fixtures (made by the test-only encoder, see
+// tests/gcaencoder) and over archives with broken counts, names and bounds made here.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "GcaFixtureCredential.h"
+#include "GcaFixtureSet.h"
+#include "GcaTestEncoder.h"
+#include "ReaderTest.h"
+#include "gca/GcaArchive.h"
+#include "gca/GcaFormat.h"
+#include "gca/UnGca.h"
+#include "../../res/resource.h"
+#include "win/text.h"
+
+namespace {
+
+std::string Str(const gcatest::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+std::map<std::string, std::string> ExpectedTree(const std::vector<gcatest::Entry>& entries, bool bSkipBad = false) {
+  std::map<std::string, std::string> tree;
+  for (const gcatest::Entry& e : entries) {
+    std::string name = bfwin::NameFromArchive(e.name, false);
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    for (size_t k = name.find('/'); k != std::string::npos; k = name.find('/', k + 1)) tree[name.substr(0, k + 1)] = "";
+    if (e.bFolder)
+      tree[name + "/"] = "";
+    else if (!(bSkipBad && e.bBadCrc))
+      tree[name] = Str(e.data);
+  }
+  return tree;
+}
+
+class UnGcaTest : public ReaderTest {
+protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    m_settings.m_bUnCompressAutoFolder = FALSE;
+    m_settings.m_bUnitUnCompressAutoFolder = FALSE;
+    m_settings.m_nGcaKeyKind = 0;
+  }
+  void CopyFixture(const std::string& file) {
+    WriteArchive(file, bftest::ReadFileBytes(bftest::FixturePath("gca/" + file)));
+  }
+  std::vector<std::string> Messages(const bftest::Script& script) {
+    std::vector<std::string> texts;
+    for (const auto& m : script.MessageBoxes()) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+TEST_F(UnGcaTest, EveryFixtureExtractsByteForByte) {
+  for (const gcatest::Fixture& f : gcatest::FixtureSet()) {
+    SCOPED_TRACE(f.file);
+    m_settings.m_nGcaKeyKind = 0;
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    CopyFixture(f.file);
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    gcatest::ScriptCredential(script, f);
+    RunAll<CUnGca>(f.file);
+    bftest::ExpectSameTree(ExpectedTree(f.entries), bftest::FileTree(OutPath("")));
+    const bool bBad = f.file == "bad-crc.gca";
+    EXPECT_EQ(Messages(script), bBad ? std::vector<std::string>{"ファイルのCRCが異常です。"} : std::vector<std::string>{});
+    EXPECT_EQ(script.Pending(), 0u);
+  }
+}
+
+TEST_F(UnGcaTest, WrongCredentialsEndAfterThreeTries) {
+  struct Case {
+    const char* file;
+    bool bKeyFile;
+    const char* wrong;
+  } cases[] = {{"password.gca", false, "nope"}, {"keyfile.gca", true, "password.gca"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CopyFixture(c.file);
+    bftest::Script script;
+    int nShown = 0;
+    const std::string wrong = c.bKeyFile ? bftest::WinPathOf(SrcPath(c.wrong)) : c.wrong;
+    for (int i = 0; i < 3; ++i)
+      script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [&, wrong](HWND dlg) {
+        ++nShown;
+        if (c.bKeyFile) {
+          bftest::Click(dlg, IDC_GCA_KEYFILE_MODE);
+          bftest::SetText(dlg, IDC_GCA_KEYFILE, wrong.c_str());
+        } else {
+          bftest::SetText(dlg, IDC_GCA_PASSWORD, wrong.c_str());
+        }
+        bftest::Click(dlg, IDOK);
+      });
+    EXPECT_EQ(RunAll<CUnGca>(c.file), "");
+    EXPECT_EQ(nShown, 3);
+    const char* wrongText = c.bKeyFile ? "キーファイルが違います。" : "パスワードが違います。";
+    EXPECT_EQ(Messages(script), (std::vector<std::string>{wrongText, wrongText, "パスワードが異なるため終了します。"}));
+    EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
+  }
+}
+
+TEST_F(UnGcaTest, EmptyPasswordAndMissingKeyFileAskAgain) {
+  CopyFixture("password.gca");
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [](HWND dlg) { bftest::Click(dlg, IDOK); });
+  script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [](HWND dlg) {
+    bftest::Click(dlg, IDC_GCA_KEYFILE_MODE);
+    bftest::SetText(dlg, IDC_GCA_KEYFILE, "C:\\no\\such\\key");
+    bftest::Click(dlg, IDOK);
+  });
+  script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [](HWND dlg) {
+    bftest::SetText(dlg, IDC_GCA_PASSWORD, "secret");
+    bftest::Click(dlg, IDOK);
+  });
+  RunAll<CUnGca>("password.gca");
+  EXPECT_EQ(Messages(script), (std::vector<std::string>{"パスワードが入力されていません。", "キーファイルが開けません。"}));
+  EXPECT_TRUE(std::filesystem::exists(OutPath("docs/guide.txt")));
+  // The credential that worked is kept for the chosen-entry runs of the same archive.
+  EXPECT_EQ(m_settings.m_nGcaKeyKind, 1);
+  std::filesystem::remove_all(OutPath(""));
+  std::filesystem::create_directories(OutPath(""));
+  bftest::Script again;
+  again.CancelUnscriptedDialogs();
+  RunSelected<CUnGca>("password.gca", {"readme.txt"});
+  EXPECT_TRUE(std::filesystem::exists(OutPath("readme.txt")));
+  // Another archive is not tried with it: no "wrong password" before its own prompt.
+  CopyFixture("keyfile.gca");
+  RunSelected<CUnGca>("keyfile.gca", {"readme.txt"});
+  EXPECT_EQ(Messages(again), std::vector<std::string>{"ファイル数の取得に失敗しました。"});
+}
+
+TEST_F(UnGcaTest, NotAGcaArchiveIsToldSoWithoutAPrompt) {
+  WriteArchive("plain.gca", "this is no archive at all");
+  bftest::Script script;
+  script.CancelUnscriptedDialogs();
+  EXPECT_EQ(RunAll<CUnGca>("plain.gca"), "");
+  EXPECT_EQ(Messages(script), std::vector<std::string>{"GCA書庫ではありません。"});
+}
+
+TEST_F(UnGcaTest, ChosenEntriesComeFromNormalAndSolidArchives) {
+  for (const char* file : {"normal.gca", "solid.gca", "gca3-solid.gca"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    CopyFixture(file);
+    const std::vector<gcatest::Entry> entries = gcatest::FixtureSet()[0].entries;
+    RunSelected<CUnGca>(file, {"docs\\guide.txt", "bin\\data.bin"});
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("docs/guide.txt")) == Str(entries[2].data));
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("bin/data.bin")) == Str(entries[4].data));
+    EXPECT_FALSE(std::filesystem::exists(OutPath("readme.txt")));
+  }
+}
+
+TEST_F(UnGcaTest, ExistingFilesAskOnceAndFailureMessagesDoNotSilenceTheQuestion) {
+  // The CRC message comes first; the question about existing files is still asked.
+  CopyFixture("bad-crc.gca");
+  bftest::WriteFileBytes(OutPath("docs/guide.txt"), "old");
+  bftest::WriteFileBytes(OutPath("empty.txt"), "old");
+  bftest::Script script;
+  script.AnswerMessageBox("", IDOK);
+  script.AnswerMessageBox("", IDNO);
+  RunAll<CUnGca>("bad-crc.gca");
+  EXPECT_EQ(Messages(script), (std::vector<std::string>{"ファイルのCRCが異常です。",
+                                                        "出力先にファイルが既に存在します。\r\n上書きしますか？"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/guide.txt")), "old");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("empty.txt")), "old");
+  // Entries after the skipped ones still come out right.
+  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("bin/data.bin")) == Str(gcatest::FixtureSet()[0].entries[4].data));
+}
+
+TEST_F(UnGcaTest, TheBuiltInKeyTextIsASetting) {
+  EXPECT_EQ(CAppSettings().m_strGcaDefaultKey, "QwpTrvnMaxLudoYek");
+  // An archive whose maker had another built-in key reads once the setting names it.
+  gcatest::ArchiveOptions options;
+  options.bHeaderEnciphered = true;
+  options.bDataEnciphered = true;
+  options.strPassword = "AnotherBuiltIn";
+  const std::vector<gcatest::Entry> entries = gcatest::FixtureSet()[0].entries;
+  WriteArchive("other.gca", Str(gcatest::WriteArchive(entries, options)));
+  m_settings.m_strGcaDefaultKey = "AnotherBuiltIn";
+  bftest::Script script;
+  script.CancelUnscriptedDialogs();
+  RunAll<CUnGca>("other.gca");
+  bftest::ExpectSameTree(ExpectedTree(entries), bftest::FileTree(OutPath("")));
+  EXPECT_TRUE(Messages(script).empty());
+}
+
+// ---------------------------------------------------------------------------
+// The library over archives that break its bounds.
+
+class GcaArchiveTest : public ReaderTest {
+protected:
+  // Extracts the archive into out/ with no callbacks; the result.
+  bool Extract(const gcatest::Bytes& archive, int* pCount = nullptr) {
+    bftest::WriteFileBytes(SrcPath("t.gca"), Str(archive));
+    GcaArchive gca;
+    gca.SetArchivePath(bftest::WinPathOf(SrcPath("t.gca")).c_str());
+    if (pCount) *pCount = gca.GetEntryCount();
+    gca.AllocBuffers();
+    gca.SetArchivePath(bftest::WinPathOf(SrcPath("t.gca")).c_str());
+    gca.SetOutputFolder((bftest::WinPathOf(OutPath("")) + "\\").c_str());
+    const bool bResult = gca.ExtractAll();
+    gca.FreeBuffers();
+    return bResult;
+  }
+  static void Put(gcatest::Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+};
+
+gcatest::Entry FileEntry(const std::string& name, const std::string& data) {
+  gcatest::Entry e;
+  e.name = name;
+  e.data.assign(data.begin(), data.end());
+  return e;
+}
+
+// A damaged entry is logged and removed; a normal archive's next entries still come
+// out, while a solid stream cannot be followed past the damage.
+TEST_F(UnGcaTest, ADamagedEntryIsLoggedAndRemoved) {
+  for (bool bSolid : {false, true}) {
+    SCOPED_TRACE(bSolid ? "solid" : "normal");
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    // The record claims more bytes than its blocks hold.
+    gcatest::Entry bad = FileEntry("bad.txt", std::string(3000, 'x'));
+    bad.bDeclareSize = true;
+    bad.nDeclaredSize = 5000;
+    gcatest::ArchiveOptions options;
+    options.form = gcatest::kGca3;
+    options.bSolid = bSolid;
+    WriteArchive("damaged.gca", Str(gcatest::WriteArchive({bad, FileEntry("good.txt", "fine")}, options)));
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    RunAll<CUnGca>("damaged.gca");
+    EXPECT_EQ(FilesUnder(OutPath("")), bSolid ? std::set<std::string>{} : std::set<std::string>{"good.txt"});
+    EXPECT_EQ(Log(), "[書庫破損]->bad.txt\r\n");
+    EXPECT_TRUE(Messages(script).empty());
+  }
+}
+
+// Folders get their attributes as the run ends, so a read-only one still takes its entries.
+TEST_F(UnGcaTest, AReadOnlyFolderTakesItsEntriesBeforeItsAttributes) {
+  gcatest::Entry folder;
+  folder.name = "locked";
+  folder.bFolder = true;
+  folder.nAttributes = FILE_ATTRIBUTE_READONLY;
+  WriteArchive("locked.gca", Str(gcatest::WriteArchive({folder, FileEntry("locked\\inside.txt", "in")},
+                                                      gcatest::ArchiveOptions())));
+  RunAll<CUnGca>("locked.gca");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/inside.txt")), "in");
+  EXPECT_EQ(::GetFileAttributes((OutWin("locked")).c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  chmod(OutPath("locked").c_str(), 0755);
+}
+
+TEST_F(GcaArchiveTest, BrokenCountsAndLengthsFailTheParse) {
+  gcatest::ArchiveOptions plain;
+  plain.bHeaderCrc = false;
+  const gcatest::Bytes good = gcatest::WriteArchive({FileEntry("a.txt", "abc")}, plain);
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"entry count beyond the body", 8, 1000},
+      {"entry count whose records overflow", 8, 0x08000001u},
+      {"header size beyond the file", 12, 0x7FFFFFFFu},
+      {"header size below its trailer", 12, 20},
+      {"name length beyond the body", 16 + 32, 0x00002000u | 0xFF},
+  };
+  for (const Case& c : cases) {
+    gcatest::Bytes b = good;
+    if (c.at == 16 + 32) {
+      b[c.at] = 0x10;  // two-byte length form, 0x1010 bytes
+      b[c.at + 1] = 0x10;
+    } else {
+      Put(b, c.at, c.value);
+    }
+    int nCount = -1;
+    EXPECT_FALSE(Extract(b, &nCount)) << c.what;
+    EXPECT_EQ(nCount, 0) << c.what;
+  }
+  // A pointer head whose reserved word is not 0.
+  gcatest::ArchiveOptions pointer;
+  pointer.bPointerHead = true;
+  gcatest::Bytes b = gcatest::WriteArchive({FileEntry("a.txt", "abc")}, pointer);
+  Put(b, 4, 1);
+  EXPECT_FALSE(Extract(b));
+}
+
+TEST_F(GcaArchiveTest, SizeSumsAndDecodedHeaderLengthsAreBounded) {
+  // Original sizes whose sum passes 2^64.
+  gcatest::Entry a = FileEntry("a.txt", "a"), b = FileEntry("b.txt", "b");
+  a.bDeclareSize = b.bDeclareSize = true;
+  a.nDeclaredSize = b.nDeclaredSize = 1ull << 63;
+  gcatest::ArchiveOptions gca3;
+  gca3.form = gcatest::kGca3;
+  int nCount = -1;
+  EXPECT_FALSE(Extract(gcatest::WriteArchive({a, b}, gca3), &nCount));
+  EXPECT_EQ(nCount, 0);
+  // A coded header whose decoded length is beyond any header, or beyond its blocks.
+  for (uint32_t nDeclared : {0x7FFFFFFFu, 500u}) {
+    gcatest::ArchiveOptions coded;
+    coded.bHeaderCoded = true;
+    coded.nDeclaredTableSize = nDeclared;
+    nCount = -1;
+    EXPECT_FALSE(Extract(gcatest::WriteArchive({FileEntry("a.txt", "abc")}, coded), &nCount)) << nDeclared;
+    EXPECT_EQ(nCount, 0) << nDeclared;
+  }
+}
+
+TEST_F(GcaArchiveTest, SizesThatDisagreeWithTheBlocksEndAsDamage) {
+  // The record says more bytes than the blocks hold, then fewer.
+  for (uint32_t nSize : {5000u, 10u}) {
+    gcatest::Bytes b = gcatest::WriteArchive({FileEntry("a.txt", std::string(3000, 'x'))}, gcatest::ArchiveOptions());
+    Put(b, 16 + 16, nSize);
+    // The header CRC no longer holds, which with no callback fails the parse; without
+    // the CRC flag the damaged data is what is tested.
+    Put(b, 4, 0);
+    EXPECT_FALSE(Extract(b)) << nSize;
+  }
+}
+
+TEST_F(GcaArchiveTest, EntriesNeverLeaveTheDestination) {
+  gcatest::ArchiveOptions options;
+  const gcatest::Bytes b = gcatest::WriteArchive(
+      {FileEntry("..\\evil.txt", "x"), FileEntry("\\root.txt", "y"), FileEntry("C:\\drive.txt", "z"),
+       FileEntry("ok.txt", "fine")},
+      options);
+  EXPECT_TRUE(Extract(b));
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"ok.txt"}));
+  EXPECT_FALSE(std::filesystem::exists(m_dir.PosixPath("evil.txt")));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("ok.txt")), "fine");
+}
+
+TEST_F(GcaArchiveTest, AReadOnlyFolderStillTakesItsEntries) {
+  gcatest::Entry folder;
+  folder.name = "locked";
+  folder.bFolder = true;
+  folder.nAttributes = FILE_ATTRIBUTE_READONLY;
+  const gcatest::Bytes b =
+      gcatest::WriteArchive({folder, FileEntry("locked\\inside.txt", "in")}, gcatest::ArchiveOptions());
+  EXPECT_TRUE(Extract(b));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/inside.txt")), "in");
+  EXPECT_EQ(::GetFileAttributes((OutWin("locked")).c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  chmod(OutPath("locked").c_str(), 0755);
+}
+
+TEST_F(GcaArchiveTest, AProgressAnswerOfZeroStopsAndLeavesNoHalfFile) {
+  gcatest::ArchiveOptions options;
+  options.blocks.nBlockSize = 4096;
+  std::string big(20000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919) % 26);
+  bftest::WriteFileBytes(SrcPath("t.gca"), Str(gcatest::WriteArchive({FileEntry("first.txt", "one"),
+                                                                       FileEntry("big.txt", big)}, options)));
+  GcaArchive gca;
+  int nReports = 0, nNotices = 0;
+  gca.SetProgressCallback([&](uint64_t, uint64_t) { return ++nReports < 3 ? 1 : 0; });
+  gca.SetNotifyCallback([&](uint32_t nCode, const CString&) {
+    if (nCode == kGcaNotifyReadFailed || nCode == kGcaNotifyWriteFailed) ++nNotices;
+    return 0;
+  });
+  gca.AllocBuffers();
+  gca.SetArchivePath(bftest::WinPathOf(SrcPath("t.gca")).c_str());
+  gca.SetOutputFolder((bftest::WinPathOf(OutPath("")) + "\\").c_str());
+  EXPECT_FALSE(gca.ExtractAll());
+  gca.FreeBuffers();
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"first.txt"}));
+  EXPECT_EQ(nNotices, 0) << "a stop is no failure to report";
+}
+
+TEST_F(GcaArchiveTest, SelfExtractorSearchSkipsFalseBlocks) {
+  // A large stub made of "GCAS" alone: every offset is a candidate, none holds.
+  std::string stub;
+  while (stub.size() < 2 * 1048576) stub += "GCAS";
+  bftest::WriteFileBytes(SrcPath("gcas.exe"), stub);
+  EXPECT_EQ(GcaArchive::FindEmbeddedArchive(bftest::WinPathOf(SrcPath("gcas.exe")).c_str()), 0u);
+  const std::string sfx = bftest::ReadFileBytes(bftest::FixturePath("gca/sfx.exe"));
+  bftest::WriteFileBytes(SrcPath("sfx.exe"), sfx);
+  EXPECT_EQ(GcaArchive::FindEmbeddedArchive(bftest::WinPathOf(SrcPath("sfx.exe")).c_str()), 1500u + 28u);
+}
+
+}  // namespace
