@@ -4,8 +4,7 @@
 // code page 932 and beyond) into that folder, so that scripts/compare-writers.sh
 // can compare the archives of two builds byte for byte:
 //
-//   BF_WRITER_SAMPLES=/tmp/s test_compress --gtest_also_run_disabled_tests \
-//       --gtest_filter='WriterSamples.*'
+//   BF_WRITER_SAMPLES=/tmp/s test_compress --gtest_also_run_disabled_tests --gtest_filter='WriterSamples.*'
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
