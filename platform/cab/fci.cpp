@@ -360,20 +360,27 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
     return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
   }
   rec.offset = UINT(c->nFolderInput);
+  // The size first, so that every read asks for bytes that are there: the callbacks
+  // may take a short count as a failure.
+  long nEnd = c->pfnSeek(hf, 0, SEEK_END, &err, c->pv);
+  if (nEnd < 0 || c->pfnSeek(hf, 0, SEEK_SET, &err, c->pv) != 0) {
+    c->pfnClose(hf, &err, c->pv);
+    return c->Fail(FCIERR_READ_SRC, err);
+  }
+  const uint64_t nSize = uint64_t(nEnd);
+  if (nSize > 0xFFFFFFFFu || c->nFolderInput + nSize > 0xFFFFFFFFu) {
+    c->pfnClose(hf, &err, c->pv);
+    return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
+  }
   std::vector<BYTE> buf(cabformat::BLOCK_MAX);
-  uint64_t nSize = 0;
-  for (;;) {
-    UINT n = c->pfnRead(hf, buf.data(), UINT(buf.size()), &err, c->pv);
-    if (n == UINT(-1)) {
+  for (uint64_t left = nSize; left;) {
+    UINT want = UINT(std::min<uint64_t>(left, buf.size()));
+    UINT n = c->pfnRead(hf, buf.data(), want, &err, c->pv);
+    if (n != want) {
       c->pfnClose(hf, &err, c->pv);
       return c->Fail(FCIERR_READ_SRC, err);
     }
-    if (n == 0) break;
-    nSize += n;
-    if (nSize > 0xFFFFFFFFu || c->nFolderInput + n > 0xFFFFFFFFu) {
-      c->pfnClose(hf, &err, c->pv);
-      return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
-    }
+    left -= n;
     if (!c->Feed(buf.data(), n)) {
       c->pfnClose(hf, &err, c->pv);
       return FALSE;

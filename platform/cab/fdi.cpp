@@ -19,6 +19,8 @@ namespace {
 
 // The name handed to libmspack for a file's output: the handle the notification gave back.
 const char TARGET_NAME[] = "\x01<fdi output handle>";
+// How far a cabinet's stated length may run past the end of its file.
+const off_t TRUNCATION_SLACK = 32;
 
 struct FdiContext {
   mspack_system sys;  // first, so that libmspack's pointer is the context's
@@ -32,6 +34,8 @@ struct FdiContext {
   PERF perf;
   mscab_decompressor* pDecomp = nullptr;
   INT_PTR hTarget = -1;
+  bool bTargetOpened = false;  // libmspack began the current file's output
+  long nTargetWritten = 0;
 
   BOOL Fail(int oper) {
     if (perf) {
@@ -53,8 +57,10 @@ FdiContext* ContextOf(mspack_system* self) { return reinterpret_cast<FdiContext*
 
 mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
   FdiContext* c = ContextOf(self);
-  if (std::strcmp(filename, TARGET_NAME) == 0)
+  if (std::strcmp(filename, TARGET_NAME) == 0) {
+    c->bTargetOpened = true;
     return reinterpret_cast<mspack_file*>(new (std::nothrow) FdiFile{c, c->hTarget, false});
+  }
   int flags = _O_BINARY;
   switch (mode) {
     case MSPACK_SYS_OPEN_READ:
@@ -93,7 +99,9 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
 int SysWrite(mspack_file* file, void* buffer, int bytes) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
   UINT n = f->pContext->pfnWrite(f->hf, buffer, UINT(bytes));
-  return n == UINT(-1) ? -1 : int(n);
+  if (n == UINT(-1)) return -1;
+  if (!f->bOwned) f->pContext->nTargetWritten += long(n);
+  return int(n);
 }
 
 int SysSeek(mspack_file* file, off_t offset, int mode) {
@@ -174,7 +182,6 @@ BOOL FDIIsCabinet(HFDI hfdi, INT_PTR hf, PFDICABINETINFO pfdici) {
   if (!c) return FALSE;
   BYTE h[cabformat::HEADER];
   if (c->pfnRead(hf, h, sizeof h) != sizeof h || std::memcmp(h, "MSCF", 4) != 0) return c->Fail(FDIERROR_NOT_A_CABINET);
-  if (h[25] != 1) return c->Fail(FDIERROR_UNKNOWN_CABINET_VERSION);
   if (pfdici) {
     UINT flags = cabformat::Get16(h + 30);
     pfdici->cbCabinet = long(cabformat::Get32(h + 8));
@@ -202,6 +209,16 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
     return c->Fail(e == MSPACK_ERR_OPEN ? FDIERROR_CABINET_NOT_FOUND
                    : e == MSPACK_ERR_NOMEMORY ? FDIERROR_ALLOC_FAIL
                                               : FDIERROR_NOT_A_CABINET);
+  }
+  // A cabinet that claims to run on well past the end of its file has lost its data:
+  // it is not taken for one, as cabextract does not take it.
+  if (mspack_file* fh = SysOpen(&c->sys, paths.back().c_str(), MSPACK_SYS_OPEN_READ)) {
+    off_t nFileLength = SysSeek(fh, 0, MSPACK_SYS_SEEK_END) == 0 ? SysTell(fh) : 0;
+    SysClose(fh);
+    if (off_t(cab->length) >= nFileLength + TRUNCATION_SLACK) {
+      d->close(d, cab);
+      return c->Fail(FDIERROR_NOT_A_CABINET);
+    }
   }
   BOOL ok = TRUE;
   bool bComplete = true;
@@ -257,9 +274,12 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
     }
     if (r == 0) continue;
     c->hTarget = r;
+    c->bTargetOpened = false;
+    c->nTargetWritten = 0;
     int e = d->extract(d, f, const_cast<char*>(TARGET_NAME));
     c->hTarget = -1;
     n.hf = r;
+    n.cb = c->bTargetOpened ? c->nTargetWritten : -1;
     n.fdie = e == MSPACK_ERR_OK ? FDIERROR_NONE : e == MSPACK_ERR_WRITE ? FDIERROR_TARGET_FILE : FDIERROR_CORRUPT_CABINET;
     pfnfdin(fdintCLOSE_FILE_INFO, &n);
     if (e != MSPACK_ERR_OK) {

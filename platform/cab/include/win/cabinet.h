@@ -155,7 +155,7 @@ enum FDINOTIFICATIONTYPE {
 };
 
 struct FDINOTIFICATION {
-  long cb;
+  long cb;  // the file's size; CLOSE_FILE_INFO: the bytes written, -1 when its data was never reached
   char* psz1;  // the name in the cabinet, in UTF-8 with '\\' as kept; NEXT_CABINET: the next cabinet
   char* psz2;
   char* psz3;  // NEXT_CABINET: the folder of the cabinets, with its trailing separator
