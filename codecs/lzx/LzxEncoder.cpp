@@ -1,6 +1,7 @@
 #include "LzxEncoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <queue>
@@ -28,9 +29,14 @@ const size_t BLOCK_BYTES = size_t(BLOCK_FRAMES) * CLzxEncoder::FRAME_SIZE;
 
 const int HASH_BITS = 17;
 const int CHAIN_DEPTH = 64;
-const int NICE_LENGTH = 128;
+const int NICE_LENGTH = 96;
+// Past a match this long, the next position is searched less deeply.
+const int GOOD_LENGTH = 16;
 // A match this long is taken without looking one byte further.
 const int LAZY_LIMIT = 48;
+
+// Zero bytes kept behind the input, so that matches are compared a word at a time.
+const size_t PAD = 8;
 
 // Positions are held in 32 bits, one more than the position so that 0 means none.
 const uint64_t MAX_STREAM = 0xFFC00000u;
@@ -172,7 +178,7 @@ struct CLzxEncoder::State {
   UINT maxDist = 0;
   int mainSize = 0;
 
-  std::vector<BYTE> buf;  // input from position base on
+  std::vector<BYTE> buf;  // input from position base on, then PAD zero bytes
   uint64_t base = 0;
   uint64_t total = 0;
   uint64_t coded = 0;
@@ -183,6 +189,13 @@ struct CLzxEncoder::State {
   UINT R[3] = {1, 1, 1};
   BYTE mainPrev[MAIN_MAX] = {};
   BYTE lengthPrev[NUM_SECONDARY_LENGTHS] = {};
+  // The parse's costs in bits: of the main and length symbols, and of the literals
+  // from the block's start on, summed.
+  BYTE costMain[MAIN_MAX];
+  BYTE costLength[NUM_SECONDARY_LENGTHS];
+  std::vector<UINT> litPrefix;
+  uint64_t blockStart = 0;
+  bool bCostsKnown = false;
   bool headerWritten = false;
   bool failed = false;
 
@@ -193,29 +206,48 @@ struct CLzxEncoder::State {
   UINT alignedFreq[ALIGNED_SIZE];
 
   const BYTE* At(uint64_t p) const { return buf.data() + (p - base); }
+  // Chains of 4-byte strings: in text, chains of 3-byte ones grow too long to walk.
   UINT Hash(uint64_t p) const {
-    const BYTE* s = At(p);
-    UINT v = UINT(s[0]) << 16 | UINT(s[1]) << 8 | s[2];
+    UINT v;
+    std::memcpy(&v, At(p), 4);
     return (v * 2654435761u) >> (32 - HASH_BITS);
   }
   void InsertUpTo(uint64_t limit) {
-    while (hashed < limit && hashed + 3 <= total) {
+    while (hashed < limit && hashed + 4 <= total) {
       UINT h = Hash(hashed);
       prev[hashed & (windowSize - 1)] = head[h];
       head[h] = UINT(hashed + 1);
       ++hashed;
     }
   }
+  // The input is kept with 8 spare bytes behind it, so whole words may be read there.
   int Common(const BYTE* a, const BYTE* b, int nMax) const {
     int n = 0;
-    while (n < nMax && a[n] == b[n]) ++n;
-    return n;
+    while (n < nMax) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) {
+        n += __builtin_ctzll(x ^ y) >> 3;
+        return n < nMax ? n : nMax;
+      }
+      n += 8;
+    }
+    return nMax;
   }
-  static int Score(int len, int rep, UINT dist) {
-    if (rep >= 0) return len * 8 - 10;
-    return len * 8 - 12 - g_slots.extra[SlotOf(dist + 2)];
+  // What a match saves, in bits, against coding its bytes as literals, at the costs of
+  // the previous block's codes (an estimate from the bytes themselves at first).
+  int Score(uint64_t p, int len, int rep, UINT dist) const {
+    const int slot = rep >= 0 ? rep : SlotOf(dist + 2);
+    const int lenHeader = len - 2;
+    int cost = costMain[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)];
+    if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += costLength[lenHeader - NUM_PRIMARY_LENGTHS];
+    if (rep < 0) cost += g_slots.extra[slot];
+    const size_t at = size_t(p - blockStart);
+    return int(litPrefix[at + size_t(len)] - litPrefix[at]) - cost;
   }
-  Match Best(uint64_t p, int nMax);
+  void PrepareCosts(uint64_t start, size_t nLength);
+  Match Best(uint64_t p, int nMax, int nDepth = CHAIN_DEPTH);
   void CodeBlock(size_t nLength);
   void AddLiteral(BYTE c);
   void AddMatch(const Match& m);
@@ -224,7 +256,7 @@ struct CLzxEncoder::State {
   void Slide();
 };
 
-Match CLzxEncoder::State::Best(uint64_t p, int nMax) {
+Match CLzxEncoder::State::Best(uint64_t p, int nMax, int nDepth) {
   Match best;
   if (nMax < 2) return best;
   const BYTE* cur = At(p);
@@ -232,16 +264,16 @@ Match CLzxEncoder::State::Best(uint64_t p, int nMax) {
     if (R[i] > p) continue;
     int len = Common(cur - R[i], cur, nMax);
     if (len >= 2) {
-      int score = Score(len, i, R[i]);
+      int score = Score(p, len, i, R[i]);
       if (score > best.score) best = {len, R[i], i, score};
     }
   }
-  if (nMax < 3 || best.len >= NICE_LENGTH) return best;
+  if (nMax < 4 || best.len >= NICE_LENGTH) return best;
   InsertUpTo(p);
-  if (p + 3 > total) return best;
+  if (p + 4 > total) return best;
   UINT cand = head[Hash(p)];
-  int nLongest = 2;
-  for (int depth = CHAIN_DEPTH; cand && depth > 0; --depth) {
+  int nLongest = 3;
+  for (int depth = nDepth; cand && depth > 0; --depth) {
     uint64_t c = cand - 1;
     uint64_t d = p - c;
     if (d > maxDist) break;
@@ -250,7 +282,7 @@ Match CLzxEncoder::State::Best(uint64_t p, int nMax) {
       int len = Common(s, cur, nMax);
       if (len > nLongest) {
         nLongest = len;
-        int score = Score(len, -1, UINT(d));
+        int score = Score(p, len, -1, UINT(d));
         if (score > best.score) best = {len, UINT(d), -1, score};
         if (len >= NICE_LENGTH || len == nMax) break;
       }
@@ -368,6 +400,7 @@ bool CLzxEncoder::State::EndFrame() {
 void CLzxEncoder::State::CodeBlock(size_t nLength) {
   uint64_t start = coded;
   uint64_t end = coded + nLength;
+  PrepareCosts(start, nLength);
   tokens.clear();
   std::memset(mainFreq, 0, sizeof mainFreq);
   std::memset(lengthFreq, 0, sizeof lengthFreq);
@@ -386,7 +419,8 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
       continue;
     }
     if (cur.len < LAZY_LIMIT && p + 1 < frameEnd) {
-      Match next = Best(p + 1, int(std::min<uint64_t>(MAX_MATCH, frameEnd - p - 1)));
+      Match next = Best(p + 1, int(std::min<uint64_t>(MAX_MATCH, frameEnd - p - 1)),
+                        cur.len >= GOOD_LENGTH ? CHAIN_DEPTH / 4 : CHAIN_DEPTH);
       if (next.score > cur.score) {
         AddLiteral(*At(p));
         ++p;
@@ -434,6 +468,10 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
   WriteLengths(lengthPrev, lengthLens, 0, NUM_SECONDARY_LENGTHS);
   std::memcpy(mainPrev, mainLens, size_t(mainSize));
   std::memcpy(lengthPrev, lengthLens, sizeof lengthPrev);
+  // A symbol the block did not use would need a code of its own in the next.
+  for (int i = 0; i < mainSize; ++i) costMain[i] = mainLens[i] ? mainLens[i] : 14;
+  for (int i = 0; i < NUM_SECONDARY_LENGTHS; ++i) costLength[i] = lengthLens[i] ? lengthLens[i] : 12;
+  bCostsKnown = true;
 
   for (const Token& t : tokens) {
     bits.Put(mainCodes[t.mainSym], mainLens[t.mainSym]);
@@ -447,6 +485,26 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
     coded += t.length;
     if (coded - frameStart == FRAME_SIZE && !EndFrame()) return;
   }
+}
+
+void CLzxEncoder::State::PrepareCosts(uint64_t start, size_t nLength) {
+  blockStart = start;
+  const BYTE* data = At(start);
+  if (!bCostsKnown) {
+    // The first block: literals cost what their share of the bytes says, matches a
+    // little more than a literal.
+    UINT count[256] = {};
+    for (size_t i = 0; i < nLength; ++i) count[data[i]]++;
+    for (int c = 0; c < 256; ++c) {
+      double bits = count[c] ? std::log2(double(nLength) / count[c]) + 0.5 : 15;
+      costMain[c] = BYTE(std::clamp(bits, 1.0, 15.0));
+    }
+    for (int i = NUM_CHARS; i < MAIN_MAX; ++i) costMain[i] = 10;
+    std::memset(costLength, 8, sizeof costLength);
+  }
+  litPrefix.resize(nLength + 1);
+  litPrefix[0] = 0;
+  for (size_t i = 0; i < nLength; ++i) litPrefix[i + 1] = litPrefix[i] + costMain[data[i]];
 }
 
 // Keeps the window and the uncoded input; the older bytes go.
@@ -480,7 +538,8 @@ bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink) {
     s->mainSize = NUM_CHARS + PositionSlots(nWindowBits) * 8;
     s->head.assign(size_t(1) << HASH_BITS, 0);
     s->prev.assign(s->windowSize, 0);
-    s->buf.reserve(s->windowSize + 2 * BLOCK_BYTES);
+    s->buf.reserve(s->windowSize + 2 * BLOCK_BYTES + PAD);
+    s->buf.assign(PAD, 0);
     s->tokens.reserve(BLOCK_BYTES);
   } catch (const std::bad_alloc&) {
     delete m_pState;
@@ -500,7 +559,9 @@ bool CLzxEncoder::Write(const void* pData, size_t nLength) {
   const BYTE* p = static_cast<const BYTE*>(pData);
   while (nLength) {
     size_t nTake = std::min(nLength, size_t(BLOCK_BYTES - (s->total - s->coded)));
+    s->buf.resize(s->buf.size() - PAD);
     s->buf.insert(s->buf.end(), p, p + nTake);
+    s->buf.resize(s->buf.size() + PAD, 0);
     s->total += nTake;
     p += nTake;
     nLength -= nTake;

@@ -174,6 +174,8 @@ HFDI FDICreate(PFNALLOC pfnalloc, PFNFREE pfnfree, PFNOPEN pfnopen, PFNREAD pfnr
     if (perf) *perf = ERF{FDIERROR_ALLOC_FAIL, 0, TRUE};
     return nullptr;
   }
+  // Larger reads than libmspack's default 4 KB: each is a call of the caller's.
+  c->pDecomp->set_param(c->pDecomp, MSCABD_PARAM_DECOMPBUF, 65536);
   return c;
 }
 
