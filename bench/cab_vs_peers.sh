@@ -54,7 +54,7 @@ run_program() {  # item
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" BF_HEADLESS=1 timed "$program" "$1"
 }
 
-size_7zz() { 7zz l -slt "$1" 2>/dev/null | awk -F' = ' '/^Physical Size/ {print $2; exit}'; }
+size_7zz() { 7zz l -slt "$1" 2>/dev/null | awk -F' = ' '/^Physical Size/ && !n {print $2; n = 1}' || true; }
 
 # The folder the cabinet's one top folder landed in, below $1.
 inner_of() {  # out name
@@ -65,7 +65,7 @@ inner_of() {  # out name
 # corpus's empty ones are not looked for.
 same_tree() {
   local d
-  d=$(diff -r -q "$1" "$2" 2>&1 | grep -v "^Only in $1/empty/folders: " || true)
+  d=$(diff -r -q "$1" "$2" 2>&1 | grep -v -e "^Only in $1/empty/folders: " -e "^Only in $1/empty: folders$" || true)
   [[ -z $d && -d $2 ]] && echo ok || echo DIFFERS
 }
 

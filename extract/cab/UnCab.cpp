@@ -272,6 +272,7 @@ int CUnCab::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
 
 void CUnCab::EndRun() {
   EndReaderProgress(m_pProgress);
+  m_folders.Clear();
   m_output.Discard();
   m_pNames = NULL;
   m_pListing = NULL;
@@ -327,7 +328,7 @@ INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
 INT_PTR CUnCab::BeginEntry(const CString& strTarget, BOOL bAsk, BOOL bSelected) {
   if (strTarget.IsEmpty()) return 0;
   CString strPath = m_strBase + EntryPathOnDisk(strTarget);
-  if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
+  if (!IsSafeEntryPath(strTarget)) {
     Fail(kLogUnsafePath, m_strEntryName);
     return 0;
   }
@@ -336,10 +337,16 @@ INT_PTR CUnCab::BeginEntry(const CString& strTarget, BOOL bAsk, BOOL bSelected) 
     Fail(kLogNameTooLong, m_strEntryName);
     return 0;
   }
-  if (!util.CreateFolderPath(strPath)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    m_bStop = TRUE;
-    return -1;
+  switch (m_folders.Prepare(m_strOutputFolder, strPath)) {
+    case CCheckedFolders::kReady:
+      break;
+    case CCheckedFolders::kCrossesLink:
+      Fail(kLogUnsafePath, m_strEntryName);
+      return 0;
+    case CCheckedFolders::kFolderFailed:
+      AfxMessageBox(kReaderFolderFailed, MB_OK);
+      m_bStop = TRUE;
+      return -1;
   }
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return 0;

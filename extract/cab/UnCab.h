@@ -85,6 +85,8 @@ private:
   CabListing* m_pListing = NULL;
   int m_nFailures = 0;
 
+  CCheckedFolders m_folders;
+
   // The file being written.
   CString m_strEntryName;
   CString m_strTarget;

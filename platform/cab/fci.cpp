@@ -67,6 +67,7 @@ struct FciContext {
   bool bFolderOpen = false;
   TCOMP type = 0;
   uint64_t nFolderInput = 0;
+  uint64_t nFolderCoded = 0;  // input bytes that data blocks stand for
   UINT nFolderBlocks = 0;
   std::vector<BYTE> block;  // input of the next stored or MSZIP block
   std::vector<BYTE> dictionary;
@@ -85,6 +86,7 @@ struct FciContext {
     }
     return false;
   }
+  uint64_t FolderSize() const { return nData - folders.back().dataStart + (nFolderInput - nFolderCoded); }
   bool OpenTemp();
   bool WriteData(const void* p, UINT n);
   bool PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed);
@@ -140,6 +142,7 @@ bool FciContext::PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed) {
     return false;
   }
   ++nFolderBlocks;
+  nFolderCoded += nUncompressed;
   if (pfnStatus && pfnStatus(statusFile, nSize, nUncompressed, pv) == -1) {
     nBlockError = FCIERR_USER_ABORT;
     return Fail(FCIERR_USER_ABORT);
@@ -175,6 +178,7 @@ bool FciContext::OpenFolder(TCOMP t) {
   if (!OpenTemp()) return false;
   type = t;
   nFolderInput = 0;
+  nFolderCoded = 0;
   nFolderBlocks = 0;
   nBlockError = FCIERR_NONE;
   block.clear();
@@ -340,7 +344,9 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
     rec.attribs |= _A_NAME_IS_UTF;
   }
 
-  if (c->bFolderOpen && (c->type != typeCompress || c->nFolderInput >= c->ccab.cbFolderThresh) && !c->CloseFolder()) {
+  // The threshold counts the folder's data as written (and what the encoder still holds
+  // as it came in), so that text makes long folders and the LZX window reaches far.
+  if (c->bFolderOpen && (c->type != typeCompress || c->FolderSize() >= c->ccab.cbFolderThresh) && !c->CloseFolder()) {
     c->pfnClose(hf, &err, c->pv);
     return FALSE;
   }

@@ -92,7 +92,7 @@ TEST_F(CabCompressTest, TheTypeFollowsCabKindLzxLevelAndTheNonCompressList) {
 }
 
 TEST_F(CabCompressTest, TheFolderSourcePutsEverythingUnderTheBaseNameAndNoEmptyFolder) {
-  Source("d/e/f.txt", Text(1000000));
+  Source("d/e/f.txt", writertest::Noise(1000000, 7));
   Source("d/g.txt", Text(1000));
   Source("h.txt", "");
   fs::create_directories(SourcePath("empty"));
@@ -102,7 +102,7 @@ TEST_F(CabCompressTest, TheFolderSourcePutsEverythingUnderTheBaseNameAndNoEmptyF
   ASSERT_EQ(All({"d/e/f.txt", "d/g.txt", "empty/", "h.txt"}, 2), 0);
   const CabinetRecords r = RecordsOf(Cabinet("pack.cab"));
   EXPECT_EQ(r.names, (std::vector<std::string>{"pack\\d\\e\\f.txt", "pack\\d\\g.txt", "pack\\h.txt"}));
-  // The first file passes the threshold: the next begins a folder.
+  // The first file's data passes the threshold: the next begins a folder.
   EXPECT_EQ(r.fileFolders, (std::vector<unsigned>{0, 1, 1}));
   CUnCab reader;
   CabListing listing;

@@ -145,12 +145,17 @@ protected:
     fs::create_directories(m_dir.PosixPath("out"));
     m_settings.m_bCompressAutoFolder = FALSE;
     m_settings.m_bCompressNonCompress = FALSE;
-    // Text, two files over the folder threshold, noise, an empty file, a tree.
+    // Text, two files whose data passes the folder threshold, noise, an empty file, a tree.
     std::string text;
     for (int i = 0; text.size() < 1500000; ++i) text += "line " + std::to_string(i * 7919 % 10007) + " of the cabinet test\r\n";
     Add("one.txt", text.substr(0, 1000));
-    Add("tree/big1.txt", text.substr(0, 950000));
-    Add("tree/big2.txt", text.substr(300000, 1200000));
+    std::string big;
+    for (unsigned x = 12345; big.size() < 1000000;) {
+      x = x * 1103515245u + 12345u;
+      big += char(x >> 23);
+    }
+    Add("tree/big1.txt", big.substr(0, 950000));
+    Add("tree/big2.txt", text.substr(0, 100000) + big);
     Add("tree/sub/noise.bin", bftest::ReadFileBytes(bftest::FixturePath("cab/encoding-sjis.cab")) + std::string(5000, 'n'));
     Add("tree/sub/empty", "");
     m_names = {"one.txt", "tree/big1.txt", "tree/big2.txt", "tree/sub/noise.bin", "tree/sub/empty"};

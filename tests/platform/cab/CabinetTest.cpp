@@ -235,7 +235,7 @@ TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
       {"dir\\sub\\noise.bin", Noise(70000, 3), tcompTYPE_MSZIP},
       {"empty", "", tcompTYPE_MSZIP},
       {"lzx15.txt", Text(100000, 4), TCOMP(tcompTYPE_LZX | 15 << 8)},
-      {"lzx21.txt", Text(1200000, 5), TCOMP(tcompTYPE_LZX | 21 << 8)},
+      {"lzx21.bin", Text(200000, 5) + Noise(1000000, 5), TCOMP(tcompTYPE_LZX | 21 << 8)},
       {"lzx21b.txt", Text(950000, 6) + Noise(40000, 7), TCOMP(tcompTYPE_LZX | 21 << 8)},
       {"attribs.txt", "read-only and hidden", tcompTYPE_NONE, {0x4A21, 0x8C2F, 0x23}},
   };
@@ -249,7 +249,8 @@ TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
     EXPECT_EQ(long(nTotal), g_nStatusBytes);
   }
   std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
-  // Folders: stored, MSZIP, LZX 15, LZX 21 (its first file passes the threshold), stored.
+  // Folders: stored, MSZIP, LZX 15, LZX 21 (its first file's data passes the threshold),
+  // stored.
   EXPECT_EQ(6u, Get16(cab, 26));
   EXPECT_EQ(entries.size(), Get16(cab, 28));
   EXPECT_EQ(12345u, Get16(cab, 32));

@@ -52,7 +52,7 @@ typedef void* HFCI;
 
 struct CCAB {
   ULONG cb;              // largest cabinet; this writer never splits one
-  ULONG cbFolderThresh;  // a folder whose input passes this is closed before the next file
+  ULONG cbFolderThresh;  // a folder whose data blocks pass this is closed before the next file
   UINT cbReserveCFHeader;
   UINT cbReserveCFFolder;
   UINT cbReserveCFData;
