@@ -97,8 +97,9 @@ for src in source text corpus; do
       echo "BrineFarrow $kind on $src: made no cabinet (${secs[ours_${kind}_$src]})"
     fi
   done
-  # gcab stores the names it is given: run it inside the folder's parent.
-  record "gcab_$src" "$(cd "$(dirname "$folder")" && timed bash -c "find '$name' -type f -print0 | xargs -0 gcab -cz '$work/create/gcab_$src.cab'")" "-"
+  # gcab stores the names it is given: run it once, inside the folder's parent.
+  record "gcab_$src" "$(cd "$(dirname "$folder")" && timed bash -c "mapfile -d '' f < <(find '$name' -type f -print0); gcab -cz '$work/create/gcab_$src.cab' \"\${f[@]}\"")" "-"
+  echo "gcab holds $(gcab -l "$work/create/gcab_$src.cab" | wc -l) of $(find "$folder" -type f | wc -l) files"
   echo "gcab -cz on $src: ${secs[gcab_$src]} s, ${mem[gcab_$src]} KB, $(size_7zz "$work/create/gcab_$src.cab") bytes"
 done
 

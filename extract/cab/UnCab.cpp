@@ -393,14 +393,18 @@ INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
     Fail(kLogDamaged, m_strEntryName);
     return TRUE;
   }
-  if (!m_output.Close()) {
+  // The stored time is set on the open file: no second opening by name per file.
+  FILETIME local{}, utc{};
+  const BOOL bTime = ::DosDateTimeToFileTime(pNote->date, pNote->time, &local) && ::LocalFileTimeToFileTime(&local, &utc);
+  if (!m_output.Close(bTime ? &utc : NULL)) {
     m_output.Discard();
     Fail(kLogWriteFailed, m_strEntryName);
     return TRUE;
   }
   if (pNote->fdie != FDIERROR_NONE) Fail(kLogDamaged, m_strEntryName);
-  theApp.m_fileUtil.SetFileTimeDos(m_strOutputPath, pNote->date, pNote->time);
-  ::SetFileAttributes(m_strOutputPath, pNote->attribs & kKeptAttributes);
+  // A plain file (at most the archive bit) keeps the attributes it was made with.
+  const DWORD nAttributes = pNote->attribs & kKeptAttributes;
+  if (nAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ::SetFileAttributes(m_strOutputPath, nAttributes);
   if (pNote->fdie == FDIERROR_NONE) m_written.Add(m_strTarget);
   return TRUE;
 }

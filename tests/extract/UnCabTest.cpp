@@ -135,6 +135,21 @@ TEST_F(UnCabTest, ChosenEntriesAloneAreExtractedWithTheirStoredTimes) {
   EXPECT_EQ(Log(), "");
 }
 
+// (Hidden is a matter of the name on this file system: only read-only can be seen.)
+TEST_F(UnCabTest, AReadOnlyHiddenFileKeepsItsAttributesAndNoOtherChanges) {
+  std::string cab = bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab"));
+  const size_t nFiles = BYTE(cab[16]) | BYTE(cab[17]) << 8;
+  cab[nFiles + 14] = 0x23;  // mszip1.txt: read-only, hidden, archive
+  WriteArchive("attr.cab", cab);
+  RunAll<CUnCab>("attr.cab");
+  const DWORD nFirst = ::GetFileAttributes(OutWin("mszip1.txt").c_str());
+  const DWORD nSecond = ::GetFileAttributes(OutWin("mszip2.txt").c_str());
+  ASSERT_NE(nFirst, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(nFirst & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(nSecond & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(UnCabTest, TheListingGivesNamesSizesTimesAndVersion) {
   CopyFixture("normal_2files_2folders.cab");
   CUnCab reader;
