@@ -3,6 +3,7 @@
 
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "../compress/cab/CabCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
 #include "../compress/text/BinHexEncoder.h"
@@ -11,6 +12,7 @@
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
+#include "../extract/cab/UnCab.h"
 #include "../extract/lzh/UnLzh.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
@@ -34,6 +36,7 @@ JobLine FindWriter(int nFormat) {
   switch (nFormat) {
     case kFormatZip: return &RunWriter<CZipCompress, kRuleArchive>;
     case kFormatLzh: return &RunWriter<CLzhCompress, kRuleArchive>;
+    case kFormatCab: return &RunWriter<CCabCompress, kRuleArchive>;
     case kFormatTgz: return &RunWriter<CTgzCompress, kRuleArchive>;
     case kFormatTbz: return &RunWriter<CTbzCompress, kRuleArchive>;
     case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
@@ -55,6 +58,7 @@ ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveCab: return &RunReader<CUnCab, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
