@@ -2,9 +2,13 @@
 
 #include <afxwin.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
@@ -18,15 +22,11 @@ const ULONGLONG kSizeLimit = 1ull << 30;
 const int kHeadBytes = 153600;
 
 const char kLimitMessage[] = "現バージョンでは1GB以上のCAB書庫の解凍には対応していません。";
-const char kAllCaption[] = "[CAB書庫 解凍] ";
-const char kSelectedCaption[] = "[CAB書庫 単解凍] ";
-const char kOpenCaption[] = "[CAB書庫内オープン] ";
 
-const short kOpenIntoFolder = 2;
+const ReaderFormat kFormat = {"[CAB書庫 解凍] ", "[CAB書庫 単解凍] ", "[CAB書庫内オープン] ", "/\\", TRUE, TRUE};
+
 const DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-
-int FirstSeparator(const CString& strName) { return strName.FindOneOf("/\\"); }
 
 // FDI has no context of its own for its callbacks: the walk that runs keeps its reader
 // and the cabinet handles here. The single job object runs one CAB job at a time.
@@ -126,7 +126,74 @@ BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLeng
 
 }  // namespace
 
-CUnCab::CUnCab() {}
+// FDI's walk on a thread of its own, handing over with the run: the walk reports a
+// question (an entry to write or pass over, a file's end) and waits for the answer;
+// the run answers and waits for the next report. One side runs at a time, so the
+// reader's members pass between them under the lock's ordering alone.
+class CabWalk {
+public:
+  enum Report { kEntry, kClosed, kEnded };
+
+  ~CabWalk() { Join(); }
+
+  // Starts the walk and waits for its first report.
+  Report Start(std::function<void()> walk) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_bWalkTurn = true;
+    m_thread = std::thread([this, walk] {
+      walk();
+      std::lock_guard<std::mutex> ended(m_mutex);
+      m_nReport = kEnded;
+      m_bWalkTurn = false;
+      m_turn.notify_all();
+    });
+    m_turn.wait(lock, [this] { return !m_bWalkTurn; });
+    return m_nReport;
+  }
+
+  // The run's side: answers the walk's question and waits for its next report.
+  Report Answer(INT_PTR nAnswer) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_nReport == kEnded) return kEnded;
+    m_nAnswer = nAnswer;
+    m_bWalkTurn = true;
+    m_turn.notify_all();
+    m_turn.wait(lock, [this] { return !m_bWalkTurn; });
+    return m_nReport;
+  }
+
+  // The walk's side: reports and waits for the answer.
+  INT_PTR Ask(Report nReport) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_nReport = nReport;
+    m_bWalkTurn = false;
+    m_turn.notify_all();
+    m_turn.wait(lock, [this] { return m_bWalkTurn; });
+    return m_nAnswer;
+  }
+
+  // Ends a walk that has not reached its end: every question is answered "stop".
+  void Stop() {
+    if (!m_thread.joinable()) return;
+    while (Answer(-1) != kEnded) {
+    }
+    Join();
+  }
+
+  void Join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_turn;
+  bool m_bWalkTurn = false;
+  Report m_nReport = kEnded;
+  INT_PTR m_nAnswer = 0;
+  std::thread m_thread;
+};
+
+CUnCab::CUnCab() : CExtractRun(kFormat), m_pWalk(new CabWalk) {}
 
 CUnCab::~CUnCab() { EndRun(); }
 
@@ -167,115 +234,55 @@ LONGLONG CUnCab::FindCabinet(LPCTSTR lpszPath, const BYTE* pHead, int nHead, LON
   return nFound;
 }
 
+
+BOOL CUnCab::FindIn(const CString& strPath, const std::vector<BYTE>& head, LONG* pnCabinetSize) {
+  m_nCabOffset = FindCabinet(strPath, head.data(), static_cast<int>(head.size()), pnCabinetSize);
+  if (m_nCabOffset < 0) return FALSE;
+  theApp.m_fileUtil.SplitPath(strPath, m_strCabFolder, m_strCabName, 1);
+  m_nWalkState = kWalkNotStarted;
+  m_nFailures = 0;
+  m_nChosenMet = 0;
+  return TRUE;
+}
+
 BOOL CUnCab::OpenArchive(const CString& strPath) {
+  m_bListing = FALSE;
+  if (!OpenWithLimit(strPath, kSizeLimit, kLimitMessage)) return FALSE;
   std::vector<BYTE> head;
   ULONGLONG nLength = 0;
-  if (!ReadHead(strPath, head, &nLength)) {
+  if (!ReadHead(strPath, head, &nLength) || !FindIn(strPath, head, NULL)) {
     AfxMessageBox(kReaderOpenFailed, MB_OK);
+    m_input.Close();
     return FALSE;
   }
-  if (nLength >= kSizeLimit) {
-    AfxMessageBox(kLimitMessage, MB_OK);
-    return FALSE;
-  }
-  m_nCabOffset = FindCabinet(strPath, head.data(), static_cast<int>(head.size()));
-  if (m_nCabOffset < 0) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
-  }
-  m_strArchivePath = strPath;
-  theApp.m_fileUtil.SplitPath(strPath, m_strCabFolder, m_strCabName, 1);
+  // The progress of a whole-archive run counts the cabinet as FDI reads it.
   m_nTotal = nLength - static_cast<ULONGLONG>(m_nCabOffset);
   return TRUE;
 }
 
-// One FDI walk over the cabinet (and the volumes after it) in the mode given.
-BOOL CUnCab::Walk(Mode mode) {
-  m_nMode = mode;
-  m_nIndex = 0;
-  ERF erf{};
-  HFDI hfdi = CreateFdi(&erf);
-  if (!hfdi) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
-    return FALSE;
+PrescanResult CUnCab::Prescan() {
+  CPrescanWalk walk;
+  while (NextEntry()) {
+    AddToPrescan(walk);
+    SkipData(FALSE);
   }
-  g_state.pReader = this;
-  g_state.nCabOffset = m_nCabOffset;
-  std::string name(m_strCabName), folder(m_strCabFolder);
-  const BOOL bOk = FDICopy(hfdi, name.data(), folder.data(), 0, FdiNotify, NULL, NULL);
-  FDIDestroy(hfdi);
-  g_state.pReader = NULL;
-  g_state.nCabOffset = 0;
-  // A cabinet that could not be read at all is damage the log tells; damaged files
-  // are told one by one as the walk meets them.
-  if (!bOk && (erf.erfOper == FDIERROR_NOT_A_CABINET || erf.erfOper == FDIERROR_CORRUPT_CABINET) &&
-      m_nFailures == 0 && mode != kModeList)
-    Fail(kLogDamaged, m_strArchiveName);
-  return bOk;
+  const PrescanResult result = walk.Finish(m_pSettings);
+  RestartWalk();
+  return result;
 }
 
-// ---------------------------------------------------------------------------
-// The runs.
-
-void CUnCab::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
-  m_bAsk = TRUE;
-  m_bSelected = FALSE;
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
-
-  m_prescan = CPrescanWalk();
-  Walk(kModePrescan);
-  const PrescanResult prescan = m_prescan.Finish(pSettings);
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                                    ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
-  Walk(kModeExtractAll);
-  if (m_bStop) m_strResultFolder = "";
-  EndRun();
+BOOL CUnCab::RestartWalk() {
+  EndWalk();
+  return TRUE;
 }
 
-int CUnCab::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
-  m_bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  m_bAsk = nOpenMode == kOpenIntoFolder;
-  m_bSelected = TRUE;
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, m_bFlat);
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
-
-  m_pNames = pEntryNames;
-  m_nNameCount = nEntryCount;
-  m_nTotal = 0;
-  Walk(kModeSizeChosen);
-  const CString strCaption = ExtractSelectedCaption(nOpenMode, kSelectedCaption, kOpenCaption, strArchiveName);
-  const CString strFirst = nEntryCount > 0 ? util.GetFileName(Backslashed(pEntryNames[0])) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
-  m_written.RemoveAll();
-  Walk(kModeExtractChosen);
-  const int nFailures = m_nFailures + (m_nIndex < nEntryCount && !m_bStop ? nEntryCount - m_nIndex : 0);
-  if (m_bStop) m_strResultFolder = "";
-  const BOOL bEnded = m_bStop;
-  EndRun();
-  if (!bEnded && !CProgressDlg::IsStopRequested())
-    OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, m_written);
-  return nFailures;
+void CUnCab::CloseArchive() {
+  EndWalk();
+  m_input.Close();
 }
 
-void CUnCab::EndRun() {
-  EndReaderProgress(m_pProgress);
-  m_folders.Clear();
-  m_output.Discard();
-  m_pNames = NULL;
-  m_pListing = NULL;
+CString CUnCab::TargetOf(const CString& strName, BOOL bFlat) {
+  return bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
 }
 
 void CUnCab::Fail(const char* pszLine, const CString& strName) {
@@ -283,136 +290,139 @@ void CUnCab::Fail(const char* pszLine, const CString& strName) {
   AppendErrorLog(pszLine + strName + "\r\n");
 }
 
+int CUnCab::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                            short nOpenMode) {
+  m_nFailures = 0;
+  m_nChosenMet = 0;
+  CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+  // Chosen entries the walk never came to were not written either.
+  const BOOL bStopped = CProgressDlg::IsStopRequested();
+  return m_nFailures + (!bStopped && m_nChosenMet < nEntryCount ? nEntryCount - m_nChosenMet : 0);
+}
+
 // ---------------------------------------------------------------------------
-// The walk's notifications: the next entry, its end, the next volume.
+// The walk, seen from the run.
 
-INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
-  const CString strName = pNote->psz1;
-  switch (m_nMode) {
-    case kModePrescan:
-      if (!strName.IsEmpty()) m_prescan.AddEntry(strName, FirstSeparator(strName));
-      return 0;
-    case kModeList: {
-      CabListing::Entry entry;
-      entry.strName = "f" + strName;
-      entry.nSize = static_cast<ULONGLONG>(pNote->cb);
-      entry.nTime = DWORD(pNote->date) << 16 | pNote->time;
-      m_pListing->entries.push_back(entry);
-      m_pListing->nTotalSize += entry.nSize;
-      return 0;
+void CUnCab::StartWalk() {
+  m_nWalkState = kWalking;
+  m_nAnswer = 0;
+  const CabWalk::Report report = m_pWalk->Start([this] {
+    ERF erf{};
+    HFDI hfdi = CreateFdi(&erf);
+    if (!hfdi) {
+      m_bWalkOk = FALSE;
+      m_nWalkError = FDIERROR_ALLOC_FAIL;
+      return;
     }
-    case kModeSizeChosen:
-      if (m_nIndex < m_nNameCount && strName == m_pNames[m_nIndex]) {
-        m_nTotal += static_cast<ULONGLONG>(pNote->cb);
-        ++m_nIndex;
-      }
-      return 0;
-    case kModeExtractAll:
-      ++m_nIndex;
-      m_strTarget = strName;
-      break;
-    case kModeExtractChosen:
-      if (!(m_nIndex < m_nNameCount && strName == m_pNames[m_nIndex])) return 0;
-      ++m_nIndex;
-      m_strTarget = m_bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
-      break;
-  }
-  if (CProgressDlg::IsStopRequested()) m_bStop = TRUE;
-  if (m_bStop) return -1;
-  m_strEntryName = strName;
-  return BeginEntry(m_strTarget, m_bAsk, m_bSelected);
+    g_state.pReader = this;
+    g_state.nCabOffset = m_nCabOffset;
+    std::string name(m_strCabName), folder(m_strCabFolder);
+    m_bWalkOk = FDICopy(hfdi, name.data(), folder.data(), 0, FdiNotify, NULL, NULL);
+    FDIDestroy(hfdi);
+    g_state.pReader = NULL;
+    g_state.nCabOffset = 0;
+    m_nWalkError = erf.erfOper;
+  });
+  if (report == CabWalk::kEnded) m_nWalkState = kWalkEnded;
 }
 
-// The checks and questions before an entry is written; the output's handle for FDI,
-// 0 to pass the entry over, -1 to end the run.
-INT_PTR CUnCab::BeginEntry(const CString& strTarget, BOOL bAsk, BOOL bSelected) {
-  if (strTarget.IsEmpty()) return 0;
-  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
-  if (!IsSafeEntryPath(strTarget)) {
-    Fail(kLogUnsafePath, m_strEntryName);
-    return 0;
-  }
-  CFileUtil& util = theApp.m_fileUtil;
-  if (!util.FitsSystemLimits(strPath)) {
-    Fail(kLogNameTooLong, m_strEntryName);
-    return 0;
-  }
-  switch (m_folders.Prepare(m_strOutputFolder, strPath)) {
-    case CCheckedFolders::kReady:
-      break;
-    case CCheckedFolders::kCrossesLink:
-      Fail(kLogUnsafePath, m_strEntryName);
-      return 0;
-    case CCheckedFolders::kFolderFailed:
-      AfxMessageBox(kReaderFolderFailed, MB_OK);
-      m_bStop = TRUE;
-      return -1;
-  }
-  CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) return 0;
-  m_fileText.Show(m_pProgress, strName, m_nIndex, "");
-  if (bAsk) {
-    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
-                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
-      case kEntryWrite:
-        break;
-      case kEntryUnsafe:
-        Fail(kLogUnsafePath, m_strEntryName);
-        return 0;
-      case kEntrySkip:
-        return 0;
-      case kEntryCancel:
-        m_bStop = TRUE;
-        return -1;
-    }
-  }
-  if (!m_output.Open(strPath)) {
-    Fail(kLogWriteFailed, m_strEntryName);
-    return 0;
-  }
-  m_strOutputPath = strPath;
-  return OutputHandle();
+// Stops a walk on its way and forgets one that ended; the next NextEntry starts anew.
+void CUnCab::EndWalk() {
+  m_pWalk->Stop();
+  m_nWalkState = kWalkNotStarted;
 }
 
-INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
-  if (pNote->hf != OutputHandle() || !m_output.IsOpen()) return TRUE;
-  if (CProgressDlg::IsStopRequested()) {
-    m_output.Discard();
-    m_bStop = TRUE;
-    return TRUE;
+BOOL CUnCab::NextEntry() {
+  if (m_nWalkState == kWalkNotStarted) {
+    StartWalk();
+  } else if (m_nWalkState == kWalking) {
+    // An entry the run neither wrote nor passed over is passed over.
+    if (m_pWalk->Answer(m_nAnswer) == CabWalk::kEnded) m_nWalkState = kWalkEnded;
+  } else {
+    return FALSE;
   }
-  if (pNote->fdie == FDIERROR_TARGET_FILE) {
-    m_output.Discard();
-    Fail(kLogWriteFailed, m_strEntryName);
-    return TRUE;
+  m_nAnswer = 0;
+  if (m_nWalkState == kWalking) return TRUE;
+  m_pWalk->Join();
+  // A cabinet that could not be read at all is damage the log tells; damaged files
+  // are told one by one as the walk meets them.
+  if (!m_bWalkOk && (m_nWalkError == FDIERROR_NOT_A_CABINET || m_nWalkError == FDIERROR_CORRUPT_CABINET) &&
+      m_nFailures == 0 && !m_bListing)
+    Fail(kLogDamaged, m_strArchiveName);
+  return FALSE;
+}
+
+void CUnCab::SkipData(BOOL) { m_nAnswer = 0; }
+
+CExtractRun::Admission CUnCab::AdmitEntry(const CString& strTarget) {
+  if (!m_bWholeWalk) ++m_nChosenMet;
+  if (!strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)) {
+    Fail(kLogUnsafePath, m_entry.strName);
+    return kPassOver;
+  }
+  return kAdmit;
+}
+
+CExtractRun::DataResult CUnCab::ReadData(const CString&) {
+  m_bKeptDamaged = FALSE;
+  // FDI writes the entry through WriteOutput and reports its end.
+  if (m_pWalk->Answer(OutputHandle()) != CabWalk::kClosed) {
+    m_nWalkState = kWalkEnded;
+    m_nAnswer = 0;
+    Fail(kLogDamaged, m_entry.strName);
+    return kDataDropped;
+  }
+  m_nAnswer = TRUE;
+  if (CProgressDlg::IsStopRequested()) return kDataStopped;
+  if (m_nCloseError == FDIERROR_TARGET_FILE) {
+    Fail(kLogWriteFailed, m_entry.strName);
+    return kDataDropped;
   }
   // Damaged data keeps what was decoded, as cabextract keeps it, marked in the log; a
   // file whose data was never reached is not made at all.
-  if (pNote->fdie != FDIERROR_NONE && pNote->cb < 0) {
-    m_output.Discard();
-    Fail(kLogDamaged, m_strEntryName);
-    return TRUE;
+  if (m_nCloseError != FDIERROR_NONE && m_nCloseBytes < 0) {
+    Fail(kLogDamaged, m_entry.strName);
+    return kDataDropped;
   }
-  // The stored time is set on the open file: no second opening by name per file.
-  FILETIME local{}, utc{};
-  const BOOL bTime = ::DosDateTimeToFileTime(pNote->date, pNote->time, &local) && ::LocalFileTimeToFileTime(&local, &utc);
-  if (!m_output.Close(bTime ? &utc : NULL)) {
-    m_output.Discard();
-    Fail(kLogWriteFailed, m_strEntryName);
-    return TRUE;
-  }
-  if (pNote->fdie != FDIERROR_NONE) Fail(kLogDamaged, m_strEntryName);
+  m_bKeptDamaged = m_nCloseError != FDIERROR_NONE;
+  return kDataWritten;
+}
+
+void CUnCab::EntryWritten(const CString& strPath) {
+  if (m_bKeptDamaged) Fail(kLogDamaged, m_entry.strName);
   // A plain file (at most the archive bit) keeps the attributes it was made with.
-  const DWORD nAttributes = pNote->attribs & kKeptAttributes;
-  if (nAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ::SetFileAttributes(m_strOutputPath, nAttributes);
-  if (pNote->fdie == FDIERROR_NONE) m_written.Add(m_strTarget);
+  const DWORD nAttributes = m_nAttributes & kKeptAttributes;
+  if (nAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ::SetFileAttributes(strPath, nAttributes);
+}
+
+// ---------------------------------------------------------------------------
+// The walk's notifications, on its thread: the next entry, its end, the next volume.
+
+INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
+  m_entry = ReaderEntry();
+  m_entry.strName = pNote->psz1;
+  m_entry.nCounted = static_cast<ULONGLONG>(pNote->cb);
+  // The stored time is set on the open file: no second opening by name per file.
+  FILETIME local{};
+  m_entry.bHasTime = ::DosDateTimeToFileTime(pNote->date, pNote->time, &local) &&
+                     ::LocalFileTimeToFileTime(&local, &m_entry.ftTime);
+  m_nDosTime = DWORD(pNote->date) << 16 | pNote->time;
+  m_nAttributes = pNote->attribs;
+  return m_pWalk->Ask(CabWalk::kEntry);
+}
+
+INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
+  if (pNote->hf != OutputHandle()) return TRUE;
+  m_nCloseError = pNote->fdie;
+  m_nCloseBytes = pNote->cb;
+  m_pWalk->Ask(CabWalk::kClosed);
   return TRUE;
 }
 
 INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
   const CString strName = pNote->psz1;
   if (!IsPlainName(strName)) {
-    if (m_nMode != kModeList) Fail(kLogUnsafePath, strName);
+    if (!m_bListing) Fail(kLogUnsafePath, strName);
     return -1;
   }
   const DWORD nAttributes = ::GetFileAttributes(CString(pNote->psz3) + strName);
@@ -425,12 +435,12 @@ INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
 BOOL CUnCab::WriteOutput(const void* pData, UINT nBytes) {
   if (CProgressDlg::IsStopRequested()) return FALSE;
   if (!m_output.Write(pData, nBytes)) return FALSE;
-  if (m_nMode == kModeExtractChosen) CountDown(m_nRemaining, nBytes);
+  if (!m_bWholeWalk) CountDown(m_nRemaining, nBytes);
   return TRUE;
 }
 
 void CUnCab::CountRead(UINT nBytes) {
-  if (m_nMode == kModeExtractAll) CountDown(m_nRemaining, nBytes);
+  if (m_bWholeWalk) CountDown(m_nRemaining, nBytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,23 +449,20 @@ void CUnCab::CountRead(UINT nBytes) {
 BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
   std::vector<BYTE> head;
   ULONGLONG nLength = 0;
-  if (!ReadHead(lpszPath, head, &nLength)) return FALSE;
   LONG nCabinetSize = 0;
-  m_nCabOffset = FindCabinet(lpszPath, head.data(), static_cast<int>(head.size()), &nCabinetSize);
-  if (m_nCabOffset < 0) return FALSE;
+  if (!ReadHead(lpszPath, head, &nLength) || !FindIn(lpszPath, head, &nCabinetSize)) return FALSE;
   listing.nTotalPacked = static_cast<ULONGLONG>(nCabinetSize);
   if (m_nCabOffset + 26 <= static_cast<LONGLONG>(head.size()))
     listing.strVersion.Format("Version %d.%d", head[m_nCabOffset + 25], head[m_nCabOffset + 24]);
-  m_strArchivePath = lpszPath;
-  theApp.m_fileUtil.SplitPath(lpszPath, m_strCabFolder, m_strCabName, 1);
-  m_pListing = &listing;
-  Walk(kModeList);
-  m_pListing = NULL;
+  m_bListing = TRUE;
+  WalkListed([&] {
+    CabListing::Entry entry;
+    entry.strName = "f" + m_entry.strName;
+    entry.nSize = m_entry.nCounted;
+    entry.nTime = m_nDosTime;
+    listing.entries.push_back(entry);
+    listing.nTotalSize += entry.nSize;
+  });
+  m_bListing = FALSE;
   return TRUE;
-}
-
-void CUnCab::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }

@@ -1,19 +1,23 @@
 // The CAB reader: lists and extracts cabinets, cabinets behind a self-extractor's stub
 // and sets of cabinets over several volumes, through the cabinet calls of the platform
-// layer (FDI). FDI walks the files and asks, file by file, whether and where to write
-// each one; the answers are this reader's, kept in CabReaderState while the walk runs.
+// layer (FDI). FDI drives its own walk and asks, file by file, whether and where to
+// write each one, while the extraction run pulls entries one at a time: the walk runs
+// on a thread of its own that hands over to the run at each question and waits for
+// the answer, so only one side runs at any time (CabWalk in UnCab.cpp).
 #pragma once
 
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <memory>
 #include <vector>
 
-#include "../ReaderFrame.h"
+#include "../ExtractRun.h"
 
 class CAppSettings;
 class CMainFilerDlg;
 struct FDINOTIFICATION;
+class CabWalk;
 
 // What the lister finds in a cabinet, for the archive views.
 struct CabListing {
@@ -28,16 +32,14 @@ struct CabListing {
   CString strVersion;          // field 1115, "Version 1.3"
 };
 
-class CUnCab : public CReaderRun {
+class CUnCab : public CExtractRun {
 public:
   CUnCab();
   virtual ~CUnCab();
 
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
   // The number of chosen entries that were not written whole.
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
 
   // The walk of ListEntries over one cabinet; FALSE when none is found there.
   BOOL ListArchive(LPCTSTR lpszPath, CabListing& listing);
@@ -50,7 +52,7 @@ public:
   // Files of the run that were not written whole (damaged, cut short or not created).
   int GetFailureCount() const { return m_nFailures; }
 
-  // The FDI callbacks reach the running reader through these.
+  // The FDI callbacks (on the walk's thread) reach the running reader through these.
   INT_PTR OnCopyFile(FDINOTIFICATION* pNote);
   INT_PTR OnCloseFile(FDINOTIFICATION* pNote);
   INT_PTR OnNextCabinet(FDINOTIFICATION* pNote);
@@ -58,38 +60,41 @@ public:
   BOOL WriteOutput(const void* pData, UINT nBytes);
   void CountRead(UINT nBytes);
 
+protected:
+  BOOL OpenArchive(const CString& strPath) override;
+  PrescanResult Prescan() override;
+  BOOL RestartWalk() override;
+  BOOL NextEntry() override;
+  void SkipData(BOOL bCountDown) override;
+  DataResult ReadData(const CString& strName) override;
+  Admission AdmitEntry(const CString& strTarget) override;
+  void EntryWritten(const CString& strPath) override;
+  CString TargetOf(const CString& strName, BOOL bFlat) override;
+  void CloseArchive() override;
+
 private:
-  enum Mode { kModeExtractAll, kModeList, kModeExtractChosen, kModeSizeChosen, kModePrescan };
-
-  BOOL OpenArchive(const CString& strPath);
-  BOOL Walk(Mode mode);
-  INT_PTR BeginEntry(const CString& strTarget, BOOL bAsk, BOOL bSelected);
+  BOOL FindIn(const CString& strPath, const std::vector<BYTE>& head, LONG* pnCabinetSize);
+  void StartWalk();
+  void EndWalk();
   void Fail(const char* pszLine, const CString& strName);
-  void EndRun();
 
-  Mode m_nMode = kModeExtractAll;
-  CString m_strArchivePath;
   CString m_strCabFolder;  // with its trailing separator
   CString m_strCabName;
   LONGLONG m_nCabOffset = 0;
-
-  // The walk's entries.
-  CPrescanWalk m_prescan;
-  const CString* m_pNames = NULL;
-  int m_nNameCount = 0;
-  int m_nIndex = 0;  // the next chosen name; in whole-archive runs the file number
-  BOOL m_bFlat = FALSE;
-  BOOL m_bAsk = TRUE;
-  BOOL m_bSelected = FALSE;
-  BOOL m_bStop = FALSE;
-  CabListing* m_pListing = NULL;
+  BOOL m_bListing = FALSE;  // a listing's walk logs nothing
   int m_nFailures = 0;
+  int m_nChosenMet = 0;     // chosen entries the walk came to
 
-  CCheckedFolders m_folders;
-
-  // The file being written.
-  CString m_strEntryName;
-  CString m_strTarget;
-  CString m_strOutputPath;
-  CStringArray m_written;
+  // The walk, and what it told of the current entry.
+  std::unique_ptr<CabWalk> m_pWalk;
+  enum WalkState { kWalkNotStarted, kWalking, kWalkEnded };
+  WalkState m_nWalkState = kWalkNotStarted;
+  INT_PTR m_nAnswer = 0;  // the answer to the walk's question, given as it resumes
+  BOOL m_bWalkOk = TRUE;
+  int m_nWalkError = 0;
+  DWORD m_nDosTime = 0;   // DOS date << 16 | time
+  USHORT m_nAttributes = 0;
+  int m_nCloseError = 0;  // the file's end as FDI told it
+  long m_nCloseBytes = 0;
+  BOOL m_bKeptDamaged = FALSE;
 };
