@@ -1,4 +1,4 @@
-// The CAB writer's three runs. FCI writes the cabinet through the callbacks below: the
+// The CAB writer's hooks. FCI writes the cabinet through the callbacks below: the
 // cabinet itself goes to the run's output file, which takes its final name only when
 // the cabinet is whole, and FCI's own work files are made in the private temporary
 // folder, each created anew under a name nobody else holds.
@@ -33,13 +33,8 @@ HANDLE HandleOf(INT_PTR hf) { return reinterpret_cast<HANDLE>(hf); }
 
 // The state of one cabinet being made; FCI's callbacks reach it through their context
 // pointer.
-struct CCabCompress::Run {
-  CAppSettings* pSettings = NULL;
-  CFileUtil* pUtil = NULL;
+struct CCabCompress::Cabinet {
   CRunProgress* pProgress = NULL;
-  BOOL bNonCompress = FALSE;
-  USHORT nDefaultType = 0;
-  int nIndexBase = 0;
   CString strOutputPath;  // the cabinet's final path
   CString strCabPath;     // what FCI asks to open for the cabinet
   COutputFile file;
@@ -54,7 +49,7 @@ struct CCabCompress::Run {
 
 namespace {
 
-using Run = CCabCompress::Run;
+using Run = CCabCompress::Cabinet;
 
 Run& RunOf(void* pv) { return *static_cast<Run*>(pv); }
 
@@ -161,7 +156,7 @@ long FciStatus(UINT typeStatus, ULONG, ULONG cb2, void* pv) {
     run.bStopped = TRUE;
     return -1;
   }
-  if (typeStatus == statusFile) run.pProgress->Consume(cb2);
+  if (typeStatus == statusFile && run.pProgress) run.pProgress->Consume(cb2);
   return 0;
 }
 
@@ -200,7 +195,7 @@ CString CabinetName(const CString& strName) {
 
 CCabCompress::CCabCompress() {}
 
-CCabCompress::~CCabCompress() {}
+CCabCompress::~CCabCompress() { EndFci(); }
 
 USHORT CCabCompress::GetCompressionType(const CAppSettings* pSettings) {
   switch (pSettings->m_nCabKind) {
@@ -242,10 +237,41 @@ const char* CCabCompress::FciErrorText(int nCode) {
 }
 
 // ---------------------------------------------------------------------------
-// One cabinet: begin, add entries, finish.
+// The run's hooks
 
-BOOL CCabCompress::BeginCabinet(Run& run, const CString& strBase) {
-  run.strOutputPath = run.pSettings->m_strOutputFolder + strBase + kExtension;
+const WriterFormat& CCabCompress::Format() const {
+  static const WriterFormat format = [] {
+    WriterFormat f;
+    f.strExtension = kExtension;
+    f.nLimit = kLimit1GB;
+    f.lpszCaptions[kRunAll] = kCaptionAll;
+    f.lpszCaptions[kRunEachFile] = kCaptionEachFile;
+    f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
+    // BeginArchive never fails: FCI's failure to begin is told, with its code, by
+    // the entry or the end that meets it.
+    for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = "";
+    f.strTooLarge = kTextTooLarge;
+    f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEnd;
+    f.bFolderSizeFirst = TRUE;
+    return f;
+  }();
+  return format;
+}
+
+BOOL CCabCompress::BeginRun(CAppSettings* pSettings) {
+  m_nDefaultType = GetCompressionType(pSettings);
+  return TRUE;
+}
+
+ULONGLONG CCabCompress::EntryTime(const CString&) { return 0; }
+
+BOOL CCabCompress::BeginArchive(const CString& strPath) {
+  EndFci();
+  m_pCabinet.reset(new Cabinet);
+  Run& run = *m_pCabinet;
+  run.strOutputPath = strPath;
+  const int nSlash = strPath.ReverseFind('\\');
+  const CString strFolder = strPath.Left(nSlash + 1), strName = strPath.Mid(nSlash + 1);
   std::memset(&run.ccab, 0, sizeof run.ccab);
   run.ccab.cb = 0x7FFFFFFF;
   run.ccab.cbFolderThresh = kFolderThreshold;
@@ -255,178 +281,72 @@ BOOL CCabCompress::BeginCabinet(Run& run, const CString& strBase) {
   strcpy(run.ccab.szDisk, "MyDisk");
   // FCI joins these two to name the cabinet it opens; the callback knows that name and
   // writes the run's output file, whatever the length of its real path.
-  lstrcpyn(run.ccab.szCabPath, run.pSettings->m_strOutputFolder, CB_MAX_CAB_PATH);
-  lstrcpyn(run.ccab.szCab, strBase + kExtension, CB_MAX_CABINET_NAME);
+  lstrcpyn(run.ccab.szCabPath, strFolder, CB_MAX_CAB_PATH);
+  lstrcpyn(run.ccab.szCab, strName, CB_MAX_CABINET_NAME);
   run.strCabPath = CString(run.ccab.szCabPath) + run.ccab.szCab;
   run.hfci = FCICreate(&run.erf, FciFilePlaced, FciAlloc, FciFree, FciOpen, FciRead, FciWrite, FciClose, FciSeek,
                        FciDelete, FciGetTempFile, &run.ccab, &run);
-  if (!run.hfci) {
-    Tell(FciMessage("FCICreate()", run.erf.erfOper));
-    return FALSE;
-  }
   return TRUE;
 }
 
-BOOL CCabCompress::AddEntry(Run& run, const CString& strName, const CString& strCabinetName, int nNumber) {
-  CFileUtil& util = *run.pUtil;
-  const CString strFileName = util.GetFileName(CabinetName(strName));
-  const USHORT nType = run.bNonCompress && util.MatchPatternList(strFileName) ? tcompTYPE_NONE : run.nDefaultType;
-  if (run.pProgress->IsCounting()) run.pProgress->SetFileText(strFileName, nNumber, TypeText(nType));
-  std::string source(SourcePath(run.pSettings, strName)), inCabinet(CabinetName(strCabinetName));
-  if (FCIAddFile(run.hfci, source.data(), inCabinet.data(), FALSE, FciGetNextCabinet, FciStatus,
-                 FciGetOpenInfo, nType))
-    return TRUE;
-  if (!run.bStopped) Tell(FciMessage("FCIAddFile()", run.erf.erfOper));
-  return FALSE;
+// A cabinet holds no folders: an empty one leaves nothing.
+EntryOutcome CCabCompress::WriteFolder(CWriterRun&, const CString&, ULONGLONG) { return kEntryWritten; }
+
+EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                     int nIndex) {
+  Run& cab = *m_pCabinet;
+  if (!cab.hfci) {
+    Tell(FciMessage("FCICreate()", cab.erf.erfOper));
+    return kEntryTold;
+  }
+  cab.pProgress = &run.Progress();
+  const CString strInCabinet = CabinetName(strEntryName);
+  const USHORT nType =
+      run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strInCabinet)) ? tcompTYPE_NONE
+                                                                                             : m_nDefaultType;
+  if (run.Progress().IsCounting()) run.SetFileText(strInCabinet, nIndex, TypeText(nType));
+  std::string source(strSourcePath), inCabinet(strInCabinet);
+  if (FCIAddFile(cab.hfci, source.data(), inCabinet.data(), FALSE, FciGetNextCabinet, FciStatus, FciGetOpenInfo,
+                 nType))
+    return kEntryWritten;
+  if (cab.bStopped || CProgressDlg::IsStopRequested()) return kEntryStopped;
+  Tell(FciMessage("FCIAddFile()", cab.erf.erfOper));
+  return kEntryTold;
 }
 
-// Flushes and ends the cabinet; it keeps its final name only when every entry went in
-// and it stays within the size limit, else nothing of it is kept.
-CCabCompress::Outcome CCabCompress::FinishCabinet(Run& run, BOOL bAdded, BOOL bPerItem) {
-  CString strFailure;
-  BOOL bFlushed = FALSE;
-  if (bAdded) {
-    bFlushed = FCIFlushCabinet(run.hfci, FALSE, FciGetNextCabinet, FciStatus);
-    if (!bFlushed && !run.bStopped) {
-      strFailure = run.bOutputFailed && run.file.Position() >= kLimit1GB
-                       ? CString(kTextTooLarge) + (bPerItem ? kSkipsItem : kEndsRun)
-                       : FciMessage("FCIFlushCabinet()", run.erf.erfOper);
-    }
+// Flushes and ends the cabinet; it keeps its final name only when it stays within
+// the size limit.
+EntryOutcome CCabCompress::EndArchive(CWriterRun& run) {
+  Run& cab = *m_pCabinet;
+  if (!cab.hfci) {
+    Tell(FciMessage("FCICreate()", cab.erf.erfOper));
+    return kEntryTold;
   }
-  if (!FCIDestroy(run.hfci) && strFailure.IsEmpty() && bFlushed) {
-    strFailure = FciMessage("FCIDestroy()", run.erf.erfOper);
-    bFlushed = FALSE;
+  cab.pProgress = &run.Progress();
+  if (!FCIFlushCabinet(cab.hfci, FALSE, FciGetNextCabinet, FciStatus)) {
+    if (cab.bStopped) return kEntryTold;
+    if (cab.bOutputFailed && cab.file.Position() >= kLimit1GB) return kEntryTooLarge;
+    Tell(FciMessage("FCIFlushCabinet()", cab.erf.erfOper));
+    return kEntryTold;
   }
-  run.hfci = NULL;
-  if (bFlushed) {
-    if (run.file.Position() > kLimit1GB) {
-      strFailure = CString(kTextTooLarge) + (bPerItem ? kSkipsItem : kEndsRun);
-    } else if (run.file.Commit()) {
-      return kCabinetDone;
-    } else {
-      strFailure = CString(kTextWriteFailed) + (bPerItem ? kSkipsItem : kEndsRun);
-    }
+  const BOOL bDestroyed = FCIDestroy(cab.hfci);
+  cab.hfci = NULL;
+  if (!bDestroyed) {
+    Tell(FciMessage("FCIDestroy()", cab.erf.erfOper));
+    return kEntryTold;
   }
-  TellDiscarded(strFailure, run.file.Discard());
-  return run.bStopped || CProgressDlg::IsStopRequested() ? kStopped : kCabinetFailed;
+  if (cab.file.Position() > kLimit1GB) return kEntryTooLarge;
+  return cab.file.Commit() ? kEntryWritten : kEntryWriteFailed;
 }
 
-// ---------------------------------------------------------------------------
-// Runs
-
-int CCabCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
-  CFileUtil util;
-  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
-  if (nTotal > kLimit1GB) {
-    Tell(kTextTooLarge, FALSE);
-    return -1;
-  }
-  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
-  BOOL bNonCompress = FALSE, bPrefix = FALSE;
-  if (!RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, NULL, NULL, NULL) != kOutputGo) return -1;
-
-  CRunProgress progress;
-  Run run;
-  run.pSettings = pSettings;
-  run.pUtil = &util;
-  run.pProgress = &progress;
-  run.bNonCompress = bNonCompress;
-  run.nDefaultType = GetCompressionType(pSettings);
-  if (!BeginCabinet(run, strBase)) return -1;
-  progress.Start(nTotal, nCount ? util.GetFileName(CabinetName(pNames[0])) : CString(), nCount,
-                 kCaptionAll + strBase + kExtension + kTextCreating);
-  const CString strPrefix = bPrefix ? strBase + "\\" : CString();
-  BOOL bAdded = TRUE;
-  for (int i = 0; i < nCount && bAdded; ++i) {
-    // A cabinet holds no folders: an empty one leaves nothing.
-    if (IsFolderName(pNames[i])) continue;
-    bAdded = !CProgressDlg::IsStopRequested() && AddEntry(run, pNames[i], strPrefix + pNames[i], i + 1);
-    if (!bAdded && CProgressDlg::IsStopRequested()) run.bStopped = TRUE;
-  }
-  const Outcome outcome = FinishCabinet(run, bAdded, FALSE);
-  progress.End();
-  return outcome == kCabinetDone ? 0 : -1;
+BOOL CCabCompress::DiscardArchive() {
+  EndFci();
+  return m_pCabinet ? m_pCabinet->file.Discard() : TRUE;
 }
 
-int CCabCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
-  CFileUtil util;
-  if (pSettings->m_bCompressNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  CRunProgress progress;
-  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, kCaptionEachFile);
-  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
-    const CString strPath = SourcePath(pSettings, pNames[i]);
-    CString strBase;
-    const OutputDecision decision =
-        PrepareEachFile(util, pSettings, strPath, util.GetFileName(CabinetName(pNames[i])), nCount, kLimit1GB,
-                        CString(kTextTooLarge) + kSkipsItem, kExtension, m_pOverwriteAll, m_pSkipAll, strBase);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    progress.SetCaption(kCaptionEachFile + strBase + kExtension + kTextCreating);
-    Run run;
-    run.pSettings = pSettings;
-    run.pUtil = &util;
-    run.pProgress = &progress;
-    run.bNonCompress = pSettings->m_bCompressNonCompress;
-    run.nDefaultType = GetCompressionType(pSettings);
-    if (!BeginCabinet(run, strBase)) continue;
-    const CString strPrefix = pSettings->m_bCompressAutoFolder ? strBase + "\\" : CString();
-    const BOOL bAdded = AddEntry(run, pNames[i], strPrefix + pNames[i], i + 1);
-    if (FinishCabinet(run, bAdded, TRUE) == kStopped) break;
+void CCabCompress::EndFci() {
+  if (m_pCabinet && m_pCabinet->hfci) {
+    FCIDestroy(m_pCabinet->hfci);
+    m_pCabinet->hfci = NULL;
   }
-  progress.End();
-  return 0;
-}
-
-int CCabCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  if (folders.GetSize() == 0) return 0;
-  CFileUtil util;
-  if (pSettings->m_bFolderCompressNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-
-  const int nFolders = static_cast<int>(folders.GetSize());
-  for (int k = 0; k < nFolders && !CProgressDlg::IsStopRequested(); ++k) {
-    const CString strFolder = folders[k];
-    CString strBase = strFolder;
-    int nFirst = 0, nEntryCount = 0;
-    const ULONGLONG nSize =
-        util.GetFolderEntriesSize(pSettings, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
-    if (nSize > kLimit1GB) {
-      Tell(kTextTooLarge, TRUE);
-      continue;
-    }
-    const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, kExtension, m_pOverwriteAll, m_pSkipAll, NULL);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    CRunProgress progress;
-    Run run;
-    run.pSettings = pSettings;
-    run.pUtil = &util;
-    run.pProgress = &progress;
-    run.bNonCompress = pSettings->m_bFolderCompressNonCompress;
-    run.nDefaultType = GetCompressionType(pSettings);
-    if (!BeginCabinet(run, strBase)) continue;
-    progress.Start(nSize, util.GetFileName(CabinetName(pNames[nFirst])), nEntryCount,
-                   EachFolderCaption(kCaptionEachFolder, k, nFolders, strBase, kExtension));
-    const CString strOnlyUnder = strFolder + "/";
-    BOOL bAdded = TRUE;
-    int nNumber = 0;
-    for (int i = nFirst; i < nCount && nNumber < nEntryCount && bAdded; ++i) {
-      if (!IsTaken(pNames[i], strOnlyUnder)) continue;
-      ++nNumber;
-      if (IsFolderName(pNames[i])) continue;
-      bAdded = !CProgressDlg::IsStopRequested() && AddEntry(run, pNames[i], pNames[i], nNumber);
-      if (!bAdded && CProgressDlg::IsStopRequested()) run.bStopped = TRUE;
-    }
-    const Outcome outcome = FinishCabinet(run, bAdded, TRUE);
-    progress.End();
-    if (outcome == kStopped) break;
-  }
-  return 0;
 }

@@ -7,18 +7,16 @@
 
 #include <afx.h>
 
-#include "ArchiveJob.h"
+#include <memory>
+
+#include "WriterRun.h"
 
 class CAppSettings;
 
-class CCabCompress {
+class CCabCompress : public writer::CEntryWriter {
 public:
   CCabCompress();
   virtual ~CCabCompress();
-
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
 
   // The FCI compression type the settings ask for: LZX with its window, MSZIP or none.
   static USHORT GetCompressionType(const CAppSettings* pSettings);
@@ -27,16 +25,24 @@ public:
   // The texts of FCI's error codes.
   static const char* FciErrorText(int nCode);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-
   // One cabinet being made, as FCI's callbacks see it.
-  struct Run;
+  struct Cabinet;
 
 private:
-  enum Outcome { kCabinetDone, kCabinetFailed, kStopped };
+  // The run's hooks (WriterRun.h): FCI reads each source itself and tells its own
+  // failures, with their codes; a cabinet holds no folder entries.
+  const writer::WriterFormat& Format() const override;
+  BOOL BeginRun(CAppSettings* pSettings) override;
+  ULONGLONG EntryTime(const CString& strPath) override;
+  BOOL BeginArchive(const CString& strPath) override;
+  writer::EntryOutcome WriteFolder(writer::CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) override;
+  writer::EntryOutcome WriteFile(writer::CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                 int nIndex) override;
+  writer::EntryOutcome EndArchive(writer::CWriterRun& run) override;
+  BOOL DiscardArchive() override;
 
-  BOOL BeginCabinet(Run& run, const CString& strBase);
-  BOOL AddEntry(Run& run, const CString& strName, const CString& strCabinetName, int nNumber);
-  Outcome FinishCabinet(Run& run, BOOL bAdded, BOOL bPerItem);
+  void EndFci();
+
+  USHORT m_nDefaultType = 0;
+  std::unique_ptr<Cabinet> m_pCabinet;
 };
