@@ -13,6 +13,7 @@
 
 #include "ReaderTest.h"
 #include "cab/UnCab.h"
+#include "resource.h"
 
 namespace {
 
@@ -111,6 +112,21 @@ TEST_F(UnCabTest, TheNextVolumeIsOnlyLookedForBesideTheCabinet) {
   fs::copy_file(bftest::FixturePath("cab/cabd_multi_basic_pt2.cab"), m_dir.PosixPath(next.substr(3)));
   RunAll<CUnCab>("pt1.cab");
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->" + evil + "\r\n"), std::string::npos) << Log();
+}
+
+// The run ends while FDI's walk waits on its own thread for the answer to the next
+// entry: the walk is ended with it, and nothing after the cancelled entry is written.
+TEST_F(UnCabTest, CancellingAtASameNameQuestionEndsTheWalkMidway) {
+  CopyFixture("normal_2files_2folders.cab");
+  bftest::WriteFileBytes(OutPath("mszip2.txt"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
+  EXPECT_EQ(std::string(RunAll<CUnCab>("normal_2files_2folders.cab")), "");
+  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mszip1.txt")).size(), 31u);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mszip2.txt")), "old");
+  EXPECT_FALSE(fs::exists(OutPath("lzx1.txt")));
+  EXPECT_FALSE(fs::exists(OutPath("lzx2.txt")));
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(UnCabTest, ACabinetOfAGigabyteOrMoreIsRefused) {
