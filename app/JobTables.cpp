@@ -3,6 +3,7 @@
 
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "../compress/cab/CabCompress.h"
 #include "../compress/gca/GcaCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
@@ -12,6 +13,7 @@
 #include "../compress/tar/GzipCompress.h"
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
+#include "../extract/cab/UnCab.h"
 #include "../extract/gca/UnGca.h"
 #include "../extract/lzh/UnLzh.h"
 #include "../extract/tar/UnBz2.h"
@@ -36,6 +38,7 @@ JobLine FindWriter(int nFormat) {
   switch (nFormat) {
     case kFormatZip: return &RunWriter<CZipCompress, kRuleArchive>;
     case kFormatLzh: return &RunWriter<CLzhCompress, kRuleArchive>;
+    case kFormatCab: return &RunWriter<CCabCompress, kRuleArchive>;
     case kFormatTgz: return &RunWriter<CTgzCompress, kRuleArchive>;
     case kFormatTbz: return &RunWriter<CTbzCompress, kRuleArchive>;
     case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
@@ -59,6 +62,7 @@ ReaderLine FindReader(int nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
     case kArchiveGca: return &RunReader<CUnGca, kFlagsAllThree>;
+    case kArchiveCab: return &RunReader<CUnCab, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;

@@ -148,7 +148,8 @@ void CWriterRun::FinishArchive(EntryOutcome outcome) {
     const EntryOutcome ended = m_writer.EndArchive(*this);
     if (ended == kEntryWritten) return;
     strFailure = ended == kEntryTooLarge ? TooLargeText(m_format, kTooLargeEnd, IsPerItem())
-                                         : CString(kTextWriteFailed) + Ending(IsPerItem());
+                 : ended == kEntryTold  ? CString()
+                                        : CString(kTextWriteFailed) + Ending(IsPerItem());
   }
   TellDiscarded(strFailure, m_writer.DiscardArchive());
 }

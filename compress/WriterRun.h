@@ -66,6 +66,7 @@ enum EntryOutcome {
   kEntryUnfit,         // the format's lpszCreateFailed of the run
   kTooManyEntries,     // the format's lpszTooManyEntries
   kNameRefused,        // the format's lpszNameRefused
+  kEntryTold,          // the format told the failure itself (a library's own code)
 };
 
 // Where the size limit can be passed; the bits of WriterFormat::nTooLargeEnds.
@@ -127,8 +128,8 @@ protected:
   // nIndex: the name's index in the run's names (Names()).
   virtual EntryOutcome WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
                                  int nIndex) = 0;
-  // kEntryWritten, kEntryTooLarge or kEntryWriteFailed; on failure the output
-  // is left for DiscardArchive.
+  // kEntryWritten, kEntryTooLarge, kEntryWriteFailed or kEntryTold; on failure
+  // the output is left for DiscardArchive.
   virtual EntryOutcome EndArchive(CWriterRun& run) = 0;
   // FALSE when the output could not be removed.
   virtual BOOL DiscardArchive() = 0;

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# CAB creation and extraction, ours against cabextract and gcab, in one run.
+#
+# Uses the corpus of the ZIP benchmark (bench/common.sh builds it when it is
+# missing), then
+#   creation:   BrineFarrow with LZX 21 and with MSZIP, and gcab -cz (MSZIP), on
+#               this program's sources (real text), on the corpus's text folder
+#               (generated text of a 23-word vocabulary) and on the whole corpus;
+#               sizes as 7-Zip reports them;
+#   extraction: cabextract and BrineFarrow, each on our LZX 21 and MSZIP cabinets
+#               of the whole corpus;
+# checks that every output holds what went in, and prints the times, the peak
+# memory, the sizes and the ratios ours/peer (below 1 is faster or smaller).
+#
+# BrineFarrow is run as a user runs it with an item dropped on it, headless, from a
+# copy beside a private BrineFarrow.ini ([DragAndDrop] CompressType=3, CabKind and
+# LzxLevel as asked; everything else at its default, so the media files are stored
+# as the non-compress list says).
+#
+# Environment: BF_BUILD_DIR (build), BF_BENCH_MB (corpus size, 300), BF_BENCH_DIR
+# (the ZIP benchmark's work folder, /tmp/bf_zip_bench, where the corpus lives),
+# BF_CAB_BENCH_DIR (this benchmark's work folder, /tmp/bf_cab_bench).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build=$(realpath "${BF_BUILD_DIR:-build}")
+mb=${BF_BENCH_MB:-300}
+zipwork=${BF_BENCH_DIR:-/tmp/bf_zip_bench}
+work=${BF_CAB_BENCH_DIR:-/tmp/bf_cab_bench}
+built="$build/bin/BrineFarrow"
+program="$work/program/BrineFarrow"
+corpus="$zipwork/corpus"
+
+mkdir -p "$work" "$zipwork"
+source bench/common.sh
+ensure_corpus
+
+for tool in cabextract gcab 7zz; do
+  have "$tool" || { echo "$tool is missing (Debian package: $([[ $tool == 7zz ]] && echo 7zip || echo "$tool"))"; exit 1; }
+done
+[[ -x $built ]] || { echo "no program at $built: build it first"; exit 1; }
+
+# A copy of the program beside its own INI: CAB archives of the kind asked into
+# $work/create, extraction into $work/xo-out, no folder opened afterwards.
+setup_program() {  # CabKind LzxLevel
+  rm -rf "$work/program" "$work/home"
+  mkdir -p "$work/program" "$work/home"
+  cp "$built" "$program"
+  printf '[DragAndDrop]\r\nMakeFolder=%s\\\r\nMakeFolderCompress=%s\\\r\nAfterOpen=0\r\nCompressType=3\r\n[CompressOption]\r\nCabKind=%s\r\nLzxLevel=%s\r\n' \
+    "$(win "$work/xo-out")" "$(win "$work/create")" "$1" "$2" > "$work/program/BrineFarrow.ini"
+}
+
+run_program() {  # item
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" BF_HEADLESS=1 timed "$program" "$1"
+}
+
+size_7zz() { 7zz l -slt "$1" 2>/dev/null | awk -F' = ' '/^Physical Size/ && !n {print $2; n = 1}' || true; }
+
+# The folder the cabinet's one top folder landed in, below $1.
+inner_of() {  # out name
+  [[ -d $1/$2 ]] && echo "$1/$2" || find "$1" -mindepth 2 -maxdepth 2 -type d -name "$2" | head -1
+}
+
+# Whether two folders hold the same files; a cabinet holds no folders, so the
+# corpus's empty ones are not looked for.
+same_tree() {
+  local d
+  d=$(diff -r -q "$1" "$2" 2>&1 | grep -v -e "^Only in $1/empty/folders: " -e "^Only in $1/empty: folders$" || true)
+  [[ -z $d && -d $2 ]] && echo ok || echo DIFFERS
+}
+
+# ---------------------------------------------------------------------------
+# Creation
+
+echo
+echo "== creation =="
+rm -rf "$work/create" && mkdir -p "$work/create"
+# Real text besides the corpus's generated one: this program's own sources.
+rm -rf "$work/source" && mkdir -p "$work/source"
+git ls-files | grep -E '\.(cpp|h|md|sh|txt|cmake)$' | tar -cf - -T - | tar -xf - -C "$work/source"
+echo "source: $(du -sh "$work/source" | cut -f1), $(find "$work/source" -type f | wc -l) files"
+
+for src in source text corpus; do
+  case $src in
+    source) folder="$work/source" ;;
+    text) folder="$corpus/text" ;;
+    *) folder="$corpus" ;;
+  esac
+  name=$(basename "$folder")
+  for kind in lzx mszip; do
+    if [[ $kind == lzx ]]; then setup_program 1 21; else setup_program 2 21; fi
+    record "ours_${kind}_$src" "$(run_program "$folder")" "-"
+    if [[ -f $work/create/$name.cab ]]; then
+      mv "$work/create/$name.cab" "$work/create/ours_${kind}_$src.cab"
+      echo "BrineFarrow $kind on $src: ${secs[ours_${kind}_$src]} s, ${mem[ours_${kind}_$src]} KB, $(size_7zz "$work/create/ours_${kind}_$src.cab") bytes"
+    else
+      echo "BrineFarrow $kind on $src: made no cabinet (${secs[ours_${kind}_$src]})"
+    fi
+  done
+  # gcab stores the names it is given: run it once, inside the folder's parent.
+  record "gcab_$src" "$(cd "$(dirname "$folder")" && timed bash -c "mapfile -d '' f < <(find '$name' -type f -print0); gcab -cz '$work/create/gcab_$src.cab' \"\${f[@]}\"")" "-"
+  echo "gcab holds $(gcab -l "$work/create/gcab_$src.cab" | wc -l) of $(find "$folder" -type f | wc -l) files"
+  echo "gcab -cz on $src: ${secs[gcab_$src]} s, ${mem[gcab_$src]} KB, $(size_7zz "$work/create/gcab_$src.cab") bytes"
+done
+
+# ---------------------------------------------------------------------------
+# Extraction of our whole-corpus cabinets
+
+echo
+echo "== extraction =="
+for kind in lzx mszip; do
+  archive="$work/create/ours_${kind}_corpus.cab"
+  [[ -f $archive ]] || continue
+  out="$work/x-cabextract"
+  rm -rf "$out" && mkdir -p "$out"
+  record "cabextract_$kind" "$(timed cabextract -q -d "$out" "$archive")" "-"
+  check[cabextract_$kind]=$(same_tree "$corpus" "$(inner_of "$out" corpus)")
+  echo "cabextract on $kind: ${secs[cabextract_$kind]} s, ${mem[cabextract_$kind]} KB, ${check[cabextract_$kind]}"
+  rm -rf "$out"
+  setup_program 1 21
+  rm -rf "$work/xo" "$work/xo-out" && mkdir -p "$work/xo"
+  cp "$archive" "$work/xo/bench.cab"
+  record "ours_x_$kind" "$(run_program "$work/xo/bench.cab")" "-"
+  check[ours_x_$kind]=$(same_tree "$corpus" "$(inner_of "$work/xo-out" corpus)")
+  echo "BrineFarrow on $kind: ${secs[ours_x_$kind]} s, ${mem[ours_x_$kind]} KB, ${check[ours_x_$kind]}"
+  rm -rf "$work/xo-out"
+done
+
+# ---------------------------------------------------------------------------
+# Ratios
+
+echo
+echo "== ratios, ours / peer =="
+for kind in lzx mszip; do
+  [[ -n ${secs[cabextract_$kind]:-} ]] && echo "extraction of our $kind cabinet vs cabextract: $(ratio "ours_x_$kind" "cabextract_$kind")"
+done
+for src in source text corpus; do
+  echo "creation time, LZX 21 vs gcab -cz on $src: $(ratio "ours_lzx_$src" "gcab_$src")"
+  lzx=$(size_7zz "$work/create/ours_lzx_$src.cab")
+  mszip=$(size_7zz "$work/create/ours_mszip_$src.cab")
+  gcab=$(size_7zz "$work/create/gcab_$src.cab")
+  awk -v l="${lzx:-0}" -v m="${mszip:-0}" -v g="${gcab:-0}" -v s="$src" 'BEGIN{
+    if (m > 0) printf "size on %s, LZX 21 vs our MSZIP: %.4f (%+.2f %%)\n", s, l / m, (l / m - 1) * 100;
+    if (g > 0) printf "size on %s, LZX 21 vs gcab -cz: %.4f (%+.2f %%)\n", s, l / g, (l / g - 1) * 100 }'
+done

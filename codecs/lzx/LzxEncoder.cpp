@@ -1,0 +1,588 @@
+#include "LzxEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <queue>
+#include <vector>
+
+namespace {
+
+const int NUM_CHARS = 256;
+const int NUM_PRIMARY_LENGTHS = 7;
+const int NUM_SECONDARY_LENGTHS = 249;
+const int PRETREE_SIZE = 20;
+const int ALIGNED_SIZE = 8;
+const int MAX_MATCH = 257;
+const int MAX_SLOTS = 51;
+const int MAIN_MAX = NUM_CHARS + 50 * 8;
+const int MAX_CODE_BITS = 16;
+
+const int BLOCK_TYPE_VERBATIM = 1;
+const int BLOCK_TYPE_ALIGNED = 2;
+
+// A block spans this many frames: long enough that its trees cost little, short enough that
+// its codes follow the data.
+const int BLOCK_FRAMES = 8;
+const size_t BLOCK_BYTES = size_t(BLOCK_FRAMES) * CLzxEncoder::FRAME_SIZE;
+
+const int HASH_BITS = 17;
+const int CHAIN_DEPTH = 64;
+const int NICE_LENGTH = 96;
+// Past a match this long, the next position is searched less deeply.
+const int GOOD_LENGTH = 16;
+// A match this long is taken without looking one byte further.
+const int LAZY_LIMIT = 48;
+
+// Zero bytes kept behind the input, so that matches are compared a word at a time.
+const size_t PAD = 8;
+
+// Positions are held in 32 bits, one more than the position so that 0 means none.
+const uint64_t MAX_STREAM = 0xFFC00000u;
+
+struct SlotTables {
+  UINT base[MAX_SLOTS];
+  BYTE extra[MAX_SLOTS];
+  SlotTables() {
+    UINT b = 0;
+    for (int s = 0; s < MAX_SLOTS; ++s) {
+      extra[s] = BYTE(s < 4 ? 0 : s < 36 ? s / 2 - 1 : 17);
+      base[s] = b;
+      b += 1u << extra[s];
+    }
+  }
+};
+const SlotTables g_slots;
+
+// The slot of a formatted offset (the distance plus 2).
+int SlotOf(UINT f) {
+  if (f < 4) return int(f);
+  if (f >= 262144) return 36 + int((f - 262144) >> 17);
+  int k = 31 - __builtin_clz(f);
+  return 2 * k + int((f >> (k - 1)) & 1);
+}
+
+// Code lengths for the frequencies, none longer than nMaxBits. Two symbols at least get a
+// code, so that every decoder takes the code as complete.
+void BuildLengths(const UINT* pFreq, int n, int nMaxBits, BYTE* pLens) {
+  std::vector<UINT> freq(pFreq, pFreq + n);
+  int nUsed = 0;
+  for (int i = 0; i < n; ++i) nUsed += freq[i] != 0;
+  for (int i = 0; i < n && nUsed < 2; ++i) {
+    if (freq[i] == 0) {
+      freq[i] = 1;
+      ++nUsed;
+    }
+  }
+  std::vector<int> leaves;
+  std::vector<int> parent;
+  std::vector<BYTE> depth;
+  for (;;) {
+    leaves.clear();
+    for (int i = 0; i < n; ++i)
+      if (freq[i]) leaves.push_back(i);
+    int m = int(leaves.size());
+    parent.assign(2 * m - 1, -1);
+    using Node = std::pair<uint64_t, int>;
+    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> heap;
+    for (int j = 0; j < m; ++j) heap.push({freq[leaves[j]], j});
+    int next = m;
+    while (heap.size() > 1) {
+      Node a = heap.top();
+      heap.pop();
+      Node b = heap.top();
+      heap.pop();
+      parent[a.second] = next;
+      parent[b.second] = next;
+      heap.push({a.first + b.first, next});
+      ++next;
+    }
+    // Parents are made after their children, so one pass from the root down gives depths.
+    depth.assign(2 * m - 1, 0);
+    int nMax = 0;
+    for (int j = 2 * m - 3; j >= 0; --j) {
+      depth[j] = BYTE(depth[parent[j]] + 1);
+      if (j < m) nMax = std::max<int>(nMax, depth[j]);
+    }
+    if (nMax <= nMaxBits) {
+      std::memset(pLens, 0, size_t(n));
+      for (int j = 0; j < m; ++j) pLens[leaves[j]] = depth[j];
+      return;
+    }
+    // Flatten the frequencies until the longest code fits.
+    for (int i = 0; i < n; ++i)
+      if (freq[i]) freq[i] = (freq[i] + 1) / 2;
+  }
+}
+
+// Canonical codes: shorter codes first, equal lengths in symbol order.
+void MakeCodes(const BYTE* pLens, int n, WORD* pCodes) {
+  int count[MAX_CODE_BITS + 1] = {};
+  for (int i = 0; i < n; ++i) count[pLens[i]]++;
+  count[0] = 0;
+  UINT next[MAX_CODE_BITS + 2] = {};
+  UINT code = 0;
+  for (int bits = 1; bits <= MAX_CODE_BITS; ++bits) {
+    code = (code + UINT(count[bits - 1])) << 1;
+    next[bits] = code;
+  }
+  for (int i = 0; i < n; ++i)
+    if (pLens[i]) pCodes[i] = WORD(next[pLens[i]]++);
+}
+
+// 16-bit little-endian words, each filled from its top bit down.
+class BitWriter {
+public:
+  void Put(UINT nValue, int nBits) {
+    m_acc = (m_acc << nBits) | (nValue & ((1u << nBits) - 1));
+    m_nBits += nBits;
+    while (m_nBits >= 16) {
+      m_nBits -= 16;
+      UINT w = UINT(m_acc >> m_nBits) & 0xFFFF;
+      m_out.push_back(BYTE(w));
+      m_out.push_back(BYTE(w >> 8));
+    }
+    m_acc &= (uint64_t(1) << m_nBits) - 1;
+  }
+  void Align() {
+    if (m_nBits) Put(0, 16 - m_nBits);
+  }
+  std::vector<BYTE> m_out;
+
+private:
+  uint64_t m_acc = 0;
+  int m_nBits = 0;
+};
+
+struct Token {
+  WORD mainSym;
+  short lengthSym;  // -1: none
+  BYTE extraBits;
+  UINT extraValue;
+  UINT length;  // input bytes covered
+};
+
+struct Match {
+  int len = 0;
+  UINT dist = 0;
+  int rep = -1;  // 0-2: a repeated offset
+  int score = 0;
+};
+
+}  // namespace
+
+struct CLzxEncoder::State {
+  CLzxFrameSink* pSink = nullptr;
+  UINT windowSize = 0;
+  UINT maxDist = 0;
+  int mainSize = 0;
+
+  std::vector<BYTE> buf;  // input from position base on, then PAD zero bytes
+  uint64_t base = 0;
+  uint64_t total = 0;
+  uint64_t coded = 0;
+  uint64_t hashed = 0;
+  uint64_t frameStart = 0;
+  std::vector<UINT> head;
+  std::vector<UINT> prev;
+  UINT R[3] = {1, 1, 1};
+  BYTE mainPrev[MAIN_MAX] = {};
+  BYTE lengthPrev[NUM_SECONDARY_LENGTHS] = {};
+  // The parse's costs in bits: of the main and length symbols, and of the literals
+  // from the block's start on, summed.
+  BYTE costMain[MAIN_MAX];
+  BYTE costLength[NUM_SECONDARY_LENGTHS];
+  std::vector<UINT> litPrefix;
+  uint64_t blockStart = 0;
+  bool bCostsKnown = false;
+  bool headerWritten = false;
+  bool failed = false;
+
+  BitWriter bits;
+  std::vector<Token> tokens;
+  UINT mainFreq[MAIN_MAX];
+  UINT lengthFreq[NUM_SECONDARY_LENGTHS];
+  UINT alignedFreq[ALIGNED_SIZE];
+
+  const BYTE* At(uint64_t p) const { return buf.data() + (p - base); }
+  // Chains of 4-byte strings: in text, chains of 3-byte ones grow too long to walk.
+  UINT Hash(uint64_t p) const {
+    UINT v;
+    std::memcpy(&v, At(p), 4);
+    return (v * 2654435761u) >> (32 - HASH_BITS);
+  }
+  void InsertUpTo(uint64_t limit) {
+    while (hashed < limit && hashed + 4 <= total) {
+      UINT h = Hash(hashed);
+      prev[hashed & (windowSize - 1)] = head[h];
+      head[h] = UINT(hashed + 1);
+      ++hashed;
+    }
+  }
+  // The input is kept with 8 spare bytes behind it, so whole words may be read there.
+  int Common(const BYTE* a, const BYTE* b, int nMax) const {
+    int n = 0;
+    while (n < nMax) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) {
+        n += __builtin_ctzll(x ^ y) >> 3;
+        return n < nMax ? n : nMax;
+      }
+      n += 8;
+    }
+    return nMax;
+  }
+  // What a match saves, in bits, against coding its bytes as literals, at the costs of
+  // the previous block's codes (an estimate from the bytes themselves at first).
+  int Score(uint64_t p, int len, int rep, UINT dist) const {
+    const int slot = rep >= 0 ? rep : SlotOf(dist + 2);
+    const int lenHeader = len - 2;
+    int cost = costMain[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)];
+    if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += costLength[lenHeader - NUM_PRIMARY_LENGTHS];
+    if (rep < 0) cost += g_slots.extra[slot];
+    const size_t at = size_t(p - blockStart);
+    return int(litPrefix[at + size_t(len)] - litPrefix[at]) - cost;
+  }
+  void PrepareCosts(uint64_t start, size_t nLength);
+  Match Best(uint64_t p, int nMax, int nDepth = CHAIN_DEPTH);
+  void CodeBlock(size_t nLength);
+  void AddLiteral(BYTE c);
+  void AddMatch(const Match& m);
+  void WriteLengths(const BYTE* pPrev, const BYTE* pNext, int first, int last);
+  bool EndFrame();
+  void Slide();
+};
+
+Match CLzxEncoder::State::Best(uint64_t p, int nMax, int nDepth) {
+  Match best;
+  if (nMax < 2) return best;
+  const BYTE* cur = At(p);
+  for (int i = 0; i < 3; ++i) {
+    if (R[i] > p) continue;
+    int len = Common(cur - R[i], cur, nMax);
+    if (len >= 2) {
+      int score = Score(p, len, i, R[i]);
+      if (score > best.score) best = {len, R[i], i, score};
+    }
+  }
+  if (nMax < 4 || best.len >= NICE_LENGTH) return best;
+  InsertUpTo(p);
+  if (p + 4 > total) return best;
+  UINT cand = head[Hash(p)];
+  int nLongest = 3;
+  for (int depth = nDepth; cand && depth > 0; --depth) {
+    uint64_t c = cand - 1;
+    uint64_t d = p - c;
+    if (d > maxDist) break;
+    const BYTE* s = At(c);
+    if (s[nLongest] == cur[nLongest] && s[0] == cur[0]) {
+      int len = Common(s, cur, nMax);
+      if (len > nLongest) {
+        nLongest = len;
+        int score = Score(p, len, -1, UINT(d));
+        if (score > best.score) best = {len, UINT(d), -1, score};
+        if (len >= NICE_LENGTH || len == nMax) break;
+      }
+    }
+    UINT next = prev[c & (windowSize - 1)];
+    if (next == 0 || next - 1 >= c) break;
+    cand = next;
+  }
+  return best;
+}
+
+void CLzxEncoder::State::AddLiteral(BYTE c) {
+  tokens.push_back({c, -1, 0, 0, 1});
+  mainFreq[c]++;
+}
+
+void CLzxEncoder::State::AddMatch(const Match& m) {
+  int rep = m.rep;
+  for (int i = 0; i < 3 && rep < 0; ++i)
+    if (R[i] == m.dist) rep = i;
+  Token t{};
+  int slot;
+  if (rep >= 0) {
+    slot = rep;
+    std::swap(R[0], R[rep]);
+  } else {
+    UINT f = m.dist + 2;
+    slot = SlotOf(f);
+    t.extraBits = g_slots.extra[slot];
+    t.extraValue = f - g_slots.base[slot];
+    R[2] = R[1];
+    R[1] = R[0];
+    R[0] = m.dist;
+    if (t.extraBits >= 3) alignedFreq[t.extraValue & 7]++;
+  }
+  int lenHeader = m.len - 2;
+  if (lenHeader < NUM_PRIMARY_LENGTHS) {
+    t.mainSym = WORD(NUM_CHARS + slot * 8 + lenHeader);
+    t.lengthSym = -1;
+  } else {
+    t.mainSym = WORD(NUM_CHARS + slot * 8 + NUM_PRIMARY_LENGTHS);
+    t.lengthSym = short(lenHeader - NUM_PRIMARY_LENGTHS);
+    lengthFreq[t.lengthSym]++;
+  }
+  t.length = UINT(m.len);
+  mainFreq[t.mainSym]++;
+  tokens.push_back(t);
+}
+
+// One tree's lengths as changes from the previous block's, through a pre-tree of its own.
+void CLzxEncoder::State::WriteLengths(const BYTE* pPrev, const BYTE* pNext, int first, int last) {
+  struct Item {
+    BYTE sym;
+    BYTE extra;
+    BYTE delta;  // the change that follows symbol 19
+  };
+  std::vector<Item> items;
+  UINT freq[PRETREE_SIZE] = {};
+  auto delta = [&](int i, BYTE v) { return BYTE((pPrev[i] + 17 - v) % 17); };
+  for (int i = first; i < last;) {
+    BYTE v = pNext[i];
+    int run = 1;
+    while (i + run < last && pNext[i + run] == v) ++run;
+    if (v == 0 && run >= 20) {
+      int n = std::min(run, 51);
+      items.push_back({18, BYTE(n - 20), 0});
+      freq[18]++;
+      i += n;
+    } else if (v == 0 && run >= 4) {
+      items.push_back({17, BYTE(run - 4), 0});
+      freq[17]++;
+      i += run;
+    } else if (run >= 4) {
+      int n = std::min(run, 5);
+      BYTE d = delta(i, v);
+      items.push_back({19, BYTE(n - 4), d});
+      freq[19]++;
+      freq[d]++;
+      i += n;
+    } else {
+      BYTE d = delta(i, v);
+      items.push_back({d, 0, 0});
+      freq[d]++;
+      ++i;
+    }
+  }
+  BYTE lens[PRETREE_SIZE];
+  WORD codes[PRETREE_SIZE];
+  BuildLengths(freq, PRETREE_SIZE, 15, lens);
+  MakeCodes(lens, PRETREE_SIZE, codes);
+  for (int i = 0; i < PRETREE_SIZE; ++i) bits.Put(lens[i], 4);
+  for (const Item& it : items) {
+    bits.Put(codes[it.sym], lens[it.sym]);
+    if (it.sym == 17) {
+      bits.Put(it.extra, 4);
+    } else if (it.sym == 18) {
+      bits.Put(it.extra, 5);
+    } else if (it.sym == 19) {
+      bits.Put(it.extra, 1);
+      bits.Put(codes[it.delta], lens[it.delta]);
+    }
+  }
+}
+
+bool CLzxEncoder::State::EndFrame() {
+  bits.Align();
+  UINT n = UINT(coded - frameStart);
+  bool ok = pSink->PutFrame(bits.m_out.data(), bits.m_out.size(), n);
+  bits.m_out.clear();
+  frameStart = coded;
+  if (!ok) failed = true;
+  return ok;
+}
+
+void CLzxEncoder::State::CodeBlock(size_t nLength) {
+  uint64_t start = coded;
+  uint64_t end = coded + nLength;
+  PrepareCosts(start, nLength);
+  tokens.clear();
+  std::memset(mainFreq, 0, sizeof mainFreq);
+  std::memset(lengthFreq, 0, sizeof lengthFreq);
+  std::memset(alignedFreq, 0, sizeof alignedFreq);
+
+  Match pending;
+  bool bPending = false;
+  for (uint64_t p = start; p < end;) {
+    uint64_t frameEnd = std::min<uint64_t>(end, (p / FRAME_SIZE + 1) * FRAME_SIZE);
+    int nMax = int(std::min<uint64_t>(MAX_MATCH, frameEnd - p));
+    Match cur = bPending ? pending : Best(p, nMax);
+    bPending = false;
+    if (cur.len < 2 || cur.score <= 0) {
+      AddLiteral(*At(p));
+      ++p;
+      continue;
+    }
+    if (cur.len < LAZY_LIMIT && p + 1 < frameEnd) {
+      Match next = Best(p + 1, int(std::min<uint64_t>(MAX_MATCH, frameEnd - p - 1)),
+                        cur.len >= GOOD_LENGTH ? CHAIN_DEPTH / 4 : CHAIN_DEPTH);
+      if (next.score > cur.score) {
+        AddLiteral(*At(p));
+        ++p;
+        pending = next;
+        bPending = true;
+        continue;
+      }
+    }
+    AddMatch(cur);
+    p += UINT(cur.len);
+  }
+
+  BYTE mainLens[MAIN_MAX];
+  BYTE lengthLens[NUM_SECONDARY_LENGTHS];
+  BYTE alignedLens[ALIGNED_SIZE];
+  WORD mainCodes[MAIN_MAX];
+  WORD lengthCodes[NUM_SECONDARY_LENGTHS];
+  WORD alignedCodes[ALIGNED_SIZE];
+  BuildLengths(mainFreq, mainSize, MAX_CODE_BITS, mainLens);
+  BuildLengths(lengthFreq, NUM_SECONDARY_LENGTHS, MAX_CODE_BITS, lengthLens);
+  BuildLengths(alignedFreq, ALIGNED_SIZE, 7, alignedLens);
+  MakeCodes(mainLens, mainSize, mainCodes);
+  MakeCodes(lengthLens, NUM_SECONDARY_LENGTHS, lengthCodes);
+  MakeCodes(alignedLens, ALIGNED_SIZE, alignedCodes);
+
+  // The aligned tree pays when the low three offset bits are skewed enough to beat its cost.
+  uint64_t nVerbatim = 0, nAligned = 24;
+  for (int i = 0; i < ALIGNED_SIZE; ++i) {
+    nVerbatim += uint64_t(alignedFreq[i]) * 3;
+    nAligned += uint64_t(alignedFreq[i]) * alignedLens[i];
+  }
+  bool bAligned = nAligned < nVerbatim;
+
+  if (!headerWritten) {
+    bits.Put(0, 1);  // no x86 call translation
+    headerWritten = true;
+  }
+  bits.Put(bAligned ? BLOCK_TYPE_ALIGNED : BLOCK_TYPE_VERBATIM, 3);
+  bits.Put(UINT(nLength >> 8), 16);
+  bits.Put(UINT(nLength & 0xFF), 8);
+  if (bAligned)
+    for (int i = 0; i < ALIGNED_SIZE; ++i) bits.Put(alignedLens[i], 3);
+  WriteLengths(mainPrev, mainLens, 0, NUM_CHARS);
+  WriteLengths(mainPrev, mainLens, NUM_CHARS, mainSize);
+  WriteLengths(lengthPrev, lengthLens, 0, NUM_SECONDARY_LENGTHS);
+  std::memcpy(mainPrev, mainLens, size_t(mainSize));
+  std::memcpy(lengthPrev, lengthLens, sizeof lengthPrev);
+  // A symbol the block did not use would need a code of its own in the next.
+  for (int i = 0; i < mainSize; ++i) costMain[i] = mainLens[i] ? mainLens[i] : 14;
+  for (int i = 0; i < NUM_SECONDARY_LENGTHS; ++i) costLength[i] = lengthLens[i] ? lengthLens[i] : 12;
+  bCostsKnown = true;
+
+  for (const Token& t : tokens) {
+    bits.Put(mainCodes[t.mainSym], mainLens[t.mainSym]);
+    if (t.lengthSym >= 0) bits.Put(lengthCodes[t.lengthSym], lengthLens[t.lengthSym]);
+    if (bAligned && t.extraBits >= 3) {
+      if (t.extraBits > 3) bits.Put(t.extraValue >> 3, t.extraBits - 3);
+      bits.Put(alignedCodes[t.extraValue & 7], alignedLens[t.extraValue & 7]);
+    } else if (t.extraBits) {
+      bits.Put(t.extraValue, t.extraBits);
+    }
+    coded += t.length;
+    if (coded - frameStart == FRAME_SIZE && !EndFrame()) return;
+  }
+}
+
+void CLzxEncoder::State::PrepareCosts(uint64_t start, size_t nLength) {
+  blockStart = start;
+  const BYTE* data = At(start);
+  if (!bCostsKnown) {
+    // The first block: literals cost what their share of the bytes says, matches a
+    // little more than a literal.
+    UINT count[256] = {};
+    for (size_t i = 0; i < nLength; ++i) count[data[i]]++;
+    for (int c = 0; c < 256; ++c) {
+      double bits = count[c] ? std::log2(double(nLength) / count[c]) + 0.5 : 15;
+      costMain[c] = BYTE(std::clamp(bits, 1.0, 15.0));
+    }
+    for (int i = NUM_CHARS; i < MAIN_MAX; ++i) costMain[i] = 10;
+    std::memset(costLength, 8, sizeof costLength);
+  }
+  litPrefix.resize(nLength + 1);
+  litPrefix[0] = 0;
+  for (size_t i = 0; i < nLength; ++i) litPrefix[i + 1] = litPrefix[i] + costMain[data[i]];
+}
+
+// Keeps the window and the uncoded input; the older bytes go.
+void CLzxEncoder::State::Slide() {
+  if (coded - base <= uint64_t(windowSize) + BLOCK_BYTES) return;
+  uint64_t drop = coded - windowSize - base;
+  buf.erase(buf.begin(), buf.begin() + std::ptrdiff_t(drop));
+  base += drop;
+}
+
+CLzxEncoder::CLzxEncoder() {}
+
+CLzxEncoder::~CLzxEncoder() { delete m_pState; }
+
+int CLzxEncoder::PositionSlots(int nWindowBits) {
+  if (nWindowBits == 21) return 50;
+  if (nWindowBits == 20) return 42;
+  return nWindowBits * 2;
+}
+
+bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink) {
+  delete m_pState;
+  m_pState = nullptr;
+  if (nWindowBits < MIN_WINDOW_BITS || nWindowBits > MAX_WINDOW_BITS || !pSink) return false;
+  try {
+    State* s = new State;
+    m_pState = s;
+    s->pSink = pSink;
+    s->windowSize = 1u << nWindowBits;
+    s->maxDist = s->windowSize - 3;
+    s->mainSize = NUM_CHARS + PositionSlots(nWindowBits) * 8;
+    s->head.assign(size_t(1) << HASH_BITS, 0);
+    s->prev.assign(s->windowSize, 0);
+    s->buf.reserve(s->windowSize + 2 * BLOCK_BYTES + PAD);
+    s->buf.assign(PAD, 0);
+    s->tokens.reserve(BLOCK_BYTES);
+  } catch (const std::bad_alloc&) {
+    delete m_pState;
+    m_pState = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool CLzxEncoder::Write(const void* pData, size_t nLength) {
+  State* s = m_pState;
+  if (!s || s->failed) return false;
+  if (s->total + nLength > MAX_STREAM) {
+    s->failed = true;
+    return false;
+  }
+  const BYTE* p = static_cast<const BYTE*>(pData);
+  while (nLength) {
+    size_t nTake = std::min(nLength, size_t(BLOCK_BYTES - (s->total - s->coded)));
+    s->buf.resize(s->buf.size() - PAD);
+    s->buf.insert(s->buf.end(), p, p + nTake);
+    s->buf.resize(s->buf.size() + PAD, 0);
+    s->total += nTake;
+    p += nTake;
+    nLength -= nTake;
+    if (s->total - s->coded == BLOCK_BYTES) {
+      s->CodeBlock(BLOCK_BYTES);
+      if (s->failed) return false;
+      s->Slide();
+    }
+  }
+  return true;
+}
+
+bool CLzxEncoder::Finish() {
+  State* s = m_pState;
+  if (!s || s->failed) return false;
+  if (s->total > s->coded) {
+    s->CodeBlock(size_t(s->total - s->coded));
+    if (s->failed) return false;
+  }
+  if (s->coded > s->frameStart && !s->EndFrame()) return false;
+  delete m_pState;
+  m_pState = nullptr;
+  return true;
+}

@@ -1,0 +1,48 @@
+// The LZX encoder of cabinet folders: LZ77 over a window of 2^15 to 2^21 bytes (hash chains,
+// one step of lazy matching, the three repeated offsets) and Huffman coding in verbatim or
+// aligned-offset blocks, whichever is smaller. The x86 call translation is never used.
+//
+// The output comes in frames of 32 KB of input, the unit a cabinet data block holds: each
+// frame's bytes end 16-bit aligned and no match reaches past a frame's end, so a decoder can
+// take the frames one data block at a time. A block of codes may run over several frames.
+#pragma once
+
+#include <cstddef>
+
+#include <win/base.h>
+
+class CLzxFrameSink {
+public:
+  virtual ~CLzxFrameSink() {}
+  // One frame: nSize compressed bytes standing for nUncompressed input bytes (32768 except
+  // for the last frame of the stream). false stops the encoder.
+  virtual bool PutFrame(const BYTE* pData, size_t nSize, UINT nUncompressed) = 0;
+};
+
+class CLzxEncoder {
+public:
+  enum {
+    FRAME_SIZE = 32768,
+    MIN_WINDOW_BITS = 15,
+    MAX_WINDOW_BITS = 21,
+  };
+
+  CLzxEncoder();
+  ~CLzxEncoder();
+  CLzxEncoder(const CLzxEncoder&) = delete;
+  CLzxEncoder& operator=(const CLzxEncoder&) = delete;
+
+  // Starts a stream; false for a window outside 15-21 bits or when memory runs out.
+  bool Begin(int nWindowBits, CLzxFrameSink* pSink);
+  // false when the sink refused a frame (the stream is then dead until the next Begin).
+  bool Write(const void* pData, size_t nLength);
+  // Codes what is left and hands on the last frame.
+  bool Finish();
+
+  // The number of position slots for a window, 30 to 50.
+  static int PositionSlots(int nWindowBits);
+
+private:
+  struct State;
+  State* m_pState = nullptr;
+};

@@ -1,0 +1,468 @@
+#include "UnCab.h"
+
+#include <afxwin.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ProgressDlg.h"
+#include "win/cabinet.h"
+
+namespace {
+
+const ULONGLONG kSizeLimit = 1ull << 30;
+// How far into a self-extractor its cabinet is looked for.
+const int kHeadBytes = 153600;
+
+const char kLimitMessage[] = "現バージョンでは1GB以上のCAB書庫の解凍には対応していません。";
+
+const ReaderFormat kFormat = {"[CAB書庫 解凍] ", "[CAB書庫 単解凍] ", "[CAB書庫内オープン] ", "/\\", TRUE, TRUE};
+
+const DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// FDI has no context of its own for its callbacks: the walk that runs keeps its reader
+// and the cabinet handles here. The single job object runs one CAB job at a time.
+struct CabReaderState {
+  CUnCab* pReader = NULL;
+  LONGLONG nCabOffset = 0;       // where the cabinet starts in the file being opened
+  std::set<INT_PTR> cabHandles;  // handles whose positions are moved by their offset
+};
+CabReaderState g_state;
+
+HANDLE HandleOf(INT_PTR hf) { return reinterpret_cast<HANDLE>(hf); }
+
+void* FdiAlloc(ULONG cb) { return ::operator new(cb, std::nothrow); }
+void FdiFree(void* p) { ::operator delete(p); }
+
+INT_PTR FdiOpen(char* pszFile, int oflag, int) {
+  const BOOL bWrite = (oflag & (_O_WRONLY | _O_RDWR)) != 0;
+  HANDLE h = bWrite ? ::CreateFile(pszFile, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL)
+                    : ::CreateFile(pszFile, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  const INT_PTR hf = reinterpret_cast<INT_PTR>(h);
+  if (!bWrite && g_state.nCabOffset != 0) {
+    LARGE_INTEGER at;
+    at.QuadPart = g_state.nCabOffset;
+    ::SetFilePointerEx(h, at, NULL, FILE_BEGIN);
+    g_state.cabHandles.insert(hf);
+  }
+  return hf;
+}
+
+UINT FdiRead(INT_PTR hf, void* pv, UINT cb) {
+  DWORD nRead = 0;
+  if (!::ReadFile(HandleOf(hf), pv, cb, &nRead, NULL)) return UINT(-1);
+  if (g_state.pReader) g_state.pReader->CountRead(nRead);
+  return nRead;
+}
+
+UINT FdiWrite(INT_PTR hf, void* pv, UINT cb) {
+  if (g_state.pReader && hf == g_state.pReader->OutputHandle())
+    return g_state.pReader->WriteOutput(pv, cb) ? cb : UINT(-1);
+  DWORD nWritten = 0;
+  if (!::WriteFile(HandleOf(hf), pv, cb, &nWritten, NULL)) return UINT(-1);
+  return nWritten;
+}
+
+int FdiClose(INT_PTR hf) {
+  // The output is closed by the reader when FDI tells it the file is done.
+  if (g_state.pReader && hf == g_state.pReader->OutputHandle()) return 0;
+  g_state.cabHandles.erase(hf);
+  return ::CloseHandle(HandleOf(hf)) ? 0 : -1;
+}
+
+long FdiSeek(INT_PTR hf, long dist, int seektype) {
+  const LONGLONG nOffset = g_state.cabHandles.count(hf) ? g_state.nCabOffset : 0;
+  LARGE_INTEGER to, at;
+  to.QuadPart = seektype == SEEK_SET ? dist + nOffset : dist;
+  const DWORD nMethod = seektype == SEEK_SET ? FILE_BEGIN : seektype == SEEK_CUR ? FILE_CURRENT : FILE_END;
+  if (!::SetFilePointerEx(HandleOf(hf), to, &at, nMethod)) return -1;
+  return long(at.QuadPart - nOffset);
+}
+
+INT_PTR FdiNotify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION pNote) {
+  CUnCab* pReader = g_state.pReader;
+  if (!pReader) return -1;
+  switch (type) {
+    case fdintCOPY_FILE: return pReader->OnCopyFile(pNote);
+    case fdintCLOSE_FILE_INFO: return pReader->OnCloseFile(pNote);
+    case fdintNEXT_CABINET: return pReader->OnNextCabinet(pNote);
+    default: return 0;
+  }
+}
+
+HFDI CreateFdi(ERF* pErf) {
+  return FDICreate(FdiAlloc, FdiFree, FdiOpen, FdiRead, FdiWrite, FdiClose, FdiSeek, cpuUNKNOWN, pErf);
+}
+
+// Only a plain name of a file beside the cabinet may be the next volume.
+BOOL IsPlainName(const CString& strName) {
+  return !strName.IsEmpty() && strName.FindOneOf("\\/:") < 0 && strName != "." && strName != "..";
+}
+
+// Reads up to kHeadBytes of the file's start; FALSE when it cannot be opened.
+BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLength) {
+  HANDLE h = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  LARGE_INTEGER size{};
+  ::GetFileSizeEx(h, &size);
+  *pnLength = static_cast<ULONGLONG>(size.QuadPart);
+  head.resize(kHeadBytes);
+  DWORD nRead = 0;
+  ::ReadFile(h, head.data(), kHeadBytes, &nRead, NULL);
+  head.resize(nRead);
+  ::CloseHandle(h);
+  return TRUE;
+}
+
+}  // namespace
+
+// FDI's walk on a thread of its own, handing over with the run: the walk reports a
+// question (an entry to write or pass over, a file's end) and waits for the answer;
+// the run answers and waits for the next report. One side runs at a time, so the
+// reader's members pass between them under the lock's ordering alone.
+class CabWalk {
+public:
+  enum Report { kEntry, kClosed, kEnded };
+
+  ~CabWalk() { Join(); }
+
+  // Starts the walk and waits for its first report.
+  Report Start(std::function<void()> walk) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_bWalkTurn = true;
+    m_thread = std::thread([this, walk] {
+      walk();
+      std::lock_guard<std::mutex> ended(m_mutex);
+      m_nReport = kEnded;
+      m_bWalkTurn = false;
+      m_turn.notify_all();
+    });
+    m_turn.wait(lock, [this] { return !m_bWalkTurn; });
+    return m_nReport;
+  }
+
+  // The run's side: answers the walk's question and waits for its next report.
+  Report Answer(INT_PTR nAnswer) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_nReport == kEnded) return kEnded;
+    m_nAnswer = nAnswer;
+    m_bWalkTurn = true;
+    m_turn.notify_all();
+    m_turn.wait(lock, [this] { return !m_bWalkTurn; });
+    return m_nReport;
+  }
+
+  // The walk's side: reports and waits for the answer.
+  INT_PTR Ask(Report nReport) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_nReport = nReport;
+    m_bWalkTurn = false;
+    m_turn.notify_all();
+    m_turn.wait(lock, [this] { return m_bWalkTurn; });
+    return m_nAnswer;
+  }
+
+  // Ends a walk that has not reached its end: every question is answered "stop".
+  void Stop() {
+    if (!m_thread.joinable()) return;
+    while (Answer(-1) != kEnded) {
+    }
+    Join();
+  }
+
+  void Join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_turn;
+  bool m_bWalkTurn = false;
+  Report m_nReport = kEnded;
+  INT_PTR m_nAnswer = 0;
+  std::thread m_thread;
+};
+
+CUnCab::CUnCab() : CExtractRun(kFormat), m_pWalk(new CabWalk) {}
+
+CUnCab::~CUnCab() { EndRun(); }
+
+// ---------------------------------------------------------------------------
+// Finding the cabinet.
+
+LONGLONG CUnCab::FindCabinet(LPCTSTR lpszPath, const BYTE* pHead, int nHead, LONG* pnCabinetSize) {
+  ERF erf{};
+  HFDI hfdi = CreateFdi(&erf);
+  if (!hfdi) return -1;
+  const LONGLONG nSavedOffset = g_state.nCabOffset;
+  g_state.nCabOffset = 0;
+  LONGLONG nFound = -1;
+  INT_PTR hf = FdiOpen(const_cast<char*>(lpszPath), _O_BINARY | _O_RDONLY | _O_SEQUENTIAL, 0);
+  if (hf != -1) {
+    FDICABINETINFO info{};
+    if (nHead > 10 && pHead[0] == 'M' && pHead[1] == 'Z') {
+      static const BYTE kZero[4] = {0, 0, 0, 0};
+      for (int i = 2; i + 24 <= nHead && nFound < 0; ++i) {
+        const BYTE* p = pHead + i;
+        if (memcmp(p, "MSCF", 4) != 0 || memcmp(p + 4, kZero, 4) != 0 || memcmp(p + 12, kZero, 4) != 0 ||
+            memcmp(p + 20, kZero, 4) != 0)
+          continue;
+        if (i + 26 <= nHead && p[24] == 0 && p[25] == 0) continue;
+        LARGE_INTEGER at;
+        at.QuadPart = i;
+        ::SetFilePointerEx(HandleOf(hf), at, NULL, FILE_BEGIN);
+        if (FDIIsCabinet(hfdi, hf, &info)) nFound = i;
+      }
+    } else if (FDIIsCabinet(hfdi, hf, &info)) {
+      nFound = 0;
+    }
+    if (nFound >= 0 && pnCabinetSize) *pnCabinetSize = info.cbCabinet;
+    FdiClose(hf);
+  }
+  FDIDestroy(hfdi);
+  g_state.nCabOffset = nSavedOffset;
+  return nFound;
+}
+
+
+BOOL CUnCab::FindIn(const CString& strPath, const std::vector<BYTE>& head, LONG* pnCabinetSize) {
+  m_nCabOffset = FindCabinet(strPath, head.data(), static_cast<int>(head.size()), pnCabinetSize);
+  if (m_nCabOffset < 0) return FALSE;
+  theApp.m_fileUtil.SplitPath(strPath, m_strCabFolder, m_strCabName, 1);
+  m_nWalkState = kWalkNotStarted;
+  m_nFailures = 0;
+  m_nChosenMet = 0;
+  return TRUE;
+}
+
+BOOL CUnCab::OpenArchive(const CString& strPath) {
+  m_bListing = FALSE;
+  if (!OpenWithLimit(strPath, kSizeLimit, kLimitMessage)) return FALSE;
+  std::vector<BYTE> head;
+  ULONGLONG nLength = 0;
+  if (!ReadHead(strPath, head, &nLength) || !FindIn(strPath, head, NULL)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    m_input.Close();
+    return FALSE;
+  }
+  // The progress of a whole-archive run counts the cabinet as FDI reads it.
+  m_nTotal = nLength - static_cast<ULONGLONG>(m_nCabOffset);
+  return TRUE;
+}
+
+PrescanResult CUnCab::Prescan() {
+  CPrescanWalk walk;
+  while (NextEntry()) {
+    AddToPrescan(walk);
+    SkipData(FALSE);
+  }
+  const PrescanResult result = walk.Finish(m_pSettings);
+  RestartWalk();
+  return result;
+}
+
+BOOL CUnCab::RestartWalk() {
+  EndWalk();
+  return TRUE;
+}
+
+void CUnCab::CloseArchive() {
+  EndWalk();
+  m_input.Close();
+}
+
+CString CUnCab::TargetOf(const CString& strName, BOOL bFlat) {
+  return bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
+}
+
+void CUnCab::Fail(const char* pszLine, const CString& strName) {
+  ++m_nFailures;
+  AppendErrorLog(pszLine + strName + "\r\n");
+}
+
+int CUnCab::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                            short nOpenMode) {
+  m_nFailures = 0;
+  m_nChosenMet = 0;
+  CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+  // Chosen entries the walk never came to were not written either.
+  const BOOL bStopped = CProgressDlg::IsStopRequested();
+  return m_nFailures + (!bStopped && m_nChosenMet < nEntryCount ? nEntryCount - m_nChosenMet : 0);
+}
+
+// ---------------------------------------------------------------------------
+// The walk, seen from the run.
+
+void CUnCab::StartWalk() {
+  m_nWalkState = kWalking;
+  m_nAnswer = 0;
+  const CabWalk::Report report = m_pWalk->Start([this] {
+    ERF erf{};
+    HFDI hfdi = CreateFdi(&erf);
+    if (!hfdi) {
+      m_bWalkOk = FALSE;
+      m_nWalkError = FDIERROR_ALLOC_FAIL;
+      return;
+    }
+    g_state.pReader = this;
+    g_state.nCabOffset = m_nCabOffset;
+    std::string name(m_strCabName), folder(m_strCabFolder);
+    m_bWalkOk = FDICopy(hfdi, name.data(), folder.data(), 0, FdiNotify, NULL, NULL);
+    FDIDestroy(hfdi);
+    g_state.pReader = NULL;
+    g_state.nCabOffset = 0;
+    m_nWalkError = erf.erfOper;
+  });
+  if (report == CabWalk::kEnded) m_nWalkState = kWalkEnded;
+}
+
+// Stops a walk on its way and forgets one that ended; the next NextEntry starts anew.
+void CUnCab::EndWalk() {
+  m_pWalk->Stop();
+  m_nWalkState = kWalkNotStarted;
+}
+
+BOOL CUnCab::NextEntry() {
+  if (m_nWalkState == kWalkNotStarted) {
+    StartWalk();
+  } else if (m_nWalkState == kWalking) {
+    // An entry the run neither wrote nor passed over is passed over.
+    if (m_pWalk->Answer(m_nAnswer) == CabWalk::kEnded) m_nWalkState = kWalkEnded;
+  } else {
+    return FALSE;
+  }
+  m_nAnswer = 0;
+  if (m_nWalkState == kWalking) return TRUE;
+  m_pWalk->Join();
+  // A cabinet that could not be read at all is damage the log tells; damaged files
+  // are told one by one as the walk meets them.
+  if (!m_bWalkOk && (m_nWalkError == FDIERROR_NOT_A_CABINET || m_nWalkError == FDIERROR_CORRUPT_CABINET) &&
+      m_nFailures == 0 && !m_bListing)
+    Fail(kLogDamaged, m_strArchiveName);
+  return FALSE;
+}
+
+void CUnCab::SkipData(BOOL) { m_nAnswer = 0; }
+
+CExtractRun::Admission CUnCab::AdmitEntry(const CString& strTarget) {
+  if (!m_bWholeWalk) ++m_nChosenMet;
+  if (!strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)) {
+    Fail(kLogUnsafePath, m_entry.strName);
+    return kPassOver;
+  }
+  return kAdmit;
+}
+
+CExtractRun::DataResult CUnCab::ReadData(const CString&) {
+  m_bKeptDamaged = FALSE;
+  // FDI writes the entry through WriteOutput and reports its end.
+  if (m_pWalk->Answer(OutputHandle()) != CabWalk::kClosed) {
+    m_nWalkState = kWalkEnded;
+    m_nAnswer = 0;
+    Fail(kLogDamaged, m_entry.strName);
+    return kDataDropped;
+  }
+  m_nAnswer = TRUE;
+  if (CProgressDlg::IsStopRequested()) return kDataStopped;
+  if (m_nCloseError == FDIERROR_TARGET_FILE) {
+    Fail(kLogWriteFailed, m_entry.strName);
+    return kDataDropped;
+  }
+  // Damaged data keeps what was decoded, as cabextract keeps it, marked in the log; a
+  // file whose data was never reached is not made at all.
+  if (m_nCloseError != FDIERROR_NONE && m_nCloseBytes < 0) {
+    Fail(kLogDamaged, m_entry.strName);
+    return kDataDropped;
+  }
+  m_bKeptDamaged = m_nCloseError != FDIERROR_NONE;
+  return kDataWritten;
+}
+
+void CUnCab::EntryWritten(const CString& strPath) {
+  if (m_bKeptDamaged) Fail(kLogDamaged, m_entry.strName);
+  // A plain file (at most the archive bit) keeps the attributes it was made with.
+  const DWORD nAttributes = m_nAttributes & kKeptAttributes;
+  if (nAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ::SetFileAttributes(strPath, nAttributes);
+}
+
+// ---------------------------------------------------------------------------
+// The walk's notifications, on its thread: the next entry, its end, the next volume.
+
+INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
+  m_entry = ReaderEntry();
+  m_entry.strName = pNote->psz1;
+  m_entry.nCounted = static_cast<ULONGLONG>(pNote->cb);
+  // The stored time is set on the open file: no second opening by name per file.
+  FILETIME local{};
+  m_entry.bHasTime = ::DosDateTimeToFileTime(pNote->date, pNote->time, &local) &&
+                     ::LocalFileTimeToFileTime(&local, &m_entry.ftTime);
+  m_nDosTime = DWORD(pNote->date) << 16 | pNote->time;
+  m_nAttributes = pNote->attribs;
+  return m_pWalk->Ask(CabWalk::kEntry);
+}
+
+INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
+  if (pNote->hf != OutputHandle()) return TRUE;
+  m_nCloseError = pNote->fdie;
+  m_nCloseBytes = pNote->cb;
+  m_pWalk->Ask(CabWalk::kClosed);
+  return TRUE;
+}
+
+INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
+  const CString strName = pNote->psz1;
+  if (!IsPlainName(strName)) {
+    if (!m_bListing) Fail(kLogUnsafePath, strName);
+    return -1;
+  }
+  const DWORD nAttributes = ::GetFileAttributes(CString(pNote->psz3) + strName);
+  if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  // A following volume has no stub of its own.
+  g_state.nCabOffset = 0;
+  return 0;
+}
+
+BOOL CUnCab::WriteOutput(const void* pData, UINT nBytes) {
+  if (CProgressDlg::IsStopRequested()) return FALSE;
+  if (!m_output.Write(pData, nBytes)) return FALSE;
+  if (!m_bWholeWalk) CountDown(m_nRemaining, nBytes);
+  return TRUE;
+}
+
+void CUnCab::CountRead(UINT nBytes) {
+  if (m_bWholeWalk) CountDown(m_nRemaining, nBytes);
+}
+
+// ---------------------------------------------------------------------------
+// Listing.
+
+BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
+  std::vector<BYTE> head;
+  ULONGLONG nLength = 0;
+  LONG nCabinetSize = 0;
+  if (!ReadHead(lpszPath, head, &nLength) || !FindIn(lpszPath, head, &nCabinetSize)) return FALSE;
+  listing.nTotalPacked = static_cast<ULONGLONG>(nCabinetSize);
+  if (m_nCabOffset + 26 <= static_cast<LONGLONG>(head.size()))
+    listing.strVersion.Format("Version %d.%d", head[m_nCabOffset + 25], head[m_nCabOffset + 24]);
+  m_bListing = TRUE;
+  WalkListed([&] {
+    CabListing::Entry entry;
+    entry.strName = "f" + m_entry.strName;
+    entry.nSize = m_entry.nCounted;
+    entry.nTime = m_nDosTime;
+    listing.entries.push_back(entry);
+    listing.nTotalSize += entry.nSize;
+  });
+  m_bListing = FALSE;
+  return TRUE;
+}

@@ -1,0 +1,303 @@
+// FDI over libmspack: libmspack reads every cabinet and file through an mspack_system whose
+// calls go to the caller's callbacks, so the caller's handles, its offset of a cabinet inside
+// a self-extractor and its output files are used unchanged.
+#include <mspack.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "cabformat.h"
+#include "win/cabinet.h"
+#include "win/text.h"
+
+namespace {
+
+// The name handed to libmspack for a file's output: the handle the notification gave back.
+const char TARGET_NAME[] = "\x01<fdi output handle>";
+// How far a cabinet's stated length may run past the end of its file.
+const off_t TRUNCATION_SLACK = 32;
+
+struct FdiContext {
+  mspack_system sys;  // first, so that libmspack's pointer is the context's
+  PFNALLOC pfnAlloc;
+  PFNFREE pfnFree;
+  PFNOPEN pfnOpen;
+  PFNREAD pfnRead;
+  PFNWRITE pfnWrite;
+  PFNCLOSE pfnClose;
+  PFNSEEK pfnSeek;
+  PERF perf;
+  mscab_decompressor* pDecomp = nullptr;
+  INT_PTR hTarget = -1;
+  bool bTargetOpened = false;  // libmspack began the current file's output
+  long nTargetWritten = 0;
+
+  BOOL Fail(int oper) {
+    if (perf) {
+      perf->erfOper = oper;
+      perf->erfType = 0;
+      perf->fError = TRUE;
+    }
+    return FALSE;
+  }
+};
+
+struct FdiFile {
+  FdiContext* pContext;
+  INT_PTR hf;
+  bool bOwned;
+};
+
+FdiContext* ContextOf(mspack_system* self) { return reinterpret_cast<FdiContext*>(self); }
+
+mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
+  FdiContext* c = ContextOf(self);
+  if (std::strcmp(filename, TARGET_NAME) == 0) {
+    c->bTargetOpened = true;
+    return reinterpret_cast<mspack_file*>(new (std::nothrow) FdiFile{c, c->hTarget, false});
+  }
+  int flags = _O_BINARY;
+  switch (mode) {
+    case MSPACK_SYS_OPEN_READ:
+      flags |= _O_RDONLY;
+      break;
+    case MSPACK_SYS_OPEN_WRITE:
+      flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
+      break;
+    case MSPACK_SYS_OPEN_UPDATE:
+      flags |= _O_RDWR;
+      break;
+    default:
+      flags |= _O_WRONLY | _O_CREAT | _O_APPEND;
+      break;
+  }
+  INT_PTR hf = c->pfnOpen(const_cast<char*>(filename), flags, _S_IREAD | _S_IWRITE);
+  if (hf == -1) return nullptr;
+  FdiFile* f = new (std::nothrow) FdiFile{c, hf, true};
+  if (!f) c->pfnClose(hf);
+  return reinterpret_cast<mspack_file*>(f);
+}
+
+void SysClose(mspack_file* file) {
+  FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return;
+  if (f->bOwned) f->pContext->pfnClose(f->hf);
+  delete f;
+}
+
+int SysRead(mspack_file* file, void* buffer, int bytes) {
+  FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  UINT n = f->pContext->pfnRead(f->hf, buffer, UINT(bytes));
+  return n == UINT(-1) ? -1 : int(n);
+}
+
+int SysWrite(mspack_file* file, void* buffer, int bytes) {
+  FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  UINT n = f->pContext->pfnWrite(f->hf, buffer, UINT(bytes));
+  if (n == UINT(-1)) return -1;
+  if (!f->bOwned) f->pContext->nTargetWritten += long(n);
+  return int(n);
+}
+
+int SysSeek(mspack_file* file, off_t offset, int mode) {
+  FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  int origin = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
+  return f->pContext->pfnSeek(f->hf, long(offset), origin) == -1 ? -1 : 0;
+}
+
+off_t SysTell(mspack_file* file) {
+  FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  return off_t(f->pContext->pfnSeek(f->hf, 0, SEEK_CUR));
+}
+
+void SysMessage(mspack_file*, const char*, ...) {}
+
+// libmspack's free has no system argument to find the caller's allocator by, so its blocks
+// come from the runtime's heap.
+void* SysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void SysFree(void* p) { std::free(p); }
+
+void SysCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
+
+USHORT DosDate(const mscabd_file* f) { return USHORT((f->date_y - 1980) << 9 | f->date_m << 5 | f->date_d); }
+USHORT DosTime(const mscabd_file* f) { return USHORT(f->time_h << 11 | f->time_m << 5 | f->time_s / 2); }
+
+// CP932 unless the cabinet flags the name as UTF-8; bytes that are neither keep a private
+// character each, so no name is lost.
+std::string NameOf(const mscabd_file* f) {
+  std::string_view raw(f->filename);
+  std::string out;
+  if (!(f->attribs & MSCAB_ATTRIB_UTF_NAME) && bfwin::Cp932ToUtf8(raw, &out)) return out;
+  return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
+}
+
+}  // namespace
+
+HFDI FDICreate(PFNALLOC pfnalloc, PFNFREE pfnfree, PFNOPEN pfnopen, PFNREAD pfnread, PFNWRITE pfnwrite,
+               PFNCLOSE pfnclose, PFNSEEK pfnseek, int cpuType, PERF perf) {
+  if (perf) *perf = ERF{};
+  if (!pfnalloc || !pfnfree || !pfnopen || !pfnread || !pfnwrite || !pfnclose || !pfnseek) {
+    if (perf) *perf = ERF{FDIERROR_ALLOC_FAIL, 0, TRUE};
+    return nullptr;
+  }
+  FdiContext* c = new (std::nothrow) FdiContext{};
+  if (!c) {
+    if (perf) *perf = ERF{FDIERROR_ALLOC_FAIL, 0, TRUE};
+    return nullptr;
+  }
+  c->sys.open = SysOpen;
+  c->sys.close = SysClose;
+  c->sys.read = SysRead;
+  c->sys.write = SysWrite;
+  c->sys.seek = SysSeek;
+  c->sys.tell = SysTell;
+  c->sys.message = SysMessage;
+  c->sys.alloc = SysAlloc;
+  c->sys.free = SysFree;
+  c->sys.copy = SysCopy;
+  c->pfnAlloc = pfnalloc;
+  c->pfnFree = pfnfree;
+  c->pfnOpen = pfnopen;
+  c->pfnRead = pfnread;
+  c->pfnWrite = pfnwrite;
+  c->pfnClose = pfnclose;
+  c->pfnSeek = pfnseek;
+  c->perf = perf;
+  c->pDecomp = mspack_create_cab_decompressor(&c->sys);
+  if (!c->pDecomp) {
+    delete c;
+    if (perf) *perf = ERF{FDIERROR_ALLOC_FAIL, 0, TRUE};
+    return nullptr;
+  }
+  // Larger reads than libmspack's default 4 KB: each is a call of the caller's.
+  c->pDecomp->set_param(c->pDecomp, MSCABD_PARAM_DECOMPBUF, 65536);
+  return c;
+}
+
+BOOL FDIIsCabinet(HFDI hfdi, INT_PTR hf, PFDICABINETINFO pfdici) {
+  FdiContext* c = static_cast<FdiContext*>(hfdi);
+  if (!c) return FALSE;
+  BYTE h[cabformat::HEADER];
+  if (c->pfnRead(hf, h, sizeof h) != sizeof h || std::memcmp(h, "MSCF", 4) != 0) return c->Fail(FDIERROR_NOT_A_CABINET);
+  if (pfdici) {
+    UINT flags = cabformat::Get16(h + 30);
+    pfdici->cbCabinet = long(cabformat::Get32(h + 8));
+    pfdici->cFolders = USHORT(cabformat::Get16(h + 26));
+    pfdici->cFiles = USHORT(cabformat::Get16(h + 28));
+    pfdici->setID = USHORT(cabformat::Get16(h + 32));
+    pfdici->iCabinet = USHORT(cabformat::Get16(h + 34));
+    pfdici->hasprev = (flags & 1) != 0;
+    pfdici->hasnext = (flags & 2) != 0;
+    pfdici->fReserve = (flags & 4) != 0;
+  }
+  return TRUE;
+}
+
+BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOTIFY pfnfdin, void* pfnfdid,
+             void* pvUser) {
+  FdiContext* c = static_cast<FdiContext*>(hfdi);
+  if (!c || !pszCabinet || !pszCabPath || !pfnfdin) return FALSE;
+  mscab_decompressor* d = c->pDecomp;
+  // libmspack keeps each cabinet's path to open it again while extracting.
+  std::list<std::string> paths{std::string(pszCabPath) + pszCabinet};
+  mscabd_cabinet* cab = d->open(d, paths.back().data());
+  if (!cab) {
+    int e = d->last_error(d);
+    return c->Fail(e == MSPACK_ERR_OPEN ? FDIERROR_CABINET_NOT_FOUND
+                   : e == MSPACK_ERR_NOMEMORY ? FDIERROR_ALLOC_FAIL
+                                              : FDIERROR_NOT_A_CABINET);
+  }
+  // A cabinet that claims to run on well past the end of its file has lost its data:
+  // it is not taken for one, as cabextract does not take it.
+  if (mspack_file* fh = SysOpen(&c->sys, paths.back().c_str(), MSPACK_SYS_OPEN_READ)) {
+    off_t nFileLength = SysSeek(fh, 0, MSPACK_SYS_SEEK_END) == 0 ? SysTell(fh) : 0;
+    SysClose(fh);
+    if (off_t(cab->length) >= nFileLength + TRUNCATION_SLACK) {
+      d->close(d, cab);
+      return c->Fail(FDIERROR_NOT_A_CABINET);
+    }
+  }
+  BOOL ok = TRUE;
+  bool bComplete = true;
+
+  // The set's later cabinets, each as the notification names it.
+  for (mscabd_cabinet* last = cab; last->nextname;) {
+    char folder[CB_MAX_CAB_PATH] = {};
+    std::strncpy(folder, pszCabPath, sizeof folder - 1);
+    std::string name = last->nextname;
+    std::string info = last->nextinfo ? last->nextinfo : "";
+    FDINOTIFICATION n{};
+    n.psz1 = name.data();
+    n.psz2 = info.data();
+    n.psz3 = folder;
+    n.pv = pvUser;
+    n.setID = last->set_id;
+    n.iCabinet = USHORT(last->set_index + 1);
+    if (pfnfdin(fdintNEXT_CABINET, &n) == -1) {
+      bComplete = false;
+      break;
+    }
+    paths.push_back(std::string(n.psz3) + n.psz1);
+    mscabd_cabinet* next = d->open(d, paths.back().data());
+    if (!next) {
+      bComplete = false;
+      break;
+    }
+    if (d->append(d, last, next) != MSPACK_ERR_OK) {
+      d->close(d, next);
+      bComplete = false;
+      break;
+    }
+    last = next;
+  }
+
+  for (mscabd_file* f = cab->files; f; f = f->next) {
+    std::string name = NameOf(f);
+    FDINOTIFICATION n{};
+    n.cb = long(f->length);
+    n.psz1 = name.data();
+    n.pv = pvUser;
+    n.date = DosDate(f);
+    n.time = DosTime(f);
+    n.attribs = USHORT(f->attribs);
+    n.setID = cab->set_id;
+    USHORT iFolder = 0;
+    for (mscabd_folder* fo = cab->folders; fo && fo != f->folder; fo = fo->next) ++iFolder;
+    n.iFolder = iFolder;
+    INT_PTR r = pfnfdin(fdintCOPY_FILE, &n);
+    if (r == -1) {
+      ok = c->Fail(FDIERROR_USER_ABORT);
+      break;
+    }
+    if (r == 0) continue;
+    c->hTarget = r;
+    c->bTargetOpened = false;
+    c->nTargetWritten = 0;
+    int e = d->extract(d, f, const_cast<char*>(TARGET_NAME));
+    c->hTarget = -1;
+    n.hf = r;
+    n.cb = c->bTargetOpened ? c->nTargetWritten : -1;
+    n.fdie = e == MSPACK_ERR_OK ? FDIERROR_NONE : e == MSPACK_ERR_WRITE ? FDIERROR_TARGET_FILE : FDIERROR_CORRUPT_CABINET;
+    pfnfdin(fdintCLOSE_FILE_INFO, &n);
+    if (e != MSPACK_ERR_OK) {
+      ok = c->Fail(n.fdie);
+      // Without the rest of the set, the first file that needs it ends the walk.
+      if (!bComplete) break;
+    }
+  }
+  d->close(d, cab);  // closes the whole set
+  return ok;
+}
+
+BOOL FDIDestroy(HFDI hfdi) {
+  FdiContext* c = static_cast<FdiContext*>(hfdi);
+  if (!c) return FALSE;
+  mspack_destroy_cab_decompressor(c->pDecomp);
+  delete c;
+  return TRUE;
+}

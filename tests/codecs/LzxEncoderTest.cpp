@@ -1,0 +1,238 @@
+// The LZX encoder: its frames, put one per data block into a one-folder cabinet, decode back
+// through libmspack's cabinet decompressor to the same bytes at every window size, and every
+// frame but the last stands for exactly 32 KB of input and ends on a 16-bit word.
+#include <gtest/gtest.h>
+#include <mspack.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "lzx/LzxEncoder.h"
+
+namespace {
+
+using bftest::ReadFileBytes;
+using bftest::TempDir;
+
+struct Frame {
+  std::string bytes;
+  UINT nUncompressed;
+};
+
+class FrameList : public CLzxFrameSink {
+public:
+  bool PutFrame(const BYTE* pData, size_t nSize, UINT nUncompressed) override {
+    frames.push_back({std::string(reinterpret_cast<const char*>(pData), nSize), nUncompressed});
+    return nRefuseAt < 0 || int(frames.size()) <= nRefuseAt;
+  }
+  std::vector<Frame> frames;
+  int nRefuseAt = -1;
+};
+
+std::vector<Frame> Encode(const std::string& data, int nBits, size_t nPiece = 100000) {
+  FrameList sink;
+  CLzxEncoder enc;
+  EXPECT_TRUE(enc.Begin(nBits, &sink));
+  for (size_t i = 0; i < data.size(); i += nPiece)
+    EXPECT_TRUE(enc.Write(data.data() + i, std::min(nPiece, data.size() - i)));
+  EXPECT_TRUE(enc.Finish());
+  return sink.frames;
+}
+
+void Put16(std::string& s, unsigned v) {
+  s += char(v & 0xFF);
+  s += char(v >> 8);
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+// A cabinet of one LZX folder holding one file "a" (data block checksums left 0, unchecked).
+std::string OneFileCabinet(const std::vector<Frame>& frames, int nBits, uint32_t nFileSize) {
+  std::string files;
+  Put32(files, nFileSize);
+  Put32(files, 0);
+  Put16(files, 0);
+  Put16(files, 0x5821);
+  Put16(files, 0);
+  Put16(files, 0x20);
+  files += "a";
+  files += '\0';
+  std::string blocks;
+  for (const Frame& f : frames) {
+    Put32(blocks, 0);
+    Put16(blocks, unsigned(f.bytes.size()));
+    Put16(blocks, f.nUncompressed);
+    blocks += f.bytes;
+  }
+  const uint32_t nHeader = 36, nFolder = 8;
+  uint32_t nFiles = nHeader + nFolder;
+  uint32_t nData = nFiles + uint32_t(files.size());
+  std::string cab = "MSCF";
+  Put32(cab, 0);
+  Put32(cab, nData + uint32_t(blocks.size()));
+  Put32(cab, 0);
+  Put32(cab, nFiles);
+  Put32(cab, 0);
+  cab += char(3);
+  cab += char(1);
+  Put16(cab, 1);
+  Put16(cab, 1);
+  Put16(cab, 0);
+  Put16(cab, 1);
+  Put16(cab, 0);
+  Put32(cab, nData);
+  Put16(cab, unsigned(frames.size()));
+  Put16(cab, 3 | unsigned(nBits) << 8);
+  return cab + files + blocks;
+}
+
+// What libmspack makes of the frames; "!" + its error when it refuses them.
+std::string DecodeWithLibmspack(const std::vector<Frame>& frames, int nBits, uint32_t nSize) {
+  TempDir dir;
+  std::string cabPath = dir.PosixPath("t.cab"), outPath = dir.PosixPath("out");
+  {
+    FILE* f = fopen(cabPath.c_str(), "wb");
+    std::string cab = OneFileCabinet(frames, nBits, nSize);
+    fwrite(cab.data(), 1, cab.size(), f);
+    fclose(f);
+  }
+  mscab_decompressor* d = mspack_create_cab_decompressor(nullptr);
+  mscabd_cabinet* cab = d->open(d, const_cast<char*>(cabPath.c_str()));
+  if (!cab) {
+    int e = d->last_error(d);
+    mspack_destroy_cab_decompressor(d);
+    return "!open " + std::to_string(e);
+  }
+  int e = d->extract(d, cab->files, const_cast<char*>(outPath.c_str()));
+  d->close(d, cab);
+  mspack_destroy_cab_decompressor(d);
+  if (e != MSPACK_ERR_OK) return "!extract " + std::to_string(e);
+  return ReadFileBytes(outPath);
+}
+
+std::string Text(size_t n, unsigned seed) {
+  static const char* words[] = {"the ", "cabinet ", "folder ", "of ", "a ", "window ", "frame ", "block ",
+                                "tree\n", "and ", "LZX ", "offset ", "length ", "data, ", "is ", "to "};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    unsigned r = rng();
+    s += words[(r & 15) & ((r >> 4) & 15)];  // skewed toward the first words
+    if ((r >> 8) % 29 == 0) s += std::to_string(r % 100000);
+  }
+  s.resize(n);
+  return s;
+}
+
+std::string Random(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = char(rng());
+  return s;
+}
+
+// Byte i appears about as often as the i-th Fibonacci number: an unlimited Huffman code
+// would need codes longer than 16 bits.
+std::string Fibonacci(size_t n, unsigned seed) {
+  std::vector<uint64_t> fib = {1, 1};
+  while (fib.size() < 30) fib.push_back(fib[fib.size() - 1] + fib[fib.size() - 2]);
+  uint64_t sum = 0;
+  for (uint64_t f : fib) sum += f;
+  std::mt19937_64 rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    uint64_t r = rng() % sum;
+    size_t i = 0;
+    while (r >= fib[i]) r -= fib[i++];
+    s += char(i * 7);
+  }
+  return s;
+}
+
+void ExpectFramesWellFormed(const std::vector<Frame>& frames, size_t nSize) {
+  size_t nTotal = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i + 1 < frames.size()) {
+      EXPECT_EQ(32768u, frames[i].nUncompressed) << "frame " << i;
+    }
+    EXPECT_EQ(0u, frames[i].bytes.size() % 2) << "frame " << i;
+    EXPECT_GT(frames[i].nUncompressed, 0u);
+    nTotal += frames[i].nUncompressed;
+  }
+  EXPECT_EQ(nSize, nTotal);
+}
+
+TEST(LzxEncoder, EveryWindowDecodesThroughLibmspack) {
+  // Repeats farther apart than the smaller windows reach, runs, text and noise.
+  std::string far = Random(20000, 1);
+  std::string data = Text(150000, 2) + far + Random(70000, 3) + far + std::string(100000, 'z') + Text(300000, 4) +
+                     far.substr(0, 5000);
+  for (int bits = 15; bits <= 21; ++bits) {
+    SCOPED_TRACE(bits);
+    std::vector<Frame> frames = Encode(data, bits);
+    ExpectFramesWellFormed(frames, data.size());
+    EXPECT_EQ(data, DecodeWithLibmspack(frames, bits, uint32_t(data.size())));
+  }
+}
+
+TEST(LzxEncoder, SizesAroundFramesAndBlocksDecode) {
+  struct Case {
+    size_t nSize;
+    size_t nPiece;
+  } cases[] = {{1, 1},          {2, 1},          {3, 100},         {32767, 1000},   {32768, 32768},
+               {32769, 7},      {65536, 65536},  {262144, 100000}, {262145, 4096},  {600000, 999999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nSize);
+    std::string data = Text(c.nSize, unsigned(c.nSize));
+    std::vector<Frame> frames = Encode(data, 16, c.nPiece);
+    ExpectFramesWellFormed(frames, data.size());
+    EXPECT_EQ(data, DecodeWithLibmspack(frames, 16, uint32_t(data.size())));
+  }
+}
+
+TEST(LzxEncoder, SkewedAndIncompressibleDataDecode) {
+  struct Case {
+    const char* name;
+    std::string data;
+  } cases[] = {{"fibonacci", Fibonacci(400000, 5)},
+               {"random", Random(300000, 6)},
+               {"zeros", std::string(1000000, '\0')},
+               {"one byte pattern", std::string(70000, 'a') + "b" + std::string(70000, 'a')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Frame> frames = Encode(c.data, 21);
+    ExpectFramesWellFormed(frames, c.data.size());
+    EXPECT_EQ(c.data, DecodeWithLibmspack(frames, 21, uint32_t(c.data.size())));
+  }
+}
+
+TEST(LzxEncoder, TextShrinksWellBelowItsSize) {
+  std::string data = Text(1000000, 7);
+  size_t n = 0;
+  for (const Frame& f : Encode(data, 21)) n += f.bytes.size();
+  EXPECT_LT(n, data.size() / 3);
+}
+
+TEST(LzxEncoder, EmptyStreamGivesNoFrame) { EXPECT_TRUE(Encode("", 21).empty()); }
+
+TEST(LzxEncoder, RefusesWindowsOutsideTheFormatAndStopsWhenTheSinkRefuses) {
+  FrameList sink;
+  CLzxEncoder enc;
+  EXPECT_FALSE(enc.Begin(14, &sink));
+  EXPECT_FALSE(enc.Begin(22, &sink));
+  EXPECT_FALSE(enc.Write("x", 1));
+  sink.nRefuseAt = 0;
+  ASSERT_TRUE(enc.Begin(15, &sink));
+  std::string data = Text(600000, 8);
+  EXPECT_FALSE(enc.Write(data.data(), data.size()));
+  EXPECT_FALSE(enc.Finish());
+  EXPECT_EQ(1u, sink.frames.size());
+}
+
+}  // namespace

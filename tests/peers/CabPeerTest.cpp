@@ -1,0 +1,208 @@
+// Cabinets both ways. Our reader extracts public cabinets (every method, reserved
+// areas, code page 932 names, damaged ones) as cabextract extracts them, and gcab's
+// cabinets, bare or behind a self-extractor's stub, byte for byte. Our writer's
+// cabinets, stored, MSZIP and LZX at every window, pass cabextract, 7-Zip and gcab,
+// and extract with cabextract to the names, bytes and times we put in.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "cab/CabCompress.h"
+#include "cab/UnCab.h"
+#include "win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using bftest::NeedTool;
+using bftest::RunTool;
+
+// cabextract writes a name's bytes as the cabinet holds them, and takes every 0x5C byte
+// for a separator, the second byte of a code page 932 character too; the path is read
+// back here as the program reads the name (code page 932 unless it is UTF-8).
+std::string NameAsProgramReadsIt(const std::string& written) {
+  if (bfwin::IsValidUtf8(written)) return written;
+  std::string bytes = written, name;
+  for (char& c : bytes)
+    if (c == '/') c = '\\';
+  if (!bfwin::Cp932ToUtf8(bytes, &name)) name = bfwin::NameFromArchive(bytes, false);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+std::map<std::string, std::string> TreeOf(const std::string& root, bool bFromCabextract) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(root)) return tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_directory()) continue;
+    const std::string rel = fs::relative(e.path(), root).generic_string();
+    tree[bFromCabextract ? NameAsProgramReadsIt(rel) : rel] = bftest::ReadFileBytes(e.path().string());
+  }
+  return tree;
+}
+
+std::string Q(const std::string& s) { return bftest::Quote(s); }
+
+class CabPeerTest : public ::testing::Test {
+protected:
+  void SetUp() override { m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always); }
+
+  // Our whole-archive run, straight into outPosix, answering every same-name question
+  // with overwrite; the error log.
+  std::string ExtractWithUs(const std::string& folderPosix, const std::string& name, const std::string& outPosix) {
+    fs::create_directories(outPosix);
+    CAppSettings settings;
+    settings.m_bUnCompressAutoFolder = FALSE;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
+    CArchiveJob job;
+    job.OverwriteAll = 1;
+    CUnCab reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    reader.m_pCancelAll = &job.CancelAll;
+    reader.ExtractAll(&settings, name.c_str(), 1, 0);
+    return std::string(settings.m_strErrorLog);
+  }
+
+  std::map<std::string, std::string> ExtractWithCabextract(const std::string& cab, const std::string& out) {
+    fs::create_directories(out);
+    std::string output;
+    RunTool("cabextract -q -d " + Q(out) + " " + Q(cab), &output);
+    return TreeOf(out, true);
+  }
+
+  bftest::TempDir m_dir;
+  bftest::Script m_script;
+};
+
+TEST_F(CabPeerTest, PublicCabinetsExtractAsCabextractExtractsThem) {
+  ASSERT_TRUE(NeedTool("cabextract"));
+  const std::string fixtures = bftest::FixturePath("cab");
+  const char* const names[] = {
+      "la_store.cab", "la_mszip.cab", "la_lzx.cab", "la_filename_cp932.cab", "la_lzx_16bit.cab", "la_lzx_e8.cab",
+      "mszip_lzx_qtm.cab", "normal_2files_2folders.cab", "reserve_HFD.cab", "encoding-sjis.cab", "hidden-files.cab",
+      "dir.cab", "cabd_multi_basic_pt1.cab",
+      // Damaged: what cabextract keeps of them, we keep.
+      "cve-2015-4470-mszip-over-read.cab", "cve-2015-4471-lzx-under-read.cab", "lzx-premature-matches.cab",
+      "lzx-main-tree-no-lengths.cab", "partial_nodata.cab", "bad_folderindex.cab", "cve-2014-9732-folders-segfault.cab",
+      "cve-2010-2800-mszip-infinite-loop.cab", "la_lzx_oob.cab", "filename-read-violation-1.cab"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const auto theirs = ExtractWithCabextract(fixtures + "/" + name, m_dir.PosixPath(std::string("ce/") + name));
+    const std::string out = m_dir.PosixPath(std::string("us/") + name);
+    ExtractWithUs(fixtures, name, out);
+    bftest::ExpectSameTree(theirs, TreeOf(out, false));
+  }
+}
+
+TEST_F(CabPeerTest, GcabCabinetsBareAndBehindAStubExtractByteForByte) {
+  ASSERT_TRUE(NeedTool("gcab"));
+  const std::string src = m_dir.PosixPath("src");
+  std::map<std::string, std::string> files = {{"a.txt", std::string(70000, 'a') + "tail"},
+                                              {"b.bin", bftest::ReadFileBytes(bftest::FixturePath("cab/la_lzx.cab"))},
+                                              {"empty", ""}};
+  for (const auto& [name, bytes] : files) bftest::WriteFileBytes(src + "/" + name, bytes);
+  for (const char* options : {"-c", "-cz"}) {
+    SCOPED_TRACE(options);
+    const std::string cab = m_dir.PosixPath(std::string("g") + options + ".cab");
+    std::string output;
+    ASSERT_EQ(0, RunTool("cd " + Q(src) + " && gcab " + options + " " + Q(cab) + " a.txt b.bin empty", &output))
+        << output;
+    const std::string out = m_dir.PosixPath(std::string("out") + options);
+    EXPECT_EQ("", ExtractWithUs(m_dir.Posix(), fs::path(cab).filename().string(), out));
+    bftest::ExpectSameTree(files, TreeOf(out, false));
+
+    // A stub of 45,056 bytes before it, with a false signature inside.
+    std::string stub = "MZ" + std::string(45054, '\0');
+    stub.replace(1000, 8, std::string("MSCF\1\0\0\0", 8));
+    bftest::WriteFileBytes(m_dir.PosixPath(std::string("sfx") + options + ".exe"), stub + bftest::ReadFileBytes(cab));
+    const std::string sfxOut = m_dir.PosixPath(std::string("sfxout") + options);
+    EXPECT_EQ("", ExtractWithUs(m_dir.Posix(), std::string("sfx") + options + ".exe", sfxOut));
+    bftest::ExpectSameTree(files, TreeOf(sfxOut, false));
+  }
+}
+
+class CabWriterPeerTest : public CabPeerTest {
+protected:
+  void SetUp() override {
+    CabPeerTest::SetUp();
+    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
+    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    fs::create_directories(m_dir.PosixPath("out"));
+    m_settings.m_bCompressAutoFolder = FALSE;
+    m_settings.m_bCompressNonCompress = FALSE;
+    // Text, two files whose data passes the folder threshold, noise, an empty file, a tree.
+    std::string text;
+    for (int i = 0; text.size() < 1500000; ++i) text += "line " + std::to_string(i * 7919 % 10007) + " of the cabinet test\r\n";
+    Add("one.txt", text.substr(0, 1000));
+    std::string big;
+    for (unsigned x = 12345; big.size() < 1000000;) {
+      x = x * 1103515245u + 12345u;
+      big += char(x >> 23);
+    }
+    Add("tree/big1.txt", big.substr(0, 950000));
+    Add("tree/big2.txt", text.substr(0, 100000) + big);
+    Add("tree/sub/noise.bin", bftest::ReadFileBytes(bftest::FixturePath("cab/encoding-sjis.cab")) + std::string(5000, 'n'));
+    Add("tree/sub/empty", "");
+    m_names = {"one.txt", "tree/big1.txt", "tree/big2.txt", "tree/sub/noise.bin", "tree/sub/empty"};
+  }
+  void Add(const std::string& name, const std::string& bytes) {
+    bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes);
+    m_expected[name] = bytes;
+  }
+  CAppSettings m_settings;
+  std::vector<CString> m_names;
+  std::map<std::string, std::string> m_expected;
+};
+
+TEST_F(CabWriterPeerTest, OurCabinetsPassThePeersAtEveryMethodAndWindow) {
+  for (const char* tool : {"cabextract", "7zz", "gcab"}) ASSERT_TRUE(NeedTool(tool));
+  struct Case {
+    short nKind;
+    short nLevel;
+    const char* method;  // as 7-Zip names it
+  } cases[] = {{3, 21, "None"},   {2, 21, "MSZip"},  {1, 15, "LZX:15"}, {1, 16, "LZX:16"}, {1, 17, "LZX:17"},
+               {1, 18, "LZX:18"}, {1, 19, "LZX:19"}, {1, 20, "LZX:20"}, {1, 21, "LZX:21"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    m_settings.m_nCabKind = c.nKind;
+    m_settings.m_nLzxLevel = c.nLevel;
+    const std::string base = std::string("t") + std::to_string(c.nKind) + "_" + std::to_string(c.nLevel);
+    m_settings.m_strOutputName = base.c_str();
+    CCabCompress writer;
+    ASSERT_EQ(0, writer.CompressAll(&m_settings, m_names.data(), int(m_names.size()), 1));
+    const std::string cab = m_dir.PosixPath("out/" + base + ".cab");
+    std::string output;
+    EXPECT_EQ(0, RunTool("cabextract -t " + Q(cab), &output)) << output;
+    EXPECT_EQ(0, RunTool("7zz t " + Q(cab), &output)) << output;
+    EXPECT_EQ(0, RunTool("gcab -l " + Q(cab), &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("tree\\big2.txt")) << output;
+    ASSERT_EQ(0, RunTool("7zz l -slt " + Q(cab), &output)) << output;
+    EXPECT_NE(std::string::npos, output.find(std::string("Method = ") + c.method)) << output;
+    // The two large files each begin a folder of their own.
+    EXPECT_NE(std::string::npos, output.find("Blocks = 3")) << output;
+    const std::string out = m_dir.PosixPath("ce/" + base);
+    bftest::ExpectSameTree(m_expected, ExtractWithCabextract(cab, out));
+    // Times as stored, to the two seconds of a DOS time.
+    struct stat a{}, b{};
+    ASSERT_EQ(0, stat(m_dir.PosixPath("src/tree/big1.txt").c_str(), &a));
+    ASSERT_EQ(0, stat((out + "/tree/big1.txt").c_str(), &b));
+    EXPECT_LE(std::abs(double(a.st_mtime - b.st_mtime)), 2.0);
+  }
+}
+
+}  // namespace

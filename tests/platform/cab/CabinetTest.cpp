@@ -1,0 +1,409 @@
+// The cabinet calls: what FCI writes, FDI (libmspack) reads back with the same bytes, names,
+// times and attributes; the writer's limits and errors; the reader's offset of a cabinet
+// inside other bytes, its damaged files and its set of volumes. The callbacks here work on
+// POSIX paths and descriptors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "win/cabinet.h"
+
+namespace {
+
+using bftest::ReadFileBytes;
+using bftest::TempDir;
+using bftest::WriteFileBytes;
+
+int PosixFlags(int oflag) {
+  int f = (oflag & _O_RDWR) ? O_RDWR : (oflag & _O_WRONLY) ? O_WRONLY : O_RDONLY;
+  if (oflag & _O_CREAT) f |= O_CREAT;
+  if (oflag & _O_TRUNC) f |= O_TRUNC;
+  if (oflag & _O_EXCL) f |= O_EXCL;
+  if (oflag & _O_APPEND) f |= O_APPEND;
+  return f;
+}
+
+// ---- writer callbacks ----
+
+std::string g_tempDir;
+int g_nTemp = 0;
+
+INT_PTR FciOpen(char* path, int oflag, int, int* err, void*) {
+  int fd = ::open(path, PosixFlags(oflag), 0644);
+  if (fd < 0) *err = errno;
+  return fd;
+}
+UINT FciRead(INT_PTR hf, void* p, UINT cb, int* err, void*) {
+  ssize_t n = ::read(int(hf), p, cb);
+  if (n < 0) *err = errno;
+  return UINT(n);
+}
+UINT FciWrite(INT_PTR hf, void* p, UINT cb, int* err, void*) {
+  ssize_t n = ::write(int(hf), p, cb);
+  if (n < 0) *err = errno;
+  return UINT(n);
+}
+int FciClose(INT_PTR hf, int*, void*) { return ::close(int(hf)); }
+long FciSeek(INT_PTR hf, long dist, int origin, int*, void*) { return long(::lseek(int(hf), dist, origin)); }
+int FciDelete(char* path, int*, void*) { return ::remove(path); }
+BOOL FciTemp(char* buf, int cb, void*) {
+  std::string name = g_tempDir + "/tmp" + std::to_string(++g_nTemp);
+  if (int(name.size()) >= cb) return FALSE;
+  std::strcpy(buf, name.c_str());
+  return TRUE;
+}
+void* Alloc(ULONG cb) { return std::malloc(cb); }
+void Free(void* p) { std::free(p); }
+
+struct SourceInfo {
+  USHORT date, time, attribs;
+};
+std::map<std::string, SourceInfo> g_sourceInfo;
+
+INT_PTR FciOpenInfo(char* path, USHORT* date, USHORT* time, USHORT* attribs, int* err, void*) {
+  SourceInfo info = g_sourceInfo.count(path) ? g_sourceInfo[path] : SourceInfo{0x5821, 0x6000, 0x20};
+  *date = info.date;
+  *time = info.time;
+  *attribs = info.attribs;
+  int fd = ::open(path, O_RDONLY);
+  if (fd < 0) *err = errno;
+  return fd;
+}
+long g_nStatusBytes = 0;
+long FciStatus(UINT type, ULONG, ULONG cb2, void*) {
+  if (type == statusFile) g_nStatusBytes += long(cb2);
+  return 0;
+}
+
+struct Entry {
+  std::string name;
+  std::string data;
+  TCOMP type;
+  SourceInfo info{0x5821, 0x6000, 0x20};
+};
+
+class Writer {
+public:
+  explicit Writer(const TempDir& dir, const std::string& cabName = "out.cab") {
+    g_tempDir = dir.Posix();
+    std::memset(&m_ccab, 0, sizeof m_ccab);
+    m_ccab.cb = 0x7FFFFFFF;
+    m_ccab.cbFolderThresh = 900000;
+    m_ccab.iCab = 1;
+    m_ccab.setID = 12345;
+    std::snprintf(m_ccab.szCabPath, sizeof m_ccab.szCabPath, "%s/", dir.Posix().c_str());
+    std::snprintf(m_ccab.szCab, sizeof m_ccab.szCab, "%s", cabName.c_str());
+    m_h = FCICreate(&erf, nullptr, Alloc, Free, FciOpen, FciRead, FciWrite, FciClose, FciSeek, FciDelete, FciTemp,
+                    &m_ccab, nullptr);
+    m_dir = dir.Posix();
+  }
+  ~Writer() {
+    if (m_h) FCIDestroy(m_h);
+  }
+  BOOL Add(const Entry& e) {
+    std::string src = m_dir + "/src" + std::to_string(++m_nSources);
+    WriteFileBytes(src, e.data);
+    g_sourceInfo[src] = e.info;
+    return AddFrom(src, e.name, e.type);
+  }
+  BOOL AddFrom(std::string src, std::string name, TCOMP type) {
+    return FCIAddFile(m_h, src.data(), name.data(), FALSE, nullptr, FciStatus, FciOpenInfo, type);
+  }
+  BOOL Flush() { return FCIFlushCabinet(m_h, FALSE, nullptr, FciStatus); }
+  ERF erf{};
+
+private:
+  CCAB m_ccab;
+  HFCI m_h;
+  std::string m_dir;
+  int m_nSources = 0;
+};
+
+// ---- reader callbacks ----
+
+long g_nCabOffset = 0;  // where cabinets start inside their files, as a self-extractor's do
+std::map<INT_PTR, bool> g_cabHandles;
+
+INT_PTR FdiOpen(char* path, int oflag, int) {
+  int fd = ::open(path, PosixFlags(oflag), 0644);
+  if (fd >= 0 && !(oflag & (_O_WRONLY | _O_RDWR)) && g_nCabOffset) {
+    ::lseek(fd, g_nCabOffset, SEEK_SET);
+    g_cabHandles[fd] = true;
+  }
+  return fd < 0 ? -1 : fd;
+}
+UINT FdiRead(INT_PTR hf, void* p, UINT cb) { return UINT(::read(int(hf), p, cb)); }
+UINT FdiWrite(INT_PTR hf, void* p, UINT cb) { return UINT(::write(int(hf), p, cb)); }
+int FdiClose(INT_PTR hf) {
+  g_cabHandles.erase(hf);
+  return ::close(int(hf));
+}
+long FdiSeek(INT_PTR hf, long dist, int origin) {
+  if (!g_cabHandles.count(hf)) return long(::lseek(int(hf), dist, origin));
+  off_t r = ::lseek(int(hf), origin == SEEK_SET ? dist + g_nCabOffset : dist, origin);
+  return r < 0 ? -1 : long(r - g_nCabOffset);
+}
+
+struct Extracted {
+  std::string data;
+  USHORT date, time, attribs;
+  FDIERROR fdie;
+};
+std::string g_outDir;
+std::map<std::string, Extracted> g_out;
+std::map<INT_PTR, std::string> g_openOut;
+std::vector<std::string> g_nextCabinets;
+bool g_refuseNext = false;
+
+INT_PTR Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION n) {
+  switch (type) {
+    case fdintCOPY_FILE: {
+      std::string path = g_outDir + "/f" + std::to_string(g_out.size() + g_openOut.size());
+      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+      g_openOut[fd] = n->psz1;
+      return fd;
+    }
+    case fdintCLOSE_FILE_INFO: {
+      std::string name = g_openOut[n->hf];
+      g_openOut.erase(n->hf);
+      ::lseek(int(n->hf), 0, SEEK_SET);
+      std::string data;
+      char buf[65536];
+      ssize_t k;
+      while ((k = ::read(int(n->hf), buf, sizeof buf)) > 0) data.append(buf, size_t(k));
+      ::close(int(n->hf));
+      g_out[name] = {data, n->date, n->time, n->attribs, n->fdie};
+      return TRUE;
+    }
+    case fdintNEXT_CABINET:
+      g_nextCabinets.push_back(n->psz1);
+      return g_refuseNext ? -1 : 0;
+    default:
+      return 0;
+  }
+}
+
+BOOL ReadCabinet(const TempDir& dir, const std::string& folder, const std::string& name, ERF* perf = nullptr) {
+  g_out.clear();
+  g_openOut.clear();
+  g_nextCabinets.clear();
+  g_outDir = dir.Posix();
+  ERF erf{};
+  HFDI h = FDICreate(Alloc, Free, FdiOpen, FdiRead, FdiWrite, FdiClose, FdiSeek, cpuUNKNOWN, &erf);
+  EXPECT_TRUE(h != nullptr);
+  std::string f = folder + "/", n = name;
+  BOOL ok = FDICopy(h, n.data(), f.data(), 0, Notify, nullptr, nullptr);
+  if (perf) *perf = erf;
+  FDIDestroy(h);
+  return ok;
+}
+
+std::string Text(size_t n, unsigned seed) {
+  static const char* words[] = {"alpha ", "beta ", "gamma ", "delta\n", "cabinet ", "folder ", "x ", "42 "};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) s += words[rng() % 8];
+  s.resize(n);
+  return s;
+}
+
+std::string Noise(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = char(rng());
+  return s;
+}
+
+UINT Get16(const std::string& s, size_t at) { return BYTE(s[at]) | UINT(BYTE(s[at + 1])) << 8; }
+
+TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
+  TempDir dir;
+  std::vector<Entry> entries = {
+      {"stored.txt", Text(5000, 1), tcompTYPE_NONE},
+      {"dir\\mszip.txt", Text(200000, 2), tcompTYPE_MSZIP},
+      {"dir\\sub\\noise.bin", Noise(70000, 3), tcompTYPE_MSZIP},
+      {"empty", "", tcompTYPE_MSZIP},
+      {"lzx15.txt", Text(100000, 4), TCOMP(tcompTYPE_LZX | 15 << 8)},
+      {"lzx21.bin", Text(200000, 5) + Noise(1000000, 5), TCOMP(tcompTYPE_LZX | 21 << 8)},
+      {"lzx21b.txt", Text(950000, 6) + Noise(40000, 7), TCOMP(tcompTYPE_LZX | 21 << 8)},
+      {"attribs.txt", "read-only and hidden", tcompTYPE_NONE, {0x4A21, 0x8C2F, 0x23}},
+  };
+  {
+    Writer w(dir);
+    g_nStatusBytes = 0;
+    for (const Entry& e : entries) ASSERT_TRUE(w.Add(e)) << e.name << " " << w.erf.erfOper;
+    ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
+    size_t nTotal = 0;
+    for (const Entry& e : entries) nTotal += e.data.size();
+    EXPECT_EQ(long(nTotal), g_nStatusBytes);
+  }
+  std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  // Folders: stored, MSZIP, LZX 15, LZX 21 (its first file's data passes the threshold),
+  // stored.
+  EXPECT_EQ(6u, Get16(cab, 26));
+  EXPECT_EQ(entries.size(), Get16(cab, 28));
+  EXPECT_EQ(12345u, Get16(cab, 32));
+  EXPECT_EQ(cab.size(), size_t(BYTE(cab[8]) | BYTE(cab[9]) << 8 | BYTE(cab[10]) << 16 | BYTE(cab[11]) << 24));
+  // No temporary file stays behind.
+  EXPECT_FALSE(bftest::FileTree(dir.Posix()).count("tmp1"));
+
+  ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+  ASSERT_EQ(entries.size(), g_out.size());
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    ASSERT_TRUE(g_out.count(e.name));
+    const Extracted& x = g_out[e.name];
+    EXPECT_TRUE(x.data == e.data);
+    EXPECT_EQ(e.info.date, x.date);
+    EXPECT_EQ(e.info.time, x.time);
+    EXPECT_EQ(e.info.attribs, x.attribs);
+    EXPECT_EQ(FDIERROR_NONE, x.fdie);
+  }
+}
+
+TEST(Cabinet, NamesCp932CannotHoldAreStoredInUtf8WithTheFlag) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({"日本語.txt", "sjis", tcompTYPE_NONE}));
+    ASSERT_TRUE(w.Add({"café.txt", "utf8", tcompTYPE_NONE}));
+    ASSERT_TRUE(w.Flush());
+  }
+  std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  EXPECT_NE(std::string::npos, cab.find("\x93\xfa\x96\x7b\x8c\xea.txt"));
+  EXPECT_NE(std::string::npos, cab.find("café.txt"));
+  ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+  EXPECT_EQ("sjis", g_out["日本語.txt"].data);
+  EXPECT_EQ("utf8", g_out["café.txt"].data);
+  EXPECT_EQ(0x20, g_out["日本語.txt"].attribs);
+  EXPECT_EQ(0x20 | _A_NAME_IS_UTF, g_out["café.txt"].attribs);
+}
+
+TEST(Cabinet, WriterErrorsCarryTheirCodes) {
+  TempDir dir;
+  Writer w(dir);
+  struct Case {
+    const char* what;
+    TCOMP type;
+    bool bMissing;
+    int nOper;
+  } cases[] = {
+      {"quantum is not written", tcompTYPE_QUANTUM, false, FCIERR_BAD_COMPR_TYPE},
+      {"LZX window too small", TCOMP(tcompTYPE_LZX | 14 << 8), false, FCIERR_BAD_COMPR_TYPE},
+      {"LZX window too large", TCOMP(tcompTYPE_LZX | 22 << 8), false, FCIERR_BAD_COMPR_TYPE},
+      {"missing source", tcompTYPE_MSZIP, true, FCIERR_OPEN_SRC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.erf = ERF{};
+    BOOL ok = c.bMissing ? w.AddFrom(dir.PosixPath("no such file"), "x", c.type) : w.Add({"x", "data", c.type});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(c.nOper, w.erf.erfOper);
+    EXPECT_TRUE(w.erf.fError);
+  }
+}
+
+TEST(Cabinet, TheFileCountNeverWrapsPast65535) {
+  TempDir dir;
+  Writer w(dir);
+  std::string src = dir.PosixPath("empty");
+  WriteFileBytes(src, "");
+  for (int i = 0; i < 65535; ++i) ASSERT_TRUE(w.AddFrom(src, "e" + std::to_string(i), tcompTYPE_NONE)) << i;
+  EXPECT_FALSE(w.AddFrom(src, "one too many", tcompTYPE_NONE));
+  EXPECT_EQ(FCIERR_CAB_FORMAT_LIMIT, w.erf.erfOper);
+  ASSERT_TRUE(w.Flush());
+  std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  EXPECT_EQ(65535u, Get16(cab, 28));
+}
+
+TEST(Cabinet, ACabinetBehindOtherBytesReadsThroughTheCallersOffset) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({"a.txt", Text(100000, 8), TCOMP(tcompTYPE_LZX | 18 << 8)}));
+    ASSERT_TRUE(w.Flush());
+  }
+  std::string stub = "MZ" + std::string(45054, '\x90');
+  WriteFileBytes(dir.PosixPath("sfx.exe"), stub + ReadFileBytes(dir.PosixPath("out.cab")));
+  g_nCabOffset = long(stub.size());
+  BOOL ok = ReadCabinet(dir, dir.Posix(), "sfx.exe");
+  g_nCabOffset = 0;
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(Text(100000, 8), g_out["a.txt"].data);
+
+  ERF erf{};
+  HFDI h = FDICreate(Alloc, Free, FdiOpen, FdiRead, FdiWrite, FdiClose, FdiSeek, cpuUNKNOWN, &erf);
+  int fd = ::open(dir.PosixPath("sfx.exe").c_str(), O_RDONLY);
+  FDICABINETINFO info{};
+  EXPECT_FALSE(FDIIsCabinet(h, fd, &info));
+  ::lseek(fd, long(stub.size()), SEEK_SET);
+  EXPECT_TRUE(FDIIsCabinet(h, fd, &info));
+  EXPECT_EQ(1, info.cFiles);
+  EXPECT_EQ(long(ReadFileBytes(dir.PosixPath("out.cab")).size()), info.cbCabinet);
+  ::close(fd);
+  FDIDestroy(h);
+}
+
+TEST(Cabinet, ADamagedFileIsReportedAndTheWalkGoesOn) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({"bad.txt", Text(50000, 9), tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Add({"good.txt", Text(50000, 10), tcompTYPE_NONE}));
+    ASSERT_TRUE(w.Flush());
+  }
+  std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  // The first data block of the first folder: its checksum no longer matches.
+  size_t data = BYTE(cab[36]) | BYTE(cab[37]) << 8 | BYTE(cab[38]) << 16;
+  cab[data + 20] ^= 0x55;
+  WriteFileBytes(dir.PosixPath("out.cab"), cab);
+  ERF erf{};
+  EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), "out.cab", &erf));
+  EXPECT_EQ(FDIERROR_CORRUPT_CABINET, erf.erfOper);
+  EXPECT_EQ(FDIERROR_CORRUPT_CABINET, g_out["bad.txt"].fdie);
+  EXPECT_EQ(FDIERROR_NONE, g_out["good.txt"].fdie);
+  EXPECT_EQ(Text(50000, 10), g_out["good.txt"].data);
+}
+
+TEST(Cabinet, NotACabinetFailsWithItsCode) {
+  TempDir dir;
+  WriteFileBytes(dir.PosixPath("x.cab"), "MSCX not a cabinet at all, just some bytes ......");
+  ERF erf{};
+  EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), "x.cab", &erf));
+  EXPECT_EQ(FDIERROR_NOT_A_CABINET, erf.erfOper);
+  EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), "missing.cab", &erf));
+  EXPECT_EQ(FDIERROR_CABINET_NOT_FOUND, erf.erfOper);
+}
+
+TEST(Cabinet, AVolumeSetIsWalkedThroughTheNextCabinetNotification) {
+  std::string fixtures = bftest::FixturePath("cab");
+  TempDir dir;
+  ASSERT_TRUE(ReadCabinet(dir, fixtures, "cabd_multi_basic_pt1.cab"));
+  EXPECT_EQ((std::vector<std::string>{"cabd_multi_basic_pt2.cab", "cabd_multi_basic_pt3.cab", "cabd_multi_basic_pt4.cab",
+                                      "cabd_multi_basic_pt5.cab"}),
+            g_nextCabinets);
+  size_t nFiles = g_out.size();
+  EXPECT_GT(nFiles, 1u);
+  for (auto& [name, x] : g_out) EXPECT_EQ(FDIERROR_NONE, x.fdie) << name;
+
+  // Refused at once: the files that need the next volume are not whole.
+  g_refuseNext = true;
+  BOOL ok = ReadCabinet(dir, fixtures, "cabd_multi_basic_pt1.cab");
+  g_refuseNext = false;
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(1u, g_nextCabinets.size());
+  EXPECT_LT(g_out.size(), nFiles);
+}
+
+}  // namespace
