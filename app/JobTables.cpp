@@ -12,6 +12,7 @@
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
 #include "../extract/lzh/UnLzh.h"
+#include "../extract/rar/UnRar.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
 #include "../extract/tar/UnTar.h"
@@ -55,6 +56,7 @@ ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveRar: return &RunReader<CUnRar, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
