@@ -13,6 +13,7 @@
 #include "../compress/zip/ZipCompress.h"
 #include "../extract/lzh/UnLzh.h"
 #include "../extract/rar/UnRar.h"
+#include "../extract/sevenzip/Un7z.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
 #include "../extract/tar/UnTar.h"
@@ -57,6 +58,7 @@ ReaderLine FindReader(int nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
     case kArchiveRar: return &RunReader<CUnRar, kFlagsAllThree>;
+    case kArchive7z: return &RunReader<CUn7z, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;

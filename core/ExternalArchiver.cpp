@@ -97,6 +97,12 @@ BOOL CExternalArchiver::CheckProgram(const CString& strProgram) {
 int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder) {
   STARTUPINFO si = {};
   si.cb = sizeof si;
+  // No console to answer from: a question of the program meets the end of its
+  // input at once instead of waiting for ever. What it writes goes where ours goes.
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = NULL;
+  si.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi = {};
   if (!Start(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
   return WaitAndClose(pi);
