@@ -3,6 +3,7 @@
 
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "../compress/external/ExternalCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
 #include "../compress/text/BinHexEncoder.h"
@@ -41,6 +42,8 @@ JobLine FindWriter(int nFormat) {
     case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
     case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
     case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
+    case kFormatRar: return &RunWriter<CRarCompress, kRuleArchive>;
+    case kFormat7z: return &RunWriter<C7zCompress, kRuleArchive>;
     case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
     case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
     case kFormatXxe: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;

@@ -41,7 +41,9 @@ enum {
 const CommandTemplate k7zTemplates[] = {
     {"a -mx", "LZMA(最大)"},
     {"a", "LZMA(標準)"},
-    {"a -m0", "LZMA(最速)"},
+    // "-m0" alone names no method to the 7-Zip of today, which refuses it; the
+    // fastest level is what the name promises.
+    {"a -mx1", "LZMA(最速)"},
     {"a -m0=PPMd", "PPMd(標準)"},
     {"a -m0=BCJ -m1=LZMA:d=21", "BCJ(標準)"},
     {"a -m0=BCJ2 -m1=LZMA:d23 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3", "BCJ2(標準)"},

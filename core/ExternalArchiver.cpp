@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "PasswordDlg.h"
 
 namespace {
 
 const char kNotFound[] = "外部アーカイバが見つかりません。\r\n処理を中断します。";
+const char kNotStarted[] = "外部アーカイバを起動できませんでした。\r\n処理を中断します。";
+const char kFailedFormat[] = "外部アーカイバがエラーで終了しました。(終了コード %d)\r\n処理を中断します。";
+const char kLogWarning[] = "[警告]->";
+const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください";
+const char kNoPassword[] = "パスワードが入力されていません。";
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
 
@@ -139,6 +145,35 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
 CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {
   std::string strPosix;
   return bfwin::WinToPosix(lpszPath, &strPosix) ? CString(strPosix.c_str()) : CString(lpszPath);
+}
+
+BOOL CExternalArchiver::JudgeExit(int nExitCode, CAppSettings* pSettings, const CString& strName) {
+  if (nExitCode == 0) return TRUE;
+  if (nExitCode == 1) {
+    pSettings->m_strErrorLog += kLogWarning + strName + "\r\n";
+    pSettings->m_bErrorLogged = TRUE;
+    return TRUE;
+  }
+  CString strText;
+  if (nExitCode < 0)
+    strText = kNotStarted;
+  else
+    strText.Format(kFailedFormat, nExitCode);
+  AfxMessageBox(strText, MB_OK);
+  return FALSE;
+}
+
+BOOL CExternalArchiver::AskPassword(CString& strPassword) {
+  for (;;) {
+    CPasswordDlg dlg;
+    dlg.m_strPrompt = kPasswordPrompt;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    if (!dlg.m_strPassword.IsEmpty()) {
+      strPassword = dlg.m_strPassword;
+      return TRUE;
+    }
+    AfxMessageBox(kNoPassword, MB_OKCANCEL);
+  }
 }
 
 void CExternalArchiver::BringMainWindowToFront() {

@@ -37,6 +37,15 @@ public:
   // own form of a path, not the program's Windows form.
   static CString PathArgument(LPCTSTR lpszPath);
 
+  // What the program's exit code means for the run: 0 done; 1 done with a
+  // warning, which the error log names by strName; 2 and above, or a program
+  // that could not be started, a failure that a message tells. TRUE when done.
+  static BOOL JudgeExit(int nExitCode, CAppSettings* pSettings, const CString& strName);
+
+  // The writers' password prompt, asked until a password is given; FALSE when
+  // the user cancels. The password goes to the program only, never to a log.
+  static BOOL AskPassword(CString& strPassword);
+
   // After the last run: the main window comes back to the front.
   static void BringMainWindowToFront();
 };

@@ -9,10 +9,6 @@
 namespace {
 
 const char kListFailed[] = "フォルダ情報の参照に失敗しました。\r\n処理を中断します。";
-const char kNotStarted[] = "外部アーカイバを起動できませんでした。\r\n処理を中断します。";
-const char kFailedFormat[] = "外部アーカイバがエラーで終了しました。(終了コード %d)\r\n処理を中断します。";
-// The program finished with a warning: the archive's name goes to the error log.
-const char kLogWarning[] = "[警告]->";
 
 const short kOpenIntoFolder = 2;
 
@@ -71,10 +67,8 @@ BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListi
   CStringArray args;
   ListArguments(lpszPath, args);
   CString strOutput;
-  if (CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput) < 0) {
-    AfxMessageBox(kNotStarted, MB_OK);
-    return FALSE;
-  }
+  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
+  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, pSettings, lpszPath);
   listing = SevenZipListing::Parse(strOutput);
   return TRUE;
 }
@@ -102,21 +96,7 @@ BOOL CUn7z::RunExtraction(const CStringArray& args) {
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
   CExternalArchiver::BringMainWindowToFront();
-  if (nExit < 0) {
-    AfxMessageBox(kNotStarted, MB_OK);
-    return FALSE;
-  }
-  if (nExit == 1) {
-    AppendErrorLog(kLogWarning + m_strArchiveName + "\r\n");
-    return TRUE;
-  }
-  if (nExit >= 2) {
-    CString strText;
-    strText.Format(kFailedFormat, nExit);
-    AfxMessageBox(strText, MB_OK);
-    return FALSE;
-  }
-  return TRUE;
+  return CExternalArchiver::JudgeExit(nExit, m_pSettings, m_strArchiveName);
 }
 
 void CUn7z::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int, int) {
