@@ -64,10 +64,26 @@ CString BaseOf(const CString& strName) {
 
 }  // namespace
 
+BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword) {
+  m_strProgram = CExternalArchiver::FindProgram(pSettings, static_cast<CExternalArchiver::Kind>(nKind));
+  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
+  if (bAskPassword && !m_bPasswordAsked) {
+    m_bPasswordAsked = TRUE;
+    if (!CExternalArchiver::AskPassword(m_strPassword)) return FALSE;
+  }
+  return TRUE;
+}
+
+void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
+  const int nExit =
+      CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
+  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
+}
+
 // ---------------------------------------------------------------------------
 // 7z and ZIP[7z].
 
-C7zCompress::C7zCompress() : m_bPasswordAsked(FALSE) {}
+C7zCompress::C7zCompress() {}
 
 C7zCompress::~C7zCompress() {}
 
@@ -85,23 +101,8 @@ void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPass
   run.strFolder = strFolder;
 }
 
-BOOL C7zCompress::Begin(CAppSettings* pSettings) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::k7z);
-  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
-  if (pSettings->m_b7zPassword && !m_bPasswordAsked) {
-    m_bPasswordAsked = TRUE;
-    if (!CExternalArchiver::AskPassword(m_strPassword)) return FALSE;
-  }
-  return TRUE;
-}
-
-void C7zCompress::Run(CAppSettings* pSettings, ExternalRun& run) {
-  const int nExit = CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
-}
-
 int C7zCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || !Begin(pSettings)) return 0;
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
   CFileUtil util;
   const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
   CStringArray sources;
@@ -125,7 +126,7 @@ int C7zCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCoun
 }
 
 int C7zCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings)) return 0;
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
   CFileUtil util;
   for (int i = 0; i < nCount; ++i) {
     CStringArray sources;
@@ -140,7 +141,7 @@ int C7zCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int 
 }
 
 int C7zCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings)) return 0;
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
   CStringArray folders;
   ListSubfolders(pNames, nCount, folders);
   for (int k = 0; k < folders.GetSize(); ++k) {
@@ -157,7 +158,7 @@ int C7zCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, in
 // ---------------------------------------------------------------------------
 // RAR.
 
-CRarCompress::CRarCompress() : m_bPasswordAsked(FALSE) {}
+CRarCompress::CRarCompress() {}
 
 CRarCompress::~CRarCompress() {}
 
@@ -205,23 +206,8 @@ void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPas
   run.strFolder = CurrentFolder(pSettings);
 }
 
-BOOL CRarCompress::Begin(CAppSettings* pSettings) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::kRar);
-  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
-  if (pSettings->m_bRarPassword && !m_bPasswordAsked) {
-    m_bPasswordAsked = TRUE;
-    if (!CExternalArchiver::AskPassword(m_strPassword)) return FALSE;
-  }
-  return TRUE;
-}
-
-void CRarCompress::Run(CAppSettings* pSettings, ExternalRun& run) {
-  const int nExit = CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
-}
-
 int CRarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || !Begin(pSettings)) return 0;
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
   CFileUtil util;
   const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
   CStringArray sources;
@@ -246,7 +232,7 @@ int CRarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
 }
 
 int CRarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings)) return 0;
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
   CFileUtil util;
   for (int i = 0; i < nCount; ++i) {
     CStringArray sources;
@@ -262,7 +248,7 @@ int CRarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int
 }
 
 int CRarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings)) return 0;
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
   CStringArray folders;
   ListSubfolders(pNames, nCount, folders);
   for (int k = 0; k < folders.GetSize(); ++k) {

@@ -20,7 +20,25 @@ struct ExternalRun {
   CString strArchive;  // the archive's path, for the error log
 };
 
-class C7zCompress {
+// What the two writers share: the program, the password asked once per
+// operation, and a run judged by its exit code.
+class CExternalWriter {
+public:
+  JobFlag* m_pOverwriteAll = NULL;
+  JobFlag* m_pSkipAll = NULL;
+
+protected:
+  // The program found and there, and the password asked when bAskPassword;
+  // FALSE when there is nothing to run.
+  BOOL Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword);
+  void Run(CAppSettings* pSettings, ExternalRun& run);
+
+  CString m_strProgram;
+  CString m_strPassword;
+  BOOL m_bPasswordAsked = FALSE;
+};
+
+class C7zCompress : public CExternalWriter {
 public:
   C7zCompress();
   virtual ~C7zCompress();
@@ -34,19 +52,9 @@ public:
   static void BuildRun(const CAppSettings* pSettings, const CString& strPassword, const CString& strBase,
                        const CStringArray& sources, const CString& strFolder, ExternalRun& run);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-
-private:
-  BOOL Begin(CAppSettings* pSettings);
-  void Run(CAppSettings* pSettings, ExternalRun& run);
-
-  CString m_strProgram;
-  CString m_strPassword;
-  BOOL m_bPasswordAsked;
 };
 
-class CRarCompress {
+class CRarCompress : public CExternalWriter {
 public:
   CRarCompress();
   virtual ~CRarCompress();
@@ -61,14 +69,4 @@ public:
                        const CString& strArchiveFolder, const CString& strBase, const CStringArray& sources,
                        ExternalRun& run);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-
-private:
-  BOOL Begin(CAppSettings* pSettings);
-  void Run(CAppSettings* pSettings, ExternalRun& run);
-
-  CString m_strProgram;
-  CString m_strPassword;
-  BOOL m_bPasswordAsked;
 };
