@@ -19,7 +19,7 @@ const char kNoPassword[] = "パスワードが入力されていません。";
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
 
-CString FindOnPath(LPCTSTR lpszName) {
+CString FindOnPathIn(LPCTSTR lpszName) {
   const DWORD nLength = ::GetEnvironmentVariable("PATH", NULL, 0);
   if (nLength == 0) return CString();
   std::vector<char> path(nLength + 1);
@@ -82,11 +82,13 @@ CString CExternalArchiver::FindProgram(const CAppSettings* pSettings, Kind kind)
   }
   if (!pConfigured || !pConfigured->IsEmpty()) return pConfigured ? *pConfigured : CString();
   for (; *ppNames; ++ppNames) {
-    const CString strFound = FindOnPath(*ppNames);
+    const CString strFound = FindOnPathIn(*ppNames);
     if (!strFound.IsEmpty()) return strFound;
   }
   return CString();
 }
+
+CString CExternalArchiver::FindOnPath(LPCTSTR lpszName) { return FindOnPathIn(lpszName); }
 
 BOOL CExternalArchiver::CheckProgram(const CString& strProgram) {
   HANDLE hFile = strProgram.IsEmpty() ? INVALID_HANDLE_VALUE

@@ -21,6 +21,10 @@ public:
   // "gcac"; "7zz", "7za", "7z"). Empty when there is neither.
   static CString FindProgram(const CAppSettings* pSettings, Kind kind);
 
+  // The first executable file of the name in a folder of PATH (whole paths
+  // only), as a Windows path; empty when there is none.
+  static CString FindOnPath(LPCTSTR lpszName);
+
   // Whether the program can be opened for reading; when not, the message that
   // ends the writer's run has been shown.
   static BOOL CheckProgram(const CString& strProgram);
