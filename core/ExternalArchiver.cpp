@@ -135,10 +135,10 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
     return -1;
   }
   // Read to the end before waiting, so that a full pipe never holds the child.
-  char buffer[4096];
+  std::vector<char> buffer(1 << 16);
   std::string strRead;
-  for (DWORD nRead = 0; ::ReadFile(hRead, buffer, sizeof buffer, &nRead, NULL) && nRead > 0;)
-    strRead.append(buffer, nRead);
+  for (DWORD nRead = 0; ::ReadFile(hRead, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;)
+    strRead.append(buffer.data(), nRead);
   ::CloseHandle(hRead);
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
   return WaitAndClose(pi);

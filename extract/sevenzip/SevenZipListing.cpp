@@ -17,6 +17,7 @@ const int kNameColumn = 53;
 std::vector<std::string> Lines(const CString& strOutput) {
   std::vector<std::string> lines;
   const std::string text(static_cast<LPCTSTR>(strOutput), strOutput.GetLength());
+  lines.reserve(text.size() / 64 + 1);
   size_t nStart = 0;
   while (nStart < text.size()) {
     size_t nEnd = text.find('\n', nStart);
@@ -69,18 +70,11 @@ bool ParseSummary(const std::string& line, SevenZipListing& listing) {
 
 }  // namespace
 
-CString SevenZipListing::DateText(const CString& strDate, const CString& strTime) {
-  CString str = strDate + " " + strTime;
-  if (str.GetLength() <= 5) return CString();
-  str = str.Mid(2, str.GetLength() - 5);
-  str.Replace('-', '/');
-  return str;
-}
-
 SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
   SevenZipListing listing;
   const std::vector<std::string> lines = Lines(strOutput);
   for (const std::string& line : lines) {
+    if (line.find("archive") == std::string::npos) continue;
     const std::string trimmed = Trim(line);
     if (trimmed == "file is not supported archive" || trimmed == "Cannot open the file as archive" ||
         trimmed.find("Can not open the file as archive") != std::string::npos)
@@ -91,27 +85,33 @@ SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
   if (i + 1 >= lines.size() || !IsSeparator(lines[i + 1])) return listing;
   size_t nLast = lines.size();
   while (nLast > 0 && Trim(lines[nLast - 1]).empty()) --nLast;
+  listing.entries.reserve(lines.size() > i ? lines.size() - i : 0);
   for (i += 2; i < lines.size() && !IsSeparator(lines[i]); ++i) {
     const std::string& line = lines[i];
     SevenZipListing summaryCheck;
     if (i + 1 == nLast && ParseSummary(line, summaryCheck)) break;  // no closing separator
     if (line.size() <= static_cast<size_t>(kNameColumn)) continue;
-    Entry entry;
-    std::string name = line.substr(kNameColumn);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    listing.entries.emplace_back();
+    Entry& entry = listing.entries.back();
+    size_t nNameEnd = line.size();
+    while (nNameEnd > static_cast<size_t>(kNameColumn) && line[nNameEnd - 1] == ' ') --nNameEnd;
+    std::string name = line.substr(kNameColumn, nNameEnd - kNameColumn);
     for (char& c : name)
       if (c == '/') c = '\\';
-    entry.strName = name.c_str();
+    entry.strName = CString(name.data(), static_cast<int>(name.size()));
     const std::string attr = Column(line, kAttrColumn, kSizeColumn - 1);
     entry.bFolder = !attr.empty() && attr[0] == 'D';
     const std::string size = Column(line, kSizeColumn, kPackedColumn - 1);
     const std::string packed = Column(line, kPackedColumn, kNameColumn - 2);
     if (IsNumber(size)) entry.nSize = std::strtoull(size.c_str(), NULL, 10);
     if (IsNumber(packed)) entry.nPackedSize = std::strtoull(packed.c_str(), NULL, 10);
-    const std::string date = Column(line, 0, 10);
-    const std::string time = Column(line, 11, 19);
-    if (!date.empty()) entry.strDate = DateText(date.c_str(), time.c_str());
-    listing.entries.push_back(entry);
+    // "2005-10-06 12:34:56" is shown as "05/10/06 12:34".
+    if (line.size() >= 16 && line[0] != ' ') {
+      std::string date = line.substr(2, 14);
+      for (char& c : date)
+        if (c == '-') c = '/';
+      entry.strDate = CString(date.data(), static_cast<int>(date.size()));
+    }
   }
   // The summary follows the closing separator; without one, it is the last line.
   std::string summary;

@@ -25,6 +25,4 @@ struct SevenZipListing {
 
   // Reads the program's output; bValid tells whether it was a listing.
   static SevenZipListing Parse(const CString& strOutput);
-  // The date text of the archive views from a listed date and time.
-  static CString DateText(const CString& strDate, const CString& strTime);
 };
