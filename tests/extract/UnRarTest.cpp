@@ -189,3 +189,39 @@ TEST_F(UnRarTest, ListingTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnRarSelectedTest, ChosenEntriesGoFlatOrWithTheirFolders) {
+  struct Case {
+    BOOL bNotFolder;
+    const char* written;  // below the output folder
+  } const cases[] = {
+      {TRUE, "test.txt"},
+      {FALSE, "testdir/test.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    bftest::Script script;
+    bftest::TempDir out;
+    CAppSettings settings;
+    settings.m_bUnitUnCompressNotFolder = c.bNotFolder;
+    settings.m_bUnitUnCompressAutoFolder = FALSE;
+    settings.m_bUnitUnCompressAfterOpen = FALSE;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("rar")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
+    CArchiveJob job;
+    CUnRar reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    CString names[] = {"testdir\\test.txt"};
+    reader.ExtractSelected(&settings, names, 1, "rar29_normal.rar", 2);
+    EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(c.written)).size(), 20u);
+    size_t nFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out.Posix())) nFiles += entry.is_regular_file();
+    EXPECT_EQ(nFiles, 1u) << "only the chosen entry";
+    EXPECT_TRUE(script.MessageBoxes().empty());
+  }
+}
+
+}  // namespace
