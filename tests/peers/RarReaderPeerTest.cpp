@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "AppSettings.h"
@@ -92,6 +93,40 @@ TEST(RarReaderPeerEncryptedTest, EncryptedFixturesGiveTheMessage) {
     std::map<std::string, std::string> peer = Files(dir.PosixPath("peer"));
     peer.erase("b.txt");  // bsdtar leaves what it decoded of the encrypted entry
     bftest::ExpectSameTree(peer, Files(dir.PosixPath("ours")));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// bsdtar reads no volume set; what another peer took out of each set is listed in
+// CONTENTS.tsv with its SHA-256, and ours gives the same bytes.
+TEST(RarReaderPeerVolumeTest, VolumeSetsGiveTheListedBytes) {
+  ASSERT_TRUE(NeedTool("sha256sum"));
+  std::map<std::string, std::map<std::string, std::string>> listed;  // archive -> name -> sha
+  std::istringstream in(bftest::ReadFileBytes(bftest::FixturePath("rar/CONTENTS.tsv")));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string archive, name, size, sha;
+    std::getline(row, archive, '\t');
+    std::getline(row, name, '\t');
+    std::getline(row, size, '\t');
+    std::getline(row, sha, '\t');
+    if (size != "symlink") listed[archive][name] = sha;
+  }
+  for (const char* first : {"rar5_multiarchive.part01.rar", "rar_vol_single_file.part1.rar", "rf_rar3-vols.part1.rar",
+                            "rf_rar5-vols.part1.rar", "rf_rar3-old.rar"}) {
+    SCOPED_TRACE(first);
+    ASSERT_FALSE(listed[first].empty());
+    bftest::TempDir dir;
+    ExtractWithOurs(first, dir.Posix());
+    for (const auto& [name, sha] : listed[first]) {
+      std::string out;
+      bftest::RunTool("sha256sum " + Quote(dir.PosixPath(name)), &out);
+      EXPECT_EQ(out.substr(0, 64), sha) << name;
+    }
   }
 }
 
