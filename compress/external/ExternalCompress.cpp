@@ -50,11 +50,30 @@ void ItemsOf(const CString* pNames, int nCount, CStringArray& items) {
   }
 }
 
-// A name relative to the current folder in the program's own form.
-CString ProgramName(const CString& strName) {
+const char kLogPattern[] = "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->";
+
+// A name relative to strFolder in the program's own form: '/' between levels,
+// and each character that the file system layer keeps in a private form as the
+// character it stands for.
+CString ProgramName(const CString& strFolder, const CString& strName) {
+  const CString strBase = CExternalArchiver::PathArgument(strFolder);
+  const CString strFull = CExternalArchiver::PathArgument(strFolder + "\\" + strName);
+  if (strFull.GetLength() > strBase.GetLength() + 1 && strFull.Left(strBase.GetLength() + 1) == strBase + "/")
+    return strFull.Mid(strBase.GetLength() + 1);
   CString str = strName;
   str.Replace('\\', '/');
   return str;
+}
+
+// Adds a source the program takes as a name; one it would read as a pattern goes
+// to the run's skipped names instead.
+void AddSource(const CString& strSource, const CString& strShown, ExternalRun& run) {
+  if (strSource.FindOneOf("*?") >= 0) {
+    run.skipped.Add(strShown);
+  } else {
+    run.args.Add(strSource);
+    ++run.nSources;
+  }
 }
 
 CString BaseOf(const CString& strName) {
@@ -75,6 +94,12 @@ BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPasswor
 }
 
 void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
+  for (int i = 0; i < run.skipped.GetSize(); ++i) {
+    pSettings->m_strErrorLog += kLogPattern + run.skipped[i] + "\r\n";
+    pSettings->m_bErrorLogged = TRUE;
+  }
+  // Both programs take a whole folder when no name is given.
+  if (run.nSources == 0) return;
   const int nExit =
       CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
   CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
@@ -97,7 +122,9 @@ void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPass
   // Nothing after "--" is a switch: neither the archive nor a source named "-x".
   run.args.Add("--");
   run.args.Add(CExternalArchiver::PathArgument(run.strArchive));
-  for (int i = 0; i < sources.GetSize(); ++i) run.args.Add(ProgramName(sources[i]));
+  run.skipped.RemoveAll();
+  run.nSources = 0;
+  for (int i = 0; i < sources.GetSize(); ++i) AddSource(ProgramName(strFolder, sources[i]), sources[i], run);
   run.strFolder = strFolder;
 }
 
@@ -200,7 +227,9 @@ void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPas
   run.strArchive = pSettings->m_strOutputFolder + strBase + ".rar";
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(run.strArchive));
-  for (int i = 0; i < sources.GetSize(); ++i) args.Add(CExternalArchiver::PathArgument(sources[i]));
+  run.skipped.RemoveAll();
+  run.nSources = 0;
+  for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);
   // Every source is a whole path: the program runs where the sources lie, so
   // that -ep1 keeps their folders below the current one.
   run.strFolder = CurrentFolder(pSettings);

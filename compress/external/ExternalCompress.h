@@ -18,6 +18,10 @@ struct ExternalRun {
   CStringArray args;
   CString strFolder;
   CString strArchive;  // the archive's path, for the error log
+  // Sources left out: the program would read '*' or '?' in their names as
+  // patterns that take other files along.
+  CStringArray skipped;
+  int nSources = 0;  // passed on; with none the program would take a whole folder
 };
 
 // What the two writers share: the program, the password asked once per

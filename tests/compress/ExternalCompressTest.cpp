@@ -192,6 +192,35 @@ TEST_F(ExternalCompressTest, SevenZipSourceKindsAndFormats) {
   }
 }
 
+// A '*' or '?' in a name (a character the file system layer keeps in a private
+// form) would be a pattern to the program: such a source is left out and logged,
+// and with no source left nothing runs, since both programs would take the
+// whole folder.
+TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
+  fs::create_directories(Cur("pat"));
+  bftest::WriteFileBytes(Cur("a*b.txt"), "x");
+  bftest::WriteFileBytes(Cur("ok.txt"), "x");
+  // The program's names of the two files, as the folder lists them.
+  std::string starName;
+  for (const auto& e : fs::directory_iterator(Cur()))
+    if (e.path().filename() != "ok.txt" && e.is_regular_file()) starName = e.path().filename().string();
+  const std::string winStar = bftest::WinPathOf(Cur(starName));
+  const CString strStar = winStar.substr(winStar.rfind('\\') + 1).c_str();
+  {
+    CString names[] = {strStar, "ok.txt"};
+    C7zCompress writer;
+    writer.CompressAll(&m_settings, names, 2, 1);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bd", "--", Out("pack.7z"), "ok.txt"}));
+    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
+  }
+  {
+    CString names[] = {strStar};
+    CRarCompress writer;
+    writer.CompressAll(&m_settings, names, 1, 1);
+    EXPECT_FALSE(fs::exists(m_dir.PosixPath("record"))) << "nothing runs";
+  }
+}
+
 TEST_F(ExternalCompressTest, ExitCodesAreJudged) {
   CString names[] = {"a.txt"};
   setenv("EXIT", "1", 1);
