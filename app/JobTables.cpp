@@ -3,6 +3,7 @@
 
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "../compress/external/ExternalCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
 #include "../compress/text/BinHexEncoder.h"
@@ -12,6 +13,8 @@
 #include "../compress/tar/TarCompress.h"
 #include "../compress/zip/ZipCompress.h"
 #include "../extract/lzh/UnLzh.h"
+#include "../extract/rar/UnRar.h"
+#include "../extract/sevenzip/Un7z.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
 #include "../extract/tar/UnTar.h"
@@ -39,6 +42,8 @@ JobLine FindWriter(int nFormat) {
     case kFormatTar: return &RunWriter<CTarCompress, kRuleArchive>;
     case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
     case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
+    case kFormatRar: return &RunWriter<CRarCompress, kRuleArchive>;
+    case kFormat7z: return &RunWriter<C7zCompress, kRuleArchive>;
     case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
     case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
     case kFormatXxe: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
@@ -55,6 +60,8 @@ ReaderLine FindReader(int nKind) {
   switch (nKind) {
     case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
+    case kArchiveRar: return &RunReader<CUnRar, kFlagsAllThree>;
+    case kArchive7z: return &RunReader<CUn7z, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
