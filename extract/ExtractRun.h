@@ -37,6 +37,8 @@
 //   FolderNameOf the automatic folder's name (default: the archive's, without its
 //                extension and the trailing digits and characters the settings name)
 //   CloseArchive close the input and what the format kept over a run
+//   IsArchiveOpen whether the archive is still open after a walk (default: m_input),
+//                for a format that reads it through a handle of its own
 // The reader's ListArchive opens the archive, walks it with WalkListed and fills
 // its own listing from its header fields; ListEntries is the job face's.
 #pragma once
@@ -118,6 +120,7 @@ protected:
   virtual CString TargetOf(const CString& strName, BOOL bFlat);
   virtual CString FolderNameOf(const CString& strArchiveName);
   virtual void CloseArchive();
+  virtual BOOL IsArchiveOpen();
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.

@@ -8,9 +8,8 @@
 
 namespace {
 
-const char kAllCaption[] = "[RAR書庫 解凍] ";
-const char kSelectedCaption[] = "[RAR書庫 単解凍] ";
-const char kOpenCaption[] = "[RAR書庫内オープン] ";
+// The log names the stored entry; a chosen-entry run opens the files it wrote.
+const ReaderFormat kFormat = {"[RAR書庫 解凍] ", "[RAR書庫 単解凍] ", "[RAR書庫内オープン] ", "\\", TRUE, TRUE};
 const char kRarOpenFailed[] = "RARファイルオープンに失敗しました。";
 const char kHeaderBroken[] = "ファイルヘッダが壊れています。";
 // Neither a wrong password nor damage: nothing here decrypts RAR data.
@@ -19,8 +18,8 @@ const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to 
 // A link entry is never made as a link; the log names it.
 const char kLogLinkSkipped[] = "[ﾘﾝｸ]->";
 
-const short kOpenIntoFolder = 2;
 const DWORD kFolderAttribute = 0x10;
+const int kWalkBroken = -1;
 
 const char* const kMethodTexts[] = {"無圧縮", "最速", "速度重視", "標準", "圧縮重視", "最高圧縮"};
 
@@ -32,7 +31,13 @@ ULONGLONG Join(UINT nHigh, UINT nLow) { return (static_cast<ULONGLONG>(nHigh) <<
 
 }  // namespace
 
-CUnRar::CUnRar() : m_hArchive(NULL), m_header(), m_bFolder(FALSE), m_bStopped(FALSE) {}
+CUnRar::CUnRar()
+    : CExtractRun(kFormat),
+      m_hArchive(NULL),
+      m_header(),
+      m_nWalkResult(ERAR_SUCCESS),
+      m_bStopped(FALSE),
+      m_bWriteFailed(FALSE) {}
 
 CUnRar::~CUnRar() { EndRun(); }
 
@@ -83,7 +88,8 @@ void CUnRar::ShowProcessError(int nCode) {
 }
 
 BOOL CUnRar::EndOfWalk(int nResult) {
-  if (nResult == ERAR_END_ARCHIVE) return TRUE;
+  if (nResult == ERAR_END_ARCHIVE || nResult == ERAR_SUCCESS) return TRUE;
+  if (nResult == kWalkBroken) return FALSE;
   CProgressHold hold(m_pProgress);
   if (nResult == ERAR_BAD_DATA)
     AfxMessageBox(kHeaderBroken, MB_OK);
@@ -107,6 +113,11 @@ int CALLBACK CUnRar::ProcessCallback(UINT nMessage, LPARAM nUserData, LPARAM nP1
         pReader->m_bStopped = TRUE;
         return -1;
       }
+      if (pReader->m_output.IsOpen() &&
+          !pReader->m_output.Write(reinterpret_cast<const void*>(nP1), static_cast<size_t>(nP2))) {
+        pReader->m_bWriteFailed = TRUE;
+        return -1;
+      }
       CountDown(pReader->m_nRemaining, static_cast<ULONGLONG>(nP2));
       return 0;
     default:
@@ -127,8 +138,10 @@ int CUnRar::AskForVolume(LPCTSTR lpszVolume) {
 // ---------------------------------------------------------------------------
 // The format's steps.
 
-BOOL CUnRar::OpenArchive(const CString& strPath, UINT nMode, UINT* pFlags) {
+BOOL CUnRar::Open(const CString& strPath, UINT nMode, UINT* pFlags) {
   CloseArchive();
+  m_nWalkResult = ERAR_SUCCESS;
+  m_entry = ReaderEntry();
   CString strName = strPath;
   RAROpenArchiveDataEx data = {};
   data.ArcName = strName.GetBuffer(strName.GetLength() + 1);
@@ -144,207 +157,97 @@ BOOL CUnRar::OpenArchive(const CString& strPath, UINT nMode, UINT* pFlags) {
   return TRUE;
 }
 
-int CUnRar::NextEntry() {
-  const int nResult = RARReadHeaderEx(m_hArchive, &m_header);
-  if (nResult != ERAR_SUCCESS) return nResult;
-  m_strEntryName = m_header.FileName;
-  m_bFolder = (m_header.FileAttr & kFolderAttribute) != 0;
-  return ERAR_SUCCESS;
+BOOL CUnRar::OpenArchive(const CString& strPath) {
+  m_strPath = strPath;
+  if (Open(strPath, RAR_OM_LIST)) return TRUE;
+  AfxMessageBox(kRarOpenFailed, MB_OK);
+  return FALSE;
 }
 
-BOOL CUnRar::SkipEntry(BOOL bCountDown) {
-  if (bCountDown) CountDown(m_nRemaining, Join(m_header.UnpSizeHigh, m_header.UnpSize));
+BOOL CUnRar::RestartWalk() { return Open(m_strPath, RAR_OM_EXTRACT); }
+
+BOOL CUnRar::NextEntry() {
+  if (!m_hArchive || m_nWalkResult != ERAR_SUCCESS) return FALSE;
+  const int nResult = RARReadHeaderEx(m_hArchive, &m_header);
+  if (nResult != ERAR_SUCCESS) {
+    m_nWalkResult = nResult;
+    return FALSE;
+  }
+  m_entry.strName = m_header.FileName;
+  m_entry.nKind = m_header.RedirType != RAR_REDIR_NONE        ? ReaderEntry::kLink
+                  : (m_header.FileAttr & kFolderAttribute) != 0 ? ReaderEntry::kFolder
+                                                                : ReaderEntry::kFile;
+  m_entry.nCounted = Join(m_header.UnpSizeHigh, m_header.UnpSize);
+  m_entry.strLevel = MethodText(m_header.Method);
+  FILETIME ftLocal;
+  m_entry.bHasTime = DosDateTimeToFileTime(HIWORD(m_header.FileTime), LOWORD(m_header.FileTime), &ftLocal) &&
+                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
+  return TRUE;
+}
+
+void CUnRar::SkipData(BOOL bCountDown) {
+  if (bCountDown) CountDown(m_nRemaining, m_entry.nCounted);
+  if (!m_hArchive || m_nWalkResult != ERAR_SUCCESS) return;
   const int nResult = RARProcessFile(m_hArchive, RAR_SKIP, NULL, NULL);
-  if (nResult == ERAR_SUCCESS) return TRUE;
+  if (nResult == ERAR_SUCCESS) return;
   ShowProcessError(nResult);
-  return FALSE;
+  m_nWalkResult = kWalkBroken;
+}
+
+CUnRar::DataResult CUnRar::ReadData(const CString&) {
+  m_bStopped = m_bWriteFailed = FALSE;
+  const int nResult = RARProcessFile(m_hArchive, RAR_TEST, NULL, NULL);
+  if (nResult == ERAR_SUCCESS) return kDataWritten;
+  if (m_bWriteFailed) return kDataWriteFailed;
+  // The library's data errors (damage, encryption, a missing volume) end the run, as
+  // a solid archive's later entries could not be read past them.
+  if (!m_bStopped) ShowProcessError(nResult);
+  m_nWalkResult = kWalkBroken;
+  return kDataStopped;
+}
+
+CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
+  if (m_entry.nKind == ReaderEntry::kLink) {
+    AppendErrorLog(kLogLinkSkipped + m_entry.strName + "\r\n");
+    return kPassOver;
+  }
+  return strTarget.IsEmpty() ? kNothingToWrite : kAdmit;
+}
+
+void CUnRar::EntryWritten(const CString& strPath) { ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE); }
+
+void CUnRar::WalkEnded(BOOL) {
+  if (!EndOfWalk(m_nWalkResult)) m_strResultFolder = "";
+}
+
+CString CUnRar::TargetOf(const CString& strName, BOOL bFlat) {
+  const CString strTarget = CExtractRun::TargetOf(strName, bFlat);
+  if (m_entry.nKind != ReaderEntry::kFolder || strName != m_entry.strName || strTarget.IsEmpty()) return strTarget;
+  // With its separator a folder counts as the top folder; a run that drops the
+  // entries' folders makes none.
+  return bFlat ? CString() : strTarget + "\\";
 }
 
 void CUnRar::CloseArchive() {
   if (m_hArchive) RARCloseArchive(m_hArchive);
   m_hArchive = NULL;
+  CExtractRun::CloseArchive();
 }
 
-void CUnRar::EndRun() {
-  CloseArchive();
-  EndReaderProgress(m_pProgress);
-}
+BOOL CUnRar::IsArchiveOpen() { return m_hArchive != NULL; }
 
-BOOL CUnRar::Prescan(const CString& strPath, PrescanResult& result) {
-  if (!OpenArchive(strPath, RAR_OM_LIST)) return FALSE;
+PrescanResult CUnRar::Prescan() {
   CPrescanWalk walk;
   m_nTotal = 0;
-  while (NextEntry() == ERAR_SUCCESS) {
-    m_nTotal += Join(m_header.UnpSizeHigh, m_header.UnpSize);
-    // A folder is named without its separator; with one it counts as the top folder.
-    const CString strName = m_bFolder ? m_strEntryName + "\\" : m_strEntryName;
-    if (!m_strEntryName.IsEmpty()) walk.AddEntry(strName, strName.Find('\\'));
-    if (!SkipEntry(FALSE)) break;
+  while (NextEntry()) {
+    m_nTotal += m_entry.nCounted;
+    AddToPrescan(walk);
+    SkipData(FALSE);
   }
   // An archive that cannot be read through is said so by the extraction that follows.
-  CloseArchive();
-  result = walk.Finish(m_pSettings);
-  m_nRemaining = m_nTotal;
-  return TRUE;
-}
-
-BOOL CUnRar::SumSelected(const CString& strPath, CString* pEntryNames, int nEntryCount) {
-  if (!OpenArchive(strPath, RAR_OM_LIST)) return FALSE;
-  m_nTotal = 0;
-  for (int i = 0; i < nEntryCount && NextEntry() == ERAR_SUCCESS;) {
-    if (m_strEntryName == pEntryNames[i]) {
-      m_nTotal += Join(m_header.UnpSizeHigh, m_header.UnpSize);
-      ++i;
-    }
-    if (!SkipEntry(FALSE)) break;
-  }
-  CloseArchive();
-  m_nRemaining = m_nTotal;
-  return TRUE;
-}
-
-CUnRar::EntryEnd CUnRar::ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected) {
-  CFileUtil& util = theApp.m_fileUtil;
-  CString strPath = m_strBase + EntryPathOnDisk(strTarget);
-  if (m_bFolder) strPath += "\\";
-  if (strTarget.IsEmpty() || !IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, strPath)) {
-    if (!strTarget.IsEmpty()) AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-    return SkipEntry(TRUE) ? kEntrySkipped : kRunEnds;
-  }
-  if (m_header.RedirType != RAR_REDIR_NONE) {
-    AppendErrorLog(kLogLinkSkipped + m_strEntryName + "\r\n");
-    return SkipEntry(TRUE) ? kEntrySkipped : kRunEnds;
-  }
-  if (!util.FitsSystemLimits(strPath)) {
-    AppendErrorLog(kLogNameTooLong + m_strEntryName + "\r\n");
-    return SkipEntry(TRUE) ? kEntrySkipped : kRunEnds;
-  }
-  if (!util.CreateFolderPath(strPath)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
-    return kRunEnds;
-  }
-  if (m_bFolder) return SkipEntry(TRUE) ? kEntryDone : kRunEnds;
-
-  CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty())
-    return SkipEntry(TRUE) ? kEntryDone : kRunEnds;
-  m_fileText.Show(m_pProgress, strName, nNumber, MethodText(m_header.Method));
-  if (bAsk) {
-    switch (AskSameNameInside(m_strOutputFolder, strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
-                              bSelected ? NULL : m_pCancelAll, m_pProgress)) {
-      case kEntryWrite:
-        break;
-      case kEntryUnsafe:
-        AppendErrorLog(kLogUnsafePath + m_strEntryName + "\r\n");
-        [[fallthrough]];
-      case kEntrySkip:
-        return SkipEntry(TRUE) ? kEntrySkipped : kRunEnds;
-      case kEntryCancel:
-        return kRunEnds;
-    }
-  }
-  CString strDest = strPath;
-  const int nResult = RARProcessFile(m_hArchive, RAR_EXTRACT, NULL, strDest.GetBuffer(strDest.GetLength() + 1));
-  strDest.ReleaseBuffer();
-  if (nResult != ERAR_SUCCESS) {
-    if (!m_bStopped) ShowProcessError(nResult);
-    return kRunEnds;
-  }
-  ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE);
-  return kEntryDone;
-}
-
-// ---------------------------------------------------------------------------
-// The runs.
-
-void CUnRar::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  PrescanResult prescan;
-  if (!Prescan(strPath, prescan)) {
-    AfxMessageBox(kRarOpenFailed, MB_OK);
-    return;
-  }
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                                    ExtractAllCaption(kAllCaption, nIndex, nCount, strArchiveName));
-  if (!OpenArchive(strPath, RAR_OM_EXTRACT)) {
-    m_strResultFolder = "";
-    EndRun();
-    return;
-  }
-  int nResult;
-  for (int n = 1; (nResult = NextEntry()) == ERAR_SUCCESS; ++n) {
-    if (ExtractEntry(n, m_strEntryName, TRUE, FALSE) == kRunEnds) {
-      m_strResultFolder = "";
-      break;
-    }
-  }
-  if (nResult != ERAR_SUCCESS && !EndOfWalk(nResult)) m_strResultFolder = "";
-  EndRun();
-}
-
-int CUnRar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "\\");
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  if (!SumSelected(strPath, pEntryNames, nEntryCount)) {
-    AfxMessageBox(kRarOpenFailed, MB_OK);
-    return 0;
-  }
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
-  if (!OpenArchive(strPath, RAR_OM_EXTRACT)) {
-    m_strResultFolder = "";
-    return 0;
-  }
-  const CString strCaption = ExtractSelectedCaption(nOpenMode, kSelectedCaption, kOpenCaption, strArchiveName);
-  const CString strFirst = nEntryCount > 0 ? util.GetFileName(pEntryNames[0]) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-
-  CStringArray written;
-  BOOL bEnded = FALSE;
-  int nResult = ERAR_END_ARCHIVE;
-  for (int i = 0; i < nEntryCount && (nResult = NextEntry()) == ERAR_SUCCESS;) {
-    if (m_strEntryName != pEntryNames[i]) {
-      if (!SkipEntry(FALSE)) {
-        bEnded = TRUE;
-        break;
-      }
-      continue;
-    }
-    const CString strTarget = bFlat ? util.GetFileName(m_strEntryName) : m_strEntryName;
-    if (bFlat && m_bFolder) {
-      ++i;
-      if (!SkipEntry(TRUE)) {
-        bEnded = TRUE;
-        break;
-      }
-      continue;
-    }
-    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    ++i;
-    if (end == kRunEnds) {
-      bEnded = TRUE;
-      break;
-    }
-    if (end == kEntryDone && !m_bFolder) written.Add(strTarget);
-  }
-  if (!bEnded && nResult != ERAR_SUCCESS && !EndOfWalk(nResult)) bEnded = TRUE;
-  if (bEnded) m_strResultFolder = "";
-  EndRun();
-  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
-  return 0;
+  const PrescanResult result = walk.Finish(m_pSettings);
+  RestartWalk();
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -353,14 +256,13 @@ int CUnRar::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
 BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
   if (!m_pSettings) m_pSettings = &theApp.m_settings;
   UINT nFlags = 0;
-  if (!OpenArchive(lpszPath, RAR_OM_LIST, &nFlags)) return FALSE;
+  if (!Open(lpszPath, RAR_OM_LIST, &nFlags)) return FALSE;
   unsigned nMethodBits = 0;
   UINT nMaxUnpVer = 0;
-  int nResult;
-  while ((nResult = NextEntry()) == ERAR_SUCCESS) {
+  WalkListed([&] {
     RarListing::Entry entry;
-    entry.strName = (m_bFolder ? "d" : "f") + m_strEntryName;
-    entry.nSize = Join(m_header.UnpSizeHigh, m_header.UnpSize);
+    entry.strName = ((m_header.FileAttr & kFolderAttribute) ? "d" : "f") + m_entry.strName;
+    entry.nSize = m_entry.nCounted;
     entry.nPackedSize = Join(m_header.PackSizeHigh, m_header.PackSize);
     entry.nTime = m_header.FileTime;
     listing.entries.push_back(entry);
@@ -368,8 +270,8 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     listing.nTotalPacked += entry.nPackedSize;
     if (m_header.UnpVer > nMaxUnpVer) nMaxUnpVer = m_header.UnpVer;
     if (m_header.Method >= 0x30 && m_header.Method <= 0x35) nMethodBits |= 1u << (m_header.Method - 0x30);
-    if (!SkipEntry(FALSE)) break;
-  }
+  });
+  const int nResult = m_nWalkResult;
   const BOOL bSolid = (nFlags & ROADF_SOLID) != 0;
   const BOOL bVolume = (nFlags & ROADF_VOLUME) != 0;
   const BOOL bFirst = (nFlags & ROADF_FIRSTVOLUME) != 0;
@@ -393,13 +295,6 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     listing.strMethods = listing.strVersion = "-";
     listing.strKind = "暗号化書庫";
   }
-  if (nResult != ERAR_SUCCESS) EndOfWalk(nResult);
-  CloseArchive();
+  EndOfWalk(nResult);
   return TRUE;
-}
-
-void CUnRar::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }

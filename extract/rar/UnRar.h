@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "../ReaderFrame.h"
+#include "../ExtractRun.h"
 #include "rarlib.h"
 
 class CAppSettings;
@@ -17,12 +17,7 @@ class CMainFilerDlg;
 // What the lister finds in an archive, for the archive views and the
 // information panel.
 struct RarListing {
-  struct Entry {
-    CString strName;  // 'd' or 'f', then the entry path with '\\' between levels
-    ULONGLONG nSize = 0;
-    ULONGLONG nPackedSize = 0;
-    DWORD nTime = 0;  // DOS date (high half) and time
-  };
+  typedef ListedEntry Entry;  // strName: levels separated by '\\'; nTime: DOS date and time
   std::vector<Entry> entries;
   ULONGLONG nTotalSize = 0;
   ULONGLONG nTotalPacked = 0;
@@ -31,15 +26,10 @@ struct RarListing {
   CString strKind;     // field 1118
 };
 
-class CUnRar : public CReaderRun {
+class CUnRar : public CExtractRun {
 public:
   CUnRar();
   virtual ~CUnRar();
-
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
 
   // The walk of ListEntries over one archive; FALSE, after its message, when the
   // archive cannot be opened.
@@ -50,29 +40,40 @@ public:
   static CString ProcessErrorText(int nCode);
 
 private:
-  enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
+  // The run's hooks. The pre-scan and the size count walk the archive as a listing,
+  // which asks for no volume; the walk that extracts opens it again to extract.
+  BOOL OpenArchive(const CString& strPath) override;
+  BOOL RestartWalk() override;
+  PrescanResult Prescan() override;
+  BOOL NextEntry() override;
+  void SkipData(BOOL bCountDown) override;
+  // The library hands the entry's bytes to ProcessCallback, which writes them.
+  DataResult ReadData(const CString& strName) override;
+  // Links of every kind are never made; the log names them.
+  Admission AdmitEntry(const CString& strTarget) override;
+  void EntryWritten(const CString& strPath) override;
+  // The message of the header result that ended the walk.
+  void WalkEnded(BOOL bWholeRun) override;
+  // A folder is stored without its separator.
+  CString TargetOf(const CString& strName, BOOL bFlat) override;
+  void CloseArchive() override;
+  BOOL IsArchiveOpen() override;
 
-  // The format's steps, each over the open archive.
-  BOOL OpenArchive(const CString& strPath, UINT nMode, UINT* pFlags = NULL);
-  int NextEntry();
-  BOOL SkipEntry(BOOL bCountDown);
-  EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
-  void CloseArchive();
-  // After the walk: the message of the header result that ended it.
+  BOOL Open(const CString& strPath, UINT nMode, UINT* pFlags = NULL);
+  // FALSE, after its message, when the walk ended on damage or a missing volume.
   BOOL EndOfWalk(int nResult);
-
-  BOOL Prescan(const CString& strPath, PrescanResult& result);
-  BOOL SumSelected(const CString& strPath, CString* pEntryNames, int nEntryCount);
   void ShowOpenError(int nCode, const CString& strPath);
   void ShowProcessError(int nCode);
-  void EndRun();
 
   static int CALLBACK ProcessCallback(UINT nMessage, LPARAM nUserData, LPARAM nP1, LPARAM nP2);
   int AskForVolume(LPCTSTR lpszVolume);
 
   HANDLE m_hArchive;
+  CString m_strPath;
   RARHeaderDataEx m_header;
-  CString m_strEntryName;  // UTF-8, levels separated by '\\'
-  BOOL m_bFolder;
+  // ERAR_SUCCESS while the walk goes on; then the header result that ended it, or
+  // kWalkBroken once a failed step gave its message.
+  int m_nWalkResult;
   BOOL m_bStopped;
+  BOOL m_bWriteFailed;
 };

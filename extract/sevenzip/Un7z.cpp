@@ -100,24 +100,29 @@ BOOL CUn7z::RunExtraction(const CStringArray& args) {
 }
 
 void CUn7z::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int, int) {
-  BeginRun(pSettings, strArchiveName);
+  m_pSettings = pSettings;
+  m_strArchiveName = strArchiveName;
   const CString strPath = ArchivePathOf(pSettings, strArchiveName);
   PrescanResult prescan;
   if (!Prescan(strPath, TRUE, prescan)) return;
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+  CString strBase;
+  ChooseDestination(pSettings->m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, strBase,
                     m_strResultFolder);
   CStringArray args;
-  ExtractArguments(strPath, m_strBase, FALSE, NULL, 0, args);
+  ExtractArguments(strPath, strBase, FALSE, NULL, 0, args);
   if (!RunExtraction(args)) m_strResultFolder = "";
 }
 
 int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                            short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
+  m_pSettings = pSettings;
+  m_strArchiveName = strArchiveName;
   const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) return 0;
+  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
+    m_strResultFolder = "";
+    return 0;
+  }
   const CString strPath = ArchivePathOf(pSettings, strArchiveName);
   // The listing tells whether the program can read the archive; the chosen names
   // themselves decide the destination.
@@ -129,12 +134,15 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
   const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
   const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "\\");
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
+  CString strOutputFolder, strBase;
+  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, strOutputFolder, strBase,
                           m_strResultFolder);
   CStringArray args;
-  if (!ExtractArguments(strPath, m_strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args)) {
+  if (!ExtractArguments(strPath, strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args)) {
     for (int i = 0; i < nEntryCount; ++i)
-      if (pEntryNames[i].FindOneOf("*?") >= 0) AppendErrorLog(kLogUnsafePath + pEntryNames[i] + "\r\n");
+      if (pEntryNames[i].FindOneOf("*?") >= 0)
+        AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog,
+                       kLogUnsafePath + pEntryNames[i] + "\r\n");
   }
   if (!RunExtraction(args)) {
     m_strResultFolder = "";
@@ -145,10 +153,4 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
     if (pEntryNames[i].FindOneOf("*?") < 0) written.Add(pEntryNames[i]);
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
-}
-
-void CUn7z::ListEntries(CMainFilerDlg*) {
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows an archive there is
-  // nothing to list.
 }

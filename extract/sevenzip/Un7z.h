@@ -1,5 +1,7 @@
 // The 7z reader: lists and extracts 7z archives by running the 7z program, whose
-// listing it reads and whose exit code it judges.
+// listing it reads and whose exit code it judges. The program writes the files
+// itself, so the reader is a job of the frame's destination rules alone, not an
+// entry-by-entry run.
 #pragma once
 
 #include <afx.h>
@@ -12,7 +14,7 @@
 class CAppSettings;
 class CMainFilerDlg;
 
-class CUn7z : public CReaderRun {
+class CUn7z : public CReaderJob {
 public:
   CUn7z();
   virtual ~CUn7z();
@@ -20,7 +22,6 @@ public:
   void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
 
   // The program's listing of an archive; FALSE when there is no program or the
   // program could not be started.
@@ -38,5 +39,7 @@ private:
   // Runs the program; FALSE, after its message, when it failed.
   BOOL RunExtraction(const CStringArray& args);
 
+  CAppSettings* m_pSettings = NULL;
+  CString m_strArchiveName;
   CString m_strProgram;
 };

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -404,6 +405,10 @@ int RARProcessFile(HANDLE h, int nOperation, char*, char* pDestName) {
   if (a->bEncrypted) return ERAR_ENCRYPTED;
   Utf8Locale utf8;
   if (nOperation == RAR_TEST) {
+    // The entry's bytes go to the callback in order, a hole as zeros, for a caller
+    // that writes them itself.
+    static const char kZeros[4096] = {};
+    int64_t nDone = 0;
     for (;;) {
       const void* p = nullptr;
       size_t n = 0;
@@ -411,6 +416,17 @@ int RARProcessFile(HANDLE h, int nOperation, char*, char* pDestName) {
       const int r = archive_read_data_block(a->pArchive, &p, &n, &o);
       if (r == ARCHIVE_EOF) return ERAR_SUCCESS;
       if (r < ARCHIVE_WARN) return DataError(*a);
+      if (!a->pCallback) continue;
+      while (nDone < o) {
+        const size_t nGap = static_cast<size_t>(std::min<int64_t>(o - nDone, sizeof kZeros));
+        if (a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(kZeros), static_cast<LPARAM>(nGap)) ==
+            -1)
+          return ERAR_EWRITE;  // the caller stopped the run
+        nDone += static_cast<int64_t>(nGap);
+      }
+      nDone = o + static_cast<int64_t>(n);
+      if (n > 0 && a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(p), static_cast<LPARAM>(n)) == -1)
+        return ERAR_EWRITE;
     }
   }
   return WriteEntry(*a, pDestName);

@@ -101,6 +101,8 @@ int RARReadHeaderEx(HANDLE hArcData, RARHeaderDataEx* pHeaderData);
 // DestName: the whole output path of RAR_EXTRACT (DestPath is not used). The
 // entry's bytes go to that file as a plain file, whatever the entry is; a file
 // that does not end well is removed.
+// RAR_TEST hands the entry's bytes to the callback (UCM_PROCESSDATA: P1 the
+// bytes, P2 their count) for the caller to write; -1 from it stops the call.
 int RARProcessFile(HANDLE hArcData, int Operation, char* DestPath, char* DestName);
 void RARSetCallback(HANDLE hArcData, UNRARCALLBACK Callback, LPARAM UserData);
 void RARSetChangeVolProc(HANDLE hArcData, CHANGEVOLPROC ChangeVolProc);

@@ -279,4 +279,62 @@ TEST(RarLibTest, NamesAreUtf8WithBackslashes) {
   EXPECT_NE(std::find(names.begin(), names.end(), "表だよ\\漢字長いファイル名long-filename-in-漢字.txt"), names.end());
 }
 
+
+// A caller that writes the bytes itself gets, through RAR_TEST, what RAR_EXTRACT
+// writes; a stop from the callback ends the call.
+struct Bytes {
+  std::string data;
+  bool bStop = false;
+};
+
+int CALLBACK Collect(UINT msg, LPARAM nUser, LPARAM p1, LPARAM p2) {
+  Bytes* b = reinterpret_cast<Bytes*>(nUser);
+  if (msg != UCM_PROCESSDATA) return 0;
+  if (b->bStop) return -1;
+  b->data.append(reinterpret_cast<const char*>(p1), static_cast<size_t>(p2));
+  return 0;
+}
+
+TEST(RarLibTest, TestHandsTheExtractedBytesToTheCallback) {
+  for (const char* archive : {"rar5_solid.rar", "rar29_best.rar", "rf_rar5-vols.part1.rar"}) {
+    SCOPED_TRACE(archive);
+    bftest::TempDir out;
+    UINT nResult = 0;
+    HANDLE hTest = Open(Fixture(archive), RAR_OM_EXTRACT, &nResult);
+    HANDLE hExtract = Open(Fixture(archive), RAR_OM_EXTRACT, &nResult);
+    ASSERT_TRUE(hTest && hExtract);
+    Bytes bytes;
+    RARSetCallback(hTest, Collect, reinterpret_cast<LPARAM>(&bytes));
+    RARHeaderDataEx header = {}, other = {};
+    int nFiles = 0;
+    while (RARReadHeaderEx(hTest, &header) == ERAR_SUCCESS && RARReadHeaderEx(hExtract, &other) == ERAR_SUCCESS) {
+      if (header.FileAttr & 0x10 || header.RedirType != RAR_REDIR_NONE) {
+        RARProcessFile(hTest, RAR_SKIP, nullptr, nullptr);
+        RARProcessFile(hExtract, RAR_SKIP, nullptr, nullptr);
+        continue;
+      }
+      bytes.data.clear();
+      ASSERT_EQ(RARProcessFile(hTest, RAR_TEST, nullptr, nullptr), ERAR_SUCCESS) << header.FileName;
+      std::string dest = Win(out.PosixPath("file"));
+      ASSERT_EQ(RARProcessFile(hExtract, RAR_EXTRACT, nullptr, &dest[0]), ERAR_SUCCESS) << header.FileName;
+      EXPECT_EQ(bytes.data, bftest::ReadFileBytes(out.PosixPath("file"))) << header.FileName;
+      EXPECT_EQ(bytes.data.size(), (static_cast<unsigned long long>(header.UnpSizeHigh) << 32) | header.UnpSize);
+      ++nFiles;
+    }
+    EXPECT_GT(nFiles, 0);
+    RARCloseArchive(hTest);
+    RARCloseArchive(hExtract);
+  }
+  UINT nResult = 0;
+  HANDLE h = Open(Fixture("rar5_solid.rar"), RAR_OM_EXTRACT, &nResult);
+  ASSERT_TRUE(h);
+  Bytes stopped;
+  stopped.bStop = true;
+  RARSetCallback(h, Collect, reinterpret_cast<LPARAM>(&stopped));
+  RARHeaderDataEx header = {};
+  ASSERT_EQ(RARReadHeaderEx(h, &header), ERAR_SUCCESS);
+  EXPECT_NE(RARProcessFile(h, RAR_TEST, nullptr, nullptr), ERAR_SUCCESS);
+  RARCloseArchive(h);
+}
+
 }  // namespace
