@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -66,6 +67,14 @@ TEST_P(RarReaderPeerTest, ExtractsAsBsdtarDoes) {
   std::map<std::string, std::string> expected = Files(dir.PosixPath("peer"));
   for (const std::string& link : LinksOf(log)) expected.erase(link);
   bftest::ExpectSameTree(expected, Files(dir.PosixPath("ours")));
+  // The files keep the headers' times, to the two seconds the DOS form holds.
+  for (const auto& file : expected) {
+    std::error_code error;
+    const auto peer = fs::last_write_time(dir.PosixPath("peer/" + file.first), error);
+    const auto ours = fs::last_write_time(dir.PosixPath("ours/" + file.first), error);
+    ASSERT_FALSE(error) << file.first;
+    EXPECT_LE(std::chrono::abs(ours - peer), std::chrono::seconds(2)) << file.first;
+  }
   EXPECT_TRUE(script.MessageBoxes().empty());
 }
 
