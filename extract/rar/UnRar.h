@@ -7,12 +7,10 @@
 
 #include <vector>
 
-#include "ArchiveJob.h"
 #include "../ExtractRun.h"
 #include "rarlib.h"
 
 class CAppSettings;
-class CMainFilerDlg;
 
 // What the lister finds in an archive, for the archive views and the
 // information panel.

@@ -7,12 +7,10 @@
 #include <afx.h>
 #include <afxcoll.h>
 
-#include "ArchiveJob.h"
 #include "../ReaderFrame.h"
 #include "SevenZipListing.h"
 
 class CAppSettings;
-class CMainFilerDlg;
 
 class CUn7z : public CReaderJob {
 public:
