@@ -4,6 +4,7 @@
 #include "JobCodes.h"
 #include "JobDispatch.h"
 #include "../compress/cab/CabCompress.h"
+#include "../compress/external/ExternalCompress.h"
 #include "../compress/gca/GcaCompress.h"
 #include "../compress/lzh/LzhCompress.h"
 #include "../compress/text/Base64Encoder.h"
@@ -16,6 +17,8 @@
 #include "../extract/cab/UnCab.h"
 #include "../extract/gca/UnGca.h"
 #include "../extract/lzh/UnLzh.h"
+#include "../extract/rar/UnRar.h"
+#include "../extract/sevenzip/Un7z.h"
 #include "../extract/tar/UnBz2.h"
 #include "../extract/tar/UnGzip.h"
 #include "../extract/tar/UnTar.h"
@@ -45,6 +48,8 @@ JobLine FindWriter(int nFormat) {
     case kFormatGzip: return &RunWriter<CGzipCompress, kRuleEachFile>;
     case kFormatGca: return &RunWriter<CGcaCompress, kRuleGca>;
     case kFormatBzip2: return &RunWriter<CBZip2Compress, kRuleEachFile>;
+    case kFormatRar: return &RunWriter<CRarCompress, kRuleArchive>;
+    case kFormat7z: return &RunWriter<C7zCompress, kRuleArchive>;
     case kFormatBase64: return &RunWriter<CBase64Encoder, kRuleTextEncoder>;
     case kFormatUue: return &RunWriter<CUueEncoder, kRuleTextEncoder>;
     case kFormatXxe: return &RunWriter<CXxeEncoder, kRuleTextEncoder>;
@@ -63,6 +68,8 @@ ReaderLine FindReader(int nKind) {
     case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
     case kArchiveGca: return &RunReader<CUnGca, kFlagsAllThree>;
     case kArchiveCab: return &RunReader<CUnCab, kFlagsAllThree>;
+    case kArchiveRar: return &RunReader<CUnRar, kFlagsAllThree>;
+    case kArchive7z: return &RunReader<CUn7z, kFlagsAllThree>;
     case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
     case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
     case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;

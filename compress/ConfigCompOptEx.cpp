@@ -1,5 +1,9 @@
 #include "ConfigCompOptEx.h"
 
+#include "CommandTemplateDlg.h"
+#include "RarOptionDlg.h"
+#include "SettingsProfile.h"
+
 #include <commctrl.h>
 
 #include <iterator>
@@ -13,7 +17,9 @@ namespace {
 const CommandTemplate k7zTemplates[] = {
     {"a -mx", "LZMA(最大)"},
     {"a", "LZMA(標準)"},
-    {"a -m0", "LZMA(最速)"},
+    // "-m0" alone names no method to the 7-Zip of today, which refuses it; the
+    // fastest level is what the name promises.
+    {"a -mx1", "LZMA(最速)"},
     {"a -m0=PPMd", "PPMd(標準)"},
     {"a -m0=BCJ -m1=LZMA:d=21", "BCJ(標準)"},
     {"a -m0=BCJ2 -m1=LZMA:d23 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3", "BCJ2(標準)"},
@@ -64,6 +70,8 @@ BEGIN_MESSAGE_MAP(CConfigCompOptEx, CPropertyPage)
   ON_BN_CLICKED(IDC_7Z_HEADER_FULL, On7zOption)
   ON_BN_CLICKED(IDC_7Z_THREAD, On7zOption)
   ON_BN_CLICKED(IDC_RAR_MULTI, OnRarMulti)
+  ON_BN_CLICKED(IDC_RAR_DETAIL, OnRarDetail)
+  ON_BN_CLICKED(IDC_ADD_COMMAND, OnAddCommand)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -187,10 +195,6 @@ BOOL CConfigCompOptEx::OnInitDialog() {
   Rebuild7zCommand();
   Enable7zOptions();
   EnableRarMulti();
-  // The RAR detail and command-template dialogs these open are not in the
-  // program yet: a button that does nothing would only puzzle.
-  GetDlgItem(IDC_RAR_DETAIL)->EnableWindow(FALSE);
-  GetDlgItem(IDC_ADD_COMMAND)->EnableWindow(FALSE);
 
   m_tips.Create(this, FALSE);
   for (int nID : {IDC_RAR_LEVEL, IDC_GCA_MODE, IDC_7Z_TEMPLATE}) m_tips.Add(nID, "圧縮方法の種類");
@@ -257,6 +261,39 @@ void CConfigCompOptEx::Enable7zOptions() {
 void CConfigCompOptEx::EnableRarMulti() {
   const BOOL bMulti = IsDlgButtonChecked(IDC_RAR_MULTI) == BST_CHECKED;
   for (int nID : {IDC_RAR_UNIT, IDC_RAR_SIZE, IDC_SPIN_RAR_SIZE}) GetDlgItem(nID)->EnableWindow(bMulti);
+}
+
+// The detail dialog's values are settings of their own: OK stores them at once,
+// whatever becomes of the sheet.
+void CConfigCompOptEx::OnRarDetail() {
+  CAppSettings& s = theApp.m_settings;
+  CRarOptionDlg dlg(this);
+  dlg.m_nRecMode = s.m_nRarRecMode;
+  dlg.m_nDicMode = s.m_nRarDicMode;
+  dlg.m_nRecPer = s.m_nRarRecPer;
+  if (dlg.DoModal() != IDOK) return;
+  s.m_nRarRecMode = static_cast<short>(dlg.m_nRecMode);
+  s.m_nRarDicMode = static_cast<short>(dlg.m_nDicMode);
+  s.m_nRarRecPer = static_cast<short>(dlg.m_nRecPer);
+  WriteProfileNumber("RarDetail", "RecMode", s.m_nRarRecMode);
+  WriteProfileNumber("RarDetail", "DicMode", s.m_nRarDicMode);
+  WriteProfileNumber("RarDetail", "RecPer", s.m_nRarRecPer);
+}
+
+void CConfigCompOptEx::OnAddCommand() {
+  INT_PTR nResult;
+  if (m_n7zMode == 1) {
+    CAdd7zCommandDlg dlg(&theApp.m_settings, this);
+    nResult = dlg.DoModal();
+  } else {
+    CAddZipCommandDlg dlg(&theApp.m_settings, this);
+    nResult = dlg.DoModal();
+  }
+  if (nResult != IDOK) return;
+  LoadCommandTemplates();
+  FillTemplates();
+  Rebuild7zCommand();
+  Enable7zOptions();
 }
 
 void CConfigCompOptEx::OnFormatChange() {

@@ -66,6 +66,8 @@ protected:
   afx_msg void OnRarUnitChange();
   afx_msg void OnGcaModeChange();
   afx_msg void OnRarMulti();
+  afx_msg void OnRarDetail();
+  afx_msg void OnAddCommand();
   afx_msg void OnDestroy();
 
   DECLARE_MESSAGE_MAP()

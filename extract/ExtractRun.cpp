@@ -49,6 +49,8 @@ EntryQuestion CExtractRun::AskExisting(const CString& strFolder, CString& strNam
                            bSelected ? NULL : m_pCancelAll, m_pProgress);
 }
 
+BOOL CExtractRun::IsArchiveOpen() { return m_input.IsOpen(); }
+
 // ---------------------------------------------------------------------------
 // The runs.
 
@@ -105,7 +107,7 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
   const PrescanResult prescan = Prescan();
-  if (prescan.bRefused || !m_input.IsOpen()) {
+  if (prescan.bRefused || !IsArchiveOpen()) {
     EndRun();
     return;
   }
@@ -133,8 +135,7 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
                                  CString strArchiveName, short nOpenMode) {
   BeginRun(pSettings, strArchiveName);
   const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (nOpenMode != kOpenIntoFolder && !theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
+  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
     return 0;
   }
@@ -145,7 +146,7 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
   m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
-  if (!m_input.IsOpen()) {
+  if (!IsArchiveOpen()) {
     EndRun();
     return 0;
   }

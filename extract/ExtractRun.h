@@ -39,6 +39,8 @@
 //   CloseArchive close the input and what the format kept over a run
 //   AskExisting  the question about the file an entry would write (default: the
 //                same-name dialog with its answers for all; it may rename the file)
+//   IsArchiveOpen whether the archive is still open after a walk (default: m_input),
+//                for a format that reads it through a handle of its own
 // The reader's ListArchive opens the archive, walks it with WalkListed and fills
 // its own listing from its header fields; ListEntries is the job face's.
 #pragma once
@@ -123,6 +125,7 @@ protected:
   virtual CString FolderNameOf(const CString& strArchiveName);
   virtual void CloseArchive();
   virtual EntryQuestion AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected);
+  virtual BOOL IsArchiveOpen();
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.

@@ -178,6 +178,12 @@ void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, con
   }
 }
 
+BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
+  if (nOpenMode == 2 || theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) return TRUE;
+  AfxMessageBox(kReaderFolderFailed, MB_OK);
+  return FALSE;
+}
+
 CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName) {
   CString strCaption;
   strCaption.Format("%s(%d/%d) %s を解凍中...", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName);

@@ -109,6 +109,10 @@ void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, con
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult);
 
+// The work folder of the open modes that open what they wrote; FALSE, after the
+// message, when it cannot be made.
+BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder);
+
 // The progress window's caption of a whole-archive run (lpszHead names the reader)
 // and of a chosen-entry run (lpszIntoFolder for OpenMode 2, lpszOpen for the modes
 // that open what they wrote).

@@ -198,12 +198,12 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
 
 // An archive of a format the program does not extract is named in the error log.
 TEST_F(CommandLineTest, ArchivesOfFormatsThatAreNotExtractedAreLogged) {
-  Put("in/a.7z", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0'));
-  Put("in/b.rar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, '\0'));
-  EXPECT_EQ(Drop({Win("in/a.7z"), Win("in/b.rar")}), 1);
+  Put("in/a.gca", std::string("GCA0") + std::string(40, '\0'));
+  Put("in/b.gca", std::string("GCA1") + std::string(40, '\0'));
+  EXPECT_EQ(Drop({Win("in/a.gca"), Win("in/b.gca")}), 1);
   EXPECT_EQ(m_errorLogsShown, 1);
   EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog),
-            "[未対応の書庫形式]->" + Win("in/a.7z") + "\r\n[未対応の書庫形式]->" + Win("in/b.rar") + "\r\n");
+            "[未対応の書庫形式]->" + Win("in/a.gca") + "\r\n[未対応の書庫形式]->" + Win("in/b.gca") + "\r\n");
 }
 
 // Whatever system made an LZH archive and whatever its header level, and however a

@@ -6,14 +6,20 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "PasswordDlg.h"
 
 namespace {
 
 const char kNotFound[] = "外部アーカイバが見つかりません。\r\n処理を中断します。";
+const char kNotStarted[] = "外部アーカイバを起動できませんでした。\r\n処理を中断します。";
+const char kFailedFormat[] = "外部アーカイバがエラーで終了しました。(終了コード %d)\r\n処理を中断します。";
+const char kLogWarning[] = "[警告]->";
+const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください";
+const char kNoPassword[] = "パスワードが入力されていません。";
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
 
-CString FindOnPath(LPCTSTR lpszName) {
+CString FindOnPathIn(LPCTSTR lpszName) {
   const DWORD nLength = ::GetEnvironmentVariable("PATH", NULL, 0);
   if (nLength == 0) return CString();
   std::vector<char> path(nLength + 1);
@@ -76,11 +82,13 @@ CString CExternalArchiver::FindProgram(const CAppSettings* pSettings, Kind kind)
   }
   if (!pConfigured || !pConfigured->IsEmpty()) return pConfigured ? *pConfigured : CString();
   for (; *ppNames; ++ppNames) {
-    const CString strFound = FindOnPath(*ppNames);
+    const CString strFound = FindOnPathIn(*ppNames);
     if (!strFound.IsEmpty()) return strFound;
   }
   return CString();
 }
+
+CString CExternalArchiver::FindOnPath(LPCTSTR lpszName) { return FindOnPathIn(lpszName); }
 
 BOOL CExternalArchiver::CheckProgram(const CString& strProgram) {
   HANDLE hFile = strProgram.IsEmpty() ? INVALID_HANDLE_VALUE
@@ -97,6 +105,12 @@ BOOL CExternalArchiver::CheckProgram(const CString& strProgram) {
 int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder) {
   STARTUPINFO si = {};
   si.cb = sizeof si;
+  // No console to answer from: a question of the program meets the end of its
+  // input at once instead of waiting for ever. What it writes goes where ours goes.
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = NULL;
+  si.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi = {};
   if (!Start(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
   return WaitAndClose(pi);
@@ -121,10 +135,10 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
     return -1;
   }
   // Read to the end before waiting, so that a full pipe never holds the child.
-  char buffer[4096];
+  std::vector<char> buffer(1 << 16);
   std::string strRead;
-  for (DWORD nRead = 0; ::ReadFile(hRead, buffer, sizeof buffer, &nRead, NULL) && nRead > 0;)
-    strRead.append(buffer, nRead);
+  for (DWORD nRead = 0; ::ReadFile(hRead, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;)
+    strRead.append(buffer.data(), nRead);
   ::CloseHandle(hRead);
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
   return WaitAndClose(pi);
@@ -133,6 +147,35 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
 CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {
   std::string strPosix;
   return bfwin::WinToPosix(lpszPath, &strPosix) ? CString(strPosix.c_str()) : CString(lpszPath);
+}
+
+BOOL CExternalArchiver::JudgeExit(int nExitCode, CAppSettings* pSettings, const CString& strName) {
+  if (nExitCode == 0) return TRUE;
+  if (nExitCode == 1) {
+    pSettings->m_strErrorLog += kLogWarning + strName + "\r\n";
+    pSettings->m_bErrorLogged = TRUE;
+    return TRUE;
+  }
+  CString strText;
+  if (nExitCode < 0)
+    strText = kNotStarted;
+  else
+    strText.Format(kFailedFormat, nExitCode);
+  AfxMessageBox(strText, MB_OK);
+  return FALSE;
+}
+
+BOOL CExternalArchiver::AskPassword(CString& strPassword) {
+  for (;;) {
+    CPasswordDlg dlg;
+    dlg.m_strPrompt = kPasswordPrompt;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    if (!dlg.m_strPassword.IsEmpty()) {
+      strPassword = dlg.m_strPassword;
+      return TRUE;
+    }
+    AfxMessageBox(kNoPassword, MB_OKCANCEL);
+  }
 }
 
 void CExternalArchiver::BringMainWindowToFront() {

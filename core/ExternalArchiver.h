@@ -21,6 +21,10 @@ public:
   // "gcac"; "7zz", "7za", "7z"). Empty when there is neither.
   static CString FindProgram(const CAppSettings* pSettings, Kind kind);
 
+  // The first executable file of the name in a folder of PATH (whole paths
+  // only), as a Windows path; empty when there is none.
+  static CString FindOnPath(LPCTSTR lpszName);
+
   // Whether the program can be opened for reading; when not, the message that
   // ends the writer's run has been shown.
   static BOOL CheckProgram(const CString& strProgram);
@@ -36,6 +40,15 @@ public:
   // A path as an argument for the program: programs of this system take their
   // own form of a path, not the program's Windows form.
   static CString PathArgument(LPCTSTR lpszPath);
+
+  // What the program's exit code means for the run: 0 done; 1 done with a
+  // warning, which the error log names by strName; 2 and above, or a program
+  // that could not be started, a failure that a message tells. TRUE when done.
+  static BOOL JudgeExit(int nExitCode, CAppSettings* pSettings, const CString& strName);
+
+  // The writers' password prompt, asked until a password is given; FALSE when
+  // the user cancels. The password goes to the program only, never to a log.
+  static BOOL AskPassword(CString& strPassword);
 
   // After the last run: the main window comes back to the front.
   static void BringMainWindowToFront();

@@ -1,0 +1,238 @@
+#include "CommandTemplateDlg.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "AppSettings.h"
+#include "ListFile.h"
+#include "../res/resource.h"
+
+namespace {
+
+const CommandButton k7zButtons[] = {
+    {IDC_CMDTPL_LZMA, "LZMA()", "a -m0=LZMA:d=:mf=bt4:fb=", ":d=[1-28]:mf=[Finder]:fb=[5-255]",
+     "LZMAのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_PPMD, "PPMd()", "a -m0=PPMd:o=:mem=", ":o=[2-32]:mem=[11-31]", "PPMdのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_BCJ, "BCJ()", "a -m0=BCJ -m1=LZMA:d=", ":d=[1-28]", "BCJのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_BCJ2, "BCJ2()", "a -m0=BCJ2 -m1=LZMA:d -m2=LZMA:d -m3=LZMA:d -mb0:1 -mb0s1:2 -mb0s2:3",
+     ":d[1-28] > :d[1-28] = :d[1-28]", "BCJ2のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_DEFLATE, "Deflate()", "a -m0=Deflate", "", "Deflateのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_BZIP2, "BZip2()", "a -m0=BZip2", "", "BZip2のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_COPY, "Copy()", "a -m0=Copy", "", "Copyのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+};
+
+const CommandButton kZipButtons[] = {
+    {IDC_CMDTPL_DEFLATE, "Deflate()", "a -tzip -mm=Deflate -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
+     "Deflateのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_DEFLATE64, "Deflate64()", "a -tzip -mm=Deflate64 -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
+     "Deflate64のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_BZIP2, "BZip2()", "a -tzip -mm=BZip2 -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
+     "BZip2のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+    {IDC_CMDTPL_COPY, "Copy()", "a -tzip -mm=Copy -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
+     "Copyのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+};
+
+const char kNeedName[] = "圧縮モードを入力してください。";
+const char kNeedBoth[] = "圧縮モードとコマンドを入力してください。";
+const char kNeedCommand[] = "コマンドを入力してください。";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCommandTemplateDlg, CDialog)
+  ON_BN_CLICKED(IDC_CMDTPL_ADD, OnAdd)
+  ON_BN_CLICKED(IDC_CMDTPL_DELETE, OnDelete)
+  ON_BN_CLICKED(IDC_CMDTPL_UP, OnMoveUp)
+  ON_BN_CLICKED(IDC_CMDTPL_DOWN, OnMoveDown)
+  ON_EN_CHANGE(IDC_CMDTPL_NAME, OnEditChange)
+  ON_EN_CHANGE(IDC_CMDTPL_COMMAND, OnEditChange)
+END_MESSAGE_MAP()
+
+CCommandTemplateDlg::CCommandTemplateDlg(UINT nIDTemplate, const CommandButton* pButtons, int nButtons,
+                                         CAppSettings* pSettings, BOOL bZip, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_pButtons(pButtons), m_nButtons(nButtons), m_pSettings(pSettings), m_bZip(bZip) {}
+
+CAdd7zCommandDlg::CAdd7zCommandDlg(CAppSettings* pSettings, CWnd* pParent)
+    : CCommandTemplateDlg(IDD, k7zButtons, static_cast<int>(std::size(k7zButtons)), pSettings, FALSE, pParent) {}
+
+CAddZipCommandDlg::CAddZipCommandDlg(CAppSettings* pSettings, CWnd* pParent)
+    : CCommandTemplateDlg(IDD, kZipButtons, static_cast<int>(std::size(kZipButtons)), pSettings, TRUE, pParent) {}
+
+void CCommandTemplateDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_CMDTPL_NAME, m_strName);
+  DDX_Text(pDX, IDC_CMDTPL_COMMAND, m_strCommand);
+  DDX_Text(pDX, IDC_CMDTPL_HINT, m_strHint);
+}
+
+BOOL CCommandTemplateDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_DELETEALLITEMS);
+  CRect rect;
+  GetDlgItem(IDC_CMDTPL_LIST)->GetClientRect(&rect);
+  const struct {
+    const char* pszTitle;
+    int nWidth;
+    int nFormat;
+  } columns[] = {{"圧縮ﾓｰﾄﾞ", rect.Width() * 5 / 20, LVCFMT_CENTER}, {"ｺﾏﾝﾄﾞ", rect.Width() * 15 / 20, LVCFMT_LEFT}};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMN column = {};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    column.fmt = columns[i].nFormat;
+    column.cx = columns[i].nWidth;
+    column.pszText = const_cast<LPSTR>(columns[i].pszTitle);
+    column.iSubItem = i;
+    SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&column));
+  }
+  const CommandTemplate* pList = m_bZip ? m_pSettings->m_pZipCommands : m_pSettings->m_p7zCommands;
+  const int nCount = m_bZip ? m_pSettings->m_nZipCommandCount : m_pSettings->m_n7zCommandCount;
+  for (int i = 0; pList && i < nCount; ++i) AddRow(i, pList[i].strName, pList[i].strCommand);
+
+  m_tips.Create(this, FALSE);
+  for (int i = 0; i < m_nButtons; ++i) m_tips.Add(m_pButtons[i].nID, m_pButtons[i].pszTip);
+  m_tips.Add(IDC_CMDTPL_NAME, "");
+  m_tips.Add(IDC_CMDTPL_COMMAND, "");
+  m_tips.Add(IDC_CMDTPL_ADD, "ｺﾏﾝﾄﾞを追加します");
+  m_tips.Add(IDC_CMDTPL_DELETE, "選択ｺﾏﾝﾄﾞを削除します");
+  m_tips.Add(IDC_CMDTPL_UP, "選択ｺﾏﾝﾄﾞを上に移動します");
+  m_tips.Add(IDC_CMDTPL_DOWN, "選択ｺﾏﾝﾄﾞを下に移動します");
+  m_tips.Add(IDOK, "設定を保存して閉じます");
+  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  return TRUE;
+}
+
+BOOL CCommandTemplateDlg::PreTranslateMessage(MSG* pMsg) {
+  m_tips.Relay(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CCommandTemplateDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    for (int i = 0; i < m_nButtons; ++i) {
+      if (m_pButtons[i].nID == static_cast<int>(LOWORD(wParam))) {
+        OnTemplateButton(m_pButtons[i]);
+        return TRUE;
+      }
+    }
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+void CCommandTemplateDlg::OnTemplateButton(const CommandButton& button) {
+  UpdateData(TRUE);
+  m_strName = button.pszName;
+  m_strCommand = button.pszCommand;
+  m_strHint = button.pszHint;
+  UpdateData(FALSE);
+  OnEditChange();
+}
+
+void CCommandTemplateDlg::OnEditChange() {
+  CString strText;
+  GetDlgItemText(IDC_CMDTPL_NAME, strText);
+  m_tips.Update(IDC_CMDTPL_NAME, strText);
+  GetDlgItemText(IDC_CMDTPL_COMMAND, strText);
+  m_tips.Update(IDC_CMDTPL_COMMAND, strText);
+}
+
+int CCommandTemplateDlg::AddRow(int nRow, const CString& strName, const CString& strCommand) {
+  LVITEM item = {};
+  item.mask = LVIF_TEXT;
+  item.iItem = nRow;
+  item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(strName));
+  const int nAt = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
+  LVITEM sub = {};
+  sub.iSubItem = 1;
+  sub.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(strCommand));
+  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMTEXT, nAt, reinterpret_cast<LPARAM>(&sub));
+  return nAt;
+}
+
+CString CCommandTemplateDlg::RowText(int nRow, int nColumn) {
+  std::vector<char> buffer(4096);
+  LVITEM item = {};
+  item.iSubItem = nColumn;
+  item.pszText = buffer.data();
+  item.cchTextMax = static_cast<int>(buffer.size());
+  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMTEXT, nRow, reinterpret_cast<LPARAM>(&item));
+  return CString(buffer.data());
+}
+
+int CCommandTemplateDlg::SelectedRow() {
+  return static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void CCommandTemplateDlg::SelectRow(int nRow) {
+  LVITEM item = {};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMSTATE, nRow, reinterpret_cast<LPARAM>(&item));
+}
+
+void CCommandTemplateDlg::SwapRows(int nFirst, int nSecond) {
+  const CString strName = RowText(nFirst, 0), strCommand = RowText(nFirst, 1);
+  const CString strOtherName = RowText(nSecond, 0), strOtherCommand = RowText(nSecond, 1);
+  for (int nColumn = 0; nColumn < 2; ++nColumn) {
+    LVITEM item = {};
+    item.iSubItem = nColumn;
+    item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(nColumn == 0 ? strOtherName : strOtherCommand));
+    SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMTEXT, nFirst, reinterpret_cast<LPARAM>(&item));
+    item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(nColumn == 0 ? strName : strCommand));
+    SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMTEXT, nSecond, reinterpret_cast<LPARAM>(&item));
+  }
+  SelectRow(nSecond);
+}
+
+void CCommandTemplateDlg::OnAdd() {
+  CString strName, strCommand;
+  GetDlgItemText(IDC_CMDTPL_NAME, strName);
+  GetDlgItemText(IDC_CMDTPL_COMMAND, strCommand);
+  if (strName.IsEmpty() && strCommand.IsEmpty()) {
+    AfxMessageBox(kNeedBoth, MB_OK);
+  } else if (strName.IsEmpty()) {
+    AfxMessageBox(kNeedName, MB_OK);
+  } else if (strCommand.IsEmpty()) {
+    AfxMessageBox(kNeedCommand, MB_OK);
+  } else {
+    AddRow(static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT)), strName, strCommand);
+  }
+}
+
+void CCommandTemplateDlg::OnDelete() {
+  const int nRow = SelectedRow();
+  if (nRow < 0) return;
+  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_DELETEITEM, nRow);
+  const int nCount = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT));
+  if (nCount > 0) SelectRow(nRow < nCount ? nRow : nCount - 1);
+}
+
+void CCommandTemplateDlg::OnMoveUp() {
+  const int nRow = SelectedRow();
+  if (nRow > 0) SwapRows(nRow, nRow - 1);
+}
+
+void CCommandTemplateDlg::OnMoveDown() {
+  const int nRow = SelectedRow();
+  const int nCount = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT));
+  if (nRow >= 0 && nRow + 1 < nCount) SwapRows(nRow, nRow + 1);
+}
+
+void CCommandTemplateDlg::OnOK() {
+  const int nCount = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT));
+  CommandTemplate* pList = nCount > 0 ? new CommandTemplate[nCount] : NULL;
+  for (int i = 0; i < nCount; ++i) {
+    pList[i].strName = RowText(i, 0);
+    pList[i].strCommand = RowText(i, 1);
+  }
+  CommandTemplate*& pOld = m_bZip ? m_pSettings->m_pZipCommands : m_pSettings->m_p7zCommands;
+  int& nOldCount = m_bZip ? m_pSettings->m_nZipCommandCount : m_pSettings->m_n7zCommandCount;
+  delete[] pOld;
+  pOld = pList;
+  nOldCount = nCount;
+  if (m_bZip)
+    m_pSettings->SaveZipCommandList();
+  else
+    m_pSettings->Save7zCommandList();
+  CDialog::OnOK();
+}

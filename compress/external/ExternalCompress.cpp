@@ -1,0 +1,292 @@
+#include "ExternalCompress.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "CompressFrame.h"
+#include "ExternalArchiver.h"
+#include "FileUtil.h"
+
+#include <string>
+
+namespace {
+
+using writer::ListSubfolders;
+using writer::SourcePath;
+
+enum { kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
+
+// The words of a command text: the template's switches, each an argument.
+void AddWords(const CString& strText, CStringArray& args) {
+  const std::string text(static_cast<LPCTSTR>(strText), strText.GetLength());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t b = text.find_first_not_of(" \t\r\n", i);
+    if (b == std::string::npos) break;
+    size_t e = text.find_first_of(" \t\r\n", b);
+    if (e == std::string::npos) e = text.size();
+    args.Add(CString(text.substr(b, e - b).c_str()));
+    i = e;
+  }
+}
+
+// The current folder without its trailing separator.
+CString CurrentFolder(const CAppSettings* pSettings) {
+  CString str = pSettings->m_strSettingSelectedFolder;
+  if (str.GetLength() > 3 && str.Right(1) == "\\") str = str.Left(str.GetLength() - 1);
+  return str;
+}
+
+// The items of a selection: the first levels of the names, in order.
+void ItemsOf(const CString* pNames, int nCount, CStringArray& items) {
+  items.RemoveAll();
+  for (int i = 0; i < nCount; ++i) {
+    CString strItem = pNames[i];
+    const int nSeparator = strItem.FindOneOf("/\\");
+    if (nSeparator >= 0) strItem = strItem.Left(nSeparator);
+    BOOL bSeen = FALSE;
+    for (int k = 0; k < items.GetSize() && !bSeen; ++k) bSeen = items[k] == strItem;
+    if (!bSeen && !strItem.IsEmpty()) items.Add(strItem);
+  }
+}
+
+const char kLogPattern[] = "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->";
+
+// A name relative to strFolder in the program's own form: '/' between levels,
+// and each character that the file system layer keeps in a private form as the
+// character it stands for.
+CString ProgramName(const CString& strFolder, const CString& strName) {
+  const CString strBase = CExternalArchiver::PathArgument(strFolder);
+  const CString strFull = CExternalArchiver::PathArgument(strFolder + "\\" + strName);
+  if (strFull.GetLength() > strBase.GetLength() + 1 && strFull.Left(strBase.GetLength() + 1) == strBase + "/")
+    return strFull.Mid(strBase.GetLength() + 1);
+  CString str = strName;
+  str.Replace('\\', '/');
+  return str;
+}
+
+// Adds a source the program takes as a name; one it would read as a pattern goes
+// to the run's skipped names instead.
+void AddSource(const CString& strSource, const CString& strShown, ExternalRun& run) {
+  if (strSource.FindOneOf("*?") >= 0) {
+    run.skipped.Add(strShown);
+  } else {
+    run.args.Add(strSource);
+    ++run.nSources;
+  }
+}
+
+CString BaseOf(const CString& strName) {
+  CFileUtil util;
+  return util.RemoveExtension(util.GetFileName(strName));
+}
+
+}  // namespace
+
+BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword) {
+  m_strProgram = CExternalArchiver::FindProgram(pSettings, static_cast<CExternalArchiver::Kind>(nKind));
+  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
+  if (bAskPassword && !m_bPasswordAsked) {
+    m_bPasswordAsked = TRUE;
+    if (!CExternalArchiver::AskPassword(m_strPassword)) return FALSE;
+  }
+  return TRUE;
+}
+
+void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
+  for (int i = 0; i < run.skipped.GetSize(); ++i) {
+    pSettings->m_strErrorLog += kLogPattern + run.skipped[i] + "\r\n";
+    pSettings->m_bErrorLogged = TRUE;
+  }
+  // Both programs take a whole folder when no name is given.
+  if (run.nSources == 0) return;
+  const int nExit =
+      CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
+  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
+}
+
+// ---------------------------------------------------------------------------
+// 7z and ZIP[7z].
+
+C7zCompress::C7zCompress() {}
+
+C7zCompress::~C7zCompress() {}
+
+void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPassword, const CString& strBase,
+                           const CStringArray& sources, const CString& strFolder, ExternalRun& run) {
+  run.args.RemoveAll();
+  AddWords(pSettings->m_str7zCommand.IsEmpty() ? CString("a -mx") : pSettings->m_str7zCommand, run.args);
+  run.args.Add("-bd");
+  if (!strPassword.IsEmpty()) run.args.Add("-p" + strPassword);
+  run.strArchive = pSettings->m_strOutputFolder + strBase + (pSettings->m_n7zMode == 1 ? ".7z" : ".zip");
+  // Nothing after "--" is a switch: neither the archive nor a source named "-x".
+  run.args.Add("--");
+  run.args.Add(CExternalArchiver::PathArgument(run.strArchive));
+  run.skipped.RemoveAll();
+  run.nSources = 0;
+  for (int i = 0; i < sources.GetSize(); ++i) AddSource(ProgramName(strFolder, sources[i]), sources[i], run);
+  run.strFolder = strFolder;
+}
+
+int C7zCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
+  CFileUtil util;
+  const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  CStringArray sources;
+  CString strFolder = CurrentFolder(pSettings);
+  if (nSource == kSourceFolder) {
+    // The folder itself, from its parent: the archive holds it by its name.
+    CString strParent, strName;
+    util.SplitPath(strFolder, strParent, strName, 1);
+    sources.Add(strName);
+    strFolder = strParent;
+  } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
+    ItemsOf(pNames, nCount, sources);
+  } else {
+    return 0;
+  }
+  ExternalRun run;
+  BuildRun(pSettings, m_strPassword, strBase, sources, strFolder, run);
+  Run(pSettings, run);
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+int C7zCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
+  CFileUtil util;
+  for (int i = 0; i < nCount; ++i) {
+    CStringArray sources;
+    sources.Add(pNames[i]);
+    const CString strBase = nCount == 1 ? util.RemoveExtension(pSettings->m_strOutputName) : BaseOf(pNames[i]);
+    ExternalRun run;
+    BuildRun(pSettings, m_strPassword, strBase, sources, CurrentFolder(pSettings), run);
+    Run(pSettings, run);
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+int C7zCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
+  CStringArray folders;
+  ListSubfolders(pNames, nCount, folders);
+  for (int k = 0; k < folders.GetSize(); ++k) {
+    CStringArray sources;
+    sources.Add(folders[k]);
+    ExternalRun run;
+    BuildRun(pSettings, m_strPassword, folders[k], sources, CurrentFolder(pSettings), run);
+    Run(pSettings, run);
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// RAR.
+
+CRarCompress::CRarCompress() {}
+
+CRarCompress::~CRarCompress() {}
+
+void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPassword, BOOL bKeepFolders,
+                            const CString& strArchiveFolder, const CString& strBase, const CStringArray& sources,
+                            ExternalRun& run) {
+  CStringArray& args = run.args;
+  args.RemoveAll();
+  args.Add("a");
+  args.Add(bKeepFolders ? "-ep1" : "-ep");
+  CString str;
+  const int nLevel = pSettings->m_nRarLevel >= 1 && pSettings->m_nRarLevel <= 6 ? pSettings->m_nRarLevel : 6;
+  str.Format("-m%d", nLevel - 1);
+  args.Add(str);
+  if (pSettings->m_bRarSolid) args.Add("-s");
+  // The dictionary with its unit: a bare number means megabytes to today's rar.
+  if (pSettings->m_nRarDicMode >= 1 && pSettings->m_nRarDicMode <= 7) {
+    str.Format("-md%dk", 64 << (pSettings->m_nRarDicMode - 1));
+    args.Add(str);
+  }
+  if (pSettings->m_bRarRecovery) {
+    str = "-rr";
+    if (pSettings->m_nRarRecMode == 2) {
+      CString strPer;
+      strPer.Format("%d%%", pSettings->m_nRarRecPer);
+      str += strPer;
+    }
+    args.Add(str);
+  }
+  if (pSettings->m_bRarLock) args.Add("-k");
+  if (pSettings->m_bRarMulti) {
+    static const char kUnits[] = {'b', 'k', 'm'};
+    const int nUnit = pSettings->m_nRarMultiUnit >= 1 && pSettings->m_nRarMultiUnit <= 3 ? pSettings->m_nRarMultiUnit : 3;
+    str.Format("-v%d%c", pSettings->m_nRarMultiSize, kUnits[nUnit - 1]);
+    args.Add(str);
+  }
+  if (!strPassword.IsEmpty()) args.Add((pSettings->m_bRarFileNameCrypt ? "-hp" : "-p") + strPassword);
+  if (!strArchiveFolder.IsEmpty()) args.Add("-ap" + strArchiveFolder);
+  run.strArchive = pSettings->m_strOutputFolder + strBase + ".rar";
+  args.Add("--");
+  args.Add(CExternalArchiver::PathArgument(run.strArchive));
+  run.skipped.RemoveAll();
+  run.nSources = 0;
+  for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);
+  // Every source is a whole path: the program runs where the sources lie, so
+  // that -ep1 keeps their folders below the current one.
+  run.strFolder = CurrentFolder(pSettings);
+}
+
+int CRarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
+  CFileUtil util;
+  const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  CStringArray sources;
+  CString strArchiveFolder;
+  if (nSource == kSourceFolder) {
+    sources.Add(CurrentFolder(pSettings));
+  } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
+    CStringArray items;
+    ItemsOf(pNames, nCount, items);
+    for (int i = 0; i < items.GetSize(); ++i) sources.Add(SourcePath(pSettings, items[i]));
+    const BOOL bAutoFolder =
+        nSource == kSourceFiles ? pSettings->m_bCompressAutoFolder : pSettings->m_bItemCompressAutoFolder;
+    if (bAutoFolder) strArchiveFolder = strBase;
+  } else {
+    return 0;
+  }
+  ExternalRun run;
+  BuildRun(pSettings, m_strPassword, nSource != kSourceFiles, strArchiveFolder, strBase, sources, run);
+  Run(pSettings, run);
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+int CRarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
+  CFileUtil util;
+  for (int i = 0; i < nCount; ++i) {
+    CStringArray sources;
+    sources.Add(SourcePath(pSettings, pNames[i]));
+    const CString strBase = nCount == 1 ? util.RemoveExtension(pSettings->m_strOutputName) : BaseOf(pNames[i]);
+    ExternalRun run;
+    BuildRun(pSettings, m_strPassword, FALSE, pSettings->m_bCompressAutoFolder ? strBase : CString(), strBase,
+             sources, run);
+    Run(pSettings, run);
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+int CRarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
+  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
+  CStringArray folders;
+  ListSubfolders(pNames, nCount, folders);
+  for (int k = 0; k < folders.GetSize(); ++k) {
+    CStringArray sources;
+    sources.Add(SourcePath(pSettings, folders[k]));
+    ExternalRun run;
+    BuildRun(pSettings, m_strPassword, TRUE, CString(), folders[k], sources, run);
+    Run(pSettings, run);
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}

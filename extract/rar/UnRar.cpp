@@ -1,0 +1,300 @@
+#include "UnRar.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ProgressDlg.h"
+
+namespace {
+
+// The log names the stored entry; a chosen-entry run opens the files it wrote.
+const ReaderFormat kFormat = {"[RAR書庫 解凍] ", "[RAR書庫 単解凍] ", "[RAR書庫内オープン] ", "\\", TRUE, TRUE};
+const char kRarOpenFailed[] = "RARファイルオープンに失敗しました。";
+const char kHeaderBroken[] = "ファイルヘッダが壊れています。";
+// Neither a wrong password nor damage: nothing here decrypts RAR data.
+const char kEncrypted[] = "This RAR archive is encrypted: it cannot be read here.";
+const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
+// A link entry is never made as a link; the log names it.
+const char kLogLinkSkipped[] = "[ﾘﾝｸ]->";
+
+const DWORD kFolderAttribute = 0x10;
+const int kWalkBroken = -1;
+
+const char* const kMethodTexts[] = {"無圧縮", "最速", "速度重視", "標準", "圧縮重視", "最高圧縮"};
+
+CString MethodText(UINT nMethod) {
+  return nMethod >= 0x30 && nMethod <= 0x35 ? CString(kMethodTexts[nMethod - 0x30]) : CString();
+}
+
+ULONGLONG Join(UINT nHigh, UINT nLow) { return (static_cast<ULONGLONG>(nHigh) << 32) | nLow; }
+
+}  // namespace
+
+CUnRar::CUnRar()
+    : CExtractRun(kFormat),
+      m_hArchive(NULL),
+      m_header(),
+      m_nWalkResult(ERAR_SUCCESS),
+      m_bStopped(FALSE),
+      m_bWriteFailed(FALSE) {}
+
+CUnRar::~CUnRar() { EndRun(); }
+
+// ---------------------------------------------------------------------------
+// Messages.
+
+CString CUnRar::OpenErrorText(int nCode, const CString& strPath) {
+  CString str;
+  switch (nCode) {
+    case ERAR_NO_MEMORY: str = "Not enough memory"; break;
+    case ERAR_BAD_DATA: str.Format("%s: archive header broken", static_cast<LPCTSTR>(strPath)); break;
+    case ERAR_BAD_ARCHIVE: str.Format("%s is not RAR archive", static_cast<LPCTSTR>(strPath)); break;
+    case ERAR_EOPEN: str.Format("Cannot open %s", static_cast<LPCTSTR>(strPath)); break;
+    case ERAR_ENCRYPTED: str = kEncrypted; break;
+    default: break;
+  }
+  return str;
+}
+
+CString CUnRar::ProcessErrorText(int nCode) {
+  switch (nCode) {
+    case ERAR_BAD_DATA: return "CRC error";
+    case ERAR_BAD_ARCHIVE: return "Bad volume";
+    case ERAR_UNKNOWN_FORMAT: return "Unknown archive format";
+    case ERAR_EOPEN: return "Volume open error";
+    case ERAR_ECREATE: return "File create error";
+    case ERAR_ECLOSE: return "File close error";
+    case ERAR_EREAD: return "Read error";
+    case ERAR_EWRITE: return "Write error";
+    case ERAR_ENCRYPTED: return kEncrypted;
+    default: return CString();
+  }
+}
+
+void CUnRar::ShowOpenError(int nCode, const CString& strPath) {
+  const CString strText = OpenErrorText(nCode, strPath);
+  if (!strText.IsEmpty()) AfxMessageBox(strText, MB_OK);
+  m_pSettings->m_strRarPassword = "";
+}
+
+void CUnRar::ShowProcessError(int nCode) {
+  const CString strText = ProcessErrorText(nCode);
+  if (!strText.IsEmpty()) {
+    CProgressHold hold(m_pProgress);
+    AfxMessageBox(strText, MB_OK);
+  }
+  m_pSettings->m_strRarPassword = "";
+}
+
+BOOL CUnRar::EndOfWalk(int nResult) {
+  if (nResult == ERAR_END_ARCHIVE || nResult == ERAR_SUCCESS) return TRUE;
+  if (nResult == kWalkBroken) return FALSE;
+  CProgressHold hold(m_pProgress);
+  if (nResult == ERAR_BAD_DATA)
+    AfxMessageBox(kHeaderBroken, MB_OK);
+  else
+    AfxMessageBox(ProcessErrorText(nResult), MB_OK);
+  m_pSettings->m_strRarPassword = "";
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The library's questions.
+
+int CALLBACK CUnRar::ProcessCallback(UINT nMessage, LPARAM nUserData, LPARAM nP1, LPARAM nP2) {
+  CUnRar* pReader = reinterpret_cast<CUnRar*>(nUserData);
+  if (!pReader) return 0;
+  switch (nMessage) {
+    case UCM_CHANGEVOLUME:
+      return nP2 == RAR_VOL_ASK ? pReader->AskForVolume(reinterpret_cast<LPCTSTR>(nP1)) : 0;
+    case UCM_PROCESSDATA:
+      if (CProgressDlg::IsStopRequested()) {
+        pReader->m_bStopped = TRUE;
+        return -1;
+      }
+      if (pReader->m_output.IsOpen() &&
+          !pReader->m_output.Write(reinterpret_cast<const void*>(nP1), static_cast<size_t>(nP2))) {
+        pReader->m_bWriteFailed = TRUE;
+        return -1;
+      }
+      CountDown(pReader->m_nRemaining, static_cast<ULONGLONG>(nP2));
+      return 0;
+    default:
+      // A password would not help: the data cannot be decrypted here.
+      return nMessage == UCM_NEEDPASSWORD ? -1 : 0;
+  }
+}
+
+// A window program has no console to wait on: the question is a message box,
+// and Cancel gives up, so a volume that never comes does not bring it back.
+int CUnRar::AskForVolume(LPCTSTR lpszVolume) {
+  CString strText;
+  strText.Format(kVolumePrompt, lpszVolume);
+  CProgressHold hold(m_pProgress);
+  return AfxMessageBox(strText, MB_RETRYCANCEL) == IDRETRY ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// The format's steps.
+
+BOOL CUnRar::Open(const CString& strPath, UINT nMode, UINT* pFlags) {
+  CloseArchive();
+  m_nWalkResult = ERAR_SUCCESS;
+  m_entry = ReaderEntry();
+  CString strName = strPath;
+  RAROpenArchiveDataEx data = {};
+  data.ArcName = strName.GetBuffer(strName.GetLength() + 1);
+  data.OpenMode = nMode;
+  m_hArchive = RAROpenArchiveEx(&data);
+  strName.ReleaseBuffer();
+  if (!m_hArchive) {
+    ShowOpenError(static_cast<int>(data.OpenResult), strPath);
+    return FALSE;
+  }
+  if (pFlags) *pFlags = data.Flags;
+  RARSetCallback(m_hArchive, &CUnRar::ProcessCallback, reinterpret_cast<LPARAM>(this));
+  return TRUE;
+}
+
+BOOL CUnRar::OpenArchive(const CString& strPath) {
+  m_strPath = strPath;
+  if (Open(strPath, RAR_OM_LIST)) return TRUE;
+  AfxMessageBox(kRarOpenFailed, MB_OK);
+  return FALSE;
+}
+
+BOOL CUnRar::RestartWalk() { return Open(m_strPath, RAR_OM_EXTRACT); }
+
+BOOL CUnRar::NextEntry() {
+  if (!m_hArchive || m_nWalkResult != ERAR_SUCCESS) return FALSE;
+  const int nResult = RARReadHeaderEx(m_hArchive, &m_header);
+  if (nResult != ERAR_SUCCESS) {
+    m_nWalkResult = nResult;
+    return FALSE;
+  }
+  m_entry.strName = m_header.FileName;
+  m_entry.nKind = m_header.RedirType != RAR_REDIR_NONE        ? ReaderEntry::kLink
+                  : (m_header.FileAttr & kFolderAttribute) != 0 ? ReaderEntry::kFolder
+                                                                : ReaderEntry::kFile;
+  m_entry.nCounted = Join(m_header.UnpSizeHigh, m_header.UnpSize);
+  m_entry.strLevel = MethodText(m_header.Method);
+  FILETIME ftLocal;
+  m_entry.bHasTime = DosDateTimeToFileTime(HIWORD(m_header.FileTime), LOWORD(m_header.FileTime), &ftLocal) &&
+                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
+  return TRUE;
+}
+
+void CUnRar::SkipData(BOOL bCountDown) {
+  if (bCountDown) CountDown(m_nRemaining, m_entry.nCounted);
+  if (!m_hArchive || m_nWalkResult != ERAR_SUCCESS) return;
+  const int nResult = RARProcessFile(m_hArchive, RAR_SKIP, NULL, NULL);
+  if (nResult == ERAR_SUCCESS) return;
+  ShowProcessError(nResult);
+  m_nWalkResult = kWalkBroken;
+}
+
+CUnRar::DataResult CUnRar::ReadData(const CString&) {
+  m_bStopped = m_bWriteFailed = FALSE;
+  const int nResult = RARProcessFile(m_hArchive, RAR_TEST, NULL, NULL);
+  if (nResult == ERAR_SUCCESS) return kDataWritten;
+  if (m_bWriteFailed) return kDataWriteFailed;
+  // The library's data errors (damage, encryption, a missing volume) end the run, as
+  // a solid archive's later entries could not be read past them.
+  if (!m_bStopped) ShowProcessError(nResult);
+  m_nWalkResult = kWalkBroken;
+  return kDataStopped;
+}
+
+CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
+  if (m_entry.nKind == ReaderEntry::kLink) {
+    AppendErrorLog(kLogLinkSkipped + m_entry.strName + "\r\n");
+    return kPassOver;
+  }
+  return strTarget.IsEmpty() ? kNothingToWrite : kAdmit;
+}
+
+void CUnRar::EntryWritten(const CString& strPath) { ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE); }
+
+void CUnRar::WalkEnded(BOOL) {
+  if (!EndOfWalk(m_nWalkResult)) m_strResultFolder = "";
+}
+
+CString CUnRar::TargetOf(const CString& strName, BOOL bFlat) {
+  const CString strTarget = CExtractRun::TargetOf(strName, bFlat);
+  if (m_entry.nKind != ReaderEntry::kFolder || strName != m_entry.strName || strTarget.IsEmpty()) return strTarget;
+  // With its separator a folder counts as the top folder; a run that drops the
+  // entries' folders makes none.
+  return bFlat ? CString() : strTarget + "\\";
+}
+
+void CUnRar::CloseArchive() {
+  if (m_hArchive) RARCloseArchive(m_hArchive);
+  m_hArchive = NULL;
+  CExtractRun::CloseArchive();
+}
+
+BOOL CUnRar::IsArchiveOpen() { return m_hArchive != NULL; }
+
+PrescanResult CUnRar::Prescan() {
+  CPrescanWalk walk;
+  m_nTotal = 0;
+  while (NextEntry()) {
+    m_nTotal += m_entry.nCounted;
+    AddToPrescan(walk);
+    SkipData(FALSE);
+  }
+  // An archive that cannot be read through is said so by the extraction that follows.
+  const PrescanResult result = walk.Finish(m_pSettings);
+  RestartWalk();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Listing.
+
+BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
+  if (!m_pSettings) m_pSettings = &theApp.m_settings;
+  UINT nFlags = 0;
+  if (!Open(lpszPath, RAR_OM_LIST, &nFlags)) return FALSE;
+  unsigned nMethodBits = 0;
+  UINT nMaxUnpVer = 0;
+  WalkListed([&] {
+    RarListing::Entry entry;
+    entry.strName = ((m_header.FileAttr & kFolderAttribute) ? "d" : "f") + m_entry.strName;
+    entry.nSize = m_entry.nCounted;
+    entry.nPackedSize = Join(m_header.PackSizeHigh, m_header.PackSize);
+    entry.nTime = m_header.FileTime;
+    listing.entries.push_back(entry);
+    listing.nTotalSize += entry.nSize;
+    listing.nTotalPacked += entry.nPackedSize;
+    if (m_header.UnpVer > nMaxUnpVer) nMaxUnpVer = m_header.UnpVer;
+    if (m_header.Method >= 0x30 && m_header.Method <= 0x35) nMethodBits |= 1u << (m_header.Method - 0x30);
+  });
+  const int nResult = m_nWalkResult;
+  const BOOL bSolid = (nFlags & ROADF_SOLID) != 0;
+  const BOOL bVolume = (nFlags & ROADF_VOLUME) != 0;
+  const BOOL bFirst = (nFlags & ROADF_FIRSTVOLUME) != 0;
+  if (bSolid && bVolume)
+    listing.strKind = bFirst ? "Multi(Main)/Solid" : "Multi(Sub)/Solid";
+  else if (bSolid)
+    listing.strKind = "ｿﾘｯﾄﾞ 書庫";
+  else if (bVolume)
+    listing.strKind = bFirst ? "ﾏﾙﾁ 書庫(Main)" : "ﾏﾙﾁ 書庫(Sub)";
+  else
+    listing.strKind = "ﾉｰﾏﾙ 書庫";
+  CString strDigits;
+  strDigits.Format("%u", nMaxUnpVer);
+  listing.strVersion = "Version " + strDigits.Left(1) + "." + strDigits.Mid(1);
+  for (int k = 0; k < 6; ++k) {
+    if (!(nMethodBits & (1u << k))) continue;
+    if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
+    listing.strMethods += kMethodTexts[k];
+  }
+  if (nResult == ERAR_ENCRYPTED || (nFlags & ROADF_ENCHEADERS)) {
+    listing.strMethods = listing.strVersion = "-";
+    listing.strKind = "暗号化書庫";
+  }
+  EndOfWalk(nResult);
+  return TRUE;
+}

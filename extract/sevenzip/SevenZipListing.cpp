@@ -1,0 +1,125 @@
+#include "SevenZipListing.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kHeaderStart[] = "Date      Time    Attr         Size   Compressed  Name";
+const char kSeparatorStart[] = "------------------- ----- ------------ ------------  ";
+// Columns of an entry line.
+const int kAttrColumn = 20;
+const int kSizeColumn = 26;
+const int kPackedColumn = 39;
+const int kNameColumn = 53;
+
+std::vector<std::string> Lines(const CString& strOutput) {
+  std::vector<std::string> lines;
+  const std::string text(static_cast<LPCTSTR>(strOutput), strOutput.GetLength());
+  lines.reserve(text.size() / 64 + 1);
+  size_t nStart = 0;
+  while (nStart < text.size()) {
+    size_t nEnd = text.find('\n', nStart);
+    if (nEnd == std::string::npos) nEnd = text.size();
+    std::string line = text.substr(nStart, nEnd - nStart);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    nStart = nEnd + 1;
+  }
+  return lines;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string Column(const std::string& line, size_t nFrom, size_t nTo) {
+  return nFrom < line.size() ? Trim(line.substr(nFrom, nTo - nFrom)) : std::string();
+}
+
+bool IsNumber(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+bool IsSeparator(const std::string& line) { return line.compare(0, sizeof kSeparatorStart - 1, kSeparatorStart) == 0; }
+
+// The summary: [date time] size [packed] N files[, M folders]. FALSE when the
+// line is no summary.
+bool ParseSummary(const std::string& line, SevenZipListing& listing) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < line.size();) {
+    const size_t b = line.find_first_not_of(' ', i);
+    if (b == std::string::npos) break;
+    size_t e = line.find(' ', b);
+    if (e == std::string::npos) e = line.size();
+    words.push_back(line.substr(b, e - b));
+    i = e;
+  }
+  size_t nFiles = 0;
+  while (nFiles < words.size() && words[nFiles] != "files" && words[nFiles] != "files,") ++nFiles;
+  if (nFiles == words.size() || nFiles < 2) return false;
+  std::vector<ULONGLONG> numbers;
+  for (size_t i = 0; i < nFiles; ++i)
+    if (IsNumber(words[i])) numbers.push_back(std::strtoull(words[i].c_str(), NULL, 10));
+  if (numbers.size() < 2) return false;
+  listing.nTotalSize = numbers[0];
+  listing.nTotalPacked = numbers.size() >= 3 ? numbers[1] : 0;
+  return true;
+}
+
+}  // namespace
+
+SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
+  SevenZipListing listing;
+  const std::vector<std::string> lines = Lines(strOutput);
+  for (const std::string& line : lines) {
+    if (line.find("archive") == std::string::npos) continue;
+    const std::string trimmed = Trim(line);
+    if (trimmed == "file is not supported archive" || trimmed == "Cannot open the file as archive" ||
+        trimmed.find("Can not open the file as archive") != std::string::npos)
+      listing.bNotArchive = TRUE;
+  }
+  size_t i = 0;
+  while (i < lines.size() && Trim(lines[i]).compare(0, sizeof kHeaderStart - 1, kHeaderStart) != 0) ++i;
+  if (i + 1 >= lines.size() || !IsSeparator(lines[i + 1])) return listing;
+  size_t nLast = lines.size();
+  while (nLast > 0 && Trim(lines[nLast - 1]).empty()) --nLast;
+  listing.entries.reserve(lines.size() > i ? lines.size() - i : 0);
+  for (i += 2; i < lines.size() && !IsSeparator(lines[i]); ++i) {
+    const std::string& line = lines[i];
+    SevenZipListing summaryCheck;
+    if (i + 1 == nLast && ParseSummary(line, summaryCheck)) break;  // no closing separator
+    if (line.size() <= static_cast<size_t>(kNameColumn)) continue;
+    listing.entries.emplace_back();
+    Entry& entry = listing.entries.back();
+    size_t nNameEnd = line.size();
+    while (nNameEnd > static_cast<size_t>(kNameColumn) && line[nNameEnd - 1] == ' ') --nNameEnd;
+    std::string name = line.substr(kNameColumn, nNameEnd - kNameColumn);
+    for (char& c : name)
+      if (c == '/') c = '\\';
+    entry.strName = CString(name.data(), static_cast<int>(name.size()));
+    const std::string attr = Column(line, kAttrColumn, kSizeColumn - 1);
+    entry.bFolder = !attr.empty() && attr[0] == 'D';
+    const std::string size = Column(line, kSizeColumn, kPackedColumn - 1);
+    const std::string packed = Column(line, kPackedColumn, kNameColumn - 2);
+    if (IsNumber(size)) entry.nSize = std::strtoull(size.c_str(), NULL, 10);
+    if (IsNumber(packed)) entry.nPackedSize = std::strtoull(packed.c_str(), NULL, 10);
+    // "2005-10-06 12:34:56" is shown as "05/10/06 12:34".
+    if (line.size() >= 16 && line[0] != ' ') {
+      std::string date = line.substr(2, 14);
+      for (char& c : date)
+        if (c == '-') c = '/';
+      entry.strDate = CString(date.data(), static_cast<int>(date.size()));
+    }
+  }
+  // The summary follows the closing separator; without one, it is the last line.
+  std::string summary;
+  if (i < lines.size() && IsSeparator(lines[i])) {
+    for (size_t j = i + 1; j < lines.size() && summary.empty(); ++j) summary = Trim(lines[j]).empty() ? "" : lines[j];
+  } else {
+    for (size_t j = lines.size(); j-- > 0 && summary.empty();) summary = Trim(lines[j]).empty() ? "" : lines[j];
+  }
+  listing.bValid = ParseSummary(summary, listing);
+  return listing;
+}

@@ -1,0 +1,28 @@
+// The listing that the 7z program prints for its "l" command, as the 7z reader
+// reads it: the column header, the separator line, the entry lines and the
+// summary. Both the older layout (CR LF line ends, "N files") and today's
+// (LF, a date in the summary, "N files, M folders", '/' between levels, UTF-8
+// names) are taken.
+#pragma once
+
+#include <afx.h>
+
+#include <vector>
+
+struct SevenZipListing {
+  struct Entry {
+    CString strName;  // levels separated by '\\'
+    BOOL bFolder = FALSE;
+    ULONGLONG nSize = 0;
+    ULONGLONG nPackedSize = 0;
+    CString strDate;  // "yy/mm/dd hh:mm"
+  };
+  BOOL bValid = FALSE;        // header, separator and summary were found
+  BOOL bNotArchive = FALSE;   // the program said it is no archive it can read
+  std::vector<Entry> entries;
+  ULONGLONG nTotalSize = 0;
+  ULONGLONG nTotalPacked = 0;
+
+  // Reads the program's output; bValid tells whether it was a listing.
+  static SevenZipListing Parse(const CString& strOutput);
+};

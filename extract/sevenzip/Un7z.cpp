@@ -1,0 +1,156 @@
+#include "Un7z.h"
+
+#include <afxwin.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "ExternalArchiver.h"
+
+namespace {
+
+const char kListFailed[] = "フォルダ情報の参照に失敗しました。\r\n処理を中断します。";
+
+const short kOpenIntoFolder = 2;
+
+// The program's own form of an entry name: '/' between levels.
+CString ProgramEntryName(const CString& strEntry) {
+  CString str = strEntry;
+  str.Replace('\\', '/');
+  return str;
+}
+
+}  // namespace
+
+CUn7z::CUn7z() {}
+
+CUn7z::~CUn7z() {}
+
+void CUn7z::ListArguments(LPCTSTR lpszArchive, CStringArray& args) {
+  args.RemoveAll();
+  args.Add("l");
+  // Names come as UTF-8 whatever the locale the program finds.
+  args.Add("-sccUTF-8");
+  // Nothing after "--" is a switch, whatever its first character.
+  args.Add("--");
+  args.Add(CExternalArchiver::PathArgument(lpszArchive));
+}
+
+BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwrite, const CString* pEntryNames,
+                             int nEntryCount, CStringArray& args) {
+  args.RemoveAll();
+  args.Add("x");
+  args.Add("-bd");
+  args.Add("-sccUTF-8");
+  // Nobody can answer the program's questions: the work folder's copies are
+  // replaced, and elsewhere a file of the same name is kept and the new one renamed.
+  args.Add(bOverwrite ? "-aoa" : "-aou");
+  CString strBase = lpszBase;
+  if (strBase.Right(1) == "\\") strBase = strBase.Left(strBase.GetLength() - 1);
+  args.Add("-o" + CExternalArchiver::PathArgument(strBase));
+  args.Add("--");
+  args.Add(CExternalArchiver::PathArgument(lpszArchive));
+  BOOL bAllPassed = TRUE;
+  for (int i = 0; i < nEntryCount; ++i) {
+    // The program reads '*' and '?' as patterns that could take other entries along.
+    if (pEntryNames[i].FindOneOf("*?") >= 0) {
+      bAllPassed = FALSE;
+      continue;
+    }
+    args.Add(ProgramEntryName(pEntryNames[i]));
+  }
+  return bAllPassed;
+}
+
+BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListing& listing) {
+  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::k7z);
+  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
+  CStringArray args;
+  ListArguments(lpszPath, args);
+  CString strOutput;
+  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
+  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, pSettings, lpszPath);
+  listing = SevenZipListing::Parse(strOutput);
+  return TRUE;
+}
+
+BOOL CUn7z::Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result) {
+  SevenZipListing listing;
+  if (!ListArchive(m_pSettings, strPath, listing)) return FALSE;
+  if (!listing.bValid) {
+    // An archive the program says it cannot read is still handed to it, which says why.
+    if (listing.bNotArchive) return TRUE;
+    AfxMessageBox(kListFailed, MB_OK);
+    return FALSE;
+  }
+  if (!bWhole) return TRUE;
+  CPrescanWalk walk;
+  for (const SevenZipListing::Entry& entry : listing.entries) {
+    const CString strName = entry.bFolder ? entry.strName + "\\" : entry.strName;
+    walk.AddEntry(strName, strName.Find('\\'));
+  }
+  result = walk.Finish(m_pSettings);
+  return TRUE;
+}
+
+BOOL CUn7z::RunExtraction(const CStringArray& args) {
+  CString strOutput;
+  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
+  CExternalArchiver::BringMainWindowToFront();
+  return CExternalArchiver::JudgeExit(nExit, m_pSettings, m_strArchiveName);
+}
+
+void CUn7z::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int, int) {
+  m_pSettings = pSettings;
+  m_strArchiveName = strArchiveName;
+  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
+  PrescanResult prescan;
+  if (!Prescan(strPath, TRUE, prescan)) return;
+  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
+  CString strBase;
+  ChooseDestination(pSettings->m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, strBase,
+                    m_strResultFolder);
+  CStringArray args;
+  ExtractArguments(strPath, strBase, FALSE, NULL, 0, args);
+  if (!RunExtraction(args)) m_strResultFolder = "";
+}
+
+int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                           short nOpenMode) {
+  m_pSettings = pSettings;
+  m_strArchiveName = strArchiveName;
+  const CString strWorkFolder = theApp.m_szWorkFolder;
+  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
+    m_strResultFolder = "";
+    return 0;
+  }
+  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
+  // The listing tells whether the program can read the archive; the chosen names
+  // themselves decide the destination.
+  PrescanResult unused;
+  if (!Prescan(strPath, FALSE, unused)) {
+    m_strResultFolder = "";
+    return 0;
+  }
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
+  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "\\");
+  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
+  CString strOutputFolder, strBase;
+  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, strOutputFolder, strBase,
+                          m_strResultFolder);
+  CStringArray args;
+  if (!ExtractArguments(strPath, strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args)) {
+    for (int i = 0; i < nEntryCount; ++i)
+      if (pEntryNames[i].FindOneOf("*?") >= 0)
+        AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog,
+                       kLogUnsafePath + pEntryNames[i] + "\r\n");
+  }
+  if (!RunExtraction(args)) {
+    m_strResultFolder = "";
+    return 0;
+  }
+  CStringArray written;
+  for (int i = 0; i < nEntryCount; ++i)
+    if (pEntryNames[i].FindOneOf("*?") < 0) written.Add(pEntryNames[i]);
+  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
+  return 0;
+}

@@ -1,0 +1,43 @@
+// The 7z reader: lists and extracts 7z archives by running the 7z program, whose
+// listing it reads and whose exit code it judges. The program writes the files
+// itself, so the reader is a job of the frame's destination rules alone, not an
+// entry-by-entry run.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "../ReaderFrame.h"
+#include "SevenZipListing.h"
+
+class CAppSettings;
+
+class CUn7z : public CReaderJob {
+public:
+  CUn7z();
+  virtual ~CUn7z();
+
+  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
+  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
+                      short nOpenMode);
+
+  // The program's listing of an archive; FALSE when there is no program or the
+  // program could not be started.
+  BOOL ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListing& listing);
+
+  // The arguments of the runs (after the program), for the program's own forms of
+  // the paths. FALSE when a chosen name cannot be passed as it is.
+  static void ListArguments(LPCTSTR lpszArchive, CStringArray& args);
+  static BOOL ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwrite, const CString* pEntryNames,
+                               int nEntryCount, CStringArray& args);
+
+private:
+  // The listing; with bWhole the pre-scan of the whole archive from it.
+  BOOL Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result);
+  // Runs the program; FALSE, after its message, when it failed.
+  BOOL RunExtraction(const CStringArray& args);
+
+  CAppSettings* m_pSettings = NULL;
+  CString m_strArchiveName;
+  CString m_strProgram;
+};

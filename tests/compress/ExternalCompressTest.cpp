@@ -1,0 +1,242 @@
+// The RAR and 7z writers: the argument vector each source kind and option gives
+// the archiver program (a recording stand-in on PATH), the password prompt, and
+// the exit code's verdict.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "external/ExternalCompress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes its folder and each argument on a line of its own; ends with $EXIT.
+const char kRecorder[] =
+    "#!/bin/sh\n"
+    "pwd > \"$RECORD\"\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n"
+    "exit ${EXIT:-0}\n";
+
+class ExternalCompressTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(m_dir.PosixPath("bin"));
+    fs::create_directories(m_dir.PosixPath("cur/sub"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    for (const char* name : {"rar", "7zz"}) {
+      bftest::WriteFileBytes(m_dir.PosixPath(std::string("bin/") + name), kRecorder);
+      fs::permissions(m_dir.PosixPath(std::string("bin/") + name), fs::perms::owner_all);
+    }
+    m_oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (m_dir.PosixPath("bin") + ":" + m_oldPath).c_str(), 1);
+    setenv("RECORD", m_dir.PosixPath("record").c_str(), 1);
+    Prepare(m_settings);
+  }
+  void Prepare(CAppSettings& settings) {
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("cur")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    settings.m_strOutputName = "pack.zip";
+  }
+  void TearDown() override {
+    setenv("PATH", m_oldPath.c_str(), 1);
+    unsetenv("RECORD");
+    unsetenv("EXIT");
+  }
+
+  // The folder the program ran in, then its arguments.
+  std::vector<std::string> Recorded() {
+    std::vector<std::string> lines;
+    const std::string text = bftest::ReadFileBytes(m_dir.PosixPath("record"));
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    fs::remove(m_dir.PosixPath("record"));
+    return lines;
+  }
+  std::string Cur(const std::string& rel = "") { return m_dir.PosixPath("cur") + (rel.empty() ? "" : "/" + rel); }
+  std::string Out(const std::string& name) { return m_dir.PosixPath("out/" + name); }
+
+  bftest::TempDir m_dir;
+  bftest::Script m_script;
+  CAppSettings m_settings;
+  std::string m_oldPath;
+};
+
+using Args = std::vector<std::string>;
+
+TEST_F(ExternalCompressTest, RarOptionsBecomeSwitches) {
+  struct Case {
+    const char* label;
+    void (*set)(CAppSettings&);
+    Args switches;  // between "-ep" and "--"
+  } const cases[] = {
+      {"level 4, 4096 KB dictionary", [](CAppSettings& s) { s.m_nRarLevel = 4; }, {"-m3", "-md4096k"}},
+      {"stored, solid, 64 KB", [](CAppSettings& s) { s.m_nRarLevel = 1; s.m_bRarSolid = TRUE; s.m_nRarDicMode = 1; },
+       {"-m0", "-s", "-md64k"}},
+      {"recovery automatic", [](CAppSettings& s) { s.m_bRarRecovery = TRUE; s.m_nRarRecMode = 1; },
+       {"-m5", "-md4096k", "-rr"}},
+      {"recovery 3 per cent", [](CAppSettings& s) { s.m_bRarRecovery = TRUE; s.m_nRarRecMode = 2; s.m_nRarRecPer = 3; },
+       {"-m5", "-md4096k", "-rr3%"}},
+      {"lock and volumes of 650 MB", [](CAppSettings& s) { s.m_bRarLock = TRUE; s.m_bRarMulti = TRUE; s.m_nRarMultiSize = 650; s.m_nRarMultiUnit = 3; },
+       {"-m5", "-md4096k", "-k", "-v650m"}},
+      {"volumes of 100 KB", [](CAppSettings& s) { s.m_bRarMulti = TRUE; s.m_nRarMultiSize = 100; s.m_nRarMultiUnit = 2; },
+       {"-m5", "-md4096k", "-v100k"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CAppSettings settings;
+    Prepare(settings);
+    c.set(settings);
+    CRarCompress writer;
+    CString names[] = {"a.txt"};
+    writer.CompressAll(&settings, names, 1, 1);
+    Args expected = {Cur(), "a", "-ep"};
+    expected.insert(expected.end(), c.switches.begin(), c.switches.end());
+    expected.insert(expected.end(), {"--", Out("pack.rar"), Cur("a.txt")});
+    EXPECT_EQ(Recorded(), expected);
+  }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+TEST_F(ExternalCompressTest, RarSourceKinds) {
+  CString names[] = {"-a.txt", "sub/b.txt", "c d.txt"};
+  {
+    CRarCompress writer;
+    m_settings.m_bCompressAutoFolder = TRUE;
+    writer.CompressAll(&m_settings, names, 1, 1);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "-appack", "--", Out("pack.rar"), Cur("-a.txt")}));
+  }
+  {
+    CRarCompress writer;
+    writer.CompressAll(&m_settings, names, 3, 2);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("pack.rar"), Cur()}));
+  }
+  {
+    CRarCompress writer;
+    writer.CompressAll(&m_settings, names, 3, 3);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("pack.rar"), Cur("-a.txt"),
+                                Cur("sub"), Cur("c d.txt")}));
+  }
+  {
+    CRarCompress writer;
+    m_settings.m_bCompressAutoFolder = FALSE;
+    CString two[] = {"-a.txt", "c d.txt"};
+    writer.CompressEachFile(&m_settings, two, 2);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "--", Out("c d.rar"), Cur("c d.txt")}))
+        << "the record holds the last run";
+  }
+  {
+    CRarCompress writer;
+    writer.CompressEachFolder(&m_settings, names, 3);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("sub.rar"), Cur("sub")}));
+  }
+}
+
+TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
+  for (BOOL bHeaders : {FALSE, TRUE}) {
+    bftest::Script script;
+    script.OnDialog(bftest::Target::Dialog(144), [](HWND dlg) {
+      bftest::SetText(dlg, 1039, "pass word");
+      bftest::Click(dlg, IDOK);
+    });
+    CAppSettings settings;
+    Prepare(settings);
+    settings.m_bRarPassword = TRUE;
+    settings.m_bRarFileNameCrypt = bHeaders;
+    CRarCompress writer;
+    CString names[] = {"a.txt"};
+    writer.CompressAll(&settings, names, 1, 1);
+    const Args args = Recorded();
+    ASSERT_GE(args.size(), 6u);
+    EXPECT_EQ(args[5], bHeaders ? "-hppass word" : "-ppass word");
+  }
+  // Cancel runs nothing.
+  bftest::Script script;
+  script.AnswerDialog(bftest::Target::Dialog(144), IDCANCEL);
+  m_settings.m_b7zPassword = TRUE;
+  C7zCompress writer;
+  CString names[] = {"a.txt"};
+  writer.CompressAll(&m_settings, names, 1, 1);
+  EXPECT_FALSE(fs::exists(m_dir.PosixPath("record")));
+}
+
+TEST_F(ExternalCompressTest, SevenZipSourceKindsAndFormats) {
+  CString names[] = {"-a.txt", "sub/b.txt"};
+  m_settings.m_str7zCommand = "a -mx -ms=off";
+  {
+    C7zCompress writer;
+    writer.CompressAll(&m_settings, names, 2, 1);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-ms=off", "-bd", "--", Out("pack.7z"), "-a.txt", "sub"}));
+  }
+  {
+    C7zCompress writer;
+    m_settings.m_n7zMode = 2;
+    m_settings.m_str7zCommand = "a -tzip -mm=Deflate64";
+    writer.CompressAll(&m_settings, names, 2, 2);
+    EXPECT_EQ(Recorded(), (Args{m_dir.Posix(), "a", "-tzip", "-mm=Deflate64", "-bd", "--", Out("pack.zip"), "cur"}))
+        << "the folder itself, from its parent";
+  }
+  {
+    C7zCompress writer;
+    writer.CompressEachFolder(&m_settings, names, 2);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-tzip", "-mm=Deflate64", "-bd", "--", Out("sub.zip"), "sub"}));
+  }
+}
+
+// A '*' or '?' in a name (a character the file system layer keeps in a private
+// form) would be a pattern to the program: such a source is left out and logged,
+// and with no source left nothing runs, since both programs would take the
+// whole folder.
+TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
+  fs::create_directories(Cur("pat"));
+  bftest::WriteFileBytes(Cur("a*b.txt"), "x");
+  bftest::WriteFileBytes(Cur("ok.txt"), "x");
+  // The program's names of the two files, as the folder lists them.
+  std::string starName;
+  for (const auto& e : fs::directory_iterator(Cur()))
+    if (e.path().filename() != "ok.txt" && e.is_regular_file()) starName = e.path().filename().string();
+  const std::string winStar = bftest::WinPathOf(Cur(starName));
+  const CString strStar = winStar.substr(winStar.rfind('\\') + 1).c_str();
+  {
+    CString names[] = {strStar, "ok.txt"};
+    C7zCompress writer;
+    writer.CompressAll(&m_settings, names, 2, 1);
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bd", "--", Out("pack.7z"), "ok.txt"}));
+    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
+  }
+  {
+    CString names[] = {strStar};
+    CRarCompress writer;
+    writer.CompressAll(&m_settings, names, 1, 1);
+    EXPECT_FALSE(fs::exists(m_dir.PosixPath("record"))) << "nothing runs";
+  }
+}
+
+TEST_F(ExternalCompressTest, ExitCodesAreJudged) {
+  CString names[] = {"a.txt"};
+  setenv("EXIT", "1", 1);
+  {
+    C7zCompress writer;
+    writer.CompressAll(&m_settings, names, 1, 1);
+    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[警告]->" + bftest::WinPathOf(Out("pack.7z")) + "\r\n");
+    EXPECT_TRUE(m_script.MessageBoxes().empty());
+  }
+  setenv("EXIT", "2", 1);
+  {
+    CRarCompress writer;
+    writer.CompressAll(&m_settings, names, 1, 1);
+    ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
+    EXPECT_EQ(m_script.MessageBoxes()[0].text, "外部アーカイバがエラーで終了しました。(終了コード 2)\r\n処理を中断します。");
+  }
+}
+
+}  // namespace

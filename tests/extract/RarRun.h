@@ -1,0 +1,35 @@
+// A whole-archive run of the RAR reader as the dispatcher starts it.
+#pragma once
+
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "rar/UnRar.h"
+
+namespace readertest {
+
+struct RarRun {
+  std::string log;
+  std::string result;  // the result folder, empty when the run failed
+};
+
+// Extracts folderPosix/name into outPosix (into a folder of the archive's name
+// where the settings' rule says so when bAutoFolder).
+inline RarRun ExtractRar(const std::string& folderPosix, const std::string& name, const std::string& outPosix,
+                         bool bAutoFolder = true) {
+  CAppSettings settings;
+  settings.m_bUnCompressAutoFolder = bAutoFolder ? TRUE : FALSE;
+  settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
+  settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
+  CArchiveJob job;
+  CUnRar reader;
+  reader.m_pOverwriteAll = &job.OverwriteAll;
+  reader.m_pSkipAll = &job.SkipAll;
+  reader.m_pCancelAll = &job.CancelAll;
+  reader.ExtractAll(&settings, name.c_str(), 1, 0);
+  return {std::string(settings.m_strErrorLog), std::string(reader.GetResultFolder())};
+}
+
+}  // namespace readertest

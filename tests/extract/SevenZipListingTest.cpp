@@ -1,0 +1,111 @@
+// The 7z program's listing as the 7z reader reads it, in the layout the program
+// prints today and in the older one, and the argument vectors of its runs.
+#include <gtest/gtest.h>
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "sevenzip/SevenZipListing.h"
+#include "sevenzip/Un7z.h"
+
+namespace {
+
+struct Row {
+  std::string name;
+  bool bFolder;
+  unsigned long long nSize;
+  unsigned long long nPacked;
+  std::string date;
+};
+
+std::vector<Row> Rows(const SevenZipListing& listing) {
+  std::vector<Row> rows;
+  for (const auto& e : listing.entries)
+    rows.push_back({std::string(e.strName), e.bFolder != FALSE, e.nSize, e.nPackedSize, std::string(e.strDate)});
+  return rows;
+}
+
+bool operator==(const Row& a, const Row& b) {
+  return a.name == b.name && a.bFolder == b.bFolder && a.nSize == b.nSize && a.nPacked == b.nPacked &&
+         a.date == b.date;
+}
+
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.name << (r.bFolder ? "/" : "") << " " << r.nSize << " " << r.nPacked << " " << r.date;
+}
+
+CString Captured(const char* name) { return bftest::ReadFileBytes(bftest::FixturePath(std::string("7z/") + name)).c_str(); }
+
+TEST(SevenZipListingTest, TodaysListing) {
+  const SevenZipListing listing = SevenZipListing::Parse(Captured("listing-today.txt"));
+  ASSERT_TRUE(listing.bValid);
+  EXPECT_EQ(Rows(listing), (std::vector<Row>{{"sub", true, 0, 0, "26/12/15 04:12"},
+                                             {"-dash.txt", false, 2, 11, "26/12/15 04:12"},
+                                             {"a b.txt", false, 3, 0, "26/12/15 04:12"},
+                                             {"sub\\日本語.txt", false, 2, 0, "26/12/15 04:12"}}));
+  EXPECT_EQ(listing.nTotalSize, 7u);
+  EXPECT_EQ(listing.nTotalPacked, 11u);
+}
+
+TEST(SevenZipListingTest, OlderLayoutWithAndWithoutTheClosingSeparator) {
+  const CString strOld = Captured("listing-part-layout.txt");
+  const std::vector<Row> expected = {{"photos", true, 0, 0, "05/10/06 12:34"},
+                                     {"photos\\a.jpg", false, 1234, 567, "05/10/06 12:34"},
+                                     {"photos\\b c.txt", false, 10, 0, "05/10/07 01:02"}};
+  SevenZipListing listing = SevenZipListing::Parse(strOld);
+  ASSERT_TRUE(listing.bValid);
+  EXPECT_EQ(Rows(listing), expected);
+  EXPECT_EQ(listing.nTotalSize, 1244u);
+  EXPECT_EQ(listing.nTotalPacked, 567u);
+
+  CString strNoClosing = strOld;
+  const int nLast = strNoClosing.Find("------------------- ----- ------------ ------------  ------------\r\n                ");
+  ASSERT_GT(nLast, 0);
+  strNoClosing.Delete(nLast, 67);
+  listing = SevenZipListing::Parse(strNoClosing);
+  ASSERT_TRUE(listing.bValid);
+  EXPECT_EQ(Rows(listing), expected);
+}
+
+TEST(SevenZipListingTest, OutputThatIsNoListing) {
+  struct Case {
+    const char* output;
+    bool bNotArchive;
+  } const cases[] = {
+      {"", false},
+      {"   Date      Time    Attr         Size   Compressed  Name\n2005-10-06\n", false},
+      {"ERROR: x.7z\nx.7z\nCannot open the file as archive\n", true},
+      {"\r\nfile is not supported archive\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const SevenZipListing listing = SevenZipListing::Parse(c.output);
+    EXPECT_FALSE(listing.bValid);
+    EXPECT_EQ(listing.bNotArchive != FALSE, c.bNotArchive);
+  }
+}
+
+std::vector<std::string> Strings(const CStringArray& args) {
+  std::vector<std::string> v;
+  for (int i = 0; i < args.GetSize(); ++i) v.push_back(std::string(args[i]));
+  return v;
+}
+
+TEST(SevenZipListingTest, ArgumentsPutNamesAfterTheEndOfSwitches) {
+  CStringArray args;
+  CUn7z::ListArguments("C:\\tmp\\-a.7z", args);
+  EXPECT_EQ(Strings(args), (std::vector<std::string>{"l", "-sccUTF-8", "--", "/tmp/-a.7z"}));
+
+  const CString names[] = {"-dash.txt", "sub\\日本語.txt", "star*.txt", "what?.txt"};
+  EXPECT_FALSE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out dir\\", TRUE, names, 4, args));
+  EXPECT_EQ(Strings(args), (std::vector<std::string>{"x", "-bd", "-sccUTF-8", "-aoa", "-o/out dir", "--", "/tmp/a.7z",
+                                                     "-dash.txt", "sub/日本語.txt"}));
+  EXPECT_TRUE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out\\", FALSE, NULL, 0, args));
+  EXPECT_EQ(Strings(args)[3], "-aou");
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The RAR reader: what it writes and says for solid, multi-volume, linked,
+// encrypted and damaged archives, and its listing texts.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "RarRun.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "rar/UnRar.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kEncrypted[] = "This RAR archive is encrypted: it cannot be read here.";
+
+using RunResult = readertest::RarRun;
+
+RunResult ExtractAll(const std::string& folderPosix, const std::string& name, const std::string& outPosix) {
+  return readertest::ExtractRar(folderPosix, name, outPosix);
+}
+
+std::vector<std::string> Texts(const bftest::Script& script) {
+  std::vector<std::string> texts;
+  for (const auto& box : script.MessageBoxes()) texts.push_back(box.text);
+  return texts;
+}
+
+bool IsLink(const std::string& posix) {
+  struct stat st;
+  return lstat(posix.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+class UnRarTest : public ::testing::Test {
+protected:
+  std::string Fixtures() { return bftest::FixturePath("rar"); }
+  bftest::TempDir m_dir;
+  bftest::Script m_script;
+};
+
+TEST_F(UnRarTest, SolidAndVolumeArchivesExtractWhole) {
+  struct Case {
+    const char* archive;
+    std::vector<std::pair<const char*, uintmax_t>> files;
+  } const cases[] = {
+      {"rar5_solid.rar", {{"test.bin", 1200}, {"test1.bin", 4096}, {"test6.bin", 4096}}},
+      {"rar5_multiple_files_solid.rar", {{"test1.bin", 4096}, {"test4.bin", 4096}}},
+      {"rf_rar3-vols.part1.rar", {{"vols/bigfile.txt", 205000}, {"vols/smallfile.txt", 2050}}},
+      {"rf_rar5-vols.part1.rar", {{"vols/bigfile.txt", 205000}, {"vols/smallfile.txt", 2050}}},
+      {"rf_rar3-old.rar", {{"vols/bigfile.txt", 205000}, {"vols/smallfile.txt", 2050}}},
+      {"rar5_multiarchive.part01.rar", {{"bin/bsdcat_test", 144608}, {"bin/bsdtar_test", 365672}}},
+      {"rar_vol_single_file.part1.rar", {{"LibarchiveAddingTest.html", 20111}}},
+      {"rar_unicode.rar", {{"表だよ/漢字長いファイル名long-filename-in-漢字.txt", 5}, {"abcdefghijklmnopqrsテスト.txt", 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::TempDir out;
+    const RunResult run = ExtractAll(Fixtures(), c.archive, out.Posix());
+    EXPECT_FALSE(run.result.empty());
+    // Archives of one top folder or of several items go into a folder of the archive's name.
+    for (const auto& file : c.files) {
+      bool bFound = false;
+      for (const auto& entry : fs::recursive_directory_iterator(out.Posix())) {
+        const std::string path = entry.path().string();
+        if (path.size() >= strlen(file.first) && path.compare(path.size() - strlen(file.first), std::string::npos,
+                                                              file.first) == 0) {
+          bFound = true;
+          EXPECT_EQ(fs::file_size(entry.path()), file.second) << path;
+        }
+      }
+      EXPECT_TRUE(bFound) << file.first;
+    }
+  }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+TEST_F(UnRarTest, LinksAreNeverMadeAndNothingLeavesTheDestination) {
+  fs::create_directories(m_dir.PosixPath("out"));
+  const RunResult run = ExtractAll(Fixtures(), "rar5_symlink.rar", m_dir.PosixPath("out"));
+  EXPECT_NE(run.log.find("[ﾘﾝｸ]->symlink.txt\r\n"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("[ﾘﾝｸ]->dirlink\r\n"), std::string::npos) << run.log;
+  for (const auto& entry : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
+    EXPECT_FALSE(IsLink(entry.path().string())) << entry.path();
+
+  // A link "up" pointing out, and a file "up/pwned.txt" to be written through it:
+  // the file lands in a plain folder "up" of the destination.
+  fs::create_directories(m_dir.PosixPath("deep/out"));
+  ExtractAll(Fixtures(), "rf_rar5-evil-symlink-traversal.rar", m_dir.PosixPath("deep/out"));
+  for (const auto& entry : fs::recursive_directory_iterator(m_dir.Posix())) {
+    EXPECT_FALSE(IsLink(entry.path().string())) << entry.path();
+    if (entry.path().filename() == "pwned.txt")
+      EXPECT_EQ(entry.path().string().rfind(m_dir.PosixPath("deep/out/"), 0), 0u) << entry.path();
+  }
+}
+
+TEST_F(UnRarTest, EncryptedArchivesSaySoInsteadOfCrcError) {
+  for (const char* archive : {"rar4_encrypted.rar", "rar5_encrypted.rar", "rar_encrypted_header.rar",
+                              "rar5_encrypted_filenames.rar"}) {
+    SCOPED_TRACE(archive);
+    bftest::Script script;
+    bftest::TempDir out;
+    const RunResult run = ExtractAll(Fixtures(), archive, out.Posix());
+    EXPECT_EQ(Texts(script), std::vector<std::string>{kEncrypted});
+    EXPECT_TRUE(run.result.empty()) << "no result folder is opened";
+    // The encrypted entries are b.txt; a.txt of the first two is stored in the clear.
+    for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
+      EXPECT_NE(entry.path().filename(), "b.txt") << entry.path();
+  }
+}
+
+TEST_F(UnRarTest, DamagedArchivesGiveAMessageAndLeaveNoPartialFile) {
+  struct Case {
+    const char* archive;
+    const char* message;
+  } const cases[] = {
+      {"rar5_truncated_huff.rar", "ファイルヘッダが壊れています。"},
+      {"rar_invalid1.rar", "CRC error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::Script script;
+    bftest::TempDir out;
+    const RunResult run = ExtractAll(Fixtures(), c.archive, out.Posix());
+    EXPECT_EQ(Texts(script), std::vector<std::string>{c.message});
+    EXPECT_TRUE(run.result.empty());
+    for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
+      EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+  }
+
+  bftest::WriteFileBytes(m_dir.PosixPath("plain.rar"), "no archive here");
+  bftest::Script script;
+  ExtractAll(m_dir.Posix(), "plain.rar", m_dir.PosixPath("out"));
+  const std::string strPath = bftest::WinPathOf(m_dir.PosixPath("plain.rar"));
+  EXPECT_EQ(Texts(script),
+            (std::vector<std::string>{strPath + " is not RAR archive", "RARファイルオープンに失敗しました。"}));
+}
+
+TEST_F(UnRarTest, MissingVolumeIsAskedWithRetryOrCancel) {
+  for (const char* part : {"rf_rar5-vols.part1.rar", "rf_rar5-vols.part2.rar"})
+    fs::copy_file(bftest::FixturePath("rar/") + part, m_dir.PosixPath(part));
+  const RunResult run = ExtractAll(m_dir.Posix(), "rf_rar5-vols.part1.rar", m_dir.PosixPath("out"));
+  const auto boxes = m_script.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Insert disk with " + bftest::WinPathOf(m_dir.PosixPath("rf_rar5-vols.part3.rar")) +
+                               " and press Retry, or Cancel to stop.");
+  EXPECT_EQ(boxes[0].type & 0xF, UINT{MB_RETRYCANCEL});
+  EXPECT_EQ(boxes[1].text, "Volume open error");
+  EXPECT_TRUE(run.result.empty());
+  EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/vols/bigfile.txt")));
+}
+
+TEST_F(UnRarTest, ListingTexts) {
+  struct Case {
+    const char* archive;
+    const char* kind;
+    const char* version;
+    const char* methods;
+  } const cases[] = {
+      {"rar29_best.rar", "ﾉｰﾏﾙ 書庫", "Version 2.9", "無圧縮/最高圧縮"},
+      {"rar5_solid.rar", "ｿﾘｯﾄﾞ 書庫", "Version 5.0", "最高圧縮"},
+      {"rf_rar5-vols.part1.rar", "ﾏﾙﾁ 書庫(Main)", "Version 5.0", "無圧縮"},
+      {"rf_rar5-vols.part2.rar", "ﾏﾙﾁ 書庫(Sub)", "Version 5.0", "無圧縮"},
+      {"rar_encrypted_header.rar", "暗号化書庫", "-", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    CUnRar reader;
+    RarListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(bftest::FixturePath("rar/") + c.archive).c_str(), listing));
+    EXPECT_EQ(std::string(listing.strKind), c.kind);
+    EXPECT_EQ(std::string(listing.strVersion), c.version);
+    EXPECT_EQ(std::string(listing.strMethods), c.methods);
+  }
+  CUnRar reader;
+  RarListing listing;
+  reader.ListArchive(bftest::WinPathOf(bftest::FixturePath("rar/rar29_best.rar")).c_str(), listing);
+  std::vector<std::string> names;
+  for (const auto& e : listing.entries) names.push_back(std::string(e.strName));
+  EXPECT_EQ(names, (std::vector<std::string>{"fLibarchiveAddingTest.html", "ftestlink", "ftestdir\\test.txt",
+                                             "ftestdir\\LibarchiveAddingTest.html", "dtestdir", "dtestemptydir"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnRarSelectedTest, ChosenEntriesGoFlatOrWithTheirFolders) {
+  struct Case {
+    BOOL bNotFolder;
+    const char* written;  // below the output folder
+  } const cases[] = {
+      {TRUE, "test.txt"},
+      {FALSE, "testdir/test.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    bftest::Script script;
+    bftest::TempDir out;
+    CAppSettings settings;
+    settings.m_bUnitUnCompressNotFolder = c.bNotFolder;
+    settings.m_bUnitUnCompressAutoFolder = FALSE;
+    settings.m_bUnitUnCompressAfterOpen = FALSE;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("rar")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
+    CArchiveJob job;
+    CUnRar reader;
+    reader.m_pOverwriteAll = &job.OverwriteAll;
+    reader.m_pSkipAll = &job.SkipAll;
+    CString names[] = {"testdir\\test.txt"};
+    reader.ExtractSelected(&settings, names, 1, "rar29_normal.rar", 2);
+    EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(c.written)).size(), 20u);
+    size_t nFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out.Posix())) nFiles += entry.is_regular_file();
+    EXPECT_EQ(nFiles, 1u) << "only the chosen entry";
+    EXPECT_TRUE(script.MessageBoxes().empty());
+  }
+}
+
+}  // namespace

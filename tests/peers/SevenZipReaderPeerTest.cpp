@@ -1,0 +1,112 @@
+// Archives made by `7zz a` come out of our 7z reader (which runs 7zz) byte for byte,
+// whatever their names hold; a damaged or encrypted archive ends with the failure
+// message and no result folder.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "sevenzip/Un7z.h"
+
+namespace fs = std::filesystem;
+using bftest::NeedTool;
+using bftest::Quote;
+using bftest::RunQuiet;
+
+namespace {
+
+class SevenZipReaderPeerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(NeedTool("7zz"));
+    fs::create_directories(m_dir.PosixPath("src/dir one/-sub"));
+    fs::create_directories(m_dir.PosixPath("src/空のフォルダ"));
+    bftest::WriteFileBytes(m_dir.PosixPath("src/a b.txt"), "blank in the name\n");
+    bftest::WriteFileBytes(m_dir.PosixPath("src/-dash.txt"), "a name like a switch\n");
+    bftest::WriteFileBytes(m_dir.PosixPath("src/日本語の名前.txt"), "日本語\n");
+    bftest::WriteFileBytes(m_dir.PosixPath("src/dir one/-sub/deep.bin"), std::string(100000, '\x5a') + "end");
+    ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("src")) + " && 7zz a -bd ../made.7z . >/dev/null"), 0);
+    fs::create_directories(m_dir.PosixPath("out"));
+  }
+
+  void Prepare(CAppSettings& settings) {
+    settings.m_bUnCompressAutoFolder = FALSE;
+    settings.m_bUnitUnCompressAutoFolder = FALSE;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+  }
+
+  std::string ExtractAll(const char* name) {
+    CAppSettings settings;
+    Prepare(settings);
+    CUn7z reader;
+    reader.ExtractAll(&settings, name, 1, 0);
+    return std::string(reader.GetResultFolder());
+  }
+
+  bftest::TempDir m_dir;
+  bftest::Script m_script;
+};
+
+TEST_F(SevenZipReaderPeerTest, ExtractsWhatWasPackedByteForByte) {
+  EXPECT_EQ(ExtractAll("made.7z"), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\");
+  bftest::ExpectSameTree(bftest::FileTree(m_dir.PosixPath("src")), bftest::FileTree(m_dir.PosixPath("out")));
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
+  CAppSettings settings;
+  Prepare(settings);
+  CArchiveJob job;
+  CUn7z reader;
+  CString names[] = {"-dash.txt", "dir one\\-sub\\deep.bin"};
+  reader.ExtractSelected(&settings, names, 2, "made.7z", 2);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/-dash.txt")), "a name like a switch\n");
+  EXPECT_TRUE(fs::exists(m_dir.PosixPath("out/dir one/-sub/deep.bin")));
+  EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/a b.txt")));
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+TEST_F(SevenZipReaderPeerTest, DamagedAndEncryptedArchivesFailWithAMessage) {
+  std::string bytes = bftest::ReadFileBytes(m_dir.PosixPath("made.7z"));
+  bytes.resize(bytes.size() / 2);
+  bftest::WriteFileBytes(m_dir.PosixPath("half.7z"), bytes);
+  bftest::WriteFileBytes(m_dir.PosixPath("secret.txt"), "secret\n");
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.Posix()) + " && 7zz a -bd -pword locked.7z secret.txt >/dev/null"), 0);
+  struct Case {
+    const char* name;
+    const char* message;
+  } const cases[] = {
+      // The listing already fails: nothing is run.
+      {"half.7z", "フォルダ情報の参照に失敗しました。"},
+      // Nobody answers the password question: the program gives up.
+      {"locked.7z", "外部アーカイバがエラーで終了しました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bftest::Script script;
+    EXPECT_EQ(ExtractAll(c.name), "") << "no result folder is opened";
+    ASSERT_EQ(script.MessageBoxes().size(), 1u);
+    EXPECT_EQ(script.MessageBoxes()[0].text.rfind(c.message, 0), 0u) << script.MessageBoxes()[0].text;
+  }
+}
+
+TEST_F(SevenZipReaderPeerTest, NoProgramMeansTheMissingArchiverMessage) {
+  CAppSettings settings;
+  Prepare(settings);
+  settings.m_str7zPath = bftest::WinPathOf(m_dir.PosixPath("no-such-7zz")).c_str();
+  CUn7z reader;
+  reader.ExtractAll(&settings, "made.7z", 1, 0);
+  ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(m_script.MessageBoxes()[0].text, "外部アーカイバが見つかりません。\r\n処理を中断します。");
+  EXPECT_EQ(std::string(reader.GetResultFolder()), "");
+}
+
+}  // namespace
