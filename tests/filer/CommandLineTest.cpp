@@ -13,7 +13,9 @@
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "GcaFixtureCredential.h"
+#include "JobDispatch.h"
 #include "MainFilerDlg.h"
+#include "ProgramParts.h"
 #include "bftest/testing.h"
 #include "win/process.h"
 #include "win/text.h"
@@ -196,14 +198,23 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
   EXPECT_EQ(log.find("arc.zip"), std::string::npos) << log;
 }
 
-// An archive of a format the program does not extract is named in the error log.
-TEST_F(CommandLineTest, ArchivesOfFormatsThatAreNotExtractedAreLogged) {
+// An archive of a format the program has no reader for is named in the error log.
+// Every format the classifier knows has a reader today, so the drop runs under
+// tables that lack them.
+JobDispatch::ReaderLine NoReader(int) { return NULL; }
+JobDispatch::JobLine NoLine(int) { return NULL; }
+JobDispatch::JobLine NoRelease() { return NULL; }
+
+TEST_F(CommandLineTest, ArchivesOfFormatsWithoutAReaderAreLogged) {
   Put("in/a.gca", std::string("GCA0") + std::string(40, '\0'));
-  Put("in/b.gca", std::string("GCA1") + std::string(40, '\0'));
-  EXPECT_EQ(Drop({Win("in/a.gca"), Win("in/b.gca")}), 1);
+  Put("in/b.zip", bftest::ReadFileBytes(bftest::FixturePath("zip/filename_cp932.zip")));
+  JobDispatch::SetTables(JobDispatch::JobTables{&NoLine, &NoReader, &NoLine, &NoRelease});
+  const int nResult = Drop({Win("in/a.gca"), Win("in/b.zip")});
+  InstallJobTables();
+  EXPECT_EQ(nResult, 1);
   EXPECT_EQ(m_errorLogsShown, 1);
   EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog),
-            "[未対応の書庫形式]->" + Win("in/a.gca") + "\r\n[未対応の書庫形式]->" + Win("in/b.gca") + "\r\n");
+            "[未対応の書庫形式]->" + Win("in/a.gca") + "\r\n[未対応の書庫形式]->" + Win("in/b.zip") + "\r\n");
 }
 
 // Whatever system made an LZH archive and whatever its header level, and however a
