@@ -503,7 +503,10 @@ TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(w); })) << "the window was not asked to close";
   // The presenter woken and ended, as the program does when it ends.
   HWND other = MakeFramedWindow("Survivor", 300, 300);
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Survivor$"}));
+  // xdotool gives up when a window goes while it looks through them, as the
+  // closed one's may still be doing: it is asked again.
+  EXPECT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --onlyvisible --name '^Survivor$'") == 0; }))
+      << "the next window never showed";
   DestroyWindow(other);
   PumpFor(300);
   KeepGlDriversLoaded();
