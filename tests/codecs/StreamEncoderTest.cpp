@@ -72,7 +72,7 @@ TEST(StreamEncoder, DeflateDecodesAsGzipAndCompressedIsTheSameWhateverTheBuffer)
   for (int nLevel : {0, 1, 6, 9}) {
     SCOPED_TRACE(nLevel);
     const std::string packed = Encode<CDeflateEncoder>(input, nLevel, 65536, 256 * 1024);
-    if (nLevel > 0) EXPECT_TRUE(Encode<CDeflateEncoder>(input, nLevel, 65536, 7) == packed);
+    if (nLevel > 0) { EXPECT_TRUE(Encode<CDeflateEncoder>(input, nLevel, 65536, 7) == packed); }
     const std::string gzip =
         std::string("\x1F\x8B\x08\0\0\0\0\0\0\0", 10) + packed + Put32(Crc32(input)) + Put32(uint32_t(input.size()));
     StringSource source(gzip);
@@ -114,7 +114,7 @@ TEST(StreamEncoder, GzipHeaderAndTrailerOfTheCodecFrameAMemberThatReadsBack) {
       unsigned char buffer[4096];
       for (size_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) out.append(reinterpret_cast<char*>(buffer), n);
       EXPECT_EQ(stream.GetStatus(), flip ? CDecodeStream::kCheckFailed : CDecodeStream::kEnded);
-      if (!flip) EXPECT_TRUE(out == input);
+      if (!flip) { EXPECT_TRUE(out == input); }
     }
   }
 }

@@ -28,7 +28,7 @@ void ExpectFiles(const std::string& text, const std::vector<Expected>& files) {
     EXPECT_EQ(walk.files[i].name, files[i].name);
     EXPECT_EQ(walk.files[i].bytes, files[i].bytes);
     EXPECT_EQ(walk.files[i].end, files[i].end);
-    if (files[i].end == textfmt::kDataComplete) EXPECT_EQ(walk.files[i].listedSize, files[i].bytes.size());
+    if (files[i].end == textfmt::kDataComplete) { EXPECT_EQ(walk.files[i].listedSize, files[i].bytes.size()); }
   }
 }
 
@@ -86,7 +86,7 @@ TEST(UueDecoderTest, XxeTwinUsesItsAlphabetAndItsEndLine) {
     ASSERT_EQ(walk.files.size(), c.files.size());
     for (size_t i = 0; i < c.files.size(); ++i) {
       EXPECT_EQ(walk.files[i].name, c.files[i].name);
-      if (c.files[i].end == textfmt::kDataComplete) EXPECT_EQ(walk.files[i].bytes, c.files[i].bytes);
+      if (c.files[i].end == textfmt::kDataComplete) { EXPECT_EQ(walk.files[i].bytes, c.files[i].bytes); }
       EXPECT_EQ(walk.files[i].end, c.files[i].end);
     }
   }

@@ -199,7 +199,7 @@ TEST_F(UnLzhTest, NamesWithCharactersWindowsRefusesAreMadeAsTheyStand) {
   lhd.folder = "?? ??\xFF";
   WriteArchive("q.lzh", MakeArchive({lhd, file, Stored(0, "a*b|c.txt", "o")}));
   ExtractAll("q.lzh");
-  EXPECT_EQ(FilesUnder(OutPath("q")), (std::set<std::string>{"?? ??/", "?/", "?/??.txt", "a*b|c.txt"}));
+  EXPECT_EQ(FilesUnder(OutPath("q")), (std::set<std::string>{"?? ?\?/", "?/", "?/?\?.txt", "a*b|c.txt"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("q/?/??.txt")), "q");
   EXPECT_EQ(Log(), "");
   EXPECT_TRUE(Messages().empty());

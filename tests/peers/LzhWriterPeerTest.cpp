@@ -147,8 +147,8 @@ TEST_F(LzhWriterPeerTest, OneArchiveOfAFolderTreeAtEachHeaderLevelExtractsToTheS
     const lzhwtest::Archive archive = lzhwtest::Read(m_dir.PosixPath("out/" + base + ".lzh"));
     ASSERT_TRUE(archive.ok);
     for (const auto& e : archive.entries) {
-      if (e.name.find("blob.bin") != std::string::npos) EXPECT_GT(e.packedSize, e.size) << "lh5 could not shrink it";
-      if (e.name.find("photo.jpg") != std::string::npos) EXPECT_EQ(e.method, "-lh0-");
+      if (e.name.find("blob.bin") != std::string::npos) { EXPECT_GT(e.packedSize, e.size) << "lh5 could not shrink it"; }
+      if (e.name.find("photo.jpg") != std::string::npos) { EXPECT_EQ(e.method, "-lh0-"); }
     }
     std::map<std::string, std::string> expected = SourceTree("", base + "/");
     expected[base + "/"] = "";

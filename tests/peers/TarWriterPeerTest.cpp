@@ -90,10 +90,12 @@ protected:
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {
     std::string output;
     for (const char* tool : {"gzip", "bzip2", "tar", "bsdtar"}) ASSERT_TRUE(NeedTool(tool));
-    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0)
+    if (archive.size() > 3 && archive.compare(archive.size() - 3, 3, ".gz") == 0) {
       EXPECT_EQ(RunTool("gzip -t " + Quote(archive), &output), 0) << output;
-    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0)
+    }
+    if (archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".bz2") == 0) {
       EXPECT_EQ(RunTool("bzip2 -t " + Quote(archive), &output), 0) << output;
+    }
     EXPECT_EQ(RunTool("LC_ALL=C tar -tf " + Quote(archive), &output), 0) << output;
     EXPECT_EQ(output.find("tar:"), std::string::npos) << "no warning: " << output;
     for (const Extractor& peer : kExtractors) {
