@@ -58,7 +58,7 @@ TEST_F(UnRarTest, SolidAndVolumeArchivesExtractWhole) {
       {"rf_rar3-vols.part1.rar", {{"vols/bigfile.txt", 205000}, {"vols/smallfile.txt", 2050}}},
       {"rf_rar5-vols.part1.rar", {{"vols/bigfile.txt", 205000}, {"vols/smallfile.txt", 2050}}},
       {"rf_rar3-old.rar", {{"vols/bigfile.txt", 205000}, {"vols/smallfile.txt", 2050}}},
-      {"rar5_multiarchive.part01.rar", {{"bin/bsdcat_test", 144608}, {"bin/bsdtar_test", 365672}}},
+      {"rar5_multiarchive.rar", {{"bin/bsdcat_test", 144608}, {"bin/bsdtar_test", 365672}}},
       {"rar_vol_single_file.part1.rar", {{"LibarchiveAddingTest.html", 20111}}},
       {"rar_unicode.rar", {{"表だよ/漢字長いファイル名long-filename-in-漢字.txt", 5}, {"abcdefghijklmnopqrsテスト.txt", 16}}},
   };

@@ -125,7 +125,7 @@ TEST(RarReaderPeerVolumeTest, VolumeSetsGiveTheListedBytes) {
     std::getline(row, sha, '\t');
     if (size != "symlink") listed[archive][name] = sha;
   }
-  for (const char* first : {"rar5_multiarchive.part01.rar", "rar_vol_single_file.part1.rar", "rf_rar3-vols.part1.rar",
+  for (const char* first : {"rar5_multiarchive.rar", "rar_vol_single_file.part1.rar", "rf_rar3-vols.part1.rar",
                             "rf_rar5-vols.part1.rar", "rf_rar3-old.rar"}) {
     SCOPED_TRACE(first);
     ASSERT_FALSE(listed[first].empty());
