@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTesting.h"
 #include "TestSupport.h"
 #include "zip/Inflate64.h"
 
@@ -58,20 +59,7 @@ private:
   size_t m_nBits = 0;
 };
 
-class StringSource : public CByteSource {
-public:
-  explicit StringSource(std::string s) : m_data(std::move(s)) {}
-  size_t Read(void* p, size_t n) override {
-    n = std::min(n, m_data.size() - m_nPos);
-    memcpy(p, m_data.data() + m_nPos, n);
-    m_nPos += n;
-    return n;
-  }
-
-private:
-  std::string m_data;
-  size_t m_nPos = 0;
-};
+using codectest::StringSource;
 
 class StringSink : public CByteSink {
 public:
