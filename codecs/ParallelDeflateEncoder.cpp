@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -103,7 +104,7 @@ struct CParallelDeflateEncoder::State {
     m_inFlight.clear();
   }
 
-  void Submit(bool bLast) {
+  void Submit(bool bLast, bool bHere = false) {
     auto piece = std::make_shared<Piece>();
     piece->nLevel = m_nLevel;
     piece->bLast = bLast;
@@ -121,7 +122,14 @@ struct CParallelDeflateEncoder::State {
     m_piece.reserve(kPiece);
     InFlight f;
     f.piece = piece;
-    f.done = m_pool.Run([piece] { CompressPiece(*piece); });
+    if (bHere) {
+      CompressPiece(*piece);
+      std::promise<void> done;
+      done.set_value();
+      f.done = done.get_future();
+    } else {
+      f.done = m_pool.Run([piece] { CompressPiece(*piece); });
+    }
     m_inFlight.push_back(std::move(f));
   }
 
@@ -196,7 +204,9 @@ EncodeResult CParallelDeflateEncoder::Write(const void* pData, size_t nLength, C
 
 EncodeResult CParallelDeflateEncoder::Finish(CEncodeBuffer& out) {
   State& s = *m_pState;
-  s.Submit(true);
+  // A stream that fits one piece (most files of an archive) is compressed on this
+  // thread: the same bytes as a worker would give, without the hand-over.
+  s.Submit(true, s.m_inFlight.empty() && s.m_window.empty());
   while (!s.m_inFlight.empty()) {
     const EncodeResult nResult = s.Drain(out, true);
     if (nResult != kEncodeOk) return nResult;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Bzip2Encoder.h"
-#include "DeflateEncoder.h"
+#include "ParallelDeflateEncoder.h"
 #include "GzipStream.h"
 
 namespace writer {
@@ -57,7 +57,7 @@ struct CStreamOutput::Stream : CEncodeBuffer {
 
   CStreamOutput& owner;
   Kind kind = kPlain;
-  CDeflateEncoder deflate;
+  CParallelDeflateEncoder deflate;
   CBzip2Encoder bzip2;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferSize);
   int nLevel = 0;  // of a gzip stream, for its header

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CompressFrame.h"
-#include "DeflateEncoder.h"
+#include "ParallelDeflateEncoder.h"
 #include "ZipCompress.h"
 
 namespace {
@@ -90,7 +90,7 @@ struct ZipWriteState : CEncodeBuffer {
   std::vector<unsigned char> central;       // the finished central headers, in entry order
   std::vector<unsigned char> entryCentral;  // the open entry's central header
   bool bEntryOpen = false;
-  CDeflateEncoder deflate;
+  CParallelDeflateEncoder deflate;
   bool bPacked = false;  // the caller gives the data in its final form
   std::vector<unsigned char> out = std::vector<unsigned char>(kOutputBufferSize);
   ULONGLONG nEntryOffset = 0;  // where the open entry's local header begins

@@ -6,6 +6,7 @@
 
 #include "BrineFarrowApp.h"
 #include "Bzip2Stream.h"
+#include "ParallelBzip2Stream.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ BOOL CUnBz2::ReadHeader(const CString& strArchiveName) {
   return TRUE;
 }
 
-CDecodeStream* CUnBz2::NewStream() { return new CBzip2Stream(m_input); }
+CDecodeStream* CUnBz2::NewStream() { return new CParallelBzip2Stream(m_input); }
 
 BOOL CUnBz2::ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing) {
   CArchiveInput input;
@@ -46,7 +47,7 @@ BOOL CUnBz2::ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListi
   unsigned char head[4];
   const int nBlockLevel = bzip2fmt::BlockLevel(head, input.Read(head, sizeof(head)));
   input.Seek(0);
-  CBzip2Stream stream(input);
+  CParallelBzip2Stream stream(input);
   std::vector<unsigned char> buffer(kListPiece);
   ULONGLONG nSize = 0;
   size_t n;

@@ -1,6 +1,7 @@
 #include "UnTbz.h"
 
 #include "Bzip2Stream.h"
+#include "ParallelBzip2Stream.h"
 
 CUnTbz::CUnTbz() : CUnTar(kKindTbz), m_nBlockLevel(0) {}
 
@@ -10,7 +11,7 @@ BOOL CUnTbz::OpenInput(LPCTSTR lpszPath) {
   const size_t nRead = m_input.Read(head, sizeof(head));
   m_nBlockLevel = bzip2fmt::BlockLevel(head, nRead);
   m_input.Seek(0);
-  m_pStream.reset(new CBzip2Stream(m_input));
+  m_pStream.reset(new CParallelBzip2Stream(m_input));
   return TRUE;
 }
 
