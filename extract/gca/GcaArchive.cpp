@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 namespace {
 
 const uint32_t kStoredPiece = 1048576;
+const uint64_t kFourGigabytes = 1ull << 32;
+// What a memory extraction reserves ahead at most; the rest grows with the data.
+const uint64_t kMemoryReserve = 16u << 20;
 const int kAnswerOverwrite = 0, kAnswerSkip = 1, kAnswerStop = 3;
 
 class CFileSource : public GcaSource {
@@ -61,6 +65,7 @@ public:
   bool ExtractAll();
   bool ExtractOne(int nIndex);
   GcaArchive::ReadResult ReadEntry(int nIndex, const GcaArchive::WriteCallback& write);
+  bool ExtractToMemory(int nIndex, std::vector<uint8_t>& buffer);
   const GcaEntryInfo* Entry(int nIndex) {
     if (!Parse() || nIndex < 0 || static_cast<size_t>(nIndex) >= m_header.entries.size()) return nullptr;
     return &m_header.entries[static_cast<size_t>(nIndex)];
@@ -465,6 +470,42 @@ GcaArchive::ReadResult GcaArchiveImpl::ReadEntry(int nIndex, const GcaArchive::W
   return result;
 }
 
+bool GcaArchiveImpl::ExtractToMemory(int nIndex, std::vector<uint8_t>& buffer) {
+  const GcaEntryInfo* pEntry = Entry(nIndex);
+  if (!pEntry) return false;
+  const GcaEntryInfo& e = *pEntry;
+  const CString strName = bfwin::NameFromArchive(e.name, false).c_str();
+  Notify(kGcaNotifyEntryBegins, strName);
+  if (e.nSize >= kFourGigabytes) {
+    Notify(kGcaNotifyTooLarge, strName);
+    return false;
+  }
+  buffer.clear();
+  buffer.reserve(static_cast<size_t>(std::min<uint64_t>(e.nSize, kMemoryReserve)));
+  const GcaArchive::WriteCallback write = [&](const uint8_t* p, size_t n) {
+    if (n > e.nSize - buffer.size()) return false;
+    buffer.insert(buffer.end(), p, p + n);
+    return true;
+  };
+  switch (ReadEntry(nIndex, write)) {
+    case GcaArchive::kReadDone:
+      Notify(kGcaNotifyEntryWritten, strName);
+      return true;
+    case GcaArchive::kReadCrcFailed:
+      Notify(kGcaNotifyEntryCrc, strName);
+      return false;
+    case GcaArchive::kReadWriteFailed:
+      Notify(kGcaNotifyWriteFailed);
+      return false;
+    case GcaArchive::kReadDamaged:
+      Notify(kGcaNotifyReadFailed);
+      return false;
+    case GcaArchive::kReadStopped:
+      return false;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 
 GcaArchive::GcaArchive() : m_pImpl(new GcaArchiveImpl) {}
@@ -566,4 +607,7 @@ BOOL GcaArchive::ExtractAll() { return m_pImpl->ExtractAll(); }
 BOOL GcaArchive::ExtractOne(int nIndex) { return m_pImpl->ExtractOne(nIndex); }
 GcaArchive::ReadResult GcaArchive::ReadEntry(int nIndex, const WriteCallback& write) {
   return m_pImpl->ReadEntry(nIndex, write);
+}
+BOOL GcaArchive::ExtractToMemory(int nIndex, std::vector<uint8_t>& buffer) {
+  return m_pImpl->ExtractToMemory(nIndex, buffer);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GcaArchiveImpl;
 
@@ -55,6 +56,11 @@ public:
 
   BOOL ExtractAll();
   BOOL ExtractOne(int nIndex);
+  // Entry nIndex decoded into memory, for data files kept inside an archive. The
+  // buffer grows with the data, never ahead of it to the size the record claims;
+  // entries of 4 GB or more are refused. FALSE when the data is damaged or its
+  // check fails (each told through the notification callback first).
+  BOOL ExtractToMemory(int nIndex, std::vector<uint8_t>& buffer);
 
   // Entry by entry, for a reader run that makes the files itself: decodes entry
   // nIndex's data into write (which answers false when it cannot take it). A solid

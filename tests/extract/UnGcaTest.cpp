@@ -13,6 +13,7 @@
 #include "GcaTestEncoder.h"
 #include "ReaderTest.h"
 #include "gca/GcaArchive.h"
+#include "gca/GcaFileStream.h"
 #include "gca/GcaFormat.h"
 #include "gca/UnGca.h"
 #include "../../res/resource.h"
@@ -386,6 +387,97 @@ TEST_F(GcaArchiveTest, SelfExtractorSearchSkipsFalseBlocks) {
   const std::string sfx = bftest::ReadFileBytes(bftest::FixturePath("gca/sfx.exe"));
   bftest::WriteFileBytes(SrcPath("sfx.exe"), sfx);
   EXPECT_EQ(GcaArchive::FindEmbeddedArchive(bftest::WinPathOf(SrcPath("sfx.exe")).c_str()), 1500u + 28u);
+}
+
+// Memory extraction: normal and solid archives (a solid entry behind others and one
+// before the entry read last), an index outside the table, a check that fails, and a
+// record that claims 4 GB, which is refused before anything is allocated for it.
+TEST_F(GcaArchiveTest, EntriesExtractIntoMemory) {
+  std::string big(70000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919) % 26);
+  gcatest::Entry bad = FileEntry("bad.txt", "checked");
+  bad.bBadCrc = true;
+  const std::vector<gcatest::Entry> entries = {FileEntry("one.txt", "first"), FileEntry("big.bin", big), bad,
+                                               FileEntry("three.txt", "third")};
+  for (bool bSolid : {false, true}) {
+    SCOPED_TRACE(bSolid);
+    gcatest::ArchiveOptions options;
+    options.form = gcatest::kGca3;
+    options.bSolid = bSolid;
+    options.blocks.nBlockSize = 16384;
+    bftest::WriteFileBytes(SrcPath("m.gca"), Str(gcatest::WriteArchive(entries, options)));
+    GcaArchive gca;
+    std::vector<std::pair<uint32_t, std::string>> notices;
+    gca.SetNotifyCallback([&](uint32_t nCode, const CString& strText) {
+      notices.emplace_back(nCode, std::string(strText));
+      return 0;
+    });
+    gca.AllocBuffers();
+    gca.SetArchivePath(bftest::WinPathOf(SrcPath("m.gca")).c_str());
+    std::vector<uint8_t> buffer;
+    EXPECT_TRUE(gca.ExtractToMemory(3, buffer));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "third");
+    EXPECT_TRUE(gca.ExtractToMemory(1, buffer));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), big);
+    EXPECT_TRUE(gca.ExtractToMemory(0, buffer));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "first");
+    EXPECT_EQ(notices.back(), std::make_pair(static_cast<uint32_t>(kGcaNotifyEntryWritten), std::string("one.txt")));
+    notices.clear();
+    EXPECT_FALSE(gca.ExtractToMemory(2, buffer));
+    EXPECT_EQ(notices.back(), std::make_pair(static_cast<uint32_t>(kGcaNotifyEntryCrc), std::string("bad.txt")));
+    EXPECT_FALSE(gca.ExtractToMemory(4, buffer));
+    EXPECT_FALSE(gca.ExtractToMemory(-1, buffer));
+    gca.FreeBuffers();
+  }
+  gcatest::Entry huge = FileEntry("huge.bin", "tiny");
+  huge.bDeclareSize = true;
+  huge.nDeclaredSize = 1ull << 32;
+  gcatest::ArchiveOptions gca3;
+  gca3.form = gcatest::kGca3;
+  bftest::WriteFileBytes(SrcPath("h.gca"), Str(gcatest::WriteArchive({huge}, gca3)));
+  GcaArchive gca;
+  std::vector<uint32_t> codes;
+  gca.SetNotifyCallback([&](uint32_t nCode, const CString&) {
+    codes.push_back(nCode);
+    return 0;
+  });
+  gca.AllocBuffers();
+  gca.SetArchivePath(bftest::WinPathOf(SrcPath("h.gca")).c_str());
+  std::vector<uint8_t> buffer;
+  EXPECT_FALSE(gca.ExtractToMemory(0, buffer));
+  EXPECT_EQ(codes, (std::vector<uint32_t>{kGcaNotifyEntryBegins, kGcaNotifyTooLarge}));
+  EXPECT_TRUE(buffer.empty());
+  gca.FreeBuffers();
+}
+
+// A data file is read from the file system where it is, else from the first
+// "<folder>.dat" or "<folder>.gca" found from its own folder upwards.
+TEST_F(GcaArchiveTest, DataFilesAreReadFromDiskOrFromTheArchiveOfTheirFolder) {
+  std::filesystem::create_directories(SrcPath("game/data/maps"));
+  bftest::WriteFileBytes(SrcPath("game/data/maps/real.txt"), "on disk");
+  bftest::WriteFileBytes(SrcPath("game/data/maps.gca"),
+                         Str(gcatest::WriteArchive({FileEntry("level.txt", "packed near")}, gcatest::ArchiveOptions())));
+  bftest::WriteFileBytes(SrcPath("game/data.dat"),
+                         Str(gcatest::WriteArchive({FileEntry("far.txt", "packed far")}, gcatest::ArchiveOptions())));
+  const std::string strMaps = bftest::WinPathOf(SrcPath("game/data/maps"));
+  struct Case {
+    std::string path;
+    bool bFound;
+    std::string data;
+  } cases[] = {
+      {strMaps + "\\real.txt", true, "on disk"},
+      {strMaps + "\\level.txt", true, "packed near"},
+      // The first archive found answers: maps.gca does not hold far.txt.
+      {strMaps + "\\far.txt", false, ""},
+      {strMaps + "\\sub\\far.txt", false, ""},
+      {bftest::WinPathOf(SrcPath("game/data/other")) + "\\far.txt", true, "packed far"},
+      {bftest::WinPathOf(SrcPath("game/none")) + "\\x.txt", false, ""},
+  };
+  for (const Case& c : cases) {
+    GcaFileStream stream;
+    EXPECT_EQ(stream.ReadAll(c.path.c_str()) != FALSE, c.bFound) << c.path;
+    EXPECT_EQ(std::string(stream.Data().begin(), stream.Data().end()), c.data) << c.path;
+  }
 }
 
 }  // namespace
