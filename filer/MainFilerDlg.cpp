@@ -4,6 +4,7 @@
 
 #include "BrineFarrowApp.h"
 #include "MainMessages.h"
+#include "PreviewMessages.h"
 #include "resource.h"
 
 CCriticalSection* g_pWatchLock = NULL;
@@ -38,6 +39,13 @@ ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
 ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
+ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
+ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
+ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
+ON_MESSAGE(WM_MP3_INFO, OnMp3Info)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
+ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
+ON_LBN_SELCHANGE(IDC_FILELIST, OnFileListSelChange)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

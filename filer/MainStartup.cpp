@@ -283,6 +283,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
 
   m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
   CreateFileList();
+  ShowDriveList();
   DetectArchivers();
   ProcessCommandLine(2);
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
