@@ -182,7 +182,9 @@ void CMainFilerDlg::IdentifySelectedFile() {
     FILETIME local;
     SYSTEMTIME st;
     CString strDate = "更新日 不明";
-    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st))
+    // A year past 9999 would show as a plausible two-digit year: not shown.
+    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
+        st.wYear <= 9999)
       strDate.Format("更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
     *m_infoPane.Field(IDC_INFO_DATE) = strDate;
   }

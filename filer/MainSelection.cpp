@@ -43,7 +43,12 @@ int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCou
   }
   const int nGot = static_cast<int>(
       m_fileList.SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(nCount), reinterpret_cast<LPARAM>(pIndexes)));
-  for (int i = 0; i < nGot && i < nCount; i++) m_fileList.GetText(pIndexes[i], pNames[i]);
+  // The list keeps no strings: an item's name is the file list's string of
+  // the same index.
+  for (int i = 0; i < nGot && i < nCount; i++) {
+    POSITION pos = theApp.m_lstFiles.FindIndex(pIndexes[i]);
+    pNames[i] = pos != NULL ? theApp.m_lstFiles.GetAt(pos) : CString();
+  }
   return nGot == nCount ? 0 : -1;
 }
 

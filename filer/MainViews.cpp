@@ -240,12 +240,16 @@ void CMainFilerDlg::CreateDriveList() {
   if (!IsIconic()) CalcViewPaneRect();
   for (BYTE& flag : m_driveSortFlags) flag = 0;
   CreateListView(m_driveList, this, m_viewRect, IDC_DRIVELIST);
+  // The drive images outlive each list: the list must not destroy them with itself.
+  m_driveList.ModifyStyle(0, LVS_SHAREIMAGELISTS);
   const BOOL bWide = m_pSettings->m_nDriveStyle == 2;
   static const struct {
     LPCTSTR lpszText;
     int nWidth;
-  } kColumns[] = {{"", 35},      {"種類", 65},     {"合計", 65},     {"空き", 65},
-                  {"使用率", 55}, {"ﾌｧｲﾙｼｽﾃﾑ", 90}, {"ｸﾗｽﾀｻｲｽﾞ", 90}};
+  } kColumns[] = {// Wider than the classic 35 and 65: this system's faces need the room
+                  // for "C:" beside its picture and for "251.97 GB".
+                  {"", 48},      {"種類", 65},     {"合計", 78},     {"空き", 78},
+                  {"使用率", 60}, {"ﾌｧｲﾙｼｽﾃﾑ", 90}, {"ｸﾗｽﾀｻｲｽﾞ", 90}};
   for (int i = 0; i < (bWide ? 7 : 4); i++)
     AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
   for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_ZOOM})
