@@ -92,8 +92,8 @@ public:
   // Records the reason and empties the picture; returns false for the caller.
   bool Fail(const char* reason);
 
-  // 256 megapixels: room for any photograph, far below what memory holds.
-  static constexpr size_t kMaxPixels = size_t{1} << 28;
+  // 128 megapixels: room for any photograph, far below what memory holds.
+  static constexpr size_t kMaxPixels = size_t{1} << 27;
 
 private:
   void Clear();
