@@ -296,7 +296,7 @@ void CMainFilerDlg::ListShownArchive(int nCode) {
 
 void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {
   if (!m_bPictureShown) CreateImageView(1);
-  LoadedPicture picture = LoadPictureFile(strPath, nFormat);
+  LoadedPicture picture = LoadPictureFile(strPath, nFormat, m_viewRect.Width(), m_viewRect.Height());
   const int nPercent =
       PictureZoomPercent(picture.nWidth, picture.nHeight, m_viewRect.Width(), m_viewRect.Height());
   if (m_hPictureBitmap != NULL) {
@@ -367,13 +367,13 @@ void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
   if (m_versionList.m_hWnd != NULL) {
     ListView_DeleteAllItems(m_versionList.m_hWnd);
     int nRow = 0;
-    for (const auto& row : ReadVersionRows(lpszPath)) {
+    for (const VersionRow& row : ReadVersionRows(lpszPath)) {
       LVITEM item = {};
       item.mask = LVIF_TEXT;
       item.iItem = nRow;
-      item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(row.first));
+      item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(row.strLabel));
       ListView_InsertItem(m_versionList.m_hWnd, &item);
-      ListView_SetItemText(m_versionList.m_hWnd, nRow, 1, const_cast<LPTSTR>(static_cast<LPCTSTR>(row.second)));
+      ListView_SetItemText(m_versionList.m_hWnd, nRow, 1, const_cast<LPTSTR>(static_cast<LPCTSTR>(row.strValue)));
       nRow++;
     }
   }
@@ -381,8 +381,8 @@ void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
     ::DestroyIcon(m_hVersionIcon);
     m_hVersionIcon = NULL;
   }
-  HICON hIcon = ::ExtractIcon(AfxGetInstanceHandle(), lpszPath, 0);
-  if (hIcon != NULL && hIcon != reinterpret_cast<HICON>(1)) {
+  HICON hIcon = ExtractVersionIcon(lpszPath);
+  if (hIcon != NULL) {
     m_hVersionIcon = hIcon;
     if (!m_bPictureShown) CreateImageView(2);
     m_imageView.SendMessage(STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_hVersionIcon));

@@ -201,18 +201,42 @@ TEST_F(MainWindowPreviewTest, PictureIsShrunkToThePaneByWholePercents) {
   });
 }
 
+TEST_F(MainWindowPreviewTest, PhotographsAndPngPicturesLoadThroughTheirLibraries) {
+  ASSERT_TRUE(bftest::NeedTool("convert"));
+  ASSERT_EQ(std::system(("convert -size 1600x1200 plasma:fractal -seed 7 '" + File("photo.jpg") + "'").c_str()), 0);
+  fs::copy_file(bftest::FixturePath("pictures/colour24.png"), File("tiny.png"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"photo.jpg"});
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "JPEG type");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "1600×1200×24 BPP");
+    int expected = 100;
+    while (1600 * expected / 100 > dlg.m_viewRect.Width() || 1200 * expected / 100 > dlg.m_viewRect.Height())
+      expected--;
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
+    BITMAP bm = {};
+    ASSERT_NE(dlg.m_hPictureBitmap, nullptr);
+    ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 1600 * expected / 100);
+    Picture(hwnd, "preview-photo.png");
+    Select(dlg, {"tiny.png"});
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "PNG type");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "13×7×24 BPP");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 100 %");
+  });
+}
+
 TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
-  fs::copy_file(bftest::FixturePath("preview/version/sample64.dll"), File("sample.dll"));
+  fs::copy_file(bftest::FixturePath("pe/version64.dll"), File("sample.dll"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"sample.dll"});
     HWND list = ::GetDlgItem(hwnd, IDC_VERSIONLIST);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "実行ﾌｧｲﾙ情報");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "実行ﾌｧｲﾙ");
-    ASSERT_EQ(ListView_GetItemCount(list), 9);
+    ASSERT_EQ(ListView_GetItemCount(list), 8);
     EXPECT_EQ(ItemText(list, 0, 0), "企業名");
-    EXPECT_EQ(ItemText(list, 0, 1), "塩原工房");
-    EXPECT_EQ(ItemText(list, 8, 0), "PBuild");
+    EXPECT_EQ(ItemText(list, 0, 1), "Brine Works");
+    EXPECT_EQ(ItemText(list, 7, 0), "SBuild");
     EXPECT_NE(dlg.m_hVersionIcon, nullptr);
     EXPECT_NE(::GetDlgItem(hwnd, IDC_PICTURE), nullptr);
     Picture(hwnd, "preview-version.png");
@@ -290,7 +314,7 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
   bftest::WriteFileBytes(File("site.url"), "[InternetShortcut]\r\nURL=https://example.org/page\r\nIconIndex=0\r\n");
   bftest::WriteFileBytes(File("nourl.url"), "[InternetShortcut]\r\nIconIndex=0\r\n");
   bftest::WriteFileBytes(File("page.html"), "<html><body>hello</body></html>");
-  fs::copy_file(bftest::FixturePath("preview/version/sample32.dll"), File("saver.scr"));
+  fs::copy_file(bftest::FixturePath("pe/version32.dll"), File("saver.scr"));
   // A script named like a screen saver that would leave a mark if it were ever started.
   const std::string mark = m_dir.PosixPath("ran");
   bftest::WriteFileBytes(File("script.scr"), "#!/bin/sh\ntouch '" + mark + "'\n");
