@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "AppSettings.h"
+#include "FileType.h"
 #include "resource.h"
 
 namespace {
@@ -114,20 +115,13 @@ void CMainFilerDlg::DestroyFlashView() { DestroyStandIn(m_flashView, m_bFlashSho
 void CMainFilerDlg::CreateScreenSaverView(LPCTSTR lpszPath) {
   CalcViewPaneRect();
   // A screen saver is a program: selecting it must not start it, so the
-  // preview is a placeholder naming the file.
-  CString strText;
-  strText.Format("ｽｸﾘｰﾝｾｲﾊﾞｰ\r\n%s\r\n\r\nﾌﾟﾚﾋﾞｭｰは実行しません。", lpszPath);
-  m_saverView.CreateEx(WS_EX_CLIENTEDGE, "EDIT", strText, kStandInStyle, m_viewRect, this, IDC_SAVERPREVIEW);
-  m_saverView.SetFont(GetFont());
+  // preview is a text about the file in place of its drawing.
+  CreateStandIn(this, m_saverView, m_viewRect, IDC_SAVERPREVIEW, m_bSaverShown);
+  m_saverView.SetWindowText(StandInText(lpszPath, FT_SCREEN_SAVER, NULL));
   m_saverView.ShowWindow(SW_SHOW);
-  m_bSaverShown = 1;
 }
 
-void CMainFilerDlg::DestroyScreenSaverView() {
-  HideAndDestroy(m_saverView);
-  m_bSaverShown = 0;
-  ResetViewSplitter(m_viewSplitter);
-}
+void CMainFilerDlg::DestroyScreenSaverView() { DestroyStandIn(m_saverView, m_bSaverShown, m_viewSplitter); }
 
 void CMainFilerDlg::CreateImageView(short nMode) {
   CalcViewPaneRect();

@@ -341,6 +341,32 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
   EXPECT_FALSE(fs::exists(mark)) << "selecting a screen saver started it";
 }
 
+TEST_F(MainWindowPreviewTest, Mp3FillsTheDetailsAndTheTagText) {
+  // 100 frames of MPEG-1 layer III at 128 kbit/s, 44,100 Hz, joint stereo,
+  // 417 bytes each, then an ID3v1 tag that has a title and an artist only.
+  std::string frame("\xFF\xFB\x90\x40", 4);
+  frame.resize(417, '\0');
+  std::string mp3;
+  for (int i = 0; i < 100; i++) mp3 += frame;
+  std::string tag = "TAG";
+  tag += std::string("Song of Brine").append(30 - 13, '\0');
+  tag += std::string("Farrow").append(30 - 6, '\0');
+  tag.resize(128, '\0');
+  bftest::WriteFileBytes(File("song.mp3"), mp3 + tag);
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"song.mp3"});
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "MPEG Layer-3");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｻｳﾝﾄﾞﾌｧｲﾙ");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "0:02 seconds");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "128 kbps");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL3), "44100 Hz");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL4), "Joint Stereo");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_TEXT), "Artist : Farrow\r\nTitle : Song of Brine\r\n");
+    EXPECT_NE(::GetDlgItem(hwnd, IDC_MEDIAPLAYER), nullptr);
+    Picture(hwnd, "preview-info-mp3.png");
+  });
+}
+
 // A file that went after it was listed: nothing can be read of it, and the
 // pane says so instead of showing stale or made-up figures.
 TEST_F(MainWindowPreviewTest, AFileThatWentShowsItsSizeAndDateAsUnknown) {
