@@ -259,6 +259,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   BuildImageLists();
+  BuildIconCache();
   SetBarImages();
   BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
@@ -282,7 +283,9 @@ BOOL CMainFilerDlg::OnInitDialog() {
   }
 
   m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
-  CreateFileList();
+  FillDriveCombo();
+  RefreshFiler();
+  ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
