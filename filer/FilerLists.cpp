@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,28 @@ void DrawListItem(LPDRAWITEMSTRUCT pDis, LPCTSTR lpszText, CImageList* pIcons, i
   pDC->SetBkMode(nOldMode);
   if (pIcons != NULL && pIcons->GetSafeHandle() != NULL)
     pIcons->Draw(pDC, nImage, CPoint(rc.left + nIconLeft, rc.top), ILD_TRANSPARENT);
+}
+
+// The item height the design gives, or more when the list's font would not
+// fit in it below the 2 pixels above the text: the faces that stand in for
+// the Japanese system fonts reach lower, and an underscore must not be cut.
+UINT ItemHeight(CWnd* pList, UINT nHeight) {
+  // Measured once per font: a listing measures every item it adds.
+  static HFONT s_hFont = NULL;
+  static LONG s_nTextHeight = 0;
+  if (pList->m_hWnd == NULL) return nHeight;
+  CFont* pFont = pList->GetFont();
+  const HFONT hFont = pFont != NULL ? static_cast<HFONT>(pFont->GetSafeHandle()) : NULL;
+  if (hFont != s_hFont || s_nTextHeight == 0) {
+    CClientDC dc(pList);
+    CFont* pOld = pFont != NULL ? dc.SelectObject(pFont) : NULL;
+    TEXTMETRIC tm = {};
+    dc.GetTextMetrics(&tm);
+    if (pOld != NULL) dc.SelectObject(pOld);
+    s_hFont = hFont;
+    s_nTextHeight = tm.tmHeight;
+  }
+  return std::max(nHeight, static_cast<UINT>(s_nTextHeight + kTextTop));
 }
 
 }  // namespace
@@ -120,7 +143,9 @@ void CFolderListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     ::DrawFocusRect(lpDrawItemStruct->hDC, &lpDrawItemStruct->rcItem);
 }
 
-void CFolderListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) { lpMeasureItemStruct->itemHeight = 14; }
+void CFolderListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  lpMeasureItemStruct->itemHeight = ItemHeight(this, 14);
+}
 
 // ---- File list ----
 
@@ -135,7 +160,9 @@ void CIconListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   DrawNameItem(lpDrawItemStruct, strName, GetIconIndex(strName), FALSE);
 }
 
-void CIconListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) { lpMeasureItemStruct->itemHeight = 16; }
+void CIconListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  lpMeasureItemStruct->itemHeight = ItemHeight(this, 16);
+}
 
 // ---- Panes ----
 
@@ -183,4 +210,6 @@ void CPaneListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   DrawNameItem(lpDrawItemStruct, strName, nImage, m_bDimmed);
 }
 
-void CPaneListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) { lpMeasureItemStruct->itemHeight = 16; }
+void CPaneListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  lpMeasureItemStruct->itemHeight = ItemHeight(this, 16);
+}

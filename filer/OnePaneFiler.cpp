@@ -366,9 +366,10 @@ void CMainFilerDlg::BuildIconCache() {
     m_driveIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0);
     // shell32's removable, fixed, CD-ROM, RAM disk and network drives, and the computer.
     const HICON hGeneric = m_fileTypeIcons.ExtractIcon(0);
+    const CString strShell32 = theApp.GetSystemFolder() + "shell32.dll";
     for (int nIndex : {7, 8, 11, 12, 9, 15}) {
       HICON hSmall = NULL;
-      ::ExtractIconEx("shell32.dll", nIndex, NULL, &hSmall, 1);
+      ::ExtractIconEx(strShell32, nIndex, NULL, &hSmall, 1);
       AddIconToImageList(m_driveIcons, hSmall, hGeneric, TRUE);
     }
     if (hGeneric != NULL) ::DestroyIcon(hGeneric);
