@@ -100,7 +100,7 @@ void CMainFilerDlg::ClearViewPane() {
   SetStatusText(m_statusBar, "");
   m_infoPane.m_strText.Empty();
   if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
-  CEdit& line = FilerMode() == 1 || m_bRightPaneActive ? m_rightPath : m_leftPath;
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
   if (line.m_hWnd != NULL) line.SetWindowText("");
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
 
@@ -136,7 +136,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  CEdit& line = FilerMode() == 1 || m_bRightPaneActive ? m_rightPath : m_leftPath;
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
 
   if (ClassifySelection() != 0) {
     {

@@ -251,20 +251,6 @@ void CMainFilerDlg::CreateDriveList() {
   SetWindowBarIcon(IDC_WB_LISTSTYLE_SHIFT, bWide ? 22 : 21);
   SetWindowBarIcon(IDC_WB_LISTSTYLE_SWITCH, bWide ? 28 : 29);
   SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, bWide ? 68 : 67);
-  if (m_driveIcons.GetSafeHandle() == NULL) {
-    // Made here when start-up has not made it: the drive images in the order
-    // the rows name them (removable, fixed, CD-ROM, RAM disk, remote).
-    m_driveIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0);
-    for (int index : {6, 8, 11, 7, 12, 9}) {
-      HICON hSmall = NULL;
-      if (::ExtractIconEx("shell32.dll", index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
-        m_driveIcons.Add(hSmall);
-        ::DestroyIcon(hSmall);
-      } else {
-        m_driveIcons.Add(m_imageList.ExtractIcon(0));
-      }
-    }
-  }
   ListView_SetImageList(m_driveList.m_hWnd, m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
   m_bDriveListShown = 1;
   m_viewSplitter.AddRightControl(IDC_DRIVELIST);

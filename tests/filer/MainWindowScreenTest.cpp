@@ -24,6 +24,9 @@ extern char** environ;
 
 namespace {
 
+// The main window's title names the folder it shows.
+const char kMainTitle[] = "BrineFarrow v0[.]03 - .*";
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -124,7 +127,7 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   ASSERT_GT(m_program, 0);
 
   std::vector<std::string> main;
-  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow")).empty(); })) << "no main window";
+  ASSERT_TRUE(WaitFor([&] { return !(main = Windows(kMainTitle)).empty(); })) << "no main window";
   int x = 0, y = 0, w = 0, h = 0;
   const std::string geometry = X("getwindowgeometry --shell " + main[0]);
   ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
@@ -147,7 +150,7 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   X("mousemove --sync " + std::to_string(x + barX) + " " + std::to_string(y + barY) + " mousedown 1");
   X("mousemove --sync " + std::to_string(x + barX - 30) + " " + std::to_string(y + barY));
   X("mousemove --sync " + std::to_string(x + barX - 60) + " " + std::to_string(y + barY) + " mouseup 1");
-  EXPECT_EQ(Windows("BrineFarrow").size(), 1u) << "the window lives on after the drag";
+  EXPECT_EQ(Windows(kMainTitle).size(), 1u) << "the window lives on after the drag";
 
   // The close box, at the right end of the caption.
   click(w - 12, 10);
