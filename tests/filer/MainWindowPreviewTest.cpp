@@ -367,6 +367,43 @@ TEST_F(MainWindowPreviewTest, Mp3FillsTheDetailsAndTheTagText) {
   });
 }
 
+TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFolders) {
+  bftest::WriteFileBytes(File("z.txt"), "zzz");
+  fs::create_directories(File("sub"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    std::vector<std::string> items;
+    for (POSITION pos = theApp.m_lstLeftPane.GetHeadPosition(); pos != NULL;)
+      items.push_back(std::string(theApp.m_lstLeftPane.GetNext(pos)));
+    auto index = [&](const std::string& item) {
+      for (size_t i = 0; i < items.size(); i++)
+        if (items[i] == item) return static_cast<int>(i);
+      return -1;
+    };
+    auto select = [&](std::initializer_list<std::string> chosen) {
+      dlg.m_leftPane.SetSel(-1, FALSE);
+      for (const std::string& c : chosen) dlg.m_leftPane.SetSel(index(c), TRUE);
+      dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LEFTPANE, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(dlg.m_leftPane.m_hWnd));
+    };
+    ASSERT_GE(index("fz.txt"), 0);
+    ASSERT_GE(index("dsub"), 0);
+    select({"dsub", "fz.txt"});
+    EXPECT_NE(::GetDlgItem(hwnd, IDC_SUMMARYLIST), nullptr);
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), "1個のﾌｫﾙﾀﾞ 1個の選択 3 Byte");
+    EXPECT_EQ(std::string(dlg.m_strSelName), "z.txt") << "the one file is identified by content";
+    Picture(hwnd, "preview-two-panes.png");
+    select({"dsub"});
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), "1個のﾌｫﾙﾀﾞ");
+    EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
+    if (index("d..") >= 0) {
+      select({"d.."});
+      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_strLeftFolder));
+    }
+  });
+}
+
 // A file that went after it was listed: nothing can be read of it, and the
 // pane says so instead of showing stale or made-up figures.
 TEST_F(MainWindowPreviewTest, AFileThatWentShowsItsSizeAndDateAsUnknown) {
