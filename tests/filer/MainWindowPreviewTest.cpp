@@ -6,6 +6,7 @@
 #include <afxwin.h>
 #include <commctrl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -402,6 +403,22 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
       EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_strLeftFolder));
     }
   });
+}
+
+// A named pipe has no contents to show: neither the preview nor the dump
+// waits for a writer that never comes.
+TEST_F(MainWindowPreviewTest, DumpReadsRegularFilesOnly) {
+  ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0600), 0);
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"pipe"});
+    bftest::SetCheck(::GetDlgItem(hwnd, IDD_WINDOW_BAR), IDC_WB_BINARY_VIEW, BST_CHECKED);
+    ::SendMessage(hwnd, WM_BINARY_VIEW, 0, 0);
+    HWND dump = ::GetDlgItem(hwnd, IDD_DUMP_VIEW);
+    ASSERT_NE(dump, nullptr);
+    EXPECT_EQ(Text(::GetDlgItem(dump, IDC_DUMP_TEXT)).size(), 2u * 75) << "the heading alone";
+  });
+  ASSERT_FALSE(m_script.MessageBoxes().empty());
+  EXPECT_EQ(m_script.MessageBoxes().back().text, "データがありません。");
 }
 
 // A file that went after it was listed: nothing can be read of it, and the
