@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
+#include "JobCodes.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "TestSupport.h"
@@ -419,6 +421,32 @@ TEST_F(MainWindowPreviewTest, DumpReadsRegularFilesOnly) {
   });
   ASSERT_FALSE(m_script.MessageBoxes().empty());
   EXPECT_EQ(m_script.MessageBoxes().back().text, "データがありません。");
+}
+
+TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract) {
+  bftest::WriteFileBytes(File("pack.zip"), filertest::StoredZip({{"a.txt", "alpha"}, {"dir/b.txt", "beta"}}));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"pack.zip"});
+    EXPECT_NE(::GetDlgItem(hwnd, dlg.m_pSettings->m_nUnpStyle == 1 ? IDC_ARCHIVELISTBOX : IDC_ARCHIVELISTVIEW),
+              nullptr);
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "ZIP 書庫");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "圧縮書庫");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DATE).rfind("更新日 ", 0), 0u);
+    EXPECT_EQ(dlg.m_nArchiveListKind, static_cast<int>(kArchiveZip));
+    ASSERT_EQ(dlg.m_selection.archiveCount, 1);
+    EXPECT_EQ(std::string(dlg.m_selection.archives[0]), "pack.zip");
+    EXPECT_EQ(std::string(dlg.m_strExtractLabel), "解凍(&E) [ZIP]");
+    EXPECT_STREQ(dlg.m_szStatus, "解凍ｺﾏﾝﾄﾞを追加");
+    EXPECT_EQ(dlg.m_job.m_pThread.load(), nullptr) << "the listing job has ended";
+    // Any refresh drops the archive and what was remembered for it.
+    dlg.m_pSettings->m_strZipPassword = "secret";
+    dlg.ClearViewPane();
+    EXPECT_EQ(dlg.m_nArchiveListKind, 0);
+    EXPECT_EQ(dlg.m_selection.archiveCount, 0);
+    EXPECT_TRUE(dlg.m_pSettings->m_strZipPassword.IsEmpty());
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTBOX), nullptr);
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTVIEW), nullptr);
+  });
 }
 
 // A file that went after it was listed: nothing can be read of it, and the
