@@ -346,6 +346,9 @@ public:
   void HideBinaryView();
   // Every view but the binary view, in the order the pane is cleared.
   void DestroyPreviewViews();
+  // The views the view splitter does not move (picture or icon, version
+  // list, screen-saver preview) placed again on the pane.
+  void PlaceUntrackedViews();
   // The view of one identified file and the information pane's texts for it.
   void ShowPreview(int nCode, const CString& strPath);
   void ShowPicture(int nCode, int nFormat, const CString& strPath);

@@ -28,19 +28,6 @@ void SetStatusText(CWnd& statusBar, LPCTSTR lpszText) {
   if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
 }
 
-// The control's tip, replaced by the text.
-void SetTip(CWnd& tooltip, CWnd* pCtrl, LPCTSTR lpszText) {
-  if (tooltip.m_hWnd == NULL || pCtrl == NULL || pCtrl->m_hWnd == NULL) return;
-  TOOLINFO ti = {};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = pCtrl->GetParent()->GetSafeHwnd();
-  ti.uId = reinterpret_cast<UINT_PTR>(pCtrl->m_hWnd);
-  ti.lpszText = const_cast<LPTSTR>(lpszText);
-  tooltip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-  tooltip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
 // The bytes of a file's head: at most nMax, the whole file when shorter.
 bool ReadHeadBytes(LPCTSTR lpszPath, int nMax, std::vector<BYTE>& buf, int* pnRead) {
   CHeadReader reader;
@@ -146,7 +133,10 @@ void CMainFilerDlg::IdentifySelectedFile() {
     EnableMainWindow(TRUE);
     CString strLine;
     if (line.m_hWnd != NULL) line.GetWindowText(strLine);
-    SetTip(m_tooltip, &line, strLine);
+    SetLineTip(line, strLine);
+    CString strInfo;
+    if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
+    SetLineTip(m_infoLine, strInfo);
     return;
   }
 
@@ -191,12 +181,12 @@ void CMainFilerDlg::IdentifySelectedFile() {
 
   UpdateAllData(FALSE);
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
-  SetTip(m_tooltip, &line, m_strShownArchive);
+  SetLineTip(line, m_strShownArchive);
   if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, "識別完了", sizeof m_szStatus);
   SetStatusText(m_statusBar, m_szStatus);
   CString strInfo;
   if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
-  SetTip(m_tooltip, &m_infoLine, strInfo);
+  SetLineTip(m_infoLine, strInfo);
   // The dump stays in the preview's place while its box is checked.
   CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
   if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) OnBinaryView(0, 0);

@@ -141,6 +141,22 @@ void CMainFilerDlg::DestroyImageView() {
   ResetViewSplitter(m_viewSplitter);
 }
 
+void CMainFilerDlg::PlaceUntrackedViews() {
+  if (m_bPictureShown && m_imageView.m_hWnd != NULL) {
+    // The icon keeps its size at the corner; a picture covers the pane.
+    if ((m_imageView.GetStyle() & SS_TYPEMASK) == SS_ICON)
+      m_imageView.SetWindowPos(NULL, m_viewRect.left, m_viewRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    else
+      m_imageView.MoveWindow(&m_viewRect);
+  }
+  if (m_bVersionShown && m_versionList.m_hWnd != NULL) {
+    CRect rc = m_viewRect;
+    rc.left += 32;
+    m_versionList.MoveWindow(&rc);
+  }
+  if (m_bSaverShown && m_saverView.m_hWnd != NULL) m_saverView.MoveWindow(&m_viewRect);
+}
+
 void CMainFilerDlg::CreateVersionView() {
   CalcViewPaneRect();
   CRect rc = m_viewRect;

@@ -73,8 +73,10 @@ protected:
     theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("files")) + "\\").c_str();
     theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(m_dir.PosixPath("temp")).c_str();
     theApp.m_settings.m_bTempPathOS = FALSE;
+    theApp.m_settings.FilerMode = 1;
   }
   void TearDown() override {
+    theApp.m_settings.FilerMode = 1;
     theApp.m_szWorkFolder[0] = '\0';
     std::free(const_cast<char*>(theApp.m_pszProfileName));
     theApp.m_pszProfileName = m_oldProfile;
@@ -243,6 +245,25 @@ TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
     EXPECT_NE(dlg.m_hVersionIcon, nullptr);
     EXPECT_NE(::GetDlgItem(hwnd, IDC_PICTURE), nullptr);
     Picture(hwnd, "preview-version.png");
+    // The list and the icon do not follow the splitter themselves: the
+    // window places them again when it has moved.
+    CRect bar;
+    dlg.m_viewSplitter.GetWindowRect(&bar);
+    dlg.ScreenToClient(&bar);
+    bar.OffsetRect(-40, 0);
+    dlg.m_viewSplitter.MoveWindow(&bar);
+    dlg.m_viewSplitter.Relayout();
+    ::SendMessage(hwnd, WM_SPLITTER_MOVED, 0, IDC_VIEW_SPLITTER);
+    auto left = [&](UINT id) {
+      CRect rc;
+      ::GetWindowRect(::GetDlgItem(hwnd, id), &rc);
+      dlg.ScreenToClient(&rc);
+      return rc.left;
+    };
+    EXPECT_EQ(left(IDC_PICTURE), dlg.m_viewRect.left);
+    EXPECT_EQ(left(IDC_VERSIONLIST), dlg.m_viewRect.left + 32);
+    EXPECT_EQ(left(IDC_INFOLINE), dlg.m_viewRect.left);
+    Picture(hwnd, "preview-version-moved.png");
   });
 }
 
