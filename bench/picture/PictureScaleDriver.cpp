@@ -35,14 +35,8 @@ int main(int argc, char** argv) {
   const int cx = static_cast<int>(w * percent / 100), cy = static_cast<int>(h * percent / 100);
 
   HBITMAP picture = image.MakeBitmap(nullptr);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = cx;
-  bi.bmiHeader.biHeight = -cy;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP shown = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP shown = CreatePictureDib(cx, cy, &bits);
   HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
   HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, shown);
   SetStretchBltMode(to, HALFTONE);

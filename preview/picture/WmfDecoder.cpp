@@ -394,16 +394,9 @@ bool DecodeWmfPicture(const BYTE* data, size_t size, CxImage* image) {
   }
   if (extX == 0 || extY == 0) return image->Fail("the metafile gives no picture size");
 
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = cx;
-  bi.bmiHeader.biHeight = -cy;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bm = CreatePictureDib(cx, cy, &bits);
   if (!dc || !bm || !bits) {
     if (bm) DeleteObject(bm);
     if (dc) DeleteDC(dc);
