@@ -194,6 +194,16 @@ TEST(PictureLoader, MetafileIsReplayedThroughTheGdi) {
     const RGBQUAD q = image.GetPixelColor(p.x, p.y);
     EXPECT_EQ(static_cast<DWORD>((q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue), p.rgb) << p.what;
   }
+  // "Hi" in 14-unit bold type from (16, 22): dark pixels there, none to its left.
+  int dark = 0, strayLeft = 0;
+  for (long y = 22; y < 38; ++y) {
+    for (long x = 13; x < 36; ++x) {
+      const RGBQUAD q = image.GetPixelColor(x, y);
+      if (q.rgbRed + q.rgbGreen + q.rgbBlue < 200) ++(x < 15 ? strayLeft : dark);
+    }
+  }
+  EXPECT_GT(dark, 15);
+  EXPECT_EQ(strayLeft, 0);
 }
 
 TEST(PictureLoader, EnhancedMetafileIsAnEmptyPictureOfItsBounds) {
