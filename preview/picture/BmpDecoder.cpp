@@ -154,7 +154,8 @@ bool DecodeBmpPicture(const BYTE* data, size_t size, CxImage* image) {
     const BYTE* row = data + h.bitsAt + static_cast<size_t>(width) * 4 * (h.topDown ? y : height - 1 - y);
     DWORD* out = image->Row(y);
     for (DWORD x = 0; x < width; ++x) {
-      const DWORD a = ((PictureLe32(row + 4 * x) & alphaMask) >> shift) * 255 / (alphaMask >> shift);
+      const DWORD a = static_cast<DWORD>(static_cast<unsigned long long>((PictureLe32(row + 4 * x) & alphaMask) >> shift) *
+                                         255 / (alphaMask >> shift));
       out[x] = (out[x] & 0x00FFFFFF) | (a << 24);
     }
   }

@@ -1,11 +1,13 @@
 // GIF through giflib: the first frame on its logical screen, its transparent
-// colour (from the graphics control block) transparent.
+// colour (from the graphics control block) and the screen outside the frame
+// transparent.
 #include "PictureDecoders.h"
 
 #ifdef BF_HAVE_GIF
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <gif_lib.h>
 
@@ -25,6 +27,58 @@ int ReadGif(GifFileType* gif, GifByteType* buf, int n) {
   return static_cast<int>(take);
 }
 
+// The first frame, read record by record so that its size is checked before
+// anything is allocated for it and the frames after it are never read.
+bool ReadFirstFrame(GifFileType* gif, CxImage* image) {
+  int transparent = -1;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+    if (type == TERMINATE_RECORD_TYPE) return false;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) return false;
+      GraphicsControlBlock gcb;
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK)
+        transparent = gcb.TransparentColor;
+      while (ext) {
+        if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return false;
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) != GIF_OK) return false;
+    const GifImageDesc& d = gif->Image;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (!map || d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) return false;
+    // A frame larger than the screen it claims widens the picture, as viewers show it.
+    const DWORD width = std::max<DWORD>(static_cast<DWORD>(std::max(0, gif->SWidth)), static_cast<DWORD>(d.Left + d.Width));
+    const DWORD height =
+        std::max<DWORD>(static_cast<DWORD>(std::max(0, gif->SHeight)), static_cast<DWORD>(d.Top + d.Height));
+    const WORD bpp = static_cast<WORD>(map->BitsPerPixel <= 1 ? 1 : map->BitsPerPixel <= 4 ? 4 : 8);
+    if (!image->Create(width, height, bpp)) return false;
+    std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+    // Interlaced frames come in four passes of rows.
+    static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    const int passes = d.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += d.Interlace ? kStep[pass] : 1) {
+        // A frame cut short keeps the rows read; outside them the picture stays transparent.
+        if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return true;
+        DWORD* row = image->Row(static_cast<DWORD>(d.Top + y));
+        for (int x = 0; x < d.Width; ++x) {
+          const int i = line[static_cast<size_t>(x)];
+          if (i == transparent || i >= map->ColorCount) continue;
+          const GifColorType& c = map->Colors[i];
+          row[d.Left + x] = PictureRgb(c.Red, c.Green, c.Blue);
+        }
+      }
+    }
+    return true;
+  }
+}
+
 }  // namespace
 
 bool DecodeGifPicture(const BYTE* data, size_t size, CxImage* image) {
@@ -33,39 +87,10 @@ bool DecodeGifPicture(const BYTE* data, size_t size, CxImage* image) {
   int error = 0;
   GifFileType* gif = DGifOpen(&src, ReadGif, &error);
   if (!gif) return image->Fail("damaged GIF file");
-  // A file cut inside a later frame still shows its first.
-  DGifSlurp(gif);
-  bool ok = false;
-  if (gif->ImageCount > 0 && gif->SavedImages[0].RasterBits) {
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& d = frame.ImageDesc;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    DWORD width = gif->SWidth > 0 ? static_cast<DWORD>(gif->SWidth) : 0;
-    DWORD height = gif->SHeight > 0 ? static_cast<DWORD>(gif->SHeight) : 0;
-    // A frame larger than the screen it claims widens the picture, as viewers show it.
-    width = std::max<DWORD>(width, static_cast<DWORD>(std::max(0, d.Left + d.Width)));
-    height = std::max<DWORD>(height, static_cast<DWORD>(std::max(0, d.Top + d.Height)));
-    GraphicsControlBlock gcb;
-    int transparent = -1;
-    if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-    const WORD bpp = static_cast<WORD>(map ? (map->BitsPerPixel <= 1 ? 1 : map->BitsPerPixel <= 4 ? 4 : 8) : 8);
-    if (map && d.Width > 0 && d.Height > 0 && image->Create(width, height, bpp)) {
-      // Outside the frame: the background, taken as transparent as browsers do.
-      for (int y = 0; y < d.Height; ++y) {
-        DWORD* row = image->Row(static_cast<DWORD>(d.Top + y));
-        const GifByteType* s = frame.RasterBits + static_cast<size_t>(y) * d.Width;
-        for (int x = 0; x < d.Width; ++x) {
-          const int i = s[x];
-          if (i == transparent || i >= map->ColorCount) continue;
-          const GifColorType& c = map->Colors[i];
-          row[d.Left + x] = PictureRgb(c.Red, c.Green, c.Blue);
-        }
-      }
-      ok = true;
-    }
-  }
+  const bool ok = ReadFirstFrame(gif, image);
   DGifCloseFile(gif, &error);
-  return ok || image->Fail("damaged GIF file");
+  if (ok) return true;
+  return image->GetLastError()[0] ? false : image->Fail("damaged GIF file");
 }
 
 #else

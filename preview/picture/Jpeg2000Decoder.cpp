@@ -68,13 +68,13 @@ bool DecodeJpeg2000Picture(const BYTE* data, size_t size, bool codestream, CxIma
   opj_image_t* img = nullptr;
   bool ok = opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &img) && img;
   if (ok) {
-    // Refuse a claimed size the loader cannot hold before OpenJPEG allocates for it.
+    // Refuse a claimed size the loader cannot hold before OpenJPEG allocates
+    // for it (a 32-bit sample per component, as much again as our pixels).
     const unsigned long long w = img->x1 > img->x0 ? img->x1 - img->x0 : 0;
     const unsigned long long h = img->y1 > img->y0 ? img->y1 - img->y0 : 0;
-    ok = w > 0 && h > 0 && w * h <= CxImage::kMaxPixels && img->numcomps > 0 && img->numcomps <= 4;
+    ok = w > 0 && h > 0 && img->numcomps > 0 && img->numcomps <= 4 && w * h * img->numcomps <= CxImage::kMaxPixels;
   }
   ok = ok && opj_decode(codec, stream, img) && opj_end_decompress(codec, stream);
-  const char* failure = "damaged JPEG 2000 file";
   if (ok) {
     const OPJ_UINT32 comps = img->numcomps;
     const DWORD width = img->x1 - img->x0, height = img->y1 - img->y0;
@@ -82,7 +82,6 @@ bool DecodeJpeg2000Picture(const BYTE* data, size_t size, bool codestream, CxIma
     const bool colour = comps >= 3;
     for (OPJ_UINT32 i = 0; i < comps && ok; ++i) ok = c[i].data && c[i].w > 0 && c[i].h > 0 && c[i].dx > 0 && c[i].dy > 0;
     ok = ok && image->Create(width, height, static_cast<WORD>(std::min<DWORD>(64, c[0].prec * comps)));
-    if (!ok) failure = image->GetLastError()[0] ? image->GetLastError() : failure;
     for (DWORD y = 0; ok && y < height; ++y) {
       DWORD* row = image->Row(y);
       for (DWORD x = 0; x < width; ++x) {
@@ -100,7 +99,7 @@ bool DecodeJpeg2000Picture(const BYTE* data, size_t size, bool codestream, CxIma
   if (img) opj_image_destroy(img);
   opj_stream_destroy(stream);
   opj_destroy_codec(codec);
-  if (!ok) return image->GetLastError()[0] ? false : image->Fail(failure);
+  if (!ok) return image->GetLastError()[0] ? false : image->Fail("damaged JPEG 2000 file");
   return true;
 }
 

@@ -7,6 +7,7 @@
 // The layer's DCs map MM_TEXT only, so the window origin and extent are
 // applied here, to every coordinate before it reaches the GDI.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ constexpr DWORD kEmfSignature = 0x464D4520;  // " EMF"
 constexpr int kMaxSide = 4096;
 constexpr int kScreenDpi = 96;
 constexpr size_t kMaxObjects = 4096;
+// The layer's GDI walks a line or an ellipse box point by point, clipped or
+// not, so shapes are cut down to the picture (with this margin for pens)
+// before they reach it; pens and type are kept to sizes a picture can show.
+constexpr int kMargin = 128;
+constexpr int kMaxPenWidth = 64;
+constexpr int kMaxFontHeight = 2048;
+constexpr long long kFar = 16384;
 
 enum : WORD {
   kEof = 0x0000,
@@ -113,10 +121,74 @@ private:
     BYTE charset = 0;
   };
 
-  int X(int x) const { return m_extX ? static_cast<int>((static_cast<long long>(x) - m_orgX) * m_width / m_extX) : x; }
-  int Y(int y) const { return m_extY ? static_cast<int>((static_cast<long long>(y) - m_orgY) * m_height / m_extY) : y; }
-  int Dx(int d) const { return m_extX ? static_cast<int>(std::abs(static_cast<long long>(d) * m_width / m_extX)) : d; }
-  int Dy(int d) const { return m_extY ? static_cast<int>(std::abs(static_cast<long long>(d) * m_height / m_extY)) : d; }
+  // Device coordinates, kept within kFar of the picture.
+  int X(int x) const { return Near(m_extX ? (static_cast<long long>(x) - m_orgX) * m_width / m_extX : x); }
+  int Y(int y) const { return Near(m_extY ? (static_cast<long long>(y) - m_orgY) * m_height / m_extY : y); }
+  long long Dx(int d) const { return m_extX ? std::llabs(static_cast<long long>(d) * m_width / m_extX) : std::llabs(d); }
+  long long Dy(int d) const { return m_extY ? std::llabs(static_cast<long long>(d) * m_height / m_extY) : std::llabs(d); }
+  static int Near(long long v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); }
+
+  // The part of the segment inside the picture and its margin (Liang-Barsky).
+  bool ClipSegment(POINT* a, POINT* b) const {
+    const double x0 = a->x, y0 = a->y, dx = b->x - x0, dy = b->y - y0;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 + kMargin, m_width + kMargin - x0, y0 + kMargin, m_height + kMargin - y0};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+      if (t0 > t1) return false;
+    }
+    *b = POINT{static_cast<LONG>(std::lround(x0 + t1 * dx)), static_cast<LONG>(std::lround(y0 + t1 * dy))};
+    *a = POINT{static_cast<LONG>(std::lround(x0 + t0 * dx)), static_cast<LONG>(std::lround(y0 + t0 * dy))};
+    return true;
+  }
+
+  void Line(POINT a, POINT b) {
+    if (!ClipSegment(&a, &b)) return;
+    MoveToEx(m_dc, a.x, a.y, nullptr);
+    LineTo(m_dc, b.x, b.y);
+  }
+
+  // The polygon cut to the picture and its margin (Sutherland-Hodgman); the
+  // edges added along the cut lie in the margin, out of sight.
+  std::vector<POINT> ClipPolygon(std::vector<POINT> pts) const {
+    const LONG lo[2] = {-kMargin, -kMargin}, hi[2] = {m_width + kMargin, m_height + kMargin};
+    for (int edge = 0; edge < 4 && !pts.empty(); ++edge) {
+      const int axis = edge / 2;
+      const bool low = edge % 2 == 0;
+      auto inside = [&](const POINT& p) { return low ? (axis ? p.y : p.x) >= lo[axis] : (axis ? p.y : p.x) <= hi[axis]; };
+      const LONG bound = low ? lo[axis] : hi[axis];
+      std::vector<POINT> out;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        const POINT& cur = pts[i];
+        const POINT& prev = pts[(i + pts.size() - 1) % pts.size()];
+        if (inside(cur) != inside(prev)) {
+          const double pa = axis ? prev.y : prev.x, ca = axis ? cur.y : cur.x;
+          const double t = (bound - pa) / (ca - pa);
+          const double other = axis ? prev.x + t * (cur.x - prev.x) : prev.y + t * (cur.y - prev.y);
+          out.push_back(axis ? POINT{static_cast<LONG>(std::lround(other)), bound}
+                             : POINT{bound, static_cast<LONG>(std::lround(other))});
+        }
+        if (inside(cur)) out.push_back(cur);
+      }
+      pts.swap(out);
+    }
+    return pts;
+  }
+
+  void DrawPolygon(std::vector<POINT> pts) {
+    pts = ClipPolygon(std::move(pts));
+    if (pts.size() >= 2) Polygon(m_dc, pts.data(), static_cast<int>(pts.size()));
+  }
 
   // Objects take the lowest free slot, whether or not we can draw with them.
   void AddObject(HGDIOBJ h, BYTE charset = 0) {
@@ -174,8 +246,14 @@ private:
       case kSetWindowExt:
         if (has(4) && S16(p) != 0 && S16(p + 2) != 0) m_extY = S16(p), m_extX = S16(p + 2);
         break;
-      case kMoveTo: if (has(4)) MoveToEx(m_dc, X(S16(p + 2)), Y(S16(p)), nullptr); break;
-      case kLineTo: if (has(4)) LineTo(m_dc, X(S16(p + 2)), Y(S16(p))); break;
+      case kMoveTo: if (has(4)) m_pos = POINT{X(S16(p + 2)), Y(S16(p))}; break;
+      case kLineTo:
+        if (has(4)) {
+          const POINT to{X(S16(p + 2)), Y(S16(p))};
+          Line(m_pos, to);
+          m_pos = to;
+        }
+        break;
       case kRectangle:
         if (has(8)) Rectangle(m_dc, X(S16(p + 6)), Y(S16(p + 4)), X(S16(p + 2)), Y(S16(p)));
         break;
@@ -193,9 +271,9 @@ private:
         std::vector<POINT> pts = Points(p + 2, count);
         if (count < 2) break;
         if (function == kPolygon) {
-          Polygon(m_dc, pts.data(), static_cast<int>(count));
+          DrawPolygon(std::move(pts));
         } else {
-          Polyline(m_dc, pts.data(), static_cast<int>(count));
+          for (size_t i = 1; i < count; ++i) Line(pts[i - 1], pts[i]);
         }
         break;
       }
@@ -208,7 +286,7 @@ private:
           const size_t count = PictureLe16(p + 2 + 2 * i);
           if ((n - at) / 4 < count) break;
           std::vector<POINT> pts = Points(p + at, count);
-          if (count >= 2) Polygon(m_dc, pts.data(), static_cast<int>(count));
+          if (count >= 2) DrawPolygon(std::move(pts));
           at += 4 * count;
         }
         break;
@@ -232,7 +310,7 @@ private:
       }
       case kCreatePenIndirect: {
         if (!has(10)) break;
-        const int width = Dx(S16(p + 2));
+        const int width = static_cast<int>(std::min<long long>(Dx(S16(p + 2)), kMaxPenWidth));
         AddObject(CreatePen(PictureLe16(p) & 0x0F, width, ColorAt(p + 6)));
         break;
       }
@@ -248,8 +326,9 @@ private:
       case kCreateFontIndirect: {
         if (!has(18)) break;
         LOGFONT lf{};
-        lf.lfHeight = S16(p) < 0 ? -Dy(S16(p)) : Dy(S16(p));
-        lf.lfWidth = Dx(S16(p + 2));
+        const LONG height = static_cast<LONG>(std::min<long long>(Dy(S16(p)), kMaxFontHeight));
+        lf.lfHeight = S16(p) < 0 ? -height : height;
+        lf.lfWidth = static_cast<LONG>(std::min<long long>(Dx(S16(p + 2)), kMaxFontHeight));
         lf.lfEscapement = S16(p + 4);
         lf.lfOrientation = S16(p + 6);
         lf.lfWeight = S16(p + 8);
@@ -317,6 +396,7 @@ private:
   int m_width, m_height;
   int m_orgX, m_orgY, m_extX, m_extY;
   BYTE m_charset = 0;
+  POINT m_pos{0, 0};  // the current position, kept here so that lines can be cut
   std::vector<Slot> m_objects;
   std::vector<HGDIOBJ> m_released;
 };
@@ -394,16 +474,9 @@ bool DecodeWmfPicture(const BYTE* data, size_t size, CxImage* image) {
   }
   if (extX == 0 || extY == 0) return image->Fail("the metafile gives no picture size");
 
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = cx;
-  bi.bmiHeader.biHeight = -cy;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bm = CreatePictureDib(cx, cy, &bits);
   if (!dc || !bm || !bits) {
     if (bm) DeleteObject(bm);
     if (dc) DeleteDC(dc);

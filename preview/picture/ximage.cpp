@@ -147,15 +147,8 @@ RGBQUAD CxImage::GetPixelColor(long x, long y) const {
 
 HBITMAP CxImage::MakeBitmap(HDC) const {
   if (!IsValid()) return nullptr;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = static_cast<LONG>(m_width);
-  bi.bmiHeader.biHeight = -static_cast<LONG>(m_height);
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bm = CreatePictureDib(static_cast<int>(m_width), static_cast<int>(m_height), &bits);
   if (!bm || !bits) return bm;
   DWORD* dst = static_cast<DWORD*>(bits);
   for (size_t i = 0; i < m_pixels.size(); ++i) {
@@ -169,4 +162,15 @@ HBITMAP CxImage::MakeBitmap(HDC) const {
     dst[i] = (mix((v >> 16) & 0xFF) << 16) | (mix((v >> 8) & 0xFF) << 8) | mix(v & 0xFF);
   }
   return bm;
+}
+
+HBITMAP CreatePictureDib(int width, int height, void** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
 }

@@ -105,3 +105,7 @@ private:
   const char* m_error = "";
   std::vector<DWORD> m_pixels;
 };
+
+// A 32-bit top-down DIB section of the given size (what MakeBitmap returns,
+// what metafiles are drawn on); NULL when it cannot be made.
+HBITMAP CreatePictureDib(int width, int height, void** bits);

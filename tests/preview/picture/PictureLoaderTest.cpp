@@ -35,6 +35,7 @@ const PictureCase kCases[] = {
     {"mono1.bmp", CXIMAGE_FORMAT_BMP, 1, 1, 0},
     {"alpha32.bmp", CXIMAGE_FORMAT_BMP, 32, 4, 0},
     {"colour.gif", CXIMAGE_FORMAT_GIF, 8, 1, 0},
+    {"colour-interlaced.gif", CXIMAGE_FORMAT_GIF, 8, 1, 0},
     {"colour.jpg", CXIMAGE_FORMAT_JPG, 24, 3, 2},
     {"grey.jpg", CXIMAGE_FORMAT_JPG, 8, 1, 2},
     {"colour24.png", CXIMAGE_FORMAT_PNG, 24, 3, 0},
@@ -194,6 +195,16 @@ TEST(PictureLoader, MetafileIsReplayedThroughTheGdi) {
     const RGBQUAD q = image.GetPixelColor(p.x, p.y);
     EXPECT_EQ(static_cast<DWORD>((q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue), p.rgb) << p.what;
   }
+  // "Hi" in 14-unit bold type from (16, 22): dark pixels there, none to its left.
+  int dark = 0, strayLeft = 0;
+  for (long y = 22; y < 38; ++y) {
+    for (long x = 13; x < 36; ++x) {
+      const RGBQUAD q = image.GetPixelColor(x, y);
+      if (q.rgbRed + q.rgbGreen + q.rgbBlue < 200) ++(x < 15 ? strayLeft : dark);
+    }
+  }
+  EXPECT_GT(dark, 15);
+  EXPECT_EQ(strayLeft, 0);
 }
 
 TEST(PictureLoader, EnhancedMetafileIsAnEmptyPictureOfItsBounds) {
@@ -258,6 +269,28 @@ TEST(PictureLoader, DamagedAndMissingFilesGiveAnEmptyPicture) {
   CxImage wrong;
   EXPECT_FALSE(wrong.Load(bftest::WinPathOf(Fixture("colour.gif")).c_str(), CXIMAGE_FORMAT_BMP));
   EXPECT_FALSE(wrong.Load(bftest::WinPathOf(Fixture("colour.gif")).c_str(), CXIMAGE_FORMAT_UNKNOWN));
+}
+
+// Inputs the fuzz targets found: a bit-field bitmap whose mask fills all 32
+// bits (counting its width never ended), and a metafile drawing a line from
+// far outside the picture (the GDI walked it point by point). Both must come
+// back at once, whatever they show.
+TEST(PictureLoader, FuzzFindingsReturn) {
+  struct Finding {
+    const char* file;
+    DWORD format;
+  };
+  const Finding findings[] = {
+      {"fuzz/bitfields-full-mask.bmp", CXIMAGE_FORMAT_BMP},
+      {"fuzz/far-line.wmf", CXIMAGE_FORMAT_WMF},
+  };
+  for (const Finding& f : findings) {
+    SCOPED_TRACE(f.file);
+    CxImage image;
+    if (image.Load(bftest::WinPathOf(Fixture(f.file)).c_str(), f.format)) {
+      EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
+    }
+  }
 }
 
 TEST(PictureLoader, JpegDecodesSmallerWhenOnlyShownSmaller) {
