@@ -195,6 +195,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
   }
+  ClearViewPane();
   SetStatusPane(m_statusBar, "→ｿｰﾄ中");
   if (nKey == kKeyRandom) {
     SortFiles(0, kKeyRandom);
@@ -214,6 +215,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     }
     SetStatusPane(m_statusBar, bWasAscending ? button.pszAscending : button.pszDescending);
   }
+  ShowDriveList();
   if (FilerMode() != 2) {
     UpdateCountAndTitle();
   } else if (m_bPathEditsExist) {

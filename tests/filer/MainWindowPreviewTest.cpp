@@ -326,6 +326,11 @@ TEST_F(MainWindowPreviewTest, SeveralFilesAreSummedUpByKind) {
     ASSERT_EQ(dlg.m_selection.crcListCount, 1);
     EXPECT_EQ(dlg.m_bInfoPaneFree, 1);
     Picture(hwnd, "preview-summary.png");
+    // A sort empties the pane and ends on the drive list.
+    dlg.SendMessage(WM_SORT_NAME);
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_SUMMARYLIST), nullptr);
+    EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
+    EXPECT_EQ(dlg.m_selection.archiveCount, 0);
     // The next selection starts from empty sets.
     Select(dlg, {"photo.jpg"});
     EXPECT_EQ(dlg.m_selection.archiveCount, 0);
@@ -337,6 +342,8 @@ TEST_F(MainWindowPreviewTest, SeveralFilesAreSummedUpByKind) {
 TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
   bftest::WriteFileBytes(File("site.url"), "[InternetShortcut]\r\nURL=https://example.org/page\r\nIconIndex=0\r\n");
   bftest::WriteFileBytes(File("nourl.url"), "[InternetShortcut]\r\nIconIndex=0\r\n");
+  bftest::WriteFileBytes(File("far.url"), "[InternetShortcut]\r\n" + std::string(70000, ' ') +
+                                              "\r\n[InternetShortcut]\r\nURL=https://example.org/far\r\n");
   bftest::WriteFileBytes(File("page.html"), "<html><body>hello</body></html>");
   fs::copy_file(bftest::FixturePath("pe/version32.dll"), File("saver.scr"));
   // A script named like a screen saver that would leave a mark if it were ever started.
@@ -351,6 +358,9 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
     EXPECT_NE(Text(web).find("site.url"), std::string::npos);
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｼｮｰﾄｶｯﾄﾌｧｲﾙ");
     Picture(hwnd, "preview-url.png");
+    // The address is looked for in the first 64 KB only.
+    Select(dlg, {"far.url"});
+    EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("URL: \r\n"), std::string::npos);
     Select(dlg, {"nourl.url"});
     EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("URL: \r\n"), std::string::npos);
     Select(dlg, {"page.html"});
