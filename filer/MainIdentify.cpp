@@ -5,6 +5,7 @@
 #include "MainFilerDlg.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <vector>
 
@@ -323,9 +324,11 @@ void CMainFilerDlg::ShowTextFile(const CString& strPath) {
 
 void CMainFilerDlg::ShowShortcut(const CString& strPath) {
   *m_infoPane.Field(IDC_INFO_TITLE) = "ｼｮｰﾄｶｯﾄﾌｧｲﾙ";
+  if (FAILED(::CoInitialize(NULL))) return;
   char szTarget[1040] = {};
   WIN32_FIND_DATA fd = {};
   const BOOL bResolved = theApp.ResolveShortcut(strPath, szTarget, sizeof szTarget, &fd);
+  ::CoUninitialize();
   const CString strTarget = bResolved ? CString(szTarget) : CString();
   CString strTitle = "未実装";
   if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {

@@ -345,6 +345,9 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
   bftest::WriteFileBytes(File("far.url"), "[InternetShortcut]\r\n" + std::string(70000, ' ') +
                                               "\r\n[InternetShortcut]\r\nURL=https://example.org/far\r\n");
   bftest::WriteFileBytes(File("page.html"), "<html><body>hello</body></html>");
+  // A shell link's header and nothing after it.
+  bftest::WriteFileBytes(File("broken.lnk"),
+                         std::string("\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46", 20) + "cut");
   fs::copy_file(bftest::FixturePath("pe/version32.dll"), File("saver.scr"));
   // A script named like a screen saver that would leave a mark if it were ever started.
   const std::string mark = m_dir.PosixPath("ran");
@@ -363,6 +366,12 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
     EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("URL: \r\n"), std::string::npos);
     Select(dlg, {"nourl.url"});
     EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("URL: \r\n"), std::string::npos);
+    // A shortcut that does not resolve names no target and gets no view.
+    Select(dlg, {"broken.lnk"});
+    EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｼｮｰﾄｶｯﾄﾌｧｲﾙ");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "未実装");
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "未実装");
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_VERSIONLIST), nullptr);
     Select(dlg, {"page.html"});
     EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("HTML 文書"), std::string::npos);
     Select(dlg, {"saver.scr"});
