@@ -13,6 +13,8 @@
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
 #include "FileInfoPane.h"
+#include "FolderHistory.h"
+#include "FolderWatcher.h"
 #include "SplitterBar.h"
 #include "resource.h"
 
@@ -160,6 +162,38 @@ public:
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
 
+  // ---- Filters, folder watchers, histories and navigation, drops ----
+  // Copies the ten filter flags into the settings and writes [FileFilter].
+  void SaveFileFilter();
+  // Points the active view's watcher at the folder and puts it on top of
+  // the visited-folders submenu.
+  void TrackFolder(const char* pszPath);
+  void AddOutputHistoryMenu(const char* pszPath);
+  // 0 when the current folder is still there; -1 after moving to its drive's
+  // root (or the system drive's) and listing that.
+  int CheckCurrentFolder();
+  // The watcher of the active view: the right pane's in two-pane mode with
+  // the right pane active, else the main one.
+  CFolderWatcher& ActiveWatcher();
+  // Starts the main watcher on the current folder and registers both
+  // watchers with the close.
+  void StartFolderWatchers();
+  // The go-to tail every navigation shares: list, record, watch.
+  void GoToFolder(const CString& strFolder);
+  // The first folder of a history walk (back, forward, output) that can
+  // still be searched; the current folder when none can.
+  CString SearchHistory(CString (CFolderHistory::*pfnStep)());
+  // Where "up" leads from a folder: its parent, or the root at the root.
+  static CString ParentFolder(const CString& strFolder);
+  // The first id of each history submenu, and the menu under the view menu.
+  CMenu* HistoryMenu(BOOL bOutput);
+  void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFolderHistory m_history;
+  // The tool panel's memory-release button (NULL while there is no panel).
+  CWnd* m_pMemFreeButton = NULL;
+
   // ---- Locks and threads ----
   CCriticalSection m_csDriveList;
   CCriticalSection m_csWatch;
@@ -284,6 +318,36 @@ protected:
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterArchive(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser1(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser2(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser3(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMovie(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMusic(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterExe(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoDesktop(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoMyDocuments(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoProgramFiles(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoWindows(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSystem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoFavorites(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSendTo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoStartMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoUp(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoOutput(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoForward(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnReloadFolder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveSelected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPathNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -302,6 +366,14 @@ private:
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
+  // One filter group's check box clicked (flag index 1 to 9).
+  LRESULT OnFilterGroup(int nFlag);
+  // Lists the current folder again after a filter change.
+  void ListAfterFilterChange();
+  // A special folder, if it exists.
+  LRESULT GoToSpecialFolder(const CString& strFolder);
+  // RefreshFiler in one-pane mode, RefreshActivePane in two.
+  void RefreshView();
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);
