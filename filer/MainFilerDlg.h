@@ -15,6 +15,7 @@
 #include "FileInfoPane.h"
 #include "FolderHistory.h"
 #include "FolderWatcher.h"
+#include "FilerLists.h"
 #include "SplitterBar.h"
 #include "resource.h"
 
@@ -194,6 +195,55 @@ public:
   // The tool panel's memory-release button (NULL while there is no panel).
   CWnd* m_pMemFreeButton = NULL;
 
+  // ---- One-pane filer ----
+  // Rebuilds the folder list, the file list, the drive combo's choice, the
+  // count line and the title from m_strCurFolder.
+  void RefreshFiler();
+  void FillFolderList();
+  // A new file list window, filled with the files that pass the filters.
+  void ListFiles();
+  void FillDriveCombo();
+  void SelectCurrentDrive();
+  void UpdateCountAndTitle();
+  // The folder's date in the status bar; "" for the current folder.
+  void ShowFolderDate(LPCTSTR lpszPath);
+  void ResolveFolderListSelection();
+  static BOOL AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy);
+  // The icon cache by extension and the drive images, made once at start-up.
+  void BuildIconCache();
+  // The files of lpszFolder that the filters let through, each name once, in
+  // the order found; a kind character is put before each name when given.
+  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown);
+  // The subfolders of lpszFolder; with bParent, ".." too where the folder has a parent.
+  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent);
+  // Entries [View] hides.
+  BOOL IsHiddenByView(DWORD dwAttributes) const;
+  CImageList m_fileTypeIcons;
+  CStringArray m_iconNames;
+  CStringArray m_registeredExts;
+  CImageList m_driveIcons;
+
+  // ---- Sort ----
+  void SortFiles(short nDirection, short nKey);
+  void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey);
+  static void ShuffleNames(CString* pNames, int nCount);
+  void ResetSortButtons();
+  short m_nSortNameDir = 1;
+  short m_nSortExtDir = 1;
+  short m_nSortSizeDir = 1;
+  short m_nSortDateDir = 1;
+  HICON m_hSortIcons[4] = {};
+
+  // ---- Two-pane filer ----
+  void ClearPane(int nWhich);
+  void ListPane(int nWhich, BOOL bFolders);
+  void FinishPaneListing(int nWhich);
+  void RefreshActivePane();
+  CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  // How long leaving two panes waits for the right pane's watcher to end.
+  DWORD m_nWatcherWaitMs = 3000;
+  BYTE m_bTogglingPanes = 0;
+
   // ---- Locks and threads ----
   CCriticalSection m_csDriveList;
   CCriticalSection m_csWatch;
@@ -268,7 +318,9 @@ public:
   CSplitterBar m_listSplitter;
   CEdit m_infoLine;
   CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
-  CListBox m_folderList, m_fileList, m_leftPane, m_rightPane;
+  CFolderListBox m_folderList;
+  CIconListBox m_fileList;
+  CPaneListBox m_leftPane, m_rightPane;
   CWnd m_statusBar;
   CWnd m_tooltip;
   CMenu m_mainMenu;
@@ -348,6 +400,19 @@ protected:
   afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilesListed(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnFolderListSelChange();
+  afx_msg LRESULT OnSortName(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortExt(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortSize(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPaneListed(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLeftPaneSelChange();
+  afx_msg void OnRightPaneSelChange();
+  afx_msg void OnLeftPaneDblClk();
+  afx_msg void OnRightPaneDblClk();
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -374,6 +439,20 @@ private:
   LRESULT GoToSpecialFolder(const CString& strFolder);
   // RefreshFiler in one-pane mode, RefreshActivePane in two.
   void RefreshView();
+
+  // The sort steps every sort message shares around SortFiles.
+  LRESULT OnSortMessage(short nKey);
+  void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
+  void PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
+  void RelistPane(int nWhich);
+  void SetPaneTitle();
+  // A path line of the two panes, with the folder as its tooltip too.
+  void SetPaneLine(CWnd& line, const CString& strFolder);
+  // The tooltip of a line above the lists, replaced whenever its text changes.
+  void SetLineTip(CWnd& line, LPCTSTR lpszText);
+  void StartRightPaneWatcher();
+  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
+  void StopRightPaneWatcher();
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);
