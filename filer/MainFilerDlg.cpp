@@ -4,6 +4,7 @@
 
 #include "BrineFarrowApp.h"
 #include "MainMessages.h"
+#include "PreviewMessages.h"
 #include "resource.h"
 
 CCriticalSection* g_pWatchLock = NULL;
@@ -51,6 +52,13 @@ ON_LBN_SELCHANGE(IDC_LEFTPANE, OnLeftPaneSelChange)
 ON_LBN_SELCHANGE(IDC_RIGHTPANE, OnRightPaneSelChange)
 ON_LBN_DBLCLK(IDC_LEFTPANE, OnLeftPaneDblClk)
 ON_LBN_DBLCLK(IDC_RIGHTPANE, OnRightPaneDblClk)
+ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
+ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
+ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
+ON_MESSAGE(WM_MP3_INFO, OnMp3Info)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
+ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
+ON_LBN_SELCHANGE(IDC_FILELIST, OnFileListSelChange)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

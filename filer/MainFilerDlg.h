@@ -12,6 +12,7 @@
 
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
+#include "DumpDlg.h"
 #include "FileInfoPane.h"
 #include "FolderHistory.h"
 #include "FolderWatcher.h"
@@ -337,6 +338,75 @@ public:
   HICON m_hVersionIcon = NULL;
   CBrush m_whiteBrush;
   CFont m_viewFont;
+
+  // ---- Identification of the selection and the view pane ----
+  // Empties the view pane and identifies what the filer has selected: the
+  // drive list for nothing, a summary for several items, a preview and the
+  // information pane for one file. Nothing selected is ever run or fetched.
+  void IdentifySelectedFile();
+  void ClearViewPane();
+  // -1 drive list shown, 0 one item to identify, 1 summary shown.
+  int ClassifySelection();
+  int GetFileListSelCount(BOOL bWarn);
+  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount);
+  void ShowVersionInfo(LPCTSTR lpszPath);
+  // The length of the logical-drive string; 0 when it could not be read.
+  int ShowDriveList();
+  void NumberDriveListRows();
+  void CreateDriveList();
+  void DestroyDriveList();
+  void CreateVersionView();
+  void DestroyVersionView();
+  void CreateSummaryView();
+  void DestroySummaryView();
+  void CreateTextView();
+  void DestroyTextView();
+  void CreateArchiveView();
+  void DestroyArchiveView();
+  // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
+  void CreateImageView(short nMode);
+  void DestroyImageView();
+  void CreateRealView();
+  void DestroyRealView();
+  void CreateWebView();
+  void DestroyWebView();
+  void CreateMediaView();
+  void DestroyMediaView();
+  void CreateFlashView();
+  void DestroyFlashView();
+  void CreateScreenSaverView(LPCTSTR lpszPath);
+  void DestroyScreenSaverView();
+  void ShowBinaryView();
+  void HideBinaryView();
+  // Every view but the binary view, in the order the pane is cleared.
+  void DestroyPreviewViews();
+  // The view of one identified file and the information pane's texts for it.
+  void ShowPreview(int nCode, const CString& strPath);
+  void ShowPicture(int nCode, int nFormat, const CString& strPath);
+  void ShowTextFile(const CString& strPath);
+  void ShowShortcut(const CString& strPath);
+  void ListShownArchive(int nCode);
+  // The text of a player, browser or movie view that stands in for one.
+  CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
+  // The kind the shown archive is listed under; 0 while none is.
+  int m_nArchiveListKind = 0;
+  CWnd m_driveList, m_versionList, m_summaryList, m_archiveListView;
+  CListBox m_archiveListBox;
+  CEdit m_textView;
+  CStatic m_imageView;
+  // The player, browser and movie views: read-only texts naming the file.
+  CEdit m_realView, m_webView, m_mediaView, m_flashView, m_saverView;
+  CDumpDlg m_dumpView;
+  BYTE m_driveSortFlags[7] = {};
+  // Which of the two panes the user works in (two-pane filer).
+  BYTE m_bRightPaneActive = 0;
+  afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFileListSelChange();
 
 protected:
   BOOL OnInitDialog() override;

@@ -287,6 +287,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
   FillDriveCombo();
   RefreshFiler();
+  ShowDriveList();
   ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);
