@@ -177,9 +177,12 @@ public:
   // The watcher of the active view: the right pane's in two-pane mode with
   // the right pane active, else the main one.
   CFolderWatcher& ActiveWatcher();
-  // Starts the main watcher on the current folder and registers both
-  // watchers with the close.
+  // Starts the main watcher on the current folder and registers it with the
+  // close.
   void StartFolderWatchers();
+  // A watcher on the current folder, mode 0 (main) or 1 (right pane), in
+  // its slot of the threads closing waits for.
+  void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
   // The go-to tail every navigation shares: list, record, watch.
   void GoToFolder(const CString& strFolder);
   // The first folder of a history walk (back, forward, output) that can

@@ -291,6 +291,8 @@ BOOL CMainFilerDlg::OnInitDialog() {
   ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);
+  StartFolderWatchers();
+  ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
   return TRUE;
 }
