@@ -12,7 +12,10 @@
 
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
+#include "DumpDlg.h"
 #include "FileInfoPane.h"
+#include "FolderHistory.h"
+#include "FolderWatcher.h"
 #include "FilerLists.h"
 #include "SplitterBar.h"
 #include "resource.h"
@@ -161,6 +164,41 @@ public:
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
 
+  // ---- Filters, folder watchers, histories and navigation, drops ----
+  // Copies the ten filter flags into the settings and writes [FileFilter].
+  void SaveFileFilter();
+  // Points the active view's watcher at the folder and puts it on top of
+  // the visited-folders submenu.
+  void TrackFolder(const char* pszPath);
+  void AddOutputHistoryMenu(const char* pszPath);
+  // 0 when the current folder is still there; -1 after moving to its drive's
+  // root (or the system drive's) and listing that.
+  int CheckCurrentFolder();
+  // The watcher of the active view: the right pane's in two-pane mode with
+  // the right pane active, else the main one.
+  CFolderWatcher& ActiveWatcher();
+  // Starts the main watcher on the current folder and registers it with the
+  // close.
+  void StartFolderWatchers();
+  // A watcher on the current folder, mode 0 (main) or 1 (right pane), in
+  // its slot of the threads closing waits for.
+  void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
+  // The go-to tail every navigation shares: list, record, watch.
+  void GoToFolder(const CString& strFolder);
+  // The first folder of a history walk (back, forward, output) that can
+  // still be searched; the current folder when none can.
+  CString SearchHistory(CString (CFolderHistory::*pfnStep)());
+  // Where "up" leads from a folder: its parent, or the root at the root.
+  static CString ParentFolder(const CString& strFolder);
+  // The first id of each history submenu, and the menu under the view menu.
+  CMenu* HistoryMenu(BOOL bOutput);
+  void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFolderHistory m_history;
+  // The tool panel's memory-release button (NULL while there is no panel).
+  CWnd* m_pMemFreeButton = NULL;
+
   // ---- One-pane filer ----
   // Rebuilds the folder list, the file list, the drive combo's choice, the
   // count line and the title from m_strCurFolder.
@@ -304,6 +342,75 @@ public:
   CBrush m_whiteBrush;
   CFont m_viewFont;
 
+  // ---- Identification of the selection and the view pane ----
+  // Empties the view pane and identifies what the filer has selected: the
+  // drive list for nothing, a summary for several items, a preview and the
+  // information pane for one file. Nothing selected is ever run or fetched.
+  void IdentifySelectedFile();
+  void ClearViewPane();
+  // -1 drive list shown, 0 one item to identify, 1 summary shown.
+  int ClassifySelection();
+  int GetFileListSelCount(BOOL bWarn);
+  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount);
+  void ShowVersionInfo(LPCTSTR lpszPath);
+  // The length of the logical-drive string; 0 when it could not be read.
+  int ShowDriveList();
+  void NumberDriveListRows();
+  void CreateDriveList();
+  void DestroyDriveList();
+  void CreateVersionView();
+  void DestroyVersionView();
+  void CreateSummaryView();
+  void DestroySummaryView();
+  void CreateTextView();
+  void DestroyTextView();
+  void CreateArchiveView();
+  void DestroyArchiveView();
+  // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
+  void CreateImageView(short nMode);
+  void DestroyImageView();
+  void CreateRealView();
+  void DestroyRealView();
+  void CreateWebView();
+  void DestroyWebView();
+  void CreateMediaView();
+  void DestroyMediaView();
+  void CreateFlashView();
+  void DestroyFlashView();
+  void CreateScreenSaverView(LPCTSTR lpszPath);
+  void DestroyScreenSaverView();
+  void ShowBinaryView();
+  void HideBinaryView();
+  // Every view but the binary view, in the order the pane is cleared.
+  void DestroyPreviewViews();
+  // The view of one identified file and the information pane's texts for it.
+  void ShowPreview(int nCode, const CString& strPath);
+  void ShowPicture(int nCode, int nFormat, const CString& strPath);
+  void ShowTextFile(const CString& strPath);
+  void ShowShortcut(const CString& strPath);
+  void ListShownArchive(int nCode);
+  // The text of a player, browser or movie view that stands in for one.
+  CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
+  // The kind the shown archive is listed under; 0 while none is.
+  int m_nArchiveListKind = 0;
+  CWnd m_driveList, m_versionList, m_summaryList, m_archiveListView;
+  CListBox m_archiveListBox;
+  CEdit m_textView;
+  CStatic m_imageView;
+  // The player, browser and movie views: read-only texts naming the file.
+  CEdit m_realView, m_webView, m_mediaView, m_flashView, m_saverView;
+  CDumpDlg m_dumpView;
+  BYTE m_driveSortFlags[7] = {};
+  // Which of the two panes the user works in (two-pane filer).
+  BYTE m_bRightPaneActive = 0;
+  afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFileListSelChange();
+
 protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
@@ -336,6 +443,36 @@ protected:
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterArchive(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser1(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser2(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser3(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMovie(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMusic(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterExe(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoDesktop(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoMyDocuments(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoProgramFiles(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoWindows(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSystem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoFavorites(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSendTo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoStartMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoUp(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoOutput(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoForward(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnReloadFolder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveSelected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPathNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFilesListed(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFolderListSelChange();
   afx_msg LRESULT OnSortName(WPARAM wParam, LPARAM lParam);
@@ -367,6 +504,15 @@ private:
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
+  // One filter group's check box clicked (flag index 1 to 9).
+  LRESULT OnFilterGroup(int nFlag);
+  // Lists the current folder again after a filter change.
+  void ListAfterFilterChange();
+  // A special folder, if it exists.
+  LRESULT GoToSpecialFolder(const CString& strFolder);
+  // RefreshFiler in one-pane mode, RefreshActivePane in two.
+  void RefreshView();
+
   // The sort steps every sort message shares around SortFiles.
   LRESULT OnSortMessage(short nKey);
   void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);

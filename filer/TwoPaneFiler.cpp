@@ -192,9 +192,7 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
 void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane, m_rightPane, TRUE); }
 void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane, m_leftPane, FALSE); }
 
-void CMainFilerDlg::StartRightPaneWatcher() {
-  // The right pane's watcher registers itself in m_threads when it runs.
-}
+void CMainFilerDlg::StartRightPaneWatcher() { StartWatcher(m_watcherRight, 1, kRightWatcher); }
 
 void CMainFilerDlg::StopRightPaneWatcher() {
   BackgroundThread& watcher = m_threads[kRightWatcher];

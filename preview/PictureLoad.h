@@ -1,0 +1,19 @@
+// The picture preview's bitmaps: a picture file loaded by the loader's format
+// id, and a copy of a bitmap at another size.
+#pragma once
+
+#include <afxwin.h>
+
+struct LoadedPicture {
+  HBITMAP hBitmap = NULL;  // the caller's; NULL when the file could not be read
+  int nWidth = 0;
+  int nHeight = 0;
+  int nDepth = 0;  // bits per pixel as the file stores them
+};
+
+// A picture that cannot be read leaves everything 0: the view shows nothing.
+LoadedPicture LoadPictureFile(LPCTSTR lpszPath, int nFormat);
+
+// A new 32-bit bitmap of cx x cy pixels, smoothed where it shrinks; the
+// source stays the caller's. NULL for a size without pixels.
+HBITMAP ScaleBitmap(HBITMAP hSource, int cx, int cy);
