@@ -95,6 +95,10 @@ public:
   // The launcher's entry: a program started (a console program in a
   // terminal, in its own folder), a folder opened.
   void RunLauncherEntry(int nIndex);
+  // A program or document started as a double click starts it: a console
+  // program in a command window in its own folder, anything else with its
+  // associated program. ShellExecute's result.
+  HINSTANCE StartFile(const CString& strPath);
   // The URL shortcut in the configured browser.
   void OpenUrl(int nIndex);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
@@ -524,6 +528,9 @@ private:
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);
   void StartRightPaneWatcher();
+  // A double-clicked file: a console program in a command window, anything
+  // else with its associated program, the Open With box when none takes it.
+  void RunDoubleClickedFile(const CString& strPath);
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
   // The names of a folder compressed whole, the current folder: the trees of its

@@ -119,11 +119,13 @@ void CMainFilerDlg::RefreshFiler() {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
   }
+  ClearViewPane();
   ResetSortButtons();
   ListFiles();
   FillFolderList();
   SelectCurrentDrive();
   UpdateCountAndTitle();
+  ShowDriveList();
 }
 
 void CMainFilerDlg::FillFolderList() {
@@ -308,8 +310,10 @@ void CMainFilerDlg::ResolveFolderListSelection() {
 
 void CMainFilerDlg::OnFolderListSelChange() {
   ResolveFolderListSelection();
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   RefreshFiler();
   ShowFolderDate("");
+  TrackFolder(m_strCurFolder);
 }
 
 BOOL CMainFilerDlg::AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy) {
