@@ -14,6 +14,8 @@
 #include "ButtonBars.h"
 #include "DumpDlg.h"
 #include "FileInfoPane.h"
+#include "FolderHistory.h"
+#include "FolderWatcher.h"
 #include "FilerLists.h"
 #include "SplitterBar.h"
 #include "resource.h"
@@ -93,6 +95,10 @@ public:
   // The launcher's entry: a program started (a console program in a
   // terminal, in its own folder), a folder opened.
   void RunLauncherEntry(int nIndex);
+  // A program or document started as a double click starts it: a console
+  // program in a command window in its own folder, anything else with its
+  // associated program. ShellExecute's result.
+  HINSTANCE StartFile(const CString& strPath);
   // The URL shortcut in the configured browser.
   void OpenUrl(int nIndex);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
@@ -161,6 +167,41 @@ public:
   // TRUE when the drive of lpszPath can be written to; otherwise it has told the
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
+
+  // ---- Filters, folder watchers, histories and navigation, drops ----
+  // Copies the ten filter flags into the settings and writes [FileFilter].
+  void SaveFileFilter();
+  // Points the active view's watcher at the folder and puts it on top of
+  // the visited-folders submenu.
+  void TrackFolder(const char* pszPath);
+  void AddOutputHistoryMenu(const char* pszPath);
+  // 0 when the current folder is still there; -1 after moving to its drive's
+  // root (or the system drive's) and listing that.
+  int CheckCurrentFolder();
+  // The watcher of the active view: the right pane's in two-pane mode with
+  // the right pane active, else the main one.
+  CFolderWatcher& ActiveWatcher();
+  // Starts the main watcher on the current folder and registers it with the
+  // close.
+  void StartFolderWatchers();
+  // A watcher on the current folder, mode 0 (main) or 1 (right pane), in
+  // its slot of the threads closing waits for.
+  void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
+  // The go-to tail every navigation shares: list, record, watch.
+  void GoToFolder(const CString& strFolder);
+  // The first folder of a history walk (back, forward, output) that can
+  // still be searched; the current folder when none can.
+  CString SearchHistory(CString (CFolderHistory::*pfnStep)());
+  // Where "up" leads from a folder: its parent, or the root at the root.
+  static CString ParentFolder(const CString& strFolder);
+  // The first id of each history submenu, and the menu under the view menu.
+  CMenu* HistoryMenu(BOOL bOutput);
+  void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFolderHistory m_history;
+  // The tool panel's memory-release button (NULL while there is no panel).
+  CWnd* m_pMemFreeButton = NULL;
 
   // ---- One-pane filer ----
   // Rebuilds the folder list, the file list, the drive combo's choice, the
@@ -407,6 +448,36 @@ protected:
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterArchive(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser1(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser2(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser3(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMovie(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMusic(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterExe(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoDesktop(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoMyDocuments(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoProgramFiles(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoWindows(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSystem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoFavorites(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSendTo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoStartMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoUp(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoOutput(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoForward(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnReloadFolder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveSelected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPathNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFilesListed(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFolderListSelChange();
   afx_msg LRESULT OnSortName(WPARAM wParam, LPARAM lParam);
@@ -438,6 +509,15 @@ private:
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
+  // One filter group's check box clicked (flag index 1 to 9).
+  LRESULT OnFilterGroup(int nFlag);
+  // Lists the current folder again after a filter change.
+  void ListAfterFilterChange();
+  // A special folder, if it exists.
+  LRESULT GoToSpecialFolder(const CString& strFolder);
+  // RefreshFiler in one-pane mode, RefreshActivePane in two.
+  void RefreshView();
+
   // The sort steps every sort message shares around SortFiles.
   LRESULT OnSortMessage(short nKey);
   void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
@@ -449,6 +529,9 @@ private:
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);
   void StartRightPaneWatcher();
+  // A double-clicked file: a console program in a command window, anything
+  // else with its associated program, the Open With box when none takes it.
+  void RunDoubleClickedFile(const CString& strPath);
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
   // The names of a folder compressed whole, the current folder: the trees of its

@@ -287,9 +287,12 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
   FillDriveCombo();
   RefreshFiler();
+  ShowDriveList();
   ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);
+  StartFolderWatchers();
+  ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
   return TRUE;
 }

@@ -191,6 +191,7 @@ void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
 }
 
 LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
+  if (CheckCurrentFolder() != 0) return 0;
   {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;

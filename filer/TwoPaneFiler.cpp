@@ -128,7 +128,7 @@ void CMainFilerDlg::RefreshActivePane() {
 }
 
 void CMainFilerDlg::PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft) {
-  if (m_bIdentifying) return;
+  if (m_bIdentifying || CheckCurrentFolder() != 0) return;
   m_bIdentifying = 1;
   pane.SetSelectionMade(TRUE);
   m_strCurFolder = bLeft ? m_strLeftFolder : m_strRightFolder;
@@ -153,10 +153,7 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   pane.GetItemName(nItem, strName);
   CFileUtil& util = theApp.m_fileUtil;
   if (!pane.IsItemFolder(nItem)) {
-    // Opened as a double-clicked file of the one-pane list is.
-    const CString strPath = m_strCurFolder + strName;
-    if (reinterpret_cast<INT_PTR>(::ShellExecute(m_hWnd, "open", strPath, NULL, m_strCurFolder, SW_SHOWNORMAL)) <= 32)
-      ::ShellExecute(m_hWnd, "open", "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOWNORMAL);
+    RunDoubleClickedFile(m_strCurFolder + strName);
     return;
   }
   DropPaneSelection(*this, other);
@@ -177,6 +174,8 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   ListPane(bLeft ? 1 : 2, FALSE);
   FinishPaneListing(bLeft ? 1 : 2);
   ShowFolderDate("");
+  TrackFolder(m_strCurFolder);
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   if (bUp) {
     // The folder just left is selected, found by exact comparison.
     const CStringList& items = bLeft ? theApp.m_lstLeftPane : theApp.m_lstRightPane;
@@ -192,12 +191,15 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   SelectCurrentDrive();
 }
 
+void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
+  if (reinterpret_cast<INT_PTR>(StartFile(strPath)) <= 32)
+    ::ShellExecute(m_hWnd, "open", "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOW);
+}
+
 void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane, m_rightPane, TRUE); }
 void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane, m_leftPane, FALSE); }
 
-void CMainFilerDlg::StartRightPaneWatcher() {
-  // The right pane's watcher registers itself in m_threads when it runs.
-}
+void CMainFilerDlg::StartRightPaneWatcher() { StartWatcher(m_watcherRight, 1, kRightWatcher); }
 
 void CMainFilerDlg::StopRightPaneWatcher() {
   BackgroundThread& watcher = m_threads[kRightWatcher];
@@ -210,7 +212,7 @@ void CMainFilerDlg::StopRightPaneWatcher() {
 }
 
 LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
-  if (m_bTogglingPanes) return 0;
+  if (m_bTogglingPanes || CheckCurrentFolder() != 0) return 0;
   m_bTogglingPanes = 1;
   if (FilerMode() != 2) {
     BuildCommandMenus(2);
