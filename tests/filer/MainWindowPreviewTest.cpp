@@ -168,6 +168,17 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
               std::string::npos);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "ﾊﾞｲﾅﾘﾃﾞｰﾀ");
     Picture(hwnd, "preview-hex.png");
+    // Checked while the view pane is maximised: the dump shows and the
+    // maximised view is left.
+    bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_UNCHECKED);
+    ::SendMessage(hwnd, WM_BINARY_VIEW, 0, 0);
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    ASSERT_EQ(dlg.m_bViewZoomed, 1);
+    bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_CHECKED);
+    ::SendMessage(hwnd, WM_BINARY_VIEW, 0, 0);
+    EXPECT_EQ(dlg.m_bViewZoomed, 0);
+    EXPECT_NE(::GetDlgItem(hwnd, IDD_DUMP_VIEW), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDD_INFO_PANE)));
     // Another file while the box stays checked is dumped too.
     bftest::WriteFileBytes(File("other.bin"), "other");
     Select(dlg, {"other.bin"});
@@ -300,6 +311,11 @@ TEST_F(MainWindowPreviewTest, NothingSelectedShowsTheDriveListSortedByAClick) {
     ::SendMessage(hwnd, WM_NOTIFY, IDC_DRIVELIST, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(ItemText(list, n - 1, 0), "C:");
     Picture(hwnd, "preview-drives.png");
+    // A double click on a drive makes its root the current folder.
+    ListView_SetItemState(list, n - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    NMHDR dbl = {list, IDC_DRIVELIST, static_cast<UINT>(NM_DBLCLK)};
+    ::SendMessage(hwnd, WM_NOTIFY, IDC_DRIVELIST, reinterpret_cast<LPARAM>(&dbl));
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
   });
 }
 
