@@ -167,7 +167,18 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
     EXPECT_NE(text.find("00000000 42 72 69 6E 65 46 61 72 72 6F 77 20 82 A0 82 A2 BrineFarrow あい\r\n"),
               std::string::npos);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "ﾊﾞｲﾅﾘﾃﾞｰﾀ");
+    // The lines are wider than the pane: they scroll sideways.
+    HWND edit = ::GetDlgItem(dump, IDC_DUMP_TEXT);
+    EXPECT_NE(::GetWindowLong(edit, GWL_STYLE) & WS_HSCROLL, 0);
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    EXPECT_TRUE(::GetScrollInfo(edit, SB_HORZ, &si));
+    EXPECT_GT(si.nMax, static_cast<int>(si.nPage)) << si.nMax << " " << si.nPage;
     Picture(hwnd, "preview-hex.png");
+    Picture(dump, "preview-hex-view.png");
+    CRect placed;
+    ::GetWindowRect(dump, &placed);
+    dlg.ScreenToClient(&placed);
+    EXPECT_EQ(placed, dlg.m_viewRect) << "the dump covers the pane exactly";
     // Checked while the view pane is maximised: the dump shows and the
     // maximised view is left.
     bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_UNCHECKED);
