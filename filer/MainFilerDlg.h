@@ -10,6 +10,7 @@
 #include <afxmt.h>
 #include <shellapi.h>
 
+#include "ArchiveEntrySet.h"
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
 #include "FileInfoPane.h"
@@ -17,6 +18,8 @@
 #include "resource.h"
 
 class CAppSettings;
+class CArchiveListBox;
+class CArchiveListCtrl;
 
 // The selected archives and CRC lists, names relative to the current folder in
 // the order of the selection; new[] arrays owned by the main dialog, NULL while
@@ -160,6 +163,31 @@ public:
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
 
+  // ---- Archive listing display ----
+  // The shown archive's entries, filled by the lister on the job thread; the names
+  // are theApp.m_lstArchiveEntries.
+  ArchiveEntrySet m_archiveEntries;
+  // The icon cache by extension that the file lists and the archive views share.
+  CImageList m_fileTypeIcons;
+  CStringArray m_iconNames;
+  CStringArray m_registeredExts;
+  void BuildFileTypeIconList();
+  // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
+  // 3010) in the view pane; exactly one exists while an archive is shown.
+  void CreateArchiveView();
+  void DestroyArchiveView();
+  CArchiveListBox* m_pArchiveBox = NULL;
+  CArchiveListCtrl* m_pArchiveView = NULL;
+  // The info line and the panel's size fields from the record.
+  void UpdateArchiveSummary();
+  void ShowArchiveViewSelInfo();
+  // The selected entries for the extract and open commands; 0 (after a message)
+  // when none is selected, -1 (after a message) when they cannot be handed over.
+  int GetArchiveBoxSelCount();
+  int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
+  int GetArchiveViewSelCount();
+  int GetArchiveViewSelNames(CString** names, int count, short mode);
+
   // ---- Locks and threads ----
   CCriticalSection m_csDriveList;
   CCriticalSection m_csWatch;
@@ -284,6 +312,17 @@ protected:
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnArchiveBoxSelChange();
+  afx_msg void OnArchiveBoxDblClk();
+  afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -297,6 +336,9 @@ private:
   void PlaceCurrentView(const CRect& rc);
   void SetWindowBarIcon(UINT nButton, int nImage);
   void DisableListStyleButtonsWithoutList();
+  // The archive view again after a style change: made, filled and placed.
+  void RecreateArchiveView(const CRect& rc);
+  void ToggleArchiveStyle(BOOL bWiden);
   // Pumps this thread's messages until the job's worker has ended.
   void WaitForJob();
   // The output device check and the folder's creation; FALSE after telling the user.

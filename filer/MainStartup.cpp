@@ -259,6 +259,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   BuildImageLists();
+  BuildFileTypeIconList();
   SetBarImages();
   BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
