@@ -32,6 +32,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Calls each for every line of a tool's output.
+void ForEachLine(const std::string& out, const std::function<void(const std::string&)>& each) {
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    each(out.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
 struct Listed {
   std::string size;  // "" when the lister does not know it
   std::string time;  // "YYYY-MM-DD HH:MM", "" when none
@@ -51,12 +62,7 @@ std::map<std::string, Listed> PeerListing(const std::string& posixArchive) {
     path.clear();
     entry = Listed();
   };
-  size_t at = 0;
-  while (at < out.size()) {
-    size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(at, end - at);
-    at = end + 1;
+  ForEachLine(out, [&](const std::string& line) {
     if (line.empty()) {
       flush();
     } else if (line.rfind("Path = ", 0) == 0) {
@@ -67,7 +73,7 @@ std::map<std::string, Listed> PeerListing(const std::string& posixArchive) {
     } else if (line.rfind("Modified = ", 0) == 0) {
       entry.time = line.substr(11, 16);
     }
-  }
+  });
   flush();
   return result;
 }
@@ -78,12 +84,7 @@ std::map<std::string, Listed> BsdtarListing(const std::string& posixArchive) {
   std::string out;
   EXPECT_EQ(bftest::RunTool("bsdtar -tvf " + bftest::Quote(posixArchive), &out), 0) << out;
   std::map<std::string, Listed> result;
-  size_t at = 0;
-  while (at < out.size()) {
-    size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(at, end - at);
-    at = end + 1;
+  ForEachLine(out, [&](const std::string& line) {
     // mode, links, owner, group, size, month, day, year or time, then the name.
     size_t pos = 0;
     std::vector<std::string> fields;
@@ -93,7 +94,7 @@ std::map<std::string, Listed> BsdtarListing(const std::string& posixArchive) {
       fields.push_back(line.substr(pos, next - pos));
       pos = next == std::string::npos ? line.size() : next;
     }
-    if (fields.size() < 8) continue;
+    if (fields.size() < 8) return;
     std::string name = line.substr(pos + 1);
     for (const char* arrow : {" -> ", " link to "}) {
       const size_t found = name.find(arrow);
@@ -101,7 +102,7 @@ std::map<std::string, Listed> BsdtarListing(const std::string& posixArchive) {
     }
     if (!name.empty() && name.back() == '/') name.pop_back();
     result[name].size = fields[4];
-  }
+  });
   return result;
 }
 
