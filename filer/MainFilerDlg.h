@@ -10,6 +10,7 @@
 #include <afxmt.h>
 #include <shellapi.h>
 
+#include "ArchiveEntrySet.h"
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
 #include "DumpDlg.h"
@@ -21,6 +22,8 @@
 #include "resource.h"
 
 class CAppSettings;
+class CArchiveListBox;
+class CArchiveListCtrl;
 
 // The selected archives and CRC lists, names relative to the current folder in
 // the order of the selection; new[] arrays owned by the main dialog, NULL while
@@ -251,6 +254,28 @@ public:
   // How long leaving two panes waits for the right pane's watcher to end.
   DWORD m_nWatcherWaitMs = 3000;
   BYTE m_bTogglingPanes = 0;
+  // ---- Archive listing display ----
+  // The shown archive's entries, filled by the lister on the job thread; the names
+  // are theApp.m_lstArchiveEntries.
+  ArchiveEntrySet m_archiveEntries;
+  // The icon cache by extension that the file lists and the archive views share
+  // (the members are the one-pane filer's).
+  void BuildFileTypeIconList();
+  // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
+  // 3010) in the view pane; exactly one exists while an archive is shown.
+  void CreateArchiveView();
+  void DestroyArchiveView();
+  CArchiveListBox* m_pArchiveBox = NULL;
+  CArchiveListCtrl* m_pArchiveView = NULL;
+  // The info line and the panel's size fields from the record.
+  void UpdateArchiveSummary();
+  void ShowArchiveViewSelInfo();
+  // The selected entries for the extract and open commands; 0 (after a message)
+  // when none is selected, -1 (after a message) when they cannot be handed over.
+  int GetArchiveBoxSelCount();
+  int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
+  int GetArchiveViewSelCount();
+  int GetArchiveViewSelNames(CString** names, int count, short mode);
 
   // ---- Locks and threads ----
   CCriticalSection m_csDriveList;
@@ -368,8 +393,6 @@ public:
   void DestroySummaryView();
   void CreateTextView();
   void DestroyTextView();
-  void CreateArchiveView();
-  void DestroyArchiveView();
   // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
   void CreateImageView(short nMode);
   void DestroyImageView();
@@ -398,10 +421,7 @@ public:
   void ListShownArchive(int nCode);
   // The text of a player, browser or movie view that stands in for one.
   CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
-  // The kind the shown archive is listed under; 0 while none is.
-  int m_nArchiveListKind = 0;
-  CWnd m_driveList, m_versionList, m_summaryList, m_archiveListView;
-  CListBox m_archiveListBox;
+  CWnd m_driveList, m_versionList, m_summaryList;
   CEdit m_textView;
   CStatic m_imageView;
   // The player, browser and movie views: read-only texts naming the file.
@@ -491,6 +511,17 @@ protected:
   afx_msg void OnRightPaneSelChange();
   afx_msg void OnLeftPaneDblClk();
   afx_msg void OnRightPaneDblClk();
+  afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnArchiveBoxSelChange();
+  afx_msg void OnArchiveBoxDblClk();
+  afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -504,6 +535,9 @@ private:
   void PlaceCurrentView(const CRect& rc);
   void SetWindowBarIcon(UINT nButton, int nImage);
   void DisableListStyleButtonsWithoutList();
+  // The archive view again after a style change: made, filled and placed.
+  void RecreateArchiveView(const CRect& rc);
+  void ToggleArchiveStyle(BOOL bWiden);
   // Pumps this thread's messages until the job's worker has ended.
   void WaitForJob();
   // The output device check and the folder's creation; FALSE after telling the user.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "ArchiveListBox.h"
 #include "BrineFarrowApp.h"
 #include "FileType.h"
 #include "HeadReader.h"
@@ -100,7 +101,7 @@ void CMainFilerDlg::ClearViewPane() {
   }
 
   theApp.m_lstArchiveEntries.RemoveAll();
-  m_nArchiveListKind = 0;
+  m_archiveEntries.Clear();
   FreeSelection();
   m_bSelHasArchive = 0;
   m_bSelHasCrcList = 0;
@@ -274,7 +275,7 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
 
 void CMainFilerDlg::ListShownArchive(int nCode) {
   if (!m_bArchiveViewShown) CreateArchiveView();
-  m_nArchiveListKind = DescribeFileType(nCode).nArchiveListKind;
+  m_archiveEntries.listKind = static_cast<short>(DescribeFileType(nCode).nArchiveListKind);
   if (nCode == FT_GCA || nCode == FT_7Z) m_pSettings->m_bNoFlatExtract = 1;
   FreeSelection();
   m_selection.archives = new CString[1];
@@ -282,7 +283,7 @@ void CMainFilerDlg::ListShownArchive(int nCode) {
   m_selection.archiveCount = 1;
   m_job.StartListing(this);
   WaitForJob();
-  if (m_pSettings->m_nUnpStyle == 1 && m_archiveListBox.m_hWnd != NULL) m_archiveListBox.ShowWindow(SW_SHOW);
+  if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
 }
 
 void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {

@@ -211,40 +211,6 @@ void CMainFilerDlg::DestroyTextView() {
   ResetViewSplitter(m_viewSplitter);
 }
 
-void CMainFilerDlg::CreateArchiveView() {
-  CalcViewPaneRect();
-  const BOOL bListBox = m_pSettings->m_nUnpStyle == 1;
-  if (bListBox) {
-    m_archiveListBox.CreateEx(WS_EX_CLIENTEDGE, "ListBox", "",
-                              WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_OWNERDRAWVARIABLE |
-                                  LBS_NOTIFY | LBS_HASSTRINGS,
-                              m_viewRect, this, IDC_ARCHIVELISTBOX);
-    m_archiveListBox.SetFont(GetFont());
-  } else {
-    CreateListView(m_archiveListView, this, m_viewRect, IDC_ARCHIVELISTVIEW);
-    AddColumn(m_archiveListView.m_hWnd, 0, "ﾌｧｲﾙ", LVCFMT_LEFT, 220);
-    AddColumn(m_archiveListView.m_hWnd, 1, "ｻｲｽﾞ", LVCFMT_RIGHT, 70);
-    AddColumn(m_archiveListView.m_hWnd, 2, "圧縮ｻｲｽﾞ", LVCFMT_RIGHT, 70);
-    AddColumn(m_archiveListView.m_hWnd, 3, "更新日", LVCFMT_LEFT, 90);
-  }
-  for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_ZOOM})
-    m_windowBar.GetDlgItem(id)->EnableWindow(TRUE);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_SHIFT, bListBox ? 21 : 22);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_SWITCH, bListBox ? 29 : 28);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, bListBox ? 67 : 68);
-  m_bArchiveViewShown = 1;
-  m_viewSplitter.AddRightControl(bListBox ? IDC_ARCHIVELISTBOX : IDC_ARCHIVELISTVIEW);
-}
-
-void CMainFilerDlg::DestroyArchiveView() {
-  HideAndDestroy(m_archiveListBox);
-  HideAndDestroy(m_archiveListView);
-  m_bArchiveViewShown = 0;
-  for (UINT id : {IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_ZOOM})
-    m_windowBar.GetDlgItem(id)->EnableWindow(FALSE);
-  ResetViewSplitter(m_viewSplitter);
-}
-
 void CMainFilerDlg::CreateDriveList() {
   CSingleLock lock(&m_csDriveList, TRUE);
   if (!IsIconic()) CalcViewPaneRect();

@@ -499,16 +499,18 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "ZIP 書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "圧縮書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DATE).rfind("更新日 ", 0), 0u);
-    EXPECT_EQ(dlg.m_nArchiveListKind, static_cast<int>(kArchiveZip));
+    EXPECT_EQ(dlg.m_archiveEntries.listKind, static_cast<int>(kArchiveZip));
     ASSERT_EQ(dlg.m_selection.archiveCount, 1);
     EXPECT_EQ(std::string(dlg.m_selection.archives[0]), "pack.zip");
     EXPECT_EQ(std::string(dlg.m_strExtractLabel), "解凍(&E) [ZIP]");
     EXPECT_STREQ(dlg.m_szStatus, "解凍ｺﾏﾝﾄﾞを追加");
     EXPECT_EQ(dlg.m_job.m_pThread.load(), nullptr) << "the listing job has ended";
+    EXPECT_EQ(theApp.m_lstArchiveEntries.GetCount(), 2) << "the reader listed the entries";
+    Picture(hwnd, "preview-archive.png");
     // Any refresh drops the archive and what was remembered for it.
     dlg.m_pSettings->m_strZipPassword = "secret";
     dlg.ClearViewPane();
-    EXPECT_EQ(dlg.m_nArchiveListKind, 0);
+    EXPECT_EQ(dlg.m_archiveEntries.listKind, 0);
     EXPECT_EQ(dlg.m_selection.archiveCount, 0);
     EXPECT_TRUE(dlg.m_pSettings->m_strZipPassword.IsEmpty());
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTBOX), nullptr);
