@@ -15,6 +15,7 @@ LRESULT CMainFilerDlg::OnBinaryView(WPARAM, LPARAM) {
     if (m_bDumpShown) HideBinaryView();
     IdentifySelectedFile();
   }
+  CheckCurrentFolder();
   if (m_bViewZoomed) ShowAllPanes();
   return 0;
 }
