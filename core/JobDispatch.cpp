@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "AppSettings.h"
+#include "ArchiveEntrySet.h"
 #include "JobCodes.h"
 
 namespace JobDispatch {
@@ -27,10 +28,12 @@ ReaderLine FindReader(int nKind) { return g_tables.pfnFindReader ? g_tables.pfnF
 JobLine FindEngine(int nJobCode) { return g_tables.pfnFindEngine ? g_tables.pfnFindEngine(nJobCode) : NULL; }
 JobLine FindMemoryRelease() { return g_tables.pfnFindMemoryRelease ? g_tables.pfnFindMemoryRelease() : NULL; }
 
-// The kind under which the main dialog lists the archive it shows. The filer's main
-// dialog keeps it from the identification of the selected file; without that dialog
-// no archive is shown, so there is nothing to list.
-int ShownArchiveKind(const CMainFilerDlg*) { return 0; }
+// The kind under which the main dialog lists the archive it shows: the identification
+// of the selected file set it in the dialog's entry record.
+int ShownArchiveKind(CMainFilerDlg* pDialog) {
+  ArchiveListTarget target;
+  return FindListTarget(pDialog, target) && target.pEntries ? target.pEntries->listKind : 0;
+}
 
 std::mutex g_testLinesLock;
 std::map<short, JobLine>& TestLines() {

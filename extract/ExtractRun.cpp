@@ -1,5 +1,7 @@
 #include "ExtractRun.h"
 
+#include "ArchiveLister.h"
+
 #include <afxwin.h>
 
 #include "AppSettings.h"
@@ -187,8 +189,20 @@ void CExtractRun::WalkListed(const std::function<void()>& list) {
   while (NextEntry()) {
     if (m_entry.bListed) list();
     SkipData(FALSE);
+    if (m_pLister && m_input.IsOpen()) m_pLister->Step(m_input.Tell(), m_input.GetLength());
   }
   CloseArchive();
+}
+
+BOOL CExtractRun::StartListing(CArchiveLister& lister, const std::function<BOOL(LPCTSTR)>& listArchive,
+                               LPCTSTR lpszFailed) {
+  if (!lister.IsReady()) return FALSE;
+  lister.Begin();
+  m_pLister = &lister;
+  const BOOL bListed = listArchive(lister.ArchivePath());
+  m_pLister = NULL;
+  if (!bListed && lpszFailed) AfxMessageBox(lpszFailed, MB_OK);
+  return bListed;
 }
 
 // ---------------------------------------------------------------------------

@@ -54,6 +54,7 @@
 #include "ReaderFrame.h"
 
 class CAppSettings;
+class CArchiveLister;
 class CProgressDlg;
 
 // One entry as the run sees it, filled in by the format's NextEntry.
@@ -132,8 +133,14 @@ protected:
   BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
   // The current entry's part in the one-item rule, under its TargetOf name.
   void AddToPrescan(CPrescanWalk& walk);
-  // Calls list for every listed entry of the opened archive, then closes it.
+  // Calls list for every listed entry of the opened archive, then closes it. With
+  // m_pLister set, the listing's bar follows the walk through the input.
   void WalkListed(const std::function<void()>& list);
+  CArchiveLister* m_pLister = NULL;
+  // The start of ListEntries: FALSE when there is nothing to list or listArchive (the
+  // reader's ListArchive over the shown archive, its bar following the walk) failed;
+  // lpszFailed, when given, is then shown.
+  BOOL StartListing(CArchiveLister& lister, const std::function<BOOL(LPCTSTR)>& listArchive, LPCTSTR lpszFailed);
   void AppendErrorLog(const CString& strText);
   // Ends a run: the progress window, an unfinished file, the archive. Each reader's
   // destructor calls it, since the format's CloseArchive is gone by the base's.

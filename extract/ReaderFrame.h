@@ -202,10 +202,6 @@ void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CS
 class CReaderJob {
 public:
   CString GetResultFolder() { return m_strResultFolder; }
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them each reader's ListArchive findings; until it shows an archive
-  // there is nothing to list.
-  void ListEntries(CMainFilerDlg*) {}
 
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;

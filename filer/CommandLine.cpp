@@ -2,8 +2,8 @@
 // first phase every dropped archive is extracted and every dropped folder
 // compressed into an archive of its own, and the program ends without showing
 // its window, with status 0 when all went well, 1 when anything failed and 255
-// when an output folder could not be used; the second phase, which opens a dropped folder in the filer, comes
-// with the filer.
+// when an output folder could not be used. In the second phase the filer opens
+// a dropped folder, or a dropped file's folder with the file selected.
 #include <shellapi.h>
 
 #include <vector>
@@ -83,6 +83,15 @@ void CMainFilerDlg::ProcessCommandLine(short nPhase) {
 
 BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
   CFileUtil& util = theApp.m_fileUtil;
+  // The lists exist once the window does; before, only the folder is taken.
+  const BOOL bLists = m_hWnd != NULL;
+  auto rebuild = [&]() {
+    if (!bLists) return;
+    SelectCurrentDrive();
+    FillFolderList();
+    ListFiles();
+    UpdateCountAndTitle();
+  };
   BOOL bFileSelected = FALSE;
   for (int i = 1; i < nArgs; i++) {
     const CString strArg = ppArgs[i];
@@ -98,14 +107,27 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
     strFolder = util.AppendBackslash(strFolder);
     if (!util.IsFolderAccessible(strFolder)) continue;
     bFileSelected = TRUE;
-    m_strCurFolder = strFolder;
     m_strSelName = strName;
+    if (strFolder != m_strCurFolder) {
+      m_strCurFolder = strFolder;
+      rebuild();
+    }
+    if (bLists && m_fileList.m_hWnd != NULL) {
+      CString strItem;
+      for (int nItem = 0; nItem < m_fileList.GetCount(); nItem++) {
+        m_fileList.GetItemText(nItem, strItem);
+        if (strItem == strName) {
+          m_fileList.SetSel(nItem, TRUE);
+          break;
+        }
+      }
+    }
   }
   m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-  // The file list selects the dropped file once it lists the folder.
-  if (bFileSelected && m_fileList.m_hWnd != NULL) {
-    const int nItem = m_fileList.FindStringExact(-1, m_strSelName);
-    if (nItem >= 0) m_fileList.SetSel(nItem, TRUE);
+  if (bFileSelected && bLists) IdentifySelectedFile();
+  if (!bFileSelected) {
+    rebuild();
+    if (bLists) ShowFolderDate("");
   }
   return bFileSelected;
 }

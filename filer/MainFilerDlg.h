@@ -10,13 +10,20 @@
 #include <afxmt.h>
 #include <shellapi.h>
 
+#include "ArchiveEntrySet.h"
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
+#include "DumpDlg.h"
 #include "FileInfoPane.h"
+#include "FolderHistory.h"
+#include "FolderWatcher.h"
+#include "FilerLists.h"
 #include "SplitterBar.h"
 #include "resource.h"
 
 class CAppSettings;
+class CArchiveListBox;
+class CArchiveListCtrl;
 
 // The selected archives and CRC lists, names relative to the current folder in
 // the order of the selection; new[] arrays owned by the main dialog, NULL while
@@ -91,6 +98,10 @@ public:
   // The launcher's entry: a program started (a console program in a
   // terminal, in its own folder), a folder opened.
   void RunLauncherEntry(int nIndex);
+  // A program or document started as a double click starts it: a console
+  // program in a command window in its own folder, anything else with its
+  // associated program. ShellExecute's result.
+  HINSTANCE StartFile(const CString& strPath);
   // The URL shortcut in the configured browser.
   void OpenUrl(int nIndex);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
@@ -159,6 +170,112 @@ public:
   // TRUE when the drive of lpszPath can be written to; otherwise it has told the
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
+
+  // ---- Filters, folder watchers, histories and navigation, drops ----
+  // Copies the ten filter flags into the settings and writes [FileFilter].
+  void SaveFileFilter();
+  // Points the active view's watcher at the folder and puts it on top of
+  // the visited-folders submenu.
+  void TrackFolder(const char* pszPath);
+  void AddOutputHistoryMenu(const char* pszPath);
+  // 0 when the current folder is still there; -1 after moving to its drive's
+  // root (or the system drive's) and listing that.
+  int CheckCurrentFolder();
+  // The watcher of the active view: the right pane's in two-pane mode with
+  // the right pane active, else the main one.
+  CFolderWatcher& ActiveWatcher();
+  // Starts the main watcher on the current folder and registers it with the
+  // close.
+  void StartFolderWatchers();
+  // A watcher on the current folder, mode 0 (main) or 1 (right pane), in
+  // its slot of the threads closing waits for.
+  void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
+  // The go-to tail every navigation shares: list, record, watch.
+  void GoToFolder(const CString& strFolder);
+  // The first folder of a history walk (back, forward, output) that can
+  // still be searched; the current folder when none can.
+  CString SearchHistory(CString (CFolderHistory::*pfnStep)());
+  // Where "up" leads from a folder: its parent, or the root at the root.
+  static CString ParentFolder(const CString& strFolder);
+  // The first id of each history submenu, and the menu under the view menu.
+  CMenu* HistoryMenu(BOOL bOutput);
+  void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFolderHistory m_history;
+  // The tool panel's memory-release button (NULL while there is no panel).
+  CWnd* m_pMemFreeButton = NULL;
+
+  // ---- One-pane filer ----
+  // Rebuilds the folder list, the file list, the drive combo's choice, the
+  // count line and the title from m_strCurFolder.
+  void RefreshFiler();
+  void FillFolderList();
+  // A new file list window, filled with the files that pass the filters.
+  void ListFiles();
+  void FillDriveCombo();
+  void SelectCurrentDrive();
+  void UpdateCountAndTitle();
+  // The folder's date in the status bar; "" for the current folder.
+  void ShowFolderDate(LPCTSTR lpszPath);
+  void ResolveFolderListSelection();
+  static BOOL AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy);
+  // The icon cache by extension and the drive images, made once at start-up.
+  void BuildIconCache();
+  // The files of lpszFolder that the filters let through, each name once, in
+  // the order found; a kind character is put before each name when given.
+  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown);
+  // The subfolders of lpszFolder; with bParent, ".." too where the folder has a parent.
+  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent);
+  // Entries [View] hides.
+  BOOL IsHiddenByView(DWORD dwAttributes) const;
+  CImageList m_fileTypeIcons;
+  CStringArray m_iconNames;
+  CStringArray m_registeredExts;
+  CImageList m_driveIcons;
+
+  // ---- Sort ----
+  void SortFiles(short nDirection, short nKey);
+  void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey);
+  static void ShuffleNames(CString* pNames, int nCount);
+  void ResetSortButtons();
+  short m_nSortNameDir = 1;
+  short m_nSortExtDir = 1;
+  short m_nSortSizeDir = 1;
+  short m_nSortDateDir = 1;
+  HICON m_hSortIcons[4] = {};
+
+  // ---- Two-pane filer ----
+  void ClearPane(int nWhich);
+  void ListPane(int nWhich, BOOL bFolders);
+  void FinishPaneListing(int nWhich);
+  void RefreshActivePane();
+  CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  // How long leaving two panes waits for the right pane's watcher to end.
+  DWORD m_nWatcherWaitMs = 3000;
+  BYTE m_bTogglingPanes = 0;
+  // ---- Archive listing display ----
+  // The shown archive's entries, filled by the lister on the job thread; the names
+  // are theApp.m_lstArchiveEntries.
+  ArchiveEntrySet m_archiveEntries;
+  // The icon cache by extension that the file lists and the archive views share
+  // (the members are the one-pane filer's).
+  void BuildFileTypeIconList();
+  // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
+  // 3010) in the view pane; exactly one exists while an archive is shown.
+  void CreateArchiveView();
+  void DestroyArchiveView();
+  CArchiveListBox* m_pArchiveBox = NULL;
+  CArchiveListCtrl* m_pArchiveView = NULL;
+  // The info line and the panel's size fields from the record.
+  void UpdateArchiveSummary();
+  void ShowArchiveViewSelInfo();
+  // The selected entries for the extract and open commands; 0 (after a message)
+  // when none is selected, -1 (after a message) when they cannot be handed over.
+  int GetArchiveBoxSelCount();
+  int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
+  int GetArchiveViewSelCount();
+  int GetArchiveViewSelNames(CString** names, int count, short mode);
 
   // ---- Locks and threads ----
   CCriticalSection m_csDriveList;
@@ -234,7 +351,9 @@ public:
   CSplitterBar m_listSplitter;
   CEdit m_infoLine;
   CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
-  CListBox m_folderList, m_fileList, m_leftPane, m_rightPane;
+  CFolderListBox m_folderList;
+  CIconListBox m_fileList;
+  CPaneListBox m_leftPane, m_rightPane;
   CWnd m_statusBar;
   CWnd m_tooltip;
   CMenu m_mainMenu;
@@ -251,6 +370,71 @@ public:
   HICON m_hVersionIcon = NULL;
   CBrush m_whiteBrush;
   CFont m_viewFont;
+
+  // ---- Identification of the selection and the view pane ----
+  // Empties the view pane and identifies what the filer has selected: the
+  // drive list for nothing, a summary for several items, a preview and the
+  // information pane for one file. Nothing selected is ever run or fetched.
+  void IdentifySelectedFile();
+  void ClearViewPane();
+  // -1 drive list shown, 0 one item to identify, 1 summary shown.
+  int ClassifySelection();
+  int GetFileListSelCount(BOOL bWarn);
+  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount);
+  void ShowVersionInfo(LPCTSTR lpszPath);
+  // The length of the logical-drive string; 0 when it could not be read.
+  int ShowDriveList();
+  void NumberDriveListRows();
+  void CreateDriveList();
+  void DestroyDriveList();
+  void CreateVersionView();
+  void DestroyVersionView();
+  void CreateSummaryView();
+  void DestroySummaryView();
+  void CreateTextView();
+  void DestroyTextView();
+  // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
+  void CreateImageView(short nMode);
+  void DestroyImageView();
+  void CreateRealView();
+  void DestroyRealView();
+  void CreateWebView();
+  void DestroyWebView();
+  void CreateMediaView();
+  void DestroyMediaView();
+  void CreateFlashView();
+  void DestroyFlashView();
+  void CreateScreenSaverView(LPCTSTR lpszPath);
+  void DestroyScreenSaverView();
+  void ShowBinaryView();
+  void HideBinaryView();
+  // Every view but the binary view, in the order the pane is cleared.
+  void DestroyPreviewViews();
+  // The views the view splitter does not move (picture or icon, version
+  // list, screen-saver preview) placed again on the pane.
+  void PlaceUntrackedViews();
+  // The view of one identified file and the information pane's texts for it.
+  void ShowPreview(int nCode, const CString& strPath);
+  void ShowPicture(int nCode, int nFormat, const CString& strPath);
+  void ShowTextFile(const CString& strPath);
+  void ShowShortcut(const CString& strPath);
+  void ListShownArchive(int nCode);
+  // The text of a player, browser or movie view that stands in for one.
+  CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
+  CWnd m_driveList, m_versionList, m_summaryList;
+  CEdit m_textView;
+  CStatic m_imageView;
+  // The player, browser and movie views: read-only texts naming the file.
+  CEdit m_realView, m_webView, m_mediaView, m_flashView, m_saverView;
+  CDumpDlg m_dumpView;
+  BYTE m_driveSortFlags[7] = {};
+  afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFileListSelChange();
 
 protected:
   BOOL OnInitDialog() override;
@@ -284,6 +468,60 @@ protected:
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterArchive(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser1(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser2(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser3(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMovie(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMusic(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterExe(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoDesktop(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoMyDocuments(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoProgramFiles(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoWindows(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSystem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoFavorites(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSendTo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoStartMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoUp(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoOutput(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoForward(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnReloadFolder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveSelected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPathNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilesListed(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnFolderListSelChange();
+  afx_msg LRESULT OnSortName(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortExt(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortSize(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPaneListed(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLeftPaneSelChange();
+  afx_msg void OnRightPaneSelChange();
+  afx_msg void OnLeftPaneDblClk();
+  afx_msg void OnRightPaneDblClk();
+  afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnArchiveBoxSelChange();
+  afx_msg void OnArchiveBoxDblClk();
+  afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -297,11 +535,39 @@ private:
   void PlaceCurrentView(const CRect& rc);
   void SetWindowBarIcon(UINT nButton, int nImage);
   void DisableListStyleButtonsWithoutList();
+  // The archive view again after a style change: made, filled and placed.
+  void RecreateArchiveView(const CRect& rc);
+  void ToggleArchiveStyle(BOOL bWiden);
   // Pumps this thread's messages until the job's worker has ended.
   void WaitForJob();
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
+  // One filter group's check box clicked (flag index 1 to 9).
+  LRESULT OnFilterGroup(int nFlag);
+  // Lists the current folder again after a filter change.
+  void ListAfterFilterChange();
+  // A special folder, if it exists.
+  LRESULT GoToSpecialFolder(const CString& strFolder);
+  // RefreshFiler in one-pane mode, RefreshActivePane in two.
+  void RefreshView();
+
+  // The sort steps every sort message shares around SortFiles.
+  LRESULT OnSortMessage(short nKey);
+  void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
+  void PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
+  void RelistPane(int nWhich);
+  void SetPaneTitle();
+  // A path line of the two panes, with the folder as its tooltip too.
+  void SetPaneLine(CWnd& line, const CString& strFolder);
+  // The tooltip of a line above the lists, replaced whenever its text changes.
+  void SetLineTip(CWnd& line, LPCTSTR lpszText);
+  void StartRightPaneWatcher();
+  // A double-clicked file: a console program in a command window, anything
+  // else with its associated program, the Open With box when none takes it.
+  void RunDoubleClickedFile(const CString& strPath);
+  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
+  void StopRightPaneWatcher();
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);

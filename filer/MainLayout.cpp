@@ -19,7 +19,8 @@ CRect ToClient(CWnd* pWnd, int left, int top, int right, int bottom) {
   return rc;
 }
 
-const DWORD kListBoxStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_NOTIFY;
+// The lists keep their own copies of the texts (LBS_HASSTRINGS): see FilerLists.h.
+const DWORD kListBoxStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY;
 
 void HideAndDestroy(CWnd& wnd) {
   if (wnd.m_hWnd == NULL) return;
@@ -238,6 +239,7 @@ LRESULT CMainFilerDlg::OnSplitterMoved(WPARAM, LPARAM lParam) {
       replace(pAudio);
     else if (m_bWebShown && pWeb != NULL)
       replace(pWeb);
+    PlaceUntrackedViews();
     return 1;
   }
   CalcListRects();

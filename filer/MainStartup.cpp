@@ -76,9 +76,11 @@ void CMainFilerDlg::BuildImageLists() {
   while (m_imageList.GetImageCount() < 126)
     if (m_imageList.Add(hBlank) < 0) break;
   m_folderIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  // The system folder's shell32.dll: a bare name is looked for in the current folder.
+  const CString strShell32 = theApp.GetSystemFolder() + "shell32.dll";
   for (int index : {3, 4}) {
     HICON hSmall = NULL;
-    if (::ExtractIconEx("shell32.dll", index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
+    if (::ExtractIconEx(strShell32, index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
       m_folderIcons.Add(hSmall);
       ::DestroyIcon(hSmall);
     } else {
@@ -259,6 +261,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   BuildImageLists();
+  BuildIconCache();
   SetBarImages();
   BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
@@ -282,9 +285,14 @@ BOOL CMainFilerDlg::OnInitDialog() {
   }
 
   m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
-  CreateFileList();
+  FillDriveCombo();
+  RefreshFiler();
+  ShowDriveList();
+  ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);
+  StartFolderWatchers();
+  ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
   return TRUE;
 }

@@ -222,6 +222,7 @@
 #define IDD_FOLDER_BAR 247
 #define IDD_VIEW_BAR 248
 #define IDD_WINDOW_BAR 259
+#define IDD_DUMP_VIEW 297
 #define IDR_MAINFRAME 128
 #define IDR_MAIN_MENU 240
 #define IDR_CONTEXT_MENU 140
@@ -256,6 +257,9 @@
 #define IDC_INFOLINE 3021
 #define IDC_PICTURE 0xFFFF
 #define IDC_MAIN_STATUSBAR 59393
+
+// Binary view 297.
+#define IDC_DUMP_TEXT 1500
 
 // Information pane 246.
 #define IDC_INFO_FORMAT 1110

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
@@ -465,4 +466,16 @@ BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
   });
   m_bListing = FALSE;
   return TRUE;
+}
+
+void CUnCab::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  CabListing listing;
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+    return;
+  // A cabinet packs its files together in folders: no file has a stored size of its own.
+  for (const CabListing::Entry& entry : listing.entries) lister.Add(entry.strName, entry.nSize, ~0ull, entry.nTime);
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.SetMethods(listing.strVersion);
+  lister.Listed();
 }

@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "GcaArchive.h"
@@ -47,9 +48,53 @@ int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int n
   return CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
 }
 
-void CUnGca::ListEntries(CMainFilerDlg*) {
-  // The archive views belong to the filer's main dialog, which reads the entries
-  // through the reader library itself; until it shows archives there is nothing to list.
+void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  if (!lister.IsReady()) return;
+  lister.Begin();
+  m_pSettings = &theApp.m_settings;
+  m_strArchivePath = lister.ArchivePath();
+  m_pArchive.reset(new GcaArchive());
+  // The listing asks for the credential and caches the one that opens the header,
+  // for the extractions of the same archive that follow.
+  m_bPrompt = TRUE;
+  if (!OpenWithCredential(m_strArchivePath)) {
+    m_pArchive.reset();
+    lister.SetNote("暗号化書庫");
+    lister.SetMethods("不明");
+    lister.SetVersion("不明");
+    lister.Listed();
+    return;
+  }
+  GcaArchive& archive = *m_pArchive;
+  const int nCount = archive.GetEntryCount();
+  const BOOL bSolid = archive.GetArchiveType() == 1;
+  ULONGLONG nTotal = 0;
+  ULONGLONG nPacked = 0;
+  for (int i = 0; i < nCount; ++i) {
+    const ULONGLONG nSize = archive.GetEntrySize(i);
+    // A solid archive's entries share one stream: none has a stored size of its own.
+    const ULONGLONG nEntryPacked = bSolid ? ~0ull : archive.GetEntryPackedSize(i);
+    const FILETIME ftTime = archive.GetEntryTime(i);
+    WORD nDate = 0;
+    WORD nTime = 0;
+    ::FileTimeToDosDateTime(&ftTime, &nDate, &nTime);
+    const CString strTyped = ((archive.GetEntryAttributes(i) & FILE_ATTRIBUTE_DIRECTORY) ? "d" : "f") +
+                             archive.GetEntryName(i);
+    lister.Add(strTyped, nSize, nEntryPacked, (static_cast<DWORD>(nDate) << 16) | nTime);
+    nTotal += nSize;
+    if (!bSolid) nPacked += archive.GetEntryPackedSize(i);
+    lister.Step(i * 100ull, nCount * 100ull);
+  }
+  if (bSolid) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesEx(m_strArchivePath, GetFileExInfoStandard, &data))
+      nPacked = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  lister.SetTotals(nTotal, nPacked);
+  lister.SetMethods(bSolid ? "ｿﾘｯﾄﾞ 書庫" : "ﾉｰﾏﾙ 書庫");
+  m_pArchive.reset();
+  lister.Listed();
 }
 
 // ---------------------------------------------------------------------------

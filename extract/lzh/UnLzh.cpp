@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
@@ -215,4 +216,20 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
   }
   listing.bUnixTime = (listing.nLevelSet & 0xC) != 0;
   return TRUE;
+}
+
+void CUnLzh::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  LzhListing listing;
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+    return;
+  for (const LzhListing::Entry& entry : listing.entries)
+    lister.Add(entry.strName, entry.nSize, entry.nPackedSize, entry.nTime);
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.SetTimesAreUnix(listing.bUnixTime);
+  lister.SetMethods(listing.strMethods);
+  lister.SetVersion(listing.strLevels);
+  // The note first; the entries' count and total then follow on the info line.
+  if (listing.nLevelSet & 0x8) lister.Unlistable(kUnlistableLzhLevel3);
+  lister.Listed();
 }

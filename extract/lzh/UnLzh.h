@@ -36,6 +36,9 @@ public:
   // The walk of ListEntries over one archive; FALSE when it cannot be opened or holds
   // no header.
   BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
+  // The listing of the archive the main dialog shows; a header of level 3 is named
+  // in the panel before the entries are shown.
+  void ListEntries(CMainFilerDlg* pDialog);
 
 private:
   // The run's hooks.

@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
@@ -297,4 +298,18 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
   }
   EndOfWalk(nResult);
   return TRUE;
+}
+
+void CUnRar::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  RarListing listing;
+  // A failure was told by the library's message.
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, NULL)) return;
+  for (const RarListing::Entry& entry : listing.entries)
+    lister.Add(entry.strName, entry.nSize, entry.nPackedSize, entry.nTime);
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.SetMethods(listing.strMethods);
+  lister.SetVersion(listing.strVersion);
+  lister.SetNote(listing.strKind);
+  lister.Listed();
 }

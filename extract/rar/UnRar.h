@@ -11,6 +11,7 @@
 #include "rarlib.h"
 
 class CAppSettings;
+class CMainFilerDlg;
 
 // What the lister finds in an archive, for the archive views and the
 // information panel.
@@ -32,6 +33,7 @@ public:
   // The walk of ListEntries over one archive; FALSE, after its message, when the
   // archive cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, RarListing& listing);
+  void ListEntries(CMainFilerDlg* pDialog);
 
   // The texts of the library's results, as the messages show them.
   static CString OpenErrorText(int nCode, const CString& strPath);

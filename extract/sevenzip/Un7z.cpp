@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
@@ -153,4 +154,21 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
     if (pEntryNames[i].FindOneOf("*?") < 0) written.Add(pEntryNames[i]);
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
+}
+
+void CUn7z::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  if (!lister.IsReady()) return;
+  lister.Begin();
+  m_pSettings = &theApp.m_settings;
+  SevenZipListing listing;
+  if (!ListArchive(m_pSettings, lister.ArchivePath(), listing)) return;  // the program's failure was told
+  if (!listing.bValid) {
+    AfxMessageBox(kListFailed, MB_OK);
+    return;
+  }
+  for (const SevenZipListing::Entry& entry : listing.entries)
+    lister.AddDated((entry.bFolder ? "d" : "f") + entry.strName, entry.nSize, entry.nPackedSize, entry.strDate);
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.Listed();
 }

@@ -11,6 +11,7 @@
 #include "SevenZipListing.h"
 
 class CAppSettings;
+class CMainFilerDlg;
 
 class CUn7z : public CReaderJob {
 public:
@@ -24,6 +25,7 @@ public:
   // The program's listing of an archive; FALSE when there is no program or the
   // program could not be started.
   BOOL ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListing& listing);
+  void ListEntries(CMainFilerDlg* pDialog);
 
   // The arguments of the runs (after the program), for the program's own forms of
   // the paths. FALSE when a chosen name cannot be passed as it is.

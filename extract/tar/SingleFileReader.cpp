@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
@@ -201,4 +202,17 @@ void CSingleFileReader::EndRun() {
   EndReaderProgress(m_pProgress);
   m_output.Discard();
   m_input.Close();
+}
+
+void CSingleFileReader::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  if (!lister.IsReady()) return;
+  lister.Begin();
+  const CString& strPath = lister.ArchivePath();
+  TarListing listing;
+  if (!ListArchive(strPath, strPath.Mid(strPath.ReverseFind('\\') + 1), listing)) {
+    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    return;
+  }
+  ListTarListing(lister, listing);
 }

@@ -24,6 +24,10 @@ public:
   void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
   int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
                       short nOpenMode);
+  void ListEntries(CMainFilerDlg* pDialog);
+  // The one entry: its output name (from strShownName, the archive's file name),
+  // sizes and time; FALSE when the file cannot be read.
+  virtual BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing) = 0;
 
   // The captions and the size limit's message of a format.
   struct Texts {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class CArchiveLister;
+
 struct TarListing {
   struct Entry {
     CString strName;  // 'd' or 'f', then the entry path
@@ -18,3 +20,6 @@ struct TarListing {
   CString strInfo;             // field 1115: method or block level, "" leaves it unchanged
   BOOL bDamaged = FALSE;       // the listing stopped at damage
 };
+
+// The listing's entries into the main dialog's record, and the message.
+void ListTarListing(CArchiveLister& lister, const TarListing& listing);

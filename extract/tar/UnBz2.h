@@ -8,7 +8,7 @@ public:
   CUnBz2();
 
   // One entry, its size found by decoding the whole file; FALSE when it cannot be opened.
-  BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing);
+  BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing) override;
 
   // The archive's name without ".bz2" (or its last extension).
   static CString OutputName(const CString& strArchiveName);

@@ -9,7 +9,7 @@ public:
   CUnGzip();
 
   // One entry: the output name, sizes and time; FALSE when the file cannot be read.
-  BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing);
+  BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing) override;
 
   // The name the file inside gets: the stored name as a plain file name, else the
   // archive's own name without ".gz".

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
@@ -281,4 +282,19 @@ BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
   listing.bDamaged = m_nStep == CTarWalk::kDamaged;
   listing.strInfo = InfoText();
   return TRUE;
+}
+
+void ListTarListing(CArchiveLister& lister, const TarListing& listing) {
+  for (const TarListing::Entry& entry : listing.entries)
+    lister.Add(entry.strName, entry.nSize, entry.nPackedSize, entry.nTime);
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.SetMethods(listing.strInfo);
+  lister.Listed();
+}
+
+void CUnTar::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  TarListing listing;
+  if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+    ListTarListing(lister, listing);
 }

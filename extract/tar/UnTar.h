@@ -27,6 +27,7 @@ public:
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, TarListing& listing);
+  void ListEntries(CMainFilerDlg* pDialog);
 
 protected:
   enum Kind : short { kKindTar = 1, kKindTbz = 2, kKindTgz = 3 };

@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
@@ -356,4 +357,17 @@ BOOL CTextDecoderFrame::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
   listing.strKinds = m_format.KindsFound().c_str();
   CloseInput();
   return TRUE;
+}
+
+void CTextDecoderFrame::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  if (!lister.IsReady()) return;
+  lister.Begin();
+  TextListing listing;
+  if (!ListArchive(lister.ArchivePath(), listing)) return;  // the open failure was told
+  // An encoded file's entries have no time of their own and no stored size apart.
+  for (const TextListing::Entry& entry : listing.entries) lister.Add(entry.strName, entry.nSize, ~0ull, 0);
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.SetMethods(listing.strKinds);
+  lister.Listed();
 }

@@ -62,6 +62,8 @@ public:
   void ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, const CString& strArchiveName,
                        short nOpenMode, JobFlag* pOverwriteAll, JobFlag* pSkipAll);
   BOOL ListArchive(LPCTSTR lpszPath, TextListing& listing);
+  // The listing of the text the main dialog shows, into its record and panel.
+  void ListEntries(CMainFilerDlg* pDialog);
   const CString& ResultFolder() const { return m_strResultFolder; }
 
 private:
@@ -126,10 +128,10 @@ public:
     m_strResultFolder = frame.ResultFolder();
     return 0;
   }
-  // The archive views and the information panel belong to the filer's main dialog,
-  // which hands them ListArchive's findings; until it shows a text there is nothing
-  // to list.
-  void ListEntries(CMainFilerDlg*) {}
+  void ListEntries(CMainFilerDlg* pDialog) {
+    CTextDecoderFrame frame(m_format, m_texts);
+    frame.ListEntries(pDialog);
+  }
   BOOL ListArchive(LPCTSTR lpszPath, TextListing& listing) {
     CTextDecoderFrame frame(m_format, m_texts);
     return frame.ListArchive(lpszPath, listing);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <new>
 
+#include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
@@ -574,4 +575,23 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   else if (listing.entries.empty())
     listing.nUnlistableReason = 2;
   return TRUE;
+}
+
+void CUnZip::ListEntries(CMainFilerDlg* pDialog) {
+  CArchiveLister lister(pDialog);
+  ZipListing listing;
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, "ファイルを開けません。"))
+    return;
+  lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
+  lister.SetMethods(listing.strMethods);
+  lister.SetVersion(listing.strVersion);
+  lister.SetNote(listing.strPasswordNote);
+  if (listing.nUnlistableReason != 0) {
+    // The totals stay for the panel's ratio; no entry is offered for extraction.
+    lister.Unlistable(listing.nUnlistableReason);
+    return;
+  }
+  for (const ZipListing::Entry& entry : listing.entries)
+    lister.Add(entry.strName, entry.nSize, entry.nPackedSize, entry.nTime);
+  lister.Listed();
 }

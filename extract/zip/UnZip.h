@@ -37,6 +37,8 @@ public:
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
+  // The listing of the archive the main dialog shows, into its record and panel.
+  void ListEntries(CMainFilerDlg* pDialog);
 
 private:
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };

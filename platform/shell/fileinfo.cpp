@@ -9,6 +9,7 @@
 
 #include "shell_private.h"
 #include "win/uidraw.h"
+#include "winreg.h"
 
 namespace bfwin {
 namespace {
@@ -243,4 +244,16 @@ DWORD_PTR SHGetFileInfo(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi
   }
   if (uFlags & SHGFI_SYSICONINDEX) return reinterpret_cast<DWORD_PTR>(SystemImageList(small));
   return 1;
+}
+
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR, LPDWORD, FILETIME*) {
+  const size_t nTypes = sizeof(bfwin::kTypes) / sizeof(bfwin::kTypes[0]);
+  if (hKey != HKEY_CLASSES_ROOT || dwIndex >= nTypes) return ERROR_NO_MORE_ITEMS;
+  if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
+  const char* pszExt = bfwin::kTypes[dwIndex].ext;
+  const size_t nLength = strlen(pszExt);
+  if (nLength + 1 > *lpcchName) return ERROR_MORE_DATA;
+  memcpy(lpName, pszExt, nLength + 1);
+  *lpcchName = static_cast<DWORD>(nLength);
+  return ERROR_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include "win/ctl_header.h"
 #include "win/ctl_imagelist.h"
 #include "win/ctl_listview.h"
+#include "win/ctl_progress.h"
 #include "win/ctl_propsheet.h"
 #include "win/ctl_statusbar.h"
 #include "win/ctl_tab.h"

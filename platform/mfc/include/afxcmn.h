@@ -4,6 +4,7 @@
 #include "afxwin.h"
 #include "mfc/comboboxex.h"
 #include "mfc/imagelist.h"
+#include "mfc/listctrl.h"
 #include "mfc/treectrl.h"
 #include "win/ctl_progress.h"
 

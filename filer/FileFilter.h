@@ -1,0 +1,36 @@
+// The file lists' filter: all files, or the files of the chosen kinds. Ten
+// flags in the [FileFilter] order (flag 0 is "all files"); nine groups of
+// wildcard patterns, each pattern followed by "/".
+#pragma once
+
+#include <afx.h>
+
+class CAppSettings;
+
+enum { kFilterFlagCount = 10, kFilterAll = 0 };
+
+struct FilterGroup {
+  int nFlag;                          // index into the ten flags
+  UINT nCheckId;                      // the view bar's check box
+  const char* pszLabel;               // in the status line, "/" after each
+  CString CAppSettings::*pPatterns;   // the group's list from filter_list.ini
+};
+
+// The nine groups in the order the lists and the status line take them:
+// archives, pictures, video, sound, executables, text, user 1 to 3.
+extern const FilterGroup kFilterGroups[9];
+// The check box of each of the ten flags, in flag order.
+extern const UINT kFilterCheckIds[kFilterFlagCount];
+// The [FileFilter] key of each flag, in flag order.
+extern const char* const kFilterKeys[kFilterFlagCount];
+
+// The files of a folder (ending in '\') that the flags let through, each once:
+// with "all files" every file in the folder's order; otherwise, group by
+// group and pattern by pattern, the files that pattern is the first to match.
+// Folders are never passed. The callback returns FALSE to stop.
+void EnumerateFilteredFiles(LPCTSTR lpszFolder, const int* pFlags, const CAppSettings& settings,
+                            BOOL (*pfnFile)(const WIN32_FIND_DATA& data, void* pContext), void* pContext);
+
+// Pane 1 of the status bar for the flags: "全てのﾌｧｲﾙを表示", or the set
+// groups' labels ("画像/ﾃｷｽﾄﾌｧｲﾙを表示").
+CString FilterStatusText(const int* pFlags);

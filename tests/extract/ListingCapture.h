@@ -1,0 +1,84 @@
+// A stand-in for the main dialog's side of a listing: the record, the name list, the
+// panel's texts and a window that notes the messages the lister sends.
+#pragma once
+
+#include <afxwin.h>
+
+#include <string>
+#include <vector>
+
+#include "ArchiveEntrySet.h"
+#include "TestSupport.h"
+
+namespace listingtest {
+
+struct ListingCapture {
+  ArchiveEntrySet set;
+  CStringList names;
+  CString shown, methods, version, note;
+  std::string path;  // Windows path of the archive
+  std::vector<std::pair<UINT, WPARAM>> messages;
+  HWND hNotify = NULL;
+
+  explicit ListingCapture(short nKind) {
+    set.listKind = nKind;
+    hNotify = ::CreateWindowEx(0, ClassName(), "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ::SetWindowLongPtr(hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    Current() = this;
+    SetListTargetLookup(&Lookup);
+  }
+  ~ListingCapture() {
+    SetListTargetLookup(NULL);
+    Current() = NULL;
+    ::DestroyWindow(hNotify);
+  }
+  ListingCapture(const ListingCapture&) = delete;
+  ListingCapture& operator=(const ListingCapture&) = delete;
+
+  // Any non-NULL dialog pointer stands for the shown archive.
+  CMainFilerDlg* Dialog() { return reinterpret_cast<CMainFilerDlg*>(this); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> result;
+    for (POSITION pos = names.GetHeadPosition(); pos;) result.emplace_back(names.GetNext(pos));
+    return result;
+  }
+
+private:
+  static ListingCapture*& Current() {
+    static ListingCapture* p = NULL;
+    return p;
+  }
+  static BOOL Lookup(CMainFilerDlg*, ArchiveListTarget& target) {
+    ListingCapture* self = Current();
+    if (!self) return FALSE;
+    target.strArchivePath = self->path.c_str();
+    target.pShownArchive = &self->shown;
+    target.pEntries = &self->set;
+    target.pNames = &self->names;
+    target.pMethods = &self->methods;
+    target.pVersion = &self->version;
+    target.pNote = &self->note;
+    target.hNotify = self->hNotify;
+    return TRUE;
+  }
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ListingCapture*>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (self && (message == kArchiveListedMessage || message == kArchiveUnlistableMessage))
+      self->messages.emplace_back(message, wParam);
+    return ::DefWindowProc(hwnd, message, wParam, lParam);
+  }
+  static LPCTSTR ClassName() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASS wc = {};
+      wc.lpfnWndProc = &Proc;
+      wc.lpszClassName = "ListingCaptureWindow";
+      ::RegisterClass(&wc);
+      registered = true;
+    }
+    return "ListingCaptureWindow";
+  }
+};
+
+}  // namespace listingtest

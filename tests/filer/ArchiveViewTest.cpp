@@ -1,0 +1,258 @@
+// The archive listing display in the main window: the listing runs on the job
+// thread into the record, and the list box or the report list shows it; the summary
+// and selection texts, the unlistable archive and the style switch.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ArchiveListBox.h"
+#include "ArchiveListCtrl.h"
+#include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
+#include "JobCodes.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PicturePath(const char* name) {
+  fs::create_directories(TEST_OUTPUT_DIR);
+  return std::string(TEST_OUTPUT_DIR) + "/" + name;
+}
+
+class ArchiveViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    theApp.m_settings.Load();
+    fs::create_directories(Posix("start"));
+    theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
+    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
+    theApp.m_settings.m_bTempPathOS = FALSE;
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  }
+  void TearDown() override {
+    theApp.m_szWorkFolder[0] = '\0';
+    theApp.m_lstArchiveEntries.RemoveAll();
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+    CMainFilerDlg dlg;
+    CWnd* pOldMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+      shown(dlg, hwnd);
+      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    dlg.DoModal();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_pMainWnd = pOldMain;
+  }
+
+  // What the identification does for an archive: an empty record of the kind, the
+  // view, and the listing on the job thread while this thread pumps. onPump runs at
+  // every round of the wait.
+  static void ShowArchive(CMainFilerDlg& dlg, const std::string& winFolder, const std::string& name, short nKind,
+                          const std::function<void()>& onPump = nullptr) {
+    dlg.DestroyArchiveView();
+    dlg.m_archiveEntries.Clear();
+    theApp.m_lstArchiveEntries.RemoveAll();
+    dlg.m_strCurFolder = (winFolder + "\\").c_str();
+    dlg.m_strSelName = name.c_str();
+    dlg.m_archiveEntries.listKind = nKind;
+    dlg.CreateArchiveView();
+    dlg.m_job.StartListing(&dlg);
+    while (dlg.m_job.m_pThread != NULL) {
+      MSG msg;
+      while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      if (onPump) onPump();
+      ::Sleep(1);
+    }
+    dlg.UpdateAllData(FALSE);
+  }
+
+  static CString InfoLine(HWND hwnd) {
+    char sz[512] = {};
+    ::GetDlgItemText(hwnd, IDC_INFOLINE, sz, sizeof sz);
+    return sz;
+  }
+
+  bftest::TempDir m_dir;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+const std::vector<std::pair<std::string, std::string>> kSmallTree = {
+    {"readme.txt", std::string(1500, 'r')},
+    {"docs/", ""},
+    {"docs/sub/", ""},
+    {"docs/sub/guide.html", std::string(40000, 'g')},
+    {"docs/日本語の名前.txt", std::string(3000, 'j')},
+    {"pictures/photo.jpg", std::string(250000, 'p')},
+    {"noextension", "x"},
+};
+
+TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns) {
+  bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
+  theApp.m_settings.m_nUnpStyle = 1;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
+    // Each extension's place in the names is its image's place in the list.
+    EXPECT_EQ(dlg.m_fileTypeIcons.GetImageCount(), static_cast<int>(dlg.m_iconNames.GetSize()));
+    ASSERT_NE(dlg.m_pArchiveBox, nullptr);
+    EXPECT_EQ(dlg.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
+    EXPECT_TRUE(dlg.m_pArchiveBox->IsItemFolder(1));
+    EXPECT_FALSE(dlg.m_pArchiveBox->IsItemFolder(0));
+    CString strText;
+    dlg.m_pArchiveBox->GetItemText(3, strText);
+    EXPECT_EQ(strText, "docs/sub/guide.html");
+    EXPECT_EQ(InfoLine(hwnd), "7個のﾌｧｲﾙ 合計 287.60 KB");
+    EXPECT_EQ(dlg.m_strShownArchive, "tree.zip");
+    // A registered extension got its image; one without a dot keeps the document.
+    EXPECT_GT(GetExtensionIconIndex(dlg.m_pArchiveBox->IconCache(), "docs/sub/guide.html"), 1);
+    EXPECT_EQ(GetExtensionIconIndex(dlg.m_pArchiveBox->IconCache(), "noextension"), 0);
+    EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("archive-view-list-box.png")));
+
+    // The one selected folder reads its last level and "Dir".
+    dlg.m_pArchiveBox->SetSel(2, TRUE);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARCHIVELISTBOX, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_pArchiveBox->m_hWnd));
+    EXPECT_EQ(InfoLine(hwnd), "sub Dir");
+    dlg.m_pArchiveBox->SetSel(3, TRUE);
+    dlg.m_pArchiveBox->SetSel(5, TRUE);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARCHIVELISTBOX, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_pArchiveBox->m_hWnd));
+    EXPECT_EQ(InfoLine(hwnd), "3個の選択 283.20 KB");
+    CString* pNames = NULL;
+    int* pIndexes = NULL;
+    ASSERT_EQ(dlg.GetArchiveBoxSelCount(), 3);
+    ASSERT_EQ(dlg.GetArchiveBoxSelNames(&pNames, &pIndexes, 3), 0);
+    EXPECT_EQ(pNames[0], "docs/sub/");
+    EXPECT_EQ(pNames[2], "pictures/photo.jpg");
+    EXPECT_EQ(pIndexes[1], 3);
+    delete[] pNames;
+    delete[] pIndexes;
+
+    // The shift makes the report list, keeps the style and widens the view pane.
+    dlg.SendMessage(WM_LISTSTYLE_SHIFT);
+    EXPECT_EQ(theApp.m_settings.m_nUnpStyle, 2);
+    ASSERT_EQ(dlg.m_pArchiveBox, nullptr);
+    ASSERT_NE(dlg.m_pArchiveView, nullptr);
+    CArchiveListCtrl& view = *dlg.m_pArchiveView;
+    ASSERT_EQ(view.GetItemCount(), static_cast<int>(kSmallTree.size()));
+    EXPECT_EQ(view.GetItemText(3, 0), "docs/sub/guide.html");
+    EXPECT_EQ(view.GetItemText(3, 1), "39.06 KB");
+    EXPECT_EQ(view.GetItemText(1, 1), "-");
+    EXPECT_EQ(view.GetItemText(1, 2), "-");
+    EXPECT_EQ(view.GetItemText(3, 3).GetLength(), 14);  // yy/mm/dd hh:mm
+    EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("archive-view-report.png")));
+
+    view.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+    view.SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(InfoLine(hwnd), "2個の選択 合計 2.93 KB");
+    CString* pRows = NULL;
+    ASSERT_EQ(dlg.GetArchiveViewSelCount(), 2);
+    ASSERT_EQ(dlg.GetArchiveViewSelNames(&pRows, 2, 1), 0);
+    EXPECT_EQ(pRows[0], "docs/日本語の名前.txt");
+    EXPECT_EQ(pRows[1], "noextension");
+    delete[] pRows;
+    ASSERT_EQ(dlg.GetArchiveViewSelNames(&pRows, 2, 2), 0);
+    EXPECT_EQ(pRows[1], "fnoextension");
+    delete[] pRows;
+    // More rows than the caller has room for.
+    EXPECT_EQ(dlg.GetArchiveViewSelNames(&pRows, 1, 1), -1);
+    EXPECT_EQ(pRows, nullptr);
+
+    // Switching back gives the same entries in the list box again.
+    dlg.SendMessage(WM_LISTSTYLE_SWITCH);
+    ASSERT_NE(dlg.m_pArchiveBox, nullptr);
+    EXPECT_EQ(dlg.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
+  });
+  theApp.m_settings.m_nUnpStyle = 1;
+}
+
+TEST_F(ArchiveViewTest, AZipWithDeflate64LosesItsViewAndNamesWhyInThePanel) {
+  fs::create_directories(Posix("arc"));
+  fs::copy_file(bftest::FixturePath("zip/deflate64_7zz.zip"), Posix("arc/d64.zip"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.m_bSelHasArchive = 1;
+    ShowArchive(dlg, Win("arc"), "d64.zip", kArchiveZip);
+    EXPECT_EQ(dlg.m_pArchiveBox, nullptr);
+    EXPECT_EQ(dlg.m_pArchiveView, nullptr);
+    EXPECT_EQ(InfoLine(hwnd), "未実装");
+    EXPECT_EQ(dlg.m_infoPane.m_strText, "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です。");
+    EXPECT_EQ(dlg.m_infoPane.Field(IDC_INFO_DETAIL2)->Left(10), "圧縮率 ");
+    EXPECT_NE(*dlg.m_infoPane.Field(IDC_INFO_DETAIL2), "圧縮率 0.00 %");
+    EXPECT_EQ(dlg.m_bSelHasArchive, 0);
+  });
+}
+
+TEST_F(ArchiveViewTest, AHundredThousandEntriesAreListedOnTheJobThreadWhileTheWindowKeepsHandlingMessages) {
+  const int kEntries = 100000;
+  std::vector<std::pair<std::string, std::string>> files;
+  files.reserve(kEntries);
+  for (int i = 0; i < kEntries; ++i) files.emplace_back("d" + std::to_string(i % 97) + "/f" + std::to_string(i) + ".txt", "z");
+  bftest::WriteFileBytes(Posix("arc/many.zip"), filertest::StoredZip(files));
+  theApp.m_settings.m_nUnpStyle = 1;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    // A message posted to the window at each round of the wait is handled before
+    // the listing's end only when the listing leaves this thread free.
+    static int s_handled = 0;
+    static bool s_listed = false;
+    static int s_handledBeforeListed = 0;
+    s_handled = 0;
+    s_listed = false;
+    const UINT kProbe = WM_APP + 77;
+    auto oldProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hwnd, GWLP_WNDPROC));
+    static WNDPROC s_oldProc = NULL;
+    s_oldProc = oldProc;
+    ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_APP + 77) {
+        ++s_handled;
+        return 0;
+      }
+      if (m == WM_ARCHIVE_LISTED && !s_listed) {
+        s_listed = true;
+        s_handledBeforeListed = s_handled;
+      }
+      return ::CallWindowProc(s_oldProc, h, m, w, l);
+    }));
+    ShowArchive(dlg, Win("arc"), "many.zip", kArchiveZip, [&] { ::PostMessage(hwnd, kProbe, 0, 0); });
+    ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc));
+    EXPECT_TRUE(s_listed);
+    EXPECT_GT(s_handledBeforeListed, 0);
+    ASSERT_NE(dlg.m_pArchiveBox, nullptr);
+    EXPECT_EQ(dlg.m_pArchiveBox->GetCount(), kEntries);
+    EXPECT_EQ(dlg.m_archiveEntries.entryCount, kEntries);
+    EXPECT_EQ(InfoLine(hwnd), "100000個のﾌｧｲﾙ 合計 97.66 KB");
+    CString strLast;
+    dlg.m_pArchiveBox->GetItemText(kEntries - 1, strLast);
+    EXPECT_EQ(strLast, ("d" + std::to_string((kEntries - 1) % 97) + "/f" + std::to_string(kEntries - 1) + ".txt").c_str());
+  });
+}
+
+}  // namespace

@@ -1,0 +1,554 @@
+// The filer's lists on temporary trees: the folder list, the file list, the
+// icon cache, the count and title, the sort, and the two panes.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PicturePath(const char* name) {
+  fs::create_directories(TEST_OUTPUT_DIR);
+  return std::string(TEST_OUTPUT_DIR) + "/" + name;
+}
+
+std::vector<std::string> Items(const CStringList& list) {
+  std::vector<std::string> items;
+  for (POSITION pos = list.GetHeadPosition(); pos != NULL;) items.emplace_back(list.GetNext(pos));
+  return items;
+}
+
+std::vector<std::string> BoxItems(const CListBox& box) {
+  std::vector<std::string> items;
+  for (int i = 0; i < box.GetCount(); i++) {
+    CString text;
+    box.GetText(i, text);
+    items.emplace_back(text);
+  }
+  return items;
+}
+
+std::string WindowText(HWND hwnd) {
+  char text[1024] = {};
+  ::GetWindowText(hwnd, text, sizeof text);
+  return text;
+}
+
+std::string StatusPane(CMainFilerDlg& dlg, int pane) {
+  char text[1024] = {};
+  dlg.m_statusBar.SendMessage(SB_GETTEXT, pane, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void Notify(CMainFilerDlg& dlg, CWnd& list, int code) {
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(list.m_hWnd));
+}
+
+// Selects one item of a pane as a click does and tells the window.
+void ClickPaneItem(CMainFilerDlg& dlg, CPaneListBox& pane, int index) {
+  pane.SetSel(-1, FALSE);
+  pane.SetSel(index, TRUE);
+  Notify(dlg, pane, LBN_SELCHANGE);
+}
+
+int IndexOf(const std::vector<std::string>& items, const std::string& item) {
+  for (size_t i = 0; i < items.size(); i++)
+    if (items[i] == item) return static_cast<int>(i);
+  return -1;
+}
+
+class FilerPanesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    theApp.m_settings.Load();
+    fs::create_directories(Posix("start"));
+    theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
+    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
+    theApp.m_settings.m_bTempPathOS = FALSE;
+    theApp.m_settings.FilerMode = 1;
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  }
+  void TearDown() override {
+    theApp.m_settings.FilerMode = 1;
+    theApp.m_szWorkFolder[0] = '\0';
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
+  void Touch(const std::string& rel, const std::string& bytes = "x") {
+    fs::create_directories(fs::path(Posix(rel)).parent_path());
+    bftest::WriteFileBytes(Posix(rel), bytes);
+  }
+
+  // The main window on the screen; `shown` runs in it before it closes.
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+    CMainFilerDlg dlg;
+    CWnd* pOldMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+      shown(dlg, hwnd);
+      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    dlg.DoModal();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_pMainWnd = pOldMain;
+  }
+
+  // Goes to a folder as every navigation does.
+  static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
+    dlg.m_strCurFolder = folder.c_str();
+    dlg.RefreshFiler();
+    dlg.ShowFolderDate("");
+  }
+
+  bftest::TempDir m_dir;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingAnItemGoesThere) {
+  fs::create_directories(Posix("a/b/x"));
+  fs::create_directories(Posix("a/b/y"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    const std::string b = WinFolder("a/b");
+    GoTo(dlg, b);
+    // C:\tmp\bftest.xxx\a\b\ : every name between the separators is one open level.
+    std::vector<std::string> open{"00000oC:"};
+    int level = 0;
+    for (size_t start = 3, sep; (sep = b.find('\\', start)) != std::string::npos; start = sep + 1) {
+      char item[512];
+      std::snprintf(item, sizeof item, "%05do%s", ++level, b.substr(start, sep - start).c_str());
+      open.push_back(item);
+    }
+    EXPECT_EQ(dlg.m_nFolderLevel, level);
+    std::vector<std::string> items = Items(theApp.m_lstFolders);
+    ASSERT_EQ(items.size(), open.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + open.size()), open);
+    char sub[16];
+    std::snprintf(sub, sizeof sub, "%05dc", level + 1);
+    std::vector<std::string> subs(items.begin() + open.size(), items.end());
+    std::sort(subs.begin(), subs.end());
+    EXPECT_EQ(subs, (std::vector<std::string>{std::string(sub) + "x", std::string(sub) + "y"}));
+    EXPECT_EQ(BoxItems(dlg.m_folderList), items);
+    EXPECT_EQ(dlg.m_folderList.GetCurSel(), level);
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - b");
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_PATHLINE), b);
+    EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), b);
+
+    // The drive, an ancestor, a subfolder.
+    struct Choice {
+      int index;
+      std::string folder;
+    };
+    const Choice choices[] = {
+        {level - 1, WinFolder("a")},
+        {0, "C:\\"},
+    };
+    for (const Choice& c : choices) {
+      GoTo(dlg, b);
+      dlg.m_folderList.SetCurSel(c.index);
+      Notify(dlg, dlg.m_folderList, LBN_SELCHANGE);
+      EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
+    }
+    GoTo(dlg, b);
+    const int x = IndexOf(BoxItems(dlg.m_folderList), std::string(sub) + "x");
+    dlg.m_folderList.SetCurSel(x);
+    Notify(dlg, dlg.m_folderList, LBN_SELCHANGE);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a/b/x"));
+    EXPECT_EQ(dlg.m_folderList.GetCurSel(), level + 1);
+
+    // The root: only the drive is open, its subfolders are at level 1.
+    GoTo(dlg, "C:\\");
+    EXPECT_EQ(dlg.m_nFolderLevel, 0);
+    items = Items(theApp.m_lstFolders);
+    EXPECT_EQ(items[0], "00000oC:");
+    EXPECT_NE(IndexOf(items, "00001ctmp"), -1);
+    EXPECT_EQ(dlg.m_folderList.GetCurSel(), 0);
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - C:");
+    EXPECT_EQ(StatusPane(dlg, 1), "ﾌｫﾙﾀﾞ更新日 --/--/--");
+  });
+}
+
+TEST_F(FilerPanesTest, HiddenFilesAndFoldersAreListedOnlyWhenTheViewSettingsAllow) {
+  Touch("h/.secret.txt");
+  Touch("h/plain.txt");
+  fs::create_directories(Posix("h/.hidden-folder"));
+  fs::create_directories(Posix("h/shown-folder"));
+  struct Case {
+    BOOL notShowHidden;
+    std::vector<std::string> files, folders;
+  };
+  const Case cases[] = {
+      {TRUE, {"plain.txt"}, {"shown-folder"}},
+      {FALSE, {".secret.txt", "plain.txt"}, {".hidden-folder", "shown-folder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notShowHidden);
+    theApp.m_settings.m_bNotShowHidden = c.notShowHidden;
+    theApp.m_settings.m_bNotShowSystem = c.notShowHidden;
+    Run([&](CMainFilerDlg& dlg, HWND) {
+      GoTo(dlg, WinFolder("h"));
+      std::vector<std::string> files = Items(theApp.m_lstFiles);
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, c.files);
+      std::vector<std::string> folders;
+      for (const std::string& item : Items(theApp.m_lstFolders))
+        if (item[5] == 'c') folders.push_back(item.substr(6));
+      std::sort(folders.begin(), folders.end());
+      EXPECT_EQ(folders, c.folders);
+      // Two panes list the same.
+      dlg.SendMessage(WM_TOGGLE_PANES);
+      std::vector<std::string> pane = Items(theApp.m_lstRightPane);
+      std::sort(pane.begin(), pane.end());
+      std::vector<std::string> expected{"d.."};
+      for (const std::string& f : c.folders) expected.push_back("d" + f);
+      for (const std::string& f : c.files) expected.push_back("f" + f);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(pane, expected);
+      dlg.SendMessage(WM_TOGGLE_PANES);
+    });
+  }
+  theApp.m_settings.m_bNotShowHidden = TRUE;
+  theApp.m_settings.m_bNotShowSystem = TRUE;
+}
+
+TEST_F(FilerPanesTest, FilterGroupsListAFileOfTwoGroupsOnceAtItsFirstMatch) {
+  for (const char* name : {"a.png", "b.txt", "c.zip", "d.dat", "e.jpg"}) Touch(std::string("f/") + name);
+  theApp.m_settings.m_strImageFilter = "*.jpg/*.png/";
+  theApp.m_settings.m_strTextFilter = "*.png/*.txt/";
+  theApp.m_settings.m_strEncodeFilter = "*.zip/";
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (int& flag : dlg.m_filterFlags) flag = 0;
+    dlg.m_filterFlags[2] = 1;  // pictures
+    dlg.m_filterFlags[3] = 1;  // text
+    GoTo(dlg, WinFolder("f"));
+    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"e.jpg", "a.png", "b.txt"}));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "3個のﾌｧｲﾙ");
+    // Archives come before pictures whatever the flag order.
+    dlg.m_filterFlags[1] = 1;
+    GoTo(dlg, WinFolder("f"));
+    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.zip", "e.jpg", "a.png", "b.txt"}));
+    // A pane listed alone lists each name once too.
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    dlg.RefreshActivePane();
+    EXPECT_EQ(Items(theApp.m_lstLeftPane), (std::vector<std::string>{"d..", "fc.zip", "fe.jpg", "fa.png", "fb.txt"}));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+}
+
+TEST_F(FilerPanesTest, CountLineAndTitleFollowTheFolder) {
+  fs::create_directories(Posix("empty"));
+  Touch("three/1.txt");
+  Touch("three/2.txt");
+  Touch("three/3.txt");
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    GoTo(dlg, WinFolder("empty"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "ﾌｧｲﾙなし");
+    EXPECT_EQ(dlg.m_fileList.GetCount(), 0);
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - empty");
+    GoTo(dlg, WinFolder("three"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "3個のﾌｧｲﾙ");
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - three");
+    EXPECT_EQ(StatusPane(dlg, 1).rfind("ﾌｫﾙﾀﾞ更新日 ", 0), 0u);
+    EXPECT_EQ(StatusPane(dlg, 1).size(), std::string("ﾌｫﾙﾀﾞ更新日 26/12/15").size());
+  });
+}
+
+TEST_F(FilerPanesTest, TheIconCacheAsksOncePerRegisteredExtensionAndKeepsOthersGeneric) {
+  for (const char* name : {"a.txt", "b.TXT", "c.png", "d.unknownext", "noext"}) Touch(std::string("i/") + name);
+  Touch("j/e.txt");
+  Touch("j/f.png");
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    dlg.m_registeredExts.RemoveAll();
+    for (const char* ext : {"", "", ".txt", ".png"}) dlg.m_registeredExts.Add(ext);
+    const int images = dlg.m_fileTypeIcons.GetImageCount();
+    const INT_PTR names = dlg.m_iconNames.GetSize();
+    GoTo(dlg, WinFolder("i"));
+    EXPECT_EQ(dlg.m_iconNames.GetSize(), names + 2);
+    EXPECT_EQ(dlg.m_fileTypeIcons.GetImageCount(), images + 2);
+    const int txt = dlg.m_fileList.GetIconIndex("a.txt");
+    EXPECT_GE(txt, 2);
+    EXPECT_EQ(dlg.m_fileList.GetIconIndex("b.TXT"), txt);
+    EXPECT_EQ(std::string(dlg.m_iconNames[txt]), ".txt");
+    EXPECT_EQ(dlg.m_fileList.GetIconIndex("d.unknownext"), 0);
+    EXPECT_EQ(dlg.m_fileList.GetIconIndex("noext"), 0);
+    // Another folder with the same extensions asks nothing more.
+    GoTo(dlg, WinFolder("j"));
+    EXPECT_EQ(dlg.m_iconNames.GetSize(), names + 2);
+    EXPECT_EQ(dlg.m_fileTypeIcons.GetImageCount(), images + 2);
+  });
+}
+
+// The comparator on names with the sizes and times of real files.
+class SortTest : public FilerPanesTest {
+protected:
+  std::vector<std::string> Sorted(std::vector<std::string> names, short direction, short key) {
+    CMainFilerDlg dlg;
+    dlg.m_strCurFolder = WinFolder("s").c_str();
+    std::vector<CString> array;
+    for (const std::string& name : names) array.emplace_back(name.c_str());
+    dlg.ShellSortNames(array.data(), static_cast<int>(array.size()), direction, key);
+    return std::vector<std::string>(array.begin(), array.end());
+  }
+  void SetTime(const std::string& rel, int hoursAgo) {
+    fs::last_write_time(Posix(rel), fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+  }
+};
+
+TEST_F(SortTest, EachKeyOrdersAsTheTableSays) {
+  fs::create_directories(Posix("s"));
+  // Sizes: a sparse 5 GB file must sort after a 2 GB one (no 32-bit size).
+  for (auto [name, size] : std::vector<std::pair<std::string, uintmax_t>>{
+           {"big5g", 5ull << 30}, {"big2g", 2ull << 30}, {"small", 10}, {"empty", 0}}) {
+    std::ofstream(Posix("s/" + name)).close();
+    fs::resize_file(Posix("s/" + name), size);
+  }
+  for (auto [name, hours] : std::vector<std::pair<std::string, int>>{{"old", 300}, {"mid", 30}, {"new", 1}}) {
+    Touch("s/" + name);
+    SetTime("s/" + name, hours);
+  }
+  struct Case {
+    const char* what;
+    BOOL notLs, notLsFile, notLsExt;
+    short direction, key;
+    std::vector<std::string> in, out;
+  };
+  const Case cases[] = {
+      {"name, bytes", TRUE, FALSE, TRUE, 1, 1, {"a.txt", "B.txt"}, {"B.txt", "a.txt"}},
+      {"name, no case", TRUE, TRUE, TRUE, 1, 1, {"B.txt", "a.txt"}, {"a.txt", "B.txt"}},
+      {"name, NotLs off wins", FALSE, TRUE, TRUE, 1, 1, {"a.txt", "B.txt"}, {"B.txt", "a.txt"}},
+      {"name, descending", TRUE, TRUE, TRUE, 2, 1, {"a", "c", "b"}, {"c", "b", "a"}},
+      // Code page 932 order, which UTF-8's differs from: full-width letters
+      // before hiragana, half-width katakana after them; a name CP932 cannot
+      // hold after them all.
+      {"name, code page 932", TRUE, TRUE, TRUE, 1, 1,
+       {"😀.txt", "ｱ", "あ", "Ａ", "z"}, {"z", "Ａ", "あ", "ｱ", "😀.txt"}},
+      {"name, trail byte is no letter", TRUE, TRUE, TRUE, 1, 1, {"ソa", "ソb", "ゾ"}, {"ソa", "ソb", "ゾ"}},
+      {"extension, none first", TRUE, TRUE, TRUE, 1, 2, {"a.zip", "b", "c.TXT", "d.lzh"},
+       {"b", "d.lzh", "c.TXT", "a.zip"}},
+      {"extension, bytes", TRUE, TRUE, FALSE, 1, 2, {"a.txt", "b.TXT"}, {"b.TXT", "a.txt"}},
+      {"extension, last dot", TRUE, TRUE, TRUE, 2, 2, {"a.tar.gz", "b.zip", "c.tar"}, {"b.zip", "c.tar", "a.tar.gz"}},
+      {"size", TRUE, TRUE, TRUE, 1, 3, {"big5g", "small", "big2g", "empty", "gone"},
+       {"empty", "gone", "small", "big2g", "big5g"}},
+      {"size, descending", TRUE, TRUE, TRUE, 2, 3, {"big2g", "small", "big5g"}, {"big5g", "big2g", "small"}},
+      {"date", TRUE, TRUE, TRUE, 1, 4, {"new", "old", "mid"}, {"old", "mid", "new"}},
+      {"date, descending", TRUE, TRUE, TRUE, 2, 4, {"mid", "old", "new"}, {"new", "mid", "old"}},
+      {"nothing", TRUE, TRUE, TRUE, 1, 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    theApp.m_settings.m_bNotLs = c.notLs;
+    theApp.m_settings.m_bNotLsFile = c.notLsFile;
+    theApp.m_settings.m_bNotLsExt = c.notLsExt;
+    std::vector<std::string> out = Sorted(c.in, c.direction, c.key);
+    // "empty" and "gone" both sort as 0: either order.
+    if (std::string(c.what) == "size" && out.size() == 5 && out[0] == "gone") std::swap(out[0], out[1]);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+TEST_F(SortTest, ShufflingKeepsEveryNameAndLeavesOneOrNoneAlone) {
+  std::vector<CString> none;
+  CMainFilerDlg::ShuffleNames(none.data(), 0);
+  std::vector<CString> one{"only"};
+  CMainFilerDlg::ShuffleNames(one.data(), 1);
+  EXPECT_EQ(std::string(one[0]), "only");
+  std::vector<CString> many;
+  for (int i = 0; i < 200; i++) many.push_back(CString(std::to_string(i).c_str()));
+  CMainFilerDlg::ShuffleNames(many.data(), 200);
+  std::vector<std::string> sorted(many.begin(), many.end());
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+  for (int i = 0; i < 200; i++) EXPECT_EQ(sorted[i], std::to_string(i));
+}
+
+TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
+  for (const char* name : {"b.txt", "c.txt", "a.txt"}) Touch(std::string("t/") + name);
+  theApp.m_settings.m_nFileOrder = 1;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("t"));
+    EXPECT_EQ(dlg.m_nSortNameDir, 1);
+    dlg.SendMessage(WM_SORT_NAME);
+    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(BoxItems(dlg.m_fileList), Items(theApp.m_lstFiles));
+    EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [昇り順]");
+    EXPECT_EQ(dlg.m_nSortNameDir, 2);
+    dlg.SendMessage(WM_SORT_NAME);
+    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [降り順]");
+    EXPECT_EQ(dlg.m_nSortNameDir, 1);
+    dlg.SendMessage(WM_SORT_NAME);
+    dlg.RefreshFiler();
+    EXPECT_EQ(dlg.m_nSortNameDir, 1);
+    dlg.SendMessage(WM_SORT_RANDOM);
+    EXPECT_EQ(StatusPane(dlg, 1), "ﾌｧｲﾙの並び順をﾗﾝﾀﾞﾏｲｽﾞ");
+    EXPECT_EQ(dlg.m_fileList.GetCount(), 3);
+  });
+  // A button set to start descending does so.
+  theApp.m_settings.m_nFileOrder = 2;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("t"));
+    dlg.SendMessage(WM_SORT_NAME);
+    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+  });
+  theApp.m_settings.m_nFileOrder = 1;
+}
+
+TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
+  Touch("p/z.txt");
+  Touch("p/a.txt", "longer content");
+  Touch("p/sub/inner.txt");
+  fs::create_directories(Posix("p/other"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    GoTo(dlg, WinFolder("p"));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_leftPane.m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_rightPane.m_hWnd));
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_FILELIST), nullptr);
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_FOLDERLIST), nullptr);
+    EXPECT_TRUE(dlg.m_leftPane.IsActive());
+    EXPECT_FALSE(dlg.m_rightPane.IsActive());
+    EXPECT_EQ(Items(theApp.m_lstLeftPane), Items(theApp.m_lstRightPane));
+    EXPECT_EQ(BoxItems(dlg.m_leftPane), Items(theApp.m_lstLeftPane));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_RIGHTPATH), WinFolder("p"));
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
+    // Folders (".." among them) before files.
+    std::vector<std::string> items = Items(theApp.m_lstLeftPane);
+    ASSERT_EQ(items.size(), 5u);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(items[i][0], 'd') << items[i];
+    EXPECT_NE(IndexOf(items, "d.."), -1);
+
+    // A click in the right pane makes it active.
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "fz.txt"));
+    EXPECT_TRUE(dlg.m_rightPane.IsActive());
+    EXPECT_FALSE(dlg.m_leftPane.IsActive());
+    EXPECT_TRUE(dlg.m_rightPane.HasSelectionMade());
+
+    // Into "sub" in the left pane: the right pane's selection goes.
+    const int sub = IndexOf(Items(theApp.m_lstLeftPane), "dsub");
+    ClickPaneItem(dlg, dlg.m_leftPane, sub);
+    Notify(dlg, dlg.m_leftPane, LBN_DBLCLK);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
+    EXPECT_EQ(std::string(dlg.m_strLeftFolder), WinFolder("p/sub"));
+    EXPECT_EQ(std::string(dlg.m_strRightFolder), WinFolder("p"));
+    EXPECT_EQ(Items(theApp.m_lstLeftPane), (std::vector<std::string>{"d..", "finner.txt"}));
+    EXPECT_EQ(dlg.m_rightPane.GetSelCount(), 0);
+    EXPECT_FALSE(dlg.m_rightPane.HasSelectionMade());
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p/sub"));
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - sub");
+
+    // Up again: the folder we came from is selected.
+    ClickPaneItem(dlg, dlg.m_leftPane, 0);
+    Notify(dlg, dlg.m_leftPane, LBN_DBLCLK);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p"));
+    const int back = IndexOf(BoxItems(dlg.m_leftPane), "dsub");
+    ASSERT_GE(back, 0);
+    EXPECT_TRUE(dlg.m_leftPane.GetSel(back));
+    EXPECT_EQ(dlg.m_leftPane.GetSelCount(), 1);
+
+    // Sorting by size keeps ".." first and folders above files, by name.
+    dlg.SendMessage(WM_SORT_SIZE);
+    dlg.SendMessage(WM_SORT_SIZE);
+    EXPECT_EQ(Items(theApp.m_lstLeftPane),
+              (std::vector<std::string>{"d..", "dsub", "dother", "fa.txt", "fz.txt"}));
+    EXPECT_EQ(BoxItems(dlg.m_leftPane), Items(theApp.m_lstLeftPane));
+
+    // Back to one pane on the active pane's folder.
+    ClickPaneItem(dlg, dlg.m_rightPane, 0);
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "dsub"));
+    Notify(dlg, dlg.m_rightPane, LBN_DBLCLK);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    EXPECT_EQ(dlg.FilerMode(), 1);
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_LEFTPANE), nullptr);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
+    EXPECT_EQ(BoxItems(dlg.m_fileList), (std::vector<std::string>{"inner.txt"}));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_PATHLINE), WinFolder("p/sub"));
+  });
+}
+
+TEST_F(FilerPanesTest, AtTheRootThePanesHaveNoWayUp) {
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, "C:\\");
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    EXPECT_EQ(IndexOf(Items(theApp.m_lstLeftPane), "d.."), -1);
+    EXPECT_NE(IndexOf(Items(theApp.m_lstLeftPane), "dtmp"), -1);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+}
+
+TEST_F(FilerPanesTest, ADroppedFileOpensItsFolderWithTheFileSelected) {
+  Touch("d/one.txt");
+  Touch("d/two.txt");
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    std::string arg0 = "BrineFarrow", arg1 = Win("d/two.txt");
+    char* argv[] = {&arg0[0], &arg1[0]};
+    EXPECT_TRUE(dlg.OpenDropped(2, argv));
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("d"));
+    ASSERT_EQ(dlg.m_fileList.GetSelCount(), 1);
+    int sel = -1;
+    dlg.m_fileList.GetSelItems(1, &sel);
+    CString name;
+    dlg.m_fileList.GetItemText(sel, name);
+    EXPECT_EQ(std::string(name), "two.txt");
+    EXPECT_EQ(Items(theApp.m_lstFolders).back().substr(6), "d");
+  });
+}
+
+// A tree a Japanese user has: names in kanji and kana, half-width katakana,
+// a long name, files of several types.
+void MakePictureTree(FilerPanesTest* t, const std::function<void(const std::string&)>& touch,
+                     const std::function<void(const std::string&)>& mkdir) {
+  (void)t;
+  for (const char* folder : {"写真", "ﾃﾞｰﾀ", "とても長い名前のフォルダ_with_a_very_long_name_indeed"}) mkdir(folder);
+  for (const char* file : {"議事録.txt", "ｶﾀｶﾅ.zip", "picture.png", "setup.exe", "index.html",
+                           "とても長い名前のファイル名_which_goes_on_and_on_past_the_edge.doc", "README",
+                           "music.mp3", "page.htm", "notes.ini"})
+    touch(file);
+}
+
+TEST_F(FilerPanesTest, PicturesOfBothFilerStylesOnAJapaneseTree) {
+  auto touch = [&](const std::string& name) { Touch("pic/" + name); };
+  auto mkdir = [&](const std::string& name) { fs::create_directories(Posix("pic/" + name)); };
+  MakePictureTree(this, touch, mkdir);
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    GoTo(dlg, WinFolder("pic"));
+    dlg.SendMessage(WM_SORT_NAME);
+    dlg.m_fileList.SetSel(1, TRUE);
+    dlg.m_fileList.SetSel(3, TRUE);
+    EXPECT_GE(dlg.m_iconNames.GetSize(), 6) << "several registered types got icons";
+    EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("filer-one-pane-japanese.png")));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    dlg.SendMessage(WM_SORT_NAME);
+    ClickPaneItem(dlg, dlg.m_rightPane, 4);
+    dlg.m_rightPane.SetSel(5, TRUE);
+    EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("filer-two-panes-japanese.png")));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+}
+
+}  // namespace
