@@ -86,6 +86,24 @@ protected:
     }
   }
 
+  // The copied program on this suite's display, as a user starts it.
+  bool StartProgram() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("BF_HEADLESS=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0)
+        continue;
+      env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + m_display);
+    env.push_back("XDG_CONFIG_HOME=" + m_dir.PosixPath("config"));
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(&v[0]);
+    envp.push_back(nullptr);
+    m_program = Spawn({m_dir.PosixPath("BrineFarrow")}, envp.data());
+    return m_program > 0;
+  }
+
   std::string X(const std::string& args) { return Output("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null"); }
 
   // The visible top-level windows whose name is given, by X window id.
@@ -109,22 +127,10 @@ protected:
 };
 
 TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAndClosesWithTheCloseBox) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("BF_HEADLESS=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
-    env.push_back(v);
-  }
-  env.push_back("DISPLAY=" + m_display);
-  env.push_back("XDG_CONFIG_HOME=" + m_dir.PosixPath("config"));
-  std::vector<char*> envp;
-  for (auto& v : env) envp.push_back(&v[0]);
-  envp.push_back(nullptr);
-  m_program = Spawn({m_dir.PosixPath("BrineFarrow")}, envp.data());
-  ASSERT_GT(m_program, 0);
+  ASSERT_TRUE(StartProgram());
 
   std::vector<std::string> main;
-  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow")).empty(); })) << "no main window";
+  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow.*")).empty(); })) << "no main window";
   int x = 0, y = 0, w = 0, h = 0;
   const std::string geometry = X("getwindowgeometry --shell " + main[0]);
   ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
@@ -147,7 +153,7 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   X("mousemove --sync " + std::to_string(x + barX) + " " + std::to_string(y + barY) + " mousedown 1");
   X("mousemove --sync " + std::to_string(x + barX - 30) + " " + std::to_string(y + barY));
   X("mousemove --sync " + std::to_string(x + barX - 60) + " " + std::to_string(y + barY) + " mouseup 1");
-  EXPECT_EQ(Windows("BrineFarrow").size(), 1u) << "the window lives on after the drag";
+  EXPECT_EQ(Windows("BrineFarrow.*").size(), 1u) << "the window lives on after the drag";
 
   // The close box, at the right end of the caption.
   click(w - 12, 10);
@@ -156,6 +162,58 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   m_program = -1;
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_TRUE(fs::exists(m_dir.PosixPath("BrineFarrow")));
+}
+
+// The list follows the folder on its own: a file another program makes
+// shows up, and when it goes the window looks as before it came.
+TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
+  const std::string shown = m_dir.PosixPath("shown");
+  fs::create_directories(shown);
+  bftest::WriteFileBytes(shown + "/already.txt", "x");
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
+                         "[Setting]\nSelectedFolder=" + bftest::WinPathOf(shown) + "\\\n");
+  ASSERT_TRUE(StartProgram());
+  std::vector<std::string> main;
+  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow.*")).empty(); })) << "no main window";
+
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::string geometry = X("getwindowgeometry --shell " + main[0]);
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4);
+  // The pixels of the file list in the window's lower right part, as the
+  // screen has them (the drive list above shows free space, which other
+  // programs change, and a re-listing puts the sort buttons back).
+  const std::string quarter = std::to_string(w / 2) + "x" + std::to_string(h * 2 / 5) + "+" + std::to_string(w / 2) +
+                              "+" + std::to_string(h * 3 / 5);
+  auto picture = [&] {
+    return Output("DISPLAY=" + m_display + " import -window " + main[0] + " -crop " + quarter + " rgba:- | md5sum");
+  };
+  // Settled: the same picture for a second.
+  std::string before = picture();
+  int nSame = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string now = picture();
+    nSame = now == before ? nSame + 1 : 0;
+    before = now;
+    return nSame >= 5;
+  }, 30)) << "the window never stood still";
+
+  fs::create_directories(TEST_OUTPUT_DIR);
+  Output("DISPLAY=" + m_display + " import -window " + main[0] + " " + std::string(TEST_OUTPUT_DIR) +
+         "/watch-before-file-made-outside.png");
+  bftest::WriteFileBytes(shown + "/made outside.txt", "x");
+  EXPECT_TRUE(WaitFor([&] { return picture() != before; }, 20)) << "the new file never showed";
+  Output("DISPLAY=" + m_display + " import -window " + main[0] + " " + std::string(TEST_OUTPUT_DIR) +
+         "/watch-file-made-outside.png");
+  fs::remove(shown + "/made outside.txt");
+  EXPECT_TRUE(WaitFor([&] { return picture() == before; }, 20)) << "the list did not go back";
+  Output("DISPLAY=" + m_display + " import -window " + main[0] + " " + std::string(TEST_OUTPUT_DIR) +
+         "/watch-after-file-removed-outside.png");
+
+  X("mousemove --sync " + std::to_string(x + w - 12) + " " + std::to_string(y + 10) + " click 1");
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
+  m_program = -1;
 }
 
 }  // namespace
