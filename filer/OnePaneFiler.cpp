@@ -295,8 +295,10 @@ void CMainFilerDlg::ResolveFolderListSelection() {
 
 void CMainFilerDlg::OnFolderListSelChange() {
   ResolveFolderListSelection();
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   RefreshFiler();
   ShowFolderDate("");
+  TrackFolder(m_strCurFolder);
 }
 
 BOOL CMainFilerDlg::AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy) {

@@ -174,6 +174,8 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   ListPane(bLeft ? 1 : 2, FALSE);
   FinishPaneListing(bLeft ? 1 : 2);
   ShowFolderDate("");
+  TrackFolder(m_strCurFolder);
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   if (bUp) {
     // The folder just left is selected, found by exact comparison.
     const CStringList& items = bLeft ? theApp.m_lstLeftPane : theApp.m_lstRightPane;

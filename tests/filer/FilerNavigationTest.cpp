@@ -244,6 +244,15 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c"));
     EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("c")) << "the watcher follows";
 
+    // A subfolder chosen in the folder list is watched and recorded too.
+    dlg.m_folderList.SetCurSel(dlg.m_folderList.GetCount() - 1);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOLDERLIST, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_folderList.m_hWnd));
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
+    EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("c/d"));
+    dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c/d"));
+
     dlg.GoToFolder("C:\\");
     ::SendMessage(hwnd, WM_GO_UP, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
