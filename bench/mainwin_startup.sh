@@ -37,7 +37,7 @@ for _ in $(seq "$runs"); do
   setsid "$work/BrineFarrow" &
   pid=$!
   # Looked for every 10 ms: xdotool's own --sync looks only twice a second.
-  until xdotool search --onlyvisible --name '^BrineFarrow$' >/dev/null 2>&1; do sleep 0.01; done
+  until xdotool search --onlyvisible --name '^BrineFarrow v0[.]03 - ' >/dev/null 2>&1; do sleep 0.01; done
   window_times+=($(( $(now_ms) - start )))
   kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
 

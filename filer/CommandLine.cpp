@@ -124,6 +124,7 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
     }
   }
   m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+  if (bFileSelected && bLists) IdentifySelectedFile();
   if (!bFileSelected) {
     rebuild();
     if (bLists) ShowFolderDate("");

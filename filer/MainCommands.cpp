@@ -28,27 +28,26 @@ BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
 
 void CMainFilerDlg::RunLauncherEntry(int nIndex) {
   const LauncherEntry& entry = m_pSettings->m_pLaunchers[nIndex];
-  CFileUtil& util = theApp.m_fileUtil;
   if (entry.nAttribute != LAUNCHER_FILE) {
     ::ShellExecute(m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
     return;
   }
-  const CString type = util.GetExeType(entry.strPath);
-  HINSTANCE h;
-  if (type == "Win32 CUI" || type == "MS-DOS") {
-    // A console program runs in its own folder, which is given to it alone:
-    // this program's current folder stays as it is.
-    CString strFolder, strName;
-    util.SplitPath(entry.strPath, strFolder, strName, 0);
-    const CString strConsole =
-        m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
-    CString strParams;
-    strParams.Format("/K \"%s\"", static_cast<LPCTSTR>(entry.strPath));
-    h = ::ShellExecute(m_hWnd, "open", strConsole, strParams, strFolder, SW_SHOW);
-  } else {
-    h = ::ShellExecute(m_hWnd, "open", entry.strPath, NULL, NULL, SW_SHOW);
-  }
-  if (!Started(h)) AfxMessageBox(kStartFailed);
+  if (!Started(StartFile(entry.strPath))) AfxMessageBox(kStartFailed);
+}
+
+HINSTANCE CMainFilerDlg::StartFile(const CString& strPath) {
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString type = util.GetExeType(strPath);
+  if (type != "Win32 CUI" && type != "MS-DOS") return ::ShellExecute(m_hWnd, "open", strPath, NULL, NULL, SW_SHOW);
+  // A console program runs in its own folder, which is given to it alone:
+  // this program's current folder stays as it is.
+  CString strFolder, strName;
+  util.SplitPath(strPath, strFolder, strName, 0);
+  const CString strConsole =
+      m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
+  CString strParams;
+  strParams.Format("/K \"%s\"", static_cast<LPCTSTR>(strPath));
+  return ::ShellExecute(m_hWnd, "open", strConsole, strParams, strFolder, SW_SHOW);
 }
 
 void CMainFilerDlg::OpenUrl(int nIndex) {

@@ -95,6 +95,10 @@ public:
   // The launcher's entry: a program started (a console program in a
   // terminal, in its own folder), a folder opened.
   void RunLauncherEntry(int nIndex);
+  // A program or document started as a double click starts it: a console
+  // program in a command window in its own folder, anything else with its
+  // associated program. ShellExecute's result.
+  HINSTANCE StartFile(const CString& strPath);
   // The URL shortcut in the configured browser.
   void OpenUrl(int nIndex);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
@@ -244,6 +248,9 @@ public:
   void FinishPaneListing(int nWhich);
   void RefreshActivePane();
   CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  void StartRightPaneWatcher();
+  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
+  void StopRightPaneWatcher();
   // How long leaving two panes waits for the right pane's watcher to end.
   DWORD m_nWatcherWaitMs = 3000;
   BYTE m_bTogglingPanes = 0;
@@ -523,9 +530,9 @@ private:
   void SetPaneLine(CWnd& line, const CString& strFolder);
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);
-  void StartRightPaneWatcher();
-  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
-  void StopRightPaneWatcher();
+  // A double-clicked file: a console program in a command window, anything
+  // else with its associated program, the Open With box when none takes it.
+  void RunDoubleClickedFile(const CString& strPath);
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);

@@ -106,11 +106,13 @@ void CMainFilerDlg::RefreshFiler() {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
   }
+  ClearViewPane();
   ResetSortButtons();
   ListFiles();
   FillFolderList();
   SelectCurrentDrive();
   UpdateCountAndTitle();
+  ShowDriveList();
 }
 
 void CMainFilerDlg::FillFolderList() {

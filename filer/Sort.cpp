@@ -191,10 +191,12 @@ void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
 }
 
 LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
+  if (CheckCurrentFolder() != 0) return 0;
   {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
   }
+  ClearViewPane();
   SetStatusPane(m_statusBar, "→ｿｰﾄ中");
   if (nKey == kKeyRandom) {
     SortFiles(0, kKeyRandom);
@@ -214,6 +216,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     }
     SetStatusPane(m_statusBar, bWasAscending ? button.pszAscending : button.pszDescending);
   }
+  ShowDriveList();
   if (FilerMode() != 2) {
     UpdateCountAndTitle();
   } else if (m_bPathEditsExist) {

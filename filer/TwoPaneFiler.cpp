@@ -114,6 +114,7 @@ static void DropPaneSelection(CMainFilerDlg& dlg, CPaneListBox& other) {
 }
 
 void CMainFilerDlg::RefreshActivePane() {
+  ClearViewPane();
   const BOOL bLeft = m_leftPane.IsActive();
   (bLeft ? m_strLeftFolder : m_strRightFolder) = m_strCurFolder;
   DropPaneSelection(*this, bLeft ? m_rightPane : m_leftPane);
@@ -122,11 +123,12 @@ void CMainFilerDlg::RefreshActivePane() {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
   }
+  ShowDriveList();
   SelectCurrentDrive();
 }
 
 void CMainFilerDlg::PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft) {
-  if (m_bIdentifying) return;
+  if (m_bIdentifying || CheckCurrentFolder() != 0) return;
   m_bIdentifying = 1;
   pane.SetSelectionMade(TRUE);
   m_strCurFolder = bLeft ? m_strLeftFolder : m_strRightFolder;
@@ -135,6 +137,8 @@ void CMainFilerDlg::PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL 
   SetPaneTitle();
   other.SetActive(FALSE);
   pane.SetActive(TRUE);
+  m_bRightPaneActive = static_cast<BYTE>(!bLeft);
+  IdentifySelectedFile();
   SelectCurrentDrive();
   m_bIdentifying = 0;
 }
@@ -150,10 +154,7 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   pane.GetItemName(nItem, strName);
   CFileUtil& util = theApp.m_fileUtil;
   if (!pane.IsItemFolder(nItem)) {
-    // Opened as a double-clicked file of the one-pane list is.
-    const CString strPath = m_strCurFolder + strName;
-    if (reinterpret_cast<INT_PTR>(::ShellExecute(m_hWnd, "open", strPath, NULL, m_strCurFolder, SW_SHOWNORMAL)) <= 32)
-      ::ShellExecute(m_hWnd, "open", "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOWNORMAL);
+    RunDoubleClickedFile(m_strCurFolder + strName);
     return;
   }
   DropPaneSelection(*this, other);
@@ -191,6 +192,11 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   SelectCurrentDrive();
 }
 
+void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
+  if (reinterpret_cast<INT_PTR>(StartFile(strPath)) <= 32)
+    ::ShellExecute(m_hWnd, "open", "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOW);
+}
+
 void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane, m_rightPane, TRUE); }
 void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane, m_leftPane, FALSE); }
 
@@ -207,7 +213,7 @@ void CMainFilerDlg::StopRightPaneWatcher() {
 }
 
 LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
-  if (m_bTogglingPanes) return 0;
+  if (m_bTogglingPanes || CheckCurrentFolder() != 0) return 0;
   m_bTogglingPanes = 1;
   if (FilerMode() != 2) {
     BuildCommandMenus(2);
@@ -230,6 +236,7 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     ShowFolderDate("");
     m_leftPane.SetActive(TRUE);
     m_rightPane.SetActive(FALSE);
+    m_bRightPaneActive = 0;
     StartRightPaneWatcher();
   } else {
     BuildCommandMenus(1);

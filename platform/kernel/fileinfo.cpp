@@ -61,6 +61,18 @@ bool StatPath(const std::string& posixPath, FileStat* out) {
   return true;
 }
 
+bool StatAt(int dirFd, const std::string& name, FileStat* out) {
+  struct statx sx;
+  if (::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &sx) != 0) return false;
+  const bool isLink = S_ISLNK(sx.stx_mode);
+  if (isLink) {
+    struct statx target;
+    if (::statx(dirFd, name.c_str(), 0, kMask, &target) == 0) sx = target;
+  }
+  Fill(sx, name, isLink, out);
+  return true;
+}
+
 bool StatFd(int fd, const std::string& posixPath, FileStat* out) {
   struct statx sx;
   if (::statx(fd, "", AT_EMPTY_PATH, kMask, &sx) != 0) return false;

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -70,7 +72,11 @@ namespace {
 // handed out so that a long folder costs one stat per name returned.
 class FindObject : public KObject {
 public:
+  ~FindObject() override {
+    if (m_dirFd >= 0) ::close(m_dirFd);
+  }
   std::string m_folder;             // POSIX, no trailing '/' except the root
+  int m_dirFd = -1;                 // the folder, open while a wildcard search runs
   std::vector<std::string> m_names;  // POSIX names
   size_t m_next = 0;
 };
@@ -90,7 +96,8 @@ bool NextEntry(FindObject* f, WIN32_FIND_DATA* fd) {
     // is not listed: no caller's MAX_PATH buffer could hold it.
     if (win.size() >= MAX_PATH) continue;
     FileStat s;
-    if (!StatPath(Join(f->m_folder, name), &s)) continue;  // gone since the folder was read
+    const bool found = f->m_dirFd >= 0 ? StatAt(f->m_dirFd, name, &s) : StatPath(Join(f->m_folder, name), &s);
+    if (!found) continue;  // gone since the folder was read
     memset(fd, 0, sizeof *fd);
     CopyStatFields(s, fd);
     if (s.isLink) fd->dwReserved0 = IO_REPARSE_TAG_SYMLINK;
@@ -163,6 +170,7 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
       if (name == "." || name == "..") continue;
       if (WildcardMatch(pattern.c_str(), PosixNameToWin(name).c_str())) names.push_back(std::move(name));
     }
+    f->m_dirFd = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     if (dots) {

@@ -39,6 +39,9 @@ struct FileStat {
 bool StatPath(const std::string& posixPath, FileStat* out);
 // Stats an open descriptor; `posixPath` (may be empty) gives the name for HIDDEN.
 bool StatFd(int fd, const std::string& posixPath, FileStat* out);
+// Stats a name inside an open folder, as StatPath does its whole path; a long
+// folder listing saves walking the folder's path again for every name.
+bool StatAt(int dirFd, const std::string& name, FileStat* out);
 
 // The attribute, time and size fields that the find, attribute and handle
 // information records share.

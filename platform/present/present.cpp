@@ -34,6 +34,7 @@ struct Shown {
   SDL_Window* window = nullptr;
   RECT rect{};             // where the desktop has it: a minimized window keeps its last place
   bool minimized = false;  // the layer's window is minimized
+  std::string title;       // the caption the desktop was given
 };
 
 struct Presenter {
@@ -145,15 +146,15 @@ void Sync(Presenter* p) {
     } else {
       s.window = SDL_CreateWindow("", r.left, r.top, cx, cy, WindowFlags(it->hwnd) | SDL_WINDOW_HIDDEN);
       if (!s.window) continue;
-      // The caption is asked of the window's own thread, briefly: a busy
-      // program leaves its desktop window untitled rather than stall here.
-      char title[256] = "";
-      DWORD_PTR got = 0;
-      if (SendMessageTimeout(it->hwnd, WM_GETTEXT, sizeof(title), reinterpret_cast<LPARAM>(title),
-                             SMTO_BLOCK | SMTO_ABORTIFHUNG, 100, &got) && got > 0)
-        SDL_SetWindowTitle(s.window, title);
       SDL_ShowWindow(s.window);
       Minimize(s, minimized);
+    }
+    // The caption as the window keeps it, so that a busy program never
+    // stalls this thread; a window whose caption changes (the filer names
+    // its folder) gets the new one on the desktop too.
+    if (s.title != it->text) {
+      s.title = it->text;
+      SDL_SetWindowTitle(s.window, s.title.c_str());
     }
     s.rect = r;
     Upload(s.window, it->hwnd);

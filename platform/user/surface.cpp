@@ -35,7 +35,7 @@ std::vector<ShownWindow> GetShownWindows() {
   std::vector<ShownWindow> list;
   UserLock lock;
   for (Wnd* w : DesktopLocked()->children)
-    if ((w->style & WS_VISIBLE) && w->surface) list.push_back({w->hwnd, ScreenWindowRectLocked(w)});
+    if ((w->style & WS_VISIBLE) && w->surface) list.push_back({w->hwnd, ScreenWindowRectLocked(w), w->text});
   return list;
 }
 

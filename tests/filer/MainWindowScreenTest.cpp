@@ -24,6 +24,9 @@ extern char** environ;
 
 namespace {
 
+// The main window's title names the folder it shows.
+const char kMainTitle[] = "BrineFarrow v0[.]03 - .*";
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -86,24 +89,6 @@ protected:
     }
   }
 
-  // The copied program on this suite's display, as a user starts it.
-  bool StartProgram() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string v = *e;
-      if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("BF_HEADLESS=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0)
-        continue;
-      env.push_back(v);
-    }
-    env.push_back("DISPLAY=" + m_display);
-    env.push_back("XDG_CONFIG_HOME=" + m_dir.PosixPath("config"));
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(&v[0]);
-    envp.push_back(nullptr);
-    m_program = Spawn({m_dir.PosixPath("BrineFarrow")}, envp.data());
-    return m_program > 0;
-  }
-
   std::string X(const std::string& args) { return Output("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null"); }
 
   // The visible top-level windows whose name is given, by X window id.
@@ -120,6 +105,32 @@ protected:
     return n;
   }
 
+  // The copied program on the suite's display, with a configuration folder of its own.
+  void StartProgram() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("BF_HEADLESS=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0) continue;
+      env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + m_display);
+    env.push_back("XDG_CONFIG_HOME=" + m_dir.PosixPath("config"));
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(&v[0]);
+    envp.push_back(nullptr);
+    m_program = Spawn({m_dir.PosixPath("BrineFarrow")}, envp.data());
+    ASSERT_GT(m_program, 0);
+  }
+
+  // The main window's place on the screen; false when it does not show.
+  bool FindMainWindow(std::string* id, int* x, int* y, int* w, int* h) {
+    std::vector<std::string> main;
+    if (!WaitFor([&] { return !(main = Windows(kMainTitle)).empty(); })) return false;
+    *id = main[0];
+    const std::string geometry = X("getwindowgeometry --shell " + main[0]);
+    return std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", x, y, w, h) == 4;
+  }
+
   bftest::TempDir m_dir;
   std::string m_display;
   pid_t m_xvfb = -1;
@@ -127,14 +138,11 @@ protected:
 };
 
 TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAndClosesWithTheCloseBox) {
-  ASSERT_TRUE(StartProgram());
+  StartProgram();
 
-  std::vector<std::string> main;
-  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow.*")).empty(); })) << "no main window";
+  std::string main;
   int x = 0, y = 0, w = 0, h = 0;
-  const std::string geometry = X("getwindowgeometry --shell " + main[0]);
-  ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4)
-      << geometry;
+  ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
   EXPECT_GT(w, 400);
   EXPECT_GT(h, 450);
   auto click = [&](int cx, int cy) {
@@ -153,7 +161,7 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   X("mousemove --sync " + std::to_string(x + barX) + " " + std::to_string(y + barY) + " mousedown 1");
   X("mousemove --sync " + std::to_string(x + barX - 30) + " " + std::to_string(y + barY));
   X("mousemove --sync " + std::to_string(x + barX - 60) + " " + std::to_string(y + barY) + " mouseup 1");
-  EXPECT_EQ(Windows("BrineFarrow.*").size(), 1u) << "the window lives on after the drag";
+  EXPECT_EQ(Windows(kMainTitle).size(), 1u) << "the window lives on after the drag";
 
   // The close box, at the right end of the caption.
   click(w - 12, 10);
@@ -164,6 +172,53 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   EXPECT_TRUE(fs::exists(m_dir.PosixPath("BrineFarrow")));
 }
 
+// Browsing as a user does: the folder list with the mouse and the arrow keys,
+// then two panes, entering a folder and going up again with double clicks.
+TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPanes) {
+  for (const char* folder : {"tree/alpha", "tree/beta"}) fs::create_directories(m_dir.PosixPath(folder));
+  bftest::WriteFileBytes(m_dir.PosixPath("tree/alpha/inside.txt"), "x");
+  bftest::WriteFileBytes(m_dir.PosixPath("tree/top.txt"), "x");
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
+                         "[Setting]\nSelectedFolder=" + bftest::WinPathOf(m_dir.PosixPath("tree")) + "\\\n");
+  StartProgram();
+  std::string main;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
+  auto showing = [&](const std::string& folder) {
+    return WaitFor([&] { return Windows("BrineFarrow v0[.]03 - " + folder).size() == 1; }, 10);
+  };
+  ASSERT_TRUE(showing("tree"));
+  auto at = [&](int cx, int cy) { return std::to_string(x + cx) + " " + std::to_string(y + cy); };
+  // The lists fill the lower part of the window, the folder list at the left
+  // below its bar and path line. Its items are 15 pixels high with the
+  // installed fonts: C:, tmp, the test's folder, tree, then alpha and beta.
+  const int listLeft = 60, listTop = h - 200, folderRow = 15;
+  X("mousemove --sync " + at(listLeft, listTop + 5 * folderRow + folderRow / 2) + " click 1");
+  EXPECT_TRUE(showing("beta")) << "a click on a subfolder enters it";
+  X("key Up");
+  EXPECT_TRUE(showing("tree")) << "Up chooses the parent's item";
+  X("key Down");
+  EXPECT_TRUE(showing("alpha")) << "Down chooses the first subfolder";
+  X("key Up");
+  ASSERT_TRUE(showing("tree"));
+
+  // Two panes by the window bar's filer-style button (the window's size is fixed).
+  const std::string toggle = at(378, 53);
+  X("mousemove --sync " + toggle + " click 1");
+  // The left pane: "..", alpha, beta, top.txt.
+  const int row = 16;  // the panes' items
+  X("mousemove --sync " + at(listLeft, listTop + row + row / 2) + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(showing("alpha")) << "a double click enters the folder";
+  X("mousemove --sync " + at(listLeft, listTop + row / 2) + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(showing("tree")) << "a double click on .. goes up";
+
+  // Back to one pane, which stays on the folder.
+  X("mousemove --sync " + toggle + " click 1");
+  X("mousemove --sync " + at(listLeft, listTop + 3 * folderRow + folderRow / 2) + " click 1");
+  X("key Down");
+  EXPECT_TRUE(showing("alpha")) << "the folder list works again after the panes";
+}
+
 // The list follows the folder on its own: a file another program makes
 // shows up, and when it goes the window looks as before it came.
 TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
@@ -172,20 +227,21 @@ TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
   bftest::WriteFileBytes(shown + "/already.txt", "x");
   bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
                          "[Setting]\nSelectedFolder=" + bftest::WinPathOf(shown) + "\\\n");
-  ASSERT_TRUE(StartProgram());
-  std::vector<std::string> main;
-  ASSERT_TRUE(WaitFor([&] { return !(main = Windows("BrineFarrow.*")).empty(); })) << "no main window";
-
+  StartProgram();
+  std::string main;
   int x = 0, y = 0, w = 0, h = 0;
-  const std::string geometry = X("getwindowgeometry --shell " + main[0]);
-  ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &x, &y, &w, &h), 4);
+  ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
   // The pixels of the file list in the window's lower right part, as the
   // screen has them (the drive list above shows free space, which other
   // programs change, and a re-listing puts the sort buttons back).
-  const std::string quarter = std::to_string(w / 2) + "x" + std::to_string(h * 2 / 5) + "+" + std::to_string(w / 2) +
-                              "+" + std::to_string(h * 3 / 5);
+  const std::string part = std::to_string(w / 2) + "x" + std::to_string(h * 2 / 5) + "+" + std::to_string(w / 2) +
+                           "+" + std::to_string(h * 3 / 5);
   auto picture = [&] {
-    return Output("DISPLAY=" + m_display + " import -window " + main[0] + " -crop " + quarter + " rgba:- | md5sum");
+    return Output("DISPLAY=" + m_display + " import -window " + main + " -crop " + part + " rgba:- | md5sum");
+  };
+  auto keepPicture = [&](const char* name) {
+    fs::create_directories(TEST_OUTPUT_DIR);
+    Output("DISPLAY=" + m_display + " import -window " + main + " " + std::string(TEST_OUTPUT_DIR) + "/" + name);
   };
   // Settled: the same picture for a second.
   std::string before = picture();
@@ -198,17 +254,13 @@ TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
     return nSame >= 5;
   }, 30)) << "the window never stood still";
 
-  fs::create_directories(TEST_OUTPUT_DIR);
-  Output("DISPLAY=" + m_display + " import -window " + main[0] + " " + std::string(TEST_OUTPUT_DIR) +
-         "/watch-before-file-made-outside.png");
+  keepPicture("watch-before-file-made-outside.png");
   bftest::WriteFileBytes(shown + "/made outside.txt", "x");
   EXPECT_TRUE(WaitFor([&] { return picture() != before; }, 20)) << "the new file never showed";
-  Output("DISPLAY=" + m_display + " import -window " + main[0] + " " + std::string(TEST_OUTPUT_DIR) +
-         "/watch-file-made-outside.png");
+  keepPicture("watch-file-made-outside.png");
   fs::remove(shown + "/made outside.txt");
   EXPECT_TRUE(WaitFor([&] { return picture() == before; }, 20)) << "the list did not go back";
-  Output("DISPLAY=" + m_display + " import -window " + main[0] + " " + std::string(TEST_OUTPUT_DIR) +
-         "/watch-after-file-removed-outside.png");
+  keepPicture("watch-after-file-removed-outside.png");
 
   X("mousemove --sync " + std::to_string(x + w - 12) + " " + std::to_string(y + 10) + " click 1");
   int status = -1;

@@ -164,6 +164,22 @@ TEST_F(FindInFolder, TheFindHandleClosesOnceWithFindClose) {
   EXPECT_FALSE(FindClose(h));
 }
 
+TEST_F(FindInFolder, ASearchKeepsNoDescriptorOpenOnceClosed) {
+  auto openDescriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = openDescriptors();
+  for (int i = 0; i < 50; i++) {
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(W("*.*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    while (FindNextFile(h, &fd)) {
+    }
+    EXPECT_TRUE(FindClose(h));
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(FindAtDriveRoot, HasNoDotEntries) {
   WIN32_FIND_DATA fd;
   HANDLE h = FindFirstFile("C:\\*", &fd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win/gdi_surface.h"
@@ -20,7 +21,8 @@ KRef<Surface> GetWindowSurface(HWND topLevel);
 // reverse), with their places on the screen.
 struct ShownWindow {
   HWND hwnd;
-  RECT rect;  // screen coordinates
+  RECT rect;         // screen coordinates
+  std::string text;  // the caption as the window keeps it, read without a message
 };
 std::vector<ShownWindow> GetShownWindows();
 
