@@ -73,6 +73,7 @@ int CMainFilerDlg::ShowDriveList() {
     nRow++;
   }
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("ﾄﾞﾗｲﾌﾞ情報");
+  SetLineTip(m_infoLine, "ﾄﾞﾗｲﾌﾞ情報");
   m_driveList.ShowWindow(SW_SHOW);
   return nLength;
 }

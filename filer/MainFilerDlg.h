@@ -390,6 +390,9 @@ public:
   void HideBinaryView();
   // Every view but the binary view, in the order the pane is cleared.
   void DestroyPreviewViews();
+  // The views the view splitter does not move (picture or icon, version
+  // list, screen-saver preview) placed again on the pane.
+  void PlaceUntrackedViews();
   // The view of one identified file and the information pane's texts for it.
   void ShowPreview(int nCode, const CString& strPath);
   void ShowPicture(int nCode, int nFormat, const CString& strPath);
@@ -408,8 +411,6 @@ public:
   CEdit m_realView, m_webView, m_mediaView, m_flashView, m_saverView;
   CDumpDlg m_dumpView;
   BYTE m_driveSortFlags[7] = {};
-  // Which of the two panes the user works in (two-pane filer).
-  BYTE m_bRightPaneActive = 0;
   afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include "MainFilerDlg.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <vector>
 
@@ -26,19 +27,6 @@ constexpr int kMaxShortcutBytes = 64 * 1024;
 
 void SetStatusText(CWnd& statusBar, LPCTSTR lpszText) {
   if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
-}
-
-// The control's tip, replaced by the text.
-void SetTip(CWnd& tooltip, CWnd* pCtrl, LPCTSTR lpszText) {
-  if (tooltip.m_hWnd == NULL || pCtrl == NULL || pCtrl->m_hWnd == NULL) return;
-  TOOLINFO ti = {};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = pCtrl->GetParent()->GetSafeHwnd();
-  ti.uId = reinterpret_cast<UINT_PTR>(pCtrl->m_hWnd);
-  ti.lpszText = const_cast<LPTSTR>(lpszText);
-  tooltip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-  tooltip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 // The bytes of a file's head: at most nMax, the whole file when shorter.
@@ -100,7 +88,7 @@ void CMainFilerDlg::ClearViewPane() {
   SetStatusText(m_statusBar, "");
   m_infoPane.m_strText.Empty();
   if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
-  CEdit& line = FilerMode() == 1 || m_bRightPaneActive ? m_rightPath : m_leftPath;
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
   if (line.m_hWnd != NULL) line.SetWindowText("");
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
 
@@ -136,7 +124,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  CEdit& line = FilerMode() == 1 || m_bRightPaneActive ? m_rightPath : m_leftPath;
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
 
   if (ClassifySelection() != 0) {
     {
@@ -146,7 +134,10 @@ void CMainFilerDlg::IdentifySelectedFile() {
     EnableMainWindow(TRUE);
     CString strLine;
     if (line.m_hWnd != NULL) line.GetWindowText(strLine);
-    SetTip(m_tooltip, &line, strLine);
+    SetLineTip(line, strLine);
+    CString strInfo;
+    if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
+    SetLineTip(m_infoLine, strInfo);
     return;
   }
 
@@ -182,19 +173,21 @@ void CMainFilerDlg::IdentifySelectedFile() {
     FILETIME local;
     SYSTEMTIME st;
     CString strDate = "更新日 不明";
-    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st))
+    // A year past 9999 would show as a plausible two-digit year: not shown.
+    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
+        st.wYear <= 9999)
       strDate.Format("更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
     *m_infoPane.Field(IDC_INFO_DATE) = strDate;
   }
 
   UpdateAllData(FALSE);
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
-  SetTip(m_tooltip, &line, m_strShownArchive);
+  SetLineTip(line, m_strShownArchive);
   if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, "識別完了", sizeof m_szStatus);
   SetStatusText(m_statusBar, m_szStatus);
   CString strInfo;
   if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
-  SetTip(m_tooltip, &m_infoLine, strInfo);
+  SetLineTip(m_infoLine, strInfo);
   // The dump stays in the preview's place while its box is checked.
   CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
   if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) OnBinaryView(0, 0);
@@ -294,7 +287,7 @@ void CMainFilerDlg::ListShownArchive(int nCode) {
 
 void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {
   if (!m_bPictureShown) CreateImageView(1);
-  LoadedPicture picture = LoadPictureFile(strPath, nFormat);
+  LoadedPicture picture = LoadPictureFile(strPath, nFormat, m_viewRect.Width(), m_viewRect.Height());
   const int nPercent =
       PictureZoomPercent(picture.nWidth, picture.nHeight, m_viewRect.Width(), m_viewRect.Height());
   if (m_hPictureBitmap != NULL) {
@@ -331,9 +324,11 @@ void CMainFilerDlg::ShowTextFile(const CString& strPath) {
 
 void CMainFilerDlg::ShowShortcut(const CString& strPath) {
   *m_infoPane.Field(IDC_INFO_TITLE) = "ｼｮｰﾄｶｯﾄﾌｧｲﾙ";
+  if (FAILED(::CoInitialize(NULL))) return;
   char szTarget[1040] = {};
   WIN32_FIND_DATA fd = {};
   const BOOL bResolved = theApp.ResolveShortcut(strPath, szTarget, sizeof szTarget, &fd);
+  ::CoUninitialize();
   const CString strTarget = bResolved ? CString(szTarget) : CString();
   CString strTitle = "未実装";
   if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {
@@ -365,13 +360,13 @@ void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
   if (m_versionList.m_hWnd != NULL) {
     ListView_DeleteAllItems(m_versionList.m_hWnd);
     int nRow = 0;
-    for (const auto& row : ReadVersionRows(lpszPath)) {
+    for (const VersionRow& row : ReadVersionRows(lpszPath)) {
       LVITEM item = {};
       item.mask = LVIF_TEXT;
       item.iItem = nRow;
-      item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(row.first));
+      item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(row.strLabel));
       ListView_InsertItem(m_versionList.m_hWnd, &item);
-      ListView_SetItemText(m_versionList.m_hWnd, nRow, 1, const_cast<LPTSTR>(static_cast<LPCTSTR>(row.second)));
+      ListView_SetItemText(m_versionList.m_hWnd, nRow, 1, const_cast<LPTSTR>(static_cast<LPCTSTR>(row.strValue)));
       nRow++;
     }
   }
@@ -379,8 +374,8 @@ void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
     ::DestroyIcon(m_hVersionIcon);
     m_hVersionIcon = NULL;
   }
-  HICON hIcon = ::ExtractIcon(AfxGetInstanceHandle(), lpszPath, 0);
-  if (hIcon != NULL && hIcon != reinterpret_cast<HICON>(1)) {
+  HICON hIcon = ExtractVersionIcon(lpszPath);
+  if (hIcon != NULL) {
     m_hVersionIcon = hIcon;
     if (!m_bPictureShown) CreateImageView(2);
     m_imageView.SendMessage(STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_hVersionIcon));

@@ -239,6 +239,7 @@ LRESULT CMainFilerDlg::OnSplitterMoved(WPARAM, LPARAM lParam) {
       replace(pAudio);
     else if (m_bWebShown && pWeb != NULL)
       replace(pWeb);
+    PlaceUntrackedViews();
     return 1;
   }
   CalcListRects();

@@ -43,7 +43,7 @@ int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCou
   }
   const int nGot = static_cast<int>(
       m_fileList.SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(nCount), reinterpret_cast<LPARAM>(pIndexes)));
-  for (int i = 0; i < nGot && i < nCount; i++) m_fileList.GetText(pIndexes[i], pNames[i]);
+  for (int i = 0; i < nGot && i < nCount; i++) m_fileList.GetItemText(pIndexes[i], pNames[i]);
   return nGot == nCount ? 0 : -1;
 }
 
@@ -53,7 +53,7 @@ int CMainFilerDlg::ClassifySelection() {
   std::vector<CString> names;
   int nFolders = 0;
   BOOL bParentFirst = FALSE;
-  CEdit& line = FilerMode() == 1 || m_bRightPaneActive ? m_rightPath : m_leftPath;
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
 
   if (FilerMode() == 1) {
     const int nCount = GetFileListSelCount(FALSE);
@@ -69,22 +69,19 @@ int CMainFilerDlg::ClassifySelection() {
     }
     names = fetched;
   } else {
-    // The active pane's items, as the two-pane filer keeps them: "d.." for the
-    // parent, "d" + name for a folder, "f" + name for a file.
-    CListBox& pane = m_bRightPaneActive ? m_rightPane : m_leftPane;
-    CStringList& items = m_bRightPaneActive ? theApp.m_lstRightPane : theApp.m_lstLeftPane;
-    const int nCount = pane.m_hWnd != NULL ? static_cast<int>(pane.SendMessage(LB_GETSELCOUNT)) : 0;
+    CPaneListBox& pane = ActivePane();
+    const BOOL bLeft = &pane == &m_leftPane;
+    const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
     std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
-    if (nCount > 0)
-      pane.SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(nCount), reinterpret_cast<LPARAM>(indexes.data()));
+    if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
     for (int k = 0; k < nCount; k++) {
-      POSITION pos = items.FindIndex(indexes[k]);
-      const CString strItem = pos != NULL ? items.GetAt(pos) : CString();
-      if (strItem.IsEmpty() || strItem[0] == 'd') {
+      if (pane.IsItemFolder(indexes[k])) {
         nFolders++;
-        if (k == 0 && strItem == "d..") bParentFirst = TRUE;
+        if (k == 0 && pane.IsItemParent(indexes[k])) bParentFirst = TRUE;
       } else {
-        names.push_back(strItem.Mid(1));
+        CString strName;
+        pane.GetItemName(indexes[k], strName);
+        names.push_back(strName);
       }
     }
     if (nCount > 0 && nFolders == nCount) {
@@ -93,8 +90,9 @@ int CMainFilerDlg::ClassifySelection() {
       if (nFolders > 0)
         strText.Format("%d個のﾌｫﾙﾀﾞ", nFolders);
       else
-        strText = m_bRightPaneActive ? m_strRightFolder : m_strLeftFolder;
+        strText = bLeft ? m_strLeftFolder : m_strRightFolder;
       if (line.m_hWnd != NULL) line.SetWindowText(strText);
+      ShowFolderDate(bLeft ? m_strLeftFolder : m_strRightFolder);
       ShowDriveList();
       return -1;
     }

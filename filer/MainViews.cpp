@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "AppSettings.h"
+#include "FileType.h"
 #include "resource.h"
 
 namespace {
@@ -114,20 +115,13 @@ void CMainFilerDlg::DestroyFlashView() { DestroyStandIn(m_flashView, m_bFlashSho
 void CMainFilerDlg::CreateScreenSaverView(LPCTSTR lpszPath) {
   CalcViewPaneRect();
   // A screen saver is a program: selecting it must not start it, so the
-  // preview is a placeholder naming the file.
-  CString strText;
-  strText.Format("ｽｸﾘｰﾝｾｲﾊﾞｰ\r\n%s\r\n\r\nﾌﾟﾚﾋﾞｭｰは実行しません。", lpszPath);
-  m_saverView.CreateEx(WS_EX_CLIENTEDGE, "EDIT", strText, kStandInStyle, m_viewRect, this, IDC_SAVERPREVIEW);
-  m_saverView.SetFont(GetFont());
+  // preview is a text about the file in place of its drawing.
+  CreateStandIn(this, m_saverView, m_viewRect, IDC_SAVERPREVIEW, m_bSaverShown);
+  m_saverView.SetWindowText(StandInText(lpszPath, FT_SCREEN_SAVER, NULL));
   m_saverView.ShowWindow(SW_SHOW);
-  m_bSaverShown = 1;
 }
 
-void CMainFilerDlg::DestroyScreenSaverView() {
-  HideAndDestroy(m_saverView);
-  m_bSaverShown = 0;
-  ResetViewSplitter(m_viewSplitter);
-}
+void CMainFilerDlg::DestroyScreenSaverView() { DestroyStandIn(m_saverView, m_bSaverShown, m_viewSplitter); }
 
 void CMainFilerDlg::CreateImageView(short nMode) {
   CalcViewPaneRect();
@@ -145,6 +139,22 @@ void CMainFilerDlg::DestroyImageView() {
   HideAndDestroy(m_imageView);
   m_bPictureShown = 0;
   ResetViewSplitter(m_viewSplitter);
+}
+
+void CMainFilerDlg::PlaceUntrackedViews() {
+  if (m_bPictureShown && m_imageView.m_hWnd != NULL) {
+    // The icon keeps its size at the corner; a picture covers the pane.
+    if ((m_imageView.GetStyle() & SS_TYPEMASK) == SS_ICON)
+      m_imageView.SetWindowPos(NULL, m_viewRect.left, m_viewRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    else
+      m_imageView.MoveWindow(&m_viewRect);
+  }
+  if (m_bVersionShown && m_versionList.m_hWnd != NULL) {
+    CRect rc = m_viewRect;
+    rc.left += 32;
+    m_versionList.MoveWindow(&rc);
+  }
+  if (m_bSaverShown && m_saverView.m_hWnd != NULL) m_saverView.MoveWindow(&m_viewRect);
 }
 
 void CMainFilerDlg::CreateVersionView() {
@@ -240,12 +250,16 @@ void CMainFilerDlg::CreateDriveList() {
   if (!IsIconic()) CalcViewPaneRect();
   for (BYTE& flag : m_driveSortFlags) flag = 0;
   CreateListView(m_driveList, this, m_viewRect, IDC_DRIVELIST);
+  // The drive images outlive each list: the list must not destroy them with itself.
+  m_driveList.ModifyStyle(0, LVS_SHAREIMAGELISTS);
   const BOOL bWide = m_pSettings->m_nDriveStyle == 2;
   static const struct {
     LPCTSTR lpszText;
     int nWidth;
-  } kColumns[] = {{"", 35},      {"種類", 65},     {"合計", 65},     {"空き", 65},
-                  {"使用率", 55}, {"ﾌｧｲﾙｼｽﾃﾑ", 90}, {"ｸﾗｽﾀｻｲｽﾞ", 90}};
+  } kColumns[] = {// Wider than the classic 35 and 65: this system's faces need the room
+                  // for "C:" beside its picture and for "251.97 GB".
+                  {"", 48},      {"種類", 65},     {"合計", 78},     {"空き", 78},
+                  {"使用率", 60}, {"ﾌｧｲﾙｼｽﾃﾑ", 90}, {"ｸﾗｽﾀｻｲｽﾞ", 90}};
   for (int i = 0; i < (bWide ? 7 : 4); i++)
     AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
   for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_ZOOM})
@@ -253,20 +267,6 @@ void CMainFilerDlg::CreateDriveList() {
   SetWindowBarIcon(IDC_WB_LISTSTYLE_SHIFT, bWide ? 22 : 21);
   SetWindowBarIcon(IDC_WB_LISTSTYLE_SWITCH, bWide ? 28 : 29);
   SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, bWide ? 68 : 67);
-  if (m_driveIcons.GetSafeHandle() == NULL) {
-    // Made here when start-up has not made it: the drive images in the order
-    // the rows name them (removable, fixed, CD-ROM, RAM disk, remote).
-    m_driveIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0);
-    for (int index : {6, 8, 11, 7, 12, 9}) {
-      HICON hSmall = NULL;
-      if (::ExtractIconEx("shell32.dll", index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
-        m_driveIcons.Add(hSmall);
-        ::DestroyIcon(hSmall);
-      } else {
-        m_driveIcons.Add(m_imageList.ExtractIcon(0));
-      }
-    }
-  }
   ListView_SetImageList(m_driveList.m_hWnd, m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
   m_bDriveListShown = 1;
   m_viewSplitter.AddRightControl(IDC_DRIVELIST);

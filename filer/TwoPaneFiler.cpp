@@ -137,7 +137,6 @@ void CMainFilerDlg::PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL 
   SetPaneTitle();
   other.SetActive(FALSE);
   pane.SetActive(TRUE);
-  m_bRightPaneActive = static_cast<BYTE>(!bLeft);
   IdentifySelectedFile();
   SelectCurrentDrive();
   m_bIdentifying = 0;
@@ -236,7 +235,6 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     ShowFolderDate("");
     m_leftPane.SetActive(TRUE);
     m_rightPane.SetActive(FALSE);
-    m_bRightPaneActive = 0;
     StartRightPaneWatcher();
   } else {
     BuildCommandMenus(1);

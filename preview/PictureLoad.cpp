@@ -1,18 +1,17 @@
 #include "PictureLoad.h"
 
-LoadedPicture LoadPictureFile(LPCTSTR lpszPath, int nFormat) {
+#include "ximage.h"
+
+LoadedPicture LoadPictureFile(LPCTSTR lpszPath, int nFormat, int cxFit, int cyFit) {
   LoadedPicture picture;
-  // Only the Windows bitmap reads here until the picture loader joins.
-  if (nFormat != 1) return picture;
-  HBITMAP hBitmap = static_cast<HBITMAP>(
-      ::LoadImage(NULL, lpszPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-  if (hBitmap == NULL) return picture;
-  BITMAP bm = {};
-  ::GetObject(hBitmap, sizeof bm, &bm);
-  picture.hBitmap = hBitmap;
-  picture.nWidth = bm.bmWidth;
-  picture.nHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-  picture.nDepth = bm.bmBitsPixel;
+  CxImage image;
+  if (cxFit > 0 && cyFit > 0) image.SetMaxDecodeSize(static_cast<DWORD>(cxFit), static_cast<DWORD>(cyFit));
+  if (!image.Load(lpszPath, static_cast<DWORD>(nFormat)) || !image.IsValid()) return picture;
+  picture.hBitmap = image.MakeBitmap();
+  if (picture.hBitmap == NULL) return picture;
+  picture.nWidth = static_cast<int>(image.GetSrcWidth());
+  picture.nHeight = static_cast<int>(image.GetSrcHeight());
+  picture.nDepth = image.GetBpp();
   return picture;
 }
 

@@ -1,45 +1,62 @@
 #include "VersionRows.h"
 
-#include <vector>
+#include <shellapi.h>
 
 #include "win/resource.h"
 
-std::vector<std::pair<CString, CString>> ReadVersionRows(LPCTSTR lpszPath) {
-  static const struct {
-    LPCTSTR lpszKey;
-    LPCTSTR lpszLabel;
-  } kKeys[] = {
-      {"CompanyName", "企業名"},      {"FileDescription", "説明"}, {"FileVersion", "FileVer"},
-      {"InternalName", "内部名"},     {"LegalCopyright", "著作権"}, {"OriginalFilename", "正式名"},
-      {"ProductName", "製品名"},      {"ProductVersion", "製品Ver"}, {"Comments", "ｺﾒﾝﾄ"},
-      {"LegalTrademarks", "商標"},    {"PrivateBuild", "PBuild"},  {"SpecialBuild", "SBuild"},
-  };
-  std::vector<std::pair<CString, CString>> rows;
-  DWORD dwHandle = 0;
-  const DWORD dwSize = ::GetFileVersionInfoSize(lpszPath, &dwHandle);
-  if (dwSize == 0) return rows;
-  std::vector<BYTE> block(dwSize);
-  if (!::GetFileVersionInfo(lpszPath, dwHandle, dwSize, block.data())) return rows;
-  LPVOID pTranslation = NULL;
+namespace {
+
+struct VersionKey {
+  LPCTSTR lpszKey;
+  LPCTSTR lpszLabel;
+};
+
+const VersionKey kVersionKeys[] = {
+    {"CompanyName", "企業名"},     {"FileDescription", "説明"},  {"FileVersion", "FileVer"},
+    {"InternalName", "内部名"},    {"LegalCopyright", "著作権"}, {"OriginalFilename", "正式名"},
+    {"ProductName", "製品名"},     {"ProductVersion", "製品Ver"}, {"Comments", "ｺﾒﾝﾄ"},
+    {"LegalTrademarks", "商標"},   {"PrivateBuild", "PBuild"},   {"SpecialBuild", "SBuild"},
+};
+
+// The list shows at most this many bytes of a value.
+constexpr UINT kMaxValueBytes = 1023;
+
+}  // namespace
+
+std::vector<VersionRow> VersionRowsFromBlock(const void* pBlock) {
+  std::vector<VersionRow> rows;
+  LPVOID pTranslation = nullptr;
   UINT nLength = 0;
-  if (!::VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &pTranslation, &nLength) || nLength < 4)
+  if (!pBlock || !VerQueryValue(pBlock, "\\VarFileInfo\\Translation", &pTranslation, &nLength) || nLength < 4)
     return rows;
-  const WORD* pPair = static_cast<const WORD*>(pTranslation);
-  for (const auto& k : kKeys) {
+  const BYTE* p = static_cast<const BYTE*>(pTranslation);
+  const unsigned nLanguage = p[0] | (p[1] << 8), nCodePage = p[2] | (p[3] << 8);
+  for (const VersionKey& key : kVersionKeys) {
     CString strQuery;
-    strQuery.Format("\\StringFileInfo\\%04x%04x\\%s", pPair[0], pPair[1], k.lpszKey);
-    LPVOID pValue = NULL;
+    strQuery.Format("\\StringFileInfo\\%04x%04x\\%s", nLanguage, nCodePage, key.lpszKey);
+    LPVOID pValue = nullptr;
     UINT nValue = 0;
-    if (!::VerQueryValue(block.data(), strQuery, &pValue, &nValue) || nValue == 0) continue;
-    CString strValue(static_cast<LPCTSTR>(pValue));
-    if (strValue.IsEmpty()) continue;
-    // At most 1,023 bytes, never cutting a character in two.
-    if (strValue.GetLength() > 1023) {
-      int n = 1023;
-      while (n > 0 && (static_cast<BYTE>(strValue[n]) & 0xC0) == 0x80) n--;
-      strValue = strValue.Left(n);
-    }
-    rows.emplace_back(k.lpszLabel, strValue);
+    if (!VerQueryValue(pBlock, strQuery, &pValue, &nValue) || nValue == 0) continue;
+    const char* psz = static_cast<const char*>(pValue);
+    size_t nBytes = 0;
+    while (nBytes < nValue && nBytes < kMaxValueBytes && psz[nBytes] != '\0') ++nBytes;
+    if (nBytes == 0) continue;
+    rows.push_back(VersionRow{key.lpszLabel, CString(psz, static_cast<int>(nBytes))});
   }
   return rows;
+}
+
+std::vector<VersionRow> ReadVersionRows(LPCTSTR lpszPath) {
+  DWORD dwHandle = 0;
+  const DWORD dwSize = GetFileVersionInfoSize(lpszPath, &dwHandle);
+  if (dwSize == 0) return {};
+  std::vector<BYTE> block(dwSize);
+  if (!GetFileVersionInfo(lpszPath, dwHandle, dwSize, block.data())) return {};
+  return VersionRowsFromBlock(block.data());
+}
+
+HICON ExtractVersionIcon(LPCTSTR lpszPath) {
+  HICON hIcon = ExtractIcon(nullptr, lpszPath, 0);
+  // ExtractIcon's "no icons in the file" is 1 when counting; here a plain NULL.
+  return reinterpret_cast<UINT_PTR>(hIcon) <= 1 ? nullptr : hIcon;
 }

@@ -22,6 +22,8 @@ packages=(
   tar gzip bzip2
   uudeview
   jlha-utils
+  # the picture loader's checks (identify, convert) and its Windows program fixtures
+  imagemagick binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   # synthetic desktop input, screenshots and clipboard for the presenter test,
   # and a small window manager to try it under one as well as without
   xdotool x11-apps xclip openbox

@@ -31,7 +31,7 @@ DWORD Channel(DWORD v, DWORD mask) {
   while (!((mask >> shift) & 1)) ++shift;
   DWORD m = mask >> shift, c = (v & mask) >> shift;
   int width = 0;
-  while ((m >> width) & 1) ++width;
+  while (width < 32 && ((m >> width) & 1)) ++width;  // a full 32-bit mask ends the count, not a shift past it
   if (width >= 8) return c >> (width - 8);
   // Repeat the bits so that full scale gives 255.
   DWORD out = 0;

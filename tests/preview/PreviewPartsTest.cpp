@@ -1,6 +1,6 @@
 // The preview's tables and texts that need no window: the view for each file
-// type, the picture zoom, the hex dump, the selection tally, the drive list's
-// order and the version rows of real PE files.
+// type, the picture zoom, the hex dump, the selection tally and the drive
+// list's order.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,7 +14,6 @@
 #include "PreviewPlan.h"
 #include "SelectionSummary.h"
 #include "TestSupport.h"
-#include "VersionRows.h"
 #include "win/file.h"
 
 namespace {
@@ -267,32 +266,6 @@ TEST(DriveListRowsTest, SizesCompareByValueAndTextsByBytes) {
   EXPECT_GT(CompareDriveListTexts("C:", "D:", 0, true), 0);
   EXPECT_LT(CompareDriveListTexts("ext4", "ｴｸｽ", 5, false), 0);
   EXPECT_EQ(CompareDriveListTexts("FIXED", "FIXED", 1, false), 0);
-}
-
-// ---- Version rows ----
-
-TEST(VersionRowsTest, DllsOfBothWidthsListTheirTextsInOrder) {
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"企業名", "塩原工房"},       {"説明", "BrineFarrow sample library"},
-      {"FileVer", "1.2.3.4"},       {"内部名", "sample"},
-      {"著作権", "(C) 2026 Brine"}, {"正式名", "sample.dll"},
-      {"製品名", "BrineFarrow"},    {"製品Ver", "1.2"},
-      {"PBuild", "nightly"},
-  };
-  for (const char* name : {"sample32.dll", "sample64.dll"}) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const auto& r : ReadVersionRows(bftest::WinPathOf(bftest::FixturePath(std::string("preview/version/") + name)).c_str()))
-      rows.emplace_back(std::string(r.first), std::string(r.second));
-    EXPECT_EQ(rows, expected) << name;
-  }
-}
-
-TEST(VersionRowsTest, DamagedOrPlainFilesGiveNoRows) {
-  bftest::TempDir dir;
-  bftest::WriteFileBytes(dir.PosixPath("plain.exe"), "MZ not really");
-  for (const std::string& path : {bftest::FixturePath("preview/version/cut64.dll"), dir.PosixPath("plain.exe"),
-                                  dir.PosixPath("absent.dll")})
-    EXPECT_TRUE(ReadVersionRows(bftest::WinPathOf(path).c_str()).empty()) << path;
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ bool HaveTool(const std::string& name) {
       {"unzip", "unzip"},         {"zipinfo", "unzip"},      {"uuencode", "sharutils"}, {"uudecode", "sharutils"},
       {"mpack", "mpack"},         {"munpack", "mpack"},      {"uuenview", "uudeview"}, {"uudeview", "uudeview"},
       {"binhex", "macutils"},     {"hexbin", "macutils"},    {"cabextract", "cabextract"}, {"gcab", "gcab"},
-      {"Xvfb", "xvfb"},           {"xdotool", "xdotool"},    {"xwd", "x11-apps"},     {"xclip", "xclip"}};
+      {"Xvfb", "xvfb"},           {"xdotool", "xdotool"},    {"xwd", "x11-apps"},     {"xclip", "xclip"},
+      {"identify-im6.q16", "imagemagick"}, {"convert-im6.q16", "imagemagick"}};
   const auto it = kPackages.find(name);
   return ::testing::AssertionFailure() << name << " is not installed: install the Debian package "
                                        << (it != kPackages.end() ? it->second : "that provides it")
