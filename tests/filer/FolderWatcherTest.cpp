@@ -92,6 +92,7 @@ TEST_F(FolderWatcherTest, EachNameChangeIsReportedOnceAndWritesInPlaceNotAtAll) 
       {"made inside a subfolder", [](const std::string& d) { bftest::WriteFileBytes(d + "/sub/in.txt", "x"); }, 0},
   };
   StartOn("watched", 1);
+  EXPECT_EQ(::GetThreadPriority(m_watcher.m_hThread), THREAD_PRIORITY_IDLE) << "watching never competes with work";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_nReports = 0;
