@@ -256,6 +256,13 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     dlg.GoToFolder("C:\\");
     ::SendMessage(hwnd, WM_GO_UP, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+
+    // The drive combo's first drive is C:, the root.
+    dlg.GoToFolder(WinFolder("a").c_str());
+    ASSERT_GT(dlg.m_folderBar.m_driveCombo.GetCount(), 0);
+    dlg.m_folderBar.m_driveCombo.SetCurSel(0);
+    ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
   });
 }
 
