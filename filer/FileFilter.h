@@ -24,13 +24,6 @@ extern const UINT kFilterCheckIds[kFilterFlagCount];
 // The [FileFilter] key of each flag, in flag order.
 extern const char* const kFilterKeys[kFilterFlagCount];
 
-// The files of a folder (ending in '\') that the flags let through, each once:
-// with "all files" every file in the folder's order; otherwise, group by
-// group and pattern by pattern, the files that pattern is the first to match.
-// Folders are never passed. The callback returns FALSE to stop.
-void EnumerateFilteredFiles(LPCTSTR lpszFolder, const int* pFlags, const CAppSettings& settings,
-                            BOOL (*pfnFile)(const WIN32_FIND_DATA& data, void* pContext), void* pContext);
-
 // Pane 1 of the status bar for the flags: "全てのﾌｧｲﾙを表示", or the set
 // groups' labels ("画像/ﾃｷｽﾄﾌｧｲﾙを表示").
 CString FilterStatusText(const int* pFlags);

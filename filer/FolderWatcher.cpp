@@ -137,6 +137,7 @@ void CFolderWatcher::WatchFolder(const CString& strFolder, int nSerial) {
     return;
   }
   m_hChange = hChange;
+  ++m_nWatchesSetUp;
   BOOL bPending = FALSE;
   BOOL bGone = FALSE;
   DWORD nFirstChange = 0;

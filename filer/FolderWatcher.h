@@ -54,7 +54,9 @@ public:
   CCriticalSection m_lock;  // the run flag, the folder and its serial
   short m_nMode = 0;
   HANDLE m_hThread = NULL;     // our own handle of the thread, kept after it ended
-  HANDLE m_hChange = NULL;     // the change notification of the current wait
+  // The change notification of the current wait; set once the watch is up.
+  std::atomic<HANDLE> m_hChange{NULL};
+  std::atomic<int> m_nWatchesSetUp{0};  // one more for each folder watched
   HANDLE m_hWakeEvent = NULL;  // one per watcher: stop, new folder, pause and resume
   HANDLE m_hFolder = NULL;     // stays NULL: see OpenFolderHandle
   CString m_strFolder;

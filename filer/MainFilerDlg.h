@@ -251,6 +251,9 @@ public:
   void FinishPaneListing(int nWhich);
   void RefreshActivePane();
   CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  void StartRightPaneWatcher();
+  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
+  void StopRightPaneWatcher();
   // How long leaving two panes waits for the right pane's watcher to end.
   DWORD m_nWatcherWaitMs = 3000;
   BYTE m_bTogglingPanes = 0;
@@ -562,12 +565,9 @@ private:
   void SetPaneLine(CWnd& line, const CString& strFolder);
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);
-  void StartRightPaneWatcher();
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
   void RunDoubleClickedFile(const CString& strPath);
-  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
-  void StopRightPaneWatcher();
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);

@@ -6,6 +6,7 @@
 
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
+#include "FileFilter.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "resource.h"
@@ -15,11 +16,6 @@ namespace {
 const char kVersionUnreadable[] = "OSバージョン情報の取得に失敗しました。";
 const char kVersionUnsupported[] =
     "現バージョンではWindows XP(Home or Professional) or Windows 2000(Professional)以外のOSには未対応です。";
-
-// The ten file filters in the profile's order, with the view bar's check box of each.
-const UINT kFilterChecks[10] = {IDC_FILTER_ALL,   IDC_FILTER_ARCHIVE, IDC_FILTER_IMAGE, IDC_FILTER_TEXT,
-                                IDC_FILTER_USER1, IDC_FILTER_USER2,   IDC_FILTER_USER3, IDC_FILTER_MOVIE,
-                                IDC_FILTER_MUSIC, IDC_FILTER_EXE};
 
 BOOL IsReadableFile(const CString& strPath) {
   HANDLE h = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
@@ -280,7 +276,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
                             m_pSettings->m_bExeMode};
   for (int i = 0; i < 10; i++) {
     m_filterFlags[i] = filters[i];
-    CShadeButton* pCheck = m_viewBar.Button(kFilterChecks[i]);
+    CShadeButton* pCheck = m_viewBar.Button(kFilterCheckIds[i]);
     if (filters[i] && pCheck != NULL) pCheck->SetCheck(1);
   }
 

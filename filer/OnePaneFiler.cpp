@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "BrineFarrowApp.h"
+#include "FileFilter.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 
@@ -16,20 +17,6 @@ namespace {
 const char kTitlePrefix[] = "BrineFarrow v0.03 - ";
 const char kReading[] = "→読込中";
 const char kCannotSearch[] = "フォルダを検索できません。";
-
-// The filter groups in the order the listing applies them, with their flag's
-// index in m_filterFlags.
-struct FilterGroup {
-  int nFlag;
-  CString CAppSettings::*pPatterns;
-};
-const FilterGroup kFilterGroups[] = {
-    {1, &CAppSettings::m_strEncodeFilter}, {2, &CAppSettings::m_strImageFilter},
-    {7, &CAppSettings::m_strMovieFilter},  {8, &CAppSettings::m_strMusicFilter},
-    {9, &CAppSettings::m_strExeFilter},    {3, &CAppSettings::m_strTextFilter},
-    {4, &CAppSettings::m_strUser1Filter},  {5, &CAppSettings::m_strUser2Filter},
-    {6, &CAppSettings::m_strUser3Filter},
-};
 
 BOOL IsDotEntry(const char* pszName) {
   return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));

@@ -491,6 +491,32 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
   });
 }
 
+TEST_F(FilerPanesTest, LeavingTwoPanesWaitsForAHungRightPaneWatcherOnlySoLong) {
+  fs::create_directories(Posix("w"));
+  // A watcher thread that never hears its stop.
+  HANDLE hRelease = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE hHung = ::CreateThread(
+      nullptr, 0, [](LPVOID e) -> DWORD { return ::WaitForSingleObject(static_cast<HANDLE>(e), INFINITE); }, hRelease,
+      0, nullptr);
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("w"));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    dlg.StopRightPaneWatcher();
+    dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hHung, [](void*) {}, nullptr});
+    dlg.m_nWatcherWaitMs = 300;
+    // Without the bound this send would never come back.
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    EXPECT_EQ(dlg.FilerMode(), 1);
+    EXPECT_EQ(dlg.m_threads[CMainFilerDlg::kRightWatcher].hThread, nullptr) << "closing does not wait for it again";
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("w"));
+  });
+  ::SetEvent(hRelease);
+  ::WaitForSingleObject(hHung, INFINITE);
+  ::CloseHandle(hHung);
+  ::CloseHandle(hRelease);
+}
+
 TEST_F(FilerPanesTest, AtTheRootThePanesHaveNoWayUp) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, "C:\\");

@@ -63,8 +63,14 @@ protected:
   void StartOn(const std::string& rel, short nMode = 0) {
     m_watcher.Init(Win(rel).c_str(), &CountReport, nMode);
     m_watcher.Start();
-    // The watch is set up once the thread runs its first wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitForWatch();
+  }
+  // The watch is set up once the thread runs its first wait; an idle thread
+  // on a busy machine may take a while.
+  void WaitForWatch() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_watcher.m_hChange.load() == NULL && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   bftest::TempDir m_dir;
@@ -86,6 +92,7 @@ TEST_F(FolderWatcherTest, EachNameChangeIsReportedOnceAndWritesInPlaceNotAtAll) 
       {"made inside a subfolder", [](const std::string& d) { bftest::WriteFileBytes(d + "/sub/in.txt", "x"); }, 0},
   };
   StartOn("watched", 1);
+  EXPECT_EQ(::GetThreadPriority(m_watcher.m_hThread), THREAD_PRIORITY_IDLE) << "watching never competes with work";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_nReports = 0;
@@ -119,8 +126,11 @@ TEST_F(FolderWatcherTest, ChangesDuringAPauseAreReportedOnceAfterTheLastResume) 
 TEST_F(FolderWatcherTest, AnotherFolderIsWatchedAfterSetFolderAndTheOldOneNoLonger) {
   fs::create_directories(m_dir.PosixPath("other"));
   StartOn("watched");
+  const int nWatches = m_watcher.m_nWatchesSetUp.load();
   m_watcher.SetFolder(Win("other").c_str());
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_watcher.m_nWatchesSetUp.load() == nWatches && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   bftest::WriteFileBytes(m_dir.PosixPath("watched/ignored.txt"), "x");
   std::this_thread::sleep_for(kSettle);
   EXPECT_EQ(g_nReports.load(), 0);
@@ -139,7 +149,7 @@ TEST_F(FolderWatcherTest, AFolderThatVanishesIsReportedAndWatchedAgainWhenItRetu
   EXPECT_GE(nAfterVanishing, 1);
   EXPECT_LE(nAfterVanishing, 2) << "the folder's files and the folder itself go in one spell or two";
   fs::create_directories(m_dir.PosixPath("watched"));
-  std::this_thread::sleep_for(kSettle);  // the retry finds it again
+  WaitForWatch();  // the retry finds it again
   g_nReports = 0;
   bftest::WriteFileBytes(m_dir.PosixPath("watched/back.txt"), "x");
   EXPECT_TRUE(WaitForReports(1));
@@ -161,7 +171,7 @@ TEST_F(FolderWatcherTest, StopsWhileItsReportWaitsForTheWindowThread) {
   };
   m_watcher.Init(Win("watched").c_str(), &Sender::Report, 0);
   m_watcher.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WaitForWatch();
   bftest::WriteFileBytes(m_dir.PosixPath("watched/new.txt"), "x");
   // The watcher is blocked in its send by now: this thread has not pumped.
   std::this_thread::sleep_for(kSettle);

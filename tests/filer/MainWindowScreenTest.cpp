@@ -219,4 +219,53 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   EXPECT_TRUE(showing("alpha")) << "the folder list works again after the panes";
 }
 
+// The list follows the folder on its own: a file another program makes
+// shows up, and when it goes the window looks as before it came.
+TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
+  const std::string shown = m_dir.PosixPath("shown");
+  fs::create_directories(shown);
+  bftest::WriteFileBytes(shown + "/already.txt", "x");
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
+                         "[Setting]\nSelectedFolder=" + bftest::WinPathOf(shown) + "\\\n");
+  StartProgram();
+  std::string main;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
+  // The pixels of the file list in the window's lower right part, as the
+  // screen has them (the drive list above shows free space, which other
+  // programs change, and a re-listing puts the sort buttons back).
+  const std::string part = std::to_string(w / 2) + "x" + std::to_string(h * 2 / 5) + "+" + std::to_string(w / 2) +
+                           "+" + std::to_string(h * 3 / 5);
+  auto picture = [&] {
+    return Output("DISPLAY=" + m_display + " import -window " + main + " -crop " + part + " rgba:- | md5sum");
+  };
+  auto keepPicture = [&](const char* name) {
+    fs::create_directories(TEST_OUTPUT_DIR);
+    Output("DISPLAY=" + m_display + " import -window " + main + " " + std::string(TEST_OUTPUT_DIR) + "/" + name);
+  };
+  // Settled: the same picture for a second.
+  std::string before = picture();
+  int nSame = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string now = picture();
+    nSame = now == before ? nSame + 1 : 0;
+    before = now;
+    return nSame >= 5;
+  }, 30)) << "the window never stood still";
+
+  keepPicture("watch-before-file-made-outside.png");
+  bftest::WriteFileBytes(shown + "/made outside.txt", "x");
+  EXPECT_TRUE(WaitFor([&] { return picture() != before; }, 20)) << "the new file never showed";
+  keepPicture("watch-file-made-outside.png");
+  fs::remove(shown + "/made outside.txt");
+  EXPECT_TRUE(WaitFor([&] { return picture() == before; }, 20)) << "the list did not go back";
+  keepPicture("watch-after-file-removed-outside.png");
+
+  X("mousemove --sync " + std::to_string(x + w - 12) + " " + std::to_string(y + 10) + " click 1");
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
+  m_program = -1;
+}
+
 }  // namespace

@@ -1,0 +1,376 @@
+// The main window's filters, histories, navigation, drops, watcher reports
+// and memory-release messages, on temporary trees.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "BrineFarrowApp.h"
+#include "FileFilter.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+#include "win/dragdrop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Items(const CStringList& list) {
+  std::vector<std::string> items;
+  for (POSITION pos = list.GetHeadPosition(); pos != NULL;) items.emplace_back(list.GetNext(pos));
+  return items;
+}
+
+bool Contains(const CStringList& list, const std::string& item) {
+  for (POSITION pos = list.GetHeadPosition(); pos != NULL;)
+    if (std::string(list.GetNext(pos)) == item) return true;
+  return false;
+}
+
+std::vector<std::string> SelectedFiles(CMainFilerDlg& dlg) {
+  std::vector<std::string> names;
+  for (int i = 0; i < dlg.m_fileList.GetCount(); i++) {
+    if (dlg.m_fileList.GetSel(i) <= 0) continue;
+    CString text;
+    dlg.m_fileList.GetItemText(i, text);
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+std::vector<std::string> MenuTexts(CMenu* pMenu) {
+  std::vector<std::string> texts;
+  for (UINT i = 0; i < pMenu->GetMenuItemCount(); i++) {
+    CString text;
+    pMenu->GetMenuString(i, text, MF_BYPOSITION);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// A drop from another program: the block the system hands the window.
+HDROP DropOf(const std::vector<std::string>& paths) {
+  size_t size = sizeof(DROPFILES) + 1;
+  for (const std::string& p : paths) size += p.size() + 1;
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* bytes = static_cast<BYTE*>(::GlobalLock(block));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  std::memcpy(bytes, &header, sizeof header);
+  size_t at = sizeof(DROPFILES);
+  for (const std::string& p : paths) {
+    std::memcpy(bytes + at, p.c_str(), p.size() + 1);
+    at += p.size() + 1;
+  }
+  ::GlobalUnlock(block);
+  return static_cast<HDROP>(block);
+}
+
+class FilerNavigationTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    m_strProfile = Win("BrineFarrow.ini");
+    theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
+    theApp.m_settings.Load();
+    fs::create_directories(Posix("start"));
+    theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
+    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
+    theApp.m_settings.m_bTempPathOS = FALSE;
+    theApp.m_settings.FilerMode = 1;
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  }
+  void TearDown() override {
+    theApp.m_settings.FilerMode = 1;
+    theApp.m_szWorkFolder[0] = '\0';
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
+  void Touch(const std::string& rel) {
+    fs::create_directories(fs::path(Posix(rel)).parent_path());
+    bftest::WriteFileBytes(Posix(rel), "x");
+  }
+  int IniFilter(const char* key) const {
+    return static_cast<int>(::GetPrivateProfileInt("FileFilter", key, -1, m_strProfile.c_str()));
+  }
+
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+    CMainFilerDlg dlg;
+    CWnd* pOldMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+      shown(dlg, hwnd);
+      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    dlg.DoModal();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_pMainWnd = pOldMain;
+  }
+
+  bftest::TempDir m_dir;
+  std::string m_strProfile;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSaveEachChange) {
+  for (const char* f : {"a.zip", "b.jpg", "c.txt", "d.exe"}) Touch("start/" + std::string(f));
+  struct Step {
+    UINT message;
+    std::vector<int> flags;  // the ten, in [FileFilter] order
+    std::vector<std::string> files;
+    const char* status;
+  };
+  const Step steps[] = {
+      {WM_FILTER_IMAGE, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {"b.jpg"}, "画像ﾌｧｲﾙを表示"},
+      {WM_FILTER_TEXT, {0, 0, 1, 1, 0, 0, 0, 0, 0, 0}, {"b.jpg", "c.txt"}, "画像/ﾃｷｽﾄﾌｧｲﾙを表示"},
+      {WM_FILTER_IMAGE, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, {"c.txt"}, "ﾃｷｽﾄﾌｧｲﾙを表示"},
+      // The last group taken away shows all files again.
+      {WM_FILTER_TEXT, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {"a.zip", "b.jpg", "c.txt", "d.exe"}, "全てのﾌｧｲﾙを表示"},
+      {WM_FILTER_EXE, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {"d.exe"}, "実行ﾌｧｲﾙを表示"},
+      {WM_FILTER_ARCHIVE, {0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, {"a.zip", "d.exe"}, "圧縮/実行ﾌｧｲﾙを表示"},
+      {WM_FILTER_ALL, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {"a.zip", "b.jpg", "c.txt", "d.exe"}, "全てのﾌｧｲﾙを表示"},
+      // All files again on a checked box leaves it checked.
+      {WM_FILTER_ALL, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {"a.zip", "b.jpg", "c.txt", "d.exe"}, "全てのﾌｧｲﾙを表示"},
+  };
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.status);
+      ::SendMessage(hwnd, s.message, 0, 0);
+      std::vector<int> flags(dlg.m_filterFlags, dlg.m_filterFlags + kFilterFlagCount);
+      EXPECT_EQ(flags, s.flags);
+      std::vector<std::string> files = Items(theApp.m_lstFiles);
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, s.files);
+      char status[256] = {};
+      dlg.m_statusBar.SendMessage(SB_GETTEXT, 1, reinterpret_cast<LPARAM>(status));
+      EXPECT_STREQ(status, s.status);
+      for (int i = 0; i < kFilterFlagCount; i++) {
+        SCOPED_TRACE(kFilterKeys[i]);
+        EXPECT_EQ(IniFilter(kFilterKeys[i]), s.flags[i]);
+        EXPECT_EQ(dlg.m_viewBar.Button(kFilterCheckIds[i])->GetCheck(), s.flags[i]);
+      }
+    }
+  });
+  EXPECT_TRUE(theApp.m_settings.m_bAllMode) << "the settings record keeps the last flags";
+  EXPECT_FALSE(theApp.m_settings.m_bExeMode);
+}
+
+TEST_F(FilerNavigationTest, AFilterInTwoPanesReListsOnlyTheActivePane) {
+  for (const char* f : {"a.zip", "b.jpg"}) Touch("start/" + std::string(f));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    dlg.m_rightPane.SetSel(0, TRUE);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHTPANE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(dlg.m_rightPane.m_hWnd));
+    ASSERT_TRUE(dlg.m_rightPane.IsActive());
+    ::SendMessage(hwnd, WM_FILTER_IMAGE, 0, 0);
+    EXPECT_TRUE(Contains(theApp.m_lstRightPane, "fb.jpg"));
+    EXPECT_FALSE(Contains(theApp.m_lstRightPane, "fa.zip"));
+    EXPECT_TRUE(Contains(theApp.m_lstLeftPane, "fa.zip")) << "the inactive pane keeps its list";
+    ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+  });
+}
+
+TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfterAThousandIds) {
+  CMainFilerDlg dlg;
+  ASSERT_TRUE(dlg.m_mainMenu.LoadMenu(IDR_MAIN_MENU));
+  CMenu* pMenu = dlg.HistoryMenu(FALSE);
+  ASSERT_NE(pMenu, nullptr);
+  EXPECT_EQ(MenuTexts(pMenu), std::vector<std::string>{"なし"});
+  for (int i = 1; i <= 21; i++) dlg.PutOnHistoryMenu(FALSE, ("C:\\f" + std::to_string(i) + "\\").c_str());
+  std::vector<std::string> texts = MenuTexts(pMenu);
+  ASSERT_EQ(texts.size(), 20u);
+  EXPECT_EQ(texts.front(), "[21] C:\\f21\\");
+  EXPECT_EQ(texts.back(), "[2] C:\\f2\\") << "the 21st pushed the oldest out";
+  EXPECT_EQ(pMenu->GetMenuItemID(0), static_cast<UINT>(ID_NAVHISTORY_FIRST + 20));
+  dlg.PutOnHistoryMenu(FALSE, "C:\\f21\\");
+  EXPECT_EQ(MenuTexts(pMenu), texts) << "the folder on top again changes nothing";
+
+  dlg.m_nNavHistoryNext = 1000;
+  dlg.PutOnHistoryMenu(FALSE, "C:\\new\\");
+  texts = MenuTexts(pMenu);
+  ASSERT_EQ(texts.size(), 20u);
+  EXPECT_EQ(texts[0], "[20] C:\\new\\");
+  EXPECT_EQ(pMenu->GetMenuItemID(0), static_cast<UINT>(ID_NAVHISTORY_FIRST + 19));
+  EXPECT_EQ(texts[1], "[19] C:\\f21\\");
+  EXPECT_EQ(pMenu->GetMenuItemID(1), static_cast<UINT>(ID_NAVHISTORY_FIRST + 0));
+  EXPECT_EQ(texts[19], "[1] C:\\f3\\");
+  EXPECT_EQ(pMenu->GetMenuItemID(19), static_cast<UINT>(ID_NAVHISTORY_FIRST + 18));
+  EXPECT_EQ(dlg.m_nNavHistoryNext, 20);
+
+  // The output menu is a list of its own.
+  dlg.AddOutputHistoryMenu("C:\\out\\");
+  EXPECT_EQ(MenuTexts(dlg.HistoryMenu(TRUE)), std::vector<std::string>{"[1] C:\\out\\"});
+  dlg.m_mainMenu.DestroyMenu();
+}
+
+TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot) {
+  for (const char* f : {"a", "b", "c", "c/d"}) fs::create_directories(Posix(f));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (const char* f : {"a", "b", "c/d"}) dlg.GoToFolder(WinFolder(f).c_str());
+    fs::remove(Posix("b"));
+    ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a")) << "b is gone and skipped";
+    ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
+    EXPECT_NE(std::string(dlg.m_strCurFolder), WinFolder("b"));
+    ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
+    ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
+    EXPECT_TRUE(Contains(theApp.m_lstFolders, "00000oC:")) << "the folder list follows";
+
+    ::SendMessage(hwnd, WM_GO_UP, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c"));
+    CString strTop;
+    dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c"));
+    EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("c")) << "the watcher follows";
+
+    // A subfolder chosen in the folder list is watched and recorded too.
+    dlg.m_folderList.SetCurSel(dlg.m_folderList.GetCount() - 1);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOLDERLIST, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_folderList.m_hWnd));
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
+    EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("c/d"));
+    dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c/d"));
+
+    dlg.GoToFolder("C:\\");
+    ::SendMessage(hwnd, WM_GO_UP, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+
+    // The drive combo's first drive is C:, the root.
+    dlg.GoToFolder(WinFolder("a").c_str());
+    ASSERT_GT(dlg.m_folderBar.m_driveCombo.GetCount(), 0);
+    dlg.m_folderBar.m_driveCombo.SetCurSel(0);
+    ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+  });
+}
+
+TEST_F(FilerNavigationTest, TheOutputButtonGoesToNewerThenOlderOutputsAndAWrittenListRecordsItsFolder) {
+  for (const char* f : {"out1", "out2", "gone"}) fs::create_directories(Posix(f));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (const char* f : {"out1", "gone"}) dlg.m_history.AddOutputFolder(WinFolder(f).c_str());
+    const std::string list = Win("out2") + "\\files.crc";
+    ::SendMessage(hwnd, WM_CRCLIST_WRITTEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "a written list leaves the folder alone";
+    fs::remove(Posix("gone"));
+    ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out2"));
+    ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out1")) << "the vanished one is skipped";
+    ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out1"));
+    CString strTop;
+    dlg.HistoryMenu(TRUE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    EXPECT_EQ(std::string(strTop), "[1] " + WinFolder("out2"));
+  });
+}
+
+TEST_F(FilerNavigationTest, DropsOpenTheFoldersAndSelectTheFiles) {
+  for (const char* f : {"a/1.txt", "a/2.txt", "a/3.txt", "b/4.txt"}) Touch(f);
+  // A folder path longer than any fixed buffer of the old drop code.
+  std::string deep = "deep";
+  for (int i = 0; i < 6; i++) deep += "/" + std::string(200, static_cast<char>('k' + i));
+  fs::create_directories(Posix(deep));
+  struct Case {
+    const char* name;
+    std::vector<std::string> dropped;
+    std::string folder;
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {
+      {"three files of one folder", {Win("a/1.txt"), Win("a/2.txt"), Win("a/3.txt")}, WinFolder("a"),
+       {"1.txt", "2.txt", "3.txt"}},
+      {"files of two folders", {Win("a/1.txt"), Win("b/4.txt")}, WinFolder("b"), {"4.txt"}},
+      {"a folder", {Win("b")}, WinFolder("b"), {}},
+      {"a folder, then a file", {Win("b"), Win("a/2.txt")}, WinFolder("a"), {"2.txt"}},
+      {"a file, then a folder", {Win("a/2.txt"), Win("b")}, WinFolder("b"), {}},
+      {"the root", {"C:\\"}, "C:\\", {}},
+      {"a folder with its separator", {WinFolder("a")}, WinFolder("a"), {}},
+      {"a long path", {Win(deep)}, WinFolder(deep), {}},
+      {"nothing usable", {Win("none")}, WinFolder("start"), {}},
+  };
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      dlg.GoToFolder(WinFolder("start").c_str());
+      ::SendMessage(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(c.dropped)), 0);
+      EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
+      EXPECT_EQ(SelectedFiles(dlg), c.selected);
+      CString strTop;
+      dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+      EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), c.folder) << "recorded as visited";
+    }
+  });
+}
+
+TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
+  fs::create_directories(Posix("right"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.m_watcherMain.m_nQuietMs = 20;
+    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_watcherMain.m_hChange.load() != NULL; }, 20000));
+    Touch("start/outside.txt");
+    EXPECT_TRUE(bftest::WaitUntil([] { return Contains(theApp.m_lstFiles, "outside.txt"); }, 20000));
+    fs::remove(Posix("start/outside.txt"));
+    EXPECT_TRUE(bftest::WaitUntil([] { return !Contains(theApp.m_lstFiles, "outside.txt"); }, 20000));
+
+    // Two panes: a change in the inactive pane's folder re-lists that pane.
+    ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    dlg.m_watcherRight.m_nQuietMs = 20;
+    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_watcherRight.m_hChange.load() != NULL; }, 20000));
+    Touch("start/both.txt");
+    EXPECT_TRUE(bftest::WaitUntil([] {
+      return Contains(theApp.m_lstLeftPane, "fboth.txt") && Contains(theApp.m_lstRightPane, "fboth.txt");
+    }, 20000));
+    EXPECT_TRUE(dlg.m_leftPane.IsActive());
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));
+    ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+    EXPECT_EQ(dlg.m_watcherRight.m_pThread.load(), nullptr) << "leaving two panes ends its watcher";
+  });
+}
+
+TEST_F(FilerNavigationTest, MemoryReleaseMovesTheProgressBarOrTheTrayButtonCaption) {
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    CButton button;
+    ASSERT_TRUE(button.Create("物理ﾒﾓﾘ解放", WS_CHILD, CRect(0, 0, 80, 20), &dlg, 0x7777));
+    dlg.m_pMemFreeButton = &button;
+    ::SendMessage(hwnd, WM_MEMFREE_BEGIN, 0, 0);
+    ::SendMessage(hwnd, WM_MEMFREE_STEP, 40, 0);
+    EXPECT_EQ(dlg.m_infoPane.m_progress.GetPos(), 40);
+    ::SendMessage(hwnd, WM_MEMFREE_TRAY_STEP, 40, 0);
+    EXPECT_EQ(bftest::GetText(hwnd, 0x7777), "物理ﾒﾓﾘ解放") << "not in the tray";
+    g_bInTray = 1;
+    ::SendMessage(hwnd, WM_MEMFREE_STEP, 60, 0);
+    EXPECT_EQ(dlg.m_infoPane.m_progress.GetPos(), 40) << "in the tray the bar stays";
+    ::SendMessage(hwnd, WM_MEMFREE_TRAY_STEP, 60, 0);
+    EXPECT_EQ(bftest::GetText(hwnd, 0x7777), " 60 %");
+    ::SendMessage(hwnd, WM_MEMFREE_TRAY_STEP, 0, 0);
+    EXPECT_EQ(bftest::GetText(hwnd, 0x7777), "物理ﾒﾓﾘ解放");
+    g_bInTray = 0;
+    dlg.m_pMemFreeButton = NULL;
+    button.DestroyWindow();
+  });
+}
+
+}  // namespace
