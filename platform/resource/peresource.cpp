@@ -16,6 +16,8 @@ constexpr WORD kRtIcon = 3, kRtGroupIcon = 14, kRtVersion = 16;
 // Far above any real resource; a bigger claim means a damaged file.
 constexpr uint32_t kMaxResourceSize = 64u << 20;
 constexpr uint32_t kMaxDirEntries = 65536;
+// The images of one icon group together; a real group holds a few megabytes at most.
+constexpr size_t kMaxIconFileSize = 16u << 20;
 
 uint32_t Le16(const BYTE* p) { return p[0] | (p[1] << 8); }
 uint32_t Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -211,10 +213,14 @@ bool ReadPeIconFile(const std::string& posixPath, int index, std::vector<BYTE>* 
   size_t count = std::min<size_t>(Le16(&group[4]), (group.size() - 6) / 14);
   std::vector<std::vector<BYTE>> images;
   std::vector<const BYTE*> dirEntries;
+  size_t total = 0;
   for (size_t i = 0; i < count; ++i) {
     const BYTE* e = &group[6 + 14 * i];
     std::vector<BYTE> image;
     if (!pe.ReadById(kRtIcon, static_cast<WORD>(Le16(e + 12)), &image) || image.empty()) continue;
+    // A group may name one big image over and over; the images kept stay within the bound.
+    if (image.size() > kMaxIconFileSize - total) break;
+    total += image.size();
     images.push_back(std::move(image));
     dirEntries.push_back(e);
   }

@@ -52,10 +52,22 @@ bool ReadFirstFrame(GifFileType* gif, CxImage* image) {
     const GifImageDesc& d = gif->Image;
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     if (!map || d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) return false;
-    // A frame larger than the screen it claims widens the picture, as viewers show it.
-    const DWORD width = std::max<DWORD>(static_cast<DWORD>(std::max(0, gif->SWidth)), static_cast<DWORD>(d.Left + d.Width));
-    const DWORD height =
-        std::max<DWORD>(static_cast<DWORD>(std::max(0, gif->SHeight)), static_cast<DWORD>(d.Top + d.Height));
+    // LZW gives at most 4096 pixels for a 12-bit code: a frame bigger than the
+    // bytes left could hold is a damaged header, not a picture to allocate for.
+    const GifSource* src = static_cast<const GifSource*>(gif->UserData);
+    const double framePixels = static_cast<double>(d.Width) * d.Height;
+    if (framePixels > 2731.0 * static_cast<double>(src->left) + 65536.0) return false;
+    // The frame on its screen; a frame reaching past the screen widens the
+    // picture, as viewers show it. A screen or an offset out of all proportion
+    // to the frame is ignored: the picture is the frame alone.
+    DWORD width = std::max<DWORD>(static_cast<DWORD>(std::max(0, gif->SWidth)), static_cast<DWORD>(d.Left + d.Width));
+    DWORD height = std::max<DWORD>(static_cast<DWORD>(std::max(0, gif->SHeight)), static_cast<DWORD>(d.Top + d.Height));
+    int left = d.Left, top = d.Top;
+    if (static_cast<double>(width) * height > 64.0 * framePixels + (1 << 20)) {
+      width = static_cast<DWORD>(d.Width);
+      height = static_cast<DWORD>(d.Height);
+      left = top = 0;
+    }
     const WORD bpp = static_cast<WORD>(map->BitsPerPixel <= 1 ? 1 : map->BitsPerPixel <= 4 ? 4 : 8);
     if (!image->Create(width, height, bpp)) return false;
     std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
@@ -66,12 +78,12 @@ bool ReadFirstFrame(GifFileType* gif, CxImage* image) {
       for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += d.Interlace ? kStep[pass] : 1) {
         // A frame cut short keeps the rows read; outside them the picture stays transparent.
         if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return true;
-        DWORD* row = image->Row(static_cast<DWORD>(d.Top + y));
+        DWORD* row = image->Row(static_cast<DWORD>(top + y));
         for (int x = 0; x < d.Width; ++x) {
           const int i = line[static_cast<size_t>(x)];
           if (i == transparent || i >= map->ColorCount) continue;
           const GifColorType& c = map->Colors[i];
-          row[d.Left + x] = PictureRgb(c.Red, c.Green, c.Blue);
+          row[left + x] = PictureRgb(c.Red, c.Green, c.Blue);
         }
       }
     }

@@ -16,6 +16,11 @@ bool DecodePngPicture(const BYTE* data, size_t size, CxImage* image) {
     return image->Fail("not a PNG file");
   const DWORD bitDepth = data[24], colourType = data[25];
   const DWORD channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  // Deflate gives at most 1032 bytes for one: rows that the rest of the file
+  // could not hold mean a damaged header, not a picture to allocate for.
+  const double rowBytes = (static_cast<double>(PictureBe32(data + 16)) * bitDepth * channels + 7) / 8 + 1;
+  if (rowBytes * PictureBe32(data + 20) > 1032.0 * static_cast<double>(size) + 65536.0)
+    return image->Fail("the PNG file is cut short");
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;

@@ -252,6 +252,20 @@ TEST(PeResources, IconGroupBecomesAnIcoFile) {
   EXPECT_EQ(pe.Count(2), 0u);
 }
 
+// A group naming one 1 MB image forty times gives an .ico file within 16 MB,
+// not forty copies.
+TEST(PeResources, IconGroupRepeatingABigImageStaysBounded) {
+  std::string group = Le(0, 2) + Le(1, 2) + Le(40, 2);
+  for (int i = 0; i < 40; ++i) group += Le(32, 1) + Le(32, 1) + Le(0, 2) + Le(1, 2) + Le(32, 2) + Le(1 << 20, 4) + Le(1, 2);
+  bftest::TempDir dir;
+  std::string exe = dir.PosixPath("Repeat.exe");
+  bftest::WriteFileBytes(exe, MakePe({{3, 1, std::string(1 << 20, '\x5A')}, {14, 1, group}}));
+  std::vector<BYTE> ico;
+  ASSERT_TRUE(bfwin::ReadPeIconFile(exe, 0, &ico));
+  EXPECT_LE(ico.size(), size_t{17} << 20);
+  EXPECT_EQ(ico[4] | (ico[5] << 8), 16);
+}
+
 // A file cut anywhere or with directory offsets pointing anywhere gives no
 // version block and no icon, and reads nothing outside the file.
 TEST(PeResources, DamagedFilesFailCleanly) {

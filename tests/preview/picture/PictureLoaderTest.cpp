@@ -272,9 +272,10 @@ TEST(PictureLoader, DamagedAndMissingFilesGiveAnEmptyPicture) {
 }
 
 // Inputs the fuzz targets found: a bit-field bitmap whose mask fills all 32
-// bits (counting its width never ended), and a metafile drawing a line from
-// far outside the picture (the GDI walked it point by point). Both must come
-// back at once, whatever they show.
+// bits (counting its width never ended), a metafile drawing a line from far
+// outside the picture (the GDI walked it point by point), and a GIF of a few
+// bytes claiming a screen of hundreds of megapixels. Each must come back at
+// once, whatever it shows.
 TEST(PictureLoader, FuzzFindingsReturn) {
   struct Finding {
     const char* file;
@@ -283,6 +284,7 @@ TEST(PictureLoader, FuzzFindingsReturn) {
   const Finding findings[] = {
       {"fuzz/bitfields-full-mask.bmp", CXIMAGE_FORMAT_BMP},
       {"fuzz/far-line.wmf", CXIMAGE_FORMAT_WMF},
+      {"fuzz/huge-screen.gif", CXIMAGE_FORMAT_GIF},
   };
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.file);
