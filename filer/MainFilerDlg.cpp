@@ -4,6 +4,7 @@
 
 #include "BrineFarrowApp.h"
 #include "MainMessages.h"
+#include "SettingsDlg.h"
 #include "resource.h"
 
 CCriticalSection* g_pWatchLock = NULL;
@@ -38,6 +39,9 @@ ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
 ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
+ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
+ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
+ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
@@ -50,6 +54,7 @@ CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_setti
 }
 
 CMainFilerDlg::~CMainFilerDlg() {
+  delete m_pSettingsDlg;
   FreeSelection();
   if (g_pWatchLock == &m_csWatch) g_pWatchLock = NULL;
 }
@@ -95,7 +100,12 @@ HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return hbr;
 }
 
-void CMainFilerDlg::EnableMainWindow(BOOL bEnable) { EnableWindow(bEnable); }
+void CMainFilerDlg::EnableMainWindow(BOOL bEnable) {
+  EnableWindow(bEnable);
+  // While a job runs its worker reads the settings record and the work folder,
+  // which the settings dialog's OK and the option sheet would rewrite.
+  if (m_pSettingsDlg != NULL && m_pSettingsDlg->GetSafeHwnd() != NULL) m_pSettingsDlg->EnableWindow(bEnable);
+}
 
 void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
   if (nSlot >= 0 && nSlot < kThreadSlots) m_threads[nSlot] = thread;
