@@ -3,12 +3,11 @@
 #include <afxcmn.h>
 
 #include "AppSettings.h"
+#include "PatternList.h"
 #include "SettingsPageKey.h"
 #include "SettingsProfile.h"
 
 namespace {
-
-const char kSeparator = '/';
 
 struct Category {
   int nButton;
@@ -107,13 +106,7 @@ CString* CBaseFilterDlg::ShownList() {
 void CBaseFilterDlg::ShowCategoryList() {
   const CString* pList = ShownList();
   m_tooltip.Update(IDC_PATTERN_LIST, pList ? kCategories[m_nFilterMode - 1].pszListTip : "");
-  m_cmbPatterns.ResetContent();
-  m_cmbPatterns.SetWindowText("");
-  if (pList == NULL) return;
-  // Inserted at their places, so the sorted style of the list does not reorder them.
-  int nStart = 0;
-  for (int nEnd; (nEnd = pList->Find(kSeparator, nStart)) >= 0; nStart = nEnd + 1)
-    m_cmbPatterns.InsertString(m_cmbPatterns.GetCount(), pList->Mid(nStart, nEnd - nStart));
+  ShowPatterns(m_cmbPatterns, pList ? *pList : CString());
 }
 
 void CBaseFilterDlg::OnCategory(UINT nID) {
@@ -135,32 +128,18 @@ void CBaseFilterDlg::OnAddPattern() {
   CString strText;
   m_cmbPatterns.GetWindowText(strText);
   if (pList == NULL || strText.IsEmpty()) return;
-  // A '/' would split the text into patterns of its own, and a longer pattern
-  // would come back cut from the list file: both are refused like a duplicate.
-  BOOL bRefused = strText.Find(kSeparator) >= 0 || strText.GetLength() > MAX_PATTERN;
-  for (int i = 0; !bRefused && i < m_cmbPatterns.GetCount(); i++) {
-    CString strItem;
-    m_cmbPatterns.GetLBText(i, strItem);
-    bRefused = strItem.CompareNoCase(strText) == 0;
-  }
-  if (bRefused) {
+  if (!IsNewPattern(m_cmbPatterns, strText)) {
     m_cmbPatterns.SetWindowText("");
     return;
   }
-  *pList += strText + kSeparator;
+  *pList += strText + PATTERN_SEPARATOR;
   ShowCategoryList();
 }
 
-// The shown category becomes the list's entries in their order, each followed
-// by the separator; the list is refilled with nSelect selected (none when -1).
+// The shown category becomes the list's entries in their order; the list is
+// refilled with nSelect selected (none when -1).
 void CBaseFilterDlg::RebuildShownList(int nSelect) {
-  CString* pList = ShownList();
-  pList->Empty();
-  for (int i = 0; i < m_cmbPatterns.GetCount(); i++) {
-    CString strItem;
-    m_cmbPatterns.GetLBText(i, strItem);
-    *pList += strItem + kSeparator;
-  }
+  *ShownList() = PatternsOf(m_cmbPatterns);
   ShowCategoryList();
   if (nSelect >= 0) m_cmbPatterns.SetCurSel(nSelect);
 }

@@ -17,8 +17,6 @@ class CBaseFilterDlg : public CDialog {
 public:
   enum { IDD = IDD_BASE_FILTER };
   enum { CATEGORY_COUNT = 9 };
-  // The longest pattern the page adds: what the list file's reader takes back whole.
-  enum { MAX_PATTERN = 1039 };
 
   CBaseFilterDlg();
 

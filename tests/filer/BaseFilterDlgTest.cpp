@@ -6,6 +6,7 @@
 #include <afxcmn.h>
 
 #include "BaseFilterDlg.h"
+#include "PatternList.h"
 #include "SettingsPagesTestSupport.h"
 #include "resource.h"
 
@@ -92,7 +93,7 @@ TEST_F(BaseFilterDlgTest, TheCategoryButtonsActAsOneRadioGroup) {
 
 TEST_F(BaseFilterDlgTest, AddRefusesListedPatternsInAnyCaseSeparatorsAndOverlongOnes) {
   Open(1, "*.zip/*.lzh/");
-  const std::string overlong(CBaseFilterDlg::MAX_PATTERN + 1, 'x');
+  const std::string overlong(MAX_PATTERN + 1, 'x');
   for (const std::string& refused : {std::string("*.ZIP"), std::string("*.Lzh"), std::string("*.a/*.b"), overlong}) {
     Add(refused.c_str());
     EXPECT_EQ(bftest::GetText(m_hPage, IDC_PATTERN_LIST), "") << refused.substr(0, 20);
