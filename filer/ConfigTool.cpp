@@ -70,10 +70,13 @@ BOOL CConfigToolPage::OnInitDialog() {
   m_lstUnregistered.ResetContent();
   const CAppSettings& s = theApp.m_settings;
   const ToolOrder* pOrder = s.*m_kind.pOrder;
+  std::vector<bool> shown(static_cast<size_t>(m_kind.nTextCount));
   for (int i = 0; i < s.*m_kind.pCount; i++) {
-    // A command number the page does not know is not shown.
+    // A command number the page does not know is not shown, nor a command twice
+    // (an INI file edited by hand).
     const int nNo = pOrder[i].nNo;
-    if (nNo < 0 || nNo >= m_kind.nTextCount) continue;
+    if (nNo < 0 || nNo >= m_kind.nTextCount || shown[static_cast<size_t>(nNo)]) continue;
+    shown[static_cast<size_t>(nNo)] = true;
     (pOrder[i].nMode == MODE_UNREGISTERED ? m_lstUnregistered : m_lstRegistered).AddString(m_kind.pTexts[nNo]);
   }
   m_tooltip.Create(this, FALSE);
@@ -147,20 +150,27 @@ void CConfigToolPage::OnOK() {
   CAppSettings& s = theApp.m_settings;
   ToolOrder* pOrder = s.*m_kind.pOrder;
   const int nCount = s.*m_kind.pCount;
+  std::vector<bool> stored(static_cast<size_t>(m_kind.nTextCount));
   int nNext = 0;
+  auto store = [&](int nNo, short nMode) {
+    if (nNext >= nCount || stored[static_cast<size_t>(nNo)]) return;
+    stored[static_cast<size_t>(nNo)] = true;
+    pOrder[nNext].nNo = static_cast<short>(nNo);
+    pOrder[nNext].nMode = nMode;
+    nNext++;
+  };
   for (CListBox* pList : {&m_lstUnregistered, &m_lstRegistered}) {
     const short nMode = pList == &m_lstUnregistered ? MODE_UNREGISTERED : MODE_REGISTERED;
-    for (int i = 0; i < pList->GetCount() && nNext < nCount; i++) {
+    for (int i = 0; i < pList->GetCount(); i++) {
       const CString strText = TextOf(*pList, i);
-      for (int nNo = 0; nNo < m_kind.nTextCount; nNo++) {
-        if (strText != m_kind.pTexts[nNo]) continue;
-        pOrder[nNext].nNo = static_cast<short>(nNo);
-        pOrder[nNext].nMode = nMode;
-        nNext++;
-        break;
-      }
+      for (int nNo = 0; nNo < m_kind.nTextCount; nNo++)
+        if (strText == m_kind.pTexts[nNo]) store(nNo, nMode);
     }
   }
+  // Elements whose command was not shown (an unknown number, a command twice)
+  // take the commands missing from both lists, not registered, so that every
+  // command stands in the order once.
+  for (int nNo = 0; nNo < m_kind.nTextCount; nNo++) store(nNo, MODE_UNREGISTERED);
   for (int i = 0; i < nCount; i++) {
     CString strNo, strMode;
     strNo.Format("%sNo%d", m_kind.pszSection, i);

@@ -221,14 +221,34 @@ TEST_F(ConfigToolTest, EntriesMoveBetweenTheListsAndOneListHoldsTheSelection) {
                                       "FileToolNo2=2", "FileToolMode2=2"}));
 }
 
-TEST_F(ConfigToolTest, ACommandNumberThePageDoesNotKnowIsNotShown) {
-  theApp.m_settings.m_pFileTools[1] = ToolOrder{7, 1};
-  EXPECT_EQ(RunSheet([&](HWND sheet, HWND page) {
-              EXPECT_EQ(ListItems(page, IDC_TOOL_UNREGISTERED), std::vector<std::string>{"分割(P)"});
-              EXPECT_EQ(ListItems(page, IDC_TOOL_REGISTERED), std::vector<std::string>{"ﾌｧｲﾙ圧縮(A)"});
-              bftest::Click(sheet, IDCANCEL);
-            }),
-            IDCANCEL);
+// An order edited by hand: an unknown number and a command twice are not shown,
+// and OK gives their elements the commands missing, not registered.
+TEST_F(ConfigToolTest, UnknownAndRepeatedCommandsAreNotShownAndMissingOnesComeBackUnregistered) {
+  const struct {
+    std::vector<ToolOrder> order;
+    std::vector<std::string> unregistered, registered, written;
+  } cases[] = {
+      {{{0, 2}, {7, 1}, {2, 1}},
+       {"分割(P)"},
+       {"ﾌｧｲﾙ圧縮(A)"},
+       {"FileToolNo0=2", "FileToolMode0=1", "FileToolNo1=0", "FileToolMode1=2", "FileToolNo2=1",
+        "FileToolMode2=1"}},
+      {{{1, 2}, {1, 1}, {-1, 2}},
+       {},
+       {"ﾊｯｼｭ算出(F)"},
+       {"FileToolNo0=1", "FileToolMode0=2", "FileToolNo1=0", "FileToolMode1=1", "FileToolNo2=2",
+        "FileToolMode2=1"}},
+  };
+  for (const auto& c : cases) {
+    std::copy(c.order.begin(), c.order.end(), theApp.m_settings.m_pFileTools);
+    EXPECT_EQ(RunSheet([&](HWND sheet, HWND page) {
+                EXPECT_EQ(ListItems(page, IDC_TOOL_UNREGISTERED), c.unregistered);
+                EXPECT_EQ(ListItems(page, IDC_TOOL_REGISTERED), c.registered);
+                bftest::Click(sheet, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(SectionLines(IniText(), "FileTool"), c.written);
+  }
 }
 
 }  // namespace
