@@ -2,14 +2,17 @@
 // menu command, each page preset from the settings record, and on OK every page
 // taken back and written in a fixed order before the dialog goes.
 #include "AppSettings.h"
+#include "BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "SettingsPageLists.h"
 #include "DefOutputDlg.h"
 #include "DragAndDropDlg.h"
+#include "EtcSettingDlg.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "NonCompressDlg.h"
 #include "SettingsDlg.h"
+#include "SortDlg.h"
 #include "TempFolderDlg.h"
 #include "UnCompressOptDlg.h"
 
@@ -40,6 +43,19 @@ void CMainFilerDlg::OnBasicSettings() {
   dad.m_bAfterOpenCompress = s.m_bDragAndDropAfterOpenCompress;
   dad.m_bSamePathCompress = s.m_bDragAndDropSamePathCompress;
   dad.m_bNonCompress = s.m_bDragAndDropNonCompress;
+
+  m_pFilterPage = static_cast<CBaseFilterDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), "ﾌｧｲﾙﾌｨﾙﾀ", CBaseFilterDlg::IDD, NULL));
+  m_pFilterPage->LoadSettings(s);
+  m_pFilterPage->m_pImageList = &m_imageList;
+
+  m_pSortPage = static_cast<CSortDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), "ﾌｧｲﾙｿｰﾄ", CSortDlg::IDD, NULL));
+  m_pSortPage->LoadSettings(s);
+
+  m_pEtcSettingPage = static_cast<CEtcSettingDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), "ﾌｧｲﾙ読込", CEtcSettingDlg::IDD, NULL));
+  m_pEtcSettingPage->LoadSettings(s);
 
   m_pUnCompressOptPage = static_cast<CUnCompressOptDlg*>(
       m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), "解凍詳細", CUnCompressOptDlg::IDD, NULL));
@@ -139,7 +155,8 @@ void CMainFilerDlg::SaveSettingsPages() {
     theApp.WriteProfileString("DragAndDrop", "MakeFolderCompress", s.m_strDragAndDropMakeFolderCompress);
   }
 
-  // (The filter page and the sort page are saved here.)
+  if (m_pFilterPage != NULL) m_pFilterPage->SaveSettings(s);
+  if (m_pSortPage != NULL) m_pSortPage->SaveSettings(s);
 
   if (CUnCompressOptDlg* pPage = m_pUnCompressOptPage) {
     s.m_bOneFolderCheck = pPage->m_bOneFolderCheck;
@@ -192,7 +209,7 @@ void CMainFilerDlg::SaveSettingsPages() {
     WriteInt("DivideDefPathRecord", "DivideDefPathCounts", s.m_DivideDefPaths.m_nCount);
   }
 
-  // (The identification page is saved here.)
+  if (m_pEtcSettingPage != NULL) m_pEtcSettingPage->SaveSettings(s);
 
   if (CTempFolderDlg* pPage = m_pTempFolderPage) {
     pPage->m_strMakeTempPath = util.AppendBackslash(pPage->m_strMakeTempPath);

@@ -1,5 +1,6 @@
 #include "SettingsDlg.h"
 
+#include "EtcSettingDlg.h"
 #include "MainMessages.h"
 #include "SettingsPageKey.h"
 
@@ -179,12 +180,21 @@ void CSettingsDlg::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   ShowPage(pNew, SW_SHOW);
 }
 
+BOOL CSettingsDlg::PageAllowsOK(CWnd* pPage) {
+  // The read-size page's own data exchange names a bad size in its message.
+  if (pPage->IsKindOf(RUNTIME_CLASS(CEtcSettingDlg))) {
+    auto* pSizes = static_cast<CEtcSettingDlg*>(pPage);
+    return pSizes->UpdateData(TRUE) && pSizes->SizesInRange();
+  }
+  auto* pCheck = dynamic_cast<CSettingsPageCheck*>(pPage);
+  return pCheck == NULL || pCheck->CheckBeforeSettingsOK();
+}
+
 BOOL CSettingsDlg::CheckPages() {
   for (INT_PTR i = 0; i < m_pages.GetSize(); i++) {
     SettingsPageInfo* pInfo = m_pages[i];
     if (pInfo->m_pWnd->m_hWnd == NULL) continue;
-    auto* pCheck = dynamic_cast<CSettingsPageCheck*>(pInfo->m_pWnd);
-    if (pCheck == NULL || pCheck->CheckBeforeSettingsOK()) continue;
+    if (PageAllowsOK(pInfo->m_pWnd)) continue;
     ShowPage(pInfo, SW_SHOW);
     return FALSE;
   }

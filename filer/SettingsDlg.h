@@ -81,6 +81,7 @@ protected:
   void DestroyPages();
   // TRUE when every page with a window lets OK go on; else that page is shown.
   BOOL CheckPages();
+  static BOOL PageAllowsOK(CWnd* pPage);
 
   DECLARE_MESSAGE_MAP()
 };

@@ -10,6 +10,7 @@
 #include "CompressFormats.h"
 #include "ConfigCompress.h"
 #include "ConfigEditor.h"
+#include "ConfigTool.h"
 #include "DivideDlg.h"
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
@@ -31,7 +32,8 @@ void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WritePr
 CString ParentOfCurrentFolder(const CString& strCurrent) {
   CString strParent, strName;
   theApp.m_fileUtil.SplitPath(strCurrent, strParent, strName, 2);
-  if (strParent.IsEmpty() || strParent.GetLength() >= strCurrent.GetLength()) return strCurrent;
+  if (strParent.IsEmpty() || strParent.Right(1) != "\\" || strParent.GetLength() >= strCurrent.GetLength())
+    return strCurrent;
   return strParent;
 }
 
@@ -345,7 +347,15 @@ INT_PTR CAppSettings::RunExtendedSettingsSheet() {
 
 INT_PTR CAppSettings::RunPopupMenuSheet() {
   CPropertySheet sheet("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理");
+  CConfigToolFile filePage;
+  CConfigToolFolder folderPage;
+  CConfigToolItem itemPage;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  for (CPropertyPage* pPage : {static_cast<CPropertyPage*>(&filePage), static_cast<CPropertyPage*>(&folderPage),
+                               static_cast<CPropertyPage*>(&itemPage)}) {
+    pPage->m_psp.dwFlags &= ~PSP_HASHELP;
+    sheet.AddPage(pPage);
+  }
   // The tool pages store their own choices.
   return sheet.DoModal();
 }

@@ -643,3 +643,55 @@
 #define IDC_NET_DESCRIPTION 1466
 #define IDC_NET_HOST 1467
 #define IDC_NET_HOST_LABEL 1468
+// Filter page of the settings dialog (filer_pages.rc): the category buttons
+// carry the ids of the view bar's filter check boxes (IDC_FILTER_ARCHIVE ...),
+// the pattern controls those of the non-compress page (IDC_PATTERN_...).
+#define IDD_BASE_FILTER 202
+#define IDC_FILTER_PAGE_GROUP 1421
+
+// Sort page of the settings dialog (filer_pages.rc).
+#define IDD_SORT_PAGE 228
+#define IDC_SORT_CASE_GROUP 1331
+#define IDC_SORT_NOT_LS 1332
+#define IDC_SORT_NOT_LS_FILE 1333
+#define IDC_SORT_NOT_LS_EXT 1334
+#define IDC_SORT_FILE_ASCENDING 1347
+#define IDC_SORT_FILE_DESCENDING 1348
+#define IDC_SORT_SIZE_SMALLEST 1351
+#define IDC_SORT_SIZE_LARGEST 1352
+#define IDC_SORT_DATE_OLDEST 1353
+#define IDC_SORT_DATE_NEWEST 1354
+#define IDC_SORT_EXT_ASCENDING 1355
+#define IDC_SORT_EXT_DESCENDING 1356
+#define IDC_SORT_ORDER_GROUP 1357
+#define IDC_SORT_FILE_LABEL 1358
+#define IDC_SORT_EXT_LABEL 1359
+#define IDC_SORT_SIZE_LABEL 1360
+#define IDC_SORT_DATE_LABEL 1361
+
+// Popup-menu tool pages of the sheet "ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理" (filer_pages.rc): one
+// set of controls, three templates.
+#define IDD_CONFIG_TOOL_FILE 251
+#define IDD_CONFIG_TOOL_FOLDER 252
+#define IDD_CONFIG_TOOL_ITEM 298
+#define IDC_TOOL_UP 5
+#define IDC_TOOL_DOWN 6
+#define IDC_TOOL_UNREGISTERED 1445
+#define IDC_TOOL_REGISTERED 1446
+#define IDC_TOOL_REGISTER 1447
+#define IDC_TOOL_UNREGISTER 1448
+#define IDC_TOOL_UNREGISTERED_LABEL 1449
+#define IDC_TOOL_REGISTERED_LABEL 1450
+#define IDC_TOOL_NOTE 1499
+
+// Read-size page "ﾌｧｲﾙ読込" of the settings dialog (preview_pages.rc).
+#define IDD_ETC_SETTING 226
+#define IDC_FILE_TYPE_SIZE 1348
+#define IDC_SPIN_FILE_TYPE_SIZE 1349
+#define IDC_TEXT_READ_SIZE 1350
+#define IDC_SPIN_TEXT_READ_SIZE 1351
+#define IDC_BINARY_READ_SIZE 1352
+#define IDC_SPIN_BINARY_READ_SIZE 1353
+#define IDC_FILE_TYPE_GROUP 1362
+#define IDC_TEXT_READ_GROUP 1364
+#define IDC_BINARY_READ_GROUP 1366

@@ -1,0 +1,271 @@
+// The settings dialog as the main window opens it from its menu command: one at
+// a time, pages made on their first show, the checks of OK in tree order, Enter
+// and Esc, and the keys OK writes in their order, pages never shown included.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "MainFilerDlg.h"
+#include "SettingsDlg.h"
+#include "TempFolderDlg.h"
+#include "DragAndDropDlg.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kTitle[] = "基本設定";
+
+class SettingsDlgTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    CAppSettings& s = theApp.m_settings;
+    s.Load();
+    fs::create_directories(Posix("start"));
+    fs::create_directories(Posix("temp"));
+    s.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
+    s.m_strMakeTempPath = Win("temp").c_str();
+    s.m_bTempPathOS = FALSE;
+    s.m_strDragAndDropMakeFolder = "C:\\out\\x";
+    s.m_strDragAndDropMakeFolderCompress = "C:\\out\\y\\";
+    s.m_bDragAndDropSamePath = FALSE;
+    s.m_bDragAndDropSamePathCompress = TRUE;
+    s.m_nDragAndDropMode = 1;
+    s.m_nDragAndDropCompressType = 3;
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  }
+  void TearDown() override {
+    theApp.m_szWorkFolder[0] = '\0';
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  std::string Ini() const {
+    const std::string path = Posix("BrineFarrow.ini");
+    return fs::exists(path) ? bftest::ReadFileBytes(path) : std::string();
+  }
+
+  // The main window with the settings dialog opened from its menu command;
+  // `open` runs with the dialog on the screen.
+  void RunSettings(const std::function<void(CMainFilerDlg&, HWND main, HWND settings)>& open) {
+    CMainFilerDlg dlg;
+    CWnd* pOldMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+      ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
+      bftest::Pump();
+      HWND settings = bftest::FindTopLevel(bftest::WindowQuery(kTitle));
+      EXPECT_TRUE(settings != nullptr);
+      if (settings) open(dlg, hwnd, settings);
+      bftest::Pump();
+      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    dlg.DoModal();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_pMainWnd = pOldMain;
+  }
+
+  // Selects the tree item of page nPage (0 first) as a click on it does.
+  static void ShowPage(HWND settings, int nPage) {
+    HWND tree = ::GetDlgItem(settings, IDC_SETTINGS_TREE);
+    auto item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (int i = 0; i < nPage && item; i++)
+      item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  }
+  // The page window now shown, by its template's first control.
+  static HWND Page(HWND settings, int nControl) {
+    for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::GetDlgItem(child, nControl) && ::IsWindowVisible(child)) return child;
+    return nullptr;
+  }
+  // A key as the program's message loop takes it: pre-translated first.
+  static void Key(HWND target, int key) {
+    MSG msg = {target, WM_KEYDOWN, static_cast<WPARAM>(key), 0, 0, {0, 0}};
+    if (!AfxGetThread()->PreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    bftest::Pump();
+  }
+  static std::string CaptionText(HWND settings) { return bftest::GetText(settings, IDC_SETTINGS_CAPTION); }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& asked : m_script.MessageBoxes()) texts.push_back(asked.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+std::string PicturePath(const std::string& name) {
+  fs::create_directories(TEST_OUTPUT_DIR);
+  return std::string(TEST_OUTPUT_DIR) + "/" + name;
+}
+
+// The keys of one section of the INI text, in the order they stand.
+std::vector<std::string> SectionKeys(const std::string& ini, const std::string& section) {
+  std::vector<std::string> keys;
+  bool inside = false;
+  size_t start = 0;
+  while (start < ini.size()) {
+    size_t end = ini.find('\n', start);
+    if (end == std::string::npos) end = ini.size();
+    std::string line = ini.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[')
+      inside = line == "[" + section + "]";
+    else if (inside && line.find('=') != std::string::npos)
+      keys.push_back(line.substr(0, line.find('=')));
+    start = end + 1;
+  }
+  return keys;
+}
+
+TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverShown) {
+  bool stillOne = false;
+  bool pageMadeLate = false;
+  std::string caption;
+  RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
+    caption = CaptionText(settings);
+    // Only the first page has a window until another is chosen.
+    pageMadeLate = main.m_pTempFolderPage != nullptr && main.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
+                   main.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
+    ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
+    bftest::Pump();
+    stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    EXPECT_EQ(main.m_pSettingsDlg, nullptr);
+    EXPECT_FALSE(::IsWindow(settings));
+  });
+  EXPECT_EQ(caption, "Drag＆Drop");
+  EXPECT_TRUE(pageMadeLate);
+  EXPECT_TRUE(stillOne);
+  EXPECT_TRUE(MessageTexts().empty());
+  const std::string ini = Ini();
+  // The drag-and-drop page: a backslash added, the new destination in its
+  // history, the same-folder one not.
+  const CAppSettings& s = theApp.m_settings;
+  EXPECT_EQ(std::string(s.m_strDragAndDropMakeFolder), "C:\\out\\x\\");
+  ASSERT_EQ(s.m_UnCompDADPaths.m_nCount, 1);
+  EXPECT_EQ(std::string(s.m_UnCompDADPaths.m_pItems[0]), "C:\\out\\x\\");
+  EXPECT_EQ(s.m_CompDADPaths.m_nCount, 0);
+  // The temporary folder page, never shown, saves what it was given.
+  EXPECT_NE(ini.find("MakeTempPath=" + Win("temp") + "\\"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("TempPathOS=0"), std::string::npos);
+  EXPECT_EQ(std::string(theApp.m_szWorkFolder), Win("temp") + "\\bf_tmp\\");
+  // Every key of the sections OK writes, in the order it writes them.
+  const struct {
+    const char* section;
+    std::vector<std::string> keys;
+  } sections[] = {
+      {"DragAndDrop",
+       {"Mode", "AfterOpen", "SamePath", "AutoFolder", "MakeFolder", "AfterOpenCompress", "SamePathCompress",
+        "NonCompress", "CompressType", "MakeFolderCompress"}},
+      {"UnCompressOption",
+       {"OneFolderCheck", "OneFile", "OneFolder", "TailDegit", "TailChar", "DeleteChar", "MultiCommon"}},
+      {"DefaultPath", {"UnCompress", "UnUnitCompress", "Compress", "FolderCompress", "ItemCompress", "Divide"}},
+      {"TempPath", {"MakeTempPath", "TempPathOS"}},
+      {"CompDADPathRecord", {"CompDADPathCounts"}},
+  };
+  for (const auto& expected : sections)
+    EXPECT_EQ(SectionKeys(ini, expected.section), expected.keys) << expected.section;
+  EXPECT_NE(ini.find("CompressType=3"), std::string::npos);
+}
+
+TEST_F(SettingsDlgTest, OkStopsAtTheFirstBadPageInTreeOrderAndShowsIt) {
+  std::string iniBefore;
+  std::string shownCaption;
+  bool stayed = false;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    iniBefore = Ini();
+    // An empty extract destination on the first page and an empty temporary
+    // folder on the last, which is the page shown.
+    ::SetDlgItemText(Page(settings, IDC_DAD_EXTRACT_DEST), IDC_DAD_EXTRACT_DEST, "");
+    ::SendMessage(Page(settings, IDC_DAD_EXTRACT_DEST), WM_COMMAND,
+                  MAKEWPARAM(IDC_DAD_EXTRACT_DEST, CBN_EDITCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(Page(settings, IDC_DAD_EXTRACT_DEST), IDC_DAD_EXTRACT_DEST)));
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    ASSERT_TRUE(temp != nullptr);
+    ::SetDlgItemText(temp, IDC_TEMP_FOLDER, "");
+    ::SendMessage(temp, WM_COMMAND, MAKEWPARAM(IDC_TEMP_FOLDER, CBN_EDITCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(temp, IDC_TEMP_FOLDER)));
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    stayed = ::IsWindow(settings) && ::IsWindowVisible(settings);
+    shownCaption = CaptionText(settings);
+    EXPECT_FALSE(::IsWindowVisible(temp));
+    bftest::Click(settings, IDCANCEL);
+    bftest::Pump();
+    EXPECT_FALSE(::IsWindow(settings));
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(shownCaption, "Drag＆Drop");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"解凍先を入力してください。"});
+  EXPECT_EQ(Ini(), iniBefore) << "nothing is written after a refused OK and a Cancel";
+}
+
+TEST_F(SettingsDlgTest, EnterInAPageIsOkEscapeInAPageIsCancelAndEscapeInTheTreeDoesNothing) {
+  const struct {
+    int key;
+    bool inTree;
+    bool closes;
+    bool saves;
+  } cases[] = {{VK_ESCAPE, true, false, false}, {VK_RETURN, true, true, true},
+               {VK_ESCAPE, false, true, false}, {VK_RETURN, false, true, true}};
+  for (const auto& c : cases) {
+    theApp.m_settings.m_nDragAndDropCompressType = 3;
+    std::filesystem::remove(Posix("BrineFarrow.ini"));
+    bool open = false;
+    RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+      HWND page = Page(settings, IDC_DAD_FORMAT);
+      bftest::SelectItem(page, IDC_DAD_FORMAT, 0);
+      HWND target = c.inTree ? ::GetDlgItem(settings, IDC_SETTINGS_TREE) : ::GetDlgItem(page, IDC_DAD_FORMAT);
+      Key(target, c.key);
+      open = ::IsWindow(settings) != FALSE;
+      if (open) bftest::Click(settings, IDCANCEL);
+    });
+    EXPECT_EQ(open, !c.closes) << c.key << " " << c.inTree;
+    EXPECT_EQ(Ini().find("CompressType=1") != std::string::npos, c.saves) << c.key << " " << c.inTree;
+  }
+}
+
+TEST_F(SettingsDlgTest, PicturesOfEveryPage) {
+  const char* const names[] = {"drag-and-drop", "filter", "sort", "read-size", "uncompress-option", "non-compress",
+                               "default-output", "temp-folder"};
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    for (int i = 0; i < 8; i++) {
+      ShowPage(settings, i);
+      bftest::Pump();
+      EXPECT_TRUE(bftest::WritePng(settings, PicturePath(std::string("settings-") + names[i] + ".png")));
+      for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child))
+          for (const std::string& clipped : bftest::ClippedStaticTexts(child)) ADD_FAILURE() << names[i] << ": " << clipped;
+    }
+    bftest::Click(settings, IDCANCEL);
+  });
+}
+
+}  // namespace
