@@ -1,13 +1,10 @@
-// The popup-menu tool pages in the sheet the popup-menu command runs: the lists
+// The popup-menu tool pages in the sheet of the popup-menu command: the lists
 // show the record's order, entries move between the lists and as blocks within
 // one, and OK writes every entry of a shown page, number then mode, unregistered
 // entries first; a page never shown and a cancelled sheet write nothing.
 #include <commctrl.h>
 
-#include <afxdlgs.h>
-
 #include "AppSettings.h"
-#include "ConfigTool.h"
 #include "SettingsPagesTestSupport.h"
 #include "resource.h"
 
@@ -53,22 +50,14 @@ protected:
     std::copy(std::begin(folder), std::end(folder), s.m_pFolderTools);
     std::copy(std::begin(file), std::end(file), s.m_pItemTools);
   }
-  // Runs the sheet as the popup-menu command does, with `inSheet` on its first page.
+  // Runs the popup-menu command's sheet with `inSheet` on its first page.
   INT_PTR RunSheet(std::function<void(HWND sheet, HWND page)> inSheet) {
     bftest::Script script;
     script.OnDialog(kSheet, [&](HWND sheet) {
       bftest::Pump();
       inSheet(sheet, PropSheet_GetCurrentPageHwnd(sheet));
     });
-    CPropertySheet sheet(kSheet);
-    sheet.m_psh.dwFlags &= ~PSH_HASHELP;
-    CConfigToolFile file;
-    CConfigToolFolder folder;
-    CConfigToolItem item;
-    sheet.AddPage(&file);
-    sheet.AddPage(&folder);
-    sheet.AddPage(&item);
-    const INT_PTR result = sheet.DoModal();
+    const INT_PTR result = theApp.m_settings.RunPopupMenuSheet();
     EXPECT_EQ(script.Pending(), 0u);
     return result;
   }

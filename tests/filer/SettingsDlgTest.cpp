@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "MainFilerDlg.h"
 #include "SettingsDlg.h"
@@ -266,6 +267,76 @@ TEST_F(SettingsDlgTest, PicturesOfEveryPage) {
     }
     bftest::Click(settings, IDCANCEL);
   });
+}
+
+// The filter, sort and read-size pages in the dialog: a read size out of range
+// keeps the dialog open on its page with the range named, Enter in the filter's
+// pattern field is the dialog's OK without adding the pattern, and OK writes the
+// three sections in their order, the sort page (never shown) as preset.
+TEST_F(SettingsDlgTest, TheFilterSortAndReadSizePagesRefuseBadSizesAndSaveInOrder) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nFilterMode = 3;
+  s.m_strUser1Filter = "*.a/";
+  s.m_bNotLs = 0;
+  s.m_bNotLsFile = 1;
+  s.m_bNotLsExt = 0;
+  s.m_nFileOrder = 2;
+  s.m_nExtOrder = 3;
+  s.m_nSizeOrder = 1;
+  s.m_nModifyOrder = 2;
+  s.m_nFileTypeSize = 100;
+  s.m_nTextReadSize = 10;
+  s.m_nBinaryReadSize = 1;
+  std::string iniBefore, shownCaption;
+  bool stayed = false, closed = false;
+  RunSettings([&](CMainFilerDlg& main, HWND, HWND settings) {
+    iniBefore = Ini();
+    ShowPage(settings, 3);
+    HWND sizes = Page(settings, IDC_FILE_TYPE_SIZE);
+    ASSERT_TRUE(sizes != nullptr);
+    ::SetDlgItemText(sizes, IDC_TEXT_READ_SIZE, "1025");
+    ShowPage(settings, 1);
+    HWND filter = Page(settings, IDC_PATTERN_LIST);
+    ASSERT_TRUE(filter != nullptr);
+    EXPECT_NE(main.m_pFilterPage->m_hIcon[0], nullptr) << "the main window's images";
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    stayed = ::IsWindow(settings) && ::IsWindowVisible(sizes) && !::IsWindowVisible(filter);
+    shownCaption = CaptionText(settings);
+    EXPECT_EQ(Ini(), iniBefore);
+
+    ::SetDlgItemText(sizes, IDC_TEXT_READ_SIZE, "1024");
+    ::SetDlgItemText(sizes, IDC_FILE_TYPE_SIZE, "50");
+    ShowPage(settings, 1);
+    bftest::Click(filter, IDC_FILTER_USER1);
+    bftest::SetText(filter, IDC_PATTERN_LIST, "*.b");
+    bftest::Click(filter, IDC_PATTERN_ADD);
+    bftest::SetText(filter, IDC_PATTERN_LIST, "*.typed");
+    HWND combo = ::GetDlgItem(filter, IDC_PATTERN_LIST);
+    HWND edit = ::GetWindow(combo, GW_CHILD);
+    Key(edit ? edit : combo, VK_RETURN);
+    closed = !::IsWindow(settings);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(shownCaption, "ﾌｧｲﾙ読込");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"1 から 1024 までの整数を入力してください。"});
+  EXPECT_TRUE(closed);
+  const std::string ini = Ini();
+  EXPECT_EQ(SectionKeys(ini, "FileFilter"), std::vector<std::string>{"FilterMode"});
+  EXPECT_NE(ini.find("FilterMode=7"), std::string::npos);
+  EXPECT_EQ(SectionKeys(ini, "Sort"), (std::vector<std::string>{"NotLsExt", "NotLsFile", "NotLs", "FileOrder",
+                                                                "ExtOrder", "SizeOrder", "ModifyOrder"}));
+  for (const char* value : {"NotLsFile=1", "NotLs=0", "FileOrder=2", "ExtOrder=3", "ModifyOrder=2"})
+    EXPECT_NE(ini.find(value), std::string::npos) << value;
+  EXPECT_EQ(SectionKeys(ini, "Buffer"), (std::vector<std::string>{"FileTypeSize", "TextReadSize", "BinaryReadSize"}));
+  for (const char* value : {"FileTypeSize=50", "TextReadSize=1024", "BinaryReadSize=1"})
+    EXPECT_NE(ini.find(value), std::string::npos) << value;
+  const std::string filters = bftest::ReadFileBytes(Posix("設定/filter_list.ini"));
+  EXPECT_EQ(SectionKeys(filters, "FilterList"),
+            (std::vector<std::string>{"EncodeFilter", "ImageFilter", "MovieFilter", "MusicFilter", "TextFilter",
+                                      "ExeFilter", "User1Filter", "User2Filter", "User3Filter"}));
+  EXPECT_NE(filters.find("User1Filter=*.a/*.b/\r"), std::string::npos) << filters;
+  EXPECT_EQ(filters.find("typed"), std::string::npos) << "Enter does not add";
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ inline std::vector<std::string> SectionLines(const std::string& text, const std:
 class SettingsPageTest : public extracttest::OptionDialogTest {
 protected:
   // The page as a child of a top-level window standing in for the settings dialog.
-  void Host(CDialog& page, UINT nIDTemplate, int cx = 360, int cy = 480) {
+  void Host(CDialog& page, UINT nIDTemplate, int cx = 400, int cy = 480) {
     m_hSettings = m_rec.Create(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, cx, cy, nullptr, 0, 0, "基本設定");
     ASSERT_TRUE(page.Create(nIDTemplate, CWnd::FromHandle(m_hSettings)));
     page.ShowWindow(SW_SHOW);
