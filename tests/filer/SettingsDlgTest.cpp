@@ -142,8 +142,9 @@ std::vector<std::string> SectionKeys(const std::string& ini, const std::string& 
   return keys;
 }
 
-TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverShown) {
+TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSavesPagesNeverShown) {
   bool stillOne = false;
+  bool activated = false;
   bool pageMadeLate = false;
   std::string caption;
   RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
@@ -151,8 +152,11 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverS
     // Only the first page has a window until another is chosen.
     pageMadeLate = main.m_pTempFolderPage != nullptr && main.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
                    main.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
+    ::SendMessage(settings, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    bftest::BringToFront(hwnd);
     ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
     bftest::Pump();
+    activated = ::GetForegroundWindow() == settings && !::IsIconic(settings);
     stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
     bftest::Click(settings, IDOK);
     bftest::Pump();
@@ -162,6 +166,7 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverS
   EXPECT_EQ(caption, "Drag＆Drop");
   EXPECT_TRUE(pageMadeLate);
   EXPECT_TRUE(stillOne);
+  EXPECT_TRUE(activated);
   EXPECT_TRUE(MessageTexts().empty());
   const std::string ini = Ini();
   // The drag-and-drop page: a backslash added, the new destination in its
@@ -266,6 +271,69 @@ TEST_F(SettingsDlgTest, PicturesOfEveryPage) {
     }
     bftest::Click(settings, IDCANCEL);
   });
+}
+
+TEST_F(SettingsDlgTest, DragAndDropModeAndOptionSheetAndTheTemporaryFolderPage) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_b7z = FALSE;
+  s.m_n7zMode = 2;
+  s.m_nDragAndDropCompressType = 9;
+  s.m_TempPaths.RemoveAll();
+  std::vector<std::string> before, after;
+  int selected = -1;
+  bool disabledInMode2 = false, enabledAgain = false, comboOff = false;
+  m_script.OnDialog("圧縮 ｵﾌﾟｼｮﾝ", [&](HWND sheet) {
+    bftest::Pump();
+    EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("settings-compress-option-sheet.png")));
+    PropSheet_SetCurSel(sheet, NULL, 1);
+    bftest::Pump();
+    bftest::SelectItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_7Z_FORMAT, 0);
+    bftest::Click(sheet, IDOK);
+  });
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    HWND page = Page(settings, IDC_DAD_FORMAT);
+    before = {bftest::GetText(page, IDC_DAD_FORMAT)};
+    bftest::Click(page, IDC_DAD_MODE_SELECT);
+    disabledInMode2 = !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_FORMAT)) &&
+                      !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_EXTRACT_GROUP));
+    bftest::Click(page, IDC_DAD_MODE_PROCESS);
+    enabledAgain = ::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_FORMAT)) &&
+                   !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_COMPRESS_DEST));
+    bftest::Click(page, IDC_DAD_OPTION);
+    after = {bftest::GetText(page, IDC_DAD_FORMAT)};
+    selected = static_cast<int>(::SendDlgItemMessage(page, IDC_DAD_FORMAT, CB_GETCURSEL, 0, 0));
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    bftest::Click(temp, IDC_TEMP_USE_SYSTEM);
+    comboOff = !::IsWindowEnabled(::GetDlgItem(temp, IDC_TEMP_FOLDER));
+    // Cancel keeps what the option sheet saved and drops the page's changes.
+    bftest::Click(settings, IDCANCEL);
+  });
+  // The start-up looks for the 7z program on PATH.
+  EXPECT_EQ(before, std::vector<std::string>{s.m_b7z ? "ZIP[7z](*.zip)" : "ZIP[7z](未設定)"});
+  EXPECT_EQ(after, std::vector<std::string>{s.m_b7z ? "7z(*.7z)" : "7z(未設定)"});
+  EXPECT_EQ(selected, 8);
+  EXPECT_TRUE(disabledInMode2);
+  EXPECT_TRUE(enabledAgain);
+  EXPECT_TRUE(comboOff);
+  EXPECT_EQ(s.m_n7zMode, 1);
+  EXPECT_NE(Ini().find("7zMode=1"), std::string::npos);
+  EXPECT_EQ(Ini().find("[DragAndDrop]"), std::string::npos);
+  EXPECT_EQ(s.m_nDragAndDropMode, 1);
+
+  // The system folder chosen: the text is saved, the history left alone.
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    bftest::Click(temp, IDC_TEMP_USE_SYSTEM);
+    bftest::Click(settings, IDOK);
+  });
+  EXPECT_EQ(s.m_bTempPathOS, TRUE);
+  EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("temp") + "\\");
+  EXPECT_EQ(s.m_TempPaths.m_nCount, 0);
+  char szTemp[MAX_PATH] = "";
+  ::GetTempPath(MAX_PATH, szTemp);
+  EXPECT_EQ(std::string(theApp.m_szWorkFolder).rfind(std::string(szTemp) + "bf_tmp", 0), 0u) << theApp.m_szWorkFolder;
 }
 
 }  // namespace
