@@ -336,4 +336,110 @@ TEST_F(SettingsDlgTest, DragAndDropModeAndOptionSheetAndTheTemporaryFolderPage) 
   EXPECT_EQ(std::string(theApp.m_szWorkFolder).rfind(std::string(szTemp) + "bf_tmp", 0), 0u) << theApp.m_szWorkFolder;
 }
 
+// Types a destination into a combo of a page as the user does.
+void TypeInto(HWND page, int id, const char* text) {
+  ::SetDlgItemText(page, id, text);
+  ::SendMessage(page, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
+}
+
+TEST_F(SettingsDlgTest, DefaultOutputRowsAreCheckedInPageOrderAndSavedWithABackslashEach) {
+  CAppSettings& s = theApp.m_settings;
+  for (HistoryList* list : {&s.m_CompDefPaths, &s.m_FolderCompDefPaths, &s.m_ItemCompDefPaths, &s.m_UnCompDefPaths,
+                            &s.m_UnitUnCompDefPaths, &s.m_DivideDefPaths})
+    list->RemoveAll();
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 6);
+    HWND page = Page(settings, IDC_DEF_DIVIDE);
+    ASSERT_TRUE(page != nullptr);
+    TypeInto(page, IDC_DEF_DIVIDE, "");
+    TypeInto(page, IDC_DEF_UNIT, "");
+    bftest::Click(settings, IDOK);
+    TypeInto(page, IDC_DEF_UNIT, "C:\\same");
+    TypeInto(page, IDC_DEF_DIVIDE, "C:\\same\\");
+    TypeInto(page, IDC_DEF_ITEM, "C:\\Same");
+    bftest::Click(settings, IDOK);
+  });
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"単解凍先を入力してください。"});
+  EXPECT_EQ(std::string(s.m_strDefUnitUnCompressPath), "C:\\same\\");
+  EXPECT_EQ(std::string(s.m_strDefDividePath), "C:\\same\\");
+  EXPECT_EQ(std::string(s.m_strDefItemCompressPath), "C:\\Same\\");
+  ASSERT_EQ(s.m_UnitUnCompDefPaths.m_nCount, 1);
+  ASSERT_EQ(s.m_DivideDefPaths.m_nCount, 1);
+  EXPECT_EQ(std::string(s.m_DivideDefPaths.m_pItems[0]), "C:\\same\\");
+  EXPECT_EQ(s.m_CompDefPaths.m_nCount, 1);
+  EXPECT_NE(Ini().find("DivideDefPathCounts=1"), std::string::npos);
+}
+
+TEST_F(SettingsDlgTest, AReadSizeOutOfRangeIsNamedAndItsPageShown) {
+  std::string caption;
+  bool open = false;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 3);
+    ShowPage(settings, 7);
+    HWND page = nullptr;
+    for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::GetDlgItem(child, IDC_FILE_TYPE_SIZE)) page = child;
+    ASSERT_TRUE(page != nullptr);
+    ::SetDlgItemText(page, IDC_FILE_TYPE_SIZE, "2048");
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    open = ::IsWindow(settings) != FALSE;
+    caption = CaptionText(settings);
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(caption, "ﾌｧｲﾙ読込");
+  EXPECT_EQ(MessageTexts().size(), 1u);
+}
+
+TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
+  bool offDuringJob = false, onAfter = false, offWhenOpenedDuringJob = false;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    CMainFilerDlg& main = *static_cast<CMainFilerDlg*>(CWnd::FromHandlePermanent(hwnd));
+    main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
+    HWND settings = main.m_pSettingsDlg->GetSafeHwnd();
+    main.EnableMainWindow(FALSE);
+    offDuringJob = !::IsWindowEnabled(settings);
+    main.EnableMainWindow(TRUE);
+    onAfter = ::IsWindowEnabled(settings) != FALSE;
+    bftest::Click(settings, IDCANCEL);
+    bftest::Pump();
+    main.EnableMainWindow(FALSE);
+    main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
+    offWhenOpenedDuringJob = !main.m_pSettingsDlg->IsWindowEnabled();
+    main.EnableMainWindow(TRUE);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
+  EXPECT_TRUE(offDuringJob);
+  EXPECT_TRUE(onAfter);
+  EXPECT_TRUE(offWhenOpenedDuringJob);
+}
+
+TEST_F(SettingsDlgTest, AWorkFolderOfThatNameAlreadyThereIsLeftAloneAndAnotherMade) {
+  CAppSettings& s = theApp.m_settings;
+  fs::create_directories(Posix("mine/bf_tmp"));
+  bftest::WriteFileBytes(Posix("mine/bf_tmp/keep.txt"), "not the program's");
+  std::string work;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 7);
+    TypeInto(Page(settings, IDC_TEMP_FOLDER), IDC_TEMP_FOLDER, Win("mine").c_str());
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    work = theApp.m_szWorkFolder;
+    EXPECT_TRUE(fs::is_directory(Posix("mine/bf_tmp2")));
+  });
+  EXPECT_EQ(work, Win("mine") + "\\bf_tmp2\\");
+  EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("mine") + "\\");
+  EXPECT_FALSE(fs::exists(Posix("mine/bf_tmp2"))) << "closing removes the folder the program made";
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("mine/bf_tmp/keep.txt")), "not the program's");
+}
+
 }  // namespace
