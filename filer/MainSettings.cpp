@@ -23,8 +23,12 @@ void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WritePr
 }  // namespace
 
 void CMainFilerDlg::OnBasicSettings() {
-  // Only one at a time; the open one is left as it is.
-  if (m_pSettingsDlg != NULL) return;
+  // Only one at a time: the open one is brought forward, its pages untouched.
+  if (m_pSettingsDlg != NULL) {
+    if (m_pSettingsDlg->IsIconic()) m_pSettingsDlg->ShowWindow(SW_RESTORE);
+    m_pSettingsDlg->SetForegroundWindow();
+    return;
+  }
   CAppSettings& s = *m_pSettings;
   m_pSettingsDlg = new CSettingsDlg(this);
 

@@ -143,8 +143,9 @@ std::vector<std::string> SectionKeys(const std::string& ini, const std::string& 
   return keys;
 }
 
-TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverShown) {
+TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSavesPagesNeverShown) {
   bool stillOne = false;
+  bool activated = false;
   bool pageMadeLate = false;
   std::string caption;
   RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
@@ -152,8 +153,11 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverS
     // Only the first page has a window until another is chosen.
     pageMadeLate = main.m_pTempFolderPage != nullptr && main.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
                    main.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
+    ::SendMessage(settings, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    bftest::BringToFront(hwnd);
     ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
     bftest::Pump();
+    activated = ::GetForegroundWindow() == settings && !::IsIconic(settings);
     stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
     bftest::Click(settings, IDOK);
     bftest::Pump();
@@ -163,6 +167,7 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandKeepsTheOneDialogAndOkSavesPagesNeverS
   EXPECT_EQ(caption, "Drag＆Drop");
   EXPECT_TRUE(pageMadeLate);
   EXPECT_TRUE(stillOne);
+  EXPECT_TRUE(activated);
   EXPECT_TRUE(MessageTexts().empty());
   const std::string ini = Ini();
   // The drag-and-drop page: a backslash added, the new destination in its
@@ -337,6 +342,175 @@ TEST_F(SettingsDlgTest, TheFilterSortAndReadSizePagesRefuseBadSizesAndSaveInOrde
                                       "ExeFilter", "User1Filter", "User2Filter", "User3Filter"}));
   EXPECT_NE(filters.find("User1Filter=*.a/*.b/\r"), std::string::npos) << filters;
   EXPECT_EQ(filters.find("typed"), std::string::npos) << "Enter does not add";
+}
+
+TEST_F(SettingsDlgTest, DragAndDropModeAndOptionSheetAndTheTemporaryFolderPage) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_b7z = FALSE;
+  s.m_n7zMode = 2;
+  s.m_nDragAndDropCompressType = 9;
+  s.m_TempPaths.RemoveAll();
+  std::vector<std::string> before, after;
+  int selected = -1;
+  bool disabledInMode2 = false, enabledAgain = false, comboOff = false;
+  m_script.OnDialog("圧縮 ｵﾌﾟｼｮﾝ", [&](HWND sheet) {
+    bftest::Pump();
+    EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("settings-compress-option-sheet.png")));
+    PropSheet_SetCurSel(sheet, NULL, 1);
+    bftest::Pump();
+    bftest::SelectItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_7Z_FORMAT, 0);
+    bftest::Click(sheet, IDOK);
+  });
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    HWND page = Page(settings, IDC_DAD_FORMAT);
+    before = {bftest::GetText(page, IDC_DAD_FORMAT)};
+    bftest::Click(page, IDC_DAD_MODE_SELECT);
+    disabledInMode2 = !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_FORMAT)) &&
+                      !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_EXTRACT_GROUP));
+    bftest::Click(page, IDC_DAD_MODE_PROCESS);
+    enabledAgain = ::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_FORMAT)) &&
+                   !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_COMPRESS_DEST));
+    bftest::Click(page, IDC_DAD_OPTION);
+    after = {bftest::GetText(page, IDC_DAD_FORMAT)};
+    selected = static_cast<int>(::SendDlgItemMessage(page, IDC_DAD_FORMAT, CB_GETCURSEL, 0, 0));
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    bftest::Click(temp, IDC_TEMP_USE_SYSTEM);
+    comboOff = !::IsWindowEnabled(::GetDlgItem(temp, IDC_TEMP_FOLDER));
+    // Cancel keeps what the option sheet saved and drops the page's changes.
+    bftest::Click(settings, IDCANCEL);
+  });
+  // The start-up looks for the 7z program on PATH.
+  EXPECT_EQ(before, std::vector<std::string>{s.m_b7z ? "ZIP[7z](*.zip)" : "ZIP[7z](未設定)"});
+  EXPECT_EQ(after, std::vector<std::string>{s.m_b7z ? "7z(*.7z)" : "7z(未設定)"});
+  EXPECT_EQ(selected, 8);
+  EXPECT_TRUE(disabledInMode2);
+  EXPECT_TRUE(enabledAgain);
+  EXPECT_TRUE(comboOff);
+  EXPECT_EQ(s.m_n7zMode, 1);
+  EXPECT_NE(Ini().find("7zMode=1"), std::string::npos);
+  EXPECT_EQ(Ini().find("[DragAndDrop]"), std::string::npos);
+  EXPECT_EQ(s.m_nDragAndDropMode, 1);
+
+  // The system folder chosen: the text is saved, the history left alone.
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    bftest::Click(temp, IDC_TEMP_USE_SYSTEM);
+    bftest::Click(settings, IDOK);
+  });
+  EXPECT_EQ(s.m_bTempPathOS, TRUE);
+  EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("temp") + "\\");
+  EXPECT_EQ(s.m_TempPaths.m_nCount, 0);
+  char szTemp[MAX_PATH] = "";
+  ::GetTempPath(MAX_PATH, szTemp);
+  EXPECT_EQ(std::string(theApp.m_szWorkFolder).rfind(std::string(szTemp) + "bf_tmp", 0), 0u) << theApp.m_szWorkFolder;
+}
+
+// Types a destination into a combo of a page as the user does.
+void TypeInto(HWND page, int id, const char* text) {
+  ::SetDlgItemText(page, id, text);
+  ::SendMessage(page, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
+}
+
+TEST_F(SettingsDlgTest, DefaultOutputRowsAreCheckedInPageOrderAndSavedWithABackslashEach) {
+  CAppSettings& s = theApp.m_settings;
+  for (HistoryList* list : {&s.m_CompDefPaths, &s.m_FolderCompDefPaths, &s.m_ItemCompDefPaths, &s.m_UnCompDefPaths,
+                            &s.m_UnitUnCompDefPaths, &s.m_DivideDefPaths})
+    list->RemoveAll();
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 6);
+    HWND page = Page(settings, IDC_DEF_DIVIDE);
+    ASSERT_TRUE(page != nullptr);
+    TypeInto(page, IDC_DEF_DIVIDE, "");
+    TypeInto(page, IDC_DEF_UNIT, "");
+    bftest::Click(settings, IDOK);
+    TypeInto(page, IDC_DEF_UNIT, "C:\\same");
+    TypeInto(page, IDC_DEF_DIVIDE, "C:\\same\\");
+    TypeInto(page, IDC_DEF_ITEM, "C:\\Same");
+    bftest::Click(settings, IDOK);
+  });
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"単解凍先を入力してください。"});
+  EXPECT_EQ(std::string(s.m_strDefUnitUnCompressPath), "C:\\same\\");
+  EXPECT_EQ(std::string(s.m_strDefDividePath), "C:\\same\\");
+  EXPECT_EQ(std::string(s.m_strDefItemCompressPath), "C:\\Same\\");
+  ASSERT_EQ(s.m_UnitUnCompDefPaths.m_nCount, 1);
+  ASSERT_EQ(s.m_DivideDefPaths.m_nCount, 1);
+  EXPECT_EQ(std::string(s.m_DivideDefPaths.m_pItems[0]), "C:\\same\\");
+  EXPECT_EQ(s.m_CompDefPaths.m_nCount, 1);
+  EXPECT_NE(Ini().find("DivideDefPathCounts=1"), std::string::npos);
+}
+
+TEST_F(SettingsDlgTest, AReadSizeOutOfRangeIsNamedAndItsPageShown) {
+  std::string caption;
+  bool open = false;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 3);
+    ShowPage(settings, 7);
+    HWND page = nullptr;
+    for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::GetDlgItem(child, IDC_FILE_TYPE_SIZE)) page = child;
+    ASSERT_TRUE(page != nullptr);
+    ::SetDlgItemText(page, IDC_FILE_TYPE_SIZE, "2048");
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    open = ::IsWindow(settings) != FALSE;
+    caption = CaptionText(settings);
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(caption, "ﾌｧｲﾙ読込");
+  EXPECT_EQ(MessageTexts().size(), 1u);
+}
+
+TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
+  bool offDuringJob = false, onAfter = false, offWhenOpenedDuringJob = false;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    CMainFilerDlg& main = *static_cast<CMainFilerDlg*>(CWnd::FromHandlePermanent(hwnd));
+    main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
+    HWND settings = main.m_pSettingsDlg->GetSafeHwnd();
+    main.EnableMainWindow(FALSE);
+    offDuringJob = !::IsWindowEnabled(settings);
+    main.EnableMainWindow(TRUE);
+    onAfter = ::IsWindowEnabled(settings) != FALSE;
+    bftest::Click(settings, IDCANCEL);
+    bftest::Pump();
+    main.EnableMainWindow(FALSE);
+    main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
+    offWhenOpenedDuringJob = !main.m_pSettingsDlg->IsWindowEnabled();
+    main.EnableMainWindow(TRUE);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
+  EXPECT_TRUE(offDuringJob);
+  EXPECT_TRUE(onAfter);
+  EXPECT_TRUE(offWhenOpenedDuringJob);
+}
+
+TEST_F(SettingsDlgTest, AWorkFolderOfThatNameAlreadyThereIsLeftAloneAndAnotherMade) {
+  CAppSettings& s = theApp.m_settings;
+  fs::create_directories(Posix("mine/bf_tmp"));
+  bftest::WriteFileBytes(Posix("mine/bf_tmp/keep.txt"), "not the program's");
+  std::string work;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 7);
+    TypeInto(Page(settings, IDC_TEMP_FOLDER), IDC_TEMP_FOLDER, Win("mine").c_str());
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    work = theApp.m_szWorkFolder;
+    EXPECT_TRUE(fs::is_directory(Posix("mine/bf_tmp2")));
+  });
+  EXPECT_EQ(work, Win("mine") + "\\bf_tmp2\\");
+  EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("mine") + "\\");
+  EXPECT_FALSE(fs::exists(Posix("mine/bf_tmp2"))) << "closing removes the folder the program made";
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("mine/bf_tmp/keep.txt")), "not the program's");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -237,6 +238,83 @@ TEST(OpenWithPage, PathsWithoutNamesAreListedInSlotOrder) {
   page.m_strName[0] = "A";
   page.m_strName[2] = "C";
   EXPECT_TRUE(page.MissingNamesMessage().IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string PicturePath(const std::string& name) {
+  fs::create_directories(TEST_OUTPUT_DIR);
+  return std::string(TEST_OUTPUT_DIR) + "/" + name;
+}
+
+TEST_F(SettingsRunnersTest, ExtendedSheetRefusesAPathWithoutANameAndSavesTheProgramsOnOk) {
+  CAppSettings& s = theApp.m_settings;
+  const std::string program = m_dir.PosixPath("editor.exe");
+  bftest::WriteFileBytes(program, "MZ");
+  for (int i = 0; i < OPEN_WITH_COUNT; i++) {
+    s.m_strOpenFile[i].Empty();
+    s.m_strOpenFileTitle[i].Empty();
+    s.m_bOpenFile[i] = FALSE;
+  }
+  s.m_strOpenFile[2] = "C:\\nowhere\\gone.exe";
+  s.m_strOpenFileTitle[2] = "gone";
+  std::string state1, state3;
+  bftest::Script script;
+  script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  script.OnDialog("拡張設定", [&](HWND sheet) {
+    bftest::Pump();
+    EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("extended-settings-archivers.png")));
+    PropSheet_SetCurSel(sheet, NULL, 1);
+    bftest::Pump();
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    bftest::SetText(page, IDC_OPENWITH_PATH1, bftest::WinPathOf(program).c_str());
+    bftest::Click(sheet, IDOK);  // a path without a name
+    bftest::SetText(page, IDC_OPENWITH_NAME1, "エディタ");
+    EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("extended-settings-open-with.png")));
+    bftest::Click(sheet, IDOK);
+  });
+  EXPECT_EQ(s.RunExtendedSettingsSheet(), IDOK);
+  const auto boxes = script.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, " 開く1 の名前を入力してください。");
+  EXPECT_EQ(std::string(s.m_strOpenFile[0]), bftest::WinPathOf(program));
+  EXPECT_EQ(std::string(s.m_strOpenFileTitle[0]), "エディタ");
+  EXPECT_EQ(s.m_bOpenFile[0], TRUE) << "the file can be opened at OK";
+  EXPECT_EQ(s.m_bOpenFile[2], FALSE);
+  const std::string ini = Ini();
+  EXPECT_NE(ini.find("[ExCompress]\nbWinRAR="), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[ExOpen]\nDeleteNotePad=0\nbOpenFile1=1\nbOpenFile2=0\nbOpenFile3=0\n"), std::string::npos) << ini;
+}
+
+TEST_F(SettingsRunnersTest, PicturesOfThePopupMenuSheetAndTheNetworkDialogs) {
+  CAppSettings& s = theApp.m_settings;
+  {
+    bftest::Script script;
+    script.OnDialog("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理", [&](HWND sheet) {
+      bftest::Pump();
+      EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("popup-menu-sheet.png")));
+      bftest::Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(s.RunPopupMenuSheet(), IDCANCEL);
+  }
+  const struct {
+    int nTemplate;
+    const char* name;
+    std::function<INT_PTR()> run;
+  } dialogs[] = {{IDD_NETSTAT, "netstat", [&] { return s.RunNetStatDialog(); }},
+                 {IDD_IPCONFIG, "ipconfig", [&] { return s.RunIpConfigDialog(); }},
+                 {IDD_PING, "ping", [&] { return s.RunPingDialog(); }},
+                 {IDD_TRACERT, "tracert", [&] { return s.RunTraceRtDialog(); }},
+                 {IDD_NSLOOKUP, "nslookup", [&] { return s.RunNSLookUpDialog(); }}};
+  for (const auto& d : dialogs) {
+    With(d.nTemplate, [&](HWND dlg) {
+      EXPECT_TRUE(bftest::WritePng(dlg, PicturePath(std::string("network-") + d.name + ".png")));
+      for (const std::string& clipped : bftest::ClippedStaticTexts(dlg)) ADD_FAILURE() << d.name << ": " << clipped;
+      bftest::Click(dlg, IDCANCEL);
+    }, d.run);
+  }
 }
 
 }  // namespace
