@@ -259,6 +259,7 @@ TEST_F(SettingsDlgTest, EnterInAPageIsOkEscapeInAPageIsCancelAndEscapeInTheTreeD
 }
 
 TEST_F(SettingsDlgTest, PicturesOfEveryPage) {
+  theApp.m_settings.m_bTempPathOS = TRUE;  // as a new INI file has it: the combo off, the box focused
   const char* const names[] = {"drag-and-drop", "filter", "sort", "read-size", "uncompress-option", "non-compress",
                                "default-output", "temp-folder"};
   RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
