@@ -318,3 +318,66 @@ TEST_F(SettingsRunnersTest, PicturesOfThePopupMenuSheetAndTheNetworkDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in main window whose menu has the tool menu at its sixth place.
+class MenuWindow {
+public:
+  MenuWindow() {
+    m_hMenu = ::CreateMenu();
+    for (int i = 0; i < 6; i++) {
+      HMENU hPopup = ::CreatePopupMenu();
+      for (int j = 0; j < 8; j++) ::AppendMenu(hPopup, MF_STRING, 100 + j, "entry");
+      ::AppendMenu(m_hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup), "menu");
+    }
+    m_wnd.CreateEx(0, "Static", "main", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL);
+    ::SetMenu(m_wnd.GetSafeHwnd(), m_hMenu);
+    m_pOld = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &m_wnd;
+  }
+  ~MenuWindow() {
+    theApp.m_pMainWnd = m_pOld;
+    m_wnd.DestroyWindow();
+  }
+  std::string Tool(int nPosition) const {
+    char text[200] = "";
+    ::GetMenuString(::GetSubMenu(m_hMenu, 5), nPosition, text, sizeof text, MF_BYPOSITION);
+    return text;
+  }
+
+private:
+  CWnd m_wnd;
+  HMENU m_hMenu;
+  CWnd* m_pOld;
+};
+
+TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKeepsItsOwn) {
+  CAppSettings& s = theApp.m_settings;
+  MenuWindow main;
+  s.m_nCompressType = 2;
+  s.m_bCompressSamePath = TRUE;
+  s.FilerMode = 2;
+  With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
+  EXPECT_EQ(main.Tool(2), "entry");
+  s.FilerMode = 1;
+  With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
+  EXPECT_EQ(main.Tool(2), "ﾌｧｲﾙ圧縮(&A) [LZH]");
+  s.m_bDivideSamePath = TRUE;
+  s.m_nDivideSizeMode = 2;
+  s.m_nDivideOwnSize = 700;
+  s.m_nDivideOwnType = 2;
+  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog("a.bin", 2); });
+  EXPECT_EQ(main.Tool(3), "分割(&P) [700 KB]");
+  EXPECT_TRUE(s.m_strOutputName.IsEmpty()) << "several files split under their own names";
+  s.m_bItemCompressSamePath = TRUE;
+  s.m_nItemCompressType = 9;
+  s.m_n7zMode = 2;
+  With(IDD_ITEM_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
+       [&] { return s.RunItemCompressDialog("pane", 3, 2, 1, 3); });
+  EXPECT_EQ(main.Tool(2), "圧縮(&A) [ZIP<7z>]");
+  EXPECT_EQ(std::string(s.m_strOutputName), "pane.zip");
+  EXPECT_EQ(s.CompressSource, 3);
+}
+
+}  // namespace
