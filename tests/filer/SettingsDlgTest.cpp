@@ -16,6 +16,7 @@
 #include "BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "MainFilerDlg.h"
+#include "MainMessages.h"
 #include "SettingsDlg.h"
 #include "TempFolderDlg.h"
 #include "DragAndDropDlg.h"
@@ -512,6 +513,32 @@ TEST_F(SettingsDlgTest, AWorkFolderOfThatNameAlreadyThereIsLeftAloneAndAnotherMa
   EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("mine") + "\\");
   EXPECT_FALSE(fs::exists(Posix("mine/bf_tmp2"))) << "closing removes the folder the program made";
   EXPECT_EQ(bftest::ReadFileBytes(Posix("mine/bf_tmp/keep.txt")), "not the program's");
+}
+
+TEST_F(SettingsDlgTest, ACloseMessageWithoutADialogOrWithAnotherCodeChangesNothing) {
+  LRESULT withoutDialog = 0, otherCode = 1;
+  bool stillOpen = false;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    withoutDialog = ::SendMessage(hwnd, WM_SETTINGS_CLOSED, 2, 0);
+    ::SendMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
+    otherCode = ::SendMessage(hwnd, WM_SETTINGS_CLOSED, 3, 0);
+    HWND settings = bftest::FindTopLevel(bftest::WindowQuery(kTitle));
+    stillOpen = settings != nullptr && ::IsWindowVisible(settings);
+    ::SendMessage(hwnd, WM_SETTINGS_CLOSED, 2, 0);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
+  EXPECT_EQ(withoutDialog, -1);
+  EXPECT_EQ(otherCode, 0);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(Ini().find("[DragAndDrop]") == std::string::npos);
 }
 
 }  // namespace
