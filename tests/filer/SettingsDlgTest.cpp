@@ -541,4 +541,22 @@ TEST_F(SettingsDlgTest, ACloseMessageWithoutADialogOrWithAnotherCodeChangesNothi
   EXPECT_TRUE(Ini().find("[DragAndDrop]") == std::string::npos);
 }
 
+TEST_F(SettingsDlgTest, DestinationHistoriesAreListedNewestFirst) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_UnCompDADPaths.RemoveAll();
+  for (const char* path : {"C:\\first\\", "C:\\second\\", "C:\\third\\"}) s.m_UnCompDADPaths.Append(path);
+  std::vector<std::string> items;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    HWND page = Page(settings, IDC_DAD_EXTRACT_DEST);
+    HWND combo = ::GetDlgItem(page, IDC_DAD_EXTRACT_DEST);
+    for (int i = 0; i < static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0)); i++) {
+      char text[300] = "";
+      ::SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items.push_back(text);
+    }
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_EQ(items, (std::vector<std::string>{"C:\\third\\", "C:\\second\\", "C:\\first\\"}));
+}
+
 }  // namespace
