@@ -27,16 +27,6 @@ enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kSplitEntry = 3, kFolderC
 
 void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WriteProfileInt(lpszSection, lpszKey, nValue); }
 
-// The folder that holds the current folder; a root has none, and its "same
-// folder" is the root itself.
-CString ParentOfCurrentFolder(const CString& strCurrent) {
-  CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(strCurrent, strParent, strName, 2);
-  if (strParent.IsEmpty() || strParent.Right(1) != "\\" || strParent.GetLength() >= strCurrent.GetLength())
-    return strCurrent;
-  return strParent;
-}
-
 // Entries of a list control of the main window; 0 without one.
 int MainListCount(int nID) {
   CWnd* pMain = AfxGetMainWnd();
@@ -172,7 +162,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   m_bFolderCompressNonCompress = dlg.m_bNonCompress;
   m_strOutputName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
   m_strOutputFolder =
-      m_bFolderCompressSamePath ? ParentOfCurrentFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
+      m_bFolderCompressSamePath ? FolderCompressSameFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
   AddIfNew(*this, m_FolderCompPaths, m_strOutputFolder, &CAppSettings::AddFolderCompPath);
   WriteInt("FolderCompress", "CompressType", m_nFolderCompressType);
   WriteInt("FolderCompress", "SamePath", m_bFolderCompressSamePath);

@@ -146,6 +146,13 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     EXPECT_EQ(r, IDOK);
     EXPECT_EQ(std::string(s.m_strOutputFolder), f.output) << f.current;
     EXPECT_EQ(std::string(s.m_strOutputName), "my.dir.lzh");
+    // Apply in the dialog decides the same folder alike.
+    s.m_strOutputFolder.Empty();
+    With(IDD_FOLDER_COMPRESS, [](HWND dlg) {
+      bftest::Click(dlg, IDC_APPLY);
+      bftest::Click(dlg, IDCANCEL);
+    }, [&] { return s.RunFolderCompressDialog("my.dir", 1, 2); });
+    EXPECT_EQ(std::string(s.m_strOutputFolder), f.output) << "Apply, " << f.current;
   }
 }
 
