@@ -157,8 +157,10 @@ void CMainFilerDlg::OnClose() {
     m_hPictureBitmap = NULL;
   }
   // Entries opened from archives for viewing go with the work folder; a link
-  // planted in its place is removed as a link, never followed.
-  if (theApp.m_szWorkFolder[0] != '\0') theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
+  // planted in its place is removed as a link, never followed. A folder of that
+  // name the program did not make is someone else's and stays.
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0')
+    theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
   const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
   if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
   EndDialog(IDCANCEL);

@@ -230,7 +230,7 @@ void CMainFilerDlg::SaveSettingsPages() {
 }
 
 void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
-  if (strNewPath == theApp.m_szWorkFolder) return;
+  if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
   CFileUtil& util = theApp.m_fileUtil;
   // Only a folder this program made holds nothing but entries it opened.
   if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
@@ -239,11 +239,15 @@ void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
   // name is made instead, so closing never removes what the program did not make.
   CString strPath = strNewPath;
   const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
+  CString strBase, strName;
+  util.SplitPath(strStem, strBase, strName, 1);
+  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
   for (int n = 2; n < 1000; n++) {
     if (::CreateDirectory(strPath, NULL)) {
       m_bWorkFolderMade = 1;
       break;
     }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
     strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
   }
   lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);

@@ -559,4 +559,16 @@ TEST_F(SettingsDlgTest, DestinationHistoriesAreListedNewestFirst) {
   EXPECT_EQ(items, (std::vector<std::string>{"C:\\third\\", "C:\\second\\", "C:\\first\\"}));
 }
 
+TEST_F(SettingsDlgTest, AtStartAWorkFolderNameAlreadyTakenIsLeftAloneToo) {
+  bftest::WriteFileBytes(Posix("temp/bf_tmp/keep.txt"), "someone else's");
+  std::string work;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    work = theApp.m_szWorkFolder;
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_EQ(work, Win("temp") + "\\bf_tmp2\\");
+  EXPECT_FALSE(fs::exists(Posix("temp/bf_tmp2")));
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("temp/bf_tmp/keep.txt")), "someone else's");
+}
+
 }  // namespace
