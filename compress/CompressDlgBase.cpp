@@ -76,9 +76,7 @@ CString CCompressDlgBase::SamePathFolder() const { return theApp.m_settings.m_st
 CString CCompressDlgBase::SamePathTip() const { return CurrentFolderParent(); }
 
 CString CCompressDlgBase::CurrentFolderParent() const {
-  CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(theApp.m_settings.m_strSettingSelectedFolder, strParent, strName, 2);
-  return strParent;
+  return FolderCompressSameFolder(theApp.m_settings.m_strSettingSelectedFolder);
 }
 
 BOOL CCompressDlgBase::IsEachModeChecked() const {

@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
+#include "BrineFarrowApp.h"
 #include "JobCodes.h"
 
 namespace {
@@ -88,4 +89,12 @@ void SetToolMenuCaption(int nPosition, const CString& strCaption) {
   mii.dwTypeData = const_cast<LPTSTR>(static_cast<LPCTSTR>(strCaption));
   ::SetMenuItemInfo(hTools, nPosition, TRUE, &mii);
   ::DrawMenuBar(pMain->GetSafeHwnd());
+}
+
+CString FolderCompressSameFolder(const CString& strCurrent) {
+  CString strParent, strName;
+  theApp.m_fileUtil.SplitPath(strCurrent, strParent, strName, 2);
+  if (strParent.IsEmpty() || strParent.Right(1) != "\\" || strParent.GetLength() >= strCurrent.GetLength())
+    return strCurrent;
+  return strParent;
 }

@@ -39,3 +39,8 @@ private:
 // Renames the entry at nPosition of the main menu's tool menu "ﾂｰﾙ(&T)"; nothing
 // happens while there is no main window or the menu has no such entry.
 void SetToolMenuCaption(int nPosition, const CString& strCaption);
+
+// The folder that "same folder" means for a folder compressed whole: the folder
+// holding the current folder (with its backslash), or for a root, which has none,
+// the root itself.
+CString FolderCompressSameFolder(const CString& strCurrent);

@@ -1,12 +1,7 @@
 #include "NonCompressDlg.h"
+#include "PatternList.h"
 #include "SettingsPageKey.h"
 #include "resource.h"
-
-namespace {
-
-const char kSeparator = '/';
-
-}  // namespace
 
 IMPLEMENT_DYNCREATE(CNonCompressDlg, CDialog)
 
@@ -43,31 +38,17 @@ BOOL CNonCompressDlg::PreTranslateMessage(MSG* pMsg) {
   return CDialog::PreTranslateMessage(pMsg);
 }
 
-void CNonCompressDlg::FillList() {
-  m_cbList.ResetContent();
-  m_cbList.SetWindowText("");
-  int nStart = 0;
-  for (int nEnd; (nEnd = m_strList.Find(kSeparator, nStart)) >= 0; nStart = nEnd + 1)
-    m_cbList.AddString(m_strList.Mid(nStart, nEnd - nStart));
-}
+void CNonCompressDlg::FillList() { ShowPatterns(m_cbList, m_strList); }
 
 void CNonCompressDlg::OnAdd() {
   CString strText;
   m_cbList.GetWindowText(strText);
   if (strText.IsEmpty()) return;
-  // A '/' would split the text into patterns of its own, and a longer pattern
-  // would come back cut from the list file: both are refused like a duplicate.
-  BOOL bRefused = strText.Find(kSeparator) >= 0 || strText.GetLength() > MAX_PATTERN;
-  for (int i = 0; !bRefused && i < m_cbList.GetCount(); i++) {
-    CString strItem;
-    m_cbList.GetLBText(i, strItem);
-    bRefused = strItem.CompareNoCase(strText) == 0;
-  }
-  if (bRefused) {
+  if (!IsNewPattern(m_cbList, strText)) {
     m_cbList.SetWindowText("");
     return;
   }
-  m_strList += strText + kSeparator;
+  m_strList += strText + PATTERN_SEPARATOR;
   FillList();
 }
 
@@ -76,8 +57,8 @@ void CNonCompressDlg::OnDelete() {
   if (nSel < 0) return;
   // The pattern goes with its separator; whatever follows the last '/' stays.
   int nStart = 0;
-  for (int i = 0; i < nSel; i++) nStart = m_strList.Find(kSeparator, nStart) + 1;
-  const int nEnd = m_strList.Find(kSeparator, nStart);
+  for (int i = 0; i < nSel; i++) nStart = m_strList.Find(PATTERN_SEPARATOR, nStart) + 1;
+  const int nEnd = m_strList.Find(PATTERN_SEPARATOR, nStart);
   m_strList.Delete(nStart, nEnd - nStart + 1);
   FillList();
   const int nCount = m_cbList.GetCount();
@@ -96,12 +77,7 @@ void CNonCompressDlg::SwapWithNeighbour(int nStep) {
   m_cbList.DeleteString(nOther);
   m_cbList.InsertString(nOther, strSel);
 
-  m_strList.Empty();
-  for (int i = 0; i < m_cbList.GetCount(); i++) {
-    CString strItem;
-    m_cbList.GetLBText(i, strItem);
-    m_strList += strItem + kSeparator;
-  }
+  m_strList = PatternsOf(m_cbList);
   FillList();
   m_cbList.SetCurSel(nOther);
 }

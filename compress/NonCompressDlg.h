@@ -12,8 +12,6 @@ class CNonCompressDlg : public CDialog {
   DECLARE_DYNCREATE(CNonCompressDlg)
 public:
   enum { IDD = IDD_NON_COMPRESS };
-  // The longest pattern the list file's reader takes back whole.
-  enum { MAX_PATTERN = 1039 };
 
   CNonCompressDlg();
 

@@ -31,6 +31,25 @@ public:
 
   void Load();
 
+  // ---- Option-dialog runners: the dialog's result, IDOK when confirmed. On IDOK
+  // the choices are stored and their section written, the output folder (and
+  // name) of the coming job decided and the destination added to its history.
+  // Defined above the core, where the dialogs are. ----
+  INT_PTR RunUnCompressDialog(int nArchiveCount);
+  INT_PTR RunUnitUnCompressDialog(int nEntryCount);
+  INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource);
+  INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource);
+  INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
+                                short nCompressSource);
+  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount);
+  INT_PTR RunNetStatDialog();
+  INT_PTR RunIpConfigDialog();
+  INT_PTR RunPingDialog();
+  INT_PTR RunTraceRtDialog();
+  INT_PTR RunNSLookUpDialog();
+  INT_PTR RunExtendedSettingsSheet();
+  INT_PTR RunPopupMenuSheet();
+
   // ---- Writers of the histories and list files ----
   void SaveSelectedFolder();
 

@@ -5,6 +5,7 @@
 #include "BrineFarrowApp.h"
 #include "MainMessages.h"
 #include "PreviewMessages.h"
+#include "SettingsDlg.h"
 #include "resource.h"
 
 CCriticalSection* g_pWatchLock = NULL;
@@ -100,6 +101,9 @@ ON_NOTIFY(LVN_ITEMCHANGED, IDC_ARCHIVELISTVIEW, OnArchiveViewItemChanged)
 ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
 ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
+ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
+ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
+ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
@@ -112,6 +116,7 @@ CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_setti
 }
 
 CMainFilerDlg::~CMainFilerDlg() {
+  delete m_pSettingsDlg;
   FreeSelection();
   if (g_pWatchLock == &m_csWatch) g_pWatchLock = NULL;
 }
@@ -157,7 +162,12 @@ HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return hbr;
 }
 
-void CMainFilerDlg::EnableMainWindow(BOOL bEnable) { EnableWindow(bEnable); }
+void CMainFilerDlg::EnableMainWindow(BOOL bEnable) {
+  EnableWindow(bEnable);
+  // While a job runs its worker reads the settings record and the work folder,
+  // which the settings dialog's OK and the option sheet would rewrite.
+  if (m_pSettingsDlg != NULL && m_pSettingsDlg->GetSafeHwnd() != NULL) m_pSettingsDlg->EnableWindow(bEnable);
+}
 
 void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
   if (nSlot >= 0 && nSlot < kThreadSlots) m_threads[nSlot] = thread;
@@ -209,8 +219,10 @@ void CMainFilerDlg::OnClose() {
     m_hPictureBitmap = NULL;
   }
   // Entries opened from archives for viewing go with the work folder; a link
-  // planted in its place is removed as a link, never followed.
-  if (theApp.m_szWorkFolder[0] != '\0') theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
+  // planted in its place is removed as a link, never followed. A folder of that
+  // name the program did not make is someone else's and stays.
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0')
+    theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
   const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
   if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
   EndDialog(IDCANCEL);

@@ -24,6 +24,15 @@
 class CAppSettings;
 class CArchiveListBox;
 class CArchiveListCtrl;
+class CSettingsDlg;
+class CDragAndDropDlg;
+class CBaseFilterDlg;
+class CSortDlg;
+class CUnCompressOptDlg;
+class CNonCompressDlg;
+class CDefOutputDlg;
+class CEtcSettingDlg;
+class CTempFolderDlg;
 
 // The selected archives and CRC lists, names relative to the current folder in
 // the order of the selection; new[] arrays owned by the main dialog, NULL while
@@ -316,6 +325,7 @@ public:
   BYTE m_bMeterRun = 0;
   BYTE m_bInfoPaneFree = 0;
   BYTE m_bWinNT = 0;
+  BYTE m_bWorkFolderMade = 0;  // the work folder was made by this program
 
   // ---- Texts and values ----
   char m_szStatus[1040] = {};
@@ -337,7 +347,22 @@ public:
   CString m_strCurFolder;  // with a trailing '\'
   CString m_strSelName;    // relative to the current folder
   CAppSettings* m_pSettings;
-  CDialog* m_pSettingsDlg = NULL;
+  // ---- The settings dialog: open while the pointer is set; the page pointers
+  // are valid only while it is ----
+  CSettingsDlg* m_pSettingsDlg = NULL;
+  CDragAndDropDlg* m_pDragAndDropPage = NULL;
+  CBaseFilterDlg* m_pFilterPage = NULL;
+  CSortDlg* m_pSortPage = NULL;
+  CUnCompressOptDlg* m_pUnCompressOptPage = NULL;
+  CNonCompressDlg* m_pNonCompressPage = NULL;
+  CDefOutputDlg* m_pDefOutputPage = NULL;
+  CEtcSettingDlg* m_pEtcSettingPage = NULL;
+  CTempFolderDlg* m_pTempFolderPage = NULL;
+  // The settings dialog's OK: every page's values into the settings record and
+  // the INI file, in the dialog's order.
+  void SaveSettingsPages();
+  // Where the work folder goes now; the old one goes when the program made it.
+  void MoveWorkFolder(const CString& strNewPath);
 
   // ---- Geometry (client coordinates but the start window rectangle) ----
   CRect m_viewSplitRect, m_listSplitRect;
@@ -525,6 +550,10 @@ protected:
   afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  // The settings dialog and the extended settings sheet.
+  afx_msg void OnBasicSettings();
+  afx_msg void OnExtendedSettings();
+  afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -268,7 +268,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   BuildSendToList();
   char szTemp[MAX_PATH] = {};
   ::GetTempPath(MAX_PATH, szTemp);
-  lstrcpyn(theApp.m_szWorkFolder, MakeWorkFolderPath(*m_pSettings, szTemp), sizeof theApp.m_szWorkFolder);
+  MoveWorkFolder(MakeWorkFolderPath(*m_pSettings, szTemp));
 
   const BOOL filters[10] = {m_pSettings->m_bAllMode,   m_pSettings->m_bEncodeMode, m_pSettings->m_bImageMode,
                             m_pSettings->m_bTextMode,  m_pSettings->m_bUserMode1,  m_pSettings->m_bUserMode2,

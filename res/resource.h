@@ -555,3 +555,147 @@
 #define IDC_ARCPATH_GCA_LINK 1292
 #define IDC_ARCPATH_7Z_LINK 1293
 #define IDC_ARCPATH_7Z_LINK2 1294
+
+// The settings dialog (settings.rc): the tree of pages, the caption strip and the
+// hidden frame that marks where every page stands.
+#define IDD_SETTINGS 129
+#define IDC_SETTINGS_FRAME 1004
+#define IDC_SETTINGS_CAPTION 1009
+#define IDC_SETTINGS_TREE 1010
+
+// Drag-and-drop page of the settings dialog (settings.rc).
+#define IDD_DRAG_AND_DROP 222
+#define IDC_DAD_FORMAT 1021
+#define IDC_DAD_EXTRACT_BROWSE 1035
+#define IDC_DAD_SAME_PATH 1036
+#define IDC_DAD_COMPRESS_BROWSE 1037
+#define IDC_DAD_EXTRACT_LABEL 1038
+#define IDC_DAD_COMPRESS_LABEL 1039
+#define IDC_DAD_SAME_PATH_COMPRESS 1040
+#define IDC_DAD_AUTO_FOLDER 1060
+#define IDC_DAD_AFTER_OPEN 1063
+#define IDC_DAD_AFTER_OPEN_COMPRESS 1064
+#define IDC_DAD_NON_COMPRESS 1065
+#define IDC_DAD_EXTRACT_DEST 1272
+#define IDC_DAD_COMPRESS_DEST 1273
+#define IDC_DAD_MODE_GROUP 1315
+#define IDC_DAD_MODE_PROCESS 1316
+#define IDC_DAD_MODE_SELECT 1317
+#define IDC_DAD_COMPRESS_GROUP 1324
+#define IDC_DAD_OPTION 1426
+#define IDC_DAD_EXTRACT_GROUP 1507
+
+// Default output folders page (settings.rc): six rows of group, combo and browse.
+#define IDD_DEF_OUTPUT 238
+#define IDC_DEF_COMPRESS_BROWSE 1037
+#define IDC_DEF_UNCOMPRESS_BROWSE 1038
+#define IDC_DEF_UNIT_BROWSE 1039
+#define IDC_DEF_DIVIDE_BROWSE 1040
+#define IDC_DEF_FOLDER_BROWSE 1041
+#define IDC_DEF_ITEM_BROWSE 1042
+#define IDC_DEF_COMPRESS 1273
+#define IDC_DEF_UNCOMPRESS 1274
+#define IDC_DEF_UNIT 1275
+#define IDC_DEF_DIVIDE 1276
+#define IDC_DEF_FOLDER 1277
+#define IDC_DEF_ITEM 1278
+#define IDC_DEF_COMPRESS_GROUP 1378
+#define IDC_DEF_UNCOMPRESS_GROUP 1379
+#define IDC_DEF_UNIT_GROUP 1380
+#define IDC_DEF_DIVIDE_GROUP 1381
+#define IDC_DEF_FOLDER_GROUP 1382
+#define IDC_DEF_ITEM_GROUP 1383
+
+// Temporary folder page (settings.rc).
+#define IDD_TEMP_FOLDER 295
+#define IDC_TEMP_BROWSE 1035
+#define IDC_TEMP_USE_SYSTEM 1036
+#define IDC_TEMP_LABEL 1038
+#define IDC_TEMP_FOLDER 1272
+#define IDC_TEMP_GROUP 1377
+
+// Open-with programs page of the extended settings (settings.rc).
+#define IDD_CONFIG_EDITOR 107
+#define IDC_OPENWITH_GROUP1 1396
+#define IDC_OPENWITH_GROUP2 1397
+#define IDC_OPENWITH_GROUP3 1398
+#define IDC_OPENWITH_STATE1 1399
+#define IDC_OPENWITH_STATE2 1400
+#define IDC_OPENWITH_STATE3 1401
+#define IDC_OPENWITH_BROWSE3 1402
+#define IDC_OPENWITH_PATH3 1403
+#define IDC_OPENWITH_PATH1 1406
+#define IDC_OPENWITH_PATH2 1408
+#define IDC_OPENWITH_BROWSE1 1409
+#define IDC_OPENWITH_BROWSE2 1410
+#define IDC_OPENWITH_NAME1 1414
+#define IDC_OPENWITH_NAME2 1415
+#define IDC_OPENWITH_NAME3 1416
+#define IDC_OPENWITH_ICON1 1417
+#define IDC_OPENWITH_ICON2 1418
+#define IDC_OPENWITH_ICON3 1419
+#define IDC_OPENWITH_NO_NOTEPAD 1420
+
+// Options of the network commands (tools.rc).
+#define IDD_NETSTAT 271
+#define IDD_IPCONFIG 272
+#define IDD_PING 273
+#define IDD_TRACERT 274
+#define IDD_NSLOOKUP 275
+#define IDC_NET_SWITCH 1464
+#define IDC_NET_SWITCH_LABEL 1465
+#define IDC_NET_DESCRIPTION 1466
+#define IDC_NET_HOST 1467
+#define IDC_NET_HOST_LABEL 1468
+// Filter page of the settings dialog (filer_pages.rc): the category buttons
+// carry the ids of the view bar's filter check boxes (IDC_FILTER_ARCHIVE ...),
+// the pattern controls those of the non-compress page (IDC_PATTERN_...).
+#define IDD_BASE_FILTER 202
+#define IDC_FILTER_PAGE_GROUP 1421
+
+// Sort page of the settings dialog (filer_pages.rc).
+#define IDD_SORT_PAGE 228
+#define IDC_SORT_CASE_GROUP 1331
+#define IDC_SORT_NOT_LS 1332
+#define IDC_SORT_NOT_LS_FILE 1333
+#define IDC_SORT_NOT_LS_EXT 1334
+#define IDC_SORT_FILE_ASCENDING 1347
+#define IDC_SORT_FILE_DESCENDING 1348
+#define IDC_SORT_SIZE_SMALLEST 1351
+#define IDC_SORT_SIZE_LARGEST 1352
+#define IDC_SORT_DATE_OLDEST 1353
+#define IDC_SORT_DATE_NEWEST 1354
+#define IDC_SORT_EXT_ASCENDING 1355
+#define IDC_SORT_EXT_DESCENDING 1356
+#define IDC_SORT_ORDER_GROUP 1357
+#define IDC_SORT_FILE_LABEL 1358
+#define IDC_SORT_EXT_LABEL 1359
+#define IDC_SORT_SIZE_LABEL 1360
+#define IDC_SORT_DATE_LABEL 1361
+
+// Popup-menu tool pages of the sheet "ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理" (filer_pages.rc): one
+// set of controls, three templates.
+#define IDD_CONFIG_TOOL_FILE 251
+#define IDD_CONFIG_TOOL_FOLDER 252
+#define IDD_CONFIG_TOOL_ITEM 298
+#define IDC_TOOL_UP 5
+#define IDC_TOOL_DOWN 6
+#define IDC_TOOL_UNREGISTERED 1445
+#define IDC_TOOL_REGISTERED 1446
+#define IDC_TOOL_REGISTER 1447
+#define IDC_TOOL_UNREGISTER 1448
+#define IDC_TOOL_UNREGISTERED_LABEL 1449
+#define IDC_TOOL_REGISTERED_LABEL 1450
+#define IDC_TOOL_NOTE 1499
+
+// Read-size page "ﾌｧｲﾙ読込" of the settings dialog (preview_pages.rc).
+#define IDD_ETC_SETTING 226
+#define IDC_FILE_TYPE_SIZE 1348
+#define IDC_SPIN_FILE_TYPE_SIZE 1349
+#define IDC_TEXT_READ_SIZE 1350
+#define IDC_SPIN_TEXT_READ_SIZE 1351
+#define IDC_BINARY_READ_SIZE 1352
+#define IDC_SPIN_BINARY_READ_SIZE 1353
+#define IDC_FILE_TYPE_GROUP 1362
+#define IDC_TEXT_READ_GROUP 1364
+#define IDC_BINARY_READ_GROUP 1366

@@ -270,7 +270,10 @@ void Button_Redraw(HWND hwnd, ButtonState* st, UINT odAction) {
   if (!IsWindowVisible(hwnd)) return;
   if (Button_Type(StyleOf(hwnd)) != BS_OWNERDRAW) {
     InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    // Painted now, but after any window above it that still has to paint: a
+    // container shown a moment ago paints over its children, and a child
+    // painted before it would be left covered.
+    UpdateWindow(GetAncestor(hwnd, GA_ROOT));
     return;
   }
   HDC hdc = GetDC(hwnd);

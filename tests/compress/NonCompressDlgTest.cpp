@@ -3,6 +3,7 @@
 // and moving keep the selection where the user expects it.
 #include "CompressDialogTest.h"
 #include "NonCompressDlg.h"
+#include "PatternList.h"
 #include "resource.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(NonCompressDlgTest, AddRefusesDuplicatesInAnyCaseSeparatorsAndOverlongPat
   Open(kDefaultList);
   EXPECT_EQ(Items().size(), 29u);
   EXPECT_TRUE(bftest::WritePng(m_hSettings, PicturePath("non-compress-page.png")));
-  const std::string overlong(CNonCompressDlg::MAX_PATTERN + 1, 'x');
+  const std::string overlong(MAX_PATTERN + 1, 'x');
   for (const std::string& refused : {std::string("*.ZIP"), std::string("*.a/*.b"), overlong}) {
     ::SetDlgItemText(m_hPage, IDC_PATTERN_LIST, refused.c_str());
     bftest::Click(m_hPage, IDC_PATTERN_ADD);

@@ -307,3 +307,21 @@ TEST_F(Button, ClassicEdgesAndCheckMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page shown and not yet painted whose check box takes the focus at once: the
+// box is painted after the page, which would otherwise cover it.
+TEST_F(Button, ACheckBoxFocusedInAContainerJustShownStaysVisible) {
+  HWND page = CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 200, 60, parent, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowEx(0, "Button", "check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 10, 10, 120,
+                            16, page, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+  SendMessage(box, BM_SETCHECK, BST_CHECKED, 0);
+  ShowWindow(page, SW_SHOW);
+  SetFocus(box);
+  // The middle of the box (its mark or its white inside), not the page's face.
+  EXPECT_NE(PixelOf(box, 6, 8), GetSysColor(COLOR_3DFACE));
+  DestroyWindow(page);
+}
+
+}  // namespace

@@ -1,0 +1,574 @@
+// The settings dialog as the main window opens it from its menu command: one at
+// a time, pages made on their first show, the checks of OK in tree order, Enter
+// and Esc, and the keys OK writes in their order, pages never shown included.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BaseFilterDlg.h"
+#include "BrineFarrowApp.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "SettingsDlg.h"
+#include "TempFolderDlg.h"
+#include "DragAndDropDlg.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kTitle[] = "基本設定";
+
+class SettingsDlgTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    CAppSettings& s = theApp.m_settings;
+    s.Load();
+    fs::create_directories(Posix("start"));
+    fs::create_directories(Posix("temp"));
+    s.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
+    s.m_strMakeTempPath = Win("temp").c_str();
+    s.m_bTempPathOS = FALSE;
+    s.m_strDragAndDropMakeFolder = "C:\\out\\x";
+    s.m_strDragAndDropMakeFolderCompress = "C:\\out\\y\\";
+    s.m_bDragAndDropSamePath = FALSE;
+    s.m_bDragAndDropSamePathCompress = TRUE;
+    s.m_nDragAndDropMode = 1;
+    s.m_nDragAndDropCompressType = 3;
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  }
+  void TearDown() override {
+    theApp.m_szWorkFolder[0] = '\0';
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+  }
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  std::string Ini() const {
+    const std::string path = Posix("BrineFarrow.ini");
+    return fs::exists(path) ? bftest::ReadFileBytes(path) : std::string();
+  }
+
+  // The main window with the settings dialog opened from its menu command;
+  // `open` runs with the dialog on the screen.
+  void RunSettings(const std::function<void(CMainFilerDlg&, HWND main, HWND settings)>& open) {
+    CMainFilerDlg dlg;
+    CWnd* pOldMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+      ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
+      bftest::Pump();
+      HWND settings = bftest::FindTopLevel(bftest::WindowQuery(kTitle));
+      EXPECT_TRUE(settings != nullptr);
+      if (settings) open(dlg, hwnd, settings);
+      bftest::Pump();
+      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    dlg.DoModal();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    theApp.m_pMainWnd = pOldMain;
+  }
+
+  // Selects the tree item of page nPage (0 first) as a click on it does.
+  static void ShowPage(HWND settings, int nPage) {
+    HWND tree = ::GetDlgItem(settings, IDC_SETTINGS_TREE);
+    auto item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (int i = 0; i < nPage && item; i++)
+      item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  }
+  // The page window now shown, by its template's first control.
+  static HWND Page(HWND settings, int nControl) {
+    for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::GetDlgItem(child, nControl) && ::IsWindowVisible(child)) return child;
+    return nullptr;
+  }
+  // A key as the program's message loop takes it: pre-translated first.
+  static void Key(HWND target, int key) {
+    MSG msg = {target, WM_KEYDOWN, static_cast<WPARAM>(key), 0, 0, {0, 0}};
+    if (!AfxGetThread()->PreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    bftest::Pump();
+  }
+  static std::string CaptionText(HWND settings) { return bftest::GetText(settings, IDC_SETTINGS_CAPTION); }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& asked : m_script.MessageBoxes()) texts.push_back(asked.text);
+    return texts;
+  }
+
+  bftest::TempDir m_dir;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+std::string PicturePath(const std::string& name) {
+  fs::create_directories(TEST_OUTPUT_DIR);
+  return std::string(TEST_OUTPUT_DIR) + "/" + name;
+}
+
+// The keys of one section of the INI text, in the order they stand.
+std::vector<std::string> SectionKeys(const std::string& ini, const std::string& section) {
+  std::vector<std::string> keys;
+  bool inside = false;
+  size_t start = 0;
+  while (start < ini.size()) {
+    size_t end = ini.find('\n', start);
+    if (end == std::string::npos) end = ini.size();
+    std::string line = ini.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[')
+      inside = line == "[" + section + "]";
+    else if (inside && line.find('=') != std::string::npos)
+      keys.push_back(line.substr(0, line.find('=')));
+    start = end + 1;
+  }
+  return keys;
+}
+
+TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSavesPagesNeverShown) {
+  bool stillOne = false;
+  bool activated = false;
+  bool pageMadeLate = false;
+  std::string caption;
+  RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
+    caption = CaptionText(settings);
+    // Only the first page has a window until another is chosen.
+    pageMadeLate = main.m_pTempFolderPage != nullptr && main.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
+                   main.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
+    ::SendMessage(settings, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    bftest::BringToFront(hwnd);
+    ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
+    bftest::Pump();
+    activated = ::GetForegroundWindow() == settings && !::IsIconic(settings);
+    stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    EXPECT_EQ(main.m_pSettingsDlg, nullptr);
+    EXPECT_FALSE(::IsWindow(settings));
+  });
+  EXPECT_EQ(caption, "Drag＆Drop");
+  EXPECT_TRUE(pageMadeLate);
+  EXPECT_TRUE(stillOne);
+  EXPECT_TRUE(activated);
+  EXPECT_TRUE(MessageTexts().empty());
+  const std::string ini = Ini();
+  // The drag-and-drop page: a backslash added, the new destination in its
+  // history, the same-folder one not.
+  const CAppSettings& s = theApp.m_settings;
+  EXPECT_EQ(std::string(s.m_strDragAndDropMakeFolder), "C:\\out\\x\\");
+  ASSERT_EQ(s.m_UnCompDADPaths.m_nCount, 1);
+  EXPECT_EQ(std::string(s.m_UnCompDADPaths.m_pItems[0]), "C:\\out\\x\\");
+  EXPECT_EQ(s.m_CompDADPaths.m_nCount, 0);
+  // The temporary folder page, never shown, saves what it was given.
+  EXPECT_NE(ini.find("MakeTempPath=" + Win("temp") + "\\"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("TempPathOS=0"), std::string::npos);
+  EXPECT_EQ(std::string(theApp.m_szWorkFolder), Win("temp") + "\\bf_tmp\\");
+  // Every key of the sections OK writes, in the order it writes them.
+  const struct {
+    const char* section;
+    std::vector<std::string> keys;
+  } sections[] = {
+      {"DragAndDrop",
+       {"Mode", "AfterOpen", "SamePath", "AutoFolder", "MakeFolder", "AfterOpenCompress", "SamePathCompress",
+        "NonCompress", "CompressType", "MakeFolderCompress"}},
+      {"UnCompressOption",
+       {"OneFolderCheck", "OneFile", "OneFolder", "TailDegit", "TailChar", "DeleteChar", "MultiCommon"}},
+      {"DefaultPath", {"UnCompress", "UnUnitCompress", "Compress", "FolderCompress", "ItemCompress", "Divide"}},
+      {"TempPath", {"MakeTempPath", "TempPathOS"}},
+      {"CompDADPathRecord", {"CompDADPathCounts"}},
+  };
+  for (const auto& expected : sections)
+    EXPECT_EQ(SectionKeys(ini, expected.section), expected.keys) << expected.section;
+  EXPECT_NE(ini.find("CompressType=3"), std::string::npos);
+}
+
+TEST_F(SettingsDlgTest, OkStopsAtTheFirstBadPageInTreeOrderAndShowsIt) {
+  std::string iniBefore;
+  std::string shownCaption;
+  bool stayed = false;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    iniBefore = Ini();
+    // An empty extract destination on the first page and an empty temporary
+    // folder on the last, which is the page shown.
+    ::SetDlgItemText(Page(settings, IDC_DAD_EXTRACT_DEST), IDC_DAD_EXTRACT_DEST, "");
+    ::SendMessage(Page(settings, IDC_DAD_EXTRACT_DEST), WM_COMMAND,
+                  MAKEWPARAM(IDC_DAD_EXTRACT_DEST, CBN_EDITCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(Page(settings, IDC_DAD_EXTRACT_DEST), IDC_DAD_EXTRACT_DEST)));
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    ASSERT_TRUE(temp != nullptr);
+    ::SetDlgItemText(temp, IDC_TEMP_FOLDER, "");
+    ::SendMessage(temp, WM_COMMAND, MAKEWPARAM(IDC_TEMP_FOLDER, CBN_EDITCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(temp, IDC_TEMP_FOLDER)));
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    stayed = ::IsWindow(settings) && ::IsWindowVisible(settings);
+    shownCaption = CaptionText(settings);
+    EXPECT_FALSE(::IsWindowVisible(temp));
+    bftest::Click(settings, IDCANCEL);
+    bftest::Pump();
+    EXPECT_FALSE(::IsWindow(settings));
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(shownCaption, "Drag＆Drop");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"解凍先を入力してください。"});
+  EXPECT_EQ(Ini(), iniBefore) << "nothing is written after a refused OK and a Cancel";
+}
+
+TEST_F(SettingsDlgTest, EnterInAPageIsOkEscapeInAPageIsCancelAndEscapeInTheTreeDoesNothing) {
+  const struct {
+    int key;
+    bool inTree;
+    bool closes;
+    bool saves;
+  } cases[] = {{VK_ESCAPE, true, false, false}, {VK_RETURN, true, true, true},
+               {VK_ESCAPE, false, true, false}, {VK_RETURN, false, true, true}};
+  for (const auto& c : cases) {
+    theApp.m_settings.m_nDragAndDropCompressType = 3;
+    std::filesystem::remove(Posix("BrineFarrow.ini"));
+    bool open = false;
+    RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+      HWND page = Page(settings, IDC_DAD_FORMAT);
+      bftest::SelectItem(page, IDC_DAD_FORMAT, 0);
+      HWND target = c.inTree ? ::GetDlgItem(settings, IDC_SETTINGS_TREE) : ::GetDlgItem(page, IDC_DAD_FORMAT);
+      Key(target, c.key);
+      open = ::IsWindow(settings) != FALSE;
+      if (open) bftest::Click(settings, IDCANCEL);
+    });
+    EXPECT_EQ(open, !c.closes) << c.key << " " << c.inTree;
+    EXPECT_EQ(Ini().find("CompressType=1") != std::string::npos, c.saves) << c.key << " " << c.inTree;
+  }
+}
+
+TEST_F(SettingsDlgTest, PicturesOfEveryPage) {
+  theApp.m_settings.m_bTempPathOS = TRUE;  // as a new INI file has it: the combo off, the box focused
+  const char* const names[] = {"drag-and-drop", "filter", "sort", "read-size", "uncompress-option", "non-compress",
+                               "default-output", "temp-folder"};
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    for (int i = 0; i < 8; i++) {
+      ShowPage(settings, i);
+      bftest::Pump();
+      EXPECT_TRUE(bftest::WritePng(settings, PicturePath(std::string("settings-") + names[i] + ".png")));
+      for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child))
+          for (const std::string& clipped : bftest::ClippedStaticTexts(child)) ADD_FAILURE() << names[i] << ": " << clipped;
+    }
+    bftest::Click(settings, IDCANCEL);
+  });
+}
+
+// The filter, sort and read-size pages in the dialog: a read size out of range
+// keeps the dialog open on its page with the range named, Enter in the filter's
+// pattern field is the dialog's OK without adding the pattern, and OK writes the
+// three sections in their order, the sort page (never shown) as preset.
+TEST_F(SettingsDlgTest, TheFilterSortAndReadSizePagesRefuseBadSizesAndSaveInOrder) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nFilterMode = 3;
+  s.m_strUser1Filter = "*.a/";
+  s.m_bNotLs = 0;
+  s.m_bNotLsFile = 1;
+  s.m_bNotLsExt = 0;
+  s.m_nFileOrder = 2;
+  s.m_nExtOrder = 3;
+  s.m_nSizeOrder = 1;
+  s.m_nModifyOrder = 2;
+  s.m_nFileTypeSize = 100;
+  s.m_nTextReadSize = 10;
+  s.m_nBinaryReadSize = 1;
+  std::string iniBefore, shownCaption;
+  bool stayed = false, closed = false;
+  RunSettings([&](CMainFilerDlg& main, HWND, HWND settings) {
+    iniBefore = Ini();
+    ShowPage(settings, 3);
+    HWND sizes = Page(settings, IDC_FILE_TYPE_SIZE);
+    ASSERT_TRUE(sizes != nullptr);
+    ::SetDlgItemText(sizes, IDC_TEXT_READ_SIZE, "1025");
+    ShowPage(settings, 1);
+    HWND filter = Page(settings, IDC_PATTERN_LIST);
+    ASSERT_TRUE(filter != nullptr);
+    EXPECT_NE(main.m_pFilterPage->m_hIcon[0], nullptr) << "the main window's images";
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    stayed = ::IsWindow(settings) && ::IsWindowVisible(sizes) && !::IsWindowVisible(filter);
+    shownCaption = CaptionText(settings);
+    EXPECT_EQ(Ini(), iniBefore);
+
+    ::SetDlgItemText(sizes, IDC_TEXT_READ_SIZE, "1024");
+    ::SetDlgItemText(sizes, IDC_FILE_TYPE_SIZE, "50");
+    ShowPage(settings, 1);
+    bftest::Click(filter, IDC_FILTER_USER1);
+    bftest::SetText(filter, IDC_PATTERN_LIST, "*.b");
+    bftest::Click(filter, IDC_PATTERN_ADD);
+    bftest::SetText(filter, IDC_PATTERN_LIST, "*.typed");
+    HWND combo = ::GetDlgItem(filter, IDC_PATTERN_LIST);
+    HWND edit = ::GetWindow(combo, GW_CHILD);
+    Key(edit ? edit : combo, VK_RETURN);
+    closed = !::IsWindow(settings);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(shownCaption, "ﾌｧｲﾙ読込");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"1 から 1024 までの整数を入力してください。"});
+  EXPECT_TRUE(closed);
+  const std::string ini = Ini();
+  EXPECT_EQ(SectionKeys(ini, "FileFilter"), std::vector<std::string>{"FilterMode"});
+  EXPECT_NE(ini.find("FilterMode=7"), std::string::npos);
+  EXPECT_EQ(SectionKeys(ini, "Sort"), (std::vector<std::string>{"NotLsExt", "NotLsFile", "NotLs", "FileOrder",
+                                                                "ExtOrder", "SizeOrder", "ModifyOrder"}));
+  for (const char* value : {"NotLsFile=1", "NotLs=0", "FileOrder=2", "ExtOrder=3", "ModifyOrder=2"})
+    EXPECT_NE(ini.find(value), std::string::npos) << value;
+  EXPECT_EQ(SectionKeys(ini, "Buffer"), (std::vector<std::string>{"FileTypeSize", "TextReadSize", "BinaryReadSize"}));
+  for (const char* value : {"FileTypeSize=50", "TextReadSize=1024", "BinaryReadSize=1"})
+    EXPECT_NE(ini.find(value), std::string::npos) << value;
+  const std::string filters = bftest::ReadFileBytes(Posix("設定/filter_list.ini"));
+  EXPECT_EQ(SectionKeys(filters, "FilterList"),
+            (std::vector<std::string>{"EncodeFilter", "ImageFilter", "MovieFilter", "MusicFilter", "TextFilter",
+                                      "ExeFilter", "User1Filter", "User2Filter", "User3Filter"}));
+  EXPECT_NE(filters.find("User1Filter=*.a/*.b/\r"), std::string::npos) << filters;
+  EXPECT_EQ(filters.find("typed"), std::string::npos) << "Enter does not add";
+}
+
+TEST_F(SettingsDlgTest, DragAndDropModeAndOptionSheetAndTheTemporaryFolderPage) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_b7z = FALSE;
+  s.m_n7zMode = 2;
+  s.m_nDragAndDropCompressType = 9;
+  s.m_TempPaths.RemoveAll();
+  std::vector<std::string> before, after;
+  int selected = -1;
+  bool disabledInMode2 = false, enabledAgain = false, comboOff = false;
+  m_script.OnDialog("圧縮 ｵﾌﾟｼｮﾝ", [&](HWND sheet) {
+    bftest::Pump();
+    EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("settings-compress-option-sheet.png")));
+    PropSheet_SetCurSel(sheet, NULL, 1);
+    bftest::Pump();
+    bftest::SelectItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_7Z_FORMAT, 0);
+    bftest::Click(sheet, IDOK);
+  });
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    HWND page = Page(settings, IDC_DAD_FORMAT);
+    before = {bftest::GetText(page, IDC_DAD_FORMAT)};
+    bftest::Click(page, IDC_DAD_MODE_SELECT);
+    disabledInMode2 = !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_FORMAT)) &&
+                      !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_EXTRACT_GROUP));
+    bftest::Click(page, IDC_DAD_MODE_PROCESS);
+    enabledAgain = ::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_FORMAT)) &&
+                   !::IsWindowEnabled(::GetDlgItem(page, IDC_DAD_COMPRESS_DEST));
+    bftest::Click(page, IDC_DAD_OPTION);
+    after = {bftest::GetText(page, IDC_DAD_FORMAT)};
+    selected = static_cast<int>(::SendDlgItemMessage(page, IDC_DAD_FORMAT, CB_GETCURSEL, 0, 0));
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    bftest::Click(temp, IDC_TEMP_USE_SYSTEM);
+    comboOff = !::IsWindowEnabled(::GetDlgItem(temp, IDC_TEMP_FOLDER));
+    // Cancel keeps what the option sheet saved and drops the page's changes.
+    bftest::Click(settings, IDCANCEL);
+  });
+  // The start-up looks for the 7z program on PATH.
+  EXPECT_EQ(before, std::vector<std::string>{s.m_b7z ? "ZIP[7z](*.zip)" : "ZIP[7z](未設定)"});
+  EXPECT_EQ(after, std::vector<std::string>{s.m_b7z ? "7z(*.7z)" : "7z(未設定)"});
+  EXPECT_EQ(selected, 8);
+  EXPECT_TRUE(disabledInMode2);
+  EXPECT_TRUE(enabledAgain);
+  EXPECT_TRUE(comboOff);
+  EXPECT_EQ(s.m_n7zMode, 1);
+  EXPECT_NE(Ini().find("7zMode=1"), std::string::npos);
+  EXPECT_EQ(Ini().find("[DragAndDrop]"), std::string::npos);
+  EXPECT_EQ(s.m_nDragAndDropMode, 1);
+
+  // The system folder chosen: the text is saved, the history left alone.
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 7);
+    HWND temp = Page(settings, IDC_TEMP_FOLDER);
+    bftest::Click(temp, IDC_TEMP_USE_SYSTEM);
+    bftest::Click(settings, IDOK);
+  });
+  EXPECT_EQ(s.m_bTempPathOS, TRUE);
+  EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("temp") + "\\");
+  EXPECT_EQ(s.m_TempPaths.m_nCount, 0);
+  char szTemp[MAX_PATH] = "";
+  ::GetTempPath(MAX_PATH, szTemp);
+  EXPECT_EQ(std::string(theApp.m_szWorkFolder).rfind(std::string(szTemp) + "bf_tmp", 0), 0u) << theApp.m_szWorkFolder;
+}
+
+// Types a destination into a combo of a page as the user does.
+void TypeInto(HWND page, int id, const char* text) {
+  ::SetDlgItemText(page, id, text);
+  ::SendMessage(page, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
+}
+
+TEST_F(SettingsDlgTest, DefaultOutputRowsAreCheckedInPageOrderAndSavedWithABackslashEach) {
+  CAppSettings& s = theApp.m_settings;
+  for (HistoryList* list : {&s.m_CompDefPaths, &s.m_FolderCompDefPaths, &s.m_ItemCompDefPaths, &s.m_UnCompDefPaths,
+                            &s.m_UnitUnCompDefPaths, &s.m_DivideDefPaths})
+    list->RemoveAll();
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 6);
+    HWND page = Page(settings, IDC_DEF_DIVIDE);
+    ASSERT_TRUE(page != nullptr);
+    TypeInto(page, IDC_DEF_DIVIDE, "");
+    TypeInto(page, IDC_DEF_UNIT, "");
+    bftest::Click(settings, IDOK);
+    TypeInto(page, IDC_DEF_UNIT, "C:\\same");
+    TypeInto(page, IDC_DEF_DIVIDE, "C:\\same\\");
+    TypeInto(page, IDC_DEF_ITEM, "C:\\Same");
+    bftest::Click(settings, IDOK);
+  });
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"単解凍先を入力してください。"});
+  EXPECT_EQ(std::string(s.m_strDefUnitUnCompressPath), "C:\\same\\");
+  EXPECT_EQ(std::string(s.m_strDefDividePath), "C:\\same\\");
+  EXPECT_EQ(std::string(s.m_strDefItemCompressPath), "C:\\Same\\");
+  ASSERT_EQ(s.m_UnitUnCompDefPaths.m_nCount, 1);
+  ASSERT_EQ(s.m_DivideDefPaths.m_nCount, 1);
+  EXPECT_EQ(std::string(s.m_DivideDefPaths.m_pItems[0]), "C:\\same\\");
+  EXPECT_EQ(s.m_CompDefPaths.m_nCount, 1);
+  EXPECT_NE(Ini().find("DivideDefPathCounts=1"), std::string::npos);
+}
+
+TEST_F(SettingsDlgTest, AReadSizeOutOfRangeIsNamedAndItsPageShown) {
+  std::string caption;
+  bool open = false;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 3);
+    ShowPage(settings, 7);
+    HWND page = nullptr;
+    for (HWND child = ::GetWindow(settings, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::GetDlgItem(child, IDC_FILE_TYPE_SIZE)) page = child;
+    ASSERT_TRUE(page != nullptr);
+    ::SetDlgItemText(page, IDC_FILE_TYPE_SIZE, "2048");
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    open = ::IsWindow(settings) != FALSE;
+    caption = CaptionText(settings);
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(caption, "ﾌｧｲﾙ読込");
+  EXPECT_EQ(MessageTexts().size(), 1u);
+}
+
+TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
+  bool offDuringJob = false, onAfter = false, offWhenOpenedDuringJob = false;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    CMainFilerDlg& main = *static_cast<CMainFilerDlg*>(CWnd::FromHandlePermanent(hwnd));
+    main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
+    HWND settings = main.m_pSettingsDlg->GetSafeHwnd();
+    main.EnableMainWindow(FALSE);
+    offDuringJob = !::IsWindowEnabled(settings);
+    main.EnableMainWindow(TRUE);
+    onAfter = ::IsWindowEnabled(settings) != FALSE;
+    bftest::Click(settings, IDCANCEL);
+    bftest::Pump();
+    main.EnableMainWindow(FALSE);
+    main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
+    offWhenOpenedDuringJob = !main.m_pSettingsDlg->IsWindowEnabled();
+    main.EnableMainWindow(TRUE);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
+  EXPECT_TRUE(offDuringJob);
+  EXPECT_TRUE(onAfter);
+  EXPECT_TRUE(offWhenOpenedDuringJob);
+}
+
+TEST_F(SettingsDlgTest, AWorkFolderOfThatNameAlreadyThereIsLeftAloneAndAnotherMade) {
+  CAppSettings& s = theApp.m_settings;
+  fs::create_directories(Posix("mine/bf_tmp"));
+  bftest::WriteFileBytes(Posix("mine/bf_tmp/keep.txt"), "not the program's");
+  std::string work;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    ShowPage(settings, 7);
+    TypeInto(Page(settings, IDC_TEMP_FOLDER), IDC_TEMP_FOLDER, Win("mine").c_str());
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+    work = theApp.m_szWorkFolder;
+    EXPECT_TRUE(fs::is_directory(Posix("mine/bf_tmp2")));
+  });
+  EXPECT_EQ(work, Win("mine") + "\\bf_tmp2\\");
+  EXPECT_EQ(std::string(s.m_strMakeTempPath), Win("mine") + "\\");
+  EXPECT_FALSE(fs::exists(Posix("mine/bf_tmp2"))) << "closing removes the folder the program made";
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("mine/bf_tmp/keep.txt")), "not the program's");
+}
+
+TEST_F(SettingsDlgTest, ACloseMessageWithoutADialogOrWithAnotherCodeChangesNothing) {
+  LRESULT withoutDialog = 0, otherCode = 1;
+  bool stillOpen = false;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    withoutDialog = ::SendMessage(hwnd, WM_SETTINGS_CLOSED, 2, 0);
+    ::SendMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
+    otherCode = ::SendMessage(hwnd, WM_SETTINGS_CLOSED, 3, 0);
+    HWND settings = bftest::FindTopLevel(bftest::WindowQuery(kTitle));
+    stillOpen = settings != nullptr && ::IsWindowVisible(settings);
+    ::SendMessage(hwnd, WM_SETTINGS_CLOSED, 2, 0);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
+  EXPECT_EQ(withoutDialog, -1);
+  EXPECT_EQ(otherCode, 0);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(Ini().find("[DragAndDrop]") == std::string::npos);
+}
+
+TEST_F(SettingsDlgTest, DestinationHistoriesAreListedNewestFirst) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_UnCompDADPaths.RemoveAll();
+  for (const char* path : {"C:\\first\\", "C:\\second\\", "C:\\third\\"}) s.m_UnCompDADPaths.Append(path);
+  std::vector<std::string> items;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    HWND page = Page(settings, IDC_DAD_EXTRACT_DEST);
+    HWND combo = ::GetDlgItem(page, IDC_DAD_EXTRACT_DEST);
+    for (int i = 0; i < static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0)); i++) {
+      char text[300] = "";
+      ::SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items.push_back(text);
+    }
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_EQ(items, (std::vector<std::string>{"C:\\third\\", "C:\\second\\", "C:\\first\\"}));
+}
+
+TEST_F(SettingsDlgTest, AtStartAWorkFolderNameAlreadyTakenIsLeftAloneToo) {
+  bftest::WriteFileBytes(Posix("temp/bf_tmp/keep.txt"), "someone else's");
+  std::string work;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    work = theApp.m_szWorkFolder;
+    bftest::Click(settings, IDCANCEL);
+  });
+  EXPECT_EQ(work, Win("temp") + "\\bf_tmp2\\");
+  EXPECT_FALSE(fs::exists(Posix("temp/bf_tmp2")));
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("temp/bf_tmp/keep.txt")), "someone else's");
+}
+
+}  // namespace
