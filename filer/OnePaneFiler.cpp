@@ -47,7 +47,9 @@ BOOL CMainFilerDlg::IsHiddenByView(DWORD dwAttributes) const {
 
 void CMainFilerDlg::EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) {
   WIN32_FIND_DATA fd;
-  HANDLE hFind = ::FindFirstFile(CString(lpszFolder) + "*.*", &fd);
+  // A large folder's files are not even looked at where the system can tell.
+  HANDLE hFind = ::FindFirstFileEx(CString(lpszFolder) + "*.*", FindExInfoStandard, &fd,
+                                   FindExSearchLimitToDirectories, NULL, 0);
   if (hFind == INVALID_HANDLE_VALUE) return;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;

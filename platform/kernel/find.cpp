@@ -118,7 +118,10 @@ bool IsDriveRoot(const std::string& posixFolder) {
 
 using namespace bfwin;
 
-HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
+namespace bfwin {
+namespace {
+
+HANDLE FindFirst(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData, bool foldersOnly) {
   if (!lpFileName || !lpFindFileData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -166,6 +169,7 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
     bool dots = !IsDriveRoot(posixFolder);
     std::vector<std::string> names;
     while (struct dirent* e = ::readdir(dir)) {
+      if (foldersOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       if (WildcardMatch(pattern.c_str(), PosixNameToWin(name).c_str())) names.push_back(std::move(name));
@@ -185,6 +189,19 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
     return INVALID_HANDLE_VALUE;
   }
   return InsertHandle(f);
+}
+
+}  // namespace
+}  // namespace bfwin
+
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData) {
+  return FindFirst(lpFileName, lpFindFileData, false);
+}
+
+HANDLE FindFirstFileEx(LPCSTR lpFileName, FINDEX_INFO_LEVELS, LPVOID lpFindFileData, FINDEX_SEARCH_OPS fSearchOp,
+                       LPVOID, DWORD) {
+  return FindFirst(lpFileName, static_cast<LPWIN32_FIND_DATA>(lpFindFileData),
+                   fSearchOp == FindExSearchLimitToDirectories);
 }
 
 BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData) {

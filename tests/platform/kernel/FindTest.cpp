@@ -164,6 +164,25 @@ TEST_F(FindInFolder, TheFindHandleClosesOnceWithFindClose) {
   EXPECT_FALSE(FindClose(h));
 }
 
+TEST_F(FindInFolder, ASearchLimitedToFoldersLeavesTheFilesOut) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATA fd;
+  HANDLE h = FindFirstFileEx(W("*.*").c_str(), FindExInfoStandard, &fd, FindExSearchLimitToDirectories, nullptr, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do names.push_back(fd.cFileName);
+  while (FindNextFile(h, &fd));
+  EXPECT_TRUE(FindClose(h));
+  // The link is looked at: it leads to a folder.
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "link", "sub"}));
+  // Without the limit the search is FindFirstFile's.
+  h = FindFirstFileEx(W("*.*").c_str(), FindExInfoStandard, &fd, FindExSearchNameMatch, nullptr, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  int count = 1;
+  while (FindNextFile(h, &fd)) count++;
+  EXPECT_TRUE(FindClose(h));
+  EXPECT_EQ(count, 9);
+}
+
 TEST_F(FindInFolder, ASearchKeepsNoDescriptorOpenOnceClosed) {
   auto openDescriptors = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
