@@ -8,6 +8,7 @@
 #include <afxcmn.h>
 #include <afxcoll.h>
 #include <afxmt.h>
+#include <bcmenu.h>
 #include <shellapi.h>
 
 #include "ArchiveJob.h"
@@ -87,7 +88,7 @@ public:
   // A tool command's dialog is open: the tray icon's clicks wait for it.
   BYTE m_bToolDialogOpen = 0;
   NOTIFYICONDATA m_trayIcon = {};
-  enum { kEditMenu = 1, kViewMenu = 2, kLauncherMenu = 4, kToolsMenu = 5 };
+  enum { kEditMenu = 1, kViewMenu = 2, kBookmarkMenu = 3, kLauncherMenu = 4, kToolsMenu = 5, kOtherMenu = 7 };
   // The launcher's entry: a program started (a console program in a
   // terminal, in its own folder), a folder opened.
   void RunLauncherEntry(int nIndex);
@@ -107,7 +108,7 @@ public:
   // ---- Context menus and status help ----
   void BuildSendToList();
   CStringArray m_sendToPaths;
-  CMenu m_contextMenu;
+  BCMenu m_contextMenu;
   // The context menu of a list, built from menu 140; NULL for a window
   // without one. Valid until the next build.
   CMenu* BuildContextMenu(UINT nCtrlId);
@@ -116,6 +117,22 @@ public:
   CMenu* m_pFileMenu = NULL;
   CMenu* m_pFolderMenu = NULL;
   CMenu* m_pArchiveMenu = NULL;
+
+  // ---- Menu pictures and the lists' menus ----
+  // The main menu's pictures, which belong to command ids; the context
+  // menu's after each load.
+  void SetMenuImages();
+  void SetContextMenuImages();
+  // The bookmarks, launcher entries and URL shortcuts as items of their
+  // menus, ids from their range's first on; a build replaces the items of
+  // the one before, so each runs again when its list changed.
+  void BuildBookmarkMenu();
+  void BuildLauncherMenu();
+  void BuildUrlMenu();
+  CMenu* UrlMenu();
+  // The View menu's marks and its attribute items, from the settings.
+  void SetViewMenuState();
+  CImageList m_launcherIcons;
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable);
@@ -237,7 +254,7 @@ public:
   CListBox m_folderList, m_fileList, m_leftPane, m_rightPane;
   CWnd m_statusBar;
   CWnd m_tooltip;
-  CMenu m_mainMenu;
+  BCMenu m_mainMenu;
   CMenu m_registerMenu;
 
   // ---- Drawing resources ----
@@ -280,6 +297,8 @@ protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);

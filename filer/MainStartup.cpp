@@ -78,7 +78,7 @@ void CMainFilerDlg::BuildImageLists() {
   m_folderIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
   for (int index : {3, 4}) {
     HICON hSmall = NULL;
-    if (::ExtractIconEx("shell32.dll", index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
+    if (::ExtractIconEx(theApp.GetSystemFolder() + "shell32.dll", index, NULL, &hSmall, 1) == 1 && hSmall != NULL) {
       m_folderIcons.Add(hSmall);
       ::DestroyIcon(hSmall);
     } else {
@@ -253,6 +253,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_bInfoPaneFree = 1;
   m_bMeterRun = 1;
 
+  BCMenu::SetMenuDrawMode(m_pSettings->m_nMenuStyle == 1 ? BCMenu::kDrawLuna : BCMenu::kDrawClassic);
   m_mainMenu.LoadMenu(IDR_MAIN_MENU);
   SetMenu(&m_mainMenu);
   m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
@@ -260,7 +261,12 @@ BOOL CMainFilerDlg::OnInitDialog() {
 
   BuildImageLists();
   SetBarImages();
+  SetMenuImages();
+  BuildBookmarkMenu();
   BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
+  BuildLauncherMenu();
+  SetViewMenuState();
+  BuildUrlMenu();
 
   if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);

@@ -542,31 +542,67 @@ TEST_F(ContextMenuTest, MenuSelectShowsTheHelpAndReadyWhenTheMenuCloses) {
   });
 }
 
-// Pictures of the context menus as a right click shows them.
-TEST_F(ContextMenuTest, ContextMenusOpenAtTheClickAndArePictured) {
+// Pictures of the context menus as a right click shows them and of the menu
+// bar with a menu open, in both menu styles; every item drawn by the menu kit.
+TEST_F(ContextMenuTest, ContextMenusAndTheBarArePicturedInBothStyles) {
   theApp.m_settings.m_pFileTools[0].nMode = 0;
-  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
-    dlg.m_bSelHasArchive = 1;
-    dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
-    for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file.png"),
-                             std::make_pair(IDC_FOLDERLIST, "context-menu-folder.png")}) {
-      HWND list = ::GetDlgItem(hwnd, shot.first);
-      CRect rc;
-      ::GetWindowRect(list, &rc);
+  TitledPath bookmark{"C:\\home", "ﾎｰﾑ"};
+  TitledPath* oldBookmarks = theApp.m_settings.m_pBookmarks;
+  const int oldCount = theApp.m_settings.m_nBookmarkCount;
+  theApp.m_settings.m_pBookmarks = &bookmark;
+  theApp.m_settings.m_nBookmarkCount = 1;
+  // A picture of a menu window once it shows; Escape closes it.
+  auto pictureMenu = [](const std::string& name, HWND alsoWindow, bool* pictured) {
+    return std::thread([=] {
+      HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+      if (!menu) return;
+      ::Sleep(100);  // the items drawn
+      *pictured = bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/" + name + ".png");
+      if (alsoWindow) bftest::WritePng(alsoWindow, std::string(TEST_OUTPUT_DIR) + "/" + name + "-bar.png");
+      ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+      if (alsoWindow) {
+        bftest::WaitForWindowGone(menu, 10000);
+        ::PostMessage(alsoWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+      }
+    });
+  };
+  for (const auto& style : {std::make_pair(1, "luna"), std::make_pair(2, "classic")}) {
+    theApp.m_settings.m_nMenuStyle = static_cast<short>(style.first);
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      EXPECT_EQ(BCMenu::GetMenuDrawMode(), style.first == 1 ? BCMenu::kDrawLuna : BCMenu::kDrawClassic);
+      dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+      dlg.m_bSelHasArchive = 1;
+      dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
+      for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file-"),
+                               std::make_pair(IDC_FOLDERLIST, "context-menu-folder-")}) {
+        HWND list = ::GetDlgItem(hwnd, shot.first);
+        CRect rc;
+        ::GetWindowRect(list, &rc);
+        bool pictured = false;
+        std::thread watcher = pictureMenu(std::string(shot.second) + style.second, nullptr, &pictured);
+        ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+        watcher.join();
+        EXPECT_TRUE(pictured) << shot.second;
+        // Every item of the menu shown was taken over by the kit.
+        for (HMENU m : {dlg.m_contextMenu.GetSafeHmenu()})
+          for (int i = 0; m != NULL && i < ::GetMenuItemCount(::GetSubMenu(m, 1)); i++) {
+            MENUITEMINFO mii{};
+            mii.cbSize = sizeof mii;
+            mii.fMask = MIIM_FTYPE;
+            ::GetMenuItemInfo(::GetSubMenu(m, 1), static_cast<UINT>(i), TRUE, &mii);
+            EXPECT_TRUE(mii.fType & MFT_OWNERDRAW) << i;
+          }
+      }
+      // The bookmark menu from the bar, with its list's entry.
       bool pictured = false;
-      std::thread watcher([&] {
-        HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
-        if (menu) {
-          pictured = bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/" + shot.second);
-          ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-        }
-      });
-      ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+      std::thread watcher = pictureMenu(std::string("menu-bar-bookmarks-") + style.second, hwnd, &pictured);
+      ::SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 'a');
       watcher.join();
-      EXPECT_TRUE(pictured) << shot.second;
-    }
-  });
+      EXPECT_TRUE(pictured);
+    });
+  }
+  theApp.m_settings.m_pBookmarks = oldBookmarks;
+  theApp.m_settings.m_nBookmarkCount = oldCount;
 }
 
 }  // namespace
@@ -597,6 +633,71 @@ TEST_F(MainWindowPartsTest, LauncherIdsReachTheirEntryAndNothingPastTheList) {
   s.m_pLaunchers = old;
   s.m_nLauncherCount = oldCount;
   delete[] entries;
+}
+
+}  // namespace
+
+namespace {
+
+// The lists' menus: each entry under its menu with the id of its place in the
+// list, a list longer than its range cut at the range's end, and a build
+// after the list changed replacing the items of the one before.
+TEST_F(MainWindowPartsTest, BookmarksLauncherAndUrlsAreListedInTheirRangesAndRebuilt) {
+  CAppSettings& s = theApp.m_settings;
+  std::vector<TitledPath> bookmarks = {{"C:\\a", "ﾌﾞｯｸA"}, {"C:\\b", "ﾌﾞｯｸB"}};
+  std::vector<TitledPath> urls(ID_DYNAMIC_RANGE_SIZE + 5);
+  for (size_t i = 0; i < urls.size(); i++) urls[i] = {"http://example.org/", ("url" + std::to_string(i)).c_str()};
+  LauncherEntry launcher[1];
+  launcher[0].strPath = "C:\\tools";
+  launcher[0].strTitle = "ﾂｰﾙ";
+  launcher[0].nAttribute = LAUNCHER_FOLDER;
+  TitledPath* oldBookmarks = s.m_pBookmarks;
+  TitledPath* oldUrls = s.m_pUrls;
+  LauncherEntry* oldLaunchers = s.m_pLaunchers;
+  const int oldCounts[3] = {s.m_nBookmarkCount, s.m_nUrlCount, s.m_nLauncherCount};
+  s.m_pBookmarks = bookmarks.data();
+  s.m_nBookmarkCount = 2;
+  s.m_pUrls = urls.data();
+  s.m_nUrlCount = static_cast<int>(urls.size());
+  s.m_pLaunchers = launcher;
+  s.m_nLauncherCount = 1;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    HMENU hBookmarks = ::GetSubMenu(dlg.m_mainMenu, CMainFilerDlg::kBookmarkMenu);
+    EXPECT_EQ(Texts(hBookmarks),
+              (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの追加(&A)...", "ﾌﾞｯｸﾏｰｸの整理(&E)...", "-", "ﾌﾞｯｸA", "ﾌﾞｯｸB"}));
+    EXPECT_EQ(::GetMenuItemID(hBookmarks, 4), static_cast<UINT>(ID_BOOKMARK_FIRST + 1));
+    HMENU hLauncher = ::GetSubMenu(dlg.m_mainMenu, CMainFilerDlg::kLauncherMenu);
+    const int nLast = ::GetMenuItemCount(hLauncher) - 1;
+    EXPECT_EQ(::GetMenuItemID(hLauncher, nLast), static_cast<UINT>(ID_LAUNCHER_FIRST));
+    EXPECT_EQ(Texts(hLauncher)[static_cast<size_t>(nLast)], "ﾂｰﾙ");
+    HMENU hUrls = dlg.UrlMenu()->GetSafeHmenu();
+    ASSERT_EQ(::GetMenuItemCount(hUrls), 2 + static_cast<int>(ID_DYNAMIC_RANGE_SIZE));
+    EXPECT_EQ(::GetMenuItemID(hUrls, 2), static_cast<UINT>(ID_URLJUMP_FIRST));
+    EXPECT_EQ(::GetMenuItemID(hUrls, ::GetMenuItemCount(hUrls) - 1),
+              static_cast<UINT>(ID_URLJUMP_FIRST + ID_DYNAMIC_RANGE_SIZE - 1));
+    // A bookmark added: the menu is built again, once.
+    bookmarks.push_back({"C:\\c", "ﾌﾞｯｸC"});
+    s.m_pBookmarks = bookmarks.data();
+    s.m_nBookmarkCount = 3;
+    dlg.BuildBookmarkMenu();
+    dlg.BuildBookmarkMenu();
+    EXPECT_EQ(Texts(hBookmarks).size(), 6u);
+    EXPECT_EQ(Texts(hBookmarks)[5], "ﾌﾞｯｸC");
+    // Owner-drawn like the rest of the menu.
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE;
+    ::GetMenuItemInfo(hBookmarks, 5, TRUE, &mii);
+    EXPECT_TRUE(mii.fType & MFT_OWNERDRAW);
+    // The imaging program is not there, nor is its item.
+    EXPECT_EQ(::GetMenuState(dlg.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND), static_cast<UINT>(-1));
+  });
+  s.m_pBookmarks = oldBookmarks;
+  s.m_pUrls = oldUrls;
+  s.m_pLaunchers = oldLaunchers;
+  s.m_nBookmarkCount = oldCounts[0];
+  s.m_nUrlCount = oldCounts[1];
+  s.m_nLauncherCount = oldCounts[2];
 }
 
 }  // namespace
