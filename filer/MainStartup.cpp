@@ -9,6 +9,7 @@
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "resource.h"
+#include "splashscreenex.h"
 
 namespace {
 
@@ -247,6 +248,16 @@ BOOL CMainFilerDlg::OnInitDialog() {
   // exists: the first phase may end the program here.
   ProcessCommandLine(1);
 
+  CSplashScreenEx splash;
+  splash.Create(this, "Init Dialog Data...", 0, CSS_FADEIN | CSS_FADEOUT | CSS_SHADOW | CSS_CENTERSCREEN);
+  splash.SetBitmap(IDB_SPLASH, 255, 0, 255);
+  splash.SetTextFont("Lusida Sans Unicode", 100, 0);
+  splash.SetTextRect(CRect(10, 130, 290, 150));
+  splash.SetTextColor(RGB(255, 255, 255));
+  splash.SetTextFormat(DT_SINGLELINE);
+  splash.Show();
+  splash.SetText("Init Control...");
+
   LayoutWindow();
   ChooseStartFolder();
 
@@ -259,6 +270,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
+  splash.SetText("Loading Resource...");
   BuildImageLists();
   SetBarImages();
   SetMenuImages();
@@ -268,6 +280,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   SetViewMenuState();
   BuildUrlMenu();
 
+  splash.SetText("Init Data...");
   if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
@@ -292,5 +305,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   DetectArchivers();
   ProcessCommandLine(2);
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
+  splash.SetText("Complete.");
+  splash.Hide();
   return TRUE;
 }

@@ -8,6 +8,7 @@
 // About box (controls.rc): the credits scroller over the picture.
 #define IDD_ABOUT 100
 #define IDB_ABOUT_PICTURE 304
+#define IDB_SPLASH 305
 #define IDC_CREDITS 1496
 
 // Progress window of the program's long operations (job.rc).

@@ -25,6 +25,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "splashscreenex.h"
 
 void DescribeWindowsVersion(const OSVERSIONINFOEX& v, BOOL bExtended, char* pszOsName, BYTE* pbWinNT,
                             BYTE* pbSupported);
@@ -698,6 +699,33 @@ TEST_F(MainWindowPartsTest, BookmarksLauncherAndUrlsAreListedInTheirRangesAndReb
   s.m_nBookmarkCount = oldCounts[0];
   s.m_nUrlCount = oldCounts[1];
   s.m_nLauncherCount = oldCounts[2];
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up window as the program sets it up, pictured; gone once the
+// main window is up.
+TEST_F(MainWindowPartsTest, TheStartUpWindowShowsItsStepsAndIsGoneWhenTheWindowIsUp) {
+  {
+    CSplashScreenEx splash;
+    ASSERT_TRUE(splash.Create(nullptr, "Init Dialog Data...", 0, CSS_FADEIN | CSS_FADEOUT | CSS_SHADOW | CSS_CENTERSCREEN));
+    ASSERT_TRUE(splash.SetBitmap(IDB_SPLASH, 255, 0, 255));
+    splash.SetTextFont("Lusida Sans Unicode", 100, 0);
+    splash.SetTextRect(CRect(10, 130, 290, 150));
+    splash.SetTextColor(RGB(255, 255, 255));
+    splash.SetTextFormat(DT_SINGLELINE);
+    splash.Show();
+    splash.SetText("Loading Resource...");
+    CRect rc;
+    splash.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(300, 150));
+    EXPECT_TRUE(bftest::WritePng(splash.GetSafeHwnd(), std::string(TEST_OUTPUT_DIR) + "/splash.png"));
+  }
+  Run([&](CMainFilerDlg&, HWND) {
+    EXPECT_EQ(::FindWindow("BfSplashScreen", NULL), static_cast<HWND>(NULL));
+  });
 }
 
 }  // namespace

@@ -24,3 +24,5 @@
 #define ID_BC_SAVE 40101
 #define ID_BC_RECENT 40102
 #define ID_BC_LUNA 40103
+
+#define IDB_SPLASH_TEST 310
