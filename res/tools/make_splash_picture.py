@@ -9,7 +9,9 @@ bottom, where the start-up steps are written in white. 300 x 150 pixels in
 """
 import math
 import os
-import struct
+
+import bmp8
+from bmp8 import pick, ramp
 
 WIDTH, HEIGHT = 300, 150
 BAND = 126  # the status band starts here
@@ -30,9 +32,6 @@ NAME = "BrineFarrow"
 SCALE = 4
 
 
-def ramp(start, end, count):
-    return [tuple(round(a + (b - a) * i / (count - 1)) for a, b in zip(start, end)) for i in range(count)]
-
 
 SEA = (0, ramp((0x1C, 0x4E, 0x86), (0x0A, 0x24, 0x48), 128))
 FOAM = (128, ramp((0x3A, 0x72, 0xA8), (0x9C, 0xCC, 0xE8), 32))
@@ -50,11 +49,6 @@ def palette():
     assert len(entries) == 256
     return entries
 
-
-def pick(band, t):
-    first, colours = band
-    t = min(max(t, 0.0), 1.0)
-    return first + min(int(t * len(colours)), len(colours) - 1)
 
 
 def letters():
@@ -91,18 +85,7 @@ def pixel(x, y, name):
 
 def write(path):
     name = letters()
-    stride = (WIDTH + 3) // 4 * 4
-    pal = palette()
-    pixels = bytearray()
-    for y in reversed(range(HEIGHT)):  # bottom-up rows
-        row = bytes(pixel(x, y, name) for x in range(WIDTH))
-        pixels += row + bytes(stride - WIDTH)
-    header = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 0, len(pixels), 2835, 2835, 256, 256)
-    colours = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in pal)
-    offset = 14 + len(header) + len(colours)
-    fileheader = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    with open(path, "wb") as f:
-        f.write(fileheader + header + colours + pixels)
+    bmp8.write(path, WIDTH, HEIGHT, palette(), lambda x, y: pixel(x, y, name))
 
 
 if __name__ == "__main__":
