@@ -34,6 +34,7 @@ struct Shown {
   SDL_Window* window = nullptr;
   RECT rect{};             // where the desktop has it: a minimized window keeps its last place
   bool minimized = false;  // the layer's window is minimized
+  BYTE alpha = 255;        // the opacity the desktop was last given
 };
 
 struct Presenter {
@@ -154,6 +155,14 @@ void Sync(Presenter* p) {
         SDL_SetWindowTitle(s.window, title);
       SDL_ShowWindow(s.window);
       Minimize(s, minimized);
+    }
+    // A layered window's alpha; the desktop shows it where a compositor runs.
+    BYTE alpha = 255;
+    DWORD layered = 0;
+    if (!GetLayeredWindowAttributes(it->hwnd, nullptr, &alpha, &layered) || !(layered & LWA_ALPHA)) alpha = 255;
+    if (alpha != s.alpha) {
+      SDL_SetWindowOpacity(s.window, alpha / 255.0f);
+      s.alpha = alpha;
     }
     s.rect = r;
     Upload(s.window, it->hwnd);
