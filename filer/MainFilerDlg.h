@@ -15,6 +15,7 @@
 #include "ButtonBars.h"
 #include "FileInfoPane.h"
 #include "SplitterBar.h"
+#include "ToolPanelDlg.h"
 #include "resource.h"
 
 class CAppSettings;
@@ -82,9 +83,11 @@ public:
   BOOL IsInTray();
   // The tray host: the shell's, or a test's.
   BOOL (*m_pfnNotifyIcon)(DWORD dwMessage, PNOTIFYICONDATA pData) = NULL;
-  // Whether a tool panel shows while in the tray; without one the tray icon
-  // is the only way back.
+  // Whether the tool panel offers a way back to the window. It does not, so
+  // a window whose tray icon could not be added stays on the screen.
   BOOL m_bToolPanelAvailable = FALSE;
+  // Shown while the window waits in the tray.
+  CToolPanelDlg m_toolPanel;
   // A tool command's dialog is open: the tray icon's clicks wait for it.
   BYTE m_bToolDialogOpen = 0;
   NOTIFYICONDATA m_trayIcon = {};

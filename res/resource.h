@@ -552,3 +552,14 @@
 #define IDC_ARCPATH_GCA_LINK 1292
 #define IDC_ARCPATH_7Z_LINK 1293
 #define IDC_ARCPATH_7Z_LINK2 1294
+
+// The tool panel shown while the main window waits in the task tray.
+#define IDD_TOOLPANEL 289
+#define IDC_PANEL_LAUNCHER 1488
+#define IDC_PANEL_URL 1489
+#define IDC_PANEL_NETWORK 1490
+#define IDC_PANEL_WINDOWS 1491
+#define IDC_PANEL_MEMORY 1492
+#define IDC_PANEL_OPACITY 1493
+#define IDC_PANEL_CPU 1494
+#define IDC_PANEL_MEMORYTEXT 1495

@@ -729,3 +729,66 @@ TEST_F(MainWindowPartsTest, TheStartUpWindowShowsItsStepsAndIsGoneWhenTheWindowI
 }
 
 }  // namespace
+
+namespace {
+
+// The tool panel comes with the tray and goes with it: the tray flag, the
+// meter's two figures, its place at the top right, its menus (the main
+// menu's), commands that go on to the main window, and its picture.
+TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
+  FakeTray::present = true;
+  CAppSettings& s = theApp.m_settings;
+  LauncherEntry launcher[1];
+  launcher[0].strPath = bftest::WinPathOf(m_dir.PosixPath("no-such-tool")).c_str();
+  launcher[0].strTitle = "ﾂｰﾙ";
+  launcher[0].nAttribute = LAUNCHER_FILE;
+  LauncherEntry* oldLaunchers = s.m_pLaunchers;
+  const int oldCount = s.m_nLauncherCount;
+  s.m_pLaunchers = launcher;
+  s.m_nLauncherCount = 1;
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    EXPECT_EQ(dlg.m_toolPanel.m_hWnd, static_cast<HWND>(NULL));
+    ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
+    HWND panel = dlg.m_toolPanel.GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(panel));
+    EXPECT_TRUE(::IsWindowVisible(panel));
+    EXPECT_EQ(g_bInTray, 1);
+    CRect rc;
+    ::GetWindowRect(panel, &rc);
+    EXPECT_EQ(rc.right, ::GetSystemMetrics(SM_CXMAXIMIZED));
+    EXPECT_EQ(rc.top, 0);
+    // Opacity from 30 % up; the layer keeps the alpha for the desktop.
+    dlg.m_toolPanel.SetOpacity(10);
+    BYTE alpha = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(panel, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 30 * 255 / 100);
+    dlg.m_toolPanel.SetOpacity(50);
+    // The meter's figures while in the tray.
+    const char* texts[7] = {"512 MB", "41 %", "1 GB", "3 %", "2 GB", "7 %", "12 %"};
+    ::SendMessage(hwnd, WM_METER_TRAY_UPDATE, reinterpret_cast<WPARAM>(texts), 0);
+    char text[64] = {};
+    ::GetDlgItemText(panel, IDC_PANEL_CPU, text, sizeof text);
+    EXPECT_STREQ(text, "CPU 12 %");
+    ::GetDlgItemText(panel, IDC_PANEL_MEMORYTEXT, text, sizeof text);
+    EXPECT_STREQ(text, "ﾒﾓﾘ 41 %");
+    EXPECT_TRUE(bftest::WritePng(panel, std::string(TEST_OUTPUT_DIR) + "/tool-panel.png"));
+    // Its menus are the main menu's.
+    EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_LAUNCHER), dlg.m_mainMenu.GetSubMenu(4));
+    EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_URL), dlg.UrlMenu());
+    CMenu* pMemory = dlg.m_toolPanel.ButtonMenu(IDC_PANEL_MEMORY);
+    ASSERT_NE(pMemory, nullptr);
+    EXPECT_EQ(pMemory->GetMenuItemID(0), static_cast<UINT>(ID_MEMORY_RELEASE10));
+    // A launcher entry chosen on the panel runs in the main window.
+    ::SendMessage(panel, WM_COMMAND, ID_LAUNCHER_FIRST, 0);
+    EXPECT_EQ(m_script.MessageBoxes().size(), 1u) << "the entry's program is missing";
+    // Back from the tray: the panel is gone and the flag with it.
+    ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    EXPECT_FALSE(::IsWindow(panel));
+    EXPECT_EQ(g_bInTray, 0);
+  });
+  s.m_pLaunchers = oldLaunchers;
+  s.m_nLauncherCount = oldCount;
+}
+
+}  // namespace
