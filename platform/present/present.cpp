@@ -522,6 +522,10 @@ bool StartPresenter() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11,wayland" : "wayland");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The layer's pixels go to the desktop as they are: the window surface
+    // is the display's own framebuffer, so no OpenGL driver is loaded and
+    // set up (seconds on a machine that renders GL in software).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (x && *x) WatchDisplayErrors();
     bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok) {
