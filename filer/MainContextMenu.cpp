@@ -92,6 +92,7 @@ void CMainFilerDlg::BuildSendToList() {
 CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
   m_contextMenu.DestroyMenu();
   if (!m_contextMenu.LoadMenu(IDR_CONTEXT_MENU)) return NULL;
+  SetContextMenuImages();
   const CAppSettings& s = *m_pSettings;
   CMenu* pMenu = NULL;
   switch (nCtrlId) {

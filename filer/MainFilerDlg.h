@@ -8,6 +8,7 @@
 #include <afxcmn.h>
 #include <afxcoll.h>
 #include <afxmt.h>
+#include <bcmenu.h>
 #include <shellapi.h>
 
 #include "ArchiveEntrySet.h"
@@ -19,6 +20,7 @@
 #include "FolderWatcher.h"
 #include "FilerLists.h"
 #include "SplitterBar.h"
+#include "ToolPanelDlg.h"
 #include "resource.h"
 
 class CAppSettings;
@@ -97,13 +99,15 @@ public:
   BOOL IsInTray();
   // The tray host: the shell's, or a test's.
   BOOL (*m_pfnNotifyIcon)(DWORD dwMessage, PNOTIFYICONDATA pData) = NULL;
-  // Whether a tool panel shows while in the tray; without one the tray icon
-  // is the only way back.
+  // Whether the tool panel offers a way back to the window. It does not, so
+  // a window whose tray icon could not be added stays on the screen.
   BOOL m_bToolPanelAvailable = FALSE;
+  // Shown while the window waits in the tray.
+  CToolPanelDlg m_toolPanel;
   // A tool command's dialog is open: the tray icon's clicks wait for it.
   BYTE m_bToolDialogOpen = 0;
   NOTIFYICONDATA m_trayIcon = {};
-  enum { kEditMenu = 1, kViewMenu = 2, kLauncherMenu = 4, kToolsMenu = 5 };
+  enum { kEditMenu = 1, kViewMenu = 2, kBookmarkMenu = 3, kLauncherMenu = 4, kToolsMenu = 5, kOtherMenu = 7 };
   // The launcher's entry: a program started (a console program in a
   // terminal, in its own folder), a folder opened.
   void RunLauncherEntry(int nIndex);
@@ -127,7 +131,7 @@ public:
   // ---- Context menus and status help ----
   void BuildSendToList();
   CStringArray m_sendToPaths;
-  CMenu m_contextMenu;
+  BCMenu m_contextMenu;
   // The context menu of a list, built from menu 140; NULL for a window
   // without one. Valid until the next build.
   CMenu* BuildContextMenu(UINT nCtrlId);
@@ -136,6 +140,22 @@ public:
   CMenu* m_pFileMenu = NULL;
   CMenu* m_pFolderMenu = NULL;
   CMenu* m_pArchiveMenu = NULL;
+
+  // ---- Menu pictures and the lists' menus ----
+  // The main menu's pictures, which belong to command ids; the context
+  // menu's after each load.
+  void SetMenuImages();
+  void SetContextMenuImages();
+  // The bookmarks, launcher entries and URL shortcuts as items of their
+  // menus, ids from their range's first on; a build replaces the items of
+  // the one before, so each runs again when its list changed.
+  void BuildBookmarkMenu();
+  void BuildLauncherMenu();
+  void BuildUrlMenu();
+  CMenu* UrlMenu();
+  // The View menu's marks and its attribute items, from the settings.
+  void SetViewMenuState();
+  CImageList m_launcherIcons;
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable);
@@ -384,7 +404,7 @@ public:
   CPaneListBox m_leftPane, m_rightPane;
   CWnd m_statusBar;
   CWnd m_tooltip;
-  CMenu m_mainMenu;
+  BCMenu m_mainMenu;
   CMenu m_registerMenu;
 
   // ---- Drawing resources ----
@@ -492,6 +512,8 @@ protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "resource.h"
+#include "splashscreenex.h"
 
 namespace {
 
@@ -245,22 +246,40 @@ BOOL CMainFilerDlg::OnInitDialog() {
   // exists: the first phase may end the program here.
   ProcessCommandLine(1);
 
+  CSplashScreenEx splash;
+  splash.Create(this, "Init Dialog Data...", 0, CSS_FADEIN | CSS_FADEOUT | CSS_SHADOW | CSS_CENTERSCREEN);
+  splash.SetBitmap(IDB_SPLASH, 255, 0, 255);
+  splash.SetTextFont("Lusida Sans Unicode", 100, 0);
+  splash.SetTextRect(CRect(10, 130, 290, 150));
+  splash.SetTextColor(RGB(255, 255, 255));
+  splash.SetTextFormat(DT_SINGLELINE);
+  splash.Show();
+  splash.SetText("Init Control...");
+
   LayoutWindow();
   ChooseStartFolder();
 
   m_bInfoPaneFree = 1;
   m_bMeterRun = 1;
 
+  BCMenu::SetMenuDrawMode(m_pSettings->m_nMenuStyle == 1 ? BCMenu::kDrawLuna : BCMenu::kDrawClassic);
   m_mainMenu.LoadMenu(IDR_MAIN_MENU);
   SetMenu(&m_mainMenu);
   m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
+  splash.SetText("Loading Resource...");
   BuildImageLists();
   BuildIconCache();
   SetBarImages();
+  SetMenuImages();
+  BuildBookmarkMenu();
   BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
+  BuildLauncherMenu();
+  SetViewMenuState();
+  BuildUrlMenu();
 
+  splash.SetText("Init Data...");
   if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
@@ -290,5 +309,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   StartFolderWatchers();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
+  splash.SetText("Complete.");
+  splash.Hide();
   return TRUE;
 }

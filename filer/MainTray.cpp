@@ -61,12 +61,19 @@ void CMainFilerDlg::ShowToolPanel() {
   CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
   if (pLauncher != NULL) pLauncher->RemoveMenu(0, MF_BYPOSITION);
   if (FilerMode() == 1) m_registerMenu.DestroyMenu();
+  if (m_toolPanel.m_hWnd != NULL) return;
+  m_toolPanel.m_pMainMenu = &m_mainMenu;
+  m_toolPanel.m_pMeterLock = &m_csMeter;
+  m_toolPanel.m_bOpacity = m_bWinNT;
+  if (!m_toolPanel.Create(IDD_TOOLPANEL, this)) return;
+  m_toolPanel.SetDlgCtrlID(IDD_TOOLPANEL);
+  m_toolPanel.ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CMainFilerDlg::HideToolPanel() {
   CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
-  if (pLauncher == NULL) return;
-  InsertLauncherAddItem(*pLauncher);
+  if (pLauncher != NULL) InsertLauncherAddItem(*pLauncher);
+  if (m_toolPanel.m_hWnd != NULL) m_toolPanel.DestroyWindow();
 }
 
 LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -108,7 +115,11 @@ LRESULT CMainFilerDlg::OnMeterUpdate(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM, LPARAM) {
-  // The tray's figures go to the tool panel, which the tools bring.
+LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM wParam, LPARAM) {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (!g_bInTray || wParam == 0 || m_toolPanel.m_hWnd == NULL) return 0;
+  const char* const* texts = reinterpret_cast<const char* const*>(wParam);
+  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString("ﾒﾓﾘ ") + texts[1]);
+  m_toolPanel.SetDlgItemText(IDC_PANEL_CPU, CString("CPU ") + texts[6]);
   return 0;
 }

@@ -8,6 +8,7 @@
 // About box (controls.rc): the credits scroller over the picture.
 #define IDD_ABOUT 100
 #define IDB_ABOUT_PICTURE 304
+#define IDB_SPLASH 305
 #define IDC_CREDITS 1496
 
 // Progress window of the program's long operations (job.rc).
@@ -699,3 +700,13 @@
 #define IDC_FILE_TYPE_GROUP 1362
 #define IDC_TEXT_READ_GROUP 1364
 #define IDC_BINARY_READ_GROUP 1366
+// The tool panel shown while the main window waits in the task tray.
+#define IDD_TOOLPANEL 289
+#define IDC_PANEL_LAUNCHER 1488
+#define IDC_PANEL_URL 1489
+#define IDC_PANEL_NETWORK 1490
+#define IDC_PANEL_WINDOWS 1491
+#define IDC_PANEL_MEMORY 1492
+#define IDC_PANEL_OPACITY 1493
+#define IDC_PANEL_CPU 1494
+#define IDC_PANEL_MEMORYTEXT 1495

@@ -35,6 +35,7 @@ struct Shown {
   RECT rect{};             // where the desktop has it: a minimized window keeps its last place
   bool minimized = false;  // the layer's window is minimized
   std::string title;       // the caption the desktop was given
+  BYTE alpha = 255;        // the opacity the desktop was last given
 };
 
 struct Presenter {
@@ -155,6 +156,14 @@ void Sync(Presenter* p) {
     if (s.title != it->text) {
       s.title = it->text;
       SDL_SetWindowTitle(s.window, s.title.c_str());
+    }
+    // A layered window's alpha; the desktop shows it where a compositor runs.
+    BYTE alpha = 255;
+    DWORD layered = 0;
+    if (!GetLayeredWindowAttributes(it->hwnd, nullptr, &alpha, &layered) || !(layered & LWA_ALPHA)) alpha = 255;
+    if (alpha != s.alpha) {
+      SDL_SetWindowOpacity(s.window, alpha / 255.0f);
+      s.alpha = alpha;
     }
     s.rect = r;
     Upload(s.window, it->hwnd);
@@ -514,6 +523,10 @@ bool StartPresenter() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11,wayland" : "wayland");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The layer's pixels go to the desktop as they are: the window surface
+    // is the display's own framebuffer, so no OpenGL driver is loaded and
+    // set up (seconds on a machine that renders GL in software).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (x && *x) WatchDisplayErrors();
     bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (ok) {

@@ -189,7 +189,10 @@ size_t CopyText(const std::string& text, LPSTR out, size_t max) {
   return n;
 }
 
-bool HasText(const Item& item) { return !(item.type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)); }
+// An owner-drawn item has the text it was given with MIIM_STRING (none when
+// made by the old-style calls, whose string is its data): its mnemonic works
+// and its text can be read back, as on Windows.
+bool HasText(const Item& item) { return !(item.type & (MFT_BITMAP | MFT_SEPARATOR)); }
 
 void FillInfo(const Item& item, MENUITEMINFO* mii) {
   UINT mask = mii->fMask;

@@ -147,12 +147,17 @@ void DrawGlyphIn(HDC hdc, const RECT& area, UINT kind, bool gray, bool selected)
 
 // WM_DRAWITEM to the owner, with the DC set up as Windows sets it: the menu
 // font and the colours of the item's state.
-void OwnerDraw(HDC hdc, HWND owner, HMENU menu, const Item& item, const RECT& rc, bool selected, UINT action) {
+// A popup item's submenu arrow is drawn after the owner's drawing, in the
+// text colour the owner left in the DC. A menu bar item under the keyboard's
+// or the pointer's highlight is ODS_HOTLIGHT, one whose popup is open
+// ODS_SELECTED.
+void OwnerDraw(HDC hdc, HWND owner, HMENU menu, const Item& item, const RECT& rc, bool selected, UINT action,
+               bool hot = false, bool popupArrow = false) {
   DRAWITEMSTRUCT dis{};
   dis.CtlType = ODT_MENU;
   dis.itemID = item.id;
   dis.itemAction = action;
-  dis.itemState = (selected ? ODS_SELECTED : 0) | ((item.state & MF_GRAYED) ? ODS_GRAYED : 0) |
+  dis.itemState = (selected ? ODS_SELECTED : 0) | (hot ? ODS_HOTLIGHT : 0) | ((item.state & MF_GRAYED) ? ODS_GRAYED : 0) |
                   ((item.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((item.state & MFS_CHECKED) ? ODS_CHECKED : 0) |
                   ((item.state & MFS_DEFAULT) ? ODS_DEFAULT : 0);
   dis.hwndItem = reinterpret_cast<HWND>(menu);
@@ -164,7 +169,16 @@ void OwnerDraw(HDC hdc, HWND owner, HMENU menu, const Item& item, const RECT& rc
   SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
   SetBkColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+  const COLORREF arrowColor = GetTextColor(hdc);
   RestoreDC(hdc, saved);
+  if (popupArrow) {
+    const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
+    const int col = cx + 4;
+    RECT box{rc.right - col + (col - cx) / 2, rc.top + (rc.bottom - rc.top - cy) / 2, 0, 0};
+    box.right = box.left + cx;
+    box.bottom = box.top + cy;
+    DrawGlyph(hdc, box, DFCS_MENUARROW, arrowColor);
+  }
 }
 
 // Asks the owner once for each owner-drawn item's size.
@@ -299,7 +313,7 @@ void DrawPopupItem(HDC hdc, HWND owner, const MenuView& view, size_t pos, const 
   const Item& item = view.items[pos];
   const RECT& rc = layout.rects[pos];
   if (item.IsOwnerDraw()) {
-    OwnerDraw(hdc, owner, view.handle, item, rc, selected, action);
+    OwnerDraw(hdc, owner, view.handle, item, rc, selected, action, false, item.IsPopup());
     return;
   }
   if (item.IsSeparator()) {
@@ -345,7 +359,7 @@ void DrawPopupItem(HDC hdc, HWND owner, const MenuView& view, size_t pos, const 
 void DrawBarItem(HDC hdc, HWND owner, const MenuView& view, size_t pos, const RECT& rc, BarLook look, UINT action) {
   const Item& item = view.items[pos];
   if (item.IsOwnerDraw()) {
-    OwnerDraw(hdc, owner, view.handle, item, rc, look != BarLook::Plain, action);
+    OwnerDraw(hdc, owner, view.handle, item, rc, look == BarLook::Open, action, look == BarLook::Hot);
     return;
   }
   FillRect(hdc, &rc, GetSysColorBrush(COLOR_MENU));

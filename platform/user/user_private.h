@@ -221,6 +221,10 @@ struct Wnd {
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
+  // SetLayeredWindowAttributes: the alpha the desktop shows the window with.
+  BYTE layeredAlpha = 255;
+  COLORREF layeredKey = 0;
+  DWORD layeredFlags = 0;
   HINSTANCE instance = nullptr;
   LONG_PTR id = 0;  // control id, or a top-level window's menu
   LONG_PTR userData = 0;

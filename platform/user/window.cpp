@@ -468,6 +468,32 @@ BOOL IsWindowEnabled(HWND hWnd) {
   return w && IsEnabledLocked(w);
 }
 
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags) {
+  UserLock lock;
+  Wnd* w = WndLocked(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  w->layeredKey = crKey;
+  w->layeredAlpha = (dwFlags & LWA_ALPHA) ? bAlpha : 255;
+  w->layeredFlags = dwFlags;
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags) {
+  UserLock lock;
+  Wnd* w = WndLocked(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED) || !w->layeredFlags) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (pcrKey) *pcrKey = w->layeredKey;
+  if (pbAlpha) *pbAlpha = w->layeredAlpha;
+  if (pdwFlags) *pdwFlags = w->layeredFlags;
+  return TRUE;
+}
+
 BOOL IsIconic(HWND hWnd) {
   UserLock lock;
   Wnd* w = WndLocked(hWnd);

@@ -8,15 +8,14 @@ reads well. Writes res/about_picture.bmp.
 """
 import math
 import os
-import struct
+
+import bmp8
+from bmp8 import pick, ramp
 
 WIDTH, HEIGHT = 300, 150
 HORIZON = 100
 SUN_X, SUN_Y, SUN_R = 64, 92, 26
 
-
-def ramp(start, end, count):
-    return [tuple(round(a + (b - a) * i / (count - 1)) for a, b in zip(start, end)) for i in range(count)]
 
 
 # Palette ranges, each a ramp of its own.
@@ -35,11 +34,6 @@ def palette():
     assert len(entries) == 256
     return entries
 
-
-def pick(band, t):
-    first, colours = band
-    t = min(max(t, 0.0), 1.0)
-    return first + min(int(t * len(colours)), len(colours) - 1)
 
 
 def pixel(x, y):
@@ -65,18 +59,7 @@ def pixel(x, y):
 
 
 def write(path):
-    stride = (WIDTH + 3) // 4 * 4
-    pal = palette()
-    pixels = bytearray()
-    for y in reversed(range(HEIGHT)):  # bottom-up rows
-        row = bytes(pixel(x, y) for x in range(WIDTH))
-        pixels += row + bytes(stride - WIDTH)
-    header = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 0, len(pixels), 2835, 2835, 256, 256)
-    colours = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in pal)
-    offset = 14 + len(header) + len(colours)
-    fileheader = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    with open(path, "wb") as f:
-        f.write(fileheader + header + colours + pixels)
+    bmp8.write(path, WIDTH, HEIGHT, palette(), pixel)
 
 
 if __name__ == "__main__":

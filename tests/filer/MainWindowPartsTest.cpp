@@ -25,6 +25,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "splashscreenex.h"
 
 void DescribeWindowsVersion(const OSVERSIONINFOEX& v, BOOL bExtended, char* pszOsName, BYTE* pbWinNT,
                             BYTE* pbSupported);
@@ -547,31 +548,67 @@ TEST_F(ContextMenuTest, MenuSelectShowsTheHelpAndReadyWhenTheMenuCloses) {
   });
 }
 
-// Pictures of the context menus as a right click shows them.
-TEST_F(ContextMenuTest, ContextMenusOpenAtTheClickAndArePictured) {
+// Pictures of the context menus as a right click shows them and of the menu
+// bar with a menu open, in both menu styles; every item drawn by the menu kit.
+TEST_F(ContextMenuTest, ContextMenusAndTheBarArePicturedInBothStyles) {
   theApp.m_settings.m_pFileTools[0].nMode = 0;
-  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
-    dlg.m_bSelHasArchive = 1;
-    dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
-    for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file.png"),
-                             std::make_pair(IDC_FOLDERLIST, "context-menu-folder.png")}) {
-      HWND list = ::GetDlgItem(hwnd, shot.first);
-      CRect rc;
-      ::GetWindowRect(list, &rc);
+  TitledPath bookmark{"C:\\home", "ﾎｰﾑ"};
+  TitledPath* oldBookmarks = theApp.m_settings.m_pBookmarks;
+  const int oldCount = theApp.m_settings.m_nBookmarkCount;
+  theApp.m_settings.m_pBookmarks = &bookmark;
+  theApp.m_settings.m_nBookmarkCount = 1;
+  // A picture of a menu window once it shows; Escape closes it.
+  auto pictureMenu = [](const std::string& name, HWND alsoWindow, bool* pictured) {
+    return std::thread([=] {
+      HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+      if (!menu) return;
+      ::Sleep(100);  // the items drawn
+      *pictured = bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/" + name + ".png");
+      if (alsoWindow) bftest::WritePng(alsoWindow, std::string(TEST_OUTPUT_DIR) + "/" + name + "-bar.png");
+      ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+      if (alsoWindow) {
+        bftest::WaitForWindowGone(menu, 10000);
+        ::PostMessage(alsoWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+      }
+    });
+  };
+  for (const auto& style : {std::make_pair(1, "luna"), std::make_pair(2, "classic")}) {
+    theApp.m_settings.m_nMenuStyle = static_cast<short>(style.first);
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      EXPECT_EQ(BCMenu::GetMenuDrawMode(), style.first == 1 ? BCMenu::kDrawLuna : BCMenu::kDrawClassic);
+      dlg.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+      dlg.m_bSelHasArchive = 1;
+      dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
+      for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file-"),
+                               std::make_pair(IDC_FOLDERLIST, "context-menu-folder-")}) {
+        HWND list = ::GetDlgItem(hwnd, shot.first);
+        CRect rc;
+        ::GetWindowRect(list, &rc);
+        bool pictured = false;
+        std::thread watcher = pictureMenu(std::string(shot.second) + style.second, nullptr, &pictured);
+        ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+        watcher.join();
+        EXPECT_TRUE(pictured) << shot.second;
+        // Every item of the menu shown was taken over by the kit.
+        for (HMENU m : {dlg.m_contextMenu.GetSafeHmenu()})
+          for (int i = 0; m != NULL && i < ::GetMenuItemCount(::GetSubMenu(m, 1)); i++) {
+            MENUITEMINFO mii{};
+            mii.cbSize = sizeof mii;
+            mii.fMask = MIIM_FTYPE;
+            ::GetMenuItemInfo(::GetSubMenu(m, 1), static_cast<UINT>(i), TRUE, &mii);
+            EXPECT_TRUE(mii.fType & MFT_OWNERDRAW) << i;
+          }
+      }
+      // The bookmark menu from the bar, with its list's entry.
       bool pictured = false;
-      std::thread watcher([&] {
-        HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
-        if (menu) {
-          pictured = bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/" + shot.second);
-          ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-        }
-      });
-      ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+      std::thread watcher = pictureMenu(std::string("menu-bar-bookmarks-") + style.second, hwnd, &pictured);
+      ::SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 'a');
       watcher.join();
-      EXPECT_TRUE(pictured) << shot.second;
-    }
-  });
+      EXPECT_TRUE(pictured);
+    });
+  }
+  theApp.m_settings.m_pBookmarks = oldBookmarks;
+  theApp.m_settings.m_nBookmarkCount = oldCount;
 }
 
 }  // namespace
@@ -602,6 +639,161 @@ TEST_F(MainWindowPartsTest, LauncherIdsReachTheirEntryAndNothingPastTheList) {
   s.m_pLaunchers = old;
   s.m_nLauncherCount = oldCount;
   delete[] entries;
+}
+
+}  // namespace
+
+namespace {
+
+// The lists' menus: each entry under its menu with the id of its place in the
+// list, a list longer than its range cut at the range's end, and a build
+// after the list changed replacing the items of the one before.
+TEST_F(MainWindowPartsTest, BookmarksLauncherAndUrlsAreListedInTheirRangesAndRebuilt) {
+  CAppSettings& s = theApp.m_settings;
+  std::vector<TitledPath> bookmarks = {{"C:\\a", "ﾌﾞｯｸA"}, {"C:\\b", "ﾌﾞｯｸB"}};
+  std::vector<TitledPath> urls(ID_DYNAMIC_RANGE_SIZE + 5);
+  for (size_t i = 0; i < urls.size(); i++) urls[i] = {"http://example.org/", ("url" + std::to_string(i)).c_str()};
+  LauncherEntry launcher[1];
+  launcher[0].strPath = "C:\\tools";
+  launcher[0].strTitle = "ﾂｰﾙ";
+  launcher[0].nAttribute = LAUNCHER_FOLDER;
+  TitledPath* oldBookmarks = s.m_pBookmarks;
+  TitledPath* oldUrls = s.m_pUrls;
+  LauncherEntry* oldLaunchers = s.m_pLaunchers;
+  const int oldCounts[3] = {s.m_nBookmarkCount, s.m_nUrlCount, s.m_nLauncherCount};
+  s.m_pBookmarks = bookmarks.data();
+  s.m_nBookmarkCount = 2;
+  s.m_pUrls = urls.data();
+  s.m_nUrlCount = static_cast<int>(urls.size());
+  s.m_pLaunchers = launcher;
+  s.m_nLauncherCount = 1;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    HMENU hBookmarks = ::GetSubMenu(dlg.m_mainMenu, CMainFilerDlg::kBookmarkMenu);
+    EXPECT_EQ(Texts(hBookmarks),
+              (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの追加(&A)...", "ﾌﾞｯｸﾏｰｸの整理(&E)...", "-", "ﾌﾞｯｸA", "ﾌﾞｯｸB"}));
+    EXPECT_EQ(::GetMenuItemID(hBookmarks, 4), static_cast<UINT>(ID_BOOKMARK_FIRST + 1));
+    HMENU hLauncher = ::GetSubMenu(dlg.m_mainMenu, CMainFilerDlg::kLauncherMenu);
+    const int nLast = ::GetMenuItemCount(hLauncher) - 1;
+    EXPECT_EQ(::GetMenuItemID(hLauncher, nLast), static_cast<UINT>(ID_LAUNCHER_FIRST));
+    EXPECT_EQ(Texts(hLauncher)[static_cast<size_t>(nLast)], "ﾂｰﾙ");
+    HMENU hUrls = dlg.UrlMenu()->GetSafeHmenu();
+    ASSERT_EQ(::GetMenuItemCount(hUrls), 2 + static_cast<int>(ID_DYNAMIC_RANGE_SIZE));
+    EXPECT_EQ(::GetMenuItemID(hUrls, 2), static_cast<UINT>(ID_URLJUMP_FIRST));
+    EXPECT_EQ(::GetMenuItemID(hUrls, ::GetMenuItemCount(hUrls) - 1),
+              static_cast<UINT>(ID_URLJUMP_FIRST + ID_DYNAMIC_RANGE_SIZE - 1));
+    // A bookmark added: the menu is built again, once.
+    bookmarks.push_back({"C:\\c", "ﾌﾞｯｸC"});
+    s.m_pBookmarks = bookmarks.data();
+    s.m_nBookmarkCount = 3;
+    dlg.BuildBookmarkMenu();
+    dlg.BuildBookmarkMenu();
+    EXPECT_EQ(Texts(hBookmarks).size(), 6u);
+    EXPECT_EQ(Texts(hBookmarks)[5], "ﾌﾞｯｸC");
+    // Owner-drawn like the rest of the menu.
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE;
+    ::GetMenuItemInfo(hBookmarks, 5, TRUE, &mii);
+    EXPECT_TRUE(mii.fType & MFT_OWNERDRAW);
+    // The imaging program is not there, nor is its item.
+    EXPECT_EQ(::GetMenuState(dlg.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND), static_cast<UINT>(-1));
+  });
+  s.m_pBookmarks = oldBookmarks;
+  s.m_pUrls = oldUrls;
+  s.m_pLaunchers = oldLaunchers;
+  s.m_nBookmarkCount = oldCounts[0];
+  s.m_nUrlCount = oldCounts[1];
+  s.m_nLauncherCount = oldCounts[2];
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up window as the program sets it up, pictured; gone once the
+// main window is up.
+TEST_F(MainWindowPartsTest, TheStartUpWindowShowsItsStepsAndIsGoneWhenTheWindowIsUp) {
+  {
+    CSplashScreenEx splash;
+    ASSERT_TRUE(splash.Create(nullptr, "Init Dialog Data...", 0, CSS_FADEIN | CSS_FADEOUT | CSS_SHADOW | CSS_CENTERSCREEN));
+    ASSERT_TRUE(splash.SetBitmap(IDB_SPLASH, 255, 0, 255));
+    splash.SetTextFont("Lusida Sans Unicode", 100, 0);
+    splash.SetTextRect(CRect(10, 130, 290, 150));
+    splash.SetTextColor(RGB(255, 255, 255));
+    splash.SetTextFormat(DT_SINGLELINE);
+    splash.Show();
+    splash.SetText("Loading Resource...");
+    CRect rc;
+    splash.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(300, 150));
+    EXPECT_TRUE(bftest::WritePng(splash.GetSafeHwnd(), std::string(TEST_OUTPUT_DIR) + "/splash.png"));
+  }
+  Run([&](CMainFilerDlg&, HWND) {
+    EXPECT_EQ(::FindWindow("BfSplashScreen", NULL), static_cast<HWND>(NULL));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The tool panel comes with the tray and goes with it: the tray flag, the
+// meter's two figures, its place at the top right, its menus (the main
+// menu's), commands that go on to the main window, and its picture.
+TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
+  FakeTray::present = true;
+  CAppSettings& s = theApp.m_settings;
+  LauncherEntry launcher[1];
+  launcher[0].strPath = bftest::WinPathOf(m_dir.PosixPath("no-such-tool")).c_str();
+  launcher[0].strTitle = "ﾂｰﾙ";
+  launcher[0].nAttribute = LAUNCHER_FILE;
+  LauncherEntry* oldLaunchers = s.m_pLaunchers;
+  const int oldCount = s.m_nLauncherCount;
+  s.m_pLaunchers = launcher;
+  s.m_nLauncherCount = 1;
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    EXPECT_EQ(dlg.m_toolPanel.m_hWnd, static_cast<HWND>(NULL));
+    ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
+    HWND panel = dlg.m_toolPanel.GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(panel));
+    EXPECT_TRUE(::IsWindowVisible(panel));
+    EXPECT_EQ(g_bInTray, 1);
+    CRect rc;
+    ::GetWindowRect(panel, &rc);
+    EXPECT_EQ(rc.right, ::GetSystemMetrics(SM_CXMAXIMIZED));
+    EXPECT_EQ(rc.top, 0);
+    // Opacity from 30 % up; the layer keeps the alpha for the desktop.
+    dlg.m_toolPanel.SetOpacity(10);
+    BYTE alpha = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(panel, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 30 * 255 / 100);
+    dlg.m_toolPanel.SetOpacity(50);
+    // The meter's figures while in the tray.
+    const char* texts[7] = {"512 MB", "41 %", "1 GB", "3 %", "2 GB", "7 %", "12 %"};
+    ::SendMessage(hwnd, WM_METER_TRAY_UPDATE, reinterpret_cast<WPARAM>(texts), 0);
+    char text[64] = {};
+    ::GetDlgItemText(panel, IDC_PANEL_CPU, text, sizeof text);
+    EXPECT_STREQ(text, "CPU 12 %");
+    ::GetDlgItemText(panel, IDC_PANEL_MEMORYTEXT, text, sizeof text);
+    EXPECT_STREQ(text, "ﾒﾓﾘ 41 %");
+    EXPECT_TRUE(bftest::WritePng(panel, std::string(TEST_OUTPUT_DIR) + "/tool-panel.png"));
+    // Its menus are the main menu's.
+    EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_LAUNCHER), dlg.m_mainMenu.GetSubMenu(4));
+    EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_URL), dlg.UrlMenu());
+    CMenu* pMemory = dlg.m_toolPanel.ButtonMenu(IDC_PANEL_MEMORY);
+    ASSERT_NE(pMemory, nullptr);
+    EXPECT_EQ(pMemory->GetMenuItemID(0), static_cast<UINT>(ID_MEMORY_RELEASE10));
+    // A launcher entry chosen on the panel runs in the main window.
+    ::SendMessage(panel, WM_COMMAND, ID_LAUNCHER_FIRST, 0);
+    EXPECT_EQ(m_script.MessageBoxes().size(), 1u) << "the entry's program is missing";
+    // Back from the tray: the panel is gone and the flag with it.
+    ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    EXPECT_FALSE(::IsWindow(panel));
+    EXPECT_EQ(g_bInTray, 0);
+  });
+  s.m_pLaunchers = oldLaunchers;
+  s.m_nLauncherCount = oldCount;
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ struct ThreadState {
   int dispatchDepth = 0;         // window procedures of ours on the stack
   CWnd* wndInit = nullptr;       // the CWnd that the next created window belongs to
   HWND lockoutNotify = nullptr;  // UpdateData runs: its control notifications are ignored
+  CMenu* trackingMenu = nullptr; // the menu CMenu::TrackPopupMenu shows: it measures owner-drawn items
   TempMaps temps;
 };
 

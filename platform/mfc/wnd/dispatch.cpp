@@ -285,7 +285,16 @@ void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
 }
 
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-  if (lpMeasureItemStruct->CtlType != ODT_MENU) {
+  if (lpMeasureItemStruct->CtlType == ODT_MENU) {
+    // The message does not name the menu: the one being tracked, else the
+    // window's menu bar, measures it.
+    CMenu* pMenu = State().trackingMenu;
+    if (pMenu == nullptr) pMenu = CMenu::FromHandlePermanent(::GetMenu(m_hWnd));
+    if (pMenu != nullptr) {
+      pMenu->MeasureItem(lpMeasureItemStruct);
+      return;
+    }
+  } else {
     // The message names the control only by id; a combo box asks while it
     // is being created, before its parent can find it.
     HWND hWndChild = ::GetDlgItem(m_hWnd, static_cast<int>(lpMeasureItemStruct->CtlID));

@@ -51,7 +51,12 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
 }
 
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect) {
-  return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, CWnd::SafeHwndOf(pWnd), lpRect);
+  CMenu*& tracking = State().trackingMenu;
+  CMenu* const outer = tracking;
+  tracking = this;
+  const BOOL result = ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, CWnd::SafeHwndOf(pWnd), lpRect);
+  tracking = outer;
+  return result;
 }
 
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -2,6 +2,7 @@
 // with a letter, F10 and the arrow keys, presses on the bar and the pointer
 // carrying an open menu along it; and the window menu on Alt+Space.
 
+#include <algorithm>
 #include <atomic>
 
 #include "MenuScript.h"
@@ -227,6 +228,63 @@ TEST_F(Bar, AltSpaceOpensTheWindowMenuWhoseChoicesComeAsSystemCommands) {
 
   EXPECT_EQ(nullptr, GetSystemMenu(owner, TRUE));
   EXPECT_FALSE(IsMenu(system));
+}
+
+
+// Owner-drawn items on the bar: measured by the owner, told apart as
+// highlighted (ODS_HOTLIGHT) and open (ODS_SELECTED), chosen by the mnemonic
+// of the text they were given.
+TEST_F(BarRoom, OwnerDrawnBarItemsAreHotUnderTheKeyboardAndSelectedWhileOpen) {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  AppendMenu(popup, MF_STRING, 77, "&Item");
+  MENUITEMINFO mii{};
+  mii.cbSize = sizeof(mii);
+  mii.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+  mii.fType = MFT_OWNERDRAW;
+  mii.hSubMenu = popup;
+  mii.dwTypeData = const_cast<LPSTR>("&File");
+  ASSERT_TRUE(InsertMenuItem(bar, 0, TRUE, &mii));
+  std::vector<UINT> states;
+  std::atomic<WPARAM> command{0};
+  int measuredWidth = 0;
+  MessageLog::Get().SetReply([&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (msg == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      mis->itemWidth = 57;
+      mis->itemHeight = 19;
+      *result = TRUE;
+      return true;
+    }
+    if (msg == WM_DRAWITEM) {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (dis->hwndItem == reinterpret_cast<HWND>(bar)) {
+        states.push_back(dis->itemState & (ODS_HOTLIGHT | ODS_SELECTED));
+        measuredWidth = dis->rcItem.right - dis->rcItem.left;
+      }
+      *result = TRUE;
+      return true;
+    }
+    if (msg == WM_COMMAND) command = wParam;
+    return false;
+  });
+  HWND top = CreateLogged("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr, 0, "LogWnd",
+                          reinterpret_cast<UINT_PTR>(bar));
+  Pump();
+  Script script([] {
+    Press(VK_F10);
+    Press(VK_DOWN);
+    ASSERT_TRUE(WaitForMenus(1));
+    Press('I');
+  });
+  ASSERT_TRUE(PumpUntil([&] { return command.load() != 0; }));
+  EXPECT_EQ(77u, command.load());
+  EXPECT_EQ(57, measuredWidth);
+  auto has = [&](UINT state) { return std::find(states.begin(), states.end(), state) != states.end(); };
+  EXPECT_TRUE(has(0u));
+  EXPECT_TRUE(has(static_cast<UINT>(ODS_HOTLIGHT)));
+  EXPECT_TRUE(has(static_cast<UINT>(ODS_SELECTED)));
+  DestroyWindow(top);
 }
 
 }  // namespace

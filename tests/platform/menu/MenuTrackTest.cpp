@@ -564,4 +564,83 @@ TEST_F(Track, AnOpenMenuRendersToAPngInTheClassicStyle) {
   EXPECT_TRUE(HasPixel(s, arrow, PixelOf(COLOR_MENUTEXT)));
 }
 
+
+TEST_F(Track, OwnerDrawnItemsWithTextKeepItForMnemonicsAndReadingAndPopupsGetTheirArrowInTheOwnersColour) {
+  HMENU sub = CreatePopupMenu();
+  AppendMenu(sub, MF_STRING, 200, "&Deep");
+  HMENU m = Keep(CreatePopupMenu());
+  auto ownerDrawn = [](HMENU menu, UINT id, HMENU submenu, const char* text) {
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_DATA | (submenu ? MIIM_SUBMENU : 0);
+    mii.fType = MFT_OWNERDRAW;
+    mii.wID = id;
+    mii.hSubMenu = submenu;
+    mii.dwItemData = 0xB0 + id;
+    mii.dwTypeData = const_cast<LPSTR>(text);
+    return InsertMenuItem(menu, static_cast<UINT>(-1), TRUE, &mii);
+  };
+  ASSERT_TRUE(ownerDrawn(m, 301, nullptr, "&Alpha"));
+  ASSERT_TRUE(ownerDrawn(m, 302, sub, "&Popup"));
+  ASSERT_TRUE(ownerDrawn(m, 303, nullptr, "&Zed"));
+  char text[16] = {};
+  EXPECT_EQ(4, GetMenuString(m, 303, text, sizeof text, MF_BYCOMMAND));
+  EXPECT_STREQ("&Zed", text);
+  // The old-style calls give an owner-drawn item no text: its string is its data.
+  HMENU plain = Keep(CreatePopupMenu());
+  AppendMenu(plain, MF_OWNERDRAW, 5, "&Data");
+  EXPECT_EQ(0, GetMenuString(plain, 5, nullptr, 0, MF_BYCOMMAND));
+
+  const COLORREF kArrow = RGB(200, 0, 0);
+  bool askedForChar = false;
+  MessageLog::Get().SetReply([&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+    if (msg == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      mis->itemWidth = 90;
+      mis->itemHeight = 22;
+      *result = TRUE;
+      return true;
+    }
+    if (msg == WM_DRAWITEM) {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      FillRect(dis->hDC, &dis->rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetTextColor(dis->hDC, kArrow);
+      *result = TRUE;
+      return true;
+    }
+    if (msg == WM_MENUCHAR) askedForChar = true;
+    return false;
+  });
+  RECT popupItem{};
+  uint32_t arrowPixels = 0, otherRed = 0;
+  Script script([&] {
+    ASSERT_TRUE(WaitForMenus(1));
+    ASSERT_TRUE(bfwin::GetMenuItemScreenRect(nullptr, m, 1, &popupItem));
+    HWND shown = ShownMenuWindows().front();
+    RECT wr;
+    GetWindowRect(shown, &wr);
+    const uint32_t red = bfwin::PixelFromColor(kArrow);
+    // The arrow at the right end of the popup item, nothing of it elsewhere.
+    WaitUntil([&] {
+      bfwin::KRef<bfwin::Surface> surface = bfwin::GetWindowSurface(shown);
+      const bfwin::Surface& s = *surface.get();
+      arrowPixels = otherRed = 0;
+      for (int y = popupItem.top; y < popupItem.bottom; ++y)
+        for (int x = popupItem.left; x < popupItem.right; ++x) {
+          if (s.Pixel(x - wr.left, y - wr.top) != red) continue;
+          if (x >= popupItem.right - GetSystemMetrics(SM_CXMENUCHECK) - 4)
+            ++arrowPixels;
+          else
+            ++otherRed;
+        }
+      return arrowPixels > 0;
+    });
+    Press('Z');
+  });
+  EXPECT_EQ(303u, TrackAt(m, TPM_RETURNCMD));
+  EXPECT_FALSE(askedForChar);
+  EXPECT_GT(arrowPixels, 0u);
+  EXPECT_EQ(0u, otherRed);
+}
+
 }  // namespace

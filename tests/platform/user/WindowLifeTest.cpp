@@ -299,4 +299,24 @@ TEST_F(WindowLife, WindowTextRoundTripsUtf8WithoutCuttingCharacters) {
   EXPECT_STREQ("解", buf);
 }
 
+TEST_F(WindowLife, OnlyALayeredWindowTakesAnAlphaAndGivesItBack) {
+  HWND plain = CreateLogged("plain", WS_POPUP, 0, 0, 50, 50);
+  EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 128, LWA_ALPHA));
+  SetWindowLong(plain, GWL_EXSTYLE, GetWindowLong(plain, GWL_EXSTYLE) | WS_EX_LAYERED);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  EXPECT_FALSE(GetLayeredWindowAttributes(plain, nullptr, &alpha, &flags)) << "nothing set yet";
+  ASSERT_TRUE(SetLayeredWindowAttributes(plain, static_cast<COLORREF>(0x030201), 127, LWA_ALPHA));
+  COLORREF key = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(plain, &key, &alpha, &flags));
+  EXPECT_EQ(127, alpha);
+  EXPECT_EQ(static_cast<DWORD>(LWA_ALPHA), flags);
+  EXPECT_EQ(static_cast<COLORREF>(0x030201), key);
+  // Without LWA_ALPHA the window is opaque again.
+  ASSERT_TRUE(SetLayeredWindowAttributes(plain, 0, 10, LWA_COLORKEY));
+  ASSERT_TRUE(GetLayeredWindowAttributes(plain, nullptr, &alpha, nullptr));
+  EXPECT_EQ(255, alpha);
+  DestroyWindow(plain);
+}
+
 }  // namespace

@@ -77,7 +77,9 @@ public:
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 
   // Owner-drawn items: the window that gets WM_DRAWITEM for an item of this
-  // menu passes it here unless its own map handles the message.
+  // menu passes it here unless its own map handles the message; WM_MEASUREITEM,
+  // which names no menu, goes to the menu TrackPopupMenu shows, else to the
+  // window's menu bar.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
   virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 };

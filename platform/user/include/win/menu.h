@@ -70,7 +70,9 @@ BOOL IsMenu(HMENU hMenu);
 // Items are named by position (MF_BYPOSITION) or by command identifier
 // (MF_BYCOMMAND), which finds the item anywhere in the menu's submenus, as
 // on Windows. For MF_POPUP uIDNewItem is the submenu; for MF_OWNERDRAW
-// lpNewItem is the item data; for MF_BITMAP the HBITMAP. InsertMenu inserts
+// lpNewItem is the item data (and the item has no text, though one given
+// later with MIIM_STRING serves its mnemonic and GetMenuString); for
+// MF_BITMAP the HBITMAP. InsertMenu inserts
 // before the named item (position -1 appends); by command, into the submenu
 // that holds it. ModifyMenu replaces the item (a replaced submenu is
 // destroyed when another takes its place). RemoveMenu keeps an item's
@@ -206,7 +208,9 @@ typedef struct tagTPMPARAMS {
 // the menus, which is not passed on, WM_CANCELMODE to a menu window, the
 // owner disabled or destroyed, EndMenu). The owner gets WM_ENTERMENULOOP,
 // WM_INITMENU, WM_INITMENUPOPUP before each popup shows, WM_MEASUREITEM
-// and WM_DRAWITEM for owner-drawn items, WM_MENUSELECT as the highlight
+// and WM_DRAWITEM for owner-drawn items (a submenu's arrow is then drawn in
+// the text colour the owner left; a bar item under the highlight is
+// ODS_HOTLIGHT, one whose popup is open ODS_SELECTED), WM_MENUSELECT as the highlight
 // moves (0xFFFF and NULL at the end), WM_MENUCHAR for a key no mnemonic
 // takes, WM_UNINITMENUPOPUP, WM_EXITMENULOOP, and at last a posted
 // WM_COMMAND with the chosen item's id. TPM_RETURNCMD gives the id (0 when

@@ -450,6 +450,15 @@ DWORD SetClassLong(HWND hWnd, int nIndex, LONG dwNewLong);
 #define WS_EX_STATICEDGE 0x00020000L
 #define WS_EX_APPWINDOW 0x00040000L
 #define WS_EX_LAYERED 0x00080000L
+
+// A layered window (WS_EX_LAYERED) is shown by the desktop with an alpha
+// (LWA_ALPHA); where no compositor runs it stays opaque. Colour keys
+// (LWA_COLORKEY) are kept but not shown. Fails for a window not layered;
+// the reading also before the attributes were set.
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);
 #define WS_EX_NOACTIVATE 0x08000000L
 #define WS_EX_OVERLAPPEDWINDOW (WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE)
 #define WS_EX_PALETTEWINDOW (WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST)

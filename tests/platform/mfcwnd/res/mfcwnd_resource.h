@@ -18,3 +18,11 @@
 #define IDC_OTHER 1011
 
 #define IDS_PROMPT 200
+
+#define IDR_BCMENU 300
+#define ID_BC_OPEN 40100
+#define ID_BC_SAVE 40101
+#define ID_BC_RECENT 40102
+#define ID_BC_LUNA 40103
+
+#define IDB_SPLASH_TEST 310
