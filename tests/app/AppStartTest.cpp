@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "CoreAppTest.h"
@@ -96,7 +97,12 @@ TEST(AppStartTest, ProfileIsTheIniBesideTheProgramWhateverTheCurrentFolder) {
   EXPECT_TRUE(mainWindowSet);
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);
   EXPECT_EQ(AfxGetResourceHandle(), hResources);
-  EXPECT_EQ(bftest::ReadFileBytes(redirect.Redirected("BrineFarrow.ini")), before) << "nothing written at the end";
+  // The filer records the folder it shows as it lists it; nothing else is written.
+  std::string after = bftest::ReadFileBytes(redirect.Redirected("BrineFarrow.ini"));
+  const size_t nSelected = after.find("SelectedFolder=");
+  ASSERT_NE(nSelected, std::string::npos);
+  after.erase(nSelected, after.find("\r\n", nSelected) + 2 - nSelected);
+  EXPECT_EQ(after, before) << "nothing written at the end";
   EXPECT_FALSE(fs::exists(bfwin::ProgramFolderPosix() + "/BrineFarrow.ini"));
   EXPECT_TRUE(fs::is_empty(elsewhere.Posix()));
 }
@@ -127,8 +133,12 @@ TEST(AppStartTest, ProgramFolderNamedInJapaneseIsFoundFromAnyCurrentFolder) {
 
   const std::string expectedFolder = bftest::WinPathOf(folder) + "\\";
   EXPECT_EQ(bftest::ReadFileBytes(report), expectedFolder + "\n" + expectedFolder + "BrineFarrow.ini\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
-      << "only the program: no INI or list folder made at start-up";
+  // Beside the program only the INI, where the filer recorded the folder it showed:
+  // no list folder is made at start-up.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"BrineFarrow.ini", "test_app"}));
+  EXPECT_EQ(bftest::ReadFileBytes(folder + "/BrineFarrow.ini").rfind("[Setting]\r\nSelectedFolder=", 0), 0u);
 }
 
 }  // namespace

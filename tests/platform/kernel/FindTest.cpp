@@ -187,6 +187,10 @@ TEST_F(FindInFolder, ASearchKeepsNoDescriptorOpenOnceClosed) {
   auto openDescriptors = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
   };
+  // The first search may open what lives for the whole run (the mount table the
+  // drive letters are read from); only what each search opens is counted.
+  WIN32_FIND_DATA first;
+  FindClose(FindFirstFile(W("*.*").c_str(), &first));
   const auto before = openDescriptors();
   for (int i = 0; i < 50; i++) {
     WIN32_FIND_DATA fd;
