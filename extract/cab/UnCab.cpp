@@ -2,6 +2,8 @@
 
 #include <afxwin.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -130,7 +132,12 @@ BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLeng
 // FDI's walk on a thread of its own, handing over with the run: the walk reports a
 // question (an entry to write or pass over, a file's end) and waits for the answer;
 // the run answers and waits for the next report. One side runs at a time, so the
-// reader's members pass between them under the lock's ordering alone.
+// reader's members pass between them under the turn's ordering alone.
+//
+// A cabinet of many small files hands over twice per file, and the other side
+// mostly answers within microseconds: the waiting side spins that long before it
+// sleeps, which saves the two thread switches per hand-over that otherwise cost more
+// than the decoding.
 class CabWalk {
 public:
   enum Report { kEntry, kClosed, kEnded };
@@ -139,37 +146,30 @@ public:
 
   // Starts the walk and waits for its first report.
   Report Start(std::function<void()> walk) {
-    std::unique_lock<std::mutex> lock(m_mutex);
     m_bWalkTurn = true;
     m_thread = std::thread([this, walk] {
       walk();
-      std::lock_guard<std::mutex> ended(m_mutex);
       m_nReport = kEnded;
-      m_bWalkTurn = false;
-      m_turn.notify_all();
+      Pass(false);
     });
-    m_turn.wait(lock, [this] { return !m_bWalkTurn; });
+    WaitFor(false);
     return m_nReport;
   }
 
   // The run's side: answers the walk's question and waits for its next report.
   Report Answer(INT_PTR nAnswer) {
-    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_nReport == kEnded) return kEnded;
     m_nAnswer = nAnswer;
-    m_bWalkTurn = true;
-    m_turn.notify_all();
-    m_turn.wait(lock, [this] { return !m_bWalkTurn; });
+    Pass(true);
+    WaitFor(false);
     return m_nReport;
   }
 
   // The walk's side: reports and waits for the answer.
   INT_PTR Ask(Report nReport) {
-    std::unique_lock<std::mutex> lock(m_mutex);
     m_nReport = nReport;
-    m_bWalkTurn = false;
-    m_turn.notify_all();
-    m_turn.wait(lock, [this] { return m_bWalkTurn; });
+    Pass(false);
+    WaitFor(true);
     return m_nAnswer;
   }
 
@@ -186,9 +186,38 @@ public:
   }
 
 private:
+  // Long enough for the other side's quick answers (making or passing over a file),
+  // short against a file's decoding.
+  static constexpr std::chrono::microseconds kSpin{50};
+
+  void Pass(bool bWalkTurn) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bWalkTurn = bWalkTurn;
+    }
+    m_turn.notify_one();
+  }
+
+  static void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  void WaitFor(bool bWalkTurn) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1;; ++i) {
+      if (m_bWalkTurn == bWalkTurn) return;
+      if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+      CpuRelax();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_turn.wait(lock, [&] { return m_bWalkTurn == bWalkTurn; });
+  }
+
   std::mutex m_mutex;
   std::condition_variable m_turn;
-  bool m_bWalkTurn = false;
+  std::atomic<bool> m_bWalkTurn{false};
   Report m_nReport = kEnded;
   INT_PTR m_nAnswer = 0;
   std::thread m_thread;
