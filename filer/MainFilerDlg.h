@@ -574,6 +574,8 @@ protected:
   afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   // The settings dialog and the extended settings sheet.
   afx_msg void OnBasicSettings();
+  // The popup-menu organiser: the tool pages of the three context menus.
+  afx_msg void OnPopupMenuSheet();
   afx_msg void OnExtendedSettings();
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

@@ -22,6 +22,8 @@ void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WritePr
 
 }  // namespace
 
+void CMainFilerDlg::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }
+
 void CMainFilerDlg::OnBasicSettings() {
   // Only one at a time: the open one is brought forward, its pages untouched.
   if (m_pSettingsDlg != NULL) {

@@ -571,4 +571,26 @@ TEST_F(SettingsDlgTest, AtStartAWorkFolderNameAlreadyTakenIsLeftAloneToo) {
   EXPECT_EQ(bftest::ReadFileBytes(Posix("temp/bf_tmp/keep.txt")), "someone else's");
 }
 
+
+TEST_F(SettingsDlgTest, TheToolsMenuOpensThePopupMenuOrganiser) {
+  bool shown = false;
+  m_script.OnDialog("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理", [&](HWND sheet) {
+    shown = true;
+    ::PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    ::SendMessage(hwnd, WM_COMMAND, ID_TOOLS_POPUPMENUS, 0);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
