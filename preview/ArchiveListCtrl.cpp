@@ -6,6 +6,9 @@
 
 namespace {
 
+// Room beside a column's text for the cell margins on both sides.
+const int kColumnPadding = 16;
+
 CString FormatDosTime(DWORD nValue) {
   const unsigned nDate = nValue >> 16;
   const unsigned nTime = nValue & 0xFFFF;
@@ -54,10 +57,17 @@ CString CArchiveListCtrl::DateText(const ArchiveEntrySet& set, int nIndex) {
 
 void CArchiveListCtrl::SetupColumns() {
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  // The widths were chosen for a narrower face than this system's: a column is
+  // widened where its longest text (a size in hundreds of kilobytes, a date with
+  // its minutes) would be cut.
+  const auto fit = [this](int nWidth, const char* pszLongest) {
+    const int nText = static_cast<int>(SendMessage(LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(pszLongest)));
+    return nText + kColumnPadding > nWidth ? nText + kColumnPadding : nWidth;
+  };
   InsertColumn(0, "ﾌｧｲﾙ", LVCFMT_LEFT, 220);
-  InsertColumn(1, "ｻｲｽﾞ", LVCFMT_RIGHT, 70);
-  InsertColumn(2, "圧縮ｻｲｽﾞ", LVCFMT_RIGHT, 70);
-  InsertColumn(3, "更新日", LVCFMT_LEFT, 90);
+  InsertColumn(1, "ｻｲｽﾞ", LVCFMT_RIGHT, fit(70, "999.99 MB"));
+  InsertColumn(2, "圧縮ｻｲｽﾞ", LVCFMT_RIGHT, fit(70, "999.99 MB"));
+  InsertColumn(3, "更新日", LVCFMT_LEFT, fit(90, "00/00/00 00:00"));
 }
 
 
