@@ -70,8 +70,21 @@ for d in $(seq -w 0 99); do
 done
 (cd "$work/src" && 7zz a -bd "$work/many.7z" . >/dev/null)
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
-alone=$(for i in 1 2 3 4 5; do timed 7zz l -sccUTF-8 -- "$work/many.7z" | cut -d' ' -f1; done | median)
-ours=$(for i in 1 2 3 4 5; do "$list_driver" "$work/many.7z" | cut -d' ' -f2; done | median)
+# Both in milliseconds' resolution (the runs take well under 0.1 s), taken in
+# turns so that the machine's load falls on both alike; median of 9.
+seconds_of() {  # command...: the wall time of one run
+  local s e
+  s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N)
+  awk -v s="$s" -v e="$e" 'BEGIN{ printf "%.4f\n", (e - s) / 1e9 }'
+}
+rm -f "$work/alone.txt" "$work/ours.txt"
+for i in 1 2 3 4 5 6 7 8 9; do
+  seconds_of 7zz l -sccUTF-8 -- "$work/many.7z" >> "$work/alone.txt"
+  "$list_driver" "$work/many.7z" | cut -d' ' -f2 >> "$work/ours.txt"
+done
+alone=$(median < "$work/alone.txt")
+ours=$(median < "$work/ours.txt")
+rm -f "$work/alone.txt" "$work/ours.txt"
 entries=$("$list_driver" "$work/many.7z" | cut -d' ' -f1)
 echo
 printf '7z listing of %s entries: 7zz l alone %ss, our listing %ss, added %s%%\n' "$entries" "$alone" "$ours" \

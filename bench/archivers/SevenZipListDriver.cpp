@@ -25,6 +25,6 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   if (!reader.ListArchive(&settings, path.c_str(), listing) || !listing.bValid) return 1;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::printf("%zu %.3f\n", listing.entries.size(), elapsed.count());
+  std::printf("%zu %.4f\n", listing.entries.size(), elapsed.count());
   return 0;
 }
