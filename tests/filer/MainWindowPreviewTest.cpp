@@ -114,6 +114,23 @@ protected:
     dlg.IdentifySelectedFile();
   }
   static std::string Field(HWND hwnd, UINT id) { return Text(::GetDlgItem(::GetDlgItem(hwnd, IDD_INFO_PANE), id)); }
+  // Every short field's text, in the field's own font, within its cell.
+  static void ExpectFieldsFit(HWND hwnd) {
+    HWND hPane = ::GetDlgItem(hwnd, IDD_INFO_PANE);
+    for (UINT id : CFileInfoPane::kFieldIds) {
+      HWND hField = ::GetDlgItem(hPane, id);
+      const std::string text = Text(hField);
+      HDC hdc = ::GetDC(hField);
+      HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HFONT>(::SendMessage(hField, WM_GETFONT, 0, 0)));
+      SIZE size = {};
+      ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+      ::SelectObject(hdc, old);
+      ::ReleaseDC(hField, hdc);
+      RECT rc = {};
+      ::GetClientRect(hField, &rc);
+      EXPECT_LE(size.cx, rc.right) << "field " << id << ": " << text;
+    }
+  }
   static void Picture(HWND hwnd, const std::string& name) {
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/" + name));
   }
@@ -245,6 +262,7 @@ TEST_F(MainWindowPreviewTest, PhotographsAndPngPicturesLoadThroughTheirLibraries
     ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 1600 * expected / 100);
     Picture(hwnd, "preview-photo.png");
+    ExpectFieldsFit(hwnd);
     Select(dlg, {"tiny.png"});
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "PNG type");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "13×7×24 BPP");
