@@ -348,6 +348,42 @@ TEST_F(MainWindowPreviewTest, NothingSelectedShowsTheDriveListSortedByAClick) {
   });
 }
 
+TEST_F(MainWindowPreviewTest, ListStyleButtonsWidenAndMaximiseTheDriveList) {
+  theApp.m_settings.m_nDriveStyle = 1;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {});
+    auto columns = [&] {
+      HWND list = ::GetDlgItem(hwnd, IDC_DRIVELIST);
+      return list ? Header_GetItemCount(ListView_GetHeader(list)) : -1;
+    };
+    auto placed = [&] {
+      CRect rc;
+      ::GetWindowRect(::GetDlgItem(hwnd, IDC_DRIVELIST), &rc);
+      dlg.ScreenToClient(&rc);
+      return rc;
+    };
+    ASSERT_EQ(columns(), 4);
+    struct Case {
+      UINT message;
+      short style;
+      int columns;
+      BYTE zoomed;
+    };
+    const Case cases[] = {{WM_LISTSTYLE_SWITCH, 2, 7, 0}, {WM_LISTSTYLE_SHIFT, 1, 4, 0},
+                          {WM_LISTSTYLE_ZOOM, 2, 7, 1}, {WM_LISTSTYLE_ZOOM, 1, 4, 0}};
+    for (const Case& c : cases) {
+      ::SendMessage(hwnd, c.message, 0, 0);
+      EXPECT_EQ(dlg.m_pSettings->m_nDriveStyle, c.style) << c.message;
+      EXPECT_EQ(theApp.GetProfileInt("Style", "DriveStyle", 0), c.style) << c.message;
+      EXPECT_EQ(columns(), c.columns) << c.message;
+      EXPECT_EQ(dlg.m_bViewZoomed, c.zoomed) << c.message;
+      EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_DRIVELIST))) << c.message;
+      EXPECT_EQ(placed(), c.zoomed ? dlg.m_zoomRect : dlg.m_viewRect) << c.message;
+      if (c.zoomed) Picture(hwnd, "preview-drives-zoomed.png");
+    }
+  });
+}
+
 TEST_F(MainWindowPreviewTest, SeveralFilesAreSummedUpByKind) {
   bftest::WriteFileBytes(File("a.lzh"), std::string(600, 'a'));
   bftest::WriteFileBytes(File("b.lzh"), std::string(600, 'b'));
