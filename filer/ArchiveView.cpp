@@ -352,39 +352,74 @@ private:
 };
 }  // namespace
 
-void CMainFilerDlg::ToggleArchiveStyle(BOOL bWiden) {
+// A drive list left made but hidden under an archive view is not the one shown.
+BOOL CMainFilerDlg::DriveListOnScreen() {
+  return m_bDriveListShown && m_driveList.m_hWnd != NULL && m_driveList.IsWindowVisible();
+}
+
+// The style buttons act on the drive list while it is shown, else on the
+// archive view: the shown one is destroyed and its style toggled and kept.
+// Returns the new style, or 0 when neither view is shown.
+short CMainFilerDlg::DestroyAndToggleListStyle() {
+  short* pStyle;
+  LPCTSTR lpszKey;
+  if (DriveListOnScreen()) {
+    DestroyDriveList();
+    pStyle = &m_pSettings->m_nDriveStyle;
+    lpszKey = "DriveStyle";
+  } else if (m_bArchiveViewShown) {
+    DestroyArchiveView();
+    pStyle = &m_pSettings->m_nUnpStyle;
+    lpszKey = "UnpStyle";
+  } else {
+    return 0;
+  }
+  *pStyle = ToggledStyle(*pStyle);
+  theApp.WriteProfileInt("Style", lpszKey, *pStyle);
+  return *pStyle;
+}
+
+void CMainFilerDlg::RecreateListView(BOOL bDriveList, const CRect& rc) {
+  if (!bDriveList) {
+    RecreateArchiveView(rc);
+    return;
+  }
+  ShowDriveList();
+  if (m_driveList.m_hWnd != NULL) m_driveList.MoveWindow(&rc);
+}
+
+void CMainFilerDlg::ToggleListStyle(BOOL bWiden) {
   CWaitCursorScope wait;
-  DestroyArchiveView();
-  m_pSettings->m_nUnpStyle = ToggledStyle(m_pSettings->m_nUnpStyle);
-  theApp.WriteProfileInt("Style", "UnpStyle", m_pSettings->m_nUnpStyle);
-  RecreateArchiveView(m_bViewZoomed ? m_zoomRect : m_viewRect);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, m_pSettings->m_nUnpStyle == 1 ? 67 : 68);
+  const BOOL bDriveList = DriveListOnScreen();
+  const short nStyle = DestroyAndToggleListStyle();
+  if (nStyle == 0) return;
+  RecreateListView(bDriveList, m_bViewZoomed ? m_zoomRect : m_viewRect);
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
   // The report list is the wider style: the view pane widens with it.
-  if (bWiden) SendMessage(m_pSettings->m_nUnpStyle == 1 ? WM_VIEWSPLIT_RESET : WM_VIEWSPLIT_LEFT);
+  if (bWiden) SendMessage(nStyle == 1 ? WM_VIEWSPLIT_RESET : WM_VIEWSPLIT_LEFT);
 }
 
 LRESULT CMainFilerDlg::OnListStyleShift(WPARAM, LPARAM) {
-  if (m_bArchiveViewShown) ToggleArchiveStyle(TRUE);
+  ToggleListStyle(TRUE);
   return 0;
 }
 
 LRESULT CMainFilerDlg::OnListStyleSwitch(WPARAM, LPARAM) {
-  if (m_bArchiveViewShown) ToggleArchiveStyle(FALSE);
+  ToggleListStyle(FALSE);
   return 0;
 }
 
 LRESULT CMainFilerDlg::OnListStyleZoom(WPARAM, LPARAM) {
-  if (!m_bArchiveViewShown) return 0;
-  DestroyArchiveView();
-  m_pSettings->m_nUnpStyle = ToggledStyle(m_pSettings->m_nUnpStyle);
-  theApp.WriteProfileInt("Style", "UnpStyle", m_pSettings->m_nUnpStyle);
-  if (m_pSettings->m_nUnpStyle == 2) {
+  const BOOL bDriveList = DriveListOnScreen();
+  const short nStyle = DestroyAndToggleListStyle();
+  if (nStyle == 0) return 0;
+  if (nStyle == 2) {
     if (!m_bViewZoomed) SendMessage(WM_ZOOM_VIEW);
   } else if (m_bViewZoomed) {
     SendMessage(WM_ZOOM_VIEW);
   }
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, m_pSettings->m_nUnpStyle == 1 ? 67 : 68);
-  RecreateArchiveView(m_pSettings->m_nUnpStyle == 2 ? m_zoomRect : m_viewRect);
-  m_windowBar.EnableButtons(m_pSettings->m_nUnpStyle == 1);
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
+  RecreateListView(bDriveList, nStyle == 2 ? m_zoomRect : m_viewRect);
+  m_windowBar.EnableButtons(nStyle == 1);
   return 0;
 }

@@ -26,6 +26,46 @@ void CFileInfoPane::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_INFO_PROGRESS, m_progress);
   for (int i = 0; i < kFieldCount; i++) DDX_Text(pDX, kFieldIds[i], m_strFields[i]);
   DDX_Text(pDX, IDC_INFO_TEXT, m_strText);
+  if (!pDX->m_bSaveAndValidate) FitFields();
+}
+
+// A field narrower than its text shows it in a smaller size of the pane's
+// face, down to a floor, rather than cutting a centred text at both ends.
+void CFileInfoPane::FitFields() {
+  CFont* pFace = GetFont();
+  if (pFace == NULL || m_hWnd == NULL) return;
+  if (m_smallerFaces[0].GetSafeHandle() == NULL) {
+    LOGFONT lf = {};
+    pFace->GetLogFont(&lf);
+    const int height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    for (int i = 0; i < kSmallerFaces; i++) {
+      LOGFONT small = lf;
+      const int h = height - 1 - i;
+      small.lfHeight = lf.lfHeight < 0 ? -h : h;
+      small.lfWidth = 0;
+      m_smallerFaces[i].CreateFontIndirect(&small);
+    }
+  }
+  CClientDC dc(this);
+  for (UINT nId : kFieldIds) {
+    CWnd* pField = GetDlgItem(nId);
+    if (pField == NULL) continue;
+    CString strText;
+    pField->GetWindowText(strText);
+    CRect rc;
+    pField->GetClientRect(&rc);
+    CFont* pChosen = pFace;
+    for (int i = 0; i < kSmallerFaces && TextWidth(dc, pChosen, strText) > rc.Width(); i++) pChosen = &m_smallerFaces[i];
+    if (pField->GetFont() == NULL || pField->GetFont()->GetSafeHandle() != pChosen->GetSafeHandle())
+      pField->SetFont(pChosen);
+  }
+}
+
+int CFileInfoPane::TextWidth(CDC& dc, CFont* pFont, const CString& strText) {
+  CFont* pOld = dc.SelectObject(pFont);
+  const int width = dc.GetTextExtent(strText).cx;
+  dc.SelectObject(pOld);
+  return width;
 }
 
 BOOL CFileInfoPane::PreTranslateMessage(MSG* pMsg) {
@@ -74,6 +114,7 @@ void CFileInfoPane::OnSize(UINT nType, int cx, int cy) {
   }
   for (size_t i = 0; i < std::size(places); i++)
     if (places[i].id != IDC_INFO_PROGRESS) SetDlgItemText(places[i].id, texts[i]);
+  FitFields();
 }
 
 HBRUSH CFileInfoPane::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

@@ -20,6 +20,8 @@ public:
 
   // The member of a field by its control id; NULL for another id.
   CString* Field(UINT nId);
+  // Gives each field the largest size of the pane's face its text fits in.
+  void FitFields();
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -32,5 +34,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  static int TextWidth(CDC& dc, CFont* pFont, const CString& strText);
+  enum { kSmallerFaces = 3 };
+  CFont m_smallerFaces[kSmallerFaces];
   CBrush m_whiteBrush;
 };

@@ -593,7 +593,10 @@ private:
   void DisableListStyleButtonsWithoutList();
   // The archive view again after a style change: made, filled and placed.
   void RecreateArchiveView(const CRect& rc);
-  void ToggleArchiveStyle(BOOL bWiden);
+  BOOL DriveListOnScreen();
+  short DestroyAndToggleListStyle();
+  void RecreateListView(BOOL bDriveList, const CRect& rc);
+  void ToggleListStyle(BOOL bWiden);
   // Pumps this thread's messages until the job's worker has ended.
   void WaitForJob();
   // The output device check and the folder's creation; FALSE after telling the user.

@@ -75,7 +75,8 @@ protected:
   // every round of the wait.
   static void ShowArchive(CMainFilerDlg& dlg, const std::string& winFolder, const std::string& name, short nKind,
                           const std::function<void()>& onPump = nullptr) {
-    dlg.DestroyArchiveView();
+    // As selecting the archive does: the view it had (the drive list at first) goes.
+    dlg.DestroyPreviewViews();
     dlg.m_archiveEntries.Clear();
     theApp.m_lstArchiveEntries.RemoveAll();
     dlg.m_strCurFolder = (winFolder + "\\").c_str();

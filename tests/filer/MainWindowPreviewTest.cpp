@@ -114,6 +114,23 @@ protected:
     dlg.IdentifySelectedFile();
   }
   static std::string Field(HWND hwnd, UINT id) { return Text(::GetDlgItem(::GetDlgItem(hwnd, IDD_INFO_PANE), id)); }
+  // Every short field's text, in the field's own font, within its cell.
+  static void ExpectFieldsFit(HWND hwnd) {
+    HWND hPane = ::GetDlgItem(hwnd, IDD_INFO_PANE);
+    for (UINT id : CFileInfoPane::kFieldIds) {
+      HWND hField = ::GetDlgItem(hPane, id);
+      const std::string text = Text(hField);
+      HDC hdc = ::GetDC(hField);
+      HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HFONT>(::SendMessage(hField, WM_GETFONT, 0, 0)));
+      SIZE size = {};
+      ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+      ::SelectObject(hdc, old);
+      ::ReleaseDC(hField, hdc);
+      RECT rc = {};
+      ::GetClientRect(hField, &rc);
+      EXPECT_LE(size.cx, rc.right) << "field " << id << ": " << text;
+    }
+  }
   static void Picture(HWND hwnd, const std::string& name) {
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/" + name));
   }
@@ -245,6 +262,7 @@ TEST_F(MainWindowPreviewTest, PhotographsAndPngPicturesLoadThroughTheirLibraries
     ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 1600 * expected / 100);
     Picture(hwnd, "preview-photo.png");
+    ExpectFieldsFit(hwnd);
     Select(dlg, {"tiny.png"});
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "PNG type");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "13×7×24 BPP");
@@ -327,6 +345,42 @@ TEST_F(MainWindowPreviewTest, NothingSelectedShowsTheDriveListSortedByAClick) {
     NMHDR dbl = {list, IDC_DRIVELIST, static_cast<UINT>(NM_DBLCLK)};
     ::SendMessage(hwnd, WM_NOTIFY, IDC_DRIVELIST, reinterpret_cast<LPARAM>(&dbl));
     EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+  });
+}
+
+TEST_F(MainWindowPreviewTest, ListStyleButtonsWidenAndMaximiseTheDriveList) {
+  theApp.m_settings.m_nDriveStyle = 1;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {});
+    auto columns = [&] {
+      HWND list = ::GetDlgItem(hwnd, IDC_DRIVELIST);
+      return list ? Header_GetItemCount(ListView_GetHeader(list)) : -1;
+    };
+    auto placed = [&] {
+      CRect rc;
+      ::GetWindowRect(::GetDlgItem(hwnd, IDC_DRIVELIST), &rc);
+      dlg.ScreenToClient(&rc);
+      return rc;
+    };
+    ASSERT_EQ(columns(), 4);
+    struct Case {
+      UINT message;
+      short style;
+      int columns;
+      BYTE zoomed;
+    };
+    const Case cases[] = {{WM_LISTSTYLE_SWITCH, 2, 7, 0}, {WM_LISTSTYLE_SHIFT, 1, 4, 0},
+                          {WM_LISTSTYLE_ZOOM, 2, 7, 1}, {WM_LISTSTYLE_ZOOM, 1, 4, 0}};
+    for (const Case& c : cases) {
+      ::SendMessage(hwnd, c.message, 0, 0);
+      EXPECT_EQ(dlg.m_pSettings->m_nDriveStyle, c.style) << c.message;
+      EXPECT_EQ(theApp.GetProfileInt("Style", "DriveStyle", 0), c.style) << c.message;
+      EXPECT_EQ(columns(), c.columns) << c.message;
+      EXPECT_EQ(dlg.m_bViewZoomed, c.zoomed) << c.message;
+      EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_DRIVELIST))) << c.message;
+      EXPECT_EQ(placed(), c.zoomed ? dlg.m_zoomRect : dlg.m_viewRect) << c.message;
+      if (c.zoomed) Picture(hwnd, "preview-drives-zoomed.png");
+    }
   });
 }
 
