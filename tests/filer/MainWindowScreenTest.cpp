@@ -3,6 +3,7 @@
 // with its close box.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -29,11 +30,6 @@ const char kMainTitle[] = "BrineFarrow v0[.]03 - .*";
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 pid_t Spawn(const std::vector<std::string>& args, char** env) {
   std::vector<char*> argv;
@@ -68,14 +64,25 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(bftest::NeedTool("Xvfb"));
     ASSERT_TRUE(bftest::NeedTool("xdotool"));
-    // Displays of this suite's own, clear of the other suites'.
-    int display = 221;
-    while (Exists("/tmp/.X11-unix/X" + std::to_string(display)) || Exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      ++display;
-    m_display = ":" + std::to_string(display);
-    m_xvfb = Spawn({"Xvfb", m_display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, environ);
+    // The server picks a free display itself and tells which: tests of this suite
+    // run side by side, and two that looked for a free number at once would
+    // share one server and click into each other's windows.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                   environ);
+    close(ready[1]);
     ASSERT_GT(m_xvfb, 0);
-    ASSERT_TRUE(WaitFor([&] { return Exists("/tmp/.X11-unix/X" + std::to_string(display)); }));
+    std::string number;
+    pollfd wait = {ready[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&wait, 1, 30000) == 1) {
+      char c;
+      if (read(ready[0], &c, 1) != 1) break;
+      number += c;
+    }
+    close(ready[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb named no display";
+    m_display = ":" + number.substr(0, number.find('\n'));
     fs::copy_file(BF_PROGRAM, m_dir.PosixPath("BrineFarrow"));
   }
   void TearDown() override {
