@@ -31,5 +31,5 @@ function(bf_test_folder name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} bf_testsupport GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BF_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures" ${serial})
+    PROPERTIES ENVIRONMENT "BF_FIXTURES=${BF_FIXTURES_DIR}" ${serial})
 endfunction()
