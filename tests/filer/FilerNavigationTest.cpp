@@ -16,6 +16,7 @@
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "FileFilter.h"
+#include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "TestSupport.h"
@@ -110,20 +111,7 @@ protected:
     return static_cast<int>(::GetPrivateProfileInt("FileFilter", key, -1, m_strProfile.c_str()));
   }
 
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    CMainFilerDlg dlg;
-    CWnd* pOldMain = theApp.m_pMainWnd;
-    theApp.m_pMainWnd = &dlg;
-    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
-      shown(dlg, hwnd);
-      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    dlg.DoModal();
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    theApp.m_pMainWnd = pOldMain;
-  }
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
 
   bftest::TempDir m_dir;
   std::string m_strProfile;

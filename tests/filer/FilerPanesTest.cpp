@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "TestSupport.h"
@@ -103,20 +104,7 @@ protected:
   }
 
   // The main window on the screen; `shown` runs in it before it closes.
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    CMainFilerDlg dlg;
-    CWnd* pOldMain = theApp.m_pMainWnd;
-    theApp.m_pMainWnd = &dlg;
-    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
-      shown(dlg, hwnd);
-      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    dlg.DoModal();
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    theApp.m_pMainWnd = pOldMain;
-  }
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
 
   // Goes to a folder as every navigation does.
   static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {

@@ -1,9 +1,15 @@
 #include "FilerTestSupport.h"
 
+#include <afxwin.h>
+
 #include <cstdint>
 #include <filesystem>
 
 #include "../extract/ZipTestArchive.h"
+#include "BrineFarrowApp.h"
+#include "MainFilerDlg.h"
+#include "bftest/testing.h"
+#include "resource.h"
 
 namespace filertest {
 namespace {
@@ -47,6 +53,21 @@ std::set<std::string> TreeOf(const std::string& posixFolder) {
     names.insert(name);
   }
   return names;
+}
+
+void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+  CMainFilerDlg dlg;
+  CWnd* pOldMain = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = &dlg;
+  script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
+    shown(dlg, hwnd);
+    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  dlg.DoModal();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  theApp.m_pMainWnd = pOldMain;
 }
 
 }  // namespace filertest

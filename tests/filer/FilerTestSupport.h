@@ -2,12 +2,20 @@
 // an archive the program wrote, and folders as sets of relative paths.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TestSupport.h"
+
+class CMainFilerDlg;
+struct HWND__;
+
+namespace bftest {
+class Script;
+}
 
 namespace filertest {
 
@@ -20,5 +28,9 @@ std::vector<std::string> ZipEntryNames(const std::string& posixPath);
 
 // Every file and folder below a folder, relative to it with '/'; folders end with '/'.
 std::set<std::string> TreeOf(const std::string& posixFolder);
+
+// The main window run modally as the program's main window; `shown` runs in it
+// through the script, then the window is closed with its close command.
+void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
 
 }  // namespace filertest

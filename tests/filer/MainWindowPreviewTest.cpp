@@ -187,7 +187,9 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
     // The lines are wider than the pane: they scroll sideways.
     HWND edit = ::GetDlgItem(dump, IDC_DUMP_TEXT);
     EXPECT_NE(::GetWindowLong(edit, GWL_STYLE) & WS_HSCROLL, 0);
-    SCROLLINFO si = {sizeof si, SIF_ALL};
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     EXPECT_TRUE(::GetScrollInfo(edit, SB_HORZ, &si));
     EXPECT_GT(si.nMax, static_cast<int>(si.nPage)) << si.nMax << " " << si.nPage;
     Picture(hwnd, "preview-hex.png");
