@@ -484,6 +484,27 @@ public:
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
 
+  // ---- File-menu commands and the View menu ----
+  // The program a menu-style change starts again; empty for this program's
+  // own file.
+  CString m_strRestartProgram;
+  // The attribute submenu's last item for the two flags: clear both when
+  // both are set, check both when both are clear, none when they differ.
+  void SetBothAttributesItem();
+  afx_msg void OnNewFile();
+  afx_msg void OnNewFolder();
+  afx_msg void OnRunDialog();
+  afx_msg void OnEmptyRecycleBin();
+  afx_msg void OnAppExit();
+  afx_msg void OnViewForeground();
+  afx_msg void OnViewTaskTray();
+  afx_msg void OnViewHideSystem();
+  afx_msg void OnViewHideHidden();
+  afx_msg void OnViewClearBothAttributes();
+  afx_msg void OnViewCheckBothAttributes();
+  afx_msg void OnMenuStyleLuna();
+  afx_msg void OnMenuStyleClassic();
+
 protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
@@ -627,4 +648,12 @@ private:
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);
+  // ---- File-menu commands and the View menu ----
+  // The folder guard of the new-item commands: TRUE when the current folder
+  // was gone and the filer moved (the maximised view left).
+  BOOL CurrentFolderMoved();
+  // Both attribute filters set, marked, written and the folder listed again.
+  void SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden);
+  // The style stored and the program started again (1 Luna, 2 classic).
+  void ChangeMenuStyle(short nStyle);
 };

@@ -225,15 +225,7 @@ void CMainFilerDlg::SetViewMenuState() {
                 {ID_VIEW_HIDESYSTEM, s.m_bNotShowSystem},
                 {ID_VIEW_HIDEHIDDEN, s.m_bNotShowHidden}};
   for (const auto& c : checks) m_mainMenu.CheckMenuItem(c.nId, MF_BYCOMMAND | (c.bOn ? MF_CHECKED : MF_UNCHECKED));
-  // Both attributes hidden offers to clear both, neither to check both.
-  CMenu* pView = m_mainMenu.GetSubMenu(kViewMenu);
-  CMenu* pAttributes = pView != NULL ? pView->GetSubMenu(2) : NULL;
-  if (pAttributes == NULL || s.m_bNotShowSystem != s.m_bNotShowHidden) return;
-  pAttributes->AppendMenu(MF_SEPARATOR);
-  if (s.m_bNotShowSystem)
-    pAttributes->AppendMenu(MF_STRING, ID_VIEW_CLEARBOTHATTRIBUTES, "両属性ﾌﾗｸﾞのｸﾘｱ(&B)");
-  else
-    pAttributes->AppendMenu(MF_STRING, ID_VIEW_CHECKBOTHATTRIBUTES, "両属性ﾌﾗｸﾞのﾁｪｯｸ(&B)");
+  SetBothAttributesItem();
 }
 
 void CMainFilerDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {

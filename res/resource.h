@@ -710,3 +710,17 @@
 #define IDC_PANEL_OPACITY 1493
 #define IDC_PANEL_CPU 1494
 #define IDC_PANEL_MEMORYTEXT 1495
+// ---- File-menu commands: the new file and new folder boxes and the run box ----
+#define IDD_NEW_FOLDER 205
+#define IDC_NEWFOLDER_NAME 1239
+#define IDC_NEWFOLDER_LABEL 1240
+#define IDC_NEWFOLDER_OPEN 1497
+#define IDD_NEW_FILE 206
+#define IDC_NEWFILE_LABEL 1243
+#define IDC_NEWFILE_NAME 1244
+#define IDC_NEWFILE_OPEN 1245
+#define IDD_RUN 331
+#define IDC_RUN_NOTE 1601
+#define IDC_RUN_LABEL 1602
+#define IDC_RUN_LINE 1603
+#define IDC_RUN_BROWSE 1604
