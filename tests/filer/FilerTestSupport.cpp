@@ -3,6 +3,8 @@
 #include <afxwin.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "../extract/ZipTestArchive.h"
@@ -68,6 +70,26 @@ void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDl
   while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   theApp.m_pMainWnd = pOldMain;
+}
+
+void MainWindowTestBase::SetUp() {
+  m_oldProfile = theApp.m_pszProfileName;
+  theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+  theApp.m_settings.Load();
+  std::filesystem::create_directories(Posix("start"));
+  theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
+  theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
+  theApp.m_settings.m_bTempPathOS = FALSE;
+}
+
+void MainWindowTestBase::TearDown() {
+  theApp.m_szWorkFolder[0] = '\0';
+  std::free(const_cast<char*>(theApp.m_pszProfileName));
+  theApp.m_pszProfileName = m_oldProfile;
+}
+
+int MainWindowTestBase::IniValue(const char* section, const char* key) const {
+  return static_cast<int>(::GetPrivateProfileInt(section, key, -1, theApp.m_pszProfileName));
 }
 
 }  // namespace filertest

@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "TestSupport.h"
+#include "bftest/testing.h"
 
 class CMainFilerDlg;
 struct HWND__;
-
-namespace bftest {
-class Script;
-}
 
 namespace filertest {
 
@@ -32,5 +31,22 @@ std::set<std::string> TreeOf(const std::string& posixFolder);
 // The main window run modally as the program's main window; `shown` runs in it
 // through the script, then the window is closed with its close command.
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
+
+// ---- File-menu and View-menu tests ----
+// A main window's world of its own: the INI file, the start folder and the
+// temporary folder inside a fresh folder, put back after the test.
+class MainWindowTestBase : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  // A number of the INI file; -1 when the key is not there.
+  int IniValue(const char* section, const char* key) const;
+
+  bftest::TempDir m_dir;
+  const char* m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
 
 }  // namespace filertest
