@@ -307,16 +307,50 @@ TEST_F(FileMenuTest, TheRunBoxStartsTheProgramWithItsArgumentsInTheCurrentFolder
     EXPECT_TRUE(stayedOpen);
     ASSERT_FALSE(MessageTexts().empty());
     EXPECT_NE(MessageTexts().back().find("no-such-program-here"), std::string::npos);
+    const bftest::StartedProgram started = m_stand.WaitFor("probe");
+    EXPECT_EQ(started.args, (std::vector<std::string>{"two words", "'q'", "a;touch${IFS}pwned", "$(id)", "`id`", ">",
+                                                      "out"}));
+    EXPECT_EQ(fs::canonical(started.cwd), fs::canonical(Posix("start")));
+    // A program named by its path as this system writes it, and by the
+    // program's own form of it.
+    const std::string probe = m_stand.BinFolder() + "/probe";
+    for (const std::string& program : {probe, bftest::WinPathOf(probe)}) {
+      m_script.OnDialog(bftest::Target::Dialog(IDD_RUN), [&](HWND dlg) {
+        bftest::SetText(dlg, IDC_RUN_LINE, ("\"" + program + "\" -v").c_str());
+        bftest::Click(dlg, IDOK);
+      });
+      ::SendMessage(hwnd, WM_COMMAND, ID_FILE_RUN, 0);
+      EXPECT_EQ(m_stand.WaitFor("probe").args, std::vector<std::string>{"-v"}) << program;
+    }
   });
-  const bftest::StartedProgram started = m_stand.WaitFor("probe");
-  EXPECT_EQ(started.args, (std::vector<std::string>{"two words", "'q'", "a;touch${IFS}pwned", "$(id)", "`id`", ">",
-                                                    "out"}));
-  EXPECT_EQ(fs::canonical(started.cwd), fs::canonical(Posix("start")));
+  EXPECT_EQ(m_script.Pending(), 0u);
   char after[4096];
   ASSERT_NE(::getcwd(after, sizeof after), nullptr);
   EXPECT_STREQ(after, before);
   EXPECT_FALSE(fs::exists(Posix("start/pwned")));
   EXPECT_FALSE(fs::exists(Posix("start/out")));
+}
+
+TEST_F(FileMenuTest, ACurrentFolderThatIsGoneMovesTheFilerInsteadOfShowingABox) {
+  bool shown = false;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_NEW_FILE), [&](HWND dlg) {
+    shown = true;
+    bftest::Click(dlg, IDCANCEL);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_NEW_FOLDER), [&](HWND dlg) {
+    shown = true;
+    bftest::Click(dlg, IDCANCEL);
+  });
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& main, HWND hwnd) {
+    for (UINT command : {ID_FILE_NEWFILE, ID_FILE_NEWFOLDER}) {
+      fs::create_directories(Posix("start"));
+      main.m_strCurFolder = Folder().c_str();
+      fs::remove(Posix("start"));
+      ::SendMessage(hwnd, WM_COMMAND, command, 0);
+      EXPECT_FALSE(shown) << command;
+      EXPECT_STRNE(main.m_strCurFolder, Folder().c_str()) << command;
+    }
+  });
 }
 
 TEST_F(FileMenuTest, EmptyingTheTrashEmptiesTheUsersTrashAfterTheQuestion) {
