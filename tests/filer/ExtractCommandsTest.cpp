@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -246,6 +247,118 @@ TEST_F(ExtractCommandsTest, EachWholeArchiveCommandExtractsEveryFormatWhereItSay
     }
   });
   EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// A stand-in for xdg-open that appends each start's arguments, so that several
+// starts within one command are all seen.
+std::string AppendingOpener(const std::string& binFolder, const std::string& log) {
+  fs::create_directories(binFolder);
+  const std::string script = binFolder + "/xdg-open";
+  bftest::WriteFileBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return binFolder;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!fs::exists(path)) return lines;
+  const std::string text = bftest::ReadFileBytes(path);
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t eol = text.find('\n', pos);
+    lines.push_back(text.substr(pos, eol - pos));
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+  }
+  return lines;
+}
+
+// Opening afterwards: one window per result folder, or with MultiCommon one on the
+// output folder for a batch; a file that is no archive is left out and opens
+// nothing; a single archive opens its own result even with MultiCommon.
+TEST_F(ExtractCommandsTest, OpeningAfterwardsShowsEachResultOrTheCommonFolder) {
+  const std::string log = Posix("opened.log");
+  m_home.Env().Set("PATH", AppendingOpener(Posix("bin"), log) + ":" + std::getenv("PATH"));
+  for (const char* name : {"one", "two", "three"})
+    bftest::WriteFileBytes(Posix(std::string("in/") + name + ".zip"),
+                           filertest::StoredZip({{"x.txt", name}, {"y.txt", name}}));
+  bftest::WriteFileBytes(Posix("in/fake.zip"), "not an archive at all");
+  bftest::WriteFileBytes(Posix("single/only.zip"), filertest::StoredZip({{"x.txt", "x"}, {"y.txt", "y"}}));
+  CAppSettings& s = theApp.m_settings;
+  s.m_bUnCompressAfterOpen = TRUE;
+  const struct {
+    const char* folder;
+    BOOL multiCommon;
+    std::vector<std::string> opened;  // below the output folder out/
+  } cases[] = {
+      {"in", FALSE, {"one", "three", "two"}},
+      {"in", TRUE, {""}},
+      {"single", TRUE, {"only"}},
+  };
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
+    int nRun = 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(nRun);
+      const std::string out = "out" + std::to_string(nRun++);
+      s.m_strDefUnCompressPath = Win(out).c_str();
+      s.m_bMultiCommon = c.multiCommon;
+      fs::remove(log);
+      SelectAllIn(dlg, Win(c.folder));
+      dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_CONFIGURED);
+      for (int waited = 0; waited < 5000 && Lines(log).size() < c.opened.size(); waited += 10) ::Sleep(10);
+      ::Sleep(100);
+      std::vector<std::string> opened = Lines(log);
+      std::sort(opened.begin(), opened.end());
+      std::vector<std::string> expected;
+      for (const std::string& name : c.opened) expected.push_back(Posix(out) + (name.empty() ? "" : "/" + name));
+      for (std::string& path : opened)
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+      EXPECT_EQ(opened, expected);
+    }
+  });
+  EXPECT_TRUE(fs::exists(Posix("out0/three/y.txt")));
+  EXPECT_FALSE(fs::exists(Posix("out0/fake")));
+}
+
+// Cancelling the options dialog runs nothing, and a window gone to the tray for
+// the command comes back enabled.
+TEST_F(ExtractCommandsTest, CancelledOptionsRunNothingAndBringTheWindowBack) {
+  bftest::WriteFileBytes(Posix("in/a.zip"), filertest::StoredZip({{"x.txt", "x"}}));
+  theApp.m_settings.m_bTaskTray = TRUE;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_UNCOMPRESS), [&](HWND dlg) {
+    bftest::SetCheck(dlg, IDC_SAME_PATH, BST_UNCHECKED);
+    bftest::SetText(dlg, IDC_FOLDER, Win("never").c_str());
+    EXPECT_EQ(g_bInTray, 1) << "the dialog comes while the window waits in the tray";
+    bftest::Click(dlg, IDCANCEL);
+  });
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    SelectAllIn(dlg, Win("in"));
+    dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_DIALOG);
+    EXPECT_TRUE(::IsWindowEnabled(hwnd));
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(g_bInTray, 0);
+  });
+  theApp.m_settings.m_bTaskTray = FALSE;
+  EXPECT_FALSE(fs::exists(Posix("never")));
+  EXPECT_EQ(ReadTree(Posix("in")).size(), 1u);
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// A CRC error in the middle archive: every archive is extracted, and the error log
+// shows once, after the batch.
+TEST_F(ExtractCommandsTest, ACrcErrorInOneArchiveIsReportedOnceAfterTheWholeBatch) {
+  bftest::WriteFileBytes(Posix("in/a_first.zip"), filertest::StoredZip({{"x.txt", "x"}, {"y.txt", "y"}}));
+  fs::copy_file(bftest::FixturePath("zip/bad_crc_file2.zip"), Posix("in/b_bad.zip"));
+  bftest::WriteFileBytes(Posix("in/c_last.zip"), filertest::StoredZip({{"x.txt", "x"}, {"y.txt", "y"}}));
+  theApp.m_settings.m_strDefUnCompressPath = Win("out").c_str();
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
+    SelectAllIn(dlg, Win("in"));
+    dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_CONFIGURED);
+  });
+  EXPECT_EQ(m_errorLogs, 1);
+  EXPECT_TRUE(fs::exists(Posix("out/a_first/y.txt")));
+  EXPECT_TRUE(fs::exists(Posix("out/c_last/y.txt")));
+  EXPECT_TRUE(fs::exists(Posix("out/b_bad")));
+  EXPECT_EQ(theApp.m_settings.m_bErrorLogged, 0) << "the log is emptied once shown";
 }
 
 }  // namespace
