@@ -25,7 +25,7 @@ void RunNewItemDialog(CNewItemDlg& dlg, const CString& strFolder, BOOL* pbOpenAf
 
 BOOL CMainFilerDlg::CurrentFolderMoved() {
   if (CheckCurrentFolder() == 0) return FALSE;
-  if (m_bViewZoomed) ShowAllPanes();
+  LeaveZoomedView();
   return TRUE;
 }
 

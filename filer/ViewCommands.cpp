@@ -38,7 +38,7 @@ void CMainFilerDlg::SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden) {
   SetBothAttributesItem();
   WriteProfileNumber("View", "NotShowSystem", bHideSystem ? 1 : 0);
   WriteProfileNumber("View", "NotShowHidden", bHideHidden ? 1 : 0);
-  if (m_bViewZoomed) ShowAllPanes();
+  LeaveZoomedView();
   if (CheckCurrentFolder() != 0) return;
   RefreshView();
   ShowFolderDate("");
