@@ -13,6 +13,7 @@
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
+#include "MainMessages.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "bftest/testing.h"
@@ -116,6 +117,17 @@ TEST_F(ViewMenuTest, AttributeCommandsOverTheFourFlagCombinations) {
       EXPECT_EQ(Lists(hwnd, ".dotfile"), !c.hiddenAfter);
     });
   }
+}
+
+TEST_F(ViewMenuTest, AnAttributeChangeLeavesTheMaximisedViewToShowTheNewListing) {
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    ASSERT_TRUE(dlg.m_bViewZoomed);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_FILELIST)));
+    ::SendMessage(hwnd, WM_COMMAND, ID_VIEW_HIDEHIDDEN, 0);
+    EXPECT_FALSE(dlg.m_bViewZoomed);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_FILELIST)));
+  });
 }
 
 TEST_F(ViewMenuTest, AlwaysOnTopAndTrayWhileWorkingFlipMarkKeyAndBand) {
