@@ -80,6 +80,10 @@ TEST_F(FileMenuTest, ProposalsTakeTheFirstFreeNumberFromTwoOverFilesAndFolders) 
     std::string shownFolder, shownFile;
     m_script.OnDialog(bftest::Target::Dialog(IDD_NEW_FOLDER), [&](HWND dlg) {
       shownFolder = bftest::GetText(dlg, IDC_NEWFOLDER_NAME);
+      // The edit's tip follows its text, which may be longer than the edit.
+      EXPECT_EQ(std::string(folderDlg.m_tooltip.GetText(IDC_NEWFOLDER_NAME)), shownFolder);
+      bftest::SetText(dlg, IDC_NEWFOLDER_NAME, "typed name");
+      EXPECT_EQ(std::string(folderDlg.m_tooltip.GetText(IDC_NEWFOLDER_NAME)), "typed name");
       bftest::Click(dlg, IDCANCEL);
     });
     m_script.OnDialog(bftest::Target::Dialog(IDD_NEW_FILE), [&](HWND dlg) {
