@@ -234,6 +234,62 @@ TEST_F(CompressCommandsTest, CurrentFolderIsCompressedWholeBesideItselfAndTheVie
   EXPECT_TRUE(Messages().empty());
 }
 
+// The desktop commands of the three families write to the desktop folder: the
+// files' archive named after the first file, the folder's after the folder,
+// the panes' after the first item.
+TEST_F(CompressCommandsTest, DesktopCommandsWriteToTheDesktopFolder) {
+  theApp.m_settings.m_nCompressType = 6;
+  theApp.m_settings.m_nFolderCompressType = 6;
+  theApp.m_settings.m_nItemCompressType = 6;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("work"));
+    SelectFiles(dlg, {"b.bin", "a.txt"});
+    Command(dlg, ID_COMPRESS_FILES_DESKTOP);
+    GoTo(dlg, WinFolder("work/sub"));
+    Command(dlg, ID_COMPRESS_FOLDER_DESKTOP);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    SelectPaneItems(dlg, {"fc.txt"});
+    Command(dlg, ID_COMPRESS_PANE_DESKTOP);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+  const struct {
+    const char* archive;
+    std::set<std::string> entries;
+  } expected[] = {
+      {"a.tar", {"a.txt", "b.bin"}},
+      {"sub.tar", {"sub/", "sub/c.txt", "sub/deep/", "sub/deep/er/", "sub/deep/er/d.txt"}},
+      {"c.tar", {"c.txt"}},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.archive);
+    ASSERT_TRUE(bftest::NeedTool("bsdtar"));
+    std::string listing;
+    ASSERT_EQ(bftest::RunTool("bsdtar -tf " + bftest::Quote(Desktop(e.archive)), &listing), 0) << listing;
+    std::set<std::string> names;
+    for (size_t start = 0, end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
+      names.insert(listing.substr(start, end - start));
+    EXPECT_EQ(names, e.entries);
+  }
+}
+
+// With the tray option on, a command that stops at a refusal brings the window
+// back from the tray and enables it.
+TEST_F(CompressCommandsTest, StopAfterTheTrayBringsTheWindowBack) {
+  Put("work/x.zip", "an archive the user keeps");
+  theApp.m_settings.m_bTaskTray = TRUE;
+  theApp.m_settings.m_nCompressType = 1;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    GoTo(dlg, WinFolder("work"));
+    SelectFiles(dlg, {"x.zip"});
+    Command(dlg, ID_COMPRESS_FILES_HERE);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kOutputIsSource});
+    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
+  });
+}
+
 // An archive of the current folder that would replace a file inside the very
 // tree it is made from is refused; beside the tree it is made.
 TEST_F(CompressCommandsTest, FolderArchiveThatWouldReplaceAFileInsideItsTreeIsRefused) {

@@ -1,6 +1,7 @@
 // What the suites of the main window's job commands share: the window run on a
-// temporary tree with the settings of a fresh installation, recording stand-ins
-// for outside programs first on PATH, and the selection made as a user leaves it.
+// temporary tree with the settings of a fresh installation, a private home (its
+// Desktop made), recording stand-ins for outside programs first on PATH, and the
+// selection made as a user leaves it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
+#include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -39,12 +41,11 @@ protected:
     s.FilerMode = 1;
     s.m_bTaskTray = FALSE;
     for (const char* name : standIns) m_stand.Add(name);
-    m_oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (m_stand.BinFolder() + ":" + m_oldPath).c_str(), 1);
+    m_env.Set("PATH", m_stand.BinFolder() + ":" + (getenv("PATH") ? getenv("PATH") : ""));
+    std::filesystem::create_directories(m_home.Home() + "/Desktop");
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
   ~JobCommandTest() override {
-    setenv("PATH", m_oldPath.c_str(), 1);
     theApp.m_settings.FilerMode = 1;
     theApp.m_settings.m_bTaskTray = FALSE;
     theApp.m_szWorkFolder[0] = '\0';
@@ -57,6 +58,7 @@ protected:
   std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
   void Put(const std::string& rel, const std::string& bytes) { bftest::WriteFileBytes(Posix(rel), bytes); }
   std::string Bytes(const std::string& rel) const { return bftest::ReadFileBytes(Posix(rel)); }
+  std::string Desktop(const std::string& rel) const { return m_home.Home() + "/Desktop/" + rel; }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { RunMainWindow(m_script, shown); }
 
@@ -108,7 +110,8 @@ protected:
   bftest::TempDir m_dir;
   bftest::StandIns m_stand{m_dir.PosixPath("standins")};
   LPCTSTR m_oldProfile = nullptr;
-  std::string m_oldPath;
+  bftest::TempHome m_home;
+  bftest::ScopedEnv m_env;
   bftest::Script m_script;
 };
 

@@ -161,13 +161,15 @@ TEST_F(SplitCrcCommandsTest, SplitHereMakesAFolderPerFileAndThePiecesJoinBack) {
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
-// The configured folder, and the options dialog with its own size: the two-pane
-// selection leaves its folders out.
-TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderAndThroughTheDialogFromThePanes) {
+// The configured folder, the desktop, and the options dialog from the two panes,
+// whose selection leaves its folders out.
+TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderTheDesktopAndThroughTheDialogFromThePanes) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"data.bin"});
     Command(dlg, ID_SPLIT_CONFIGURED);
+    SelectFiles(dlg, {"small.txt"});
+    Command(dlg, ID_SPLIT_DESKTOP);
 
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
@@ -181,6 +183,8 @@ TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderAndThroughTheDialogFrom
     dlg.SendMessage(WM_TOGGLE_PANES);
   });
   EXPECT_EQ(JoinBack("pieces", "data.exe"), Bytes("work/data.bin"));
+  EXPECT_TRUE(fs::exists(Desktop("small.exe")));
+  EXPECT_TRUE(fs::exists(Desktop("small.0")) || fs::exists(Desktop("small.000")));
   EXPECT_EQ(JoinBack("viadialog", "small.exe"), Bytes("work/small.txt"));
   EXPECT_FALSE(fs::exists(Posix("viadialog/sub.exe")));
 }
