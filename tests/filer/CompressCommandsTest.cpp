@@ -290,6 +290,45 @@ TEST_F(CompressCommandsTest, StopAfterTheTrayBringsTheWindowBack) {
   });
 }
 
+// The folder's and the panes' options dialogs decide folder and name; the
+// folder's per-subfolder mode makes an archive of each subfolder, the empty one
+// too.
+TEST_F(CompressCommandsTest, FolderAndPaneOptionsDialogsDecideWhereAndWhat) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nFolderCompressType = 1;
+  s.m_nItemCompressType = 1;
+  s.m_bFolderCompressSamePath = s.m_bItemCompressSamePath = FALSE;
+  const std::string perFolder = Win("persub"), items = Win("items");
+  m_script.OnDialog(bftest::Target::Dialog(IDD_FOLDER_COMPRESS), [perFolder](HWND d) {
+    bftest::SetText(d, IDC_FOLDER, perFolder.c_str());
+    bftest::Click(d, IDC_EACH_MODE);
+    bftest::Click(d, IDOK);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_ITEM_COMPRESS), [items](HWND d) {
+    bftest::SetText(d, IDC_FOLDER, items.c_str());
+    bftest::SetText(d, IDC_ARCHIVE_NAME, "chosen.zip");
+    bftest::Click(d, IDOK);
+  });
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("work"));
+    Command(dlg, ID_COMPRESS_FOLDER_DIALOG);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("work")) << "only \"here\" moves the view";
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    SelectPaneItems(dlg, {"fb.bin", "dempty"});
+    Command(dlg, ID_COMPRESS_PANE_DIALOG);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+  EXPECT_EQ(m_script.Pending(), 0u) << "both dialogs were shown";
+  std::set<std::string> made;
+  for (const auto& [path, bytes] : bftest::FileTree(Posix("persub"))) made.insert(path);
+  EXPECT_EQ(made, (std::set<std::string>{"empty.zip", "sub.zip"}));
+  const std::vector<std::string> sub = filertest::ZipEntryNames(Posix("persub/sub.zip"));
+  EXPECT_EQ(std::set<std::string>(sub.begin(), sub.end()),
+            (std::set<std::string>{"sub/", "sub/c.txt", "sub/deep/", "sub/deep/er/", "sub/deep/er/d.txt"}));
+  const std::vector<std::string> chosen = filertest::ZipEntryNames(Posix("items/chosen.zip"));
+  EXPECT_EQ(std::set<std::string>(chosen.begin(), chosen.end()), (std::set<std::string>{"b.bin", "empty/"}));
+}
+
 // An archive of the current folder that would replace a file inside the very
 // tree it is made from is refused; beside the tree it is made.
 TEST_F(CompressCommandsTest, FolderArchiveThatWouldReplaceAFileInsideItsTreeIsRefused) {
