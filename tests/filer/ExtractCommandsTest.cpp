@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveListBox.h"
+#include "ArchiveListCtrl.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "GcaFixtureSet.h"
@@ -21,6 +23,7 @@
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "bftest/testing.h"
+#include "win/paths.h"
 #include "win/text.h"
 #include "resource.h"
 
@@ -359,6 +362,173 @@ TEST_F(ExtractCommandsTest, ACrcErrorInOneArchiveIsReportedOnceAfterTheWholeBatc
   EXPECT_TRUE(fs::exists(Posix("out/c_last/y.txt")));
   EXPECT_TRUE(fs::exists(Posix("out/b_bad")));
   EXPECT_EQ(theApp.m_settings.m_bErrorLogged, 0) << "the log is emptied once shown";
+}
+
+// The shown archive's entries, chosen in the archive view as a user chooses them.
+class ChosenEntriesTest : public ExtractCommandsTest {
+protected:
+  void SetUp() override {
+    ExtractCommandsTest::SetUp();
+    bftest::WriteFileBytes(Posix("in/arc.zip"), filertest::StoredZip({{"a.txt", "alpha"},
+                                                                      {"d/b.txt", "bravo"},
+                                                                      {"c.txt", "charlie"}}));
+    CAppSettings& s = theApp.m_settings;
+    s.m_bUnitUnCompressAutoFolder = FALSE;
+    s.m_bUnitUnCompressNotFolder = FALSE;
+    s.m_bUnitUnCompressAfterOpen = FALSE;
+    s.m_nUnpStyle = 1;
+  }
+
+  // The archive selected alone (so it is listed), then the entries chosen.
+  static void Choose(CMainFilerDlg& dlg, const std::string& winFolder, const std::vector<std::string>& entries) {
+    dlg.m_strCurFolder = (winFolder + "\\").c_str();
+    dlg.RefreshFiler();
+    dlg.m_fileList.SetSel(-1, FALSE);
+    dlg.m_fileList.SetSel(0, TRUE);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+    ASSERT_EQ(std::string(dlg.m_strSelName), "arc.zip");
+    if (dlg.m_pArchiveBox != NULL) {
+      CArchiveListBox& box = *dlg.m_pArchiveBox;
+      box.SetSel(-1, FALSE);
+      for (int i = 0; i < box.GetCount(); ++i) {
+        CString text;
+        box.GetItemText(i, text);
+        if (std::find(entries.begin(), entries.end(), std::string(text)) != entries.end()) box.SetSel(i, TRUE);
+      }
+      ASSERT_EQ(box.GetSelCount(), static_cast<int>(entries.size()));
+    } else {
+      ASSERT_NE(dlg.m_pArchiveView, nullptr);
+      CArchiveListCtrl& view = *dlg.m_pArchiveView;
+      for (int i = 0; i < view.GetItemCount(); ++i) {
+        const std::string text(view.GetItemText(i, 0));
+        const bool chosen = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+          return e == text || e.substr(e.rfind('/') + 1) == text;
+        });
+        view.SetItemState(i, chosen ? LVIS_SELECTED : 0, LVIS_SELECTED);
+      }
+      ASSERT_EQ(static_cast<int>(view.GetSelectedCount()), static_cast<int>(entries.size()));
+    }
+  }
+};
+
+TEST_F(ChosenEntriesTest, EachCommandWritesOnlyTheChosenEntriesWhereItSays) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_strDefUnitUnCompressPath = Win("configured").c_str();
+  m_script.OnDialog(bftest::Target::Dialog(IDD_UNIT_UNCOMPRESS), [&](HWND dlg) {
+    bftest::SetCheck(dlg, IDC_SAME_PATH, BST_UNCHECKED);
+    bftest::SetText(dlg, IDC_FOLDER, Win("chosen").c_str());
+    bftest::Click(dlg, IDOK);
+  });
+  const struct {
+    const char* label;
+    UINT command;
+    short unpStyle;
+    std::string destination;
+  } cases[] = {
+      {"here", ID_CTX_ENTRY_EXTRACT_HERE, 1, Posix("in")},
+      {"desktop", ID_CTX_ENTRY_EXTRACT_DESKTOP, 1, m_home.Path("Desktop")},
+      {"configured", ID_CTX_ENTRY_EXTRACT_CONFIGURED, 1, Posix("configured")},
+      {"options", ID_CTX_ENTRY_EXTRACT_DIALOG, 1, Posix("chosen")},
+      {"here from the list view", ID_CTX_ENTRY_EXTRACT_HERE, 2, Posix("in")},
+  };
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      fs::remove_all(Posix("in/d"));
+      fs::remove(Posix("in/a.txt"));
+      s.m_nUnpStyle = c.unpStyle;
+      Choose(dlg, Win("in"), {"a.txt", "d/b.txt"});
+      dlg.SendMessage(WM_COMMAND, c.command);
+      Tree got = ReadTree(c.destination);
+      got.erase("arc.zip");
+      EXPECT_EQ(got, (Tree{{"a.txt", "alpha"}, {"d/", ""}, {"d/b.txt", "bravo"}}));
+      EXPECT_TRUE(::IsWindowEnabled(hwnd));
+    }
+  });
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+  EXPECT_EQ(m_errorLogs, 0);
+}
+
+TEST_F(ChosenEntriesTest, CancelledOptionsClearTheInformationTextAndWriteNothing) {
+  m_script.OnDialog(bftest::Target::Dialog(IDD_UNIT_UNCOMPRESS), [&](HWND dlg) {
+    bftest::SetCheck(dlg, IDC_SAME_PATH, BST_UNCHECKED);
+    bftest::SetText(dlg, IDC_FOLDER, Win("never").c_str());
+    bftest::Click(dlg, IDCANCEL);
+  });
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
+    Choose(dlg, Win("in"), {"c.txt"});
+    dlg.m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "shown before");
+    dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_EXTRACT_DIALOG);
+    EXPECT_EQ(bftest::GetText(dlg.m_infoPane.m_hWnd, IDC_INFO_TEXT), "");
+    EXPECT_TRUE(::IsWindowEnabled(hwnd));
+  });
+  EXPECT_FALSE(fs::exists(Posix("never")));
+  EXPECT_EQ(ReadTree(Posix("in")).size(), 1u);
+}
+
+TEST_F(ChosenEntriesTest, NothingChosenSaysSoAndRunsNothing) {
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
+    Choose(dlg, Win("in"), {});
+    for (UINT command : {ID_CTX_ENTRY_EXTRACT_HERE, ID_CTX_ENTRY_OPEN}) dlg.SendMessage(WM_COMMAND, command);
+  });
+  EXPECT_EQ(m_script.MessageBoxes().size(), 2u);
+  for (const auto& box : m_script.MessageBoxes()) EXPECT_EQ(box.text, "ファイルを選択してください。");
+  EXPECT_EQ(ReadTree(Posix("in")).size(), 1u);
+}
+
+// Opening: the entry is written to the work folder (over an earlier copy, without
+// asking) and handed to the program the command names.
+TEST_F(ChosenEntriesTest, OpenCommandsWriteTheEntryToTheWorkFolderAndStartItsProgram) {
+  bftest::StandIns stand(Posix("stand"));
+  stand.Add("xdg-open");
+  m_home.Env().Set("PATH", stand.BinFolder() + ":" + std::getenv("PATH"));
+  m_home.Env().Unset("VISUAL");
+  m_home.Env().Unset("EDITOR");
+  int nOpenWithBoxes = 0;
+  // One script entry for each box the commands are to show.
+  for (int i = 0; i < 2; ++i)
+    m_script.OnDialog("ファイルを開くプログラムの選択", [&](HWND dlg) {
+      ++nOpenWithBoxes;
+      ::PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+  m_script.CancelUnscriptedDialogs();
+  stand.Add("editor2");
+  theApp.m_settings.m_strOpenFile[0] = "";
+  theApp.m_settings.m_strOpenFile[1] = bftest::WinPathOf(stand.BinFolder() + "/editor2").c_str();
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
+    std::string work;
+    ASSERT_TRUE(bfwin::WinToPosix(theApp.m_szWorkFolder, &work));
+    const struct {
+      UINT command;
+      const char* program;  // the stand-in started; empty: the Open With box
+    } cases[] = {
+        {ID_CTX_ENTRY_OPEN, "xdg-open"},
+        {ID_CTX_ENTRY_NOTEPAD, "xdg-open"},  // no editor configured: the text opens as a document
+        {ID_CTX_ENTRY_OPENWITH_FIRST + 1, "editor2"},
+        {ID_CTX_ENTRY_OPENWITH_FIRST, ""},  // a program not set
+        {ID_CTX_ENTRY_OPENCHOOSER, ""},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.command);
+      bftest::WriteFileBytes(work + "/c.txt", "an earlier copy");
+      const int nBoxesBefore = nOpenWithBoxes;
+      Choose(dlg, Win("in"), {"c.txt"});
+      dlg.SendMessage(WM_COMMAND, c.command);
+      EXPECT_EQ(bftest::ReadFileBytes(work + "/c.txt"), "charlie");
+      EXPECT_TRUE(::IsWindowEnabled(hwnd));
+      if (!*c.program) {
+        EXPECT_EQ(nOpenWithBoxes, nBoxesBefore + 1);
+        continue;
+      }
+      const bftest::StartedProgram started = stand.WaitFor(c.program, 5000);
+      ASSERT_EQ(started.args.size(), 1u);
+      EXPECT_EQ(fs::path(started.args[0]).lexically_normal(), fs::path(work + "/c.txt").lexically_normal());
+    }
+  });
+  EXPECT_EQ(nOpenWithBoxes, 2);
+  EXPECT_FALSE(stand.WasStarted("xdg-open"));
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
 }  // namespace
