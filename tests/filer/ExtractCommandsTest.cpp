@@ -130,50 +130,59 @@ protected:
   // What a peer extracts from each archive, placed as the automatic folder
   // places it: one top item straight in, several below a folder of the
   // archive's name.
+  // What a peer extracts from the archive at path.
+  Tree PeerTree(const std::string& path, const ArchiveCase& c) {
+    const std::string peer = Posix(std::string("peer/") + c.name);
+    fs::remove_all(peer);
+    fs::create_directories(peer);
+    Tree tree;
+    const std::string how = c.peer;
+    if (how == "bsdtar") {
+      EXPECT_TRUE(Sh("bsdtar -xf " + Quote(path) + " -C " + Quote(peer))) << c.name;
+      tree = ReadTree(peer);
+    } else if (how == "gzip") {
+      fs::copy_file(path, peer + "/x.gz");
+      EXPECT_TRUE(Sh("cd " + Quote(peer) + " && gzip -dN x.gz")) << c.name;
+      tree = ReadTree(peer);
+    } else if (how == "bzip2") {
+      fs::copy_file(path, peer + "/" + c.name);
+      EXPECT_TRUE(Sh("cd " + Quote(peer) + " && bunzip2 " + Quote(c.name))) << c.name;
+      tree = ReadTree(peer);
+    } else if (how == "gca") {
+      for (const gcatest::Fixture& f : gcatest::FixtureSet()) {
+        if (f.file != "normal.gca") continue;
+        for (const gcatest::Entry& e : f.entries) {
+          std::string name = bfwin::NameFromArchive(e.name, false);
+          for (char& ch : name)
+            if (ch == '\\') ch = '/';
+          if (e.bFolder)
+            tree[name.back() == '/' ? name : name + "/"] = "";
+          else
+            tree[name] = std::string(e.data.begin(), e.data.end());
+        }
+      }
+      // Folders that hold something are implied.
+      for (Tree::const_iterator it = tree.begin(); it != tree.end(); ++it)
+        for (size_t at = it->first.find('/'); at != std::string::npos && at + 1 < it->first.size();
+             at = it->first.find('/', at + 1))
+          tree[it->first.substr(0, at + 1)];
+    } else {
+      const std::string spec = how.substr(std::string("original:").size());
+      const size_t colon = spec.find(':');
+      tree[spec.substr(colon + 1)] = bftest::ReadFileBytes(bftest::FixturePath(spec.substr(0, colon)));
+    }
+    fs::remove_all(peer);
+    EXPECT_FALSE(tree.empty()) << c.name;
+    return tree;
+  }
+
+  // What a peer extracts from each archive, placed as the automatic folder
+  // places it: one top item straight in, several below a folder of the
+  // archive's name.
   Tree Expected(const std::string& folder) {
     Tree all;
     for (const ArchiveCase& c : kArchives) {
-      const std::string path = Posix(folder + "/" + c.name);
-      const std::string peer = Posix(std::string("peer/") + c.name);
-      fs::create_directories(peer);
-      Tree tree;
-      const std::string how = c.peer;
-      if (how == "bsdtar") {
-        EXPECT_TRUE(Sh("bsdtar -xf " + Quote(path) + " -C " + Quote(peer))) << c.name;
-        tree = ReadTree(peer);
-      } else if (how == "gzip") {
-        fs::copy_file(path, peer + "/x.gz");
-        EXPECT_TRUE(Sh("cd " + Quote(peer) + " && gzip -dN x.gz")) << c.name;
-        tree = ReadTree(peer);
-      } else if (how == "bzip2") {
-        const std::string stem = fs::path(c.name).stem().string();
-        fs::copy_file(path, peer + "/" + c.name);
-        EXPECT_TRUE(Sh("cd " + Quote(peer) + " && bunzip2 " + Quote(c.name))) << c.name;
-        tree = ReadTree(peer);
-      } else if (how == "gca") {
-        for (const gcatest::Fixture& f : gcatest::FixtureSet()) {
-          if (f.file != "normal.gca") continue;
-          for (const gcatest::Entry& e : f.entries) {
-            std::string name = bfwin::NameFromArchive(e.name, false);
-            for (char& ch : name)
-              if (ch == '\\') ch = '/';
-            if (e.bFolder)
-              tree[name.back() == '/' ? name : name + "/"] = "";
-            else
-              tree[name] = std::string(e.data.begin(), e.data.end());
-          }
-        }
-        // Folders that hold something are implied.
-        for (Tree::const_iterator it = tree.begin(); it != tree.end(); ++it)
-          for (size_t at = it->first.find('/'); at != std::string::npos && at + 1 < it->first.size();
-               at = it->first.find('/', at + 1))
-            tree[it->first.substr(0, at + 1)];
-      } else {
-        const std::string spec = how.substr(std::string("original:").size());
-        const size_t colon = spec.find(':');
-        tree[spec.substr(colon + 1)] = bftest::ReadFileBytes(bftest::FixturePath(spec.substr(0, colon)));
-      }
-      EXPECT_FALSE(tree.empty()) << c.name;
+      const Tree tree = PeerTree(Posix(folder + "/" + c.name), c);
       int nTop = 0;
       for (const auto& [name, bytes] : tree) {
         const size_t slash = name.find('/');
@@ -182,7 +191,6 @@ protected:
       const std::string prefix = nTop == 1 ? "" : fs::path(c.name).stem().string() + "/";
       if (!prefix.empty()) all[prefix] = "";
       for (const auto& [name, bytes] : tree) all[prefix + name] = bytes;
-      fs::remove_all(peer);
     }
     return all;
   }
@@ -529,6 +537,36 @@ TEST_F(ChosenEntriesTest, OpenCommandsWriteTheEntryToTheWorkFolderAndStartItsPro
   EXPECT_EQ(nOpenWithBoxes, 2);
   EXPECT_FALSE(stand.WasStarted("xdg-open"));
   EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// Every entry of an archive of each readable format chosen and extracted here
+// gives what the peer extracts.
+TEST_F(ChosenEntriesTest, EveryEntryOfEachFormatChosenGivesWhatThePeerExtracts) {
+  for (const char* tool : {"bsdtar", "gzip", "bzip2", "gcab", "7zz"}) ASSERT_TRUE(bftest::NeedTool(tool));
+  bftest::WriteFileBytes(Posix("src/a.txt"), "alpha\n");
+  bftest::WriteFileBytes(Posix("src/sub/b.txt"), std::string(3000, 'b') + "ravo\n");
+  MakeArchives("all");
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
+    for (const ArchiveCase& c : kArchives) {
+      SCOPED_TRACE(c.name);
+      const std::string folder = std::string("one/") + fs::path(c.name).stem().string();
+      fs::create_directories(Posix(folder));
+      fs::copy_file(Posix(std::string("all/") + c.name), Posix(folder + "/" + c.name));
+      const Tree expected = PeerTree(Posix(folder + "/" + c.name), c);
+      dlg.m_strCurFolder = (Win(folder) + "\\").c_str();
+      dlg.RefreshFiler();
+      dlg.m_fileList.SetSel(0, TRUE);
+      dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+      ASSERT_NE(dlg.m_pArchiveBox, nullptr);
+      dlg.m_pArchiveBox->SetSel(-1, TRUE);
+      dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_EXTRACT_HERE);
+      Tree got = ReadTree(Posix(folder));
+      got.erase(c.name);
+      EXPECT_EQ(got, expected);
+    }
+  });
+  EXPECT_EQ(m_errorLogs, 0) << (LPCTSTR)theApp.m_settings.m_strErrorLog;
 }
 
 }  // namespace
