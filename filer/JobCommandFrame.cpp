@@ -147,6 +147,7 @@ private:
         const BOOL bGo = Probe(nStep);
         m_nCode = !bGo ? 0 : m_cmd.jobCode ? m_cmd.jobCode(nJob) : m_cmd.nJobCode;
         m_bSkipJob = m_nCode == 0;
+        m_strLastResult.Empty();
         return TRUE;
       }
       case kStepOutputNameCheck:
@@ -177,6 +178,8 @@ private:
         if (!m_strLastResult.IsEmpty()) m_cmd.results.Add(m_strLastResult);
         return TRUE;
       case kStepOutputHistory: {
+        // An archive left out has nothing to record.
+        if (m_bSkipJob) return TRUE;
         Probe(nStep);
         CStringArray folders;
         if (m_cmd.historyFolders)
