@@ -42,8 +42,9 @@ std::string Binary(size_t n) {
 
 class CompressCommandsTest : public filertest::JobCommandTest {
 protected:
-  // The archivers that are not packaged stand in; 7zz is the real one.
-  CompressCommandsTest() : JobCommandTest({"rar", "gcac"}) {
+  // The archivers that are not packaged stand in (7zz is the real one), and so
+  // does the desktop's file manager.
+  CompressCommandsTest() : JobCommandTest({"rar", "gcac", "xdg-open"}) {
     CAppSettings& s = theApp.m_settings;
     s.m_bCompressAfterOpen = s.m_bFolderCompressAfterOpen = s.m_bItemCompressAfterOpen = FALSE;
     s.m_bCompressEachMode = s.m_bFolderCompressEachMode = 0;
@@ -327,6 +328,32 @@ TEST_F(CompressCommandsTest, FolderAndPaneOptionsDialogsDecideWhereAndWhat) {
             (std::set<std::string>{"sub/", "sub/c.txt", "sub/deep/", "sub/deep/er/", "sub/deep/er/d.txt"}));
   const std::vector<std::string> chosen = filertest::ZipEntryNames(Posix("items/chosen.zip"));
   EXPECT_EQ(std::set<std::string>(chosen.begin(), chosen.end()), (std::set<std::string>{"b.bin", "empty/"}));
+}
+
+// With open-after set, the destination is shown in the file manager once the
+// archive is made; a cancelled dialog shows nothing.
+TEST_F(CompressCommandsTest, AfterOpenShowsTheDestinationOnlyWhenAnArchiveWasMade) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nCompressType = 1;
+  s.m_bCompressAfterOpen = TRUE;
+  s.m_bItemCompressAfterOpen = TRUE;
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_ITEM_COMPRESS), IDCANCEL);
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("work"));
+    SelectFiles(dlg, {"a.txt"});
+    Command(dlg, ID_COMPRESS_FILES_HERE);
+    const bftest::StartedProgram shown = m_stand.WaitFor("xdg-open");
+    ASSERT_EQ(shown.args.size(), 1u);
+    EXPECT_EQ(shown.args[0], Posix("work"));
+
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    SelectPaneItems(dlg, {"fa.txt"});
+    Command(dlg, ID_COMPRESS_PANE_DIALOG);
+    EXPECT_EQ(m_script.Pending(), 0u);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+  EXPECT_TRUE(fs::exists(Posix("work/a.zip")));
+  EXPECT_FALSE(m_stand.WasStarted("xdg-open")) << "nothing shown after the cancelled dialog";
 }
 
 // An archive of the current folder that would replace a file inside the very

@@ -189,6 +189,27 @@ TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderTheDesktopAndThroughThe
   EXPECT_FALSE(fs::exists(Posix("viadialog/sub.exe")));
 }
 
+// With the tray option on, the split dialog shows while the window is in the
+// tray, and after a cancel the window is back and nothing is written.
+TEST_F(SplitCrcCommandsTest, SplitDialogShowsFromTheTrayAndCancelWritesNothing) {
+  theApp.m_settings.m_bTaskTray = TRUE;
+  bool inTray = false;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    GoTo(dlg, WinFolder("work"));
+    SelectFiles(dlg, {"data.bin"});
+    m_script.OnDialog(bftest::Target::Dialog(IDD_DIVIDE), [&](HWND d) {
+      inTray = dlg.IsInTray() != FALSE;
+      bftest::Click(d, IDCANCEL);
+    });
+    Command(dlg, ID_SPLIT_DIALOG);
+    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
+  });
+  EXPECT_TRUE(inTray);
+  EXPECT_FALSE(fs::exists(Posix("work/data.exe")));
+}
+
 // CRC32 of the selected files, written from the window; then CRC16 of the
 // current folder's own files (not those of its subfolders); a folder with
 // subfolders only starts nothing.
