@@ -211,10 +211,10 @@ TEST_F(SplitCrcCommandsTest, SplitDialogShowsFromTheTrayAndCancelWritesNothing) 
 }
 
 // CRC32 of the selected files, written from the window; then CRC16 of the
-// current folder's own files (not those of its subfolders); a folder with
-// subfolders only starts nothing.
+// current folder's own files (not those of its subfolders); CRC32 of the panes'
+// files; a folder with subfolders only starts nothing.
 TEST_F(SplitCrcCommandsTest, CrcListsOfTheSelectionAndOfTheFolderAreMadeAndWritten) {
-  std::vector<std::vector<std::string>> rows32, rows16;
+  std::vector<std::vector<std::string>> rows32, rows16, rowsPane;
   const std::string listPath = Win("work/list.crc");
   m_script.OnDialog(kSaveCaption, [listPath](HWND box) {
     bftest::SetText(box, kSaveFileName, listPath.c_str());
@@ -236,10 +236,21 @@ TEST_F(SplitCrcCommandsTest, CrcListsOfTheSelectionAndOfTheFolderAreMadeAndWritt
     Command(dlg, ID_CRC_FOLDER16);
     user.join();
 
+    // The panes' selection: its folders are left out.
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    SelectPaneItems(dlg, {"dsub", "fsmall.txt"});
+    user = UserAtCrcWindow(IDD_CRC_CALC, [&](HWND hDlg) { rowsPane = Rows(hDlg); });
+    Command(dlg, ID_CRC_PANE32);
+    user.join();
+    dlg.SendMessage(WM_TOGGLE_PANES);
+
     GoTo(dlg, WinFolder("onlysub"));
     Command(dlg, ID_CRC_FOLDER32);
     EXPECT_EQ(bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_CRC_CALC)), (HWND)NULL);
   });
+  ASSERT_TRUE(RowOf(rowsPane, "small.txt"));
+  EXPECT_EQ((*RowOf(rowsPane, "small.txt"))[1], Crc32Text(Bytes("work/small.txt")));
+  EXPECT_FALSE(RowOf(rowsPane, "sub"));
   const auto* data32 = RowOf(rows32, "data.bin");
   ASSERT_TRUE(data32);
   EXPECT_EQ((*data32)[1], Crc32Text(Bytes("work/data.bin")));
