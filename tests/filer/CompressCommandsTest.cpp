@@ -199,37 +199,44 @@ TEST_F(CompressCommandsTest, OutputThatIsOneOfTheSourcesIsRefused) {
   });
 }
 
-// The current folder compressed whole "here": the archive beside the folder,
-// named after it, holding the deep tree and the empty subfolder; the view then
-// shows the folder where the archive is.
+// The current folder compressed whole "here" in every folder format: the
+// archive beside the folder, named after it, holding the deep tree and, where
+// the format has folder entries, the empty subfolder; the view then shows the
+// folder where the archive is.
 TEST_F(CompressCommandsTest, CurrentFolderIsCompressedWholeBesideItselfAndTheViewFollows) {
-  const std::set<std::string> expected = {"work/", "work/a.txt", "work/b.bin", "work/sub/", "work/sub/c.txt",
-                                          "work/sub/deep/", "work/sub/deep/er/", "work/sub/deep/er/d.txt",
-                                          "work/empty/"};
+  const std::map<std::string, std::string> files = {
+      {"work/a.txt", Bytes("work/a.txt")},
+      {"work/b.bin", Bytes("work/b.bin")},
+      {"work/sub/c.txt", Bytes("work/sub/c.txt")},
+      {"work/sub/deep/er/d.txt", Bytes("work/sub/deep/er/d.txt")},
+  };
   const struct {
-    short type;
+    short type;  // the folder order
     const char* archive;
-  } cases[] = {{1, "work.zip"}, {4, "work.tar.gz"}, {2, "work.lzh"}};
+    bool keepsEmptyFolders;
+  } cases[] = {
+      {1, "work.zip", true},    {2, "work.lzh", true}, {3, "work.cab", false}, {4, "work.tar.gz", true},
+      {5, "work.tar.bz2", true}, {6, "work.tar", true}, {9, "work.7z", true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
     theApp.m_settings.m_nFolderCompressType = c.type;
     Run([&](CMainFilerDlg& dlg, HWND) {
       GoTo(dlg, WinFolder("work"));
       Command(dlg, ID_COMPRESS_FOLDER_HERE);
-      EXPECT_EQ(std::string(dlg.m_strCurFolder), bftest::WinPathOf(m_dir.Posix()) + "\\") << "the view is where the archive is";
+      EXPECT_EQ(std::string(dlg.m_strCurFolder), bftest::WinPathOf(m_dir.Posix()) + "\\")
+          << "the view is where the archive is";
     });
     ASSERT_TRUE(fs::is_regular_file(Posix(c.archive)));
     ASSERT_TRUE(PeerExtract("bsdtar", "bsdtar -xf ARCHIVE -C OUT", c.archive, "peer"));
-    std::set<std::string> got;
-    for (const auto& [path, bytes] : bftest::FileTree(Posix("peer"))) got.insert(path);
-    if (c.type == 2) {
-      // LZH keeps folders only where they hold nothing: the others are implied.
-      EXPECT_TRUE(got.count("work/empty/")) << "the empty subfolder is kept";
-      EXPECT_TRUE(got.count("work/sub/deep/er/d.txt"));
-    } else {
-      EXPECT_EQ(got, expected);
+    std::map<std::string, std::string> got;
+    bool emptyKept = false;
+    for (const auto& [path, bytes] : bftest::FileTree(Posix("peer"))) {
+      if (path == "work/empty/") emptyKept = true;
+      if (path.back() != '/') got[path] = bytes;
     }
-    EXPECT_EQ(Bytes("peer/work/sub/deep/er/d.txt"), Bytes("work/sub/deep/er/d.txt"));
+    bftest::ExpectSameTree(files, got);
+    EXPECT_EQ(emptyKept, c.keepsEmptyFolders) << "the empty subfolder";
     fs::remove(Posix(c.archive));
   }
   EXPECT_TRUE(Messages().empty());
