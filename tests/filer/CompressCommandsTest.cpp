@@ -84,73 +84,92 @@ TEST_F(CompressCommandsTest, EveryFormatIsWrittenFromTheSelectionAndReadBackByAP
   struct Case {
     short type;
     std::vector<std::string> selected;
-    const char* output;  // in out/
+    std::vector<std::string> outputs;  // in out/
     const char* tool;
     const char* extract;  // ARCHIVE, OUT
     short n7zMode;
+    BOOL eachMode;
   } const cases[] = {
-      {1, {"a.txt", "b.bin"}, "a.zip", "7zz", "7zz x -y -oOUT ARCHIVE", 1},
-      {2, {"a.txt", "b.bin"}, "a.lzh", "lhasa", "lhasa xq ARCHIVE", 1},
-      {3, {"a.txt", "b.bin"}, "a.cab", "cabextract", "cabextract -q -d OUT ARCHIVE", 1},
-      {4, {"a.txt", "b.bin"}, "a.tar.gz", "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1},
-      {5, {"a.txt", "b.bin"}, "a.tar.bz2", "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1},
-      {6, {"a.txt", "b.bin"}, "a.tar", "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1},
-      {7, {"a.txt"}, "a.txt.gz", "gzip", "gzip -dc ARCHIVE > OUT/a.txt", 1},
-      {8, {"b.bin"}, "b.bin.bz2", "bzip2", "bzip2 -dc ARCHIVE > OUT/b.bin", 1},
-      {11, {"a.txt", "b.bin"}, "a.7z", "7zz", "7zz x -y -oOUT ARCHIVE", 1},
-      {11, {"a.txt", "b.bin"}, "a.zip", "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 0},
+      {1, {"a.txt", "b.bin"}, {"a.zip"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 0},
+      {1, {"a.txt", "b.bin"}, {"a.zip", "b.zip"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 1},
+      {2, {"a.txt", "b.bin"}, {"a.lzh"}, "lhasa", "lhasa xq ARCHIVE", 1, 0},
+      {3, {"a.txt", "b.bin"}, {"a.cab"}, "cabextract", "cabextract -q -d OUT ARCHIVE", 1, 0},
+      {4, {"a.txt", "b.bin"}, {"a.tar.gz"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
+      {5, {"a.txt", "b.bin"}, {"a.tar.bz2"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
+      {6, {"a.txt", "b.bin"}, {"a.tar"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
+      {7, {"a.txt"}, {"a.txt.gz"}, "gzip", "gzip -dc ARCHIVE > OUT/a.txt", 1, 0},
+      {8, {"b.bin"}, {"b.bin.bz2"}, "bzip2", "bzip2 -dc ARCHIVE > OUT/b.bin", 1, 0},
+      {11, {"a.txt", "b.bin"}, {"a.7z"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 0},
+      {11, {"a.txt", "b.bin"}, {"a.zip"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 0, 0},
       // begin-base64, which uudeview does not name; uudecode takes LF line ends.
-      {12, {"a.txt"}, "a.b64", "uudecode", "tr -d '\\r' < ARCHIVE | uudecode -o OUT/a.txt", 1},
-      {13, {"b.bin"}, "b.uue", "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1},
-      {14, {"b.bin"}, "b.xxe", "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1},
-      {15, {"a.txt"}, "a.hqx", "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1},
+      {12, {"a.txt"}, {"a.b64"}, "uudecode", "tr -d '\\r' < ARCHIVE | uudecode -o OUT/a.txt", 1, 0},
+      {13, {"a.txt", "b.bin"}, {"a.uue"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
+      {14, {"b.bin"}, {"b.xxe"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
+      {15, {"a.txt"}, {"a.hqx"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
   };
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.output);
+      SCOPED_TRACE(c.outputs[0] + (c.eachMode ? " one per file" : ""));
       theApp.m_settings.m_nCompressType = c.type;
       theApp.m_settings.m_n7zMode = c.n7zMode;
+      theApp.m_settings.m_bCompressEachMode = c.eachMode;
       fs::remove_all(Posix("out"));
       SelectFiles(dlg, c.selected);
       Command(dlg, ID_COMPRESS_FILES_CONFIGURED);
       EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
-      ASSERT_TRUE(fs::is_regular_file(Posix(std::string("out/") + c.output)));
-      ASSERT_TRUE(PeerExtract(c.tool, c.extract, std::string("out/") + c.output, "peer"));
+      std::map<std::string, std::string> got;
+      for (const std::string& output : c.outputs) {
+        ASSERT_TRUE(fs::is_regular_file(Posix("out/" + output)));
+        ASSERT_TRUE(PeerExtract(c.tool, c.extract, "out/" + output, "peer"));
+        for (const auto& entry : bftest::FileTree(Posix("peer"))) got.insert(entry);
+      }
       std::map<std::string, std::string> expected;
       for (const std::string& name : c.selected) expected[name] = Bytes("work/" + name);
-      bftest::ExpectSameTree(expected, bftest::FileTree(Posix("peer")));
+      bftest::ExpectSameTree(expected, got);
     }
   });
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
 }
 
 // The archivers that are not packaged run as recording stand-ins: each is
-// handed the archive it is to make in the chosen folder.
+// handed the archive it is to make, from the files, the folder or the panes.
 TEST_F(CompressCommandsTest, RarAndGcaAreMadeByTheirArchiversInTheChosenFolder) {
+  CAppSettings& s = theApp.m_settings;
   const struct {
-    short type;
     const char* program;
+    UINT command;
+    short type;  // the file order for the files, the folder order otherwise
     const char* output;
-  } cases[] = {{9, "rar", "a.rar"}, {10, "gcac", "a.gca"}};
+  } cases[] = {
+      {"rar", ID_COMPRESS_FILES_HERE, 9, "work/a.rar"},      {"gcac", ID_COMPRESS_FILES_HERE, 10, "work/a.gca"},
+      {"rar", ID_COMPRESS_FOLDER_CONFIGURED, 7, "outf/work.rar"}, {"gcac", ID_COMPRESS_FOLDER_CONFIGURED, 8, "outf/work.gca"},
+      {"rar", ID_COMPRESS_PANE_CONFIGURED, 7, "outi/a.rar"},  {"gcac", ID_COMPRESS_PANE_CONFIGURED, 8, "outi/a.gca"},
+  };
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     for (const auto& c : cases) {
-      SCOPED_TRACE(c.program);
-      theApp.m_settings.m_nCompressType = c.type;
-      SelectFiles(dlg, {"a.txt"});
-      Command(dlg, ID_COMPRESS_FILES_HERE);
+      SCOPED_TRACE(c.output);
+      s.m_nCompressType = s.m_nFolderCompressType = s.m_nItemCompressType = c.type;
+      const bool panes = c.command == ID_COMPRESS_PANE_CONFIGURED;
+      if (panes && dlg.FilerMode() == 1) dlg.SendMessage(WM_TOGGLE_PANES);
+      if (panes)
+        SelectPaneItems(dlg, {"fa.txt"});
+      else
+        SelectFiles(dlg, {"a.txt"});
+      Command(dlg, c.command);
       const std::vector<std::string> args = m_stand.WaitFor(c.program).args;
       bool named = false;
-      for (const std::string& arg : args) named = named || arg.find(Posix("work/") + c.output) != std::string::npos;
-      EXPECT_TRUE(named) << "the archive in the current folder is among the arguments";
+      for (const std::string& arg : args) named = named || arg.find(Posix(c.output)) != std::string::npos;
+      EXPECT_TRUE(named) << "the archive is among the arguments";
     }
+    dlg.SendMessage(WM_TOGGLE_PANES);
   });
 }
 
 // An output that would be one of the selected files is refused before anything
-// is written: the name as chosen, the name the writer gives it, and one of the
-// per-file outputs.
+// is written: the one archive's name, a per-file output, and a name the options
+// dialog gives.
 TEST_F(CompressCommandsTest, OutputThatIsOneOfTheSourcesIsRefused) {
   Put("work/x.zip", "an archive the user keeps");
   Put("work/x.txt", "x");
