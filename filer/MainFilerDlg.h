@@ -719,6 +719,6 @@ private:
   // else with its associated program, the Open With box when none takes it.
   void RunDoubleClickedFile(const CString& strPath);
   // The names of a folder compressed whole, the current folder: the trees of its
-  // subfolders first, then its own files. The number stored.
-  int CollectCurrentFolder(CString* pNames, int nCapacity);
+  // subfolders first, then its own files.
+  void CollectCurrentFolder(CStringArray& names);
 };

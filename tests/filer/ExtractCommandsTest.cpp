@@ -20,6 +20,7 @@
 #include "GcaFixtureSet.h"
 #include "JobCommandFrame.h"
 #include "MainFilerDlg.h"
+#include "MainMessages.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "bftest/testing.h"
@@ -370,6 +371,35 @@ TEST_F(ExtractCommandsTest, ACrcErrorInOneArchiveIsReportedOnceAfterTheWholeBatc
   EXPECT_TRUE(fs::exists(Posix("out/c_last/y.txt")));
   EXPECT_TRUE(fs::exists(Posix("out/b_bad")));
   EXPECT_EQ(theApp.m_settings.m_bErrorLogged, 0) << "the log is emptied once shown";
+}
+
+// In the two-pane filer the archives selected in the active pane are extracted,
+// and both watchers are back at work afterwards.
+TEST_F(ExtractCommandsTest, TheActivePanesArchivesAreExtractedInTheTwoPaneFiler) {
+  bftest::WriteFileBytes(Posix("in/a.zip"), filertest::StoredZip({{"x.txt", "ex"}, {"y.txt", "why"}}));
+  bftest::WriteFileBytes(Posix("in/b.txt"), "not selected");
+  filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
+    dlg.m_strCurFolder = (Win("in") + "\\").c_str();
+    dlg.RefreshFiler();
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    CPaneListBox& pane = dlg.ActivePane();
+    for (int i = 0; i < pane.GetCount(); ++i) {
+      CString name;
+      pane.GetItemName(i, name);
+      pane.SetSel(i, name == "a.zip");
+    }
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(pane.GetDlgCtrlID(), LBN_SELCHANGE), reinterpret_cast<LPARAM>(pane.m_hWnd));
+    ASSERT_EQ(dlg.m_selection.archiveCount, 1);
+    dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_HERE);
+    for (CFolderWatcher* watcher : {&dlg.m_watcherMain, &dlg.m_watcherRight}) {
+      EXPECT_EQ(watcher->Suspend(), 0u) << "no pause left behind";
+      watcher->Resume();
+    }
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+  EXPECT_EQ(ReadTree(Posix("in/a")), (Tree{{"x.txt", "ex"}, {"y.txt", "why"}}));
+  EXPECT_FALSE(fs::exists(Posix("in/b")));
 }
 
 // The shown archive's entries, chosen in the archive view as a user chooses them.
