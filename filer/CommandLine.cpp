@@ -228,9 +228,9 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     m_strCurFolder = strFolderPath + "\\";
     pSettings->m_strSettingSelectedFolder = m_strCurFolder;
 
-    const int nCapacity = CountTreeEntries(m_strCurFolder);
-    std::vector<CString> names(nCapacity);
-    const int nNames = CollectCurrentFolder(names.data(), nCapacity);
+    // Collected as found: the folder may change while it is walked.
+    CStringArray names;
+    CollectCurrentFolder(names);
 
     pSettings->m_strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
     if (!PrepareOutputFolder(pSettings->m_strOutputFolder)) return -1;
@@ -244,7 +244,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     pSettings->m_nFolderCompressType = nType;
     m_job.OverwriteAll = 0;
     m_job.SkipAll = 0;
-    m_job.Start(archive.nJobCode, pSettings, names.data(), nNames, 0, "", 0);
+    m_job.Start(archive.nJobCode, pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
     WaitForJob();
     m_job.OverwriteAll = 0;
     m_job.SkipAll = 0;

@@ -213,7 +213,8 @@ private:
         return TRUE;
       case kStepRestoreTray:
         Probe(nStep);
-        if (m_bTray && m_s.m_bTaskTray) m_dlg.RestoreFromTray();
+        // Back from wherever this command sent it, even if the setting changed meanwhile.
+        if (m_bTray) m_dlg.RestoreFromTray();
         m_bTray = FALSE;
         return TRUE;
       case kStepResumeWatchers:
@@ -234,7 +235,7 @@ private:
     }
     if (m_bTray) {
       Probe(kStepRestoreTray, TRUE);
-      if (m_s.m_bTaskTray) m_dlg.RestoreFromTray();
+      m_dlg.RestoreFromTray();
       m_bTray = FALSE;
     }
     if (m_nSuspended > 0) {

@@ -484,6 +484,52 @@ public:
   afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
+  // ---- Compress, split and CRC commands ----
+  afx_msg void OnFileCompressSettings();
+  afx_msg void OnFileCompressDesktop();
+  afx_msg void OnFileCompressHere();
+  afx_msg void OnFileCompressDefault();
+  afx_msg void OnFolderCompressSettings();
+  afx_msg void OnFolderCompressDesktop();
+  afx_msg void OnFolderCompressHere();
+  afx_msg void OnFolderCompressDefault();
+  afx_msg void OnItemCompressSettings();
+  afx_msg void OnItemCompressDesktop();
+  afx_msg void OnItemCompressHere();
+  afx_msg void OnItemCompressDefault();
+  afx_msg void OnDivideSettings();
+  afx_msg void OnDivideDesktop();
+  afx_msg void OnDivideHere();
+  afx_msg void OnDivideDefault();
+  afx_msg void OnItemDivideSettings();
+  afx_msg void OnItemDivideDesktop();
+  afx_msg void OnItemDivideHere();
+  afx_msg void OnItemDivideDefault();
+  afx_msg void OnCrc16Files();
+  afx_msg void OnCrc32Files();
+  afx_msg void OnCrc16Folder();
+  afx_msg void OnCrc32Folder();
+  afx_msg void OnItemCrc16();
+  afx_msg void OnItemCrc32();
+  afx_msg void OnCrcCheck();
+  // Where a compress or split command writes.
+  enum { kCompressToDialog, kCompressToDesktop, kCompressToHere, kCompressToConfigured };
+  void CompressFiles(int nDestination);
+  void CompressFolder(int nDestination);
+  void CompressPaneItems(int nDestination);
+  // The extension the writer of a job code gives its output ("" for none).
+  CString CompressExtension(short nJobCode) const;
+  // FALSE, after telling the user, when an output the writer will make is one
+  // of the sources it reads.
+  BOOL CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile);
+  // FALSE, after telling the user, when an archive of the current folder would
+  // land inside the tree it is made from; silently when an archive per
+  // subfolder is asked of a folder without any.
+  BOOL FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode);
+  void SplitFiles(int nDestination, BOOL bPane);
+  // nCrcMode 1 CRC16, 2 CRC32.
+  void ListCrcOfSelection(short nCrcMode, BOOL bPane);
+  void ListCrcOfFolder(short nCrcMode);
 
   // ---- File-menu commands and the View menu ----
   // The program a menu-style change starts again; empty for this program's
@@ -703,4 +749,6 @@ private:
   void SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden);
   // The style stored and the program started again (1 Luna, 2 classic).
   void ChangeMenuStyle(short nStyle);
+  // subfolders first, then its own files.
+  void CollectCurrentFolder(CStringArray& names);
 };

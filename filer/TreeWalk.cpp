@@ -70,14 +70,11 @@ void CMainFilerDlg::CollectFolderFiles(LPCTSTR lpszFolder, CString* pNames, int*
   });
 }
 
-int CMainFilerDlg::CollectCurrentFolder(CString* pNames, int nCapacity) {
-  int nNext = 0;
+void CMainFilerDlg::CollectCurrentFolder(CStringArray& names) {
   ForEachEntry(m_strCurFolder, [&](const WIN32_FIND_DATA& fd) {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CollectTreeEntries(m_strCurFolder + fd.cFileName + "\\", pNames, &nNext, nCapacity);
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CollectTreeEntries(m_strCurFolder + fd.cFileName + "\\", names);
   });
-  CollectFolderFiles(m_strCurFolder, pNames, &nNext, nCapacity);
-  return nNext;
+  CollectFolderFiles(m_strCurFolder, names);
 }
 
 void CMainFilerDlg::CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) {

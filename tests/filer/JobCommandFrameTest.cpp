@@ -245,6 +245,31 @@ TEST_F(JobCommandFrameTest, TheRightPaneWatcherPausesOnlyForTheFamiliesThatSaySo
   });
 }
 
+// The window comes back from the tray the command sent it to even when the
+// setting went off meanwhile (an options dialog may write it).
+TEST_F(JobCommandFrameTest, TheWindowComesBackFromTheTrayEvenWhenTheSettingWentOff) {
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    for (INT_PTR answer : {IDCANCEL, IDOK}) {
+      SCOPED_TRACE(answer);
+      theApp.m_settings.m_bTaskTray = TRUE;
+      g_steps.clear();
+      g_failAt = 0;
+      JobCommand cmd(kJobFamilyFileCompress);
+      cmd.names.Add("a.txt");
+      cmd.optionDialog = [answer] {
+        EXPECT_EQ(g_bInTray, 1);
+        theApp.m_settings.m_bTaskTray = FALSE;
+        return answer;
+      };
+      cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
+      cmd.nJobCode = kTestJob;
+      EXPECT_EQ(dlg.RunJobCommand(cmd), answer == IDOK ? 0 : -1);
+      EXPECT_EQ(g_bInTray, 0);
+      EXPECT_TRUE(::IsWindowVisible(hwnd));
+    }
+  });
+}
+
 // A pause someone else holds stays: the frame resumes once for each pause it made.
 TEST_F(JobCommandFrameTest, APauseHeldElsewhereOutlivesTheCommand) {
   Run([&](CMainFilerDlg& dlg, HWND) {
