@@ -6,19 +6,21 @@
 //
 // Whatever way the command ends once it has sent the window to the tray,
 // disabled it or paused a watcher, the frame undoes exactly that: the window is
-// enabled again, brought back from the tray (when TaskTray is set) and every
+// enabled again, brought back from the tray it went to (TaskTray) and every
 // watcher it paused is resumed once.
 //
-// Using it (a compress command, say):
+// Using it (a compress command, say), inside a CMainFilerDlg member:
 //
 //   JobCommand cmd(kJobFamilyFileCompress);
 //   cmd.select = [&](CStringArray& names) { return TakeFileListSelection(names); };
-//   cmd.optionDialog = [&] { return m_pSettings->RunCompressDialog(names[0], n, 1); };  // 設定→ only
-//   cmd.destination = [&] { m_pSettings->m_strOutputFolder = m_strCurFolder; return m_strCurFolder; };
-//   cmd.checkOutputName = [&] { ... return TRUE to go on; };
-//   cmd.nJobCode = m_pSettings->m_nCompressType;  // or set it in a hook
-//   cmd.openResults = [&](const CStringArray&) { if (afterOpen) OpenFolder(...); };
-//   RunJobCommand(cmd);
+//   cmd.optionDialog = [&] {  // the 設定→ command only
+//     return m_pSettings->RunCompressDialog(cmd.names[0], (int)cmd.names.GetSize(), 1);
+//   };
+//   cmd.destination = [&] { return m_pSettings->m_strOutputFolder = m_strCurFolder; };  // the others
+//   cmd.checkOutputName = [&] { return TRUE; };  // FALSE after its message
+//   cmd.nJobCode = kFormatZip;                     // or set in a hook before step 11
+//   cmd.openResults = [&](const CStringArray&) { /* Explorer on the destination */ };
+//   RunJobCommand(cmd);  // 0 when its jobs ran, -1 when it ended early
 //
 // A hook left empty skips the step it serves where skipping makes sense (no
 // option dialog: step 4 is left out; no destination: m_strOutputFolder as it
@@ -30,7 +32,7 @@
 
 #include <functional>
 
-// The steps, numbered as the frame's design numbers them; the three after them
+// The steps, numbered as the frame's design numbers them; the four after them
 // mark the places in an order where a family does something of its own.
 enum JobStep : BYTE {
   kStepEnd = 0,                // ends a family's order

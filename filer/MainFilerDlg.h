@@ -591,8 +591,8 @@ public:
   afx_msg void OnOpenEntryProgram2();
   afx_msg void OnOpenEntryProgram3();
   afx_msg void OnOpenEntryOpenWith();
-  // The whole-archive extract into a destination (0 the dialog's, else the
-  // folder given), the chosen-entry extract likewise, the open with a choice.
+  // The whole-archive extract into the dialog's choice (bDialog) or the folder
+  // given, the chosen-entry extract likewise, the open with an OpenWithChoice.
   int ExtractSelectedArchives(BOOL bDialog, const CString& strFolder);
   int ExtractChosenEntries(BOOL bDialog, const CString& strFolder);
   int OpenChosenEntries(short nOpenWithChoice);
