@@ -107,6 +107,9 @@ ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
 ON_COMMAND(ID_TOOLS_POPUPMENUS, OnPopupMenuSheet)
 ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
+// ---- Network commands and memory release ----
+ON_COMMAND_RANGE(ID_NET_NETSTAT, ID_NET_NSLOOKUP, OnNetworkCommand)
+ON_COMMAND_RANGE(ID_MEMORY_RELEASE10, ID_MEMORY_RELEASE100, OnMemoryRelease)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

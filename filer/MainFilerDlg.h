@@ -20,6 +20,7 @@
 #include "FolderWatcher.h"
 #include "FilerLists.h"
 #include "SplitterBar.h"
+#include "SystemMeter.h"
 #include "ToolPanelDlg.h"
 #include "resource.h"
 
@@ -483,6 +484,18 @@ public:
   afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
+
+  // ---- Network commands, the system meter and memory release ----
+  // The meter of the information pane and the tool panel; runs from the
+  // start-up until the close.
+  CSystemMeter m_meter;
+  void StartMeter();
+  // The network menu's commands: the tool's dialog, then the tool in a
+  // command window that stays open.
+  afx_msg void OnNetworkCommand(UINT nID);
+  // The memory release menu's commands, 10 % to 100 %; chosen while a
+  // release runs (from the tool panel), they stop it.
+  afx_msg void OnMemoryRelease(UINT nID);
 
 protected:
   BOOL OnInitDialog() override;

@@ -1,0 +1,26 @@
+// The memory release menu's commands: the release runs as the job of the
+// main window, which waits for it with its controls shut.
+#include "AppSettings.h"
+#include "MainFilerDlg.h"
+#include "MemoryRelease.h"
+#include "resource.h"
+
+void CMainFilerDlg::OnMemoryRelease(UINT nID) {
+  // The panel's menus stay open to the user while the window waits: a second
+  // choice is the way to stop the release in work.
+  if (CMemoryRelease::IsRunning() || m_job.m_pThread.load() != NULL) {
+    CMemoryRelease::RequestStop();
+    return;
+  }
+  CWnd* const parts[] = {&m_windowBar, &m_folderBar, &m_viewBar, &m_infoPane, &m_infoLine};
+  EnableMainWindow(FALSE);
+  for (CWnd* pPart : parts)
+    if (pPart->m_hWnd != NULL) pPart->EnableWindow(FALSE);
+  m_pMemFreeButton = &m_toolPanel.m_buttons[4];
+  m_pSettings->m_nMemoryReleaseLevel = static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1);
+  m_job.StartMemoryRelease();
+  WaitForJob();
+  EnableMainWindow(TRUE);
+  for (CWnd* pPart : parts)
+    if (pPart->m_hWnd != NULL) pPart->EnableWindow(TRUE);
+}
