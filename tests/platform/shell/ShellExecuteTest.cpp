@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "ShellTestEnv.h"
+#include "StandIns.h"
 #include "win/ctl_listbox.h"
 #include "bftest/testing.h"
 #include "win/user.h"
@@ -22,19 +23,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bftest::StartedProgram;
 using bftest::WinPathOf;
 using bftest::WriteFileBytes;
-
-struct Started {
-  std::string cwd;
-  std::vector<std::string> args;  // after argv[0]
-};
 
 class ShellExecuteTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_bin = P("bin");
-    fs::create_directories(m_bin);
     for (const char* name : {"xdg-open", "x-terminal-emulator", "x-www-browser"}) AddStandIn(m_bin, name);
     m_home.Env().Set("PATH", m_bin);
     m_home.Env().Unset("VISUAL");
@@ -44,47 +39,17 @@ protected:
 
   std::string P(const std::string& rel) const { return m_home.Dir().PosixPath(rel); }
 
-  // A script that writes its folder and arguments, one a line, and then
-  // marks the record complete; only shell built-ins, so PATH may be empty.
-  void AddStandIn(const std::string& folder, const std::string& name) {
-    const std::string record = P("records/" + name);
-    fs::create_directories(P("records"));
-    WriteFileBytes(folder + "/" + name,
-                   "#!/bin/sh\n"
-                   "{ printf 'cwd=%s\\n' \"$PWD\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } > '" +
-                       record + ".rec'\n"
-                       ": > '" +
-                       record + ".done'\n");
-    chmod((folder + "/" + name).c_str(), 0755);
-  }
-
-  // What the stand-in `name` was started with; waits for it generously.
-  Started WaitFor(const std::string& name) {
-    const std::string record = P("records/" + name);
-    for (int i = 0; i < 2000 && !fs::exists(record + ".done"); ++i) Sleep(10);
-    Started s;
-    std::string text = bftest::ReadFileBytes(record + ".rec");
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t eol = text.find('\n', pos);
-      std::string line = text.substr(pos, eol - pos);
-      pos = eol == std::string::npos ? text.size() : eol + 1;
-      if (line.rfind("cwd=", 0) == 0) s.cwd = line.substr(4);
-      if (line.rfind("arg=", 0) == 0) s.args.push_back(line.substr(4));
-    }
-    fs::remove(record + ".rec");
-    fs::remove(record + ".done");
-    return s;
-  }
-
-  bool WasStarted(const std::string& name) { return fs::exists(P("records/" + name + ".done")); }
+  StartedProgram WaitFor(const std::string& name) { return m_stand.WaitFor(name); }
+  bool WasStarted(const std::string& name) { return m_stand.WasStarted(name); }
+  void AddStandIn(const std::string& folder, const std::string& name) { m_stand.Add(name, folder); }
 
   INT_PTR Open(const char* verb, const std::string& file, const char* params = nullptr, const char* dir = nullptr) {
     return reinterpret_cast<INT_PTR>(ShellExecute(nullptr, verb, file.c_str(), params, dir, SW_SHOW));
   }
 
   bftest::TempHome m_home;
-  std::string m_bin;
+  bftest::StandIns m_stand{m_home.Dir().PosixPath("stand-ins")};
+  const std::string m_bin = m_stand.BinFolder();
 };
 
 TEST_F(ShellExecuteTest, OpeningAFolderRunsXdgOpenWithThatFolder) {
@@ -163,7 +128,7 @@ TEST_F(ShellExecuteTest, ALinuxProgramRunsDirectlyWithWindowsArgumentsSplit) {
   WriteFileBytes(P("docs/a b.txt"), "");
   const std::string params = "\"" + WinPathOf(P("docs/a b.txt")) + "\" plain \"two words\" C:\\no\\such";
   EXPECT_GT(Open("open", WinPathOf(P("progs/tool")), params.c_str(), WinPathOf(P("docs")).c_str()), 32);
-  Started s = WaitFor("tool");
+  StartedProgram s = WaitFor("tool");
   EXPECT_EQ((std::vector<std::string>{P("docs/a b.txt"), "plain", "two words", "/no/such"}), s.args);
   EXPECT_EQ(P("docs"), s.cwd);
 
@@ -183,7 +148,7 @@ TEST_F(ShellExecuteTest, CommandPromptRunsTheProgramInATerminalInTheCurrentFolde
   INT_PTR result = Open("open", WinPathOf("/usr/bin") + "\\CMD.EXE", params.c_str());
   SetCurrentDirectory(saved);
   EXPECT_GT(result, 32);
-  Started s = WaitFor("x-terminal-emulator");
+  StartedProgram s = WaitFor("x-terminal-emulator");
   EXPECT_EQ(P("here"), s.cwd);
   ASSERT_EQ(6u, s.args.size());
   EXPECT_EQ("-e", s.args[0]);

@@ -1,4 +1,4 @@
-// Helpers of the shell suites: a private home (HOME and the XDG homes point
+// Test environments: a private home (HOME and the XDG homes point
 // into a temporary folder for the test's lifetime) and environment changes
 // undone at the end of a test.
 #pragma once
