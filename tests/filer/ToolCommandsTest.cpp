@@ -153,8 +153,11 @@ ULONGLONG g_available = 0;
 int g_readings = 0;
 HWND g_hMemoryButton = NULL;
 std::string g_halfwayCaption;
+HWND g_hChooseAgain = NULL;
 BOOL SmallMachine(ULONGLONG* pnTotal, ULONGLONG* pnAvailable) {
   g_readings++;
+  // The user picks a memory command again halfway.
+  if (g_readings == 51 && g_hChooseAgain != NULL) ::SendMessage(g_hChooseAgain, WM_COMMAND, ID_MEMORY_RELEASE10, 0);
   // Halfway, from the job's thread: the window pumps while it waits.
   if (g_readings == 51 && g_hMemoryButton != NULL) {
     char text[64] = {};
@@ -186,6 +189,19 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
     EXPECT_TRUE(dlg.m_windowBar.IsWindowEnabled());
     EXPECT_FALSE(CMemoryRelease::IsRunning());
+    // A memory command chosen while one runs stops it after its step.
+    g_readings = 0;
+    g_hChooseAgain = hwnd;
+    ::SendMessage(hwnd, WM_COMMAND, ID_MEMORY_RELEASE100, 0);
+    g_hChooseAgain = NULL;
+    EXPECT_EQ(g_readings, 51);
+    positions.clear();
+    for (const auto& r : recorder.Take())
+      if (r.msg == PBM_SETPOS) positions.push_back(static_cast<int>(r.wParam));
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_EQ(positions[positions.size() - 2], 50);
+    EXPECT_EQ(positions.back(), 0);
+    EXPECT_EQ(theApp.m_settings.m_nMemoryReleaseLevel, 10) << "the second choice started nothing";
     // In the tray the panel's button counts instead, and gets its caption
     // back at the end.
     dlg.m_pfnNotifyIcon = &TrayHost;
