@@ -280,9 +280,7 @@ void CSystemMeter::Measure() {
     figures.nSwapTotalKb = mem.nSwapTotalKb;
     figures.nSwapFreeKb = mem.nSwapFreeKb;
   }
-  MEMORYSTATUSEX status = {};
-  status.dwLength = sizeof status;
-  if (::GlobalMemoryStatusEx(&status)) figures.nVirtualTotalKb = status.ullTotalVirtual >> 10;
+  figures.nVirtualTotalKb = m_nAddressSpaceKb;
   if (!ReadProcText(m_strStatusPath, strText) || !ParseVmSize(strText, &figures.nVirtualUsedKb))
     figures.nVirtualUsedKb = 0;
   CCpuUsage usage;
@@ -292,6 +290,10 @@ void CSystemMeter::Measure() {
 }
 
 void CSystemMeter::Run() {
+  // The address space the process may use does not change while it runs.
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  if (::GlobalMemoryStatusEx(&status)) m_nAddressSpaceKb = status.ullTotalVirtual >> 10;
   const double dHz = MeasureCpuClock();
   if (m_links.pszCpuClock != NULL) {
     CSingleLock lock(Lock(), TRUE);

@@ -143,5 +143,6 @@ private:
   BOOL Running();
   CCriticalSection* Lock() { return m_links.pLock != NULL ? m_links.pLock : &m_lock; }
   MeterSampleProc m_pfnCallback = NULL;
+  ULONGLONG m_nAddressSpaceKb = 0;
   HANDLE m_hWake = NULL;
 };

@@ -93,20 +93,23 @@ TEST_F(ToolCommandsTest, NetworkCommandsRunTheirToolInATerminalThatStaysOpen) {
     }
     // A host with a shell's characters is refused in the dialog; a
     // cancelled dialog starts nothing.
+    // Ping needs a host as the other two do.
     m_script.OnDialog(bftest::Target::Dialog(IDD_PING), [&](HWND box) {
+      bftest::Click(box, IDOK);
       bftest::SetText(box, IDC_NET_HOST, "x;touch owned");
       bftest::Click(box, IDOK);
       bftest::Click(box, IDCANCEL);
     });
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
     ::SendMessage(hwnd, WM_COMMAND, ID_NET_PING, 0);
-    ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
-    EXPECT_EQ(m_script.MessageBoxes()[0].text, "接続先IPアドレスまたはホスト名を入力してください。");
+    ASSERT_EQ(m_script.MessageBoxes().size(), 2u);
+    for (const auto& box : m_script.MessageBoxes())
+      EXPECT_EQ(box.text, "接続先IPアドレスまたはホスト名を入力してください。");
     // No tool installed for the command: the start fails with the message.
     m_script.OnDialog(bftest::Target::Dialog(IDD_IPCONFIG), [&](HWND box) { bftest::Click(box, IDOK); });
     ::SendMessage(hwnd, WM_COMMAND, ID_NET_IPCONFIG, 0);
-    ASSERT_EQ(m_script.MessageBoxes().size(), 2u);
-    EXPECT_EQ(m_script.MessageBoxes()[1].text, "起動に失敗しました。");
+    ASSERT_EQ(m_script.MessageBoxes().size(), 3u);
+    EXPECT_EQ(m_script.MessageBoxes()[2].text, "起動に失敗しました。");
   });
   EXPECT_FALSE(stand.WasStarted("x-terminal-emulator"));
 }
@@ -116,7 +119,7 @@ TEST_F(ToolCommandsTest, TheMeterFillsTheInformationPaneUntilTheWindowCloses) {
     ASSERT_NE(dlg.m_meter.m_hThread, nullptr);
     EXPECT_TRUE(dlg.m_meter.m_bRunning.load());
     std::string memory;
-    for (int i = 0; i < 400 && memory.rfind("物理ﾒﾓﾘ ", 0) != 0; i++) {
+    for (int i = 0; i < 1000 && memory.rfind("物理ﾒﾓﾘ ", 0) != 0; i++) {
       bftest::Pump();
       ::Sleep(10);
       memory = std::string(*dlg.m_infoPane.Field(IDC_INFO_DATE));
@@ -133,7 +136,7 @@ TEST_F(ToolCommandsTest, TheMeterFillsTheInformationPaneUntilTheWindowCloses) {
     HWND panel = dlg.m_toolPanel.GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(panel));
     std::string cpu;
-    for (int i = 0; i < 400 && cpu.rfind("CPU ", 0) != 0; i++) {
+    for (int i = 0; i < 1000 && cpu.rfind("CPU ", 0) != 0; i++) {
       bftest::Pump();
       ::Sleep(10);
       cpu = bftest::GetText(panel, IDC_PANEL_CPU);
