@@ -45,10 +45,12 @@ const ToolForm kForms[] = {
     // Ping: four echoes as on Windows; addresses as they are, or their names.
     {ID_NET_PING, 1, {"ping", "-c", "4", "-n"}},
     {ID_NET_PING, 2, {"ping", "-c", "4"}},
-    // TraceRt: the hops by name, or by address only.
-    {ID_NET_TRACERT, 1, {"traceroute"}},
+    // TraceRt: the hops by name, or by address only. The traceroute
+    // package's program goes by its own name: "traceroute" may name another
+    // program with other options.
+    {ID_NET_TRACERT, 1, {"traceroute.db"}},
     {ID_NET_TRACERT, 1, {"tracepath"}},
-    {ID_NET_TRACERT, 2, {"traceroute", "-n"}},
+    {ID_NET_TRACERT, 2, {"traceroute.db", "-n"}},
     {ID_NET_TRACERT, 2, {"tracepath", "-n"}},
     // NSLookUp: a name to its addresses and an address to its name.
     {ID_NET_NSLOOKUP, 1, {"nslookup"}},

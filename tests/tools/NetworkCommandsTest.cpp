@@ -59,7 +59,7 @@ TEST(NetworkHosts, OnlyNamesAndAddressesAreTaken) {
     EXPECT_EQ(CNetworkCommandDlg::IsHostName(host) != FALSE, c.accepted) << "[" << c.host << "]";
     // A refused host never reaches a tool.
     CStringArray args;
-    g_installed = {"ping", "traceroute", "nslookup"};
+    g_installed = {"ping", "traceroute.db", "nslookup"};
     EXPECT_EQ(NetworkCommandArgs(ID_NET_PING, 1, host, args, &Installed) != FALSE, c.accepted) << c.host;
     if (!c.accepted) EXPECT_EQ(args.GetSize(), 0);
   }
@@ -89,16 +89,16 @@ TEST(NetworkCommands, EachCommandAndSwitchGivesItsArgumentVector) {
       {ID_NET_IPCONFIG, 2, {"ifconfig"}, {"ifconfig", "-a"}},
       {ID_NET_PING, 1, {"ping"}, {"ping", "-c", "4", "-n", host}},
       {ID_NET_PING, 2, {"ping"}, {"ping", "-c", "4", host}},
-      {ID_NET_TRACERT, 1, {"traceroute", "tracepath"}, {"traceroute", host}},
+      {ID_NET_TRACERT, 1, {"traceroute.db", "tracepath"}, {"traceroute.db", host}},
       {ID_NET_TRACERT, 1, {"tracepath"}, {"tracepath", host}},
-      {ID_NET_TRACERT, 2, {"traceroute"}, {"traceroute", "-n", host}},
+      {ID_NET_TRACERT, 2, {"traceroute.db"}, {"traceroute.db", "-n", host}},
       {ID_NET_TRACERT, 2, {"tracepath"}, {"tracepath", "-n", host}},
       {ID_NET_NSLOOKUP, 1, {"nslookup", "host", "getent"}, {"nslookup", host}},
       {ID_NET_NSLOOKUP, 1, {"host", "getent"}, {"host", host}},
       {ID_NET_NSLOOKUP, 1, {"getent"}, {"getent", "hosts", host}},
       // Nothing installed: nothing runs.
       {ID_NET_NETSTAT, 1, {}, {}},
-      {ID_NET_PING, 1, {"traceroute"}, {}},
+      {ID_NET_PING, 1, {"traceroute.db"}, {}},
       {ID_NET_NSLOOKUP, 1, {"ping"}, {}},
   };
   for (const auto& c : cases) {

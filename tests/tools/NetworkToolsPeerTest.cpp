@@ -24,7 +24,7 @@ TEST(NetworkToolsPeer, EveryFormRunsWithItsTool) {
     const char* package;
   } tools[] = {{"ss", "iproute2"},         {"ip", "iproute2"},           {"nstat", "iproute2"},
                {"netstat", "net-tools"},   {"ifconfig", "net-tools"},    {"ping", "iputils-ping"},
-               {"traceroute", "traceroute"}, {"tracepath", "iputils-tracepath"}, {"getent", "libc-bin"}};
+               {"traceroute.db", "traceroute"}, {"tracepath", "iputils-tracepath"}, {"getent", "libc-bin"}};
   const UINT commands[] = {ID_NET_NETSTAT, ID_NET_IPCONFIG, ID_NET_PING, ID_NET_TRACERT, ID_NET_NSLOOKUP};
   for (const auto& tool : tools) {
     if (!bftest::HaveTool(tool.program)) {
