@@ -13,14 +13,16 @@ void CMainFilerDlg::OnMemoryRelease(UINT nID) {
     return;
   }
   CWnd* const parts[] = {&m_windowBar, &m_folderBar, &m_viewBar, &m_infoPane, &m_infoLine};
+  // Each part gets back the state it had: one shut for its own reasons stays shut.
+  BOOL wasEnabled[5] = {};
   EnableMainWindow(FALSE);
-  for (CWnd* pPart : parts)
-    if (pPart->m_hWnd != NULL) pPart->EnableWindow(FALSE);
+  for (int i = 0; i < 5; i++)
+    if (parts[i]->m_hWnd != NULL) wasEnabled[i] = !parts[i]->EnableWindow(FALSE);
   m_pMemFreeButton = &m_toolPanel.m_buttons[4];
   m_pSettings->m_nMemoryReleaseLevel = static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1);
   m_job.StartMemoryRelease();
   WaitForJob();
   EnableMainWindow(TRUE);
-  for (CWnd* pPart : parts)
-    if (pPart->m_hWnd != NULL) pPart->EnableWindow(TRUE);
+  for (int i = 0; i < 5; i++)
+    if (parts[i]->m_hWnd != NULL) parts[i]->EnableWindow(wasEnabled[i]);
 }

@@ -179,6 +179,7 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     bftest::MessageRecorder recorder;
     recorder.Watch(dlg.m_infoPane.m_progress.m_hWnd);
+    dlg.m_folderBar.EnableWindow(FALSE);
     ::SendMessage(hwnd, WM_COMMAND, ID_MEMORY_RELEASE10 + 4, 0);
     EXPECT_EQ(theApp.m_settings.m_nMemoryReleaseLevel, 5);
     // The figures once for the size and once before each of the hundred steps.
@@ -191,6 +192,8 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     EXPECT_EQ(positions[positions.size() - 2], 100);
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
     EXPECT_TRUE(dlg.m_windowBar.IsWindowEnabled());
+    EXPECT_FALSE(dlg.m_folderBar.IsWindowEnabled()) << "shut before, shut after";
+    dlg.m_folderBar.EnableWindow(TRUE);
     EXPECT_FALSE(CMemoryRelease::IsRunning());
     // A memory command chosen while one runs stops it after its step.
     g_readings = 0;
