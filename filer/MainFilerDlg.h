@@ -19,6 +19,7 @@
 #include "FolderHistory.h"
 #include "FolderWatcher.h"
 #include "FilerLists.h"
+#include "MemoryStopDlg.h"
 #include "SplitterBar.h"
 #include "SystemMeter.h"
 #include "ToolPanelDlg.h"
@@ -494,8 +495,10 @@ public:
   // command window that stays open.
   afx_msg void OnNetworkCommand(UINT nID);
   // The memory release menu's commands, 10 % to 100 %; chosen while a
-  // release runs (from the tool panel), they stop it.
+  // release runs (from the tool panel), they stop it, as the box shown
+  // meanwhile does.
   afx_msg void OnMemoryRelease(UINT nID);
+  CMemoryStopDlg m_memoryStop;
 
 protected:
   BOOL OnInitDialog() override;

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "MainFilerDlg.h"
 #include "MemoryRelease.h"
+#include "MemoryStopDlg.h"
 #include "resource.h"
 
 void CMainFilerDlg::OnMemoryRelease(UINT nID) {
@@ -20,8 +21,10 @@ void CMainFilerDlg::OnMemoryRelease(UINT nID) {
     if (parts[i]->m_hWnd != NULL) wasEnabled[i] = !parts[i]->EnableWindow(FALSE);
   m_pMemFreeButton = &m_toolPanel.m_buttons[4];
   m_pSettings->m_nMemoryReleaseLevel = static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1);
+  m_memoryStop.Show(this);
   m_job.StartMemoryRelease();
   WaitForJob();
+  if (m_memoryStop.m_hWnd != NULL) m_memoryStop.DestroyWindow();
   EnableMainWindow(TRUE);
   for (int i = 0; i < 5; i++)
     if (parts[i]->m_hWnd != NULL) parts[i]->EnableWindow(wasEnabled[i]);

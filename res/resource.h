@@ -710,3 +710,6 @@
 #define IDC_PANEL_OPACITY 1493
 #define IDC_PANEL_CPU 1494
 #define IDC_PANEL_MEMORYTEXT 1495
+// The box that offers to stop a memory release in work.
+#define IDD_MEMORY_STOP 391
+#define IDC_MEMORY_STOP_TEXT 1991

@@ -157,8 +157,16 @@ int g_readings = 0;
 HWND g_hMemoryButton = NULL;
 std::string g_halfwayCaption;
 HWND g_hChooseAgain = NULL;
+CMemoryStopDlg* g_pStopBox = NULL;
+bool g_stopBoxShown = false;
 BOOL SmallMachine(ULONGLONG* pnTotal, ULONGLONG* pnAvailable) {
   g_readings++;
+  // The stop box's button pressed halfway.
+  if (g_readings == 51 && g_pStopBox != NULL) {
+    const HWND hBox = g_pStopBox->m_hWnd;
+    g_stopBoxShown = ::IsWindowVisible(hBox) != FALSE;
+    ::SendMessage(::GetDlgItem(hBox, IDCANCEL), BM_CLICK, 0, 0);
+  }
   // The user picks a memory command again halfway.
   if (g_readings == 51 && g_hChooseAgain != NULL) ::SendMessage(g_hChooseAgain, WM_COMMAND, ID_MEMORY_RELEASE10, 0);
   // Halfway, from the job's thread: the window pumps while it waits.
@@ -208,6 +216,20 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     EXPECT_EQ(positions[positions.size() - 2], 50);
     EXPECT_EQ(positions.back(), 0);
     EXPECT_EQ(theApp.m_settings.m_nMemoryReleaseLevel, 10) << "the second choice started nothing";
+    // The box shown meanwhile stops it as well, and goes with the release.
+    // What the box looks like.
+    ASSERT_TRUE(dlg.m_memoryStop.Show(&dlg));
+    bftest::Pump();
+    EXPECT_TRUE(bftest::WritePng(dlg.m_memoryStop.m_hWnd, std::string(TEST_OUTPUT_DIR) + "/memory-stop.png"));
+    for (const std::string& clipped : bftest::ClippedStaticTexts(dlg.m_memoryStop.m_hWnd)) ADD_FAILURE() << clipped;
+    dlg.m_memoryStop.DestroyWindow();
+    g_readings = 0;
+    g_pStopBox = &dlg.m_memoryStop;
+    ::SendMessage(hwnd, WM_COMMAND, ID_MEMORY_RELEASE10 + 2, 0);
+    g_pStopBox = NULL;
+    EXPECT_EQ(g_readings, 51);
+    EXPECT_TRUE(g_stopBoxShown);
+    EXPECT_EQ(dlg.m_memoryStop.m_hWnd, static_cast<HWND>(NULL)) << "the box goes with the release";
     // In the tray the panel's button counts instead, and gets its caption
     // back at the end.
     dlg.m_pfnNotifyIcon = &TrayHost;
