@@ -19,7 +19,7 @@ void CMainFilerDlg::OnMemoryRelease(UINT nID) {
   EnableMainWindow(FALSE);
   for (int i = 0; i < 5; i++)
     if (parts[i]->m_hWnd != NULL) wasEnabled[i] = !parts[i]->EnableWindow(FALSE);
-  m_pMemFreeButton = &m_toolPanel.m_buttons[4];
+  m_pMemFreeButton = &m_toolPanel.m_buttons[4];  // the panel's memory button, which counts in the tray
   m_pSettings->m_nMemoryReleaseLevel = static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1);
   m_memoryStop.Show(this);
   m_job.StartMemoryRelease();
