@@ -30,6 +30,7 @@
 #include "../extract/zip/UnZip.h"
 #include "../split/CrcList.h"
 #include "../split/DivideFile.h"
+#include "../tools/MemoryRelease.h"
 
 using namespace JobDispatch;
 
@@ -96,9 +97,8 @@ JobLine FindEngine(int nJobCode) {
   }
 }
 
-// The memory release engine, for example
-//   return &RunMemoryRelease<CMemoryRelease>;
-JobLine FindMemoryRelease() { return NULL; }
+// The memory release engine.
+JobLine FindMemoryRelease() { return &RunMemoryRelease<CMemoryRelease>; }
 
 }  // namespace
 

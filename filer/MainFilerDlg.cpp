@@ -164,6 +164,9 @@ ON_COMMAND(ID_CRC_FOLDER32, OnCrc32Folder)
 ON_COMMAND(ID_CRC_PANE16, OnItemCrc16)
 ON_COMMAND(ID_CRC_PANE32, OnItemCrc32)
 ON_COMMAND(ID_CTX_CRC_CHECK, OnCrcCheck)
+// ---- Network commands and memory release ----
+ON_COMMAND_RANGE(ID_NET_NETSTAT, ID_NET_NSLOOKUP, OnNetworkCommand)
+ON_COMMAND_RANGE(ID_MEMORY_RELEASE10, ID_MEMORY_RELEASE100, OnMemoryRelease)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

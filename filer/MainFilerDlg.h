@@ -19,7 +19,9 @@
 #include "FolderHistory.h"
 #include "FolderWatcher.h"
 #include "FilerLists.h"
+#include "MemoryStopDlg.h"
 #include "SplitterBar.h"
+#include "SystemMeter.h"
 #include "ToolPanelDlg.h"
 #include "resource.h"
 
@@ -597,6 +599,20 @@ public:
   int ExtractChosenEntries(BOOL bDialog, const CString& strFolder);
   int OpenChosenEntries(short nOpenWithChoice);
   friend class CJobFrameRun;
+
+  // ---- Network commands, the system meter and memory release ----
+  // The meter of the information pane and the tool panel; runs from the
+  // start-up until the close.
+  CSystemMeter m_meter;
+  void StartMeter();
+  // The network menu's commands: the tool's dialog, then the tool in a
+  // command window that stays open.
+  afx_msg void OnNetworkCommand(UINT nID);
+  // The memory release menu's commands, 10 % to 100 %; chosen while a
+  // release runs (from the tool panel), they stop it, as the box shown
+  // meanwhile does.
+  afx_msg void OnMemoryRelease(UINT nID);
+  CMemoryStopDlg m_memoryStop;
 
 protected:
   BOOL OnInitDialog() override;

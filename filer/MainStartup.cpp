@@ -307,6 +307,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   DetectArchivers();
   ProcessCommandLine(2);
   StartFolderWatchers();
+  StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
   splash.SetText("Complete.");

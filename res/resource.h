@@ -724,3 +724,6 @@
 #define IDC_RUN_LABEL 1602
 #define IDC_RUN_LINE 1603
 #define IDC_RUN_BROWSE 1604
+// The box that offers to stop a memory release in work.
+#define IDD_MEMORY_STOP 391
+#define IDC_MEMORY_STOP_TEXT 1991

@@ -27,6 +27,8 @@ packages=(
   # synthetic desktop input, screenshots and clipboard for the presenter test,
   # and a small window manager to try it under one as well as without
   xdotool x11-apps xclip openbox
+  # what the network commands run, in a terminal that stays open
+  xterm iputils-ping iputils-tracepath traceroute dnsutils iproute2 net-tools
   # the benchmarks: corpus builder and timing
   python3 time
 )

@@ -45,7 +45,7 @@ CNetworkCommandDlg::CNetworkCommandDlg(UINT nIDTemplate, const Switch* pSwitches
       m_bHostRequired(bHostRequired) {}
 
 BOOL CNetworkCommandDlg::IsHostName(const CString& strHost) {
-  if (strHost.IsEmpty() || strHost[0] == '-' || strHost.GetLength() > 255) return FALSE;
+  if (strHost.IsEmpty() || strHost[0] == '-' || strHost.GetLength() > 253) return FALSE;
   // Letters, digits and the marks of names and addresses (IPv6 and zone ids
   // included); nothing else.
   for (int i = 0; i < strHost.GetLength(); i++) {
@@ -117,6 +117,6 @@ BOOL CNetworkCommandDlg::PreTranslateMessage(MSG* pMsg) {
 
 CNetStatDlg::CNetStatDlg() : CNetworkCommandDlg(IDD, kNetStat, 6, NULL, FALSE) {}
 CIpConfigDlg::CIpConfigDlg() : CNetworkCommandDlg(IDD, kIpConfig, 2, NULL, FALSE) {}
-CPingDlg::CPingDlg() : CNetworkCommandDlg(IDD, kPing, 2, &theApp.m_settings.m_PingAddresses, FALSE) {}
+CPingDlg::CPingDlg() : CNetworkCommandDlg(IDD, kPing, 2, &theApp.m_settings.m_PingAddresses, TRUE) {}
 CTraceRtDlg::CTraceRtDlg() : CNetworkCommandDlg(IDD, kTraceRt, 2, &theApp.m_settings.m_TraceRtAddresses, TRUE) {}
 CNSLookUpDlg::CNSLookUpDlg() : CNetworkCommandDlg(IDD, kNSLookUp, 1, &theApp.m_settings.m_NSLookUpAddresses, TRUE) {}

@@ -16,7 +16,7 @@ public:
   CString m_strHost;
 
   // Whether a typed host can go to the tool as one argument: a host name or an
-  // address, without blanks, a leading '-' or characters a shell or the tool
+  // address of at most 253 bytes (the longest name DNS carries), without blanks, a leading '-' or characters a shell or the tool
   // would read otherwise.
   static BOOL IsHostName(const CString& strHost);
 
