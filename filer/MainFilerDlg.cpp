@@ -107,6 +107,8 @@ ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
 ON_COMMAND(ID_TOOLS_POPUPMENUS, OnPopupMenuSheet)
 ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
+// ---- Window operations ----
+ON_COMMAND_RANGE(ID_WINDOWS_CLOSESELECTED, ID_WINDOWS_RESTORESELECTED, OnWindowOperation)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

@@ -710,3 +710,6 @@
 #define IDC_PANEL_OPACITY 1493
 #define IDC_PANEL_CPU 1494
 #define IDC_PANEL_MEMORYTEXT 1495
+// ---- Window operations: the dialog that picks other programs' windows (windowop.rc) ----
+#define IDD_WINDOWOP 278
+#define IDC_WINDOWOP_LIST 1474
