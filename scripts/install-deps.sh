@@ -27,6 +27,8 @@ packages=(
   # synthetic desktop input, screenshots and clipboard for the presenter test,
   # and a small window manager to try it under one as well as without
   xdotool x11-apps xclip openbox
+  # other programs' windows and their properties for the window-operation test
+  x11-utils
   # the benchmarks: corpus builder and timing
   python3 time
 )

@@ -60,9 +60,8 @@ public:
   bool Close(unsigned long id) override {
     std::lock_guard<std::mutex> g(m_lock);
     if (!Open()) return false;
-    if (Supported("_NET_CLOSE_WINDOW")) return ToRoot(id, "_NET_CLOSE_WINDOW", {CurrentTime, kSourcePager});
-    // A window manager of older conventions: the program's own delete
-    // request, where it takes one.
+    // Only a window that takes the delete request is asked: a window manager
+    // asked to close any other kills its client.
     Atom* protocols = nullptr;
     int count = 0;
     bool deletes = false;
@@ -71,6 +70,9 @@ public:
       XFree(protocols);
     }
     if (!deletes) return false;
+    // Through the window manager, as a task bar asks; straight to the
+    // program under a window manager of older conventions.
+    if (Supported("_NET_CLOSE_WINDOW")) return ToRoot(id, "_NET_CLOSE_WINDOW", {CurrentTime, kSourcePager});
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = id;
