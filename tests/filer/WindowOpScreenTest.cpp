@@ -129,7 +129,8 @@ protected:
       m_clients.push_back(Spawn({"xmessage", "-title", title, "-geometry", m_clients.empty() ? "+60+400" : "+400+400",
                                  std::string(title) + " of another program"}));
       ASSERT_GT(m_clients.back(), 0);
-      ASSERT_TRUE(bftest::WaitUntil([&] { return WmState(XWindowNamed(title)) == "Normal"; }, 30000)) << title;
+      ASSERT_TRUE(bftest::WaitUntil([&] { return WmState(XWindowNamed(title)) == "Normal"; }, 30000))
+          << title << " [" << Output("xprop -id " + XWindowNamed(title)) << "] wm alive " << (waitpid(m_wm, nullptr, WNOHANG) == 0);
     }
     ASSERT_TRUE(bfwin::StartPresenter());
 
