@@ -262,9 +262,33 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
         10000))
         << "the desktop shows the panel where it was dragged";
 
-    // The panel's window menu: its commands run in the main window.
-    ::SendMessage(panel, WM_COMMAND, ID_WINDOWS_MINIMIZEALL, 0);
-    EXPECT_TRUE(BothAre("Iconic")) << "minimise all from the panel";
+    // The panel's window button: its menu opens to the left of the button on
+    // the right half of the screen, and "minimise all" chosen there runs in
+    // the main window.
+    HWND button = ::GetDlgItem(panel, IDC_PANEL_WINDOWS);
+    RECT buttonRect;
+    ::GetWindowRect(button, &buttonRect);
+    ASSERT_GT((buttonRect.left + buttonRect.right) / 2, ::GetSystemMetrics(SM_CXMAXIMIZED) / 2);
+    RECT menuRect = {};
+    std::atomic<bool> chosen{false};
+    std::thread chooser([&] {
+      HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+      if (menu != NULL) {
+        ::GetWindowRect(menu, &menuRect);
+        bftest::WritePng(menu, std::string(TEST_OUTPUT_DIR) + "/tool-panel-window-menu.png");
+        bfwin::InjectKey('M', true);
+        bfwin::InjectKey('M', false);
+      }
+      chosen = true;
+    });
+    const int cx = (buttonRect.left + buttonRect.right) / 2, cy = (buttonRect.top + buttonRect.bottom) / 2;
+    bfwin::InjectMouseButton(VK_LBUTTON, true, cx, cy);
+    bfwin::InjectMouseButton(VK_LBUTTON, false, cx, cy);
+    bftest::WaitUntil([&] { return chosen.load(); }, 15000);
+    chooser.join();
+    EXPECT_EQ(menuRect.right, buttonRect.left) << "the menu ends at the button's left edge";
+    EXPECT_EQ(menuRect.top, buttonRect.top);
+    EXPECT_TRUE(BothAre("Iconic")) << "minimise all from the panel's menu";
     ::SendMessage(panel, WM_COMMAND, ID_WINDOWS_RESTOREALL, 0);
     EXPECT_TRUE(BothAre("Normal")) << "restore all from the panel";
 
