@@ -6,40 +6,11 @@
 #include <vector>
 
 #include "MessageLog.h"
-#include "win/desktop_windows.h"
+#include "FakeDesktop.h"
 
 using namespace usertest;
 
 namespace {
-
-class OneDesktop : public bfwin::DesktopWindows {
-public:
-  std::vector<bfwin::DesktopWindow> windows;
-  std::vector<std::string> asked;
-
-  std::vector<unsigned long> List() override {
-    std::vector<unsigned long> ids;
-    for (const auto& w : windows) ids.push_back(w.id);
-    return ids;
-  }
-  bool Describe(unsigned long id, bfwin::DesktopWindow* out) override {
-    for (const auto& w : windows)
-      if (w.id == id) {
-        *out = w;
-        return true;
-      }
-    return false;
-  }
-  bool Close(unsigned long id) override { return Ask("close", id); }
-  bool Minimize(unsigned long id) override { return Ask("minimize", id); }
-  bool Restore(unsigned long id) override { return Ask("restore", id); }
-
-private:
-  bool Ask(const char* what, unsigned long id) {
-    asked.push_back(std::string(what) + " " + std::to_string(id));
-    return true;
-  }
-};
 
 class ForeignWindow : public UserTest {
 protected:
@@ -73,7 +44,7 @@ protected:
     return all;
   }
 
-  OneDesktop m_desktop;
+  bftest::FakeDesktop m_desktop;
   bfwin::DesktopWindows* m_old = nullptr;
 };
 
@@ -124,19 +95,19 @@ TEST_F(ForeignWindow, ShowWindowAndCloseMessagesBecomeRequests) {
     BOOL result;
     const char* asked;
   } cases[] = {
-      {"SW_MINIMIZE", [](HWND h) { return ShowWindow(h, SW_MINIMIZE); }, TRUE, "minimize 7"},
-      {"SW_RESTORE", [](HWND h) { return ShowWindow(h, SW_RESTORE); }, TRUE, "restore 7"},
-      {"SC_CLOSE", [](HWND h) { return PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); }, TRUE, "close 7"},
-      {"WM_CLOSE", [](HWND h) { return PostMessage(h, WM_CLOSE, 0, 0); }, TRUE, "close 7"},
-      {"SC_MINIMIZE", [](HWND h) { return PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, TRUE, "minimize 7"},
+      {"SW_MINIMIZE", [](HWND h) { return ShowWindow(h, SW_MINIMIZE); }, TRUE, "minimize メモ帳 - a.txt"},
+      {"SW_RESTORE", [](HWND h) { return ShowWindow(h, SW_RESTORE); }, TRUE, "restore メモ帳 - a.txt"},
+      {"SC_CLOSE", [](HWND h) { return PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); }, TRUE, "close メモ帳 - a.txt"},
+      {"WM_CLOSE", [](HWND h) { return PostMessage(h, WM_CLOSE, 0, 0); }, TRUE, "close メモ帳 - a.txt"},
+      {"SC_MINIMIZE", [](HWND h) { return PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, TRUE, "minimize メモ帳 - a.txt"},
       // No counterpart on the desktop: nothing asked.
       {"SW_HIDE", [](HWND h) { return ShowWindow(h, SW_HIDE); }, TRUE, ""},
       {"WM_USER", [](HWND h) { return PostMessage(h, WM_USER, 0, 0); }, FALSE, ""},
   };
   for (const auto& c : cases) {
-    m_desktop.asked.clear();
+    m_desktop.requests.clear();
     EXPECT_EQ(c.act(editor), c.result) << c.what;
-    EXPECT_EQ(m_desktop.asked, std::string(c.asked).empty() ? std::vector<std::string>{}
+    EXPECT_EQ(m_desktop.requests, std::string(c.asked).empty() ? std::vector<std::string>{}
                                                              : std::vector<std::string>{c.asked})
         << c.what;
   }
