@@ -57,6 +57,32 @@ public:
     return true;
   }
 
+  bool Icon(unsigned long id, int size, std::vector<unsigned int>* argb) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!Open() || size <= 0) return false;
+    // Pictures of several sizes one after another: width, height, pixels.
+    const std::vector<unsigned long> data = Longs(id, Intern("_NET_WM_ICON"), XA_CARDINAL, 1 << 18);
+    size_t best = 0, bestWidth = 0, bestHeight = 0;
+    bool found = false;
+    for (size_t at = 0; at + 2 <= data.size();) {
+      const size_t w = data[at], h = data[at + 1];
+      if (w == 0 || h == 0 || w > 1024 || h > 1024 || at + 2 + w * h > data.size()) break;
+      // The smallest picture at least as big as asked, else the biggest.
+      const bool better = !found || (bestWidth < static_cast<size_t>(size) ? w > bestWidth
+                                                                          : w >= static_cast<size_t>(size) && w < bestWidth);
+      if (better) best = at, bestWidth = w, bestHeight = h, found = true;
+      at += 2 + w * h;
+    }
+    if (!found) return false;
+    argb->resize(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; y++)
+      for (int x = 0; x < size; x++) {
+        const size_t sx = static_cast<size_t>(x) * bestWidth / size, sy = static_cast<size_t>(y) * bestHeight / size;
+        (*argb)[static_cast<size_t>(y) * size + x] = static_cast<unsigned int>(data[best + 2 + sy * bestWidth + sx]);
+      }
+    return true;
+  }
+
   bool Close(unsigned long id) override {
     std::lock_guard<std::mutex> g(m_lock);
     if (!Open()) return false;
@@ -123,13 +149,13 @@ private:
   Atom Intern(const char* name) { return XInternAtom(m_dpy, name, False); }
 
   // A property of 32-bit items (windows, atoms, cardinals); empty when unset.
-  std::vector<unsigned long> Longs(Window w, Atom property, Atom type) {
+  std::vector<unsigned long> Longs(Window w, Atom property, Atom type, long most = 16384) {
     std::vector<unsigned long> out;
     Atom actual = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_dpy, w, property, 0, 16384, False, type, &actual, &format, &count, &after, &data) ==
+    if (XGetWindowProperty(m_dpy, w, property, 0, most, False, type, &actual, &format, &count, &after, &data) ==
             Success &&
         actual == type && format == 32 && data) {
       const unsigned long* items = reinterpret_cast<const unsigned long*>(data);

@@ -9,8 +9,12 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "win/desktop_windows.h"
+#include "win/gdi.h"
+#include "win/sysmetrics.h"
+#include "win/uidraw.h"
 
 namespace bfwin {
 namespace user {
@@ -78,6 +82,31 @@ BOOL Ask(HWND hwnd, Request request) {
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
+}
+
+// The window's icon as the desktop shows it, made once per window and size
+// and kept while the layer runs, as a window keeps the icon it answers with.
+HICON IconLocked(HWND hwnd, int size) {
+  static std::map<std::pair<ULONG_PTR, int>, HICON> made;
+  const auto key = std::make_pair(reinterpret_cast<ULONG_PTR>(hwnd), size);
+  auto it = made.find(key);
+  if (it != made.end()) return it->second;
+  auto id = g_idOf.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  std::vector<unsigned int> argb;
+  if (!g_source || id == g_idOf.end() || !g_source->Icon(id->second, size, &argb) ||
+      argb.size() != static_cast<size_t>(size) * size)
+    return nullptr;
+  std::vector<uint32_t> pixels(argb.begin(), argb.end());
+  std::vector<BYTE> opaque(static_cast<size_t>((size + 15) / 16 * 2) * size, 0);
+  ICONINFO info = {};
+  info.fIcon = TRUE;
+  info.hbmColor = CreateBitmap(size, size, 1, 32, pixels.data());
+  info.hbmMask = CreateBitmap(size, size, 1, 1, opaque.data());
+  HICON icon = info.hbmColor && info.hbmMask ? CreateIconIndirect(&info) : nullptr;
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  made[key] = icon;
+  return icon;
 }
 
 }  // namespace
@@ -180,9 +209,15 @@ LRESULT ForeignSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
     case WM_SYSCOMMAND: ForeignPost(hwnd, msg, wParam, lParam); return 0;
+    case WM_GETICON: {
+      std::lock_guard<std::recursive_mutex> g(g_lock);
+      DesktopWindow w;
+      if (!DescribeLocked(hwnd, nullptr, &w)) return 0;
+      const int size = GetSystemMetrics(wParam == ICON_BIG ? SM_CXICON : SM_CXSMICON);
+      return reinterpret_cast<LRESULT>(IconLocked(hwnd, size));
+    }
   }
-  // Anything else (WM_GETICON among them) gets no answer, as from a
-  // program that does not handle it.
+  // Anything else gets no answer, as from a program that does not handle it.
   return 0;
 }
 

@@ -132,6 +132,10 @@ protected:
       ASSERT_TRUE(bftest::WaitUntil([&] { return WmState(XWindowNamed(title)) == "Normal"; }, 30000))
           << title << " [" << Output("xprop -id " + XWindowNamed(title)) << "] wm alive " << (waitpid(m_wm, nullptr, WNOHANG) == 0);
     }
+    // Alpha shows a picture of its own (4 x 4, red and white squares); Beta none.
+    std::string icon = "4,4";
+    for (int i = 0; i < 16; i++) icon += (i / 4 + i % 4) % 2 ? ",0xffffffff" : ",0xffdd1111";
+    Output("xprop -id " + XWindowNamed("Alpha window") + " -f _NET_WM_ICON 32c -set _NET_WM_ICON '" + icon + "'");
     ASSERT_TRUE(bfwin::StartPresenter());
 
     m_oldProfile = filertest::UseTestProfile(m_dir);

@@ -3,6 +3,7 @@
 // "verb title" and change the window as a window manager would.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class FakeDesktop : public bfwin::DesktopWindows {
 public:
   std::vector<bfwin::DesktopWindow> windows;
   std::vector<std::string> requests;
+  std::map<unsigned long, std::vector<unsigned int>> icons;  // 16 x 16 pictures by window
 
   static bfwin::DesktopWindow Window(unsigned long id, const char* title, const char* cls = "XTerm",
                                      unsigned long owner = 0) {
@@ -34,6 +36,12 @@ public:
     bfwin::DesktopWindow* w = Find(id);
     if (w) *out = *w;
     return w != nullptr;
+  }
+  bool Icon(unsigned long id, int size, std::vector<unsigned int>* argb) override {
+    auto it = icons.find(id);
+    if (it == icons.end() || size != 16) return false;
+    *argb = it->second;
+    return true;
   }
   bool Close(unsigned long id) override { return Note("close", id); }
   bool Minimize(unsigned long id) override {

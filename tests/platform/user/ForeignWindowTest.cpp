@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "MessageLog.h"
+#include "win/gdi.h"
+#include "win/uidraw.h"
 #include "FakeDesktop.h"
 
 using namespace usertest;
@@ -112,6 +114,20 @@ TEST_F(ForeignWindow, ShowWindowAndCloseMessagesBecomeRequests) {
         << c.what;
   }
   EXPECT_EQ(SendMessage(editor, WM_GETICON, ICON_SMALL, 0), 0) << "no icon to give";
+  // The desktop's picture of the window, as the small icon it answers with.
+  m_desktop.icons[8] = std::vector<unsigned int>(16 * 16, 0xFFCC2200u);
+  HWND find = all.back();
+  HICON icon = reinterpret_cast<HICON>(SendMessage(find, WM_GETICON, ICON_SMALL, 0));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(find, WM_GETICON, ICON_SMALL, 0)), icon) << "the same icon each time";
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bm = {};
+  GetObject(info.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 16);
+  EXPECT_EQ(bm.bmHeight, 16);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
 }
 
 }  // namespace

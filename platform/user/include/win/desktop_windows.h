@@ -37,6 +37,9 @@ public:
   virtual std::vector<unsigned long> List() = 0;
   // False when the window is gone.
   virtual bool Describe(unsigned long id, DesktopWindow* out) = 0;
+  // The window's icon as size x size pixels 0xAARRGGBB, rows from the top;
+  // false when it shows none.
+  virtual bool Icon(unsigned long id, int size, std::vector<unsigned int>* argb) { return false; }
   // Requests; true when the request went out.
   virtual bool Close(unsigned long id) = 0;
   virtual bool Minimize(unsigned long id) = 0;
