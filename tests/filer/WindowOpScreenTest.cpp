@@ -300,6 +300,7 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     m_script.OnDialog(bftest::Target::Dialog(IDD_WINDOWOP), [&](HWND list) {
       HWND box = ::GetDlgItem(list, IDC_WINDOWOP_LIST);
       EXPECT_EQ(::SendMessage(box, LB_GETCOUNT, 0, 0), 2);
+      EXPECT_EQ(dlg.m_bToolDialogOpen, 1) << "the tray icon's clicks wait for the list";
       bftest::Pump();
       EXPECT_TRUE(bftest::WritePng(list, std::string(TEST_OUTPUT_DIR) + "/window-operations-screen.png"));
       for (int i = 0; i < static_cast<int>(::SendMessage(box, LB_GETCOUNT, 0, 0)); i++) {
@@ -311,6 +312,7 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     });
     ::SendMessage(panel, WM_COMMAND, ID_WINDOWS_CLOSESELECTED, 0);
     EXPECT_TRUE(EndedByItself(m_clients[0])) << "Alpha answered its close request";
+    EXPECT_EQ(dlg.m_bToolDialogOpen, 0);
     EXPECT_EQ(WmState(XWindowNamed("Beta window")), "Normal");
     EXPECT_EQ(waitpid(m_clients[1], nullptr, WNOHANG), 0) << "Beta was not picked";
 
