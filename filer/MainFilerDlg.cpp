@@ -167,6 +167,8 @@ ON_COMMAND(ID_CTX_CRC_CHECK, OnCrcCheck)
 // ---- Network commands and memory release ----
 ON_COMMAND_RANGE(ID_NET_NETSTAT, ID_NET_NSLOOKUP, OnNetworkCommand)
 ON_COMMAND_RANGE(ID_MEMORY_RELEASE10, ID_MEMORY_RELEASE100, OnMemoryRelease)
+// ---- Window operations ----
+ON_COMMAND_RANGE(ID_WINDOWS_CLOSESELECTED, ID_WINDOWS_RESTORESELECTED, OnWindowOperation)
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

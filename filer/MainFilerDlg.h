@@ -708,6 +708,9 @@ protected:
   afx_msg void OnPopupMenuSheet();
   afx_msg void OnExtendedSettings();
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
+  // ---- Window operations ----
+  // The six commands on other programs' windows (all at once, or picked in a list).
+  afx_msg void OnWindowOperation(UINT nID);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -727,3 +727,6 @@
 // The box that offers to stop a memory release in work.
 #define IDD_MEMORY_STOP 391
 #define IDC_MEMORY_STOP_TEXT 1991
+// ---- Window operations: the dialog that picks other programs' windows (windowop.rc) ----
+#define IDD_WINDOWOP 278
+#define IDC_WINDOWOP_LIST 1474

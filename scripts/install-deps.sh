@@ -29,6 +29,8 @@ packages=(
   xdotool x11-apps xclip openbox
   # what the network commands run, in a terminal that stays open
   xterm iputils-ping iputils-tracepath traceroute dnsutils iproute2 net-tools
+  # other programs' windows and their properties for the window-operation test
+  x11-utils
   # the benchmarks: corpus builder and timing
   python3 time
 )

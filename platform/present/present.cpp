@@ -20,6 +20,7 @@
 
 #include "present_private.h"
 #include "win/clipboard_desktop.h"
+#include "win/desktop_windows.h"
 #include "win/dialog_hooks.h"
 #include "win/dragdrop.h"
 #include "win/present.h"
@@ -560,6 +561,10 @@ bool StartPresenter() {
   }
   g_presenter = p;
   SetDisplayChangedCallback(OnDisplayChanged, p);
+  // Other programs' windows for EnumWindows and the calls on them, where the
+  // desktop is X.
+  const char* x = getenv("DISPLAY");
+  if (x && *x) SetDesktopWindows(DesktopClientList());
   ClipboardDesktop desktop;
   desktop.changed = OnClipboardChanged;
   desktop.data = p;
@@ -580,6 +585,7 @@ void StopPresenter() {
   Presenter* p = g_presenter;
   if (!p) return;
   SetInteractive(false);
+  SetDesktopWindows(nullptr);
   SetClipboardDesktop(ClipboardDesktop());
   SetDisplayChangedCallback(nullptr, nullptr);
   p->stop.store(true);

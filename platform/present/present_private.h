@@ -6,6 +6,10 @@
 struct SDL_Window;
 struct SDL_SysWMmsg;
 
+namespace bfwin {
+class DesktopWindows;
+}
+
 namespace bfwin::present {
 
 // Whether a window manager runs on the display that shows `window`: on X
@@ -19,6 +23,18 @@ bool HasWindowManager(SDL_Window* window);
 void WatchDisplayErrors();
 // Notes the X window behind `window` (SDL may make it again) for that.
 void RememberWindow(SDL_Window* window);
+
+// Whether the X window is one the presenter made.
+bool IsPresenterWindow(unsigned long xid);
+// X errors on this connection (an Xlib Display) are counted instead of
+// going to the handler before: it asks about other programs' windows, which
+// may go between two requests.
+void QuietDisplayErrors(void* display);
+unsigned long QuietDisplayErrorCount();
+
+// Other programs' windows through the desktop's window manager, on an X
+// connection of its own (desktopwindows.cpp); null when none can be opened.
+DesktopWindows* DesktopClientList();
 
 // Whether a desktop event says `window` was destroyed by someone else.
 bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window);

@@ -1,6 +1,7 @@
 // What the presenter asks of the X server itself, kept apart from the
 // layer's headers since Xlib's macros (None, Bool, Status...) clash with them.
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -25,6 +26,8 @@ Display* DisplayOf(SDL_Window* window, Window* xwindow = nullptr) {
 std::mutex g_windowsLock;
 std::set<XID> g_windows;  // every X window the presenter made
 XErrorHandler g_previous = nullptr;
+std::atomic<Display*> g_quiet{nullptr};
+std::atomic<unsigned long> g_quietErrors{0};
 
 // A window destroyed by someone else (xdotool windowclose, a window manager
 // gone wrong) is still addressed by SDL until its SDL window goes: focus and
@@ -34,6 +37,12 @@ XErrorHandler g_previous = nullptr;
 // handler would; every other error goes to the handler found before (the
 // handler is the process's, shared with other connections).
 int OnXError(Display* dpy, XErrorEvent* e) {
+  // The window-manager connection asks about other programs' windows, which
+  // may go at any moment; its caller looks at the count instead.
+  if (dpy == g_quiet.load()) {
+    g_quietErrors++;
+    return 0;
+  }
   if (e->error_code == BadWindow || e->error_code == BadDrawable) {
     std::lock_guard<std::mutex> g(g_windowsLock);
     if (g_windows.count(e->resourceid)) return 0;
@@ -46,6 +55,15 @@ int OnXError(Display* dpy, XErrorEvent* e) {
 void WatchDisplayErrors() {
   static std::once_flag once;
   std::call_once(once, [] { g_previous = XSetErrorHandler(OnXError); });
+}
+
+void QuietDisplayErrors(void* display) { g_quiet.store(static_cast<Display*>(display)); }
+
+unsigned long QuietDisplayErrorCount() { return g_quietErrors.load(); }
+
+bool IsPresenterWindow(unsigned long xid) {
+  std::lock_guard<std::mutex> g(g_windowsLock);
+  return g_windows.count(xid) != 0;
 }
 
 void RememberWindow(SDL_Window* window) {

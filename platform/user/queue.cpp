@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "foreign.h"
 #include "user_private.h"
 #include "win/process.h"
 
@@ -356,6 +357,7 @@ LRESULT RunOnWindowThread(HWND hwnd, std::function<LRESULT()> fn) {
 using namespace bfwin::user;
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (IsForeignWindow(hWnd)) return ForeignSend(hWnd, Msg, wParam, lParam);
   LRESULT r;
   SendCore(hWnd, Msg, wParam, lParam, SMTO_NORMAL, INFINITE, &r);
   return r;
@@ -370,6 +372,7 @@ LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UI
 }
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (IsForeignWindow(hWnd)) return ForeignPost(hWnd, Msg, wParam, lParam);
   if (!hWnd) {
     Queue* q = CurrentQueue();
     UserLock lock;

@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "foreign.h"
 #include "user_private.h"
 #include "win/menu.h"
 #include "win/process.h"
@@ -452,17 +453,20 @@ BOOL DestroyWindow(HWND hWnd) {
 
 BOOL IsWindow(HWND hWnd) {
   if (!hWnd) return FALSE;
+  if (IsForeignWindow(hWnd)) return ForeignIsWindow(hWnd);
   UserLock lock;
   return WndLocked(hWnd) != nullptr;
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
+  if (IsForeignWindow(hWnd)) return ForeignIsVisible(hWnd);
   UserLock lock;
   Wnd* w = WndLocked(hWnd);
   return w && IsVisibleLocked(w);
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
+  if (IsForeignWindow(hWnd)) return ForeignIsEnabled(hWnd);
   UserLock lock;
   Wnd* w = WndLocked(hWnd);
   return w && IsEnabledLocked(w);
@@ -495,6 +499,7 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWOR
 }
 
 BOOL IsIconic(HWND hWnd) {
+  if (IsForeignWindow(hWnd)) return ForeignIsIconic(hWnd);
   UserLock lock;
   Wnd* w = WndLocked(hWnd);
   return w && (w->style & WS_MINIMIZE);
@@ -584,6 +589,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
 }
 
 HWND GetWindow(HWND hWnd, UINT uCmd) {
+  if (IsForeignWindow(hWnd)) return uCmd == GW_OWNER ? ForeignGetOwner(hWnd) : nullptr;
   UserLock lock;
   Wnd* w = WndLocked(hWnd);
   if (!w) return nullptr;
@@ -653,7 +659,8 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   }
   for (HWND h : list)
     if (IsWindow(h) && !lpEnumFunc(h, lParam)) return FALSE;
-  return TRUE;
+  // Then the other programs' windows, as the desktop has them.
+  return EnumForeignWindows(lpEnumFunc, lParam) ? TRUE : FALSE;
 }
 
 HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow) {

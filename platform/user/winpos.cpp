@@ -1,6 +1,7 @@
 // Window rectangles, coordinate mapping, SetWindowPos/ShowWindow with their
 // message order, minimize/maximize, and finding windows under a point.
 
+#include "foreign.h"
 #include "user_private.h"
 
 namespace bfwin::user {
@@ -440,6 +441,7 @@ BOOL ShowWindowImpl(HWND hwnd, int cmd) {
 }  // namespace
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  if (IsForeignWindow(hWnd)) return ForeignShow(hWnd, nCmdShow);
   if (!IsWindow(hWnd)) return FALSE;
   return static_cast<BOOL>(RunOnOwner(hWnd, [=] { return static_cast<LRESULT>(ShowWindowImpl(hWnd, nCmdShow)); }));
 }

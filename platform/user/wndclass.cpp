@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foreign.h"
 #include "user_private.h"
 
 namespace bfwin::user {
@@ -193,6 +194,7 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS lpWndClass
 }
 
 int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+  if (IsForeignWindow(hWnd)) return ForeignGetClassName(hWnd, lpClassName, nMaxCount);
   UserLock lock;
   WndClass* c = ClassOfWindowLocked(hWnd);
   if (!c || !lpClassName || nMaxCount <= 0) {

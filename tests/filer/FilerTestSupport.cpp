@@ -57,6 +57,22 @@ std::set<std::string> TreeOf(const std::string& posixFolder) {
   return names;
 }
 
+const char* UseTestProfile(const bftest::TempDir& dir) {
+  const char* pszOld = theApp.m_pszProfileName;
+  theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
+  theApp.m_settings.Load();
+  theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
+  theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(dir.PosixPath("temp")).c_str();
+  theApp.m_settings.m_bTempPathOS = FALSE;
+  return pszOld;
+}
+
+void RestoreProfile(const char* pszOldProfile) {
+  theApp.m_szWorkFolder[0] = '\0';
+  std::free(const_cast<char*>(theApp.m_pszProfileName));
+  theApp.m_pszProfileName = pszOldProfile;
+}
+
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND)>& shown) {
   CMainFilerDlg dlg;
   CWnd* pOldMain = theApp.m_pMainWnd;

@@ -28,6 +28,12 @@ std::vector<std::string> ZipEntryNames(const std::string& posixPath);
 // Every file and folder below a folder, relative to it with '/'; folders end with '/'.
 std::set<std::string> TreeOf(const std::string& posixFolder);
 
+// The program's settings read from and written to an INI file in `dir`, the
+// filer starting in `dir` with its work folder inside; returns the profile
+// name before, which RestoreProfile puts back.
+const char* UseTestProfile(const bftest::TempDir& dir);
+void RestoreProfile(const char* pszOldProfile);
+
 // The main window run modally as the program's main window; `shown` runs in it
 // through the script, then the window is closed with its close command.
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);

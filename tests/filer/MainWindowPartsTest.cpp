@@ -20,6 +20,7 @@
 #include "ArchiveJob.h"
 #include "ListFile.h"
 #include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "TestSupport.h"
@@ -119,20 +120,13 @@ std::vector<DWORD> FakeTray::calls;
 class MainWindowPartsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(m_dir.PosixPath("BrineFarrow.ini")).c_str());
-    theApp.m_settings.Load();
-    theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(m_dir.PosixPath("temp")).c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
+    m_oldProfile = filertest::UseTestProfile(m_dir);
     FakeTray::calls.clear();
     g_bInTray = 0;
   }
   void TearDown() override {
     g_bInTray = 0;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
+    filertest::RestoreProfile(m_oldProfile);
   }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
