@@ -168,14 +168,14 @@ bool Runnable(const std::string& program) {
   return program[0] == '/' && stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(program.c_str(), X_OK) == 0;
 }
 
-// The applications that take the file's type; when none does, every
-// application that takes a file, as Windows then offers all its programs.
-std::vector<Application> ApplicationsFor(const std::string& posixFile) {
+// The applications that take the file's type, and every other application
+// that takes a file.
+void CollectApplications(const std::string& posixFile, std::vector<Application>* forType,
+                         std::vector<Application>* takingFiles) {
   const std::vector<std::string> folders = DataFolders();
   const std::set<std::string> types = TypeAndParents(folders, TypeByName(folders, shell::Leaf(posixFile)));
   std::map<std::string, std::string> byId;
   for (const std::string& folder : folders) CollectEntries(folder + "/applications", "", &byId);
-  std::vector<Application> forType, takingFiles;
   for (const auto& [id, path] : byId) {
     std::map<std::string, std::string> keys;
     if (!ReadDesktopEntry(ReadText(path), &keys) || keys["Type"] != "Application" || keys["Hidden"] == "true")
@@ -186,10 +186,17 @@ std::vector<Application> ApplicationsFor(const std::string& posixFile) {
     const std::string& exec = keys["Exec"];
     if (app.name.empty() || !DesktopExecArguments(exec, &posixFile, &app.exec) || !Runnable(app.exec[0])) continue;
     if (HasAny(keys["MimeType"], types))
-      forType.push_back(app);
+      forType->push_back(app);
     else if (TakesFiles(exec))
-      takingFiles.push_back(app);
+      takingFiles->push_back(app);
   }
+}
+
+// When no application takes the file's type, every application that takes
+// a file, as Windows then offers all its programs.
+std::vector<Application> ApplicationsFor(const std::string& posixFile) {
+  std::vector<Application> forType, takingFiles;
+  CollectApplications(posixFile, &forType, &takingFiles);
   return forType.empty() ? takingFiles : forType;
 }
 
@@ -251,6 +258,18 @@ DialogTemplate OpenWithTemplate() {
 }
 
 }  // namespace
+
+bool HasAssociation(const std::string& posixFile) {
+  bool database = false;
+  for (const std::string& folder : DataFolders()) {
+    struct stat st;
+    if (stat((folder + "/mime/globs2").c_str(), &st) == 0) database = true;
+  }
+  if (!database) return true;
+  std::vector<Application> forType, takingFiles;
+  CollectApplications(posixFile, &forType, &takingFiles);
+  return !forType.empty();
+}
 
 DWORD ShowOpenWithBox(HWND owner, const std::string& posixFile, const std::string& posixDir) {
   Box box;

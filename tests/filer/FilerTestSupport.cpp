@@ -3,9 +3,12 @@
 #include <afxwin.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "../extract/ZipTestArchive.h"
+#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "MainFilerDlg.h"
 #include "bftest/testing.h"
@@ -68,6 +71,31 @@ void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDl
   while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   theApp.m_pMainWnd = pOldMain;
+}
+
+// ---- File, folder and drive commands ----
+void MainWindowTest::SetUp() {
+  m_oldProfile = theApp.m_pszProfileName;
+  m_strProfile = Win("BrineFarrow.ini");
+  theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
+  theApp.m_settings.Load();
+  std::filesystem::create_directories(Posix("start"));
+  theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
+  theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
+  theApp.m_settings.m_bTempPathOS = FALSE;
+  theApp.m_settings.FilerMode = 1;
+}
+
+void MainWindowTest::TearDown() {
+  theApp.m_settings.FilerMode = 1;
+  theApp.m_szWorkFolder[0] = '\0';
+  std::free(const_cast<char*>(theApp.m_pszProfileName));
+  theApp.m_pszProfileName = m_oldProfile;
+}
+
+void MainWindowTest::Write(const std::string& rel, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(Posix(rel)).parent_path());
+  bftest::WriteFileBytes(Posix(rel), bytes);
 }
 
 }  // namespace filertest

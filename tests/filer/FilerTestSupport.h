@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "TestSupport.h"
+#include "bftest/testing.h"
 
 class CMainFilerDlg;
 struct HWND__;
 
-namespace bftest {
-class Script;
-}
 
 namespace filertest {
 
@@ -32,5 +32,25 @@ std::set<std::string> TreeOf(const std::string& posixFolder);
 // The main window run modally as the program's main window; `shown` runs in it
 // through the script, then the window is closed with its close command.
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
+
+// ---- File, folder and drive commands ----
+// A main window on a temporary tree: the settings come from an INI file of
+// the tree, the filer starts in its folder "start", one pane.
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
+  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
+  void Write(const std::string& rel, const std::string& bytes = "x");
+  void Run(const std::function<void(CMainFilerDlg&, HWND__*)>& shown) { RunMainWindow(m_script, shown); }
+
+  bftest::TempDir m_dir;
+  std::string m_strProfile;
+  const char* m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
 
 }  // namespace filertest
