@@ -27,6 +27,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainMessages.h"
 #include "win/user_input.h"
 
 namespace {
@@ -335,6 +336,124 @@ TEST_F(FileCommandsTest, SendToCopiesToAFolderAndHandsAProgramEveryPath) {
   EXPECT_TRUE(fs::exists(Posix("sendto/dest/start/one.txt"))) << "the folder command sends the current folder";
   EXPECT_EQ((std::vector<std::string>{Posix("start/one.txt"), Posix("start/two words.txt")}), viewer.args);
   EXPECT_EQ(std::vector<std::string>{Posix("start")}, folderSent.args);
+}
+
+// The folder commands on the current folder: rename and delete move the
+// filer only when the shell did the work; a cancelled delete leaves all as
+// it was; a drive root is neither renamed nor deleted. The drive commands
+// act on each selected row of the drive list.
+TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) {
+  Write("start/inner/x.txt");
+  m_script.OnDialog(bftest::Target::Dialog(CRenameDlg::IDD), [&](HWND d) {
+    bftest::SetText(d, IDC_NEW_NAME, "renamed");
+    bftest::Click(d, IDOK);
+  });
+  m_script.AnswerMessageBox("フォルダの削除の確認", IDNO);
+  m_script.AnswerMessageBox("フォルダの削除の確認", IDYES);
+  std::string folderCaption, folderSize, driveLocation;
+  m_script.OnDialog(bftest::Target::Dialog(CPropertiesDlg::IDD), [&](HWND d) {
+    char text[256] = {};
+    ::GetWindowText(d, text, sizeof text);
+    folderCaption = text;
+    folderSize = bftest::GetText(d, IDC_PROP_SIZE);
+    bftest::Click(d, IDOK);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(CPropertiesDlg::IDD), [&](HWND d) {
+    driveLocation = bftest::GetText(d, IDC_PROP_LOCATION);
+    bftest::Click(d, IDOK);
+  });
+  std::vector<std::string> folders;
+  StartedProgram driveOpen, driveExplorer;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.GoToFolder(WinFolder("start/inner").c_str());
+    Command(hwnd, ID_CTX_FOLDER_PROPERTIES);
+    Command(hwnd, ID_CTX_FOLDER_RENAME);
+    folders.emplace_back(dlg.m_strCurFolder);
+    Command(hwnd, ID_CTX_FOLDER_DELETE);  // answered No
+    folders.emplace_back(dlg.m_strCurFolder);
+    Command(hwnd, ID_CTX_FOLDER_DELETE);
+    folders.emplace_back(dlg.m_strCurFolder);
+    dlg.GoToFolder("C:\\");
+    Command(hwnd, ID_CTX_FOLDER_RENAME);
+    Command(hwnd, ID_CTX_FOLDER_DELETE);
+    dlg.ShowDriveList();
+    ASSERT_NE(dlg.m_driveList.m_hWnd, nullptr);
+    ListView_SetItemState(dlg.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
+    Command(hwnd, ID_CTX_DRIVE_OPEN);
+    driveOpen = m_stand.WaitFor("xdg-open");
+    Command(hwnd, ID_CTX_DRIVE_EXPLORER);
+    driveExplorer = m_stand.WaitFor("xdg-open");
+    Command(hwnd, ID_CTX_DRIVE_PROPERTIES);
+  });
+  EXPECT_EQ("innerのﾌﾟﾛﾊﾟﾃｨ", folderCaption);
+  EXPECT_EQ("1 個の項目", folderSize);
+  EXPECT_EQ((std::vector<std::string>{WinFolder("start/renamed"), WinFolder("start/renamed"), WinFolder("start")}),
+            folders);
+  EXPECT_FALSE(fs::exists(Posix("start/renamed")));
+  EXPECT_TRUE(fs::exists(Posix("data/Trash/files/renamed/x.txt")));
+  EXPECT_TRUE(fs::exists(Posix("data/Trash/info/renamed.trashinfo")));
+  EXPECT_EQ((std::vector<std::string>{"フォルダの削除の確認", "フォルダの削除の確認"}),
+            [&] {
+              std::vector<std::string> captions;
+              for (const bftest::Script::Asked& a : m_script.MessageBoxes())
+                if (a.caption == "フォルダの削除の確認") captions.push_back(a.caption);
+              return captions;
+            }());
+  std::vector<std::string> texts;
+  for (const bftest::Script::Asked& a : m_script.MessageBoxes())
+    if (a.caption != "フォルダの削除の確認") texts.push_back(a.text);
+  EXPECT_EQ((std::vector<std::string>{"フォルダ名の取得に失敗しました。", "ドライブの削除はできません。"}), texts);
+  EXPECT_EQ(std::vector<std::string>{"/"}, driveOpen.args);
+  EXPECT_EQ(std::vector<std::string>{"/"}, driveExplorer.args);
+  EXPECT_EQ("C:\\", driveLocation);
+  EXPECT_EQ(0u, m_script.Pending());
+}
+
+// In two panes the commands take the active pane's items, folders too: a
+// folder opens in the file manager and is renamed. A double click in the one-pane file
+// list opens the item under the caret.
+TEST_F(FileCommandsTest, PaneFoldersOpenAndADoubleClickOpensTheCaretItem) {
+  Write("start/sub/inner.txt");
+  Write("start/doc.txt");
+  std::string renameCaption;
+  std::vector<std::string> clipped;
+  m_script.OnDialog(bftest::Target::Dialog(CRenameDlg::IDD), [&](HWND d) {
+    char text[256] = {};
+    ::GetWindowText(d, text, sizeof text);
+    renameCaption = text;
+    clipped = bftest::ClippedStaticTexts(d);
+    fs::create_directories(TEST_OUTPUT_DIR);
+    bftest::WritePng(d, std::string(TEST_OUTPUT_DIR) + "/dialog-rename-pane-item.png");
+    bftest::SetText(d, IDC_NEW_NAME, "folder b");
+    bftest::Click(d, IDOK);
+  });
+  StartedProgram folder, doubleClicked;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"doc.txt"});
+    const int item = dlg.m_fileList.GetCaretIndex();
+    CRect rc;
+    dlg.m_fileList.GetItemRect(item, &rc);
+    bftest::DoubleClickAt(dlg.m_fileList.m_hWnd, rc.left + 4, rc.top + rc.Height() / 2);
+    bftest::WaitUntil([&] { return m_stand.WasStarted("xdg-open"); });  // the clicks are handled meanwhile
+    doubleClicked = m_stand.WaitFor("xdg-open");
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(2, dlg.FilerMode());
+    CPaneListBox& pane = dlg.ActivePane();
+    int index = 0;
+    for (POSITION pos = theApp.m_lstLeftPane.GetHeadPosition(); pos != NULL; index++)
+      if (std::string(theApp.m_lstLeftPane.GetNext(pos)) == "dsub") break;
+    pane.SetSel(-1, FALSE);
+    pane.SetSel(index, TRUE);
+    Command(hwnd, ID_CTX_FILE_OPEN);
+    folder = m_stand.WaitFor("xdg-open");
+    Command(hwnd, ID_CTX_FILE_RENAME);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+  EXPECT_EQ(std::vector<std::string>{Posix("start/doc.txt")}, doubleClicked.args);
+  EXPECT_EQ(std::vector<std::string>{Posix("start/sub")}, folder.args);
+  EXPECT_EQ("ﾌｧｲﾙ/ﾌｫﾙﾀﾞの名変更", renameCaption) << "a pane's item may be a file or a folder";
+  EXPECT_EQ(std::vector<std::string>{}, clipped);
+  EXPECT_EQ("x", bftest::ReadFileBytes(Posix("start/folder b/inner.txt")));
 }
 
 }  // namespace
