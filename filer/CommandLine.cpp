@@ -18,9 +18,6 @@
 
 namespace {
 
-const char kFolderFailed[] =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
-    "出力先を変更してみてください。";
 const char kOutputIsSource[] =
     "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
 const char kCannotOpenFolder[] = "フォルダを開けません。";
@@ -133,12 +130,7 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
 }
 
 BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {
-  if (!CheckOutputDevice(strFolder)) return FALSE;
-  if (!theApp.m_fileUtil.CreateFolderPath(strFolder)) {
-    AfxMessageBox(kFolderFailed, MB_OK);
-    return FALSE;
-  }
-  return TRUE;
+  return CheckOutputDevice(strFolder) && CreateOutputFolder(strFolder);
 }
 
 int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
@@ -236,9 +228,9 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     m_strCurFolder = strFolderPath + "\\";
     pSettings->m_strSettingSelectedFolder = m_strCurFolder;
 
-    const int nCapacity = CountTreeEntries(m_strCurFolder);
-    std::vector<CString> names(nCapacity);
-    const int nNames = CollectCurrentFolder(names.data(), nCapacity);
+    // Collected as found: the folder may change while it is walked.
+    CStringArray names;
+    CollectCurrentFolder(names);
 
     pSettings->m_strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
     if (!PrepareOutputFolder(pSettings->m_strOutputFolder)) return -1;
@@ -252,7 +244,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     pSettings->m_nFolderCompressType = nType;
     m_job.OverwriteAll = 0;
     m_job.SkipAll = 0;
-    m_job.Start(archive.nJobCode, pSettings, names.data(), nNames, 0, "", 0);
+    m_job.Start(archive.nJobCode, pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
     WaitForJob();
     m_job.OverwriteAll = 0;
     m_job.SkipAll = 0;

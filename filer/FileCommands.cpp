@@ -45,38 +45,10 @@ const char* ErrorName(DWORD dwError) {
 
 }  // namespace
 
-BOOL CMainFilerDlg::TakeCommandSelection(CStringArray& names, BOOL bFileListOnly) {
+BOOL CMainFilerDlg::TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) {
   CWaitCursorScope wait;
   names.RemoveAll();
-  if (FilerMode() == 1) {
-    const int nCount = GetFileListSelCount(TRUE);
-    if (nCount == 0) return FALSE;
-    CString* pNames = new CString[nCount];
-    int* pIndexes = new int[nCount];
-    const int nResult = GetFileListSelection(pNames, pIndexes, nCount);
-    for (int i = 0; nResult == 0 && i < nCount; i++) names.Add(pNames[i]);
-    delete[] pNames;
-    delete[] pIndexes;
-    return nResult == 0;
-  }
-  CPaneListBox& pane = ActivePane();
-  const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
-  if (nCount > 0) {
-    int* pIndexes = new int[nCount];
-    const int nGot = pane.GetSelItems(nCount, pIndexes);
-    for (int i = 0; i < nGot; i++) {
-      if (pane.IsItemParent(pIndexes[i]) || (bFileListOnly && pane.IsItemFolder(pIndexes[i]))) continue;
-      CString strName;
-      pane.GetItemName(pIndexes[i], strName);
-      names.Add(strName);
-    }
-    delete[] pIndexes;
-  }
-  if (names.GetSize() == 0) {
-    AfxMessageBox("ファイルを選択してください。", MB_ICONEXCLAMATION);
-    return FALSE;
-  }
-  return TRUE;
+  return FilerMode() == 1 ? TakeFileListSelection(names) : TakePaneSelection(names, bFilesOnly ? 1 : 0);
 }
 
 void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {

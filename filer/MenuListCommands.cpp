@@ -39,10 +39,10 @@ BOOL TakesFilesAsArguments(const CString& strPath) {
 void CMainFilerDlg::GoToListedFolder(const CString& strFolder) {
   if (!theApp.m_fileUtil.IsFolder(strFolder)) {
     AfxMessageBox(kFolderNotFound);
-    if (CheckCurrentFolder() == -1 && m_bViewZoomed) ShowAllPanes();
+    if (CheckCurrentFolder() == -1) LeaveZoomedView();
     return;
   }
-  if (m_bViewZoomed) ShowAllPanes();
+  LeaveZoomedView();
   GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
 }
 
