@@ -527,6 +527,7 @@ public:
   // The send-to shortcut's target gets the selection (bFolder: the current
   // folder): a folder a copy, a GUI program the paths as its arguments.
   void SendToTarget(int nIndex, BOOL bFolder);
+  BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
 
   // ---- Job-command frame, pane selection, extract and open commands ----
   // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,9 @@ TEST_F(FileCommandsTest, DeleteGoesToTheTrashUnlessShiftIsHeld) {
   const std::string trash = Posix("data/Trash");
   EXPECT_EQ("old", bftest::ReadFileBytes(trash + "/files/old one.txt"));
   const std::string info = bftest::ReadFileBytes(trash + "/info/old one.txt.trashinfo");
-  EXPECT_EQ(0u, info.find("[Trash Info]\nPath=" + Posix("start") + "/old%20one.txt\nDeletionDate=")) << info;
+  EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + Posix("start") +
+                                                  "/old%20one\\.txt\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+      << info;
   EXPECT_FALSE(fs::exists(trash + "/files/gone.txt")) << "Shift deletes for good";
   const std::vector<bftest::Script::Asked> asked = m_script.MessageBoxes();
   ASSERT_EQ(2u, asked.size());
@@ -454,6 +457,22 @@ TEST_F(FileCommandsTest, PaneFoldersOpenAndADoubleClickOpensTheCaretItem) {
   EXPECT_EQ("ﾌｧｲﾙ/ﾌｫﾙﾀﾞの名変更", renameCaption) << "a pane's item may be a file or a folder";
   EXPECT_EQ(std::vector<std::string>{}, clipped);
   EXPECT_EQ("x", bftest::ReadFileBytes(Posix("start/folder b/inner.txt")));
+}
+
+// A selection change in a folder that went away moves the filer to the
+// root instead of identifying a file that is no longer there.
+TEST_F(FileCommandsTest, ASelectionChangeInAVanishedFolderMovesToTheRoot) {
+  Write("start/gone/doc.txt");
+  std::string folder;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.GoToFolder(WinFolder("start/gone").c_str());
+    Select(dlg, {"doc.txt"});
+    fs::remove_all(Posix("start/gone"));
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+    folder = std::string(dlg.m_strCurFolder);
+  });
+  EXPECT_EQ(Win("").substr(0, 3), folder);
 }
 
 }  // namespace
