@@ -259,16 +259,45 @@ DialogTemplate OpenWithTemplate() {
 
 }  // namespace
 
+namespace {
+
+// Whether a mimeapps.list of the user or the system names a program for one
+// of the types, as a default or an added association.
+bool ListedInMimeApps(const std::set<std::string>& types) {
+  std::vector<std::string> lists = {XdgConfigHome() + "/mimeapps.list"};
+  const char* dirs = getenv("XDG_CONFIG_DIRS");
+  std::istringstream configDirs(dirs && *dirs ? dirs : "/etc/xdg");
+  for (std::string dir; std::getline(configDirs, dir, ':');)
+    if (!dir.empty() && dir[0] == '/') lists.push_back(dir + "/mimeapps.list");
+  for (const std::string& folder : DataFolders()) lists.push_back(folder + "/applications/mimeapps.list");
+  for (const std::string& list : lists) {
+    bool associations = false;
+    for (const std::string& line : Lines(ReadText(list))) {
+      if (line[0] == '[') {
+        associations = line.rfind("[Default Applications]", 0) == 0 || line.rfind("[Added Associations]", 0) == 0;
+        continue;
+      }
+      const size_t equals = line.find('=');
+      if (associations && equals != std::string::npos && equals + 1 < line.size() && types.count(line.substr(0, equals)))
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool HasAssociation(const std::string& posixFile) {
+  const std::vector<std::string> folders = DataFolders();
   bool database = false;
-  for (const std::string& folder : DataFolders()) {
+  for (const std::string& folder : folders) {
     struct stat st;
     if (stat((folder + "/mime/globs2").c_str(), &st) == 0) database = true;
   }
   if (!database) return true;
   std::vector<Application> forType, takingFiles;
   CollectApplications(posixFile, &forType, &takingFiles);
-  return !forType.empty();
+  return !forType.empty() || ListedInMimeApps(TypeAndParents(folders, TypeByName(folders, shell::Leaf(posixFile))));
 }
 
 DWORD ShowOpenWithBox(HWND owner, const std::string& posixFile, const std::string& posixDir) {
