@@ -93,18 +93,21 @@ protected:
 
 // Open by association: a document through the desktop's opener, a console
 // program in a terminal in its own folder (the program's own folder stays),
-// a file no application takes in the Open With box; the folder commands
+// a file no application takes in the Open With box, as the chooser command
+// shows it for any file; the folder commands
 // show the current folder through the opener.
 TEST_F(FileCommandsTest, OpenRoutesEachKindOfItem) {
   Write("start/doc.txt");
   Write("start/data.xyz");
   Write("start/tool", "#!/bin/sh\n");
   ::chmod(Posix("start/tool").c_str(), 0755);
-  std::string openWithFile;
-  m_script.OnDialog(kOpenWithCaption, [&](HWND box) {
-    openWithFile = bftest::GetText(box, 100);
-    bftest::Click(box, IDCANCEL);
-  });
+  std::vector<std::string> openWithFiles;
+  for (int i = 0; i < 2; i++) {
+    m_script.OnDialog(kOpenWithCaption, [&](HWND box) {
+      openWithFiles.push_back(bftest::GetText(box, 100));
+      bftest::Click(box, IDCANCEL);
+    });
+  }
   char before[1040] = {}, after[1040] = {};
   ::GetCurrentDirectory(sizeof before, before);
   StartedProgram doc, console, folder, explorer;
@@ -118,6 +121,8 @@ TEST_F(FileCommandsTest, OpenRoutesEachKindOfItem) {
     ::GetCurrentDirectory(sizeof after, after);
     Select(dlg, {"data.xyz"});
     Command(hwnd, ID_CTX_FILE_OPEN);
+    Select(dlg, {"doc.txt"});
+    Command(hwnd, ID_CTX_FILE_OPENCHOOSER);
     Command(hwnd, ID_CTX_FOLDER_OPEN);
     folder = m_stand.WaitFor("xdg-open");
     Command(hwnd, ID_CTX_FOLDER_EXPLORER);
@@ -129,7 +134,8 @@ TEST_F(FileCommandsTest, OpenRoutesEachKindOfItem) {
   EXPECT_EQ(Posix("start/tool"), console.args[5]) << "the program reaches the terminal's shell as an argument";
   EXPECT_EQ(Posix("start"), console.cwd);
   EXPECT_STREQ(before, after) << "the program's own folder stays where it was";
-  EXPECT_EQ("data.xyz", openWithFile) << "no application takes it: the Open With box";
+  EXPECT_EQ((std::vector<std::string>{"data.xyz", "doc.txt"}), openWithFiles)
+      << "no application takes the first; the second was asked for";
   EXPECT_EQ(std::vector<std::string>{Posix("start")}, folder.args);
   EXPECT_EQ(std::vector<std::string>{Posix("start")}, explorer.args);
   EXPECT_EQ(0u, m_script.Pending());
