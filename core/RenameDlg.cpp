@@ -1,9 +1,20 @@
 #include "RenameDlg.h"
+
 #include "resource.h"
 
 namespace {
 
 enum { kFileMode = 0, kFolderMode = 1, kItemMode = 2 };
+
+const char kNameMissing[] = "名前を入力してください。";
+const char kNameRefused[] = "名前に \\ と / は使えません。また \".\" と \"..\" は名前にできません。";
+const char kNameTaken[] = "既に存在するファイルまたはフォルダ名です。名前を変更してください。";
+
+// A name that is one item in one folder: no separator, and not the folder
+// itself or its parent.
+BOOL IsOneName(const CString& strName) {
+  return strName.FindOneOf("\\/") < 0 && strName != "." && strName != "..";
+}
 
 }  // namespace
 
@@ -36,8 +47,16 @@ BOOL CRenameDlg::OnInitDialog() {
 
 void CRenameDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  if (m_strNewName.IsEmpty()) {
-    MessageBox("名前を入力してください。", NULL, MB_OK);
+  const char* pszRefusal = NULL;
+  if (m_strNewName.IsEmpty())
+    pszRefusal = kNameMissing;
+  else if (!IsOneName(m_strNewName))
+    pszRefusal = kNameRefused;
+  else if (!m_strFolder.IsEmpty() && m_strNewName != m_strCurrentName &&
+           ::GetFileAttributes(m_strFolder + m_strNewName) != INVALID_FILE_ATTRIBUTES)
+    pszRefusal = kNameTaken;
+  if (pszRefusal != NULL) {
+    MessageBox(pszRefusal, NULL, MB_OK);
     GotoDlgCtrl(GetDlgItem(IDC_NEW_NAME));
     return;
   }

@@ -18,6 +18,9 @@ public:
   CString m_strNewName;      // edit IDC_NEW_NAME; on IDOK never empty
   CString m_strCurrentName;  // read-only edit IDC_CURRENT_NAME
   short m_nMode;             // 0 file, 1 folder, 2 file or folder
+  // The folder the item lies in, with its '\\'; when set, a new name that
+  // another item there already answers to is refused and the box stays open.
+  CString m_strFolder;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

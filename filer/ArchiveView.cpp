@@ -15,6 +15,7 @@
 #include "JobCodes.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
+#include "WaitCursor.h"
 #include "resource.h"
 
 static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
@@ -340,16 +341,6 @@ void CMainFilerDlg::RecreateArchiveView(const CRect& rc) {
 
 namespace {
 short ToggledStyle(short nStyle) { return nStyle == 2 ? 1 : 2; }
-
-// The wait cursor while a view is made again and refilled.
-class CWaitCursorScope {
-public:
-  CWaitCursorScope() : m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))) {}
-  ~CWaitCursorScope() { ::SetCursor(m_hOld); }
-
-private:
-  HCURSOR m_hOld;
-};
 }  // namespace
 
 // A drive list left made but hidden under an archive view is not the one shown.

@@ -1,6 +1,7 @@
 // The commands whose ids are made at run time: the launcher's entries and the
-// URL shortcuts. Each range ends with its list, and no list reaches the next
-// range.
+// URL shortcuts here, the bookmarks, send-to shortcuts and histories in
+// MenuListCommands.cpp. Each range ends with its list, and no list reaches
+// the next range.
 #include <shellapi.h>
 
 #include <algorithm>
@@ -64,8 +65,20 @@ void CMainFilerDlg::OpenUrl(int nIndex) {
 BOOL CMainFilerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = static_cast<UINT>(wParam);
   const CAppSettings& s = *m_pSettings;
+  const int nSendTo = static_cast<int>(m_sendToPaths.GetSize());
   if (InRange(id, ID_LAUNCHER_FIRST, s.m_nLauncherCount))
     RunLauncherEntry(static_cast<int>(id - ID_LAUNCHER_FIRST));
+  // ---- Bookmarks, send-to and the histories ----
+  else if (InRange(id, ID_BOOKMARK_FIRST, s.m_nBookmarkCount))
+    GoToBookmark(static_cast<int>(id - ID_BOOKMARK_FIRST));
+  else if (InRange(id, ID_SENDTO_FILE_FIRST, nSendTo))
+    SendToTarget(static_cast<int>(id - ID_SENDTO_FILE_FIRST), FALSE);
+  else if (InRange(id, ID_SENDTO_FOLDER_FIRST, nSendTo))
+    SendToTarget(static_cast<int>(id - ID_SENDTO_FOLDER_FIRST), TRUE);
+  else if (InRange(id, ID_NAVHISTORY_FIRST, ID_DYNAMIC_RANGE_SIZE))
+    GoToHistoryEntry(id, FALSE);
+  else if (InRange(id, ID_OUTHISTORY_FIRST, ID_DYNAMIC_RANGE_SIZE))
+    GoToHistoryEntry(id, TRUE);
   else if (InRange(id, ID_URLJUMP_FIRST, s.m_nUrlCount))
     OpenUrl(static_cast<int>(id - ID_URLJUMP_FIRST));
   return CDialog::OnCommand(wParam, lParam);

@@ -553,6 +553,50 @@ public:
   afx_msg void OnViewCheckBothAttributes();
   afx_msg void OnMenuStyleLuna();
   afx_msg void OnMenuStyleClassic();
+  // ---- File, folder and drive commands ----
+  afx_msg void OnFileOpen();
+  afx_msg void OnFileOpenNotepad();
+  afx_msg void OnFileOpenWith1();
+  afx_msg void OnFileOpenWith2();
+  afx_msg void OnFileOpenWith3();
+  afx_msg void OnFileOpenWithChooser();
+  afx_msg void OnFileRename();
+  afx_msg void OnFileDelete();
+  afx_msg void OnFileProperties();
+  afx_msg void OnFileListDblClk();
+  afx_msg void OnFolderOpen();
+  afx_msg void OnFolderExplorer();
+  afx_msg void OnFolderFind();
+  afx_msg void OnFolderRename();
+  afx_msg void OnFolderDelete();
+  afx_msg void OnFolderProperties();
+  afx_msg void OnDriveOpen();
+  afx_msg void OnDriveExplorer();
+  afx_msg void OnDriveFind();
+  afx_msg void OnDriveProperties();
+  // The items the file commands act on: the file list's selection (one
+  // pane) or the active pane's, ".." left out and folders unless bFilesOnly,
+  // as names in the current folder. FALSE, after telling the user, when there
+  // is none.
+  BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly);
+  // The Open With box for one item; no message when it cannot be shown.
+  void ShowOpenWithBox(const CString& strPath);
+  void OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly);
+  // Our own properties box for a file, folder or drive root; FALSE after
+  // naming the Windows error when the item cannot be read.
+  BOOL ShowItemProperties(const CString& strPath);
+  // The drive roots of the selected rows of the drive list, in list order.
+  void SelectedDriveRoots(CStringArray& roots);
+  // A bookmark or history entry's folder: gone to, or the message and the
+  // current-folder guard when it is not there any more.
+  void GoToListedFolder(const CString& strFolder);
+  void GoToBookmark(int nIndex);
+  void GoToHistoryEntry(UINT nId, BOOL bOutput);
+  // The send-to shortcut's target gets the selection (bFolder: the current
+  // folder): a folder a copy, a GUI program the paths as its arguments.
+  void SendToTarget(int nIndex, BOOL bFolder);
+  BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
+
   // ---- Job-command frame, pane selection, extract and open commands ----
   // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
   // ran, -1 when it ended early. Every way out undoes what it did to the window,

@@ -47,7 +47,14 @@ int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCou
   return nGot == nCount ? 0 : -1;
 }
 
-void CMainFilerDlg::OnFileListSelChange() { IdentifySelectedFile(); }
+// The identification pumps messages while an archive is listed: a change
+// that arrives meanwhile is left to the one running.
+void CMainFilerDlg::OnFileListSelChange() {
+  if (m_bInSelChange || CheckCurrentFolder() != 0) return;
+  m_bInSelChange = 1;
+  IdentifySelectedFile();
+  m_bInSelChange = 0;
+}
 
 int CMainFilerDlg::ClassifySelection() {
   std::vector<CString> names;

@@ -191,11 +191,6 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   SelectCurrentDrive();
 }
 
-void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
-  if (reinterpret_cast<INT_PTR>(StartFile(strPath)) <= 32)
-    ::ShellExecute(m_hWnd, "open", "rundll32.exe", "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOW);
-}
-
 void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane, m_rightPane, TRUE); }
 void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane, m_leftPane, FALSE); }
 

@@ -730,3 +730,17 @@
 // ---- Window operations: the dialog that picks other programs' windows (windowop.rc) ----
 #define IDD_WINDOWOP 278
 #define IDC_WINDOWOP_LIST 1474
+
+// ---- File, folder and drive commands ----
+// The properties box of a file, folder or drive.
+#define IDD_ITEM_PROPERTIES 392
+#define IDC_PROP_NAME 1601
+#define IDC_PROP_TYPE 1602
+#define IDC_PROP_LOCATION 1603
+#define IDC_PROP_SIZE 1604
+#define IDC_PROP_CREATED 1605
+#define IDC_PROP_MODIFIED 1606
+#define IDC_PROP_ACCESSED 1607
+#define IDC_PROP_MODE 1608
+#define IDC_PROP_OWNER 1609
+#define IDC_PROP_ICON 1610

@@ -1,10 +1,15 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "kernelutil.h"
 #include "win/file.h"
+#include "win/paths.h"
 
 namespace bfwin {
 namespace {
@@ -78,6 +83,36 @@ bool StatFd(int fd, const std::string& posixPath, FileStat* out) {
   if (::statx(fd, "", AT_EMPTY_PATH, kMask, &sx) != 0) return false;
   Fill(sx, PosixBaseName(posixPath), false, out);
   return true;
+}
+
+BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails) {
+  std::string posix;
+  if (!lpFileName || !pDetails) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!WinToPosix(lpFileName, &posix)) return FALSE;
+  struct stat st;
+  if (lstat(posix.c_str(), &st) != 0) return FailPath(errno, posix);
+  *pDetails = PosixFileDetails();
+  pDetails->mode = st.st_mode;
+  std::vector<char> buf(16384);
+  struct passwd pw, *pwFound = nullptr;
+  if (getpwuid_r(st.st_uid, &pw, buf.data(), buf.size(), &pwFound) == 0 && pwFound)
+    pDetails->owner = pw.pw_name;
+  else
+    pDetails->owner = std::to_string(st.st_uid);
+  struct group gr, *grFound = nullptr;
+  if (getgrgid_r(st.st_gid, &gr, buf.data(), buf.size(), &grFound) == 0 && grFound)
+    pDetails->group = gr.gr_name;
+  else
+    pDetails->group = std::to_string(st.st_gid);
+  if (S_ISLNK(st.st_mode)) {
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1);
+    const ssize_t n = readlink(posix.c_str(), target.data(), target.size());
+    if (n >= 0) pDetails->linkTarget.assign(target.data(), static_cast<size_t>(n));
+  }
+  return TRUE;
 }
 
 }  // namespace bfwin

@@ -168,14 +168,14 @@ bool Runnable(const std::string& program) {
   return program[0] == '/' && stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(program.c_str(), X_OK) == 0;
 }
 
-// The applications that take the file's type; when none does, every
-// application that takes a file, as Windows then offers all its programs.
-std::vector<Application> ApplicationsFor(const std::string& posixFile) {
+// The applications that take the file's type, and every other application
+// that takes a file.
+void CollectApplications(const std::string& posixFile, std::vector<Application>* forType,
+                         std::vector<Application>* takingFiles) {
   const std::vector<std::string> folders = DataFolders();
   const std::set<std::string> types = TypeAndParents(folders, TypeByName(folders, shell::Leaf(posixFile)));
   std::map<std::string, std::string> byId;
   for (const std::string& folder : folders) CollectEntries(folder + "/applications", "", &byId);
-  std::vector<Application> forType, takingFiles;
   for (const auto& [id, path] : byId) {
     std::map<std::string, std::string> keys;
     if (!ReadDesktopEntry(ReadText(path), &keys) || keys["Type"] != "Application" || keys["Hidden"] == "true")
@@ -186,10 +186,17 @@ std::vector<Application> ApplicationsFor(const std::string& posixFile) {
     const std::string& exec = keys["Exec"];
     if (app.name.empty() || !DesktopExecArguments(exec, &posixFile, &app.exec) || !Runnable(app.exec[0])) continue;
     if (HasAny(keys["MimeType"], types))
-      forType.push_back(app);
+      forType->push_back(app);
     else if (TakesFiles(exec))
-      takingFiles.push_back(app);
+      takingFiles->push_back(app);
   }
+}
+
+// When no application takes the file's type, every application that takes
+// a file, as Windows then offers all its programs.
+std::vector<Application> ApplicationsFor(const std::string& posixFile) {
+  std::vector<Application> forType, takingFiles;
+  CollectApplications(posixFile, &forType, &takingFiles);
   return forType.empty() ? takingFiles : forType;
 }
 
@@ -251,6 +258,47 @@ DialogTemplate OpenWithTemplate() {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a mimeapps.list of the user or the system names a program for one
+// of the types, as a default or an added association.
+bool ListedInMimeApps(const std::set<std::string>& types) {
+  std::vector<std::string> lists = {XdgConfigHome() + "/mimeapps.list"};
+  const char* dirs = getenv("XDG_CONFIG_DIRS");
+  std::istringstream configDirs(dirs && *dirs ? dirs : "/etc/xdg");
+  for (std::string dir; std::getline(configDirs, dir, ':');)
+    if (!dir.empty() && dir[0] == '/') lists.push_back(dir + "/mimeapps.list");
+  for (const std::string& folder : DataFolders()) lists.push_back(folder + "/applications/mimeapps.list");
+  for (const std::string& list : lists) {
+    bool associations = false;
+    for (const std::string& line : Lines(ReadText(list))) {
+      if (line[0] == '[') {
+        associations = line.rfind("[Default Applications]", 0) == 0 || line.rfind("[Added Associations]", 0) == 0;
+        continue;
+      }
+      const size_t equals = line.find('=');
+      if (associations && equals != std::string::npos && equals + 1 < line.size() && types.count(line.substr(0, equals)))
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HasAssociation(const std::string& posixFile) {
+  const std::vector<std::string> folders = DataFolders();
+  bool database = false;
+  for (const std::string& folder : folders) {
+    struct stat st;
+    if (stat((folder + "/mime/globs2").c_str(), &st) == 0) database = true;
+  }
+  if (!database) return true;
+  std::vector<Application> forType, takingFiles;
+  CollectApplications(posixFile, &forType, &takingFiles);
+  return !forType.empty() || ListedInMimeApps(TypeAndParents(folders, TypeByName(folders, shell::Leaf(posixFile))));
+}
 
 DWORD ShowOpenWithBox(HWND owner, const std::string& posixFile, const std::string& posixDir) {
   Box box;

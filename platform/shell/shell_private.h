@@ -105,6 +105,10 @@ DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, cons
 // when not empty. ERROR_SUCCESS when the user picked none (as headless
 // always), else as StartFirstOf.
 DWORD ShowOpenWithBox(HWND owner, const std::string& posixFile, const std::string& posixDir);
+// Whether an installed application takes the file's type (openwith.cpp):
+// Linux's form of an association. True when there is no type database to
+// tell, so that the desktop's opener decides.
+bool HasAssociation(const std::string& posixFile);
 // A bare program name looked up on PATH (absolute entries only, so nothing
 // in the current folder is ever taken).
 bool FindOnPath(const std::string& name, std::string* posixPath);

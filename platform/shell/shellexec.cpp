@@ -122,6 +122,8 @@ INT_PTR Execute(const SHELLEXECUTEINFO& sei) {
     argv.insert(argv.begin(), posix);
     return SeFromError(StartFirstOf({argv}, dir));
   }
+  // A document no application takes has no association: the caller offers the Open With box.
+  if (!HasAssociation(posix)) return SE_ERR_NOASSOC;
   return Show(OutsideProgram::Explorer, {posix}, dir);
 }
 

@@ -29,10 +29,10 @@ namespace fs = std::filesystem;
 
 const char kTaken[] = "既に存在するファイルまたはフォルダ名です。名前を変更してください。";
 
-class FileMenuTest : public filertest::MainWindowTestBase {
+class FileMenuTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    MainWindowTestBase::SetUp();
+    MainWindowTest::SetUp();
     m_stand.Add("xdg-open");
     m_home.Env().Set("PATH", m_stand.BinFolder() + ":/usr/bin:/bin");
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../extract/ZipTestArchive.h"
+#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "MainFilerDlg.h"
 #include "bftest/testing.h"
@@ -88,24 +89,33 @@ void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDl
   theApp.m_pMainWnd = pOldMain;
 }
 
-void MainWindowTestBase::SetUp() {
+// ---- Main-window command tests ----
+void MainWindowTest::SetUp() {
   m_oldProfile = theApp.m_pszProfileName;
-  theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+  m_strProfile = Win("BrineFarrow.ini");
+  theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
   theApp.m_settings.Load();
   std::filesystem::create_directories(Posix("start"));
-  theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
+  theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
   theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
   theApp.m_settings.m_bTempPathOS = FALSE;
+  theApp.m_settings.FilerMode = 1;
 }
 
-void MainWindowTestBase::TearDown() {
+void MainWindowTest::TearDown() {
+  theApp.m_settings.FilerMode = 1;
   theApp.m_szWorkFolder[0] = '\0';
   std::free(const_cast<char*>(theApp.m_pszProfileName));
   theApp.m_pszProfileName = m_oldProfile;
 }
 
-int MainWindowTestBase::IniValue(const char* section, const char* key) const {
+int MainWindowTest::IniValue(const char* section, const char* key) const {
   return static_cast<int>(::GetPrivateProfileInt(section, key, -1, theApp.m_pszProfileName));
+}
+
+void MainWindowTest::Write(const std::string& rel, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(Posix(rel)).parent_path());
+  bftest::WriteFileBytes(Posix(rel), bytes);
 }
 
 }  // namespace filertest

@@ -38,19 +38,25 @@ void RestoreProfile(const char* pszOldProfile);
 // through the script, then the window is closed with its close command.
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
 
-// ---- File-menu and View-menu tests ----
-// A main window's world of its own: the INI file, the start folder and the
-// temporary folder inside a fresh folder, put back after the test.
-class MainWindowTestBase : public ::testing::Test {
+// ---- Main-window command tests ----
+// A main window on a temporary tree: the settings come from an INI file of
+// the tree, the filer starts in its folder "start", one pane; the profile is
+// put back after the test.
+class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
+
   std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
   std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
+  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
+  void Write(const std::string& rel, const std::string& bytes = "x");
+  void Run(const std::function<void(CMainFilerDlg&, HWND__*)>& shown) { RunMainWindow(m_script, shown); }
   // A number of the INI file; -1 when the key is not there.
   int IniValue(const char* section, const char* key) const;
 
   bftest::TempDir m_dir;
+  std::string m_strProfile;
   const char* m_oldProfile = nullptr;
   bftest::Script m_script;
 };

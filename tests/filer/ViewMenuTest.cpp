@@ -23,10 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ViewMenuTest : public filertest::MainWindowTestBase {
+class ViewMenuTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    MainWindowTestBase::SetUp();
+    MainWindowTest::SetUp();
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
 };

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -527,6 +530,35 @@ TEST_F(Mapping, BadRequestsFailAsOnWindows) {
   EXPECT_EQ(CreateFileMapping(empty, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID));
   CloseHandle(empty);
+}
+
+// The properties box shows what Linux keeps beside the Windows attributes:
+// the mode bits of the item itself, its owner and group by name, and what a
+// link points to.
+TEST_F(Files, PosixDetailsGiveModeOwnerAndLinkTarget) {
+  bftest::WriteFileBytes(P("plain"), "x");
+  ::chmod(P("plain").c_str(), 04751);
+  ::symlink("plain", P("link").c_str());
+  const struct passwd* pw = ::getpwuid(::getuid());
+  const struct group* gr = ::getgrgid(::getgid());
+  const std::string owner = pw ? pw->pw_name : std::to_string(::getuid());
+  const std::string group = gr ? gr->gr_name : std::to_string(::getgid());
+
+  bfwin::PosixFileDetails d;
+  ASSERT_TRUE(bfwin::GetPosixFileDetails(W("plain").c_str(), &d));
+  EXPECT_EQ(static_cast<unsigned>(S_IFREG | 04751), d.mode);
+  EXPECT_EQ(owner, d.owner);
+  EXPECT_EQ(group, d.group);
+  EXPECT_TRUE(d.linkTarget.empty());
+
+  ASSERT_TRUE(bfwin::GetPosixFileDetails(W("link").c_str(), &d));
+  EXPECT_TRUE(S_ISLNK(d.mode)) << "the link itself, not its target";
+  EXPECT_EQ("plain", d.linkTarget);
+
+  EXPECT_FALSE(bfwin::GetPosixFileDetails(W("missing").c_str(), &d));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_FALSE(bfwin::GetPosixFileDetails(W("none\\missing").c_str(), &d));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), GetLastError());
 }
 
 }  // namespace

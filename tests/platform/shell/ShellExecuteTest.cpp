@@ -34,6 +34,8 @@ protected:
     m_home.Env().Set("PATH", m_bin);
     m_home.Env().Unset("VISUAL");
     m_home.Env().Unset("EDITOR");
+    // No type database: which program takes a document is left to xdg-open.
+    m_home.Env().Set("XDG_DATA_DIRS", P("no-share"));
     fs::create_directories(m_home.Path("Documents"));
   }
 
@@ -300,6 +302,27 @@ TEST_F(OpenWithTest, NothingRunsWhenTheBoxIsCancelledOrNobodyIsThere) {
   for (const char* name : {"bf-editor", "bf-notes", "bf-viewer", "bf-plain", "xdg-open"}) EXPECT_FALSE(WasStarted(name)) << name;
   EXPECT_EQ(SE_ERR_FNF,
             Open(nullptr, "rundll32.exe", ("shell32.dll,OpenAs_RunDLL " + WinPathOf(P("f/missing.txt"))).c_str()));
+}
+
+// A document that no installed application takes has no association, as
+// on Windows: ShellExecute refuses it and the caller offers the Open With
+// box. A folder, or a type some application takes, goes to xdg-open.
+TEST_F(OpenWithTest, ADocumentNoApplicationTakesHasNoAssociation) {
+  for (const char* name : {"doc.txt", "data.xyz", "plan.thing"}) WriteFileBytes(P(std::string("f/") + name), "x");
+  EXPECT_EQ(SE_ERR_NOASSOC, Open("open", WinPathOf(P("f/data.xyz"))));
+  EXPECT_EQ(SE_ERR_NOASSOC, Open("open", WinPathOf(P("f/plan.thing"))));
+  EXPECT_FALSE(WasStarted("xdg-open"));
+  // A type the user's list of associations gives a program.
+  WriteFileBytes(P("share/mime/globs2"), "50:text/plain:*.txt\n50:application/x-thing:*.thing\n");
+  fs::create_directories(m_home.Path(".config"));
+  WriteFileBytes(m_home.Path(".config/mimeapps.list"),
+                 "[Removed Associations]\ntext/x-other=viewer.desktop\n[Added Associations]\napplication/x-thing=viewer.desktop;\n");
+  EXPECT_GT(Open("open", WinPathOf(P("f/plan.thing"))), 32);
+  EXPECT_EQ(std::vector<std::string>{P("f/plan.thing")}, WaitFor("xdg-open").args);
+  EXPECT_GT(Open("open", WinPathOf(P("f/doc.txt"))), 32);
+  EXPECT_EQ(std::vector<std::string>{P("f/doc.txt")}, WaitFor("xdg-open").args);
+  EXPECT_GT(Open("open", WinPathOf(P("f"))), 32);
+  EXPECT_EQ(std::vector<std::string>{P("f")}, WaitFor("xdg-open").args);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Files, folders, find, attributes, file mapping, disks and drives.
 #pragma once
 
+#include <string>
+
 #include "win/base.h"
 #include "win/handle.h"  // CloseHandle, for the file handles made here
 #include "win/time.h"
@@ -238,5 +240,16 @@ namespace bfwin {
 // ".*" also takes names without a dot ("*.*" takes every name) and one ending
 // in '.' takes only names without one.
 bool WildcardMatch(const char* pattern, const char* name);
+
+// What Linux keeps of an item beside its Windows attributes, for the
+// program's own properties box.
+struct PosixFileDetails {
+  unsigned mode = 0;       // st_mode of the item itself (a link is a link)
+  std::string owner;       // the user's name, or the number when it has none
+  std::string group;
+  std::string linkTarget;  // what a symbolic link points to, as written in it
+};
+// FALSE with the Windows error of the path, as GetFileAttributes gives it.
+BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails);
 
 }  // namespace bfwin
