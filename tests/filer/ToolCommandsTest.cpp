@@ -295,6 +295,18 @@ TEST_F(ToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterparts) {
   EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
 }
 
+TEST_F(ToolCommandsTest, TheImagingItemIsOfferedWhereAnImageViewerIs) {
+  for (bool bViewer : {false, true}) {
+    if (bViewer) m_stand.Add("ristretto");
+    Run([&](CMainFilerDlg& dlg, HWND) {
+      EXPECT_EQ(::GetMenuState(dlg.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND) != static_cast<UINT>(-1), bViewer);
+      if (!bViewer) return;
+      Command(dlg, ID_LAUNCH_IMAGING);
+      EXPECT_TRUE(m_stand.WaitFor("ristretto").args.empty());
+    });
+  }
+}
+
 TEST_F(ToolCommandsTest, UrlsGoToTheBrowserAsOneArgument) {
   m_stand.Add("xdg-open");
   m_stand.Add("my-browser", Posix("browsers"));
