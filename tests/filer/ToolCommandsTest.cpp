@@ -180,6 +180,16 @@ TEST_F(ToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     bftest::SetText(hDlg, IDC_BOOKMARK_NAME, "ここ");
     bftest::Click(hDlg, IDOK);
   });
+  auto deleteAll = [](HWND hDlg) {
+    LVITEM item = {};
+    item.state = item.stateMask = LVIS_SELECTED;
+    ::SendDlgItemMessage(hDlg, IDC_LIST_ROWS, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(&item));
+    bftest::Click(hDlg, IDC_LIST_DELETE);
+    bftest::Click(hDlg, IDOK);
+  };
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_EDIT), deleteAll);
+  m_script.OnDialog(bftest::Target::Dialog(IDD_LAUNCHER_EDIT), deleteAll);
   m_script.OnDialog(bftest::Target::Dialog(IDD_URL_EDIT), [&](HWND hDlg) {
     bftest::SetText(hDlg, IDC_URL_NAME, "例");
     bftest::SetText(hDlg, IDC_URL_ADDRESS, "https://example.org/");
@@ -213,6 +223,14 @@ TEST_F(ToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     EXPECT_EQ(std::string(theApp.m_settings.m_pLaunchers[0].strPath), WinFolder("books/B"));
     CMenu* pLauncher = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kLauncherMenu);
     EXPECT_EQ(ItemsFrom(pLauncher, 6), (std::vector<MenuItem>{{42000, "ここ"}}));
+
+    // Everything deleted: only the fixed heads stay.
+    Command(dlg, ID_BOOKMARK_ORGANIZE);
+    EXPECT_TRUE(ItemsFrom(pBookmarks, 3).empty());
+    EXPECT_EQ(theApp.m_settings.m_nBookmarkCount, 0);
+    Command(dlg, ID_LAUNCHER_ORGANIZE);
+    EXPECT_TRUE(ItemsFrom(pLauncher, 6).empty());
+    EXPECT_EQ(theApp.m_settings.m_nLauncherCount, 0);
 
     Command(dlg, ID_URL_ORGANIZE);
     EXPECT_EQ(ItemsFrom(dlg.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
