@@ -17,6 +17,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "DefaultPrograms.h"
 #include "ExeImages.h"
 #include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
@@ -284,6 +285,24 @@ TEST_F(ToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterparts) {
   char szBefore[1040] = "";
   ::GetCurrentDirectory(sizeof szBefore, szBefore);
   Run([&](CMainFilerDlg& dlg, HWND) {
+    // Every item of the two popups has its row in the table.
+    CMenu* pLauncher = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kLauncherMenu);
+    int nPopups = 0;
+    for (UINT pos = 0; pLauncher != nullptr && pos < pLauncher->GetMenuItemCount(); pos++) {
+      CString text;
+      pLauncher->GetMenuString(pos, text, MF_BYPOSITION);
+      const bool bPrograms = text == "既定ﾌｧｲﾙ(&F)", bFolders = text == "既定ﾌｫﾙﾀﾞ(&D)";
+      if (!bPrograms && !bFolders) continue;
+      nPopups++;
+      CMenu* pPopup = pLauncher->GetSubMenu(static_cast<int>(pos));
+      ASSERT_NE(pPopup, nullptr);
+      EXPECT_GE(pPopup->GetMenuItemCount(), bPrograms ? 11u : 24u);
+      for (const MenuItem& item : ItemsFrom(pPopup, 0))
+        EXPECT_TRUE(bPrograms ? IsDefaultProgramCommand(item.id) : IsDefaultFolderCommand(item.id)) << item;
+    }
+    EXPECT_EQ(nPopups, 2);
+    EXPECT_TRUE(IsDefaultProgramCommand(ID_OTHER_TASKMANAGER));
+
     GoTo(dlg, WinFolder("work"));
     size_t nAsked = AskedCount();
     Command(dlg, ID_LAUNCH_CONSOLE);
