@@ -184,9 +184,11 @@ void CMainFilerDlg::BuildLauncherMenu() {
       m_launcherIcons.Add(info.hIcon);
       ::DestroyIcon(info.hIcon);
     } else {
-      const HICON hFolder = m_folderIcons.ExtractIcon(0);
-      m_launcherIcons.Add(hFolder);
-      ::DestroyIcon(hFolder);
+      // No icon of its own: a program's stand-in picture, or a folder's.
+      const HICON hIcon =
+          entry.nAttribute == LAUNCHER_FILE ? m_imageList.ExtractIcon(82) : m_folderIcons.ExtractIcon(0);
+      m_launcherIcons.Add(hIcon);
+      ::DestroyIcon(hIcon);
     }
     const UINT id = ID_LAUNCHER_FIRST + static_cast<UINT>(i);
     pMenu->AppendMenu(MF_STRING, id, entry.strTitle);

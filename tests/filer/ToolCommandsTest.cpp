@@ -332,6 +332,33 @@ TEST_F(ToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterparts) {
   EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
 }
 
+// The pixels of an image drawn on white.
+std::vector<COLORREF> Pixels(CImageList& images, int nImage) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(::CreateBitmap(16, 16, 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, 16, 16, RGB(255, 255, 255));
+  images.Draw(&dc, nImage, CPoint(0, 0), ILD_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) pixels.push_back(dc.GetPixel(x, y));
+  dc.SelectObject(pOld);
+  return pixels;
+}
+
+TEST_F(ToolCommandsTest, ALauncherEntryWithoutAnIconOfItsOwnGetsTheProgramPicture) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nLauncherCount = 1;
+  s.m_pLaunchers = new LauncherEntry[1];
+  s.m_pLaunchers[0] = {bftest::WinPathOf(Posix("gone/tool")).c_str(), "Tool", LAUNCHER_FILE};
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    ASSERT_EQ(dlg.m_launcherIcons.GetImageCount(), 1);
+    EXPECT_EQ(Pixels(dlg.m_launcherIcons, 0), Pixels(dlg.m_imageList, 82));
+  });
+}
+
 TEST_F(ToolCommandsTest, TheImagingItemIsOfferedWhereAnImageViewerIs) {
   for (bool bViewer : {false, true}) {
     if (bViewer) m_stand.Add("ristretto");
