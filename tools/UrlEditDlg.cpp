@@ -67,7 +67,8 @@ void CUrlEditDlg::OnEditChange(UINT nID) {
 }
 
 void CUrlEditDlg::OnBrowse() {
-  CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "*.exe (*.exe)|*.exe|", this);
+  // Programs here seldom end in .exe: every file can be chosen as well.
+  CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "*.exe (*.exe)|*.exe|*.* (*.*)|*|", this);
   if (dlg.DoModal() == IDOK) SetDlgItemText(IDC_URL_BROWSER, dlg.GetPathName());
 }
 

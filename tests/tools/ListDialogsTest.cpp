@@ -7,12 +7,14 @@
 
 #include <afxwin.h>
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppSettings.h"
@@ -327,6 +329,32 @@ TEST_F(ListDialogsTest, UrlAddChecksNameAndUrlAndResetsTheFields) {
     }
   }
   EXPECT_EQ(m_settings.m_nUrlCount, 0) << "Cancel keeps the list";
+}
+
+TEST_F(ListDialogsTest, TheBrowseButtonPutsTheChosenProgramIntoThePath) {
+  m_settings.m_bIEOn = FALSE;
+  const std::string browser = m_dir.PosixPath("bin/firefox");
+  fs::create_directories(m_dir.PosixPath("bin"));
+  bftest::WriteFileBytes(browser, "#!/bin/sh\n");
+  CUrlEditDlg dlg(&m_settings, &m_images);
+  std::string chosen;
+  int types = 0;
+  Run(dlg, CUrlEditDlg::IDD, [&](HWND hDlg) {
+    // The file box is modal on this thread: it is answered from another.
+    std::thread answer([&] {
+      const HWND hBox = bftest::WaitForWindow(bftest::WindowQuery("ファイルを開く", "#32770"));
+      ASSERT_NE(hBox, nullptr);
+      types = static_cast<int>(::SendDlgItemMessage(hBox, bfwin::kFileDlgTypes, CB_GETCOUNT, 0, 0));
+      bftest::SetText(hBox, bfwin::kFileDlgName, bftest::WinPathOf(browser).c_str());
+      bftest::Click(hBox, IDOK);
+    });
+    bftest::Click(hDlg, IDC_URL_BROWSE);
+    answer.join();
+    chosen = bftest::GetText(hDlg, IDC_URL_BROWSER);
+    bftest::Click(hDlg, IDCANCEL);
+  });
+  EXPECT_EQ(chosen, bftest::WinPathOf(browser));
+  EXPECT_EQ(types, 2) << "programs without .exe are offered too";
 }
 
 TEST_F(ListDialogsTest, UrlOkNeedsABrowserUnlessInternetExplorerIsChosen) {
