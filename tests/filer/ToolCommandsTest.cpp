@@ -236,6 +236,8 @@ TEST_F(ToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     Command(dlg, ID_URL_ORGANIZE);
     EXPECT_EQ(ItemsFrom(dlg.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
     EXPECT_FALSE(dlg.m_bToolDialogOpen);
+    EXPECT_EQ(dlg.m_imageList.GetImageCount(), 126) << "the dialogs leave the window's pictures";
+    EXPECT_EQ(dlg.m_folderIcons.GetImageCount(), 2);
   });
   EXPECT_EQ(m_script.Pending(), 0u);
 }

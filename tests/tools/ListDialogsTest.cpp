@@ -181,6 +181,7 @@ TEST_F(ListDialogsTest, RowOperationsMoveBlocksAndKeepTheEnds) {
     EXPECT_EQ(after, c.selectedAfter) << "case " << &c - cases;
   }
   EXPECT_EQ(m_settings.m_nBookmarkCount, 5) << "Cancel keeps the list";
+  EXPECT_GT(m_images.GetImageCount(), 0) << "the lists borrow the main window's pictures and leave them";
 }
 
 TEST_F(ListDialogsTest, BookmarkOrganiseOkStoresTheRowsInTheirNewOrder) {
