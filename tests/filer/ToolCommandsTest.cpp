@@ -75,7 +75,16 @@ protected:
     theApp.m_szWorkFolder[0] = '\0';
     std::free(const_cast<char*>(theApp.m_pszProfileName));
     theApp.m_pszProfileName = m_oldProfile;
-    theApp.m_settings.Load();
+    // Loading replaces the lists without freeing what the tests put there.
+    CAppSettings& s = theApp.m_settings;
+    delete[] s.m_pBookmarks;
+    delete[] s.m_pLaunchers;
+    delete[] s.m_pUrls;
+    s.m_pBookmarks = nullptr;
+    s.m_pLaunchers = nullptr;
+    s.m_pUrls = nullptr;
+    s.m_nBookmarkCount = s.m_nLauncherCount = s.m_nUrlCount = 0;
+    s.Load();
   }
 
   std::string Posix(const std::string& rel) const { return m_home.Dir().PosixPath(rel); }
