@@ -128,7 +128,8 @@ TEST_F(ToolCommandsTest, LauncherEntriesStartByKindFromArgumentVectors) {
       {WinFolder("docs"), LAUNCHER_FOLDER, "xdg-open", {Posix("docs")}, ""},
       // A console program: a terminal that stays open, in the program's folder.
       {bftest::WinPathOf(Posix("progs dir/tool")), LAUNCHER_FILE, "x-terminal-emulator",
-       {"-e", "/bin/sh", "-c", "\"$@\"; exec \"${SHELL:-/bin/sh}\"", "sh", Posix("progs dir/tool")}, Posix("progs dir")},
+       {"-e", "/bin/sh", "-c", "\"$@\"; exec \"${SHELL:-/bin/sh}\"", "sh", Posix("progs dir/tool")},
+       Posix("progs dir")},
       {bftest::WinPathOf(Posix("progs dir/app.exe")), LAUNCHER_FILE, "xdg-open", {Posix("progs dir/app.exe")}, ""},
       {bftest::WinPathOf(Posix("docs/read me.txt")), LAUNCHER_FILE, "xdg-open", {Posix("docs/read me.txt")}, ""},
       {bftest::WinPathOf(Posix("docs/gone.txt")), LAUNCHER_FILE, nullptr, {}, ""},
@@ -136,7 +137,8 @@ TEST_F(ToolCommandsTest, LauncherEntriesStartByKindFromArgumentVectors) {
   CAppSettings& s = theApp.m_settings;
   s.m_nLauncherCount = static_cast<int>(std::size(cases));
   s.m_pLaunchers = new LauncherEntry[std::size(cases)];
-  for (size_t i = 0; i < std::size(cases); i++) s.m_pLaunchers[i] = {cases[i].path.c_str(), "entry", cases[i].attribute};
+  for (size_t i = 0; i < std::size(cases); i++)
+    s.m_pLaunchers[i] = {cases[i].path.c_str(), "entry", cases[i].attribute};
   char szBefore[1040] = "";
   ::GetCurrentDirectory(sizeof szBefore, szBefore);
   Run([&](CMainFilerDlg& dlg, HWND) {

@@ -134,7 +134,9 @@ protected:
     return nResult;
   }
 
-  std::string ListFile(const char* pszName) { return bftest::ReadFileBytes(m_dir.PosixPath(std::string("設定/") + pszName)); }
+  std::string ListFile(const char* pszName) {
+    return bftest::ReadFileBytes(m_dir.PosixPath(std::string("設定/") + pszName));
+  }
 
   bftest::TempDir m_dir;
   std::string m_strProfile;
