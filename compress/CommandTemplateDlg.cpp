@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "ListFile.h"
+#include "ListRows.h"
 #include "../res/resource.h"
 
 namespace {
@@ -67,6 +68,7 @@ void CCommandTemplateDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCommandTemplateDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_list.SubclassDlgItem(IDC_CMDTPL_LIST, this);
   SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_DELETEALLITEMS);
   CRect rect;
@@ -159,31 +161,6 @@ CString CCommandTemplateDlg::RowText(int nRow, int nColumn) {
   return CString(buffer.data());
 }
 
-int CCommandTemplateDlg::SelectedRow() {
-  return static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
-
-void CCommandTemplateDlg::SelectRow(int nRow) {
-  LVITEM item = {};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMSTATE, nRow, reinterpret_cast<LPARAM>(&item));
-}
-
-void CCommandTemplateDlg::SwapRows(int nFirst, int nSecond) {
-  const CString strName = RowText(nFirst, 0), strCommand = RowText(nFirst, 1);
-  const CString strOtherName = RowText(nSecond, 0), strOtherCommand = RowText(nSecond, 1);
-  for (int nColumn = 0; nColumn < 2; ++nColumn) {
-    LVITEM item = {};
-    item.iSubItem = nColumn;
-    item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(nColumn == 0 ? strOtherName : strOtherCommand));
-    SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMTEXT, nFirst, reinterpret_cast<LPARAM>(&item));
-    item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(nColumn == 0 ? strName : strCommand));
-    SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_SETITEMTEXT, nSecond, reinterpret_cast<LPARAM>(&item));
-  }
-  SelectRow(nSecond);
-}
-
 void CCommandTemplateDlg::OnAdd() {
   CString strName, strCommand;
   GetDlgItemText(IDC_CMDTPL_NAME, strName);
@@ -199,24 +176,11 @@ void CCommandTemplateDlg::OnAdd() {
   }
 }
 
-void CCommandTemplateDlg::OnDelete() {
-  const int nRow = SelectedRow();
-  if (nRow < 0) return;
-  SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_DELETEITEM, nRow);
-  const int nCount = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT));
-  if (nCount > 0) SelectRow(nRow < nCount ? nRow : nCount - 1);
-}
+void CCommandTemplateDlg::OnDelete() { ListDeleteSelected(m_list); }
 
-void CCommandTemplateDlg::OnMoveUp() {
-  const int nRow = SelectedRow();
-  if (nRow > 0) SwapRows(nRow, nRow - 1);
-}
+void CCommandTemplateDlg::OnMoveUp() { ListMoveUp(m_list); }
 
-void CCommandTemplateDlg::OnMoveDown() {
-  const int nRow = SelectedRow();
-  const int nCount = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT));
-  if (nRow >= 0 && nRow + 1 < nCount) SwapRows(nRow, nRow + 1);
-}
+void CCommandTemplateDlg::OnMoveDown() { ListMoveDown(m_list); }
 
 void CCommandTemplateDlg::OnOK() {
   const int nCount = static_cast<int>(SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_GETITEMCOUNT));

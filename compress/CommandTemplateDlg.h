@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxcmn.h>
 
 #include "DialogTips.h"
 
@@ -44,15 +45,13 @@ private:
   void OnTemplateButton(const CommandButton& button);
   int AddRow(int nRow, const CString& strName, const CString& strCommand);
   CString RowText(int nRow, int nColumn);
-  int SelectedRow();
-  void SelectRow(int nRow);
-  void SwapRows(int nFirst, int nSecond);
 
   const CommandButton* m_pButtons;
   int m_nButtons;
   CAppSettings* m_pSettings;
   BOOL m_bZip;
   CDialogTips m_tips;
+  CListCtrl m_list;
 };
 
 class CAdd7zCommandDlg : public CCommandTemplateDlg {

@@ -12,3 +12,15 @@ void AppendElement(T*& pItems, int& nCount, const T& item) {
   pItems = pNew;
   ++nCount;
 }
+
+// The list becomes exactly the given elements (no array for none), as an
+// organise dialog leaves it.
+template <class T, class Rows>
+void ReplaceElements(T*& pItems, int& nCount, const Rows& rows) {
+  const int nNew = static_cast<int>(rows.size());
+  T* pNew = nNew ? new T[nNew] : nullptr;
+  for (int i = 0; i < nNew; ++i) pNew[i] = rows[static_cast<size_t>(i)];
+  delete[] pItems;
+  pItems = pNew;
+  nCount = nNew;
+}

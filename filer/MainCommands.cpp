@@ -8,6 +8,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "DefaultPrograms.h"
 #include "MainFilerDlg.h"
 #include "resource.h"
 
@@ -53,13 +54,17 @@ HINSTANCE CMainFilerDlg::StartFile(const CString& strPath) {
 
 void CMainFilerDlg::OpenUrl(int nIndex) {
   const CAppSettings& s = *m_pSettings;
+  const CString& strUrl = s.m_pUrls[nIndex].strPath;
+  // The configured browser gets the URL as its one argument: a quotation mark
+  // typed into a URL can never make it a second one.
+  if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && theApp.m_fileUtil.IsFile(s.m_strBrowserPath)) {
+    if (!StartArgv({s.m_strBrowserPath, strUrl}, NULL)) AfxMessageBox(kBrowserFailed);
+    return;
+  }
   CString strParams;
-  strParams.Format("\"%s\"", static_cast<LPCTSTR>(s.m_pUrls[nIndex].strPath));
+  strParams.Format("\"%s\"", static_cast<LPCTSTR>(strUrl));
   const CString strIE = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
-  CString strBrowser = strIE;
-  if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && theApp.m_fileUtil.IsFile(s.m_strBrowserPath))
-    strBrowser = s.m_strBrowserPath;
-  if (!Started(::ShellExecute(m_hWnd, "open", strBrowser, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
+  if (!Started(::ShellExecute(m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
 }
 
 BOOL CMainFilerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

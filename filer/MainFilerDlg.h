@@ -755,6 +755,21 @@ protected:
   // ---- Window operations ----
   // The six commands on other programs' windows (all at once, or picked in a list).
   afx_msg void OnWindowOperation(UINT nID);
+  // ---- Bookmark, launcher and URL lists, default programs and folders, help ----
+  afx_msg void OnBookmarkAdd();
+  afx_msg void OnBookmarkOrganize();
+  afx_msg void OnLauncherAddFiles();
+  afx_msg void OnLauncherAddFolder();
+  afx_msg void OnLauncherAddPane();
+  afx_msg void OnLauncherOrganize();
+  afx_msg void OnUrlOrganize();
+  afx_msg void OnDefaultProgram(UINT nID);
+  afx_msg void OnDefaultFolder(UINT nID);
+  afx_msg void OnShowHelp();
+  afx_msg void OnAbout();
+  // The name dialog in launcher mode, then the entry and its menu item; FALSE
+  // when the user skipped it or it could not be stored.
+  BOOL AskAndAddLauncher(const CString& strName, const CString& strPath, short nAttribute);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -9,6 +9,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "DefaultPrograms.h"
 #include "MainFilerDlg.h"
 #include "resource.h"
 
@@ -132,14 +133,8 @@ void CMainFilerDlg::SetMenuImages() {
   SetImages(m_mainMenu, kToolImages, std::size(kToolImages), m_imageList, m_folderIcons, shell);
   for (UINT id = ID_MEMORY_RELEASE10; id <= ID_MEMORY_RELEASE100; id++)
     m_mainMenu.ModifyODMenu(id, &m_imageList, 47 + static_cast<int>(id - ID_MEMORY_RELEASE10));
-  // The imaging program is offered only where it is installed, which its icon tells.
-  HICON hImaging = NULL;
-  if (::ExtractIconEx(theApp.GetProgramFilesFolder() + "Windows NT\\Accessories\\ImageVue\\kodakimg.exe", 0, NULL,
-                      &hImaging, 1) == 1 &&
-      hImaging != NULL)
-    ::DestroyIcon(hImaging);
-  else
-    m_mainMenu.DeleteMenu(ID_LAUNCH_IMAGING, MF_BYCOMMAND);
+  // The imaging program is offered only where an image viewer stands for it.
+  if (DefaultProgramArgv(ID_LAUNCH_IMAGING).empty()) m_mainMenu.DeleteMenu(ID_LAUNCH_IMAGING, MF_BYCOMMAND);
 }
 
 void CMainFilerDlg::SetContextMenuImages() {
@@ -189,9 +184,11 @@ void CMainFilerDlg::BuildLauncherMenu() {
       m_launcherIcons.Add(info.hIcon);
       ::DestroyIcon(info.hIcon);
     } else {
-      const HICON hFolder = m_folderIcons.ExtractIcon(0);
-      m_launcherIcons.Add(hFolder);
-      ::DestroyIcon(hFolder);
+      // No icon of its own: a program's stand-in picture, or a folder's.
+      const HICON hIcon =
+          entry.nAttribute == LAUNCHER_FILE ? m_imageList.ExtractIcon(82) : m_folderIcons.ExtractIcon(0);
+      m_launcherIcons.Add(hIcon);
+      ::DestroyIcon(hIcon);
     }
     const UINT id = ID_LAUNCHER_FIRST + static_cast<UINT>(i);
     pMenu->AppendMenu(MF_STRING, id, entry.strTitle);

@@ -744,3 +744,22 @@
 #define IDC_PROP_MODE 1608
 #define IDC_PROP_OWNER 1609
 #define IDC_PROP_ICON 1610
+// ---- Bookmark, launcher and URL list dialogs (lists.rc) ----
+#define IDD_BOOKMARK_EDIT 197
+#define IDD_BOOKMARK_ADD 198
+#define IDD_LAUNCHER_EDIT 241
+#define IDD_URL_EDIT 279
+#define IDC_LIST_DELETE 3
+#define IDC_LIST_UP 4
+#define IDC_LIST_DOWN 5
+#define IDC_LIST_ROWS 1222
+#define IDC_BOOKMARK_NAME 1223
+#define IDC_BOOKMARK_LABEL 1224
+#define IDC_URL_NAME 1475
+#define IDC_URL_ADDRESS 1476
+#define IDC_URL_ADD 1477
+#define IDC_URL_BROWSER 1478
+#define IDC_URL_BROWSE 1479
+#define IDC_URL_NAME_LABEL 1480
+#define IDC_URL_USE_IE 1481
+#define IDC_URL_ADDRESS_LABEL 1482

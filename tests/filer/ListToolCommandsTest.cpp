@@ -1,0 +1,444 @@
+// The Tools commands of the main window: launcher entries started by kind
+// (the argument vector and folder each gets), the list menus rebuilt after
+// every add and organise, the default programs and folders, the URL shortcuts'
+// browser, help and the about box. Outside programs are recording stand-ins.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <commctrl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "DefaultPrograms.h"
+#include "ExeImages.h"
+#include "FilerTestSupport.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "ShellTestEnv.h"
+#include "StandIns.h"
+#include "TestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+struct MenuItem {
+  UINT id;
+  std::string text;
+  bool operator==(const MenuItem& o) const { return id == o.id && text == o.text; }
+};
+std::ostream& operator<<(std::ostream& os, const MenuItem& m) { return os << m.id << ":" << m.text; }
+
+// The items of a popup from position nFirst on.
+std::vector<MenuItem> ItemsFrom(CMenu* pMenu, int nFirst) {
+  std::vector<MenuItem> items;
+  for (UINT i = static_cast<UINT>(nFirst); pMenu != nullptr && i < pMenu->GetMenuItemCount(); i++) {
+    CString text;
+    pMenu->GetMenuString(i, text, MF_BYPOSITION);
+    items.push_back({pMenu->GetMenuItemID(static_cast<int>(i)), std::string(text)});
+  }
+  return items;
+}
+
+void Command(CMainFilerDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, id, 0); }
+
+class ListToolCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_oldProfile = theApp.m_pszProfileName;
+    m_strProfile = bftest::WinPathOf(Posix("BrineFarrow.ini"));
+    theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
+    theApp.m_settings.Load();
+    fs::create_directories(Posix("start"));
+    theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
+    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(Posix("temp")).c_str();
+    theApp.m_settings.m_bTempPathOS = FALSE;
+    theApp.m_settings.FilerMode = 1;
+    m_home.Env().Set("PATH", m_stand.BinFolder());
+    m_home.Env().Unset("VISUAL");
+    m_home.Env().Unset("EDITOR");
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  }
+  void TearDown() override {
+    theApp.m_settings.FilerMode = 1;
+    theApp.m_szWorkFolder[0] = '\0';
+    std::free(const_cast<char*>(theApp.m_pszProfileName));
+    theApp.m_pszProfileName = m_oldProfile;
+    // Loading replaces the lists without freeing what the tests put there.
+    CAppSettings& s = theApp.m_settings;
+    delete[] s.m_pBookmarks;
+    delete[] s.m_pLaunchers;
+    delete[] s.m_pUrls;
+    s.m_pBookmarks = nullptr;
+    s.m_pLaunchers = nullptr;
+    s.m_pUrls = nullptr;
+    s.m_nBookmarkCount = s.m_nLauncherCount = s.m_nUrlCount = 0;
+    s.Load();
+  }
+
+  std::string Posix(const std::string& rel) const { return m_home.Dir().PosixPath(rel); }
+  std::string WinFolder(const std::string& rel) const { return bftest::WinPathOf(Posix(rel)) + "\\"; }
+  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
+  // The message boxes from the nth on.
+  std::vector<std::string> AskedFrom(size_t n) const {
+    std::vector<std::string> texts;
+    const auto asked = m_script.MessageBoxes();
+    for (size_t i = n; i < asked.size(); i++) texts.push_back(asked[i].text);
+    return texts;
+  }
+  size_t AskedCount() const { return m_script.MessageBoxes().size(); }
+  static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
+    dlg.m_strCurFolder = folder.c_str();
+    dlg.RefreshFiler();
+  }
+
+  bftest::TempHome m_home;
+  bftest::StandIns m_stand{m_home.Dir().PosixPath("stand-ins")};
+  std::string m_strProfile;
+  LPCTSTR m_oldProfile = nullptr;
+  bftest::Script m_script;
+};
+
+TEST_F(ListToolCommandsTest, LauncherEntriesStartByKindFromArgumentVectors) {
+  for (const char* name : {"xdg-open", "x-terminal-emulator"}) m_stand.Add(name);
+  fs::create_directories(Posix("progs dir"));
+  fs::create_directories(Posix("docs"));
+  bftest::WriteFileBytes(Posix("progs dir/tool"), "#!/bin/sh\n");
+  ::chmod(Posix("progs dir/tool").c_str(), 0755);
+  bftest::WriteFileBytes(Posix("progs dir/app.exe"), bftest::PeImage(2, 4, 0));
+  bftest::WriteFileBytes(Posix("docs/read me.txt"), "text");
+  const struct {
+    std::string path;
+    short attribute;
+    const char* program;  // nullptr: nothing starts
+    Args args;
+    std::string cwd;  // empty: not checked
+  } cases[] = {
+      {WinFolder("docs"), LAUNCHER_FOLDER, "xdg-open", {Posix("docs")}, ""},
+      // A console program: a terminal that stays open, in the program's folder.
+      {bftest::WinPathOf(Posix("progs dir/tool")), LAUNCHER_FILE, "x-terminal-emulator",
+       {"-e", "/bin/sh", "-c", "\"$@\"; exec \"${SHELL:-/bin/sh}\"", "sh", Posix("progs dir/tool")},
+       Posix("progs dir")},
+      {bftest::WinPathOf(Posix("progs dir/app.exe")), LAUNCHER_FILE, "xdg-open", {Posix("progs dir/app.exe")}, ""},
+      {bftest::WinPathOf(Posix("docs/read me.txt")), LAUNCHER_FILE, "xdg-open", {Posix("docs/read me.txt")}, ""},
+      {bftest::WinPathOf(Posix("docs/gone.txt")), LAUNCHER_FILE, nullptr, {}, ""},
+  };
+  CAppSettings& s = theApp.m_settings;
+  s.m_nLauncherCount = static_cast<int>(std::size(cases));
+  s.m_pLaunchers = new LauncherEntry[std::size(cases)];
+  for (size_t i = 0; i < std::size(cases); i++)
+    s.m_pLaunchers[i] = {cases[i].path.c_str(), "entry", cases[i].attribute};
+  char szBefore[1040] = "";
+  ::GetCurrentDirectory(sizeof szBefore, szBefore);
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    for (size_t i = 0; i < std::size(cases); i++) {
+      const size_t nAsked = AskedCount();
+      Command(dlg, ID_LAUNCHER_FIRST + static_cast<UINT>(i));
+      if (cases[i].program == nullptr) {
+        EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"});
+        continue;
+      }
+      EXPECT_TRUE(AskedFrom(nAsked).empty()) << i;
+      const bftest::StartedProgram started = m_stand.WaitFor(cases[i].program);
+      EXPECT_EQ(started.args, cases[i].args) << i;
+      if (!cases[i].cwd.empty()) {
+        EXPECT_EQ(started.cwd, cases[i].cwd) << i;
+      }
+      char szNow[1040] = "";
+      ::GetCurrentDirectory(sizeof szNow, szNow);
+      EXPECT_STREQ(szNow, szBefore) << "the program's own folder stays";
+    }
+    Command(dlg, ID_LAUNCHER_FIRST + static_cast<UINT>(std::size(cases)));  // beyond the list: nothing
+  });
+  EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
+}
+
+TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
+  fs::create_directories(Posix("books/A"));
+  fs::create_directories(Posix("books/B"));
+  CAppSettings& s = theApp.m_settings;
+  s.m_nBookmarkCount = 2;
+  s.m_pBookmarks = new TitledPath[2];
+  s.m_pBookmarks[0] = {WinFolder("books/A").c_str(), "A"};
+  s.m_pBookmarks[1] = {WinFolder("books/B").c_str(), "B"};
+  std::string preset, rootPreset;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_EDIT), [](HWND hDlg) {
+    LVITEM item = {};
+    item.state = item.stateMask = LVIS_SELECTED;
+    ::SendDlgItemMessage(hDlg, IDC_LIST_ROWS, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    bftest::Click(hDlg, IDC_LIST_DELETE);
+    bftest::Click(hDlg, IDOK);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_ADD), [&](HWND hDlg) {
+    preset = bftest::GetText(hDlg, IDC_BOOKMARK_NAME);
+    bftest::Click(hDlg, IDOK);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_ADD), [&](HWND hDlg) {
+    rootPreset = bftest::GetText(hDlg, IDC_BOOKMARK_NAME);
+    bftest::Click(hDlg, IDCANCEL);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_ADD), [&](HWND hDlg) {
+    bftest::SetText(hDlg, IDC_BOOKMARK_NAME, "ここ");
+    bftest::Click(hDlg, IDOK);
+  });
+  auto deleteAll = [](HWND hDlg) {
+    LVITEM item = {};
+    item.state = item.stateMask = LVIS_SELECTED;
+    ::SendDlgItemMessage(hDlg, IDC_LIST_ROWS, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(&item));
+    bftest::Click(hDlg, IDC_LIST_DELETE);
+    bftest::Click(hDlg, IDOK);
+  };
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_EDIT), deleteAll);
+  m_script.OnDialog(bftest::Target::Dialog(IDD_LAUNCHER_EDIT), deleteAll);
+  m_script.OnDialog(bftest::Target::Dialog(IDD_URL_EDIT), [&](HWND hDlg) {
+    bftest::SetText(hDlg, IDC_URL_NAME, "例");
+    bftest::SetText(hDlg, IDC_URL_ADDRESS, "https://example.org/");
+    bftest::Click(hDlg, IDC_URL_ADD);
+    bftest::Click(hDlg, IDOK);
+  });
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    CMenu* pBookmarks = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kBookmarkMenu);
+    EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "A"}, {41001, "B"}}));
+    Command(dlg, ID_BOOKMARK_ORGANIZE);
+    EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "B"}}));
+    EXPECT_EQ(ItemsFrom(pBookmarks, 0).size(), 4u) << "the fixed head stays";
+
+    GoTo(dlg, WinFolder("books/A"));
+    Command(dlg, ID_BOOKMARK_ADD);
+    EXPECT_EQ(preset, "A");
+    EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "B"}, {41001, "A"}}));
+    ASSERT_EQ(theApp.m_settings.m_nBookmarkCount, 2);
+    EXPECT_EQ(std::string(theApp.m_settings.m_pBookmarks[1].strPath), WinFolder("books/A"));
+
+    dlg.m_strCurFolder = "C:\\";
+    Command(dlg, ID_BOOKMARK_ADD);
+    EXPECT_EQ(rootPreset, "C:") << "a drive root is named by its drive";
+    EXPECT_EQ(theApp.m_settings.m_nBookmarkCount, 2) << "cancelled";
+
+    // The current folder into the launcher (one pane): a folder entry.
+    GoTo(dlg, WinFolder("books/B"));
+    Command(dlg, ID_LAUNCHER_ADDFOLDER);
+    ASSERT_EQ(theApp.m_settings.m_nLauncherCount, 1);
+    EXPECT_EQ(theApp.m_settings.m_pLaunchers[0].nAttribute, LAUNCHER_FOLDER);
+    EXPECT_EQ(std::string(theApp.m_settings.m_pLaunchers[0].strPath), WinFolder("books/B"));
+    CMenu* pLauncher = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kLauncherMenu);
+    EXPECT_EQ(ItemsFrom(pLauncher, 6), (std::vector<MenuItem>{{42000, "ここ"}}));
+
+    // Everything deleted: only the fixed heads stay.
+    Command(dlg, ID_BOOKMARK_ORGANIZE);
+    EXPECT_TRUE(ItemsFrom(pBookmarks, 3).empty());
+    EXPECT_EQ(theApp.m_settings.m_nBookmarkCount, 0);
+    Command(dlg, ID_LAUNCHER_ORGANIZE);
+    EXPECT_TRUE(ItemsFrom(pLauncher, 6).empty());
+    EXPECT_EQ(theApp.m_settings.m_nLauncherCount, 0);
+
+    Command(dlg, ID_URL_ORGANIZE);
+    EXPECT_EQ(ItemsFrom(dlg.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
+    EXPECT_FALSE(dlg.m_bToolDialogOpen);
+    EXPECT_EQ(dlg.m_imageList.GetImageCount(), 126) << "the dialogs leave the window's pictures";
+    EXPECT_EQ(dlg.m_folderIcons.GetImageCount(), 2);
+  });
+  EXPECT_EQ(m_script.Pending(), 0u);
+}
+
+TEST_F(ListToolCommandsTest, TwoPaneRegistrationTellsFoldersFromFiles) {
+  fs::create_directories(Posix("p/sub"));
+  bftest::WriteFileBytes(Posix("p/file.txt"), "x");
+  std::vector<std::string> presets;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_ADD), [&](HWND hDlg) {
+    presets.push_back(bftest::GetText(hDlg, IDC_BOOKMARK_NAME));
+    bftest::Click(hDlg, IDOK);
+  });
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_ADD), [&](HWND hDlg) {
+    presets.push_back(bftest::GetText(hDlg, IDC_BOOKMARK_NAME));
+    bftest::Click(hDlg, IDOK);
+  });
+  size_t nAsked = 0;
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("p"));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    CPaneListBox& pane = dlg.ActivePane();
+    pane.SetSel(-1, FALSE);
+    nAsked = AskedCount();
+    Command(dlg, ID_LAUNCHER_ADDPANE);
+    EXPECT_EQ(AskedFrom(nAsked), Args{"ファイルまたはフォルダを選択してください。"});
+    for (int i = 0; i < pane.GetCount(); i++) {
+      CString name;
+      pane.GetItemName(i, name);
+      if (name == "sub" || name == "file.txt") pane.SetSel(i, TRUE);
+    }
+    Command(dlg, ID_LAUNCHER_ADDPANE);
+    dlg.SendMessage(WM_TOGGLE_PANES);
+  });
+  EXPECT_EQ(presets, (Args{"sub", "file.txt"}));
+  const CAppSettings& s = theApp.m_settings;
+  ASSERT_EQ(s.m_nLauncherCount, 2);
+  EXPECT_EQ(std::string(s.m_pLaunchers[0].strPath), WinFolder("p") + "sub\\");
+  EXPECT_EQ(s.m_pLaunchers[0].nAttribute, LAUNCHER_FOLDER);
+  EXPECT_EQ(std::string(s.m_pLaunchers[1].strPath), WinFolder("p") + "file.txt");
+  EXPECT_EQ(s.m_pLaunchers[1].nAttribute, LAUNCHER_FILE);
+}
+
+TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterparts) {
+  for (const char* name : {"xdg-open", "x-terminal-emulator", "lxtask"}) m_stand.Add(name);
+  fs::create_directories(Posix("work"));
+  char szBefore[1040] = "";
+  ::GetCurrentDirectory(sizeof szBefore, szBefore);
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    // Every item of the two popups has its row in the table.
+    CMenu* pLauncher = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kLauncherMenu);
+    int nPopups = 0;
+    for (UINT pos = 0; pLauncher != nullptr && pos < pLauncher->GetMenuItemCount(); pos++) {
+      CString text;
+      pLauncher->GetMenuString(pos, text, MF_BYPOSITION);
+      const bool bPrograms = text == "既定ﾌｧｲﾙ(&F)", bFolders = text == "既定ﾌｫﾙﾀﾞ(&D)";
+      if (!bPrograms && !bFolders) continue;
+      nPopups++;
+      CMenu* pPopup = pLauncher->GetSubMenu(static_cast<int>(pos));
+      ASSERT_NE(pPopup, nullptr);
+      EXPECT_GE(pPopup->GetMenuItemCount(), bPrograms ? 11u : 24u);
+      for (const MenuItem& item : ItemsFrom(pPopup, 0))
+        EXPECT_TRUE(bPrograms ? IsDefaultProgramCommand(item.id) : IsDefaultFolderCommand(item.id)) << item;
+    }
+    EXPECT_EQ(nPopups, 2);
+    EXPECT_TRUE(IsDefaultProgramCommand(ID_OTHER_TASKMANAGER));
+
+    GoTo(dlg, WinFolder("work"));
+    size_t nAsked = AskedCount();
+    Command(dlg, ID_LAUNCH_CONSOLE);
+    const bftest::StartedProgram terminal = m_stand.WaitFor("x-terminal-emulator");
+    EXPECT_EQ(terminal.cwd, Posix("work")) << "the command prompt opens in the filer's folder";
+    EXPECT_TRUE(terminal.args.empty());
+    char szNow[1040] = "";
+    ::GetCurrentDirectory(sizeof szNow, szNow);
+    EXPECT_STREQ(szNow, szBefore);
+
+    Command(dlg, ID_OTHER_TASKMANAGER);
+    EXPECT_NE(m_stand.WaitFor("lxtask").cwd, Posix("work")) << "other programs do not start in it";
+    EXPECT_TRUE(AskedFrom(nAsked).empty());
+
+    for (UINT id : {ID_LAUNCH_ADDRESSBOOK, ID_LAUNCH_CALC, ID_LAUNCH_SYNC}) {
+      nAsked = AskedCount();
+      Command(dlg, id);
+      EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"}) << id;
+    }
+
+    nAsked = AskedCount();
+    Command(dlg, ID_FOLDER_RECYCLEBIN);
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{m_home.Trash() + "/files"});
+    Command(dlg, ID_FOLDER_CONTROLPANEL);
+    EXPECT_TRUE(AskedFrom(nAsked).empty()) << "a folder that cannot be shown is passed over";
+  });
+  EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
+}
+
+// The pixels of an image drawn on white.
+std::vector<COLORREF> Pixels(CImageList& images, int nImage) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(::CreateBitmap(16, 16, 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, 16, 16, RGB(255, 255, 255));
+  images.Draw(&dc, nImage, CPoint(0, 0), ILD_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) pixels.push_back(dc.GetPixel(x, y));
+  dc.SelectObject(pOld);
+  return pixels;
+}
+
+TEST_F(ListToolCommandsTest, ALauncherEntryWithoutAnIconOfItsOwnGetsTheProgramPicture) {
+  CAppSettings& s = theApp.m_settings;
+  s.m_nLauncherCount = 1;
+  s.m_pLaunchers = new LauncherEntry[1];
+  s.m_pLaunchers[0] = {bftest::WinPathOf(Posix("gone/tool")).c_str(), "Tool", LAUNCHER_FILE};
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    ASSERT_EQ(dlg.m_launcherIcons.GetImageCount(), 1);
+    EXPECT_EQ(Pixels(dlg.m_launcherIcons, 0), Pixels(dlg.m_imageList, 82));
+  });
+}
+
+TEST_F(ListToolCommandsTest, TheImagingItemIsOfferedWhereAnImageViewerIs) {
+  for (bool bViewer : {false, true}) {
+    if (bViewer) m_stand.Add("ristretto");
+    Run([&](CMainFilerDlg& dlg, HWND) {
+      EXPECT_EQ(::GetMenuState(dlg.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND) != static_cast<UINT>(-1), bViewer);
+      if (!bViewer) return;
+      Command(dlg, ID_LAUNCH_IMAGING);
+      EXPECT_TRUE(m_stand.WaitFor("ristretto").args.empty());
+    });
+  }
+}
+
+TEST_F(ListToolCommandsTest, UrlsGoToTheBrowserAsOneArgument) {
+  m_stand.Add("xdg-open");
+  m_stand.Add("my-browser", Posix("browsers"));
+  const std::string url = "http://example.org/?q=\"a b\" --new-window";
+  CAppSettings& s = theApp.m_settings;
+  s.m_nUrlCount = 1;
+  s.m_pUrls = new TitledPath[1];
+  s.m_pUrls[0] = {url.c_str(), "例"};
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    s.m_bIEOn = FALSE;
+    s.m_strBrowserPath = bftest::WinPathOf(Posix("browsers/my-browser")).c_str();
+    Command(dlg, ID_URLJUMP_FIRST);
+    EXPECT_EQ(m_stand.WaitFor("my-browser").args, Args{url});
+    // Internet Explorer chosen, or the browser gone: the desktop's browser.
+    s.m_bIEOn = TRUE;
+    Command(dlg, ID_URLJUMP_FIRST);
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{url});
+    s.m_bIEOn = FALSE;
+    s.m_strBrowserPath = bftest::WinPathOf(Posix("browsers/gone")).c_str();
+    Command(dlg, ID_URLJUMP_FIRST);
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{url});
+  });
+}
+
+TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramAndAboutShowsTheBox) {
+  m_stand.Add("xdg-open");
+  const CString strProgramFolder = theApp.GetProgramFolder();
+  std::string posixFolder;
+  {
+    // The program folder as a POSIX path: its drive C: is the root.
+    std::string win(strProgramFolder);
+    ASSERT_EQ(win.compare(0, 3, "C:\\"), 0) << win;
+    posixFolder = "/" + win.substr(3);
+    for (char& c : posixFolder)
+      if (c == '\\') c = '/';
+  }
+  const std::string mht = posixFolder + "Help.mht", htm = posixFolder + "Help.htm";
+  fs::remove(mht);
+  fs::remove(htm);
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_ABOUT), IDCANCEL);
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    size_t nAsked = AskedCount();
+    Command(dlg, ID_OTHER_HELP);
+    EXPECT_EQ(AskedFrom(nAsked), Args{"Helpファイルが見つかりません。"});
+    bftest::WriteFileBytes(htm, "<html></html>");
+    Command(dlg, ID_OTHER_HELP);
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{htm});
+    bftest::WriteFileBytes(mht, "MIME");
+    Command(dlg, ID_OTHER_HELP);
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{mht}) << "the .mht file comes first";
+    Command(dlg, ID_OTHER_ABOUT);
+  });
+  fs::remove(mht);
+  fs::remove(htm);
+  EXPECT_EQ(m_script.Pending(), 0u) << "the about box was shown";
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "DefaultPrograms.h"
+
+#include <afxwin.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "BrineFarrowApp.h"
+#include "ExternalArchiver.h"
+#include "resource.h"
+
+namespace {
+
+// A candidate is a program and its fixed arguments, separated by blanks. The
+// word kEditorWords stands for the user's editor ($VISUAL, else $EDITOR);
+// a candidate with it is skipped when neither is set.
+const char kEditorWords[] = "$EDITOR";
+
+const char* const kBrowser[] = {"x-www-browser", "sensible-browser", nullptr};
+const char* const kMail[] = {"xdg-email", nullptr};
+const char* const kTerminal[] = {"x-terminal-emulator", "xterm", nullptr};
+const char* const kSettingsEditor[] = {"dconf-editor", nullptr};
+const char* const kTextEditor[] = {"x-terminal-emulator -e $EDITOR", "xterm -e $EDITOR",
+                                   "x-terminal-emulator -e sensible-editor", "xterm -e sensible-editor", nullptr};
+const char* const kWordProcessor[] = {"lowriter", "abiword", nullptr};
+const char* const kPaint[] = {"pinta", "kolourpaint", "gimp", nullptr};
+const char* const kImageViewer[] = {"eog", "ristretto", "gthumb", nullptr};
+const char* const kCalculator[] = {"gnome-calculator", "galculator", "kcalc", "xcalc", nullptr};
+const char* const kTaskManager[] = {"gnome-system-monitor", "xfce4-taskmanager", "lxtask",
+                                    "x-terminal-emulator -e htop", "x-terminal-emulator -e top",
+                                    "xterm -e top", nullptr};
+const char* const kNone[] = {nullptr};
+
+enum Kind { kProgram, kProgramInFolder, kSpecialFolder, kExplorer, kPersonalFolder, kTempFolder };
+
+struct DefaultEntry {
+  UINT nId;
+  Kind kind;
+  const char* const* ppCandidates;  // kProgram, kProgramInFolder
+  int nCsidl;                       // kSpecialFolder
+  const char* pszParameter;         // kExplorer: a shell namespace folder
+};
+
+// Windows program or folder                  Linux
+const DefaultEntry kEntries[] = {
+    {ID_LAUNCH_IEXPLORE, kProgram, kBrowser, 0, nullptr},          // Internet Explorer: the web browser
+    {ID_LAUNCH_OUTLOOK, kProgram, kMail, 0, nullptr},              // Outlook Express: the mail composer
+    {ID_LAUNCH_ADDRESSBOOK, kProgram, kNone, 0, nullptr},          // address book: none
+    {ID_LAUNCH_CONSOLE, kProgramInFolder, kTerminal, 0, nullptr},  // command prompt: a terminal here
+    {ID_LAUNCH_REGEDIT, kProgram, kSettingsEditor, 0, nullptr},    // registry editor: the settings database's
+    {ID_LAUNCH_NOTEPAD, kProgram, kTextEditor, 0, nullptr},        // Notepad: the user's text editor
+    {ID_LAUNCH_WORDPAD, kProgram, kWordProcessor, 0, nullptr},     // WordPad: a word processor
+    {ID_LAUNCH_PAINT, kProgram, kPaint, 0, nullptr},               // Paint: a painting program
+    {ID_LAUNCH_IMAGING, kProgram, kImageViewer, 0, nullptr},       // Imaging: an image viewer
+    {ID_LAUNCH_CALC, kProgram, kCalculator, 0, nullptr},           // Calculator
+    {ID_LAUNCH_SYNC, kProgram, kNone, 0, nullptr},                 // Synchronize: none
+    {ID_LAUNCH_EUDCEDIT, kProgram, kNone, 0, nullptr},             // private character editor: none
+    {ID_OTHER_TASKMANAGER, kProgram, kTaskManager, 0, nullptr},    // Task Manager: a system monitor
+    {ID_FOLDER_DESKTOP, kSpecialFolder, nullptr, CSIDL_DESKTOP, nullptr},  // XDG_DESKTOP_DIR
+    {ID_FOLDER_DESKTOPREAL, kSpecialFolder, nullptr, CSIDL_DESKTOPDIRECTORY, nullptr},
+    {ID_FOLDER_MYDOCUMENTS, kExplorer, nullptr, 0, "::{450D8FBA-AD25-11D0-98A8-0800361B1103}"},  // XDG_DOCUMENTS_DIR
+    {ID_FOLDER_MYDOCUMENTSREAL, kPersonalFolder, nullptr, 0, nullptr},
+    {ID_FOLDER_MYCOMPUTER, kSpecialFolder, nullptr, CSIDL_DRIVES, nullptr},          // the root
+    {ID_FOLDER_NETWORK, kSpecialFolder, nullptr, CSIDL_NETWORK, nullptr},            // none
+    {ID_FOLDER_RECYCLEBIN, kSpecialFolder, nullptr, CSIDL_BITBUCKET, nullptr},       // the trash's files
+    {ID_FOLDER_CONTROLPANEL, kSpecialFolder, nullptr, CSIDL_CONTROLS, nullptr},      // none
+    {ID_FOLDER_PROGRAMS, kSpecialFolder, nullptr, CSIDL_PROGRAMS, nullptr},          // the user's applications
+    {ID_FOLDER_PROGRAMSREAL, kSpecialFolder, nullptr, CSIDL_PROGRAM_FILES, nullptr}, // /opt
+    {ID_FOLDER_WINDOWS, kSpecialFolder, nullptr, CSIDL_WINDOWS, nullptr},
+    {ID_FOLDER_SYSTEM, kSpecialFolder, nullptr, CSIDL_SYSTEM, nullptr},
+    {ID_FOLDER_FAVORITES, kSpecialFolder, nullptr, CSIDL_FAVORITES, nullptr},
+    {ID_FOLDER_SENDTO, kSpecialFolder, nullptr, CSIDL_SENDTO, nullptr},
+    {ID_FOLDER_STARTMENU, kSpecialFolder, nullptr, CSIDL_STARTMENU, nullptr},        // the user's applications
+    {ID_FOLDER_PRINTERS, kSpecialFolder, nullptr, CSIDL_PRINTERS, nullptr},          // none
+    {ID_FOLDER_NETCONNECTIONS, kSpecialFolder, nullptr, CSIDL_CONNECTIONS, nullptr}, // none
+    {ID_FOLDER_FONTS, kSpecialFolder, nullptr, CSIDL_FONTS, nullptr},                // /usr/share/fonts
+    {ID_FOLDER_INTERNETCACHE, kSpecialFolder, nullptr, CSIDL_INTERNET_CACHE, nullptr},  // none
+    {ID_FOLDER_COOKIES, kSpecialFolder, nullptr, CSIDL_COOKIES, nullptr},            // none
+    {ID_FOLDER_HISTORY, kSpecialFolder, nullptr, CSIDL_HISTORY, nullptr},            // none
+    {ID_FOLDER_RECENT, kSpecialFolder, nullptr, CSIDL_RECENT, nullptr},              // none
+    {ID_FOLDER_TEMP, kTempFolder, nullptr, 0, nullptr},
+    // Scheduled tasks inside My Computer: none
+    {ID_FOLDER_TASKS, kExplorer, nullptr, 0,
+     "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{D6277990-4C6A-11CF-8D87-00AA0060F5BF}"},
+};
+
+const DefaultEntry* Find(UINT nId) {
+  for (const DefaultEntry& e : kEntries)
+    if (e.nId == nId) return &e;
+  return nullptr;
+}
+
+std::vector<CString> Words(const char* pszText) {
+  std::vector<CString> words;
+  std::string word;
+  for (const char* p = pszText;; p++) {
+    if (*p == ' ' || *p == '\t' || *p == '\0') {
+      if (!word.empty()) words.emplace_back(word.c_str());
+      word.clear();
+      if (*p == '\0') return words;
+    } else {
+      word += *p;
+    }
+  }
+}
+
+std::vector<CString> EditorWords() {
+  for (const char* pszName : {"VISUAL", "EDITOR"}) {
+    char szValue[1024] = "";
+    const DWORD nLength = ::GetEnvironmentVariable(pszName, szValue, sizeof szValue);
+    if (nLength > 0 && nLength < sizeof szValue) return Words(szValue);
+  }
+  return {};
+}
+
+// The candidate's words with the editor put in; empty when it needs an editor
+// and none is set.
+std::vector<CString> CandidateWords(const char* pszCandidate) {
+  std::vector<CString> words;
+  for (const CString& strWord : Words(pszCandidate)) {
+    if (strWord != kEditorWords) {
+      words.push_back(strWord);
+      continue;
+    }
+    const std::vector<CString> editor = EditorWords();
+    if (editor.empty()) return {};
+    words.insert(words.end(), editor.begin(), editor.end());
+  }
+  return words;
+}
+
+BOOL ShowInExplorer(LPCTSTR lpszParameter) {
+  return reinterpret_cast<INT_PTR>(::ShellExecute(NULL, "open", "explorer.exe", lpszParameter, NULL, SW_SHOWNORMAL)) >
+         32;
+}
+
+}  // namespace
+
+BOOL StartArgv(const std::vector<CString>& argv, LPCTSTR lpszFolder) {
+  if (argv.empty()) return FALSE;
+  std::vector<std::string> words;
+  for (const CString& word : argv) words.emplace_back(static_cast<LPCTSTR>(word), word.GetLength());
+  std::string strCommandLine = bfwin::BuildCommandLine(words);
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!::CreateProcess(argv[0], strCommandLine.data(), NULL, NULL, FALSE, 0, NULL, lpszFolder, &si, &pi))
+    return FALSE;
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return TRUE;
+}
+
+std::vector<CString> DefaultProgramArgv(UINT nId) {
+  const DefaultEntry* pEntry = Find(nId);
+  if (pEntry == nullptr || pEntry->ppCandidates == nullptr) return {};
+  for (const char* const* pp = pEntry->ppCandidates; *pp != nullptr; pp++) {
+    std::vector<CString> words = CandidateWords(*pp);
+    if (words.empty()) continue;
+    const CString strProgram = CExternalArchiver::FindOnPath(words[0]);
+    if (strProgram.IsEmpty()) continue;
+    words[0] = strProgram;
+    return words;
+  }
+  return {};
+}
+
+BOOL DefaultProgramRunsInFolder(UINT nId) {
+  const DefaultEntry* pEntry = Find(nId);
+  return pEntry != nullptr && pEntry->kind == kProgramInFolder;
+}
+
+BOOL IsDefaultProgramCommand(UINT nId) {
+  const DefaultEntry* pEntry = Find(nId);
+  return pEntry != nullptr && (pEntry->kind == kProgram || pEntry->kind == kProgramInFolder);
+}
+
+BOOL IsDefaultFolderCommand(UINT nId) { return Find(nId) != nullptr && !IsDefaultProgramCommand(nId); }
+
+BOOL OpenDefaultFolder(UINT nId) {
+  const DefaultEntry* pEntry = Find(nId);
+  if (pEntry == nullptr) return FALSE;
+  switch (pEntry->kind) {
+    case kSpecialFolder:
+      return theApp.OpenSpecialFolder(pEntry->nCsidl);
+    case kExplorer:
+      return ShowInExplorer(pEntry->pszParameter);
+    case kPersonalFolder:
+      return ShowInExplorer(theApp.GetPersonalFolder());
+    case kTempFolder: {
+      char szTemp[MAX_PATH] = "";
+      return ::GetTempPath(sizeof szTemp, szTemp) != 0 && ShowInExplorer(szTemp);
+    }
+    default:
+      return FALSE;
+  }
+}
