@@ -1,10 +1,12 @@
 // What the presenter's files share.
 #pragma once
 
+#include "win/clipboard_desktop.h"
 #include "win/user.h"
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct _XDisplay;
 
 namespace bfwin::present {
 
@@ -26,6 +28,15 @@ bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window);
 // Where on the screen a desktop pointer event (motion, press, release,
 // entering) happened; false for other events.
 bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y);
+
+// Errors of requests made on `display` are let go while `ignore` holds: the clipboard's
+// connections address other programs' windows, which may go at any time.
+void IgnoreDisplayErrors(_XDisplay* display, bool ignore);
+
+// The desktop's clipboard on X (text and file lists), on connections of its
+// own; the hooks to hand to the clipboard. False when X cannot be reached.
+bool StartX11Clipboard(ClipboardDesktop* hooks);
+void StopX11Clipboard();
 
 // The virtual key of an SDL scancode, 0 for keys the program never sees.
 int VirtualKeyOfScancode(int scancode);

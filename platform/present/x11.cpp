@@ -24,6 +24,7 @@ Display* DisplayOf(SDL_Window* window, Window* xwindow = nullptr) {
 
 std::mutex g_windowsLock;
 std::set<XID> g_windows;  // every X window the presenter made
+std::set<Display*> g_quietDisplays;  // under g_windowsLock
 XErrorHandler g_previous = nullptr;
 
 // A window destroyed by someone else (xdotool windowclose, a window manager
@@ -34,6 +35,10 @@ XErrorHandler g_previous = nullptr;
 // handler would; every other error goes to the handler found before (the
 // handler is the process's, shared with other connections).
 int OnXError(Display* dpy, XErrorEvent* e) {
+  {
+    std::lock_guard<std::mutex> g(g_windowsLock);
+    if (g_quietDisplays.count(dpy)) return 0;
+  }
   if (e->error_code == BadWindow || e->error_code == BadDrawable) {
     std::lock_guard<std::mutex> g(g_windowsLock);
     if (g_windows.count(e->resourceid)) return 0;
@@ -46,6 +51,14 @@ int OnXError(Display* dpy, XErrorEvent* e) {
 void WatchDisplayErrors() {
   static std::once_flag once;
   std::call_once(once, [] { g_previous = XSetErrorHandler(OnXError); });
+}
+
+void IgnoreDisplayErrors(Display* display, bool ignore) {
+  std::lock_guard<std::mutex> g(g_windowsLock);
+  if (ignore)
+    g_quietDisplays.insert(display);
+  else
+    g_quietDisplays.erase(display);
 }
 
 void RememberWindow(SDL_Window* window) {
