@@ -18,9 +18,6 @@
 
 namespace {
 
-const char kFolderFailed[] =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
-    "出力先を変更してみてください。";
 const char kOutputIsSource[] =
     "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
 const char kCannotOpenFolder[] = "フォルダを開けません。";
@@ -133,12 +130,7 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
 }
 
 BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {
-  if (!CheckOutputDevice(strFolder)) return FALSE;
-  if (!theApp.m_fileUtil.CreateFolderPath(strFolder)) {
-    AfxMessageBox(kFolderFailed, MB_OK);
-    return FALSE;
-  }
-  return TRUE;
+  return CheckOutputDevice(strFolder) && CreateOutputFolder(strFolder);
 }
 
 int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {

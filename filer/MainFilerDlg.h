@@ -35,6 +35,7 @@ class CNonCompressDlg;
 class CDefOutputDlg;
 class CEtcSettingDlg;
 class CTempFolderDlg;
+struct JobCommand;
 
 // The selected archives and CRC lists, names relative to the current folder in
 // the order of the selection; new[] arrays owned by the main dialog, NULL while
@@ -483,6 +484,53 @@ public:
   afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
+
+  // ---- Job-command frame, pane selection, extract and open commands ----
+  // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
+  // ran, -1 when it ended early. Every way out undoes what it did to the window,
+  // the tray and the watchers.
+  int RunJobCommand(JobCommand& command);
+  // The normal layout back when the view pane is maximised.
+  void LeaveZoomedView();
+  // The frame's folder creation; FALSE after telling the user.
+  BOOL CreateOutputFolder(const CString& strFolder);
+  // The active pane's selection. GetPaneSelNames fills up to nCount names (the
+  // arrays are the caller's, nCount long) leaving out "..", and folders when
+  // nFilesOnly is 1; nCount becomes the number stored, and none stored is -1
+  // after "ファイルを選択してください。".
+  int GetPaneSelCount(BOOL bWarn);
+  int GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly);
+  BOOL IsPaneItemFolder(int nIndex);
+  // The selections as the frame's select hooks take them: the file list's
+  // names, the active pane's, the shown archive's chosen entries. FALSE after
+  // the message when there is none.
+  BOOL TakeFileListSelection(CStringArray& names);
+  BOOL TakePaneSelection(CStringArray& names, short nFilesOnly);
+  BOOL TakeArchiveEntrySelection(CStringArray& names);
+  // The walks into growable arrays: a tree that grows between the count and the
+  // walk loses nothing and overruns nothing.
+  void CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names);
+  void CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names);
+  afx_msg void OnExtractSettings();
+  afx_msg void OnExtractDesktop();
+  afx_msg void OnExtractHere();
+  afx_msg void OnExtractDefault();
+  afx_msg void OnUnitExtractSettings();
+  afx_msg void OnUnitExtractDesktop();
+  afx_msg void OnUnitExtractHere();
+  afx_msg void OnUnitExtractDefault();
+  afx_msg void OnOpenEntryAssociated();
+  afx_msg void OnOpenEntryNotepad();
+  afx_msg void OnOpenEntryProgram1();
+  afx_msg void OnOpenEntryProgram2();
+  afx_msg void OnOpenEntryProgram3();
+  afx_msg void OnOpenEntryOpenWith();
+  // The whole-archive extract into a destination (0 the dialog's, else the
+  // folder given), the chosen-entry extract likewise, the open with a choice.
+  int ExtractSelectedArchives(BOOL bDialog, const CString& strFolder);
+  int ExtractChosenEntries(BOOL bDialog, const CString& strFolder);
+  int OpenChosenEntries(short nOpenWithChoice);
+  friend class CJobFrameRun;
 
 protected:
   BOOL OnInitDialog() override;

@@ -51,14 +51,9 @@ int CMainFilerDlg::CountTreeEntries(LPCTSTR lpszFolder) {
 }
 
 void CMainFilerDlg::CollectTreeEntries(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity) {
-  const int nPrefix = m_strCurFolder.GetLength();
-  WalkTree(lpszFolder, [&](const CString& strPath) {
-    if (*pNext >= nCapacity) return;
-    // Archive entry names separate their levels with '/'.
-    CString strName = strPath.Mid(nPrefix);
-    strName.Replace('\\', '/');
-    pNames[(*pNext)++] = strName;
-  });
+  CStringArray names;
+  CollectTreeEntries(lpszFolder, names);
+  for (int i = 0; i < names.GetSize() && *pNext < nCapacity; ++i) pNames[(*pNext)++] = names[i];
 }
 
 int CMainFilerDlg::CountFolderFiles(LPCTSTR lpszFolder) {
@@ -83,4 +78,20 @@ int CMainFilerDlg::CollectCurrentFolder(CString* pNames, int nCapacity) {
   });
   CollectFolderFiles(m_strCurFolder, pNames, &nNext, nCapacity);
   return nNext;
+}
+
+void CMainFilerDlg::CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) {
+  const int nPrefix = m_strCurFolder.GetLength();
+  WalkTree(lpszFolder, [&](const CString& strPath) {
+    // Archive entry names separate their levels with '/'.
+    CString strName = strPath.Mid(nPrefix);
+    strName.Replace('\\', '/');
+    names.Add(strName);
+  });
+}
+
+void CMainFilerDlg::CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names) {
+  ForEachEntry(lpszFolder, [&](const WIN32_FIND_DATA& fd) {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.Add(fd.cFileName);
+  });
 }
