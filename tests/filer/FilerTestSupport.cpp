@@ -3,6 +3,8 @@
 #include <afxwin.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "../extract/ZipTestArchive.h"
@@ -70,4 +72,22 @@ void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDl
   theApp.m_pMainWnd = pOldMain;
 }
 
+ProgramSettingsScope::ProgramSettingsScope(const bftest::TempDir& dir) : m_oldProfile(theApp.m_pszProfileName) {
+  theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
+  theApp.m_settings.Load();
+  std::filesystem::create_directories(dir.PosixPath("start"));
+  theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("start")) + "\\").c_str();
+  theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(dir.PosixPath("temp")).c_str();
+  theApp.m_settings.m_bTempPathOS = FALSE;
+  theApp.m_settings.FilerMode = 1;
+}
+
+ProgramSettingsScope::~ProgramSettingsScope() {
+  theApp.m_settings.FilerMode = 1;
+  theApp.m_szWorkFolder[0] = '\0';
+  std::free(const_cast<char*>(theApp.m_pszProfileName));
+  theApp.m_pszProfileName = m_oldProfile;
+}
+
 }  // namespace filertest
+

@@ -33,4 +33,18 @@ std::set<std::string> TreeOf(const std::string& posixFolder);
 // through the script, then the window is closed with its close command.
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
 
+// The settings a main-window test starts from, made in a temporary folder:
+// the INI file there, the filer in one pane on "start", the work folder
+// under "temp"; the program's own come back at the end.
+class ProgramSettingsScope {
+public:
+  explicit ProgramSettingsScope(const bftest::TempDir& dir);
+  ~ProgramSettingsScope();
+  ProgramSettingsScope(const ProgramSettingsScope&) = delete;
+  ProgramSettingsScope& operator=(const ProgramSettingsScope&) = delete;
+
+private:
+  const char* m_oldProfile;
+};
+
 }  // namespace filertest
