@@ -329,6 +329,7 @@ void OnRefresh(void* data) {
     text = Latin1ToUtf8(bytes);
     gotText = true;
   }
+  if (items.empty() && gotText && ParseNautilusClipboardText(text, &files)) items = ClipboardItemsOfFileList(files);
   if (gotText) {
     ClipboardItem item{CF_TEXT, std::vector<uint8_t>(text.begin(), text.end())};
     item.bytes.push_back(0);

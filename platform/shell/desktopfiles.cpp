@@ -183,6 +183,12 @@ bool ParseUriList(const std::string& text, DesktopFileList* list) {
   return AddUris(Lines(text), 0, list);
 }
 
+bool ParseNautilusClipboardText(const std::string& text, DesktopFileList* list) {
+  const std::string header = "x-special/nautilus-clipboard\n";
+  if (text.compare(0, header.size(), header) != 0) return false;
+  return ParseGnomeCopiedFiles(text.substr(header.size()), list);
+}
+
 bool FileListOfClipboard(const std::vector<ClipboardItem>& items, DesktopFileList* list) {
   const UINT effectFormat = RegisterClipboardFormat(kDropEffect);
   bool found = false;

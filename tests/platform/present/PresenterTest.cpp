@@ -476,8 +476,9 @@ TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
   for (const char* target : {"TARGETS", "x-special/gnome-copied-files", "text/uri-list", "UTF8_STRING"})
     EXPECT_NE(std::string::npos, out.find(target)) << target << " missing from " << out;
 
-  // A file manager's copy, its cut without an effect line, and a URI list
-  // alone: the program reads each as its own block and effect.
+  // A file manager's copy, its cut, a list without an effect line, a URI
+  // list alone and Nautilus's text: the program reads each as its own block
+  // and effect.
   struct Placed {
     const char* target;
     std::string text;
@@ -488,6 +489,7 @@ TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
       {"x-special/gnome-copied-files", "cut\n" + uriFolder + "/1%25.txt", 2},
       {"x-special/gnome-copied-files", uriFolder + "/1%25.txt\n", 1},
       {"text/uri-list", "# list\r\n" + uriFolder + "/1%25.txt\r\n", 1},
+      {"UTF8_STRING", "x-special/nautilus-clipboard\ncut\n" + uriFolder + "/1%25.txt\n", 2},
   };
   for (const Placed& p : kPlaced) {
     SCOPED_TRACE(p.text);

@@ -106,6 +106,14 @@ TEST_F(DesktopFiles, ListsFromOtherProgramsAreReadAsTheyCome) {
     EXPECT_EQ(c.cut, list.cut);
     EXPECT_EQ(c.paths, list.winPaths);
   }
+
+  // Nautilus's plain-text form; other text is no list.
+  DesktopFileList list;
+  ASSERT_TRUE(bfwin::ParseNautilusClipboardText("x-special/nautilus-clipboard\ncut\nfile:///tmp/a%20b\n", &list));
+  EXPECT_TRUE(list.cut);
+  EXPECT_EQ(list.winPaths, std::vector<std::string>{"C:\\tmp\\a b"});
+  DesktopFileList none;
+  EXPECT_FALSE(bfwin::ParseNautilusClipboardText("cut\nfile:///tmp/a\n", &none));
 }
 
 TEST_F(DesktopFiles, ProgramBlocksAndEffectRoundTrip) {

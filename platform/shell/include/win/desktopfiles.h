@@ -41,6 +41,9 @@ std::string PosixPathsText(const DesktopFileList& list);        // POSIX paths, 
 // without its effect line, and every URI list, are taken as copied.
 bool ParseGnomeCopiedFiles(const std::string& text, DesktopFileList* list);
 bool ParseUriList(const std::string& text, DesktopFileList* list);
+// Plain text as some Nautilus versions offer files: a first line
+// "x-special/nautilus-clipboard", then the gnome list.
+bool ParseNautilusClipboardText(const std::string& text, DesktopFileList* list);
 
 // The program's side: CF_HDROP and "Preferred DropEffect" (1 copy, 2 move)
 // among the clipboard's items, and the items for a list.
