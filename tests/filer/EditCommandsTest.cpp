@@ -384,4 +384,25 @@ TEST_F(EditCommandsTest, NamesCopyAsOneLineOrALineEach) {
   });
 }
 
+TEST_F(EditCommandsTest, SelectionCommandsLeaveTheMaximisedViewAndPutTheDriveListBack) {
+  fs::create_directories(Posix("empty"));
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("empty"));
+    for (UINT command : {ID_EDIT_INVERTSELECTION, ID_EDIT_SELECTSAMETYPE, ID_EDIT_SELECTALL}) {
+      SCOPED_TRACE(command);
+      dlg.SendMessage(WM_ZOOM_VIEW);
+      ASSERT_TRUE(dlg.m_bViewZoomed);
+      ASSERT_TRUE(dlg.m_bDriveListShown);
+      Command(dlg, command);
+      EXPECT_FALSE(dlg.m_bViewZoomed);
+      CRect placed;
+      dlg.m_driveList.GetWindowRect(&placed);
+      dlg.ScreenToClient(&placed);
+      EXPECT_EQ(placed, dlg.m_viewRect) << "the drive list is back in the view pane";
+      EXPECT_TRUE(::IsWindowVisible(dlg.m_driveList.m_hWnd));
+    }
+  });
+}
+
 }  // namespace
+
