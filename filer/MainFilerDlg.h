@@ -15,6 +15,7 @@
 #include "ArchiveJob.h"
 #include "ButtonBars.h"
 #include "DumpDlg.h"
+#include "FileClipboard.h"
 #include "FileInfoPane.h"
 #include "FolderHistory.h"
 #include "FolderWatcher.h"
@@ -657,6 +658,40 @@ public:
   // meanwhile does.
   afx_msg void OnMemoryRelease(UINT nID);
   CMemoryStopDlg m_memoryStop;
+  // ---- Edit commands and the file clipboard ----
+  CFileClipboard m_fileClipboard;
+  afx_msg void OnEditSelectAll();
+  afx_msg void OnEditInvertSelection();
+  afx_msg void OnEditSelectSameType();
+  afx_msg void OnEditCutFiles();
+  afx_msg void OnEditCopyFiles();
+  afx_msg void OnEditCutFolder();
+  afx_msg void OnEditCopyFolder();
+  afx_msg void OnPaneCut();
+  afx_msg void OnPaneCopy();
+  afx_msg void OnEditPaste();
+  afx_msg void OnEditCopyFileNames();
+  afx_msg void OnEditCopyFolderFileNames();
+  afx_msg void OnPaneCopyNames();
+  afx_msg void OnArchiveSelectAll();
+  afx_msg void OnArchiveInvertSelection();
+  afx_msg void OnArchiveSelectSameType();
+  // The text on the clipboard as CF_TEXT, the main window its owner.
+  void CopyTextToClipboard(const char* pszText);
+  // The three selection commands (by their command id) on the file list or
+  // the active pane, and on the shown archive's list.
+  void SelectInFiler(UINT nCommand);
+  void SelectInArchive(UINT nCommand);
+  // The active pane's path line and the status bar show the current folder.
+  void ShowActivePaneFolder();
+  // The current-folder guard of the clipboard commands: TRUE when the folder
+  // went and the command ends.
+  BOOL CurrentFolderMoved();
+  void PutFileListOnClipboard(BOOL bCut);
+  void PutCurrentFolderOnClipboard(BOOL bCut);
+  void PutPaneSelectionOnClipboard(BOOL bCut);
+  // The names as one text, a line each when there are several.
+  void CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty);
 
 protected:
   BOOL OnInitDialog() override;

@@ -37,9 +37,9 @@ public:
   bool Describe(unsigned long id, DesktopWindow* out) override {
     std::lock_guard<std::mutex> g(m_lock);
     if (!Open()) return false;
-    const unsigned long errors = QuietDisplayErrorCount();
+    const unsigned long errors = IgnoredDisplayErrors(m_dpy);
     XWindowAttributes attr;
-    if (!XGetWindowAttributes(m_dpy, id, &attr) || QuietDisplayErrorCount() != errors) return false;
+    if (!XGetWindowAttributes(m_dpy, id, &attr) || IgnoredDisplayErrors(m_dpy) != errors) return false;
     DesktopWindow w;
     w.id = id;
     w.title = Title(id);
@@ -52,7 +52,7 @@ public:
     const long wmState = state.empty() ? (attr.map_state == IsUnmapped ? 0 : 1) : static_cast<long>(state[0]);
     w.visible = wmState != 0;
     w.iconic = wmState == 3 || HasState(id, "_NET_WM_STATE_HIDDEN");
-    if (QuietDisplayErrorCount() != errors) return false;
+    if (IgnoredDisplayErrors(m_dpy) != errors) return false;
     *out = w;
     return true;
   }
@@ -142,7 +142,7 @@ private:
     const char* name = getenv("DISPLAY");
     m_dpy = name && *name ? XOpenDisplay(name) : nullptr;
     m_failed = m_dpy == nullptr;
-    if (m_dpy) QuietDisplayErrors(m_dpy);
+    if (m_dpy) IgnoreDisplayErrors(m_dpy, true);
     return m_dpy != nullptr;
   }
 

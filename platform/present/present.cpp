@@ -60,6 +60,10 @@ struct Presenter {
   bool clipPending = false;
   std::string clipToDesktop;
   std::string clipLast;
+  // The clipboard is joined to the desktop's through X directly (files as
+  // well as text); SDL's text clipboard is left alone then.
+  bool x11Clipboard = false;
+  ClipboardDesktop x11Hooks;
 };
 
 std::mutex g_startLock;
@@ -447,7 +451,7 @@ void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
       DeliverDrop(p, WindowOf(p, e.drop.windowID));
       break;
     case SDL_CLIPBOARDUPDATE:
-      SyncClipboard(p, true);
+      if (!p->x11Clipboard) SyncClipboard(p, true);
       break;
     case SDL_SYSWMEVENT:
       for (auto it = p->shown.begin(); it != p->shown.end(); ++it)
@@ -478,7 +482,7 @@ void Run(Presenter* p) {
         else HandleEvent(p, e, &lastKey);
       } while (!p->stop.load() && SDL_PollEvent(&e));
     }
-    SyncClipboard(p, false);
+    if (!p->x11Clipboard) SyncClipboard(p, false);
     const uint64_t serial = DisplaySerial();
     if (serial != p->serial) {
       p->serial = serial;
@@ -538,6 +542,8 @@ bool StartPresenter() {
       SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // a window destroyed under us is seen only there
       SDL_StartTextInput();
+      const char* driver = SDL_GetCurrentVideoDriver();
+      p->x11Clipboard = driver && strcmp(driver, "x11") == 0 && StartX11Clipboard(&p->x11Hooks);
     } else {
       fprintf(stderr, "presenter: no display (%s); going on without one\n", SDL_GetError());
     }
@@ -565,12 +571,14 @@ bool StartPresenter() {
   // desktop is X.
   const char* x = getenv("DISPLAY");
   if (x && *x) SetDesktopWindows(DesktopClientList());
-  ClipboardDesktop desktop;
-  desktop.changed = OnClipboardChanged;
-  desktop.data = p;
+  ClipboardDesktop desktop = p->x11Hooks;
+  if (!p->x11Clipboard) {
+    desktop.changed = OnClipboardChanged;
+    desktop.data = p;
+  }
   SetClipboardDesktop(desktop);
   SetInteractive(true);
-  {
+  if (!p->x11Clipboard) {
     // Whatever the desktop holds now is there for the program's first paste.
     SDL_Event e{};
     e.type = SDL_CLIPBOARDUPDATE;
@@ -593,6 +601,7 @@ void StopPresenter() {
   e.type = p->wakeEvent;
   SDL_PushEvent(&e);
   p->thread.join();
+  if (p->x11Clipboard) StopX11Clipboard();
   g_presenter = nullptr;
   // Not freed: a window-system or clipboard call on another thread may have
   // taken the callback just before it was cleared and still wake it. The

@@ -1,10 +1,12 @@
 // What the presenter's files share.
 #pragma once
 
+#include "win/clipboard_desktop.h"
 #include "win/user.h"
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct _XDisplay;
 
 namespace bfwin {
 class DesktopWindows;
@@ -26,11 +28,6 @@ void RememberWindow(SDL_Window* window);
 
 // Whether the X window is one the presenter made.
 bool IsPresenterWindow(unsigned long xid);
-// X errors on this connection (an Xlib Display) are counted instead of
-// going to the handler before: it asks about other programs' windows, which
-// may go between two requests.
-void QuietDisplayErrors(void* display);
-unsigned long QuietDisplayErrorCount();
 
 // Other programs' windows through the desktop's window manager, on an X
 // connection of its own (desktopwindows.cpp); null when none can be opened.
@@ -42,6 +39,18 @@ bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window);
 // Where on the screen a desktop pointer event (motion, press, release,
 // entering) happened; false for other events.
 bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y);
+
+// Errors of requests made on `display` are let go while `ignore` holds: the clipboard's
+// connections address other programs' windows, which may go at any time.
+void IgnoreDisplayErrors(_XDisplay* display, bool ignore);
+// How many errors were let go on `display` since it was first ignored: a
+// caller asking about a window that may go compares the count around its requests.
+unsigned long IgnoredDisplayErrors(_XDisplay* display);
+
+// The desktop's clipboard on X (text and file lists), on connections of its
+// own; the hooks to hand to the clipboard. False when X cannot be reached.
+bool StartX11Clipboard(ClipboardDesktop* hooks);
+void StopX11Clipboard();
 
 // The virtual key of an SDL scancode, 0 for keys the program never sees.
 int VirtualKeyOfScancode(int scancode);

@@ -1,7 +1,7 @@
 // What the presenter asks of the X server itself, kept apart from the
 // layer's headers since Xlib's macros (None, Bool, Status...) clash with them.
 
-#include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -25,9 +25,10 @@ Display* DisplayOf(SDL_Window* window, Window* xwindow = nullptr) {
 
 std::mutex g_windowsLock;
 std::set<XID> g_windows;  // every X window the presenter made
+// Connections whose errors are let go, with the count of errors each had;
+// under g_windowsLock.
+std::map<Display*, unsigned long> g_quietDisplays;
 XErrorHandler g_previous = nullptr;
-std::atomic<Display*> g_quiet{nullptr};
-std::atomic<unsigned long> g_quietErrors{0};
 
 // A window destroyed by someone else (xdotool windowclose, a window manager
 // gone wrong) is still addressed by SDL until its SDL window goes: focus and
@@ -37,11 +38,13 @@ std::atomic<unsigned long> g_quietErrors{0};
 // handler would; every other error goes to the handler found before (the
 // handler is the process's, shared with other connections).
 int OnXError(Display* dpy, XErrorEvent* e) {
-  // The window-manager connection asks about other programs' windows, which
-  // may go at any moment; its caller looks at the count instead.
-  if (dpy == g_quiet.load()) {
-    g_quietErrors++;
-    return 0;
+  {
+    std::lock_guard<std::mutex> g(g_windowsLock);
+    auto quiet = g_quietDisplays.find(dpy);
+    if (quiet != g_quietDisplays.end()) {
+      quiet->second++;
+      return 0;
+    }
   }
   if (e->error_code == BadWindow || e->error_code == BadDrawable) {
     std::lock_guard<std::mutex> g(g_windowsLock);
@@ -57,9 +60,19 @@ void WatchDisplayErrors() {
   std::call_once(once, [] { g_previous = XSetErrorHandler(OnXError); });
 }
 
-void QuietDisplayErrors(void* display) { g_quiet.store(static_cast<Display*>(display)); }
+void IgnoreDisplayErrors(Display* display, bool ignore) {
+  std::lock_guard<std::mutex> g(g_windowsLock);
+  if (ignore)
+    g_quietDisplays.emplace(display, 0);
+  else
+    g_quietDisplays.erase(display);
+}
 
-unsigned long QuietDisplayErrorCount() { return g_quietErrors.load(); }
+unsigned long IgnoredDisplayErrors(Display* display) {
+  std::lock_guard<std::mutex> g(g_windowsLock);
+  auto quiet = g_quietDisplays.find(display);
+  return quiet == g_quietDisplays.end() ? 0 : quiet->second;
+}
 
 bool IsPresenterWindow(unsigned long xid) {
   std::lock_guard<std::mutex> g(g_windowsLock);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "win/desktopfiles.h"
 #include "win/dragdrop.h"
 #include "win/system.h"
 #include "win/text.h"
@@ -17,33 +18,7 @@ bool ReadPaths(HDROP hDrop, std::vector<std::string>* out) {
   const SIZE_T size = GlobalSize(mem);
   const auto* block = static_cast<const BYTE*>(GlobalLock(mem));
   if (!block) return false;
-  DROPFILES header;
-  bool ok = size >= sizeof(header);
-  if (ok) {
-    memcpy(&header, block, sizeof(header));
-    ok = header.pFiles >= sizeof(header) && header.pFiles <= size;
-  }
-  if (ok && !header.fWide) {
-    for (SIZE_T at = header.pFiles; at < size && block[at];) {
-      const auto* start = reinterpret_cast<const char*>(block + at);
-      size_t n = strnlen(start, size - at);
-      out->emplace_back(start, n);
-      at += n + 1;
-    }
-  } else if (ok) {
-    std::vector<WCHAR> units((size - header.pFiles) / sizeof(WCHAR));
-    memcpy(units.data(), block + header.pFiles, units.size() * sizeof(WCHAR));
-    for (size_t at = 0; at < units.size() && units[at];) {
-      size_t n = 0;
-      while (at + n < units.size() && units[at + n]) ++n;
-      int bytes = WideCharToMultiByte(CP_UTF8, 0, &units[at], static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-      std::string path(bytes > 0 ? bytes : 0, '\0');
-      if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, &units[at], static_cast<int>(n), path.data(), bytes, nullptr, nullptr);
-      out->push_back(std::move(path));
-      at += n + 1;
-    }
-  }
+  const bool ok = bfwin::ParseDropFiles(block, size, out);
   GlobalUnlock(mem);
   return ok;
 }

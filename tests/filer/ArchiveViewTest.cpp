@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,62 @@ TEST_F(ArchiveViewTest, AHundredThousandEntriesAreListedOnTheJobThreadWhileTheWi
   });
 }
 
+// The archive context menu's three selection commands on both styles of the
+// view: a type is the entry name's extension, folder entries are one type.
+TEST_F(ArchiveViewTest, SelectAllInvertAndSameTypeWorkOnTheShownArchivesEntries) {
+  bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
+  using Rows = std::set<int>;
+  const Rows all = {0, 1, 2, 3, 4, 5, 6};
+  struct Case {
+    UINT command;
+    Rows selected;
+    Rows expected;
+  };
+  const Case kCases[] = {
+      {ID_CTX_ENTRY_SAMETYPE, {0}, {0, 4}},          // readme.txt takes docs/日本語の名前.txt
+      {ID_CTX_ENTRY_SAMETYPE, {2}, {1, 2}},          // a folder takes every folder
+      {ID_CTX_ENTRY_SAMETYPE, {6, 5}, {5, 6}},       // no extension takes only its like
+      {ID_CTX_ENTRY_INVERT, {0, 1}, {2, 3, 4, 5, 6}},
+      {ID_CTX_ENTRY_INVERT, {}, all},
+      {ID_CTX_ENTRY_INVERT, all, {}},
+      {ID_CTX_ENTRY_SELECTALL, {3}, all},
+  };
+  for (short style : {1, 2}) {
+    SCOPED_TRACE(style);
+    theApp.m_settings.m_nUnpStyle = style;
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
+      auto select = [&](const Rows& rows) {
+        for (int i = 0; i < static_cast<int>(all.size()); i++) {
+          if (style == 1)
+            dlg.m_pArchiveBox->SetSel(i, rows.count(i) > 0);
+          else
+            dlg.m_pArchiveView->SetItemState(i, rows.count(i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        }
+      };
+      auto selected = [&] {
+        Rows rows;
+        for (int i = 0; i < static_cast<int>(all.size()); i++)
+          if (style == 1 ? dlg.m_pArchiveBox->GetSel(i) > 0
+                         : (dlg.m_pArchiveView->GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0)
+            rows.insert(i);
+        return rows;
+      };
+      for (const Case& c : kCases) {
+        select(c.selected);
+        dlg.SendMessage(WM_COMMAND, c.command);
+        EXPECT_EQ(selected(), c.expected) << c.command << " from " << c.selected.size() << " rows";
+      }
+      // Everything cleared by the invert: the archive's summary again.
+      select(all);
+      dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_INVERT);
+      EXPECT_EQ(InfoLine(hwnd), "7個のﾌｧｲﾙ 合計 287.60 KB");
+      dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_SELECTALL);
+      const std::string line = static_cast<LPCTSTR>(InfoLine(hwnd));
+      EXPECT_EQ(line.rfind("7個の選択 ", 0), 0u) << line;
+    });
+  }
+}
+
 }  // namespace
+

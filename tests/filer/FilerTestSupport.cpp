@@ -89,26 +89,24 @@ void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDl
   theApp.m_pMainWnd = pOldMain;
 }
 
-// ---- Main-window command tests ----
-void MainWindowTest::SetUp() {
-  m_oldProfile = theApp.m_pszProfileName;
-  m_strProfile = Win("BrineFarrow.ini");
-  theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
+ProgramSettingsScope::ProgramSettingsScope(const bftest::TempDir& dir) : m_oldProfile(theApp.m_pszProfileName) {
+  theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
   theApp.m_settings.Load();
-  std::filesystem::create_directories(Posix("start"));
-  theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
-  theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
+  std::filesystem::create_directories(dir.PosixPath("start"));
+  theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("start")) + "\\").c_str();
+  theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(dir.PosixPath("temp")).c_str();
   theApp.m_settings.m_bTempPathOS = FALSE;
   theApp.m_settings.FilerMode = 1;
 }
 
-void MainWindowTest::TearDown() {
+ProgramSettingsScope::~ProgramSettingsScope() {
   theApp.m_settings.FilerMode = 1;
   theApp.m_szWorkFolder[0] = '\0';
   std::free(const_cast<char*>(theApp.m_pszProfileName));
   theApp.m_pszProfileName = m_oldProfile;
 }
 
+// ---- Main-window command tests ----
 int MainWindowTest::IniValue(const char* section, const char* key) const {
   return static_cast<int>(::GetPrivateProfileInt(section, key, -1, theApp.m_pszProfileName));
 }
@@ -119,3 +117,4 @@ void MainWindowTest::Write(const std::string& rel, const std::string& bytes) {
 }
 
 }  // namespace filertest
+

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,26 +39,38 @@ void RestoreProfile(const char* pszOldProfile);
 // through the script, then the window is closed with its close command.
 void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
 
+// The settings a main-window test starts from, made in a temporary folder:
+// the INI file there, the filer in one pane on "start", the work folder
+// under "temp"; the program's own come back at the end.
+class ProgramSettingsScope {
+public:
+  explicit ProgramSettingsScope(const bftest::TempDir& dir);
+  ~ProgramSettingsScope();
+  ProgramSettingsScope(const ProgramSettingsScope&) = delete;
+  ProgramSettingsScope& operator=(const ProgramSettingsScope&) = delete;
+
+private:
+  const char* m_oldProfile;
+};
+
 // ---- Main-window command tests ----
-// A main window on a temporary tree: the settings come from an INI file of
-// the tree, the filer starts in its folder "start", one pane; the profile is
-// put back after the test.
+// A main window on a temporary tree, in the settings of ProgramSettingsScope.
 class MainWindowTest : public ::testing::Test {
 protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override { m_settingsScope.emplace(m_dir); }
+  void TearDown() override { m_settingsScope.reset(); }
 
   std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
   std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
+  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\"; }
   void Write(const std::string& rel, const std::string& bytes = "x");
   void Run(const std::function<void(CMainFilerDlg&, HWND__*)>& shown) { RunMainWindow(m_script, shown); }
   // A number of the INI file; -1 when the key is not there.
   int IniValue(const char* section, const char* key) const;
 
   bftest::TempDir m_dir;
-  std::string m_strProfile;
-  const char* m_oldProfile = nullptr;
+  const std::string m_strProfile = Win("BrineFarrow.ini");
+  std::optional<ProgramSettingsScope> m_settingsScope;
   bftest::Script m_script;
 };
 

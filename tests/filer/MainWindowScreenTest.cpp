@@ -138,6 +138,14 @@ protected:
     return std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", x, y, w, h) == 4;
   }
 
+  // The close box of the main window at (x, y), w wide; the program ends.
+  void CloseWithCloseBox(int x, int y, int w) {
+    X("mousemove --sync " + std::to_string(x + w - 12) + " " + std::to_string(y + 10) + " click 1");
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
+    m_program = -1;
+  }
+
   bftest::TempDir m_dir;
   std::string m_display;
   pid_t m_xvfb = -1;
@@ -269,10 +277,63 @@ TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
   EXPECT_TRUE(WaitFor([&] { return picture() == before; }, 20)) << "the list did not go back";
   keepPicture("watch-after-file-removed-outside.png");
 
-  X("mousemove --sync " + std::to_string(x + w - 12) + " " + std::to_string(y + 10) + " click 1");
-  int status = -1;
-  EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
-  m_program = -1;
+  CloseWithCloseBox(x, y, w);
+}
+
+// The file clipboard with the desktop's: files the program copies are read
+// in the file managers' form, and a cut another file manager placed (as
+// xclip places it) is pasted by the Edit menu and the file moves.
+TEST_F(MainWindowScreenTest, FilesCopiedHereReachTheDesktopAndFilesCutThereMoveHere) {
+  ASSERT_TRUE(bftest::NeedTool("xclip"));
+  const std::string into = m_dir.PosixPath("into");
+  const std::string outside = m_dir.PosixPath("outside");
+  fs::create_directories(into);
+  fs::create_directories(outside);
+  bftest::WriteFileBytes(into + "/here 1%.txt", "here");
+  bftest::WriteFileBytes(outside + "/moved 日本.txt", "moved");
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
+                         "[Setting]\nSelectedFolder=" + bftest::WinPathOf(into) + "\\\n");
+  StartProgram();
+  std::string main;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
+  ASSERT_TRUE(WaitFor([&] { return Windows("BrineFarrow v0[.]03 - into").size() == 1; }, 10));
+  // The Edit menu opens by a click on its title in the menu bar, its items
+  // by their mnemonics (keys go where the pointer is). The pointer comes
+  // from the caption each time: a move onto where it is never ends.
+  auto editMenu = [&](const std::string& keys) {
+    X("mousemove --sync " + std::to_string(x + w / 2) + " " + std::to_string(y + 10));
+    X("mousemove --sync " + std::to_string(x + 77) + " " + std::to_string(y + 30) + " click 1");
+    X("key --delay 150 " + keys);
+  };
+  auto desktopFiles = [&] {
+    return Output("DISPLAY=" + m_display + " xclip -o -selection clipboard -t x-special/gnome-copied-files 2>/dev/null");
+  };
+
+  // Select all, then copy the selected files. A busy window may miss a menu
+  // opened at once after the last: the copy is asked again (Escape first
+  // closes a menu left open).
+  editMenu("a");
+  const std::string copied = "copy\nfile://" + into + "/here%201%25.txt";
+  std::string read;
+  EXPECT_TRUE(WaitFor([&] {
+    X("key Escape");
+    editMenu("c f");
+    return WaitFor([&] { return (read = desktopFiles()) == copied; }, 2);
+  }, 30)) << "the desktop read \"" << read << "\"";
+
+  const std::string placed = m_dir.PosixPath("placed.txt");
+  bftest::WriteFileBytes(placed, "cut\nfile://" + outside + "/moved%20%E6%97%A5%E6%9C%AC.txt\n");
+  ASSERT_EQ(0, system(("DISPLAY=" + m_display + " xclip -selection clipboard -t x-special/gnome-copied-files -i " +
+                       placed + " >/dev/null 2>&1").c_str()));
+  ASSERT_TRUE(WaitFor([&] { return desktopFiles() != copied; }, 10)) << "xclip never took the clipboard";
+  editMenu("p");
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(into + "/moved 日本.txt"); }, 20)) << "the paste never came";
+  EXPECT_FALSE(fs::exists(outside + "/moved 日本.txt")) << "a cut moves the file";
+  EXPECT_EQ(bftest::ReadFileBytes(into + "/moved 日本.txt"), "moved");
+
+  CloseWithCloseBox(x, y, w);
 }
 
 }  // namespace
+

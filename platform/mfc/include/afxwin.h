@@ -30,6 +30,24 @@
 
 #define ID_HELP 0xE146
 
+// The hourglass while it lives; the cursor before it comes back with
+// Restore or at the end.
+class CWaitCursor {
+public:
+  CWaitCursor() : m_hOld(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+  ~CWaitCursor() { Restore(); }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+  void Restore() {
+    if (m_bOn) ::SetCursor(m_hOld);
+    m_bOn = false;
+  }
+
+private:
+  HCURSOR m_hOld;
+  bool m_bOn = true;
+};
+
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
 

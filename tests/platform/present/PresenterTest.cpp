@@ -24,6 +24,8 @@
 
 #include "TestSupport.h"
 #include "win/clipboard.h"
+#include "win/desktopfiles.h"
+#include "win/dragdrop.h"
 #include "win/system.h"
 #include "win/ctl_button.h"
 #include "win/ctl_edit.h"
@@ -414,6 +416,119 @@ TEST_F(PresenterTest, TextClipboardIsSharedWithTheDesktopBothWays) {
   std::string inProgram;
   EXPECT_TRUE(PumpUntil([&] { return (inProgram = ProgramClipboardText()) == "From the desktop"; }))
       << "the program's clipboard holds \"" << inProgram << "\"";
+}
+
+// The file list on the program's clipboard, its paths and drop effect; an
+// empty list when it holds none.
+std::vector<std::string> ProgramClipboardFiles(DWORD* effect) {
+  std::vector<std::string> paths;
+  *effect = 0;
+  if (!OpenClipboard(nullptr)) return paths;
+  if (HANDLE drop = GetClipboardData(CF_HDROP)) {
+    const UINT n = DragQueryFile(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      std::string path(DragQueryFile(static_cast<HDROP>(drop), i, nullptr, 0) + 1, '\0');
+      path.resize(DragQueryFile(static_cast<HDROP>(drop), i, path.data(), static_cast<UINT>(path.size())));
+      paths.push_back(path);
+    }
+  }
+  if (HANDLE block = GetClipboardData(RegisterClipboardFormat("Preferred DropEffect"))) {
+    memcpy(effect, GlobalLock(block), sizeof(DWORD));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return paths;
+}
+
+TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
+  bftest::TempDir dir;
+  const std::string folder = dir.PosixPath("a b 日本");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  const std::string winFolder = bftest::WinPathOf(folder);
+  // The program cuts two files, as its Edit menu does: a DROPFILES block
+  // of Windows paths and the move effect.
+  const std::string list = winFolder + "\\1%.txt" + '\0' + winFolder + "\\q\xEF\x80\xBF" + '\0' + '\0';
+  HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+  auto* header = static_cast<DROPFILES*>(GlobalLock(drop));
+  header->pFiles = sizeof(DROPFILES);
+  memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size());
+  GlobalUnlock(drop);
+  HGLOBAL effect = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+  *static_cast<DWORD*>(GlobalLock(effect)) = 2;
+  GlobalUnlock(effect);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(EmptyClipboard());
+  ASSERT_TRUE(SetClipboardData(CF_HDROP, drop));
+  ASSERT_TRUE(SetClipboardData(RegisterClipboardFormat("Preferred DropEffect"), effect));
+  ASSERT_TRUE(CloseClipboard());
+
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string uriFolder = "file://" + base + "/a%20b%20%E6%97%A5%E6%9C%AC";
+  std::string out;
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+  EXPECT_EQ("cut\n" + uriFolder + "/1%25.txt\n" + uriFolder + "/q%3F", out);
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t text/uri-list", &out));
+  EXPECT_EQ(uriFolder + "/1%25.txt\r\n" + uriFolder + "/q%3F\r\n", out);
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard", &out));
+  EXPECT_EQ(folder + "/1%.txt\n" + folder + "/q?", out);
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t TARGETS", &out));
+  for (const char* target : {"TARGETS", "x-special/gnome-copied-files", "text/uri-list", "UTF8_STRING"})
+    EXPECT_NE(std::string::npos, out.find(target)) << target << " missing from " << out;
+
+  // A file manager's copy, its cut, a list without an effect line, a URI
+  // list alone and Nautilus's text: the program reads each as its own block
+  // and effect.
+  struct Placed {
+    const char* target;
+    std::string text;
+    DWORD effect;
+  };
+  const Placed kPlaced[] = {
+      {"x-special/gnome-copied-files", "copy\n" + uriFolder + "/1%25.txt", 1},
+      {"x-special/gnome-copied-files", "cut\n" + uriFolder + "/1%25.txt", 2},
+      {"x-special/gnome-copied-files", uriFolder + "/1%25.txt\n", 1},
+      {"text/uri-list", "# list\r\n" + uriFolder + "/1%25.txt\r\n", 1},
+      {"UTF8_STRING", "x-special/nautilus-clipboard\ncut\n" + uriFolder + "/1%25.txt\n", 2},
+  };
+  for (const Placed& p : kPlaced) {
+    SCOPED_TRACE(p.text);
+    const std::string file = dir.PosixPath("placed.txt");
+    bftest::WriteFileBytes(file, p.text);
+    ASSERT_NO_FATAL_FAILURE(Run({"xclip", "-selection", "clipboard", "-t", p.target, "-i", file}));
+    // xclip takes the selection after it went to the background: the
+    // program's own list may still be there at first.
+    DWORD got = 0;
+    const std::vector<std::string> placed = {winFolder + "\\1%.txt"};
+    std::vector<std::string> paths;
+    EXPECT_TRUE(PumpUntil([&] { return (paths = ProgramClipboardFiles(&got)) == placed && got == p.effect; }))
+        << paths.size() << " paths, effect " << got;
+  }
+
+  // A list too long for one property comes piecewise (INCR).
+  std::string many;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = std::to_string(i) + std::string(1500, 'n');
+    many += uriFolder + "/" + name + "\r\n";
+    expected.push_back(winFolder + "\\" + name);
+  }
+  ASSERT_GT(many.size(), 2u << 20);
+  const std::string file = dir.PosixPath("many.txt");
+  bftest::WriteFileBytes(file, many);
+  ASSERT_NO_FATAL_FAILURE(Run({"xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i", file}));
+  std::vector<std::string> paths;
+  EXPECT_TRUE(PumpUntil([&] {
+    paths.clear();
+    if (!OpenClipboard(nullptr)) return false;
+    if (HANDLE drop = GetClipboardData(CF_HDROP)) {
+      bfwin::ParseDropFiles(static_cast<const uint8_t*>(GlobalLock(drop)), GlobalSize(drop), &paths);
+      GlobalUnlock(drop);
+    }
+    CloseClipboard();
+    return paths.size() == expected.size();
+  })) << paths.size() << " paths came";
+  EXPECT_EQ(expected, paths);
 }
 
 // A window of the program's main kind: a dialog frame asking for a
