@@ -288,14 +288,6 @@ void CMainFilerDlg::SelectInArchive(UINT nCommand) {
 // ---------------------------------------------------------------------------
 // The file clipboard.
 
-// The guard of the clipboard commands: a folder that went takes the view
-// out of its maximised state too.
-BOOL CMainFilerDlg::CurrentFolderMoved() {
-  if (CheckCurrentFolder() == 0) return FALSE;
-  LeaveZoomedView();
-  return TRUE;
-}
-
 void CMainFilerDlg::OnEditCutFiles() { PutFileListOnClipboard(TRUE); }
 void CMainFilerDlg::OnEditCopyFiles() { PutFileListOnClipboard(FALSE); }
 void CMainFilerDlg::OnEditCutFolder() { PutCurrentFolderOnClipboard(TRUE); }

@@ -23,12 +23,6 @@ void RunNewItemDialog(CNewItemDlg& dlg, const CString& strFolder, BOOL* pbOpenAf
 
 }  // namespace
 
-BOOL CMainFilerDlg::CurrentFolderMoved() {
-  if (CheckCurrentFolder() == 0) return FALSE;
-  LeaveZoomedView();
-  return TRUE;
-}
-
 void CMainFilerDlg::OnNewFolder() {
   if (CurrentFolderMoved()) return;
   CNewFolderDlg dlg(this);

@@ -214,6 +214,9 @@ public:
   // 0 when the current folder is still there; -1 after moving to its drive's
   // root (or the system drive's) and listing that.
   int CheckCurrentFolder();
+  // The guard of the commands that end when the current folder went: TRUE
+  // when it had gone and the filer moved, the maximised view left too.
+  BOOL CurrentFolderMoved();
   // The watcher of the active view: the right pane's in two-pane mode with
   // the right pane active, else the main one.
   CFolderWatcher& ActiveWatcher();
@@ -684,9 +687,6 @@ public:
   void SelectInArchive(UINT nCommand);
   // The active pane's path line and the status bar show the current folder.
   void ShowActivePaneFolder();
-  // The current-folder guard of the clipboard commands: TRUE when the folder
-  // went and the command ends.
-  BOOL CurrentFolderMoved();
   void PutFileListOnClipboard(BOOL bCut);
   void PutCurrentFolderOnClipboard(BOOL bCut);
   void PutPaneSelectionOnClipboard(BOOL bCut);
@@ -855,9 +855,6 @@ private:
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);
   // ---- File-menu commands and the View menu ----
-  // The folder guard of the new-item commands: TRUE when the current folder
-  // was gone and the filer moved (the maximised view left).
-  BOOL CurrentFolderMoved();
   // Both attribute filters set, marked, written and the folder listed again.
   void SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden);
   // The style stored and the program started again (1 Luna, 2 classic).

@@ -45,6 +45,12 @@ int CMainFilerDlg::CheckCurrentFolder() {
   return -1;
 }
 
+BOOL CMainFilerDlg::CurrentFolderMoved() {
+  if (CheckCurrentFolder() == 0) return FALSE;
+  LeaveZoomedView();
+  return TRUE;
+}
+
 void CMainFilerDlg::GoToFolder(const CString& strFolder) {
   m_strCurFolder = strFolder;
   RefreshView();

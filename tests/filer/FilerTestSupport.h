@@ -62,7 +62,7 @@ protected:
 
   std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
   std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\"; }
+  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
   void Write(const std::string& rel, const std::string& bytes = "x");
   void Run(const std::function<void(CMainFilerDlg&, HWND__*)>& shown) { RunMainWindow(m_script, shown); }
   // A number of the INI file; -1 when the key is not there.
