@@ -68,6 +68,8 @@ protected:
     m_home.Env().Set("PATH", m_stand.BinFolder());
     m_home.Env().Unset("VISUAL");
     m_home.Env().Unset("EDITOR");
+    // No MIME database: documents go to xdg-open whatever their type.
+    m_home.Env().Set("XDG_DATA_DIRS", Posix("no-share"));
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
   void TearDown() override {
