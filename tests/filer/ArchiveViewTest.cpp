@@ -34,29 +34,16 @@ std::string PicturePath(const char* name) {
   return std::string(TEST_OUTPUT_DIR) + "/" + name;
 }
 
-class ArchiveViewTest : public ::testing::Test {
+class ArchiveViewTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(Posix("start"));
-    theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
+    MainWindowTest::SetUp();
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
   void TearDown() override {
-    theApp.m_szWorkFolder[0] = '\0';
     theApp.m_lstArchiveEntries.RemoveAll();
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
+    MainWindowTest::TearDown();
   }
-
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
 
   // What the identification does for an archive: an empty record of the kind, the
   // view, and the listing on the job thread while this thread pumps. onPump runs at
@@ -89,10 +76,6 @@ protected:
     ::GetDlgItemText(hwnd, IDC_INFOLINE, sz, sizeof sz);
     return sz;
   }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 const std::vector<std::pair<std::string, std::string>> kSmallTree = {

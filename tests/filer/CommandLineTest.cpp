@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,7 @@ class CommandLineTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // The settings as a fresh installation reads them, from an INI that is not there.
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    m_profile.emplace(m_dir);
     m_settings.Load();
     m_settings.m_strDragAndDropMakeFolder = (Win("out") + "\\").c_str();
     m_settings.m_strDragAndDropMakeFolderCompress = (Win("outc") + "\\").c_str();
@@ -53,10 +53,7 @@ protected:
       ::PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     });
   }
-  void TearDown() override {
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
+  void TearDown() override { m_profile.reset(); }
 
   std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
   std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
@@ -79,7 +76,7 @@ protected:
   }
 
   bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
+  std::optional<filertest::ProfileScope> m_profile;
   CAppSettings m_settings;
   CMainFilerDlg m_dlg;
   bftest::Script m_script;

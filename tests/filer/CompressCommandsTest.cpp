@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using filertest::GoTo;
 
 const char kOutputIsSource[] =
     "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";

@@ -27,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using filertest::GoTo;
 
 using Names = std::set<std::string>;
 
@@ -112,17 +113,13 @@ void PlaceOnClipboard(const std::string& list, const DWORD* pEffect) {
   ::CloseClipboard();
 }
 
-class EditCommandsTest : public ::testing::Test {
+class EditCommandsTest : public filertest::MainWindowTest {
 protected:
-  void SetUp() override { m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always); }
-
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
-  void Touch(const std::string& rel, const std::string& bytes = "x") {
-    fs::create_directories(fs::path(Posix(rel)).parent_path());
-    bftest::WriteFileBytes(Posix(rel), bytes);
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
+
   bool Exists(const std::string& rel) const { return fs::exists(Posix(rel)); }
   std::vector<std::string> MessagesSince(size_t from) const {
     std::vector<std::string> texts;
@@ -131,17 +128,7 @@ protected:
     return texts;
   }
 
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
-  static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
-    dlg.m_strCurFolder = folder.c_str();
-    dlg.RefreshFiler();
-    dlg.ShowFolderDate("");
-  }
   static void Command(CMainFilerDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, id); }
-
-  bftest::TempDir m_dir;
-  filertest::ProgramSettingsScope m_settings{m_dir};
-  bftest::Script m_script;
 };
 
 TEST_F(EditCommandsTest, FilesCopiedAndCutInTheFilerPasteIntoAnotherFolder) {
@@ -166,9 +153,9 @@ TEST_F(EditCommandsTest, FilesCopiedAndCutInTheFilerPasteIntoAnotherFolder) {
       SCOPED_TRACE(c.command);
       fs::remove_all(Posix("src"));
       fs::remove_all(Posix("into"));
-      Touch("src/a.txt", "src/a.txt");
-      Touch("src/b.dat", "src/b.dat");
-      Touch("src/sub/inner.txt", "src/sub/inner.txt");
+      Write("src/a.txt", "src/a.txt");
+      Write("src/b.dat", "src/b.dat");
+      Write("src/sub/inner.txt", "src/sub/inner.txt");
       fs::create_directories(Posix("into"));
       GoTo(dlg, WinFolder(c.from));
       SelectOnly(dlg.m_fileList, c.selected);
@@ -201,8 +188,8 @@ TEST_F(EditCommandsTest, FilesCopiedAndCutInTheFilerPasteIntoAnotherFolder) {
 TEST_F(EditCommandsTest, PasteTakesOtherProgramsListsOfAnyLengthAndTellsWhatIsMissing) {
   const std::string longName(200, 'l');
   const std::string deep = "far/" + longName + "/" + longName + "/deep.txt";
-  Touch(deep, "deep");
-  Touch("linked.txt", "link");
+  Write(deep, "deep");
+  Write("linked.txt", "link");
   fs::create_directories(Posix("into"));
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("into"));
@@ -246,7 +233,7 @@ TEST_F(EditCommandsTest, PasteTakesOtherProgramsListsOfAnyLengthAndTellsWhatIsMi
 
 TEST_F(EditCommandsTest, SameTypeSelectsEveryFileOfTheSelectedExtensions) {
   for (const char* name : {"a.txt", "B.TXT", "c.tar.gz", "d.TAR.GZ", "e.gz", "plain", "other", "x.dat"})
-    Touch(std::string("t/") + name);
+    Write(std::string("t/") + name);
   struct Case {
     Names selected;
     Names expected;
@@ -270,7 +257,7 @@ TEST_F(EditCommandsTest, SameTypeSelectsEveryFileOfTheSelectedExtensions) {
 }
 
 TEST_F(EditCommandsTest, InvertAndSelectAllInTheFileList) {
-  for (const char* name : {"1.txt", "2.txt", "3.txt"}) Touch(std::string("i/") + name);
+  for (const char* name : {"1.txt", "2.txt", "3.txt"}) Write(std::string("i/") + name);
   fs::create_directories(Posix("empty"));
   const Names all = {"1.txt", "2.txt", "3.txt"};
   struct Case {
@@ -309,9 +296,9 @@ TEST_F(EditCommandsTest, InvertAndSelectAllInTheFileList) {
 }
 
 TEST_F(EditCommandsTest, PanesSelectFoldersAsATypeAndCutTheirItems) {
-  Touch("p/a.txt", "a");
-  Touch("p/b.txt", "b");
-  Touch("p/c.dat", "c");
+  Write("p/a.txt", "a");
+  Write("p/b.txt", "b");
+  Write("p/c.dat", "c");
   fs::create_directories(Posix("p/d1"));
   fs::create_directories(Posix("p/d2"));
   fs::create_directories(Posix("out"));
@@ -356,9 +343,9 @@ TEST_F(EditCommandsTest, PanesSelectFoldersAsATypeAndCutTheirItems) {
 }
 
 TEST_F(EditCommandsTest, NamesCopyAsOneLineOrALineEach) {
-  Touch("n/one.txt");
-  Touch("n/two words.txt");
-  Touch("n/日本.txt");
+  Write("n/one.txt");
+  Write("n/two words.txt");
+  Write("n/日本.txt");
   fs::create_directories(Posix("n/folder"));
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("n"));

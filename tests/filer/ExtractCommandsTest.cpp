@@ -79,18 +79,11 @@ const ArchiveCase kArchives[] = {
     {"t_hqx.hqx", "binhex/sample_lzh.hqx", "", "original:lzh/unix_h2_lh7.lzh:sample.lzh"},
 };
 
-class ExtractCommandsTest : public ::testing::Test {
+class ExtractCommandsTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
+    MainWindowTest::SetUp();
     CAppSettings& s = theApp.m_settings;
-    s.Load();
-    fs::create_directories(Posix("start"));
-    s.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
-    s.m_strMakeTempPath = Win("temp").c_str();
-    s.m_bTempPathOS = FALSE;
-    s.FilerMode = 1;
     s.m_bTaskTray = FALSE;
     s.m_bUnCompressAutoFolder = TRUE;
     s.m_bUnCompressAfterOpen = FALSE;
@@ -104,14 +97,6 @@ protected:
     });
     fs::create_directories(m_home.Path("Desktop"));
   }
-  void TearDown() override {
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
-
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
 
   // The archives of kArchives in folder, and what each should give.
   void MakeArchives(const std::string& folder) {
@@ -205,10 +190,7 @@ protected:
                     reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
   }
 
-  bftest::TempDir m_dir;
   bftest::TempHome m_home;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
   int m_errorLogs = 0;
 };
 

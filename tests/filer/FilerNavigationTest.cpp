@@ -79,48 +79,16 @@ HDROP DropOf(const std::vector<std::string>& paths) {
   return static_cast<HDROP>(block);
 }
 
-class FilerNavigationTest : public ::testing::Test {
+class FilerNavigationTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    m_strProfile = Win("BrineFarrow.ini");
-    theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(Posix("start"));
-    theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
-    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
-    theApp.m_settings.FilerMode = 1;
+    MainWindowTest::SetUp();
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
-  void TearDown() override {
-    theApp.m_settings.FilerMode = 1;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
-
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
-  void Touch(const std::string& rel) {
-    fs::create_directories(fs::path(Posix(rel)).parent_path());
-    bftest::WriteFileBytes(Posix(rel), "x");
-  }
-  int IniFilter(const char* key) const {
-    return static_cast<int>(::GetPrivateProfileInt("FileFilter", key, -1, m_strProfile.c_str()));
-  }
-
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
-
-  bftest::TempDir m_dir;
-  std::string m_strProfile;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSaveEachChange) {
-  for (const char* f : {"a.zip", "b.jpg", "c.txt", "d.exe"}) Touch("start/" + std::string(f));
+  for (const char* f : {"a.zip", "b.jpg", "c.txt", "d.exe"}) Write("start/" + std::string(f));
   struct Step {
     UINT message;
     std::vector<int> flags;  // the ten, in [FileFilter] order
@@ -153,7 +121,7 @@ TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSav
       EXPECT_STREQ(status, s.status);
       for (int i = 0; i < kFilterFlagCount; i++) {
         SCOPED_TRACE(kFilterKeys[i]);
-        EXPECT_EQ(IniFilter(kFilterKeys[i]), s.flags[i]);
+        EXPECT_EQ(IniValue("FileFilter", kFilterKeys[i]), s.flags[i]);
         EXPECT_EQ(dlg.m_viewBar.Button(kFilterCheckIds[i])->GetCheck(), s.flags[i]);
       }
     }
@@ -163,7 +131,7 @@ TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSav
 }
 
 TEST_F(FilerNavigationTest, AFilterInTwoPanesReListsOnlyTheActivePane) {
-  for (const char* f : {"a.zip", "b.jpg"}) Touch("start/" + std::string(f));
+  for (const char* f : {"a.zip", "b.jpg"}) Write("start/" + std::string(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
     ASSERT_EQ(dlg.FilerMode(), 2);
@@ -275,7 +243,7 @@ TEST_F(FilerNavigationTest, TheOutputButtonGoesToNewerThenOlderOutputsAndAWritte
 }
 
 TEST_F(FilerNavigationTest, DropsOpenTheFoldersAndSelectTheFiles) {
-  for (const char* f : {"a/1.txt", "a/2.txt", "a/3.txt", "b/4.txt"}) Touch(f);
+  for (const char* f : {"a/1.txt", "a/2.txt", "a/3.txt", "b/4.txt"}) Write(f);
   // A folder path longer than any fixed buffer of the old drop code.
   std::string deep = "deep";
   for (int i = 0; i < 6; i++) deep += "/" + std::string(200, static_cast<char>('k' + i));
@@ -317,7 +285,7 @@ TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     dlg.m_watcherMain.m_nQuietMs = 20;
     ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_watcherMain.m_hChange.load() != NULL; }, 20000));
-    Touch("start/outside.txt");
+    Write("start/outside.txt");
     EXPECT_TRUE(bftest::WaitUntil([] { return Contains(theApp.m_lstFiles, "outside.txt"); }, 20000));
     fs::remove(Posix("start/outside.txt"));
     EXPECT_TRUE(bftest::WaitUntil([] { return !Contains(theApp.m_lstFiles, "outside.txt"); }, 20000));
@@ -327,7 +295,7 @@ TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
     ASSERT_EQ(dlg.FilerMode(), 2);
     dlg.m_watcherRight.m_nQuietMs = 20;
     ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_watcherRight.m_hChange.load() != NULL; }, 20000));
-    Touch("start/both.txt");
+    Write("start/both.txt");
     EXPECT_TRUE(bftest::WaitUntil([] {
       return Contains(theApp.m_lstLeftPane, "fboth.txt") && Contains(theApp.m_lstRightPane, "fboth.txt");
     }, 20000));

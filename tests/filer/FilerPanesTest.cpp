@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using filertest::GoTo;
 
 std::string PicturePath(const char* name) {
   fs::create_directories(TEST_OUTPUT_DIR);
@@ -75,47 +76,14 @@ int IndexOf(const std::vector<std::string>& items, const std::string& item) {
   return -1;
 }
 
-class FilerPanesTest : public ::testing::Test {
+class FilerPanesTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(Posix("start"));
-    theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
-    theApp.m_settings.FilerMode = 1;
+    MainWindowTest::SetUp();
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
-  void TearDown() override {
-    theApp.m_settings.FilerMode = 1;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
 
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-  std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
-  void Touch(const std::string& rel, const std::string& bytes = "x") {
-    fs::create_directories(fs::path(Posix(rel)).parent_path());
-    bftest::WriteFileBytes(Posix(rel), bytes);
-  }
 
-  // The main window on the screen; `shown` runs in it before it closes.
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
-
-  // Goes to a folder as every navigation does.
-  static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
-    dlg.m_strCurFolder = folder.c_str();
-    dlg.RefreshFiler();
-    dlg.ShowFolderDate("");
-  }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingAnItemGoesThere) {
@@ -182,8 +150,8 @@ TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingA
 }
 
 TEST_F(FilerPanesTest, HiddenFilesAndFoldersAreListedOnlyWhenTheViewSettingsAllow) {
-  Touch("h/.secret.txt");
-  Touch("h/plain.txt");
+  Write("h/.secret.txt");
+  Write("h/plain.txt");
   fs::create_directories(Posix("h/.hidden-folder"));
   fs::create_directories(Posix("h/shown-folder"));
   struct Case {
@@ -225,7 +193,7 @@ TEST_F(FilerPanesTest, HiddenFilesAndFoldersAreListedOnlyWhenTheViewSettingsAllo
 }
 
 TEST_F(FilerPanesTest, FilterGroupsListAFileOfTwoGroupsOnceAtItsFirstMatch) {
-  for (const char* name : {"a.png", "b.txt", "c.zip", "d.dat", "e.jpg"}) Touch(std::string("f/") + name);
+  for (const char* name : {"a.png", "b.txt", "c.zip", "d.dat", "e.jpg"}) Write(std::string("f/") + name);
   theApp.m_settings.m_strImageFilter = "*.jpg/*.png/";
   theApp.m_settings.m_strTextFilter = "*.png/*.txt/";
   theApp.m_settings.m_strEncodeFilter = "*.zip/";
@@ -250,9 +218,9 @@ TEST_F(FilerPanesTest, FilterGroupsListAFileOfTwoGroupsOnceAtItsFirstMatch) {
 
 TEST_F(FilerPanesTest, CountLineAndTitleFollowTheFolder) {
   fs::create_directories(Posix("empty"));
-  Touch("three/1.txt");
-  Touch("three/2.txt");
-  Touch("three/3.txt");
+  Write("three/1.txt");
+  Write("three/2.txt");
+  Write("three/3.txt");
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("empty"));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "ﾌｧｲﾙなし");
@@ -267,9 +235,9 @@ TEST_F(FilerPanesTest, CountLineAndTitleFollowTheFolder) {
 }
 
 TEST_F(FilerPanesTest, TheIconCacheAsksOncePerRegisteredExtensionAndKeepsOthersGeneric) {
-  for (const char* name : {"a.txt", "b.TXT", "c.png", "d.unknownext", "noext"}) Touch(std::string("i/") + name);
-  Touch("j/e.txt");
-  Touch("j/f.png");
+  for (const char* name : {"a.txt", "b.TXT", "c.png", "d.unknownext", "noext"}) Write(std::string("i/") + name);
+  Write("j/e.txt");
+  Write("j/f.png");
   Run([&](CMainFilerDlg& dlg, HWND) {
     dlg.m_registeredExts.RemoveAll();
     for (const char* ext : {"", "", ".txt", ".png"}) dlg.m_registeredExts.Add(ext);
@@ -316,7 +284,7 @@ TEST_F(SortTest, EachKeyOrdersAsTheTableSays) {
     fs::resize_file(Posix("s/" + name), size);
   }
   for (auto [name, hours] : std::vector<std::pair<std::string, int>>{{"old", 300}, {"mid", 30}, {"new", 1}}) {
-    Touch("s/" + name);
+    Write("s/" + name);
     SetTime("s/" + name, hours);
   }
   struct Case {
@@ -374,7 +342,7 @@ TEST_F(SortTest, ShufflingKeepsEveryNameAndLeavesOneOrNoneAlone) {
 }
 
 TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
-  for (const char* name : {"b.txt", "c.txt", "a.txt"}) Touch(std::string("t/") + name);
+  for (const char* name : {"b.txt", "c.txt", "a.txt"}) Write(std::string("t/") + name);
   theApp.m_settings.m_nFileOrder = 1;
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("t"));
@@ -406,9 +374,9 @@ TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
 }
 
 TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
-  Touch("p/z.txt");
-  Touch("p/a.txt", "longer content");
-  Touch("p/sub/inner.txt");
+  Write("p/z.txt");
+  Write("p/a.txt", "longer content");
+  Write("p/sub/inner.txt");
   fs::create_directories(Posix("p/other"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("p"));
@@ -516,8 +484,8 @@ TEST_F(FilerPanesTest, AtTheRootThePanesHaveNoWayUp) {
 }
 
 TEST_F(FilerPanesTest, ADroppedFileOpensItsFolderWithTheFileSelected) {
-  Touch("d/one.txt");
-  Touch("d/two.txt");
+  Write("d/one.txt");
+  Write("d/two.txt");
   Run([&](CMainFilerDlg& dlg, HWND) {
     std::string arg0 = "BrineFarrow", arg1 = Win("d/two.txt");
     char* argv[] = {&arg0[0], &arg1[0]};
@@ -546,7 +514,7 @@ void MakePictureTree(FilerPanesTest* t, const std::function<void(const std::stri
 }
 
 TEST_F(FilerPanesTest, PicturesOfBothFilerStylesOnAJapaneseTree) {
-  auto touch = [&](const std::string& name) { Touch("pic/" + name); };
+  auto touch = [&](const std::string& name) { Write("pic/" + name); };
   auto mkdir = [&](const std::string& name) { fs::create_directories(Posix("pic/" + name)); };
   MakePictureTree(this, touch, mkdir);
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {

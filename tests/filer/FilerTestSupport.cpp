@@ -58,42 +58,44 @@ std::set<std::string> TreeOf(const std::string& posixFolder) {
   return names;
 }
 
-const char* UseTestProfile(const bftest::TempDir& dir) {
-  const char* pszOld = theApp.m_pszProfileName;
-  theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
-  theApp.m_settings.Load();
-  theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
-  theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(dir.PosixPath("temp")).c_str();
-  theApp.m_settings.m_bTempPathOS = FALSE;
-  return pszOld;
-}
-
-void RestoreProfile(const char* pszOldProfile) {
-  theApp.m_szWorkFolder[0] = '\0';
-  std::free(const_cast<char*>(theApp.m_pszProfileName));
-  theApp.m_pszProfileName = pszOldProfile;
-}
-
-void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND)>& shown,
+                       const std::function<void(CMainFilerDlg&)>& made) {
   CMainFilerDlg dlg;
+  if (made) made(dlg);
   CWnd* pOldMain = theApp.m_pMainWnd;
   theApp.m_pMainWnd = &dlg;
   script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
     shown(dlg, hwnd);
-    ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (::IsWindow(hwnd)) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   });
-  dlg.DoModal();
+  const INT_PTR result = dlg.DoModal();
   MSG msg;
   while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   theApp.m_pMainWnd = pOldMain;
+  return result;
 }
 
-ProgramSettingsScope::ProgramSettingsScope(const bftest::TempDir& dir) : m_oldProfile(theApp.m_pszProfileName) {
+void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
+  dlg.m_strCurFolder = folder.c_str();
+  dlg.RefreshFiler();
+  dlg.ShowFolderDate("");
+}
+
+ProfileScope::ProfileScope(const bftest::TempDir& dir) : m_oldProfile(theApp.m_pszProfileName) {
   theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
+}
+
+ProfileScope::~ProfileScope() {
+  std::free(const_cast<char*>(theApp.m_pszProfileName));
+  theApp.m_pszProfileName = m_oldProfile;
+}
+
+ProgramSettingsScope::ProgramSettingsScope(const bftest::TempDir& dir, const std::string& start) : m_profile(dir) {
   theApp.m_settings.Load();
-  std::filesystem::create_directories(dir.PosixPath("start"));
-  theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("start")) + "\\").c_str();
+  const std::string startFolder = start.empty() ? dir.Posix() : dir.PosixPath(start);
+  std::filesystem::create_directories(startFolder);
+  theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(startFolder) + "\\").c_str();
   theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(dir.PosixPath("temp")).c_str();
   theApp.m_settings.m_bTempPathOS = FALSE;
   theApp.m_settings.FilerMode = 1;
@@ -102,8 +104,6 @@ ProgramSettingsScope::ProgramSettingsScope(const bftest::TempDir& dir) : m_oldPr
 ProgramSettingsScope::~ProgramSettingsScope() {
   theApp.m_settings.FilerMode = 1;
   theApp.m_szWorkFolder[0] = '\0';
-  std::free(const_cast<char*>(theApp.m_pszProfileName));
-  theApp.m_pszProfileName = m_oldProfile;
 }
 
 // ---- Main-window command tests ----

@@ -2,6 +2,7 @@
 // an archive the program wrote, and folders as sets of relative paths.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -29,46 +30,62 @@ std::vector<std::string> ZipEntryNames(const std::string& posixPath);
 // Every file and folder below a folder, relative to it with '/'; folders end with '/'.
 std::set<std::string> TreeOf(const std::string& posixFolder);
 
-// The program's settings read from and written to an INI file in `dir`, the
-// filer starting in `dir` with its work folder inside; returns the profile
-// name before, which RestoreProfile puts back.
-const char* UseTestProfile(const bftest::TempDir& dir);
-void RestoreProfile(const char* pszOldProfile);
-
 // The main window run modally as the program's main window; `shown` runs in it
-// through the script, then the window is closed with its close command.
-void RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown);
+// through the script, then the window is closed with its close command;
+// `made` runs on the window before it is created. Returns what DoModal returned.
+intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown,
+                       const std::function<void(CMainFilerDlg&)>& made = nullptr);
+
+// Goes to a folder (a Windows path ending in '\\') as every navigation does.
+void GoTo(CMainFilerDlg& dlg, const std::string& folder);
+
+// The program's INI file is "BrineFarrow.ini" in `dir` while this lives; the
+// settings are not read.
+class ProfileScope {
+public:
+  explicit ProfileScope(const bftest::TempDir& dir);
+  ~ProfileScope();
+  ProfileScope(const ProfileScope&) = delete;
+  ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+  const char* m_oldProfile;
+};
 
 // The settings a main-window test starts from, made in a temporary folder:
-// the INI file there, the filer in one pane on "start", the work folder
-// under "temp"; the program's own come back at the end.
+// the INI file there, the filer in one pane on `start` (a folder below `dir`,
+// made here; empty for `dir` itself), the work folder under "temp"; the
+// program's own come back at the end.
 class ProgramSettingsScope {
 public:
-  explicit ProgramSettingsScope(const bftest::TempDir& dir);
+  explicit ProgramSettingsScope(const bftest::TempDir& dir, const std::string& start = "start");
   ~ProgramSettingsScope();
   ProgramSettingsScope(const ProgramSettingsScope&) = delete;
   ProgramSettingsScope& operator=(const ProgramSettingsScope&) = delete;
 
 private:
-  const char* m_oldProfile;
+  ProfileScope m_profile;
 };
 
 // ---- Main-window command tests ----
 // A main window on a temporary tree, in the settings of ProgramSettingsScope.
 class MainWindowTest : public ::testing::Test {
 protected:
-  void SetUp() override { m_settingsScope.emplace(m_dir); }
+  void SetUp() override { m_settingsScope.emplace(m_dir, m_startFolder); }
   void TearDown() override { m_settingsScope.reset(); }
 
   std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
   std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
   std::string WinFolder(const std::string& rel) const { return Win(rel) + "\\"; }
   void Write(const std::string& rel, const std::string& bytes = "x");
-  void Run(const std::function<void(CMainFilerDlg&, HWND__*)>& shown) { RunMainWindow(m_script, shown); }
+  intptr_t Run(const std::function<void(CMainFilerDlg&, HWND__*)>& shown) { return RunMainWindow(m_script, shown); }
   // A number of the INI file; -1 when the key is not there.
   int IniValue(const char* section, const char* key) const;
 
   bftest::TempDir m_dir;
+  // The folder below m_dir the filer starts in; a fixture may set another
+  // before SetUp.
+  std::string m_startFolder = "start";
   const std::string m_strProfile = Win("BrineFarrow.ini");
   std::optional<ProgramSettingsScope> m_settingsScope;
   bftest::Script m_script;

@@ -107,17 +107,10 @@ bool HasStep(const FamilyCase& c, int nStep) {
   return false;
 }
 
-class JobCommandFrameTest : public ::testing::Test {
+class JobCommandFrameTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(m_dir.PosixPath("BrineFarrow.ini")).c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(m_dir.PosixPath("start"));
-    theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("start")) + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(m_dir.PosixPath("temp")).c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
-    theApp.m_settings.FilerMode = 1;
+    MainWindowTest::SetUp();
     theApp.m_settings.m_bTaskTray = TRUE;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
     m_script.CancelUnscriptedDialogs();
@@ -128,12 +121,9 @@ protected:
   void TearDown() override {
     g_pfnJobStepProbe = NULL;
     JobDispatch::SetTestLine(kTestJob, NULL);
-    theApp.m_settings.FilerMode = 1;
     theApp.m_settings.m_bTaskTray = FALSE;
     g_bInTray = 0;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
+    MainWindowTest::TearDown();
   }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
@@ -165,10 +155,6 @@ protected:
     cmd.nJobCode = kTestJob;
     return dlg.RunJobCommand(cmd);
   }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 TEST_F(JobCommandFrameTest, EachFamilyTakesItsStepsInItsOrderAndLeavesTheWindowAsItWas) {

@@ -30,28 +30,13 @@ protected:
   // The stand-ins for the outside programs the commands may start; the filer
   // starts in work/.
   explicit JobCommandTest(std::initializer_list<const char*> standIns) {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
-    CAppSettings& s = theApp.m_settings;
-    s.Load();
-    std::filesystem::create_directories(Posix("work"));
-    s.m_strSettingSelectedFolder = WinFolder("work").c_str();
-    s.m_strMakeTempPath = Win("temp").c_str();
-    s.m_bTempPathOS = FALSE;
-    s.FilerMode = 1;
-    s.m_bTaskTray = FALSE;
+    theApp.m_settings.m_bTaskTray = FALSE;
     for (const char* name : standIns) m_stand.Add(name);
     m_env.Set("PATH", m_stand.BinFolder() + ":" + (getenv("PATH") ? getenv("PATH") : ""));
     std::filesystem::create_directories(m_home.Home() + "/Desktop");
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
-  ~JobCommandTest() override {
-    theApp.m_settings.FilerMode = 1;
-    theApp.m_settings.m_bTaskTray = FALSE;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
+  ~JobCommandTest() override { theApp.m_settings.m_bTaskTray = FALSE; }
 
   std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
   std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
@@ -61,12 +46,6 @@ protected:
   std::string Desktop(const std::string& rel) const { return m_home.Home() + "/Desktop/" + rel; }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { RunMainWindow(m_script, shown); }
-
-  static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
-    dlg.m_strCurFolder = folder.c_str();
-    dlg.RefreshFiler();
-    dlg.ShowFolderDate("");
-  }
 
   // Exactly these files selected in the file list; nothing is told to the window.
   static void SelectFiles(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
@@ -108,8 +87,8 @@ protected:
   }
 
   bftest::TempDir m_dir;
+  ProgramSettingsScope m_settingsScope{m_dir, "work"};
   bftest::StandIns m_stand{m_dir.PosixPath("standins")};
-  LPCTSTR m_oldProfile = nullptr;
   bftest::TempHome m_home;
   bftest::ScopedEnv m_env;
   bftest::Script m_script;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,7 @@ void Command(CMainFilerDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, id, 0); 
 class ListToolCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    m_strProfile = bftest::WinPathOf(Posix("BrineFarrow.ini"));
-    theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(Posix("start"));
-    theApp.m_settings.m_strSettingSelectedFolder = WinFolder("start").c_str();
-    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(Posix("temp")).c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
-    theApp.m_settings.FilerMode = 1;
+    m_settingsScope.emplace(m_home.Dir());
     m_home.Env().Set("PATH", m_stand.BinFolder());
     m_home.Env().Unset("VISUAL");
     m_home.Env().Unset("EDITOR");
@@ -73,10 +66,7 @@ protected:
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
   void TearDown() override {
-    theApp.m_settings.FilerMode = 1;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
+    m_settingsScope.reset();
     // Loading replaces the lists without freeing what the tests put there.
     CAppSettings& s = theApp.m_settings;
     delete[] s.m_pBookmarks;
@@ -107,8 +97,7 @@ protected:
 
   bftest::TempHome m_home;
   bftest::StandIns m_stand{m_home.Dir().PosixPath("stand-ins")};
-  std::string m_strProfile;
-  LPCTSTR m_oldProfile = nullptr;
+  std::optional<filertest::ProgramSettingsScope> m_settingsScope;
   bftest::Script m_script;
 };
 

@@ -117,32 +117,23 @@ struct FakeTray {
 bool FakeTray::present = true;
 std::vector<DWORD> FakeTray::calls;
 
-class MainWindowPartsTest : public ::testing::Test {
+// The filer starts in the test's folder itself; the tray is a fake.
+class MainWindowPartsTest : public filertest::MainWindowTest {
 protected:
+  MainWindowPartsTest() { m_startFolder.clear(); }
   void SetUp() override {
-    m_oldProfile = filertest::UseTestProfile(m_dir);
+    MainWindowTest::SetUp();
     FakeTray::calls.clear();
     g_bInTray = 0;
   }
   void TearDown() override {
     g_bInTray = 0;
-    filertest::RestoreProfile(m_oldProfile);
+    MainWindowTest::TearDown();
   }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    CMainFilerDlg dlg;
-    dlg.m_pfnNotifyIcon = &FakeTray::Notify;
-    CWnd* pOldMain = theApp.m_pMainWnd;
-    theApp.m_pMainWnd = &dlg;
-    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
-      shown(dlg, hwnd);
-      if (::IsWindow(hwnd)) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    theApp.m_pMainWnd = pOldMain;
+    EXPECT_EQ(filertest::RunMainWindow(m_script, shown, [](CMainFilerDlg& dlg) { dlg.m_pfnNotifyIcon = &FakeTray::Notify; }),
+              IDCANCEL);
   }
 
   static std::vector<std::string> Texts(HMENU menu) {
@@ -155,10 +146,6 @@ protected:
     }
     return texts;
   }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 TEST_F(MainWindowPartsTest, TrayGoesAndComesBackOnceWithATrayAndStaysWithoutOne) {

@@ -62,42 +62,20 @@ std::string Bitmap(int w, int h) {
          le32(0) + le32(px.size()) + le32(2835) + le32(2835) + le32(0) + le32(0) + px;
 }
 
-class MainWindowPreviewTest : public ::testing::Test {
+// The filer starts in "files".
+class MainWindowPreviewTest : public filertest::MainWindowTest {
 protected:
+  MainWindowPreviewTest() { m_startFolder = "files"; }
   void SetUp() override {
     fs::create_directories(TEST_OUTPUT_DIR);
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(m_dir.PosixPath("BrineFarrow.ini")).c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(m_dir.PosixPath("files"));
-    theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("files")) + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(m_dir.PosixPath("temp")).c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
-    theApp.m_settings.FilerMode = 1;
-  }
-  void TearDown() override {
-    theApp.m_settings.FilerMode = 1;
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
+    MainWindowTest::SetUp();
   }
 
   std::string File(const std::string& name) { return m_dir.PosixPath("files/" + name); }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    CMainFilerDlg dlg;
-    CWnd* pOldMain = theApp.m_pMainWnd;
-    theApp.m_pMainWnd = &dlg;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
-      shown(dlg, hwnd);
-      if (::IsWindow(hwnd)) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    theApp.m_pMainWnd = pOldMain;
+    EXPECT_EQ(MainWindowTest::Run(shown), IDCANCEL);
   }
 
   // The names as the filer lists them (the list box keeps the addresses of
@@ -134,10 +112,6 @@ protected:
   static void Picture(HWND hwnd, const std::string& name) {
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/" + name));
   }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 TEST_F(MainWindowPreviewTest, TextFileFillsTheTextViewAndTheInformationPane) {

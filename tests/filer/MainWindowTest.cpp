@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "TestSupport.h"
@@ -25,44 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
-    theApp.m_settings.Load();
-    fs::create_directories(Posix("start"));
-    theApp.m_settings.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = Win("temp").c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
+    filertest::MainWindowTest::SetUp();
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
-  void TearDown() override {
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
 
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
-
-  // Runs the main window modally; `shown` runs once it is on the screen and
-  // the window is then closed as its close box closes it.
+  // The main window closes as its close box closes it.
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    CMainFilerDlg dlg;
-    CWnd* pOldMain = theApp.m_pMainWnd;
-    theApp.m_pMainWnd = &dlg;
-    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
-      shown(dlg, hwnd);
-      ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_EQ(result, IDCANCEL);
-    // The main window's end asks the thread to quit, as it ends the program.
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    theApp.m_pMainWnd = pOldMain;
+    EXPECT_EQ(filertest::MainWindowTest::Run(shown), IDCANCEL);
   }
 
   static CRect ClientRectOf(HWND dlg, int id) {
@@ -72,10 +45,6 @@ protected:
     ::MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rc), 2);
     return rc;
   }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 std::string PicturePath(const char* name) {

@@ -15,6 +15,7 @@
 
 #include "BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 #include "SettingsDlg.h"
@@ -30,18 +31,12 @@ namespace fs = std::filesystem;
 
 const char kTitle[] = "基本設定";
 
-class SettingsDlgTest : public ::testing::Test {
+class SettingsDlgTest : public filertest::MainWindowTest {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
-    CAppSettings& s = theApp.m_settings;
-    s.Load();
-    fs::create_directories(Posix("start"));
+    MainWindowTest::SetUp();
     fs::create_directories(Posix("temp"));
-    s.m_strSettingSelectedFolder = (Win("start") + "\\").c_str();
-    s.m_strMakeTempPath = Win("temp").c_str();
-    s.m_bTempPathOS = FALSE;
+    CAppSettings& s = theApp.m_settings;
     s.m_strDragAndDropMakeFolder = "C:\\out\\x";
     s.m_strDragAndDropMakeFolderCompress = "C:\\out\\y\\";
     s.m_bDragAndDropSamePath = FALSE;
@@ -50,14 +45,6 @@ protected:
     s.m_nDragAndDropCompressType = 3;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
-  void TearDown() override {
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
-
-  std::string Posix(const std::string& rel) const { return m_dir.PosixPath(rel); }
-  std::string Win(const std::string& rel) const { return bftest::WinPathOf(m_dir.PosixPath(rel)); }
   std::string Ini() const {
     const std::string path = Posix("BrineFarrow.ini");
     return fs::exists(path) ? bftest::ReadFileBytes(path) : std::string();
@@ -114,10 +101,6 @@ protected:
     for (const auto& asked : m_script.MessageBoxes()) texts.push_back(asked.text);
     return texts;
   }
-
-  bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
 };
 
 std::string PicturePath(const std::string& name) {

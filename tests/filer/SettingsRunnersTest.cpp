@@ -16,6 +16,7 @@
 #include "BrineFarrowApp.h"
 #include "ConfigEditor.h"
 #include "DragAndDropDlg.h"
+#include "FilerTestSupport.h"
 #include "NetworkDlgs.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -28,18 +29,12 @@ namespace fs = std::filesystem;
 class SettingsRunnersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(m_dir.PosixPath("BrineFarrow.ini")).c_str());
     CAppSettings& s = theApp.m_settings;
     s.Load();
     s.m_strSettingSelectedFolder = "C:\\work\\current\\";
     s.m_strOutputFolder.Empty();
     s.m_strOutputName.Empty();
     s.FilerMode = 1;
-  }
-  void TearDown() override {
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
   }
   std::string Ini() const {
     const std::string path = m_dir.PosixPath("BrineFarrow.ini");
@@ -59,7 +54,7 @@ protected:
   }
 
   bftest::TempDir m_dir;
-  LPCTSTR m_oldProfile = nullptr;
+  filertest::ProfileScope m_profile{m_dir};
   std::vector<bftest::Script::Asked> m_boxes;
 };
 

@@ -27,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using filertest::GoTo;
 
 const char kSaveCaption[] = "名前を付けて保存";
 const int kSaveFileName = 0x0480;  // the save box's name edit

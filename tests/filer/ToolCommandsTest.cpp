@@ -32,29 +32,10 @@ std::vector<std::string> InTerminal(std::vector<std::string> tool) {
 // A tray that takes every icon.
 BOOL TrayHost(DWORD, PNOTIFYICONDATA) { return TRUE; }
 
-class ToolCommandsTest : public ::testing::Test {
+// The filer starts in the test's folder itself.
+class ToolCommandsTest : public filertest::MainWindowTest {
 protected:
-  void SetUp() override {
-    m_oldProfile = theApp.m_pszProfileName;
-    m_strProfile = bftest::WinPathOf(m_dir.PosixPath("BrineFarrow.ini"));
-    theApp.m_pszProfileName = ::strdup(m_strProfile.c_str());
-    theApp.m_settings.Load();
-    theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str();
-    theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(m_dir.PosixPath("temp")).c_str();
-    theApp.m_settings.m_bTempPathOS = FALSE;
-    theApp.m_settings.FilerMode = 1;
-  }
-  void TearDown() override {
-    theApp.m_szWorkFolder[0] = '\0';
-    std::free(const_cast<char*>(theApp.m_pszProfileName));
-    theApp.m_pszProfileName = m_oldProfile;
-  }
-  void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) { filertest::RunMainWindow(m_script, shown); }
-
-  bftest::TempDir m_dir;
-  std::string m_strProfile;
-  LPCTSTR m_oldProfile = nullptr;
-  bftest::Script m_script;
+  ToolCommandsTest() { m_startFolder.clear(); }
 };
 
 TEST_F(ToolCommandsTest, NetworkCommandsRunTheirToolInATerminalThatStaysOpen) {

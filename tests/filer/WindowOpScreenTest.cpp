@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,14 +139,13 @@ protected:
     Output("xprop -id " + XWindowNamed("Alpha window") + " -f _NET_WM_ICON 32c -set _NET_WM_ICON '" + icon + "'");
     ASSERT_TRUE(bfwin::StartPresenter());
 
-    m_oldProfile = filertest::UseTestProfile(m_dir);
-    m_profileSet = true;
+    m_settingsScope.emplace(m_dir, "");
     g_bInTray = 0;
   }
 
   void TearDown() override {
     bfwin::StopPresenter();
-    if (m_profileSet) filertest::RestoreProfile(m_oldProfile);
+    m_settingsScope.reset();
     g_bInTray = 0;
     for (pid_t pid : m_clients)
       if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -162,19 +162,7 @@ protected:
 
   // The main window shown on the display; `shown` runs in it.
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    CMainFilerDlg dlg;
-    dlg.m_pfnNotifyIcon = &AcceptTrayIcon;
-    CWnd* pOldMain = theApp.m_pMainWnd;
-    theApp.m_pMainWnd = &dlg;
-    m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
-      shown(dlg, hwnd);
-      if (::IsWindow(hwnd)) ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    dlg.DoModal();
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    theApp.m_pMainWnd = pOldMain;
+    filertest::RunMainWindow(m_script, shown, [](CMainFilerDlg& dlg) { dlg.m_pfnNotifyIcon = &AcceptTrayIcon; });
   }
 
   // Both test programs in the given state, as the window manager has them.
@@ -194,8 +182,7 @@ protected:
 
   bftest::TempDir m_dir;
   bftest::Script m_script;
-  const char* m_oldProfile = nullptr;
-  bool m_profileSet = false;
+  std::optional<filertest::ProgramSettingsScope> m_settingsScope;
   pid_t m_xvfb = -1, m_wm = -1;
   std::vector<pid_t> m_clients;
   std::string m_headless;
