@@ -3,9 +3,7 @@
 // with its close box.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "XDisplayTestSupport.h"
 
 extern char** environ;
 
@@ -31,24 +30,8 @@ const char kMainTitle[] = "BrineFarrow v0[.]03 - .*";
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-pid_t Spawn(const std::vector<std::string>& args, char** env) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) return -1;
-  return pid;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
+using xdisplay::Output;
+using xdisplay::Spawn;
 
 bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -64,25 +47,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(bftest::NeedTool("Xvfb"));
     ASSERT_TRUE(bftest::NeedTool("xdotool"));
-    // The server picks a free display itself and tells which: tests of this suite
-    // run side by side, and two that looked for a free number at once would
-    // share one server and click into each other's windows.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                   environ);
-    close(ready[1]);
-    ASSERT_GT(m_xvfb, 0);
-    std::string number;
-    pollfd wait = {ready[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&wait, 1, 30000) == 1) {
-      char c;
-      if (read(ready[0], &c, 1) != 1) break;
-      number += c;
-    }
-    close(ready[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb named no display";
-    m_display = ":" + number.substr(0, number.find('\n'));
+    // Tests of this suite run side by side, each on a server of its own.
+    ASSERT_TRUE(xdisplay::StartXvfb(&m_xvfb, &m_display));
     fs::copy_file(BF_PROGRAM, m_dir.PosixPath("BrineFarrow"));
   }
   void TearDown() override {

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,40 +24,17 @@
 #include "MainMessages.h"
 #include "TestSupport.h"
 #include "WindowOpDlg.h"
+#include "XDisplayTestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/present.h"
 #include "win/user_input.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using xdisplay::Spawn;
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
+std::string Output(const std::string& command) { return xdisplay::Output(command + " 2>/dev/null"); }
 
 // The X window of the program whose title is given; empty while none shows.
 std::string XWindowNamed(const std::string& title) {
@@ -106,17 +80,8 @@ class WindowOpScreenTest : public ::testing::Test {
 protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "openbox", "xmessage", "xdotool", "xprop"}) ASSERT_TRUE(bftest::NeedTool(tool));
-    int display = 270;
-    while (display < 300 && (Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-                             Exists("/tmp/.X" + std::to_string(display) + "-lock")))
-      ++display;
-    const std::string name = ":" + std::to_string(display);
-    m_xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_GT(m_xvfb, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!Exists("/tmp/.X11-unix/X" + std::to_string(display)) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb " << name << " never listened";
+    std::string name;
+    ASSERT_TRUE(xdisplay::StartXvfb(&m_xvfb, &name));
     setenv("DISPLAY", name.c_str(), 1);
     if (const char* h = getenv("BF_HEADLESS")) m_headless = h, m_hadHeadless = true;
     unsetenv("BF_HEADLESS");
