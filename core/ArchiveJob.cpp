@@ -6,9 +6,11 @@
 
 BYTE g_bInTray = 0;
 
-CArchiveJob::CArchiveJob() {}
+CArchiveJob::CArchiveJob() : m_hEnded(::CreateEvent(NULL, TRUE, TRUE, NULL)) {}
 
-CArchiveJob::~CArchiveJob() {}
+CArchiveJob::~CArchiveJob() {
+  if (m_hEnded) ::CloseHandle(m_hEnded);
+}
 
 void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
                         CString strArchivePath, short nOpenWithChoice) {
@@ -42,8 +44,24 @@ void CArchiveJob::StartWorker() {
   // never takes an ended job for a running one.
   CWinThread* pThread = AfxBeginThread(ArchiveJobThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (!pThread) return;
+  if (m_hEnded) ::ResetEvent(m_hEnded);
   m_pThread = pThread;
   pThread->ResumeThread();
+}
+
+void CArchiveJob::PumpUntilEnded() {
+  MSG msg;
+  while (m_pThread.load() != NULL) {
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    if (m_pThread.load() == NULL) break;
+    // Wakes on the job's end or a message; the timeout only guards a job
+    // started without the event.
+    ::MsgWaitForMultipleObjects(m_hEnded ? 1 : 0, m_hEnded ? &m_hEnded : NULL, FALSE, m_hEnded ? 100 : 1,
+                                QS_ALLINPUT);
+  }
 }
 
 UINT ArchiveJobThreadProc(LPVOID pParam) {
@@ -52,6 +70,9 @@ UINT ArchiveJobThreadProc(LPVOID pParam) {
   // The operation has returned and cleaned up after itself, so a stop the user
   // asked for in the progress window may end the program now.
   CProgressDlg::EndProgramIfStopped();
+  // Signalled first: once the pointer is clear the waiter may delete the job.
+  // A waiter woken early pumps once more and finds the pointer clear.
+  if (pJob->m_hEnded) ::SetEvent(pJob->m_hEnded);
   pJob->m_pThread = NULL;
   return 0;
 }

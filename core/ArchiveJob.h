@@ -42,6 +42,8 @@ public:
              CString strArchivePath, short nOpenWithChoice);
   void StartListing(CMainFilerDlg* pDialog);
   void StartMemoryRelease();
+  // Handles the calling thread's messages until the job has ended.
+  void PumpUntilEnded();
 
   // The folder the last whole-archive or chosen-entry extraction wrote to.
   CString GetResultName();
@@ -65,6 +67,9 @@ public:
   // Set while a job runs; the worker clears it as its very last action. Only
   // compared with NULL: the thread object deletes itself.
   std::atomic<CWinThread*> m_pThread{NULL};
+  // Set when no job runs (the worker sets it just before clearing
+  // m_pThread): what PumpUntilEnded wakes on.
+  HANDLE m_hEnded = NULL;
 
 private:
   void StartWorker();

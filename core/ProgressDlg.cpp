@@ -34,15 +34,31 @@ LPCTSTR KindText(short nKind) {
   }
 }
 
-// Pumps the calling thread's queue once and gives the other threads a moment.
-void PumpAndNap() {
+void Pump() {
   MSG msg;
   while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
+}
+
+// Pumps the calling thread's queue once and gives the other threads a moment.
+void PumpAndNap() {
+  Pump();
   ::Sleep(1);
 }
+
+// Pumps the calling thread's queue until hObject is signalled or a message
+// comes, at most dwMilliseconds: waking on the event itself, a short job does
+// not wait out a nap after it ended.
+void PumpAndWait(HANDLE hObject, DWORD dwMilliseconds) {
+  Pump();
+  ::MsgWaitForMultipleObjects(hObject ? 1 : 0, hObject ? &hObject : NULL, FALSE, dwMilliseconds, QS_ALLINPUT);
+}
+
+// The longest a window thread sleeps between looks at its counter; ending it
+// early posts it a message.
+const DWORD kCounterLook = 50;
 
 }  // namespace
 
@@ -85,6 +101,7 @@ void CProgressDlg::Start(ProgressCounter* pRemaining, ULONGLONG nTotal, CString 
   m_hThread = NULL;
   ::DuplicateHandle(::GetCurrentProcess(), pThread->m_hThread, ::GetCurrentProcess(), &m_hThread, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
+  m_nThreadId = pThread->m_nThreadID;
   m_pThread = pThread;
   pThread->ResumeThread();
 }
@@ -111,7 +128,7 @@ void CProgressDlg::RunWindow() {
     SetWindowText(m_strCaption);
     ShowWindow(SW_SHOW);
     m_nRunning = 1;
-    while (m_pRemaining->load() != 0) PumpAndNap();
+    while (m_pRemaining->load() != 0) PumpAndWait(NULL, kCounterLook);
   }
   if (m_hWnd) {
     KillTimer(kClockTimer);
@@ -234,7 +251,9 @@ void CProgressDlg::WaitUntilVisible() {
 
 void CProgressDlg::CloseAndWait() {
   if (m_pRemaining && m_pRemaining->load() != 0) m_pRemaining->store(0);
-  while (m_pThread.load() != NULL) PumpAndNap();
+  // Woken, the window's thread sees the counter at once, not at its next look.
+  if (m_nThreadId) ::PostThreadMessage(m_nThreadId, WM_NULL, 0, 0);
+  while (m_pThread.load() != NULL) PumpAndWait(m_hThread, kCounterLook);
 }
 
 BOOL CProgressDlg::IsStopRequested() { return g_bStopRequested.load(); }

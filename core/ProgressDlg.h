@@ -131,6 +131,7 @@ private:
   int m_nCount = 0;
   short m_nKind = 0;
   const BOOL* m_pbTaskTray = NULL;
+  DWORD m_nThreadId = 0;
   HANDLE m_hThread = NULL;  // our own handle of the window's thread, for Suspend and Resume
 
   CShadeButton m_btnAbort;

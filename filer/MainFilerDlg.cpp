@@ -364,13 +364,4 @@ void CMainFilerDlg::FreeSelection() {
   m_selection.crcListCount = 0;
 }
 
-void CMainFilerDlg::WaitForJob() {
-  MSG msg;
-  while (m_job.m_pThread.load() != NULL) {
-    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-    ::Sleep(1);
-  }
-}
+void CMainFilerDlg::WaitForJob() { m_job.PumpUntilEnded(); }

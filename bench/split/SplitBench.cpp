@@ -7,6 +7,7 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,11 @@ double Seconds(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
   run();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void Report(benchmark::State& state, double ours, double peer) {
@@ -126,7 +132,10 @@ void BM_JoinAgainstCat(benchmark::State& state) {
                            std::to_string(hImage ? ::SizeofResource(NULL, hImage) : 0) + " >/dev/null 2>&1";
   const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
                             (peer / "big.").string() + "'";
-  const std::string cat = "cat '" + (peer / "big.").string() + "'* > '" + (peer / "joined").string() + "'";
+  // Our join puts its file on the disk before naming it, so the peer does too;
+  // the pieces just written are put on the disk before either is timed.
+  const std::string cat = "cat '" + (peer / "big.").string() + "'* > '" + (peer / "joined").string() + "' && sync";
+  std::vector<double> oursTimes, peerTimes, ratios;
   for (auto _ : state) {
     fs::create_directories(ours);
     fs::create_directories(peer);
@@ -134,20 +143,43 @@ void BM_JoinAgainstCat(benchmark::State& state) {
     CDivideFile engine;
     engine.Divide(&settings, names, 1);
     if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
-    const double oursTime = Seconds([&] {
-      if (std::system(join.c_str()) != 0) state.SkipWithError("join failed");
-    });
-    const double peerTime = Seconds([&] {
-      if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
-    });
+    // Turn about, so that neither always runs after the other's writing.
+    double oursTime = 0, peerTime = 0;
+    const auto runOurs = [&] {
+      std::system("sync");
+      oursTime = Seconds([&] {
+        if (std::system(join.c_str()) != 0) state.SkipWithError("join failed");
+      });
+    };
+    const auto runPeer = [&] {
+      std::system("sync");
+      peerTime = Seconds([&] {
+        if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+      });
+    };
+    if (state.iterations() % 2 == 0) {
+      runOurs();
+      runPeer();
+    } else {
+      runPeer();
+      runOurs();
+    }
     if (fs::file_size(ours / "big.bin") != kFileSize) state.SkipWithError("join left no whole file");
-    Report(state, oursTime, peerTime);
+    state.SetIterationTime(oursTime);
+    oursTimes.push_back(oursTime);
+    peerTimes.push_back(peerTime);
+    ratios.push_back(oursTime / peerTime);
     fs::remove_all(ours);
     fs::remove_all(peer);
   }
+  // Medians: the disk is shared, and one run held up by another's writing
+  // says nothing of either.
+  state.counters["ours_s"] = Median(oursTimes);
+  state.counters["peer_s"] = Median(peerTimes);
+  state.counters["ratio"] = Median(ratios);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_JoinAgainstCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinAgainstCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Crc32AgainstZlib(benchmark::State& state) {
   Workspace& space = Space();
