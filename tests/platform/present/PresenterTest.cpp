@@ -606,6 +606,86 @@ TEST_F(PresenterTest, CaptionDragAndMinimizeBoxOnABareServer) { DragAndMinimize(
 
 TEST_F(PresenterTest, CaptionDragAndMinimizeBoxUnderAWindowManager) { DragAndMinimize(true); }
 
+// A caption-less panel that moves itself while the left button is down, as
+// the tool panel does: the spot under the pointer stays put in the window, so
+// only the pointer's place on the screen says where it went.
+POINT g_grab{};
+bool g_dragging = false;
+
+LRESULT CALLBACK SelfMovingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      g_dragging = true;
+      g_grab = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      SetCapture(hwnd);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (g_dragging) {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SetWindowPos(hwnd, HWND_TOPMOST, pt.x - g_grab.x, pt.y - g_grab.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      g_dragging = false;
+      ReleaseCapture();
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(PresenterTest, SelfMovingPanelFollowsThePointerAndStopsAtTheRelease) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = SelfMovingProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  wc.lpszClassName = "PresenterTestPanel";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterTestPanel", "Panel", WS_POPUP | WS_VISIBLE,
+                          100, 100, 160, 60, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  std::string shown;
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Panel")) == "100,100"; })) << "shown at " << shown;
+  g_dragging = false;
+
+  // Steps of one pointer move each, the last ones after the release.
+  struct Step {
+    int dx, dy;
+    bool release;  // the button goes up before this move
+  };
+  const Step steps[] = {{30, 10, false}, {60, 25, false}, {90, 40, false}, {140, 70, false},
+                        {200, 90, false}, {260, 120, true}, {300, 160, false}};
+  const int x = 130, y = 120;
+  ASSERT_NO_FATAL_FAILURE(
+      Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"}));
+  ASSERT_TRUE(PumpUntil([] { return g_dragging; })) << "the press never came";
+  POINT expected{100, 100};
+  RECT r{};
+  bool released = false;
+  for (const Step& step : steps) {
+    if (step.release) {
+      ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mouseup", "1"}));
+      released = true;
+    }
+    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", std::to_string(x + step.dx),
+                                 std::to_string(y + step.dy), "sleep", "0.1"}));
+    if (!released) expected = POINT{100 + step.dx, 100 + step.dy};
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowRect(w, &r);
+      return r.left == expected.x && r.top == expected.y;
+    })) << "after the move by " << step.dx << "," << step.dy << " the panel is at " << r.left << "," << r.top;
+    PumpFor(200);
+  }
+  EXPECT_FALSE(g_dragging) << "the release never came";
+  GetWindowRect(w, &r);
+  EXPECT_EQ(expected.x, r.left);
+  EXPECT_EQ(expected.y, r.top);
+  const std::string where = std::to_string(expected.x) + "," + std::to_string(expected.y);
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Panel")) == where; })) << "the desktop shows it at "
+                                                                                        << shown;
+  DestroyWindow(w);
+}
+
 // xdotool windowclose destroys the desktop's window under the presenter,
 // which SDL goes on addressing: the window is asked to close, and nothing
 // ends the program with an X error (Xlib's own handler prints one and exits).
