@@ -56,6 +56,7 @@ struct Presenter {
   // The move behind the X event just handled went to the layer already: the
   // SDL motion that may follow it is not sent again.
   bool moveSent = false;
+  HWND foreground = nullptr;  // the layer's foreground window the desktop's focus last followed
 
   // The program's clipboard text waiting to go to the desktop, and the last
   // text either side gave the other, so the copy does not come back.
@@ -382,6 +383,19 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
   }
 }
 
+// With no window manager nobody gives the keyboard to a window but the
+// program: when the layer activates another window (a message box closed
+// and its owner came back), the desktop's focus follows, as Windows gives
+// the keyboard to the active window.
+void FollowForeground(Presenter* p) {
+  HWND hwnd = GetForegroundWindow();
+  if (hwnd == p->foreground) return;
+  auto it = p->shown.find(hwnd);
+  if (it == p->shown.end() || it->second.minimized) return;  // again once it shows
+  p->foreground = hwnd;
+  if (!Popup(hwnd) && !HasWindowManager(it->second.window)) SDL_SetWindowInputFocus(it->second.window);
+}
+
 void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
   // SDL hands on the desktop's own event just before its translation.
   if (e.type == SDL_SYSWMEVENT) {
@@ -500,6 +514,7 @@ void Run(Presenter* p) {
       p->serial = serial;
       Sync(p);
     }
+    FollowForeground(p);
     ShowCursor(p);
   }
   // The input method and the pointer let go of the windows before they go.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -684,6 +685,53 @@ TEST_F(PresenterTest, SelfMovingPanelFollowsThePointerAndStopsAtTheRelease) {
   EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Panel")) == where; })) << "the desktop shows it at "
                                                                                         << shown;
   DestroyWindow(w);
+}
+
+// With no window manager nobody but the program gives the keyboard back to a
+// dialog once a message box over it is closed: typing goes on into the
+// dialog, the pointer left where nothing of the program is.
+TEST_F(PresenterTest, TypingGoesBackToTheDialogAfterItsMessageBoxClosesOnABareServer) {
+  ASSERT_NO_FATAL_FAILURE(ShowDialog(nullptr, 120, 90));
+  HWND editBox = GetDlgItem(m_dialog, 101);
+  ASSERT_NO_FATAL_FAILURE(ClickAt(editBox));
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == editBox; }));
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "type", "--delay", "60", "ab"}));
+  char text[64] = "";
+  ASSERT_TRUE(PumpUntil([&] {
+    GetWindowText(editBox, text, sizeof(text));
+    return std::string(text) == "ab";
+  })) << "the edit box holds \"" << text << "\"";
+
+  // The box's OK button is clicked as a user would, by a thread of its own
+  // while this one is in the box's loop.
+  std::atomic<bool> clicked{false};
+  std::thread user([&] {
+    const auto deadline = Clock::now() + kPatience;
+    HWND box = nullptr, ok = nullptr;
+    while (Clock::now() < deadline && !((box = FindWindow(nullptr, "Notice")) && (ok = GetDlgItem(box, IDOK)) &&
+                                        IsWindowVisible(box)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ok) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RECT r;
+    GetWindowRect(ok, &r);
+    pid_t pid = Spawn({"xdotool", "mousemove", "--sync", std::to_string((r.left + r.right) / 2),
+                       std::to_string((r.top + r.bottom) / 2), "click", "1", "sleep", "0.2", "mousemove", "--sync",
+                       "1000", "800"});
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    clicked = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  });
+  const int answer = MessageBox(m_dialog, "Something happened.", "Notice", MB_OK);
+  user.join();
+  ASSERT_TRUE(clicked) << "the box's button was never clicked";
+  EXPECT_EQ(IDOK, answer);
+  EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == m_dialog && GetFocus() == editBox; }));
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "sleep", "0.3", "type", "--delay", "60", "cd"}));
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(editBox, text, sizeof(text));
+    return std::string(text) == "abcd";
+  })) << "the edit box holds \"" << text << "\"";
 }
 
 // xdotool windowclose destroys the desktop's window under the presenter,
