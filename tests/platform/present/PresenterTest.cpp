@@ -253,6 +253,17 @@ protected:
          std::to_string((r.top + r.bottom) / 2), "click", "1"});
   }
 
+  // Whether the edit box comes to hold `want` (what it holds in *got).
+  bool EditHolds(HWND edit, const std::string& want, std::string* got) {
+    char text[64] = "";
+    const bool held = PumpUntil([&] {
+      GetWindowText(edit, text, sizeof(text));
+      return want == text;
+    });
+    *got = text;
+    return held;
+  }
+
   // A dialog with a button (100) and an edit box (101) at (x, y) on the
   // screen, shown on the desktop before this returns.
   void ShowDialog(HWND owner, int x, int y) {
@@ -308,11 +319,8 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
   ASSERT_NO_FATAL_FAILURE(ClickAt(editBox));
   EXPECT_TRUE(PumpUntil([&] { return GetFocus() == editBox; }));
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "type", "--delay", "60", "Hello 42"}));
-  char text[64] = "";
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowText(editBox, text, sizeof(text));
-    return std::string(text) == "Hello 42";
-  })) << "the edit box holds \"" << text << "\"";
+  std::string text;
+  EXPECT_TRUE(EditHolds(editBox, "Hello 42", &text)) << "the edit box holds \"" << text << "\"";
 
   // The caret blinks; everything else must be on the screen as the layer
   // drew it. A loaded machine may show the last change late, so a few
@@ -696,11 +704,8 @@ TEST_F(PresenterTest, TypingGoesBackToTheDialogAfterItsMessageBoxClosesOnABareSe
   ASSERT_NO_FATAL_FAILURE(ClickAt(editBox));
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == editBox; }));
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "type", "--delay", "60", "ab"}));
-  char text[64] = "";
-  ASSERT_TRUE(PumpUntil([&] {
-    GetWindowText(editBox, text, sizeof(text));
-    return std::string(text) == "ab";
-  })) << "the edit box holds \"" << text << "\"";
+  std::string text;
+  ASSERT_TRUE(EditHolds(editBox, "ab", &text)) << "the edit box holds \"" << text << "\"";
 
   // The box's OK button is clicked as a user would, by a thread of its own
   // while this one is in the box's loop.
@@ -728,10 +733,7 @@ TEST_F(PresenterTest, TypingGoesBackToTheDialogAfterItsMessageBoxClosesOnABareSe
   EXPECT_EQ(IDOK, answer);
   EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == m_dialog && GetFocus() == editBox; }));
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "sleep", "0.3", "type", "--delay", "60", "cd"}));
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowText(editBox, text, sizeof(text));
-    return std::string(text) == "abcd";
-  })) << "the edit box holds \"" << text << "\"";
+  EXPECT_TRUE(EditHolds(editBox, "abcd", &text)) << "the edit box holds \"" << text << "\"";
 }
 
 // xdotool windowclose destroys the desktop's window under the presenter,
