@@ -53,6 +53,10 @@ struct Presenter {
   // happened, when it was a pointer event (presenter thread only).
   bool rootKnown = false;
   POINT root{};
+  // The move behind the X event just handled went to the layer already: the
+  // SDL motion that may follow it is not sent again.
+  bool moveSent = false;
+  HWND foreground = nullptr;  // the layer's foreground window the desktop's focus last followed
 
   // The program's clipboard text waiting to go to the desktop, and the last
   // text either side gave the other, so the copy does not come back.
@@ -181,13 +185,10 @@ void Sync(Presenter* p) {
   p->shown = std::move(next);
 }
 
-HWND WindowOf(Presenter* p, Uint32 windowId, RECT* rect = nullptr) {
+HWND WindowOf(Presenter* p, Uint32 windowId) {
   SDL_Window* w = SDL_GetWindowFromID(windowId);
   for (auto& s : p->shown)
-    if (s.second.window == w) {
-      if (rect) *rect = s.second.rect;
-      return s.first;
-    }
+    if (s.second.window == w) return s.first;
   return nullptr;
 }
 
@@ -204,13 +205,16 @@ bool TakesInput(Presenter* p, HWND hwnd) {
   return false;
 }
 
-// The pointer on the screen for an event at (x, y) in a window shown at `r`.
-// While a window is dragged by its caption, a place taken relative to it goes
+// The pointer on the screen for an event at (x, y) in the desktop's window
+// `windowId`. While a window is dragged, a place taken relative to it goes
 // stale as soon as it moves, before this presenter hears of the move; X
-// events say where on the screen they happened.
-POINT PointerAt(Presenter* p, const RECT& r, int x, int y) {
+// events say where on the screen they happened. Elsewhere the window's place
+// as SDL knows it now counts, not the one it was last shown at.
+POINT PointerAt(Presenter* p, Uint32 windowId, int x, int y) {
   if (p->rootKnown) return p->root;
-  return POINT{r.left + x, r.top + y};
+  int left = 0, top = 0;
+  if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(w, &left, &top);
+  return POINT{left + x, top + y};
 }
 
 int ButtonKey(Uint8 button) {
@@ -379,35 +383,57 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
   }
 }
 
+// With no window manager nobody gives the keyboard to a window but the
+// program: when the layer activates another window (a message box closed
+// and its owner came back), the desktop's focus follows, as Windows gives
+// the keyboard to the active window.
+void FollowForeground(Presenter* p) {
+  HWND hwnd = GetForegroundWindow();
+  if (hwnd == p->foreground) return;
+  auto it = p->shown.find(hwnd);
+  if (it == p->shown.end() || it->second.minimized) return;  // again once it shows
+  p->foreground = hwnd;
+  if (!Popup(hwnd) && !HasWindowManager(it->second.window)) SDL_SetWindowInputFocus(it->second.window);
+}
+
 void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
-  RECT r{};
   // SDL hands on the desktop's own event just before its translation.
   if (e.type == SDL_SYSWMEVENT) {
     int x, y;
-    p->rootKnown = PointerEventOnScreen(e.syswm.msg, &x, &y);
+    bool motion = false;
+    p->rootKnown = PointerEventOnScreen(e.syswm.msg, &x, &y, &motion);
     if (p->rootKnown) p->root = POINT{x, y};
+    // SDL drops a move that leaves the pointer at the same spot in its
+    // window: just what a window the program moves under the pointer (a
+    // drag by a caption or by a caption-less panel) looks like. The layer
+    // gets every move on the screen from here.
+    p->moveSent = motion;
+    if (motion) InjectMouseMove(x, y);
   } else if (e.type != SDL_MOUSEMOTION && e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) {
     p->rootKnown = false;
+    p->moveSent = false;
   }
   switch (e.type) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(p, e.window);
       break;
     case SDL_MOUSEMOTION:
-      if (WindowOf(p, e.motion.windowID, &r)) {
-        const POINT pt = PointerAt(p, r, e.motion.x, e.motion.y);
-        p->rootKnown = false;
+      if (WindowOf(p, e.motion.windowID) && !p->moveSent) {
+        const POINT pt = PointerAt(p, e.motion.windowID, e.motion.x, e.motion.y);
         InjectMouseMove(pt.x, pt.y);
       }
+      p->rootKnown = false;
+      p->moveSent = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      HWND hwnd = WindowOf(p, e.button.windowID, &r);
+      HWND hwnd = WindowOf(p, e.button.windowID);
       const int vk = ButtonKey(e.button.button);
       // A release always goes through, so no button stays down in the layer.
       if (!vk || (e.type == SDL_MOUSEBUTTONDOWN && !TakesInput(p, hwnd))) break;
-      const POINT pt = PointerAt(p, r, e.button.x, e.button.y);
+      const POINT pt = PointerAt(p, e.button.windowID, e.button.x, e.button.y);
       p->rootKnown = false;
+      p->moveSent = false;
       if (hwnd) InjectMouseButton(vk, e.type == SDL_MOUSEBUTTONDOWN, pt.x, pt.y);
       break;
     }
@@ -488,6 +514,7 @@ void Run(Presenter* p) {
       p->serial = serial;
       Sync(p);
     }
+    FollowForeground(p);
     ShowCursor(p);
   }
   // The input method and the pointer let go of the windows before they go.

@@ -37,8 +37,8 @@ DesktopWindows* DesktopClientList();
 bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window);
 
 // Where on the screen a desktop pointer event (motion, press, release,
-// entering) happened; false for other events.
-bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y);
+// entering) happened; false for other events. *motion tells a move.
+bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y, bool* motion);
 
 // Errors of requests made on `display` are let go while `ignore` holds: the clipboard's
 // connections address other programs' windows, which may go at any time.

@@ -109,11 +109,15 @@ bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window) {
   return DisplayOf(window, &xwindow) && msg->msg.x11.event.xdestroywindow.window == xwindow;
 }
 
-bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y) {
+bool PointerEventOnScreen(const SDL_SysWMmsg* msg, int* x, int* y, bool* motion) {
+  *motion = false;
   if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& e = msg->msg.x11.event;
   switch (e.type) {
-    case MotionNotify: *x = e.xmotion.x_root, *y = e.xmotion.y_root; return true;
+    case MotionNotify:
+      *x = e.xmotion.x_root, *y = e.xmotion.y_root;
+      *motion = true;
+      return true;
     case ButtonPress:
     case ButtonRelease: *x = e.xbutton.x_root, *y = e.xbutton.y_root; return true;
     case EnterNotify: *x = e.xcrossing.x_root, *y = e.xcrossing.y_root; return true;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +253,17 @@ protected:
          std::to_string((r.top + r.bottom) / 2), "click", "1"});
   }
 
+  // Whether the edit box comes to hold `want` (what it holds in *got).
+  bool EditHolds(HWND edit, const std::string& want, std::string* got) {
+    char text[64] = "";
+    const bool held = PumpUntil([&] {
+      GetWindowText(edit, text, sizeof(text));
+      return want == text;
+    });
+    *got = text;
+    return held;
+  }
+
   // A dialog with a button (100) and an edit box (101) at (x, y) on the
   // screen, shown on the desktop before this returns.
   void ShowDialog(HWND owner, int x, int y) {
@@ -307,11 +319,8 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
   ASSERT_NO_FATAL_FAILURE(ClickAt(editBox));
   EXPECT_TRUE(PumpUntil([&] { return GetFocus() == editBox; }));
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "type", "--delay", "60", "Hello 42"}));
-  char text[64] = "";
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowText(editBox, text, sizeof(text));
-    return std::string(text) == "Hello 42";
-  })) << "the edit box holds \"" << text << "\"";
+  std::string text;
+  EXPECT_TRUE(EditHolds(editBox, "Hello 42", &text)) << "the edit box holds \"" << text << "\"";
 
   // The caret blinks; everything else must be on the screen as the layer
   // drew it. A loaded machine may show the last change late, so a few
@@ -605,6 +614,127 @@ void PresenterTest::DragAndMinimize(bool windowManager) {
 TEST_F(PresenterTest, CaptionDragAndMinimizeBoxOnABareServer) { DragAndMinimize(false); }
 
 TEST_F(PresenterTest, CaptionDragAndMinimizeBoxUnderAWindowManager) { DragAndMinimize(true); }
+
+// A caption-less panel that moves itself while the left button is down, as
+// the tool panel does: the spot under the pointer stays put in the window, so
+// only the pointer's place on the screen says where it went.
+POINT g_grab{};
+bool g_dragging = false;
+
+LRESULT CALLBACK SelfMovingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      g_dragging = true;
+      g_grab = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      SetCapture(hwnd);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (g_dragging) {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SetWindowPos(hwnd, HWND_TOPMOST, pt.x - g_grab.x, pt.y - g_grab.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      g_dragging = false;
+      ReleaseCapture();
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(PresenterTest, SelfMovingPanelFollowsThePointerAndStopsAtTheRelease) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = SelfMovingProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  wc.lpszClassName = "PresenterTestPanel";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterTestPanel", "Panel", WS_POPUP | WS_VISIBLE,
+                          100, 100, 160, 60, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  std::string shown;
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Panel")) == "100,100"; })) << "shown at " << shown;
+  g_dragging = false;
+
+  // Steps of one pointer move each, the last ones after the release.
+  struct Step {
+    int dx, dy;
+    bool release;  // the button goes up before this move
+  };
+  const Step steps[] = {{30, 10, false}, {60, 25, false}, {90, 40, false}, {140, 70, false},
+                        {200, 90, false}, {260, 120, true}, {300, 160, false}};
+  const int x = 130, y = 120;
+  ASSERT_NO_FATAL_FAILURE(
+      Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"}));
+  ASSERT_TRUE(PumpUntil([] { return g_dragging; })) << "the press never came";
+  POINT expected{100, 100};
+  RECT r{};
+  bool released = false;
+  for (const Step& step : steps) {
+    if (step.release) {
+      ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mouseup", "1"}));
+      released = true;
+    }
+    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", std::to_string(x + step.dx),
+                                 std::to_string(y + step.dy), "sleep", "0.1"}));
+    if (!released) expected = POINT{100 + step.dx, 100 + step.dy};
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowRect(w, &r);
+      return r.left == expected.x && r.top == expected.y;
+    })) << "after the move by " << step.dx << "," << step.dy << " the panel is at " << r.left << "," << r.top;
+    PumpFor(200);
+  }
+  EXPECT_FALSE(g_dragging) << "the release never came";
+  GetWindowRect(w, &r);
+  EXPECT_EQ(expected.x, r.left);
+  EXPECT_EQ(expected.y, r.top);
+  const std::string where = std::to_string(expected.x) + "," + std::to_string(expected.y);
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Panel")) == where; })) << "the desktop shows it at "
+                                                                                        << shown;
+  DestroyWindow(w);
+}
+
+// With no window manager nobody but the program gives the keyboard back to a
+// dialog once a message box over it is closed: typing goes on into the
+// dialog, the pointer left where nothing of the program is.
+TEST_F(PresenterTest, TypingGoesBackToTheDialogAfterItsMessageBoxClosesOnABareServer) {
+  ASSERT_NO_FATAL_FAILURE(ShowDialog(nullptr, 120, 90));
+  HWND editBox = GetDlgItem(m_dialog, 101);
+  ASSERT_NO_FATAL_FAILURE(ClickAt(editBox));
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == editBox; }));
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "type", "--delay", "60", "ab"}));
+  std::string text;
+  ASSERT_TRUE(EditHolds(editBox, "ab", &text)) << "the edit box holds \"" << text << "\"";
+
+  // The box's OK button is clicked as a user would, by a thread of its own
+  // while this one is in the box's loop.
+  std::atomic<bool> clicked{false};
+  std::thread user([&] {
+    const auto deadline = Clock::now() + kPatience;
+    HWND box = nullptr, ok = nullptr;
+    while (Clock::now() < deadline && !((box = FindWindow(nullptr, "Notice")) && (ok = GetDlgItem(box, IDOK)) &&
+                                        IsWindowVisible(box)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ok) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RECT r;
+    GetWindowRect(ok, &r);
+    pid_t pid = Spawn({"xdotool", "mousemove", "--sync", std::to_string((r.left + r.right) / 2),
+                       std::to_string((r.top + r.bottom) / 2), "click", "1", "sleep", "0.2", "mousemove", "--sync",
+                       "1000", "800"});
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    clicked = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  });
+  const int answer = MessageBox(m_dialog, "Something happened.", "Notice", MB_OK);
+  user.join();
+  ASSERT_TRUE(clicked) << "the box's button was never clicked";
+  EXPECT_EQ(IDOK, answer);
+  EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == m_dialog && GetFocus() == editBox; }));
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "sleep", "0.3", "type", "--delay", "60", "cd"}));
+  EXPECT_TRUE(EditHolds(editBox, "abcd", &text)) << "the edit box holds \"" << text << "\"";
+}
 
 // xdotool windowclose destroys the desktop's window under the presenter,
 // which SDL goes on addressing: the window is asked to close, and nothing
