@@ -7,8 +7,9 @@
 #   decode: base64 -d            against  bench_text_decode b64 (of our own text)
 #           uudecode -o          against  bench_text_decode uue
 #
-# Each is run BF_BENCH_RUNS times (best time kept); every decoded file is compared
-# with the data. Prints the times and the ratios ours/peer (below 1 is faster).
+# Ours and the peer run alternately BF_BENCH_RUNS times (median time kept, and the
+# highest peak resident memory); every decoded file is compared with the data. Prints
+# the times, the ratios ours/peer (below 1 is faster) and the peaks.
 #
 # Environment: BF_BUILD_DIR (build), BF_BENCH_MB (size, 200), BF_BENCH_RUNS (3),
 # BF_BENCH_DIR (work folder, /tmp/bf_text_bench; the data is kept between runs).
@@ -23,7 +24,7 @@ encode="$build/bench/bench_text_encode"
 decode="$build/bench/bench_text_decode"
 data="$work/data.bin"
 
-for tool in base64 uuencode uudecode "$encode" "$decode"; do
+for tool in base64 uuencode uudecode bc /usr/bin/time "$encode" "$decode"; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 mkdir -p "$work"
@@ -31,18 +32,25 @@ if [ ! -f "$data" ] || [ "$(stat -c %s "$data")" -ne $((mb * 1024 * 1024)) ]; th
   head -c $((mb * 1024 * 1024)) /dev/urandom >"$data"
 fi
 
-# The best wall time of the command over the runs, in seconds.
-best_time() {
-  local best="" t0 t1 t
+# Runs the peer's and our command alternately (the machine may be shared) and sets
+# t_<name> to the median wall time in seconds and m_<name> to the highest peak
+# resident memory in MiB, for both.
+paired() {
+  local peer=$1 ours=$2 who log="$work/time.log"
+  local -A times=() peaks=()
   for _ in $(seq "$runs"); do
-    "$@" prepare
-    t0=$(date +%s.%N)
-    "$@" run
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" -eq 1 ]; then best=$t; fi
+    for who in "$peer" "$ours"; do
+      "$who" prepare
+      /usr/bin/time -f "%e %M" -o "$log" bash -c "$(declare -f "$who"); $(declare -p work data encode decode); $who run"
+      read -r t kb <"$log"
+      times[$who]+="$t "
+      [ "${peaks[$who]:-0}" -ge "$kb" ] || peaks[$who]=$kb
+    done
   done
-  printf '%.3f' "$best"
+  for who in "$peer" "$ours"; do
+    printf -v "t_$who" '%s' "$(echo "${times[$who]}" | tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}')"
+    printf -v "m_$who" '%s' "$(( (peaks[$who] + 1023) / 1024 ))"
+  done
 }
 
 peer_b64_enc() { [ "$1" = prepare ] && { rm -f "$work/peer.b64"; return; }; base64 "$data" >"$work/peer.b64"; }
@@ -60,22 +68,23 @@ ours_uue_dec() {
   "$decode" uue "$work/ours.uue" "$work/ours-uue"
 }
 
-echo "data: $mb MB of random bytes, best of $runs runs"
-t_peer_b64_enc=$(best_time peer_b64_enc)
-t_ours_b64_enc=$(best_time ours_b64_enc)
-t_peer_uue_enc=$(best_time peer_uue_enc)
-t_ours_uue_enc=$(best_time ours_uue_enc)
-t_peer_b64_dec=$(best_time peer_b64_dec)
-t_ours_b64_dec=$(best_time ours_b64_dec)
-t_peer_uue_dec=$(best_time peer_uue_dec)
-t_ours_uue_dec=$(best_time ours_uue_dec)
+echo "data: $mb MB of random bytes, median of $runs alternating runs"
+paired peer_b64_enc ours_b64_enc
+paired peer_uue_enc ours_uue_enc
+paired peer_b64_dec ours_b64_dec
+paired peer_uue_dec ours_uue_dec
 
 check() { cmp -s "$data" "$1" && echo ok || echo "DIFFERS: $1"; }
-printf '%-28s %8s %8s %8s  %s\n' "" peer ours ratio "decoded"
-row() { printf '%-28s %8s %8s %8.2f  %s\n' "$1" "$2" "$3" "$(echo "$3 / $2" | bc -l)" "$4"; }
-row "Base64 encode (base64)" "$t_peer_b64_enc" "$t_ours_b64_enc" ""
-row "uuencode (uuencode)" "$t_peer_uue_enc" "$t_ours_uue_enc" ""
-row "Base64 decode (base64 -d)" "$t_peer_b64_dec" "$t_ours_b64_dec" \
+printf '%-28s %8s %8s %8s %9s %9s  %s\n' "" peer ours ratio "peer MiB" "ours MiB" "decoded"
+row() {
+  local peer=$2 ours=$3 tp tu
+  tp=$(eval echo "\$t_$peer") tu=$(eval echo "\$t_$ours")
+  printf '%-28s %8.3f %8.3f %8.2f %9s %9s  %s\n' "$1" "$tp" "$tu" "$(echo "$tu / $tp" | bc -l)" \
+    "$(eval echo "\$m_$peer")" "$(eval echo "\$m_$ours")" "$4"
+}
+row "Base64 encode (base64)" peer_b64_enc ours_b64_enc ""
+row "uuencode (uuencode)" peer_uue_enc ours_uue_enc ""
+row "Base64 decode (base64 -d)" peer_b64_dec ours_b64_dec \
   "peer $(check "$work/peer-b64.out"), ours $(check "$work/ours-b64/data.bin")"
-row "uudecode (uudecode)" "$t_peer_uue_dec" "$t_ours_uue_dec" \
+row "uudecode (uudecode)" peer_uue_dec ours_uue_dec \
   "peer $(check "$work/peer-uue.out"), ours $(check "$work/ours-uue/data.bin")"

@@ -108,7 +108,7 @@ void CBase64Format::OnRewind() {
 
 const char* CBase64Format::FindBeginSection(const char* pFrom) {
   Header header;
-  for (const char* p = text::Find(pFrom, m_pEnd, kBeginKeyword); p; p = text::Find(p + 1, m_pEnd, kBeginKeyword)) {
+  for (const char* p = FindAhead(pFrom, kBeginKeyword); p; p = FindAhead(p + 1, kBeginKeyword)) {
     if (text::IsLineStart(m_pBase, p) && ReadBeginSection(p, header)) return p;
   }
   return nullptr;
@@ -116,8 +116,7 @@ const char* CBase64Format::FindBeginSection(const char* pFrom) {
 
 const char* CBase64Format::FindMimePart(const char* pFrom) {
   Header header;
-  for (const char* p = text::FindNoCase(pFrom, m_pEnd, kDisposition); p;
-       p = text::FindNoCase(p + 1, m_pEnd, kDisposition)) {
+  for (const char* p = FindAhead(pFrom, kDisposition, true); p; p = FindAhead(p + 1, kDisposition, true)) {
     if (text::IsLineStart(m_pBase, p) && ReadMimePart(p, header)) return p;
   }
   return nullptr;
@@ -206,6 +205,7 @@ DataEnd CBase64Format::Decode(CByteSink& sink) {
   int nBitCount = 0;
   const signed char* const values = kBase64Values.values;
   while (m_pCursor < m_pEnd) {
+    Passed(m_pCursor);
     // Whole groups of four alphabet characters, the bulk of every line, give their
     // three bytes at once; anything else goes one character at a time below.
     while (nBitCount == 0 && m_pEnd - m_pCursor >= 4) {
@@ -241,14 +241,16 @@ DataEnd CBase64Format::Decode(CByteSink& sink) {
 
 uint64_t CBase64Format::DecodedSize() {
   uint64_t nCharacters = 0;
-  for (const char* p = m_pCursor; p < m_pEnd && *p != '=' && *p != '-'; ++p)
+  for (const char* p = m_pCursor; p < m_pEnd && *p != '=' && *p != '-'; ++p) {
     if (Base64Value(static_cast<unsigned char>(*p)) >= 0) ++nCharacters;
+    Passed(p);
+  }
   return nCharacters * 6 / 8;
 }
 
 uint64_t CBase64Format::DataSpan() {
   const char* p = m_pCursor;
-  while (p < m_pEnd && *p != '=' && *p != '-') ++p;
+  for (; p < m_pEnd && *p != '=' && *p != '-'; ++p) Passed(p);
   return static_cast<uint64_t>(p - m_pCursor) + (p < m_pEnd ? 1 : 0);
 }
 

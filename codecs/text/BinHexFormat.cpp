@@ -59,7 +59,10 @@ int CBinHexFormat::ReadEncodedByte() {
     }
     if (!m_bDataStarted) continue;
     const int nValue = kValues[c];
-    if (nValue < 0) continue;  // line ends and blanks
+    if (nValue < 0) {  // line ends and blanks
+      Passed(m_pCursor);
+      continue;
+    }
     m_nBits = (m_nBits << 6) | static_cast<uint32_t>(nValue);
     m_nBitCount += 6;
     if (m_nBitCount >= 8) {

@@ -16,7 +16,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern) {
   const size_t nPattern = strlen(pszPattern);
   if (pFrom >= pEnd || static_cast<size_t>(pEnd - pFrom) < nPattern) return nullptr;
-  return static_cast<const char*>(memmem(pFrom, pEnd - pFrom, pszPattern, nPattern));
+  // The first character is looked for alone: memchr runs far faster than memmem,
+  // and headers start with letters that encoded data holds rarely or never.
+  const char* const pLast = pEnd - nPattern;
+  for (const char* p = pFrom; p <= pLast; ++p) {
+    p = static_cast<const char*>(memchr(p, pszPattern[0], pLast - p + 1));
+    if (!p) return nullptr;
+    if (memcmp(p, pszPattern, nPattern) == 0) return p;
+  }
+  return nullptr;
 }
 
 const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPattern) {
@@ -55,6 +63,22 @@ const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPatte
   }
   return nullptr;
 }
+
+}  // namespace text
+
+const char* CTextFormat::FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase) {
+  const ptrdiff_t nOverlap = static_cast<ptrdiff_t>(strlen(pszPattern)) - 1;
+  while (pFrom < m_pEnd) {
+    const char* pStepEnd = m_pEnd - pFrom > kPassStep + nOverlap ? pFrom + kPassStep + nOverlap : m_pEnd;
+    const char* p = bNoCase ? text::FindNoCase(pFrom, pStepEnd, pszPattern) : text::Find(pFrom, pStepEnd, pszPattern);
+    if (p || pStepEnd == m_pEnd) return p;
+    pFrom = pStepEnd - nOverlap;
+    Passed(pFrom);
+  }
+  return nullptr;
+}
+
+namespace text {
 
 bool IsLineStart(const char* pBase, const char* p) { return p == pBase || p[-1] == '\n' || p[-1] == '\r'; }
 

@@ -26,6 +26,17 @@ enum DataEnd {
   kDataStopped,       // the sink refused a piece
 };
 
+// Told as a walk leaves input behind it, so that whoever holds the input in a mapped
+// view can let those pages go. Only a hint: a walk may read there again (a second
+// pass after Rewind, a look at the character before), which must still work.
+class CViewWatcher {
+public:
+  virtual void Passed(const char* p) = 0;
+
+protected:
+  ~CViewWatcher() = default;
+};
+
 // One format's walk. The cursor only moves forward: FindNext leaves it at the start
 // of the found file's data, Decode behind it.
 class CTextFormat {
@@ -33,14 +44,15 @@ public:
   virtual ~CTextFormat() = default;
 
   void SetView(const char* pBase, const char* pEnd) {
-    m_pBase = m_pCursor = pBase;
+    m_pBase = m_pCursor = m_pPassed = pBase;
     m_pEnd = pEnd;
     OnRewind();
   }
   void Rewind() {
-    m_pCursor = m_pBase;
+    m_pCursor = m_pPassed = m_pBase;
     OnRewind();
   }
+  void SetWatcher(CViewWatcher* pWatcher) { m_pWatcher = pWatcher; }
   const char* Cursor() const { return m_pCursor; }
   const char* Base() const { return m_pBase; }
 
@@ -59,10 +71,28 @@ public:
 protected:
   virtual void OnRewind() {}
 
+  // Tells the watcher, every few MiB of the walk, that the input before p is done.
+  void Passed(const char* p) {
+    if (p < m_pPassed) {
+      m_pPassed = p;  // a search ran ahead of the cursor; the walk goes on from here
+    } else if (m_pWatcher && p - m_pPassed >= kPassStep) {
+      m_pPassed = p;
+      m_pWatcher->Passed(p);
+    }
+  }
+  // text::Find (or FindNoCase) from pFrom to the end of the input, in steps that
+  // tell the watcher how far the search has come.
+  const char* FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase = false);
+
   const char* m_pBase = nullptr;
   const char* m_pEnd = nullptr;
   const char* m_pCursor = nullptr;
   std::string m_strName;
+
+private:
+  static constexpr ptrdiff_t kPassStep = 4 << 20;
+  CViewWatcher* m_pWatcher = nullptr;
+  const char* m_pPassed = nullptr;
 };
 
 // Pieces the walks share.
@@ -112,6 +142,13 @@ public:
     m_buffer[m_nFill++] = c;
     return m_nFill < sizeof(m_buffer) || Flush();
   }
+  // Room for n bytes (at most the buffer's size) at the returned place, which
+  // Commit then counts; NULL when the sink refused what was waiting.
+  unsigned char* Reserve(size_t n) {
+    if (sizeof(m_buffer) - m_nFill < n && !Flush()) return nullptr;
+    return m_buffer + m_nFill;
+  }
+  void Commit(size_t n) { m_nFill += n; }
   bool Flush() {
     const size_t n = m_nFill;
     m_nFill = 0;

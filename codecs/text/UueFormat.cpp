@@ -18,6 +18,14 @@ const std::array<signed char, 256> kXxeValues = [] {
   return values;
 }();
 
+const std::array<signed char, 256> kUueValues = [] {
+  std::array<signed char, 256> values;
+  values.fill(-1);
+  for (int c = 0x20; c <= 0x5F; ++c) values[c] = static_cast<signed char>(c - 0x20);
+  values['`'] = 0;  // written for the blank, which mail may strip
+  return values;
+}();
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The "end" line, trailing blanks allowed.
@@ -30,18 +38,13 @@ bool IsEndLine(const char* p, const char* pLineEnd) {
 
 }  // namespace
 
-int CUueFormat::Value(unsigned char c) const {
-  if (m_alphabet == kUue) {
-    if (c == '`') return 0;  // written for the blank, which mail may strip
-    return c >= 0x20 && c <= 0x5F ? c - 0x20 : -1;
-  }
-  return kXxeValues[c];
-}
+CUueFormat::CUueFormat(Alphabet alphabet) : m_pValues(alphabet == kUue ? kUueValues.data() : kXxeValues.data()) {}
+
+int CUueFormat::Value(unsigned char c) const { return m_pValues[c]; }
 
 FindResult CUueFormat::FindNext() {
   m_strName.clear();
-  for (const char* p = text::Find(m_pCursor, m_pEnd, kBeginKeyword); p;
-       p = text::Find(p + 1, m_pEnd, kBeginKeyword)) {
+  for (const char* p = FindAhead(m_pCursor, kBeginKeyword); p; p = FindAhead(p + 1, kBeginKeyword)) {
     // Only a header line counts, not "begin" inside other words or lines of prose.
     if (!text::IsLineStart(m_pBase, p)) continue;
     const char* pLineEnd = text::LineEnd(p, m_pEnd);
@@ -54,10 +57,42 @@ FindResult CUueFormat::FindNext() {
   return kNoMore;
 }
 
+CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const char*& p) {
+  const int nLength = Value(static_cast<unsigned char>(*p));
+  if (nLength <= 0) return kLineOther;
+  // A line of the usual form holds its count in whole groups of four, then ends.
+  const char* pGroupsEnd = p + 1 + (nLength + 2) / 3 * 4;
+  if (pGroupsEnd >= m_pEnd || (*pGroupsEnd != '\n' && *pGroupsEnd != '\r')) return kLineOther;
+  unsigned char* pOut = out.Reserve(static_cast<size_t>(nLength) + 2);
+  if (!pOut) {
+    p = text::SkipLineEnd(pGroupsEnd, m_pEnd);
+    return kLineStopped;
+  }
+  const unsigned char* g = reinterpret_cast<const unsigned char*>(p + 1);
+  const signed char* const values = m_pValues;
+  for (int i = 0; i < nLength; i += 3, g += 4) {
+    const int a = values[g[0]], b = values[g[1]], c = values[g[2]], d = values[g[3]];
+    if ((a | b | c | d) < 0) return kLineOther;  // a line end or stray character: the careful walk decides
+    pOut[i] = static_cast<unsigned char>(a << 2 | b >> 4);
+    pOut[i + 1] = static_cast<unsigned char>(b << 4 | c >> 2);
+    pOut[i + 2] = static_cast<unsigned char>(c << 6 | d);
+  }
+  out.Commit(static_cast<size_t>(nLength));
+  p = text::SkipLineEnd(pGroupsEnd, m_pEnd);
+  return kLineDone;
+}
+
 DataEnd CUueFormat::WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const char** ppEnd) {
   const char* p = m_pCursor;
   DataEnd result = kDataTruncated;
   while (p < m_pEnd) {
+    Passed(p);
+    if (pOut) {
+      const LineResult line = DecodeWholeLine(*pOut, p);
+      if (line != kLineOther) m_pCursor = p;
+      if (line == kLineStopped) return kDataStopped;
+      if (line == kLineDone) continue;
+    }
     const char* pLineEnd = text::LineEnd(p, m_pEnd);
     const char* pNext = text::SkipLineEnd(pLineEnd, m_pEnd);
     if (pLineEnd == p) {  // an empty line, as mail leaves a stripped blank line

@@ -10,7 +10,7 @@ namespace textfmt {
 class CUueFormat : public CTextFormat {
 public:
   enum Alphabet { kUue, kXxe };
-  explicit CUueFormat(Alphabet alphabet = kUue) : m_alphabet(alphabet) {}
+  explicit CUueFormat(Alphabet alphabet = kUue);
 
   FindResult FindNext() override;
   DataEnd Decode(CByteSink& sink) override;
@@ -25,7 +25,12 @@ private:
   // ppEnd gets where the walk stopped.
   DataEnd WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const char** ppEnd);
 
-  Alphabet m_alphabet;
+  enum LineResult { kLineDone, kLineOther, kLineStopped };
+  // Decodes a data line of the usual form at p and moves p behind it; kLineOther,
+  // with p left alone, for any other line, which the careful walk takes.
+  LineResult DecodeWholeLine(text::COutBuffer& out, const char*& p);
+
+  const signed char* m_pValues;  // the alphabet's value of each character, -1 outside it
 };
 
 class CXxeFormat : public CUueFormat {

@@ -60,10 +60,31 @@ private:
   CEntryOutput& m_output;
 };
 
+// Lets the view's pages go behind the walk: read once, they would otherwise stay in
+// the working set to the end of the run. A walk going back (the second pass) reads
+// them from the file again.
+class CTextDecoderFrame::CViewPages final : public textfmt::CViewWatcher {
+public:
+  explicit CViewPages(const char* pView) : m_pView(pView), m_pReleased(pView) {}
+  void Passed(const char* p) override {
+    if (p < m_pReleased) m_pReleased = m_pView;
+    // The last stretch stays, for a walk that looks back over a line or a header.
+    p -= kKeptBehind;
+    if (p - m_pReleased < kKeptBehind) return;
+    ::VirtualUnlock(const_cast<char*>(m_pReleased), static_cast<SIZE_T>(p - m_pReleased));
+    m_pReleased = p;
+  }
+
+private:
+  static const ptrdiff_t kKeptBehind = 1 << 20;
+  const char* m_pView;
+  const char* m_pReleased;
+};
+
 CTextDecoderFrame::CTextDecoderFrame(textfmt::CTextFormat& format, const TextDecoderTexts& texts)
     : m_format(format), m_texts(texts), m_pSettings(NULL), m_pErrorLogged(NULL), m_pErrorLog(NULL),
       m_pOverwriteAll(NULL), m_pSkipAll(NULL), m_hFile(INVALID_HANDLE_VALUE), m_hMapping(NULL), m_pView(NULL),
-      m_nLength(0), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_pCounted(NULL) {}
+      m_nLength(0), m_pPages(NULL), m_pProgress(NULL), m_nRemaining(0), m_nTotal(0), m_pCounted(NULL) {}
 
 CTextDecoderFrame::~CTextDecoderFrame() { EndRun(); }
 
@@ -100,11 +121,16 @@ BOOL CTextDecoderFrame::OpenInput(const CString& strPath, const char* pszOpenFai
     return FALSE;
   }
   m_format.SetView(m_pView, m_pView + m_nLength);
+  m_pPages = new CViewPages(m_pView);
+  m_format.SetWatcher(m_pPages);
   m_pCounted = m_pView;
   return TRUE;
 }
 
 void CTextDecoderFrame::CloseInput() {
+  m_format.SetWatcher(NULL);
+  delete m_pPages;
+  m_pPages = NULL;
   if (m_pView && !::UnmapViewOfFile(m_pView)) {
     m_strResultFolder = "";
     AfxMessageBox(kUnmapFailed, MB_OK);

@@ -1,5 +1,6 @@
 // The frame the text decoders (Base64/MIME, UUE, XXE, BinHex) share around their
-// formats: the input read through one read-only view of the whole file, the progress
+// formats: the input read through one read-only view of the whole file (its pages let
+// go behind the walk, so that memory stays small whatever the file's size), the progress
 // window, the destination, the loop over the encoded files with the same-name
 // questions, the error log and the opening of chosen files afterwards.
 //
@@ -69,6 +70,7 @@ public:
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
   class CEntrySink;
+  class CViewPages;
 
   void BeginRun(CAppSettings* pSettings, const CString& strArchiveName, JobFlag* pOverwriteAll, JobFlag* pSkipAll);
   void ChooseOutputFolder(int nEntries, const CString& strFolderName);
@@ -98,6 +100,7 @@ private:
   HANDLE m_hMapping;
   const char* m_pView;
   ULONGLONG m_nLength;
+  CViewPages* m_pPages;
 
   CProgressDlg* m_pProgress;
   CFileTextPacer m_fileText;

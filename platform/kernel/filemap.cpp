@@ -104,3 +104,20 @@ BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {
   ::munmap(const_cast<void*>(lpBaseAddress), length);
   return TRUE;
 }
+
+BOOL VirtualUnlock(LPVOID lpAddress, SIZE_T dwSize) {
+  const long nPage = ::sysconf(_SC_PAGESIZE);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(lpAddress) & ~static_cast<uintptr_t>(nPage - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(lpAddress) + dwSize;
+  Views& v = AllViews();
+  std::lock_guard<std::mutex> g(v.lock);
+  auto it = v.lengths.upper_bound(lpAddress);
+  if (dwSize > 0 && it != v.lengths.begin()) {
+    --it;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(it->first);
+    // A read-only private view never holds a changed page, so dropping loses nothing.
+    if (start >= base && end <= base + it->second) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  }
+  SetLastError(ERROR_NOT_LOCKED);
+  return FALSE;
+}

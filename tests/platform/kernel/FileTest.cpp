@@ -6,9 +6,11 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "win/fdobject.h"
@@ -479,6 +481,26 @@ protected:
   std::string m_content;
   HANDLE m_file = INVALID_HANDLE_VALUE;
 };
+
+// Letting a view's pages go is only a hint: the view reads the file again, and
+// memory that is no file's view keeps what was written in it.
+TEST_F(Mapping, UnlockingPagesKeepsTheirContent) {
+  HANDLE map = CreateFileMappingA(m_file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(map, nullptr);
+  auto* view = static_cast<const char*>(MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view[150000], m_content[150000]);
+  EXPECT_FALSE(VirtualUnlock(const_cast<char*>(view) + 10, 180000));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+  EXPECT_EQ(memcmp(view, m_content.data(), m_content.size()), 0);
+
+  std::vector<char> written(1 << 20, 'x');
+  EXPECT_FALSE(VirtualUnlock(written.data(), written.size()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+  EXPECT_EQ(std::count(written.begin(), written.end(), 'x'), static_cast<long>(written.size()));
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  CloseHandle(map);
+}
 
 TEST_F(Mapping, AViewShowsTheFileAndOutlivesItsHandles) {
   HANDLE map = CreateFileMappingA(m_file, nullptr, PAGE_READONLY, 0, 200000, "SharedMemory");

@@ -220,6 +220,11 @@ inline HANDLE CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES lpAttribute
 LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
                      DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
 BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
+// Nothing is ever locked: like Windows on unlocked pages, it fails with
+// ERROR_NOT_LOCKED and takes the pages out of the working set. Only pages of a file
+// view are let go; they read back from the file.
+#define ERROR_NOT_LOCKED 158L
+BOOL VirtualUnlock(LPVOID lpAddress, SIZE_T dwSize);
 
 // Disks and drives, from the mount table (see win/paths.h).
 BOOL GetDiskFreeSpaceEx(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,

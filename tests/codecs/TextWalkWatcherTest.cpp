@@ -1,0 +1,84 @@
+// The walks over inputs of several MiB: headers found wherever the searches' steps
+// end, and the watcher told of the input left behind as the decoding goes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TextDecoderTesting.h"
+#include "text/Base64Format.h"
+#include "text/UueFormat.h"
+
+namespace {
+
+const size_t kStep = 4 << 20;  // how far the walks search before they tell the watcher
+
+class CPoints : public textfmt::CViewWatcher {
+public:
+  void Passed(const char* p) override { points.push_back(p); }
+  std::vector<const char*> points;
+};
+
+// Prose lines up to nAt, where the header starts.
+std::string ProseUpTo(size_t nAt) {
+  std::string text(nAt, 'x');
+  for (size_t i = 79; i < nAt; i += 80) text[i] = '\n';
+  text[nAt - 1] = '\n';
+  return text;
+}
+
+template <class TFormat>
+void ExpectFoundAcrossSteps(const std::string& header, const std::string& name) {
+  for (size_t nAt : {kStep - 3, kStep, 2 * kStep - 1}) {
+    SCOPED_TRACE(nAt);
+    const std::string text = ProseUpTo(nAt) + header + std::string(kStep / 2, 'y');
+    TFormat format;
+    format.SetView(text.data(), text.data() + text.size());
+    ASSERT_EQ(format.FindNext(), textfmt::kFound);
+    EXPECT_EQ(format.Name(), name);
+  }
+}
+
+TEST(TextWalkWatcherTest, HeadersAcrossSearchStepsAreFound) {
+  ExpectFoundAcrossSteps<textfmt::CUueFormat>("begin 644 u.bin\n`\nend\n", "u.bin");
+  ExpectFoundAcrossSteps<textfmt::CBase64Format>("begin-base64 644 b.bin\r\n====\r\n", "b.bin");
+  ExpectFoundAcrossSteps<textfmt::CBase64Format>("CONTENT-DISPOSITION: attachment; filename=\"m.bin\"\r\n\r\nYWJj\r\n",
+                                                 "m.bin");
+}
+
+// The search for the other kind of header runs to the end of the text before the
+// first file is decoded; the decoding must still tell its progress from there.
+TEST(TextWalkWatcherTest, DecodingTellsThePassedInputInOrder) {
+  std::string data(10 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + (i >> 9));
+  textfmt::CUueFormat uue;
+  textfmt::CXxeFormat xxe;
+  textfmt::CBase64Format base64;
+  const struct {
+    const char* label;
+    textfmt::CTextFormat& format;
+    std::string text;
+  } cases[] = {
+      {"uue", uue, texttest::UueText("big", data)},
+      {"xxe", xxe, texttest::UueText("big", data, true)},
+      {"begin-base64", base64,
+       "begin-base64 644 big\r\n" + texttest::Wrapped(texttest::Base64Of(data)) + "\r\n====\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CPoints watcher;
+    c.format.SetWatcher(&watcher);
+    c.format.SetView(c.text.data(), c.text.data() + c.text.size());
+    ASSERT_EQ(c.format.FindNext(), textfmt::kFound);
+    EXPECT_EQ(c.format.DecodedSize(), data.size());
+    watcher.points.clear();
+    texttest::CStringSink sink;
+    EXPECT_EQ(c.format.Decode(sink), textfmt::kDataComplete);
+    EXPECT_TRUE(sink.bytes == data);
+    ASSERT_GE(watcher.points.size(), c.text.size() / kStep - 1);
+    for (size_t i = 1; i < watcher.points.size(); ++i) EXPECT_LT(watcher.points[i - 1], watcher.points[i]);
+    EXPECT_LE(watcher.points.back(), c.format.Cursor());
+  }
+}
+
+}  // namespace
