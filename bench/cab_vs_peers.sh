@@ -4,11 +4,13 @@
 # Uses the corpus of the ZIP benchmark (bench/common.sh builds it when it is
 # missing), then
 #   creation:   BrineFarrow with LZX 21 and with MSZIP, and gcab -cz (MSZIP), on
-#               this program's sources (real text), on the corpus's text folder
-#               (generated text of a 23-word vocabulary) and on the whole corpus;
+#               this program's sources, on real English text the system holds
+#               (licences, package copyright files and man pages, decompressed) and
+#               on the whole corpus;
 #               sizes as 7-Zip reports them;
 #   extraction: cabextract and BrineFarrow, each on our LZX 21 and MSZIP cabinets
-#               of the whole corpus;
+#               of the whole corpus, in turns so that a shared machine's load falls
+#               on both alike, the median of BF_CAB_RUNS (3) each;
 # checks that every output holds what went in, and prints the times, the peak
 # memory, the sizes and the ratios ours/peer (below 1 is faster or smaller).
 #
@@ -19,7 +21,8 @@
 #
 # Environment: BF_BUILD_DIR (build), BF_BENCH_MB (corpus size, 300), BF_BENCH_DIR
 # (the ZIP benchmark's work folder, /tmp/bf_zip_bench, where the corpus lives),
-# BF_CAB_BENCH_DIR (this benchmark's work folder, /tmp/bf_cab_bench).
+# BF_CAB_BENCH_DIR (this benchmark's work folder, /tmp/bf_cab_bench), BF_TEXT_MB (the
+# real text's size, 40).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -30,6 +33,7 @@ work=${BF_CAB_BENCH_DIR:-/tmp/bf_cab_bench}
 built="$build/bin/BrineFarrow"
 program="$work/program/BrineFarrow"
 corpus="$zipwork/corpus"
+text_mb=${BF_TEXT_MB:-40}
 
 mkdir -p "$work" "$zipwork"
 source bench/common.sh
@@ -69,6 +73,45 @@ same_tree() {
   [[ -z $d && -d $2 ]] && echo ok || echo DIFFERS
 }
 
+# Real text from what every Debian system installs (base-files' licences, each
+# package's copyright file, man pages), taken in name order up to $text_mb MB so that
+# the same packages give the same folder. The corpus's generated text draws on 23
+# words only and says little about how text packs.
+make_real_text() {  # folder
+  rm -rf "$1" && mkdir -p "$1"
+  python3 - "$1" "$text_mb" <<'EOF'
+import glob, gzip, os, sys
+root, limit = sys.argv[1], int(sys.argv[2]) * 1024 * 1024
+paths = sorted(glob.glob("/usr/share/common-licenses/*")) + sorted(glob.glob("/usr/share/doc/*/copyright"))
+for sec in "12345678":
+    paths += sorted(glob.glob(f"/usr/share/man/man{sec}/*"))
+done = 0
+for p in paths:
+    if done >= limit:
+        break
+    if not os.path.isfile(p):
+        continue
+    try:
+        data = gzip.open(p).read() if p.endswith(".gz") else open(p, "rb").read()
+    except OSError:
+        continue
+    if not data:
+        continue
+    rel = p[len("/usr/share/"):]
+    if rel.endswith(".gz"):
+        rel = rel[:-3]
+    dest = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(dest), exist_ok=True)
+    with open(dest, "wb") as f:
+        f.write(data)
+    done += len(data)
+EOF
+  local got
+  got=$(du -sm --apparent-size "$1" | cut -f1)
+  (( got >= 4 )) || { echo "only $got MB of text under /usr/share (licences, copyright files, man pages)"; exit 1; }
+  echo "text: $got MB, $(find "$1" -type f | wc -l) files (licences, copyright files, man pages)"
+}
+
 # ---------------------------------------------------------------------------
 # Creation
 
@@ -79,11 +122,12 @@ rm -rf "$work/create" && mkdir -p "$work/create"
 rm -rf "$work/source" && mkdir -p "$work/source"
 git ls-files | grep -E '\.(cpp|h|md|sh|txt|cmake)$' | tar -cf - -T - | tar -xf - -C "$work/source"
 echo "source: $(du -sh "$work/source" | cut -f1), $(find "$work/source" -type f | wc -l) files"
+make_real_text "$work/text"
 
 for src in source text corpus; do
   case $src in
     source) folder="$work/source" ;;
-    text) folder="$corpus/text" ;;
+    text) folder="$work/text" ;;
     *) folder="$corpus" ;;
   esac
   name=$(basename "$folder")
@@ -108,22 +152,30 @@ done
 
 echo
 echo "== extraction =="
+runs=${BF_CAB_RUNS:-3}
+# The run whose time is the median of a list of "seconds KB" results.
+median_run() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }'; }
 for kind in lzx mszip; do
   archive="$work/create/ours_${kind}_corpus.cab"
   [[ -f $archive ]] || continue
   out="$work/x-cabextract"
-  rm -rf "$out" && mkdir -p "$out"
-  record "cabextract_$kind" "$(timed cabextract -q -d "$out" "$archive")" "-"
-  check[cabextract_$kind]=$(same_tree "$corpus" "$(inner_of "$out" corpus)")
-  echo "cabextract on $kind: ${secs[cabextract_$kind]} s, ${mem[cabextract_$kind]} KB, ${check[cabextract_$kind]}"
-  rm -rf "$out"
   setup_program 1 21
-  rm -rf "$work/xo" "$work/xo-out" && mkdir -p "$work/xo"
+  rm -rf "$work/xo" && mkdir -p "$work/xo"
   cp "$archive" "$work/xo/bench.cab"
-  record "ours_x_$kind" "$(run_program "$work/xo/bench.cab")" "-"
-  check[ours_x_$kind]=$(same_tree "$corpus" "$(inner_of "$work/xo-out" corpus)")
-  echo "BrineFarrow on $kind: ${secs[ours_x_$kind]} s, ${mem[ours_x_$kind]} KB, ${check[ours_x_$kind]}"
-  rm -rf "$work/xo-out"
+  peer_runs=() our_runs=()
+  for ((r = 1; r <= runs; r++)); do
+    rm -rf "$out" && mkdir -p "$out"
+    peer_runs+=("$(timed cabextract -q -d "$out" "$archive")")
+    (( r == 1 )) && check[cabextract_$kind]=$(same_tree "$corpus" "$(inner_of "$out" corpus)")
+    rm -rf "$out" "$work/xo-out"
+    our_runs+=("$(run_program "$work/xo/bench.cab")")
+    (( r == 1 )) && check[ours_x_$kind]=$(same_tree "$corpus" "$(inner_of "$work/xo-out" corpus)")
+    rm -rf "$work/xo-out"
+  done
+  record "cabextract_$kind" "$(median_run "${peer_runs[@]}")" "${check[cabextract_$kind]}"
+  record "ours_x_$kind" "$(median_run "${our_runs[@]}")" "${check[ours_x_$kind]}"
+  echo "cabextract on $kind: ${secs[cabextract_$kind]} s (of ${peer_runs[*]%% *}), ${mem[cabextract_$kind]} KB, ${check[cabextract_$kind]}"
+  echo "BrineFarrow on $kind: ${secs[ours_x_$kind]} s (of ${our_runs[*]%% *}), ${mem[ours_x_$kind]} KB, ${check[ours_x_$kind]}"
 done
 
 # ---------------------------------------------------------------------------

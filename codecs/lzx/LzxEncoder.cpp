@@ -213,6 +213,9 @@ struct CLzxEncoder::State {
     return (v * 2654435761u) >> (32 - HASH_BITS);
   }
   void InsertUpTo(uint64_t limit) {
+    // Runs coded from the repeated offsets alone insert nothing; what the window has
+    // slid past since cannot be matched and is no longer held.
+    if (hashed < base) hashed = base;
     while (hashed < limit && hashed + 4 <= total) {
       UINT h = Hash(hashed);
       prev[hashed & (windowSize - 1)] = head[h];

@@ -212,6 +212,15 @@ TEST(LzxEncoder, SkewedAndIncompressibleDataDecode) {
   }
 }
 
+// A long run coded from the repeated offsets alone lets the window slide past the match
+// finder's last inserted position; the data after it must not be looked up there.
+TEST(LzxEncoder, DataAfterARunLongerThanTheWindowDecodes) {
+  const std::string data = std::string(16 << 20, '\0') + Random(100000, 7);
+  std::vector<Frame> frames = Encode(data, 15);
+  ExpectFramesWellFormed(frames, data.size());
+  EXPECT_EQ(data, DecodeWithLibmspack(frames, 15, uint32_t(data.size())));
+}
+
 TEST(LzxEncoder, TextShrinksWellBelowItsSize) {
   std::string data = Text(1000000, 7);
   size_t n = 0;
