@@ -21,6 +21,7 @@
 #include "present_private.h"
 #include "win/clipboard_desktop.h"
 #include "win/desktop_windows.h"
+#include "win/desktopfiles.h"
 #include "win/dialog_hooks.h"
 #include "win/dragdrop.h"
 #include "win/present.h"
@@ -257,23 +258,15 @@ void DeliverDrop(Presenter* p, HWND top) {
   GetCursorPos(&screen);
   HWND target = DropTarget(top, screen, &client);
   if (!target) return;
-  size_t size = sizeof(DROPFILES) + 1;
-  for (auto& f : files) size += f.size() + 1;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+  // The desktop names the files by POSIX paths; the program knows Windows ones.
+  const std::vector<uint8_t> list = DropFilesOfPosixPaths(files, client);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, list.size());
+  void* bytes = GlobalLock(block);
   if (!bytes) {
     if (block) GlobalFree(block);
     return;
   }
-  DROPFILES header{};
-  header.pFiles = sizeof(DROPFILES);
-  header.pt = client;
-  memcpy(bytes, &header, sizeof(header));
-  size_t at = sizeof(DROPFILES);
-  for (auto& f : files) {
-    memcpy(bytes + at, f.c_str(), f.size() + 1);
-    at += f.size() + 1;
-  }
+  memcpy(bytes, list.data(), list.size());
   GlobalUnlock(block);
   // The receiver frees the block with DragFinish.
   if (!PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
