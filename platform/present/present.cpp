@@ -48,6 +48,7 @@ struct Presenter {
   std::map<HWND, Shown> shown;  // presenter thread only
   uint64_t serial = ~0ull;      // presenter thread only
   std::vector<std::string> drops;  // presenter thread only
+  HWND keysWith = nullptr;         // the window last given the keys (presenter thread only)
   SDL_Cursor* cursor = nullptr;
   HCURSOR cursorShown = nullptr;
   // Where on the screen the X event behind the SDL event being handled
@@ -128,9 +129,23 @@ void Minimize(Shown& s, bool minimized) {
   }
 }
 
+// With no window manager, X gives the keys to each window SDL shows (a menu
+// too) and to nobody once that window goes, so after a menu closed Alt+letter
+// reached no window. As on Windows, the keys stay with the foreground window:
+// it takes them back whenever windows came or went or another became the
+// foreground window.
+void KeepKeysWithForeground(Presenter* p, bool cameOrWent) {
+  const HWND foreground = GetForegroundWindow();
+  if (!cameOrWent && foreground == p->keysWith) return;
+  auto it = p->shown.find(foreground);
+  if (it == p->shown.end() || it->second.minimized || HasWindowManager(it->second.window)) return;
+  if (SDL_SetWindowInputFocus(it->second.window) == 0) p->keysWith = foreground;
+}
+
 void Sync(Presenter* p) {
   std::vector<ShownWindow> now = GetShownWindows();
   std::map<HWND, Shown> next;
+  bool cameOrWent = false;
   // Topmost first: windows made in reverse come out stacked as the layer has them.
   for (auto it = now.rbegin(); it != now.rend(); ++it) {
     const RECT& r = it->rect;
@@ -153,6 +168,7 @@ void Sync(Presenter* p) {
     } else {
       s.window = SDL_CreateWindow("", r.left, r.top, cx, cy, WindowFlags(it->hwnd) | SDL_WINDOW_HIDDEN);
       if (!s.window) continue;
+      cameOrWent = true;
       SDL_ShowWindow(s.window);
       Minimize(s, minimized);
     }
@@ -179,7 +195,9 @@ void Sync(Presenter* p) {
     next[it->hwnd] = s;
   }
   for (auto& gone : p->shown) SDL_DestroyWindow(gone.second.window);
+  cameOrWent = cameOrWent || !p->shown.empty();
   p->shown = std::move(next);
+  KeepKeysWithForeground(p, cameOrWent);
 }
 
 HWND WindowOf(Presenter* p, Uint32 windowId, RECT* rect = nullptr) {
