@@ -1,5 +1,6 @@
 // Global and local memory blocks. Every block is registered, so a stale or
 // foreign handle fails with ERROR_INVALID_HANDLE instead of corrupting the heap.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,12 +14,14 @@ struct Block {
   void* data;
   SIZE_T size;
   bool moveable;
+  uint64_t serial;  // no other block, before or after, has the same
   DWORD locks = 0;
 };
 
 struct BlockTable {
   std::mutex lock;
   std::unordered_map<HGLOBAL, Block*> blocks;  // by handle
+  uint64_t nextSerial = 1;
 };
 
 BlockTable& Blocks() {
@@ -43,12 +46,13 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  auto* b = new Block{data, dwBytes, (uFlags & GMEM_MOVEABLE) != 0};
+  auto* b = new Block{data, dwBytes, (uFlags & GMEM_MOVEABLE) != 0, 0};
   // A moveable block's handle is its bookkeeping record, not its address, so
   // code that uses the handle as a pointer fails as it would on Windows.
   HGLOBAL h = b->moveable ? static_cast<HGLOBAL>(b) : data;
   BlockTable& t = Blocks();
   std::lock_guard<std::mutex> g(t.lock);
+  b->serial = t.nextSerial++;
   t.blocks[h] = b;
   return h;
 }
@@ -94,6 +98,17 @@ SIZE_T GlobalSize(HGLOBAL hMem) {
   Block* b = FindLocked(t, hMem);
   return b ? b->size : 0;
 }
+
+namespace bfwin {
+
+uint64_t GlobalBlockSerial(HGLOBAL hMem) {
+  BlockTable& t = Blocks();
+  std::lock_guard<std::mutex> g(t.lock);
+  Block* b = FindLocked(t, hMem);
+  return b ? b->serial : 0;
+}
+
+}  // namespace bfwin
 
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) { return GlobalAlloc(uFlags, uBytes); }
 

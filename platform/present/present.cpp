@@ -21,6 +21,7 @@
 #include "present_private.h"
 #include "win/clipboard_desktop.h"
 #include "win/desktop_windows.h"
+#include "win/desktopfiles.h"
 #include "win/dialog_hooks.h"
 #include "win/dragdrop.h"
 #include "win/present.h"
@@ -47,6 +48,7 @@ struct Presenter {
   std::map<HWND, Shown> shown;  // presenter thread only
   uint64_t serial = ~0ull;      // presenter thread only
   std::vector<std::string> drops;  // presenter thread only
+  HWND keysWith = nullptr;         // the window last given the keys (presenter thread only)
   SDL_Cursor* cursor = nullptr;
   HCURSOR cursorShown = nullptr;
   // Where on the screen the X event behind the SDL event being handled
@@ -131,9 +133,23 @@ void Minimize(Shown& s, bool minimized) {
   }
 }
 
+// With no window manager, X gives the keys to each window SDL shows (a menu
+// too) and to nobody once that window goes, so after a menu closed Alt+letter
+// reached no window. As on Windows, the keys stay with the foreground window:
+// it takes them back whenever windows came or went or another became the
+// foreground window.
+void KeepKeysWithForeground(Presenter* p, bool cameOrWent) {
+  const HWND foreground = GetForegroundWindow();
+  if (!cameOrWent && foreground == p->keysWith) return;
+  auto it = p->shown.find(foreground);
+  if (it == p->shown.end() || it->second.minimized || HasWindowManager(it->second.window)) return;
+  if (SDL_SetWindowInputFocus(it->second.window) == 0) p->keysWith = foreground;
+}
+
 void Sync(Presenter* p) {
   std::vector<ShownWindow> now = GetShownWindows();
   std::map<HWND, Shown> next;
+  bool cameOrWent = false;
   // Topmost first: windows made in reverse come out stacked as the layer has them.
   for (auto it = now.rbegin(); it != now.rend(); ++it) {
     const RECT& r = it->rect;
@@ -156,6 +172,7 @@ void Sync(Presenter* p) {
     } else {
       s.window = SDL_CreateWindow("", r.left, r.top, cx, cy, WindowFlags(it->hwnd) | SDL_WINDOW_HIDDEN);
       if (!s.window) continue;
+      cameOrWent = true;
       SDL_ShowWindow(s.window);
       Minimize(s, minimized);
     }
@@ -182,7 +199,9 @@ void Sync(Presenter* p) {
     next[it->hwnd] = s;
   }
   for (auto& gone : p->shown) SDL_DestroyWindow(gone.second.window);
+  cameOrWent = cameOrWent || !p->shown.empty();
   p->shown = std::move(next);
+  KeepKeysWithForeground(p, cameOrWent);
 }
 
 HWND WindowOf(Presenter* p, Uint32 windowId) {
@@ -261,23 +280,15 @@ void DeliverDrop(Presenter* p, HWND top) {
   GetCursorPos(&screen);
   HWND target = DropTarget(top, screen, &client);
   if (!target) return;
-  size_t size = sizeof(DROPFILES) + 1;
-  for (auto& f : files) size += f.size() + 1;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+  // The desktop names the files by POSIX paths; the program knows Windows ones.
+  const std::vector<uint8_t> list = DropFilesOfPosixPaths(files, client);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, list.size());
+  void* bytes = GlobalLock(block);
   if (!bytes) {
     if (block) GlobalFree(block);
     return;
   }
-  DROPFILES header{};
-  header.pFiles = sizeof(DROPFILES);
-  header.pt = client;
-  memcpy(bytes, &header, sizeof(header));
-  size_t at = sizeof(DROPFILES);
-  for (auto& f : files) {
-    memcpy(bytes + at, f.c_str(), f.size() + 1);
-    at += f.size() + 1;
-  }
+  memcpy(bytes, list.data(), list.size());
   GlobalUnlock(block);
   // The receiver frees the block with DragFinish.
   if (!PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);

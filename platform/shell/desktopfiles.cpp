@@ -109,6 +109,18 @@ std::vector<uint8_t> MakeDropFiles(const std::vector<std::string>& paths) {
   return block;
 }
 
+std::vector<uint8_t> DropFilesOfPosixPaths(const std::vector<std::string>& posixPaths, POINT pt) {
+  std::vector<std::string> winPaths;
+  winPaths.reserve(posixPaths.size());
+  for (const std::string& p : posixPaths) winPaths.push_back(PosixToWin(p));
+  std::vector<uint8_t> block = MakeDropFiles(winPaths);
+  DROPFILES header;
+  memcpy(&header, block.data(), sizeof(header));
+  header.pt = pt;
+  memcpy(block.data(), &header, sizeof(header));
+  return block;
+}
+
 std::string FileUriOfPosixPath(const std::string& posixPath) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";

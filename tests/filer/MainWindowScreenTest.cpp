@@ -301,5 +301,31 @@ TEST_F(MainWindowScreenTest, FilesCopiedHereReachTheDesktopAndFilesCutThereMoveH
   CloseWithCloseBox(x, y, w);
 }
 
+// Alt with a menu's letter opens that menu of the bar whenever the window
+// has the keys, also after a menu has come and gone: a menu never takes the
+// keys from its window.
+TEST_F(MainWindowScreenTest, AltAndALetterOpenTheMenuAfterAMenuCommandRan) {
+  StartProgram();
+  std::string main;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
+  const int before = VisibleWindowCount();
+  // Edit, then Select all by its letter, as a user picks it.
+  X("mousemove --sync " + std::to_string(x + 77) + " " + std::to_string(y + 30) + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindowCount() > before; }, 10)) << "no menu opened";
+  X("key a");
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindowCount() == before; }, 10)) << "the menu stayed";
+
+  X("key alt+e");
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() > before; }, 10)) << "Alt+E opened no menu";
+  // The first Escape closes the menu, the second leaves the bar.
+  X("key --delay 150 Escape Escape");
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() == before; }, 10)) << "Escape left the menu open";
+  X("key alt+e");
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() > before; }, 10)) << "Alt+E opened no menu the second time";
+  X("key --delay 150 Escape Escape");
+  CloseWithCloseBox(x, y, w);
+}
+
 }  // namespace
 

@@ -150,4 +150,30 @@ TEST_F(DesktopFiles, ProgramBlocksAndEffectRoundTrip) {
   EXPECT_FALSE(bfwin::FileListOfClipboard({{CF_HDROP, {1, 2, 3}}}, &none)) << "a block too short to be a list";
 }
 
+// Files dropped from the desktop come named by POSIX paths; the window that
+// takes them reads the Windows paths the program works with, and where the
+// drop was.
+TEST_F(DesktopFiles, DroppedPosixPathsArriveAsWindowsPaths) {
+  const std::vector<std::string> dropped = {"/media/usb/photos/1.jpg", "/tmp/a:b?", "/tmp/日本", "/"};
+  const std::vector<std::string> expected = {"D:\\photos\\1.jpg", "C:\\tmp\\a\xEF\x80\xBA" "b\xEF\x80\xBF",
+                                             "C:\\tmp\\日本", "C:\\"};
+  const std::vector<uint8_t> block = bfwin::DropFilesOfPosixPaths(dropped, POINT{12, 34});
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, block.size());
+  memcpy(GlobalLock(mem), block.data(), block.size());
+  const DROPFILES header = *static_cast<const DROPFILES*>(GlobalLock(mem));
+  GlobalUnlock(mem);
+  GlobalUnlock(mem);
+  EXPECT_EQ(12, header.pt.x);
+  EXPECT_EQ(34, header.pt.y);
+  EXPECT_FALSE(header.fNC);
+  HDROP drop = reinterpret_cast<HDROP>(mem);
+  ASSERT_EQ(expected.size(), DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0));
+  for (UINT i = 0; i < expected.size(); ++i) {
+    std::string path(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+    path.resize(DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size())));
+    EXPECT_EQ(expected[i], path);
+  }
+  DragFinish(drop);
+}
+
 }  // namespace

@@ -45,6 +45,43 @@ TEST(DragQueryFile, CountsAndReadsEachPath) {
   DragFinish(drop);
 }
 
+// A drop of many files is read one index after another, in any order, with
+// other blocks read between; a new block given a freed block's handle (the
+// clipboard frees its blocks without DragFinish) is read as itself.
+TEST(DragQueryFile, ManyPathsInAnyOrderAndEachBlockAsItIs) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 3000; ++i) many.push_back("C:\\drop\\" + std::to_string(i) + ".txt");
+  HDROP drop = Block(many);
+  HDROP other = Block({"D:\\other"});
+  ASSERT_EQ(3000u, DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0));
+  for (UINT i = 0; i < 3000; i += 7) ASSERT_EQ(many[i], Path(drop, i));
+  for (UINT i = 3000; i-- > 0;) {
+    ASSERT_EQ(many[i], Path(drop, i));
+    if (i % 1000 == 0) {
+      EXPECT_EQ(1u, DragQueryFile(other, 0xFFFFFFFF, nullptr, 0));
+      EXPECT_EQ("D:\\other", Path(other, 0));
+    }
+  }
+  EXPECT_EQ(3000u, DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0));
+
+  const HGLOBAL freed = reinterpret_cast<HGLOBAL>(drop);
+  GlobalFree(freed);
+  std::vector<HDROP> made;
+  HDROP again = nullptr;
+  const std::string newer = "C:\\" + std::string(200, 'n');
+  for (int i = 0; i < 64 && !again; ++i) {
+    HDROP b = Block({"C:\\new", newer});
+    (reinterpret_cast<HGLOBAL>(b) == freed ? again : made.emplace_back()) = b;
+  }
+  if (again) {
+    EXPECT_EQ(2u, DragQueryFile(again, 0xFFFFFFFF, nullptr, 0));
+    EXPECT_EQ(newer, Path(again, 1));
+    DragFinish(again);
+  }
+  for (HDROP b : made) DragFinish(b);
+  DragFinish(other);
+}
+
 TEST(DragQueryFile, ShortBufferCutsAtACharacterBoundary) {
   HDROP drop = Block({"ab設定"});
   char buf[5];

@@ -135,6 +135,11 @@ HGLOBAL GlobalFree(HGLOBAL hMem);
 SIZE_T GlobalSize(HGLOBAL hMem);
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL LocalFree(HLOCAL hMem);
+namespace bfwin {
+// Which allocation a handle names: a freed block's handle may come back for a
+// new block, but never its number. 0 for no block.
+uint64_t GlobalBlockSerial(HGLOBAL hMem);
+}  // namespace bfwin
 
 // Random bytes from the system's secure source (advapi32's SystemFunction036);
 // FALSE only when the source cannot give them.

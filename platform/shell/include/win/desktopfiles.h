@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win/clipboard_desktop.h"
+#include "win/rect.h"
 
 namespace bfwin {
 
@@ -23,6 +24,10 @@ struct DesktopFileList {
 bool ParseDropFiles(const uint8_t* block, size_t size, std::vector<std::string>* paths);
 // A multibyte DROPFILES block holding the paths.
 std::vector<uint8_t> MakeDropFiles(const std::vector<std::string>& paths);
+// Files dropped from the desktop, named by POSIX paths: the block of their
+// Windows paths (other drives, private-use characters) for a drop at `pt`,
+// in the client coordinates of the window that takes it.
+std::vector<uint8_t> DropFilesOfPosixPaths(const std::vector<std::string>& posixPaths, POINT pt);
 
 // A POSIX path as a file URI: bytes outside the characters a path keeps
 // as they are percent-encoded, so spaces, '%' and any UTF-8 survive.
