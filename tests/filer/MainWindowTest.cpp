@@ -119,8 +119,6 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
     theApp.m_settings.FilerMode = 1;
-    int moved = 0;
-    LPARAM movedBar = 0;
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
       if (c.mode == 2) SwitchToTwoPanes(dlg);
       const CRect bar = ClientRectOf(hwnd, c.barId);
