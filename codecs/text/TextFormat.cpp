@@ -1,5 +1,6 @@
 #include "TextFormat.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace textfmt {
@@ -16,13 +17,22 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern) {
   const size_t nPattern = strlen(pszPattern);
   if (pFrom >= pEnd || static_cast<size_t>(pEnd - pFrom) < nPattern) return nullptr;
-  // The first character is looked for alone: memchr runs far faster than memmem,
-  // and headers start with letters that encoded data holds rarely or never.
+  // One character of the pattern is looked for alone, since memchr runs far
+  // faster than memmem: a punctuation mark where the pattern has one (Base64
+  // lines never hold '-'), else its first letter (UUE lines never hold a
+  // lower-case one).
+  size_t nAnchor = 0;
+  for (size_t i = 0; i < nPattern; ++i)
+    if (ispunct(static_cast<unsigned char>(pszPattern[i]))) {
+      nAnchor = i;
+      break;
+    }
+  const char anchor = pszPattern[nAnchor];
   const char* const pLast = pEnd - nPattern;
-  for (const char* p = pFrom; p <= pLast; ++p) {
-    p = static_cast<const char*>(memchr(p, pszPattern[0], pLast - p + 1));
+  for (const char* p = pFrom + nAnchor; p <= pLast + nAnchor; ++p) {
+    p = static_cast<const char*>(memchr(p, anchor, pLast + nAnchor - p + 1));
     if (!p) return nullptr;
-    if (memcmp(p, pszPattern, nPattern) == 0) return p;
+    if (memcmp(p - nAnchor, pszPattern, nPattern) == 0) return p - nAnchor;
   }
   return nullptr;
 }
