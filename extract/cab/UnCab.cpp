@@ -2,14 +2,15 @@
 
 #include <afxwin.h>
 
-#include <ucontext.h>
-
-#include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "../ArchiveLister.h"
 #include "AppSettings.h"
@@ -128,11 +129,14 @@ BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLeng
 
 }  // namespace
 
-// FDI's walk as a coroutine on the run's own thread, handing over with the run: the walk
-// reports a question (an entry to write or pass over, a file's end) and waits for the
-// answer; the run answers and waits for the next report. One side runs at a time, and
-// a hand-over is a switch of stacks, not of threads: a cabinet of many small files hands
-// over twice per file, and thread switches (or spinning to avoid them) cost more there
+// FDI's walk on a thread of its own, handing over with the run: the walk reports a
+// question (an entry to write or pass over, a file's end) and waits for the answer;
+// the run answers and waits for the next report. One side runs at a time, so the
+// reader's members pass between them under the turn's ordering alone.
+//
+// A cabinet of many small files hands over twice per file, and the other side
+// mostly answers within microseconds: the waiting side spins that long before it
+// sleeps, which saves the two thread switches per hand-over that otherwise cost more
 // than the decoding.
 class CabWalk {
 public:
@@ -142,72 +146,81 @@ public:
 
   // Starts the walk and waits for its first report.
   Report Start(std::function<void()> walk) {
-    Join();
-    m_walk = std::move(walk);
-    m_stack.reset(new char[kStackBytes]);
-    getcontext(&m_walkContext);
-    m_walkContext.uc_stack.ss_sp = m_stack.get();
-    m_walkContext.uc_stack.ss_size = kStackBytes;
-    m_walkContext.uc_link = nullptr;
-    const uintptr_t self = reinterpret_cast<uintptr_t>(this);
-    makecontext(&m_walkContext, reinterpret_cast<void (*)()>(&CabWalk::Run), 2, unsigned(self >> 32),
-                unsigned(self & 0xffffffffu));
-    m_bActive = true;
-    m_nReport = kEntry;
-    swapcontext(&m_runContext, &m_walkContext);
+    m_bWalkTurn = true;
+    m_thread = std::thread([this, walk] {
+      walk();
+      m_nReport = kEnded;
+      Pass(false);
+    });
+    WaitFor(false);
     return m_nReport;
   }
 
   // The run's side: answers the walk's question and waits for its next report.
   Report Answer(INT_PTR nAnswer) {
-    if (!m_bActive || m_nReport == kEnded) return kEnded;
+    if (m_nReport == kEnded) return kEnded;
     m_nAnswer = nAnswer;
-    swapcontext(&m_runContext, &m_walkContext);
+    Pass(true);
+    WaitFor(false);
     return m_nReport;
   }
 
   // The walk's side: reports and waits for the answer.
   INT_PTR Ask(Report nReport) {
     m_nReport = nReport;
-    swapcontext(&m_walkContext, &m_runContext);
+    Pass(false);
+    WaitFor(true);
     return m_nAnswer;
   }
 
   // Ends a walk that has not reached its end: every question is answered "stop".
   void Stop() {
-    if (!m_bActive) return;
+    if (!m_thread.joinable()) return;
     while (Answer(-1) != kEnded) {
     }
     Join();
   }
 
-  // Frees an ended walk's stack.
   void Join() {
-    if (m_bActive && m_nReport != kEnded) Stop();
-    m_bActive = false;
-    m_stack.reset();
-    m_walk = nullptr;
+    if (m_thread.joinable()) m_thread.join();
   }
 
 private:
-  // libmspack keeps its state on the heap; the notifications need little.
-  static constexpr size_t kStackBytes = 4 << 20;
+  // Long enough for the other side's quick answers (making or passing over a file),
+  // short against a file's decoding.
+  static constexpr std::chrono::microseconds kSpin{50};
 
-  static void Run(unsigned nHigh, unsigned nLow) {
-    CabWalk* self = reinterpret_cast<CabWalk*>(uintptr_t(nHigh) << 32 | uintptr_t(nLow));
-    self->m_walk();
-    self->m_nReport = kEnded;
-    // Never resumed: the run sees kEnded and frees the stack.
-    setcontext(&self->m_runContext);
+  void Pass(bool bWalkTurn) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bWalkTurn = bWalkTurn;
+    }
+    m_turn.notify_one();
   }
 
-  ucontext_t m_runContext{};
-  ucontext_t m_walkContext{};
-  std::unique_ptr<char[]> m_stack;
-  std::function<void()> m_walk;
-  bool m_bActive = false;
+  static void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  void WaitFor(bool bWalkTurn) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1;; ++i) {
+      if (m_bWalkTurn == bWalkTurn) return;
+      if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+      CpuRelax();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_turn.wait(lock, [&] { return m_bWalkTurn == bWalkTurn; });
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_turn;
+  std::atomic<bool> m_bWalkTurn{false};
   Report m_nReport = kEnded;
   INT_PTR m_nAnswer = 0;
+  std::thread m_thread;
 };
 
 CUnCab::CUnCab() : CExtractRun(kFormat), m_pWalk(new CabWalk) {}
@@ -413,7 +426,7 @@ void CUnCab::EntryWritten(const CString& strPath) {
 }
 
 // ---------------------------------------------------------------------------
-// The walk's notifications, on its stack: the next entry, its end, the next volume.
+// The walk's notifications, on its thread: the next entry, its end, the next volume.
 
 INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
   m_entry = ReaderEntry();
