@@ -2,15 +2,12 @@
 
 #include <afxwin.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "../ArchiveLister.h"
 #include "AppSettings.h"
@@ -129,14 +126,11 @@ BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLeng
 
 }  // namespace
 
-// FDI's walk on a thread of its own, handing over with the run: the walk reports a
-// question (an entry to write or pass over, a file's end) and waits for the answer;
-// the run answers and waits for the next report. One side runs at a time, so the
-// reader's members pass between them under the turn's ordering alone.
-//
-// A cabinet of many small files hands over twice per file, and the other side
-// mostly answers within microseconds: the waiting side spins that long before it
-// sleeps, which saves the two thread switches per hand-over that otherwise cost more
+// FDI's walk as a fiber on the run's own thread, handing over with the run: the walk
+// reports a question (an entry to write or pass over, a file's end) and waits for the
+// answer; the run answers and waits for the next report. One side runs at a time, and
+// a hand-over is a switch of stacks, not of threads: a cabinet of many small files hands
+// over twice per file, and thread switches (or spinning to avoid them) cost more there
 // than the decoding.
 class CabWalk {
 public:
@@ -146,81 +140,81 @@ public:
 
   // Starts the walk and waits for its first report.
   Report Start(std::function<void()> walk) {
-    m_bWalkTurn = true;
-    m_thread = std::thread([this, walk] {
-      walk();
-      m_nReport = kEnded;
-      Pass(false);
-    });
-    WaitFor(false);
+    Join();
+    m_walk = std::move(walk);
+    // A thread that is a fiber already (a caller of our own) keeps being one.
+    m_pRunFiber = ::GetCurrentFiber();
+    m_bConverted = m_pRunFiber == NULL;
+    if (m_bConverted) m_pRunFiber = ::ConvertThreadToFiber(NULL);
+    m_pWalkFiber = m_pRunFiber ? ::CreateFiber(kStackBytes, &CabWalk::Run, this) : NULL;
+    if (!m_pWalkFiber) {
+      EndFibers();
+      return kEnded;
+    }
+    m_bActive = true;
+    m_nReport = kEntry;
+    ::SwitchToFiber(m_pWalkFiber);
     return m_nReport;
   }
 
   // The run's side: answers the walk's question and waits for its next report.
   Report Answer(INT_PTR nAnswer) {
-    if (m_nReport == kEnded) return kEnded;
+    if (!m_bActive || m_nReport == kEnded) return kEnded;
     m_nAnswer = nAnswer;
-    Pass(true);
-    WaitFor(false);
+    ::SwitchToFiber(m_pWalkFiber);
     return m_nReport;
   }
 
   // The walk's side: reports and waits for the answer.
   INT_PTR Ask(Report nReport) {
     m_nReport = nReport;
-    Pass(false);
-    WaitFor(true);
+    ::SwitchToFiber(m_pRunFiber);
     return m_nAnswer;
   }
 
   // Ends a walk that has not reached its end: every question is answered "stop".
   void Stop() {
-    if (!m_thread.joinable()) return;
+    if (!m_bActive) return;
     while (Answer(-1) != kEnded) {
     }
     Join();
   }
 
+  // Frees an ended walk's stack.
   void Join() {
-    if (m_thread.joinable()) m_thread.join();
+    if (m_bActive && m_nReport != kEnded) Stop();
+    m_bActive = false;
+    EndFibers();
+    m_walk = nullptr;
   }
 
 private:
-  // Long enough for the other side's quick answers (making or passing over a file),
-  // short against a file's decoding.
-  static constexpr std::chrono::microseconds kSpin{50};
+  // libmspack keeps its state on the heap; the notifications need little.
+  static constexpr size_t kStackBytes = 4 << 20;
 
-  void Pass(bool bWalkTurn) {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_bWalkTurn = bWalkTurn;
-    }
-    m_turn.notify_one();
+  static void WINAPI Run(LPVOID pParameter) {
+    CabWalk* self = static_cast<CabWalk*>(pParameter);
+    self->m_walk();
+    self->m_nReport = kEnded;
+    // Never resumed: the run sees kEnded and deletes this fiber.
+    for (;;) ::SwitchToFiber(self->m_pRunFiber);
   }
 
-  static void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+  void EndFibers() {
+    if (m_pWalkFiber) ::DeleteFiber(m_pWalkFiber);
+    m_pWalkFiber = NULL;
+    if (m_bConverted) ::ConvertFiberToThread();
+    m_bConverted = false;
+    m_pRunFiber = NULL;
   }
 
-  void WaitFor(bool bWalkTurn) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (int i = 1;; ++i) {
-      if (m_bWalkTurn == bWalkTurn) return;
-      if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-      CpuRelax();
-    }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_turn.wait(lock, [&] { return m_bWalkTurn == bWalkTurn; });
-  }
-
-  std::mutex m_mutex;
-  std::condition_variable m_turn;
-  std::atomic<bool> m_bWalkTurn{false};
+  LPVOID m_pRunFiber = NULL;
+  LPVOID m_pWalkFiber = NULL;
+  bool m_bConverted = false;
+  std::function<void()> m_walk;
+  bool m_bActive = false;
   Report m_nReport = kEnded;
   INT_PTR m_nAnswer = 0;
-  std::thread m_thread;
 };
 
 CUnCab::CUnCab() : CExtractRun(kFormat), m_pWalk(new CabWalk) {}
@@ -426,7 +420,7 @@ void CUnCab::EntryWritten(const CString& strPath) {
 }
 
 // ---------------------------------------------------------------------------
-// The walk's notifications, on its thread: the next entry, its end, the next volume.
+// The walk's notifications, on its stack: the next entry, its end, the next volume.
 
 INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
   m_entry = ReaderEntry();

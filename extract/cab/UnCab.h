@@ -2,8 +2,8 @@
 // and sets of cabinets over several volumes, through the cabinet calls of the platform
 // layer (FDI). FDI drives its own walk and asks, file by file, whether and where to
 // write each one, while the extraction run pulls entries one at a time: the walk runs
-// on a thread of its own that hands over to the run at each question and waits for
-// the answer, so only one side runs at any time (CabWalk in UnCab.cpp).
+// as a coroutine on a stack of its own that hands over to the run at each question and
+// waits for the answer, so only one side runs at any time (CabWalk in UnCab.cpp).
 #pragma once
 
 #include <afx.h>
@@ -53,7 +53,7 @@ public:
   // Files of the run that were not written whole (damaged, cut short or not created).
   int GetFailureCount() const { return m_nFailures; }
 
-  // The FDI callbacks (on the walk's thread) reach the running reader through these.
+  // The FDI callbacks (on the walk's stack) reach the running reader through these.
   INT_PTR OnCopyFile(FDINOTIFICATION* pNote);
   INT_PTR OnCloseFile(FDINOTIFICATION* pNote);
   INT_PTR OnNextCabinet(FDINOTIFICATION* pNote);

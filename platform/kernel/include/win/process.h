@@ -43,6 +43,19 @@ int GetThreadPriority(HANDLE hThread);
 DWORD SuspendThread(HANDLE hThread);
 DWORD ResumeThread(HANDLE hThread);
 
+// Fibers: stacks of one thread that hand over to each other only when told.
+// A fiber's routine must never return: it ends by switching away for good,
+// and another fiber deletes it.
+#define ERROR_ALREADY_FIBER 1280L
+#define ERROR_ALREADY_THREAD 1281L
+typedef void(WINAPI* LPFIBER_START_ROUTINE)(LPVOID lpFiberParameter);
+LPVOID ConvertThreadToFiber(LPVOID lpParameter);
+BOOL ConvertFiberToThread();
+LPVOID CreateFiber(SIZE_T dwStackSize, LPFIBER_START_ROUTINE lpStartAddress, LPVOID lpParameter);
+void SwitchToFiber(LPVOID lpFiber);
+void DeleteFiber(LPVOID lpFiber);
+LPVOID GetCurrentFiber();
+
 // Processes.
 #define DEBUG_PROCESS 0x00000001
 #define DETACHED_PROCESS 0x00000008
