@@ -18,7 +18,7 @@ struct Line {
 };
 
 size_t CharLen(const std::string& s, size_t i) {
-  size_t n = static_cast<size_t>(g_utf8_next_char(s.data() + i) - (s.data() + i));
+  size_t n = Utf8Step(s.data() + i);
   return std::min(n, s.size() - i);
 }
 

@@ -405,7 +405,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR 
     int pos = tx;
     size_t i = 0, k = 0;
     while (i < text.size()) {
-      size_t n = static_cast<size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
+      size_t n = Utf8Step(text.data() + i);
       n = std::min(n, text.size() - i);
       std::string_view ch(text.data() + i, n);
       DrawRun(cv, face, ch, pos, ty, color, clip);
@@ -448,7 +448,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExt
   int fit = 0;
   size_t i = 0;
   while (i < text.size()) {
-    size_t n = static_cast<size_t>(g_utf8_next_char(text.data() + i) - (text.data() + i));
+    size_t n = Utf8Step(text.data() + i);
     n = std::min(n, text.size() - i);
     int ext = xs[i + n];
     for (size_t k = i; k < i + n; ++k)
