@@ -3,6 +3,8 @@
 // good without the user's word; SHEmptyRecycleBin empties the trash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,10 @@ protected:
     if (stat(P("").c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
         access("/dev/shm", W_OK) != 0)
       GTEST_SKIP() << "needs /dev/shm on another file system";
+    // One trash folder serves every test program on the machine (other test
+    // runs included): the cases take turns.
+    m_lock = open("/dev/shm/bfshelltest-trash.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (m_lock < 0 || flock(m_lock, LOCK_EX) != 0) GTEST_SKIP() << "cannot lock the shared trash";
     m_trash = "/dev/shm/.Trash-" + std::to_string(getuid());
     if (fs::exists(fs::symlink_status(m_trash))) GTEST_SKIP() << m_trash << " is in use";
     m_work = "/dev/shm/bfshelltest-" + std::to_string(getpid());
@@ -141,8 +147,10 @@ protected:
   void TearDown() override {
     if (!m_work.empty()) fs::remove_all(m_work);
     if (!m_trash.empty() && !IsSkipped()) fs::remove_all(m_trash);
+    if (m_lock >= 0) close(m_lock);
   }
   std::string m_trash, m_work;
+  int m_lock = -1;
 };
 
 TEST_F(OtherFileSystemTrashTest, GoesToTheTrashAtTheTopOfItsFileSystem) {
