@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "gdi_private.h"
+#include "win/screen.h"
 
 namespace bfwin::gdi {
 
@@ -75,6 +76,9 @@ Canvas::Canvas(DC* d) : dc(d) {
   }
   dx = devDx + dc->st.vpOrg.x - dc->st.winOrg.x;
   dy = devDy + dc->st.vpOrg.y - dc->st.winOrg.y;
+  // Without a screen a window's pixels are never seen: drawing into them is
+  // left out, while memory bitmaps (image lists, pictures) still get theirs.
+  if (!dc->memory && NoScreen()) return;
   clip = dc->ClipInTarget();
 }
 

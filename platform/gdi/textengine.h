@@ -36,5 +36,9 @@ void DrawRun(Canvas& cv, FontFace* face, std::string_view s, int x, int top, uin
 
 // Text as given, with invalid UTF-8 bytes replaced so that Pango accepts it.
 std::string ValidUtf8(const char* s, size_t len);
+// Bytes of the character at `at` (1 for a byte that starts none), and the
+// characters of a run.
+size_t CharLength(std::string_view s, size_t at);
+size_t CharCount(std::string_view s);
 
 }  // namespace bfwin::gdi
