@@ -2,6 +2,7 @@
 // object selection.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "gdi_private.h"
@@ -115,7 +116,17 @@ HDC CreateDC(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR pszPort, const void* pdm
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto surface = CreateSurface(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  // One screen: its DCs share its pixels, made once (again when its size changes)
+  // rather than for every DC taken as a reference for bitmaps and fonts.
+  static std::mutex lock;
+  static auto* screen = new KRef<Surface>;
+  KRef<Surface> surface;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    if (!*screen || (*screen)->Width() != cx || (*screen)->Height() != cy) *screen = CreateSurface(cx, cy);
+    surface = *screen;
+  }
   return CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, surface->Width(), surface->Height()});
 }
 
