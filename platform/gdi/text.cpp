@@ -225,8 +225,9 @@ bool FullWidth(char32_t c) {
 }
 
 // The mapped faces set the em square in the requested height, a cell about
-// one pixel taller and half-width letters of about half the em; full-width
-// characters take two half widths.
+// one pixel taller and Latin letters of 7/12 of the em on average, so that
+// dialogs come out the size they have with the faces themselves; every
+// half-width character takes that width and a full-width one twice it.
 FontFace* ApproximateFace(const LOGFONT& lf) {
   auto* f = new FontFace;
   f->approximate = true;
@@ -235,7 +236,7 @@ FontFace* ApproximateFace(const LOGFONT& lf) {
   // A negative height is the em, a positive one the cell, as for real faces.
   const int asked = std::clamp<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight : 12, 1, 2048);
   const int em = lf.lfHeight > 0 ? std::max(1, asked - 1 - asked / 20) : asked;
-  f->halfWidth = (em + 1) / 2;
+  f->halfWidth = std::max(1, (em * 7 + 6) / 12);
   TEXTMETRIC& tm = f->tm;
   tm.tmHeight = lf.lfHeight > 0 ? asked : em + 1 + em / 20;
   tm.tmDescent = std::max(1, (static_cast<int>(tm.tmHeight) + 4) / 8);

@@ -64,10 +64,11 @@ TEST(NoScreenTest, ApproximateMetricsGrowWithTheRequestedHeight) {
     // A positive height asks for the cell, as with the real fonts.
     for (int cell : {1, 9, 13, 20, 40}) EXPECT_EQ(Measure(cell, face, {}).tm.tmHeight, cell) << face;
   }
-  // The dialog font as the real one measures it, within a pixel or two.
+  // Dialog base units as the real faces give them (IPA P Gothic measures 13
+  // and 7 at this size): a dialog keeps its size whichever way it was made.
   Measured dlg = Measure(-12, "MS Shell Dlg", {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"});
-  EXPECT_NEAR(dlg.tm.tmHeight, 13, 1);
-  EXPECT_NEAR(dlg.tm.tmAveCharWidth, 7, 1);
+  EXPECT_EQ(dlg.tm.tmHeight, 13);
+  EXPECT_EQ((dlg.Width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2, 7);
 }
 
 TEST(NoScreenTest, FullWidthCharactersAreTwiceAsWideAsHalfWidthOnes) {
@@ -96,8 +97,8 @@ TEST(NoScreenTest, FullWidthCharactersAreTwiceAsWideAsHalfWidthOnes) {
   int fit = -1;
   INT dx[6] = {};
   SIZE sz{};
-  ASSERT_TRUE(GetTextExtentExPoint(c.dc(), s.c_str(), static_cast<int>(s.size()), 24, &fit, dx, &sz));
-  const int half = 6;
+  ASSERT_TRUE(GetTextExtentExPoint(c.dc(), s.c_str(), static_cast<int>(s.size()), 28, &fit, dx, &sz));
+  const int half = 7;
   EXPECT_EQ(fit, 5);
   EXPECT_EQ(dx[0], half);
   EXPECT_EQ(dx[1], 2 * half);
