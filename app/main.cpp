@@ -9,6 +9,7 @@
 #include "ProgramParts.h"
 #include "win/paths.h"
 #include "win/present.h"
+#include "win/screen.h"
 #include "win/process.h"
 
 int main(int argc, char** argv) {
@@ -36,8 +37,9 @@ int main(int argc, char** argv) {
   __argc = argc;
   __argv = argPointers.data();
   // On a desktop the windows are shown there; without one (or with
-  // BF_HEADLESS set) the program runs headless.
-  bfwin::StartPresenter();
+  // BF_HEADLESS set) the program runs headless, and nobody will ever see a
+  // window of it: no font is loaded and nothing painted.
+  if (!bfwin::StartPresenter()) bfwin::SetNoScreen(true);
   int nResult = AfxWinMain(NULL, NULL, &strCmdLine[0], SW_SHOWNORMAL);
   bfwin::StopPresenter();
   return nResult;

@@ -4,11 +4,12 @@
 
 #include "DivideApp.h"
 #include "win/present.h"
+#include "win/screen.h"
 
 CDivideApp theApp;
 
 int main(int, char**) {
-  bfwin::StartPresenter();
+  if (!bfwin::StartPresenter()) bfwin::SetNoScreen(true);
   const int nExitCode = AfxWinMain(NULL, NULL, const_cast<LPTSTR>(""), SW_SHOWNORMAL);
   bfwin::StopPresenter();
   return nExitCode;

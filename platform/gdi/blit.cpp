@@ -54,6 +54,7 @@ int HalftoneAverage(const BlitSource& src, int x0, int x1, int y0, int y1) {
 }
 
 void Blit(Canvas& dst, const Mapping& m, BlitSource& src, DWORD rop, const uint32_t* transparent) {
+  if (dst.clip.Empty()) return;
   BYTE code = static_cast<BYTE>(rop >> 16);
   DC* dc = dst.dc;
   BrushPaint bp;

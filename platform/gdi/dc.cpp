@@ -2,9 +2,11 @@
 // object selection.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "gdi_private.h"
+#include "win/screen.h"
 
 namespace bfwin::gdi {
 
@@ -75,6 +77,9 @@ Canvas::Canvas(DC* d) : dc(d) {
   }
   dx = devDx + dc->st.vpOrg.x - dc->st.winOrg.x;
   dy = devDy + dc->st.vpOrg.y - dc->st.winOrg.y;
+  // Without a screen a window's pixels are never seen: drawing into them is
+  // left out, while memory bitmaps (image lists, pictures) still get theirs.
+  if (!dc->memory && NoScreen()) return;
   clip = dc->ClipInTarget();
 }
 
@@ -111,7 +116,17 @@ HDC CreateDC(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR pszPort, const void* pdm
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto surface = CreateSurface(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  // One screen: its DCs share its pixels, made once (again when its size changes)
+  // rather than for every DC taken as a reference for bitmaps and fonts.
+  static std::mutex lock;
+  static auto* screen = new KRef<Surface>;
+  KRef<Surface> surface;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    if (!*screen || (*screen)->Width() != cx || (*screen)->Height() != cy) *screen = CreateSurface(cx, cy);
+    surface = *screen;
+  }
   return CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, surface->Width(), surface->Height()});
 }
 

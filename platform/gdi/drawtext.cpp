@@ -1,11 +1,10 @@
 // DrawText: lines, word wrapping, alignment, ellipses, tabs and '&'
 // mnemonics over the text engine.
-#include <glib.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "textengine.h"
+#include "utf8seq.h"
 
 namespace bfwin::gdi {
 
@@ -17,14 +16,10 @@ struct Line {
   int underline = -1;  // byte offset of the mnemonic character in `text`, or -1
 };
 
-size_t CharLen(const std::string& s, size_t i) {
-  size_t n = Utf8Step(s.data() + i);
-  return std::min(n, s.size() - i);
-}
-
 // Windows breaks Japanese text between any two characters.
 bool IsCjk(const std::string& s, size_t i) {
-  gunichar c = g_utf8_get_char(s.data() + i);
+  char32_t c = 0;
+  Utf8SeqLen(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, &c);
   return c >= 0x2E80;
 }
 
@@ -79,7 +74,7 @@ void WrapParagraph(FontFace* face, const std::string& p, int maxWidth, int offse
     size_t lastFit = start;                 // end of the longest fitting run of characters
     size_t i = start;
     while (i < p.size()) {
-      size_t n = CharLen(p, i);
+      size_t n = CharLength(p, i);
       int w = xs[i + n] - xs[start];
       if (p[i] == ' ') {
         lastBreak = i;  // the spaces at the break are dropped
@@ -94,7 +89,7 @@ void WrapParagraph(FontFace* face, const std::string& p, int maxWidth, int offse
     size_t end;
     if (i >= p.size()) end = p.size();
     else if (lastBreak != std::string::npos && lastBreak > start) end = lastBreak;
-    else end = std::max(lastFit, start + CharLen(p, start));
+    else end = std::max(lastFit, start + CharLength(p, start));
     size_t trimmed = end;
     while (trimmed > start && p[trimmed - 1] == ' ') --trimmed;
     Line line;
@@ -114,8 +109,8 @@ std::string EndEllipsis(FontFace* face, const std::string& s, int maxWidth, cons
   CharPositions(face, s, xs);
   int room = maxWidth - TextWidth(face, "..." + tail);
   size_t keep = 0;
-  for (size_t i = 0; i < s.size(); i += CharLen(s, i)) {
-    size_t n = CharLen(s, i);
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+    size_t n = CharLength(s, i);
     if (xs[i + n] > room) break;
     keep = i + n;
   }
@@ -242,7 +237,7 @@ int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
       std::vector<int> xs;
       CharPositions(face, l.text, xs);
       size_t u = static_cast<size_t>(l.underline);
-      size_t n = CharLen(l.text, u);
+      size_t n = CharLength(l.text, u);
       int uy = ty + tm.tmAscent + 1;
       RECT bar{tx + xs[u], uy, tx + xs[u + n], uy + 1};
       if (!clip || IntersectRect(&bar, &bar, clip)) FillSolid(cv, bar, color);

@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "gdi_private.h"
+#include "win/screen.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr int kSysColorCount = sizeof(kSysColors) / sizeof(kSysColors[0]);
 
 std::atomic<int> g_screenX{1024};
 std::atomic<int> g_screenY{768};
+std::atomic<bool> g_noScreen{false};
 
 }  // namespace
 
@@ -48,6 +50,8 @@ void SetScreenSize(int cx, int cy) {
   if (cx > 0) g_screenX = cx;
   if (cy > 0) g_screenY = cy;
 }
+void SetNoScreen(bool noScreen) { g_noScreen.store(noScreen, std::memory_order_relaxed); }
+bool NoScreen() { return g_noScreen.load(std::memory_order_relaxed); }
 }  // namespace bfwin
 
 namespace bfwin::gdi {

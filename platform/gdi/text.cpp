@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 #include "textengine.h"
+#include "utf8seq.h"
+#include "win/screen.h"
 
 namespace bfwin::gdi {
 
@@ -21,6 +23,9 @@ struct FontFace {
   int strikePos = 4;     // pixels above the baseline
   bool underline = false;
   bool strikeout = false;
+  // Measured by rule, with no font file behind it (no screen to show it on).
+  bool approximate = false;
+  int halfWidth = 0;  // an approximate face's advance of a half-width character
 };
 
 namespace {
@@ -134,6 +139,25 @@ std::string FamilyFor(const LOGFONT& lf) {
 
 int Px(int pangoUnits) { return (pangoUnits + PANGO_SCALE / 2) / PANGO_SCALE; }
 
+// What the font's name and flags tell, alike for real and approximate faces.
+void SetFaceTraits(const LOGFONT& lf, const std::string& family, TEXTMETRIC& tm) {
+  tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmItalic = lf.lfItalic ? 255 : 0;
+  tm.tmUnderlined = lf.lfUnderline ? 255 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 255 : 0;
+  bool fixed = family.rfind("IPAGothic", 0) == 0 || family.rfind("Liberation Mono", 0) == 0;
+  // TMPF_FIXED_PITCH set means a variable pitch, as Windows has it.
+  tm.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | TMPF_TRUETYPE | TMPF_VECTOR |
+                                          (fixed ? 0 : TMPF_FIXED_PITCH));
+  tm.tmCharSet = lf.lfCharSet ? lf.lfCharSet : SHIFTJIS_CHARSET;
+}
+
 FontFace* MakeFace(Engine& e, const LOGFONT& lf) {
   auto* f = new FontFace;
   f->desc = pango_font_description_new();
@@ -188,30 +212,65 @@ FontFace* MakeFace(Engine& e, const LOGFONT& lf) {
   };
   tm.tmAveCharWidth = (width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
   tm.tmMaxCharWidth = std::max({width("W"), width("Ｗ"), width("漢"), static_cast<int>(tm.tmAveCharWidth)});
-  tm.tmWeight = weight;
-  tm.tmOverhang = 0;
-  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
-  tm.tmFirstChar = 0x20;
-  tm.tmLastChar = 0xFF;
-  tm.tmDefaultChar = 0x1F;
-  tm.tmBreakChar = 0x20;
-  tm.tmItalic = lf.lfItalic ? 255 : 0;
-  tm.tmUnderlined = lf.lfUnderline ? 255 : 0;
-  tm.tmStruckOut = lf.lfStrikeOut ? 255 : 0;
-  bool fixed = family.rfind("IPAGothic", 0) == 0 || family.rfind("Liberation Mono", 0) == 0;
-  // TMPF_FIXED_PITCH set means a variable pitch, as Windows has it.
-  tm.tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | TMPF_TRUETYPE | TMPF_VECTOR |
-                                          (fixed ? 0 : TMPF_FIXED_PITCH));
-  tm.tmCharSet = lf.lfCharSet ? lf.lfCharSet : SHIFTJIS_CHARSET;
+  SetFaceTraits(lf, family, tm);
   return f;
 }
 
+// A character of the Japanese faces that takes a full cell: CJK, kana and
+// full-width forms (the half-width katakana and forms excepted).
+bool FullWidth(char32_t c) {
+  if (c >= 0x1100 && c <= 0x115F) return true;
+  if (c < 0x2E80) return false;
+  return !(c >= 0xFF61 && c <= 0xFFDC) && !(c >= 0xFFE8 && c <= 0xFFEE);
+}
+
+// The mapped faces set the em square in the requested height, a cell about
+// one pixel taller and Latin letters of 7/12 of the em on average, so that
+// dialogs come out the size they have with the faces themselves; every
+// half-width character takes that width and a full-width one twice it.
+FontFace* ApproximateFace(const LOGFONT& lf) {
+  auto* f = new FontFace;
+  f->approximate = true;
+  f->underline = lf.lfUnderline != 0;
+  f->strikeout = lf.lfStrikeOut != 0;
+  // A negative height is the em, a positive one the cell, as for real faces.
+  const int asked = std::clamp<int>(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight : 12, 1, 2048);
+  const int em = lf.lfHeight > 0 ? std::max(1, asked - 1 - asked / 20) : asked;
+  f->halfWidth = std::max(1, (em * 7 + 6) / 12);
+  TEXTMETRIC& tm = f->tm;
+  tm.tmHeight = lf.lfHeight > 0 ? asked : em + 1 + em / 20;
+  tm.tmDescent = std::max(1, (static_cast<int>(tm.tmHeight) + 4) / 8);
+  tm.tmAscent = tm.tmHeight - tm.tmDescent;
+  tm.tmInternalLeading = tm.tmHeight - em;
+  tm.tmExternalLeading = 0;
+  tm.tmAveCharWidth = f->halfWidth;
+  tm.tmMaxCharWidth = 2 * f->halfWidth;
+  SetFaceTraits(lf, FamilyFor(lf), tm);
+  return f;
+}
+
+int ApproximateWidth(const FontFace* face, std::string_view s, size_t at, size_t* len) {
+  char32_t c = '?';
+  *len = Utf8SeqLen(reinterpret_cast<const unsigned char*>(s.data() + at), s.size() - at, &c);
+  if (!*len) *len = 1;
+  return FullWidth(c) ? 2 * face->halfWidth : face->halfWidth;
+}
+
 FontFace* FaceFor(const LOGFONT& lf) {
-  Engine& e = TheEngine();
   LOGFONT key = lf;
   size_t n = strnlen(key.lfFaceName, LF_FACESIZE);
   std::memset(key.lfFaceName + n, 0, LF_FACESIZE - n);
   std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
+  if (NoScreen()) {
+    // Kept apart from the real faces: a picture taken later measures anew.
+    static auto* approximate = new std::map<std::string, FontFace*>;
+    auto it = approximate->find(bytes);
+    if (it != approximate->end()) return it->second;
+    FontFace* f = ApproximateFace(key);
+    approximate->emplace(bytes, f);
+    return f;
+  }
+  Engine& e = TheEngine();
   auto it = e.faces.find(bytes);
   if (it != e.faces.end()) return it->second;
   FontFace* f = MakeFace(e, key);
@@ -251,6 +310,11 @@ const TEXTMETRIC& FaceMetrics(const FontFace* face) { return face->tm; }
 
 int TextWidth(FontFace* face, std::string_view s) {
   if (s.empty()) return 0;
+  if (face->approximate) {
+    int width = 0;
+    for (size_t i = 0, n; i < s.size(); i += n) width += ApproximateWidth(face, s, i, &n);
+    return width;
+  }
   PangoRectangle logical;
   pango_layout_get_pixel_extents(TheEngine().Layout(face, s), nullptr, &logical);
   return logical.width;
@@ -259,6 +323,16 @@ int TextWidth(FontFace* face, std::string_view s) {
 void CharPositions(FontFace* face, std::string_view s, std::vector<int>& xs) {
   xs.assign(s.size() + 1, 0);
   if (s.empty()) return;
+  if (face->approximate) {
+    int x = 0;
+    for (size_t i = 0, n; i < s.size(); i += n) {
+      const int w = ApproximateWidth(face, s, i, &n);
+      for (size_t k = i; k < i + n && k < s.size(); ++k) xs[k] = x;
+      x += w;
+    }
+    xs[s.size()] = x;
+    return;
+  }
   PangoLayout* l = TheEngine().Layout(face, s);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(l, nullptr, &logical);
@@ -282,7 +356,8 @@ void CharPositions(FontFace* face, std::string_view s, std::vector<int>& xs) {
 }
 
 void DrawRun(Canvas& cv, FontFace* face, std::string_view s, int x, int top, uint32_t color, const RECT* clip) {
-  if (s.empty() || cv.clip.Empty()) return;
+  // An approximate face has no glyphs; it only exists where nobody looks.
+  if (s.empty() || cv.clip.Empty() || face->approximate) return;
   PangoLayout* l = TheEngine().Layout(face, s);
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(l, &ink, &logical);
@@ -336,16 +411,28 @@ void DrawRun(Canvas& cv, FontFace* face, std::string_view s, int x, int top, uin
 std::string ValidUtf8(const char* s, size_t len) {
   std::string out(s, len);
   // Invalid bytes become '?' one for one, so byte offsets stay the caller's.
-  const char* end;
-  size_t at = 0;
-  while (at < out.size()) {
-    if (g_utf8_validate(out.data() + at, static_cast<gssize>(out.size() - at), &end)) break;
-    at = static_cast<size_t>(end - out.data());
-    if (out[at] == '\0') out[at] = ' ';
-    else out[at] = '?';
+  auto p = reinterpret_cast<const unsigned char*>(out.data());
+  for (size_t at = 0; at < out.size();) {
+    size_t n = Utf8SeqLen(p + at, out.size() - at);
+    if (n && out[at] != '\0') {
+      at += n;
+      continue;
+    }
+    out[at] = out[at] == '\0' ? ' ' : '?';
     ++at;
   }
   return out;
+}
+
+size_t CharLength(std::string_view s, size_t at) {
+  size_t n = Utf8SeqLen(reinterpret_cast<const unsigned char*>(s.data() + at), s.size() - at);
+  return n ? n : 1;
+}
+
+size_t CharCount(std::string_view s) {
+  size_t count = 0;
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) ++count;
+  return count;
 }
 
 }  // namespace bfwin::gdi
@@ -374,7 +461,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR 
   TextLock lock;
   FontFace* face = FaceOf(dc.get());
   const TEXTMETRIC& tm = face->tm;
-  int width = TextWidth(face, text) + st.charExtra * static_cast<int>(g_utf8_strlen(text.data(), text.size()));
+  int width = TextWidth(face, text) + st.charExtra * static_cast<int>(CharCount(text));
   int left = x;
   switch (st.textAlign & TA_CENTER) {
     case TA_RIGHT: left = x - width; break;
@@ -405,8 +492,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR 
     int pos = tx;
     size_t i = 0, k = 0;
     while (i < text.size()) {
-      size_t n = Utf8Step(text.data() + i);
-      n = std::min(n, text.size() - i);
+      size_t n = CharLength(text, i);
       std::string_view ch(text.data() + i, n);
       DrawRun(cv, face, ch, pos, ty, color, clip);
       pos += lpDx ? lpDx[k] : TextWidth(face, ch) + st.charExtra;
@@ -430,7 +516,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
   std::string text = c ? ValidUtf8(lpString, Length(lpString, c)) : std::string();
   TextLock lock;
   FontFace* face = FaceOf(dc.get());
-  psizl->cx = TextWidth(face, text) + dc->st.charExtra * static_cast<int>(g_utf8_strlen(text.data(), text.size()));
+  psizl->cx = TextWidth(face, text) + dc->st.charExtra * static_cast<int>(CharCount(text));
   psizl->cy = face->tm.tmHeight;
   return TRUE;
 }
@@ -448,8 +534,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExt
   int fit = 0;
   size_t i = 0;
   while (i < text.size()) {
-    size_t n = Utf8Step(text.data() + i);
-    n = std::min(n, text.size() - i);
+    size_t n = CharLength(text, i);
     int ext = xs[i + n];
     for (size_t k = i; k < i + n; ++k)
       if (lpnDx) lpnDx[k] = ext;

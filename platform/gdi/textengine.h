@@ -27,14 +27,6 @@ FontFace* FaceOf(const DC* dc);
 const TEXTMETRIC& FaceMetrics(const FontFace* face);
 // Logical width of a run in pixels.
 int TextWidth(FontFace* face, std::string_view s);
-
-// Bytes of the UTF-8 sequence at p (the text here is valid UTF-8), as glib
-// steps. Not glib's g_utf8_next_char: that reads a table, and data cannot come
-// from a library the program loads on its first call.
-inline size_t Utf8Step(const char* p) {
-  unsigned char b = static_cast<unsigned char>(*p);
-  return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : b < 0xFC ? 5 : 6;
-}
 // xs[i] = pixel offset where byte i's character starts (bytes inside a
 // character repeat their character's start); xs[s.size()] = the width.
 void CharPositions(FontFace* face, std::string_view s, std::vector<int>& xs);
@@ -44,5 +36,9 @@ void DrawRun(Canvas& cv, FontFace* face, std::string_view s, int x, int top, uin
 
 // Text as given, with invalid UTF-8 bytes replaced so that Pango accepts it.
 std::string ValidUtf8(const char* s, size_t len);
+// Bytes of the character at `at` (1 for a byte that starts none), and the
+// characters of a run.
+size_t CharLength(std::string_view s, size_t at);
+size_t CharCount(std::string_view s);
 
 }  // namespace bfwin::gdi

@@ -38,6 +38,25 @@ ProgramFolderOverride& Override() {
   return *o;
 }
 
+// Whether the program's folder takes files. Asked again at most once a second:
+// the settings are read key by key, hundreds of them at start-up, and a
+// folder whose permissions change under the running program is rare enough
+// to be noticed a second late.
+bool ProgramFolderWritable(const std::string& folder) {
+  if (folder.empty()) return false;
+  static std::mutex lock;
+  static std::chrono::steady_clock::time_point asked;
+  static bool known = false, writable = false;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> g(lock);
+  if (!known || now - asked >= std::chrono::seconds(1)) {
+    writable = ::access(folder.c_str(), W_OK) == 0;
+    asked = now;
+    known = true;
+  }
+  return writable;
+}
+
 void ProgramFolderState(std::string* folder, bool* writable) {
   {
     ProgramFolderOverride& o = Override();
@@ -50,7 +69,7 @@ void ProgramFolderState(std::string* folder, bool* writable) {
   }
   static const std::string real = ProgramFolderPosix();
   *folder = real;
-  *writable = !real.empty() && ::access(real.c_str(), W_OK) == 0;
+  *writable = ProgramFolderWritable(real);
 }
 
 struct ProfilePaths {

@@ -8,6 +8,7 @@
 #include "win/gdi.h"
 #include "win/uidraw.h"
 #include "win/resource.h"
+#include "win/screen.h"
 
 namespace bftest {
 namespace {
@@ -39,6 +40,8 @@ INT_PTR CALLBACK Quiet(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDI
 }  // namespace
 
 std::vector<std::string> ClippedStaticTexts(HWND dlg) {
+  // Fits are a question about the real fonts: they are loaded now.
+  if (bfwin::NoScreen()) bfwin::SetNoScreen(false);
   std::vector<std::string> clipped;
   HDC dc = CreateCompatibleDC(nullptr);
   for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

@@ -4,6 +4,7 @@
 
 #include "user_private.h"
 #include "win/process.h"
+#include "win/screen.h"
 #include "win/user_surface.h"
 
 namespace bfwin::user {
@@ -42,6 +43,12 @@ std::vector<ShownWindow> GetShownWindows() {
 BOOL WriteWindowPng(HWND hwnd, const char* posixPath) {
   HWND root = GetAncestor(hwnd, GA_ROOT);
   if (!root) return FALSE;
+  if (NoScreen()) {
+    // Someone looks after all: fonts are loaded now and everything is
+    // painted again, with the text it lacked.
+    SetNoScreen(false);
+    RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
   if (GetWindowThreadProcessId(root, nullptr) == GetCurrentThreadId()) UpdateWindow(root);
   KRef<Surface> s;
   RECT part;

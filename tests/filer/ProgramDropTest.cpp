@@ -34,7 +34,7 @@ protected:
 
   // The program's exit status, or -1 when it did not end by itself in time.
   int Run(const std::vector<std::string>& posixItems) {
-    std::string command = "cd '" + m_dir.Posix() + "' && BF_HEADLESS=1 HOME='" + m_dir.PosixPath("home") +
+    std::string command = "cd '" + m_dir.Posix() + "' && " + m_env + "BF_HEADLESS=1 HOME='" + m_dir.PosixPath("home") +
                           "' XDG_CONFIG_HOME='" + m_dir.PosixPath("home/.config") + "' timeout 300 '" + Program() + "'";
     for (const std::string& item : posixItems) command += " '" + item + "'";
     command += " >'" + m_dir.PosixPath("stderr.txt") + "' 2>&1";
@@ -46,6 +46,7 @@ protected:
   std::string Output() const { return bftest::ReadFileBytes(m_dir.PosixPath("stderr.txt")); }
 
   bftest::TempDir m_dir;
+  std::string m_env;  // more variables for the program, as "NAME='value' "
 };
 
 TEST_F(ProgramDropTest, ZipAndFolderGivenAsArgumentsAreExtractedAndCompressedAndTheProgramEnds) {
@@ -94,6 +95,23 @@ TEST_F(ProgramDropTest, AnyFailureEndsTheProgramWithOne) {
   EXPECT_EQ(Run({m_dir.PosixPath("in/box")}), 1) << Output();
   EXPECT_NE(Output().find("保存先に作成ファイルと同名のフォルダがないか確認してください。"), std::string::npos)
       << Output();
+}
+
+// Headless, nobody will ever see a window: no font is looked up. Fontconfig,
+// given a configuration of the test's own, writes its cache for the font
+// folder named there as soon as anything asks it for a font.
+TEST_F(ProgramDropTest, HeadlessRunLooksUpNoFont) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  fs::create_directories(m_dir.PosixPath("fonts"));
+  fs::create_directories(m_dir.PosixPath("fontcache"));
+  bftest::WriteFileBytes(m_dir.PosixPath("fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                            m_dir.PosixPath("fonts") + "</dir><cachedir>" +
+                                                            m_dir.PosixPath("fontcache") + "</cachedir></fontconfig>\n");
+  m_env = "FONTCONFIG_FILE='" + m_dir.PosixPath("fonts.conf") + "' ";
+  bftest::WriteFileBytes(m_dir.PosixPath("in/one.zip"), filertest::StoredZip({{"ten.txt", "0123456789"}}));
+  EXPECT_EQ(Run({m_dir.PosixPath("in/one.zip")}), 0) << Output();
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/ten.txt")), "0123456789");
+  EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("fontcache"))) << "fontconfig was asked for a font";
 }
 
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {

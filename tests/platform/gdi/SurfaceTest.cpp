@@ -94,6 +94,18 @@ TEST(Png, RoundTripKeepsEveryPixel) {
   EXPECT_EQ(back->Pixel(0, 0), s->Pixel(2, 1));
 }
 
+// As on Windows, every DC of the screen draws on the one screen.
+TEST(SurfaceDC, ScreenDCsShareTheScreensPixels) {
+  HDC a = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HDC b = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(GetDeviceCaps(b, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+  SetPixel(a, 3, 4, RGB(10, 20, 30));
+  EXPECT_EQ(GetPixel(b, 3, 4), RGB(10, 20, 30));
+  DeleteDC(a);
+  DeleteDC(b);
+}
+
 TEST(Png, UnreadableFilesFail) {
   bftest::TempDir tmp;
   EXPECT_FALSE(bfwin::ReadPng(tmp.PosixPath("missing.png").c_str()));
