@@ -114,6 +114,23 @@ TEST_F(ProgramDropTest, HeadlessRunLooksUpNoFont) {
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("fontcache"))) << "fontconfig was asked for a font";
 }
 
+#if BF_LAZY_STUBS
+// The desktop, text and picture libraries load on their first call: a run
+// with nothing to show calls none of them, so it loads nothing after start-up.
+TEST_F(ProgramDropTest, HeadlessRunLoadsNoLibraryOnTheWay) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/arc.zip"), filertest::StoredZip({{"a.txt", "alpha"}, {"b.txt", "bravo"}}));
+  bftest::WriteFileBytes(m_dir.PosixPath("in/box/x.txt"), "x");
+  m_env = "LD_DEBUG=files ";
+  EXPECT_EQ(Run({m_dir.PosixPath("in/arc.zip"), m_dir.PosixPath("in/box")}), 0) << Output();
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/arc/a.txt")), "alpha");
+  const std::string out = Output();
+  ASSERT_NE(out.find("calling init"), std::string::npos) << "the loader said nothing: " << out;
+  // (The C library loads its own character set converters.)
+  EXPECT_EQ(out.find("dynamically loaded by " + m_dir.PosixPath("program/BrineFarrow")), std::string::npos) << out;
+}
+#endif
+
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
   bftest::WriteFileBytes(m_dir.PosixPath("blocker"), "a file where a folder should be");
   WriteIni(Win("out") + "\\", Win("blocker") + "\\sub\\");
