@@ -259,15 +259,18 @@ TEST_F(UnZipTest, LargeEntriesReadWhileTheirPiecesAreWrittenComeOutWholeAndTheir
     bool lengthAtEnd;
     bool badCrc;
     bool cut;  // the archive ends halfway through the entry's data
+    bool encrypted;  // decrypted on the worker, with the password the run already has
     const char* log;
   } cases[] = {
-      {"deflated.bin", true, false, false, false, ""},
-      {"stored.bin", false, false, false, false, ""},
-      {"streamed.bin", true, true, false, false, ""},
-      {"deflated-crc.bin", true, false, true, false, "[CRCｴﾗｰ]->deflated-crc.bin\r\n"},
-      {"stored-crc.bin", false, false, true, false, "[CRCｴﾗｰ]->stored-crc.bin\r\n"},
-      {"deflated-cut.bin", true, false, false, true, "[書庫破損]->deflated-cut.bin\r\n"},
-      {"stored-cut.bin", false, false, false, true, "[書庫破損]->stored-cut.bin\r\n"},
+      {"deflated.bin", true, false, false, false, false, ""},
+      {"stored.bin", false, false, false, false, false, ""},
+      {"streamed.bin", true, true, false, false, false, ""},
+      {"deflated-locked.bin", true, false, false, false, true, ""},
+      {"stored-locked.bin", false, false, false, false, true, ""},
+      {"deflated-crc.bin", true, false, true, false, false, "[CRCｴﾗｰ]->deflated-crc.bin\r\n"},
+      {"stored-crc.bin", false, false, true, false, false, "[CRCｴﾗｰ]->stored-crc.bin\r\n"},
+      {"deflated-cut.bin", true, false, false, true, false, "[書庫破損]->deflated-cut.bin\r\n"},
+      {"stored-cut.bin", false, false, false, true, false, "[書庫破損]->stored-cut.bin\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +279,7 @@ TEST_F(UnZipTest, LargeEntriesReadWhileTheirPiecesAreWrittenComeOutWholeAndTheir
     ziptest::Entry e = entry(c.name, c.deflated);
     e.lengthAtEnd = c.lengthAtEnd;
     if (c.badCrc) e.crc = ziptest::Crc(data) ^ 0x00010000u;
+    if (c.encrypted) e.password = m_settings.m_strZipPassword = "secret";
     std::string archive = ziptest::MakeZip({Stored("first.txt", "first"), e}, false);
     // A cut archive keeps its first entry and half of the large one's data.
     if (c.cut) archive.resize(archive.size() - ziptest::MakeZip({e}, false).size() / 2);
