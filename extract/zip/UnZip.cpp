@@ -21,8 +21,11 @@
 
 namespace {
 
-const size_t kBufferSize = 102400;       // header names and stored pieces
-const size_t kInflatePiece = 51200;
+const size_t kBufferSize = 102400;  // header names and packed pieces
+// Entries past this size are read, or read and inflated, by a worker while the pieces
+// before are written; below it the handing over costs more than it saves.
+const ULONGLONG kOverlapFrom = 1u << 20;
+
 const size_t kStubSearch = 102400;
 // Whole entries are read and written in steps of this size, so that the stop
 // button and the progress count still move within a large entry.
@@ -53,14 +56,13 @@ const size_t kMaxSpans = 1 << 20;
 
 CUnZip::CUnZip()
     : CExtractRun(kFormat), m_pBuffer(new unsigned char[kBufferSize]),
-      m_pOutBuffer(new unsigned char[kInflatePiece]), m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
+      m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
       m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0) {}
 
 CUnZip::~CUnZip() {
   EndRun();
   delete[] m_pBuffer;
-  delete[] m_pOutBuffer;
 }
 
 // ---------------------------------------------------------------------------
@@ -435,13 +437,12 @@ CUnZip::DecodeResult CUnZip::Decode() {
 
 CUnZip::DecodeResult CUnZip::CopyStored() {
   if (m_nPackedLeft != m_header.nSize) return kDecodeDamaged;
-  while (m_nPackedLeft > 0) {
-    if (CProgressDlg::IsStopRequested()) return kDecodeStopped;
-    const size_t nRead = ReadInput(m_pBuffer, kBufferSize);
-    if (nRead == 0) return kDecodeDamaged;
-    if (!WriteOutput(m_pBuffer, nRead)) return kDecodeWriteFailed;
-  }
-  return kDecodeOk;
+  return RunPieces(m_header.nSize > kOverlapFrom,
+                   [this](unsigned char* p, size_t nCapacity, size_t* pnFilled, bool* pbLast) {
+                     *pnFilled = ReadInput(p, nCapacity);
+                     *pbLast = m_nPackedLeft == 0;
+                     return *pnFilled > 0 || *pbLast;
+                   });
 }
 
 CUnZip::DecodeResult CUnZip::Inflate() {
@@ -456,45 +457,49 @@ CUnZip::DecodeResult CUnZip::Inflate() {
     return InflateWhole();
   if (!m_inflater.Begin()) return kDecodeDamaged;
   const ULONGLONG nCap = m_bLengthUnknown ? kUnlimited : m_header.nSize;
-  DecodeResult result = kDecodeOk;
-  for (;;) {
-    if (CProgressDlg::IsStopRequested()) {
-      result = kDecodeStopped;
-      break;
-    }
-    if (m_inflater.InputLeft() == 0) {
-      const size_t nRead = ReadInput(m_pBuffer, kInflatePiece);
-      if (nRead == 0) {
-        result = kDecodeDamaged;  // the data ends before the stream does
-        break;
-      }
-      m_inflater.SetInput(m_pBuffer, nRead);
-    }
-    size_t nProduced = 0;
-    const CInflater::Status nStatus = m_inflater.Inflate(m_pOutBuffer, kInflatePiece, &nProduced);
-    // More output than the header declares is damage, or a bomb: it is not written.
-    if (nProduced > nCap - m_nWritten) {
-      result = kDecodeDamaged;
-      break;
-    }
-    if (nProduced && !WriteOutput(m_pOutBuffer, nProduced)) {
-      result = kDecodeWriteFailed;
-      break;
-    }
-    if (nStatus == CInflater::kEnded) {
-      if (m_bLengthUnknown) {
-        m_input.Seek(m_input.Tell() - m_inflater.InputLeft());
-        if (!ReadDescriptor()) result = kDecodeDamaged;
-      }
-      break;
-    }
-    if (nStatus == CInflater::kDamaged) {
-      result = kDecodeDamaged;
-      break;
-    }
+  ULONGLONG nInflated = 0;
+  // Larger ones are inflated in pieces a worker makes while this thread writes the
+  // pieces before; whose size is unknown may be small, and is not worth the handing over.
+  DecodeResult result =
+      RunPieces(!m_bLengthUnknown, [&](unsigned char* pOut, size_t nCapacity, size_t* pnFilled, bool* pbLast) {
+        while (*pnFilled < nCapacity) {
+          if (m_inflater.InputLeft() == 0) {
+            const size_t nRead = ReadInput(m_pBuffer, kBufferSize);
+            if (nRead == 0) return false;  // the data ends before the stream does
+            m_inflater.SetInput(m_pBuffer, nRead);
+          }
+          size_t nProduced = 0;
+          const CInflater::Status nStatus = m_inflater.Inflate(pOut + *pnFilled, nCapacity - *pnFilled, &nProduced);
+          // More output than the header declares is damage, or a bomb: it is not written.
+          if (nProduced > nCap - nInflated) return false;
+          nInflated += nProduced;
+          *pnFilled += nProduced;
+          if (nStatus == CInflater::kEnded) {
+            *pbLast = true;
+            break;
+          }
+          if (nStatus == CInflater::kDamaged) return false;
+        }
+        return true;
+      });
+  if (result == kDecodeOk && m_bLengthUnknown) {
+    m_input.Seek(m_input.Tell() - m_inflater.InputLeft());
+    if (!ReadDescriptor()) result = kDecodeDamaged;
   }
   m_inflater.End();
   return result;
+}
+
+CUnZip::DecodeResult CUnZip::RunPieces(BOOL bOverlap, const CPiecePipeline::Producer& produce) {
+  BOOL bStopped = FALSE;
+  const CPiecePipeline::Result result =
+      m_pipeline.Run(bOverlap != FALSE, produce, [this, &bStopped](const unsigned char* p, size_t n) {
+        if (CProgressDlg::IsStopRequested()) bStopped = TRUE;
+        return !bStopped && WriteOutput(p, n);
+      });
+  if (result == CPiecePipeline::kDone) return kDecodeOk;
+  if (result == CPiecePipeline::kDamaged) return kDecodeDamaged;
+  return bStopped ? kDecodeStopped : kDecodeWriteFailed;
 }
 
 BOOL CUnZip::HoldWholeBuffer(size_t nBytes) {

@@ -11,6 +11,7 @@
 #include "ArchiveJob.h"
 #include "../ExtractRun.h"
 #include "Inflater.h"
+#include "PiecePipeline.h"
 #include "ZipFormat.h"
 #include "zip/ZipCipher.h"
 
@@ -75,6 +76,8 @@ private:
   DecodeResult Inflate();
   BOOL HoldWholeBuffer(size_t nBytes);
   DecodeResult InflateWhole();
+  // Writes the pieces produce makes, on a worker when bOverlap, else in turns.
+  DecodeResult RunPieces(BOOL bOverlap, const CPiecePipeline::Producer& produce);
   BOOL ReadDescriptor();
   size_t ReadInput(unsigned char* pBuffer, size_t nLength);
   BOOL WriteOutput(const unsigned char* pData, size_t nLength);
@@ -85,8 +88,8 @@ private:
   // local header lay inside the data of an entry passed over by its size.
   void LogHiddenEntries();
 
-  unsigned char* m_pBuffer;  // header names and data pieces
-  unsigned char* m_pOutBuffer;
+  unsigned char* m_pBuffer;  // header names and packed pieces
+  CPiecePipeline m_pipeline;
 
   // The current entry.
   zipfmt::LocalHeader m_header;

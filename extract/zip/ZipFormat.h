@@ -91,7 +91,7 @@ uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n);
 // A deflated entry whose packed and full sizes together stay within this many bytes
 // is inflated whole in memory; larger ones, and those whose sizes follow the data,
 // piece by piece.
-const size_t kWholeInflateLimit = 64u << 20;
+const size_t kWholeInflateLimit = 2u << 20;
 
 // Whether the decrypted 12-byte encryption header fits the entry: its last byte
 // is the high byte of the check value (the DOS time for entries whose sizes

@@ -1,6 +1,7 @@
 #include "win/paths.h"
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,7 @@ struct MountCache {
   int fd = -1;
   DriveTablePtr drives;
   std::optional<std::string> testText;
+  std::chrono::steady_clock::time_point lastPoll;
 };
 
 MountCache& Mounts() {
@@ -121,8 +123,11 @@ std::string ReadAllFromStart(int fd) {
 }
 
 // The table is read again only when the kernel flags a mount or unmount on
-// the open /proc/self/mounts, so path mapping costs one poll per call.
+// the open /proc/self/mounts. The flag stays up until a poll sees it, so the poll
+// is made at most every kMountPollInterval: an extraction maps several paths per
+// file, and a poll each time cost more than the file's own write.
 DriveTablePtr DriveTable() {
+  constexpr auto kMountPollInterval = std::chrono::milliseconds(20);
   MountCache& c = Mounts();
   std::lock_guard<std::mutex> g(c.lock);
   if (c.testText) {
@@ -131,7 +136,9 @@ DriveTablePtr DriveTable() {
   }
   if (c.fd < 0) c.fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
   bool changed = !c.drives;
-  if (c.fd >= 0 && !changed) {
+  const auto now = std::chrono::steady_clock::now();
+  if (c.fd >= 0 && !changed && now - c.lastPoll >= kMountPollInterval) {
+    c.lastPoll = now;
     struct pollfd p = {c.fd, POLLPRI, 0};
     changed = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
   }

@@ -242,6 +242,59 @@ TEST_F(UnZipTest, TruncatedArchivesLogTheCutEntryAndKeepWhatCameBefore) {
   }
 }
 
+TEST_F(UnZipTest, LargeEntriesReadWhileTheirPiecesAreWrittenComeOutWholeAndTheirFaultsAreCaught) {
+  // Entries past the whole-inflate limit are read (and inflated) on a worker in many
+  // pieces while the ones before are written; sizes after the data keep them on one
+  // thread. Either way the bytes are the entry's, and a wrong CRC or a cut stream is
+  // caught as for small ones.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const size_t nSize = zipfmt::kWholeInflateLimit + (zipfmt::kWholeInflateLimit / 2) + 12345;
+  const std::string data = ziptest::Text(nSize / 2) + ziptest::Noise(nSize - nSize / 2);
+  auto entry = [&](const char* name, bool bDeflated) {
+    return bDeflated ? Deflated(name, data) : Stored(name, data);
+  };
+  const struct {
+    const char* name;
+    bool deflated;
+    bool lengthAtEnd;
+    bool badCrc;
+    bool cut;  // the archive ends halfway through the entry's data
+    bool encrypted;  // decrypted on the worker, with the password the run already has
+    const char* log;
+  } cases[] = {
+      {"deflated.bin", true, false, false, false, false, ""},
+      {"stored.bin", false, false, false, false, false, ""},
+      {"streamed.bin", true, true, false, false, false, ""},
+      {"deflated-locked.bin", true, false, false, false, true, ""},
+      {"stored-locked.bin", false, false, false, false, true, ""},
+      {"deflated-crc.bin", true, false, true, false, false, "[CRCｴﾗｰ]->deflated-crc.bin\r\n"},
+      {"stored-crc.bin", false, false, true, false, false, "[CRCｴﾗｰ]->stored-crc.bin\r\n"},
+      {"deflated-cut.bin", true, false, false, true, false, "[書庫破損]->deflated-cut.bin\r\n"},
+      {"stored-cut.bin", false, false, false, true, false, "[書庫破損]->stored-cut.bin\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    ziptest::Entry e = entry(c.name, c.deflated);
+    e.lengthAtEnd = c.lengthAtEnd;
+    if (c.badCrc) e.crc = ziptest::Crc(data) ^ 0x00010000u;
+    if (c.encrypted) e.password = m_settings.m_strZipPassword = "secret";
+    std::string archive = ziptest::MakeZip({Stored("first.txt", "first"), e}, false);
+    // A cut archive keeps its first entry and half of the large one's data.
+    if (c.cut) archive.resize(archive.size() - ziptest::MakeZip({e}, false).size() / 2);
+    WriteArchive("big.zip", archive);
+    ExtractAll("big.zip");
+    EXPECT_EQ(Log(), c.log);
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("big/first.txt")), "first");
+    if (c.log[0] == '\0') {
+      EXPECT_TRUE(bftest::ReadFileBytes(OutPath(std::string("big/") + c.name)) == data);
+    } else if (c.cut) {
+      EXPECT_FALSE(fs::exists(OutPath(std::string("big/") + c.name)));
+    }
+  }
+}
+
 TEST_F(UnZipTest, AnEntryClaimingTheNextOnesBytesIsNotReadTwice) {
   // The overlapping layout of zip bombs: the first entry's data claims the second
   // entry's header and data as its own.
