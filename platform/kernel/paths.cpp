@@ -100,7 +100,22 @@ struct MountCache {
   int fd = -1;
   DriveTablePtr drives;
   std::optional<std::string> testText;
+  struct timespec lastPoll = {0, 0};
 };
+
+// How long the table is trusted without asking the kernel: an extraction maps a
+// few paths per file, and a poll each (a system call) costs more than the rest of
+// the mapping; a mount is not made faster than a user can see.
+const long kPollIntervalNs = 20 * 1000 * 1000;
+
+bool PollDue(struct timespec* last) {
+  struct timespec now;
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return true;
+  const long long elapsed = (now.tv_sec - last->tv_sec) * 1000000000LL + (now.tv_nsec - last->tv_nsec);
+  if (elapsed >= 0 && elapsed < kPollIntervalNs) return false;
+  *last = now;
+  return true;
+}
 
 MountCache& Mounts() {
   static MountCache* cache = new MountCache;  // outlives static destructors
@@ -121,7 +136,8 @@ std::string ReadAllFromStart(int fd) {
 }
 
 // The table is read again only when the kernel flags a mount or unmount on
-// the open /proc/self/mounts, so path mapping costs one poll per call.
+// the open /proc/self/mounts, so path mapping costs at most one poll per
+// interval.
 DriveTablePtr DriveTable() {
   MountCache& c = Mounts();
   std::lock_guard<std::mutex> g(c.lock);
@@ -131,7 +147,7 @@ DriveTablePtr DriveTable() {
   }
   if (c.fd < 0) c.fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
   bool changed = !c.drives;
-  if (c.fd >= 0 && !changed) {
+  if (c.fd >= 0 && !changed && PollDue(&c.lastPoll)) {
     struct pollfd p = {c.fd, POLLPRI, 0};
     changed = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
   }
