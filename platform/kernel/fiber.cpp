@@ -2,8 +2,11 @@
 // switch saves the running one's and loads the other's. On x86-64 the switch is
 // a few instructions of our own: ucontext's also saves and loads the signal
 // mask, a system call each way, and a cabinet of many small files switches
-// four times per file.
-#if !defined(__x86_64__)
+// four times per file. AddressSanitizer follows stacks through swapcontext
+// only, so its builds keep that.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define BF_OWN_FIBER_SWITCH 1
+#else
 #include <ucontext.h>
 #endif
 
@@ -16,7 +19,7 @@
 namespace {
 
 struct Fiber {
-#if defined(__x86_64__)
+#if defined(BF_OWN_FIBER_SWITCH)
   void* pStack = nullptr;  // the saved stack pointer while the fiber waits
 #else
   ucontext_t context{};
@@ -40,7 +43,7 @@ constexpr SIZE_T kDefaultStack = 1 << 20;
 
 }  // namespace
 
-#if defined(__x86_64__)
+#if defined(BF_OWN_FIBER_SWITCH)
 // bf_fiber_switch(from, to): pushes the registers a call must keep (and the
 // SSE and x87 control words) on the running stack, stores its pointer in
 // *from, takes the stack *to points at and pops the same from it.
@@ -129,7 +132,7 @@ LPVOID CreateFiber(SIZE_T dwStackSize, LPFIBER_START_ROUTINE lpStartAddress, LPV
   const SIZE_T nStack = dwStackSize ? dwStackSize : kDefaultStack;
   std::unique_ptr<Fiber> fiber(new Fiber);
   fiber->stack.reset(new (std::nothrow) char[nStack]);
-#if defined(__x86_64__)
+#if defined(BF_OWN_FIBER_SWITCH)
   if (!fiber->stack || nStack < 4096) {
 #else
   if (!fiber->stack || getcontext(&fiber->context) != 0) {
@@ -139,7 +142,7 @@ LPVOID CreateFiber(SIZE_T dwStackSize, LPFIBER_START_ROUTINE lpStartAddress, LPV
   }
   fiber->pfnStart = lpStartAddress;
   fiber->pParameter = lpParameter;
-#if defined(__x86_64__)
+#if defined(BF_OWN_FIBER_SWITCH)
   // What bf_fiber_switch pops: the control words as they are now, six
   // registers (r12 holding the fiber) and bf_fiber_start to return to, which
   // then finds the stack 16-byte aligned, as a call needs it.
@@ -173,7 +176,7 @@ void SwitchToFiber(LPVOID lpFiber) {
   Fiber* from = t_current;
   if (!to || !from || to == from) return;
   t_current = to;
-#if defined(__x86_64__)
+#if defined(BF_OWN_FIBER_SWITCH)
   bf_fiber_switch(&from->pStack, to->pStack);
 #else
   swapcontext(&from->context, &to->context);
