@@ -125,16 +125,16 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
       UINT n = f->pContext->pfnRead(f->hf, bDirect ? out + nDone : f->pBuffer.get(),
                                     bDirect ? nWanted - nDone : READ_BUFFER);
       if (n == UINT(-1)) return nDone ? int(nDone) : -1;
+      // At the end the buffer keeps what it holds, for a seek back into it.
+      if (n == 0) break;
       if (f->nFilePos >= 0) f->nFilePos += off_t(n);
       if (bDirect) {
         f->nBufferPos = f->nBufferLength = 0;
         nDone += n;
-        if (n == 0) break;
         continue;
       }
       f->nBufferPos = 0;
       f->nBufferLength = n;
-      if (n == 0) break;
     }
     UINT n = std::min(nWanted - nDone, f->nBufferLength - f->nBufferPos);
     std::memcpy(out + nDone, f->pBuffer.get() + f->nBufferPos, n);
