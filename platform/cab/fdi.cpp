@@ -3,12 +3,15 @@
 // a self-extractor and its output files are used unchanged.
 #include <mspack.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <list>
+#include <memory>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cabformat.h"
@@ -47,10 +50,25 @@ struct FdiContext {
   }
 };
 
+// A cabinet libmspack reads goes through a buffer of its own, as stdio buffers it for
+// cabextract: the headers are read in pieces of 16 and 256 bytes with a tell and a seek
+// back between them, and each data block is an 8-byte header and its bytes, every one
+// a call of the caller's (and a system call) without the buffer.
+const UINT READ_BUFFER = 65536;
+
 struct FdiFile {
   FdiContext* pContext;
   INT_PTR hf;
   bool bOwned;
+  std::unique_ptr<char[]> pBuffer;  // only for a cabinet opened to be read
+  UINT nBufferPos = 0;
+  UINT nBufferLength = 0;
+  off_t nFilePos = -1;  // where the caller's handle stands, -1 until asked
+
+  off_t Tell() {
+    if (nFilePos < 0) nFilePos = off_t(pContext->pfnSeek(hf, 0, SEEK_CUR));
+    return nFilePos < 0 ? -1 : nFilePos - off_t(nBufferLength - nBufferPos);
+  }
 };
 
 FdiContext* ContextOf(mspack_system* self) { return reinterpret_cast<FdiContext*>(self); }
@@ -59,7 +77,7 @@ mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
   FdiContext* c = ContextOf(self);
   if (std::strcmp(filename, TARGET_NAME) == 0) {
     c->bTargetOpened = true;
-    return reinterpret_cast<mspack_file*>(new (std::nothrow) FdiFile{c, c->hTarget, false});
+    return reinterpret_cast<mspack_file*>(new (std::nothrow) FdiFile{c, c->hTarget, false, nullptr});
   }
   int flags = _O_BINARY;
   switch (mode) {
@@ -78,7 +96,8 @@ mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
   }
   INT_PTR hf = c->pfnOpen(const_cast<char*>(filename), flags, _S_IREAD | _S_IWRITE);
   if (hf == -1) return nullptr;
-  FdiFile* f = new (std::nothrow) FdiFile{c, hf, true};
+  FdiFile* f = new (std::nothrow) FdiFile{c, hf, true, nullptr};
+  if (f && mode == MSPACK_SYS_OPEN_READ) f->pBuffer.reset(new (std::nothrow) char[READ_BUFFER]);
   if (!f) c->pfnClose(hf);
   return reinterpret_cast<mspack_file*>(f);
 }
@@ -92,8 +111,37 @@ void SysClose(mspack_file* file) {
 
 int SysRead(mspack_file* file, void* buffer, int bytes) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
-  UINT n = f->pContext->pfnRead(f->hf, buffer, UINT(bytes));
-  return n == UINT(-1) ? -1 : int(n);
+  if (!f->pBuffer) {
+    UINT n = f->pContext->pfnRead(f->hf, buffer, UINT(bytes));
+    return n == UINT(-1) ? -1 : int(n);
+  }
+  char* out = static_cast<char*>(buffer);
+  UINT nWanted = bytes < 0 ? 0 : UINT(bytes);
+  UINT nDone = 0;
+  while (nDone < nWanted) {
+    if (f->nBufferPos == f->nBufferLength) {
+      // A read as large as the buffer goes straight to the caller's memory.
+      const bool bDirect = nWanted - nDone >= READ_BUFFER;
+      UINT n = f->pContext->pfnRead(f->hf, bDirect ? out + nDone : f->pBuffer.get(),
+                                    bDirect ? nWanted - nDone : READ_BUFFER);
+      if (n == UINT(-1)) return nDone ? int(nDone) : -1;
+      // At the end the buffer keeps what it holds, for a seek back into it.
+      if (n == 0) break;
+      if (f->nFilePos >= 0) f->nFilePos += off_t(n);
+      if (bDirect) {
+        f->nBufferPos = f->nBufferLength = 0;
+        nDone += n;
+        continue;
+      }
+      f->nBufferPos = 0;
+      f->nBufferLength = n;
+    }
+    UINT n = std::min(nWanted - nDone, f->nBufferLength - f->nBufferPos);
+    std::memcpy(out + nDone, f->pBuffer.get() + f->nBufferPos, n);
+    f->nBufferPos += n;
+    nDone += n;
+  }
+  return int(nDone);
 }
 
 int SysWrite(mspack_file* file, void* buffer, int bytes) {
@@ -107,11 +155,28 @@ int SysWrite(mspack_file* file, void* buffer, int bytes) {
 int SysSeek(mspack_file* file, off_t offset, int mode) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
   int origin = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
-  return f->pContext->pfnSeek(f->hf, long(offset), origin) == -1 ? -1 : 0;
+  if (f->pBuffer && origin != SEEK_END) {
+    const off_t nAt = f->Tell();
+    if (nAt < 0) return -1;
+    const off_t nTo = origin == SEEK_SET ? offset : nAt + offset;
+    // Within what the buffer holds: no call at all.
+    const off_t nBufferStart = f->nFilePos - off_t(f->nBufferLength);
+    if (nTo >= nBufferStart && nTo <= f->nFilePos) {
+      f->nBufferPos = UINT(nTo - nBufferStart);
+      return 0;
+    }
+    offset = nTo;
+    origin = SEEK_SET;
+  }
+  f->nBufferPos = f->nBufferLength = 0;
+  const long nTo = f->pContext->pfnSeek(f->hf, long(offset), origin);
+  f->nFilePos = nTo;
+  return nTo == -1 ? -1 : 0;
 }
 
 off_t SysTell(mspack_file* file) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (f->pBuffer) return f->Tell();
   return off_t(f->pContext->pfnSeek(f->hf, 0, SEEK_CUR));
 }
 
@@ -131,6 +196,9 @@ USHORT DosTime(const mscabd_file* f) { return USHORT(f->time_h << 11 | f->time_m
 // character each, so no name is lost.
 std::string NameOf(const mscabd_file* f) {
   std::string_view raw(f->filename);
+  // ASCII reads the same either way: most cabinets never need the CP932 table built.
+  if (std::all_of(raw.begin(), raw.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+    return std::string(raw);
   std::string out;
   if (!(f->attribs & MSCAB_ATTRIB_UTF_NAME) && bfwin::Cp932ToUtf8(raw, &out)) return out;
   return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
@@ -256,6 +324,11 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
     last = next;
   }
 
+  // Each folder's number, found once rather than by a walk of the list per file.
+  std::unordered_map<const mscabd_folder*, USHORT> folderIndex;
+  USHORT nFolders = 0;
+  for (mscabd_folder* fo = cab->folders; fo; fo = fo->next) folderIndex.emplace(fo, nFolders++);
+
   for (mscabd_file* f = cab->files; f; f = f->next) {
     std::string name = NameOf(f);
     FDINOTIFICATION n{};
@@ -266,9 +339,8 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
     n.time = DosTime(f);
     n.attribs = USHORT(f->attribs);
     n.setID = cab->set_id;
-    USHORT iFolder = 0;
-    for (mscabd_folder* fo = cab->folders; fo && fo != f->folder; fo = fo->next) ++iFolder;
-    n.iFolder = iFolder;
+    auto at = folderIndex.find(f->folder);
+    n.iFolder = at == folderIndex.end() ? nFolders : at->second;
     INT_PTR r = pfnfdin(fdintCOPY_FILE, &n);
     if (r == -1) {
       ok = c->Fail(FDIERROR_USER_ABORT);
