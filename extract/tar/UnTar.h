@@ -62,9 +62,9 @@ private:
   CString FolderNameOf(const CString& strArchiveName) override;
   void CloseArchive() override;
 
-  BOOL ReopenSpill();
-  BOOL FlushSpill();
-  void EndSpill();
+  // Reads the pre-scan's kept bytes in the run instead of decoding them again.
+  void UseKept();
+  void EndKept();
 
   std::unique_ptr<CTarWalk> m_pWalk;  // over the input as it is now opened
   std::unique_ptr<TarEntry> m_pEntry;  // the current entry
@@ -72,12 +72,11 @@ private:
   ULONGLONG m_nLastPos;  // input position last counted down
   unsigned char* m_pBuffer;
 
-  // A compressed archive is decoded once: the pre-scan keeps what it decoded in a
-  // temporary file, and the run reads that.
-  CEntryOutput m_spill;
-  std::vector<unsigned char> m_spillPiece;  // gathered into large writes
-  CString m_strSpill;
-  ULONGLONG m_nSpilled;
-  BOOL m_bFromSpill;
-  int m_nStreamEnd;  // how the decoded stream ended, when the run reads the spill
+  // What the pre-scan decoded of a compressed archive, while it stays within a bound.
+  std::vector<unsigned char> m_kept;
+  BOOL m_bKeeping;            // the pre-scan adds what it reads
+  BOOL m_bFromKept;           // the run reads m_kept instead of the input
+  size_t m_nKeptPos;          // the run's position in m_kept
+  ULONGLONG m_nKeptPacked;    // the compressed bytes m_kept came from, for the progress
+  int m_nStreamEnd;  // how the decoded stream ended, when the run reads m_kept
 };

@@ -271,9 +271,10 @@ int TemporaryFiles() {
   return n;
 }
 
-TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
-  // The pre-scan keeps the decoded archive for the run; every way the run ends
-  // removes it again.
+TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
+  // The decoded archive is never put on disk: while the run writes, the temporary
+  // folder holds nothing of the reader's, whether the archive fits in what the
+  // pre-scan keeps in memory or is longer and decoded again.
   // Test programs running beside this one share the temporary folder, and their
   // files would come and go in the count: unless this process has already chosen
   // its folder, it takes one of its own.
@@ -288,17 +289,30 @@ TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
   } restore{pszOld != NULL, strOld};
   m_settings.m_bUnCompressAutoFolder = FALSE;
   const int nBefore = TemporaryFiles();
-  const std::string tar = tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))});
-  std::string cut = tartest::Gzip(tar);
+  for (const Form& form : {kForms[1], kForms[2]}) {
+    for (const size_t nSize : {size_t(300000), size_t(20) << 20}) {
+      SCOPED_TRACE(std::string(form.extension) + " " + std::to_string(nSize));
+      ClearOut();
+      const std::string tar =
+          tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(nSize)), File("z.txt", "new")});
+      ExtractAll(form, "whole", tar);
+      EXPECT_TRUE(bftest::ReadFileBytes(OutPath("y.txt")) == tartest::Text(nSize));
+      int nDuring = -1;
+      m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&](HWND dlg) {
+        nDuring = TemporaryFiles();
+        bftest::Click(dlg, IDC_CANCEL_BATCH);  // cancel at x.txt
+      });
+      EXPECT_EQ(ExtractAll(form, "again", tar), "");
+      EXPECT_EQ(nDuring, nBefore);
+      EXPECT_EQ(Log(), "");
+    }
+  }
+  std::string cut = tartest::Gzip(tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))}));
   cut.resize(cut.size() / 2);
-  ExtractAll(kForms[1], "whole", tar);
-  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("y.txt")) == tartest::Text(300000));
   bftest::WriteFileBytes(SrcPath("cut.tgz"), cut);
   m_job.OverwriteAll = 1;
   ExtractFile(kForms[1], "cut.tgz");
   m_job.OverwriteAll = 0;
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // cancel at x.txt
-  EXPECT_EQ(ExtractAll(kForms[2], "again", tar), "");
   EXPECT_EQ(TemporaryFiles(), nBefore);
 }
 
