@@ -133,6 +133,12 @@ protected:
   BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
   // The current entry's part in the one-item rule, under its TargetOf name.
   void AddToPrescan(CPrescanWalk& walk);
+  // Whether a whole-archive run may start from the pre-scan of the archive's start
+  // alone (a Prescan result marked bPartial), its walk finding the rest: where the
+  // start settles the destination, or where the start lies in one top folder that
+  // is not there yet and can still be moved into the automatic folder should a
+  // later entry lie beside it.
+  BOOL MayStartEarly(const CPrescanWalk& start);
   // Calls list for every listed entry of the opened archive, then closes it. With
   // m_pLister set, the listing's bar follows the walk through the input.
   void WalkListed(const std::function<void()>& list);
@@ -168,6 +174,7 @@ private:
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
+  BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
 
   BYTE* m_pErrorLogged = NULL;
   CString* m_pErrorLog = NULL;

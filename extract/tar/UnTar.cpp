@@ -21,9 +21,9 @@ const ULONGLONG kSizeLimit = 1ull << 30;
 // check value; what lies further is not looked at.
 const ULONGLONG kDrainLimit = 16ull << 20;
 // The pre-scan keeps this much of a compressed archive's decoded bytes for the run,
-// which then decodes nothing again when the archive ends inside them; a longer
-// archive is decoded a second time, which costs less than writing it to disk and
-// reading it back.
+// which decodes nothing again when the archive ends inside them or when they tell
+// enough to begin; else the archive is decoded a second time, which costs less than
+// writing it to disk and reading it back.
 const size_t kKeepLimit = 16 << 20;
 // Data goes to the file in pieces that are still in the processor's cache when they
 // are copied into the system's: one large piece is copied from memory again.
@@ -67,8 +67,8 @@ CUnTar::CUnTar() : CUnTar(kKindTar) {}
 
 CUnTar::CUnTar(Kind nKind)
     : CExtractRun(kFormats[nKind - 1]), m_nKind(nKind), m_pEntry(new TarEntry), m_nStep(CTarWalk::kEnd),
-      m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_bKeeping(FALSE), m_bFromKept(FALSE), m_nKeptPos(0),
-      m_nKeptPacked(0), m_nStreamEnd(CDecodeStream::kReading) {}
+      m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_bKeeping(FALSE), m_bWindowFull(FALSE),
+      m_bFromKept(FALSE), m_bKeptThenStream(FALSE), m_nKeptPos(0), m_nKeptPacked(0), m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
   EndRun();
@@ -81,6 +81,13 @@ CUnTar::~CUnTar() {
 BOOL CUnTar::OpenInput(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
 
 size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
+  if (m_bKeeping && m_kept.size() >= kKeepLimit) {
+    // The pre-scan's walk stops here, and the pre-scan decides how to go on.
+    m_bKeeping = FALSE;
+    m_bWindowFull = TRUE;
+    return 0;
+  }
+  if (m_bFromKept && m_bKeptThenStream && m_nKeptPos == m_kept.size()) EndKept();
   size_t nRead;
   if (m_bFromKept) {
     nRead = std::min(nLength, m_kept.size() - m_nKeptPos);
@@ -89,14 +96,7 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
   } else {
     nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
   }
-  if (m_bKeeping && nRead > 0) {
-    if (m_kept.size() + nRead <= kKeepLimit) {
-      m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
-    } else {
-      m_bKeeping = FALSE;
-      std::vector<unsigned char>().swap(m_kept);
-    }
-  }
+  if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
   // The kept bytes count as the compressed bytes they were decoded from.
   const ULONGLONG nPos = m_bFromKept ? (m_kept.empty() ? 0 : m_nKeptPacked * m_nKeptPos / m_kept.size()) : m_input.Tell();
   if (nPos > m_nLastPos) {
@@ -166,44 +166,65 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
 PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
   if (m_pStream) {
-    m_kept.reserve(kKeepLimit);
+    m_kept.reserve(kKeepLimit + kBufferSize);
     m_bKeeping = TRUE;
   }
+  m_bWindowFull = FALSE;
   while (NextEntry()) AddToPrescan(prescan);
-  if (m_bKeeping) {
-    UseKept();
-  } else {
-    EndKept();
-    RestartWalk();
+  if (!m_bWindowFull) {
+    if (m_bKeeping) {
+      ReadKept(FALSE);
+    } else {
+      EndKept();
+      RestartWalk();
+    }
+    return prescan.Finish(m_pSettings);
   }
-  return prescan.Finish(m_pSettings);
+  // The archive goes on past what is kept: the run reads the kept start, and then
+  // the stream where the pre-scan left it, when the start tells enough to begin;
+  // else the pre-scan walks on to the end and the run decodes the archive again.
+  ReadKept(TRUE);
+  if (MayStartEarly(prescan)) {
+    PrescanResult start = prescan.Finish(m_pSettings);
+    start.bPartial = TRUE;
+    return start;
+  }
+  CPrescanWalk whole;
+  while (NextEntry()) AddToPrescan(whole);
+  EndKept();
+  RestartWalk();
+  return whole.Finish(m_pSettings);
 }
 
-void CUnTar::UseKept() {
+void CUnTar::ReadKept(BOOL bThenStream) {
   m_bKeeping = FALSE;
-  // The check value comes after the last block the walk read.
-  ULONGLONG nDrained = 0;
-  size_t n;
-  while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
-  m_nStreamEnd = m_pStream->GetStatus();
+  if (!bThenStream) {
+    // The check value comes after the last block the walk read.
+    ULONGLONG nDrained = 0;
+    size_t n;
+    while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
+    m_nStreamEnd = m_pStream->GetStatus();
+  }
   m_nKeptPacked = m_input.Tell();
   m_pWalk.reset();
-  m_pStream.reset();
+  if (!bThenStream) m_pStream.reset();
   m_nLastPos = 0;
   m_nKeptPos = 0;
   m_bFromKept = TRUE;
+  m_bKeptThenStream = bThenStream;
 }
 
 void CUnTar::EndKept() {
   m_bKeeping = FALSE;
   m_bFromKept = FALSE;
+  m_bKeptThenStream = FALSE;
   std::vector<unsigned char>().swap(m_kept);
   m_nKeptPos = 0;
 }
 
 void CUnTar::WalkEnded(BOOL) {
   BOOL bDamaged = m_nStep == CTarWalk::kDamaged;
-  if (m_bFromKept) {
+  if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
   } else if (m_pStream && !bDamaged) {

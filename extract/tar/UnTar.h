@@ -62,8 +62,9 @@ private:
   CString FolderNameOf(const CString& strArchiveName) override;
   void CloseArchive() override;
 
-  // Reads the pre-scan's kept bytes in the run instead of decoding them again.
-  void UseKept();
+  // The run reads the pre-scan's kept bytes instead of decoding them again, and
+  // then, with bThenStream, the stream on from where the pre-scan stopped.
+  void ReadKept(BOOL bThenStream);
   void EndKept();
 
   std::unique_ptr<CTarWalk> m_pWalk;  // over the input as it is now opened
@@ -75,7 +76,9 @@ private:
   // What the pre-scan decoded of a compressed archive, while it stays within a bound.
   std::vector<unsigned char> m_kept;
   BOOL m_bKeeping;            // the pre-scan adds what it reads
+  BOOL m_bWindowFull;         // the pre-scan stopped at the bound
   BOOL m_bFromKept;           // the run reads m_kept instead of the input
+  BOOL m_bKeptThenStream;     // and then the stream
   size_t m_nKeptPos;          // the run's position in m_kept
   ULONGLONG m_nKeptPacked;    // the compressed bytes m_kept came from, for the progress
   int m_nStreamEnd;  // how the decoded stream ended, when the run reads m_kept

@@ -316,6 +316,50 @@ TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
   EXPECT_EQ(TemporaryFiles(), nBefore);
 }
 
+TEST_F(TarReaderTest, ArchivesLongerThanThePrescanKeepsLandWhereAWholePrescanPutsThem) {
+  // The run may begin from the archive's start alone when that start lies in one new
+  // top folder: an entry beside it, found later, moves what was written into the
+  // automatic folder, where a pre-scan of the whole archive would have put it.
+  m_settings.m_bOneFolderCheck = TRUE;
+  m_settings.m_bOneFolder = TRUE;
+  m_settings.m_bOneFile = TRUE;
+  const std::string big = tartest::Text(20 << 20);  // past what the pre-scan keeps
+  const std::vector<Entry> alone = {File("top/big.txt", big), File("top/small.txt", "s")};
+  const std::vector<Entry> beside = {File("top/big.txt", big), File("other.txt", "o")};
+  struct Case {
+    std::string stem;
+    bool autoFolder;
+    bool topThere;  // the output folder holds top/keep.txt before the run
+    const std::vector<Entry>* entries;
+    std::set<std::string> files;
+    std::string result;  // below the output folder
+  };
+  const Case cases[] = {
+      {"alone", true, false, &alone, {"top/", "top/big.txt", "top/small.txt"}, "top\\"},
+      {"beside", true, false, &beside, {"beside/", "beside/top/", "beside/top/big.txt", "beside/other.txt"}, "beside\\"},
+      {"top", true, false, &beside, {"top/", "top/top/", "top/top/big.txt", "top/other.txt"}, "top\\"},
+      {"there", true, true, &beside,
+       {"top/", "top/keep.txt", "there/", "there/top/", "there/top/big.txt", "there/other.txt"}, "there\\"},
+      {"flat", false, false, &beside, {"top/", "top/big.txt", "other.txt"}, ""},
+  };
+  for (const Form& form : {kForms[1], kForms[2]}) {
+    for (const Case& c : cases) {
+      if (form.extension != kForms[1].extension && c.stem != "beside") continue;  // bzip2 is slow to make
+      SCOPED_TRACE(std::string(form.extension) + " " + c.stem);
+      ClearOut();
+      if (c.topThere) bftest::WriteFileBytes(OutPath("top/keep.txt"), "k");
+      m_settings.m_bUnCompressAutoFolder = c.autoFolder;
+      EXPECT_EQ(std::string(ExtractAll(form, c.stem, tartest::MakeTar(*c.entries))),
+                std::string(m_settings.m_strOutputFolder) + c.result);
+      EXPECT_EQ(FilesUnder(OutPath("")), c.files);
+      for (const std::string& name : c.files)
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "big.txt") == 0)
+          EXPECT_TRUE(bftest::ReadFileBytes(OutPath(name)) == big);
+      EXPECT_EQ(Log(), "");
+    }
+  }
+}
+
 TEST_F(TarReaderTest, ArchiveFilesOfOneGigabyteOrMoreAreRefused) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   const std::string tar = tartest::MakeTar({File("a.txt", "a")});
