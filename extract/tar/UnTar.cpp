@@ -66,9 +66,10 @@ ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
 CUnTar::CUnTar() : CUnTar(kKindTar) {}
 
 CUnTar::CUnTar(Kind nKind)
-    : CExtractRun(kFormats[nKind - 1]), m_nKind(nKind), m_pEntry(new TarEntry), m_nStep(CTarWalk::kEnd),
+    : CExtractRun(kFormats[nKind - 1]), m_nKind(nKind), m_bForRun(FALSE), m_pEntry(new TarEntry), m_nStep(CTarWalk::kEnd),
       m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_bKeeping(FALSE), m_bWindowFull(FALSE),
-      m_bFromKept(FALSE), m_bKeptThenStream(FALSE), m_nKeptPos(0), m_nKeptPacked(0), m_nStreamEnd(CDecodeStream::kReading) {}
+      m_bFromKept(FALSE), m_bKeptThenStream(FALSE), m_nKeptPos(0), m_nKeptPacked(0),
+      m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
   EndRun();
@@ -98,7 +99,7 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
   }
   if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
   // The kept bytes count as the compressed bytes they were decoded from.
-  const ULONGLONG nPos = m_bFromKept ? (m_kept.empty() ? 0 : m_nKeptPacked * m_nKeptPos / m_kept.size()) : m_input.Tell();
+  const ULONGLONG nPos = m_bFromKept ? (m_kept.empty() ? 0 : m_nKeptPacked * m_nKeptPos / m_kept.size()) : PackedPosition();
   if (nPos > m_nLastPos) {
     CountDown(m_nRemaining, nPos - m_nLastPos);
     m_nLastPos = nPos;
@@ -113,7 +114,10 @@ void CUnTar::CloseInput() {
   m_nLastPos = 0;
 }
 
+ULONGLONG CUnTar::PackedPosition() { return m_input.Tell(); }
+
 BOOL CUnTar::OpenArchive(const CString& strPath) {
+  m_bForRun = TRUE;
   if (!OpenInput(strPath)) {
     CloseInput();
     AfxMessageBox(kReaderOpenFailed, MB_OK);
@@ -205,7 +209,7 @@ void CUnTar::ReadKept(BOOL bThenStream) {
     while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
     m_nStreamEnd = m_pStream->GetStatus();
   }
-  m_nKeptPacked = m_input.Tell();
+  m_nKeptPacked = PackedPosition();
   m_pWalk.reset();
   if (!bThenStream) m_pStream.reset();
   m_nLastPos = 0;

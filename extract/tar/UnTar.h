@@ -37,11 +37,14 @@ protected:
   virtual BOOL OpenInput(LPCTSTR lpszPath);
   size_t ReadInput(unsigned char* pBuffer, size_t nLength);
   void CloseInput();
+  // Where the input stands, for the progress.
+  virtual ULONGLONG PackedPosition();
   // The field 1115 text of a listing.
   virtual CString InfoText() { return ""; }
 
   short m_nKind;
   std::unique_ptr<CDecodeStream> m_pStream;
+  BOOL m_bForRun;  // the input serves an extraction run, not a listing
 
 private:
   // The run's hooks.
