@@ -192,6 +192,12 @@ TEST_F(TarReaderTest, DamagedCompressedStreamsAreLogged) {
   cutBz.resize(cutBz.size() / 2);
   std::string flipped = tartest::Bzip2(tar);
   flipped[flipped.size() / 2] ^= 0x10;
+  // Longer than what the pre-scan keeps: the run reads the stream on to its end.
+  const std::string longTar = tartest::MakeTar({File("a.txt", tartest::Text(20 << 20)), File("b.txt", "b")});
+  std::string longBadCrc = tartest::Gzip(longTar);
+  longBadCrc[longBadCrc.size() - 8] ^= 0x55;
+  std::string longCut = tartest::Gzip(longTar);
+  longCut.resize(longCut.size() - 20);
   const struct {
     const char* name;
     std::string bytes;
@@ -201,6 +207,8 @@ TEST_F(TarReaderTest, DamagedCompressedStreamsAreLogged) {
       {"cut.tgz", cutGz, "[書庫破損]->cut.tgz\r\n"},
       {"cut.tbz", cutBz, "[書庫破損]->cut.tbz\r\n"},
       {"flipped.tbz", flipped, "[書庫破損]->flipped.tbz\r\n"},
+      {"longcrc.tgz", longBadCrc, "[CRCｴﾗｰ]->longcrc.tgz\r\n"},
+      {"longcut.tgz", longCut, "[書庫破損]->longcut.tgz\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
