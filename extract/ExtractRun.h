@@ -12,7 +12,9 @@
 //                on failure show the message and leave the input closed
 //   Prescan      a whole-archive run's first walk: set m_nTotal (the bytes the
 //                progress counts), call AddToPrescan for each entry, and end back at
-//                the first entry; bRefused (after the log line) ends the run
+//                the first entry; bRefused (after the log line) ends the run; a
+//                format that cannot go back cheaply may stop early where
+//                MayStartEarly allows it and mark the result bPartial
 //   RestartWalk  back to the first entry after a chosen-entry run's size count;
 //                FALSE, after the message, when the archive cannot be read again
 //   NextEntry    read the next header and fill m_entry: the stored name, the kind,
