@@ -6,7 +6,9 @@
 #   creation:   tar -czf (gzip -6), tar -cf with gzip -9, tar -cjf (bzip2 -9), and
 #               BrineFarrow making .tar.gz at level 6 and 9 and .tar.bz2 with
 #               900 KB blocks;
-#   extraction: tar -xzf and tar -xjf, and BrineFarrow, of the archives tar made;
+#   extraction: tar -xzf and tar -xjf, bsdtar -xf, and BrineFarrow, of the archives
+#               tar made, in alternating runs (BF_BENCH_RUNS, 5) whose medians count,
+#               since other work on the machine comes and goes between them;
 # checks that every output holds the corpus, and prints the times, the peak
 # memory and the ratios ours/peer (below 1 is faster), each at the same level.
 #
@@ -127,23 +129,52 @@ rm -rf "$tarwork/check"
 
 echo
 echo "== extraction =="
+command -v bsdtar >/dev/null 2>&1 || { echo "bsdtar is missing: install the Debian package libarchive-tools"; exit 1; }
+runs=${BF_BENCH_RUNS:-5}
+samples="$tarwork/samples"
+
+median() {  # of the numbers on standard input
+  sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else if (NR) printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+sample() {  # name "seconds kb cpu"
+  [[ $2 == FAILED ]] || echo "$2" >> "$samples/$1"
+}
+
+# The medians of a name's samples as "seconds kb cpu" (kb: the largest peak).
+summary() {
+  [[ -s $samples/$1 ]] || { echo "FAILED"; return 0; }
+  echo "$(cut -d' ' -f1 "$samples/$1" | median) $(cut -d' ' -f2 "$samples/$1" | sort -n | tail -1) $(cut -d' ' -f3 "$samples/$1" | median)"
+}
+
+rm -rf "$samples" && mkdir -p "$samples"
 for kind in gz bz2; do
   archive="$create/peer.tar.$kind"
-  out="$tarwork/x-tar"
-  rm -rf "$out" && mkdir -p "$out"
   flag=$([[ $kind == gz ]] && echo z || echo j)
-  record "tarx_$kind" "$(timed tar "-x${flag}f" "$archive" -C "$out")"
-  echo "tar -x${flag}f: ${secs[tarx_$kind]} s (cpu ${cpu[tarx_$kind]} s), ${mem[tarx_$kind]} KB, $(same_as_corpus "$out/corpus")"
-  rm -rf "$out"
-
-  prepare_program 4 6
+  out="$tarwork/x-peer"
   xo="$tarwork/x-ours"
-  rm -rf "$xo" && mkdir -p "$xo"
-  cp "$archive" "$xo/corpus.tar.$kind"
-  record "oursx_$kind" "$(run_program "$xo/corpus.tar.$kind")"
-  inner=$(find "$xo" -mindepth 1 -maxdepth 2 -type d -name corpus | head -1)
-  echo "BrineFarrow .tar.$kind: ${secs[oursx_$kind]} s (cpu ${cpu[oursx_$kind]} s), ${mem[oursx_$kind]} KB, $( [[ -n $inner ]] && same_as_corpus "$inner" || echo "nothing extracted")"
-  rm -rf "$xo"
+  prepare_program 4 6
+  for ((i = 1; i <= runs; i++)); do
+    rm -rf "$out" && mkdir -p "$out"
+    sample "tarx_$kind" "$(timed tar "-x${flag}f" "$archive" -C "$out")"
+    [[ $i == 1 ]] && echo "tar -x${flag}f: $(same_as_corpus "$out/corpus")"
+    rm -rf "$out" && mkdir -p "$out"
+    sample "bsdx_$kind" "$(timed bsdtar -xf "$archive" -C "$out")"
+    [[ $i == 1 ]] && echo "bsdtar -xf .tar.$kind: $(same_as_corpus "$out/corpus")"
+    rm -rf "$out"
+    rm -rf "$xo" && mkdir -p "$xo"
+    ln "$archive" "$xo/corpus.tar.$kind" 2>/dev/null || cp "$archive" "$xo/corpus.tar.$kind"
+    sample "oursx_$kind" "$(run_program "$xo/corpus.tar.$kind")"
+    if [[ $i == 1 ]]; then
+      inner=$(find "$xo" -mindepth 1 -maxdepth 2 -type d -name corpus | head -1)
+      echo "BrineFarrow .tar.$kind: $( [[ -n $inner ]] && same_as_corpus "$inner" || echo "nothing extracted")"
+    fi
+    rm -rf "$xo"
+  done
+  for name in "tarx_$kind" "bsdx_$kind" "oursx_$kind"; do
+    record "$name" "$(summary "$name")"
+    echo "$name: median ${secs[$name]} s (cpu ${cpu[$name]} s), peak ${mem[$name]} KB, $runs runs"
+  done
 done
 
 # ---------------------------------------------------------------------------
@@ -155,4 +186,6 @@ echo "TGZ creation, level 6 vs tar -czf (gzip -6): $(ratio ours_gz6 tar_gz6)"
 echo "TGZ creation, level 9 (the default) vs tar with gzip -9: $(ratio ours_gz9 tar_gz9)"
 echo "TBZ creation, 900 KB blocks vs tar -cjf (bzip2 -9): $(ratio ours_bz2 tar_bz2)"
 echo "TGZ extraction vs tar -xzf: $(ratio oursx_gz tarx_gz)"
+echo "TGZ extraction vs bsdtar -xf: $(ratio oursx_gz bsdx_gz)"
 echo "TBZ extraction vs tar -xjf: $(ratio oursx_bz2 tarx_bz2)"
+echo "TBZ extraction vs bsdtar -xf: $(ratio oursx_bz2 bsdx_bz2)"

@@ -75,6 +75,9 @@ public:
              CString strCaption, short nKind);
   // From the operation's thread: the file in work, its number and a level text.
   void SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel);
+  // A new count for the index text, from the thread that calls SetFileText, for a run
+  // that finds its entries as it goes.
+  void SetCount(int nCount) { m_nCount = nCount; }
   // The window's thread held around a modal question. Suspend gives the previous
   // suspend count or -1 when the thread could not be held; Resume the previous
   // count (1 when this call let the thread run again, 0 when it was running) or -1.

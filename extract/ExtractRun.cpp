@@ -83,6 +83,38 @@ void CExtractRun::AddToPrescan(CPrescanWalk& walk) {
   if (m_entry.bListed && !strName.IsEmpty()) walk.AddEntry(strName, strName.FindOneOf(m_format.lpszSeparators));
 }
 
+BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
+  if (!m_pSettings->m_bUnCompressAutoFolder || !start.CouldBeOneItem(m_pSettings)) return TRUE;
+  const PrescanResult guess = start.Finish(m_pSettings);
+  if (!guess.bSingleTopFolder) return FALSE;
+  // Folders the run makes hold nothing else, so moving them changes nothing of what
+  // was there before: the same-name questions were those the other place asks.
+  const CString& strOut = m_pSettings->m_strOutputFolder;
+  const CString strName = FolderNameOf(m_strArchiveName);
+  return ::GetFileAttributes(strOut + guess.strTopFolder) == INVALID_FILE_ATTRIBUTES &&
+         (strName == guess.strTopFolder || ::GetFileAttributes(strOut + strName) == INVALID_FILE_ATTRIBUTES);
+}
+
+BOOL CExtractRun::MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop) {
+  const CString strWritten = m_strOutputFolder + strTop;
+  const CString strAuto = m_strOutputFolder + strFolderName;
+  m_strBase = strAuto + "\\";
+  m_strResultFolder = m_strBase;
+  m_folders.Clear();
+  if (::GetFileAttributes(strWritten) == INVALID_FILE_ATTRIBUTES) return TRUE;
+  CString strFrom = strWritten;
+  if (strFolderName == strTop) {
+    // The automatic folder takes the top folder's own name: that one moves aside first.
+    for (int n = 1; strFrom == strWritten; ++n) {
+      CString strAside;
+      strAside.Format("%s.%d", (LPCTSTR)strWritten, n);
+      if (::MoveFile(strWritten, strAside)) strFrom = strAside;
+      else if (n == 100) return FALSE;
+    }
+  }
+  return ::CreateDirectory(strAuto, NULL) && ::MoveFile(strFrom, m_strBase + strTop);
+}
+
 ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCount) {
   ULONGLONG nSum = 0;
   int i = 0;
@@ -121,7 +153,27 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
 
   m_bWholeWalk = TRUE;
   BOOL bEnded = FALSE;
+  // A pre-scan of the archive's start alone is finished by this walk: the count
+  // grows as entries come, and a guessed top folder moves into the automatic folder
+  // before the first entry beside it is written.
+  CPrescanWalk seen;
+  const BOOL bGuessed = prescan.bPartial && pSettings->m_bUnCompressAutoFolder && prescan.bOneItem;
+  BOOL bMoved = FALSE;
+  int nShownCount = prescan.nEntries;
   for (int n = 1; !bEnded && NextEntry();) {
+    if (prescan.bPartial) {
+      AddToPrescan(seen);
+      if (seen.GetEntries() > nShownCount && m_pProgress) m_pProgress->SetCount(nShownCount = seen.GetEntries());
+      if (bGuessed && !bMoved && !seen.CouldBeOneItem(pSettings)) {
+        bMoved = TRUE;
+        if (!MoveIntoAutoFolder(strFolderName, prescan.strTopFolder)) {
+          AfxMessageBox(kReaderFolderFailed, MB_OK);
+          m_strResultFolder = "";
+          bEnded = TRUE;
+          break;
+        }
+      }
+    }
     if (ExtractEntry(n, TargetOf(m_entry.strName, FALSE), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
       bEnded = TRUE;
@@ -129,6 +181,11 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
     if (m_entry.bListed) ++n;
   }
   m_bWholeWalk = FALSE;
+  if (!bEnded && prescan.bPartial) {
+    CString strBase;
+    ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, seen.Finish(pSettings), strFolderName,
+                      strBase, m_strResultFolder);
+  }
   if (!bEnded) WalkEnded(TRUE);
   EndRun();
 }

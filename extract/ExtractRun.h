@@ -12,7 +12,9 @@
 //                on failure show the message and leave the input closed
 //   Prescan      a whole-archive run's first walk: set m_nTotal (the bytes the
 //                progress counts), call AddToPrescan for each entry, and end back at
-//                the first entry; bRefused (after the log line) ends the run
+//                the first entry; bRefused (after the log line) ends the run; a
+//                format that cannot go back cheaply may stop early where
+//                MayStartEarly allows it and mark the result bPartial
 //   RestartWalk  back to the first entry after a chosen-entry run's size count;
 //                FALSE, after the message, when the archive cannot be read again
 //   NextEntry    read the next header and fill m_entry: the stored name, the kind,
@@ -133,6 +135,12 @@ protected:
   BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
   // The current entry's part in the one-item rule, under its TargetOf name.
   void AddToPrescan(CPrescanWalk& walk);
+  // Whether a whole-archive run may start from the pre-scan of the archive's start
+  // alone (a Prescan result marked bPartial), its walk finding the rest: where the
+  // start settles the destination, or where the start lies in one top folder that
+  // is not there yet and can still be moved into the automatic folder should a
+  // later entry lie beside it.
+  BOOL MayStartEarly(const CPrescanWalk& start);
   // Calls list for every listed entry of the opened archive, then closes it. With
   // m_pLister set, the listing's bar follows the walk through the input.
   void WalkListed(const std::function<void()>& list);
@@ -168,6 +176,7 @@ private:
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
+  BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
 
   BYTE* m_pErrorLogged = NULL;
   CString* m_pErrorLog = NULL;

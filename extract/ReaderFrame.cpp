@@ -121,6 +121,15 @@ PrescanResult CPrescanWalk::Finish(const CAppSettings* pSettings) const {
   return result;
 }
 
+BOOL CPrescanWalk::CouldBeOneItem(const CAppSettings* pSettings) const {
+  // Entries only ever add top files, a top folder and names beside it.
+  if (m_bFlat) return m_nTopFiles == 0;
+  if (!pSettings->m_bOneFolderCheck) return FALSE;
+  const BOOL bFolderStill = !m_bMismatch && m_nTopFiles == 0;
+  const BOOL bFileStill = !m_bFolderFound && m_nTopFiles <= 1;
+  return (pSettings->m_bOneFolder && bFolderStill) || (pSettings->m_bOneFile && bFileStill);
+}
+
 CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName) {
   const BOOL bWhole = (strArchiveName.GetLength() >= 2 && strArchiveName[1] == ':') ||
                       (!strArchiveName.IsEmpty() && strArchiveName[0] == '\\');

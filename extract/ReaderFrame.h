@@ -66,6 +66,7 @@ struct PrescanResult {
   BOOL bOneItem = FALSE;
   BOOL bSingleTopFolder = FALSE;
   BOOL bRefused = FALSE;
+  BOOL bPartial = FALSE;  // only the archive's start was walked; the run's walk does the rest
 };
 
 // Collects entry names in archive order and decides the one-item rule.
@@ -76,6 +77,9 @@ public:
   // Chosen-entry runs that drop the entries' folders count the files alone.
   void AddFlatEntry(BOOL bFolder);
   PrescanResult Finish(const CAppSettings* pSettings) const;
+  // Whether more entries could still make Finish's one-item rule hold.
+  BOOL CouldBeOneItem(const CAppSettings* pSettings) const;
+  int GetEntries() const { return m_nEntries; }
 
 private:
   int m_nEntries = 0;

@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "../ArchiveLister.h"
 #include "AppSettings.h"
@@ -19,8 +20,14 @@ const ULONGLONG kSizeLimit = 1ull << 30;
 // After the last entry a compressed archive is decoded on only this far to reach its
 // check value; what lies further is not looked at.
 const ULONGLONG kDrainLimit = 16ull << 20;
-// Larger decoded archives are decoded a second time rather than kept on disk.
-const ULONGLONG kSpillLimit = 2ull << 30;
+// The pre-scan keeps this much of a compressed archive's decoded bytes for the run,
+// which decodes nothing again when the archive ends inside them or when they tell
+// enough to begin; else the archive is decoded a second time, which costs less than
+// writing it to disk and reading it back.
+const size_t kKeepLimit = 16 << 20;
+// Data goes to the file in pieces that are still in the processor's cache when they
+// are copied into the system's: one large piece is copied from memory again.
+const size_t kWritePiece = 128 << 10;
 
 const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
 // The log names the file written; a chosen-entry run opens files alone.
@@ -59,8 +66,9 @@ ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
 CUnTar::CUnTar() : CUnTar(kKindTar) {}
 
 CUnTar::CUnTar(Kind nKind)
-    : CExtractRun(kFormats[nKind - 1]), m_nKind(nKind), m_pEntry(new TarEntry), m_nStep(CTarWalk::kEnd),
-      m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_nSpilled(0), m_bFromSpill(FALSE),
+    : CExtractRun(kFormats[nKind - 1]), m_nKind(nKind), m_bForRun(FALSE), m_pEntry(new TarEntry), m_nStep(CTarWalk::kEnd),
+      m_nLastPos(0), m_pBuffer(new unsigned char[kBufferSize]), m_bKeeping(FALSE), m_bWindowFull(FALSE),
+      m_bFromKept(FALSE), m_bKeptThenStream(FALSE), m_nKeptPos(0), m_nKeptPacked(0),
       m_nStreamEnd(CDecodeStream::kReading) {}
 
 CUnTar::~CUnTar() {
@@ -74,13 +82,24 @@ CUnTar::~CUnTar() {
 BOOL CUnTar::OpenInput(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
 
 size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
-  const size_t nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
-  if (m_spill.IsOpen() && nRead > 0) {
-    m_nSpilled += nRead;
-    m_spillPiece.insert(m_spillPiece.end(), pBuffer, pBuffer + nRead);
-    if (m_nSpilled > kSpillLimit || (m_spillPiece.size() >= kBufferSize && !FlushSpill())) m_spill.Discard();
+  if (m_bKeeping && m_kept.size() >= kKeepLimit) {
+    // The pre-scan's walk stops here, and the pre-scan decides how to go on.
+    m_bKeeping = FALSE;
+    m_bWindowFull = TRUE;
+    return 0;
   }
-  const ULONGLONG nPos = m_input.Tell();
+  if (m_bFromKept && m_bKeptThenStream && m_nKeptPos == m_kept.size()) EndKept();
+  size_t nRead;
+  if (m_bFromKept) {
+    nRead = std::min(nLength, m_kept.size() - m_nKeptPos);
+    if (nRead > 0) memcpy(pBuffer, m_kept.data() + m_nKeptPos, nRead);
+    m_nKeptPos += nRead;
+  } else {
+    nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
+  }
+  if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
+  // The kept bytes count as the compressed bytes they were decoded from.
+  const ULONGLONG nPos = m_bFromKept ? (m_kept.empty() ? 0 : m_nKeptPacked * m_nKeptPos / m_kept.size()) : PackedPosition();
   if (nPos > m_nLastPos) {
     CountDown(m_nRemaining, nPos - m_nLastPos);
     m_nLastPos = nPos;
@@ -95,7 +114,10 @@ void CUnTar::CloseInput() {
   m_nLastPos = 0;
 }
 
+ULONGLONG CUnTar::PackedPosition() { return m_input.Tell(); }
+
 BOOL CUnTar::OpenArchive(const CString& strPath) {
+  m_bForRun = TRUE;
   if (!OpenInput(strPath)) {
     CloseInput();
     AfxMessageBox(kReaderOpenFailed, MB_OK);
@@ -148,55 +170,65 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
 PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
   if (m_pStream) {
-    char szFolder[MAX_PATH], szFile[MAX_PATH];
-    if (::GetTempPath(MAX_PATH, szFolder) && ::GetTempFileName(szFolder, "bft", 0, szFile)) {
-      m_strSpill = szFile;
-      m_nSpilled = 0;
-      if (!m_spill.Open(m_strSpill)) EndSpill();
-    }
+    m_kept.reserve(kKeepLimit + kBufferSize);
+    m_bKeeping = TRUE;
   }
+  m_bWindowFull = FALSE;
   while (NextEntry()) AddToPrescan(prescan);
-  if (!ReopenSpill()) RestartWalk();
-  return prescan.Finish(m_pSettings);
-}
-
-BOOL CUnTar::FlushSpill() {
-  const BOOL bWritten = m_spillPiece.empty() || m_spill.Write(m_spillPiece.data(), m_spillPiece.size());
-  m_spillPiece.clear();
-  return bWritten;
-}
-
-BOOL CUnTar::ReopenSpill() {
-  if (!m_spill.IsOpen() || !FlushSpill() || !m_spill.Close()) {
-    EndSpill();
-    return FALSE;
+  if (!m_bWindowFull) {
+    if (m_bKeeping) {
+      ReadKept(FALSE);
+    } else {
+      EndKept();
+      RestartWalk();
+    }
+    return prescan.Finish(m_pSettings);
   }
-  // The check value comes after the last block the walk read.
-  ULONGLONG nDrained = 0;
-  size_t n;
-  while (nDrained < kDrainLimit && (n = m_pStream->Read(m_pBuffer, kBufferSize)) > 0) nDrained += n;
-  m_nStreamEnd = m_pStream->GetStatus();
-  CloseInput();
-  if (!m_input.Open(m_strSpill)) {
-    EndSpill();
-    return FALSE;
+  // The archive goes on past what is kept: the run reads the kept start, and then
+  // the stream where the pre-scan left it, when the start tells enough to begin;
+  // else the pre-scan walks on to the end and the run decodes the archive again.
+  ReadKept(TRUE);
+  if (MayStartEarly(prescan)) {
+    PrescanResult start = prescan.Finish(m_pSettings);
+    start.bPartial = TRUE;
+    return start;
   }
-  m_bFromSpill = TRUE;
-  m_nTotal = m_input.GetLength();
-  return TRUE;
+  CPrescanWalk whole;
+  while (NextEntry()) AddToPrescan(whole);
+  EndKept();
+  RestartWalk();
+  return whole.Finish(m_pSettings);
 }
 
-void CUnTar::EndSpill() {
-  m_spill.Discard();
-  m_spillPiece.clear();
-  if (!m_strSpill.IsEmpty()) ::DeleteFile(m_strSpill);
-  m_strSpill = "";
-  m_bFromSpill = FALSE;
+void CUnTar::ReadKept(BOOL bThenStream) {
+  m_bKeeping = FALSE;
+  if (!bThenStream) {
+    // The check value comes after the last block the walk read.
+    ULONGLONG nDrained = 0;
+    size_t n;
+    while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
+    m_nStreamEnd = m_pStream->GetStatus();
+  }
+  m_nKeptPacked = PackedPosition();
+  m_pWalk.reset();
+  if (!bThenStream) m_pStream.reset();
+  m_nLastPos = 0;
+  m_nKeptPos = 0;
+  m_bFromKept = TRUE;
+  m_bKeptThenStream = bThenStream;
+}
+
+void CUnTar::EndKept() {
+  m_bKeeping = FALSE;
+  m_bFromKept = FALSE;
+  m_bKeptThenStream = FALSE;
+  std::vector<unsigned char>().swap(m_kept);
+  m_nKeptPos = 0;
 }
 
 void CUnTar::WalkEnded(BOOL) {
   BOOL bDamaged = m_nStep == CTarWalk::kDamaged;
-  if (m_bFromSpill) {
+  if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
   } else if (m_pStream && !bDamaged) {
@@ -213,7 +245,7 @@ void CUnTar::WalkEnded(BOOL) {
 
 void CUnTar::CloseArchive() {
   CloseInput();
-  EndSpill();
+  EndKept();
 }
 
 // ---------------------------------------------------------------------------
@@ -248,7 +280,7 @@ CExtractRun::DataResult CUnTar::ReadData(const CString&) {
   while (walk.DataLeft() > 0) {
     if (CProgressDlg::IsStopRequested()) return kDataStopped;
     const ULONGLONG nHole = walk.SkipHole();
-    const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kBufferSize, walk.DataAhead()));
+    const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kWritePiece, walk.DataAhead()));
     const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);
     if ((nHole && !m_output.WriteHole(nHole)) || (nRead > 0 && !m_output.Write(m_pBuffer, nRead)))
       return kDataWriteFailed;

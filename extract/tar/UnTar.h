@@ -37,11 +37,14 @@ protected:
   virtual BOOL OpenInput(LPCTSTR lpszPath);
   size_t ReadInput(unsigned char* pBuffer, size_t nLength);
   void CloseInput();
+  // Where the input stands, for the progress.
+  virtual ULONGLONG PackedPosition();
   // The field 1115 text of a listing.
   virtual CString InfoText() { return ""; }
 
   short m_nKind;
   std::unique_ptr<CDecodeStream> m_pStream;
+  BOOL m_bForRun;  // the input serves an extraction run, not a listing
 
 private:
   // The run's hooks.
@@ -62,9 +65,10 @@ private:
   CString FolderNameOf(const CString& strArchiveName) override;
   void CloseArchive() override;
 
-  BOOL ReopenSpill();
-  BOOL FlushSpill();
-  void EndSpill();
+  // The run reads the pre-scan's kept bytes instead of decoding them again, and
+  // then, with bThenStream, the stream on from where the pre-scan stopped.
+  void ReadKept(BOOL bThenStream);
+  void EndKept();
 
   std::unique_ptr<CTarWalk> m_pWalk;  // over the input as it is now opened
   std::unique_ptr<TarEntry> m_pEntry;  // the current entry
@@ -72,12 +76,13 @@ private:
   ULONGLONG m_nLastPos;  // input position last counted down
   unsigned char* m_pBuffer;
 
-  // A compressed archive is decoded once: the pre-scan keeps what it decoded in a
-  // temporary file, and the run reads that.
-  CEntryOutput m_spill;
-  std::vector<unsigned char> m_spillPiece;  // gathered into large writes
-  CString m_strSpill;
-  ULONGLONG m_nSpilled;
-  BOOL m_bFromSpill;
-  int m_nStreamEnd;  // how the decoded stream ended, when the run reads the spill
+  // What the pre-scan decoded of a compressed archive, while it stays within a bound.
+  std::vector<unsigned char> m_kept;
+  BOOL m_bKeeping;            // the pre-scan adds what it reads
+  BOOL m_bWindowFull;         // the pre-scan stopped at the bound
+  BOOL m_bFromKept;           // the run reads m_kept instead of the input
+  BOOL m_bKeptThenStream;     // and then the stream
+  size_t m_nKeptPos;          // the run's position in m_kept
+  ULONGLONG m_nKeptPacked;    // the compressed bytes m_kept came from, for the progress
+  int m_nStreamEnd;  // how the decoded stream ended, when the run reads m_kept
 };

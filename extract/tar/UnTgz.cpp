@@ -1,8 +1,9 @@
 #include "UnTgz.h"
 
 #include "GzipStream.h"
+#include "ReadAheadStream.h"
 
-CUnTgz::CUnTgz() : CUnTar(kKindTgz), m_nMethod(0) {}
+CUnTgz::CUnTgz() : CUnTar(kKindTgz), m_nMethod(0), m_pReadAhead(NULL) {}
 
 BOOL CUnTgz::OpenInput(LPCTSTR lpszPath) {
   if (!m_input.Open(lpszPath)) return FALSE;
@@ -13,8 +14,19 @@ BOOL CUnTgz::OpenInput(LPCTSTR lpszPath) {
     return FALSE;
   m_nMethod = header.nMethod;
   m_input.Seek(0);
-  m_pStream.reset(new CGzipStream(m_input));
+  std::unique_ptr<CDecodeStream> pGzip(new CGzipStream(m_input));
+  m_pReadAhead = NULL;
+  if (m_bForRun) {
+    // The input is the decoding thread's from now on: the progress asks the stream.
+    m_pReadAhead = new CReadAheadStream(std::move(pGzip), [this] { return m_input.Tell(); });
+    pGzip.reset(m_pReadAhead);
+  }
+  m_pStream = std::move(pGzip);
   return TRUE;
+}
+
+ULONGLONG CUnTgz::PackedPosition() {
+  return m_pReadAhead && m_pStream.get() == m_pReadAhead ? m_pReadAhead->GetInputPosition() : m_input.Tell();
 }
 
 CString CUnTgz::InfoText() { return gzipfmt::MethodName(m_nMethod); }

@@ -192,6 +192,12 @@ TEST_F(TarReaderTest, DamagedCompressedStreamsAreLogged) {
   cutBz.resize(cutBz.size() / 2);
   std::string flipped = tartest::Bzip2(tar);
   flipped[flipped.size() / 2] ^= 0x10;
+  // Longer than what the pre-scan keeps: the run reads the stream on to its end.
+  const std::string longTar = tartest::MakeTar({File("a.txt", tartest::Text(20 << 20)), File("b.txt", "b")});
+  std::string longBadCrc = tartest::Gzip(longTar);
+  longBadCrc[longBadCrc.size() - 8] ^= 0x55;
+  std::string longCut = tartest::Gzip(longTar);
+  longCut.resize(longCut.size() - 20);
   const struct {
     const char* name;
     std::string bytes;
@@ -201,6 +207,8 @@ TEST_F(TarReaderTest, DamagedCompressedStreamsAreLogged) {
       {"cut.tgz", cutGz, "[書庫破損]->cut.tgz\r\n"},
       {"cut.tbz", cutBz, "[書庫破損]->cut.tbz\r\n"},
       {"flipped.tbz", flipped, "[書庫破損]->flipped.tbz\r\n"},
+      {"longcrc.tgz", longBadCrc, "[CRCｴﾗｰ]->longcrc.tgz\r\n"},
+      {"longcut.tgz", longCut, "[書庫破損]->longcut.tgz\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,9 +279,10 @@ int TemporaryFiles() {
   return n;
 }
 
-TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
-  // The pre-scan keeps the decoded archive for the run; every way the run ends
-  // removes it again.
+TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
+  // The decoded archive is never put on disk: while the run writes, the temporary
+  // folder holds nothing of the reader's, whether the archive fits in what the
+  // pre-scan keeps in memory or is longer and decoded again.
   // Test programs running beside this one share the temporary folder, and their
   // files would come and go in the count: unless this process has already chosen
   // its folder, it takes one of its own.
@@ -288,18 +297,75 @@ TEST_F(TarReaderTest, CompressedArchivesAreDecodedOnceAndLeaveNoTemporaryFile) {
   } restore{pszOld != NULL, strOld};
   m_settings.m_bUnCompressAutoFolder = FALSE;
   const int nBefore = TemporaryFiles();
-  const std::string tar = tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))});
-  std::string cut = tartest::Gzip(tar);
+  for (const Form& form : {kForms[1], kForms[2]}) {
+    for (const size_t nSize : {size_t(300000), size_t(20) << 20}) {
+      SCOPED_TRACE(std::string(form.extension) + " " + std::to_string(nSize));
+      ClearOut();
+      const std::string tar =
+          tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(nSize)), File("z.txt", "new")});
+      ExtractAll(form, "whole", tar);
+      EXPECT_TRUE(bftest::ReadFileBytes(OutPath("y.txt")) == tartest::Text(nSize));
+      int nDuring = -1;
+      m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&](HWND dlg) {
+        nDuring = TemporaryFiles();
+        bftest::Click(dlg, IDC_CANCEL_BATCH);  // cancel at x.txt
+      });
+      EXPECT_EQ(ExtractAll(form, "again", tar), "");
+      EXPECT_EQ(nDuring, nBefore);
+      EXPECT_EQ(Log(), "");
+    }
+  }
+  std::string cut = tartest::Gzip(tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))}));
   cut.resize(cut.size() / 2);
-  ExtractAll(kForms[1], "whole", tar);
-  EXPECT_TRUE(bftest::ReadFileBytes(OutPath("y.txt")) == tartest::Text(300000));
   bftest::WriteFileBytes(SrcPath("cut.tgz"), cut);
   m_job.OverwriteAll = 1;
   ExtractFile(kForms[1], "cut.tgz");
   m_job.OverwriteAll = 0;
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // cancel at x.txt
-  EXPECT_EQ(ExtractAll(kForms[2], "again", tar), "");
   EXPECT_EQ(TemporaryFiles(), nBefore);
+}
+
+TEST_F(TarReaderTest, ArchivesLongerThanThePrescanKeepsLandWhereAWholePrescanPutsThem) {
+  // The run may begin from the archive's start alone when that start lies in one new
+  // top folder: an entry beside it, found later, moves what was written into the
+  // automatic folder, where a pre-scan of the whole archive would have put it.
+  m_settings.m_bOneFolderCheck = TRUE;
+  m_settings.m_bOneFolder = TRUE;
+  m_settings.m_bOneFile = TRUE;
+  const std::string big = tartest::Text(20 << 20);  // past what the pre-scan keeps
+  const std::vector<Entry> alone = {File("top/big.txt", big), File("top/small.txt", "s")};
+  const std::vector<Entry> beside = {File("top/big.txt", big), File("other.txt", "o")};
+  struct Case {
+    std::string stem;
+    bool autoFolder;
+    bool topThere;  // the output folder holds top/keep.txt before the run
+    const std::vector<Entry>* entries;
+    std::set<std::string> files;
+    std::string result;  // below the output folder
+  };
+  const Case cases[] = {
+      {"alone", true, false, &alone, {"top/", "top/big.txt", "top/small.txt"}, "top\\"},
+      {"beside", true, false, &beside, {"beside/", "beside/top/", "beside/top/big.txt", "beside/other.txt"}, "beside\\"},
+      {"top", true, false, &beside, {"top/", "top/top/", "top/top/big.txt", "top/other.txt"}, "top\\"},
+      {"there", true, true, &beside,
+       {"top/", "top/keep.txt", "there/", "there/top/", "there/top/big.txt", "there/other.txt"}, "there\\"},
+      {"flat", false, false, &beside, {"top/", "top/big.txt", "other.txt"}, ""},
+  };
+  for (const Form& form : {kForms[1], kForms[2]}) {
+    for (const Case& c : cases) {
+      if (form.extension != kForms[1].extension && c.stem != "beside") continue;  // bzip2 is slow to make
+      SCOPED_TRACE(std::string(form.extension) + " " + c.stem);
+      ClearOut();
+      if (c.topThere) bftest::WriteFileBytes(OutPath("top/keep.txt"), "k");
+      m_settings.m_bUnCompressAutoFolder = c.autoFolder;
+      EXPECT_EQ(std::string(ExtractAll(form, c.stem, tartest::MakeTar(*c.entries))),
+                std::string(m_settings.m_strOutputFolder) + c.result);
+      EXPECT_EQ(FilesUnder(OutPath("")), c.files);
+      for (const std::string& name : c.files)
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "big.txt") == 0)
+          EXPECT_TRUE(bftest::ReadFileBytes(OutPath(name)) == big);
+      EXPECT_EQ(Log(), "");
+    }
+  }
 }
 
 TEST_F(TarReaderTest, ArchiveFilesOfOneGigabyteOrMoreAreRefused) {
