@@ -6,8 +6,8 @@
 #
 #   ZIP extraction of many small files, and of the mixed corpus beside one file
 #     of random bytes: unzip, 7zz x, bsdtar -x
-#   ZIP creation at level 6 of the small files and of two big files: 7zz a -mx6
-#     (on all cores), zip -r -6
+#   ZIP creation at level 6 of the small files, of the mixed corpus and of two
+#     big files: 7zz a -mx6 (on all cores), zip -r -6
 #   TGZ extraction of the mixed corpus: bsdtar -x, tar xzf
 #   TBZ extraction of the small files: tar xjf
 #   BZ2 extraction of one big file (the mixed corpus's files one after another):
@@ -32,9 +32,9 @@
 #   A quick run: BF_BENCH_RUNS=1 BF_TABLE_SMALL_FILES=500 BF_TABLE_MIXED_MB=20
 #   BF_TABLE_RANDOM_MB=10 BF_TABLE_TEXT_MB=10 BF_SPLIT_MB=64 BF_TABLE_ONE_RUNS=3.
 #
-# The full default run took 38 minutes on a shared 8-core machine, the corpora
-# built on the way (about 10 of them); most of the rest is the join's 1 GiB,
-# written four times a round.
+# The full default run takes about 15 minutes on an 8-core machine shared with
+# other builds (16 the first time, when it builds its corpora, 13 after); a quick
+# run, 2.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -177,6 +177,7 @@ zip_create() {  # folder label
 }
 echo "ZIP creation ..."
 zip_create "$work/small" "ZIP create level 6, $small_files small files"
+zip_create "$corpus" "ZIP create level 6, $mb MiB mixed"
 zip_create "$work/big" "ZIP create level 6, two big files"
 
 # TGZ and TBZ extraction.
