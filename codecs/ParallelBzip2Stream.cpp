@@ -42,8 +42,8 @@ const size_t kOutPiece = 256 * 1024;
 // bzip2 stays under 64 MiB. A block of level n takes up to n * 100000 bytes of each:
 // its input in the window, its copy as a stream of its own, its output, and, while
 // decoded, four times that for libbz2's tables, which stay in the stock for the next
-// block. At level 9 five blocks are in flight; smaller blocks, more of them.
-const size_t kBudget = 32 << 20;
+// block. At level 9 four blocks are in flight; smaller blocks, more of them.
+const size_t kBudget = 28 << 20;
 const size_t kBlockBytesPerLevel = 7 * 100000;
 
 // The most blocks in flight for the pool's threads and the block level.

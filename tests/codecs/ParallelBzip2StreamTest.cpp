@@ -232,7 +232,8 @@ TEST(ParallelBzip2Stream, ABlockSignatureInsideBlockDataIsNoBoundary) {
 TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThreads) {
   // Noise packs to more than its size: ten blocks of 900 KB, each decoded into
   // libbz2's 3.6 MB of tables and kept until read. However many threads there are,
-  // no more input is taken in than five blocks and a read piece of 1 MB.
+  // no more input is taken in than the memory bound lets blocks in flight, far less
+  // than a block for each thread.
   std::string noise(9000000, '\0');
   uint32_t x = 5;
   for (char& c : noise) {
