@@ -1,16 +1,19 @@
-# Shared by the archive benchmarks: the corpus they all time, and the timing
-# helpers. Source it after setting corpus (the corpus folder), mb (its size in
-# MB) and work (a scratch folder for the timing log).
+# Shared by the archive benchmarks: the corpora they time, the timing helpers and
+# the program's private copy. Source it after setting corpus (the corpus folder),
+# mb (its size in MB) and work (a scratch folder for the timing log).
 
 # ---------------------------------------------------------------------------
 # Corpus
 
-make_corpus() {
-  rm -rf "$corpus"
-  mkdir -p "$corpus"
-  python3 - "$corpus" "$mb" <<'EOF'
+# The mixed corpus of $mb MB in $corpus; with "small N", only N small files (the
+# mixed corpus's small part alone) in the folder given.
+make_corpus() {  # [small count folder]
+  local root=${3:-$corpus}
+  rm -rf "$root"
+  mkdir -p "$root"
+  python3 - "$root" "$mb" "${1:-mixed}" "${2:-0}" <<'EOF'
 import os, random, sys
-root, mb = sys.argv[1], int(sys.argv[2])
+root, mb, kind, count = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 rnd = random.Random(20261214)
 total = mb * 1024 * 1024
 words = ("archive folder entry deflate header central directory local offset size crc "
@@ -30,6 +33,16 @@ def text(n):
         out.append(line)
         size += len(line)
     return "".join(out).encode()[:n]
+
+def small(i):
+    n = rnd.randint(100, 12_000)
+    put(f"small/{i % 7}/{i % 13}/{i % 5}/f{i:05d}.dat", text(n) if i % 3 else rnd.randbytes(n))
+    return n
+
+if kind == "small":
+    for i in range(count):
+        small(i)
+    sys.exit(0)
 
 # 40 % text in medium files
 done, i = 0, 0
@@ -63,14 +76,13 @@ for p in sources:
 # 10 % many small files in a deep tree
 done, i = 0, 0
 while done < total * 0.10:
-    n = rnd.randint(100, 12_000)
-    put(f"small/{i % 7}/{i % 13}/{i % 5}/f{i:05d}.dat", text(n) if i % 3 else rnd.randbytes(n)); done += n; i += 1
+    done += small(i); i += 1
 # Empty files and folders
 for j in range(20):
     put(f"empty/files/e{j:02d}.txt", b"")
     os.makedirs(os.path.join(root, f"empty/folders/d{j:02d}"), exist_ok=True)
 EOF
-  echo "$mb" > "$corpus.mb"
+  [[ ${1:-mixed} == small ]] || echo "$mb" > "$corpus.mb"
 }
 
 # Builds the corpus unless one of the asked size is already there.
@@ -83,12 +95,46 @@ ensure_corpus() {
 }
 
 # ---------------------------------------------------------------------------
-# Timing: "seconds peak-KB" of a command, its output thrown away.
+# Timing: "seconds peak-KB" of a command, its output thrown away. The seconds are
+# read from the clock to the millisecond (time's own are to the hundredth), so
+# that runs of a few milliseconds compare too.
 
 timed() {
-  local log="$work/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
-  cat "$log"
+  local log="$work/time.log" start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
+  end=$(date +%s%N)
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.3f", (e - s) / 1e9}') $(tail -n 1 "$log")"
+}
+
+# Runs the cases given (shell functions) in turn, $runs times, so that a shared
+# machine's load falls on all alike, and records for each the median time and the
+# highest peak. A case is called with "prepare" (untimed: empties its output) and
+# then with "run", which prints what timed prints.
+alternate() {  # case...
+  # Names of its own, since the cases see this function's locals.
+  local _i _case _result
+  local -A _times=() _peaks=()
+  for ((_i = 0; _i < ${runs:-3}; _i++)); do
+    for _case in "$@"; do
+      "$_case" prepare
+      _result=$("$_case" run)
+      if [[ $_result == FAILED ]]; then
+        _times[$_case]+="FAILED "
+        continue
+      fi
+      _times[$_case]+="${_result%% *} "
+      (( ${_peaks[$_case]:-0} >= ${_result##* } )) || _peaks[$_case]=${_result##* }
+    done
+  done
+  for _case in "$@"; do
+    if [[ ${_times[$_case]} == *FAILED* ]]; then
+      record "$_case" "FAILED FAILED" "-"
+    else
+      record "$_case" "$(tr ' ' '\n' <<< "${_times[$_case]}" | grep . | sort -g |
+        awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}') ${_peaks[$_case]}" "-"
+    fi
+  done
 }
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -114,3 +160,22 @@ ratio() {  # ours peer
 
 # The Windows path the program sees for a POSIX path (drive C: is the root).
 win() { local p=$1; printf 'C:%s' "${p//\//\\}"; }
+
+# ---------------------------------------------------------------------------
+# The program as a user runs it with an item dropped on it: a copy beside a
+# private BrineFarrow.ini (extraction into $2, creation into $3, no folder opened
+# afterwards, and any further lines), run headless with a home of its own.
+
+program_copy() {  # folder extract-to create-into [extra INI lines]
+  rm -rf "$1" "$1.home"
+  mkdir -p "$1" "$1.home"
+  cp "$built" "$1/BrineFarrow"
+  printf '[DragAndDrop]\r\nMakeFolder=%s\\\r\nMakeFolderCompress=%s\\\r\nAfterOpen=0\r\n%s' \
+    "$(win "$2")" "$(win "$3")" "${4:-}" > "$1/BrineFarrow.ini"
+}
+
+# "seconds peak-KB" of the copy in a folder on one dropped item, or FAILED when it
+# does not end with 0.
+program_run() {  # folder item
+  HOME="$1.home" XDG_CONFIG_HOME="$1.home/.config" BF_HEADLESS=1 timed "$1/BrineFarrow" "$2"
+}

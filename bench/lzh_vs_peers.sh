@@ -29,7 +29,6 @@ mb=${BF_BENCH_MB:-300}
 zipwork=${BF_BENCH_DIR:-/tmp/bf_zip_bench}
 work=${BF_LZH_BENCH_DIR:-/tmp/bf_lzh_bench}
 built="$build/bin/BrineFarrow"
-program="$work/program/BrineFarrow"
 corpus="$zipwork/corpus"
 
 mkdir -p "$work" "$zipwork"
@@ -43,18 +42,13 @@ ensure_corpus
 # A copy of the program beside its own INI: LZH archives (lh5, level 2 headers)
 # into $work/create, extraction into $work/xo-out, no folder opened afterwards.
 setup_program() {
-  rm -rf "$work/program" "$work/home"
-  mkdir -p "$work/program" "$work/home"
-  cp "$built" "$program"
-  printf '[DragAndDrop]\r\nMakeFolder=%s\\\r\nMakeFolderCompress=%s\\\r\nAfterOpen=0\r\nCompressType=2\r\n[CompressOption]\r\nLzhLevel=2\r\nLzhHeader=2\r\n' \
-    "$(win "$work/xo-out")" "$(win "$work/create")" > "$work/program/BrineFarrow.ini"
+  program_copy "$work/program" "$work/xo-out" "$work/create" \
+    $'CompressType=2\r\n[CompressOption]\r\nLzhLevel=2\r\nLzhHeader=2\r\n'
 }
 
 # Runs the program on one dropped item, headless; "seconds peak-KB", or FAILED
 # when it does not end with 0.
-run_program() {  # item
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" BF_HEADLESS=1 timed "$program" "$1"
-}
+run_program() { program_run "$work/program" "$1"; }
 
 program_works() { [[ -x $built ]]; }
 

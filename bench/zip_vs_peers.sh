@@ -29,7 +29,6 @@ build=$(realpath "${BF_BUILD_DIR:-build}")
 mb=${BF_BENCH_MB:-300}
 work=${BF_BENCH_DIR:-/tmp/bf_zip_bench}
 built="$build/bin/BrineFarrow"
-program="$work/program/BrineFarrow"
 corpus="$work/corpus"
 
 mkdir -p "$work"
@@ -42,19 +41,11 @@ ensure_corpus
 
 # A copy of the program beside its own INI: extraction into $work/xo-out,
 # creation into $work/create, no folder opened afterwards; more lines may follow.
-setup_program() {  # [extra INI lines]
-  rm -rf "$work/program" "$work/home"
-  mkdir -p "$work/program" "$work/home"
-  cp "$built" "$program"
-  printf '[DragAndDrop]\r\nMakeFolder=%s\\\r\nMakeFolderCompress=%s\\\r\nAfterOpen=0\r\n%s' \
-    "$(win "$work/xo-out")" "$(win "$work/create")" "${1:-}" > "$work/program/BrineFarrow.ini"
-}
+setup_program() { program_copy "$work/program" "$work/xo-out" "$work/create" "${1:-}"; }
 
 # Runs the program on one dropped item, headless; "seconds peak-KB", or FAILED
 # when it does not end with 0.
-run_program() {  # item
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" BF_HEADLESS=1 timed "$program" "$1"
-}
+run_program() { program_run "$work/program" "$1"; }
 
 program_works() { [[ -x $built ]]; }
 

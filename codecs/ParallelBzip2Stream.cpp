@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,20 @@ const size_t kInPiece = 1 << 20;
 const size_t kHeldOutput = 4 << 20;
 // Output is kept in pieces, so that no block's output is copied as it grows.
 const size_t kOutPiece = 256 * 1024;
+// What the blocks in flight may hold together, so that a whole program decoding
+// bzip2 stays under 64 MiB. A block of level n takes up to n * 100000 bytes of each:
+// its input in the window, its copy as a stream of its own, its output, and, while
+// decoded, four times that for libbz2's tables, which stay in the stock for the next
+// block. At level 9 four blocks are in flight; smaller blocks, more of them.
+const size_t kBudget = 28 << 20;
+const size_t kBlockBytesPerLevel = 7 * 100000;
+
+// The most blocks in flight for the pool's threads and the block level.
+int MaxBlocksFor(int nThreads, int nLevel) {
+  if (nThreads == 1) return 1;
+  const int nByBudget = static_cast<int>(kBudget / (size_t(nLevel) * kBlockBytesPerLevel));
+  return std::max(2, std::min(nThreads + 1, nByBudget));
+}
 
 // The most bits a block may take: its symbols (at most the block size, plus one) in
 // codes of at most 20 bits, plus its tables and selectors.
@@ -225,8 +240,7 @@ void DecodeBlock(Block& block) {
 
 struct CParallelBzip2Stream::State {
   State(CByteSource& input, int nThreads)
-      : m_input(input), m_pool(CWorkerPool::ThreadsFor(nThreads)),
-        m_nMaxBlocks(m_pool.GetThreads() == 1 ? 1 : m_pool.GetThreads() + 1) {}
+      : m_input(input), m_pool(CWorkerPool::ThreadsFor(nThreads)) {}
   ~State() {
     if (m_bStreaming) BZ2_bzDecompressEnd(&m_headStream);
   }
@@ -260,7 +274,6 @@ struct CParallelBzip2Stream::State {
   uint32_t m_nCombined = 0;
 
   CWorkerPool m_pool;  // last, so that its workers stop before the rest goes
-  const int m_nMaxBlocks;
 
   uint64_t WindowEndBits() const { return (m_nBase + m_window.size()) * 8; }
 
@@ -405,7 +418,8 @@ struct CParallelBzip2Stream::State {
   }
 
   void Plan() {
-    while (m_nPlanAt != kPlanDone && m_nBlocks < m_nMaxBlocks && m_items.size() < size_t(4 * m_nMaxBlocks)) {
+    const int nMaxBlocks = MaxBlocksFor(m_pool.GetThreads(), m_nLevel);
+    while (m_nPlanAt != kPlanDone && m_nBlocks < nMaxBlocks && m_items.size() < size_t(4 * nMaxBlocks)) {
       if (m_nPlanAt == kPlanHeader)
         PlanHeader();
       else
@@ -438,11 +452,13 @@ struct CParallelBzip2Stream::State {
     }
   }
 
-  // Lets go of the input no planned block needs any more.
+  // Lets go of the input no planned block needs any more: a block that decoded well
+  // is never cut again, so only the first one not known to have is kept from.
   void Trim() {
     uint64_t nKeep = m_nPlanBit;
-    for (const Item& item : m_items)
-      if (item.block) {
+    for (Item& item : m_items)
+      if (item.block && !(item.done.valid() && item.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                          item.block->bOk)) {
         nKeep = item.block->nStart;
         break;
       }

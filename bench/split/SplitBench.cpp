@@ -3,6 +3,7 @@
 // and the CRC-32 of 1 GiB against zlib's crc32 through Python. Each run
 // times ours and the peer on the same file and reports both and their ratio
 // (ours / peer; below 1 means ours is faster). Nothing here asserts a time.
+// BF_SPLIT_MB sets the file's size in MB (1024) for a quick run.
 #include <benchmark/benchmark.h>
 
 #include <afxwin.h>
@@ -27,7 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const uint64_t kFileSize = 1ull << 30;
+const uint64_t kFileSize = [] {
+  const char* mb = std::getenv("BF_SPLIT_MB");
+  return (mb && std::atoll(mb) > 0 ? std::strtoull(mb, NULL, 10) : 1024) << 20;
+}();
 const int kPieceSize = 94371840;  // the "ZIP 100 MB" preset
 
 // One folder with a 1 GiB file of random bytes, made once for all runs.
@@ -128,7 +132,10 @@ void BM_JoinAgainstCat(benchmark::State& state) {
   settings.m_bDivideAutoFolder = FALSE;
   settings.m_nDivideRecType = divide::kRestoreProgram;
   const HRSRC hImage = ::FindResource(NULL, MAKEINTRESOURCE(divide::kJoinResourceId), divide::kJoinResourceType);
-  const std::string join = std::string("BF_HEADLESS=1 '") + JOIN_DRIVER + "' '" + space.Win(ours / "big.exe") + "' " +
+  // The join's own peak memory, as time sees it, beside its time.
+  const fs::path peakLog = space.root / "join.kb";
+  const std::string join = std::string("BF_HEADLESS=1 /usr/bin/time -f %M -o '") + peakLog.string() + "' '" +
+                           JOIN_DRIVER + "' '" + space.Win(ours / "big.exe") + "' " +
                            std::to_string(hImage ? ::SizeofResource(NULL, hImage) : 0) + " >/dev/null 2>&1";
   const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
                             (peer / "big.").string() + "'";
@@ -136,6 +143,7 @@ void BM_JoinAgainstCat(benchmark::State& state) {
   // the pieces just written are put on the disk before either is timed.
   const std::string cat = "cat '" + (peer / "big.").string() + "'* > '" + (peer / "joined").string() + "' && sync";
   std::vector<double> oursTimes, peerTimes, ratios;
+  double peakKb = 0;
   for (auto _ : state) {
     fs::create_directories(ours);
     fs::create_directories(peer);
@@ -165,6 +173,9 @@ void BM_JoinAgainstCat(benchmark::State& state) {
       runOurs();
     }
     if (fs::file_size(ours / "big.bin") != kFileSize) state.SkipWithError("join left no whole file");
+    double kb = 0;
+    std::ifstream(peakLog) >> kb;
+    peakKb = std::max(peakKb, kb);
     state.SetIterationTime(oursTime);
     oursTimes.push_back(oursTime);
     peerTimes.push_back(peerTime);
@@ -177,6 +188,7 @@ void BM_JoinAgainstCat(benchmark::State& state) {
   state.counters["ours_s"] = Median(oursTimes);
   state.counters["peer_s"] = Median(peerTimes);
   state.counters["ratio"] = Median(ratios);
+  state.counters["ours_peak_kb"] = peakKb;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_JoinAgainstCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -20,9 +20,12 @@
 struct ZipPackerShared;
 
 // Bytes that a read or the compressor fills at once: a vector of them grows
-// without zeroing its new room first.
+// without zeroing its new room first. A whole file's worth takes pages of its own,
+// given back when freed: these pass between threads, and the C heap would keep
+// every thread's high-water mark.
 template <class T>
 struct UninitializedAllocator : std::allocator<T> {
+  static constexpr size_t kPagedBytes = 1 << 20;
   template <class U>
   struct rebind {
     using other = UninitializedAllocator<U>;
@@ -37,6 +40,18 @@ struct UninitializedAllocator : std::allocator<T> {
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  T* allocate(size_t n) {
+    if (n * sizeof(T) < kPagedBytes) return std::allocator<T>::allocate(n);
+    void* p = ::VirtualAlloc(NULL, n * sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) < kPagedBytes)
+      std::allocator<T>::deallocate(p, n);
+    else
+      ::VirtualFree(p, 0, MEM_RELEASE);
   }
 };
 using ZipBytes = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
@@ -54,8 +69,9 @@ public:
   // The largest file taken whole; bigger ones are left to the writer's stream.
   static constexpr ULONGLONG kMaxEntrySize = 16u << 20;
   // What queued files may hold at once, counted as their size twice (the source
-  // and its compressed form); one file is always let in.
-  static constexpr ULONGLONG kMemoryBudget = 64u << 20;
+  // and its compressed form); one file is always let in. Small enough that the
+  // whole program writing an archive stays under 64 MiB.
+  static constexpr ULONGLONG kMemoryBudget = 32u << 20;
   // Files queued at once: a run of tiny files does not walk far ahead.
   static constexpr int kMaxQueued = 512;
 

@@ -1,11 +1,14 @@
 // Global and local memory blocks. Every block is registered, so a stale or
 // foreign handle fails with ERROR_INVALID_HANDLE instead of corrupting the heap.
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
+#include "win/file.h"
 #include "win/system.h"
 
 namespace {
@@ -113,3 +116,55 @@ uint64_t GlobalBlockSerial(HGLOBAL hMem) {
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) { return GlobalAlloc(uFlags, uBytes); }
 
 HLOCAL LocalFree(HLOCAL hMem) { return GlobalFree(hMem); }
+
+namespace {
+
+// The length of each range VirtualAlloc gave, which the release needs.
+struct PageRanges {
+  std::mutex lock;
+  std::unordered_map<void*, SIZE_T> sizes;
+};
+
+PageRanges& Ranges() {
+  static PageRanges* ranges = new PageRanges;  // outlives static destructors
+  return *ranges;
+}
+
+}  // namespace
+
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect) {
+  if (lpAddress || dwSize == 0 || flAllocationType != (MEM_COMMIT | MEM_RESERVE) || flProtect != PAGE_READWRITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  void* p = ::mmap(nullptr, dwSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  PageRanges& r = Ranges();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.sizes[p] = dwSize;
+  return p;
+}
+
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType) {
+  if (dwSize != 0 || dwFreeType != MEM_RELEASE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  SIZE_T nLength;
+  {
+    PageRanges& r = Ranges();
+    std::lock_guard<std::mutex> g(r.lock);
+    const auto it = r.sizes.find(lpAddress);
+    if (it == r.sizes.end()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    nLength = it->second;
+    r.sizes.erase(it);
+  }
+  ::munmap(lpAddress, nLength);
+  return TRUE;
+}

@@ -41,6 +41,8 @@ public:
     m_nPos += n;
     return n;
   }
+  // How far it has been read.
+  size_t GetPos() const { return m_nPos; }
 
 private:
   std::string m_data;

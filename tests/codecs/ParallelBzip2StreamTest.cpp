@@ -3,6 +3,7 @@
 // concatenated streams, a block whose data holds a block signature, and damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -225,6 +226,35 @@ TEST(ParallelBzip2Stream, ABlockSignatureInsideBlockDataIsNoBoundary) {
     const auto ours = DecodeParallel(packed + Compress(blockData, 9), nThreads);
     EXPECT_EQ(ours.second, CDecodeStream::kEnded);
     EXPECT_TRUE(ours.first == reference.first + blockData);
+  }
+}
+
+TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThreads) {
+  // Noise packs to more than its size: ten blocks of 900 KB, each decoded into
+  // libbz2's 3.6 MB of tables and kept until read. However many threads there are,
+  // no more input is taken in than the memory bound lets blocks in flight, far less
+  // than a block for each thread.
+  std::string noise(9000000, '\0');
+  uint32_t x = 5;
+  for (char& c : noise) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  const std::string packed = Compress(noise, 9);
+  for (int nThreads : {8, 16}) {
+    SCOPED_TRACE(nThreads);
+    StringSource source(packed);
+    CParallelBzip2Stream stream(source, nThreads);
+    std::string out;
+    std::vector<unsigned char> buffer(65536);
+    size_t n, nMostAhead = 0;
+    while ((n = stream.Read(buffer.data(), buffer.size())) > 0) {
+      out.append(reinterpret_cast<char*>(buffer.data()), n);
+      nMostAhead = std::max(nMostAhead, source.GetPos() - std::min(source.GetPos(), out.size()));
+    }
+    EXPECT_EQ(stream.GetStatus(), CDecodeStream::kEnded);
+    EXPECT_TRUE(out == noise);
+    EXPECT_LT(nMostAhead, size_t(7000000));
   }
 }
 

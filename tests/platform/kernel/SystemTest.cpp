@@ -184,4 +184,25 @@ TEST(GlobalMemoryTest, FixedBlockHandleIsItsAddress) {
   EXPECT_EQ(LocalFree(l), nullptr);
 }
 
+TEST(VirtualMemoryTest, RangeComesZeroedAndIsReleasedOnce) {
+  const SIZE_T n = 3 << 20;
+  unsigned char* p = static_cast<unsigned char*>(VirtualAlloc(NULL, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[n - 1], 0);
+  memset(p, 0xA5, n);
+  EXPECT_EQ(p[n / 2], 0xA5);
+  EXPECT_FALSE(VirtualFree(p, n, MEM_RELEASE));  // a release names no size
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(VirtualFree(p + 4096, 0, MEM_RELEASE));  // nor a place inside the range
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+  EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+  EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+
+  EXPECT_EQ(VirtualAlloc(NULL, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
+  EXPECT_EQ(VirtualAlloc(NULL, 4096, MEM_RESERVE, PAGE_READWRITE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 }  // namespace

@@ -135,6 +135,16 @@ HGLOBAL GlobalFree(HGLOBAL hMem);
 SIZE_T GlobalSize(HGLOBAL hMem);
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL LocalFree(HLOCAL hMem);
+
+// Pages of their own, given back to the system when freed, for big buffers the C
+// heap would keep after their release. A new range (no address asked,
+// MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) comes zeroed; VirtualFree releases a
+// whole range (MEM_RELEASE, size 0). Other uses fail with ERROR_INVALID_PARAMETER.
+#define MEM_COMMIT 0x00001000
+#define MEM_RESERVE 0x00002000
+#define MEM_RELEASE 0x00008000
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
 namespace bfwin {
 // Which allocation a handle names: a freed block's handle may come back for a
 // new block, but never its number. 0 for no block.

@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# The whole performance table in one run: every case below, ours against each
+# peer in turns (BF_BENCH_RUNS runs each, median time, highest peak), printed as
+# one table of case, our time, the peer's time, the ratio ours/peer (below 1 is
+# faster) and our peak resident memory in KB as /usr/bin/time reports it.
+#
+#   ZIP extraction of many small files, and of the mixed corpus beside one file
+#     of random bytes: unzip, 7zz x, bsdtar -x
+#   ZIP creation at level 6 of the small files, of the mixed corpus and of two
+#     big files: 7zz a -mx6 (on all cores), zip -r -6
+#   TGZ extraction of the mixed corpus: bsdtar -x, tar xzf
+#   TBZ extraction of the small files: tar xjf
+#   BZ2 extraction of one big file (the mixed corpus's files one after another):
+#     bzip2 -dc
+#   UUE and Base64 decoding of random bytes: uudecode, base64 -d (the readers
+#     alone, bench_text_decode)
+#   extraction of a ZIP holding one 10-byte file (the fixed cost): unzip
+#   the join program's join of one file against cat of its pieces and sync
+#     (bench_split, which times both itself, medians of five)
+#   bzip2 decoding and Deflate at level 6 on all cores against the single-core
+#     bzip2 -dc and gzip -6 (bench_codec_driver), with the output sizes
+#
+# The program runs as a user runs it with the item dropped on it, headless, from
+# a copy beside a private BrineFarrow.ini (bench/common.sh); every output is
+# compared with what went in, and a case whose output differs says so.
+#
+# Environment (the defaults are the sizes the targets are set for):
+#   BF_BUILD_DIR (build), BF_BENCH_RUNS (3), BF_TABLE_DIR (work folder,
+#   /tmp/bf_table_bench; the corpora and archives are kept between runs),
+#   BF_TABLE_SMALL_FILES (14000), BF_TABLE_MIXED_MB (200), BF_TABLE_RANDOM_MB
+#   (100), BF_TABLE_TEXT_MB (100), BF_SPLIT_MB (1024), BF_TABLE_ONE_RUNS (15).
+#   A quick run: BF_BENCH_RUNS=1 BF_TABLE_SMALL_FILES=500 BF_TABLE_MIXED_MB=20
+#   BF_TABLE_RANDOM_MB=10 BF_TABLE_TEXT_MB=10 BF_SPLIT_MB=64 BF_TABLE_ONE_RUNS=3.
+#
+# The full default run takes about 15 minutes on an 8-core machine shared with
+# other builds (16 the first time, when it builds its corpora, 13 after); a quick
+# run, 2.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build=$(realpath "${BF_BUILD_DIR:-build}")
+runs=${BF_BENCH_RUNS:-3}
+work=${BF_TABLE_DIR:-/tmp/bf_table_bench}
+small_files=${BF_TABLE_SMALL_FILES:-14000}
+mb=${BF_TABLE_MIXED_MB:-200}
+random_mb=${BF_TABLE_RANDOM_MB:-100}
+text_mb=${BF_TABLE_TEXT_MB:-100}
+one_runs=${BF_TABLE_ONE_RUNS:-15}
+built="$build/bin/BrineFarrow"
+corpus="$work/corpus"
+archives="$work/archives"
+prog="$work/program"
+
+for tool in unzip zip 7zz bsdtar tar gzip bzip2 uudecode uuencode base64 /usr/bin/time; do
+  command -v "$tool" >/dev/null || {
+    echo "$tool is missing (Debian packages: unzip zip 7zip libarchive-tools tar gzip bzip2 sharutils coreutils time)" >&2
+    exit 1
+  }
+done
+for f in "$built" "$build/bench/bench_text_encode" "$build/bench/bench_text_decode" "$build/bench/bench_codec_driver" \
+  "$build/bench/bench_split"; do
+  [[ -x $f ]] || { echo "no $f: build the program and the benchmarks first" >&2; exit 1; }
+done
+mkdir -p "$work" "$archives"
+source bench/common.sh
+started=$(date +%s)
+
+# ---------------------------------------------------------------------------
+# Corpora and archives, each made once for its size
+
+# Runs the command (which makes the file or folder named) unless what it made
+# for the same sizes is there.
+made() {  # path command...
+  local path=$1 key="$small_files $mb $random_mb $text_mb"
+  shift
+  [[ -e $path && $(cat "$path.key" 2>/dev/null) == "$key" ]] && return
+  rm -rf "$path"
+  "$@"
+  echo "$key" > "$path.key"
+}
+
+ensure_corpus
+made "$work/small" make_corpus small "$small_files" "$work/small"
+made "$work/random.bin" bash -c "head -c $((random_mb << 20)) /dev/urandom > '$work/random.bin'"
+# Two big files: the mixed corpus's files one after another, and the random bytes.
+made "$work/big" bash -c "mkdir -p '$work/big' && find '$corpus' -type f -print0 | sort -z | xargs -0 cat > '$work/big/one.bin' &&
+  ln '$work/random.bin' '$work/big/two.bin'"
+made "$work/mixed" bash -c "mkdir -p '$work/mixed' && cp -al '$corpus' '$work/mixed/corpus' && ln '$work/random.bin' '$work/mixed/random.bin'"
+made "$archives/small.zip" bash -c "cd '$work' && zip -r -6 -q '$archives/small.zip' small"
+made "$archives/mixed.zip" bash -c "cd '$work' && zip -r -6 -q '$archives/mixed.zip' mixed"
+made "$archives/corpus.tar.gz" tar -czf "$archives/corpus.tar.gz" -C "$work" corpus
+made "$archives/small.tar.bz2" tar -cjf "$archives/small.tar.bz2" -C "$work" small
+made "$archives/one.bin.bz2" bash -c "bzip2 -9 -c '$work/big/one.bin' > '$archives/one.bin.bz2'"
+made "$work/text" bash -c "mkdir -p '$work/text' && head -c $((text_mb << 20)) /dev/urandom > '$work/text/data.bin' &&
+  base64 '$work/text/data.bin' > '$work/text/peer.b64' && uuencode '$work/text/data.bin' data.bin > '$work/text/peer.uue' &&
+  '$build/bench/bench_text_encode' b64 '$work/text/data.bin' '$work/text' ours.b64 >/dev/null"
+mkdir -p "$work/one/src"
+printf '0123456789' > "$work/one/src/ten.txt"
+[[ -f $work/one/one.zip ]] || (cd "$work/one/src" && zip -q "$work/one/one.zip" ten.txt)
+echo "corpora: $small_files small files ($(du -sh "$work/small" | cut -f1)), mixed $(du -sh "$corpus" | cut -f1)" \
+  "+ $random_mb MiB random, big files $(du -sh --apparent-size "$work/big" | cut -f1), text $text_mb MiB;" \
+  "$(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# ---------------------------------------------------------------------------
+# The table
+
+rows=()
+row() {  # case ours peer [note]
+  rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|${mem[$2]:-n/a}|${4:-}")
+}
+
+fresh() { rm -rf "$1" && mkdir -p "$1"; }
+
+# Whether the folder below $1 named $2 (at any depth up to 3) holds what $3 does.
+same_below() {  # out name source
+  local inner
+  inner=$(find "$1" -maxdepth 3 -type d -name "$2" | head -1)
+  [[ -n $inner ]] && diff -r -q "$3" "$inner" >/dev/null 2>&1 && echo ok || echo DIFFERS
+}
+
+# Checks every output left by the last round and empties the outputs.
+checked() {  # name out name source
+  local c
+  c=$(same_below "$2" "$3" "$4")
+  check[$1]=$c
+  [[ $c == ok ]] || echo "$1: the output differs from $4" >&2
+  rm -rf "$2"
+}
+
+note() {  # names...: what differs
+  local n out=""
+  for n in "$@"; do [[ ${check[$n]:-ok} == ok ]] || out+="$n output DIFFERS "; done
+  echo "$out"
+}
+
+program_copy "$prog" "$work/out/ours" "$work/out/create"
+
+# ZIP extraction: the program and each peer on the same archive.
+zip_extract() {  # archive top-folder source label
+  local archive=$1 top=$2 source=$3 label=$4
+  cp "$archive" "$work/bench.zip"
+  x_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$work/bench.zip"; }
+  x_unzip() { [[ $1 == prepare ]] && { fresh "$work/out/unzip"; return; }; timed unzip -q "$archive" -d "$work/out/unzip"; }
+  x_7zz() { [[ $1 == prepare ]] && { fresh "$work/out/7zz"; return; }; timed 7zz x -y -o"$work/out/7zz" "$archive"; }
+  x_bsdtar() { [[ $1 == prepare ]] && { fresh "$work/out/bsdtar"; return; }; timed bsdtar -xf "$archive" -C "$work/out/bsdtar"; }
+  alternate x_ours x_unzip x_7zz x_bsdtar
+  for n in ours unzip 7zz bsdtar; do checked "x_$n" "$work/out/$n" "$top" "$source"; done
+  row "$label vs unzip" x_ours x_unzip "$(note x_ours x_unzip)"
+  row "$label vs 7zz x" x_ours x_7zz "$(note x_7zz)"
+  row "$label vs bsdtar -x" x_ours x_bsdtar "$(note x_bsdtar)"
+  rm -f "$work/bench.zip"
+}
+echo "ZIP extraction ..."
+zip_extract "$archives/small.zip" small "$work/small" "ZIP extract, $small_files small files"
+zip_extract "$archives/mixed.zip" mixed "$work/mixed" "ZIP extract, $mb MiB mixed + $random_mb MiB random"
+
+# ZIP creation at level 6: the folder dropped on the program.
+zip_create() {  # folder label
+  local folder=$1 label=$2 name
+  name=$(basename "$1")
+  program_copy "$prog" "$work/out/ours" "$work/out/create" $'[CompressOption]\r\nZipLevel=6\r\n'
+  c_ours() { [[ $1 == prepare ]] && { fresh "$work/out/create"; return; }; program_run "$prog" "$folder"; }
+  c_7zz() { [[ $1 == prepare ]] && { fresh "$work/out/7zz"; return; }; (cd "$folder/.." && timed 7zz a -tzip -mx6 "$work/out/7zz/peer.zip" "$name"); }
+  c_zip() { [[ $1 == prepare ]] && { fresh "$work/out/zip"; return; }; (cd "$folder/.." && timed zip -r -6 -q "$work/out/zip/peer.zip" "$name"); }
+  alternate c_ours c_7zz c_zip
+  local ours_size zip_size sevenzip_size
+  ours_size=$(stat -c %s "$work/out/create/$name.zip" 2>/dev/null || echo 0)
+  sevenzip_size=$(stat -c %s "$work/out/7zz/peer.zip" 2>/dev/null || echo 0)
+  zip_size=$(stat -c %s "$work/out/zip/peer.zip" 2>/dev/null || echo 0)
+  fresh "$work/out/check"
+  unzip -q "$work/out/create/$name.zip" -d "$work/out/check" >/dev/null 2>&1 || true
+  checked c_ours "$work/out/check" "$name" "$folder"
+  row "$label vs 7zz a -mx6" c_ours c_7zz "$(note c_ours)sizes: ours $ours_size, 7zz $sevenzip_size"
+  row "$label vs zip -6" c_ours c_zip "$(note c_ours)sizes: ours $ours_size, zip $zip_size"
+  rm -rf "$work/out/create" "$work/out/7zz" "$work/out/zip"
+  program_copy "$prog" "$work/out/ours" "$work/out/create"
+}
+echo "ZIP creation ..."
+zip_create "$work/small" "ZIP create level 6, $small_files small files"
+zip_create "$corpus" "ZIP create level 6, $mb MiB mixed"
+zip_create "$work/big" "ZIP create level 6, two big files"
+
+# TGZ and TBZ extraction.
+echo "TGZ and TBZ extraction ..."
+cp "$archives/corpus.tar.gz" "$work/bench.tar.gz"
+tgz_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$work/bench.tar.gz"; }
+tgz_bsdtar() { [[ $1 == prepare ]] && { fresh "$work/out/bsdtar"; return; }; timed bsdtar -xf "$archives/corpus.tar.gz" -C "$work/out/bsdtar"; }
+tgz_tar() { [[ $1 == prepare ]] && { fresh "$work/out/tar"; return; }; timed tar xzf "$archives/corpus.tar.gz" -C "$work/out/tar"; }
+alternate tgz_ours tgz_bsdtar tgz_tar
+for n in ours bsdtar tar; do checked "tgz_$n" "$work/out/$n" corpus "$corpus"; done
+row "TGZ extract, $mb MiB mixed vs bsdtar -x" tgz_ours tgz_bsdtar "$(note tgz_ours tgz_bsdtar)"
+row "TGZ extract, $mb MiB mixed vs tar xzf" tgz_ours tgz_tar "$(note tgz_tar)"
+rm -f "$work/bench.tar.gz"
+
+cp "$archives/small.tar.bz2" "$work/bench.tar.bz2"
+tbz_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$work/bench.tar.bz2"; }
+tbz_tar() { [[ $1 == prepare ]] && { fresh "$work/out/tar"; return; }; timed tar xjf "$archives/small.tar.bz2" -C "$work/out/tar"; }
+alternate tbz_ours tbz_tar
+for n in ours tar; do checked "tbz_$n" "$work/out/$n" small "$work/small"; done
+row "TBZ extract, $small_files small files vs tar xjf" tbz_ours tbz_tar "$(note tbz_ours tbz_tar)"
+rm -f "$work/bench.tar.bz2"
+
+# BZ2: one file; the program writes it into its extraction folder.
+echo "BZ2 extraction ..."
+cp "$archives/one.bin.bz2" "$work/one.bin.bz2"
+bz2_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$work/one.bin.bz2"; }
+bz2_peer() { [[ $1 == prepare ]] && { fresh "$work/out/bzip2"; return; }; timed bash -c "bzip2 -dc '$archives/one.bin.bz2' > '$work/out/bzip2/one.bin'"; }
+alternate bz2_ours bz2_peer
+bz2_note=""
+cmp -s "$work/big/one.bin" "$(find "$work/out/ours" -type f -name 'one.bin*' | head -1)" || bz2_note="ours DIFFERS"
+row "BZ2 extract, $(( $(stat -c %s "$work/big/one.bin") >> 20 )) MiB vs bzip2 -dc" bz2_ours bz2_peer "$bz2_note"
+rm -rf "$work/out" "$work/one.bin.bz2"
+
+# The text readers alone.
+echo "UUE and Base64 decoding ..."
+t="$work/text"
+uue_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; timed "$build/bench/bench_text_decode" uue "$t/peer.uue" "$work/out/ours"; }
+uue_peer() { [[ $1 == prepare ]] && { fresh "$work/out/peer"; return; }; timed uudecode -o "$work/out/peer/data.bin" "$t/peer.uue"; }
+b64_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; timed "$build/bench/bench_text_decode" b64 "$t/ours.b64" "$work/out/ours"; }
+b64_peer() { [[ $1 == prepare ]] && { fresh "$work/out/peer"; return; }; timed bash -c "base64 -d '$t/peer.b64' > '$work/out/peer/data.bin'"; }
+text_note() { cmp -s "$t/data.bin" "$work/out/ours/data.bin" || echo "ours DIFFERS"; }
+alternate uue_ours uue_peer
+row "UUE decode, $text_mb MiB vs uudecode" uue_ours uue_peer "$(text_note)"
+alternate b64_ours b64_peer
+row "Base64 decode, $text_mb MiB vs base64 -d" b64_ours b64_peer "$(text_note)"
+rm -rf "$work/out"
+
+# The fixed cost: more runs, as each takes milliseconds.
+echo "one-file ZIP ..."
+cp "$work/one/one.zip" "$work/one.zip"
+one_ours() { [[ $1 == prepare ]] && { rm -rf "$work/out/ours"; return; }; program_run "$prog" "$work/one.zip"; }
+one_peer() { [[ $1 == prepare ]] && { rm -rf "$work/out/unzip"; return; }; timed unzip -q "$work/one.zip" -d "$work/out/unzip"; }
+runs=$one_runs alternate one_ours one_peer
+one_note=""
+cmp -s "$work/one/src/ten.txt" "$(find "$work/out/ours" -name ten.txt | head -1)" || one_note="ours extracted nothing"
+row "extract a ZIP of one 10-byte file vs unzip" one_ours one_peer "$one_note"
+rm -rf "$work/out" "$work/one.zip"
+
+# The join: bench_split times ours and the peer itself, in turns.
+echo "join ..."
+json=$(TMPDIR="$work" BF_SPLIT_MB="${BF_SPLIT_MB:-1024}" "$build/bench/bench_split" --benchmark_filter=BM_JoinAgainstCat \
+  --benchmark_format=json 2>/dev/null || true)
+read -r join_ours join_peer join_kb join_error <<< "$(python3 -c '
+import json, sys
+try:
+    b = json.loads(sys.stdin.read())["benchmarks"][0]
+    print(b["ours_s"], b["peer_s"], int(b["ours_peak_kb"]), b.get("error_message", "").replace(" ", "_"))
+except Exception:
+    print("n/a n/a n/a failed")' <<< "$json")"
+secs[join_ours]=$(printf '%.3f' "$join_ours" 2>/dev/null || echo n/a) mem[join_ours]=$join_kb
+secs[join_peer]=$(printf '%.3f' "$join_peer" 2>/dev/null || echo n/a)
+row "Divide join of ${BF_SPLIT_MB:-1024} MiB vs cat && sync" join_ours join_peer "${join_error//_/ }"
+
+# The multi-core codecs against the single-core tools.
+echo "multi-core codecs ..."
+driver="$build/bench/bench_codec_driver"
+bz_ours() { [[ $1 == prepare ]] && return; timed "$driver" bunzip2 "$archives/one.bin.bz2" 0; }
+bz_peer() { [[ $1 == prepare ]] && return; timed bzip2 -dc "$archives/one.bin.bz2"; }
+alternate bz_ours bz_peer
+"$driver" bunzip2 "$archives/one.bin.bz2" 0 | cmp -s - "$work/big/one.bin" && bz_note="" || bz_note="ours DIFFERS "
+row "bzip2 decode, all cores vs bzip2 -dc" bz_ours bz_peer "${bz_note}output $(stat -c %s "$work/big/one.bin") bytes"
+gz_ours() { [[ $1 == prepare ]] && return; timed "$driver" gzip "$work/big/one.bin" 6 0; }
+gz_peer() { [[ $1 == prepare ]] && return; timed gzip -6 -c "$work/big/one.bin"; }
+alternate gz_ours gz_peer
+"$driver" gzip "$work/big/one.bin" 6 0 > "$work/ours.gz"
+gzip -6 -c "$work/big/one.bin" > "$work/peer.gz"
+gzip -dc "$work/ours.gz" | cmp -s - "$work/big/one.bin" && gz_note="" || gz_note="ours DIFFERS "
+row "Deflate level 6, all cores vs gzip -6" gz_ours gz_peer \
+  "${gz_note}sizes: ours $(stat -c %s "$work/ours.gz"), gzip $(stat -c %s "$work/peer.gz") ($(awk \
+  "BEGIN{printf \"%+.2f\", 100 * ($(stat -c %s "$work/ours.gz") / $(stat -c %s "$work/peer.gz") - 1)}") %)"
+rm -f "$work/ours.gz" "$work/peer.gz"
+
+# ---------------------------------------------------------------------------
+
+echo
+echo "times in seconds, median of $runs runs in turns ($one_runs for the one-file ZIP, 5 for the join);" \
+  "ratio ours/peer; peak memory ours, KB; load now $(cut -d' ' -f1-3 /proc/loadavg)"
+{
+  echo "case|ours s|peer s|ratio|ours peak KB|note"
+  printf '%s\n' "${rows[@]}"
+} | column -t -s '|'
+echo "whole run: $(( ($(date +%s) - started) / 60 )) min"
