@@ -102,8 +102,6 @@ void CBase64Format::OnRewind() {
   m_bBoundaryExpected = false;
   m_bMultipartSeen = false;
   m_pBoundaryScanned = m_pBase;
-  m_beginCache.Reset();
-  m_mimeCache.Reset();
 }
 
 const char* CBase64Format::FindBeginSection(const char* pFrom) {

@@ -26,6 +26,10 @@ private:
   };
 
   void OnRewind() override;
+  void OnNewView() override {
+    m_beginCache.Reset();
+    m_mimeCache.Reset();
+  }
   const char* FindBeginSection(const char* pFrom);
   const char* FindMimePart(const char* pFrom);
   bool ReadBeginSection(const char* p, Header& header) const;

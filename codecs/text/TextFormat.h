@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ByteSink.h"
 
@@ -46,6 +47,7 @@ public:
   void SetView(const char* pBase, const char* pEnd) {
     m_pBase = m_pCursor = m_pPassed = pBase;
     m_pEnd = pEnd;
+    OnNewView();
     OnRewind();
   }
   void Rewind() {
@@ -70,6 +72,8 @@ public:
 
 protected:
   virtual void OnRewind() {}
+  // What was learnt about the text before SetView no longer holds.
+  virtual void OnNewView() {}
 
   // Tells the watcher, every few MiB of the walk, that the input before p is done.
   void Passed(const char* p) {
@@ -112,26 +116,32 @@ const char* SkipLineEnd(const char* p, const char* pEnd);
 // header.
 bool ParseBeginLine(const char* pAfterKeyword, const char* pLineEnd, std::string& strName);
 
-// Remembers where a search over the rest of the input found its header, so that a
-// walk looking for two kinds of header does not scan the whole input again per file:
-// the first header at or after the cursor stays the same while the cursor has not
-// passed it.
+// Remembers where searches over the rest of the input found their header, so that a
+// walk looking for two kinds of header does not scan the whole input again per file,
+// nor a second walk over the same view (counting the files, then decoding them): a
+// search from one place found the first header at or after any place up to its hit
+// (up to the end, when it found none).
 class CSearchCache {
 public:
   template <class TFind>
   const char* Get(const char* pCursor, TFind find) {
-    if (m_bValid && pCursor >= m_pFrom && (!m_pHit || m_pHit >= pCursor)) return m_pHit;
-    m_pFrom = pCursor;
-    m_pHit = find(pCursor);
-    m_bValid = true;
-    return m_pHit;
+    for (const Search& s : m_searches)
+      if (pCursor >= s.pFrom && (!s.pHit || s.pHit >= pCursor)) return s.pHit;
+    const Search s = {pCursor, find(pCursor)};
+    if (m_searches.size() == kKept) m_searches.erase(m_searches.begin());
+    m_searches.push_back(s);
+    return s.pHit;
   }
-  void Reset() { m_bValid = false; }
+  void Reset() { m_searches.clear(); }
 
 private:
-  bool m_bValid = false;
-  const char* m_pFrom = nullptr;
-  const char* m_pHit = nullptr;
+  struct Search {
+    const char* pFrom;
+    const char* pHit;
+  };
+  // A few are enough for a file's two walks; an input of many files drops the oldest.
+  static const size_t kKept = 8;
+  std::vector<Search> m_searches;
 };
 
 // Collects decoded bytes and hands them to a sink in pieces.
