@@ -1,5 +1,6 @@
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -76,7 +77,34 @@ const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPatte
 
 }  // namespace text
 
+const char* CTextFormat::FindInCopies(const char** ppFrom, const char* pszPattern, bool bNoCase) {
+  const size_t nOverlap = strlen(pszPattern) - 1;
+  const size_t nPiece = static_cast<size_t>(kPassStep) / 4;
+  m_copy.resize(nPiece + nOverlap);
+  const uint64_t nTotal = static_cast<uint64_t>(m_pEnd - m_pBase);
+  uint64_t nOffset = static_cast<uint64_t>(*ppFrom - m_pBase);
+  while (nOffset < nTotal) {
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nPiece + nOverlap, nTotal - nOffset));
+    if (m_pWatcher->CopyOut(nOffset, m_copy.data(), nWant) != nWant) break;
+    const char* pCopy = m_copy.data();
+    const char* p = bNoCase ? text::FindNoCase(pCopy, pCopy + nWant, pszPattern)
+                            : text::Find(pCopy, pCopy + nWant, pszPattern);
+    if (p) return m_pBase + nOffset + static_cast<uint64_t>(p - pCopy);
+    if (nOffset + nWant >= nTotal) {
+      *ppFrom = m_pEnd;
+      return nullptr;
+    }
+    nOffset += nWant - nOverlap;
+    Passed(m_pBase + nOffset);
+  }
+  *ppFrom = m_pBase + nOffset;
+  return nullptr;
+}
+
 const char* CTextFormat::FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase) {
+  if (m_bSearchByCopy && m_pWatcher && pFrom < m_pEnd) {
+    if (const char* p = FindInCopies(&pFrom, pszPattern, bNoCase)) return p;
+  }
   const ptrdiff_t nOverlap = static_cast<ptrdiff_t>(strlen(pszPattern)) - 1;
   while (pFrom < m_pEnd) {
     const char* pStepEnd = m_pEnd - pFrom > kPassStep + nOverlap ? pFrom + kPassStep + nOverlap : m_pEnd;

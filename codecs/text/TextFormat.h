@@ -33,6 +33,9 @@ enum DataEnd {
 class CViewWatcher {
 public:
   virtual void Passed(const char* p) = 0;
+  // Copies nLength bytes of the view from nOffset without mapping them in; fewer
+  // (0) where it cannot, and the search then reads the view itself.
+  virtual size_t CopyOut(uint64_t nOffset, char* pBuffer, size_t nLength) { return 0; }
 
 protected:
   ~CViewWatcher() = default;
@@ -55,6 +58,11 @@ public:
     OnRewind();
   }
   void SetWatcher(CViewWatcher* pWatcher) { m_pWatcher = pWatcher; }
+  // While on, header searches read copies of the text through the watcher instead
+  // of the view: a walk that only counts the files would otherwise map the whole
+  // text in, and the decoding walk after it, the pages behind it let go, would
+  // fault it all in again.
+  void SetSearchByCopy(bool bOn) { m_bSearchByCopy = bOn; }
   const char* Cursor() const { return m_pCursor; }
   const char* Base() const { return m_pBase; }
 
@@ -87,6 +95,9 @@ protected:
   // text::Find (or FindNoCase) from pFrom to the end of the input, in steps that
   // tell the watcher how far the search has come.
   const char* FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase = false);
+  // The same over copies; where a copy falls short, *ppFrom is where the view
+  // search goes on.
+  const char* FindInCopies(const char** ppFrom, const char* pszPattern, bool bNoCase);
 
   const char* m_pBase = nullptr;
   const char* m_pEnd = nullptr;
@@ -97,6 +108,8 @@ private:
   static constexpr ptrdiff_t kPassStep = 4 << 20;
   CViewWatcher* m_pWatcher = nullptr;
   const char* m_pPassed = nullptr;
+  bool m_bSearchByCopy = false;
+  std::vector<char> m_copy;
 };
 
 // Pieces the walks share.

@@ -2,6 +2,8 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+
 #include "../ArchiveLister.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
@@ -65,7 +67,7 @@ private:
 // them from the file again.
 class CTextDecoderFrame::CViewPages final : public textfmt::CViewWatcher {
 public:
-  explicit CViewPages(const char* pView) : m_pView(pView), m_pReleased(pView) {}
+  CViewPages(const char* pView, HANDLE hFile) : m_pView(pView), m_pReleased(pView), m_hFile(hFile) {}
   void Passed(const char* p) override {
     if (p < m_pReleased) m_pReleased = m_pView;
     // The last stretch stays, for a walk that looks back over a line or a header.
@@ -74,11 +76,26 @@ public:
     ::VirtualUnlock(const_cast<char*>(m_pReleased), static_cast<SIZE_T>(p - m_pReleased));
     m_pReleased = p;
   }
+  // The view maps the whole file from its start, so view offsets are file offsets.
+  size_t CopyOut(uint64_t nOffset, char* pBuffer, size_t nLength) override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(nOffset);
+    if (!::SetFilePointerEx(m_hFile, at, NULL, FILE_BEGIN)) return 0;
+    size_t nDone = 0;
+    while (nDone < nLength) {
+      DWORD nRead = 0;
+      const DWORD nAsk = static_cast<DWORD>(std::min<size_t>(nLength - nDone, 1u << 30));
+      if (!::ReadFile(m_hFile, pBuffer + nDone, nAsk, &nRead, NULL) || nRead == 0) break;
+      nDone += nRead;
+    }
+    return nDone;
+  }
 
 private:
   static const ptrdiff_t kKeptBehind = 1 << 20;
   const char* m_pView;
   const char* m_pReleased;
+  HANDLE m_hFile;
 };
 
 CTextDecoderFrame::CTextDecoderFrame(textfmt::CTextFormat& format, const TextDecoderTexts& texts)
@@ -121,7 +138,7 @@ BOOL CTextDecoderFrame::OpenInput(const CString& strPath, const char* pszOpenFai
     return FALSE;
   }
   m_format.SetView(m_pView, m_pView + m_nLength);
-  m_pPages = new CViewPages(m_pView);
+  m_pPages = new CViewPages(m_pView, m_hFile);
   m_format.SetWatcher(m_pPages);
   m_pCounted = m_pView;
   return TRUE;
@@ -145,8 +162,10 @@ void CTextDecoderFrame::CloseInput() {
 int CTextDecoderFrame::CountEntries() {
   int nCount = 0;
   m_format.Rewind();
+  m_format.SetSearchByCopy(true);
   while (m_format.FindNext() == textfmt::kFound)
     if (!PlainOutputName(m_format.Name().c_str()).IsEmpty()) ++nCount;
+  m_format.SetSearchByCopy(false);
   m_format.Rewind();
   return nCount;
 }

@@ -46,6 +46,57 @@ TEST(TextWalkWatcherTest, HeadersAcrossSearchStepsAreFound) {
                                                  "m.bin");
 }
 
+// A counting walk searches copies of the text that the watcher reads, in pieces a
+// quarter of a step long: it must find the headers the view shows, where the view
+// shows them, across the pieces' ends, and go on in the view where a copy falls
+// short.
+class CCopier : public textfmt::CViewWatcher {
+public:
+  CCopier(const std::string& text, size_t nShortFrom) : m_text(text), m_nShortFrom(nShortFrom) {}
+  void Passed(const char*) override {}
+  size_t CopyOut(uint64_t nOffset, char* pBuffer, size_t nLength) override {
+    ++copies;
+    if (nOffset >= m_nShortFrom) return 0;
+    m_text.copy(pBuffer, nLength, nOffset);
+    return nLength;
+  }
+  int copies = 0;
+
+private:
+  const std::string& m_text;
+  size_t m_nShortFrom;
+};
+
+template <class TFormat>
+void ExpectCopiesFindWhatTheViewFinds(const std::string& header, const std::string& name) {
+  const size_t kPiece = kStep / 4;
+  for (size_t nAt : {kPiece - 3, kPiece, 2 * kPiece - 1, kStep + 5}) {
+    for (size_t nShortFrom : {std::string::npos, kPiece}) {
+      SCOPED_TRACE(testing::Message() << nAt << " " << nShortFrom);
+      const std::string text = ProseUpTo(nAt) + header + std::string(kPiece, 'y');
+      TFormat inView, byCopy;
+      CCopier copier(text, nShortFrom);
+      byCopy.SetWatcher(&copier);
+      byCopy.SetSearchByCopy(true);
+      inView.SetView(text.data(), text.data() + text.size());
+      byCopy.SetView(text.data(), text.data() + text.size());
+      ASSERT_EQ(inView.FindNext(), textfmt::kFound);
+      ASSERT_EQ(byCopy.FindNext(), textfmt::kFound);
+      EXPECT_EQ(byCopy.Name(), name);
+      EXPECT_EQ(byCopy.Cursor(), inView.Cursor());
+      EXPECT_EQ(byCopy.FindNext(), textfmt::kNoMore);
+      EXPECT_GT(copier.copies, 0);
+    }
+  }
+}
+
+TEST(TextWalkWatcherTest, SearchesByCopyFindWhatTheViewShows) {
+  ExpectCopiesFindWhatTheViewFinds<textfmt::CUueFormat>("begin 644 u.bin\n`\nend\n", "u.bin");
+  ExpectCopiesFindWhatTheViewFinds<textfmt::CBase64Format>("begin-base64 644 b.bin\r\n====\r\n", "b.bin");
+  ExpectCopiesFindWhatTheViewFinds<textfmt::CBase64Format>(
+      "Content-Disposition: attachment; filename=\"m.bin\"\r\n\r\nYWJj\r\n", "m.bin");
+}
+
 // The search for the other kind of header runs to the end of the text before the
 // first file is decoded; the decoding must still tell its progress from there.
 TEST(TextWalkWatcherTest, DecodingTellsThePassedInputInOrder) {
