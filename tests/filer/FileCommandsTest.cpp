@@ -64,20 +64,7 @@ protected:
 
   // The file list's selection becomes exactly these names.
   static void Select(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
-    dlg.m_fileList.SetSel(-1, FALSE);
-    for (const std::string& name : names) {
-      bool found = false;
-      for (int i = 0; i < dlg.m_fileList.GetCount(); i++) {
-        CString text;
-        dlg.m_fileList.GetItemText(i, text);
-        if (std::string(text) == name) {
-          dlg.m_fileList.SetSel(i, TRUE);
-          dlg.m_fileList.SetCaretIndex(i);
-          found = true;
-        }
-      }
-      if (!found) ADD_FAILURE() << name << " is not in the file list";
-    }
+    filertest::SelectInFileList(dlg, names);
   }
   static void Command(HWND hwnd, UINT id) { ::SendMessage(hwnd, WM_COMMAND, id, 0); }
 

@@ -1,6 +1,7 @@
 #include "FilerTestSupport.h"
 
 #include <afxwin.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +81,23 @@ void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
   dlg.m_strCurFolder = folder.c_str();
   dlg.RefreshFiler();
   dlg.ShowFolderDate("");
+}
+
+void SelectInFileList(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
+  dlg.m_fileList.SetSel(-1, FALSE);
+  for (const std::string& name : names) {
+    bool found = false;
+    for (int i = 0; i < dlg.m_fileList.GetCount(); i++) {
+      CString text;
+      dlg.m_fileList.GetItemText(i, text);
+      if (name == static_cast<LPCTSTR>(text)) {
+        dlg.m_fileList.SetSel(i, TRUE);
+        dlg.m_fileList.SetCaretIndex(i);
+        found = true;
+      }
+    }
+    if (!found) ADD_FAILURE() << name << " is not in the file list";
+  }
 }
 
 ProfileScope::ProfileScope(const bftest::TempDir& dir) : m_oldProfile(theApp.m_pszProfileName) {

@@ -39,6 +39,10 @@ intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFil
 // Goes to a folder (a Windows path ending in '\\') as every navigation does.
 void GoTo(CMainFilerDlg& dlg, const std::string& folder);
 
+// The file list's selection becomes exactly these names, the caret on the last;
+// nothing is told to the window. A name not in the list is a test failure.
+void SelectInFileList(CMainFilerDlg& dlg, const std::vector<std::string>& names);
+
 // The program's INI file is "BrineFarrow.ini" in `dir` while this lives; the
 // settings are not read.
 class ProfileScope {

@@ -49,19 +49,7 @@ protected:
 
   // Exactly these files selected in the file list; nothing is told to the window.
   static void SelectFiles(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
-    dlg.m_fileList.SetSel(-1, FALSE);
-    for (const std::string& name : names) {
-      bool found = false;
-      for (int i = 0; i < dlg.m_fileList.GetCount(); i++) {
-        CString text;
-        dlg.m_fileList.GetItemText(i, text);
-        if (name == static_cast<LPCTSTR>(text)) {
-          dlg.m_fileList.SetSel(i, TRUE);
-          found = true;
-        }
-      }
-      EXPECT_TRUE(found) << name << " is not in the file list";
-    }
+    filertest::SelectInFileList(dlg, names);
   }
 
   // Exactly these items (as the pane holds them: "d" or "f" and the name)
