@@ -116,6 +116,34 @@ const char* CTextFormat::FindAhead(const char* pFrom, const char* pszPattern, bo
   return nullptr;
 }
 
+const char* CTextFormat::ReadAhead(const char* p, size_t nLead, const char** ppEnd, bool* pbLast) {
+  const uint64_t nTotal = static_cast<uint64_t>(m_pEnd - m_pBase);
+  const uint64_t nAt = static_cast<uint64_t>(p - m_pBase);
+  const uint64_t nCopyEnd = m_nAheadAt + m_nAheadLength;
+  const bool bHeld = nAt >= m_nAheadAt && nAt < nCopyEnd && (nCopyEnd - nAt >= nLead || nCopyEnd == nTotal);
+  if (!bHeld && m_pWatcher && !m_bCopyFailed) {
+    // Big enough that a read's cost is spread thin, small enough to stay in the cache.
+    const size_t nPiece = 256 << 10;
+    m_ahead.resize(nPiece);
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nPiece, nTotal - nAt));
+    m_nAheadAt = nAt;
+    m_nAheadLength = m_pWatcher->CopyOut(nAt, m_ahead.data(), nWant);
+    if (m_nAheadLength != nWant) {  // the view is read instead from now on
+      m_nAheadLength = 0;
+      m_bCopyFailed = true;
+    }
+  }
+  m_bAheadIsCopy = m_nAheadLength > 0 && nAt >= m_nAheadAt && nAt < m_nAheadAt + m_nAheadLength;
+  if (!m_bAheadIsCopy) {
+    *ppEnd = m_pEnd;
+    *pbLast = true;
+    return p;
+  }
+  *ppEnd = m_ahead.data() + m_nAheadLength;
+  *pbLast = m_nAheadAt + m_nAheadLength == nTotal;
+  return m_ahead.data() + (nAt - m_nAheadAt);
+}
+
 namespace text {
 
 bool IsLineStart(const char* pBase, const char* p) { return p == pBase || p[-1] == '\n' || p[-1] == '\r'; }

@@ -50,11 +50,14 @@ public:
   void SetView(const char* pBase, const char* pEnd) {
     m_pBase = m_pCursor = m_pPassed = pBase;
     m_pEnd = pEnd;
+    m_nAheadLength = 0;
+    m_bCopyFailed = false;
     OnNewView();
     OnRewind();
   }
   void Rewind() {
     m_pCursor = m_pPassed = m_pBase;
+    m_nAheadLength = 0;
     OnRewind();
   }
   void SetWatcher(CViewWatcher* pWatcher) { m_pWatcher = pWatcher; }
@@ -99,6 +102,17 @@ protected:
   // search goes on.
   const char* FindInCopies(const char** ppFrom, const char* pszPattern, bool bNoCase);
 
+  // A stretch of the text from p on for a decoding walk to read: a copy read through
+  // the watcher, whose pages the kernel streams far faster than the walk can fault
+  // the view's in, or the view itself without one. *ppEnd gets its end and *pbLast
+  // whether that is the end of the text; the walk reads only whole lines ending
+  // before *ppEnd unless *pbLast. A copy still holding nLead bytes from p is reused.
+  const char* ReadAhead(const char* p, size_t nLead, const char** ppEnd, bool* pbLast);
+  // Where a place in what ReadAhead gave lies in the view.
+  const char* InView(const char* pAhead) const {
+    return m_bAheadIsCopy ? m_pBase + m_nAheadAt + (pAhead - m_ahead.data()) : pAhead;
+  }
+
   const char* m_pBase = nullptr;
   const char* m_pEnd = nullptr;
   const char* m_pCursor = nullptr;
@@ -110,6 +124,12 @@ private:
   const char* m_pPassed = nullptr;
   bool m_bSearchByCopy = false;
   std::vector<char> m_copy;
+  // The text copied for ReadAhead, from m_nAheadAt.
+  std::vector<char> m_ahead;
+  uint64_t m_nAheadAt = 0;
+  size_t m_nAheadLength = 0;
+  bool m_bAheadIsCopy = false;  // what ReadAhead last gave
+  bool m_bCopyFailed = false;
 };
 
 // Pieces the walks share.

@@ -57,15 +57,15 @@ FindResult CUueFormat::FindNext() {
   return kNoMore;
 }
 
-CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const char*& p) {
+CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const char*& p, const char* pEnd) {
   const int nLength = Value(static_cast<unsigned char>(*p));
   if (nLength <= 0) return kLineOther;
   // A line of the usual form holds its count in whole groups of four, then ends.
   const char* pGroupsEnd = p + 1 + (nLength + 2) / 3 * 4;
-  if (pGroupsEnd >= m_pEnd || (*pGroupsEnd != '\n' && *pGroupsEnd != '\r')) return kLineOther;
+  if (pGroupsEnd >= pEnd || (*pGroupsEnd != '\n' && *pGroupsEnd != '\r')) return kLineOther;
   unsigned char* pOut = out.Reserve(static_cast<size_t>(nLength) + 2);
   if (!pOut) {
-    p = text::SkipLineEnd(pGroupsEnd, m_pEnd);
+    p = text::SkipLineEnd(pGroupsEnd, pEnd);
     return kLineStopped;
   }
   const unsigned char* g = reinterpret_cast<const unsigned char*>(p + 1);
@@ -78,8 +78,31 @@ CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const 
     pOut[i + 2] = static_cast<unsigned char>(c << 6 | d);
   }
   out.Commit(static_cast<size_t>(nLength));
-  p = text::SkipLineEnd(pGroupsEnd, m_pEnd);
+  p = text::SkipLineEnd(pGroupsEnd, pEnd);
   return kLineDone;
+}
+
+CUueFormat::LineResult CUueFormat::DecodeUsualLines(text::COutBuffer& out, const char*& p) {
+  // The longest line: a count, 84 characters for 63 bytes and CR LF.
+  const ptrdiff_t kLongestLine = 1 + 84 + 2;
+  // How far the walk goes between telling the watcher.
+  const ptrdiff_t kStretch = 256 << 10;
+  for (;;) {
+    const char* pAheadEnd;
+    bool bLast;
+    const char* q = ReadAhead(p, kLongestLine, &pAheadEnd, &bLast);
+    const char* const pStart = q;
+    // A line that may run on past what was read ahead is left to the next stretch.
+    const char* pLimit = bLast ? pAheadEnd : pAheadEnd - kLongestLine;
+    if (pLimit - q > kStretch) pLimit = q + kStretch;
+    LineResult line = kLineOther;
+    while (q < pLimit && (line = DecodeWholeLine(out, q, pAheadEnd)) == kLineDone) {
+    }
+    p = InView(q);
+    if (line != kLineDone || q == pStart || (bLast && q == pAheadEnd)) return line;
+    Passed(p);
+    m_pCursor = p;
+  }
 }
 
 DataEnd CUueFormat::WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const char** ppEnd) {
@@ -88,10 +111,11 @@ DataEnd CUueFormat::WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const cha
   while (p < m_pEnd) {
     Passed(p);
     if (pOut) {
-      const LineResult line = DecodeWholeLine(*pOut, p);
-      if (line != kLineOther) m_pCursor = p;
+      const char* const pFrom = p;
+      const LineResult line = DecodeUsualLines(*pOut, p);
+      if (p != pFrom) m_pCursor = p;
       if (line == kLineStopped) return kDataStopped;
-      if (line == kLineDone) continue;
+      if (p >= m_pEnd) continue;
     }
     const char* pLineEnd = text::LineEnd(p, m_pEnd);
     const char* pNext = text::SkipLineEnd(pLineEnd, m_pEnd);

@@ -26,9 +26,13 @@ private:
   DataEnd WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const char** ppEnd);
 
   enum LineResult { kLineDone, kLineOther, kLineStopped };
-  // Decodes a data line of the usual form at p and moves p behind it; kLineOther,
-  // with p left alone, for any other line, which the careful walk takes.
-  LineResult DecodeWholeLine(text::COutBuffer& out, const char*& p);
+  // Decodes a data line of the usual form at p, ending before pEnd, and moves p
+  // behind it; kLineOther, with p left alone, for any other line, which the careful
+  // walk takes.
+  LineResult DecodeWholeLine(text::COutBuffer& out, const char*& p, const char* pEnd);
+  // Decodes the data lines of the usual form from p on, reading ahead of the view,
+  // and moves p behind them.
+  LineResult DecodeUsualLines(text::COutBuffer& out, const char*& p);
 
   const signed char* m_pValues;  // the alphabet's value of each character, -1 outside it
 };

@@ -133,3 +133,41 @@ TEST(TextWalkWatcherTest, DecodingTellsThePassedInputInOrder) {
 }
 
 }  // namespace
+
+// The decoding walk reads the data lines from copies the watcher makes, a stretch at
+// a time: lines the careful walk must take (empty ones here) come between them, and
+// where the copies fall short the walk goes on in the view.
+TEST(TextWalkWatcherTest, UueDecodingReadsCopiesAndTheViewAlike) {
+  std::string data(1 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + (i >> 11));
+  for (const char* eol : {"\n", "\r\n"}) {
+    std::string text;
+    size_t nLine = 0;
+    const std::string plain = texttest::UueText("big", data, false, eol);
+    for (size_t at = 0; at < plain.size();) {
+      const size_t next = plain.find('\n', at) + 1;
+      text.append(plain, at, next - at);
+      if (++nLine % 997 == 0) text += eol;
+      at = next;
+    }
+    for (size_t nShortFrom : {std::string::npos, size_t{300} << 10}) {
+      SCOPED_TRACE(testing::Message() << (eol[0] == '\r' ? "CR LF " : "LF ") << nShortFrom);
+      CCopier copier(text, nShortFrom);
+      textfmt::CUueFormat uue;
+      uue.SetWatcher(&copier);
+      uue.SetView(text.data(), text.data() + text.size());
+      ASSERT_EQ(uue.FindNext(), textfmt::kFound);
+      texttest::CStringSink sink;
+      EXPECT_EQ(uue.Decode(sink), textfmt::kDataComplete);
+      EXPECT_TRUE(sink.bytes == data);
+      textfmt::CUueFormat inView;
+      inView.SetView(text.data(), text.data() + text.size());
+      ASSERT_EQ(inView.FindNext(), textfmt::kFound);
+      texttest::CStringSink viewSink;
+      inView.Decode(viewSink);
+      EXPECT_EQ(uue.Cursor(), inView.Cursor());
+      // A copy is read once and kept across the lines between its stretches.
+      EXPECT_LE(copier.copies, static_cast<int>(text.size() >> 18) + 2);
+    }
+  }
+}
