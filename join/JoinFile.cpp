@@ -5,6 +5,7 @@
 // file of the target's name is never lost to a join that did not finish.
 #include "JoinFile.h"
 
+#include "FlushBehind.h"
 #include "JoinCheckDlg.h"
 #include "JoinDlg.h"
 #include "JoinProgressDlg.h"
@@ -31,6 +32,7 @@ BOOL AnyTimeSet(const FILETIME times[3]) {
 CJoinFile::CJoinFile() = default;
 
 CJoinFile::~CJoinFile() {
+  m_pFlushBehind.reset();  // its thread may still be flushing m_hOut
   if (m_hOut != INVALID_HANDLE_VALUE) ::CloseHandle(m_hOut);
 }
 
@@ -84,6 +86,7 @@ BOOL CJoinFile::WriteBlock(const void* pBuffer, UINT nSize) {
   DWORD nWritten = 0;
   if (!::WriteFile(m_hOut, pBuffer, nSize, &nWritten, NULL)) nWritten = 0;
   Feed(pBuffer, nWritten);
+  if (m_pFlushBehind) m_pFlushBehind->Written(nWritten);
   return nWritten == nSize;
 }
 
@@ -142,6 +145,7 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   std::vector<BYTE> buffer(kBufferSize);
   BOOL bFailed = FALSE, bWriteFailed = FALSE;
   const int nCount = pDlg->m_nPieceCount;
+  m_pFlushBehind.reset(new CFlushBehind(m_hOut));
   for (int i = 0; i < nCount && !bFailed; ++i) {
     const CString strPiece = pDlg->m_strBaseName + GetPieceExt(i, nCount);
     const CString strPiecePath = strFolder + strPiece;
@@ -186,6 +190,7 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
     if (AnyTimeSet(pDlg->m_ftTimes))
       ::SetFileTime(m_hOut, &pDlg->m_ftTimes[0], &pDlg->m_ftTimes[1], &pDlg->m_ftTimes[2]);
   }
+  m_pFlushBehind.reset();
   // The name is given only to data that is on the disk.
   const BOOL bFlushed = !bFailed && ::FlushFileBuffers(m_hOut);
   const BOOL bClosed = ::CloseHandle(m_hOut);

@@ -5,10 +5,12 @@
 #include <afxwin.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Crc.h"
 
+class CFlushBehind;
 class CJoinDlg;
 class CJoinCheckDlg;
 class CJoinProgressDlg;
@@ -66,4 +68,5 @@ private:
   // The bytes of the finished pieces: the whole file's length, which the trailer
   // states as well.
   uint64_t m_nWholeBytes = 0;
+  std::unique_ptr<CFlushBehind> m_pFlushBehind;  // while a join writes
 };

@@ -41,6 +41,7 @@ TEST(JoinTest, PiecesJoinBackIntoTheSourceWithItsTimes) {
       {"exactly three pieces", 3000, 1000},
       {"three pieces and a byte", 3001, 1000},
       {"blocks larger than the read buffer", 600000, 300000},
+      {"several stretches flushed while the join writes", 70u << 20, 30u << 20},
   };
   for (const auto& c : cases) {
     bftest::TempDir dir;
