@@ -38,20 +38,20 @@ const size_t kInPiece = 1 << 20;
 const size_t kHeldOutput = 4 << 20;
 // Output is kept in pieces, so that no block's output is copied as it grows.
 const size_t kOutPiece = 256 * 1024;
-// What the blocks in flight may hold together, so that a whole program decoding
-// bzip2 stays under 64 MiB. A block of level n takes up to n * 100000 bytes of each:
-// its input in the window, its copy as a stream of its own, its output, and, while
-// decoded, four times that for libbz2's tables, which stay in the stock for the next
-// block. At level 9 four blocks are in flight; smaller blocks, more of them.
-const size_t kBudget = 28 << 20;
-const size_t kBlockBytesPerLevel = 7 * 100000;
-
-// The most blocks in flight for the pool's threads and the block level.
-int MaxBlocksFor(int nThreads, int nLevel) {
-  if (nThreads == 1) return 1;
-  const int nByBudget = static_cast<int>(kBudget / (size_t(nLevel) * kBlockBytesPerLevel));
-  return std::max(2, std::min(nThreads + 1, nByBudget));
+// What a block in flight holds: its input twice (in the window, and its copy as a
+// stream of its own), its output, up to n * 100000 bytes at level n for all but
+// blocks of long runs, and, while decoded, four times that for libbz2's tables, which
+// stay in the stock for the next block. The blocks bzip2 shrinks most are of long
+// runs, whose output can outgrow the level's size: the input is charged at least
+// half the level's size for it. So the default budget holds four level-9 blocks of
+// random data and five of any other.
+size_t BlockCharge(int nLevel, uint64_t nInputBytes) {
+  const size_t nLevelSize = size_t(nLevel) * 100000;
+  return 5 * nLevelSize + std::max(2 * static_cast<size_t>(nInputBytes), nLevelSize / 2);
 }
+
+// The most blocks in flight for the pool's threads.
+int MaxBlocksFor(int nThreads) { return nThreads == 1 ? 1 : nThreads + 1; }
 
 // The most bits a block may take: its symbols (at most the block size, plus one) in
 // codes of at most 20 bits, plus its tables and selectors.
@@ -130,6 +130,7 @@ struct Block {
   uint64_t nEnd = 0;    // the signature after it
   int nLevel = 9;
   uint32_t nCrc = 0;
+  size_t nCharge = 0;  // by BlockCharge, while in flight
   std::vector<unsigned char> stream;  // the block as a stream of its own
   std::vector<unsigned char*> out;    // pieces of kOutPiece from the stock
   size_t nOut = 0;
@@ -239,14 +240,15 @@ void DecodeBlock(Block& block) {
 }  // namespace
 
 struct CParallelBzip2Stream::State {
-  State(CByteSource& input, int nThreads)
-      : m_input(input), m_pool(CWorkerPool::ThreadsFor(nThreads)) {}
+  State(CByteSource& input, int nThreads, size_t nBudget)
+      : m_input(input), m_nBudget(nBudget), m_pool(CWorkerPool::ThreadsFor(nThreads)) {}
   ~State() {
     if (m_bStreaming) BZ2_bzDecompressEnd(&m_headStream);
   }
 
   BufferStock m_stock;  // first, so that it goes after every block
   CByteSource& m_input;
+  const size_t m_nBudget;
 
   // The input from m_nBase on: what the planned blocks still need.
   std::vector<unsigned char> m_window;
@@ -265,6 +267,7 @@ struct CParallelBzip2Stream::State {
   int m_nStreams = 0;
   std::deque<Item> m_items;
   int m_nBlocks = 0;  // blocks among m_items
+  size_t m_nCharged = 0;  // what they hold, by BlockCharge
 
   // The block being handed out.
   bool m_bHeadTaken = false;
@@ -280,6 +283,8 @@ struct CParallelBzip2Stream::State {
   bool ReadMore() {
     if (m_bInputEnded) return false;
     const size_t nOld = m_window.size();
+    // Grown a piece at a time: doubling would keep up to twice what the blocks need.
+    if (m_window.capacity() < nOld + kInPiece) m_window.reserve(nOld + 2 * kInPiece);
     m_window.resize(nOld + kInPiece);
     const size_t nRead = m_input.Read(m_window.data() + nOld, kInPiece);
     m_window.resize(nOld + nRead);
@@ -404,27 +409,43 @@ struct CParallelBzip2Stream::State {
     m_nPlanBit = nFirst;
   }
 
-  void PlanBlock() {
+  // False, planning nothing, when the block does not fit in the budget beside those
+  // in flight.
+  bool PlanBlock() {
     const uint64_t nStart = m_nPlanBit;
     Candidate c;
-    if (!FindCandidate(nStart + 80, nStart + MaxBlockBits(m_nLevel), c)) return Finish(CDecodeStream::kDamaged);
+    if (!FindCandidate(nStart + 80, nStart + MaxBlockBits(m_nLevel), c)) {
+      Finish(CDecodeStream::kDamaged);
+      return true;
+    }
+    const size_t nCharge = BlockCharge(m_nLevel, (c.nBit - nStart) / 8);
+    if (m_nBlocks > 0 && m_nCharged + nCharge > m_nBudget) return false;
     Push(Item::kBlock);
     Item& item = m_items.back();
     item.block = CutBlock(nStart, c.nBit, m_nLevel);
+    item.block->nCharge = nCharge;
     std::shared_ptr<Block> block = item.block;
     item.done = m_pool.Run([block] { DecodeBlock(*block); });
     ++m_nBlocks;
+    m_nCharged += nCharge;
     PlanAfterBlock(c);
+    return true;
   }
 
   void Plan() {
-    const int nMaxBlocks = MaxBlocksFor(m_pool.GetThreads(), m_nLevel);
+    const int nMaxBlocks = MaxBlocksFor(m_pool.GetThreads());
     while (m_nPlanAt != kPlanDone && m_nBlocks < nMaxBlocks && m_items.size() < size_t(4 * nMaxBlocks)) {
       if (m_nPlanAt == kPlanHeader)
         PlanHeader();
-      else
-        PlanBlock();
+      else if (!PlanBlock())
+        break;
     }
+  }
+
+  // The head block was handed out.
+  void Retire() {
+    --m_nBlocks;
+    m_nCharged -= m_items.front().block->nCharge;
   }
 
   // The block at the head did not decode: its end was a signature inside its data, or
@@ -437,12 +458,14 @@ struct CParallelBzip2Stream::State {
       m_items.pop_back();
     }
     m_nBlocks = 1;
+    m_nCharged = block.nCharge;
     for (;;) {
       Candidate c;
       if (!FindCandidate(block.nEnd + 1, block.nStart + MaxBlockBits(block.nLevel), c)) return false;
       std::shared_ptr<Block> retry = CutBlock(block.nStart, c.nBit, block.nLevel);
       DecodeBlock(*retry);
       if (retry->bOk) {
+        retry->nCharge = block.nCharge;
         m_items.front().block = retry;
         m_nLevel = retry->nLevel;
         PlanAfterBlock(c);
@@ -471,8 +494,8 @@ struct CParallelBzip2Stream::State {
   }
 };
 
-CParallelBzip2Stream::CParallelBzip2Stream(CByteSource& input, int nThreads)
-    : m_pState(new State(input, nThreads)) {}
+CParallelBzip2Stream::CParallelBzip2Stream(CByteSource& input, int nThreads, size_t nBudget)
+    : m_pState(new State(input, nThreads, nBudget)) {}
 
 CParallelBzip2Stream::~CParallelBzip2Stream() { delete m_pState; }
 
@@ -543,7 +566,7 @@ size_t CParallelBzip2Stream::Read(unsigned char* pBuffer, size_t nLength) {
         }
       }
       s.m_bHeadTaken = false;
-      --s.m_nBlocks;
+      s.Retire();
     }
     s.m_items.pop_front();
     s.Trim();

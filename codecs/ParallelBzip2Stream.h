@@ -8,9 +8,14 @@
 
 class CParallelBzip2Stream : public CDecodeStream {
 public:
+  // What the blocks in flight may hold together by default, so that a whole program
+  // decoding bzip2 stays under 64 MiB.
+  static constexpr size_t kDefaultBudget = 28 << 20;
+
   // nThreads 0: one worker per processor (capped); 1: every block decoded on the
-  // caller's thread, no thread started.
-  explicit CParallelBzip2Stream(CByteSource& input, int nThreads = 0);
+  // caller's thread, no thread started. A caller that keeps much memory of its own
+  // gives a smaller nBudget; one block is decoded at a time whatever it is.
+  explicit CParallelBzip2Stream(CByteSource& input, int nThreads = 0, size_t nBudget = kDefaultBudget);
   ~CParallelBzip2Stream() override;
   CParallelBzip2Stream(const CParallelBzip2Stream&) = delete;
   CParallelBzip2Stream& operator=(const CParallelBzip2Stream&) = delete;

@@ -233,7 +233,7 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
   // Noise packs to more than its size: ten blocks of 900 KB, each decoded into
   // libbz2's 3.6 MB of tables and kept until read. However many threads there are,
   // no more input is taken in than the memory bound lets blocks in flight, far less
-  // than a block for each thread.
+  // than a block for each thread; a caller's smaller bound lets fewer, down to one.
   std::string noise(9000000, '\0');
   uint32_t x = 5;
   for (char& c : noise) {
@@ -241,10 +241,19 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
     c = static_cast<char>(x >> 24);
   }
   const std::string packed = Compress(noise, 9);
-  for (int nThreads : {8, 16}) {
-    SCOPED_TRACE(nThreads);
+  const struct {
+    int nThreads;
+    size_t nBudget;
+    size_t nMostAhead;
+  } cases[] = {
+      {8, CParallelBzip2Stream::kDefaultBudget, 7000000},
+      {16, CParallelBzip2Stream::kDefaultBudget, 7000000},
+      {8, 1, 3000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nThreads << " threads, budget " << c.nBudget);
     StringSource source(packed);
-    CParallelBzip2Stream stream(source, nThreads);
+    CParallelBzip2Stream stream(source, c.nThreads, c.nBudget);
     std::string out;
     std::vector<unsigned char> buffer(65536);
     size_t n, nMostAhead = 0;
@@ -254,7 +263,7 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
     }
     EXPECT_EQ(stream.GetStatus(), CDecodeStream::kEnded);
     EXPECT_TRUE(out == noise);
-    EXPECT_LT(nMostAhead, size_t(7000000));
+    EXPECT_LT(nMostAhead, c.nMostAhead);
   }
 }
 
