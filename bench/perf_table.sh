@@ -150,6 +150,9 @@ zip_extract() {  # archive top-folder source label
   row "$label vs bsdtar -x" x_ours x_bsdtar "$(note x_bsdtar)"
   rm -f "$work/bench.zip"
 }
+# What the machine wrote before (a build, the corpora) goes to the disk now, not
+# while the first cases are timed.
+sync
 echo "ZIP extraction ..."
 zip_extract "$archives/small.zip" small "$work/small" "ZIP extract, $small_files small files"
 zip_extract "$archives/mixed.zip" mixed "$work/mixed" "ZIP extract, $mb MiB mixed + $random_mb MiB random"
