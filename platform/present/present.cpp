@@ -38,6 +38,7 @@ struct Shown {
   bool minimized = false;  // the layer's window is minimized
   std::string title;       // the caption the desktop was given
   BYTE alpha = 255;        // the opacity the desktop was last given
+  Uint32 placedAt = 0;     // when the desktop was last told where the window goes (SDL ticks)
 };
 
 struct Presenter {
@@ -122,6 +123,7 @@ void Upload(SDL_Window* window, HWND hwnd) {
 void Minimize(Shown& s, bool minimized) {
   if (s.minimized == minimized) return;
   s.minimized = minimized;
+  s.placedAt = SDL_GetTicks();
   if (minimized) {
     if (HasWindowManager(s.window))
       SDL_MinimizeWindow(s.window);
@@ -167,11 +169,15 @@ void Sync(Presenter* p) {
         next[it->hwnd] = s;
         continue;
       }
-      if (s.rect.left != r.left || s.rect.top != r.top) SDL_SetWindowPosition(s.window, r.left, r.top);
+      if (s.rect.left != r.left || s.rect.top != r.top) {
+        SDL_SetWindowPosition(s.window, r.left, r.top);
+        s.placedAt = SDL_GetTicks();
+      }
       if (s.rect.right - s.rect.left != cx || s.rect.bottom - s.rect.top != cy) SDL_SetWindowSize(s.window, cx, cy);
     } else {
       s.window = SDL_CreateWindow("", r.left, r.top, cx, cy, WindowFlags(it->hwnd) | SDL_WINDOW_HIDDEN);
       if (!s.window) continue;
+      s.placedAt = SDL_GetTicks();
       cameOrWent = true;
       SDL_ShowWindow(s.window);
       Minimize(s, minimized);
@@ -394,6 +400,24 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
   }
 }
 
+// A window the desktop put elsewhere than the program placed it (a window
+// manager keeping it off a panel, or moving it at the user's Alt+drag) goes
+// there in the layer too, so that the pointer meets what it shows. Once a
+// second has passed since the presenter last placed it: until then the desktop
+// may still be telling of an earlier place, as while the program drags it.
+void FollowDesktopMoves(Presenter* p) {
+  const Uint32 now = SDL_GetTicks();
+  for (auto& [hwnd, s] : p->shown) {
+    if (s.minimized || now - s.placedAt < 1000) continue;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(s.window, &x, &y);
+    if (x == s.rect.left && y == s.rect.top) continue;
+    OffsetRect(&s.rect, x - s.rect.left, y - s.rect.top);
+    // Posted: the window's thread may be busy, and this thread must not wait for it.
+    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+  }
+}
+
 // With no window manager nobody gives the keyboard to a window but the
 // program: when the layer activates another window (a message box closed
 // and its owner came back), the desktop's focus follows, as Windows gives
@@ -526,6 +550,7 @@ void Run(Presenter* p) {
       Sync(p);
     }
     FollowForeground(p);
+    FollowDesktopMoves(p);
     ShowCursor(p);
   }
   // The input method and the pointer let go of the windows before they go.

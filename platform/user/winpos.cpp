@@ -329,9 +329,13 @@ using namespace bfwin::user;
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
   if (!IsWindow(hWnd)) return FALSE;
-  return static_cast<BOOL>(RunOnOwner(hWnd, [=] {
-    return static_cast<LRESULT>(SetWindowPosImpl(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags));
-  }));
+  const bool async = (uFlags & SWP_ASYNCWINDOWPOS) != 0;
+  uFlags &= ~SWP_ASYNCWINDOWPOS;
+  const LRESULT done = RunOnOwner(
+      hWnd, [=] { return static_cast<LRESULT>(SetWindowPosImpl(hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags)); },
+      async);
+  // A request posted to another thread's window counts as made.
+  return async ? TRUE : static_cast<BOOL>(done);
 }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {

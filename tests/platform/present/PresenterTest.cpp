@@ -302,6 +302,11 @@ protected:
   }
 
   void DragAndMinimize(bool windowManager);
+  void MovedByTheDesktop(bool windowManager);
+  // A framed window shown at 100,120, under a window manager or on a bare server.
+  HWND ShowFramed(bool windowManager);
+  // Drags by the caption of w from 120 pixels into it, in two steps of half the way each.
+  void DragCaption(HWND w, int dx, int dy, POINT* pGrab);
 
   HWND m_dialog = nullptr;
   pid_t m_wm = -1;
@@ -557,22 +562,35 @@ HWND MakeFramedWindow(const char* title, int x, int y) {
 // frame). The minimize box iconifies the window under a window manager, which
 // gives it back when the desktop restores it, and takes it off a bare
 // server's screen until the program restores it.
-void PresenterTest::DragAndMinimize(bool windowManager) {
+HWND PresenterTest::ShowFramed(bool windowManager) {
   if (windowManager) {
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    StartWindowManager();
+    if (HasFatalFailure()) return nullptr;
   }
   HWND w = MakeFramedWindow("Framed", 100, 120);
-  ASSERT_NE(w, nullptr);
   std::string shown;
   EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "100,120"; })) << "shown at " << shown;
+  return w;
+}
 
+void PresenterTest::DragCaption(HWND w, int dx, int dy, POINT* pGrab) {
   RECT r;
   GetWindowRect(w, &r);
   const int x = r.left + 120, y = r.top + GetSystemMetrics(SM_CYDLGFRAME) + 8;
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown",
-                               "1", "mousemove", "--sync", std::to_string(x + 90), std::to_string(y + 40), "sleep",
-                               "0.2", "mousemove", "--sync", std::to_string(x + 180), std::to_string(y + 70),
-                               "sleep", "0.2", "mouseup", "1"}));
+  *pGrab = POINT{x, y};
+  Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1", "mousemove", "--sync",
+       std::to_string(x + dx / 2), std::to_string(y + dy / 2), "sleep", "0.2", "mousemove", "--sync",
+       std::to_string(x + dx), std::to_string(y + dy), "sleep", "0.2", "mouseup", "1"});
+}
+
+void PresenterTest::DragAndMinimize(bool windowManager) {
+  HWND w = ShowFramed(windowManager);
+  ASSERT_NE(w, nullptr);
+  std::string shown;
+  POINT grab;
+  ASSERT_NO_FATAL_FAILURE(DragCaption(w, 180, 70, &grab));
+  const int x = grab.x, y = grab.y;
+  RECT r;
   EXPECT_TRUE(PumpUntil([&] {
     GetWindowRect(w, &r);
     return r.left == 280 && r.top == 190;
@@ -614,6 +632,37 @@ void PresenterTest::DragAndMinimize(bool windowManager) {
 TEST_F(PresenterTest, CaptionDragAndMinimizeBoxOnABareServer) { DragAndMinimize(false); }
 
 TEST_F(PresenterTest, CaptionDragAndMinimizeBoxUnderAWindowManager) { DragAndMinimize(true); }
+
+// The desktop moves the window itself (a window manager at the user's Alt+drag,
+// xdotool here): the program's window goes there too, so that its caption takes
+// a drag where it now shows.
+void PresenterTest::MovedByTheDesktop(bool windowManager) {
+  HWND w = ShowFramed(windowManager);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(PumpUntil([&] {
+    return RunStatus("xdotool search --onlyvisible --name '^Framed$' windowmove --sync 300 200") == 0;
+  }));
+  RECT r;
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(w, &r);
+    return r.left == 300 && r.top == 200;
+  })) << "the window is at " << r.left << "," << r.top;
+
+  POINT grab;
+  ASSERT_NO_FATAL_FAILURE(DragCaption(w, 50, 30, &grab));
+  std::string shown;
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(w, &r);
+    return r.left == 350 && r.top == 230;
+  })) << "after the drag the window is at " << r.left << "," << r.top;
+  EXPECT_TRUE(PumpUntil([&] { return (shown = DesktopPosition("Framed")) == "350,230"; }))
+      << "the desktop shows it at " << shown;
+  DestroyWindow(w);
+}
+
+TEST_F(PresenterTest, AWindowMovedByTheDesktopMovesOnABareServer) { MovedByTheDesktop(false); }
+
+TEST_F(PresenterTest, AWindowMovedByTheDesktopMovesUnderAWindowManager) { MovedByTheDesktop(true); }
 
 // A caption-less panel that moves itself while the left button is down, as
 // the tool panel does: the spot under the pointer stays put in the window, so
