@@ -95,7 +95,14 @@ protected:
       m_clients.push_back(Spawn({"xmessage", "-title", title, "-geometry", m_clients.empty() ? "+60+400" : "+400+400",
                                  std::string(title) + " of another program"}));
       ASSERT_GT(m_clients.back(), 0);
-      ASSERT_TRUE(bftest::WaitUntil([&] { return WmState(XWindowNamed(title)) == "Normal"; }, 30000))
+      const auto managed = [&] { return WmState(XWindowNamed(title)) == "Normal"; };
+      // Now and then openbox, just started, leaves a window that maps at that moment
+      // unmanaged; shown again, it is managed.
+      if (!bftest::WaitUntil(managed, 10000) && !XWindowNamed(title).empty()) {
+        Output("xdotool windowunmap --sync " + XWindowNamed(title));
+        Output("xdotool windowmap --sync " + XWindowNamed(title));
+      }
+      ASSERT_TRUE(bftest::WaitUntil(managed, 20000))
           << title << " [" << Output("xprop -id " + XWindowNamed(title)) << "] wm alive " << (waitpid(m_wm, nullptr, WNOHANG) == 0);
     }
     // Alpha shows a picture of its own (4 x 4, red and white squares); Beta none.
