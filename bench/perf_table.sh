@@ -32,9 +32,9 @@
 #   A quick run: BF_BENCH_RUNS=1 BF_TABLE_SMALL_FILES=500 BF_TABLE_MIXED_MB=20
 #   BF_TABLE_RANDOM_MB=10 BF_TABLE_TEXT_MB=10 BF_SPLIT_MB=64 BF_TABLE_ONE_RUNS=3.
 #
-# The full default run takes about 15 minutes on an 8-core machine shared with
-# other builds (16 the first time, when it builds its corpora, 13 after); a quick
-# run, 2.
+# The full default run takes about 7 minutes on a quiet 8-core machine and about
+# 15 on one shared with other builds (a few more the first time, when it builds
+# its corpora); a quick run, 2.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."

@@ -78,26 +78,25 @@ const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPatte
 }  // namespace text
 
 const char* CTextFormat::FindInCopies(const char** ppFrom, const char* pszPattern, bool bNoCase) {
-  const size_t nOverlap = strlen(pszPattern) - 1;
-  const size_t nPiece = static_cast<size_t>(kPassStep) / 4;
-  m_copy.resize(nPiece + nOverlap);
-  const uint64_t nTotal = static_cast<uint64_t>(m_pEnd - m_pBase);
-  uint64_t nOffset = static_cast<uint64_t>(*ppFrom - m_pBase);
-  while (nOffset < nTotal) {
-    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nPiece + nOverlap, nTotal - nOffset));
-    if (m_pWatcher->CopyOut(nOffset, m_copy.data(), nWant) != nWant) break;
-    const char* pCopy = m_copy.data();
-    const char* p = bNoCase ? text::FindNoCase(pCopy, pCopy + nWant, pszPattern)
-                            : text::Find(pCopy, pCopy + nWant, pszPattern);
-    if (p) return m_pBase + nOffset + static_cast<uint64_t>(p - pCopy);
-    if (nOffset + nWant >= nTotal) {
+  const size_t nPattern = strlen(pszPattern);
+  const char* pFrom = *ppFrom;
+  for (;;) {
+    const char* pCopyEnd;
+    bool bLast;
+    const char* pCopy = ReadAhead(pFrom, nPattern, &pCopyEnd, &bLast);
+    if (!m_bAheadIsCopy) break;
+    const char* p =
+        bNoCase ? text::FindNoCase(pCopy, pCopyEnd, pszPattern) : text::Find(pCopy, pCopyEnd, pszPattern);
+    if (p) return InView(p);
+    if (bLast) {
       *ppFrom = m_pEnd;
       return nullptr;
     }
-    nOffset += nWant - nOverlap;
-    Passed(m_pBase + nOffset);
+    // The next copy starts where a pattern cut by this one's end would.
+    pFrom = InView(pCopyEnd - (nPattern - 1));
+    Passed(pFrom);
   }
-  *ppFrom = m_pBase + nOffset;
+  *ppFrom = pFrom;
   return nullptr;
 }
 
@@ -122,10 +121,8 @@ const char* CTextFormat::ReadAhead(const char* p, size_t nLead, const char** ppE
   const uint64_t nCopyEnd = m_nAheadAt + m_nAheadLength;
   const bool bHeld = nAt >= m_nAheadAt && nAt < nCopyEnd && (nCopyEnd - nAt >= nLead || nCopyEnd == nTotal);
   if (!bHeld && m_pWatcher && !m_bCopyFailed) {
-    // Big enough that a read's cost is spread thin, small enough to stay in the cache.
-    const size_t nPiece = 256 << 10;
-    m_ahead.resize(nPiece);
-    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nPiece, nTotal - nAt));
+    m_ahead.resize(kCopyPiece);
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, nTotal - nAt));
     m_nAheadAt = nAt;
     m_nAheadLength = m_pWatcher->CopyOut(nAt, m_ahead.data(), nWant);
     if (m_nAheadLength != nWant) {  // the view is read instead from now on

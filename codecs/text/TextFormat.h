@@ -98,13 +98,13 @@ protected:
   // text::Find (or FindNoCase) from pFrom to the end of the input, in steps that
   // tell the watcher how far the search has come.
   const char* FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase = false);
-  // The same over copies; where a copy falls short, *ppFrom is where the view
-  // search goes on.
+  // The same over the copies ReadAhead reads; where a copy falls short, *ppFrom is
+  // where the view search goes on.
   const char* FindInCopies(const char** ppFrom, const char* pszPattern, bool bNoCase);
 
-  // A stretch of the text from p on for a decoding walk to read: a copy read through
-  // the watcher, whose pages the kernel streams far faster than the walk can fault
-  // the view's in, or the view itself without one. *ppEnd gets its end and *pbLast
+  // A stretch of the text from p on for a walk to read: a copy read through the
+  // watcher, whose pages the kernel streams far faster than the walk can fault the
+  // view's in, or the view itself without one or once a read fell short. *ppEnd gets its end and *pbLast
   // whether that is the end of the text; the walk reads only whole lines ending
   // before *ppEnd unless *pbLast. A copy still holding nLead bytes from p is reused.
   const char* ReadAhead(const char* p, size_t nLead, const char** ppEnd, bool* pbLast);
@@ -123,7 +123,8 @@ private:
   CViewWatcher* m_pWatcher = nullptr;
   const char* m_pPassed = nullptr;
   bool m_bSearchByCopy = false;
-  std::vector<char> m_copy;
+  // Big enough that a read's cost is spread thin, small enough to stay in the cache.
+  static constexpr size_t kCopyPiece = 256 << 10;
   // The text copied for ReadAhead, from m_nAheadAt.
   std::vector<char> m_ahead;
   uint64_t m_nAheadAt = 0;

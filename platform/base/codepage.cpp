@@ -1,5 +1,6 @@
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -159,6 +160,11 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 bool Cp932ToUtf8(std::string_view cp932, std::string* out) {
+  // ASCII reads the same in both: most names never need the table built.
+  if (std::all_of(cp932.begin(), cp932.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    out->assign(cp932);
+    return true;
+  }
   const Cp932Table& t = Cp932();
   auto p = reinterpret_cast<const unsigned char*>(cp932.data());
   std::string s;

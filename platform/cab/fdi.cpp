@@ -196,9 +196,6 @@ USHORT DosTime(const mscabd_file* f) { return USHORT(f->time_h << 11 | f->time_m
 // character each, so no name is lost.
 std::string NameOf(const mscabd_file* f) {
   std::string_view raw(f->filename);
-  // ASCII reads the same either way: most cabinets never need the CP932 table built.
-  if (std::all_of(raw.begin(), raw.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
-    return std::string(raw);
   std::string out;
   if (!(f->attribs & MSCAB_ATTRIB_UTF_NAME) && bfwin::Cp932ToUtf8(raw, &out)) return out;
   return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);

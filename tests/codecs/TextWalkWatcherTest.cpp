@@ -46,8 +46,8 @@ TEST(TextWalkWatcherTest, HeadersAcrossSearchStepsAreFound) {
                                                  "m.bin");
 }
 
-// A counting walk searches copies of the text that the watcher reads, in pieces a
-// quarter of a step long: it must find the headers the view shows, where the view
+// A counting walk searches copies of the text that the watcher reads, in pieces of
+// 256 KB: it must find the headers the view shows, where the view
 // shows them, across the pieces' ends, and go on in the view where a copy falls
 // short.
 class CCopier : public textfmt::CViewWatcher {
@@ -69,7 +69,7 @@ private:
 
 template <class TFormat>
 void ExpectCopiesFindWhatTheViewFinds(const std::string& header, const std::string& name) {
-  const size_t kPiece = kStep / 4;
+  const size_t kPiece = 256 << 10;
   for (size_t nAt : {kPiece - 3, kPiece, 2 * kPiece - 1, kStep + 5}) {
     for (size_t nShortFrom : {std::string::npos, kPiece}) {
       SCOPED_TRACE(testing::Message() << nAt << " " << nShortFrom);
