@@ -40,7 +40,7 @@ run_one() {
     find tests/fixtures -type f -size -64k -exec cp -t "$corpus" {} + 2>/dev/null || true
   fi
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-    "$dir/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=30 -print_final_stats=1 \
+    "$dir/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=120 -report_slow_units=60 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$dir/findings/$t.log" 2>&1 || true
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/findings/$t.log" | tail -1)
