@@ -70,6 +70,9 @@ public:
     if (!Parse() || nIndex < 0 || static_cast<size_t>(nIndex) >= m_header.entries.size()) return nullptr;
     return &m_header.entries[static_cast<size_t>(nIndex)];
   }
+  // A parse without the work buffers leaves the archive closed behind it; reading
+  // entries opens it again.
+  bool OpenForData() { return m_pDecoder && (m_input.IsOpen() || m_input.Open(m_strPath)); }
   void Close() {
     m_input.Close();
     m_bParsed = false;
@@ -320,7 +323,7 @@ void GcaArchiveImpl::FinishFolders() {
 }
 
 bool GcaArchiveImpl::ExtractAll() {
-  if (!Parse() || !m_pDecoder) return false;
+  if (!Parse() || !OpenForData()) return false;
   m_bSolidWalk = false;
   m_nTotal = m_header.nTotal;
   m_nBase = 0;
@@ -386,7 +389,7 @@ bool GcaArchiveImpl::BuildSolidIndex() {
 
 bool GcaArchiveImpl::ExtractOne(int nIndex) {
   const GcaEntryInfo* pEntry = Entry(nIndex);
-  if (!pEntry || !m_pDecoder) return false;
+  if (!pEntry || !OpenForData()) return false;
   m_bSolidWalk = false;
   bool bResult = true;
   try {
@@ -415,7 +418,7 @@ bool GcaArchiveImpl::ExtractOne(int nIndex) {
 
 GcaArchive::ReadResult GcaArchiveImpl::ReadEntry(int nIndex, const GcaArchive::WriteCallback& write) {
   const GcaEntryInfo* pEntry = Entry(nIndex);
-  if (!pEntry || !m_pDecoder) return GcaArchive::kReadDamaged;
+  if (!pEntry || !OpenForData()) return GcaArchive::kReadDamaged;
   const GcaEntryInfo& e = *pEntry;
   const size_t nAt = static_cast<size_t>(nIndex);
   GcaArchive::ReadResult result = GcaArchive::kReadDone;

@@ -23,6 +23,13 @@ namespace {
 
 std::string Str(const gcatest::Bytes& b) { return std::string(b.begin(), b.end()); }
 
+gcatest::Entry FileEntry(const std::string& name, const std::string& data) {
+  gcatest::Entry e;
+  e.name = name;
+  e.data.assign(data.begin(), data.end());
+  return e;
+}
+
 std::map<std::string, std::string> ExpectedTree(const std::vector<gcatest::Entry>& entries, bool bSkipBad = false) {
   std::map<std::string, std::string> tree;
   for (const gcatest::Entry& e : entries) {
@@ -174,6 +181,59 @@ TEST_F(UnGcaTest, ExistingFilesAskOnceAndFailureMessagesDoNotSilenceTheQuestion)
   EXPECT_TRUE(bftest::ReadFileBytes(OutPath("bin/data.bin")) == Str(gcatest::FixtureSet()[0].entries[4].data));
 }
 
+// Archives of several megabytes, each entry's data far past the reader's first buffer
+// of the file: text, noise and a small file last, behind a folder.
+TEST_F(UnGcaTest, ArchivesOfSeveralMegabytesExtractWhole) {
+  std::string text, noise;
+  for (unsigned x = 7; text.size() < 2500000;) {
+    x = x * 1103515245u + 12345u;
+    text += "line " + std::to_string(x >> 16) + " of a long archive\r\n";
+  }
+  for (unsigned x = 11; noise.size() < 1200000;) {
+    x = x * 1103515245u + 12345u;
+    noise += static_cast<char>(x >> 23);
+  }
+  gcatest::Entry folder;
+  folder.name = "big";
+  folder.bFolder = true;
+  const std::vector<gcatest::Entry> entries = {FileEntry("big\\text.txt", text), folder,
+                                               FileEntry("big\\noise.bin", noise), FileEntry("tail.txt", "the end")};
+  struct Case {
+    const char* what;
+    gcatest::HeadForm form;
+    bool bSolid;
+    bool bCoded;
+  } cases[] = {{"normal", gcatest::kGca0, false, true},
+               {"solid", gcatest::kGca1, true, true},
+               {"stored", gcatest::kGca0, false, false},
+               {"gca3 solid", gcatest::kGca3, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    gcatest::ArchiveOptions options;
+    options.form = c.form;
+    options.bSolid = c.bSolid;
+    options.bDataCoded = c.bCoded;
+    const gcatest::Bytes archive = gcatest::WriteArchive(entries, options);
+    ASSERT_GT(archive.size(), 1000000u);
+    WriteArchive("large.gca", Str(archive));
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    RunAll<CUnGca>("large.gca");
+    EXPECT_EQ(Log(), "");
+    bftest::ExpectSameTree(ExpectedTree(entries), bftest::FileTree(OutPath("")));
+    EXPECT_TRUE(Messages(script).empty());
+    // A chosen entry from the far end of the archive.
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    RunSelected<CUnGca>("large.gca", {"tail.txt"});
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("tail.txt")), "the end");
+    EXPECT_EQ(Log(), "");
+  }
+}
+
 TEST_F(UnGcaTest, TheBuiltInKeyTextIsASetting) {
   EXPECT_EQ(CAppSettings().m_strGcaDefaultKey, "QwpTrvnMaxLudoYek");
   // An archive whose maker had another built-in key reads once the setting names it.
@@ -213,13 +273,6 @@ protected:
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
   }
 };
-
-gcatest::Entry FileEntry(const std::string& name, const std::string& data) {
-  gcatest::Entry e;
-  e.name = name;
-  e.data.assign(data.begin(), data.end());
-  return e;
-}
 
 // A damaged entry is logged and removed; a normal archive's next entries still come
 // out, while a solid stream cannot be followed past the damage.
