@@ -167,8 +167,10 @@ bool GcaArchiveImpl::Parse() {
   CFileSource source(m_input);
   m_bNeedsKey = false;
   const GcaNotify notify = [this](uint32_t nCode) {
-    if (nCode == kGcaNotifyNeedsPassword || nCode == kGcaNotifyWrongKey) m_bNeedsKey = true;
-    return Notify(nCode);
+    const int nAnswer = Notify(nCode);
+    // A refusal of these alone leaves a header that another credential may open.
+    if ((nCode == kGcaNotifyNeedsPassword || nCode == kGcaNotifyWrongKey) && nAnswer != 0) m_bNeedsKey = true;
+    return nAnswer;
   };
   const bool bParsed = GcaParseHeader(source, m_nStart, KeyText(), m_bUsePassword, notify,
                                       m_pDecoder ? *m_pDecoder : *pTemporary, m_header);
@@ -576,6 +578,7 @@ void GcaArchive::SetNotifyCallback(NotifyCallback callback) { m_pImpl->m_notify 
 
 int GcaArchive::GetArchiveType() { return m_pImpl->Parse() && m_pImpl->m_header.bSolid ? 1 : 0; }
 BOOL GcaArchive::HeaderNeedsKey() { return !m_pImpl->Parse() && m_pImpl->m_bNeedsKey; }
+BOOL GcaArchive::HeaderDamaged() { return !m_pImpl->Parse() && !m_pImpl->m_bNeedsKey; }
 
 int GcaArchive::GetEntryCount() {
   return m_pImpl->Parse() ? static_cast<int>(m_pImpl->m_header.entries.size()) : 0;

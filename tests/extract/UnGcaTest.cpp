@@ -234,6 +234,66 @@ TEST_F(UnGcaTest, ArchivesOfSeveralMegabytesExtractWhole) {
   }
 }
 
+// A header whose check fails is the archive's damage, told in the log: nothing is
+// written under a damaged name, and no password is asked for a header that opened.
+TEST_F(UnGcaTest, AHeaderThatFailsItsCheckIsLoggedAndNothingIsWritten) {
+  const std::vector<gcatest::Entry> entries = {FileEntry("readme.txt", "read me"), FileEntry("docs\\guide.txt", "go")};
+  struct Case {
+    const char* what;
+    gcatest::HeadForm form;
+    bool bEnciphered;
+    std::string password;  // what the user types, when a dialog is to come
+    size_t nFlip;          // from the header's start; 0: the first name's second letter
+    uint8_t nXor;
+  } cases[] = {
+      {"gca0 name", gcatest::kGca0, false, "", 0, 0x01},
+      {"gca0 record's size", gcatest::kGca0, false, "", 16 + 16, 0x01},
+      {"gca0 entry count", gcatest::kGca0, false, "", 8, 0x01},
+      {"gca3 name", gcatest::kGca3, false, "", 0, 0x01},
+      {"gca3 record's time", gcatest::kGca3, false, "", 32 + 10, 0x01},
+      {"gca0 enciphered with the built-in key", gcatest::kGca0, true, "", 16 + 2 * 32 + 2, 0x01},
+      {"gca3 enciphered with a password", gcatest::kGca3, true, "secret", 32 + 2 * 32 + 3, 0x01},
+      {"a head of an unknown form", gcatest::kGca0, false, "", 3, 0x07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_settings.m_strErrorLog = "";
+    m_settings.m_nGcaKeyKind = 0;
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    gcatest::ArchiveOptions options;
+    options.form = c.form;
+    options.bHeaderEnciphered = c.bEnciphered;
+    options.strPassword = c.password;
+    gcatest::Bytes b = gcatest::WriteArchive(entries, options);
+    // A "GCA3" header lies where its pointer head says.
+    const size_t nHeader = c.form == gcatest::kGca3 ? static_cast<size_t>(b[8] | b[9] << 8 | b[10] << 16) : 0;
+    const size_t nAt = c.nFlip ? nHeader + c.nFlip : Str(b).find("readme.txt") + 1;
+    b[nAt] ^= c.nXor;
+    WriteArchive("damaged.gca", Str(b));
+    bftest::Script script;
+    int nDialogs = 0;
+    script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [&](HWND dlg) {
+      ++nDialogs;
+      bftest::SetText(dlg, IDC_GCA_PASSWORD, c.password.c_str());
+      bftest::Click(dlg, IDOK);
+    });
+    script.CancelUnscriptedDialogs();
+    EXPECT_EQ(RunAll<CUnGca>("damaged.gca"), "");
+    EXPECT_EQ(Log(), "[書庫破損]->damaged.gca\r\n");
+    EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
+    EXPECT_EQ(nDialogs, c.password.empty() ? 0 : 1);
+    EXPECT_TRUE(Messages(script).empty()) << Messages(script)[0];
+    // A chosen-entry run says the same (one of an enciphered header has no password
+    // to try but the listing's, which never opened it).
+    if (!c.password.empty()) continue;
+    m_settings.m_strErrorLog = "";
+    RunSelected<CUnGca>("damaged.gca", {"readme.txt"});
+    EXPECT_EQ(Log(), "[書庫破損]->damaged.gca\r\n");
+    EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
+  }
+}
+
 TEST_F(UnGcaTest, TheBuiltInKeyTextIsASetting) {
   EXPECT_EQ(CAppSettings().m_strGcaDefaultKey, "QwpTrvnMaxLudoYek");
   // An archive whose maker had another built-in key reads once the setting names it.
