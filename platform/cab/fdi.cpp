@@ -4,6 +4,7 @@
 #include <mspack.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "cabformat.h"
+#include "cabtable.h"
 #include "win/cabinet.h"
 #include "win/text.h"
 
@@ -201,6 +203,22 @@ std::string NameOf(const mscabd_file* f) {
   return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
 }
 
+// Whether a cabinet's tables agree (cabtable.h), read straight through the caller's
+// callbacks: a few bytes at each place, where a buffer would read whole stretches.
+bool TablesAgree(FdiContext* c, const std::string& path) {
+  INT_PTR hf = c->pfnOpen(const_cast<char*>(path.c_str()), _O_BINARY | _O_RDONLY, 0);
+  if (hf == -1) return false;
+  const long nEnd = c->pfnSeek(hf, 0, SEEK_END);
+  const cabformat::ReadAt read = [c, hf](uint64_t nAt, void* pData, size_t nBytes) -> size_t {
+    if (nAt > uint64_t(LONG_MAX) || nBytes > 0xFFFF || c->pfnSeek(hf, long(nAt), SEEK_SET) != long(nAt)) return 0;
+    const UINT n = c->pfnRead(hf, pData, UINT(nBytes));
+    return n == UINT(-1) ? 0 : n;
+  };
+  const bool bAgree = nEnd >= 0 && cabformat::TablesAgree(read, uint64_t(nEnd));
+  c->pfnClose(hf);
+  return bAgree;
+}
+
 }  // namespace
 
 HFDI FDICreate(PFNALLOC pfnalloc, PFNFREE pfnfree, PFNOPEN pfnopen, PFNREAD pfnread, PFNWRITE pfnwrite,
@@ -289,6 +307,8 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
   }
   BOOL ok = TRUE;
   bool bComplete = true;
+  // Each cabinet is judged as it is opened, while the caller's offset is its own.
+  bool bTablesAgree = TablesAgree(c, paths.back());
 
   // The set's later cabinets, each as the notification names it.
   for (mscabd_cabinet* last = cab; last->nextname;) {
@@ -318,6 +338,7 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
       bComplete = false;
       break;
     }
+    bTablesAgree = TablesAgree(c, paths.back()) && bTablesAgree;
     last = next;
   }
 
@@ -360,6 +381,8 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
     }
   }
   d->close(d, cab);  // closes the whole set
+  // What the walk wrote stays; the damage of the tables is told once it is done.
+  if (ok && !bTablesAgree) ok = c->Fail(FDIERROR_CORRUPT_CABINET);
   return ok;
 }
 

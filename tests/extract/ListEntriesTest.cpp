@@ -4,7 +4,9 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "ListingCapture.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "cab/UnCab.h"
 #include "gca/UnGca.h"
 #include "lzh/UnLzh.h"
 #include "text/UnUue.h"
@@ -112,6 +115,31 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
       EXPECT_EQ(c.set.packedTotal,
                 static_cast<LONGLONG>(std::filesystem::file_size(bftest::FixturePath("gca/solid.gca"))));
     }
+  }
+}
+
+// The information panel's bar follows each listing's walk and is back at 0 at its end.
+TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
+  struct Case {
+    short nKind;
+    const char* fixture;
+    std::function<void(CMainFilerDlg*)> list;
+  } cases[] = {
+      {kArchiveZip, "zip/legacy_shrink.zip", [](CMainFilerDlg* d) { CUnZip().ListEntries(d); }},
+      {kArchiveLzh, "lzh/os2_h3_subdir.lzh", [](CMainFilerDlg* d) { CUnLzh().ListEntries(d); }},
+      {kArchiveCab, "cab/normal_2files_2folders.cab", [](CMainFilerDlg* d) { CUnCab().ListEntries(d); }},
+      {kArchiveGca, "gca/normal.gca", [](CMainFilerDlg* d) { CUnGca().ListEntries(d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ListingCapture capture(c.nKind);
+    capture.path = Fixture(c.fixture);
+    c.list(capture.Dialog());
+    ASSERT_GE(capture.barPositions.size(), 3u);
+    EXPECT_EQ(capture.barPositions.front(), 0);
+    EXPECT_GT(*std::max_element(capture.barPositions.begin(), capture.barPositions.end()), 0);
+    EXPECT_LE(*std::max_element(capture.barPositions.begin(), capture.barPositions.end()), 100);
+    EXPECT_EQ(capture.barPositions.back(), 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,27 @@ TEST_F(UnCabTest, AVolumeSetExtractsWholeAndAShortOneSaysWhatIsMissing) {
   fs::create_directories(OutPath(""));
   RunAll<CUnCab>("cabd_multi_basic_pt1.cab");
   EXPECT_NE(Log().find("[書庫破損]->"), std::string::npos) << "never a silent success";
+}
+
+// split-1.cab names its next volume Split-2.CAB, which lies beside it as split-2.cab:
+// found as Windows finds it. A volume that is not there at all is told.
+TEST_F(UnCabTest, TheNextVolumeIsFoundWhateverTheCaseOfItsNameAndAMissingOneIsTold) {
+  for (int i = 1; i <= 5; ++i) CopyFixture("split-" + std::to_string(i) + ".cab");
+  RunAll<CUnCab>("split-1.cab");
+  EXPECT_EQ(Log(), "");
+  const std::map<std::string, size_t> sizes = {{"small1.bin", 2000},   {"small2.bin", 8000},   {"medium1.bin", 40000},
+                                               {"medium2.bin", 50000}, {"small3.bin", 128},    {"medium3.bin", 40000}};
+  std::map<std::string, size_t> got;
+  for (const auto& [name, bytes] : bftest::FileTree(OutPath(""))) got[name] = bytes.size();
+  EXPECT_EQ(got, sizes);
+
+  fs::remove(SrcPath("split-3.cab"));
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  m_settings.m_strErrorLog = "";
+  RunAll<CUnCab>("split-1.cab");
+  EXPECT_NE(Log().find("[書庫破損]->Split-3.CAB\r\n"), std::string::npos) << Log();
+  EXPECT_TRUE(fs::exists(OutPath("small1.bin")));
 }
 
 TEST_F(UnCabTest, TheNextVolumeIsOnlyLookedForBesideTheCabinet) {
