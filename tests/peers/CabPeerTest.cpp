@@ -335,3 +335,27 @@ TEST_F(CabWriterPeerTest, ADamagedHeaderFieldIsToldNeverADroppedOrRenamedFile) {
   }
 }
 
+// A cabinet holds a name of at most 255 bytes: a longer one is left out and logged, and
+// the cabinet of the rest reads everywhere.
+TEST_F(CabWriterPeerTest, ANameTheCabinetCannotHoldIsLoggedAndTheRestGoesIn) {
+  ASSERT_TRUE(NeedTool("cabextract"));
+  const std::string n255 = "dir255/" + std::string(248, 'a'), n256 = "dir256/" + std::string(249, 'b');
+  std::map<std::string, std::string> kept = {{"short.txt", "short"}, {n255, "255 bytes"}};
+  for (const auto& [name, bytes] : kept) Add(name, bytes);
+  Add(n256, "256 bytes");
+  std::vector<CString> names = {"short.txt", n255.c_str(), n256.c_str()};
+  m_settings.m_nCabKind = 2;
+  m_settings.m_strOutputName = "long";
+  CCabCompress writer;
+  writer.CompressAll(&m_settings, names.data(), int(names.size()), 1);
+  std::string strBackslashed = n256;
+  strBackslashed[6] = '\\';
+  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾊﾟｽが長すぎます]->" + strBackslashed + "\r\n");
+  EXPECT_TRUE(m_settings.m_bErrorLogged);
+  const std::string cab = m_dir.PosixPath("out/long.cab");
+  std::string output;
+  EXPECT_EQ(0, RunTool("cabextract -t " + Q(cab), &output)) << output;
+  bftest::ExpectSameTree(kept, ExtractWithCabextract(cab, m_dir.PosixPath("ce/long")));
+  EXPECT_EQ("", ExtractWithUs(m_dir.PosixPath("out"), "long.cab", m_dir.PosixPath("us/long")));
+  bftest::ExpectSameTree(kept, TreeOf(m_dir.PosixPath("us/long"), false));
+}
