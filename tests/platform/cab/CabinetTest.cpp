@@ -315,6 +315,32 @@ TEST(Cabinet, WriterErrorsCarryTheirCodes) {
   }
 }
 
+// A cabinet holds a name of at most 255 bytes as stored: a longer one is refused before
+// its source is read, and the cabinet goes on.
+TEST(Cabinet, ANameOf256BytesIsRefusedAndTheCabinetGoesOn) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({std::string(255, 'a'), "255", tcompTYPE_MSZIP}));
+    EXPECT_FALSE(w.Add({std::string(256, 'b'), "256", tcompTYPE_MSZIP}));
+    EXPECT_EQ(FCIERR_CAB_FORMAT_LIMIT, w.erf.erfOper);
+    // Counted as stored, in code page 932: two bytes for each of these three-byte characters.
+    std::string kana;
+    for (int i = 0; i < 127; ++i) kana += "あ";
+    ASSERT_TRUE(w.Add({kana + "a", "kana", tcompTYPE_MSZIP}));
+    EXPECT_FALSE(w.Add({kana + "あ", "x", tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Add({"after.txt", "after", tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Flush());
+  }
+  ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+  EXPECT_EQ(3u, g_out.size());
+  EXPECT_EQ("255", g_out[std::string(255, 'a')].data);
+  std::string kana;
+  for (int i = 0; i < 127; ++i) kana += "あ";
+  EXPECT_EQ("kana", g_out[kana + "a"].data);
+  EXPECT_EQ("after", g_out["after.txt"].data);
+}
+
 TEST(Cabinet, TheFileCountNeverWrapsPast65535) {
   TempDir dir;
   Writer w(dir);
