@@ -188,6 +188,28 @@ TEST_F(UnCabTest, AReadOnlyHiddenFileKeepsItsAttributesAndNoOtherChanges) {
   EXPECT_EQ(Log(), "");
 }
 
+// What a whole-archive run's progress counts: the cabinet as FDI reads it, without the
+// self-extractor's stub before it.
+class CabRunTotal : public CUnCab {
+public:
+  ULONGLONG Of(const std::string& posix) {
+    const BOOL bOpened = OpenArchive(bftest::WinPathOf(posix).c_str());
+    CloseArchive();
+    return bOpened ? m_nTotal : 0;
+  }
+};
+
+TEST_F(UnCabTest, AWholeRunCountsTheCabinetWithoutTheStubBeforeIt) {
+  const std::string cab = bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab"));
+  std::string stub = "MZ" + std::string(45054, '\0');
+  WriteArchive("sfx.exe", stub + cab);
+  CabRunTotal total;
+  EXPECT_EQ(total.Of(SrcPath("sfx.exe")), cab.size());
+  RunAll<CUnCab>("sfx.exe");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("lzx2.txt")).size(), 28u);
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(UnCabTest, TheListingGivesNamesSizesTimesAndVersion) {
   CopyFixture("normal_2files_2folders.cab");
   CUnCab reader;

@@ -294,6 +294,40 @@ TEST_F(UnGcaTest, AHeaderThatFailsItsCheckIsLoggedAndNothingIsWritten) {
   }
 }
 
+// Each record's time and attributes reach its file, in the record layouts of both
+// header forms; a file whose data fails its check is logged as well as told.
+TEST_F(UnGcaTest, FilesTakeTheirRecordsTimesAndAttributesAndABadCheckIsLogged) {
+  gcatest::Entry locked = FileEntry("locked.txt", "read only");
+  locked.nAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+  locked.nTime = (1420167846ull + 11644473600ull) * 10000000ull;  // 2015-01-02 03:04:06 UTC
+  gcatest::Entry plain = FileEntry("plain.txt", "plain");
+  plain.nTime = (1262401445ull + 11644473600ull) * 10000000ull;  // 2010-01-02 03:04:05 UTC
+  gcatest::Entry bad = FileEntry("bad.txt", "checked");
+  bad.bBadCrc = true;
+  for (gcatest::HeadForm form : {gcatest::kGca0, gcatest::kGca1, gcatest::kGca3}) {
+    SCOPED_TRACE(form);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    gcatest::ArchiveOptions options;
+    options.form = form;
+    WriteArchive("times.gca", Str(gcatest::WriteArchive({locked, plain, bad}, options)));
+    bftest::Script script;
+    script.AnswerMessageBox("", IDOK);
+    RunAll<CUnGca>("times.gca");
+    EXPECT_EQ(Log(), "[CRCｴﾗｰ]->bad.txt\r\n");
+    for (const gcatest::Entry* e : {&locked, &plain}) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      ASSERT_TRUE(::GetFileAttributesEx(OutWin(e->name).c_str(), GetFileExInfoStandard, &data)) << e->name;
+      EXPECT_EQ((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
+                e->nTime)
+          << e->name;
+      EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY, e->nAttributes & FILE_ATTRIBUTE_READONLY) << e->name;
+    }
+    ::SetFileAttributes(OutWin("locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(UnGcaTest, TheBuiltInKeyTextIsASetting) {
   EXPECT_EQ(CAppSettings().m_strGcaDefaultKey, "QwpTrvnMaxLudoYek");
   // An archive whose maker had another built-in key reads once the setting names it.
