@@ -96,6 +96,8 @@ bool TablesAgree(const ReadAt& read, uint64_t nLength) {
     for (unsigned b = 0; b < folder.nBlocks; ++b) {
       uint8_t d[DATA_HEADER];
       if (!in.Bytes(nBlock, d, DATA_HEADER)) return false;
+      // A block of no output goes on in the next cabinet: never in a folder of its own.
+      if (Get16(d + 6) == 0) return false;
       folder.nSize += Get16(d + 6);
       nBlock += DATA_HEADER + nDataReserve + Get16(d + 4);
     }

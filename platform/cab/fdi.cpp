@@ -111,8 +111,11 @@ void SysClose(mspack_file* file) {
   delete f;
 }
 
+// libmspack reads on with no file after a data block that says the next cabinet goes
+// on with it where there is none: every call on no file fails.
 int SysRead(mspack_file* file, void* buffer, int bytes) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   if (!f->pBuffer) {
     UINT n = f->pContext->pfnRead(f->hf, buffer, UINT(bytes));
     return n == UINT(-1) ? -1 : int(n);
@@ -148,6 +151,7 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
 
 int SysWrite(mspack_file* file, void* buffer, int bytes) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   UINT n = f->pContext->pfnWrite(f->hf, buffer, UINT(bytes));
   if (n == UINT(-1)) return -1;
   if (!f->bOwned) f->pContext->nTargetWritten += long(n);
@@ -156,6 +160,7 @@ int SysWrite(mspack_file* file, void* buffer, int bytes) {
 
 int SysSeek(mspack_file* file, off_t offset, int mode) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   int origin = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
   if (f->pBuffer && origin != SEEK_END) {
     const off_t nAt = f->Tell();
@@ -178,6 +183,7 @@ int SysSeek(mspack_file* file, off_t offset, int mode) {
 
 off_t SysTell(mspack_file* file) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   if (f->pBuffer) return f->Tell();
   return off_t(f->pContext->pfnSeek(f->hf, 0, SEEK_CUR));
 }

@@ -456,6 +456,17 @@ TEST(Cabinet, FileRecordsThatDisagreeWithTheirFoldersFailTheWalk) {
   }
 }
 
+// A data block that says the next cabinet goes on with it, in a cabinet with no next:
+// its file and the one after it in the folder are damaged, and the walk ends whole.
+TEST(Cabinet, ABlockGoingOnInANextCabinetThatIsNotThereIsDamage) {
+  TempDir dir;
+  ERF erf{};
+  EXPECT_FALSE(ReadCabinet(dir, bftest::FixturePath("cab"), "fuzz-split-block-without-next.cab", &erf));
+  EXPECT_EQ(FDIERROR_CORRUPT_CABINET, erf.erfOper);
+  ASSERT_EQ(2u, g_out.size());
+  for (auto& [name, x] : g_out) EXPECT_EQ(FDIERROR_CORRUPT_CABINET, x.fdie) << name;
+}
+
 TEST(Cabinet, NotACabinetFailsWithItsCode) {
   TempDir dir;
   WriteFileBytes(dir.PosixPath("x.cab"), "MSCX not a cabinet at all, just some bytes ......");
