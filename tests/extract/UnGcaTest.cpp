@@ -2,9 +2,12 @@
 // tests/gcaencoder) and over archives with broken counts, names and bounds made here.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "GcaTestEncoder.h"
 #include "ReaderTest.h"
 #include "gca/GcaArchive.h"
+#include "gca/GcaBlockDecoder.h"
 #include "gca/GcaFileStream.h"
 #include "gca/GcaFormat.h"
 #include "gca/UnGca.h"
@@ -461,6 +465,43 @@ TEST_F(GcaArchiveTest, SizeSumsAndDecodedHeaderLengthsAreBounded) {
     nCount = -1;
     EXPECT_FALSE(Extract(gcatest::WriteArchive({FileEntry("a.txt", "abc")}, coded), &nCount)) << nDeclared;
     EXPECT_EQ(nCount, 0) << nDeclared;
+  }
+}
+
+// Runs run() with little more address space than the process holds already: a large
+// allocation in it fails.
+template <class TRun>
+void WithAddressSpaceLeft(rlim_t nBytes, TRun run) {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t nPages = 0;
+  statm >> nPages;
+  struct rlimit old;
+  getrlimit(RLIMIT_AS, &old);
+  struct rlimit limit = old;
+  limit.rlim_cur = nPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + nBytes;
+  setrlimit(RLIMIT_AS, &limit);
+  run();
+  setrlimit(RLIMIT_AS, &old);
+}
+
+// A coded header's table grows with what its blocks give: one that claims 200 MB in a
+// few bytes fails without room for such a table (the fuzz target found a 6 KB archive
+// that had the reader fill 250 MB time after time).
+TEST_F(GcaArchiveTest, ACodedTableClaimingFarMoreThanItsBlocksIsRefusedWithoutRoomForIt) {
+  const std::string found = bftest::ReadFileBytes(bftest::FixturePath("gca/fuzz-huge-table-claim.gca"));
+  for (int nCase = 0; nCase < 3; ++nCase) {
+    gcatest::ArchiveOptions coded;
+    coded.form = nCase == 1 ? gcatest::kGca3 : gcatest::kGca0;
+    coded.bHeaderCoded = true;
+    coded.nDeclaredTableSize = 200u << 20;
+    const gcatest::Bytes b = nCase == 2 ? gcatest::Bytes(found.begin(), found.end())
+                                        : gcatest::WriteArchive({FileEntry("a.txt", "abc")}, coded);
+    GcaBlockDecoder decoder;
+    GcaMemorySource source(b.data(), b.size());
+    GcaHeader header;
+    bool bParsed = true;
+    WithAddressSpaceLeft(64u << 20, [&] { bParsed = GcaParseHeader(source, 0, GcaKeyText(""), true, nullptr, decoder, header); });
+    EXPECT_FALSE(bParsed) << nCase;
   }
 }
 
