@@ -111,9 +111,18 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
       EXPECT_EQ(c.set.packedSizes[i].IsKnown(), !bSolid) << i;
     }
     EXPECT_EQ(c.methods, bSolid ? "ｿﾘｯﾄﾞ 書庫" : "ﾉｰﾏﾙ 書庫");
-    if (bSolid) {
-      EXPECT_EQ(c.set.packedTotal,
-                static_cast<LONGLONG>(std::filesystem::file_size(bftest::FixturePath("gca/solid.gca"))));
+    const std::string bytes = bftest::ReadFileBytes(bftest::FixturePath(std::string("gca/") + file));
+    // A normal archive stores its entries' data right behind its header.
+    const LONGLONG nHeader = bSolid ? 0 : BYTE(bytes[12]) | BYTE(bytes[13]) << 8 | BYTE(bytes[14]) << 16;
+    EXPECT_EQ(c.set.packedTotal, static_cast<LONGLONG>(bytes.size()) - nHeader);
+    // The records' times as DOS date and time, the date above.
+    for (size_t i = 0; i < tree.size(); ++i) {
+      FILETIME ft;
+      ft.dwLowDateTime = static_cast<DWORD>(tree[i].nTime);
+      ft.dwHighDateTime = static_cast<DWORD>(tree[i].nTime >> 32);
+      WORD nDate = 0, nTime = 0;
+      ASSERT_TRUE(::FileTimeToDosDateTime(&ft, &nDate, &nTime));
+      EXPECT_EQ(static_cast<DWORD>(c.set.entryTimes[i]), static_cast<DWORD>(nDate) << 16 | nTime) << i;
     }
   }
 }

@@ -438,6 +438,8 @@ TEST(Cabinet, FileRecordsThatDisagreeWithTheirFoldersFailTheWalk) {
       {"a file the count leaves out", 28, -1},
       {"a size one less", nB, -1},
       {"a size one more", nB, +1},
+      {"a size running into the next file", nFiles, +1},
+      {"an offset back into the file before", nB + 4, -1},
       {"an offset moved", nB + 4, +1},
       {"the last file of the last folder one byte short", nC, -1},
       {"a file moved to the other folder", nB + 8, +1},
