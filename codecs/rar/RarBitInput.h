@@ -1,0 +1,119 @@
+// The bit stream every RAR method reads: most significant bit first, peeked up to 32
+// bits at a time from a buffer refilled from the packed input. Past the end of the
+// data the stream reads zeros for a little while, as a decoder may look ahead of its
+// last code; consuming well past the end is damage (Error::kDamagedData), so garbage
+// can never keep a decoder running on zeros.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "../ByteSource.h"
+#include "RarError.h"
+
+namespace rar {
+
+class CBitInput {
+public:
+  // A decode step (one symbol, one table code) never takes more than this many bytes;
+  // callers call Fill() before each such step.
+  enum : size_t { kStepBytes = 32 };
+
+  CBitInput() : m_buffer(kChunk + kPadding) {}
+
+  void Begin(CByteSource* pSource) {
+    m_pSource = pSource;
+    m_nBase = 0;
+    m_nAddr = 0;
+    m_nBit = 0;
+    m_nEnd = 0;
+    m_bEof = false;
+    Refill();
+  }
+
+  void Fill() {
+    if (m_nAddr + kStepBytes > m_nEnd) Refill();
+  }
+
+  uint32_t Peek16() const {
+    const uint8_t* p = m_buffer.data() + m_nAddr;
+    uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    return (v >> (8 - m_nBit)) & 0xFFFF;
+  }
+  uint32_t Peek32() const {
+    const uint8_t* p = m_buffer.data() + m_nAddr;
+    uint64_t v = static_cast<uint64_t>(p[0]) << 32 | static_cast<uint64_t>(p[1]) << 24 |
+                 static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 8 | p[4];
+    return static_cast<uint32_t>(v >> (8 - m_nBit));
+  }
+  void Skip(unsigned nBits) {
+    nBits += m_nBit;
+    m_nAddr += nBits >> 3;
+    m_nBit = nBits & 7;
+  }
+  // nBits from 0 to 16.
+  uint32_t Bits(unsigned nBits) {
+    uint32_t v = nBits ? Peek16() >> (16 - nBits) : 0;
+    Skip(nBits);
+    return v;
+  }
+  // nBits from 0 to 32.
+  uint32_t Bits32(unsigned nBits) {
+    uint32_t v = nBits ? static_cast<uint32_t>(static_cast<uint64_t>(Peek32()) >> (32 - nBits)) : 0;
+    Skip(nBits);
+    return v;
+  }
+  void AlignByte() {
+    if (m_nBit) {
+      ++m_nAddr;
+      m_nBit = 0;
+    }
+  }
+  // A whole byte at a byte boundary (the range coder of PPMd reads these).
+  uint8_t Byte() {
+    if (m_nAddr >= m_nEnd) Refill();
+    return m_buffer[m_nAddr++];
+  }
+  unsigned BitInByte() const { return m_nBit; }
+  // Bytes consumed since Begin, and the same in bits.
+  uint64_t BytePos() const { return m_nBase + m_nAddr; }
+  uint64_t BitPos() const { return (m_nBase + m_nAddr) * 8 + m_nBit; }
+  // Whether the packed data is used up (bits past its end were read).
+  bool PastEnd() const { return m_bEof && m_nAddr > m_nEnd; }
+
+private:
+  enum : size_t { kChunk = 0x10000, kPadding = 64, kOverrunSlack = 16 };
+
+  void Refill() {
+    if (m_bEof) {
+      if (m_nAddr > m_nEnd + kOverrunSlack) FailData();
+      return;
+    }
+    size_t nKeep = m_nEnd > m_nAddr ? m_nEnd - m_nAddr : 0;
+    memmove(m_buffer.data(), m_buffer.data() + m_nAddr, nKeep);
+    m_nBase += m_nAddr;
+    m_nAddr = 0;
+    m_nEnd = nKeep;
+    while (m_nEnd < kChunk) {
+      size_t n = m_pSource->Read(m_buffer.data() + m_nEnd, kChunk - m_nEnd);
+      if (n == 0) {
+        m_bEof = true;
+        break;
+      }
+      m_nEnd += n;
+    }
+    memset(m_buffer.data() + m_nEnd, 0, m_buffer.size() - m_nEnd);
+  }
+
+  CByteSource* m_pSource = nullptr;
+  std::vector<uint8_t> m_buffer;
+  uint64_t m_nBase = 0;  // bytes dropped from the front of the buffer so far
+  size_t m_nAddr = 0;
+  unsigned m_nBit = 0;
+  size_t m_nEnd = 0;
+  bool m_bEof = false;
+};
+
+}  // namespace rar

@@ -1,0 +1,73 @@
+#include "RarPackedInput.h"
+
+#include <cstring>
+
+#include "RarError.h"
+
+namespace rar {
+
+namespace {
+enum : size_t { kBufferSize = 0x10000 };
+}
+
+CPackedInput::CPackedInput() : m_buffer(kBufferSize) {}
+
+void CPackedInput::Begin(CVolume* pVolume, uint64_t nOffset, uint64_t nSize, CPartSource* pParts, CAesCbc* pCipher) {
+  m_pVolume = pVolume;
+  m_nOffset = nOffset;
+  m_nLeft = nSize;
+  m_pParts = pParts;
+  m_pCipher = pCipher;
+  m_nPos = m_nReady = m_nRaw = 0;
+  m_nRawTotal = 0;
+}
+
+bool CPackedInput::Refill() {
+  size_t nTail = m_nRaw - m_nReady;
+  memmove(m_buffer.data(), m_buffer.data() + m_nReady, nTail);
+  m_nRaw = nTail;
+  m_nPos = m_nReady = 0;
+  while (m_nRaw < m_buffer.size()) {
+    if (m_nLeft == 0) {
+      if (!m_pParts || !m_pParts->NextPart(m_pVolume, m_nOffset, m_nLeft)) break;
+      continue;
+    }
+    size_t nWant = m_buffer.size() - m_nRaw;
+    if (nWant > m_nLeft) nWant = static_cast<size_t>(m_nLeft);
+    size_t nGot = m_pVolume->ReadAt(m_nOffset, m_buffer.data() + m_nRaw, nWant);
+    m_nOffset += nGot;
+    m_nLeft -= nGot;
+    m_nRaw += nGot;
+    m_nRawTotal += nGot;
+    // The header promised more than the volume holds.
+    if (nGot < nWant) {
+      if (m_nOffset < m_pVolume->Size()) Fail(Error::kReadError);
+      m_nLeft = 0;
+      m_pParts = nullptr;
+      break;
+    }
+  }
+  if (m_pCipher) {
+    m_nReady = m_nRaw & ~size_t{15};
+    m_pCipher->Decrypt(m_buffer.data(), m_nReady);
+  } else {
+    m_nReady = m_nRaw;
+  }
+  return m_nReady > 0;
+}
+
+size_t CPackedInput::Read(void* pData, size_t nBytes) {
+  uint8_t* p = static_cast<uint8_t*>(pData);
+  size_t nDone = 0;
+  while (nDone < nBytes) {
+    if (m_nPos == m_nReady && !Refill()) break;
+    size_t n = m_nReady - m_nPos;
+    if (n > nBytes - nDone) n = nBytes - nDone;
+    memcpy(p + nDone, m_buffer.data() + m_nPos, n);
+    m_nPos += n;
+    nDone += n;
+  }
+  return nDone;
+}
+
+}  // namespace rar

@@ -1,0 +1,46 @@
+#include "RarUnpack.h"
+
+#include <algorithm>
+
+#include "Rar5Lz.h"
+#include "RarBitInput.h"
+#include "RarError.h"
+#include "RarWindow.h"
+
+namespace rar {
+
+namespace {
+// RAR 5 filters work on up to 4 MB of the window at once: the window is never smaller
+// than twice that, whatever dictionary the entry names.
+enum : uint64_t { kMinRar5Window = 0x800000 };
+}
+
+struct CUnpacker::Impl {
+  explicit Impl(uint64_t n) : nMaxDictionary(n) {}
+  uint64_t nMaxDictionary;
+  CWindow window;
+  CBitInput in;
+  std::unique_ptr<CRar5Lz> rar5;
+};
+
+CUnpacker::CUnpacker(uint64_t nMaxDictionary) : m_p(new Impl(nMaxDictionary)) {}
+CUnpacker::~CUnpacker() = default;
+
+bool CUnpacker::Knows(unsigned nUnpVer) { return nUnpVer == 50; }
+
+void CUnpacker::Unpack(const Entry& e, bool bSolid, CByteSource& in, COutput& out) {
+  Impl& m = *m_p;
+  m.in.Begin(&in);
+  switch (e.nUnpVer) {
+  case 50:
+    if (e.nDictionary > m.nMaxDictionary) Fail(Error::kDictionaryTooLarge);
+    m.window.Reserve(std::max<uint64_t>(e.nDictionary, kMinRar5Window));
+    if (!m.rar5) m.rar5 = std::make_unique<CRar5Lz>(m.window);
+    m.rar5->Decode(m.in, out, bSolid, e.nUnpSize, e.bUnpSizeKnown);
+    break;
+  default:
+    Fail(Error::kUnsupportedMethod);
+  }
+}
+
+}  // namespace rar

@@ -1,0 +1,55 @@
+// The sliding window of the LZ methods: a ring of a power-of-two size indexed by the
+// absolute count of bytes decoded, so positions of filters and file starts never wrap.
+// A solid archive keeps one window across its entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "RarError.h"
+#include "RarOutput.h"
+
+namespace rar {
+
+class CWindow {
+public:
+  // Makes room for at least nBytes, keeping what is in the window (a solid stream may
+  // ask for more as it goes on). New space reads as zeros.
+  void Reserve(uint64_t nBytes);
+  size_t Size() const { return m_nSize; }
+  uint64_t Pos() const { return m_nPos; }
+
+  void Put(uint8_t b) { m_p[m_nPos++ & m_nMask] = b; }
+  // A match: nLength bytes from nDistance back. The caller checks the distance.
+  void Copy(size_t nDistance, size_t nLength) {
+    size_t nDst = m_nPos & m_nMask;
+    size_t nSrc = (m_nPos - nDistance) & m_nMask;
+    m_nPos += nLength;
+    if (nDst + nLength <= m_nSize && nSrc + nLength <= m_nSize) {
+      uint8_t* d = m_p.get() + nDst;
+      const uint8_t* s = m_p.get() + nSrc;
+      if (nDistance >= nLength) {
+        memcpy(d, s, nLength);
+      } else {
+        for (size_t i = 0; i < nLength; ++i) d[i] = s[i];
+      }
+      return;
+    }
+    for (size_t i = 0; i < nLength; ++i) m_p[(nDst + i) & m_nMask] = m_p[(nSrc + i) & m_nMask];
+  }
+  uint8_t At(uint64_t nPos) const { return m_p[nPos & m_nMask]; }
+  // Copies the bytes [nFrom, nFrom + n) out of the ring.
+  void Read(uint64_t nFrom, size_t n, uint8_t* pDst) const;
+  // Writes the bytes [nFrom, nTo) to out.
+  void Emit(uint64_t nFrom, uint64_t nTo, COutput& out) const;
+
+private:
+  std::unique_ptr<uint8_t[]> m_p;
+  size_t m_nSize = 0;
+  size_t m_nMask = 0;
+  uint64_t m_nPos = 0;
+};
+
+}  // namespace rar
