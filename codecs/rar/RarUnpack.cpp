@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Rar3Lz.h"
 #include "Rar5Lz.h"
 #include "RarBitInput.h"
 #include "RarError.h"
@@ -13,6 +14,8 @@ namespace {
 // RAR 5 filters work on up to 4 MB of the window at once: the window is never smaller
 // than twice that, whatever dictionary the entry names.
 enum : uint64_t { kMinRar5Window = 0x800000 };
+// RAR 3 dictionaries go up to 4 MB; a smaller one still leaves room for a filter's block.
+enum : uint64_t { kMinRar3Window = 0x400000 };
 }
 
 struct CUnpacker::Impl {
@@ -20,18 +23,26 @@ struct CUnpacker::Impl {
   uint64_t nMaxDictionary;
   CWindow window;
   CBitInput in;
+  std::unique_ptr<CRar3Lz> rar3;
   std::unique_ptr<CRar5Lz> rar5;
 };
 
 CUnpacker::CUnpacker(uint64_t nMaxDictionary) : m_p(new Impl(nMaxDictionary)) {}
 CUnpacker::~CUnpacker() = default;
 
-bool CUnpacker::Knows(unsigned nUnpVer) { return nUnpVer == 50; }
+bool CUnpacker::Knows(unsigned nUnpVer) { return nUnpVer == 29 || nUnpVer == 36 || nUnpVer == 50; }
 
 void CUnpacker::Unpack(const Entry& e, bool bSolid, CByteSource& in, COutput& out) {
   Impl& m = *m_p;
   m.in.Begin(&in);
   switch (e.nUnpVer) {
+  case 29:
+  case 36:
+    if (e.nDictionary > m.nMaxDictionary) Fail(Error::kDictionaryTooLarge);
+    m.window.Reserve(std::max<uint64_t>(e.nDictionary, kMinRar3Window));
+    if (!m.rar3) m.rar3 = std::make_unique<CRar3Lz>(m.window);
+    m.rar3->Decode(m.in, out, bSolid, e.nUnpSize, e.bUnpSizeKnown);
+    break;
   case 50:
     if (e.nDictionary > m.nMaxDictionary) Fail(Error::kDictionaryTooLarge);
     m.window.Reserve(std::max<uint64_t>(e.nDictionary, kMinRar5Window));
