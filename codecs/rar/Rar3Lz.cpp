@@ -81,6 +81,9 @@ void CRar3Lz::Reset() {
   m_nPrevLowDist = 0;
   m_nLowDistRepeats = 0;
   m_bTablesRead = false;
+  m_bPpmd = false;
+  m_nEscape = 2;
+  m_ppmd.Drop();
   memset(m_oldTable, 0, sizeof m_oldTable);
   m_definitions.clear();
   m_nLastFilter = 0;
@@ -91,46 +94,22 @@ void CRar3Lz::ReadTables(CBitInput& in) {
   in.AlignByte();
   in.Fill();
   uint32_t nHead = in.Peek16();
-  // PPMd blocks (the first bit set) are not decoded here.
-  if (nHead & 0x8000) Fail(Error::kUnsupportedMethod);
+  if (nHead & 0x8000) {
+    // The PPMd block's first byte holds this bit; each entry of a solid stream starts
+    // its range decoder anew, so the block is never taken as read tables.
+    m_ppmd.Begin(in, m_nEscape);
+    m_bPpmd = true;
+    m_bTablesRead = false;
+    return;
+  }
+  m_bPpmd = false;
   // A repeat of the low distance belongs to the tables it was coded with.
   m_nPrevLowDist = 0;
   m_nLowDistRepeats = 0;
   if (!(nHead & 0x4000)) memset(m_oldTable, 0, sizeof m_oldTable);
   in.Skip(2);
-  const unsigned kLevelCodes = 20;
-  uint8_t levels[kLevelCodes];
-  for (unsigned i = 0; i < kLevelCodes; ++i) {
-    in.Fill();
-    unsigned nLen = in.Bits(4);
-    if (nLen == 15) {
-      unsigned nZeros = in.Bits(4);
-      if (nZeros != 0) {
-        for (nZeros += 2; nZeros > 0 && i < kLevelCodes; --nZeros) levels[i++] = 0;
-        --i;
-        continue;
-      }
-    }
-    levels[i] = static_cast<uint8_t>(nLen);
-  }
-  CHuffman level;
-  level.Build(levels, kLevelCodes);
   uint8_t lengths[kTableSize];
-  for (unsigned i = 0; i < kTableSize;) {
-    in.Fill();
-    unsigned nCode = level.Decode(in);
-    if (nCode < 16) {
-      lengths[i] = static_cast<uint8_t>((nCode + m_oldTable[i]) & 15);
-      ++i;
-    } else if (nCode < 18) {
-      unsigned n = nCode == 16 ? in.Bits(3) + 3 : in.Bits(7) + 11;
-      if (i == 0) FailData();
-      for (; n > 0 && i < kTableSize; --n, ++i) lengths[i] = lengths[i - 1];
-    } else {
-      unsigned n = nCode == 18 ? in.Bits(3) + 3 : in.Bits(7) + 11;
-      for (; n > 0 && i < kTableSize; --n) lengths[i++] = 0;
-    }
-  }
+  ReadRarCodeLengths(in, lengths, kTableSize, m_oldTable);
   if (in.PastEnd()) FailData();
   m_main.Build(lengths, kMainCodes);
   m_dist.Build(lengths + kMainCodes, kDistCodes);
@@ -165,6 +144,53 @@ void CRar3Lz::ReadFilterRecord(CBitInput& in) {
     m_record[i] = static_cast<uint8_t>(in.Bits(8));
   }
   AddFilter(m_record.data(), nLength, nFlags);
+}
+
+int CRar3Lz::PpmdByte() {
+  int c = m_ppmd.DecodeChar();
+  if (c < 0) FailData();
+  return c;
+}
+
+void CRar3Lz::ReadPpmdFilterRecord() {
+  unsigned nFlags = PpmdByte();
+  size_t nLength = (nFlags & 7) + 1;
+  if (nLength == 7) {
+    nLength = PpmdByte() + 7;
+  } else if (nLength == 8) {
+    nLength = PpmdByte() << 8;
+    nLength |= PpmdByte();
+  }
+  m_record.resize(nLength);
+  for (size_t i = 0; i < nLength; ++i) m_record[i] = static_cast<uint8_t>(PpmdByte());
+  AddFilter(m_record.data(), nLength, nFlags);
+}
+
+bool CRar3Lz::PpmdEscape(CBitInput& in) {
+  switch (PpmdByte()) {
+  case 0:  // the block ends; tables or a new model follow
+    ReadTables(in);
+    return true;
+  case 2:
+    return false;
+  case 3:
+    ReadPpmdFilterRecord();
+    return true;
+  case 4: {
+    uint32_t nDistance = PpmdByte() << 16;
+    nDistance |= PpmdByte() << 8;
+    nDistance |= PpmdByte();
+    unsigned nLength = PpmdByte();
+    CopyMatch(nDistance + 2, nLength + 32);
+    return true;
+  }
+  case 5:
+    CopyMatch(1, PpmdByte() + 4);
+    return true;
+  default:  // the escape byte itself
+    m_window.Put(static_cast<uint8_t>(m_nEscape));
+    return true;
+  }
 }
 
 void CRar3Lz::AddFilter(const uint8_t* pRecord, size_t nRecord, unsigned nFlags) {
@@ -293,12 +319,24 @@ void CRar3Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
     }
     in.Fill();
     if (nPos >= nEnd) {
-      // The entry is whole; the code after it, when there is one, says whether the
-      // next entry of a solid stream brings new tables.
-      if (!in.PastEnd() && m_main.Decode(in) == 256) ReadEndOfBlock(in);
+      // The entry is whole. The code after it, when there is one, ends it: in LZ it
+      // says whether the next entry of a solid stream brings new tables, in PPMd the
+      // model learns from it as from any other byte.
+      if (in.PastEnd()) break;
+      if (!m_bPpmd) {
+        if (m_main.Decode(in) == 256) ReadEndOfBlock(in);
+      } else if (m_ppmd.DecodeChar() == m_nEscape) {
+        m_ppmd.DecodeChar();
+      }
       break;
     }
     if (in.PastEnd()) FailData();
+    if (m_bPpmd) {
+      int c = PpmdByte();
+      if (c != m_nEscape) m_window.Put(static_cast<uint8_t>(c));
+      else if (!PpmdEscape(in)) break;
+      continue;
+    }
     unsigned nSymbol = m_main.Decode(in);
     if (nSymbol < 256) {
       m_window.Put(static_cast<uint8_t>(nSymbol));

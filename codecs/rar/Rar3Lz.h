@@ -1,13 +1,16 @@
-// The LZ method of RAR 2.9 and 3.x (unpack versions 29 and 36): Huffman-coded
-// literals, matches, repeated and short distances and filter records, under tables
-// that the stream may replace at any block end. A solid archive goes on with the
-// window, the tables, the distances and the filter definitions of the entry before.
+// The method of RAR 2.9 and 3.x (unpack versions 29 and 36): blocks of LZ (Huffman-
+// coded literals, matches, repeated and short distances and filter records, under
+// tables that the stream may replace at any block end) or of PPMd, whose escape byte
+// brings matches, filter records and block ends. A solid archive goes on with the
+// window, the tables, the distances, the PPMd model and the filter definitions of
+// the entry before.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "Rar3Filters.h"
+#include "Rar3Ppmd.h"
 #include "RarBitInput.h"
 #include "RarHuffman.h"
 #include "RarOutput.h"
@@ -44,6 +47,11 @@ private:
   // False when the block end also ends the entry.
   bool ReadEndOfBlock(CBitInput& in);
   void ReadFilterRecord(CBitInput& in);
+  // The same record inside a PPMd block, its bytes given by the model.
+  void ReadPpmdFilterRecord();
+  int PpmdByte();
+  // False when the escape ends the entry.
+  bool PpmdEscape(CBitInput& in);
   void AddFilter(const uint8_t* pRecord, size_t nRecord, unsigned nFlags);
   void CopyMatch(uint32_t nDistance, unsigned nLength);
   void InsertOldDist(uint32_t nDistance);
@@ -53,6 +61,9 @@ private:
   CHuffman m_main, m_dist, m_lowDist, m_rep;
   uint8_t m_oldTable[kTableSize] = {};
   bool m_bTablesRead = false;
+  bool m_bPpmd = false;
+  int m_nEscape = 2;
+  CRar3Ppmd m_ppmd;
   uint32_t m_oldDist[4] = {};
   unsigned m_nLastLength = 0;
   unsigned m_nPrevLowDist = 0;

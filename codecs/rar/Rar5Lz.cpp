@@ -35,39 +35,9 @@ void CRar5Lz::ReadBlockHeader(CBitInput& in) {
 }
 
 void CRar5Lz::ReadTables(CBitInput& in) {
-  const unsigned kLevelCodes = 20;
-  uint8_t levels[kLevelCodes];
-  for (unsigned i = 0; i < kLevelCodes; ++i) {
-    in.Fill();
-    unsigned nLen = in.Bits(4);
-    if (nLen == 15) {
-      unsigned nZeros = in.Bits(4);
-      if (nZeros != 0) {
-        for (nZeros += 2; nZeros > 0 && i < kLevelCodes; --nZeros) levels[i++] = 0;
-        --i;
-        continue;
-      }
-    }
-    levels[i] = static_cast<uint8_t>(nLen);
-  }
-  CHuffman level;
-  level.Build(levels, kLevelCodes);
   const unsigned kTotal = kMainCodes + kDistCodes + kLowDistCodes + kRepCodes;
   uint8_t lengths[kTotal];
-  for (unsigned i = 0; i < kTotal;) {
-    in.Fill();
-    unsigned nCode = level.Decode(in);
-    if (nCode < 16) {
-      lengths[i++] = static_cast<uint8_t>(nCode);
-    } else if (nCode < 18) {
-      unsigned n = nCode == 16 ? in.Bits(3) + 3 : in.Bits(7) + 11;
-      if (i == 0) FailData();
-      for (; n > 0 && i < kTotal; --n, ++i) lengths[i] = lengths[i - 1];
-    } else {
-      unsigned n = nCode == 18 ? in.Bits(3) + 3 : in.Bits(7) + 11;
-      for (; n > 0 && i < kTotal; --n) lengths[i++] = 0;
-    }
-  }
+  ReadRarCodeLengths(in, lengths, kTotal, nullptr);
   m_main.Build(lengths, kMainCodes);
   m_dist.Build(lengths + kMainCodes, kDistCodes);
   m_lowDist.Build(lengths + kMainCodes + kDistCodes, kLowDistCodes);

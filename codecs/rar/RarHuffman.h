@@ -39,4 +39,10 @@ private:
   uint16_t m_quickSymbol[1 << kQuickBits] = {};
 };
 
+// The code lengths of RAR 2.9/3.x and 5 blocks: 20 lengths of a level code (4 bits
+// each, 15 with a count of zeros), then nCount lengths in that code with repeats and
+// runs of zeros. pOld, when given, holds the lengths before: RAR 2.9 codes each length
+// as its difference from the old one.
+void ReadRarCodeLengths(CBitInput& in, uint8_t* pLengths, unsigned nCount, const uint8_t* pOld);
+
 }  // namespace rar

@@ -120,7 +120,8 @@ TEST_P(RarFixtureContents, EveryListedEntryDecodesToItsBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Listed, RarFixtureContents,
     testing::Values("rar20_basic.rar", "rar29_normal.rar", "rar29_multi_lzss_blocks.rar", "rar29_lowdist_reset.rar",
-                    "rar29_filters.rar", "rar_sfx.exe", "rf_rar3-comment-psw.rar", "rar_windows.rar", "rar_subblock.rar", "rar_noeof.rar",
+                    "rar29_filters.rar", "rar29_best.rar", "rar29_ppmd_lzss.rar", "rar_unicode.rar",
+                    "rar_multivol.part0001.rar", "rf_unicode.rar", "rar_sfx.exe", "rf_rar3-comment-psw.rar", "rar_windows.rar", "rar_subblock.rar", "rar_noeof.rar",
                     "rar_vol_single_file.part1.rar", "rar5_stored.rar", "rar5_compressed.rar",
                     "rar5_multiple_files.rar", "rar5_multiple_files_solid.rar", "rar5_solid.rar", "rar5_blake2.rar",
                     "rar5_unicode.rar", "rar5_symlink.rar", "rar5_hardlink.rar", "rar5_win32.rar",
