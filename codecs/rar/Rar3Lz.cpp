@@ -11,6 +11,7 @@ enum : size_t {
   kMaxDefinitions = 1024,
   kMaxPending = 8192,
   kMaxMatch = 0x200,       // the longest match a code can give, with its adjustments
+  kFlushStep = 0x40000,
   kFilterGlobalSpace = 0x2000 - 0x40,
 };
 
@@ -310,10 +311,13 @@ void CRar3Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
   m_nFileStart = m_nFlushed = m_window.Pos();
   const uint64_t nEnd = bSizeKnown ? m_nFileStart + nSize : ~uint64_t{0};
   const uint64_t nRoom = m_window.Size() - kMaxMatch;
+  // Bytes go out in steps of this, so that the sink sees them (and may refuse them)
+  // long before the window is full.
+  const uint64_t nStep = std::min<uint64_t>(nRoom, kFlushStep);
   if (!m_bTablesRead) ReadTables(in);
   for (;;) {
     uint64_t nPos = m_window.Pos();
-    if (nPos - m_nFlushed >= nRoom) {
+    if (nPos - m_nFlushed >= nStep) {
       Flush(nPos, out);
       if (nPos - m_nFlushed >= nRoom) FailData();
     }

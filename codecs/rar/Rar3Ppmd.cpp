@@ -544,6 +544,7 @@ CRar3Ppmd::See* CRar3Ppmd::MakeEscFreq(unsigned nMasked, uint32_t& nEscFreq) {
 
 uint16_t* CRar3Ppmd::BinSumm() {
   State* s = OneState(m_pMinContext);
+  if (s->nFreq == 0 || s->nFreq > 128) FailData();
   m_nHiBitsFlag = m_hb2Flag[m_pFoundState->nSymbol];
   return &m_binSumm[s->nFreq - 1][m_nPrevSuccess + m_ns2BsIndex[Ctx(m_pMinContext->nSuffix)->nNumStats - 1] +
                                   m_nHiBitsFlag + 2 * m_hb2Flag[s->nSymbol] + ((m_nRunLength >> 26) & 0x20)];
@@ -558,6 +559,7 @@ void CRar3Ppmd::RangeInit() {
 }
 
 uint32_t CRar3Ppmd::Threshold(uint32_t nTotal) {
+  if (nTotal == 0) FailData();
   m_nRange /= nTotal;
   if (m_nRange == 0) FailData();
   return (m_nCode - m_nLow) / m_nRange;

@@ -9,6 +9,7 @@ enum : size_t {
   kMaxFilters = 8192,
   kMaxFilterLength = 0x400000,
   kMaxMatch = 0x2100,  // the longest match a code can give, with its adjustments
+  kFlushStep = 0x40000,
 };
 }
 
@@ -117,11 +118,14 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
   // Bytes decoded but not yet written may fill the window up to this, leaving room
   // for the longest match.
   const uint64_t nRoom = m_window.Size() - kMaxMatch;
+  // Bytes go out in steps of this, so that the sink sees them (and may refuse them)
+  // long before the window is full.
+  const uint64_t nStep = std::min<uint64_t>(nRoom, kFlushStep);
   ReadBlockHeader(in);
   for (;;) {
     uint64_t nPos = m_window.Pos();
     if (nPos >= nEnd) break;
-    if (nPos - m_nFlushed >= nRoom) {
+    if (nPos - m_nFlushed >= nStep) {
       Flush(nPos, out);
       if (nPos - m_nFlushed >= nRoom) FailData();  // a filter longer than the window
     }

@@ -482,8 +482,10 @@ struct CArchive::Impl : CPartSource {
 
   // ---- parts ----
 
-  bool NextPart(CVolume*& pVol, uint64_t& nOffset, uint64_t& nSize) override {
+  bool NextPart(const uint32_t* pFinishedCrc, CVolume*& pVol, uint64_t& nOffset, uint64_t& nSize) override {
     if (!bPartSplitAfter) return false;
+    // A part that goes on in the next volume keeps the CRC-32 of its packed bytes.
+    if (pFinishedCrc && lastPart.bHasCrc && *pFinishedCrc != lastPart.nCrc) Fail(Error::kChecksumMismatch);
     OpenNextVolume();
     bMovedVolume = true;
     Block blk;
@@ -508,7 +510,7 @@ struct CArchive::Impl : CPartSource {
   void PassParts() {
     CVolume* v;
     uint64_t o, s;
-    while (bPartSplitAfter) NextPart(v, o, s);
+    while (bPartSplitAfter) NextPart(nullptr, v, o, s);
   }
 
   // ---- the walk ----

@@ -1,5 +1,7 @@
 #include "RarPackedInput.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 #include "RarError.h"
@@ -20,6 +22,7 @@ void CPackedInput::Begin(CVolume* pVolume, uint64_t nOffset, uint64_t nSize, CPa
   m_pCipher = pCipher;
   m_nPos = m_nReady = m_nRaw = 0;
   m_nRawTotal = 0;
+  m_nPartCrc = 0;
 }
 
 bool CPackedInput::Refill() {
@@ -29,7 +32,8 @@ bool CPackedInput::Refill() {
   m_nPos = m_nReady = 0;
   while (m_nRaw < m_buffer.size()) {
     if (m_nLeft == 0) {
-      if (!m_pParts || !m_pParts->NextPart(m_pVolume, m_nOffset, m_nLeft)) break;
+      if (!m_pParts || !m_pParts->NextPart(&m_nPartCrc, m_pVolume, m_nOffset, m_nLeft)) break;
+      m_nPartCrc = 0;
       continue;
     }
     size_t nWant = m_buffer.size() - m_nRaw;
@@ -37,6 +41,7 @@ bool CPackedInput::Refill() {
     size_t nGot = m_pVolume->ReadAt(m_nOffset, m_buffer.data() + m_nRaw, nWant);
     m_nOffset += nGot;
     m_nLeft -= nGot;
+    m_nPartCrc = static_cast<uint32_t>(crc32_z(m_nPartCrc, m_buffer.data() + m_nRaw, nGot));
     m_nRaw += nGot;
     m_nRawTotal += nGot;
     // The header promised more than the volume holds.

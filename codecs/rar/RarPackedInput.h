@@ -19,7 +19,9 @@ class CPartSource {
 public:
   virtual ~CPartSource() = default;
   // The next part's volume, offset and size; false when the entry has no more parts.
-  virtual bool NextPart(CVolume*& pVolume, uint64_t& nOffset, uint64_t& nSize) = 0;
+  // pFinishedCrc: the CRC-32 of the packed bytes of the part just read whole, or null
+  // when they were passed over.
+  virtual bool NextPart(const uint32_t* pFinishedCrc, CVolume*& pVolume, uint64_t& nOffset, uint64_t& nSize) = 0;
 };
 
 class CPackedInput : public CByteSource {
@@ -44,6 +46,7 @@ private:
   size_t m_nReady = 0;   // bytes deciphered and ready
   size_t m_nRaw = 0;     // bytes read into the buffer (ready + an undeciphered tail)
   uint64_t m_nRawTotal = 0;
+  uint32_t m_nPartCrc = 0;  // of the current part's packed bytes, as stored
 };
 
 }  // namespace rar

@@ -117,6 +117,8 @@ TEST_P(RarFixtureContents, EveryListedEntryDecodesToItsBytes) {
   for (const auto& [name, l] : want) EXPECT_TRUE(seen.count(name)) << name << " was not found";
 }
 
+// Left out until their methods are decoded: the RAR 1.5 and 2.0 entries of
+// rf_rar15-comment, rf_rar202-comment-psw and rf_rar2-unix-owner.
 INSTANTIATE_TEST_SUITE_P(
     Listed, RarFixtureContents,
     testing::Values("rar20_basic.rar", "rar29_normal.rar", "rar29_multi_lzss_blocks.rar", "rar29_lowdist_reset.rar",
