@@ -47,6 +47,10 @@ struct RarArchive {
   bool bFolder = false;
   bool bLink = false;
   time_t nMTime = 0;
+  // The current entry's size as its header gives it, where it gives one: no block
+  // of its data reaches past it.
+  bool bSizeKnown = false;
+  uint64_t nSize = 0;
   UNRARCALLBACK pCallback = nullptr;
   LPARAM nUserData = 0;
   CHANGEVOLPROC pChangeVol = nullptr;
@@ -196,6 +200,13 @@ bool SaysSolid(struct archive* pArchive) {
   return text && (strstr(text, "solid archive support unavailable") != nullptr);
 }
 
+// A block that lies beyond the entry's size is damage: the zeros before it, or the
+// block itself, would be more than the entry holds.
+bool BeyondEntry(const RarArchive& a, la_int64_t nOffset, size_t nBytes) {
+  return nOffset < 0 || (a.bSizeKnown && (static_cast<uint64_t>(nOffset) > a.nSize ||
+                                          nBytes > a.nSize - static_cast<uint64_t>(nOffset)));
+}
+
 int DataError(RarArchive& a) {
   if (a.bEncrypted || SaysEncrypted(a.pArchive)) return ERAR_ENCRYPTED;
   return a.bMoreVolumes ? ERAR_EOPEN : ERAR_BAD_DATA;
@@ -270,6 +281,7 @@ public:
     if (!m_pEntry || (m_pEntry->nFlags & RHDF_SPLITAFTER)) m_pEntry = nullptr;
     if (m_pEntry && m_pEntry->bHasBlake2) blake2sp_init(&m_blake2, sizeof m_pEntry->blake2);
   }
+  bool IsActive() const { return m_pEntry != nullptr; }
   void Add(const void* p, size_t n) {
     if (!m_pEntry) return;
     m_nSize += n;
@@ -322,7 +334,11 @@ int WriteEntry(RarArchive& a, const char* pDestName) {
       nResult = DataError(a);
       break;
     }
-    for (int64_t nGap = nOffset - nWritten; nGap > 0;) {
+    if (BeyondEntry(a, nOffset, nSize)) {
+      nResult = ERAR_BAD_DATA;
+      break;
+    }
+    for (int64_t nGap = check.IsActive() ? nOffset - nWritten : 0; nGap > 0;) {
       static const char kZeros[4096] = {};
       const size_t nPart = static_cast<size_t>(std::min<int64_t>(nGap, sizeof kZeros));
       check.Add(kZeros, nPart);
@@ -449,6 +465,8 @@ int RARReadHeaderEx(HANDLE h, RARHeaderDataEx* pHeader) {
   a->bEncrypted = archive_entry_is_data_encrypted(e) > 0 || (pSniffed && pSniffed->bEncrypted);
   a->nMTime = archive_entry_mtime(e);
   const uint64_t nSize = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
+  a->bSizeKnown = archive_entry_size_is_set(e) && archive_entry_size(e) >= 0;
+  a->nSize = nSize;
   // Our headers and libarchive's walk name the same entry when their sizes agree.
   if (pSniffed && pSniffed->bUnpSizeKnown && pSniffed->nUnpSize == nSize) a->pCurrent = pSniffed;
   pHeader->UnpSize = static_cast<UINT>(nSize);
@@ -499,7 +517,8 @@ int RARProcessFile(HANDLE h, int nOperation, char*, char* pDestName) {
       const int r = archive_read_data_block(a->pArchive, &p, &n, &o);
       if (r == ARCHIVE_EOF) return check.Matches() ? ERAR_SUCCESS : ERAR_BAD_CHECK;
       if (r < ARCHIVE_WARN) return DataError(*a);
-      while (nDone < o) {
+      if (BeyondEntry(*a, o, n)) return ERAR_BAD_DATA;
+      while (nDone < o && (a->pCallback || check.IsActive())) {
         const size_t nGap = static_cast<size_t>(std::min<int64_t>(o - nDone, sizeof kZeros));
         check.Add(kZeros, nGap);
         if (a->pCallback && a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(kZeros),
