@@ -91,6 +91,8 @@ BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
   // was there before: the same-name questions were those the other place asks.
   const CString& strOut = m_pSettings->m_strOutputFolder;
   const CString strName = FolderNameOf(m_strArchiveName);
+  // Without a name of its own there is no folder to move into: the whole pre-scan decides.
+  if (!IsPlainFileName(strName)) return FALSE;
   return ::GetFileAttributes(strOut + guess.strTopFolder) == INVALID_FILE_ATTRIBUTES &&
          (strName == guess.strTopFolder || ::GetFileAttributes(strOut + strName) == INVALID_FILE_ATTRIBUTES);
 }
@@ -145,11 +147,15 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
     EndRun();
     return;
   }
+  m_strOutputFolder = pSettings->m_strOutputFolder;
+  if (!ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                         m_strResultFolder)) {
+    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    EndRun();
+    return;
+  }
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
                                     ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName));
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
 
   m_bWholeWalk = TRUE;
   BOOL bEnded = FALSE;
@@ -212,9 +218,13 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   const CString strCaption = ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption,
                                                     m_format.lpszOpenCaption, strArchiveName);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
+  if (!ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+                               m_strBase, m_strResultFolder)) {
+    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    EndRun();
+    return 0;
+  }
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
 
   // Only what was written is opened afterwards.
   CStringArray written;

@@ -138,7 +138,8 @@ CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveNa
 
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName) {
   CFileUtil& util = theApp.m_fileUtil;
-  CString strName = util.RemoveExtension(util.GetFileName(strArchiveName));
+  const CString strWhole = util.RemoveExtension(util.GetFileName(strArchiveName));
+  CString strName = strWhole;
   BOOL bRemoved = TRUE;
   while (bRemoved && !strName.IsEmpty()) {
     bRemoved = FALSE;
@@ -147,19 +148,27 @@ CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strA
         util.StripTrailingChar(strName, pSettings->m_strDeleteChar, pSettings->m_strDeleteChar.GetLength()))
       bRemoved = TRUE;
   }
-  if (strName.IsEmpty()) strName = util.RemoveExtension(util.GetFileName(strArchiveName));
-  return strName;
+  // Stripping that leaves no name of its own ("..1" gives "..") gives way to the
+  // unstripped name, as stripping to nothing does.
+  if (!IsPlainFileName(strName)) strName = strWhole;
+  return IsPlainFileName(strName) ? strName : CString();
 }
 
-void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult) {
   strBase = strOutputFolder;
   if (bAutoFolder && !prescan.bOneItem) {
+    // The automatic folder is a level below the output folder like any entry's.
+    if (!IsPlainFileName(strFolderName)) {
+      strBase = strResult = "";
+      return FALSE;
+    }
     strBase += strFolderName + "\\";
     strResult = strBase;
   } else {
     strResult = prescan.bSingleTopFolder ? strOutputFolder + prescan.strTopFolder + "\\" : strOutputFolder;
   }
+  return TRUE;
 }
 
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
@@ -175,16 +184,16 @@ PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString*
   return walk.Finish(pSettings);
 }
 
-void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult) {
   if (nOpenMode == 2) {
     strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, strBase,
-                      strResult);
-  } else {
-    strOutputFolder = strBase = strResult = strWorkFolder;
+    return ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName,
+                             strBase, strResult);
   }
+  strOutputFolder = strBase = strResult = strWorkFolder;
+  return TRUE;
 }
 
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
@@ -247,6 +256,10 @@ BOOL IsSafeEntryPath(const CString& strEntryPath) {
   return TRUE;
 }
 
+BOOL IsPlainFileName(const CString& strName) {
+  return IsSafeEntryPath(strName) && strName != "." && strName.FindOneOf("\\/:") < 0;
+}
+
 BOOL PathCrossesLink(const CString& strFolder, const CString& strPath) {
   for (int i = strFolder.GetLength(); i <= strPath.GetLength(); ++i) {
     if (i < strPath.GetLength() && strPath[i] != '\\') continue;
@@ -275,11 +288,6 @@ void CCheckedFolders::Clear() {
 }
 
 namespace {
-
-// A name typed in the rename box stays in the entry's folder.
-BOOL IsPlainFileName(const CString& strName) {
-  return !strName.IsEmpty() && strName != "." && strName != ".." && strName.FindOneOf("\\/:") < 0;
-}
 
 void SetFlag(JobFlag* pFlag) {
   if (pFlag) *pFlag = 1;
