@@ -159,6 +159,10 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+size_t Cp932CharLen(const char* p, size_t n) {
+  return n >= 2 && IsCp932Lead(static_cast<unsigned char>(p[0])) ? 2 : 1;
+}
+
 bool Cp932ToUtf8(std::string_view cp932, std::string* out) {
   // ASCII reads the same in both: most names never need the table built.
   if (std::all_of(cp932.begin(), cp932.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {

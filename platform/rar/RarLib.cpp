@@ -243,6 +243,17 @@ std::string Utf8Of(const wchar_t* pWide) {
   return out;
 }
 
+// libarchive turns every byte 0x5C of a RAR 4 name not stored as Unicode into
+// '/', the second byte of a code page 932 character (表 is 0x95 0x5C) as well. A
+// '/' is never such a second byte, so one right after a first byte was 0x5C. A
+// UTF-8 name keeps its '/': no UTF-8 first byte is followed by one.
+std::string NameAsStored(std::string name) {
+  if (bfwin::IsValidUtf8(name)) return name;
+  for (size_t i = 0; i < name.size(); i += bfwin::Cp932CharLen(&name[i], name.size() - i))
+    if (bfwin::Cp932CharLen(&name[i], name.size() - i) == 2 && name[i + 1] == '/') name[i + 1] = '\\';
+  return name;
+}
+
 // The entry's name in UTF-8: libarchive's own where it has one (RAR 5, and RAR 4
 // names stored as Unicode), else the stored bytes read as the program reads names.
 std::string EntryName(struct archive_entry* e) {
@@ -255,7 +266,7 @@ std::string EntryName(struct archive_entry* e) {
   else if (pWide && *pWide)
     name = Utf8Of(pWide);
   else
-    name = bfwin::NameFromArchive(pRaw ? pRaw : "", false);
+    name = bfwin::NameFromArchive(NameAsStored(pRaw ? pRaw : ""), false);
   for (char& c : name)
     if (c == '/') c = '\\';
   while (!name.empty() && name.back() == '\\') name.pop_back();

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,21 @@ TEST_F(UnRarTest, SolidAndVolumeArchivesExtractWhole) {
       EXPECT_TRUE(bFound) << file.first;
     }
   }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// Names stored in code page 932, not as Unicode (older RAR for Windows): the
+// second bytes 0x5C of 表, 十 and ソ stay theirs, and each entry holds its name.
+TEST_F(UnRarTest, NamesInCodePage932ComeOutWhole) {
+  bftest::TempDir out;
+  const RunResult run = readertest::ExtractRar(Fixtures(), "rar4_cp932_names.rar", out.Posix(), false);
+  EXPECT_EQ(run.log, "");
+  EXPECT_EQ(bftest::FileTree(out.Posix()),
+            (std::map<std::string, std::string>{{"表/", ""},
+                                                {"表/十.txt", "表\\十.txt"},
+                                                {"ソ", "ソ"},
+                                                {"ポ竹タ.txt", "ポ竹タ.txt"},
+                                                {"データ表", "データ表"}}));
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 

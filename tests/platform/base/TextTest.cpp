@@ -222,6 +222,27 @@ TEST(MultibyteStepping, StepsStopAtTheEnds) {
   EXPECT_EQ(_mbclen(u + 1), 1u);
 }
 
+// Code page 932 text not yet converted: its boundaries, stepping forward.
+std::vector<size_t> Cp932Boundaries(const std::string& s) {
+  std::vector<size_t> b;
+  for (size_t i = 0; i < s.size(); i += bfwin::Cp932CharLen(&s[i], s.size() - i)) b.push_back(i);
+  return b;
+}
+
+TEST(MultibyteStepping, Cp932StepsOverSecondBytesThatLookLikeSeparators) {
+  struct {
+    std::string text;
+    std::vector<size_t> bounds;
+  } const kCases[] = {
+      {"\x8F\x5C\\a", {0, 2, 3}},               // 十\a: the second byte 0x5C is no separator
+      {"\x83\x7C\x83\x5E|", {0, 2, 4}},          // ポタ|
+      {"\xB1\x95\x5C\xDF", {0, 1, 3}},           // ｱ表ﾟ: half-width katakana take one byte
+      {"a\x95", {0, 1}},                          // a lead byte at the end stands alone
+      {"\xE0\x40\xFC\xFC\x80\xA0", {0, 2, 4, 5}},  // 0x80 and 0xA0 lead nothing
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Cp932Boundaries(c.text), c.bounds) << testing::PrintToString(c.text);
+}
+
 TEST(StringFunctions, CopyCompareAndCaseLeaveMultibyteTextIntact) {
   char buf[16];
   EXPECT_STREQ(lstrcpynA(buf, "abcdef", 4), "abc");

@@ -382,6 +382,24 @@ TEST(RarLibTest, NamesAreUtf8WithBackslashes) {
   EXPECT_NE(std::find(names.begin(), names.end(), "表だよ\\漢字長いファイル名long-filename-in-漢字.txt"), names.end());
 }
 
+// A RAR 4 archive whose names are stored in code page 932, not as Unicode, as
+// older Windows versions of RAR write them; each entry holds its name in UTF-8.
+// The second bytes 0x5C of 表, 十 and ソ stay theirs; the one '\\' after 表 parts
+// the folder from the file.
+TEST(RarLibTest, NamesInCodePage932KeepTheirSecondBytes) {
+  std::vector<Listed> listed;
+  EXPECT_EQ(List(Fixture("rar4_cp932_names.rar"), listed), ERAR_END_ARCHIVE);
+  std::vector<std::string> names;
+  for (const Listed& l : listed) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"表\\十.txt", "ソ", "ポ竹タ.txt", "データ表"}));
+
+  bftest::TempDir out;
+  Walk walk;
+  std::vector<std::pair<std::string, int>> results;
+  EXPECT_EQ(ExtractAll(Fixture("rar4_cp932_names.rar"), out.PosixPath(""), walk, results), ERAR_END_ARCHIVE);
+  EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath("十.txt")), "表\\十.txt");
+  for (const char* name : {"ソ", "ポ竹タ.txt", "データ表"}) EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(name)), name);
+}
 
 // A caller that writes the bytes itself gets, through RAR_TEST, what RAR_EXTRACT
 // writes; a stop from the callback ends the call.
