@@ -2,6 +2,7 @@
 // them: names up to the system's limits written whole and refused beyond, names
 // that would leave the destination refused, and a full disk that ends the run. Each
 // format comes in as a small struct that builds its archive from plain files.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 namespace {
 
 struct TestFile {
-  std::string name;  // '/' between levels
+  std::string name;  // '/' between levels; a folder's ends with '/'
   std::string data;
   bool bPacked = false;  // compressed where the format's test archives can
 };
@@ -51,6 +52,7 @@ struct LzhForm : FormOf<CUnLzh, '\\'> {
     for (const TestFile& f : files) {
       const size_t nSlash = f.name.rfind('/');
       lzhreader::Entry e = lzhreader::Stored(2, f.name.substr(nSlash + 1), f.data);
+      if (nSlash + 1 == f.name.size()) e.method = "-lhd-";
       if (nSlash != std::string::npos) {
         e.folder = f.name.substr(0, nSlash + 1);
         for (char& ch : e.folder)
@@ -73,6 +75,7 @@ struct TarForm : FormOf<CUnTar, '/'> {
       tartest::Entry e;
       e.name = f.name.substr(0, 100);
       e.data = f.data;
+      if (f.name.back() == '/') e.type = '5';
       e.mode = 0644;
       tar += tartest::Member(e);
     }
@@ -130,6 +133,19 @@ TYPED_TEST(ArchiveReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   EXPECT_EQ(this->FilesUnder(this->OutPath("large")), (std::set<std::string>{"small.txt"}));
   EXPECT_EQ(this->Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
   EXPECT_EQ(this->Messages(), std::vector<std::string>{kReaderWriteFailed});
+}
+
+// A folder's time is the one the archive keeps for it, also when files were written
+// into it after its entry. Every form gives its entries one time, which the file
+// written last bears too.
+TYPED_TEST(ArchiveReaderTest, FoldersTakeTheirStoredTimesOnceWhatTheyHoldIsWritten) {
+  this->Extract("times", {{"dir/", ""}, {"dir/sub/", ""}, {"dir/sub/file.txt", "x"}, {"dir/later.txt", "y"}});
+  const std::string later = this->OutPath("times/dir/later.txt");
+  ASSERT_EQ(bftest::ReadFileBytes(later), "y");
+  const auto stored = std::filesystem::last_write_time(later);
+  EXPECT_EQ(std::filesystem::last_write_time(this->OutPath("times/dir/sub")), stored);
+  EXPECT_EQ(std::filesystem::last_write_time(this->OutPath("times/dir")), stored);
+  EXPECT_EQ(this->Log(), "");
 }
 
 // The formats whose names part their levels with '/' (LZH keeps its folders apart,
