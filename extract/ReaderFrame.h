@@ -136,7 +136,7 @@ CString Backslashed(const CString& strEntry);
 CString EntryPathOnDisk(const CString& strEntry);
 
 // An entry path ('/' or '\' between levels) that stays below the destination: no
-// drive, no leading separator, no ".." level.
+// drive root, no leading separator, no ".." level.
 BOOL IsSafeEntryPath(const CString& strEntryPath);
 // Whether writing strPath would pass through a symbolic link at or below the
 // level of strFolder (which ends with '\'): an existing folder or file of the path

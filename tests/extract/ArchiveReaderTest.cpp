@@ -34,6 +34,8 @@ struct FormOf {
 
 struct ZipForm : FormOf<CUnZip, '/'> {
   static constexpr const char* kName = "Zip";
+  // Windows programs part a ZIP name's levels with '\' too.
+  static constexpr bool kBackslashParts = true;
   static constexpr const char* kExtension = ".zip";
   static std::string Make(const std::vector<TestFile>& files) {
     std::vector<ziptest::Entry> entries;
@@ -66,6 +68,7 @@ struct LzhForm : FormOf<CUnLzh, '\\'> {
 
 struct TarForm : FormOf<CUnTar, '/'> {
   static constexpr const char* kName = "Tar";
+  static constexpr bool kBackslashParts = false;
   static constexpr const char* kExtension = ".tar";
   static std::string Make(const std::vector<TestFile>& files) {
     std::string tar;
@@ -157,19 +160,26 @@ using SlashNamedForms = ::testing::Types<ZipForm, TarForm>;
 TYPED_TEST_SUITE(SlashNamedReaderTest, SlashNamedForms, FormNames);
 
 TYPED_TEST(SlashNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
-  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "c:drive2.txt",
-                           "a/../../up.txt", "a\\..\\..\\up2.txt", "..", "a/.."};
+  std::vector<std::string> hostile = {"../escape.txt", "/abs.txt", "C:/drive.txt", "C:", "a/../../up.txt", "..", "a/.."};
+  // Where '\' parts the levels these leave too; in a TAR name it is a character,
+  // and each is one file's name inside the destination.
+  const std::vector<std::string> backslashed = {"\\lead.txt", "a\\..\\..\\up2.txt", "C:\\drive2.txt"};
+  if (TypeParam::kBackslashParts) hostile.insert(hostile.end(), backslashed.begin(), backslashed.end());
   std::vector<TestFile> files;
-  for (const char* name : hostile) files.push_back({name, "bad"});
+  for (const std::string& name : hostile) files.push_back({name, "bad"});
+  if (!TypeParam::kBackslashParts)
+    for (const std::string& name : backslashed) files.push_back({name, name});
   // A leading "./" names the destination itself.
   files.push_back({"./fine/ok.txt", "good"});
   this->Extract("hostile", files);
 
   EXPECT_EQ(this->FilesUnder(this->m_dir.Posix()).count("escape.txt"), 0u);
-  EXPECT_EQ(this->FilesUnder(this->OutPath("")),
-            (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
-  for (const char* name : hostile)
-    EXPECT_NE(this->Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+  std::set<std::string> written = {"hostile/", "hostile/fine/", "hostile/fine/ok.txt"};
+  if (!TypeParam::kBackslashParts)
+    for (const std::string& name : backslashed) written.insert("hostile/" + name);
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), written);
+  for (const std::string& name : hostile)
+    EXPECT_NE(this->Log().find("[不正なﾊﾟｽ]->" + name + "\r\n"), std::string::npos) << name;
   EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
 }
 
