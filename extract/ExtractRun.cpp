@@ -131,7 +131,21 @@ ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCoun
   return nSum;
 }
 
+void CExtractRun::SetFolderTimes() {
+  for (const auto& folder : m_folderTimes) {
+    const CString strPath = m_strBase + folder.first;
+    if (PathCrossesLink(m_strOutputFolder, strPath)) continue;
+    HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (hFolder == INVALID_HANDLE_VALUE) continue;  // a time not set loses nothing the folder holds
+    ::SetFileTime(hFolder, &folder.second, NULL, &folder.second);
+    ::CloseHandle(hFolder);
+  }
+  m_folderTimes.clear();
+}
+
 void CExtractRun::EndRun() {
+  m_folderTimes.clear();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
@@ -193,6 +207,7 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
                       strBase, m_strResultFolder);
   }
   if (!bEnded) WalkEnded(TRUE);
+  SetFolderTimes();
   EndRun();
 }
 
@@ -246,6 +261,7 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
     }
   }
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
+  SetFolderTimes();
   EndRun();
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
@@ -309,6 +325,8 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
+      m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
     SkipData(TRUE);
     return kEntryDone;
   }

@@ -246,7 +246,9 @@ BOOL IsSafeEntryPath(const CString& strEntryPath) {
   const int nLength = strEntryPath.GetLength();
   if (nLength == 0) return FALSE;
   if (IsSeparator(strEntryPath[0])) return FALSE;
-  if (nLength >= 2 && strEntryPath[1] == ':') return FALSE;  // a drive part
+  // A drive's root ("C:\", "C:/", "C:"); elsewhere a ':' is a character of the
+  // name, which the file is written under as it stands ("a:b.txt").
+  if (nLength >= 2 && strEntryPath[1] == ':' && (nLength == 2 || IsSeparator(strEntryPath[2]))) return FALSE;
   int nStart = 0;
   for (int i = 0; i <= nLength; ++i) {
     if (i < nLength && !IsSeparator(strEntryPath[i])) continue;

@@ -140,7 +140,7 @@ CString Backslashed(const CString& strEntry);
 CString EntryPathOnDisk(const CString& strEntry);
 
 // An entry path ('/' or '\' between levels) that stays below the destination: no
-// drive, no leading separator, no ".." level.
+// drive root, no leading separator, no ".." level.
 BOOL IsSafeEntryPath(const CString& strEntryPath);
 // A name of one level that stays where it is put (a name typed in the rename box,
 // the automatic folder's name): a safe entry path that is not "." and has no

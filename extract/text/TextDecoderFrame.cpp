@@ -329,8 +329,11 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
   const CString strEntry = m_format.Name().c_str();
   CString strName = EntryPathOnDisk(PlainOutputName(strEntry));
   if (strName.IsEmpty()) {
-    // ".", ".." or a folder's name: nothing to write it as.
-    Log(kLogUnsafePath, strEntry);
+    // ".", ".." or a folder's name: nothing to write it as. A file the text gives
+    // no name at all is told by its place in the text.
+    CString strPlace;
+    strPlace.Format("%s(%d)", (LPCTSTR)m_strArchiveName, nNumber);
+    Log(kLogUnsafePath, strEntry.IsEmpty() ? strPlace : strEntry);
     return kEntrySkipped;
   }
   CString strPath = m_strBase + strName;

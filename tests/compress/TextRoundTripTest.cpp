@@ -98,6 +98,7 @@ TEST_P(TextRoundTripTest, ReadersGiveBackEveryFileUnderItsName) {
   const std::map<std::string, std::string> sources = {
       {"plain.txt", "short text\r\n"},
       {"漢字のﾌｧｲﾙ名.dat", Noise(5000, 3)},
+      {"한국어.txt", "outside JIS X 0208\r\n"},
       {"empty", ""},
       {"runs.bin", std::string(4000, '\0') + std::string(600, '\x90') + "AAAAAAA" + Noise(77, 9)},
       {"big.bin", Noise(300001, 5)},

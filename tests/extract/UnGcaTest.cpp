@@ -428,6 +428,19 @@ TEST_F(UnGcaTest, NamesInCodePage932KeepTheirSecondBytes) {
   }
 }
 
+// A folder takes the time the archive keeps for it (here the one its file has) once
+// the file in it is written.
+TEST_F(UnGcaTest, FoldersTakeTheirStoredTimesOnceTheirFilesAreWritten) {
+  gcatest::Entry folder;
+  folder.name = "dir";
+  folder.bFolder = true;
+  WriteArchive("dated.gca", Str(gcatest::WriteArchive({folder, FileEntry("dir\\inside.txt", "in")},
+                                                     gcatest::ArchiveOptions())));
+  RunAll<CUnGca>("dated.gca");
+  ASSERT_EQ(bftest::ReadFileBytes(OutPath("dir/inside.txt")), "in");
+  EXPECT_EQ(std::filesystem::last_write_time(OutPath("dir")), std::filesystem::last_write_time(OutPath("dir/inside.txt")));
+}
+
 // Folders get their attributes as the run ends, so a read-only one still takes its entries.
 TEST_F(UnGcaTest, AReadOnlyFolderTakesItsEntriesBeforeItsAttributes) {
   gcatest::Entry folder;

@@ -49,6 +49,17 @@ protected:
   bftest::Script m_script;
 };
 
+// The archive keeps its folders' times, from 2011: the folders have them once what
+// they hold is written.
+TEST_F(UnRarTest, FoldersTakeTheTimesTheArchiveKeeps) {
+  ExtractAll(Fixtures(), "rar20_basic.rar", m_dir.Posix());
+  for (const char* folder : {"rar20_basic/testdir", "rar20_basic/testemptydir"}) {
+    struct stat st;
+    ASSERT_EQ(stat(m_dir.PosixPath(folder).c_str(), &st), 0) << folder;
+    EXPECT_LT(st.st_mtime, 1325376000) << folder;  // 2012-01-01
+  }
+}
+
 TEST_F(UnRarTest, SolidAndVolumeArchivesExtractWhole) {
   struct Case {
     const char* archive;

@@ -109,6 +109,31 @@ TEST(ArchiveNames, DecodeAsUtf8OrCp932AndKeepUndecodableBytesDistinct) {
   EXPECT_FALSE(bfwin::NameFromArchive("\xFD", false).empty());
 }
 
+TEST(Iso8859, PartsDecodeTheirOwnLettersAndRefuseWhatTheyLeaveUndefined) {
+  const struct {
+    int part;
+    const char* bytes;
+    bool ok;
+    const char* utf8;
+  } kCases[] = {
+      {1, "caf\xE9 \xA9", true, "café ©"},
+      {2, "\xB9\xE8", true, "šč"},
+      {5, "\xBF\xE0", true, "Пр"},
+      {7, "\xE1", true, "α"},
+      {15, "\xA4", true, "€"},
+      {16, "\xAA", true, "Ș"},
+      {3, "\xA5", false, ""},  // a hole in the part
+      {12, "a", false, ""},     // no such part
+      {17, "a", false, ""},
+      {0, "a", false, ""},
+  };
+  for (const auto& c : kCases) {
+    std::string out = "kept";
+    EXPECT_EQ(bfwin::Iso8859ToUtf8(c.part, c.bytes, &out), c.ok) << c.part;
+    EXPECT_EQ(out, c.ok ? c.utf8 : "kept") << c.part;
+  }
+}
+
 TEST(MultiByteToWideChar, ConvertsSizesAndReportsInvalidInput) {
   // Size query with a terminated string counts the terminator.
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "aあ😀", -1, nullptr, 0), 5);

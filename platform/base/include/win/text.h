@@ -91,4 +91,8 @@ size_t Cp932CharLen(const char* p, size_t n);
 // different, nothing is dropped and no '/', '\\' or NUL appears out of it.
 std::string NameFromArchive(std::string_view bytes, bool utf8Flag);
 
+// Text in a part of ISO 8859 (1 to 16; there is no 12) as UTF-8. Fails (and leaves
+// *out alone) for a part that does not exist and for a byte the part leaves undefined.
+bool Iso8859ToUtf8(int part, std::string_view bytes, std::string* out);
+
 }  // namespace bfwin
