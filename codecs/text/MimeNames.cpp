@@ -158,6 +158,18 @@ struct Parameter {
   std::string strValue;
 };
 
+// The bytes of the character at p in a raw header text: a whole UTF-8 sequence,
+// else a code page 932 character.
+size_t RawCharLen(const char* p, size_t n) {
+  const unsigned char c = static_cast<unsigned char>(*p);
+  const size_t nUtf8 = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+  if (nUtf8 > 1 && nUtf8 <= n && bfwin::IsValidUtf8(std::string_view(p, nUtf8))) return nUtf8;
+  // A lead byte before a quotation mark is more likely ISO 8859 text than a broken
+  // code page 932 character: only a byte that can be a second byte goes with it.
+  const unsigned char d = n > 1 ? static_cast<unsigned char>(p[1]) : 0;
+  return d >= 0x40 && d != 0x7F && d <= 0xFC ? bfwin::Cp932CharLen(p, n) : 1;
+}
+
 std::vector<Parameter> ReadParameters(const std::string& s) {
   std::vector<Parameter> parameters;
   const size_t n = s.size();
@@ -178,6 +190,13 @@ std::vector<Parameter> ReadParameters(const std::string& s) {
     if (i < n && s[i] == '"') {
       bool bClosed = false;
       for (++i; i < n;) {
+        // Raw names come in UTF-8 or code page 932, whose second bytes may be '\\'
+        // (ソ is 0x83 0x5C): a character is taken whole before any byte is read as a quote.
+        if (const size_t nLength = RawCharLen(s.data() + i, n - i); nLength > 1) {
+          parameter.strValue.append(s, i, nLength);
+          i += nLength;
+          continue;
+        }
         char c = s[i++];
         if (c == '"') {
           bClosed = true;

@@ -221,6 +221,12 @@ TEST(Base64DecoderTest, FileNameParametersFollowRfc2231) {
       {"; filename = \"spaced.txt\"", true, "spaced.txt"},
       {"; filename=\"q\\\"uote\\\\d\"", true, "q\"uote\\d"},
       {"; filename=\"C:\\dir\\a.txt\"", true, "C:\\dir\\a.txt"},
+      // Raw names in code page 932 end in a second byte 0x5C (ソ, 十) that quotes nothing;
+      // UTF-8 and ISO 8859 letters before the closing mark keep it closing.
+      {"; filename=\"\x83\x5c\"; size=3", true, "ソ"},
+      {"; filename=\"\x8f\x5c.\x95\x5c\"", true, "十.表"},
+      {"; filename=\"\xe3\x81\x82\"; size=3", true, "あ"},
+      {"; filename=\"caf\xe9\"; size=3", true, "caf\xef\x83\xa9"},
       {"; filename=\"=?UTF-8?B?7ZWc?=.txt\"", true, "한.txt"},
       {"; filename*=utf-8''%E6%97%A5.txt", true, "日.txt"},
       {"; filename*=iso-8859-1'de'Gr%FC%DFe.txt", true, "Grüße.txt"},
