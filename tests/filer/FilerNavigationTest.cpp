@@ -179,6 +179,21 @@ TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfte
   dlg.m_mainMenu.DestroyMenu();
 }
 
+TEST_F(FilerNavigationTest, TheStartFolderIsTheFirstVisitedFolder) {
+  fs::create_directories(Posix("a"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    EXPECT_EQ(MenuTexts(dlg.HistoryMenu(FALSE)), std::vector<std::string>{"[1] " + WinFolder("start")});
+    EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("start"));
+    dlg.GoToFolder(WinFolder("a").c_str());
+    EXPECT_EQ(MenuTexts(dlg.HistoryMenu(FALSE)),
+              (std::vector<std::string>{"[2] " + WinFolder("a"), "[1] " + WinFolder("start")}));
+    ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));
+    ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a"));
+  });
+}
+
 TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot) {
   for (const char* f : {"a", "b", "c", "c/d"}) fs::create_directories(Posix(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
@@ -187,7 +202,9 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a")) << "b is gone and skipped";
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
-    EXPECT_NE(std::string(dlg.m_strCurFolder), WinFolder("b"));
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "the folder the filer opened on";
+    ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "the first entry stays";
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
