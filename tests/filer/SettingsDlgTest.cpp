@@ -127,9 +127,9 @@ std::vector<std::string> SectionKeys(const std::string& ini, const std::string& 
   return keys;
 }
 
-TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSavesPagesNeverShown) {
+TEST_F(SettingsDlgTest, ASecondOpenCommandLeavesTheOneDialogAsItIsAndOkSavesPagesNeverShown) {
   bool stillOne = false;
-  bool activated = false;
+  bool leftAlone = false;
   bool pageMadeLate = false;
   std::string caption;
   RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
@@ -141,7 +141,7 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSave
     bftest::BringToFront(hwnd);
     ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
     bftest::Pump();
-    activated = ::GetForegroundWindow() == settings && !::IsIconic(settings);
+    leftAlone = ::GetForegroundWindow() == hwnd && ::IsIconic(settings);
     stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
     bftest::Click(settings, IDOK);
     bftest::Pump();
@@ -151,7 +151,7 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSave
   EXPECT_EQ(caption, "Drag＆Drop");
   EXPECT_TRUE(pageMadeLate);
   EXPECT_TRUE(stillOne);
-  EXPECT_TRUE(activated);
+  EXPECT_TRUE(leftAlone) << "neither restored nor brought forward";
   EXPECT_TRUE(MessageTexts().empty());
   const std::string ini = Ini();
   // The drag-and-drop page: a backslash added, the new destination in its
@@ -182,6 +182,56 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSave
   for (const auto& expected : sections)
     EXPECT_EQ(SectionKeys(ini, expected.section), expected.keys) << expected.section;
   EXPECT_NE(ini.find("CompressType=3"), std::string::npos);
+}
+
+// Each history a page keeps its folder in has its count written by OK, also
+// when the folder was in the history already and nothing was added to it.
+TEST_F(SettingsDlgTest, OkWritesTheCountOfEveryHistoryOfItsPages) {
+  CAppSettings& s = theApp.m_settings;
+  struct History {
+    HistoryList CAppSettings::*pList;
+    CString CAppSettings::*pFolder;  // what the page gives back; null: set up by the fixture
+    const char* section;
+    const char* key;
+  };
+  const History histories[] = {
+      {&CAppSettings::m_UnCompDADPaths, nullptr, "UnCompDADPathRecord", "UnCompDADPathCounts"},
+      {&CAppSettings::m_CompDADPaths, nullptr, "CompDADPathRecord", "CompDADPathCounts"},
+      {&CAppSettings::m_UnCompDefPaths, &CAppSettings::m_strDefUnCompressPath, "UnCompDefPathRecord",
+       "UnCompDefPathCounts"},
+      {&CAppSettings::m_UnitUnCompDefPaths, &CAppSettings::m_strDefUnitUnCompressPath, "UnitUnCompDefPathRecord",
+       "UnitUnCompDefPathCounts"},
+      {&CAppSettings::m_CompDefPaths, &CAppSettings::m_strDefCompressPath, "CompDefPathRecord", "CompDefPathCounts"},
+      {&CAppSettings::m_FolderCompDefPaths, &CAppSettings::m_strDefFolderCompressPath, "FolderCompDefPathRecord",
+       "FolderCompDefPathCounts"},
+      {&CAppSettings::m_ItemCompDefPaths, &CAppSettings::m_strDefItemCompressPath, "ItemCompDefPathRecord",
+       "ItemCompDefPathCounts"},
+      {&CAppSettings::m_DivideDefPaths, &CAppSettings::m_strDefDividePath, "DivideDefPathRecord",
+       "DivideDefPathCounts"},
+      {&CAppSettings::m_TempPaths, &CAppSettings::m_strMakeTempPath, "TempPathRecord", "TempPathCounts"},
+  };
+  // Two entries each, the page's folder the newer; none of it in the INI file yet.
+  int n = 0;
+  for (const History& h : histories) {
+    HistoryList& list = s.*h.pList;
+    list.RemoveAll();
+    list.Append(("C:\\older\\" + std::to_string(n++) + "\\").c_str());
+    CString strFolder = h.pFolder ? s.*h.pFolder : CString("C:\\out\\x\\");
+    if (h.pFolder) {
+      strFolder = theApp.m_fileUtil.AppendBackslash(strFolder.IsEmpty() ? CString("C:\\def\\") : strFolder);
+      s.*h.pFolder = strFolder;
+    }
+    list.Append(strFolder);
+  }
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+  });
+  for (const History& h : histories) {
+    EXPECT_EQ((s.*h.pList).m_nCount, 2) << h.key << ": nothing new";
+    EXPECT_EQ(IniValue(h.section, h.key), 2) << h.key;
+  }
+  EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(SettingsDlgTest, OkStopsAtTheFirstBadPageInTreeOrderAndShowsIt) {
