@@ -166,6 +166,30 @@ TEST_F(UnCabTest, AReadOnlyHiddenFileKeepsItsAttributesAndNoOtherChanges) {
   EXPECT_EQ(Log(), "");
 }
 
+// The CAB reader with the total its progress counted against.
+class CCountedCab : public CUnCab {
+public:
+  static ULONGLONG s_nTotal;
+
+protected:
+  void WalkEnded(BOOL bWholeRun) override {
+    s_nTotal = m_nTotal;
+    CUnCab::WalkEnded(bWholeRun);
+  }
+};
+ULONGLONG CCountedCab::s_nTotal = 0;
+
+TEST_F(UnCabTest, ASelfExtractorIsReadAsItsCabinetWhoseBytesAloneTheProgressCounts) {
+  const std::string cab = bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab"));
+  const std::string stub = "MZ" + std::string(45056 - 2, '\0');
+  WriteArchive("setup.exe", stub + cab);
+  RunAll<CCountedCab>("setup.exe");
+  EXPECT_EQ(ReaderTest::FilesUnder(OutPath("")),
+            (std::set<std::string>{"mszip1.txt", "mszip2.txt", "lzx1.txt", "lzx2.txt"}));
+  EXPECT_EQ(CCountedCab::s_nTotal, cab.size()) << "the stub is not counted";
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(UnCabTest, TheListingGivesNamesSizesTimesAndVersion) {
   CopyFixture("normal_2files_2folders.cab");
   CUnCab reader;
