@@ -239,6 +239,49 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
   });
 }
 
+// A current folder that went falls back to the root of its drive, whole with
+// its backslash, or to the system drive's root when its drive is gone too:
+// found by the reload, after a drive the combo or the drive list offers that
+// cannot be searched.
+TEST_F(FilerNavigationTest, AFolderThatWentFallsBackToItsDrivesRootOrTheSystemDrives) {
+  enum Way { kReload, kDriveCombo, kDriveList };
+  const struct {
+    Way way;
+    bool driveGone;
+  } cases[] = {{kReload, false},    {kReload, true},    {kDriveCombo, false},
+               {kDriveCombo, true}, {kDriveList, false}, {kDriveList, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.way) + (c.driveGone ? " drive gone" : " folder gone"));
+    fs::create_directories(Posix("gone"));
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      dlg.GoToFolder(WinFolder("gone").c_str());
+      fs::remove(Posix("gone"));
+      if (c.driveGone) dlg.m_strCurFolder = "Q:\\gone\\";
+      switch (c.way) {
+        case kReload:
+          ::SendMessage(hwnd, WM_RELOAD_FOLDER, 0, 0);
+          break;
+        case kDriveCombo:
+          dlg.m_folderBar.m_driveCombo.SetCurSel(-1);
+          ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
+          break;
+        case kDriveList: {
+          dlg.ShowDriveList();
+          HWND list = dlg.m_driveList.m_hWnd;
+          ASSERT_NE(list, nullptr);
+          char drive[] = "Q:";
+          ListView_SetItemText(list, 0, 0, drive);
+          ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+          NMHDR dbl = {list, IDC_DRIVELIST, static_cast<UINT>(NM_DBLCLK)};
+          ::SendMessage(hwnd, WM_NOTIFY, IDC_DRIVELIST, reinterpret_cast<LPARAM>(&dbl));
+          break;
+        }
+      }
+      EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+    });
+  }
+}
+
 TEST_F(FilerNavigationTest, TheOutputButtonGoesToNewerThenOlderOutputsAndAWrittenListRecordsItsFolder) {
   for (const char* f : {"out1", "out2", "gone"}) fs::create_directories(Posix(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
