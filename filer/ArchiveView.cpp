@@ -185,6 +185,8 @@ LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
 // Selection texts.
 
 void CMainFilerDlg::OnArchiveBoxSelChange() {
+  // The shown archive went with its folder: the filer has moved on already.
+  if (CurrentFolderMoved()) return;
   if (!m_pArchiveBox || m_pArchiveBox->GetCount() == 0) return;
   m_strInfoLine.Empty();
   m_infoLine.SetWindowText("");
@@ -212,6 +214,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     m_strInfoLine += util.FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
+  SetLineTip(m_infoLine, m_strInfoLine);
 }
 
 void CMainFilerDlg::OnArchiveBoxDblClk() { SendMessage(WM_COMMAND, kOpenWithAssociation); }
@@ -240,6 +243,7 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
       m_infoLine.SetWindowText(m_strInfoLine);
     }
   }
+  SetLineTip(m_infoLine, m_strInfoLine);
 }
 
 void CMainFilerDlg::OnArchiveViewItemChanged(NMHDR*, LRESULT* pResult) {
@@ -247,10 +251,13 @@ void CMainFilerDlg::OnArchiveViewItemChanged(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
 }
 
-void CMainFilerDlg::OnArchiveViewClick(NMHDR*, LRESULT* pResult) { *pResult = 1; }
+void CMainFilerDlg::OnArchiveViewClick(NMHDR*, LRESULT* pResult) {
+  CurrentFolderMoved();
+  *pResult = 1;
+}
 
 void CMainFilerDlg::OnArchiveViewRightClick(NMHDR*, LRESULT* pResult) {
-  ShowArchiveViewSelInfo();
+  if (!CurrentFolderMoved()) ShowArchiveViewSelInfo();
   *pResult = 1;
 }
 
@@ -332,6 +339,7 @@ int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode
 void CMainFilerDlg::RecreateArchiveView(const CRect& rc) {
   CreateArchiveView();
   SendMessage(WM_ARCHIVE_LISTED);
+  SetLineTip(m_infoLine, m_strInfoLine);
   CWnd* pView = m_pArchiveView ? static_cast<CWnd*>(m_pArchiveView) : static_cast<CWnd*>(m_pArchiveBox);
   if (pView) {
     pView->MoveWindow(&rc);

@@ -593,7 +593,7 @@ public:
   void SelectedDriveRoots(CStringArray& roots);
   // A bookmark or history entry's folder: gone to, or the message and the
   // current-folder guard when it is not there any more.
-  void GoToListedFolder(const CString& strFolder);
+  void GoToListedFolder(const CString& strFolder, BOOL bBookmark);
   void GoToBookmark(int nIndex);
   void GoToHistoryEntry(UINT nId, BOOL bOutput);
   // The send-to shortcut's target gets the selection (bFolder: the current

@@ -25,12 +25,8 @@ void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WritePr
 void CMainFilerDlg::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }
 
 void CMainFilerDlg::OnBasicSettings() {
-  // Only one at a time: the open one is brought forward, its pages untouched.
-  if (m_pSettingsDlg != NULL) {
-    if (m_pSettingsDlg->IsIconic()) m_pSettingsDlg->ShowWindow(SW_RESTORE);
-    m_pSettingsDlg->SetForegroundWindow();
-    return;
-  }
+  // Only one at a time; the open one is left as the user placed it.
+  if (m_pSettingsDlg != NULL) return;
   CAppSettings& s = *m_pSettings;
   m_pSettingsDlg = new CSettingsDlg(this);
 

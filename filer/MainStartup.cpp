@@ -312,5 +312,8 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
   splash.SetText("Complete.");
   splash.Hide();
+  // The folder the filer opens on is the first one Back can return to.
+  TrackFolder(m_strCurFolder);
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   return TRUE;
 }

@@ -10,7 +10,6 @@
 namespace {
 
 const char kTrayTip[] = "Left Click → Restore\nRight Click → Foreground";
-const char kTrayFailed[] = "Shell_NotifyIcon ERROR";
 
 }  // namespace
 
@@ -34,12 +33,10 @@ void CMainFilerDlg::GoToTray() {
   CSingleLock lock(&m_csMeter, TRUE);
   if (g_bInTray) return;
   FillTrayIcon();
-  if (!m_pfnNotifyIcon(NIM_ADD, &m_trayIcon)) {
-    AfxMessageBox(kTrayFailed);
-    // Without an icon the tool panel is the only way back; with neither the
-    // window stays where the user can reach it.
-    if (!m_bToolPanelAvailable) return;
-  }
+  // A desktop without a tray is no fault the user could mend: nothing is said.
+  // Without an icon the tool panel is the only way back; with neither the
+  // window stays where the user can reach it.
+  if (!m_pfnNotifyIcon(NIM_ADD, &m_trayIcon) && !m_bToolPanelAvailable) return;
   ShowWindow(SW_HIDE);
   ShowToolPanel();
   g_bInTray = 1;

@@ -36,17 +36,19 @@ BOOL TakesFilesAsArguments(const CString& strPath) {
 
 }  // namespace
 
-void CMainFilerDlg::GoToListedFolder(const CString& strFolder) {
+void CMainFilerDlg::GoToListedFolder(const CString& strFolder, BOOL bBookmark) {
   if (!theApp.m_fileUtil.IsFolder(strFolder)) {
     AfxMessageBox(kFolderNotFound);
-    if (CheckCurrentFolder() == -1) LeaveZoomedView();
+    // A bookmark is a way out of the enlarged view whether it leads anywhere or
+    // not; a history entry leaves it only when the filer had to move.
+    if (CheckCurrentFolder() == -1 || bBookmark) LeaveZoomedView();
     return;
   }
   LeaveZoomedView();
   GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
 }
 
-void CMainFilerDlg::GoToBookmark(int nIndex) { GoToListedFolder(m_pSettings->m_pBookmarks[nIndex].strPath); }
+void CMainFilerDlg::GoToBookmark(int nIndex) { GoToListedFolder(m_pSettings->m_pBookmarks[nIndex].strPath, TRUE); }
 
 void CMainFilerDlg::GoToHistoryEntry(UINT nId, BOOL bOutput) {
   CMenu* pMenu = HistoryMenu(bOutput);
@@ -58,7 +60,7 @@ void CMainFilerDlg::GoToHistoryEntry(UINT nId, BOOL bOutput) {
     AfxMessageBox(kBadPath);
     return;
   }
-  GoToListedFolder(strText.Mid(nBlank + 1));
+  GoToListedFolder(strText.Mid(nBlank + 1), FALSE);
 }
 
 void CMainFilerDlg::SendToTarget(int nIndex, BOOL bFolder) {

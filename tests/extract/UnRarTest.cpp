@@ -260,6 +260,26 @@ TEST_F(UnRarTest, MissingVolumeIsAskedWithRetryOrCancel) {
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/vols/bigfile.txt")));
 }
 
+// A RAR 2.9 archive keeps DOS times: date in the high half, time in the low.
+TEST_F(UnRarTest, ExtractedFilesKeepTheirStoredTimes) {
+  bftest::InZone zone("UTC0");
+  fs::create_directories(m_dir.PosixPath("out"));
+  const RunResult run = readertest::ExtractRar(Fixtures(), "rar29_best.rar", m_dir.PosixPath("out"), false);
+  EXPECT_EQ(run.log, "[ﾘﾝｸ]->testlink\r\n");
+  const struct {
+    const char* file;
+    time_t stored;
+  } cases[] = {
+      {"LibarchiveAddingTest.html", 1309127144},  // 2011-06-26 22:25:44
+      {"testdir/test.txt", 1309100346},           // 2011-06-26 14:59:06
+  };
+  for (const auto& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(stat(m_dir.PosixPath(std::string("out/") + c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mtime, c.stored) << c.file;
+  }
+}
+
 TEST_F(UnRarTest, ListingTexts) {
   struct Case {
     const char* archive;

@@ -204,6 +204,15 @@ TEST_F(EditCommandsTest, PasteTakesOtherProgramsListsOfAnyLengthAndTellsWhatIsMi
     Command(dlg, ID_EDIT_PASTE);
     EXPECT_TRUE(Exists("into/linked.txt"));
     EXPECT_TRUE(Exists("linked.txt"));
+    // Only the move bit alone moves: with the copy bit beside it the paste copies.
+    for (const DWORD effect : {DWORD{3}, DWORD{7}, DWORD{5}}) {
+      SCOPED_TRACE(effect);
+      fs::remove(Posix("into/linked.txt"));
+      PlaceOnClipboard(Win("linked.txt"), &effect);
+      Command(dlg, ID_EDIT_PASTE);
+      EXPECT_TRUE(Exists("into/linked.txt"));
+      EXPECT_TRUE(Exists("linked.txt"));
+    }
 
     struct Case {
       std::string list;

@@ -179,8 +179,8 @@ TEST_F(MainWindowPartsTest, TrayGoesAndComesBackOnceWithATrayAndStaysWithoutOne)
     const std::vector<DWORD> expected =
         present ? std::vector<DWORD>{NIM_ADD, NIM_DELETE} : std::vector<DWORD>{NIM_ADD, NIM_ADD};
     EXPECT_EQ(FakeTray::calls, expected);
-    // Without a tray each try says so and the window stays.
-    EXPECT_EQ(m_script.MessageBoxes().size(), present ? 0u : 2u);
+    // Without a tray the window stays, and nothing is said about it.
+    EXPECT_TRUE(m_script.MessageBoxes().empty());
   }
 }
 
