@@ -443,6 +443,7 @@ int CFileUtil::ConfirmOverwrite(const CString& strFolder, const CString& strName
   if (bSkipAll) return 4;
   CSameNameDlg dlg;
   dlg.m_strText = "->" + strName;
+  if (pProgress) dlg.m_hBeside = pProgress->GetSafeHwnd();
 
   // The progress window's thread is held while the question is open, so that it does
   // not paint over the dialog.
