@@ -147,7 +147,9 @@ void CJoinDlg::AddTrayIcon(short nMode) {
   m_nid.uCallbackMessage = kTrayMessage;
   m_nid.hIcon = m_hIcon;
   strcpy(m_nid.szTip, nMode == kJoinModeJoin ? "結合中..." : "確認中...");
-  if (!Shell_NotifyIcon(NIM_ADD, &m_nid)) AfxMessageBox("Shell_NotifyIcon ERROR", MB_OK);
+  // A desktop without a tray is nothing to complain about: the run's own
+  // window shows how it goes, and the dialog comes back when it ends.
+  Shell_NotifyIcon(NIM_ADD, &m_nid);
   ShowWindow(SW_HIDE);
 }
 
