@@ -191,7 +191,9 @@ BOOL CFileUtil::IsFolder(LPCTSTR lpszPath) {
 BOOL CFileUtil::IsFolderAccessible(LPCTSTR lpszFolder) {
   WIN32_FIND_DATA fd;
   HANDLE hFind = FindFirstFile(CString(lpszFolder) + "*.*", &fd);
-  if (hFind == INVALID_HANDLE_VALUE) return FALSE;
+  // A drive's root has no "." and "..": an empty drive (a new RAM disk) is
+  // searched and found empty, which is no failure to reach it.
+  if (hFind == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   FindClose(hFind);
   return TRUE;
 }
