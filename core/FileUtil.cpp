@@ -191,7 +191,9 @@ BOOL CFileUtil::IsFolder(LPCTSTR lpszPath) {
 BOOL CFileUtil::IsFolderAccessible(LPCTSTR lpszFolder) {
   WIN32_FIND_DATA fd;
   HANDLE hFind = FindFirstFile(CString(lpszFolder) + "*.*", &fd);
-  if (hFind == INVALID_HANDLE_VALUE) return FALSE;
+  // A drive's root has no "." and "..": an empty drive (a new RAM disk) is
+  // searched and found empty, which is no failure to reach it.
+  if (hFind == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   FindClose(hFind);
   return TRUE;
 }
@@ -446,6 +448,7 @@ int CFileUtil::ConfirmOverwrite(const CString& strFolder, const CString& strName
   if (bSkipAll) return 4;
   CSameNameDlg dlg;
   dlg.m_strText = "->" + strName;
+  if (pProgress) dlg.m_hBeside = pProgress->GetSafeHwnd();
 
   // The progress window's thread is held while the question is open, so that it does
   // not paint over the dialog.

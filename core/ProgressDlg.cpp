@@ -128,7 +128,10 @@ void CProgressDlg::RunWindow() {
     SetWindowText(m_strCaption);
     ShowWindow(SW_SHOW);
     m_nRunning = 1;
-    while (m_pRemaining->load() != 0) PumpAndWait(NULL, kCounterLook);
+    for (ULONGLONG nRemaining; (nRemaining = m_pRemaining->load()) != 0;) {
+      ShowPercent(m_stats.NewPercent(nRemaining));
+      PumpAndWait(NULL, kCounterLook);
+    }
   }
   if (m_hWnd) {
     KillTimer(kClockTimer);
@@ -181,12 +184,15 @@ ProgressStats::Tick ProgressStats::OnTick(ULONGLONG nRemaining) {
     if (nAverage != 0) tick.strRemaining = FormatClock(nRemaining / nAverage);
     nLastRemaining = nRemaining;
   }
-  const ULONGLONG nPercent = nOnePercent == 0 ? 0 : (nTotal - nRemaining) / nOnePercent;
-  if (nPercent <= 100 && static_cast<int>(nPercent) != nLastPercent) {
-    tick.nPercent = static_cast<int>(nPercent);
-    nLastPercent = tick.nPercent;
-  }
+  tick.nPercent = NewPercent(nRemaining);
   return tick;
+}
+
+int ProgressStats::NewPercent(ULONGLONG nRemaining) {
+  const ULONGLONG nPercent = nOnePercent == 0 ? 0 : (nTotal - nRemaining) / nOnePercent;
+  if (nPercent > 100 || static_cast<int>(nPercent) == nLastPercent) return -1;
+  nLastPercent = static_cast<int>(nPercent);
+  return nLastPercent;
 }
 
 void CProgressDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -197,12 +203,15 @@ void CProgressDlg::OnTimer(UINT_PTR nIDEvent) {
   const ProgressStats::Tick tick = m_stats.OnTick(m_pRemaining->load());
   SetDlgItemText(IDC_PROGRESS_ELAPSED, tick.strElapsed);
   if (!tick.strRemaining.IsEmpty()) SetDlgItemText(IDC_PROGRESS_REMAINING, tick.strRemaining);
-  if (tick.nPercent >= 0) {
-    if (m_pProgressBar) m_pProgressBar->SetPos(tick.nPercent);
-    CString strPercent;
-    strPercent.Format("%d%%", tick.nPercent);
-    SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
-  }
+  ShowPercent(tick.nPercent);
+}
+
+void CProgressDlg::ShowPercent(int nPercent) {
+  if (nPercent < 0) return;
+  if (m_pProgressBar) m_pProgressBar->SetPos(nPercent);
+  CString strPercent;
+  strPercent.Format("%d%%", nPercent);
+  SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
 }
 
 void CProgressDlg::OnAbort() {

@@ -50,6 +50,10 @@ struct ProgressStats {
   // The start: nothing done yet.
   void Reset(ULONGLONG nTotalBytes);
   Tick OnTick(ULONGLONG nRemaining);
+  // The percentage done when it differs from the one shown (and counts it as
+  // shown); -1 otherwise. The window looks between ticks too, so that a run
+  // of small files shows how far it got.
+  int NewPercent(ULONGLONG nRemaining);
   // Seconds as a time of day, "%02d:%02d:%02d": the hours wrap at 24.
   static CString FormatClock(ULONGLONG nSeconds);
 
@@ -124,6 +128,7 @@ private:
   static UINT ProgressThreadProc(LPVOID pParam);
   void RunWindow();
   void ShowIndex(int nIndex);
+  void ShowPercent(int nPercent);
   BOOL HasThreadEnded() const;
 
   ProgressCounter* m_pRemaining = NULL;

@@ -1,5 +1,6 @@
 #include "SameNameDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "resource.h"
@@ -34,7 +35,28 @@ INT_PTR CSameNameDlg::DoModal() {
 BOOL CSameNameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetDlgItemText(IDC_SAME_NAME, m_strText);
+  if (m_hBeside != NULL && ::IsWindowVisible(m_hBeside)) StandBeside(m_hBeside);
   return TRUE;
+}
+
+void CSameNameDlg::StandBeside(HWND hWnd) {
+  CRect other, mine;
+  ::GetWindowRect(hWnd, &other);
+  GetWindowRect(&mine);
+  const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  const int cx = mine.Width(), cy = mine.Height();
+  // Below, above, right, left of the window, centred along its side; the first
+  // place the screen holds whole.
+  const int x = other.left + (other.Width() - cx) / 2, y = other.top + (other.Height() - cy) / 2;
+  const CPoint places[] = {{x, other.bottom}, {x, other.top - cy}, {other.right, y}, {other.left - cx, y}};
+  for (const CPoint& at : places) {
+    const int left = std::max(screen.left, std::min<int>(at.x, screen.right - cx));
+    const int top = std::max(screen.top, std::min<int>(at.y, screen.bottom - cy));
+    CRect place(left, top, left + cx, top + cy), both;
+    if (both.IntersectRect(&place, &other)) continue;
+    SetWindowPos(NULL, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
 }
 
 void CSameNameDlg::OnOK() { EndDialog(kOverwrite); }

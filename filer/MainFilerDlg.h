@@ -58,6 +58,8 @@ struct BackgroundThread {
   void* pContext = NULL;
 };
 
+struct LoadedPicture;
+
 class CMainFilerDlg : public CDialog {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
@@ -471,6 +473,10 @@ public:
   // The view of one identified file and the information pane's texts for it.
   void ShowPreview(int nCode, const CString& strPath);
   void ShowPicture(int nCode, int nFormat, const CString& strPath);
+  // Loads the picture scaled by whole percents to fit the room and shows it in
+  // the picture static; the file's own size and depth, and the percent.
+  LoadedPicture FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent);
+  int m_nPictureFormat = 0;  // the loader's format of the picture shown
   void ShowTextFile(const CString& strPath);
   void ShowShortcut(const CString& strPath);
   void ListShownArchive(int nCode);

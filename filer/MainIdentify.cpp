@@ -286,11 +286,9 @@ void CMainFilerDlg::ListShownArchive(int nCode) {
   if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
 }
 
-void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {
-  if (!m_bPictureShown) CreateImageView(1);
-  LoadedPicture picture = LoadPictureFile(strPath, nFormat, m_viewRect.Width(), m_viewRect.Height());
-  const int nPercent =
-      PictureZoomPercent(picture.nWidth, picture.nHeight, m_viewRect.Width(), m_viewRect.Height());
+LoadedPicture CMainFilerDlg::FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent) {
+  LoadedPicture picture = LoadPictureFile(strPath, nFormat, room.Width(), room.Height());
+  const int nPercent = PictureZoomPercent(picture.nWidth, picture.nHeight, room.Width(), room.Height());
   if (m_hPictureBitmap != NULL) {
     ::DeleteObject(m_hPictureBitmap);
     m_hPictureBitmap = NULL;
@@ -300,12 +298,25 @@ void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) 
     const int cx = picture.nWidth * nPercent / 100, cy = picture.nHeight * nPercent / 100;
     m_hPictureBitmap = ScaleBitmap(picture.hBitmap, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
   }
-  if (picture.hBitmap != NULL) ::DeleteObject(picture.hBitmap);
+  if (picture.hBitmap != NULL) {
+    ::DeleteObject(picture.hBitmap);
+    picture.hBitmap = NULL;
+  }
   m_imageView.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hPictureBitmap));
+  m_nPictureFormat = nFormat;
+  *pnPercent = nPercent;
+  return picture;
+}
+
+void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {
+  if (!m_bPictureShown) CreateImageView(1);
+  int nPercent = 0;
+  const LoadedPicture picture = FitPicture(nFormat, strPath, m_viewRect, &nPercent);
+  const bool bRead = picture.nWidth > 0 && picture.nHeight > 0;
   CString s;
   s.Format("%d×%d×%d BPP", picture.nWidth, picture.nHeight, picture.nDepth);
   *m_infoPane.Field(IDC_INFO_DETAIL1) = s;
-  s.Format("倍率 %d %%", picture.hBitmap != NULL ? nPercent : 100);
+  s.Format("倍率 %d %%", bRead ? nPercent : 100);
   *m_infoPane.Field(IDC_INFO_DETAIL2) = s;
   if (nCode == FT_JPEG_JFIF) *m_infoPane.Field(IDC_INFO_DETAIL3) = "JFIF type";
   if (nCode == FT_JPEG_EXIF_INTEL || nCode == FT_JPEG_EXIF_MOTOROLA) {

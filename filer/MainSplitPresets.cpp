@@ -1,7 +1,10 @@
 // The window bar's splitter presets and the maximised view pane.
 #include "MainFilerDlg.h"
 
+#include <commctrl.h>
+
 #include "MainMessages.h"
+#include "PictureLoad.h"
 #include "resource.h"
 
 namespace {
@@ -83,6 +86,25 @@ void CMainFilerDlg::PlaceCurrentView(const CRect& rc) {
     pView->ShowWindow(SW_HIDE);
     pView->MoveWindow(&rc, TRUE);
     pView->ShowWindow(SW_SHOW);
+  }
+  if (m_bVersionShown && m_versionList.m_hWnd != NULL) {
+    // The file's icon at the corner, the list beside it with its values filling the width.
+    if (m_bPictureShown && m_imageView.m_hWnd != NULL)
+      m_imageView.SetWindowPos(NULL, rc.left, rc.top, 32, 32, SWP_NOZORDER);
+    m_versionList.MoveWindow(rc.left + 32, rc.top, rc.Width() - 32, rc.Height());
+    CRect client;
+    m_versionList.GetClientRect(&client);
+    ListView_SetColumnWidth(m_versionList.m_hWnd, 0, 50);
+    ListView_SetColumnWidth(m_versionList.m_hWnd, 1, client.Width() - 50);
+  } else if (m_bPictureShown && m_imageView.m_hWnd != NULL &&
+             (m_imageView.GetStyle() & SS_TYPEMASK) == SS_BITMAP) {
+    // The picture is drawn again for its new room; the information pane keeps
+    // the preview's figures.
+    m_imageView.ShowWindow(SW_HIDE);
+    m_imageView.MoveWindow(&rc, TRUE);
+    int nPercent = 0;
+    FitPicture(m_nPictureFormat, m_strCurFolder + m_strSelName, rc, &nPercent);
+    m_imageView.ShowWindow(SW_SHOW);
   }
 }
 

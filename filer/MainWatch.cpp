@@ -2,6 +2,7 @@
 // what a report re-lists.
 #include <atomic>
 
+#include "BrineFarrowApp.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
 
@@ -61,6 +62,11 @@ LRESULT CMainFilerDlg::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
     if (bMoved) {
       watched.SetActive(FALSE);
       other.SetActive(TRUE);
+      // The listing took the watched folder for the selected one; the active
+      // pane's folder is the one the commands, the title and the next start use.
+      m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+      m_pSettings->SaveSelectedFolder();
+      SetPaneTitle();
       SelectCurrentDrive();
     }
   }

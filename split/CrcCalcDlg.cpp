@@ -122,5 +122,5 @@ void CCrcCalcDlg::WriteList(BOOL bSelectedOnly, BOOL bClipboard) {
   if (bClipboard)
     PutOnClipboard(strText);
   else
-    SaveToFile(strText, "crc", "CRC File(*.crc)|*.crc|All Files (*.*)|*.*||");
+    SaveToFile(strText, "crc", "CRC File(*.crc)|*.crc|All Files (*.*)|*.*||", FolderListName());
 }

@@ -67,6 +67,15 @@ void AddRow(HWND hDialog, std::initializer_list<CString> cells) {
   ListView_Scroll(hList, 0, 20);
 }
 
+// The total line stands in the name column alone: the column grows so that
+// none of it is cut, the columns right of it moving on.
+void WidenFirstColumnFor(HWND hDialog, const CString& strText) {
+  const HWND hList = ::GetDlgItem(hDialog, IDC_CRC_LIST);
+  const int nMargins = 12;  // the label's inset and padding on both sides
+  const int nWanted = ListView_GetStringWidth(hList, strText) + nMargins;
+  if (ListView_GetColumnWidth(hList, 0) < nWanted) ListView_SetColumnWidth(hList, 0, nWanted);
+}
+
 HANDLE OpenForReading(const CString& strPath) {
   return ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                       FILE_FLAG_SEQUENTIAL_SCAN, NULL);
@@ -236,9 +245,10 @@ int CCrcList::CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
   }
 
   AddRow(hDialog, {kDashes26, kDashes11, kDashes18});
-  AddRow(hDialog, {crclist::TotalLine(nRows, static_cast<LPCTSTR>(util.FormatThousands(static_cast<LONGLONG>(nSum))))
-                       .c_str(),
-                   "", ""});
+  const CString strTotal =
+      crclist::TotalLine(nRows, static_cast<LPCTSTR>(util.FormatThousands(static_cast<LONGLONG>(nSum)))).c_str();
+  AddRow(hDialog, {strTotal, "", ""});
+  WidenFirstColumnFor(hDialog, strTotal);
   ::SetWindowText(hDialog, bCrc32 ? "[32bit CRC] CRCの算出が終了しました。" : "[16bit CRC] CRCの算出が終了しました。");
   FinishDialog(m_pCalcDlg);
   return 0;

@@ -91,6 +91,8 @@ void CCrcListDlg::RunModeless() {
 
 BOOL CCrcListDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The folder of the run, whatever the main window shows by the time a list is saved.
+  m_strFolder = theApp.m_settings.m_strSettingSelectedFolder;
   CWnd* pList = GetDlgItem(IDC_CRC_LIST);
   ListView_SetExtendedListViewStyle(pList->GetSafeHwnd(), LVS_EX_FULLROWSELECT);
   CRect rcList;
@@ -230,6 +232,13 @@ size_t CCrcListDlg::DisplayWidth(const std::string& strText) {
   return nWidth;
 }
 
+CString CCrcListDlg::FolderListName() const {
+  CString strParent, strName;
+  // A drive's root has no name of its own.
+  if (theApp.m_fileUtil.SplitPath(m_strFolder, strParent, strName, 2) != 0) return CString();
+  return strName + ".crc";
+}
+
 void CCrcListDlg::PutOnClipboard(const std::string& strText) {
   SetWindowText("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに転送中です...しばらくお待ちください...");
   UpdateWindow();
@@ -237,9 +246,12 @@ void CCrcListDlg::PutOnClipboard(const std::string& strText) {
   SetWindowText("ｺﾋﾟｰ完了");
 }
 
-void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter) {
-  // The file is replaced without a question, as the list is written anew.
-  CFileDialog box(FALSE, lpszDefExt, NULL, OFN_HIDEREADONLY, lpszFilter, GetDlgItem(IDC_CRC_OUTPUT));
+void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter,
+                             LPCTSTR lpszName) {
+  // The file is replaced without a question, as the list is written anew. A
+  // list is read beside the files it lists, so the box starts in their folder.
+  CFileDialog box(FALSE, lpszDefExt, lpszName, OFN_HIDEREADONLY, lpszFilter, GetDlgItem(IDC_CRC_OUTPUT));
+  if (!m_strFolder.IsEmpty()) box.m_ofn.lpstrInitialDir = m_strFolder;
   if (box.DoModal() != IDOK) return;
   const CString strPath = box.GetPathName();
   const HANDLE hFile = ::CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);

@@ -514,6 +514,37 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
   });
 }
 
+TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActivePaneInCharge) {
+  Write("p/a.txt");
+  fs::create_directories(Posix("p/q"));
+  Write("p/q/old.txt");
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    GoTo(dlg, WinFolder("p"));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    // The right pane into q, then the left pane active again.
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "dq"));
+    Notify(dlg, dlg.m_rightPane, LBN_DBLCLK);
+    ASSERT_EQ(std::string(dlg.m_strRightFolder), WinFolder("p/q"));
+    ClickPaneItem(dlg, dlg.m_leftPane, IndexOf(Items(theApp.m_lstLeftPane), "fa.txt"));
+    ASSERT_TRUE(dlg.m_leftPane.IsActive());
+    ASSERT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
+
+    // Another program moves a file out of q: the right watcher reports it.
+    fs::rename(Posix("p/q/old.txt"), Posix("p/old.txt"));
+    const CString strWatched = dlg.m_strRightFolder;
+    dlg.SendMessage(WM_FOLDER_CHANGED, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(strWatched)));
+    EXPECT_EQ(Items(theApp.m_lstRightPane), (std::vector<std::string>{"d.."}));
+    EXPECT_TRUE(dlg.m_leftPane.IsActive());
+    EXPECT_FALSE(dlg.m_rightPane.IsActive());
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p"));
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
+    EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), WinFolder("p"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_RIGHTPATH), WinFolder("p/q"));
+  });
+}
+
 TEST_F(FilerPanesTest, LeavingTwoPanesWaitsForAHungRightPaneWatcherOnlySoLong) {
   fs::create_directories(Posix("w"));
   // A watcher thread that never hears its stop.

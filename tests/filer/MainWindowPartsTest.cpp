@@ -276,6 +276,45 @@ TEST_F(MainWindowPartsTest, PresetsPutTheBarsTenPixelsInsideTheFrameAndBack) {
   });
 }
 
+// The pixels of one image of an image list, drawn on white.
+std::vector<COLORREF> ImagePixels(HIMAGELIST images, int index) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all = {0, 0, 16, 16};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) pixels.push_back(::GetPixel(dc, x, y));
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+TEST_F(MainWindowPartsTest, EveryStateOfTheWindowBarAndEveryFileCommandHasAPictureOfItsOwn) {
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    // The list-style buttons in both styles, the zoom, the filer style, and
+    // the rename and properties items.
+    const struct {
+      int image;
+      const char* role;
+    } roles[] = {{21, "shift, simple list"},  {22, "shift, detailed list"}, {29, "switch, simple list"},
+                 {28, "switch, detailed list"}, {67, "zoom, simple list"},   {68, "zoom, detailed list"},
+                 {65, "zoom"},                 {66, "zoom back"},            {78, "to two panes"},
+                 {77, "to one pane"},           {63, "rename"},              {57, "properties"}};
+    HIMAGELIST images = dlg.m_imageList.GetSafeHandle();
+    ASSERT_NE(images, nullptr);
+    for (size_t i = 0; i < std::size(roles); i++)
+      for (size_t j = i + 1; j < std::size(roles); j++)
+        EXPECT_NE(ImagePixels(images, roles[i].image), ImagePixels(images, roles[j].image))
+            << roles[i].role << " and " << roles[j].role << " look the same";
+  });
+}
+
 TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     HWND bar = ::GetDlgItem(hwnd, IDD_WINDOW_BAR);
