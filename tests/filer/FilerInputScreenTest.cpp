@@ -1,0 +1,214 @@
+// The main window on a real X display, used as a user uses it: the file
+// lists browsed by the keys and the wheel after a click, in one pane and in
+// two. Input comes from xdotool through the desktop; the window runs in this
+// process, so its lists and focus can be looked at directly.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "FilerTestSupport.h"
+#include "MainFilerDlg.h"
+#include "MainMessages.h"
+#include "TestSupport.h"
+#include "XDisplayTestSupport.h"
+#include "bftest/testing.h"
+#include "resource.h"
+#include "win/present.h"
+
+namespace {
+
+using xdisplay::Spawn;
+
+std::string Output(const std::string& command) { return xdisplay::Output(command + " 2>/dev/null"); }
+
+// The X window the desktop shows a title in; empty while none shows.
+std::string XWindowNamed(const std::string& title) {
+  std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$'");
+  return id.substr(0, id.find('\n'));
+}
+
+class FilerInputScreenTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) ASSERT_TRUE(bftest::NeedTool(tool));
+    std::string name;
+    ASSERT_TRUE(xdisplay::StartXvfb(&m_xvfb, &name));
+    setenv("DISPLAY", name.c_str(), 1);
+    if (const char* h = getenv("BF_HEADLESS")) m_headless = h, m_hadHeadless = true;
+    unsetenv("BF_HEADLESS");
+  }
+
+  void TearDown() override {
+    bfwin::StopPresenter();
+    m_settingsScope.reset();
+    for (pid_t pid : {m_wm, m_xvfb})
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    if (m_hadHeadless) setenv("BF_HEADLESS", m_headless.c_str(), 1);
+  }
+
+  void StartWindowManager() {
+    ASSERT_TRUE(bftest::NeedTool("openbox"));
+    m_wm = Spawn({"openbox", "--sm-disable"});
+    ASSERT_GT(m_wm, 0);
+    ASSERT_TRUE(bftest::WaitUntil(
+        [] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 30000))
+        << "openbox never took the display";
+  }
+
+  // The main window on the display, on `folder` (below the test's folder);
+  // `shown` runs in it.
+  void Run(const std::string& folder, const std::function<void(CMainFilerDlg&, HWND)>& shown) {
+    m_settingsScope.emplace(m_dir, folder);
+    ASSERT_TRUE(bfwin::StartPresenter());
+    filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
+      // Shown on the desktop, the pointer away from every control.
+      const auto onDesktop = [] { return !XWindowNamed("BrineFarrow v0[.]03 - .*").empty(); };
+      // Now and then openbox, just started, leaves a window that maps at that
+      // moment unmanaged and unseen; mapped again, it is managed.
+      if (m_wm > 0 && !PumpAsTheProgram(onDesktop, 10000)) {
+        std::string id = Output("xdotool search --name '^BrineFarrow v0[.]03 - .*$'");
+        id = id.substr(0, id.find('\n'));
+        if (!id.empty()) {
+          X("windowunmap --sync " + id);
+          X("windowmap --sync " + id);
+        }
+      }
+      ASSERT_TRUE(PumpAsTheProgram(onDesktop)) << "the window never showed";
+      X("mousemove --sync 1010 760");
+      shown(dlg, hwnd);
+    });
+  }
+
+  // The thread's messages handled as the program's own loop handles them
+  // (the windows' pre-translation, the dialog's keys) until `done`.
+  static bool PumpAsTheProgram(const std::function<bool()>& done, DWORD timeoutMs = 20000) {
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+      MSG msg;
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        CWinThread* pThread = AfxGetThread();
+        if (pThread ? pThread->PreTranslateMessage(&msg) : CWnd::WalkPreTranslateTree(NULL, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      if (done()) return true;
+      if (::GetTickCount64() - start >= timeoutMs) return false;
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+
+  // xdotool on the display; the window keeps answering meanwhile.
+  static void X(const std::string& args) {
+    pid_t pid = Spawn({"sh", "-c", "xdotool " + args + " >/dev/null 2>&1"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    PumpAsTheProgram([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000);
+  }
+
+  static std::string At(POINT pt) { return std::to_string(pt.x) + " " + std::to_string(pt.y); }
+
+  // The middle of item `i` of a list box, on the screen.
+  static POINT ItemPoint(HWND list, int i) {
+    RECT r{};
+    ::SendMessage(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(list, &pt);
+    return pt;
+  }
+
+  static int Caret(HWND list) { return static_cast<int>(::SendMessage(list, LB_GETCARETINDEX, 0, 0)); }
+  static int Top(HWND list) { return static_cast<int>(::SendMessage(list, LB_GETTOPINDEX, 0, 0)); }
+
+  // A picture of part of the screen, kept for looking at, and its pixels
+  // (RGB, row by row).
+  std::string Screenshot(const RECT& r, const std::string& name) {
+    std::filesystem::create_directories(TEST_OUTPUT_DIR);
+    const std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name;
+    const std::string geometry = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                                 std::to_string(r.left) + "+" + std::to_string(r.top);
+    const std::string raw = m_dir.PosixPath("shot.rgb");
+    Output("import -window root -crop " + geometry + " +repage " + path);
+    Output("import -window root -crop " + geometry + " +repage -depth 8 rgb:" + raw);
+    return bftest::ReadFileBytes(raw);
+  }
+
+  // Every way the keys and the wheel move through a list the user clicked
+  // in: the list keeps the keys while the clicked file is identified.
+  void BrowseByKeysAndWheel(CMainFilerDlg& dlg, HWND list, const char* where) {
+    SCOPED_TRACE(where);
+    const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    ASSERT_GE(count, 40) << "a list longer than the window";
+    auto settled = [&] { return ::IsWindowEnabled(dlg.m_hWnd) && !dlg.m_bIdentifying; };
+    X("mousemove --sync " + At(ItemPoint(list, 2)) + " click 1");
+    ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == 2 && settled(); })) << "the click chose no file";
+    EXPECT_TRUE(PumpAsTheProgram([&] { return ::GetFocus() == list; })) << "the clicked list has not the keys";
+    X("mousemove --sync 1010 760");
+
+    const struct {
+      const char* key;
+      std::function<bool()> moved;
+    } steps[] = {
+        {"Down", [&] { return Caret(list) == 3; }},
+        {"Down", [&] { return Caret(list) == 4; }},
+        {"End", [&] { return Caret(list) == count - 1; }},
+        {"Home", [&] { return Caret(list) == 0; }},
+        {"Next", [&] { return Caret(list) > 4; }},
+    };
+    for (const auto& step : steps) {
+      X(std::string("key ") + step.key);
+      EXPECT_TRUE(PumpAsTheProgram([&] { return step.moved() && settled(); }))
+          << step.key << " left the caret at " << Caret(list);
+    }
+
+    // Back at the top, the wheel turned over the list scrolls it down.
+    X("key Home");
+    ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == 0 && Top(list) == 0 && settled(); }));
+    X("mousemove --sync " + At(ItemPoint(list, 1)) + " click 5 click 5");
+    EXPECT_TRUE(PumpAsTheProgram([&] { return Top(list) > 0; })) << "the wheel did not scroll the list";
+    X("mousemove --sync 1010 760");
+
+    // Tab moves on to the next control.
+    X("key Tab");
+    EXPECT_TRUE(PumpAsTheProgram([&] { return ::GetFocus() != list && ::IsChild(dlg.m_hWnd, ::GetFocus()); }))
+        << "Tab took the focus nowhere";
+  }
+
+  bftest::TempDir m_dir;
+  bftest::Script m_script;
+  std::optional<filertest::ProgramSettingsScope> m_settingsScope;
+  pid_t m_xvfb = -1, m_wm = -1;
+  std::string m_headless;
+  bool m_hadHeadless = false;
+};
+
+TEST_F(FilerInputScreenTest, KeysAndWheelBrowseTheListsAfterAClickInOneAndTwoPanes) {
+  for (int i = 0; i < 60; i++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "files/f%02d.txt", i);
+    bftest::WriteFileBytes(m_dir.PosixPath(name), "x");
+  }
+  Run("files", [&](CMainFilerDlg& dlg, HWND hwnd) {
+    BrowseByKeysAndWheel(dlg, dlg.m_fileList.m_hWnd, "the file list");
+    ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == 2 && ::IsWindowVisible(dlg.m_rightPane.m_hWnd); }));
+    BrowseByKeysAndWheel(dlg, dlg.m_leftPane.m_hWnd, "the left pane");
+    BrowseByKeysAndWheel(dlg, dlg.m_rightPane.m_hWnd, "the right pane");
+    ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+  });
+}
+
+}  // namespace
