@@ -1,7 +1,8 @@
 // The main window on a real X display, used as a user uses it: the file
 // lists browsed by the keys and the wheel after a click, in one pane and in
-// two. Input comes from xdotool through the desktop; the window runs in this
-// process, so its lists and focus can be looked at directly.
+// two, and the button bars' tips, which show over the window without taking
+// its focus. Input comes from xdotool through the desktop; the window runs in
+// this process, so its lists and focus can be looked at directly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -36,6 +37,11 @@ std::string Output(const std::string& command) { return xdisplay::Output(command
 std::string XWindowNamed(const std::string& title) {
   std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$'");
   return id.substr(0, id.find('\n'));
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
 }
 
 class FilerInputScreenTest : public ::testing::Test {
@@ -208,6 +214,62 @@ TEST_F(FilerInputScreenTest, KeysAndWheelBrowseTheListsAfterAClickInOneAndTwoPan
     BrowseByKeysAndWheel(dlg, dlg.m_leftPane.m_hWnd, "the left pane");
     BrowseByKeysAndWheel(dlg, dlg.m_rightPane.m_hWnd, "the right pane");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
+  });
+}
+
+// A button bar's tip, under a window manager: a plain box over the window,
+// its whole text inside, no caption of its own, and the window keeps the
+// focus, here and on the desktop.
+TEST_F(FilerInputScreenTest, ButtonTipsShowAsPlainBoxesAndLeaveTheFocusInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  Run("", [&](CMainFilerDlg& dlg, HWND hwnd) {
+    const std::string xmain = XWindowNamed("BrineFarrow v0[.]03 - .*");
+    ASSERT_TRUE(PumpAsTheProgram([&] { return Trimmed(Output("xdotool getactivewindow")) == xmain; }))
+        << "the desktop never made the window the active one";
+    HWND list = dlg.m_fileList.m_hWnd;
+    ::SetFocus(list);
+    HWND button = dlg.m_windowBar.GetDlgItem(IDC_WB_TOGGLE_PANES)->m_hWnd;
+    RECT b;
+    ::GetWindowRect(button, &b);
+    X("mousemove --sync " + At(POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2}));
+    HWND tip = NULL;
+    ASSERT_TRUE(PumpAsTheProgram([&] {
+      tip = ::FindWindowEx(NULL, NULL, "tooltips_class32", NULL);
+      while (tip != NULL && !(::IsWindowVisible(tip) && ::GetWindow(tip, GW_OWNER) == hwnd))
+        tip = ::FindWindowEx(NULL, tip, "tooltips_class32", NULL);
+      return tip != NULL;
+    })) << "no tip showed";
+    // Shown a while, as the user reads it.
+    PumpAsTheProgram([] { return false; }, 1000);
+    EXPECT_EQ(hwnd, ::GetActiveWindow());
+    EXPECT_EQ(list, ::GetFocus());
+    EXPECT_EQ(xmain, Trimmed(Output("xdotool getactivewindow"))) << "the desktop gave the tip the focus";
+
+    RECT r, client;
+    ::GetWindowRect(tip, &r);
+    ::GetClientRect(tip, &client);
+    EXPECT_EQ(r.right - r.left, client.right) << "a frame around the tip";
+    EXPECT_EQ(r.bottom - r.top, client.bottom) << "a caption over the tip";
+    const std::string pixels = Screenshot(r, "button-tip-screen.png");
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w * h * 3));
+    auto colourAt = [&](int x, int y) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (y * w + x);
+      return RGB(p[0], p[1], p[2]);
+    };
+    int caption = 0, text = 0;
+    const COLORREF back = ::GetSysColor(COLOR_INFOBK) & 0xFFFFFF;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const COLORREF c = colourAt(x, y);
+        if (c == (::GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF) || c == (::GetSysColor(COLOR_INACTIVECAPTION) & 0xFFFFFF))
+          caption++;
+        if (x > 0 && y > 0 && x < w - 1 && y < h - 1 && c != back) text++;
+      }
+    EXPECT_EQ(0, caption) << "caption pixels in the tip";
+    EXPECT_EQ(back, colourAt(2, 1)) << "the tip's face at its top";
+    EXPECT_GT(text, 20) << "no text drawn in the tip";
+    X("mousemove --sync 1010 760");
   });
 }
 
