@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,10 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
+#include "JobDispatch.h"
 #include "MainFilerDlg.h"
 #include "MainMessages.h"
+#include "ProgressDlg.h"
 #include "TestSupport.h"
 #include "XDisplayTestSupport.h"
 #include "bftest/testing.h"
@@ -271,6 +274,67 @@ TEST_F(FilerInputScreenTest, ButtonTipsShowAsPlainBoxesAndLeaveTheFocusInTheWind
     EXPECT_GT(text, 20) << "no text drawn in the tip";
     X("mousemove --sync 1010 760");
   });
+}
+
+// A job with its progress window, which runs until the test lets it end (or
+// the user stops it).
+struct HeldJob {
+  static std::atomic<bool> s_finish;
+  static std::atomic<HWND> s_window;
+
+  static void Run(CArchiveJob&) {
+    ProgressCounter remaining{1000};
+    CProgressDlg* pProgress = new CProgressDlg(NULL);
+    pProgress->Start(&remaining, remaining.load(), "big.bin", 1, 1, "[ZIP書庫 作成] big.zip を作成中...",
+                     kProgressAdd);
+    pProgress->WaitUntilVisible();
+    s_window = pProgress->GetSafeHwnd();
+    while (!s_finish && !CProgressDlg::IsStopRequested()) ::Sleep(10);
+    pProgress->CloseAndWait();
+    s_window = NULL;
+    delete pProgress;
+  }
+};
+std::atomic<bool> HeldJob::s_finish{false};
+std::atomic<HWND> HeldJob::s_window{NULL};
+
+// The end signal of a session or of `timeout` while a job runs: the job's
+// window asks whether to stop, as its stop button does; answered No, the job
+// goes on, and once it is done the window closes as by its close box.
+TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt) {
+  JobDispatch::SetTestLine(1, &HeldJob::Run);
+  HeldJob::s_finish = false;
+  bool closedAfterTheJob = false;
+  Run("", [&](CMainFilerDlg& dlg, HWND hwnd) {
+    // As a command runs a job; a failed step lets it end.
+    dlg.EnableMainWindow(FALSE);
+    dlg.m_job.Start(1, dlg.m_pSettings, NULL, 0, 0, "", 0);
+    struct LetItEnd {
+      CMainFilerDlg& dlg;
+      ~LetItEnd() {
+        HeldJob::s_finish = true;
+        dlg.m_job.PumpUntilEnded();
+      }
+    } letItEnd{dlg};
+    ASSERT_TRUE(PumpAsTheProgram([] { return HeldJob::s_window.load() != NULL; })) << "the job never showed its window";
+    ASSERT_TRUE(PumpAsTheProgram([] { return !XWindowNamed(".* big[.]zip .*").empty(); }))
+        << "the desktop never showed the job's window";
+    m_script.AnswerMessageBox("", IDNO);
+    kill(getpid(), SIGTERM);
+    EXPECT_TRUE(PumpAsTheProgram([&] { return m_script.MessageBoxes().size() == 1; })) << "nothing was asked";
+    if (m_script.MessageBoxes().size() == 1)
+      EXPECT_EQ(m_script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
+    PumpAsTheProgram([] { return false; }, 500);
+    EXPECT_TRUE(::IsWindowVisible(hwnd)) << "the window went while the job ran";
+    EXPECT_FALSE(CProgressDlg::IsStopRequested());
+
+    HeldJob::s_finish = true;
+    dlg.m_job.PumpUntilEnded();
+    dlg.EnableMainWindow(TRUE);
+    closedAfterTheJob = PumpAsTheProgram([&] { return !::IsWindowVisible(hwnd); });
+  });
+  JobDispatch::SetTestLine(1, NULL);
+  EXPECT_TRUE(closedAfterTheJob) << "the window stayed after the job";
 }
 
 }  // namespace

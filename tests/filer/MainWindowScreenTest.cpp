@@ -339,6 +339,32 @@ TEST_F(MainWindowScreenTest, FilesCopiedHereReachTheDesktopAndFilesCutThereMoveH
   CloseWithCloseBox(x, y, w);
 }
 
+// The end signal of a session, of `timeout` or of Ctrl+C in a terminal ends
+// the program as its close box does: it ends by itself, the work folder it
+// made is gone and the settings are kept.
+TEST_F(MainWindowScreenTest, EndSignalsEndTheProgramAsItsCloseBoxDoes) {
+  const std::string shown = m_dir.PosixPath("shown");
+  fs::create_directories(shown);
+  const std::string ini = "[Setting]\nSelectedFolder=" + bftest::WinPathOf(shown) + "\\\n[TempPath]\nMakeTempPath=" +
+                          bftest::WinPathOf(m_dir.PosixPath("temp")) + "\\\nTempPathOS=0\n";
+  const std::string work = m_dir.PosixPath("temp/bf_tmp");
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), ini);
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return Windows("BrineFarrow v0[.]03 - shown").size() == 1; })) << "no main window";
+    ASSERT_TRUE(fs::is_directory(work)) << "no work folder";
+    bftest::WriteFileBytes(work + "/opened.txt", "an entry opened for viewing");
+    kill(m_program, sig);
+    int status = -1;
+    ASSERT_TRUE(Ends(&status)) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(fs::exists(work)) << "the work folder stayed";
+    EXPECT_NE(bftest::ReadFileBytes(m_dir.PosixPath("BrineFarrow.ini")).find("SelectedFolder=" + bftest::WinPathOf(shown)),
+              std::string::npos);
+  }
+}
+
 // Alt with a menu's letter opens that menu of the bar whenever the window
 // has the keys, also after a menu has come and gone: a menu never takes the
 // keys from its window.
