@@ -64,6 +64,7 @@ const DWORD kCounterLook = 50;
 
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
   ON_WM_TIMER()
+  ON_WM_CLOSE()
   ON_BN_CLICKED(IDC_PROGRESS_ABORT, OnAbort)
 END_MESSAGE_MAP()
 
@@ -224,6 +225,12 @@ void CProgressDlg::OnAbort() {
   g_bLeaveTrayOnStop = m_pbTaskTray && *m_pbTaskTray;
   g_bStopRequested = true;
   m_btnAbort.EnableWindow(FALSE);
+}
+
+// The desktop asking the window to close (Alt+F4, a session that ends) is
+// the user wanting the program to end: the stop button's question.
+void CProgressDlg::OnClose() {
+  if (m_btnAbort.IsWindowEnabled()) OnAbort();
 }
 
 void CProgressDlg::ShowIndex(int nIndex) {

@@ -121,6 +121,7 @@ protected:
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnClose();
   afx_msg void OnAbort();
   DECLARE_MESSAGE_MAP()
 

@@ -59,6 +59,7 @@ int JoinClock::ShowTick(HWND hDlg, ULONGLONG nRemaining) {
 
 BEGIN_MESSAGE_MAP(CJoinProgressDlg, CDialog)
   ON_WM_TIMER()
+  ON_WM_CLOSE()
   ON_BN_CLICKED(IDC_PROGRESS_STOP, OnStop)
 END_MESSAGE_MAP()
 
@@ -134,6 +135,12 @@ void CJoinProgressDlg::OnTimer(UINT_PTR nIDEvent) {
     strPercent.Format("%d%%", nPercent);
     SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
   }
+}
+
+// The desktop asking the window to close (Alt+F4, a session that ends) is
+// the user wanting the program to end: the stop button's question.
+void CJoinProgressDlg::OnClose() {
+  if (GetDlgItem(IDC_PROGRESS_STOP)->IsWindowEnabled()) OnStop();
 }
 
 void CJoinProgressDlg::OnStop() {

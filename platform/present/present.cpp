@@ -5,6 +5,8 @@
 // their own threads (SetForegroundWindow, PostMessage), so every message
 // still arrives on the thread that owns its window, as on Windows.
 
+#include <signal.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +63,9 @@ struct Presenter {
   // SDL motion that may follow it is not sent again.
   bool moveSent = false;
   HWND foreground = nullptr;  // the layer's foreground window the desktop's focus last followed
+  // Windows asked to end that could not take it yet (a job or a question
+  // holds them): each is closed once it can (presenter thread only).
+  std::set<HWND> endWaiting;
 
   // The program's clipboard text waiting to go to the desktop, and the last
   // text either side gave the other, so the copy does not come back.
@@ -75,6 +81,30 @@ struct Presenter {
 
 std::mutex g_startLock;
 Presenter* g_presenter = nullptr;
+// Set by SIGTERM or SIGINT: the desktop (a session ending, `timeout`, Ctrl+C
+// in a terminal) asks the program to end.
+std::atomic<int> g_endSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void OnEndSignal(int sig) { g_endSignal.store(sig); }
+
+const int kEndSignals[] = {SIGTERM, SIGINT};
+
+// SDL would turn the signals into a quit event that no window hears; a
+// handler the program installed itself stays. Without the presenter they
+// end the program again as they would have.
+void CatchEndSignals(bool catchThem) {
+  for (int sig : kEndSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) continue;
+    if (catchThem ? old.sa_handler != SIG_DFL : old.sa_handler != OnEndSignal) continue;
+    struct sigaction act {};
+    act.sa_handler = catchThem ? OnEndSignal : SIG_DFL;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(sig, &act, nullptr);
+  }
+}
 // Presenters that were stopped (see StopPresenter): kept, not leaked; the list
 // itself is never destroyed, so they stay reachable until the very end.
 std::vector<Presenter*>* const g_stopped = new std::vector<Presenter*>;
@@ -431,6 +461,50 @@ void FollowForeground(Presenter* p) {
   if (!Popup(hwnd) && !HasWindowManager(it->second.window)) SDL_SetWindowInputFocus(it->second.window);
 }
 
+// The program is asked to end (`signal`, or 0 to go on with an earlier
+// request) as a user ends it: each of its windows whose close box ends it
+// (its own windows with one and no owner, shown or in the tray) is closed as
+// by that box. A window a job or a question holds cannot take that now: the
+// windows in front, which hold it, are asked as their close box or the
+// desktop's close would ask them (a job's window asks whether to stop), and
+// the window behind is closed once it can be. With no window to ask, the
+// signal ends the program as it would have without one.
+void AskToEnd(Presenter* p, int signal) {
+  std::vector<HWND> ours;
+  EnumWindows(
+      [](HWND h, LPARAM lp) {
+        // Other programs' windows have no thread of ours.
+        if (GetWindowThreadProcessId(h, nullptr) != 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ours));
+  std::vector<HWND> front;
+  for (HWND h : ours) {
+    const LONG style = GetWindowLong(h, GWL_STYLE);
+    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    if (signal && caption && (style & WS_SYSMENU) && !GetWindow(h, GW_OWNER))
+      p->endWaiting.insert(h);
+    else if (caption && IsWindowVisible(h) && IsWindowEnabled(h))  // not a menu, a tip or a panel
+      front.push_back(h);
+  }
+  bool held = false, closed = false;
+  for (auto it = p->endWaiting.begin(); it != p->endWaiting.end();) {
+    if (IsWindow(*it) && !IsWindowEnabled(*it)) {
+      held = true;
+      ++it;
+      continue;
+    }
+    if (IsWindow(*it)) closed = PostMessage(*it, WM_SYSCOMMAND, SC_CLOSE, 0) || closed;
+    it = p->endWaiting.erase(it);
+  }
+  if (!signal || (closed && !held)) return;
+  for (HWND h : front) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (!held && !closed && front.empty()) {
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
+}
+
 void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
   // SDL hands on the desktop's own event just before its translation.
   if (e.type == SDL_SYSWMEVENT) {
@@ -549,6 +623,10 @@ void Run(Presenter* p) {
       p->serial = serial;
       Sync(p);
     }
+    if (const int sig = g_endSignal.exchange(0))
+      AskToEnd(p, sig);
+    else if (!p->endWaiting.empty())
+      AskToEnd(p, 0);
     FollowForeground(p);
     FollowDesktopMoves(p);
     ShowCursor(p);
@@ -591,6 +669,8 @@ bool StartPresenter() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11,wayland" : "wayland");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    CatchEndSignals(true);
     // The layer's pixels go to the desktop as they are: the window surface
     // is the display's own framebuffer, so no OpenGL driver is loaded and
     // set up (seconds on a machine that renders GL in software).
@@ -625,6 +705,7 @@ bool StartPresenter() {
   }
   if (ready < 0) {
     p->thread.join();
+    CatchEndSignals(false);
     delete p;
     return false;
   }
@@ -664,6 +745,7 @@ void StopPresenter() {
   e.type = p->wakeEvent;
   SDL_PushEvent(&e);
   p->thread.join();
+  CatchEndSignals(false);
   if (p->x11Clipboard) StopX11Clipboard();
   g_presenter = nullptr;
   // Not freed: a window-system or clipboard call on another thread may have

@@ -285,6 +285,21 @@ TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   EXPECT_NE(m_pDlg->m_pThread, nullptr);
 }
 
+// The window has no close box; the desktop's close (Alt+F4, a session that
+// ends, the program's end signal) is the user wanting the program to end:
+// the stop button's question, and No goes on as there.
+TEST_F(ProgressDlgTest, TheDesktopsCloseAsksTheStopButtonsQuestion) {
+  StartWindow(1000);
+  bftest::Script script;
+  script.AnswerMessageBox("", IDNO);
+  ::PostMessage(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return script.MessageBoxes().size() == 1; })) << "nothing was asked";
+  EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
+  EXPECT_FALSE(CProgressDlg::IsStopRequested());
+  EXPECT_TRUE(::IsWindowVisible(m_hDlg));
+  EXPECT_NE(m_pDlg->m_pThread, nullptr);
+}
+
 // An operation that writes its output in blocks, as the writers and readers do,
 // checking for a stop after each block.
 struct StoppableWrite {

@@ -127,6 +127,15 @@ bool ReadXwd(const std::string& path, Screenshot* out) {
   return true;
 }
 
+// A window class of the test's with the dialog face.
+void RegisterFacedClass(const char* name, WNDPROC proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 // A screenshot pixel (0x00RRGGBB) as a COLORREF.
 uint32_t Rgb(uint32_t pixel) { return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF); }
 
@@ -548,11 +557,7 @@ TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
 // A window of the program's main kind: a dialog frame asking for a
 // minimize box, which the program draws itself.
 HWND MakeFramedWindow(const char* title, int x, int y) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-  wc.lpszClassName = "PresenterTestFramed";
-  RegisterClass(&wc);
+  RegisterFacedClass("PresenterTestFramed", DefWindowProc);
   return CreateWindowEx(0, "PresenterTestFramed", title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
                         x, y, 360, 200, nullptr, nullptr, nullptr, nullptr);
 }
@@ -694,11 +699,7 @@ LRESULT CALLBACK SelfMovingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 TEST_F(PresenterTest, SelfMovingPanelFollowsThePointerAndStopsAtTheRelease) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = SelfMovingProc;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-  wc.lpszClassName = "PresenterTestPanel";
-  RegisterClass(&wc);
+  RegisterFacedClass("PresenterTestPanel", SelfMovingProc);
   HWND w = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterTestPanel", "Panel", WS_POPUP | WS_VISIBLE,
                           100, 100, 160, 60, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(w, nullptr);
@@ -783,6 +784,60 @@ TEST_F(PresenterTest, TypingGoesBackToTheDialogAfterItsMessageBoxClosesOnABareSe
   EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == m_dialog && GetFocus() == editBox; }));
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "sleep", "0.3", "type", "--delay", "60", "cd"}));
   EXPECT_TRUE(EditHolds(editBox, "abcd", &text)) << "the edit box holds \"" << text << "\"";
+}
+
+// What the windows of the end-signal test were told.
+std::vector<std::pair<std::string, UINT>> g_closes;
+
+LRESULT CALLBACK RecordingCloseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
+    char title[32] = "";
+    GetWindowText(hwnd, title, sizeof title);
+    g_closes.emplace_back(title, msg);
+    // A job's window asks before it goes, and stays.
+    if (msg == WM_CLOSE && std::string(title) == "Job") return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// SIGTERM (a session ending, `timeout`) and SIGINT end the program as its
+// close box does: the window with the close box is closed through it. While
+// a job holds that window (it is disabled), the job's window is asked as its
+// close would ask it, and the held window is closed once it is free again;
+// windows that are no one's to close (a tip) are left alone.
+TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
+  RegisterFacedClass("PresenterTestClosing", RecordingCloseProc);
+  auto make = [](const char* title, DWORD style, int x) {
+    return CreateWindowEx(0, "PresenterTestClosing", title, style | WS_VISIBLE, x, 100, 200, 120, nullptr, nullptr,
+                          nullptr, nullptr);
+  };
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    g_closes.clear();
+    HWND main = make("Main", WS_POPUP | WS_CAPTION | WS_SYSMENU, 50);
+    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Main$"}));
+    kill(getpid(), sig);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << "the window stayed";
+    EXPECT_EQ((std::vector<std::pair<std::string, UINT>>{{"Main", WM_SYSCOMMAND}, {"Main", WM_CLOSE}}), g_closes);
+  }
+
+  g_closes.clear();
+  HWND main = make("Main", WS_POPUP | WS_CAPTION | WS_SYSMENU, 50);
+  HWND job = make("Job", WS_POPUP | WS_CAPTION, 300);
+  HWND tip = make("Tip", WS_POPUP, 600);
+  EnableWindow(main, FALSE);
+  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Job$"}));
+  kill(getpid(), SIGTERM);
+  EXPECT_TRUE(PumpUntil([&] { return g_closes.size() >= 2; })) << "the job's window was not asked";
+  PumpFor(500);
+  EXPECT_EQ((std::vector<std::pair<std::string, UINT>>{{"Job", WM_SYSCOMMAND}, {"Job", WM_CLOSE}}), g_closes);
+  EXPECT_TRUE(IsWindow(main) && IsWindow(job) && IsWindow(tip));
+  // The job ends: its window goes and the main window is free.
+  DestroyWindow(job);
+  EnableWindow(main, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << "the main window stayed once free";
+  EXPECT_TRUE(IsWindow(tip));
+  DestroyWindow(tip);
 }
 
 // xdotool windowclose destroys the desktop's window under the presenter,
