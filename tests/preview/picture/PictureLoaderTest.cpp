@@ -296,8 +296,12 @@ TEST(PictureLoader, FuzzFindingsReturn) {
     SCOPED_TRACE(f.file);
     CxImage image;
     const bool loaded = image.Load(bftest::WinPathOf(Fixture(f.file)).c_str(), f.format);
-    if (loaded) EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
-    if (f.refused) EXPECT_FALSE(loaded);
+    if (loaded) {
+      EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
+    }
+    if (f.refused) {
+      EXPECT_FALSE(loaded);
+    }
   }
 }
 
