@@ -169,14 +169,56 @@ TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
   ExtractAll(kXxe, "two.xxe");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
+  // A file left unwritten is no success.
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため未作成]->x.txt\r\n");
 
   m_job.SkipAll = 0;
+  m_settings.m_strErrorLog = "";
   fs::remove(OutPath("y.txt"));
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll(kXxe, "two.xxe"), "");
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
+}
+
+TEST_F(TextDecoderReaderTest, DamagedUueAndXxeSectionsAreLoggedNeverDroppedOrCutSilently) {
+  // A file whose begin line is damaged is known by its end (a line of count 0 and
+  // "end"); the count of bytes some writers put behind "end" checks the data.
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  for (const Kind kind : {kUue, kXxe}) {
+    const std::string a = texttest::UueText("a.txt", std::string(100, 'a'), kind == kXxe);
+    const std::string b = texttest::UueText("b.txt", std::string(100, 'b'), kind == kXxe);
+    const std::string c = texttest::UueText("c.txt", std::string(100, 'c'), kind == kXxe);
+    std::string shortLine = b;
+    shortLine[shortLine.find('\n') + 1] = kind == kXxe ? 'g' : 'L';  // 44 of the line's 45 bytes
+    const struct {
+      const char* label;
+      std::string text;
+      std::set<std::string> files;
+      const char* log;
+    } cases[] = {
+        {"whole", a + b + c, {"a.txt", "b.txt", "c.txt"}, ""},
+        {"with byte counts", a + "100 bytes\n" + b + "100 bytes\n", {"a.txt", "b.txt"}, ""},
+        {"keyword", a + "bxgin" + b.substr(5) + c, {"a.txt", "c.txt"}, "[書庫破損]->t.txt\r\n"},
+        {"mode", a + "begin 6x4" + b.substr(9) + c, {"a.txt", "c.txt"}, "[書庫破損]->t.txt\r\n"},
+        {"first", "begin-" + a.substr(6) + b, {"b.txt"}, "[書庫破損]->t.txt\r\n"},
+        {"last", a + "Begin" + b.substr(5), {"a.txt"}, "[書庫破損]->t.txt\r\n"},
+        {"byte count", a + "100 bytes\n" + shortLine + "100 bytes\n", {"a.txt", "b.txt"},
+         "[CRCエラー]->b.txt\r\n"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kKindNames[kind]) + " " + c.label);
+      fs::remove_all(OutPath(""));
+      fs::create_directories(OutPath(""));
+      m_settings.m_strErrorLog = "";
+      WriteText("t.txt", c.text);
+      ExtractAll(kind, "t.txt");
+      EXPECT_EQ(FilesUnder(OutPath("")), c.files);
+      EXPECT_EQ(Log(), c.log);
+    }
+  }
 }
 
 TEST_F(TextDecoderReaderTest, StopRemovesThePartialFileAndEndsTheRun) {
