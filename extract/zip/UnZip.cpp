@@ -51,6 +51,10 @@ const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
 // their bytes are that entry's, and are not written twice. One line for the archive
 // tells how many; a bomb lists thousands.
 const char kHiddenLine[] = "[他のﾌｧｲﾙと重複(%u)]->";
+// Entries the directory lists and the walk never met are named up to this many; the
+// rest of a cut archive of thousands is one line that counts them.
+const size_t kMaxUnmetLines = 100;
+const char kMoreUnmetLine[] = "[書庫破損(ほか%u件)]->";
 // Past this many entries the walk stops noting their data for that check.
 const size_t kMaxSpans = 1 << 20;
 
@@ -239,7 +243,7 @@ void CUnZip::MeetInCentral() {
 
 void CUnZip::CheckAgainstCentral() {
   if (m_nCentral != zipfmt::kCentralWhole) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
-  size_t nHidden = 0;
+  size_t nHidden = 0, nUnmet = 0;
   for (size_t i = 0; i < m_central.size(); ++i) {
     if (m_centralMet[i]) continue;
     const zipfmt::CentralEntry& entry = m_central[i];
@@ -253,11 +257,15 @@ void CUnZip::CheckAgainstCentral() {
     if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second &&
         m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 && memcmp(signature, "PK\3\4", 4) == 0)
       ++nHidden;
-    else
+    else if (++nUnmet <= kMaxUnmetLines)
       AppendErrorLog(kLogDamaged + CString(entry.name.strName.c_str()) + "\r\n");
   }
+  CString strLine;
+  if (nUnmet > kMaxUnmetLines) {
+    strLine.Format(kMoreUnmetLine, static_cast<unsigned>(nUnmet - kMaxUnmetLines));
+    AppendErrorLog(strLine + m_strArchiveName + "\r\n");
+  }
   if (nHidden > 0) {
-    CString strLine;
     strLine.Format(kHiddenLine, static_cast<unsigned>(nHidden));
     AppendErrorLog(strLine + m_strArchiveName + "\r\n");
   }

@@ -401,6 +401,23 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   }
 }
 
+TEST_F(UnZipTest, ThousandsOfEntriesTheWalkNeverMetAreNamedUpToAHundred) {
+  // Every local header but the first is damaged: the first hundred missing entries are
+  // named, the others counted in one line.
+  m_settings.m_bOneFolderCheck = FALSE;
+  std::vector<ziptest::Entry> entries;
+  for (int i = 0; i < 150; ++i) entries.push_back(Stored("f" + std::to_string(i) + ".txt", "x"));
+  std::string archive = ziptest::MakeZip(entries);
+  for (size_t at = archive.find("PK\x03\x04", 1); at != std::string::npos; at = archive.find("PK\x03\x04", at + 4))
+    archive[at + 3] = 5;
+  WriteArchive("many.zip", archive);
+  ExtractAll("many.zip");
+  EXPECT_EQ(FilesUnder(OutPath("many")), (std::set<std::string>{"f0.txt"}));
+  std::string expected;
+  for (int i = 1; i <= 100; ++i) expected += "[書庫破損]->f" + std::to_string(i) + ".txt\r\n";
+  EXPECT_EQ(Log(), expected + "[書庫破損(ほか49件)]->many.zip\r\n");
+}
+
 TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
   // The data of the refused entry is a whole archive of its own: passed over by its
   // size, it is not taken for entries of the outer one.
