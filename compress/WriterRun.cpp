@@ -7,6 +7,7 @@
 
 #include "AppSettings.h"
 #include "FileUtil.h"
+#include "StoredName.h"
 
 namespace writer {
 
@@ -66,7 +67,10 @@ BOOL CWriterRun::TakesNames(int nFirst, int nCount) {
   for (int i = nFirst; i < m_nNameCount && nTaken < nCount; ++i) {
     if (!IsTaken(m_pNames[i], m_strOnlyUnder)) continue;
     ++nTaken;
-    if (!m_writer.TakesName(m_strPrefix + m_pNames[i])) return FALSE;
+    if (!m_writer.TakesName(m_strPrefix + m_pNames[i])) {
+      m_strRefusedName = m_strPrefix + m_pNames[i];
+      return FALSE;
+    }
   }
   return TRUE;
 }
@@ -134,10 +138,21 @@ CString CWriterRun::FailureText(EntryOutcome outcome) const {
     case kEntryTooLarge: return m_format.strTooLarge + strEnding;
     case kEntryUnfit: return m_format.lpszCreateFailed[m_kind] + strEnding;
     case kTooManyEntries: return m_format.lpszTooManyEntries + strEnding;
-    // Set apart from the end of a one-output run by an empty line.
-    case kNameRefused: return m_format.lpszNameRefused + (IsPerItem() ? strEnding : "\r\n" + strEnding);
+    case kNameRefused: return NameRefusedText();
     default: return CString();
   }
+}
+
+CString CWriterRun::NameRefusedText() const {
+  CString strText = m_format.lpszNameRefused;
+  if (m_format.bRefusalShowsName && !m_strRefusedName.IsEmpty()) {
+    // The name as it can be shown: bytes that are no text become private-use characters.
+    const std::string strName = bfwin::NameFromArchive(RealName(m_strRefusedName, kBackslashIsCharacter), false);
+    strText += "\r\n->" + CString(strName.c_str());
+  }
+  // Set apart from the end of a one-output run by an empty line.
+  const CString strEnding = Ending(IsPerItem());
+  return strText + (IsPerItem() ? strEnding : "\r\n" + strEnding);
 }
 
 // Ends the archive after the outcome that ended its names, or removes it and
@@ -184,7 +199,7 @@ int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const
   CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunAll, bNonCompress);
   if (bPrefix) run.m_strPrefix = strBase + "/";
   if (!run.TakesNames(0, nCount)) {
-    Tell(CString(format.lpszNameRefused) + "\r\n" + kEndsRun);
+    Tell(run.NameRefusedText());
     return -1;
   }
   if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
@@ -228,7 +243,7 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
       run.m_nPrefixTime = writer.EntryTime(strPath);
     }
     if (!run.TakesNames(i, 1)) {
-      Tell(format.lpszNameRefused, TRUE);
+      Tell(run.NameRefusedText());
       continue;
     }
     if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
@@ -289,7 +304,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings
     run.m_strOnlyUnder = strFolder + "/";
     run.m_nIndexBase = nFirst;
     if (!run.TakesNames(nFirst, nEntryCount)) {
-      Tell(format.lpszNameRefused, TRUE);
+      Tell(run.NameRefusedText());
       continue;
     }
     if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {

@@ -90,6 +90,7 @@ struct WriterFormat {
   LPCTSTR lpszTooManyNames = NULL;    // a run or folder of more names than nMaxEntries
   LPCTSTR lpszTooManyEntries = NULL;  // the names and their folder entries passed it
   LPCTSTR lpszNameRefused = NULL;     // TakesName refused a name
+  BOOL bRefusalShowsName = FALSE;     // "->" and the refused name follow that text
   // A per-folder run checks the folder's size before it asks about the output
   // (the TAR family) rather than after.
   BOOL bFolderSizeFirst = FALSE;
@@ -177,6 +178,7 @@ private:
   EntryOutcome Counted(EntryOutcome outcome);
   void FinishArchive(EntryOutcome outcome);
   CString FailureText(EntryOutcome outcome) const;
+  CString NameRefusedText() const;
   BOOL IsPerItem() const { return m_kind != kRunAll; }
 
   CEntryWriter& m_writer;
@@ -195,6 +197,7 @@ private:
   std::vector<int> m_order;
   std::set<CString> m_folders;  // the folder entries written
   int m_nEntries = 0;
+  CString m_strRefusedName;  // the name TakesName refused
 };
 
 // The too-large text of a format where it is told, with the ending of the run's kind.

@@ -38,6 +38,9 @@ BOOL CArchiveInput::Open(LPCTSTR lpszPath) {
 void CArchiveInput::Close() {
   if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
+  // A closed input answers nothing, never what its buffer held of the file before.
+  m_nBufferStart = 0;
+  m_nPos = m_nFilled = 0;
 }
 
 BOOL CArchiveInput::Seek(ULONGLONG nPos) {

@@ -277,14 +277,17 @@ BOOL CFileUtil::SetFileTimeDos(LPCTSTR lpszPath, WORD wDosDate, WORD wDosTime) {
   return SetFileTimeUtc(lpszPath, ftUtc);
 }
 
-BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
-  // Every 32-bit count of seconds is a time between 1970 and 2106, so the conversion cannot fail.
+FILETIME CFileUtil::FileTimeOfUnix(DWORD dwUnixTime) {
   const ULONGLONG kUnixEpochInFileTime = 116444736000000000ULL;
   const ULONGLONG qw = kUnixEpochInFileTime + (ULONGLONG)dwUnixTime * 10000000ULL;
   FILETIME ft;
   ft.dwLowDateTime = (DWORD)qw;
   ft.dwHighDateTime = (DWORD)(qw >> 32);
-  return SetFileTimeUtc(lpszPath, ft);
+  return ft;
+}
+
+BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
+  return SetFileTimeUtc(lpszPath, FileTimeOfUnix(dwUnixTime));
 }
 
 ULONGLONG CFileUtil::GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount) {

@@ -91,6 +91,8 @@ BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
   // was there before: the same-name questions were those the other place asks.
   const CString& strOut = m_pSettings->m_strOutputFolder;
   const CString strName = FolderNameOf(m_strArchiveName);
+  // Without a name of its own there is no folder to move into: the whole pre-scan decides.
+  if (!IsPlainFileName(strName)) return FALSE;
   return ::GetFileAttributes(strOut + guess.strTopFolder) == INVALID_FILE_ATTRIBUTES &&
          (strName == guess.strTopFolder || ::GetFileAttributes(strOut + strName) == INVALID_FILE_ATTRIBUTES);
 }
@@ -129,7 +131,21 @@ ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCoun
   return nSum;
 }
 
+void CExtractRun::SetFolderTimes() {
+  for (const auto& folder : m_folderTimes) {
+    const CString strPath = m_strBase + folder.first;
+    if (PathCrossesLink(m_strOutputFolder, strPath)) continue;
+    HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (hFolder == INVALID_HANDLE_VALUE) continue;  // a time not set loses nothing the folder holds
+    ::SetFileTime(hFolder, &folder.second, NULL, &folder.second);
+    ::CloseHandle(hFolder);
+  }
+  m_folderTimes.clear();
+}
+
 void CExtractRun::EndRun() {
+  m_folderTimes.clear();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
@@ -145,11 +161,15 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
     EndRun();
     return;
   }
+  m_strOutputFolder = pSettings->m_strOutputFolder;
+  if (!ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                         m_strResultFolder)) {
+    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    EndRun();
+    return;
+  }
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
                                     ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName));
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
 
   m_bWholeWalk = TRUE;
   BOOL bEnded = FALSE;
@@ -187,6 +207,7 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
                       strBase, m_strResultFolder);
   }
   if (!bEnded) WalkEnded(TRUE);
+  SetFolderTimes();
   EndRun();
 }
 
@@ -212,9 +233,13 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   const CString strCaption = ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption,
                                                     m_format.lpszOpenCaption, strArchiveName);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
+  if (!ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+                               m_strBase, m_strResultFolder)) {
+    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    EndRun();
+    return 0;
+  }
   m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
 
   // Only what was written is opened afterwards.
   CStringArray written;
@@ -236,6 +261,7 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
     }
   }
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
+  SetFolderTimes();
   EndRun();
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
@@ -299,6 +325,8 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
+      m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
     SkipData(TRUE);
     return kEntryDone;
   }

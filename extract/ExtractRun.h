@@ -52,6 +52,8 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "ReaderFrame.h"
 
@@ -177,11 +179,16 @@ private:
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
   BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
+  void SetFolderTimes();
 
   BYTE* m_pErrorLogged = NULL;
   CString* m_pErrorLog = NULL;
   CFileTextPacer m_fileText;
   CCheckedFolders m_folders;
+  // The folder entries' times, set once the run has written what the folders hold
+  // (each file made in a folder moves its time on); the paths below m_strBase, which
+  // a move into the automatic folder changes.
+  std::vector<std::pair<CString, FILETIME>> m_folderTimes;
 };
 
 // The line of an entry that was not made because it is a link.

@@ -140,7 +140,8 @@ CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveNa
 
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName) {
   CFileUtil& util = theApp.m_fileUtil;
-  CString strName = util.RemoveExtension(util.GetFileName(strArchiveName));
+  const CString strWhole = util.RemoveExtension(util.GetFileName(strArchiveName));
+  CString strName = strWhole;
   BOOL bRemoved = TRUE;
   while (bRemoved && !strName.IsEmpty()) {
     bRemoved = FALSE;
@@ -149,19 +150,27 @@ CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strA
         util.StripTrailingChar(strName, pSettings->m_strDeleteChar, pSettings->m_strDeleteChar.GetLength()))
       bRemoved = TRUE;
   }
-  if (strName.IsEmpty()) strName = util.RemoveExtension(util.GetFileName(strArchiveName));
-  return strName;
+  // Stripping that leaves no name of its own ("..1" gives "..") gives way to the
+  // unstripped name, as stripping to nothing does.
+  if (!IsPlainFileName(strName)) strName = strWhole;
+  return IsPlainFileName(strName) ? strName : CString();
 }
 
-void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult) {
   strBase = strOutputFolder;
   if (bAutoFolder && !prescan.bOneItem) {
+    // The automatic folder is a level below the output folder like any entry's.
+    if (!IsPlainFileName(strFolderName)) {
+      strBase = strResult = "";
+      return FALSE;
+    }
     strBase += strFolderName + "\\";
     strResult = strBase;
   } else {
     strResult = prescan.bSingleTopFolder ? strOutputFolder + prescan.strTopFolder + "\\" : strOutputFolder;
   }
+  return TRUE;
 }
 
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
@@ -177,16 +186,16 @@ PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString*
   return walk.Finish(pSettings);
 }
 
-void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult) {
   if (nOpenMode == 2) {
     strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, strBase,
-                      strResult);
-  } else {
-    strOutputFolder = strBase = strResult = strWorkFolder;
+    return ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName,
+                             strBase, strResult);
   }
+  strOutputFolder = strBase = strResult = strWorkFolder;
+  return TRUE;
 }
 
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
@@ -239,7 +248,9 @@ BOOL IsSafeEntryPath(const CString& strEntryPath) {
   const int nLength = strEntryPath.GetLength();
   if (nLength == 0) return FALSE;
   if (IsSeparator(strEntryPath[0])) return FALSE;
-  if (nLength >= 2 && strEntryPath[1] == ':') return FALSE;  // a drive part
+  // A drive's root ("C:\", "C:/", "C:"); elsewhere a ':' is a character of the
+  // name, which the file is written under as it stands ("a:b.txt").
+  if (nLength >= 2 && strEntryPath[1] == ':' && (nLength == 2 || IsSeparator(strEntryPath[2]))) return FALSE;
   int nStart = 0;
   for (int i = 0; i <= nLength; ++i) {
     if (i < nLength && !IsSeparator(strEntryPath[i])) continue;
@@ -247,6 +258,10 @@ BOOL IsSafeEntryPath(const CString& strEntryPath) {
     nStart = i + 1;
   }
   return TRUE;
+}
+
+BOOL IsPlainFileName(const CString& strName) {
+  return IsSafeEntryPath(strName) && strName != "." && strName.FindOneOf("\\/:") < 0;
 }
 
 BOOL PathCrossesLink(const CString& strFolder, const CString& strPath) {
@@ -277,11 +292,6 @@ void CCheckedFolders::Clear() {
 }
 
 namespace {
-
-// A name typed in the rename box stays in the entry's folder.
-BOOL IsPlainFileName(const CString& strName) {
-  return !strName.IsEmpty() && strName != "." && strName != ".." && strName.FindOneOf("\\/:") < 0;
-}
 
 void SetFlag(JobFlag* pFlag) {
   if (pFlag) *pFlag = 1;

@@ -101,11 +101,15 @@ private:
 // several folders are each found where they lie.
 CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName);
 
-// The automatic folder's name for an archive.
+// The automatic folder's name for an archive; empty when the archive's name gives
+// none that IsPlainFileName allows (an archive named "...zip" would give "..").
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName);
 
 // Where a run writes (strBase) and what the command opens afterwards (strResult).
-void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+// FALSE, with both empty, when the run calls for an automatic folder whose name is
+// not a plain name: the run writes nothing then, and logs the archive's name as a
+// path it refused (kLogUnsafePath).
+BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult);
 
 // The pre-scan of a chosen-entry run over the names it was given; bFlat when the
@@ -114,8 +118,8 @@ void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
                                    BOOL bFlat, LPCTSTR lpszSeparators = "/\\");
 // Where a chosen-entry run writes: the output folder's rules for OpenMode 2, the work
-// folder for the modes that open what they wrote.
-void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+// folder for the modes that open what they wrote. FALSE as ChooseDestination says.
+BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult);
 
@@ -142,8 +146,12 @@ CString Backslashed(const CString& strEntry);
 CString EntryPathOnDisk(const CString& strEntry);
 
 // An entry path ('/' or '\' between levels) that stays below the destination: no
-// drive, no leading separator, no ".." level.
+// drive root, no leading separator, no ".." level.
 BOOL IsSafeEntryPath(const CString& strEntryPath);
+// A name of one level that stays where it is put (a name typed in the rename box,
+// the automatic folder's name): a safe entry path that is not "." and has no
+// separator or drive part.
+BOOL IsPlainFileName(const CString& strName);
 // Whether writing strPath would pass through a symbolic link at or below the
 // level of strFolder (which ends with '\'): an existing folder or file of the path
 // that is a link.

@@ -13,6 +13,8 @@ packages=(
   libdeflate-dev
   libx11-dev
   libarchive-dev libmspack-dev
+  # RAR 5 entries' BLAKE2sp check values
+  libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev
   # the faces the program asks for
   fontconfig fonts-ipafont-gothic fonts-liberation

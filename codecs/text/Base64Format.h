@@ -1,8 +1,10 @@
 // Base64 texts: "begin-base64" sections and MIME parts with a file name, decoded
-// with the alphabet of RFC 2045; file names in MIME headers may be ISO-2022-JP
-// encoded words (RFC 2047).
+// with the alphabet of RFC 2045; MIME file names are read as MimeNames.h says. An
+// attachment part without a usable name is found with an empty name, so that its
+// reader can tell it was not written.
 #pragma once
 
+#include "MimeNames.h"
 #include "TextFormat.h"
 
 namespace textfmt {
@@ -47,10 +49,5 @@ private:
 
 // The value of a character of the RFC 2045 alphabet, or -1.
 int Base64Value(unsigned char c);
-
-// A file name from a MIME header, its ISO-2022-JP encoded words decoded, as UTF-8.
-std::string DecodeMimeName(const std::string& strRaw);
-// ISO-2022-JP bytes as Shift-JIS (code page 932).
-std::string JisToSjis(const std::string& strJis);
 
 }  // namespace textfmt

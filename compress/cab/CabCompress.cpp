@@ -12,7 +12,9 @@
 #include "AppSettings.h"
 #include "CompressFrame.h"
 #include "FileUtil.h"
+#include "StoredName.h"
 #include "win/cabinet.h"
+#include "win/text.h"
 
 using namespace writer;
 
@@ -23,6 +25,9 @@ const char kTextTooLarge[] = "現バージョンでは1GB以上のCAB書庫の�
 const char kCaptionAll[] = "[CAB書庫 圧縮] ";
 const char kCaptionEachFile[] = "[CAB書庫 ﾌｧｲﾙ単位圧縮] ";
 const char kCaptionEachFolder[] = "[CAB書庫 ﾌｫﾙﾀﾞ単位圧縮] ";
+
+// A file whose name the cabinet cannot hold is left out with this line; the rest goes in.
+const char kLogNameTooLong[] = "[ﾊﾟｽが長すぎます]->";
 
 const ULONG kFolderThreshold = 900000;
 const USHORT kSetId = 12345;
@@ -185,10 +190,22 @@ CString FciMessage(LPCTSTR lpszCall, int nCode) {
   return strText;
 }
 
+// The name in UTF-8 with its real characters, as the cabinet kit takes it, '\\'
+// between the levels.
 CString CabinetName(const CString& strName) {
-  CString strResult = strName;
+  std::string strUnicode;
+  if (!UnicodeName(strName, kBackslashSeparates, &strUnicode)) strUnicode = RealName(strName, kBackslashSeparates);
+  CString strResult(strUnicode.c_str());
   strResult.Replace('/', '\\');
   return strResult;
+}
+
+// A name as the cabinet stores it (code page 932, else UTF-8) holds at most 255 bytes;
+// no reader takes a cabinet with a longer one.
+BOOL FitsCabinet(const CString& strInCabinet) {
+  std::string stored;
+  if (!bfwin::Utf8ToCp932(std::string(strInCabinet), &stored)) stored = strInCabinet;
+  return stored.size() < CB_MAX_FILENAME;
 }
 
 }  // namespace
@@ -301,6 +318,16 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   }
   cab.pProgress = &run.Progress();
   const CString strInCabinet = CabinetName(strEntryName);
+  if (!FitsCabinet(strInCabinet)) {
+    CAppSettings& settings = *run.Settings();
+    settings.m_strErrorLog += kLogNameTooLong + strInCabinet + "\r\n";
+    settings.m_bErrorLogged = TRUE;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesEx(strSourcePath, GetFileExInfoStandard, &data))
+      run.Progress().Consume((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    // Left out: the cabinet goes on with the next name.
+    return kEntryWritten;
+  }
   const USHORT nType =
       run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strInCabinet)) ? tcompTYPE_NONE
                                                                                              : m_nDefaultType;

@@ -12,6 +12,7 @@
 
 #include "CompressFrame.h"
 #include "ParallelDeflateEncoder.h"
+#include "StoredName.h"
 #include "ZipCompress.h"
 
 namespace {
@@ -173,15 +174,18 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
 
   // Code page 932 as on Windows; what it cannot hold stays UTF-8, flagged so.
   // Tools that do not read code page 932 take a code page 932 name from its
-  // Unicode Path field instead.
+  // Unicode Path field instead. A name that is neither UTF-8 nor code page 932
+  // on the disk has no form a reader could be told of (TakesName refuses it).
+  std::string strUnicode;
+  if (!writer::UnicodeName(lpszName, writer::kBackslashSeparates, &strUnicode)) return kZipBadArgument;
   std::string strName;
   uint16_t nFlag = 0;
   std::vector<unsigned char> unicodePath;
-  if (!bfwin::Utf8ToCp932(lpszName, &strName)) {
-    strName = lpszName;
+  if (!bfwin::Utf8ToCp932(strUnicode, &strName)) {
+    strName = strUnicode;
     nFlag |= kFlagUtf8;
   } else if (!IsAscii(strName)) {
-    unicodePath = UnicodePathField(strName, lpszName);
+    unicodePath = UnicodePathField(strName, strUnicode);
   }
   const size_t nCommentLength = lpszComment ? strlen(lpszComment) : 0;
   const size_t nLocalExtraAll = nLocalExtra + unicodePath.size();

@@ -14,6 +14,7 @@
 #include "AppSettings.h"
 #include "FileUtil.h"
 #include "PasswordDlg.h"
+#include "StoredName.h"
 
 using namespace writer;
 
@@ -24,6 +25,7 @@ const char kTextTooManyNames[] = "ZIP書庫のファイル数制限を超えて�
 const char kTextTooManyEntries[] = "ZIP書庫のファイル数制限を超えました。";
 const char kTextTooLarge[] = "現バージョンでは2GB以上のZIP書庫作成をサポートしていません。";
 const char kTextCreateFailed[] = "ZIPファイル作成に失敗しました。";
+const char kTextNameRefused[] = "ZIP書庫に格納できないファイル名があります。";
 const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください";
 const char kPasswordEmpty[] = "パスワードが入力されていません。";
 const char kPasswordTooLong[] = "パスワードは126Byte(全角63文字/半角126文字)までにしてください。";
@@ -211,12 +213,21 @@ const WriterFormat& CZipCompress::Format() const {
     f.nTooLargeEnds = kTooLargeSource;
     f.lpszTooManyNames = kTextTooManyNames;
     f.lpszTooManyEntries = kTextTooManyEntries;
+    f.lpszNameRefused = kTextNameRefused;
+    f.bRefusalShowsName = TRUE;
     return f;
   }();
   return format;
 }
 
 BOOL CZipCompress::BeginRun(CAppSettings* pSettings) { return AskPassword(pSettings) == 0; }
+
+// A name is stored in code page 932 or flagged as UTF-8; a disk name in neither,
+// in bytes of another code page, would be stored mislabelled.
+BOOL CZipCompress::TakesName(const CString& strEntryName) {
+  std::string strUnicode;
+  return writer::UnicodeName(strEntryName, writer::kBackslashSeparates, &strUnicode);
+}
 
 ULONGLONG CZipCompress::EntryTime(const CString& strPath) { return GetDosTime(strPath); }
 

@@ -14,6 +14,7 @@
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "win/cabinet.h"
+#include "win/namecase.h"
 
 namespace {
 
@@ -42,10 +43,17 @@ HANDLE HandleOf(INT_PTR hf) { return reinterpret_cast<HANDLE>(hf); }
 void* FdiAlloc(ULONG cb) { return ::operator new(cb, std::nothrow); }
 void FdiFree(void* p) { ::operator delete(p); }
 
+// A cabinet as the file system holds it: a set names its volumes as the Windows program
+// that made it spelled them, and Windows finds them whatever the case of their letters.
+CString CabinetOnDisk(LPCTSTR lpszPath) {
+  std::string found;
+  return bfwin::FindPathIgnoringCase(lpszPath, &found) ? CString(found.c_str()) : CString(lpszPath);
+}
+
 INT_PTR FdiOpen(char* pszFile, int oflag, int) {
   const BOOL bWrite = (oflag & (_O_WRONLY | _O_RDWR)) != 0;
   HANDLE h = bWrite ? ::CreateFile(pszFile, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL)
-                    : ::CreateFile(pszFile, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                    : ::CreateFile(CabinetOnDisk(pszFile), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, NULL);
   if (h == INVALID_HANDLE_VALUE) return -1;
   const INT_PTR hf = reinterpret_cast<INT_PTR>(h);
@@ -449,8 +457,12 @@ INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
     if (!m_bListing) Fail(kLogUnsafePath, strName);
     return -1;
   }
-  const DWORD nAttributes = ::GetFileAttributes(CString(pNote->psz3) + strName);
-  if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  const DWORD nAttributes = ::GetFileAttributes(CabinetOnDisk(CString(pNote->psz3) + strName));
+  if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // The files that go on in it, and those after them, cannot be read.
+    if (!m_bListing) Fail(kLogDamaged, strName);
+    return -1;
+  }
   // A following volume has no stub of its own.
   g_state.nCabOffset = 0;
   return 0;
@@ -486,6 +498,9 @@ BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
     entry.nTime = m_nDosTime;
     listing.entries.push_back(entry);
     listing.nTotalSize += entry.nSize;
+    // FDI reads every header before the first file: the bar follows the sizes listed
+    // against the cabinet's own, as far as they reach.
+    if (m_pLister && listing.nTotalSize <= listing.nTotalPacked) m_pLister->Step(listing.nTotalSize, listing.nTotalPacked);
   });
   m_bListing = FALSE;
   return TRUE;

@@ -70,6 +70,9 @@ public:
     if (!Parse() || nIndex < 0 || static_cast<size_t>(nIndex) >= m_header.entries.size()) return nullptr;
     return &m_header.entries[static_cast<size_t>(nIndex)];
   }
+  // A parse without the work buffers leaves the archive closed behind it; reading
+  // entries opens it again.
+  bool OpenForData() { return m_pDecoder && (m_input.IsOpen() || m_input.Open(m_strPath)); }
   void Close() {
     m_input.Close();
     m_bParsed = false;
@@ -164,8 +167,10 @@ bool GcaArchiveImpl::Parse() {
   CFileSource source(m_input);
   m_bNeedsKey = false;
   const GcaNotify notify = [this](uint32_t nCode) {
-    if (nCode == kGcaNotifyNeedsPassword || nCode == kGcaNotifyWrongKey) m_bNeedsKey = true;
-    return Notify(nCode);
+    const int nAnswer = Notify(nCode);
+    // A refusal of these alone leaves a header that another credential may open.
+    if ((nCode == kGcaNotifyNeedsPassword || nCode == kGcaNotifyWrongKey) && nAnswer != 0) m_bNeedsKey = true;
+    return nAnswer;
   };
   const bool bParsed = GcaParseHeader(source, m_nStart, KeyText(), m_bUsePassword, notify,
                                       m_pDecoder ? *m_pDecoder : *pTemporary, m_header);
@@ -320,7 +325,7 @@ void GcaArchiveImpl::FinishFolders() {
 }
 
 bool GcaArchiveImpl::ExtractAll() {
-  if (!Parse() || !m_pDecoder) return false;
+  if (!Parse() || !OpenForData()) return false;
   m_bSolidWalk = false;
   m_nTotal = m_header.nTotal;
   m_nBase = 0;
@@ -386,7 +391,7 @@ bool GcaArchiveImpl::BuildSolidIndex() {
 
 bool GcaArchiveImpl::ExtractOne(int nIndex) {
   const GcaEntryInfo* pEntry = Entry(nIndex);
-  if (!pEntry || !m_pDecoder) return false;
+  if (!pEntry || !OpenForData()) return false;
   m_bSolidWalk = false;
   bool bResult = true;
   try {
@@ -415,7 +420,7 @@ bool GcaArchiveImpl::ExtractOne(int nIndex) {
 
 GcaArchive::ReadResult GcaArchiveImpl::ReadEntry(int nIndex, const GcaArchive::WriteCallback& write) {
   const GcaEntryInfo* pEntry = Entry(nIndex);
-  if (!pEntry || !m_pDecoder) return GcaArchive::kReadDamaged;
+  if (!pEntry || !OpenForData()) return GcaArchive::kReadDamaged;
   const GcaEntryInfo& e = *pEntry;
   const size_t nAt = static_cast<size_t>(nIndex);
   GcaArchive::ReadResult result = GcaArchive::kReadDone;
@@ -573,6 +578,7 @@ void GcaArchive::SetNotifyCallback(NotifyCallback callback) { m_pImpl->m_notify 
 
 int GcaArchive::GetArchiveType() { return m_pImpl->Parse() && m_pImpl->m_header.bSolid ? 1 : 0; }
 BOOL GcaArchive::HeaderNeedsKey() { return !m_pImpl->Parse() && m_pImpl->m_bNeedsKey; }
+BOOL GcaArchive::HeaderDamaged() { return !m_pImpl->Parse() && !m_pImpl->m_bNeedsKey; }
 
 int GcaArchive::GetEntryCount() {
   return m_pImpl->Parse() ? static_cast<int>(m_pImpl->m_header.entries.size()) : 0;

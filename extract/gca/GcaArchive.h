@@ -45,8 +45,10 @@ public:
   void SetNotifyCallback(NotifyCallback callback);
 
   int GetArchiveType();  // 0 normal, 1 solid
-  // Whether the last parse failed for want of the right credential.
+  // Whether the last parse failed for want of the right credential (a refused notice
+  // of a needed or a wrong key); any other failed parse is a damaged header.
   BOOL HeaderNeedsKey();
+  BOOL HeaderDamaged();
   int GetEntryCount();
   CString GetEntryName(int nIndex);  // the program's text, '\\' between levels
   ULONGLONG GetEntryPackedSize(int nIndex);

@@ -73,15 +73,21 @@ bool ParseTable(const uint8_t* p, size_t nBytes, uint32_t nCount, bool bGca3, Gc
   return true;
 }
 
-// A coded table: u32 D, then blocks that decode to D bytes, all inside the body.
+// A coded table: u32 D, then blocks that decode to D bytes, all inside the body. The
+// table grows with what the blocks give, never ahead of them to what D claims: a few
+// bytes may claim the largest header.
 bool DecodeTable(const uint8_t* pBody, size_t nBody, size_t nSkip, GcaBlockDecoder& decoder, std::vector<uint8_t>& table) {
   if (nBody < nSkip) return false;
   const uint32_t nDecoded = U32(pBody);
   // A table is never larger than its header may be.
   if (nDecoded > kGcaMaxHeader) return false;
-  table.assign(nDecoded, 0);
+  table.clear();
   GcaMemoryBlockInput in(pBody + nSkip, nBody - nSkip);
-  decoder.DecodeSequence(in, table.data(), nDecoded);
+  while (table.size() < nDecoded) {
+    const uint32_t n = decoder.DecodeBlock(in);
+    if (n == 0 || n > nDecoded - table.size()) GcaThrowDamaged();
+    table.insert(table.end(), decoder.Data(), decoder.Data() + n);
+  }
   return true;
 }
 

@@ -31,6 +31,20 @@ const ReaderFormat kFormat = {"[GCA書庫 解凍] ", "[GCA書庫 単解凍] ", "
 
 const int kTries = 3;
 
+// The header's notices: a failed check, an unknown form and a key that does not fit
+// refuse the header, never read it on under damaged names; a header enciphered with
+// the built-in key is tried with it.
+int AnswerHeaderNotice(uint32_t nCode, const CString&) {
+  switch (nCode) {
+    case kGcaNotifyHeaderCrc:
+    case kGcaNotifyWrongKey:
+    case kGcaNotifyUnknownHead:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 CUnGca::CUnGca() : CExtractRun(kFormat) {}
@@ -58,6 +72,7 @@ void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
   // The listing asks for the credential and caches the one that opens the header,
   // for the extractions of the same archive that follow.
   m_bPrompt = TRUE;
+  m_bListing = TRUE;
   if (!OpenWithCredential(m_strArchivePath)) {
     m_pArchive.reset();
     lister.SetNote("暗号化書庫");
@@ -100,7 +115,7 @@ void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
 // ---------------------------------------------------------------------------
 // The credential.
 
-BOOL CUnGca::AskCredential() {
+CUnGca::HeaderState CUnGca::AskCredential() {
   GcaArchive& archive = *m_pArchive;
   for (int nTry = 0; nTry < kTries; ++nTry) {
     short nKind = 0;
@@ -114,7 +129,7 @@ BOOL CUnGca::AskCredential() {
         CProgressHold hold(m_pProgress);
         CGcaPasswordDlg dlg;
         dlg.m_strPrompt = kPrompt + m_strArchiveName;
-        if (dlg.DoModal() != IDOK) return FALSE;
+        if (dlg.DoModal() != IDOK) return kHeaderNeedsKey;
         nKind = dlg.m_nKind;
         if (nKind == CGcaPasswordDlg::kKeyFile) {
           if (GcaArchive::KeyFileDigest(dlg.m_strKeyFile, strKey)) break;
@@ -130,24 +145,43 @@ BOOL CUnGca::AskCredential() {
     }
     archive.SetPassword(strKey);
     archive.SetUsePassword(TRUE);
-    if (archive.GetEntryCount() > 0) {
+    const HeaderState state = ReadHeader();
+    if (state == kHeaderRead) {
       // Kept for the chosen-entry runs of the same archive.
       m_pSettings->m_nGcaKeyKind = nKind;
       m_pSettings->m_strGcaKey = strKey;
       m_pSettings->m_strGcaKeyArchive = m_strArchivePath;
-      return TRUE;
+      return kHeaderRead;
     }
+    // The key fitted: no other credential mends the header.
+    if (state == kHeaderDamaged) return kHeaderDamaged;
     if (nTry + 1 < kTries)
       AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? kWrongKeyFile : kWrongPassword, MB_OK);
     else
       AfxMessageBox(kGivingUp, MB_OK);
   }
-  return FALSE;
+  return kHeaderNeedsKey;
 }
 
 BOOL CUnGca::HasCachedKey() const {
   // A credential is tried only on the archive it opened, never on the next one dropped.
   return m_pSettings->m_nGcaKeyKind != 0 && m_pSettings->m_strGcaKeyArchive == m_strArchivePath;
+}
+
+CUnGca::HeaderState CUnGca::ReadHeader() {
+  GcaArchive& archive = *m_pArchive;
+  // An archive of no entries is read as well.
+  if (archive.GetEntryCount() > 0) return kHeaderRead;
+  if (archive.HeaderNeedsKey()) return kHeaderNeedsKey;
+  return archive.HeaderDamaged() ? kHeaderDamaged : kHeaderRead;
+}
+
+BOOL CUnGca::TellDamagedHeader() {
+  if (m_bListing)
+    AfxMessageBox(kExtractFailed, MB_OK);
+  else
+    AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  return FALSE;
 }
 
 BOOL CUnGca::OpenWithCredential(const CString& strPath) {
@@ -160,23 +194,26 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
   if (!m_pSettings->m_strGcaDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(m_pSettings->m_strGcaDefaultKey);
   archive.SetStartOffset(GcaArchive::FindEmbeddedArchive(strPath));
   archive.SetArchivePath(strPath);
-  // The header's checks are the run's to answer: a failed one is read on regardless.
-  archive.SetNotifyCallback([](uint32_t, const CString&) { return 0; });
-  if (archive.GetEntryCount() > 0) return TRUE;
-  if (!archive.HeaderNeedsKey()) {
-    AfxMessageBox(kExtractFailed, MB_OK);
-    return FALSE;
+  archive.SetNotifyCallback(&AnswerHeaderNotice);
+  HeaderState state = ReadHeader();
+  if (state == kHeaderNeedsKey) {
+    if (m_bPrompt) {
+      state = AskCredential();
+      if (state == kHeaderNeedsKey) return FALSE;
+    } else if (HasCachedKey()) {
+      // A chosen-entry run tries the credential of the listing once.
+      archive.SetPassword(m_pSettings->m_strGcaKey);
+      archive.SetUsePassword(TRUE);
+      state = ReadHeader();
+    }
   }
-  // A header enciphered with the built-in key opens without asking.
-  archive.SetPassword("");
-  archive.SetUsePassword(TRUE);
-  if (archive.GetEntryCount() > 0) return TRUE;
-  if (m_bPrompt) return AskCredential();
-  // A chosen-entry run tries the credential of the listing once.
-  if (HasCachedKey()) {
-    archive.SetPassword(m_pSettings->m_strGcaKey);
-    archive.SetUsePassword(TRUE);
-    if (archive.GetEntryCount() > 0) return TRUE;
+  switch (state) {
+    case kHeaderRead:
+      return TRUE;
+    case kHeaderDamaged:
+      return TellDamagedHeader();
+    case kHeaderNeedsKey:
+      break;
   }
   AfxMessageBox(kCountFailed, MB_OK);
   return FALSE;

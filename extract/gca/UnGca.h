@@ -44,15 +44,21 @@ private:
   // One yes/no question a run; its answer holds for every file that is there.
   EntryQuestion AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected) override;
 
-  // Sets the archive's credential: FALSE, after its message, when the file is not a
-  // GCA archive or no credential opens it.
+  // Sets the archive's credential: FALSE, after its message or log line, when the file
+  // is not a GCA archive, no credential opens it or its header is damaged.
   BOOL OpenWithCredential(const CString& strPath);
-  // Up to three credentials; TRUE when one opens the header.
-  BOOL AskCredential();
+  enum HeaderState { kHeaderRead, kHeaderNeedsKey, kHeaderDamaged };
+  HeaderState ReadHeader();
+  // Up to three credentials: kHeaderRead when one opens the header, kHeaderDamaged
+  // when one fits its key but the header fails its check.
+  HeaderState AskCredential();
   BOOL HasCachedKey() const;
+  // A damaged header is the archive's damage: a run logs it, a listing tells it.
+  BOOL TellDamagedHeader();
 
   std::unique_ptr<GcaArchive> m_pArchive;
   BOOL m_bPrompt = FALSE;         // the run asks for a credential
+  BOOL m_bListing = FALSE;
   int m_nIndex = 0;               // the next entry of the walk
   int m_nCurrent = -1;            // the entry NextEntry gave
   BOOL m_bWalkLost = FALSE;       // a solid archive's stream broke: nothing after it can be read

@@ -59,6 +59,17 @@ private:
   CEntryOutput& m_output;
 };
 
+// Level 2 keeps Unix seconds, the others the local DOS date and time.
+BOOL TimeOf(const lzhfmt::Header& header, FILETIME* pTime) {
+  if (header.nLevel >= 2) {
+    *pTime = CFileUtil::FileTimeOfUnix(header.nTime);
+    return TRUE;
+  }
+  FILETIME ftLocal;
+  return ::DosDateTimeToFileTime(HIWORD(header.nTime), LOWORD(header.nTime), &ftLocal) &&
+         ::LocalFileTimeToFileTime(&ftLocal, pTime);
+}
+
 }  // namespace
 
 CUnLzh::CUnLzh()
@@ -97,6 +108,8 @@ BOOL CUnLzh::NextEntry() {
                                                      : ReaderEntry::kFile;
   m_entry.nCounted = m_header.nPackedSize;
   m_entry.strLevel = m_header.szMethod;
+  // A folder takes its time once the run has written what it holds.
+  m_entry.bHasTime = m_entry.nKind == ReaderEntry::kFolder && TimeOf(m_header, &m_entry.ftTime);
   return TRUE;
 }
 

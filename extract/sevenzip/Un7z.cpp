@@ -37,7 +37,7 @@ void CUn7z::ListArguments(LPCTSTR lpszArchive, CStringArray& args) {
 }
 
 BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwrite, const CString* pEntryNames,
-                             int nEntryCount, CStringArray& args) {
+                             int nEntryCount, CStringArray& args, const CStringArray* pExcluded) {
   args.RemoveAll();
   args.Add("x");
   args.Add("-bd");
@@ -48,6 +48,11 @@ BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwr
   CString strBase = lpszBase;
   if (strBase.Right(1) == "\\") strBase = strBase.Left(strBase.GetLength() - 1);
   args.Add("-o" + CExternalArchiver::PathArgument(strBase));
+  if (pExcluded && pExcluded->GetSize() > 0) {
+    // Each name stands for itself, whatever '*' or '?' it holds.
+    args.Add("-spd");
+    for (int i = 0; i < pExcluded->GetSize(); ++i) args.Add("-x!" + ProgramEntryName(pExcluded->GetAt(i)));
+  }
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(lpszArchive));
   BOOL bAllPassed = TRUE;
@@ -74,8 +79,7 @@ BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListi
   return TRUE;
 }
 
-BOOL CUn7z::Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result) {
-  SevenZipListing listing;
+BOOL CUn7z::Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result, SevenZipListing& listing) {
   if (!ListArchive(m_pSettings, strPath, listing)) return FALSE;
   if (!listing.bValid) {
     // An archive the program says it cannot read is still handed to it, which says why.
@@ -93,6 +97,23 @@ BOOL CUn7z::Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result) 
   return TRUE;
 }
 
+BOOL CUn7z::RefuseUnsafeEntries(const SevenZipListing& listing, const CString& strOutputFolder,
+                                const CString& strBase, const CString* pChosen, int nChosen, CStringArray& refused) {
+  size_t nLooked = 0;
+  for (const SevenZipListing::Entry& entry : listing.entries) {
+    BOOL bExtracted = pChosen == NULL;
+    for (int i = 0; i < nChosen && !bExtracted; ++i)
+      bExtracted = entry.strName == pChosen[i] || entry.strName.Left(pChosen[i].GetLength() + 1) == pChosen[i] + "\\";
+    if (!bExtracted) continue;
+    ++nLooked;
+    if (IsSafeEntryPath(entry.strName) && !PathCrossesLink(strOutputFolder, strBase + EntryPathOnDisk(entry.strName)))
+      continue;
+    refused.Add(entry.strName);
+    AppendErrorLog(&m_pSettings->m_bErrorLogged, &m_pSettings->m_strErrorLog, kLogUnsafePath + entry.strName + "\r\n");
+  }
+  return nLooked == 0 || static_cast<size_t>(refused.GetSize()) < nLooked;
+}
+
 BOOL CUn7z::RunExtraction(const CStringArray& args) {
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
@@ -105,13 +126,22 @@ void CUn7z::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int, int
   m_strArchiveName = strArchiveName;
   const CString strPath = ArchivePathOf(pSettings, strArchiveName);
   PrescanResult prescan;
-  if (!Prescan(strPath, TRUE, prescan)) return;
+  SevenZipListing listing;
+  if (!Prescan(strPath, TRUE, prescan, listing)) return;
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   CString strBase;
-  ChooseDestination(pSettings->m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, strBase,
-                    m_strResultFolder);
+  if (!ChooseDestination(pSettings->m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName,
+                         strBase, m_strResultFolder)) {
+    AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog, kLogUnsafePath + strArchiveName + "\r\n");
+    return;
+  }
+  CStringArray refused;
+  if (!RefuseUnsafeEntries(listing, pSettings->m_strOutputFolder, strBase, NULL, 0, refused)) {
+    m_strResultFolder = "";
+    return;
+  }
   CStringArray args;
-  ExtractArguments(strPath, strBase, FALSE, NULL, 0, args);
+  ExtractArguments(strPath, strBase, FALSE, NULL, 0, args, &refused);
   if (!RunExtraction(args)) m_strResultFolder = "";
 }
 
@@ -128,7 +158,8 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
   // The listing tells whether the program can read the archive; the chosen names
   // themselves decide the destination.
   PrescanResult unused;
-  if (!Prescan(strPath, FALSE, unused)) {
+  SevenZipListing listing;
+  if (!Prescan(strPath, FALSE, unused, listing)) {
     m_strResultFolder = "";
     return 0;
   }
@@ -136,10 +167,18 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
   const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "\\");
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
   CString strOutputFolder, strBase;
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, strOutputFolder, strBase,
-                          m_strResultFolder);
+  if (!ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, strOutputFolder, strBase,
+                               m_strResultFolder)) {
+    AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog, kLogUnsafePath + strArchiveName + "\r\n");
+    return 0;
+  }
+  CStringArray refused;
+  if (!RefuseUnsafeEntries(listing, strOutputFolder, strBase, pEntryNames, nEntryCount, refused)) {
+    m_strResultFolder = "";
+    return 0;
+  }
   CStringArray args;
-  if (!ExtractArguments(strPath, strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args)) {
+  if (!ExtractArguments(strPath, strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args, &refused)) {
     for (int i = 0; i < nEntryCount; ++i)
       if (pEntryNames[i].FindOneOf("*?") >= 0)
         AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog,
@@ -150,8 +189,11 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
     return 0;
   }
   CStringArray written;
-  for (int i = 0; i < nEntryCount; ++i)
-    if (pEntryNames[i].FindOneOf("*?") < 0) written.Add(pEntryNames[i]);
+  for (int i = 0; i < nEntryCount; ++i) {
+    BOOL bRefused = pEntryNames[i].FindOneOf("*?") >= 0;
+    for (int k = 0; k < refused.GetSize() && !bRefused; ++k) bRefused = refused[k] == pEntryNames[i];
+    if (!bRefused) written.Add(pEntryNames[i]);
+  }
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
 }

@@ -91,9 +91,13 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
     CPrescanWalk prescan;
     prescan.AddEntry(m_strEntryName, -1);
     strOutputFolder = m_pSettings->m_strOutputFolder;
-    ChooseDestination(strOutputFolder,
-                      bSelected ? m_pSettings->m_bUnitUnCompressAutoFolder : m_pSettings->m_bUnCompressAutoFolder,
-                      prescan.Finish(m_pSettings), strFolderName, strBase, m_strResultFolder);
+    if (!ChooseDestination(strOutputFolder,
+                           bSelected ? m_pSettings->m_bUnitUnCompressAutoFolder : m_pSettings->m_bUnCompressAutoFolder,
+                           prescan.Finish(m_pSettings), strFolderName, strBase, m_strResultFolder)) {
+      AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+      EndRun();
+      return;
+    }
   } else {
     strOutputFolder = strBase = strWorkFolder;
     m_strResultFolder = "";

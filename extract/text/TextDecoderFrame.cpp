@@ -215,14 +215,18 @@ void CTextDecoderFrame::BeginRun(CAppSettings* pSettings, const CString& strArch
   m_strArchiveName = strArchiveName;
 }
 
-// The output folder, with the automatic folder unless a single file goes straight in.
-void CTextDecoderFrame::ChooseOutputFolder(int nEntries, const CString& strFolderName) {
+// The output folder, with the automatic folder unless a single file goes straight in;
+// FALSE, after the log line, when that folder has no name of its own.
+BOOL CTextDecoderFrame::ChooseOutputFolder(int nEntries, const CString& strFolderName) {
   PrescanResult prescan;
   prescan.nEntries = nEntries;
   prescan.bOneItem = m_pSettings->m_bOneFolderCheck && m_pSettings->m_bOneFile && nEntries <= 1;
   m_strOutputFolder = m_pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, m_pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
+  if (ChooseDestination(m_strOutputFolder, m_pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                        m_strResultFolder))
+    return TRUE;
+  Log(kLogUnsafePath, m_strArchiveName);
+  return FALSE;
 }
 
 void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strArchiveName, int nCount, int nIndex,
@@ -236,9 +240,12 @@ void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strAr
   CString strCaption;
   strCaption.Format("%s(%d/%d) %s をデコード中...", m_texts.pszAllCaption, nIndex + 1, nCount,
                     (LPCTSTR)strArchiveName);
+  if (!ChooseOutputFolder(nEntries, strFolderName)) {
+    EndRun();
+    return;
+  }
   StartProgress(strArchiveName, 0, nEntries, strCaption);
 
-  ChooseOutputFolder(nEntries, strFolderName);
   CString strWritten;
   for (int n = 1;; ++n) {
     const textfmt::FindResult found = m_format.FindNext();
@@ -287,14 +294,16 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
   m_format.Rewind();
   CString strCaption = nOpenMode == kOpenIntoFolder ? m_texts.pszSelectedCaption : m_texts.pszOpenCaption;
   strCaption += strArchiveName + " を単独デコード中...";
-  StartProgress(nEntryCount > 0 ? pEntryNames[0] : CString(), 1, nEntryCount, strCaption);
-
   if (nOpenMode == kOpenIntoFolder) {
     // The whole-file run's folder rule, with the chosen names counted as the files.
-    ChooseOutputFolder(nEntryCount, strFolderName);
+    if (!ChooseOutputFolder(nEntryCount, strFolderName)) {
+      EndRun();
+      return;
+    }
   } else {
     m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
   }
+  StartProgress(nEntryCount > 0 ? pEntryNames[0] : CString(), 1, nEntryCount, strCaption);
 
   // Only what was written is opened afterwards.
   CStringArray written;
@@ -329,8 +338,11 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
   const CString strEntry = m_format.Name().c_str();
   CString strName = EntryPathOnDisk(PlainOutputName(strEntry));
   if (strName.IsEmpty()) {
-    // ".", ".." or a folder's name: nothing to write it as.
-    Log(kLogUnsafePath, strEntry);
+    // ".", ".." or a folder's name: nothing to write it as. A file the text gives
+    // no name at all is told by its place in the text.
+    CString strPlace;
+    strPlace.Format("%s(%d)", (LPCTSTR)m_strArchiveName, nNumber);
+    Log(kLogUnsafePath, strEntry.IsEmpty() ? strPlace : strEntry);
     return kEntrySkipped;
   }
   CString strPath = m_strBase + strName;

@@ -73,7 +73,7 @@ private:
   class CViewPages;
 
   void BeginRun(CAppSettings* pSettings, const CString& strArchiveName, JobFlag* pOverwriteAll, JobFlag* pSkipAll);
-  void ChooseOutputFolder(int nEntries, const CString& strFolderName);
+  BOOL ChooseOutputFolder(int nEntries, const CString& strFolderName);
   BOOL OpenInput(const CString& strPath, const char* pszOpenFailed, BOOL bSizeLimit);
   void CloseInput();
   int CountEntries();

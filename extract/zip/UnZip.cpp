@@ -169,6 +169,10 @@ BOOL CUnZip::NextEntry() {
   m_entry.nKind = strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder : ReaderEntry::kFile;
   m_entry.nCounted = m_bDataPastEnd ? 0 : m_header.nPackedSize;
   m_entry.strLevel = zipfmt::MethodName(m_header.nMethod);
+  // A file takes its time as it is closed, a folder once the run has written what it holds.
+  FILETIME ftLocal;
+  m_entry.bHasTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
+                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
   return TRUE;
 }
 
@@ -315,9 +319,6 @@ CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
   if (result == kDecodeOk && (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && !m_bLengthUnknown &&
       m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
     ReadDescriptor();
-  FILETIME ftLocal;
-  m_entry.bHasTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
-                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
   if (!m_bLengthUnknown) m_input.Seek(m_nDataEnd);
   switch (result) {
     case kDecodeOk:

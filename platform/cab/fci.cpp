@@ -334,15 +334,16 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
   if (c->files.size() >= 0xFFFF) return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
 
   FileRecord rec{};
+  const bool bUtf8 = !bfwin::Utf8ToCp932(pszFileName, &rec.name);
+  if (bUtf8) rec.name = pszFileName;
+  // Readers take no longer name: the whole cabinet would be lost to them.
+  if (rec.name.size() >= CB_MAX_FILENAME) return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
   int err = 0;
   INT_PTR hf = pfnfcigoi(pszSourceFile, &rec.date, &rec.time, &rec.attribs, &err, c->pv);
   if (hf == -1) return c->Fail(FCIERR_OPEN_SRC, err);
   rec.attribs &= USHORT(~_A_NAME_IS_UTF);
   if (fExecute) rec.attribs |= 0x40;
-  if (!bfwin::Utf8ToCp932(pszFileName, &rec.name)) {
-    rec.name = pszFileName;
-    rec.attribs |= _A_NAME_IS_UTF;
-  }
+  if (bUtf8) rec.attribs |= _A_NAME_IS_UTF;
 
   // The threshold counts the folder's data as written (and what the encoder still holds
   // as it came in), so that text makes long folders and the LZX window reaches far.

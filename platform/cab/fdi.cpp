@@ -4,6 +4,7 @@
 #include <mspack.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "cabformat.h"
+#include "cabtable.h"
 #include "win/cabinet.h"
 #include "win/text.h"
 
@@ -109,8 +111,11 @@ void SysClose(mspack_file* file) {
   delete f;
 }
 
+// libmspack reads on with no file after a data block that says the next cabinet goes
+// on with it where there is none: every call on no file fails.
 int SysRead(mspack_file* file, void* buffer, int bytes) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   if (!f->pBuffer) {
     UINT n = f->pContext->pfnRead(f->hf, buffer, UINT(bytes));
     return n == UINT(-1) ? -1 : int(n);
@@ -146,6 +151,7 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
 
 int SysWrite(mspack_file* file, void* buffer, int bytes) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   UINT n = f->pContext->pfnWrite(f->hf, buffer, UINT(bytes));
   if (n == UINT(-1)) return -1;
   if (!f->bOwned) f->pContext->nTargetWritten += long(n);
@@ -154,6 +160,7 @@ int SysWrite(mspack_file* file, void* buffer, int bytes) {
 
 int SysSeek(mspack_file* file, off_t offset, int mode) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   int origin = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
   if (f->pBuffer && origin != SEEK_END) {
     const off_t nAt = f->Tell();
@@ -176,6 +183,7 @@ int SysSeek(mspack_file* file, off_t offset, int mode) {
 
 off_t SysTell(mspack_file* file) {
   FdiFile* f = reinterpret_cast<FdiFile*>(file);
+  if (!f) return -1;
   if (f->pBuffer) return f->Tell();
   return off_t(f->pContext->pfnSeek(f->hf, 0, SEEK_CUR));
 }
@@ -199,6 +207,22 @@ std::string NameOf(const mscabd_file* f) {
   std::string out;
   if (!(f->attribs & MSCAB_ATTRIB_UTF_NAME) && bfwin::Cp932ToUtf8(raw, &out)) return out;
   return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
+}
+
+// Whether a cabinet's tables agree (cabtable.h), read straight through the caller's
+// callbacks: a few bytes at each place, where a buffer would read whole stretches.
+bool TablesAgree(FdiContext* c, const std::string& path) {
+  INT_PTR hf = c->pfnOpen(const_cast<char*>(path.c_str()), _O_BINARY | _O_RDONLY, 0);
+  if (hf == -1) return false;
+  const long nEnd = c->pfnSeek(hf, 0, SEEK_END);
+  const cabformat::ReadAt read = [c, hf](uint64_t nAt, void* pData, size_t nBytes) -> size_t {
+    if (nAt > uint64_t(LONG_MAX) || nBytes > 0xFFFF || c->pfnSeek(hf, long(nAt), SEEK_SET) != long(nAt)) return 0;
+    const UINT n = c->pfnRead(hf, pData, UINT(nBytes));
+    return n == UINT(-1) ? 0 : n;
+  };
+  const bool bAgree = nEnd >= 0 && cabformat::TablesAgree(read, uint64_t(nEnd));
+  c->pfnClose(hf);
+  return bAgree;
 }
 
 }  // namespace
@@ -289,6 +313,8 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
   }
   BOOL ok = TRUE;
   bool bComplete = true;
+  // Each cabinet is judged as it is opened, while the caller's offset is its own.
+  bool bTablesAgree = TablesAgree(c, paths.back());
 
   // The set's later cabinets, each as the notification names it.
   for (mscabd_cabinet* last = cab; last->nextname;) {
@@ -318,6 +344,7 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
       bComplete = false;
       break;
     }
+    bTablesAgree = TablesAgree(c, paths.back()) && bTablesAgree;
     last = next;
   }
 
@@ -360,6 +387,8 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
     }
   }
   d->close(d, cab);  // closes the whole set
+  // What the walk wrote stays; the damage of the tables is told once it is done.
+  if (ok && !bTablesAgree) ok = c->Fail(FDIERROR_CORRUPT_CABINET);
   return ok;
 }
 

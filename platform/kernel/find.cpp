@@ -12,6 +12,7 @@
 #include "kernelutil.h"
 #include "win/file.h"
 #include "win/handle.h"
+#include "win/namecase.h"
 #include "win/paths.h"
 
 namespace bfwin {
@@ -64,6 +65,35 @@ bool WildcardMatch(const char* pattern, const char* name) {
   if (len >= 2 && pattern[len - 1] == '.' && !strchr(name, '.'))
     return Match(std::string(pattern, len - 1).c_str(), name);
   return false;
+}
+
+bool FindPathIgnoringCase(const char* winPath, std::string* found) {
+  std::string posix;
+  if (!winPath || !WinToPosix(winPath, &posix)) return false;
+  struct stat st;
+  if (::lstat(posix.c_str(), &st) == 0) {
+    *found = winPath;
+    return true;
+  }
+  const std::string path(winPath);
+  const size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos) return false;
+  const std::string name = path.substr(sep + 1);
+  const size_t slash = posix.find_last_of('/');
+  DIR* dir = ::opendir(slash == 0 ? "/" : posix.substr(0, slash).c_str());
+  if (!dir) return false;
+  std::string best;
+  while (struct dirent* e = ::readdir(dir)) {
+    const std::string win = PosixNameToWin(e->d_name);
+    if (win.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < win.size() && same; ++i) same = Fold(win[i]) == Fold(name[i]);
+    if (same && (best.empty() || win < best)) best = win;
+  }
+  ::closedir(dir);
+  if (best.empty()) return false;
+  *found = path.substr(0, sep + 1) + best;
+  return true;
 }
 
 namespace {

@@ -48,9 +48,53 @@ DWORD Narrow(const opj_image_comp_t& c, OPJ_INT32 v) {
   return static_cast<DWORD>((x * 255 + maxval / 2) / maxval);
 }
 
+unsigned long long Be(const BYTE* p, int n) {
+  unsigned long long v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+// The SIZ segment's tile grid, read before OpenJPEG sees the stream: OpenJPEG sets up every tile
+// while it reads the header, so a stream of a few hundred bytes that claims tens of thousands of
+// tiles costs seconds and hundreds of megabytes before anything can be refused. Every tile has at
+// least one tile-part, an SOT segment and an SOD marker of 14 bytes, so no honest stream has more
+// tiles than that allows. Returns false for a stream whose SIZ segment cannot be found or is wrong.
+bool TileGridFits(const BYTE* data, size_t size, bool codestream) {
+  size_t pos = 0, end = size;
+  if (!codestream) {
+    // The code stream is the contents of the first top-level 'jp2c' box.
+    for (;;) {
+      if (end - pos < 8) return false;
+      unsigned long long len = Be(data + pos, 4), head = 8;
+      if (len == 1) {
+        if (end - pos < 16) return false;
+        len = Be(data + pos + 8, 8);
+        head = 16;
+      } else if (len == 0) {
+        len = end - pos;
+      }
+      if (len < head || len > end - pos) return false;
+      if (std::memcmp(data + pos + 4, "jp2c", 4) == 0) {
+        end = pos + len;
+        pos += head;
+        break;
+      }
+      pos += len;
+    }
+  }
+  const BYTE* p = data + pos;
+  if (end - pos < 2 + 4 + 36 || Be(p, 2) != 0xFF4F || Be(p + 2, 2) != 0xFF51) return false;
+  const unsigned long long xsiz = Be(p + 8, 4), ysiz = Be(p + 12, 4), xtsiz = Be(p + 24, 4),
+                           ytsiz = Be(p + 28, 4), xtosiz = Be(p + 32, 4), ytosiz = Be(p + 36, 4);
+  if (xtsiz == 0 || ytsiz == 0 || xtosiz >= xsiz || ytosiz >= ysiz) return false;
+  const unsigned long long tiles = ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
+  return tiles <= (end - pos) / 14;
+}
+
 }  // namespace
 
 bool DecodeJpeg2000Picture(const BYTE* data, size_t size, bool codestream, CxImage* image) {
+  if (!TileGridFits(data, size, codestream)) return image->Fail("damaged JPEG 2000 file");
   opj_codec_t* codec = opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
   if (!codec) return image->Fail("cannot show: OpenJPEG failed to start");
   opj_set_error_handler(codec, Quiet, nullptr);

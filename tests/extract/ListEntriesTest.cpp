@@ -4,7 +4,9 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "ListingCapture.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "cab/UnCab.h"
 #include "gca/UnGca.h"
 #include "lzh/UnLzh.h"
 #include "text/UnUue.h"
@@ -108,10 +111,44 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
       EXPECT_EQ(c.set.packedSizes[i].IsKnown(), !bSolid) << i;
     }
     EXPECT_EQ(c.methods, bSolid ? "ｿﾘｯﾄﾞ 書庫" : "ﾉｰﾏﾙ 書庫");
-    if (bSolid) {
-      EXPECT_EQ(c.set.packedTotal,
-                static_cast<LONGLONG>(std::filesystem::file_size(bftest::FixturePath("gca/solid.gca"))));
+    const std::string bytes = bftest::ReadFileBytes(bftest::FixturePath(std::string("gca/") + file));
+    // A normal archive stores its entries' data right behind its header.
+    const LONGLONG nHeader = bSolid ? 0 : BYTE(bytes[12]) | BYTE(bytes[13]) << 8 | BYTE(bytes[14]) << 16;
+    EXPECT_EQ(c.set.packedTotal, static_cast<LONGLONG>(bytes.size()) - nHeader);
+    // The records' times as DOS date and time, the date above.
+    for (size_t i = 0; i < tree.size(); ++i) {
+      FILETIME ft;
+      ft.dwLowDateTime = static_cast<DWORD>(tree[i].nTime);
+      ft.dwHighDateTime = static_cast<DWORD>(tree[i].nTime >> 32);
+      WORD nDate = 0, nTime = 0;
+      ASSERT_TRUE(::FileTimeToDosDateTime(&ft, &nDate, &nTime));
+      EXPECT_EQ(static_cast<DWORD>(c.set.entryTimes[i]), static_cast<DWORD>(nDate) << 16 | nTime) << i;
     }
+  }
+}
+
+// The information panel's bar follows each listing's walk and is back at 0 at its end.
+TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
+  struct Case {
+    short nKind;
+    const char* fixture;
+    std::function<void(CMainFilerDlg*)> list;
+  } cases[] = {
+      {kArchiveZip, "zip/legacy_shrink.zip", [](CMainFilerDlg* d) { CUnZip().ListEntries(d); }},
+      {kArchiveLzh, "lzh/os2_h3_subdir.lzh", [](CMainFilerDlg* d) { CUnLzh().ListEntries(d); }},
+      {kArchiveCab, "cab/normal_2files_2folders.cab", [](CMainFilerDlg* d) { CUnCab().ListEntries(d); }},
+      {kArchiveGca, "gca/normal.gca", [](CMainFilerDlg* d) { CUnGca().ListEntries(d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ListingCapture capture(c.nKind);
+    capture.path = Fixture(c.fixture);
+    c.list(capture.Dialog());
+    ASSERT_GE(capture.barPositions.size(), 3u);
+    EXPECT_EQ(capture.barPositions.front(), 0);
+    EXPECT_GT(*std::max_element(capture.barPositions.begin(), capture.barPositions.end()), 0);
+    EXPECT_LE(*std::max_element(capture.barPositions.begin(), capture.barPositions.end()), 100);
+    EXPECT_EQ(capture.barPositions.back(), 0);
   }
 }
 

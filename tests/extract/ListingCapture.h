@@ -3,6 +3,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -18,12 +19,16 @@ struct ListingCapture {
   CString shown, methods, version, note;
   std::string path;  // Windows path of the archive
   std::vector<std::pair<UINT, WPARAM>> messages;
+  std::vector<int> barPositions;  // what the information panel's bar was set to, in order
   HWND hNotify = NULL;
+  HWND hBar = NULL;
 
   explicit ListingCapture(short nKind) {
     set.listKind = nKind;
     hNotify = ::CreateWindowEx(0, ClassName(), "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     ::SetWindowLongPtr(hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    hBar = ::CreateWindowEx(0, ClassName(), "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ::SetWindowLongPtr(hBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Current() = this;
     SetListTargetLookup(&Lookup);
   }
@@ -31,6 +36,7 @@ struct ListingCapture {
     SetListTargetLookup(NULL);
     Current() = NULL;
     ::DestroyWindow(hNotify);
+    ::DestroyWindow(hBar);
   }
   ListingCapture(const ListingCapture&) = delete;
   ListingCapture& operator=(const ListingCapture&) = delete;
@@ -60,12 +66,14 @@ private:
     target.pVersion = &self->version;
     target.pNote = &self->note;
     target.hNotify = self->hNotify;
+    target.hBar = self->hBar;
     return TRUE;
   }
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ListingCapture*>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (self && (message == kArchiveListedMessage || message == kArchiveUnlistableMessage))
+    if (self && hwnd == self->hNotify && (message == kArchiveListedMessage || message == kArchiveUnlistableMessage))
       self->messages.emplace_back(message, wParam);
+    if (self && hwnd == self->hBar && message == PBM_SETPOS) self->barPositions.push_back(static_cast<int>(wParam));
     return ::DefWindowProc(hwnd, message, wParam, lParam);
   }
   static LPCTSTR ClassName() {

@@ -106,6 +106,14 @@ TEST(SevenZipListingTest, ArgumentsPutNamesAfterTheEndOfSwitches) {
                                                      "-dash.txt", "sub/日本語.txt"}));
   EXPECT_TRUE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out\\", FALSE, NULL, 0, args));
   EXPECT_EQ(Strings(args)[3], "-aou");
+
+  // Entries left out are named as they stand, wildcards and all, before the end of switches.
+  CStringArray excluded;
+  excluded.Add("dir\\sub");
+  excluded.Add("star*.txt");
+  EXPECT_TRUE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out\\", FALSE, NULL, 0, args, &excluded));
+  EXPECT_EQ(Strings(args), (std::vector<std::string>{"x", "-bd", "-sccUTF-8", "-aou", "-o/out", "-spd", "-x!dir/sub",
+                                                     "-x!star*.txt", "--", "/tmp/a.7z"}));
 }
 
 }  // namespace

@@ -61,6 +61,26 @@ TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestinat
   }
 }
 
+// Mail from other programs: names in RFC 2231's form and in encoded words of UTF-8
+// (as our own encoder writes names outside JIS X 0208) are read; an attachment
+// without a name is not written, and the log says which part of the text it was.
+TEST_F(TextDecoderReaderTest, MailNamesInEveryFormAreReadAndNamelessPartsLogged) {
+  const std::string text =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n" +
+      MimePart("=?UTF-8?B?7ZWc6rWt7Ja0LnR4dA==?=", "1") +
+      "--B\r\nContent-Disposition: attachment;\r\n filename*=utf-8''%E6%97%A5%E6%9C%AC.txt\r\n\r\n" +
+      texttest::Wrapped(Base64Of("2")) + "--B\r\nContent-Disposition: attachment\r\n\r\n" +
+      texttest::Wrapped(Base64Of("3")) +
+      "--B\r\nContent-Disposition: inline;\r\n filename*0*=iso-8859-1''caf%E9;\r\n filename*1=\".txt\"\r\n\r\n" +
+      texttest::Wrapped(Base64Of("4")) + "--B--\r\n";
+  WriteText("mail.eml", text);
+  ExtractAll(kBase64, "mail.eml");
+  EXPECT_EQ(FilesUnder(OutPath("mail")), (std::set<std::string>{"한국어.txt", "日本.txt", "café.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/日本.txt")), "2");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/café.txt")), "4");
+  EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->mail.eml(3)\r\n");
+}
+
 // A name is written whole or not at all: cut to fit, it would stand under another
 // name. Characters Windows refuses stay what they are.
 TEST_F(TextDecoderReaderTest, LongNamesAreRefusedAndOddCharactersKept) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,27 @@ TEST_F(UnCabTest, AVolumeSetExtractsWholeAndAShortOneSaysWhatIsMissing) {
   EXPECT_NE(Log().find("[書庫破損]->"), std::string::npos) << "never a silent success";
 }
 
+// split-1.cab names its next volume Split-2.CAB, which lies beside it as split-2.cab:
+// found as Windows finds it. A volume that is not there at all is told.
+TEST_F(UnCabTest, TheNextVolumeIsFoundWhateverTheCaseOfItsNameAndAMissingOneIsTold) {
+  for (int i = 1; i <= 5; ++i) CopyFixture("split-" + std::to_string(i) + ".cab");
+  RunAll<CUnCab>("split-1.cab");
+  EXPECT_EQ(Log(), "");
+  const std::map<std::string, size_t> sizes = {{"small1.bin", 2000},   {"small2.bin", 8000},   {"medium1.bin", 40000},
+                                               {"medium2.bin", 50000}, {"small3.bin", 128},    {"medium3.bin", 40000}};
+  std::map<std::string, size_t> got;
+  for (const auto& [name, bytes] : bftest::FileTree(OutPath(""))) got[name] = bytes.size();
+  EXPECT_EQ(got, sizes);
+
+  fs::remove(SrcPath("split-3.cab"));
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  m_settings.m_strErrorLog = "";
+  RunAll<CUnCab>("split-1.cab");
+  EXPECT_NE(Log().find("[書庫破損]->Split-3.CAB\r\n"), std::string::npos) << Log();
+  EXPECT_TRUE(fs::exists(OutPath("small1.bin")));
+}
+
 TEST_F(UnCabTest, TheNextVolumeIsOnlyLookedForBesideTheCabinet) {
   std::string cab = bftest::ReadFileBytes(bftest::FixturePath("cab/cabd_multi_basic_pt1.cab"));
   const std::string next = "cabd_multi_basic_pt2.cab";
@@ -163,6 +185,28 @@ TEST_F(UnCabTest, AReadOnlyHiddenFileKeepsItsAttributesAndNoOtherChanges) {
   ASSERT_NE(nFirst, INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(nFirst & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(nSecond & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Log(), "");
+}
+
+// What a whole-archive run's progress counts: the cabinet as FDI reads it, without the
+// self-extractor's stub before it.
+class CabRunTotal : public CUnCab {
+public:
+  ULONGLONG Of(const std::string& posix) {
+    const BOOL bOpened = OpenArchive(bftest::WinPathOf(posix).c_str());
+    CloseArchive();
+    return bOpened ? m_nTotal : 0;
+  }
+};
+
+TEST_F(UnCabTest, AWholeRunCountsTheCabinetWithoutTheStubBeforeIt) {
+  const std::string cab = bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab"));
+  std::string stub = "MZ" + std::string(45054, '\0');
+  WriteArchive("sfx.exe", stub + cab);
+  CabRunTotal total;
+  EXPECT_EQ(total.Of(SrcPath("sfx.exe")), cab.size());
+  RunAll<CUnCab>("sfx.exe");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("lzx2.txt")).size(), 28u);
   EXPECT_EQ(Log(), "");
 }
 

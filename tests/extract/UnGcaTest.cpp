@@ -2,17 +2,22 @@
 // tests/gcaencoder) and over archives with broken counts, names and bounds made here.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
+#include "Cp932Names.h"
 #include "GcaFixtureCredential.h"
 #include "GcaFixtureSet.h"
 #include "GcaTestEncoder.h"
 #include "ReaderTest.h"
 #include "gca/GcaArchive.h"
+#include "gca/GcaBlockDecoder.h"
 #include "gca/GcaFileStream.h"
 #include "gca/GcaFormat.h"
 #include "gca/UnGca.h"
@@ -22,6 +27,13 @@
 namespace {
 
 std::string Str(const gcatest::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+gcatest::Entry FileEntry(const std::string& name, const std::string& data) {
+  gcatest::Entry e;
+  e.name = name;
+  e.data.assign(data.begin(), data.end());
+  return e;
+}
 
 std::map<std::string, std::string> ExpectedTree(const std::vector<gcatest::Entry>& entries, bool bSkipBad = false) {
   std::map<std::string, std::string> tree;
@@ -174,6 +186,153 @@ TEST_F(UnGcaTest, ExistingFilesAskOnceAndFailureMessagesDoNotSilenceTheQuestion)
   EXPECT_TRUE(bftest::ReadFileBytes(OutPath("bin/data.bin")) == Str(gcatest::FixtureSet()[0].entries[4].data));
 }
 
+// Archives of several megabytes, each entry's data far past the reader's first buffer
+// of the file: text, noise and a small file last, behind a folder.
+TEST_F(UnGcaTest, ArchivesOfSeveralMegabytesExtractWhole) {
+  std::string text, noise;
+  for (unsigned x = 7; text.size() < 2500000;) {
+    x = x * 1103515245u + 12345u;
+    text += "line " + std::to_string(x >> 16) + " of a long archive\r\n";
+  }
+  for (unsigned x = 11; noise.size() < 1200000;) {
+    x = x * 1103515245u + 12345u;
+    noise += static_cast<char>(x >> 23);
+  }
+  gcatest::Entry folder;
+  folder.name = "big";
+  folder.bFolder = true;
+  const std::vector<gcatest::Entry> entries = {FileEntry("big\\text.txt", text), folder,
+                                               FileEntry("big\\noise.bin", noise), FileEntry("tail.txt", "the end")};
+  struct Case {
+    const char* what;
+    gcatest::HeadForm form;
+    bool bSolid;
+    bool bCoded;
+  } cases[] = {{"normal", gcatest::kGca0, false, true},
+               {"solid", gcatest::kGca1, true, true},
+               {"stored", gcatest::kGca0, false, false},
+               {"gca3 solid", gcatest::kGca3, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    gcatest::ArchiveOptions options;
+    options.form = c.form;
+    options.bSolid = c.bSolid;
+    options.bDataCoded = c.bCoded;
+    const gcatest::Bytes archive = gcatest::WriteArchive(entries, options);
+    ASSERT_GT(archive.size(), 1000000u);
+    WriteArchive("large.gca", Str(archive));
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    RunAll<CUnGca>("large.gca");
+    EXPECT_EQ(Log(), "");
+    bftest::ExpectSameTree(ExpectedTree(entries), bftest::FileTree(OutPath("")));
+    EXPECT_TRUE(Messages(script).empty());
+    // A chosen entry from the far end of the archive.
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    RunSelected<CUnGca>("large.gca", {"tail.txt"});
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("tail.txt")), "the end");
+    EXPECT_EQ(Log(), "");
+  }
+}
+
+// A header whose check fails is the archive's damage, told in the log: nothing is
+// written under a damaged name, and no password is asked for a header that opened.
+TEST_F(UnGcaTest, AHeaderThatFailsItsCheckIsLoggedAndNothingIsWritten) {
+  const std::vector<gcatest::Entry> entries = {FileEntry("readme.txt", "read me"), FileEntry("docs\\guide.txt", "go")};
+  struct Case {
+    const char* what;
+    gcatest::HeadForm form;
+    bool bEnciphered;
+    std::string password;  // what the user types, when a dialog is to come
+    size_t nFlip;          // from the header's start; 0: the first name's second letter
+    uint8_t nXor;
+  } cases[] = {
+      {"gca0 name", gcatest::kGca0, false, "", 0, 0x01},
+      {"gca0 record's size", gcatest::kGca0, false, "", 16 + 16, 0x01},
+      {"gca0 entry count", gcatest::kGca0, false, "", 8, 0x01},
+      {"gca3 name", gcatest::kGca3, false, "", 0, 0x01},
+      {"gca3 record's time", gcatest::kGca3, false, "", 32 + 10, 0x01},
+      {"gca0 enciphered with the built-in key", gcatest::kGca0, true, "", 16 + 2 * 32 + 2, 0x01},
+      {"gca3 enciphered with a password", gcatest::kGca3, true, "secret", 32 + 2 * 32 + 3, 0x01},
+      {"a head of an unknown form", gcatest::kGca0, false, "", 3, 0x07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_settings.m_strErrorLog = "";
+    m_settings.m_nGcaKeyKind = 0;
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    gcatest::ArchiveOptions options;
+    options.form = c.form;
+    options.bHeaderEnciphered = c.bEnciphered;
+    options.strPassword = c.password;
+    gcatest::Bytes b = gcatest::WriteArchive(entries, options);
+    // A "GCA3" header lies where its pointer head says.
+    const size_t nHeader = c.form == gcatest::kGca3 ? static_cast<size_t>(b[8] | b[9] << 8 | b[10] << 16) : 0;
+    const size_t nAt = c.nFlip ? nHeader + c.nFlip : Str(b).find("readme.txt") + 1;
+    b[nAt] ^= c.nXor;
+    WriteArchive("damaged.gca", Str(b));
+    bftest::Script script;
+    int nDialogs = 0;
+    script.OnDialog(bftest::Target::Dialog(IDD_GCA_PASSWORD), [&](HWND dlg) {
+      ++nDialogs;
+      bftest::SetText(dlg, IDC_GCA_PASSWORD, c.password.c_str());
+      bftest::Click(dlg, IDOK);
+    });
+    script.CancelUnscriptedDialogs();
+    EXPECT_EQ(RunAll<CUnGca>("damaged.gca"), "");
+    EXPECT_EQ(Log(), "[書庫破損]->damaged.gca\r\n");
+    EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
+    EXPECT_EQ(nDialogs, c.password.empty() ? 0 : 1);
+    EXPECT_TRUE(Messages(script).empty()) << Messages(script)[0];
+    // A chosen-entry run says the same (one of an enciphered header has no password
+    // to try but the listing's, which never opened it).
+    if (!c.password.empty()) continue;
+    m_settings.m_strErrorLog = "";
+    RunSelected<CUnGca>("damaged.gca", {"readme.txt"});
+    EXPECT_EQ(Log(), "[書庫破損]->damaged.gca\r\n");
+    EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
+  }
+}
+
+// Each record's time and attributes reach its file, in the record layouts of both
+// header forms; a file whose data fails its check is logged as well as told.
+TEST_F(UnGcaTest, FilesTakeTheirRecordsTimesAndAttributesAndABadCheckIsLogged) {
+  gcatest::Entry locked = FileEntry("locked.txt", "read only");
+  locked.nAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+  locked.nTime = (1420167846ull + 11644473600ull) * 10000000ull;  // 2015-01-02 03:04:06 UTC
+  gcatest::Entry plain = FileEntry("plain.txt", "plain");
+  plain.nTime = (1262401445ull + 11644473600ull) * 10000000ull;  // 2010-01-02 03:04:05 UTC
+  gcatest::Entry bad = FileEntry("bad.txt", "checked");
+  bad.bBadCrc = true;
+  for (gcatest::HeadForm form : {gcatest::kGca0, gcatest::kGca1, gcatest::kGca3}) {
+    SCOPED_TRACE(form);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    gcatest::ArchiveOptions options;
+    options.form = form;
+    WriteArchive("times.gca", Str(gcatest::WriteArchive({locked, plain, bad}, options)));
+    bftest::Script script;
+    script.AnswerMessageBox("", IDOK);
+    RunAll<CUnGca>("times.gca");
+    EXPECT_EQ(Log(), "[CRCｴﾗｰ]->bad.txt\r\n");
+    for (const gcatest::Entry* e : {&locked, &plain}) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      ASSERT_TRUE(::GetFileAttributesEx(OutWin(e->name).c_str(), GetFileExInfoStandard, &data)) << e->name;
+      EXPECT_EQ((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
+                e->nTime)
+          << e->name;
+      EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY, e->nAttributes & FILE_ATTRIBUTE_READONLY) << e->name;
+    }
+    ::SetFileAttributes(OutWin("locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(UnGcaTest, TheBuiltInKeyTextIsASetting) {
   EXPECT_EQ(CAppSettings().m_strGcaDefaultKey, "QwpTrvnMaxLudoYek");
   // An archive whose maker had another built-in key reads once the setting names it.
@@ -214,13 +373,6 @@ protected:
   }
 };
 
-gcatest::Entry FileEntry(const std::string& name, const std::string& data) {
-  gcatest::Entry e;
-  e.name = name;
-  e.data.assign(data.begin(), data.end());
-  return e;
-}
-
 // A damaged entry is logged and removed; a normal archive's next entries still come
 // out, while a solid stream cannot be followed past the damage.
 TEST_F(UnGcaTest, ADamagedEntryIsLoggedAndRemoved) {
@@ -244,6 +396,49 @@ TEST_F(UnGcaTest, ADamagedEntryIsLoggedAndRemoved) {
     EXPECT_EQ(Log(), "[書庫破損]->bad.txt\r\n");
     EXPECT_TRUE(Messages(script).empty());
   }
+}
+
+// GCA names are code page 932 with '\\' between the levels; a second byte 0x5C
+// (十, 表, ソ) belongs to its character.
+TEST_F(UnGcaTest, NamesInCodePage932KeepTheirSecondBytes) {
+  std::vector<gcatest::Entry> entries;
+  for (const std::string& path : cp932names::Paths()) {
+    std::string stored;
+    ASSERT_TRUE(bfwin::Utf8ToCp932(path, &stored));
+    for (char& c : stored)
+      if (c == '/') c = '\\';  // code page 932 has no second byte '/'
+    entries.push_back(FileEntry(stored, "bytes of " + path));
+  }
+  for (gcatest::HeadForm form : {gcatest::kGca0, gcatest::kGca3}) {
+    SCOPED_TRACE(form);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    gcatest::ArchiveOptions options;
+    options.form = form;
+    WriteArchive("names.gca", Str(gcatest::WriteArchive(entries, options)));
+    RunAll<CUnGca>("names.gca");
+    EXPECT_EQ(Log(), "");
+    for (const std::string& path : cp932names::Paths())
+      EXPECT_EQ(bftest::ReadFileBytes(OutPath(path)), "bytes of " + path) << path;
+
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    RunSelected<CUnGca>("names.gca", {"十\\表.txt", "表示ソ\\データ表"});
+    EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"十/", "十/表.txt", "表示ソ/", "表示ソ/データ表"}));
+  }
+}
+
+// A folder takes the time the archive keeps for it (here the one its file has) once
+// the file in it is written.
+TEST_F(UnGcaTest, FoldersTakeTheirStoredTimesOnceTheirFilesAreWritten) {
+  gcatest::Entry folder;
+  folder.name = "dir";
+  folder.bFolder = true;
+  WriteArchive("dated.gca", Str(gcatest::WriteArchive({folder, FileEntry("dir\\inside.txt", "in")},
+                                                     gcatest::ArchiveOptions())));
+  RunAll<CUnGca>("dated.gca");
+  ASSERT_EQ(bftest::ReadFileBytes(OutPath("dir/inside.txt")), "in");
+  EXPECT_EQ(std::filesystem::last_write_time(OutPath("dir")), std::filesystem::last_write_time(OutPath("dir/inside.txt")));
 }
 
 // Folders get their attributes as the run ends, so a read-only one still takes its entries.
@@ -314,6 +509,43 @@ TEST_F(GcaArchiveTest, SizeSumsAndDecodedHeaderLengthsAreBounded) {
     nCount = -1;
     EXPECT_FALSE(Extract(gcatest::WriteArchive({FileEntry("a.txt", "abc")}, coded), &nCount)) << nDeclared;
     EXPECT_EQ(nCount, 0) << nDeclared;
+  }
+}
+
+// Runs run() with little more address space than the process holds already: a large
+// allocation in it fails.
+template <class TRun>
+void WithAddressSpaceLeft(rlim_t nBytes, TRun run) {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t nPages = 0;
+  statm >> nPages;
+  struct rlimit old;
+  getrlimit(RLIMIT_AS, &old);
+  struct rlimit limit = old;
+  limit.rlim_cur = nPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + nBytes;
+  setrlimit(RLIMIT_AS, &limit);
+  run();
+  setrlimit(RLIMIT_AS, &old);
+}
+
+// A coded header's table grows with what its blocks give: one that claims 200 MB in a
+// few bytes fails without room for such a table (the fuzz target found a 6 KB archive
+// that had the reader fill 250 MB time after time).
+TEST_F(GcaArchiveTest, ACodedTableClaimingFarMoreThanItsBlocksIsRefusedWithoutRoomForIt) {
+  const std::string found = bftest::ReadFileBytes(bftest::FixturePath("gca/fuzz-huge-table-claim.gca"));
+  for (int nCase = 0; nCase < 3; ++nCase) {
+    gcatest::ArchiveOptions coded;
+    coded.form = nCase == 1 ? gcatest::kGca3 : gcatest::kGca0;
+    coded.bHeaderCoded = true;
+    coded.nDeclaredTableSize = 200u << 20;
+    const gcatest::Bytes b = nCase == 2 ? gcatest::Bytes(found.begin(), found.end())
+                                        : gcatest::WriteArchive({FileEntry("a.txt", "abc")}, coded);
+    GcaBlockDecoder decoder;
+    GcaMemorySource source(b.data(), b.size());
+    GcaHeader header;
+    bool bParsed = true;
+    WithAddressSpaceLeft(64u << 20, [&] { bParsed = GcaParseHeader(source, 0, GcaKeyText(""), true, nullptr, decoder, header); });
+    EXPECT_FALSE(bParsed) << nCase;
   }
 }
 

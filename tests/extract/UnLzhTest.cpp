@@ -232,7 +232,7 @@ TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
 }
 
 TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
-  const char* hostile[] = {"..\\escape.txt", "\\lead.txt", "/abs.txt", "C:\\drive.txt", "c:drive2.txt",
+  const char* hostile[] = {"..\\escape.txt", "\\lead.txt", "/abs.txt", "C:\\drive.txt", "c:/drive2.txt",
                            "a\\..\\..\\up.txt", "a/../../up2.txt"};
   std::vector<Entry> entries;
   for (const char* name : hostile) entries.push_back(Stored(0, name, "bad"));

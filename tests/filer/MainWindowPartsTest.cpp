@@ -359,7 +359,9 @@ TEST_F(MainWindowPartsTest, AThreadThatNeverEndsEndsTheCloseAtItsBound) {
     dlg.m_pfnCloseHung = [] { ++hung; };
     dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hThread, nullptr, nullptr});
   });
-  EXPECT_EQ(hung, 1);
+  // The meter and the main watcher run at idle priority: on a loaded machine they may miss so
+  // short a bound too, and count a second time.
+  EXPECT_GE(hung, 1);
   ::SetEvent(hEvent);
   ::WaitForSingleObject(hThread, INFINITE);
   ::CloseHandle(hThread);

@@ -289,6 +289,14 @@ Bytes EncodeBlockOnce(const Bytes& data, const BlockOptions& options) {
   uint32_t nPrimary = 0;
   BlockSort(literals, last, nPrimary);
   const Bytes stream1 = EncodeSymbols(last, nParams);
+  // A coded block holds at most 1,048,608 bytes with its head: data that codes to more
+  // (noise) is stored, as an archiver stores it.
+  const size_t nHead = options.kind == kCodedFixed ? 24 : 28;
+  if (nHead + stream1.size() + stream2.size() > 1048608) {
+    BlockOptions stored = options;
+    stored.kind = kStored;
+    return EncodeBlockOnce(data, stored);
+  }
   AppendText(out, options.kind == kCodedFixed ? "GCF1" : "GCF2");
   PutU32(out, static_cast<uint32_t>(data.size()));
   PutU32(out, static_cast<uint32_t>(literals.size()));

@@ -9,6 +9,7 @@
 
 #include "ImageSizeMark.h"
 #include "JoinTestSupport.h"
+#include "win/text.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ Outcome RunDivide(const std::string& posixExe) {
   return outcome;
 }
 
+// The trailer of a three-byte file split into one piece.
+std::string OnePieceTrailer(const std::string& strSourceName, const std::string& strPieceBase) {
+  divide::DivideTrailer t;
+  t.nCount = 1;
+  t.nSize = 3;
+  t.strSourceName = strSourceName;
+  t.strPieceBase = strPieceBase;
+  t.pieceCrcs = {0x1234};
+  t.nWholeCrc = 0x1234;
+  return divide::TrailerBytes(t);
+}
+
 TEST(DivideProgramTest, ImageCarriesItsPaddedLength) {
   const std::string image = bftest::ReadFileBytes(DIVIDE_IMAGE);
   ASSERT_FALSE(image.empty());
@@ -41,14 +54,7 @@ TEST(DivideProgramTest, ImageCarriesItsPaddedLength) {
 TEST(DivideProgramTest, FindsTheTrailerBehindItsOwnImage) {
   const std::string image = bftest::ReadFileBytes(DIVIDE_IMAGE);
   ASSERT_FALSE(image.empty());
-  divide::DivideTrailer t;
-  t.nCount = 1;
-  t.nSize = 3;
-  t.strSourceName = "data.bin";
-  t.strPieceBase = "data";
-  t.pieceCrcs = {0x1234};
-  t.nWholeCrc = 0x1234;
-  const std::string trailer = divide::TrailerBytes(t);
+  const std::string trailer = OnePieceTrailer("data.bin", "data");
   const struct {
     const char* what;
     std::string appended;
@@ -67,6 +73,24 @@ TEST(DivideProgramTest, FindsTheTrailerBehindItsOwnImage) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
     EXPECT_NE(outcome.err.find(c.expected), std::string::npos) << c.what << "\n" << outcome.err;
   }
+}
+
+// 五十MB.bin split on Windows: the trailer holds the names in code page 932,
+// where the second byte of 十 is 0x5C.
+TEST(DivideProgramTest, FindsATrailerWhoseNamesHoldA5CSecondByte) {
+  const std::string image = bftest::ReadFileBytes(DIVIDE_IMAGE);
+  ASSERT_FALSE(image.empty());
+  std::string source, base;
+  ASSERT_TRUE(bfwin::Utf8ToCp932("五十MB.bin", &source));
+  ASSERT_TRUE(bfwin::Utf8ToCp932("五十MB", &base));
+  bftest::TempDir dir;
+  std::filesystem::create_directories(dir.PosixPath("十"));
+  const std::string exe = dir.PosixPath("十/五十MB.exe");
+  bftest::WriteFileBytes(exe, image + OnePieceTrailer(source, base));
+  const Outcome outcome = RunDivide(exe);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("[dialog] Divide -> IDCANCEL"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("ヘッダ情報が見つかりません。"), std::string::npos) << outcome.err;
 }
 
 }  // namespace

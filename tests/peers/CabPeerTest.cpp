@@ -95,17 +95,23 @@ TEST_F(CabPeerTest, PublicCabinetsExtractAsCabextractExtractsThem) {
   const char* const names[] = {
       "la_store.cab", "la_mszip.cab", "la_lzx.cab", "la_filename_cp932.cab", "la_lzx_16bit.cab", "la_lzx_e8.cab",
       "mszip_lzx_qtm.cab", "normal_2files_2folders.cab", "reserve_HFD.cab", "encoding-sjis.cab", "hidden-files.cab",
-      "dir.cab", "cabd_multi_basic_pt1.cab",
-      // Damaged: what cabextract keeps of them, we keep.
+      "dir.cab", "cabd_multi_basic_pt1.cab", "split-1.cab",
+      // Damaged: what cabextract keeps of them, we keep, and the log tells.
       "cve-2015-4470-mszip-over-read.cab", "cve-2015-4471-lzx-under-read.cab", "lzx-premature-matches.cab",
       "lzx-main-tree-no-lengths.cab", "partial_nodata.cab", "bad_folderindex.cab", "cve-2014-9732-folders-segfault.cab",
       "cve-2010-2800-mszip-infinite-loop.cab", "la_lzx_oob.cab", "filename-read-violation-1.cab"};
-  for (const char* name : names) {
+  const size_t nWhole = 14;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const char* name = names[i];
     SCOPED_TRACE(name);
     const auto theirs = ExtractWithCabextract(fixtures + "/" + name, m_dir.PosixPath(std::string("ce/") + name));
     const std::string out = m_dir.PosixPath(std::string("us/") + name);
-    ExtractWithUs(fixtures, name, out);
+    const std::string log = ExtractWithUs(fixtures, name, out);
     bftest::ExpectSameTree(theirs, TreeOf(out, false));
+    if (i < nWhole)
+      EXPECT_EQ(log, "");
+    else
+      EXPECT_NE(log, "");
   }
 }
 
@@ -206,3 +212,150 @@ TEST_F(CabWriterPeerTest, OurCabinetsPassThePeersAtEveryMethodAndWindow) {
 }
 
 }  // namespace
+
+// Where each header field of a cabinet lies: the cabinet header, the folders, the file
+// records with their names, and each data block's header. A flipped byte in any of them
+// either leaves every file as it was or is told in the log: no file goes missing, comes
+// out under another name or with other bytes without a word. Names alone carry no check
+// of their own in the format, so their letters are left out; their ends are damaged.
+struct CabField {
+  std::string what;
+  size_t at;
+  size_t size;
+};
+
+std::vector<CabField> HeaderFields(const std::string& cab) {
+  auto u8 = [&](size_t at) { return size_t(BYTE(cab.at(at))); };
+  auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  std::vector<CabField> fields = {{"signature", 0, 4},   {"reserved1", 4, 4},  {"cbCabinet", 8, 4},
+                                  {"reserved2", 12, 4},  {"coffFiles", 16, 4}, {"reserved3", 20, 4},
+                                  {"version", 24, 2},    {"cFolders", 26, 2},  {"cFiles", 28, 2},
+                                  {"flags", 30, 2},      {"setID", 32, 2},     {"iCabinet", 34, 2}};
+  const size_t nFolders = u16(26), nFiles = u16(28);
+  size_t nHeaderReserve = 0, nFolderReserve = 0, nDataReserve = 0, at = 36;
+  if (u16(30) & 4) {
+    nHeaderReserve = u16(36);
+    nFolderReserve = u8(38);
+    nDataReserve = u8(39);
+    fields.push_back({"reserve sizes", 36, 4});
+    at = 40 + nHeaderReserve;
+  }
+  std::vector<std::pair<size_t, size_t>> folders;  // first block, block count
+  for (size_t i = 0; i < nFolders; ++i, at += 8 + nFolderReserve) {
+    const std::string f = "folder " + std::to_string(i) + " ";
+    fields.push_back({f + "coffCabStart", at, 4});
+    fields.push_back({f + "cCFData", at + 4, 2});
+    fields.push_back({f + "typeCompress", at + 6, 2});
+    folders.emplace_back(u32(at), u16(at + 4));
+  }
+  at = u32(16);
+  for (size_t i = 0; i < nFiles; ++i) {
+    const std::string f = "file " + std::to_string(i) + " ";
+    fields.push_back({f + "cbFile", at, 4});
+    fields.push_back({f + "uoffFolderStart", at + 4, 4});
+    fields.push_back({f + "iFolder", at + 8, 2});
+    fields.push_back({f + "attribs", at + 14, 2});
+    const size_t nEnd = cab.find('\0', at + 16);
+    fields.push_back({f + "name's end", nEnd, 1});
+    at = nEnd + 1;
+  }
+  for (size_t i = 0; i < folders.size(); ++i) {
+    at = folders[i].first;
+    for (size_t b = 0; b < folders[i].second; ++b) {
+      const std::string f = "folder " + std::to_string(i) + " block " + std::to_string(b) + " ";
+      fields.push_back({f + "csum", at, 4});
+      fields.push_back({f + "cbData", at + 4, 2});
+      fields.push_back({f + "cbUncomp", at + 6, 2});
+      at += 8 + nDataReserve + u16(at + 4);
+    }
+  }
+  return fields;
+}
+
+// What an extracted tree lacks, holds besides, or holds with other bytes.
+std::string Differences(const std::map<std::string, std::string>& expected, const std::map<std::string, std::string>& got) {
+  std::string text;
+  for (const auto& [name, bytes] : expected) {
+    auto it = got.find(name);
+    if (it == got.end()) text += "missing " + name + "; ";
+    else if (it->second != bytes) text += "other bytes in " + name + "; ";
+  }
+  for (const auto& [name, bytes] : got)
+    if (!expected.count(name)) text += "extra " + name + "; ";
+  return text;
+}
+
+TEST_F(CabWriterPeerTest, ADamagedHeaderFieldIsToldNeverADroppedOrRenamedFile) {
+  ASSERT_TRUE(NeedTool("gcab"));
+  // Three files in one folder, the first over several data blocks.
+  std::map<std::string, std::string> files = {{"a.txt", m_expected["one.txt"] + m_expected["tree/big2.txt"].substr(0, 90000)},
+                                              {"b.txt", "bee"},
+                                              {"c.bin", m_expected["tree/sub/noise.bin"]}};
+  for (const auto& [name, bytes] : files) bftest::WriteFileBytes(m_dir.PosixPath("dsrc/" + name), bytes);
+  std::map<std::string, std::string> cabinets;
+  std::string output;
+  for (const char* options : {"-c", "-cz"}) {
+    const std::string cab = m_dir.PosixPath(std::string("gcab") + options + ".cab");
+    ASSERT_EQ(0, RunTool("cd " + Q(m_dir.PosixPath("dsrc")) + " && gcab " + options + " " + Q(cab) + " a.txt b.txt c.bin",
+                         &output)) << output;
+    cabinets[std::string("gcab ") + options] = bftest::ReadFileBytes(cab);
+  }
+  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("dsrc")) + "\\").c_str();
+  std::vector<CString> names = {"a.txt", "b.txt", "c.bin"};
+  for (short nKind : {1, 2}) {
+    m_settings.m_nCabKind = nKind;
+    m_settings.m_strOutputName = nKind == 1 ? "lzx" : "mszip";
+    CCabCompress writer;
+    ASSERT_EQ(0, writer.CompressAll(&m_settings, names.data(), int(names.size()), 1));
+    cabinets[std::string("ours ") + (nKind == 1 ? "LZX" : "MSZIP")] =
+        bftest::ReadFileBytes(m_dir.PosixPath(std::string("out/") + (nKind == 1 ? "lzx" : "mszip") + ".cab"));
+  }
+  int nRun = 0;
+  for (const auto& [maker, cab] : cabinets) {
+    SCOPED_TRACE(maker);
+    for (const CabField& field : HeaderFields(cab)) {
+      for (size_t k = 0; k < field.size; ++k) {
+        for (BYTE x : {BYTE(0x01), BYTE(0x80)}) {
+          std::string damaged = cab;
+          damaged[field.at + k] = char(BYTE(damaged[field.at + k]) ^ x);
+          const std::string dir = m_dir.PosixPath("dmg" + std::to_string(nRun));
+          bftest::WriteFileBytes(dir + "/d.cab", damaged);
+          const std::string out = dir + "/out";
+          const size_t nMessages = m_script.MessageBoxes().size();
+          const std::string log = ExtractWithUs(dir, "d.cab", out);
+          // Told in the log, or in a message when the file is no cabinet at all.
+          if (log.empty() && m_script.MessageBoxes().size() == nMessages)
+            EXPECT_EQ(Differences(files, TreeOf(out, false)), "") << field.what << " byte " << k << " ^ " << int(x);
+          fs::remove_all(dir);
+          ++nRun;
+        }
+      }
+    }
+  }
+}
+
+// A cabinet holds a name of at most 255 bytes: a longer one is left out and logged, and
+// the cabinet of the rest reads everywhere.
+TEST_F(CabWriterPeerTest, ANameTheCabinetCannotHoldIsLoggedAndTheRestGoesIn) {
+  ASSERT_TRUE(NeedTool("cabextract"));
+  const std::string n255 = "dir255/" + std::string(248, 'a'), n256 = "dir256/" + std::string(249, 'b');
+  std::map<std::string, std::string> kept = {{"short.txt", "short"}, {n255, "255 bytes"}};
+  for (const auto& [name, bytes] : kept) Add(name, bytes);
+  Add(n256, "256 bytes");
+  std::vector<CString> names = {"short.txt", n255.c_str(), n256.c_str()};
+  m_settings.m_nCabKind = 2;
+  m_settings.m_strOutputName = "long";
+  CCabCompress writer;
+  writer.CompressAll(&m_settings, names.data(), int(names.size()), 1);
+  std::string strBackslashed = n256;
+  strBackslashed[6] = '\\';
+  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾊﾟｽが長すぎます]->" + strBackslashed + "\r\n");
+  EXPECT_TRUE(m_settings.m_bErrorLogged);
+  const std::string cab = m_dir.PosixPath("out/long.cab");
+  std::string output;
+  EXPECT_EQ(0, RunTool("cabextract -t " + Q(cab), &output)) << output;
+  bftest::ExpectSameTree(kept, ExtractWithCabextract(cab, m_dir.PosixPath("ce/long")));
+  EXPECT_EQ("", ExtractWithUs(m_dir.PosixPath("out"), "long.cab", m_dir.PosixPath("us/long")));
+  bftest::ExpectSameTree(kept, TreeOf(m_dir.PosixPath("us/long"), false));
+}

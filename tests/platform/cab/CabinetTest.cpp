@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "cabtable.h"
 #include "win/cabinet.h"
 
 namespace {
@@ -314,6 +315,32 @@ TEST(Cabinet, WriterErrorsCarryTheirCodes) {
   }
 }
 
+// A cabinet holds a name of at most 255 bytes as stored: a longer one is refused before
+// its source is read, and the cabinet goes on.
+TEST(Cabinet, ANameOf256BytesIsRefusedAndTheCabinetGoesOn) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({std::string(255, 'a'), "255", tcompTYPE_MSZIP}));
+    EXPECT_FALSE(w.Add({std::string(256, 'b'), "256", tcompTYPE_MSZIP}));
+    EXPECT_EQ(FCIERR_CAB_FORMAT_LIMIT, w.erf.erfOper);
+    // Counted as stored, in code page 932: two bytes for each of these three-byte characters.
+    std::string kana;
+    for (int i = 0; i < 127; ++i) kana += "あ";
+    ASSERT_TRUE(w.Add({kana + "a", "kana", tcompTYPE_MSZIP}));
+    EXPECT_FALSE(w.Add({kana + "あ", "x", tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Add({"after.txt", "after", tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Flush());
+  }
+  ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+  EXPECT_EQ(3u, g_out.size());
+  EXPECT_EQ("255", g_out[std::string(255, 'a')].data);
+  std::string kana;
+  for (int i = 0; i < 127; ++i) kana += "あ";
+  EXPECT_EQ("kana", g_out[kana + "a"].data);
+  EXPECT_EQ("after", g_out["after.txt"].data);
+}
+
 TEST(Cabinet, TheFileCountNeverWrapsPast65535) {
   TempDir dir;
   Writer w(dir);
@@ -374,6 +401,72 @@ TEST(Cabinet, ADamagedFileIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(FDIERROR_CORRUPT_CABINET, g_out["bad.txt"].fdie);
   EXPECT_EQ(FDIERROR_NONE, g_out["good.txt"].fdie);
   EXPECT_EQ(Text(50000, 10), g_out["good.txt"].data);
+}
+
+// No checksum covers the file records: what shows their damage is that they no longer
+// agree with the folders' data. The walk still writes what it can, then fails.
+TEST(Cabinet, FileRecordsThatDisagreeWithTheirFoldersFailTheWalk) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({"a.txt", Text(70000, 11), tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Add({"empty", "", tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Add({"b.txt", Text(300, 12), tcompTYPE_MSZIP}));
+    ASSERT_TRUE(w.Add({"c.txt", Text(200, 13), tcompTYPE_NONE}));
+    ASSERT_TRUE(w.Flush());
+  }
+  const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  const size_t nFiles = Get16(cab, 16);
+  // Each record is 16 bytes and a name: a.txt, empty, b.txt, c.txt.
+  const size_t nB = nFiles + 2 * 16 + 6 + 6, nC = nB + 16 + 6;
+  auto agree = [](const std::string& bytes) {
+    return cabformat::TablesAgree(
+        [&](uint64_t at, void* p, size_t n) {
+          if (at > bytes.size()) return size_t(0);
+          n = std::min<size_t>(n, bytes.size() - at);
+          std::memcpy(p, bytes.data() + at, n);
+          return n;
+        },
+        bytes.size());
+  };
+  EXPECT_TRUE(agree(cab));
+  struct Case {
+    const char* what;
+    size_t at;
+    int delta;
+  } cases[] = {
+      {"a file the count leaves out", 28, -1},
+      {"a size one less", nB, -1},
+      {"a size one more", nB, +1},
+      {"a size running into the next file", nFiles, +1},
+      {"an offset back into the file before", nB + 4, -1},
+      {"an offset moved", nB + 4, +1},
+      {"the last file of the last folder one byte short", nC, -1},
+      {"a file moved to the other folder", nB + 8, +1},
+      {"a folder index past the folders", nC + 8, +1},
+      {"the last name running into the data", nC + 16 + 5, +1},
+      {"an empty file past its folder's end", nB - 22 + 6, +1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = cab;
+    bytes[c.at] = char(BYTE(bytes[c.at]) + c.delta);
+    EXPECT_FALSE(agree(bytes));
+    WriteFileBytes(dir.PosixPath("bad.cab"), bytes);
+    ERF erf{};
+    EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), "bad.cab", &erf));
+  }
+}
+
+// A data block that says the next cabinet goes on with it, in a cabinet with no next:
+// its file and the one after it in the folder are damaged, and the walk ends whole.
+TEST(Cabinet, ABlockGoingOnInANextCabinetThatIsNotThereIsDamage) {
+  TempDir dir;
+  ERF erf{};
+  EXPECT_FALSE(ReadCabinet(dir, bftest::FixturePath("cab"), "fuzz-split-block-without-next.cab", &erf));
+  EXPECT_EQ(FDIERROR_CORRUPT_CABINET, erf.erfOper);
+  ASSERT_EQ(2u, g_out.size());
+  for (auto& [name, x] : g_out) EXPECT_EQ(FDIERROR_CORRUPT_CABINET, x.fdie) << name;
 }
 
 TEST(Cabinet, NotACabinetFailsWithItsCode) {

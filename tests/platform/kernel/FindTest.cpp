@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "win/file.h"
+#include "win/namecase.h"
 #include "win/paths.h"
 
 namespace {
@@ -201,6 +202,36 @@ TEST_F(FindInFolder, ASearchKeepsNoDescriptorOpenOnceClosed) {
     EXPECT_TRUE(FindClose(h));
   }
   EXPECT_EQ(openDescriptors(), before);
+}
+
+// A name given with other letter case finds the file the folder holds; the exact name
+// is taken first, and only the case of letters may differ.
+TEST_F(FindInFolder, APathIsFoundIgnoringTheCaseOfItsLetters) {
+  bftest::WriteFileBytes(m_dir.PosixPath("B.txt"), "");
+  bftest::WriteFileBytes(m_dir.PosixPath("\xE6\x97\xA5\xE6\x9C\xAC.CAB"), "");
+  struct Case {
+    const char* asked;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {"a.txt", "a.txt"},
+      {"A.TXT", "a.txt"},
+      {"b.txt", "B.txt"},  // sorted first of B.txt and b.TXT
+      {"b.TXT", "b.TXT"},  // the exact name
+      {"\xE6\x97\xA5\xE6\x9C\xAC.cab", "\xE6\x97\xA5\xE6\x9C\xAC.CAB"},
+      {"a.txt.", nullptr},
+      {"c.txt", nullptr},
+      {"SUB", "sub"},
+  };
+  for (const Case& c : cases) {
+    std::string found;
+    const bool bFound = bfwin::FindPathIgnoringCase(W(c.asked).c_str(), &found);
+    EXPECT_EQ(bFound, c.found != nullptr) << c.asked;
+    if (c.found) {
+      EXPECT_EQ(found, W(c.found)) << c.asked;
+    }
+  }
+  std::string found;
+  EXPECT_FALSE(bfwin::FindPathIgnoringCase(W("nofolder\\a.txt").c_str(), &found));
 }
 
 TEST(FindAtDriveRoot, HasNoDotEntries) {

@@ -273,25 +273,29 @@ TEST(PictureLoader, DamagedAndMissingFilesGiveAnEmptyPicture) {
 
 // Inputs the fuzz targets found: a bit-field bitmap whose mask fills all 32
 // bits (counting its width never ended), a metafile drawing a line from far
-// outside the picture (the GDI walked it point by point), and a GIF of a few
-// bytes claiming a screen of hundreds of megapixels. Each must come back at
-// once, whatever it shows.
+// outside the picture (the GDI walked it point by point), a GIF of a few
+// bytes claiming a screen of hundreds of megapixels, and a JPEG 2000 code
+// stream of 331 bytes claiming 60,000 tiles (OpenJPEG set them all up while
+// reading its header). Each must come back at once, whatever it shows; the
+// code stream cannot hold the tiles it claims and is refused.
 TEST(PictureLoader, FuzzFindingsReturn) {
   struct Finding {
     const char* file;
     DWORD format;
+    bool refused;
   };
   const Finding findings[] = {
-      {"fuzz/bitfields-full-mask.bmp", CXIMAGE_FORMAT_BMP},
-      {"fuzz/far-line.wmf", CXIMAGE_FORMAT_WMF},
-      {"fuzz/huge-screen.gif", CXIMAGE_FORMAT_GIF},
+      {"fuzz/bitfields-full-mask.bmp", CXIMAGE_FORMAT_BMP, false},
+      {"fuzz/far-line.wmf", CXIMAGE_FORMAT_WMF, false},
+      {"fuzz/huge-screen.gif", CXIMAGE_FORMAT_GIF, false},
+      {"fuzz/many-tiles.j2k", CXIMAGE_FORMAT_JPC, true},
   };
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.file);
     CxImage image;
-    if (image.Load(bftest::WinPathOf(Fixture(f.file)).c_str(), f.format)) {
-      EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
-    }
+    const bool loaded = image.Load(bftest::WinPathOf(Fixture(f.file)).c_str(), f.format);
+    if (loaded) EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
+    if (f.refused) EXPECT_FALSE(loaded);
   }
 }
 

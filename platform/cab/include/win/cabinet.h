@@ -49,6 +49,7 @@ typedef void* HFCI;
 #define CB_MAX_DISK_NAME 256
 #define CB_MAX_CABINET_NAME 256
 #define CB_MAX_CAB_PATH 256
+#define CB_MAX_FILENAME 256  // a name in the cabinet, as stored, with its NUL
 
 struct CCAB {
   ULONG cb;              // largest cabinet; this writer never splits one
@@ -103,7 +104,9 @@ HFCI FCICreate(PERF perf, PFNFCIFILEPLACED pfnfcifp, PFNFCIALLOC pfna, PFNFCIFRE
                PFNFCIREAD pfnread, PFNFCIWRITE pfnwrite, PFNFCICLOSE pfnclose, PFNFCISEEK pfnseek,
                PFNFCIDELETE pfndelete, PFNFCIGETTEMPFILE pfnfcigtf, PCCAB pccab, void* pv);
 // pszFileName is the name in the cabinet (UTF-8, '\\' between folders); it is stored in
-// CP932 when CP932 holds it, else in UTF-8 with _A_NAME_IS_UTF.
+// CP932 when CP932 holds it, else in UTF-8 with _A_NAME_IS_UTF. A name the cabinet cannot
+// hold (CB_MAX_FILENAME bytes or more as stored) fails with FCIERR_CAB_FORMAT_LIMIT before
+// its source is opened, and the cabinet goes on with the next file.
 BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute, PFNFCIGETNEXTCABINET pfnfcignc,
                 PFNFCISTATUS pfnfcis, PFNFCIGETOPENINFO pfnfcigoi, TCOMP typeCompress);
 BOOL FCIFlushFolder(HFCI hfci, PFNFCIGETNEXTCABINET pfnfcignc, PFNFCISTATUS pfnfcis);
