@@ -250,6 +250,12 @@ void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strAr
   for (int n = 1;; ++n) {
     const textfmt::FindResult found = m_format.FindNext();
     CountProgress();
+    if (found == textfmt::kNoMore && n == 1) {
+      // A text with nothing this decoder reads (bare Base64 lines among them: no name
+      // to write them under) is no success.
+      Log(kLogDamaged, m_strArchiveName);
+      break;
+    }
     if (found == textfmt::kHeaderDamaged) {
       // Nothing can be written of a file whose header is gone; the others still are.
       Log(kLogDamaged, m_strArchiveName);

@@ -241,6 +241,26 @@ TEST_F(TextDecoderReaderTest, DamagedUueAndXxeSectionsAreLoggedNeverDroppedOrCut
   }
 }
 
+// A text handed to a decoder that holds nothing it reads (bare Base64 lines carry no
+// name to write them under) is a failed run, never an empty success.
+TEST_F(TextDecoderReaderTest, ATextWithNothingToDecodeIsLoggedAsDamaged) {
+  const std::string bare = bftest::ReadFileBytes(bftest::FixturePath("base64/sample_lzh.b64"));
+  const std::string prose = "Dear reader,\r\nnothing is attached.\r\n";
+  for (const Kind kind : kAllKinds) {
+    for (const std::string& text : {bare, prose}) {
+      SCOPED_TRACE(std::string(kKindNames[kind]) + " " + text.substr(0, 12));
+      fs::remove_all(OutPath(""));
+      m_settings.m_strErrorLog = "";
+      m_settings.m_bErrorLogged = 0;
+      WriteText("plain.b64", text);
+      ExtractAll(kind, "plain.b64");
+      EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+      EXPECT_EQ(Log(), "[書庫破損]->plain.b64\r\n");
+      EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+    }
+  }
+}
+
 TEST_F(TextDecoderReaderTest, StopRemovesThePartialFileAndEndsTheRun) {
   // The stop is pressed while the rename box is open, the one question asked with the
   // progress window running; the file it renames is then the one being decoded.
