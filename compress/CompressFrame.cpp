@@ -247,6 +247,32 @@ HANDLE OpenSource(const CString& strPath) {
                       FILE_FLAG_SEQUENTIAL_SCAN, NULL);
 }
 
+namespace {
+
+CSourceReader::PFN_SIZED g_pfnSized = NULL;
+void* g_pSizedContext = NULL;
+
+}  // namespace
+
+CSourceReader::CSourceReader(HANDLE hSource) : m_hSource(hSource) {
+  LARGE_INTEGER size{};
+  m_bSized = ::GetFileSizeEx(hSource, &size);
+  m_nSize = m_bSized ? static_cast<ULONGLONG>(size.QuadPart) : 0;
+  if (g_pfnSized && m_bSized) g_pfnSized(g_pSizedContext, m_nSize);
+}
+
+BOOL CSourceReader::Read(void* pBuffer, DWORD nLength, DWORD* pnRead) {
+  *pnRead = 0;
+  if (!::ReadFile(m_hSource, pBuffer, nLength, pnRead, NULL)) return FALSE;
+  m_nDone += *pnRead;
+  return *pnRead > 0 || nLength == 0 || m_nDone >= m_nSize;
+}
+
+void CSourceReader::SetSizedHook(PFN_SIZED pfnHook, void* pContext) {
+  g_pfnSized = pfnHook;
+  g_pSizedContext = pContext;
+}
+
 BOOL SourceSize(const CString& strPath, ULONGLONG* pnSize) {
   HANDLE hSource = OpenSource(strPath);
   if (hSource == INVALID_HANDLE_VALUE) return FALSE;

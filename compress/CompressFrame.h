@@ -134,6 +134,34 @@ HANDLE OpenSource(const CString& strPath);
 // or sized.
 BOOL SourceSize(const CString& strPath, ULONGLONG* pnSize);
 
+// A source as an entry reads it: the size it had when the entry began to read it,
+// and the bytes read since. A source that ends before that size shrank while it was
+// read, and that is a failed read: never a shorter entry that passes for the file. A
+// source that grows gives what it holds, or (a writer that stores the size first)
+// what its size was.
+class CSourceReader {
+public:
+  // Takes the source's size now; IsSized is FALSE when it cannot be taken.
+  explicit CSourceReader(HANDLE hSource);
+  BOOL IsSized() const { return m_bSized; }
+  ULONGLONG Size() const { return m_nSize; }
+  ULONGLONG Done() const { return m_nDone; }
+  // Reads up to nLength bytes: FALSE when the read fails, or when the source ends
+  // (*pnRead 0) short of its size.
+  BOOL Read(void* pBuffer, DWORD nLength, DWORD* pnRead);
+
+  // Called with each size taken, on the reading thread: a test shrinks the source
+  // there, as another program could between the size and the reading.
+  typedef void (*PFN_SIZED)(void* pContext, ULONGLONG nSize);
+  static void SetSizedHook(PFN_SIZED pfnHook, void* pContext);
+
+private:
+  HANDLE m_hSource;
+  BOOL m_bSized = FALSE;
+  ULONGLONG m_nSize = 0;
+  ULONGLONG m_nDone = 0;
+};
+
 // A name ending with '/' is a folder the folder sources list: it has no bytes.
 BOOL IsFolderName(const CString& strName);
 

@@ -49,10 +49,10 @@ void CWriterRun::SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lp
   m_pProgress->SetFileText(m_pUtil->GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
 }
 
-EntryOutcome CWriterRun::ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
+EntryOutcome CWriterRun::ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
   *pnRead = 0;
   if (CProgressDlg::IsStopRequested()) return kEntryStopped;
-  if (!::ReadFile(hSource, pBuffer, nLength, pnRead, NULL)) return kSourceUnread;
+  if (!source.Read(pBuffer, nLength, pnRead)) return kSourceUnread;
   m_pProgress->Consume(*pnRead);
   return kEntryWritten;
 }

@@ -163,8 +163,9 @@ public:
   void SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const;
 
   // Reads the next part of a source into pBuffer, counting it in the progress:
-  // kEntryWritten with *pnRead (0 at the end), kEntryStopped or kSourceUnread.
-  EntryOutcome ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength, DWORD* pnRead) const;
+  // kEntryWritten with *pnRead (0 at the end), kEntryStopped, or kSourceUnread (also
+  // for a source that ends short of the size it had when its entry began).
+  EntryOutcome ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const;
 
 private:
   CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount, CFileUtil& util,

@@ -341,11 +341,14 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
         break;
       case kEntryUnsafe:
         AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
-        [[fallthrough]];
+        SkipData(TRUE);
+        return kEntrySkipped;
       case kEntrySkip:
+        AppendErrorLog(kLogSameNameSkipped + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;
       case kEntryCancel:
+        AppendErrorLog(kLogSameNameCancelled + m_entry.strName + "\r\n");
         return kRunEnds;
     }
   }

@@ -24,6 +24,8 @@ const char* const kLogUnsafePath = "[不正なﾊﾟｽ]->";
 const char* const kLogDamaged = "[書庫破損]->";
 const char* const kLogWriteFailed = "[書き込みｴﾗｰ]->";
 const char* const kLogNameTooLong = "[ﾊﾟｽが長すぎます]->";
+const char* const kLogSameNameSkipped = "[同名ﾌｧｲﾙのため未作成]->";
+const char* const kLogSameNameCancelled = "[同名ﾌｧｲﾙのため中止]->";
 
 namespace {
 

@@ -32,6 +32,12 @@ extern const char* const kLogDamaged;
 extern const char* const kLogWriteFailed;
 // An entry whose path is beyond the system's limits for names (FitsSystemLimits).
 extern const char* const kLogNameTooLong;
+// An entry not written because a file of its name stands there: the same-name
+// question was answered with a skip (or "skip all" holds), or with a cancel, which
+// ends the run there. A skipped entry is not a success, even when nobody was there to
+// answer.
+extern const char* const kLogSameNameSkipped;
+extern const char* const kLogSameNameCancelled;
 
 // One extracted file while it is written. A file that does not end well is
 // removed, so that nothing half-written is left behind.

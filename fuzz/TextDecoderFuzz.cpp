@@ -24,7 +24,8 @@ private:
 
 void Walk(textfmt::CTextFormat& format, const char* pBegin, const char* pEnd) {
   format.SetView(pBegin, pEnd);
-  while (format.FindNext() == textfmt::kFound) {
+  for (textfmt::FindResult found; (found = format.FindNext()) == textfmt::kFound || found == textfmt::kHeaderDamaged;) {
+    if (found == textfmt::kHeaderDamaged) continue;
     format.DecodedSize();
     format.DataSpan();
     CNullSink sink;

@@ -67,6 +67,13 @@ std::string Unfold(const char* p, const char* pEnd) {
 
 std::string Utf8FromRaw(const std::string& strRaw) { return bfwin::NameFromArchive(strRaw, false); }
 
+const char kEndLine[] = "====";
+
+// Whether a line of exactly four '=' starts at p.
+bool IsEndLine(const char* pBase, const char* p, const char* pEnd) {
+  return text::IsLineStart(pBase, p) && text::LineEnd(p, pEnd) - p == sizeof(kEndLine) - 1;
+}
+
 }  // namespace
 
 namespace {
@@ -87,6 +94,7 @@ const Base64Values kBase64Values;
 int Base64Value(unsigned char c) { return kBase64Values.values[c]; }
 
 void CBase64Format::OnRewind() {
+  m_pEndsFrom = m_pBase;
   m_nPartKind = kNone;
   m_bBoundaryExpected = false;
   m_bMultipartSeen = false;
@@ -156,10 +164,12 @@ FindResult CBase64Format::FindNext() {
   m_strName.clear();
   const char* pBegin = m_beginCache.Get(m_pCursor, [this](const char* p) { return FindBeginSection(p); });
   const char* pMime = m_mimeCache.Get(m_pCursor, [this](const char* p) { return FindMimePart(p); });
-  if (!pBegin && !pMime) return kNoMore;
+  if (!pBegin && !pMime) return m_pEndsFrom < m_pEnd && PassesUnfoundSection(m_pEnd) ? kHeaderDamaged : kNoMore;
   // Whichever header comes first in the text is the next part.
+  const bool bBegin = pBegin && (!pMime || pBegin < pMime);
+  if (PassesUnfoundSection(bBegin ? pBegin : pMime)) return kHeaderDamaged;
   Header header;
-  if (pBegin && (!pMime || pBegin < pMime)) {
+  if (bBegin) {
     ReadBeginSection(pBegin, header);
     m_nPartKind = kBeginBase64;
     m_bBoundaryExpected = false;
@@ -171,7 +181,73 @@ FindResult CBase64Format::FindNext() {
   m_nKindsFound |= m_nPartKind == kBeginBase64 ? 1u : 2u;
   m_strName = header.strName;
   m_pCursor = header.pData;
+  // A section owns the first end line behind its data, however short the data.
+  m_pEndsFrom = m_pCursor;
+  if (m_nPartKind == kBeginBase64) {
+    const char* p = FindAhead(m_pCursor, kEndLine);
+    while (p && !IsEndLine(m_pBase, p, m_pEnd)) p = FindAhead(p + 1, kEndLine);
+    m_pEndsFrom = p ? p + sizeof(kEndLine) - 1 : m_pEnd;
+  }
   return kFound;
+}
+
+bool CBase64Format::PassesUnfoundSection(const char* pHeader) {
+  const bool bUnfound = HasEndIn(m_pEndsFrom, pHeader);
+  m_pEndsFrom = pHeader;
+  return bUnfound;
+}
+
+namespace {
+
+// The length of the line [p, pLineEnd) when it reads as a line of Base64 data: groups
+// of four alphabet characters, the last group perhaps padded; else 0.
+ptrdiff_t DataLineLength(const char* p, const char* pLineEnd, bool* pbMarked) {
+  const ptrdiff_t nLength = pLineEnd - p;
+  if (nLength == 0 || nLength % 4 != 0) return 0;
+  const char* pPad = pLineEnd;
+  while (pPad > p && pLineEnd - pPad < 2 && pPad[-1] == '=') --pPad;
+  for (const char* q = p; q < pPad; ++q) {
+    const unsigned char c = static_cast<unsigned char>(*q);
+    if (Base64Value(c) < 0) return 0;
+    if (Base64Value(c) >= 52) *pbMarked = true;  // a digit, '+' or '/'
+  }
+  if (pPad < pLineEnd) *pbMarked = true;
+  return nLength;
+}
+
+// The start of the line before the one that starts at p (p is not the text's start).
+const char* LineBefore(const char* pBase, const char* p, const char** ppLineEnd) {
+  const char* q = p;
+  if (q > pBase && q[-1] == '\n') --q;
+  if (q > pBase && q[-1] == '\r') --q;
+  *ppLineEnd = q;
+  while (q > pBase && q[-1] != '\n' && q[-1] != '\r') --q;
+  return q;
+}
+
+}  // namespace
+
+bool CBase64Format::HasEndIn(const char* pFrom, const char* pTo) {
+  for (const char* p = FindAhead(pFrom, kEndLine); p && p < pTo; p = FindAhead(p + 1, kEndLine)) {
+    if (p == m_pBase || !IsEndLine(m_pBase, p, m_pEnd)) continue;
+    // Behind lines of data: one long line, or one that could not be a word of prose
+    // underlined.
+    const char* pLastEnd;
+    const char* pLast = LineBefore(m_pBase, p, &pLastEnd);
+    bool bMarked = false;
+    const ptrdiff_t nLast = DataLineLength(pLast, pLastEnd, &bMarked);
+    if (nLast == 0 || pLast < pFrom) continue;
+    bool bLong = false;
+    if (pLast > m_pBase && pLast > pFrom) {
+      const char* pBeforeEnd;
+      const char* pBefore = LineBefore(m_pBase, pLast, &pBeforeEnd);
+      bool bPadded = false;
+      const ptrdiff_t nBefore = pBefore >= pFrom ? DataLineLength(pBefore, pBeforeEnd, &bPadded) : 0;
+      bLong = nBefore >= 40 && nBefore >= nLast && pBeforeEnd[-1] != '=';
+    }
+    if (bLong || (nLast >= 16 && bMarked)) return true;
+  }
+  return false;
 }
 
 DataEnd CBase64Format::Decode(CByteSink& sink) {

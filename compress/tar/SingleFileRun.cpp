@@ -24,11 +24,11 @@ Outcome CheckWritten(const CStreamOutput& output, BOOL bWritten) {
   return output.OutputSize() > kLimit2GB ? kTooLarge : kWritten;
 }
 
-Outcome Copy(HANDLE hSource, CStreamOutput& output, std::vector<BYTE>& buffer, CRunProgress& progress) {
+Outcome Copy(CSourceReader& source, CStreamOutput& output, std::vector<BYTE>& buffer, CRunProgress& progress) {
   for (;;) {
     if (CProgressDlg::IsStopRequested()) return kStopped;
     DWORD nRead = 0;
-    if (!::ReadFile(hSource, buffer.data(), kReadSize, &nRead, NULL)) return kSourceUnread;
+    if (!source.Read(buffer.data(), kReadSize, &nRead)) return kSourceUnread;
     if (nRead == 0) return kWritten;
     const Outcome outcome = CheckWritten(output, output.Write(buffer.data(), nRead));
     if (outcome != kWritten) return outcome;
@@ -54,13 +54,17 @@ void CompressEachFileTo(const SingleFileFormat& format, CAppSettings* pSettings,
     const CString strPath = SourcePath(pSettings, pNames[i]);
     const CString strFileName = util.GetFileName(pNames[i]);
     HANDLE hSource = OpenSource(strPath);
-    LARGE_INTEGER size{};
-    if (hSource == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hSource, &size)) {
-      if (hSource != INVALID_HANDLE_VALUE) ::CloseHandle(hSource);
+    if (hSource == INVALID_HANDLE_VALUE) {
       Tell(kTextCannotOpen, TRUE);
       continue;
     }
-    if (static_cast<ULONGLONG>(size.QuadPart) > kLimit2GB) {
+    CSourceReader source(hSource);
+    if (!source.IsSized()) {
+      ::CloseHandle(hSource);
+      Tell(kTextCannotOpen, TRUE);
+      continue;
+    }
+    if (source.Size() > kLimit2GB) {
       ::CloseHandle(hSource);
       Tell(format.lpszTooLarge, TRUE);
       continue;
@@ -89,7 +93,7 @@ void CompressEachFileTo(const SingleFileFormat& format, CAppSettings* pSettings,
     }
     progress.SetCaption(format.lpszCaption + strBase + strExtension + kTextCreating);
     progress.SetFileText(strFileName, i + 1, bGzip ? (nLevel ? "Deflate" : "Store") : "");
-    Outcome outcome = Copy(hSource, output, buffer, progress);
+    Outcome outcome = Copy(source, output, buffer, progress);
     ::CloseHandle(hSource);
     // The gzip header carries the source's time, as the file had it.
     if (outcome == kWritten && !output.Finish(static_cast<DWORD>(UnixTimeOf(strPath)))) outcome = kWriteFailed;

@@ -205,14 +205,14 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   run.SetFileText(strEntryName, nIndex, "");
   HANDLE hSource = OpenSource(strSourcePath);
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(hSource, &size)) {
+  CSourceReader source(hSource);
+  if (!source.IsSized()) {
     ::CloseHandle(hSource);
     return kSourceUnopened;
   }
   // The header holds the length the file has now; a file that grows while it
   // is read gives that much of it.
-  const ULONGLONG nSize = static_cast<ULONGLONG>(size.QuadPart);
+  const ULONGLONG nSize = source.Size();
   if (nSize > kLimit1GB) {
     ::CloseHandle(hSource);
     return kEntryTooLarge;
@@ -222,13 +222,9 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (ULONGLONG nLeft = nSize; outcome == kEntryWritten && nLeft;) {
     DWORD nRead = 0;
-    outcome = run.ReadSource(hSource, m_buffer.data(), static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kReadSize)),
+    outcome = run.ReadSource(source, m_buffer.data(), static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kReadSize)),
                              &nRead);
     if (outcome != kEntryWritten) break;
-    if (nRead == 0) {
-      outcome = kSourceUnread;
-      break;
-    }
     nLeft -= nRead;
     outcome = CheckWritten(Write(m_buffer.data(), nRead));
   }

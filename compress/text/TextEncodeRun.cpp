@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
 #include "AppSettings.h"
@@ -44,16 +45,18 @@ struct Output {
 
 struct Source {
   HANDLE hFile = INVALID_HANDLE_VALUE;
+  std::unique_ptr<CSourceReader> pReader;
   ULONGLONG nSize = 0;
   ~Source() {
+    pReader.reset();
     if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
   }
   BOOL Open(const CString& strPath) {
     hFile = OpenSource(strPath);
-    LARGE_INTEGER size{};
-    if (hFile == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hFile, &size)) return FALSE;
-    nSize = static_cast<ULONGLONG>(size.QuadPart);
-    return TRUE;
+    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
+    pReader.reset(new CSourceReader(hFile));
+    nSize = pReader->Size();
+    return pReader->IsSized();
   }
 };
 
@@ -71,7 +74,7 @@ Outcome EncodeSection(CSectionCodec& codec, Source& source, const std::string& s
     }
     const DWORD nWant = nLeft < kReadSize ? static_cast<DWORD>(nLeft) : kReadSize;
     DWORD nRead = 0;
-    if (!::ReadFile(source.hFile, out.buffer.data(), nWant, &nRead, NULL) || nRead == 0) {
+    if (!source.pReader->Read(out.buffer.data(), nWant, &nRead) || nRead == 0) {
       outcome = kSourceUnread;
       break;
     }

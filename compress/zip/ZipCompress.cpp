@@ -82,9 +82,10 @@ BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
   std::vector<BYTE> buffer(kReadSize);
   uLong nCrc = crc32(0, Z_NULL, 0);
   BOOL bRead = TRUE;
+  CSourceReader source(hFile);
   for (;;) {
     DWORD nRead = 0;
-    if (!::ReadFile(hFile, buffer.data(), kReadSize, &nRead, NULL) || CProgressDlg::IsStopRequested()) {
+    if (!source.Read(buffer.data(), kReadSize, &nRead) || CProgressDlg::IsStopRequested()) {
       bRead = FALSE;
       break;
     }
@@ -125,6 +126,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
 
   HANDLE hSource = OpenSource(strSourcePath);
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
+  CSourceReader source(hSource);
   m_nHeaderCrc = 0;
   if (m_bEncrypt && !EncryptedCrcOf(strSourcePath, &m_nHeaderCrc)) {
     ::CloseHandle(hSource);
@@ -143,7 +145,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (;;) {
     DWORD nRead = 0;
-    outcome = run.ReadSource(hSource, m_buffer.data(), kReadSize, &nRead);
+    outcome = run.ReadSource(source, m_buffer.data(), kReadSize, &nRead);
     if (outcome != kEntryWritten || nRead == 0) break;
     nSize += nRead;
     // A source that grew past the limit while it was read.

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "CompressFrame.h"
+
 namespace {
 
 constexpr DWORD kReadPiece = 1u << 20;
@@ -90,7 +92,9 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
     return;
   }
   // Read to the end, whatever the size was when the file was listed: the entry
-  // holds what the file holds now, as a streamed entry would.
+  // holds what the file holds now, as a streamed entry would; a file that shrinks
+  // while it is read is a failed read.
+  writer::CSourceReader reader(hFile);
   ZipBytes source(static_cast<size_t>(std::min(job.nExpectedSize, nMaxEntrySize)) + 1);
   size_t nFill = 0;
   result.status = CZipPacker::kPacked;
@@ -104,7 +108,7 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
     }
     DWORD nRead = 0;
     const DWORD nWant = static_cast<DWORD>(std::min<size_t>(source.size() - nFill, kReadPiece));
-    if (!::ReadFile(hFile, source.data() + nFill, nWant, &nRead, NULL)) {
+    if (!reader.Read(source.data() + nFill, nWant, &nRead)) {
       result.status = CZipPacker::kCannotRead;
       break;
     }

@@ -149,10 +149,15 @@ BOOL CSingleFileReader::ChooseOutput(const CString& strBase, const CString& strO
       return FALSE;
     }
     // A skip ends this file's run alone: the rest of the batch goes on.
-    if (bAsk && nLook == 0 &&
-        AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll, bSelected ? NULL : m_pCancelAll,
-                    NULL) != kSameNameWrite)
-      return FALSE;
+    if (bAsk && nLook == 0) {
+      const SameNameAction action = AskSameName(strFolder, strName, strPath, m_pOverwriteAll, m_pSkipAll,
+                                                bSelected ? NULL : m_pCancelAll, NULL);
+      if (action != kSameNameWrite) {
+        AppendErrorLog((action == kSameNameSkip ? kLogSameNameSkipped : kLogSameNameCancelled) + m_strEntryName +
+                       "\r\n");
+        return FALSE;
+      }
+    }
   }
   return TRUE;
 }

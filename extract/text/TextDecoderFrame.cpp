@@ -163,8 +163,8 @@ int CTextDecoderFrame::CountEntries() {
   int nCount = 0;
   m_format.Rewind();
   m_format.SetSearchByCopy(true);
-  while (m_format.FindNext() == textfmt::kFound)
-    if (!PlainOutputName(m_format.Name().c_str()).IsEmpty()) ++nCount;
+  for (textfmt::FindResult found; (found = m_format.FindNext()) == textfmt::kFound || found == textfmt::kHeaderDamaged;)
+    if (found == textfmt::kFound && !PlainOutputName(m_format.Name().c_str()).IsEmpty()) ++nCount;
   m_format.SetSearchByCopy(false);
   m_format.Rewind();
   return nCount;
@@ -250,6 +250,17 @@ void CTextDecoderFrame::ExtractAll(CAppSettings* pSettings, const CString& strAr
   for (int n = 1;; ++n) {
     const textfmt::FindResult found = m_format.FindNext();
     CountProgress();
+    if (found == textfmt::kNoMore && n == 1) {
+      // A text with nothing this decoder reads (bare Base64 lines among them: no name
+      // to write them under) is no success.
+      Log(kLogDamaged, m_strArchiveName);
+      break;
+    }
+    if (found == textfmt::kHeaderDamaged) {
+      // Nothing can be written of a file whose header is gone; the others still are.
+      Log(kLogDamaged, m_strArchiveName);
+      continue;
+    }
     if (found != textfmt::kFound) {
       LogHeaderFailure(found);
       break;
@@ -278,7 +289,10 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
 
   // The chosen files are met in the order of the text, each name after the previous.
   m_nTotal = 0;
-  for (int i = 0; i < nEntryCount && m_format.FindNext() == textfmt::kFound;) {
+  for (int i = 0; i < nEntryCount;) {
+    const textfmt::FindResult found = m_format.FindNext();
+    if (found == textfmt::kHeaderDamaged) continue;
+    if (found != textfmt::kFound) break;
     if (CString(m_format.Name().c_str()) != pEntryNames[i]) continue;
     m_nTotal += m_format.DataSpan();
     ++i;
@@ -302,6 +316,7 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
   BOOL bEnded = FALSE;
   for (int i = 0; i < nEntryCount;) {
     const textfmt::FindResult found = m_format.FindNext();
+    if (found == textfmt::kHeaderDamaged) continue;
     if (found != textfmt::kFound) {
       LogHeaderFailure(found);
       break;
@@ -357,10 +372,12 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
         break;
       case kEntryUnsafe:
         Log(kLogUnsafePath, strEntry);
-        [[fallthrough]];
+        return kEntrySkipped;
       case kEntrySkip:
+        Log(kLogSameNameSkipped, strEntry);
         return kEntrySkipped;
       case kEntryCancel:
+        Log(kLogSameNameCancelled, strEntry);
         return kRunEnds;
     }
   }
@@ -404,7 +421,8 @@ CTextDecoderFrame::EntryEnd CTextDecoderFrame::WriteEntry(int nNumber, BOOL bAsk
 BOOL CTextDecoderFrame::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
   if (!OpenInput(lpszPath, kOpenFailedListing, FALSE)) return FALSE;
   listing.nTotalPacked = m_nLength;
-  while (m_format.FindNext() == textfmt::kFound) {
+  for (textfmt::FindResult found; (found = m_format.FindNext()) == textfmt::kFound || found == textfmt::kHeaderDamaged;) {
+    if (found == textfmt::kHeaderDamaged) continue;
     TextListing::Entry entry;
     entry.strName = "f" + CString(m_format.Name().c_str());
     entry.nSize = m_format.DecodedSize();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "FormatSignatures.h"
 #include "win/text.h"
 
 namespace zipfmt {
@@ -38,12 +39,13 @@ bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_
 
 bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   if (header.nMethod <= kMethodDeflate64 && header.nMethod != 7) return false;
-  if (nNameBytes == 0 || (header.nVersion & 0xFF) > 63) return false;
+  if (nNameBytes == 0 || (header.nVersion & 0xFF) > signature::kMaxZipVersion) return false;
   return memchr(pName, 0, nNameBytes) == nullptr;
 }
 
 bool IsNulNamedHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
-  if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > 63) return false;
+  if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > signature::kMaxZipVersion)
+    return false;
   return nNameBytes > 1 && pName[0] != 0 && memchr(pName, 0, nNameBytes) != NULL;
 }
 
@@ -99,6 +101,30 @@ bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsign
     i += 4 + nLength;
   }
   return false;
+}
+
+NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra,
+                        size_t nExtraBytes) {
+  NameFields fields;
+  fields.strBytes.assign(reinterpret_cast<const char*>(pName), nNameBytes);
+  fields.bUtf8 = (nFlags & kFlagUtf8) != 0;
+  LocalHeader header;
+  header.nFlags = nFlags;
+  fields.strName = EntryName(header, pName, nNameBytes);
+  for (size_t i = 0; i + 4 <= nExtraBytes;) {
+    const size_t nLength = Le16(pExtra + i + 2);
+    if (Le16(pExtra + i) == 0x7075) fields.bUnicodePath = true;
+    if (nLength > nExtraBytes - i - 4) break;
+    i += 4 + nLength;
+  }
+  std::string strUnicodeName;
+  if (UnicodePathName(pName, nNameBytes, pExtra, nExtraBytes, &strUnicodeName)) fields.strName = strUnicodeName;
+  return fields;
+}
+
+bool NamesDisagree(const NameFields& a, const NameFields& b) {
+  if (a.strBytes != b.strBytes || a.bUtf8 != b.bUtf8) return true;
+  return a.bUnicodePath && b.bUnicodePath && a.strName != b.strName;
 }
 
 bool IsForeignEncryption(const LocalHeader& header) {

@@ -138,6 +138,36 @@ TYPED_TEST(ArchiveReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   EXPECT_EQ(this->Messages(), std::vector<std::string>{kReaderWriteFailed});
 }
 
+TYPED_TEST(ArchiveReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogged) {
+  // Nobody answers the question (a run without a screen): it is cancelled, which ends
+  // the run at that entry. "Skip all" from an earlier archive passes over it.
+  this->m_script.CancelUnscriptedDialogs();
+  const std::vector<TestFile> files = {{"a.txt", "new a"}, {"b.txt", "new b"}};
+  const struct {
+    bool skipAll;
+    std::set<std::string> files;
+    const char* log;
+  } cases[] = {
+      {false, {"same/", "same/a.txt"}, "[同名ﾌｧｲﾙのため中止]->a.txt\r\n"},
+      {true, {"same/", "same/a.txt", "same/b.txt"}, "[同名ﾌｧｲﾙのため未作成]->a.txt\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skipAll);
+    std::filesystem::remove_all(this->OutPath(""));
+    bftest::WriteFileBytes(this->OutPath("same/a.txt"), "old a");
+    this->m_settings.m_strErrorLog = "";
+    this->m_settings.m_bErrorLogged = 0;
+    this->m_job.SkipAll = c.skipAll;
+    this->m_job.CancelAll = 0;
+    this->Extract("same", files);
+    EXPECT_EQ(this->FilesUnder(this->OutPath("")), c.files);
+    EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("same/a.txt")), "old a");
+    EXPECT_EQ(this->Log(), c.log);
+    EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
+    EXPECT_EQ(this->m_job.CancelAll.load(), c.skipAll ? 0 : 1);
+  }
+}
+
 // A folder's time is the one the archive keeps for it, also when files were written
 // into it after its entry. Every form gives its entries one time, which the file
 // written last bears too.

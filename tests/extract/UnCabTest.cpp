@@ -148,7 +148,7 @@ TEST_F(UnCabTest, CancellingAtASameNameQuestionEndsTheWalkMidway) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mszip2.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("lzx1.txt")));
   EXPECT_FALSE(fs::exists(OutPath("lzx2.txt")));
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->mszip2.txt\r\n");
 }
 
 TEST_F(UnCabTest, ACabinetOfAGigabyteOrMoreIsRefused) {
