@@ -261,6 +261,9 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
     }
   }
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
+  // A chosen entry the walk never met is gone from the archive (it changed since it
+  // was listed, or its walk broke off): it was not written either.
+  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(pSettings, pEntryNames + i, nEntryCount - i);
   SetFolderTimes();
   EndRun();
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;

@@ -391,6 +391,11 @@ void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLi
   *pErrorLog += strLine;
 }
 
+void LogChosenNotMet(CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount) {
+  for (int i = 0; i < nEntryCount; ++i)
+    AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog, kLogDamaged + pEntryNames[i] + "\r\n");
+}
+
 void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
                         const CString& strWorkFolder, const CStringArray& written) {
   HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;

@@ -208,6 +208,9 @@ private:
 };
 
 void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine);
+// The damage line for each chosen entry that a chosen-entry run never met in the
+// archive: one that is gone since the listing was taken was not written.
+void LogChosenNotMet(CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount);
 
 // After a chosen-entry run: opens the result folder (into the output folder, when the
 // settings ask for it) or each written entry of the work folder with the program the

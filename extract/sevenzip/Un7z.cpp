@@ -20,6 +20,12 @@ CString ProgramEntryName(const CString& strEntry) {
   return str;
 }
 
+// Whether the program extracting the chosen name takes the entry: the name itself,
+// or anything inside it when it names a folder.
+BOOL TakesEntry(const CString& strChosen, const CString& strEntry) {
+  return strEntry == strChosen || strEntry.Left(strChosen.GetLength() + 1) == strChosen + "\\";
+}
+
 }  // namespace
 
 CUn7z::CUn7z() {}
@@ -103,7 +109,7 @@ BOOL CUn7z::RefuseUnsafeEntries(const SevenZipListing& listing, const CString& s
   for (const SevenZipListing::Entry& entry : listing.entries) {
     BOOL bExtracted = pChosen == NULL;
     for (int i = 0; i < nChosen && !bExtracted; ++i)
-      bExtracted = entry.strName == pChosen[i] || entry.strName.Left(pChosen[i].GetLength() + 1) == pChosen[i] + "\\";
+      bExtracted = TakesEntry(pChosen[i], entry.strName);
     if (!bExtracted) continue;
     ++nLooked;
     if (IsSafeEntryPath(entry.strName) && !PathCrossesLink(strOutputFolder, strBase + EntryPathOnDisk(entry.strName)))
@@ -163,6 +169,19 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
     m_strResultFolder = "";
     return 0;
   }
+  // The archive may have changed since it was listed: a chosen name it no longer
+  // holds is not written, and the program would pass over it without a word.
+  CStringArray missing;
+  for (int i = 0; i < nEntryCount; ++i) {
+    if (pEntryNames[i].FindOneOf("*?") >= 0) continue;  // refused as unsafe below
+    BOOL bHeld = FALSE;
+    for (size_t k = 0; k < listing.entries.size() && !bHeld; ++k)
+      bHeld = TakesEntry(pEntryNames[i], listing.entries[k].strName);
+    if (!bHeld) {
+      missing.Add(pEntryNames[i]);
+      LogChosenNotMet(pSettings, &pEntryNames[i], 1);
+    }
+  }
   const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
   const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "\\");
   const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
@@ -177,6 +196,7 @@ int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nE
     m_strResultFolder = "";
     return 0;
   }
+  refused.Append(missing);
   CStringArray args;
   if (!ExtractArguments(strPath, strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args, &refused)) {
     for (int i = 0; i < nEntryCount; ++i)

@@ -35,13 +35,28 @@ void CSingleFileReader::ExtractAll(CAppSettings* pSettings, CString strArchiveNa
   Run(strArchiveName, nCount, nIndex);
 }
 
-int CSingleFileReader::ExtractSelected(CAppSettings* pSettings, CString*, int, CString strArchiveName,
-                                       short nOpenMode) {
+int CSingleFileReader::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
+                                       CString strArchiveName, short nOpenMode) {
   m_pSettings = pSettings;
   m_nRunMode = kRunSelected;
   m_nOpenMode = nOpenMode;
+  m_pChosen = pEntryNames;
+  m_nChosen = nEntryCount;
   Run(strArchiveName, 1, 0);
+  m_pChosen = NULL;
+  m_nChosen = 0;
   return 0;
+}
+
+BOOL CSingleFileReader::HoldsChosenEntry() {
+  // The file may have been replaced since it was listed: a chosen name that is not
+  // its one entry's any more is not written.
+  BOOL bHeld = m_nChosen == 0;
+  for (int i = 0; i < m_nChosen; ++i) {
+    if (m_pChosen[i] == m_strEntryName) bHeld = TRUE;
+    else LogChosenNotMet(m_pSettings, &m_pChosen[i], 1);
+  }
+  return bHeld;
 }
 
 size_t CSingleFileReader::ReadInput(std::unique_ptr<CDecodeStream>& pStream, unsigned char* pBuffer,
@@ -79,8 +94,9 @@ void CSingleFileReader::Run(const CString& strArchiveName, int nCount, int nInde
     AfxMessageBox(m_texts.pszLimitMessage, MB_OK);
     return;
   }
-  if (!ReadHeader(strArchiveName)) {
+  if (!ReadHeader(strArchiveName) || (bSelected && !HoldsChosenEntry())) {
     m_input.Close();
+    m_strResultFolder = "";
     return;
   }
 

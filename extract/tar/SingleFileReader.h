@@ -56,6 +56,8 @@ protected:
 private:
   size_t ReadInput(std::unique_ptr<CDecodeStream>& pStream, unsigned char* pBuffer, size_t nLength);
   void Run(const CString& strArchiveName, int nCount, int nIndex);
+  // Whether a chosen-entry run's names take the file's entry; logs those that do not.
+  BOOL HoldsChosenEntry();
   // The output file's path and name, after the folder, link and same-name checks;
   // FALSE when the run ends there.
   BOOL ChooseOutput(const CString& strBase, const CString& strOutputFolder, BOOL bAsk, BOOL bSelected,
@@ -72,6 +74,8 @@ private:
   ULONGLONG m_nLastPos;
   short m_nRunMode;  // 2 a whole-archive run, 1 a chosen-entry run
   short m_nOpenMode;
+  const CString* m_pChosen = NULL;  // a chosen-entry run's names
+  int m_nChosen = 0;
   CEntryOutput m_output;
   unsigned char* m_pBuffer;
 };

@@ -314,7 +314,8 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
   // Only what was written is opened afterwards.
   CStringArray written;
   BOOL bEnded = FALSE;
-  for (int i = 0; i < nEntryCount;) {
+  int i = 0;
+  while (i < nEntryCount) {
     const textfmt::FindResult found = m_format.FindNext();
     if (found == textfmt::kHeaderDamaged) continue;
     if (found != textfmt::kFound) {
@@ -333,6 +334,8 @@ void CTextDecoderFrame::ExtractSelected(CAppSettings* pSettings, CString* pEntry
     }
     if (end == kEntryDone) written.Add(strWritten);
   }
+  // A chosen file the text no longer holds (it changed since it was listed) was not written.
+  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(pSettings, pEntryNames + i, nEntryCount - i);
   EndRun();
   if (bEnded || CProgressDlg::IsStopRequested()) return;
 

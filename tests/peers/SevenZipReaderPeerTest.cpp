@@ -75,6 +75,20 @@ TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
+TEST_F(SevenZipReaderPeerTest, ChosenNamesAnArchiveReplacedSinceItsListingLacksAreLoggedAsDamage) {
+  // made.7z was listed; another archive without -dash.txt took its place.
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("src")) + " && 7zz d -bd ../made.7z -- -dash.txt >/dev/null"), 0);
+  CAppSettings settings;
+  Prepare(settings);
+  CUn7z reader;
+  CString names[] = {"-dash.txt", "a b.txt"};
+  reader.ExtractSelected(&settings, names, 2, "made.7z", 2);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), "blank in the name\n");
+  EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/-dash.txt")));
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "[書庫破損]->-dash.txt\r\n");
+  EXPECT_EQ(settings.m_bErrorLogged, 1);
+}
+
 TEST_F(SevenZipReaderPeerTest, DamagedAndEncryptedArchivesFailWithAMessage) {
   std::string bytes = bftest::ReadFileBytes(m_dir.PosixPath("made.7z"));
   bytes.resize(bytes.size() / 2);
