@@ -57,11 +57,6 @@ std::string FindProgram(const char* name) {
   return {};
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -158,21 +153,11 @@ class PresenterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(bftest::NeedTool("Xvfb"));
-    std::string xvfb = FindProgram("Xvfb");
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xwd").empty()) << "xwd (x11-apps) is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xclip").empty()) << "xclip is missing: run scripts/install-deps.sh";
-    int display = 97;
-    while (display < 200 && (Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-                             Exists("/tmp/.X" + std::to_string(display) + "-lock")))
-      ++display;
-    const std::string name = ":" + std::to_string(display);
-    m_xvfb = Spawn({xvfb, name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_GT(m_xvfb, 0) << "Xvfb did not start";
-    const auto deadline = Clock::now() + kPatience;
-    while (!Exists("/tmp/.X11-unix/X" + std::to_string(display)) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb " << name << " never listened";
+    std::string name;
+    ASSERT_TRUE(bftest::StartXvfb("1280x1024x24", &m_xvfb, &name));
     if (const char* h = getenv("BF_HEADLESS")) m_headless = h, m_hadHeadless = true;
     unsetenv("BF_HEADLESS");
     setenv("DISPLAY", name.c_str(), 1);
