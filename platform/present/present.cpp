@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -42,7 +43,14 @@ struct Shown {
   std::string title;       // the caption the desktop was given
   BYTE alpha = 255;        // the opacity the desktop was last given
   Uint32 placedAt = 0;     // when the desktop was last told where the window goes (SDL ticks)
+  // The desktop minimized or restored the window and the program has not yet
+  // handled the command that says so (SDL ticks of the change, 0 when none).
+  Uint32 desktopStateAt = 0;
 };
+
+// How long the program may take to follow the desktop's minimize or restore
+// before the layer's state wins again (a program that refused it).
+constexpr Uint32 kDesktopStatePatience = 5000;
 
 struct Presenter {
   std::thread thread;
@@ -188,11 +196,19 @@ void Sync(Presenter* p) {
     const int cx = r.right - r.left, cy = r.bottom - r.top;
     if (cx <= 0 || cy <= 0) continue;
     Shown s;
-    const bool minimized = IsIconic(it->hwnd);
+    bool minimized = IsIconic(it->hwnd);
     auto old = p->shown.find(it->hwnd);
     if (old != p->shown.end()) {
       s = old->second;
       p->shown.erase(old);
+      // Until the program has handled the desktop's change, its state is the
+      // one before: pushing that back would undo what the desktop just did.
+      if (s.desktopStateAt) {
+        if (minimized == s.minimized || SDL_GetTicks() - s.desktopStateAt > kDesktopStatePatience)
+          s.desktopStateAt = 0;
+        else
+          minimized = s.minimized;
+      }
       Minimize(s, minimized);
       if (minimized) {
         // Parked off the screen in the layer; the desktop keeps it where it was.
@@ -417,7 +433,10 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
       auto it = p->shown.find(hwnd);
       if (it == p->shown.end() || it->second.minimized == minimized) break;
       it->second.minimized = minimized;
-      if (!!IsIconic(hwnd) != minimized) PostMessage(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+      if (!!IsIconic(hwnd) != minimized) {
+        PostMessage(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+        it->second.desktopStateAt = std::max<Uint32>(SDL_GetTicks(), 1);
+      }
       break;
     }
     case SDL_WINDOWEVENT_EXPOSED: {

@@ -293,6 +293,24 @@ protected:
     std::string out;
     ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool get_num_desktops 2>/dev/null", &out) == 0; }))
         << "openbox never took the screen";
+    // Now and then openbox, just started, leaves a window that maps at that
+    // moment unmanaged, and the presenter would wait for its map for ever. A
+    // window of another program shows when openbox has settled; shown again,
+    // a window it left is managed.
+    ASSERT_FALSE(FindProgram("xmessage").empty()) << "xmessage (x11-utils) is missing: run scripts/install-deps.sh";
+    const pid_t probe = Spawn({"xmessage", "-title", "PresenterTestProbe", "probe"});
+    ASSERT_GT(probe, 0) << "xmessage did not start";
+    const auto shown = [&] { return RunStatus("xdotool search --onlyvisible --name '^PresenterTestProbe$'") == 0; };
+    bool managed = false;
+    for (int attempt = 0; attempt < 6 && !managed; ++attempt) {
+      const auto until = Clock::now() + std::chrono::seconds(10);
+      while (!(managed = shown()) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!managed)
+        RunStatus("xdotool search --name '^PresenterTestProbe$' windowunmap --sync windowmap --sync 2>/dev/null");
+    }
+    kill(probe, SIGTERM);
+    waitpid(probe, nullptr, 0);
+    ASSERT_TRUE(managed) << "openbox never managed a window";
   }
 
   void DragAndMinimize(bool windowManager);
