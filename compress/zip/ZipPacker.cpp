@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CompressFrame.h"
+#include "Crc32.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
 
   source.resize(nFill);
   result.nSize = nFill;
-  result.nCrc = libdeflate_crc32(0, source.data(), nFill);
+  result.nCrc = crc::Crc32(0, source.data(), nFill);
   if (job.nLevel == 0) {
     result.data.swap(source);
     return;
