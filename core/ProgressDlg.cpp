@@ -155,56 +155,12 @@ BOOL CProgressDlg::OnInitDialog() {
   return TRUE;
 }
 
-CString ProgressStats::FormatClock(ULONGLONG nSeconds) {
-  CString strClock;
-  strClock.Format("%02d:%02d:%02d", static_cast<int>(nSeconds / 3600 % 24), static_cast<int>(nSeconds / 60 % 60),
-                  static_cast<int>(nSeconds % 60));
-  return strClock;
-}
-
-void ProgressStats::Reset(ULONGLONG nTotalBytes) {
-  nTotal = nTotalBytes;
-  nOnePercent = nTotalBytes / 100;
-  nElapsed = 0;
-  nLastRemaining = nTotalBytes;
-  nDone = 0;
-  nMovingTicks = 0;
-  nAverage = 0;
-  nLastPercent = 0;
-}
-
-ProgressStats::Tick ProgressStats::OnTick(ULONGLONG nRemaining) {
-  Tick tick;
-  ++nElapsed;
-  tick.strElapsed = FormatClock(nElapsed);
-  if (nRemaining != nLastRemaining) {
-    ++nMovingTicks;
-    nDone += nLastRemaining - nRemaining;
-    nAverage = nDone / nMovingTicks;
-    // Fewer bytes than ticks give no average to divide by yet.
-    if (nAverage != 0) tick.strRemaining = FormatClock(nRemaining / nAverage);
-    nLastRemaining = nRemaining;
-  }
-  tick.nPercent = NewPercent(nRemaining);
-  return tick;
-}
-
-int ProgressStats::NewPercent(ULONGLONG nRemaining) {
-  const ULONGLONG nPercent = nOnePercent == 0 ? 0 : (nTotal - nRemaining) / nOnePercent;
-  if (nPercent > 100 || static_cast<int>(nPercent) == nLastPercent) return -1;
-  nLastPercent = static_cast<int>(nPercent);
-  return nLastPercent;
-}
-
 void CProgressDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent != kClockTimer) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
-  const ProgressStats::Tick tick = m_stats.OnTick(m_pRemaining->load());
-  SetDlgItemText(IDC_PROGRESS_ELAPSED, tick.strElapsed);
-  if (!tick.strRemaining.IsEmpty()) SetDlgItemText(IDC_PROGRESS_REMAINING, tick.strRemaining);
-  ShowPercent(tick.nPercent);
+  ShowPercent(m_stats.ShowTick(m_hWnd, IDC_PROGRESS_ELAPSED, IDC_PROGRESS_REMAINING, m_pRemaining->load()));
 }
 
 void CProgressDlg::ShowPercent(int nPercent) {

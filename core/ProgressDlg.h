@@ -20,6 +20,7 @@
 
 #include <atomic>
 
+#include "ProgressStats.h"
 #include "ShadeButton.h"
 #include "resource.h"
 
@@ -35,36 +36,6 @@ enum ProgressKind : short {
   kProgressExtract = 2, // readers
   kProgressDecode = 3,  // text decoders
   kProgressSplit = 4,   // split
-};
-
-// The window's once-a-second statistics, kept apart from the window so that each
-// tick's result can be checked on its own.
-struct ProgressStats {
-  // What one tick shows.
-  struct Tick {
-    CString strElapsed;    // the elapsed time, every tick
-    CString strRemaining;  // the remaining time; empty: the counter did not move, keep the text
-    int nPercent = -1;     // the new percentage; -1: unchanged, keep it
-  };
-
-  // The start: nothing done yet.
-  void Reset(ULONGLONG nTotalBytes);
-  Tick OnTick(ULONGLONG nRemaining);
-  // The percentage done when it differs from the one shown (and counts it as
-  // shown); -1 otherwise. The window looks between ticks too, so that a run
-  // of small files shows how far it got.
-  int NewPercent(ULONGLONG nRemaining);
-  // Seconds as a time of day, "%02d:%02d:%02d": the hours wrap at 24.
-  static CString FormatClock(ULONGLONG nSeconds);
-
-  ULONGLONG nTotal = 0;
-  ULONGLONG nOnePercent = 0;      // total / 100
-  DWORD nElapsed = 0;             // ticks (seconds) since the window showed
-  ULONGLONG nLastRemaining = 0;   // the counter at its last change
-  ULONGLONG nDone = 0;            // bytes done over the ticks in which the counter moved
-  DWORD nMovingTicks = 0;         // how many such ticks
-  ULONGLONG nAverage = 0;         // bytes per such tick
-  int nLastPercent = 0;           // the percentage shown
 };
 
 class CProgressDlg : public CDialog {

@@ -36,7 +36,7 @@ struct FolderArchive {
   LPCTSTR lpszExtension;
   short nJobCode;
 };
-const FolderArchive kFolderArchives[] = {
+const FolderArchive kFolderArchives[kFolderFormatCount] = {
     {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
     {".tar.bz2", kFormatTbz}, {".tar", kFormatTar}, {".rar", kFormatRar}, {".gca", kFormatGca},
     {".7z", kFormat7z},
@@ -194,15 +194,16 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     // command does.
     if (m_job.CancelAll) break;
     CFileType fileType;
-    const int nCode = fileType.IdentifyArchive(archivePaths[i], nHeadBytes);
-    if (nCode == FT_UNKNOWN) continue;
-    if (!JobDispatch::HasReader(static_cast<short>(nCode))) {
+    const ArchiveKind kind = ArchiveKindOfFileType(fileType.IdentifyArchive(archivePaths[i], nHeadBytes));
+    if (!kind) continue;
+    const short nCode = ExtractAllJob(kind);
+    if (!JobDispatch::HasReader(nCode)) {
       pSettings->m_bErrorLogged = 1;
       pSettings->m_strErrorLog += kUnreadFormatLine + archivePaths[i] + "\r\n";
       continue;
     }
     pSettings->m_strOutputFolder = outputFolders[i];
-    m_job.Start(static_cast<short>(nCode), pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
+    m_job.Start(nCode, pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
     WaitForJob();
     if (pSettings->m_bDragAndDropAfterOpen && !m_job.GetResultName().IsEmpty()) results.push_back(m_job.GetResultName());
   }
@@ -219,9 +220,9 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     // A whole drive has no name to give its archive.
     if (strOwnName.IsEmpty()) continue;
     const short nType = pSettings->m_nDragAndDropCompressType;
-    if (nType < 1 || nType > static_cast<short>(sizeof kFolderArchives / sizeof kFolderArchives[0])) continue;
+    if (nType < 1 || nType > kFolderFormatCount) continue;
     FolderArchive archive = kFolderArchives[nType - 1];
-    if (nType == 9 && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
+    if (nType == kFolder7z && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
 
     pSettings->CompressSource = 2;
     pSettings->m_strOutputName = strOwnName + archive.lpszExtension;

@@ -18,17 +18,9 @@ const char kSelectItems[] = "ファイルまたはフォルダを選択してく
 
 // The writer's job code for a folder-order type (the folder and two-pane
 // dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.
-short JobCodeOfFolderType(short nType) {
-  static const short kCodes[] = {kFormatZip, kFormatLzh, kFormatCab, kFormatTgz, kFormatTbz,
-                                 kFormatTar, kFormatRar, kFormatGca, kFormat7z};
-  return nType >= 1 && nType <= FOLDER_FORMAT_COUNT ? kCodes[nType - 1] : 0;
-}
+short JobCodeOfFolderType(short nType) { return FormatOfFolderType(nType); }
 
 short JobCodeOfFileType(short nType) { return nType >= 1 && nType <= FILE_FORMAT_COUNT ? nType : 0; }
-
-// GZ and BZ2 compress one file each and keep its whole name before their own
-// extension; the other writers put theirs in place of the name's.
-BOOL KeepsWholeName(short nJobCode) { return nJobCode == kFormatGzip || nJobCode == kFormatBzip2; }
 
 CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& strExt) {
   if (KeepsWholeName(nJobCode)) return strSource + strExt;

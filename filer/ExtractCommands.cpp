@@ -14,10 +14,11 @@
 
 namespace {
 
-// The reader job codes are the whole-archive codes the classifier gives, moved
-// to the chosen-entry and open-inside ranges.
-const short kChosenOffset = kJobExtractSelectedBase - kJobExtractAllBase;
-const short kOpenOffset = kJobOpenInsideBase - kJobExtractAllBase;
+// The kind the classifier reads an archive as, whose reader the job runs; 0 for
+// what is no archive.
+ArchiveKind ArchiveKindOf(const CString& strPath, int nHeadBytes) {
+  return ArchiveKindOfFileType(CFileType().IdentifyArchive(strPath, nHeadBytes));
+}
 
 void OpenFolderWindow(HWND hWnd, const CString& strFolder) {
   ::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
@@ -61,8 +62,8 @@ int CMainFilerDlg::ExtractSelectedArchives(BOOL bDialog, const CString& strFolde
       return strFolder;
     };
   cmd.jobCode = [&](int nJob) {
-    CFileType type;
-    return static_cast<short>(type.IdentifyArchive(m_strCurFolder + cmd.names[nJob], s.m_nFileTypeSize << 10));
+    const ArchiveKind kind = ArchiveKindOf(m_strCurFolder + cmd.names[nJob], s.m_nFileTypeSize << 10);
+    return kind ? ExtractAllJob(kind) : short{0};
   };
   cmd.openResults = [&](const CStringArray& results) {
     if (!s.m_bUnCompressAfterOpen) return;
@@ -92,9 +93,8 @@ int CMainFilerDlg::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) 
       return strFolder;
     };
   cmd.jobCode = [&](int) {
-    CFileType type;
-    const int nCode = type.IdentifyArchive(m_strCurFolder + m_strSelName, s.m_nFileTypeSize << 10);
-    return static_cast<short>(nCode == 0 ? 0 : nCode + kChosenOffset);
+    const ArchiveKind kind = ArchiveKindOf(m_strCurFolder + m_strSelName, s.m_nFileTypeSize << 10);
+    return kind ? ExtractSelectedJob(kind) : short{0};
   };
   cmd.strArchivePath = m_strSelName;
   return RunJobCommand(cmd);
@@ -107,9 +107,8 @@ int CMainFilerDlg::OpenChosenEntries(short nOpenWithChoice) {
   // The entries go to the work folder; the output folder stays the user's.
   cmd.destination = [] { return CString(theApp.m_szWorkFolder); };
   cmd.jobCode = [&](int) {
-    CFileType type;
-    const int nCode = type.IdentifyArchive(m_strCurFolder + m_strSelName, s.m_nFileTypeSize << 10);
-    return static_cast<short>(nCode == 0 ? 0 : nCode + kOpenOffset);
+    const ArchiveKind kind = ArchiveKindOf(m_strCurFolder + m_strSelName, s.m_nFileTypeSize << 10);
+    return kind ? OpenInsideJob(kind) : short{0};
   };
   cmd.strArchivePath = m_strSelName;
   cmd.nOpenWithChoice = nOpenWithChoice;

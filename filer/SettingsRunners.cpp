@@ -110,7 +110,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
     dlg.m_strArchiveName = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
   } else {
     const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
-    if (m_nCompressType == 7 || m_nCompressType == 8)
+    if (KeepsWholeName(m_nCompressType))
       dlg.m_strArchiveName = strFirstName + strExt;
     else if (!strExt.IsEmpty())
       dlg.m_strArchiveName = theApp.m_fileUtil.RemoveExtension(strFirstName) + strExt;

@@ -257,13 +257,14 @@ int CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
   return IsCrcList(p, n) ? FT_CRC_LIST : FT_UNKNOWN;
 }
 
-int CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
+FileTypeCode CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
-  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
-  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath)) return EmbeddedArchive(p, n);
+  if (int nCode = ArchiveChain(p, n, lpszPath)) return static_cast<FileTypeCode>(nCode);
+  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath))
+    return static_cast<FileTypeCode>(EmbeddedArchive(p, n));
   return FT_UNKNOWN;
 }
 

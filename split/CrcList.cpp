@@ -12,6 +12,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "Crc32.h"
 #include "CrcListFormat.h"
 
 namespace {
@@ -154,9 +155,9 @@ BOOL CCrcList::Crc16OfFile(HANDLE hFile, WORD* pnValue) {
 }
 
 BOOL CCrcList::Crc32OfFile(HANDLE hFile, DWORD* pnValue) {
-  uint32_t nCrc = crc::kCrc32Start;
-  const BOOL bDone = ChecksumOfFile(hFile, [&](const BYTE* p, DWORD n) { nCrc = crc::UpdateCrc32(nCrc, p, n); });
-  *pnValue = crc::FinishCrc32(nCrc);
+  uint32_t nCrc = 0;
+  const BOOL bDone = ChecksumOfFile(hFile, [&](const BYTE* p, DWORD n) { nCrc = crc::Crc32(nCrc, p, n); });
+  *pnValue = nCrc;
   return bDone;
 }
 

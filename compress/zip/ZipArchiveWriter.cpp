@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CompressFrame.h"
+#include "Crc32.h"
 #include "ParallelDeflateEncoder.h"
 #include "StoredName.h"
 #include "ZipCompress.h"
@@ -70,8 +71,7 @@ std::vector<unsigned char> UnicodePathField(const std::string& strNameField, con
   Put16(field, kUnicodePathId);
   Put16(field, static_cast<uint32_t>(1 + 4 + strUtf8.size()));
   field.push_back(kUnicodePathVersion);
-  Put32(field, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(strNameField.data()),
-                                           static_cast<uInt>(strNameField.size()))));
+  Put32(field, crc::Crc32(0, strNameField.data(), strNameField.size()));
   PutBytes(field, strUtf8.data(), strUtf8.size());
   return field;
 }
@@ -301,7 +301,7 @@ int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT 
   if (!pState || !pState->bEntryOpen) return kZipBadArgument;
   if (nLength == 0) return 0;
   if (!pState->bPacked) {
-    pState->nCrc = crc32(pState->nCrc, static_cast<const Bytef*>(pData), nLength);
+    pState->nCrc = crc::Crc32(pState->nCrc, pData, nLength);
     pState->nUncompressed += nLength;
   }
   if (pState->deflate.IsOpen()) return pState->deflate.Write(pData, nLength, *pState) == kEncodeOk ? 0 : kZipWriteFailed;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "Crc32.h"
 #include "FileUtil.h"
 #include "PasswordDlg.h"
 #include "StoredName.h"
@@ -80,7 +81,7 @@ BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
   HANDLE hFile = OpenSource(strPath);
   if (hFile == INVALID_HANDLE_VALUE) return FALSE;
   std::vector<BYTE> buffer(kReadSize);
-  uLong nCrc = crc32(0, Z_NULL, 0);
+  uint32_t nCrc = 0;
   BOOL bRead = TRUE;
   CSourceReader source(hFile);
   for (;;) {
@@ -90,10 +91,10 @@ BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
       break;
     }
     if (nRead == 0) break;
-    nCrc = crc32(nCrc, buffer.data(), nRead);
+    nCrc = crc::Crc32(nCrc, buffer.data(), nRead);
   }
   ::CloseHandle(hFile);
-  *pCrc = static_cast<uint32_t>(nCrc);
+  *pCrc = nCrc;
   return bRead;
 }
 
@@ -141,7 +142,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
 
   EntryOutcome outcome = kEntryWritten;
   ULONGLONG nSize = 0;
-  uLong nCrc = crc32(0, Z_NULL, 0);
+  uint32_t nCrc = 0;
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (;;) {
     DWORD nRead = 0;
@@ -153,7 +154,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
       outcome = kEntryTooLarge;
       break;
     }
-    if (m_bEncrypt) nCrc = crc32(nCrc, m_buffer.data(), nRead);
+    if (m_bEncrypt) nCrc = crc::Crc32(nCrc, m_buffer.data(), nRead);
     if (WriteEntryData(m_pState, m_buffer.data(), nRead) != 0) {
       outcome = kEntryWriteFailed;
       break;

@@ -14,6 +14,7 @@
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
 #include "ProgressDlg.h"
+#include "Crc32.h"
 #include "ZipCentral.h"
 #include "win/text.h"
 #include "zip/Inflate64.h"
@@ -408,7 +409,7 @@ size_t CUnZip::ReadInput(unsigned char* pBuffer, size_t nLength) {
 }
 
 BOOL CUnZip::WriteOutput(const unsigned char* pData, size_t nLength) {
-  m_nCrc = zipfmt::Crc32(m_nCrc, pData, nLength);
+  m_nCrc = crc::Crc32(m_nCrc, pData, nLength);
   m_nWritten += nLength;
   return m_output.Write(pData, nLength);
 }

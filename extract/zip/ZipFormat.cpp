@@ -1,10 +1,9 @@
 #include "ZipFormat.h"
 
-#include <libdeflate.h>
-
 #include <cstring>
 #include <string_view>
 
+#include "Crc32.h"
 #include "FormatSignatures.h"
 #include "win/text.h"
 
@@ -92,7 +91,7 @@ bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsign
     const unsigned char* p = pExtra + i + 4;
     if (nLength > nExtraBytes - i - 4) return false;
     if (nId == kUnicodePathId) {
-      if (nLength <= kFixedBytes || p[0] != 1 || Le32(p + 1) != Crc32(0, pName, nNameBytes)) return false;
+      if (nLength <= kFixedBytes || p[0] != 1 || Le32(p + 1) != crc::Crc32(0, pName, nNameBytes)) return false;
       const std::string_view name(reinterpret_cast<const char*>(p + kFixedBytes), nLength - kFixedBytes);
       if (name.find('\0') != std::string_view::npos || !bfwin::IsValidUtf8(name)) return false;
       pUtf8->assign(name);
@@ -136,8 +135,6 @@ const char* MethodName(uint16_t nMethod) {
                                       "Reduce4", "Implode", "",        "Deflate", "Deflate64"};
   return nMethod < sizeof(names) / sizeof(names[0]) ? names[nMethod] : "";
 }
-
-uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n) { return libdeflate_crc32(nCrc, p, n); }
 
 bool EncryptionHeaderMatches(const unsigned char* pDecrypted, const LocalHeader& header) {
   const unsigned nCheck = (header.nFlags & kFlagLengthAtEnd) ? header.nDosTime : (header.nCrc >> 16);

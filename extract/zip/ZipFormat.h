@@ -103,8 +103,6 @@ bool IsForeignEncryption(const LocalHeader& header);
 
 const char* MethodName(uint16_t nMethod);
 
-uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n);
-
 // A deflated entry whose packed and full sizes together stay within this many bytes
 // is inflated whole in memory; larger ones, and those whose sizes follow the data,
 // piece by piece.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "Crc32.h"
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 #include "ZipCompressTest.h"
@@ -117,9 +118,7 @@ std::string UnicodePathField(const std::string& nameField, const std::string& ut
   put(0x7075, 2);
   put(static_cast<uint32_t>(5 + utf8.size()), 2);
   put(1, 1);
-  put(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(nameField.data()),
-                                  static_cast<uInt>(nameField.size()))),
-      4);
+  put(crc::Crc32(0, nameField.data(), nameField.size()), 4);
   return field + utf8;
 }
 

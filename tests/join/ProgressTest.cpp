@@ -108,26 +108,23 @@ TEST_F(JoinProgressTest, AStoppedJoinLeavesNothingAndEndsTheProgram) {
   EXPECT_EQ(jointest::FolderNames(dir.Posix()), before);
 }
 
-TEST(JoinClockTest, TicksShowTimeAndPercent) {
-  JoinClock clock;
-  clock.Reset(1000);
-  CString strElapsed, strRemaining;
-  int nPercent;
-  clock.Tick(1000, &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(std::string(strElapsed), "00:00:01");
-  EXPECT_TRUE(strRemaining.IsEmpty());
-  EXPECT_EQ(nPercent, -1);
-  clock.Tick(750, &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(std::string(strRemaining), "00:00:03");
-  EXPECT_EQ(nPercent, 25);
+TEST(JoinProgressStatsTest, TicksShowTimeAndPercentAndCountWhatIsPastTheTotalAsDone) {
+  ProgressStats clock;
+  clock.Reset(1000, ProgressStats::kOverrunIsDone);
+  ProgressStats::Tick tick = clock.OnTick(1000);
+  EXPECT_EQ(std::string(tick.strElapsed), "00:00:01");
+  EXPECT_TRUE(tick.strRemaining.IsEmpty());
+  EXPECT_EQ(tick.nPercent, -1);
+  tick = clock.OnTick(750);
+  EXPECT_EQ(std::string(tick.strRemaining), "00:00:03");
+  EXPECT_EQ(tick.nPercent, 25);
   // Pieces longer than the stored size take the counter past zero: it wraps.
-  clock.Tick(static_cast<ULONGLONG>(-5), &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(nPercent, 100);
-  EXPECT_EQ(std::string(strRemaining), "00:00:00");
+  tick = clock.OnTick(static_cast<ULONGLONG>(-5));
+  EXPECT_EQ(tick.nPercent, 100);
+  EXPECT_EQ(std::string(tick.strRemaining), "00:00:00");
   // Below 100 bytes one percent is nothing: no division by it.
-  clock.Reset(50);
-  clock.Tick(10, &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(nPercent, 100);
+  clock.Reset(50, ProgressStats::kOverrunIsDone);
+  EXPECT_EQ(clock.OnTick(10).nPercent, 100);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "CrcCalcDlg.h"
 #include "CrcCheckDlg.h"
 #include "Crc.h"
+#include "Crc32.h"
 #include "CrcList.h"
 #include "CrcListFormat.h"
 #include "SplitDialogTest.h"
@@ -291,7 +292,7 @@ TEST_F(CrcListDlgTest, VerificationShowsVerdictsWritesChosenRowsAndDeletesOnlyFo
   // one missing and one name that climbs out of the list's folder.
   // Checksums as the engine computes them, so that the list fits the files.
   auto crc32 = [](const std::string& s) {
-    return crclist::ChecksumText(crc::FinishCrc32(crc::UpdateCrc32(crc::kCrc32Start, s.data(), s.size())), true);
+    return crclist::ChecksumText(crc::Crc32(0, s.data(), s.size()), true);
   };
   const std::string text = "Name  CRC  Bytes\r\n"
                            "good.txt  " + crc32("good") + "  4\r\n"

@@ -14,6 +14,7 @@
 #include "AppSettings.h"
 #include "Cp932Names.h"
 #include "Crc.h"
+#include "Crc32.h"
 #include "CrcList.h"
 #include "CrcListFormat.h"
 #include "TestSupport.h"
@@ -178,7 +179,7 @@ typedef std::vector<std::string> Row;
 
 std::string Hex(uint32_t value, bool crc32) { return crclist::ChecksumText(value, crc32); }
 
-uint32_t Crc32Of(const std::string& s) { return crc::FinishCrc32(crc::UpdateCrc32(crc::kCrc32Start, s.data(), s.size())); }
+uint32_t Crc32Of(const std::string& s) { return crc::Crc32(0, s.data(), s.size()); }
 uint16_t Crc16Of(const std::string& s) {
   crc::Crc16Table table;
   crc::MakeCrc16Table(table);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bftest/MessageNames.h"
 #include "win/dialog.h"
 
 namespace bftest {
@@ -160,8 +161,6 @@ struct Expected {
   Expected(HWND h, UINT m) : hwnd(h), msg(m) {}
   Expected(HWND h, UINT m, WPARAM wp) : hwnd(h), msg(m), checkWParam(true), wParam(wp) {}
 };
-
-std::string MessageName(UINT msg);
 
 class MessageRecorder {
 public:
