@@ -230,8 +230,9 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
     EndRun();
     return 0;
   }
-  const CString strCaption = ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption,
-                                                    m_format.lpszOpenCaption, strArchiveName);
+  const CString strCaption =
+      ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption, m_format.lpszOpenCaption,
+                             m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
   if (!ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
                                m_strBase, m_strResultFolder)) {

@@ -94,6 +94,7 @@ struct ReaderFormat {
   BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
   BOOL bKeepsFolders = FALSE;   // a chosen-entry run keeps the entries' folders even where
                                 // the settings drop them (the format's reader makes them itself)
+  BOOL bNumbersChosenRun = FALSE;  // a chosen-entry run's caption numbers the archive "(1/1) "
 };
 
 class CExtractRun : public CReaderJob {
