@@ -53,11 +53,20 @@ EntryQuestion CExtractRun::AskExisting(const CString& strFolder, CString& strNam
 
 BOOL CExtractRun::IsArchiveOpen() { return m_input.IsOpen(); }
 
+BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+                                      const CString& strFolderName, const CString& strWorkFolder) {
+  const PrescanResult prescan =
+      PrescanChosenEntries(m_pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
+  return ChooseChosenDestination(m_pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+                                 m_strBase, m_strResultFolder);
+}
+
 // ---------------------------------------------------------------------------
 // The runs.
 
-void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName) {
+void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun) {
   m_pSettings = pSettings;
+  m_bChosenRun = bChosenRun;
   m_pErrorLogged = &pSettings->m_bErrorLogged;
   m_pErrorLog = &pSettings->m_strErrorLog;
   m_strArchiveName = strArchiveName;
@@ -153,7 +162,7 @@ void CExtractRun::EndRun() {
 }
 
 void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
+  BeginRun(pSettings, strArchiveName, FALSE);
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
   const PrescanResult prescan = Prescan();
@@ -168,8 +177,10 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
     EndRun();
     return;
   }
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                                    ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName));
+  m_pProgress =
+      StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
+                          ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName, m_format.bDecodes),
+                          m_format.bDecodes);
 
   m_bWholeWalk = TRUE;
   BOOL bEnded = FALSE;
@@ -213,7 +224,7 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
 
 int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
                                  CString strArchiveName, short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
+  BeginRun(pSettings, strArchiveName, TRUE);
   const CString strWorkFolder = theApp.m_szWorkFolder;
   if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
@@ -221,8 +232,6 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   }
   const BOOL bFlat =
       nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder && !m_format.bKeepsFolders;
-  const PrescanResult prescan =
-      PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
   m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
@@ -232,15 +241,15 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   }
   const CString strCaption =
       ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption, m_format.lpszOpenCaption,
-                             m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName);
+                             m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName,
+                             m_format.bDecodes);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
-  if (!ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
-                               m_strBase, m_strResultFolder)) {
+  if (!ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder)) {
     AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
     EndRun();
     return 0;
   }
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption, m_format.bDecodes);
 
   // Only what was written is opened afterwards.
   CStringArray written;

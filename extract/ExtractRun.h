@@ -43,6 +43,9 @@
 //                same-name dialog with its answers for all; it may rename the file)
 //   IsArchiveOpen whether the archive is still open after a walk (default: m_input),
 //                for a format that reads it through a handle of its own
+//   ChooseChosenFolders  where a chosen-entry run writes: m_strOutputFolder, m_strBase
+//                and m_strResultFolder (default: the chosen names' pre-scan and the
+//                chosen-entry settings); FALSE when the automatic folder has no name
 // The reader's ListArchive opens the archive, walks it with WalkListed and fills
 // its own listing from its header fields; ListEntries is the job face's.
 #pragma once
@@ -95,6 +98,7 @@ struct ReaderFormat {
   BOOL bKeepsFolders = FALSE;   // a chosen-entry run keeps the entries' folders even where
                                 // the settings drop them (the format's reader makes them itself)
   BOOL bNumbersChosenRun = FALSE;  // a chosen-entry run's caption numbers the archive "(1/1) "
+  BOOL bDecodes = FALSE;           // the progress window and the captions speak of decoding
 };
 
 class CExtractRun : public CReaderJob {
@@ -132,6 +136,8 @@ protected:
   virtual void CloseArchive();
   virtual EntryQuestion AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected);
   virtual BOOL IsArchiveOpen();
+  virtual BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+                                   const CString& strFolderName, const CString& strWorkFolder);
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.
@@ -163,6 +169,7 @@ protected:
   CEntryOutput m_output;
   BOOL m_bReplaced = FALSE;     // the file being written was there before
   BOOL m_bWholeWalk = FALSE;    // a whole-archive run walks its entries
+  BOOL m_bChosenRun = FALSE;    // the run extracts chosen entries
   CString m_strArchiveName;
   CString m_strBase;
   CString m_strOutputFolder;
@@ -174,7 +181,7 @@ protected:
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
 
-  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName);
+  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun);
   ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
