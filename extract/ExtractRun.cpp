@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include <cstring>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
@@ -104,6 +106,12 @@ BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
   if (!IsPlainFileName(strName)) return FALSE;
   return ::GetFileAttributes(strOut + guess.strTopFolder) == INVALID_FILE_ATTRIBUTES &&
          (strName == guess.strTopFolder || ::GetFileAttributes(strOut + strName) == INVALID_FILE_ATTRIBUTES);
+}
+
+BOOL CExtractRun::IsBelow(const CString& strEntry, const CString& strFolder) const {
+  const int nLength = strFolder.GetLength();
+  return strEntry.GetLength() > nLength && strEntry.Left(nLength) == strFolder &&
+         strchr(m_format.lpszSeparators, strEntry[nLength]) != NULL;
 }
 
 BOOL CExtractRun::MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop) {
@@ -225,6 +233,8 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
 int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
                                  CString strArchiveName, short nOpenMode) {
   BeginRun(pSettings, strArchiveName, TRUE);
+  m_pChosen = pEntryNames;
+  m_nChosen = nEntryCount;
   const CString strWorkFolder = theApp.m_szWorkFolder;
   if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
@@ -255,18 +265,21 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   CStringArray written;
   BOOL bEnded = FALSE;
   int i = 0;
-  while (!bEnded && i < nEntryCount && NextEntry()) {
-    if (!m_entry.bListed || m_entry.strName != pEntryNames[i]) {
+  while (!bEnded && (i < nEntryCount || m_format.bChosenFoldersWhole) && NextEntry()) {
+    const BOOL bChosen = m_entry.bListed && i < nEntryCount && m_entry.strName == pEntryNames[i];
+    const BOOL bInside = !bChosen && m_format.bChosenFoldersWhole && m_entry.bListed && i > 0 &&
+                         IsBelow(m_entry.strName, pEntryNames[i - 1]);
+    if (!bChosen && !bInside) {
       SkipData(FALSE);
       continue;
     }
     const CString strTarget = TargetOf(m_entry.strName, bFlat);
-    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    ++i;
+    const EntryEnd end = ExtractEntry(bChosen ? i + 1 : i, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
+    if (bChosen) ++i;
     if (end == kRunEnds) {
       m_strResultFolder = "";
       bEnded = TRUE;
-    } else if (end == kEntryDone && (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile)) {
+    } else if (bChosen && end == kEntryDone && (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile)) {
       written.Add(strTarget);
     }
   }
@@ -276,6 +289,8 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(pSettings, pEntryNames + i, nEntryCount - i);
   SetFolderTimes();
   EndRun();
+  m_pChosen = NULL;
+  m_nChosen = 0;
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
@@ -328,6 +343,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
                                               ? CCheckedFolders::kCrossesLink
                                               : m_folders.Prepare(m_strOutputFolder, strPath);
   if (folders == CCheckedFolders::kCrossesLink) {
+    ++m_nUnsafe;
     AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
@@ -353,6 +369,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
       case kEntryWrite:
         break;
       case kEntryUnsafe:
+        ++m_nUnsafe;
         AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;

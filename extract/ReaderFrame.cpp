@@ -76,6 +76,11 @@ BOOL CEntryOutput::Close(const FILETIME* pTime) {
   return bClosed;
 }
 
+BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
+  if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  return ::MoveFileEx(lpszSource, m_strPath, MOVEFILE_REPLACE_EXISTING | (bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0));
+}
+
 void CEntryOutput::Discard() {
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   ::CloseHandle(m_hFile);

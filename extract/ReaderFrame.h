@@ -58,6 +58,9 @@ public:
   // open file, it costs no second opening by name.
   BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
+  // Puts a file made elsewhere in the output's place, by a rename (a copy, with
+  // bOtherVolume, from another volume); the output ends as a written one does.
+  BOOL TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume);
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
 private:
