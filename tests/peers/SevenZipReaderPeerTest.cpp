@@ -186,6 +186,23 @@ TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThro
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
+// A link the archive holds is not made: 7zz would make it as a link, which could
+// lead later entries out of the destination.
+TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
+  fs::create_directories(m_dir.PosixPath("links"));
+  bftest::WriteFileBytes(m_dir.PosixPath("links/f.txt"), "file\n");
+  fs::create_symlink("/etc", m_dir.PosixPath("links/lnk"));
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("links")) + " && 7zz a -snl -bd ../links.7z . >/dev/null"), 0);
+  CAppSettings settings;
+  Prepare(settings);
+  CUn7z reader;
+  reader.ExtractAll(&settings, "links.7z", 1, 0);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/f.txt")), "file\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir.PosixPath("out/lnk"))));
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "[ﾘﾝｸ未作成]->lnk\r\n");
+  EXPECT_EQ(settings.m_bErrorLogged, 1);
+}
+
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
 TEST_F(SevenZipReaderPeerTest, AnArchiveWhoseNameGivesNoFolderNameIsRefused) {
   fs::copy_file(m_dir.PosixPath("made.7z"), m_dir.PosixPath("...7z"));
