@@ -76,6 +76,11 @@ BOOL CEntryOutput::Close(const FILETIME* pTime) {
   return bClosed;
 }
 
+BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
+  if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  return ::MoveFileEx(lpszSource, m_strPath, MOVEFILE_REPLACE_EXISTING | (bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0));
+}
+
 void CEntryOutput::Discard() {
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   ::CloseHandle(m_hFile);
@@ -204,16 +209,18 @@ BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
   return FALSE;
 }
 
-CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName) {
+CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName,
+                          BOOL bDecodes) {
   CString strCaption;
-  strCaption.Format("%s(%d/%d) %s を解凍中...", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName);
+  strCaption.Format("%s(%d/%d) %s %s", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName,
+                    bDecodes ? "をデコード中..." : "を解凍中...");
   return strCaption;
 }
 
 CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
-                               const CString& strArchiveName) {
+                               const CString& strArchiveName, BOOL bDecodes) {
   CString strCaption = nOpenMode == 2 ? lpszIntoFolder : lpszOpen;
-  strCaption += strArchiveName + " を単解凍中...";
+  strCaption += strArchiveName + (bDecodes ? " を単独デコード中..." : " を単解凍中...");
   return strCaption;
 }
 
@@ -354,11 +361,11 @@ EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& s
 }
 
 CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
-                                  int nCount, const CString& strCaption) {
+                                  int nCount, const CString& strCaption, BOOL bDecodes) {
   if (nTotal == 0) return NULL;
   *pRemaining = nTotal;
   CProgressDlg* pProgress = new CProgressDlg(NULL);
-  pProgress->Start(pRemaining, nTotal, strFileText, 1, nCount, strCaption, kProgressExtract);
+  pProgress->Start(pRemaining, nTotal, strFileText, 1, nCount, strCaption, bDecodes ? kProgressDecode : kProgressExtract);
   pProgress->WaitUntilVisible();
   return pProgress;
 }

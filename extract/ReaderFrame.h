@@ -58,6 +58,9 @@ public:
   // open file, it costs no second opening by name.
   BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
+  // Puts a file made elsewhere in the output's place, by a rename (a copy, with
+  // bOtherVolume, from another volume); the output ends as a written one does.
+  BOOL TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume);
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
 private:
@@ -129,10 +132,11 @@ BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder);
 
 // The progress window's caption of a whole-archive run (lpszHead names the reader)
 // and of a chosen-entry run (lpszIntoFolder for OpenMode 2, lpszOpen for the modes
-// that open what they wrote).
-CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName);
+// that open what they wrote); bDecodes for the text decoders' words.
+CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName,
+                          BOOL bDecodes = FALSE);
 CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
-                               const CString& strArchiveName);
+                               const CString& strArchiveName, BOOL bDecodes = FALSE);
 
 // Where an entry goes below the destination: a leading "./" (as tar-minded writers
 // put it) names the destination itself.
@@ -186,9 +190,10 @@ EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& s
                                 CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
                                 CProgressDlg* pProgress);
 
-// The progress window of a run: made only when the total is not 0.
+// The progress window of a run: made only when the total is not 0; bDecodes for the
+// text decoders' window.
 CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
-                                  int nCount, const CString& strCaption);
+                                  int nCount, const CString& strCaption, BOOL bDecodes = FALSE);
 void EndReaderProgress(CProgressDlg*& pProgress);
 // The bytes done, counted down from the counter; the window closes itself at 0, so
 // the count stays above 0 until the run ends.

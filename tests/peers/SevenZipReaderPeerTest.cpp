@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "AppSettings.h"
@@ -154,6 +155,52 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   EXPECT_NE(std::string(automatic.m_strErrorLog).find("[不正なﾊﾟｽ]->a b.txt\r\n"), std::string::npos);
   EXPECT_EQ(std::string(folder.GetResultFolder()), "");
   EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// A link planted in the destination while the program runs, after the run looked at
+// the destination, is not written through either: the program writes into the run's
+// private work folder, and each entry comes into the destination through the run's
+// checks.
+TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThrough) {
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  const std::string standIn = m_dir.PosixPath("planting-7zz");
+  bftest::WriteFileBytes(standIn, "#!/bin/sh\nif [ \"$1\" = x ]; then ln -s " + Quote(m_dir.PosixPath("elsewhere")) +
+                                      " " + Quote(m_dir.PosixPath("out/dir one")) + "; fi\nexec 7zz \"$@\"\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  CAppSettings settings;
+  Prepare(settings);
+  settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
+  CUn7z reader;
+  reader.ExtractAll(&settings, "made.7z", 1, 0);
+  ASSERT_TRUE(fs::is_symlink(m_dir.PosixPath("out/dir one"))) << "the stand-in planted its link";
+  EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
+  const std::string log(settings.m_strErrorLog);
+  for (const char* refused : {"dir one", "dir one\\-sub", "dir one\\-sub\\deep.bin"})
+    EXPECT_NE(log.find(std::string("[不正なﾊﾟｽ]->") + refused + "\r\n"), std::string::npos) << refused;
+  EXPECT_EQ(settings.m_bErrorLogged, 1);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), "blank in the name\n");
+  // Nothing of the run's work folder is left behind.
+  std::set<std::string> left;
+  for (const auto& item : fs::directory_iterator(m_dir.PosixPath("out"))) left.insert(item.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"-dash.txt", "a b.txt", "dir one", "日本語の名前.txt", "空のフォルダ"}));
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// A link the archive holds is not made: 7zz would make it as a link, which could
+// lead later entries out of the destination.
+TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
+  fs::create_directories(m_dir.PosixPath("links"));
+  bftest::WriteFileBytes(m_dir.PosixPath("links/f.txt"), "file\n");
+  fs::create_symlink("/etc", m_dir.PosixPath("links/lnk"));
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("links")) + " && 7zz a -snl -bd ../links.7z . >/dev/null"), 0);
+  CAppSettings settings;
+  Prepare(settings);
+  CUn7z reader;
+  reader.ExtractAll(&settings, "links.7z", 1, 0);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/f.txt")), "file\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir.PosixPath("out/lnk"))));
+  EXPECT_EQ(std::string(settings.m_strErrorLog), "[ﾘﾝｸ未作成]->lnk\r\n");
+  EXPECT_EQ(settings.m_bErrorLogged, 1);
 }
 
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
