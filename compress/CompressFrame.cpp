@@ -295,8 +295,8 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
 }
 
 OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
-                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
-                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase) {
+                               ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
+                               JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
   if (!SourceSize(strPath, &nSize)) {
     Tell(kTextCannotOpen, TRUE);
@@ -306,7 +306,6 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, c
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  strBase = EachFileBase(util, pSettings, strFileName, nCount);
   return ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
 }
 

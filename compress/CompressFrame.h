@@ -175,11 +175,11 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
 
 // What a per-file run checks before the output of its source strPath: that the
 // source opens and fits nLimit (else the whole text strTooLarge is told), then the
-// same-name question for its output strBase + lpszExt, strBase taken from
-// strFileName. A source that fails is told and skipped.
+// same-name question for its output strBase + lpszExt (a rename changes strBase).
+// A source that fails is told and skipped.
 OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
-                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
-                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase);
+                               ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
+                               JobFlag* pSkipAll, CString& strBase);
 
 // The caption of a per-folder run's output nIndex (from 0) of nFolders.
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt);

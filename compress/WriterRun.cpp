@@ -15,6 +15,20 @@ namespace {
 
 LPCTSTR Ending(BOOL bPerItem) { return bPerItem ? kSkipsItem : kEndsRun; }
 
+// The output name of a per-file run's file strFileName: an archive drops the
+// file's extension for its own; a one-entry format adds its extension to the whole
+// name, and a single file takes the name chosen in the dialog with its extension.
+void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CAppSettings* pSettings,
+                    const CString& strFileName, int nCount, CString& strBase, CString& strExtension) {
+  strBase = EachFileBase(util, pSettings, strFileName, nCount);
+  strExtension = format.strExtension;
+  if (!format.bSingleFile) return;
+  if (nCount == 1 && !pSettings->m_strOutputName.IsEmpty())
+    strExtension = pSettings->m_strOutputName.Mid(strBase.GetLength());
+  else
+    strBase = strFileName;
+}
+
 }  // namespace
 
 CString TooLargeText(const WriterFormat& format, int nAt, BOOL bPerItem) {
@@ -104,7 +118,7 @@ EntryOutcome CWriterRun::WriteFolders(const CString& strFolders) {
 EntryOutcome CWriterRun::WriteName(int nIndex) {
   const CString& strName = m_pNames[nIndex];
   const CString strEntryName = m_strPrefix + strName;
-  if (strEntryName.Find('/') >= 0) {
+  if (!m_format.bSingleFile && strEntryName.Find('/') >= 0) {
     const EntryOutcome outcome = WriteFolders(strEntryName.Left(strEntryName.ReverseFind('/') + 1));
     if (outcome != kEntryWritten) return outcome;
   }
@@ -135,7 +149,7 @@ CString CWriterRun::FailureText(EntryOutcome outcome) const {
     case kSourceUnopened: return kTextCannotOpen + strEnding;
     case kSourceUnread: return kTextCannotRead + strEnding;
     case kEntryWriteFailed: return kTextWriteFailed + strEnding;
-    case kEntryTooLarge: return m_format.strTooLarge + strEnding;
+    case kEntryTooLarge: return TooLargeText(m_format, kTooLargeEntry, IsPerItem());
     case kEntryUnfit: return m_format.lpszCreateFailed[m_kind] + strEnding;
     case kTooManyEntries: return m_format.lpszTooManyEntries + strEnding;
     case kNameRefused: return NameRefusedText();
@@ -222,23 +236,23 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
   CFileUtil util;
   const BOOL bNonCompress = pSettings->m_bCompressNonCompress;
   if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  const CString& strExtension = format.strExtension;
   const CString strCaption = format.lpszCaptions[kRunEachFile];
   CRunProgress progress;
   progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    CString strBase;
+    CString strBase, strExtension;
+    EachFileOutput(format, util, pSettings, util.GetFileName(pNames[i]), nCount, strBase, strExtension);
     const OutputDecision decision =
-        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, format.nLimit,
-                        TooLargeText(format, kTooLargeSource, TRUE), strExtension, pOverwriteAll, pSkipAll, strBase);
+        PrepareEachFile(util, pSettings, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, TRUE),
+                        strExtension, pOverwriteAll, pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     progress.SetCaption(strCaption + strBase + strExtension + kTextCreating);
 
     CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunEachFile, bNonCompress);
-    if (pSettings->m_bCompressAutoFolder) {
+    if (pSettings->m_bCompressAutoFolder && !format.bSingleFile) {
       run.m_strPrefix = strBase + "/";
       run.m_nPrefixTime = writer.EntryTime(strPath);
     }

@@ -1,9 +1,9 @@
-// The runs every archive writer makes over the names a compress command chose:
-// all names into one archive, one archive per file, one archive per folder below
-// the current folder. The run owns what is the same for every format: the
-// same-name question, the size and count limits, the progress window, the folder
-// entries each name's path needs, the walk over the names, the failure messages,
-// and keeping or removing the output. A format only writes its own bytes.
+// The runs every writer makes over the names a compress command chose: all names
+// into one archive, one archive per file, one archive per folder below the
+// current folder. The run owns what is the same for every format: the same-name
+// question, the size and count limits, the progress window, the folder entries
+// each name's path needs, the walk over the names, the failure messages, and
+// keeping or removing the output. A format only writes its own bytes.
 //
 // Adding a format: derive from CEntryWriter, fill a WriterFormat with the format's
 // extension, limits and texts, and write the hooks below; the writer's
@@ -36,8 +36,11 @@
 // the ZIP packer in BeginNames/NextName/EndNames, the TAR family's compressed
 // streams in BeginArchive/EndArchive).
 //
-// The GZ and BZ2 writers compress single files, not archives: they have a run
-// of their own (tar/SingleFileRun.h) and no entries.
+// The GZ and BZ2 writers are one-entry formats (WriterFormat::bSingleFile) that
+// take only the per-file run: each output holds one file's bytes, with no folder
+// entries and no folder named after the output, and is named after the file's
+// whole name. Their output is made in WriteFile, where the file is known
+// (tar/SingleFileCompress.h).
 #pragma once
 
 #include <afx.h>
@@ -74,6 +77,7 @@ enum TooLargeAt {
   kTooLargeRun = 1,     // the names of a one-output run, before it begins
   kTooLargeSource = 2,  // a per-file run's source, before its output
   kTooLargeEnd = 4,     // the archive at its end
+  kTooLargeEntry = 8,   // an entry while it is written
 };
 
 // The format's rules and words.
@@ -85,7 +89,7 @@ struct WriterFormat {
   LPCTSTR lpszCreateFailed[3] = {};  // the output could not be made, by RunKind
   CString strTooLarge;         // the limit was passed
   // Where the too-large text takes the ending of the run's kind (TooLargeAt
-  // bits); a per-folder run's folder and an entry always take it.
+  // bits); a per-folder run's folder always takes it.
   int nTooLargeEnds = 0;
   LPCTSTR lpszTooManyNames = NULL;    // a run or folder of more names than nMaxEntries
   LPCTSTR lpszTooManyEntries = NULL;  // the names and their folder entries passed it
@@ -94,6 +98,8 @@ struct WriterFormat {
   // A per-folder run checks the folder's size before it asks about the output
   // (the TAR family) rather than after.
   BOOL bFolderSizeFirst = FALSE;
+  // One file's bytes, not an archive: see the top of this file.
+  BOOL bSingleFile = FALSE;
 };
 
 class CWriterRun;
