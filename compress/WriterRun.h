@@ -41,6 +41,13 @@
 // entries and no folder named after the output, and is named after the file's
 // whole name. Their output is made in WriteFile, where the file is known
 // (tar/SingleFileCompress.h).
+//
+// The text encoders are flat formats (WriterFormat::bFlat) of the one-output and
+// the per-file run: a section carries its file's name alone, so there are no
+// folder entries, no folder named after the output, and the run's folder names
+// are passed over. A name the encoder cannot hold is left out with its message
+// while the others go in (bLeavesOutRefused), and their texts differ by run
+// (lpszTooLargeBy, lpszCannotOpenBy, bCaptionWithoutOutput; text/TextEncodeRun.h).
 #pragma once
 
 #include <afx.h>
@@ -98,8 +105,16 @@ struct WriterFormat {
   // A per-folder run checks the folder's size before it asks about the output
   // (the TAR family) rather than after.
   BOOL bFolderSizeFirst = FALSE;
-  // One file's bytes, not an archive: see the top of this file.
+  // One file's bytes, not an archive; sections of files' names alone (bFlat); names
+  // refused at their turn and left out (bLeavesOutRefused): see the top of this file.
   BOOL bSingleFile = FALSE;
+  BOOL bFlat = FALSE;
+  BOOL bLeavesOutRefused = FALSE;
+  // Whole texts by RunKind, told as they are, where a format's words differ by run.
+  LPCTSTR lpszTooLargeBy[3] = {};
+  LPCTSTR lpszCannotOpenBy[3] = {};
+  // The per-file run's caption stays as it is, without the output's name.
+  BOOL bCaptionWithoutOutput = FALSE;
 };
 
 class CWriterRun;
@@ -186,6 +201,7 @@ private:
   CString FailureText(EntryOutcome outcome) const;
   CString NameRefusedText() const;
   BOOL IsPerItem() const { return m_kind != kRunAll; }
+  BOOL HasFolderEntries() const { return !m_format.bSingleFile && !m_format.bFlat; }
 
   CEntryWriter& m_writer;
   const WriterFormat& m_format;
@@ -207,6 +223,6 @@ private:
 };
 
 // The too-large text of a format where it is told, with the ending of the run's kind.
-CString TooLargeText(const WriterFormat& format, int nAt, BOOL bPerItem);
+CString TooLargeText(const WriterFormat& format, int nAt, RunKind kind);
 
 }  // namespace writer
