@@ -201,16 +201,16 @@ BOOL COutputFile::Discard() {
 
 BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix) {
   switch (nSource) {
-    case 1:
+    case kSourceFiles:
       *pbNonCompress = pSettings->m_bCompressNonCompress;
       *pbPrefix = pSettings->m_bCompressAutoFolder;
       return TRUE;
-    case 2:
+    case kSourceFolder:
       // A whole folder always lands in a folder named after its archive.
       *pbNonCompress = pSettings->m_bFolderCompressNonCompress;
       *pbPrefix = TRUE;
       return TRUE;
-    case 3:
+    case kSourcePanes:
       *pbNonCompress = pSettings->m_bItemCompressNonCompress;
       *pbPrefix = pSettings->m_bItemCompressAutoFolder;
       return TRUE;

@@ -114,9 +114,13 @@ private:
   ULONGLONG m_nPosition = 0;
 };
 
+// Where the names of a one-output run come from: the compress source of the job,
+// as the dialog that started it stores it. kSourceNone is a run of a format that
+// asks nothing of it (the text encoders).
+enum CompressSource { kSourceNone = 0, kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
+
 // The non-compress flag and the folder prefix of a one-output run from each
-// source (1 selected files, 2 the current folder, 3 two panes); FALSE for any
-// other source, which runs nothing.
+// source; FALSE for any other source, which runs nothing.
 BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix);
 
 // The disk path of a name relative to the current folder ('/' separates the

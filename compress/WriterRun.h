@@ -48,6 +48,10 @@
 // are passed over. A name the encoder cannot hold is left out with its message
 // while the others go in (bLeavesOutRefused), and their texts differ by run
 // (lpszTooLargeBy, lpszCannotOpenBy, bCaptionWithoutOutput; text/TextEncodeRun.h).
+//
+// The writers that run an outside archiver (7z and RAR: external/ExternalCompress.h;
+// GCA: gca/GcaCompress.h) are not formats of this run: the program they start
+// reads the names, asks its own questions and keeps its own limits.
 #pragma once
 
 #include <afx.h>

@@ -142,7 +142,7 @@ int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettin
               int nCount) {
   if (!pSettings || nCount <= 0 || !pNames) return -1;
   CSectionWriter writer(codec, texts);
-  return CWriterRun::CompressAll(writer, pSettings, pNames, nCount, 0);
+  return CWriterRun::CompressAll(writer, pSettings, pNames, nCount, kSourceNone);
 }
 
 int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
