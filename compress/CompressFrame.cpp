@@ -201,16 +201,16 @@ BOOL COutputFile::Discard() {
 
 BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix) {
   switch (nSource) {
-    case 1:
+    case kSourceFiles:
       *pbNonCompress = pSettings->m_bCompressNonCompress;
       *pbPrefix = pSettings->m_bCompressAutoFolder;
       return TRUE;
-    case 2:
+    case kSourceFolder:
       // A whole folder always lands in a folder named after its archive.
       *pbNonCompress = pSettings->m_bFolderCompressNonCompress;
       *pbPrefix = TRUE;
       return TRUE;
-    case 3:
+    case kSourcePanes:
       *pbNonCompress = pSettings->m_bItemCompressNonCompress;
       *pbPrefix = pSettings->m_bItemCompressAutoFolder;
       return TRUE;
@@ -295,8 +295,8 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
 }
 
 OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
-                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
-                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase) {
+                               ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
+                               JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
   if (!SourceSize(strPath, &nSize)) {
     Tell(kTextCannotOpen, TRUE);
@@ -306,7 +306,6 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, c
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  strBase = EachFileBase(util, pSettings, strFileName, nCount);
   return ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
 }
 

@@ -114,9 +114,13 @@ private:
   ULONGLONG m_nPosition = 0;
 };
 
+// Where the names of a one-output run come from: the compress source of the job,
+// as the dialog that started it stores it. kSourceNone is a run of a format that
+// asks nothing of it (the text encoders).
+enum CompressSource { kSourceNone = 0, kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
+
 // The non-compress flag and the folder prefix of a one-output run from each
-// source (1 selected files, 2 the current folder, 3 two panes); FALSE for any
-// other source, which runs nothing.
+// source; FALSE for any other source, which runs nothing.
 BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix);
 
 // The disk path of a name relative to the current folder ('/' separates the
@@ -175,11 +179,11 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
 
 // What a per-file run checks before the output of its source strPath: that the
 // source opens and fits nLimit (else the whole text strTooLarge is told), then the
-// same-name question for its output strBase + lpszExt, strBase taken from
-// strFileName. A source that fails is told and skipped.
+// same-name question for its output strBase + lpszExt (a rename changes strBase).
+// A source that fails is told and skipped.
 OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
-                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
-                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase);
+                               ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
+                               JobFlag* pSkipAll, CString& strBase);
 
 // The caption of a per-folder run's output nIndex (from 0) of nFolders.
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt);

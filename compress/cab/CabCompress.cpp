@@ -268,7 +268,7 @@ const WriterFormat& CCabCompress::Format() const {
     // the entry or the end that meets it.
     for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = "";
     f.strTooLarge = kTextTooLarge;
-    f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEnd;
+    f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
     return f;
   }();

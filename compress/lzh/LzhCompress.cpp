@@ -159,7 +159,7 @@ const WriterFormat& CLzhCompress::Format() const {
     f.lpszCreateFailed[kRunEachFile] = kTextCreateFailedEachFile;
     f.lpszCreateFailed[kRunEachFolder] = kTextCreateFailedEachFolder;
     f.strTooLarge = kTextTooLarge;
-    f.nTooLargeEnds = kTooLargeRun;
+    f.nTooLargeEnds = kTooLargeRun | kTooLargeEntry;
     f.lpszNameRefused = kTextNameTooLong;
     return f;
   }();

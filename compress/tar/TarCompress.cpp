@@ -173,7 +173,7 @@ const WriterFormat& CTarCompress::Format() const {
     f.lpszCreateFailed[kRunEachFile] = kTextCannotCreate;
     f.lpszCreateFailed[kRunEachFolder] = kTextCouldNotCreate;
     f.strTooLarge.Format("現バージョンでは1GB以上の%s書庫作成をサポートしていません。", lpszName);
-    f.nTooLargeEnds = kTooLargeSource | kTooLargeEnd;
+    f.nTooLargeEnds = kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
     return f;
   };

@@ -43,7 +43,7 @@ protected:
   virtual BOOL Open(LPCTSTR lpszPath);
   BOOL Write(const void* pData, DWORD nLength);
 
-  enum Kind { kTar = 6, kTbz = 5, kTgz = 4 };
+  enum Kind { kTar, kTbz, kTgz };
   explicit CTarCompress(Kind kind);
   BOOL OpenStream(LPCTSTR lpszPath, writer::CStreamOutput::Kind kind, int nLevel);
 

@@ -211,7 +211,7 @@ const WriterFormat& CZipCompress::Format() const {
     f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
     for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = kTextCreateFailed;
     f.strTooLarge = kTextTooLarge;
-    f.nTooLargeEnds = kTooLargeSource;
+    f.nTooLargeEnds = kTooLargeSource | kTooLargeEntry;
     f.lpszTooManyNames = kTextTooManyNames;
     f.lpszTooManyEntries = kTextTooManyEntries;
     f.lpszNameRefused = kTextNameRefused;
