@@ -53,6 +53,39 @@
 #define IDD_ERROR_LOG 294
 #define IDC_ERROR_LOG 1498
 
+// Texts of the program's shared parts (core_texts.rc): sizes, the shared questions' tips
+// and refusals, the list files' and outside archivers' messages.
+#define IDS_SIZE_UNKNOWN 25500
+#define IDS_PASSWORD_TIP_MASK 25501
+#define IDS_PASSWORD_ENTER 25502
+#define IDS_GCA_TIP_PASSWORD_MODE 25503
+#define IDS_GCA_TIP_KEYFILE 25504
+#define IDS_GCA_TIP_BROWSE 25505
+#define IDS_GCA_TIP_KEYFILE_MODE 25506
+#define IDS_PASSWORD_TIP_CANCEL 25507
+#define IDS_GCA_TIP_OK 25508
+#define IDS_PASSWORD_TIP_OK 25509
+#define IDS_SAME_NAME_UNASKED 25510
+#define IDS_ARCHIVER_NOT_FOUND 25511
+#define IDS_ARCHIVER_NOT_STARTED 25512
+#define IDS_ARCHIVER_FAILED 25513
+#define IDS_ARCHIVER_NO_PASSWORD 25514
+#define IDS_LIST_FOLDER_FAILED 25515
+#define IDS_LIST_BOOKMARK_FOLDER_FAILED 25516
+#define IDS_LIST_ARCHIVER_FILE_FAILED 25517
+#define IDS_LIST_KEY_WRITE_FAILED 25518
+#define IDS_RENAME_NO_NAME 25519
+#define IDS_RENAME_REFUSED 25520
+#define IDS_RENAME_TAKEN 25521
+#define IDS_RENAME_FOLDER_CAPTION 25522
+#define IDS_RENAME_FOLDER_CURRENT 25523
+#define IDS_RENAME_FOLDER_NEW 25524
+#define IDS_RENAME_ITEM_CAPTION 25525
+#define IDS_RENAME_ITEM_CURRENT 25526
+#define IDS_RENAME_ITEM_NEW 25527
+#define IDS_FOLDER_BROWSE_CAPTION 25528
+#define IDS_GCA_KEY_FILE_FILTER 25529
+
 // Destination controls of the extract, compress and split options dialogs
 // (split's apply button has an id of its own).
 #define IDC_APPLY 4
