@@ -9,6 +9,8 @@
 #include "AppSettings.h"
 #include "ProgressDlg.h"
 #include "SameNameDlg.h"
+#include "UiText.h"
+#include "resource.h"
 #include "win/clipboard.h"
 #include "win/paths.h"
 
@@ -334,7 +336,7 @@ CString CFileUtil::FormatSize(LONGLONG nBytes) {
       return str;
     }
   }
-  return CString("不明");
+  return UiText(IDS_SIZE_UNKNOWN);
 }
 
 CString CFileUtil::FormatThousands(LONGLONG nValue) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "UiText.h"
 #include "resource.h"
 
 namespace {
@@ -27,8 +28,9 @@ INT_PTR CSameNameDlg::DoModal() {
   if (nResult >= kOverwrite && nResult <= kCancel) return nResult;
   // The question could not be put at all: nothing is replaced, and the name goes
   // where someone may read it.
-  std::fprintf(stderr, "同一ﾌｧｲﾙ名: 作成先に同一ﾌｧｲﾙ名のﾌｧｲﾙがあります。上書きしてよろしいですか？ %s [いいえ]\n",
-               (LPCTSTR)m_strText);
+  CString strLine;
+  strLine.Format(IDS_SAME_NAME_UNASKED, (LPCTSTR)m_strText);
+  std::fputs(strLine, stderr);
   return kSkip;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
 #include "resource.h"
 
 namespace {
@@ -111,8 +112,8 @@ BOOL CCrcListDlg::OnInitDialog() {
   m_stats.Reset(m_link.m_nTotal);
   SetTimer(CRC_TIMER, kClockPeriod, NULL);
   m_tips.Create(this, TRUE);
-  m_tips.Add(IDC_CRC_CLOSE, "ﾀﾞｲｱﾛｸﾞを閉じます");
-  m_tips.Add(IDC_CRC_OUTPUT, "CRCﾌｧｲﾙに出力します");
+  m_tips.Add(IDC_CRC_CLOSE, UiText(IDS_CRC_TIP_CLOSE));
+  m_tips.Add(IDC_CRC_OUTPUT, UiText(IDS_CRC_TIP_OUTPUT));
   return TRUE;
 }
 
@@ -133,7 +134,7 @@ void CCrcListDlg::OnAbort() {
     DestroyWindow();
     return;
   }
-  if (MessageBox("中断します。よろしいですか？", NULL, MB_YESNO) == IDYES)
+  if (MessageBox(UiText(IDS_CRC_ASK_ABORT), NULL, MB_YESNO) == IDYES)
     m_link.m_bAbort = 1;
   else
     SetForegroundWindow();
@@ -240,10 +241,10 @@ CString CCrcListDlg::FolderListName() const {
 }
 
 void CCrcListDlg::PutOnClipboard(const std::string& strText) {
-  SetWindowText("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに転送中です...しばらくお待ちください...");
+  SetWindowText(UiText(IDS_CRC_COPYING));
   UpdateWindow();
   theApp.m_fileUtil.CopyTextToClipboard(strText.c_str());
-  SetWindowText("ｺﾋﾟｰ完了");
+  SetWindowText(UiText(IDS_CRC_COPIED));
 }
 
 void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter,
@@ -256,10 +257,10 @@ void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPC
   const CString strPath = box.GetPathName();
   const HANDLE hFile = ::CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (hFile == INVALID_HANDLE_VALUE) {
-    MessageBox("出力ファイルを開けません。", NULL, MB_OK);
+    MessageBox(UiText(IDS_CRC_OUTPUT_OPEN_FAILED), NULL, MB_OK);
     return;
   }
-  SetWindowText("ﾌｧｲﾙに出力中です...しばらくお待ちください...");
+  SetWindowText(UiText(IDS_CRC_WRITING));
   UpdateWindow();
   // In code page 932 as the lists have always been written; a name that has no
   // form there keeps the whole file in UTF-8, which the list reader takes too.
@@ -272,11 +273,11 @@ void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPC
   if (!bWritten || !bClosed) {
     // A list cut short is no list: it does not stay behind as if it were one.
     ::DeleteFile(strPath);
-    MessageBox("出力ファイルに書き込めません。", NULL, MB_OK);
+    MessageBox(UiText(IDS_CRC_OUTPUT_WRITE_FAILED), NULL, MB_OK);
     return;
   }
   if (m_pMainWnd && ::IsWindow(m_pMainWnd->GetSafeHwnd()))
     ::SendMessage(m_pMainWnd->GetSafeHwnd(), WM_CRCLIST_WRITTEN, reinterpret_cast<WPARAM>(static_cast<LPCTSTR>(strPath)),
                   0);
-  SetWindowText("出力完了");
+  SetWindowText(UiText(IDS_CRC_WRITTEN));
 }
