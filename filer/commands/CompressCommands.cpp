@@ -8,6 +8,7 @@
 #include "CompressFormats.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
+#include "commands/CompressCommands.h"
 #include "window/MainFilerDlg.h"
 
 namespace {
@@ -38,8 +39,8 @@ CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& 
 // The folder a command without a dialog writes to.
 CString FixedDestination(int nDestination, const CString& strHere, const CString& strConfigured) {
   switch (nDestination) {
-    case CMainFilerDlg::kCompressToDesktop: return theApp.GetDesktopFolder();
-    case CMainFilerDlg::kCompressToHere: return strHere;
+    case CCompressCommands::kCompressToDesktop: return theApp.GetDesktopFolder();
+    case CCompressCommands::kCompressToHere: return strHere;
     default: return theApp.m_fileUtil.AppendBackslash(strConfigured);
   }
 }
@@ -50,26 +51,41 @@ void OpenFolder(CWnd& wnd, const CString& strFolder) {
 
 }  // namespace
 
-void CMainFilerDlg::OnFileCompressSettings() { CompressFiles(kCompressToDialog); }
-void CMainFilerDlg::OnFileCompressDesktop() { CompressFiles(kCompressToDesktop); }
-void CMainFilerDlg::OnFileCompressHere() { CompressFiles(kCompressToHere); }
-void CMainFilerDlg::OnFileCompressDefault() { CompressFiles(kCompressToConfigured); }
-void CMainFilerDlg::OnFolderCompressSettings() { CompressFolder(kCompressToDialog); }
-void CMainFilerDlg::OnFolderCompressDesktop() { CompressFolder(kCompressToDesktop); }
-void CMainFilerDlg::OnFolderCompressHere() { CompressFolder(kCompressToHere); }
-void CMainFilerDlg::OnFolderCompressDefault() { CompressFolder(kCompressToConfigured); }
-void CMainFilerDlg::OnItemCompressSettings() { CompressPaneItems(kCompressToDialog); }
-void CMainFilerDlg::OnItemCompressDesktop() { CompressPaneItems(kCompressToDesktop); }
-void CMainFilerDlg::OnItemCompressHere() { CompressPaneItems(kCompressToHere); }
-void CMainFilerDlg::OnItemCompressDefault() { CompressPaneItems(kCompressToConfigured); }
+BEGIN_MESSAGE_MAP(CCompressCommands, CCommandGroup)
+ON_COMMAND(ID_COMPRESS_FILES_DIALOG, OnFileCompressSettings)
+ON_COMMAND(ID_COMPRESS_FILES_DESKTOP, OnFileCompressDesktop)
+ON_COMMAND(ID_COMPRESS_FILES_HERE, OnFileCompressHere)
+ON_COMMAND(ID_COMPRESS_FILES_CONFIGURED, OnFileCompressDefault)
+ON_COMMAND(ID_COMPRESS_FOLDER_DIALOG, OnFolderCompressSettings)
+ON_COMMAND(ID_COMPRESS_FOLDER_DESKTOP, OnFolderCompressDesktop)
+ON_COMMAND(ID_COMPRESS_FOLDER_HERE, OnFolderCompressHere)
+ON_COMMAND(ID_COMPRESS_FOLDER_CONFIGURED, OnFolderCompressDefault)
+ON_COMMAND(ID_COMPRESS_PANE_DIALOG, OnItemCompressSettings)
+ON_COMMAND(ID_COMPRESS_PANE_DESKTOP, OnItemCompressDesktop)
+ON_COMMAND(ID_COMPRESS_PANE_HERE, OnItemCompressHere)
+ON_COMMAND(ID_COMPRESS_PANE_CONFIGURED, OnItemCompressDefault)
+END_MESSAGE_MAP()
 
-CString CMainFilerDlg::CompressExtension(short nJobCode) const {
+void CCompressCommands::OnFileCompressSettings() { CompressFiles(kCompressToDialog); }
+void CCompressCommands::OnFileCompressDesktop() { CompressFiles(kCompressToDesktop); }
+void CCompressCommands::OnFileCompressHere() { CompressFiles(kCompressToHere); }
+void CCompressCommands::OnFileCompressDefault() { CompressFiles(kCompressToConfigured); }
+void CCompressCommands::OnFolderCompressSettings() { CompressFolder(kCompressToDialog); }
+void CCompressCommands::OnFolderCompressDesktop() { CompressFolder(kCompressToDesktop); }
+void CCompressCommands::OnFolderCompressHere() { CompressFolder(kCompressToHere); }
+void CCompressCommands::OnFolderCompressDefault() { CompressFolder(kCompressToConfigured); }
+void CCompressCommands::OnItemCompressSettings() { CompressPaneItems(kCompressToDialog); }
+void CCompressCommands::OnItemCompressDesktop() { CompressPaneItems(kCompressToDesktop); }
+void CCompressCommands::OnItemCompressHere() { CompressPaneItems(kCompressToHere); }
+void CCompressCommands::OnItemCompressDefault() { CompressPaneItems(kCompressToConfigured); }
+
+CString CCompressCommands::CompressExtension(short nJobCode) const {
   // The file order of the formats is the order of the writers' job codes.
-  return CCompressFormats(*m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
+  return CCompressFormats(*m_window.m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
 }
 
-BOOL CMainFilerDlg::CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile) {
-  const CAppSettings& s = *m_pSettings;
+BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile) {
+  const CAppSettings& s = *m_window.m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   const int nCount = static_cast<int>(names.GetSize());
@@ -77,26 +93,26 @@ BOOL CMainFilerDlg::CompressOutputsAreNotSources(const CStringArray& names, shor
   if (bEachFile && nCount > 1) {
     for (int i = 0; i < nCount && bDistinct; i++)
       bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, ArchiveNameFor(names[i], nJobCode, strExt),
-                                         m_strCurFolder, names.GetData(), nCount);
+                                         m_window.m_strCurFolder, names.GetData(), nCount);
   } else {
     bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, s.m_strOutputName,
-                                       m_strCurFolder, names.GetData(), nCount);
+                                       m_window.m_strCurFolder, names.GetData(), nCount);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
   return bDistinct;
 }
 
-void CMainFilerDlg::CompressFiles(int nDestination) {
-  CAppSettings& s = *m_pSettings;
+void CCompressCommands::CompressFiles(int nDestination) {
+  CAppSettings& s = *m_window.m_pSettings;
   JobCommand cmd(kJobFamilyFileCompress);
   cmd.select = [&](CStringArray& names) {
-    return TakeFileListSelection(names);
+    return m_window.TakeFileListSelection(names);
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] { return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), 1); };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_strCurFolder, s.m_strDefCompressPath);
+      s.m_strOutputFolder = FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefCompressPath);
       const short nCode = JobCodeOfFileType(s.m_nCompressType);
       s.m_strOutputName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
       s.CompressSource = 1;
@@ -106,13 +122,13 @@ void CMainFilerDlg::CompressFiles(int nDestination) {
   };
   cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1); };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bCompressAfterOpen) OpenFolder(*this, s.m_strOutputFolder);
+    if (s.m_bCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
   };
-  RunJobCommand(cmd);
+  m_window.RunJobCommand(cmd);
 }
 
-void CMainFilerDlg::CompressFolder(int nDestination) {
-  CAppSettings& s = *m_pSettings;
+void CCompressCommands::CompressFolder(int nDestination) {
+  CAppSettings& s = *m_window.m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   CStringArray subfolders;
   CString strFolderName;
@@ -120,20 +136,20 @@ void CMainFilerDlg::CompressFolder(int nDestination) {
   // The whole tree: the subfolders' trees first, then the folder's own files.
   cmd.select = [&](CStringArray& names) {
     CStringArray files;
-    for (int i = m_nFolderLevel + 1; m_folderList.m_hWnd != NULL && i < m_folderList.GetCount(); i++) {
+    for (int i = m_window.m_nFolderLevel + 1; m_window.m_folderList.m_hWnd != NULL && i < m_window.m_folderList.GetCount(); i++) {
       CString strName;
-      m_folderList.GetItemText(i, strName);
+      m_window.m_folderList.GetItemText(i, strName);
       subfolders.Add(strName);
-      CollectTreeEntries(m_strCurFolder + strName + "\\", names);
+      m_window.CollectTreeEntries(m_window.m_strCurFolder + strName + "\\", names);
     }
-    CollectFolderFiles(m_strCurFolder, files);
+    m_window.CollectFolderFiles(m_window.m_strCurFolder, files);
     names.Append(files);
     // The archive is named after the folder; a drive's root goes by the
     // folder list's name for it.
     CString strParent;
-    util.SplitPath(m_strCurFolder, strParent, strFolderName, 2);
-    if (strFolderName.IsEmpty() && m_folderList.m_hWnd != NULL && m_folderList.GetCurSel() >= 0)
-      m_folderList.GetItemText(m_folderList.GetCurSel(), strFolderName);
+    util.SplitPath(m_window.m_strCurFolder, strParent, strFolderName, 2);
+    if (strFolderName.IsEmpty() && m_window.m_folderList.m_hWnd != NULL && m_window.m_folderList.GetCurSel() >= 0)
+      m_window.m_folderList.GetItemText(m_window.m_folderList.GetCurSel(), strFolderName);
     // A folder with nothing in it gives no names, and no job.
     return TRUE;
   };
@@ -145,8 +161,8 @@ void CMainFilerDlg::CompressFolder(int nDestination) {
       if (nResult != IDOK) return nResult;
     } else {
       s.m_strOutputFolder = nDestination == kCompressToHere
-                                ? FolderCompressSameFolder(m_strCurFolder)
-                                : FixedDestination(nDestination, m_strCurFolder, s.m_strDefFolderCompressPath);
+                                ? FolderCompressSameFolder(m_window.m_strCurFolder)
+                                : FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefFolderCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nFolderCompressType));
       s.m_strOutputName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
       s.CompressSource = 2;
@@ -157,19 +173,19 @@ void CMainFilerDlg::CompressFolder(int nDestination) {
   cmd.openResults = [&](const CStringArray&) {
     // "Here" leaves the view where the archive is.
     if (nDestination == kCompressToHere) {
-      const CString strParent = FolderCompressSameFolder(m_strCurFolder);
-      m_strCurFolder = strParent;
-      RefreshFiler();
-      ShowFolderDate("");
-      TrackFolder(strParent);
+      const CString strParent = FolderCompressSameFolder(m_window.m_strCurFolder);
+      m_window.m_strCurFolder = strParent;
+      m_window.RefreshFiler();
+      m_window.ShowFolderDate("");
+      m_window.TrackFolder(strParent);
     }
-    if (s.m_bFolderCompressAfterOpen) OpenFolder(*this, s.m_strOutputFolder);
+    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
   };
-  RunJobCommand(cmd);
+  m_window.RunJobCommand(cmd);
 }
 
-BOOL CMainFilerDlg::FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode) {
-  const CAppSettings& s = *m_pSettings;
+BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode) {
+  const CAppSettings& s = *m_window.m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   BOOL bDistinct = TRUE;
@@ -178,34 +194,34 @@ BOOL CMainFilerDlg::FolderOutputIsOutsideTree(const CStringArray& subfolders, sh
     if (subfolders.GetSize() == 0) return FALSE;
     for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
       bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + subfolders[i] + strExt,
-                                        m_strCurFolder + subfolders[i] + "\\");
+                                        m_window.m_strCurFolder + subfolders[i] + "\\");
   } else {
     bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + s.m_strOutputName,
-                                      m_strCurFolder);
+                                      m_window.m_strCurFolder);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
   return bDistinct;
 }
 
-void CMainFilerDlg::CompressPaneItems(int nDestination) {
-  CAppSettings& s = *m_pSettings;
+void CCompressCommands::CompressPaneItems(int nDestination) {
+  CAppSettings& s = *m_window.m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   CString strFirst;
   int nFiles = 0, nFolders = 0;
   JobCommand cmd(kJobFamilyPaneCompress);
   // Every selected folder is taken as its whole tree.
   cmd.select = [&](CStringArray& names) {
-    if (GetPaneSelCount(FALSE) == 0) {
+    if (m_window.GetPaneSelCount(FALSE) == 0) {
       AfxMessageBox(kSelectItems, MB_OK);
       return FALSE;
     }
     CStringArray picked;
-    if (!TakePaneSelection(picked, 0)) return FALSE;
+    if (!m_window.TakePaneSelection(picked, 0)) return FALSE;
     strFirst = picked[0];
     for (int i = 0; i < picked.GetSize(); i++) {
-      if (util.IsFolder(m_strCurFolder + picked[i])) {
+      if (util.IsFolder(m_window.m_strCurFolder + picked[i])) {
         nFolders++;
-        CollectTreeEntries(m_strCurFolder + picked[i] + "\\", names);
+        m_window.CollectTreeEntries(m_window.m_strCurFolder + picked[i] + "\\", names);
       } else {
         nFiles++;
         names.Add(picked[i]);
@@ -220,7 +236,7 @@ void CMainFilerDlg::CompressPaneItems(int nDestination) {
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_strCurFolder, s.m_strDefItemCompressPath);
+      s.m_strOutputFolder = FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefItemCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nItemCompressType));
       s.m_strOutputName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
     }
@@ -230,7 +246,7 @@ void CMainFilerDlg::CompressPaneItems(int nDestination) {
   };
   cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, FALSE); };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bItemCompressAfterOpen) OpenFolder(*this, s.m_strOutputFolder);
+    if (s.m_bItemCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
   };
-  RunJobCommand(cmd);
+  m_window.RunJobCommand(cmd);
 }

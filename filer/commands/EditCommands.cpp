@@ -1,6 +1,7 @@
 // The Edit menu: selecting in the file list, the active pane and the shown
 // archive's list (all, inverted, all of the same type), files cut or copied
 // to the clipboard and pasted into the current folder, and names as text.
+#include "commands/EditCommands.h"
 #include "window/MainFilerDlg.h"
 
 #include <commctrl.h>
@@ -172,20 +173,39 @@ BOOL SelectSameType(CSelectableList& list, BOOL bFoldersTakePart) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CEditCommands, CCommandGroup)
+ON_COMMAND(ID_EDIT_SELECTALL, OnEditSelectAll)
+ON_COMMAND(ID_EDIT_INVERTSELECTION, OnEditInvertSelection)
+ON_COMMAND(ID_EDIT_SELECTSAMETYPE, OnEditSelectSameType)
+ON_COMMAND(ID_EDIT_CUTFILES, OnEditCutFiles)
+ON_COMMAND(ID_EDIT_CUTFOLDER, OnEditCutFolder)
+ON_COMMAND(ID_EDIT_COPYFILES, OnEditCopyFiles)
+ON_COMMAND(ID_EDIT_COPYFOLDER, OnEditCopyFolder)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(ID_EDIT_COPYFILENAMES, OnEditCopyFileNames)
+ON_COMMAND(ID_EDIT_COPYFOLDERFILENAMES, OnEditCopyFolderFileNames)
+ON_COMMAND(ID_EDIT_PANECUT, OnPaneCut)
+ON_COMMAND(ID_EDIT_PANECOPY, OnPaneCopy)
+ON_COMMAND(ID_EDIT_PANECOPYNAMES, OnPaneCopyNames)
+ON_COMMAND(ID_CTX_ENTRY_SELECTALL, OnArchiveSelectAll)
+ON_COMMAND(ID_CTX_ENTRY_INVERT, OnArchiveInvertSelection)
+ON_COMMAND(ID_CTX_ENTRY_SAMETYPE, OnArchiveSelectSameType)
+END_MESSAGE_MAP()
+
 // ---------------------------------------------------------------------------
 // Selection in the file list or the active pane.
 
-void CMainFilerDlg::OnEditSelectAll() { SelectInFiler(ID_EDIT_SELECTALL); }
-void CMainFilerDlg::OnEditInvertSelection() { SelectInFiler(ID_EDIT_INVERTSELECTION); }
-void CMainFilerDlg::OnEditSelectSameType() { SelectInFiler(ID_EDIT_SELECTSAMETYPE); }
+void CEditCommands::OnEditSelectAll() { SelectInFiler(ID_EDIT_SELECTALL); }
+void CEditCommands::OnEditInvertSelection() { SelectInFiler(ID_EDIT_INVERTSELECTION); }
+void CEditCommands::OnEditSelectSameType() { SelectInFiler(ID_EDIT_SELECTSAMETYPE); }
 
-void CMainFilerDlg::SelectInFiler(UINT nCommand) {
-  const BOOL bWasZoomed = m_bViewZoomed;
-  LeaveZoomedView();
-  if (CheckCurrentFolder() == -1) return;
+void CEditCommands::SelectInFiler(UINT nCommand) {
+  const BOOL bWasZoomed = m_window.m_bViewZoomed;
+  m_window.LeaveZoomedView();
+  if (m_window.CheckCurrentFolder() == -1) return;
   CWaitCursor wait;
-  const BOOL bPanes = FilerMode() != 1;
-  CListBox& box = bPanes ? static_cast<CListBox&>(ActivePane()) : static_cast<CListBox&>(m_fileList);
+  const BOOL bPanes = m_window.FilerMode() != 1;
+  CListBox& box = bPanes ? static_cast<CListBox&>(m_window.ActivePane()) : static_cast<CListBox&>(m_window.m_fileList);
   if (box.m_hWnd == NULL) return;
   CBoxSelection list(box, bPanes ? CBoxSelection::kPane : CBoxSelection::kFiles);
   const int nCount = list.Count();
@@ -193,19 +213,19 @@ void CMainFilerDlg::SelectInFiler(UINT nCommand) {
 
   // The drive list, left where the maximised pane had it, goes back to the
   // view pane when nothing selected will replace it.
-  if (nCommand != ID_EDIT_SELECTALL && bWasZoomed && m_bDriveListShown && m_driveList.m_hWnd != NULL &&
+  if (nCommand != ID_EDIT_SELECTALL && bWasZoomed && m_window.m_bDriveListShown && m_window.m_driveList.m_hWnd != NULL &&
       (nCount == 0 || list.SelectedCount() == 0)) {
-    m_driveList.ShowWindow(SW_HIDE);
-    m_driveList.MoveWindow(&m_viewRect);
-    m_driveList.ShowWindow(SW_SHOW);
+    m_window.m_driveList.ShowWindow(SW_HIDE);
+    m_window.m_driveList.MoveWindow(&m_window.m_viewRect);
+    m_window.m_driveList.ShowWindow(SW_SHOW);
   }
 
   if (nCommand == ID_EDIT_SELECTALL) {
     list.SelectAll(TRUE);
-    IdentifySelectedFile();
+    m_window.IdentifySelectedFile();
     if (!bPanes && nCount == 0) {
-      UpdateCountAndTitle();
-      ShowFolderDate("");
+      m_window.UpdateCountAndTitle();
+      m_window.ShowFolderDate("");
     } else if (bPanes && (nCount == 0 || bOnlyParent)) {
       ShowActivePaneFolder();
       if (bOnlyParent) list.Repaint();
@@ -223,57 +243,57 @@ void CMainFilerDlg::SelectInFiler(UINT nCommand) {
       case kInvertEmpty:
         return;
       case kInvertCleared:
-        IdentifySelectedFile();
+        m_window.IdentifySelectedFile();
         if (bPanes) {
           ShowActivePaneFolder();
         } else {
-          UpdateCountAndTitle();
-          ShowFolderDate("");
+          m_window.UpdateCountAndTitle();
+          m_window.ShowFolderDate("");
         }
         return;
       default:
-        IdentifySelectedFile();
+        m_window.IdentifySelectedFile();
         return;
     }
   }
 
-  if (nCount > 0 && SelectSameType(list, bPanes)) IdentifySelectedFile();
+  if (nCount > 0 && SelectSameType(list, bPanes)) m_window.IdentifySelectedFile();
 }
 
-void CMainFilerDlg::ShowActivePaneFolder() {
-  SetPaneLine(m_leftPane.IsActive() ? m_leftPath : m_rightPath, m_strCurFolder);
-  ShowFolderDate("");
+void CEditCommands::ShowActivePaneFolder() {
+  m_window.SetPaneLine(m_window.m_leftPane.IsActive() ? m_window.m_leftPath : m_window.m_rightPath, m_window.m_strCurFolder);
+  m_window.ShowFolderDate("");
 }
 
 // ---------------------------------------------------------------------------
 // Selection in the shown archive's list.
 
-void CMainFilerDlg::OnArchiveSelectAll() { SelectInArchive(ID_CTX_ENTRY_SELECTALL); }
-void CMainFilerDlg::OnArchiveInvertSelection() { SelectInArchive(ID_CTX_ENTRY_INVERT); }
-void CMainFilerDlg::OnArchiveSelectSameType() { SelectInArchive(ID_CTX_ENTRY_SAMETYPE); }
+void CEditCommands::OnArchiveSelectAll() { SelectInArchive(ID_CTX_ENTRY_SELECTALL); }
+void CEditCommands::OnArchiveInvertSelection() { SelectInArchive(ID_CTX_ENTRY_INVERT); }
+void CEditCommands::OnArchiveSelectSameType() { SelectInArchive(ID_CTX_ENTRY_SAMETYPE); }
 
-void CMainFilerDlg::SelectInArchive(UINT nCommand) {
-  if (CurrentFolderMoved()) return;
-  if (m_pSettings->m_nUnpStyle == 1) {
-    if (m_pArchiveBox == NULL || m_pArchiveBox->m_hWnd == NULL) return;
-    CBoxSelection list(*m_pArchiveBox, CBoxSelection::kArchiveBox);
+void CEditCommands::SelectInArchive(UINT nCommand) {
+  if (m_window.CurrentFolderMoved()) return;
+  if (m_window.m_pSettings->m_nUnpStyle == 1) {
+    if (m_window.m_pArchiveBox == NULL || m_window.m_pArchiveBox->m_hWnd == NULL) return;
+    CBoxSelection list(*m_window.m_pArchiveBox, CBoxSelection::kArchiveBox);
     if (nCommand == ID_CTX_ENTRY_SELECTALL) {
       list.SelectAll(TRUE);
     } else if (nCommand == ID_CTX_ENTRY_INVERT) {
       const InvertResult result = InvertSelection(list);
       if (result == kInvertEmpty) return;
       if (result == kInvertCleared) {
-        UpdateArchiveSummary();
+        m_window.UpdateArchiveSummary();
         return;
       }
     } else if (!SelectSameType(list, TRUE)) {
       return;
     }
-    OnArchiveBoxSelChange();
+    m_window.OnArchiveBoxSelChange();
     return;
   }
-  if (m_pArchiveView == NULL || m_pArchiveView->m_hWnd == NULL) return;
-  CViewSelection list(*m_pArchiveView);
+  if (m_window.m_pArchiveView == NULL || m_window.m_pArchiveView->m_hWnd == NULL) return;
+  CViewSelection list(*m_window.m_pArchiveView);
   if (nCommand == ID_CTX_ENTRY_SELECTALL) {
     list.SelectAll(TRUE);
   } else if (nCommand == ID_CTX_ENTRY_INVERT) {
@@ -281,86 +301,86 @@ void CMainFilerDlg::SelectInArchive(UINT nCommand) {
   } else {
     SelectSameType(list, TRUE);
   }
-  ShowArchiveViewSelInfo();
-  if (nCommand == ID_CTX_ENTRY_INVERT && list.SelectedCount() == 0) UpdateArchiveSummary();
+  m_window.ShowArchiveViewSelInfo();
+  if (nCommand == ID_CTX_ENTRY_INVERT && list.SelectedCount() == 0) m_window.UpdateArchiveSummary();
 }
 
 // ---------------------------------------------------------------------------
 // The file clipboard.
 
-void CMainFilerDlg::OnEditCutFiles() { PutFileListOnClipboard(TRUE); }
-void CMainFilerDlg::OnEditCopyFiles() { PutFileListOnClipboard(FALSE); }
-void CMainFilerDlg::OnEditCutFolder() { PutCurrentFolderOnClipboard(TRUE); }
-void CMainFilerDlg::OnEditCopyFolder() { PutCurrentFolderOnClipboard(FALSE); }
-void CMainFilerDlg::OnPaneCut() { PutPaneSelectionOnClipboard(TRUE); }
-void CMainFilerDlg::OnPaneCopy() { PutPaneSelectionOnClipboard(FALSE); }
+void CEditCommands::OnEditCutFiles() { PutFileListOnClipboard(TRUE); }
+void CEditCommands::OnEditCopyFiles() { PutFileListOnClipboard(FALSE); }
+void CEditCommands::OnEditCutFolder() { PutCurrentFolderOnClipboard(TRUE); }
+void CEditCommands::OnEditCopyFolder() { PutCurrentFolderOnClipboard(FALSE); }
+void CEditCommands::OnPaneCut() { PutPaneSelectionOnClipboard(TRUE); }
+void CEditCommands::OnPaneCopy() { PutPaneSelectionOnClipboard(FALSE); }
 
-void CMainFilerDlg::PutFileListOnClipboard(BOOL bCut) {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::PutFileListOnClipboard(BOOL bCut) {
+  if (m_window.CurrentFolderMoved()) return;
   CStringArray names;
-  if (!TakeFileListSelection(names)) return;
-  m_fileClipboard.SetFiles(m_strCurFolder, names.GetData(), static_cast<int>(names.GetSize()), bCut);
+  if (!m_window.TakeFileListSelection(names)) return;
+  m_fileClipboard.SetFiles(m_window.m_strCurFolder, names.GetData(), static_cast<int>(names.GetSize()), bCut);
 }
 
-void CMainFilerDlg::PutCurrentFolderOnClipboard(BOOL bCut) {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::PutCurrentFolderOnClipboard(BOOL bCut) {
+  if (m_window.CurrentFolderMoved()) return;
   // The folder itself, not its contents; a drive root keeps its backslash,
   // as "C:" alone would name the drive's current folder.
-  CString strFolder = m_strCurFolder;
+  CString strFolder = m_window.m_strCurFolder;
   if (strFolder.GetLength() > 3 && strFolder.Right(1) == "\\") strFolder = strFolder.Left(strFolder.GetLength() - 1);
   const CString strNone;
   m_fileClipboard.SetFiles(strFolder, &strNone, 1, bCut);
 }
 
-void CMainFilerDlg::PutPaneSelectionOnClipboard(BOOL bCut) {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::PutPaneSelectionOnClipboard(BOOL bCut) {
+  if (m_window.CurrentFolderMoved()) return;
   CStringArray names;
-  if (!TakePaneSelection(names, 0)) return;
-  m_fileClipboard.SetFiles(m_strCurFolder, names.GetData(), static_cast<int>(names.GetSize()), bCut);
+  if (!m_window.TakePaneSelection(names, 0)) return;
+  m_fileClipboard.SetFiles(m_window.m_strCurFolder, names.GetData(), static_cast<int>(names.GetSize()), bCut);
 }
 
-void CMainFilerDlg::OnEditPaste() {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::OnEditPaste() {
+  if (m_window.CurrentFolderMoved()) return;
   CWaitCursor wait;
   // A watcher without a running thread is not paused and so not resumed.
   CFolderWatcher* suspended[2] = {};
   int nSuspended = 0;
-  if (m_watcherMain.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_watcherMain;
-  if (FilerMode() == 2 && m_watcherRight.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_watcherRight;
-  EnableMainWindow(FALSE);
-  m_fileClipboard.Paste(m_strCurFolder);
+  if (m_window.m_watcherMain.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_window.m_watcherMain;
+  if (m_window.FilerMode() == 2 && m_window.m_watcherRight.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_window.m_watcherRight;
+  m_window.EnableMainWindow(FALSE);
+  m_fileClipboard.Paste(m_window.m_strCurFolder);
   while (nSuspended > 0) suspended[--nSuspended]->Resume();
-  EnableMainWindow(TRUE);
+  m_window.EnableMainWindow(TRUE);
   wait.Restore();
-  SetForegroundWindow();
+  m_window.SetForegroundWindow();
 }
 
 // ---------------------------------------------------------------------------
 // Names as text.
 
-void CMainFilerDlg::CopyTextToClipboard(const char* pszText) { theApp.m_fileUtil.CopyTextToClipboard(pszText); }
+void CEditCommands::CopyTextToClipboard(const char* pszText) { theApp.m_fileUtil.CopyTextToClipboard(pszText); }
 
-void CMainFilerDlg::OnEditCopyFileNames() {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::OnEditCopyFileNames() {
+  if (m_window.CurrentFolderMoved()) return;
   CStringArray names;
-  if (TakeFileListSelection(names)) CopyNamesAsText(names, FALSE);
+  if (m_window.TakeFileListSelection(names)) CopyNamesAsText(names, FALSE);
 }
 
-void CMainFilerDlg::OnEditCopyFolderFileNames() {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::OnEditCopyFolderFileNames() {
+  if (m_window.CurrentFolderMoved()) return;
   CStringArray names;
-  CollectFolderFiles(m_strCurFolder, names);
+  m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
   if (names.GetSize() > 0) CopyNamesAsText(names, TRUE);
 }
 
-void CMainFilerDlg::OnPaneCopyNames() {
-  if (CurrentFolderMoved()) return;
+void CEditCommands::OnPaneCopyNames() {
+  if (m_window.CurrentFolderMoved()) return;
   CStringArray names;
-  if (TakePaneSelection(names, 0)) CopyNamesAsText(names, FALSE);
+  if (m_window.TakePaneSelection(names, 0)) CopyNamesAsText(names, FALSE);
 }
 
-void CMainFilerDlg::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) {
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→ﾃﾞｰﾀ転送中"));
+void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) {
+  if (m_window.m_statusBar.m_hWnd != NULL) m_window.m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→ﾃﾞｰﾀ転送中"));
   std::string text;
   if (names.GetSize() == 1) {
     text = static_cast<LPCTSTR>(names[0]);
@@ -378,5 +398,5 @@ void CMainFilerDlg::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) 
     }
   }
   CopyTextToClipboard(text.c_str());
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("ｺﾋﾟｰ完了"));
+  if (m_window.m_statusBar.m_hWnd != NULL) m_window.m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("ｺﾋﾟｰ完了"));
 }

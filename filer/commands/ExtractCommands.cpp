@@ -9,6 +9,7 @@
 #include "FileType.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
+#include "commands/ExtractCommands.h"
 #include "window/MainFilerDlg.h"
 #include "resource.h"
 
@@ -25,32 +26,49 @@ void OpenFolderWindow(HWND hWnd, const CString& strFolder) {
 
 }  // namespace
 
-void CMainFilerDlg::OnExtractSettings() { ExtractSelectedArchives(TRUE, CString()); }
-void CMainFilerDlg::OnExtractDesktop() { ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
-void CMainFilerDlg::OnExtractHere() { ExtractSelectedArchives(FALSE, m_strCurFolder); }
-void CMainFilerDlg::OnExtractDefault() {
-  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnCompressPath));
+BEGIN_MESSAGE_MAP(CExtractCommands, CCommandGroup)
+ON_COMMAND(ID_CTX_EXTRACT_DIALOG, OnExtractSettings)
+ON_COMMAND(ID_CTX_EXTRACT_DESKTOP, OnExtractDesktop)
+ON_COMMAND(ID_CTX_EXTRACT_HERE, OnExtractHere)
+ON_COMMAND(ID_CTX_EXTRACT_CONFIGURED, OnExtractDefault)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_DIALOG, OnUnitExtractSettings)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_DESKTOP, OnUnitExtractDesktop)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_HERE, OnUnitExtractHere)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_CONFIGURED, OnUnitExtractDefault)
+ON_COMMAND(ID_CTX_ENTRY_OPEN, OnOpenEntryAssociated)
+ON_COMMAND(ID_CTX_ENTRY_NOTEPAD, OnOpenEntryNotepad)
+ON_COMMAND(ID_CTX_ENTRY_OPENWITH_FIRST, OnOpenEntryProgram1)
+ON_COMMAND(ID_CTX_ENTRY_OPENWITH_FIRST + 1, OnOpenEntryProgram2)
+ON_COMMAND(ID_CTX_ENTRY_OPENWITH_FIRST + 2, OnOpenEntryProgram3)
+ON_COMMAND(ID_CTX_ENTRY_OPENCHOOSER, OnOpenEntryOpenWith)
+END_MESSAGE_MAP()
+
+void CExtractCommands::OnExtractSettings() { ExtractSelectedArchives(TRUE, CString()); }
+void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnExtractHere() { ExtractSelectedArchives(FALSE, m_window.m_strCurFolder); }
+void CExtractCommands::OnExtractDefault() {
+  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_window.m_pSettings->m_strDefUnCompressPath));
 }
 
-void CMainFilerDlg::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
-void CMainFilerDlg::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
-void CMainFilerDlg::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_strCurFolder); }
-void CMainFilerDlg::OnUnitExtractDefault() {
-  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
+void CExtractCommands::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
+void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_window.m_strCurFolder); }
+void CExtractCommands::OnUnitExtractDefault() {
+  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_window.m_pSettings->m_strDefUnitUnCompressPath));
 }
 
-void CMainFilerDlg::OnOpenEntryAssociated() { OpenChosenEntries(0); }
-void CMainFilerDlg::OnOpenEntryNotepad() { OpenChosenEntries(1); }
-void CMainFilerDlg::OnOpenEntryProgram1() { OpenChosenEntries(2); }
-void CMainFilerDlg::OnOpenEntryProgram2() { OpenChosenEntries(3); }
-void CMainFilerDlg::OnOpenEntryProgram3() { OpenChosenEntries(4); }
-void CMainFilerDlg::OnOpenEntryOpenWith() { OpenChosenEntries(5); }
+void CExtractCommands::OnOpenEntryAssociated() { OpenChosenEntries(0); }
+void CExtractCommands::OnOpenEntryNotepad() { OpenChosenEntries(1); }
+void CExtractCommands::OnOpenEntryProgram1() { OpenChosenEntries(2); }
+void CExtractCommands::OnOpenEntryProgram2() { OpenChosenEntries(3); }
+void CExtractCommands::OnOpenEntryProgram3() { OpenChosenEntries(4); }
+void CExtractCommands::OnOpenEntryOpenWith() { OpenChosenEntries(5); }
 
-int CMainFilerDlg::ExtractSelectedArchives(BOOL bDialog, const CString& strFolder) {
-  CAppSettings& s = *m_pSettings;
+int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFolder) {
+  CAppSettings& s = *m_window.m_pSettings;
   JobCommand cmd(bDialog ? kJobFamilyExtractAllDialog : kJobFamilyExtractAll);
   cmd.select = [this](CStringArray& names) {
-    for (int i = 0; i < m_selection.archiveCount; ++i) names.Add(m_selection.archives[i]);
+    for (int i = 0; i < m_window.m_selection.archiveCount; ++i) names.Add(m_window.m_selection.archives[i]);
     return TRUE;
   };
   if (bDialog)
@@ -62,28 +80,28 @@ int CMainFilerDlg::ExtractSelectedArchives(BOOL bDialog, const CString& strFolde
     };
   cmd.jobCode = [&](int nJob) {
     CFileType type;
-    return static_cast<short>(type.IdentifyArchive(m_strCurFolder + cmd.names[nJob], s.m_nFileTypeSize << 10));
+    return static_cast<short>(type.IdentifyArchive(m_window.m_strCurFolder + cmd.names[nJob], s.m_nFileTypeSize << 10));
   };
   cmd.openResults = [&](const CStringArray& results) {
     if (!s.m_bUnCompressAfterOpen) return;
     // Several archives into one folder open it once when the user asked so.
     if (cmd.names.GetSize() < 2 || !s.m_bMultiCommon) {
-      for (int i = 0; i < results.GetSize(); ++i) OpenFolderWindow(GetSafeHwnd(), results[i]);
+      for (int i = 0; i < results.GetSize(); ++i) OpenFolderWindow(m_window.GetSafeHwnd(), results[i]);
     } else {
-      OpenFolderWindow(GetSafeHwnd(), s.m_strOutputFolder);
+      OpenFolderWindow(m_window.GetSafeHwnd(), s.m_strOutputFolder);
     }
   };
-  return RunJobCommand(cmd);
+  return m_window.RunJobCommand(cmd);
 }
 
-int CMainFilerDlg::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) {
-  CAppSettings& s = *m_pSettings;
+int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) {
+  CAppSettings& s = *m_window.m_pSettings;
   JobCommand cmd(bDialog ? kJobFamilyExtractChosenDialog : kJobFamilyExtractChosen);
-  cmd.select = [this](CStringArray& names) { return TakeArchiveEntrySelection(names); };
+  cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
       const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()));
-      if (nResult != IDOK && m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
+      if (nResult != IDOK && m_window.m_infoPane.m_hWnd != NULL) m_window.m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
       return nResult;
     };
   else
@@ -93,25 +111,25 @@ int CMainFilerDlg::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) 
     };
   cmd.jobCode = [&](int) {
     CFileType type;
-    const int nCode = type.IdentifyArchive(m_strCurFolder + m_strSelName, s.m_nFileTypeSize << 10);
+    const int nCode = type.IdentifyArchive(m_window.m_strCurFolder + m_window.m_strSelName, s.m_nFileTypeSize << 10);
     return static_cast<short>(nCode == 0 ? 0 : nCode + kChosenOffset);
   };
-  cmd.strArchivePath = m_strSelName;
-  return RunJobCommand(cmd);
+  cmd.strArchivePath = m_window.m_strSelName;
+  return m_window.RunJobCommand(cmd);
 }
 
-int CMainFilerDlg::OpenChosenEntries(short nOpenWithChoice) {
-  CAppSettings& s = *m_pSettings;
+int CExtractCommands::OpenChosenEntries(short nOpenWithChoice) {
+  CAppSettings& s = *m_window.m_pSettings;
   JobCommand cmd(kJobFamilyOpenEntry);
-  cmd.select = [this](CStringArray& names) { return TakeArchiveEntrySelection(names); };
+  cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
   // The entries go to the work folder; the output folder stays the user's.
   cmd.destination = [] { return CString(theApp.m_szWorkFolder); };
   cmd.jobCode = [&](int) {
     CFileType type;
-    const int nCode = type.IdentifyArchive(m_strCurFolder + m_strSelName, s.m_nFileTypeSize << 10);
+    const int nCode = type.IdentifyArchive(m_window.m_strCurFolder + m_window.m_strSelName, s.m_nFileTypeSize << 10);
     return static_cast<short>(nCode == 0 ? 0 : nCode + kOpenOffset);
   };
-  cmd.strArchivePath = m_strSelName;
+  cmd.strArchivePath = m_window.m_strSelName;
   cmd.nOpenWithChoice = nOpenWithChoice;
-  return RunJobCommand(cmd);
+  return m_window.RunJobCommand(cmd);
 }

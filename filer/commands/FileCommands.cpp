@@ -9,6 +9,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "commands/FileCommands.h"
 #include "window/MainFilerDlg.h"
 #include "commands/PropertiesDlg.h"
 #include "RenameDlg.h"
@@ -18,158 +19,108 @@
 
 namespace {
 
-const char kPropertiesFailed[] = "プロパティの表示に失敗しました。";
-
 BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
-
-// The name of a failure to read an item for its properties.
-const char* ErrorName(DWORD dwError) {
-  static const struct {
-    DWORD dwError;
-    const char* pszName;
-  } kNames[] = {
-      {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
-      {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
-      {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
-      {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
-      {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
-      {ERROR_NO_ASSOCIATION, "ERROR_NO_ASSOCIATION"},
-      {ERROR_DDE_FAIL, "ERROR_DDE_FAIL"},
-      {ERROR_DLL_NOT_FOUND, "ERROR_DLL_NOT_FOUND"},
-      {ERROR_CANCELLED, "ERROR_CANCELLED"},
-  };
-  for (const auto& n : kNames)
-    if (n.dwError == dwError) return n.pszName;
-  return "ERROR_SOMETHING_ELSE";
-}
 
 }  // namespace
 
-BOOL CMainFilerDlg::TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) {
-  CWaitCursorScope wait;
-  names.RemoveAll();
-  return FilerMode() == 1 ? TakeFileListSelection(names) : TakePaneSelection(names, bFilesOnly ? 1 : 0);
-}
+BEGIN_MESSAGE_MAP(CFileCommands, CCommandGroup)
+ON_COMMAND(ID_CTX_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_CTX_FILE_NOTEPAD, OnFileOpenNotepad)
+ON_COMMAND(ID_CTX_OPENWITH_FIRST, OnFileOpenWith1)
+ON_COMMAND(ID_CTX_OPENWITH_FIRST + 1, OnFileOpenWith2)
+ON_COMMAND(ID_CTX_OPENWITH_FIRST + 2, OnFileOpenWith3)
+ON_COMMAND(ID_CTX_FILE_OPENCHOOSER, OnFileOpenWithChooser)
+ON_COMMAND(ID_CTX_FILE_RENAME, OnFileRename)
+ON_COMMAND(ID_CTX_FILE_DELETE, OnFileDelete)
+ON_COMMAND(ID_CTX_FILE_PROPERTIES, OnFileProperties)
+END_MESSAGE_MAP()
 
-void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {
-  CWnd* pMain = AfxGetMainWnd();
-  ::ShellExecute(pMain != NULL ? pMain->GetSafeHwnd() : m_hWnd, NULL, "rundll32.exe",
-                 "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOWNORMAL);
-}
-
-void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
-  if (!Started(StartFile(strPath))) ShowOpenWithBox(strPath);
-}
-
-void CMainFilerDlg::OnFileOpen() {
-  if (CheckCurrentFolder() == -1) return;
+void CFileCommands::OnFileOpen() {
+  if (m_window.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!TakeCommandSelection(names, FALSE)) return;
+  if (!m_window.TakeCommandSelection(names, FALSE)) return;
   for (INT_PTR i = 0; i < names.GetSize(); i++) {
-    const CString strPath = m_strCurFolder + names[i];
+    const CString strPath = m_window.m_strCurFolder + names[i];
     const DWORD dwAttributes = ::GetFileAttributes(strPath);
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      ::ShellExecute(m_hWnd, "open", "EXPLORER.EXE", strPath + "\\", NULL, SW_SHOW);
+      ::ShellExecute(m_window.m_hWnd, "open", "EXPLORER.EXE", strPath + "\\", NULL, SW_SHOW);
     else
-      RunDoubleClickedFile(strPath);
+      m_window.RunDoubleClickedFile(strPath);
   }
-}
-
-void CMainFilerDlg::OnFileListDblClk() {
-  if (CheckCurrentFolder() == -1 || m_fileList.m_hWnd == NULL) return;
-  const int nItem = m_fileList.GetCurSel();
-  if (nItem < 0) return;
-  CString strName;
-  m_fileList.GetItemText(nItem, strName);
-  RunDoubleClickedFile(m_strCurFolder + strName);
 }
 
 // Each selected item with the program, the path its one parameter; one
 // process for each item, and the Open With box for an item it cannot take.
-void CMainFilerDlg::OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly) {
-  if (CheckCurrentFolder() == -1) return;
+void CFileCommands::OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly) {
+  if (m_window.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!TakeCommandSelection(names, bFilesOnly)) return;
+  if (!m_window.TakeCommandSelection(names, bFilesOnly)) return;
   for (INT_PTR i = 0; i < names.GetSize(); i++) {
-    const CString strPath = m_strCurFolder + names[i];
-    if (!Started(::ShellExecute(m_hWnd, lpszVerb, strProgram, "\"" + strPath + "\"", NULL, SW_SHOW)))
-      ShowOpenWithBox(strPath);
+    const CString strPath = m_window.m_strCurFolder + names[i];
+    if (!Started(::ShellExecute(m_window.m_hWnd, lpszVerb, strProgram, "\"" + strPath + "\"", NULL, SW_SHOW)))
+      m_window.ShowOpenWithBox(strPath);
   }
 }
 
-void CMainFilerDlg::OnFileOpenNotepad() { OpenEachSelected(NULL, "notepad", TRUE); }
-void CMainFilerDlg::OnFileOpenWith1() { OpenEachSelected("open", m_pSettings->m_strOpenFile[0], FALSE); }
-void CMainFilerDlg::OnFileOpenWith2() { OpenEachSelected("open", m_pSettings->m_strOpenFile[1], FALSE); }
-void CMainFilerDlg::OnFileOpenWith3() { OpenEachSelected("open", m_pSettings->m_strOpenFile[2], FALSE); }
+void CFileCommands::OnFileOpenNotepad() { OpenEachSelected(NULL, "notepad", TRUE); }
+void CFileCommands::OnFileOpenWith1() { OpenEachSelected("open", m_window.m_pSettings->m_strOpenFile[0], FALSE); }
+void CFileCommands::OnFileOpenWith2() { OpenEachSelected("open", m_window.m_pSettings->m_strOpenFile[1], FALSE); }
+void CFileCommands::OnFileOpenWith3() { OpenEachSelected("open", m_window.m_pSettings->m_strOpenFile[2], FALSE); }
 
-void CMainFilerDlg::OnFileOpenWithChooser() {
-  if (CheckCurrentFolder() == -1) return;
+void CFileCommands::OnFileOpenWithChooser() {
+  if (m_window.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!TakeCommandSelection(names, FALSE)) return;
-  for (INT_PTR i = 0; i < names.GetSize(); i++) ShowOpenWithBox(m_strCurFolder + names[i]);
+  if (!m_window.TakeCommandSelection(names, FALSE)) return;
+  for (INT_PTR i = 0; i < names.GetSize(); i++) m_window.ShowOpenWithBox(m_window.m_strCurFolder + names[i]);
 }
 
-void CMainFilerDlg::OnFileRename() {
-  if (CheckCurrentFolder() == -1) return;
+void CFileCommands::OnFileRename() {
+  if (m_window.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!TakeCommandSelection(names, FALSE)) return;
+  if (!m_window.TakeCommandSelection(names, FALSE)) return;
   int nLastResult = 0;
   {
-    CWatchersPaused paused(m_watcherMain, FilerMode() == 2 ? &m_watcherRight : NULL);
+    CWatchersPaused paused(m_window.m_watcherMain, m_window.FilerMode() == 2 ? &m_window.m_watcherRight : NULL);
     for (INT_PTR i = 0; i < names.GetSize(); i++) {
-      CRenameDlg dlg(this);
-      if (FilerMode() == 2) dlg.SetItemMode();
+      CRenameDlg dlg(&m_window);
+      if (m_window.FilerMode() == 2) dlg.SetItemMode();
       dlg.m_strCurrentName = names[i];
       dlg.m_strNewName = names[i];
-      dlg.m_strFolder = m_strCurFolder;
+      dlg.m_strFolder = m_window.m_strCurFolder;
       if (dlg.DoModal() != IDOK) continue;  // this item keeps its name; the others go on
-      nLastResult = RunShellFileOperation(m_hWnd, FO_RENAME, ShellPathList(m_strCurFolder + names[i]),
-                                          ShellPathList(m_strCurFolder + dlg.m_strNewName),
+      nLastResult = RunShellFileOperation(m_window.m_hWnd, FO_RENAME, ShellPathList(m_window.m_strCurFolder + names[i]),
+                                          ShellPathList(m_window.m_strCurFolder + dlg.m_strNewName),
                                           FOF_ALLOWUNDO | FOF_RENAMEONCOLLISION);
     }
   }
-  if (nLastResult != 0) CheckCurrentFolder();
+  if (nLastResult != 0) m_window.CheckCurrentFolder();
 }
 
-void CMainFilerDlg::OnFileDelete() {
-  if (CheckCurrentFolder() == -1) return;
+void CFileCommands::OnFileDelete() {
+  if (m_window.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!TakeCommandSelection(names, FALSE)) return;
+  if (!m_window.TakeCommandSelection(names, FALSE)) return;
   int nResult = 0;
   {
     CWaitCursorScope wait;
-    EnableMainWindow(FALSE);
-    CWatchersPaused paused(m_watcherMain, FilerMode() == 2 ? &m_watcherRight : NULL);
+    m_window.EnableMainWindow(FALSE);
+    CWatchersPaused paused(m_window.m_watcherMain, m_window.FilerMode() == 2 ? &m_window.m_watcherRight : NULL);
     CStringArray paths;
-    for (INT_PTR i = 0; i < names.GetSize(); i++) paths.Add(m_strCurFolder + names[i]);
+    for (INT_PTR i = 0; i < names.GetSize(); i++) paths.Add(m_window.m_strCurFolder + names[i]);
     // Shift held at this moment deletes for good, after the shell's own question.
-    nResult = RunShellFileOperation(m_hWnd, FO_DELETE, ShellPathList(paths), std::string(),
+    nResult = RunShellFileOperation(m_window.m_hWnd, FO_DELETE, ShellPathList(paths), std::string(),
                                     ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO);
   }
-  EnableMainWindow(TRUE);
-  SetForegroundWindow();
-  if (nResult != 0) CheckCurrentFolder();
+  m_window.EnableMainWindow(TRUE);
+  m_window.SetForegroundWindow();
+  if (nResult != 0) m_window.CheckCurrentFolder();
 }
 
-void CMainFilerDlg::OnFileProperties() {
-  if (CheckCurrentFolder() == -1) return;
+void CFileCommands::OnFileProperties() {
+  if (m_window.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!TakeCommandSelection(names, FALSE)) return;
+  if (!m_window.TakeCommandSelection(names, FALSE)) return;
   for (INT_PTR i = 0; i < names.GetSize(); i++)
-    if (!ShowItemProperties(m_strCurFolder + names[i])) return;
+    if (!CPropertiesDlg::ShowFor(&m_window, m_window.m_strCurFolder + names[i])) return;
 }
 
-BOOL CMainFilerDlg::ShowItemProperties(const CString& strPath) {
-  try {
-    CPropertiesDlg dlg(this);
-    if (!dlg.Read(strPath)) {
-      AfxMessageBox(ErrorName(::GetLastError()));
-      return FALSE;
-    }
-    dlg.DoModal();
-    return TRUE;
-  } catch (...) {
-    AfxMessageBox(kPropertiesFailed);
-    return FALSE;
-  }
-}

@@ -4,6 +4,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "commands/FileMenuCommands.h"
 #include "window/MainFilerDlg.h"
 #include "commands/NewItemDlgs.h"
 #include "commands/RunDlg.h"
@@ -23,28 +24,36 @@ void RunNewItemDialog(CNewItemDlg& dlg, const CString& strFolder, BOOL* pbOpenAf
 
 }  // namespace
 
-void CMainFilerDlg::OnNewFolder() {
-  if (CurrentFolderMoved()) return;
-  CNewFolderDlg dlg(this);
-  RunNewItemDialog(dlg, m_strCurFolder, &m_pSettings->m_bMakeFolderOpen, "MakeFolderOpen");
+BEGIN_MESSAGE_MAP(CFileMenuCommands, CCommandGroup)
+ON_COMMAND(ID_FILE_NEWFILE, OnNewFile)
+ON_COMMAND(ID_FILE_NEWFOLDER, OnNewFolder)
+ON_COMMAND(ID_FILE_RUN, OnRunDialog)
+ON_COMMAND(ID_FILE_EMPTYRECYCLEBIN, OnEmptyRecycleBin)
+ON_COMMAND(ID_APP_EXIT_MAIN, OnAppExit)
+END_MESSAGE_MAP()
+
+void CFileMenuCommands::OnNewFolder() {
+  if (m_window.CurrentFolderMoved()) return;
+  CNewFolderDlg dlg(&m_window);
+  RunNewItemDialog(dlg, m_window.m_strCurFolder, &m_window.m_pSettings->m_bMakeFolderOpen, "MakeFolderOpen");
 }
 
-void CMainFilerDlg::OnNewFile() {
-  if (CurrentFolderMoved()) return;
-  CNewFileDlg dlg(this);
-  RunNewItemDialog(dlg, m_strCurFolder, &m_pSettings->m_bMakeFileOpen, "MakeFileOpen");
+void CFileMenuCommands::OnNewFile() {
+  if (m_window.CurrentFolderMoved()) return;
+  CNewFileDlg dlg(&m_window);
+  RunNewItemDialog(dlg, m_window.m_strCurFolder, &m_window.m_pSettings->m_bMakeFileOpen, "MakeFileOpen");
 }
 
-void CMainFilerDlg::OnRunDialog() {
-  CRunDlg dlg(this);
+void CFileMenuCommands::OnRunDialog() {
+  CRunDlg dlg(&m_window);
   // What is typed by a plain name is looked for where the user is.
-  if (theApp.m_fileUtil.IsFolder(m_strCurFolder)) dlg.m_strFolder = m_strCurFolder;
+  if (theApp.m_fileUtil.IsFolder(m_window.m_strCurFolder)) dlg.m_strFolder = m_window.m_strCurFolder;
   dlg.DoModal();
 }
 
-void CMainFilerDlg::OnEmptyRecycleBin() {
+void CFileMenuCommands::OnEmptyRecycleBin() {
   // The user's own trash, with the shell's question first.
-  ::SHEmptyRecycleBin(m_hWnd, NULL, 0);
+  ::SHEmptyRecycleBin(m_window.m_hWnd, NULL, 0);
 }
 
-void CMainFilerDlg::OnAppExit() { SendMessage(WM_CLOSE); }
+void CFileMenuCommands::OnAppExit() { m_window.SendMessage(WM_CLOSE); }

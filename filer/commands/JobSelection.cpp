@@ -2,6 +2,7 @@
 // selection as the frame's select hooks hand it over, in a growable array.
 #include "AppSettings.h"
 #include "window/MainFilerDlg.h"
+#include "window/WaitCursor.h"
 
 #include <vector>
 
@@ -76,4 +77,10 @@ BOOL CMainFilerDlg::TakeArchiveEntrySelection(CStringArray& names) {
     if (!pNames[i].IsEmpty()) names.Add(pNames[i]);
   delete[] pNames;
   return names.GetSize() > 0;
+}
+
+BOOL CMainFilerDlg::TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) {
+  CWaitCursorScope wait;
+  names.RemoveAll();
+  return FilerMode() == 1 ? TakeFileListSelection(names) : TakePaneSelection(names, bFilesOnly ? 1 : 0);
 }

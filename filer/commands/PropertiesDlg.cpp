@@ -62,6 +62,29 @@ CString ModeText(unsigned mode) {
 
 BOOL IsDriveRoot(const CString& strPath) { return strPath.GetLength() == 3 && strPath[1] == ':' && strPath[2] == '\\'; }
 
+const char kPropertiesFailed[] = "プロパティの表示に失敗しました。";
+
+// The name of a failure to read an item for its properties.
+const char* ErrorName(DWORD dwError) {
+  static const struct {
+    DWORD dwError;
+    const char* pszName;
+  } kNames[] = {
+      {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+      {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
+      {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+      {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
+      {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+      {ERROR_NO_ASSOCIATION, "ERROR_NO_ASSOCIATION"},
+      {ERROR_DDE_FAIL, "ERROR_DDE_FAIL"},
+      {ERROR_DLL_NOT_FOUND, "ERROR_DLL_NOT_FOUND"},
+      {ERROR_CANCELLED, "ERROR_CANCELLED"},
+  };
+  for (const auto& n : kNames)
+    if (n.dwError == dwError) return n.pszName;
+  return "ERROR_SOMETHING_ELSE";
+}
+
 }  // namespace
 
 CPropertiesDlg::CPropertiesDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
@@ -138,4 +161,19 @@ BOOL CPropertiesDlg::OnInitDialog() {
   for (const auto& f : fields) SetDlgItemText(f.id, *f.text);
   GotoDlgCtrl(GetDlgItem(IDOK));
   return FALSE;
+}
+
+BOOL CPropertiesDlg::ShowFor(CWnd* pParent, const CString& strPath) {
+  try {
+    CPropertiesDlg dlg(pParent);
+    if (!dlg.Read(strPath)) {
+      AfxMessageBox(ErrorName(::GetLastError()));
+      return FALSE;
+    }
+    dlg.DoModal();
+    return TRUE;
+  } catch (...) {
+    AfxMessageBox(kPropertiesFailed);
+    return FALSE;
+  }
 }

@@ -17,6 +17,9 @@ public:
   // Reads the item (a path without a trailing '\', or a drive root "X:\");
   // FALSE with the Windows error when it cannot be read.
   BOOL Read(LPCTSTR lpszPath);
+  // The box for a file, folder or drive root; FALSE after naming the Windows
+  // error when the item cannot be read.
+  static BOOL ShowFor(CWnd* pParent, const CString& strPath);
 
   CString m_strName, m_strType, m_strLocation, m_strSize;
   CString m_strCreated, m_strModified, m_strAccessed;

@@ -6,31 +6,51 @@
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
+#include "commands/CompressCommands.h"
+#include "commands/SplitCrcCommands.h"
 #include "window/MainFilerDlg.h"
 
-void CMainFilerDlg::OnDivideSettings() { SplitFiles(kCompressToDialog, FALSE); }
-void CMainFilerDlg::OnDivideDesktop() { SplitFiles(kCompressToDesktop, FALSE); }
-void CMainFilerDlg::OnDivideHere() { SplitFiles(kCompressToHere, FALSE); }
-void CMainFilerDlg::OnDivideDefault() { SplitFiles(kCompressToConfigured, FALSE); }
-void CMainFilerDlg::OnItemDivideSettings() { SplitFiles(kCompressToDialog, TRUE); }
-void CMainFilerDlg::OnItemDivideDesktop() { SplitFiles(kCompressToDesktop, TRUE); }
-void CMainFilerDlg::OnItemDivideHere() { SplitFiles(kCompressToHere, TRUE); }
-void CMainFilerDlg::OnItemDivideDefault() { SplitFiles(kCompressToConfigured, TRUE); }
-void CMainFilerDlg::OnCrc16Files() { ListCrcOfSelection(1, FALSE); }
-void CMainFilerDlg::OnCrc32Files() { ListCrcOfSelection(2, FALSE); }
-void CMainFilerDlg::OnItemCrc16() { ListCrcOfSelection(1, TRUE); }
-void CMainFilerDlg::OnItemCrc32() { ListCrcOfSelection(2, TRUE); }
-void CMainFilerDlg::OnCrc16Folder() { ListCrcOfFolder(1); }
-void CMainFilerDlg::OnCrc32Folder() { ListCrcOfFolder(2); }
+BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
+ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
+ON_COMMAND(ID_SPLIT_DESKTOP, OnDivideDesktop)
+ON_COMMAND(ID_SPLIT_HERE, OnDivideHere)
+ON_COMMAND(ID_SPLIT_CONFIGURED, OnDivideDefault)
+ON_COMMAND(ID_SPLIT_PANE_DIALOG, OnItemDivideSettings)
+ON_COMMAND(ID_SPLIT_PANE_DESKTOP, OnItemDivideDesktop)
+ON_COMMAND(ID_SPLIT_PANE_HERE, OnItemDivideHere)
+ON_COMMAND(ID_SPLIT_PANE_CONFIGURED, OnItemDivideDefault)
+ON_COMMAND(ID_CRC_FILES16, OnCrc16Files)
+ON_COMMAND(ID_CRC_FILES32, OnCrc32Files)
+ON_COMMAND(ID_CRC_FOLDER16, OnCrc16Folder)
+ON_COMMAND(ID_CRC_FOLDER32, OnCrc32Folder)
+ON_COMMAND(ID_CRC_PANE16, OnItemCrc16)
+ON_COMMAND(ID_CRC_PANE32, OnItemCrc32)
+ON_COMMAND(ID_CTX_CRC_CHECK, OnCrcCheck)
+END_MESSAGE_MAP()
 
-void CMainFilerDlg::SplitFiles(int nDestination, BOOL bPane) {
-  CAppSettings& s = *m_pSettings;
+void CSplitCrcCommands::OnDivideSettings() { SplitFiles(CCompressCommands::kCompressToDialog, FALSE); }
+void CSplitCrcCommands::OnDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, FALSE); }
+void CSplitCrcCommands::OnDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, FALSE); }
+void CSplitCrcCommands::OnDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, FALSE); }
+void CSplitCrcCommands::OnItemDivideSettings() { SplitFiles(CCompressCommands::kCompressToDialog, TRUE); }
+void CSplitCrcCommands::OnItemDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, TRUE); }
+void CSplitCrcCommands::OnItemDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, TRUE); }
+void CSplitCrcCommands::OnItemDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, TRUE); }
+void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(1, FALSE); }
+void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(2, FALSE); }
+void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(1, TRUE); }
+void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(2, TRUE); }
+void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(1); }
+void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(2); }
+
+void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
+  CAppSettings& s = *m_window.m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
-  const BOOL bDialog = nDestination == kCompressToDialog;
+  const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
   cmd.select = [&](CStringArray& names) {
-    if (!(bPane ? TakePaneSelection(names, 1) : TakeFileListSelection(names))) return FALSE;
+    if (!(bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
     if (!bDialog) s.m_strOutputName = util.RemoveExtension(names[0]);
     return TRUE;
@@ -39,8 +59,8 @@ void CMainFilerDlg::SplitFiles(int nDestination, BOOL bPane) {
     cmd.optionDialog = [&] { return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize())); };
   } else {
     cmd.destination = [&] {
-      s.m_strOutputFolder = nDestination == kCompressToDesktop ? theApp.GetDesktopFolder()
-                            : nDestination == kCompressToHere  ? m_strCurFolder
+      s.m_strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
+                            : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
                                                                : util.AppendBackslash(s.m_strDefDividePath);
       return s.m_strOutputFolder;
     };
@@ -65,39 +85,39 @@ void CMainFilerDlg::SplitFiles(int nDestination, BOOL bPane) {
   cmd.openResults = [&](const CStringArray&) {
     if (!s.m_bDivideAfterOpen) return;
     for (int i = 0; i < folders.GetSize(); i++)
-      ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
+      ::ShellExecute(m_window.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
   };
-  RunJobCommand(cmd);
+  m_window.RunJobCommand(cmd);
 }
 
-void CMainFilerDlg::ListCrcOfSelection(short nCrcMode, BOOL bPane) {
+void CSplitCrcCommands::ListCrcOfSelection(short nCrcMode, BOOL bPane) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   cmd.select = [&](CStringArray& names) {
-    return bPane ? TakePaneSelection(names, 1) : TakeFileListSelection(names);
+    return bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names);
   };
-  cmd.beforeStart = [&](int) { m_pSettings->m_nCrcMode = nCrcMode; };
-  RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
+  m_window.RunJobCommand(cmd);
 }
 
-void CMainFilerDlg::ListCrcOfFolder(short nCrcMode) {
+void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   // A folder without files of its own starts nothing and says nothing.
   cmd.select = [&](CStringArray& names) {
-    CollectFolderFiles(m_strCurFolder, names);
+    m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
     return TRUE;
   };
-  cmd.beforeStart = [&](int) { m_pSettings->m_nCrcMode = nCrcMode; };
-  RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
+  m_window.RunJobCommand(cmd);
 }
 
-void CMainFilerDlg::OnCrcCheck() {
+void CSplitCrcCommands::OnCrcCheck() {
   JobCommand cmd(kJobFamilyCrcVerify);
   cmd.nJobCode = kJobCrcCheck;
   cmd.select = [&](CStringArray& names) {
-    for (int i = 0; i < m_selection.crcListCount; i++) names.Add(m_selection.crcLists[i]);
+    for (int i = 0; i < m_window.m_selection.crcListCount; i++) names.Add(m_window.m_selection.crcLists[i]);
     return TRUE;
   };
-  RunJobCommand(cmd);
+  m_window.RunJobCommand(cmd);
 }

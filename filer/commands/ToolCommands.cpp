@@ -12,6 +12,7 @@
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
 #include "LauncherEditDlg.h"
+#include "commands/ToolCommands.h"
 #include "window/MainFilerDlg.h"
 #include "UrlEditDlg.h"
 #include "resource.h"
@@ -35,51 +36,73 @@ private:
 
 }  // namespace
 
-void CMainFilerDlg::OnBookmarkAdd() {
+BEGIN_MESSAGE_MAP(CToolCommands, CCommandGroup)
+ON_COMMAND_RANGE(ID_NET_NETSTAT, ID_NET_NSLOOKUP, OnNetworkCommand)
+ON_COMMAND_RANGE(ID_MEMORY_RELEASE10, ID_MEMORY_RELEASE100, OnMemoryRelease)
+ON_COMMAND_RANGE(ID_WINDOWS_CLOSESELECTED, ID_WINDOWS_RESTORESELECTED, OnWindowOperation)
+ON_COMMAND(ID_BOOKMARK_ADD, OnBookmarkAdd)
+ON_COMMAND(ID_BOOKMARK_ORGANIZE, OnBookmarkOrganize)
+ON_COMMAND(ID_LAUNCHER_ADDFILE, OnLauncherAddFiles)
+ON_COMMAND(ID_LAUNCHER_ADDFOLDER, OnLauncherAddFolder)
+ON_COMMAND(ID_LAUNCHER_ADDPANE, OnLauncherAddPane)
+ON_COMMAND(ID_LAUNCHER_ORGANIZE, OnLauncherOrganize)
+ON_COMMAND(ID_URL_ORGANIZE, OnUrlOrganize)
+ON_COMMAND_RANGE(ID_LAUNCH_IEXPLORE, ID_LAUNCH_CONSOLE, OnDefaultProgram)
+ON_COMMAND_RANGE(ID_LAUNCH_WORDPAD, ID_LAUNCH_IMAGING, OnDefaultProgram)
+ON_COMMAND_RANGE(ID_LAUNCH_EUDCEDIT, ID_LAUNCH_SYNC, OnDefaultProgram)
+ON_COMMAND_RANGE(ID_OTHER_TASKMANAGER, ID_OTHER_TASKMANAGER, OnDefaultProgram)
+ON_COMMAND_RANGE(ID_FOLDER_DESKTOP, ID_FOLDER_TASKS, OnDefaultFolder)
+ON_COMMAND_RANGE(ID_FOLDER_WINDOWS, ID_FOLDER_STARTMENU, OnDefaultFolder)
+ON_COMMAND_RANGE(ID_FOLDER_DESKTOPREAL, ID_FOLDER_TEMP, OnDefaultFolder)
+ON_COMMAND(ID_OTHER_HELP, OnShowHelp)
+ON_COMMAND(ID_OTHER_ABOUT, OnAbout)
+END_MESSAGE_MAP()
+
+void CToolCommands::OnBookmarkAdd() {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(m_strCurFolder, strParent, strName, 2);
-  CBookmarkAddDlg dlg(this);
+  theApp.m_fileUtil.SplitPath(m_window.m_strCurFolder, strParent, strName, 2);
+  CBookmarkAddDlg dlg(&m_window);
   // A drive root has no name of its own: its drive letter and colon stand for it.
   dlg.m_strName = strName.IsEmpty() ? strParent : strName;
   if (dlg.DoModal() != IDOK) return;
-  if (m_pSettings->AddBookmark(dlg.m_strName, m_strCurFolder)) BuildBookmarkMenu();
+  if (m_window.m_pSettings->AddBookmark(dlg.m_strName, m_window.m_strCurFolder)) m_window.BuildBookmarkMenu();
 }
 
-void CMainFilerDlg::OnBookmarkOrganize() {
-  CBookmarkEditDlg dlg(m_pSettings, &m_folderIcons, this);
-  if (dlg.DoModal() == IDOK) BuildBookmarkMenu();
+void CToolCommands::OnBookmarkOrganize() {
+  CBookmarkEditDlg dlg(m_window.m_pSettings, &m_window.m_folderIcons, &m_window);
+  if (dlg.DoModal() == IDOK) m_window.BuildBookmarkMenu();
 }
 
-BOOL CMainFilerDlg::AskAndAddLauncher(const CString& strName, const CString& strPath, short nAttribute) {
-  CBookmarkAddDlg dlg(this);
+BOOL CToolCommands::AskAndAddLauncher(const CString& strName, const CString& strPath, short nAttribute) {
+  CBookmarkAddDlg dlg(&m_window);
   dlg.m_nMode = CBookmarkAddDlg::kLauncher;
   dlg.m_strName = strName;
   if (dlg.DoModal() != IDOK) return FALSE;
-  if (!m_pSettings->AddLauncher(dlg.m_strName, strPath, nAttribute)) return FALSE;
-  BuildLauncherMenu();
+  if (!m_window.m_pSettings->AddLauncher(dlg.m_strName, strPath, nAttribute)) return FALSE;
+  m_window.BuildLauncherMenu();
   return TRUE;
 }
 
-void CMainFilerDlg::OnLauncherAddFiles() {
-  const int nCount = GetFileListSelCount(TRUE);
+void CToolCommands::OnLauncherAddFiles() {
+  const int nCount = m_window.GetFileListSelCount(TRUE);
   if (nCount <= 0) return;
   std::vector<CString> names(static_cast<size_t>(nCount));
   std::vector<int> indexes(static_cast<size_t>(nCount));
-  if (GetFileListSelection(names.data(), indexes.data(), nCount) != 0) return;
+  if (m_window.GetFileListSelection(names.data(), indexes.data(), nCount) != 0) return;
   // The folder is taken now: the filer may move while a name is asked.
-  const CString strFolder = m_strCurFolder;
+  const CString strFolder = m_window.m_strCurFolder;
   for (const CString& strName : names) AskAndAddLauncher(strName, strFolder + strName, LAUNCHER_FILE);
 }
 
-void CMainFilerDlg::OnLauncherAddFolder() {
+void CToolCommands::OnLauncherAddFolder() {
   CString strName;
-  const int nSel = m_folderList.m_hWnd != NULL ? m_folderList.GetCurSel() : LB_ERR;
-  if (nSel != LB_ERR) m_folderList.GetItemText(nSel, strName);
-  AskAndAddLauncher(strName, m_strCurFolder, LAUNCHER_FOLDER);
+  const int nSel = m_window.m_folderList.m_hWnd != NULL ? m_window.m_folderList.GetCurSel() : LB_ERR;
+  if (nSel != LB_ERR) m_window.m_folderList.GetItemText(nSel, strName);
+  AskAndAddLauncher(strName, m_window.m_strCurFolder, LAUNCHER_FOLDER);
 }
 
-void CMainFilerDlg::OnLauncherAddPane() {
-  CPaneListBox& pane = ActivePane();
+void CToolCommands::OnLauncherAddPane() {
+  CPaneListBox& pane = m_window.ActivePane();
   const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
   std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
   if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
@@ -99,7 +122,7 @@ void CMainFilerDlg::OnLauncherAddPane() {
     AfxMessageBox("ファイルまたはフォルダを選択してください。");
     return;
   }
-  const CString strFolder = m_strCurFolder;
+  const CString strFolder = m_window.m_strCurFolder;
   for (const Item& item : items) {
     if (item.bFolder)
       AskAndAddLauncher(item.strName, strFolder + item.strName + "\\", LAUNCHER_FOLDER);
@@ -108,33 +131,33 @@ void CMainFilerDlg::OnLauncherAddPane() {
   }
 }
 
-void CMainFilerDlg::OnLauncherOrganize() {
-  ToolDialogOpen open(m_bToolDialogOpen);
-  CLauncherEditDlg dlg(m_pSettings, &m_launcherIcons, this);
-  if (dlg.DoModal() == IDOK) BuildLauncherMenu();
+void CToolCommands::OnLauncherOrganize() {
+  ToolDialogOpen open(m_window.m_bToolDialogOpen);
+  CLauncherEditDlg dlg(m_window.m_pSettings, &m_window.m_launcherIcons, &m_window);
+  if (dlg.DoModal() == IDOK) m_window.BuildLauncherMenu();
 }
 
-void CMainFilerDlg::OnUrlOrganize() {
-  ToolDialogOpen open(m_bToolDialogOpen);
-  CUrlEditDlg dlg(m_pSettings, &m_imageList, this);
-  if (dlg.DoModal() == IDOK) BuildUrlMenu();
+void CToolCommands::OnUrlOrganize() {
+  ToolDialogOpen open(m_window.m_bToolDialogOpen);
+  CUrlEditDlg dlg(m_window.m_pSettings, &m_window.m_imageList, &m_window);
+  if (dlg.DoModal() == IDOK) m_window.BuildUrlMenu();
 }
 
-void CMainFilerDlg::OnDefaultProgram(UINT nID) {
+void CToolCommands::OnDefaultProgram(UINT nID) {
   if (!IsDefaultProgramCommand(nID)) return;
   // Only the command prompt opens in the filer's folder; that folder is the
   // new process's alone.
-  const CString strFolder = DefaultProgramRunsInFolder(nID) ? m_strCurFolder : CString();
+  const CString strFolder = DefaultProgramRunsInFolder(nID) ? m_window.m_strCurFolder : CString();
   if (!StartArgv(DefaultProgramArgv(nID), strFolder.IsEmpty() ? NULL : static_cast<LPCTSTR>(strFolder)))
     AfxMessageBox(kStartFailed);
 }
 
-void CMainFilerDlg::OnDefaultFolder(UINT nID) {
+void CToolCommands::OnDefaultFolder(UINT nID) {
   // A folder that cannot be shown is passed over in silence.
   OpenDefaultFolder(nID);
 }
 
-void CMainFilerDlg::OnShowHelp() {
+void CToolCommands::OnShowHelp() {
   const CString strBrowser = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
   const CString strProgramFolder = theApp.GetProgramFolder();
   CString strHelp = strProgramFolder + "Help.mht";
@@ -144,11 +167,11 @@ void CMainFilerDlg::OnShowHelp() {
     return;
   }
   // The help is one item to show, whatever blanks its path holds.
-  const HINSTANCE hResult = ::ShellExecute(m_hWnd, "open", strBrowser, strHelp, NULL, SW_SHOWNORMAL);
+  const HINSTANCE hResult = ::ShellExecute(m_window.m_hWnd, "open", strBrowser, strHelp, NULL, SW_SHOWNORMAL);
   if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(kStartFailed);
 }
 
-void CMainFilerDlg::OnAbout() {
+void CToolCommands::OnAbout() {
   CAboutDlg dlg;
   dlg.DoModal();
 }

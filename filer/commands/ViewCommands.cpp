@@ -3,86 +3,81 @@
 // and a new menu style starts the program again, since menus are drawn in
 // the style read at start-up.
 #include "AppSettings.h"
+#include "commands/ViewCommands.h"
 #include "window/MainFilerDlg.h"
 #include "SettingsProfile.h"
 
 namespace {
 
-enum { kAttributesPos = 2, kBothItemPos = 2 };
-
 UINT CheckFlag(BOOL bOn) { return MF_BYCOMMAND | (bOn ? MF_CHECKED : MF_UNCHECKED); }
 
 }  // namespace
 
-void CMainFilerDlg::SetBothAttributesItem() {
-  CMenu* pView = m_mainMenu.GetSubMenu(kViewMenu);
-  CMenu* pAttributes = pView != NULL ? pView->GetSubMenu(kAttributesPos) : NULL;
-  if (pAttributes == NULL) return;
-  while (static_cast<int>(pAttributes->GetMenuItemCount()) > kBothItemPos)
-    pAttributes->DeleteMenu(kBothItemPos, MF_BYPOSITION);
-  const CAppSettings& s = *m_pSettings;
-  // Both hidden offers to clear both, neither to check both.
-  if (s.m_bNotShowSystem != s.m_bNotShowHidden) return;
-  const UINT nId = s.m_bNotShowSystem ? ID_VIEW_CLEARBOTHATTRIBUTES : ID_VIEW_CHECKBOTHATTRIBUTES;
-  pAttributes->AppendMenu(MF_SEPARATOR);
-  pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? "両属性ﾌﾗｸﾞのｸﾘｱ(&B)" : "両属性ﾌﾗｸﾞのﾁｪｯｸ(&B)");
-  if (m_imageList.GetSafeHandle() != NULL) m_mainMenu.ModifyODMenu(nId, &m_imageList, s.m_bNotShowSystem ? 70 : 71);
-}
+BEGIN_MESSAGE_MAP(CViewCommands, CCommandGroup)
+ON_COMMAND(ID_VIEW_FOREGROUND, OnViewForeground)
+ON_COMMAND(ID_VIEW_TASKTRAY, OnViewTaskTray)
+ON_COMMAND(ID_VIEW_HIDESYSTEM, OnViewHideSystem)
+ON_COMMAND(ID_VIEW_HIDEHIDDEN, OnViewHideHidden)
+ON_COMMAND(ID_VIEW_CLEARBOTHATTRIBUTES, OnViewClearBothAttributes)
+ON_COMMAND(ID_VIEW_CHECKBOTHATTRIBUTES, OnViewCheckBothAttributes)
+ON_COMMAND(ID_MENUSTYLE_LUNA, OnMenuStyleLuna)
+ON_COMMAND(ID_MENUSTYLE_CLASSIC, OnMenuStyleClassic)
+END_MESSAGE_MAP()
 
-void CMainFilerDlg::SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden) {
-  CAppSettings& s = *m_pSettings;
+void CViewCommands::SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden) {
+  CAppSettings& s = *m_window.m_pSettings;
   s.m_bNotShowSystem = bHideSystem;
   s.m_bNotShowHidden = bHideHidden;
-  m_mainMenu.CheckMenuItem(ID_VIEW_HIDESYSTEM, CheckFlag(bHideSystem));
-  m_mainMenu.CheckMenuItem(ID_VIEW_HIDEHIDDEN, CheckFlag(bHideHidden));
-  SetBothAttributesItem();
+  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_HIDESYSTEM, CheckFlag(bHideSystem));
+  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_HIDEHIDDEN, CheckFlag(bHideHidden));
+  m_window.SetBothAttributesItem();
   WriteProfileNumber("View", "NotShowSystem", bHideSystem ? 1 : 0);
   WriteProfileNumber("View", "NotShowHidden", bHideHidden ? 1 : 0);
-  LeaveZoomedView();
-  if (CheckCurrentFolder() != 0) return;
-  RefreshView();
-  ShowFolderDate("");
+  m_window.LeaveZoomedView();
+  if (m_window.CheckCurrentFolder() != 0) return;
+  m_window.RefreshView();
+  m_window.ShowFolderDate("");
 }
 
-void CMainFilerDlg::OnViewForeground() {
-  CAppSettings& s = *m_pSettings;
+void CViewCommands::OnViewForeground() {
+  CAppSettings& s = *m_window.m_pSettings;
   s.m_bForeGround = !s.m_bForeGround;
-  m_mainMenu.CheckMenuItem(ID_VIEW_FOREGROUND, CheckFlag(s.m_bForeGround));
+  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_FOREGROUND, CheckFlag(s.m_bForeGround));
   WriteProfileNumber("View", "ForeGround", s.m_bForeGround ? 1 : 0);
-  SetWindowPos(s.m_bForeGround ? &wndTopMost : &wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  m_window.SetWindowPos(s.m_bForeGround ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void CMainFilerDlg::OnViewTaskTray() {
-  CAppSettings& s = *m_pSettings;
+void CViewCommands::OnViewTaskTray() {
+  CAppSettings& s = *m_window.m_pSettings;
   s.m_bTaskTray = !s.m_bTaskTray;
-  m_mainMenu.CheckMenuItem(ID_VIEW_TASKTRAY, CheckFlag(s.m_bTaskTray));
+  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_TASKTRAY, CheckFlag(s.m_bTaskTray));
   WriteProfileNumber("View", "TaskTray", s.m_bTaskTray ? 1 : 0);
 }
 
-void CMainFilerDlg::OnViewHideSystem() {
-  SetAttributeFilters(!m_pSettings->m_bNotShowSystem, m_pSettings->m_bNotShowHidden);
+void CViewCommands::OnViewHideSystem() {
+  SetAttributeFilters(!m_window.m_pSettings->m_bNotShowSystem, m_window.m_pSettings->m_bNotShowHidden);
 }
 
-void CMainFilerDlg::OnViewHideHidden() {
-  SetAttributeFilters(m_pSettings->m_bNotShowSystem, !m_pSettings->m_bNotShowHidden);
+void CViewCommands::OnViewHideHidden() {
+  SetAttributeFilters(m_window.m_pSettings->m_bNotShowSystem, !m_window.m_pSettings->m_bNotShowHidden);
 }
 
-void CMainFilerDlg::OnViewClearBothAttributes() { SetAttributeFilters(FALSE, FALSE); }
+void CViewCommands::OnViewClearBothAttributes() { SetAttributeFilters(FALSE, FALSE); }
 
-void CMainFilerDlg::OnViewCheckBothAttributes() { SetAttributeFilters(TRUE, TRUE); }
+void CViewCommands::OnViewCheckBothAttributes() { SetAttributeFilters(TRUE, TRUE); }
 
-void CMainFilerDlg::OnMenuStyleLuna() { ChangeMenuStyle(1); }
+void CViewCommands::OnMenuStyleLuna() { ChangeMenuStyle(1); }
 
-void CMainFilerDlg::OnMenuStyleClassic() { ChangeMenuStyle(2); }
+void CViewCommands::OnMenuStyleClassic() { ChangeMenuStyle(2); }
 
-void CMainFilerDlg::ChangeMenuStyle(short nStyle) {
-  CAppSettings& s = *m_pSettings;
+void CViewCommands::ChangeMenuStyle(short nStyle) {
+  CAppSettings& s = *m_window.m_pSettings;
   if (s.m_nMenuStyle == nStyle) return;
-  m_mainMenu.CheckMenuRadioItem(ID_MENUSTYLE_LUNA, ID_MENUSTYLE_CLASSIC,
+  m_window.m_mainMenu.CheckMenuRadioItem(ID_MENUSTYLE_LUNA, ID_MENUSTYLE_CLASSIC,
                                 nStyle == 1 ? ID_MENUSTYLE_LUNA : ID_MENUSTYLE_CLASSIC, MF_BYCOMMAND);
   s.m_nMenuStyle = nStyle;
   WriteProfileNumber("Style", "MenuStyle", nStyle);
-  CString strProgram = m_strRestartProgram;
+  CString strProgram = m_window.m_strRestartProgram;
   if (strProgram.IsEmpty()) {
     char szPath[1040] = "";
     ::GetModuleFileName(NULL, szPath, sizeof szPath);
@@ -90,10 +85,10 @@ void CMainFilerDlg::ChangeMenuStyle(short nStyle) {
   }
   // This instance closes only once the new one is on its way: a program
   // that cannot start again stays open, the new style kept for its next start.
-  if (reinterpret_cast<INT_PTR>(::ShellExecute(m_hWnd, "open", strProgram, NULL, NULL, SW_SHOW)) <= 32) {
-    MessageBox("再起動に失敗しました。新しいﾒﾆｭｰｽﾀｲﾙは次回の起動から有効になります。", NULL,
+  if (reinterpret_cast<INT_PTR>(::ShellExecute(m_window.m_hWnd, "open", strProgram, NULL, NULL, SW_SHOW)) <= 32) {
+    m_window.MessageBox("再起動に失敗しました。新しいﾒﾆｭｰｽﾀｲﾙは次回の起動から有効になります。", NULL,
                MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  SendMessage(WM_CLOSE);
+  m_window.SendMessage(WM_CLOSE);
 }

@@ -1,5 +1,6 @@
 // The Window operations popup: other programs' windows closed, minimised or
 // restored, all at once or as picked in a list.
+#include "commands/ToolCommands.h"
 #include "window/MainFilerDlg.h"
 #include "WindowOpDlg.h"
 
@@ -15,20 +16,20 @@ const struct {
 
 }  // namespace
 
-void CMainFilerDlg::OnWindowOperation(UINT nID) {
+void CToolCommands::OnWindowOperation(UINT nID) {
   short nMode = 0;
   for (const auto& m : kWindowOpModes)
     if (m.nID == nID) nMode = m.nMode;
   if (nMode == 0) return;
   WindowOpMode = nMode;
   if (nMode <= 3) {
-    CWindowOpDlg::ApplyToAll(m_hWnd);
+    CWindowOpDlg::ApplyToAll(m_window.m_hWnd);
     return;
   }
   // The tray icon's clicks wait while the list is open.
-  m_bToolDialogOpen = 1;
-  CWindowOpDlg dlg(this);
-  dlg.m_pFallbackImages = &m_imageList;
+  m_window.m_bToolDialogOpen = 1;
+  CWindowOpDlg dlg(&m_window);
+  dlg.m_pFallbackImages = &m_window.m_imageList;
   dlg.DoModal();
-  m_bToolDialogOpen = 0;
+  m_window.m_bToolDialogOpen = 0;
 }

@@ -369,3 +369,22 @@ void CMainFilerDlg::BuildIconCache() {
   }
   if (m_folderBar.m_driveCombo.m_hWnd != NULL) m_folderBar.m_driveCombo.SetImageList(&m_driveIcons);
 }
+
+void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {
+  CWnd* pMain = AfxGetMainWnd();
+  ::ShellExecute(pMain != NULL ? pMain->GetSafeHwnd() : m_hWnd, NULL, "rundll32.exe",
+                 "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOWNORMAL);
+}
+
+void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
+  if (reinterpret_cast<INT_PTR>(StartFile(strPath)) <= 32) ShowOpenWithBox(strPath);
+}
+
+void CMainFilerDlg::OnFileListDblClk() {
+  if (CheckCurrentFolder() == -1 || m_fileList.m_hWnd == NULL) return;
+  const int nItem = m_fileList.GetCurSel();
+  if (nItem < 0) return;
+  CString strName;
+  m_fileList.GetItemText(nItem, strName);
+  RunDoubleClickedFile(m_strCurFolder + strName);
+}

@@ -13,9 +13,17 @@
 
 #include "ArchiveEntrySet.h"
 #include "ArchiveJob.h"
+#include "commands/FileMenuCommands.h"
+#include "commands/EditCommands.h"
+#include "commands/ViewCommands.h"
+#include "commands/ToolCommands.h"
+#include "commands/FileCommands.h"
+#include "commands/FolderCommands.h"
+#include "commands/ExtractCommands.h"
+#include "commands/CompressCommands.h"
+#include "commands/SplitCrcCommands.h"
 #include "window/ButtonBars.h"
 #include "DumpDlg.h"
-#include "commands/FileClipboard.h"
 #include "views/FileInfoPane.h"
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
@@ -66,6 +74,21 @@ public:
 
   CMainFilerDlg();
   ~CMainFilerDlg() override;
+
+  // ---- Command groups: each owns the handlers of one menu's commands, in
+  // the order of the menus: the File, Edit, View and Tools menus (with the
+  // bookmark, launcher and other menus), then the context menus ----
+  CFileMenuCommands m_fileMenuCommands{*this};
+  CEditCommands m_editCommands{*this};
+  CViewCommands m_viewCommands{*this};
+  CToolCommands m_toolCommands{*this};
+  CFileCommands m_fileCommands{*this};
+  CFolderCommands m_folderCommands{*this};
+  CExtractCommands m_extractCommands{*this};
+  CCompressCommands m_compressCommands{*this};
+  CSplitCrcCommands m_splitCrcCommands{*this};
+  // Offers a command to each group, then to the window's own map.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // ---- Layout ----
   void LayoutWindow();
@@ -288,6 +311,10 @@ public:
   void ListPane(int nWhich, BOOL bFolders);
   void FinishPaneListing(int nWhich);
   void RefreshActivePane();
+  // RefreshFiler in one-pane mode, RefreshActivePane in two.
+  void RefreshView();
+  // A path line of the two panes, with the folder as its tooltip too.
+  void SetPaneLine(CWnd& line, const CString& strFolder);
   CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
   void StartRightPaneWatcher();
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
@@ -317,6 +344,7 @@ public:
   int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
   int GetArchiveViewSelCount();
   int GetArchiveViewSelNames(CString** names, int count, short mode);
+  afx_msg void OnArchiveBoxSelChange();
 
   // ---- Locks and threads ----
   CCriticalSection m_csDriveList;
@@ -496,94 +524,22 @@ public:
   afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
-  // ---- Compress, split and CRC commands ----
-  afx_msg void OnFileCompressSettings();
-  afx_msg void OnFileCompressDesktop();
-  afx_msg void OnFileCompressHere();
-  afx_msg void OnFileCompressDefault();
-  afx_msg void OnFolderCompressSettings();
-  afx_msg void OnFolderCompressDesktop();
-  afx_msg void OnFolderCompressHere();
-  afx_msg void OnFolderCompressDefault();
-  afx_msg void OnItemCompressSettings();
-  afx_msg void OnItemCompressDesktop();
-  afx_msg void OnItemCompressHere();
-  afx_msg void OnItemCompressDefault();
-  afx_msg void OnDivideSettings();
-  afx_msg void OnDivideDesktop();
-  afx_msg void OnDivideHere();
-  afx_msg void OnDivideDefault();
-  afx_msg void OnItemDivideSettings();
-  afx_msg void OnItemDivideDesktop();
-  afx_msg void OnItemDivideHere();
-  afx_msg void OnItemDivideDefault();
-  afx_msg void OnCrc16Files();
-  afx_msg void OnCrc32Files();
-  afx_msg void OnCrc16Folder();
-  afx_msg void OnCrc32Folder();
-  afx_msg void OnItemCrc16();
-  afx_msg void OnItemCrc32();
-  afx_msg void OnCrcCheck();
-  // Where a compress or split command writes.
-  enum { kCompressToDialog, kCompressToDesktop, kCompressToHere, kCompressToConfigured };
-  void CompressFiles(int nDestination);
-  void CompressFolder(int nDestination);
-  void CompressPaneItems(int nDestination);
-  // The extension the writer of a job code gives its output ("" for none).
-  CString CompressExtension(short nJobCode) const;
-  // FALSE, after telling the user, when an output the writer will make is one
-  // of the sources it reads.
-  BOOL CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile);
-  // FALSE, after telling the user, when an archive of the current folder would
-  // land inside the tree it is made from; silently when an archive per
-  // subfolder is asked of a folder without any.
-  BOOL FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode);
-  void SplitFiles(int nDestination, BOOL bPane);
-  // nCrcMode 1 CRC16, 2 CRC32.
-  void ListCrcOfSelection(short nCrcMode, BOOL bPane);
-  void ListCrcOfFolder(short nCrcMode);
-
-  // ---- File-menu commands and the View menu ----
+  // ---- The View menu's state ----
   // The program a menu-style change starts again; empty for this program's
   // own file.
   CString m_strRestartProgram;
   // The attribute submenu's last item for the two flags: clear both when
   // both are set, check both when both are clear, none when they differ.
   void SetBothAttributesItem();
-  afx_msg void OnNewFile();
-  afx_msg void OnNewFolder();
-  afx_msg void OnRunDialog();
-  afx_msg void OnEmptyRecycleBin();
-  afx_msg void OnAppExit();
-  afx_msg void OnViewForeground();
-  afx_msg void OnViewTaskTray();
-  afx_msg void OnViewHideSystem();
-  afx_msg void OnViewHideHidden();
-  afx_msg void OnViewClearBothAttributes();
-  afx_msg void OnViewCheckBothAttributes();
-  afx_msg void OnMenuStyleLuna();
-  afx_msg void OnMenuStyleClassic();
-  // ---- File, folder and drive commands ----
-  afx_msg void OnFileOpen();
-  afx_msg void OnFileOpenNotepad();
-  afx_msg void OnFileOpenWith1();
-  afx_msg void OnFileOpenWith2();
-  afx_msg void OnFileOpenWith3();
-  afx_msg void OnFileOpenWithChooser();
-  afx_msg void OnFileRename();
-  afx_msg void OnFileDelete();
-  afx_msg void OnFileProperties();
+  // ---- Double clicks, the commands' selection, bookmarks, histories, send-to ----
   afx_msg void OnFileListDblClk();
-  afx_msg void OnFolderOpen();
-  afx_msg void OnFolderExplorer();
-  afx_msg void OnFolderFind();
-  afx_msg void OnFolderRename();
-  afx_msg void OnFolderDelete();
-  afx_msg void OnFolderProperties();
-  afx_msg void OnDriveOpen();
-  afx_msg void OnDriveExplorer();
-  afx_msg void OnDriveFind();
-  afx_msg void OnDriveProperties();
+  // A double-clicked file: a console program in a command window, anything
+  // else with its associated program, the Open With box when none takes it.
+  void RunDoubleClickedFile(const CString& strPath);
+  // The names of a folder compressed whole, the current folder: the trees of its
+  // subfolders first, then its own files. The number stored.
+  int CollectCurrentFolder(CString* pNames, int nCapacity);
+  void CollectCurrentFolder(CStringArray& names);
   // The items the file commands act on: the file list's selection (one
   // pane) or the active pane's, ".." left out and folders unless bFilesOnly,
   // as names in the current folder. FALSE, after telling the user, when there
@@ -591,12 +547,6 @@ public:
   BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly);
   // The Open With box for one item; no message when it cannot be shown.
   void ShowOpenWithBox(const CString& strPath);
-  void OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly);
-  // Our own properties box for a file, folder or drive root; FALSE after
-  // naming the Windows error when the item cannot be read.
-  BOOL ShowItemProperties(const CString& strPath);
-  // The drive roots of the selected rows of the drive list, in list order.
-  void SelectedDriveRoots(CStringArray& roots);
   // A bookmark or history entry's folder: gone to, or the message and the
   // current-folder guard when it is not there any more.
   void GoToListedFolder(const CString& strFolder, BOOL bBookmark);
@@ -607,7 +557,7 @@ public:
   void SendToTarget(int nIndex, BOOL bFolder);
   BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
 
-  // ---- Job-command frame, pane selection, extract and open commands ----
+  // ---- Job-command frame and pane selection ----
   // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
   // ran, -1 when it ended early. Every way out undoes what it did to the window,
   // the tray and the watchers.
@@ -633,71 +583,16 @@ public:
   // walk loses nothing and overruns nothing.
   void CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names);
   void CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names);
-  afx_msg void OnExtractSettings();
-  afx_msg void OnExtractDesktop();
-  afx_msg void OnExtractHere();
-  afx_msg void OnExtractDefault();
-  afx_msg void OnUnitExtractSettings();
-  afx_msg void OnUnitExtractDesktop();
-  afx_msg void OnUnitExtractHere();
-  afx_msg void OnUnitExtractDefault();
-  afx_msg void OnOpenEntryAssociated();
-  afx_msg void OnOpenEntryNotepad();
-  afx_msg void OnOpenEntryProgram1();
-  afx_msg void OnOpenEntryProgram2();
-  afx_msg void OnOpenEntryProgram3();
-  afx_msg void OnOpenEntryOpenWith();
-  // The whole-archive extract into the dialog's choice (bDialog) or the folder
-  // given, the chosen-entry extract likewise, the open with an OpenWithChoice.
-  int ExtractSelectedArchives(BOOL bDialog, const CString& strFolder);
-  int ExtractChosenEntries(BOOL bDialog, const CString& strFolder);
-  int OpenChosenEntries(short nOpenWithChoice);
   friend class CJobFrameRun;
 
-  // ---- Network commands, the system meter and memory release ----
+  // ---- The system meter and memory release ----
   // The meter of the information pane and the tool panel; runs from the
   // start-up until the close.
   CSystemMeter m_meter;
   void StartMeter();
-  // The network menu's commands: the tool's dialog, then the tool in a
-  // command window that stays open.
-  afx_msg void OnNetworkCommand(UINT nID);
-  // The memory release menu's commands, 10 % to 100 %; chosen while a
-  // release runs (from the tool panel), they stop it, as the box shown
-  // meanwhile does.
-  afx_msg void OnMemoryRelease(UINT nID);
   CMemoryStopDlg m_memoryStop;
-  // ---- Edit commands and the file clipboard ----
-  CFileClipboard m_fileClipboard;
-  afx_msg void OnEditSelectAll();
-  afx_msg void OnEditInvertSelection();
-  afx_msg void OnEditSelectSameType();
-  afx_msg void OnEditCutFiles();
-  afx_msg void OnEditCopyFiles();
-  afx_msg void OnEditCutFolder();
-  afx_msg void OnEditCopyFolder();
-  afx_msg void OnPaneCut();
-  afx_msg void OnPaneCopy();
-  afx_msg void OnEditPaste();
-  afx_msg void OnEditCopyFileNames();
-  afx_msg void OnEditCopyFolderFileNames();
-  afx_msg void OnPaneCopyNames();
-  afx_msg void OnArchiveSelectAll();
-  afx_msg void OnArchiveInvertSelection();
-  afx_msg void OnArchiveSelectSameType();
-  // The text on the clipboard as CF_TEXT, the main window its owner.
-  void CopyTextToClipboard(const char* pszText);
-  // The three selection commands (by their command id) on the file list or
-  // the active pane, and on the shown archive's list.
-  void SelectInFiler(UINT nCommand);
-  void SelectInArchive(UINT nCommand);
-  // The active pane's path line and the status bar show the current folder.
-  void ShowActivePaneFolder();
-  void PutFileListOnClipboard(BOOL bCut);
-  void PutCurrentFolderOnClipboard(BOOL bCut);
-  void PutPaneSelectionOnClipboard(BOOL bCut);
-  // The names as one text, a line each when there are several.
-  void CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty);
+  // Pumps this thread's messages until the job's worker has ended.
+  void WaitForJob();
 
 protected:
   BOOL OnInitDialog() override;
@@ -781,7 +676,6 @@ protected:
   afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnArchiveBoxSelChange();
   afx_msg void OnArchiveBoxDblClk();
   afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
@@ -793,24 +687,6 @@ protected:
   afx_msg void OnPopupMenuSheet();
   afx_msg void OnExtendedSettings();
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
-  // ---- Window operations ----
-  // The six commands on other programs' windows (all at once, or picked in a list).
-  afx_msg void OnWindowOperation(UINT nID);
-  // ---- Bookmark, launcher and URL lists, default programs and folders, help ----
-  afx_msg void OnBookmarkAdd();
-  afx_msg void OnBookmarkOrganize();
-  afx_msg void OnLauncherAddFiles();
-  afx_msg void OnLauncherAddFolder();
-  afx_msg void OnLauncherAddPane();
-  afx_msg void OnLauncherOrganize();
-  afx_msg void OnUrlOrganize();
-  afx_msg void OnDefaultProgram(UINT nID);
-  afx_msg void OnDefaultFolder(UINT nID);
-  afx_msg void OnShowHelp();
-  afx_msg void OnAbout();
-  // The name dialog in launcher mode, then the entry and its menu item; FALSE
-  // when the user skipped it or it could not be stored.
-  BOOL AskAndAddLauncher(const CString& strName, const CString& strPath, short nAttribute);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -830,8 +706,6 @@ private:
   short DestroyAndToggleListStyle();
   void RecreateListView(BOOL bDriveList, const CRect& rc);
   void ToggleListStyle(BOOL bWiden);
-  // Pumps this thread's messages until the job's worker has ended.
-  void WaitForJob();
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
@@ -841,8 +715,6 @@ private:
   void ListAfterFilterChange();
   // A special folder, if it exists.
   LRESULT GoToSpecialFolder(const CString& strFolder);
-  // RefreshFiler in one-pane mode, RefreshActivePane in two.
-  void RefreshView();
 
   // The sort steps every sort message shares around SortFiles.
   LRESULT OnSortMessage(short nKey);
@@ -850,21 +722,6 @@ private:
   void PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
   void RelistPane(int nWhich);
   void SetPaneTitle();
-  // A path line of the two panes, with the folder as its tooltip too.
-  void SetPaneLine(CWnd& line, const CString& strFolder);
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);
-  // A double-clicked file: a console program in a command window, anything
-  // else with its associated program, the Open With box when none takes it.
-  void RunDoubleClickedFile(const CString& strPath);
-  // The names of a folder compressed whole, the current folder: the trees of its
-  // subfolders first, then its own files. The number stored.
-  int CollectCurrentFolder(CString* pNames, int nCapacity);
-  // ---- File-menu commands and the View menu ----
-  // Both attribute filters set, marked, written and the folder listed again.
-  void SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden);
-  // The style stored and the program started again (1 Luna, 2 classic).
-  void ChangeMenuStyle(short nStyle);
-  // subfolders first, then its own files.
-  void CollectCurrentFolder(CStringArray& names);
 };

@@ -225,6 +225,22 @@ void CMainFilerDlg::SetViewMenuState() {
   SetBothAttributesItem();
 }
 
+void CMainFilerDlg::SetBothAttributesItem() {
+  enum { kAttributesPos = 2, kBothItemPos = 2 };
+  CMenu* pView = m_mainMenu.GetSubMenu(kViewMenu);
+  CMenu* pAttributes = pView != NULL ? pView->GetSubMenu(kAttributesPos) : NULL;
+  if (pAttributes == NULL) return;
+  while (static_cast<int>(pAttributes->GetMenuItemCount()) > kBothItemPos)
+    pAttributes->DeleteMenu(kBothItemPos, MF_BYPOSITION);
+  const CAppSettings& s = *m_pSettings;
+  // Both hidden offers to clear both, neither to check both.
+  if (s.m_bNotShowSystem != s.m_bNotShowHidden) return;
+  const UINT nId = s.m_bNotShowSystem ? ID_VIEW_CLEARBOTHATTRIBUTES : ID_VIEW_CHECKBOTHATTRIBUTES;
+  pAttributes->AppendMenu(MF_SEPARATOR);
+  pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? "両属性ﾌﾗｸﾞのｸﾘｱ(&B)" : "両属性ﾌﾗｸﾞのﾁｪｯｸ(&B)");
+  if (m_imageList.GetSafeHandle() != NULL) m_mainMenu.ModifyODMenu(nId, &m_imageList, s.m_bNotShowSystem ? 70 : 71);
+}
+
 void CMainFilerDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
   if (lpMeasureItemStruct->CtlType == ODT_MENU && BCMenu::IsMenuItem(lpMeasureItemStruct->itemData)) {
     (m_contextMenu.GetSafeHmenu() != NULL ? m_contextMenu : m_mainMenu).MeasureItem(lpMeasureItemStruct);

@@ -4,6 +4,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "commands/ToolCommands.h"
 #include "window/MainFilerDlg.h"
 #include "NetworkCommands.h"
 #include "resource.h"
@@ -14,9 +15,9 @@ const char kStartFailed[] = "起動に失敗しました。";
 
 }  // namespace
 
-void CMainFilerDlg::OnNetworkCommand(UINT nID) {
-  CAppSettings& s = *m_pSettings;
-  m_bToolDialogOpen = 1;
+void CToolCommands::OnNetworkCommand(UINT nID) {
+  CAppSettings& s = *m_window.m_pSettings;
+  m_window.m_bToolDialogOpen = 1;
   INT_PTR nResult = IDCANCEL;
   short nSwitch = 1;
   switch (nID) {
@@ -45,14 +46,14 @@ void CMainFilerDlg::OnNetworkCommand(UINT nID) {
   if (nResult == IDOK) {
     CStringArray args;
     const CString strConsole =
-        m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
+        m_window.m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
     // The tool gets its arguments as a vector: the host is one of them and
     // nothing else, whatever it holds.
     const BOOL bStarted =
         NetworkCommandArgs(nID, nSwitch, s.m_strNetworkHost, args) &&
-        reinterpret_cast<INT_PTR>(::ShellExecute(m_hWnd, "open", strConsole, KeepOpenParameters(args), NULL,
+        reinterpret_cast<INT_PTR>(::ShellExecute(m_window.m_hWnd, "open", strConsole, KeepOpenParameters(args), NULL,
                                                  SW_SHOWNORMAL)) > 32;
     if (!bStarted) AfxMessageBox(kStartFailed);
   }
-  m_bToolDialogOpen = 0;
+  m_window.m_bToolDialogOpen = 0;
 }
