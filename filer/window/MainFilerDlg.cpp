@@ -129,7 +129,8 @@ CMainFilerDlg::~CMainFilerDlg() {
 BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   CCmdTarget* const groups[] = {&m_fileMenuCommands, &m_editCommands,    &m_viewCommands,
                                 &m_toolCommands,     &m_fileCommands,    &m_folderCommands,
-                                &m_extractCommands,  &m_compressCommands, &m_splitCrcCommands};
+                                &m_extractCommands,  &m_compressCommands, &m_splitCrcCommands,
+                                &m_menuListCommands};
   for (CCmdTarget* pGroup : groups)
     if (pGroup->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -22,6 +22,7 @@
 #include "commands/ExtractCommands.h"
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
+#include "commands/MenuListCommands.h"
 #include "window/ButtonBars.h"
 #include "DumpDlg.h"
 #include "views/FileInfoPane.h"
@@ -77,7 +78,8 @@ public:
 
   // ---- Command groups: each owns the handlers of one menu's commands, in
   // the order of the menus: the File, Edit, View and Tools menus (with the
-  // bookmark, launcher and other menus), then the context menus ----
+  // bookmark, launcher and other menus), then the context menus, then the
+  // items made from lists at run time ----
   CFileMenuCommands m_fileMenuCommands{*this};
   CEditCommands m_editCommands{*this};
   CViewCommands m_viewCommands{*this};
@@ -87,6 +89,7 @@ public:
   CExtractCommands m_extractCommands{*this};
   CCompressCommands m_compressCommands{*this};
   CSplitCrcCommands m_splitCrcCommands{*this};
+  CMenuListCommands m_menuListCommands{*this};
   // Offers a command to each group, then to the window's own map.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -137,15 +140,10 @@ public:
   BYTE m_bToolDialogOpen = 0;
   NOTIFYICONDATA m_trayIcon = {};
   enum { kEditMenu = 1, kViewMenu = 2, kBookmarkMenu = 3, kLauncherMenu = 4, kToolsMenu = 5, kOtherMenu = 7 };
-  // The launcher's entry: a program started (a console program in a
-  // terminal, in its own folder), a folder opened.
-  void RunLauncherEntry(int nIndex);
   // A program or document started as a double click starts it: a console
   // program in a command window in its own folder, anything else with its
   // associated program. ShellExecute's result.
   HINSTANCE StartFile(const CString& strPath);
-  // The URL shortcut in the configured browser.
-  void OpenUrl(int nIndex);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
   // for filer style nMode (1 one pane, 2 two panes).
   void BuildCommandMenus(short nMode);
@@ -547,14 +545,6 @@ public:
   BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly);
   // The Open With box for one item; no message when it cannot be shown.
   void ShowOpenWithBox(const CString& strPath);
-  // A bookmark or history entry's folder: gone to, or the message and the
-  // current-folder guard when it is not there any more.
-  void GoToListedFolder(const CString& strFolder, BOOL bBookmark);
-  void GoToBookmark(int nIndex);
-  void GoToHistoryEntry(UINT nId, BOOL bOutput);
-  // The send-to shortcut's target gets the selection (bFolder: the current
-  // folder): a folder a copy, a GUI program the paths as its arguments.
-  void SendToTarget(int nIndex, BOOL bFolder);
   BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
 
   // ---- Job-command frame and pane selection ----
@@ -619,7 +609,6 @@ protected:
   afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
   afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
