@@ -529,7 +529,7 @@ public:
   // The attribute submenu's last item for the two flags: clear both when
   // both are set, check both when both are clear, none when they differ.
   void SetBothAttributesItem();
-  // ---- Double clicks, the commands' selection, bookmarks, histories, send-to ----
+  // ---- Double clicks and the commands' selection ----
   afx_msg void OnFileListDblClk();
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
