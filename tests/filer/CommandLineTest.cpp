@@ -15,7 +15,7 @@
 #include "FilerTestSupport.h"
 #include "GcaFixtureCredential.h"
 #include "JobDispatch.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "ProgramParts.h"
 #include "bftest/testing.h"
 #include "win/process.h"

@@ -20,15 +20,15 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "PropertiesDlg.h"
+#include "window/MainFilerDlg.h"
+#include "commands/PropertiesDlg.h"
 #include "RenameDlg.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
-#include "MainMessages.h"
+#include "window/MainMessages.h"
 #include "win/user_input.h"
 
 namespace {

@@ -15,10 +15,10 @@
 
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
-#include "FileFilter.h"
+#include "panes/FileFilter.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"

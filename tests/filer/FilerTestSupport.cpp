@@ -12,7 +12,7 @@
 #include "../extract/ZipTestArchive.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "resource.h"
 

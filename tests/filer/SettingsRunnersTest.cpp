@@ -14,8 +14,8 @@
 #include <string>
 
 #include "BrineFarrowApp.h"
-#include "ConfigEditor.h"
-#include "DragAndDropDlg.h"
+#include "settings/ConfigEditor.h"
+#include "settings/DragAndDropDlg.h"
 #include "FilerTestSupport.h"
 #include "NetworkDlgs.h"
 #include "TestSupport.h"
