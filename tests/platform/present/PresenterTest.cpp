@@ -231,6 +231,12 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Whether the desktop comes to show a window named `name`. xdotool gives up
+  // on a window that goes while it looks through them, so it is asked again.
+  bool DesktopShows(const std::string& name) {
+    return PumpUntil([&] { return RunStatus("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null") == 0; });
+  }
+
   // Where the desktop shows the window named `name` ("X,Y"), empty when it
   // shows none.
   std::string DesktopPosition(const std::string& name) {
@@ -282,7 +288,7 @@ protected:
     m_dialog = bfwin::CreateDialogFromTemplate(tmpl, nullptr, owner, CountingProc, 0);
     ASSERT_NE(m_dialog, nullptr);
     SetWindowPos(m_dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
+    ASSERT_TRUE(DesktopShows("Presenter"));
   }
 
   // Starts openbox on the test's server and waits until it manages it.
@@ -818,7 +824,7 @@ TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
     g_closes.clear();
     HWND main = make("Main", WS_POPUP | WS_CAPTION | WS_SYSMENU, 50);
-    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Main$"}));
+    ASSERT_TRUE(DesktopShows("Main"));
     kill(getpid(), sig);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << "the window stayed";
     EXPECT_EQ((std::vector<std::pair<std::string, UINT>>{{"Main", WM_SYSCOMMAND}, {"Main", WM_CLOSE}}), g_closes);
@@ -829,7 +835,7 @@ TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
   HWND job = make("Job", WS_POPUP | WS_CAPTION, 300);
   HWND tip = make("Tip", WS_POPUP, 600);
   EnableWindow(main, FALSE);
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Job$"}));
+  ASSERT_TRUE(DesktopShows("Job"));
   kill(getpid(), SIGTERM);
   EXPECT_TRUE(PumpUntil([&] { return g_closes.size() >= 2; })) << "the job's window was not asked";
   PumpFor(500);
@@ -849,7 +855,7 @@ TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
 TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
   HWND w = MakeFramedWindow("Doomed", 200, 200);
   ASSERT_NE(w, nullptr);
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Doomed$"}));
+  ASSERT_TRUE(DesktopShows("Doomed"));
   testing::internal::CaptureStderr();
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--onlyvisible", "--name", "^Doomed$", "windowclose"}));
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(w); })) << "the window was not asked to close";
