@@ -1,5 +1,5 @@
 #include "BrineFarrowApp.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "ProgramParts.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The reflected CRC-16s, eight bytes a step: LHA's (polynomial 0xA001, the "ARC"
 // CRC) and the split files' (0x8408), one routine for both so that neither
-// format keeps a slower copy. The same row builder serves the CRC-32 of the
-// split files' CRC lists.
+// format keeps a slower copy.
 #pragma once
 
 #include <array>

@@ -47,6 +47,18 @@ bool IsLzhHeaderStart(const unsigned char* p, size_t n) {
   return false;
 }
 
+bool IsZipLocalHeader(const unsigned char* p, size_t n) {
+  if (n < 28 || p[0] != 'P' || p[1] != 'K' || p[2] != 3 || p[3] != 4) return false;
+  const unsigned nVersion = p[4];
+  const unsigned nMethod = p[8] | p[9] << 8;
+  const unsigned nDate = p[12] | p[13] << 8;
+  const unsigned nNameLength = p[26] | p[27] << 8;
+  if (nVersion == 0 || nDate == 0 || nNameLength == 0) return false;
+  // The reader's methods: Store, Shrink, Reduce 1-4, Implode, Deflate, Deflate64.
+  const bool bKnownMethod = nMethod <= 9 && nMethod != 7;
+  return bKnownMethod || nVersion <= kMaxZipVersion;
+}
+
 const char* FindBinHexIntro(const char* pFrom, const char* pEnd) {
   return Earlier(Earlier(Find(pFrom, pEnd, kEnglishIntro), Find(pFrom, pEnd, kJapaneseIntro)),
                  Find(pFrom, pEnd, kJapaneseIntroCp932));

@@ -13,6 +13,18 @@ namespace signature {
 // depends on the system that wrote the archive.
 bool IsLzhHeaderStart(const unsigned char* p, size_t n);
 
+// The highest version needed to extract (its low byte) that the APPNOTE names so far;
+// a header of an unknown method asking for more is taken for stray bytes.
+const unsigned kMaxZipVersion = 63;
+
+// Whether a ZIP local file header that the ZIP reader takes for an entry starts at p
+// (n bytes at hand, at least the fixed fields up to the name's length): the
+// signature, a version needed whose low byte is set (the high byte names the
+// writer's system), a date and a name. A method the reader does not decode still
+// makes an entry, which it refuses alone, when the version asked for is one of the
+// APPNOTE's.
+bool IsZipLocalHeader(const unsigned char* p, size_t n);
+
 // The first BinHex 4.0 introductory line in [pFrom, pEnd), in any of the wordings
 // writers use; NULL when there is none.
 const char* FindBinHexIntro(const char* pFrom, const char* pEnd);

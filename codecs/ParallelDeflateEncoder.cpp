@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Crc32.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct Piece {
 
 void CompressPiece(Piece& piece) {
   if (piece.bCancelled) return;
-  piece.nCrc = static_cast<uint32_t>(crc32(0, piece.in.data(), static_cast<uInt>(piece.in.size())));
+  piece.nCrc = crc::Crc32(0, piece.in.data(), piece.in.size());
   z_stream zs = z_stream();
   const int nInit = deflateInit2(&zs, piece.nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   if (nInit != Z_OK) {
@@ -140,7 +141,7 @@ struct CParallelDeflateEncoder::State {
     head.done.wait();
     const Piece& piece = *head.piece;
     if (piece.nResult != kEncodeOk) return piece.nResult;
-    m_nCrc = static_cast<uint32_t>(crc32_combine(m_nCrc, piece.nCrc, static_cast<z_off_t>(piece.nLength)));
+    m_nCrc = crc::Crc32Combine(m_nCrc, piece.nCrc, piece.nLength);
     size_t nDone = 0;
     while (nDone < piece.out.size()) {
       if (out.m_nFill == out.m_nSize && !out.Flush()) return kEncodeFlushFailed;

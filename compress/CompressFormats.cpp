@@ -35,8 +35,7 @@ CCompressFormats::CCompressFormats(const CAppSettings& settings, int nCount)
 
 int CCompressFormats::FileType(int nType) const {
   if (!IsValid(nType)) return 0;
-  if (m_nCount == FILE_FORMAT_COUNT || nType < kFormatGzip) return nType;
-  return nType + 2;  // the folder order has no GZ and BZ2
+  return m_nCount == FILE_FORMAT_COUNT ? nType : FormatOfFolderType(nType);
 }
 
 CString CCompressFormats::Label(int nType) const {

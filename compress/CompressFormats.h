@@ -9,7 +9,9 @@
 class CAppSettings;
 class CComboBox;
 
-enum { FILE_FORMAT_COUNT = 15, FOLDER_FORMAT_COUNT = 9 };
+#include "JobCodes.h"
+
+enum { FILE_FORMAT_COUNT = kFormatBinHex, FOLDER_FORMAT_COUNT = kFolderFormatCount };
 
 class CCompressFormats {
 public:

@@ -201,16 +201,16 @@ BOOL COutputFile::Discard() {
 
 BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix) {
   switch (nSource) {
-    case 1:
+    case kSourceFiles:
       *pbNonCompress = pSettings->m_bCompressNonCompress;
       *pbPrefix = pSettings->m_bCompressAutoFolder;
       return TRUE;
-    case 2:
+    case kSourceFolder:
       // A whole folder always lands in a folder named after its archive.
       *pbNonCompress = pSettings->m_bFolderCompressNonCompress;
       *pbPrefix = TRUE;
       return TRUE;
-    case 3:
+    case kSourcePanes:
       *pbNonCompress = pSettings->m_bItemCompressNonCompress;
       *pbPrefix = pSettings->m_bItemCompressAutoFolder;
       return TRUE;
@@ -247,6 +247,32 @@ HANDLE OpenSource(const CString& strPath) {
                       FILE_FLAG_SEQUENTIAL_SCAN, NULL);
 }
 
+namespace {
+
+CSourceReader::PFN_SIZED g_pfnSized = NULL;
+void* g_pSizedContext = NULL;
+
+}  // namespace
+
+CSourceReader::CSourceReader(HANDLE hSource) : m_hSource(hSource) {
+  LARGE_INTEGER size{};
+  m_bSized = ::GetFileSizeEx(hSource, &size);
+  m_nSize = m_bSized ? static_cast<ULONGLONG>(size.QuadPart) : 0;
+  if (g_pfnSized && m_bSized) g_pfnSized(g_pSizedContext, m_nSize);
+}
+
+BOOL CSourceReader::Read(void* pBuffer, DWORD nLength, DWORD* pnRead) {
+  *pnRead = 0;
+  if (!::ReadFile(m_hSource, pBuffer, nLength, pnRead, NULL)) return FALSE;
+  m_nDone += *pnRead;
+  return *pnRead > 0 || nLength == 0 || m_nDone >= m_nSize;
+}
+
+void CSourceReader::SetSizedHook(PFN_SIZED pfnHook, void* pContext) {
+  g_pfnSized = pfnHook;
+  g_pSizedContext = pContext;
+}
+
 BOOL SourceSize(const CString& strPath, ULONGLONG* pnSize) {
   HANDLE hSource = OpenSource(strPath);
   if (hSource == INVALID_HANDLE_VALUE) return FALSE;
@@ -269,8 +295,8 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
 }
 
 OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
-                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
-                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase) {
+                               ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
+                               JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
   if (!SourceSize(strPath, &nSize)) {
     Tell(kTextCannotOpen, TRUE);
@@ -280,7 +306,6 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, c
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  strBase = EachFileBase(util, pSettings, strFileName, nCount);
   return ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
 }
 

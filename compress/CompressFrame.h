@@ -114,9 +114,13 @@ private:
   ULONGLONG m_nPosition = 0;
 };
 
+// Where the names of a one-output run come from: the compress source of the job,
+// as the dialog that started it stores it. kSourceNone is a run of a format that
+// asks nothing of it (the text encoders).
+enum CompressSource { kSourceNone = 0, kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
+
 // The non-compress flag and the folder prefix of a one-output run from each
-// source (1 selected files, 2 the current folder, 3 two panes); FALSE for any
-// other source, which runs nothing.
+// source; FALSE for any other source, which runs nothing.
 BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix);
 
 // The disk path of a name relative to the current folder ('/' separates the
@@ -134,6 +138,34 @@ HANDLE OpenSource(const CString& strPath);
 // or sized.
 BOOL SourceSize(const CString& strPath, ULONGLONG* pnSize);
 
+// A source as an entry reads it: the size it had when the entry began to read it,
+// and the bytes read since. A source that ends before that size shrank while it was
+// read, and that is a failed read: never a shorter entry that passes for the file. A
+// source that grows gives what it holds, or (a writer that stores the size first)
+// what its size was.
+class CSourceReader {
+public:
+  // Takes the source's size now; IsSized is FALSE when it cannot be taken.
+  explicit CSourceReader(HANDLE hSource);
+  BOOL IsSized() const { return m_bSized; }
+  ULONGLONG Size() const { return m_nSize; }
+  ULONGLONG Done() const { return m_nDone; }
+  // Reads up to nLength bytes: FALSE when the read fails, or when the source ends
+  // (*pnRead 0) short of its size.
+  BOOL Read(void* pBuffer, DWORD nLength, DWORD* pnRead);
+
+  // Called with each size taken, on the reading thread: a test shrinks the source
+  // there, as another program could between the size and the reading.
+  typedef void (*PFN_SIZED)(void* pContext, ULONGLONG nSize);
+  static void SetSizedHook(PFN_SIZED pfnHook, void* pContext);
+
+private:
+  HANDLE m_hSource;
+  BOOL m_bSized = FALSE;
+  ULONGLONG m_nSize = 0;
+  ULONGLONG m_nDone = 0;
+};
+
 // A name ending with '/' is a folder the folder sources list: it has no bytes.
 BOOL IsFolderName(const CString& strName);
 
@@ -147,11 +179,11 @@ CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CStri
 
 // What a per-file run checks before the output of its source strPath: that the
 // source opens and fits nLimit (else the whole text strTooLarge is told), then the
-// same-name question for its output strBase + lpszExt, strBase taken from
-// strFileName. A source that fails is told and skipped.
+// same-name question for its output strBase + lpszExt (a rename changes strBase).
+// A source that fails is told and skipped.
 OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
-                               const CString& strFileName, int nCount, ULONGLONG nLimit, const CString& strTooLarge,
-                               LPCTSTR lpszExt, JobFlag* pOverwriteAll, JobFlag* pSkipAll, CString& strBase);
+                               ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
+                               JobFlag* pSkipAll, CString& strBase);
 
 // The caption of a per-folder run's output nIndex (from 0) of nFolders.
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt);

@@ -6,7 +6,6 @@
 
 namespace {
 
-enum { TYPE_TAR = 6, TYPE_GZ = 7, TYPE_BZ2 = 8, TYPE_RAR = 9, TYPE_GCA = 10 };
 enum { MENU_POSITION = 2 };
 
 const char kPerFileName[] = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
@@ -49,7 +48,7 @@ BOOL CFileCompressDlg::ChecksName() const { return m_nCount == 1 || !IsEachModeC
 
 void CFileCompressDlg::UpdateArchiveName(int nType) {
   if (m_nCount != 1 && IsEachModeChecked()) return;
-  if (nType == TYPE_GZ || nType == TYPE_BZ2)
+  if (KeepsWholeName(nType))
     SetArchiveName(m_strBaseName + Extension(nType));
   else
     SetArchiveName(theApp.m_fileUtil.RemoveExtension(m_strBaseName) + Extension(nType));
@@ -57,7 +56,7 @@ void CFileCompressDlg::UpdateArchiveName(int nType) {
 
 void CFileCompressDlg::UpdateFormatControls(int nType) {
   // GZ and BZ2 compress one file each, and the GCA archiver is run once per file.
-  if (nType == TYPE_GZ || nType == TYPE_BZ2 || nType == TYPE_GCA) {
+  if (KeepsWholeName(nType) || nType == kFormatGca) {
     GetDlgItem(IDC_EACH_MODE)->EnableWindow(FALSE);
     if (m_nCount != 1) ShowPerItemName(kPerFileName);
   } else {
@@ -67,8 +66,8 @@ void CFileCompressDlg::UpdateFormatControls(int nType) {
       UpdateArchiveName(nType);
     }
   }
-  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= 1 && nType <= 3);
-  GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow((nType >= 1 && nType <= TYPE_TAR) || nType == TYPE_RAR);
+  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= kFormatZip && nType <= kFormatCab);
+  GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow((nType >= kFormatZip && nType <= kFormatTar) || nType == kFormatRar);
 }
 
 void CFileCompressDlg::OnFormatChange() {

@@ -55,7 +55,7 @@ void CFolderCompressDlg::OnFormatChange() {
 }
 
 void CFolderCompressDlg::UpdateFormatControls(int nType) {
-  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= 1 && nType <= 3);
+  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= kFolderZip && nType <= kFolderCab);
 }
 
 void CFolderCompressDlg::OnEachMode() {

@@ -6,7 +6,6 @@
 
 namespace {
 
-enum { TYPE_GCA = 8, TYPE_7Z = 9 };
 enum { MENU_POSITION = 2 };
 
 }  // namespace
@@ -44,10 +43,10 @@ void CItemCompressDlg::OnFormatChange() {
 }
 
 void CItemCompressDlg::UpdateFormatControls(int nType) {
-  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= 1 && nType <= 3);
-  GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow(nType != TYPE_GCA && nType != TYPE_7Z);
+  GetDlgItem(IDC_NON_COMPRESS)->EnableWindow(nType >= kFolderZip && nType <= kFolderCab);
+  GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow(nType != kFolderGca && nType != kFolder7z);
   // The GCA archiver is run once per item.
-  if (nType == TYPE_GCA && m_nCount != 1) {
+  if (nType == kFolderGca && m_nCount != 1) {
     ShowPerItemName("同一ﾌｧｲﾙ/ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]");
   } else {
     m_edName.EnableWindow(TRUE);

@@ -7,6 +7,7 @@
 
 #include "AppSettings.h"
 #include "FileUtil.h"
+#include "StoredName.h"
 
 namespace writer {
 
@@ -14,10 +15,25 @@ namespace {
 
 LPCTSTR Ending(BOOL bPerItem) { return bPerItem ? kSkipsItem : kEndsRun; }
 
+// The output name of a per-file run's file strFileName: an archive drops the
+// file's extension for its own; a one-entry format adds its extension to the whole
+// name, and a single file takes the name chosen in the dialog with its extension.
+void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CAppSettings* pSettings,
+                    const CString& strFileName, int nCount, CString& strBase, CString& strExtension) {
+  strBase = EachFileBase(util, pSettings, strFileName, nCount);
+  strExtension = format.strExtension;
+  if (!format.bSingleFile) return;
+  if (nCount == 1 && !pSettings->m_strOutputName.IsEmpty())
+    strExtension = pSettings->m_strOutputName.Mid(strBase.GetLength());
+  else
+    strBase = strFileName;
+}
+
 }  // namespace
 
-CString TooLargeText(const WriterFormat& format, int nAt, BOOL bPerItem) {
-  return format.strTooLarge + ((format.nTooLargeEnds & nAt) ? Ending(bPerItem) : "");
+CString TooLargeText(const WriterFormat& format, int nAt, RunKind kind) {
+  if (format.lpszTooLargeBy[kind]) return format.lpszTooLargeBy[kind];
+  return format.strTooLarge + ((format.nTooLargeEnds & nAt) ? Ending(kind != kRunAll) : "");
 }
 
 int CEntryWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
@@ -48,10 +64,10 @@ void CWriterRun::SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lp
   m_pProgress->SetFileText(m_pUtil->GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
 }
 
-EntryOutcome CWriterRun::ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
+EntryOutcome CWriterRun::ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
   *pnRead = 0;
   if (CProgressDlg::IsStopRequested()) return kEntryStopped;
-  if (!::ReadFile(hSource, pBuffer, nLength, pnRead, NULL)) return kSourceUnread;
+  if (!source.Read(pBuffer, nLength, pnRead)) return kSourceUnread;
   m_pProgress->Consume(*pnRead);
   return kEntryWritten;
 }
@@ -62,11 +78,15 @@ EntryOutcome CWriterRun::ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength
 // Whether the format takes every name of the archive, before anything is
 // written: an archive that silently lacked some would look whole.
 BOOL CWriterRun::TakesNames(int nFirst, int nCount) {
+  if (m_format.bLeavesOutRefused) return TRUE;
   int nTaken = 0;
   for (int i = nFirst; i < m_nNameCount && nTaken < nCount; ++i) {
     if (!IsTaken(m_pNames[i], m_strOnlyUnder)) continue;
     ++nTaken;
-    if (!m_writer.TakesName(m_strPrefix + m_pNames[i])) return FALSE;
+    if (!m_writer.TakesName(m_strPrefix + m_pNames[i])) {
+      m_strRefusedName = m_strPrefix + m_pNames[i];
+      return FALSE;
+    }
   }
   return TRUE;
 }
@@ -100,13 +120,17 @@ EntryOutcome CWriterRun::WriteFolders(const CString& strFolders) {
 EntryOutcome CWriterRun::WriteName(int nIndex) {
   const CString& strName = m_pNames[nIndex];
   const CString strEntryName = m_strPrefix + strName;
-  if (strEntryName.Find('/') >= 0) {
+  if (HasFolderEntries() && strEntryName.Find('/') >= 0) {
     const EntryOutcome outcome = WriteFolders(strEntryName.Left(strEntryName.ReverseFind('/') + 1));
     if (outcome != kEntryWritten) return outcome;
   }
   // A name ending with '/' is an empty folder: its entries are all it gives.
   if (strName.IsEmpty() || IsFolderName(strName)) return kEntryWritten;
   if (m_format.nMaxEntries && m_nEntries >= m_format.nMaxEntries) return kTooManyEntries;
+  if (m_format.bLeavesOutRefused && !m_writer.TakesName(strEntryName)) {
+    Tell(m_format.lpszNameRefused);
+    return kEntryWritten;
+  }
   return Counted(m_writer.WriteFile(*this, strEntryName, SourcePath(m_pSettings, strName), nIndex));
 }
 
@@ -128,16 +152,28 @@ EntryOutcome CWriterRun::WriteNames(int nFirst, int nCount) {
 CString CWriterRun::FailureText(EntryOutcome outcome) const {
   const CString strEnding = Ending(IsPerItem());
   switch (outcome) {
-    case kSourceUnopened: return kTextCannotOpen + strEnding;
+    case kSourceUnopened:
+      return m_format.lpszCannotOpenBy[m_kind] ? CString(m_format.lpszCannotOpenBy[m_kind]) : kTextCannotOpen + strEnding;
     case kSourceUnread: return kTextCannotRead + strEnding;
     case kEntryWriteFailed: return kTextWriteFailed + strEnding;
-    case kEntryTooLarge: return m_format.strTooLarge + strEnding;
+    case kEntryTooLarge: return TooLargeText(m_format, kTooLargeEntry, m_kind);
     case kEntryUnfit: return m_format.lpszCreateFailed[m_kind] + strEnding;
     case kTooManyEntries: return m_format.lpszTooManyEntries + strEnding;
-    // Set apart from the end of a one-output run by an empty line.
-    case kNameRefused: return m_format.lpszNameRefused + (IsPerItem() ? strEnding : "\r\n" + strEnding);
+    case kNameRefused: return NameRefusedText();
     default: return CString();
   }
+}
+
+CString CWriterRun::NameRefusedText() const {
+  CString strText = m_format.lpszNameRefused;
+  if (m_format.bRefusalShowsName && !m_strRefusedName.IsEmpty()) {
+    // The name as it can be shown: bytes that are no text become private-use characters.
+    const std::string strName = bfwin::NameFromArchive(RealName(m_strRefusedName, kBackslashIsCharacter), false);
+    strText += "\r\n->" + CString(strName.c_str());
+  }
+  // Set apart from the end of a one-output run by an empty line.
+  const CString strEnding = Ending(IsPerItem());
+  return strText + (IsPerItem() ? strEnding : "\r\n" + strEnding);
 }
 
 // Ends the archive after the outcome that ended its names, or removes it and
@@ -147,7 +183,7 @@ void CWriterRun::FinishArchive(EntryOutcome outcome) {
   if (outcome == kEntryWritten) {
     const EntryOutcome ended = m_writer.EndArchive(*this);
     if (ended == kEntryWritten) return;
-    strFailure = ended == kEntryTooLarge ? TooLargeText(m_format, kTooLargeEnd, IsPerItem())
+    strFailure = ended == kEntryTooLarge ? TooLargeText(m_format, kTooLargeEnd, m_kind)
                  : ended == kEntryTold  ? CString()
                                         : CString(kTextWriteFailed) + Ending(IsPerItem());
   }
@@ -162,7 +198,8 @@ int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const
   if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
   const WriterFormat& format = writer.Format();
   BOOL bNonCompress = FALSE, bPrefix = FALSE;
-  if (!RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
+  // A flat format has neither a folder named after the output nor stored files.
+  if (!format.bFlat && !RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
   if (format.nMaxEntries && nCount > format.nMaxEntries) {
     Tell(format.lpszTooManyNames, FALSE);
     return -1;
@@ -171,7 +208,7 @@ int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const
   CFileUtil util;
   const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
   if (nTotal > format.nLimit) {
-    Tell(TooLargeText(format, kTooLargeRun, FALSE));
+    Tell(TooLargeText(format, kTooLargeRun, kRunAll));
     return -1;
   }
   if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
@@ -184,7 +221,7 @@ int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const
   CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunAll, bNonCompress);
   if (bPrefix) run.m_strPrefix = strBase + "/";
   if (!run.TakesNames(0, nCount)) {
-    Tell(CString(format.lpszNameRefused) + "\r\n" + kEndsRun);
+    Tell(run.NameRefusedText());
     return -1;
   }
   if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
@@ -207,28 +244,33 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
   CFileUtil util;
   const BOOL bNonCompress = pSettings->m_bCompressNonCompress;
   if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  const CString& strExtension = format.strExtension;
   const CString strCaption = format.lpszCaptions[kRunEachFile];
   CRunProgress progress;
   progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
+    if (format.bFlat && IsFolderName(pNames[i])) continue;
+    if (format.bLeavesOutRefused && !writer.TakesName(pNames[i])) {
+      Tell(format.lpszNameRefused);
+      continue;
+    }
     const CString strPath = SourcePath(pSettings, pNames[i]);
-    CString strBase;
+    CString strBase, strExtension;
+    EachFileOutput(format, util, pSettings, util.GetFileName(pNames[i]), nCount, strBase, strExtension);
     const OutputDecision decision =
-        PrepareEachFile(util, pSettings, strPath, util.GetFileName(pNames[i]), nCount, format.nLimit,
-                        TooLargeText(format, kTooLargeSource, TRUE), strExtension, pOverwriteAll, pSkipAll, strBase);
+        PrepareEachFile(util, pSettings, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
+                        strExtension, pOverwriteAll, pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
-    progress.SetCaption(strCaption + strBase + strExtension + kTextCreating);
+    if (!format.bCaptionWithoutOutput) progress.SetCaption(strCaption + strBase + strExtension + kTextCreating);
 
     CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunEachFile, bNonCompress);
-    if (pSettings->m_bCompressAutoFolder) {
+    if (pSettings->m_bCompressAutoFolder && !format.bSingleFile && !format.bFlat) {
       run.m_strPrefix = strBase + "/";
       run.m_nPrefixTime = writer.EntryTime(strPath);
     }
     if (!run.TakesNames(i, 1)) {
-      Tell(format.lpszNameRefused, TRUE);
+      Tell(run.NameRefusedText());
       continue;
     }
     if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
@@ -289,7 +331,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings
     run.m_strOnlyUnder = strFolder + "/";
     run.m_nIndexBase = nFirst;
     if (!run.TakesNames(nFirst, nEntryCount)) {
-      Tell(format.lpszNameRefused, TRUE);
+      Tell(run.NameRefusedText());
       continue;
     }
     if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {

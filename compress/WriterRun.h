@@ -1,9 +1,9 @@
-// The runs every archive writer makes over the names a compress command chose:
-// all names into one archive, one archive per file, one archive per folder below
-// the current folder. The run owns what is the same for every format: the
-// same-name question, the size and count limits, the progress window, the folder
-// entries each name's path needs, the walk over the names, the failure messages,
-// and keeping or removing the output. A format only writes its own bytes.
+// The runs every writer makes over the names a compress command chose: all names
+// into one archive, one archive per file, one archive per folder below the
+// current folder. The run owns what is the same for every format: the same-name
+// question, the size and count limits, the progress window, the folder entries
+// each name's path needs, the walk over the names, the failure messages, and
+// keeping or removing the output. A format only writes its own bytes.
 //
 // Adding a format: derive from CEntryWriter, fill a WriterFormat with the format's
 // extension, limits and texts, and write the hooks below; the writer's
@@ -36,8 +36,22 @@
 // the ZIP packer in BeginNames/NextName/EndNames, the TAR family's compressed
 // streams in BeginArchive/EndArchive).
 //
-// The GZ and BZ2 writers compress single files, not archives: they have a run
-// of their own (tar/SingleFileRun.h) and no entries.
+// The GZ and BZ2 writers are one-entry formats (WriterFormat::bSingleFile) that
+// take only the per-file run: each output holds one file's bytes, with no folder
+// entries and no folder named after the output, and is named after the file's
+// whole name. Their output is made in WriteFile, where the file is known
+// (tar/SingleFileCompress.h).
+//
+// The text encoders are flat formats (WriterFormat::bFlat) of the one-output and
+// the per-file run: a section carries its file's name alone, so there are no
+// folder entries, no folder named after the output, and the run's folder names
+// are passed over. A name the encoder cannot hold is left out with its message
+// while the others go in (bLeavesOutRefused), and their texts differ by run
+// (lpszTooLargeBy, lpszCannotOpenBy, bCaptionWithoutOutput; text/TextEncodeRun.h).
+//
+// The writers that run an outside archiver (7z and RAR: external/ExternalCompress.h;
+// GCA: gca/GcaCompress.h) are not formats of this run: the program they start
+// reads the names, asks its own questions and keeps its own limits.
 #pragma once
 
 #include <afx.h>
@@ -74,6 +88,7 @@ enum TooLargeAt {
   kTooLargeRun = 1,     // the names of a one-output run, before it begins
   kTooLargeSource = 2,  // a per-file run's source, before its output
   kTooLargeEnd = 4,     // the archive at its end
+  kTooLargeEntry = 8,   // an entry while it is written
 };
 
 // The format's rules and words.
@@ -85,14 +100,25 @@ struct WriterFormat {
   LPCTSTR lpszCreateFailed[3] = {};  // the output could not be made, by RunKind
   CString strTooLarge;         // the limit was passed
   // Where the too-large text takes the ending of the run's kind (TooLargeAt
-  // bits); a per-folder run's folder and an entry always take it.
+  // bits); a per-folder run's folder always takes it.
   int nTooLargeEnds = 0;
   LPCTSTR lpszTooManyNames = NULL;    // a run or folder of more names than nMaxEntries
   LPCTSTR lpszTooManyEntries = NULL;  // the names and their folder entries passed it
   LPCTSTR lpszNameRefused = NULL;     // TakesName refused a name
+  BOOL bRefusalShowsName = FALSE;     // "->" and the refused name follow that text
   // A per-folder run checks the folder's size before it asks about the output
   // (the TAR family) rather than after.
   BOOL bFolderSizeFirst = FALSE;
+  // One file's bytes, not an archive; sections of files' names alone (bFlat); names
+  // refused at their turn and left out (bLeavesOutRefused): see the top of this file.
+  BOOL bSingleFile = FALSE;
+  BOOL bFlat = FALSE;
+  BOOL bLeavesOutRefused = FALSE;
+  // Whole texts by RunKind, told as they are, where a format's words differ by run.
+  LPCTSTR lpszTooLargeBy[3] = {};
+  LPCTSTR lpszCannotOpenBy[3] = {};
+  // The per-file run's caption stays as it is, without the output's name.
+  BOOL bCaptionWithoutOutput = FALSE;
 };
 
 class CWriterRun;
@@ -162,8 +188,9 @@ public:
   void SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const;
 
   // Reads the next part of a source into pBuffer, counting it in the progress:
-  // kEntryWritten with *pnRead (0 at the end), kEntryStopped or kSourceUnread.
-  EntryOutcome ReadSource(HANDLE hSource, void* pBuffer, DWORD nLength, DWORD* pnRead) const;
+  // kEntryWritten with *pnRead (0 at the end), kEntryStopped, or kSourceUnread (also
+  // for a source that ends short of the size it had when its entry began).
+  EntryOutcome ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const;
 
 private:
   CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount, CFileUtil& util,
@@ -176,7 +203,9 @@ private:
   EntryOutcome Counted(EntryOutcome outcome);
   void FinishArchive(EntryOutcome outcome);
   CString FailureText(EntryOutcome outcome) const;
+  CString NameRefusedText() const;
   BOOL IsPerItem() const { return m_kind != kRunAll; }
+  BOOL HasFolderEntries() const { return !m_format.bSingleFile && !m_format.bFlat; }
 
   CEntryWriter& m_writer;
   const WriterFormat& m_format;
@@ -194,9 +223,10 @@ private:
   std::vector<int> m_order;
   std::set<CString> m_folders;  // the folder entries written
   int m_nEntries = 0;
+  CString m_strRefusedName;  // the name TakesName refused
 };
 
 // The too-large text of a format where it is told, with the ending of the run's kind.
-CString TooLargeText(const WriterFormat& format, int nAt, BOOL bPerItem);
+CString TooLargeText(const WriterFormat& format, int nAt, RunKind kind);
 
 }  // namespace writer

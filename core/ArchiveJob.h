@@ -7,14 +7,13 @@
 
 #include <atomic>
 
+#include "CompressRequest.h"
+#include "ExtractRequest.h"
+#include "JobRequest.h"
+
 class CAppSettings;
 class CMainFilerDlg;
 class CWinThread;
-
-// A job flag (0 or 1). The commands clear them between jobs on the main window's
-// thread; the readers and writers set them on the worker thread through the
-// addresses the dispatcher hands them.
-typedef std::atomic<short> JobFlag;
 
 // What a job runs.
 enum JobMode : short {
@@ -50,6 +49,12 @@ public:
 
   // The dispatcher, on the worker thread.
   void Run();
+
+  // The request of the job that runs (the one its job code names) and what the
+  // run reports back.
+  ExtractRequest m_extract;
+  CompressRequest m_compress;
+  CRunContext m_context;
 
   CString m_strResultName;
   short m_nOpenWithChoice = 0;

@@ -7,15 +7,12 @@
 
 #include "AppSettings.h"
 #include "PasswordDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kNotFound[] = "外部アーカイバが見つかりません。\r\n処理を中断します。";
-const char kNotStarted[] = "外部アーカイバを起動できませんでした。\r\n処理を中断します。";
-const char kFailedFormat[] = "外部アーカイバがエラーで終了しました。(終了コード %d)\r\n処理を中断します。";
 const char kLogWarning[] = "[警告]->";
-const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください";
-const char kNoPassword[] = "パスワードが入力されていません。";
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
 
@@ -95,7 +92,7 @@ BOOL CExternalArchiver::CheckProgram(const CString& strProgram) {
                                       : ::CreateFile(strProgram, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                      NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (hFile == INVALID_HANDLE_VALUE) {
-    AfxMessageBox(kNotFound, MB_OK);
+    AfxMessageBox(IDS_ARCHIVER_NOT_FOUND, MB_OK);
     return FALSE;
   }
   ::CloseHandle(hFile);
@@ -158,9 +155,9 @@ BOOL CExternalArchiver::JudgeExit(int nExitCode, CAppSettings* pSettings, const 
   }
   CString strText;
   if (nExitCode < 0)
-    strText = kNotStarted;
+    strText = UiText(IDS_ARCHIVER_NOT_STARTED);
   else
-    strText.Format(kFailedFormat, nExitCode);
+    strText.Format(IDS_ARCHIVER_FAILED, nExitCode);
   AfxMessageBox(strText, MB_OK);
   return FALSE;
 }
@@ -168,13 +165,13 @@ BOOL CExternalArchiver::JudgeExit(int nExitCode, CAppSettings* pSettings, const 
 BOOL CExternalArchiver::AskPassword(CString& strPassword) {
   for (;;) {
     CPasswordDlg dlg;
-    dlg.m_strPrompt = kPasswordPrompt;
+    dlg.m_strPrompt = UiText(IDS_PASSWORD_ENTER);
     if (dlg.DoModal() != IDOK) return FALSE;
     if (!dlg.m_strPassword.IsEmpty()) {
       strPassword = dlg.m_strPassword;
       return TRUE;
     }
-    AfxMessageBox(kNoPassword, MB_OKCANCEL);
+    AfxMessageBox(IDS_ARCHIVER_NO_PASSWORD, MB_OKCANCEL);
   }
 }
 

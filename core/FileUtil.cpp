@@ -9,6 +9,8 @@
 #include "AppSettings.h"
 #include "ProgressDlg.h"
 #include "SameNameDlg.h"
+#include "UiText.h"
+#include "resource.h"
 #include "win/clipboard.h"
 #include "win/paths.h"
 
@@ -191,7 +193,9 @@ BOOL CFileUtil::IsFolder(LPCTSTR lpszPath) {
 BOOL CFileUtil::IsFolderAccessible(LPCTSTR lpszFolder) {
   WIN32_FIND_DATA fd;
   HANDLE hFind = FindFirstFile(CString(lpszFolder) + "*.*", &fd);
-  if (hFind == INVALID_HANDLE_VALUE) return FALSE;
+  // A drive's root has no "." and "..": an empty drive (a new RAM disk) is
+  // searched and found empty, which is no failure to reach it.
+  if (hFind == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   FindClose(hFind);
   return TRUE;
 }
@@ -277,14 +281,17 @@ BOOL CFileUtil::SetFileTimeDos(LPCTSTR lpszPath, WORD wDosDate, WORD wDosTime) {
   return SetFileTimeUtc(lpszPath, ftUtc);
 }
 
-BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
-  // Every 32-bit count of seconds is a time between 1970 and 2106, so the conversion cannot fail.
+FILETIME CFileUtil::FileTimeOfUnix(DWORD dwUnixTime) {
   const ULONGLONG kUnixEpochInFileTime = 116444736000000000ULL;
   const ULONGLONG qw = kUnixEpochInFileTime + (ULONGLONG)dwUnixTime * 10000000ULL;
   FILETIME ft;
   ft.dwLowDateTime = (DWORD)qw;
   ft.dwHighDateTime = (DWORD)(qw >> 32);
-  return SetFileTimeUtc(lpszPath, ft);
+  return ft;
+}
+
+BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
+  return SetFileTimeUtc(lpszPath, FileTimeOfUnix(dwUnixTime));
 }
 
 ULONGLONG CFileUtil::GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount) {
@@ -329,7 +336,7 @@ CString CFileUtil::FormatSize(LONGLONG nBytes) {
       return str;
     }
   }
-  return CString("不明");
+  return UiText(IDS_SIZE_UNKNOWN);
 }
 
 CString CFileUtil::FormatThousands(LONGLONG nValue) {
@@ -443,6 +450,7 @@ int CFileUtil::ConfirmOverwrite(const CString& strFolder, const CString& strName
   if (bSkipAll) return 4;
   CSameNameDlg dlg;
   dlg.m_strText = "->" + strName;
+  if (pProgress) dlg.m_hBeside = pProgress->GetSafeHwnd();
 
   // The progress window's thread is held while the question is open, so that it does
   // not paint over the dialog.

@@ -46,6 +46,8 @@ public:
   BOOL SetFileTimeUtc(LPCTSTR lpszPath, const FILETIME& ft);
   BOOL SetFileTimeDos(LPCTSTR lpszPath, WORD wDosDate, WORD wDosTime);
   BOOL SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime);
+  // Every 32-bit count of seconds since 1970 is a time before 2106: this cannot fail.
+  static FILETIME FileTimeOfUnix(DWORD dwUnixTime);
   ULONGLONG GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount);
   ULONGLONG GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
                                  const CString& strPrefix, int& nFirstIndex, int& nEntryCount);

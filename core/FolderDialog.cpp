@@ -4,10 +4,11 @@
 #include <shlobj.h>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kCaption[] = "フォルダの参照";
 
 // The item list of a folder path; NULL when the shell cannot parse it.
 LPITEMIDLIST ParseFolder(const CString& strFolder) {
@@ -25,7 +26,7 @@ LPITEMIDLIST ParseFolder(const CString& strFolder) {
 
 int CALLBACK BrowseCallback(HWND hWnd, UINT uMsg, LPARAM /*lParam*/, LPARAM lpData) {
   if (uMsg == BFFM_INITIALIZED) {
-    ::SetWindowText(hWnd, kCaption);
+    ::SetWindowText(hWnd, UiText(IDS_FOLDER_BROWSE_CAPTION));
     if (lpData) ::SendMessage(hWnd, BFFM_SETSELECTION, FALSE, lpData);
   }
   return 0;

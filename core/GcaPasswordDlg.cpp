@@ -2,8 +2,10 @@
 
 #include <afxdlgs.h>
 
-#include "BrineFarrowApp.h"
 #include "../res/resource.h"
+#include "BrineFarrowApp.h"
+#include "UiText.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CGcaPasswordDlg, CDialog)
   ON_BN_CLICKED(IDC_GCA_PASSWORD_MODE, OnPasswordMode)
@@ -32,15 +34,15 @@ BOOL CGcaPasswordDlg::OnInitDialog() {
     GetDlgItem(IDC_GCA_PASSWORD)->SendMessage(EM_SETPASSWORDCHAR, '*');
   }
   m_tips.Create(this, TRUE);
-  m_tips.Add(IDC_GCA_MASK, "ﾊﾟｽﾜｰﾄﾞを * で隠します");
+  m_tips.Add(IDC_GCA_MASK, UiText(IDS_PASSWORD_TIP_MASK));
   // The password edit's tip stays this text while the user types.
-  m_tips.Add(IDC_GCA_PASSWORD, "ﾊﾟｽﾜｰﾄﾞを入力してください");
-  m_tips.Add(IDC_GCA_PASSWORD_MODE, "ﾊﾟｽﾜｰﾄﾞｷｰを文字列で適用");
-  m_tips.Add(IDC_GCA_KEYFILE, "ｷｰﾌｧｲﾙを指定してください");
-  m_tips.Add(IDC_GCA_BROWSE, "ｷｰﾌｧｲﾙのあるﾊﾟｽを参照");
-  m_tips.Add(IDC_GCA_KEYFILE_MODE, "ﾊﾟｽﾜｰﾄﾞｷｰをｷｰﾌｧｲﾙで適用");
-  m_tips.Add(IDCANCEL, "処理を中止します");
-  m_tips.Add(IDOK, "ﾊﾟｽﾜｰﾄﾞｷｰを適用します");
+  m_tips.Add(IDC_GCA_PASSWORD, UiText(IDS_PASSWORD_ENTER));
+  m_tips.Add(IDC_GCA_PASSWORD_MODE, UiText(IDS_GCA_TIP_PASSWORD_MODE));
+  m_tips.Add(IDC_GCA_KEYFILE, UiText(IDS_GCA_TIP_KEYFILE));
+  m_tips.Add(IDC_GCA_BROWSE, UiText(IDS_GCA_TIP_BROWSE));
+  m_tips.Add(IDC_GCA_KEYFILE_MODE, UiText(IDS_GCA_TIP_KEYFILE_MODE));
+  m_tips.Add(IDCANCEL, UiText(IDS_PASSWORD_TIP_CANCEL));
+  m_tips.Add(IDOK, UiText(IDS_GCA_TIP_OK));
   // Asked from a job's thread while the main window is in front.
   SetForegroundWindow();
   return TRUE;
@@ -67,7 +69,7 @@ void CGcaPasswordDlg::OnMaskClicked() {
 
 void CGcaPasswordDlg::OnBrowseKeyFile() {
   UpdateData(TRUE);
-  CFileDialog dlg(TRUE, NULL, NULL, 0, "Key File (*.*)|*.*|", GetDlgItem(IDC_GCA_BROWSE));
+  CFileDialog dlg(TRUE, NULL, NULL, 0, UiText(IDS_GCA_KEY_FILE_FILTER), GetDlgItem(IDC_GCA_BROWSE));
   if (dlg.DoModal() != IDOK) return;
   m_strKeyFile = dlg.GetPathName();
   UpdateData(FALSE);

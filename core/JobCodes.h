@@ -46,6 +46,43 @@ enum CompressFormat : short {
   kFormatBinHex,
 };
 
+// [Compress] CompressType holds a CompressFormat.
+static_assert(kFormatZip == 1 && kFormatLzh == 2 && kFormatCab == 3 && kFormatTgz == 4 && kFormatTbz == 5 &&
+                  kFormatTar == 6 && kFormatGzip == 7 && kFormatBzip2 == 8 && kFormatRar == 9 && kFormatGca == 10 &&
+                  kFormat7z == 11 && kFormatBase64 == 12 && kFormatUue == 13 && kFormatXxe == 14 && kFormatBinHex == 15,
+              "the INI file keeps these numbers");
+
+// What the folder and two-pane compress commands write: the CompressFormats
+// without GZ, BZ2 and the text encodings, numbered in their own order.
+enum FolderFormat : short {
+  kFolderZip = 1,
+  kFolderLzh,
+  kFolderCab,
+  kFolderTgz,
+  kFolderTbz,
+  kFolderTar,
+  kFolderRar,
+  kFolderGca,
+  kFolder7z,
+  kFolderFormatCount = kFolder7z,
+};
+
+// [DragAndDrop], [FolderCompress] and [ItemCompress] CompressType hold a FolderFormat.
+static_assert(kFolderZip == 1 && kFolderLzh == 2 && kFolderCab == 3 && kFolderTgz == 4 && kFolderTbz == 5 &&
+                  kFolderTar == 6 && kFolderRar == 7 && kFolderGca == 8 && kFolder7z == 9,
+              "the INI file keeps these numbers");
+
+// The writer of a folder-order number; 0 for a number outside the list.
+constexpr CompressFormat FormatOfFolderType(int nType) {
+  constexpr CompressFormat kFormats[] = {kFormatZip, kFormatLzh, kFormatCab, kFormatTgz, kFormatTbz,
+                                         kFormatTar, kFormatRar, kFormatGca, kFormat7z};
+  return nType >= 1 && nType <= kFolderFormatCount ? kFormats[nType - 1] : CompressFormat{};
+}
+
+// GZ and BZ2 compress one file each and keep its whole name before their own
+// extension; the other writers put theirs in place of the name's.
+constexpr bool KeepsWholeName(int nFormat) { return nFormat == kFormatGzip || nFormat == kFormatBzip2; }
+
 // The job codes: a CompressFormat runs its writer; a base plus an ArchiveKind
 // runs that kind's reader; the engines have codes of their own.
 enum JobCode : short {
@@ -62,3 +99,9 @@ enum JobCode : short {
 constexpr short ExtractAllJob(ArchiveKind kind) { return static_cast<short>(int{kJobExtractAllBase} + kind); }
 constexpr short ExtractSelectedJob(ArchiveKind kind) { return static_cast<short>(int{kJobExtractSelectedBase} + kind); }
 constexpr short OpenInsideJob(ArchiveKind kind) { return static_cast<short>(int{kJobOpenInsideBase} + kind); }
+
+// Stored and shown: these numbers never change.
+static_assert(ExtractAllJob(kArchiveZip) == 101 && ExtractSelectedJob(kArchiveZip) == 401 &&
+                  OpenInsideJob(kArchiveZip) == 901 && ExtractAllJob(kArchive7z) == 115 && kJobSplit == 601 &&
+                  kJobCrcList == 701 && kJobCrcCheck == 801,
+              "job codes never change");

@@ -6,12 +6,10 @@
 #include "FileUtil.h"
 #include "OwnedArray.h"
 #include "SettingsProfile.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
-
-const char kFolderFailed[] = "ディレクトリ作成に失敗しました。\r\n設定ファイルへの書き込みができません。";
-const char kBookmarkFolderFailed[] = "ディレクトリの作成に失敗しました。\r\n設定ファイルへの書き込みができません。";
-const char kArchiverFolderFailed[] = "ファイル作成に失敗しました。\r\n設定ファイルへの書き込みができません。";
 
 // One stored value holds at most this many bytes less one.
 enum { VALUE_BUFFER = 1040 };
@@ -106,8 +104,8 @@ void ReadCountedList(const CountedListKeys& keys, T*& pItems, int& nCount) {
 // the first write decides.
 class ListFileWriter {
 public:
-  ListFileWriter(LPCTSTR pszFile, LPCTSTR pszSection, LPCTSTR pszFolderFailed)
-      : m_strPath(ListFilePath(pszFile)), m_pszSection(pszSection), m_pszFolderFailed(pszFolderFailed) {
+  ListFileWriter(LPCTSTR pszFile, LPCTSTR pszSection, UINT nFolderFailedID)
+      : m_strPath(ListFilePath(pszFile)), m_pszSection(pszSection), m_nFolderFailedID(nFolderFailedID) {
     CFileUtil util;
     m_bFolderMissing = !util.EnsureFolder(ListFolder());
   }
@@ -119,9 +117,9 @@ public:
     m_bFirst = FALSE;
     if (WritePrivateProfileString(m_pszSection, pszKey, pszValue, m_strPath)) return TRUE;
     if (bFirst && m_bFolderMissing)
-      AfxMessageBox(m_pszFolderFailed, MB_OK);
+      AfxMessageBox(m_nFolderFailedID, MB_OK);
     else if (pszReportName)
-      AfxMessageBox(CString(pszReportName) + "キーへの書き込みに失敗しました。", MB_OK);
+      AfxMessageBox(CString(pszReportName) + UiText(IDS_LIST_KEY_WRITE_FAILED), MB_OK);
     return FALSE;
   }
 
@@ -140,7 +138,7 @@ public:
 private:
   CString m_strPath;
   LPCTSTR m_pszSection;
-  LPCTSTR m_pszFolderFailed;
+  UINT m_nFolderFailedID;  // the message when the folder cannot be made
   BOOL m_bFolderMissing = FALSE;
   BOOL m_bFirst = TRUE;
 };
@@ -165,8 +163,8 @@ BOOL WriteElements(ListFileWriter& writer, const CountedListKeys& keys, const T*
 }
 
 template <class T>
-BOOL WriteCountedList(const CountedListKeys& keys, const T* pItems, int nCount, LPCTSTR pszFolderFailed) {
-  ListFileWriter writer(keys.pszFile, keys.pszSection, pszFolderFailed);
+BOOL WriteCountedList(const CountedListKeys& keys, const T* pItems, int nCount, UINT nFolderFailedID) {
+  ListFileWriter writer(keys.pszFile, keys.pszSection, nFolderFailedID);
   return writer.Write(keys.pszCountKey, CountText(nCount), keys.pszCountKey) &&
          WriteElements(writer, keys, pItems, nCount);
 }
@@ -175,8 +173,8 @@ BOOL WriteCountedList(const CountedListKeys& keys, const T* pItems, int nCount, 
 // file that cannot be written keeps the list as it was.
 template <class T>
 BOOL AppendToCountedList(const CountedListKeys& keys, T*& pItems, int& nCount, const T& item,
-                         LPCTSTR pszFolderFailed) {
-  ListFileWriter writer(keys.pszFile, keys.pszSection, pszFolderFailed);
+                         UINT nFolderFailedID) {
+  ListFileWriter writer(keys.pszFile, keys.pszSection, nFolderFailedID);
   if (!writer.Write(keys.pszCountKey, CountText(nCount + 1), keys.pszCountKey)) return FALSE;
   AppendElement(pItems, nCount, item);
   return WriteElements(writer, keys, pItems, nCount);
@@ -263,11 +261,11 @@ BOOL CAppSettings::AddBookmark(CString strTitle, CString strPath) {
   TitledPath bookmark;
   bookmark.strPath = strPath;
   bookmark.strTitle = strTitle;
-  return AppendToCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount, bookmark, kBookmarkFolderFailed);
+  return AppendToCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount, bookmark, IDS_LIST_BOOKMARK_FOLDER_FAILED);
 }
 
 BOOL CAppSettings::SaveBookmarkList() {
-  return WriteCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount, kFolderFailed);
+  return WriteCountedList(kBookmarkKeys, m_pBookmarks, m_nBookmarkCount, IDS_LIST_FOLDER_FAILED);
 }
 
 void CAppSettings::PruneBookmarks() {
@@ -281,11 +279,11 @@ BOOL CAppSettings::AddLauncher(CString strTitle, CString strPath, short nAttribu
   entry.strPath = strPath;
   entry.strTitle = strTitle;
   entry.nAttribute = nAttribute;
-  return AppendToCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount, entry, kFolderFailed);
+  return AppendToCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount, entry, IDS_LIST_FOLDER_FAILED);
 }
 
 BOOL CAppSettings::SaveLauncherList() {
-  return WriteCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount, kFolderFailed);
+  return WriteCountedList(kLauncherKeys, m_pLaunchers, m_nLauncherCount, IDS_LIST_FOLDER_FAILED);
 }
 
 void CAppSettings::PruneLaunchers() {
@@ -294,38 +292,38 @@ void CAppSettings::PruneLaunchers() {
     SaveLauncherList();
 }
 
-BOOL CAppSettings::SaveUrlList() { return WriteCountedList(kUrlKeys, m_pUrls, m_nUrlCount, kFolderFailed); }
+BOOL CAppSettings::SaveUrlList() { return WriteCountedList(kUrlKeys, m_pUrls, m_nUrlCount, IDS_LIST_FOLDER_FAILED); }
 
 BOOL CAppSettings::Save7zCommandList() {
-  return WriteCountedList(k7zCommandKeys, m_p7zCommands, m_n7zCommandCount, kFolderFailed);
+  return WriteCountedList(k7zCommandKeys, m_p7zCommands, m_n7zCommandCount, IDS_LIST_FOLDER_FAILED);
 }
 
 BOOL CAppSettings::SaveZipCommandList() {
-  return WriteCountedList(kZipCommandKeys, m_pZipCommands, m_nZipCommandCount, kFolderFailed);
+  return WriteCountedList(kZipCommandKeys, m_pZipCommands, m_nZipCommandCount, IDS_LIST_FOLDER_FAILED);
 }
 
 BOOL CAppSettings::SaveFilterList() {
   const CString values[] = {m_strEncodeFilter, m_strImageFilter, m_strMovieFilter,
                             m_strMusicFilter,  m_strTextFilter,  m_strExeFilter,
                             m_strUser1Filter,  m_strUser2Filter, m_strUser3Filter};
-  ListFileWriter writer("filter_list.ini", "FilterList", kFolderFailed);
+  ListFileWriter writer("filter_list.ini", "FilterList", IDS_LIST_FOLDER_FAILED);
   return writer.WriteValues(kFilterKeys, values, 9);
 }
 
 BOOL CAppSettings::SaveNonCompressList() {
-  ListFileWriter writer("non_compress_list.ini", "NonCompressList", kFolderFailed);
+  ListFileWriter writer("non_compress_list.ini", "NonCompressList", IDS_LIST_FOLDER_FAILED);
   return writer.WriteValues(kNonCompressKeys, &m_strNonCompressList, 1);
 }
 
 BOOL CAppSettings::SaveArchiverList() {
   const CString values[] = {m_strRarPath, m_strGcacPath, m_str7zPath};
-  ListFileWriter writer("archiver_list.ini", "ArchiverList", kArchiverFolderFailed);
+  ListFileWriter writer("archiver_list.ini", "ArchiverList", IDS_LIST_ARCHIVER_FILE_FAILED);
   return writer.WriteValues(kArchiverKeys, values, 3);
 }
 
 BOOL CAppSettings::SaveOpenFileList() {
   const CString values[] = {m_strOpenFile[0],      m_strOpenFile[1],      m_strOpenFile[2],
                             m_strOpenFileTitle[0], m_strOpenFileTitle[1], m_strOpenFileTitle[2]};
-  ListFileWriter writer("open_file_list.ini", "OpenFileList", kFolderFailed);
+  ListFileWriter writer("open_file_list.ini", "OpenFileList", IDS_LIST_FOLDER_FAILED);
   return writer.WriteValues(kOpenFileKeys, values, 6);
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
@@ -26,10 +27,10 @@ BOOL CPasswordDlg::OnInitDialog() {
                                 CW_USEDEFAULT, m_hWnd, NULL, AfxGetInstanceHandle(), NULL);
   // The edit's tip stays this prompt whatever is typed, so that a password is
   // never shown in clear beside the pointer.
-  AddTip(IDC_PASSWORD, "ﾊﾟｽﾜｰﾄﾞを入力してください");
-  AddTip(IDC_PASSWORD_MASK, "ﾊﾟｽﾜｰﾄﾞを * で隠します");
-  AddTip(IDOK, "ﾊﾟｽﾜｰﾄﾞを適用します");
-  AddTip(IDCANCEL, "処理を中止します");
+  AddTip(IDC_PASSWORD, UiText(IDS_PASSWORD_ENTER));
+  AddTip(IDC_PASSWORD_MASK, UiText(IDS_PASSWORD_TIP_MASK));
+  AddTip(IDOK, UiText(IDS_PASSWORD_TIP_OK));
+  AddTip(IDCANCEL, UiText(IDS_PASSWORD_TIP_CANCEL));
 
   // Asked from a job's thread while the main window is in front.
   SetForegroundWindow();

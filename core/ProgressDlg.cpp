@@ -64,6 +64,7 @@ const DWORD kCounterLook = 50;
 
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
   ON_WM_TIMER()
+  ON_WM_CLOSE()
   ON_BN_CLICKED(IDC_PROGRESS_ABORT, OnAbort)
 END_MESSAGE_MAP()
 
@@ -128,7 +129,10 @@ void CProgressDlg::RunWindow() {
     SetWindowText(m_strCaption);
     ShowWindow(SW_SHOW);
     m_nRunning = 1;
-    while (m_pRemaining->load() != 0) PumpAndWait(NULL, kCounterLook);
+    for (ULONGLONG nRemaining; (nRemaining = m_pRemaining->load()) != 0;) {
+      ShowPercent(m_stats.NewPercent(nRemaining));
+      PumpAndWait(NULL, kCounterLook);
+    }
   }
   if (m_hWnd) {
     KillTimer(kClockTimer);
@@ -151,58 +155,20 @@ BOOL CProgressDlg::OnInitDialog() {
   return TRUE;
 }
 
-CString ProgressStats::FormatClock(ULONGLONG nSeconds) {
-  CString strClock;
-  strClock.Format("%02d:%02d:%02d", static_cast<int>(nSeconds / 3600 % 24), static_cast<int>(nSeconds / 60 % 60),
-                  static_cast<int>(nSeconds % 60));
-  return strClock;
-}
-
-void ProgressStats::Reset(ULONGLONG nTotalBytes) {
-  nTotal = nTotalBytes;
-  nOnePercent = nTotalBytes / 100;
-  nElapsed = 0;
-  nLastRemaining = nTotalBytes;
-  nDone = 0;
-  nMovingTicks = 0;
-  nAverage = 0;
-  nLastPercent = 0;
-}
-
-ProgressStats::Tick ProgressStats::OnTick(ULONGLONG nRemaining) {
-  Tick tick;
-  ++nElapsed;
-  tick.strElapsed = FormatClock(nElapsed);
-  if (nRemaining != nLastRemaining) {
-    ++nMovingTicks;
-    nDone += nLastRemaining - nRemaining;
-    nAverage = nDone / nMovingTicks;
-    // Fewer bytes than ticks give no average to divide by yet.
-    if (nAverage != 0) tick.strRemaining = FormatClock(nRemaining / nAverage);
-    nLastRemaining = nRemaining;
-  }
-  const ULONGLONG nPercent = nOnePercent == 0 ? 0 : (nTotal - nRemaining) / nOnePercent;
-  if (nPercent <= 100 && static_cast<int>(nPercent) != nLastPercent) {
-    tick.nPercent = static_cast<int>(nPercent);
-    nLastPercent = tick.nPercent;
-  }
-  return tick;
-}
-
 void CProgressDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent != kClockTimer) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
-  const ProgressStats::Tick tick = m_stats.OnTick(m_pRemaining->load());
-  SetDlgItemText(IDC_PROGRESS_ELAPSED, tick.strElapsed);
-  if (!tick.strRemaining.IsEmpty()) SetDlgItemText(IDC_PROGRESS_REMAINING, tick.strRemaining);
-  if (tick.nPercent >= 0) {
-    if (m_pProgressBar) m_pProgressBar->SetPos(tick.nPercent);
-    CString strPercent;
-    strPercent.Format("%d%%", tick.nPercent);
-    SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
-  }
+  ShowPercent(m_stats.ShowTick(m_hWnd, IDC_PROGRESS_ELAPSED, IDC_PROGRESS_REMAINING, m_pRemaining->load()));
+}
+
+void CProgressDlg::ShowPercent(int nPercent) {
+  if (nPercent < 0) return;
+  if (m_pProgressBar) m_pProgressBar->SetPos(nPercent);
+  CString strPercent;
+  strPercent.Format("%d%%", nPercent);
+  SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
 }
 
 void CProgressDlg::OnAbort() {
@@ -215,6 +181,12 @@ void CProgressDlg::OnAbort() {
   g_bLeaveTrayOnStop = m_pbTaskTray && *m_pbTaskTray;
   g_bStopRequested = true;
   m_btnAbort.EnableWindow(FALSE);
+}
+
+// The desktop asking the window to close (Alt+F4, a session that ends) is
+// the user wanting the program to end: the stop button's question.
+void CProgressDlg::OnClose() {
+  if (m_btnAbort.IsWindowEnabled()) OnAbort();
 }
 
 void CProgressDlg::ShowIndex(int nIndex) {

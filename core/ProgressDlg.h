@@ -20,6 +20,7 @@
 
 #include <atomic>
 
+#include "ProgressStats.h"
 #include "ShadeButton.h"
 #include "resource.h"
 
@@ -35,32 +36,6 @@ enum ProgressKind : short {
   kProgressExtract = 2, // readers
   kProgressDecode = 3,  // text decoders
   kProgressSplit = 4,   // split
-};
-
-// The window's once-a-second statistics, kept apart from the window so that each
-// tick's result can be checked on its own.
-struct ProgressStats {
-  // What one tick shows.
-  struct Tick {
-    CString strElapsed;    // the elapsed time, every tick
-    CString strRemaining;  // the remaining time; empty: the counter did not move, keep the text
-    int nPercent = -1;     // the new percentage; -1: unchanged, keep it
-  };
-
-  // The start: nothing done yet.
-  void Reset(ULONGLONG nTotalBytes);
-  Tick OnTick(ULONGLONG nRemaining);
-  // Seconds as a time of day, "%02d:%02d:%02d": the hours wrap at 24.
-  static CString FormatClock(ULONGLONG nSeconds);
-
-  ULONGLONG nTotal = 0;
-  ULONGLONG nOnePercent = 0;      // total / 100
-  DWORD nElapsed = 0;             // ticks (seconds) since the window showed
-  ULONGLONG nLastRemaining = 0;   // the counter at its last change
-  ULONGLONG nDone = 0;            // bytes done over the ticks in which the counter moved
-  DWORD nMovingTicks = 0;         // how many such ticks
-  ULONGLONG nAverage = 0;         // bytes per such tick
-  int nLastPercent = 0;           // the percentage shown
 };
 
 class CProgressDlg : public CDialog {
@@ -117,6 +92,7 @@ protected:
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnClose();
   afx_msg void OnAbort();
   DECLARE_MESSAGE_MAP()
 
@@ -124,6 +100,7 @@ private:
   static UINT ProgressThreadProc(LPVOID pParam);
   void RunWindow();
   void ShowIndex(int nIndex);
+  void ShowPercent(int nPercent);
   BOOL HasThreadEnded() const;
 
   ProgressCounter* m_pRemaining = NULL;

@@ -1,14 +1,12 @@
 #include "RenameDlg.h"
 
+#include "UiText.h"
 #include "resource.h"
 
 namespace {
 
 enum { kFileMode = 0, kFolderMode = 1, kItemMode = 2 };
 
-const char kNameMissing[] = "名前を入力してください。";
-const char kNameRefused[] = "名前に \\ と / は使えません。また \".\" と \"..\" は名前にできません。";
-const char kNameTaken[] = "既に存在するファイルまたはフォルダ名です。名前を変更してください。";
 
 // A name that is one item in one folder: no separator, and not the folder
 // itself or its parent.
@@ -32,13 +30,13 @@ void CRenameDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CRenameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (m_nMode == kFolderMode) {
-    SetWindowText("ﾌｫﾙﾀﾞ名の変更");
-    SetDlgItemText(IDC_CURRENT_LABEL, "現在のﾌｫﾙﾀﾞ名");
-    SetDlgItemText(IDC_NEW_LABEL, "新しいﾌｫﾙﾀﾞ名");
+    SetWindowText(UiText(IDS_RENAME_FOLDER_CAPTION));
+    SetDlgItemText(IDC_CURRENT_LABEL, UiText(IDS_RENAME_FOLDER_CURRENT));
+    SetDlgItemText(IDC_NEW_LABEL, UiText(IDS_RENAME_FOLDER_NEW));
   } else if (m_nMode == kItemMode) {
-    SetWindowText("ﾌｧｲﾙ/ﾌｫﾙﾀﾞの名変更");
-    SetDlgItemText(IDC_CURRENT_LABEL, "現在のﾌｧｲﾙ/ﾌｫﾙﾀﾞ名");
-    SetDlgItemText(IDC_NEW_LABEL, "新しいﾌｧｲﾙ/ﾌｫﾙﾀﾞ名");
+    SetWindowText(UiText(IDS_RENAME_ITEM_CAPTION));
+    SetDlgItemText(IDC_CURRENT_LABEL, UiText(IDS_RENAME_ITEM_CURRENT));
+    SetDlgItemText(IDC_NEW_LABEL, UiText(IDS_RENAME_ITEM_NEW));
   }
   // The name to type is the one the box is for; the current one is only shown.
   GotoDlgCtrl(GetDlgItem(IDC_NEW_NAME));
@@ -47,16 +45,16 @@ BOOL CRenameDlg::OnInitDialog() {
 
 void CRenameDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  const char* pszRefusal = NULL;
+  UINT nRefusal = 0;
   if (m_strNewName.IsEmpty())
-    pszRefusal = kNameMissing;
+    nRefusal = IDS_RENAME_NO_NAME;
   else if (!IsOneName(m_strNewName))
-    pszRefusal = kNameRefused;
+    nRefusal = IDS_RENAME_REFUSED;
   else if (!m_strFolder.IsEmpty() && m_strNewName != m_strCurrentName &&
            ::GetFileAttributes(m_strFolder + m_strNewName) != INVALID_FILE_ATTRIBUTES)
-    pszRefusal = kNameTaken;
-  if (pszRefusal != NULL) {
-    MessageBox(pszRefusal, NULL, MB_OK);
+    nRefusal = IDS_RENAME_TAKEN;
+  if (nRefusal != 0) {
+    MessageBox(UiText(nRefusal), NULL, MB_OK);
     GotoDlgCtrl(GetDlgItem(IDC_NEW_NAME));
     return;
   }

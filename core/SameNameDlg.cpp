@@ -1,7 +1,9 @@
 #include "SameNameDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "UiText.h"
 #include "resource.h"
 
 namespace {
@@ -26,15 +28,37 @@ INT_PTR CSameNameDlg::DoModal() {
   if (nResult >= kOverwrite && nResult <= kCancel) return nResult;
   // The question could not be put at all: nothing is replaced, and the name goes
   // where someone may read it.
-  std::fprintf(stderr, "同一ﾌｧｲﾙ名: 作成先に同一ﾌｧｲﾙ名のﾌｧｲﾙがあります。上書きしてよろしいですか？ %s [いいえ]\n",
-               (LPCTSTR)m_strText);
+  CString strLine;
+  strLine.Format(IDS_SAME_NAME_UNASKED, (LPCTSTR)m_strText);
+  std::fputs(strLine, stderr);
   return kSkip;
 }
 
 BOOL CSameNameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetDlgItemText(IDC_SAME_NAME, m_strText);
+  if (m_hBeside != NULL && ::IsWindowVisible(m_hBeside)) StandBeside(m_hBeside);
   return TRUE;
+}
+
+void CSameNameDlg::StandBeside(HWND hWnd) {
+  CRect other, mine;
+  ::GetWindowRect(hWnd, &other);
+  GetWindowRect(&mine);
+  const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  const int cx = mine.Width(), cy = mine.Height();
+  // Below, above, right, left of the window, centred along its side; the first
+  // place the screen holds whole.
+  const int x = other.left + (other.Width() - cx) / 2, y = other.top + (other.Height() - cy) / 2;
+  const CPoint places[] = {{x, other.bottom}, {x, other.top - cy}, {other.right, y}, {other.left - cx, y}};
+  for (const CPoint& at : places) {
+    const int left = std::max(screen.left, std::min<int>(at.x, screen.right - cx));
+    const int top = std::max(screen.top, std::min<int>(at.y, screen.bottom - cy));
+    CRect place(left, top, left + cx, top + cy), both;
+    if (both.IntersectRect(&place, &other)) continue;
+    SetWindowPos(NULL, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
 }
 
 void CSameNameDlg::OnOK() { EndDialog(kOverwrite); }

@@ -16,9 +16,13 @@ public:
   INT_PTR DoModal() override;
 
   CString m_strText;  // shown under the question: "->" and the clashing name
+  // A window the question stands beside rather than over (the progress window
+  // of the run that asks), or NULL.
+  HWND m_hBeside = NULL;
 
 protected:
   BOOL OnInitDialog() override;
+  void StandBeside(HWND hWnd);
   // Enter presses はい; Esc and the close button cancel, never overwrite.
   void OnOK() override;
   void OnCancel() override;

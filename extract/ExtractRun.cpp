@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include <cstring>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
@@ -53,11 +55,20 @@ EntryQuestion CExtractRun::AskExisting(const CString& strFolder, CString& strNam
 
 BOOL CExtractRun::IsArchiveOpen() { return m_input.IsOpen(); }
 
+BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+                                      const CString& strFolderName, const CString& strWorkFolder) {
+  const PrescanResult prescan =
+      PrescanChosenEntries(m_pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
+  return ChooseChosenDestination(m_pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+                                 m_strBase, m_strResultFolder);
+}
+
 // ---------------------------------------------------------------------------
 // The runs.
 
-void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName) {
+void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun) {
   m_pSettings = pSettings;
+  m_bChosenRun = bChosenRun;
   m_pErrorLogged = &pSettings->m_bErrorLogged;
   m_pErrorLog = &pSettings->m_strErrorLog;
   m_strArchiveName = strArchiveName;
@@ -91,8 +102,16 @@ BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
   // was there before: the same-name questions were those the other place asks.
   const CString& strOut = m_pSettings->m_strOutputFolder;
   const CString strName = FolderNameOf(m_strArchiveName);
+  // Without a name of its own there is no folder to move into: the whole pre-scan decides.
+  if (!IsPlainFileName(strName)) return FALSE;
   return ::GetFileAttributes(strOut + guess.strTopFolder) == INVALID_FILE_ATTRIBUTES &&
          (strName == guess.strTopFolder || ::GetFileAttributes(strOut + strName) == INVALID_FILE_ATTRIBUTES);
+}
+
+BOOL CExtractRun::IsBelow(const CString& strEntry, const CString& strFolder) const {
+  const int nLength = strFolder.GetLength();
+  return strEntry.GetLength() > nLength && strEntry.Left(nLength) == strFolder &&
+         strchr(m_format.lpszSeparators, strEntry[nLength]) != NULL;
 }
 
 BOOL CExtractRun::MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop) {
@@ -129,7 +148,21 @@ ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCoun
   return nSum;
 }
 
+void CExtractRun::SetFolderTimes() {
+  for (const auto& folder : m_folderTimes) {
+    const CString strPath = m_strBase + folder.first;
+    if (PathCrossesLink(m_strOutputFolder, strPath)) continue;
+    HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (hFolder == INVALID_HANDLE_VALUE) continue;  // a time not set loses nothing the folder holds
+    ::SetFileTime(hFolder, &folder.second, NULL, &folder.second);
+    ::CloseHandle(hFolder);
+  }
+  m_folderTimes.clear();
+}
+
 void CExtractRun::EndRun() {
+  m_folderTimes.clear();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
@@ -137,7 +170,7 @@ void CExtractRun::EndRun() {
 }
 
 void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName);
+  BeginRun(pSettings, strArchiveName, FALSE);
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
   const PrescanResult prescan = Prescan();
@@ -145,11 +178,17 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
     EndRun();
     return;
   }
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                                    ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName));
   m_strOutputFolder = pSettings->m_strOutputFolder;
-  ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
-                    m_strResultFolder);
+  if (!ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+                         m_strResultFolder)) {
+    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    EndRun();
+    return;
+  }
+  m_pProgress =
+      StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
+                          ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName, m_format.bDecodes),
+                          m_format.bDecodes);
 
   m_bWholeWalk = TRUE;
   BOOL bEnded = FALSE;
@@ -187,12 +226,15 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
                       strBase, m_strResultFolder);
   }
   if (!bEnded) WalkEnded(TRUE);
+  SetFolderTimes();
   EndRun();
 }
 
 int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
                                  CString strArchiveName, short nOpenMode) {
-  BeginRun(pSettings, strArchiveName);
+  BeginRun(pSettings, strArchiveName, TRUE);
+  m_pChosen = pEntryNames;
+  m_nChosen = nEntryCount;
   const CString strWorkFolder = theApp.m_szWorkFolder;
   if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
@@ -200,8 +242,6 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   }
   const BOOL bFlat =
       nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder && !m_format.bKeepsFolders;
-  const PrescanResult prescan =
-      PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
   m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
@@ -209,34 +249,48 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
     EndRun();
     return 0;
   }
-  const CString strCaption = ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption,
-                                                    m_format.lpszOpenCaption, strArchiveName);
+  const CString strCaption =
+      ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption, m_format.lpszOpenCaption,
+                             m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName,
+                             m_format.bDecodes);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption);
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder, m_strBase,
-                          m_strResultFolder);
+  if (!ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder)) {
+    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    EndRun();
+    return 0;
+  }
+  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption, m_format.bDecodes);
 
   // Only what was written is opened afterwards.
   CStringArray written;
   BOOL bEnded = FALSE;
   int i = 0;
-  while (!bEnded && i < nEntryCount && NextEntry()) {
-    if (!m_entry.bListed || m_entry.strName != pEntryNames[i]) {
+  while (!bEnded && (i < nEntryCount || m_format.bChosenFoldersWhole) && NextEntry()) {
+    const BOOL bChosen = m_entry.bListed && i < nEntryCount && m_entry.strName == pEntryNames[i];
+    const BOOL bInside = !bChosen && m_format.bChosenFoldersWhole && m_entry.bListed && i > 0 &&
+                         IsBelow(m_entry.strName, pEntryNames[i - 1]);
+    if (!bChosen && !bInside) {
       SkipData(FALSE);
       continue;
     }
     const CString strTarget = TargetOf(m_entry.strName, bFlat);
-    const EntryEnd end = ExtractEntry(i + 1, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    ++i;
+    const EntryEnd end = ExtractEntry(bChosen ? i + 1 : i, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
+    if (bChosen) ++i;
     if (end == kRunEnds) {
       m_strResultFolder = "";
       bEnded = TRUE;
-    } else if (end == kEntryDone && (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile)) {
+    } else if (bChosen && end == kEntryDone && (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile)) {
       written.Add(strTarget);
     }
   }
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
+  // A chosen entry the walk never met is gone from the archive (it changed since it
+  // was listed, or its walk broke off): it was not written either.
+  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(pSettings, pEntryNames + i, nEntryCount - i);
+  SetFolderTimes();
   EndRun();
+  m_pChosen = NULL;
+  m_nChosen = 0;
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
   OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
@@ -289,6 +343,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
                                               ? CCheckedFolders::kCrossesLink
                                               : m_folders.Prepare(m_strOutputFolder, strPath);
   if (folders == CCheckedFolders::kCrossesLink) {
+    ++m_nUnsafe;
     AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
@@ -299,6 +354,8 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   CString strFolder, strName;
   if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
+      m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
     SkipData(TRUE);
     return kEntryDone;
   }
@@ -312,12 +369,16 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
       case kEntryWrite:
         break;
       case kEntryUnsafe:
+        ++m_nUnsafe;
         AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
-        [[fallthrough]];
+        SkipData(TRUE);
+        return kEntrySkipped;
       case kEntrySkip:
+        AppendErrorLog(kLogSameNameSkipped + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;
       case kEntryCancel:
+        AppendErrorLog(kLogSameNameCancelled + m_entry.strName + "\r\n");
         return kRunEnds;
     }
   }

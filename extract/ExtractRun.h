@@ -8,23 +8,29 @@
 // Adding a format: derive the reader class from CExtractRun and hand the
 // constructor a static ReaderFormat (captions, separators, which name the log
 // gives). Then write these hooks:
-//   OpenArchive  open m_input (OpenWithLimit does the usual) or a stream over it;
-//                on failure show the message and leave the input closed
+//   OpenArchive  open m_input (OpenWithLimit does the usual), a stream over it, or
+//                an input of the format's own (a mapped view, a program's listing;
+//                IsArchiveOpen then tells); on failure show the message and leave
+//                the input closed
 //   Prescan      a whole-archive run's first walk: set m_nTotal (the bytes the
-//                progress counts), call AddToPrescan for each entry, and end back at
-//                the first entry; bRefused (after the log line) ends the run; a
-//                format that cannot go back cheaply may stop early where
+//                progress counts; 0 for no progress window), call AddToPrescan for
+//                each entry or fill the result by a rule of the format's own, and
+//                end back at the first entry; bRefused (after the log line) ends the
+//                run; a format that cannot go back cheaply may stop early where
 //                MayStartEarly allows it and mark the result bPartial
 //   RestartWalk  back to the first entry after a chosen-entry run's size count;
 //                FALSE, after the message, when the archive cannot be read again
-//   NextEntry    read the next header and fill m_entry: the stored name, the kind,
-//                the bytes a chosen run counts, the method text, the time to set on
-//                the file; FALSE at the end or where the walk cannot go on
+//   NextEntry    read the next header (or listed entry) and fill m_entry: the stored
+//                name, the kind, the bytes a chosen run counts, the method text, the
+//                time to set on the file; FALSE at the end or where the walk cannot
+//                go on
 //   SkipData     pass over the current entry's data, counting it down on the
 //                progress (CountDown on m_nRemaining) when bCountDown says so
 //   ReadData     decode the current entry's data into m_output, counting the input
 //                down as it is read and ending with kDataStopped when
-//                CProgressDlg::IsStopRequested(); end at the entry's data end
+//                CProgressDlg::IsStopRequested(); end at the entry's data end. A
+//                format whose program extracted the file into the run's work folder
+//                puts it in m_output's place instead (TakeFile)
 // Where a format's rule differs from the run's, it overrides the one hook that says so:
 //   AdmitEntry   refuse an entry before its path is looked at (links it never makes,
 //                devices, entries whose map is damaged); the format logs why
@@ -43,8 +49,12 @@
 //                same-name dialog with its answers for all; it may rename the file)
 //   IsArchiveOpen whether the archive is still open after a walk (default: m_input),
 //                for a format that reads it through a handle of its own
+//   ChooseChosenFolders  where a chosen-entry run writes: m_strOutputFolder, m_strBase
+//                and m_strResultFolder (default: the chosen names' pre-scan and the
+//                chosen-entry settings); FALSE when the automatic folder has no name
 // The reader's ListArchive opens the archive, walks it with WalkListed and fills
-// its own listing from its header fields; ListEntries is the job face's.
+// its own listing from its header fields (or from its program's listing);
+// ListEntries is the job face's.
 #pragma once
 
 #include <afx.h>
@@ -52,6 +62,8 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "ReaderFrame.h"
 
@@ -92,6 +104,10 @@ struct ReaderFormat {
   BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
   BOOL bKeepsFolders = FALSE;   // a chosen-entry run keeps the entries' folders even where
                                 // the settings drop them (the format's reader makes them itself)
+  BOOL bNumbersChosenRun = FALSE;  // a chosen-entry run's caption numbers the archive "(1/1) "
+  BOOL bDecodes = FALSE;           // the progress window and the captions speak of decoding
+  BOOL bChosenFoldersWhole = FALSE;  // a chosen folder takes the entries below it that the walk
+                                     // gives right after it
 };
 
 class CExtractRun : public CReaderJob {
@@ -129,6 +145,8 @@ protected:
   virtual void CloseArchive();
   virtual EntryQuestion AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected);
   virtual BOOL IsArchiveOpen();
+  virtual BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+                                   const CString& strFolderName, const CString& strWorkFolder);
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.
@@ -160,6 +178,10 @@ protected:
   CEntryOutput m_output;
   BOOL m_bReplaced = FALSE;     // the file being written was there before
   BOOL m_bWholeWalk = FALSE;    // a whole-archive run walks its entries
+  BOOL m_bChosenRun = FALSE;    // the run extracts chosen entries
+  const CString* m_pChosen = NULL;  // a chosen-entry run's names
+  int m_nChosen = 0;
+  int m_nUnsafe = 0;            // entries refused as paths outside the destination or past a link
   CString m_strArchiveName;
   CString m_strBase;
   CString m_strOutputFolder;
@@ -171,17 +193,24 @@ protected:
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
 
-  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName);
+  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun);
   ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
+  // Whether strEntry lies in the folder strFolder names.
+  BOOL IsBelow(const CString& strEntry, const CString& strFolder) const;
   BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
+  void SetFolderTimes();
 
   BYTE* m_pErrorLogged = NULL;
   CString* m_pErrorLog = NULL;
   CFileTextPacer m_fileText;
   CCheckedFolders m_folders;
+  // The folder entries' times, set once the run has written what the folders hold
+  // (each file made in a folder moves its time on); the paths below m_strBase, which
+  // a move into the automatic folder changes.
+  std::vector<std::pair<CString, FILETIME>> m_folderTimes;
 };
 
 // The line of an entry that was not made because it is a link.

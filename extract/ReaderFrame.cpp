@@ -24,6 +24,8 @@ const char* const kLogUnsafePath = "[不正なﾊﾟｽ]->";
 const char* const kLogDamaged = "[書庫破損]->";
 const char* const kLogWriteFailed = "[書き込みｴﾗｰ]->";
 const char* const kLogNameTooLong = "[ﾊﾟｽが長すぎます]->";
+const char* const kLogSameNameSkipped = "[同名ﾌｧｲﾙのため未作成]->";
+const char* const kLogSameNameCancelled = "[同名ﾌｧｲﾙのため中止]->";
 
 namespace {
 
@@ -72,6 +74,11 @@ BOOL CEntryOutput::Close(const FILETIME* pTime) {
   const BOOL bClosed = ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
   return bClosed;
+}
+
+BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
+  if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  return ::MoveFileEx(lpszSource, m_strPath, MOVEFILE_REPLACE_EXISTING | (bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0));
 }
 
 void CEntryOutput::Discard() {
@@ -138,7 +145,8 @@ CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveNa
 
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName) {
   CFileUtil& util = theApp.m_fileUtil;
-  CString strName = util.RemoveExtension(util.GetFileName(strArchiveName));
+  const CString strWhole = util.RemoveExtension(util.GetFileName(strArchiveName));
+  CString strName = strWhole;
   BOOL bRemoved = TRUE;
   while (bRemoved && !strName.IsEmpty()) {
     bRemoved = FALSE;
@@ -147,19 +155,27 @@ CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strA
         util.StripTrailingChar(strName, pSettings->m_strDeleteChar, pSettings->m_strDeleteChar.GetLength()))
       bRemoved = TRUE;
   }
-  if (strName.IsEmpty()) strName = util.RemoveExtension(util.GetFileName(strArchiveName));
-  return strName;
+  // Stripping that leaves no name of its own ("..1" gives "..") gives way to the
+  // unstripped name, as stripping to nothing does.
+  if (!IsPlainFileName(strName)) strName = strWhole;
+  return IsPlainFileName(strName) ? strName : CString();
 }
 
-void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult) {
   strBase = strOutputFolder;
   if (bAutoFolder && !prescan.bOneItem) {
+    // The automatic folder is a level below the output folder like any entry's.
+    if (!IsPlainFileName(strFolderName)) {
+      strBase = strResult = "";
+      return FALSE;
+    }
     strBase += strFolderName + "\\";
     strResult = strBase;
   } else {
     strResult = prescan.bSingleTopFolder ? strOutputFolder + prescan.strTopFolder + "\\" : strOutputFolder;
   }
+  return TRUE;
 }
 
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
@@ -175,16 +191,16 @@ PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString*
   return walk.Finish(pSettings);
 }
 
-void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult) {
   if (nOpenMode == 2) {
     strOutputFolder = pSettings->m_strOutputFolder;
-    ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName, strBase,
-                      strResult);
-  } else {
-    strOutputFolder = strBase = strResult = strWorkFolder;
+    return ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName,
+                             strBase, strResult);
   }
+  strOutputFolder = strBase = strResult = strWorkFolder;
+  return TRUE;
 }
 
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
@@ -193,16 +209,18 @@ BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
   return FALSE;
 }
 
-CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName) {
+CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName,
+                          BOOL bDecodes) {
   CString strCaption;
-  strCaption.Format("%s(%d/%d) %s を解凍中...", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName);
+  strCaption.Format("%s(%d/%d) %s %s", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName,
+                    bDecodes ? "をデコード中..." : "を解凍中...");
   return strCaption;
 }
 
 CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
-                               const CString& strArchiveName) {
+                               const CString& strArchiveName, BOOL bDecodes) {
   CString strCaption = nOpenMode == 2 ? lpszIntoFolder : lpszOpen;
-  strCaption += strArchiveName + " を単解凍中...";
+  strCaption += strArchiveName + (bDecodes ? " を単独デコード中..." : " を単解凍中...");
   return strCaption;
 }
 
@@ -237,7 +255,9 @@ BOOL IsSafeEntryPath(const CString& strEntryPath) {
   const int nLength = strEntryPath.GetLength();
   if (nLength == 0) return FALSE;
   if (IsSeparator(strEntryPath[0])) return FALSE;
-  if (nLength >= 2 && strEntryPath[1] == ':') return FALSE;  // a drive part
+  // A drive's root ("C:\", "C:/", "C:"); elsewhere a ':' is a character of the
+  // name, which the file is written under as it stands ("a:b.txt").
+  if (nLength >= 2 && strEntryPath[1] == ':' && (nLength == 2 || IsSeparator(strEntryPath[2]))) return FALSE;
   int nStart = 0;
   for (int i = 0; i <= nLength; ++i) {
     if (i < nLength && !IsSeparator(strEntryPath[i])) continue;
@@ -245,6 +265,10 @@ BOOL IsSafeEntryPath(const CString& strEntryPath) {
     nStart = i + 1;
   }
   return TRUE;
+}
+
+BOOL IsPlainFileName(const CString& strName) {
+  return IsSafeEntryPath(strName) && strName != "." && strName.FindOneOf("\\/:") < 0;
 }
 
 BOOL PathCrossesLink(const CString& strFolder, const CString& strPath) {
@@ -275,11 +299,6 @@ void CCheckedFolders::Clear() {
 }
 
 namespace {
-
-// A name typed in the rename box stays in the entry's folder.
-BOOL IsPlainFileName(const CString& strName) {
-  return !strName.IsEmpty() && strName != "." && strName != ".." && strName.FindOneOf("\\/:") < 0;
-}
 
 void SetFlag(JobFlag* pFlag) {
   if (pFlag) *pFlag = 1;
@@ -342,11 +361,11 @@ EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& s
 }
 
 CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
-                                  int nCount, const CString& strCaption) {
+                                  int nCount, const CString& strCaption, BOOL bDecodes) {
   if (nTotal == 0) return NULL;
   *pRemaining = nTotal;
   CProgressDlg* pProgress = new CProgressDlg(NULL);
-  pProgress->Start(pRemaining, nTotal, strFileText, 1, nCount, strCaption, kProgressExtract);
+  pProgress->Start(pRemaining, nTotal, strFileText, 1, nCount, strCaption, bDecodes ? kProgressDecode : kProgressExtract);
   pProgress->WaitUntilVisible();
   return pProgress;
 }
@@ -377,6 +396,11 @@ void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLi
   if (!pErrorLogged || !pErrorLog) return;
   *pErrorLogged = 1;
   *pErrorLog += strLine;
+}
+
+void LogChosenNotMet(CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount) {
+  for (int i = 0; i < nEntryCount; ++i)
+    AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog, kLogDamaged + pEntryNames[i] + "\r\n");
 }
 
 void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,

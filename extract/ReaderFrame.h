@@ -32,6 +32,12 @@ extern const char* const kLogDamaged;
 extern const char* const kLogWriteFailed;
 // An entry whose path is beyond the system's limits for names (FitsSystemLimits).
 extern const char* const kLogNameTooLong;
+// An entry not written because a file of its name stands there: the same-name
+// question was answered with a skip (or "skip all" holds), or with a cancel, which
+// ends the run there. A skipped entry is not a success, even when nobody was there to
+// answer.
+extern const char* const kLogSameNameSkipped;
+extern const char* const kLogSameNameCancelled;
 
 // One extracted file while it is written. A file that does not end well is
 // removed, so that nothing half-written is left behind.
@@ -52,6 +58,9 @@ public:
   // open file, it costs no second opening by name.
   BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
+  // Puts a file made elsewhere in the output's place, by a rename (a copy, with
+  // bOtherVolume, from another volume); the output ends as a written one does.
+  BOOL TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume);
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
 private:
@@ -95,11 +104,15 @@ private:
 // several folders are each found where they lie.
 CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName);
 
-// The automatic folder's name for an archive.
+// The automatic folder's name for an archive; empty when the archive's name gives
+// none that IsPlainFileName allows (an archive named "...zip" would give "..").
 CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName);
 
 // Where a run writes (strBase) and what the command opens afterwards (strResult).
-void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
+// FALSE, with both empty, when the run calls for an automatic folder whose name is
+// not a plain name: the run writes nothing then, and logs the archive's name as a
+// path it refused (kLogUnsafePath).
+BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult);
 
 // The pre-scan of a chosen-entry run over the names it was given; bFlat when the
@@ -108,8 +121,8 @@ void ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
 PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
                                    BOOL bFlat, LPCTSTR lpszSeparators = "/\\");
 // Where a chosen-entry run writes: the output folder's rules for OpenMode 2, the work
-// folder for the modes that open what they wrote.
-void ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+// folder for the modes that open what they wrote. FALSE as ChooseDestination says.
+BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult);
 
@@ -119,10 +132,11 @@ BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder);
 
 // The progress window's caption of a whole-archive run (lpszHead names the reader)
 // and of a chosen-entry run (lpszIntoFolder for OpenMode 2, lpszOpen for the modes
-// that open what they wrote).
-CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName);
+// that open what they wrote); bDecodes for the text decoders' words.
+CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName,
+                          BOOL bDecodes = FALSE);
 CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
-                               const CString& strArchiveName);
+                               const CString& strArchiveName, BOOL bDecodes = FALSE);
 
 // Where an entry goes below the destination: a leading "./" (as tar-minded writers
 // put it) names the destination itself.
@@ -136,8 +150,12 @@ CString Backslashed(const CString& strEntry);
 CString EntryPathOnDisk(const CString& strEntry);
 
 // An entry path ('/' or '\' between levels) that stays below the destination: no
-// drive, no leading separator, no ".." level.
+// drive root, no leading separator, no ".." level.
 BOOL IsSafeEntryPath(const CString& strEntryPath);
+// A name of one level that stays where it is put (a name typed in the rename box,
+// the automatic folder's name): a safe entry path that is not "." and has no
+// separator or drive part.
+BOOL IsPlainFileName(const CString& strName);
 // Whether writing strPath would pass through a symbolic link at or below the
 // level of strFolder (which ends with '\'): an existing folder or file of the path
 // that is a link.
@@ -172,9 +190,10 @@ EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& s
                                 CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
                                 CProgressDlg* pProgress);
 
-// The progress window of a run: made only when the total is not 0.
+// The progress window of a run: made only when the total is not 0; bDecodes for the
+// text decoders' window.
 CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
-                                  int nCount, const CString& strCaption);
+                                  int nCount, const CString& strCaption, BOOL bDecodes = FALSE);
 void EndReaderProgress(CProgressDlg*& pProgress);
 // The bytes done, counted down from the counter; the window closes itself at 0, so
 // the count stays above 0 until the run ends.
@@ -194,6 +213,9 @@ private:
 };
 
 void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine);
+// The damage line for each chosen entry that a chosen-entry run never met in the
+// archive: one that is gone since the listing was taken was not written.
+void LogChosenNotMet(CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount);
 
 // After a chosen-entry run: opens the result folder (into the output folder, when the
 // settings ask for it) or each written entry of the work folder with the program the

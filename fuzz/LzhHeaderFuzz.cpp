@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.Open(path.c_str())) {
     lzhfmt::Header header;
     while (lzhfmt::ReadHeader(input, header)) input.Seek(header.nDataStart + header.nPackedSize);
+    lzhfmt::WalkEndAt(input, header.nOffset);
     lzhfmt::FindFirstHeader(input);
   }
   CUnLzh reader;

@@ -8,24 +8,9 @@
 
 #include "Bzip2Stream.h"
 #include "ParallelBzip2Stream.h"
+#include "FuzzBytes.h"
 
 namespace {
-
-class CBytes : public CByteSource {
-public:
-  CBytes(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
-  size_t Read(void* p, size_t n) override {
-    if (n > m_n) n = m_n;
-    if (n) memcpy(p, m_p, n);
-    m_p += n;
-    m_n -= n;
-    return n;
-  }
-
-private:
-  const uint8_t* m_p;
-  size_t m_n;
-};
 
 std::string ReadAll(CDecodeStream& stream) {
   std::string out;
@@ -42,7 +27,7 @@ std::string ReadAll(CDecodeStream& stream) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int nThreads = (data[0] & 1) ? 3 : 1;
-  CBytes reference(data + 1, size - 1), input(data + 1, size - 1);
+  CFuzzBytes reference(data + 1, size - 1), input(data + 1, size - 1);
   CBzip2Stream single(reference);
   CParallelBzip2Stream parallel(input, nThreads);
   const std::string expected = ReadAll(single);

@@ -1,7 +1,7 @@
 // The text decoders' walks over arbitrary texts: the first byte picks Base64/MIME,
 // UUE, XXE or BinHex, the rest is the text. Every found file is sized, measured and
-// decoded, as the lister and the extraction run them; names go through the MIME name
-// decoding as well.
+// decoded, as the lister and the extraction run them; the text goes through the MIME
+// name decoding and the file name parameters' reading as well.
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,8 @@ private:
 
 void Walk(textfmt::CTextFormat& format, const char* pBegin, const char* pEnd) {
   format.SetView(pBegin, pEnd);
-  while (format.FindNext() == textfmt::kFound) {
+  for (textfmt::FindResult found; (found = format.FindNext()) == textfmt::kFound || found == textfmt::kHeaderDamaged;) {
+    if (found == textfmt::kHeaderDamaged) continue;
     format.DecodedSize();
     format.DataSpan();
     CNullSink sink;
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       textfmt::CBase64Format format;
       Walk(format, pBegin, pEnd);
       textfmt::DecodeMimeName(text);
+      std::string name;
+      textfmt::FileNameParameter(text, &name);
       break;
     }
     case 1: {

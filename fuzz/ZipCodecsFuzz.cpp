@@ -8,25 +8,9 @@
 #include "Inflater.h"
 #include "zip/Inflate64.h"
 #include "zip/ZipLegacy.h"
+#include "FuzzBytes.h"
 
 namespace {
-
-class CBytes : public CByteSource {
-public:
-  CBytes(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
-  size_t Read(void* pData, size_t n) override {
-    unsigned char* p = static_cast<unsigned char*>(pData);
-    if (n > m_n) n = m_n;
-    for (size_t i = 0; i < n; ++i) p[i] = m_p[i];
-    m_p += n;
-    m_n -= n;
-    return n;
-  }
-
-private:
-  const uint8_t* m_p;
-  size_t m_n;
-};
 
 class CDiscard : public CByteSink {
 public:
@@ -62,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t nSize = 1 + data[1] * 97u;
   const uint8_t* packed = data + 2;
   const size_t nPacked = size - 2;
-  CBytes source(packed, nPacked);
+  CFuzzBytes source(packed, nPacked);
   CDiscard sink;
   size_t nUnread = 0;
   switch (data[0] % 9) {

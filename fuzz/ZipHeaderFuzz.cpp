@@ -1,15 +1,19 @@
 // The ZIP reader's header walk on arbitrary archives: the listing walk over the bytes as
 // a file, the header pieces (fixed fields, names, ZIP64 sizes, Unicode Path names, the
-// encryption header check). The methods' decoders have a target of their own.
+// encryption header check) and the central directory with its ZIP64 end records. The
+// methods' decoders have a target of their own.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "win/paths.h"
 #include "zip/UnZip.h"
+#include "zip/ZipCentral.h"
 #include "zip/ZipFormat.h"
 
 namespace {
@@ -47,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       zipfmt::EncryptionHeaderMatches(head, header);
     }
   }
+
+  std::vector<zipfmt::CentralEntry> central;
+  zipfmt::ReadCentralDirectory(
+      [data, size](uint64_t nPos, unsigned char* p, size_t n) -> size_t {
+        if (nPos >= size) return 0;
+        if (n > size - nPos) n = static_cast<size_t>(size - nPos);
+        memcpy(p, data + nPos, n);
+        return n;
+      },
+      size, &central);
+  for (size_t i = 1; i < central.size(); ++i) zipfmt::NamesDisagree(central[i - 1].name, central[i].name);
 
   const std::string posix = TempPath();
   FILE* f = std::fopen(posix.c_str(), "wb");

@@ -145,7 +145,7 @@ BOOL CJoinCheckDlg::OnInitDialog() {
     column.iSubItem = i;
     ListView_InsertColumn(hList, i, &column);
   }
-  m_clock.Reset(m_nTotal);
+  m_clock.Reset(m_nTotal, ProgressStats::kOverrunIsDone);
   SetTimer(kClockTimer, kClockPeriod, NULL);
   return TRUE;
 }
@@ -186,7 +186,7 @@ void CJoinCheckDlg::OnTimer(UINT_PTR nIDEvent) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
-  const int nPercent = m_clock.ShowTick(m_hWnd, m_pRemaining->load());
+  const int nPercent = m_clock.ShowTick(m_hWnd, IDC_ELAPSED, IDC_REMAINING, m_pRemaining->load());
   if (nPercent >= 0) ::SendDlgItemMessage(m_hWnd, IDC_PROGRESS_BAR, PBM_SETPOS, nPercent, 0);
 }
 

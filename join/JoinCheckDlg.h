@@ -70,6 +70,6 @@ private:
   HWND m_hMainWnd;
   std::atomic<ULONGLONG>* m_pRemaining = NULL;
   ULONGLONG m_nTotal = 0;
-  JoinClock m_clock;
+  ProgressStats m_clock;
   bool m_bAscending[5] = {true, true, true, true, true};
 };

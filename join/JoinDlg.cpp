@@ -147,7 +147,9 @@ void CJoinDlg::AddTrayIcon(short nMode) {
   m_nid.uCallbackMessage = kTrayMessage;
   m_nid.hIcon = m_hIcon;
   strcpy(m_nid.szTip, nMode == kJoinModeJoin ? "結合中..." : "確認中...");
-  if (!Shell_NotifyIcon(NIM_ADD, &m_nid)) AfxMessageBox("Shell_NotifyIcon ERROR", MB_OK);
+  // Without a tray on the desktop the job goes on unannounced: its progress
+  // window stays on the screen.
+  Shell_NotifyIcon(NIM_ADD, &m_nid);
   ShowWindow(SW_HIDE);
 }
 

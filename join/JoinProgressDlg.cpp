@@ -12,53 +12,9 @@ std::atomic<bool> g_bStopRequested{false};
 
 }  // namespace
 
-void JoinClock::Reset(ULONGLONG nTotalBytes) {
-  *this = JoinClock();
-  nTotal = nTotalBytes;
-  nOnePercent = nTotalBytes / 100;
-  nLastRemaining = nTotalBytes;
-}
-
-CString JoinClock::FormatClock(ULONGLONG nSeconds) {
-  CString strClock;
-  strClock.Format("%02d:%02d:%02d", static_cast<int>(nSeconds / 3600 % 24), static_cast<int>(nSeconds / 60 % 60),
-                  static_cast<int>(nSeconds % 60));
-  return strClock;
-}
-
-void JoinClock::Tick(ULONGLONG nRemaining, CString* pstrElapsed, CString* pstrRemaining, int* pnPercent) {
-  *pstrElapsed = FormatClock(++nElapsed);
-  pstrRemaining->Empty();
-  *pnPercent = -1;
-  // Pieces holding more than the stored size take the counter below zero,
-  // where it wraps: what is past the total counts as done.
-  if (nRemaining > nTotal) nRemaining = 0;
-  if (nRemaining != nLastRemaining) {
-    ++nMovingTicks;
-    nDone += nLastRemaining > nRemaining ? nLastRemaining - nRemaining : 0;
-    const ULONGLONG nAverage = nDone / nMovingTicks;
-    if (nAverage != 0) *pstrRemaining = FormatClock(nRemaining / nAverage);
-    nLastRemaining = nRemaining;
-  }
-  // Below 100 bytes one percent is nothing: such a join is done at once.
-  const ULONGLONG nPercent = nOnePercent == 0 ? 100 : (nTotal - nRemaining) / nOnePercent;
-  if (nPercent <= 100 && static_cast<int>(nPercent) != nLastPercent) {
-    *pnPercent = static_cast<int>(nPercent);
-    nLastPercent = *pnPercent;
-  }
-}
-
-int JoinClock::ShowTick(HWND hDlg, ULONGLONG nRemaining) {
-  CString strElapsed, strRemaining;
-  int nPercent;
-  Tick(nRemaining, &strElapsed, &strRemaining, &nPercent);
-  ::SetDlgItemText(hDlg, IDC_ELAPSED, strElapsed);
-  if (!strRemaining.IsEmpty()) ::SetDlgItemText(hDlg, IDC_REMAINING, strRemaining);
-  return nPercent;
-}
-
 BEGIN_MESSAGE_MAP(CJoinProgressDlg, CDialog)
   ON_WM_TIMER()
+  ON_WM_CLOSE()
   ON_BN_CLICKED(IDC_PROGRESS_STOP, OnStop)
 END_MESSAGE_MAP()
 
@@ -117,7 +73,7 @@ void CJoinProgressDlg::RunWindow() {
 
 BOOL CJoinProgressDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_clock.Reset(m_nTotal);
+  m_clock.Reset(m_nTotal, ProgressStats::kOverrunIsDone);
   SetTimer(kClockTimer, kClockPeriod, NULL);
   return TRUE;
 }
@@ -127,13 +83,19 @@ void CJoinProgressDlg::OnTimer(UINT_PTR nIDEvent) {
     CDialog::OnTimer(nIDEvent);
     return;
   }
-  const int nPercent = m_clock.ShowTick(m_hWnd, m_pRemaining->load());
+  const int nPercent = m_clock.ShowTick(m_hWnd, IDC_ELAPSED, IDC_REMAINING, m_pRemaining->load());
   if (nPercent >= 0) {
     if (m_pProgressBar) m_pProgressBar->SetPos(nPercent);
     CString strPercent;
     strPercent.Format("%d%%", nPercent);
     SetDlgItemText(IDC_PROGRESS_PERCENT, strPercent);
   }
+}
+
+// The desktop asking the window to close (Alt+F4, a session that ends) is
+// the user wanting the program to end: the stop button's question.
+void CJoinProgressDlg::OnClose() {
+  if (GetDlgItem(IDC_PROGRESS_STOP)->IsWindowEnabled()) OnStop();
 }
 
 void CJoinProgressDlg::OnStop() {

@@ -7,27 +7,9 @@
 
 #include <atomic>
 
+#include "ProgressStats.h"
+
 class CBitmapProgressCtrl;
-
-// The once-a-second figures of a window that watches a counter going down.
-struct JoinClock {
-  void Reset(ULONGLONG nTotalBytes);
-  // One second passed with nRemaining bytes left: the elapsed time, the
-  // remaining time (empty while the counter did not move) and the new
-  // percentage (-1 when unchanged).
-  void Tick(ULONGLONG nRemaining, CString* pstrElapsed, CString* pstrRemaining, int* pnPercent);
-  static CString FormatClock(ULONGLONG nSeconds);
-  // One tick shown in the clock controls of hDlg; gives the new percentage or -1.
-  int ShowTick(HWND hDlg, ULONGLONG nRemaining);
-
-  ULONGLONG nTotal = 0;
-  ULONGLONG nOnePercent = 0;
-  ULONGLONG nElapsed = 0;
-  ULONGLONG nLastRemaining = 0;
-  ULONGLONG nDone = 0;
-  ULONGLONG nMovingTicks = 0;
-  int nLastPercent = 0;
-};
 
 class CJoinProgressDlg : public CDialog {
 public:
@@ -58,6 +40,7 @@ protected:
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnClose();
   afx_msg void OnStop();
   DECLARE_MESSAGE_MAP()
 
@@ -73,5 +56,5 @@ private:
   int m_nIndex = 0;
   int m_nCount = 0;
   CBitmapProgressCtrl* m_pProgressBar = NULL;
-  JoinClock m_clock;
+  ProgressStats m_clock;
 };

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "win/text.h"
-
 namespace {
 
 // A joining folder's names are Windows names: longer ones, or ones with a
@@ -18,11 +16,7 @@ BOOL IsWindowsFileName(const CString& strName) {
 
 BOOL TrailerNameToProgram(const std::string& strName, CString* pstrName) {
   std::string strUtf8;
-  if (bfwin::IsValidUtf8(strName))
-    strUtf8 = strName;
-  else if (!bfwin::Cp932ToUtf8(strName, &strUtf8))
-    return FALSE;
-  if (!divide::IsPlainFileName(strUtf8)) return FALSE;
+  if (!divide::TrailerNameToUtf8(strName, &strUtf8) || !divide::IsPlainFileName(strUtf8)) return FALSE;
   const CString strResult(strUtf8.c_str());
   if (!IsWindowsFileName(strResult)) return FALSE;
   *pstrName = strResult;

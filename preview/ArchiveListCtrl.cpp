@@ -3,6 +3,8 @@
 #include "ArchiveEntrySet.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -64,10 +66,10 @@ void CArchiveListCtrl::SetupColumns() {
     const int nText = static_cast<int>(SendMessage(LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(pszLongest)));
     return nText + kColumnPadding > nWidth ? nText + kColumnPadding : nWidth;
   };
-  InsertColumn(0, "ﾌｧｲﾙ", LVCFMT_LEFT, 220);
-  InsertColumn(1, "ｻｲｽﾞ", LVCFMT_RIGHT, fit(70, "999.99 MB"));
-  InsertColumn(2, "圧縮ｻｲｽﾞ", LVCFMT_RIGHT, fit(70, "999.99 MB"));
-  InsertColumn(3, "更新日", LVCFMT_LEFT, fit(90, "00/00/00 00:00"));
+  InsertColumn(0, UiText(IDS_ARCHIVE_COLUMN_FILE), LVCFMT_LEFT, 220);
+  InsertColumn(1, UiText(IDS_ARCHIVE_COLUMN_SIZE), LVCFMT_RIGHT, fit(70, "999.99 MB"));
+  InsertColumn(2, UiText(IDS_ARCHIVE_COLUMN_PACKED), LVCFMT_RIGHT, fit(70, "999.99 MB"));
+  InsertColumn(3, UiText(IDS_ARCHIVE_COLUMN_DATE), LVCFMT_LEFT, fit(90, "00/00/00 00:00"));
 }
 
 

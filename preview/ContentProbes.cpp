@@ -8,6 +8,8 @@
 #include "FileUtil.h"
 #include "Mp3Info.h"
 #include "PreviewMessages.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -97,12 +99,12 @@ bool CFileType::ProbeSwf(const BYTE* pHead, int n) {
   if (n < 4) return false;
   SwfInfoRecord record;
   if (memcmp(pHead, "FWS", 3) == 0)
-    record.strType = "FWS type";
+    record.strType = UiText(IDS_SWF_PLAIN);
   else if (memcmp(pHead, "CWS", 3) == 0)
-    record.strType = "CWS type";
+    record.strType = UiText(IDS_SWF_COMPRESSED);
   else
     return false;
-  record.strVersion.Format("Version %d", static_cast<int>(pHead[3]));
+  record.strVersion.Format(IDS_SWF_VERSION, static_cast<int>(pHead[3]));
   SendToMainWindow(WM_SWF_INFO, reinterpret_cast<WPARAM>(&record), 0);
   return true;
 }
@@ -110,7 +112,7 @@ bool CFileType::ProbeSwf(const BYTE* pHead, int n) {
 void CFileType::AnalyzeExecutable(LPCTSTR lpszPath, int nTarget) {
   HANDLE hFile = ::CreateFile(lpszPath, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (hFile == INVALID_HANDLE_VALUE) {
-    AfxMessageBox("ファイルを開けません。", MB_OK);
+    AfxMessageBox(IDS_PREVIEW_OPEN_FAILED, MB_OK);
     return;
   }
   // The whole file, not only the low 32 bits of its size, and no name: a
@@ -123,20 +125,20 @@ void CFileType::AnalyzeExecutable(LPCTSTR lpszPath, int nTarget) {
     hMap = ::CreateFileMapping(hFile, NULL, PAGE_READONLY, static_cast<DWORD>(size.QuadPart >> 32),
                                static_cast<DWORD>(size.QuadPart), NULL);
   if (!hMap) {
-    AfxMessageBox("ファイルマッピングエラー1", MB_OK);
+    AfxMessageBox(IDS_MAPPING_ERROR_1, MB_OK);
     ::CloseHandle(hFile);
     return;
   }
   const BYTE* pData = static_cast<const BYTE*>(::MapViewOfFile(hMap, FILE_MAP_READ, 0, 0, 0));
   if (!pData) {
-    AfxMessageBox("ファイルマッピングエラー2", MB_OK);
+    AfxMessageBox(IDS_MAPPING_ERROR_2, MB_OK);
     ::CloseHandle(hMap);
     ::CloseHandle(hFile);
     return;
   }
   CString strBuilder = GuessBuilder(pData, static_cast<ULONGLONG>(size.QuadPart));
   if (!strBuilder.IsEmpty()) SendToMainWindow(WM_EXE_INFO, reinterpret_cast<WPARAM>(&strBuilder), nTarget);
-  if (!::UnmapViewOfFile(pData)) AfxMessageBox("アンマッピングエラー", MB_OK);
+  if (!::UnmapViewOfFile(pData)) AfxMessageBox(IDS_UNMAPPING_ERROR, MB_OK);
   ::CloseHandle(hMap);
   ::CloseHandle(hFile);
 }

@@ -36,18 +36,18 @@ void CDumpDlg::Refresh() {
   // Only a regular file has a length here: a device or a pipe shows nothing,
   // and nothing waits on it.
   if (!reader.Open(m_source.path)) {
-    AfxMessageBox("ファイルを開けません。", MB_ICONEXCLAMATION);
+    AfxMessageBox(IDS_PREVIEW_OPEN_FAILED, MB_ICONEXCLAMATION);
     return;
   }
   if (reader.Length() == 0) {
-    AfxMessageBox("データがありません。", MB_ICONEXCLAMATION);
+    AfxMessageBox(IDS_DUMP_NO_DATA, MB_ICONEXCLAMATION);
     return;
   }
   const int nMax = ClampHeadCount(m_source.maxBytes);
   const int nWant = reader.Length() < static_cast<ULONGLONG>(nMax) ? static_cast<int>(reader.Length()) : nMax;
   std::vector<BYTE> buf;
   if (reader.ReadHead(nWant, buf) < nWant) {
-    AfxMessageBox("データの読み出しに失敗しました。", MB_ICONEXCLAMATION);
+    AfxMessageBox(IDS_DUMP_READ_FAILED, MB_ICONEXCLAMATION);
     return;
   }
   SetDlgItemText(IDC_DUMP_TEXT, BuildDumpText(buf.data(), nWant));

@@ -6,81 +6,91 @@
 #include "FileUtil.h"
 #include "HeadReader.h"
 #include "PreviewMessages.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const FileTypeDescription kDescriptions[] = {
-    {FT_UNKNOWN, "Unknown type", "Unknown", 0},
-    {FT_ZIP, "ZIP 書庫", "圧縮書庫", kArchiveZip},
-    {FT_LZH, "LZH 書庫", "圧縮書庫", kArchiveLzh},
-    {FT_CAB, "CAB 書庫", "圧縮書庫", kArchiveCab},
-    {FT_RAR, "RAR 書庫", "圧縮書庫", kArchiveRar},
-    {FT_GCA, "GCA 書庫", "圧縮書庫", kArchiveGca},
-    {FT_BZIP2, "BZIP2 圧縮", "圧縮ﾌｧｲﾙ", kArchiveBzip2},
-    {FT_GZIP, "GZIP 圧縮", "圧縮ﾌｧｲﾙ", kArchiveGzip},
-    {FT_TAR, "TAR 書庫", "圧縮書庫", kArchiveTar},
-    {FT_TBZ, "TBZ 書庫", "圧縮書庫", kArchiveTbz},
-    {FT_TGZ, "TGZ 書庫", "圧縮書庫", kArchiveTgz},
-    {FT_BASE64, "BASE64", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", kArchiveBase64},
-    {FT_UUE, "UUEncode", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", kArchiveUue},
-    {FT_XXE, "XXEncode", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", kArchiveXxe},
-    {FT_BINHEX, "BinHex", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", kArchiveBinHex},
-    {FT_7Z, "7z 書庫", "圧縮書庫", kArchive7z},
-    {FT_SFX_ZIP, "ZIP 書庫", "自己解凍書庫", kArchiveZip},
-    {FT_SFX_LZH, "LZH 書庫", "自己解凍書庫", kArchiveLzh},
-    {FT_SFX_CAB, "CAB 書庫", "自己解凍書庫", kArchiveCab},
-    {FT_BMP, "Bitmap", "画像ﾌｧｲﾙ", 0},
-    {FT_GIF, "GIF type", "画像ﾌｧｲﾙ", 0},
-    {FT_JPEG_JFIF, "JPEG type", "画像ﾌｧｲﾙ", 0},
-    {FT_JPEG_EXIF_INTEL, "JPEG type", "画像ﾌｧｲﾙ", 0},
-    {FT_JPEG_EXIF_MOTOROLA, "JPEG type", "画像ﾌｧｲﾙ", 0},
-    {FT_PNG, "PNG type", "画像ﾌｧｲﾙ", 0},
-    {FT_ICON, "ICON", "画像ﾌｧｲﾙ", 0},
-    {FT_JP2, "JP2 type", "画像ﾌｧｲﾙ", 0},
-    {FT_TIFF, "TIFF type", "画像ﾌｧｲﾙ", 0},
-    {FT_TARGA, "TARGA type", "画像ﾌｧｲﾙ", 0},
-    {FT_PCX, "Paint Brush", "画像ﾌｧｲﾙ", 0},
-    {FT_WBMP, "WBMP type", "画像ﾌｧｲﾙ", 0},
-    {FT_WMF, "Windows Meta File", "画像ﾌｧｲﾙ", 0},
-    {FT_PNM, "PNM type", "画像ﾌｧｲﾙ", 0},
-    {FT_SUN_RASTER, "RASter", "画像ﾌｧｲﾙ", 0},
-    {FT_J2K, "JPC type", "画像ﾌｧｲﾙ", 0},
-    {FT_EMF, "Enhanced Meta File", "画像ﾌｧｲﾙ", 0},
-    {FT_FLASH, "Flash Animation", "動画ﾌｧｲﾙ", 0},
-    {FT_PGX, "PGX type", "画像ﾌｧｲﾙ", 0},
-    {FT_EXECUTABLE, NULL, "実行ﾌｧｲﾙ", 0},
-    {FT_HTML, "HTML 文書", "ﾃｷｽﾄﾌｧｲﾙ", 0},
-    {FT_HLP, "HLP type", "HELPﾌｧｲﾙ", 0},
-    {FT_CHM, "CHM type", "HELPﾌｧｲﾙ", 0},
-    {FT_SHORTCUT, NULL, "ｼｮｰﾄｶｯﾄﾌｧｲﾙ", 0},
-    {FT_SCREEN_SAVER, "ｽｸﾘｰﾝｾｲﾊﾞｰ", "実行ﾌｧｲﾙ", 0},
-    {FT_CRC_LIST, "CRC ﾘｽﾄ", "情報ﾌｧｲﾙ", 0},
-    {FT_MHTML, "MIME HTML 文書", "ﾃｷｽﾄﾌｧｲﾙ", 0},
-    {FT_INTERNET_SHORTCUT, "InternetShortcut", "ｼｮｰﾄｶｯﾄﾌｧｲﾙ", 0},
-    {FT_XML, "XML 文書", "ﾃｷｽﾄﾌｧｲﾙ", 0},
-    {FT_AVI, "AVI type", "動画ﾌｧｲﾙ", 0},
-    {FT_WMV, "Windows Media Video", "動画ﾌｧｲﾙ", 0},
-    {FT_REAL, "Real Audio", "動画ﾌｧｲﾙ", 0},
-    {FT_MPEG1, "MPEG Layer-1", "動画ﾌｧｲﾙ", 0},
-    {FT_QUICKTIME, "QuickTime", "動画ﾌｧｲﾙ", 0},
-    {FT_ASF, "ASF type", "動画ﾌｧｲﾙ", 0},
-    {FT_ASX, "ASX type", "動画ﾌｧｲﾙ", 0},
-    {FT_IVF, "Indeo Video", "動画ﾌｧｲﾙ", 0},
-    {FT_MPV2, "MPEG Layer-2", "動画ﾌｧｲﾙ", 0},
-    {FT_WMX, "WMX type", "動画ﾌｧｲﾙ", 0},
-    {FT_WVX, "WVX type", "動画ﾌｧｲﾙ", 0},
-    {FT_WAV, "WAVE type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_MIDI, "MIDI type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_MP3, "MPEG Layer-3", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_RMP, "RIFF type MP3", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_WMA, "Windows Media Audio", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_CDA, "CD Audio", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_M3U, "M3U type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_RMI, "RIFF type MIDI", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_AIFF, "AIFF type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_AU, "AU type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_MPA, "MPEG Layer-2", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
-    {FT_WAX, "WAX type", "ｻｳﾝﾄﾞﾌｧｲﾙ", 0},
+// A row of texts by their string ids; 0 is no text.
+struct DescriptionRow {
+  int nCode;
+  UINT nFormatID;
+  UINT nCategoryID;
+  int nArchiveListKind;
+};
+
+const DescriptionRow kDescriptions[] = {
+    {FT_UNKNOWN, IDS_FT_UNKNOWN, IDS_KIND_UNKNOWN, 0},
+    {FT_ZIP, IDS_FT_ZIP, IDS_KIND_ARCHIVE, kArchiveZip},
+    {FT_LZH, IDS_FT_LZH, IDS_KIND_ARCHIVE, kArchiveLzh},
+    {FT_CAB, IDS_FT_CAB, IDS_KIND_ARCHIVE, kArchiveCab},
+    {FT_RAR, IDS_FT_RAR, IDS_KIND_ARCHIVE, kArchiveRar},
+    {FT_GCA, IDS_FT_GCA, IDS_KIND_ARCHIVE, kArchiveGca},
+    {FT_BZIP2, IDS_FT_BZIP2, IDS_KIND_COMPRESSED_FILE, kArchiveBzip2},
+    {FT_GZIP, IDS_FT_GZIP, IDS_KIND_COMPRESSED_FILE, kArchiveGzip},
+    {FT_TAR, IDS_FT_TAR, IDS_KIND_ARCHIVE, kArchiveTar},
+    {FT_TBZ, IDS_FT_TBZ, IDS_KIND_ARCHIVE, kArchiveTbz},
+    {FT_TGZ, IDS_FT_TGZ, IDS_KIND_ARCHIVE, kArchiveTgz},
+    {FT_BASE64, IDS_FT_BASE64, IDS_KIND_TEXT_ENCODING, kArchiveBase64},
+    {FT_UUE, IDS_FT_UUE, IDS_KIND_TEXT_ENCODING, kArchiveUue},
+    {FT_XXE, IDS_FT_XXE, IDS_KIND_TEXT_ENCODING, kArchiveXxe},
+    {FT_BINHEX, IDS_FT_BINHEX, IDS_KIND_TEXT_ENCODING, kArchiveBinHex},
+    {FT_7Z, IDS_FT_7Z, IDS_KIND_ARCHIVE, kArchive7z},
+    {FT_SFX_ZIP, IDS_FT_ZIP, IDS_KIND_SELF_EXTRACTING, kArchiveZip},
+    {FT_SFX_LZH, IDS_FT_LZH, IDS_KIND_SELF_EXTRACTING, kArchiveLzh},
+    {FT_SFX_CAB, IDS_FT_CAB, IDS_KIND_SELF_EXTRACTING, kArchiveCab},
+    {FT_BMP, IDS_FT_BMP, IDS_KIND_PICTURE, 0},
+    {FT_GIF, IDS_FT_GIF, IDS_KIND_PICTURE, 0},
+    {FT_JPEG_JFIF, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, 0},
+    {FT_JPEG_EXIF_INTEL, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, 0},
+    {FT_JPEG_EXIF_MOTOROLA, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, 0},
+    {FT_PNG, IDS_FT_PNG, IDS_KIND_PICTURE, 0},
+    {FT_ICON, IDS_FT_ICON, IDS_KIND_PICTURE, 0},
+    {FT_JP2, IDS_FT_JP2, IDS_KIND_PICTURE, 0},
+    {FT_TIFF, IDS_FT_TIFF, IDS_KIND_PICTURE, 0},
+    {FT_TARGA, IDS_FT_TARGA, IDS_KIND_PICTURE, 0},
+    {FT_PCX, IDS_FT_PCX, IDS_KIND_PICTURE, 0},
+    {FT_WBMP, IDS_FT_WBMP, IDS_KIND_PICTURE, 0},
+    {FT_WMF, IDS_FT_WMF, IDS_KIND_PICTURE, 0},
+    {FT_PNM, IDS_FT_PNM, IDS_KIND_PICTURE, 0},
+    {FT_SUN_RASTER, IDS_FT_SUN_RASTER, IDS_KIND_PICTURE, 0},
+    {FT_J2K, IDS_FT_J2K, IDS_KIND_PICTURE, 0},
+    {FT_EMF, IDS_FT_EMF, IDS_KIND_PICTURE, 0},
+    {FT_FLASH, IDS_FT_FLASH, IDS_KIND_VIDEO, 0},
+    {FT_PGX, IDS_FT_PGX, IDS_KIND_PICTURE, 0},
+    {FT_EXECUTABLE, 0, IDS_KIND_EXECUTABLE, 0},
+    {FT_HTML, IDS_FT_HTML, IDS_KIND_TEXT, 0},
+    {FT_HLP, IDS_FT_HLP, IDS_KIND_HELP, 0},
+    {FT_CHM, IDS_FT_CHM, IDS_KIND_HELP, 0},
+    {FT_SHORTCUT, 0, IDS_KIND_SHORTCUT_FILE, 0},
+    {FT_SCREEN_SAVER, IDS_FT_SCREEN_SAVER, IDS_KIND_EXECUTABLE, 0},
+    {FT_CRC_LIST, IDS_FT_CRC_LIST, IDS_KIND_INFORMATION, 0},
+    {FT_MHTML, IDS_FT_MHTML, IDS_KIND_TEXT, 0},
+    {FT_INTERNET_SHORTCUT, IDS_FT_INTERNET_SHORTCUT, IDS_KIND_SHORTCUT_FILE, 0},
+    {FT_XML, IDS_FT_XML, IDS_KIND_TEXT, 0},
+    {FT_AVI, IDS_FT_AVI, IDS_KIND_VIDEO, 0},
+    {FT_WMV, IDS_FT_WMV, IDS_KIND_VIDEO, 0},
+    {FT_REAL, IDS_FT_REAL, IDS_KIND_VIDEO, 0},
+    {FT_MPEG1, IDS_FT_MPEG1, IDS_KIND_VIDEO, 0},
+    {FT_QUICKTIME, IDS_FT_QUICKTIME, IDS_KIND_VIDEO, 0},
+    {FT_ASF, IDS_FT_ASF, IDS_KIND_VIDEO, 0},
+    {FT_ASX, IDS_FT_ASX, IDS_KIND_VIDEO, 0},
+    {FT_IVF, IDS_FT_IVF, IDS_KIND_VIDEO, 0},
+    {FT_MPV2, IDS_FT_MPV2, IDS_KIND_VIDEO, 0},
+    {FT_WMX, IDS_FT_WMX, IDS_KIND_VIDEO, 0},
+    {FT_WVX, IDS_FT_WVX, IDS_KIND_VIDEO, 0},
+    {FT_WAV, IDS_FT_WAV, IDS_KIND_SOUND, 0},
+    {FT_MIDI, IDS_FT_MIDI, IDS_KIND_SOUND, 0},
+    {FT_MP3, IDS_FT_MP3, IDS_KIND_SOUND, 0},
+    {FT_RMP, IDS_FT_RMP, IDS_KIND_SOUND, 0},
+    {FT_WMA, IDS_FT_WMA, IDS_KIND_SOUND, 0},
+    {FT_CDA, IDS_FT_CDA, IDS_KIND_SOUND, 0},
+    {FT_M3U, IDS_FT_M3U, IDS_KIND_SOUND, 0},
+    {FT_RMI, IDS_FT_RMI, IDS_KIND_SOUND, 0},
+    {FT_AIFF, IDS_FT_AIFF, IDS_KIND_SOUND, 0},
+    {FT_AU, IDS_FT_AU, IDS_KIND_SOUND, 0},
+    {FT_MPA, IDS_FT_MPV2, IDS_KIND_SOUND, 0},
+    {FT_WAX, IDS_FT_WAX, IDS_KIND_SOUND, 0},
 };
 
 struct ExtensionRow {
@@ -171,9 +181,16 @@ int SelfExtractingCode(int nArchive) {
 }  // namespace
 
 const FileTypeDescription& DescribeFileType(int nCode) {
-  for (const FileTypeDescription& row : kDescriptions)
+  static const std::vector<FileTypeDescription> descriptions = [] {
+    std::vector<FileTypeDescription> rows;
+    for (const DescriptionRow& row : kDescriptions)
+      rows.push_back({row.nCode, row.nFormatID ? UiTextPtr(row.nFormatID) : NULL, UiTextPtr(row.nCategoryID),
+                      row.nArchiveListKind});
+    return rows;
+  }();
+  for (const FileTypeDescription& row : descriptions)
     if (row.nCode == nCode) return row;
-  return kDescriptions[0];
+  return descriptions[0];
 }
 
 int CFileType::ExtensionKindOf(LPCTSTR lpszExtension) {
@@ -257,13 +274,14 @@ int CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
   return IsCrcList(p, n) ? FT_CRC_LIST : FT_UNKNOWN;
 }
 
-int CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
+FileTypeCode CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
-  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
-  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath)) return EmbeddedArchive(p, n);
+  if (int nCode = ArchiveChain(p, n, lpszPath)) return static_cast<FileTypeCode>(nCode);
+  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath))
+    return static_cast<FileTypeCode>(EmbeddedArchive(p, n));
   return FT_UNKNOWN;
 }
 

@@ -11,11 +11,12 @@
 
 #include "JobCodes.h"
 
-// FileTypeCode: what Identify and its siblings return; 0 is not recognised. An
-// archive's code is the job code that extracts the whole of it.
+// FileTypeCode: what Identify and its siblings return; 0 is not recognised.
+// Archives count from FT_ZIP in ArchiveKind order (ArchiveKindOfFileType); the
+// numbers are the information pane's and tell nothing of any job.
 enum FileTypeCode {
   FT_UNKNOWN = 0,
-  FT_ZIP = ExtractAllJob(kArchiveZip), FT_LZH, FT_CAB, FT_RAR, FT_GCA, FT_BZIP2, FT_GZIP, FT_TAR, FT_TBZ, FT_TGZ,
+  FT_ZIP = 101, FT_LZH, FT_CAB, FT_RAR, FT_GCA, FT_BZIP2, FT_GZIP, FT_TAR, FT_TBZ, FT_TGZ,
   FT_BASE64, FT_UUE, FT_XXE, FT_BINHEX, FT_7Z, FT_SFX_ZIP, FT_SFX_LZH, FT_SFX_CAB,
   FT_BMP = 901, FT_GIF, FT_JPEG_JFIF, FT_JPEG_EXIF_INTEL, FT_JPEG_EXIF_MOTOROLA, FT_PNG, FT_ICON, FT_JP2,
   FT_TIFF, FT_TARGA, FT_PCX, FT_WBMP, FT_WMF,
@@ -25,6 +26,15 @@ enum FileTypeCode {
   FT_AVI = 1101, FT_WMV, FT_REAL, FT_MPEG1, FT_QUICKTIME, FT_ASF, FT_ASX, FT_IVF, FT_MPV2, FT_WMX, FT_WVX,
   FT_WAV = 1201, FT_MIDI, FT_MP3, FT_RMP, FT_WMA, FT_CDA, FT_M3U, FT_RMI, FT_AIFF, FT_AU, FT_MPA, FT_WAX,
 };
+
+static_assert(FT_SFX_CAB - FT_ZIP == kArchiveSfxCab - kArchiveZip && FT_7Z - FT_ZIP == kArchive7z - kArchiveZip,
+              "archive codes follow the ArchiveKind order");
+
+// The kind an archive's code is read as; 0 for a code that is no archive.
+constexpr ArchiveKind ArchiveKindOfFileType(int nCode) {
+  return nCode >= FT_ZIP && nCode <= FT_SFX_CAB ? static_cast<ArchiveKind>(nCode - FT_ZIP + kArchiveZip)
+                                                : ArchiveKind{};
+}
 
 // What the information pane shows for a code, and the kind an archive is listed
 // under (0 for what is not an archive). Format text 0 means the preview makes
@@ -49,8 +59,8 @@ public:
   // Archives, text encodings, self-extracting archives and CRC lists.
   int IdentifyForSelection(LPCTSTR lpszPath, int nCount);
   // Archives and text encodings; an archive inside an executable counts as the
-  // plain archive. The result is the extract job code.
-  int IdentifyArchive(LPCTSTR lpszPath, int nCount);
+  // plain archive (FT_ZIP to FT_7Z).
+  FileTypeCode IdentifyArchive(LPCTSTR lpszPath, int nCount);
   // ExtensionKind by the extension alone, with one look inside ".exe" files.
   int KindFromExtension(LPCTSTR lpszPath, int nCount);
   static int ExtensionKindOf(LPCTSTR lpszExtension);

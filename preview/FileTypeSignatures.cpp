@@ -112,14 +112,7 @@ bool CFileType::IsTarInBzip2(LPCTSTR lpszPath) {
   return ReadsTarHeader(stream);
 }
 
-bool CFileType::IsZip(const BYTE* p, int n) {
-  if (n < 28 || memcmp(p, "PK\x03\x04", 4) != 0) return false;
-  const int nVersion = p[4] | p[5] << 8;
-  const int nMethod = p[8] | p[9] << 8;
-  const int nDate = p[12] | p[13] << 8;
-  const int nNameLength = p[26] | p[27] << 8;
-  return nVersion >= 1 && nVersion <= 255 && nMethod <= 10 && nDate != 0 && nNameLength != 0;
-}
+bool CFileType::IsZip(const BYTE* p, int n) { return n > 0 && signature::IsZipLocalHeader(p, static_cast<size_t>(n)); }
 
 bool CFileType::IsLzh(const BYTE* p, int n) { return n > 0 && signature::IsLzhHeaderStart(p, static_cast<size_t>(n)); }
 

@@ -2,93 +2,106 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
+
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const SelectionKindRow kRows[] = {
-    {"ZIP 書庫", "圧縮書庫", 101, 1},
-    {"LZH 書庫", "圧縮書庫", 102, 2},
-    {"CAB 書庫", "圧縮書庫", 103, 3},
-    {"RAR 書庫", "圧縮書庫", 104, 9},
-    {"GCA 書庫", "圧縮書庫", 105, 10},
-    {"BZIP2 圧縮", "圧縮", 106, 8},
-    {"GZIP 圧縮", "圧縮", 107, 7},
-    {"TAR 書庫", "圧縮書庫", 108, 6},
-    {"TBZ 書庫", "圧縮書庫", 109, 5},
-    {"TGZ 書庫", "圧縮書庫", 110, 4},
-    {"7z 書庫", "圧縮書庫", 115, 11},
-    {"ZIP 書庫", "自己解凍書庫", 116, 16},
-    {"LZH 書庫", "自己解凍書庫", 117, 17},
-    {"CAB 書庫", "自己解凍書庫", 118, 18},
-    {"BASE64", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 111, 12},
-    {"UUEncode", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 112, 13},
-    {"XXEncode", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 113, 14},
-    {"BinHex", "ﾃｷｽﾄｴﾝｺｰﾄﾞ", 114, 15},
-    {"Bitmap", "画像ﾌｧｲﾙ", -1, 301},
-    {"GIF type", "画像ﾌｧｲﾙ", -1, 302},
-    {"JPEG type", "画像ﾌｧｲﾙ", -1, 303},
-    {"PNG type", "画像ﾌｧｲﾙ", -1, 304},
-    {"ICON", "画像ﾌｧｲﾙ", -1, 305},
-    {"JP2 type", "画像ﾌｧｲﾙ", -1, 306},
-    {"TIFF type", "画像ﾌｧｲﾙ", -1, 307},
-    {"TARGA type", "画像ﾌｧｲﾙ", -1, 308},
-    {"Paint Brush", "画像ﾌｧｲﾙ", -1, 309},
-    {"WBMP type", "画像ﾌｧｲﾙ", -1, 310},
-    {"Windows Meta File", "画像ﾌｧｲﾙ", -1, 311},
-    {"Enhanced Meta File", "画像ﾌｧｲﾙ", -1, 318},
-    {"PNM type", "画像ﾌｧｲﾙ", -1, 314},
-    {"RASter", "画像ﾌｧｲﾙ", -1, 315},
-    {"JP2 type", "画像ﾌｧｲﾙ", -1, 316},
-    {"PGX type", "画像ﾌｧｲﾙ", -1, 317},
-    {"MPEG Layer-1", "動画ﾌｧｲﾙ", -1, 401},
-    {"AVI type", "動画ﾌｧｲﾙ", -1, 402},
-    {"WMV type", "動画ﾌｧｲﾙ", -1, 403},
-    {"Real Audio", "動画ﾌｧｲﾙ", -1, 404},
-    {"QuickTime", "動画ﾌｧｲﾙ", -1, 405},
-    {"ASF type", "動画ﾌｧｲﾙ", -1, 406},
-    {"ASX type", "動画ﾌｧｲﾙ", -1, 407},
-    {"Indeo Video", "動画ﾌｧｲﾙ", -1, 409},
-    {"MPEG Layer-2", "動画ﾌｧｲﾙ", -1, 410},
-    {"WMX type", "動画ﾌｧｲﾙ", -1, 411},
-    {"WVX type", "動画ﾌｧｲﾙ", -1, 412},
-    {"Flash", "動画ﾌｧｲﾙ", -1, 408},
-    {"MPEG Layer-3", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 501},
-    {"AIFF type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 509},
-    {"AU type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 510},
-    {"MPEG Layer-2", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 511},
-    {"M3U type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 502},
-    {"RMP type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 503},
-    {"WAVE", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 504},
-    {"MIDI", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 505},
-    {"RMI type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 506},
-    {"WMA type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 507},
-    {"WAX type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 512},
-    {"CDA type", "ｻｳﾝﾄﾞﾌｧｲﾙ", -1, 508},
-    {"Executable", "実行ﾌｧｲﾙ", -1, 101},
-    {"NOT EXE", "実行ﾌｧｲﾙ", -1, 102},
-    {"ｽｸﾘｰﾝｾｲﾊﾞｰ", "実行ﾌｧｲﾙ", -1, 103},
-    {"LINK", "ｼｮｰﾄｶｯﾄ", -1, 104},
-    {"Internet", "ｼｮｰﾄｶｯﾄ", -1, 105},
-    {"HTML 文書", "ﾃｷｽﾄﾌｧｲﾙ", -1, 601},
-    {"MIME HTML 文書", "ﾃｷｽﾄﾌｧｲﾙ", -1, 605},
-    {"XML 文書", "ﾃｷｽﾄﾌｧｲﾙ", -1, 602},
-    {"CRC ﾘｽﾄ", "情報ﾌｧｲﾙ", 1007, 201},
-    {"HLP type", "ﾍﾙﾌﾟﾌｧｲﾙ", -1, 603},
-    {"CHM type", "ﾍﾙﾌﾟﾌｧｲﾙ", -1, 604},
-    {"Unknown type", "Unknown", 0, 0},
+// A row of the summary with its texts by their string ids.
+struct KindRow {
+  UINT nKindID;
+  UINT nCategoryID;
+  int nFileTypeCode;
+  int nExtensionKind;
+};
+
+const KindRow kRows[] = {
+    {IDS_FT_ZIP, IDS_KIND_ARCHIVE, 101, 1},
+    {IDS_FT_LZH, IDS_KIND_ARCHIVE, 102, 2},
+    {IDS_FT_CAB, IDS_KIND_ARCHIVE, 103, 3},
+    {IDS_FT_RAR, IDS_KIND_ARCHIVE, 104, 9},
+    {IDS_FT_GCA, IDS_KIND_ARCHIVE, 105, 10},
+    {IDS_FT_BZIP2, IDS_KIND_COMPRESSED, 106, 8},
+    {IDS_FT_GZIP, IDS_KIND_COMPRESSED, 107, 7},
+    {IDS_FT_TAR, IDS_KIND_ARCHIVE, 108, 6},
+    {IDS_FT_TBZ, IDS_KIND_ARCHIVE, 109, 5},
+    {IDS_FT_TGZ, IDS_KIND_ARCHIVE, 110, 4},
+    {IDS_FT_7Z, IDS_KIND_ARCHIVE, 115, 11},
+    {IDS_FT_ZIP, IDS_KIND_SELF_EXTRACTING, 116, 16},
+    {IDS_FT_LZH, IDS_KIND_SELF_EXTRACTING, 117, 17},
+    {IDS_FT_CAB, IDS_KIND_SELF_EXTRACTING, 118, 18},
+    {IDS_FT_BASE64, IDS_KIND_TEXT_ENCODING, 111, 12},
+    {IDS_FT_UUE, IDS_KIND_TEXT_ENCODING, 112, 13},
+    {IDS_FT_XXE, IDS_KIND_TEXT_ENCODING, 113, 14},
+    {IDS_FT_BINHEX, IDS_KIND_TEXT_ENCODING, 114, 15},
+    {IDS_FT_BMP, IDS_KIND_PICTURE, -1, 301},
+    {IDS_FT_GIF, IDS_KIND_PICTURE, -1, 302},
+    {IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, -1, 303},
+    {IDS_FT_PNG, IDS_KIND_PICTURE, -1, 304},
+    {IDS_FT_ICON, IDS_KIND_PICTURE, -1, 305},
+    {IDS_FT_JP2, IDS_KIND_PICTURE, -1, 306},
+    {IDS_FT_TIFF, IDS_KIND_PICTURE, -1, 307},
+    {IDS_FT_TARGA, IDS_KIND_PICTURE, -1, 308},
+    {IDS_FT_PCX, IDS_KIND_PICTURE, -1, 309},
+    {IDS_FT_WBMP, IDS_KIND_PICTURE, -1, 310},
+    {IDS_FT_WMF, IDS_KIND_PICTURE, -1, 311},
+    {IDS_FT_EMF, IDS_KIND_PICTURE, -1, 318},
+    {IDS_FT_PNM, IDS_KIND_PICTURE, -1, 314},
+    {IDS_FT_SUN_RASTER, IDS_KIND_PICTURE, -1, 315},
+    {IDS_FT_JP2, IDS_KIND_PICTURE, -1, 316},
+    {IDS_FT_PGX, IDS_KIND_PICTURE, -1, 317},
+    {IDS_FT_MPEG1, IDS_KIND_VIDEO, -1, 401},
+    {IDS_FT_AVI, IDS_KIND_VIDEO, -1, 402},
+    {IDS_SEL_WMV_TYPE, IDS_KIND_VIDEO, -1, 403},
+    {IDS_FT_REAL, IDS_KIND_VIDEO, -1, 404},
+    {IDS_FT_QUICKTIME, IDS_KIND_VIDEO, -1, 405},
+    {IDS_FT_ASF, IDS_KIND_VIDEO, -1, 406},
+    {IDS_FT_ASX, IDS_KIND_VIDEO, -1, 407},
+    {IDS_FT_IVF, IDS_KIND_VIDEO, -1, 409},
+    {IDS_FT_MPV2, IDS_KIND_VIDEO, -1, 410},
+    {IDS_FT_WMX, IDS_KIND_VIDEO, -1, 411},
+    {IDS_FT_WVX, IDS_KIND_VIDEO, -1, 412},
+    {IDS_SEL_FLASH, IDS_KIND_VIDEO, -1, 408},
+    {IDS_FT_MP3, IDS_KIND_SOUND, -1, 501},
+    {IDS_FT_AIFF, IDS_KIND_SOUND, -1, 509},
+    {IDS_FT_AU, IDS_KIND_SOUND, -1, 510},
+    {IDS_FT_MPV2, IDS_KIND_SOUND, -1, 511},
+    {IDS_FT_M3U, IDS_KIND_SOUND, -1, 502},
+    {IDS_SEL_RMP_TYPE, IDS_KIND_SOUND, -1, 503},
+    {IDS_SEL_WAVE, IDS_KIND_SOUND, -1, 504},
+    {IDS_SEL_MIDI, IDS_KIND_SOUND, -1, 505},
+    {IDS_SEL_RMI_TYPE, IDS_KIND_SOUND, -1, 506},
+    {IDS_SEL_WMA_TYPE, IDS_KIND_SOUND, -1, 507},
+    {IDS_FT_WAX, IDS_KIND_SOUND, -1, 512},
+    {IDS_SEL_CDA_TYPE, IDS_KIND_SOUND, -1, 508},
+    {IDS_SEL_EXECUTABLE, IDS_KIND_EXECUTABLE, -1, 101},
+    {IDS_SEL_NOT_EXE, IDS_KIND_EXECUTABLE, -1, 102},
+    {IDS_FT_SCREEN_SAVER, IDS_KIND_EXECUTABLE, -1, 103},
+    {IDS_SEL_LINK, IDS_KIND_SHORTCUT, -1, 104},
+    {IDS_SEL_INTERNET, IDS_KIND_SHORTCUT, -1, 105},
+    {IDS_FT_HTML, IDS_KIND_TEXT, -1, 601},
+    {IDS_FT_MHTML, IDS_KIND_TEXT, -1, 605},
+    {IDS_FT_XML, IDS_KIND_TEXT, -1, 602},
+    {IDS_FT_CRC_LIST, IDS_KIND_INFORMATION, 1007, 201},
+    {IDS_FT_HLP, IDS_KIND_HELP_FILE, -1, 603},
+    {IDS_FT_CHM, IDS_KIND_HELP_FILE, -1, 604},
+    {IDS_FT_UNKNOWN, IDS_KIND_UNKNOWN, 0, 0},
 };
 constexpr int kRowTotal = static_cast<int>(std::size(kRows));
 constexpr int kUnknownRow = kRowTotal - 1;
 
 const struct {
   int nCode;
-  LPCTSTR lpszLabel;
+  UINT nLabelID;
 } kExtractLabels[] = {
-    {101, "解凍(&E) [ZIP]"}, {102, "解凍(&E) [LZH]"},  {103, "解凍(&E) [CAB]"},  {104, "解凍(&E) [RAR]"},
-    {105, "解凍(&E) [GCA]"}, {106, "解凍(&E) [BZ2]"},  {107, "解凍(&E) [GZ]"},   {108, "解凍(&E) [TAR]"},
-    {109, "解凍(&E) [TBZ]"}, {110, "解凍(&E) [TGZ]"},  {115, "解凍(&E) [7z]"},   {111, "解凍(&E) [B64]"},
-    {112, "解凍(&E) [UUE]"}, {113, "解凍(&E) [XXE]"},  {114, "解凍(&E) [HQX]"},  {116, "解凍(&E) [sZIP]"},
-    {117, "解凍(&E) [sLZH]"}, {118, "解凍(&E) [sCAB]"},
+    {101, IDS_EXTRACT_LABEL_ZIP}, {102, IDS_EXTRACT_LABEL_LZH}, {103, IDS_EXTRACT_LABEL_CAB},
+    {104, IDS_EXTRACT_LABEL_RAR}, {105, IDS_EXTRACT_LABEL_GCA}, {106, IDS_EXTRACT_LABEL_BZ2},
+    {107, IDS_EXTRACT_LABEL_GZ}, {108, IDS_EXTRACT_LABEL_TAR}, {109, IDS_EXTRACT_LABEL_TBZ},
+    {110, IDS_EXTRACT_LABEL_TGZ}, {115, IDS_EXTRACT_LABEL_7Z}, {111, IDS_EXTRACT_LABEL_B64},
+    {112, IDS_EXTRACT_LABEL_UUE}, {113, IDS_EXTRACT_LABEL_XXE}, {114, IDS_EXTRACT_LABEL_HQX},
+    {116, IDS_EXTRACT_LABEL_SFX_ZIP}, {117, IDS_EXTRACT_LABEL_SFX_LZH}, {118, IDS_EXTRACT_LABEL_SFX_CAB},
 };
 
 }  // namespace
@@ -97,7 +110,15 @@ CSelectionTally::CSelectionTally() { std::memset(m_counts, 0, sizeof m_counts); 
 
 int CSelectionTally::RowCount() { return kRowTotal; }
 
-const SelectionKindRow& CSelectionTally::Row(int nIndex) { return kRows[nIndex]; }
+const SelectionKindRow& CSelectionTally::Row(int nIndex) {
+  static const std::vector<SelectionKindRow> rows = [] {
+    std::vector<SelectionKindRow> texts;
+    for (const KindRow& row : kRows)
+      texts.push_back({UiTextPtr(row.nKindID), UiTextPtr(row.nCategoryID), row.nFileTypeCode, row.nExtensionKind});
+    return texts;
+  }();
+  return rows[nIndex];
+}
 
 void CSelectionTally::CountFileTypeCode(int nCode) {
   static_assert(kRowTotal <= kMaxRows, "the counters hold every row");
@@ -120,6 +141,6 @@ void CSelectionTally::CountExtensionKind(int nKind) {
 
 CString ExtractLabelForCode(int nCode) {
   for (const auto& l : kExtractLabels)
-    if (l.nCode == nCode) return l.lpszLabel;
+    if (l.nCode == nCode) return UiText(l.nLabelID);
   return CString();
 }

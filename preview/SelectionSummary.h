@@ -4,6 +4,8 @@
 
 #include <afx.h>
 
+#include "FileType.h"
+
 // One row of the summary: its "ﾌｧｲﾙ" and "種類" texts, the FileTypeCode that
 // counts for it when one file is classified by content and the ExtensionKind
 // that counts for it among several (-1 where none does).
@@ -28,9 +30,9 @@ public:
   int Count(int nRow) const { return m_counts[nRow]; }
 
   // Archives and encoded files, and CRC lists, by the two classifications.
-  static bool IsArchiveCode(int nCode) { return nCode >= 101 && nCode <= 118; }
+  static bool IsArchiveCode(int nCode) { return ArchiveKindOfFileType(nCode) != 0; }
   static bool IsArchiveKind(int nKind) { return nKind >= 1 && nKind <= 18; }
-  static bool IsCrcListCode(int nCode) { return nCode == 1007; }
+  static bool IsCrcListCode(int nCode) { return nCode == FT_CRC_LIST; }
   static bool IsCrcListKind(int nKind) { return nKind == 201; }
 
 private:

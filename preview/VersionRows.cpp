@@ -2,20 +2,24 @@
 
 #include <shellapi.h>
 
+#include "UiText.h"
+#include "resource.h"
 #include "win/resource.h"
 
 namespace {
 
 struct VersionKey {
   LPCTSTR lpszKey;
-  LPCTSTR lpszLabel;
+  UINT nLabelID;
 };
 
 const VersionKey kVersionKeys[] = {
-    {"CompanyName", "企業名"},     {"FileDescription", "説明"},  {"FileVersion", "FileVer"},
-    {"InternalName", "内部名"},    {"LegalCopyright", "著作権"}, {"OriginalFilename", "正式名"},
-    {"ProductName", "製品名"},     {"ProductVersion", "製品Ver"}, {"Comments", "ｺﾒﾝﾄ"},
-    {"LegalTrademarks", "商標"},   {"PrivateBuild", "PBuild"},   {"SpecialBuild", "SBuild"},
+    {"CompanyName", IDS_VERSION_COMPANY_NAME}, {"FileDescription", IDS_VERSION_FILE_DESCRIPTION},
+    {"FileVersion", IDS_VERSION_FILE_VERSION}, {"InternalName", IDS_VERSION_INTERNAL_NAME},
+    {"LegalCopyright", IDS_VERSION_LEGAL_COPYRIGHT}, {"OriginalFilename", IDS_VERSION_ORIGINAL_FILENAME},
+    {"ProductName", IDS_VERSION_PRODUCT_NAME}, {"ProductVersion", IDS_VERSION_PRODUCT_VERSION},
+    {"Comments", IDS_VERSION_COMMENTS}, {"LegalTrademarks", IDS_VERSION_LEGAL_TRADEMARKS},
+    {"PrivateBuild", IDS_VERSION_PRIVATE_BUILD}, {"SpecialBuild", IDS_VERSION_SPECIAL_BUILD},
 };
 
 // The list shows at most this many bytes of a value.
@@ -41,7 +45,7 @@ std::vector<VersionRow> VersionRowsFromBlock(const void* pBlock) {
     size_t nBytes = 0;
     while (nBytes < nValue && nBytes < kMaxValueBytes && psz[nBytes] != '\0') ++nBytes;
     if (nBytes == 0) continue;
-    rows.push_back(VersionRow{key.lpszLabel, CString(psz, static_cast<int>(nBytes))});
+    rows.push_back(VersionRow{UiText(key.nLabelID), CString(psz, static_cast<int>(nBytes))});
   }
   return rows;
 }

@@ -39,15 +39,22 @@ run_one() {
   if [ -z "$(ls -A "$corpus")" ]; then
     find tests/fixtures -type f -size -64k -exec cp -t "$corpus" {} + 2>/dev/null || true
   fi
+  # Findings of earlier runs stay in the folder; the summary names this run's alone.
+  local stamp="$dir/findings/$t.started"
+  touch "$stamp"
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
     "$dir/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=120 -report_slow_units=60 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$dir/findings/$t.log" 2>&1 || true
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/findings/$t.log" | tail -1)
-  if [ -n "$(ls -A "$findings")" ]; then
-    echo "$t: ${runs:-?} runs in ${seconds} s: FOUND $(ls "$findings" | tr '\n' ' ')"
+  local found slow
+  found=$(find "$findings" -type f -newer "$stamp" ! -name 'slow-unit-*' -printf '%f ')
+  # A slow input is named but is no finding: a large legal picture takes long under the sanitizers.
+  slow=$(find "$findings" -type f -newer "$stamp" -name 'slow-unit-*' -printf '%f ')
+  if [ -n "$found" ]; then
+    echo "$t: ${runs:-?} runs in ${seconds} s: FOUND $found${slow:+(slow: $slow)}"
   else
-    echo "$t: ${runs:-?} runs in ${seconds} s: nothing found"
+    echo "$t: ${runs:-?} runs in ${seconds} s: nothing found${slow:+ (slow: $slow)}"
   fi
 }
 export -f run_one

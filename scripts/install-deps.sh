@@ -13,7 +13,7 @@ packages=(
   libdeflate-dev
   libx11-dev
   libarchive-dev libmspack-dev
-  # RAR decryption and BLAKE2sp checksums
+  # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
   nettle-dev libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev
   # the faces the program asks for

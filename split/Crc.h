@@ -1,6 +1,6 @@
-// The two checksums of split files and CRC lists: CRC-16/MCRF4XX (reflected
-// polynomial 0x8408, start 0xFFFF, no final inversion) for pieces, trailers and
-// CRC-16 lists, and the common CRC-32 of zlib and ZIP for CRC-32 lists.
+// The checksum of split files: CRC-16/MCRF4XX (reflected polynomial 0x8408,
+// start 0xFFFF, no final inversion) for pieces, trailers and CRC-16 lists.
+// CRC-32 lists take the common CRC-32 of the codecs (Crc32.h).
 //
 // Plain code with no window or file in sight, so that the join program and the
 // benchmarks share exactly the routines the main program uses.
@@ -15,14 +15,11 @@
 namespace crc {
 
 const uint16_t kCrc16Start = 0xFFFF;
-const uint32_t kCrc32Start = 0xFFFFFFFFu;
 
 namespace detail {
 
 // Row 0 of the CRC-16 rows is the table MakeCrc16Table builds.
 inline constexpr crc16::SlicingRows kCrc16Rows = crc16::MakeSlicingRows(0x8408u);
-// Row 0 of the CRC-32 rows is the published table.
-inline constexpr crc16::SlicingRows kCrc32Tables = crc16::MakeSlicingRows(0xEDB88320u);
 
 }  // namespace detail
 
@@ -66,25 +63,5 @@ inline uint16_t CombineCrc16(uint16_t nCrcA, uint16_t nCrcB, uint64_t nLengthB) 
   }
   return static_cast<uint16_t>(nCrcB ^ nDiff);
 }
-
-inline constexpr const std::array<uint32_t, 256>& kCrc32Table = detail::kCrc32Tables[0];
-
-// Feeds bytes to a running CRC-32 (start kCrc32Start); the checksum is the
-// running value inverted (FinishCrc32).
-inline uint32_t UpdateCrc32(uint32_t crc, const void* pData, size_t nLength) {
-  const unsigned char* p = static_cast<const unsigned char*>(pData);
-  const auto& t = detail::kCrc32Tables;
-  while (nLength >= 8) {
-    const uint32_t low = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][p[4]] ^
-          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-    p += 8;
-    nLength -= 8;
-  }
-  while (nLength--) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
-  return crc;
-}
-
-inline uint32_t FinishCrc32(uint32_t crc) { return ~crc; }
 
 }  // namespace crc

@@ -6,6 +6,8 @@
 
 #include "BrineFarrowApp.h"
 #include "CrcListFormat.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -66,11 +68,11 @@ BOOL CCrcCalcDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CCrcCalcDlg::FillContextMenu(CMenu& menu, UINT nGrayed) {
-  menu.AppendMenu(MF_STRING | nGrayed, ID_WRITE_ALL, "全てのﾃﾞｰﾀを出力(&A)");
-  menu.AppendMenu(MF_STRING | nGrayed, ID_WRITE_SELECTED, "選択ﾃﾞｰﾀを出力(&S)");
+  menu.AppendMenu(MF_STRING | nGrayed, ID_WRITE_ALL, UiText(IDS_CRC_MENU_WRITE_ALL));
+  menu.AppendMenu(MF_STRING | nGrayed, ID_WRITE_SELECTED, UiText(IDS_CRC_MENU_WRITE_SELECTED));
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING | nGrayed, ID_COPY_ALL, "全てのﾃﾞｰﾀをｺﾋﾟｰ(&B)");
-  menu.AppendMenu(MF_STRING | nGrayed, ID_COPY_SELECTED, "選択ﾃﾞｰﾀをｺﾋﾟｰ(&T)");
+  menu.AppendMenu(MF_STRING | nGrayed, ID_COPY_ALL, UiText(IDS_CRC_MENU_COPY_ALL));
+  menu.AppendMenu(MF_STRING | nGrayed, ID_COPY_SELECTED, UiText(IDS_CRC_MENU_COPY_SELECTED));
 }
 
 std::vector<int> CCrcCalcDlg::GetRowPlaces(const std::vector<Row>& rows) const {
@@ -122,5 +124,5 @@ void CCrcCalcDlg::WriteList(BOOL bSelectedOnly, BOOL bClipboard) {
   if (bClipboard)
     PutOnClipboard(strText);
   else
-    SaveToFile(strText, "crc", "CRC File(*.crc)|*.crc|All Files (*.*)|*.*||");
+    SaveToFile(strText, "crc", "CRC File(*.crc)|*.crc|All Files (*.*)|*.*||", FolderListName());
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "CrcListDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 class CCrcCalcDlg : public CCrcListDlg {
 public:
@@ -18,7 +20,7 @@ protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   const Column* GetColumns(int* pnCount, int* pnShareUnits) const override;
   void FillContextMenu(CMenu& menu, UINT nGrayed) override;
-  LPCTSTR GetSortRefusal() const override { return "処理中はソートできません"; }
+  LPCTSTR GetSortRefusal() const override { return UiTextPtr(IDS_CRC_CALC_SORT_REFUSED); }
   std::vector<int> GetRowPlaces(const std::vector<Row>& rows) const override;
   int CompareRows(const Row& a, const Row& b, int nColumn) const override;
 

@@ -7,6 +7,7 @@
 
 #include "BrineFarrowApp.h"
 #include "CrcListFormat.h"
+#include "UiText.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ enum {
 const char kMarkGood[] = "◎";
 const char kMarkBad[] = "▲";
 const char kMarkMissing[] = "×";
-
-const CCrcListDlg::Column kColumns[] = {
-    {"", LVCFMT_CENTER, 1},           {"ファイル名", LVCFMT_LEFT, 8}, {"<元>", LVCFMT_CENTER, 3},
-    {"<対象>", LVCFMT_CENTER, 3}, {"<評価>", LVCFMT_LEFT, 5},
-};
 
 int MarkRank(const CString& strMark) {
   if (strMark == kMarkGood) return 0;
@@ -47,6 +43,13 @@ UINT CCrcCheckDlg::CrcCheckDlgThreadProc(LPVOID pParam) {
 }
 
 const CCrcListDlg::Column* CCrcCheckDlg::GetColumns(int* pnCount, int* pnShareUnits) const {
+  static const Column kColumns[] = {
+      {"", LVCFMT_CENTER, 1},
+      {UiTextPtr(IDS_CRC_COLUMN_NAME), LVCFMT_LEFT, 8},
+      {UiTextPtr(IDS_CRC_COLUMN_LISTED), LVCFMT_CENTER, 3},
+      {UiTextPtr(IDS_CRC_COLUMN_COMPUTED), LVCFMT_CENTER, 3},
+      {UiTextPtr(IDS_CRC_COLUMN_VERDICT), LVCFMT_LEFT, 5},
+  };
   *pnCount = sizeof kColumns / sizeof kColumns[0];
   *pnShareUnits = 20;
   return kColumns;
@@ -75,22 +78,23 @@ BOOL CCrcCheckDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CCrcCheckDlg::FillContextMenu(CMenu& menu, UINT nGrayed) {
   const struct {
     UINT nOffset;
-    LPCTSTR lpszText;
+    UINT nTextID;
   } kChoices[] = {
-      {0, "全てのﾃﾞｰﾀ(&A)"}, {4, "選択ﾃﾞｰﾀ(&S)"}, {1, "◎のﾃﾞｰﾀ(&M)"}, {2, "▲のﾃﾞｰﾀ(&B)"}, {3, "×のﾃﾞｰﾀ(&N)"},
+      {0, IDS_CRC_FILTER_ALL}, {4, IDS_CRC_FILTER_SELECTED}, {1, IDS_CRC_FILTER_GOOD}, {2, IDS_CRC_FILTER_BAD},
+      {3, IDS_CRC_FILTER_MISSING},
   };
   CMenu write, copy;
   write.CreatePopupMenu();
   copy.CreatePopupMenu();
   for (const auto& choice : kChoices) {
-    write.AppendMenu(MF_STRING, ID_WRITE_ALL + choice.nOffset, choice.lpszText);
-    copy.AppendMenu(MF_STRING, ID_COPY_ALL + choice.nOffset, choice.lpszText);
+    write.AppendMenu(MF_STRING, ID_WRITE_ALL + choice.nOffset, UiText(choice.nTextID));
+    copy.AppendMenu(MF_STRING, ID_COPY_ALL + choice.nOffset, UiText(choice.nTextID));
   }
   // The outer menu owns the submenus from here on.
-  menu.AppendMenu(MF_POPUP | nGrayed, reinterpret_cast<UINT_PTR>(write.Detach()), "ﾘｽﾄ出力(&E)");
-  menu.AppendMenu(MF_POPUP | nGrayed, reinterpret_cast<UINT_PTR>(copy.Detach()), "ｺﾋﾟｰ(&C)");
+  menu.AppendMenu(MF_POPUP | nGrayed, reinterpret_cast<UINT_PTR>(write.Detach()), UiText(IDS_CRC_MENU_WRITE));
+  menu.AppendMenu(MF_POPUP | nGrayed, reinterpret_cast<UINT_PTR>(copy.Detach()), UiText(IDS_CRC_MENU_COPY));
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING | nGrayed, ID_DELETE_FILES, "ﾌｧｲﾙの削除(&D)");
+  menu.AppendMenu(MF_STRING | nGrayed, ID_DELETE_FILES, UiText(IDS_CRC_MENU_DELETE));
 }
 
 std::vector<int> CCrcCheckDlg::GetRowPlaces(const std::vector<Row>& rows) const {
@@ -157,7 +161,7 @@ void CCrcCheckDlg::OnDeleteFiles() {
     strPaths.push_back('\0');
   }
   if (strPaths.empty()) {
-    MessageBox("削除対象のファイルは存在しません。", NULL, MB_OK);
+    MessageBox(UiText(IDS_CRC_NOTHING_TO_DELETE), NULL, MB_OK);
   } else {
     strPaths.push_back('\0');
     SHFILEOPSTRUCT op = {};

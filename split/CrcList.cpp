@@ -12,7 +12,10 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "Crc32.h"
 #include "CrcListFormat.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -65,6 +68,15 @@ void AddRow(HWND hDialog, std::initializer_list<CString> cells) {
     ++nColumn;
   }
   ListView_Scroll(hList, 0, 20);
+}
+
+// The total line stands in the name column alone: the column grows so that
+// none of it is cut, the columns right of it moving on.
+void WidenFirstColumnFor(HWND hDialog, const CString& strText) {
+  const HWND hList = ::GetDlgItem(hDialog, IDC_CRC_LIST);
+  const int nMargins = 12;  // the label's inset and padding on both sides
+  const int nWanted = ListView_GetStringWidth(hList, strText) + nMargins;
+  if (ListView_GetColumnWidth(hList, 0) < nWanted) ListView_SetColumnWidth(hList, 0, nWanted);
 }
 
 HANDLE OpenForReading(const CString& strPath) {
@@ -145,9 +157,9 @@ BOOL CCrcList::Crc16OfFile(HANDLE hFile, WORD* pnValue) {
 }
 
 BOOL CCrcList::Crc32OfFile(HANDLE hFile, DWORD* pnValue) {
-  uint32_t nCrc = crc::kCrc32Start;
-  const BOOL bDone = ChecksumOfFile(hFile, [&](const BYTE* p, DWORD n) { nCrc = crc::UpdateCrc32(nCrc, p, n); });
-  *pnValue = crc::FinishCrc32(nCrc);
+  uint32_t nCrc = 0;
+  const BOOL bDone = ChecksumOfFile(hFile, [&](const BYTE* p, DWORD n) { nCrc = crc::Crc32(nCrc, p, n); });
+  *pnValue = nCrc;
   return bDone;
 }
 
@@ -173,7 +185,7 @@ void CCrcList::FinishDialog(CCrcListDialog*& pDialog) {
   ::SetDlgItemText(hDialog, IDC_CRC_REMAINING, "00:00:00");
   pDialog->m_link.m_bBusy.store(0);
   ::EnableWindow(::GetDlgItem(hDialog, IDC_CRC_OUTPUT), TRUE);
-  ::SetDlgItemText(hDialog, IDC_CRC_CLOSE, "閉じる(&C)");
+  ::SetDlgItemText(hDialog, IDC_CRC_CLOSE, UiText(IDS_CRC_CLOSE));
   // The user reads the rows and closes the dialog; only then does the job go on.
   while (::IsWindowVisible(hDialog)) Wait();
   pDialog->m_link.m_bRunning.store(0);
@@ -208,7 +220,7 @@ int CCrcList::CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
     if (hFile == INVALID_HANDLE_VALUE) continue;
     const CString strName = util.GetFileName(pstrNames[i]);
     CString strCaption;
-    strCaption.Format(bCrc32 ? "[32bit CRC] CRC算出中...(%d/%d) %d%% %s" : "[16bit CRC] CRC算出中...(%d/%d) %d%% %s",
+    strCaption.Format(bCrc32 ? IDS_CRC32_COMPUTING : IDS_CRC16_COMPUTING,
                       i + 1, nCount, Percent(nSum, m_nTotal), static_cast<LPCTSTR>(strName));
     ::SetWindowText(hDialog, strCaption);
 
@@ -236,10 +248,11 @@ int CCrcList::CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
   }
 
   AddRow(hDialog, {kDashes26, kDashes11, kDashes18});
-  AddRow(hDialog, {crclist::TotalLine(nRows, static_cast<LPCTSTR>(util.FormatThousands(static_cast<LONGLONG>(nSum))))
-                       .c_str(),
-                   "", ""});
-  ::SetWindowText(hDialog, bCrc32 ? "[32bit CRC] CRCの算出が終了しました。" : "[16bit CRC] CRCの算出が終了しました。");
+  const CString strTotal =
+      crclist::TotalLine(nRows, static_cast<LPCTSTR>(util.FormatThousands(static_cast<LONGLONG>(nSum)))).c_str();
+  AddRow(hDialog, {strTotal, "", ""});
+  WidenFirstColumnFor(hDialog, strTotal);
+  ::SetWindowText(hDialog, UiText(bCrc32 ? IDS_CRC32_COMPUTED : IDS_CRC16_COMPUTED));
   FinishDialog(m_pCalcDlg);
   return 0;
 }
@@ -268,7 +281,7 @@ int CCrcList::CheckList(CAppSettings* pSetting, CString* pstrNames, int nCount) 
       const CString strName = bfwin::NameFromArchive(entry.strName, false).c_str();
       const CString strListed = entry.strChecksum.c_str();
       CString strCaption;
-      strCaption.Format("[%d/%d] CRC照合中...(%d/%d) %d%% %s", i + 1, nCount, nEntry, nListed,
+      strCaption.Format(IDS_CRC_CHECKING, i + 1, nCount, nEntry, nListed,
                         Percent(m_nTotal - std::min(m_nRemaining.load(), m_nTotal), m_nTotal),
                         static_cast<LPCTSTR>(strName));
       ::SetWindowText(hDialog, strCaption);
@@ -277,7 +290,8 @@ int CCrcList::CheckList(CAppSettings* pSetting, CString* pstrNames, int nCount) 
       const bool bInside = crclist::IsNameInsideFolder(static_cast<LPCTSTR>(strName));
       const HANDLE hFile = bInside ? OpenForReading(strFolder + strName) : INVALID_HANDLE_VALUE;
       if (hFile == INVALID_HANDLE_VALUE) {
-        AddRow(hDialog, {kMarkMissing, strName, strListed, strNoChecksum, bInside ? "(ファイルがない)" : "(対象外の名前)"});
+        AddRow(hDialog, {kMarkMissing, strName, strListed, strNoChecksum,
+                         UiText(bInside ? IDS_CRC_ROW_NO_FILE : IDS_CRC_ROW_NAME_OUTSIDE)});
         LowerRemaining(entry.nSize);
         ++nMissing;
         continue;
@@ -303,26 +317,26 @@ int CCrcList::CheckList(CAppSettings* pSetting, CString* pstrNames, int nCount) 
       const CString strComputed = crclist::ChecksumText(nValue, entry.bCrc32).c_str();
       if (nValue == entry.nValue) {
         AddRow(hDialog, {kMarkGood, strName, strListed, strComputed,
-                         nLength == entry.nSize  ? "(正しいファイル)"
-                         : nLength > entry.nSize ? "(大きいファイル)"
-                                                 : "(小さいファイル)"});
+                         UiText(nLength == entry.nSize  ? IDS_CRC_ROW_RIGHT
+                                : nLength > entry.nSize ? IDS_CRC_ROW_LARGER
+                                                        : IDS_CRC_ROW_SMALLER)});
         ++nGood;
       } else {
-        AddRow(hDialog, {kMarkBad, strName, strListed, strComputed, "(不正なファイル)"});
+        AddRow(hDialog, {kMarkBad, strName, strListed, strComputed, UiText(IDS_CRC_ROW_WRONG)});
         ++nBad;
       }
     }
 
     CString strCounts;
-    strCounts.Format("◎:%d個  ▲:%d個  ×:%d個", nGood, nBad, nMissing);
+    strCounts.Format(IDS_CRC_COUNTS, nGood, nBad, nMissing);
     AddRow(hDialog, {"", strCounts});
-    if (nBad) AddRow(hDialog, {"", "→壊れているファイルがあります"});
-    if (nMissing) AddRow(hDialog, {"", "→存在しないファイルがあります"});
-    if (!nBad && !nMissing && nEntry > 0) AddRow(hDialog, {"", "→全て一致しました"});
-    if (nMissing == nEntry) AddRow(hDialog, {"", "→比較されませんでした"});
+    if (nBad) AddRow(hDialog, {"", UiText(IDS_CRC_SOME_BROKEN)});
+    if (nMissing) AddRow(hDialog, {"", UiText(IDS_CRC_SOME_MISSING)});
+    if (!nBad && !nMissing && nEntry > 0) AddRow(hDialog, {"", UiText(IDS_CRC_ALL_MATCH)});
+    if (nMissing == nEntry) AddRow(hDialog, {"", UiText(IDS_CRC_NONE_COMPARED)});
 
     CString strDone;
-    strDone.Format("[%d/%d] CRCの照合が終了しました。", i + 1, nCount);
+    strDone.Format(IDS_CRC_CHECKED, i + 1, nCount);
     ::SetWindowText(hDialog, strDone);
     FinishDialog(m_pCheckDlg);
   }

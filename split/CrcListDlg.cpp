@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
 #include "resource.h"
 
 namespace {
@@ -91,6 +92,8 @@ void CCrcListDlg::RunModeless() {
 
 BOOL CCrcListDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The folder of the run, whatever the main window shows by the time a list is saved.
+  m_strFolder = theApp.m_settings.m_strSettingSelectedFolder;
   CWnd* pList = GetDlgItem(IDC_CRC_LIST);
   ListView_SetExtendedListViewStyle(pList->GetSafeHwnd(), LVS_EX_FULLROWSELECT);
   CRect rcList;
@@ -109,8 +112,8 @@ BOOL CCrcListDlg::OnInitDialog() {
   m_stats.Reset(m_link.m_nTotal);
   SetTimer(CRC_TIMER, kClockPeriod, NULL);
   m_tips.Create(this, TRUE);
-  m_tips.Add(IDC_CRC_CLOSE, "ﾀﾞｲｱﾛｸﾞを閉じます");
-  m_tips.Add(IDC_CRC_OUTPUT, "CRCﾌｧｲﾙに出力します");
+  m_tips.Add(IDC_CRC_CLOSE, UiText(IDS_CRC_TIP_CLOSE));
+  m_tips.Add(IDC_CRC_OUTPUT, UiText(IDS_CRC_TIP_OUTPUT));
   return TRUE;
 }
 
@@ -131,7 +134,7 @@ void CCrcListDlg::OnAbort() {
     DestroyWindow();
     return;
   }
-  if (MessageBox("中断します。よろしいですか？", NULL, MB_YESNO) == IDYES)
+  if (MessageBox(UiText(IDS_CRC_ASK_ABORT), NULL, MB_YESNO) == IDYES)
     m_link.m_bAbort = 1;
   else
     SetForegroundWindow();
@@ -230,24 +233,34 @@ size_t CCrcListDlg::DisplayWidth(const std::string& strText) {
   return nWidth;
 }
 
-void CCrcListDlg::PutOnClipboard(const std::string& strText) {
-  SetWindowText("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに転送中です...しばらくお待ちください...");
-  UpdateWindow();
-  theApp.m_fileUtil.CopyTextToClipboard(strText.c_str());
-  SetWindowText("ｺﾋﾟｰ完了");
+CString CCrcListDlg::FolderListName() const {
+  CString strParent, strName;
+  // A drive's root has no name of its own.
+  if (theApp.m_fileUtil.SplitPath(m_strFolder, strParent, strName, 2) != 0) return CString();
+  return strName + ".crc";
 }
 
-void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter) {
-  // The file is replaced without a question, as the list is written anew.
-  CFileDialog box(FALSE, lpszDefExt, NULL, OFN_HIDEREADONLY, lpszFilter, GetDlgItem(IDC_CRC_OUTPUT));
+void CCrcListDlg::PutOnClipboard(const std::string& strText) {
+  SetWindowText(UiText(IDS_CRC_COPYING));
+  UpdateWindow();
+  theApp.m_fileUtil.CopyTextToClipboard(strText.c_str());
+  SetWindowText(UiText(IDS_CRC_COPIED));
+}
+
+void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter,
+                             LPCTSTR lpszName) {
+  // The file is replaced without a question, as the list is written anew. A
+  // list is read beside the files it lists, so the box starts in their folder.
+  CFileDialog box(FALSE, lpszDefExt, lpszName, OFN_HIDEREADONLY, lpszFilter, GetDlgItem(IDC_CRC_OUTPUT));
+  if (!m_strFolder.IsEmpty()) box.m_ofn.lpstrInitialDir = m_strFolder;
   if (box.DoModal() != IDOK) return;
   const CString strPath = box.GetPathName();
   const HANDLE hFile = ::CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (hFile == INVALID_HANDLE_VALUE) {
-    MessageBox("出力ファイルを開けません。", NULL, MB_OK);
+    MessageBox(UiText(IDS_CRC_OUTPUT_OPEN_FAILED), NULL, MB_OK);
     return;
   }
-  SetWindowText("ﾌｧｲﾙに出力中です...しばらくお待ちください...");
+  SetWindowText(UiText(IDS_CRC_WRITING));
   UpdateWindow();
   // In code page 932 as the lists have always been written; a name that has no
   // form there keeps the whole file in UTF-8, which the list reader takes too.
@@ -260,11 +273,11 @@ void CCrcListDlg::SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPC
   if (!bWritten || !bClosed) {
     // A list cut short is no list: it does not stay behind as if it were one.
     ::DeleteFile(strPath);
-    MessageBox("出力ファイルに書き込めません。", NULL, MB_OK);
+    MessageBox(UiText(IDS_CRC_OUTPUT_WRITE_FAILED), NULL, MB_OK);
     return;
   }
   if (m_pMainWnd && ::IsWindow(m_pMainWnd->GetSafeHwnd()))
     ::SendMessage(m_pMainWnd->GetSafeHwnd(), WM_CRCLIST_WRITTEN, reinterpret_cast<WPARAM>(static_cast<LPCTSTR>(strPath)),
                   0);
-  SetWindowText("出力完了");
+  SetWindowText(UiText(IDS_CRC_WRITTEN));
 }

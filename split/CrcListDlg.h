@@ -71,12 +71,18 @@ protected:
   // Sorts the rows by a column in its direction and turns the direction round.
   void SortByColumn(int nColumn);
   // The text to the clipboard, or to a file the user names in a save box, with
-  // the captions that tell what is happening.
+  // the captions that tell what is happening. The save box starts in the
+  // folder of the listed files, with the name given if any.
   void PutOnClipboard(const std::string& strText);
-  void SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter);
+  void SaveToFile(const std::string& strText, LPCTSTR lpszDefExt, LPCTSTR lpszFilter, LPCTSTR lpszName = NULL);
   // Columns measured as the text stands in code page 932: a half-width
   // character takes one place, every other non-ASCII character two.
   static size_t DisplayWidth(const std::string& strText);
+  // A list of the run's folder named after it ("photos.crc"), empty for a root.
+  CString FolderListName() const;
+
+  // The folder the run's names are relative to.
+  CString m_strFolder;
 
   CDialogTips m_tips;
 

@@ -7,6 +7,7 @@
 #include "BrineFarrowApp.h"
 #include "FolderDialog.h"
 #include "SettingsProfile.h"
+#include "UiText.h"
 #include "resource.h"
 
 namespace {
@@ -25,7 +26,6 @@ const LPCTSTR kPresetLabels[] = {"FD 640 KB", "FD 720 KB", "FD 1.25 MB", "FD 1.4
 const LPCTSTR kPresetMenuTags[] = {"FD 640KB", "FD 720KB", "FD 1.25MB", "FD 1.44MB", "ZIP 100MB",
                                    "MO 128MB", "MO 230MB", "MO 640MB", "CD-R 650MB"};
 const LPCTSTR kUnits[] = {"Byte", "KB", "MB"};
-const LPCTSTR kRestoreKinds[] = {"実行ﾌｧｲﾙ(*.exe)", "ﾊﾞｯﾁﾌｧｲﾙ(*.bat)"};
 
 template <size_t N>
 void FillChoices(CWnd* pCombo, const LPCTSTR (&texts)[N], int nValue) {
@@ -59,10 +59,10 @@ CString CDivideDlg::GetMenuCaption(short nSizeMode, short nFormatType, short nOw
   CString strCaption;
   if (nSizeMode == 1) {
     const int nIndex = nFormatType >= 1 && nFormatType <= 9 ? nFormatType - 1 : 0;
-    strCaption.Format("分割(&P) [%s]", kPresetMenuTags[nIndex]);
+    strCaption.Format(IDS_SPLIT_MENU_PRESET, kPresetMenuTags[nIndex]);
   } else {
     const int nUnit = nOwnType >= 1 && nOwnType <= 3 ? nOwnType - 1 : 2;
-    strCaption.Format("分割(&P) [%d %s]", nOwnSize, kUnits[nUnit]);
+    strCaption.Format(IDS_SPLIT_MENU_OWN_SIZE, nOwnSize, kUnits[nUnit]);
   }
   return strCaption;
 }
@@ -86,7 +86,8 @@ BOOL CDivideDlg::OnInitDialog() {
 
   FillChoices(GetDlgItem(IDC_DIVIDE_FORMAT), kPresetLabels, m_nFormatType);
   FillChoices(GetDlgItem(IDC_DIVIDE_OWN_TYPE), kUnits, m_nOwnType);
-  FillChoices(GetDlgItem(IDC_DIVIDE_REC_TYPE), kRestoreKinds, m_nRecType);
+  const LPCTSTR restoreKinds[] = {UiTextPtr(IDS_SPLIT_RESTORE_PROGRAM), UiTextPtr(IDS_SPLIT_RESTORE_BATCH)};
+  FillChoices(GetDlgItem(IDC_DIVIDE_REC_TYPE), restoreKinds, m_nRecType);
   GetDlgItem(IDC_DIVIDE_OWN_SPIN)->SendMessage(UDM_SETRANGE32, kMinOwnSize, kMaxOwnSize);
 
   CheckRadioButton(IDC_DIVIDE_FORMAT_RADIO, IDC_DIVIDE_SIZE_RADIO,
@@ -97,24 +98,24 @@ BOOL CDivideDlg::OnInitDialog() {
   GetDlgItem(IDC_DIVIDE_NAME)->EnableWindow(m_nFileCount == 1);
 
   CString strCaption;
-  strCaption.Format("[分割] %d個のﾌｧｲﾙを分割", m_nFileCount);
+  strCaption.Format(IDS_SPLIT_CAPTION, m_nFileCount);
   SetWindowText(strCaption);
   FillHistory();
 
   m_tips.Create(this, TRUE);
-  m_tips.Add(IDC_DIVIDE_APPLY, "設定を保存します");
-  m_tips.Add(IDOK, "分割を開始します");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
-  m_tips.Add(IDC_AFTER_OPEN, "分割後、分割先を開きます");
-  m_tips.Add(IDC_AUTO_FOLDER, "分割先に分割ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_DIVIDE_APPLY, UiText(IDS_SPLIT_TIP_APPLY));
+  m_tips.Add(IDOK, UiText(IDS_SPLIT_TIP_OK));
+  m_tips.Add(IDCANCEL, UiText(IDS_SPLIT_TIP_CANCEL));
+  m_tips.Add(IDC_AFTER_OPEN, UiText(IDS_SPLIT_TIP_AFTER_OPEN));
+  m_tips.Add(IDC_AUTO_FOLDER, UiText(IDS_SPLIT_TIP_AUTO_FOLDER));
   m_tips.Add(IDC_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
   m_tips.Add(IDC_DIVIDE_NAME, m_strName);
   m_tips.Add(IDC_FOLDER, m_strFolder);
   m_tips.Add(IDC_DIVIDE_OWN_SIZE, "1-1024");
-  m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
-  m_tips.Add(IDC_DIVIDE_REC_TYPE, "復元形式");
-  m_tips.Add(IDC_DIVIDE_FORMAT_RADIO, "ﾌｫｰﾏｯﾄ指定");
-  m_tips.Add(IDC_DIVIDE_SIZE_RADIO, "ｻｲｽﾞ指定");
+  m_tips.Add(IDC_BROWSE, UiText(IDS_SPLIT_TIP_BROWSE));
+  m_tips.Add(IDC_DIVIDE_REC_TYPE, UiText(IDS_SPLIT_TIP_RESTORE_KIND));
+  m_tips.Add(IDC_DIVIDE_FORMAT_RADIO, UiText(IDS_SPLIT_TIP_FORMAT));
+  m_tips.Add(IDC_DIVIDE_SIZE_RADIO, UiText(IDS_SPLIT_TIP_SIZE));
 
   CenterWindow(GetDesktopWindow());
   ShowWindow(SW_SHOW);
@@ -188,7 +189,7 @@ void CDivideDlg::OnNameChange() {
 
 void CDivideDlg::OnBrowse() {
   UpdateData(TRUE);
-  CFolderDialog box("分割先を指定してください", m_strFolder, AfxGetMainWnd());
+  CFolderDialog box(UiText(IDS_SPLIT_BROWSE_TITLE), m_strFolder, AfxGetMainWnd());
   if (box.Browse()) {
     m_strFolder = box.GetFolderPath();
     SetDlgItemText(IDC_FOLDER, m_strFolder);
@@ -216,11 +217,11 @@ BOOL CDivideDlg::TakeValues() {
   GetDlgItemText(IDC_FOLDER, m_strFolder);
   GetDlgItemText(IDC_DIVIDE_NAME, m_strName);
   if (m_strFolder.IsEmpty()) {
-    MessageBox("分割先を入力してください。", NULL, MB_OK);
+    MessageBox(UiText(IDS_SPLIT_NO_FOLDER), NULL, MB_OK);
     return FALSE;
   }
   if (m_strName.IsEmpty()) {
-    MessageBox("分割ファイル名を入力してください。", NULL, MB_OK);
+    MessageBox(UiText(IDS_SPLIT_NO_NAME), NULL, MB_OK);
     return FALSE;
   }
   if (!UpdateData(TRUE)) return FALSE;

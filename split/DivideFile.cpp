@@ -17,6 +17,8 @@
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "SplitFormat.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -35,30 +37,15 @@ const PresetSize kPresets[] = {
     {"MO 230 MB", 211812352},     {"MO 640 MB", 633339904},     {"CD-R 650 MB", 679477248},
 };
 
+// The resources' own failures are told in texts that do not come from them.
 const char kNoResource[] = "リソースが見つかりません。";
 const char kResourceNotLoaded[] = "リソースのロードに失敗しました。";
-const char kBadPieceSize[] = "分割サイズが正しくありません。\r\n分割の設定を確認してください。";
-const char kCannotOpen[] = "ファイルを開けません。\r\n処理を飛ばします。";
-const char kBadPieceBase[] = "分割ファイル名が正しくありません。\r\n処理を飛ばします。";
-const char kTooManyPieces[] = "分割数が多すぎます。\r\n分割サイズを大きくしてください。\r\n処理を飛ばします。";
-const char kBatchNames[] = "ファイル名にバッチファイルで使えない文字が含まれています。\r\n処理を飛ばします。";
-const char kFolderClash[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
-const char kFileClash[] = "出力先に既に%sﾌｧｲﾙがあります。\r\n出力先を変更するか%sﾌｧｲﾙを移動してください。";
-const char kFolderFailed[] =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n出力先を変更してみてください。";
-const char kRestoreFailed[] =
-    "復元用ファイルの作成に失敗しました。\r\nファイル名の前後にスペースなどが含まれていないか確認してみてください。";
-const char kBatchFailed[] =
-    "バッチファイルの作成に失敗しました。\r\nファイル名の前後にスペースなどが含まれていないか確認してみてください。";
-const char kResourceWriteFailed[] = "リソース書き込みに失敗しました。";
-const char kPieceFailed[] = "分割ファイルの作成に失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。";
-const char kWriteFailed[] = "ファイルの書き込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。";
-const char kReadFailed[] = "ファイルの読み込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。";
 
 const char kBatchTitle[] = "echo BrienFarrow－[結合]";
 const char kBatchJoining[] = " を結合中...";
 
 void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
+void Tell(UINT nTextID) { AfxMessageBox(nTextID, MB_OK); }
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
 
@@ -208,7 +195,7 @@ int CDivideFile::Divide(CAppSettings* pSetting, CString* pstrNames, int nCount) 
   // A piece size of 0 would divide by zero; only an edited INI file gives one.
   job.nPieceSize = PieceSizeOf(pSetting, &job.strLabel);
   if (job.nPieceSize == 0) {
-    Tell(kBadPieceSize);
+    Tell(IDS_SPLIT_BAD_PIECE_SIZE);
     return 0;
   }
 
@@ -225,7 +212,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   m_pSource = new CFile;
   if (!m_pSource->Open(strSourcePath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
     CloseSource();
-    Tell(kCannotOpen);
+    Tell(IDS_SPLIT_CANNOT_OPEN);
     return kNextFile;
   }
   m_bReadFailed = FALSE;
@@ -235,7 +222,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   } catch (CFileException* e) {
     e->Delete();
     CloseSource();
-    Tell(kCannotOpen);
+    Tell(IDS_SPLIT_CANNOT_OPEN);
     return kNextFile;
   }
   m_nSize = static_cast<LONGLONG>(nSize);
@@ -245,7 +232,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   // The join program refuses a base that would put the joined file elsewhere.
   if (!divide::IsPlainFileName(Bytes(strPieceBase))) {
     CloseSource();
-    Tell(kBadPieceBase);
+    Tell(IDS_SPLIT_BAD_PIECE_BASE);
     return kNextFile;
   }
   const CString strRestoreName =
@@ -255,7 +242,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   const ULONGLONG nPieces = nSize / job.nPieceSize + (nSize % job.nPieceSize ? 1 : 0);
   if (nPieces > static_cast<ULONGLONG>(INT_MAX)) {
     CloseSource();
-    Tell(kTooManyPieces);
+    Tell(IDS_SPLIT_TOO_MANY_PIECES);
     return kNextFile;
   }
   const int nPieceCount = static_cast<int>(nPieces);
@@ -268,13 +255,13 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
     const CString strOut = j < 0 ? strRestoreName : strPieceBase + GetPieceExt(j, nPieceCount);
     if (util.IsFolder(strFolder + strOut)) {
       CloseSource();
-      Tell(kFolderClash);
+      Tell(IDS_SPLIT_FOLDER_CLASH);
       return kNextFile;
     }
     if (util.IsFile(strFolder + strOut)) {
       CloseSource();
       CString strText;
-      strText.Format(kFileClash, static_cast<LPCTSTR>(strOut), static_cast<LPCTSTR>(strOut));
+      strText.Format(IDS_SPLIT_FILE_CLASH, static_cast<LPCTSTR>(strOut), static_cast<LPCTSTR>(strOut));
       Tell(strText);
       return kNextFile;
     }
@@ -290,7 +277,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
     if (!divide::BuildBatchText(Bytes(strName), pieceNames, kBatchTitle, kBatchJoining, &strText) ||
         !bfwin::Utf8ToCp932(strText, &strBatch)) {
       CloseSource();
-      Tell(kBatchNames);
+      Tell(IDS_SPLIT_BATCH_NAMES);
       return kNextFile;
     }
   }
@@ -299,7 +286,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   const BOOL bFolderExisted = util.IsFolder(strFolder);
   if (!util.CreateFolderPath(strFolder)) {
     CloseSource();
-    Tell(kFolderFailed);
+    Tell(IDS_SPLIT_FOLDER_FAILED);
     return kNextFile;
   }
   if (!bFolderExisted) job.written.strMadeFolder = strFolder;
@@ -312,7 +299,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   if (hRestore == INVALID_HANDLE_VALUE) {
     CloseSource();
     job.written.RemoveAll();
-    Tell(job.nKind == divide::kRestoreProgram ? kRestoreFailed : kBatchFailed);
+    Tell(job.nKind == divide::kRestoreProgram ? IDS_SPLIT_RESTORE_FAILED : IDS_SPLIT_BATCH_FAILED);
     return kNextFile;
   }
   job.written.files.push_back(strRestorePath);
@@ -332,7 +319,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
       restore.Write(job.pImage, job.nImageSize);
     } catch (CFileException* e) {
       e->Delete();
-      fail(kResourceWriteFailed);
+      fail(UiText(IDS_SPLIT_JOIN_RESOURCE_WRITE_FAILED));
       return kNextFile;
     }
   }
@@ -343,14 +330,14 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
     }
   } catch (CFileException* e) {
     e->Delete();
-    fail(kWriteFailed);
+    fail(UiText(IDS_SPLIT_WRITE_FAILED));
     return kNextFile;
   }
 
   m_nWholeCrc = crc::kCrc16Start;
   if (nSize != 0) {
     CString strCaption;
-    strCaption.Format("[分割] (%d/%d) %s を分割中...", nIndex + 1, job.nCount, static_cast<LPCTSTR>(strName));
+    strCaption.Format(IDS_SPLIT_PROGRESS_CAPTION, nIndex + 1, job.nCount, static_cast<LPCTSTR>(strName));
     m_pProgress = new CProgressDlg(NULL);
     m_pProgress->Start(&m_nRemaining, nSize, strPieceBase, 0, nPieceCount,
                        strCaption, kProgressSplit);
@@ -382,7 +369,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
     restore.Close();
   } catch (CFileException* e) {
     e->Delete();
-    fail(kWriteFailed);
+    fail(UiText(IDS_SPLIT_WRITE_FAILED));
     return kNextFile;
   }
   EndProgress();
@@ -405,7 +392,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
     if (!m_pPiece->Open(strPiecePath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
       delete m_pPiece;
       m_pPiece = NULL;
-      job.strFailure = kPieceFailed;
+      job.strFailure = UiText(IDS_SPLIT_PIECE_FAILED);
       return FALSE;
     }
     job.written.files.push_back(strPiecePath);
@@ -420,7 +407,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
         const DWORD nRead = ReadBlock(pBuffer, nWant);
         if (nRead == 0) {
           // The source ended early (it shrank) or could not be read.
-          job.strFailure = kReadFailed;
+          job.strFailure = UiText(IDS_SPLIT_READ_FAILED);
           break;
         }
         nLeft -= nRead;
@@ -437,7 +424,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
       m_pPiece->Close();
     } catch (CFileException* e) {
       e->Delete();
-      job.strFailure = kWriteFailed;
+      job.strFailure = UiText(IDS_SPLIT_WRITE_FAILED);
     }
     m_pPiece->Abort();
     delete m_pPiece;
@@ -451,7 +438,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
         restore.Write(strCrc.data(), static_cast<UINT>(strCrc.size()));
       } catch (CFileException* e) {
         e->Delete();
-        job.strFailure = kWriteFailed;
+        job.strFailure = UiText(IDS_SPLIT_WRITE_FAILED);
         return FALSE;
       }
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "win/text.h"
+
 namespace divide {
 
 // What stands beside the pieces to join them again.
@@ -114,8 +116,8 @@ inline std::string TrailerBytes(const DivideTrailer& t) {
   return out;
 }
 
-// A name that stays in the folder it is joined into: not empty, not "." or
-// "..", without a folder separator, drive colon or control character.
+// A name (in UTF-8) that stays in the folder it is joined into: not empty, not
+// "." or "..", without a folder separator, drive colon or control character.
 inline bool IsPlainFileName(const std::string& strName) {
   if (strName.empty() || strName == "." || strName == "..") return false;
   for (unsigned char c : strName)
@@ -123,12 +125,25 @@ inline bool IsPlainFileName(const std::string& strName) {
   return true;
 }
 
+// A trailer name as UTF-8: as it is when it is UTF-8, else from code page 932,
+// the split's first choice. FALSE when it is neither. Only the decoded text
+// tells a folder separator: the second byte of a code page 932 character may
+// be 0x5C (十, 表, ソ), which is no '\\'.
+inline bool TrailerNameToUtf8(const std::string& strName, std::string* pUtf8) {
+  if (bfwin::IsValidUtf8(strName)) {
+    *pUtf8 = strName;
+    return true;
+  }
+  return bfwin::Cp932ToUtf8(strName, pUtf8);
+}
+
 // Reads a trailer from untrusted bytes: every count and length is checked
 // against what is there, so no field is read past the end. FALSE when the bytes
 // are no whole trailer: a negative count, a count that does not fit the size
-// (more pieces than bytes, or pieces for an empty file), a name without its NUL
-// or not a plain file name, or fewer bytes than the CRCs and times need. Bytes
-// after the times are not looked at.
+// (more pieces than bytes, or pieces for an empty file), a name without its NUL,
+// one that decodes to no plain file name, or fewer bytes than the CRCs and times
+// need. The names stay as the trailer holds them. Bytes after the times are not
+// looked at.
 inline bool ReadDivideTrailer(const unsigned char* p, size_t nLength, DivideTrailer* pTrailer) {
   if (nLength < kTrailerHeadFixedSize) return false;
   DivideTrailer t;
@@ -141,7 +156,8 @@ inline bool ReadDivideTrailer(const unsigned char* p, size_t nLength, DivideTrai
     if (!pEnd) return false;
     const size_t nNameLength = static_cast<const unsigned char*>(pEnd) - (p + nPos);
     pName->assign(reinterpret_cast<const char*>(p + nPos), nNameLength);
-    if (!IsPlainFileName(*pName)) return false;
+    std::string strUtf8;
+    if (!TrailerNameToUtf8(*pName, &strUtf8) || !IsPlainFileName(strUtf8)) return false;
     nPos += nNameLength + 1;
   }
   const size_t nRest = nLength - nPos;

@@ -4,6 +4,8 @@
 
 #include "AppSettings.h"
 #include "OwnedArray.h"
+#include "UiText.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CBookmarkAddDlg, CDialog)
   ON_EN_CHANGE(IDC_BOOKMARK_NAME, OnNameChange)
@@ -15,13 +17,13 @@ BOOL CBookmarkAddDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const BOOL bLauncher = m_nMode == kLauncher;
   if (bLauncher) {
-    SetWindowText("ﾗﾝﾁｬｰの追加");
-    SetDlgItemText(IDC_BOOKMARK_LABEL, "追加するﾗﾝﾁｬｰにつける名前を入力してください");
+    SetWindowText(UiText(IDS_LAUNCHER_ADD_CAPTION));
+    SetDlgItemText(IDC_BOOKMARK_LABEL, UiText(IDS_LAUNCHER_ADD_LABEL));
   }
   SetDlgItemText(IDC_BOOKMARK_NAME, m_strName);
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDOK, bLauncher ? "ﾗﾝﾁｬｰを追加します" : "ﾌﾞｯｸﾏｰｸを追加します");
-  m_tips.Add(IDCANCEL, bLauncher ? "ﾗﾝﾁｬｰを追加せずに閉じます" : "ﾌﾞｯｸﾏｰｸを追加せずに閉じます");
+  m_tips.Add(IDOK, UiText(bLauncher ? IDS_LAUNCHER_TIP_ADD : IDS_BOOKMARK_TIP_ADD));
+  m_tips.Add(IDCANCEL, UiText(bLauncher ? IDS_LAUNCHER_TIP_CANCEL : IDS_BOOKMARK_TIP_CANCEL));
   m_tips.Add(IDC_BOOKMARK_NAME, m_strName);
   return TRUE;
 }
@@ -40,8 +42,7 @@ void CBookmarkAddDlg::OnNameChange() {
 void CBookmarkAddDlg::OnOK() {
   GetDlgItemText(IDC_BOOKMARK_NAME, m_strName);
   if (m_strName.IsEmpty()) {
-    AfxMessageBox(m_nMode == kLauncher ? "ランチャーにつける名前を入力してください。"
-                                       : "ブックマークにつける名前を入力してください。");
+    AfxMessageBox(m_nMode == kLauncher ? IDS_LAUNCHER_NO_NAME : IDS_BOOKMARK_NO_NAME);
     GetDlgItem(IDC_BOOKMARK_NAME)->SetFocus();
     return;
   }
@@ -53,7 +54,7 @@ CBookmarkEditDlg::CBookmarkEditDlg(CAppSettings* pSettings, CImageList* pFolderI
 
 BOOL CBookmarkEditDlg::OnInitDialog() {
   CListEditDlg::OnInitDialog();
-  const Column columns[] = {{"名前", 4}, {"ﾊﾟｽ", 16}};
+  const Column columns[] = {{UiTextPtr(IDS_LIST_COLUMN_NAME), 4}, {UiTextPtr(IDS_LIST_COLUMN_PATH), 16}};
   AddColumns(columns, 2);
   for (int i = 0; i < m_pSettings->m_nBookmarkCount; i++) {
     const TitledPath& bookmark = m_pSettings->m_pBookmarks[i];

@@ -6,6 +6,8 @@
 
 #include "AppSettings.h"
 #include "OwnedArray.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ CLauncherEditDlg::CLauncherEditDlg(CAppSettings* pSettings, CImageList* pLaunche
 BOOL CLauncherEditDlg::OnInitDialog() {
   CListEditDlg::OnInitDialog();
   CenterWindow(GetDesktopWindow());
-  const Column columns[] = {{"名前", 4}, {"", 1}, {"ﾊﾟｽ", 15}};
+  const Column columns[] = {{UiTextPtr(IDS_LIST_COLUMN_NAME), 4}, {"", 1}, {UiTextPtr(IDS_LIST_COLUMN_PATH), 15}};
   AddColumns(columns, 3);
   // The kind column's share is narrow: it is widened to show its word whole,
   // at the path column's cost.

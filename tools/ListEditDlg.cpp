@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ListRows.h"
+#include "UiText.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CListEditDlg, CDialog)
@@ -20,11 +21,11 @@ BOOL CListEditDlg::OnInitDialog() {
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (m_pImages != NULL) m_list.SetImageList(m_pImages, LVSIL_SMALL);
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_LIST_UP, "選択ｱｲﾃﾑを上に移動します");
-  m_tips.Add(IDC_LIST_DOWN, "選択ｱｲﾃﾑを下に移動します");
-  m_tips.Add(IDC_LIST_DELETE, "選択ｱｲﾃﾑを削除します");
-  m_tips.Add(IDOK, "設定を保存して閉じます");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_LIST_UP, UiText(IDS_LIST_TIP_UP));
+  m_tips.Add(IDC_LIST_DOWN, UiText(IDS_LIST_TIP_DOWN));
+  m_tips.Add(IDC_LIST_DELETE, UiText(IDS_LIST_TIP_DELETE));
+  m_tips.Add(IDOK, UiText(IDS_LIST_TIP_OK));
+  m_tips.Add(IDCANCEL, UiText(IDS_LIST_TIP_CANCEL));
   return TRUE;
 }
 

@@ -2,6 +2,8 @@
 
 #include "BrineFarrowApp.h"
 #include "DestinationList.h"
+#include "UiText.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CNetworkCommandDlg, CDialog)
   ON_CBN_SELCHANGE(IDC_NET_SWITCH, OnSwitchChange)
@@ -11,30 +13,28 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char kNoHost[] = "接続先IPアドレスまたはホスト名を入力してください。";
-
 const CNetworkCommandDlg::Switch kNetStat[] = {
-    {"なし", "現在の接続状況を表示します"},
-    {"-a", "ｺﾈｸｼｮﾝと待機中のﾎﾟｰﾄすべてを表示します"},
-    {"-e", "ｲｰｻｰﾈｯﾄの統計情報を表示します"},
-    {"-n", "ｱｸﾃｨﾌﾞなﾎﾟｰﾄを接続先と共に表示します"},
-    {"-r", "ﾙｰﾃｨﾝｸﾞ･ﾃｰﾌﾞﾙを表示します"},
-    {"-s", "IP/ICMP/TCP/UDPの統計情報を表示します"},
+    {NULL, IDS_NET_NETSTAT},
+    {"-a", IDS_NET_NETSTAT_A},
+    {"-e", IDS_NET_NETSTAT_E},
+    {"-n", IDS_NET_NETSTAT_N},
+    {"-r", IDS_NET_NETSTAT_R},
+    {"-s", IDS_NET_NETSTAT_S},
 };
 const CNetworkCommandDlg::Switch kIpConfig[] = {
-    {"なし", "ﾏｼﾝのIPｱﾄﾞﾚｽを表示します"},
-    {"/all", "全てのﾈｯﾄﾜｰｸ設定を表示します"},
+    {NULL, IDS_NET_IPCONFIG},
+    {"/all", IDS_NET_IPCONFIG_ALL},
 };
 const CNetworkCommandDlg::Switch kPing[] = {
-    {"なし", "接続先との接続状態を表示します"},
-    {"-a", "IPｱﾄﾞﾚｽからﾎｽﾄ名を解決します"},
+    {NULL, IDS_NET_PING},
+    {"-a", IDS_NET_PING_A},
 };
 const CNetworkCommandDlg::Switch kTraceRt[] = {
-    {"なし", "接続先までのﾈｯﾄﾜｰｸ経路を表示します"},
-    {"-d", "IPｱﾄﾞﾚｽで表示します"},
+    {NULL, IDS_NET_TRACERT},
+    {"-d", IDS_NET_TRACERT_D},
 };
 const CNetworkCommandDlg::Switch kNSLookUp[] = {
-    {"", "IPｱﾄﾞﾚｽ/ﾎｽﾄ名を相互変換します"},
+    {"", IDS_NET_NSLOOKUP},
 };
 
 }  // namespace
@@ -59,13 +59,14 @@ BOOL CNetworkCommandDlg::IsHostName(const CString& strHost) {
 BOOL CNetworkCommandDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (CComboBox* pSwitch = static_cast<CComboBox*>(GetDlgItem(IDC_NET_SWITCH))) {
-    for (int i = 0; i < m_nSwitchCount; i++) pSwitch->AddString(m_pSwitches[i].lpszName);
+    for (int i = 0; i < m_nSwitchCount; i++)
+      pSwitch->AddString(m_pSwitches[i].lpszName ? CString(m_pSwitches[i].lpszName) : UiText(IDS_NET_NO_SWITCH));
     pSwitch->SetCurSel(m_nSwitch - 1);
   }
   ShowDescription();
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDOK, "ｺﾏﾝﾄﾞを実行します");
-  m_tips.Add(IDCANCEL, "ｺﾏﾝﾄﾞを実行せずに閉じます");
+  m_tips.Add(IDOK, UiText(IDS_NET_TIP_OK));
+  m_tips.Add(IDCANCEL, UiText(IDS_NET_TIP_CANCEL));
   if (CComboBox* pHost = static_cast<CComboBox*>(GetDlgItem(IDC_NET_HOST))) {
     if (m_pHistory != NULL) FillDestinationList(*pHost, *m_pHistory);
     pHost->SetWindowText("");
@@ -77,7 +78,7 @@ BOOL CNetworkCommandDlg::OnInitDialog() {
 
 void CNetworkCommandDlg::ShowDescription() {
   const int nIndex = m_nSwitch >= 1 && m_nSwitch <= m_nSwitchCount ? m_nSwitch - 1 : 0;
-  SetDlgItemText(IDC_NET_DESCRIPTION, m_pSwitches[nIndex].lpszDescription);
+  SetDlgItemText(IDC_NET_DESCRIPTION, UiText(m_pSwitches[nIndex].nDescriptionID));
 }
 
 void CNetworkCommandDlg::OnSwitchChange() {
@@ -103,7 +104,7 @@ void CNetworkCommandDlg::OnOK() {
     // The host goes to the tool as one argument: anything but a name or an
     // address is refused, as an empty host is where one is needed.
     if ((m_strHost.IsEmpty() && m_bHostRequired) || (!m_strHost.IsEmpty() && !IsHostName(m_strHost))) {
-      MessageBox(kNoHost, NULL, MB_OK);
+      MessageBox(UiText(IDS_NET_NO_HOST), NULL, MB_OK);
       return;
     }
   }

@@ -21,8 +21,8 @@ public:
   static BOOL IsHostName(const CString& strHost);
 
   struct Switch {
-    LPCTSTR lpszName;
-    LPCTSTR lpszDescription;
+    LPCTSTR lpszName;  // NULL for the entry of no switch
+    UINT nDescriptionID;
   };
 
 protected:

@@ -6,6 +6,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
+
+#include "UiText.h"
+#include "resource.h"
 #define BF_HAS_TSC 1
 #endif
 
@@ -136,7 +139,7 @@ CString FormatMemorySize(LPCTSTR lpszLabel, ULONGLONG nKb) {
   else if (nKb >= 1073741824ull && nKb < 1099511627776ull)
     strText.Format("%s %5.2f TB", lpszLabel, static_cast<double>(nKb) / 1073741824.0);
   else
-    strText.Format("%s 不明", lpszLabel);
+    strText.Format(IDS_METER_SIZE_UNKNOWN, lpszLabel);
   return strText;
 }
 
@@ -151,7 +154,7 @@ CString FormatMemoryUse(ULONGLONG nAvailableKb, ULONGLONG nTotalKb) {
 CString FormatCpuClock(double dHz) {
   CString strText;
   if (!(dHz > 0))
-    strText = "CPU 不明";
+    strText = UiText(IDS_METER_CPU_UNKNOWN);
   else if (dHz >= 1e9)
     strText.Format("CPU %2.2f GHz", dHz * 1e-9);
   else
@@ -160,11 +163,11 @@ CString FormatCpuClock(double dHz) {
 }
 
 void FormatMeterTexts(const MeterFigures& f, CString texts[kMeterTexts]) {
-  texts[0] = FormatMemorySize("物理ﾒﾓﾘ", f.nPhysTotalKb);
+  texts[0] = FormatMemorySize(UiText(IDS_METER_PHYSICAL), f.nPhysTotalKb);
   texts[1] = FormatMemoryUse(f.nPhysAvailKb, f.nPhysTotalKb);
-  texts[2] = FormatMemorySize("ﾍﾟｰｼﾞﾝｸﾞ", f.nSwapTotalKb);
+  texts[2] = FormatMemorySize(UiText(IDS_METER_PAGING), f.nSwapTotalKb);
   texts[3] = FormatMemoryUse(f.nSwapFreeKb, f.nSwapTotalKb);
-  texts[4] = FormatMemorySize("仮想ﾒﾓﾘ", f.nVirtualTotalKb);
+  texts[4] = FormatMemorySize(UiText(IDS_METER_VIRTUAL), f.nVirtualTotalKb);
   const ULONGLONG nUsed = f.nVirtualUsedKb < f.nVirtualTotalKb ? f.nVirtualUsedKb : f.nVirtualTotalKb;
   texts[5] = FormatMemoryUse(f.nVirtualTotalKb - nUsed, f.nVirtualTotalKb);
   texts[6].Format("%d %%", f.nCpuLoad);

@@ -7,22 +7,24 @@
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
+#include "UiText.h"
 #include "bcmenu.h"
+#include "resource.h"
 #include "win/sysmetrics.h"
 
 namespace {
 
 struct PanelButton {
   UINT nId;
-  const char* pszTip;
+  UINT nTipID;
 };
 
 const PanelButton kPanelButtons[CToolPanelDlg::kButtons] = {
-    {IDC_PANEL_LAUNCHER, "指定のｱﾌﾟﾘｹｰｼｮﾝを起動します"},
-    {IDC_PANEL_URL, "指定のURLを開きます"},
-    {IDC_PANEL_NETWORK, "ﾈｯﾄﾜｰｸｺﾏﾝﾄﾞを実行します"},
-    {IDC_PANEL_WINDOWS, "起動中のｱﾌﾟﾘｹｰｼｮﾝのｳｨﾝﾄﾞｳを操作します"},
-    {IDC_PANEL_MEMORY, "物理ﾒﾓﾘを解放します"},
+    {IDC_PANEL_LAUNCHER, IDS_PANEL_TIP_LAUNCHER},
+    {IDC_PANEL_URL, IDS_PANEL_TIP_URL},
+    {IDC_PANEL_NETWORK, IDS_PANEL_TIP_NETWORK},
+    {IDC_PANEL_WINDOWS, IDS_PANEL_TIP_WINDOWS},
+    {IDC_PANEL_MEMORY, IDS_PANEL_TIP_MEMORY},
 };
 
 // Where the buttons' menus are in the main menu: the launcher menu, and the
@@ -60,7 +62,7 @@ BOOL CToolPanelDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   for (int i = 0; i < kButtons; i++) {
     m_buttons[i].SetShade(CShadeButton::kShadeBump, 8, 20, 5, RGB(0x37, 0x37, 0xFF));
-    m_buttons[i].SetTooltipText(kPanelButtons[i].pszTip);
+    m_buttons[i].SetTooltipText(UiText(kPanelButtons[i].nTipID));
   }
   if (m_bOpacity) {
     m_opacity.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(kMinOpacity, 100));

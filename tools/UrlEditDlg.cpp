@@ -7,6 +7,8 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "OwnedArray.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ CUrlEditDlg::CUrlEditDlg(CAppSettings* pSettings, CImageList* pImages, CWnd* pPa
 BOOL CUrlEditDlg::OnInitDialog() {
   CListEditDlg::OnInitDialog();
   CenterWindow(GetDesktopWindow());
-  const Column columns[] = {{"名前", 4}, {"URL", 16}};
+  const Column columns[] = {{UiTextPtr(IDS_LIST_COLUMN_NAME), 4}, {"URL", 16}};
   AddColumns(columns, 2);
   for (int i = 0; i < m_pSettings->m_nUrlCount; i++) {
     const TitledPath& url = m_pSettings->m_pUrls[i];
@@ -41,9 +43,9 @@ BOOL CUrlEditDlg::OnInitDialog() {
   SetDlgItemText(IDC_URL_ADDRESS, kUrlStart);
   CheckDlgButton(IDC_URL_USE_IE, m_bIEOn ? BST_CHECKED : BST_UNCHECKED);
   EnableBrowserPath();
-  m_tips.Add(IDC_URL_USE_IE, "Internet Explorerを使用します");
-  m_tips.Add(IDC_URL_BROWSE, "ﾌｧｲﾙの参照");
-  m_tips.Add(IDC_URL_ADD, "ｱｲﾃﾑを追加します");
+  m_tips.Add(IDC_URL_USE_IE, UiText(IDS_URL_TIP_USE_IE));
+  m_tips.Add(IDC_URL_BROWSE, UiText(IDS_URL_TIP_BROWSE));
+  m_tips.Add(IDC_URL_ADD, UiText(IDS_URL_TIP_ADD));
   m_tips.Add(IDC_URL_NAME, "");
   m_tips.Add(IDC_URL_ADDRESS, kUrlStart);
   m_tips.Add(IDC_URL_BROWSER, m_pSettings->m_strBrowserPath);
@@ -78,11 +80,11 @@ void CUrlEditDlg::OnAdd() {
   GetDlgItemText(IDC_URL_ADDRESS, strUrl);
   const BOOL bNoUrl = strUrl.IsEmpty() || strUrl == kUrlStart;
   if (strName.IsEmpty()) {
-    AfxMessageBox(bNoUrl ? "名前とURLを入力してください。" : "名前を入力してください。");
+    AfxMessageBox(bNoUrl ? IDS_URL_NO_NAME_OR_URL : IDS_URL_NO_NAME);
     return;
   }
   if (bNoUrl) {
-    AfxMessageBox("URLを入力してください。");
+    AfxMessageBox(IDS_URL_NO_URL);
     return;
   }
   const CString texts[] = {strName, strUrl};
@@ -95,7 +97,7 @@ void CUrlEditDlg::OnOK() {
   CString strBrowser;
   GetDlgItemText(IDC_URL_BROWSER, strBrowser);
   if (!m_bIEOn && !theApp.m_fileUtil.IsFile(strBrowser)) {
-    AfxMessageBox("使用するブラウザが見つかりません。パスを確認してください。");
+    AfxMessageBox(IDS_URL_NO_BROWSER);
     return;
   }
   std::vector<TitledPath> rows(static_cast<size_t>(RowCount()));

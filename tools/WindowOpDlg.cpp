@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "UiText.h"
+#include "resource.h"
+
 short WindowOpMode = 0;
 
 CArray<HWND, HWND> CWindowOpDlg::s_windows;
@@ -14,7 +17,6 @@ int CWindowOpDlg::s_nIndexWidth = 2;
 
 namespace {
 
-const char kNoMemory[] = "メモリ確保に失敗しました。";
 
 // A top-level window as the walk weighs it: the window itself and, once its
 // owner stands in for it, that owner's class and title.
@@ -140,8 +142,8 @@ BOOL CWindowOpDlg::OnInitDialog() {
   for (POSITION pos = s_rows.GetHeadPosition(); pos != NULL;) m_list.AddString(s_rows.GetNext(pos));
   if (m_list.GetCount() > 0) m_list.SelItemRange(TRUE, 0, m_list.GetCount() - 1);
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDOK, "ｳｨﾝﾄﾞｳ操作を実行します");
-  m_tips.Add(IDCANCEL, "ｳｨﾝﾄﾞｳ操作を実行せずに閉じます");
+  m_tips.Add(IDOK, UiText(IDS_WINDOWOP_TIP_OK));
+  m_tips.Add(IDCANCEL, UiText(IDS_WINDOWOP_TIP_CANCEL));
   CenterWindow(CWnd::FromHandle(::GetDesktopWindow()));
   return TRUE;
 }
@@ -166,7 +168,7 @@ void CWindowOpDlg::ApplyToSelected() {
   if (s_windows.GetSize() == 0 || nCount <= 0) return;
   int* pRows = new (std::nothrow) int[nCount];
   if (pRows == NULL) {
-    AfxMessageBox(kNoMemory);
+    AfxMessageBox(IDS_WINDOWOP_NO_MEMORY);
     return;
   }
   const int nGot = m_list.GetSelItems(nCount, pRows);

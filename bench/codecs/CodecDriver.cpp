@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "ByteSource.h"
+#include "Crc32.h"
 #include "DeflateEncoder.h"
 #include "EncodeBuffer.h"
 #include "ParallelBzip2Stream.h"
@@ -67,7 +66,7 @@ int Gzip(TEncoder& encoder, FILE* f, int nLevel, uint32_t (*crcOf)(TEncoder&, ui
   size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
     if (encoder.Write(buffer.data(), n, out) != kEncodeOk) return 1;
-    if (!crcOf) nCrc = static_cast<uint32_t>(crc32(nCrc, buffer.data(), static_cast<uInt>(n)));
+    if (!crcOf) nCrc = crc::Crc32(nCrc, buffer.data(), n);
     nSize += static_cast<uint32_t>(n);
   }
   if (encoder.Finish(out) != kEncodeOk || !out.Flush()) return 1;

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "BrineFarrowApp.h"
-#include "FolderWatcher.h"
-#include "MainFilerDlg.h"
+#include "panes/FolderWatcher.h"
+#include "window/MainFilerDlg.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"

@@ -26,7 +26,5 @@ int main(int argc, char** argv) {
   theApp.m_pMainWnd = &dlg;
   dlg.DoModal();
   theApp.m_pMainWnd = NULL;
-  for (const auto& box : script.MessageBoxes())
-    if (box.text != "Shell_NotifyIcon ERROR") return 1;
-  return 0;
+  return script.MessageBoxes().empty() ? 0 : 1;
 }

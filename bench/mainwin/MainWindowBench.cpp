@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BrineFarrowApp.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "resource.h"
 

@@ -1,26 +1,7 @@
 #include "GcaChecksums.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
-
-uint32_t GcaCrc32::Update(const void* pData, size_t nBytes, uint32_t nCrc) {
-  const Bytef* p = static_cast<const Bytef*>(pData);
-  uLong crc = nCrc;
-  // zlib takes lengths as uInt: pieces keep every size whole.
-  while (nBytes > 0) {
-    const uInt nPiece = nBytes > 0x40000000u ? 0x40000000u : static_cast<uInt>(nBytes);
-    crc = crc32(crc, p, nPiece);
-    p += nPiece;
-    nBytes -= nPiece;
-  }
-  return static_cast<uint32_t>(crc);
-}
-
-uint32_t GcaCrc32::Combine(uint32_t nCrc1, uint32_t nCrc2, uint64_t nLength2) {
-  return static_cast<uint32_t>(crc32_combine64(nCrc1, nCrc2, static_cast<z_off64_t>(nLength2)));
-}
 
 namespace {
 uint32_t Rol(uint32_t x, unsigned r) { return (x << r) | (x >> (32 - r)); }

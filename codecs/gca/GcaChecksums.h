@@ -1,17 +1,10 @@
-// The checksums of the GCA library: CRC-32 as zlib computes it, over entries and
-// headers, and SHA-1, which turns a key file into the password text.
+// The SHA-1 of the GCA library, which turns a key file into the password text
+// (its CRC-32 over entries and headers is the common one, Crc32.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class GcaCrc32 {
-public:
-  static uint32_t Update(const void* pData, size_t nBytes, uint32_t nCrc);
-  static uint32_t Compute(const void* pData, size_t nBytes) { return Update(pData, nBytes, 0); }
-  static uint32_t Combine(uint32_t nCrc1, uint32_t nCrc2, uint64_t nLength2);
-};
 
 class GcaSha1 {
 public:

@@ -1,6 +1,6 @@
 #include "Rar3Filters.h"
 
-#include <zlib.h>
+#include "Crc32.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -188,7 +188,7 @@ Rar3Filter IdentifyRar3Filter(const uint8_t* pCode, size_t nCode) {
   uint8_t nXor = 0;
   for (size_t i = 1; i < nCode; ++i) nXor ^= pCode[i];
   if (nXor != pCode[0]) return Rar3Filter::kNone;
-  uint32_t nCrc = static_cast<uint32_t>(crc32_z(0, pCode, nCode));
+  uint32_t nCrc = crc::Crc32(0, pCode, nCode);
   for (const Signature& s : kStandard)
     if (s.nSize == nCode && s.nCrc == nCrc) return s.nType;
   return Rar3Filter::kNone;

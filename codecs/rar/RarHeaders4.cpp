@@ -1,6 +1,6 @@
 #include "RarHeaders4.h"
 
-#include <zlib.h>
+#include "Crc32.h"
 
 #include "RarHeaderReader.h"
 #include "RarText.h"
@@ -11,7 +11,7 @@ namespace {
 
 enum : size_t { kMain4FixedSize = 13, kFile4FixedSize = 32 };
 
-uint16_t Crc16Of(const uint8_t* p, size_t n) { return static_cast<uint16_t>(crc32(0, p, static_cast<uInt>(n))); }
+uint16_t Crc16Of(const uint8_t* p, size_t n) { return static_cast<uint16_t>(crc::Crc32(0, p, n)); }
 
 // Where a file header's name ends: an old-style comment may follow it.
 size_t File4NameEnd(const uint8_t* p, const Block4& b) {

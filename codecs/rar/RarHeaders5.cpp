@@ -1,6 +1,6 @@
 #include "RarHeaders5.h"
 
-#include <zlib.h>
+#include "Crc32.h"
 
 #include "RarCrypto.h"
 #include "RarHeaderReader.h"
@@ -77,7 +77,7 @@ size_t Header5TotalSize(const uint8_t* p, size_t nAvail) {
 
 bool ParseBlock5(const uint8_t* p, size_t nSize, Block5& b) {
   uint32_t nStored = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-  if (static_cast<uint32_t>(crc32(0, p + 4, static_cast<uInt>(nSize - 4))) != nStored) return false;
+  if (crc::Crc32(0, p + 4, nSize - 4) != nStored) return false;
   CHeaderReader r(p, nSize);
   r.Skip(4);
   r.Vint();

@@ -1,6 +1,6 @@
 #include "RarOutput.h"
 
-#include <zlib.h>
+#include "Crc32.h"
 
 #include "RarError.h"
 
@@ -24,7 +24,7 @@ void COutput::Write(const uint8_t* p, size_t n) {
   }
   if (n == 0) return;
   if (m_bBlake2) m_blake2.Update(p, n);
-  else m_nCrc = static_cast<uint32_t>(crc32_z(m_nCrc, p, n));
+  else m_nCrc = crc::Crc32(m_nCrc, p, n);
   m_nWritten += n;
   if (m_pSink && m_pSink->Write(p, n) != n) Fail(Error::kWriteError);
 }

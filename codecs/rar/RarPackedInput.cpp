@@ -1,6 +1,6 @@
 #include "RarPackedInput.h"
 
-#include <zlib.h>
+#include "Crc32.h"
 
 #include <cstring>
 
@@ -41,7 +41,7 @@ bool CPackedInput::Refill() {
     size_t nGot = m_pVolume->ReadAt(m_nOffset, m_buffer.data() + m_nRaw, nWant);
     m_nOffset += nGot;
     m_nLeft -= nGot;
-    m_nPartCrc = static_cast<uint32_t>(crc32_z(m_nPartCrc, m_buffer.data() + m_nRaw, nGot));
+    m_nPartCrc = crc::Crc32(m_nPartCrc, m_buffer.data() + m_nRaw, nGot);
     m_nRaw += nGot;
     m_nRawTotal += nGot;
     // The header promised more than the volume holds.

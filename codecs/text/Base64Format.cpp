@@ -10,9 +10,6 @@ const char kBeginKeyword[] = "begin-base64";
 const size_t kBeginKeywordLength = sizeof(kBeginKeyword) - 1;
 const char kDisposition[] = "Content-Disposition:";
 const size_t kDispositionLength = sizeof(kDisposition) - 1;
-const char kFileNameKey[] = "filename=";
-const char kJisWord[] = "=?ISO-2022-JP?B?";
-const size_t kJisWordLength = sizeof(kJisWord) - 1;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEndChar(char c) { return c == '\r' || c == '\n'; }
@@ -47,6 +44,18 @@ const char* FindEmptyLine(const char* p, const char* pEnd, const char*& pBlockEn
   }
 }
 
+// The end of the header that goes on at p: its last line end, where the next line
+// does not begin with a blank (which would fold the header onto it).
+const char* HeaderEnd(const char* p, const char* pBlockEnd) {
+  for (;;) {
+    p = text::LineEnd(p, pBlockEnd);
+    if (p >= pBlockEnd) return pBlockEnd;
+    const char* pNext = text::SkipLineEnd(p, pBlockEnd);
+    if (pNext >= pBlockEnd || !IsBlank(*pNext)) return p;
+    p = pNext;
+  }
+}
+
 // A header value folded over several lines, joined again: the line breaks go, the
 // blanks that began the next lines stay.
 std::string Unfold(const char* p, const char* pEnd) {
@@ -56,27 +65,14 @@ std::string Unfold(const char* p, const char* pEnd) {
   return value;
 }
 
-std::string DecodeBase64Text(const std::string& strText) {
-  std::string bytes;
-  uint32_t nBits = 0;
-  int nBitCount = 0;
-  for (unsigned char c : strText) {
-    if (c == '=') break;
-    const int nValue = Base64Value(c);
-    if (nValue < 0) continue;
-    nBits = (nBits << 6) | static_cast<uint32_t>(nValue);
-    nBitCount += 6;
-    if (nBitCount >= 8) {
-      nBitCount -= 8;
-      bytes += static_cast<char>((nBits >> nBitCount) & 0xFF);
-    }
-  }
-  return bytes;
-}
-
-bool IsJisByte(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
-
 std::string Utf8FromRaw(const std::string& strRaw) { return bfwin::NameFromArchive(strRaw, false); }
+
+const char kEndLine[] = "====";
+
+// Whether a line of exactly four '=' starts at p.
+bool IsEndLine(const char* pBase, const char* p, const char* pEnd) {
+  return text::IsLineStart(pBase, p) && text::LineEnd(p, pEnd) - p == sizeof(kEndLine) - 1;
+}
 
 }  // namespace
 
@@ -98,6 +94,7 @@ const Base64Values kBase64Values;
 int Base64Value(unsigned char c) { return kBase64Values.values[c]; }
 
 void CBase64Format::OnRewind() {
+  m_pEndsFrom = m_pBase;
   m_nPartKind = kNone;
   m_bBoundaryExpected = false;
   m_bMultipartSeen = false;
@@ -132,38 +129,26 @@ bool CBase64Format::ReadBeginSection(const char* p, Header& header) const {
 
 bool CBase64Format::ReadMimePart(const char* p, Header& header) const {
   const char* q = SkipBlanks(p + kDispositionLength, m_pEnd);
-  if (StartsWithNoCase(q, m_pEnd, "attachment"))
+  bool bAttachment = false;
+  if (StartsWithNoCase(q, m_pEnd, "attachment")) {
     q += 10;
-  else if (StartsWithNoCase(q, m_pEnd, "inline"))
+    bAttachment = true;
+  } else if (StartsWithNoCase(q, m_pEnd, "inline")) {
     q += 6;
-  else
+  } else {
     return false;
+  }
   q = SkipBlanks(q, m_pEnd);
-  if (q >= m_pEnd || *q != ';') return false;
+  if (q < m_pEnd && *q != ';' && !IsLineEndChar(*q)) return false;
   const char* pBlockEnd = nullptr;
   const char* pData = FindEmptyLine(q, m_pEnd, pBlockEnd);
   if (!pData) return false;
-  // The key stands on its own, not as the tail of a longer parameter name.
-  const char* pKey = q;
-  do {
-    pKey = text::FindNoCase(pKey + 1, pBlockEnd, kFileNameKey);
-  } while (pKey && !(pKey[-1] == ';' || IsBlank(pKey[-1]) || IsLineEndChar(pKey[-1])));
-  if (!pKey) return false;
-  const char* pValue = pKey + sizeof(kFileNameKey) - 1;
-  const char* pValueEnd;
-  if (pValue < pBlockEnd && *pValue == '"') {
-    ++pValue;
-    pValueEnd = pValue;
-    while (pValueEnd < pBlockEnd && *pValueEnd != '"') ++pValueEnd;
-    if (pValueEnd >= pBlockEnd) return false;
-  } else {
-    pValueEnd = pValue;
-    while (pValueEnd < pBlockEnd && *pValueEnd != ';' && !IsBlank(*pValueEnd) && !IsLineEndChar(*pValueEnd))
-      ++pValueEnd;
-  }
+  std::string strName;
+  // An inline part without a file name is the message's own text, not a file.
+  if (!FileNameParameter(Unfold(q, HeaderEnd(q, pBlockEnd)), &strName) && !bAttachment) return false;
   header.pStart = p;
   header.pData = pData;
-  header.strName = DecodeMimeName(Unfold(pValue, pValueEnd));
+  header.strName = strName;
   return true;
 }
 
@@ -179,10 +164,12 @@ FindResult CBase64Format::FindNext() {
   m_strName.clear();
   const char* pBegin = m_beginCache.Get(m_pCursor, [this](const char* p) { return FindBeginSection(p); });
   const char* pMime = m_mimeCache.Get(m_pCursor, [this](const char* p) { return FindMimePart(p); });
-  if (!pBegin && !pMime) return kNoMore;
+  if (!pBegin && !pMime) return m_pEndsFrom < m_pEnd && PassesUnfoundSection(m_pEnd) ? kHeaderDamaged : kNoMore;
   // Whichever header comes first in the text is the next part.
+  const bool bBegin = pBegin && (!pMime || pBegin < pMime);
+  if (PassesUnfoundSection(bBegin ? pBegin : pMime)) return kHeaderDamaged;
   Header header;
-  if (pBegin && (!pMime || pBegin < pMime)) {
+  if (bBegin) {
     ReadBeginSection(pBegin, header);
     m_nPartKind = kBeginBase64;
     m_bBoundaryExpected = false;
@@ -194,7 +181,73 @@ FindResult CBase64Format::FindNext() {
   m_nKindsFound |= m_nPartKind == kBeginBase64 ? 1u : 2u;
   m_strName = header.strName;
   m_pCursor = header.pData;
+  // A section owns the first end line behind its data, however short the data.
+  m_pEndsFrom = m_pCursor;
+  if (m_nPartKind == kBeginBase64) {
+    const char* p = FindAhead(m_pCursor, kEndLine);
+    while (p && !IsEndLine(m_pBase, p, m_pEnd)) p = FindAhead(p + 1, kEndLine);
+    m_pEndsFrom = p ? p + sizeof(kEndLine) - 1 : m_pEnd;
+  }
   return kFound;
+}
+
+bool CBase64Format::PassesUnfoundSection(const char* pHeader) {
+  const bool bUnfound = HasEndIn(m_pEndsFrom, pHeader);
+  m_pEndsFrom = pHeader;
+  return bUnfound;
+}
+
+namespace {
+
+// The length of the line [p, pLineEnd) when it reads as a line of Base64 data: groups
+// of four alphabet characters, the last group perhaps padded; else 0.
+ptrdiff_t DataLineLength(const char* p, const char* pLineEnd, bool* pbMarked) {
+  const ptrdiff_t nLength = pLineEnd - p;
+  if (nLength == 0 || nLength % 4 != 0) return 0;
+  const char* pPad = pLineEnd;
+  while (pPad > p && pLineEnd - pPad < 2 && pPad[-1] == '=') --pPad;
+  for (const char* q = p; q < pPad; ++q) {
+    const unsigned char c = static_cast<unsigned char>(*q);
+    if (Base64Value(c) < 0) return 0;
+    if (Base64Value(c) >= 52) *pbMarked = true;  // a digit, '+' or '/'
+  }
+  if (pPad < pLineEnd) *pbMarked = true;
+  return nLength;
+}
+
+// The start of the line before the one that starts at p (p is not the text's start).
+const char* LineBefore(const char* pBase, const char* p, const char** ppLineEnd) {
+  const char* q = p;
+  if (q > pBase && q[-1] == '\n') --q;
+  if (q > pBase && q[-1] == '\r') --q;
+  *ppLineEnd = q;
+  while (q > pBase && q[-1] != '\n' && q[-1] != '\r') --q;
+  return q;
+}
+
+}  // namespace
+
+bool CBase64Format::HasEndIn(const char* pFrom, const char* pTo) {
+  for (const char* p = FindAhead(pFrom, kEndLine); p && p < pTo; p = FindAhead(p + 1, kEndLine)) {
+    if (p == m_pBase || !IsEndLine(m_pBase, p, m_pEnd)) continue;
+    // Behind lines of data: one long line, or one that could not be a word of prose
+    // underlined.
+    const char* pLastEnd;
+    const char* pLast = LineBefore(m_pBase, p, &pLastEnd);
+    bool bMarked = false;
+    const ptrdiff_t nLast = DataLineLength(pLast, pLastEnd, &bMarked);
+    if (nLast == 0 || pLast < pFrom) continue;
+    bool bLong = false;
+    if (pLast > m_pBase && pLast > pFrom) {
+      const char* pBeforeEnd;
+      const char* pBefore = LineBefore(m_pBase, pLast, &pBeforeEnd);
+      bool bPadded = false;
+      const ptrdiff_t nBefore = pBefore >= pFrom ? DataLineLength(pBefore, pBeforeEnd, &bPadded) : 0;
+      bLong = nBefore >= 40 && nBefore >= nLast && pBeforeEnd[-1] != '=';
+    }
+    if (bLong || (nLast >= 16 && bMarked)) return true;
+  }
+  return false;
 }
 
 DataEnd CBase64Format::Decode(CByteSink& sink) {
@@ -257,75 +310,6 @@ std::string CBase64Format::KindsFound() const {
   if (m_nKindsFound & 1) strKinds = "begin-base64";
   if (m_nKindsFound & 2) strKinds += strKinds.empty() ? "mime" : "/mime";
   return strKinds;
-}
-
-std::string DecodeMimeName(const std::string& strRaw) {
-  const char* const pBase = strRaw.data();
-  const char* const pEnd = pBase + strRaw.size();
-  std::string strName;
-  const char* p = pBase;
-  bool bAfterWord = false;
-  for (;;) {
-    const char* pWord = text::FindNoCase(p, pEnd, kJisWord);
-    if (!pWord) {
-      strName += Utf8FromRaw(std::string(p, pEnd));
-      return strName;
-    }
-    // Blanks between two encoded words only separate them.
-    const std::string strBefore(p, pWord);
-    if (!(bAfterWord && strBefore.find_first_not_of(" \t\r\n") == std::string::npos))
-      strName += Utf8FromRaw(strBefore);
-    const char* pText = pWord + kJisWordLength;
-    const char* pClose = text::Find(pText, pEnd, "?=");
-    const std::string strSjis = JisToSjis(DecodeBase64Text(std::string(pText, pClose ? pClose : pEnd)));
-    std::string strUtf8;
-    strName += bfwin::Cp932ToUtf8(strSjis, &strUtf8) ? strUtf8 : Utf8FromRaw(strSjis);
-    if (!pClose) return strName;
-    p = pClose + 2;
-    bAfterWord = true;
-  }
-}
-
-std::string JisToSjis(const std::string& strJis) {
-  enum { kAscii, kKanji, kKana } mode = kAscii;
-  std::string strSjis;
-  const size_t n = strJis.size();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(strJis[i]);
-    if (c == 0x1B) {
-      // An escape and its two bytes choose the character set that follows.
-      if (i + 2 >= n) break;
-      const char a = strJis[i + 1];
-      const char b = strJis[i + 2];
-      if (a == '$')
-        mode = kKanji;
-      else if (a == '(')
-        mode = b == 'I' ? kKana : kAscii;
-      i += 2;
-      continue;
-    }
-    if (mode == kKanji && i + 1 < n) {
-      const unsigned char d = static_cast<unsigned char>(strJis[i + 1]);
-      if (c == 0x8E) {
-        strSjis += static_cast<char>(d);
-        ++i;
-        continue;
-      }
-      if (IsJisByte(c) && IsJisByte(d)) {
-        const unsigned s1 = ((c + 1u) >> 1) + (c <= 0x5E ? 0x70u : 0xB0u);
-        const unsigned s2 = d + ((c & 1) ? (d >= 0x60 ? 0x20u : 0x1Fu) : 0x7Eu);
-        strSjis += static_cast<char>(s1);
-        strSjis += static_cast<char>(s2);
-        ++i;
-        continue;
-      }
-    }
-    if (mode == kKana && c >= 0x21 && c <= 0x5F)
-      strSjis += static_cast<char>(c + 0x80);
-    else
-      strSjis += static_cast<char>(c);
-  }
-  return strSjis;
 }
 
 }  // namespace textfmt

@@ -1,8 +1,15 @@
 // Base64 texts: "begin-base64" sections and MIME parts with a file name, decoded
-// with the alphabet of RFC 2045; file names in MIME headers may be ISO-2022-JP
-// encoded words (RFC 2047).
+// with the alphabet of RFC 2045; MIME file names are read as MimeNames.h says. An
+// attachment part without a usable name is found with an empty name, so that its
+// reader can tell it was not written.
+//
+// A "begin-base64" section whose begin line was damaged is still known by its end:
+// a line of four '=' behind lines of Base64 data. Such an end between two headers,
+// other than the one the first of them owns, is a file the walk could not find the
+// header of, which it tells (kHeaderDamaged).
 #pragma once
 
+#include "MimeNames.h"
 #include "TextFormat.h"
 
 namespace textfmt {
@@ -35,6 +42,11 @@ private:
   bool ReadBeginSection(const char* p, Header& header) const;
   bool ReadMimePart(const char* p, Header& header) const;
   bool MultipartBefore(const char* p);
+  // Whether the end of a "begin-base64" section lies in [pFrom, pTo).
+  bool HasEndIn(const char* pFrom, const char* pTo);
+  // Whether the header found at pHeader (the end of the text: none found) comes after
+  // an end no part found so far owns; the next search then starts there.
+  bool PassesUnfoundSection(const char* pHeader);
 
   PartKind m_nPartKind = kNone;
   unsigned m_nKindsFound = 0;  // bit 0 "begin-base64", bit 1 MIME
@@ -43,14 +55,12 @@ private:
   const char* m_pBoundaryScanned = nullptr;
   text::CSearchCache m_beginCache;
   text::CSearchCache m_mimeCache;
+  // Where the ends still to be counted begin: the text's start, or behind what the
+  // last part found owns.
+  const char* m_pEndsFrom = nullptr;
 };
 
 // The value of a character of the RFC 2045 alphabet, or -1.
 int Base64Value(unsigned char c);
-
-// A file name from a MIME header, its ISO-2022-JP encoded words decoded, as UTF-8.
-std::string DecodeMimeName(const std::string& strRaw);
-// ISO-2022-JP bytes as Shift-JIS (code page 932).
-std::string JisToSjis(const std::string& strJis);
 
 }  // namespace textfmt

@@ -18,6 +18,8 @@ enum FindResult {
   kNoMore,            // the walk is over
   kHeaderCrcError,    // a header was found but its check failed; the walk is over
   kHeaderTruncated,   // the input ends inside a header; the walk is over
+  kHeaderDamaged,     // an encoded file is there whose header could not be read: it is
+                      // passed over, and the walk goes on behind it
 };
 
 enum DataEnd {

@@ -1,6 +1,7 @@
 #include "UueFormat.h"
 
 #include <array>
+#include <string>
 
 #include "win/text.h"
 
@@ -42,6 +43,11 @@ CUueFormat::CUueFormat(Alphabet alphabet) : m_pValues(alphabet == kUue ? kUueVal
 
 int CUueFormat::Value(unsigned char c) const { return m_pValues[c]; }
 
+void CUueFormat::OnRewind() {
+  m_pEndsFrom = m_pBase;
+  m_nEndsOwned = 0;
+}
+
 FindResult CUueFormat::FindNext() {
   m_strName.clear();
   for (const char* p = FindAhead(m_pCursor, kBeginKeyword); p; p = FindAhead(p + 1, kBeginKeyword)) {
@@ -50,11 +56,57 @@ FindResult CUueFormat::FindNext() {
     const char* pLineEnd = text::LineEnd(p, m_pEnd);
     std::string strRaw;
     if (!text::ParseBeginLine(p + sizeof(kBeginKeyword) - 1, pLineEnd, strRaw)) continue;
+    if (PassesUnfoundFile(p)) return kHeaderDamaged;
     m_strName = bfwin::NameFromArchive(strRaw, false);
     m_pCursor = text::SkipLineEnd(pLineEnd, m_pEnd);
+    m_pEndsFrom = m_pCursor;
+    m_nEndsOwned = 1;
     return kFound;
   }
+  if (m_pEndsFrom < m_pEnd && PassesUnfoundFile(m_pEnd)) return kHeaderDamaged;
   return kNoMore;
+}
+
+bool CUueFormat::PassesUnfoundFile(const char* pHeader) {
+  const bool bUnfound = EndsIn(m_pEndsFrom, pHeader) > m_nEndsOwned;
+  m_pEndsFrom = pHeader;
+  m_nEndsOwned = 0;
+  return bUnfound;
+}
+
+int CUueFormat::EndsIn(const char* pFrom, const char* pTo) {
+  int nEnds = 0;
+  // The search the headers' own goes (through copies, where a counting walk reads those).
+  for (const char* p = FindAhead(pFrom, "end"); p && p < pTo; p = FindAhead(p + 1, "end")) {
+    if (!text::IsLineStart(m_pBase, p) || !IsEndLine(p, text::LineEnd(p, m_pEnd))) continue;
+    // The line before: one character of count 0, as every writer ends the data.
+    const char* q = p;
+    if (q > m_pBase && q[-1] == '\n') --q;
+    if (q > m_pBase && q[-1] == '\r') --q;
+    if (q - m_pBase >= 1 && Value(static_cast<unsigned char>(q[-1])) == 0 && text::IsLineStart(m_pBase, q - 1) &&
+        q < p)
+      ++nEnds;
+  }
+  return nEnds;
+}
+
+bool CUueFormat::ReadByteCountLine(const char* p, uint64_t* pnCount) const {
+  const char* pLineEnd = text::LineEnd(p, m_pEnd);
+  if (!IsEndLine(p, pLineEnd)) return false;
+  p = text::SkipLineEnd(pLineEnd, m_pEnd);
+  pLineEnd = text::LineEnd(p, m_pEnd);
+  uint64_t nCount = 0;
+  const char* q = p;
+  for (; q < pLineEnd && *q >= '0' && *q <= '9' && nCount < (1ull << 40); ++q)
+    nCount = nCount * 10 + static_cast<uint64_t>(*q - '0');
+  static const char kBytes[] = " bytes";
+  if (q == p || pLineEnd - q < static_cast<ptrdiff_t>(sizeof(kBytes) - 1) ||
+      std::string(q, sizeof(kBytes) - 1) != kBytes)
+    return false;
+  for (q += sizeof(kBytes) - 1; q < pLineEnd; ++q)
+    if (!IsBlank(*q)) return false;
+  *pnCount = nCount;
+  return true;
 }
 
 CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const char*& p, const char* pEnd) {
@@ -184,12 +236,35 @@ DataEnd CUueFormat::WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const cha
   return result;
 }
 
+namespace {
+
+// Counts what goes through to the sink.
+class CCountingSink : public CByteSink {
+public:
+  explicit CCountingSink(CByteSink& sink) : m_sink(sink) {}
+  size_t Write(const void* p, size_t n) override {
+    const size_t nWritten = m_sink.Write(p, n);
+    m_nBytes += nWritten;
+    return nWritten;
+  }
+  uint64_t m_nBytes = 0;
+
+private:
+  CByteSink& m_sink;
+};
+
+}  // namespace
+
 DataEnd CUueFormat::Decode(CByteSink& sink) {
-  text::COutBuffer out(sink);
+  CCountingSink counted(sink);
+  text::COutBuffer out(counted);
   const char* pEnd = m_pCursor;
   const DataEnd result = WalkLines(&out, nullptr, &pEnd);
   m_pCursor = pEnd;
   if (result == kDataStopped || !out.Flush()) return kDataStopped;
+  // The count of bytes that some writers put behind "end" is the one check the form has.
+  uint64_t nCount = 0;
+  if (result == kDataComplete && ReadByteCountLine(pEnd, &nCount) && nCount != counted.m_nBytes) return kDataCrcError;
   return result;
 }
 

@@ -1,6 +1,11 @@
 // uuencoded and xxencoded texts: a "begin" line with mode and name, data lines that
-// each start with the count of bytes they carry, a line of count 0 and "end". The
-// two forms differ only in their alphabet.
+// each start with the count of bytes they carry, a line of count 0, "end" and, from
+// some writers (this program's among them), a line with the count of bytes. The two
+// forms differ only in their alphabet.
+//
+// A file whose "begin" line was damaged is still known by its end: a line of count 0
+// followed by "end". More such ends between two headers than the first of them owns
+// is a file the walk could not find the header of, which it tells (kHeaderDamaged).
 #pragma once
 
 #include "TextFormat.h"
@@ -20,7 +25,18 @@ public:
   // The value of a character, or -1 outside the alphabet.
   int Value(unsigned char c) const;
 
+protected:
+  void OnRewind() override;
+
 private:
+  // The ends of encoded files (a line of count 0, then "end") in [pFrom, pTo).
+  int EndsIn(const char* pFrom, const char* pTo);
+  // Whether the header found at pHeader (the end of the text: none found) comes after
+  // more ends than the files found so far own; the next search then starts there.
+  bool PassesUnfoundFile(const char* pHeader);
+  // Behind an "end" line at p, a line "<count> bytes": true with the count.
+  bool ReadByteCountLine(const char* p, uint64_t* pnCount) const;
+
   // Walks the data lines from the cursor, decoding them into pOut when it is given;
   // ppEnd gets where the walk stopped.
   DataEnd WalkLines(text::COutBuffer* pOut, uint64_t* pSize, const char** ppEnd);
@@ -35,6 +51,10 @@ private:
   LineResult DecodeUsualLines(text::COutBuffer& out, const char*& p);
 
   const signed char* m_pValues;  // the alphabet's value of each character, -1 outside it
+  // Where the ends still to be counted begin: the text's start, or the data of the last
+  // file found, which owns one end.
+  const char* m_pEndsFrom = nullptr;
+  int m_nEndsOwned = 0;
 };
 
 class CXxeFormat : public CUueFormat {

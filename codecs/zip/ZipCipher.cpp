@@ -1,6 +1,6 @@
 #include "ZipCipher.h"
 
-#include <zlib.h>
+#include "Crc32.h"
 
 namespace zipfmt {
 
@@ -12,10 +12,9 @@ void TraditionalCipher::Init(std::string_view password) {
 }
 
 void TraditionalCipher::Update(unsigned char c) {
-  static const z_crc_t* const kCrcTable = get_crc_table();
-  m_nKeys[0] = static_cast<uint32_t>((m_nKeys[0] >> 8) ^ kCrcTable[(m_nKeys[0] ^ c) & 0xFF]);
+  m_nKeys[0] = crc::Crc32Step(m_nKeys[0], c);
   m_nKeys[1] = (m_nKeys[1] + (m_nKeys[0] & 0xFF)) * 134775813u + 1;
-  m_nKeys[2] = static_cast<uint32_t>((m_nKeys[2] >> 8) ^ kCrcTable[(m_nKeys[2] ^ (m_nKeys[1] >> 24)) & 0xFF]);
+  m_nKeys[2] = crc::Crc32Step(m_nKeys[2], static_cast<unsigned char>(m_nKeys[1] >> 24));
 }
 
 }  // namespace zipfmt

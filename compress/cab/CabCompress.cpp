@@ -12,6 +12,7 @@
 #include "AppSettings.h"
 #include "CompressFrame.h"
 #include "FileUtil.h"
+#include "StoredName.h"
 #include "win/cabinet.h"
 #include "win/text.h"
 
@@ -189,8 +190,12 @@ CString FciMessage(LPCTSTR lpszCall, int nCode) {
   return strText;
 }
 
+// The name in UTF-8 with its real characters, as the cabinet kit takes it, '\\'
+// between the levels.
 CString CabinetName(const CString& strName) {
-  CString strResult = strName;
+  std::string strUnicode;
+  if (!UnicodeName(strName, kBackslashSeparates, &strUnicode)) strUnicode = RealName(strName, kBackslashSeparates);
+  CString strResult(strUnicode.c_str());
   strResult.Replace('/', '\\');
   return strResult;
 }
@@ -263,7 +268,7 @@ const WriterFormat& CCabCompress::Format() const {
     // the entry or the end that meets it.
     for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = "";
     f.strTooLarge = kTextTooLarge;
-    f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEnd;
+    f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
     return f;
   }();

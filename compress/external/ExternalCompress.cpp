@@ -13,8 +13,9 @@ namespace {
 
 using writer::ListSubfolders;
 using writer::SourcePath;
-
-enum { kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
+using writer::kSourceFiles;
+using writer::kSourceFolder;
+using writer::kSourcePanes;
 
 // The words of a command text: the template's switches, each an argument.
 void AddWords(const CString& strText, CStringArray& args) {
@@ -105,6 +106,46 @@ void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
   CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
 }
 
+int CExternalWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
+  if (!pSettings || !BeginRun(pSettings)) return 0;
+  ExternalRun run;
+  if (!BuildAll(pSettings, pNames, nCount, nSource, run)) return 0;
+  Run(pSettings, run);
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+int CExternalWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+  CFileUtil util;
+  CStringArray items, bases;
+  for (int i = 0; i < nCount; ++i) {
+    items.Add(pNames[i]);
+    // A single file takes the name chosen in the dialog.
+    bases.Add(nCount == 1 ? util.RemoveExtension(pSettings ? pSettings->m_strOutputName : CString())
+                          : BaseOf(pNames[i]));
+  }
+  return RunEach(pSettings, items, bases, FALSE);
+}
+
+int CExternalWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
+  // Each archive is named after its folder.
+  CStringArray folders;
+  ListSubfolders(pNames, nCount, folders);
+  return RunEach(pSettings, folders, folders, TRUE);
+}
+
+int CExternalWriter::RunEach(CAppSettings* pSettings, const CStringArray& items, const CStringArray& bases,
+                             BOOL bFolders) {
+  if (!pSettings || !BeginRun(pSettings)) return 0;
+  for (int i = 0; i < items.GetSize(); ++i) {
+    ExternalRun run;
+    BuildEach(pSettings, items[i], bases[i], bFolders, run);
+    Run(pSettings, run);
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // 7z and ZIP[7z].
 
@@ -128,8 +169,12 @@ void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPass
   run.strFolder = strFolder;
 }
 
-int C7zCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
+BOOL C7zCompress::BeginRun(CAppSettings* pSettings) {
+  return Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword);
+}
+
+BOOL C7zCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
+                           ExternalRun& run) {
   CFileUtil util;
   const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
   CStringArray sources;
@@ -143,43 +188,17 @@ int C7zCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCoun
   } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
     ItemsOf(pNames, nCount, sources);
   } else {
-    return 0;
+    return FALSE;
   }
-  ExternalRun run;
   BuildRun(pSettings, m_strPassword, strBase, sources, strFolder, run);
-  Run(pSettings, run);
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+  return TRUE;
 }
 
-int C7zCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
-  CFileUtil util;
-  for (int i = 0; i < nCount; ++i) {
-    CStringArray sources;
-    sources.Add(pNames[i]);
-    const CString strBase = nCount == 1 ? util.RemoveExtension(pSettings->m_strOutputName) : BaseOf(pNames[i]);
-    ExternalRun run;
-    BuildRun(pSettings, m_strPassword, strBase, sources, CurrentFolder(pSettings), run);
-    Run(pSettings, run);
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int C7zCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword)) return 0;
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  for (int k = 0; k < folders.GetSize(); ++k) {
-    CStringArray sources;
-    sources.Add(folders[k]);
-    ExternalRun run;
-    BuildRun(pSettings, m_strPassword, folders[k], sources, CurrentFolder(pSettings), run);
-    Run(pSettings, run);
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+void C7zCompress::BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL,
+                            ExternalRun& run) {
+  CStringArray sources;
+  sources.Add(strItem);
+  BuildRun(pSettings, m_strPassword, strBase, sources, CurrentFolder(pSettings), run);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,8 +254,12 @@ void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPas
   run.strFolder = CurrentFolder(pSettings);
 }
 
-int CRarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
+BOOL CRarCompress::BeginRun(CAppSettings* pSettings) {
+  return Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword);
+}
+
+BOOL CRarCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
+                            ExternalRun& run) {
   CFileUtil util;
   const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
   CStringArray sources;
@@ -251,42 +274,18 @@ int CRarCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
         nSource == kSourceFiles ? pSettings->m_bCompressAutoFolder : pSettings->m_bItemCompressAutoFolder;
     if (bAutoFolder) strArchiveFolder = strBase;
   } else {
-    return 0;
+    return FALSE;
   }
-  ExternalRun run;
   BuildRun(pSettings, m_strPassword, nSource != kSourceFiles, strArchiveFolder, strBase, sources, run);
-  Run(pSettings, run);
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+  return TRUE;
 }
 
-int CRarCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
-  CFileUtil util;
-  for (int i = 0; i < nCount; ++i) {
-    CStringArray sources;
-    sources.Add(SourcePath(pSettings, pNames[i]));
-    const CString strBase = nCount == 1 ? util.RemoveExtension(pSettings->m_strOutputName) : BaseOf(pNames[i]);
-    ExternalRun run;
-    BuildRun(pSettings, m_strPassword, FALSE, pSettings->m_bCompressAutoFolder ? strBase : CString(), strBase,
-             sources, run);
-    Run(pSettings, run);
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CRarCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings || !Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword)) return 0;
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  for (int k = 0; k < folders.GetSize(); ++k) {
-    CStringArray sources;
-    sources.Add(SourcePath(pSettings, folders[k]));
-    ExternalRun run;
-    BuildRun(pSettings, m_strPassword, TRUE, CString(), folders[k], sources, run);
-    Run(pSettings, run);
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+void CRarCompress::BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase,
+                             BOOL bFolder, ExternalRun& run) {
+  CStringArray sources;
+  sources.Add(SourcePath(pSettings, strItem));
+  // A folder keeps its own level; a file lands in a folder named after its archive
+  // when the dialog asks for one.
+  const CString strArchiveFolder = !bFolder && pSettings->m_bCompressAutoFolder ? strBase : CString();
+  BuildRun(pSettings, m_strPassword, bFolder, strArchiveFolder, strBase, sources, run);
 }

@@ -4,6 +4,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "CompressFrame.h"
 #include "ExternalArchiver.h"
 #include "GcaPasswordDlg.h"
 
@@ -117,7 +118,7 @@ int CGcaCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
   if (nCount <= 0 || !Prepare(pSettings)) return 0;
   const CString strFolder = pSettings->m_strSettingSelectedFolder;
   const CString strNamed = pSettings->m_strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + ".gca";
-  if (nSource == 3) {
+  if (nSource == writer::kSourcePanes) {
     for (int i = 0; i < nCount; ++i) {
       const CString strSource = strFolder + pNames[i];
       CString strArchive = strNamed;
@@ -129,7 +130,7 @@ int CGcaCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCou
       if (!RunOne(pSettings, strArchive, strSource)) break;
     }
   } else {
-    const CString strSource = nSource == 2 ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
+    const CString strSource = nSource == writer::kSourceFolder ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
     RunOne(pSettings, strNamed, strSource);
   }
   CExternalArchiver::BringMainWindowToFront();

@@ -39,12 +39,12 @@ const BYTE kEndMark = 0;
 // counted on the way; the archive as it writes.
 class CLzhCompress::CSourceStream : public CLhaEncoderStream {
 public:
-  CSourceStream(CLzhCompress& owner, CWriterRun& run, HANDLE hSource) : m_owner(owner), m_run(run), m_hSource(hSource) {}
+  CSourceStream(CLzhCompress& owner, CWriterRun& run, HANDLE hSource) : m_owner(owner), m_run(run), m_source(hSource) {}
 
   int Read(BYTE* pBuffer, int nLength) override {
     if (m_outcome != kEntryWritten) return -1;
     DWORD nRead = 0;
-    m_outcome = m_run.ReadSource(m_hSource, pBuffer, static_cast<DWORD>(nLength), &nRead);
+    m_outcome = m_run.ReadSource(m_source, pBuffer, static_cast<DWORD>(nLength), &nRead);
     if (m_outcome != kEntryWritten) return -1;
     m_nRead += nRead;
     // A source that grew past the limit while it was read.
@@ -75,7 +75,7 @@ public:
 private:
   CLzhCompress& m_owner;
   CWriterRun& m_run;
-  HANDLE m_hSource;
+  CSourceReader m_source;
   EntryOutcome m_outcome = kEntryWritten;  // of the reading
   BOOL m_bWriteFailed = FALSE;
 };
@@ -159,7 +159,7 @@ const WriterFormat& CLzhCompress::Format() const {
     f.lpszCreateFailed[kRunEachFile] = kTextCreateFailedEachFile;
     f.lpszCreateFailed[kRunEachFolder] = kTextCreateFailedEachFolder;
     f.strTooLarge = kTextTooLarge;
-    f.nTooLargeEnds = kTooLargeRun;
+    f.nTooLargeEnds = kTooLargeRun | kTooLargeEntry;
     f.lpszNameRefused = kTextNameTooLong;
     return f;
   }();

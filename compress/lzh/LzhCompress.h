@@ -47,7 +47,7 @@ public:
   static BYTE HeaderChecksum(const BYTE* pBytes, size_t nLength);
   // CRC-16 (reflected polynomial 0xA001) running on from nCrc.
   uint16_t UpdateCrc16(uint16_t nCrc, const BYTE* pData, size_t nLength) const;
-  // The bytes a name goes into the archive as.
+  // The bytes a name goes into the archive as (writer::Cp932Name): '\' parts its levels.
   static std::string ArchiveName(const CString& strName);
 
   // What the current entry's header holds besides its name.

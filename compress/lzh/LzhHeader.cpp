@@ -8,6 +8,7 @@
 #include "CompressFrame.h"
 #include "Crc16.h"
 #include "LzhCompress.h"
+#include "StoredName.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ DWORD CLzhCompress::GetUnixTime(LPCTSTR lpszPath) {
 }
 
 std::string CLzhCompress::ArchiveName(const CString& strName) {
-  const std::string strUtf8(static_cast<LPCTSTR>(strName), strName.GetLength());
-  std::string strCp932;
-  return bfwin::Utf8ToCp932(strUtf8, &strCp932) ? strCp932 : strUtf8;
+  return writer::Cp932Name(strName, writer::kBackslashSeparates);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "StreamOutput.h"
 
 #include <afxwin.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "Bzip2Encoder.h"
+#include "Crc32.h"
 #include "ParallelDeflateEncoder.h"
 #include "GzipStream.h"
 
@@ -61,7 +61,7 @@ struct CStreamOutput::Stream : CEncodeBuffer {
   CBzip2Encoder bzip2;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferSize);
   int nLevel = 0;  // of a gzip stream, for its header
-  uLong nCrc = 0;
+  uint32_t nCrc = 0;
   ULONGLONG nInput = 0;
   // Zero bytes of a plain output not written yet: they become a hole when
   // something follows them or the file ends.
@@ -95,7 +95,7 @@ BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
       Discard();
       return FALSE;
     }
-    s.nCrc = crc32(0, Z_NULL, 0);
+    s.nCrc = 0;
     if (!m_file.Write(header, sizeof header)) {
       Discard();
       return FALSE;
@@ -155,7 +155,7 @@ BOOL CStreamOutput::Write(const void* pData, DWORD nLength) {
   if (!IsOpen()) return FALSE;
   if (nLength == 0) return TRUE;
   Stream& s = *m_pStream;
-  if (s.kind == kGzip) s.nCrc = crc32(s.nCrc, static_cast<const Bytef*>(pData), nLength);
+  if (s.kind == kGzip) s.nCrc = crc::Crc32(s.nCrc, pData, nLength);
   s.nInput += nLength;
   return Put(pData, nLength);
 }
@@ -188,7 +188,7 @@ BOOL CStreamOutput::Finish(DWORD nGzipTime) {
   }
   if (bDone && s.kind == kGzip) {
     BYTE trailer[gzipfmt::kTrailerSize], header[gzipfmt::kFixedHeaderSize];
-    gzipfmt::BuildTrailer(static_cast<uint32_t>(s.nCrc), static_cast<uint32_t>(s.nInput), trailer);
+    gzipfmt::BuildTrailer(s.nCrc, static_cast<uint32_t>(s.nInput), trailer);
     gzipfmt::BuildHeader(s.nLevel, nGzipTime, header);
     bDone = m_file.Write(trailer, sizeof trailer) && m_file.WriteAt(0, header, sizeof header);
   }

@@ -15,6 +15,7 @@
 
 #include "AppSettings.h"
 #include "FileUtil.h"
+#include "StoredName.h"
 
 using namespace writer;
 
@@ -42,9 +43,9 @@ void PutOctal(BYTE* p, size_t nWidth, ULONGLONG nValue) {
 
 void PutText(BYTE* p, const char* lpszText) { memcpy(p, lpszText, strlen(lpszText)); }
 
-bool IsAscii(const CString& str) {
-  for (int i = 0; i < str.GetLength(); ++i)
-    if (static_cast<unsigned char>(str[i]) >= 0x80) return false;
+bool IsAscii(const std::string& str) {
+  for (unsigned char c : str)
+    if (c >= 0x80) return false;
   return true;
 }
 
@@ -89,11 +90,7 @@ std::string CTarCompress::PaxRecord(const char* lpszKey, const std::string& strV
   return std::to_string(nLength) + " " + lpszKey + "=" + strValue + "\n";
 }
 
-std::string CTarCompress::ArchiveName(const CString& strName) {
-  const std::string strUtf8(static_cast<LPCTSTR>(strName), strName.GetLength());
-  std::string strCp932;
-  return bfwin::Utf8ToCp932(strUtf8, &strCp932) ? strCp932 : strUtf8;
-}
+std::string CTarCompress::ArchiveName(const CString& strName) { return Cp932Name(strName, kBackslashIsCharacter); }
 
 DWORD CTarCompress::HeaderChecksum(const BYTE* pBlock) {
   DWORD nSum = 8 * ' ';
@@ -137,11 +134,11 @@ EntryOutcome CTarCompress::WriteHeader(const CString& strEntryName, EntryType ty
   BYTE block[kBlockSize];
   // Tools that do not read code page 932 take a name that is not plain ASCII from
   // a pax record in UTF-8. It comes before the long-name record: bsdtar applies
-  // the records from the header outwards, so the first one wins.
-  if (!IsAscii(strEntryName)) {
-    const EntryOutcome outcome = WriteRecord(kPaxHeaderName, kPaxHeader,
-                                             PaxRecord("path", std::string(strEntryName, strEntryName.GetLength())),
-                                             nTime, bExecutable);
+  // the records from the header outwards, so the first one wins. A name that is
+  // no text has no UTF-8 form: its header holds the disk's bytes alone.
+  std::string strUnicode;
+  if (UnicodeName(strEntryName, kBackslashIsCharacter, &strUnicode) && !IsAscii(strUnicode)) {
+    const EntryOutcome outcome = WriteRecord(kPaxHeaderName, kPaxHeader, PaxRecord("path", strUnicode), nTime, bExecutable);
     if (outcome != kEntryWritten) return outcome;
   }
   // The record holds the whole name and its NUL, in as many blocks as it takes.
@@ -176,7 +173,7 @@ const WriterFormat& CTarCompress::Format() const {
     f.lpszCreateFailed[kRunEachFile] = kTextCannotCreate;
     f.lpszCreateFailed[kRunEachFolder] = kTextCouldNotCreate;
     f.strTooLarge.Format("現バージョンでは1GB以上の%s書庫作成をサポートしていません。", lpszName);
-    f.nTooLargeEnds = kTooLargeSource | kTooLargeEnd;
+    f.nTooLargeEnds = kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
     return f;
   };
@@ -208,14 +205,14 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   run.SetFileText(strEntryName, nIndex, "");
   HANDLE hSource = OpenSource(strSourcePath);
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(hSource, &size)) {
+  CSourceReader source(hSource);
+  if (!source.IsSized()) {
     ::CloseHandle(hSource);
     return kSourceUnopened;
   }
   // The header holds the length the file has now; a file that grows while it
   // is read gives that much of it.
-  const ULONGLONG nSize = static_cast<ULONGLONG>(size.QuadPart);
+  const ULONGLONG nSize = source.Size();
   if (nSize > kLimit1GB) {
     ::CloseHandle(hSource);
     return kEntryTooLarge;
@@ -225,13 +222,9 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (ULONGLONG nLeft = nSize; outcome == kEntryWritten && nLeft;) {
     DWORD nRead = 0;
-    outcome = run.ReadSource(hSource, m_buffer.data(), static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kReadSize)),
+    outcome = run.ReadSource(source, m_buffer.data(), static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kReadSize)),
                              &nRead);
     if (outcome != kEntryWritten) break;
-    if (nRead == 0) {
-      outcome = kSourceUnread;
-      break;
-    }
     nLeft -= nRead;
     outcome = CheckWritten(Write(m_buffer.data(), nRead));
   }

@@ -33,8 +33,7 @@ public:
   static void BuildHeader(BYTE* pBlock, const std::string& strName, EntryType type, ULONGLONG nSize,
                           ULONGLONG nTime, BOOL bExecutable);
   static DWORD HeaderChecksum(const BYTE* pBlock);
-  // The name as it goes into the archive: code page 932, or UTF-8 where that
-  // page cannot hold it.
+  // The name as it goes into the archive (writer::Cp932Name): only '/' parts its levels.
   static std::string ArchiveName(const CString& strName);
   // One record of a pax extended header.
   static std::string PaxRecord(const char* lpszKey, const std::string& strValue);
@@ -44,7 +43,7 @@ protected:
   virtual BOOL Open(LPCTSTR lpszPath);
   BOOL Write(const void* pData, DWORD nLength);
 
-  enum Kind { kTar = 6, kTbz = 5, kTgz = 4 };
+  enum Kind { kTar, kTbz, kTgz };
   explicit CTarCompress(Kind kind);
   BOOL OpenStream(LPCTSTR lpszPath, writer::CStreamOutput::Kind kind, int nLevel);
 

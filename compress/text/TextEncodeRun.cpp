@@ -5,11 +5,13 @@
 
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
 #include "AppSettings.h"
 #include "CompressFrame.h"
 #include "FileUtil.h"
+#include "WriterRun.h"
 
 using namespace writer;
 
@@ -19,8 +21,6 @@ namespace {
 
 const DWORD kReadSize = 1 << 20;
 const size_t kFlushSize = 1 << 20;
-
-enum Outcome { kSectionWritten, kSectionRefused, kSourceUnopened, kSourceUnread, kWriteFailed, kStopped };
 
 CString FileNamePart(const CString& strName) {
   CString strPath = strName;
@@ -44,76 +44,89 @@ struct Output {
 
 struct Source {
   HANDLE hFile = INVALID_HANDLE_VALUE;
+  std::unique_ptr<CSourceReader> pReader;
   ULONGLONG nSize = 0;
   ~Source() {
+    pReader.reset();
     if (hFile != INVALID_HANDLE_VALUE) ::CloseHandle(hFile);
   }
   BOOL Open(const CString& strPath) {
     hFile = OpenSource(strPath);
-    LARGE_INTEGER size{};
-    if (hFile == INVALID_HANDLE_VALUE || !::GetFileSizeEx(hFile, &size)) return FALSE;
-    nSize = static_cast<ULONGLONG>(size.QuadPart);
-    return TRUE;
+    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
+    pReader.reset(new CSourceReader(hFile));
+    nSize = pReader->Size();
+    return pReader->IsSized();
   }
 };
 
-// Encodes the opened source as one section at the end of the output. The size
-// taken at the opening is what the section's header says, so a source that
-// shrinks while it is read fails rather than give a section that lies.
-Outcome EncodeSection(CSectionCodec& codec, Source& source, const std::string& strNameBytes,
-                      const CString& strPlainName, Output& out, CRunProgress& progress) {
-  codec.Begin(strNameBytes, strPlainName, source.nSize, out.text);
-  Outcome outcome = kSectionWritten;
+// The hooks of the run over one codec. The size taken at a source's opening is
+// what its section's header says, so a source that shrinks while it is read fails
+// rather than give a section that lies.
+class CSectionWriter : public CEntryWriter {
+public:
+  CSectionWriter(CSectionCodec& codec, const RunTexts& texts) : m_codec(codec) {
+    m_format.strExtension = texts.extension;
+    m_format.nLimit = kLimit2GB;
+    m_format.lpszCaptions[kRunAll] = texts.captionAll;
+    m_format.lpszCaptions[kRunEachFile] = texts.captionEachFile;
+    m_format.lpszCreateFailed[kRunAll] = texts.createFailedAll;
+    m_format.lpszCreateFailed[kRunEachFile] = texts.createFailedEachFile;
+    m_format.lpszTooLargeBy[kRunAll] = texts.tooLargeAll;
+    m_format.lpszTooLargeBy[kRunEachFile] = texts.tooLargeEachFile;
+    m_format.lpszCannotOpenBy[kRunAll] = texts.cannotOpenAll;
+    m_format.lpszCannotOpenBy[kRunEachFile] = texts.cannotOpenEachFile;
+    m_format.lpszNameRefused = texts.nameRefused;
+    m_format.bFlat = TRUE;
+    m_format.bLeavesOutRefused = TRUE;
+    m_format.bCaptionWithoutOutput = TRUE;
+  }
+
+private:
+  const WriterFormat& Format() const override { return m_format; }
+  BOOL TakesName(const CString& strEntryName) override { return m_codec.AcceptsName(HeaderNameBytes(strEntryName)); }
+  ULONGLONG EntryTime(const CString&) override { return 0; }
+  BOOL BeginArchive(const CString& strPath) override {
+    m_pOut.reset(new Output);
+    return m_pOut->file.Create(strPath);
+  }
+  void BeginNames(CWriterRun& run) override { m_codec.StartOutput(run.Order().size() > 1); }
+  EntryOutcome WriteFolder(CWriterRun&, const CString&, ULONGLONG) override { return kEntryWritten; }
+  EntryOutcome WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                         int nIndex) override;
+  // An output of no whole section is not kept, and nothing more is said of it.
+  EntryOutcome EndArchive(CWriterRun&) override {
+    if (m_pOut->nSections == 0) return kEntryTold;
+    return m_pOut->file.Commit() ? kEntryWritten : kEntryWriteFailed;
+  }
+  BOOL DiscardArchive() override { return m_pOut ? m_pOut->file.Discard() : TRUE; }
+
+  CSectionCodec& m_codec;
+  WriterFormat m_format;
+  std::unique_ptr<Output> m_pOut;
+};
+
+EntryOutcome CSectionWriter::WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
+                                       int nIndex) {
+  Source source;
+  if (!source.Open(strSourcePath)) return kSourceUnopened;
+  const CString strPlainName = FileNamePart(strEntryName);
+  Output& out = *m_pOut;
+  run.SetFileText(strPlainName, nIndex, "");
+  m_codec.Begin(HeaderNameBytes(strEntryName), strPlainName, source.nSize, out.text);
   for (ULONGLONG nLeft = source.nSize; nLeft > 0;) {
-    if (CProgressDlg::IsStopRequested()) {
-      outcome = kStopped;
-      break;
-    }
     const DWORD nWant = nLeft < kReadSize ? static_cast<DWORD>(nLeft) : kReadSize;
     DWORD nRead = 0;
-    if (!::ReadFile(source.hFile, out.buffer.data(), nWant, &nRead, NULL) || nRead == 0) {
-      outcome = kSourceUnread;
-      break;
-    }
+    const EntryOutcome outcome = run.ReadSource(*source.pReader, out.buffer.data(), nWant, &nRead);
+    if (outcome != kEntryWritten) return outcome;
+    if (nRead == 0) return kSourceUnread;
     nLeft -= nRead;
-    codec.Encode(out.buffer.data(), nRead, out.text);
-    if (out.text.size() >= kFlushSize && !out.Flush()) {
-      outcome = kWriteFailed;
-      break;
-    }
-    progress.Consume(nRead);
+    m_codec.Encode(out.buffer.data(), nRead, out.text);
+    if (out.text.size() >= kFlushSize && !out.Flush()) return kEntryWriteFailed;
   }
-  if (outcome == kSectionWritten) {
-    codec.End(out.text);
-    if (!out.Flush()) outcome = kWriteFailed;
-  }
-  if (outcome == kSectionWritten) ++out.nSections;
-  return outcome;
-}
-
-// The message of a failure that ended a section; empty for anything else.
-CString FailureText(Outcome outcome, const RunTexts& texts, BOOL bPerItem) {
-  switch (outcome) {
-    case kSourceUnopened:
-      return bPerItem ? texts.cannotOpenEachFile : texts.cannotOpenAll;
-    case kSourceUnread:
-      return kTextCannotRead + CString(bPerItem ? kSkipsItem : kEndsRun);
-    case kWriteFailed:
-      return kTextWriteFailed + CString(bPerItem ? kSkipsItem : kEndsRun);
-    default:
-      return CString();
-  }
-}
-
-// Keeps the output when it holds whole sections and nothing failed; after a
-// failure or a stop nothing of it is kept, and a failure says so.
-void FinishOutput(Output& out, Outcome last, const RunTexts& texts, BOOL bPerItem) {
-  CString strFailure = FailureText(last, texts, bPerItem);
-  if (strFailure.IsEmpty() && last != kStopped && out.nSections > 0) {
-    if (out.file.Commit()) return;
-    strFailure = kTextWriteFailed + CString(bPerItem ? kSkipsItem : kEndsRun);
-  }
-  TellDiscarded(strFailure, out.file.Discard());
+  m_codec.End(out.text);
+  if (!out.Flush()) return kEntryWriteFailed;
+  ++out.nSections;
+  return kEntryWritten;
 }
 
 }  // namespace
@@ -128,97 +141,15 @@ std::string HeaderNameBytes(const CString& strName) {
 int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
               int nCount) {
   if (!pSettings || nCount <= 0 || !pNames) return -1;
-  CFileUtil util;
-  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
-  if (nTotal > kLimit2GB) {
-    Tell(texts.tooLargeAll);
-    return -1;
-  }
-  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
-  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, texts.extension, NULL, NULL, NULL) != kOutputGo)
-    return -1;
-  Output out;
-  if (!out.file.Create(pSettings->m_strOutputFolder + strBase + texts.extension)) {
-    Tell(texts.createFailedAll);
-    return -1;
-  }
-  CRunProgress progress;
-  progress.Start(nTotal, util.GetFileName(FileNamePart(pNames[0])), nCount,
-                 texts.captionAll + strBase + texts.extension + kTextCreating);
-  codec.StartOutput(nCount > 1);
-
-  Outcome outcome = kSectionWritten;
-  for (int i = 0; i < nCount; ++i) {
-    if (IsFolderName(pNames[i])) continue;
-    if (CProgressDlg::IsStopRequested()) {
-      outcome = kStopped;
-      break;
-    }
-    const CString strPlainName = FileNamePart(pNames[i]);
-    const std::string strNameBytes = HeaderNameBytes(pNames[i]);
-    Source source;
-    if (!codec.AcceptsName(strNameBytes))
-      outcome = kSectionRefused;
-    else if (!source.Open(SourcePath(pSettings, pNames[i])))
-      outcome = kSourceUnopened;
-    else {
-      progress.SetFileText(strPlainName, i + 1, "");
-      outcome = EncodeSection(codec, source, strNameBytes, strPlainName, out, progress);
-    }
-    // A name the codec refuses is left out with its message; anything else ends the run.
-    if (outcome == kSectionRefused)
-      Tell(texts.nameRefused);
-    else if (outcome != kSectionWritten)
-      break;
-  }
-  FinishOutput(out, outcome, texts, FALSE);
-  progress.End();
-  return outcome == kSectionWritten ? 0 : -1;
+  CSectionWriter writer(codec, texts);
+  return CWriterRun::CompressAll(writer, pSettings, pNames, nCount, kSourceNone);
 }
 
 int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
                    int nCount, JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
   if (!pSettings || nCount <= 0 || !pNames || !pOverwriteAll || !pSkipAll) return -1;
-  CFileUtil util;
-  CRunProgress progress;
-  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(FileNamePart(pNames[0])), nCount,
-                 texts.captionEachFile);
-
-  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
-    if (IsFolderName(pNames[i])) continue;
-    const CString strPlainName = FileNamePart(pNames[i]);
-    const std::string strNameBytes = HeaderNameBytes(pNames[i]);
-    if (!codec.AcceptsName(strNameBytes)) {
-      Tell(texts.nameRefused);
-      continue;
-    }
-    Source source;
-    if (!source.Open(SourcePath(pSettings, pNames[i]))) {
-      Tell(texts.cannotOpenEachFile);
-      continue;
-    }
-    if (source.nSize > kLimit2GB) {
-      Tell(texts.tooLargeEachFile);
-      continue;
-    }
-    CString strBase = EachFileBase(util, pSettings, strPlainName, nCount);
-    const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, texts.extension, pOverwriteAll, pSkipAll, NULL);
-    if (decision == kOutputEndRun) break;
-    if (decision == kOutputSkip) continue;
-    Output out;
-    if (!out.file.Create(pSettings->m_strOutputFolder + strBase + texts.extension)) {
-      Tell(texts.createFailedEachFile);
-      continue;
-    }
-    progress.SetFileText(strPlainName, i + 1, "");
-    codec.StartOutput(FALSE);
-    const Outcome outcome = EncodeSection(codec, source, strNameBytes, strPlainName, out, progress);
-    FinishOutput(out, outcome, texts, TRUE);
-    if (outcome == kStopped) break;
-  }
-  progress.End();
-  return 0;
+  CSectionWriter writer(codec, texts);
+  return CWriterRun::CompressEachFile(writer, pSettings, pNames, nCount, pOverwriteAll, pSkipAll);
 }
 
 }  // namespace textenc

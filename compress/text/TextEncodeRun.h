@@ -1,7 +1,7 @@
-// The two runs the four text encoders share: all files into one output, or one
-// output per file. An encoder supplies its section codec and its texts; the runs
-// do the frame around them (sizes and limit, same-name question, progress, the
-// output file with every write checked, the stop).
+// The four text encoders as one format of the writer run (WriterRun.h): all files
+// into one output, or one output per file. An encoder supplies its section codec
+// and its texts; the run does the frame around them (sizes and limit, same-name
+// question, progress, the output file with every write checked, the stop).
 //
 // The name a section carries is the file name part of its source, in code page 932
 // where that page holds it (as the Windows tools that read these files expect),
@@ -41,7 +41,7 @@ struct RunTexts {
   const char* captionEachFile;
   const char* tooLargeAll;
   const char* tooLargeEachFile;
-  const char* createFailedAll;
+  const char* createFailedAll;    // followed by the run's ending
   const char* createFailedEachFile;
   const char* cannotOpenAll;
   const char* cannotOpenEachFile;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "CompressFrame.h"
+#include "Crc32.h"
 #include "ParallelDeflateEncoder.h"
+#include "StoredName.h"
 #include "ZipCompress.h"
 
 namespace {
@@ -69,8 +71,7 @@ std::vector<unsigned char> UnicodePathField(const std::string& strNameField, con
   Put16(field, kUnicodePathId);
   Put16(field, static_cast<uint32_t>(1 + 4 + strUtf8.size()));
   field.push_back(kUnicodePathVersion);
-  Put32(field, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(strNameField.data()),
-                                           static_cast<uInt>(strNameField.size()))));
+  Put32(field, crc::Crc32(0, strNameField.data(), strNameField.size()));
   PutBytes(field, strUtf8.data(), strUtf8.size());
   return field;
 }
@@ -173,15 +174,18 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
 
   // Code page 932 as on Windows; what it cannot hold stays UTF-8, flagged so.
   // Tools that do not read code page 932 take a code page 932 name from its
-  // Unicode Path field instead.
+  // Unicode Path field instead. A name that is neither UTF-8 nor code page 932
+  // on the disk has no form a reader could be told of (TakesName refuses it).
+  std::string strUnicode;
+  if (!writer::UnicodeName(lpszName, writer::kBackslashSeparates, &strUnicode)) return kZipBadArgument;
   std::string strName;
   uint16_t nFlag = 0;
   std::vector<unsigned char> unicodePath;
-  if (!bfwin::Utf8ToCp932(lpszName, &strName)) {
-    strName = lpszName;
+  if (!bfwin::Utf8ToCp932(strUnicode, &strName)) {
+    strName = strUnicode;
     nFlag |= kFlagUtf8;
   } else if (!IsAscii(strName)) {
-    unicodePath = UnicodePathField(strName, lpszName);
+    unicodePath = UnicodePathField(strName, strUnicode);
   }
   const size_t nCommentLength = lpszComment ? strlen(lpszComment) : 0;
   const size_t nLocalExtraAll = nLocalExtra + unicodePath.size();
@@ -297,7 +301,7 @@ int CZipCompress::WriteEntryData(ZipWriteState* pState, const void* pData, UINT 
   if (!pState || !pState->bEntryOpen) return kZipBadArgument;
   if (nLength == 0) return 0;
   if (!pState->bPacked) {
-    pState->nCrc = crc32(pState->nCrc, static_cast<const Bytef*>(pData), nLength);
+    pState->nCrc = crc::Crc32(pState->nCrc, pData, nLength);
     pState->nUncompressed += nLength;
   }
   if (pState->deflate.IsOpen()) return pState->deflate.Write(pData, nLength, *pState) == kEncodeOk ? 0 : kZipWriteFailed;

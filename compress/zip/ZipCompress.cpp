@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "Crc32.h"
 #include "FileUtil.h"
 #include "PasswordDlg.h"
+#include "StoredName.h"
 
 using namespace writer;
 
@@ -24,6 +26,7 @@ const char kTextTooManyNames[] = "ZIP書庫のファイル数制限を超えて�
 const char kTextTooManyEntries[] = "ZIP書庫のファイル数制限を超えました。";
 const char kTextTooLarge[] = "現バージョンでは2GB以上のZIP書庫作成をサポートしていません。";
 const char kTextCreateFailed[] = "ZIPファイル作成に失敗しました。";
+const char kTextNameRefused[] = "ZIP書庫に格納できないファイル名があります。";
 const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください";
 const char kPasswordEmpty[] = "パスワードが入力されていません。";
 const char kPasswordTooLong[] = "パスワードは126Byte(全角63文字/半角126文字)までにしてください。";
@@ -78,19 +81,20 @@ BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
   HANDLE hFile = OpenSource(strPath);
   if (hFile == INVALID_HANDLE_VALUE) return FALSE;
   std::vector<BYTE> buffer(kReadSize);
-  uLong nCrc = crc32(0, Z_NULL, 0);
+  uint32_t nCrc = 0;
   BOOL bRead = TRUE;
+  CSourceReader source(hFile);
   for (;;) {
     DWORD nRead = 0;
-    if (!::ReadFile(hFile, buffer.data(), kReadSize, &nRead, NULL) || CProgressDlg::IsStopRequested()) {
+    if (!source.Read(buffer.data(), kReadSize, &nRead) || CProgressDlg::IsStopRequested()) {
       bRead = FALSE;
       break;
     }
     if (nRead == 0) break;
-    nCrc = crc32(nCrc, buffer.data(), nRead);
+    nCrc = crc::Crc32(nCrc, buffer.data(), nRead);
   }
   ::CloseHandle(hFile);
-  *pCrc = static_cast<uint32_t>(nCrc);
+  *pCrc = nCrc;
   return bRead;
 }
 
@@ -123,6 +127,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
 
   HANDLE hSource = OpenSource(strSourcePath);
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
+  CSourceReader source(hSource);
   m_nHeaderCrc = 0;
   if (m_bEncrypt && !EncryptedCrcOf(strSourcePath, &m_nHeaderCrc)) {
     ::CloseHandle(hSource);
@@ -137,11 +142,11 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
 
   EntryOutcome outcome = kEntryWritten;
   ULONGLONG nSize = 0;
-  uLong nCrc = crc32(0, Z_NULL, 0);
+  uint32_t nCrc = 0;
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (;;) {
     DWORD nRead = 0;
-    outcome = run.ReadSource(hSource, m_buffer.data(), kReadSize, &nRead);
+    outcome = run.ReadSource(source, m_buffer.data(), kReadSize, &nRead);
     if (outcome != kEntryWritten || nRead == 0) break;
     nSize += nRead;
     // A source that grew past the limit while it was read.
@@ -149,7 +154,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
       outcome = kEntryTooLarge;
       break;
     }
-    if (m_bEncrypt) nCrc = crc32(nCrc, m_buffer.data(), nRead);
+    if (m_bEncrypt) nCrc = crc::Crc32(nCrc, m_buffer.data(), nRead);
     if (WriteEntryData(m_pState, m_buffer.data(), nRead) != 0) {
       outcome = kEntryWriteFailed;
       break;
@@ -206,15 +211,24 @@ const WriterFormat& CZipCompress::Format() const {
     f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
     for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = kTextCreateFailed;
     f.strTooLarge = kTextTooLarge;
-    f.nTooLargeEnds = kTooLargeSource;
+    f.nTooLargeEnds = kTooLargeSource | kTooLargeEntry;
     f.lpszTooManyNames = kTextTooManyNames;
     f.lpszTooManyEntries = kTextTooManyEntries;
+    f.lpszNameRefused = kTextNameRefused;
+    f.bRefusalShowsName = TRUE;
     return f;
   }();
   return format;
 }
 
 BOOL CZipCompress::BeginRun(CAppSettings* pSettings) { return AskPassword(pSettings) == 0; }
+
+// A name is stored in code page 932 or flagged as UTF-8; a disk name in neither,
+// in bytes of another code page, would be stored mislabelled.
+BOOL CZipCompress::TakesName(const CString& strEntryName) {
+  std::string strUnicode;
+  return writer::UnicodeName(strEntryName, writer::kBackslashSeparates, &strUnicode);
+}
 
 ULONGLONG CZipCompress::EntryTime(const CString& strPath) { return GetDosTime(strPath); }
 

@@ -1,7 +1,6 @@
 #include "ZipPacker.h"
 
 #include <afxwin.h>
-#include <libdeflate.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,6 +8,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "CompressFrame.h"
+#include "Crc32.h"
+#include "WholeDeflater.h"
 
 namespace {
 
@@ -23,24 +26,6 @@ struct Job {
   int nLevel = 0;
   bool bDone = false;
   CZipPacker::Result result;
-};
-
-// One compressor per level a worker met: they are costly to set up and each
-// thread needs its own.
-class Compressors {
-public:
-  ~Compressors() {
-    for (libdeflate_compressor* p : m_levels)
-      if (p) libdeflate_free_compressor(p);
-  }
-  libdeflate_compressor* ForLevel(int nLevel) {
-    libdeflate_compressor*& p = m_levels[nLevel];
-    if (!p) p = libdeflate_alloc_compressor(nLevel);
-    return p;
-  }
-
-private:
-  libdeflate_compressor* m_levels[10] = {};
 };
 
 }  // namespace
@@ -60,11 +45,11 @@ struct ZipPackerShared {
 
   void Work();
   // Reads the file whole and compresses it; runs without the lock.
-  void Pack(Job& job, Compressors& compressors) const;
+  void Pack(Job& job, CWholeDeflater& deflater) const;
 };
 
 void ZipPackerShared::Work() {
-  Compressors compressors;
+  CWholeDeflater deflater;  // each thread needs its own
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {
     ++nIdle;
@@ -74,14 +59,14 @@ void ZipPackerShared::Work() {
     Job* pJob = pending.front();
     pending.pop_front();
     guard.unlock();
-    Pack(*pJob, compressors);
+    Pack(*pJob, deflater);
     guard.lock();
     pJob->bDone = true;
     done.notify_all();
   }
 }
 
-void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
+void ZipPackerShared::Pack(Job& job, CWholeDeflater& deflater) const {
   CZipPacker::Result& result = job.result;
   HANDLE hFile = ::CreateFile(job.strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, NULL);
@@ -90,7 +75,9 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
     return;
   }
   // Read to the end, whatever the size was when the file was listed: the entry
-  // holds what the file holds now, as a streamed entry would.
+  // holds what the file holds now, as a streamed entry would; a file that shrinks
+  // while it is read is a failed read.
+  writer::CSourceReader reader(hFile);
   ZipBytes source(static_cast<size_t>(std::min(job.nExpectedSize, nMaxEntrySize)) + 1);
   size_t nFill = 0;
   result.status = CZipPacker::kPacked;
@@ -104,7 +91,7 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
     }
     DWORD nRead = 0;
     const DWORD nWant = static_cast<DWORD>(std::min<size_t>(source.size() - nFill, kReadPiece));
-    if (!::ReadFile(hFile, source.data() + nFill, nWant, &nRead, NULL)) {
+    if (!reader.Read(source.data() + nFill, nWant, &nRead)) {
       result.status = CZipPacker::kCannotRead;
       break;
     }
@@ -116,19 +103,17 @@ void ZipPackerShared::Pack(Job& job, Compressors& compressors) const {
 
   source.resize(nFill);
   result.nSize = nFill;
-  result.nCrc = libdeflate_crc32(0, source.data(), nFill);
+  result.nCrc = crc::Crc32(0, source.data(), nFill);
   if (job.nLevel == 0) {
     result.data.swap(source);
     return;
   }
-  libdeflate_compressor* pCompressor = compressors.ForLevel(job.nLevel);
-  if (!pCompressor) {
+  if (!deflater.Ready(job.nLevel)) {
     result.status = CZipPacker::kCannotRead;
     return;
   }
-  result.data.resize(libdeflate_deflate_compress_bound(pCompressor, nFill));
-  const size_t nPacked =
-      libdeflate_deflate_compress(pCompressor, source.data(), nFill, result.data.data(), result.data.size());
+  result.data.resize(deflater.Bound(job.nLevel, nFill));
+  const size_t nPacked = deflater.Deflate(job.nLevel, source.data(), nFill, result.data.data(), result.data.size());
   // The bound always holds; nothing fitting would be a fault of the library.
   if (nPacked == 0) {
     result.status = CZipPacker::kCannotRead;

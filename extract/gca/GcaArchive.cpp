@@ -10,6 +10,7 @@
 #include "ArchiveInput.h"
 #include "GcaFormat.h"
 #include "../ReaderFrame.h"
+#include "Crc32.h"
 #include "gca/GcaBlockDecoder.h"
 #include "gca/GcaChecksums.h"
 #include "gca/GcaCipher.h"
@@ -101,7 +102,7 @@ private:
   }
   CString OutputPath(const GcaEntryInfo& e, bool& bSafe);
   void Write(const uint8_t* p, size_t n) {
-    m_nCrc = GcaCrc32::Update(p, n, m_nCrc);
+    m_nCrc = crc::Crc32(m_nCrc, p, n);
     if (m_bOutput && !(m_pWrite ? (*m_pWrite)(p, n) : m_output.Write(p, n) != FALSE))
       throw TevException(TevException::kWriteFailed);
   }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "gca/GcaBlockDecoder.h"
-#include "gca/GcaChecksums.h"
+#include "Crc32.h"
 #include "gca/GcaCipher.h"
 #include "gca/GcaError.h"
 
@@ -120,7 +120,7 @@ bool ParseGca3(GcaSource& source, uint64_t nStart, uint64_t nAt, const std::stri
   }
   const uint32_t nCrc = U32(header.data() + 20);
   memset(header.data() + 20, 0, 4);
-  if (GcaCrc32::Compute(header.data(), header.size()) != nCrc) {
+  if (crc::Crc32(0, header.data(), header.size()) != nCrc) {
     out.bCrcFailed = true;
     if (Ask(notify, kGcaNotifyHeaderCrc) != 0) return false;
   }
@@ -171,7 +171,7 @@ uint64_t GcaFindEmbeddedArchive(GcaSource& source) {
       memcpy(block.data(), window.data() + i, nBlock);
     else if (!ReadAt(source, i, block.data(), nBlock))
       continue;
-    if (GcaCrc32::Compute(block.data(), nBlock - 4) == U32(block.data() + nBlock - 4)) return i + nBlock;
+    if (crc::Crc32(0, block.data(), nBlock - 4) == U32(block.data() + nBlock - 4)) return i + nBlock;
   }
   return 0;
 }
@@ -233,7 +233,7 @@ bool GcaParseHeader(GcaSource& source, uint64_t nStart, const std::string& strKe
       }
     }
     if (nFlags & 2) {
-      const uint32_t nCrc = GcaCrc32::Update(body.data(), w - 4, GcaCrc32::Compute(head, 16));
+      const uint32_t nCrc = crc::Crc32(crc::Crc32(0, head, 16), body.data(), w - 4);
       if (nCrc != U32(body.data() + w - 4)) {
         out.bCrcFailed = true;
         if (Ask(notify, kGcaNotifyHeaderCrc) != 0) return false;

@@ -92,6 +92,7 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
   std::vector<unsigned char> extended;
   size_t nExtendedBytes = 0;
   BOOL bHeaderCrcFound = FALSE;
+  BOOL bNamed = FALSE, bFoldered = FALSE;
   uint16_t nStoredCrc = 0;
   while (nNext >= 1 + nNextBytes) {
     // A chain longer than a header can be, or (level 1) longer than the data it is
@@ -117,9 +118,15 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
         }
         break;
       case kTypeName:
+        // One name to an entry: a second one, or one beside the name of a level-1 base
+        // header, is a header whose types were damaged (its CRC header made a name).
+        if (bNamed || (header.nLevel == 1 && base[21] != 0)) return FALSE;
+        bNamed = TRUE;
         name = Part(pData, nData);
         break;
       case kTypeFolder:
+        if (bFoldered) return FALSE;
+        bFoldered = TRUE;
         folder = Part(pData, nData);
         break;
       case kTypeAttribute:
@@ -140,6 +147,9 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
       if (nTotal - nRead > sizeof(padding) || !reader.Read(padding, nTotal - nRead)) return FALSE;
     }
   }
+  // Every writer gives a level-2 or level-3 header its CRC: one without is damaged (the
+  // CRC header's type, or a size in the chain that passed over it).
+  if (header.nLevel >= 2 && !bHeaderCrcFound) return FALSE;
   if (bHeaderCrcFound && nStoredCrc != reader.m_nCrc) return FALSE;
 
   header.path = folder + name;
@@ -147,6 +157,24 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
     if (static_cast<unsigned char>(c) == kFolderSeparator) c = '\\';
   header.nDataStart = input.Tell();
   return TRUE;
+}
+
+WalkEnd WalkEndAt(CArchiveInput& input, ULONGLONG nOffset) {
+  unsigned char p[kFixedSize];
+  if (!input.Seek(nOffset)) return kEndDamaged;
+  const size_t nRead = input.Read(p, sizeof(p));
+  if (nRead == 0) return kEndMissing;
+  if (p[0] != 0) return kEndDamaged;
+  const BOOL bHeaderFollows =
+      nRead == sizeof(p) && p[2] == '-' && p[3] == 'l' && p[6] == '-' && p[20] <= 3;
+  return bHeaderFollows ? kEndDamaged : kEndMark;
+}
+
+BOOL StartsWithDamagedHeader(CArchiveInput& input, ULONGLONG nFirstHeader) {
+  unsigned char p[kFixedSize];
+  if (nFirstHeader == 0 || !input.Seek(0) || input.Read(p, sizeof(p)) < sizeof(p)) return FALSE;
+  const int nMarks = (p[2] == '-') + (p[3] == 'l') + (p[4] == 'h' || p[4] == 'z') + (p[6] == '-') + (p[20] <= 3);
+  return nMarks >= 4;
 }
 
 LONGLONG FindFirstHeader(CArchiveInput& input) {

@@ -39,6 +39,17 @@ BOOL ReadHeader(CArchiveInput& input, Header& header);
 
 // Where the first header lies among the first kStubSearch bytes (-1: nowhere).
 LONGLONG FindFirstHeader(CArchiveInput& input);
+// Whether the archive's start holds a header that fails its checks, where the first
+// header that passes lies later: a stub before an archive never carries the marks of a
+// header at its very start, a header damaged in one byte keeps four of its five (the
+// method's "-l", its other letter and closing '-', a level of 0 to 3).
+BOOL StartsWithDamagedHeader(CArchiveInput& input, ULONGLONG nFirstHeader);
+
+// How a walk ended that found no header at nOffset: at the end mark (a 0 byte that
+// no header follows), at the end of the file without the mark, or at a header that
+// fails its checks (also one whose first byte, damaged to 0, reads as the mark).
+enum WalkEnd { kEndMark, kEndMissing, kEndDamaged };
+WalkEnd WalkEndAt(CArchiveInput& input, ULONGLONG nOffset);
 
 BOOL IsFolderMethod(const Header& header);
 uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n);

@@ -59,9 +59,21 @@ private:
   CEntryOutput& m_output;
 };
 
+// Level 2 keeps Unix seconds, the others the local DOS date and time.
+BOOL TimeOf(const lzhfmt::Header& header, FILETIME* pTime) {
+  if (header.nLevel >= 2) {
+    *pTime = CFileUtil::FileTimeOfUnix(header.nTime);
+    return TRUE;
+  }
+  FILETIME ftLocal;
+  return ::DosDateTimeToFileTime(HIWORD(header.nTime), LOWORD(header.nTime), &ftLocal) &&
+         ::LocalFileTimeToFileTime(&ftLocal, pTime);
+}
+
 }  // namespace
 
-CUnLzh::CUnLzh() : CExtractRun(kFormat), m_nFirstHeader(0), m_bLink(FALSE) {}
+CUnLzh::CUnLzh()
+    : CExtractRun(kFormat), m_nFirstHeader(0), m_bStartDamaged(FALSE), m_bLink(FALSE), m_nWalkEnd(lzhfmt::kEndMark) {}
 
 CUnLzh::~CUnLzh() { EndRun(); }
 
@@ -72,12 +84,16 @@ BOOL CUnLzh::FindFirstHeader() {
   const LONGLONG nFirst = lzhfmt::FindFirstHeader(m_input);
   if (nFirst < 0) return FALSE;
   m_nFirstHeader = static_cast<ULONGLONG>(nFirst);
+  m_bStartDamaged = lzhfmt::StartsWithDamagedHeader(m_input, m_nFirstHeader);
   m_input.Seek(m_nFirstHeader);
   return TRUE;
 }
 
 BOOL CUnLzh::NextEntry() {
-  if (!lzhfmt::ReadHeader(m_input, m_header)) return FALSE;
+  if (!lzhfmt::ReadHeader(m_input, m_header)) {
+    m_nWalkEnd = lzhfmt::WalkEndAt(m_input, m_header.nOffset);
+    return FALSE;
+  }
   CString& strName = m_entry.strName;
   strName = bfwin::NameFromArchive(m_header.path, false).c_str();
   // Unix writers keep a symbolic link as a folder entry named "link|target".
@@ -92,6 +108,8 @@ BOOL CUnLzh::NextEntry() {
                                                      : ReaderEntry::kFile;
   m_entry.nCounted = m_header.nPackedSize;
   m_entry.strLevel = m_header.szMethod;
+  // A folder takes its time once the run has written what it holds.
+  m_entry.bHasTime = m_entry.nKind == ReaderEntry::kFolder && TimeOf(m_header, &m_entry.ftTime);
   return TRUE;
 }
 
@@ -108,16 +126,19 @@ PrescanResult CUnLzh::Prescan() {
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  // Bytes that are neither a header nor the end mark stop the walk: what lies beyond
-  // stays unread, which the log says.
-  m_input.Seek(m_header.nOffset);
-  if (m_input.ReadByte() > 0) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
   const PrescanResult result = walk.Finish(m_pSettings);
   m_input.Seek(m_nFirstHeader);
   return result;
 }
 
 BOOL CUnLzh::RestartWalk() { return m_input.Seek(m_nFirstHeader); }
+
+void CUnLzh::WalkEnded(BOOL) {
+  // A header that fails its checks stops the walk, and what lies beyond it stays
+  // unread; an archive without its end mark may have lost entries after the last; the
+  // walk of one whose first header is damaged began at the second.
+  if (m_nWalkEnd != lzhfmt::kEndMark || m_bStartDamaged) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+}
 
 CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
   return bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
@@ -143,8 +164,9 @@ CExtractRun::Admission CUnLzh::AdmitEntry(const CString& strTarget) {
   // A folder entry without a name (some writers keep "." so) is the destination itself.
   if (strTarget.IsEmpty()) return kNothingToWrite;
   if (!m_bLink) return kAdmit;
-  if (!IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget)))
-    AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+  const BOOL bUnsafe =
+      !IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget));
+  AppendErrorLog((bUnsafe ? kLogUnsafePath : kLogLinkNotMade) + m_entry.strName + "\r\n");
   return kPassOver;
 }
 

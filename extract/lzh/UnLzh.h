@@ -48,8 +48,10 @@ private:
   BOOL NextEntry() override;
   void SkipData(BOOL bCountDown) override;
   DataResult ReadData(const CString& strName) override;
-  // A symbolic link is never made; only an unsafe one is logged.
+  // A symbolic link is never made, and the log says so.
   Admission AdmitEntry(const CString& strTarget) override;
+  // A walk that stopped at a damaged header or ended without the end mark.
+  void WalkEnded(BOOL bWholeRun) override;
   // Times and attributes as the header's level keeps them.
   void EntryWritten(const CString& strPath) override;
   // Names keep a leading "./", and '\\' parts levels as '/' does.
@@ -58,8 +60,10 @@ private:
   BOOL FindFirstHeader();
 
   ULONGLONG m_nFirstHeader;
+  BOOL m_bStartDamaged;  // a damaged header stands before the first that passes
 
   // The current entry.
   lzhfmt::Header m_header;
   BOOL m_bLink;  // a Unix symbolic link ("name|target"), never made
+  lzhfmt::WalkEnd m_nWalkEnd;  // how the last walk ended
 };

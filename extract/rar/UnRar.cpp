@@ -15,6 +15,8 @@ const char kRarOpenFailed[] = "RARファイルオープンに失敗しました�
 const char kHeaderBroken[] = "ファイルヘッダが壊れています。";
 // Neither a wrong password nor damage: nothing here decrypts RAR data.
 const char kEncrypted[] = "This RAR archive is encrypted: it cannot be read here.";
+// Not damage either: libarchive decodes no entry that goes on from the one before it.
+const char kSolid[] = "This RAR archive is solid: its entries that go on from an earlier one cannot be read here.";
 const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
 // A link entry is never made as a link; the log names it.
 const char kLogLinkSkipped[] = "[ﾘﾝｸ]->";
@@ -69,6 +71,7 @@ CString CUnRar::ProcessErrorText(int nCode) {
     case ERAR_EREAD: return "Read error";
     case ERAR_EWRITE: return "Write error";
     case ERAR_ENCRYPTED: return kEncrypted;
+    case ERAR_SOLID_UNREAD: return kSolid;
     default: return CString();
   }
 }
@@ -89,7 +92,8 @@ void CUnRar::ShowProcessError(int nCode) {
 }
 
 BOOL CUnRar::EndOfWalk(int nResult) {
-  if (nResult == ERAR_END_ARCHIVE || nResult == ERAR_SUCCESS) return TRUE;
+  // An archive cut short after an entry is told by the extraction's log alone.
+  if (nResult == ERAR_END_ARCHIVE || nResult == ERAR_SUCCESS || nResult == ERAR_END_MISSING) return TRUE;
   if (nResult == kWalkBroken) return FALSE;
   CProgressHold hold(m_pProgress);
   if (nResult == ERAR_BAD_DATA)
@@ -200,6 +204,9 @@ CUnRar::DataResult CUnRar::ReadData(const CString&) {
   const int nResult = RARProcessFile(m_hArchive, RAR_TEST, NULL, NULL);
   if (nResult == ERAR_SUCCESS) return kDataWritten;
   if (m_bWriteFailed) return kDataWriteFailed;
+  // Every byte came, but not those the header describes: the file stays, the log
+  // names it, and the walk goes on.
+  if (nResult == ERAR_BAD_CHECK) return kDataCheckFailed;
   // The library's data errors (damage, encryption, a missing volume) end the run, as
   // a solid archive's later entries could not be read past them.
   if (!m_bStopped) ShowProcessError(nResult);
@@ -218,6 +225,7 @@ CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
 void CUnRar::EntryWritten(const CString& strPath) { ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE); }
 
 void CUnRar::WalkEnded(BOOL) {
+  if (m_nWalkResult == ERAR_END_MISSING) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
   if (!EndOfWalk(m_nWalkResult)) m_strResultFolder = "";
 }
 

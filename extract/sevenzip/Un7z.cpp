@@ -6,10 +6,15 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
+#include "win/paths.h"
 
 namespace {
 
 const char kListFailed[] = "フォルダ情報の参照に失敗しました。\r\n処理を中断します。";
+
+// No progress window: the program reads the archive alone. The log names the entry as
+// listed; a chosen folder takes what lies in it, as the program extracts it.
+const ReaderFormat kFormat = {"", "", "", "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE};
 
 const short kOpenIntoFolder = 2;
 
@@ -20,11 +25,18 @@ CString ProgramEntryName(const CString& strEntry) {
   return str;
 }
 
+// Whether the program reads the name as a pattern that could take other entries along.
+BOOL IsPattern(const CString& strName) { return strName.FindOneOf("*?") >= 0; }
+
+CString WithoutBackslash(const CString& strFolder) {
+  return strFolder.Right(1) == "\\" ? strFolder.Left(strFolder.GetLength() - 1) : strFolder;
+}
+
 }  // namespace
 
-CUn7z::CUn7z() {}
+CUn7z::CUn7z() : CExtractRun(kFormat) {}
 
-CUn7z::~CUn7z() {}
+CUn7z::~CUn7z() { EndRun(); }
 
 void CUn7z::ListArguments(LPCTSTR lpszArchive, CStringArray& args) {
   args.RemoveAll();
@@ -37,7 +49,7 @@ void CUn7z::ListArguments(LPCTSTR lpszArchive, CStringArray& args) {
 }
 
 BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwrite, const CString* pEntryNames,
-                             int nEntryCount, CStringArray& args) {
+                             int nEntryCount, CStringArray& args, const CStringArray* pExcluded) {
   args.RemoveAll();
   args.Add("x");
   args.Add("-bd");
@@ -45,15 +57,17 @@ BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwr
   // Nobody can answer the program's questions: the work folder's copies are
   // replaced, and elsewhere a file of the same name is kept and the new one renamed.
   args.Add(bOverwrite ? "-aoa" : "-aou");
-  CString strBase = lpszBase;
-  if (strBase.Right(1) == "\\") strBase = strBase.Left(strBase.GetLength() - 1);
-  args.Add("-o" + CExternalArchiver::PathArgument(strBase));
+  args.Add("-o" + CExternalArchiver::PathArgument(WithoutBackslash(lpszBase)));
+  if (pExcluded && pExcluded->GetSize() > 0) {
+    // Each name stands for itself, whatever '*' or '?' it holds.
+    args.Add("-spd");
+    for (int i = 0; i < pExcluded->GetSize(); ++i) args.Add("-x!" + ProgramEntryName(pExcluded->GetAt(i)));
+  }
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(lpszArchive));
   BOOL bAllPassed = TRUE;
   for (int i = 0; i < nEntryCount; ++i) {
-    // The program reads '*' and '?' as patterns that could take other entries along.
-    if (pEntryNames[i].FindOneOf("*?") >= 0) {
+    if (IsPattern(pEntryNames[i])) {
       bAllPassed = FALSE;
       continue;
     }
@@ -74,87 +88,213 @@ BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListi
   return TRUE;
 }
 
-BOOL CUn7z::Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result) {
-  SevenZipListing listing;
-  if (!ListArchive(m_pSettings, strPath, listing)) return FALSE;
-  if (!listing.bValid) {
-    // An archive the program says it cannot read is still handed to it, which says why.
-    if (listing.bNotArchive) return TRUE;
+// ---------------------------------------------------------------------------
+// The run's hooks.
+
+BOOL CUn7z::OpenArchive(const CString& strPath) {
+  m_strArchivePath = strPath;
+  m_listing = SevenZipListing();
+  if (!ListArchive(m_pSettings, strPath, m_listing)) return FALSE;
+  // An archive the program says it cannot read is still handed to it, which says why.
+  if (!m_listing.bValid && !m_listing.bNotArchive) {
     AfxMessageBox(kListFailed, MB_OK);
     return FALSE;
   }
-  if (!bWhole) return TRUE;
-  CPrescanWalk walk;
-  for (const SevenZipListing::Entry& entry : listing.entries) {
-    const CString strName = entry.bFolder ? entry.strName + "\\" : entry.strName;
-    walk.AddEntry(strName, strName.Find('\\'));
+  // A chosen-entry run walks the chosen names in their order, each chosen folder
+  // followed by what lies in it.
+  m_walk.clear();
+  const int nListed = static_cast<int>(m_listing.entries.size());
+  if (!m_bChosenRun) {
+    for (int k = 0; k < nListed; ++k) m_walk.push_back({k, CString()});
   }
-  result = walk.Finish(m_pSettings);
+  for (int i = 0; i < m_nChosen; ++i) {
+    const CString& strChosen = m_pChosen[i];
+    int nFound = -1;
+    for (int k = 0; k < nListed && nFound < 0; ++k)
+      if (m_listing.entries[k].strName == strChosen) nFound = k;
+    m_walk.push_back({nFound, strChosen});
+    if (nFound < 0 || !m_listing.entries[nFound].bFolder || IsPattern(strChosen)) continue;
+    for (int k = 0; k < nListed; ++k) {
+      const CString& strName = m_listing.entries[k].strName;
+      BOOL bChosenToo = FALSE;
+      for (int j = 0; j < m_nChosen && !bChosenToo; ++j) bChosenToo = m_pChosen[j] == strName;
+      if (!bChosenToo && strName.Left(strChosen.GetLength() + 1) == strChosen + "\\") m_walk.push_back({k, CString()});
+    }
+  }
+  m_nNext = 0;
+  m_bRestarted = FALSE;
+  m_nProgram = kNotRun;
+  m_nTaken = 0;
+  m_nUnsafeBefore = m_nUnsafe;
+  m_bOpen = TRUE;
   return TRUE;
 }
 
-BOOL CUn7z::RunExtraction(const CStringArray& args) {
+BOOL CUn7z::IsArchiveOpen() { return m_bOpen; }
+
+BOOL CUn7z::RestartWalk() {
+  m_nNext = 0;
+  m_bRestarted = TRUE;
+  return m_bOpen;
+}
+
+PrescanResult CUn7z::Prescan() {
+  m_nTotal = 0;
+  CPrescanWalk walk;
+  for (const SevenZipListing::Entry& entry : m_listing.entries) {
+    const CString strName = entry.bFolder ? entry.strName + "\\" : entry.strName;
+    walk.AddEntry(strName, strName.Find('\\'));
+  }
+  return walk.Finish(m_pSettings);
+}
+
+BOOL CUn7z::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL,
+                                const CString& strFolderName, const CString& strWorkFolder) {
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && m_pSettings->m_bUnitUnCompressNotFolder;
+  return CExtractRun::ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder);
+}
+
+BOOL CUn7z::NextEntry() {
+  if (!m_bOpen || m_nNext >= m_walk.size()) {
+    // An archive without entries is still the program's to judge.
+    if (m_bOpen && m_walk.empty() && (m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
+    return FALSE;
+  }
+  if ((m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
+  const WalkItem& item = m_walk[m_nNext++];
+  m_entry = ReaderEntry();
+  if (item.nListed < 0) {
+    m_entry.strName = item.strChosen;
+    return TRUE;
+  }
+  const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
+  m_entry.strName = listed.strName;
+  m_entry.nKind = listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
+  // A folder keeps the time the program gave it; a file keeps its own as it moves.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (listed.bFolder && m_nProgram == kExtracted &&
+      ::GetFileAttributesEx(m_strWork + EntryPathOnDisk(listed.strName), GetFileExInfoStandard, &data)) {
+    m_entry.bHasTime = TRUE;
+    m_entry.ftTime = data.ftLastWriteTime;
+  }
+  return TRUE;
+}
+
+CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
+  const WalkItem& item = m_walk[m_nNext - 1];
+  if (m_bChosenRun && !item.strChosen.IsEmpty() && IsPattern(item.strChosen)) {
+    AppendErrorLog(kLogUnsafePath + item.strChosen + "\r\n");
+    return kPassOver;
+  }
+  if (item.nListed < 0) {
+    // The archive changed since it was listed: the chosen name is gone from it.
+    LogChosenNotMet(m_pSettings, &item.strChosen, 1);
+    return kPassOver;
+  }
+  // The program's failure was told.
+  if (m_nProgram != kExtracted) return kPassOver;
+  ++m_nTaken;
+  return kAdmit;
+}
+
+CExtractRun::DataResult CUn7z::ReadData(const CString&) {
+  if (m_strWork.IsEmpty()) return kDataDamaged;
+  const CString strFrom = m_strWork + EntryPathOnDisk(WithoutDotSlash(m_entry.strName));
+  const DWORD nAttributes = ::GetFileAttributes(strFrom);
+  if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    return kDataDropped;
+  }
+  // What the program did not extract as a file is no whole entry.
+  if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) return kDataDamaged;
+  return m_output.TakeFile(strFrom, m_bOtherVolume) ? kDataWritten : kDataWriteFailed;
+}
+
+void CUn7z::CloseArchive() {
+  if (m_bOpen && m_nTaken > 0 && m_nUnsafe - m_nUnsafeBefore == m_nTaken) m_strResultFolder = "";
+  m_bOpen = FALSE;
+  m_walk.clear();
+  RemoveWorkFolder();
+}
+
+// ---------------------------------------------------------------------------
+// The program's run.
+
+BOOL CUn7z::MakeWorkFolder() {
+  // A folder only this user may enter, on the destination's volume so that a move is
+  // a rename; where none can be made there, the private temporary folder.
+  std::string strPosix;
+  m_bOtherVolume = FALSE;
+  if (bfwin::WinToPosix(WithoutBackslash(m_strOutputFolder), &strPosix)) strPosix = bfwin::PrivateTempFolder(strPosix);
+  else strPosix.clear();
+  if (strPosix.empty()) {
+    char szTemp[MAX_PATH];
+    if (::GetTempPath(MAX_PATH, szTemp) == 0) return FALSE;
+    m_strWorkParent = WithoutBackslash(szTemp);
+    m_bOtherVolume = TRUE;
+  } else {
+    m_strWorkParent = bfwin::PosixToWin(strPosix).c_str();
+  }
+  for (int n = 0; n < 100; ++n) {
+    CString strWork;
+    strWork.Format("%s\\7z-%lu-%lu-%d", (LPCTSTR)m_strWorkParent, ::GetCurrentProcessId(), ::GetTickCount(), n);
+    if (::CreateDirectory(strWork, NULL)) {
+      m_strWork = strWork + "\\";
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CUn7z::RemoveWorkFolder() {
+  if (!m_strWork.IsEmpty()) theApp.m_fileUtil.DeleteFolderTree(m_strWork);
+  // Other runs' folders keep it.
+  if (!m_strWorkParent.IsEmpty() && !m_bOtherVolume) ::RemoveDirectory(m_strWorkParent);
+  m_strWork = m_strWorkParent = "";
+}
+
+BOOL CUn7z::ExtractIntoWorkFolder() {
+  m_nProgram = kFailed;
+  // The program is given the names the listing holds that stay below the folder and
+  // that it reads as names; the walk logs the others.
+  CStringArray chosen, excluded;
+  BOOL bAnySafe = FALSE;
+  for (const WalkItem& item : m_walk) {
+    if (item.nListed < 0) continue;
+    const CString& strName = m_listing.entries[item.nListed].strName;
+    if (!IsSafeEntryPath(strName)) {
+      excluded.Add(strName);
+      continue;
+    }
+    bAnySafe = TRUE;
+    if (!item.strChosen.IsEmpty() && !IsPattern(item.strChosen)) chosen.Add(item.strChosen);
+  }
+  // An archive the program could not list is still its to judge.
+  if (!m_listing.entries.empty() && (m_bChosenRun ? chosen.GetSize() == 0 : !bAnySafe)) {
+    m_nProgram = kExtracted;
+    return TRUE;
+  }
+  if (!MakeWorkFolder()) {
+    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    m_strResultFolder = "";
+    return FALSE;
+  }
+  CStringArray args;
+  ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bChosenRun ? chosen.GetData() : NULL,
+                   m_bChosenRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
   CExternalArchiver::BringMainWindowToFront();
-  return CExternalArchiver::JudgeExit(nExit, m_pSettings, m_strArchiveName);
+  if (!CExternalArchiver::JudgeExit(nExit, m_pSettings, m_strArchiveName)) {
+    m_strResultFolder = "";
+    return FALSE;
+  }
+  m_nProgram = kExtracted;
+  return TRUE;
 }
 
-void CUn7z::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int, int) {
-  m_pSettings = pSettings;
-  m_strArchiveName = strArchiveName;
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  PrescanResult prescan;
-  if (!Prescan(strPath, TRUE, prescan)) return;
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  CString strBase;
-  ChooseDestination(pSettings->m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, strBase,
-                    m_strResultFolder);
-  CStringArray args;
-  ExtractArguments(strPath, strBase, FALSE, NULL, 0, args);
-  if (!RunExtraction(args)) m_strResultFolder = "";
-}
-
-int CUn7z::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                           short nOpenMode) {
-  m_pSettings = pSettings;
-  m_strArchiveName = strArchiveName;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
-  if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
-    m_strResultFolder = "";
-    return 0;
-  }
-  const CString strPath = ArchivePathOf(pSettings, strArchiveName);
-  // The listing tells whether the program can read the archive; the chosen names
-  // themselves decide the destination.
-  PrescanResult unused;
-  if (!Prescan(strPath, FALSE, unused)) {
-    m_strResultFolder = "";
-    return 0;
-  }
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder;
-  const PrescanResult prescan = PrescanChosenEntries(pSettings, pEntryNames, nEntryCount, bFlat, "\\");
-  const CString strFolderName = FolderNameFromArchive(pSettings, strArchiveName);
-  CString strOutputFolder, strBase;
-  ChooseChosenDestination(pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, strOutputFolder, strBase,
-                          m_strResultFolder);
-  CStringArray args;
-  if (!ExtractArguments(strPath, strBase, nOpenMode != kOpenIntoFolder, pEntryNames, nEntryCount, args)) {
-    for (int i = 0; i < nEntryCount; ++i)
-      if (pEntryNames[i].FindOneOf("*?") >= 0)
-        AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog,
-                       kLogUnsafePath + pEntryNames[i] + "\r\n");
-  }
-  if (!RunExtraction(args)) {
-    m_strResultFolder = "";
-    return 0;
-  }
-  CStringArray written;
-  for (int i = 0; i < nEntryCount; ++i)
-    if (pEntryNames[i].FindOneOf("*?") < 0) written.Add(pEntryNames[i]);
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
-  return 0;
-}
+// ---------------------------------------------------------------------------
+// Listing.
 
 void CUn7z::ListEntries(CMainFilerDlg* pDialog) {
   CArchiveLister lister(pDialog);

@@ -1,26 +1,25 @@
-// The 7z reader: lists and extracts 7z archives by running the 7z program, whose
-// listing it reads and whose exit code it judges. The program writes the files
-// itself, so the reader is a job of the frame's destination rules alone, not an
-// entry-by-entry run.
+// The 7z reader: a format of the extraction run that reads 7z archives by running
+// the 7z program. The program's listing gives the entries; the program extracts
+// them into a private work folder of the run's, on the destination's file system,
+// and the data step moves each file from there into the destination through the
+// run's checks, so that nothing the program writes passes a link on the way.
 #pragma once
 
 #include <afx.h>
 #include <afxcoll.h>
 
-#include "../ReaderFrame.h"
+#include <vector>
+
+#include "../ExtractRun.h"
 #include "SevenZipListing.h"
 
 class CAppSettings;
 class CMainFilerDlg;
 
-class CUn7z : public CReaderJob {
+class CUn7z : public CExtractRun {
 public:
   CUn7z();
   virtual ~CUn7z();
-
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
 
   // The program's listing of an archive; FALSE when there is no program or the
   // program could not be started.
@@ -28,18 +27,57 @@ public:
   void ListEntries(CMainFilerDlg* pDialog);
 
   // The arguments of the runs (after the program), for the program's own forms of
-  // the paths. FALSE when a chosen name cannot be passed as it is.
+  // the paths; pExcluded: listed entries the program is to leave out. FALSE when a
+  // chosen name cannot be passed as it is.
   static void ListArguments(LPCTSTR lpszArchive, CStringArray& args);
   static BOOL ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwrite, const CString* pEntryNames,
-                               int nEntryCount, CStringArray& args);
+                               int nEntryCount, CStringArray& args, const CStringArray* pExcluded = NULL);
 
 private:
-  // The listing; with bWhole the pre-scan of the whole archive from it.
-  BOOL Prescan(const CString& strPath, BOOL bWhole, PrescanResult& result);
-  // Runs the program; FALSE, after its message, when it failed.
-  BOOL RunExtraction(const CStringArray& args);
+  // One step of the walk: a listed entry, or a chosen name the listing lacks.
+  struct WalkItem {
+    int nListed;  // the entry's index in the listing, -1 for none
+    CString strChosen;
+  };
 
-  CAppSettings* m_pSettings = NULL;
-  CString m_strArchiveName;
+  // The listing: FALSE, after the message, when the program cannot list the archive.
+  BOOL OpenArchive(const CString& strPath) override;
+  BOOL RestartWalk() override;
+  // The whole listing's pre-scan.
+  PrescanResult Prescan() override;
+  // The first entry of a run's walk comes once the program has extracted the archive
+  // into the work folder.
+  BOOL NextEntry() override;
+  void SkipData(BOOL) override {}
+  // Moves the file the program extracted into the destination.
+  DataResult ReadData(const CString& strName) override;
+  // Chosen names the listing lacks, or that the program would read as patterns, and
+  // every entry after the program failed, are not made.
+  Admission AdmitEntry(const CString& strTarget) override;
+  // The pre-scan of a chosen-entry run counts the files alone where the settings drop
+  // the folders, though the program keeps them.
+  BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+                           const CString& strFolderName, const CString& strWorkFolder) override;
+  // A run whose every entry was refused has no result folder; the work folder goes.
+  void CloseArchive() override;
+  BOOL IsArchiveOpen() override;
+
+  // Runs the program into a fresh work folder; FALSE, after its message, when it failed.
+  BOOL ExtractIntoWorkFolder();
+  BOOL MakeWorkFolder();
+  void RemoveWorkFolder();
+
   CString m_strProgram;
+  CString m_strArchivePath;
+  SevenZipListing m_listing;
+  BOOL m_bOpen = FALSE;
+  std::vector<WalkItem> m_walk;
+  size_t m_nNext = 0;
+  BOOL m_bRestarted = FALSE;  // a chosen-entry run's walk after its size count
+  enum { kNotRun, kExtracted, kFailed } m_nProgram = kNotRun;
+  CString m_strWorkParent;  // the private folder the work folder lies in
+  CString m_strWork;        // the work folder, with its '\\'
+  BOOL m_bOtherVolume = FALSE;  // the work folder is not on the destination's volume
+  int m_nTaken = 0;             // entries the run took up
+  int m_nUnsafeBefore = 0;      // the run's unsafe count as the walk began
 };

@@ -52,7 +52,7 @@ TarEntry::Kind KindOf(char chType, uint32_t nMode) {
 
 CTarWalk::CTarWalk(ReadFunction read)
     : m_read(std::move(read)), m_nRegion(0), m_nSize(0), m_nPos(0), m_nDataLeft(0), m_nPadding(0), m_bCut(false),
-      m_nPaxSize(0), m_bPaxSize(false), m_nSparseForm(kNotSparse), m_bSparseBad(false), m_nSparseSize(0),
+      m_bBlockSeen(false), m_nPaxSize(0), m_bPaxSize(false), m_nSparseForm(kNotSparse), m_bSparseBad(false), m_nSparseSize(0),
       m_bSparseSize(false), m_nSparseMajor(0), m_nSparseMinor(0), m_bSparseVersion(false) {}
 
 bool CTarWalk::ReadBlock(size_t* pRead) {
@@ -235,7 +235,11 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
   bool bPending = false;  // records wait for the header they describe
   for (;;) {
     size_t nRead = 0;
-    if (!ReadBlock(&nRead)) return nRead == 0 && !bPending ? kEnd : kDamaged;
+    if (!ReadBlock(&nRead)) {
+      if (nRead > 0 || bPending) return kDamaged;
+      return m_bBlockSeen ? kEndUnmarked : kEnd;
+    }
+    m_bBlockSeen = true;
     if (tarfmt::IsZeroBlock(m_block)) return bPending ? kDamaged : kEnd;
     if (!tarfmt::ChecksumMatches(m_block)) return kDamaged;
     const TarHeader& header = *reinterpret_cast<const TarHeader*>(m_block);

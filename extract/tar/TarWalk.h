@@ -28,13 +28,15 @@ class CTarWalk {
 public:
   // Bytes read into the buffer; fewer than asked only at the end of the input.
   typedef std::function<size_t(unsigned char*, size_t)> ReadFunction;
-  enum Step { kEntry, kEnd, kDamaged };
+  enum Step { kEntry, kEnd, kEndUnmarked, kDamaged };
 
   explicit CTarWalk(ReadFunction read);
 
   // The next entry, its data not yet read; whatever is left of the previous entry's
-  // data is passed over first. kEnd at a zero block or where the input ends between
-  // entries; kDamaged at a header that fails its checksum or a cut record.
+  // data is passed over first. kEnd at a zero block (or an input without a block);
+  // kEndUnmarked where the input ends between entries without the zero blocks that
+  // every writer puts at the end, so that entries may be missing; kDamaged at a
+  // header that fails its checksum or a cut record.
   Step Next(TarEntry& entry);
   // The current entry's data: at most what is left of it, fewer bytes only when the
   // input is cut short. A sparse file's holes come as zeros.
@@ -69,6 +71,7 @@ private:
   uint64_t m_nDataLeft;  // stored bytes not yet read
   uint64_t m_nPadding;
   bool m_bCut;
+  bool m_bBlockSeen;  // the input held a block
   unsigned char m_block[tarfmt::kBlockSize];
 
   // What the records before a header said about it.

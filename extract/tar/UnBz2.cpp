@@ -10,9 +10,10 @@
 
 namespace {
 
-const CSingleFileReader::Texts kTexts = {
-    "[BZIP2形式 解凍] ", "[BZIP2形式 単解凍] ", "[BZIP2形式内オープン] ",
-    "現バージョンでは2GB以上のBZIP2形式の解凍には対応していません。"};
+// The log names the file written; a chosen-entry run's caption numbers the archive.
+const ReaderFormat kFormat = {"[BZIP2形式 解凍] ", "[BZIP2形式 単解凍] ", "[BZIP2形式内オープン] ", "/\\", FALSE, TRUE,
+                              FALSE, TRUE};
+const char kLimitMessage[] = "現バージョンでは2GB以上のBZIP2形式の解凍には対応していません。";
 const size_t kListPiece = 1 << 20;
 
 ULONGLONG UnixTimeOf(const FILETIME& ft) {
@@ -23,7 +24,7 @@ ULONGLONG UnixTimeOf(const FILETIME& ft) {
 
 }  // namespace
 
-CUnBz2::CUnBz2() : CSingleFileReader(kTexts), m_nBlockLevel(0) {}
+CUnBz2::CUnBz2() : COneFileFormat(kFormat, kLimitMessage), m_nBlockLevel(0) {}
 
 CString CUnBz2::OutputName(const CString& strArchiveName) {
   const CString strFile = theApp.m_fileUtil.GetFileName(strArchiveName);
@@ -32,37 +33,32 @@ CString CUnBz2::OutputName(const CString& strArchiveName) {
   return strName.IsEmpty() ? strFile + "_extracted" : strName;
 }
 
-BOOL CUnBz2::ReadHeader(const CString& strArchiveName) {
+BOOL CUnBz2::ReadHeader(const CString& strShownName) {
   unsigned char head[4];
   m_nBlockLevel = bzip2fmt::BlockLevel(head, m_input.Read(head, sizeof(head)));
-  m_strEntryName = OutputName(strArchiveName);
+  m_strEntryName = OutputName(strShownName);
   return TRUE;
 }
 
 CDecodeStream* CUnBz2::NewStream() { return new CParallelBzip2Stream(m_input); }
 
-BOOL CUnBz2::ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing) {
-  CArchiveInput input;
-  if (!input.Open(lpszPath)) return FALSE;
-  unsigned char head[4];
-  const int nBlockLevel = bzip2fmt::BlockLevel(head, input.Read(head, sizeof(head)));
-  input.Seek(0);
-  CParallelBzip2Stream stream(input);
+void CUnBz2::ListEntry(TarListing& listing) {
+  m_input.Seek(0);
+  CParallelBzip2Stream stream(m_input);
   std::vector<unsigned char> buffer(kListPiece);
   ULONGLONG nSize = 0;
   size_t n;
   while ((n = stream.Read(buffer.data(), buffer.size())) > 0) nSize += n;
   TarListing::Entry entry;
-  entry.strName = "f" + OutputName(strShownName);
+  entry.strName = "f" + m_strEntryName;
   entry.nSize = nSize;
-  entry.nPackedSize = input.GetLength();
+  entry.nPackedSize = m_input.GetLength();
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (::GetFileAttributesEx(lpszPath, GetFileExInfoStandard, &data))
+  if (::GetFileAttributesEx(m_strListedPath, GetFileExInfoStandard, &data))
     entry.nTime = static_cast<DWORD>(UnixTimeOf(data.ftLastWriteTime));
   listing.entries.push_back(entry);
   listing.nTotalSize = nSize;
-  listing.nTotalPacked = input.GetLength();
-  listing.strInfo.Format("%s %d", "Block Level", nBlockLevel);
+  listing.nTotalPacked = m_input.GetLength();
+  listing.strInfo.Format("%s %d", "Block Level", m_nBlockLevel);
   listing.bDamaged = stream.GetStatus() == CDecodeStream::kDamaged;
-  return TRUE;
 }

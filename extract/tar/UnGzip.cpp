@@ -10,9 +10,10 @@
 
 namespace {
 
-const CSingleFileReader::Texts kTexts = {
-    "[GZIP形式 解凍] ", "[GZIP形式 単解凍] ", "[GZIP形式内オープン] ",
-    "現バージョンでは2GB以上のGZIP形式の解凍には対応していません。"};
+// The log names the file written; a chosen-entry run's caption numbers the archive.
+const ReaderFormat kFormat = {"[GZIP形式 解凍] ", "[GZIP形式 単解凍] ", "[GZIP形式内オープン] ", "/\\", FALSE, TRUE,
+                              FALSE, TRUE};
+const char kLimitMessage[] = "現バージョンでは2GB以上のGZIP形式の解凍には対応していません。";
 const char kHeaderFailed[] = "ヘッダ読み込みに失敗しました。";
 
 // A stored name is only ever a file name in the destination: folders it names,
@@ -27,7 +28,7 @@ CString PlainFileName(const std::string& strStored) {
 
 }  // namespace
 
-CUnGzip::CUnGzip() : CSingleFileReader(kTexts), m_nMethod(0) {}
+CUnGzip::CUnGzip() : COneFileFormat(kFormat, kLimitMessage), m_nMethod(0) {}
 
 CString CUnGzip::OutputName(const GzipHeader& header, const CString& strArchiveName) {
   if (header.bHasName) {
@@ -40,10 +41,11 @@ CString CUnGzip::OutputName(const GzipHeader& header, const CString& strArchiveN
   return strFile + "_extracted";
 }
 
-BOOL CUnGzip::ReadHeaderFrom(CArchiveInput& input, GzipHeader* pHeader) {
+BOOL CUnGzip::ReadHeader(const CString& strShownName) {
   std::vector<unsigned char> head(gzipfmt::kHeaderLookahead);
-  const size_t nRead = input.Read(head.data(), head.size());
-  if (nRead < gzipfmt::kFixedHeaderSize || !gzipfmt::ParseHeader(head.data(), nRead, pHeader)) {
+  const size_t nRead = m_input.Read(head.data(), head.size());
+  GzipHeader header;
+  if (nRead < gzipfmt::kFixedHeaderSize || !gzipfmt::ParseHeader(head.data(), nRead, &header)) {
     AfxMessageBox(kHeaderFailed, MB_OK);
     return FALSE;
   }
@@ -51,15 +53,9 @@ BOOL CUnGzip::ReadHeaderFrom(CArchiveInput& input, GzipHeader* pHeader) {
     AfxMessageBox(kReaderOpenFailed, MB_OK);
     return FALSE;
   }
-  return TRUE;
-}
-
-BOOL CUnGzip::ReadHeader(const CString& strArchiveName) {
-  GzipHeader header;
-  if (!ReadHeaderFrom(m_input, &header)) return FALSE;
   m_nMethod = header.nMethod;
   m_nTime = header.nTime;
-  m_strEntryName = OutputName(header, strArchiveName);
+  m_strEntryName = OutputName(header, strShownName);
   return TRUE;
 }
 
@@ -67,25 +63,19 @@ CDecodeStream* CUnGzip::NewStream() { return new CGzipStream(m_input); }
 
 CString CUnGzip::LevelText() { return gzipfmt::MethodName(m_nMethod); }
 
-BOOL CUnGzip::ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing) {
-  CArchiveInput input;
-  if (!input.Open(lpszPath)) return FALSE;
-  const ULONGLONG nLength = input.GetLength();
+void CUnGzip::ListEntry(TarListing& listing) {
+  const ULONGLONG nLength = m_input.GetLength();
   // The last member's length modulo 4 GiB, as the trailer keeps it.
   unsigned char trailer[4] = {0, 0, 0, 0};
-  if (nLength >= 4 && input.Seek(nLength - 4)) input.Read(trailer, 4);
+  if (nLength >= 4 && m_input.Seek(nLength - 4)) m_input.Read(trailer, 4);
   const ULONGLONG nSize = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (static_cast<ULONGLONG>(trailer[3]) << 24);
-  input.Seek(0);
-  GzipHeader header;
-  if (!ReadHeaderFrom(input, &header)) return FALSE;
   TarListing::Entry entry;
-  entry.strName = "f" + OutputName(header, strShownName);
+  entry.strName = "f" + m_strEntryName;
   entry.nSize = nSize;
   entry.nPackedSize = nLength;
-  entry.nTime = header.nTime;
+  entry.nTime = m_nTime;
   listing.entries.push_back(entry);
   listing.nTotalSize = nSize;
   listing.nTotalPacked = nLength;
-  listing.strInfo = gzipfmt::MethodName(header.nMethod);
-  return TRUE;
+  listing.strInfo = gzipfmt::MethodName(m_nMethod);
 }

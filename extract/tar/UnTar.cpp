@@ -32,10 +32,24 @@ const size_t kWritePiece = 128 << 10;
 const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
 // The log names the file written; a chosen-entry run opens files alone.
 const ReaderFormat kFormats[] = {
-    {"[TAR書庫 解凍] ", "[TAR書庫 単解凍] ", "[TAR書庫内オープン] ", "/\\", FALSE, TRUE},
-    {"[TBZ書庫 解凍] ", "[TBZ書庫 単解凍] ", "[TBZ書庫内オープン] ", "/\\", FALSE, TRUE},
-    {"[TGZ書庫 解凍] ", "[TGZ書庫 単解凍] ", "[TGZ書庫内オープン] ", "/\\", FALSE, TRUE},
+    {"[TAR書庫 解凍] ", "[TAR書庫 単解凍] ", "[TAR書庫内オープン] ", "/", FALSE, TRUE},
+    {"[TBZ書庫 解凍] ", "[TBZ書庫 単解凍] ", "[TBZ書庫内オープン] ", "/", FALSE, TRUE},
+    {"[TGZ書庫 解凍] ", "[TGZ書庫 単解凍] ", "[TGZ書庫内オープン] ", "/", FALSE, TRUE},
 };
+
+// Only '/' parts the levels of a TAR name, as tar itself reads it here: a '\' is a
+// character of the name, which the program holds as the file system layer's stand-in
+// for it, so that it stays in the name on the disk and never parts a level.
+CString NameOf(const std::string& strStored) {
+  std::string strName;
+  for (char c : strStored) {
+    if (c == '\\')
+      strName += "\xEF\x81\x9C";  // U+F05C
+    else
+      strName += c;
+  }
+  return strName.c_str();
+}
 
 FILETIME FileTimeOfUnix(DWORD nUnixTime) {
   const ULONGLONG kUnixEpochInFileTime = 116444736000000000ull;
@@ -147,8 +161,8 @@ BOOL CUnTar::NextEntry() {
   m_nStep = m_pWalk->Next(entry);
   if (m_nStep != CTarWalk::kEntry) return FALSE;
   m_entry.nKind = RunKindOf(entry.nKind);
-  m_entry.strName = entry.strName.c_str();
-  m_entry.strLink = entry.strLink.c_str();
+  m_entry.strName = NameOf(entry.strName);
+  m_entry.strLink = NameOf(entry.strLink);
   m_entry.bListed = (entry.nKind == TarEntry::kFile || entry.nKind == TarEntry::kFolder) && !entry.strName.empty();
   m_entry.nCounted = entry.nSize;
   m_entry.bHasTime = TRUE;
@@ -227,7 +241,9 @@ void CUnTar::EndKept() {
 }
 
 void CUnTar::WalkEnded(BOOL) {
+  // An archive that ends without its zero blocks may have lost entries after the last.
   BOOL bDamaged = m_nStep == CTarWalk::kDamaged;
+  const BOOL bUnmarked = m_nStep == CTarWalk::kEndUnmarked;
   if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
@@ -240,7 +256,7 @@ void CUnTar::WalkEnded(BOOL) {
     if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed)
       AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
   }
-  if (bDamaged) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  if (bDamaged || bUnmarked) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
 }
 
 void CUnTar::CloseArchive() {
@@ -305,7 +321,7 @@ BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
   WalkListed([&] {
     const TarEntry& entry = *m_pEntry;
     TarListing::Entry item;
-    item.strName = (entry.nKind == TarEntry::kFolder ? "d" : "f") + CString(entry.strName.c_str());
+    item.strName = (entry.nKind == TarEntry::kFolder ? "d" : "f") + NameOf(entry.strName);
     item.nSize = entry.nSize;
     item.nTime = entry.nTime;
     listing.entries.push_back(item);

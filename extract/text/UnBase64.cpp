@@ -3,11 +3,9 @@
 namespace {
 
 const TextDecoderTexts kBase64Texts = {
+    {"[Base64形式 デコード] ", "[Base64ファイル 単独デコード] ", "[Base64ファイル内オープン] ", "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
     "ファイルオープンエラー",
     "現バージョンでは2GB以上のBase64形式のデコードには対応していません。",
-    "[Base64形式 デコード] ",
-    "[Base64ファイル 単独デコード] ",
-    "[Base64ファイル内オープン] ",
 };
 
 }  // namespace

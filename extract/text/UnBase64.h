@@ -2,7 +2,7 @@
 #pragma once
 
 #include "text/Base64Format.h"
-#include "TextDecoderFrame.h"
+#include "TextDecoderRun.h"
 
 class CUnBase64 : public CTextReader<textfmt::CBase64Format> {
 public:

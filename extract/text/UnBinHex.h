@@ -2,7 +2,7 @@
 #pragma once
 
 #include "text/BinHexFormat.h"
-#include "TextDecoderFrame.h"
+#include "TextDecoderRun.h"
 
 class CUnBinHex : public CTextReader<textfmt::CBinHexFormat> {
 public:

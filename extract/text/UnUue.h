@@ -1,7 +1,7 @@
 // The readers of uuencoded and xxencoded texts, twins that differ in their alphabet.
 #pragma once
 
-#include "TextDecoderFrame.h"
+#include "TextDecoderRun.h"
 #include "text/UueFormat.h"
 
 class CUnUue : public CTextReader<textfmt::CUueFormat> {

@@ -14,6 +14,7 @@
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
 #include "ProgressDlg.h"
+#include "Crc32.h"
 #include "ZipCentral.h"
 #include "win/text.h"
 #include "zip/Inflate64.h"
@@ -39,6 +40,7 @@ const int kPasswordCharsKept = 127;
 const char kLimitMessage[] = "現バージョンでは2GB以上のZIP書庫の解凍には対応していません。";
 const char kWrongPassword[] = "パスワード不一致のため強制終了します。";
 const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->";
+const char kPasswordCancelledLine[] = "[ﾊﾟｽﾜｰﾄﾞ入力中止]->";
 const char kDeflate64Refusal[] = "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です\r\n";
 const char kNoEntriesRefusal[] = "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n";
 // ZIP names part their levels with '/' alone; the log names the file written.
@@ -46,9 +48,14 @@ const ReaderFormat kFormat = {"[ZIP書庫 解凍] ", "[ZIP書庫 単解凍] ", "
 const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
 const char kForeignCipherLine[] = "[未対応の暗号化方式]->";
 const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
-// An entry whose header lies inside another entry's data, as zip bombs overlap them:
-// its bytes are that entry's, and are not written twice.
-const char kHiddenLine[] = "[他のﾌｧｲﾙと重複]->";
+// Entries whose headers lie inside another entry's data, as zip bombs overlap them:
+// their bytes are that entry's, and are not written twice. One line for the archive
+// tells how many; a bomb lists thousands.
+const char kHiddenLine[] = "[他のﾌｧｲﾙと重複(%u)]->";
+// Entries the directory lists and the walk never met are named up to this many; the
+// rest of a cut archive of thousands is one line that counts them.
+const size_t kMaxUnmetLines = 100;
+const char kMoreUnmetLine[] = "[書庫破損(ほか%u件)]->";
 // Past this many entries the walk stops noting their data for that check.
 const size_t kMaxSpans = 1 << 20;
 
@@ -58,7 +65,8 @@ CUnZip::CUnZip()
     : CExtractRun(kFormat), m_pBuffer(new unsigned char[kBufferSize]),
       m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_pWhole(NULL), m_nWholeSize(0) {}
+      m_bEncrypted(FALSE), m_bNameDamaged(FALSE), m_pWhole(NULL), m_nWholeSize(0),
+      m_nCentral(zipfmt::kCentralMissing) {}
 
 CUnZip::~CUnZip() {
   EndRun();
@@ -80,8 +88,11 @@ int CUnZip::ReadNextHeader() {
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
       const int nHeader = ReadLocalHeader();
-      if (nHeader != kHeaderNone && m_bWholeWalk && !m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
-        m_spans.push_back({m_nDataStart, m_nDataEnd});
+      if (nHeader != kHeaderNone && m_bWholeWalk) {
+        if (!m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
+          m_spans.push_back({m_nDataStart, m_nDataEnd});
+        MeetInCentral();
+      }
       if (nHeader == kHeaderEntry) return 1;
       if (nHeader == kHeaderNulName) {
         // Written under the part before the NUL it would be another file than the
@@ -108,14 +119,12 @@ int CUnZip::ReadLocalHeader() {
   const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, m_pBuffer, m_header.nNameLength);
   const BOOL bNulName = !bForeign && zipfmt::IsNulNamedHeader(m_header, m_pBuffer, m_header.nNameLength);
   if (!bForeign && !bNulName && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
-  m_strEntryName = zipfmt::EntryName(m_header, m_pBuffer, m_header.nNameLength).c_str();
   const std::string strNameField(reinterpret_cast<const char*>(m_pBuffer), m_header.nNameLength);
   if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return 0;
   zipfmt::ApplyZip64Extra(m_header, m_pBuffer, m_header.nExtraLength);
-  std::string strUnicodeName;
-  if (zipfmt::UnicodePathName(reinterpret_cast<const unsigned char*>(strNameField.data()), strNameField.size(),
-                              m_pBuffer, m_header.nExtraLength, &strUnicodeName))
-    m_strEntryName = strUnicodeName.c_str();
+  m_name = zipfmt::NameFieldsOf(m_header.nFlags, reinterpret_cast<const unsigned char*>(strNameField.data()),
+                                strNameField.size(), m_pBuffer, m_header.nExtraLength);
+  m_strEntryName = m_name.strName.c_str();
   m_nDataStart = m_input.Tell();
   m_nDataEnd = m_nDataStart + m_header.nPackedSize;
   m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
@@ -161,10 +170,15 @@ BOOL CUnZip::NextEntry() {
   m_entry.nKind = strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder : ReaderEntry::kFile;
   m_entry.nCounted = m_bDataPastEnd ? 0 : m_header.nPackedSize;
   m_entry.strLevel = zipfmt::MethodName(m_header.nMethod);
+  // A file takes its time as it is closed, a folder once the run has written what it holds.
+  FILETIME ftLocal;
+  m_entry.bHasTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
+                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
   return TRUE;
 }
 
 PrescanResult CUnZip::Prescan() {
+  ReadCentral();
   m_nTotal = SkipSfxStub();
   const ULONGLONG nStart = m_input.Tell();
   CPrescanWalk walk;
@@ -195,31 +209,77 @@ BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
 BOOL CUnZip::OpenArchive(const CString& strPath) { return OpenWithLimit(strPath, kSizeLimit, kLimitMessage); }
 
 void CUnZip::WalkEnded(BOOL bWholeRun) {
-  if (bWholeRun) LogHiddenEntries();
+  if (bWholeRun) CheckAgainstCentral();
 }
 
-void CUnZip::LogHiddenEntries() {
-  if (m_spans.empty()) return;
-  std::vector<zipfmt::CentralEntry> entries;
-  zipfmt::ReadCentralDirectory(
+void CUnZip::ReadCentral() {
+  m_nCentral = zipfmt::ReadCentralDirectory(
       [this](uint64_t nPos, unsigned char* p, size_t n) { return m_input.Seek(nPos) ? m_input.Read(p, n) : 0; },
-      m_input.GetLength(), &entries);
-  for (const zipfmt::CentralEntry& entry : entries) {
+      m_input.GetLength(), &m_central);
+  std::stable_sort(m_central.begin(), m_central.end(),
+                   [](const zipfmt::CentralEntry& a, const zipfmt::CentralEntry& b) {
+                     return a.nLocalOffset < b.nLocalOffset;
+                   });
+  m_centralMet.assign(m_central.size(), false);
+}
+
+void CUnZip::MeetInCentral() {
+  m_bNameDamaged = FALSE;
+  auto first = std::lower_bound(m_central.begin(), m_central.end(), m_nHeaderOffset,
+                                [](const zipfmt::CentralEntry& entry, ULONGLONG nOffset) {
+                                  return entry.nLocalOffset < nOffset;
+                                });
+  BOOL bAgreed = FALSE;
+  auto it = first;
+  for (; it != m_central.end() && it->nLocalOffset == m_nHeaderOffset; ++it) {
+    m_centralMet[it - m_central.begin()] = true;
+    if (!zipfmt::NamesDisagree(it->name, m_name) &&
+        (it->nFlags & zipfmt::kFlagEncrypted) == (m_header.nFlags & zipfmt::kFlagEncrypted))
+      bAgreed = TRUE;
+  }
+  // The directory keeps this entry under another name, or says otherwise whether it is
+  // encrypted: one of the two headers is damaged, and the entry is not written under a
+  // name that may be wrong, nor asked a password for that it may not have.
+  if (it != first && !bAgreed) {
+    m_bNameDamaged = TRUE;
+    m_strCentralName = first->name.strName.c_str();
+  }
+}
+
+void CUnZip::CheckAgainstCentral() {
+  if (m_nCentral != zipfmt::kCentralWhole) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  size_t nHidden = 0, nUnmet = 0;
+  for (size_t i = 0; i < m_central.size(); ++i) {
+    if (m_centralMet[i]) continue;
+    const zipfmt::CentralEntry& entry = m_central[i];
     auto after = std::upper_bound(m_spans.begin(), m_spans.end(), entry.nLocalOffset,
                                   [](ULONGLONG nOffset, const std::pair<ULONGLONG, ULONGLONG>& span) {
                                     return nOffset < span.first;
                                   });
     // A local header really stands there, so a directory that counts its offsets
-    // otherwise than the reader thinks names nothing.
+    // otherwise than the reader thinks names nothing hidden.
     unsigned char signature[4];
     if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second &&
         m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 && memcmp(signature, "PK\3\4", 4) == 0)
-      AppendErrorLog(kHiddenLine + CString(entry.strName.c_str()) + "\r\n");
+      ++nHidden;
+    else if (++nUnmet <= kMaxUnmetLines)
+      AppendErrorLog(kLogDamaged + CString(entry.name.strName.c_str()) + "\r\n");
+  }
+  CString strLine;
+  if (nUnmet > kMaxUnmetLines) {
+    strLine.Format(kMoreUnmetLine, static_cast<unsigned>(nUnmet - kMaxUnmetLines));
+    AppendErrorLog(strLine + m_strArchiveName + "\r\n");
+  }
+  if (nHidden > 0) {
+    strLine.Format(kHiddenLine, static_cast<unsigned>(nHidden));
+    AppendErrorLog(strLine + m_strArchiveName + "\r\n");
   }
 }
 
 void CUnZip::CloseArchive() {
   m_spans.clear();
+  m_central.clear();
+  m_centralMet.clear();
   delete[] m_pWhole;
   m_pWhole = NULL;
   m_nWholeSize = 0;
@@ -228,6 +288,12 @@ void CUnZip::CloseArchive() {
 
 // ---------------------------------------------------------------------------
 // One entry.
+
+CExtractRun::Admission CUnZip::AdmitEntry(const CString&) {
+  if (!m_bNameDamaged) return kAdmit;
+  AppendErrorLog(kLogDamaged + m_strCentralName + "\r\n");
+  return kPassOver;
+}
 
 BOOL CUnZip::AdmitData(const CString& strName) {
   if (m_bDataPastEnd) {
@@ -254,9 +320,6 @@ CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
   if (result == kDecodeOk && (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && !m_bLengthUnknown &&
       m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
     ReadDescriptor();
-  FILETIME ftLocal;
-  m_entry.bHasTime = DosDateTimeToFileTime(m_header.nDosDate, m_header.nDosTime, &ftLocal) &&
-                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
   if (!m_bLengthUnknown) m_input.Seek(m_nDataEnd);
   switch (result) {
     case kDecodeOk:
@@ -286,7 +349,12 @@ int CUnZip::PasswordStep(const CString& strFileName) {
     const INT_PTR nAnswer = pDlg->DoModal();
     const CString strPassword = pDlg->m_strPassword;
     delete pDlg;
-    if (nAnswer != IDOK) return 0;
+    if (nAnswer != IDOK) {
+      // The run ends here; an entry left unwritten is no success, even when nobody was
+      // there to give the password.
+      AppendErrorLog(kPasswordCancelledLine + strFileName + "\r\n");
+      return 0;
+    }
     if (strPassword.GetLength() <= kMaxPasswordChars && TryPassword(strPassword.Left(kPasswordCharsKept))) {
       if (m_pProgress) m_pProgress->SetForegroundWindow();
       strCache = strPassword.Left(kPasswordCharsKept);
@@ -341,7 +409,7 @@ size_t CUnZip::ReadInput(unsigned char* pBuffer, size_t nLength) {
 }
 
 BOOL CUnZip::WriteOutput(const unsigned char* pData, size_t nLength) {
-  m_nCrc = zipfmt::Crc32(m_nCrc, pData, nLength);
+  m_nCrc = crc::Crc32(m_nCrc, pData, nLength);
   m_nWritten += nLength;
   return m_output.Write(pData, nLength);
 }

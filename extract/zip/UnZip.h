@@ -12,6 +12,7 @@
 #include "../ExtractRun.h"
 #include "Inflater.h"
 #include "PiecePipeline.h"
+#include "ZipCentral.h"
 #include "ZipFormat.h"
 #include "zip/ZipCipher.h"
 
@@ -51,6 +52,9 @@ private:
   PrescanResult Prescan() override;
   BOOL RestartWalk() override;
   BOOL NextEntry() override;
+  // An entry whose local header names it otherwise than the central directory, or
+  // differs from it in being encrypted, is logged and passed over.
+  Admission AdmitEntry(const CString& strTarget) override;
   // Entries whose data ends past the file or whose method or cipher is unknown are
   // logged and passed over once their folders are made.
   BOOL AdmitData(const CString& strName) override;
@@ -58,8 +62,7 @@ private:
   // an entry whose sizes follow its data.
   DataResult ReadData(const CString& strName) override;
   void SkipData(BOOL bCountDown) override;
-  // After a whole-archive walk: the entries that the central directory lists inside
-  // other entries' data.
+  // After a whole-archive walk: the central directory against what the walk met.
   void WalkEnded(BOOL bWholeRun) override;
   void CloseArchive() override;
 
@@ -84,9 +87,15 @@ private:
   // Large reads and writes of a whole entry, with the stop button looked at between steps.
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
-  // After a whole-archive walk: logs the entries the central directory lists whose
-  // local header lay inside the data of an entry passed over by its size.
-  void LogHiddenEntries();
+  // The central directory, before a whole-archive walk.
+  void ReadCentral();
+  // Marks the directory's records of the local header the walk stands at, and whether
+  // they name the entry otherwise.
+  void MeetInCentral();
+  // After a whole-archive walk: logs a missing or damaged directory, each entry it
+  // lists that the walk never met, and in one line how many of those lay inside the
+  // data of an entry passed over by its size.
+  void CheckAgainstCentral();
 
   unsigned char* m_pBuffer;  // header names and packed pieces
   CPiecePipeline m_pipeline;
@@ -104,10 +113,19 @@ private:
   uint32_t m_nCrc;
   BOOL m_bEncrypted;
   zipfmt::TraditionalCipher m_keys;
+  zipfmt::NameFields m_name;
+  BOOL m_bNameDamaged;       // the central directory names it otherwise, or marks it otherwise as encrypted
+  CString m_strCentralName;  // and this is the name it gives
 
   // Entries inflated whole: packed data, then the output; kept across the run's entries.
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
   CInflater m_inflater;
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_spans;  // that data, in file order
+
+  // The central directory of a whole-archive run, by local header offset, and which
+  // of its records the walk met.
+  zipfmt::CentralResult m_nCentral;
+  std::vector<zipfmt::CentralEntry> m_central;
+  std::vector<bool> m_centralMet;
 };

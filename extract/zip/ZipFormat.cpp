@@ -1,10 +1,10 @@
 #include "ZipFormat.h"
 
-#include <libdeflate.h>
-
 #include <cstring>
 #include <string_view>
 
+#include "Crc32.h"
+#include "FormatSignatures.h"
 #include "win/text.h"
 
 namespace zipfmt {
@@ -38,12 +38,13 @@ bool IsUsableHeader(const LocalHeader& header, const unsigned char* pName, size_
 
 bool IsForeignMethodHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
   if (header.nMethod <= kMethodDeflate64 && header.nMethod != 7) return false;
-  if (nNameBytes == 0 || (header.nVersion & 0xFF) > 63) return false;
+  if (nNameBytes == 0 || (header.nVersion & 0xFF) > signature::kMaxZipVersion) return false;
   return memchr(pName, 0, nNameBytes) == nullptr;
 }
 
 bool IsNulNamedHeader(const LocalHeader& header, const unsigned char* pName, size_t nNameBytes) {
-  if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > 63) return false;
+  if (header.nMethod > kMethodDeflate64 || header.nMethod == 7 || (header.nVersion & 0xFF) > signature::kMaxZipVersion)
+    return false;
   return nNameBytes > 1 && pName[0] != 0 && memchr(pName, 0, nNameBytes) != NULL;
 }
 
@@ -90,7 +91,7 @@ bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsign
     const unsigned char* p = pExtra + i + 4;
     if (nLength > nExtraBytes - i - 4) return false;
     if (nId == kUnicodePathId) {
-      if (nLength <= kFixedBytes || p[0] != 1 || Le32(p + 1) != Crc32(0, pName, nNameBytes)) return false;
+      if (nLength <= kFixedBytes || p[0] != 1 || Le32(p + 1) != crc::Crc32(0, pName, nNameBytes)) return false;
       const std::string_view name(reinterpret_cast<const char*>(p + kFixedBytes), nLength - kFixedBytes);
       if (name.find('\0') != std::string_view::npos || !bfwin::IsValidUtf8(name)) return false;
       pUtf8->assign(name);
@@ -99,6 +100,30 @@ bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsign
     i += 4 + nLength;
   }
   return false;
+}
+
+NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra,
+                        size_t nExtraBytes) {
+  NameFields fields;
+  fields.strBytes.assign(reinterpret_cast<const char*>(pName), nNameBytes);
+  fields.bUtf8 = (nFlags & kFlagUtf8) != 0;
+  LocalHeader header;
+  header.nFlags = nFlags;
+  fields.strName = EntryName(header, pName, nNameBytes);
+  for (size_t i = 0; i + 4 <= nExtraBytes;) {
+    const size_t nLength = Le16(pExtra + i + 2);
+    if (Le16(pExtra + i) == 0x7075) fields.bUnicodePath = true;
+    if (nLength > nExtraBytes - i - 4) break;
+    i += 4 + nLength;
+  }
+  std::string strUnicodeName;
+  if (UnicodePathName(pName, nNameBytes, pExtra, nExtraBytes, &strUnicodeName)) fields.strName = strUnicodeName;
+  return fields;
+}
+
+bool NamesDisagree(const NameFields& a, const NameFields& b) {
+  if (a.strBytes != b.strBytes || a.bUtf8 != b.bUtf8) return true;
+  return a.bUnicodePath && b.bUnicodePath && a.strName != b.strName;
 }
 
 bool IsForeignEncryption(const LocalHeader& header) {
@@ -110,8 +135,6 @@ const char* MethodName(uint16_t nMethod) {
                                       "Reduce4", "Implode", "",        "Deflate", "Deflate64"};
   return nMethod < sizeof(names) / sizeof(names[0]) ? names[nMethod] : "";
 }
-
-uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n) { return libdeflate_crc32(nCrc, p, n); }
 
 bool EncryptionHeaderMatches(const unsigned char* pDecrypted, const LocalHeader& header) {
   const unsigned nCheck = (header.nFlags & kFlagLengthAtEnd) ? header.nDosTime : (header.nCrc >> 16);

@@ -82,11 +82,26 @@ bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsign
 
 // An entry encrypted with a cipher this reader does not have: WinZip's AES
 // (method 99, the real method in its 0x9901 field) or PKWARE's strong encryption.
+// What an entry's name is made of in one header (local or central): the name
+// field's bytes, the UTF-8 flag and whether a Unicode Path field stands in the extra
+// field. The two headers of one entry name it alike unless one of them is damaged.
+struct NameFields {
+  std::string strBytes;
+  bool bUtf8 = false;
+  bool bUnicodePath = false;
+  std::string strName;  // the name the reader takes from them
+};
+
+NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra,
+                        size_t nExtraBytes);
+// Whether two headers name an entry differently: other name bytes or UTF-8 flags, or
+// other names where both carry a Unicode Path field (a field in one header alone is
+// what some writers do).
+bool NamesDisagree(const NameFields& a, const NameFields& b);
+
 bool IsForeignEncryption(const LocalHeader& header);
 
 const char* MethodName(uint16_t nMethod);
-
-uint32_t Crc32(uint32_t nCrc, const unsigned char* p, size_t n);
 
 // A deflated entry whose packed and full sizes together stay within this many bytes
 // is inflated whole in memory; larger ones, and those whose sizes follow the data,

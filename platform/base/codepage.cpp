@@ -159,6 +159,10 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+size_t Cp932CharLen(const char* p, size_t n) {
+  return n >= 2 && IsCp932Lead(static_cast<unsigned char>(p[0])) ? 2 : 1;
+}
+
 bool Cp932ToUtf8(std::string_view cp932, std::string* out) {
   // ASCII reads the same in both: most names never need the table built.
   if (std::all_of(cp932.begin(), cp932.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
@@ -212,6 +216,24 @@ std::string NameFromArchive(std::string_view bytes, bool utf8Flag) {
     i += len;
   }
   return s;
+}
+
+bool Iso8859ToUtf8(int part, std::string_view bytes, std::string* out) {
+  if (part < 1 || part > 16 || part == 12) return false;
+  const std::string name = "ISO-8859-" + std::to_string(part);
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  // Each byte is one character of at most three UTF-8 bytes.
+  std::string s(bytes.size() * 3, '\0');
+  char* ip = const_cast<char*>(bytes.data());
+  char* op = s.data();
+  size_t il = bytes.size(), ol = s.size();
+  const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0;
+  iconv_close(cd);
+  if (!ok) return false;
+  s.resize(s.size() - ol);
+  *out = std::move(s);
+  return true;
 }
 
 }  // namespace bfwin

@@ -346,9 +346,20 @@ LRESULT ToolTip_Handle(ToolTipState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   const HWND hwnd = st->hwnd;
   auto* ti = reinterpret_cast<TTTOOLINFOA*>(lParam);
   switch (msg) {
-    case WM_CREATE:
-      SetWindowLongPtr(hwnd, GWL_EXSTYLE, GetWindowLongPtr(hwnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-      return 0;
+    // As on Windows, a tip is a plain tool popup whatever style its creator
+    // gave: a creator passing 0 (an overlapped window, which gets a caption)
+    // would otherwise show a caption bar over a clipped tip, and a desktop
+    // would give such a window the focus.
+    case WM_NCCREATE:
+      SetWindowLongPtr(hwnd, GWL_STYLE,
+                       (GetWindowLongPtr(hwnd, GWL_STYLE) & ~(WS_CAPTION | WS_THICKFRAME | WS_SYSMENU |
+                                                               WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_HSCROLL | WS_VSCROLL)) |
+                           (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD ? 0 : WS_POPUP));
+      SetWindowLongPtr(hwnd, GWL_EXSTYLE,
+                       (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE |
+                                                                 WS_EX_STATICEDGE | WS_EX_APPWINDOW)) |
+                           WS_EX_TOOLWINDOW);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
       for (const ToolTipTool& t : st->tools)
         if (t.flags & TTF_SUBCLASS) RemoveSubclassHook(t.Window(), ToolTip_SubclassHook, st);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "afx.h"
+#include "afxwin.h"
 
 namespace {
 
@@ -274,6 +275,23 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
     std::vsnprintf(out.data(), out.size() + 1, fmt.c_str(), argList);
     m_str.swap(out);
   }
+}
+
+void CString::Format(UINT nFormatID, ...) {
+  CString format;
+  format.LoadString(nFormatID);
+  va_list args;
+  va_start(args, nFormatID);
+  FormatV(format, args);
+  va_end(args);
+}
+
+BOOL CString::LoadString(UINT nID) {
+  UINT length = 0;
+  const char* text = bfwin::FindStringResource(AfxGetResourceHandle(), nID, &length);
+  if (!text) return FALSE;
+  m_str.assign(text, length);
+  return TRUE;
 }
 
 void CString::AppendFormat(LPCTSTR lpszFormat, ...) {

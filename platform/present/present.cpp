@@ -5,6 +5,9 @@
 // their own threads (SetForegroundWindow, PostMessage), so every message
 // still arrives on the thread that owns its window, as on Windows.
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +43,14 @@ struct Shown {
   std::string title;       // the caption the desktop was given
   BYTE alpha = 255;        // the opacity the desktop was last given
   Uint32 placedAt = 0;     // when the desktop was last told where the window goes (SDL ticks)
+  // The desktop minimized or restored the window and the program has not yet
+  // handled the command that says so (SDL ticks of the change, 0 when none).
+  Uint32 desktopStateAt = 0;
 };
+
+// How long the program may take to follow the desktop's minimize or restore
+// before the layer's state wins again (a program that refused it).
+constexpr Uint32 kDesktopStatePatience = 5000;
 
 struct Presenter {
   std::thread thread;
@@ -60,6 +71,9 @@ struct Presenter {
   // SDL motion that may follow it is not sent again.
   bool moveSent = false;
   HWND foreground = nullptr;  // the layer's foreground window the desktop's focus last followed
+  // Windows asked to end that could not take it yet (a job or a question
+  // holds them): each is closed once it can (presenter thread only).
+  std::set<HWND> endWaiting;
 
   // The program's clipboard text waiting to go to the desktop, and the last
   // text either side gave the other, so the copy does not come back.
@@ -75,6 +89,30 @@ struct Presenter {
 
 std::mutex g_startLock;
 Presenter* g_presenter = nullptr;
+// Set by SIGTERM or SIGINT: the desktop (a session ending, `timeout`, Ctrl+C
+// in a terminal) asks the program to end.
+std::atomic<int> g_endSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void OnEndSignal(int sig) { g_endSignal.store(sig); }
+
+const int kEndSignals[] = {SIGTERM, SIGINT};
+
+// SDL would turn the signals into a quit event that no window hears; a
+// handler the program installed itself stays. Without the presenter they
+// end the program again as they would have.
+void CatchEndSignals(bool catchThem) {
+  for (int sig : kEndSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) continue;
+    if (catchThem ? old.sa_handler != SIG_DFL : old.sa_handler != OnEndSignal) continue;
+    struct sigaction act {};
+    act.sa_handler = catchThem ? OnEndSignal : SIG_DFL;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(sig, &act, nullptr);
+  }
+}
 // Presenters that were stopped (see StopPresenter): kept, not leaked; the list
 // itself is never destroyed, so they stay reachable until the very end.
 std::vector<Presenter*>* const g_stopped = new std::vector<Presenter*>;
@@ -158,11 +196,19 @@ void Sync(Presenter* p) {
     const int cx = r.right - r.left, cy = r.bottom - r.top;
     if (cx <= 0 || cy <= 0) continue;
     Shown s;
-    const bool minimized = IsIconic(it->hwnd);
+    bool minimized = IsIconic(it->hwnd);
     auto old = p->shown.find(it->hwnd);
     if (old != p->shown.end()) {
       s = old->second;
       p->shown.erase(old);
+      // Until the program has handled the desktop's change, its state is the
+      // one before: pushing that back would undo what the desktop just did.
+      if (s.desktopStateAt) {
+        if (minimized == s.minimized || SDL_GetTicks() - s.desktopStateAt > kDesktopStatePatience)
+          s.desktopStateAt = 0;
+        else
+          minimized = s.minimized;
+      }
       Minimize(s, minimized);
       if (minimized) {
         // Parked off the screen in the layer; the desktop keeps it where it was.
@@ -387,7 +433,10 @@ void HandleWindowEvent(Presenter* p, const SDL_WindowEvent& e) {
       auto it = p->shown.find(hwnd);
       if (it == p->shown.end() || it->second.minimized == minimized) break;
       it->second.minimized = minimized;
-      if (!!IsIconic(hwnd) != minimized) PostMessage(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+      if (!!IsIconic(hwnd) != minimized) {
+        PostMessage(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+        it->second.desktopStateAt = std::max<Uint32>(SDL_GetTicks(), 1);
+      }
       break;
     }
     case SDL_WINDOWEVENT_EXPOSED: {
@@ -429,6 +478,50 @@ void FollowForeground(Presenter* p) {
   if (it == p->shown.end() || it->second.minimized) return;  // again once it shows
   p->foreground = hwnd;
   if (!Popup(hwnd) && !HasWindowManager(it->second.window)) SDL_SetWindowInputFocus(it->second.window);
+}
+
+// The program is asked to end (`signal`, or 0 to go on with an earlier
+// request) as a user ends it: each of its windows whose close box ends it
+// (its own windows with one and no owner, shown or in the tray) is closed as
+// by that box. A window a job or a question holds cannot take that now: the
+// windows in front, which hold it, are asked as their close box or the
+// desktop's close would ask them (a job's window asks whether to stop), and
+// the window behind is closed once it can be. With no window to ask, the
+// signal ends the program as it would have without one.
+void AskToEnd(Presenter* p, int signal) {
+  std::vector<HWND> ours;
+  EnumWindows(
+      [](HWND h, LPARAM lp) {
+        // Other programs' windows have no thread of ours.
+        if (GetWindowThreadProcessId(h, nullptr) != 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ours));
+  std::vector<HWND> front;
+  for (HWND h : ours) {
+    const LONG style = GetWindowLong(h, GWL_STYLE);
+    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    if (signal && caption && (style & WS_SYSMENU) && !GetWindow(h, GW_OWNER))
+      p->endWaiting.insert(h);
+    else if (caption && IsWindowVisible(h) && IsWindowEnabled(h))  // not a menu, a tip or a panel
+      front.push_back(h);
+  }
+  bool held = false, closed = false;
+  for (auto it = p->endWaiting.begin(); it != p->endWaiting.end();) {
+    if (IsWindow(*it) && !IsWindowEnabled(*it)) {
+      held = true;
+      ++it;
+      continue;
+    }
+    if (IsWindow(*it)) closed = PostMessage(*it, WM_SYSCOMMAND, SC_CLOSE, 0) || closed;
+    it = p->endWaiting.erase(it);
+  }
+  if (!signal || (closed && !held)) return;
+  for (HWND h : front) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (!held && !closed && front.empty()) {
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
 }
 
 void HandleEvent(Presenter* p, const SDL_Event& e, int* lastKey) {
@@ -549,6 +642,10 @@ void Run(Presenter* p) {
       p->serial = serial;
       Sync(p);
     }
+    if (const int sig = g_endSignal.exchange(0))
+      AskToEnd(p, sig);
+    else if (!p->endWaiting.empty())
+      AskToEnd(p, 0);
     FollowForeground(p);
     FollowDesktopMoves(p);
     ShowCursor(p);
@@ -591,6 +688,8 @@ bool StartPresenter() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11,wayland" : "wayland");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    CatchEndSignals(true);
     // The layer's pixels go to the desktop as they are: the window surface
     // is the display's own framebuffer, so no OpenGL driver is loaded and
     // set up (seconds on a machine that renders GL in software).
@@ -625,6 +724,7 @@ bool StartPresenter() {
   }
   if (ready < 0) {
     p->thread.join();
+    CatchEndSignals(false);
     delete p;
     return false;
   }
@@ -664,6 +764,7 @@ void StopPresenter() {
   e.type = p->wakeEvent;
   SDL_PushEvent(&e);
   p->thread.join();
+  CatchEndSignals(false);
   if (p->x11Clipboard) StopX11Clipboard();
   g_presenter = nullptr;
   // Not freed: a window-system or clipboard call on another thread may have

@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <blake2.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "RarSniff.h"
 #include "win/paths.h"
@@ -33,14 +36,21 @@ struct RarArchive {
   int nVersion = 0;
   bool bHeadersEncrypted = false;
   bool bMoreVolumes = false;     // the last volume found is not the last one
+  bool bEndSeen = false;         // the last volume found ends with its end-of-archive header
+  bool bEndRequired = false;     // the archive's writer always ends it with that header
   bool bVolumeGivenUp = false;
   struct archive* pArchive = nullptr;
   bool bOpened = false;
   size_t nIndex = 0;  // entries handed out
+  const bfrar::SniffedEntry* pCurrent = nullptr;  // the entry handed out last, where the headers agree
   bool bEncrypted = false;  // the current entry's data
   bool bFolder = false;
   bool bLink = false;
   time_t nMTime = 0;
+  // The current entry's size as its header gives it, where it gives one: no block
+  // of its data reaches past it.
+  bool bSizeKnown = false;
+  uint64_t nSize = 0;
   UNRARCALLBACK pCallback = nullptr;
   LPARAM nUserData = 0;
   CHANGEVOLPROC pChangeVol = nullptr;
@@ -115,12 +125,26 @@ void GatherVolumes(RarArchive& a) {
     bfrar::SniffedVolume v;
     bfrar::SniffVolume(path, v);
     for (const bfrar::SniffedEntry& e : v.entries) {
-      // A piece continued from the volume before belongs to that entry.
-      if ((e.nFlags & RHDF_SPLITBEFORE) && !a.entries.empty())
-        a.entries.back().nPacked += e.nPacked;
-      else
+      // A piece continued from the volume before belongs to that entry; the last
+      // piece's check value is the whole entry's (each earlier one covers its own
+      // packed bytes).
+      if ((e.nFlags & RHDF_SPLITBEFORE) && !a.entries.empty()) {
+        bfrar::SniffedEntry& whole = a.entries.back();
+        whole.nPacked += e.nPacked;
+        whole.nFlags = (whole.nFlags & ~RHDF_SPLITAFTER) | (e.nFlags & RHDF_SPLITAFTER);
+        whole.nCrc = e.nCrc;
+        whole.bHasCrc = e.bHasCrc;
+        whole.bHasBlake2 = e.bHasBlake2;
+        memcpy(whole.blake2, e.blake2, sizeof whole.blake2);
+      } else {
         a.entries.push_back(e);
+      }
+      // RAR 3.0 and later end every archive with its end header; RAR 2 and older
+      // (entries of version 2.0 and below) could leave it out.
+      if (e.nUnpVer >= 29) a.bEndRequired = true;
     }
+    if (v.nVersion == 5) a.bEndRequired = true;
+    a.bEndSeen = v.bEndSeen;
     a.bMoreVolumes = v.bMoreVolumes && (v.nArcFlags & ROADF_VOLUME);
     if (!a.bMoreVolumes) return;
     const std::string next = NextVolume(path);
@@ -170,6 +194,19 @@ bool SaysEncrypted(struct archive* pArchive) {
   return text && (strstr(text, "ncrypt") != nullptr);
 }
 
+// libarchive's text for a RAR 4 entry that goes on from the one before it.
+bool SaysSolid(struct archive* pArchive) {
+  const char* text = archive_error_string(pArchive);
+  return text && (strstr(text, "solid archive support unavailable") != nullptr);
+}
+
+// A block that lies beyond the entry's size is damage: the zeros before it, or the
+// block itself, would be more than the entry holds.
+bool BeyondEntry(const RarArchive& a, la_int64_t nOffset, size_t nBytes) {
+  return nOffset < 0 || (a.bSizeKnown && (static_cast<uint64_t>(nOffset) > a.nSize ||
+                                          nBytes > a.nSize - static_cast<uint64_t>(nOffset)));
+}
+
 int DataError(RarArchive& a) {
   if (a.bEncrypted || SaysEncrypted(a.pArchive)) return ERAR_ENCRYPTED;
   return a.bMoreVolumes ? ERAR_EOPEN : ERAR_BAD_DATA;
@@ -206,6 +243,17 @@ std::string Utf8Of(const wchar_t* pWide) {
   return out;
 }
 
+// libarchive turns every byte 0x5C of a RAR 4 name not stored as Unicode into
+// '/', the second byte of a code page 932 character (表 is 0x95 0x5C) as well. A
+// '/' is never such a second byte, so one right after a first byte was 0x5C. A
+// UTF-8 name keeps its '/': no UTF-8 first byte is followed by one.
+std::string NameAsStored(std::string name) {
+  if (bfwin::IsValidUtf8(name)) return name;
+  for (size_t i = 0; i < name.size(); i += bfwin::Cp932CharLen(&name[i], name.size() - i))
+    if (bfwin::Cp932CharLen(&name[i], name.size() - i) == 2 && name[i + 1] == '/') name[i + 1] = '\\';
+  return name;
+}
+
 // The entry's name in UTF-8: libarchive's own where it has one (RAR 5, and RAR 4
 // names stored as Unicode), else the stored bytes read as the program reads names.
 std::string EntryName(struct archive_entry* e) {
@@ -218,7 +266,7 @@ std::string EntryName(struct archive_entry* e) {
   else if (pWide && *pWide)
     name = Utf8Of(pWide);
   else
-    name = bfwin::NameFromArchive(pRaw ? pRaw : "", false);
+    name = bfwin::NameFromArchive(NameAsStored(pRaw ? pRaw : ""), false);
   for (char& c : name)
     if (c == '/') c = '\\';
   while (!name.empty() && name.back() == '\\') name.pop_back();
@@ -234,6 +282,47 @@ UINT DosTimeOf(time_t t) {
   return (static_cast<UINT>(wDate) << 16) | wTime;
 }
 
+// What the entry's header says of its data: its size, and its check value, CRC-32
+// or, where a RAR 5 archive has that instead, BLAKE2sp. libarchive hands on what
+// damaged data decodes to without a word.
+class DataCheck {
+public:
+  explicit DataCheck(const bfrar::SniffedEntry* pEntry) : m_pEntry(pEntry) {
+    // A piece that goes on in another volume checks its packed bytes, not these.
+    if (!m_pEntry || (m_pEntry->nFlags & RHDF_SPLITAFTER)) m_pEntry = nullptr;
+    if (m_pEntry && m_pEntry->bHasBlake2) blake2sp_init(&m_blake2, sizeof m_pEntry->blake2);
+  }
+  bool IsActive() const { return m_pEntry != nullptr; }
+  void Add(const void* p, size_t n) {
+    if (!m_pEntry) return;
+    m_nSize += n;
+    const Bytef* pBytes = static_cast<const Bytef*>(p);
+    for (size_t nDone = 0; nDone < n;) {
+      const uInt nPart = static_cast<uInt>(std::min<size_t>(n - nDone, 1u << 30));
+      if (m_pEntry->bHasCrc) m_nCrc = crc32(m_nCrc, pBytes + nDone, nPart);
+      if (m_pEntry->bHasBlake2) blake2sp_update(&m_blake2, pBytes + nDone, nPart);
+      nDone += nPart;
+    }
+  }
+  bool Matches() {
+    if (!m_pEntry) return true;
+    if (m_pEntry->bUnpSizeKnown && m_nSize != m_pEntry->nUnpSize) return false;
+    if (m_pEntry->bHasCrc && m_nCrc != m_pEntry->nCrc) return false;
+    if (m_pEntry->bHasBlake2) {
+      unsigned char digest[sizeof m_pEntry->blake2];
+      blake2sp_final(&m_blake2, digest, sizeof digest);
+      if (memcmp(digest, m_pEntry->blake2, sizeof digest) != 0) return false;
+    }
+    return true;
+  }
+
+private:
+  const bfrar::SniffedEntry* m_pEntry;
+  uint64_t m_nSize = 0;
+  uLong m_nCrc = crc32(0, Z_NULL, 0);
+  blake2sp_state m_blake2;
+};
+
 int WriteEntry(RarArchive& a, const char* pDestName) {
   std::string posix;
   if (!pDestName || !bfwin::WinToPosix(pDestName, &posix)) return ERAR_ECREATE;
@@ -242,16 +331,31 @@ int WriteEntry(RarArchive& a, const char* pDestName) {
   if (fd < 0) return ERAR_ECREATE;
   int nResult = ERAR_SUCCESS;
   int64_t nWritten = 0;
+  DataCheck check(a.pCurrent);
   for (;;) {
     const void* pBlock = nullptr;
     size_t nSize = 0;
     la_int64_t nOffset = 0;
     const int r = archive_read_data_block(a.pArchive, &pBlock, &nSize, &nOffset);
-    if (r == ARCHIVE_EOF) break;
+    if (r == ARCHIVE_EOF) {
+      if (!check.Matches()) nResult = ERAR_BAD_CHECK;
+      break;
+    }
     if (r < ARCHIVE_WARN) {
       nResult = DataError(a);
       break;
     }
+    if (BeyondEntry(a, nOffset, nSize)) {
+      nResult = ERAR_BAD_DATA;
+      break;
+    }
+    for (int64_t nGap = check.IsActive() ? nOffset - nWritten : 0; nGap > 0;) {
+      static const char kZeros[4096] = {};
+      const size_t nPart = static_cast<size_t>(std::min<int64_t>(nGap, sizeof kZeros));
+      check.Add(kZeros, nPart);
+      nGap -= static_cast<int64_t>(nPart);
+    }
+    check.Add(pBlock, nSize);
     if (nOffset > nWritten && lseek(fd, nOffset, SEEK_SET) < 0) {
       nResult = ERAR_EWRITE;
       break;
@@ -347,9 +451,12 @@ int RARReadHeaderEx(HANDLE h, RARHeaderDataEx* pHeader) {
   if (!a->pArchive) return ERAR_NO_MEMORY;
   struct archive_entry* e = nullptr;
   const int r = archive_read_next_header(a->pArchive, &e);
-  if (r == ARCHIVE_EOF) return ERAR_END_ARCHIVE;
+  a->pCurrent = nullptr;
+  if (r == ARCHIVE_EOF)
+    return a->bEndRequired && !a->bEndSeen && !a->bMoreVolumes ? ERAR_END_MISSING : ERAR_END_ARCHIVE;
   if (r < ARCHIVE_WARN) {
     if (SaysEncrypted(a->pArchive)) return ERAR_ENCRYPTED;
+    if (SaysSolid(a->pArchive)) return ERAR_SOLID_UNREAD;
     return a->bMoreVolumes ? ERAR_EOPEN : ERAR_BAD_DATA;
   }
   const bfrar::SniffedEntry* pSniffed = a->nIndex < a->entries.size() ? &a->entries[a->nIndex] : nullptr;
@@ -369,6 +476,10 @@ int RARReadHeaderEx(HANDLE h, RARHeaderDataEx* pHeader) {
   a->bEncrypted = archive_entry_is_data_encrypted(e) > 0 || (pSniffed && pSniffed->bEncrypted);
   a->nMTime = archive_entry_mtime(e);
   const uint64_t nSize = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
+  a->bSizeKnown = archive_entry_size_is_set(e) && archive_entry_size(e) >= 0;
+  a->nSize = nSize;
+  // Our headers and libarchive's walk name the same entry when their sizes agree.
+  if (pSniffed && pSniffed->bUnpSizeKnown && pSniffed->nUnpSize == nSize) a->pCurrent = pSniffed;
   pHeader->UnpSize = static_cast<UINT>(nSize);
   pHeader->UnpSizeHigh = static_cast<UINT>(nSize >> 32);
   const uint64_t nPacked = pSniffed ? pSniffed->nPacked : 0;
@@ -408,24 +519,28 @@ int RARProcessFile(HANDLE h, int nOperation, char*, char* pDestName) {
     // The entry's bytes go to the callback in order, a hole as zeros, for a caller
     // that writes them itself.
     static const char kZeros[4096] = {};
+    DataCheck check(a->pCurrent);
     int64_t nDone = 0;
     for (;;) {
       const void* p = nullptr;
       size_t n = 0;
       la_int64_t o = 0;
       const int r = archive_read_data_block(a->pArchive, &p, &n, &o);
-      if (r == ARCHIVE_EOF) return ERAR_SUCCESS;
+      if (r == ARCHIVE_EOF) return check.Matches() ? ERAR_SUCCESS : ERAR_BAD_CHECK;
       if (r < ARCHIVE_WARN) return DataError(*a);
-      if (!a->pCallback) continue;
-      while (nDone < o) {
+      if (BeyondEntry(*a, o, n)) return ERAR_BAD_DATA;
+      while (nDone < o && (a->pCallback || check.IsActive())) {
         const size_t nGap = static_cast<size_t>(std::min<int64_t>(o - nDone, sizeof kZeros));
-        if (a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(kZeros), static_cast<LPARAM>(nGap)) ==
-            -1)
+        check.Add(kZeros, nGap);
+        if (a->pCallback && a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(kZeros),
+                                         static_cast<LPARAM>(nGap)) == -1)
           return ERAR_EWRITE;  // the caller stopped the run
         nDone += static_cast<int64_t>(nGap);
       }
       nDone = o + static_cast<int64_t>(n);
-      if (n > 0 && a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(p), static_cast<LPARAM>(n)) == -1)
+      check.Add(p, n);
+      if (n > 0 && a->pCallback &&
+          a->pCallback(UCM_PROCESSDATA, a->nUserData, reinterpret_cast<LPARAM>(p), static_cast<LPARAM>(n)) == -1)
         return ERAR_EWRITE;
     }
   }

@@ -78,15 +78,21 @@ void SniffRar4(FILE* f, uint64_t nPos, SniffedVolume& v) {
         return;
       }
       uint64_t nPacked = Le32(h + 7);
+      uint64_t nUnpSize = Le32(h + 11);
       const bool bLarge = (nFlags & 0x100) != 0;
-      if (bLarge && nSize >= 40) nPacked |= static_cast<uint64_t>(Le32(h + 32)) << 32;
+      if (bLarge && nSize >= 40) {
+        nPacked |= static_cast<uint64_t>(Le32(h + 32)) << 32;
+        nUnpSize |= static_cast<uint64_t>(Le32(h + 36)) << 32;
+      }
       nNext += nPacked;
       if (nType == 0x74) {
         SniffedEntry e;
         e.nFlags = nFlags & (RHDF_SPLITBEFORE | RHDF_SPLITAFTER | RHDF_ENCRYPTED | RHDF_SOLID);
         e.nPacked = nPacked;
+        e.nUnpSize = nUnpSize;
         e.nHostOS = h[15];
         e.nCrc = Le32(h + 16);
+        e.bHasCrc = true;
         e.nUnpVer = h[24];
         e.nMethod = h[25];
         const unsigned nNameSize = Le16(h + 26);
@@ -105,6 +111,7 @@ void SniffRar4(FILE* f, uint64_t nPos, SniffedVolume& v) {
       }
     } else if (nType == 0x7B) {  // end of archive
       v.bMoreVolumes = (nFlags & 0x0001) != 0;
+      v.bEndSeen = true;
       return;
     } else if (nFlags & 0x8000) {  // any other block with data behind it
       unsigned char add[4];
@@ -113,6 +120,11 @@ void SniffRar4(FILE* f, uint64_t nPos, SniffedVolume& v) {
         return;
       }
       nNext += Le32(add);
+    }
+    // A size that wraps around would lead the walk back over headers it has read.
+    if (nNext <= nPos) {
+      v.bDamaged = true;
+      return;
     }
     nPos = nNext;
   }
@@ -129,16 +141,20 @@ bool Vint(const unsigned char*& p, const unsigned char* end, uint64_t& n) {
   return false;
 }
 
-bool SniffRar5Header(const unsigned char* p, const unsigned char* end, uint64_t nType, uint64_t nHeadFlags,
-                     SniffedVolume& v, uint64_t nDataSize) {
+enum HeaderEnd { kGoOn, kLastHeader, kDamagedHeader };
+
+HeaderEnd SniffRar5Header(const unsigned char* p, const unsigned char* end, uint64_t nType, uint64_t nHeadFlags,
+                          SniffedVolume& v, uint64_t nDataSize) {
   uint64_t nExtra = 0, nData = 0;
-  if ((nHeadFlags & 0x0001) && !Vint(p, end, nExtra)) return false;
-  if ((nHeadFlags & 0x0002) && !Vint(p, end, nData)) return false;
-  if (nExtra > static_cast<uint64_t>(end - p)) return false;
+  if ((nHeadFlags & 0x0001) && !Vint(p, end, nExtra)) return kDamagedHeader;
+  if ((nHeadFlags & 0x0002) && !Vint(p, end, nData)) return kDamagedHeader;
+  if (nExtra > static_cast<uint64_t>(end - p)) return kDamagedHeader;
+  // The header's own fields end where its extra area begins: a name or size that
+  // would reach into it is damage, not a longer field.
   const unsigned char* const extraStart = end - nExtra;
   if (nType == 1) {  // main
     uint64_t nArcFlags = 0;
-    if (!Vint(p, end, nArcFlags)) return false;
+    if (!Vint(p, extraStart, nArcFlags)) return kDamagedHeader;
     if (nArcFlags & 0x0001) v.nArcFlags |= ROADF_VOLUME;
     if (nArcFlags & 0x0004) v.nArcFlags |= ROADF_SOLID;
     if (nArcFlags & 0x0010) v.nArcFlags |= ROADF_LOCK;
@@ -147,30 +163,35 @@ bool SniffRar5Header(const unsigned char* p, const unsigned char* end, uint64_t 
     v.nArcFlags |= ROADF_NEWNUMBERING;
   } else if (nType == 2) {  // file
     uint64_t nFileFlags = 0, nUnpSize = 0, nAttr = 0, nComp = 0, nHost = 0, nNameLen = 0;
-    if (!Vint(p, end, nFileFlags) || !Vint(p, end, nUnpSize) || !Vint(p, end, nAttr)) return false;
+    if (!Vint(p, extraStart, nFileFlags) || !Vint(p, extraStart, nUnpSize) || !Vint(p, extraStart, nAttr))
+      return kDamagedHeader;
     SniffedEntry e;
     if (nFileFlags & 0x0002) {
-      if (end - p < 4) return false;
+      if (extraStart - p < 4) return kDamagedHeader;
       p += 4;
     }
     if (nFileFlags & 0x0004) {
-      if (end - p < 4) return false;
+      if (extraStart - p < 4) return kDamagedHeader;
       e.nCrc = Le32(p);
+      e.bHasCrc = true;
       p += 4;
     }
-    if (!Vint(p, end, nComp) || !Vint(p, end, nHost) || !Vint(p, end, nNameLen)) return false;
-    if (nNameLen > static_cast<uint64_t>(extraStart - p)) return false;
+    if (!Vint(p, extraStart, nComp) || !Vint(p, extraStart, nHost) || !Vint(p, extraStart, nNameLen))
+      return kDamagedHeader;
+    if (nNameLen > static_cast<uint64_t>(extraStart - p)) return kDamagedHeader;
     e.name.assign(reinterpret_cast<const char*>(p), nNameLen);
     e.bFolder = (nFileFlags & 0x0001) != 0;
     e.nMethod = 0x30 + ((nComp >> 7) & 7);
     e.nUnpVer = 50 + (nComp & 0x3F);
     e.nHostOS = nHost == 0 ? 2 : 3;  // Windows, Unix in the old numbering
     e.nPacked = nDataSize;
+    e.nUnpSize = nUnpSize;
+    e.bUnpSizeKnown = (nFileFlags & 0x0008) == 0;
     if (nHeadFlags & 0x0008) e.nFlags |= RHDF_SPLITBEFORE;
     if (nHeadFlags & 0x0010) e.nFlags |= RHDF_SPLITAFTER;
     if (nComp & 0x40) e.nFlags |= RHDF_SOLID;
     if (e.bFolder) e.nFlags |= RHDF_DIRECTORY;
-    // The extra records: encryption (1) and redirection (5).
+    // The extra records: encryption (1), the data's hash (2) and redirection (5).
     for (const unsigned char* r = extraStart; r < end;) {
       uint64_t nRecSize = 0, nRecType = 0;
       if (!Vint(r, end, nRecSize) || nRecSize > static_cast<uint64_t>(end - r)) break;
@@ -179,6 +200,12 @@ bool SniffRar5Header(const unsigned char* p, const unsigned char* end, uint64_t 
         if (nRecType == 1) {
           e.bEncrypted = true;
           e.nFlags |= RHDF_ENCRYPTED;
+        } else if (nRecType == 2) {
+          uint64_t nHashType = 0;
+          if (Vint(r, recEnd, nHashType) && nHashType == 0 && recEnd - r >= 32) {
+            e.bHasBlake2 = true;
+            memcpy(e.blake2, r, 32);
+          }
         } else if (nRecType == 5) {
           uint64_t nRedir = 0;
           if (Vint(r, recEnd, nRedir)) e.nRedir = nRedir >= 1 && nRedir <= 5 ? static_cast<unsigned>(nRedir) : 0;
@@ -190,13 +217,14 @@ bool SniffRar5Header(const unsigned char* p, const unsigned char* end, uint64_t 
   } else if (nType == 4) {  // archive encryption: nothing after this is readable
     v.bHeadersEncrypted = true;
     v.nArcFlags |= ROADF_ENCHEADERS;
-    return false;
+    return kLastHeader;
   } else if (nType == 5) {  // end of archive
     uint64_t nEndFlags = 0;
-    if (Vint(p, end, nEndFlags)) v.bMoreVolumes = (nEndFlags & 0x0001) != 0;
-    return false;
+    if (Vint(p, extraStart, nEndFlags)) v.bMoreVolumes = (nEndFlags & 0x0001) != 0;
+    v.bEndSeen = true;
+    return kLastHeader;
   }
-  return true;
+  return kGoOn;
 }
 
 void SniffRar5(FILE* f, uint64_t nPos, SniffedVolume& v) {
@@ -225,10 +253,22 @@ void SniffRar5(FILE* f, uint64_t nPos, SniffedVolume& v) {
       return;
     }
     const unsigned char* r = q;
-    if ((nFlags & 0x0001) && !Vint(r, end, nExtra)) return;
-    if ((nFlags & 0x0002) && !Vint(r, end, nData)) return;
-    if (!SniffRar5Header(q, end, nType, nFlags, v, nData)) return;
-    nPos = nHeaderStart + nSize + nData;
+    if (((nFlags & 0x0001) && !Vint(r, end, nExtra)) || ((nFlags & 0x0002) && !Vint(r, end, nData))) {
+      v.bDamaged = true;
+      return;
+    }
+    const HeaderEnd nEnd = SniffRar5Header(q, end, nType, nFlags, v, nData);
+    if (nEnd != kGoOn) {
+      v.bDamaged = nEnd == kDamagedHeader;
+      return;
+    }
+    const uint64_t nNext = nHeaderStart + nSize + nData;
+    // A data size that wraps around would lead the walk back over headers it has read.
+    if (nNext < nHeaderStart + nSize) {
+      v.bDamaged = true;
+      return;
+    }
+    nPos = nNext;
   }
 }
 

@@ -16,7 +16,12 @@ struct SniffedEntry {
   unsigned nUnpVer = 0;
   unsigned nHostOS = 0;
   unsigned nCrc = 0;
+  bool bHasCrc = false;     // nCrc is the data's CRC-32 (for a piece split after: its packed bytes')
+  bool bHasBlake2 = false;  // blake2 is the data's BLAKE2sp
+  unsigned char blake2[32] = {};
   uint64_t nPacked = 0;
+  uint64_t nUnpSize = 0;
+  bool bUnpSizeKnown = true;
   bool bFolder = false;
   bool bEncrypted = false;
   unsigned nRedir = 0;  // RAR_REDIR_*
@@ -28,6 +33,7 @@ struct SniffedVolume {
   bool bHeadersEncrypted = false;
   bool bMoreVolumes = false; // the end header or the last entry says another volume follows
   bool bDamaged = false;     // a header ran past the file or made no sense
+  bool bEndSeen = false;     // the end-of-archive header was met
   std::vector<SniffedEntry> entries;  // file headers in order, continuations included
 };
 

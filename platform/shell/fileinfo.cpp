@@ -33,7 +33,7 @@ const TypeOfExtension kTypes[] = {
     {".dll", "アプリケーション拡張", kIconDocument},
     {".sys", "システム ファイル", kIconDocument},
     {".zip", "圧縮 (zip 形式) フォルダ", kIconZipFolder},
-    {".cab", "キャビネット ファイル", kIconDocument},
+    {".cab", "キャビネット ファイル", kIconArchive},
     {".bmp", "ビットマップ イメージ", kIconImage},
     {".jpg", "JPEG イメージ", kIconImage},
     {".jpeg", "JPEG イメージ", kIconImage},
@@ -63,6 +63,11 @@ const TypeOfExtension kTypes[] = {
     {".js", "JScript Script ファイル", kIconDocument},
     {".vbs", "VBScript Script ファイル", kIconDocument},
 };
+
+// Archives that Windows has no type of its own for: named as any type nobody
+// registered, drawn as archives so that a list shows them apart from documents.
+const char* const kArchiveExtensions[] = {".lzh", ".lha", ".tar", ".tgz", ".gz", ".tbz", ".tbz2",
+                                          ".bz2", ".7z",  ".rar", ".gca"};
 
 const char kFolderType[] = "ファイル フォルダ";
 const char kSystemFolderType[] = "システム フォルダ";
@@ -107,6 +112,8 @@ void DescribeFile(const std::string& name, Item* item) {
       return;
     }
   }
+  for (const char* archive : kArchiveExtensions)
+    if (ext == archive) item->icon = kIconArchive;
   // As Windows names a type nobody registered: the extension in capitals.
   std::string upper = ext.substr(1);
   for (char& c : upper) c = UpperAscii(c);

@@ -22,6 +22,7 @@
 
 #include "shell_private.h"
 #include "win/dialog.h"
+#include "win/dialog_hooks.h"
 
 namespace bfwin {
 namespace {
@@ -228,9 +229,10 @@ private:
 
   // ---- questions and errors
 
-  bool Confirmed(const char* caption, const std::string& text, UINT type = MB_YESNO | MB_ICONQUESTION) {
+  // Escape and the close box answer no, as the user backs out of a deletion.
+  bool Confirmed(const char* caption, const std::string& text, UINT type = MB_ICONQUESTION) {
     if (m_flags & FOF_NOCONFIRMATION) return true;
-    return MessageBox(m_op->hwnd, text.c_str(), caption, type) == IDYES;
+    return ConfirmationBox(m_op->hwnd, text.c_str(), caption, type) == IDYES;
   }
 
   // Yes, no (this item is skipped) or cancel (everything stops).
@@ -502,8 +504,8 @@ private:
               Fail(s.name, kFaultNoTrash);
               return;
             }
-            if (MessageBox(m_op->hwnd, ("'" + s.name + "' はごみ箱に移動できません。完全に削除しますか?").c_str(),
-                           "ファイルの削除の確認", MB_YESNO | MB_ICONWARNING) != IDYES) {
+            if (!Confirmed("ファイルの削除の確認", "'" + s.name + "' はごみ箱に移動できません。完全に削除しますか?",
+                           MB_ICONWARNING)) {
               m_aborted = true;
               continue;
             }

@@ -235,7 +235,11 @@ INT_PTR CALLBACK OpenWithProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 DialogTemplate OpenWithTemplate() {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_CENTER;
+  // The shell's boxes speak in the dialog font every other box uses.
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
+  t.hasFont = true;
+  t.pointSize = 9;
+  t.faceName = "MS Shell Dlg";
   t.cx = 230;
   t.cy = 190;
   t.caption = kCaption;

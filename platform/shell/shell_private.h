@@ -81,6 +81,7 @@ enum ShellIcon {
   kIconDesktop,
   kIconComputer,
   kIconRecycleBin,
+  kIconArchive,
   kShellIconCount
 };
 // A new icon, 16x16 or 32x32, that the caller destroys.

@@ -94,6 +94,11 @@ constexpr Art kArt[kShellIconCount] = {
      "...kgdgdgdgdk...", "...kgdgdgdgdk...", "...kgdgdgdgdk...", "...kgdgdgdgdk...", "...kgdgdgdgdk...",
      "...kgdgdgdgdk...", "...kgdgdgdgdk...", "....kgdgdgdk....", "....kkkkkkkk....", "................",
      "................"},
+    // kIconArchive: three books held by a belt
+    {"................", "................", "..kkkkkyykkkkk..", "..kbbbbyybbbbk..", "..kbbbbyybbbbk..",
+     "..kkkkkyykkkkk..", "..kmmmmyymmmmk..", "..kmmmmyymmmmk..", "..kkkkkyykkkkk..", "..kffffyyffffk..",
+     "..kffffyyffffk..", "..kkkkkyykkkkk..", "................", "................", "................",
+     "................"},
 };
 
 constexpr bool AllRowsFull() {

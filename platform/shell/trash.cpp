@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "shell_private.h"
+#include "win/dialog_hooks.h"
 #include "win/dialog.h"
 
 namespace bfwin {
@@ -255,7 +256,7 @@ HRESULT SHEmptyRecycleBin(HWND hwnd, LPCSTR pszRootPath, DWORD dwFlags) {
       caption = "複数ファイルの削除の確認";
       text = "これらの " + std::to_string(items.size()) + " 個の項目を削除しますか?";
     }
-    if (MessageBox(hwnd, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (bfwin::ConfirmationBox(hwnd, text.c_str(), caption.c_str(), MB_ICONQUESTION) != IDYES)
       return HRESULT_FROM_WIN32(ERROR_CANCELLED);
   }
 

@@ -1,5 +1,6 @@
 // Mouse and keyboard input through the window system's injection points.
 
+#include <algorithm>
 #include <vector>
 
 #include "bftest/testing.h"
@@ -47,6 +48,36 @@ void DoubleClickAt(HWND hwnd, int x, int y) {
     bfwin::InjectMouseButton(VK_LBUTTON, true, pt.x, pt.y, now);
     bfwin::InjectMouseButton(VK_LBUTTON, false, pt.x, pt.y, now);
   }
+}
+
+RECT CloseBoxOf(HWND hwnd) {
+  RECT wr{}, box{0, 0, 0, 0};
+  if (!GetWindowRect(hwnd, &wr)) return box;
+  bool found = false;
+  // The close box sits at the caption's right end, within these bounds for any frame.
+  for (int y = wr.top; y < wr.top + 48 && y < wr.bottom; ++y)
+    for (int x = std::max<LONG>(wr.left, wr.right - 64); x < wr.right; ++x) {
+      if (SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) continue;
+      const RECT px{x - wr.left, y - wr.top, x - wr.left + 1, y - wr.top + 1};
+      if (found) {
+        UnionRect(&box, &box, &px);
+      } else {
+        box = px;
+        found = true;
+      }
+    }
+  return box;
+}
+
+bool ClickCloseBox(HWND hwnd) {
+  const RECT box = CloseBoxOf(hwnd);
+  RECT wr{};
+  if (IsRectEmpty(&box) || !GetWindowRect(hwnd, &wr)) return false;
+  const int x = wr.left + (box.left + box.right) / 2, y = wr.top + (box.top + box.bottom) / 2;
+  bfwin::InjectMouseMove(x, y);
+  bfwin::InjectMouseButton(VK_LBUTTON, true, x, y);
+  bfwin::InjectMouseButton(VK_LBUTTON, false, x, y);
+  return true;
 }
 
 void PressKeys(std::initializer_list<int> keys) {

@@ -148,16 +148,9 @@ void MoveLoop(HWND hwnd, POINT start) {
 
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFF0) {
-    case SC_CLOSE: {
-      bool noClose;
-      {
-        UserLock lock;
-        Wnd* w = WndLocked(hwnd);
-        noClose = !w || (w->cls->style & CS_NOCLOSE);
-      }
-      if (!noClose) SendMessage(hwnd, WM_CLOSE, 0, 0);
+    case SC_CLOSE:
+      if (IsWindow(hwnd) && bfwin::menu::CloseAllowed(hwnd)) SendMessage(hwnd, WM_CLOSE, 0, 0);
       return 0;
-    }
     case SC_MOVE: {
       if (IsZoomed(hwnd)) return 0;
       POINT start{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

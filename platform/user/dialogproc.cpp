@@ -2,6 +2,7 @@
 // default-button handling that the dialog manager shares.
 
 #include "dialog_private.h"
+#include "user_private.h"
 #include "win/menu.h"
 
 namespace bfwin::dlg {
@@ -14,8 +15,11 @@ void SetButtonType(HWND button, DWORD type) {
 
 bool IsControlOf(HWND hDlg, HWND ctl) { return ctl && ctl != hDlg && IsChild(hDlg, ctl); }
 
+// A dialog disabled around a long operation has lost the focus to the
+// disabling; the control that had it is the one to come back to.
 void SaveFocus(HWND hDlg, DialogState* st) {
   HWND focus = GetFocus();
+  if (!focus && !IsWindowEnabled(hDlg)) focus = bfwin::user::FocusTakenByDisabling(hDlg);
   if (IsControlOf(hDlg, focus)) st->savedFocus = focus;
 }
 

@@ -149,6 +149,30 @@ void ForgetInputStateLocked(Wnd* w) {
 
 HWND ForegroundLocked() { return g_foreground; }
 
+HWND FocusTakenByDisabling(HWND hwnd) {
+  UserLock lock;
+  Wnd* w = WndLocked(hwnd);
+  Wnd* kept = w && w->focusWhenDisabled ? WndLocked(w->focusWhenDisabled) : nullptr;
+  return kept && !kept->destroying && IsDescendantLocked(w, kept) ? kept->hwnd : nullptr;
+}
+
+// As on Windows, a window disabled for a while (around a long operation) does
+// not leave its user without the keys: the control that had the focus gets
+// it back, unless the focus has gone elsewhere meanwhile or the window is no
+// longer the active one (its activation gives it back then).
+static void GiveBackFocusTakenByDisabling(HWND hwnd) {
+  HWND kept = FocusTakenByDisabling(hwnd);
+  Queue* q = CurrentQueue();
+  {
+    UserLock lock;
+    Wnd* w = WndLocked(hwnd);
+    if (!w) return;
+    w->focusWhenDisabled = nullptr;
+    if (!kept || q->m_focus || q->m_active != RootLocked(w)->hwnd) return;
+  }
+  if (IsWindowVisible(kept) && IsWindowEnabled(kept)) SetFocus(kept);
+}
+
 // One of the calling thread's input-state windows.
 HWND ThreadState(HWND Queue::*which) {
   Queue* q = CurrentQueue();
@@ -289,6 +313,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     }
     if (bEnable && wasDisabled) {
       SendMessage(hWnd, WM_ENABLE, TRUE, 0);
+      GiveBackFocusTakenByDisabling(hWnd);
     } else if (!bEnable && !wasDisabled) {
       SendMessage(hWnd, WM_CANCELMODE, 0, 0);
       bool hadFocus;
@@ -298,6 +323,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         if (!w) return LRESULT(FALSE);
         w->style |= WS_DISABLED;
         hadFocus = FocusInsideLocked(w->queue, hWnd);
+        w->focusWhenDisabled = hadFocus && w->queue->m_focus != hWnd ? w->queue->m_focus : nullptr;
       }
       if (hadFocus) SetFocus(nullptr);  // a disabled window cannot keep the focus
       SendMessage(hWnd, WM_ENABLE, FALSE, 0);

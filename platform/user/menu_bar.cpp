@@ -143,7 +143,22 @@ void PrepareSystemMenu(HWND hwnd, HMENU menu) {
   enable(SC_SIZE, (style & WS_THICKFRAME) && !minimized && !maximized);
   enable(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !minimized);
   enable(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !maximized);
-  enable(SC_CLOSE, !(GetClassLong(hwnd, GCL_STYLE) & CS_NOCLOSE));
+  // The close item keeps what its window set (a message box without a way
+  // out greys it); only a class without a close box greys it here.
+  if (GetClassLong(hwnd, GCL_STYLE) & CS_NOCLOSE) enable(SC_CLOSE, false);
+}
+
+bool CloseAllowed(HWND hwnd) {
+  if (GetClassLong(hwnd, GCL_STYLE) & CS_NOCLOSE) return false;
+  HMENU menu = nullptr;
+  {
+    std::lock_guard<std::mutex> g(BarMutex());
+    auto it = SystemMenus().find(hwnd);
+    if (it != SystemMenus().end()) menu = it->second;
+  }
+  if (!menu) return true;
+  const UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+  return state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
 }
 
 }  // namespace bfwin::menu

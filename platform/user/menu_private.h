@@ -102,6 +102,9 @@ void SetBarHighlight(HWND hwnd, int pos, BarLook look);
 void InstallBarHandlers();
 // Enables the window menu's items for the window's state before it shows.
 void PrepareSystemMenu(HWND hwnd, HMENU menu);
+// Whether the window's close box and Alt+F4 act: not for a class without a
+// close box, nor while the window's system menu has its close item greyed.
+bool CloseAllowed(HWND hwnd);
 
 // ---------------------------------------------------------------------------
 // The menu loop (menu_track.cpp)

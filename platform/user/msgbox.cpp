@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog_private.h"
+#include "win/menu.h"
 #include "win/restemplate.h"
 #include "win/sysmetrics.h"
 
@@ -198,17 +199,26 @@ HICON IconFor(UINT type) {
 // ---------------------------------------------------------------------------
 // The box
 
+struct Box;
+bool HasButton(const Box& box, int id);
+
 struct Box {
   const char* text;
   UINT type;
   ButtonSet buttons;
   int defIndex;
+  int escapeAnswer;  // what Escape and the close box answer, 0 where they do nothing
 };
 
 bool HasButton(const Box& box, int id) {
   for (int i = 0; i < box.buttons.count; ++i)
     if (box.buttons.ids[i] == id) return true;
   return false;
+}
+
+int EscapeAnswerOf(const Box& box) {
+  if (HasButton(box, IDCANCEL)) return IDCANCEL;
+  return box.buttons.count == 1 ? box.buttons.ids[0] : 0;
 }
 
 HWND MakeControl(HWND hDlg, const char* cls, const char* text, DWORD style, const RECT& rc, int id, HFONT font) {
@@ -299,6 +309,8 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndDialog(hDlg, 0);
         return FALSE;
       }
+      // A box without a way out shows its close box disabled, as it acts.
+      if (!box->escapeAnswer) EnableMenuItem(GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       const int defId = box->buttons.ids[box->defIndex];
       SendMessage(hDlg, DM_SETDEFID, defId, 0);
       SetDialogFocus(hDlg, GetDlgItem(hDlg, defId));
@@ -311,7 +323,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       int id = LOWORD(wParam);
       // Escape and the close button answer only where the box has a way out.
       if (id == IDCANCEL && !HasButton(*box, IDCANCEL)) {
-        if (box->buttons.count == 1) EndDialog(hDlg, box->buttons.ids[0]);
+        if (box->escapeAnswer) EndDialog(hDlg, box->escapeAnswer);
         return TRUE;
       }
       if (HasButton(*box, id)) EndDialog(hDlg, id);
@@ -336,9 +348,10 @@ std::vector<HWND> DisableThreadWindows() {
   return list;
 }
 
-int ShowBox(HWND hWnd, const char* text, const char* caption, UINT type) {
-  Box box{text, type, ButtonsOf(type), static_cast<int>((type & MB_DEFMASK) >> 8)};
+int ShowBox(HWND hWnd, const char* text, const char* caption, UINT type, int escapeAnswer) {
+  Box box{text, type, ButtonsOf(type), static_cast<int>((type & MB_DEFMASK) >> 8), 0};
   if (box.defIndex >= box.buttons.count) box.defIndex = 0;
+  box.escapeAnswer = escapeAnswer ? escapeAnswer : EscapeAnswerOf(box);
 
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -359,7 +372,10 @@ int ShowBox(HWND hWnd, const char* text, const char* caption, UINT type) {
 
 using namespace bfwin::dlg;
 
-int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+namespace {
+
+// escapeAnswer: what Escape and the close box answer, 0 for the type's own.
+int AskBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, int escapeAnswer) {
   const char* text = lpText ? lpText : "";
   const char* caption = lpCaption ? lpCaption : "エラー";
   const int safe = SafeAnswer(uType);
@@ -371,7 +387,17 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     ReportHeadless("message box", caption, text, AnswerName(safe));
     return safe;
   }
-  return ShowBox(hWnd, text, caption, uType);
+  return ShowBox(hWnd, text, caption, uType, escapeAnswer);
+}
+
+}  // namespace
+
+int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  return AskBox(hWnd, lpText, lpCaption, uType, 0);
+}
+
+int bfwin::ConfirmationBox(HWND hWnd, const char* text, const char* caption, UINT type) {
+  return AskBox(hWnd, text, caption, (type & ~MB_TYPEMASK) | MB_YESNO, IDNO);
 }
 
 BOOL MessageBeep(UINT uType) { return TRUE; }

@@ -2,6 +2,7 @@
 // metrics, hit testing, and drawing of border, caption (text and close
 // button), menu bar and scroll bar areas.
 
+#include "menu_private.h"
 #include "user_private.h"
 
 namespace bfwin::user {
@@ -213,7 +214,9 @@ void PaintNonClient(HWND hwnd) {
     SelectObject(hdc, oldFont);
     if (!IsRectEmpty(&L.close)) {
       RECT b = L.close;
-      DrawFrameControl(hdc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE | (pressed == HTCLOSE ? DFCS_PUSHED : 0));
+      DrawFrameControl(hdc, &b, DFC_CAPTION,
+                       DFCS_CAPTIONCLOSE | (pressed == HTCLOSE ? DFCS_PUSHED : 0) |
+                           (bfwin::menu::CloseAllowed(hwnd) ? 0 : DFCS_INACTIVE));
     }
     if (!IsRectEmpty(&L.minBox)) {
       RECT b = L.maxBox;

@@ -255,6 +255,9 @@ struct Wnd {
   // Of a window that owns no one: the last window of its owned tree that
   // was active (GetLastActivePopup); may name a window gone since.
   HWND lastActivePopup = nullptr;
+  // The control inside that held the focus when the window was disabled; may
+  // name a window gone since.
+  HWND focusWhenDisabled = nullptr;
   KRef<Surface> surface;     // top-level windows
 
   int menuBarHeight = 0;      // of a top-level window with a menu
@@ -387,6 +390,9 @@ void ActivateWindow(HWND hwnd, int how);
 HWND ForegroundLocked();
 // Drops focus, activation and capture references to a window going away.
 void ForgetInputStateLocked(Wnd* w);
+// The control inside `hwnd` that EnableWindow took the focus from while
+// disabling it, if it is still there; else null.
+HWND FocusTakenByDisabling(HWND hwnd);
 
 // ---------------------------------------------------------------------------
 // Input (input.cpp)

@@ -49,8 +49,14 @@ bool DecodeTiffPicture(const BYTE* data, size_t size, CxImage* image) {
   TIFFSetErrorHandler(Quiet);
   TIFFSetWarningHandler(Quiet);
   TiffSource src{data, static_cast<toff_t>(size), 0};
-  TIFF* tif = TIFFClientOpen("picture", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
-                             TiffUnmap);
+  // libtiff sizes its strip buffers from the header's word alone: a damaged sample
+  // count asks for gigabytes. No buffer of a picture this program shows needs more
+  // than its largest picture at eight bytes a pixel.
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(CxImage::kMaxPixels * 8));
+  TIFF* tif = TIFFClientOpenExt("picture", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                TiffUnmap, options);
+  TIFFOpenOptionsFree(options);
   if (!tif) return image->Fail("damaged TIFF file");
   uint32_t width = 0, height = 0;
   uint16_t bits = 1, samples = 1;

@@ -311,6 +311,46 @@ def list_style(details):
     return draw
 
 
+def list_shift(details):
+    """The list-style button that steps the style on: the style it shows, an arrow."""
+    def draw(im):
+        list_style(details)(im)
+        im.rect(8, 9, 15, 15, Y, K)
+        im.arrow(9, 12, 14, K)
+    return draw
+
+
+def list_switch(details):
+    """The list-style button that turns between two styles: arrows both ways."""
+    def draw(im):
+        list_style(details)(im)
+        im.rect(7, 8, 15, 15, GR, K)
+        im.arrow(9, 10, 14, W)
+        im.arrow(13, 13, 8, W)
+    return draw
+
+
+def rename(im):
+    document(im)
+    im.rect(1, 7, 14, 13, W, B)
+    im.text(3, 8, 'AB', K)
+    im.vline(12, 6, 14, K)
+
+
+def properties(im):
+    window(im, 0, 1, 15, 14)
+    for y in (6, 9, 12):
+        im.rect(2, y - 1, 4, y + 1, W, K)
+        im.hline(6, 13, y, G)
+    im.line(2, 5, 3, 7, GR)
+    im.line(3, 7, 5, 4, GR)
+
+
+def one_pane(im):
+    im.rect(0, 1, 15, 14, W, K)
+    lines(im, 2, 13, (4, 7, 10), B)
+
+
 def foreground(im):
     window(im, 0, 5, 10, 15, G)
     window(im, 5, 0, 15, 10)
@@ -398,7 +438,9 @@ MAIN = {
     64: binary_view, 65: zoom(True), 66: zoom(False), 67: list_style(False), 68: list_style(True),
     69: foreground, 70: attributes(False), 71: attributes(True),
     72: attr_letter('S', R), 73: attr_letter('H', G), 74: menu_style(False), 75: menu_style(True),
-    76: tray, 78: two_panes,
+    76: tray, 78: two_panes, 77: one_pane,
+    21: list_shift(False), 22: list_shift(True), 29: list_switch(False), 28: list_switch(True),
+    57: properties, 63: rename,
 }
 for i, pct in enumerate(range(10, 101, 10)):
     MAIN[47 + i] = memory(pct)

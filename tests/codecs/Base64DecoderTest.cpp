@@ -67,11 +67,34 @@ TEST(Base64DecoderTest, FindsSectionsAndPartsInTextOrderWithTheirNamesAndBytes) 
       {"blank line of two CRs ends the header block",
        "Content-Disposition: attachment; filename=\"cr.bin\"\r\r" + Base64Of(abc) + "\r",
        {{"cr.bin", abc, textfmt::kDataComplete}}},
-      // A part without a file name is passed over; the walk goes on behind it.
-      {"part without a name",
-       kMultipartHead + Mime("attachment; size=3", abc) + "--XyZ\r\n" + Mime("attachment; filename=\"b\"", hello) +
+      // An attachment without a usable name is found nameless, for its reader to
+      // tell; the walk goes on behind it. An inline part without one is the text.
+      {"attachment without a name",
+       kMultipartHead + Mime("attachment; size=3", abc) + "--XyZ\r\n" + Mime("attachment", "12") + "--XyZ\r\n" +
+           Mime("attachment; filename=\"open", "34") + "--XyZ\r\n" + Mime("attachment; filename=\"b\"", hello) +
            "--XyZ--\r\n",
+       {{"", abc, textfmt::kDataComplete},
+        {"", "12", textfmt::kDataComplete},
+        {"", "34", textfmt::kDataComplete},
+        {"b", hello, textfmt::kDataComplete}}},
+      {"inline text without a name",
+       kMultipartHead + Mime("inline", "body") + "--XyZ\r\n" + Mime("inline; filename=\"b\"", hello) + "--XyZ--\r\n",
        {{"b", hello, textfmt::kDataComplete}}},
+      {"disposition type is a whole word",
+       kMultipartHead + Mime("attachments; filename=\"a\"", abc) + "--XyZ--\r\n", {}},
+      // RFC 2231, as Python's email package writes it.
+      {"extended name",
+       kMultipartHead + Mime("attachment;\r\n filename*=utf-8''%ED%95%9C%EA%B5%AD%EC%96%B4.txt", abc) + "--XyZ--\r\n",
+       {{"한국어.txt", abc, textfmt::kDataComplete}}},
+      {"extended name continued over folded lines",
+       kMultipartHead +
+           Mime("attachment;\r\n filename*0*=utf-8''%E6%97%A5%E6;\r\n filename*1*=%9C%AC%E8%AA%9E;\r\n filename*2*=.txt", abc) +
+           "--XyZ--\r\n",
+       {{"日本語.txt", abc, textfmt::kDataComplete}}},
+      // Only the Content-Disposition header's own parameters name the file.
+      {"name key in a later header",
+       "Content-Disposition: attachment\r\nX-Note: filename=\"no\"\r\n\r\n" + Base64Of(abc) + "\r\n",
+       {{"", abc, textfmt::kDataComplete}}},
       {"empty name is still a part", kMultipartHead + Mime("attachment; filename=\"\"", abc) + "--XyZ--\r\n",
        {{"", abc, textfmt::kDataComplete}}},
       {"folded name keeps its blanks",
@@ -133,7 +156,7 @@ TEST(Base64DecoderTest, KindsFoundNameBothForms) {
   EXPECT_EQ(format.KindsFound(), "begin-base64/mime");
 }
 
-TEST(Base64DecoderTest, EncodedWordsInIso2022JpBecomeUtf8Names) {
+TEST(Base64DecoderTest, EncodedWordsBecomeUtf8Names) {
   const struct {
     const char* raw;
     const char* name;
@@ -146,9 +169,12 @@ TEST(Base64DecoderTest, EncodedWordsInIso2022JpBecomeUtf8Names) {
       {"=?ISO-2022-JP?B?GyhJQz1EGyhC?=", "ﾃｽﾄ"},  // half-width katakana after ESC ( I
       // An encoded word without its closing "?=" runs to the end of the name.
       {"x=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC", "x日本語"},
-      // Other encodings and character sets stay as written.
-      {"=?ISO-2022-JP?Q?abc?=", "=?ISO-2022-JP?Q?abc?="},
-      {"=?UTF-8?B?5pel5pys6Kqe?=", "=?UTF-8?B?5pel5pys6Kqe?="},
+      // Character sets not read here, and words that do not decode, stay as written.
+      {"=?KOI8-R?B?5pel?=", "=?KOI8-R?B?5pel?="},
+      {"=?UTF-8?B?/w==?=.txt", "=?UTF-8?B?/w==?=.txt"},
+      {"=?UTF-8?Q?a=00b?=", "=?UTF-8?Q?a=00b?="},
+      {"=?ISO-8859-3?Q?=A5?=", "=?ISO-8859-3?Q?=A5?="},
+      {"a=?b.txt", "a=?b.txt"},
       // Names written in code page 932 or UTF-8 without any encoding.
       {"\x93\xfa\x96{\x8c\xea.txt", "日本語.txt"},
       {"日本語.txt", "日本語.txt"},
@@ -156,6 +182,78 @@ TEST(Base64DecoderTest, EncodedWordsInIso2022JpBecomeUtf8Names) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
     EXPECT_EQ(textfmt::DecodeMimeName(c.raw), c.name);
+  }
+}
+
+TEST(Base64DecoderTest, EncodedWordsInUtf8AndIso8859DecodeInBothEncodings) {
+  const struct {
+    const char* raw;
+    const char* name;
+  } cases[] = {
+      // What our own encoder writes for a name outside JIS X 0208.
+      {"=?UTF-8?B?7ZWc6rWt7Ja0LnR4dA==?=", "한국어.txt"},
+      {"=?utf-8?q?caf=C3=A9_au_lait.txt?=", "café au lait.txt"},
+      {"=?ISO-8859-1?Q?Gr=FC=DFe.txt?=", "Grüße.txt"},
+      {"=?iso-8859-15?B?pA==?=", "€"},
+      {"=?US-ASCII?Q?plain?=", "plain"},
+      {"=?UTF-8*en?Q?lang?=", "lang"},  // RFC 2231's language
+      // Adjacent words join without their blanks, also where one cuts a character.
+      {"=?UTF-8?B?7ZWc?= =?UTF-8?B?6rWt?=\r\n =?UTF-8?B?7Ja0?=", "한국어"},
+      {"=?UTF-8?B?7ZU=?= =?UTF-8?B?nA==?=", "한"},
+      {"=?ISO-8859-1?Q?=E9?= =?UTF-8?Q?=C3=A9?=", "éé"},
+      // Blanks between a word and plain text stay.
+      {"=?UTF-8?Q?a?= b =?UTF-8?Q?c?=", "a b c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(textfmt::DecodeMimeName(c.raw), c.name);
+  }
+}
+
+TEST(Base64DecoderTest, FileNameParametersFollowRfc2231) {
+  const struct {
+    const char* parameters;
+    bool found;
+    const char* name;
+  } cases[] = {
+      {"; filename=\"a b.txt\"", true, "a b.txt"},
+      {"; filename=plain.txt; size=3", true, "plain.txt"},
+      {"; filename = \"spaced.txt\"", true, "spaced.txt"},
+      {"; filename=\"q\\\"uote\\\\d\"", true, "q\"uote\\d"},
+      {"; filename=\"C:\\dir\\a.txt\"", true, "C:\\dir\\a.txt"},
+      // Raw names in code page 932 end in a second byte 0x5C (ソ, 十) that quotes nothing;
+      // UTF-8 and ISO 8859 letters before the closing mark keep it closing.
+      {"; filename=\"\x83\x5c\"; size=3", true, "ソ"},
+      {"; filename=\"\x8f\x5c.\x95\x5c\"", true, "十.表"},
+      {"; filename=\"\xe3\x81\x82\"; size=3", true, "あ"},
+      {"; filename=\"caf\xe9\"; size=3", true, "caf\xef\x83\xa9"},
+      {"; filename=\"=?UTF-8?B?7ZWc?=.txt\"", true, "한.txt"},
+      {"; filename*=utf-8''%E6%97%A5.txt", true, "日.txt"},
+      {"; filename*=iso-8859-1'de'Gr%FC%DFe.txt", true, "Grüße.txt"},
+      {"; filename*=''%41.txt", true, "A.txt"},
+      // The extended form is preferred to the plain one that goes with it.
+      {"; filename=\"fallback.txt\"; filename*=utf-8''real.txt", true, "real.txt"},
+      // Pieces join in the order of their numbers, extended or not.
+      {"; filename*1=\"b\"; filename*0=\"a\"; filename*2=c", true, "abc"},
+      {"; filename*0*=us-ascii''x%41; filename*1*=%42; filename*2=\"%43\"", true, "xAB%43"},
+      {"; filename*0*=utf-8''%E6%97; filename*1*=%A5", true, "日"},
+      // A missing piece ends the name.
+      {"; filename*0=a; filename*2=c", true, "a"},
+      // A value that does not decode stays as written.
+      {"; filename*=utf-8''%FF.txt", true, "utf-8''%FF.txt"},
+      {"; filename*=utf-8''a%00b", true, "utf-8''a%00b"},
+      {"; filename*=x-unknown''abc", true, "x-unknown''abc"},
+      // Other parameters are no file names.
+      {"; size=3; creation-date=\"x\"", false, ""},
+      {"; xfilename=\"a\"; filenames=\"b\"; filename*x=c", false, ""},
+      {"; filename=\"unterminated", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    std::string name;
+    EXPECT_EQ(textfmt::FileNameParameter(c.parameters, &name), c.found);
+    EXPECT_EQ(name, c.name);
   }
 }
 

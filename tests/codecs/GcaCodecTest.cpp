@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GcaTestEncoder.h"
+#include "Crc32.h"
 #include "gca/GcaBlockDecoder.h"
 #include "gca/GcaChecksums.h"
 #include "gca/GcaCipher.h"
@@ -216,9 +217,9 @@ TEST(GcaLzpTest, MatchesAreAtLeast64Long) {
 }
 
 TEST(GcaChecksumsTest, PublishedVectors) {
-  EXPECT_EQ(GcaCrc32::Compute("abc", 3), 0x352441C2u);
-  EXPECT_EQ(GcaCrc32::Update("bc", 2, GcaCrc32::Compute("a", 1)), 0x352441C2u);
-  EXPECT_EQ(GcaCrc32::Combine(GcaCrc32::Compute("a", 1), GcaCrc32::Compute("bc", 2), 2), 0x352441C2u);
+  EXPECT_EQ(crc::Crc32(0, "abc", 3), 0x352441C2u);
+  EXPECT_EQ(crc::Crc32(crc::Crc32(0, "a", 1), "bc", 2), 0x352441C2u);
+  EXPECT_EQ(crc::Crc32Combine(crc::Crc32(0, "a", 1), crc::Crc32(0, "bc", 2), 2), 0x352441C2u);
   struct {
     std::string text;
     const char* digest;

@@ -11,6 +11,7 @@
 
 #include "Bzip2Encoder.h"
 #include "Bzip2Stream.h"
+#include "Crc32.h"
 #include "DeflateEncoder.h"
 #include "EncodeTesting.h"
 #include "GzipStream.h"
@@ -30,14 +31,7 @@ std::string Sample() {
   return s;
 }
 
-uint32_t Crc32(const std::string& s) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : s) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-  }
-  return ~crc;
-}
+uint32_t Crc32(const std::string& s) { return crc::Crc32(0, s.data(), s.size()); }
 
 // Writes the input in pieces of nPiece bytes into a buffer of nBuffer bytes.
 template <class TEncoder>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TextEncoderTestSupport.h"
+#include "CompressFrame.h"
 #include "WriterTestFixture.h"
 #include "lzh/LzhCompress.h"
 #include "tar/BZip2Compress.h"
@@ -70,7 +71,7 @@ const Writer kWriters[] = {
     {"BinHex", "arc", "arc.hqx", false, false, RunAll<CBinHexEncoder>},
 };
 
-enum Fault { kGone, kFolderNow, kReadError, kDiskFull };
+enum Fault { kGone, kFolderNow, kReadError, kShrinks, kDiskFull };
 
 struct FaultCase {
   Fault fault;
@@ -82,8 +83,15 @@ const FaultCase kFaults[] = {
     {kGone, "a source that has gone", "開けません"},
     {kFolderNow, "a source that is a folder now", "開けません"},
     {kReadError, "a source that fails to read", "読み込みに失敗"},
+    // Cut short by another program once the entry has its size.
+    {kShrinks, "a source that shrinks while it is read", "読み込みに失敗"},
     {kDiskFull, "a full disk", "書き込みに失敗"},
 };
+
+// Cuts the large source to a tenth once its size has been taken.
+void ShrinkBad(void* pPath, ULONGLONG nSize) {
+  if (nSize == 300000) fs::resize_file(*static_cast<const std::string*>(pPath), 30000);
+}
 
 class FailedRunTest : public texttest::TextEncoderTest {
 protected:
@@ -106,6 +114,7 @@ protected:
         // Opens and has a length of 0, but reading it fails.
         fs::create_symlink("/proc/self/mem", SourcePath("bad"));
         break;
+      case kShrinks:
       case kDiskFull:
         Source("bad", writertest::Noise(300000, 5));
         break;
@@ -132,17 +141,23 @@ TEST_F(FailedRunTest, NothingOfTheOutputIsKeptAndAFileItWasToReplaceStaysAsItWas
         m_settings.m_strOutputName = w.outputName;
         std::vector<CString> names = Prepare(f.fault, w.bEachFile);
 
-        if (f.fault == kDiskFull)
+        if (f.fault == kDiskFull) {
           writertest::WithFileSizeLimit(100000, [&] { w.run(m_settings, m_job, names); });
-        else
+        } else if (f.fault == kShrinks) {
+          const std::string bad = SourcePath("bad");
+          writer::CSourceReader::SetSizedHook(&ShrinkBad, const_cast<std::string*>(&bad));
           w.run(m_settings, m_job, names);
+          writer::CSourceReader::SetSizedHook(NULL, NULL);
+        } else {
+          w.run(m_settings, m_job, names);
+        }
 
         const std::vector<std::string> all = Messages();
         const std::vector<std::string> messages(all.begin() + nTold, all.end());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(f.told), std::string::npos) << messages[0];
         // A per-file writer opens its source before it makes anything.
-        const bool bBegun = !w.bEachFile || f.fault == kReadError || f.fault == kDiskFull;
+        const bool bBegun = !w.bEachFile || f.fault == kReadError || f.fault == kShrinks || f.fault == kDiskFull;
         const std::string& text = messages[0];
         const bool bToldDiscarded =
             text.size() >= strlen(kDiscarded) && text.compare(text.size() - strlen(kDiscarded), std::string::npos,

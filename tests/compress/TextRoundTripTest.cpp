@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Cp932Names.h"
 #include "text/UnBase64.h"
 #include "text/UnBinHex.h"
 #include "text/UnUue.h"
@@ -97,6 +98,7 @@ TEST_P(TextRoundTripTest, ReadersGiveBackEveryFileUnderItsName) {
   const std::map<std::string, std::string> sources = {
       {"plain.txt", "short text\r\n"},
       {"漢字のﾌｧｲﾙ名.dat", Noise(5000, 3)},
+      {"한국어.txt", "outside JIS X 0208\r\n"},
       {"empty", ""},
       {"runs.bin", std::string(4000, '\0') + std::string(600, '\x90') + "AAAAAAA" + Noise(77, 9)},
       {"big.bin", Noise(300001, 5)},
@@ -111,6 +113,26 @@ TEST_P(TextRoundTripTest, ReadersGiveBackEveryFileUnderItsName) {
     Encode(c.form, bEachFile, names);
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     EXPECT_EQ(DecodeOutputs(c.form), sources);
+  }
+}
+
+// A section names its file by the name part alone, in code page 932, whose
+// second bytes may read as '\\' alone; the files lie in a folder of such a name.
+TEST_P(TextRoundTripTest, ReadersGiveBackNamesWhoseSecondBytesLookLikeSeparators) {
+  const Case& c = GetParam();
+  const std::string folder = cp932names::FolderNames()[0];
+  std::map<std::string, std::string> expected;
+  std::vector<CString> names;
+  for (const std::string& name : cp932names::FileNames()) {
+    Source(folder + "/" + name, "bytes of " + name);
+    names.emplace_back((folder + "/" + name).c_str());
+    expected[name] = "bytes of " + name;
+  }
+  for (bool bEachFile : {false, true}) {
+    SCOPED_TRACE(bEachFile ? "one output per file" : "one output");
+    Encode(c.form, bEachFile, names);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(DecodeOutputs(c.form), expected);
   }
 }
 

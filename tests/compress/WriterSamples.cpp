@@ -21,6 +21,9 @@
 #include "tar/BZip2Compress.h"
 #include "tar/GzipCompress.h"
 #include "tar/TarCompress.h"
+#include "text/Base64Encoder.h"
+#include "text/BinHexEncoder.h"
+#include "text/UueEncoder.h"
 #include "zip/ZipCompress.h"
 
 namespace {
@@ -32,6 +35,14 @@ template <class TWriter, class = void>
 constexpr bool kIsArchive = false;
 template <class TWriter>
 constexpr bool kIsArchive<TWriter, std::void_t<decltype(&TWriter::CompressEachFolder)>> = true;
+
+// Whether the writer puts all names into one output without asking where they came
+// from (the text encoders).
+template <class TWriter, class = void>
+constexpr bool kEncodesAll = false;
+template <class TWriter>
+constexpr bool kEncodesAll<TWriter, std::void_t<decltype(std::declval<TWriter&>().CompressAll(
+                                        (CAppSettings*)nullptr, (CString*)nullptr, 0))>> = true;
 
 class WriterSamples : public writertest::WriterTest {
 protected:
@@ -77,6 +88,10 @@ protected:
       writer.CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()), 2);
       m_settings.m_strOutputFolder = (bftest::WinPathOf(out + "/each-folder") + "\\").c_str();
       writer.CompressEachFolder(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
+    } else if constexpr (kEncodesAll<TWriter>) {
+      m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
+      m_settings.m_strOutputName = (std::string("all") + lpszExtension).c_str();
+      writer.CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
     }
   }
 
@@ -110,6 +125,19 @@ TEST_F(WriterSamples, DISABLED_EveryRunOfEveryWriter) {
     Runs<CGzipCompress>("gz" + n, ".gz");
     Runs<CBZip2Compress>("bz2" + n, ".bz2");
   }
+  // The MIME form is left out: its message identifier takes the time and a random number.
+  m_settings.m_nBase64Header = CBase64Encoder::kFormBeginBase64;
+  m_settings.m_nBase64LineLength = 76;
+  Runs<CBase64Encoder>("b64", ".b64");
+  m_settings.m_nBase64LineLength = 60;
+  Runs<CBase64Encoder>("b64-60", ".b64");
+  for (BOOL bSize : {FALSE, TRUE}) {
+    const std::string n = bSize ? "-size" : "";
+    m_settings.m_bUueSize = m_settings.m_bXxeSize = bSize;
+    Runs<CUueEncoder>("uue" + n, ".uue");
+    Runs<CXxeEncoder>("xxe" + n, ".xxe");
+  }
+  Runs<CBinHexEncoder>("hqx", ".hqx");
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "Crc32.h"
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 #include "ZipCompressTest.h"
@@ -117,9 +118,7 @@ std::string UnicodePathField(const std::string& nameField, const std::string& ut
   put(0x7075, 2);
   put(static_cast<uint32_t>(5 + utf8.size()), 2);
   put(1, 1);
-  put(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(nameField.data()),
-                                  static_cast<uInt>(nameField.size()))),
-      4);
+  put(crc::Crc32(0, nameField.data(), nameField.size()), 4);
   return field + utf8;
 }
 
@@ -150,6 +149,59 @@ TEST_F(ZipCompressTest, NamesGoInAsCodePage932WithTheirUnicodePathAndOnlyUnmappa
     EXPECT_EQ(e.centralExtra, field);
   }
   EXPECT_EQ(Find(archive, "한국어.txt")->data, Pattern(20));
+}
+
+// The names the file system layer gives: characters a Windows name cannot hold
+// stand in as U+F000 + c, and a name that is not UTF-8 on the disk comes as its bytes.
+TEST_F(ZipCompressTest, NamesHoldTheirRealCharactersAndDiskNamesInCodePage932AreStoredAsSuch) {
+  const std::string cp932 = "\x83\x65\x83\x58\x83\x67.txt";  // テスト.txt
+  const std::string cp932Backslash = "\x95\x5C.txt";               // 表.txt, its trail byte '\\'
+  Source("ab:c?.txt", Pattern(1));
+  Source("back\\slash.txt", Pattern(2));
+  Source(cp932, Pattern(3));
+  Source("日本/" + cp932Backslash, Pattern(4));
+  All({bfwin::PosixNameToWin("ab:c?.txt").c_str(), bfwin::PosixNameToWin("back\\slash.txt").c_str(), cp932.c_str(),
+       ("日本/" + bfwin::PosixNameToWin(cp932Backslash)).c_str()});
+  EXPECT_TRUE(Messages().empty());
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  // A '\\' would part the levels for Windows programs and for our own reader: it
+  // keeps its stand-in, in UTF-8.
+  ASSERT_EQ(NamesOf(archive),
+            (std::vector<std::string>{"ab:c?.txt", "back\xEF\x81\x9Cslash.txt", "テスト.txt", "日本/", "日本/表.txt"}));
+  const struct {
+    std::string raw;
+    bool utf8;
+  } cases[] = {{"ab:c?.txt", false},
+               {"back\xEF\x81\x9Cslash.txt", true},
+               {cp932, false},
+               {"\x93\xfa\x96\x7b/", false},
+               {"\x93\xfa\x96\x7b/" + cp932Backslash, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const ziptest::Entry& e = archive.entries[i];
+    EXPECT_EQ(e.rawName, cases[i].raw);
+    EXPECT_EQ(e.flag & 0x800, cases[i].utf8 ? 0x800 : 0);
+    // Code page 932 beyond ASCII carries its Unicode Path field.
+    const bool ascii = e.name == e.rawName && !cases[i].utf8;
+    EXPECT_EQ(e.localExtra, ascii || cases[i].utf8 ? "" : UnicodePathField(e.rawName, e.name));
+  }
+  EXPECT_EQ(Find(archive, "日本/表.txt")->data, Pattern(4));
+}
+
+// A disk name in neither UTF-8 nor code page 932 (here Latin-1) has no form the
+// archive could label: the archive is refused before anything is written, naming it.
+TEST_F(ZipCompressTest, DiskNamesInNeitherUtf8NorCodePage932AreRefusedByName) {
+  Source("ok.txt", "x");
+  Source("caf\xE9.txt", "y");
+  All({"ok.txt", "caf\xE9.txt"});
+  EXPECT_FALSE(std::filesystem::exists(OutPath("arc.zip")));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIP書庫に格納できないファイル名があります。\r\n->caf\xEF\x83\xA9.txt\r\n"
+                                                 "\r\n処理を中断します。"});
+  EachFile({"ok.txt", "caf\xE9.txt"});
+  EXPECT_TRUE(std::filesystem::exists(OutPath("ok.zip")));
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1], "ZIP書庫に格納できないファイル名があります。\r\n->caf\xEF\x83\xA9.txt\r\n処理を飛ばします。");
 }
 
 TEST_F(ZipCompressTest, EncryptedArchiveCarriesTheHeaderOnEveryEntryAndDecryptsWithThePassword) {

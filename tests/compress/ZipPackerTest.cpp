@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "Crc32.h"
 #include "ProgressDlg.h"
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
@@ -141,7 +142,7 @@ TEST_F(ZipPackerTest, SourceIsTakenAsItIsWhenReadWhateverSizeItWasListedWith) {
   ASSERT_TRUE(roomy.Take(1, &result, 60000));
   ASSERT_EQ(result.status, CZipPacker::kPacked);
   EXPECT_EQ(result.nSize, grown.size());
-  EXPECT_EQ(result.nCrc, crc32(0, reinterpret_cast<const Bytef*>(grown.data()), static_cast<uInt>(grown.size())));
+  EXPECT_EQ(result.nCrc, crc::Crc32(0, grown.data(), grown.size()));
   std::string inflated;
   ASSERT_TRUE(ziptest::Inflate(std::string(result.data.begin(), result.data.end()), grown.size(), &inflated));
   EXPECT_EQ(inflated, grown);

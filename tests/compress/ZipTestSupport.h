@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "Crc32.h"
 #include "TestSupport.h"
 #include "zip/ZipCompress.h"
 #include "bftest/testing.h"
@@ -62,10 +63,9 @@ public:
 
 private:
   void Update(unsigned char c) {
-    const z_crc_t* table = get_crc_table();
-    k[0] = table[(k[0] ^ c) & 0xFF] ^ (k[0] >> 8);
+    k[0] = crc::Crc32Step(k[0], c);
     k[1] = (k[1] + (k[0] & 0xFF)) * 134775813 + 1;
-    k[2] = table[(k[2] ^ (k[1] >> 24)) & 0xFF] ^ (k[2] >> 8);
+    k[2] = crc::Crc32Step(k[2], static_cast<unsigned char>(k[1] >> 24));
   }
   uint32_t k[3] = {0x12345678, 0x23456789, 0x34567890};
 };
@@ -142,7 +142,7 @@ inline Archive Read(const std::string& posixPath, const std::string& password = 
     } else if (e.method == 8) {
       e.dataOk = Inflate(packed, e.size, &e.data);
     }
-    e.dataOk = e.dataOk && crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())) == e.crc;
+    e.dataOk = e.dataOk && crc::Crc32(0, e.data.data(), e.data.size()) == e.crc;
     archive.entries.push_back(e);
   }
   archive.ok = at == end;

@@ -2,6 +2,8 @@
 // on real files in a temporary folder seen through its Windows path.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -73,6 +75,21 @@ TEST_F(FileUtilFilesTest, FolderIsAccessibleWhenASearchInItFindsAnything) {
   EXPECT_TRUE(m_util.IsFolderAccessible(Win("full\\")));
   EXPECT_FALSE(m_util.IsFolderAccessible(Win("missing\\")));
   EXPECT_FALSE(m_util.IsFolderAccessible(Win("file.txt\\")));
+}
+
+// A drive's root lists no "." and "..": an empty one (a RAM disk just
+// mounted) is still a folder the filer can enter; a root that is gone is not.
+TEST_F(FileUtilFilesTest, AnEmptyDriveIsAccessibleAndAMissingOneIsNot) {
+  char mountPoint[] = "/mnt/bftest.XXXXXX";
+  if (!::mkdtemp(mountPoint)) GTEST_SKIP() << "drives are mounted under /mnt, which this user cannot write";
+  const std::string table = std::string("/dev/sda1 / ext4 rw 0 0\ntmpfs ") + mountPoint +
+                            " tmpfs rw 0 0\ntmpfs /mnt/bftest-gone tmpfs rw 0 0\n";
+  bfwin::SetMountTableForTesting(table.c_str());
+  EXPECT_EQ(GetDriveType("D:\\"), static_cast<UINT>(DRIVE_RAMDISK));
+  EXPECT_TRUE(m_util.IsFolderAccessible("D:\\"));
+  EXPECT_FALSE(m_util.IsFolderAccessible("E:\\"));
+  bfwin::SetMountTableForTesting(nullptr);
+  fs::remove(mountPoint);
 }
 
 TEST_F(FileUtilFilesTest, EnsureFolderCreatesOneLevelOnly) {

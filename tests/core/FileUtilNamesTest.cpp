@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "Cp932Names.h"
 #include "FileUtil.h"
 
 namespace {
@@ -95,6 +96,32 @@ TEST_F(FileUtilNamesTest, FileAndEntryNamesAreTheTextAfterTheLastSeparator) {
       {"フォルダ/名前", "名前"},
   };
   for (const TextCase& c : entryNames) EXPECT_STREQ(m_util.GetEntryName(c.input), c.expected) << c.input;
+}
+
+// Every name whose code page 932 form holds a second byte that reads as '\\'
+// alone, in every folder of such a name: no part of a path ends inside one.
+TEST_F(FileUtilNamesTest, PathPartsOfNamesWhoseSecondBytesLookLikeBackslashes) {
+  for (const std::string& folder : cp932names::FolderNames()) {
+    const std::string parent = "C:\\" + folder + "\\";
+    EXPECT_STREQ(m_util.AppendBackslash(("C:\\" + folder).c_str()), parent.c_str());
+    for (const std::string& name : cp932names::FileNames()) {
+      const std::string path = parent + name;
+      const size_t dot = name.rfind('.');
+      const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+      EXPECT_STREQ(m_util.GetFileName(path.c_str()), name.c_str()) << path;
+      EXPECT_STREQ(m_util.GetEntryName((folder + "/" + name).c_str()), name.c_str()) << path;
+      EXPECT_STREQ(m_util.GetExtension(path.c_str()), ext.c_str()) << path;
+      EXPECT_STREQ(m_util.RemoveExtension(path.c_str()), path.substr(0, path.size() - ext.size()).c_str()) << path;
+      CString strFolder, strName;
+      EXPECT_EQ(m_util.SplitPath(path.c_str(), strFolder, strName, 1), 0) << path;
+      EXPECT_STREQ(strFolder, parent.c_str()) << path;
+      EXPECT_STREQ(strName, name.c_str()) << path;
+      EXPECT_EQ(m_util.SplitPath((path + "\\").c_str(), strFolder, strName, 2), 0) << path;
+      EXPECT_STREQ(strFolder, parent.c_str()) << path;
+      EXPECT_STREQ(strName, name.c_str()) << path;
+      EXPECT_STREQ(m_util.AppendBackslash(path.c_str()), (path + "\\").c_str()) << path;
+    }
+  }
 }
 
 TEST_F(FileUtilNamesTest, SplitPathGivesFolderAndNameAndModeTwoSplitsAFolderPath) {

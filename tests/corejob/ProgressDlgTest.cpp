@@ -16,6 +16,7 @@
 #include "ProgressDlg.h"
 #include "TestSupport.h"
 #include "resource.h"
+#include "win/user_hooks.h"
 
 namespace {
 
@@ -107,15 +108,33 @@ TEST_F(ProgressDlgTest, CountsDownASixtyFourBitCounterAndClosesItself) {
   EXPECT_EQ(m_pDlg->m_nRunning, 0);
 }
 
-// The widest texts the window shows in its labels fit them: clocks, a
-// four-digit counter, a whole percent.
+// A run of small files gets far within the clock's first second: the
+// percentage follows the counter, not only the clock.
+TEST_F(ProgressDlgTest, PercentFollowsTheCounterBetweenTicksOfTheClock) {
+  StartWindow(20000, kProgressAdd, 20000);
+  // The clock held, so that only a look at the counter can show anything.
+  bfwin::RunOnWindowThread(m_hDlg, [this] { return static_cast<LRESULT>(::KillTimer(m_hDlg, 10)); });
+  m_pDlg->SetFileText("f16087.dat", 16087, "Deflate");
+  m_remaining = 4000;
+  ASSERT_TRUE(WaitForText(IDC_PROGRESS_PERCENT, "80%"));
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_ELAPSED), "00:00:00") << "the clock was held";
+  std::filesystem::create_directories(TEST_OUTPUT_DIR);
+  EXPECT_TRUE(bftest::WritePng(m_hDlg, std::string(TEST_OUTPUT_DIR) + "/progress-window-80.png"));
+}
+
+// The widest texts the window shows in its labels fit them: clocks, the
+// counter of a run of 99,999 files, a whole percent.
 TEST_F(ProgressDlgTest, WidestTextsFitTheirLabels) {
-  StartWindow(100, kProgressExtract, 9999);
-  m_pDlg->SetFileText("ﾃﾞｰﾀ\\画像ﾌｧｲﾙ.bmp", 9999, "Deflate");
+  StartWindow(100, kProgressExtract, 99999);
+  m_pDlg->SetFileText("ﾃﾞｰﾀ\\画像ﾌｧｲﾙ.bmp", 99999, "Deflate");
   bftest::SetText(m_hDlg, IDC_PROGRESS_ELAPSED, "23:59:59");
   bftest::SetText(m_hDlg, IDC_PROGRESS_REMAINING, "00:00:00");
   bftest::SetText(m_hDlg, IDC_PROGRESS_PERCENT, "100%");
-  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(9999/9999)");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(99999/99999)");
+  EXPECT_EQ(bftest::ClippedStaticTexts(m_hDlg), std::vector<std::string>{});
+  // Four fifths done by the counter: the percentage and the bar say so.
+  m_remaining = 20;
+  ASSERT_TRUE(WaitForText(IDC_PROGRESS_PERCENT, "80%"));
   EXPECT_EQ(bftest::ClippedStaticTexts(m_hDlg), std::vector<std::string>{});
   std::filesystem::create_directories(TEST_OUTPUT_DIR);
   EXPECT_TRUE(bftest::WritePng(m_hDlg, std::string(TEST_OUTPUT_DIR) + "/progress-window-widest.png"));
@@ -203,6 +222,37 @@ TEST_F(ProgressDlgTest, SameNameQuestionHoldsTheWindowAndLetsItGoAgain) {
   EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_FILE), "next.txt");
 }
 
+TEST_F(ProgressDlgTest, SameNameQuestionStandsBesideItsProgressWindow) {
+  bftest::TempDir dir;
+  bftest::WriteFileBytes(dir.PosixPath("readme.txt"), "old");
+  const CString strFolder = CString(bftest::WinPathOf(dir.Posix()).c_str()) + "\\";
+  StartWindow(1000);
+  // The main window as a run finds it: over the middle of the screen, held
+  // while the job runs.
+  jobtest::StandInMainWindow mainWnd;
+  const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  ::MoveWindow(mainWnd.Handle(), screen.left, screen.top, screen.Width(), screen.Height(), TRUE);
+  ::EnableWindow(mainWnd.Handle(), FALSE);
+  CRect progress, question;
+  std::string text;
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&](HWND hDlg) {
+    ::GetWindowRect(hDlg, &question);
+    text = bftest::GetText(hDlg, IDC_SAME_NAME);
+    std::filesystem::create_directories(TEST_OUTPUT_DIR);
+    EXPECT_TRUE(bftest::WritePng(hDlg, std::string(TEST_OUTPUT_DIR) + "/same-name-question.png"));
+    bftest::Click(hDlg, IDC_SKIP);
+  });
+  ::GetWindowRect(m_hDlg, &progress);
+  EXPECT_EQ(CFileUtil().ConfirmOverwrite(strFolder, "readme.txt", 0, 0, m_pDlg), 4);
+  ASSERT_FALSE(question.IsRectEmpty());
+  CRect both;
+  EXPECT_FALSE(both.IntersectRect(&progress, &question)) << "the question covers its progress window";
+  both.IntersectRect(&question, &screen);
+  EXPECT_EQ(both, question) << "the question lies on the screen";
+  EXPECT_EQ(text, "->readme.txt");
+}
+
 TEST_F(ProgressDlgTest, WindowWithoutAThreadHasNothingToHold) {
   CProgressDlg notStarted;
   EXPECT_EQ(notStarted.Suspend(), 0);
@@ -232,6 +282,21 @@ TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   EXPECT_TRUE(::IsWindowVisible(m_hDlg));
   EXPECT_EQ(::GetForegroundWindow(), m_hDlg) << "the window comes back to the front";
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_hDlg, IDC_PROGRESS_ABORT)));
+  EXPECT_NE(m_pDlg->m_pThread, nullptr);
+}
+
+// The window has no close box; the desktop's close (Alt+F4, a session that
+// ends, the program's end signal) is the user wanting the program to end:
+// the stop button's question, and No goes on as there.
+TEST_F(ProgressDlgTest, TheDesktopsCloseAsksTheStopButtonsQuestion) {
+  StartWindow(1000);
+  bftest::Script script;
+  script.AnswerMessageBox("", IDNO);
+  ::PostMessage(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return script.MessageBoxes().size() == 1; })) << "nothing was asked";
+  EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
+  EXPECT_FALSE(CProgressDlg::IsStopRequested());
+  EXPECT_TRUE(::IsWindowVisible(m_hDlg));
   EXPECT_NE(m_pDlg->m_pThread, nullptr);
 }
 

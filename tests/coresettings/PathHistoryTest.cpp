@@ -1,6 +1,8 @@
 // The path and host histories: appended in order, written whole into their own
 // INI sections, read back at the next start.
+#include "Cp932Names.h"
 #include "SettingsFixture.h"
+#include "win/text.h"
 
 namespace {
 
@@ -72,6 +74,48 @@ TEST_F(SettingsTest, EachHistoryIsWrittenToItsOwnSectionAndReadBack) {
     EXPECT_STREQ(list.m_pItems[0], CString(h.prefix) + "-first");
     EXPECT_STREQ(list.m_pItems[1], CString(h.prefix) + "-second");
   }
+}
+
+// Histories and bookmarks a Windows installation wrote, in code page 932: folders
+// whose names hold second bytes that read as '\\' alone are read whole (the
+// bookmarks' folders exist, so none is dropped at the start) and written back
+// with the program's own additions.
+TEST_F(SettingsTest, HistoriesAndListsFromWindowsKeepFoldersOfEveryName) {
+  std::string ini = "[DividePathRecord]\r\nDividePathCounts=" + std::to_string(cp932names::Paths().size()) + "\r\n";
+  std::string bookmarks =
+      "[BookmarkList]\r\nBookmarkCounts=" + std::to_string(cp932names::Paths().size()) + "\r\n";
+  std::vector<std::string> folders;
+  for (const std::string& path : cp932names::Paths()) {
+    std::filesystem::create_directories(Posix(path));
+    const std::string folder = WinPath(path) + "\\";
+    folders.push_back(folder);
+    std::string sjis;
+    ASSERT_TRUE(bfwin::Utf8ToCp932(folder, &sjis)) << folder;
+    const std::string i = std::to_string(folders.size() - 1);
+    ini += "DividePath" + i + "=" + sjis + "\r\n";
+    bookmarks += "BookmarkTitle" + i + "=" + sjis + "\r\nBookmarkPath" + i + "=" + sjis + "\r\n";
+  }
+  WriteIni(ini);
+  WriteList("bookmark_list.ini", bookmarks);
+  {
+    CAppSettings settings;
+    settings.Load();
+    ASSERT_EQ(settings.m_DividePaths.m_nCount, static_cast<int>(folders.size()));
+    ASSERT_EQ(settings.m_nBookmarkCount, static_cast<int>(folders.size()));
+    for (size_t i = 0; i < folders.size(); ++i) {
+      EXPECT_STREQ(settings.m_DividePaths.m_pItems[i], folders[i].c_str());
+      EXPECT_STREQ(settings.m_pBookmarks[i].strPath, folders[i].c_str());
+    }
+    settings.AddDividePath("C:\\十\\");
+    settings.SaveBookmarkList();
+  }
+  CAppSettings settings;
+  settings.Load();
+  ASSERT_EQ(settings.m_DividePaths.m_nCount, static_cast<int>(folders.size()) + 1);
+  for (size_t i = 0; i < folders.size(); ++i) EXPECT_STREQ(settings.m_DividePaths.m_pItems[i], folders[i].c_str());
+  EXPECT_STREQ(settings.m_DividePaths.m_pItems[folders.size()], "C:\\十\\");
+  ASSERT_EQ(settings.m_nBookmarkCount, static_cast<int>(folders.size()));
+  for (size_t i = 0; i < folders.size(); ++i) EXPECT_STREQ(settings.m_pBookmarks[i].strTitle, folders[i].c_str());
 }
 
 TEST_F(SettingsTest, AddingKeepsDuplicatesAndSpellingsThatDifferInCase) {

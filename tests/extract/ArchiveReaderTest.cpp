@@ -2,6 +2,7 @@
 // them: names up to the system's limits written whole and refused beyond, names
 // that would leave the destination refused, and a full disk that ends the run. Each
 // format comes in as a small struct that builds its archive from plain files.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 namespace {
 
 struct TestFile {
-  std::string name;  // '/' between levels
+  std::string name;  // '/' between levels; a folder's ends with '/'
   std::string data;
   bool bPacked = false;  // compressed where the format's test archives can
 };
@@ -33,6 +34,8 @@ struct FormOf {
 
 struct ZipForm : FormOf<CUnZip, '/'> {
   static constexpr const char* kName = "Zip";
+  // Windows programs part a ZIP name's levels with '\' too.
+  static constexpr bool kBackslashParts = true;
   static constexpr const char* kExtension = ".zip";
   static std::string Make(const std::vector<TestFile>& files) {
     std::vector<ziptest::Entry> entries;
@@ -51,6 +54,7 @@ struct LzhForm : FormOf<CUnLzh, '\\'> {
     for (const TestFile& f : files) {
       const size_t nSlash = f.name.rfind('/');
       lzhreader::Entry e = lzhreader::Stored(2, f.name.substr(nSlash + 1), f.data);
+      if (nSlash + 1 == f.name.size()) e.method = "-lhd-";
       if (nSlash != std::string::npos) {
         e.folder = f.name.substr(0, nSlash + 1);
         for (char& ch : e.folder)
@@ -64,6 +68,7 @@ struct LzhForm : FormOf<CUnLzh, '\\'> {
 
 struct TarForm : FormOf<CUnTar, '/'> {
   static constexpr const char* kName = "Tar";
+  static constexpr bool kBackslashParts = false;
   static constexpr const char* kExtension = ".tar";
   static std::string Make(const std::vector<TestFile>& files) {
     std::string tar;
@@ -73,6 +78,7 @@ struct TarForm : FormOf<CUnTar, '/'> {
       tartest::Entry e;
       e.name = f.name.substr(0, 100);
       e.data = f.data;
+      if (f.name.back() == '/') e.type = '5';
       e.mode = 0644;
       tar += tartest::Member(e);
     }
@@ -132,6 +138,49 @@ TYPED_TEST(ArchiveReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   EXPECT_EQ(this->Messages(), std::vector<std::string>{kReaderWriteFailed});
 }
 
+TYPED_TEST(ArchiveReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogged) {
+  // Nobody answers the question (a run without a screen): it is cancelled, which ends
+  // the run at that entry. "Skip all" from an earlier archive passes over it.
+  this->m_script.CancelUnscriptedDialogs();
+  const std::vector<TestFile> files = {{"a.txt", "new a"}, {"b.txt", "new b"}};
+  const struct {
+    bool skipAll;
+    std::set<std::string> files;
+    const char* log;
+  } cases[] = {
+      {false, {"same/", "same/a.txt"}, "[同名ﾌｧｲﾙのため中止]->a.txt\r\n"},
+      {true, {"same/", "same/a.txt", "same/b.txt"}, "[同名ﾌｧｲﾙのため未作成]->a.txt\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skipAll);
+    std::filesystem::remove_all(this->OutPath(""));
+    bftest::WriteFileBytes(this->OutPath("same/a.txt"), "old a");
+    this->m_settings.m_strErrorLog = "";
+    this->m_settings.m_bErrorLogged = 0;
+    this->m_job.SkipAll = c.skipAll;
+    this->m_job.CancelAll = 0;
+    this->Extract("same", files);
+    EXPECT_EQ(this->FilesUnder(this->OutPath("")), c.files);
+    EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("same/a.txt")), "old a");
+    EXPECT_EQ(this->Log(), c.log);
+    EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
+    EXPECT_EQ(this->m_job.CancelAll.load(), c.skipAll ? 0 : 1);
+  }
+}
+
+// A folder's time is the one the archive keeps for it, also when files were written
+// into it after its entry. Every form gives its entries one time, which the file
+// written last bears too.
+TYPED_TEST(ArchiveReaderTest, FoldersTakeTheirStoredTimesOnceWhatTheyHoldIsWritten) {
+  this->Extract("times", {{"dir/", ""}, {"dir/sub/", ""}, {"dir/sub/file.txt", "x"}, {"dir/later.txt", "y"}});
+  const std::string later = this->OutPath("times/dir/later.txt");
+  ASSERT_EQ(bftest::ReadFileBytes(later), "y");
+  const auto stored = std::filesystem::last_write_time(later);
+  EXPECT_EQ(std::filesystem::last_write_time(this->OutPath("times/dir/sub")), stored);
+  EXPECT_EQ(std::filesystem::last_write_time(this->OutPath("times/dir")), stored);
+  EXPECT_EQ(this->Log(), "");
+}
+
 // The formats whose names part their levels with '/' (LZH keeps its folders apart,
 // which its own suite covers).
 template <class TForm>
@@ -141,19 +190,26 @@ using SlashNamedForms = ::testing::Types<ZipForm, TarForm>;
 TYPED_TEST_SUITE(SlashNamedReaderTest, SlashNamedForms, FormNames);
 
 TYPED_TEST(SlashNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
-  const char* hostile[] = {"../escape.txt", "/abs.txt", "\\lead.txt", "C:/drive.txt", "c:drive2.txt",
-                           "a/../../up.txt", "a\\..\\..\\up2.txt", "..", "a/.."};
+  std::vector<std::string> hostile = {"../escape.txt", "/abs.txt", "C:/drive.txt", "C:", "a/../../up.txt", "..", "a/.."};
+  // Where '\' parts the levels these leave too; in a TAR name it is a character,
+  // and each is one file's name inside the destination.
+  const std::vector<std::string> backslashed = {"\\lead.txt", "a\\..\\..\\up2.txt", "C:\\drive2.txt"};
+  if (TypeParam::kBackslashParts) hostile.insert(hostile.end(), backslashed.begin(), backslashed.end());
   std::vector<TestFile> files;
-  for (const char* name : hostile) files.push_back({name, "bad"});
+  for (const std::string& name : hostile) files.push_back({name, "bad"});
+  if (!TypeParam::kBackslashParts)
+    for (const std::string& name : backslashed) files.push_back({name, name});
   // A leading "./" names the destination itself.
   files.push_back({"./fine/ok.txt", "good"});
   this->Extract("hostile", files);
 
   EXPECT_EQ(this->FilesUnder(this->m_dir.Posix()).count("escape.txt"), 0u);
-  EXPECT_EQ(this->FilesUnder(this->OutPath("")),
-            (std::set<std::string>{"hostile/", "hostile/fine/", "hostile/fine/ok.txt"}));
-  for (const char* name : hostile)
-    EXPECT_NE(this->Log().find(std::string("[不正なﾊﾟｽ]->") + name + "\r\n"), std::string::npos) << name;
+  std::set<std::string> written = {"hostile/", "hostile/fine/", "hostile/fine/ok.txt"};
+  if (!TypeParam::kBackslashParts)
+    for (const std::string& name : backslashed) written.insert("hostile/" + name);
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), written);
+  for (const std::string& name : hostile)
+    EXPECT_NE(this->Log().find("[不正なﾊﾟｽ]->" + name + "\r\n"), std::string::npos) << name;
   EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
 }
 

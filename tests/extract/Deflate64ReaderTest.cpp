@@ -12,6 +12,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "Crc32.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
@@ -65,7 +66,7 @@ TEST(Inflate64, ReaderExtracts7ZipDeflate64EntriesAndADeflateEntryAfterThem) {
   EXPECT_TRUE(x.files.at("runs8.txt") == runs);
   const std::string& far = x.files.at("far.bin");
   ASSERT_EQ(far.size(), 81000u);
-  EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(far.data()), static_cast<uInt>(far.size())), 3416278895u);
+  EXPECT_EQ(crc::Crc32(0, far.data(), far.size()), 3416278895u);
 }
 
 TEST(Inflate64, ReaderExtractsAnotherProgramsDeflate64Archive) {

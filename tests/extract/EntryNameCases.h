@@ -29,6 +29,7 @@ inline std::vector<NameCase> Cases() {
       // As archivers write characters their code page lacks, and others Windows refuses.
       {"q?/a*b|c<d>e\"f?.txt", true},
       {"ab:c.txt", true},  // a colon that names no drive
+      {"a:b.txt", true},   // nor one behind a single letter: no drive's root follows
       {std::string(256, 'm'), false},
       {"dir/" + std::string(256, 'm') + "/x.txt", false},
       {longPath + "x.txt", false},

@@ -113,6 +113,17 @@ TEST_F(GzReaderTest, NeverWritesThroughASymbolicLink) {
   EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->data\r\n");
 }
 
+TEST_F(GzReaderTest, AFileASameNameAnswerLeavesUnwrittenIsLogged) {
+  // Nobody answers the question: it is cancelled, and the run has written nothing.
+  m_script.CancelUnscriptedDialogs();
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  bftest::WriteFileBytes(OutPath("data"), "old");
+  bftest::WriteFileBytes(SrcPath("data.gz"), tartest::Gzip("new"));
+  ExtractAll<CUnGzip>("data.gz");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("data")), "old");
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->data\r\n");
+}
+
 TEST_F(GzReaderTest, NotGzipOrTooShortIsTold) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   bftest::WriteFileBytes(SrcPath("plain.gz"), "just some text, not gzip");

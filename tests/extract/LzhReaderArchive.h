@@ -39,6 +39,7 @@ struct Entry {
   int packedDelta = 0;     // added to the packed size as written
   std::vector<Extended> extra;  // further extended headers at the end of the chain
   int padding = 0;              // level 2: bytes after the chain, counted in the header size
+  bool headerCrc = true;        // level 2: the header CRC's extended header is written
 };
 
 inline Entry Stored(int level, const std::string& name, const std::string& data) {
@@ -54,7 +55,7 @@ inline std::string MakeEntry(const Entry& e) {
   const std::string packed = e.packed.empty() ? e.data : e.packed;
   const uint16_t wCrc = static_cast<uint16_t>(lzhtest::Crc16(e.data) + e.crcDelta);
   std::vector<Extended> chain;
-  if (e.level == 2) chain.push_back({0x00, std::string(2, '\0')});
+  if (e.level == 2 && e.headerCrc) chain.push_back({0x00, std::string(2, '\0')});
   if (e.level == 2) chain.push_back({0x01, e.name});
   if (e.level >= 1 && !e.folder.empty()) chain.push_back({0x02, e.folder});
   for (const Extended& x : e.extra) chain.push_back(x);
@@ -86,9 +87,11 @@ inline std::string MakeEntry(const Entry& e) {
     h[1] = static_cast<char>(h.size() >> 8);
     // The header CRC covers the whole header with its own field as 0, and sits at 3-4
     // after the base header's 26 bytes (the first extended header's data).
-    const uint16_t wHeaderCrc = static_cast<uint16_t>(lzhtest::Crc16(h) + e.headerCrcDelta);
-    h[27] = static_cast<char>(wHeaderCrc & 0xFF);
-    h[28] = static_cast<char>(wHeaderCrc >> 8);
+    if (e.headerCrc) {
+      const uint16_t wHeaderCrc = static_cast<uint16_t>(lzhtest::Crc16(h) + e.headerCrcDelta);
+      h[27] = static_cast<char>(wHeaderCrc & 0xFF);
+      h[28] = static_cast<char>(wHeaderCrc >> 8);
+    }
     return h + packed;
   }
   const std::string name = e.level == 0 ? e.folder + e.name : e.name;

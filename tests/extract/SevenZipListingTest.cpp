@@ -51,6 +51,34 @@ TEST(SevenZipListingTest, TodaysListing) {
   EXPECT_EQ(listing.nTotalPacked, 11u);
 }
 
+// The totals line: the size, then the packed size when the program knows it;
+// the count of files is never taken for either.
+TEST(SevenZipListingTest, TheTotalsLineGivesSizeAndPackedSizeButNeverTheCount) {
+  const std::string today(static_cast<LPCTSTR>(Captured("listing-today.txt")));
+  const std::string summary = "2026-12-15 04:12:54                  7           11  3 files, 1 folders";
+  const size_t at = today.rfind(summary);
+  ASSERT_NE(at, std::string::npos);
+  const struct {
+    const char* line;
+    unsigned long long size, packed;
+  } cases[] = {
+      {"2026-12-15 04:12:54                  7           11  3 files, 1 folders", 7, 11},
+      {"2026-12-15 04:12:54                  7               3 files, 1 folders", 7, 0},
+      {"                                  1244               3 files", 1244, 0},
+      {"                                    10            4  2 files", 10, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string output = today;
+    output.replace(at, summary.size(), c.line);
+    const SevenZipListing listing = SevenZipListing::Parse(output.c_str());
+    ASSERT_TRUE(listing.bValid);
+    EXPECT_EQ(listing.nTotalSize, c.size);
+    EXPECT_EQ(listing.nTotalPacked, c.packed);
+    EXPECT_EQ(listing.entries.size(), 4u);
+  }
+}
+
 TEST(SevenZipListingTest, OlderLayoutWithAndWithoutTheClosingSeparator) {
   const CString strOld = Captured("listing-part-layout.txt");
   const std::vector<Row> expected = {{"photos", true, 0, 0, "05/10/06 12:34"},
@@ -106,6 +134,14 @@ TEST(SevenZipListingTest, ArgumentsPutNamesAfterTheEndOfSwitches) {
                                                      "-dash.txt", "sub/日本語.txt"}));
   EXPECT_TRUE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out\\", FALSE, NULL, 0, args));
   EXPECT_EQ(Strings(args)[3], "-aou");
+
+  // Entries left out are named as they stand, wildcards and all, before the end of switches.
+  CStringArray excluded;
+  excluded.Add("dir\\sub");
+  excluded.Add("star*.txt");
+  EXPECT_TRUE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out\\", FALSE, NULL, 0, args, &excluded));
+  EXPECT_EQ(Strings(args), (std::vector<std::string>{"x", "-bd", "-sccUTF-8", "-aou", "-o/out", "-spd", "-x!dir/sub",
+                                                     "-x!star*.txt", "--", "/tmp/a.7z"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReaderTest.h"
+#include "tar/TarListing.h"
 
 class TarFamilyReaderTest : public ReaderTest {
 protected:
@@ -24,12 +25,15 @@ protected:
     return RunAll<TReader>(name);
   }
 
+  // The chosen name is the one entry's, as the archive's listing shows it.
   template <class TReader>
   CString ExtractSelected(const std::string& name, short nOpenMode) {
     TReader reader;
     reader.m_pOverwriteAll = &m_job.OverwriteAll;
     reader.m_pSkipAll = &m_job.SkipAll;
-    CString names[] = {"x"};
+    TarListing listing;
+    reader.ListArchive(bftest::WinPathOf(SrcPath(name)).c_str(), name.c_str(), listing);
+    CString names[] = {listing.entries.empty() ? CString() : listing.entries[0].strName.Mid(1)};
     reader.ExtractSelected(&m_settings, names, 1, name.c_str(), nOpenMode);
     return reader.GetResultFolder();
   }

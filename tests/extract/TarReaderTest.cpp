@@ -238,29 +238,36 @@ TEST_F(TarReaderTest, GarbageEndsTheWalkWithoutWritingAnything) {
   }
 }
 
-TEST_F(TarReaderTest, ArchivesWithoutEndBlocksOrSplitIntoMembersAreReadWhole) {
+TEST_F(TarReaderTest, ArchivesSplitIntoMembersAreReadWholeAndOnesWithoutEndBlocksAreTold) {
+  // Every writer ends an archive with zero blocks: one that ends between entries
+  // without them is read whole, but may have lost entries after its last.
   const std::string members = tartest::Member(File("one.txt", tartest::Text(3000))) +
                               tartest::Member(File("two.txt", "two"));
   const struct {
     const char* name;
     std::string bytes;
     int form;
+    const char* log;
   } cases[] = {
-      {"noend.tar", members, 0},
-      {"members.tgz", tartest::Gzip(members.substr(0, 700)) + tartest::Gzip(members.substr(700) + tartest::End()), 1},
+      {"noend.tar", members, 0, "[書庫破損]->noend.tar\r\n"},
+      {"noend.tgz", tartest::Gzip(members), 1, "[書庫破損]->noend.tgz\r\n"},
+      {"oneblock.tar", members + std::string(512, '\0'), 0, ""},
+      {"members.tgz", tartest::Gzip(members.substr(0, 700)) + tartest::Gzip(members.substr(700) + tartest::End()), 1,
+       ""},
       {"streams.tbz", tartest::Bzip2(members.substr(0, 1000)) + tartest::Bzip2(members.substr(1000) + tartest::End()),
-       2},
-      {"padded.tgz", tartest::Gzip(members + tartest::End()) + std::string(3000, '\0'), 1},
+       2, ""},
+      {"padded.tgz", tartest::Gzip(members + tartest::End()) + std::string(3000, '\0'), 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ClearOut();
+    m_settings.m_strErrorLog = "";
     bftest::WriteFileBytes(SrcPath(c.name), c.bytes);
     ExtractFile(kForms[c.form], c.name);
     const std::string stem = fs::path(c.name).stem().string();
     EXPECT_TRUE(bftest::ReadFileBytes(OutPath(stem + "/one.txt")) == tartest::Text(3000));
     EXPECT_EQ(bftest::ReadFileBytes(OutPath(stem + "/two.txt")), "two");
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Log(), c.log);
   }
 }
 
@@ -310,9 +317,10 @@ TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
         nDuring = TemporaryFiles();
         bftest::Click(dlg, IDC_CANCEL_BATCH);  // cancel at x.txt
       });
+      m_settings.m_strErrorLog = "";
       EXPECT_EQ(ExtractAll(form, "again", tar), "");
       EXPECT_EQ(nDuring, nBefore);
-      EXPECT_EQ(Log(), "");
+      EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
     }
   }
   std::string cut = tartest::Gzip(tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))}));

@@ -61,6 +61,26 @@ TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestinat
   }
 }
 
+// Mail from other programs: names in RFC 2231's form and in encoded words of UTF-8
+// (as our own encoder writes names outside JIS X 0208) are read; an attachment
+// without a name is not written, and the log says which part of the text it was.
+TEST_F(TextDecoderReaderTest, MailNamesInEveryFormAreReadAndNamelessPartsLogged) {
+  const std::string text =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n" +
+      MimePart("=?UTF-8?B?7ZWc6rWt7Ja0LnR4dA==?=", "1") +
+      "--B\r\nContent-Disposition: attachment;\r\n filename*=utf-8''%E6%97%A5%E6%9C%AC.txt\r\n\r\n" +
+      texttest::Wrapped(Base64Of("2")) + "--B\r\nContent-Disposition: attachment\r\n\r\n" +
+      texttest::Wrapped(Base64Of("3")) +
+      "--B\r\nContent-Disposition: inline;\r\n filename*0*=iso-8859-1''caf%E9;\r\n filename*1=\".txt\"\r\n\r\n" +
+      texttest::Wrapped(Base64Of("4")) + "--B--\r\n";
+  WriteText("mail.eml", text);
+  ExtractAll(kBase64, "mail.eml");
+  EXPECT_EQ(FilesUnder(OutPath("mail")), (std::set<std::string>{"한국어.txt", "日本.txt", "café.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/日本.txt")), "2");
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/café.txt")), "4");
+  EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->mail.eml(3)\r\n");
+}
+
 // A name is written whole or not at all: cut to fit, it would stand under another
 // name. Characters Windows refuses stay what they are.
 TEST_F(TextDecoderReaderTest, LongNamesAreRefusedAndOddCharactersKept) {
@@ -169,14 +189,87 @@ TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
   ExtractAll(kXxe, "two.xxe");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
+  // A file left unwritten is no success.
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため未作成]->x.txt\r\n");
 
   m_job.SkipAll = 0;
+  m_settings.m_strErrorLog = "";
   fs::remove(OutPath("y.txt"));
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll(kXxe, "two.xxe"), "");
   EXPECT_EQ(m_job.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
+}
+
+TEST_F(TextDecoderReaderTest, DamagedUueAndXxeSectionsAreLoggedNeverDroppedOrCutSilently) {
+  // A file whose begin line is damaged is known by its end (a line of count 0 and
+  // "end"); the count of bytes some writers put behind "end" checks the data.
+  for (const Kind kind : {kUue, kXxe}) {
+    SCOPED_TRACE(kKindNames[kind]);
+    const std::string a = texttest::UueText("a.txt", std::string(100, 'a'), kind == kXxe);
+    const std::string b = texttest::UueText("b.txt", std::string(100, 'b'), kind == kXxe);
+    const std::string c = texttest::UueText("c.txt", std::string(100, 'c'), kind == kXxe);
+    std::string shortLine = b;
+    shortLine[shortLine.find('\n') + 1] = kind == kXxe ? 'g' : 'L';  // 44 of the line's 45 bytes
+    ExpectRuns(kind, {
+                         {"whole", a + b + c, {"a.txt", "b.txt", "c.txt"}, ""},
+                         {"with byte counts", a + "100 bytes\n" + b + "100 bytes\n", {"a.txt", "b.txt"}, ""},
+                         {"keyword", a + "bxgin" + b.substr(5) + c, {"a.txt", "c.txt"}, "[書庫破損]->t.txt\r\n"},
+                         {"mode", a + "begin 6x4" + b.substr(9) + c, {"a.txt", "c.txt"}, "[書庫破損]->t.txt\r\n"},
+                         {"first", "begin-" + a.substr(6) + b, {"b.txt"}, "[書庫破損]->t.txt\r\n"},
+                         {"last", a + "Begin" + b.substr(5), {"a.txt"}, "[書庫破損]->t.txt\r\n"},
+                         {"byte count", a + "100 bytes\n" + shortLine + "100 bytes\n", {"a.txt", "b.txt"},
+                          "[CRCエラー]->b.txt\r\n"},
+                     });
+  }
+}
+
+// A "begin-base64" section whose begin line is damaged is known by its end: a line
+// of four '=' behind Base64 data. Prose underlined the same way is no such end.
+TEST_F(TextDecoderReaderTest, DamagedBase64SectionsAreLoggedNeverDroppedSilently) {
+  const auto section = [](const std::string& name, const std::string& data) {
+    return "begin-base64 644 " + name + "\n" + texttest::Wrapped(texttest::Base64Of(data), "\n") + "====\n";
+  };
+  const std::string a = section("a.txt", std::string(100, 'a'));
+  const std::string b = section("b.txt", std::string(100, 'b'));
+  const std::string c = section("c.txt", std::string(100, 'c'));
+  const std::string tiny = section("t.txt", "t"), tiny2 = section("u.txt", "u");
+  const std::string prose =
+      "Notes\n====\n\nAcknowledgements\n====\nChapter1\n====\nthe plan is this, in one long line of words\nDone\n====\n";
+  ExpectRuns(kBase64, {
+                          {"whole", a + b + c, {"a.txt", "b.txt", "c.txt"}, ""},
+                          {"short sections", tiny + a + tiny2, {"a.txt", "t.txt", "u.txt"}, ""},
+                          {"prose between", a + prose + b + prose, {"a.txt", "b.txt"}, ""},
+                          {"keyword", a + "bxgin" + b.substr(5) + c, {"a.txt", "c.txt"}, "[書庫破損]->t.txt\r\n"},
+                          {"mode", a + "begin-base64 6x4" + b.substr(16) + c, {"a.txt", "c.txt"},
+                           "[書庫破損]->t.txt\r\n"},
+                          {"first", "begin-" + a.substr(13) + b, {"b.txt"}, "[書庫破損]->t.txt\r\n"},
+                          {"last", a + "Begin" + b.substr(5), {"a.txt"}, "[書庫破損]->t.txt\r\n"},
+                          {"before a MIME part", "bxgin" + a.substr(5) + Mime({{"m.txt", "m"}}), {"m.txt"},
+                           "[書庫破損]->t.txt\r\n"},
+                      });
+}
+
+// A text handed to a decoder that holds nothing it reads (bare Base64 lines carry no
+// name to write them under) is a failed run, never an empty success.
+TEST_F(TextDecoderReaderTest, ATextWithNothingToDecodeIsLoggedAsDamaged) {
+  const std::string bare = bftest::ReadFileBytes(bftest::FixturePath("base64/sample_lzh.b64"));
+  const std::string prose = "Dear reader,\r\nnothing is attached.\r\n";
+  for (const Kind kind : kAllKinds) {
+    for (const std::string& text : {bare, prose}) {
+      SCOPED_TRACE(std::string(kKindNames[kind]) + " " + text.substr(0, 12));
+      fs::remove_all(OutPath(""));
+      m_settings.m_strErrorLog = "";
+      m_settings.m_bErrorLogged = 0;
+      WriteText("plain.b64", text);
+      ExtractAll(kind, "plain.b64");
+      EXPECT_TRUE(FilesUnder(OutPath("")).empty());
+      EXPECT_EQ(Log(), "[書庫破損]->plain.b64\r\n");
+      EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+    }
+  }
 }
 
 TEST_F(TextDecoderReaderTest, StopRemovesThePartialFileAndEndsTheRun) {

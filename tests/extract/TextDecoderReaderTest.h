@@ -83,6 +83,28 @@ protected:
   CString ExtractSelected(const std::string& name, std::vector<CString> entries) {
     return RunSelected<TReader>(name, entries);
   }
+
+  // A text extracted whole as t.txt, without the automatic folder: the files it
+  // leaves and the log.
+  struct RunCase {
+    const char* label;
+    std::string text;
+    std::set<std::string> files;
+    const char* log;
+  };
+  void ExpectRuns(Kind kind, const std::vector<RunCase>& cases) {
+    m_settings.m_bUnCompressAutoFolder = FALSE;
+    for (const RunCase& c : cases) {
+      SCOPED_TRACE(c.label);
+      std::filesystem::remove_all(OutPath(""));
+      std::filesystem::create_directories(OutPath(""));
+      m_settings.m_strErrorLog = "";
+      WriteText("t.txt", c.text);
+      ExtractAll(kind, "t.txt");
+      EXPECT_EQ(FilesUnder(OutPath("")), c.files);
+      EXPECT_EQ(Log(), c.log);
+    }
+  }
 };
 
 const Kind kAllKinds[] = {kBase64, kUue, kXxe, kBinHex};

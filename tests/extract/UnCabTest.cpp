@@ -148,7 +148,7 @@ TEST_F(UnCabTest, CancellingAtASameNameQuestionEndsTheWalkMidway) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mszip2.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("lzx1.txt")));
   EXPECT_FALSE(fs::exists(OutPath("lzx2.txt")));
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->mszip2.txt\r\n");
 }
 
 TEST_F(UnCabTest, ACabinetOfAGigabyteOrMoreIsRefused) {
@@ -188,25 +188,27 @@ TEST_F(UnCabTest, AReadOnlyHiddenFileKeepsItsAttributesAndNoOtherChanges) {
   EXPECT_EQ(Log(), "");
 }
 
-// What a whole-archive run's progress counts: the cabinet as FDI reads it, without the
-// self-extractor's stub before it.
-class CabRunTotal : public CUnCab {
+// The CAB reader with the total its progress counted against.
+class CCountedCab : public CUnCab {
 public:
-  ULONGLONG Of(const std::string& posix) {
-    const BOOL bOpened = OpenArchive(bftest::WinPathOf(posix).c_str());
-    CloseArchive();
-    return bOpened ? m_nTotal : 0;
+  static ULONGLONG s_nTotal;
+
+protected:
+  void WalkEnded(BOOL bWholeRun) override {
+    s_nTotal = m_nTotal;
+    CUnCab::WalkEnded(bWholeRun);
   }
 };
+ULONGLONG CCountedCab::s_nTotal = 0;
 
-TEST_F(UnCabTest, AWholeRunCountsTheCabinetWithoutTheStubBeforeIt) {
+TEST_F(UnCabTest, ASelfExtractorIsReadAsItsCabinetWhoseBytesAloneTheProgressCounts) {
   const std::string cab = bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab"));
-  std::string stub = "MZ" + std::string(45054, '\0');
-  WriteArchive("sfx.exe", stub + cab);
-  CabRunTotal total;
-  EXPECT_EQ(total.Of(SrcPath("sfx.exe")), cab.size());
-  RunAll<CUnCab>("sfx.exe");
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("lzx2.txt")).size(), 28u);
+  const std::string stub = "MZ" + std::string(45056 - 2, '\0');
+  WriteArchive("setup.exe", stub + cab);
+  RunAll<CCountedCab>("setup.exe");
+  EXPECT_EQ(ReaderTest::FilesUnder(OutPath("")),
+            (std::set<std::string>{"mszip1.txt", "mszip2.txt", "lzx1.txt", "lzx2.txt"}));
+  EXPECT_EQ(CCountedCab::s_nTotal, cab.size()) << "the stub is not counted";
   EXPECT_EQ(Log(), "");
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "Cp932Names.h"
 #include "GcaFixtureCredential.h"
 #include "GcaFixtureSet.h"
 #include "GcaTestEncoder.h"
@@ -395,6 +396,49 @@ TEST_F(UnGcaTest, ADamagedEntryIsLoggedAndRemoved) {
     EXPECT_EQ(Log(), "[書庫破損]->bad.txt\r\n");
     EXPECT_TRUE(Messages(script).empty());
   }
+}
+
+// GCA names are code page 932 with '\\' between the levels; a second byte 0x5C
+// (十, 表, ソ) belongs to its character.
+TEST_F(UnGcaTest, NamesInCodePage932KeepTheirSecondBytes) {
+  std::vector<gcatest::Entry> entries;
+  for (const std::string& path : cp932names::Paths()) {
+    std::string stored;
+    ASSERT_TRUE(bfwin::Utf8ToCp932(path, &stored));
+    for (char& c : stored)
+      if (c == '/') c = '\\';  // code page 932 has no second byte '/'
+    entries.push_back(FileEntry(stored, "bytes of " + path));
+  }
+  for (gcatest::HeadForm form : {gcatest::kGca0, gcatest::kGca3}) {
+    SCOPED_TRACE(form);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    gcatest::ArchiveOptions options;
+    options.form = form;
+    WriteArchive("names.gca", Str(gcatest::WriteArchive(entries, options)));
+    RunAll<CUnGca>("names.gca");
+    EXPECT_EQ(Log(), "");
+    for (const std::string& path : cp932names::Paths())
+      EXPECT_EQ(bftest::ReadFileBytes(OutPath(path)), "bytes of " + path) << path;
+
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    RunSelected<CUnGca>("names.gca", {"十\\表.txt", "表示ソ\\データ表"});
+    EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"十/", "十/表.txt", "表示ソ/", "表示ソ/データ表"}));
+  }
+}
+
+// A folder takes the time the archive keeps for it (here the one its file has) once
+// the file in it is written.
+TEST_F(UnGcaTest, FoldersTakeTheirStoredTimesOnceTheirFilesAreWritten) {
+  gcatest::Entry folder;
+  folder.name = "dir";
+  folder.bFolder = true;
+  WriteArchive("dated.gca", Str(gcatest::WriteArchive({folder, FileEntry("dir\\inside.txt", "in")},
+                                                     gcatest::ArchiveOptions())));
+  RunAll<CUnGca>("dated.gca");
+  ASSERT_EQ(bftest::ReadFileBytes(OutPath("dir/inside.txt")), "in");
+  EXPECT_EQ(std::filesystem::last_write_time(OutPath("dir")), std::filesystem::last_write_time(OutPath("dir/inside.txt")));
 }
 
 // Folders get their attributes as the run ends, so a read-only one still takes its entries.

@@ -57,6 +57,7 @@ std::string Lower(std::string s) {
 
 struct Expected {
   std::map<std::string, std::string> files;  // name -> SHA-256
+  std::multiset<std::string> log;            // the lines the run logs
 };
 
 std::map<std::string, Expected> ReadContents() {
@@ -73,7 +74,9 @@ std::map<std::string, Expected> ReadContents() {
     std::getline(row, sha, '\t');
     if (!fs::exists(bftest::FixturePath("lzh/" + archive))) continue;
     Expected& e = archives[archive];
-    // Symbolic links are never made; an archive of folders alone writes no file.
+    // Symbolic links are never made, which the log tells; an archive of folders alone
+    // writes no file.
+    if (size == "symlink") e.log.insert("[ﾘﾝｸ未作成]->" + ListedName(name));
     if (size == "symlink" || size == "-") continue;
     e.files[Lower(ListedName(name))] = sha;
   }
@@ -88,11 +91,29 @@ std::map<std::string, Expected> ReadContents() {
 TEST(UnLzhFixture, ExtractsWhatOtherReadersExtractByteForByte) {
   const auto archives = ReadContents();
   ASSERT_GE(archives.size(), 40u);
+  // Archives that lhasa's tests made with hand-written headers end without the 0 byte
+  // every LHA writer puts at the end (jlha, LHa for UNIX, LHA and LHarc for DOS, LArc,
+  // the Amiga, OS/2 and MorphOS archivers here): whole, but without the mark that says
+  // nothing was cut off after them.
+  const std::set<std::string> unmarked = {"lzs.lzs", "lzs_long.lzs", "lz5_initial_history.lzs"};
   for (const auto& [archive, expected] : archives) {
     SCOPED_TRACE(archive);
     bftest::TempDir dir;
     fs::create_directories(dir.PosixPath("out"));
-    EXPECT_EQ(lzhreader::ExtractAllInto(bftest::FixturePath("lzh"), archive, dir.PosixPath("out")), "");
+    const std::string log = lzhreader::ExtractAllInto(bftest::FixturePath("lzh"), archive, dir.PosixPath("out"));
+    std::multiset<std::string> lines;
+    for (size_t i = 0; i < log.size();) {
+      const size_t nEnd = log.find("\r\n", i);
+      // Stored names part their levels with either separator; the list's with '/'.
+      std::string strLine = log.substr(i, nEnd - i);
+      for (char& c : strLine)
+        if (c == '\\') c = '/';
+      lines.insert(strLine);
+      i = nEnd == std::string::npos ? log.size() : nEnd + 2;
+    }
+    std::multiset<std::string> expectedLines = expected.log;
+    if (unmarked.count(archive)) expectedLines.insert("[書庫破損]->" + archive);
+    EXPECT_EQ(lines, expectedLines);
 
     const std::string root = dir.PosixPath("out/" + fs::path(archive).stem().string());
     std::map<std::string, std::string> got;
@@ -113,14 +134,18 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
       {"regr_truncated.lzh", {"GPL-2"}, "[CRCｴﾗｰ]->GPL-2\r\n"},
       {"regr_abspath.lzh", {}, "[不正なﾊﾟｽ]->"},
       {"regr_dotdot.lzh", {}, "[不正なﾊﾟｽ]->"},
-      {"regr_symlink1.lzh", {"foo.txt"}, ""},
+      {"regr_symlink1.lzh", {"foo.txt"}, "[ﾘﾝｸ未作成]->"},
       // A link named etc to a folder outside, then etc/passwd: no link is made, so the
       // file lands in a folder etc of the destination.
-      {"regr_symlink2.lzh", {"etc/passwd"}, ""},
-      {"regr_symlink3.lzh", {"etc/passwd"}, ""},
+      {"regr_symlink2.lzh", {"etc/passwd"}, "[ﾘﾝｸ未作成]->etc\r\n"},
+      {"regr_symlink3.lzh", {"etc/passwd"}, "[ﾘﾝｸ未作成]->"},
       // The same entries under headers of levels 0, 1 and 2, then a level-3 header whose
-      // size is beyond any header: the walk ends there.
-      {"la_oversize_header.lzh", {"file1", "file2"}, ""},
+      // size is beyond any header: the walk ends there, and says so.
+      {"la_oversize_header.lzh",
+       {"file1", "file2"},
+       "[ﾘﾝｸ未作成]->dir2\\symlink1\r\n[ﾘﾝｸ未作成]->dir2\\symlink2\r\n[ﾘﾝｸ未作成]->dir2\\symlink1\r\n"
+       "[ﾘﾝｸ未作成]->dir2\\symlink2\r\n[ﾘﾝｸ未作成]->dir2\\symlink1\r\n[ﾘﾝｸ未作成]->dir2\\symlink2\r\n"
+       "[書庫破損]->la_oversize_header.lzh\r\n"},
       // A link kept in a level-0 Unix extension the reader does not read: an empty file.
       {"la_symlink_missing_target.lzh", {"bad_symlink"}, ""},
   };

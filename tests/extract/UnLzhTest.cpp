@@ -95,6 +95,16 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
   for (int i = 0; i < 22000; ++i) chainTooLong.extra.push_back({0x7F, ""});
   Entry chainPastTheFile = Stored(2, "bad.txt", "b");
   chainPastTheFile.extra.push_back({0x7F, "x", 60000});
+  // What a damaged type byte of the header CRC's extended header leaves: no CRC at
+  // level 2, a second name or folder where the CRC was.
+  Entry noHeaderCrc = Stored(2, "bad.txt", "b");
+  noHeaderCrc.headerCrc = false;
+  Entry secondName = Stored(1, "bad.txt", "b");
+  secondName.extra.push_back({0x01, "\x27\x14"});
+  Entry secondFolder = Stored(2, "bad.txt", "b");
+  secondFolder.folder = "dir\xFF";
+  secondFolder.extra.push_back({0x02, "\x27\x14"});
+  secondFolder.headerCrc = false;
   const struct {
     const char* label;
     std::string tail;
@@ -108,6 +118,12 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
       {"extended chain too long", lzhreader::MakeEntry(chainTooLong)},
       {"extended header past the file", lzhreader::MakeEntry(chainPastTheFile)},
       {"header running into the next", lzhreader::MakeEntry(Stored(2, "cut.txt", "c")).substr(0, 30)},
+      {"level 2 without its CRC", lzhreader::MakeEntry(noHeaderCrc)},
+      {"level 1 name beside the base name", lzhreader::MakeEntry(secondName)},
+      {"second folder", lzhreader::MakeEntry(secondFolder)},
+      // A first byte damaged to 0 reads as the end mark, but a header follows it.
+      {"level 0 size of 0", std::string(1, '\0') + lzhreader::MakeEntry(Stored(0, "bad.txt", "b")).substr(1)},
+      {"level 2 size ending in 0", std::string(1, '\0') + lzhreader::MakeEntry(Stored(2, "bad.txt", "b")).substr(1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -119,6 +135,46 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
     EXPECT_EQ(FilesUnder(OutPath("w")), (std::set<std::string>{"first.txt", "second.txt"}));
     // What the walk leaves unread is told, by the archive's name.
     EXPECT_EQ(Log(), "[書庫破損]->w.lzh\r\n");
+  }
+}
+
+TEST_F(UnLzhTest, AnArchiveEndingWithoutItsEndMarkIsLogged) {
+  // Every entry whole, but the 0 byte that ends an archive is not there: entries
+  // after the last may have been cut off. Bytes after the mark are no damage.
+  const std::vector<Entry> entries = {Stored(0, "a.txt", "a"), Stored(1, "b.txt", "b"), Stored(2, "c.txt", "c")};
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* log;
+  } cases[] = {
+      {"marked.lzh", MakeArchive(entries), ""},
+      {"trailing.lzh", MakeArchive(entries) + "junk after the archive", ""},
+      {"unmarked.lzh", MakeArchive(entries, false), "[書庫破損]->unmarked.lzh\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.m_strErrorLog = "";
+    WriteArchive(c.name, c.bytes);
+    ExtractAll(c.name);
+    const std::string folder = std::string(c.name).substr(0, std::string(c.name).size() - 4);
+    EXPECT_EQ(FilesUnder(OutPath(folder)), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(Log(), c.log);
+  }
+}
+
+TEST_F(UnLzhTest, ADamagedFirstHeaderIsLoggedThoughTheWalkBeginsAtTheNext) {
+  // The search for the first header, made to pass over a self-extractor's stub, finds
+  // the second one; the damaged first is told, at every level.
+  for (int nLevel : {0, 1, 2}) {
+    SCOPED_TRACE(nLevel);
+    fs::remove_all(OutPath(""));
+    m_settings.m_strErrorLog = "";
+    Entry first = Stored(nLevel, "a.txt", "a");
+    (nLevel == 2 ? first.headerCrcDelta : first.sumDelta) = 1;
+    WriteArchive("first.lzh", MakeArchive({first, Stored(nLevel, "b.txt", "b"), Stored(nLevel, "c.txt", "c")}));
+    ExtractAll("first.lzh");
+    EXPECT_EQ(FilesUnder(OutPath("first")), (std::set<std::string>{"b.txt", "c.txt"}));
+    EXPECT_EQ(Log(), "[書庫破損]->first.lzh\r\n");
   }
 }
 
@@ -164,7 +220,9 @@ TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/unknown.bin")), "");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/good.txt")), "good");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("crc/cut.txt")), "012345");
-  EXPECT_EQ(Log(), "[CRCｴﾗｰ]->sub\\bad.txt\r\n[CRCｴﾗｰ]->unknown.bin\r\n[CRCｴﾗｰ]->cut.txt\r\n");
+  // The archive cut inside its last entry has lost its end mark too.
+  EXPECT_EQ(Log(),
+            "[CRCｴﾗｰ]->sub\\bad.txt\r\n[CRCｴﾗｰ]->unknown.bin\r\n[CRCｴﾗｰ]->cut.txt\r\n[書庫破損]->crc.lzh\r\n");
   EXPECT_EQ(m_settings.m_bErrorLogged, 1);
 
   m_settings.m_strErrorLog = "";
@@ -174,7 +232,7 @@ TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
 }
 
 TEST_F(UnLzhTest, RefusesEntriesThatWouldLeaveTheDestination) {
-  const char* hostile[] = {"..\\escape.txt", "\\lead.txt", "/abs.txt", "C:\\drive.txt", "c:drive2.txt",
+  const char* hostile[] = {"..\\escape.txt", "\\lead.txt", "/abs.txt", "C:\\drive.txt", "c:/drive2.txt",
                            "a\\..\\..\\up.txt", "a/../../up2.txt"};
   std::vector<Entry> entries;
   for (const char* name : hostile) entries.push_back(Stored(0, name, "bad"));
@@ -222,6 +280,8 @@ TEST_F(UnLzhTest, NeverMakesOrFollowsSymbolicLinks) {
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("links/made")), "plain file");
   EXPECT_FALSE(fs::is_symlink(OutPath("links/made")));
+  // The link is not made, and the log says so, as for a TAR archive's links.
+  EXPECT_NE(Log().find("[ﾘﾝｸ未作成]->made\r\n"), std::string::npos);
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir\\victim.txt"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,17 @@ protected:
   bftest::Script m_script;
 };
 
+// The archive keeps its folders' times, from 2011: the folders have them once what
+// they hold is written.
+TEST_F(UnRarTest, FoldersTakeTheTimesTheArchiveKeeps) {
+  ExtractAll(Fixtures(), "rar20_basic.rar", m_dir.Posix());
+  for (const char* folder : {"rar20_basic/testdir", "rar20_basic/testemptydir"}) {
+    struct stat st;
+    ASSERT_EQ(stat(m_dir.PosixPath(folder).c_str(), &st), 0) << folder;
+    EXPECT_LT(st.st_mtime, 1325376000) << folder;  // 2012-01-01
+  }
+}
+
 TEST_F(UnRarTest, SolidAndVolumeArchivesExtractWhole) {
   struct Case {
     const char* archive;
@@ -81,6 +93,21 @@ TEST_F(UnRarTest, SolidAndVolumeArchivesExtractWhole) {
       EXPECT_TRUE(bFound) << file.first;
     }
   }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// Names stored in code page 932, not as Unicode (older RAR for Windows): the
+// second bytes 0x5C of 表, 十 and ソ stay theirs, and each entry holds its name.
+TEST_F(UnRarTest, NamesInCodePage932ComeOutWhole) {
+  bftest::TempDir out;
+  const RunResult run = readertest::ExtractRar(Fixtures(), "rar4_cp932_names.rar", out.Posix(), false);
+  EXPECT_EQ(run.log, "");
+  EXPECT_EQ(bftest::FileTree(out.Posix()),
+            (std::map<std::string, std::string>{{"表/", ""},
+                                                {"表/十.txt", "表\\十.txt"},
+                                                {"ソ", "ソ"},
+                                                {"ポ竹タ.txt", "ポ竹タ.txt"},
+                                                {"データ表", "データ表"}}));
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
@@ -137,12 +164,86 @@ TEST_F(UnRarTest, DamagedArchivesGiveAMessageAndLeaveNoPartialFile) {
       EXPECT_FALSE(entry.is_regular_file()) << entry.path();
   }
 
+  // A header whose fields claim bytes it does not have is refused, never read past.
+  {
+    bftest::Script script;
+    bftest::TempDir out;
+    const RunResult run = ExtractAll(Fixtures(), "rar5_name_into_extra.rar", out.Posix());
+    EXPECT_FALSE(Texts(script).empty());
+    EXPECT_TRUE(run.result.empty());
+  }
+
   bftest::WriteFileBytes(m_dir.PosixPath("plain.rar"), "no archive here");
   bftest::Script script;
   ExtractAll(m_dir.Posix(), "plain.rar", m_dir.PosixPath("out"));
   const std::string strPath = bftest::WinPathOf(m_dir.PosixPath("plain.rar"));
   EXPECT_EQ(Texts(script),
             (std::vector<std::string>{strPath + " is not RAR archive", "RARファイルオープンに失敗しました。"}));
+}
+
+// An entry whose bytes differ from its header's check value is written, named by a
+// CRC line, and the entries after it are written too; an archive cut short after an
+// entry says so once. Either way the log tells the run failed, and no box stops it.
+TEST_F(UnRarTest, DamagedEntriesAndArchivesCutShortAreLogged) {
+  struct Case {
+    const char* archive;
+    const char* line;
+    std::vector<const char*> written;  // below the automatic folder
+  } const cases[] = {
+      {"rar20_flipped_data.rar", "[CRCｴﾗｰ]->test.txt\r\n", {"test.txt", "testdir/test.txt"}},
+      {"rar5_flipped_data.rar", "[CRCｴﾗｰ]->helloworld.txt\r\n", {"helloworld.txt"}},
+      {"rar5_blake2_flipped_data.rar", "[CRCｴﾗｰ]->stored.txt\r\n", {"stored.txt"}},
+      {"rar5_cut_after_entry.rar", "[書庫破損]->rar5_cut_after_entry.rar\r\n", {"test1.bin", "test2.bin"}},
+      {"rar29_cut_after_entry.rar", "[書庫破損]->rar29_cut_after_entry.rar\r\n",
+       {"LibarchiveAddingTest.html", "testdir/test.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::Script script;
+    bftest::TempDir out;
+    const RunResult run = readertest::ExtractRar(Fixtures(), c.archive, out.Posix(), false);
+    EXPECT_NE(run.log.find(c.line), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("[CRCｴﾗｰ]", run.log.find(c.line) + 1), std::string::npos) << "one line: " << run.log;
+    for (const char* name : c.written) EXPECT_TRUE(fs::is_regular_file(out.PosixPath(name))) << name;
+    EXPECT_TRUE(Texts(script).empty());
+  }
+}
+
+// Archives that read whole say nothing: RAR 2 could leave the end header out, and
+// a stored entry's BLAKE2sp is its own.
+TEST_F(UnRarTest, SoundArchivesLeaveTheLogEmpty) {
+  struct Case {
+    const char* archive;
+    std::vector<std::pair<const char*, const char*>> files;  // name below the output folder, contents
+  } const cases[] = {
+      {"rar_noeof.rar", {{"test.txt", "test text document\r\n"}}},
+      {"rar5_blake2_stored.rar", {{"stored.txt", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::Script script;
+    bftest::TempDir out;
+    const RunResult run = ExtractAll(Fixtures(), c.archive, out.Posix());
+    EXPECT_EQ(run.log, "");
+    EXPECT_TRUE(Texts(script).empty()) << Texts(script)[0];
+    EXPECT_FALSE(run.result.empty());
+    for (const auto& file : c.files) {
+      EXPECT_TRUE(fs::is_regular_file(out.PosixPath(file.first))) << file.first;
+      if (file.second) EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(file.first)), file.second);
+    }
+  }
+}
+
+// The second entry of this RAR 3 archive goes on from the first (a solid archive),
+// which libarchive cannot decode: the run says so instead of calling the header
+// damaged, and the first entry is written.
+TEST_F(UnRarTest, SolidOldArchiveSaysWhatCannotBeReadHere) {
+  const RunResult run = ExtractAll(Fixtures(), "rf_unicode.rar", m_dir.PosixPath("out"));
+  EXPECT_EQ(Texts(m_script), std::vector<std::string>{
+                                 "This RAR archive is solid: its entries that go on from an earlier one cannot be "
+                                 "read here."});
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/уииоотивл.txt")).size(), 2u);
+  EXPECT_TRUE(run.result.empty());
 }
 
 TEST_F(UnRarTest, MissingVolumeIsAskedWithRetryOrCancel) {
@@ -157,6 +258,26 @@ TEST_F(UnRarTest, MissingVolumeIsAskedWithRetryOrCancel) {
   EXPECT_EQ(boxes[1].text, "Volume open error");
   EXPECT_TRUE(run.result.empty());
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/vols/bigfile.txt")));
+}
+
+// A RAR 2.9 archive keeps DOS times: date in the high half, time in the low.
+TEST_F(UnRarTest, ExtractedFilesKeepTheirStoredTimes) {
+  bftest::InZone zone("UTC0");
+  fs::create_directories(m_dir.PosixPath("out"));
+  const RunResult run = readertest::ExtractRar(Fixtures(), "rar29_best.rar", m_dir.PosixPath("out"), false);
+  EXPECT_EQ(run.log, "[ﾘﾝｸ]->testlink\r\n");
+  const struct {
+    const char* file;
+    time_t stored;
+  } cases[] = {
+      {"LibarchiveAddingTest.html", 1309127144},  // 2011-06-26 22:25:44
+      {"testdir/test.txt", 1309100346},           // 2011-06-26 14:59:06
+  };
+  for (const auto& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(stat(m_dir.PosixPath(std::string("out/") + c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mtime, c.stored) << c.file;
+  }
 }
 
 TEST_F(UnRarTest, ListingTexts) {

@@ -68,6 +68,10 @@ TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
       {"sfx_prefixed.zip", "", {{"sfx_prefixed/", -1}, {"sfx_prefixed/file0", 0}, {"sfx_prefixed/build.sh", 23}}, ""},
       {"length_at_end.zip", "", {{"hello.txt", 6}}, ""},
       {"zip64_stream_a.zip", "", {{"-", 6}}, ""},
+      // The directory is found through the ZIP64 end records; the plain end record is all 0xFF.
+      {"invalid_eocd_valid_zip64.zip", "", {{"invalid_eocd_valid_zip64/", -1}, {"invalid_eocd_valid_zip64/test1.txt", 0}, {"invalid_eocd_valid_zip64/test2.txt", 0}}, ""},
+      // A first entry in bzip2 and another in AES: refused alone, not the whole archive.
+      {"unsupported_bzip2.zipx", "", {}, "[未対応の圧縮形式]->vimrc\r\n"},
       {"junk_between_entries.zip", "", {{"junk_between_entries/", -1}, {"junk_between_entries/file1", 0}, {"junk_between_entries/file2", 6}}, ""},
       {"data_descriptor_dir.zip", "", {{"soapui-4.0.0/", -1}, {"soapui-4.0.0/soapui-settings.xml", 1030}}, ""},
       {"bad_crc_file2.zip", "", {{"bad_crc_file2/", -1}, {"bad_crc_file2/dir/", -1}, {"bad_crc_file2/file1", 18}, {"bad_crc_file2/file2", 18}}, "[CRCｴﾗｰ]->file2\r\n"},

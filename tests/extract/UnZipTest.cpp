@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -269,8 +270,9 @@ TEST_F(UnZipTest, LargeEntriesReadWhileTheirPiecesAreWrittenComeOutWholeAndTheir
       {"stored-locked.bin", false, false, false, false, true, ""},
       {"deflated-crc.bin", true, false, true, false, false, "[CRCｴﾗｰ]->deflated-crc.bin\r\n"},
       {"stored-crc.bin", false, false, true, false, false, "[CRCｴﾗｰ]->stored-crc.bin\r\n"},
-      {"deflated-cut.bin", true, false, false, true, false, "[書庫破損]->deflated-cut.bin\r\n"},
-      {"stored-cut.bin", false, false, false, true, false, "[書庫破損]->stored-cut.bin\r\n"},
+      // Cut short, the archive has lost its central directory too.
+      {"deflated-cut.bin", true, false, false, true, false, "[書庫破損]->deflated-cut.bin\r\n[書庫破損]->big.zip\r\n"},
+      {"stored-cut.bin", false, false, false, true, false, "[書庫破損]->stored-cut.bin\r\n[書庫破損]->big.zip\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +282,7 @@ TEST_F(UnZipTest, LargeEntriesReadWhileTheirPiecesAreWrittenComeOutWholeAndTheir
     e.lengthAtEnd = c.lengthAtEnd;
     if (c.badCrc) e.crc = ziptest::Crc(data) ^ 0x00010000u;
     if (c.encrypted) e.password = m_settings.m_strZipPassword = "secret";
-    std::string archive = ziptest::MakeZip({Stored("first.txt", "first"), e}, false);
+    std::string archive = ziptest::MakeZip({Stored("first.txt", "first"), e}, !c.cut);
     // A cut archive keeps its first entry and half of the large one's data.
     if (c.cut) archive.resize(archive.size() - ziptest::MakeZip({e}, false).size() / 2);
     WriteArchive("big.zip", archive);
@@ -308,36 +310,112 @@ TEST_F(UnZipTest, AnEntryClaimingTheNextOnesBytesIsNotReadTwice) {
   EXPECT_NE(Log().find("[書庫破損]->a.txt"), std::string::npos);
 }
 
-TEST_F(UnZipTest, EntriesTheDirectoryListsInsideAnotherEntrysDataAreLogged) {
+TEST_F(UnZipTest, ABombOfManyOverlappingEntriesIsOneLineNamingHowManyWereLeft) {
+  // Every local header lies inside the first entry's data, and the directory lists
+  // them all: the first is written once, the other 99 are told in one line.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const int kEntries = 100;
+  std::vector<std::string> names, locals(kEntries + 1);
+  for (int k = 0; k < kEntries; ++k) names.push_back("f" + std::to_string(k) + ".txt");
+  locals[kEntries] = "x";
+  for (int k = kEntries - 1; k >= 0; --k) locals[k] = ziptest::MakeZip({Stored(names[k], locals[k + 1])}, false);
+  std::string central;
+  uint32_t offset = 0;
+  for (int k = 0; k < kEntries; ++k) {
+    const std::string whole = ziptest::MakeZip({Stored(names[k], locals[k + 1])});
+    std::string record = whole.substr(locals[k].size(), 46 + names[k].size());
+    std::string field;
+    ziptest::Put32(field, offset);
+    record.replace(42, 4, field);
+    central += record;
+    offset += static_cast<uint32_t>(30 + names[k].size());
+  }
+  std::string end = "PK\x05\x06";
+  ziptest::Put32(end, 0);
+  ziptest::Put16(end, kEntries);
+  ziptest::Put16(end, kEntries);
+  ziptest::Put32(end, static_cast<uint32_t>(central.size()));
+  ziptest::Put32(end, static_cast<uint32_t>(locals[0].size()));
+  ziptest::Put16(end, 0);
+  WriteArchive("bomb.zip", locals[0] + central + end);
+  ExtractAll("bomb.zip");
+  EXPECT_EQ(FilesUnder(OutPath("bomb")), (std::set<std::string>{"f0.txt"}));
+  EXPECT_EQ(Log(), "[他のﾌｧｲﾙと重複(99)]->bomb.zip\r\n");
+}
+
+TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
+  // The walk goes by the local headers; the directory tells what it should have met.
+  m_settings.m_bOneFolderCheck = FALSE;
   // The overlapping layout of zip bombs: a.txt's data is b.txt's local entry, which
   // the central directory lists as an entry of its own. Its bytes are written once,
   // as a.txt's; a stored archive inside an archive is not such an entry.
-  m_settings.m_bOneFolderCheck = FALSE;
   const std::string tail = ziptest::MakeZip({Stored("b.txt", "bbbb"), Stored("c.txt", "cc")});
   const size_t localB = 30 + 5 + 4;
   const std::string overlapped =
       ziptest::MakeZip({Stored("a.txt", tail.substr(0, localB))}, false) + tail.substr(localB);
   const std::string nested =
       ziptest::MakeZip({Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})), Stored("y.txt", "y")});
+  const std::vector<ziptest::Entry> entries = {Deflated("a.txt", ziptest::Text(3000)), Stored("b.txt", "bb"),
+                                               Deflated("c.txt", ziptest::Text(500, 2)), Stored("d.txt", "dddd"),
+                                               Deflated("e.txt", ziptest::Text(900, 3))};
+  const std::string whole = ziptest::MakeZip(entries);
+  const size_t nThird = ziptest::MakeZip({entries[0], entries[1], entries[2]}, false).size();
+  std::string unmet = whole;
+  unmet[nThird + 3] = 5;  // d.txt's signature
+  std::string renamed = whole;
+  renamed[ziptest::MakeZip({entries[0]}, false).size() + 30] = 'x';  // b.txt's local name
+  std::string counted = whole;
+  counted[counted.size() - 22 + 10] = 6;  // the end record counts one record more than there are
+  std::string locked = whole;
+  locked[nThird + 6] |= 1;  // d.txt's local header says it is encrypted, the directory does not
+  const std::set<std::string> all = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
   const struct {
     const char* name;
     std::string bytes;
     std::set<std::string> files;
     const char* log;
   } cases[] = {
-      {"overlap.zip", overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
+      {"whole.zip", whole, all, ""},
+      // Cut after its third entry: the directory is gone with the rest.
+      {"cut.zip", whole.substr(0, nThird), {"a.txt", "b.txt", "c.txt"}, "[書庫破損]->cut.zip\r\n"},
+      {"unmet.zip", unmet, {"a.txt", "b.txt", "c.txt", "e.txt"}, "[書庫破損]->d.txt\r\n"},
+      // The local header names it x.txt: damage in one of the two names, so neither is written.
+      {"renamed.zip", renamed, {"a.txt", "c.txt", "d.txt", "e.txt"}, "[書庫破損]->b.txt\r\n"},
+      {"counted.zip", counted, all, "[書庫破損]->counted.zip\r\n"},
+      {"locked.zip", locked, {"a.txt", "b.txt", "c.txt", "e.txt"}, "[書庫破損]->d.txt\r\n"},
+      {"overlap.zip", overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複(1)]->overlap.zip\r\n"},
       // Behind a self-extractor's stub, with offsets that count from the archive.
-      {"stub.zip", "MZ" + std::string(98, 'x') + overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複]->b.txt\r\n"},
+      {"stub.zip", "MZ" + std::string(98, 'x') + overlapped, {"a.txt", "c.txt"},
+       "[他のﾌｧｲﾙと重複(1)]->stub.zip\r\n"},
       {"nested.zip", nested, {"inner.zip", "y.txt"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(OutPath(""));
     m_settings.m_strErrorLog = "";
     WriteArchive(c.name, c.bytes);
     ExtractAll(c.name);
-    EXPECT_EQ(FilesUnder(OutPath(std::string(c.name).substr(0, std::string(c.name).size() - 4))), c.files);
+    const std::string folder = std::string(c.name).substr(0, strlen(c.name) - 4);
+    EXPECT_EQ(FilesUnder(OutPath(folder)), c.files);
     EXPECT_EQ(Log(), c.log);
   }
+}
+
+TEST_F(UnZipTest, ThousandsOfEntriesTheWalkNeverMetAreNamedUpToAHundred) {
+  // Every local header but the first is damaged: the first hundred missing entries are
+  // named, the others counted in one line.
+  m_settings.m_bOneFolderCheck = FALSE;
+  std::vector<ziptest::Entry> entries;
+  for (int i = 0; i < 150; ++i) entries.push_back(Stored("f" + std::to_string(i) + ".txt", "x"));
+  std::string archive = ziptest::MakeZip(entries);
+  for (size_t at = archive.find("PK\x03\x04", 1); at != std::string::npos; at = archive.find("PK\x03\x04", at + 4))
+    archive[at + 3] = 5;
+  WriteArchive("many.zip", archive);
+  ExtractAll("many.zip");
+  EXPECT_EQ(FilesUnder(OutPath("many")), (std::set<std::string>{"f0.txt"}));
+  std::string expected;
+  for (int i = 1; i <= 100; ++i) expected += "[書庫破損]->f" + std::to_string(i) + ".txt\r\n";
+  EXPECT_EQ(Log(), expected + "[書庫破損(ほか49件)]->many.zip\r\n");
 }
 
 TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
@@ -550,7 +628,8 @@ TEST_F(UnZipTest, ThreeWrongPasswordsEndTheRunAndRemoveTheFile) {
   EXPECT_EQ(m_settings.m_strZipPassword, "");
 }
 
-TEST_F(UnZipTest, CancelledPasswordEndsTheRunQuietly) {
+TEST_F(UnZipTest, CancelledPasswordEndsTheRunWithoutAMessageButTheLogSaysSo) {
+  // Also what a run with nobody to give the password does: the file is not written.
   ziptest::Entry one = Deflated("one.txt", "data");
   one.password = "right";
   WriteArchive("locked.zip", ziptest::MakeZip({one}));
@@ -558,6 +637,7 @@ TEST_F(UnZipTest, CancelledPasswordEndsTheRunQuietly) {
   EXPECT_EQ(ExtractAll("locked.zip"), "");
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
   EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Log(), "[ﾊﾟｽﾜｰﾄﾞ入力中止]->one.txt\r\n");
 }
 
 TEST_F(UnZipTest, ARememberedPasswordThatFailsIsAskedForAgain) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Crc32.h"
+
 namespace ziptest {
 
 struct Entry {
@@ -37,7 +39,7 @@ inline void Put32(std::string& s, uint32_t v) {
 }
 
 inline uint32_t Crc(const std::string& s) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+  return crc::Crc32(0, s.data(), s.size());
 }
 
 inline std::string Deflate(const std::string& in, int level = 6) {
@@ -69,16 +71,10 @@ public:
   }
 
 private:
-  // CRC-32 of one byte over a running value, bit by bit.
-  static uint32_t Crc1(uint32_t v, unsigned char c) {
-    v ^= c;
-    for (int i = 0; i < 8; ++i) v = (v >> 1) ^ (0xEDB88320u & (0u - (v & 1)));
-    return v;
-  }
   void Update(unsigned char c) {
-    k[0] = Crc1(k[0], c);
+    k[0] = crc::Crc32Step(k[0], c);
     k[1] = (k[1] + (k[0] & 0xFF)) * 134775813u + 1;
-    k[2] = Crc1(k[2], static_cast<unsigned char>(k[1] >> 24));
+    k[2] = crc::Crc32Step(k[2], static_cast<unsigned char>(k[1] >> 24));
   }
   uint32_t k[3] = {0x12345678, 0x23456789, 0x34567890};
 };

@@ -19,8 +19,8 @@
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "JobCodes.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -75,6 +75,26 @@ protected:
     char sz[512] = {};
     ::GetDlgItemText(hwnd, IDC_INFOLINE, sz, sizeof sz);
     return sz;
+  }
+  // What the info line's tooltip says.
+  static std::string InfoLineTip(CMainFilerDlg& dlg) {
+    TOOLINFO ti = {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = dlg.m_hWnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(dlg.m_infoLine.m_hWnd);
+    char text[512] = {};
+    ti.lpszText = text;
+    dlg.m_tooltip.SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    return text;
+  }
+  static void BoxSelectionChanged(CMainFilerDlg& dlg) {
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARCHIVELISTBOX, LBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_pArchiveBox->m_hWnd));
+  }
+  static void ViewNotifies(CMainFilerDlg& dlg, UINT code) {
+    NMHDR hdr = {dlg.m_pArchiveView->m_hWnd, IDC_ARCHIVELISTVIEW, code};
+    dlg.SendMessage(WM_NOTIFY, IDC_ARCHIVELISTVIEW, reinterpret_cast<LPARAM>(&hdr));
   }
 };
 
@@ -164,6 +184,72 @@ TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns
     ASSERT_NE(dlg.m_pArchiveBox, nullptr);
     EXPECT_EQ(dlg.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
   });
+  theApp.m_settings.m_nUnpStyle = 1;
+}
+
+TEST_F(ArchiveViewTest, TheInfoLinesTipShowsTheSelectionTextInBothViews) {
+  bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
+  theApp.m_settings.m_nUnpStyle = 1;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
+    ASSERT_NE(dlg.m_pArchiveBox, nullptr);
+    dlg.m_pArchiveBox->SetSel(2, TRUE);
+    BoxSelectionChanged(dlg);
+    EXPECT_EQ(InfoLineTip(dlg), "sub Dir");
+    dlg.m_pArchiveBox->SetSel(5, TRUE);
+    BoxSelectionChanged(dlg);
+    EXPECT_EQ(InfoLineTip(dlg), std::string(InfoLine(hwnd)));
+    EXPECT_EQ(InfoLineTip(dlg), "2個の選択 244.14 KB");
+
+    // A new view shows the archive's summary, and so does the tip.
+    dlg.SendMessage(WM_LISTSTYLE_SWITCH);
+    ASSERT_NE(dlg.m_pArchiveView, nullptr);
+    EXPECT_EQ(InfoLineTip(dlg), "7個のﾌｧｲﾙ 合計 287.60 KB");
+    dlg.m_pArchiveView->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(InfoLineTip(dlg), "readme.txt 1.46 KB");
+    dlg.m_pArchiveView->SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(InfoLineTip(dlg), "2個の選択 合計 1.47 KB");
+    ViewNotifies(dlg, NM_RCLICK);
+    EXPECT_EQ(InfoLineTip(dlg), std::string(InfoLine(hwnd)));
+  });
+  theApp.m_settings.m_nUnpStyle = 1;
+}
+
+// A click in the archive view after the archive's folder went: the filer moves
+// to a folder that is there and the enlarged view gives way to it. While the
+// folder is there a click leaves the view as it is.
+TEST_F(ArchiveViewTest, AClickAfterTheFolderVanishedLeavesTheEnlargedView) {
+  const struct {
+    short style;
+    UINT code;  // LBN_SELCHANGE for the list box
+    bool folderGoes;
+  } cases[] = {
+      {1, LBN_SELCHANGE, true}, {2, NM_CLICK, true}, {2, NM_RCLICK, true},
+      {1, LBN_SELCHANGE, false}, {2, NM_CLICK, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(static_cast<int>(c.code)) +
+                 (c.folderGoes ? " gone" : " there"));
+    bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
+    theApp.m_settings.m_nUnpStyle = c.style;
+    Run([&](CMainFilerDlg& dlg, HWND) {
+      ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
+      dlg.SendMessage(WM_ZOOM_VIEW);
+      ASSERT_TRUE(dlg.m_bViewZoomed);
+      if (c.folderGoes) fs::remove_all(Posix("arc"));
+      if (c.style == 1) {
+        ASSERT_NE(dlg.m_pArchiveBox, nullptr);
+        dlg.m_pArchiveBox->SetSel(0, TRUE);
+        BoxSelectionChanged(dlg);
+      } else {
+        ASSERT_NE(dlg.m_pArchiveView, nullptr);
+        ViewNotifies(dlg, c.code);
+      }
+      EXPECT_EQ(dlg.m_bViewZoomed != 0, !c.folderGoes);
+      EXPECT_EQ(std::string(dlg.m_strCurFolder) == WinFolder("arc"), !c.folderGoes);
+    });
+    fs::remove_all(Posix("arc"));
+  }
   theApp.m_settings.m_nUnpStyle = 1;
 }
 

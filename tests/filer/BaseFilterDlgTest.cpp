@@ -5,7 +5,7 @@
 // the order the settings dialog's OK writes them.
 #include <afxcmn.h>
 
-#include "BaseFilterDlg.h"
+#include "settings/BaseFilterDlg.h"
 #include "PatternList.h"
 #include "SettingsPagesTestSupport.h"
 #include "resource.h"

@@ -15,7 +15,7 @@
 #include "FilerTestSupport.h"
 #include "GcaFixtureCredential.h"
 #include "JobDispatch.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "ProgramParts.h"
 #include "bftest/testing.h"
 #include "win/process.h"
@@ -253,7 +253,8 @@ TEST_F(CommandLineTest, ArchiveThatWouldOverwriteAFileInsideTheFolderIsRefused) 
 }
 
 // Cancel at a same-name question stops the extraction of the archives after it,
-// as the extract command does; the folders are still compressed.
+// as the extract command does; the folders are still compressed. The file left
+// unwritten makes the run end with 1, as a question nobody answers does.
 TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
   m_settings.m_bDragAndDropAutoFolder = FALSE;
   Put("in/a.zip", StoredZip({{"x.txt", "new"}, {"y.txt", "new"}}));
@@ -261,7 +262,8 @@ TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
   Put("out/x.txt", "old");
   Put("box/k.txt", "k");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // the same-name question's cancel
-  EXPECT_EQ(Drop({Win("in/a.zip"), Win("in/b.zip"), Win("box")}), 0);
+  EXPECT_EQ(Drop({Win("in/a.zip"), Win("in/b.zip"), Win("box")}), 1);
+  EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
   EXPECT_EQ(TreeOf(Posix("out")), std::set<std::string>{"x.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(Posix("out/x.txt")), "old");
   EXPECT_TRUE(fs::exists(Posix("outc/box.zip")));

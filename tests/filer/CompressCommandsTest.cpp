@@ -15,8 +15,8 @@
 
 #include "BrineFarrowApp.h"
 #include "JobCommandTest.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"

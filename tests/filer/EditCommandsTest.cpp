@@ -17,8 +17,8 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -204,6 +204,15 @@ TEST_F(EditCommandsTest, PasteTakesOtherProgramsListsOfAnyLengthAndTellsWhatIsMi
     Command(dlg, ID_EDIT_PASTE);
     EXPECT_TRUE(Exists("into/linked.txt"));
     EXPECT_TRUE(Exists("linked.txt"));
+    // Only the move bit alone moves: with the copy bit beside it the paste copies.
+    for (const DWORD effect : {DWORD{3}, DWORD{7}, DWORD{5}}) {
+      SCOPED_TRACE(effect);
+      fs::remove(Posix("into/linked.txt"));
+      PlaceOnClipboard(Win("linked.txt"), &effect);
+      Command(dlg, ID_EDIT_PASTE);
+      EXPECT_TRUE(Exists("into/linked.txt"));
+      EXPECT_TRUE(Exists("linked.txt"));
+    }
 
     struct Case {
       std::string list;

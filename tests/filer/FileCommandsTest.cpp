@@ -20,15 +20,15 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "PropertiesDlg.h"
+#include "window/MainFilerDlg.h"
+#include "commands/PropertiesDlg.h"
 #include "RenameDlg.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
-#include "MainMessages.h"
+#include "window/MainMessages.h"
 #include "win/user_input.h"
 
 namespace {
@@ -403,6 +403,42 @@ TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) 
   EXPECT_EQ(std::vector<std::string>{"/"}, driveExplorer.args);
   EXPECT_EQ("C:\\", driveLocation);
   EXPECT_EQ(0u, m_script.Pending());
+}
+
+// A bookmark whose folder is gone leaves the enlarged view even though the
+// filer stays where it is; a history entry whose folder is gone leaves it only
+// when the filer had to move.
+TEST_F(FileCommandsTest, AVanishedBookmarkLeavesTheEnlargedView) {
+  CAppSettings& s = theApp.m_settings;
+  TitledPath* pOld = s.m_pBookmarks;
+  const int nOld = s.m_nBookmarkCount;
+  TitledPath marks[1];
+  marks[0].strPath = WinFolder("missing").c_str();
+  s.m_pBookmarks = marks;
+  s.m_nBookmarkCount = 1;
+  const struct {
+    bool bookmark;
+    bool leaves;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bookmark ? "bookmark" : "history entry");
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      dlg.SendMessage(WM_ZOOM_VIEW);
+      ASSERT_TRUE(dlg.m_bViewZoomed);
+      const std::string before(dlg.m_strCurFolder);
+      if (c.bookmark) {
+        Command(hwnd, ID_BOOKMARK_FIRST);
+      } else {
+        dlg.HistoryMenu(FALSE)->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("missing")).c_str());
+        Command(hwnd, ID_NAVHISTORY_FIRST + 999);
+      }
+      EXPECT_EQ(std::string(dlg.m_strCurFolder), before);
+      EXPECT_EQ(dlg.m_bViewZoomed == 0, c.leaves);
+    });
+  }
+  s.m_pBookmarks = pOld;
+  s.m_nBookmarkCount = nOld;
+  EXPECT_EQ((std::vector<std::string>{"フォルダが見つかりません。", "フォルダが見つかりません。"}), Texts());
 }
 
 // In two panes the commands take the active pane's items, folders too: a

@@ -15,9 +15,9 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "NewItemDlgs.h"
-#include "RunDlg.h"
+#include "window/MainFilerDlg.h"
+#include "commands/NewItemDlgs.h"
+#include "commands/RunDlg.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "bftest/testing.h"

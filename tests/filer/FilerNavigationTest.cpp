@@ -15,10 +15,10 @@
 
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
-#include "FileFilter.h"
+#include "panes/FileFilter.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -179,6 +179,21 @@ TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfte
   dlg.m_mainMenu.DestroyMenu();
 }
 
+TEST_F(FilerNavigationTest, TheStartFolderIsTheFirstVisitedFolder) {
+  fs::create_directories(Posix("a"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    EXPECT_EQ(MenuTexts(dlg.HistoryMenu(FALSE)), std::vector<std::string>{"[1] " + WinFolder("start")});
+    EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("start"));
+    dlg.GoToFolder(WinFolder("a").c_str());
+    EXPECT_EQ(MenuTexts(dlg.HistoryMenu(FALSE)),
+              (std::vector<std::string>{"[2] " + WinFolder("a"), "[1] " + WinFolder("start")}));
+    ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));
+    ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a"));
+  });
+}
+
 TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot) {
   for (const char* f : {"a", "b", "c", "c/d"}) fs::create_directories(Posix(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
@@ -187,7 +202,9 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a")) << "b is gone and skipped";
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
-    EXPECT_NE(std::string(dlg.m_strCurFolder), WinFolder("b"));
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "the folder the filer opened on";
+    ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "the first entry stays";
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
@@ -220,6 +237,49 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
   });
+}
+
+// A current folder that went falls back to the root of its drive, whole with
+// its backslash, or to the system drive's root when its drive is gone too:
+// found by the reload, after a drive the combo or the drive list offers that
+// cannot be searched.
+TEST_F(FilerNavigationTest, AFolderThatWentFallsBackToItsDrivesRootOrTheSystemDrives) {
+  enum Way { kReload, kDriveCombo, kDriveList };
+  const struct {
+    Way way;
+    bool driveGone;
+  } cases[] = {{kReload, false},    {kReload, true},    {kDriveCombo, false},
+               {kDriveCombo, true}, {kDriveList, false}, {kDriveList, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.way) + (c.driveGone ? " drive gone" : " folder gone"));
+    fs::create_directories(Posix("gone"));
+    Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+      dlg.GoToFolder(WinFolder("gone").c_str());
+      fs::remove(Posix("gone"));
+      if (c.driveGone) dlg.m_strCurFolder = "Q:\\gone\\";
+      switch (c.way) {
+        case kReload:
+          ::SendMessage(hwnd, WM_RELOAD_FOLDER, 0, 0);
+          break;
+        case kDriveCombo:
+          dlg.m_folderBar.m_driveCombo.SetCurSel(-1);
+          ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
+          break;
+        case kDriveList: {
+          dlg.ShowDriveList();
+          HWND list = dlg.m_driveList.m_hWnd;
+          ASSERT_NE(list, nullptr);
+          char drive[] = "Q:";
+          ListView_SetItemText(list, 0, 0, drive);
+          ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+          NMHDR dbl = {list, IDC_DRIVELIST, static_cast<UINT>(NM_DBLCLK)};
+          ::SendMessage(hwnd, WM_NOTIFY, IDC_DRIVELIST, reinterpret_cast<LPARAM>(&dbl));
+          break;
+        }
+      }
+      EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+    });
+  }
 }
 
 TEST_F(FilerNavigationTest, TheOutputButtonGoesToNewerThenOlderOutputsAndAWrittenListRecordsItsFolder) {

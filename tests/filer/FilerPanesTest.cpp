@@ -5,7 +5,9 @@
 #include <afxwin.h>
 #include <commctrl.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +17,8 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -74,6 +76,40 @@ int IndexOf(const std::vector<std::string>& items, const std::string& item) {
   for (size_t i = 0; i < items.size(); i++)
     if (items[i] == item) return static_cast<int>(i);
   return -1;
+}
+
+// Whether a view-bar button, drawn at rest as it draws itself, shows image
+// nImage of the main image list: its opaque pixels stand somewhere on the face.
+bool ButtonShows(CMainFilerDlg& dlg, UINT nButton, int nImage) {
+  CShadeButton* pButton = dlg.m_viewBar.Button(nButton);
+  if (pButton == nullptr || pButton->m_hWnd == nullptr) return false;
+  CRect rc;
+  pButton->GetClientRect(&rc);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(::CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = nButton;
+  dis.hwndItem = pButton->m_hWnd;
+  dis.hDC = dc.GetSafeHdc();
+  dis.rcItem = rc;
+  pButton->DrawItem(&dis);
+  const std::vector<COLORREF> white = filertest::ImagePixels(dlg.m_imageList, nImage, RGB(255, 255, 255));
+  const std::vector<COLORREF> black = filertest::ImagePixels(dlg.m_imageList, nImage, RGB(0, 0, 0));
+  bool found = false;
+  for (int oy = 0; oy + 16 <= rc.Height() && !found; oy++) {
+    for (int ox = 0; ox + 16 <= rc.Width() && !found; ox++) {
+      bool all = true;
+      for (int i = 0; i < 256 && all; i++)
+        if (white[i] == black[i] && dc.GetPixel(ox + i % 16, oy + i / 16) != white[i]) all = false;
+      found = all;
+    }
+  }
+  dc.SelectObject(pOld);
+  return found;
 }
 
 class FilerPanesTest : public filertest::MainWindowTest {
@@ -231,6 +267,17 @@ TEST_F(FilerPanesTest, CountLineAndTitleFollowTheFolder) {
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - three");
     EXPECT_EQ(StatusPane(dlg, 1).rfind("ﾌｫﾙﾀﾞ更新日 ", 0), 0u);
     EXPECT_EQ(StatusPane(dlg, 1).size(), std::string("ﾌｫﾙﾀﾞ更新日 26/12/15").size());
+    // Year, month, day of the local date: the 5th of November 2023 at noon.
+    std::tm local = {};
+    local.tm_year = 123;
+    local.tm_mon = 10;
+    local.tm_mday = 5;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    fs::last_write_time(Posix("three"), fs::file_time_type::clock::from_sys(
+                                            std::chrono::system_clock::from_time_t(std::mktime(&local))));
+    GoTo(dlg, WinFolder("three"));
+    EXPECT_EQ(StatusPane(dlg, 1), "ﾌｫﾙﾀﾞ更新日 23/11/05");
   });
 }
 
@@ -347,18 +394,38 @@ TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("t"));
     EXPECT_EQ(dlg.m_nSortNameDir, 1);
+    // The name button's pictures: 1 for an ascending press, 2 for a descending one.
+    ASSERT_FALSE(ButtonShows(dlg, IDC_SORT_NAME, 2)) << "the two pictures must differ";
+    EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
     EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(BoxItems(dlg.m_fileList), Items(theApp.m_lstFiles));
     EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [昇り順]");
     EXPECT_EQ(dlg.m_nSortNameDir, 2);
+    EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 2)) << "turned round";
+    EXPECT_FALSE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
     EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
     EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [降り順]");
     EXPECT_EQ(dlg.m_nSortNameDir, 1);
+    EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
+    EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 2));
     dlg.RefreshFiler();
     EXPECT_EQ(dlg.m_nSortNameDir, 1);
+    EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1)) << "a refresh puts the first picture back";
+    // Each of the other buttons turns round with its own pair of pictures.
+    const struct {
+      UINT message, button;
+      int ascending, descending;
+    } others[] = {{WM_SORT_EXT, IDC_SORT_EXT, 3, 4}, {WM_SORT_SIZE, IDC_SORT_SIZE, 5, 6}, {WM_SORT_DATE, IDC_SORT_DATE, 7, 8}};
+    for (const auto& o : others) {
+      const bool ascending = ButtonShows(dlg, o.button, o.ascending);
+      EXPECT_NE(ascending, ButtonShows(dlg, o.button, o.descending)) << o.button;
+      dlg.SendMessage(o.message);
+      EXPECT_EQ(ButtonShows(dlg, o.button, o.ascending), !ascending) << o.button;
+      EXPECT_EQ(ButtonShows(dlg, o.button, o.descending), ascending) << o.button;
+    }
     dlg.SendMessage(WM_SORT_RANDOM);
     EXPECT_EQ(StatusPane(dlg, 1), "ﾌｧｲﾙの並び順をﾗﾝﾀﾞﾏｲｽﾞ");
     EXPECT_EQ(dlg.m_fileList.GetCount(), 3);
@@ -444,6 +511,37 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
     EXPECT_EQ(BoxItems(dlg.m_fileList), (std::vector<std::string>{"inner.txt"}));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_PATHLINE), WinFolder("p/sub"));
+  });
+}
+
+TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActivePaneInCharge) {
+  Write("p/a.txt");
+  fs::create_directories(Posix("p/q"));
+  Write("p/q/old.txt");
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    GoTo(dlg, WinFolder("p"));
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), 2);
+    // The right pane into q, then the left pane active again.
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "dq"));
+    Notify(dlg, dlg.m_rightPane, LBN_DBLCLK);
+    ASSERT_EQ(std::string(dlg.m_strRightFolder), WinFolder("p/q"));
+    ClickPaneItem(dlg, dlg.m_leftPane, IndexOf(Items(theApp.m_lstLeftPane), "fa.txt"));
+    ASSERT_TRUE(dlg.m_leftPane.IsActive());
+    ASSERT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
+
+    // Another program moves a file out of q: the right watcher reports it.
+    fs::rename(Posix("p/q/old.txt"), Posix("p/old.txt"));
+    const CString strWatched = dlg.m_strRightFolder;
+    dlg.SendMessage(WM_FOLDER_CHANGED, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(strWatched)));
+    EXPECT_EQ(Items(theApp.m_lstRightPane), (std::vector<std::string>{"d.."}));
+    EXPECT_TRUE(dlg.m_leftPane.IsActive());
+    EXPECT_FALSE(dlg.m_rightPane.IsActive());
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p"));
+    EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
+    EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), WinFolder("p"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p"));
+    EXPECT_EQ(bftest::GetText(hwnd, IDC_RIGHTPATH), WinFolder("p/q"));
   });
 }
 

@@ -1,6 +1,7 @@
 #include "FilerTestSupport.h"
 
 #include <afxwin.h>
+#include <afxcmn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include "../extract/ZipTestArchive.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "resource.h"
 
@@ -75,6 +76,21 @@ intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFil
   }
   theApp.m_pMainWnd = pOldMain;
   return result;
+}
+
+std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t background) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(::CreateBitmap(16, 16, 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, 16, 16, background);
+  images.Draw(&dc, nImage, CPoint(0, 0), ILD_NORMAL);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) pixels.push_back(dc.GetPixel(x, y));
+  dc.SelectObject(pOld);
+  return pixels;
 }
 
 void GoTo(CMainFilerDlg& dlg, const std::string& folder) {

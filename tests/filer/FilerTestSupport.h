@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
+class CImageList;
 class CMainFilerDlg;
 struct HWND__;
 
@@ -35,6 +36,9 @@ std::set<std::string> TreeOf(const std::string& posixFolder);
 // `made` runs on the window before it is created. Returns what DoModal returned.
 intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown,
                        const std::function<void(CMainFilerDlg&)>& made = nullptr);
+
+// Image nImage of a list drawn over one colour, row by row (16 x 16).
+std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t background = 0xFFFFFF);
 
 // Goes to a folder (a Windows path ending in '\\') as every navigation does.
 void GoTo(CMainFilerDlg& dlg, const std::string& folder);

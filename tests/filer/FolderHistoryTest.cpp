@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FolderHistory.h"
+#include "panes/FolderHistory.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "FolderWatcher.h"
+#include "panes/FolderWatcher.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;

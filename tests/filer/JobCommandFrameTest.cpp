@@ -16,10 +16,10 @@
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "JobCommandFrame.h"
+#include "commands/JobCommandFrame.h"
 #include "JobDispatch.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "bftest/testing.h"
 #include "resource.h"
 

@@ -17,7 +17,7 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"

@@ -21,8 +21,8 @@
 #include "DefaultPrograms.h"
 #include "ExeImages.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"
@@ -244,6 +244,27 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
   EXPECT_EQ(m_script.Pending(), 0u);
 }
 
+// A drive root is named by its drive, but the bookmark leads to the root itself.
+TEST_F(ListToolCommandsTest, ABookmarkOfADriveRootKeepsTheRootsBackslash) {
+  std::string preset;
+  m_script.OnDialog(bftest::Target::Dialog(IDD_BOOKMARK_ADD), [&](HWND hDlg) {
+    preset = bftest::GetText(hDlg, IDC_BOOKMARK_NAME);
+    bftest::Click(hDlg, IDOK);
+  });
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, "C:\\");
+    Command(dlg, ID_BOOKMARK_ADD);
+    ASSERT_EQ(theApp.m_settings.m_nBookmarkCount, 1);
+    EXPECT_EQ(std::string(theApp.m_settings.m_pBookmarks[0].strTitle), "C:");
+    EXPECT_EQ(std::string(theApp.m_settings.m_pBookmarks[0].strPath), "C:\\");
+    GoTo(dlg, WinFolder("start"));
+    Command(dlg, ID_BOOKMARK_FIRST);
+    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+  });
+  EXPECT_EQ(preset, "C:");
+  EXPECT_TRUE(AskedFrom(0).empty());
+}
+
 TEST_F(ListToolCommandsTest, TwoPaneRegistrationTellsFoldersFromFiles) {
   fs::create_directories(Posix("p/sub"));
   bftest::WriteFileBytes(Posix("p/file.txt"), "x");
@@ -336,22 +357,6 @@ TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterpart
   EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
 }
 
-// The pixels of an image drawn on white.
-std::vector<COLORREF> Pixels(CImageList& images, int nImage) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CBitmap bitmap;
-  bitmap.Attach(::CreateBitmap(16, 16, 1, 32, nullptr));
-  CBitmap* pOld = dc.SelectObject(&bitmap);
-  dc.FillSolidRect(0, 0, 16, 16, RGB(255, 255, 255));
-  images.Draw(&dc, nImage, CPoint(0, 0), ILD_NORMAL);
-  std::vector<COLORREF> pixels;
-  for (int y = 0; y < 16; y++)
-    for (int x = 0; x < 16; x++) pixels.push_back(dc.GetPixel(x, y));
-  dc.SelectObject(pOld);
-  return pixels;
-}
-
 TEST_F(ListToolCommandsTest, ALauncherEntryWithoutAnIconOfItsOwnGetsTheProgramPicture) {
   CAppSettings& s = theApp.m_settings;
   s.m_nLauncherCount = 1;
@@ -359,7 +364,7 @@ TEST_F(ListToolCommandsTest, ALauncherEntryWithoutAnIconOfItsOwnGetsTheProgramPi
   s.m_pLaunchers[0] = {bftest::WinPathOf(Posix("gone/tool")).c_str(), "Tool", LAUNCHER_FILE};
   Run([&](CMainFilerDlg& dlg, HWND) {
     ASSERT_EQ(dlg.m_launcherIcons.GetImageCount(), 1);
-    EXPECT_EQ(Pixels(dlg.m_launcherIcons, 0), Pixels(dlg.m_imageList, 82));
+    EXPECT_EQ(filertest::ImagePixels(dlg.m_launcherIcons, 0), filertest::ImagePixels(dlg.m_imageList, 82));
   });
 }
 

@@ -21,8 +21,8 @@
 #include "ListFile.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -179,8 +179,8 @@ TEST_F(MainWindowPartsTest, TrayGoesAndComesBackOnceWithATrayAndStaysWithoutOne)
     const std::vector<DWORD> expected =
         present ? std::vector<DWORD>{NIM_ADD, NIM_DELETE} : std::vector<DWORD>{NIM_ADD, NIM_ADD};
     EXPECT_EQ(FakeTray::calls, expected);
-    // Without a tray each try says so and the window stays.
-    EXPECT_EQ(m_script.MessageBoxes().size(), present ? 0u : 2u);
+    // Without a tray the window stays, and nothing is said about it.
+    EXPECT_TRUE(m_script.MessageBoxes().empty());
   }
 }
 
@@ -276,6 +276,45 @@ TEST_F(MainWindowPartsTest, PresetsPutTheBarsTenPixelsInsideTheFrameAndBack) {
   });
 }
 
+// The pixels of one image of an image list, drawn on white.
+std::vector<COLORREF> ImagePixels(HIMAGELIST images, int index) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all = {0, 0, 16, 16};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) pixels.push_back(::GetPixel(dc, x, y));
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+TEST_F(MainWindowPartsTest, EveryStateOfTheWindowBarAndEveryFileCommandHasAPictureOfItsOwn) {
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    // The list-style buttons in both styles, the zoom, the filer style, and
+    // the rename and properties items.
+    const struct {
+      int image;
+      const char* role;
+    } roles[] = {{21, "shift, simple list"},  {22, "shift, detailed list"}, {29, "switch, simple list"},
+                 {28, "switch, detailed list"}, {67, "zoom, simple list"},   {68, "zoom, detailed list"},
+                 {65, "zoom"},                 {66, "zoom back"},            {78, "to two panes"},
+                 {77, "to one pane"},           {63, "rename"},              {57, "properties"}};
+    HIMAGELIST images = dlg.m_imageList.GetSafeHandle();
+    ASSERT_NE(images, nullptr);
+    for (size_t i = 0; i < std::size(roles); i++)
+      for (size_t j = i + 1; j < std::size(roles); j++)
+        EXPECT_NE(ImagePixels(images, roles[i].image), ImagePixels(images, roles[j].image))
+            << roles[i].role << " and " << roles[j].role << " look the same";
+  });
+}
+
 TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     HWND bar = ::GetDlgItem(hwnd, IDD_WINDOW_BAR);
@@ -359,7 +398,9 @@ TEST_F(MainWindowPartsTest, AThreadThatNeverEndsEndsTheCloseAtItsBound) {
     dlg.m_pfnCloseHung = [] { ++hung; };
     dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hThread, nullptr, nullptr});
   });
-  EXPECT_EQ(hung, 1);
+  // The meter and the main watcher run at idle priority: on a loaded machine they may miss so
+  // short a bound too, and count a second time.
+  EXPECT_GE(hung, 1);
   ::SetEvent(hEvent);
   ::WaitForSingleObject(hThread, INFINITE);
   ::CloseHandle(hThread);

@@ -17,8 +17,8 @@
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "JobCodes.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -218,6 +218,62 @@ TEST_F(MainWindowPreviewTest, PictureIsShrunkToThePaneByWholePercents) {
     Picture(hwnd, "preview-picture.png");
     Select(dlg, {"small.bmp"});
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 100 %");
+  });
+}
+
+TEST_F(MainWindowPreviewTest, MaximisedViewShowsThePictureScaledToItsRoomAndBack) {
+  bftest::WriteFileBytes(File("large.bmp"), Bitmap(1600, 1200));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"large.bmp"});
+    const std::string strDetail = Field(hwnd, IDC_INFO_DETAIL2);
+    auto expectFitted = [&](const CRect& room, const char* what) {
+      int percent = 100;
+      while (1600 * percent / 100 > room.Width() || 1200 * percent / 100 > room.Height()) percent--;
+      CRect placed;
+      ::GetWindowRect(::GetDlgItem(hwnd, IDC_PICTURE), &placed);
+      dlg.ScreenToClient(&placed);
+      EXPECT_EQ(placed.TopLeft(), room.TopLeft()) << what;
+      ASSERT_NE(dlg.m_hPictureBitmap, nullptr) << what;
+      BITMAP bm = {};
+      ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
+      EXPECT_EQ(bm.bmWidth, 1600 * percent / 100) << what;
+      EXPECT_EQ(std::abs(bm.bmHeight), 1200 * percent / 100) << what;
+      EXPECT_EQ(reinterpret_cast<HBITMAP>(::SendDlgItemMessage(hwnd, IDC_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+                dlg.m_hPictureBitmap)
+          << what;
+    };
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    ASSERT_EQ(dlg.m_bViewZoomed, 1);
+    ASSERT_GT(dlg.m_zoomRect.Width(), dlg.m_viewRect.Width());
+    expectFitted(dlg.m_zoomRect, "maximised");
+    Picture(hwnd, "preview-picture-zoomed.png");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), strDetail) << "the information pane keeps the preview's zoom";
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    expectFitted(dlg.m_viewRect, "restored");
+    Picture(hwnd, "preview-picture-restored.png");
+  });
+}
+
+TEST_F(MainWindowPreviewTest, MaximisedViewPutsTheVersionIconAtItsCornerAndTheListBeside) {
+  fs::copy_file(bftest::FixturePath("pe/version64.dll"), File("sample.dll"));
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"sample.dll"});
+    ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
+    const CRect& room = dlg.m_zoomRect;
+    auto placed = [&](UINT id) {
+      CRect rc;
+      ::GetWindowRect(::GetDlgItem(hwnd, id), &rc);
+      dlg.ScreenToClient(&rc);
+      return rc;
+    };
+    EXPECT_EQ(placed(IDC_PICTURE), CRect(room.left, room.top, room.left + 32, room.top + 32));
+    EXPECT_EQ(placed(IDC_VERSIONLIST), CRect(room.left + 32, room.top, room.right, room.bottom));
+    HWND list = ::GetDlgItem(hwnd, IDC_VERSIONLIST);
+    CRect client;
+    ::GetClientRect(list, &client);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 0), 50);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 1), client.Width() - 50);
+    Picture(hwnd, "preview-version-zoomed.png");
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -19,6 +20,8 @@
 
 #include "TestSupport.h"
 #include "XDisplayTestSupport.h"
+#include "win/sysmetrics.h"
+#include "win/user.h"
 
 extern char** environ;
 
@@ -104,18 +107,58 @@ protected:
     return std::sscanf(geometry.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", x, y, w, h) == 4;
   }
 
-  // The close box of the main window at (x, y), w wide; the program ends.
-  void CloseWithCloseBox(int x, int y, int w) {
-    X("mousemove --sync " + std::to_string(x + w - 12) + " " + std::to_string(y + 10) + " click 1");
-    int status = -1;
-    EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
+  // A click at (sx, sy) on the screen. A second press on the spot of the
+  // last one within the double-click time is a double click (on a menu's
+  // title it opens nothing), however fast or slow the machine is: such a
+  // click waits until the double-click time has surely passed.
+  void Click(int sx, int sy) {
+    const POINT last = m_lastClick;
+    if (std::abs(sx - last.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+        std::abs(sy - last.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK))
+      std::this_thread::sleep_until(m_lastClickAt + std::chrono::milliseconds(2 * ::GetDoubleClickTime()));
+    X("mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
+    m_lastClick = POINT{sx, sy};
+    m_lastClickAt = Clock::now();
+  }
+
+  // A menu of the bar opened by a click on its title at (sx, sy), clicked
+  // again until a menu shows (a busy window may take a click as one to close
+  // the menu just gone); false when none ever showed. `base` is the count of
+  // visible windows without a menu.
+  bool OpenMenu(int sx, int sy, int base) {
+    return WaitFor([&] {
+      if (VisibleWindowCount() > base) X("key Escape");
+      // The pointer comes from elsewhere each time: a move onto where it is never ends.
+      X("mousemove --sync " + std::to_string(sx + 40) + " " + std::to_string(sy - 20));
+      Click(sx, sy);
+      return WaitFor([&] { return VisibleWindowCount() > base; }, 3);
+    }, 30);
+  }
+
+  // Whether the program ends by itself within the time given; its status in *status.
+  bool Ends(int* status, int seconds = 20) {
+    if (!WaitFor([&] { return waitpid(m_program, status, WNOHANG) == m_program; }, seconds)) return false;
     m_program = -1;
+    return true;
+  }
+
+  // The close box of the main window at (x, y), w wide; the program ends.
+  // Clicked again while the program runs: a click a busy window never saw
+  // changes nothing.
+  void CloseWithCloseBox(int x, int y, int w) {
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] {
+      Click(x + w - 12, y + 10);
+      return Ends(&status, 5);
+    }, 30)) << "still running";
   }
 
   bftest::TempDir m_dir;
   std::string m_display;
   pid_t m_xvfb = -1;
   pid_t m_program = -1;
+  POINT m_lastClick{-1000, -1000};
+  Clock::time_point m_lastClickAt;
 };
 
 TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAndClosesWithTheCloseBox) {
@@ -126,14 +169,9 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
   EXPECT_GT(w, 400);
   EXPECT_GT(h, 450);
-  auto click = [&](int cx, int cy) {
-    X("mousemove --sync " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " click 1");
-  };
-
   // The File menu opens from the menu bar and Escape closes it.
   const int before = VisibleWindowCount();
-  click(30, 30);
-  EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() > before; }, 10)) << "no menu opened";
+  EXPECT_TRUE(OpenMenu(x + 30, y + 30, before)) << "no menu opened";
   X("key Escape");
   EXPECT_TRUE(WaitFor([&] { return VisibleWindowCount() == before; }, 10)) << "the menu stayed";
 
@@ -145,10 +183,11 @@ TEST_F(MainWindowScreenTest, TheProgramShowsItsWindowOpensAMenuDragsASplitterAnd
   EXPECT_EQ(Windows(kMainTitle).size(), 1u) << "the window lives on after the drag";
 
   // The close box, at the right end of the caption.
-  click(w - 12, 10);
   int status = -1;
-  EXPECT_TRUE(WaitFor([&] { return waitpid(m_program, &status, WNOHANG) == m_program; }, 20)) << "still running";
-  m_program = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    Click(x + w - 12, y + 10);
+    return Ends(&status, 5);
+  }, 30)) << "still running";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_TRUE(fs::exists(m_dir.PosixPath("BrineFarrow")));
 }
@@ -174,7 +213,7 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   // below its bar and path line. Its items are 15 pixels high with the
   // installed fonts: C:, tmp, the test's folder, tree, then alpha and beta.
   const int listLeft = 60, listTop = h - 200, folderRow = 15;
-  X("mousemove --sync " + at(listLeft, listTop + 5 * folderRow + folderRow / 2) + " click 1");
+  Click(x + listLeft, y + listTop + 5 * folderRow + folderRow / 2);
   EXPECT_TRUE(showing("beta")) << "a click on a subfolder enters it";
   X("key Up");
   EXPECT_TRUE(showing("tree")) << "Up chooses the parent's item";
@@ -184,8 +223,8 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   ASSERT_TRUE(showing("tree"));
 
   // Two panes by the window bar's filer-style button (the window's size is fixed).
-  const std::string toggle = at(378, 53);
-  X("mousemove --sync " + toggle + " click 1");
+  const POINT toggle{x + 378, y + 53};
+  Click(toggle.x, toggle.y);
   // The left pane: "..", alpha, beta, top.txt.
   const int row = 16;  // the panes' items
   X("mousemove --sync " + at(listLeft, listTop + row + row / 2) + " click --repeat 2 --delay 80 1");
@@ -194,8 +233,8 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   EXPECT_TRUE(showing("tree")) << "a double click on .. goes up";
 
   // Back to one pane, which stays on the folder.
-  X("mousemove --sync " + toggle + " click 1");
-  X("mousemove --sync " + at(listLeft, listTop + 3 * folderRow + folderRow / 2) + " click 1");
+  Click(toggle.x, toggle.y);
+  Click(x + listLeft, y + listTop + 3 * folderRow + folderRow / 2);
   X("key Down");
   EXPECT_TRUE(showing("alpha")) << "the folder list works again after the panes";
 }
@@ -265,40 +304,65 @@ TEST_F(MainWindowScreenTest, FilesCopiedHereReachTheDesktopAndFilesCutThereMoveH
   ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
   ASSERT_TRUE(WaitFor([&] { return Windows("BrineFarrow v0[.]03 - into").size() == 1; }, 10));
   // The Edit menu opens by a click on its title in the menu bar, its items
-  // by their mnemonics (keys go where the pointer is). The pointer comes
-  // from the caption each time: a move onto where it is never ends.
+  // by their mnemonics once it shows (keys go where the pointer is).
+  const int base = VisibleWindowCount();
   auto editMenu = [&](const std::string& keys) {
-    X("mousemove --sync " + std::to_string(x + w / 2) + " " + std::to_string(y + 10));
-    X("mousemove --sync " + std::to_string(x + 77) + " " + std::to_string(y + 30) + " click 1");
+    ASSERT_TRUE(OpenMenu(x + 77, y + 30, base)) << "the Edit menu never opened";
     X("key --delay 150 " + keys);
   };
   auto desktopFiles = [&] {
     return Output("DISPLAY=" + m_display + " xclip -o -selection clipboard -t x-special/gnome-copied-files 2>/dev/null");
   };
 
-  // Select all, then copy the selected files. A busy window may miss a menu
-  // opened at once after the last: the copy is asked again (Escape first
-  // closes a menu left open).
+  // Select all, then copy the selected files; a copy asked again changes
+  // nothing, so it is, while the desktop has not got it.
   editMenu("a");
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindowCount() == base; }, 10)) << "the menu stayed";
   const std::string copied = "copy\nfile://" + into + "/here%201%25.txt";
   std::string read;
   EXPECT_TRUE(WaitFor([&] {
-    X("key Escape");
     editMenu("c f");
-    return WaitFor([&] { return (read = desktopFiles()) == copied; }, 2);
-  }, 30)) << "the desktop read \"" << read << "\"";
+    return WaitFor([&] { return (read = desktopFiles()) == copied; }, 3);
+  }, 60)) << "the desktop read \"" << read << "\"";
 
   const std::string placed = m_dir.PosixPath("placed.txt");
   bftest::WriteFileBytes(placed, "cut\nfile://" + outside + "/moved%20%E6%97%A5%E6%9C%AC.txt\n");
   ASSERT_EQ(0, system(("DISPLAY=" + m_display + " xclip -selection clipboard -t x-special/gnome-copied-files -i " +
                        placed + " >/dev/null 2>&1").c_str()));
   ASSERT_TRUE(WaitFor([&] { return desktopFiles() != copied; }, 10)) << "xclip never took the clipboard";
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindowCount() == base; }, 10)) << "a menu stayed";
   editMenu("p");
   EXPECT_TRUE(WaitFor([&] { return fs::exists(into + "/moved 日本.txt"); }, 20)) << "the paste never came";
   EXPECT_FALSE(fs::exists(outside + "/moved 日本.txt")) << "a cut moves the file";
   EXPECT_EQ(bftest::ReadFileBytes(into + "/moved 日本.txt"), "moved");
 
   CloseWithCloseBox(x, y, w);
+}
+
+// The end signal of a session, of `timeout` or of Ctrl+C in a terminal ends
+// the program as its close box does: it ends by itself, the work folder it
+// made is gone and the settings are kept.
+TEST_F(MainWindowScreenTest, EndSignalsEndTheProgramAsItsCloseBoxDoes) {
+  const std::string shown = m_dir.PosixPath("shown");
+  fs::create_directories(shown);
+  const std::string ini = "[Setting]\nSelectedFolder=" + bftest::WinPathOf(shown) + "\\\n[TempPath]\nMakeTempPath=" +
+                          bftest::WinPathOf(m_dir.PosixPath("temp")) + "\\\nTempPathOS=0\n";
+  const std::string work = m_dir.PosixPath("temp/bf_tmp");
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), ini);
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return Windows("BrineFarrow v0[.]03 - shown").size() == 1; })) << "no main window";
+    ASSERT_TRUE(fs::is_directory(work)) << "no work folder";
+    bftest::WriteFileBytes(work + "/opened.txt", "an entry opened for viewing");
+    kill(m_program, sig);
+    int status = -1;
+    ASSERT_TRUE(Ends(&status)) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(fs::exists(work)) << "the work folder stayed";
+    EXPECT_NE(bftest::ReadFileBytes(m_dir.PosixPath("BrineFarrow.ini")).find("SelectedFolder=" + bftest::WinPathOf(shown)),
+              std::string::npos);
+  }
 }
 
 // Alt with a menu's letter opens that menu of the bar whenever the window
@@ -311,8 +375,7 @@ TEST_F(MainWindowScreenTest, AltAndALetterOpenTheMenuAfterAMenuCommandRan) {
   ASSERT_TRUE(FindMainWindow(&main, &x, &y, &w, &h)) << "no main window";
   const int before = VisibleWindowCount();
   // Edit, then Select all by its letter, as a user picks it.
-  X("mousemove --sync " + std::to_string(x + 77) + " " + std::to_string(y + 30) + " click 1");
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindowCount() > before; }, 10)) << "no menu opened";
+  ASSERT_TRUE(OpenMenu(x + 77, y + 30, before)) << "no menu opened";
   X("key a");
   ASSERT_TRUE(WaitFor([&] { return VisibleWindowCount() == before; }, 10)) << "the menu stayed";
 

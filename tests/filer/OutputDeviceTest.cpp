@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "DiskInfo.h"
+#include "panes/DiskInfo.h"
 
 #include <cstdlib>
 #include <string>
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 

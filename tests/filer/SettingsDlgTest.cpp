@@ -13,14 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "BaseFilterDlg.h"
+#include "settings/BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
-#include "SettingsDlg.h"
-#include "TempFolderDlg.h"
-#include "DragAndDropDlg.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
+#include "settings/SettingsDlg.h"
+#include "settings/TempFolderDlg.h"
+#include "settings/DefOutputDlg.h"
+#include "settings/DragAndDropDlg.h"
+#include "EtcSettingDlg.h"
+#include "settings/SortDlg.h"
+#include "UnCompressOptDlg.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -127,9 +131,9 @@ std::vector<std::string> SectionKeys(const std::string& ini, const std::string& 
   return keys;
 }
 
-TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSavesPagesNeverShown) {
+TEST_F(SettingsDlgTest, ASecondOpenCommandLeavesTheOneDialogAsItIsAndOkSavesPagesNeverShown) {
   bool stillOne = false;
-  bool activated = false;
+  bool leftAlone = false;
   bool pageMadeLate = false;
   std::string caption;
   RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
@@ -141,7 +145,7 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSave
     bftest::BringToFront(hwnd);
     ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
     bftest::Pump();
-    activated = ::GetForegroundWindow() == settings && !::IsIconic(settings);
+    leftAlone = ::GetForegroundWindow() == hwnd && ::IsIconic(settings);
     stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
     bftest::Click(settings, IDOK);
     bftest::Pump();
@@ -151,7 +155,7 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSave
   EXPECT_EQ(caption, "Drag＆Drop");
   EXPECT_TRUE(pageMadeLate);
   EXPECT_TRUE(stillOne);
-  EXPECT_TRUE(activated);
+  EXPECT_TRUE(leftAlone) << "neither restored nor brought forward";
   EXPECT_TRUE(MessageTexts().empty());
   const std::string ini = Ini();
   // The drag-and-drop page: a backslash added, the new destination in its
@@ -182,6 +186,185 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandOnlyBringsTheOneDialogForwardAndOkSave
   for (const auto& expected : sections)
     EXPECT_EQ(SectionKeys(ini, expected.section), expected.keys) << expected.section;
   EXPECT_NE(ini.find("CompressType=3"), std::string::npos);
+}
+
+// Each history a page keeps its folder in has its count written by OK, also
+// when the folder was in the history already and nothing was added to it.
+TEST_F(SettingsDlgTest, OkWritesTheCountOfEveryHistoryOfItsPages) {
+  CAppSettings& s = theApp.m_settings;
+  struct History {
+    HistoryList CAppSettings::*pList;
+    CString CAppSettings::*pFolder;  // what the page gives back; null: set up by the fixture
+    const char* section;
+    const char* key;
+  };
+  const History histories[] = {
+      {&CAppSettings::m_UnCompDADPaths, nullptr, "UnCompDADPathRecord", "UnCompDADPathCounts"},
+      {&CAppSettings::m_CompDADPaths, nullptr, "CompDADPathRecord", "CompDADPathCounts"},
+      {&CAppSettings::m_UnCompDefPaths, &CAppSettings::m_strDefUnCompressPath, "UnCompDefPathRecord",
+       "UnCompDefPathCounts"},
+      {&CAppSettings::m_UnitUnCompDefPaths, &CAppSettings::m_strDefUnitUnCompressPath, "UnitUnCompDefPathRecord",
+       "UnitUnCompDefPathCounts"},
+      {&CAppSettings::m_CompDefPaths, &CAppSettings::m_strDefCompressPath, "CompDefPathRecord", "CompDefPathCounts"},
+      {&CAppSettings::m_FolderCompDefPaths, &CAppSettings::m_strDefFolderCompressPath, "FolderCompDefPathRecord",
+       "FolderCompDefPathCounts"},
+      {&CAppSettings::m_ItemCompDefPaths, &CAppSettings::m_strDefItemCompressPath, "ItemCompDefPathRecord",
+       "ItemCompDefPathCounts"},
+      {&CAppSettings::m_DivideDefPaths, &CAppSettings::m_strDefDividePath, "DivideDefPathRecord",
+       "DivideDefPathCounts"},
+      {&CAppSettings::m_TempPaths, &CAppSettings::m_strMakeTempPath, "TempPathRecord", "TempPathCounts"},
+  };
+  // Two entries each, the page's folder the newer; none of it in the INI file yet.
+  int n = 0;
+  for (const History& h : histories) {
+    HistoryList& list = s.*h.pList;
+    list.RemoveAll();
+    list.Append(("C:\\older\\" + std::to_string(n++) + "\\").c_str());
+    CString strFolder = h.pFolder ? s.*h.pFolder : CString("C:\\out\\x\\");
+    if (h.pFolder) {
+      strFolder = theApp.m_fileUtil.AppendBackslash(strFolder.IsEmpty() ? CString("C:\\def\\") : strFolder);
+      s.*h.pFolder = strFolder;
+    }
+    list.Append(strFolder);
+  }
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+  });
+  for (const History& h : histories) {
+    EXPECT_EQ((s.*h.pList).m_nCount, 2) << h.key << ": nothing new";
+    EXPECT_EQ(IniValue(h.section, h.key), 2) << h.key;
+  }
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// What OK takes from the pages is what the settings then hold and what the
+// next start reads back, each value from its own key. Neighbouring flags are
+// given different values, so that a value taken from its neighbour shows.
+TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue) {
+  CAppSettings& s = theApp.m_settings;
+  // The first page is shown: it gives back what it was preset with.
+  s.m_nDragAndDropMode = 2;
+  s.m_bDragAndDropAfterOpen = 0;
+  s.m_bDragAndDropSamePath = 1;
+  s.m_bDragAndDropAutoFolder = 0;
+  s.m_bDragAndDropAfterOpenCompress = 1;
+  s.m_bDragAndDropSamePathCompress = 0;
+  s.m_bDragAndDropNonCompress = 1;
+  s.m_nDragAndDropCompressType = 4;
+  s.m_strDragAndDropMakeFolder = "C:\\dad\\extract\\";
+  s.m_strDragAndDropMakeFolderCompress = "C:\\dad\\compress\\";
+  s.m_bTempPathOS = TRUE;
+  const int nExtractHistory = s.m_UnCompDADPaths.m_nCount;
+  // The other pages are never shown: the user's choices go into their members,
+  // each the other way round from what the settings held.
+  s.m_bNotLsExt = 1;
+  s.m_bNotLsFile = 0;
+  s.m_bNotLs = 1;
+  s.m_nFileOrder = 1;
+  s.m_nExtOrder = 2;
+  s.m_nSizeOrder = 1;
+  s.m_nModifyOrder = 2;
+  s.m_bOneFolderCheck = 1;
+  s.m_bOneFile = 0;
+  s.m_bOneFolder = 1;
+  s.m_bTailDegit = 0;
+  s.m_bTailChar = 1;
+  s.m_bMultiCommon = 0;
+  RunSettings([&](CMainFilerDlg& main, HWND, HWND settings) {
+    CSortDlg& sort = *main.m_pSortPage;
+    sort.m_bNotLsExt = 0;
+    sort.m_bNotLsFile = 1;
+    sort.m_bNotLs = 0;
+    sort.m_nFileOrder = 2;
+    sort.m_nExtOrder = 1;
+    sort.m_nSizeOrder = 2;
+    sort.m_nModifyOrder = 1;
+    CUnCompressOptDlg& unc = *main.m_pUnCompressOptPage;
+    unc.m_bOneFolderCheck = 0;
+    unc.m_bOneFile = 1;
+    unc.m_bOneFolder = 0;
+    unc.m_bTailDegit = 1;
+    unc.m_bTailChar = 0;
+    unc.m_strDeleteChar = "#";
+    unc.m_bMultiCommon = 1;
+    CEtcSettingDlg& etc = *main.m_pEtcSettingPage;
+    etc.m_nFileTypeSize = 11;
+    etc.m_nTextReadSize = 12;
+    etc.m_nBinaryReadSize = 13;
+    CDefOutputDlg& def = *main.m_pDefOutputPage;
+    def.m_strUnCompress = "C:\\def\\extract";
+    def.m_strUnUnitCompress = "C:\\def\\chosen";
+    def.m_strCompress = "C:\\def\\files";
+    def.m_strFolderCompress = "C:\\def\\folder";
+    def.m_strItemCompress = "C:\\def\\items";
+    def.m_strDivide = "C:\\def\\split";
+    main.m_pFilterPage->m_nFilterMode = 5;
+    bftest::Click(settings, IDOK);
+    bftest::Pump();
+  });
+  ASSERT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(s.m_UnCompDADPaths.m_nCount, nExtractHistory) << "extracting beside the archive adds no destination";
+  CAppSettings loaded;
+  loaded.Load();
+  const struct {
+    const char* key;
+    int CAppSettings::*intField;
+    short CAppSettings::*shortField;
+    int expected;
+  } numbers[] = {
+      {"Mode", nullptr, &CAppSettings::m_nDragAndDropMode, 2},
+      {"AfterOpen", &CAppSettings::m_bDragAndDropAfterOpen, nullptr, 0},
+      {"SamePath", &CAppSettings::m_bDragAndDropSamePath, nullptr, 1},
+      {"AutoFolder", &CAppSettings::m_bDragAndDropAutoFolder, nullptr, 0},
+      {"AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, nullptr, 1},
+      {"SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, nullptr, 0},
+      {"NonCompress", &CAppSettings::m_bDragAndDropNonCompress, nullptr, 1},
+      {"CompressType", nullptr, &CAppSettings::m_nDragAndDropCompressType, 4},
+      {"FilterMode", nullptr, &CAppSettings::m_nFilterMode, 5},
+      {"NotLsExt", &CAppSettings::m_bNotLsExt, nullptr, 0},
+      {"NotLsFile", &CAppSettings::m_bNotLsFile, nullptr, 1},
+      {"NotLs", &CAppSettings::m_bNotLs, nullptr, 0},
+      {"FileOrder", nullptr, &CAppSettings::m_nFileOrder, 2},
+      {"ExtOrder", nullptr, &CAppSettings::m_nExtOrder, 1},
+      {"SizeOrder", nullptr, &CAppSettings::m_nSizeOrder, 2},
+      {"ModifyOrder", nullptr, &CAppSettings::m_nModifyOrder, 1},
+      {"FileTypeSize", &CAppSettings::m_nFileTypeSize, nullptr, 11},
+      {"TextReadSize", &CAppSettings::m_nTextReadSize, nullptr, 12},
+      {"BinaryReadSize", &CAppSettings::m_nBinaryReadSize, nullptr, 13},
+      {"OneFolderCheck", &CAppSettings::m_bOneFolderCheck, nullptr, 0},
+      {"OneFile", &CAppSettings::m_bOneFile, nullptr, 1},
+      {"OneFolder", &CAppSettings::m_bOneFolder, nullptr, 0},
+      {"TailDegit", &CAppSettings::m_bTailDegit, nullptr, 1},
+      {"TailChar", &CAppSettings::m_bTailChar, nullptr, 0},
+      {"MultiCommon", &CAppSettings::m_bMultiCommon, nullptr, 1},
+      {"TempPathOS", &CAppSettings::m_bTempPathOS, nullptr, 1},
+  };
+  for (const auto& n : numbers) {
+    for (const CAppSettings* p : {&s, &loaded}) {
+      const int value = n.intField ? p->*n.intField : p->*n.shortField;
+      EXPECT_EQ(value, n.expected) << n.key << (p == &s ? " kept" : " read back");
+    }
+  }
+  const struct {
+    const char* key;
+    CString CAppSettings::*field;
+    const char* expected;
+  } texts[] = {
+      {"MakeFolder", &CAppSettings::m_strDragAndDropMakeFolder, "C:\\dad\\extract\\"},
+      {"MakeFolderCompress", &CAppSettings::m_strDragAndDropMakeFolderCompress, "C:\\dad\\compress\\"},
+      {"DeleteChar", &CAppSettings::m_strDeleteChar, "#"},
+      {"UnCompress", &CAppSettings::m_strDefUnCompressPath, "C:\\def\\extract\\"},
+      {"UnUnitCompress", &CAppSettings::m_strDefUnitUnCompressPath, "C:\\def\\chosen\\"},
+      {"Compress", &CAppSettings::m_strDefCompressPath, "C:\\def\\files\\"},
+      {"FolderCompress", &CAppSettings::m_strDefFolderCompressPath, "C:\\def\\folder\\"},
+      {"ItemCompress", &CAppSettings::m_strDefItemCompressPath, "C:\\def\\items\\"},
+      {"Divide", &CAppSettings::m_strDefDividePath, "C:\\def\\split\\"},
+  };
+  for (const auto& t : texts) {
+    EXPECT_EQ(std::string(s.*t.field), t.expected) << t.key << " kept";
+    EXPECT_EQ(std::string(loaded.*t.field), t.expected) << t.key << " read back";
+  }
 }
 
 TEST_F(SettingsDlgTest, OkStopsAtTheFirstBadPageInTreeOrderAndShowsIt) {
@@ -540,6 +723,64 @@ TEST_F(SettingsDlgTest, DestinationHistoriesAreListedNewestFirst) {
     bftest::Click(settings, IDCANCEL);
   });
   EXPECT_EQ(items, (std::vector<std::string>{"C:\\third\\", "C:\\second\\", "C:\\first\\"}));
+}
+
+// Each destination box of the pages shows its own folder and lists its own
+// history, newest first.
+TEST_F(SettingsDlgTest, EveryDestinationBoxShowsItsOwnFolderAndHistory) {
+  CAppSettings& s = theApp.m_settings;
+  const struct {
+    int page;
+    int combo;
+    HistoryList CAppSettings::*history;
+    CString CAppSettings::*folder;  // null: the work folder's, which the test keeps
+  } boxes[] = {
+      {0, IDC_DAD_EXTRACT_DEST, &CAppSettings::m_UnCompDADPaths, &CAppSettings::m_strDragAndDropMakeFolder},
+      {0, IDC_DAD_COMPRESS_DEST, &CAppSettings::m_CompDADPaths, &CAppSettings::m_strDragAndDropMakeFolderCompress},
+      {6, IDC_DEF_UNCOMPRESS, &CAppSettings::m_UnCompDefPaths, &CAppSettings::m_strDefUnCompressPath},
+      {6, IDC_DEF_UNIT, &CAppSettings::m_UnitUnCompDefPaths, &CAppSettings::m_strDefUnitUnCompressPath},
+      {6, IDC_DEF_COMPRESS, &CAppSettings::m_CompDefPaths, &CAppSettings::m_strDefCompressPath},
+      {6, IDC_DEF_FOLDER, &CAppSettings::m_FolderCompDefPaths, &CAppSettings::m_strDefFolderCompressPath},
+      {6, IDC_DEF_ITEM, &CAppSettings::m_ItemCompDefPaths, &CAppSettings::m_strDefItemCompressPath},
+      {6, IDC_DEF_DIVIDE, &CAppSettings::m_DivideDefPaths, &CAppSettings::m_strDefDividePath},
+      {7, IDC_TEMP_FOLDER, &CAppSettings::m_TempPaths, nullptr},
+  };
+  auto name = [](int combo, const char* what) { return "C:\\" + std::to_string(combo) + what + "\\"; };
+  for (const auto& b : boxes) {
+    HistoryList& list = s.*b.history;
+    list.RemoveAll();
+    for (const char* age : {"old", "new"}) list.Append(name(b.combo, age).c_str());
+    if (b.folder) s.*b.folder = name(b.combo, "now").c_str();
+  }
+  struct Shown {
+    std::string text;
+    std::vector<std::string> items;
+  };
+  std::vector<Shown> shown;
+  RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
+    for (const auto& b : boxes) {
+      ShowPage(settings, b.page);
+      HWND page = Page(settings, b.combo);
+      HWND combo = page ? ::GetDlgItem(page, b.combo) : nullptr;
+      Shown box;
+      if (page) box.text = bftest::GetText(page, b.combo);
+      for (int i = 0; combo && i < static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0)); i++) {
+        char text[300] = "";
+        ::SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        box.items.push_back(text);
+      }
+      shown.push_back(box);
+    }
+    bftest::Click(settings, IDCANCEL);
+  });
+  ASSERT_EQ(shown.size(), std::size(boxes));
+  for (size_t i = 0; i < std::size(boxes); i++) {
+    const int combo = boxes[i].combo;
+    if (boxes[i].folder) {
+      EXPECT_EQ(shown[i].text, name(combo, "now")) << combo;
+    }
+    EXPECT_EQ(shown[i].items, (std::vector<std::string>{name(combo, "new"), name(combo, "old")})) << combo;
+  }
 }
 
 TEST_F(SettingsDlgTest, AtStartAWorkFolderNameAlreadyTakenIsLeftAloneToo) {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "BrineFarrowApp.h"
-#include "ConfigEditor.h"
-#include "DragAndDropDlg.h"
+#include "settings/ConfigEditor.h"
+#include "settings/DragAndDropDlg.h"
 #include "FilerTestSupport.h"
 #include "NetworkDlgs.h"
 #include "TestSupport.h"
@@ -288,6 +288,10 @@ TEST_F(SettingsRunnersTest, ExtendedSheetRefusesAPathWithoutANameAndSavesTheProg
   const std::string ini = Ini();
   EXPECT_NE(ini.find("[ExCompress]\nbWinRAR="), std::string::npos) << ini;
   EXPECT_NE(ini.find("[ExOpen]\nDeleteNotePad=0\nbOpenFile1=1\nbOpenFile2=0\nbOpenFile3=0\n"), std::string::npos) << ini;
+  // The next start reads each program's flag from its own key.
+  CAppSettings loaded;
+  loaded.Load();
+  EXPECT_EQ(std::vector<int>(loaded.m_bOpenFile, loaded.m_bOpenFile + OPEN_WITH_COUNT), (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(SettingsRunnersTest, PicturesOfThePopupMenuSheetAndTheNetworkDialogs) {

@@ -3,7 +3,7 @@
 // anything but 1 shows the second radio and is kept until its row is clicked, and
 // section "Sort" is written in the settings dialog's order.
 #include "SettingsPagesTestSupport.h"
-#include "SortDlg.h"
+#include "settings/SortDlg.h"
 #include "resource.h"
 
 namespace {

@@ -15,10 +15,11 @@
 
 #include "BrineFarrowApp.h"
 #include "Crc.h"
+#include "Crc32.h"
 #include "CrcListFormat.h"
 #include "JobCommandTest.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "SplitFormat.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -45,7 +46,7 @@ uint16_t Crc16Of(const std::string& s) {
 }
 
 std::string Crc32Text(const std::string& s) {
-  return crclist::ChecksumText(crc::FinishCrc32(crc::UpdateCrc32(crc::kCrc32Start, s.data(), s.size())), true);
+  return crclist::ChecksumText(crc::Crc32(0, s.data(), s.size()), true);
 }
 
 // The join program image the program carries.

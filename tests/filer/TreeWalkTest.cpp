@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
+#include "window/MainFilerDlg.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
-#include "MainFilerDlg.h"
-#include "MainMessages.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "bftest/testing.h"

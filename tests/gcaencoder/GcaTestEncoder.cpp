@@ -1,12 +1,12 @@
 #include "GcaTestEncoder.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <cstring>
 #include <numeric>
+
+#include "Crc32.h"
 
 namespace gcatest {
 
@@ -404,7 +404,7 @@ void Cipher::Crypt(uint8_t* p, size_t n) {
 }
 
 uint32_t Crc32(const Bytes& data, uint32_t nCrc) {
-  return static_cast<uint32_t>(crc32(nCrc, data.data(), static_cast<uInt>(data.size())));
+  return crc::Crc32(nCrc, data.data(), data.size());
 }
 
 // ---------------------------------------------------------------------------

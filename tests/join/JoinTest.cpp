@@ -143,7 +143,7 @@ TEST(JoinTest, AFileOfTheNameSurvivesAFailedJoinAndIsReplacedByAGoodOne) {
     bftest::WriteFileBytes(dir.PosixPath("data.bin"), "the file that was there");
     if (bDamaged) bftest::WriteFileBytes(dir.PosixPath("data.002"), std::string(500, 'x'));
     const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK, [](bftest::Script& script) {
-      script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES);  // the tray icon's complaint, the question
+      script.AnswerMessageBox("", IDYES);
     });
     ASSERT_GE(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, "出力先に既にdata.binファイルがあります。\r\n上書きしてよろしいですか？");
@@ -170,7 +170,7 @@ TEST(JoinTest, AFolderOfTheNameCannotBeReplaced) {
   MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
   std::filesystem::create_directory(dir.PosixPath("data.bin"));
   const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK, [](bftest::Script& script) {
-    script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES);
+    script.AnswerMessageBox("", IDYES);
   });
   ASSERT_EQ(run.boxes.size(), 2u);
   EXPECT_EQ(run.boxes[1].text, "結合ファイルを作成できません。\r\n処理を終了します。");
@@ -183,7 +183,7 @@ TEST(JoinTest, TheJoinedFileMayTakeAPiecesName) {
   const std::string data = PatternBytes(2500);
   MakeSplit(dir, "data.000", "data", data, 1000);
   const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK, [](bftest::Script& script) {
-    script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES);
+    script.AnswerMessageBox("", IDYES);
   });
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("data.000")), data);

@@ -96,8 +96,7 @@ DialogRun RunMainDialog(const std::string& posixImage, int command, const std::f
     MSG msg;
     while (::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    for (const auto& box : script.MessageBoxes())
-      if (box.text != "Shell_NotifyIcon ERROR") run.boxes.push_back(box);
+    run.boxes = script.MessageBoxes();
   }
   CJoinDlg::SetEndProgramHandler(pfnOld);
   std::lock_guard<std::mutex> lock(g_exitLock);

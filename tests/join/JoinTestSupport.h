@@ -31,7 +31,7 @@ std::string PatternBytes(size_t n);
 struct DialogRun {
   INT_PTR nResult = 0;
   std::string strName, strSize, strCount;  // the texts the dialog showed
-  std::vector<bftest::Script::Asked> boxes;  // the tray icon's complaint left out
+  std::vector<bftest::Script::Asked> boxes;
   std::vector<int> exitCodes;               // what tried to end the program
 };
 

@@ -221,7 +221,7 @@ TEST(PieceCheckTest, DeletesOnlySelectedPiecesThatAreThere) {
         ::SendMessage(hCheck, WM_COMMAND, MAKEWPARAM(40000, 0), 0);
       },
       [](bftest::Script& script) {
-        script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES);
+        script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES);
       });
   unsetenv("XDG_DATA_HOME");
   ASSERT_GE(run.boxes.size(), 1u);
@@ -279,7 +279,7 @@ TEST(PieceCheckTest, AbortEndsTheCheckAndClosesTheList) {
   std::vector<std::string> rows;
   const jointest::DialogRun run = jointest::RunMainDialog(
       dir.PosixPath("data.exe"), 3,
-      [](bftest::Script& script) { script.AnswerMessageBox("", IDOK).AnswerMessageBox("", IDYES); },
+      [](bftest::Script& script) { script.AnswerMessageBox("", IDYES); },
       [&](HWND hDlg) {
         driver = std::thread([&, hDlg] {
           HWND hCheck = bftest::WaitForWindow(bftest::WindowQuery("CRC照合中...(1/3) 0% data.000", "", 187));

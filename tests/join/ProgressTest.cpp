@@ -51,23 +51,44 @@ TEST_F(JoinProgressTest, ShowsTheJoinAndEachPiece) {
   EXPECT_TRUE(bftest::WaitUntil([&] { return m_pDlg->m_pThread.load() == NULL; })) << "closes itself at 0";
 }
 
+// The stop button asks; so does the desktop's close (Alt+F4, a session that
+// ends), the window having no close box of its own.
 TEST_F(JoinProgressTest, StopAsksAndOnlyYesStops) {
-  StartWindow(3000);
-  {
-    bftest::Script script;
-    script.AnswerMessageBox("", IDNO);
-    ::SendMessage(m_hDlg, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), 0);
-    ASSERT_EQ(script.MessageBoxes().size(), 1u);
-    EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
+  const struct {
+    const char* name;
+    UINT msg;
+    WPARAM wParam;
+  } ways[] = {{"the stop button", WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED)},
+              {"the desktop's close", WM_SYSCOMMAND, SC_CLOSE}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    StartWindow(3000);
+    {
+      bftest::Script script;
+      script.AnswerMessageBox("", IDNO);
+      ::SendMessage(m_hDlg, way.msg, way.wParam, 0);
+      ASSERT_EQ(script.MessageBoxes().size(), 1u);
+      EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
+    }
+    EXPECT_FALSE(CJoinProgressDlg::IsStopRequested());
+    {
+      bftest::Script script;
+      script.AnswerMessageBox("", IDYES);
+      ::SendMessage(m_hDlg, way.msg, way.wParam, 0);
+    }
+    EXPECT_TRUE(CJoinProgressDlg::IsStopRequested());
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(m_hDlg, 1008)));
+    {
+      bftest::Script script;
+      ::SendMessage(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_TRUE(script.MessageBoxes().empty()) << "asked again after the stop";
+    }
+    m_remaining = 0;
+    m_pDlg->WaitUntilClosed();
+    delete m_pDlg;
+    m_pDlg = NULL;
+    CJoinProgressDlg::ClearStopRequest();
   }
-  EXPECT_FALSE(CJoinProgressDlg::IsStopRequested());
-  {
-    bftest::Script script;
-    script.AnswerMessageBox("", IDYES);
-    ::SendMessage(m_hDlg, WM_COMMAND, MAKEWPARAM(1008, BN_CLICKED), 0);
-  }
-  EXPECT_TRUE(CJoinProgressDlg::IsStopRequested());
-  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(m_hDlg, 1008)));
 }
 
 TEST_F(JoinProgressTest, AStoppedJoinLeavesNothingAndEndsTheProgram) {
@@ -87,26 +108,23 @@ TEST_F(JoinProgressTest, AStoppedJoinLeavesNothingAndEndsTheProgram) {
   EXPECT_EQ(jointest::FolderNames(dir.Posix()), before);
 }
 
-TEST(JoinClockTest, TicksShowTimeAndPercent) {
-  JoinClock clock;
-  clock.Reset(1000);
-  CString strElapsed, strRemaining;
-  int nPercent;
-  clock.Tick(1000, &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(std::string(strElapsed), "00:00:01");
-  EXPECT_TRUE(strRemaining.IsEmpty());
-  EXPECT_EQ(nPercent, -1);
-  clock.Tick(750, &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(std::string(strRemaining), "00:00:03");
-  EXPECT_EQ(nPercent, 25);
+TEST(JoinProgressStatsTest, TicksShowTimeAndPercentAndCountWhatIsPastTheTotalAsDone) {
+  ProgressStats clock;
+  clock.Reset(1000, ProgressStats::kOverrunIsDone);
+  ProgressStats::Tick tick = clock.OnTick(1000);
+  EXPECT_EQ(std::string(tick.strElapsed), "00:00:01");
+  EXPECT_TRUE(tick.strRemaining.IsEmpty());
+  EXPECT_EQ(tick.nPercent, -1);
+  tick = clock.OnTick(750);
+  EXPECT_EQ(std::string(tick.strRemaining), "00:00:03");
+  EXPECT_EQ(tick.nPercent, 25);
   // Pieces longer than the stored size take the counter past zero: it wraps.
-  clock.Tick(static_cast<ULONGLONG>(-5), &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(nPercent, 100);
-  EXPECT_EQ(std::string(strRemaining), "00:00:00");
+  tick = clock.OnTick(static_cast<ULONGLONG>(-5));
+  EXPECT_EQ(tick.nPercent, 100);
+  EXPECT_EQ(std::string(tick.strRemaining), "00:00:00");
   // Below 100 bytes one percent is nothing: no division by it.
-  clock.Reset(50);
-  clock.Tick(10, &strElapsed, &strRemaining, &nPercent);
-  EXPECT_EQ(nPercent, 100);
+  clock.Reset(50, ProgressStats::kOverrunIsDone);
+  EXPECT_EQ(clock.OnTick(10).nPercent, 100);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Cp932Names.h"
 #include "JoinDlg.h"
 #include "JoinTestSupport.h"
 
@@ -27,10 +28,11 @@ const fs::file_time_type kSourceTime =
 // A split made in a process of its own, as the program makes it: the source
 // in src/, pieces and the join program image in out/. What the engine said
 // goes to split.err beside the two folders and comes back.
-std::string SplitWithProgram(const bftest::TempDir& dir, const std::string& name, size_t pieceSize) {
-  fs::create_directories(dir.PosixPath("out"));
-  const std::string command = std::string("'") + SPLIT_DRIVER + "' '" + bftest::WinPathOf(dir.PosixPath("src")) +
-                              "\\' '" + name + "' '" + bftest::WinPathOf(dir.PosixPath("out")) + "\\' " +
+std::string SplitWithProgram(const bftest::TempDir& dir, const std::string& name, size_t pieceSize,
+                             const std::string& src = "src", const std::string& out = "out") {
+  fs::create_directories(dir.PosixPath(out));
+  const std::string command = std::string("'") + SPLIT_DRIVER + "' '" + bftest::WinPathOf(dir.PosixPath(src)) +
+                              "\\' '" + name + "' '" + bftest::WinPathOf(dir.PosixPath(out)) + "\\' " +
                               std::to_string(pieceSize) + " 2>'" + dir.PosixPath("split.err") + "' >/dev/null";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << command;
@@ -40,13 +42,16 @@ std::string SplitWithProgram(const bftest::TempDir& dir, const std::string& name
 size_t ImageSize() { return fs::file_size(DIVIDE_IMAGE); }
 
 // The join as a user runs it: the written program's dialog, its join button.
-jointest::DialogRun JoinWithProgram(const bftest::TempDir& dir, const std::string& restoreName) {
-  return jointest::RunMainDialog(dir.PosixPath("out/" + restoreName), IDOK, nullptr, nullptr, ImageSize());
+jointest::DialogRun JoinWithProgram(const bftest::TempDir& dir, const std::string& restoreName,
+                                    const std::string& out = "out") {
+  return jointest::RunMainDialog(dir.PosixPath(out + "/" + restoreName), IDOK, nullptr, nullptr, ImageSize());
 }
 
-void WriteSource(const bftest::TempDir& dir, const std::string& name, const std::string& data) {
-  bftest::WriteFileBytes(dir.PosixPath("src/" + name), data);
-  fs::last_write_time(dir.PosixPath("src/" + name), kSourceTime);
+void WriteSource(const bftest::TempDir& dir, const std::string& name, const std::string& data,
+                 const std::string& src = "src") {
+  fs::create_directories(dir.PosixPath(src));
+  bftest::WriteFileBytes(dir.PosixPath(src + "/" + name), data);
+  fs::last_write_time(dir.PosixPath(src + "/" + name), kSourceTime);
 }
 
 TEST(SplitJoinTest, SplitThenJoinGivesBackTheSourceWithItsTime) {
@@ -84,6 +89,32 @@ TEST(SplitJoinTest, SplitThenJoinGivesBackTheSourceWithItsTime) {
     expected.push_back("data.bin");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(jointest::FolderNames(dir.PosixPath("out")), expected) << c.what << ": nothing else is left";
+  }
+}
+
+// Japanese names as a Windows split writes them into the trailer, in code page
+// 932, whose second bytes may read as '\\' or '|' alone; the folders of the
+// source and of the pieces have such names too.
+TEST(SplitJoinTest, JapaneseNamesSplitAndJoinBack) {
+  const std::string src = cp932names::FolderNames()[0];
+  const std::string out = cp932names::FolderNames()[1];
+  for (const std::string& name : cp932names::FileNames()) {
+    bftest::TempDir dir;
+    const std::string data = jointest::PatternBytes(2500);
+    WriteSource(dir, name, data, src);
+    const std::string said = SplitWithProgram(dir, name, 1000, src, out);
+    EXPECT_EQ(said.find("[message box]"), std::string::npos) << name << ": the split said\n" << said;
+    const std::string base = name.substr(0, name.rfind('.'));
+    const std::vector<std::string> expected = {base + ".000", base + ".001", base + ".002", base + ".exe"};
+    ASSERT_EQ(jointest::FolderNames(dir.PosixPath(out)), expected) << name << "\n" << said;
+
+    const jointest::DialogRun run = JoinWithProgram(dir, base + ".exe", out);
+    EXPECT_EQ(run.strName, name);
+    EXPECT_EQ(run.strCount, std::string(PieceCountText(3))) << name;
+    EXPECT_TRUE(run.boxes.empty()) << name << ": " << (run.boxes.empty() ? "" : run.boxes[0].text);
+    ASSERT_TRUE(fs::exists(dir.PosixPath(out + "/" + name))) << name;
+    EXPECT_TRUE(bftest::ReadFileBytes(dir.PosixPath(out + "/" + name)) == data) << name;
+    EXPECT_EQ(fs::last_write_time(dir.PosixPath(out + "/" + name)), kSourceTime) << name;
   }
 }
 

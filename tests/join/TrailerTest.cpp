@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "Cp932Names.h"
 #include "JoinDlg.h"
 #include "JoinTestSupport.h"
 #include "TrailerFile.h"
+#include "win/text.h"
 
 namespace {
 
@@ -107,6 +109,20 @@ TEST(TrailerTest, NamesInCodePage932BecomeTheProgramsText) {
   ASSERT_EQ(ReadTrailerFile(bftest::WinPathOf(dir.PosixPath("x.exe")).c_str(), kImageSize, &t), kTrailerRead);
   EXPECT_EQ(t.strSourceName, "データ.bin");
   EXPECT_EQ(t.strPieceBase, "データ");
+
+  // A second byte 0x5C belongs to its character: no folder in the name.
+  for (const std::string& name : cp932names::FileNames()) {
+    std::string sjis;
+    ASSERT_TRUE(bfwin::Utf8ToCp932(name, &sjis)) << name;
+    jointest::WriteImage(dir.PosixPath("x.exe"), Bytes([&](auto& t) {
+                           t.strSourceName = sjis;
+                           t.strPieceBase = sjis + "_";
+                         }));
+    ASSERT_EQ(ReadTrailerFile(bftest::WinPathOf(dir.PosixPath("x.exe")).c_str(), kImageSize, &t), kTrailerRead)
+        << name;
+    EXPECT_EQ(t.strSourceName, name);
+    EXPECT_EQ(t.strPieceBase, name + "_");
+  }
 }
 
 TEST(TrailerTest, AMissingFileOrAnUnpaddedProgramHasNoTrailer) {

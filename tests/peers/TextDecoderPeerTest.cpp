@@ -133,6 +133,64 @@ INSTANTIATE_TEST_SUITE_P(
                       PeerCase{"binhex", "BinhexAllAtOnce", kBinHex, "binhex -d %ALL > %O"}),
     [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.label); });
 
+// Python's email package names attachments as RFC 2231 has it (a long name going on
+// over several parameters), and its Header class as RFC 2047 encoded words in
+// ISO-8859-1 and UTF-8; mpack writes names in UTF-8 as they are. Every file comes
+// out under its name.
+TEST(TextDecoderPeer, MailFromPythonAndMpackKeepsEveryName) {
+  ASSERT_TRUE(bftest::NeedTool("python3"));
+  ASSERT_TRUE(bftest::NeedTool("mpack"));
+  bftest::TempDir dir;
+  fs::create_directories(dir.PosixPath("texts"));
+  bftest::WriteFileBytes(dir.PosixPath("make.py"), R"(import sys
+from email.message import EmailMessage
+from email.mime.multipart import MIMEMultipart
+from email.mime.application import MIMEApplication
+from email.header import Header
+
+modern = EmailMessage()
+modern['Subject'] = 'files'
+modern.set_content('Here they are.')
+for data, name in ((b'korean', '한국어.txt'), (b'long', '日本語の長い名前' * 6 + '.txt'), (b'plain', 'plain name.txt')):
+    modern.add_attachment(data, maintype='application', subtype='octet-stream', filename=name)
+open(sys.argv[1] + '/modern.eml', 'wb').write(bytes(modern))
+
+legacy = MIMEMultipart()
+legacy['Subject'] = 'files'
+for data, name, charset in ((b'latin', 'Grüße.txt', 'iso-8859-1'), (b'utf8', 'café 한.txt', 'utf-8')):
+    part = MIMEApplication(data)
+    part.add_header('Content-Disposition', 'attachment', filename=Header(name, charset).encode())
+    legacy.attach(part)
+open(sys.argv[1] + '/legacy.eml', 'wb').write(legacy.as_bytes())
+)");
+  ASSERT_EQ(RunQuiet("python3 " + Quote(dir.PosixPath("make.py")) + " " + Quote(dir.PosixPath("texts"))), 0);
+  bftest::WriteFileBytes(dir.PosixPath("한글 파일.txt"), "mpack");
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.Posix()) + " && mpack -s subject -o texts/mpack.eml '한글 파일.txt'"), 0);
+
+  std::string longName;
+  for (int i = 0; i < 6; ++i) longName += "日本語の長い名前";
+  const struct {
+    const char* text;
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      {"modern.eml", {{"한국어.txt", "korean"}, {longName + ".txt", "long"}, {"plain name.txt", "plain"}}},
+      {"legacy.eml", {{"Grüße.txt", "latin"}, {"café 한.txt", "utf8"}}},
+      {"mpack.eml", {{"한글 파일.txt", "mpack"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CAppSettings settings;
+    settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("texts")) + "\\").c_str();
+    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    settings.m_bOneFolderCheck = FALSE;
+    fs::create_directories(dir.PosixPath("out"));
+    ExtractText(kBase64, settings, c.text);
+    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+    const std::string stem = std::string(c.text).substr(0, std::string(c.text).find('.'));
+    bftest::ExpectSameTree(c.files, bftest::FileTree(dir.PosixPath("out/" + stem)));
+  }
+}
+
 TEST(TextDecoderPeer, OnePieceOfAMessageSplitByMpackIsReportedAsCut) {
   // mpack splits a large file into partial messages; a piece alone holds only the
   // start of the file, which must not be taken for the whole.

@@ -56,6 +56,23 @@ TEST(ZipReaderPeer, DeepTreesAndOddNamesFromZipComeOutWhole) {
   EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("out/deep/" + deep + "d")), "deepest");
 }
 
+// A first entry that 7zz packs with bzip2, and a stored one zip adds: the archive is
+// taken for ZIP and read, the entry of the method the reader lacks refused alone.
+TEST(ZipReaderPeer, AnEntryOfAnUnknownMethodIsRefusedAloneAndTheRestRead) {
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  ASSERT_TRUE(bftest::NeedTool("zip"));
+  bftest::TempDir dir;
+  bftest::WriteFileBytes(dir.PosixPath("src/packed.txt"), ziptest::Text(5000));
+  bftest::WriteFileBytes(dir.PosixPath("src/stored.txt"), "stored\n");
+  fs::create_directories(dir.PosixPath("out"));
+  ASSERT_EQ(RunQuiet("cd " + Quote(dir.PosixPath("src")) + " && 7zz a -bd -tzip -mm=BZip2 ../mixed.zip packed.txt && zip -q -0 ../mixed.zip stored.txt"), 0);
+
+  EXPECT_EQ(readertest::ExtractAllInto<CUnZip>(dir.Posix(), "mixed.zip", dir.PosixPath("out"), true),
+            "[未対応の圧縮形式]->packed.txt\r\n");
+  EXPECT_EQ(bftest::ReadFileBytes(dir.PosixPath("out/mixed/stored.txt")), "stored\n");
+  EXPECT_FALSE(fs::exists(dir.PosixPath("out/mixed/packed.txt")));
+}
+
 struct PeerCase {
   const char* tool;
   const char* label;

@@ -166,6 +166,32 @@ TEST_F(Classifier, ArchiveContentComesBeforeEveryExtension) {
   EXPECT_EQ(FT_EMF, CFileType().Identify(Make("x.emf", Zeros(100)).c_str(), kCount));
 }
 
+TEST_F(Classifier, ZipTakesTheVersionsLowByteAndLeavesUnknownMethodsToTheReader) {
+  // The version needed as Info-ZIP writes it on Unix (host byte 3), and methods the
+  // reader refuses entry by entry (bzip2, LZMA, AES) in a version the APPNOTE names.
+  auto header = [](int nVersion, int nMethod) {
+    return "PK\x03\x04" + Bytes({nVersion & 0xFF, nVersion >> 8, 0, 0, nMethod & 0xFF, nMethod >> 8, 0, 0, 0x21, 0x5A}) +
+           Zeros(12) + Bytes({5, 0, 0, 0}) + "a.txt";
+  };
+  const struct {
+    int version;
+    int method;
+    int code;
+  } cases[] = {
+      {0x0314, 8, FT_ZIP},  {0x032E, 12, FT_ZIP}, {0x003F, 14, FT_ZIP}, {0x0333, 99, FT_ZIP},
+      {0x0A14, 0, FT_ZIP},  {0x0300, 8, 0},       {0x0040, 12, 0},      {0x03C8, 99, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.version << " method " << std::dec << c.method);
+    EXPECT_EQ(c.code, CFileType().Identify(Make("a.bin", header(c.version, c.method)).c_str(), kCount));
+  }
+  // Archives of other programs whose first entry is of such a method.
+  for (const char* name : {"zip/aes256.zip", "zip/unsupported_bzip2.zipx"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FT_ZIP, CFileType().IdentifyArchive(bftest::WinPathOf(bftest::FixturePath(name)).c_str(), kCount));
+  }
+}
+
 TEST_F(Classifier, TarNeedsItsWholeFirstBlock) {
   const std::string tar = TarHeader("a.txt") + std::string(88, 'x');
   EXPECT_EQ(FT_TAR, CFileType().Identify(Make("a.tar", tar).c_str(), kCount));

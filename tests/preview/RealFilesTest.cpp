@@ -49,6 +49,9 @@ TEST_F(RealFiles, ArchivesMadeByTheUsualTools) {
       {"gzip", "tar cf - in | gzip -c > two.tgz && gzip -c in/small.txt >> two.tgz", "two.tgz", FT_TGZ},
       {"bzip2", "tar cjf out.tar.bz2 in", "out.tar.bz2", FT_TBZ},
       {"7zz", "7zz a -bd out.7z in", "out.7z", FT_7Z},
+      // A first entry of a method the reader refuses alone; zip adds a stored one.
+      {"7zz", "7zz a -bd -tzip -mm=BZip2 bz.zip in/text.txt >/dev/null && zip -q -0 bz.zip in/small.txt", "bz.zip",
+       FT_ZIP},
       {"gcab", "gcab -c out.cab in/text.txt", "out.cab", FT_CAB},
       {"gcab", "gcab -c -z packed.cab in/text.txt", "packed.cab", FT_CAB},
   };

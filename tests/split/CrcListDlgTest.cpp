@@ -16,6 +16,7 @@
 #include "CrcCalcDlg.h"
 #include "CrcCheckDlg.h"
 #include "Crc.h"
+#include "Crc32.h"
 #include "CrcList.h"
 #include "CrcListFormat.h"
 #include "SplitDialogTest.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 
 const char kSaveCaption[] = "名前を付けて保存";
 const int kFileName = 0x0480;  // the save box's name edit
+const int kLookIn = 0x0471;    // and the folder it shows
 
 CCrcListDialog* NewDialog(int nDialogId) {
   if (nDialogId == IDD_CRC_CALC) return new CCrcCalcDlg;
@@ -181,6 +183,62 @@ TEST_F(CrcListDlgTest, ComputedListShowsItsRowsAndWritesThemInTheSortedOrder) {
   EXPECT_EQ(lines[6], "Total  3 Files  21,005 Bytes");
 }
 
+// A list is checked against the files beside it: the save box starts there,
+// with a computed list named after the folder.
+TEST_F(CrcListDlgTest, SaveBoxStartsInTheFilesFolderWithTheListNamedAfterIt) {
+  WriteWork("a.txt", "hello");
+  WriteWork("files.crc", "Name  CRC  Bytes\r\na.txt  3610A686  5\r\n-----\r\nTotal  1 Files  5 Bytes\r\n");
+  const struct {
+    bool bCheck;
+    const char* name;
+    const char* lookIn;
+    const char* fileName;
+  } cases[] = {{false, "a.txt", "work", "work.crc"}, {true, "files.crc", "work", ""}};
+  for (const auto& c : cases) {
+    EngineRun run(c.bCheck, {c.name});
+    ASSERT_TRUE(run.WaitUntilFinished());
+    std::string lookIn, fileName;
+    bftest::Script script;
+    script.OnDialog(kSaveCaption, [&](HWND box) {
+      lookIn = bftest::GetText(box, kLookIn);
+      fileName = bftest::GetText(box, kFileName);
+      bftest::Click(box, IDCANCEL);
+    });
+    bftest::Click(run.Dialog(), IDC_CRC_OUTPUT);
+    EXPECT_EQ(script.Pending(), 0u) << c.name;
+    EXPECT_EQ(lookIn, m_settings.Win(c.lookIn)) << c.name;
+    EXPECT_EQ(fileName, c.fileName) << c.name;
+  }
+}
+
+TEST_F(CrcListDlgTest, TotalOfALargeRunShowsWhole) {
+  std::vector<CString> names;
+  for (int i = 0; i < 11; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".bin";
+    WriteWork(name, "x");
+    names.push_back(name.c_str());
+  }
+  std::filesystem::resize_file(Work("file0.bin"), 54500089);
+  EngineRun run(false, names);
+  const HWND hDlg = run.Dialog();
+  ASSERT_TRUE(run.WaitUntilFinished());
+  const std::vector<std::string> names0 = Column(hDlg, 0);
+  ASSERT_EQ(names0.back(), "Total  11 Files  54,500,099 Bytes");
+  EXPECT_TRUE(bftest::WritePng(hDlg, splittest::PicturePath("crc-calc-total.png")));
+  // The total's text in the list's own font within the room its label has.
+  const HWND hList = ListOf(hDlg);
+  RECT label = {};
+  label.left = LVIR_LABEL;
+  ASSERT_TRUE(ListView_GetItemRect(hList, static_cast<int>(names0.size()) - 1, &label, LVIR_LABEL));
+  HDC hdc = ::GetDC(hList);
+  HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HFONT>(::SendMessage(hList, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  ::GetTextExtentPoint32(hdc, names0.back().c_str(), static_cast<int>(names0.back().size()), &size);
+  ::SelectObject(hdc, old);
+  ::ReleaseDC(hList, hdc);
+  EXPECT_LE(size.cx, label.right - label.left) << "the total is cut";
+}
+
 TEST_F(CrcListDlgTest, SelectedRowsAreCopiedWithTheirOwnTotal) {
   WriteWork("one.bin", std::string(1234, '1'));
   WriteWork("two.bin", std::string(5, '2'));
@@ -234,7 +292,7 @@ TEST_F(CrcListDlgTest, VerificationShowsVerdictsWritesChosenRowsAndDeletesOnlyFo
   // one missing and one name that climbs out of the list's folder.
   // Checksums as the engine computes them, so that the list fits the files.
   auto crc32 = [](const std::string& s) {
-    return crclist::ChecksumText(crc::FinishCrc32(crc::UpdateCrc32(crc::kCrc32Start, s.data(), s.size())), true);
+    return crclist::ChecksumText(crc::Crc32(0, s.data(), s.size()), true);
   };
   const std::string text = "Name  CRC  Bytes\r\n"
                            "good.txt  " + crc32("good") + "  4\r\n"

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "Cp932Names.h"
 #include "Crc.h"
+#include "Crc32.h"
 #include "CrcList.h"
 #include "CrcListFormat.h"
 #include "TestSupport.h"
@@ -177,7 +179,7 @@ typedef std::vector<std::string> Row;
 
 std::string Hex(uint32_t value, bool crc32) { return crclist::ChecksumText(value, crc32); }
 
-uint32_t Crc32Of(const std::string& s) { return crc::FinishCrc32(crc::UpdateCrc32(crc::kCrc32Start, s.data(), s.size())); }
+uint32_t Crc32Of(const std::string& s) { return crc::Crc32(0, s.data(), s.size()); }
 uint16_t Crc16Of(const std::string& s) {
   crc::Crc16Table table;
   crc::MakeCrc16Table(table);
@@ -317,6 +319,44 @@ TEST_F(CrcListEngineTest, SummaryRowsFollowTheCounts) {
     for (const Row& row : runs[0].rows)
       if (row.size() == 2 && row[0].empty()) summary.push_back(row[1]);
     EXPECT_EQ(summary, c.summary);
+  }
+}
+
+// A list computed in a folder of such a name, written in code page 932 as the
+// dialog writes it, read back and verified: names whose second bytes read as
+// '\\' alone are names of files in the list's folder, not paths.
+TEST_F(CrcListEngineTest, NamesInCodePage932AreListedReadBackAndVerified) {
+  const std::string folder = cp932names::FolderNames()[1] + "/";
+  std::vector<CString> names;
+  for (const std::string& name : cp932names::FileNames()) {
+    bftest::WriteFileBytes(Path(folder + name), "bytes of " + name);
+    names.emplace_back(name.c_str());
+  }
+  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(Path(folder)) + "\\").c_str();
+  for (short mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    m_settings.m_nCrcMode = mode;
+    g_log.runs.clear();
+    g_log.nDeleted = 0;
+    const auto computed = Run(false, names);
+    ASSERT_EQ(computed.size(), 1u);
+    std::vector<crclist::ListRow> rows;
+    std::vector<Row> expected;
+    for (const Row& row : computed[0].rows) {
+      if (row.size() != 3 || row[1].empty() || row[0].find_first_not_of('-') == std::string::npos) continue;
+      rows.push_back({row[0], row[1], row[2]});
+      expected.push_back({"◎", row[0], row[1], row[1], "(正しいファイル)"});
+    }
+    ASSERT_EQ(rows.size(), cp932names::FileNames().size());
+    WriteList(folder + "names.crc", rows, mode == 2);
+
+    g_log.runs.clear();
+    g_log.nDeleted = 0;
+    const auto checked = Run(true, {"names.crc"});
+    ASSERT_EQ(checked.size(), 1u);
+    expected.push_back({"", "◎:" + std::to_string(rows.size()) + "個  ▲:0個  ×:0個"});
+    expected.push_back({"", "→全て一致しました"});
+    EXPECT_EQ(checked[0].rows, expected);
   }
 }
 

@@ -1,10 +1,11 @@
-// The two checksums against outside references: the check values of the CRC
-// catalogue and values computed with Python's zlib.crc32.
+// The split files' CRC-16 against the check value of the CRC catalogue and its
+// definition, and both list checksums fed in pieces.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Crc.h"
+#include "Crc32.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-uint32_t Crc32Of(const std::string& s) { return crc::FinishCrc32(crc::UpdateCrc32(crc::kCrc32Start, s.data(), s.size())); }
+uint32_t Crc32Of(const std::string& s) { return crc::Crc32(0, s.data(), s.size()); }
 
 // CRC-16/MCRF4XX bit by bit, straight from its definition.
 uint16_t Crc16BitByBit(const std::string& s) {
@@ -24,33 +25,6 @@ uint16_t Crc16BitByBit(const std::string& s) {
     for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0x8408 : value >> 1;
   }
   return value;
-}
-
-TEST(CrcTest, Crc32MatchesZlibCrc32) {
-  // python3 -c "import zlib; print(hex(zlib.crc32(data)))"
-  const struct {
-    std::string data;
-    uint32_t expected;
-  } cases[] = {
-      {"", 0x00000000u},
-      {"a", 0xE8B7BE43u},
-      {"123456789", 0xCBF43926u},
-      {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
-      {std::string(1000, '\0'), 0x060B1780u},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Crc32Of(c.data), c.expected) << c.data.size() << " bytes";
-
-  std::string every;
-  for (int round = 0; round < 3; ++round)
-    for (int b = 0; b < 256; ++b) every.push_back(static_cast<char>(b));
-  EXPECT_EQ(Crc32Of(every), 0xB0C0DF2Au) << "bytes(range(256))*3";
-}
-
-TEST(CrcTest, Crc32TableIsThePublishedOne) {
-  EXPECT_EQ(crc::kCrc32Table[0], 0x00000000u);
-  EXPECT_EQ(crc::kCrc32Table[1], 0x77073096u);
-  EXPECT_EQ(crc::kCrc32Table[128], 0xEDB88320u);
-  EXPECT_EQ(crc::kCrc32Table[255], 0x2D02EF8Du);
 }
 
 TEST(CrcTest, Crc16IsMcrf4xx) {
@@ -72,14 +46,14 @@ TEST(CrcTest, RunningValuesDoNotDependOnHowTheBytesAreCut) {
   const uint32_t whole32 = Crc32Of(s);
   const uint16_t whole16 = crc::UpdateCrc16(table, crc::kCrc16Start, s.data(), s.size());
   for (size_t step : {1u, 3u, 7u, 8u, 9u, 256u, 4096u}) {
-    uint32_t v32 = crc::kCrc32Start;
+    uint32_t v32 = 0;
     uint16_t v16 = crc::kCrc16Start;
     for (size_t at = 0; at < s.size(); at += step) {
       const size_t n = std::min(step, s.size() - at);
-      v32 = crc::UpdateCrc32(v32, s.data() + at, n);
+      v32 = crc::Crc32(v32, s.data() + at, n);
       v16 = crc::UpdateCrc16(table, v16, s.data() + at, n);
     }
-    EXPECT_EQ(crc::FinishCrc32(v32), whole32) << "steps of " << step;
+    EXPECT_EQ(v32, whole32) << "steps of " << step;
     EXPECT_EQ(v16, whole16) << "steps of " << step;
   }
 }

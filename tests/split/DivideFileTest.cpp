@@ -15,11 +15,13 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "Cp932Names.h"
 #include "Crc.h"
 #include "DivideFile.h"
 #include "SplitFormat.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "win/text.h"
 #include "DivideFileTest.h"
 
 namespace {
@@ -116,6 +118,31 @@ TEST_F(DivideFileTest, BatchFileJoinsIntoTheSourceNameInCodePage932) {
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("日本.000")) + bftest::ReadFileBytes(OutPath("日本.001")) +
                 bftest::ReadFileBytes(OutPath("日本.002")),
             Pattern(2500));
+}
+
+// cmd.exe reads the batch file in code page 932 character by character: a second
+// byte that reads as '\\', '|' or '^' alone gets no caret and stays its character.
+TEST_F(DivideFileTest, BatchFileKeepsNamesWhoseSecondBytesLookLikeSpecialCharacters) {
+  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  for (const std::string& name : cp932names::FileNames()) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(OutPath(""));
+    std::filesystem::create_directories(OutPath(""));
+    bftest::WriteFileBytes(SourcePath(name), Pattern(1500));
+    Split({name.c_str()});
+    const std::string base = name.substr(0, name.rfind('.'));
+    const std::string expected = "@echo off\r\n"
+                                 "echo BrienFarrow－[結合]\r\n"
+                                 "echo " + name + " を結合中...\r\n"
+                                 "copy /b \"" + base + ".000\" \"" + name + "\"\r\n"
+                                 "copy /b \"" + name + "\"+\"" + base + ".001\" \"" + name + "\"\r\n";
+    std::string expectedBytes;
+    ASSERT_TRUE(bfwin::Utf8ToCp932(expected, &expectedBytes));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(base + ".bat")), expectedBytes);
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(base + ".000")) + bftest::ReadFileBytes(OutPath(base + ".001")),
+              Pattern(1500));
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(DivideFileTest, BatchFileWithoutTheJoinProgramImageStillWorks) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Cp932Names.h"
 #include "SplitFormat.h"
+#include "win/text.h"
 
 namespace {
 
@@ -115,6 +117,48 @@ TEST(SplitFormatTest, TrailerReaderRefusesEveryCutAndEveryBadField) {
   for (const auto& c : bad)
     EXPECT_FALSE(divide::ReadDivideTrailer(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), &read))
         << c.why;
+}
+
+// The split writes names in code page 932 where they have a form there; a
+// second byte 0x5C is part of its character and no folder separator.
+TEST(SplitFormatTest, TrailerNamesInCodePage932AreReadWhateverTheirSecondBytes) {
+  for (const std::string& name : cp932names::FileNames()) {
+    std::string sjis;
+    ASSERT_TRUE(bfwin::Utf8ToCp932(name, &sjis)) << name;
+    divide::DivideTrailer t = SampleTrailer();
+    t.strSourceName = sjis;
+    t.strPieceBase = sjis.substr(0, sjis.rfind('.'));
+    const std::string bytes = divide::TrailerBytes(t);
+    divide::DivideTrailer read;
+    ASSERT_TRUE(divide::ReadDivideTrailer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &read))
+        << name;
+    EXPECT_EQ(read.strSourceName, sjis) << name;
+    EXPECT_EQ(read.strPieceBase, t.strPieceBase) << name;
+    std::string utf8;
+    ASSERT_TRUE(divide::TrailerNameToUtf8(read.strSourceName, &utf8)) << name;
+    EXPECT_EQ(utf8, name);
+  }
+}
+
+TEST(SplitFormatTest, TrailerNamesWithAFolderAreRefusedInEitherCodePage) {
+  const struct {
+    const char* why;
+    std::string name;
+  } cases[] = {
+      {"code page 932, a separator after a whole character", "\x95\x5C\x5Cx"},  // 表\x
+      {"code page 932, a separator before one", "x\\\x8F\x5C"},                // x\十
+      {"UTF-8, a separator after a character", "\xE5\x8D\x81\\x"},           // 十\x
+      {"code page 932, a slash", "\x95\x5C/x"},
+      {"bytes of neither code page", "\x81\x20x"},
+  };
+  for (const auto& c : cases) {
+    divide::DivideTrailer t = SampleTrailer();
+    t.strSourceName = c.name;
+    const std::string bytes = divide::TrailerBytes(t);
+    divide::DivideTrailer read;
+    EXPECT_FALSE(divide::ReadDivideTrailer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &read))
+        << c.why;
+  }
 }
 
 // ---------------------------------------------------------------------------

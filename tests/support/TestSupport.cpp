@@ -10,10 +10,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "win/paths.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -84,7 +89,7 @@ bool HaveTool(const std::string& name) {
       {"binhex", "macutils"},     {"hexbin", "macutils"},    {"cabextract", "cabextract"}, {"gcab", "gcab"},
       {"Xvfb", "xvfb"},           {"xdotool", "xdotool"},    {"xwd", "x11-apps"},     {"xclip", "xclip"},
       {"openbox", "openbox"},     {"xmessage", "x11-utils"}, {"xprop", "x11-utils"},
-      {"identify-im6.q16", "imagemagick"}, {"convert-im6.q16", "imagemagick"}};
+      {"identify-im6.q16", "imagemagick"}, {"convert-im6.q16", "imagemagick"}, {"python3", "python3"}};
   const auto it = kPackages.find(name);
   return ::testing::AssertionFailure() << name << " is not installed: install the Debian package "
                                        << (it != kPackages.end() ? it->second : "that provides it")
@@ -106,6 +111,31 @@ int RunQuiet(const std::string& command) {
 }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+::testing::AssertionResult StartXvfb(const std::string& screen, pid_t* pid, std::string* display) {
+  // Two tests that looked for a free number at once would share one server
+  // and click into each other's windows: the server tells which it took.
+  int ready[2];
+  if (pipe(ready) != 0) return ::testing::AssertionFailure() << "no pipe for Xvfb";
+  fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  const std::string fd = std::to_string(ready[1]);
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+  *pid = -1;
+  if (posix_spawnp(pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) *pid = -1;
+  close(ready[1]);
+  std::string number;
+  pollfd wait = {ready[0], POLLIN, 0};
+  while (*pid > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 60000) == 1) {
+    char c;
+    if (read(ready[0], &c, 1) != 1) break;
+    number += c;
+  }
+  close(ready[0]);
+  if (*pid <= 0) return ::testing::AssertionFailure() << "Xvfb did not start";
+  if (number.find('\n') == std::string::npos) return ::testing::AssertionFailure() << "Xvfb named no display";
+  *display = ":" + number.substr(0, number.find('\n'));
+  return ::testing::AssertionSuccess();
+}
 
 std::map<std::string, std::string> FileTree(const std::string& posix) {
   std::map<std::string, std::string> tree;

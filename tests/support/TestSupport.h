@@ -1,6 +1,8 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 
@@ -62,6 +64,11 @@ int RunTool(const std::string& command, std::string* output);
 int RunQuiet(const std::string& command);
 // A path in single quotes for the shell.
 std::string Quote(const std::string& s);
+
+// A private Xvfb with one screen of `screen` ("1024x768x24") on a display it
+// picks itself and names (":N" in *display): tests started side by side never
+// share one server.
+::testing::AssertionResult StartXvfb(const std::string& screen, pid_t* pid, std::string* display);
 
 // Every file with its bytes and every folder (ending in '/') below a folder.
 std::map<std::string, std::string> FileTree(const std::string& posix);

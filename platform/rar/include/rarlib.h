@@ -23,6 +23,16 @@ enum {
   // Encrypted data or headers: libarchive does not decrypt them, so they cannot
   // be read here whatever the password.
   ERAR_ENCRYPTED = 22,
+  // The entry's bytes came to their end, but they are not those its header's check
+  // value (CRC-32 or BLAKE2sp) and size were made of: the entry is damaged, and the
+  // archive reads on past it.
+  ERAR_BAD_CHECK = 30,
+  // The walk met the archive's last byte at an entry's end, but the archive's
+  // writer always puts its end-of-archive header there: the archive was cut short.
+  ERAR_END_MISSING = 31,
+  // An entry of a solid RAR 4 (or older) archive that goes on from the entry
+  // before it: libarchive decodes none of them.
+  ERAR_SOLID_UNREAD = 32,
 };
 
 // Open modes and operations.
@@ -103,6 +113,8 @@ int RARReadHeaderEx(HANDLE hArcData, RARHeaderDataEx* pHeaderData);
 // that does not end well is removed.
 // RAR_TEST hands the entry's bytes to the callback (UCM_PROCESSDATA: P1 the
 // bytes, P2 their count) for the caller to write; -1 from it stops the call.
+// Both end with ERAR_BAD_CHECK when the bytes, all handed on, differ from those the
+// entry's header describes.
 int RARProcessFile(HANDLE hArcData, int Operation, char* DestPath, char* DestName);
 void RARSetCallback(HANDLE hArcData, UNRARCALLBACK Callback, LPARAM UserData);
 void RARSetChangeVolProc(HANDLE hArcData, CHANGEVOLPROC ChangeVolProc);

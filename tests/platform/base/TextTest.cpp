@@ -109,6 +109,31 @@ TEST(ArchiveNames, DecodeAsUtf8OrCp932AndKeepUndecodableBytesDistinct) {
   EXPECT_FALSE(bfwin::NameFromArchive("\xFD", false).empty());
 }
 
+TEST(Iso8859, PartsDecodeTheirOwnLettersAndRefuseWhatTheyLeaveUndefined) {
+  const struct {
+    int part;
+    const char* bytes;
+    bool ok;
+    const char* utf8;
+  } kCases[] = {
+      {1, "caf\xE9 \xA9", true, "café ©"},
+      {2, "\xB9\xE8", true, "šč"},
+      {5, "\xBF\xE0", true, "Пр"},
+      {7, "\xE1", true, "α"},
+      {15, "\xA4", true, "€"},
+      {16, "\xAA", true, "Ș"},
+      {3, "\xA5", false, ""},  // a hole in the part
+      {12, "a", false, ""},     // no such part
+      {17, "a", false, ""},
+      {0, "a", false, ""},
+  };
+  for (const auto& c : kCases) {
+    std::string out = "kept";
+    EXPECT_EQ(bfwin::Iso8859ToUtf8(c.part, c.bytes, &out), c.ok) << c.part;
+    EXPECT_EQ(out, c.ok ? c.utf8 : "kept") << c.part;
+  }
+}
+
 TEST(MultiByteToWideChar, ConvertsSizesAndReportsInvalidInput) {
   // Size query with a terminated string counts the terminator.
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "aあ😀", -1, nullptr, 0), 5);
@@ -220,6 +245,27 @@ TEST(MultibyteStepping, StepsStopAtTheEnds) {
   EXPECT_EQ(_mbsinc(u), u + 3);
   EXPECT_EQ(_mbclen(u), 3u);
   EXPECT_EQ(_mbclen(u + 1), 1u);
+}
+
+// Code page 932 text not yet converted: its boundaries, stepping forward.
+std::vector<size_t> Cp932Boundaries(const std::string& s) {
+  std::vector<size_t> b;
+  for (size_t i = 0; i < s.size(); i += bfwin::Cp932CharLen(&s[i], s.size() - i)) b.push_back(i);
+  return b;
+}
+
+TEST(MultibyteStepping, Cp932StepsOverSecondBytesThatLookLikeSeparators) {
+  struct {
+    std::string text;
+    std::vector<size_t> bounds;
+  } const kCases[] = {
+      {"\x8F\x5C\\a", {0, 2, 3}},               // 十\a: the second byte 0x5C is no separator
+      {"\x83\x7C\x83\x5E|", {0, 2, 4}},          // ポタ|
+      {"\xB1\x95\x5C\xDF", {0, 1, 3}},           // ｱ表ﾟ: half-width katakana take one byte
+      {"a\x95", {0, 1}},                          // a lead byte at the end stands alone
+      {"\xE0\x40\xFC\xFC\x80\xA0", {0, 2, 4, 5}},  // 0x80 and 0xA0 lead nothing
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Cp932Boundaries(c.text), c.bounds) << testing::PrintToString(c.text);
 }
 
 TEST(StringFunctions, CopyCompareAndCaseLeaveMultibyteTextIntact) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "bftest/MessageNames.h"
 #include "win/process.h"
 #include "win/user_input.h"
 
@@ -32,24 +33,6 @@ int CodeOf(const Logged& l) {
   if (l.msg == WM_COMMAND) return HIWORD(l.wParam);
   if (l.msg == WM_HSCROLL || l.msg == WM_VSCROLL) return LOWORD(l.wParam);
   return static_cast<int>(l.wParam);
-}
-
-std::string Name(UINT msg) {
-  static const std::map<UINT, const char*> names = {
-      {WM_COMMAND, "WM_COMMAND"},         {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
-      {WM_LBUTTONUP, "WM_LBUTTONUP"},     {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
-      {WM_KEYDOWN, "WM_KEYDOWN"},         {WM_KEYUP, "WM_KEYUP"},
-      {WM_CHAR, "WM_CHAR"},               {WM_SETFOCUS, "WM_SETFOCUS"},
-      {WM_KILLFOCUS, "WM_KILLFOCUS"},     {WM_HSCROLL, "WM_HSCROLL"},
-      {WM_VSCROLL, "WM_VSCROLL"},         {WM_DRAWITEM, "WM_DRAWITEM"},
-      {WM_MEASUREITEM, "WM_MEASUREITEM"}, {WM_COMPAREITEM, "WM_COMPAREITEM"},
-      {WM_DELETEITEM, "WM_DELETEITEM"},   {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
-  };
-  auto it = names.find(msg);
-  if (it != names.end()) return it->second;
-  char buf[16];
-  snprintf(buf, sizeof(buf), "0x%04x", msg);
-  return buf;
 }
 
 BOOL CALLBACK CollectOurs(HWND hwnd, LPARAM lParam) {
@@ -155,9 +138,9 @@ std::vector<Logged> ControlTest::Take(const std::vector<UINT>& only) {
   if (same) return ::testing::AssertionSuccess();
   std::string s = "\nexpected:\n";
   for (const Expect& e : expected)
-    s += "  " + std::string(e.wnd) + " " + Name(e.msg) + (e.checkCode ? " " + std::to_string(e.code) : "") + "\n";
+    s += "  " + std::string(e.wnd) + " " + bftest::MessageName(e.msg) + (e.checkCode ? " " + std::to_string(e.code) : "") + "\n";
   s += "got:\n";
-  for (const Logged& g : got) s += "  " + g.wnd + " " + Name(g.msg) + " " + std::to_string(CodeOf(g)) + "\n";
+  for (const Logged& g : got) s += "  " + g.wnd + " " + bftest::MessageName(g.msg) + " " + std::to_string(CodeOf(g)) + "\n";
   return ::testing::AssertionFailure() << s;
 }
 

@@ -130,6 +130,59 @@ TEST_F(ToolTip, ShowsBelowThePointerAfterRestingAndHidesWhenItLeaves) {
   EXPECT_EQ(0u, ShownTool(tip));
 }
 
+// Whatever style its creator gives it (the framework's buttons pass 0, which
+// makes an overlapped window with a caption), a tip is a plain tool popup:
+// no caption or frame of the window system, the whole text inside, and
+// showing it takes neither the activation nor the focus.
+TEST_F(ToolTip, AnyCreatorsStyleMakesAPlainPopupThatHoldsItsTextAndNeverTakesTheFocus) {
+  const struct {
+    const char* name;
+    DWORD style;
+  } cases[] = {
+      {"style 0", 0},
+      {"popup", WS_POPUP},
+      {"overlapped window", WS_OVERLAPPEDWINDOW},
+      {"popup with a caption and a frame", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU},
+  };
+  HWND b = Make("Button", "b", BS_PUSHBUTTON, 10, 10, 80, 24, 1);
+  const char* const kText = "ﾃﾞｽｸﾄｯﾌﾟに移動";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(b);
+    HWND tip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, c.style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, b, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, tip);
+    const LONG_PTR style = GetWindowLongPtr(tip, GWL_STYLE), exStyle = GetWindowLongPtr(tip, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 30);
+    SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 400);
+    ASSERT_TRUE(Add(tip, WindowTool(b, kText)));
+    MoveOnto(b);
+    ASSERT_TRUE(ShowsSoon(tip, tip));
+
+    RECT window = RectOf(tip), client;
+    GetClientRect(tip, &client);
+    EXPECT_EQ(window.right - window.left, client.right) << "no frame of the window system";
+    EXPECT_EQ(window.bottom - window.top, client.bottom) << "no caption";
+    HDC dc = GetDC(tip);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT text{0, 0, 400, 0};
+    DrawText(dc, kText, -1, &text, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    ReleaseDC(tip, dc);
+    EXPECT_GE(client.right, text.right + 2) << "the text fits inside the tip's frame";
+    EXPECT_GE(client.bottom, text.bottom + 2);
+    EXPECT_EQ(parent, GetActiveWindow());
+    EXPECT_EQ(b, GetFocus());
+
+    MoveOnto(parent, 300, 200);
+    EXPECT_TRUE(HidesSoon(tip, tip));
+    DestroyWindow(tip);
+  }
+}
+
 TEST_F(ToolTip, PointerLeavingEveryRelayingWindowHidesTheTip) {
   HWND tip = MakeTip();
   HWND b = ToolButton(tip, "tip");

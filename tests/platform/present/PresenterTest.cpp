@@ -57,11 +57,6 @@ std::string FindProgram(const char* name) {
   return {};
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -127,6 +122,15 @@ bool ReadXwd(const std::string& path, Screenshot* out) {
   return true;
 }
 
+// A window class of the test's with the dialog face.
+void RegisterFacedClass(const char* name, WNDPROC proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 // A screenshot pixel (0x00RRGGBB) as a COLORREF.
 uint32_t Rgb(uint32_t pixel) { return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF); }
 
@@ -149,21 +153,11 @@ class PresenterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(bftest::NeedTool("Xvfb"));
-    std::string xvfb = FindProgram("Xvfb");
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xwd").empty()) << "xwd (x11-apps) is missing: run scripts/install-deps.sh";
     ASSERT_FALSE(FindProgram("xclip").empty()) << "xclip is missing: run scripts/install-deps.sh";
-    int display = 97;
-    while (display < 200 && (Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-                             Exists("/tmp/.X" + std::to_string(display) + "-lock")))
-      ++display;
-    const std::string name = ":" + std::to_string(display);
-    m_xvfb = Spawn({xvfb, name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_GT(m_xvfb, 0) << "Xvfb did not start";
-    const auto deadline = Clock::now() + kPatience;
-    while (!Exists("/tmp/.X11-unix/X" + std::to_string(display)) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb " << name << " never listened";
+    std::string name;
+    ASSERT_TRUE(bftest::StartXvfb("1280x1024x24", &m_xvfb, &name));
     if (const char* h = getenv("BF_HEADLESS")) m_headless = h, m_hadHeadless = true;
     unsetenv("BF_HEADLESS");
     setenv("DISPLAY", name.c_str(), 1);
@@ -237,6 +231,12 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Whether the desktop comes to show a window named `name`. xdotool gives up
+  // on a window that goes while it looks through them, so it is asked again.
+  bool DesktopShows(const std::string& name) {
+    return PumpUntil([&] { return RunStatus("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null") == 0; });
+  }
+
   // Where the desktop shows the window named `name` ("X,Y"), empty when it
   // shows none.
   std::string DesktopPosition(const std::string& name) {
@@ -288,7 +288,7 @@ protected:
     m_dialog = bfwin::CreateDialogFromTemplate(tmpl, nullptr, owner, CountingProc, 0);
     ASSERT_NE(m_dialog, nullptr);
     SetWindowPos(m_dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Presenter$"}));
+    ASSERT_TRUE(DesktopShows("Presenter"));
   }
 
   // Starts openbox on the test's server and waits until it manages it.
@@ -299,6 +299,24 @@ protected:
     std::string out;
     ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool get_num_desktops 2>/dev/null", &out) == 0; }))
         << "openbox never took the screen";
+    // Now and then openbox, just started, leaves a window that maps at that
+    // moment unmanaged, and the presenter would wait for its map for ever. A
+    // window of another program shows when openbox has settled; shown again,
+    // a window it left is managed.
+    ASSERT_FALSE(FindProgram("xmessage").empty()) << "xmessage (x11-utils) is missing: run scripts/install-deps.sh";
+    const pid_t probe = Spawn({"xmessage", "-title", "PresenterTestProbe", "probe"});
+    ASSERT_GT(probe, 0) << "xmessage did not start";
+    const auto shown = [&] { return RunStatus("xdotool search --onlyvisible --name '^PresenterTestProbe$'") == 0; };
+    bool managed = false;
+    for (int attempt = 0; attempt < 6 && !managed; ++attempt) {
+      const auto until = Clock::now() + std::chrono::seconds(10);
+      while (!(managed = shown()) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!managed)
+        RunStatus("xdotool search --name '^PresenterTestProbe$' windowunmap --sync windowmap --sync 2>/dev/null");
+    }
+    kill(probe, SIGTERM);
+    waitpid(probe, nullptr, 0);
+    ASSERT_TRUE(managed) << "openbox never managed a window";
   }
 
   void DragAndMinimize(bool windowManager);
@@ -548,11 +566,7 @@ TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
 // A window of the program's main kind: a dialog frame asking for a
 // minimize box, which the program draws itself.
 HWND MakeFramedWindow(const char* title, int x, int y) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-  wc.lpszClassName = "PresenterTestFramed";
-  RegisterClass(&wc);
+  RegisterFacedClass("PresenterTestFramed", DefWindowProc);
   return CreateWindowEx(0, "PresenterTestFramed", title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
                         x, y, 360, 200, nullptr, nullptr, nullptr, nullptr);
 }
@@ -694,11 +708,7 @@ LRESULT CALLBACK SelfMovingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 TEST_F(PresenterTest, SelfMovingPanelFollowsThePointerAndStopsAtTheRelease) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = SelfMovingProc;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-  wc.lpszClassName = "PresenterTestPanel";
-  RegisterClass(&wc);
+  RegisterFacedClass("PresenterTestPanel", SelfMovingProc);
   HWND w = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "PresenterTestPanel", "Panel", WS_POPUP | WS_VISIBLE,
                           100, 100, 160, 60, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(w, nullptr);
@@ -785,13 +795,67 @@ TEST_F(PresenterTest, TypingGoesBackToTheDialogAfterItsMessageBoxClosesOnABareSe
   EXPECT_TRUE(EditHolds(editBox, "abcd", &text)) << "the edit box holds \"" << text << "\"";
 }
 
+// What the windows of the end-signal test were told.
+std::vector<std::pair<std::string, UINT>> g_closes;
+
+LRESULT CALLBACK RecordingCloseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
+    char title[32] = "";
+    GetWindowText(hwnd, title, sizeof title);
+    g_closes.emplace_back(title, msg);
+    // A job's window asks before it goes, and stays.
+    if (msg == WM_CLOSE && std::string(title) == "Job") return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// SIGTERM (a session ending, `timeout`) and SIGINT end the program as its
+// close box does: the window with the close box is closed through it. While
+// a job holds that window (it is disabled), the job's window is asked as its
+// close would ask it, and the held window is closed once it is free again;
+// windows that are no one's to close (a tip) are left alone.
+TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
+  RegisterFacedClass("PresenterTestClosing", RecordingCloseProc);
+  auto make = [](const char* title, DWORD style, int x) {
+    return CreateWindowEx(0, "PresenterTestClosing", title, style | WS_VISIBLE, x, 100, 200, 120, nullptr, nullptr,
+                          nullptr, nullptr);
+  };
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    g_closes.clear();
+    HWND main = make("Main", WS_POPUP | WS_CAPTION | WS_SYSMENU, 50);
+    ASSERT_TRUE(DesktopShows("Main"));
+    kill(getpid(), sig);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << "the window stayed";
+    EXPECT_EQ((std::vector<std::pair<std::string, UINT>>{{"Main", WM_SYSCOMMAND}, {"Main", WM_CLOSE}}), g_closes);
+  }
+
+  g_closes.clear();
+  HWND main = make("Main", WS_POPUP | WS_CAPTION | WS_SYSMENU, 50);
+  HWND job = make("Job", WS_POPUP | WS_CAPTION, 300);
+  HWND tip = make("Tip", WS_POPUP, 600);
+  EnableWindow(main, FALSE);
+  ASSERT_TRUE(DesktopShows("Job"));
+  kill(getpid(), SIGTERM);
+  EXPECT_TRUE(PumpUntil([&] { return g_closes.size() >= 2; })) << "the job's window was not asked";
+  PumpFor(500);
+  EXPECT_EQ((std::vector<std::pair<std::string, UINT>>{{"Job", WM_SYSCOMMAND}, {"Job", WM_CLOSE}}), g_closes);
+  EXPECT_TRUE(IsWindow(main) && IsWindow(job) && IsWindow(tip));
+  // The job ends: its window goes and the main window is free.
+  DestroyWindow(job);
+  EnableWindow(main, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << "the main window stayed once free";
+  EXPECT_TRUE(IsWindow(tip));
+  DestroyWindow(tip);
+}
+
 // xdotool windowclose destroys the desktop's window under the presenter,
 // which SDL goes on addressing: the window is asked to close, and nothing
 // ends the program with an X error (Xlib's own handler prints one and exits).
 TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
   HWND w = MakeFramedWindow("Doomed", 200, 200);
   ASSERT_NE(w, nullptr);
-  ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Doomed$"}));
+  ASSERT_TRUE(DesktopShows("Doomed"));
   testing::internal::CaptureStderr();
   ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "search", "--onlyvisible", "--name", "^Doomed$", "windowclose"}));
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(w); })) << "the window was not asked to close";

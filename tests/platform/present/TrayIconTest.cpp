@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,12 +41,12 @@ const auto kPatience = std::chrono::seconds(60);
 const UINT kTrayMessage = WM_APP + 25;
 const int kTrayX = 100, kTrayY = 100, kIconSide = 24;
 
-pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions = nullptr) {
+pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
 }
 
@@ -76,27 +75,8 @@ class TrayIconTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(bftest::NeedTool("Xvfb"));
-    // Xvfb picks a free display itself and writes its number to the pipe.
-    int fds[2];
-    ASSERT_EQ(0, pipe(fds));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-                   &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (m_xvfb <= 0) {
-      close(fds[0]);
-      FAIL() << "Xvfb did not start";
-    }
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb never said which display it took";
-    const std::string name = ":" + number;
+    std::string name;
+    ASSERT_TRUE(bftest::StartXvfb("640x480x24", &m_xvfb, &name));
     for (const char* variable : {"DISPLAY", "BF_HEADLESS"}) {
       const char* value = getenv(variable);
       m_env.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);

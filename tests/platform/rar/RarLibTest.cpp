@@ -112,6 +112,20 @@ void ExpectNoFileOfFailedEntries(const bftest::TempDir& out, const std::vector<s
 
 std::string Fixture(const std::string& name) { return bftest::FixturePath("rar/" + name); }
 
+// The bytes that RAR_TEST hands to its callback; bStop makes the callback stop it.
+struct Bytes {
+  std::string data;
+  bool bStop = false;
+};
+
+int CALLBACK Collect(UINT msg, LPARAM nUser, LPARAM p1, LPARAM p2) {
+  Bytes* b = reinterpret_cast<Bytes*>(nUser);
+  if (msg != UCM_PROCESSDATA) return 0;
+  if (b->bStop) return -1;
+  b->data.append(reinterpret_cast<const char*>(p1), static_cast<size_t>(p2));
+  return 0;
+}
+
 TEST(RarLibTest, ListingFieldsComeFromTheHeaders) {
   struct Case {
     const char* archive;
@@ -271,6 +285,95 @@ TEST(RarLibTest, DamagedAndForeignFilesGiveErrorCodes) {
   }
 }
 
+// Headers made to mislead the header reader: a RAR 5 file header whose extra area
+// claims more than the bytes after the fixed fields, so that the name that follows
+// would be read from beyond the header. Each is refused or read as far as its own
+// bytes go.
+TEST(RarLibTest, MisleadingHeadersAreReadWithinTheirBytes) {
+  for (const char* crafted : {"rar5_name_into_extra.rar"}) {
+    SCOPED_TRACE(crafted);
+    std::vector<Listed> listed;
+    EXPECT_NE(List(Fixture(crafted), listed), ERAR_END_ARCHIVE);
+    bftest::TempDir out;
+    Walk walk;
+    std::vector<std::pair<std::string, int>> results;
+    EXPECT_NE(ExtractAll(Fixture(crafted), out.Posix(), walk, results), ERAR_END_ARCHIVE);
+    ExpectNoFileOfFailedEntries(out, results);
+  }
+}
+
+// An entry whose bytes differ from the check value its header keeps (CRC-32 in
+// RAR 2 to 4; CRC-32 or BLAKE2sp in RAR 5), or from its size, ends with
+// ERAR_BAD_CHECK after all its bytes were handed on, in both operations, where
+// libarchive itself hands on what the damage decodes to (stored data); the other
+// entries read as before.
+TEST(RarLibTest, BytesThatDifferFromTheirCheckValueAreBadData) {
+  struct Case {
+    const char* archive;  // one byte of the named entry's data flipped
+    const char* damaged;
+    int nResult;
+    size_t nEntries;
+  } const cases[] = {
+      {"rar20_flipped_data.rar", "test.txt", ERAR_BAD_CHECK, 2},
+      {"rar5_flipped_data.rar", "helloworld.txt", ERAR_BAD_CHECK, 1},
+      {"rar5_blake2_flipped_data.rar", "stored.txt", ERAR_BAD_CHECK, 1},
+      // Compressed data that libarchive finds damaged itself.
+      {"rar29_flipped_data.rar", "LibarchiveAddingTest.html", ERAR_BAD_DATA, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    UINT nResult = 0;
+    HANDLE h = Open(Fixture(c.archive), RAR_OM_EXTRACT, &nResult);
+    ASSERT_TRUE(h);
+    Bytes bytes;
+    RARSetCallback(h, Collect, reinterpret_cast<LPARAM>(&bytes));
+    RARHeaderDataEx header = {};
+    std::vector<std::pair<std::string, int>> results;
+    while (RARReadHeaderEx(h, &header) == ERAR_SUCCESS) {
+      if (header.FileAttr & 0x10 || header.RedirType != RAR_REDIR_NONE) {
+        RARProcessFile(h, RAR_SKIP, nullptr, nullptr);
+        continue;
+      }
+      results.emplace_back(header.FileName, RARProcessFile(h, RAR_TEST, nullptr, nullptr));
+    }
+    RARCloseArchive(h);
+    ASSERT_EQ(results.size(), c.nEntries);
+    for (const auto& result : results)
+      EXPECT_EQ(result.second, result.first == c.damaged ? c.nResult : ERAR_SUCCESS) << result.first;
+
+    bftest::TempDir out;
+    Walk walk;
+    results.clear();
+    ExtractAll(Fixture(c.archive), out.Posix(), walk, results);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), std::make_pair(std::string(c.damaged), c.nResult));
+    ExpectNoFileOfFailedEntries(out, results);
+  }
+}
+
+// Every RAR 5 archive and every one that RAR 3 or later wrote ends with its end
+// header: one that stops after an entry without it was cut short. RAR 2 and older
+// could leave that header out.
+TEST(RarLibTest, ArchiveCutAfterAnEntrySaysItsEndIsMissing) {
+  struct Case {
+    const char* archive;
+    int nLast;
+    size_t nEntries;
+  } const cases[] = {
+      {"rar5_cut_after_entry.rar", ERAR_END_MISSING, 2},
+      {"rar29_cut_after_entry.rar", ERAR_END_MISSING, 3},
+      {"rar5_multiple_files.rar", ERAR_END_ARCHIVE, 4},
+      {"rar29_normal.rar", ERAR_END_ARCHIVE, 6},
+      {"rar_noeof.rar", ERAR_END_ARCHIVE, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    std::vector<Listed> listed;
+    EXPECT_EQ(List(Fixture(c.archive), listed), c.nLast);
+    EXPECT_EQ(listed.size(), c.nEntries);
+  }
+}
+
 TEST(RarLibTest, NamesAreUtf8WithBackslashes) {
   std::vector<Listed> listed;
   List(Fixture("rar_unicode.rar"), listed);
@@ -279,24 +382,30 @@ TEST(RarLibTest, NamesAreUtf8WithBackslashes) {
   EXPECT_NE(std::find(names.begin(), names.end(), "表だよ\\漢字長いファイル名long-filename-in-漢字.txt"), names.end());
 }
 
+// A RAR 4 archive whose names are stored in code page 932, not as Unicode, as
+// older Windows versions of RAR write them; each entry holds its name in UTF-8.
+// The second bytes 0x5C of 表, 十 and ソ stay theirs; the one '\\' after 表 parts
+// the folder from the file.
+TEST(RarLibTest, NamesInCodePage932KeepTheirSecondBytes) {
+  std::vector<Listed> listed;
+  EXPECT_EQ(List(Fixture("rar4_cp932_names.rar"), listed), ERAR_END_ARCHIVE);
+  std::vector<std::string> names;
+  for (const Listed& l : listed) names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"表\\十.txt", "ソ", "ポ竹タ.txt", "データ表"}));
+
+  bftest::TempDir out;
+  Walk walk;
+  std::vector<std::pair<std::string, int>> results;
+  EXPECT_EQ(ExtractAll(Fixture("rar4_cp932_names.rar"), out.PosixPath(""), walk, results), ERAR_END_ARCHIVE);
+  EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath("十.txt")), "表\\十.txt");
+  for (const char* name : {"ソ", "ポ竹タ.txt", "データ表"}) EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(name)), name);
+}
 
 // A caller that writes the bytes itself gets, through RAR_TEST, what RAR_EXTRACT
 // writes; a stop from the callback ends the call.
-struct Bytes {
-  std::string data;
-  bool bStop = false;
-};
-
-int CALLBACK Collect(UINT msg, LPARAM nUser, LPARAM p1, LPARAM p2) {
-  Bytes* b = reinterpret_cast<Bytes*>(nUser);
-  if (msg != UCM_PROCESSDATA) return 0;
-  if (b->bStop) return -1;
-  b->data.append(reinterpret_cast<const char*>(p1), static_cast<size_t>(p2));
-  return 0;
-}
-
 TEST(RarLibTest, TestHandsTheExtractedBytesToTheCallback) {
-  for (const char* archive : {"rar5_solid.rar", "rar29_best.rar", "rf_rar5-vols.part1.rar"}) {
+  for (const char* archive :
+       {"rar5_solid.rar", "rar29_best.rar", "rf_rar5-vols.part1.rar", "rar5_blake2.rar", "rar5_blake2_stored.rar"}) {
     SCOPED_TRACE(archive);
     bftest::TempDir out;
     UINT nResult = 0;

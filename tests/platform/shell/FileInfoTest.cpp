@@ -123,6 +123,29 @@ TEST(FileInfo, IconsComeInBothSizesFromTheSystemImageLists) {
       << "one system list for everyone";
 }
 
+TEST(FileInfo, ArchivesOfEveryFormatLookLikeArchives) {
+  auto iconOf = [](const char* name, std::string* type = nullptr) {
+    SHFILEINFO sfi{};
+    SHGetFileInfo(name, FILE_ATTRIBUTE_NORMAL, &sfi, sizeof sfi,
+                  SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME);
+    if (type) *type = sfi.szTypeName;
+    return sfi.iIcon;
+  };
+  const int plain = iconOf("x.unknown"), zip = iconOf("x.zip");
+  EXPECT_NE(plain, zip);
+  for (const char* name : {"a.lzh", "a.LHA", "a.cab", "a.tgz", "a.tar.gz", "a.tar.bz2", "a.tbz", "a.7z", "a.rar",
+                           "a.gca", "a.tar"}) {
+    const int icon = iconOf(name);
+    EXPECT_NE(plain, icon) << name;
+    EXPECT_EQ(iconOf("a.lzh"), icon) << name << ": one picture for the archives Windows has no own for";
+  }
+  std::string type;
+  iconOf("a.lzh", &type);
+  EXPECT_EQ("LZH ファイル", type) << "named as any type nobody registered";
+  iconOf("a.cab", &type);
+  EXPECT_EQ("キャビネット ファイル", type);
+}
+
 TEST(FileInfo, ALinuxProgramIsAnApplication) {
   bftest::TempHome home;
   WriteFileBytes(home.Path("tool"), "#!/bin/sh\n");

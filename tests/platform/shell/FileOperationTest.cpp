@@ -326,6 +326,42 @@ TEST_F(FileOperationTest, PermanentDeleteAsksFirstAndRemovesLinksNotTargets) {
   EXPECT_EQ("フォルダ 'src' とその内容をすべて削除しますか?", Asked().back().text);
 }
 
+TEST_F(FileOperationTest, DeleteConfirmationTakesEscapeAndItsCloseBoxAsNo) {
+  WriteFileBytes(P("keep.txt"), "kept");
+  const struct {
+    const char* way;
+    void (*answer)(HWND box);
+  } ways[] = {
+      {"Escape", [](HWND box) {
+         bftest::BringToFront(box);
+         bftest::PressKeys({VK_ESCAPE});
+       }},
+      {"the close box", [](HWND box) { ASSERT_TRUE(bftest::ClickCloseBox(box)); }},
+  };
+  for (const auto& w : ways) {
+    bool shown = false, answered = false;
+    m_script.OnMessageBox("ファイルの削除の確認", [&](HWND box) {
+      shown = true;
+      w.answer(box);
+      // What the box's own loop does with the input, until it has none left.
+      MSG msg;
+      while (IsWindowVisible(box) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(box, &msg)) {
+          TranslateMessage(&msg);
+          DispatchMessage(&msg);
+        }
+      answered = !IsWindowVisible(box);
+      if (!answered) bftest::Click(box, IDNO);
+    });
+    Result r = Operate(FO_DELETE, {P("keep.txt")}, "", 0);
+    EXPECT_TRUE(shown) << w.way;
+    EXPECT_TRUE(answered) << w.way << " left the question open";
+    EXPECT_EQ(0, r.code) << w.way;
+    EXPECT_TRUE(r.aborted) << w.way;
+    EXPECT_EQ("kept", ReadFileBytes(P("keep.txt"))) << w.way;
+  }
+}
+
 TEST_F(FileOperationTest, AMissingSourceIsAnError) {
   fs::create_directory(P("dest"));
   Result r = Operate(FO_COPY, {P("missing.txt")}, P("dest"), 0);

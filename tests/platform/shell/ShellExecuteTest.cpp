@@ -17,6 +17,7 @@
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "win/ctl_listbox.h"
+#include "win/gdi.h"
 #include "bftest/testing.h"
 #include "win/user.h"
 
@@ -290,6 +291,26 @@ TEST_F(OpenWithTest, ThePickedApplicationRunsWithTheFileAsOneArgument) {
     EXPECT_EQ(c.offered, offered) << c.file;
     EXPECT_EQ(c.args, WaitFor(c.program).args) << c.file;
   }
+}
+
+TEST_F(OpenWithTest, TheBoxSpeaksInTheDialogFontOfTheOtherBoxes) {
+  WriteFileBytes(P("f/doc.txt"), "x");
+  LOGFONT shown{};
+  bool hasFont = false;
+  bftest::Script script;
+  script.OnDialog("ファイルを開くプログラムの選択", [&](HWND dlg) {
+    HFONT font = reinterpret_cast<HFONT>(SendDlgItemMessage(dlg, 101, WM_GETFONT, 0, 0));
+    hasFont = font != nullptr && GetObject(font, sizeof shown, &shown) == sizeof shown;
+    fs::create_directories(TEST_OUTPUT_DIR);
+    bftest::WritePng(dlg, std::string(TEST_OUTPUT_DIR) + "/open-with-box.png");
+    bftest::Click(dlg, IDCANCEL);
+  });
+  Open(nullptr, "rundll32.exe", ("shell32.dll,OpenAs_RunDLL " + WinPathOf(P("f/doc.txt"))).c_str());
+  ASSERT_TRUE(hasFont) << "the system font, not a dialog's";
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(-((9 * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72), shown.lfHeight) << "9 points, as every dialog";
+  DeleteDC(dc);
+  EXPECT_STREQ("MS Shell Dlg", shown.lfFaceName);
 }
 
 TEST_F(OpenWithTest, NothingRunsWhenTheBoxIsCancelledOrNobodyIsThere) {

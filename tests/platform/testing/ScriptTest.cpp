@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "TemplateBytes.h"
@@ -13,6 +15,9 @@
 #include "bftest/testing.h"
 #include "win/dialog_hooks.h"
 #include "win/gdi_surface.h"
+#include "win/gdi_types.h"
+#include "win/menu.h"
+#include "win/user_surface.h"
 #include "win/sync.h"
 
 namespace {
@@ -212,6 +217,53 @@ TEST_F(Script, MessageBoxKeysAnswerAsOnWindows) {
       for (int k : c.keys) bftest::PressKeys({k});
     });
     EXPECT_EQ(c.answer, MessageBox(ui, "text", "keys", c.type)) << c.name;
+  }
+}
+
+struct CloseBoxCase {
+  const char* name;
+  UINT type;
+  bool acts;   // the close box is drawn enabled and answers
+  int answer;  // what it answers, or the button pressed after it did nothing
+};
+
+TEST_F(Script, MessageBoxCloseBoxActsOnlyWhereTheBoxHasAWayOut) {
+  NEED_CONTROLS("Button", "Static");
+  const CloseBoxCase cases[] = {
+      {"yes-no", MB_YESNO | MB_ICONQUESTION, false, IDNO},
+      {"abort-retry-ignore", MB_ABORTRETRYIGNORE, false, IDABORT},
+      {"yes-no-cancel", MB_YESNOCANCEL, true, IDCANCEL},
+      {"ok", MB_OK, true, IDOK},
+  };
+  for (const CloseBoxCase& c : cases) {
+    bftest::Script script;
+    script.OnMessageBox("", [&](HWND box) {
+      const RECT close = bftest::CloseBoxOf(box);
+      ASSERT_FALSE(IsRectEmpty(&close)) << c.name;
+      bftest::Pump();
+      bfwin::KRef<bfwin::Surface> s = bfwin::GetWindowSurface(box);
+      ASSERT_TRUE(s) << c.name;
+      std::filesystem::create_directories(TEST_OUTPUT_DIR);
+      bfwin::WriteSurfacePng(*s.get(), nullptr,
+                             (std::string(TEST_OUTPUT_DIR) + "/close-box-" + c.name + ".png").c_str());
+      int black = 0;
+      for (int y = close.top; y < close.bottom; ++y)
+        for (int x = close.left; x < close.right; ++x)
+          if (bfwin::ColorFromPixel(s->Pixel(x, y)) == RGB(0, 0, 0)) ++black;
+      EXPECT_EQ(c.acts, black > 0) << c.name << ": the cross is drawn " << (black > 0 ? "enabled" : "disabled");
+      const UINT state = GetMenuState(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND);
+      EXPECT_EQ(c.acts, (state & MF_GRAYED) == 0) << c.name;
+      bftest::ClickCloseBox(box);
+      bftest::Pump();
+      if (!c.acts && IsWindow(box)) {
+        bftest::BringToFront(box);
+        bftest::PressKeys({VK_MENU, VK_F4});
+        bftest::Pump();
+        EXPECT_TRUE(IsWindowVisible(box)) << c.name << ": neither the close box nor Alt+F4 ends it";
+        bftest::Click(box, c.answer);
+      }
+    });
+    EXPECT_EQ(c.answer, MessageBox(ui, "text", "close box", c.type)) << c.name;
   }
 }
 

@@ -230,4 +230,29 @@ TEST_F(Keyboard, MessagesOfOtherWindowsAreNotTheDialogs) {
   EXPECT_FALSE(IsDialogMessage(hDlg, &msg));
 }
 
+// A dialog disabled while it works (and maybe a progress window shown over
+// it meanwhile) keeps the control the user was on: Tab goes on from there
+// once it is enabled again or activated again.
+TEST_F(Keyboard, TheFocusedControlKeepsItsPlaceWhileTheDialogIsDisabled) {
+  for (bool otherWindowMeanwhile : {false, true}) {
+    SCOPED_TRACE(otherWindowMeanwhile ? "a window shown over it meanwhile" : "disabled only");
+    Open();
+    FocusOn(kApply);
+    EnableWindow(hDlg, FALSE);
+    HWND progress = nullptr;
+    if (otherWindowMeanwhile) {
+      progress = usertest::CreateLogged("progress", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 0, 100, 60);
+      ASSERT_EQ(progress, GetActiveWindow());
+    }
+    EnableWindow(hDlg, TRUE);
+    if (progress) DestroyWindow(progress);
+    PumpDialog(hDlg);
+    ASSERT_EQ(hDlg, GetActiveWindow());
+    EXPECT_EQ(kApply, FocusId());
+    Press(VK_TAB);
+    EXPECT_EQ(31, FocusId());
+    DestroyWindow(hDlg);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // testing, activation by click, double clicks, capture, disabled windows,
 // mouse leave, keys and characters; and the focus moves around them.
 
+#include <functional>
+
 #include "MessageLog.h"
 #include "win/user_input.h"
 
@@ -347,6 +349,63 @@ TEST_F(Input, DisablingTheFocusWindowTakesTheFocusAway) {
   EXPECT_FALSE(IsWindowEnabled(child));
   EXPECT_TRUE(EnableWindow(child, TRUE));
   EXPECT_TRUE(SequenceIs({{"child", WM_ENABLE, TRUE}}));
+}
+
+// A window disabled around a long operation leaves its user the keys: the
+// control that had the focus has it again once the window is enabled, and
+// the keys typed then reach it.
+TEST_F(Input, DisablingAWindowAroundTheFocusGivesItBackWhenEnabledAgain) {
+  Build();
+  SetFocus(child);
+  MessageLog::Get().Clear();
+  EXPECT_FALSE(EnableWindow(top, FALSE));
+  EXPECT_TRUE(SequenceIs({{"top", WM_CANCELMODE}, {"child", WM_KILLFOCUS}, {"top", WM_ENABLE, FALSE}}));
+  EXPECT_EQ(nullptr, GetFocus());
+  EXPECT_TRUE(EnableWindow(top, TRUE));
+  EXPECT_TRUE(SequenceIs({{"top", WM_ENABLE, TRUE}, {"child", WM_SETFOCUS, 0}}));
+  EXPECT_EQ(child, GetFocus());
+  InjectKey(VK_DOWN, true);
+  InjectKey(VK_DOWN, false);
+  Pump();
+  EXPECT_TRUE(SequenceIs({{"child", WM_KEYDOWN, VK_DOWN}, {"child", WM_KEYUP, VK_DOWN}}));
+}
+
+// The focus is given back only where nobody else took it meanwhile.
+TEST_F(Input, EnablingGivesNoFocusBackThatWentElsewhereMeanwhile) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND top, HWND child, HWND* other)> meanwhile;
+    const char* focusAfter;  // "other" or "child2"
+  };
+  const Case cases[] = {
+      {"another window became the active one",
+       [](HWND, HWND, HWND* other) {
+         *other = CreateLogged("other", WS_POPUP | WS_VISIBLE, 400, 100, 50, 50);
+       },
+       "other"},
+      {"another control of the window took it",
+       [](HWND top, HWND, HWND* other) {
+         *other = CreateLogged("child2", WS_CHILD | WS_VISIBLE, 100, 10, 50, 40, top);
+         SetFocus(*other);
+       },
+       "child2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    SetFocus(child);
+    EnableWindow(top, FALSE);
+    HWND other = nullptr;
+    c.meanwhile(top, child, &other);
+    Pump();
+    MessageLog::Get().Clear();
+    EnableWindow(top, TRUE);
+    EXPECT_TRUE(SequenceIs({{"top", WM_ENABLE, TRUE}}));
+    EXPECT_EQ(other, GetFocus()) << c.focusAfter;
+    DestroyWindow(other);
+    DestroyWindow(top);
+    Pump();
+  }
 }
 
 TEST_F(Input, HidingTheFocusChildGivesTheFocusToItsParent) {

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "bftest/MessageNames.h"
 #include "win/sync.h"
 #include "win/sysmetrics.h"
 #include "win/user.h"
@@ -39,7 +40,7 @@ struct Expect {
   Expect(const char* w, UINT m, WPARAM wp) : wnd(w), msg(m), checkWParam(true), wParam(wp) {}
 };
 
-std::string MessageName(UINT msg);
+using bftest::MessageName;
 
 class MessageLog {
 public:

@@ -289,13 +289,19 @@ TEST(PictureLoader, FuzzFindingsReturn) {
       {"fuzz/far-line.wmf", CXIMAGE_FORMAT_WMF, false},
       {"fuzz/huge-screen.gif", CXIMAGE_FORMAT_GIF, false},
       {"fuzz/many-tiles.j2k", CXIMAGE_FORMAT_JPC, true},
+      // 27,393 samples a pixel: libtiff would ask for a 7.6 GB strip buffer.
+      {"fuzz/huge-samples.tif", CXIMAGE_FORMAT_TIF, true},
   };
   for (const Finding& f : findings) {
     SCOPED_TRACE(f.file);
     CxImage image;
     const bool loaded = image.Load(bftest::WinPathOf(Fixture(f.file)).c_str(), f.format);
-    if (loaded) EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
-    if (f.refused) EXPECT_FALSE(loaded);
+    if (loaded) {
+      EXPECT_EQ(image.Pixels().size(), size_t{image.GetWidth()} * image.GetHeight());
+    }
+    if (f.refused) {
+      EXPECT_FALSE(loaded);
+    }
   }
 }
 

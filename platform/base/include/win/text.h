@@ -79,10 +79,20 @@ bool IsValidUtf8(std::string_view bytes);
 bool Cp932ToUtf8(std::string_view cp932, std::string* out);
 bool Utf8ToCp932(std::string_view utf8, std::string* out);
 
+// Stepping over code page 932 text that is not converted yet, wherever a byte
+// is looked for in it: the bytes of the character at p, of n >= 1 left (2 for a
+// lead byte with a byte after it, else 1). The second byte may be 0x5C (十 is
+// 0x8F 0x5C), which is no '\\', or '|' or '^'.
+size_t Cp932CharLen(const char* p, size_t n);
+
 // The UTF-8 name of an archive entry: the bytes as they are when flagged as
 // UTF-8 or valid UTF-8, else decoded as CP932. A byte that decodes neither
 // way becomes U+F000 + its value (U+F080..U+F0FF), so different names stay
 // different, nothing is dropped and no '/', '\\' or NUL appears out of it.
 std::string NameFromArchive(std::string_view bytes, bool utf8Flag);
+
+// Text in a part of ISO 8859 (1 to 16; there is no 12) as UTF-8. Fails (and leaves
+// *out alone) for a part that does not exist and for a byte the part leaves undefined.
+bool Iso8859ToUtf8(int part, std::string_view bytes, std::string* out);
 
 }  // namespace bfwin

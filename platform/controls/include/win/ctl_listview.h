@@ -263,6 +263,9 @@ inline BOOL ListView_SetColumnWidth(HWND hwnd, int iCol, int cx) {
 inline int ListView_GetColumnWidth(HWND hwnd, int iCol) {
   return (int)SendMessage(hwnd, LVM_GETCOLUMNWIDTH, (WPARAM)iCol, 0);
 }
+inline int ListView_GetStringWidth(HWND hwnd, LPCSTR psz) {
+  return (int)SendMessage(hwnd, LVM_GETSTRINGWIDTH, 0, (LPARAM)psz);
+}
 inline DWORD ListView_SetExtendedListViewStyle(HWND hwnd, DWORD ex) {
   return (DWORD)SendMessage(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)ex);
 }

@@ -101,8 +101,14 @@ public:
   // 64-bit values and "l" on an integer is 32 bits, as LONG and DWORD are.
   // A CString argument must be passed as (LPCTSTR).
   void Format(LPCTSTR lpszFormat, ...);
+  // The format is string nFormatID of the resources.
+  void Format(UINT nFormatID, ...);
   void FormatV(LPCTSTR lpszFormat, va_list argList);
   void AppendFormat(LPCTSTR lpszFormat, ...);
+
+  // String nID of the resources (AfxGetResourceHandle), whole however long;
+  // FALSE and the text unchanged when there is no such string.
+  BOOL LoadString(UINT nID);
 
   // The buffer holds at least nMinBufLength bytes plus a NUL; ReleaseBuffer(-1)
   // takes the text up to the first NUL.

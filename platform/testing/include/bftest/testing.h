@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bftest/MessageNames.h"
 #include "win/dialog.h"
 
 namespace bftest {
@@ -105,6 +106,10 @@ void BringToFront(HWND hwnd);
 void ClickAt(HWND hwnd, int x, int y, int button = VK_LBUTTON);
 void DoubleClickAt(HWND hwnd, int x, int y);
 void MoveTo(HWND hwnd, int x, int y);
+// A top-level window's close box in window coordinates, found as the frame
+// hit-tests it (empty when it has none), and a click on its middle.
+RECT CloseBoxOf(HWND hwnd);
+bool ClickCloseBox(HWND hwnd);
 // The keys pressed in order and released in reverse: {VK_CONTROL, 'C'}.
 void PressKeys(std::initializer_list<int> keys);
 void TypeText(const char* utf8);
@@ -156,8 +161,6 @@ struct Expected {
   Expected(HWND h, UINT m) : hwnd(h), msg(m) {}
   Expected(HWND h, UINT m, WPARAM wp) : hwnd(h), msg(m), checkWParam(true), wParam(wp) {}
 };
-
-std::string MessageName(UINT msg);
 
 class MessageRecorder {
 public:

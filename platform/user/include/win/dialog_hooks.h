@@ -62,6 +62,11 @@ ModalScript SetModalScript(const ModalScript& script);
 // called on it, then or before).
 bool ModalDialogShown(HWND hDlg);
 
+// A yes/no question of the shell's own (a delete confirmation): a message box
+// of MB_YESNO whose Escape and close box answer IDNO, where MessageBox's would
+// leave the user only the two buttons.
+int ConfirmationBox(HWND hWnd, const char* text, const char* caption, UINT type);
+
 // Registers the dialog class "#32770" (the dialog calls do it themselves).
 void RegisterDialogClass();
 

@@ -18,6 +18,8 @@
 #define IDC_OTHER 1011
 
 #define IDS_PROMPT 200
+#define IDS_COUNT_FORMAT 201
+#define IDS_LONG 202
 
 #define IDR_BCMENU 300
 #define ID_BC_OPEN 40100

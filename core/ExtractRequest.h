@@ -1,0 +1,35 @@
+// An extraction job's request: which archive or entries, where to, and the options
+// the user chose for this run.
+#pragma once
+
+#include "JobRequest.h"
+
+// What the run does with the entries it extracted.
+enum ExtractOpenMode : short {
+  kExtractOpenWithAssociation = 1,  // open them with their associated programs
+  kExtractIntoOutputFolder = 2,     // leave them in the output folder
+  // 3 Notepad, 4-6 the configured open-with programs, 7 the Open With box
+};
+
+struct ExtractOptions {
+  BOOL bAutoFolder = FALSE;      // make a folder named after the archive
+  BOOL bOneFolderCheck = FALSE;  // ... unless the archive holds one item or one folder
+  BOOL bOneFile = FALSE;
+  BOOL bOneFolder = FALSE;
+  BOOL bTailDigit = FALSE;       // strip trailing digits off the automatic folder's name
+  BOOL bTailChar = FALSE;        // ... and these characters
+  CString strDeleteChar;
+  BOOL bMultiCommon = FALSE;
+  BOOL bDropFolders = FALSE;     // a chosen-entry run writes the files without their folders
+};
+
+struct ExtractRequest {
+  JobSources sources;         // the archives, or the chosen entries of strArchivePath
+  CString strArchivePath;     // a chosen-entry run's archive
+  CString strOutputFolder;    // with its trailing backslash
+  CString strWorkFolder;      // where runs that open what they wrote put it
+  short nOpenMode = kExtractIntoOutputFolder;
+  CString strOpenWith[3];     // the configured open-with programs
+  ExtractOptions options;
+  PasswordPolicy passwords;
+};

@@ -1,0 +1,76 @@
+// What a job is asked to do, and what it reports while it runs.
+//
+// The command that starts a job makes its request there and then: the names, the
+// destination, the format and the options the user chose (in an options dialog, a
+// drop, the command line or the saved settings), and what may be done about
+// passwords. The job copies it, so nothing the user changes meanwhile reaches a run
+// under way, and a drop's choices never pass through the saved settings. Readers,
+// writers and engines read their request and their run context, never the settings
+// record or the application's globals.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <atomic>
+
+#include "JobCodes.h"
+
+// A job flag (0 or 1): an answer "for all" that holds for the rest of the run.
+typedef std::atomic<short> JobFlag;
+
+// The passwords and keys learnt while one archive is shown. The main window keeps
+// them between jobs and forgets them when another archive is shown; a reader takes
+// what is there and leaves what it learnt.
+struct CredentialCache {
+  CString strZipPassword;
+  short nGcaKeyKind = 0;  // 0 none, 1 password, 2 key file
+  CString strGcaKey;      // GCA password or key-file digest
+  CString strGcaKeyArchive;  // the archive the GCA credential opened
+  CString strRarPassword;
+};
+
+// What a job may do about passwords.
+struct PasswordPolicy {
+  // Where passwords learnt in this run are kept for the next; NULL keeps none.
+  CredentialCache* pCache = NULL;
+  // The key text of GCA archives made without a password ([CompressOption2]
+  // GcaDefaultKey); empty for the format's own.
+  CString strGcaDefaultKey;
+};
+
+// The sources of a job: names relative to a folder, or whole paths.
+struct JobSources {
+  CString strFolder;   // the folder the names are in, with its trailing backslash
+  CStringArray names;  // the chosen names (archives, entries, files or folders)
+  int nIndex = 0;      // a whole-archive extraction: which of the names it reads
+  int GetCount() const { return static_cast<int>(names.GetSize()); }
+};
+
+// The run's error log: lines the main window shows once the job has ended.
+class CErrorLog {
+public:
+  void Add(const CString& strLine);  // strLine ends with "\r\n"
+  BOOL IsEmpty() const { return !m_bLogged; }
+  const CString& GetText() const { return m_strText; }
+  void Clear();
+
+private:
+  BOOL m_bLogged = FALSE;
+  CString m_strText;
+};
+
+// What a job shares with whoever waits for it while it runs: the answers "for
+// all" of its questions, its error log, and the stop the user asked for in its
+// progress window.
+class CRunContext {
+public:
+  JobFlag OverwriteAll{0};
+  JobFlag SkipAll{0};
+  JobFlag CancelAll{0};
+  CErrorLog log;
+
+  // The user answered the progress window's stop question with yes.
+  static BOOL IsStopRequested();
+  void Reset();
+};

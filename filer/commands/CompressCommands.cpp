@@ -1,0 +1,244 @@
+// The compress commands: the selected files, the whole current folder, or the
+// two panes' selection, each into the options dialog's destination, the
+// desktop, here or the configured folder. A command gathers the names, decides
+// the destination and the archive's name, refuses an output that would replace
+// one of its own sources, and runs the writer as one job through the frame.
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "CompressFormats.h"
+#include "JobCodes.h"
+#include "commands/JobCommandFrame.h"
+#include "commands/CompressCommands.h"
+#include "window/MainFilerDlg.h"
+
+namespace {
+
+const char kOutputIsSource[] =
+    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
+const char kSelectItems[] = "ファイルまたはフォルダを選択してください。";
+
+// The writer's job code for a folder-order type (the folder and two-pane
+// dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.
+short JobCodeOfFolderType(short nType) { return FormatOfFolderType(nType); }
+
+short JobCodeOfFileType(short nType) { return nType >= 1 && nType <= FILE_FORMAT_COUNT ? nType : 0; }
+
+CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& strExt) {
+  if (KeepsWholeName(nJobCode)) return strSource + strExt;
+  return theApp.m_fileUtil.RemoveExtension(strSource) + strExt;
+}
+
+// The folder a command without a dialog writes to.
+CString FixedDestination(int nDestination, const CString& strHere, const CString& strConfigured) {
+  switch (nDestination) {
+    case CCompressCommands::kCompressToDesktop: return theApp.GetDesktopFolder();
+    case CCompressCommands::kCompressToHere: return strHere;
+    default: return theApp.m_fileUtil.AppendBackslash(strConfigured);
+  }
+}
+
+void OpenFolder(CWnd& wnd, const CString& strFolder) {
+  ::ShellExecute(wnd.GetSafeHwnd(), "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCompressCommands, CCommandGroup)
+ON_COMMAND(ID_COMPRESS_FILES_DIALOG, OnFileCompressSettings)
+ON_COMMAND(ID_COMPRESS_FILES_DESKTOP, OnFileCompressDesktop)
+ON_COMMAND(ID_COMPRESS_FILES_HERE, OnFileCompressHere)
+ON_COMMAND(ID_COMPRESS_FILES_CONFIGURED, OnFileCompressDefault)
+ON_COMMAND(ID_COMPRESS_FOLDER_DIALOG, OnFolderCompressSettings)
+ON_COMMAND(ID_COMPRESS_FOLDER_DESKTOP, OnFolderCompressDesktop)
+ON_COMMAND(ID_COMPRESS_FOLDER_HERE, OnFolderCompressHere)
+ON_COMMAND(ID_COMPRESS_FOLDER_CONFIGURED, OnFolderCompressDefault)
+ON_COMMAND(ID_COMPRESS_PANE_DIALOG, OnItemCompressSettings)
+ON_COMMAND(ID_COMPRESS_PANE_DESKTOP, OnItemCompressDesktop)
+ON_COMMAND(ID_COMPRESS_PANE_HERE, OnItemCompressHere)
+ON_COMMAND(ID_COMPRESS_PANE_CONFIGURED, OnItemCompressDefault)
+END_MESSAGE_MAP()
+
+void CCompressCommands::OnFileCompressSettings() { CompressFiles(kCompressToDialog); }
+void CCompressCommands::OnFileCompressDesktop() { CompressFiles(kCompressToDesktop); }
+void CCompressCommands::OnFileCompressHere() { CompressFiles(kCompressToHere); }
+void CCompressCommands::OnFileCompressDefault() { CompressFiles(kCompressToConfigured); }
+void CCompressCommands::OnFolderCompressSettings() { CompressFolder(kCompressToDialog); }
+void CCompressCommands::OnFolderCompressDesktop() { CompressFolder(kCompressToDesktop); }
+void CCompressCommands::OnFolderCompressHere() { CompressFolder(kCompressToHere); }
+void CCompressCommands::OnFolderCompressDefault() { CompressFolder(kCompressToConfigured); }
+void CCompressCommands::OnItemCompressSettings() { CompressPaneItems(kCompressToDialog); }
+void CCompressCommands::OnItemCompressDesktop() { CompressPaneItems(kCompressToDesktop); }
+void CCompressCommands::OnItemCompressHere() { CompressPaneItems(kCompressToHere); }
+void CCompressCommands::OnItemCompressDefault() { CompressPaneItems(kCompressToConfigured); }
+
+CString CCompressCommands::CompressExtension(short nJobCode) const {
+  // The file order of the formats is the order of the writers' job codes.
+  return CCompressFormats(*m_window.m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
+}
+
+BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile) {
+  const CAppSettings& s = *m_window.m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString strExt = CompressExtension(nJobCode);
+  const int nCount = static_cast<int>(names.GetSize());
+  BOOL bDistinct = TRUE;
+  if (bEachFile && nCount > 1) {
+    for (int i = 0; i < nCount && bDistinct; i++)
+      bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, ArchiveNameFor(names[i], nJobCode, strExt),
+                                         m_window.m_strCurFolder, names.GetData(), nCount);
+  } else {
+    bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, s.m_strOutputName,
+                                       m_window.m_strCurFolder, names.GetData(), nCount);
+  }
+  if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
+  return bDistinct;
+}
+
+void CCompressCommands::CompressFiles(int nDestination) {
+  CAppSettings& s = *m_window.m_pSettings;
+  JobCommand cmd(kJobFamilyFileCompress);
+  cmd.select = [&](CStringArray& names) {
+    return m_window.TakeFileListSelection(names);
+  };
+  if (nDestination == kCompressToDialog)
+    cmd.optionDialog = [&] { return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), 1); };
+  cmd.destination = [&] {
+    if (nDestination != kCompressToDialog) {
+      s.m_strOutputFolder = FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefCompressPath);
+      const short nCode = JobCodeOfFileType(s.m_nCompressType);
+      s.m_strOutputName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
+      s.CompressSource = 1;
+    }
+    cmd.nJobCode = JobCodeOfFileType(s.m_nCompressType);
+    return s.m_strOutputFolder;
+  };
+  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1); };
+  cmd.openResults = [&](const CStringArray&) {
+    if (s.m_bCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
+  };
+  m_window.RunJobCommand(cmd);
+}
+
+void CCompressCommands::CompressFolder(int nDestination) {
+  CAppSettings& s = *m_window.m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  CStringArray subfolders;
+  CString strFolderName;
+  JobCommand cmd(kJobFamilyFolderCompress);
+  // The whole tree: the subfolders' trees first, then the folder's own files.
+  cmd.select = [&](CStringArray& names) {
+    CStringArray files;
+    for (int i = m_window.m_nFolderLevel + 1; m_window.m_folderList.m_hWnd != NULL && i < m_window.m_folderList.GetCount(); i++) {
+      CString strName;
+      m_window.m_folderList.GetItemText(i, strName);
+      subfolders.Add(strName);
+      m_window.CollectTreeEntries(m_window.m_strCurFolder + strName + "\\", names);
+    }
+    m_window.CollectFolderFiles(m_window.m_strCurFolder, files);
+    names.Append(files);
+    // The archive is named after the folder; a drive's root goes by the
+    // folder list's name for it.
+    CString strParent;
+    util.SplitPath(m_window.m_strCurFolder, strParent, strFolderName, 2);
+    if (strFolderName.IsEmpty() && m_window.m_folderList.m_hWnd != NULL && m_window.m_folderList.GetCurSel() >= 0)
+      m_window.m_folderList.GetItemText(m_window.m_folderList.GetCurSel(), strFolderName);
+    // A folder with nothing in it gives no names, and no job.
+    return TRUE;
+  };
+  // The destination, the name and the guard of an output inside the tree it is
+  // made from come before the device check, where the options dialog decides them.
+  cmd.optionDialog = [&]() -> INT_PTR {
+    if (nDestination == kCompressToDialog) {
+      const INT_PTR nResult = s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), 2);
+      if (nResult != IDOK) return nResult;
+    } else {
+      s.m_strOutputFolder = nDestination == kCompressToHere
+                                ? FolderCompressSameFolder(m_window.m_strCurFolder)
+                                : FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefFolderCompressPath);
+      const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nFolderCompressType));
+      s.m_strOutputName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
+      s.CompressSource = 2;
+    }
+    cmd.nJobCode = JobCodeOfFolderType(s.m_nFolderCompressType);
+    return FolderOutputIsOutsideTree(subfolders, cmd.nJobCode) ? IDOK : IDCANCEL;
+  };
+  cmd.openResults = [&](const CStringArray&) {
+    // "Here" leaves the view where the archive is.
+    if (nDestination == kCompressToHere) {
+      const CString strParent = FolderCompressSameFolder(m_window.m_strCurFolder);
+      m_window.m_strCurFolder = strParent;
+      m_window.RefreshFiler();
+      m_window.ShowFolderDate("");
+      m_window.TrackFolder(strParent);
+    }
+    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
+  };
+  m_window.RunJobCommand(cmd);
+}
+
+BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode) {
+  const CAppSettings& s = *m_window.m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString strExt = CompressExtension(nJobCode);
+  BOOL bDistinct = TRUE;
+  if (s.m_bFolderCompressEachMode) {
+    // An archive per subfolder needs subfolders; without any nothing is made.
+    if (subfolders.GetSize() == 0) return FALSE;
+    for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
+      bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + subfolders[i] + strExt,
+                                        m_window.m_strCurFolder + subfolders[i] + "\\");
+  } else {
+    bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + s.m_strOutputName,
+                                      m_window.m_strCurFolder);
+  }
+  if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
+  return bDistinct;
+}
+
+void CCompressCommands::CompressPaneItems(int nDestination) {
+  CAppSettings& s = *m_window.m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  CString strFirst;
+  int nFiles = 0, nFolders = 0;
+  JobCommand cmd(kJobFamilyPaneCompress);
+  // Every selected folder is taken as its whole tree.
+  cmd.select = [&](CStringArray& names) {
+    if (m_window.GetPaneSelCount(FALSE) == 0) {
+      AfxMessageBox(kSelectItems, MB_OK);
+      return FALSE;
+    }
+    CStringArray picked;
+    if (!m_window.TakePaneSelection(picked, 0)) return FALSE;
+    strFirst = picked[0];
+    for (int i = 0; i < picked.GetSize(); i++) {
+      if (util.IsFolder(m_window.m_strCurFolder + picked[i])) {
+        nFolders++;
+        m_window.CollectTreeEntries(m_window.m_strCurFolder + picked[i] + "\\", names);
+      } else {
+        nFiles++;
+        names.Add(picked[i]);
+      }
+    }
+    return TRUE;
+  };
+  if (nDestination == kCompressToDialog)
+    cmd.optionDialog = [&] {
+      return s.RunItemCompressDialog(util.RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
+                                     nFolders, 3);
+    };
+  cmd.destination = [&] {
+    if (nDestination != kCompressToDialog) {
+      s.m_strOutputFolder = FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefItemCompressPath);
+      const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nItemCompressType));
+      s.m_strOutputName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
+    }
+    s.CompressSource = 3;
+    cmd.nJobCode = JobCodeOfFolderType(s.m_nItemCompressType);
+    return s.m_strOutputFolder;
+  };
+  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, FALSE); };
+  cmd.openResults = [&](const CStringArray&) {
+    if (s.m_bItemCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
+  };
+  m_window.RunJobCommand(cmd);
+}

@@ -1,0 +1,134 @@
+// The extract commands of the context menus: the selected archives extracted
+// whole, one job each; the chosen entries of the shown archive extracted into a
+// folder; and the chosen entries opened from the work folder. Each runs through
+// the job-command frame in its family's order.
+#include <shellapi.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "FileType.h"
+#include "JobCodes.h"
+#include "commands/JobCommandFrame.h"
+#include "commands/ExtractCommands.h"
+#include "window/MainFilerDlg.h"
+#include "resource.h"
+
+namespace {
+
+// The kind the classifier reads an archive as, whose reader the job runs; 0 for
+// what is no archive.
+ArchiveKind ArchiveKindOf(const CString& strPath, int nHeadBytes) {
+  return ArchiveKindOfFileType(CFileType().IdentifyArchive(strPath, nHeadBytes));
+}
+
+void OpenFolderWindow(HWND hWnd, const CString& strFolder) {
+  ::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CExtractCommands, CCommandGroup)
+ON_COMMAND(ID_CTX_EXTRACT_DIALOG, OnExtractSettings)
+ON_COMMAND(ID_CTX_EXTRACT_DESKTOP, OnExtractDesktop)
+ON_COMMAND(ID_CTX_EXTRACT_HERE, OnExtractHere)
+ON_COMMAND(ID_CTX_EXTRACT_CONFIGURED, OnExtractDefault)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_DIALOG, OnUnitExtractSettings)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_DESKTOP, OnUnitExtractDesktop)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_HERE, OnUnitExtractHere)
+ON_COMMAND(ID_CTX_ENTRY_EXTRACT_CONFIGURED, OnUnitExtractDefault)
+ON_COMMAND(ID_CTX_ENTRY_OPEN, OnOpenEntryAssociated)
+ON_COMMAND(ID_CTX_ENTRY_NOTEPAD, OnOpenEntryNotepad)
+ON_COMMAND(ID_CTX_ENTRY_OPENWITH_FIRST, OnOpenEntryProgram1)
+ON_COMMAND(ID_CTX_ENTRY_OPENWITH_FIRST + 1, OnOpenEntryProgram2)
+ON_COMMAND(ID_CTX_ENTRY_OPENWITH_FIRST + 2, OnOpenEntryProgram3)
+ON_COMMAND(ID_CTX_ENTRY_OPENCHOOSER, OnOpenEntryOpenWith)
+END_MESSAGE_MAP()
+
+void CExtractCommands::OnExtractSettings() { ExtractSelectedArchives(TRUE, CString()); }
+void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnExtractHere() { ExtractSelectedArchives(FALSE, m_window.m_strCurFolder); }
+void CExtractCommands::OnExtractDefault() {
+  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_window.m_pSettings->m_strDefUnCompressPath));
+}
+
+void CExtractCommands::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
+void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_window.m_strCurFolder); }
+void CExtractCommands::OnUnitExtractDefault() {
+  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_window.m_pSettings->m_strDefUnitUnCompressPath));
+}
+
+void CExtractCommands::OnOpenEntryAssociated() { OpenChosenEntries(0); }
+void CExtractCommands::OnOpenEntryNotepad() { OpenChosenEntries(1); }
+void CExtractCommands::OnOpenEntryProgram1() { OpenChosenEntries(2); }
+void CExtractCommands::OnOpenEntryProgram2() { OpenChosenEntries(3); }
+void CExtractCommands::OnOpenEntryProgram3() { OpenChosenEntries(4); }
+void CExtractCommands::OnOpenEntryOpenWith() { OpenChosenEntries(5); }
+
+int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFolder) {
+  CAppSettings& s = *m_window.m_pSettings;
+  JobCommand cmd(bDialog ? kJobFamilyExtractAllDialog : kJobFamilyExtractAll);
+  cmd.select = [this](CStringArray& names) {
+    for (int i = 0; i < m_window.m_selection.archiveCount; ++i) names.Add(m_window.m_selection.archives[i]);
+    return TRUE;
+  };
+  if (bDialog)
+    cmd.optionDialog = [&] { return s.RunUnCompressDialog(static_cast<int>(cmd.names.GetSize())); };
+  else
+    cmd.destination = [&] {
+      s.m_strOutputFolder = strFolder;
+      return strFolder;
+    };
+  cmd.jobCode = [&](int nJob) {
+    const ArchiveKind kind = ArchiveKindOf(m_window.m_strCurFolder + cmd.names[nJob], s.m_nFileTypeSize << 10);
+    return kind ? ExtractAllJob(kind) : short{0};
+  };
+  cmd.openResults = [&](const CStringArray& results) {
+    if (!s.m_bUnCompressAfterOpen) return;
+    // Several archives into one folder open it once when the user asked so.
+    if (cmd.names.GetSize() < 2 || !s.m_bMultiCommon) {
+      for (int i = 0; i < results.GetSize(); ++i) OpenFolderWindow(m_window.GetSafeHwnd(), results[i]);
+    } else {
+      OpenFolderWindow(m_window.GetSafeHwnd(), s.m_strOutputFolder);
+    }
+  };
+  return m_window.RunJobCommand(cmd);
+}
+
+int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) {
+  CAppSettings& s = *m_window.m_pSettings;
+  JobCommand cmd(bDialog ? kJobFamilyExtractChosenDialog : kJobFamilyExtractChosen);
+  cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
+  if (bDialog)
+    cmd.optionDialog = [&] {
+      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()));
+      if (nResult != IDOK && m_window.m_infoPane.m_hWnd != NULL) m_window.m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
+      return nResult;
+    };
+  else
+    cmd.destination = [&] {
+      s.m_strOutputFolder = strFolder;
+      return strFolder;
+    };
+  cmd.jobCode = [&](int) {
+    const ArchiveKind kind = ArchiveKindOf(m_window.m_strCurFolder + m_window.m_strSelName, s.m_nFileTypeSize << 10);
+    return kind ? ExtractSelectedJob(kind) : short{0};
+  };
+  cmd.strArchivePath = m_window.m_strSelName;
+  return m_window.RunJobCommand(cmd);
+}
+
+int CExtractCommands::OpenChosenEntries(short nOpenWithChoice) {
+  CAppSettings& s = *m_window.m_pSettings;
+  JobCommand cmd(kJobFamilyOpenEntry);
+  cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
+  // The entries go to the work folder; the output folder stays the user's.
+  cmd.destination = [] { return CString(theApp.m_szWorkFolder); };
+  cmd.jobCode = [&](int) {
+    const ArchiveKind kind = ArchiveKindOf(m_window.m_strCurFolder + m_window.m_strSelName, s.m_nFileTypeSize << 10);
+    return kind ? OpenInsideJob(kind) : short{0};
+  };
+  cmd.strArchivePath = m_window.m_strSelName;
+  cmd.nOpenWithChoice = nOpenWithChoice;
+  return m_window.RunJobCommand(cmd);
+}

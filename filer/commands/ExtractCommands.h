@@ -1,0 +1,33 @@
+// The extract commands of the context menus: the selected archives extracted
+// whole, the chosen entries of the shown archive extracted into a folder, and
+// the chosen entries opened from the work folder.
+#pragma once
+
+#include "commands/CommandGroup.h"
+
+class CExtractCommands : public CCommandGroup {
+public:
+  using CCommandGroup::CCommandGroup;
+
+  afx_msg void OnExtractSettings();
+  afx_msg void OnExtractDesktop();
+  afx_msg void OnExtractHere();
+  afx_msg void OnExtractDefault();
+  afx_msg void OnUnitExtractSettings();
+  afx_msg void OnUnitExtractDesktop();
+  afx_msg void OnUnitExtractHere();
+  afx_msg void OnUnitExtractDefault();
+  afx_msg void OnOpenEntryAssociated();
+  afx_msg void OnOpenEntryNotepad();
+  afx_msg void OnOpenEntryProgram1();
+  afx_msg void OnOpenEntryProgram2();
+  afx_msg void OnOpenEntryProgram3();
+  afx_msg void OnOpenEntryOpenWith();
+  // The whole-archive extract into the dialog's choice (bDialog) or the folder
+  // given, the chosen-entry extract likewise, the open with an OpenWithChoice.
+  int ExtractSelectedArchives(BOOL bDialog, const CString& strFolder);
+  int ExtractChosenEntries(BOOL bDialog, const CString& strFolder);
+  int OpenChosenEntries(short nOpenWithChoice);
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,24 @@
+// The file context menu's commands: open by association, in the text editor,
+// with a registered program or through the Open With box; rename, delete and
+// the properties box.
+#pragma once
+
+#include "commands/CommandGroup.h"
+
+class CFileCommands : public CCommandGroup {
+public:
+  using CCommandGroup::CCommandGroup;
+
+  afx_msg void OnFileOpen();
+  afx_msg void OnFileOpenNotepad();
+  afx_msg void OnFileOpenWith1();
+  afx_msg void OnFileOpenWith2();
+  afx_msg void OnFileOpenWith3();
+  afx_msg void OnFileOpenWithChooser();
+  afx_msg void OnFileRename();
+  afx_msg void OnFileDelete();
+  afx_msg void OnFileProperties();
+  void OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly);
+
+  DECLARE_MESSAGE_MAP()
+};

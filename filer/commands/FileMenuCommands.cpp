@@ -1,0 +1,59 @@
+// The File menu: a new folder or file in the current folder, the run box,
+// emptying the trash and ending the program.
+#include <shellapi.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "commands/FileMenuCommands.h"
+#include "window/MainFilerDlg.h"
+#include "commands/NewItemDlgs.h"
+#include "commands/RunDlg.h"
+#include "SettingsProfile.h"
+
+namespace {
+
+// The box runs for the folder and, on OK, its open-after box becomes the
+// setting; a cancelled box leaves the setting as it was.
+void RunNewItemDialog(CNewItemDlg& dlg, const CString& strFolder, BOOL* pbOpenAfter, LPCTSTR lpszKey) {
+  dlg.m_bOpenAfter = *pbOpenAfter;
+  dlg.SetFolder(strFolder);
+  if (dlg.DoModal() != IDOK) return;
+  *pbOpenAfter = dlg.m_bOpenAfter;
+  WriteProfileNumber("Setting", lpszKey, *pbOpenAfter ? 1 : 0);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFileMenuCommands, CCommandGroup)
+ON_COMMAND(ID_FILE_NEWFILE, OnNewFile)
+ON_COMMAND(ID_FILE_NEWFOLDER, OnNewFolder)
+ON_COMMAND(ID_FILE_RUN, OnRunDialog)
+ON_COMMAND(ID_FILE_EMPTYRECYCLEBIN, OnEmptyRecycleBin)
+ON_COMMAND(ID_APP_EXIT_MAIN, OnAppExit)
+END_MESSAGE_MAP()
+
+void CFileMenuCommands::OnNewFolder() {
+  if (m_window.CurrentFolderMoved()) return;
+  CNewFolderDlg dlg(&m_window);
+  RunNewItemDialog(dlg, m_window.m_strCurFolder, &m_window.m_pSettings->m_bMakeFolderOpen, "MakeFolderOpen");
+}
+
+void CFileMenuCommands::OnNewFile() {
+  if (m_window.CurrentFolderMoved()) return;
+  CNewFileDlg dlg(&m_window);
+  RunNewItemDialog(dlg, m_window.m_strCurFolder, &m_window.m_pSettings->m_bMakeFileOpen, "MakeFileOpen");
+}
+
+void CFileMenuCommands::OnRunDialog() {
+  CRunDlg dlg(&m_window);
+  // What is typed by a plain name is looked for where the user is.
+  if (theApp.m_fileUtil.IsFolder(m_window.m_strCurFolder)) dlg.m_strFolder = m_window.m_strCurFolder;
+  dlg.DoModal();
+}
+
+void CFileMenuCommands::OnEmptyRecycleBin() {
+  // The user's own trash, with the shell's question first.
+  ::SHEmptyRecycleBin(m_window.m_hWnd, NULL, 0);
+}
+
+void CFileMenuCommands::OnAppExit() { m_window.SendMessage(WM_CLOSE); }

@@ -1,0 +1,294 @@
+// The job-command frame: the steps of a command that runs jobs, walked in its
+// family's order, and undone on every way out.
+#include "commands/JobCommandFrame.h"
+
+#include "BrineFarrowApp.h"
+#include "ErrorLogDlg.h"
+#include "window/MainFilerDlg.h"
+
+JobStepProbe g_pfnJobStepProbe = NULL;
+
+namespace {
+
+const char kFolderFailed[] =
+    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
+    "出力先を変更してみてください。";
+
+// The orders. Extract commands take their selection (2) where the selected
+// archives or entries are first needed.
+const BYTE kExtractAll[] = {1, 5, 6, 7, 2, 3, 8, 9, 10, 21, 19, 11, 12, 13, 22, 9, 14, 15, 16, 17, 18, 0};
+const BYTE kExtractAllDialog[] = {1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 21, 19, 11, 12, 13, 22, 9, 14, 15, 16, 18, 17, 0};
+const BYTE kExtractChosen[] = {1, 5, 7, 6, 2, 3, 8, 19, 9, 10, 11, 12, 18, 9, 14, 13, 16, 17, 0};
+const BYTE kExtractChosenDialog[] = {1, 7, 2, 3, 4, 8, 5, 6, 19, 9, 10, 11, 12, 18, 13, 16, 14, 17, 0};
+const BYTE kOpenEntry[] = {1, 5, 2, 3, 8, 19, 10, 11, 12, 18, 14, 17, 0};
+const BYTE kFileCompress[] = {1, 2, 3, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 17, 14, 15, 0};
+const BYTE kFolderCompress[] = {1, 3, 2, 4, 5, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17, 0};
+const BYTE kPaneCompress[] = {1, 3, 2, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17, 0};
+const BYTE kSplitDialog[] = {1, 2, 3, 4, 8, 5, 6, 13, 10, 11, 12, 15, 18, 14, 17, 0};
+const BYTE kSplit[] = {1, 5, 6, 2, 3, 8, 13, 10, 11, 12, 15, 18, 14, 17, 0};
+const BYTE kCrcList[] = {1, 2, 3, 8, 10, 11, 12, 18, 14, 17, 0};
+const BYTE kCrcVerify[] = {1, 2, 3, 8, 10, 11, 12, 14, 17, 18, 0};
+
+BOOL HasStep(const JobFamily& family, BYTE nStep) {
+  for (const BYTE* p = family.pSteps; *p != kStepEnd; ++p)
+    if (*p == nStep) return TRUE;
+  return FALSE;
+}
+
+BOOL Probe(int nStep, BOOL bUndo = FALSE) { return g_pfnJobStepProbe == NULL || g_pfnJobStepProbe(nStep, bUndo); }
+
+}  // namespace
+
+// One run of a command through its family's steps. The destructor is the undo
+// every way out passes.
+class CJobFrameRun {
+public:
+  CJobFrameRun(CMainFilerDlg& dlg, JobCommand& cmd) : m_dlg(dlg), m_cmd(cmd), m_s(*dlg.m_pSettings) {}
+  ~CJobFrameRun() { Undo(); }
+
+  int Run() {
+    const BYTE* pSteps = m_cmd.pFamily->pSteps;
+    for (int i = 0; pSteps[i] != kStepEnd; ++i) {
+      if (pSteps[i] != kStepEachJob) {
+        if (!Take(pSteps[i], 0)) return -1;
+        continue;
+      }
+      int nEnd = i + 1;
+      while (pSteps[nEnd] != kStepEachJobEnd && pSteps[nEnd] != kStepEnd) ++nEnd;
+      for (int nJob = 0; nJob < m_cmd.names.GetSize(); ++nJob) {
+        if (m_dlg.m_job.CancelAll) break;
+        m_bSkipJob = FALSE;
+        for (int k = i + 1; k < nEnd; ++k)
+          if (!Take(pSteps[k], nJob)) return -1;
+      }
+      i = pSteps[nEnd] == kStepEnd ? nEnd - 1 : nEnd;
+    }
+    return 0;
+  }
+
+private:
+  BOOL Flag(BYTE nFlag) const { return (m_cmd.pFamily->nFlags & nFlag) != 0; }
+
+  void ClearFlags() {
+    m_dlg.m_job.OverwriteAll = 0;
+    m_dlg.m_job.SkipAll = 0;
+    if (Flag(kFamilyClearsCancelAll)) m_dlg.m_job.CancelAll = 0;
+  }
+
+  CString Destination() {
+    if (!m_bDestinationKnown) {
+      m_strDestination = m_cmd.destination ? m_cmd.destination() : m_s.m_strOutputFolder;
+      m_bDestinationKnown = TRUE;
+    }
+    return m_strDestination;
+  }
+
+  void AddOutputHistory(const CString& strFolder) {
+    if (strFolder.IsEmpty()) return;
+    m_dlg.m_history.AddOutputFolder(strFolder);
+    m_dlg.AddOutputHistoryMenu(strFolder);
+  }
+
+  // A watcher without a running thread is not paused and so not resumed; one
+  // Resume per Suspend keeps a pause that someone else holds.
+  void Suspend(CFolderWatcher& watcher) {
+    if (watcher.Suspend() != static_cast<DWORD>(-1)) m_pSuspended[m_nSuspended++] = &watcher;
+  }
+
+  void ResumeAll() {
+    while (m_nSuspended > 0) m_pSuspended[--m_nSuspended]->Resume();
+  }
+
+  // FALSE ends the command.
+  BOOL Take(BYTE nStep, int nJob) {
+    switch (nStep) {
+      case kStepFolderGuard:
+        if (Probe(nStep) && m_dlg.CheckCurrentFolder() == 0) return TRUE;
+        if (Flag(kFamilyZoomFirst)) m_dlg.LeaveZoomedView();
+        return FALSE;
+      case kStepSelection:
+        if (!Probe(nStep)) return FALSE;
+        if (m_cmd.select && !m_cmd.select(m_cmd.names)) return FALSE;
+        return m_cmd.names.GetSize() > 0;
+      case kStepTray:
+        Probe(nStep);
+        if (m_s.m_bTaskTray) {
+          m_dlg.GoToTray();
+          m_bTray = TRUE;
+        }
+        return TRUE;
+      case kStepOptionDialog:
+        if (!m_cmd.optionDialog) return TRUE;
+        return Probe(nStep) && m_cmd.optionDialog() == IDOK;
+      case kStepOutputDevice:
+        return Probe(nStep) && CMainFilerDlg::CheckOutputDevice(Destination());
+      case kStepCreateFolder:
+        return Probe(nStep) && m_dlg.CreateOutputFolder(Destination());
+      case kStepResetErrorLog:
+        Probe(nStep);
+        m_s.m_bErrorLogged = 0;
+        m_s.m_strErrorLog.Empty();
+        return TRUE;
+      case kStepDisableWindow:
+        Probe(nStep);
+        m_dlg.EnableMainWindow(FALSE);
+        m_bDisabled = TRUE;
+        return TRUE;
+      case kStepClearFlags:
+        Probe(nStep);
+        ClearFlags();
+        return TRUE;
+      case kStepSuspendWatchers:
+        Probe(nStep);
+        Suspend(m_dlg.m_watcherMain);
+        if (Flag(kFamilyBothWatchers) && m_dlg.FilerMode() == 2) Suspend(m_dlg.m_watcherRight);
+        return TRUE;
+      case kStepFormatCode: {
+        const BOOL bGo = Probe(nStep);
+        m_nCode = !bGo ? 0 : m_cmd.jobCode ? m_cmd.jobCode(nJob) : m_cmd.nJobCode;
+        m_bSkipJob = m_nCode == 0;
+        m_strLastResult.Empty();
+        return TRUE;
+      }
+      case kStepOutputNameCheck:
+        if (!m_cmd.checkOutputName) return TRUE;
+        return Probe(nStep) && m_cmd.checkOutputName();
+      case kStepStartJob: {
+        m_bPassedStart = TRUE;
+        if (m_bSkipJob) return TRUE;
+        Probe(nStep);
+        if (!HasStep(*m_cmd.pFamily, kStepFormatCode)) m_nCode = m_cmd.nJobCode;
+        if (m_cmd.beforeStart) m_cmd.beforeStart(nJob);
+        const BOOL bLoop = HasStep(*m_cmd.pFamily, kStepEachJob);
+        // The result is this job's alone: a job that writes nothing must not
+        // hand on the folder of the one before.
+        m_dlg.m_job.m_strResultName.Empty();
+        m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
+                          bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+        m_bJobStarted = TRUE;
+        m_cmd.nJobsRun++;
+        return TRUE;
+      }
+      case kStepPump:
+        if (!m_bJobStarted) return TRUE;
+        Probe(nStep);
+        m_dlg.WaitForJob();
+        m_bJobStarted = FALSE;
+        m_strLastResult = m_bSkipJob ? CString() : m_dlg.m_job.GetResultName();
+        if (!m_strLastResult.IsEmpty()) m_cmd.results.Add(m_strLastResult);
+        return TRUE;
+      case kStepOutputHistory: {
+        // An archive left out has nothing to record.
+        if (m_bSkipJob) return TRUE;
+        Probe(nStep);
+        CStringArray folders;
+        if (m_cmd.historyFolders)
+          m_cmd.historyFolders(folders);
+        else if (m_bPassedStart)
+          folders.Add(m_strLastResult);
+        else
+          folders.Add(Destination());
+        for (int i = 0; i < folders.GetSize(); ++i) AddOutputHistory(folders[i]);
+        return TRUE;
+      }
+      case kStepEnableWindow:
+        Probe(nStep);
+        m_dlg.EnableMainWindow(TRUE);
+        m_bDisabled = FALSE;
+        if (HasStep(*m_cmd.pFamily, kStepClearFlags)) ClearFlags();
+        return TRUE;
+      case kStepOpenResults:
+        Probe(nStep);
+        if (m_cmd.openResults) m_cmd.openResults(m_cmd.results);
+        return TRUE;
+      case kStepShowErrorLog:
+        Probe(nStep);
+        if (m_s.m_bErrorLogged) {
+          CErrorLogDlg dlg(m_dlg.GetSafeHwnd() != NULL ? &m_dlg : NULL);
+          dlg.m_strText = m_s.m_strErrorLog;
+          dlg.DoModal();
+        }
+        m_s.m_bErrorLogged = 0;
+        m_s.m_strErrorLog.Empty();
+        return TRUE;
+      case kStepRestoreTray:
+        Probe(nStep);
+        // Back from wherever this command sent it, even if the setting changed meanwhile.
+        if (m_bTray) m_dlg.RestoreFromTray();
+        m_bTray = FALSE;
+        return TRUE;
+      case kStepResumeWatchers:
+        Probe(nStep);
+        ResumeAll();
+        return TRUE;
+      default:
+        return TRUE;
+    }
+  }
+
+  void Undo() {
+    if (m_bJobStarted) m_dlg.WaitForJob();
+    if (m_bDisabled) {
+      Probe(kStepEnableWindow, TRUE);
+      m_dlg.EnableMainWindow(TRUE);
+      m_bDisabled = FALSE;
+    }
+    if (m_bTray) {
+      Probe(kStepRestoreTray, TRUE);
+      m_dlg.RestoreFromTray();
+      m_bTray = FALSE;
+    }
+    if (m_nSuspended > 0) {
+      Probe(kStepResumeWatchers, TRUE);
+      ResumeAll();
+    }
+  }
+
+  CMainFilerDlg& m_dlg;
+  JobCommand& m_cmd;
+  CAppSettings& m_s;
+  CString m_strDestination;
+  BOOL m_bDestinationKnown = FALSE;
+  CString m_strLastResult;
+  short m_nCode = 0;
+  BOOL m_bSkipJob = FALSE;
+  BOOL m_bPassedStart = FALSE;
+  BOOL m_bJobStarted = FALSE;
+  BOOL m_bTray = FALSE;
+  BOOL m_bDisabled = FALSE;
+  CFolderWatcher* m_pSuspended[2] = {};
+  int m_nSuspended = 0;
+};
+
+const JobFamily kJobFamilyExtractAll = {"whole-archive extract", kExtractAll,
+                                        kFamilyClearsCancelAll | kFamilyBothWatchers};
+const JobFamily kJobFamilyExtractAllDialog = {"whole-archive extract with options", kExtractAllDialog,
+                                              kFamilyClearsCancelAll | kFamilyBothWatchers};
+const JobFamily kJobFamilyExtractChosen = {"chosen-entry extract", kExtractChosen, kFamilyZoomFirst};
+const JobFamily kJobFamilyExtractChosenDialog = {"chosen-entry extract with options", kExtractChosenDialog,
+                                                 kFamilyZoomFirst};
+const JobFamily kJobFamilyOpenEntry = {"open an entry", kOpenEntry, kFamilyZoomFirst};
+const JobFamily kJobFamilyFileCompress = {"file compress", kFileCompress, kFamilyZoomFirst};
+const JobFamily kJobFamilyFolderCompress = {"folder compress", kFolderCompress, kFamilyZoomFirst};
+const JobFamily kJobFamilyPaneCompress = {"two-pane compress", kPaneCompress, kFamilyZoomFirst | kFamilyBothWatchers};
+const JobFamily kJobFamilySplitDialog = {"split with options", kSplitDialog, kFamilyZoomFirst | kFamilyBothWatchers};
+const JobFamily kJobFamilySplit = {"split", kSplit, kFamilyZoomFirst | kFamilyBothWatchers};
+const JobFamily kJobFamilyCrcList = {"CRC list", kCrcList, kFamilyZoomFirst | kFamilyBothWatchers};
+const JobFamily kJobFamilyCrcVerify = {"CRC verify", kCrcVerify, kFamilyBothWatchers};
+
+int CMainFilerDlg::RunJobCommand(JobCommand& command) {
+  CJobFrameRun run(*this, command);
+  return run.Run();
+}
+
+void CMainFilerDlg::LeaveZoomedView() {
+  if (!m_bViewZoomed) return;
+  ShowAllPanes();
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, m_pSettings->m_nDriveStyle == 1 ? 67 : 68);
+}
+
+BOOL CMainFilerDlg::CreateOutputFolder(const CString& strFolder) {
+  if (theApp.m_fileUtil.CreateFolderPath(strFolder)) return TRUE;
+  AfxMessageBox(kFolderFailed, MB_OK);
+  return FALSE;
+}

@@ -1,0 +1,59 @@
+// The network menu's commands: each shows its tool's dialog and runs the
+// tool in a command window that stays open, so its output can be read.
+#include <shellapi.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "commands/ToolCommands.h"
+#include "window/MainFilerDlg.h"
+#include "NetworkCommands.h"
+#include "resource.h"
+
+namespace {
+
+const char kStartFailed[] = "起動に失敗しました。";
+
+}  // namespace
+
+void CToolCommands::OnNetworkCommand(UINT nID) {
+  CAppSettings& s = *m_window.m_pSettings;
+  m_window.m_bToolDialogOpen = 1;
+  INT_PTR nResult = IDCANCEL;
+  short nSwitch = 1;
+  switch (nID) {
+    case ID_NET_NETSTAT:
+      nResult = s.RunNetStatDialog();
+      nSwitch = s.m_nNetStatMode;
+      break;
+    case ID_NET_IPCONFIG:
+      nResult = s.RunIpConfigDialog();
+      nSwitch = s.m_nIpConfigMode;
+      break;
+    case ID_NET_PING:
+      nResult = s.RunPingDialog();
+      nSwitch = s.m_nPingMode;
+      break;
+    case ID_NET_TRACERT:
+      nResult = s.RunTraceRtDialog();
+      nSwitch = s.m_nTraceRtMode;
+      break;
+    case ID_NET_NSLOOKUP:
+      nResult = s.RunNSLookUpDialog();
+      break;
+    default:
+      break;
+  }
+  if (nResult == IDOK) {
+    CStringArray args;
+    const CString strConsole =
+        m_window.m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
+    // The tool gets its arguments as a vector: the host is one of them and
+    // nothing else, whatever it holds.
+    const BOOL bStarted =
+        NetworkCommandArgs(nID, nSwitch, s.m_strNetworkHost, args) &&
+        reinterpret_cast<INT_PTR>(::ShellExecute(m_window.m_hWnd, "open", strConsole, KeepOpenParameters(args), NULL,
+                                                 SW_SHOWNORMAL)) > 32;
+    if (!bStarted) AfxMessageBox(kStartFailed);
+  }
+  m_window.m_bToolDialogOpen = 0;
+}

@@ -1,0 +1,140 @@
+#include "commands/NewItemDlgs.h"
+
+#include <shellapi.h>
+
+#include "BrineFarrowApp.h"
+
+namespace {
+
+const char kNameTakenText[] = "既に存在するファイルまたはフォルダ名です。名前を変更してください。";
+const char kNotPlainText[] = "この名前は使えません。\r\n\"\\\" や \"/\" を含む名前、\".\"、\"..\" 以外の名前を入力してください。";
+
+const CNewItemDlg::Texts kFolderTexts = {IDC_NEWFOLDER_NAME,          IDC_NEWFOLDER_OPEN,
+                                         "新しいフォルダ",            "",
+                                         "新規ﾌｫﾙﾀﾞを作成後、開きます", "新規ﾌｫﾙﾀﾞを作成せずに閉じます",
+                                         "新規ﾌｫﾙﾀﾞを作成します",     "フォルダ名を入力してください。",
+                                         "フォルダのオープンに失敗しました。"};
+
+const CNewItemDlg::Texts kFileTexts = {IDC_NEWFILE_NAME,              IDC_NEWFILE_OPEN,
+                                       "新規ﾃｷｽﾄﾌｧｲﾙ",                ".txt",
+                                       "新規ﾌｧｲﾙを作成後、開きます",   "新規ﾌｧｲﾙを作成せずに閉じます",
+                                       "新規ﾌｧｲﾙを作成します",        "ファイル名を入力してください。",
+                                       "ファイルのオープンに失敗しました。"};
+
+BOOL NameTakenError(DWORD dwError) { return dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS; }
+
+}  // namespace
+
+CNewItemDlg::CNewItemDlg(UINT nIDTemplate, const Texts& texts, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_texts(texts) {}
+
+void CNewItemDlg::SetFolder(CString folder) { m_strFolder = folder; }
+
+BOOL CNewItemDlg::IsPlainName(const CString& strName) {
+  if (strName.IsEmpty() || strName == "." || strName == "..") return FALSE;
+  return strName.FindOneOf("\\/") < 0;
+}
+
+CString CNewItemDlg::ProposeName(const CString& strFolder, LPCTSTR lpszStem, LPCTSTR lpszExt) {
+  CString strName = CString(lpszStem) + lpszExt;
+  for (int n = 2; theApp.m_fileUtil.Exists(strFolder + strName) && n > 0; n++)
+    strName.Format("%s (%d)%s", lpszStem, n, lpszExt);
+  return strName;
+}
+
+void CNewItemDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, m_texts.nNameId, m_strName);
+  DDX_Check(pDX, m_texts.nOpenId, m_bOpenAfter);
+}
+
+BOOL CNewItemDlg::OnInitDialog() {
+  m_strName = ProposeName(m_strFolder, m_texts.lpszStem, m_texts.lpszExt);
+  CDialog::OnInitDialog();
+  m_tooltip.Create(this, FALSE);
+  m_tooltip.Add(m_texts.nOpenId, m_texts.lpszOpenTip);
+  m_tooltip.Add(IDCANCEL, m_texts.lpszCancelTip);
+  m_tooltip.Add(IDOK, m_texts.lpszOkTip);
+  m_tooltip.Add(m_texts.nNameId, m_strName);
+  return TRUE;
+}
+
+BOOL CNewItemDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // The edit's tip shows the whole name, which the edit may not.
+  if (LOWORD(wParam) == m_texts.nNameId && HIWORD(wParam) == EN_CHANGE) {
+    CString strText;
+    GetDlgItemText(m_texts.nNameId, strText);
+    m_tooltip.Update(m_texts.nNameId, strText);
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CNewItemDlg::PreTranslateMessage(MSG* pMsg) {
+  m_tooltip.Relay(pMsg);
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+int CNewItemDlg::Validate() {
+  const char* pszProblem = NULL;
+  if (m_strName.IsEmpty())
+    pszProblem = m_texts.lpszEmptyName;
+  else if (!IsPlainName(m_strName))
+    pszProblem = kNotPlainText;
+  else if (theApp.m_fileUtil.Exists(m_strFolder + m_strName))
+    pszProblem = kNameTakenText;
+  if (pszProblem == NULL) return 0;
+  MessageBox(pszProblem, NULL, MB_OK | MB_ICONEXCLAMATION);
+  return -1;
+}
+
+void CNewItemDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  CWnd* pEdit = GetDlgItem(m_texts.nNameId);
+  if (Validate() != 0) {
+    GotoDlgCtrl(pEdit);
+    return;
+  }
+  const int nCreated = CreateItem();
+  if (nCreated == kNameTaken) {
+    // Something took the name since it was checked.
+    MessageBox(kNameTakenText, NULL, MB_OK | MB_ICONEXCLAMATION);
+    GotoDlgCtrl(pEdit);
+    return;
+  }
+  if (nCreated == 0 && m_bOpenAfter &&
+      reinterpret_cast<INT_PTR>(OpenItem(m_strFolder + m_strName)) <= 32)
+    MessageBox(m_texts.lpszOpenFailed, NULL, MB_OK | MB_ICONEXCLAMATION);
+  UpdateData(FALSE);
+  EndDialog(IDOK);
+}
+
+CNewFolderDlg::CNewFolderDlg(CWnd* pParent) : CNewItemDlg(IDD, kFolderTexts, pParent) {}
+
+int CNewFolderDlg::CreateTheFolder() {
+  if (::CreateDirectory(m_strFolder + m_strName, NULL)) return 0;
+  if (NameTakenError(::GetLastError())) return kNameTaken;
+  MessageBox("フォルダの作成に失敗しました。", NULL, MB_OK | MB_ICONEXCLAMATION);
+  return -1;
+}
+
+HINSTANCE CNewFolderDlg::OpenItem(const CString& strPath) {
+  return ::ShellExecute(m_hWnd, "open", "EXPLORER.EXE", strPath, NULL, SW_SHOW);
+}
+
+CNewFileDlg::CNewFileDlg(CWnd* pParent) : CNewItemDlg(IDD, kFileTexts, pParent) {}
+
+int CNewFileDlg::CreateTheFile() {
+  const HANDLE hFile =
+      ::CreateFile(m_strFolder + m_strName, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (hFile != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(hFile);
+    return 0;
+  }
+  if (NameTakenError(::GetLastError())) return kNameTaken;
+  MessageBox("ファイルの作成に失敗しました。", NULL, MB_OK | MB_ICONEXCLAMATION);
+  return -1;
+}
+
+HINSTANCE CNewFileDlg::OpenItem(const CString& strPath) {
+  return ::ShellExecute(m_hWnd, "open", strPath, NULL, NULL, SW_SHOW);
+}

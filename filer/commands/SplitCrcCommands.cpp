@@ -1,0 +1,123 @@
+// The split and CRC commands: the selected files cut into pieces beside the
+// join program, a CRC16 or CRC32 list of the selected files or of the current
+// folder's files, and the selected CRC lists verified. The CRC jobs last until
+// the user closes their window.
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "JobCodes.h"
+#include "commands/JobCommandFrame.h"
+#include "commands/CompressCommands.h"
+#include "commands/SplitCrcCommands.h"
+#include "window/MainFilerDlg.h"
+
+BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
+ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
+ON_COMMAND(ID_SPLIT_DESKTOP, OnDivideDesktop)
+ON_COMMAND(ID_SPLIT_HERE, OnDivideHere)
+ON_COMMAND(ID_SPLIT_CONFIGURED, OnDivideDefault)
+ON_COMMAND(ID_SPLIT_PANE_DIALOG, OnItemDivideSettings)
+ON_COMMAND(ID_SPLIT_PANE_DESKTOP, OnItemDivideDesktop)
+ON_COMMAND(ID_SPLIT_PANE_HERE, OnItemDivideHere)
+ON_COMMAND(ID_SPLIT_PANE_CONFIGURED, OnItemDivideDefault)
+ON_COMMAND(ID_CRC_FILES16, OnCrc16Files)
+ON_COMMAND(ID_CRC_FILES32, OnCrc32Files)
+ON_COMMAND(ID_CRC_FOLDER16, OnCrc16Folder)
+ON_COMMAND(ID_CRC_FOLDER32, OnCrc32Folder)
+ON_COMMAND(ID_CRC_PANE16, OnItemCrc16)
+ON_COMMAND(ID_CRC_PANE32, OnItemCrc32)
+ON_COMMAND(ID_CTX_CRC_CHECK, OnCrcCheck)
+END_MESSAGE_MAP()
+
+void CSplitCrcCommands::OnDivideSettings() { SplitFiles(CCompressCommands::kCompressToDialog, FALSE); }
+void CSplitCrcCommands::OnDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, FALSE); }
+void CSplitCrcCommands::OnDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, FALSE); }
+void CSplitCrcCommands::OnDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, FALSE); }
+void CSplitCrcCommands::OnItemDivideSettings() { SplitFiles(CCompressCommands::kCompressToDialog, TRUE); }
+void CSplitCrcCommands::OnItemDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, TRUE); }
+void CSplitCrcCommands::OnItemDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, TRUE); }
+void CSplitCrcCommands::OnItemDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, TRUE); }
+void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(1, FALSE); }
+void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(2, FALSE); }
+void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(1, TRUE); }
+void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(2, TRUE); }
+void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(1); }
+void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(2); }
+
+void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
+  CAppSettings& s = *m_window.m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
+  JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
+  cmd.nJobCode = kJobSplit;
+  cmd.select = [&](CStringArray& names) {
+    if (!(bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names))) return FALSE;
+    // The pieces of one file are named after it, less its extension.
+    if (!bDialog) s.m_strOutputName = util.RemoveExtension(names[0]);
+    return TRUE;
+  };
+  if (bDialog) {
+    cmd.optionDialog = [&] { return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize())); };
+  } else {
+    cmd.destination = [&] {
+      s.m_strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
+                            : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
+                                                               : util.AppendBackslash(s.m_strDefDividePath);
+      return s.m_strOutputFolder;
+    };
+  }
+  // The folders the pieces go to: with AutoFolder one per file, named as the
+  // split names its pieces; each once.
+  CStringArray folders;
+  cmd.historyFolders = [&](CStringArray& history) {
+    auto add = [&](const CString& strFolder) {
+      for (int i = 0; i < folders.GetSize(); i++)
+        if (folders[i] == strFolder) return;
+      folders.Add(strFolder);
+    };
+    if (!s.m_bDivideAutoFolder)
+      add(s.m_strOutputFolder);
+    else if (cmd.names.GetSize() == 1)
+      add(s.m_strOutputFolder + s.m_strOutputName + "\\");
+    else
+      for (int i = 0; i < cmd.names.GetSize(); i++) add(s.m_strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
+    history.Append(folders);
+  };
+  cmd.openResults = [&](const CStringArray&) {
+    if (!s.m_bDivideAfterOpen) return;
+    for (int i = 0; i < folders.GetSize(); i++)
+      ::ShellExecute(m_window.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
+  };
+  m_window.RunJobCommand(cmd);
+}
+
+void CSplitCrcCommands::ListCrcOfSelection(short nCrcMode, BOOL bPane) {
+  JobCommand cmd(kJobFamilyCrcList);
+  cmd.nJobCode = kJobCrcList;
+  cmd.select = [&](CStringArray& names) {
+    return bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names);
+  };
+  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
+  m_window.RunJobCommand(cmd);
+}
+
+void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
+  JobCommand cmd(kJobFamilyCrcList);
+  cmd.nJobCode = kJobCrcList;
+  // A folder without files of its own starts nothing and says nothing.
+  cmd.select = [&](CStringArray& names) {
+    m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
+    return TRUE;
+  };
+  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
+  m_window.RunJobCommand(cmd);
+}
+
+void CSplitCrcCommands::OnCrcCheck() {
+  JobCommand cmd(kJobFamilyCrcVerify);
+  cmd.nJobCode = kJobCrcCheck;
+  cmd.select = [&](CStringArray& names) {
+    for (int i = 0; i < m_window.m_selection.crcListCount; i++) names.Add(m_window.m_selection.crcLists[i]);
+    return TRUE;
+  };
+  m_window.RunJobCommand(cmd);
+}

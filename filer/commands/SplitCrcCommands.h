@@ -1,0 +1,32 @@
+// The split and CRC commands: the selected files cut into pieces, and CRC lists
+// of the selection or the folder written and checked.
+#pragma once
+
+#include "commands/CommandGroup.h"
+
+class CSplitCrcCommands : public CCommandGroup {
+public:
+  using CCommandGroup::CCommandGroup;
+
+  afx_msg void OnDivideSettings();
+  afx_msg void OnDivideDesktop();
+  afx_msg void OnDivideHere();
+  afx_msg void OnDivideDefault();
+  afx_msg void OnItemDivideSettings();
+  afx_msg void OnItemDivideDesktop();
+  afx_msg void OnItemDivideHere();
+  afx_msg void OnItemDivideDefault();
+  afx_msg void OnCrc16Files();
+  afx_msg void OnCrc32Files();
+  afx_msg void OnCrc16Folder();
+  afx_msg void OnCrc32Folder();
+  afx_msg void OnItemCrc16();
+  afx_msg void OnItemCrc32();
+  afx_msg void OnCrcCheck();
+  void SplitFiles(int nDestination, BOOL bPane);
+  // nCrcMode 1 CRC16, 2 CRC32.
+  void ListCrcOfSelection(short nCrcMode, BOOL bPane);
+  void ListCrcOfFolder(short nCrcMode);
+
+  DECLARE_MESSAGE_MAP()
+};

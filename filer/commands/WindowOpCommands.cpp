@@ -1,0 +1,35 @@
+// The Window operations popup: other programs' windows closed, minimised or
+// restored, all at once or as picked in a list.
+#include "commands/ToolCommands.h"
+#include "window/MainFilerDlg.h"
+#include "WindowOpDlg.h"
+
+namespace {
+
+const struct {
+  UINT nID;
+  short nMode;
+} kWindowOpModes[] = {
+    {ID_WINDOWS_CLOSEALL, 1},      {ID_WINDOWS_MINIMIZEALL, 2},      {ID_WINDOWS_RESTOREALL, 3},
+    {ID_WINDOWS_CLOSESELECTED, 4}, {ID_WINDOWS_MINIMIZESELECTED, 5}, {ID_WINDOWS_RESTORESELECTED, 6},
+};
+
+}  // namespace
+
+void CToolCommands::OnWindowOperation(UINT nID) {
+  short nMode = 0;
+  for (const auto& m : kWindowOpModes)
+    if (m.nID == nID) nMode = m.nMode;
+  if (nMode == 0) return;
+  WindowOpMode = nMode;
+  if (nMode <= 3) {
+    CWindowOpDlg::ApplyToAll(m_window.m_hWnd);
+    return;
+  }
+  // The tray icon's clicks wait while the list is open.
+  m_window.m_bToolDialogOpen = 1;
+  CWindowOpDlg dlg(&m_window);
+  dlg.m_pFallbackImages = &m_window.m_imageList;
+  dlg.DoModal();
+  m_window.m_bToolDialogOpen = 0;
+}

@@ -1,0 +1,76 @@
+// The main window's side of the folder watchers: where their reports go and
+// what a report re-lists.
+#include <atomic>
+
+#include "BrineFarrowApp.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
+
+namespace {
+
+// The window the watchers report to; set once the window exists.
+std::atomic<HWND> s_hReportTarget{NULL};
+
+// Runs on a watcher's thread. No lock is held across the send: the window
+// thread may be waiting for this thread (closing, the two-pane toggle) while
+// it pumps, and the send is what it pumps for.
+void FolderChangeCallback(BOOL bFromRightPane, const char* pszFolder) {
+  const HWND hTarget = s_hReportTarget.load();
+  if (hTarget != NULL) ::SendMessage(hTarget, WM_FOLDER_CHANGED, bFromRightPane ? 1 : 0, reinterpret_cast<LPARAM>(pszFolder));
+}
+
+void StopWatcher(void* pWatcher) { static_cast<CFolderWatcher*>(pWatcher)->Stop(); }
+
+}  // namespace
+
+CFolderWatcher& CMainFilerDlg::ActiveWatcher() {
+  if (FilerMode() == 2 && m_rightPane.m_hWnd != NULL && m_rightPane.IsActive()) return m_watcherRight;
+  return m_watcherMain;
+}
+
+void CMainFilerDlg::StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot) {
+  s_hReportTarget = m_hWnd;
+  watcher.Init(m_strCurFolder, &FolderChangeCallback, nMode);
+  watcher.Start();
+  BackgroundThread thread;
+  thread.hThread = watcher.m_hThread;
+  thread.pfnStop = &StopWatcher;
+  thread.pContext = &watcher;
+  SetBackgroundThread(nSlot, thread);
+}
+
+void CMainFilerDlg::StartFolderWatchers() { StartWatcher(m_watcherMain, 0, kMainWatcher); }
+
+LRESULT CMainFilerDlg::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
+  if (FilerMode() != 2) {
+    RefreshFiler();
+  } else {
+    // The pane the report is about is re-listed as if it were active; the
+    // active pane and the current folder stay as they were.
+    const BOOL bFromRight = wParam == 1;
+    const CString strSaved = m_strCurFolder;
+    m_strCurFolder = reinterpret_cast<const char*>(lParam);
+    CPaneListBox& watched = bFromRight ? m_rightPane : m_leftPane;
+    CPaneListBox& other = bFromRight ? m_leftPane : m_rightPane;
+    const BOOL bMoved = other.IsActive();
+    if (bMoved) {
+      other.SetActive(FALSE);
+      watched.SetActive(TRUE);
+    }
+    RefreshActivePane();
+    m_strCurFolder = strSaved;
+    if (bMoved) {
+      watched.SetActive(FALSE);
+      other.SetActive(TRUE);
+      // The listing took the watched folder for the selected one; the active
+      // pane's folder is the one the commands, the title and the next start use.
+      m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+      m_pSettings->SaveSelectedFolder();
+      SetPaneTitle();
+      SelectCurrentDrive();
+    }
+  }
+  ShowFolderDate("");
+  if (m_bViewZoomed) ShowAllPanes();
+  return 0;
+}

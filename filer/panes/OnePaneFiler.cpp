@@ -1,0 +1,405 @@
+// The one-pane filer: the folder list, the file list, the drive combo, the
+// count and path lines and the title, all rebuilt from m_strCurFolder.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "BrineFarrowApp.h"
+#include "panes/FileFilter.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
+
+namespace {
+
+const char kTitlePrefix[] = "BrineFarrow v0.03 - ";
+const char kReading[] = "→読込中";
+const char kCannotSearch[] = "フォルダを検索できません。";
+
+BOOL IsDotEntry(const char* pszName) {
+  return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
+}
+
+void SetStatusPane(CWnd& statusBar, int nPane, LPCTSTR lpszText) {
+  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, nPane, reinterpret_cast<LPARAM>(lpszText));
+}
+
+}  // namespace
+
+void CMainFilerDlg::SetLineTip(CWnd& line, LPCTSTR lpszText) {
+  if (m_tooltip.m_hWnd == NULL || line.m_hWnd == NULL) return;
+  TOOLINFO ti = {};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = m_hWnd;
+  ti.uId = reinterpret_cast<UINT_PTR>(line.m_hWnd);
+  m_tooltip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+  ti.lpszText = const_cast<LPSTR>(lpszText);
+  m_tooltip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+BOOL CMainFilerDlg::IsHiddenByView(DWORD dwAttributes) const {
+  return (m_pSettings->m_bNotShowSystem && (dwAttributes & FILE_ATTRIBUTE_SYSTEM)) ||
+         (m_pSettings->m_bNotShowHidden && (dwAttributes & FILE_ATTRIBUTE_HIDDEN));
+}
+
+void CMainFilerDlg::EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) {
+  WIN32_FIND_DATA fd;
+  // A large folder's files are not even looked at where the system can tell.
+  HANDLE hFind = ::FindFirstFileEx(CString(lpszFolder) + "*.*", FindExInfoStandard, &fd,
+                                   FindExSearchLimitToDirectories, NULL, 0);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (strcmp(fd.cFileName, ".") == 0) continue;
+    const BOOL bDotDot = strcmp(fd.cFileName, "..") == 0;
+    if (bDotDot && !bParent) continue;
+    if (!bDotDot && IsHiddenByView(fd.dwFileAttributes)) continue;
+    names.AddTail(CString(lpszPrefix) + fd.cFileName);
+  } while (::FindNextFile(hFind, &fd));
+  ::FindClose(hFind);
+}
+
+void CMainFilerDlg::EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown) {
+  const CString strFolder(lpszFolder);
+  const CString strKind = chKind != '\0' ? CString(chKind) : CString();
+  auto addFrom = [&](const CString& strPattern, std::unordered_set<std::string>* pSeen) {
+    WIN32_FIND_DATA fd;
+    HANDLE hFind = ::FindFirstFile(strFolder + strPattern, &fd);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    do {
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(fd.cFileName)) continue;
+      if (IsHiddenByView(fd.dwFileAttributes)) continue;
+      if (pSeen != NULL && !pSeen->insert(fd.cFileName).second) continue;
+      names.AddTail(strKind + fd.cFileName);
+    } while (::FindNextFile(hFind, &fd));
+    ::FindClose(hFind);
+  };
+  if (m_filterFlags[0]) {
+    addFrom("*.*", NULL);
+    return;
+  }
+  // Each name once, at its first match, also against names listed before.
+  std::unordered_set<std::string> seen;
+  if (pKnown != NULL)
+    for (POSITION pos = pKnown->GetHeadPosition(); pos != NULL;) {
+      const CString& strItem = pKnown->GetNext(pos);
+      seen.insert(std::string(strItem).substr(strKind.GetLength()));
+    }
+  for (const FilterGroup& group : kFilterGroups) {
+    if (!m_filterFlags[group.nFlag]) continue;
+    const CString& strList = m_pSettings->*group.pPatterns;
+    int nStart = 0;
+    for (int nSlash = strList.Find('/'); nSlash >= 0; nSlash = strList.Find('/', nStart)) {
+      const CString strPattern = strList.Mid(nStart, nSlash - nStart);
+      nStart = nSlash + 1;
+      // The find buffer holds a pattern of at most 259 characters; a longer
+      // one could only be cut into another pattern, so it is skipped.
+      if (strPattern.IsEmpty() || strPattern.GetLength() > 259) continue;
+      addFrom(strPattern, &seen);
+    }
+  }
+}
+
+void CMainFilerDlg::RefreshFiler() {
+  {
+    CSingleLock lock(&m_csMeter, TRUE);
+    m_bInfoPaneFree = 1;
+  }
+  ClearViewPane();
+  ResetSortButtons();
+  ListFiles();
+  FillFolderList();
+  SelectCurrentDrive();
+  UpdateCountAndTitle();
+  ShowDriveList();
+}
+
+void CMainFilerDlg::FillFolderList() {
+  CStringList& folders = theApp.m_lstFolders;
+  folders.RemoveAll();
+  m_nFolderLevel = 0;
+  CString strItem;
+  const CString strDrive = m_strCurFolder.Left(2);
+  strItem.Format("%05do%s", 0, static_cast<LPCTSTR>(strDrive));
+  folders.AddTail(strItem);
+  // Names never hold a '\' byte inside a character (UTF-8), so the walk
+  // splits at every one.
+  const CString strDir = m_strCurFolder.Mid(2);
+  int nStart = 1;
+  for (int nSep = strDir.Find('\\', nStart); nSep >= 0; nSep = strDir.Find('\\', nStart)) {
+    strItem.Format("%05do%s", m_nFolderLevel + 1, static_cast<LPCTSTR>(strDir.Mid(nStart, nSep - nStart)));
+    folders.AddTail(strItem);
+    m_nFolderLevel++;
+    nStart = nSep + 1;
+  }
+  CString strPrefix;
+  strPrefix.Format("%05dc", m_nFolderLevel + 1);
+  EnumerateFolders(m_strCurFolder, folders, strPrefix, FALSE);
+
+  if (m_folderList.m_hWnd != NULL) {
+    m_folderList.SetRedraw(FALSE);
+    m_folderList.ResetContent();
+    for (POSITION pos = folders.GetHeadPosition(); pos != NULL;) m_folderList.AddString(folders.GetNext(pos));
+    m_folderList.SetCurSel(m_nFolderLevel);
+    m_folderList.SetRedraw(TRUE);
+    m_folderList.Invalidate();
+  }
+  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+  m_strListedFolder = m_strCurFolder;
+  if (m_leftPath.m_hWnd != NULL && FilerMode() != 2) m_leftPath.SetWindowText(m_strListedFolder);
+  m_pSettings->SaveSelectedFolder();
+}
+
+void CMainFilerDlg::ListFiles() {
+  if (m_bFileListExists) DestroyFileList();
+  CreateFileList();
+  SetStatusPane(m_statusBar, 1, kReading);
+  theApp.m_lstFiles.RemoveAll();
+  EnumerateFiles(m_strCurFolder, theApp.m_lstFiles, '\0', NULL);
+  if (m_filterFlags[0] && theApp.m_lstFiles.IsEmpty()) return;
+  SendMessage(WM_FILES_LISTED, 0, 0);
+}
+
+LRESULT CMainFilerDlg::OnFilesListed(WPARAM, LPARAM) {
+  if (m_fileList.m_hWnd == NULL) return 0;
+  CStringList& files = theApp.m_lstFiles;
+  m_fileList.SetRedraw(FALSE);
+  m_fileList.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(files.GetCount()), 0);
+  // The shell is asked once per extension; one it has no type for is not
+  // looked up again for every file that has it.
+  std::unordered_set<std::string> unknown;
+  for (POSITION pos = files.GetHeadPosition(); pos != NULL;) {
+    const CString& strName = files.GetNext(pos);
+    if (m_fileList.GetIconIndex(strName) == 0) {
+      const std::string ext(CIconCacheListBox::LowerExtension(strName));
+      if (!ext.empty() && unknown.count(ext) == 0) {
+        m_fileList.AddExtensionIcon(strName);
+        if (m_fileList.GetIconIndex(strName) == 0) unknown.insert(ext);
+      }
+    }
+    m_fileList.AddString(strName);
+  }
+  m_fileList.SetRedraw(TRUE);
+  m_fileList.Invalidate();
+  return 0;
+}
+
+void CMainFilerDlg::FillDriveCombo() {
+  CComboBoxEx& combo = m_folderBar.m_driveCombo;
+  if (combo.m_hWnd == NULL) return;
+  combo.ResetContent();
+  m_nDriveCount = 0;
+  char szDrives[261] = {};
+  const DWORD nLength = ::GetLogicalDriveStrings(260, szDrives);
+  if (nLength == 0 || nLength > 260) return;
+  for (const char* p = szDrives; *p != '\0'; p += strlen(p) + 1) {
+    int nImage;
+    switch (::GetDriveType(p)) {
+      case DRIVE_REMOVABLE: nImage = 0; break;
+      case DRIVE_FIXED: nImage = 1; break;
+      case DRIVE_CDROM: nImage = 2; break;
+      case DRIVE_RAMDISK: nImage = 3; break;
+      case DRIVE_REMOTE: nImage = 4; break;
+      default: continue;
+    }
+    CString strText(p);
+    strText.TrimRight('\\');
+    strText.MakeUpper();
+    COMBOBOXEXITEM item = {};
+    item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+    item.iItem = m_nDriveCount;
+    item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(strText));
+    item.iImage = item.iSelectedImage = nImage;
+    combo.InsertItem(&item);
+    m_nDriveCount++;
+  }
+  SelectCurrentDrive();
+}
+
+void CMainFilerDlg::SelectCurrentDrive() {
+  CComboBoxEx& combo = m_folderBar.m_driveCombo;
+  if (combo.m_hWnd == NULL || m_strCurFolder.IsEmpty()) return;
+  for (int i = 0; i < m_nDriveCount; i++) {
+    char szText[16] = {};
+    COMBOBOXEXITEM item = {};
+    item.mask = CBEIF_TEXT;
+    item.iItem = i;
+    item.pszText = szText;
+    item.cchTextMax = sizeof szText;
+    if (combo.GetItem(&item) && szText[0] == m_strCurFolder[0]) {
+      combo.SetCurSel(i);
+      return;
+    }
+  }
+}
+
+void CMainFilerDlg::UpdateCountAndTitle() {
+  const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
+  CString strCount;
+  if (nCount == 0)
+    strCount = "ﾌｧｲﾙなし";
+  else
+    strCount.Format("%d個のﾌｧｲﾙ", nCount);
+  if (m_rightPath.m_hWnd != NULL) m_rightPath.SetWindowText(strCount);
+  SetLineTip(m_rightPath, strCount);
+  SetLineTip(m_leftPath, m_strCurFolder);
+  CString strName;
+  if (m_folderList.m_hWnd != NULL) m_folderList.GetItemText(m_folderList.GetCurSel(), strName);
+  SetWindowText(kTitlePrefix + strName);
+}
+
+void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
+  CString strPath = (lpszPath == NULL || *lpszPath == '\0') ? m_strCurFolder : CString(lpszPath);
+  if (!strPath.IsEmpty()) strPath = strPath.Left(strPath.GetLength() - 1);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (strPath.GetLength() == 2) {
+    lstrcpyn(m_szStatus, "ﾌｫﾙﾀﾞ更新日 --/--/--", 260);
+  } else if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
+    FILETIME local;
+    SYSTEMTIME st;
+    ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    ::FileTimeToSystemTime(&local, &st);
+    CString strText;
+    strText.Format("ﾌｫﾙﾀﾞ更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
+    lstrcpyn(m_szStatus, strText, 260);
+  }
+  SetStatusPane(m_statusBar, 1, m_szStatus);
+}
+
+void CMainFilerDlg::ResolveFolderListSelection() {
+  const CString strOld = m_strCurFolder;
+  const int nSel = m_folderList.GetCurSel();
+  if (nSel < 0) return;
+  CString strNew, strName;
+  const int nLast = nSel <= m_nFolderLevel ? nSel : m_nFolderLevel;
+  for (int i = 0; i <= nLast; i++) {
+    m_folderList.GetItemText(i, strName);
+    strNew += strName + "\\";
+  }
+  if (nSel > m_nFolderLevel) {
+    m_folderList.GetItemText(nSel, strName);
+    strNew += strName + "\\";
+  }
+  CFileUtil& util = theApp.m_fileUtil;
+  if (util.IsFolderAccessible(strNew)) {
+    m_strCurFolder = strNew;
+    return;
+  }
+  AfxMessageBox(kCannotSearch);
+  m_strCurFolder = strOld;
+  if (!util.IsFolderAccessible(m_strCurFolder)) {
+    char szSystem[MAX_PATH] = {};
+    ::GetSystemDirectory(szSystem, MAX_PATH);
+    m_strCurFolder = CString(szSystem).Left(3);
+  }
+}
+
+void CMainFilerDlg::OnFolderListSelChange() {
+  ResolveFolderListSelection();
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
+  RefreshFiler();
+  ShowFolderDate("");
+  TrackFolder(m_strCurFolder);
+}
+
+BOOL CMainFilerDlg::AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy) {
+  if (hIcon == NULL) {
+    list.Add(hFallback);
+    return FALSE;
+  }
+  list.Add(hIcon);
+  if (bDestroy) ::DestroyIcon(hIcon);
+  return TRUE;
+}
+
+void CMainFilerDlg::BuildIconCache() {
+  if (m_fileTypeIcons.GetSafeHandle() == NULL) {
+    m_fileTypeIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 32, 32);
+    const HICON hBlank = m_imageList.GetSafeHandle() != NULL ? m_imageList.ExtractIcon(0) : NULL;
+    for (DWORD dwAttributes : {static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)}) {
+      SHFILEINFO sfi = {};
+      ::SHGetFileInfo("file", dwAttributes, &sfi, sizeof sfi, SHGFI_USEFILEATTRIBUTES | SHGFI_ICON | SHGFI_SMALLICON);
+      AddIconToImageList(m_fileTypeIcons, sfi.hIcon, hBlank, TRUE);
+    }
+    if (hBlank != NULL) ::DestroyIcon(hBlank);
+    m_iconNames.RemoveAll();
+    m_iconNames.Add("");
+    m_iconNames.Add("");
+  }
+  if (m_registeredExts.GetSize() == 0) {
+    m_registeredExts.Add("");
+    m_registeredExts.Add("");
+    // The desktop's file types stand for the registry's extension keys: every
+    // simple "*.ext" pattern of the shared MIME database.
+    CStdioFile globs;
+    if (globs.Open("C:\\usr\\share\\mime\\globs2", CFile::modeRead | CFile::typeText)) {
+      std::unordered_set<std::string> seen;
+      CString strLine;
+      while (globs.ReadString(strLine)) {
+        const int nGlob = strLine.Find(":*.");
+        if (strLine.IsEmpty() || strLine[0] == '#' || nGlob < 0) continue;
+        CString strExt = strLine.Mid(nGlob + 2);
+        const int nFlags = strExt.Find(':');
+        if (nFlags >= 0) strExt = strExt.Left(nFlags);
+        if (strExt.FindOneOf("*?[]") >= 0) continue;
+        strExt.MakeLower();
+        if (seen.insert(std::string(strExt)).second) m_registeredExts.Add(strExt);
+      }
+    }
+  }
+  for (CIconCacheListBox* pList : {static_cast<CIconCacheListBox*>(&m_fileList), static_cast<CIconCacheListBox*>(&m_leftPane),
+                                   static_cast<CIconCacheListBox*>(&m_rightPane)})
+    pList->SetIconCache(&m_fileTypeIcons, &m_iconNames, &m_registeredExts);
+  m_folderList.SetFolderIcons(&m_folderIcons);
+
+  if (m_driveIcons.GetSafeHandle() == NULL) {
+    m_driveIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0);
+    // shell32's removable, fixed, CD-ROM, RAM disk and network drives, and the computer.
+    const HICON hGeneric = m_fileTypeIcons.ExtractIcon(0);
+    const CString strShell32 = theApp.GetSystemFolder() + "shell32.dll";
+    for (int nIndex : {7, 8, 11, 12, 9, 15}) {
+      HICON hSmall = NULL;
+      ::ExtractIconEx(strShell32, nIndex, NULL, &hSmall, 1);
+      AddIconToImageList(m_driveIcons, hSmall, hGeneric, TRUE);
+    }
+    if (hGeneric != NULL) ::DestroyIcon(hGeneric);
+  }
+  if (m_folderBar.m_driveCombo.m_hWnd != NULL) m_folderBar.m_driveCombo.SetImageList(&m_driveIcons);
+}
+
+void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {
+  CWnd* pMain = AfxGetMainWnd();
+  ::ShellExecute(pMain != NULL ? pMain->GetSafeHwnd() : m_hWnd, NULL, "rundll32.exe",
+                 "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOWNORMAL);
+}
+
+HINSTANCE CMainFilerDlg::StartFile(const CString& strPath) {
+  CFileUtil& util = theApp.m_fileUtil;
+  const CString type = util.GetExeType(strPath);
+  if (type != "Win32 CUI" && type != "MS-DOS") return ::ShellExecute(m_hWnd, "open", strPath, NULL, NULL, SW_SHOW);
+  // A console program runs in its own folder, which is given to it alone:
+  // this program's current folder stays as it is.
+  CString strFolder, strName;
+  util.SplitPath(strPath, strFolder, strName, 0);
+  const CString strConsole =
+      m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
+  CString strParams;
+  strParams.Format("/K \"%s\"", static_cast<LPCTSTR>(strPath));
+  return ::ShellExecute(m_hWnd, "open", strConsole, strParams, strFolder, SW_SHOW);
+}
+
+void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
+  if (reinterpret_cast<INT_PTR>(StartFile(strPath)) <= 32) ShowOpenWithBox(strPath);
+}
+
+void CMainFilerDlg::OnFileListDblClk() {
+  if (CheckCurrentFolder() == -1 || m_fileList.m_hWnd == NULL) return;
+  const int nItem = m_fileList.GetCurSel();
+  if (nItem < 0) return;
+  CString strName;
+  m_fileList.GetItemText(nItem, strName);
+  RunDoubleClickedFile(m_strCurFolder + strName);
+}

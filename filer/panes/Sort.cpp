@@ -1,0 +1,248 @@
+// The sort buttons of the view bar: the file list, or the active pane, put in
+// order by name, extension, size or date, or shuffled; every press sorts in the
+// direction the button shows and turns the button round.
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "window/MainFilerDlg.h"
+#include "win/text.h"
+
+namespace {
+
+enum { kKeyName = 1, kKeyExt = 2, kKeySize = 3, kKeyDate = 4, kKeyRandom = 5 };
+
+struct SortButton {
+  UINT nId;
+  int nAscendingIcon;   // shown while the next press sorts ascending
+  int nDescendingIcon;  // ... descending
+  const char* pszAscending;
+  const char* pszDescending;
+};
+const SortButton kSortButtons[4] = {
+    {IDC_SORT_NAME, 1, 2, "名前順にｿｰﾄ [昇り順]", "名前順にｿｰﾄ [降り順]"},
+    {IDC_SORT_EXT, 3, 4, "拡張子順にｿｰﾄ [昇り順]", "拡張子順にｿｰﾄ [降り順]"},
+    {IDC_SORT_SIZE, 5, 6, "ｻｲｽﾞ順にｿｰﾄ [小さい順]", "ｻｲｽﾞ順にｿｰﾄ [大きい順]"},
+    {IDC_SORT_DATE, 7, 8, "更新日順にｿｰﾄ [古い順]", "更新日順にｿｰﾄ [新しい順]"},
+};
+
+// What one name sorts by, read once for the whole sort.
+struct SortKey {
+  bool bNoCp932 = false;  // the text has no CP932 form and sorts after all that have
+  std::string text;       // the CP932 form, else the UTF-8 bytes
+  ULONGLONG value = 0;    // size or last-write time
+};
+
+// Upper-cases the single-byte letters a-z of a CP932 or UTF-8 text, stepping
+// over CP932 double-byte characters, whose trail bytes may look like letters.
+void UpperSingleByteLetters(std::string& text, bool bCp932) {
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (bCp932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) {
+      i++;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+SortKey TextKey(const CString& strText, bool bIgnoreCase) {
+  SortKey key;
+  if (!bfwin::Utf8ToCp932(std::string(strText), &key.text)) {
+    key.bNoCp932 = true;
+    key.text = strText;
+  }
+  if (bIgnoreCase) UpperSingleByteLetters(key.text, !key.bNoCp932);
+  return key;
+}
+
+CString ExtensionOf(const CString& strName) {
+  const int nDot = strName.ReverseFind('.');
+  return nDot < 0 ? CString() : strName.Mid(nDot + 1);
+}
+
+ULONGLONG FileValue(const CString& strPath, short nKey) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) return 0;
+  if (nKey == kKeySize) return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// <0, 0, >0 as a sorts before, with or after b in ascending order.
+int CompareKeys(const SortKey& a, const SortKey& b, short nKey) {
+  if (nKey == kKeySize || nKey == kKeyDate) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+  if (a.bNoCp932 != b.bNoCp932) return a.bNoCp932 ? 1 : -1;
+  return a.text.compare(b.text);
+}
+
+void SetStatusPane(CWnd& statusBar, LPCTSTR lpszText) {
+  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
+}
+
+}  // namespace
+
+void CMainFilerDlg::ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey) {
+  if (nCount < 2) return;
+  const CAppSettings& s = *m_pSettings;
+  std::vector<SortKey> keys(static_cast<size_t>(nCount));
+  for (int i = 0; i < nCount; i++) {
+    switch (nKey) {
+      case kKeyName: keys[i] = TextKey(pNames[i], s.m_bNotLs && s.m_bNotLsFile); break;
+      case kKeyExt: keys[i] = TextKey(ExtensionOf(pNames[i]), s.m_bNotLs && s.m_bNotLsExt); break;
+      default: keys[i].value = FileValue(m_strCurFolder + pNames[i], nKey); break;
+    }
+  }
+  // Shell sort with Knuth's gaps over the positions; the keys move with them.
+  std::vector<int> order(static_cast<size_t>(nCount));
+  for (int i = 0; i < nCount; i++) order[i] = i;
+  auto mustFollow = [&](int a, int b) {
+    const int c = CompareKeys(keys[a], keys[b], nKey);
+    return nDirection == 1 ? c > 0 : c < 0;
+  };
+  int h = 1;
+  while (h <= nCount) h = 3 * h + 1;
+  for (h /= 3; h >= 1; h /= 3) {
+    for (int i = h; i < nCount; i++) {
+      const int t = order[i];
+      int j = i - h;
+      while (j >= 0 && mustFollow(order[j], t)) {
+        order[j + h] = order[j];
+        j -= h;
+      }
+      order[j + h] = t;
+    }
+  }
+  std::vector<CString> sorted(static_cast<size_t>(nCount));
+  for (int i = 0; i < nCount; i++) sorted[i] = std::move(pNames[order[i]]);
+  for (int i = 0; i < nCount; i++) pNames[i] = std::move(sorted[i]);
+}
+
+void CMainFilerDlg::ShuffleNames(CString* pNames, int nCount) {
+  std::vector<CString> pool(pNames, pNames + nCount);
+  ::srand(static_cast<unsigned>(::time(NULL)));
+  // The pool gives up a random name at a time; the last one fills its place,
+  // which keeps every order equally likely at a cost that stays linear.
+  for (int j = 0; j < nCount; j++) {
+    const size_t k = static_cast<size_t>(::rand()) % pool.size();
+    pNames[j] = std::move(pool[k]);
+    pool[k] = std::move(pool.back());
+    pool.pop_back();
+  }
+}
+
+void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
+  if (FilerMode() != 2) {
+    if (m_fileList.m_hWnd == NULL) return;
+    const int nCount = m_fileList.GetCount();
+    std::vector<CString> names(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; i++) m_fileList.GetItemText(i, names[i]);
+    if (nKey == kKeyRandom)
+      ShuffleNames(names.data(), nCount);
+    else
+      ShellSortNames(names.data(), nCount, nDirection, nKey);
+    CStringList& files = theApp.m_lstFiles;
+    files.RemoveAll();
+    for (const CString& strName : names) files.AddTail(strName);
+    m_fileList.SetRedraw(FALSE);
+    m_fileList.ResetContent();
+    m_fileList.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(nCount), 0);
+    for (const CString& strName : names) m_fileList.AddString(strName);
+    m_fileList.SetRedraw(TRUE);
+    m_fileList.Invalidate();
+    return;
+  }
+  if (!m_bPaneListsExist) return;
+  CPaneListBox& pane = ActivePane();
+  CStringList& items = &pane == &m_leftPane ? theApp.m_lstLeftPane : theApp.m_lstRightPane;
+  BOOL bParent = FALSE;
+  std::vector<CString> folders, files;
+  for (POSITION pos = items.GetHeadPosition(); pos != NULL;) {
+    const CString& strItem = items.GetNext(pos);
+    if (strItem == "d..")
+      bParent = TRUE;
+    else if (!strItem.IsEmpty() && strItem[0] == 'd')
+      folders.push_back(strItem.Mid(1));
+    else if (!strItem.IsEmpty())
+      files.push_back(strItem.Mid(1));
+  }
+  const int nFolders = static_cast<int>(folders.size()), nFiles = static_cast<int>(files.size());
+  if (nKey == kKeyRandom) {
+    ShuffleNames(folders.data(), nFolders);
+    ShuffleNames(files.data(), nFiles);
+  } else {
+    ShellSortNames(folders.data(), nFolders, nDirection, kKeyName);
+    ShellSortNames(files.data(), nFiles, nDirection, nKey);
+  }
+  items.RemoveAll();
+  if (bParent) items.AddTail("d..");
+  for (const CString& strName : folders) items.AddTail("d" + strName);
+  for (const CString& strName : files) items.AddTail("f" + strName);
+  pane.SetRedraw(FALSE);
+  pane.ResetContent();
+  pane.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(items.GetCount()), 0);
+  for (POSITION pos = items.GetHeadPosition(); pos != NULL;) pane.AddString(items.GetNext(pos));
+  pane.SetRedraw(TRUE);
+  pane.Invalidate();
+}
+
+LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
+  if (CheckCurrentFolder() != 0) return 0;
+  {
+    CSingleLock lock(&m_csMeter, TRUE);
+    m_bInfoPaneFree = 1;
+  }
+  ClearViewPane();
+  SetStatusPane(m_statusBar, "→ｿｰﾄ中");
+  if (nKey == kKeyRandom) {
+    SortFiles(0, kKeyRandom);
+    SetStatusPane(m_statusBar, "ﾌｧｲﾙの並び順をﾗﾝﾀﾞﾏｲｽﾞ");
+  } else {
+    short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
+    short& nDirection = *pDirections[nKey - 1];
+    const SortButton& button = kSortButtons[nKey - 1];
+    SortFiles(nDirection, nKey);
+    const BOOL bWasAscending = nDirection == 1;
+    nDirection = bWasAscending ? 2 : 1;
+    CShadeButton* pButton = m_viewBar.Button(button.nId);
+    if (pButton != NULL && pButton->m_hWnd != NULL && m_imageList.GetSafeHandle() != NULL) {
+      m_hSortIcons[nKey - 1] =
+          m_imageList.ExtractIcon(bWasAscending ? button.nDescendingIcon : button.nAscendingIcon);
+      pButton->SetIcon(m_hSortIcons[nKey - 1]);
+    }
+    SetStatusPane(m_statusBar, bWasAscending ? button.pszAscending : button.pszDescending);
+  }
+  ShowDriveList();
+  if (FilerMode() != 2) {
+    UpdateCountAndTitle();
+  } else if (m_bPathEditsExist) {
+    const BOOL bLeft = m_leftPane.IsActive();
+    SetPaneLine(bLeft ? m_leftPath : m_rightPath, bLeft ? m_strLeftFolder : m_strRightFolder);
+  }
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnSortName(WPARAM, LPARAM) { return OnSortMessage(kKeyName); }
+LRESULT CMainFilerDlg::OnSortExt(WPARAM, LPARAM) { return OnSortMessage(kKeyExt); }
+LRESULT CMainFilerDlg::OnSortSize(WPARAM, LPARAM) { return OnSortMessage(kKeySize); }
+LRESULT CMainFilerDlg::OnSortDate(WPARAM, LPARAM) { return OnSortMessage(kKeyDate); }
+LRESULT CMainFilerDlg::OnSortRandom(WPARAM, LPARAM) { return OnSortMessage(kKeyRandom); }
+
+void CMainFilerDlg::ResetSortButtons() {
+  const CAppSettings& s = *m_pSettings;
+  short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
+  const short nOrders[4] = {s.m_nFileOrder, s.m_nExtOrder, s.m_nSizeOrder, s.m_nModifyOrder};
+  for (int i = 0; i < 4; i++) {
+    *pDirections[i] = nOrders[i] == 1 ? 1 : 2;
+    CShadeButton* pButton = m_viewBar.Button(kSortButtons[i].nId);
+    if (pButton == NULL || pButton->m_hWnd == NULL || m_imageList.GetSafeHandle() == NULL) continue;
+    // The button owns the icon it shows and lets the one before go.
+    m_hSortIcons[i] =
+        m_imageList.ExtractIcon(*pDirections[i] == 1 ? kSortButtons[i].nAscendingIcon : kSortButtons[i].nDescendingIcon);
+    pButton->SetIcon(m_hSortIcons[i]);
+  }
+}

@@ -1,0 +1,252 @@
+// The settings dialog as the main window runs it: built with its pages on the
+// menu command, each page preset from the settings record, and on OK every page
+// taken back and written in a fixed order before the dialog goes.
+#include "AppSettings.h"
+#include "settings/BaseFilterDlg.h"
+#include "BrineFarrowApp.h"
+#include "settings/SettingsPageLists.h"
+#include "settings/DefOutputDlg.h"
+#include "settings/DragAndDropDlg.h"
+#include "EtcSettingDlg.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
+#include "NonCompressDlg.h"
+#include "settings/SettingsDlg.h"
+#include "settings/SortDlg.h"
+#include "settings/TempFolderDlg.h"
+#include "UnCompressOptDlg.h"
+
+namespace {
+
+void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WriteProfileInt(lpszSection, lpszKey, nValue); }
+
+}  // namespace
+
+void CMainFilerDlg::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }
+
+void CMainFilerDlg::OnBasicSettings() {
+  // Only one at a time; the open one is left as the user placed it.
+  if (m_pSettingsDlg != NULL) return;
+  CAppSettings& s = *m_pSettings;
+  m_pSettingsDlg = new CSettingsDlg(this);
+
+  m_pDragAndDropPage = static_cast<CDragAndDropDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), "Drag＆Drop", CDragAndDropDlg::IDD, NULL));
+  CDragAndDropDlg& dad = *m_pDragAndDropPage;
+  dad.m_nUnCompDADPathCount = s.m_UnCompDADPaths.m_nCount;
+  dad.m_strMakeFolder = s.m_strDragAndDropMakeFolder;
+  dad.m_nMode = s.m_nDragAndDropMode;
+  dad.m_nCompDADPathCount = s.m_CompDADPaths.m_nCount;
+  dad.m_nCompressType = s.m_nDragAndDropCompressType;
+  dad.m_strMakeFolderCompress = s.m_strDragAndDropMakeFolderCompress;
+  dad.m_bSamePath = s.m_bDragAndDropSamePath;
+  dad.m_bAfterOpen = s.m_bDragAndDropAfterOpen;
+  dad.m_bAutoFolder = s.m_bDragAndDropAutoFolder;
+  dad.m_bAfterOpenCompress = s.m_bDragAndDropAfterOpenCompress;
+  dad.m_bSamePathCompress = s.m_bDragAndDropSamePathCompress;
+  dad.m_bNonCompress = s.m_bDragAndDropNonCompress;
+
+  m_pFilterPage = static_cast<CBaseFilterDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), "ﾌｧｲﾙﾌｨﾙﾀ", CBaseFilterDlg::IDD, NULL));
+  m_pFilterPage->LoadSettings(s);
+  m_pFilterPage->m_pImageList = &m_imageList;
+
+  m_pSortPage = static_cast<CSortDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), "ﾌｧｲﾙｿｰﾄ", CSortDlg::IDD, NULL));
+  m_pSortPage->LoadSettings(s);
+
+  m_pEtcSettingPage = static_cast<CEtcSettingDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), "ﾌｧｲﾙ読込", CEtcSettingDlg::IDD, NULL));
+  m_pEtcSettingPage->LoadSettings(s);
+
+  m_pUnCompressOptPage = static_cast<CUnCompressOptDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), "解凍詳細", CUnCompressOptDlg::IDD, NULL));
+  CUnCompressOptDlg& unc = *m_pUnCompressOptPage;
+  unc.m_bOneFolderCheck = s.m_bOneFolderCheck;
+  unc.m_bOneFile = s.m_bOneFile;
+  unc.m_bOneFolder = s.m_bOneFolder;
+  unc.m_bTailDegit = s.m_bTailDegit;
+  unc.m_bTailChar = s.m_bTailChar;
+  unc.m_strDeleteChar = s.m_strDeleteChar;
+  unc.m_bMultiCommon = s.m_bMultiCommon;
+
+  m_pNonCompressPage = static_cast<CNonCompressDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), "圧縮詳細", CNonCompressDlg::IDD, NULL));
+  m_pNonCompressPage->m_strList = s.m_strNonCompressList;
+
+  m_pDefOutputPage = static_cast<CDefOutputDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), "任意設定先", CDefOutputDlg::IDD, NULL));
+  CDefOutputDlg& def = *m_pDefOutputPage;
+  def.m_nFolderCompDefPathCount = s.m_FolderCompDefPaths.m_nCount;
+  def.m_nItemCompDefPathCount = s.m_ItemCompDefPaths.m_nCount;
+  def.m_nCompDefPathCount = s.m_CompDefPaths.m_nCount;
+  def.m_nUnCompDefPathCount = s.m_UnCompDefPaths.m_nCount;
+  def.m_nUnitUnCompDefPathCount = s.m_UnitUnCompDefPaths.m_nCount;
+  def.m_nDivideDefPathCount = s.m_DivideDefPaths.m_nCount;
+  def.m_strFolderCompress = s.m_strDefFolderCompressPath;
+  def.m_strItemCompress = s.m_strDefItemCompressPath;
+  def.m_strUnCompress = s.m_strDefUnCompressPath;
+  def.m_strUnUnitCompress = s.m_strDefUnitUnCompressPath;
+  def.m_strCompress = s.m_strDefCompressPath;
+  def.m_strDivide = s.m_strDefDividePath;
+
+  m_pTempFolderPage = static_cast<CTempFolderDlg*>(
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), "Tempﾌｫﾙﾀﾞ", CTempFolderDlg::IDD, NULL));
+  m_pTempFolderPage->m_nTempPathCount = s.m_TempPaths.m_nCount;
+  m_pTempFolderPage->m_strMakeTempPath = s.m_strMakeTempPath;
+  m_pTempFolderPage->m_bTempPathOS = s.m_bTempPathOS;
+
+  m_pSettingsDlg->SetTitle("基本設定");
+  m_pSettingsDlg->SetLogoText("");
+  m_pSettingsDlg->Create();
+  // A job started before the dialog opened still reads the settings.
+  if (!IsWindowEnabled()) m_pSettingsDlg->EnableWindow(FALSE);
+}
+
+void CMainFilerDlg::OnExtendedSettings() { m_pSettings->RunExtendedSettingsSheet(); }
+
+LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
+  if (m_pSettingsDlg == NULL) return -1;
+  if (wParam != 1 && wParam != 2) return 0;
+  if (wParam == 1) SaveSettingsPages();
+  m_pSettingsDlg->DestroyWindow();
+  delete m_pSettingsDlg;
+  m_pSettingsDlg = NULL;
+  m_pDragAndDropPage = NULL;
+  m_pFilterPage = NULL;
+  m_pSortPage = NULL;
+  m_pUnCompressOptPage = NULL;
+  m_pNonCompressPage = NULL;
+  m_pDefOutputPage = NULL;
+  m_pEtcSettingPage = NULL;
+  m_pTempFolderPage = NULL;
+  return 0;
+}
+
+void CMainFilerDlg::SaveSettingsPages() {
+  CAppSettings& s = *m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+
+  if (CDragAndDropDlg* pPage = m_pDragAndDropPage) {
+    pPage->m_strMakeFolder = util.AppendBackslash(pPage->m_strMakeFolder);
+    pPage->m_strMakeFolderCompress = util.AppendBackslash(pPage->m_strMakeFolderCompress);
+    s.m_nDragAndDropMode = pPage->m_nMode;
+    s.m_bDragAndDropAfterOpen = pPage->m_bAfterOpen;
+    s.m_bDragAndDropSamePath = pPage->m_bSamePath;
+    s.m_bDragAndDropAutoFolder = pPage->m_bAutoFolder;
+    s.m_strDragAndDropMakeFolder = pPage->m_strMakeFolder;
+    s.m_bDragAndDropAfterOpenCompress = pPage->m_bAfterOpenCompress;
+    s.m_bDragAndDropSamePathCompress = pPage->m_bSamePathCompress;
+    s.m_bDragAndDropNonCompress = pPage->m_bNonCompress;
+    s.m_nDragAndDropCompressType = pPage->m_nCompressType;
+    s.m_strDragAndDropMakeFolderCompress = pPage->m_strMakeFolderCompress;
+    if (!s.m_bDragAndDropSamePath) AddIfNew(s, s.m_UnCompDADPaths, s.m_strDragAndDropMakeFolder, &CAppSettings::AddUnCompDADPath);
+    if (!s.m_bDragAndDropSamePathCompress)
+      AddIfNew(s, s.m_CompDADPaths, s.m_strDragAndDropMakeFolderCompress, &CAppSettings::AddCompDADPath);
+    WriteInt("UnCompDADPathRecord", "UnCompDADPathCounts", s.m_UnCompDADPaths.m_nCount);
+    WriteInt("DragAndDrop", "Mode", s.m_nDragAndDropMode);
+    WriteInt("DragAndDrop", "AfterOpen", s.m_bDragAndDropAfterOpen);
+    WriteInt("DragAndDrop", "SamePath", s.m_bDragAndDropSamePath);
+    WriteInt("DragAndDrop", "AutoFolder", s.m_bDragAndDropAutoFolder);
+    theApp.WriteProfileString("DragAndDrop", "MakeFolder", s.m_strDragAndDropMakeFolder);
+    WriteInt("CompDADPathRecord", "CompDADPathCounts", s.m_CompDADPaths.m_nCount);
+    WriteInt("DragAndDrop", "AfterOpenCompress", s.m_bDragAndDropAfterOpenCompress);
+    WriteInt("DragAndDrop", "SamePathCompress", s.m_bDragAndDropSamePathCompress);
+    WriteInt("DragAndDrop", "NonCompress", s.m_bDragAndDropNonCompress);
+    WriteInt("DragAndDrop", "CompressType", s.m_nDragAndDropCompressType);
+    theApp.WriteProfileString("DragAndDrop", "MakeFolderCompress", s.m_strDragAndDropMakeFolderCompress);
+  }
+
+  if (m_pFilterPage != NULL) m_pFilterPage->SaveSettings(s);
+  if (m_pSortPage != NULL) m_pSortPage->SaveSettings(s);
+
+  if (CUnCompressOptDlg* pPage = m_pUnCompressOptPage) {
+    s.m_bOneFolderCheck = pPage->m_bOneFolderCheck;
+    s.m_bOneFile = pPage->m_bOneFile;
+    s.m_bOneFolder = pPage->m_bOneFolder;
+    s.m_bTailDegit = pPage->m_bTailDegit;
+    s.m_bTailChar = pPage->m_bTailChar;
+    s.m_strDeleteChar = pPage->m_strDeleteChar;
+    s.m_bMultiCommon = pPage->m_bMultiCommon;
+    WriteInt("UnCompressOption", "OneFolderCheck", s.m_bOneFolderCheck);
+    WriteInt("UnCompressOption", "OneFile", s.m_bOneFile);
+    WriteInt("UnCompressOption", "OneFolder", s.m_bOneFolder);
+    WriteInt("UnCompressOption", "TailDegit", s.m_bTailDegit);
+    WriteInt("UnCompressOption", "TailChar", s.m_bTailChar);
+    theApp.WriteProfileString("UnCompressOption", "DeleteChar", s.m_strDeleteChar);
+    WriteInt("UnCompressOption", "MultiCommon", s.m_bMultiCommon);
+  }
+
+  if (CNonCompressDlg* pPage = m_pNonCompressPage) {
+    s.m_strNonCompressList = pPage->m_strList;
+    s.SaveNonCompressList();
+  }
+
+  if (CDefOutputDlg* pPage = m_pDefOutputPage) {
+    for (const CDefOutputDlg::Row& row : CDefOutputDlg::kRows)
+      pPage->*row.pFolder = util.AppendBackslash(pPage->*row.pFolder);
+    s.m_strDefCompressPath = pPage->m_strCompress;
+    s.m_strDefFolderCompressPath = pPage->m_strFolderCompress;
+    s.m_strDefItemCompressPath = pPage->m_strItemCompress;
+    s.m_strDefUnCompressPath = pPage->m_strUnCompress;
+    s.m_strDefUnitUnCompressPath = pPage->m_strUnUnitCompress;
+    s.m_strDefDividePath = pPage->m_strDivide;
+    AddIfNew(s, s.m_CompDefPaths, s.m_strDefCompressPath, &CAppSettings::AddCompDefPath);
+    AddIfNew(s, s.m_FolderCompDefPaths, s.m_strDefFolderCompressPath, &CAppSettings::AddFolderCompDefPath);
+    AddIfNew(s, s.m_ItemCompDefPaths, s.m_strDefItemCompressPath, &CAppSettings::AddItemCompDefPath);
+    AddIfNew(s, s.m_UnCompDefPaths, s.m_strDefUnCompressPath, &CAppSettings::AddUnCompDefPath);
+    AddIfNew(s, s.m_UnitUnCompDefPaths, s.m_strDefUnitUnCompressPath, &CAppSettings::AddUnitUnCompDefPath);
+    AddIfNew(s, s.m_DivideDefPaths, s.m_strDefDividePath, &CAppSettings::AddDivideDefPath);
+    theApp.WriteProfileString("DefaultPath", "UnCompress", s.m_strDefUnCompressPath);
+    theApp.WriteProfileString("DefaultPath", "UnUnitCompress", s.m_strDefUnitUnCompressPath);
+    theApp.WriteProfileString("DefaultPath", "Compress", s.m_strDefCompressPath);
+    theApp.WriteProfileString("DefaultPath", "FolderCompress", s.m_strDefFolderCompressPath);
+    theApp.WriteProfileString("DefaultPath", "ItemCompress", s.m_strDefItemCompressPath);
+    theApp.WriteProfileString("DefaultPath", "Divide", s.m_strDefDividePath);
+    WriteInt("UnCompDefPathRecord", "UnCompDefPathCounts", s.m_UnCompDefPaths.m_nCount);
+    WriteInt("UnitUnCompDefPathRecord", "UnitUnCompDefPathCounts", s.m_UnitUnCompDefPaths.m_nCount);
+    WriteInt("CompDefPathRecord", "CompDefPathCounts", s.m_CompDefPaths.m_nCount);
+    WriteInt("FolderCompDefPathRecord", "FolderCompDefPathCounts", s.m_FolderCompDefPaths.m_nCount);
+    WriteInt("ItemCompDefPathRecord", "ItemCompDefPathCounts", s.m_ItemCompDefPaths.m_nCount);
+    WriteInt("DivideDefPathRecord", "DivideDefPathCounts", s.m_DivideDefPaths.m_nCount);
+  }
+
+  if (m_pEtcSettingPage != NULL) m_pEtcSettingPage->SaveSettings(s);
+
+  if (CTempFolderDlg* pPage = m_pTempFolderPage) {
+    pPage->m_strMakeTempPath = util.AppendBackslash(pPage->m_strMakeTempPath);
+    s.m_strMakeTempPath = pPage->m_strMakeTempPath;
+    s.m_bTempPathOS = pPage->m_bTempPathOS;
+    if (!s.m_bTempPathOS) AddIfNew(s, s.m_TempPaths, s.m_strMakeTempPath, &CAppSettings::AddTempPath);
+    WriteInt("TempPathRecord", "TempPathCounts", s.m_TempPaths.m_nCount);
+    theApp.WriteProfileString("TempPath", "MakeTempPath", s.m_strMakeTempPath);
+    WriteInt("TempPath", "TempPathOS", s.m_bTempPathOS);
+    char szTemp[MAX_PATH] = {};
+    ::GetTempPath(MAX_PATH, szTemp);
+    MoveWorkFolder(MakeWorkFolderPath(s, szTemp));
+  }
+}
+
+void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
+  if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
+  CFileUtil& util = theApp.m_fileUtil;
+  // Only a folder this program made holds nothing but entries it opened.
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
+  m_bWorkFolderMade = 0;
+  // A folder of that name that is already there is someone else's: the next free
+  // name is made instead, so closing never removes what the program did not make.
+  CString strPath = strNewPath;
+  const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
+  CString strBase, strName;
+  util.SplitPath(strStem, strBase, strName, 1);
+  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
+  for (int n = 2; n < 1000; n++) {
+    if (::CreateDirectory(strPath, NULL)) {
+      m_bWorkFolderMade = 1;
+      break;
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
+  }
+  lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);
+}

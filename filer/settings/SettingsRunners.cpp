@@ -1,0 +1,351 @@
+// The settings record's option-dialog runners: each builds its dialog on the
+// stack, presets it from the settings, and on OK stores the choices, decides the
+// output folder (and name) of the coming job, extends the history and writes its
+// section. They live above the core because the dialogs do.
+#include <afxdlgs.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "settings/SettingsPageLists.h"
+#include "CompressFormats.h"
+#include "ConfigCompress.h"
+#include "settings/ConfigEditor.h"
+#include "settings/ConfigTool.h"
+#include "DivideDlg.h"
+#include "FileCompressDlg.h"
+#include "FolderCompressDlg.h"
+#include "ItemCompressDlg.h"
+#include "NetworkDlgs.h"
+#include "UnCompressDlg.h"
+#include "UnitUnCompressDlg.h"
+#include "resource.h"
+
+namespace {
+
+// Positions of the tool menu's entries the runners rename.
+enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kSplitEntry = 3, kFolderCompressEntry = 6 };
+
+void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WriteProfileInt(lpszSection, lpszKey, nValue); }
+
+// Entries of a list control of the main window; 0 without one.
+int MainListCount(int nID) {
+  CWnd* pMain = AfxGetMainWnd();
+  if (pMain == NULL || pMain->GetDlgItem(nID) == NULL) return 0;
+  return static_cast<int>(pMain->SendDlgItemMessage(nID, LB_GETCOUNT, 0, 0));
+}
+
+int FolderListEntriesAfterSelection() {
+  CWnd* pMain = AfxGetMainWnd();
+  if (pMain == NULL || pMain->GetDlgItem(IDC_FOLDERLIST) == NULL) return 0;
+  const int nCount = static_cast<int>(pMain->SendDlgItemMessage(IDC_FOLDERLIST, LB_GETCOUNT, 0, 0));
+  const int nSel = static_cast<int>(pMain->SendDlgItemMessage(IDC_FOLDERLIST, LB_GETCURSEL, 0, 0));
+  return nSel >= 0 && nSel < nCount ? nCount - nSel - 1 : nCount;
+}
+
+// The archive's name for the folder formats: the name with its dots kept.
+CString FolderFormatName(const CAppSettings& s, const CString& strName, short nType) {
+  const CString strExt = CCompressFormats(s, FOLDER_FORMAT_COUNT).Extension(nType);
+  return strExt.IsEmpty() ? CString() : strName + strExt;
+}
+
+CString FolderCompressCaption(const CAppSettings& s, LPCTSTR lpszPrefix, short nType) {
+  return CString(lpszPrefix) + " [" + CCompressFormats(s, FOLDER_FORMAT_COUNT).MenuTag(nType) + "]";
+}
+
+}  // namespace
+
+INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
+  CUnCompressDlg dlg;
+  dlg.m_bSamePath = m_bUnCompressSamePath;
+  dlg.m_bAutoFolder = m_bUnCompressAutoFolder;
+  dlg.m_bAfterOpen = m_bUnCompressAfterOpen;
+  dlg.m_nCount = nArchiveCount;
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  m_bUnCompressSamePath = dlg.m_bSamePath;
+  m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
+  m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
+  m_strOutputFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_UnCompPaths, m_strOutputFolder, &CAppSettings::AddUnCompPath);
+  WriteInt("UnCompress", "SamePath", m_bUnCompressSamePath);
+  WriteInt("UnCompress", "AutoFolder", m_bUnCompressAutoFolder);
+  WriteInt("UnCompress", "AfterOpen", m_bUnCompressAfterOpen);
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount) {
+  CUnitUnCompressDlg dlg;
+  dlg.m_bSamePath = m_bUnitUnCompressSamePath;
+  dlg.m_bAutoFolder = m_bUnitUnCompressAutoFolder;
+  dlg.m_bNotFolder = m_bUnitUnCompressNotFolder;
+  dlg.m_bAfterOpen = m_bUnitUnCompressAfterOpen;
+  dlg.m_nCount = nEntryCount;
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  m_bUnitUnCompressSamePath = dlg.m_bSamePath;
+  m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
+  m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
+  m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
+  m_strOutputFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_UnitUnCompPaths, m_strOutputFolder, &CAppSettings::AddUnitUnCompPath);
+  WriteInt("UnitUnCompress", "SamePath", m_bUnitUnCompressSamePath);
+  WriteInt("UnitUnCompress", "AutoFolder", m_bUnitUnCompressAutoFolder);
+  WriteInt("UnitUnCompress", "NotFolder", m_bUnitUnCompressNotFolder);
+  WriteInt("UnitUnCompress", "AfterOpen", m_bUnitUnCompressAfterOpen);
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource) {
+  CompressSource = nCompressSource;
+  CFileCompressDlg dlg;
+  dlg.m_strBaseName = strFirstName;
+  dlg.m_nCount = nItemCount;
+  dlg.m_nType = m_nCompressType;
+  dlg.m_bSamePath = m_bCompressSamePath;
+  dlg.m_bEachMode = m_bCompressEachMode;
+  dlg.m_bAutoFolder = m_bCompressAutoFolder;
+  dlg.m_bAfterOpen = m_bCompressAfterOpen;
+  dlg.m_bNonCompress = m_bCompressNonCompress;
+  if (nItemCount > 1 && m_bCompressEachMode) {
+    dlg.m_strArchiveName = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
+  } else {
+    const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
+    if (KeepsWholeName(m_nCompressType))
+      dlg.m_strArchiveName = strFirstName + strExt;
+    else if (!strExt.IsEmpty())
+      dlg.m_strArchiveName = theApp.m_fileUtil.RemoveExtension(strFirstName) + strExt;
+  }
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  m_nCompressType = dlg.m_nType;
+  m_bCompressSamePath = dlg.m_bSamePath;
+  m_bCompressEachMode = dlg.m_bEachMode;
+  m_bCompressAutoFolder = dlg.m_bAutoFolder;
+  m_bCompressAfterOpen = dlg.m_bAfterOpen;
+  m_bCompressNonCompress = dlg.m_bNonCompress;
+  m_strOutputName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
+  m_strOutputFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_CompPaths, m_strOutputFolder, &CAppSettings::AddCompPath);
+  WriteInt("Compress", "CompressType", m_nCompressType);
+  WriteInt("Compress", "SamePath", m_bCompressSamePath);
+  WriteInt("Compress", "EachMode", m_bCompressEachMode);
+  WriteInt("Compress", "AutoFolder", m_bCompressAutoFolder);
+  WriteInt("Compress", "AfterOpen", m_bCompressAfterOpen);
+  WriteInt("Compress", "NonCompress", m_bCompressNonCompress);
+  // The two-pane filer shows its own compress entry at that place.
+  if (FilerMode == 1)
+    SetToolMenuCaption(kFileCompressEntry,
+                       "ﾌｧｲﾙ圧縮(&A) [" + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource) {
+  CompressSource = nCompressSource;
+  CFolderCompressDlg dlg;
+  dlg.m_strBaseName = strFolderName;
+  dlg.m_nCount = nItemCount;
+  dlg.m_nFileCount = MainListCount(IDC_FILELIST);
+  dlg.m_nFolderCount = FolderListEntriesAfterSelection();
+  dlg.m_nType = m_nFolderCompressType;
+  dlg.m_bSamePath = m_bFolderCompressSamePath;
+  dlg.m_bEachMode = m_bFolderCompressEachMode;
+  dlg.m_bAfterOpen = m_bFolderCompressAfterOpen;
+  dlg.m_bNonCompress = m_bFolderCompressNonCompress;
+  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString("同一ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]")
+                                                    : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  m_nFolderCompressType = dlg.m_nType;
+  m_bFolderCompressSamePath = dlg.m_bSamePath;
+  m_bFolderCompressEachMode = dlg.m_bEachMode;
+  m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
+  m_bFolderCompressNonCompress = dlg.m_bNonCompress;
+  m_strOutputName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
+  m_strOutputFolder =
+      m_bFolderCompressSamePath ? FolderCompressSameFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
+  AddIfNew(*this, m_FolderCompPaths, m_strOutputFolder, &CAppSettings::AddFolderCompPath);
+  WriteInt("FolderCompress", "CompressType", m_nFolderCompressType);
+  WriteInt("FolderCompress", "SamePath", m_bFolderCompressSamePath);
+  WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
+  WriteInt("FolderCompress", "AfterOpen", m_bFolderCompressAfterOpen);
+  WriteInt("FolderCompress", "NonCompress", m_bFolderCompressNonCompress);
+  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, "ﾌｫﾙﾀﾞ圧縮(&B)", m_nFolderCompressType));
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
+                                            short nCompressSource) {
+  CompressSource = nCompressSource;
+  CItemCompressDlg dlg;
+  dlg.m_strBaseName = strFirstName;
+  dlg.m_nCount = nItemCount;
+  dlg.m_nFileCount = nFileCount;
+  dlg.m_nFolderCount = nFolderCount;
+  dlg.m_nType = m_nItemCompressType;
+  dlg.m_bSamePath = m_bItemCompressSamePath;
+  dlg.m_bAutoFolder = m_bItemCompressAutoFolder;
+  dlg.m_bAfterOpen = m_bItemCompressAfterOpen;
+  dlg.m_bNonCompress = m_bItemCompressNonCompress;
+  dlg.m_strArchiveName = FolderFormatName(*this, strFirstName, m_nItemCompressType);
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  m_nItemCompressType = dlg.m_nType;
+  m_bItemCompressSamePath = dlg.m_bSamePath;
+  m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
+  m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
+  m_bItemCompressNonCompress = dlg.m_bNonCompress;
+  m_strOutputName = dlg.m_strArchiveName;
+  m_strOutputFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_ItemCompPaths, m_strOutputFolder, &CAppSettings::AddItemCompPath);
+  WriteInt("ItemCompress", "CompressType", m_nItemCompressType);
+  WriteInt("ItemCompress", "SamePath", m_bItemCompressSamePath);
+  WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
+  WriteInt("ItemCompress", "AfterOpen", m_bItemCompressAfterOpen);
+  WriteInt("ItemCompress", "NonCompress", m_bItemCompressNonCompress);
+  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, "圧縮(&A)", m_nItemCompressType));
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
+  CDivideDlg dlg;
+  dlg.m_bSamePath = m_bDivideSamePath;
+  dlg.m_bAutoFolder = m_bDivideAutoFolder;
+  dlg.m_nSizeMode = m_nDivideSizeMode;
+  dlg.m_nFormatType = m_nDivideFormatType;
+  dlg.m_nOwnType = m_nDivideOwnType;
+  dlg.m_nOwnSize = m_nDivideOwnSize;
+  dlg.m_bAfterOpen = m_bDivideAfterOpen;
+  dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
+  dlg.m_nFileCount = nFileCount;
+  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : CString("同一ﾌｧｲﾙ名で分割");
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  m_bDivideSamePath = dlg.m_bSamePath;
+  m_bDivideAutoFolder = dlg.m_bAutoFolder;
+  m_nDivideSizeMode = dlg.m_nSizeMode;
+  m_nDivideFormatType = dlg.m_nFormatType;
+  m_nDivideOwnType = dlg.m_nOwnType;
+  m_nDivideOwnSize = dlg.m_nOwnSize;
+  m_bDivideAfterOpen = dlg.m_bAfterOpen;
+  m_nDivideRecType = dlg.m_nRecType;
+  m_strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
+  m_strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_DividePaths, m_strOutputFolder, &CAppSettings::AddDividePath);
+  WriteInt("Divide", "SamePath", m_bDivideSamePath);
+  WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);
+  WriteInt("Divide", "SizeMode", m_nDivideSizeMode);
+  WriteInt("Divide", "FormatType", m_nDivideFormatType);
+  WriteInt("Divide", "OwnType", m_nDivideOwnType);
+  WriteInt("Divide", "OwnSize", m_nDivideOwnSize);
+  WriteInt("Divide", "AfterOpen", m_bDivideAfterOpen);
+  WriteInt("Divide", "RecType", m_nDivideRecType);
+  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(m_nDivideSizeMode, m_nDivideFormatType,
+                                                             m_nDivideOwnType, m_nDivideOwnSize));
+  return nResult;
+}
+
+namespace {
+
+// The switch dialogs: the index preset from and stored into one key.
+INT_PTR RunSwitchDialog(CNetworkCommandDlg& dlg, short& nMode, LPCTSTR lpszKey) {
+  dlg.m_nSwitch = nMode;
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult != IDOK) return nResult;
+  nMode = dlg.m_nSwitch;
+  WriteInt("NetworkCommand", lpszKey, nMode);
+  return nResult;
+}
+
+// The host for the tool, and into its history when it is a name or an address
+// not there yet.
+void TakeHost(CAppSettings& s, const CNetworkCommandDlg& dlg, const HistoryList& list,
+              void (CAppSettings::*pfnAdd)(CString)) {
+  s.m_strNetworkHost = dlg.m_strHost;
+  if (CNetworkCommandDlg::IsHostName(dlg.m_strHost)) AddIfNew(s, list, dlg.m_strHost, pfnAdd);
+}
+
+}  // namespace
+
+INT_PTR CAppSettings::RunNetStatDialog() {
+  CNetStatDlg dlg;
+  return RunSwitchDialog(dlg, m_nNetStatMode, "NetStatMode");
+}
+
+INT_PTR CAppSettings::RunIpConfigDialog() {
+  CIpConfigDlg dlg;
+  return RunSwitchDialog(dlg, m_nIpConfigMode, "IPConfigMode");
+}
+
+INT_PTR CAppSettings::RunPingDialog() {
+  CPingDlg dlg;
+  const INT_PTR nResult = RunSwitchDialog(dlg, m_nPingMode, "PingMode");
+  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress);
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunTraceRtDialog() {
+  CTraceRtDlg dlg;
+  const INT_PTR nResult = RunSwitchDialog(dlg, m_nTraceRtMode, "TraceRtMode");
+  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress);
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunNSLookUpDialog() {
+  CNSLookUpDlg dlg;
+  const INT_PTR nResult = dlg.DoModal();
+  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress);
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunExtendedSettingsSheet() {
+  CPropertySheet sheet("拡張設定");
+  CConfigCompress archivers;
+  CConfigEditor editor;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  archivers.m_psp.dwFlags &= ~PSP_HASHELP;
+  editor.m_psp.dwFlags &= ~PSP_HASHELP;
+  archivers.LoadSettings(*this);
+  editor.m_bDeleteNotePad = m_bDeleteNotePad;
+  for (int i = 0; i < OPEN_WITH_COUNT; i++) {
+    editor.m_strPath[i] = m_strOpenFile[i];
+    editor.m_strName[i] = m_strOpenFileTitle[i];
+    editor.m_bProgramSet[i] = m_bOpenFile[i];
+  }
+  sheet.AddPage(&archivers);
+  sheet.AddPage(&editor);
+  const INT_PTR nResult = sheet.DoModal();
+  if (nResult != IDOK) return nResult;
+
+  archivers.StoreSettings(*this);
+  WriteInt("ExCompress", "bWinRAR", m_bWinRAR);
+  WriteInt("ExCompress", "bgcac", m_bGcac);
+  WriteInt("ExCompress", "b7z", m_b7z);
+  SaveArchiverList();
+  m_bDeleteNotePad = editor.m_bDeleteNotePad;
+  for (int i = 0; i < OPEN_WITH_COUNT; i++) {
+    m_strOpenFile[i] = editor.m_strPath[i];
+    m_strOpenFileTitle[i] = editor.m_strName[i];
+    m_bOpenFile[i] = editor.m_bProgramSet[i];
+  }
+  WriteInt("ExOpen", "DeleteNotePad", m_bDeleteNotePad);
+  WriteInt("ExOpen", "bOpenFile1", m_bOpenFile[0]);
+  WriteInt("ExOpen", "bOpenFile2", m_bOpenFile[1]);
+  WriteInt("ExOpen", "bOpenFile3", m_bOpenFile[2]);
+  SaveOpenFileList();
+  return nResult;
+}
+
+INT_PTR CAppSettings::RunPopupMenuSheet() {
+  CPropertySheet sheet("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理");
+  CConfigToolFile filePage;
+  CConfigToolFolder folderPage;
+  CConfigToolItem itemPage;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  for (CPropertyPage* pPage : {static_cast<CPropertyPage*>(&filePage), static_cast<CPropertyPage*>(&folderPage),
+                               static_cast<CPropertyPage*>(&itemPage)}) {
+    pPage->m_psp.dwFlags &= ~PSP_HASHELP;
+    sheet.AddPage(pPage);
+  }
+  // The tool pages store their own choices.
+  return sheet.DoModal();
+}

@@ -1,0 +1,424 @@
+// The archive listing display: the two archive views, the shared icon cache, the
+// listing messages from the job thread, the summary and selection texts, the
+// selection hand-over to the extract and open commands, and the list styles.
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <new>
+
+#include "ArchiveListBox.h"
+#include "ArchiveListCtrl.h"
+#include "BrineFarrowApp.h"
+#include "ExtensionIcons.h"
+#include "JobCodes.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
+#include "window/WaitCursor.h"
+#include "resource.h"
+
+static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
+static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
+
+namespace {
+
+const char kChooseFile[] = "ファイルを選択してください。";
+const char kNoMemory[] = "メモリ確保に失敗しました。";
+const char kOutOfRange[] = "データの範囲を超えています。";
+const char kBadData[] = "不正なデータです。";
+const char kNothingCollected[] = "データ取得に失敗しました。";
+const UINT kOpenWithAssociation = 32820;
+
+// The notes of the reasons an archive is shown without its entries.
+const char* const kUnlistableNotes[] = {
+    "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です。",
+    "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です。",
+    "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です",
+};
+
+BOOL IsEncodedKind(short nKind) { return nKind >= kArchiveBase64 && nKind <= kArchiveBinHex; }
+
+CString RatioText(const ArchiveEntrySet& set, LPCTSTR lpszWord) {
+  CString strText;
+  if (set.unpackedTotal == 0)
+    strText.Format("%s 0.00 %%", lpszWord);
+  else
+    strText.Format("%s %.2f %%", lpszWord,
+                   static_cast<double>(set.packedTotal) * 100.0 / static_cast<double>(set.unpackedTotal));
+  return strText;
+}
+
+// A path's last level: a trailing separator dropped (not the second byte of a
+// double-byte character), then the part after the last one.
+CString LastLevel(CString strPath) {
+  if (!strPath.IsEmpty() && strPath != "\\" && strPath != "/") {
+    const int nLast = strPath.GetLength() - 1;
+    if (strPath[nLast] == '/' || strPath[nLast] == '\\') strPath = strPath.Left(nLast);
+  }
+  const int nSlash = std::max(strPath.ReverseFind('/'), strPath.ReverseFind('\\'));
+  return strPath.Mid(nSlash + 1);
+}
+
+// The lookup the listers on the job thread find this dialog's record through.
+BOOL MainListTarget(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
+  if (pDlg->m_archiveEntries.listKind == 0) return FALSE;
+  target.strArchivePath = pDlg->m_strCurFolder + pDlg->m_strSelName;
+  target.pShownArchive = &pDlg->m_strShownArchive;
+  target.pEntries = &pDlg->m_archiveEntries;
+  target.pNames = &theApp.m_lstArchiveEntries;
+  target.pMethods = pDlg->m_infoPane.Field(kFieldMethods);
+  target.pVersion = pDlg->m_infoPane.Field(kFieldVersion);
+  target.pNote = pDlg->m_infoPane.Field(kFieldNote);
+  target.hBar = pDlg->m_infoPane.m_progress.m_hWnd;
+  target.hNotify = pDlg->m_hWnd;
+  return TRUE;
+}
+
+struct ListTargetInstaller {
+  ListTargetInstaller() { SetListTargetLookup(&MainListTarget); }
+} g_listTargetInstaller;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The icon cache and the views.
+
+void CMainFilerDlg::BuildFileTypeIconList() {
+  BuildExtensionIconCache(m_fileTypeIcons, m_iconNames, m_registeredExts);
+}
+
+void CMainFilerDlg::CreateArchiveView() {
+  if (m_pArchiveBox || m_pArchiveView) return;
+  if (!IsIconic()) CalcViewPaneRect();
+  const CRect& rc = m_bViewZoomed ? m_zoomRect : m_viewRect;
+  if (m_pSettings->m_nUnpStyle == 2) {
+    m_pArchiveView = new CArchiveListCtrl;
+    m_pArchiveView->CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS,
+                             rc, this, IDC_ARCHIVELISTVIEW);
+    m_pArchiveView->SetFont(GetFont());
+    m_pArchiveView->SetupColumns();
+    m_pArchiveView->SetIconCache(&m_fileTypeIcons, &m_iconNames, &m_registeredExts);
+  } else {
+    m_pArchiveBox = new CArchiveListBox;
+    m_pArchiveBox->CreateEx(WS_EX_CLIENTEDGE, "ListBox", "",
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_OWNERDRAWVARIABLE |
+                                LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                            rc, this, IDC_ARCHIVELISTBOX);
+    m_pArchiveBox->SetFont(GetFont());
+    m_pArchiveBox->SetIconCache(&m_fileTypeIcons, &m_iconNames, &m_registeredExts);
+  }
+  const UINT nId = m_pArchiveView ? IDC_ARCHIVELISTVIEW : IDC_ARCHIVELISTBOX;
+  const std::vector<UINT>& right = m_viewSplitter.RightControls();
+  if (std::find(right.begin(), right.end(), nId) == right.end()) m_viewSplitter.AddRightControl(nId);
+  m_bArchiveViewShown = 1;
+}
+
+void CMainFilerDlg::DestroyArchiveView() {
+  for (CWnd* pView : {static_cast<CWnd*>(m_pArchiveBox), static_cast<CWnd*>(m_pArchiveView)}) {
+    if (!pView) continue;
+    if (pView->m_hWnd) {
+      pView->ShowWindow(SW_HIDE);
+      pView->DestroyWindow();
+    }
+    delete pView;
+  }
+  m_pArchiveBox = NULL;
+  m_pArchiveView = NULL;
+  m_bArchiveViewShown = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The listing's messages.
+
+void CMainFilerDlg::UpdateArchiveSummary() {
+  const ArchiveEntrySet& set = m_archiveEntries;
+  m_strInfoLine.Format("%d個のﾌｧｲﾙ ", set.entryCount);
+  if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
+    CFileUtil& util = theApp.m_fileUtil;
+    const CString strTotal = "合計 " + util.FormatSize(set.unpackedTotal);
+    *m_infoPane.Field(IDC_INFO_DETAIL1) = strTotal;
+    m_strInfoLine += strTotal;
+    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? "変換率" : "圧縮率");
+    *m_infoPane.Field(IDC_INFO_SIZE) = "格納 " + util.FormatSize(set.packedTotal);
+  }
+  if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
+}
+
+LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
+  UpdateArchiveSummary();
+  CStringList& names = theApp.m_lstArchiveEntries;
+  if (m_pArchiveBox) {
+    m_pArchiveBox->Fill(names);
+  } else if (m_pArchiveView) {
+    m_pArchiveView->Fill(names, m_archiveEntries);
+    m_pArchiveView->ShowWindow(SW_SHOW);
+  } else {
+    // No view (the archive was named unlistable): the cache still learns the types.
+    const ExtensionIconCache cache{&m_fileTypeIcons, &m_iconNames, &m_registeredExts};
+    for (POSITION pos = names.GetHeadPosition(); pos;) {
+      const CString& strEntry = names.GetNext(pos);
+      if (strEntry[0] != 'd') AddExtensionIcon(cache, strEntry);
+    }
+  }
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
+  DestroyArchiveView();
+  m_strInfoLine = "未実装";
+  if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
+  const ArchiveEntrySet& set = m_archiveEntries;
+  CFileUtil& util = theApp.m_fileUtil;
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = "合計 " + util.FormatSize(set.unpackedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, "圧縮率");
+  *m_infoPane.Field(IDC_INFO_SIZE) = "格納 " + util.FormatSize(set.packedTotal);
+  m_bSelHasArchive = 0;
+  lstrcpy(m_szStatus, "識別完了");
+  if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
+    m_infoPane.m_strText = kUnlistableNotes[wParam - 1];
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Selection texts.
+
+void CMainFilerDlg::OnArchiveBoxSelChange() {
+  // The shown archive went with its folder: the filer has moved on already.
+  if (CurrentFolderMoved()) return;
+  if (!m_pArchiveBox || m_pArchiveBox->GetCount() == 0) return;
+  m_strInfoLine.Empty();
+  m_infoLine.SetWindowText("");
+  const int nSelected = m_pArchiveBox->GetSelCount();
+  if (nSelected <= 0) return;
+  CFileUtil& util = theApp.m_fileUtil;
+  if (nSelected == 1) {
+    int nIndex = -1;
+    m_pArchiveBox->GetSelItems(1, &nIndex);
+    CString strPath;
+    m_pArchiveBox->GetItemText(nIndex, strPath);
+    m_strInfoLine = LastLevel(strPath) + " ";
+    if (m_pArchiveBox->IsItemFolder(nIndex))
+      m_strInfoLine += "Dir";
+    else if (nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
+      m_strInfoLine += util.FormatSize(m_archiveEntries.unpackedSizes[nIndex]);
+  } else {
+    std::vector<int> indexes(nSelected);
+    m_pArchiveBox->GetSelItems(nSelected, indexes.data());
+    LONGLONG nSum = 0;
+    for (int nIndex : indexes)
+      if (nIndex >= 0 && nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
+        nSum += m_archiveEntries.unpackedSizes[nIndex];
+    m_strInfoLine.Format("%d個の選択 ", nSelected);
+    m_strInfoLine += util.FormatSize(nSum);
+  }
+  m_infoLine.SetWindowText(m_strInfoLine);
+  SetLineTip(m_infoLine, m_strInfoLine);
+}
+
+void CMainFilerDlg::OnArchiveBoxDblClk() { SendMessage(WM_COMMAND, kOpenWithAssociation); }
+
+void CMainFilerDlg::ShowArchiveViewSelInfo() {
+  if (!m_pArchiveView) return;
+  CFileUtil& util = theApp.m_fileUtil;
+  const int nSelected = static_cast<int>(m_pArchiveView->GetSelectedCount());
+  if (nSelected >= 2) {
+    LONGLONG nSum = 0;
+    for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
+         nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED))
+      if (nRow < static_cast<int>(m_archiveEntries.unpackedSizes.size())) nSum += m_archiveEntries.unpackedSizes[nRow];
+    m_strInfoLine.Format("%d個の選択 合計 %s", nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
+    m_infoLine.SetWindowText(m_strInfoLine);
+  } else if (nSelected == 1) {
+    const int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED);
+    POSITION pos = theApp.m_lstArchiveEntries.FindIndex(nRow);
+    if (pos) {
+      const CString& strEntry = theApp.m_lstArchiveEntries.GetAt(pos);
+      if (strEntry[0] == 'd')
+        m_strInfoLine.Format("%s Dir", static_cast<LPCTSTR>(LastLevel(strEntry.Mid(1))));
+      else
+        m_strInfoLine.Format("%s %s", static_cast<LPCTSTR>(LastLevel(strEntry.Mid(1))),
+                             static_cast<LPCTSTR>(util.FormatSize(m_archiveEntries.unpackedSizes[nRow])));
+      m_infoLine.SetWindowText(m_strInfoLine);
+    }
+  }
+  SetLineTip(m_infoLine, m_strInfoLine);
+}
+
+void CMainFilerDlg::OnArchiveViewItemChanged(NMHDR*, LRESULT* pResult) {
+  ShowArchiveViewSelInfo();
+  *pResult = 0;
+}
+
+void CMainFilerDlg::OnArchiveViewClick(NMHDR*, LRESULT* pResult) {
+  CurrentFolderMoved();
+  *pResult = 1;
+}
+
+void CMainFilerDlg::OnArchiveViewRightClick(NMHDR*, LRESULT* pResult) {
+  if (!CurrentFolderMoved()) ShowArchiveViewSelInfo();
+  *pResult = 1;
+}
+
+void CMainFilerDlg::OnArchiveViewDblClk(NMHDR*, LRESULT* pResult) {
+  SendMessage(WM_COMMAND, kOpenWithAssociation);
+  *pResult = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The selection for the commands.
+
+int CMainFilerDlg::GetArchiveBoxSelCount() {
+  const int nCount = m_pArchiveBox ? m_pArchiveBox->GetSelCount() : 0;
+  if (nCount <= 0) {
+    AfxMessageBox(kChooseFile, MB_OK);
+    return 0;
+  }
+  return nCount;
+}
+
+int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int count) {
+  *names = new (std::nothrow) CString[count];
+  *indexes = new (std::nothrow) int[count];
+  if (!*names || !*indexes || !m_pArchiveBox) {
+    delete[] *names;
+    delete[] *indexes;
+    *names = NULL;
+    *indexes = NULL;
+    AfxMessageBox(kNoMemory, MB_OK);
+    return -1;
+  }
+  const int nGot = m_pArchiveBox->GetSelItems(count, *indexes);
+  for (int i = 0; i < nGot; ++i) m_pArchiveBox->GetItemText((*indexes)[i], (*names)[i]);
+  return 0;
+}
+
+int CMainFilerDlg::GetArchiveViewSelCount() {
+  const int nCount = m_pArchiveView ? static_cast<int>(m_pArchiveView->GetSelectedCount()) : 0;
+  if (nCount <= 0) {
+    AfxMessageBox(kChooseFile, MB_OK);
+    return 0;
+  }
+  return nCount;
+}
+
+int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode) {
+  *names = new (std::nothrow) CString[count > 0 ? count : 1];
+  auto fail = [names](const char* pszText) {
+    delete[] *names;
+    *names = NULL;
+    AfxMessageBox(pszText, MB_OK);
+    return -1;
+  };
+  if (!*names) return fail(kNoMemory);
+  if (!m_pArchiveView) return fail(kNothingCollected);
+  CStringList& entries = theApp.m_lstArchiveEntries;
+  int nGot = 0;
+  // One pass over the name list alongside the rows, which come in row order.
+  POSITION pos = entries.GetHeadPosition();
+  int nAt = 0;
+  for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
+       nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED)) {
+    if (nGot >= count) return fail(kOutOfRange);
+    while (pos && nAt < nRow) {
+      entries.GetNext(pos);
+      ++nAt;
+    }
+    if (!pos) return fail(kBadData);
+    const CString& strEntry = entries.GetAt(pos);
+    (*names)[nGot++] = mode == 1 ? strEntry.Mid(1) : strEntry;
+  }
+  if (nGot == 0) return fail(kNothingCollected);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// List styles.
+
+void CMainFilerDlg::RecreateArchiveView(const CRect& rc) {
+  CreateArchiveView();
+  SendMessage(WM_ARCHIVE_LISTED);
+  SetLineTip(m_infoLine, m_strInfoLine);
+  CWnd* pView = m_pArchiveView ? static_cast<CWnd*>(m_pArchiveView) : static_cast<CWnd*>(m_pArchiveBox);
+  if (pView) {
+    pView->MoveWindow(&rc);
+    pView->ShowWindow(SW_SHOW);
+  }
+}
+
+namespace {
+short ToggledStyle(short nStyle) { return nStyle == 2 ? 1 : 2; }
+}  // namespace
+
+// A drive list left made but hidden under an archive view is not the one shown.
+BOOL CMainFilerDlg::DriveListOnScreen() {
+  return m_bDriveListShown && m_driveList.m_hWnd != NULL && m_driveList.IsWindowVisible();
+}
+
+// The style buttons act on the drive list while it is shown, else on the
+// archive view: the shown one is destroyed and its style toggled and kept.
+// Returns the new style, or 0 when neither view is shown.
+short CMainFilerDlg::DestroyAndToggleListStyle() {
+  short* pStyle;
+  LPCTSTR lpszKey;
+  if (DriveListOnScreen()) {
+    DestroyDriveList();
+    pStyle = &m_pSettings->m_nDriveStyle;
+    lpszKey = "DriveStyle";
+  } else if (m_bArchiveViewShown) {
+    DestroyArchiveView();
+    pStyle = &m_pSettings->m_nUnpStyle;
+    lpszKey = "UnpStyle";
+  } else {
+    return 0;
+  }
+  *pStyle = ToggledStyle(*pStyle);
+  theApp.WriteProfileInt("Style", lpszKey, *pStyle);
+  return *pStyle;
+}
+
+void CMainFilerDlg::RecreateListView(BOOL bDriveList, const CRect& rc) {
+  if (!bDriveList) {
+    RecreateArchiveView(rc);
+    return;
+  }
+  ShowDriveList();
+  if (m_driveList.m_hWnd != NULL) m_driveList.MoveWindow(&rc);
+}
+
+void CMainFilerDlg::ToggleListStyle(BOOL bWiden) {
+  CWaitCursorScope wait;
+  const BOOL bDriveList = DriveListOnScreen();
+  const short nStyle = DestroyAndToggleListStyle();
+  if (nStyle == 0) return;
+  RecreateListView(bDriveList, m_bViewZoomed ? m_zoomRect : m_viewRect);
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
+  // The report list is the wider style: the view pane widens with it.
+  if (bWiden) SendMessage(nStyle == 1 ? WM_VIEWSPLIT_RESET : WM_VIEWSPLIT_LEFT);
+}
+
+LRESULT CMainFilerDlg::OnListStyleShift(WPARAM, LPARAM) {
+  ToggleListStyle(TRUE);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnListStyleSwitch(WPARAM, LPARAM) {
+  ToggleListStyle(FALSE);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnListStyleZoom(WPARAM, LPARAM) {
+  const BOOL bDriveList = DriveListOnScreen();
+  const short nStyle = DestroyAndToggleListStyle();
+  if (nStyle == 0) return 0;
+  if (nStyle == 2) {
+    if (!m_bViewZoomed) SendMessage(WM_ZOOM_VIEW);
+  } else if (m_bViewZoomed) {
+    SendMessage(WM_ZOOM_VIEW);
+  }
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
+  RecreateListView(bDriveList, nStyle == 2 ? m_zoomRect : m_viewRect);
+  m_windowBar.EnableButtons(nStyle == 1);
+  return 0;
+}

@@ -1,0 +1,131 @@
+// The drive information list shown when nothing is selected: the drives with
+// their type and sizes, sorted by a column on a click, entered on a double
+// click.
+#include "window/MainFilerDlg.h"
+
+#include <commctrl.h>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "panes/DiskInfo.h"
+#include "DriveListRows.h"
+#include "window/MainMessages.h"
+#include "resource.h"
+
+namespace {
+
+struct DriveSortContext {
+  HWND hList;
+  int nColumn;
+  bool bFlag;
+};
+
+CString RowText(HWND hList, int nRow, int nColumn) {
+  char sz[260] = {};
+  ListView_GetItemText(hList, nRow, nColumn, sz, sizeof sz);
+  return sz;
+}
+
+// The rows carry their index as item data while they are sorted.
+int CALLBACK CompareDriveListRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+  const DriveSortContext* c = reinterpret_cast<const DriveSortContext*>(lParamSort);
+  return CompareDriveListTexts(RowText(c->hList, static_cast<int>(lParam1), c->nColumn),
+                               RowText(c->hList, static_cast<int>(lParam2), c->nColumn), c->nColumn, c->bFlag);
+}
+
+}  // namespace
+
+int CMainFilerDlg::ShowDriveList() {
+  if (!m_bDriveListShown) CreateDriveList();
+  char szDrives[260] = {};
+  const int nLength = static_cast<int>(::GetLogicalDriveStrings(sizeof szDrives, szDrives));
+  if (nLength == 0 || nLength >= static_cast<int>(sizeof szDrives)) return 0;
+  HWND hList = m_driveList.m_hWnd;
+  ListView_DeleteAllItems(hList);
+  const BOOL bWide = m_pSettings->m_nDriveStyle == 2;
+  CDiskInfo disk;
+  int nRow = 0;
+  for (const char* p = szDrives; *p != '\0'; p += lstrlen(p) + 1) {
+    const DriveTypeRow* pType = DriveTypeRowOf(::GetDriveType(p));
+    if (pType == NULL) continue;
+    CString strRoot(p);
+    CString strName = strRoot.Left(strRoot.GetLength() - 1);
+    strName.MakeUpper();
+    LVITEM item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = nRow;
+    item.iImage = pType->nImage;
+    item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(strName));
+    ListView_InsertItem(hList, &item);
+    ListView_SetItemText(hList, nRow, 1, const_cast<LPTSTR>(pType->lpszType));
+    if (pType->bSizes) {
+      const CString strTotal = disk.GetTotalSizeText(strRoot), strFree = disk.GetFreeSizeText(strRoot);
+      ListView_SetItemText(hList, nRow, 2, const_cast<LPTSTR>(static_cast<LPCTSTR>(strTotal)));
+      ListView_SetItemText(hList, nRow, 3, const_cast<LPTSTR>(static_cast<LPCTSTR>(strFree)));
+      if (bWide && !strFree.IsEmpty()) {
+        const CString strUsed = disk.GetUsedPercentText(strRoot), strFs = CDiskInfo::GetFileSystemName(strRoot),
+                      strCluster = disk.GetClusterSizeText(strRoot);
+        ListView_SetItemText(hList, nRow, 4, const_cast<LPTSTR>(static_cast<LPCTSTR>(strUsed)));
+        ListView_SetItemText(hList, nRow, 5, const_cast<LPTSTR>(static_cast<LPCTSTR>(strFs)));
+        ListView_SetItemText(hList, nRow, 6, const_cast<LPTSTR>(static_cast<LPCTSTR>(strCluster)));
+      }
+    }
+    nRow++;
+  }
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("ﾄﾞﾗｲﾌﾞ情報");
+  SetLineTip(m_infoLine, "ﾄﾞﾗｲﾌﾞ情報");
+  m_driveList.ShowWindow(SW_SHOW);
+  return nLength;
+}
+
+void CMainFilerDlg::NumberDriveListRows() {
+  const int n = ListView_GetItemCount(m_driveList.m_hWnd);
+  for (int i = 0; i < n; i++) {
+    LVITEM item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    item.lParam = i;
+    ListView_SetItem(m_driveList.m_hWnd, &item);
+  }
+}
+
+void CMainFilerDlg::OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  const NMLISTVIEW* pInfo = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+  const int nColumn = pInfo->iSubItem;
+  *pResult = 0;
+  if (nColumn < 0 || nColumn >= 7) return;
+  NumberDriveListRows();
+  DriveSortContext context = {m_driveList.m_hWnd, nColumn, m_driveSortFlags[nColumn] != 0};
+  ListView_SortItems(m_driveList.m_hWnd, CompareDriveListRows, reinterpret_cast<LPARAM>(&context));
+  m_driveSortFlags[nColumn] = !m_driveSortFlags[nColumn];
+}
+
+void CMainFilerDlg::OnDriveListDblClk(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  const int nRow = ListView_GetNextItem(m_driveList.m_hWnd, -1, LVNI_SELECTED);
+  if (nRow < 0) return;
+  const CString strPath = RowText(m_driveList.m_hWnd, nRow, 0) + "\\";
+  CFileUtil& util = theApp.m_fileUtil;
+  if (util.IsFolderAccessible(strPath)) {
+    m_strCurFolder = strPath;
+  } else {
+    AfxMessageBox("フォルダの検索ができません。", MB_ICONEXCLAMATION);
+    if (!util.IsFolderAccessible(m_strCurFolder)) {
+      const CString strRoot = m_strCurFolder.Left(3);
+      if (util.IsFolderAccessible(strRoot)) {
+        m_strCurFolder = strRoot;
+      } else {
+        char szSystem[MAX_PATH] = {};
+        ::GetSystemDirectory(szSystem, MAX_PATH);
+        m_strCurFolder = CString(szSystem).Left(3);
+      }
+    }
+  }
+  if (m_bViewZoomed) {
+    ShowAllPanes();
+    SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, m_pSettings->m_nDriveStyle == 2 ? 68 : 67);
+  }
+  // The filer's reload lists the new current folder: the refresh, the folder
+  // date, the history and the watcher all follow from it.
+  SendMessage(WM_RELOAD_FOLDER);
+}

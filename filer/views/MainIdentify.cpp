@@ -1,0 +1,441 @@
+// Identification of the selected file: the information pane's fields, the
+// preview in the view pane and, for an archive, its listing on the job
+// thread. Selecting a file only ever reads it: nothing is started, opened in
+// another program or fetched.
+#include "window/MainFilerDlg.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <vector>
+
+#include "AppSettings.h"
+#include "ArchiveListBox.h"
+#include "BrineFarrowApp.h"
+#include "FileType.h"
+#include "HeadReader.h"
+#include "PictureLoad.h"
+#include "PreviewMessages.h"
+#include "PreviewPlan.h"
+#include "SelectionSummary.h"
+#include "VersionRows.h"
+#include "resource.h"
+
+namespace {
+
+// A .url file is a few lines; anything longer is not read further.
+constexpr int kMaxShortcutBytes = 64 * 1024;
+
+void SetStatusText(CWnd& statusBar, LPCTSTR lpszText) {
+  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
+}
+
+// The bytes of a file's head: at most nMax, the whole file when shorter.
+bool ReadHeadBytes(LPCTSTR lpszPath, int nMax, std::vector<BYTE>& buf, int* pnRead) {
+  CHeadReader reader;
+  *pnRead = 0;
+  if (!reader.Open(lpszPath)) return false;
+  *pnRead = reader.ReadHead(nMax, buf);
+  return true;
+}
+
+// Text for an edit: NUL bytes shown as '.', a text that is not UTF-8 read as
+// CP932 (the text files of a Windows machine), and a character the read
+// limit cut in two left out.
+CString TextForView(std::vector<BYTE>& buf, int n) {
+  for (int i = 0; i < n; i++)
+    if (buf[i] == 0) buf[i] = '.';
+  std::string text(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
+  if (!bfwin::IsValidUtf8(text)) {
+    // The last character may be cut by the limit: at most three bytes are
+    // dropped to make the rest whole.
+    for (int cut = 1; cut <= 3 && cut <= n; cut++)
+      if (bfwin::IsValidUtf8(std::string_view(text).substr(0, text.size() - cut))) {
+        text.resize(text.size() - cut);
+        return CString(text.c_str());
+      }
+    std::string utf8;
+    std::string_view cp = text;
+    // A lead byte left alone at the end by the limit has no character.
+    if (!bfwin::Cp932ToUtf8(cp, &utf8) && !cp.empty() && bfwin::Cp932ToUtf8(cp.substr(0, cp.size() - 1), &utf8))
+      return CString(utf8.c_str());
+    if (!utf8.empty()) return CString(utf8.c_str());
+    return CString(bfwin::NameFromArchive(text, false).c_str());
+  }
+  return CString(text.c_str());
+}
+
+// The address of an Internet shortcut: the text after its "URL=" line's
+// marker up to the line's end; empty when either is missing.
+CString ShortcutAddress(LPCTSTR lpszPath) {
+  std::vector<BYTE> buf;
+  int n = 0;
+  if (!ReadHeadBytes(lpszPath, kMaxShortcutBytes, buf, &n)) return CString();
+  const std::string text(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
+  static const char kMarker[] = "[InternetShortcut]\r\nURL=";
+  const size_t at = text.find(kMarker);
+  if (at == std::string::npos) return CString();
+  const size_t from = at + sizeof kMarker - 1;
+  const size_t end = text.find("\r\n", from);
+  if (end == std::string::npos) return CString();
+  return CString(text.substr(from, end - from).c_str());
+}
+
+}  // namespace
+
+// ---- Clearing the pane ----
+
+void CMainFilerDlg::ClearViewPane() {
+  SetStatusText(m_statusBar, "");
+  m_infoPane.m_strText.Empty();
+  if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  if (line.m_hWnd != NULL) line.SetWindowText("");
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
+
+  DestroyPreviewViews();
+  if (m_bDumpShown) HideBinaryView();
+  if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) {
+    pBox->EnableWindow(FALSE);
+    pBox->Invalidate();
+  }
+
+  theApp.m_lstArchiveEntries.RemoveAll();
+  m_archiveEntries.Clear();
+  FreeSelection();
+  m_bSelHasArchive = 0;
+  m_bSelHasCrcList = 0;
+  m_strExtractLabel.Empty();
+  m_strCrcCheckLabel.Empty();
+
+  m_pSettings->m_nGcaKeyKind = 0;
+  m_pSettings->m_strZipPassword.Empty();
+  m_pSettings->m_strGcaKey.Empty();
+  m_pSettings->m_strRarPassword.Empty();
+  m_pSettings->m_bNoFlatExtract = 0;
+}
+
+// ---- Identification ----
+
+void CMainFilerDlg::IdentifySelectedFile() {
+  ClearViewPane();
+  EnableMainWindow(FALSE);
+  MSG msg;
+  while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+
+  if (ClassifySelection() != 0) {
+    {
+      CSingleLock lock(&m_csMeter, TRUE);
+      m_bInfoPaneFree = 1;
+    }
+    EnableMainWindow(TRUE);
+    CString strLine;
+    if (line.m_hWnd != NULL) line.GetWindowText(strLine);
+    SetLineTip(line, strLine);
+    CString strInfo;
+    if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
+    SetLineTip(m_infoLine, strInfo);
+    return;
+  }
+
+  SetStatusText(m_statusBar, "→識別中");
+  if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) pBox->EnableWindow(TRUE);
+  {
+    CSingleLock lock(&m_csMeter, TRUE);
+    m_bInfoPaneFree = 0;
+  }
+  UpdateAllData(TRUE);
+  for (CString& s : m_infoPane.m_strFields) s = "-";
+  UpdateAllData(FALSE);
+
+  const CString strPath = m_strCurFolder + m_strSelName;
+  int nCode = 0;
+  {
+    CFileType type;
+    nCode = type.Identify(strPath, m_pSettings->m_nFileTypeSize * 1024);
+  }
+  const BOOL bArchive = CSelectionTally::IsArchiveCode(nCode);
+  ShowPreview(nCode, strPath);
+
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = "ｻｲｽﾞ 不明";
+    *m_infoPane.Field(IDC_INFO_DATE) = "更新日 不明";
+    m_strShownArchive += " 不明";
+  } else {
+    const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const CString strSize = theApp.m_fileUtil.FormatSize(nSize);
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = "ｻｲｽﾞ " + strSize;
+    m_strShownArchive += " " + strSize;
+    FILETIME local;
+    SYSTEMTIME st;
+    CString strDate = "更新日 不明";
+    // A year past 9999 would show as a plausible two-digit year: not shown.
+    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
+        st.wYear <= 9999)
+      strDate.Format("更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
+    *m_infoPane.Field(IDC_INFO_DATE) = strDate;
+  }
+
+  UpdateAllData(FALSE);
+  if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
+  SetLineTip(line, m_strShownArchive);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, "識別完了", sizeof m_szStatus);
+  SetStatusText(m_statusBar, m_szStatus);
+  CString strInfo;
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
+  SetLineTip(m_infoLine, strInfo);
+  // The dump stays in the preview's place while its box is checked.
+  CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
+  if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) OnBinaryView(0, 0);
+  EnableMainWindow(TRUE);
+}
+
+// ---- The preview by code ----
+
+CString CMainFilerDlg::StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra) {
+  const FileTypeDescription& d = DescribeFileType(nCode);
+  CString strText;
+  strText.Format("ﾌｧｲﾙ名: %s\r\n種類: %s\r\n", static_cast<LPCTSTR>(m_strSelName),
+                 d.lpszFormat != NULL ? d.lpszFormat : d.lpszCategory);
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
+    strText += "ｻｲｽﾞ: " +
+               theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
+               "\r\n";
+  if (lpszExtra != NULL) strText += lpszExtra;
+  strText += "\r\nこのﾋﾞｭｰｱはﾌｧｲﾙを再生・表示しません。";
+  return strText;
+}
+
+void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
+  const FileTypeDescription& d = DescribeFileType(nCode);
+  const PreviewPlan& plan = PreviewPlanFor(nCode);
+  m_strShownArchive = m_strSelName;
+  if (d.lpszFormat != NULL) *m_infoPane.Field(IDC_INFO_FORMAT) = d.lpszFormat;
+  *m_infoPane.Field(IDC_INFO_TITLE) = d.lpszCategory;
+  if (plan.lpszTitle != NULL && m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(plan.lpszTitle);
+
+  auto standIn = [&](CEdit& view, BYTE& bShown, void (CMainFilerDlg::*pfnCreate)(), LPCTSTR lpszExtra) {
+    if (!bShown) (this->*pfnCreate)();
+    view.SetWindowText(StandInText(strPath, nCode, lpszExtra));
+    view.ShowWindow(SW_SHOW);
+  };
+
+  switch (plan.nAction) {
+    case kActListArchive:
+      ListShownArchive(nCode);
+      break;
+    case kActLoadPicture:
+      ShowPicture(nCode, plan.nPictureFormat, strPath);
+      break;
+    case kActReadText:
+      ShowTextFile(strPath);
+      break;
+    case kActShowMovie:
+      standIn(m_flashView, m_bFlashShown, &CMainFilerDlg::CreateFlashView, NULL);
+      break;
+    case kActShowExecutable: {
+      if (!m_bVersionShown) CreateVersionView();
+      CString strExe = theApp.m_fileUtil.GetExeType(strPath);
+      *m_infoPane.Field(IDC_INFO_FORMAT) = strExe.IsEmpty() ? CString("Not Executable") : strExe;
+      ShowVersionInfo(strPath);
+      m_versionList.ShowWindow(SW_SHOW);
+      break;
+    }
+    case kActShowPage:
+      standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, NULL);
+      break;
+    case kActShowInternetShortcut: {
+      *m_infoPane.Field(IDC_INFO_TITLE) = "ｼｮｰﾄｶｯﾄﾌｧｲﾙ";
+      const CString strUrl = "URL: " + ShortcutAddress(strPath) + "\r\n";
+      standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, strUrl);
+      break;
+    }
+    case kActResolveShortcut:
+      ShowShortcut(strPath);
+      break;
+    case kActSaverPlaceholder:
+      if (!m_bSaverShown) CreateScreenSaverView(strPath);
+      break;
+    case kActOpenMedia:
+      if (plan.nView == kViewRealAudio)
+        standIn(m_realView, m_bRealAudioShown, &CMainFilerDlg::CreateRealView, NULL);
+      else
+        standIn(m_mediaView, m_bMediaShown, &CMainFilerDlg::CreateMediaView, NULL);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainFilerDlg::ListShownArchive(int nCode) {
+  if (!m_bArchiveViewShown) CreateArchiveView();
+  m_archiveEntries.listKind = static_cast<short>(DescribeFileType(nCode).nArchiveListKind);
+  if (nCode == FT_GCA || nCode == FT_7Z) m_pSettings->m_bNoFlatExtract = 1;
+  FreeSelection();
+  m_selection.archives = new CString[1];
+  m_selection.archives[0] = m_strSelName;
+  m_selection.archiveCount = 1;
+  m_job.StartListing(this);
+  WaitForJob();
+  if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
+}
+
+LoadedPicture CMainFilerDlg::FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent) {
+  LoadedPicture picture = LoadPictureFile(strPath, nFormat, room.Width(), room.Height());
+  const int nPercent = PictureZoomPercent(picture.nWidth, picture.nHeight, room.Width(), room.Height());
+  if (m_hPictureBitmap != NULL) {
+    ::DeleteObject(m_hPictureBitmap);
+    m_hPictureBitmap = NULL;
+  }
+  // A pane without area shows no picture; its texts are still given.
+  if (picture.hBitmap != NULL && nPercent > 0) {
+    const int cx = picture.nWidth * nPercent / 100, cy = picture.nHeight * nPercent / 100;
+    m_hPictureBitmap = ScaleBitmap(picture.hBitmap, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
+  }
+  if (picture.hBitmap != NULL) {
+    ::DeleteObject(picture.hBitmap);
+    picture.hBitmap = NULL;
+  }
+  m_imageView.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hPictureBitmap));
+  m_nPictureFormat = nFormat;
+  *pnPercent = nPercent;
+  return picture;
+}
+
+void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {
+  if (!m_bPictureShown) CreateImageView(1);
+  int nPercent = 0;
+  const LoadedPicture picture = FitPicture(nFormat, strPath, m_viewRect, &nPercent);
+  const bool bRead = picture.nWidth > 0 && picture.nHeight > 0;
+  CString s;
+  s.Format("%d×%d×%d BPP", picture.nWidth, picture.nHeight, picture.nDepth);
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = s;
+  s.Format("倍率 %d %%", bRead ? nPercent : 100);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = s;
+  if (nCode == FT_JPEG_JFIF) *m_infoPane.Field(IDC_INFO_DETAIL3) = "JFIF type";
+  if (nCode == FT_JPEG_EXIF_INTEL || nCode == FT_JPEG_EXIF_MOTOROLA) {
+    *m_infoPane.Field(IDC_INFO_DETAIL3) = "EXIF type";
+    *m_infoPane.Field(IDC_INFO_DETAIL4) = nCode == FT_JPEG_EXIF_INTEL ? "INTEL" : "MOTOROLA";
+  }
+  *m_infoPane.Field(IDC_INFO_TITLE) = "画像ﾌｧｲﾙ";
+}
+
+void CMainFilerDlg::ShowTextFile(const CString& strPath) {
+  if (!m_bTextShown) CreateTextView();
+  std::vector<BYTE> buf;
+  int n = 0;
+  if (ReadHeadBytes(strPath, m_pSettings->m_nTextReadSize * 1024, buf, &n)) m_textView.SetWindowText(TextForView(buf, n));
+  m_textView.ShowWindow(SW_SHOW);
+}
+
+void CMainFilerDlg::ShowShortcut(const CString& strPath) {
+  *m_infoPane.Field(IDC_INFO_TITLE) = "ｼｮｰﾄｶｯﾄﾌｧｲﾙ";
+  if (FAILED(::CoInitialize(NULL))) return;
+  char szTarget[1040] = {};
+  WIN32_FIND_DATA fd = {};
+  const BOOL bResolved = theApp.ResolveShortcut(strPath, szTarget, sizeof szTarget, &fd);
+  ::CoUninitialize();
+  const CString strTarget = bResolved ? CString(szTarget) : CString();
+  CString strTitle = "未実装";
+  if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {
+    *m_infoPane.Field(IDC_INFO_FORMAT) = "ﾌｫﾙﾀﾞへのﾘﾝｸ";
+  } else if (bResolved && !theApp.m_fileUtil.GetExeType(strTarget).IsEmpty()) {
+    if (!m_bVersionShown) CreateVersionView();
+    *m_infoPane.Field(IDC_INFO_FORMAT) = theApp.m_fileUtil.GetExeType(strTarget);
+    {
+      CFileType type;
+      type.AnalyzeExecutable(strTarget, EXE_INFO_FIELD_5);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (::GetFileAttributesEx(strTarget, GetFileExInfoStandard, &data))
+      *m_infoPane.Field(IDC_INFO_DETAIL1) =
+          "ﾘﾝｸ先 " +
+          theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    ShowVersionInfo(strTarget);
+    strTitle = "実行ﾌｧｲﾙ情報";
+    m_versionList.ShowWindow(SW_SHOW);
+  } else {
+    *m_infoPane.Field(IDC_INFO_FORMAT) = "未実装";
+  }
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(strTitle);
+}
+
+// ---- Version information and the probes' messages ----
+
+void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
+  if (m_versionList.m_hWnd != NULL) {
+    ListView_DeleteAllItems(m_versionList.m_hWnd);
+    int nRow = 0;
+    for (const VersionRow& row : ReadVersionRows(lpszPath)) {
+      LVITEM item = {};
+      item.mask = LVIF_TEXT;
+      item.iItem = nRow;
+      item.pszText = const_cast<LPTSTR>(static_cast<LPCTSTR>(row.strLabel));
+      ListView_InsertItem(m_versionList.m_hWnd, &item);
+      ListView_SetItemText(m_versionList.m_hWnd, nRow, 1, const_cast<LPTSTR>(static_cast<LPCTSTR>(row.strValue)));
+      nRow++;
+    }
+  }
+  if (m_hVersionIcon != NULL) {
+    ::DestroyIcon(m_hVersionIcon);
+    m_hVersionIcon = NULL;
+  }
+  HICON hIcon = ExtractVersionIcon(lpszPath);
+  if (hIcon != NULL) {
+    m_hVersionIcon = hIcon;
+    if (!m_bPictureShown) CreateImageView(2);
+    m_imageView.SendMessage(STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_hVersionIcon));
+  }
+}
+
+LRESULT CMainFilerDlg::OnSwfInfo(WPARAM wParam, LPARAM) {
+  const SwfInfoRecord* pInfo = reinterpret_cast<const SwfInfoRecord*>(wParam);
+  if (pInfo == NULL) return 0;
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = pInfo->strType;
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = pInfo->strVersion;
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnExeInfo(WPARAM wParam, LPARAM lParam) {
+  const CString* pText = reinterpret_cast<const CString*>(wParam);
+  if (pText == NULL) return 0;
+  if (lParam == EXE_INFO_FIELD_4) *m_infoPane.Field(IDC_INFO_DETAIL1) = *pText;
+  if (lParam == EXE_INFO_FIELD_5) *m_infoPane.Field(IDC_INFO_DETAIL2) = *pText;
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnMp3Info(WPARAM wParam, LPARAM) {
+  const Mp3InfoRecord* pInfo = reinterpret_cast<const Mp3InfoRecord*>(wParam);
+  if (pInfo == NULL) return 0;
+  CString s;
+  s.Format("%s seconds", static_cast<LPCTSTR>(pInfo->strDuration));
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = s;
+  s.Format("%d kbps", pInfo->nBitrate);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = s;
+  s.Format("%d Hz", pInfo->nSampleRate);
+  *m_infoPane.Field(IDC_INFO_DETAIL3) = s;
+  static const LPCTSTR kModes[] = {"Stereo", "Joint Stereo", "Dual Channel", "Single_Channel"};
+  if (pInfo->nChannelMode >= 0 && pInfo->nChannelMode < 4) *m_infoPane.Field(IDC_INFO_DETAIL4) = kModes[pInfo->nChannelMode];
+  CString strText;
+  const struct {
+    LPCTSTR lpszFormat;
+    const CString* pValue;
+  } tags[] = {{"Artist : %s\r\n", &pInfo->strArtist},
+              {"Title : %s\r\n", &pInfo->strTitle},
+              {"Album : %s\r\n", &pInfo->strAlbum},
+              {"Year : %s\r\n", &pInfo->strYear},
+              {"Comment : %s\r\n", &pInfo->strComment}};
+  for (const auto& t : tags)
+    if (!t.pValue->IsEmpty()) {
+      s.Format(t.lpszFormat, static_cast<LPCTSTR>(*t.pValue));
+      strText += s;
+    }
+  m_infoPane.m_strText = strText;
+  return 0;
+}

@@ -1,0 +1,211 @@
+// The selection's classification: what the view pane continues with, the
+// archives and CRC lists the commands will take, and the texts of their menu
+// items. Several files are classified by extension only, so a large
+// selection is never read through.
+#include "window/MainFilerDlg.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "FileType.h"
+#include "SelectionSummary.h"
+#include "resource.h"
+
+namespace {
+
+void AppendName(CString*& pNames, int& nCount, const CString& strName) {
+  CString* pGrown = new CString[nCount + 1];
+  for (int i = 0; i < nCount; i++) pGrown[i] = pNames[i];
+  pGrown[nCount] = strName;
+  delete[] pNames;
+  pNames = pGrown;
+  nCount++;
+}
+
+}  // namespace
+
+int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
+  const int n = m_fileList.m_hWnd != NULL ? static_cast<int>(m_fileList.SendMessage(LB_GETSELCOUNT)) : 0;
+  if (n <= 0) {
+    if (bWarn) AfxMessageBox("ファイルを選択してください。", MB_ICONEXCLAMATION);
+    return 0;
+  }
+  return n;
+}
+
+int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCount) {
+  if (pNames == NULL || pIndexes == NULL) {
+    AfxMessageBox("メモリ確保に失敗しました。", MB_ICONEXCLAMATION);
+    return -1;
+  }
+  const int nGot = static_cast<int>(
+      m_fileList.SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(nCount), reinterpret_cast<LPARAM>(pIndexes)));
+  for (int i = 0; i < nGot && i < nCount; i++) m_fileList.GetItemText(pIndexes[i], pNames[i]);
+  return nGot == nCount ? 0 : -1;
+}
+
+// The identification pumps messages while an archive is listed: a change
+// that arrives meanwhile is left to the one running.
+void CMainFilerDlg::OnFileListSelChange() {
+  if (m_bInSelChange || CheckCurrentFolder() != 0) return;
+  m_bInSelChange = 1;
+  IdentifySelectedFile();
+  m_bInSelChange = 0;
+}
+
+int CMainFilerDlg::ClassifySelection() {
+  std::vector<CString> names;
+  int nFolders = 0;
+  BOOL bParentFirst = FALSE;
+  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+
+  if (FilerMode() == 1) {
+    const int nCount = GetFileListSelCount(FALSE);
+    if (nCount == 0) {
+      ShowDriveList();
+      return -1;
+    }
+    std::vector<CString> fetched(static_cast<size_t>(nCount));
+    std::vector<int> indexes(static_cast<size_t>(nCount));
+    if (GetFileListSelection(fetched.data(), indexes.data(), nCount) != 0) {
+      ShowDriveList();
+      return -1;
+    }
+    names = fetched;
+  } else {
+    CPaneListBox& pane = ActivePane();
+    const BOOL bLeft = &pane == &m_leftPane;
+    const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
+    std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
+    if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
+    for (int k = 0; k < nCount; k++) {
+      if (pane.IsItemFolder(indexes[k])) {
+        nFolders++;
+        if (k == 0 && pane.IsItemParent(indexes[k])) bParentFirst = TRUE;
+      } else {
+        CString strName;
+        pane.GetItemName(indexes[k], strName);
+        names.push_back(strName);
+      }
+    }
+    if (nCount > 0 && nFolders == nCount) {
+      if (bParentFirst) nFolders--;
+      CString strText;
+      if (nFolders > 0)
+        strText.Format("%d個のﾌｫﾙﾀﾞ", nFolders);
+      else
+        strText = bLeft ? m_strLeftFolder : m_strRightFolder;
+      if (line.m_hWnd != NULL) line.SetWindowText(strText);
+      ShowFolderDate(bLeft ? m_strLeftFolder : m_strRightFolder);
+      ShowDriveList();
+      return -1;
+    }
+    if (nCount == 0 || static_cast<int>(names.size()) != nCount - nFolders) {
+      ShowDriveList();
+      return -1;
+    }
+  }
+
+  // Start.
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→識別中"));
+  const int nFiles = static_cast<int>(names.size());
+  CSelectionTally tally;
+  int nArchiveItems = 0, nSingleCode = 0;
+  ULONGLONG nTotal = 0;
+  if (m_infoPane.m_progress.m_hWnd != NULL) {
+    m_infoPane.m_progress.SetRange32(0, nFiles);
+    m_infoPane.m_progress.SetPos(0);
+    m_infoPane.m_progress.SetStep(1);
+  }
+  const int nReadSize = m_pSettings->m_nFileTypeSize * 1024;
+  for (int i = 0; i < nFiles; i++) {
+    const CString strPath = m_strCurFolder + names[i];
+    CFileType type;
+    BOOL bArchive = FALSE, bCrcList = FALSE;
+    if (nFiles == 1) {
+      m_strSelName = names[i];
+      nSingleCode = type.IdentifyForSelection(strPath, nReadSize);
+      tally.CountFileTypeCode(nSingleCode);
+      bArchive = CSelectionTally::IsArchiveCode(nSingleCode);
+      bCrcList = CSelectionTally::IsCrcListCode(nSingleCode);
+    } else {
+      const int nKind = type.KindFromExtension(strPath, nReadSize);
+      tally.CountExtensionKind(nKind);
+      bArchive = CSelectionTally::IsArchiveKind(nKind);
+      bCrcList = CSelectionTally::IsCrcListKind(nKind);
+    }
+    if (bArchive) {
+      AppendName(m_selection.archives, m_selection.archiveCount, names[i]);
+      nArchiveItems++;
+    }
+    if (bCrcList) AppendName(m_selection.crcLists, m_selection.crcListCount, names[i]);
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      nTotal += (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (m_infoPane.m_progress.m_hWnd != NULL) m_infoPane.m_progress.SetPos(i + 1);
+  }
+  if (m_infoPane.m_progress.m_hWnd != NULL) m_infoPane.m_progress.SetPos(0);
+
+  // Labels and status.
+  CString strStatus;
+  if (nArchiveItems > 0) {
+    m_bSelHasArchive = 1;
+    if (nFiles < 2)
+      m_strExtractLabel = ExtractLabelForCode(nSingleCode);
+    else
+      m_strExtractLabel.Format("解凍(&E) [%d個]", nArchiveItems);
+    strStatus += "解凍/";
+  }
+  if (m_selection.crcListCount > 0) {
+    m_bSelHasCrcList = 1;
+    if (nFiles < 2)
+      m_strCrcCheckLabel = "CRC照合(&C)";
+    else
+      m_strCrcCheckLabel.Format("CRC照合(&C) [%d個]", m_selection.crcListCount);
+    strStatus += "CRC照合/";
+  }
+  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + "ｺﾏﾝﾄﾞを追加";
+  lstrcpyn(m_szStatus, strStatus, sizeof m_szStatus);
+
+  if (nFiles + nFolders <= 1) return 0;
+
+  // The summary of several items.
+  if (!m_bSummaryShown) CreateSummaryView();
+  ListView_DeleteAllItems(m_summaryList.m_hWnd);
+  CString strCount;
+  strCount.Format("%d個", nFiles);
+  const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
+  if (FilerMode() == 1) {
+    m_strShownArchive = strCount + "の選択 " + strSize;
+  } else {
+    if (bParentFirst) nFolders--;
+    CString strFolders;
+    if (nFolders > 0) strFolders.Format("%d個のﾌｫﾙﾀﾞ ", nFolders);
+    m_strShownArchive = strFolders + strCount + "の選択 " + strSize;
+  }
+  if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("選択ﾌｧｲﾙ識別");
+  int nRow = 0;
+  for (int r = 0; r < CSelectionTally::RowCount(); r++) {
+    if (tally.Count(r) == 0) continue;
+    const SelectionKindRow& row = CSelectionTally::Row(r);
+    LVITEM item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = nRow;
+    item.pszText = const_cast<LPTSTR>(row.lpszKind);
+    ListView_InsertItem(m_summaryList.m_hWnd, &item);
+    ListView_SetItemText(m_summaryList.m_hWnd, nRow, 1, const_cast<LPTSTR>(row.lpszCategory));
+    CString strN;
+    strN.Format("%d", tally.Count(r));
+    ListView_SetItemText(m_summaryList.m_hWnd, nRow, 2, const_cast<LPTSTR>(static_cast<LPCTSTR>(strN)));
+    nRow++;
+  }
+  m_summaryList.ShowWindow(SW_SHOW);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, "識別完了", sizeof m_szStatus);
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(m_szStatus));
+  return 1;
+}

@@ -1,0 +1,248 @@
+// The windows of the view pane: each made when the preview needs it and
+// destroyed when the pane is cleared; its flag tells whether it exists.
+#include "window/MainFilerDlg.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "AppSettings.h"
+#include "FileType.h"
+#include "resource.h"
+
+namespace {
+
+const DWORD kListViewStyle = WS_CHILD | WS_VSCROLL | LVS_NOSORTHEADER | LVS_REPORT;
+// The player, browser and movie views: nothing is hosted on this system, so
+// each is a read-only text about the file that runs and fetches nothing.
+const DWORD kStandInStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+
+void HideAndDestroy(CWnd& wnd) {
+  if (wnd.m_hWnd == NULL) return;
+  wnd.ShowWindow(SW_HIDE);
+  wnd.DestroyWindow();
+}
+
+void AddColumn(HWND hList, int nIndex, LPCTSTR lpszText, int nFormat, int nWidth) {
+  LVCOLUMN col = {};
+  col.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+  col.fmt = nFormat;
+  col.cx = nWidth;
+  col.pszText = const_cast<LPTSTR>(lpszText);
+  ListView_InsertColumn(hList, nIndex, &col);
+}
+
+BOOL CreateListView(CWnd& wnd, CWnd* pParent, const CRect& rc, UINT nId) {
+  if (!wnd.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "", kListViewStyle, rc, pParent, nId)) return FALSE;
+  ListView_SetExtendedListViewStyle(wnd.m_hWnd, LVS_EX_FULLROWSELECT);
+  return TRUE;
+}
+
+}  // namespace
+
+void CMainFilerDlg::DestroyPreviewViews() {
+  if (m_bDriveListShown) DestroyDriveList();
+  if (m_bVersionShown) DestroyVersionView();
+  if (m_bSummaryShown) DestroySummaryView();
+  if (m_bTextShown) DestroyTextView();
+  if (m_bArchiveViewShown) DestroyArchiveView();
+  if (m_bWebShown) DestroyWebView();
+  if (m_bMediaShown) DestroyMediaView();
+  if (m_bRealAudioShown) DestroyRealView();
+  if (m_bFlashShown) DestroyFlashView();
+  if (m_bSaverShown) DestroyScreenSaverView();
+  if (m_bPictureShown) DestroyImageView();
+}
+
+namespace {
+
+// After any view went the splitter tracks exactly the information pane and
+// the information line.
+void ResetViewSplitter(CSplitterBar& bar) {
+  bar.ClearControls();
+  bar.AddLeftControl(IDD_INFO_PANE);
+  bar.AddRightControl(IDC_INFOLINE);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in views: made over the pane, and gone with their flag cleared.
+void CreateStandIn(CWnd* pParent, CEdit& view, const CRect& rc, UINT nId, BYTE& bShown) {
+  view.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", kStandInStyle, rc, pParent, nId);
+  view.SetFont(pParent->GetFont());
+  bShown = 1;
+}
+
+void DestroyStandIn(CEdit& view, BYTE& bShown, CSplitterBar& bar) {
+  HideAndDestroy(view);
+  bShown = 0;
+  ResetViewSplitter(bar);
+}
+
+}  // namespace
+
+void CMainFilerDlg::CreateRealView() {
+  CalcViewPaneRect();
+  CreateStandIn(this, m_realView, m_viewRect, IDC_REALAUDIO, m_bRealAudioShown);
+}
+
+void CMainFilerDlg::DestroyRealView() { DestroyStandIn(m_realView, m_bRealAudioShown, m_viewSplitter); }
+
+void CMainFilerDlg::CreateWebView() {
+  CalcViewPaneRect();
+  CreateStandIn(this, m_webView, m_viewRect, IDC_WEBVIEW, m_bWebShown);
+}
+
+void CMainFilerDlg::DestroyWebView() { DestroyStandIn(m_webView, m_bWebShown, m_viewSplitter); }
+
+void CMainFilerDlg::CreateMediaView() {
+  CalcViewPaneRect();
+  CreateStandIn(this, m_mediaView, m_viewRect, IDC_MEDIAPLAYER, m_bMediaShown);
+  m_viewSplitter.AddRightControl(IDC_MEDIAPLAYER);
+}
+
+void CMainFilerDlg::DestroyMediaView() { DestroyStandIn(m_mediaView, m_bMediaShown, m_viewSplitter); }
+
+void CMainFilerDlg::CreateFlashView() {
+  CalcViewPaneRect();
+  CreateStandIn(this, m_flashView, m_viewRect, IDC_FLASHPLAYER, m_bFlashShown);
+  m_viewSplitter.AddRightControl(IDC_FLASHPLAYER);
+}
+
+void CMainFilerDlg::DestroyFlashView() { DestroyStandIn(m_flashView, m_bFlashShown, m_viewSplitter); }
+
+void CMainFilerDlg::CreateScreenSaverView(LPCTSTR lpszPath) {
+  CalcViewPaneRect();
+  // A screen saver is a program: selecting it must not start it, so the
+  // preview is a text about the file in place of its drawing.
+  CreateStandIn(this, m_saverView, m_viewRect, IDC_SAVERPREVIEW, m_bSaverShown);
+  m_saverView.SetWindowText(StandInText(lpszPath, FT_SCREEN_SAVER, NULL));
+  m_saverView.ShowWindow(SW_SHOW);
+}
+
+void CMainFilerDlg::DestroyScreenSaverView() { DestroyStandIn(m_saverView, m_bSaverShown, m_viewSplitter); }
+
+void CMainFilerDlg::CreateImageView(short nMode) {
+  CalcViewPaneRect();
+  if (nMode == 2) {
+    m_imageView.Create("", WS_CHILD | WS_VISIBLE | SS_ICON,
+                       CRect(m_viewRect.left, m_viewRect.top, m_viewRect.left + 32, m_viewRect.top + 32), this,
+                       IDC_PICTURE);
+  } else {
+    m_imageView.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, m_viewRect, this, IDC_PICTURE);
+  }
+  m_bPictureShown = 1;
+}
+
+void CMainFilerDlg::DestroyImageView() {
+  HideAndDestroy(m_imageView);
+  m_bPictureShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
+
+void CMainFilerDlg::PlaceUntrackedViews() {
+  if (m_bPictureShown && m_imageView.m_hWnd != NULL) {
+    // The icon keeps its size at the corner; a picture covers the pane.
+    if ((m_imageView.GetStyle() & SS_TYPEMASK) == SS_ICON)
+      m_imageView.SetWindowPos(NULL, m_viewRect.left, m_viewRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    else
+      m_imageView.MoveWindow(&m_viewRect);
+  }
+  if (m_bVersionShown && m_versionList.m_hWnd != NULL) {
+    CRect rc = m_viewRect;
+    rc.left += 32;
+    m_versionList.MoveWindow(&rc);
+  }
+  if (m_bSaverShown && m_saverView.m_hWnd != NULL) m_saverView.MoveWindow(&m_viewRect);
+}
+
+void CMainFilerDlg::CreateVersionView() {
+  CalcViewPaneRect();
+  CRect rc = m_viewRect;
+  rc.left += 32;  // room for the file's icon
+  CreateListView(m_versionList, this, rc, IDC_VERSIONLIST);
+  CRect client;
+  m_versionList.GetClientRect(&client);
+  AddColumn(m_versionList.m_hWnd, 0, "項目", LVCFMT_LEFT, 50);
+  AddColumn(m_versionList.m_hWnd, 1, "値", LVCFMT_CENTER, client.Width() - 50);
+  m_bVersionShown = 1;
+}
+
+void CMainFilerDlg::DestroyVersionView() {
+  HideAndDestroy(m_versionList);
+  m_bVersionShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
+
+void CMainFilerDlg::CreateSummaryView() {
+  CalcViewPaneRect();
+  CreateListView(m_summaryList, this, m_viewRect, IDC_SUMMARYLIST);
+  if (m_bViewFontCreated) m_summaryList.SetFont(&m_viewFont);
+  CRect client;
+  m_summaryList.GetClientRect(&client);
+  const int w = client.Width();
+  AddColumn(m_summaryList.m_hWnd, 0, "ﾌｧｲﾙ", LVCFMT_CENTER, w * 7 / 20);
+  AddColumn(m_summaryList.m_hWnd, 1, "種類", LVCFMT_CENTER, w * 9 / 20);
+  AddColumn(m_summaryList.m_hWnd, 2, "個数", LVCFMT_CENTER, w * 4 / 20);
+  m_bSummaryShown = 1;
+  m_viewSplitter.AddRightControl(IDC_SUMMARYLIST);
+}
+
+void CMainFilerDlg::DestroySummaryView() {
+  HideAndDestroy(m_summaryList);
+  m_bSummaryShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
+
+void CMainFilerDlg::CreateTextView() {
+  CalcViewPaneRect();
+  m_textView.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "",
+                      WS_CHILD | WS_BORDER | WS_VSCROLL | ES_AUTOVSCROLL | ES_MULTILINE, m_viewRect, this,
+                      IDC_TEXTVIEW);
+  m_textView.SetFont(m_bViewFontCreated ? &m_viewFont : GetFont());
+  m_bTextShown = 1;
+  m_viewSplitter.AddRightControl(IDC_TEXTVIEW);
+}
+
+void CMainFilerDlg::DestroyTextView() {
+  HideAndDestroy(m_textView);
+  m_bTextShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
+
+void CMainFilerDlg::CreateDriveList() {
+  CSingleLock lock(&m_csDriveList, TRUE);
+  if (!IsIconic()) CalcViewPaneRect();
+  for (BYTE& flag : m_driveSortFlags) flag = 0;
+  CreateListView(m_driveList, this, m_viewRect, IDC_DRIVELIST);
+  // The drive images outlive each list: the list must not destroy them with itself.
+  m_driveList.ModifyStyle(0, LVS_SHAREIMAGELISTS);
+  const BOOL bWide = m_pSettings->m_nDriveStyle == 2;
+  static const struct {
+    LPCTSTR lpszText;
+    int nWidth;
+  } kColumns[] = {// Wider than the classic 35 and 65: this system's faces need the room
+                  // for "C:" beside its picture and for "251.97 GB".
+                  {"", 48},      {"種類", 65},     {"合計", 78},     {"空き", 78},
+                  {"使用率", 60}, {"ﾌｧｲﾙｼｽﾃﾑ", 90}, {"ｸﾗｽﾀｻｲｽﾞ", 90}};
+  for (int i = 0; i < (bWide ? 7 : 4); i++)
+    AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
+  for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_ZOOM})
+    m_windowBar.GetDlgItem(id)->EnableWindow(TRUE);
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_SHIFT, bWide ? 22 : 21);
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_SWITCH, bWide ? 28 : 29);
+  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, bWide ? 68 : 67);
+  ListView_SetImageList(m_driveList.m_hWnd, m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
+  m_bDriveListShown = 1;
+  m_viewSplitter.AddRightControl(IDC_DRIVELIST);
+}
+
+void CMainFilerDlg::DestroyDriveList() {
+  CSingleLock lock(&m_csDriveList, TRUE);
+  HideAndDestroy(m_driveList);
+  m_bDriveListShown = 0;
+  for (UINT id : {IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_ZOOM})
+    m_windowBar.GetDlgItem(id)->EnableWindow(FALSE);
+  ResetViewSplitter(m_viewSplitter);
+}

@@ -1,0 +1,264 @@
+// Items dropped on the program file arrive as command-line arguments. In the
+// first phase every dropped archive is extracted and every dropped folder
+// compressed into an archive of its own, and the program ends without showing
+// its window, with status 0 when all went well, 1 when anything failed and 255
+// when an output folder could not be used. In the second phase the filer opens
+// a dropped folder, or a dropped file's folder with the file selected.
+#include <shellapi.h>
+
+#include <vector>
+
+#include "BrineFarrowApp.h"
+#include "ErrorLogDlg.h"
+#include "FileType.h"
+#include "JobCodes.h"
+#include "JobDispatch.h"
+#include "window/MainFilerDlg.h"
+#include "OwnedArray.h"
+
+namespace {
+
+const char kOutputIsSource[] =
+    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
+const char kCannotOpenFolder[] = "フォルダを開けません。";
+// Error-log line of an argument that names nothing.
+const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
+// Error-log line of a file named as an archive whose content no reader takes.
+const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
+// Error-log line of an archive of a format the program does not extract.
+const char kUnreadFormatLine[] = "[未対応の書庫形式]->";
+// The extension kinds of the archive formats (ExtensionKindOf).
+const int kFirstArchiveKind = kArchiveZip;
+const int kLastArchiveKind = kArchive7z;
+
+// The archive a dropped folder becomes, by [DragAndDrop] CompressType.
+struct FolderArchive {
+  LPCTSTR lpszExtension;
+  short nJobCode;
+};
+const FolderArchive kFolderArchives[kFolderFormatCount] = {
+    {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
+    {".tar.bz2", kFormatTbz}, {".tar", kFormatTar}, {".rar", kFormatRar}, {".gca", kFormatGca},
+    {".7z", kFormat7z},
+};
+
+// Folder arguments may end with separators; a drive root keeps its own.
+CString WithoutTrailingBackslash(CString strPath) {
+  while (strPath.GetLength() > 3 && strPath[strPath.GetLength() - 1] == '\\') strPath.Delete(strPath.GetLength() - 1);
+  return strPath;
+}
+
+// Why ShellExecute could not show a folder, for the user who has to mend it.
+LPCTSTR ReasonFolderNotShown(INT_PTR nResult) {
+  switch (nResult) {
+    case SE_ERR_NOASSOC: return "フォルダを開くプログラム (xdg-open) が見つかりません。";
+    case SE_ERR_FNF:
+    case SE_ERR_PNF: return "フォルダが見つかりません。";
+    case SE_ERR_ACCESSDENIED: return "アクセスが拒否されました。";
+    default: return "フォルダを開くプログラムを起動できません。";
+  }
+}
+
+void OpenResultFolder(HWND hWnd, const CString& strFolder) {
+  const INT_PTR nResult = (INT_PTR)::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
+  if (nResult > 32) return;
+  CString strMessage;
+  strMessage.Format("%s\r\n%s\r\n\r\n%s", kCannotOpenFolder, (LPCTSTR)strFolder, ReasonFolderNotShown(nResult));
+  AfxMessageBox(strMessage, MB_OK);
+}
+
+}  // namespace
+
+void CMainFilerDlg::ProcessCommandLine(short nPhase) {
+  if (__argc < 2) return;
+  m_pSettings->m_strErrorLog.Empty();
+  m_pSettings->m_bErrorLogged = 0;
+  if (nPhase == 1 && m_pSettings->m_nDragAndDropMode == 1)
+    ::ExitProcess(static_cast<UINT>(ExtractAndCompressDropped(__argc, __argv)));
+  if (nPhase == 2 && m_pSettings->m_nDragAndDropMode == 2) OpenDropped(__argc, __argv);
+}
+
+BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
+  CFileUtil& util = theApp.m_fileUtil;
+  // The lists exist once the window does; before, only the folder is taken.
+  const BOOL bLists = m_hWnd != NULL;
+  auto rebuild = [&]() {
+    if (!bLists) return;
+    SelectCurrentDrive();
+    FillFolderList();
+    ListFiles();
+    UpdateCountAndTitle();
+  };
+  BOOL bFileSelected = FALSE;
+  for (int i = 1; i < nArgs; i++) {
+    const CString strArg = ppArgs[i];
+    if (util.IsFolder(strArg) && util.IsFolderAccessible(util.AppendBackslash(strArg))) {
+      m_strCurFolder = util.AppendBackslash(strArg);
+      m_strSelName.Empty();
+      bFileSelected = FALSE;
+      continue;
+    }
+    if (!util.IsFile(strArg)) continue;
+    CString strFolder, strName;
+    util.SplitPath(strArg, strFolder, strName, 0);
+    strFolder = util.AppendBackslash(strFolder);
+    if (!util.IsFolderAccessible(strFolder)) continue;
+    bFileSelected = TRUE;
+    m_strSelName = strName;
+    if (strFolder != m_strCurFolder) {
+      m_strCurFolder = strFolder;
+      rebuild();
+    }
+    if (bLists && m_fileList.m_hWnd != NULL) {
+      CString strItem;
+      for (int nItem = 0; nItem < m_fileList.GetCount(); nItem++) {
+        m_fileList.GetItemText(nItem, strItem);
+        if (strItem == strName) {
+          m_fileList.SetSel(nItem, TRUE);
+          break;
+        }
+      }
+    }
+  }
+  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+  if (bFileSelected && bLists) IdentifySelectedFile();
+  if (!bFileSelected) {
+    rebuild();
+    if (bLists) ShowFolderDate("");
+  }
+  return bFileSelected;
+}
+
+BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {
+  return CheckOutputDevice(strFolder) && CreateOutputFolder(strFolder);
+}
+
+int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
+  CAppSettings* const pSettings = m_pSettings;
+  CFileUtil& util = theApp.m_fileUtil;
+  const int nHeadBytes = pSettings->m_nFileTypeSize * 1024;
+  // Settings hold the folders as typed; every path below is built on a trailing '\'.
+  const CString strExtractTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolder);
+  const CString strCompressTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolderCompress);
+
+  // Archives. Each is named relative to the first one's folder when it lies there;
+  // one from anywhere else keeps its whole path, so that it is found where it lies.
+  FreeSelection();
+  // A job that fails tells so in a notice, if not in the error log.
+  const int nNoticesBefore = theApp.m_nNotices.load();
+  std::vector<CString> archivePaths;
+  std::vector<CString> outputFolders;
+  CString strFirstFolder;
+  for (int i = 1; i < nArgs; ++i) {
+    const CString strArg(ppArgs[i]);
+    const DWORD dwAttributes = ::GetFileAttributes(strArg);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
+      pSettings->m_bErrorLogged = 1;
+      pSettings->m_strErrorLog += kMissingLine + strArg + "\r\n";
+      continue;
+    }
+    if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    CFileType fileType;
+    if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
+      const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
+      if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
+        pSettings->m_bErrorLogged = 1;
+        pSettings->m_strErrorLog += kUnknownArchiveLine + strArg + "\r\n";
+      }
+      continue;
+    }
+    CString strFolder, strName;
+    util.SplitPath(strArg, strFolder, strName, 1);
+    if (archivePaths.empty()) {
+      strFirstFolder = strFolder;
+      m_strCurFolder = strFolder;
+      pSettings->m_strSettingSelectedFolder = strFolder;
+    }
+    // Beside the archive means beside each archive, wherever it lies.
+    const CString strOutput = pSettings->m_bDragAndDropSamePath ? strFolder : strExtractTo;
+    if (outputFolders.empty() || outputFolders.back() != strOutput) {
+      if (!PrepareOutputFolder(strOutput)) return -1;
+    }
+    archivePaths.push_back(strArg);
+    outputFolders.push_back(strOutput);
+    AppendElement(m_selection.archives, m_selection.archiveCount, strFolder == strFirstFolder ? strName : strArg);
+  }
+
+  pSettings->m_bUnCompressAutoFolder = pSettings->m_bDragAndDropAutoFolder;
+  m_job.OverwriteAll = 0;
+  m_job.SkipAll = 0;
+  m_job.CancelAll = 0;
+  std::vector<CString> results;
+  for (int i = 0; i < m_selection.archiveCount; ++i) {
+    // "Cancel all" in a question of one archive stops the rest, as the extract
+    // command does.
+    if (m_job.CancelAll) break;
+    CFileType fileType;
+    const ArchiveKind kind = ArchiveKindOfFileType(fileType.IdentifyArchive(archivePaths[i], nHeadBytes));
+    if (!kind) continue;
+    const short nCode = ExtractAllJob(kind);
+    if (!JobDispatch::HasReader(nCode)) {
+      pSettings->m_bErrorLogged = 1;
+      pSettings->m_strErrorLog += kUnreadFormatLine + archivePaths[i] + "\r\n";
+      continue;
+    }
+    pSettings->m_strOutputFolder = outputFolders[i];
+    m_job.Start(nCode, pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
+    WaitForJob();
+    if (pSettings->m_bDragAndDropAfterOpen && !m_job.GetResultName().IsEmpty()) results.push_back(m_job.GetResultName());
+  }
+  FreeSelection();
+
+  // Folders, each into an archive named after it.
+  BOOL bCreated = FALSE;
+  for (int i = 1; i < nArgs; ++i) {
+    const DWORD dwAttributes = ::GetFileAttributes(ppArgs[i]);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const CString strFolderPath = WithoutTrailingBackslash(ppArgs[i]);
+    CString strParent, strOwnName;
+    util.SplitPath(strFolderPath, strParent, strOwnName, 2);
+    // A whole drive has no name to give its archive.
+    if (strOwnName.IsEmpty()) continue;
+    const short nType = pSettings->m_nDragAndDropCompressType;
+    if (nType < 1 || nType > kFolderFormatCount) continue;
+    FolderArchive archive = kFolderArchives[nType - 1];
+    if (nType == kFolder7z && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
+
+    pSettings->CompressSource = 2;
+    pSettings->m_strOutputName = strOwnName + archive.lpszExtension;
+    m_strCurFolder = strFolderPath + "\\";
+    pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+
+    // Collected as found: the folder may change while it is walked.
+    CStringArray names;
+    CollectCurrentFolder(names);
+
+    pSettings->m_strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
+    if (!PrepareOutputFolder(pSettings->m_strOutputFolder)) return -1;
+    pSettings->m_bFolderCompressNonCompress = pSettings->m_bDragAndDropNonCompress;
+    pSettings->m_bFolderCompressEachMode = 0;
+    if (!util.IsDistinctOutput(pSettings->m_strOutputFolder + pSettings->m_strOutputName, m_strCurFolder)) {
+      AfxMessageBox(kOutputIsSource, MB_OK);
+      continue;
+    }
+    bCreated = TRUE;
+    pSettings->m_nFolderCompressType = nType;
+    m_job.OverwriteAll = 0;
+    m_job.SkipAll = 0;
+    m_job.Start(archive.nJobCode, pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
+    WaitForJob();
+    m_job.OverwriteAll = 0;
+    m_job.SkipAll = 0;
+  }
+
+  const BOOL bFailed = pSettings->m_bErrorLogged || theApp.m_nNotices.load() != nNoticesBefore;
+  for (const CString& strResult : results) OpenResultFolder(GetSafeHwnd(), strResult);
+  if (bCreated && pSettings->m_bDragAndDropAfterOpenCompress)
+    ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", pSettings->m_strOutputFolder, NULL, SW_SHOW);
+  if (pSettings->m_bErrorLogged) {
+    CErrorLogDlg dlg(GetSafeHwnd() ? this : NULL);
+    dlg.m_strText = pSettings->m_strErrorLog;
+    dlg.DoModal();
+  }
+  return bFailed ? 1 : 0;
+}

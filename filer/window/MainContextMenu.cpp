@@ -1,0 +1,234 @@
+// The lists' context menus, built afresh from menu 140 at every right click,
+// the send-to targets they offer, and the status bar's help for the
+// highlighted command.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "AppSettings.h"
+#include "BrineFarrowApp.h"
+#include "window/MainFilerDlg.h"
+#include "window/MenuHelpTexts.h"
+#include "resource.h"
+
+namespace {
+
+enum ContextPopup {
+  kFilePopup = 1,
+  kFolderPopup = 2,
+  kArchivePopup = 3,
+  kDrivePopup = 4,
+  kExtractPopup = 5,
+  kFileCompressPopup = 8,
+  kFolderCompressPopup = 9,
+  kFolderCrcPopup = 10,
+  kFileCrcPopup = 11,
+  kFileSplitPopup = 12,
+  kPaneCompressPopup = 13,
+  kPaneCrcPopup = 14,
+  kPaneSplitPopup = 15,
+};
+
+const char kReady[] = "ﾚﾃﾞｨ";
+
+// A copy of popup nPos of menu 140, to be inserted into another popup.
+HMENU CopyOfPopup(CMenu& menu, int nPos) {
+  CMenu* pSource = menu.GetSubMenu(nPos);
+  CMenu copy;
+  copy.CreatePopupMenu();
+  for (UINT i = 0; pSource != NULL && i < pSource->GetMenuItemCount(); i++) {
+    CString text;
+    pSource->GetMenuString(i, text, MF_BYPOSITION);
+    const UINT id = pSource->GetMenuItemID(static_cast<int>(i));
+    if (id == 0)
+      copy.AppendMenu(MF_SEPARATOR);
+    else
+      copy.AppendMenu(MF_STRING, id, text);
+  }
+  return copy.Detach();
+}
+
+void InsertPopup(CMenu& into, UINT nPos, HMENU hPopup, const CString& strText) {
+  into.InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup), strText);
+}
+
+// The send-to targets into a "送る(&N)" popup, the placeholder then going.
+void AddSendToTargets(CMenu* pSendTo, const CStringArray& paths, UINT nFirstId) {
+  if (pSendTo == NULL || paths.GetSize() == 0) return;
+  for (int i = 0; i < paths.GetSize(); i++) {
+    CString name = theApp.m_fileUtil.GetFileName(paths[i]);
+    name = theApp.m_fileUtil.RemoveExtension(name);
+    pSendTo->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, nFirstId + static_cast<UINT>(i), name);
+  }
+  pSendTo->RemoveMenu(static_cast<UINT>(paths.GetSize()), MF_BYPOSITION);
+}
+
+// The configured open-with programs, then the chooser, into an "開く(&O)" popup.
+void AddOpenWith(CMenu* pOpen, const CAppSettings& s, UINT nFirstId, UINT nChooserId) {
+  if (pOpen == NULL) return;
+  if (s.m_bDeleteNotePad) pOpen->RemoveMenu(1, MF_BYPOSITION);
+  for (int k = 0; k < OPEN_WITH_COUNT; k++)
+    if (s.m_bOpenFile[k]) pOpen->AppendMenu(MF_STRING, nFirstId + static_cast<UINT>(k), s.m_strOpenFileTitle[k]);
+  pOpen->AppendMenu(MF_SEPARATOR);
+  pOpen->AppendMenu(MF_STRING, nChooserId, "選択実行(&S)");
+}
+
+}  // namespace
+
+void CMainFilerDlg::BuildSendToList() {
+  m_sendToPaths.RemoveAll();
+  const CString strFolder = theApp.GetSendToFolder();
+  WIN32_FIND_DATA fd;
+  HANDLE hFind = ::FindFirstFile(strFolder + "*.*", &fd);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  do {
+    const CString name = fd.cFileName;
+    if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".LNK") == 0) m_sendToPaths.Add(strFolder + name);
+  } while (::FindNextFile(hFind, &fd));
+  ::FindClose(hFind);
+}
+
+CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
+  m_contextMenu.DestroyMenu();
+  if (!m_contextMenu.LoadMenu(IDR_CONTEXT_MENU)) return NULL;
+  SetContextMenuImages();
+  const CAppSettings& s = *m_pSettings;
+  CMenu* pMenu = NULL;
+  switch (nCtrlId) {
+    case IDC_FILELIST:
+    case IDC_LEFTPANE:
+    case IDC_RIGHTPANE: {
+      pMenu = m_contextMenu.GetSubMenu(kFilePopup);
+      const BOOL bPanes = nCtrlId != IDC_FILELIST;
+      AddOpenWith(pMenu->GetSubMenu(0), s, ID_CTX_OPENWITH_FIRST, ID_CTX_FILE_OPENCHOOSER);
+      AddSendToTargets(pMenu->GetSubMenu(2), m_sendToPaths, ID_SENDTO_FILE_FIRST);
+      const ToolOrder* pTools = bPanes ? s.m_pItemTools : s.m_pFileTools;
+      const int nTools = bPanes ? s.m_nItemToolCount : s.m_nFileToolCount;
+      UINT nPos = 2;
+      for (int i = 0; i < nTools; i++) {
+        if (pTools[i].nMode == 1) continue;
+        int popup = -1;
+        CString label;
+        BOOL bKeepPlain = FALSE;
+        switch (pTools[i].nNo) {
+          case 0:
+            popup = bPanes ? kPaneCompressPopup : kFileCompressPopup;
+            label = CompressCaption(bPanes ? 2 : 1);
+            break;
+          case 1:
+            popup = bPanes ? kPaneCrcPopup : kFileCrcPopup;
+            label = "ﾊｯｼｭ算出(&F)";
+            break;
+          case 2:
+            popup = bPanes ? kPaneSplitPopup : kFileSplitPopup;
+            label = SplitCaption(&bKeepPlain);
+            if (bKeepPlain) label = "分割(&P)";
+            break;
+          default:
+            continue;
+        }
+        if (nPos == 2) pMenu->InsertMenu(2, MF_BYPOSITION | MF_SEPARATOR);
+        InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, popup), label);
+      }
+      BOOL bExtract = FALSE;
+      if (m_bSelHasArchive) {
+        pMenu->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
+        InsertPopup(*pMenu, 0, CopyOfPopup(m_contextMenu, kExtractPopup), m_strExtractLabel);
+        bExtract = TRUE;
+      }
+      if (m_bSelHasCrcList) {
+        if (bExtract) {
+          pMenu->InsertMenu(1, MF_BYPOSITION | MF_STRING, ID_CTX_CRC_CHECK, m_strCrcCheckLabel);
+        } else {
+          pMenu->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
+          pMenu->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_CTX_CRC_CHECK, m_strCrcCheckLabel);
+        }
+      }
+      m_pFileMenu = pMenu;
+      break;
+    }
+    case IDC_FOLDERLIST: {
+      pMenu = m_contextMenu.GetSubMenu(kFolderPopup);
+      AddSendToTargets(pMenu->GetSubMenu(2), m_sendToPaths, ID_SENDTO_FOLDER_FIRST);
+      UINT nPos = 2;
+      for (int i = 0; i < s.m_nFolderToolCount; i++) {
+        const ToolOrder& t = s.m_pFolderTools[i];
+        if (t.nMode == 1 || (t.nNo != 0 && t.nNo != 1)) continue;
+        if (nPos == 2) pMenu->InsertMenu(2, MF_BYPOSITION | MF_SEPARATOR);
+        if (t.nNo == 0)
+          InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCompressPopup), FolderCompressCaption());
+        else
+          InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCrcPopup), "ﾊｯｼｭ算出(&D)");
+      }
+      m_pFolderMenu = pMenu;
+      break;
+    }
+    case IDC_ARCHIVELISTBOX:
+    case IDC_ARCHIVELISTVIEW:
+      pMenu = m_contextMenu.GetSubMenu(kArchivePopup);
+      AddOpenWith(pMenu->GetSubMenu(0), s, ID_CTX_ENTRY_OPENWITH_FIRST, ID_CTX_ENTRY_OPENCHOOSER);
+      m_pArchiveMenu = pMenu;
+      break;
+    case IDC_DRIVELIST:
+      pMenu = m_contextMenu.GetSubMenu(kDrivePopup);
+      break;
+    default:
+      m_contextMenu.DestroyMenu();
+      return NULL;
+  }
+  return pMenu;
+}
+
+void CMainFilerDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+  if (pWnd == NULL) return;
+  // From the keyboard the menu opens at the top left of the list.
+  if (point.x == -1 && point.y == -1) {
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    point = rc.TopLeft();
+  }
+  CMenu* pMenu = BuildContextMenu(static_cast<UINT>(pWnd->GetDlgCtrlID()));
+  if (pMenu == NULL) return;
+  pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+  m_pFileMenu = m_pFolderMenu = m_pArchiveMenu = NULL;
+  m_contextMenu.DestroyMenu();
+}
+
+CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
+  auto itemText = [](CMenu* pMenu, UINT nId) {
+    CString text;
+    if (pMenu != NULL) pMenu->GetMenuString(nId, text, MF_BYCOMMAND);
+    return text;
+  };
+  CString text;
+  const MenuHelp* pEnd = kMenuHelp + std::size(kMenuHelp);
+  const MenuHelp* pFound =
+      std::lower_bound(kMenuHelp, pEnd, nItemID, [](const MenuHelp& h, UINT id) { return h.nId < id; });
+  if (pFound != pEnd && pFound->nId == nItemID) text = pFound->pszText;
+  if (nItemID >= ID_CTX_OPENWITH_FIRST && nItemID < ID_CTX_OPENWITH_FIRST + 3)
+    text = "選択ﾌｧｲﾙを" + itemText(m_pFileMenu, nItemID) + "で開きます";
+  if (nItemID >= ID_CTX_ENTRY_OPENWITH_FIRST && nItemID < ID_CTX_ENTRY_OPENWITH_FIRST + 3)
+    text = "選択ﾌｧｲﾙを" + itemText(m_pArchiveMenu, nItemID) + "で開きます";
+  const UINT nSendTo = static_cast<UINT>(m_sendToPaths.GetSize());
+  const CAppSettings& s = *m_pSettings;
+  if (nItemID >= ID_SENDTO_FILE_FIRST && nItemID < ID_SENDTO_FILE_FIRST + nSendTo)
+    text = "選択ﾌｧｲﾙを" + itemText(m_pFileMenu, nItemID) + "に送ります";
+  if (nItemID >= ID_SENDTO_FOLDER_FIRST && nItemID < ID_SENDTO_FOLDER_FIRST + nSendTo)
+    text = "選択ﾌｫﾙﾀﾞを" + itemText(m_pFolderMenu, nItemID) + "に送ります";
+  if (nItemID >= ID_BOOKMARK_FIRST && nItemID < ID_BOOKMARK_FIRST + static_cast<UINT>(s.m_nBookmarkCount))
+    text = itemText(m_mainMenu.GetSubMenu(3), nItemID) + "ﾌｫﾙﾀﾞに移動します";
+  if (nItemID >= ID_LAUNCHER_FIRST && nItemID < ID_LAUNCHER_FIRST + static_cast<UINT>(s.m_nLauncherCount))
+    text = itemText(m_mainMenu.GetSubMenu(kLauncherMenu), nItemID) +
+           (s.m_pLaunchers[nItemID - ID_LAUNCHER_FIRST].nAttribute == 1 ? "を起動します" : "を開きます");
+  if (nItemID >= ID_URLJUMP_FIRST && nItemID < ID_URLJUMP_FIRST + static_cast<UINT>(s.m_nUrlCount))
+    text = itemText(m_mainMenu.GetSubMenu(7), nItemID) + "を開きます";
+  return text;
+}
+
+void CMainFilerDlg::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+  CDialog::OnMenuSelect(nItemID, nFlags, hSysMenu);
+  if (m_statusBar.m_hWnd == NULL) return;
+  const CString text = (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(kReady) : MenuHelpText(nItemID);
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
+}

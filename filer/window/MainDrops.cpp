@@ -1,0 +1,135 @@
+// Files and folders dropped on the window from other programs, and the
+// memory release's progress reports.
+#include <shellapi.h>
+
+#include <vector>
+
+#include "ArchiveJob.h"
+#include "BrineFarrowApp.h"
+#include "window/MainFilerDlg.h"
+#include "window/MainMessages.h"
+#include "resource.h"
+
+namespace {
+
+const char kMemFreeCaption[] = "物理ﾒﾓﾘ解放";
+
+// Drop lists hold paths of any length; each is read at the length it has.
+CString DroppedPath(HDROP hDrop, UINT nIndex) {
+  const UINT nLength = ::DragQueryFile(hDrop, nIndex, NULL, 0);
+  std::vector<char> buffer(nLength + 1);
+  ::DragQueryFile(hDrop, nIndex, buffer.data(), nLength + 1);
+  return CString(buffer.data());
+}
+
+}  // namespace
+
+void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
+  CFileUtil& util = theApp.m_fileUtil;
+  {
+    CSingleLock lock(&m_csMeter, TRUE);
+    m_bInfoPaneFree = 1;
+  }
+  if (m_bViewZoomed) ShowAllPanes();
+  ClearViewPane();
+  ResetSortButtons();
+  const BOOL bOnePane = FilerMode() == 1;
+  BOOL bLastWasFile = FALSE;
+  BOOL bMovedForFile = FALSE;
+  const UINT nItems = ::DragQueryFile(hDropInfo, 0xFFFFFFFF, NULL, 0);
+  for (UINT i = 0; i < nItems; i++) {
+    const CString strPath = DroppedPath(hDropInfo, i);
+    const DWORD dwAttributes = ::GetFileAttributes(strPath);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      // A folder, or a drive root that already ends in its separator.
+      const CString strFolder = util.AppendBackslash(strPath);
+      if (!util.IsFolderAccessible(strFolder)) continue;
+      m_strCurFolder = strFolder;
+      bLastWasFile = FALSE;
+      continue;
+    }
+    CString strFolder, strName;
+    util.SplitPath(strPath, strFolder, strName, 0);
+    if (!util.IsFolderAccessible(strFolder)) continue;
+    bLastWasFile = TRUE;
+    if (!bMovedForFile || strFolder != m_strCurFolder) {
+      m_strCurFolder = strFolder;
+      bMovedForFile = TRUE;
+      if (bOnePane) {
+        FillFolderList();
+        ListFiles();
+        UpdateCountAndTitle();
+      } else {
+        RefreshActivePane();
+      }
+    }
+    if (bOnePane) {
+      const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
+      for (int n = 0; n < nCount; n++) {
+        CString strItem;
+        m_fileList.GetItemText(n, strItem);
+        if (strItem != strName) continue;
+        m_fileList.SetSel(n, TRUE);
+        break;
+      }
+    } else {
+      CPaneListBox& pane = m_leftPane.IsActive() ? m_leftPane : m_rightPane;
+      const int nCount = pane.GetCount();
+      for (int n = 0; n < nCount; n++) {
+        CString strItem;
+        pane.GetItemName(n, strItem);
+        if (strItem != strName) continue;
+        pane.SetSel(n, TRUE);
+        break;
+      }
+    }
+  }
+  ::DragFinish(hDropInfo);
+
+  if (bOnePane) {
+    if (bLastWasFile) {
+      IdentifySelectedFile();
+    } else {
+      FillFolderList();
+      ListFiles();
+      UpdateCountAndTitle();
+      ShowDriveList();
+      ShowFolderDate("");
+    }
+    SelectCurrentDrive();
+  } else if (bLastWasFile) {
+    IdentifySelectedFile();
+    SelectCurrentDrive();
+  } else {
+    RefreshActivePane();
+    ShowFolderDate("");
+  }
+  SetForegroundWindow();
+  TrackFolder(m_strCurFolder);
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
+}
+
+LRESULT CMainFilerDlg::OnMemFreeBegin(WPARAM, LPARAM) {
+  CProgressCtrl& progress = m_infoPane.m_progress;
+  if (progress.m_hWnd == NULL) return 0;
+  progress.SetRange(0, 100);
+  progress.SetPos(0);
+  progress.SetStep(1);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnMemFreeStep(WPARAM wParam, LPARAM) {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (!g_bInTray && m_infoPane.m_progress.m_hWnd != NULL) m_infoPane.m_progress.SetPos(static_cast<int>(wParam));
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnMemFreeTrayStep(WPARAM wParam, LPARAM) {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (!g_bInTray || m_pMemFreeButton == NULL || m_pMemFreeButton->m_hWnd == NULL) return 0;
+  CString strCaption;
+  if (wParam == 0) strCaption = kMemFreeCaption;
+  else strCaption.Format(" %d %%", static_cast<int>(wParam));
+  m_pMemFreeButton->SetWindowText(strCaption);
+  return 0;
+}

@@ -1,0 +1,262 @@
+#include "window/MainFilerDlg.h"
+
+#include <commctrl.h>
+
+#include "BrineFarrowApp.h"
+#include "window/MainMessages.h"
+#include "PreviewMessages.h"
+#include "settings/SettingsDlg.h"
+#include "resource.h"
+
+CCriticalSection* g_pWatchLock = NULL;
+
+namespace {
+
+void EndProcessHung() { ::ExitProcess(static_cast<UINT>(-1)); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainFilerDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_CTLCOLOR()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_CONTEXTMENU()
+ON_WM_MENUSELECT()
+ON_WM_MEASUREITEM()
+ON_WM_INITMENUPOPUP()
+ON_MESSAGE(WM_SPLITTER_MOVED, OnSplitterMoved)
+ON_MESSAGE(WM_VIEWSPLIT_LEFT, OnViewSplitLeft)
+ON_MESSAGE(WM_VIEWSPLIT_RESET, OnViewSplitReset)
+ON_MESSAGE(WM_VIEWSPLIT_RIGHT, OnViewSplitRight)
+ON_MESSAGE(WM_LISTSPLIT_LEFT, OnListSplitLeft)
+ON_MESSAGE(WM_LISTSPLIT_RESET, OnListSplitReset)
+ON_MESSAGE(WM_LISTSPLIT_RIGHT, OnListSplitRight)
+ON_MESSAGE(WM_BOTHSPLIT_LEFT, OnBothSplitLeft)
+ON_MESSAGE(WM_BOTHSPLIT_RESET, OnBothSplitReset)
+ON_MESSAGE(WM_BOTHSPLIT_RIGHT, OnBothSplitRight)
+ON_MESSAGE(WM_ZOOM_VIEW, OnZoomView)
+ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
+ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
+ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
+ON_MESSAGE(WM_FILES_LISTED, OnFilesListed)
+ON_LBN_SELCHANGE(IDC_FOLDERLIST, OnFolderListSelChange)
+ON_MESSAGE(WM_SORT_NAME, OnSortName)
+ON_MESSAGE(WM_SORT_EXT, OnSortExt)
+ON_MESSAGE(WM_SORT_SIZE, OnSortSize)
+ON_MESSAGE(WM_SORT_DATE, OnSortDate)
+ON_MESSAGE(WM_SORT_RANDOM, OnSortRandom)
+ON_MESSAGE(WM_TOGGLE_PANES, OnTogglePanes)
+ON_MESSAGE(WM_PANE_LISTED, OnPaneListed)
+ON_LBN_SELCHANGE(IDC_LEFTPANE, OnLeftPaneSelChange)
+ON_LBN_SELCHANGE(IDC_RIGHTPANE, OnRightPaneSelChange)
+ON_LBN_DBLCLK(IDC_LEFTPANE, OnLeftPaneDblClk)
+ON_LBN_DBLCLK(IDC_RIGHTPANE, OnRightPaneDblClk)
+ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
+ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
+ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
+ON_MESSAGE(WM_MP3_INFO, OnMp3Info)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
+ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
+ON_LBN_SELCHANGE(IDC_FILELIST, OnFileListSelChange)
+ON_MESSAGE(WM_FILTER_ALL, OnFilterAll)
+ON_MESSAGE(WM_FILTER_ARCHIVE, OnFilterArchive)
+ON_MESSAGE(WM_FILTER_IMAGE, OnFilterImage)
+ON_MESSAGE(WM_FILTER_TEXT, OnFilterText)
+ON_MESSAGE(WM_FILTER_USER1, OnFilterUser1)
+ON_MESSAGE(WM_FILTER_USER2, OnFilterUser2)
+ON_MESSAGE(WM_FILTER_USER3, OnFilterUser3)
+ON_MESSAGE(WM_FILTER_MOVIE, OnFilterMovie)
+ON_MESSAGE(WM_FILTER_MUSIC, OnFilterMusic)
+ON_MESSAGE(WM_FILTER_EXE, OnFilterExe)
+ON_MESSAGE(WM_FOLDER_CHANGED, OnFolderChanged)
+ON_MESSAGE(WM_GO_DESKTOP, OnGoDesktop)
+ON_MESSAGE(WM_GO_MYDOCUMENTS, OnGoMyDocuments)
+ON_MESSAGE(WM_GO_PROGRAMFILES, OnGoProgramFiles)
+ON_MESSAGE(WM_GO_WINDOWS, OnGoWindows)
+ON_MESSAGE(WM_GO_SYSTEM, OnGoSystem)
+ON_MESSAGE(WM_GO_FAVORITES, OnGoFavorites)
+ON_MESSAGE(WM_GO_SENDTO, OnGoSendTo)
+ON_MESSAGE(WM_GO_STARTMENU, OnGoStartMenu)
+ON_MESSAGE(WM_GO_UP, OnGoUp)
+ON_MESSAGE(WM_GO_OUTPUT, OnGoOutput)
+ON_MESSAGE(WM_GO_BACK, OnGoBack)
+ON_MESSAGE(WM_GO_FORWARD, OnGoForward)
+ON_MESSAGE(WM_RELOAD_FOLDER, OnReloadFolder)
+ON_MESSAGE(WM_DRIVE_SELECTED, OnDriveSelected)
+ON_MESSAGE(WM_CRCLIST_WRITTEN, OnPathNotify)
+ON_WM_DROPFILES()
+ON_MESSAGE(WM_MEMFREE_BEGIN, OnMemFreeBegin)
+ON_MESSAGE(WM_MEMFREE_STEP, OnMemFreeStep)
+ON_MESSAGE(WM_MEMFREE_TRAY_STEP, OnMemFreeTrayStep)
+ON_MESSAGE(WM_ARCHIVE_LISTED, OnArchiveListed)
+ON_MESSAGE(WM_ARCHIVE_UNLISTABLE, OnArchiveIdentified)
+ON_MESSAGE(WM_LISTSTYLE_SHIFT, OnListStyleShift)
+ON_MESSAGE(WM_LISTSTYLE_SWITCH, OnListStyleSwitch)
+ON_MESSAGE(WM_LISTSTYLE_ZOOM, OnListStyleZoom)
+ON_LBN_SELCHANGE(IDC_ARCHIVELISTBOX, OnArchiveBoxSelChange)
+ON_LBN_DBLCLK(IDC_ARCHIVELISTBOX, OnArchiveBoxDblClk)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_ARCHIVELISTVIEW, OnArchiveViewItemChanged)
+ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
+ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
+ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
+ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
+ON_COMMAND(ID_TOOLS_POPUPMENUS, OnPopupMenuSheet)
+ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
+ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
+ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
+// The menus' commands are in the command groups' maps (commands/).
+END_MESSAGE_MAP()
+
+CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
+  g_pWatchLock = &m_csWatch;
+  m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+  lstrcpy(m_szOsName, "-");
+  lstrcpy(m_szCpuClock, "-");
+  m_pfnCloseHung = &EndProcessHung;
+  m_pfnNotifyIcon = &::Shell_NotifyIcon;
+}
+
+CMainFilerDlg::~CMainFilerDlg() {
+  delete m_pSettingsDlg;
+  FreeSelection();
+  if (g_pWatchLock == &m_csWatch) g_pWatchLock = NULL;
+}
+
+BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  CCmdTarget* const groups[] = {&m_fileMenuCommands, &m_editCommands,    &m_viewCommands,
+                                &m_toolCommands,     &m_fileCommands,    &m_folderCommands,
+                                &m_extractCommands,  &m_compressCommands, &m_splitCrcCommands,
+                                &m_menuListCommands};
+  for (CCmdTarget* pGroup : groups)
+    if (pGroup->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMainFilerDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CMainFilerDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_LBUTTONDOWN ||
+       pMsg->message == WM_LBUTTONUP) &&
+      m_tooltip.m_hWnd != NULL)
+    m_tooltip.SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMainFilerDlg::OnSysCommand(UINT nID, LPARAM lParam) { CDialog::OnSysCommand(nID, lParam); }
+
+void CMainFilerDlg::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+    return;
+  }
+  CDialog::OnPaint();
+}
+
+HCURSOR CMainFilerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  if (pWnd == this || pWnd->GetDlgCtrlID() == IDC_PICTURE) return hbr;
+  if (m_whiteBrush.GetSafeHandle() == NULL) return hbr;
+  if (nCtlColor == CTLCOLOR_LISTBOX) return static_cast<HBRUSH>(m_whiteBrush.GetSafeHandle());
+  if (nCtlColor == CTLCOLOR_STATIC) {
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(m_whiteBrush.GetSafeHandle());
+  }
+  return hbr;
+}
+
+void CMainFilerDlg::EnableMainWindow(BOOL bEnable) {
+  EnableWindow(bEnable);
+  // While a job runs its worker reads the settings record and the work folder,
+  // which the settings dialog's OK and the option sheet would rewrite.
+  if (m_pSettingsDlg != NULL && m_pSettingsDlg->GetSafeHwnd() != NULL) m_pSettingsDlg->EnableWindow(bEnable);
+}
+
+void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
+  if (nSlot >= 0 && nSlot < kThreadSlots) m_threads[nSlot] = thread;
+}
+
+BOOL CMainFilerDlg::WaitForThreadsPumping(const HANDLE* phThreads, int nCount, DWORD nDeadline) {
+  MSG msg;
+  for (;;) {
+    BOOL bAllEnded = TRUE;
+    for (int i = 0; i < nCount; i++)
+      if (phThreads[i] != NULL && ::WaitForSingleObject(phThreads[i], 0) == WAIT_TIMEOUT) bAllEnded = FALSE;
+    if (bAllEnded) return TRUE;
+    // A thread blocked in a send to this window ends only once the send is
+    // served.
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    if (static_cast<LONG>(::GetTickCount() - nDeadline) >= 0) return FALSE;
+    ::Sleep(1);
+  }
+}
+
+void CMainFilerDlg::OnClose() {
+  const DWORD nDeadline = ::GetTickCount() + m_nCloseBoundMs;
+  BackgroundThread& right = m_threads[kRightWatcher];
+  for (int slot : {kMainWatcher, kMeter})
+    if (m_threads[slot].pfnStop != NULL) m_threads[slot].pfnStop(m_threads[slot].pContext);
+  if (right.hThread != NULL) {
+    if (right.pfnStop != NULL) right.pfnStop(right.pContext);
+    if (!WaitForThreadsPumping(&right.hThread, 1, nDeadline)) m_pfnCloseHung();
+  }
+  FreeSelection();
+  if (m_pSettingsDlg != NULL) {
+    if (m_pSettingsDlg->m_hWnd != NULL) m_pSettingsDlg->DestroyWindow();
+    delete m_pSettingsDlg;
+    m_pSettingsDlg = NULL;
+  }
+  if (m_bViewFontCreated) {
+    m_viewFont.DeleteObject();
+    m_bViewFontCreated = 0;
+  }
+  if (m_hVersionIcon != NULL) {
+    ::DestroyIcon(m_hVersionIcon);
+    m_hVersionIcon = NULL;
+  }
+  if (m_hPictureBitmap != NULL) {
+    ::DeleteObject(m_hPictureBitmap);
+    m_hPictureBitmap = NULL;
+  }
+  // Entries opened from archives for viewing go with the work folder; a link
+  // planted in its place is removed as a link, never followed. A folder of that
+  // name the program did not make is someone else's and stays.
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0')
+    theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
+  const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
+  if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
+  EndDialog(IDCANCEL);
+}
+
+void CMainFilerDlg::OnDestroy() {
+  CDialog::OnDestroy();
+  m_listSplitter.Detach();
+  m_viewSplitter.Detach();
+  m_registerMenu.DestroyMenu();
+}
+
+void CMainFilerDlg::FreeSelection() {
+  delete[] m_selection.archives;
+  m_selection.archives = NULL;
+  m_selection.archiveCount = 0;
+  delete[] m_selection.crcLists;
+  m_selection.crcLists = NULL;
+  m_selection.crcListCount = 0;
+}
+
+void CMainFilerDlg::WaitForJob() { m_job.PumpUntilEnded(); }

@@ -1,0 +1,716 @@
+// The program's one main window. The application object runs it modally and the
+// program lives as long as it does; it owns the job object that runs every long
+// operation, the current folder the commands work in and the selection sets the
+// commands hand to the jobs.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcmn.h>
+#include <afxcoll.h>
+#include <afxmt.h>
+#include <bcmenu.h>
+#include <shellapi.h>
+
+#include "ArchiveEntrySet.h"
+#include "ArchiveJob.h"
+#include "commands/FileMenuCommands.h"
+#include "commands/EditCommands.h"
+#include "commands/ViewCommands.h"
+#include "commands/ToolCommands.h"
+#include "commands/FileCommands.h"
+#include "commands/FolderCommands.h"
+#include "commands/ExtractCommands.h"
+#include "commands/CompressCommands.h"
+#include "commands/SplitCrcCommands.h"
+#include "commands/MenuListCommands.h"
+#include "window/ButtonBars.h"
+#include "DumpDlg.h"
+#include "views/FileInfoPane.h"
+#include "panes/FolderHistory.h"
+#include "panes/FolderWatcher.h"
+#include "panes/FilerLists.h"
+#include "MemoryStopDlg.h"
+#include "window/SplitterBar.h"
+#include "SystemMeter.h"
+#include "ToolPanelDlg.h"
+#include "resource.h"
+
+class CAppSettings;
+class CArchiveListBox;
+class CArchiveListCtrl;
+class CSettingsDlg;
+class CDragAndDropDlg;
+class CBaseFilterDlg;
+class CSortDlg;
+class CUnCompressOptDlg;
+class CNonCompressDlg;
+class CDefOutputDlg;
+class CEtcSettingDlg;
+class CTempFolderDlg;
+struct JobCommand;
+
+// The selected archives and CRC lists, names relative to the current folder in
+// the order of the selection; new[] arrays owned by the main dialog, NULL while
+// their count is 0.
+struct SelectionFileSets {
+  CString* archives = NULL;
+  int archiveCount = 0;
+  CString* crcLists = NULL;
+  int crcListCount = 0;
+};
+
+// A thread the main window runs beside itself (a folder watcher, the meter):
+// closing asks it to stop and waits, pumping messages, until it has ended.
+struct BackgroundThread {
+  HANDLE hThread = NULL;              // not owned
+  void (*pfnStop)(void* pContext) = NULL;  // clears its run flag and wakes it; never waits
+  void* pContext = NULL;
+};
+
+struct LoadedPicture;
+
+class CMainFilerDlg : public CDialog {
+public:
+  enum { IDD = IDD_MAINFILER_DIALOG };
+
+  CMainFilerDlg();
+  ~CMainFilerDlg() override;
+
+  // ---- Command groups: each owns the handlers of one menu's commands, in
+  // the order of the menus: the File, Edit, View and Tools menus (with the
+  // bookmark, launcher and other menus), then the context menus, then the
+  // items made from lists at run time ----
+  CFileMenuCommands m_fileMenuCommands{*this};
+  CEditCommands m_editCommands{*this};
+  CViewCommands m_viewCommands{*this};
+  CToolCommands m_toolCommands{*this};
+  CFileCommands m_fileCommands{*this};
+  CFolderCommands m_folderCommands{*this};
+  CExtractCommands m_extractCommands{*this};
+  CCompressCommands m_compressCommands{*this};
+  CSplitCrcCommands m_splitCrcCommands{*this};
+  CMenuListCommands m_menuListCommands{*this};
+  // Offers a command to each group, then to the window's own map.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  // ---- Layout ----
+  void LayoutWindow();
+  void CalcViewPaneRect();
+  void CalcRightListRect();
+  void CalcLeftListRect();
+  void CalcPathEditRects();
+  void CalcListRects();
+  void CreateFileList();
+  void DestroyFileList();
+  void CreateFolderList();
+  void DestroyFolderList();
+  void CreatePathEdits();
+  void DestroyPathEdits();
+  void CreatePaneLists();
+  void DestroyPaneLists();
+  void UpdateAllData(BOOL bSave);
+  // Leaves the maximised view pane: every part of the layout shown again.
+  void ShowAllPanes();
+  // The filer's view mode: 1 one pane, 2 two panes.
+  int FilerMode() const;
+
+  // ---- Start-up pieces ----
+  // The version check, as this system gives it: the kernel's name and release.
+  int CheckWindowsVersion(char* pszOsName);
+  void DetectArchivers();
+  // The folder the filer starts in: SelectedFolder when it is a readable
+  // folder (a trailing '\' added), else the desktop, which then becomes
+  // SelectedFolder in memory.
+  void ChooseStartFolder();
+  // The work folder beneath the configured temporary folder, with its '\'.
+  static CString MakeWorkFolderPath(const CAppSettings& settings, const CString& strSystemTemp);
+
+  // ---- Task tray ----
+  void GoToTray();
+  void RestoreFromTray();
+  BOOL IsInTray();
+  // The tray host: the shell's, or a test's.
+  BOOL (*m_pfnNotifyIcon)(DWORD dwMessage, PNOTIFYICONDATA pData) = NULL;
+  // Whether the tool panel offers a way back to the window. It does not, so
+  // a window whose tray icon could not be added stays on the screen.
+  BOOL m_bToolPanelAvailable = FALSE;
+  // Shown while the window waits in the tray.
+  CToolPanelDlg m_toolPanel;
+  // A tool command's dialog is open: the tray icon's clicks wait for it.
+  BYTE m_bToolDialogOpen = 0;
+  NOTIFYICONDATA m_trayIcon = {};
+  enum { kEditMenu = 1, kViewMenu = 2, kBookmarkMenu = 3, kLauncherMenu = 4, kToolsMenu = 5, kOtherMenu = 7 };
+  // A program or document started as a double click starts it: a console
+  // program in a command window in its own folder, anything else with its
+  // associated program. ShellExecute's result.
+  HINSTANCE StartFile(const CString& strPath);
+  // The Edit menu, the launcher's first entry and the Tools menu's popups
+  // for filer style nMode (1 one pane, 2 two panes).
+  void BuildCommandMenus(short nMode);
+  CString CompressCaption(short nMode) const;
+  CString FolderCompressCaption() const;
+  CString SplitCaption(BOOL* pbKeepPlain) const;
+  BYTE m_bMenusBuilt = 0;
+  // The launcher menu's first entry for the filer style: the register popup
+  // (one pane) or the plain add item (two panes).
+  void InsertLauncherAddItem(CMenu& launcher);
+
+  // ---- Context menus and status help ----
+  void BuildSendToList();
+  CStringArray m_sendToPaths;
+  BCMenu m_contextMenu;
+  // The context menu of a list, built from menu 140; NULL for a window
+  // without one. Valid until the next build.
+  CMenu* BuildContextMenu(UINT nCtrlId);
+  // The status bar's help for a highlighted command; empty for none.
+  CString MenuHelpText(UINT nItemID);
+  CMenu* m_pFileMenu = NULL;
+  CMenu* m_pFolderMenu = NULL;
+  CMenu* m_pArchiveMenu = NULL;
+
+  // ---- Menu pictures and the lists' menus ----
+  // The main menu's pictures, which belong to command ids; the context
+  // menu's after each load.
+  void SetMenuImages();
+  void SetContextMenuImages();
+  // The bookmarks, launcher entries and URL shortcuts as items of their
+  // menus, ids from their range's first on; a build replaces the items of
+  // the one before, so each runs again when its list changed.
+  void BuildBookmarkMenu();
+  void BuildLauncherMenu();
+  void BuildUrlMenu();
+  CMenu* UrlMenu();
+  // The View menu's marks and its attribute items, from the settings.
+  void SetViewMenuState();
+  CImageList m_launcherIcons;
+
+  // ---- Close ----
+  void EnableMainWindow(BOOL bEnable);
+  // Threads closing stops and waits for; the right-pane watcher's is waited
+  // for on its own before anything is freed.
+  void SetBackgroundThread(int nSlot, const BackgroundThread& thread);
+  enum { kRightWatcher = 0, kMainWatcher = 1, kMeter = 2, kThreadSlots = 3 };
+  // Dispatches messages until every given thread has ended; FALSE when
+  // nDeadline (a tick count) came first.
+  static BOOL WaitForThreadsPumping(const HANDLE* phThreads, int nCount, DWORD nDeadline);
+  // The bound from the start of closing within which the threads must end.
+  DWORD m_nCloseBoundMs = 5000;
+  // What closing does when the bound passed: the process ends with -1.
+  void (*m_pfnCloseHung)() = NULL;
+
+  // Items dropped on the program file, at the two points of the start-up.
+  void ProcessCommandLine(short nPhase);
+  // The first phase's work on the arguments (argument 0 the program): the
+  // archives extracted, then the folders compressed, each into an archive of its
+  // own. The exit code the program ends with: 0 when all went well, 1 when
+  // anything failed (an error-log line or a job's notice), -1 when an output
+  // folder cannot be used.
+  int ExtractAndCompressDropped(int nArgs, char** ppArgs);
+  // The second phase, when the filer opens what was dropped: a dropped
+  // folder becomes the current folder, a dropped file's folder does and the
+  // file is selected. TRUE when a file was selected.
+  BOOL OpenDropped(int nArgs, char** ppArgs);
+
+  // The recursive walk: every file below lpszFolder (which ends with '\' and lies
+  // inside the current folder) as its path relative to the current folder with '/'
+  // between levels, and every empty folder as its relative path ending in '/'.
+  // An empty folder counts as one entry. Links to folders are not walked.
+  int CountTreeEntries(LPCTSTR lpszFolder);
+  // At most nCapacity entries are stored from *pNext on: the tree may have grown
+  // since it was counted.
+  void CollectTreeEntries(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity);
+  // The flat walk: the bare names of the files directly in the folder.
+  int CountFolderFiles(LPCTSTR lpszFolder);
+  void CollectFolderFiles(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity);
+
+  // TRUE when the drive of lpszPath can be written to; otherwise it has told the
+  // user why not.
+  static BOOL CheckOutputDevice(const char* lpszPath);
+
+  // ---- Filters, folder watchers, histories and navigation, drops ----
+  // Copies the ten filter flags into the settings and writes [FileFilter].
+  void SaveFileFilter();
+  // Points the active view's watcher at the folder and puts it on top of
+  // the visited-folders submenu.
+  void TrackFolder(const char* pszPath);
+  void AddOutputHistoryMenu(const char* pszPath);
+  // 0 when the current folder is still there; -1 after moving to its drive's
+  // root (or the system drive's) and listing that.
+  int CheckCurrentFolder();
+  // The guard of the commands that end when the current folder went: TRUE
+  // when it had gone and the filer moved, the maximised view left too.
+  BOOL CurrentFolderMoved();
+  // The watcher of the active view: the right pane's in two-pane mode with
+  // the right pane active, else the main one.
+  CFolderWatcher& ActiveWatcher();
+  // Starts the main watcher on the current folder and registers it with the
+  // close.
+  void StartFolderWatchers();
+  // A watcher on the current folder, mode 0 (main) or 1 (right pane), in
+  // its slot of the threads closing waits for.
+  void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
+  // The go-to tail every navigation shares: list, record, watch.
+  void GoToFolder(const CString& strFolder);
+  // The first folder of a history walk (back, forward, output) that can
+  // still be searched; the current folder when none can.
+  CString SearchHistory(CString (CFolderHistory::*pfnStep)());
+  // Where "up" leads from a folder: its parent, or the root at the root.
+  static CString ParentFolder(const CString& strFolder);
+  // The first id of each history submenu, and the menu under the view menu.
+  CMenu* HistoryMenu(BOOL bOutput);
+  void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFolderHistory m_history;
+  // The tool panel's memory-release button (NULL while there is no panel).
+  CWnd* m_pMemFreeButton = NULL;
+
+  // ---- One-pane filer ----
+  // Rebuilds the folder list, the file list, the drive combo's choice, the
+  // count line and the title from m_strCurFolder.
+  void RefreshFiler();
+  void FillFolderList();
+  // A new file list window, filled with the files that pass the filters.
+  void ListFiles();
+  void FillDriveCombo();
+  void SelectCurrentDrive();
+  void UpdateCountAndTitle();
+  // The folder's date in the status bar; "" for the current folder.
+  void ShowFolderDate(LPCTSTR lpszPath);
+  void ResolveFolderListSelection();
+  static BOOL AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy);
+  // The icon cache by extension and the drive images, made once at start-up.
+  void BuildIconCache();
+  // The files of lpszFolder that the filters let through, each name once, in
+  // the order found; a kind character is put before each name when given.
+  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown);
+  // The subfolders of lpszFolder; with bParent, ".." too where the folder has a parent.
+  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent);
+  // Entries [View] hides.
+  BOOL IsHiddenByView(DWORD dwAttributes) const;
+  CImageList m_fileTypeIcons;
+  CStringArray m_iconNames;
+  CStringArray m_registeredExts;
+  CImageList m_driveIcons;
+
+  // ---- Sort ----
+  void SortFiles(short nDirection, short nKey);
+  void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey);
+  static void ShuffleNames(CString* pNames, int nCount);
+  void ResetSortButtons();
+  short m_nSortNameDir = 1;
+  short m_nSortExtDir = 1;
+  short m_nSortSizeDir = 1;
+  short m_nSortDateDir = 1;
+  HICON m_hSortIcons[4] = {};
+
+  // ---- Two-pane filer ----
+  void ClearPane(int nWhich);
+  void ListPane(int nWhich, BOOL bFolders);
+  void FinishPaneListing(int nWhich);
+  void RefreshActivePane();
+  // RefreshFiler in one-pane mode, RefreshActivePane in two.
+  void RefreshView();
+  // A path line of the two panes, with the folder as its tooltip too.
+  void SetPaneLine(CWnd& line, const CString& strFolder);
+  CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  void StartRightPaneWatcher();
+  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
+  void StopRightPaneWatcher();
+  // How long leaving two panes waits for the right pane's watcher to end.
+  DWORD m_nWatcherWaitMs = 3000;
+  BYTE m_bTogglingPanes = 0;
+  // ---- Archive listing display ----
+  // The shown archive's entries, filled by the lister on the job thread; the names
+  // are theApp.m_lstArchiveEntries.
+  ArchiveEntrySet m_archiveEntries;
+  // The icon cache by extension that the file lists and the archive views share
+  // (the members are the one-pane filer's).
+  void BuildFileTypeIconList();
+  // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
+  // 3010) in the view pane; exactly one exists while an archive is shown.
+  void CreateArchiveView();
+  void DestroyArchiveView();
+  CArchiveListBox* m_pArchiveBox = NULL;
+  CArchiveListCtrl* m_pArchiveView = NULL;
+  // The info line and the panel's size fields from the record.
+  void UpdateArchiveSummary();
+  void ShowArchiveViewSelInfo();
+  // The selected entries for the extract and open commands; 0 (after a message)
+  // when none is selected, -1 (after a message) when they cannot be handed over.
+  int GetArchiveBoxSelCount();
+  int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
+  int GetArchiveViewSelCount();
+  int GetArchiveViewSelNames(CString** names, int count, short mode);
+  afx_msg void OnArchiveBoxSelChange();
+
+  // ---- Locks and threads ----
+  CCriticalSection m_csDriveList;
+  CCriticalSection m_csWatch;
+  // The meter's lock: guards the tray flag and m_bInfoPaneFree.
+  CCriticalSection m_csMeter;
+  CArchiveJob m_job;
+  BackgroundThread m_threads[kThreadSlots];
+
+  // ---- Flags ----
+  BYTE m_bIdentifying = 0;
+  BYTE m_bDumpShown = 0;
+  BYTE m_bPaneListsExist = 0;
+  BYTE m_bPathEditsExist = 0;
+  BYTE m_bFileListExists = 0;
+  BYTE m_bFolderListExists = 0;
+  BYTE m_bViewFontCreated = 0;
+  BYTE m_bDriveListShown = 0;
+  BYTE m_bVersionShown = 0;
+  BYTE m_bSummaryShown = 0;
+  BYTE m_bTextShown = 0;
+  BYTE m_bArchiveViewShown = 0;
+  BYTE m_bPictureShown = 0;
+  BYTE m_bRealAudioShown = 0;
+  BYTE m_bWebShown = 0;
+  BYTE m_bMediaShown = 0;
+  BYTE m_bFlashShown = 0;
+  BYTE m_bSaverShown = 0;
+  BYTE m_bNavHistoryUsed = 0;
+  BYTE m_bOutHistoryUsed = 0;
+  BYTE m_bSelHasArchive = 0;
+  BYTE m_bSelHasCrcList = 0;
+  BYTE m_bOsSupported = 0;
+  BYTE m_bViewZoomed = 0;
+  BYTE m_bMeterRun = 0;
+  BYTE m_bInfoPaneFree = 0;
+  BYTE m_bWinNT = 0;
+  BYTE m_bWorkFolderMade = 0;  // the work folder was made by this program
+
+  // ---- Texts and values ----
+  char m_szStatus[1040] = {};
+  int m_nNavHistoryNext = 0;
+  int m_nOutHistoryNext = 0;
+  int m_filterFlags[10] = {};
+  int m_nFolderLevel = 0;
+  int m_nDriveCount = 0;
+  char m_szOsName[260];
+  char m_szCpuClock[260];
+  CString m_strExtractLabel;
+  CString m_strCrcCheckLabel;
+  CString m_strLeftFolder;
+  CString m_strRightFolder;
+  CString m_strShownArchive;
+  CString m_strListedFolder;
+  CString m_strInfoLine;
+  SelectionFileSets m_selection;
+  CString m_strCurFolder;  // with a trailing '\'
+  CString m_strSelName;    // relative to the current folder
+  CAppSettings* m_pSettings;
+  // ---- The settings dialog: open while the pointer is set; the page pointers
+  // are valid only while it is ----
+  CSettingsDlg* m_pSettingsDlg = NULL;
+  CDragAndDropDlg* m_pDragAndDropPage = NULL;
+  CBaseFilterDlg* m_pFilterPage = NULL;
+  CSortDlg* m_pSortPage = NULL;
+  CUnCompressOptDlg* m_pUnCompressOptPage = NULL;
+  CNonCompressDlg* m_pNonCompressPage = NULL;
+  CDefOutputDlg* m_pDefOutputPage = NULL;
+  CEtcSettingDlg* m_pEtcSettingPage = NULL;
+  CTempFolderDlg* m_pTempFolderPage = NULL;
+  // The settings dialog's OK: every page's values into the settings record and
+  // the INI file, in the dialog's order.
+  void SaveSettingsPages();
+  // Where the work folder goes now; the old one goes when the program made it.
+  void MoveWorkFolder(const CString& strNewPath);
+
+  // ---- Geometry (client coordinates but the start window rectangle) ----
+  CRect m_viewSplitRect, m_listSplitRect;
+  CRect m_rightListRect, m_leftListRect, m_leftEditRect, m_rightEditRect;
+  CRect m_viewRect, m_zoomRect, m_zoomInfoRect;
+  CRect m_startWindowRect;
+
+  // ---- Child windows ----
+  CWindowBarDlg m_windowBar;
+  CFolderBarDlg m_folderBar;
+  CViewBarDlg m_viewBar;
+  CFileInfoPane m_infoPane;
+  CSplitterBar m_viewSplitter;
+  CSplitterBar m_listSplitter;
+  CEdit m_infoLine;
+  CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
+  CFolderListBox m_folderList;
+  CIconListBox m_fileList;
+  CPaneListBox m_leftPane, m_rightPane;
+  CWnd m_statusBar;
+  CWnd m_tooltip;
+  BCMenu m_mainMenu;
+  CMenu m_registerMenu;
+
+  // ---- Drawing resources ----
+  CImageList m_imageList;    // the main 16 x 16 images, 126 of them
+  CImageList m_folderIcons;  // closed and open folder
+  void BuildImageLists();
+  // The icons of the bars' buttons from the main image list.
+  void SetBarImages();
+  HICON m_hIcon = NULL;
+  HBITMAP m_hPictureBitmap = NULL;
+  HICON m_hVersionIcon = NULL;
+  CBrush m_whiteBrush;
+  CFont m_viewFont;
+
+  // ---- Identification of the selection and the view pane ----
+  // Empties the view pane and identifies what the filer has selected: the
+  // drive list for nothing, a summary for several items, a preview and the
+  // information pane for one file. Nothing selected is ever run or fetched.
+  void IdentifySelectedFile();
+  void ClearViewPane();
+  // -1 drive list shown, 0 one item to identify, 1 summary shown.
+  int ClassifySelection();
+  int GetFileListSelCount(BOOL bWarn);
+  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount);
+  void ShowVersionInfo(LPCTSTR lpszPath);
+  // The length of the logical-drive string; 0 when it could not be read.
+  int ShowDriveList();
+  void NumberDriveListRows();
+  void CreateDriveList();
+  void DestroyDriveList();
+  void CreateVersionView();
+  void DestroyVersionView();
+  void CreateSummaryView();
+  void DestroySummaryView();
+  void CreateTextView();
+  void DestroyTextView();
+  // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
+  void CreateImageView(short nMode);
+  void DestroyImageView();
+  void CreateRealView();
+  void DestroyRealView();
+  void CreateWebView();
+  void DestroyWebView();
+  void CreateMediaView();
+  void DestroyMediaView();
+  void CreateFlashView();
+  void DestroyFlashView();
+  void CreateScreenSaverView(LPCTSTR lpszPath);
+  void DestroyScreenSaverView();
+  void ShowBinaryView();
+  void HideBinaryView();
+  // Every view but the binary view, in the order the pane is cleared.
+  void DestroyPreviewViews();
+  // The views the view splitter does not move (picture or icon, version
+  // list, screen-saver preview) placed again on the pane.
+  void PlaceUntrackedViews();
+  // The view of one identified file and the information pane's texts for it.
+  void ShowPreview(int nCode, const CString& strPath);
+  void ShowPicture(int nCode, int nFormat, const CString& strPath);
+  // Loads the picture scaled by whole percents to fit the room and shows it in
+  // the picture static; the file's own size and depth, and the percent.
+  LoadedPicture FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent);
+  int m_nPictureFormat = 0;  // the loader's format of the picture shown
+  void ShowTextFile(const CString& strPath);
+  void ShowShortcut(const CString& strPath);
+  void ListShownArchive(int nCode);
+  // The text of a player, browser or movie view that stands in for one.
+  CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
+  CWnd m_driveList, m_versionList, m_summaryList;
+  CEdit m_textView;
+  CStatic m_imageView;
+  // The player, browser and movie views: read-only texts naming the file.
+  CEdit m_realView, m_webView, m_mediaView, m_flashView, m_saverView;
+  CDumpDlg m_dumpView;
+  BYTE m_driveSortFlags[7] = {};
+  afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnFileListSelChange();
+  // ---- The View menu's state ----
+  // The program a menu-style change starts again; empty for this program's
+  // own file.
+  CString m_strRestartProgram;
+  // The attribute submenu's last item for the two flags: clear both when
+  // both are set, check both when both are clear, none when they differ.
+  void SetBothAttributesItem();
+  // ---- Double clicks and the commands' selection ----
+  afx_msg void OnFileListDblClk();
+  // A double-clicked file: a console program in a command window, anything
+  // else with its associated program, the Open With box when none takes it.
+  void RunDoubleClickedFile(const CString& strPath);
+  // The names of a folder compressed whole, the current folder: the trees of its
+  // subfolders first, then its own files. The number stored.
+  int CollectCurrentFolder(CString* pNames, int nCapacity);
+  void CollectCurrentFolder(CStringArray& names);
+  // The items the file commands act on: the file list's selection (one
+  // pane) or the active pane's, ".." left out and folders unless bFilesOnly,
+  // as names in the current folder. FALSE, after telling the user, when there
+  // is none.
+  BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly);
+  // The Open With box for one item; no message when it cannot be shown.
+  void ShowOpenWithBox(const CString& strPath);
+  BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
+
+  // ---- Job-command frame and pane selection ----
+  // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
+  // ran, -1 when it ended early. Every way out undoes what it did to the window,
+  // the tray and the watchers.
+  int RunJobCommand(JobCommand& command);
+  // The normal layout back when the view pane is maximised.
+  void LeaveZoomedView();
+  // The frame's folder creation; FALSE after telling the user.
+  BOOL CreateOutputFolder(const CString& strFolder);
+  // The active pane's selection. GetPaneSelNames fills up to nCount names (the
+  // arrays are the caller's, nCount long) leaving out "..", and folders when
+  // nFilesOnly is 1; nCount becomes the number stored, and none stored is -1
+  // after "ファイルを選択してください。".
+  int GetPaneSelCount(BOOL bWarn);
+  int GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly);
+  BOOL IsPaneItemFolder(int nIndex);
+  // The selections as the frame's select hooks take them: the file list's
+  // names, the active pane's, the shown archive's chosen entries. FALSE after
+  // the message when there is none.
+  BOOL TakeFileListSelection(CStringArray& names);
+  BOOL TakePaneSelection(CStringArray& names, short nFilesOnly);
+  BOOL TakeArchiveEntrySelection(CStringArray& names);
+  // The walks into growable arrays: a tree that grows between the count and the
+  // walk loses nothing and overruns nothing.
+  void CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names);
+  void CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names);
+  friend class CJobFrameRun;
+
+  // ---- The system meter and memory release ----
+  // The meter of the information pane and the tool panel; runs from the
+  // start-up until the close.
+  CSystemMeter m_meter;
+  void StartMeter();
+  CMemoryStopDlg m_memoryStop;
+  // Pumps this thread's messages until the job's worker has ended.
+  void WaitForJob();
+
+protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnSplitterMoved(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewSplitLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewSplitReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewSplitRight(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListSplitLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListSplitReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListSplitRight(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBothSplitLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBothSplitReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterArchive(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser1(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser2(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterUser3(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMovie(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterMusic(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterExe(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoDesktop(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoMyDocuments(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoProgramFiles(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoWindows(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSystem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoFavorites(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoSendTo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoStartMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoUp(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoOutput(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGoForward(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnReloadFolder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveSelected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPathNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilesListed(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnFolderListSelChange();
+  afx_msg LRESULT OnSortName(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortExt(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortSize(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPaneListed(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLeftPaneSelChange();
+  afx_msg void OnRightPaneSelChange();
+  afx_msg void OnLeftPaneDblClk();
+  afx_msg void OnRightPaneDblClk();
+  afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnArchiveBoxDblClk();
+  afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  // The settings dialog and the extended settings sheet.
+  afx_msg void OnBasicSettings();
+  // The popup-menu organiser: the tool pages of the three context menus.
+  afx_msg void OnPopupMenuSheet();
+  afx_msg void OnExtendedSettings();
+  afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void FillTrayIcon();
+  void ShowToolPanel();
+  void HideToolPanel();
+  void MoveSplitterTo(CSplitterBar& bar, const CRect& startRect, int nPreset);
+  LRESULT OnSplitPreset(UINT nMessage);
+  void ShowLayoutWindows(int nShow);
+  void PlaceInfoLine(const CRect& rc);
+  void PlaceCurrentView(const CRect& rc);
+  void SetWindowBarIcon(UINT nButton, int nImage);
+  void DisableListStyleButtonsWithoutList();
+  // The archive view again after a style change: made, filled and placed.
+  void RecreateArchiveView(const CRect& rc);
+  BOOL DriveListOnScreen();
+  short DestroyAndToggleListStyle();
+  void RecreateListView(BOOL bDriveList, const CRect& rc);
+  void ToggleListStyle(BOOL bWiden);
+  // The output device check and the folder's creation; FALSE after telling the user.
+  BOOL PrepareOutputFolder(const CString& strFolder);
+  void FreeSelection();
+  // One filter group's check box clicked (flag index 1 to 9).
+  LRESULT OnFilterGroup(int nFlag);
+  // Lists the current folder again after a filter change.
+  void ListAfterFilterChange();
+  // A special folder, if it exists.
+  LRESULT GoToSpecialFolder(const CString& strFolder);
+
+  // The sort steps every sort message shares around SortFiles.
+  LRESULT OnSortMessage(short nKey);
+  void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
+  void PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
+  void RelistPane(int nWhich);
+  void SetPaneTitle();
+  // The tooltip of a line above the lists, replaced whenever its text changes.
+  void SetLineTip(CWnd& line, LPCTSTR lpszText);
+};

@@ -1,0 +1,148 @@
+// The window bar's splitter presets and the maximised view pane.
+#include "window/MainFilerDlg.h"
+
+#include <commctrl.h>
+
+#include "window/MainMessages.h"
+#include "PictureLoad.h"
+#include "resource.h"
+
+namespace {
+
+enum Preset { kLeft, kReset, kRight };
+
+// The view windows that may occupy the view pane, moved whole with it.
+const UINT kPlainViews[] = {IDC_DRIVELIST,       IDC_SUMMARYLIST, IDC_TEXTVIEW, 297,
+                            IDC_ARCHIVELISTBOX, IDC_ARCHIVELISTVIEW, IDC_WEBVIEW, IDC_REALAUDIO,
+                            IDC_MEDIAPLAYER,    IDC_FLASHPLAYER};
+
+}  // namespace
+
+void CMainFilerDlg::MoveSplitterTo(CSplitterBar& bar, const CRect& startRect, int nPreset) {
+  CRect W, rc;
+  GetWindowRect(&W);
+  bar.GetWindowRect(&rc);
+  const int width = rc.Width();
+  if (nPreset == kLeft) {
+    rc.left = W.left + 10;
+    rc.right = rc.left + width;
+  } else if (nPreset == kRight) {
+    rc.right = W.right - 10;
+    rc.left = rc.right - width;
+  }
+  if (nPreset == kReset) {
+    rc = startRect;
+  } else {
+    ScreenToClient(&rc);
+  }
+  bar.MoveWindow(&rc, FALSE);
+  bar.Relayout();
+}
+
+LRESULT CMainFilerDlg::OnSplitPreset(UINT nMessage) {
+  const int offset = static_cast<int>(nMessage - WM_VIEWSPLIT_LEFT);
+  const int nPreset = offset % 3;
+  const int group = offset / 3;  // 0 the view bar, 1 the list bar, 2 both
+  if (group != 1) MoveSplitterTo(m_viewSplitter, m_viewSplitRect, nPreset);
+  if (group != 0) MoveSplitterTo(m_listSplitter, m_listSplitRect, nPreset);
+  if (group != 1) OnSplitterMoved(0, IDC_VIEW_SPLITTER);
+  if (group != 0) OnSplitterMoved(0, IDC_LIST_SPLITTER);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnViewSplitLeft(WPARAM, LPARAM) { return OnSplitPreset(WM_VIEWSPLIT_LEFT); }
+LRESULT CMainFilerDlg::OnViewSplitReset(WPARAM, LPARAM) { return OnSplitPreset(WM_VIEWSPLIT_RESET); }
+LRESULT CMainFilerDlg::OnViewSplitRight(WPARAM, LPARAM) { return OnSplitPreset(WM_VIEWSPLIT_RIGHT); }
+LRESULT CMainFilerDlg::OnListSplitLeft(WPARAM, LPARAM) { return OnSplitPreset(WM_LISTSPLIT_LEFT); }
+LRESULT CMainFilerDlg::OnListSplitReset(WPARAM, LPARAM) { return OnSplitPreset(WM_LISTSPLIT_RESET); }
+LRESULT CMainFilerDlg::OnListSplitRight(WPARAM, LPARAM) { return OnSplitPreset(WM_LISTSPLIT_RIGHT); }
+LRESULT CMainFilerDlg::OnBothSplitLeft(WPARAM, LPARAM) { return OnSplitPreset(WM_BOTHSPLIT_LEFT); }
+LRESULT CMainFilerDlg::OnBothSplitReset(WPARAM, LPARAM) { return OnSplitPreset(WM_BOTHSPLIT_RESET); }
+LRESULT CMainFilerDlg::OnBothSplitRight(WPARAM, LPARAM) { return OnSplitPreset(WM_BOTHSPLIT_RIGHT); }
+
+void CMainFilerDlg::ShowLayoutWindows(int nShow) {
+  for (CWnd* pWnd : {static_cast<CWnd*>(&m_infoPane), static_cast<CWnd*>(&m_viewBar),
+                     static_cast<CWnd*>(&m_folderBar), static_cast<CWnd*>(&m_viewSplitter),
+                     static_cast<CWnd*>(&m_listSplitter)})
+    if (pWnd->m_hWnd != NULL) pWnd->ShowWindow(nShow);
+  const UINT onePane[] = {IDC_FOLDERLIST, IDC_FILELIST, IDC_COUNTLINE, IDC_PATHLINE};
+  const UINT twoPanes[] = {IDC_LEFTPANE, IDC_RIGHTPANE, IDC_LEFTPATH, IDC_RIGHTPATH};
+  for (UINT id : FilerMode() == 1 ? onePane : twoPanes) {
+    CWnd* pWnd = GetDlgItem(id);
+    if (pWnd != NULL) pWnd->ShowWindow(nShow);
+  }
+}
+
+void CMainFilerDlg::PlaceInfoLine(const CRect& rc) {
+  m_infoLine.ShowWindow(SW_HIDE);
+  m_infoLine.MoveWindow(&rc);
+  m_infoLine.ShowWindow(SW_SHOW);
+}
+
+void CMainFilerDlg::PlaceCurrentView(const CRect& rc) {
+  for (UINT id : kPlainViews) {
+    CWnd* pView = GetDlgItem(id);
+    if (pView == NULL) continue;
+    pView->ShowWindow(SW_HIDE);
+    pView->MoveWindow(&rc, TRUE);
+    pView->ShowWindow(SW_SHOW);
+  }
+  if (m_bVersionShown && m_versionList.m_hWnd != NULL) {
+    // The file's icon at the corner, the list beside it with its values filling the width.
+    if (m_bPictureShown && m_imageView.m_hWnd != NULL)
+      m_imageView.SetWindowPos(NULL, rc.left, rc.top, 32, 32, SWP_NOZORDER);
+    m_versionList.MoveWindow(rc.left + 32, rc.top, rc.Width() - 32, rc.Height());
+    CRect client;
+    m_versionList.GetClientRect(&client);
+    ListView_SetColumnWidth(m_versionList.m_hWnd, 0, 50);
+    ListView_SetColumnWidth(m_versionList.m_hWnd, 1, client.Width() - 50);
+  } else if (m_bPictureShown && m_imageView.m_hWnd != NULL &&
+             (m_imageView.GetStyle() & SS_TYPEMASK) == SS_BITMAP) {
+    // The picture is drawn again for its new room; the information pane keeps
+    // the preview's figures.
+    m_imageView.ShowWindow(SW_HIDE);
+    m_imageView.MoveWindow(&rc, TRUE);
+    int nPercent = 0;
+    FitPicture(m_nPictureFormat, m_strCurFolder + m_strSelName, rc, &nPercent);
+    m_imageView.ShowWindow(SW_SHOW);
+  }
+}
+
+void CMainFilerDlg::SetWindowBarIcon(UINT nButton, int nImage) {
+  CShadeButton* pButton = m_windowBar.Button(nButton);
+  if (pButton != NULL && pButton->m_hWnd != NULL) pButton->SetIcon(m_imageList.ExtractIcon(nImage));
+}
+
+void CMainFilerDlg::DisableListStyleButtonsWithoutList() {
+  if (GetDlgItem(IDC_DRIVELIST) != NULL || GetDlgItem(IDC_ARCHIVELISTBOX) != NULL ||
+      GetDlgItem(IDC_ARCHIVELISTVIEW) != NULL)
+    return;
+  for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH}) m_windowBar.GetDlgItem(id)->EnableWindow(FALSE);
+}
+
+LRESULT CMainFilerDlg::OnZoomView(WPARAM, LPARAM) {
+  if (!m_bViewZoomed) {
+    ShowLayoutWindows(SW_HIDE);
+    PlaceInfoLine(m_zoomInfoRect);
+    PlaceCurrentView(m_zoomRect);
+    m_windowBar.EnableButtons(FALSE);
+    SetWindowBarIcon(IDC_WB_ZOOM, 66);
+  } else {
+    ShowLayoutWindows(SW_SHOW);
+    PlaceInfoLine(CRect(m_viewRect.left, m_viewRect.top - 19, m_viewRect.right, m_viewRect.top - 1));
+    PlaceCurrentView(m_viewRect);
+    m_windowBar.EnableButtons(TRUE);
+    DisableListStyleButtonsWithoutList();
+    SetWindowBarIcon(IDC_WB_ZOOM, 65);
+  }
+  m_bViewZoomed = !m_bViewZoomed;
+  return 0;
+}
+
+void CMainFilerDlg::ShowAllPanes() {
+  ShowLayoutWindows(SW_SHOW);
+  PlaceInfoLine(CRect(m_viewRect.left, m_viewRect.top - 19, m_viewRect.right, m_viewRect.top - 1));
+  m_bViewZoomed = 0;
+  m_windowBar.EnableButtons(TRUE);
+  SetWindowBarIcon(IDC_WB_ZOOM, 65);
+}
