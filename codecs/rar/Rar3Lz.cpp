@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RarLzTables.h"
+
 namespace rar {
 
 namespace {
@@ -14,31 +16,6 @@ enum : size_t {
   kFlushStep = 0x40000,
   kFilterGlobalSpace = 0x2000 - 0x40,
 };
-
-const uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
-                                 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-const uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-const uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-const uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-// Distance slots: four of no extra bits, two each of 1 to 15 bits, fourteen of 16 and
-// twelve of 18.
-struct DistanceSlots {
-  uint32_t base[60];
-  uint8_t bits[60];
-  DistanceSlots() {
-    static const uint8_t kCounts[19] = {4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 14, 0, 12};
-    uint32_t nDist = 0;
-    unsigned nSlot = 0;
-    for (unsigned nBits = 0; nBits < 19; ++nBits)
-      for (unsigned j = 0; j < kCounts[nBits]; ++j, ++nSlot) {
-        base[nSlot] = nDist;
-        bits[nSlot] = static_cast<uint8_t>(nBits);
-        nDist += 1u << nBits;
-      }
-  }
-};
-const DistanceSlots kDist;
 
 // The numbers inside a filter record: 4, 8, 16 or 32 bits, by a 2-bit prefix.
 class CRecordReader {

@@ -100,6 +100,7 @@ struct CArchive::Impl : CPartSource {
   // Decoding.
   std::unique_ptr<CUnpacker> unpacker;
   bool bSolidValid = true;
+  bool bStreamBegun = false;  // a compressed entry came before
   CPackedInput packed;
   COutput out;
   CAesCbc cipher;
@@ -446,7 +447,13 @@ struct CArchive::Impl : CPartSource {
       if (!ParseBlock4Base(base, b)) FailHeader();
       hdr.resize(b.nHeadSize);
       if (pVolume->ReadAt(nPos, hdr.data(), hdr.size()) != hdr.size()) FailHeader();
-      if (!Block4CrcMatches(hdr.data(), b)) FailHeader();
+      if (!Block4CrcMatches(hdr.data(), b)) {
+        ParseBlock4DataSize(hdr.data(), b);
+        if (b.nType != kBlock4OldSub || b.nDataSize > kMaxBlock4Size) FailHeader();
+        std::vector<uint8_t> whole(b.nHeadSize + static_cast<size_t>(b.nDataSize));
+        if (pVolume->ReadAt(nPos, whole.data(), whole.size()) != whole.size()) FailHeader();
+        if (!OldSubBlock4CrcMatches(whole.data(), b)) FailHeader();
+      }
       nSpan = b.nHeadSize;
     }
     ParseBlock4DataSize(hdr.data(), b);
@@ -568,6 +575,11 @@ struct CArchive::Impl : CPartSource {
           nPartSize = blk.entry.nPackSize;
           bPartSplitAfter = blk.entry.bSplitAfter;
           bMovedVolume = false;
+          // RAR 1.5 marks no entry as solid: in a solid archive each compressed entry
+          // after the first goes on from the one before.
+          if (info.nFormat == 4 && info.bSolid && entry.nUnpVer < 20 && bStreamBegun && InSolidStream(entry))
+            entry.bSolid = true;
+          if (InSolidStream(entry)) bStreamBegun = true;
           bHaveEntry = true;
           bEntryDone = false;
           e = entry;

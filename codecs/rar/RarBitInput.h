@@ -77,6 +77,9 @@ public:
     return m_buffer[m_nAddr++];
   }
   unsigned BitInByte() const { return m_nBit; }
+  // Bytes from the current one on that the buffer holds: after Fill(), at least
+  // kStepBytes unless the data ends sooner, and then exactly what is left.
+  size_t Available() const { return m_nEnd > m_nAddr ? m_nEnd - m_nAddr : 0; }
   // Bytes consumed since Begin, and the same in bits.
   uint64_t BytePos() const { return m_nBase + m_nAddr; }
   uint64_t BitPos() const { return (m_nBase + m_nAddr) * 8 + m_nBit; }

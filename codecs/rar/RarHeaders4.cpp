@@ -80,6 +80,11 @@ bool Block4CrcMatches(const uint8_t* p, const Block4& b) {
   return nPart > 2 && nPart < b.nHeadSize && Crc16Of(p + 2, nPart - 2) == nStored;
 }
 
+bool OldSubBlock4CrcMatches(const uint8_t* p, const Block4& b) {
+  uint16_t nStored = static_cast<uint16_t>(p[0] | p[1] << 8);
+  return b.nType == kBlock4OldSub && Crc16Of(p + 2, b.nHeadSize - 2 + b.nDataSize) == nStored;
+}
+
 void ParseMain4(const uint8_t* p, const Block4& b, ArchiveInfo& info) {
   if (b.nHeadSize < kMain4FixedSize) FailHeader();
   info.nFormat = 4;

@@ -69,6 +69,9 @@ void ParseBlock4DataSize(const uint8_t* p, Block4& b);
 // Whether the stored CRC-16 fits: over the whole header, or, for blocks that embed an
 // old-style comment, over the part before the comment, as RAR 1.5-2.x computed it.
 bool Block4CrcMatches(const uint8_t* p, const Block4& b);
+// The old sub-blocks of RAR 2.x (owner names and the like) count the bytes of their
+// data into the header's CRC: p holds the header and then nDataSize bytes.
+bool OldSubBlock4CrcMatches(const uint8_t* p, const Block4& b);
 
 void ParseMain4(const uint8_t* p, const Block4& b, ArchiveInfo& info);
 

@@ -52,4 +52,29 @@ private:
   uint64_t m_nPos = 0;
 };
 
+// An entry's bytes handed from the window to the output in steps as a method without
+// filters decodes them, so that the sink sees them (and may refuse them) long before
+// the window comes round.
+class CWindowOutput {
+public:
+  CWindowOutput(const CWindow& window, COutput& out)
+      : m_window(window), m_out(out), m_nFlushed(window.Pos()),
+        m_nStep(window.Size() - kLongestMatch < kStep ? window.Size() - kLongestMatch : kStep) {}
+  // Called before each decoding step.
+  void Step() {
+    if (m_window.Pos() - m_nFlushed >= m_nStep) Flush();
+  }
+  void Flush() {
+    m_window.Emit(m_nFlushed, m_window.Pos(), m_out);
+    m_nFlushed = m_window.Pos();
+  }
+
+private:
+  enum : uint64_t { kLongestMatch = 0x200, kStep = 0x40000 };
+  const CWindow& m_window;
+  COutput& m_out;
+  uint64_t m_nFlushed;
+  uint64_t m_nStep;
+};
+
 }  // namespace rar
