@@ -102,7 +102,8 @@ struct TarForm : FormOf<CUnTar, '/'> {
   }
 };
 
-// A cabinet keeps no folders, only the files' names with '\' between levels.
+// A cabinet keeps no folders, only the files' names with '\' between levels, of at
+// most 255 bytes.
 struct CabForm : FormOf<CUnCab, '\\'> {
   static constexpr const char* kName = "Cab";
   static constexpr bool kBackslashParts = true;
@@ -142,6 +143,7 @@ struct GcaForm : FormOf<CUnGca, '\\'> {
 // walk as a damaged header.
 struct RarForm : FormOf<CUnRar, '\\'> {
   static constexpr const char* kName = "Rar";
+  // The RAR library hands names over with '\' between levels, as Windows writes them.
   static constexpr bool kBackslashParts = true;
   static constexpr const char* kExtension = ".rar";
   static constexpr size_t kLongest = 2047;
@@ -253,6 +255,16 @@ TYPED_TEST(SameNameDialogReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogg
     EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
     EXPECT_EQ(this->m_job.CancelAll.load(), c.skipAll ? 0 : 1);
   }
+}
+
+// An archive made by hand may hold one name twice: the second meets the first as a
+// file already there, and the same question keeps the first.
+TYPED_TEST(SameNameDialogReaderTest, AnEntryNamedTwiceMeetsTheFirstAsAFileAlreadyThere) {
+  this->m_script.CancelUnscriptedDialogs();
+  this->Extract("twice", {{"twice.txt", "first"}, {"twice.txt", "second"}, {"after.txt", "a"}});
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"twice/", "twice/twice.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("twice/twice.txt")), "first");
+  EXPECT_EQ(this->Log(), "[同名ﾌｧｲﾙのため中止]->twice.txt\r\n");
 }
 
 // The formats that keep folders (a cabinet does not).
