@@ -86,12 +86,12 @@ ReaderLine FindReader(int nKind) {
 }
 
 // Split and the CRC lists, one line each, for example
-//   case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+//   case kJobSplit: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
 JobLine FindEngine(int nJobCode) {
   switch (nJobCode) {
-    case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
-    case kJobCrcList: return &RunEngine<CCrcList, &CCrcList::CalcList>;
-    case kJobCrcCheck: return &RunEngine<CCrcList, &CCrcList::CheckList>;
+    case kJobSplit: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
+    case kJobCrcList: return &RunEngine<CCrcList, &CArchiveJob::m_crcList, &CCrcList::CalcList>;
+    case kJobCrcCheck: return &RunEngine<CCrcList, &CArchiveJob::m_crcList, &CCrcList::CheckList>;
     default:
       return NULL;
   }

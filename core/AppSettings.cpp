@@ -237,7 +237,7 @@ CAppSettings::CAppSettings()
       m_pZipCommands(nullptr), m_nZipCommandCount(0),
       m_bNoFlatExtract(0), m_nGcaKeyKind(0), FilerMode(1),
       // Set by the command that starts the job that reads them; 0 means none.
-      CompressSource(0), m_nCrcMode(0), m_nMemoryReleaseLevel(0),
+      CompressSource(0),
       m_bErrorLogged(0) {
   for (const SettingKey& k : kSettingKeys) {
     if (k.kind == KEY_INT) this->*k.pInt = k.nDefault;

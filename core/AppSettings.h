@@ -22,6 +22,8 @@ struct ToolOrder {
 enum { FILE_TOOL_COUNT = 3, FOLDER_TOOL_COUNT = 2, ITEM_TOOL_COUNT = 3 };
 enum { OPEN_WITH_COUNT = 3 };
 
+struct DivideRequest;
+
 class CAppSettings {
 public:
   CAppSettings();
@@ -41,7 +43,8 @@ public:
   INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource);
   INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
                                 short nCompressSource);
-  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount);
+  // The split's choices go into its request as well.
+  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request);
   INT_PTR RunNetStatDialog();
   INT_PTR RunIpConfigDialog();
   INT_PTR RunPingDialog();
@@ -348,8 +351,6 @@ public:
   CString m_strRarPassword;
   int FilerMode;                 // 1 one-pane filer, 2 two-pane filer
   short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
-  short m_nCrcMode;              // 1 CRC-16, 2 CRC-32
-  short m_nMemoryReleaseLevel;   // n: n x 10 per cent of the physical memory is touched
   BYTE m_bErrorLogged;
   CString m_strErrorLog;         // lines ending "\r\n"
   CString m_strOutputFolder;     // destination chosen in the last options dialog

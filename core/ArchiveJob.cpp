@@ -31,7 +31,8 @@ void CArchiveJob::StartListing(CMainFilerDlg* pDialog) {
   StartWorker();
 }
 
-void CArchiveJob::StartMemoryRelease() {
+void CArchiveJob::StartMemoryRelease(short nLevel) {
+  m_memoryRelease.nLevel = nLevel;
   m_nMode = kJobMemoryRelease;
   StartWorker();
 }

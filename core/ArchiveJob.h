@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "CompressRequest.h"
+#include "DivideRequest.h"
 #include "ExtractRequest.h"
 #include "JobRequest.h"
 
@@ -20,6 +21,11 @@ enum JobMode : short {
   kJobOperation = 1,      // one reader, writer or engine, chosen by the job code
   kJobListing = 2,        // the listing of the archive the main dialog shows
   kJobMemoryRelease = 3,  // the physical-memory release engine
+};
+
+// The share of the physical memory a memory release touches: n x 10 per cent.
+struct MemoryReleaseRequest {
+  short nLevel = 1;
 };
 
 // Sent (blocking) to the main window by the memory release on the worker thread.
@@ -40,7 +46,7 @@ public:
   void Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
              CString strArchivePath, short nOpenWithChoice);
   void StartListing(CMainFilerDlg* pDialog);
-  void StartMemoryRelease();
+  void StartMemoryRelease(short nLevel);
   // Handles the calling thread's messages until the job has ended.
   void PumpUntilEnded();
 
@@ -54,6 +60,9 @@ public:
   // run reports back.
   ExtractRequest m_extract;
   CompressRequest m_compress;
+  DivideRequest m_divide;
+  CrcListRequest m_crcList;
+  MemoryReleaseRequest m_memoryRelease;
   CRunContext m_context;
 
   CString m_strResultName;

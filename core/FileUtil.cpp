@@ -295,9 +295,12 @@ BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
 }
 
 ULONGLONG CFileUtil::GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount) {
+  return pSetting ? GetTotalSize(pSetting->m_strSettingSelectedFolder, pstrNames, nCount) : 0;
+}
+
+ULONGLONG CFileUtil::GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount) {
   ULONGLONG nTotal = 0;
-  if (!pSetting) return 0;
-  for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(pSetting->m_strSettingSelectedFolder + pstrNames[i]);
+  for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(strFolder + pstrNames[i]);
   return nTotal;
 }
 

@@ -6,6 +6,7 @@
 // What a reader reads (the kind an archive is listed under). The classifier's
 // archive codes and the reader job codes are these plus a base.
 enum ArchiveKind : short {
+  kArchiveNone = 0,  // not an archive
   kArchiveZip = 1,
   kArchiveLzh,
   kArchiveCab,

@@ -106,19 +106,20 @@ void RunWriter(CArchiveJob& job) {
   delete pWriter;
 }
 
-// Split and the CRC lists: one operation over the names, no flags, no result.
-template <class TEngine, auto kOperation>
+// Split and the CRC lists: one operation over the job's request of that kind, no
+// flags, no result.
+template <class TEngine, auto kRequest, auto kOperation>
 void RunEngine(CArchiveJob& job) {
   TEngine* pEngine = new TEngine();
-  (pEngine->*kOperation)(job.m_pSettings, job.m_pNames, job.m_nCount);
+  (pEngine->*kOperation)(job.*kRequest, job.m_context);
   delete pEngine;
 }
 
 template <class TRelease>
-void RunMemoryRelease(CArchiveJob&) {
+void RunMemoryRelease(CArchiveJob& job) {
   TRelease* pRelease = new TRelease();
   pRelease->SetCallbacks(MemoryReleaseBeginCallback, MemoryReleaseStepCallback);
-  pRelease->Run();
+  pRelease->Run(job.m_memoryRelease.nLevel);
   delete pRelease;
 }
 

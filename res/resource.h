@@ -85,6 +85,11 @@
 #define IDS_RENAME_ITEM_NEW 25527
 #define IDS_FOLDER_BROWSE_CAPTION 25528
 #define IDS_GCA_KEY_FILE_FILTER 25529
+#define IDS_PROGRESS_STOP_ASK 26100
+#define IDS_PROGRESS_KIND_ADD 26101
+#define IDS_PROGRESS_KIND_EXTRACT 26102
+#define IDS_PROGRESS_KIND_DECODE 26103
+#define IDS_PROGRESS_KIND_SPLIT 26104
 
 // Destination controls of the extract, compress and split options dialogs
 // (split's apply button has an id of its own).
@@ -273,6 +278,7 @@
 #define IDS_SPLIT_BROWSE_TITLE 24529
 #define IDS_SPLIT_NO_FOLDER 24530
 #define IDS_SPLIT_NO_NAME 24531
+#define IDS_SPLIT_SAME_NAMES 26110
 #define IDS_CRC_TIP_CLOSE 24532
 #define IDS_CRC_TIP_OUTPUT 24533
 #define IDS_CRC_ASK_ABORT 24534

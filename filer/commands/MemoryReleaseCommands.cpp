@@ -21,9 +21,8 @@ void CToolCommands::OnMemoryRelease(UINT nID) {
   for (int i = 0; i < 5; i++)
     if (parts[i]->m_hWnd != NULL) wasEnabled[i] = !parts[i]->EnableWindow(FALSE);
   m_window.m_pMemFreeButton = &m_window.m_toolPanel.m_buttons[4];  // the panel's memory button, which counts in the tray
-  m_window.m_pSettings->m_nMemoryReleaseLevel = static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1);
   m_window.m_memoryStop.Show(&m_window);
-  m_window.m_job.StartMemoryRelease();
+  m_window.m_job.StartMemoryRelease(static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1));
   m_window.WaitForJob();
   if (m_window.m_memoryStop.m_hWnd != NULL) m_window.m_memoryStop.DestroyWindow();
   m_window.EnableMainWindow(TRUE);

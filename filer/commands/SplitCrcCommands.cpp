@@ -36,12 +36,12 @@ void CSplitCrcCommands::OnItemDivideSettings() { SplitFiles(CCompressCommands::k
 void CSplitCrcCommands::OnItemDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, TRUE); }
 void CSplitCrcCommands::OnItemDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, TRUE); }
 void CSplitCrcCommands::OnItemDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, TRUE); }
-void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(1, FALSE); }
-void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(2, FALSE); }
-void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(1, TRUE); }
-void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(2, TRUE); }
-void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(1); }
-void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(2); }
+void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(kCrc16, FALSE); }
+void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(kCrc32, FALSE); }
+void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(kCrc16, TRUE); }
+void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(kCrc32, TRUE); }
+void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(kCrc16); }
+void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
 
 void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   CAppSettings& s = *m_window.m_pSettings;
@@ -49,22 +49,34 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
+  // Filled in as the command goes; the job reads it once started.
+  DivideRequest& request = m_window.m_job.m_divide;
+  request.strOutputFolder.Empty();
+  request.strOutputName.Empty();
+  request.options = DivideOptionsOf(s);
   cmd.select = [&](CStringArray& names) {
     if (!(bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
-    if (!bDialog) s.m_strOutputName = util.RemoveExtension(names[0]);
+    if (!bDialog) request.strOutputName = util.RemoveExtension(names[0]);
     return TRUE;
   };
   if (bDialog) {
-    cmd.optionDialog = [&] { return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize())); };
+    cmd.optionDialog = [&] {
+      return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
+    };
   } else {
     cmd.destination = [&] {
-      s.m_strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
-                            : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
-                                                               : util.AppendBackslash(s.m_strDefDividePath);
-      return s.m_strOutputFolder;
+      request.strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
+                                : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
+                                                                   : util.AppendBackslash(s.m_strDefDividePath);
+      s.m_strOutputFolder = request.strOutputFolder;
+      return request.strOutputFolder;
     };
   }
+  cmd.beforeStart = [&](int) {
+    request.sources.strFolder = s.m_strSettingSelectedFolder;
+    request.sources.names.Copy(cmd.names);
+  };
   // The folders the pieces go to: with AutoFolder one per file, named as the
   // split names its pieces; each once.
   CStringArray folders;
@@ -74,12 +86,13 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
         if (folders[i] == strFolder) return;
       folders.Add(strFolder);
     };
-    if (!s.m_bDivideAutoFolder)
-      add(s.m_strOutputFolder);
+    if (!request.options.bAutoFolder)
+      add(request.strOutputFolder);
     else if (cmd.names.GetSize() == 1)
-      add(s.m_strOutputFolder + s.m_strOutputName + "\\");
+      add(request.strOutputFolder + request.strOutputName + "\\");
     else
-      for (int i = 0; i < cmd.names.GetSize(); i++) add(s.m_strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
+      for (int i = 0; i < cmd.names.GetSize(); i++)
+        add(request.strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
     history.Append(folders);
   };
   cmd.openResults = [&](const CStringArray&) {
@@ -90,17 +103,17 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   m_window.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::ListCrcOfSelection(short nCrcMode, BOOL bPane) {
+void CSplitCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   cmd.select = [&](CStringArray& names) {
     return bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names);
   };
-  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
+  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
   m_window.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
+void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   // A folder without files of its own starts nothing and says nothing.
@@ -108,7 +121,7 @@ void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
     m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
     return TRUE;
   };
-  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
+  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
   m_window.RunJobCommand(cmd);
 }
 
@@ -119,5 +132,13 @@ void CSplitCrcCommands::OnCrcCheck() {
     for (int i = 0; i < m_window.m_selection.crcListCount; i++) names.Add(m_window.m_selection.crcLists[i]);
     return TRUE;
   };
+  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, kCrc16); };
   m_window.RunJobCommand(cmd);
+}
+
+void CSplitCrcCommands::StartCrcRequest(const CStringArray& names, CrcKind nKind) {
+  CrcListRequest& request = m_window.m_job.m_crcList;
+  request.sources.strFolder = m_window.m_pSettings->m_strSettingSelectedFolder;
+  request.sources.names.Copy(names);
+  request.nKind = nKind;
 }

@@ -2,6 +2,7 @@
 // of the selection or the folder written and checked.
 #pragma once
 
+#include "DivideRequest.h"
 #include "commands/CommandGroup.h"
 
 class CSplitCrcCommands : public CCommandGroup {
@@ -24,9 +25,10 @@ public:
   afx_msg void OnItemCrc32();
   afx_msg void OnCrcCheck();
   void SplitFiles(int nDestination, BOOL bPane);
-  // nCrcMode 1 CRC16, 2 CRC32.
-  void ListCrcOfSelection(short nCrcMode, BOOL bPane);
-  void ListCrcOfFolder(short nCrcMode);
+  void ListCrcOfSelection(CrcKind nKind, BOOL bPane);
+  void ListCrcOfFolder(CrcKind nKind);
+  // The job's CRC request: the names in the current folder.
+  void StartCrcRequest(const CStringArray& names, CrcKind nKind);
 
   DECLARE_MESSAGE_MAP()
 };

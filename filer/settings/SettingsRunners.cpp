@@ -12,11 +12,13 @@
 #include "settings/ConfigEditor.h"
 #include "settings/ConfigTool.h"
 #include "DivideDlg.h"
+#include "DivideRequest.h"
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
 #include "ItemCompressDlg.h"
 #include "NetworkDlgs.h"
 #include "UnCompressDlg.h"
+#include "UiText.h"
 #include "UnitUnCompressDlg.h"
 #include "resource.h"
 
@@ -206,7 +208,7 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   return nResult;
 }
 
-INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
+INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request) {
   CDivideDlg dlg;
   dlg.m_bSamePath = m_bDivideSamePath;
   dlg.m_bAutoFolder = m_bDivideAutoFolder;
@@ -217,7 +219,7 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
   dlg.m_bAfterOpen = m_bDivideAfterOpen;
   dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
   dlg.m_nFileCount = nFileCount;
-  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : CString("同一ﾌｧｲﾙ名で分割");
+  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
   m_bDivideSamePath = dlg.m_bSamePath;
@@ -228,8 +230,10 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
   m_nDivideOwnSize = dlg.m_nOwnSize;
   m_bDivideAfterOpen = dlg.m_bAfterOpen;
   m_nDivideRecType = dlg.m_nRecType;
-  m_strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
-  m_strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  request.options = DivideOptionsOf(*this);
+  request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
+  request.strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  m_strOutputFolder = request.strOutputFolder;
   AddIfNew(*this, m_DividePaths, m_strOutputFolder, &CAppSettings::AddDividePath);
   WriteInt("Divide", "SamePath", m_bDivideSamePath);
   WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);

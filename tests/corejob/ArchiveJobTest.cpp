@@ -65,7 +65,7 @@ TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
   m_job.StartListing(NULL);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(m_job.m_nMode, kJobListing);
-  m_job.StartMemoryRelease();
+  m_job.StartMemoryRelease(1);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(m_job.m_nMode, kJobMemoryRelease);
 }
@@ -73,7 +73,7 @@ TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
 TEST_F(ArchiveJobTest, JobsThatEndAtOnceAreNeverTakenForRunningOnes) {
   // The thread pointer is set before the worker can clear it: each wait ends.
   for (int i = 0; i < 200; ++i) {
-    m_job.StartMemoryRelease();
+    m_job.StartMemoryRelease(1);
     ASSERT_TRUE(WaitForJob(m_job)) << i;
   }
 }

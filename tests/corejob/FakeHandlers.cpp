@@ -71,14 +71,15 @@ int CFakeArchiveWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNa
   return 0;
 }
 
-int CFakeEngine::Divide(CAppSettings* pSettings, CString* pNames, int nCount) {
-  g_log.settings = pSettings;
-  g_log.names = pNames;
-  g_log.calls.push_back(Call("Divide", "", nCount, 0));
+int CFakeEngine::Divide(const DivideRequest& request, CRunContext& context) {
+  g_log.request = &request;
+  g_log.context = &context;
+  g_log.calls.push_back(Call("Divide", "", request.sources.GetCount(), 0));
   return 0;
 }
 
-void CFakeMemoryRelease::Run() {
+void CFakeMemoryRelease::Run(int nLevel) {
+  g_log.level = nLevel;
   m_pfnBegin(1024);
   for (int nStep : {1, 2, 3, 0}) m_pfnStep(nStep);
 }

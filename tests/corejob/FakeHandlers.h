@@ -23,6 +23,9 @@ struct HandlerLog {
   CAppSettings* settings = nullptr;
   CString* names = nullptr;
   short openMode = 0;
+  const void* request = nullptr;  // an engine's request
+  const CRunContext* context = nullptr;
+  int level = 0;  // a memory release's
 
   void Clear() { *this = HandlerLog(); }
 };
@@ -92,7 +95,7 @@ public:
 // The split engine's shape.
 class CFakeEngine : public CCountedHandler {
 public:
-  int Divide(CAppSettings* pSettings, CString* pNames, int nCount);
+  int Divide(const DivideRequest& request, CRunContext& context);
 };
 
 // The memory release engine's shape: it reports the begin, steps 1-3 and the end.
@@ -102,7 +105,7 @@ public:
     m_pfnBegin = pfnBegin;
     m_pfnStep = pfnStep;
   }
-  void Run();
+  void Run(int nLevel);
 
 private:
   void (*m_pfnBegin)(int) = nullptr;

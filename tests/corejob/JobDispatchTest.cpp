@@ -168,11 +168,19 @@ TEST_F(JobDispatchTest, WriterWithNothingToDoIsMadeAndDeletedWithoutWriting) {
   EXPECT_EQ(g_log.deleted, 1);
 }
 
-TEST_F(JobDispatchTest, EnginesGetTheSettingsNamesAndCount) {
-  RunEngine<jobtest::CFakeEngine, &jobtest::CFakeEngine::Divide>(m_job);
+TEST_F(JobDispatchTest, EnginesGetTheirRequestAndTheRunContext) {
+  for (const CString& strName : m_names) m_job.m_divide.sources.names.Add(strName);
+  RunEngine<jobtest::CFakeEngine, &CArchiveJob::m_divide, &jobtest::CFakeEngine::Divide>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"Divide  3 0"});
-  EXPECT_EQ(g_log.settings, &m_settings);
-  EXPECT_EQ(g_log.names, m_names);
+  EXPECT_EQ(g_log.request, &m_job.m_divide);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
+  EXPECT_EQ(g_log.deleted, 1);
+}
+
+TEST_F(JobDispatchTest, MemoryReleaseRunsAtTheLevelItsRequestNames) {
+  m_job.m_memoryRelease.nLevel = 7;
+  RunMemoryRelease<jobtest::CFakeMemoryRelease>(m_job);
+  EXPECT_EQ(g_log.level, 7);
   EXPECT_EQ(g_log.deleted, 1);
 }
 

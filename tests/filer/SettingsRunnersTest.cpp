@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BrineFarrowApp.h"
+#include "DivideRequest.h"
 #include "settings/ConfigEditor.h"
 #include "settings/DragAndDropDlg.h"
 #include "FilerTestSupport.h"
@@ -84,6 +85,7 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
   theApp.WriteProfileInt("Compress", "CompressType", 1);
   const std::string before = Ini();
   const short nType = s.m_nCompressType;
+  DivideRequest divide;
   const struct {
     int nTemplate;
     std::function<INT_PTR()> run;
@@ -93,7 +95,7 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
       {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog("a.txt", 1, 1); }},
       {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog("dir", 1, 2); }},
       {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog("a.txt", 2, 1, 1, 3); }},
-      {IDD_DIVIDE, [&] { return s.RunDivideDialog("a.bin", 1); }},
+      {IDD_DIVIDE, [&] { return s.RunDivideDialog("a.bin", 1, divide); }},
       {IDD_NETSTAT, [&] { return s.RunNetStatDialog(); }},
       {IDD_PING, [&] { return s.RunPingDialog(); }},
       {IDD_NSLOOKUP, [&] { return s.RunNSLookUpDialog(); }},
@@ -153,6 +155,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
 
 TEST_F(SettingsRunnersTest, DivideOkWritesItsSectionInOrder) {
   CAppSettings& s = theApp.m_settings;
+  DivideRequest request;
   s.m_DividePaths.RemoveAll();
   s.m_bDivideSamePath = FALSE;
   s.m_nDivideSizeMode = 2;
@@ -161,10 +164,12 @@ TEST_F(SettingsRunnersTest, DivideOkWritesItsSectionInOrder) {
   const INT_PTR r = With(IDD_DIVIDE, [](HWND dlg) {
     bftest::SetText(dlg, IDC_FOLDER, "C:\\pieces");
     bftest::Click(dlg, IDOK);
-  }, [&] { return s.RunDivideDialog("movie.avi", 1); });
+  }, [&] { return s.RunDivideDialog("movie.avi", 1, request); });
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(std::string(s.m_strOutputName), "movie");
-  EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\pieces\\");
+  EXPECT_EQ(std::string(request.strOutputName), "movie");
+  EXPECT_EQ(std::string(request.strOutputFolder), "C:\\pieces\\");
+  EXPECT_EQ(request.options.nOwnSize, 700);
+  EXPECT_EQ(request.options.nOwnUnit, 2);
   EXPECT_NE(Ini().find("[Divide]\nSamePath=0\nAutoFolder=1\nSizeMode=2\nFormatType=1\nOwnType=2\nOwnSize=700\n"
                        "AfterOpen=0\nRecType=1\n"),
             std::string::npos)
@@ -373,9 +378,11 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   s.m_nDivideSizeMode = 2;
   s.m_nDivideOwnSize = 700;
   s.m_nDivideOwnType = 2;
-  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog("a.bin", 2); });
+  DivideRequest request;
+  request.strOutputName = "earlier";
+  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog("a.bin", 2, request); });
   EXPECT_EQ(main.Tool(3), "分割(&P) [700 KB]");
-  EXPECT_TRUE(s.m_strOutputName.IsEmpty()) << "several files split under their own names";
+  EXPECT_TRUE(request.strOutputName.IsEmpty()) << "several files split under their own names";
   s.m_bItemCompressSamePath = TRUE;
   s.m_nItemCompressType = 9;
   s.m_n7zMode = 2;
