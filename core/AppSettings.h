@@ -346,7 +346,6 @@ public:
   CString m_strGcaKey;           // GCA password or key-file digest
   CString m_strGcaKeyArchive;    // the archive the cached GCA credential opened
   CString m_strRarPassword;
-  int FilerMode;                 // 1 one-pane filer, 2 two-pane filer
   short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
   short m_nCrcMode;              // 1 CRC-16, 2 CRC-32
   short m_nMemoryReleaseLevel;   // n: n x 10 per cent of the physical memory is touched
