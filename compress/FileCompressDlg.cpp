@@ -108,7 +108,6 @@ void CFileCompressDlg::WriteSettings() {
 }
 
 void CFileCompressDlg::UpdateMenuCaption() {
-  // The two-pane filer's tool menu has its own compress entry there.
-  if (theApp.m_settings.FilerMode != 1) return;
+  if (MainWindowShowsTwoPanes()) return;
   SetToolMenuCaption(MENU_POSITION, "ﾌｧｲﾙ圧縮(&A) [" + MenuTag(m_nType) + "]");
 }

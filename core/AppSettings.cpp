@@ -235,7 +235,7 @@ CAppSettings::CAppSettings()
       m_pUrls(nullptr), m_nUrlCount(0),
       m_p7zCommands(nullptr), m_n7zCommandCount(0),
       m_pZipCommands(nullptr), m_nZipCommandCount(0),
-      m_bNoFlatExtract(0), m_nGcaKeyKind(0), FilerMode(1),
+      m_bNoFlatExtract(0), m_nGcaKeyKind(0),
       // Set by the command that starts the job that reads them; 0 means none.
       CompressSource(0),
       m_bErrorLogged(0) {

@@ -349,7 +349,6 @@ public:
   CString m_strGcaKey;           // GCA password or key-file digest
   CString m_strGcaKeyArchive;    // the archive the cached GCA credential opened
   CString m_strRarPassword;
-  int FilerMode;                 // 1 one-pane filer, 2 two-pane filer
   short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
   BYTE m_bErrorLogged;
   CString m_strErrorLog;         // lines ending "\r\n"

@@ -261,7 +261,7 @@ void CEditCommands::SelectInFiler(UINT nCommand) {
 }
 
 void CEditCommands::ShowActivePaneFolder() {
-  m_window.SetPaneLine(m_window.m_leftPane.IsActive() ? m_window.m_leftPath : m_window.m_rightPath, m_window.m_strCurFolder);
+  m_window.SetPaneLine(m_window.ActivePane().PathLine(), m_window.m_strCurFolder);
   m_window.ShowFolderDate("");
 }
 
@@ -346,7 +346,8 @@ void CEditCommands::OnEditPaste() {
   CFolderWatcher* suspended[2] = {};
   int nSuspended = 0;
   if (m_window.m_watcherMain.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_window.m_watcherMain;
-  if (m_window.FilerMode() == 2 && m_window.m_watcherRight.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_window.m_watcherRight;
+  CFolderWatcher* pRight = m_window.RightPaneWatcher();
+  if (pRight != NULL && pRight->Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = pRight;
   m_window.EnableMainWindow(FALSE);
   m_fileClipboard.Paste(m_window.m_strCurFolder);
   while (nSuspended > 0) suspended[--nSuspended]->Resume();

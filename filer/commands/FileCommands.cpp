@@ -80,7 +80,7 @@ void CFileCommands::OnFileRename() {
   if (!m_window.TakeCommandSelection(names, FALSE)) return;
   int nLastResult = 0;
   {
-    CWatchersPaused paused(m_window.m_watcherMain, m_window.FilerMode() == 2 ? &m_window.m_watcherRight : NULL);
+    CWatchersPaused paused(m_window.m_watcherMain, m_window.RightPaneWatcher());
     for (INT_PTR i = 0; i < names.GetSize(); i++) {
       CRenameDlg dlg(&m_window);
       if (m_window.FilerMode() == 2) dlg.SetItemMode();
@@ -104,7 +104,7 @@ void CFileCommands::OnFileDelete() {
   {
     CWaitCursorScope wait;
     m_window.EnableMainWindow(FALSE);
-    CWatchersPaused paused(m_window.m_watcherMain, m_window.FilerMode() == 2 ? &m_window.m_watcherRight : NULL);
+    CWatchersPaused paused(m_window.m_watcherMain, m_window.RightPaneWatcher());
     CStringArray paths;
     for (INT_PTR i = 0; i < names.GetSize(); i++) paths.Add(m_window.m_strCurFolder + names[i]);
     // Shift held at this moment deletes for good, after the shell's own question.

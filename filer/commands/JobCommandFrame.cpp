@@ -141,7 +141,7 @@ private:
       case kStepSuspendWatchers:
         Probe(nStep);
         Suspend(m_dlg.m_watcherMain);
-        if (Flag(kFamilyBothWatchers) && m_dlg.FilerMode() == 2) Suspend(m_dlg.m_watcherRight);
+        if (Flag(kFamilyBothWatchers) && m_dlg.RightPaneWatcher() != NULL) Suspend(*m_dlg.RightPaneWatcher());
         return TRUE;
       case kStepFormatCode: {
         const BOOL bGo = Probe(nStep);

@@ -118,7 +118,7 @@ void CMainFilerDlg::RefreshFiler() {
 }
 
 void CMainFilerDlg::FillFolderList() {
-  CStringList& folders = theApp.m_lstFolders;
+  CStringList& folders = m_folderItems;
   folders.RemoveAll();
   m_nFolderLevel = 0;
   CString strItem;
@@ -157,15 +157,15 @@ void CMainFilerDlg::ListFiles() {
   if (m_bFileListExists) DestroyFileList();
   CreateFileList();
   SetStatusPane(m_statusBar, 1, kReading);
-  theApp.m_lstFiles.RemoveAll();
-  EnumerateFiles(m_strCurFolder, theApp.m_lstFiles, '\0', NULL);
-  if (m_filterFlags[0] && theApp.m_lstFiles.IsEmpty()) return;
+  m_fileItems.RemoveAll();
+  EnumerateFiles(m_strCurFolder, m_fileItems, '\0', NULL);
+  if (m_filterFlags[0] && m_fileItems.IsEmpty()) return;
   SendMessage(WM_FILES_LISTED, 0, 0);
 }
 
 LRESULT CMainFilerDlg::OnFilesListed(WPARAM, LPARAM) {
   if (m_fileList.m_hWnd == NULL) return 0;
-  CStringList& files = theApp.m_lstFiles;
+  CStringList& files = m_fileItems;
   m_fileList.SetRedraw(FALSE);
   m_fileList.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(files.GetCount()), 0);
   // The shell is asked once per extension; one it has no type for is not

@@ -135,7 +135,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   WriteInt("Compress", "AfterOpen", m_bCompressAfterOpen);
   WriteInt("Compress", "NonCompress", m_bCompressNonCompress);
   // The two-pane filer shows its own compress entry at that place.
-  if (FilerMode == 1)
+  if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
                        "ﾌｧｲﾙ圧縮(&A) [" + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
   return nResult;

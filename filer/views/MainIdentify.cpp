@@ -89,7 +89,7 @@ void CMainFilerDlg::ClearViewPane() {
   SetStatusText(m_statusBar, "");
   m_infoPane.m_strText.Empty();
   if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
-  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  CEdit& line = ActivePane().SelectionLine();
   if (line.m_hWnd != NULL) line.SetWindowText("");
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
 
@@ -125,7 +125,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  CEdit& line = ActivePane().SelectionLine();
 
   if (ClassifySelection() != 0) {
     {

@@ -60,7 +60,7 @@ int CMainFilerDlg::ClassifySelection() {
   std::vector<CString> names;
   int nFolders = 0;
   BOOL bParentFirst = FALSE;
-  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  CEdit& line = ActivePane().SelectionLine();
 
   if (FilerMode() == 1) {
     const int nCount = GetFileListSelCount(FALSE);
@@ -76,8 +76,7 @@ int CMainFilerDlg::ClassifySelection() {
     }
     names = fetched;
   } else {
-    CPaneListBox& pane = ActivePane();
-    const BOOL bLeft = &pane == &m_leftPane;
+    CFilerPane& pane = ActivePane();
     const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
     std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
     if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
@@ -97,9 +96,9 @@ int CMainFilerDlg::ClassifySelection() {
       if (nFolders > 0)
         strText.Format("%d個のﾌｫﾙﾀﾞ", nFolders);
       else
-        strText = bLeft ? m_strLeftFolder : m_strRightFolder;
+        strText = pane.m_strFolder;
       if (line.m_hWnd != NULL) line.SetWindowText(strText);
-      ShowFolderDate(bLeft ? m_strLeftFolder : m_strRightFolder);
+      ShowFolderDate(pane.m_strFolder);
       ShowDriveList();
       return -1;
     }

@@ -73,7 +73,7 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
         break;
       }
     } else {
-      CPaneListBox& pane = m_leftPane.IsActive() ? m_leftPane : m_rightPane;
+      CFilerPane& pane = ActivePane();
       const int nCount = pane.GetCount();
       for (int n = 0; n < nCount; n++) {
         CString strItem;

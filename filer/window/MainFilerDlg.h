@@ -29,6 +29,7 @@
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
 #include "panes/FilerLists.h"
+#include "panes/FilerPane.h"
 #include "MemoryStopDlg.h"
 #include "window/SplitterBar.h"
 #include "SystemMeter.h"
@@ -69,7 +70,7 @@ struct BackgroundThread {
 
 struct LoadedPicture;
 
-class CMainFilerDlg : public CDialog {
+class CMainFilerDlg : public CDialog, public CFolderLister {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
 
@@ -112,7 +113,9 @@ public:
   // Leaves the maximised view pane: every part of the layout shown again.
   void ShowAllPanes();
   // The filer's view mode: 1 one pane, 2 two panes.
-  int FilerMode() const;
+  int FilerMode() const { return m_nFilerMode; }
+  // Only the start and the panes' toggle change it; the layout follows.
+  int m_nFilerMode = 1;
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -259,8 +262,6 @@ public:
   // The first id of each history submenu, and the menu under the view menu.
   CMenu* HistoryMenu(BOOL bOutput);
   void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
-  CFolderWatcher m_watcherMain;
-  CFolderWatcher m_watcherRight;
   CFolderHistory m_history;
   // The tool panel's memory-release button (NULL while there is no panel).
   CWnd* m_pMemFreeButton = NULL;
@@ -283,9 +284,9 @@ public:
   void BuildIconCache();
   // The files of lpszFolder that the filters let through, each name once, in
   // the order found; a kind character is put before each name when given.
-  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown);
+  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown) override;
   // The subfolders of lpszFolder; with bParent, ".." too where the folder has a parent.
-  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent);
+  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) override;
   // Entries [View] hides.
   BOOL IsHiddenByView(DWORD dwAttributes) const;
   CImageList m_fileTypeIcons;
@@ -304,16 +305,29 @@ public:
   short m_nSortDateDir = 1;
   HICON m_hSortIcons[4] = {};
 
-  // ---- Two-pane filer ----
-  void ClearPane(int nWhich);
-  void ListPane(int nWhich, BOOL bFolders);
-  void FinishPaneListing(int nWhich);
+  // ---- The panes ----
+  // The first pane is the one-pane filer's too; the second exists in two panes.
+  CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFilerPane m_leftPane{m_leftPath, m_watcherMain};
+  CFilerPane m_rightPane{m_rightPath, m_watcherRight};
+  // The pane the commands work in, and the other one of two.
+  CFilerPane& ActivePane() { return FilerMode() != 2 || m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  CFilerPane& OtherPane() { return &ActivePane() == &m_leftPane ? m_rightPane : m_leftPane; }
+  // The pane lists the current folder.
+  void ListPane(CFilerPane& pane);
+  // The pane shows what was listed, its line and the title follow.
+  void FinishPaneListing(CFilerPane& pane);
+  // Both panes show the current folder, the right one a copy of the left's listing.
+  void ListBothPanes();
   void RefreshActivePane();
   // RefreshFiler in one-pane mode, RefreshActivePane in two.
   void RefreshView();
   // A path line of the two panes, with the folder as its tooltip too.
   void SetPaneLine(CWnd& line, const CString& strFolder);
-  CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  // The right pane's watcher while there are two panes; NULL in one.
+  CFolderWatcher* RightPaneWatcher() { return FilerMode() == 2 ? &m_watcherRight : NULL; }
   void StartRightPaneWatcher();
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
@@ -393,8 +407,6 @@ public:
   char m_szCpuClock[260];
   CString m_strExtractLabel;
   CString m_strCrcCheckLabel;
-  CString m_strLeftFolder;
-  CString m_strRightFolder;
   CString m_strShownArchive;
   CString m_strListedFolder;
   CString m_strInfoLine;
@@ -433,10 +445,11 @@ public:
   CSplitterBar m_viewSplitter;
   CSplitterBar m_listSplitter;
   CEdit m_infoLine;
-  CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
   CFolderListBox m_folderList;
   CIconListBox m_fileList;
-  CPaneListBox m_leftPane, m_rightPane;
+  // What the folder list and the file list show, in their order.
+  CStringList m_folderItems;
+  CStringList m_fileItems;
   CWnd m_statusBar;
   CWnd m_tooltip;
   BCMenu m_mainMenu;
@@ -655,7 +668,6 @@ protected:
   afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnPaneListed(WPARAM wParam, LPARAM lParam);
   afx_msg void OnLeftPaneSelChange();
   afx_msg void OnRightPaneSelChange();
   afx_msg void OnLeftPaneDblClk();
@@ -707,9 +719,11 @@ private:
 
   // The sort steps every sort message shares around SortFiles.
   LRESULT OnSortMessage(short nKey);
-  void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
-  void PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
-  void RelistPane(int nWhich);
+  void PaneSelChange(CFilerPane& pane);
+  void PaneDblClk(CFilerPane& pane);
+  void RelistPane(CFilerPane& pane);
+  // The other pane's selection goes: its list is filled again from its entries.
+  void DropPaneSelection(CFilerPane& other);
   void SetPaneTitle();
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);

@@ -137,7 +137,7 @@ void CMainFilerDlg::BuildCommandMenus(short nMode) {
                          {ID_EDIT_PANECOPYNAMES, "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)"}});
   }
 
-  m_pSettings->FilerMode = nMode;
+  m_nFilerMode = nMode;
   InsertLauncherAddItem(*pLauncher);
 
   if (nMode == 1) {

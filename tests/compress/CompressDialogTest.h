@@ -38,7 +38,6 @@ protected:
     s.m_nLzxLevel = 21;
     s.m_nGZipLevel = 9;
     s.m_nBZip2Block = 9;
-    s.FilerMode = 1;
   }
 };
 

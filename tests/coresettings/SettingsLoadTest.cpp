@@ -23,7 +23,6 @@ CString ProgramFolder() {
 
 TEST(SettingsRecordTest, ConstructionGivesTheRunTimeDefaultsAndTheToolOrderArrays) {
   CAppSettings settings;
-  EXPECT_EQ(settings.FilerMode, 1);
   EXPECT_EQ(settings.m_bNoFlatExtract, 0);
   EXPECT_EQ(settings.m_nGcaKeyKind, 0);
   EXPECT_EQ(settings.m_bErrorLogged, 0);

@@ -82,11 +82,11 @@ protected:
   // the file list's strings), selected, and identified.
   static void Select(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
     dlg.m_fileList.ResetContent();
-    theApp.m_lstFiles.RemoveAll();
+    dlg.m_fileItems.RemoveAll();
     for (const std::string& n : names) {
-      theApp.m_lstFiles.AddTail(n.c_str());
+      dlg.m_fileItems.AddTail(n.c_str());
       dlg.m_fileList.SendMessage(LB_ADDSTRING, 0,
-                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(theApp.m_lstFiles.GetTail())));
+                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(dlg.m_fileItems.GetTail())));
     }
     for (int i = 0; i < static_cast<int>(names.size()); i++) dlg.m_fileList.SetSel(i, TRUE);
     dlg.IdentifySelectedFile();
@@ -530,8 +530,8 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
     std::vector<std::string> items;
-    for (POSITION pos = theApp.m_lstLeftPane.GetHeadPosition(); pos != NULL;)
-      items.push_back(std::string(theApp.m_lstLeftPane.GetNext(pos)));
+    for (POSITION pos = dlg.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
+      items.push_back(std::string(dlg.m_leftPane.m_items.GetNext(pos)));
     auto index = [&](const std::string& item) {
       for (size_t i = 0; i < items.size(); i++)
         if (items[i] == item) return static_cast<int>(i);
@@ -555,7 +555,7 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
     if (index("d..") >= 0) {
       select({"d.."});
-      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_strLeftFolder));
+      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_leftPane.m_strFolder));
     }
   });
 }

@@ -35,7 +35,6 @@ protected:
     s.m_strSettingSelectedFolder = "C:\\work\\current\\";
     s.m_strOutputFolder.Empty();
     s.m_strOutputName.Empty();
-    s.FilerMode = 1;
   }
   std::string Ini() const {
     const std::string path = m_dir.PosixPath("BrineFarrow.ini");
@@ -351,6 +350,13 @@ public:
     theApp.m_pMainWnd = m_pOld;
     m_wnd.DestroyWindow();
   }
+  // The right pane's list, which the two-pane filer has.
+  void ShowTwoPanes(BOOL bTwo) {
+    if (bTwo)
+      m_pane.CreateEx(0, "ListBox", "", WS_CHILD, 0, 0, 10, 10, m_wnd.GetSafeHwnd(), reinterpret_cast<HMENU>(IDC_RIGHTPANE));
+    else
+      m_pane.DestroyWindow();
+  }
   std::string Tool(int nPosition) const {
     char text[200] = "";
     ::GetMenuString(::GetSubMenu(m_hMenu, 5), nPosition, text, sizeof text, MF_BYPOSITION);
@@ -359,6 +365,7 @@ public:
 
 private:
   CWnd m_wnd;
+  CWnd m_pane;
   HMENU m_hMenu;
   CWnd* m_pOld;
 };
@@ -368,10 +375,10 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   MenuWindow main;
   s.m_nCompressType = 2;
   s.m_bCompressSamePath = TRUE;
-  s.FilerMode = 2;
+  main.ShowTwoPanes(TRUE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
   EXPECT_EQ(main.Tool(2), "entry");
-  s.FilerMode = 1;
+  main.ShowTwoPanes(FALSE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
   EXPECT_EQ(main.Tool(2), "ﾌｧｲﾙ圧縮(&A) [LZH]");
   s.m_bDivideSamePath = TRUE;
