@@ -2,13 +2,15 @@
 // join program, a CRC16 or CRC32 list of the selected files or of the current
 // folder's files, and the selected CRC lists verified. The CRC jobs last until
 // the user closes their window.
+#include <shellapi.h>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
-#include "window/MainFilerDlg.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
 ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
@@ -44,13 +46,13 @@ void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(1); }
 void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(2); }
 
 void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
   cmd.select = [&](CStringArray& names) {
-    if (!(bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names))) return FALSE;
+    if (!(bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
     if (!bDialog) s.m_strOutputName = util.RemoveExtension(names[0]);
     return TRUE;
@@ -60,7 +62,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   } else {
     cmd.destination = [&] {
       s.m_strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
-                            : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
+                            : nDestination == CCompressCommands::kCompressToHere  ? m_folder.CurrentFolder()
                                                                : util.AppendBackslash(s.m_strDefDividePath);
       return s.m_strOutputFolder;
     };
@@ -85,19 +87,19 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   cmd.openResults = [&](const CStringArray&) {
     if (!s.m_bDivideAfterOpen) return;
     for (int i = 0; i < folders.GetSize(); i++)
-      ::ShellExecute(m_window.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
+      ::ShellExecute(m_owner.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::ListCrcOfSelection(short nCrcMode, BOOL bPane) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   cmd.select = [&](CStringArray& names) {
-    return bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names);
+    return bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names);
   };
-  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
-  m_window.RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { m_pSettings->m_nCrcMode = nCrcMode; };
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
@@ -105,19 +107,19 @@ void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
   cmd.nJobCode = kJobCrcList;
   // A folder without files of its own starts nothing and says nothing.
   cmd.select = [&](CStringArray& names) {
-    m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
+    m_folder.CollectFolderFiles(m_folder.CurrentFolder(), names);
     return TRUE;
   };
-  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
-  m_window.RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { m_pSettings->m_nCrcMode = nCrcMode; };
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::OnCrcCheck() {
   JobCommand cmd(kJobFamilyCrcVerify);
   cmd.nJobCode = kJobCrcCheck;
   cmd.select = [&](CStringArray& names) {
-    for (int i = 0; i < m_window.m_selection.crcListCount; i++) names.Add(m_window.m_selection.crcLists[i]);
+    for (int i = 0; i < m_selection.SelectedSets().crcListCount; i++) names.Add(m_selection.SelectedSets().crcLists[i]);
     return TRUE;
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }

@@ -6,7 +6,9 @@
 
 class CSplitCrcCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CSplitCrcCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
+                    CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs), m_pSettings(pSettings) {}
 
   afx_msg void OnDivideSettings();
   afx_msg void OnDivideDesktop();
@@ -29,4 +31,11 @@ public:
   void ListCrcOfFolder(short nCrcMode);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };
