@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
+#include "ExternalArchiver.h"
 #include "FileUtil.h"
 #include "StoredName.h"
 
@@ -193,8 +194,28 @@ void CWriterRun::FinishArchive(EntryOutcome outcome) {
 // ---------------------------------------------------------------------------
 // Runs
 
+int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, CAppSettings* pSettings, const CString* pNames,
+                                 int nCount, int nSource) {
+  const WriterFormat& format = writer.Format();
+  if (!pSettings || (nCount <= 0 && !format.bRunsWithoutNames)) return 0;
+  if (!writer.BeginRun(pSettings)) return 0;
+  std::deque<ProgramRun> runs;
+  if (!writer.ProgramRuns(kind, pSettings, pNames, nCount, nSource, runs)) return 0;
+  for (const ProgramRun& run : runs) {
+    for (int i = 0; i < run.refused.GetSize(); ++i) {
+      pSettings->m_strErrorLog += format.lpszRefusedLog + run.refused[i] + "\r\n";
+      pSettings->m_bErrorLogged = TRUE;
+    }
+    if (run.nSources == 0) continue;
+    if (writer.RunProgram(pSettings, run) != kEntryWritten && format.bFailureEndsRun) break;
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
 int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
                             int nSource) {
+  if (writer.Format().bProgramMade) return RunProgramFormat(writer, kRunAll, pSettings, pNames, nCount, nSource);
   if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
   const WriterFormat& format = writer.Format();
   BOOL bNonCompress = FALSE, bPrefix = FALSE;
@@ -238,6 +259,8 @@ int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const
 
 int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
                                  JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
+  if (writer.Format().bProgramMade)
+    return RunProgramFormat(writer, kRunEachFile, pSettings, pNames, nCount, kSourceNone);
   if (!pSettings || nCount <= 0 || !pNames) return -1;
   const WriterFormat& format = writer.Format();
   if (!writer.BeginRun(pSettings)) return -1;
@@ -287,6 +310,8 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
 
 int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
                                    JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
+  if (writer.Format().bProgramMade)
+    return RunProgramFormat(writer, kRunEachFolder, pSettings, pNames, nCount, kSourceNone);
   if (!pSettings || nCount <= 0 || !pNames) return -1;
   const WriterFormat& format = writer.Format();
   // The folders below the current one are the first levels of the names: the

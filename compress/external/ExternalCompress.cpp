@@ -67,10 +67,10 @@ CString ProgramName(const CString& strFolder, const CString& strName) {
 }
 
 // Adds a source the program takes as a name; one it would read as a pattern goes
-// to the run's skipped names instead.
+// to the run's refused names instead.
 void AddSource(const CString& strSource, const CString& strShown, ExternalRun& run) {
   if (strSource.FindOneOf("*?") >= 0) {
-    run.skipped.Add(strShown);
+    run.refused.Add(strShown);
   } else {
     run.args.Add(strSource);
     ++run.nSources;
@@ -84,6 +84,18 @@ CString BaseOf(const CString& strName) {
 
 }  // namespace
 
+const writer::WriterFormat& CExternalWriter::Format() const {
+  static const writer::WriterFormat kFormat = [] {
+    writer::WriterFormat format;
+    format.bProgramMade = TRUE;
+    // Both programs take a whole folder as a source of their own.
+    format.bRunsWithoutNames = TRUE;
+    format.lpszRefusedLog = kLogPattern;
+    return format;
+  }();
+  return kFormat;
+}
+
 BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword) {
   m_strProgram = CExternalArchiver::FindProgram(pSettings, static_cast<CExternalArchiver::Kind>(nKind));
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
@@ -94,56 +106,36 @@ BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPasswor
   return TRUE;
 }
 
-void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
-  for (int i = 0; i < run.skipped.GetSize(); ++i) {
-    pSettings->m_strErrorLog += kLogPattern + run.skipped[i] + "\r\n";
-    pSettings->m_bErrorLogged = TRUE;
-  }
-  // Both programs take a whole folder when no name is given.
-  if (run.nSources == 0) return;
+writer::EntryOutcome CExternalWriter::RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) {
   const int nExit =
       CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
+  return CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
 }
 
-int CExternalWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || !BeginRun(pSettings)) return 0;
-  ExternalRun run;
-  if (!BuildAll(pSettings, pNames, nCount, nSource, run)) return 0;
-  Run(pSettings, run);
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CExternalWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount,
+                                  int nSource, std::deque<writer::ProgramRun>& runs) {
+  if (kind == writer::kRunAll) {
+    runs.emplace_back();
+    return BuildAll(pSettings, pNames, nCount, nSource, runs.back());
+  }
   CFileUtil util;
   CStringArray items, bases;
-  for (int i = 0; i < nCount; ++i) {
-    items.Add(pNames[i]);
-    // A single file takes the name chosen in the dialog.
-    bases.Add(nCount == 1 ? util.RemoveExtension(pSettings ? pSettings->m_strOutputName : CString())
-                          : BaseOf(pNames[i]));
+  if (kind == writer::kRunEachFile) {
+    for (int i = 0; i < nCount; ++i) {
+      items.Add(pNames[i]);
+      // A single file takes the name chosen in the dialog.
+      bases.Add(nCount == 1 ? util.RemoveExtension(pSettings->m_strOutputName) : BaseOf(pNames[i]));
+    }
+  } else {
+    // Each archive is named after its folder.
+    ListSubfolders(pNames, nCount, items);
+    bases.Copy(items);
   }
-  return RunEach(pSettings, items, bases, FALSE);
-}
-
-int CExternalWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  // Each archive is named after its folder.
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  return RunEach(pSettings, folders, folders, TRUE);
-}
-
-int CExternalWriter::RunEach(CAppSettings* pSettings, const CStringArray& items, const CStringArray& bases,
-                             BOOL bFolders) {
-  if (!pSettings || !BeginRun(pSettings)) return 0;
   for (int i = 0; i < items.GetSize(); ++i) {
-    ExternalRun run;
-    BuildEach(pSettings, items[i], bases[i], bFolders, run);
-    Run(pSettings, run);
+    runs.emplace_back();
+    BuildEach(pSettings, items[i], bases[i], kind == writer::kRunEachFolder, runs.back());
   }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +155,7 @@ void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPass
   // Nothing after "--" is a switch: neither the archive nor a source named "-x".
   run.args.Add("--");
   run.args.Add(CExternalArchiver::PathArgument(run.strArchive));
-  run.skipped.RemoveAll();
+  run.refused.RemoveAll();
   run.nSources = 0;
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(ProgramName(strFolder, sources[i]), sources[i], run);
   run.strFolder = strFolder;
@@ -246,7 +238,7 @@ void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPas
   run.strArchive = pSettings->m_strOutputFolder + strBase + ".rar";
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(run.strArchive));
-  run.skipped.RemoveAll();
+  run.refused.RemoveAll();
   run.nSources = 0;
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);
   // Every source is a whole path: the program runs where the sources lie, so

@@ -4,7 +4,6 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
-#include "CompressFrame.h"
 #include "ExternalArchiver.h"
 #include "GcaPasswordDlg.h"
 
@@ -89,21 +88,39 @@ int CGcaCompress::AskPasswordOrKeyFile(CAppSettings* pSettings) {
   }
 }
 
-BOOL CGcaCompress::Prepare(CAppSettings* pSettings) {
+const writer::WriterFormat& CGcaCompress::Format() const {
+  static const writer::WriterFormat kFormat = [] {
+    writer::WriterFormat format;
+    format.strExtension = ".gca";
+    format.bProgramMade = TRUE;
+    format.bFailureEndsRun = TRUE;
+    return format;
+  }();
+  return kFormat;
+}
+
+BOOL CGcaCompress::BeginRun(CAppSettings* pSettings) {
   m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::kGca);
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
   return AskPasswordOrKeyFile(pSettings) == 0;
 }
 
-BOOL CGcaCompress::RunOne(CAppSettings* pSettings, const CString& strArchive, const CString& strSource) {
-  CStringArray args;
-  BuildArguments(pSettings, m_nKind, m_strCredential, strArchive, strSource, args);
+void CGcaCompress::AddRun(CAppSettings* pSettings, const CString& strArchive, const CString& strSource,
+                          std::deque<writer::ProgramRun>& runs) const {
+  runs.emplace_back();
+  writer::ProgramRun& run = runs.back();
+  BuildArguments(pSettings, m_nKind, m_strCredential, strArchive, strSource, run.args);
+  run.strFolder = pSettings->m_strSettingSelectedFolder;
+  run.strArchive = strArchive;
+  run.nSources = 1;
+}
+
+writer::EntryOutcome CGcaCompress::RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) {
   // Standard input is the null device, so a program that asks a question ends
   // instead of waiting for an answer nobody can give.
   CString strOutput;
-  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, pSettings->m_strSettingSelectedFolder,
-                                                    strOutput);
-  if (nExit == 0) return TRUE;
+  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, run.args, run.strFolder, strOutput);
+  if (nExit == 0) return writer::kEntryWritten;
   if (nExit < 0) {
     AfxMessageBox(kStartFailed, MB_OK);
   } else {
@@ -111,50 +128,38 @@ BOOL CGcaCompress::RunOne(CAppSettings* pSettings, const CString& strArchive, co
     strText.Format(kExitFailed, nExit);
     AfxMessageBox(strText, MB_OK);
   }
-  return FALSE;
+  return writer::kEntryTold;
 }
 
-int CGcaCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (nCount <= 0 || !Prepare(pSettings)) return 0;
+BOOL CGcaCompress::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount,
+                               int nSource, std::deque<writer::ProgramRun>& runs) {
   const CString strFolder = pSettings->m_strSettingSelectedFolder;
-  const CString strNamed = pSettings->m_strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + ".gca";
-  if (nSource == writer::kSourcePanes) {
+  const CString& strOutputFolder = pSettings->m_strOutputFolder;
+  const CString& strExtension = Format().strExtension;
+  if (kind == writer::kRunEachFolder) {
+    // Each archive is named exactly as its folder.
+    for (int i = 0; i < nCount; ++i) AddRun(pSettings, strOutputFolder + pNames[i], strFolder + pNames[i], runs);
+  } else if (kind == writer::kRunEachFile) {
+    for (int i = 0; i < nCount; ++i) {
+      const CString strName = nCount == 1 ? pSettings->m_strOutputName : pNames[i];
+      AddRun(pSettings, strOutputFolder + WithoutExtension(strName) + strExtension, strFolder + pNames[i], runs);
+    }
+  } else if (nSource == writer::kSourcePanes) {
+    const CString strNamed = strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + strExtension;
     for (int i = 0; i < nCount; ++i) {
       const CString strSource = strFolder + pNames[i];
       CString strArchive = strNamed;
       if (nCount > 1) {
         const DWORD dwAttributes = ::GetFileAttributes(strSource);
         const BOOL bFolder = dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-        strArchive = pSettings->m_strOutputFolder + (bFolder ? pNames[i] : WithoutExtension(pNames[i])) + ".gca";
+        strArchive = strOutputFolder + (bFolder ? pNames[i] : WithoutExtension(pNames[i])) + strExtension;
       }
-      if (!RunOne(pSettings, strArchive, strSource)) break;
+      AddRun(pSettings, strArchive, strSource, runs);
     }
   } else {
-    const CString strSource = nSource == writer::kSourceFolder ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
-    RunOne(pSettings, strNamed, strSource);
+    const CString strSource =
+        nSource == writer::kSourceFolder ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
+    AddRun(pSettings, strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + strExtension, strSource, runs);
   }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CGcaCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (nCount <= 0 || !Prepare(pSettings)) return 0;
-  for (int i = 0; i < nCount; ++i) {
-    const CString strName = nCount == 1 ? pSettings->m_strOutputName : pNames[i];
-    const CString strArchive = pSettings->m_strOutputFolder + WithoutExtension(strName) + ".gca";
-    if (!RunOne(pSettings, strArchive, pSettings->m_strSettingSelectedFolder + pNames[i])) break;
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CGcaCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (nCount <= 0 || !Prepare(pSettings)) return 0;
-  // Each archive is named exactly as its folder.
-  for (int i = 0; i < nCount; ++i) {
-    if (!RunOne(pSettings, pSettings->m_strOutputFolder + pNames[i], pSettings->m_strSettingSelectedFolder + pNames[i]))
-      break;
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+  return TRUE;
 }
