@@ -47,9 +47,10 @@ public:
   INT_PTR RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request);
   INT_PTR RunNetStatDialog();
   INT_PTR RunIpConfigDialog();
-  INT_PTR RunPingDialog();
-  INT_PTR RunTraceRtDialog();
-  INT_PTR RunNSLookUpDialog();
+  // The host typed goes to *pHost (when given) on OK.
+  INT_PTR RunPingDialog(CString* pHost = NULL);
+  INT_PTR RunTraceRtDialog(CString* pHost = NULL);
+  INT_PTR RunNSLookUpDialog(CString* pHost = NULL);
   INT_PTR RunExtendedSettingsSheet();
   INT_PTR RunPopupMenuSheet();
 
@@ -354,7 +355,6 @@ public:
   CString m_strErrorLog;         // lines ending "\r\n"
   CString m_strOutputFolder;     // destination chosen in the last options dialog
   CString m_strOutputName;       // archive or split base name chosen there
-  CString m_strNetworkHost;      // host of the last Ping, TraceRt or NSLookUp dialog
 
 private:
   void LoadListFiles();

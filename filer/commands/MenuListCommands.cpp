@@ -12,7 +12,6 @@
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
 #include "commands/MenuListCommands.h"
-#include "window/MainFilerDlg.h"
 #include "commands/ShellFileOps.h"
 #include "resource.h"
 
@@ -56,8 +55,8 @@ BOOL CMenuListCommands::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
   // Menu items only: notifications of controls go on to the maps.
   if (nCode != CN_COMMAND) return FALSE;
   const UINT id = nID;
-  const CAppSettings& s = *m_window.m_pSettings;
-  const int nSendTo = static_cast<int>(m_window.m_sendToPaths.GetSize());
+  const CAppSettings& s = *m_pSettings;
+  const int nSendTo = static_cast<int>(m_menus.SendToPaths().GetSize());
   if (InRange(id, ID_LAUNCHER_FIRST, s.m_nLauncherCount))
     RunLauncherEntry(static_cast<int>(id - ID_LAUNCHER_FIRST));
   else if (InRange(id, ID_BOOKMARK_FIRST, s.m_nBookmarkCount))
@@ -78,16 +77,16 @@ BOOL CMenuListCommands::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
 }
 
 void CMenuListCommands::RunLauncherEntry(int nIndex) {
-  const LauncherEntry& entry = m_window.m_pSettings->m_pLaunchers[nIndex];
+  const LauncherEntry& entry = m_pSettings->m_pLaunchers[nIndex];
   if (entry.nAttribute != LAUNCHER_FILE) {
-    ::ShellExecute(m_window.m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
+    ::ShellExecute(m_owner.m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
     return;
   }
-  if (!Started(m_window.StartFile(entry.strPath))) AfxMessageBox(kStartFailed);
+  if (!Started(m_files.StartFile(entry.strPath))) AfxMessageBox(kStartFailed);
 }
 
 void CMenuListCommands::OpenUrl(int nIndex) {
-  const CAppSettings& s = *m_window.m_pSettings;
+  const CAppSettings& s = *m_pSettings;
   const CString& strUrl = s.m_pUrls[nIndex].strPath;
   // The configured browser gets the URL as its one argument: a quotation mark
   // typed into a URL can never make it a second one.
@@ -98,7 +97,7 @@ void CMenuListCommands::OpenUrl(int nIndex) {
   CString strParams;
   strParams.Format("\"%s\"", static_cast<LPCTSTR>(strUrl));
   const CString strIE = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
-  if (!Started(::ShellExecute(m_window.m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
+  if (!Started(::ShellExecute(m_owner.m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
 }
 
 void CMenuListCommands::GoToListedFolder(const CString& strFolder, BOOL bBookmark) {
@@ -106,17 +105,17 @@ void CMenuListCommands::GoToListedFolder(const CString& strFolder, BOOL bBookmar
     AfxMessageBox(kFolderNotFound);
     // A bookmark is a way out of the enlarged view whether it leads anywhere or
     // not; a history entry leaves it only when the filer had to move.
-    if (m_window.CheckCurrentFolder() == -1 || bBookmark) m_window.LeaveZoomedView();
+    if (m_folder.CheckCurrentFolder() == -1 || bBookmark) m_folder.LeaveZoomedView();
     return;
   }
-  m_window.LeaveZoomedView();
-  m_window.GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
+  m_folder.LeaveZoomedView();
+  m_folder.GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
 }
 
-void CMenuListCommands::GoToBookmark(int nIndex) { GoToListedFolder(m_window.m_pSettings->m_pBookmarks[nIndex].strPath, TRUE); }
+void CMenuListCommands::GoToBookmark(int nIndex) { GoToListedFolder(m_pSettings->m_pBookmarks[nIndex].strPath, TRUE); }
 
 void CMenuListCommands::GoToHistoryEntry(UINT nId, BOOL bOutput) {
-  CMenu* pMenu = m_window.HistoryMenu(bOutput);
+  CMenu* pMenu = m_menus.HistoryMenu(bOutput);
   CString strText;
   if (pMenu == NULL || pMenu->GetMenuString(nId, strText, MF_BYCOMMAND) <= 0) return;
   // "[n] path": the path keeps every blank after the first.
@@ -129,11 +128,11 @@ void CMenuListCommands::GoToHistoryEntry(UINT nId, BOOL bOutput) {
 }
 
 void CMenuListCommands::SendToTarget(int nIndex, BOOL bFolder) {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   char szTarget[1040] = {};
   WIN32_FIND_DATA fd = {};
   ::CoInitialize(NULL);
-  const BOOL bResolved = theApp.ResolveShortcut(m_window.m_sendToPaths[nIndex], szTarget, sizeof szTarget, &fd);
+  const BOOL bResolved = theApp.ResolveShortcut(m_menus.SendToPaths()[nIndex], szTarget, sizeof szTarget, &fd);
   ::CoUninitialize();
   if (!bResolved) return;
   const DWORD dwAttributes = ::GetFileAttributes(szTarget);
@@ -141,17 +140,17 @@ void CMenuListCommands::SendToTarget(int nIndex, BOOL bFolder) {
 
   CStringArray sources;
   if (bFolder) {
-    sources.Add(m_window.m_strCurFolder.GetLength() > 3 ? m_window.m_strCurFolder.Left(m_window.m_strCurFolder.GetLength() - 1)
-                                                : m_window.m_strCurFolder);
+    sources.Add(m_folder.CurrentFolder().GetLength() > 3 ? m_folder.CurrentFolder().Left(m_folder.CurrentFolder().GetLength() - 1)
+                                                : m_folder.CurrentFolder());
   } else {
     CStringArray names;
-    if (!m_window.TakeCommandSelection(names, FALSE)) return;
-    for (INT_PTR i = 0; i < names.GetSize(); i++) sources.Add(m_window.m_strCurFolder + names[i]);
+    if (!m_selection.TakeCommandSelection(names, FALSE)) return;
+    for (INT_PTR i = 0; i < names.GetSize(); i++) sources.Add(m_folder.CurrentFolder() + names[i]);
   }
 
   if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    CWatchersPaused paused(m_window.m_watcherMain, NULL);
-    RunShellFileOperation(m_window.m_hWnd, FO_COPY, ShellPathList(sources), ShellPathList(CString(szTarget)), FOF_ALLOWUNDO);
+    CWatchersPaused paused(m_folder.MainWatcher(), NULL);
+    RunShellFileOperation(m_owner.m_hWnd, FO_COPY, ShellPathList(sources), ShellPathList(CString(szTarget)), FOF_ALLOWUNDO);
     return;
   }
   if (!TakesFilesAsArguments(szTarget)) return;
@@ -161,5 +160,5 @@ void CMenuListCommands::SendToTarget(int nIndex, BOOL bFolder) {
     if (i > 0) strParams += ' ';
     strParams += "\"" + sources[i] + "\"";
   }
-  ::ShellExecute(m_window.m_hWnd, "open", szTarget, strParams, NULL, SW_SHOWNORMAL);
+  ::ShellExecute(m_owner.m_hWnd, "open", szTarget, strParams, NULL, SW_SHOWNORMAL);
 }

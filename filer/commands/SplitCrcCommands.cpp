@@ -2,13 +2,15 @@
 // join program, a CRC16 or CRC32 list of the selected files or of the current
 // folder's files, and the selected CRC lists verified. The CRC jobs last until
 // the user closes their window.
+#include <shellapi.h>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
-#include "window/MainFilerDlg.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
 ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
@@ -44,18 +46,18 @@ void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(kCrc16); }
 void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
 
 void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
   // Filled in as the command goes; the job reads it once started.
-  DivideRequest& request = m_window.m_job.m_divide;
+  DivideRequest& request = m_jobs.Job().m_divide;
   request.strOutputFolder.Empty();
   request.strOutputName.Empty();
   request.options = DivideOptionsOf(s);
   cmd.select = [&](CStringArray& names) {
-    if (!(bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names))) return FALSE;
+    if (!(bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
     if (!bDialog) request.strOutputName = util.RemoveExtension(names[0]);
     return TRUE;
@@ -67,7 +69,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   } else {
     cmd.destination = [&] {
       request.strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
-                                : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
+                                : nDestination == CCompressCommands::kCompressToHere  ? m_folder.CurrentFolder()
                                                                    : util.AppendBackslash(s.m_strDefDividePath);
       s.m_strOutputFolder = request.strOutputFolder;
       return request.strOutputFolder;
@@ -98,19 +100,19 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   cmd.openResults = [&](const CStringArray&) {
     if (!s.m_bDivideAfterOpen) return;
     for (int i = 0; i < folders.GetSize(); i++)
-      ::ShellExecute(m_window.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
+      ::ShellExecute(m_owner.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   cmd.select = [&](CStringArray& names) {
-    return bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names);
+    return bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names);
   };
   cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
@@ -118,27 +120,27 @@ void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
   cmd.nJobCode = kJobCrcList;
   // A folder without files of its own starts nothing and says nothing.
   cmd.select = [&](CStringArray& names) {
-    m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
+    m_folder.CollectFolderFiles(m_folder.CurrentFolder(), names);
     return TRUE;
   };
   cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::OnCrcCheck() {
   JobCommand cmd(kJobFamilyCrcVerify);
   cmd.nJobCode = kJobCrcCheck;
   cmd.select = [&](CStringArray& names) {
-    for (int i = 0; i < m_window.m_selection.crcListCount; i++) names.Add(m_window.m_selection.crcLists[i]);
+    for (int i = 0; i < m_selection.SelectedSets().crcListCount; i++) names.Add(m_selection.SelectedSets().crcLists[i]);
     return TRUE;
   };
   cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, kCrc16); };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::StartCrcRequest(const CStringArray& names, CrcKind nKind) {
-  CrcListRequest& request = m_window.m_job.m_crcList;
-  request.sources.strFolder = m_window.m_pSettings->m_strSettingSelectedFolder;
+  CrcListRequest& request = m_jobs.Job().m_crcList;
+  request.sources.strFolder = m_pSettings->m_strSettingSelectedFolder;
   request.sources.names.Copy(names);
   request.nKind = nKind;
 }

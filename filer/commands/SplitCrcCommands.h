@@ -7,7 +7,9 @@
 
 class CSplitCrcCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CSplitCrcCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
+                    CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs), m_pSettings(pSettings) {}
 
   afx_msg void OnDivideSettings();
   afx_msg void OnDivideDesktop();
@@ -31,4 +33,11 @@ public:
   void StartCrcRequest(const CStringArray& names, CrcKind nKind);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

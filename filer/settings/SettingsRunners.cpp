@@ -263,8 +263,8 @@ INT_PTR RunSwitchDialog(CNetworkCommandDlg& dlg, short& nMode, LPCTSTR lpszKey) 
 // The host for the tool, and into its history when it is a name or an address
 // not there yet.
 void TakeHost(CAppSettings& s, const CNetworkCommandDlg& dlg, const HistoryList& list,
-              void (CAppSettings::*pfnAdd)(CString)) {
-  s.m_strNetworkHost = dlg.m_strHost;
+              void (CAppSettings::*pfnAdd)(CString), CString* pHost) {
+  if (pHost != NULL) *pHost = dlg.m_strHost;
   if (CNetworkCommandDlg::IsHostName(dlg.m_strHost)) AddIfNew(s, list, dlg.m_strHost, pfnAdd);
 }
 
@@ -280,24 +280,24 @@ INT_PTR CAppSettings::RunIpConfigDialog() {
   return RunSwitchDialog(dlg, m_nIpConfigMode, "IPConfigMode");
 }
 
-INT_PTR CAppSettings::RunPingDialog() {
+INT_PTR CAppSettings::RunPingDialog(CString* pHost) {
   CPingDlg dlg;
   const INT_PTR nResult = RunSwitchDialog(dlg, m_nPingMode, "PingMode");
-  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress);
+  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunTraceRtDialog() {
+INT_PTR CAppSettings::RunTraceRtDialog(CString* pHost) {
   CTraceRtDlg dlg;
   const INT_PTR nResult = RunSwitchDialog(dlg, m_nTraceRtMode, "TraceRtMode");
-  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress);
+  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunNSLookUpDialog() {
+INT_PTR CAppSettings::RunNSLookUpDialog(CString* pHost) {
   CNSLookUpDlg dlg;
   const INT_PTR nResult = dlg.DoModal();
-  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress);
+  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress, pHost);
   return nResult;
 }
 

@@ -285,9 +285,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
 
   BuildSendToList();
-  char szTemp[MAX_PATH] = {};
-  ::GetTempPath(MAX_PATH, szTemp);
-  MoveWorkFolder(MakeWorkFolderPath(*m_pSettings, szTemp));
+  PlaceWorkFolder();
 
   const BOOL filters[10] = {m_pSettings->m_bAllMode,   m_pSettings->m_bEncodeMode, m_pSettings->m_bImageMode,
                             m_pSettings->m_bTextMode,  m_pSettings->m_bUserMode1,  m_pSettings->m_bUserMode2,
@@ -316,4 +314,34 @@ BOOL CMainFilerDlg::OnInitDialog() {
   TrackFolder(m_strCurFolder);
   m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   return TRUE;
+}
+
+void CMainFilerDlg::PlaceWorkFolder() {
+  char szTemp[MAX_PATH] = {};
+  ::GetTempPath(MAX_PATH, szTemp);
+  MoveWorkFolder(MakeWorkFolderPath(*m_pSettings, szTemp));
+}
+
+void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
+  if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
+  CFileUtil& util = theApp.m_fileUtil;
+  // Only a folder this program made holds nothing but entries it opened.
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
+  m_bWorkFolderMade = 0;
+  // A folder of that name that is already there is someone else's: the next free
+  // name is made instead, so closing never removes what the program did not make.
+  CString strPath = strNewPath;
+  const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
+  CString strBase, strName;
+  util.SplitPath(strStem, strBase, strName, 1);
+  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
+  for (int n = 2; n < 1000; n++) {
+    if (::CreateDirectory(strPath, NULL)) {
+      m_bWorkFolderMade = 1;
+      break;
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
+  }
+  lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);
 }

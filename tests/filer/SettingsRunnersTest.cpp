@@ -185,14 +185,17 @@ TEST_F(SettingsRunnersTest, NetworkHostsAreStoredOnlyAsNamesOrAddresses) {
   } cases[] = {{"example.org", true}, {"-f", false}, {"a b", false}, {"x;rm", false}, {"192.0.2.1", true},
                {"example.org", true}, {"fe80::1%eth0", true}};
   for (const auto& c : cases) {
+    // The network command keeps the host; nothing is left in the settings.
+    CString host = "before";
     const INT_PTR r = With(IDD_PING, [&](HWND dlg) {
       bftest::SetText(dlg, IDC_NET_HOST, c.host);
       bftest::SelectItem(dlg, IDC_NET_SWITCH, 1);
       bftest::Click(dlg, IDOK);
       if (!c.accepted) bftest::Click(dlg, IDCANCEL);
-    }, [&] { return s.RunPingDialog(); });
+    }, [&] { return s.RunPingDialog(&host); });
     EXPECT_EQ(r == IDOK, c.accepted) << c.host;
     EXPECT_EQ(m_boxes.empty(), c.accepted) << c.host;
+    EXPECT_EQ(std::string(host), c.accepted ? c.host : "before");
   }
   ASSERT_EQ(s.m_PingAddresses.m_nCount, 3);
   EXPECT_EQ(Item(s.m_PingAddresses, 2), "fe80::1%eth0");

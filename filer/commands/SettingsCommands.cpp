@@ -1,6 +1,3 @@
-// The settings dialog as the main window runs it: built with its pages on the
-// menu command, each page preset from the settings record, and on OK every page
-// taken back and written in a fixed order before the dialog goes.
 #include "AppSettings.h"
 #include "settings/BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
@@ -8,13 +5,14 @@
 #include "settings/DefOutputDlg.h"
 #include "settings/DragAndDropDlg.h"
 #include "EtcSettingDlg.h"
-#include "window/MainFilerDlg.h"
+#include "commands/SettingsCommands.h"
 #include "window/MainMessages.h"
 #include "NonCompressDlg.h"
 #include "settings/SettingsDlg.h"
 #include "settings/SortDlg.h"
 #include "settings/TempFolderDlg.h"
 #include "UnCompressOptDlg.h"
+#include "resource.h"
 
 namespace {
 
@@ -22,13 +20,18 @@ void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WritePr
 
 }  // namespace
 
-void CMainFilerDlg::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }
+BEGIN_MESSAGE_MAP(CSettingsCommands, CCommandGroup)
+ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
+ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
+END_MESSAGE_MAP()
 
-void CMainFilerDlg::OnBasicSettings() {
+CSettingsCommands::~CSettingsCommands() { delete m_pSettingsDlg; }
+
+void CSettingsCommands::OnBasicSettings() {
   // Only one at a time; the open one is left as the user placed it.
   if (m_pSettingsDlg != NULL) return;
   CAppSettings& s = *m_pSettings;
-  m_pSettingsDlg = new CSettingsDlg(this);
+  m_pSettingsDlg = new CSettingsDlg(&m_owner);
 
   m_pDragAndDropPage = static_cast<CDragAndDropDlg*>(
       m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), "Drag＆Drop", CDragAndDropDlg::IDD, NULL));
@@ -49,7 +52,7 @@ void CMainFilerDlg::OnBasicSettings() {
   m_pFilterPage = static_cast<CBaseFilterDlg*>(
       m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), "ﾌｧｲﾙﾌｨﾙﾀ", CBaseFilterDlg::IDD, NULL));
   m_pFilterPage->LoadSettings(s);
-  m_pFilterPage->m_pImageList = &m_imageList;
+  m_pFilterPage->m_pImageList = &m_menus.MainImages();
 
   m_pSortPage = static_cast<CSortDlg*>(
       m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), "ﾌｧｲﾙｿｰﾄ", CSortDlg::IDD, NULL));
@@ -100,16 +103,31 @@ void CMainFilerDlg::OnBasicSettings() {
   m_pSettingsDlg->SetLogoText("");
   m_pSettingsDlg->Create();
   // A job started before the dialog opened still reads the settings.
-  if (!IsWindowEnabled()) m_pSettingsDlg->EnableWindow(FALSE);
+  if (!m_owner.IsWindowEnabled()) m_pSettingsDlg->EnableWindow(FALSE);
 }
 
-void CMainFilerDlg::OnExtendedSettings() { m_pSettings->RunExtendedSettingsSheet(); }
+void CSettingsCommands::OnExtendedSettings() { m_pSettings->RunExtendedSettingsSheet(); }
 
-LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
+LRESULT CSettingsCommands::OnSettingsClosed(WPARAM wParam) {
   if (m_pSettingsDlg == NULL) return -1;
   if (wParam != 1 && wParam != 2) return 0;
   if (wParam == 1) SaveSettingsPages();
   m_pSettingsDlg->DestroyWindow();
+  ForgetPages();
+  return 0;
+}
+
+void CSettingsCommands::EnableSettingsDialog(BOOL bEnable) {
+  if (m_pSettingsDlg != NULL && m_pSettingsDlg->GetSafeHwnd() != NULL) m_pSettingsDlg->EnableWindow(bEnable);
+}
+
+void CSettingsCommands::CloseSettingsDialog() {
+  if (m_pSettingsDlg == NULL) return;
+  if (m_pSettingsDlg->m_hWnd != NULL) m_pSettingsDlg->DestroyWindow();
+  ForgetPages();
+}
+
+void CSettingsCommands::ForgetPages() {
   delete m_pSettingsDlg;
   m_pSettingsDlg = NULL;
   m_pDragAndDropPage = NULL;
@@ -120,10 +138,9 @@ LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
   m_pDefOutputPage = NULL;
   m_pEtcSettingPage = NULL;
   m_pTempFolderPage = NULL;
-  return 0;
 }
 
-void CMainFilerDlg::SaveSettingsPages() {
+void CSettingsCommands::SaveSettingsPages() {
   CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
 
@@ -221,32 +238,6 @@ void CMainFilerDlg::SaveSettingsPages() {
     WriteInt("TempPathRecord", "TempPathCounts", s.m_TempPaths.m_nCount);
     theApp.WriteProfileString("TempPath", "MakeTempPath", s.m_strMakeTempPath);
     WriteInt("TempPath", "TempPathOS", s.m_bTempPathOS);
-    char szTemp[MAX_PATH] = {};
-    ::GetTempPath(MAX_PATH, szTemp);
-    MoveWorkFolder(MakeWorkFolderPath(s, szTemp));
+    m_workFolder.PlaceWorkFolder();
   }
-}
-
-void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
-  if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
-  CFileUtil& util = theApp.m_fileUtil;
-  // Only a folder this program made holds nothing but entries it opened.
-  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
-  m_bWorkFolderMade = 0;
-  // A folder of that name that is already there is someone else's: the next free
-  // name is made instead, so closing never removes what the program did not make.
-  CString strPath = strNewPath;
-  const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
-  CString strBase, strName;
-  util.SplitPath(strStem, strBase, strName, 1);
-  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
-  for (int n = 2; n < 1000; n++) {
-    if (::CreateDirectory(strPath, NULL)) {
-      m_bWorkFolderMade = 1;
-      break;
-    }
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
-    strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
-  }
-  lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);
 }
