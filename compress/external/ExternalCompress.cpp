@@ -95,15 +95,12 @@ BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPasswor
 }
 
 void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
-  for (int i = 0; i < run.skipped.GetSize(); ++i) {
-    pSettings->m_strErrorLog += kLogPattern + run.skipped[i] + "\r\n";
-    pSettings->m_bErrorLogged = TRUE;
-  }
+  for (int i = 0; i < run.skipped.GetSize(); ++i) Log().Add(kLogPattern + run.skipped[i] + "\r\n");
   // Both programs take a whole folder when no name is given.
   if (run.nSources == 0) return;
   const int nExit =
       CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
+  CExternalArchiver::JudgeExit(nExit, Log(), run.strArchive);
 }
 
 int CExternalWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {

@@ -39,6 +39,10 @@ public:
 
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;
+  // The job's error log: names left out and the programs' warnings.
+  CErrorLog* m_pLog = NULL;
+  CErrorLog& Log() { return m_pLog ? *m_pLog : m_ownLog; }
+  CErrorLog m_ownLog;  // for a writer run without a job
 
 protected:
   // The program and the password; FALSE when there is nothing to run.

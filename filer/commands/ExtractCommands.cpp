@@ -101,7 +101,7 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
   cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
-      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()));
+      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()), m_window.m_bNoFlatExtract);
       if (nResult != IDOK && m_window.m_infoPane.m_hWnd != NULL) m_window.m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
       return nResult;
     };

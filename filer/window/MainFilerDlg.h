@@ -350,6 +350,13 @@ public:
   // The meter's lock: guards the tray flag and m_bInfoPaneFree.
   CCriticalSection m_csMeter;
   CArchiveJob m_job;
+  // The passwords and keys learnt while the shown archive stays shown.
+  CredentialCache m_credentials;
+  // The shown archive's format keeps the folders of chosen entries (GCA, 7z).
+  BYTE m_bNoFlatExtract = 0;
+  // An extraction's request as the saved settings and this window make it (nJobCode
+  // 0: the listing's); the caller adds the names.
+  ExtractRequest ExtractRequestFor(short nJobCode);
   BackgroundThread m_threads[kThreadSlots];
 
   // ---- Flags ----
