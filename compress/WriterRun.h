@@ -172,6 +172,8 @@ public:
   // The answers "overwrite all" and "skip all" of the job, shared by its runs.
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;
+  // The job's error log: names the format left out.
+  CErrorLog* m_pLog = NULL;
 
 protected:
   friend class CWriterRun;
@@ -235,6 +237,9 @@ public:
                                 JobFlag* pOverwriteAll, JobFlag* pSkipAll);
 
   CAppSettings* Settings() const { return m_pSettings; }
+  void Log(const CString& strLine) const {
+    if (m_writer.m_pLog) m_writer.m_pLog->Add(strLine);
+  }
   const CString* Names() const { return m_pNames; }
   CFileUtil& Util() const { return *m_pUtil; }
   CRunProgress& Progress() const { return *m_pProgress; }

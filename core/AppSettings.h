@@ -38,7 +38,8 @@ public:
   // name) of the coming job decided and the destination added to its history.
   // Defined above the core, where the dialogs are. ----
   INT_PTR RunUnCompressDialog(int nArchiveCount);
-  INT_PTR RunUnitUnCompressDialog(int nEntryCount);
+  // bKeepsFolders: the shown archive's format cannot drop the entries' folders.
+  INT_PTR RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders = FALSE);
   INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource);
   INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource);
   INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
@@ -344,15 +345,7 @@ public:
   CString m_strNonCompressList;  // non_compress_list.ini Filter
 
   // ---- Run-time state, never written to the INI file ----
-  BYTE m_bNoFlatExtract;         // GCA or 7z shown: the single extract cannot drop folders
-  short m_nGcaKeyKind;           // cached GCA credential: 0 none, 1 password, 2 key file
-  CString m_strZipPassword;      // remembered while the same archive is shown
-  CString m_strGcaKey;           // GCA password or key-file digest
-  CString m_strGcaKeyArchive;    // the archive the cached GCA credential opened
-  CString m_strRarPassword;
   short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
-  BYTE m_bErrorLogged;
-  CString m_strErrorLog;         // lines ending "\r\n"
   CString m_strOutputFolder;     // destination chosen in the last options dialog
   CString m_strOutputName;       // archive or split base name chosen there
 

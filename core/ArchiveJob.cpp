@@ -25,8 +25,17 @@ void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames
   StartWorker();
 }
 
-void CArchiveJob::StartListing(CMainFilerDlg* pDialog) {
+void CArchiveJob::StartExtract(short nJobCode, const ExtractRequest& request, short nOpenWithChoice) {
+  m_nJobCode = nJobCode;
+  m_extract = request;
+  m_nOpenWithChoice = nOpenWithChoice;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
+
+void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request) {
   m_pDialog = pDialog;
+  m_extract = request;
   m_nMode = kJobListing;
   StartWorker();
 }

@@ -45,7 +45,12 @@ public:
   // messages until m_pThread is NULL. The names must stay valid until then.
   void Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
              CString strArchivePath, short nOpenWithChoice);
-  void StartListing(CMainFilerDlg* pDialog);
+  // An extraction job (whole archives, chosen entries, an entry opened): the job
+  // runs on its own copy of the request. nOpenWithChoice: an opened entry's program.
+  void StartExtract(short nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
+  // The listing of the archive the dialog shows, with the request's program paths
+  // and password cache.
+  void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());
   void StartMemoryRelease(short nLevel);
   // Handles the calling thread's messages until the job has ended.
   void PumpUntilEnded();
@@ -75,9 +80,6 @@ public:
   short m_nJobCode = 0;
   int m_nCount = 0;
   int m_nIndex = 0;
-  JobFlag OverwriteAll{0};
-  JobFlag SkipAll{0};
-  JobFlag CancelAll{0};
   // Set while a job runs; the worker clears it as its very last action. Only
   // compared with NULL: the thread object deletes itself.
   std::atomic<CWinThread*> m_pThread{NULL};

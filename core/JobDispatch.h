@@ -10,10 +10,6 @@
 
 namespace JobDispatch {
 
-// Which job flags a reader gets for a whole-archive extraction (the chosen-entry
-// extraction always gets overwrite-all and skip-all, the others none).
-enum FlagSet { kFlagsOverwriteSkip, kFlagsAllThree };
-
 enum ReaderOperation { kExtractAll, kExtractSelected, kOpenInside, kListEntries };
 
 // OpenMode: what a reader does with the entries it extracted.
@@ -45,37 +41,33 @@ bool HasReader(short nJobCode);
 CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings);
 short CompressSourceOf(const CAppSettings* pSettings);
 
+// A reader's run decides which of the context's answers "for all" it shares: a
+// whole-archive run all three, a chosen-entry run into the output folder overwrite
+// and skip, a run that opens what it wrote none.
 template <class TReader>
-void GiveOverwriteSkip(TReader* pReader, CArchiveJob& job) {
-  pReader->m_pOverwriteAll = &job.OverwriteAll;
-  pReader->m_pSkipAll = &job.SkipAll;
-}
-
-template <class TReader, FlagSet kFlags>
 void RunReader(CArchiveJob& job, ReaderOperation op) {
+  ExtractRequest& request = job.m_extract;
   // A whole-archive job names its archive by position; without that name there is
   // nothing to extract.
-  if (op == kExtractAll && (!job.m_pNames || job.m_nIndex < 0 || job.m_nIndex >= job.m_nCount)) return;
+  if (op == kExtractAll && (request.sources.nIndex < 0 || request.sources.nIndex >= request.sources.GetCount()))
+    return;
   TReader* pReader = new TReader();
   switch (op) {
     case kExtractAll:
-      GiveOverwriteSkip(pReader, job);
-      if constexpr (kFlags == kFlagsAllThree) pReader->m_pCancelAll = &job.CancelAll;
-      pReader->ExtractAll(job.m_pSettings, job.m_pNames[job.m_nIndex], job.m_nCount, job.m_nIndex);
+      pReader->ExtractAll(request, job.m_context);
       job.m_strResultName = pReader->GetResultFolder();
       break;
     case kExtractSelected:
-      GiveOverwriteSkip(pReader, job);
-      pReader->ExtractSelected(job.m_pSettings, job.m_pNames, job.m_nCount, job.m_strArchivePath,
-                               kOpenIntoOutputFolder);
+      request.nOpenMode = kOpenIntoOutputFolder;
+      pReader->ExtractSelected(request, job.m_context);
       job.m_strResultName = pReader->GetResultFolder();
       break;
     case kOpenInside:
-      pReader->ExtractSelected(job.m_pSettings, job.m_pNames, job.m_nCount, job.m_strArchivePath,
-                               OpenModeFromChoice(job.m_nOpenWithChoice));
+      request.nOpenMode = OpenModeFromChoice(job.m_nOpenWithChoice);
+      pReader->ExtractSelected(request, job.m_context);
       break;
     case kListEntries:
-      pReader->ListEntries(job.m_pDialog);
+      pReader->ListEntries(job.m_pDialog, request, job.m_context);
       break;
   }
   delete pReader;
@@ -84,8 +76,9 @@ void RunReader(CArchiveJob& job, ReaderOperation op) {
 template <class TWriter, CompressRule kRule>
 void RunWriter(CArchiveJob& job) {
   TWriter* pWriter = new TWriter();
-  pWriter->m_pOverwriteAll = &job.OverwriteAll;
-  pWriter->m_pSkipAll = &job.SkipAll;
+  pWriter->m_pOverwriteAll = &job.m_context.OverwriteAll;
+  pWriter->m_pSkipAll = &job.m_context.SkipAll;
+  if constexpr (requires { pWriter->m_pLog; }) pWriter->m_pLog = &job.m_context.log;
   switch (ChooseCompressOperation(kRule, job.m_pSettings)) {
     case kCompressAll:
       if constexpr (kRule == kRuleTextEncoder)

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 
@@ -43,7 +42,7 @@ CString CExtractRun::TargetOf(const CString& strName, BOOL bFlat) {
 }
 
 CString CExtractRun::FolderNameOf(const CString& strArchiveName) {
-  return FolderNameFromArchive(m_pSettings, strArchiveName);
+  return FolderNameFromArchive(Options(), strArchiveName);
 }
 
 void CExtractRun::CloseArchive() { m_input.Close(); }
@@ -58,23 +57,42 @@ BOOL CExtractRun::IsArchiveOpen() { return m_input.IsOpen(); }
 BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                       const CString& strFolderName, const CString& strWorkFolder) {
   const PrescanResult prescan =
-      PrescanChosenEntries(m_pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
-  return ChooseChosenDestination(m_pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+      PrescanChosenEntries(Options(), pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
+  return ChooseChosenDestination(*m_pRequest, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
                                  m_strBase, m_strResultFolder);
 }
 
 // ---------------------------------------------------------------------------
 // The runs.
 
-void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun) {
-  m_pSettings = pSettings;
+void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName,
+                           BOOL bChosenRun) {
+  m_pRequest = &request;
+  m_pContext = &context;
   m_bChosenRun = bChosenRun;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
   m_strArchiveName = strArchiveName;
+  // The answers "for all" hold over the archives of a whole-archive command and the
+  // entries of a chosen-entry run into the output folder; a run that opens what it
+  // wrote asks each time, and only a whole-archive run is cancelled for all.
+  const BOOL bShared = !bChosenRun || request.nOpenMode == kOpenIntoFolder;
+  m_pOverwriteAll = bShared ? &context.OverwriteAll : NULL;
+  m_pSkipAll = bShared ? &context.SkipAll : NULL;
+  m_pCancelAll = bChosenRun ? NULL : &context.CancelAll;
 }
 
-void CExtractRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
+void CExtractRun::UseRequest(const ExtractRequest& request, CRunContext& context) {
+  m_pRequest = &request;
+  m_pContext = &context;
+}
+
+CredentialCache& CExtractRun::Credentials() {
+  CredentialCache* pCache = m_pRequest ? m_pRequest->passwords.pCache : NULL;
+  return pCache ? *pCache : m_ownCredentials;
+}
+
+void CExtractRun::AppendErrorLog(const CString& strText) {
+  if (m_pContext) m_pContext->log.Add(strText);
+}
 
 BOOL CExtractRun::OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage) {
   if (!m_input.Open(strPath)) {
@@ -95,12 +113,12 @@ void CExtractRun::AddToPrescan(CPrescanWalk& walk) {
 }
 
 BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
-  if (!m_pSettings->m_bUnCompressAutoFolder || !start.CouldBeOneItem(m_pSettings)) return TRUE;
-  const PrescanResult guess = start.Finish(m_pSettings);
+  if (!Options().bAutoFolder || !start.CouldBeOneItem(Options())) return TRUE;
+  const PrescanResult guess = start.Finish(Options());
   if (!guess.bSingleTopFolder) return FALSE;
   // Folders the run makes hold nothing else, so moving them changes nothing of what
   // was there before: the same-name questions were those the other place asks.
-  const CString& strOut = m_pSettings->m_strOutputFolder;
+  const CString& strOut = m_pRequest->strOutputFolder;
   const CString strName = FolderNameOf(m_strArchiveName);
   // Without a name of its own there is no folder to move into: the whole pre-scan decides.
   if (!IsPlainFileName(strName)) return FALSE;
@@ -169,17 +187,22 @@ void CExtractRun::EndRun() {
   CloseArchive();
 }
 
-void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName, FALSE);
+void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context) {
+  const int nCount = request.sources.GetCount();
+  const int nIndex = request.sources.nIndex;
+  if (nIndex < 0 || nIndex >= nCount) return;
+  const CString strArchiveName = request.sources.names[nIndex];
+  BeginRun(request, context, strArchiveName, FALSE);
+  const BOOL bAutoFolder = request.options.bAutoFolder;
   const CString strFolderName = FolderNameOf(strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
+  if (!OpenArchive(ArchivePathOf(request, strArchiveName))) return;
   const PrescanResult prescan = Prescan();
   if (prescan.bRefused || !IsArchiveOpen()) {
     EndRun();
     return;
   }
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  if (!ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+  m_strOutputFolder = request.strOutputFolder;
+  if (!ChooseDestination(m_strOutputFolder, bAutoFolder, prescan, strFolderName, m_strBase,
                          m_strResultFolder)) {
     AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
     EndRun();
@@ -196,14 +219,14 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   // grows as entries come, and a guessed top folder moves into the automatic folder
   // before the first entry beside it is written.
   CPrescanWalk seen;
-  const BOOL bGuessed = prescan.bPartial && pSettings->m_bUnCompressAutoFolder && prescan.bOneItem;
+  const BOOL bGuessed = prescan.bPartial && bAutoFolder && prescan.bOneItem;
   BOOL bMoved = FALSE;
   int nShownCount = prescan.nEntries;
   for (int n = 1; !bEnded && NextEntry();) {
     if (prescan.bPartial) {
       AddToPrescan(seen);
       if (seen.GetEntries() > nShownCount && m_pProgress) m_pProgress->SetCount(nShownCount = seen.GetEntries());
-      if (bGuessed && !bMoved && !seen.CouldBeOneItem(pSettings)) {
+      if (bGuessed && !bMoved && !seen.CouldBeOneItem(request.options)) {
         bMoved = TRUE;
         if (!MoveIntoAutoFolder(strFolderName, prescan.strTopFolder)) {
           AfxMessageBox(kReaderFolderFailed, MB_OK);
@@ -222,7 +245,7 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   m_bWholeWalk = FALSE;
   if (!bEnded && prescan.bPartial) {
     CString strBase;
-    ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, seen.Finish(pSettings), strFolderName,
+    ChooseDestination(m_strOutputFolder, bAutoFolder, seen.Finish(request.options), strFolderName,
                       strBase, m_strResultFolder);
   }
   if (!bEnded) WalkEnded(TRUE);
@@ -230,20 +253,23 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   EndRun();
 }
 
-int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
-                                 CString strArchiveName, short nOpenMode) {
-  BeginRun(pSettings, strArchiveName, TRUE);
+int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
+  const CString* pEntryNames = request.sources.names.GetData();
+  const int nEntryCount = request.sources.GetCount();
+  const CString strArchiveName = request.strArchivePath;
+  const short nOpenMode = request.nOpenMode;
+  BeginRun(request, context, strArchiveName, TRUE);
   m_pChosen = pEntryNames;
   m_nChosen = nEntryCount;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
+  const CString strWorkFolder = request.strWorkFolder;
   if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
     return 0;
   }
   const BOOL bFlat =
-      nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder && !m_format.bKeepsFolders;
+      nOpenMode == kOpenIntoFolder && request.options.bDropFolders && !m_format.bKeepsFolders;
   const CString strFolderName = FolderNameOf(strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
+  if (!OpenArchive(ArchivePathOf(request, strArchiveName))) return 0;
   m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
   if (!IsArchiveOpen()) {
     EndRun();
@@ -286,13 +312,13 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
   // A chosen entry the walk never met is gone from the archive (it changed since it
   // was listed, or its walk broke off): it was not written either.
-  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(pSettings, pEntryNames + i, nEntryCount - i);
+  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(context.log, pEntryNames + i, nEntryCount - i);
   SetFolderTimes();
   EndRun();
   m_pChosen = NULL;
   m_nChosen = 0;
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
+  OpenWrittenEntries(request, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
 }
 

@@ -17,7 +17,7 @@ BOOL CUnitUnCompressDlg::OnInitDialog() {
   CUnCompressDlg::OnInitDialog();
   m_tips.Add(IDC_NOT_FOLDER, "ﾌｫﾙﾀﾞを作成せずにﾌｧｲﾙのみ解凍します");
   // GCA and 7z archives are read whole by their archivers, which keep the folders.
-  if (theApp.m_settings.m_bNoFlatExtract) GetDlgItem(IDC_NOT_FOLDER)->EnableWindow(FALSE);
+  if (m_bKeepsFolders) GetDlgItem(IDC_NOT_FOLDER)->EnableWindow(FALSE);
   return TRUE;
 }
 

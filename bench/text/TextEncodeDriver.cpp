@@ -21,8 +21,8 @@ template <class TEncoder>
 int Run(CAppSettings& settings, CString& name) {
   CArchiveJob job;
   TEncoder encoder;
-  encoder.m_pOverwriteAll = &job.OverwriteAll;
-  encoder.m_pSkipAll = &job.SkipAll;
+  encoder.m_pOverwriteAll = &job.m_context.OverwriteAll;
+  encoder.m_pSkipAll = &job.m_context.SkipAll;
   return encoder.CompressAll(&settings, &name, 1) == 0 ? 0 : 1;
 }
 

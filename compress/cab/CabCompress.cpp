@@ -319,9 +319,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   cab.pProgress = &run.Progress();
   const CString strInCabinet = CabinetName(strEntryName);
   if (!FitsCabinet(strInCabinet)) {
-    CAppSettings& settings = *run.Settings();
-    settings.m_strErrorLog += kLogNameTooLong + strInCabinet + "\r\n";
-    settings.m_bErrorLogged = TRUE;
+    run.Log(kLogNameTooLong + strInCabinet + "\r\n");
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (::GetFileAttributesEx(strSourcePath, GetFileExInfoStandard, &data))
       run.Progress().Consume((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);

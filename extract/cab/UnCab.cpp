@@ -10,7 +10,6 @@
 #include <string>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "win/cabinet.h"
@@ -298,7 +297,7 @@ PrescanResult CUnCab::Prescan() {
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  const PrescanResult result = walk.Finish(m_pSettings);
+  const PrescanResult result = walk.Finish(Options());
   RestartWalk();
   return result;
 }
@@ -322,11 +321,11 @@ void CUnCab::Fail(const char* pszLine, const CString& strName) {
   AppendErrorLog(pszLine + strName + "\r\n");
 }
 
-int CUnCab::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
+int CUnCab::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
+  const int nEntryCount = request.sources.GetCount();
   m_nFailures = 0;
   m_nChosenMet = 0;
-  CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+  CExtractRun::ExtractSelected(request, context);
   // Chosen entries the walk never came to were not written either.
   const BOOL bStopped = CProgressDlg::IsStopRequested();
   return m_nFailures + (!bStopped && m_nChosenMet < nEntryCount ? nEntryCount - m_nChosenMet : 0);
@@ -506,7 +505,8 @@ BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
   return TRUE;
 }
 
-void CUnCab::ListEntries(CMainFilerDlg* pDialog) {
+void CUnCab::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   CabListing listing;
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))

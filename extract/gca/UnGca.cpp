@@ -3,7 +3,6 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "GcaArchive.h"
 #include "GcaFormat.h"
@@ -51,22 +50,21 @@ CUnGca::CUnGca() : CExtractRun(kFormat) {}
 
 CUnGca::~CUnGca() { EndRun(); }
 
-void CUnGca::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+void CUnGca::ExtractAll(const ExtractRequest& request, CRunContext& context) {
   m_bPrompt = TRUE;
-  CExtractRun::ExtractAll(pSettings, strArchiveName, nCount, nIndex);
+  CExtractRun::ExtractAll(request, context);
 }
 
-int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
+int CUnGca::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
   m_bPrompt = FALSE;
-  return CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+  return CExtractRun::ExtractSelected(request, context);
 }
 
-void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
+void CUnGca::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   if (!lister.IsReady()) return;
   lister.Begin();
-  m_pSettings = &theApp.m_settings;
   m_strArchivePath = lister.ArchivePath();
   m_pArchive.reset(new GcaArchive());
   // The listing asks for the credential and caches the one that opens the header,
@@ -122,8 +120,8 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     CString strKey;
     if (nTry == 0 && HasCachedKey()) {
       // The credential that opened this archive's listing.
-      nKind = m_pSettings->m_nGcaKeyKind;
-      strKey = m_pSettings->m_strGcaKey;
+      nKind = Credentials().nGcaKeyKind;
+      strKey = Credentials().strGcaKey;
     } else {
       for (;;) {
         CProgressHold hold(m_pProgress);
@@ -148,9 +146,10 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     const HeaderState state = ReadHeader();
     if (state == kHeaderRead) {
       // Kept for the chosen-entry runs of the same archive.
-      m_pSettings->m_nGcaKeyKind = nKind;
-      m_pSettings->m_strGcaKey = strKey;
-      m_pSettings->m_strGcaKeyArchive = m_strArchivePath;
+      CredentialCache& cache = Credentials();
+      cache.nGcaKeyKind = nKind;
+      cache.strGcaKey = strKey;
+      cache.strGcaKeyArchive = m_strArchivePath;
       return kHeaderRead;
     }
     // The key fitted: no other credential mends the header.
@@ -165,7 +164,8 @@ CUnGca::HeaderState CUnGca::AskCredential() {
 
 BOOL CUnGca::HasCachedKey() const {
   // A credential is tried only on the archive it opened, never on the next one dropped.
-  return m_pSettings->m_nGcaKeyKind != 0 && m_pSettings->m_strGcaKeyArchive == m_strArchivePath;
+  const CredentialCache& cache = const_cast<CUnGca*>(this)->Credentials();
+  return cache.nGcaKeyKind != 0 && cache.strGcaKeyArchive == m_strArchivePath;
 }
 
 CUnGca::HeaderState CUnGca::ReadHeader() {
@@ -191,7 +191,8 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
     return FALSE;
   }
   GcaArchive& archive = *m_pArchive;
-  if (!m_pSettings->m_strGcaDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(m_pSettings->m_strGcaDefaultKey);
+  const CString& strDefaultKey = m_pRequest->passwords.strGcaDefaultKey;
+  if (!strDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(strDefaultKey);
   archive.SetStartOffset(GcaArchive::FindEmbeddedArchive(strPath));
   archive.SetArchivePath(strPath);
   archive.SetNotifyCallback(&AnswerHeaderNotice);
@@ -202,7 +203,7 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
       if (state == kHeaderNeedsKey) return FALSE;
     } else if (HasCachedKey()) {
       // A chosen-entry run tries the credential of the listing once.
-      archive.SetPassword(m_pSettings->m_strGcaKey);
+      archive.SetPassword(Credentials().strGcaKey);
       archive.SetUsePassword(TRUE);
       state = ReadHeader();
     }
@@ -273,7 +274,7 @@ PrescanResult CUnGca::Prescan() {
     m_nTotal += m_entry.nCounted;
   }
   RestartWalk();
-  return walk.Finish(m_pSettings);
+  return walk.Finish(Options());
 }
 
 BOOL CUnGca::NextEntry() {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "lha/LhaDecoder.h"
@@ -126,7 +125,7 @@ PrescanResult CUnLzh::Prescan() {
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  const PrescanResult result = walk.Finish(m_pSettings);
+  const PrescanResult result = walk.Finish(Options());
   m_input.Seek(m_nFirstHeader);
   return result;
 }
@@ -240,7 +239,8 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
   return TRUE;
 }
 
-void CUnLzh::ListEntries(CMainFilerDlg* pDialog) {
+void CUnLzh::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   LzhListing listing;
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))

@@ -3,7 +3,6 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 
@@ -79,7 +78,7 @@ CString CUnRar::ProcessErrorText(int nCode) {
 void CUnRar::ShowOpenError(int nCode, const CString& strPath) {
   const CString strText = OpenErrorText(nCode, strPath);
   if (!strText.IsEmpty()) AfxMessageBox(strText, MB_OK);
-  m_pSettings->m_strRarPassword = "";
+  Credentials().strRarPassword = "";
 }
 
 void CUnRar::ShowProcessError(int nCode) {
@@ -88,7 +87,7 @@ void CUnRar::ShowProcessError(int nCode) {
     CProgressHold hold(m_pProgress);
     AfxMessageBox(strText, MB_OK);
   }
-  m_pSettings->m_strRarPassword = "";
+  Credentials().strRarPassword = "";
 }
 
 BOOL CUnRar::EndOfWalk(int nResult) {
@@ -100,7 +99,7 @@ BOOL CUnRar::EndOfWalk(int nResult) {
     AfxMessageBox(kHeaderBroken, MB_OK);
   else
     AfxMessageBox(ProcessErrorText(nResult), MB_OK);
-  m_pSettings->m_strRarPassword = "";
+  Credentials().strRarPassword = "";
   return FALSE;
 }
 
@@ -254,7 +253,7 @@ PrescanResult CUnRar::Prescan() {
     SkipData(FALSE);
   }
   // An archive that cannot be read through is said so by the extraction that follows.
-  const PrescanResult result = walk.Finish(m_pSettings);
+  const PrescanResult result = walk.Finish(Options());
   RestartWalk();
   return result;
 }
@@ -263,7 +262,6 @@ PrescanResult CUnRar::Prescan() {
 // Listing.
 
 BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
-  if (!m_pSettings) m_pSettings = &theApp.m_settings;
   UINT nFlags = 0;
   if (!Open(lpszPath, RAR_OM_LIST, &nFlags)) return FALSE;
   unsigned nMethodBits = 0;
@@ -308,7 +306,8 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
   return TRUE;
 }
 
-void CUnRar::ListEntries(CMainFilerDlg* pDialog) {
+void CUnRar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   RarListing listing;
   // A failure was told by the library's message.

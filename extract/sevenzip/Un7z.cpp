@@ -3,7 +3,6 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
 #include "win/paths.h"
@@ -76,14 +75,14 @@ BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwr
   return bAllPassed;
 }
 
-BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListing& listing) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::k7z);
+BOOL CUn7z::ListArchive(const CString& str7zProgram, CErrorLog& log, LPCTSTR lpszPath, SevenZipListing& listing) {
+  m_strProgram = CExternalArchiver::FindProgram(str7zProgram, CExternalArchiver::k7z);
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
   CStringArray args;
   ListArguments(lpszPath, args);
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
-  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, pSettings, lpszPath);
+  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, log, lpszPath);
   listing = SevenZipListing::Parse(strOutput);
   return TRUE;
 }
@@ -94,7 +93,7 @@ BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListi
 BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_strArchivePath = strPath;
   m_listing = SevenZipListing();
-  if (!ListArchive(m_pSettings, strPath, m_listing)) return FALSE;
+  if (!ListArchive(m_pRequest->str7zProgram, m_pContext->log, strPath, m_listing)) return FALSE;
   // An archive the program says it cannot read is still handed to it, which says why.
   if (!m_listing.bValid && !m_listing.bNotArchive) {
     AfxMessageBox(kListFailed, MB_OK);
@@ -145,12 +144,12 @@ PrescanResult CUn7z::Prescan() {
     const CString strName = entry.bFolder ? entry.strName + "\\" : entry.strName;
     walk.AddEntry(strName, strName.Find('\\'));
   }
-  return walk.Finish(m_pSettings);
+  return walk.Finish(Options());
 }
 
 BOOL CUn7z::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL,
                                 const CString& strFolderName, const CString& strWorkFolder) {
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && m_pSettings->m_bUnitUnCompressNotFolder;
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && Options().bDropFolders;
   return CExtractRun::ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder);
 }
 
@@ -188,7 +187,7 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   }
   if (item.nListed < 0) {
     // The archive changed since it was listed: the chosen name is gone from it.
-    LogChosenNotMet(m_pSettings, &item.strChosen, 1);
+    LogChosenNotMet(m_pContext->log, &item.strChosen, 1);
     return kPassOver;
   }
   // The program's failure was told.
@@ -285,7 +284,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
   CExternalArchiver::BringMainWindowToFront();
-  if (!CExternalArchiver::JudgeExit(nExit, m_pSettings, m_strArchiveName)) {
+  if (!CExternalArchiver::JudgeExit(nExit, m_pContext->log, m_strArchiveName)) {
     m_strResultFolder = "";
     return FALSE;
   }
@@ -296,13 +295,13 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
 // ---------------------------------------------------------------------------
 // Listing.
 
-void CUn7z::ListEntries(CMainFilerDlg* pDialog) {
+void CUn7z::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   if (!lister.IsReady()) return;
   lister.Begin();
-  m_pSettings = &theApp.m_settings;
   SevenZipListing listing;
-  if (!ListArchive(m_pSettings, lister.ArchivePath(), listing)) return;  // the program's failure was told
+  if (!ListArchive(m_pRequest->str7zProgram, m_pContext->log, lister.ArchivePath(), listing)) return;  // the program's failure was told
   if (!listing.bValid) {
     AfxMessageBox(kListFailed, MB_OK);
     return;

@@ -50,7 +50,7 @@ PrescanResult COneFileFormat::Prescan() {
   CPrescanWalk walk;
   AddToPrescan(walk);
   RestartWalk();
-  return walk.Finish(m_pSettings);
+  return walk.Finish(Options());
 }
 
 BOOL COneFileFormat::NextEntry() {
@@ -119,7 +119,8 @@ BOOL COneFileFormat::ListArchive(LPCTSTR lpszPath, const CString& strShownName, 
   return bListed;
 }
 
-void COneFileFormat::ListEntries(CMainFilerDlg* pDialog) {
+void COneFileFormat::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TarListing listing;
   if (StartListing(lister,

@@ -20,7 +20,7 @@ public:
   // The one entry: its output name (from strShownName, the archive's file name),
   // sizes and time; FALSE when the file cannot be read.
   BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 protected:
   COneFileFormat(const ReaderFormat& format, LPCTSTR lpszLimitMessage);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
 #include "ProgressDlg.h"
@@ -149,7 +148,7 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
 BOOL CUnTar::RestartWalk() {
   // The compressed forms cannot seek: the archive is read again from its start.
   CloseInput();
-  if (OpenInput(ArchivePathOf(m_pSettings, m_strArchiveName))) return TRUE;
+  if (OpenInput(ArchivePathOf(*m_pRequest, m_strArchiveName))) return TRUE;
   CloseInput();
   AfxMessageBox(kReaderOpenFailed, MB_OK);
   return FALSE;
@@ -196,14 +195,14 @@ PrescanResult CUnTar::Prescan() {
       EndKept();
       RestartWalk();
     }
-    return prescan.Finish(m_pSettings);
+    return prescan.Finish(Options());
   }
   // The archive goes on past what is kept: the run reads the kept start, and then
   // the stream where the pre-scan left it, when the start tells enough to begin;
   // else the pre-scan walks on to the end and the run decodes the archive again.
   ReadKept(TRUE);
   if (MayStartEarly(prescan)) {
-    PrescanResult start = prescan.Finish(m_pSettings);
+    PrescanResult start = prescan.Finish(Options());
     start.bPartial = TRUE;
     return start;
   }
@@ -211,7 +210,7 @@ PrescanResult CUnTar::Prescan() {
   while (NextEntry()) AddToPrescan(whole);
   EndKept();
   RestartWalk();
-  return whole.Finish(m_pSettings);
+  return whole.Finish(Options());
 }
 
 void CUnTar::ReadKept(BOOL bThenStream) {
@@ -340,7 +339,8 @@ void ListTarListing(CArchiveLister& lister, const TarListing& listing) {
   lister.Listed();
 }
 
-void CUnTar::ListEntries(CMainFilerDlg* pDialog) {
+void CUnTar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TarListing listing;
   if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))

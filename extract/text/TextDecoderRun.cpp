@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "text/TextFormat.h"
@@ -202,7 +201,7 @@ BOOL CTextDecoderRun::RestartWalk() {
 PrescanResult CTextDecoderRun::CountedPrescan(int nEntries) {
   PrescanResult prescan;
   prescan.nEntries = nEntries;
-  prescan.bOneItem = m_pSettings->m_bOneFolderCheck && m_pSettings->m_bOneFile && nEntries <= 1;
+  prescan.bOneItem = Options().bOneFolderCheck && Options().bOneFile && nEntries <= 1;
   return prescan;
 }
 
@@ -217,8 +216,8 @@ BOOL CTextDecoderRun::ChooseChosenFolders(short nOpenMode, const CString*, int n
     m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
     return TRUE;
   }
-  m_strOutputFolder = m_pSettings->m_strOutputFolder;
-  return ChooseDestination(m_strOutputFolder, m_pSettings->m_bUnCompressAutoFolder, CountedPrescan(nEntryCount),
+  m_strOutputFolder = m_pRequest->strOutputFolder;
+  return ChooseDestination(m_strOutputFolder, Options().bWholeAutoFolder, CountedPrescan(nEntryCount),
                            strFolderName, m_strBase, m_strResultFolder);
 }
 
@@ -301,7 +300,8 @@ BOOL CTextDecoderRun::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
   return TRUE;
 }
 
-void CTextDecoderRun::ListEntries(CMainFilerDlg* pDialog) {
+void CTextDecoderRun::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TextListing listing;
   // An open failure was told.

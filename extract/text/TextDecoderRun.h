@@ -50,7 +50,7 @@ class CTextDecoderRun : public CExtractRun {
 public:
   BOOL ListArchive(LPCTSTR lpszPath, TextListing& listing);
   // The listing of the text the main dialog shows, into its record and panel.
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 protected:
   CTextDecoderRun(textfmt::CTextFormat& format, const TextDecoderTexts& texts);

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
 #include "ProgressDlg.h"
@@ -192,7 +191,7 @@ PrescanResult CUnZip::Prescan() {
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  result = walk.Finish(m_pSettings);
+  result = walk.Finish(Options());
   if (result.nEntries == 0) {
     AppendErrorLog(kNoEntriesRefusal);
     result.bRefused = TRUE;
@@ -338,7 +337,7 @@ CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
 }
 
 int CUnZip::PasswordStep(const CString& strFileName) {
-  CString& strCache = m_pSettings->m_strZipPassword;
+  CString& strCache = Credentials().strZipPassword;
   // A password that another entry took is tried first; one it refuses is asked for
   // again, since entries of one archive may have passwords of their own.
   if (!strCache.IsEmpty() && TryPassword(strCache.Left(kPasswordCharsKept))) return 1;
@@ -650,7 +649,8 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   return TRUE;
 }
 
-void CUnZip::ListEntries(CMainFilerDlg* pDialog) {
+void CUnZip::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   ZipListing listing;
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, "ファイルを開けません。"))

@@ -100,7 +100,7 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
   cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
-      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()));
+      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()), m_selection.ShownArchiveKeepsFolders());
       if (nResult != IDOK) m_views.ClearInfoText();
       return nResult;
     };

@@ -8,6 +8,13 @@
 
 JobStepProbe g_pfnJobStepProbe = NULL;
 
+ExtractRequest CMainFilerDlg::ExtractRequestFor(short nJobCode) {
+  ExtractRequest request = ExtractRequestOf(*m_pSettings, IsChosenEntryJob(nJobCode));
+  request.strWorkFolder = theApp.m_szWorkFolder;
+  request.passwords.pCache = &m_credentials;
+  return request;
+}
+
 namespace {
 
 const char kFolderFailed[] =
@@ -56,7 +63,7 @@ public:
       int nEnd = i + 1;
       while (pSteps[nEnd] != kStepEachJobEnd && pSteps[nEnd] != kStepEnd) ++nEnd;
       for (int nJob = 0; nJob < m_cmd.names.GetSize(); ++nJob) {
-        if (m_dlg.m_job.CancelAll) break;
+        if (m_dlg.m_job.m_context.CancelAll) break;
         m_bSkipJob = FALSE;
         for (int k = i + 1; k < nEnd; ++k)
           if (!Take(pSteps[k], nJob)) return -1;
@@ -70,9 +77,9 @@ private:
   BOOL Flag(BYTE nFlag) const { return (m_cmd.pFamily->nFlags & nFlag) != 0; }
 
   void ClearFlags() {
-    m_dlg.m_job.OverwriteAll = 0;
-    m_dlg.m_job.SkipAll = 0;
-    if (Flag(kFamilyClearsCancelAll)) m_dlg.m_job.CancelAll = 0;
+    m_dlg.m_job.m_context.OverwriteAll = 0;
+    m_dlg.m_job.m_context.SkipAll = 0;
+    if (Flag(kFamilyClearsCancelAll)) m_dlg.m_job.m_context.CancelAll = 0;
   }
 
   CString Destination() {
@@ -126,8 +133,7 @@ private:
         return Probe(nStep) && m_dlg.CreateOutputFolder(Destination());
       case kStepResetErrorLog:
         Probe(nStep);
-        m_s.m_bErrorLogged = 0;
-        m_s.m_strErrorLog.Empty();
+        m_dlg.m_job.m_context.log.Clear();
         return TRUE;
       case kStepDisableWindow:
         Probe(nStep);
@@ -163,8 +169,16 @@ private:
         // The result is this job's alone: a job that writes nothing must not
         // hand on the folder of the one before.
         m_dlg.m_job.m_strResultName.Empty();
-        m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
-                          bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+        if (IsExtractJob(m_nCode)) {
+          ExtractRequest request = m_dlg.ExtractRequestFor(m_nCode);
+          request.sources.names.Copy(m_cmd.names);
+          request.sources.nIndex = bLoop ? nJob : m_cmd.nIndex;
+          request.strArchivePath = m_cmd.strArchivePath;
+          m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
+        } else {
+          m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
+                            bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+        }
         m_bJobStarted = TRUE;
         m_cmd.nJobsRun++;
         return TRUE;
@@ -203,13 +217,12 @@ private:
         return TRUE;
       case kStepShowErrorLog:
         Probe(nStep);
-        if (m_s.m_bErrorLogged) {
+        if (!m_dlg.m_job.m_context.log.IsEmpty()) {
           CErrorLogDlg dlg(m_dlg.GetSafeHwnd() != NULL ? &m_dlg : NULL);
-          dlg.m_strText = m_s.m_strErrorLog;
+          dlg.m_strText = m_dlg.m_job.m_context.log.GetText();
           dlg.DoModal();
         }
-        m_s.m_bErrorLogged = 0;
-        m_s.m_strErrorLog.Empty();
+        m_dlg.m_job.m_context.log.Clear();
         return TRUE;
       case kStepRestoreTray:
         Probe(nStep);

@@ -75,8 +75,9 @@ INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount) {
+INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
+  dlg.m_bKeepsFolders = bKeepsFolders;
   dlg.m_bSamePath = m_bUnitUnCompressSamePath;
   dlg.m_bAutoFolder = m_bUnitUnCompressAutoFolder;
   dlg.m_bNotFolder = m_bUnitUnCompressNotFolder;

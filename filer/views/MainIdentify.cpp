@@ -108,11 +108,11 @@ void CMainFilerDlg::ClearViewPane() {
   m_strExtractLabel.Empty();
   m_strCrcCheckLabel.Empty();
 
-  m_pSettings->m_nGcaKeyKind = 0;
-  m_pSettings->m_strZipPassword.Empty();
-  m_pSettings->m_strGcaKey.Empty();
-  m_pSettings->m_strRarPassword.Empty();
-  m_pSettings->m_bNoFlatExtract = 0;
+  m_credentials.nGcaKeyKind = 0;
+  m_credentials.strZipPassword.Empty();
+  m_credentials.strGcaKey.Empty();
+  m_credentials.strRarPassword.Empty();
+  m_bNoFlatExtract = 0;
 }
 
 // ---- Identification ----
@@ -276,12 +276,12 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
 void CMainFilerDlg::ListShownArchive(int nCode) {
   if (!m_bArchiveViewShown) CreateArchiveView();
   m_archiveEntries.listKind = static_cast<short>(DescribeFileType(nCode).nArchiveListKind);
-  if (nCode == FT_GCA || nCode == FT_7Z) m_pSettings->m_bNoFlatExtract = 1;
+  if (nCode == FT_GCA || nCode == FT_7Z) m_bNoFlatExtract = 1;
   FreeSelection();
   m_selection.archives = new CString[1];
   m_selection.archives[0] = m_strSelName;
   m_selection.archiveCount = 1;
-  m_job.StartListing(this);
+  m_job.StartListing(this, ExtractRequestFor(0));
   WaitForJob();
   if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
 }

@@ -95,6 +95,7 @@ public:
   CFolderWatcher& MainWatcher() override { return m_watcherMain; }
   CFolderWatcher* RightPaneWatcher() override;
   CPaneListBox& ActivePaneList() override { return ActivePane(); }
+  BOOL ShownArchiveKeepsFolders() override { return m_bNoFlatExtract; }
   const CString& SelectedName() const override { return m_strSelName; }
   const SelectionFileSets& SelectedSets() const override { return m_selection; }
   CString FolderListSelection() override;
@@ -357,8 +358,6 @@ public:
   void RefreshView() override;
   // A path line of the two panes, with the folder as its tooltip too.
   void SetPaneLine(CWnd& line, const CString& strFolder);
-  // The right pane's watcher while there are two panes; NULL in one.
-  CFolderWatcher* RightPaneWatcher() { return FilerMode() == 2 ? &m_watcherRight : NULL; }
   void StartRightPaneWatcher();
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
@@ -395,6 +394,13 @@ public:
   // The meter's lock: guards the tray flag and m_bInfoPaneFree.
   CCriticalSection m_csMeter;
   CArchiveJob m_job;
+  // The passwords and keys learnt while the shown archive stays shown.
+  CredentialCache m_credentials;
+  // The shown archive's format keeps the folders of chosen entries (GCA, 7z).
+  BYTE m_bNoFlatExtract = 0;
+  // An extraction's request as the saved settings and this window make it (nJobCode
+  // 0: the listing's); the caller adds the names.
+  ExtractRequest ExtractRequestFor(short nJobCode);
   BackgroundThread m_threads[kThreadSlots];
 
   // ---- Flags ----

@@ -2,6 +2,7 @@
 // program's tables.
 #include <filesystem>
 
+#include "JobStart.h"
 #include "../extract/ReaderTest.h"
 #include "JobCodes.h"
 
@@ -13,7 +14,7 @@ class ArchiverJobCodeTest : public ReaderTest {
 protected:
   void RunJob(short nJobCode, const char* name) {
     CString names[] = {name};
-    m_job.Start(nJobCode, &m_settings, names, 1, 0, "", 0);
+    bftest::StartJob(m_job, nJobCode, &m_settings, names, 1, 0, "", 0);
     ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
   }
   bftest::Script m_script;

@@ -1,4 +1,5 @@
 // The CAB reader and writer run by their job codes through the program's tables.
+#include "JobStart.h"
 #include "../compress/WriterTestFixture.h"
 #include "../extract/ReaderTest.h"
 
@@ -8,7 +9,7 @@ TEST_F(ReaderTest, DispatcherRunsTheCabReaderForItsJobCode) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   bftest::WriteFileBytes(SrcPath("job.cab"), bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab")));
   CString names[] = {"job.cab"};
-  m_job.Start(103, &m_settings, names, 1, 0, "", 0);
+  bftest::StartJob(m_job, 103, &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("lzx2.txt")).size(), 28u);
   EXPECT_EQ(Log(), "");

@@ -21,7 +21,7 @@ TEST_F(Bz2ReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
   RunBatch(106, {"a.bz2", "b.bz2"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0);
 }
 
 TEST_F(GzReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
@@ -33,7 +33,7 @@ TEST_F(GzReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
   RunBatch(107, {"a.gz", "b.gz"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0);
 }
 
 TEST_F(GzReaderTest, CancelStopsTheBatch) {
@@ -43,7 +43,7 @@ TEST_F(GzReaderTest, CancelStopsTheBatch) {
   bftest::WriteFileBytes(OutPath("a"), "old a");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   RunBatch(107, {"a.gz", "b.gz"});
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_FALSE(fs::exists(OutPath("b")));
 }
 

@@ -1,4 +1,5 @@
 // The TAR family readers run by their job codes through the program's tables.
+#include "JobStart.h"
 #include "../extract/TarReaderTest.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST_F(TarReaderTest, DispatcherRunsEachReaderForItsJobCode) {
     bftest::WriteFileBytes(SrcPath(c.name), kForms[c.form].wrap(tar));
     CArchiveJob job;
     CString names[] = {c.name};
-    job.Start(c.code, &m_settings, names, 1, 0, "", 0);
+    bftest::StartJob(job, c.code, &m_settings, names, 1, 0, "", 0);
     ASSERT_TRUE(bftest::WaitUntil([&] { return job.m_pThread.load() == NULL; }, 120000));
     EXPECT_EQ(bftest::ReadFileBytes(OutPath("job/docs/a.txt")), "a");
   }

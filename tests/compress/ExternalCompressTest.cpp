@@ -209,9 +209,11 @@ TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
   {
     CString names[] = {strStar, "ok.txt"};
     C7zCompress writer;
+    CErrorLog log;
+    writer.m_pLog = &log;
     writer.CompressAll(&m_settings, names, 2, 1);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bd", "--", Out("pack.7z"), "ok.txt"}));
-    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
+    EXPECT_EQ(std::string(log.GetText()), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
   }
   {
     CString names[] = {strStar};
@@ -226,8 +228,10 @@ TEST_F(ExternalCompressTest, ExitCodesAreJudged) {
   setenv("EXIT", "1", 1);
   {
     C7zCompress writer;
+    CErrorLog log;
+    writer.m_pLog = &log;
     writer.CompressAll(&m_settings, names, 1, 1);
-    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[警告]->" + bftest::WinPathOf(Out("pack.7z")) + "\r\n");
+    EXPECT_EQ(std::string(log.GetText()), "[警告]->" + bftest::WinPathOf(Out("pack.7z")) + "\r\n");
     EXPECT_TRUE(m_script.MessageBoxes().empty());
   }
   setenv("EXIT", "2", 1);

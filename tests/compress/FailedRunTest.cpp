@@ -33,8 +33,8 @@ const char kOldBytes[] = "the archive that was there before";
 template <class TWriter>
 void RunAll(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
   TWriter writer;
-  writer.m_pOverwriteAll = &job.OverwriteAll;
-  writer.m_pSkipAll = &job.SkipAll;
+  writer.m_pOverwriteAll = &job.m_context.OverwriteAll;
+  writer.m_pSkipAll = &job.m_context.SkipAll;
   if constexpr (std::is_invocable_v<decltype(&TWriter::CompressAll), TWriter&, CAppSettings*, CString*, int>)
     writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()));
   else
@@ -44,8 +44,8 @@ void RunAll(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& name
 template <class TWriter>
 void RunEachFile(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
   TWriter writer;
-  writer.m_pOverwriteAll = &job.OverwriteAll;
-  writer.m_pSkipAll = &job.SkipAll;
+  writer.m_pOverwriteAll = &job.m_context.OverwriteAll;
+  writer.m_pSkipAll = &job.m_context.SkipAll;
   writer.CompressEachFile(&settings, names.data(), static_cast<int>(names.size()));
 }
 

@@ -121,8 +121,9 @@ protected:
   // The writer with the job's same-name flags.
   template <class TWriter>
   TWriter& Flags(TWriter& writer) {
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
+    writer.m_pOverwriteAll = &m_job.m_context.OverwriteAll;
+    writer.m_pSkipAll = &m_job.m_context.SkipAll;
+    if constexpr (requires { writer.m_pLog; }) writer.m_pLog = &m_job.m_context.log;
     return writer;
   }
 

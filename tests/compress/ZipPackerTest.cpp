@@ -62,8 +62,8 @@ protected:
 
   int All(std::vector<CString> names) {
     CZipCompress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
+    writer.m_pOverwriteAll = &m_job.m_context.OverwriteAll;
+    writer.m_pSkipAll = &m_job.m_context.SkipAll;
     return writer.CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 1);
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "FakeHandlers.h"
 #include "JobDispatch.h"
@@ -46,19 +47,19 @@ TEST_F(ArchiveJobTest, CodesWithoutAHandlerEndAtOnceWithoutEffect) {
   const short codes[] = {0, -1, 16, 100, 116, 400, 416, 600, 602, 700, 702, 800, 802, 900, 916, 999, 11, 115, 915};
   CString names[1] = {"a.zip"};
   m_job.m_strResultName = "C:\\out\\earlier\\";
-  m_job.OverwriteAll = 1;
-  m_job.SkipAll = 1;
-  m_job.CancelAll = 1;
+  m_job.m_context.OverwriteAll = 1;
+  m_job.m_context.SkipAll = 1;
+  m_job.m_context.CancelAll = 1;
   for (short nCode : codes) {
-    m_job.Start(nCode, &m_settings, names, 1, 0, "a.zip", 0);
+    bftest::StartJob(m_job, nCode, &m_settings, names, 1, 0, "a.zip", 0);
     ASSERT_TRUE(WaitForJob(m_job)) << nCode;
     EXPECT_EQ(m_job.m_nMode, kJobOperation);
     EXPECT_EQ(m_job.m_nJobCode, nCode);
   }
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\");
-  EXPECT_EQ(m_job.OverwriteAll, 1) << "a start never touches the flags";
-  EXPECT_EQ(m_job.SkipAll, 1);
-  EXPECT_EQ(m_job.CancelAll, 1);
+  EXPECT_EQ(m_job.m_context.OverwriteAll, 1) << "a start never touches the flags";
+  EXPECT_EQ(m_job.m_context.SkipAll, 1);
+  EXPECT_EQ(m_job.m_context.CancelAll, 1);
 }
 
 TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
@@ -86,10 +87,24 @@ TEST_F(ArchiveJobTest, StartStoresItsArgumentsForTheWorker) {
     s_nThread = ::GetCurrentThreadId();
   });
   CString names[2] = {"dir/a.txt", "b.txt"};
-  m_job.Start(901, &m_settings, names, 2, 1, "shown.lzh", 5);
+  bftest::StartJob(m_job, 901, &m_settings, names, 2, 1, "shown.lzh", 5);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(s_pSeen, &m_job);
   EXPECT_NE(s_nThread, ::GetCurrentThreadId()) << "the job runs on a worker thread";
+  // An extraction runs on the job's own copy of its request.
+  ASSERT_EQ(m_job.m_extract.sources.GetCount(), 2);
+  EXPECT_EQ(m_job.m_extract.sources.names[0], "dir/a.txt");
+  EXPECT_EQ(m_job.m_extract.sources.names[1], "b.txt");
+  EXPECT_EQ(m_job.m_extract.sources.nIndex, 1);
+  EXPECT_EQ(m_job.m_extract.strArchivePath, "shown.lzh");
+  EXPECT_EQ(m_job.m_nOpenWithChoice, 5);
+
+  // The other jobs still read the names and settings they were started with.
+  m_lines.Set(1, [](CArchiveJob& job) { s_pSeen = &job; });
+  s_pSeen = NULL;
+  m_job.Start(1, &m_settings, names, 2, 1, "shown.lzh", 5);
+  ASSERT_TRUE(WaitForJob(m_job));
+  EXPECT_EQ(s_pSeen, &m_job);
   EXPECT_EQ(m_job.m_pSettings, &m_settings);
   EXPECT_EQ(m_job.m_pNames, names);
   EXPECT_EQ(m_job.m_nCount, 2);
@@ -137,7 +152,7 @@ TEST_F(ArchiveJobTest, WorkersSendsAndMessageBoxAreHandledWhileTheStarterPumps) 
   script.AnswerMessageBox("", IDCANCEL);
   g_bInTray = 1;
   m_lines.Set(701, &MemoryReleaseTestLine::Run);
-  m_job.Start(701, &m_settings, NULL, 0, 0, "", 0);
+  bftest::StartJob(m_job, 701, &m_settings, NULL, 0, 0, "", 0);
   const bool bEnded = WaitForJob(m_job);
   g_bInTray = 0;
   ASSERT_TRUE(bEnded);
@@ -159,7 +174,7 @@ TEST_F(ArchiveJobTest, WorkersSendsAndMessageBoxAreHandledWhileTheStarterPumps) 
 TEST_F(ArchiveJobTest, OutsideTheTrayEachMemoryStepArrivesOnce) {
   jobtest::StandInMainWindow mainWnd;
   m_lines.Set(701, [](CArchiveJob& job) { JobDispatch::RunMemoryRelease<jobtest::CFakeMemoryRelease>(job); });
-  m_job.Start(701, &m_settings, NULL, 0, 0, "", 0);
+  bftest::StartJob(m_job, 701, &m_settings, NULL, 0, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
   std::vector<std::pair<UINT, WPARAM>> seen;
   for (const auto& r : mainWnd.Take(WM_MEMFREE_BEGIN, WM_MEMFREE_TRAY_STEP)) seen.emplace_back(r.msg, r.wParam);
@@ -172,20 +187,20 @@ TEST_F(ArchiveJobTest, OutsideTheTrayEachMemoryStepArrivesOnce) {
 // A batch: the extract command runs one job per archive over one names array.
 
 void ExtractAllLine(CArchiveJob& job) {
-  JobDispatch::RunReader<jobtest::CFakeReader, JobDispatch::kFlagsAllThree>(job, JobDispatch::kExtractAll);
+  JobDispatch::RunReader<jobtest::CFakeReader>(job, JobDispatch::kExtractAll);
 }
 void OpenInsideLine(CArchiveJob& job) {
-  JobDispatch::RunReader<jobtest::CFakeReader, JobDispatch::kFlagsAllThree>(job, JobDispatch::kOpenInside);
+  JobDispatch::RunReader<jobtest::CFakeReader>(job, JobDispatch::kOpenInside);
 }
 
 // The whole-archive extract command's loop, as the commands run it.
 std::vector<CString> ExtractBatch(CArchiveJob& job, CAppSettings& settings, CString* pNames, int nCount) {
   std::vector<CString> results;
-  job.CancelAll = 0;
-  job.SkipAll = 0;
-  job.OverwriteAll = 0;
-  for (int i = 0; i < nCount && !job.CancelAll; ++i) {
-    job.Start(101, &settings, pNames, nCount, i, "", 0);
+  job.m_context.CancelAll = 0;
+  job.m_context.SkipAll = 0;
+  job.m_context.OverwriteAll = 0;
+  for (int i = 0; i < nCount && !job.m_context.CancelAll; ++i) {
+    bftest::StartJob(job, 101, &settings, pNames, nCount, i, "", 0);
     if (!WaitForJob(job)) break;
     results.push_back(job.GetResultName());
   }
@@ -205,7 +220,7 @@ TEST_F(ArchiveJobTest, OverwriteAllAnsweredInOneArchiveHoldsForTheRestOfTheBatch
   CString names[3] = {"all.zip", "b.zip", "c.zip"};
   const std::vector<CString> results = ExtractBatch(m_job, m_settings, names, 3);
   EXPECT_EQ(results, (std::vector<CString>{"C:\\out\\all\\", "C:\\out\\b\\", "C:\\out\\c\\"}));
-  EXPECT_EQ(m_job.OverwriteAll, 1);
+  EXPECT_EQ(m_job.m_context.OverwriteAll, 1);
 }
 
 TEST_F(ArchiveJobTest, ResultOfTheLastExtractionOutlivesOtherJobs) {
@@ -215,10 +230,10 @@ TEST_F(ArchiveJobTest, ResultOfTheLastExtractionOutlivesOtherJobs) {
   // the real CRC list would wait for someone to close its window.
   for (short nCode : {601, 701, 801}) m_lines.Set(nCode, [](CArchiveJob&) {});
   CString names[1] = {"kept.zip"};
-  m_job.Start(101, &m_settings, names, 1, 0, "", 0);
+  bftest::StartJob(m_job, 101, &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
   for (short nCode : {901, 601, 701, 801}) {
-    m_job.Start(nCode, &m_settings, names, 1, 0, "kept.zip", 1);
+    bftest::StartJob(m_job, nCode, &m_settings, names, 1, 0, "kept.zip", 1);
     ASSERT_TRUE(WaitForJob(m_job));
   }
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\kept\\");

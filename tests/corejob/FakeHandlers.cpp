@@ -20,35 +20,40 @@ void CTwoFlagHandler::Record(const std::string& call, CAppSettings* pSettings, C
   g_log.calls.push_back(call);
 }
 
-void CFakeReader::ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex) {
-  Record(Call("ExtractAll", strArchive, nCount, nIndex), pSettings);
-  g_log.cancelAll = m_pCancelAll;
+namespace {
+
+void RecordRequest(const std::string& call, const ExtractRequest& request, CRunContext& context) {
+  g_log.request = &request;
+  g_log.context = &context;
+  g_log.calls.push_back(call);
+}
+
+}  // namespace
+
+void CFakeReader::ExtractAll(const ExtractRequest& request, CRunContext& context) {
+  const CString strArchive = request.sources.names[request.sources.nIndex];
+  RecordRequest(Call("ExtractAll", strArchive, request.sources.GetCount(), request.sources.nIndex), request, context);
   if (strArchive == "cancel.zip") {
-    *m_pCancelAll = 1;
+    context.CancelAll = 1;
     m_strResultFolder = "";
     return;
   }
-  if (strArchive == "all.zip") *m_pOverwriteAll = 1;
+  if (strArchive == "all.zip") context.OverwriteAll = 1;
   m_strResultFolder = "C:\\out\\" + strArchive.Left(strArchive.Find('.')) + "\\";
 }
 
-int CFakeReader::ExtractSelected(CAppSettings* pSettings, CString* pNames, int nCount, CString strArchive,
-                                 short nOpenMode) {
-  Record(Call("ExtractSelected", strArchive, nCount, nOpenMode), pSettings, pNames);
-  g_log.cancelAll = m_pCancelAll;
+int CFakeReader::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
+  const short nOpenMode = request.nOpenMode;
+  RecordRequest(Call("ExtractSelected", request.strArchivePath, request.sources.GetCount(), nOpenMode), request,
+                context);
   g_log.openMode = nOpenMode;
   m_strResultFolder = nOpenMode == 2 ? "C:\\out\\selected\\" : "C:\\work\\bf_tmp\\";
   return 0;
 }
 
-int CFakeReader::ListEntries(CMainFilerDlg*) {
-  Record("ListEntries");
-  g_log.cancelAll = m_pCancelAll;
+int CFakeReader::ListEntries(CMainFilerDlg*, const ExtractRequest& request, CRunContext& context) {
+  RecordRequest("ListEntries", request, context);
   return 0;
-}
-
-void CFakeTwoFlagReader::ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex) {
-  Record(Call("ExtractAll", strArchive, nCount, nIndex), pSettings);
 }
 
 int CFakeEachFileWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {

@@ -49,28 +49,18 @@ protected:
   void Record(const std::string& call, CAppSettings* pSettings = nullptr, CString* pNames = nullptr);
 };
 
-// A reader with all three flags. By the archive's name it extracts into a folder of
-// that name, or answers "cancel" ("cancel.zip") or "overwrite all" ("all.zip").
-class CFakeReader : public CTwoFlagHandler {
+// A reader: it records the request and context it was given. By the archive's name
+// it extracts into a folder of that name, or answers "cancel" ("cancel.zip") or
+// "overwrite all" ("all.zip") in the context.
+class CFakeReader : public CCountedHandler {
 public:
-  void ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pNames, int nCount, CString strArchive, short nOpenMode);
-  int ListEntries(CMainFilerDlg* pDialog);
+  void ExtractAll(const ExtractRequest& request, CRunContext& context);
+  int ExtractSelected(const ExtractRequest& request, CRunContext& context);
+  int ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
   CString GetResultFolder() { return m_strResultFolder; }
-
-  JobFlag* m_pCancelAll = nullptr;
 
 private:
   CString m_strResultFolder;
-};
-
-// A reader that has no cancel-all flag (as the GCA and 7z readers).
-class CFakeTwoFlagReader : public CTwoFlagHandler {
-public:
-  void ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings*, CString*, int, CString, short) { return 0; }
-  int ListEntries(CMainFilerDlg*) { return 0; }
-  CString GetResultFolder() { return "C:\\out\\two\\"; }
 };
 
 // A one-file-per-file writer (as GZ and BZ2): per file only.

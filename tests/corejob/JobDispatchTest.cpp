@@ -19,6 +19,8 @@ protected:
     m_job.m_pNames = m_names;
     m_job.m_nCount = 3;
     m_job.m_strArchivePath = "shown.zip";
+    m_job.m_extract.sources.SetNames(m_names, 3);
+    m_job.m_extract.strArchivePath = "shown.zip";
   }
 
   CAppSettings m_settings;
@@ -26,46 +28,35 @@ protected:
   CArchiveJob m_job;
 };
 
-TEST_F(JobDispatchTest, WholeArchiveExtractionGetsItsNameByIndexAndAllThreeFlags) {
-  m_job.m_nIndex = 1;
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractAll);
+TEST_F(JobDispatchTest, WholeArchiveExtractionGetsItsNameByIndexTheRequestAndTheContext) {
+  m_job.m_extract.sources.nIndex = 1;
+  RunReader<jobtest::CFakeReader>(m_job, kExtractAll);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ExtractAll b.zip 3 1"});
-  EXPECT_EQ(g_log.settings, &m_settings);
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(g_log.cancelAll, &m_job.CancelAll);
+  EXPECT_EQ(g_log.request, &m_job.m_extract);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\b\\");
   EXPECT_EQ(g_log.made, 1);
   EXPECT_EQ(g_log.deleted, 1);
 }
 
-TEST_F(JobDispatchTest, ReadersWithoutCancelAllGetOnlyTheTwoFlags) {
-  RunReader<jobtest::CFakeTwoFlagReader, kFlagsOverwriteSkip>(m_job, kExtractAll);
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(m_job.GetResultName(), "C:\\out\\two\\");
-}
-
 TEST_F(JobDispatchTest, WholeArchiveIndexOutsideTheNamesRunsNothing) {
   m_job.m_strResultName = "C:\\out\\earlier\\";
   for (int nIndex : {-1, 3, 100}) {
-    m_job.m_nIndex = nIndex;
-    RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractAll);
+    m_job.m_extract.sources.nIndex = nIndex;
+    RunReader<jobtest::CFakeReader>(m_job, kExtractAll);
   }
-  m_job.m_pNames = NULL;
-  m_job.m_nIndex = 0;
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractAll);
+  m_job.m_extract.sources.names.RemoveAll();
+  m_job.m_extract.sources.nIndex = 0;
+  RunReader<jobtest::CFakeReader>(m_job, kExtractAll);
   EXPECT_EQ(g_log.made, 0);
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\");
 }
 
-TEST_F(JobDispatchTest, ChosenEntriesGoToTheOutputFolderWithoutCancelAll) {
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractSelected);
+TEST_F(JobDispatchTest, ChosenEntriesGoToTheOutputFolder) {
+  RunReader<jobtest::CFakeReader>(m_job, kExtractSelected);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ExtractSelected shown.zip 3 2"});
-  EXPECT_EQ(g_log.names, m_names);
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(g_log.cancelAll, nullptr);
+  EXPECT_EQ(g_log.request, &m_job.m_extract);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\selected\\");
 }
 
@@ -78,20 +69,18 @@ TEST_F(JobDispatchTest, OpenInsideTurnsTheOpenWithChoiceIntoAnOpenModeAndKeepsTh
   for (const auto& c : cases) {
     g_log.Clear();
     m_job.m_nOpenWithChoice = c.choice;
-    RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kOpenInside);
+    RunReader<jobtest::CFakeReader>(m_job, kOpenInside);
     EXPECT_EQ(g_log.openMode, c.openMode) << c.choice;
-    EXPECT_EQ(g_log.overwriteAll, nullptr) << "no flags for opening";
-    EXPECT_EQ(g_log.skipAll, nullptr);
     EXPECT_EQ(g_log.deleted, 1);
   }
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\") << "an open-inside job keeps the last extraction's folder";
 }
 
-TEST_F(JobDispatchTest, ListingGetsNoFlags) {
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kListEntries);
+TEST_F(JobDispatchTest, ListingGetsTheRequestAndTheContext) {
+  RunReader<jobtest::CFakeReader>(m_job, kListEntries);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ListEntries"});
-  EXPECT_EQ(g_log.overwriteAll, nullptr);
-  EXPECT_EQ(g_log.cancelAll, nullptr);
+  EXPECT_EQ(g_log.request, &m_job.m_extract);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
 }
 
 TEST(CompressRules, ChooseTheOperationBySourceAndPerItemSettings) {
@@ -140,8 +129,8 @@ TEST_F(JobDispatchTest, WritersGetTheTwoFlagsAndTheOperationTheirRuleChooses) {
   m_settings.m_bFolderCompressEachMode = 0;
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressAll  3 2"}) << "the source goes to the writer";
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
+  EXPECT_EQ(g_log.overwriteAll, &m_job.m_context.OverwriteAll);
+  EXPECT_EQ(g_log.skipAll, &m_job.m_context.SkipAll);
   EXPECT_EQ(g_log.names, m_names);
 
   g_log.Clear();

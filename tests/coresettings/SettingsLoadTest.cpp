@@ -23,12 +23,7 @@ CString ProgramFolder() {
 
 TEST(SettingsRecordTest, ConstructionGivesTheRunTimeDefaultsAndTheToolOrderArrays) {
   CAppSettings settings;
-  EXPECT_EQ(settings.m_bNoFlatExtract, 0);
-  EXPECT_EQ(settings.m_nGcaKeyKind, 0);
-  EXPECT_EQ(settings.m_bErrorLogged, 0);
-  EXPECT_TRUE(settings.m_strErrorLog.IsEmpty());
   EXPECT_TRUE(settings.m_strOutputFolder.IsEmpty());
-  EXPECT_TRUE(settings.m_strZipPassword.IsEmpty());
   EXPECT_EQ(settings.m_nBookmarkCount, 0);
   EXPECT_EQ(settings.m_pBookmarks, nullptr);
   EXPECT_EQ(settings.m_DividePaths.m_nCount, 0);
@@ -249,32 +244,6 @@ TEST_F(SettingsTest, SizesOutOfRangeFallBackToTheirDefaults) {
     settings.Load();
     const int value = c.intField ? settings.*c.intField : settings.*c.shortField;
     EXPECT_EQ(value, c.expected) << c.section << " " << c.key << "=" << c.stored;
-  }
-}
-
-// Passwords live only in memory: no writer puts them into a file.
-TEST_F(SettingsTest, CachedPasswordsNeverReachAFile) {
-  CAppSettings settings;
-  settings.Load();
-  settings.m_strZipPassword = "zip-secret";
-  settings.m_strRarPassword = "rar-secret";
-  settings.m_strGcaKey = "gca-secret";
-  settings.m_nGcaKeyKind = 1;
-  settings.SaveSelectedFolder();
-  settings.AddCompPath("C:\\out\\");
-  settings.SaveFilterList();
-  settings.SaveNonCompressList();
-  settings.SaveArchiverList();
-  settings.SaveOpenFileList();
-  settings.SaveBookmarkList();
-  settings.SaveLauncherList();
-  settings.SaveUrlList();
-  settings.Save7zCommandList();
-  settings.SaveZipCommandList();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Posix())) {
-    if (!entry.is_regular_file()) continue;
-    const std::string text = bftest::ReadFileBytes(entry.path().string());
-    EXPECT_EQ(text.find("secret"), std::string::npos) << entry.path();
   }
 }
 

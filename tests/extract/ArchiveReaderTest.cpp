@@ -244,16 +244,15 @@ TYPED_TEST(SameNameDialogReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogg
     SCOPED_TRACE(c.skipAll);
     std::filesystem::remove_all(this->OutPath(""));
     bftest::WriteFileBytes(this->OutPath("same/a.txt"), "old a");
-    this->m_settings.m_strErrorLog = "";
-    this->m_settings.m_bErrorLogged = 0;
-    this->m_job.SkipAll = c.skipAll;
-    this->m_job.CancelAll = 0;
+    this->m_job.m_context.log.Clear();
+    this->m_job.m_context.SkipAll = c.skipAll;
+    this->m_job.m_context.CancelAll = 0;
     this->Extract("same", files);
     EXPECT_EQ(this->FilesUnder(this->OutPath("")), c.files);
     EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("same/a.txt")), "old a");
     EXPECT_EQ(this->Log(), c.log);
-    EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
-    EXPECT_EQ(this->m_job.CancelAll.load(), c.skipAll ? 0 : 1);
+    EXPECT_TRUE(this->Logged());
+    EXPECT_EQ(this->m_job.m_context.CancelAll.load(), c.skipAll ? 0 : 1);
   }
 }
 
@@ -317,7 +316,7 @@ TYPED_TEST(PathNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
   for (const std::string& name : hostile)
     EXPECT_NE(this->Log().find("[不正なﾊﾟｽ]->" + PartedBy(name, TypeParam::kSeparator) + "\r\n"), std::string::npos)
         << name << "\n" << this->Log();
-  EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
+  EXPECT_TRUE(this->Logged());
 }
 
 }  // namespace

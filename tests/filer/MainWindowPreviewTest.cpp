@@ -594,11 +594,11 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     EXPECT_EQ(theApp.m_lstArchiveEntries.GetCount(), 2) << "the reader listed the entries";
     Picture(hwnd, "preview-archive.png");
     // Any refresh drops the archive and what was remembered for it.
-    dlg.m_pSettings->m_strZipPassword = "secret";
+    dlg.m_credentials.strZipPassword = "secret";
     dlg.ClearViewPane();
     EXPECT_EQ(dlg.m_archiveEntries.listKind, 0);
     EXPECT_EQ(dlg.m_selection.archiveCount, 0);
-    EXPECT_TRUE(dlg.m_pSettings->m_strZipPassword.IsEmpty());
+    EXPECT_TRUE(dlg.m_credentials.strZipPassword.IsEmpty());
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTBOX), nullptr);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTVIEW), nullptr);
   });

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "../extract/ListingCapture.h"
 #include "JobCodes.h"
 #include "TestSupport.h"
@@ -138,16 +139,16 @@ struct ListingCase {
 
 void ListReader(CMainFilerDlg* pDialog, short nKind) {
   switch (nKind) {
-    case kArchiveZip: CUnZip().ListEntries(pDialog); break;
-    case kArchiveLzh: CUnLzh().ListEntries(pDialog); break;
-    case kArchiveCab: CUnCab().ListEntries(pDialog); break;
-    case kArchiveRar: CUnRar().ListEntries(pDialog); break;
-    case kArchiveTar: CUnTar().ListEntries(pDialog); break;
-    case kArchiveTgz: CUnTgz().ListEntries(pDialog); break;
-    case kArchiveTbz: CUnTbz().ListEntries(pDialog); break;
-    case kArchiveGzip: CUnGzip().ListEntries(pDialog); break;
-    case kArchiveBzip2: CUnBz2().ListEntries(pDialog); break;
-    case kArchive7z: CUn7z().ListEntries(pDialog); break;
+    case kArchiveZip: CUnZip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveLzh: CUnLzh().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveCab: CUnCab().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveRar: CUnRar().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTar: CUnTar().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTgz: CUnTgz().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTbz: CUnTbz().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveGzip: CUnGzip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveBzip2: CUnBz2().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchive7z: CUn7z().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
     default: break;
   }
 }
@@ -271,7 +272,7 @@ TEST_F(ListingPeerTest, ABzip2FileListsTheSizeBzip2Decodes) {
   ASSERT_EQ(bftest::RunTool("bzip2 -dc " + bftest::Quote(archive) + " | wc -c", &size), 0);
   listingtest::ListingCapture c(kArchiveBzip2);
   c.path = bftest::WinPathOf(archive);
-  CUnBz2().ListEntries(c.Dialog());
+  CUnBz2().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   ASSERT_EQ(c.Names(), std::vector<std::string>{"freadme.txt"});
   EXPECT_EQ(std::to_string(c.set.unpackedSizes[0]) + "\n", size);
 }

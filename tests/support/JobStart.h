@@ -1,0 +1,56 @@
+// Jobs started as the main window starts them: an extraction gets the request the
+// saved settings make (the work folder and a password cache beside), every other
+// job the settings themselves.
+#pragma once
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "BrineFarrowApp.h"
+#include "ExtractRequest.h"
+
+namespace bftest {
+
+inline ExtractRequest ExtractRequestFor(const CAppSettings& settings, short nJobCode, const CString* pNames, int nCount,
+                                        int nIndex, const CString& strArchivePath, CredentialCache* pCache = NULL) {
+  ExtractRequest request = ExtractRequestOf(settings, IsChosenEntryJob(nJobCode));
+  request.sources.SetNames(pNames, nCount);
+  request.sources.nIndex = nIndex;
+  request.strArchivePath = strArchivePath;
+  request.strWorkFolder = theApp.m_szWorkFolder;
+  request.passwords.pCache = pCache;
+  return request;
+}
+
+// A whole-archive request for the one archive of the name; a chosen-entry request
+// for the entries of the archive, as nOpenMode says.
+inline ExtractRequest WholeRequestFor(const CAppSettings& settings, const CString& strName,
+                                      CredentialCache* pCache = NULL) {
+  return ExtractRequestFor(settings, ExtractAllJob(kArchiveZip), &strName, 1, 0, "", pCache);
+}
+inline ExtractRequest ChosenRequestFor(const CAppSettings& settings, const CString* pEntries, int nCount,
+                                       const CString& strArchive, short nOpenMode = 2,
+                                       CredentialCache* pCache = NULL) {
+  ExtractRequest request =
+      ExtractRequestFor(settings, ExtractSelectedJob(kArchiveZip), pEntries, nCount, 0, strArchive, pCache);
+  request.nOpenMode = nOpenMode;
+  return request;
+}
+
+// A listing's request and context as the main window gives them from the program's
+// settings.
+inline ExtractRequest ListingRequest() { return ExtractRequestOf(theApp.m_settings, FALSE); }
+inline CRunContext& ListingContext() {
+  static CRunContext context;
+  return context;
+}
+
+inline void StartJob(CArchiveJob& job, short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+                     const CString& strArchivePath, short nOpenWithChoice) {
+  if (IsExtractJob(nJobCode))
+    job.StartExtract(nJobCode, ExtractRequestFor(*pSettings, nJobCode, pNames, nCount, nIndex, strArchivePath),
+                     nOpenWithChoice);
+  else
+    job.Start(nJobCode, pSettings, pNames, nCount, nIndex, strArchivePath, nOpenWithChoice);
+}
+
+}  // namespace bftest
