@@ -203,8 +203,7 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, CAppSetting
   if (!writer.ProgramRuns(kind, pSettings, pNames, nCount, nSource, runs)) return 0;
   for (const ProgramRun& run : runs) {
     for (int i = 0; i < run.refused.GetSize(); ++i) {
-      pSettings->m_strErrorLog += format.lpszRefusedLog + run.refused[i] + "\r\n";
-      pSettings->m_bErrorLogged = TRUE;
+      writer.Log().Add(format.lpszRefusedLog + run.refused[i] + "\r\n");
     }
     if (run.nSources == 0) continue;
     if (writer.RunProgram(pSettings, run) != kEntryWritten && format.bFailureEndsRun) break;

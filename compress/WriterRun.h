@@ -172,11 +172,14 @@ public:
   // The answers "overwrite all" and "skip all" of the job, shared by its runs.
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;
-  // The job's error log: names the format left out.
+  // The job's error log: names the format left out; a writer run without a job
+  // logs into a log of its own.
   CErrorLog* m_pLog = NULL;
+  CErrorLog& Log() { return m_pLog ? *m_pLog : m_ownLog; }
 
 protected:
   friend class CWriterRun;
+  CErrorLog m_ownLog;
 
   virtual const WriterFormat& Format() const = 0;
   virtual BOOL BeginRun(CAppSettings* pSettings) { return TRUE; }

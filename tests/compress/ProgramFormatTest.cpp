@@ -94,8 +94,8 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
       EXPECT_EQ(nResult, 0);
       EXPECT_EQ(writer.m_nBegun, c.nBegun);
       EXPECT_EQ(writer.m_started, c.started);
-      EXPECT_EQ(std::string(settings.m_strErrorLog), c.log);
-      EXPECT_EQ(settings.m_bErrorLogged, c.log[0] != 0);
+      EXPECT_EQ(std::string(writer.Log().GetText()), c.log);
+      EXPECT_EQ(!writer.Log().IsEmpty(), c.log[0] != 0);
     }
   }
 }
