@@ -5,6 +5,8 @@
 #include "window/WaitCursor.h"
 
 #include <vector>
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ int CMainFilerDlg::GetPaneSelCount(BOOL bWarn) {
 
 int CMainFilerDlg::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly) {
   if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox("メモリ確保に失敗しました。", MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_OK);
     return -1;
   }
   CPaneListBox& pane = ActivePane();

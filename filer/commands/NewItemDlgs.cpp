@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -113,7 +115,7 @@ CNewFolderDlg::CNewFolderDlg(CWnd* pParent) : CNewItemDlg(IDD, kFolderTexts, pPa
 int CNewFolderDlg::CreateTheFolder() {
   if (::CreateDirectory(m_strFolder + m_strName, NULL)) return 0;
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox("フォルダの作成に失敗しました。", NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_9), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 
@@ -131,7 +133,7 @@ int CNewFileDlg::CreateTheFile() {
     return 0;
   }
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox("ファイルの作成に失敗しました。", NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_10), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 

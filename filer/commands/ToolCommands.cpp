@@ -16,6 +16,7 @@
 #include "panes/FilerLists.h"
 #include "UrlEditDlg.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void CToolCommands::OnLauncherAddPane() {
     items.push_back(item);
   }
   if (items.empty()) {
-    AfxMessageBox("ファイルまたはフォルダを選択してください。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_39));
     return;
   }
   const CString strFolder = m_folder.CurrentFolder();
@@ -161,7 +162,7 @@ void CToolCommands::OnShowHelp() {
   CString strHelp = strProgramFolder + "Help.mht";
   if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
   if (!theApp.m_fileUtil.IsFile(strHelp)) {
-    AfxMessageBox("Helpファイルが見つかりません。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_40));
     return;
   }
   // The help is one item to show, whatever blanks its path holds.

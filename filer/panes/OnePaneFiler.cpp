@@ -11,6 +11,8 @@
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -240,9 +242,9 @@ void CMainFilerDlg::UpdateCountAndTitle() {
   const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
   CString strCount;
   if (nCount == 0)
-    strCount = "ﾌｧｲﾙなし";
+    strCount = UiTextPtr(IDS_FILER_ONEPANEFILER_44);
   else
-    strCount.Format("%d個のﾌｧｲﾙ", nCount);
+    strCount.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_45), nCount);
   if (m_rightPath.m_hWnd != NULL) m_rightPath.SetWindowText(strCount);
   SetLineTip(m_rightPath, strCount);
   SetLineTip(m_leftPath, m_strCurFolder);
@@ -256,14 +258,14 @@ void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
   if (!strPath.IsEmpty()) strPath = strPath.Left(strPath.GetLength() - 1);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (strPath.GetLength() == 2) {
-    lstrcpyn(m_szStatus, "ﾌｫﾙﾀﾞ更新日 --/--/--", 260);
+    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ONEPANEFILER_46), 260);
   } else if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
     FILETIME local;
     SYSTEMTIME st;
     ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
     ::FileTimeToSystemTime(&local, &st);
     CString strText;
-    strText.Format("ﾌｫﾙﾀﾞ更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
+    strText.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_47), st.wYear % 100, st.wMonth, st.wDay);
     lstrcpyn(m_szStatus, strText, 260);
   }
   SetStatusPane(m_statusBar, 1, m_szStatus);

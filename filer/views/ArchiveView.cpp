@@ -17,6 +17,7 @@
 #include "window/MainMessages.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
+#include "UiText.h"
 
 static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
 static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
@@ -134,14 +135,14 @@ void CMainFilerDlg::DestroyArchiveView() {
 
 void CMainFilerDlg::UpdateArchiveSummary() {
   const ArchiveEntrySet& set = m_archiveEntries;
-  m_strInfoLine.Format("%d個のﾌｧｲﾙ ", set.entryCount);
+  m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_94), set.entryCount);
   if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
     CFileUtil& util = theApp.m_fileUtil;
-    const CString strTotal = "合計 " + util.FormatSize(set.unpackedTotal);
+    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
     *m_infoPane.Field(IDC_INFO_DETAIL1) = strTotal;
     m_strInfoLine += strTotal;
-    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? "変換率" : "圧縮率");
-    *m_infoPane.Field(IDC_INFO_SIZE) = "格納 " + util.FormatSize(set.packedTotal);
+    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVEVIEW_96) : UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
+    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
   }
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
 }
@@ -167,15 +168,15 @@ LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
 
 LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   DestroyArchiveView();
-  m_strInfoLine = "未実装";
+  m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
   const ArchiveEntrySet& set = m_archiveEntries;
   CFileUtil& util = theApp.m_fileUtil;
-  *m_infoPane.Field(IDC_INFO_DETAIL1) = "合計 " + util.FormatSize(set.unpackedTotal);
-  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, "圧縮率");
-  *m_infoPane.Field(IDC_INFO_SIZE) = "格納 " + util.FormatSize(set.packedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
+  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
   m_bSelHasArchive = 0;
-  lstrcpy(m_szStatus, "識別完了");
+  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100));
   if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
     m_infoPane.m_strText = kUnlistableNotes[wParam - 1];
   return 0;
@@ -210,7 +211,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     for (int nIndex : indexes)
       if (nIndex >= 0 && nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
         nSum += m_archiveEntries.unpackedSizes[nIndex];
-    m_strInfoLine.Format("%d個の選択 ", nSelected);
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_101), nSelected);
     m_strInfoLine += util.FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
@@ -228,7 +229,7 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
     for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
          nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED))
       if (nRow < static_cast<int>(m_archiveEntries.unpackedSizes.size())) nSum += m_archiveEntries.unpackedSizes[nRow];
-    m_strInfoLine.Format("%d個の選択 合計 %s", nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_102), nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
     m_infoLine.SetWindowText(m_strInfoLine);
   } else if (nSelected == 1) {
     const int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED);

@@ -11,6 +11,7 @@
 #include "window/MainMessages.h"
 #include "resource.h"
 #include "splashscreenex.h"
+#include "UiText.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   StartFolderWatchers();
   StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
-  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINSTARTUP_180)));
   splash.SetText("Complete.");
   splash.Hide();
   // The folder the filer opens on is the first one Back can return to.

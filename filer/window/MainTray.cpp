@@ -6,6 +6,7 @@
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM wParam, LPARAM) {
   CSingleLock lock(&m_csMeter, TRUE);
   if (!g_bInTray || wParam == 0 || m_toolPanel.m_hWnd == NULL) return 0;
   const char* const* texts = reinterpret_cast<const char* const*>(wParam);
-  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString("ﾒﾓﾘ ") + texts[1]);
+  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString(UiTextPtr(IDS_FILER_MAINTRAY_181)) + texts[1]);
   m_toolPanel.SetDlgItemText(IDC_PANEL_CPU, CString("CPU ") + texts[6]);
   return 0;
 }
