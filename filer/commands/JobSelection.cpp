@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kChooseFile[] = "ファイルを選択してください。";
+const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ int CMainFilerDlg::GetPaneSelCount(BOOL bWarn) {
   CPaneListBox& pane = ActivePane();
   const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
   if (nCount > 0) return nCount;
-  if (bWarn) AfxMessageBox(kChooseFile, MB_OK);
+  if (bWarn) AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
   return 0;
 }
 
@@ -37,7 +37,7 @@ int CMainFilerDlg::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, 
   }
   nCount = nStored;
   if (nStored > 0) return 0;
-  AfxMessageBox(kChooseFile, MB_OK);
+  AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
   return -1;
 }
 

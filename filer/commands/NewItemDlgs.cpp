@@ -8,8 +8,8 @@
 
 namespace {
 
-const char kNameTakenText[] = "既に存在するファイルまたはフォルダ名です。名前を変更してください。";
-const char kNotPlainText[] = "この名前は使えません。\r\n\"\\\" や \"/\" を含む名前、\".\"、\"..\" 以外の名前を入力してください。";
+const UINT kNameTakenText = IDS_FILER_NEWITEMDLGS_191;
+const UINT kNotPlainText = IDS_FILER_NEWITEMDLGS_192;
 
 const CNewItemDlg::Texts kFolderTexts = {IDC_NEWFOLDER_NAME,          IDC_NEWFOLDER_OPEN,
                                          "新しいフォルダ",            "",
@@ -81,9 +81,9 @@ int CNewItemDlg::Validate() {
   if (m_strName.IsEmpty())
     pszProblem = m_texts.lpszEmptyName;
   else if (!IsPlainName(m_strName))
-    pszProblem = kNotPlainText;
+    pszProblem = UiTextPtr(kNotPlainText);
   else if (theApp.m_fileUtil.Exists(m_strFolder + m_strName))
-    pszProblem = kNameTakenText;
+    pszProblem = UiTextPtr(kNameTakenText);
   if (pszProblem == NULL) return 0;
   MessageBox(pszProblem, NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
@@ -99,7 +99,7 @@ void CNewItemDlg::OnOK() {
   const int nCreated = CreateItem();
   if (nCreated == kNameTaken) {
     // Something took the name since it was checked.
-    MessageBox(kNameTakenText, NULL, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(UiTextPtr(kNameTakenText), NULL, MB_OK | MB_ICONEXCLAMATION);
     GotoDlgCtrl(pEdit);
     return;
   }

@@ -64,7 +64,7 @@ CString ModeText(unsigned mode) {
 
 BOOL IsDriveRoot(const CString& strPath) { return strPath.GetLength() == 3 && strPath[1] == ':' && strPath[2] == '\\'; }
 
-const char kPropertiesFailed[] = "プロパティの表示に失敗しました。";
+const UINT kPropertiesFailed = IDS_FILER_PROPERTIESDLG_194;
 
 // The name of a failure to read an item for its properties.
 const char* ErrorName(DWORD dwError) {
@@ -175,7 +175,7 @@ BOOL CPropertiesDlg::ShowFor(CWnd* pParent, const CString& strPath) {
     dlg.DoModal();
     return TRUE;
   } catch (...) {
-    AfxMessageBox(kPropertiesFailed);
+    AfxMessageBox(UiTextPtr(kPropertiesFailed));
     return FALSE;
   }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
 
 // Sets a flag for as long as a tool dialog is open: the tray icon's clicks
 // wait for it.
@@ -148,7 +148,7 @@ void CToolCommands::OnDefaultProgram(UINT nID) {
   // new process's alone.
   const CString strFolder = DefaultProgramRunsInFolder(nID) ? m_folder.CurrentFolder() : CString();
   if (!StartArgv(DefaultProgramArgv(nID), strFolder.IsEmpty() ? NULL : static_cast<LPCTSTR>(strFolder)))
-    AfxMessageBox(kStartFailed);
+    AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnDefaultFolder(UINT nID) {
@@ -167,7 +167,7 @@ void CToolCommands::OnShowHelp() {
   }
   // The help is one item to show, whatever blanks its path holds.
   const HINSTANCE hResult = ::ShellExecute(m_owner.m_hWnd, "open", strBrowser, strHelp, NULL, SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(kStartFailed);
+  if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnAbout() {

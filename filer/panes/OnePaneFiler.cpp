@@ -17,8 +17,8 @@
 namespace {
 
 const char kTitlePrefix[] = "BrineFarrow v0.03 - ";
-const char kReading[] = "→読込中";
-const char kCannotSearch[] = "フォルダを検索できません。";
+const UINT kReading = IDS_FILER_TWOPANEFILER_50;
+const UINT kCannotSearch = IDS_FILER_ONEPANEFILER_189;
 
 BOOL IsDotEntry(const char* pszName) {
   return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
@@ -158,7 +158,7 @@ void CMainFilerDlg::FillFolderList() {
 void CMainFilerDlg::ListFiles() {
   if (m_bFileListExists) DestroyFileList();
   CreateFileList();
-  SetStatusPane(m_statusBar, 1, kReading);
+  SetStatusPane(m_statusBar, 1, UiTextPtr(kReading));
   m_fileItems.RemoveAll();
   EnumerateFiles(m_strCurFolder, m_fileItems, '\0', NULL);
   if (m_filterFlags[0] && m_fileItems.IsEmpty()) return;
@@ -290,7 +290,7 @@ void CMainFilerDlg::ResolveFolderListSelection() {
     m_strCurFolder = strNew;
     return;
   }
-  AfxMessageBox(kCannotSearch);
+  AfxMessageBox(UiTextPtr(kCannotSearch));
   m_strCurFolder = strOld;
   if (!util.IsFolderAccessible(m_strCurFolder)) {
     char szSystem[MAX_PATH] = {};

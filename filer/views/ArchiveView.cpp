@@ -24,11 +24,11 @@ static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers s
 
 namespace {
 
-const char kChooseFile[] = "ファイルを選択してください。";
-const char kNoMemory[] = "メモリ確保に失敗しました。";
-const char kOutOfRange[] = "データの範囲を超えています。";
-const char kBadData[] = "不正なデータです。";
-const char kNothingCollected[] = "データ取得に失敗しました。";
+const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
+const UINT kNoMemory = IDS_FILER_JOBSELECTION_8;
+const UINT kOutOfRange = IDS_FILER_ARCHIVEVIEW_182;
+const UINT kBadData = IDS_FILER_ARCHIVEVIEW_183;
+const UINT kNothingCollected = IDS_FILER_ARCHIVEVIEW_184;
 const UINT kOpenWithAssociation = 32820;
 
 // The notes of the reasons an archive is shown without its entries.
@@ -273,7 +273,7 @@ void CMainFilerDlg::OnArchiveViewDblClk(NMHDR*, LRESULT* pResult) {
 int CMainFilerDlg::GetArchiveBoxSelCount() {
   const int nCount = m_pArchiveBox ? m_pArchiveBox->GetSelCount() : 0;
   if (nCount <= 0) {
-    AfxMessageBox(kChooseFile, MB_OK);
+    AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
     return 0;
   }
   return nCount;
@@ -287,7 +287,7 @@ int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int cou
     delete[] *indexes;
     *names = NULL;
     *indexes = NULL;
-    AfxMessageBox(kNoMemory, MB_OK);
+    AfxMessageBox(UiTextPtr(kNoMemory), MB_OK);
     return -1;
   }
   const int nGot = m_pArchiveBox->GetSelItems(count, *indexes);
@@ -298,7 +298,7 @@ int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int cou
 int CMainFilerDlg::GetArchiveViewSelCount() {
   const int nCount = m_pArchiveView ? static_cast<int>(m_pArchiveView->GetSelectedCount()) : 0;
   if (nCount <= 0) {
-    AfxMessageBox(kChooseFile, MB_OK);
+    AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
     return 0;
   }
   return nCount;
@@ -312,8 +312,8 @@ int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode
     AfxMessageBox(pszText, MB_OK);
     return -1;
   };
-  if (!*names) return fail(kNoMemory);
-  if (!m_pArchiveView) return fail(kNothingCollected);
+  if (!*names) return fail(UiTextPtr(kNoMemory));
+  if (!m_pArchiveView) return fail(UiTextPtr(kNothingCollected));
   CStringList& entries = theApp.m_lstArchiveEntries;
   int nGot = 0;
   // One pass over the name list alongside the rows, which come in row order.
@@ -321,16 +321,16 @@ int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode
   int nAt = 0;
   for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
        nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED)) {
-    if (nGot >= count) return fail(kOutOfRange);
+    if (nGot >= count) return fail(UiTextPtr(kOutOfRange));
     while (pos && nAt < nRow) {
       entries.GetNext(pos);
       ++nAt;
     }
-    if (!pos) return fail(kBadData);
+    if (!pos) return fail(UiTextPtr(kBadData));
     const CString& strEntry = entries.GetAt(pos);
     (*names)[nGot++] = mode == 1 ? strEntry.Mid(1) : strEntry;
   }
-  if (nGot == 0) return fail(kNothingCollected);
+  if (nGot == 0) return fail(UiTextPtr(kNothingCollected));
   return 0;
 }
 

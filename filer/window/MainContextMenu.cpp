@@ -31,7 +31,7 @@ enum ContextPopup {
   kPaneSplitPopup = 15,
 };
 
-const char kReady[] = "ﾚﾃﾞｨ";
+const UINT kReady = IDS_FILER_MAINSTARTUP_180;
 
 // A copy of popup nPos of menu 140, to be inserted into another popup.
 HMENU CopyOfPopup(CMenu& menu, int nPos) {
@@ -230,6 +230,6 @@ CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
 void CMainFilerDlg::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
   CDialog::OnMenuSelect(nItemID, nFlags, hSysMenu);
   if (m_statusBar.m_hWnd == NULL) return;
-  const CString text = (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(kReady) : MenuHelpText(nItemID);
+  const CString text = (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(UiTextPtr(kReady)) : MenuHelpText(nItemID);
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
 }

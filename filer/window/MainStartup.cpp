@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kVersionUnreadable[] = "OSバージョン情報の取得に失敗しました。";
+const UINT kVersionUnreadable = IDS_FILER_MAINSTARTUP_186;
 const char kVersionUnsupported[] =
     "現バージョンではWindows XP(Home or Professional) or Windows 2000(Professional)以外のOSには未対応です。";
 
@@ -235,7 +235,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   if (!CheckWindowsVersion(m_szOsName)) {
-    AfxMessageBox(kVersionUnreadable);
+    AfxMessageBox(UiTextPtr(kVersionUnreadable));
     ::ExitProcess(static_cast<UINT>(-1));
   }
   if (!m_bOsSupported) {

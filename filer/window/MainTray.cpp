@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kTrayTip[] = "Left Click → Restore\nRight Click → Foreground";
+const UINT kTrayTip = IDS_FILER_MAINTRAY_187;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void CMainFilerDlg::FillTrayIcon() {
   m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   m_trayIcon.uCallbackMessage = WM_TRAY_NOTIFY;
   m_trayIcon.hIcon = m_hIcon;
-  lstrcpyn(m_trayIcon.szTip, kTrayTip, sizeof m_trayIcon.szTip);
+  lstrcpyn(m_trayIcon.szTip, UiTextPtr(kTrayTip), sizeof m_trayIcon.szTip);
 }
 
 BOOL CMainFilerDlg::IsInTray() {
