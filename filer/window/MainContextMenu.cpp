@@ -206,7 +206,7 @@ CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
   const MenuHelp* pEnd = kMenuHelp + std::size(kMenuHelp);
   const MenuHelp* pFound =
       std::lower_bound(kMenuHelp, pEnd, nItemID, [](const MenuHelp& h, UINT id) { return h.nId < id; });
-  if (pFound != pEnd && pFound->nId == nItemID) text = pFound->pszText;
+  if (pFound != pEnd && pFound->nId == nItemID) text = UiText(pFound->nTextId);
   if (nItemID >= ID_CTX_OPENWITH_FIRST && nItemID < ID_CTX_OPENWITH_FIRST + 3)
     text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_153);
   if (nItemID >= ID_CTX_ENTRY_OPENWITH_FIRST && nItemID < ID_CTX_ENTRY_OPENWITH_FIRST + 3)
