@@ -15,6 +15,7 @@
 #include "ArchiveListCtrl.h"
 #include "BrineFarrowApp.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -379,7 +380,7 @@ void CEditCommands::OnPaneCopyNames() {
 }
 
 void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) {
-  m_views.ShowStatusText(1, "→ﾃﾞｰﾀ転送中");
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_0));
   std::string text;
   if (names.GetSize() == 1) {
     text = static_cast<LPCTSTR>(names[0]);
@@ -397,5 +398,5 @@ void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) 
     }
   }
   CopyTextToClipboard(text.c_str());
-  m_views.ShowStatusText(1, "ｺﾋﾟｰ完了");
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_1));
 }

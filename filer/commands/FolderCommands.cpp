@@ -13,6 +13,7 @@
 #include "commands/ShellFileOps.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void CFolderCommands::OnFolderRename() {
   if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
   if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
-    AfxMessageBox("フォルダ名の取得に失敗しました。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_6));
     return;
   }
   CRenameDlg dlg(&m_owner);
@@ -96,7 +97,7 @@ void CFolderCommands::OnFolderDelete() {
   {
     CWaitCursorScope wait;
     if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
-      AfxMessageBox("ドライブの削除はできません。");
+      AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_7));
       return;
     }
     // The watcher lets go of the folder while it is deleted.

@@ -14,11 +14,12 @@
 #include "commands/MenuListCommands.h"
 #include "commands/ShellFileOps.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
-const char kBrowserFailed[] = "起動に失敗しました";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
+const UINT kBrowserFailed = IDS_FILER_MENULISTCOMMANDS_193;
 
 // Whether id lies in the range from nFirst for nCount items, the range never
 // reaching past its thousand ids.
@@ -29,8 +30,8 @@ bool InRange(UINT id, UINT nFirst, int nCount) {
 
 BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
 
-const char kFolderNotFound[] = "フォルダが見つかりません。";
-const char kBadPath[] = "パスが不正です。";
+const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
+const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
 
 // The extensions of Windows programs that run in a console window.
 BOOL HasWindowsProgramExtension(const CString& strPath) {
@@ -82,7 +83,7 @@ void CMenuListCommands::RunLauncherEntry(int nIndex) {
     ::ShellExecute(m_owner.m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
     return;
   }
-  if (!Started(m_files.StartFile(entry.strPath))) AfxMessageBox(kStartFailed);
+  if (!Started(m_files.StartFile(entry.strPath))) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CMenuListCommands::OpenUrl(int nIndex) {
@@ -91,18 +92,18 @@ void CMenuListCommands::OpenUrl(int nIndex) {
   // The configured browser gets the URL as its one argument: a quotation mark
   // typed into a URL can never make it a second one.
   if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && theApp.m_fileUtil.IsFile(s.m_strBrowserPath)) {
-    if (!StartArgv({s.m_strBrowserPath, strUrl}, NULL)) AfxMessageBox(kBrowserFailed);
+    if (!StartArgv({s.m_strBrowserPath, strUrl}, NULL)) AfxMessageBox(UiTextPtr(kBrowserFailed));
     return;
   }
   CString strParams;
   strParams.Format("\"%s\"", static_cast<LPCTSTR>(strUrl));
   const CString strIE = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
-  if (!Started(::ShellExecute(m_owner.m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
+  if (!Started(::ShellExecute(m_owner.m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(UiTextPtr(kBrowserFailed));
 }
 
 void CMenuListCommands::GoToListedFolder(const CString& strFolder, BOOL bBookmark) {
   if (!theApp.m_fileUtil.IsFolder(strFolder)) {
-    AfxMessageBox(kFolderNotFound);
+    AfxMessageBox(UiTextPtr(kFolderNotFound));
     // A bookmark is a way out of the enlarged view whether it leads anywhere or
     // not; a history entry leaves it only when the filer had to move.
     if (m_folder.CheckCurrentFolder() == -1 || bBookmark) m_folder.LeaveZoomedView();
@@ -121,7 +122,7 @@ void CMenuListCommands::GoToHistoryEntry(UINT nId, BOOL bOutput) {
   // "[n] path": the path keeps every blank after the first.
   const int nBlank = strText.Find(' ');
   if (nBlank < 0) {
-    AfxMessageBox(kBadPath);
+    AfxMessageBox(UiTextPtr(kBadPath));
     return;
   }
   GoToListedFolder(strText.Mid(nBlank + 1), FALSE);

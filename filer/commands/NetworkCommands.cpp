@@ -7,10 +7,11 @@
 #include "commands/ToolCommands.h"
 #include "NetworkCommands.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
 
 }  // namespace
 
@@ -52,7 +53,7 @@ void CToolCommands::OnNetworkCommand(UINT nID) {
         NetworkCommandArgs(nID, nSwitch, m_strNetworkHost, args) &&
         reinterpret_cast<INT_PTR>(::ShellExecute(m_owner.m_hWnd, "open", strConsole, KeepOpenParameters(args), NULL,
                                                  SW_SHOWNORMAL)) > 32;
-    if (!bStarted) AfxMessageBox(kStartFailed);
+    if (!bStarted) AfxMessageBox(UiTextPtr(kStartFailed));
   }
   m_toolWindow.SetToolDialogOpen(FALSE);
 }

@@ -16,10 +16,11 @@
 #include "panes/FilerLists.h"
 #include "UrlEditDlg.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
 
 // Sets a flag for as long as a tool dialog is open: the tray icon's clicks
 // wait for it.
@@ -117,7 +118,7 @@ void CToolCommands::OnLauncherAddPane() {
     items.push_back(item);
   }
   if (items.empty()) {
-    AfxMessageBox("ファイルまたはフォルダを選択してください。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_39));
     return;
   }
   const CString strFolder = m_folder.CurrentFolder();
@@ -147,7 +148,7 @@ void CToolCommands::OnDefaultProgram(UINT nID) {
   // new process's alone.
   const CString strFolder = DefaultProgramRunsInFolder(nID) ? m_folder.CurrentFolder() : CString();
   if (!StartArgv(DefaultProgramArgv(nID), strFolder.IsEmpty() ? NULL : static_cast<LPCTSTR>(strFolder)))
-    AfxMessageBox(kStartFailed);
+    AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnDefaultFolder(UINT nID) {
@@ -161,12 +162,12 @@ void CToolCommands::OnShowHelp() {
   CString strHelp = strProgramFolder + "Help.mht";
   if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
   if (!theApp.m_fileUtil.IsFile(strHelp)) {
-    AfxMessageBox("Helpファイルが見つかりません。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_40));
     return;
   }
   // The help is one item to show, whatever blanks its path holds.
   const HINSTANCE hResult = ::ShellExecute(m_owner.m_hWnd, "open", strBrowser, strHelp, NULL, SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(kStartFailed);
+  if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnAbout() {

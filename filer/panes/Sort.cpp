@@ -12,6 +12,8 @@
 #include "BrineFarrowApp.h"
 #include "window/MainFilerDlg.h"
 #include "win/text.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -173,10 +175,10 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     m_bInfoPaneFree = 1;
   }
   ClearViewPane();
-  SetStatusPane(m_statusBar, "→ｿｰﾄ中");
+  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_48));
   if (nKey == kKeyRandom) {
     SortFiles(0, kKeyRandom);
-    SetStatusPane(m_statusBar, "ﾌｧｲﾙの並び順をﾗﾝﾀﾞﾏｲｽﾞ");
+    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_49));
   } else {
     short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
     short& nDirection = *pDirections[nKey - 1];

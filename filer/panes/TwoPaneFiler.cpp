@@ -6,6 +6,8 @@
 #include "BrineFarrowApp.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void CMainFilerDlg::SetPaneLine(CWnd& line, const CString& strFolder) {
 void CMainFilerDlg::SetPaneTitle() { SetWindowText(kTitlePrefix + FolderTitleName(m_strCurFolder)); }
 
 void CMainFilerDlg::ListPane(CFilerPane& pane) {
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→読込中"));
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_TWOPANEFILER_50)));
   pane.Clear();
   pane.List(m_strCurFolder, *this);
 }

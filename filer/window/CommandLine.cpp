@@ -15,6 +15,8 @@
 #include "JobDispatch.h"
 #include "window/MainFilerDlg.h"
 #include "OwnedArray.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -51,11 +53,11 @@ CString WithoutTrailingBackslash(CString strPath) {
 // Why ShellExecute could not show a folder, for the user who has to mend it.
 LPCTSTR ReasonFolderNotShown(INT_PTR nResult) {
   switch (nResult) {
-    case SE_ERR_NOASSOC: return "フォルダを開くプログラム (xdg-open) が見つかりません。";
+    case SE_ERR_NOASSOC: return UiTextPtr(IDS_FILER_COMMANDLINE_144);
     case SE_ERR_FNF:
-    case SE_ERR_PNF: return "フォルダが見つかりません。";
-    case SE_ERR_ACCESSDENIED: return "アクセスが拒否されました。";
-    default: return "フォルダを開くプログラムを起動できません。";
+    case SE_ERR_PNF: return UiTextPtr(IDS_FILER_COMMANDLINE_145);
+    case SE_ERR_ACCESSDENIED: return UiTextPtr(IDS_FILER_COMMANDLINE_146);
+    default: return UiTextPtr(IDS_FILER_COMMANDLINE_147);
   }
 }
 

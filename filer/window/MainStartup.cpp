@@ -11,10 +11,11 @@
 #include "window/MainMessages.h"
 #include "resource.h"
 #include "splashscreenex.h"
+#include "UiText.h"
 
 namespace {
 
-const char kVersionUnreadable[] = "OSバージョン情報の取得に失敗しました。";
+const UINT kVersionUnreadable = IDS_FILER_MAINSTARTUP_186;
 const char kVersionUnsupported[] =
     "現バージョンではWindows XP(Home or Professional) or Windows 2000(Professional)以外のOSには未対応です。";
 
@@ -234,7 +235,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   if (!CheckWindowsVersion(m_szOsName)) {
-    AfxMessageBox(kVersionUnreadable);
+    AfxMessageBox(UiTextPtr(kVersionUnreadable));
     ::ExitProcess(static_cast<UINT>(-1));
   }
   if (!m_bOsSupported) {
@@ -307,7 +308,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   StartFolderWatchers();
   StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
-  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINSTARTUP_180)));
   splash.SetText("Complete.");
   splash.Hide();
   // The folder the filer opens on is the first one Back can return to.
