@@ -8,15 +8,17 @@
 
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 // Links are never made: a symbolic link could lead later entries out of the
 // destination, and a hard link is made only as a copy of a file this run wrote.
-const char* const kLogLinkNotMade = "[ﾘﾝｸ未作成]->";
+const UINT kLogLinkNotMade = IDS_READER_LOG_LINK_NOT_MADE;
 
 namespace {
 
 // Chosen-entry runs write the CRC line in full-width katakana.
-const char kCrcLineSelected[] = "[CRCエラー]->";
+const UINT kCrcLineSelected = IDS_READER_LOG_CRC_FULL_WIDTH;
 
 const short kOpenIntoFolder = 2;
 
@@ -96,7 +98,7 @@ void CExtractRun::AppendErrorLog(const CString& strText) {
 
 BOOL CExtractRun::OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage) {
   if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   if (m_input.GetLength() >= nLimit) {
@@ -204,13 +206,13 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
   m_strOutputFolder = request.strOutputFolder;
   if (!ChooseDestination(m_strOutputFolder, bAutoFolder, prescan, strFolderName, m_strBase,
                          m_strResultFolder)) {
-    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + strArchiveName + "\r\n");
     EndRun();
     return;
   }
   m_pProgress =
       StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                          ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName, m_format.bDecodes),
+                          ExtractAllCaption(UiText(m_format.nAllCaption), nIndex, nCount, strArchiveName, m_format.bDecodes),
                           m_format.bDecodes);
 
   m_bWholeWalk = TRUE;
@@ -229,7 +231,7 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
       if (bGuessed && !bMoved && !seen.CouldBeOneItem(request.options)) {
         bMoved = TRUE;
         if (!MoveIntoAutoFolder(strFolderName, prescan.strTopFolder)) {
-          AfxMessageBox(kReaderFolderFailed, MB_OK);
+          AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
           m_strResultFolder = "";
           bEnded = TRUE;
           break;
@@ -276,12 +278,12 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
     return 0;
   }
   const CString strCaption =
-      ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption, m_format.lpszOpenCaption,
+      ExtractSelectedCaption(nOpenMode, UiText(m_format.nSelectedCaption), UiText(m_format.nOpenCaption),
                              m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName,
                              m_format.bDecodes);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
   if (!ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder)) {
-    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + strArchiveName + "\r\n");
     EndRun();
     return 0;
   }
@@ -361,7 +363,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (m_entry.nKind == ReaderEntry::kFolder && strPath.Right(1) != "\\") strPath += "\\";
   CFileUtil& util = theApp.m_fileUtil;
   if (!util.FitsSystemLimits(strPath)) {
-    AppendErrorLog(kLogNameTooLong + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogNameTooLong) + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
   }
@@ -370,12 +372,12 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
                                               : m_folders.Prepare(m_strOutputFolder, strPath);
   if (folders == CCheckedFolders::kCrossesLink) {
     ++m_nUnsafe;
-    AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
   }
   if (folders == CCheckedFolders::kFolderFailed) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
     return kRunEnds;
   }
   CString strFolder, strName;
@@ -396,15 +398,15 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
         break;
       case kEntryUnsafe:
         ++m_nUnsafe;
-        AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+        AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;
       case kEntrySkip:
-        AppendErrorLog(kLogSameNameSkipped + m_entry.strName + "\r\n");
+        AppendErrorLog(UiText(kLogSameNameSkipped) + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;
       case kEntryCancel:
-        AppendErrorLog(kLogSameNameCancelled + m_entry.strName + "\r\n");
+        AppendErrorLog(UiText(kLogSameNameCancelled) + m_entry.strName + "\r\n");
         return kRunEnds;
     }
   }
@@ -417,7 +419,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
 CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected) {
   const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
   if (!m_output.Open(strPath)) {
-    AppendErrorLog(kLogWriteFailed + strLogged + "\r\n");
+    AppendErrorLog(UiText(kLogWriteFailed) + strLogged + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
   }
@@ -433,19 +435,19 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CStr
     case kDataWritten:
       return kEntryDone;
     case kDataCheckFailed:
-      AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + strLogged + "\r\n");
+      AppendErrorLog((bSelected ? UiText(kCrcLineSelected) : UiText(kLogCrcError)) + strLogged + "\r\n");
       return kEntryDone;
     case kDataDamaged:
       m_output.Discard();
-      AppendErrorLog(kLogDamaged + strLogged + "\r\n");
+      AppendErrorLog(UiText(kLogDamaged) + strLogged + "\r\n");
       return kEntrySkipped;
     case kDataDropped:
       m_output.Discard();
       return kEntrySkipped;
     case kDataWriteFailed:
       m_output.Discard();
-      AppendErrorLog(kLogWriteFailed + strLogged + "\r\n");
-      AfxMessageBox(kReaderWriteFailed, MB_OK);
+      AppendErrorLog(UiText(kLogWriteFailed) + strLogged + "\r\n");
+      AfxMessageBox(UiText(kReaderWriteFailed), MB_OK);
       return kRunEnds;
     case kDataStopped:
       break;
@@ -463,11 +465,11 @@ CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const 
   if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
       (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
       PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
-    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     return kEntrySkipped;
   }
   if (!::CopyFile(strTarget, strPath, FALSE)) {
-    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
+    AppendErrorLog(UiText(kLogWriteFailed) + strName + "\r\n");
     return kEntrySkipped;
   }
   return kEntryDone;

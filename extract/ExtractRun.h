@@ -95,9 +95,9 @@ struct ListedEntry {
 
 // What differs between formats as plain facts.
 struct ReaderFormat {
-  LPCTSTR lpszAllCaption;       // heads of the progress window's captions
-  LPCTSTR lpszSelectedCaption;
-  LPCTSTR lpszOpenCaption;
+  UINT nAllCaption;             // heads of the progress window's captions
+  UINT nSelectedCaption;
+  UINT nOpenCaption;
   LPCTSTR lpszSeparators;       // what parts the levels of a chosen entry's name
   BOOL bLogStoredNames;         // data lines of the log name the stored entry, not the file written
   BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
@@ -225,4 +225,4 @@ private:
 };
 
 // The line of an entry that was not made because it is a link.
-extern const char* const kLogLinkNotMade;
+extern const UINT kLogLinkNotMade;

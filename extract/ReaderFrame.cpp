@@ -11,20 +11,20 @@
 #include "ProgressDlg.h"
 #include "RenameDlg.h"
 #include "win/paths.h"
+#include "UiText.h"
+#include "resource.h"
 
-const char* const kReaderOpenFailed = "ファイルオープンに失敗しました。";
-const char* const kReaderFolderFailed =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
-    "出力先を変更してみてください。";
-const char* const kReaderFolderInTheWay = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
-const char* const kReaderWriteFailed = "ファイルの書き込みに失敗しました。\r\n出力先の空き容量を確認してください。";
-const char* const kLogCrcError = "[CRCｴﾗｰ]->";
-const char* const kLogUnsafePath = "[不正なﾊﾟｽ]->";
-const char* const kLogDamaged = "[書庫破損]->";
-const char* const kLogWriteFailed = "[書き込みｴﾗｰ]->";
-const char* const kLogNameTooLong = "[ﾊﾟｽが長すぎます]->";
-const char* const kLogSameNameSkipped = "[同名ﾌｧｲﾙのため未作成]->";
-const char* const kLogSameNameCancelled = "[同名ﾌｧｲﾙのため中止]->";
+const UINT kReaderOpenFailed = IDS_READER_OPEN_FAILED;
+const UINT kReaderFolderFailed = IDS_READER_FOLDER_FAILED;
+const UINT kReaderFolderInTheWay = IDS_READER_FOLDER_IN_THE_WAY;
+const UINT kReaderWriteFailed = IDS_READER_WRITE_FAILED;
+const UINT kLogCrcError = IDS_READER_LOG_CRC;
+const UINT kLogUnsafePath = IDS_READER_LOG_UNSAFE_PATH;
+const UINT kLogDamaged = IDS_READER_LOG_DAMAGED;
+const UINT kLogWriteFailed = IDS_READER_LOG_WRITE_FAILED;
+const UINT kLogNameTooLong = IDS_READER_LOG_NAME_TOO_LONG;
+const UINT kLogSameNameSkipped = IDS_READER_LOG_SAME_NAME_SKIPPED;
+const UINT kLogSameNameCancelled = IDS_READER_LOG_SAME_NAME_CANCELLED;
 
 namespace {
 
@@ -204,7 +204,7 @@ BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, con
 
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
   if (nOpenMode == 2 || theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) return TRUE;
-  AfxMessageBox(kReaderFolderFailed, MB_OK);
+  AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
   return FALSE;
 }
 
@@ -212,14 +212,14 @@ CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CStrin
                           BOOL bDecodes) {
   CString strCaption;
   strCaption.Format("%s(%d/%d) %s %s", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName,
-                    bDecodes ? "をデコード中..." : "を解凍中...");
+                    (LPCTSTR)UiText(bDecodes ? IDS_READER_DECODING : IDS_READER_EXTRACTING));
   return strCaption;
 }
 
 CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
                                const CString& strArchiveName, BOOL bDecodes) {
   CString strCaption = nOpenMode == 2 ? lpszIntoFolder : lpszOpen;
-  strCaption += strArchiveName + (bDecodes ? " を単独デコード中..." : " を単解凍中...");
+  strCaption += strArchiveName + UiText(bDecodes ? IDS_READER_DECODING_ALONE : IDS_READER_EXTRACTING_ALONE);
   return strCaption;
 }
 
@@ -331,7 +331,7 @@ SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& 
         SetFlag(pSkipAll);
         return kSameNameSkip;
       case 7:
-        AfxMessageBox(kReaderFolderInTheWay, MB_OK);
+        AfxMessageBox(UiText(kReaderFolderInTheWay), MB_OK);
         SetFlag(pCancelAll);
         return kSameNameCancel;
       case 6:
@@ -395,7 +395,7 @@ void CFileTextPacer::Show(CProgressDlg* pProgress, const CString& strText, int n
 }
 
 void LogChosenNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount) {
-  for (int i = 0; i < nEntryCount; ++i) log.Add(kLogDamaged + pEntryNames[i] + "\r\n");
+  for (int i = 0; i < nEntryCount; ++i) log.Add(UiText(kLogDamaged) + pEntryNames[i] + "\r\n");
 }
 
 void OpenWrittenEntries(const ExtractRequest& request, short nOpenMode, const CString& strResultFolder,

@@ -19,24 +19,24 @@ class CMainFilerDlg;
 class CProgressDlg;
 
 // The frame's messages, shown in the reader's thread.
-extern const char* const kReaderOpenFailed;
-extern const char* const kReaderFolderFailed;
-extern const char* const kReaderFolderInTheWay;
-extern const char* const kReaderWriteFailed;
+extern const UINT kReaderOpenFailed;
+extern const UINT kReaderFolderFailed;
+extern const UINT kReaderFolderInTheWay;
+extern const UINT kReaderWriteFailed;
 // The error log's lines for an entry or archive that was not written whole; the
 // name and "\r\n" follow.
-extern const char* const kLogCrcError;
-extern const char* const kLogUnsafePath;
-extern const char* const kLogDamaged;
-extern const char* const kLogWriteFailed;
+extern const UINT kLogCrcError;
+extern const UINT kLogUnsafePath;
+extern const UINT kLogDamaged;
+extern const UINT kLogWriteFailed;
 // An entry whose path is beyond the system's limits for names (FitsSystemLimits).
-extern const char* const kLogNameTooLong;
+extern const UINT kLogNameTooLong;
 // An entry not written because a file of its name stands there: the same-name
 // question was answered with a skip (or "skip all" holds), or with a cancel, which
 // ends the run there. A skipped entry is not a success, even when nobody was there to
 // answer.
-extern const char* const kLogSameNameSkipped;
-extern const char* const kLogSameNameCancelled;
+extern const UINT kLogSameNameSkipped;
+extern const UINT kLogSameNameCancelled;
 
 // One extracted file while it is written. A file that does not end well is
 // removed, so that nothing half-written is left behind.

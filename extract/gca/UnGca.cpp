@@ -8,25 +8,27 @@
 #include "GcaFormat.h"
 #include "GcaPasswordDlg.h"
 #include "ProgressDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力、または、ｷｰﾌｧｲﾙを指定してください\r\n->";
-const char kEmptyPassword[] = "パスワードが入力されていません。";
-const char kKeyFileFailed[] = "キーファイルが開けません。";
-const char kWrongPassword[] = "パスワードが違います。";
-const char kWrongKeyFile[] = "キーファイルが違います。";
-const char kGivingUp[] = "パスワードが異なるため終了します。";
-const char kNotGca[] = "GCA書庫ではありません。";
-const char kInitFailed[] = "GCA書庫の初期化に失敗しました。";
-const char kExtractFailed[] = "GCA書庫の解凍に失敗しました。";
-const char kCountFailed[] = "ファイル数の取得に失敗しました。";
-const char kCrcFailedText[] = "ファイルのCRCが異常です。";
-const char kExistsQuestion[] = "出力先にファイルが既に存在します。\r\n上書きしますか？";
+const UINT kPrompt = IDS_GCA_PROMPT;
+const UINT kEmptyPassword = IDS_GCA_EMPTY_PASSWORD;
+const UINT kKeyFileFailed = IDS_GCA_KEY_FILE_FAILED;
+const UINT kWrongPassword = IDS_GCA_WRONG_PASSWORD;
+const UINT kWrongKeyFile = IDS_GCA_WRONG_KEY_FILE;
+const UINT kGivingUp = IDS_GCA_GIVING_UP;
+const UINT kNotGca = IDS_GCA_NOT_GCA;
+const UINT kInitFailed = IDS_GCA_INIT_FAILED;
+const UINT kExtractFailed = IDS_GCA_EXTRACT_FAILED;
+const UINT kCountFailed = IDS_GCA_COUNT_FAILED;
+const UINT kCrcFailedText = IDS_GCA_CRC_FAILED;
+const UINT kExistsQuestion = IDS_GCA_EXISTS_QUESTION;
 
 // Names part their levels with '\\' alone; the log names the file written; the
 // entries' folders are always made.
-const ReaderFormat kFormat = {"[GCA書庫 解凍] ", "[GCA書庫 単解凍] ", "[GCA書庫内オープン] ", "\\", FALSE, FALSE, TRUE};
+const ReaderFormat kFormat = {IDS_GCA_CAPTION_ALL, IDS_GCA_CAPTION_SELECTED, IDS_GCA_CAPTION_OPEN, "\\", FALSE, FALSE, TRUE};
 
 const int kTries = 3;
 
@@ -73,9 +75,9 @@ void CUnGca::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, 
   m_bListing = TRUE;
   if (!OpenWithCredential(m_strArchivePath)) {
     m_pArchive.reset();
-    lister.SetNote("暗号化書庫");
-    lister.SetMethods("不明");
-    lister.SetVersion("不明");
+    lister.SetNote(UiText(IDS_READER_KIND_ENCRYPTED));
+    lister.SetMethods(UiText(IDS_READER_UNKNOWN));
+    lister.SetVersion(UiText(IDS_READER_UNKNOWN));
     lister.Listed();
     return;
   }
@@ -105,7 +107,7 @@ void CUnGca::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, 
       nPacked = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
   lister.SetTotals(nTotal, nPacked);
-  lister.SetMethods(bSolid ? "ｿﾘｯﾄﾞ 書庫" : "ﾉｰﾏﾙ 書庫");
+  lister.SetMethods(bSolid ? UiText(IDS_READER_KIND_SOLID) : UiText(IDS_READER_KIND_NORMAL));
   m_pArchive.reset();
   lister.Listed();
 }
@@ -126,18 +128,18 @@ CUnGca::HeaderState CUnGca::AskCredential() {
       for (;;) {
         CProgressHold hold(m_pProgress);
         CGcaPasswordDlg dlg;
-        dlg.m_strPrompt = kPrompt + m_strArchiveName;
+        dlg.m_strPrompt = UiText(kPrompt) + m_strArchiveName;
         if (dlg.DoModal() != IDOK) return kHeaderNeedsKey;
         nKind = dlg.m_nKind;
         if (nKind == CGcaPasswordDlg::kKeyFile) {
           if (GcaArchive::KeyFileDigest(dlg.m_strKeyFile, strKey)) break;
-          AfxMessageBox(kKeyFileFailed, MB_OKCANCEL);
+          AfxMessageBox(UiText(kKeyFileFailed), MB_OKCANCEL);
         } else {
           if (!dlg.m_strPassword.IsEmpty()) {
             strKey = dlg.m_strPassword;
             break;
           }
-          AfxMessageBox(kEmptyPassword, MB_OKCANCEL);
+          AfxMessageBox(UiText(kEmptyPassword), MB_OKCANCEL);
         }
       }
     }
@@ -155,9 +157,9 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     // The key fitted: no other credential mends the header.
     if (state == kHeaderDamaged) return kHeaderDamaged;
     if (nTry + 1 < kTries)
-      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? kWrongKeyFile : kWrongPassword, MB_OK);
+      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? UiText(kWrongKeyFile) : UiText(kWrongPassword), MB_OK);
     else
-      AfxMessageBox(kGivingUp, MB_OK);
+      AfxMessageBox(UiText(kGivingUp), MB_OK);
   }
   return kHeaderNeedsKey;
 }
@@ -178,16 +180,16 @@ CUnGca::HeaderState CUnGca::ReadHeader() {
 
 BOOL CUnGca::TellDamagedHeader() {
   if (m_bListing)
-    AfxMessageBox(kExtractFailed, MB_OK);
+    AfxMessageBox(UiText(kExtractFailed), MB_OK);
   else
-    AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
   return FALSE;
 }
 
 BOOL CUnGca::OpenWithCredential(const CString& strPath) {
   // A file that is no GCA archive at all is told so, never asked for a password.
   if (!GcaArchive::IsGcaArchive(strPath)) {
-    AfxMessageBox(kNotGca, MB_OK);
+    AfxMessageBox(UiText(kNotGca), MB_OK);
     return FALSE;
   }
   GcaArchive& archive = *m_pArchive;
@@ -216,7 +218,7 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
     case kHeaderNeedsKey:
       break;
   }
-  AfxMessageBox(kCountFailed, MB_OK);
+  AfxMessageBox(UiText(kCountFailed), MB_OK);
   return FALSE;
 }
 
@@ -229,7 +231,7 @@ BOOL CUnGca::OpenArchive(const CString& strPath) {
   m_folders.clear();
   // The library reads the file itself; m_input tells the run the archive is open.
   if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   m_pArchive.reset(new GcaArchive);
@@ -238,7 +240,7 @@ BOOL CUnGca::OpenArchive(const CString& strPath) {
     return FALSE;
   }
   if (!m_pArchive->AllocBuffers()) {
-    AfxMessageBox(kInitFailed, MB_OK);
+    AfxMessageBox(UiText(kInitFailed), MB_OK);
     CloseArchive();
     return FALSE;
   }
@@ -312,7 +314,7 @@ EntryQuestion CUnGca::AskExisting(const CString&, CString&, CString& strPath, BO
   if (!m_bQuestionAsked) {
     m_bQuestionAsked = TRUE;
     CProgressHold hold(m_pProgress);
-    m_bOverwrite = AfxMessageBox(kExistsQuestion, MB_YESNO) == IDYES;
+    m_bOverwrite = AfxMessageBox(UiText(kExistsQuestion), MB_YESNO) == IDYES;
   }
   if (!m_bOverwrite) return kEntrySkip;
   // A read-only file is replaced as well.
@@ -337,7 +339,7 @@ CExtractRun::DataResult CUnGca::ReadData(const CString&) {
       if (!m_bCrcShown) {
         m_bCrcShown = TRUE;
         CProgressHold hold(m_pProgress);
-        AfxMessageBox(kCrcFailedText, MB_OK);
+        AfxMessageBox(UiText(kCrcFailedText), MB_OK);
       }
       return kDataCheckFailed;
     case GcaArchive::kReadWriteFailed:

@@ -6,14 +6,16 @@
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
 #include "win/paths.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kListFailed[] = "フォルダ情報の参照に失敗しました。\r\n処理を中断します。";
+const UINT kListFailed = IDS_7Z_LIST_FAILED;
 
 // No progress window: the program reads the archive alone. The log names the entry as
 // listed; a chosen folder takes what lies in it, as the program extracts it.
-const ReaderFormat kFormat = {"", "", "", "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE};
+const ReaderFormat kFormat = {0, 0, 0, "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE};
 
 const short kOpenIntoFolder = 2;
 
@@ -96,7 +98,7 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   if (!ListArchive(m_pRequest->str7zProgram, m_pContext->log, strPath, m_listing)) return FALSE;
   // An archive the program says it cannot read is still handed to it, which says why.
   if (!m_listing.bValid && !m_listing.bNotArchive) {
-    AfxMessageBox(kListFailed, MB_OK);
+    AfxMessageBox(UiText(kListFailed), MB_OK);
     return FALSE;
   }
   // A chosen-entry run walks the chosen names in their order, each chosen folder
@@ -182,7 +184,7 @@ BOOL CUn7z::NextEntry() {
 CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   const WalkItem& item = m_walk[m_nNext - 1];
   if (m_bChosenRun && !item.strChosen.IsEmpty() && IsPattern(item.strChosen)) {
-    AppendErrorLog(kLogUnsafePath + item.strChosen + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + item.strChosen + "\r\n");
     return kPassOver;
   }
   if (item.nListed < 0) {
@@ -201,7 +203,7 @@ CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   const CString strFrom = m_strWork + EntryPathOnDisk(WithoutDotSlash(m_entry.strName));
   const DWORD nAttributes = ::GetFileAttributes(strFrom);
   if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     return kDataDropped;
   }
   // What the program did not extract as a file is no whole entry.
@@ -274,7 +276,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
     return TRUE;
   }
   if (!MakeWorkFolder()) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
     m_strResultFolder = "";
     return FALSE;
   }
@@ -303,7 +305,7 @@ void CUn7z::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, C
   SevenZipListing listing;
   if (!ListArchive(m_pRequest->str7zProgram, m_pContext->log, lister.ArchivePath(), listing)) return;  // the program's failure was told
   if (!listing.bValid) {
-    AfxMessageBox(kListFailed, MB_OK);
+    AfxMessageBox(UiText(kListFailed), MB_OK);
     return;
   }
   for (const SevenZipListing::Entry& entry : listing.entries)

@@ -10,6 +10,8 @@
 #include "DecodeStream.h"
 #include "ProgressDlg.h"
 #include "TarWalk.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -28,12 +30,12 @@ const size_t kKeepLimit = 16 << 20;
 // are copied into the system's: one large piece is copied from memory again.
 const size_t kWritePiece = 128 << 10;
 
-const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
+const UINT kLimitMessage = IDS_TAR_SIZE_LIMIT;
 // The log names the file written; a chosen-entry run opens files alone.
 const ReaderFormat kFormats[] = {
-    {"[TAR書庫 解凍] ", "[TAR書庫 単解凍] ", "[TAR書庫内オープン] ", "/", FALSE, TRUE},
-    {"[TBZ書庫 解凍] ", "[TBZ書庫 単解凍] ", "[TBZ書庫内オープン] ", "/", FALSE, TRUE},
-    {"[TGZ書庫 解凍] ", "[TGZ書庫 単解凍] ", "[TGZ書庫内オープン] ", "/", FALSE, TRUE},
+    {IDS_TAR_CAPTION_ALL, IDS_TAR_CAPTION_SELECTED, IDS_TAR_CAPTION_OPEN, "/", FALSE, TRUE},
+    {IDS_TBZ_CAPTION_ALL, IDS_TBZ_CAPTION_SELECTED, IDS_TBZ_CAPTION_OPEN, "/", FALSE, TRUE},
+    {IDS_TGZ_CAPTION_ALL, IDS_TGZ_CAPTION_SELECTED, IDS_TGZ_CAPTION_OPEN, "/", FALSE, TRUE},
 };
 
 // Only '/' parts the levels of a TAR name, as tar itself reads it here: a '\' is a
@@ -133,13 +135,13 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
   m_bForRun = TRUE;
   if (!OpenInput(strPath)) {
     CloseInput();
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   m_nTotal = m_input.GetLength();
   if (m_nTotal >= kSizeLimit) {
     CloseInput();
-    AfxMessageBox(kLimitMessage, MB_OK);
+    AfxMessageBox(UiText(kLimitMessage), MB_OK);
     return FALSE;
   }
   return TRUE;
@@ -150,7 +152,7 @@ BOOL CUnTar::RestartWalk() {
   CloseInput();
   if (OpenInput(ArchivePathOf(*m_pRequest, m_strArchiveName))) return TRUE;
   CloseInput();
-  AfxMessageBox(kReaderOpenFailed, MB_OK);
+  AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
   return FALSE;
 }
 
@@ -245,7 +247,7 @@ void CUnTar::WalkEnded(BOOL) {
   const BOOL bUnmarked = m_nStep == CTarWalk::kEndUnmarked;
   if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
-    if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
+    if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   } else if (m_pStream && !bDamaged) {
     // The check value of a compressed archive comes after its last block.
     ULONGLONG nDrained = 0;
@@ -253,9 +255,9 @@ void CUnTar::WalkEnded(BOOL) {
     while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
     if (m_pStream->GetStatus() == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed)
-      AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
+      AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   }
-  if (bDamaged || bUnmarked) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  if (bDamaged || bUnmarked) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
 }
 
 void CUnTar::CloseArchive() {
@@ -269,12 +271,12 @@ void CUnTar::CloseArchive() {
 CExtractRun::Admission CUnTar::AdmitEntry(const CString& strTarget) {
   const TarEntry& entry = *m_pEntry;
   if (entry.nKind == TarEntry::kBadSparse) {
-    AppendErrorLog(kLogDamaged + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_entry.strName + "\r\n");
     return kPassOver;
   }
   if (entry.nKind == TarEntry::kOther || strTarget.IsEmpty()) return kPassOver;
   if (entry.nKind == TarEntry::kSymbolicLink) {
-    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     return kPassOver;
   }
   return kAdmit;
@@ -301,7 +303,7 @@ CExtractRun::DataResult CUnTar::ReadData(const CString&) {
       return kDataWriteFailed;
   }
   if (walk.IsCut()) {
-    AppendErrorLog(kLogDamaged + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_entry.strName + "\r\n");
     return kDataDropped;
   }
   return kDataWritten;
@@ -343,6 +345,6 @@ void CUnTar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, 
   UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TarListing listing;
-  if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+  if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     ListTarListing(lister, listing);
 }

@@ -25,8 +25,8 @@ class CTextFormat;
 // whole-file run's open failure and of the size limit.
 struct TextDecoderTexts {
   ReaderFormat format;
-  const char* pszOpenFailed;
-  const char* pszSizeLimit;
+  UINT nOpenFailed;
+  UINT nSizeLimit;
 };
 
 // What the lister finds in a text, for the archive views.

@@ -23,6 +23,7 @@
 #include "rar/UnRar.h"
 #include "tar/UnTar.h"
 #include "zip/UnZip.h"
+#include "UiText.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TYPED_TEST(WriteFailureEndsRunTest, FullDiskEndsTheRunWithAMessageAndRemovesTheP
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(this->FilesUnder(this->OutPath("large")), (std::set<std::string>{"small.txt"}));
   EXPECT_EQ(this->Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
-  EXPECT_EQ(this->Messages(), std::vector<std::string>{kReaderWriteFailed});
+  EXPECT_EQ(this->Messages(), std::vector<std::string>{std::string(UiText(kReaderWriteFailed))});
 }
 
 // The formats that ask the same-name dialog (GCA asks its own yes-or-no question once

@@ -22,6 +22,7 @@
 #include "text/UnUue.h"
 #include "TextDecoderReaderTest.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(TextDecoderReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"large/", "large/small.txt"}));
   EXPECT_EQ(Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
-  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string(UiText(kReaderWriteFailed))});
 }
 
 TEST_F(TextDecoderReaderTest, NeverWritesThroughASymbolicLink) {
