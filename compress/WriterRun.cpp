@@ -202,10 +202,8 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, CAppSetting
   std::deque<ProgramRun> runs;
   if (!writer.ProgramRuns(kind, pSettings, pNames, nCount, nSource, runs)) return 0;
   for (const ProgramRun& run : runs) {
-    for (int i = 0; i < run.refused.GetSize(); ++i) {
-      pSettings->m_strErrorLog += format.lpszRefusedLog + run.refused[i] + "\r\n";
-      pSettings->m_bErrorLogged = TRUE;
-    }
+    for (int i = 0; i < run.refused.GetSize(); ++i)
+      if (writer.m_pLog) writer.m_pLog->Add(format.lpszRefusedLog + run.refused[i] + "\r\n");
     if (run.nSources == 0) continue;
     if (writer.RunProgram(pSettings, run) != kEntryWritten && format.bFailureEndsRun) break;
   }

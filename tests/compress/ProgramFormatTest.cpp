@@ -84,6 +84,8 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
     for (int nRun = 0; nRun < 3; ++nRun) {
       SCOPED_TRACE(std::string(c.label) + ", run " + std::to_string(nRun));
       CRecordingWriter writer(c.bRunsWithoutNames, c.bFailureEndsRun, c.bBegins);
+      CErrorLog log;
+      writer.m_pLog = &log;
       std::vector<CString> names;
       for (const std::string& name : c.names) names.push_back(name.c_str());
       CAppSettings settings;
@@ -94,8 +96,8 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
       EXPECT_EQ(nResult, 0);
       EXPECT_EQ(writer.m_nBegun, c.nBegun);
       EXPECT_EQ(writer.m_started, c.started);
-      EXPECT_EQ(std::string(settings.m_strErrorLog), c.log);
-      EXPECT_EQ(settings.m_bErrorLogged, c.log[0] != 0);
+      EXPECT_EQ(std::string(log.GetText()), c.log);
+      EXPECT_EQ(!log.IsEmpty(), c.log[0] != 0);
     }
   }
 }
