@@ -90,7 +90,7 @@ void CFileCompressDlg::OnEachMode() {
 
 void CFileCompressDlg::StoreSettings() {
   CAppSettings& s = theApp.m_settings;
-  s.m_nCompressType = m_nType;
+  s.m_nCompressType = static_cast<CompressFormat>(m_nType);
   s.m_bCompressSamePath = m_bSamePath;
   s.m_bCompressEachMode = m_bEachMode;
   s.m_bCompressAutoFolder = m_bAutoFolder;

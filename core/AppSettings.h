@@ -10,6 +10,7 @@
 #include <afx.h>
 #include <afxcmn.h>
 
+#include "JobCodes.h"
 #include "ListFile.h"
 #include "PathHistory.h"
 
@@ -131,7 +132,7 @@ public:
   BOOL m_bDragAndDropAfterOpenCompress;        // AfterOpenCompress
   BOOL m_bDragAndDropSamePathCompress;         // SamePathCompress
   BOOL m_bDragAndDropNonCompress;              // NonCompress
-  short m_nDragAndDropCompressType;            // CompressType, folder order 1-9
+  FolderFormat m_nDragAndDropCompressType;     // CompressType
   CString m_strDragAndDropMakeFolderCompress;  // MakeFolderCompress
 
   // ---- [Sort] ----
@@ -264,7 +265,7 @@ public:
   BOOL m_bUnitUnCompressAfterOpen;   // AfterOpen
 
   // ---- [Compress] ----
-  short m_nCompressType;        // CompressType, 1-15
+  CompressFormat m_nCompressType;  // CompressType
   BOOL m_bCompressSamePath;     // SamePath
   BOOL m_bCompressEachMode;     // EachMode
   BOOL m_bCompressAutoFolder;   // AutoFolder
@@ -272,14 +273,14 @@ public:
   BOOL m_bCompressNonCompress;  // NonCompress
 
   // ---- [FolderCompress] ----
-  short m_nFolderCompressType;        // CompressType, folder order 1-9
+  FolderFormat m_nFolderCompressType;  // CompressType
   BOOL m_bFolderCompressSamePath;     // SamePath
   BOOL m_bFolderCompressEachMode;     // EachMode
   BOOL m_bFolderCompressAfterOpen;    // AfterOpen
   BOOL m_bFolderCompressNonCompress;  // NonCompress
 
   // ---- [ItemCompress] ----
-  short m_nItemCompressType;        // CompressType, folder order 1-9
+  FolderFormat m_nItemCompressType;  // CompressType
   BOOL m_bItemCompressSamePath;     // SamePath
   BOOL m_bItemCompressAutoFolder;   // AutoFolder
   BOOL m_bItemCompressAfterOpen;    // AfterOpen

@@ -12,7 +12,7 @@ CArchiveJob::~CArchiveJob() {
   if (m_hEnded) ::CloseHandle(m_hEnded);
 }
 
-void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+void CArchiveJob::Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
                         CString strArchivePath, short nOpenWithChoice) {
   m_nJobCode = nJobCode;
   m_pSettings = pSettings;
@@ -25,7 +25,7 @@ void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames
   StartWorker();
 }
 
-void CArchiveJob::StartExtract(short nJobCode, const ExtractRequest& request, short nOpenWithChoice) {
+void CArchiveJob::StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice) {
   m_nJobCode = nJobCode;
   m_extract = request;
   m_nOpenWithChoice = nOpenWithChoice;

@@ -43,11 +43,11 @@ public:
 
   // Each start stores its arguments and returns at once; the caller then pumps its
   // messages until m_pThread is NULL. The names must stay valid until then.
-  void Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+  void Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
              CString strArchivePath, short nOpenWithChoice);
   // An extraction job (whole archives, chosen entries, an entry opened): the job
   // runs on its own copy of the request. nOpenWithChoice: an opened entry's program.
-  void StartExtract(short nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
+  void StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
   // The listing of the archive the dialog shows, with the request's program paths
   // and password cache.
   void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());
@@ -77,7 +77,7 @@ public:
   CAppSettings* m_pSettings = NULL;
   CString* m_pNames = NULL;
   CString m_strArchivePath;
-  short m_nJobCode = 0;
+  JobCode m_nJobCode = kJobNone;
   int m_nCount = 0;
   int m_nIndex = 0;
   // Set while a job runs; the worker clears it as its very last action. Only

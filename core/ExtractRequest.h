@@ -39,11 +39,11 @@ struct ExtractRequest {
 };
 
 // Whether a job code runs a reader's extraction, and whether over chosen entries.
-inline bool IsChosenEntryJob(int nJobCode) {
+inline bool IsChosenEntryJob(JobCode nJobCode) {
   return (nJobCode > kJobExtractSelectedBase && nJobCode <= kJobExtractSelectedBase + kJobLastKind) ||
          (nJobCode > kJobOpenInsideBase && nJobCode <= kJobOpenInsideBase + kJobLastKind);
 }
-inline bool IsExtractJob(int nJobCode) {
+inline bool IsExtractJob(JobCode nJobCode) {
   return (nJobCode > kJobExtractAllBase && nJobCode <= kJobExtractAllBase + kJobLastKind) || IsChosenEntryJob(nJobCode);
 }
 

@@ -51,7 +51,7 @@ bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode 
 
 }  // namespace
 
-bool HasReader(short nJobCode) {
+bool HasReader(JobCode nJobCode) {
   return InKindRange(nJobCode, kJobExtractAllBase) && FindReader(nJobCode - kJobExtractAllBase) != NULL;
 }
 
@@ -103,7 +103,7 @@ CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings*
 
 void SetTables(const JobTables& tables) { g_tables = tables; }
 
-void SetTestLine(short nJobCode, JobLine pfnLine) {
+void SetTestLine(JobCode nJobCode, JobLine pfnLine) {
   std::lock_guard<std::mutex> lock(g_testLinesLock);
   if (pfnLine)
     TestLines()[nJobCode] = pfnLine;

@@ -36,7 +36,7 @@ enum CompressRule {
 enum CompressOperation { kCompressNothing, kCompressAll, kCompressEachFile, kCompressEachFolder };
 
 // Whether a whole-archive extraction job of this code has a reader to run it.
-bool HasReader(short nJobCode);
+bool HasReader(JobCode nJobCode);
 
 CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings);
 short CompressSourceOf(const CAppSettings* pSettings);
@@ -132,6 +132,6 @@ void SetTables(const JobTables& tables);
 
 // Tests stand an operation of their own in for one job code of the operation mode;
 // NULL takes the stand-in away again.
-void SetTestLine(short nJobCode, JobLine pfnLine);
+void SetTestLine(JobCode nJobCode, JobLine pfnLine);
 
 }  // namespace JobDispatch

@@ -100,23 +100,23 @@ struct ExtensionRow {
 
 // Looked up in this order, first equal row wins.
 const ExtensionRow kExtensionKinds[] = {
-    {".zip", 1},    {".lzh", 2},    {".cab", 3},    {".tar.gz", 4},  {".tar.bz2", 5}, {".tar", 6},
-    {".gz", 7},     {".bz2", 8},    {".rar", 9},    {".gca", 10},    {".7z", 11},      {".b64", 12},
-    {".uue", 13},   {".xxe", 14},   {".hqx", 15},   {".exe", 101},   {".tgz", 4},      {".tbz", 5},
-    {".uu", 13},    {".xx", 14},    {".crc", 201},  {".bmp", 301},   {".jpg", 303},    {".jpeg", 303},
-    {".jpe", 303},  {".gif", 302},  {".png", 304},  {".ico", 305},   {".tga", 308},    {".tif", 307},
-    {".tiff", 307}, {".wbmp", 310}, {".wmf", 311},  {".emf", 318},   {".pcx", 309},    {".j2k", 0},
-    {".jp2", 306},  {".jbg", 0},    {".pgx", 317},  {".jpc", 316},   {".pnm", 314},    {".pbm", 314},
-    {".pgm", 314},  {".ppm", 314},  {".ras", 315},  {".dll", 102},   {".cpl", 102},    {".ocx", 102},
-    {".scr", 103},  {".lnk", 104},  {".url", 105},  {".mpg", 401},   {".mpeg", 401},   {".avi", 402},
-    {".wmv", 403},  {".rm", 404},   {".ram", 404},  {".ra", 404},    {".mov", 405},    {".asf", 406},
-    {".asx", 407},  {".swf", 408},  {".mp3", 501},  {".m3u", 502},   {".rmp", 503},    {".wav", 504},
-    {".mid", 505},  {".midi", 505}, {".rmi", 506},  {".wma", 507},   {".cda", 508},    {".htm", 601},
-    {".html", 601}, {".xml", 602},  {".hlp", 603},  {".chm", 604},   {".mht", 605},    {".mhtml", 605},
-    {".shtml", 601}, {".shtm", 601}, {".shm", 601}, {".tb2", 5},     {".qt", 405},     {".aif", 509},
-    {".aiff", 509}, {".aifc", 509}, {".m1v", 401},  {".mpa", 511},   {".mpe", 401},    {".au", 510},
-    {".snd", 510},  {".ivf", 409},  {".mp2", 511},  {".mpv2", 410},  {".wm", 403},     {".wax", 512},
-    {".wmx", 411},  {".wvx", 412},
+    {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
+    {".tar.bz2", kFormatTbz}, {".tar", kFormatTar}, {".gz", kFormatGzip}, {".bz2", kFormatBzip2},
+    {".rar", kFormatRar}, {".gca", kFormatGca}, {".7z", kFormat7z}, {".b64", kFormatBase64}, {".uue", kFormatUue},
+    {".xxe", kFormatXxe}, {".hqx", kFormatBinHex}, {".exe", kExtensionExecutable}, {".tgz", kFormatTgz},
+    {".tbz", kFormatTbz}, {".uu", kFormatUue}, {".xx", kFormatXxe}, {".crc", kExtensionCrcList}, {".bmp", 301},
+    {".jpg", 303}, {".jpeg", 303}, {".jpe", 303}, {".gif", 302}, {".png", 304}, {".ico", 305}, {".tga", 308},
+    {".tif", 307}, {".tiff", 307}, {".wbmp", 310}, {".wmf", 311}, {".emf", 318}, {".pcx", 309}, {".j2k", 0},
+    {".jp2", 306}, {".jbg", 0}, {".pgx", 317}, {".jpc", 316}, {".pnm", 314}, {".pbm", 314}, {".pgm", 314},
+    {".ppm", 314}, {".ras", 315}, {".dll", kExtensionLibrary}, {".cpl", kExtensionLibrary},
+    {".ocx", kExtensionLibrary}, {".scr", 103}, {".lnk", 104}, {".url", 105}, {".mpg", 401}, {".mpeg", 401},
+    {".avi", 402}, {".wmv", 403}, {".rm", 404}, {".ram", 404}, {".ra", 404}, {".mov", 405}, {".asf", 406},
+    {".asx", 407}, {".swf", 408}, {".mp3", 501}, {".m3u", 502}, {".rmp", 503}, {".wav", 504}, {".mid", 505},
+    {".midi", 505}, {".rmi", 506}, {".wma", 507}, {".cda", 508}, {".htm", 601}, {".html", 601}, {".xml", 602},
+    {".hlp", 603}, {".chm", 604}, {".mht", 605}, {".mhtml", 605}, {".shtml", 601}, {".shtm", 601}, {".shm", 601},
+    {".tb2", kFormatTbz}, {".qt", 405}, {".aif", 509}, {".aiff", 509}, {".aifc", 509}, {".m1v", 401}, {".mpa", 511},
+    {".mpe", 401}, {".au", 510}, {".snd", 510}, {".ivf", 409}, {".mp2", 511}, {".mpv2", 410}, {".wm", 403},
+    {".wax", 512}, {".wmx", 411}, {".wvx", 412},
 };
 
 struct ExtensionCode {
@@ -286,14 +286,14 @@ FileTypeCode CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
 
 int CFileType::KindFromExtension(LPCTSTR lpszPath, int nCount) {
   const int nKind = ExtensionKindOf(CFileUtil().GetExtension(lpszPath));
-  if (nKind != 101) return nKind;
+  if (nKind != kExtensionExecutable) return nKind;
   std::vector<BYTE> head;
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return 0;
   switch (EmbeddedArchive(head.data(), n)) {
-    case FT_ZIP: return 16;
-    case FT_LZH: return 17;
-    case FT_CAB: return 18;
+    case FT_ZIP: return kExtensionSfxZip;
+    case FT_LZH: return kExtensionSfxLzh;
+    case FT_CAB: return kExtensionSfxCab;
   }
-  return 101;
+  return kExtensionExecutable;
 }

@@ -9,6 +9,8 @@
 
 #include <afx.h>
 
+#include <type_traits>
+
 #include "JobCodes.h"
 
 // FileTypeCode: what Identify and its siblings return; 0 is not recognised.
@@ -27,8 +29,27 @@ enum FileTypeCode {
   FT_WAV = 1201, FT_MIDI, FT_MP3, FT_RMP, FT_WMA, FT_CDA, FT_M3U, FT_RMI, FT_AIFF, FT_AU, FT_MPA, FT_WAX,
 };
 
+// FT_BMP has the number of the job that opens a ZIP entry: the types keep them apart.
+static_assert(!std::is_convertible<FileTypeCode, JobCode>::value && !std::is_convertible<FileTypeCode, ArchiveKind>::value,
+              "a file-type code is never taken for a job code or a kind");
+
 static_assert(FT_SFX_CAB - FT_ZIP == kArchiveSfxCab - kArchiveZip && FT_7Z - FT_ZIP == kArchive7z - kArchiveZip,
               "archive codes follow the ArchiveKind order");
+
+// ExtensionKind: what KindFromExtension returns, a row of the selection summary.
+// 1 to 15 are the CompressFormats' extensions; these name the rest that code acts on.
+enum ExtensionKind {
+  kExtensionNone = 0,
+  kExtensionSfxZip = kFormatBinHex + 1,
+  kExtensionSfxLzh,
+  kExtensionSfxCab,
+  kExtensionExecutable = 101,
+  kExtensionLibrary = 102,
+  kExtensionCrcList = 201,
+};
+
+static_assert(kExtensionSfxZip == 16 && kExtensionSfxLzh == 17 && kExtensionSfxCab == 18,
+              "the selection summary's rows keep these numbers");
 
 // The kind an archive's code is read as; 0 for a code that is no archive.
 constexpr ArchiveKind ArchiveKindOfFileType(int nCode) {

@@ -109,7 +109,9 @@ BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPasswor
 writer::EntryOutcome CExternalWriter::RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) {
   const int nExit =
       CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  return CExternalArchiver::JudgeExit(nExit, Log(), run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
+  CErrorLog noLog;
+  return CExternalArchiver::JudgeExit(nExit, m_pLog ? *m_pLog : noLog, run.strArchive) ? writer::kEntryWritten
+                                                                                       : writer::kEntryTold;
 }
 
 BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount,

@@ -21,9 +21,11 @@ const char kSelectItems[] = "ファイルまたはフォルダを選択してく
 
 // The writer's job code for a folder-order type (the folder and two-pane
 // dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.
-short JobCodeOfFolderType(short nType) { return FormatOfFolderType(nType); }
+JobCode JobCodeOfFolderType(short nType) { return WriterJob(FormatOfFolderType(nType)); }
 
-short JobCodeOfFileType(short nType) { return nType >= 1 && nType <= FILE_FORMAT_COUNT ? nType : 0; }
+JobCode JobCodeOfFileType(short nType) {
+  return nType >= 1 && nType <= FILE_FORMAT_COUNT ? WriterJob(static_cast<CompressFormat>(nType)) : kJobNone;
+}
 
 CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& strExt) {
   if (KeepsWholeName(nJobCode)) return strSource + strExt;

@@ -80,7 +80,7 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
     };
   cmd.jobCode = [&](int nJob) {
     const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + cmd.names[nJob], s.m_nFileTypeSize << 10);
-    return kind ? ExtractAllJob(kind) : short{0};
+    return kind ? ExtractAllJob(kind) : kJobNone;
   };
   cmd.openResults = [&](const CStringArray& results) {
     if (!s.m_bUnCompressAfterOpen) return;
@@ -111,7 +111,7 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
     };
   cmd.jobCode = [&](int) {
     const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + m_selection.SelectedName(), s.m_nFileTypeSize << 10);
-    return kind ? ExtractSelectedJob(kind) : short{0};
+    return kind ? ExtractSelectedJob(kind) : kJobNone;
   };
   cmd.strArchivePath = m_selection.SelectedName();
   return m_jobs.RunJobCommand(cmd);
@@ -125,7 +125,7 @@ int CExtractCommands::OpenChosenEntries(short nOpenWithChoice) {
   cmd.destination = [] { return CString(theApp.m_szWorkFolder); };
   cmd.jobCode = [&](int) {
     const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + m_selection.SelectedName(), s.m_nFileTypeSize << 10);
-    return kind ? OpenInsideJob(kind) : short{0};
+    return kind ? OpenInsideJob(kind) : kJobNone;
   };
   cmd.strArchivePath = m_selection.SelectedName();
   cmd.nOpenWithChoice = nOpenWithChoice;

@@ -8,7 +8,7 @@
 
 JobStepProbe g_pfnJobStepProbe = NULL;
 
-ExtractRequest CMainFilerDlg::ExtractRequestFor(short nJobCode) {
+ExtractRequest CMainFilerDlg::ExtractRequestFor(JobCode nJobCode) {
   ExtractRequest request = ExtractRequestOf(*m_pSettings, IsChosenEntryJob(nJobCode));
   request.strWorkFolder = theApp.m_szWorkFolder;
   request.passwords.pCache = &m_credentials;
@@ -151,7 +151,7 @@ private:
         return TRUE;
       case kStepFormatCode: {
         const BOOL bGo = Probe(nStep);
-        m_nCode = !bGo ? 0 : m_cmd.jobCode ? m_cmd.jobCode(nJob) : m_cmd.nJobCode;
+        m_nCode = !bGo ? kJobNone : m_cmd.jobCode ? m_cmd.jobCode(nJob) : m_cmd.nJobCode;
         m_bSkipJob = m_nCode == 0;
         m_strLastResult.Empty();
         return TRUE;
@@ -263,7 +263,7 @@ private:
   CString m_strDestination;
   BOOL m_bDestinationKnown = FALSE;
   CString m_strLastResult;
-  short m_nCode = 0;
+  JobCode m_nCode = kJobNone;
   BOOL m_bSkipJob = FALSE;
   BOOL m_bPassedStart = FALSE;
   BOOL m_bJobStarted = FALSE;

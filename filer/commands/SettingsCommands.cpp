@@ -156,7 +156,7 @@ void CSettingsCommands::SaveSettingsPages() {
     s.m_bDragAndDropAfterOpenCompress = pPage->m_bAfterOpenCompress;
     s.m_bDragAndDropSamePathCompress = pPage->m_bSamePathCompress;
     s.m_bDragAndDropNonCompress = pPage->m_bNonCompress;
-    s.m_nDragAndDropCompressType = pPage->m_nCompressType;
+    s.m_nDragAndDropCompressType = static_cast<FolderFormat>(pPage->m_nCompressType);
     s.m_strDragAndDropMakeFolderCompress = pPage->m_strMakeFolderCompress;
     if (!s.m_bDragAndDropSamePath) AddIfNew(s, s.m_UnCompDADPaths, s.m_strDragAndDropMakeFolder, &CAppSettings::AddUnCompDADPath);
     if (!s.m_bDragAndDropSamePathCompress)

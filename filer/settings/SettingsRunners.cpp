@@ -120,7 +120,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   }
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nCompressType = dlg.m_nType;
+  m_nCompressType = static_cast<CompressFormat>(dlg.m_nType);
   m_bCompressSamePath = dlg.m_bSamePath;
   m_bCompressEachMode = dlg.m_bEachMode;
   m_bCompressAutoFolder = dlg.m_bAutoFolder;
@@ -158,7 +158,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
                                                     : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nFolderCompressType = dlg.m_nType;
+  m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
   m_bFolderCompressSamePath = dlg.m_bSamePath;
   m_bFolderCompressEachMode = dlg.m_bEachMode;
   m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
@@ -192,7 +192,7 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   dlg.m_strArchiveName = FolderFormatName(*this, strFirstName, m_nItemCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nItemCompressType = dlg.m_nType;
+  m_nItemCompressType = static_cast<FolderFormat>(dlg.m_nType);
   m_bItemCompressSamePath = dlg.m_bSamePath;
   m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
   m_bItemCompressAfterOpen = dlg.m_bAfterOpen;

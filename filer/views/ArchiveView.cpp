@@ -63,7 +63,7 @@ CString LastLevel(CString strPath) {
 
 // The lookup the listers on the job thread find this dialog's record through.
 BOOL MainListTarget(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
-  if (pDlg->m_archiveEntries.listKind == 0) return FALSE;
+  if (pDlg->m_archiveEntries.listKind == kArchiveNone) return FALSE;
   target.strArchivePath = pDlg->m_strCurFolder + pDlg->m_strSelName;
   target.pShownArchive = &pDlg->m_strShownArchive;
   target.pEntries = &pDlg->m_archiveEntries;

@@ -276,13 +276,13 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
 
 void CMainFilerDlg::ListShownArchive(int nCode) {
   if (!m_bArchiveViewShown) CreateArchiveView();
-  m_archiveEntries.listKind = static_cast<short>(DescribeFileType(nCode).nArchiveListKind);
+  m_archiveEntries.listKind = DescribeFileType(nCode).nArchiveListKind;
   if (nCode == FT_GCA || nCode == FT_7Z) m_bNoFlatExtract = 1;
   FreeSelection();
   m_selection.archives = new CString[1];
   m_selection.archives[0] = m_strSelName;
   m_selection.archiveCount = 1;
-  m_job.StartListing(this, ExtractRequestFor(0));
+  m_job.StartListing(this, ExtractRequestFor(kJobNone));
   WaitForJob();
   if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
 }

@@ -36,7 +36,7 @@ const int kLastArchiveKind = kArchive7z;
 // The archive a dropped folder becomes, by [DragAndDrop] CompressType.
 struct FolderArchive {
   LPCTSTR lpszExtension;
-  short nJobCode;
+  CompressFormat format;
 };
 const FolderArchive kFolderArchives[kFolderFormatCount] = {
     {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
@@ -200,7 +200,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     CFileType fileType;
     const ArchiveKind kind = ArchiveKindOfFileType(fileType.IdentifyArchive(archivePaths[i], nHeadBytes));
     if (!kind) continue;
-    const short nCode = ExtractAllJob(kind);
+    const JobCode nCode = ExtractAllJob(kind);
     if (!JobDispatch::HasReader(nCode)) {
       log.Add(kUnreadFormatLine + archivePaths[i] + "\r\n");
       continue;
@@ -223,7 +223,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     util.SplitPath(strFolderPath, strParent, strOwnName, 2);
     // A whole drive has no name to give its archive.
     if (strOwnName.IsEmpty()) continue;
-    const short nType = pSettings->m_nDragAndDropCompressType;
+    const FolderFormat nType = pSettings->m_nDragAndDropCompressType;
     if (nType < 1 || nType > kFolderFormatCount) continue;
     FolderArchive archive = kFolderArchives[nType - 1];
     if (nType == kFolder7z && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
@@ -249,7 +249,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     pSettings->m_nFolderCompressType = nType;
     m_job.m_context.OverwriteAll = 0;
     m_job.m_context.SkipAll = 0;
-    m_job.Start(archive.nJobCode, pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
+    m_job.Start(WriterJob(archive.format), pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
     WaitForJob();
     m_job.m_context.OverwriteAll = 0;
     m_job.m_context.SkipAll = 0;

@@ -400,7 +400,7 @@ public:
   BYTE m_bNoFlatExtract = 0;
   // An extraction's request as the saved settings and this window make it (nJobCode
   // 0: the listing's); the caller adds the names.
-  ExtractRequest ExtractRequestFor(short nJobCode);
+  ExtractRequest ExtractRequestFor(JobCode nJobCode);
   BackgroundThread m_threads[kThreadSlots];
 
   // ---- Flags ----

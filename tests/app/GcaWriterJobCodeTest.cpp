@@ -36,7 +36,7 @@ TEST(GcaWriterJobTest, DispatcherRunsTheGcaWriterOncePerFileForCodeTen) {
   CString names[] = {"a.txt", "b.txt"};
   CArchiveJob job;
   job.m_nMode = kJobOperation;
-  job.m_nJobCode = 10;
+  job.m_nJobCode = WriterJob(kFormatGca);
   job.m_pSettings = &settings;
   job.m_pNames = names;
   job.m_nCount = 2;

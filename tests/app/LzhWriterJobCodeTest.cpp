@@ -9,7 +9,7 @@ TEST_F(LzhCompressTest, DispatcherRunsTheLzhWriterForCodeTwo) {
   m_settings.CompressSource = 1;
   m_settings.m_bCompressEachMode = FALSE;
   m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 2;
+  m_job.m_nJobCode = WriterJob(kFormatLzh);
   m_job.m_pSettings = &m_settings;
   m_job.m_pNames = names;
   m_job.m_nCount = 1;

@@ -13,7 +13,7 @@ TEST_F(DivideFileTest, DispatcherRunsTheSplitForItsJobCode) {
   request.strOutputFolder = m_request.strOutputFolder;
   request.strOutputName = "job";
   request.options = m_request.options;
-  job.Start(601, NULL, names, 1, 0, "", 0);
+  job.Start(kJobSplit, NULL, names, 1, 0, "", 0);
   ASSERT_TRUE(bftest::WaitUntil([&] { return job.m_pThread.load() == NULL; }, kLongWait));
   divide::DivideTrailer trailer;
   EXPECT_EQ(JoinFromRestoreFile("job.exe", &trailer), Pattern(1200));

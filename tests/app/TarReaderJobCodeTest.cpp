@@ -7,10 +7,10 @@ namespace {
 TEST_F(TarReaderTest, DispatcherRunsEachReaderForItsJobCode) {
   const std::string tar = tartest::MakeTar({File("docs/a.txt", "a")});
   const struct {
-    short code;
+    JobCode code;
     const char* name;
     int form;
-  } cases[] = {{108, "job.tar", 0}, {109, "job.tbz", 2}, {110, "job.tgz", 1}};
+  } cases[] = {{ExtractAllJob(kArchiveTar), "job.tar", 0}, {ExtractAllJob(kArchiveTbz), "job.tbz", 2}, {ExtractAllJob(kArchiveTgz), "job.tgz", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     ClearOut();

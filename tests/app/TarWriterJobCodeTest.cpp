@@ -14,9 +14,9 @@ TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
   m_job.m_pNames = names;
   m_job.m_nCount = 1;
   const struct {
-    short code;
+    JobCode code;
     const char* output;
-  } cases[] = {{4, "job4.tar.gz"}, {5, "job5.tar.bz2"}, {6, "job6.tar"}, {7, "job7.gz"}, {8, "job8.bz2"}};
+  } cases[] = {{WriterJob(kFormatTgz), "job4.tar.gz"}, {WriterJob(kFormatTbz), "job5.tar.bz2"}, {WriterJob(kFormatTar), "job6.tar"}, {WriterJob(kFormatGzip), "job7.gz"}, {WriterJob(kFormatBzip2), "job8.bz2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     m_settings.m_strOutputName = c.output;

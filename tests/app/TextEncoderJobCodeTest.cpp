@@ -8,14 +8,14 @@ using TextJobTest = texttest::TextEncoderTest;
 
 TEST_F(TextJobTest, JobCodesTwelveToFifteenChooseByTheFileDialogsEachModeWhateverTheSource) {
   struct Case {
-    short code;
+    JobCode code;
     int eachMode;
     short source;
     std::vector<std::string> outputs;
   };
   const Case cases[] = {
-      {12, 0, 1, {"arc.b64"}},           {13, 0, 3, {"arc.uue"}},           {14, 1, 2, {"a.xxe", "b.xxe"}},
-      {15, 1, 1, {"a.hqx", "b.hqx"}},    {13, 2, 1, {"a.uue", "b.uue"}},
+      {WriterJob(kFormatBase64), 0, 1, {"arc.b64"}},           {WriterJob(kFormatUue), 0, 3, {"arc.uue"}},           {WriterJob(kFormatXxe), 1, 2, {"a.xxe", "b.xxe"}},
+      {WriterJob(kFormatBinHex), 1, 1, {"a.hqx", "b.hqx"}},    {WriterJob(kFormatUue), 2, 1, {"a.uue", "b.uue"}},
   };
   Source("a.txt", "first");
   Source("b.txt", "second");

@@ -11,7 +11,7 @@ TEST_F(ZipCompressTest, DispatcherRunsTheZipWriterForCodeOne) {
   m_settings.m_bCompressEachMode = TRUE;
   m_settings.m_strOutputName = "";
   m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 1;
+  m_job.m_nJobCode = WriterJob(kFormatZip);
   m_job.m_pSettings = &m_settings;
   m_job.m_pNames = names;
   m_job.m_nCount = 2;

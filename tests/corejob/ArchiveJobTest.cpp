@@ -22,15 +22,15 @@ namespace {
 class TestLines {
 public:
   ~TestLines() {
-    for (short nCode : m_codes) JobDispatch::SetTestLine(nCode, NULL);
+    for (JobCode nCode : m_codes) JobDispatch::SetTestLine(nCode, NULL);
   }
-  void Set(short nCode, JobDispatch::JobLine pfnLine) {
+  void Set(JobCode nCode, JobDispatch::JobLine pfnLine) {
     JobDispatch::SetTestLine(nCode, pfnLine);
     m_codes.push_back(nCode);
   }
 
 private:
-  std::vector<short> m_codes;
+  std::vector<JobCode> m_codes;
 };
 
 class ArchiveJobTest : public ::testing::Test {
@@ -51,7 +51,7 @@ TEST_F(ArchiveJobTest, CodesWithoutAHandlerEndAtOnceWithoutEffect) {
   m_job.m_context.SkipAll = 1;
   m_job.m_context.CancelAll = 1;
   for (short nCode : codes) {
-    bftest::StartJob(m_job, nCode, &m_settings, names, 1, 0, "a.zip", 0);
+    bftest::StartJob(m_job, static_cast<JobCode>(nCode), &m_settings, names, 1, 0, "a.zip", 0);
     ASSERT_TRUE(WaitForJob(m_job)) << nCode;
     EXPECT_EQ(m_job.m_nMode, kJobOperation);
     EXPECT_EQ(m_job.m_nJobCode, nCode);
@@ -82,12 +82,12 @@ TEST_F(ArchiveJobTest, JobsThatEndAtOnceAreNeverTakenForRunningOnes) {
 TEST_F(ArchiveJobTest, StartStoresItsArgumentsForTheWorker) {
   static CArchiveJob* s_pSeen = NULL;
   static DWORD s_nThread = 0;
-  m_lines.Set(901, [](CArchiveJob& job) {
+  m_lines.Set(OpenInsideJob(kArchiveZip), [](CArchiveJob& job) {
     s_pSeen = &job;
     s_nThread = ::GetCurrentThreadId();
   });
   CString names[2] = {"dir/a.txt", "b.txt"};
-  bftest::StartJob(m_job, 901, &m_settings, names, 2, 1, "shown.lzh", 5);
+  bftest::StartJob(m_job, OpenInsideJob(kArchiveZip), &m_settings, names, 2, 1, "shown.lzh", 5);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(s_pSeen, &m_job);
   EXPECT_NE(s_nThread, ::GetCurrentThreadId()) << "the job runs on a worker thread";
@@ -100,9 +100,9 @@ TEST_F(ArchiveJobTest, StartStoresItsArgumentsForTheWorker) {
   EXPECT_EQ(m_job.m_nOpenWithChoice, 5);
 
   // The other jobs still read the names and settings they were started with.
-  m_lines.Set(1, [](CArchiveJob& job) { s_pSeen = &job; });
+  m_lines.Set(WriterJob(kFormatZip), [](CArchiveJob& job) { s_pSeen = &job; });
   s_pSeen = NULL;
-  m_job.Start(1, &m_settings, names, 2, 1, "shown.lzh", 5);
+  m_job.Start(WriterJob(kFormatZip), &m_settings, names, 2, 1, "shown.lzh", 5);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(s_pSeen, &m_job);
   EXPECT_EQ(m_job.m_pSettings, &m_settings);
@@ -151,8 +151,8 @@ TEST_F(ArchiveJobTest, WorkersSendsAndMessageBoxAreHandledWhileTheStarterPumps) 
   bftest::Script script;
   script.AnswerMessageBox("", IDCANCEL);
   g_bInTray = 1;
-  m_lines.Set(701, &MemoryReleaseTestLine::Run);
-  bftest::StartJob(m_job, 701, &m_settings, NULL, 0, 0, "", 0);
+  m_lines.Set(kJobCrcList, &MemoryReleaseTestLine::Run);
+  bftest::StartJob(m_job, kJobCrcList, &m_settings, NULL, 0, 0, "", 0);
   const bool bEnded = WaitForJob(m_job);
   g_bInTray = 0;
   ASSERT_TRUE(bEnded);
@@ -173,8 +173,8 @@ TEST_F(ArchiveJobTest, WorkersSendsAndMessageBoxAreHandledWhileTheStarterPumps) 
 
 TEST_F(ArchiveJobTest, OutsideTheTrayEachMemoryStepArrivesOnce) {
   jobtest::StandInMainWindow mainWnd;
-  m_lines.Set(701, [](CArchiveJob& job) { JobDispatch::RunMemoryRelease<jobtest::CFakeMemoryRelease>(job); });
-  bftest::StartJob(m_job, 701, &m_settings, NULL, 0, 0, "", 0);
+  m_lines.Set(kJobCrcList, [](CArchiveJob& job) { JobDispatch::RunMemoryRelease<jobtest::CFakeMemoryRelease>(job); });
+  bftest::StartJob(m_job, kJobCrcList, &m_settings, NULL, 0, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
   std::vector<std::pair<UINT, WPARAM>> seen;
   for (const auto& r : mainWnd.Take(WM_MEMFREE_BEGIN, WM_MEMFREE_TRAY_STEP)) seen.emplace_back(r.msg, r.wParam);
@@ -200,7 +200,7 @@ std::vector<CString> ExtractBatch(CArchiveJob& job, CAppSettings& settings, CStr
   job.m_context.SkipAll = 0;
   job.m_context.OverwriteAll = 0;
   for (int i = 0; i < nCount && !job.m_context.CancelAll; ++i) {
-    bftest::StartJob(job, 101, &settings, pNames, nCount, i, "", 0);
+    bftest::StartJob(job, ExtractAllJob(kArchiveZip), &settings, pNames, nCount, i, "", 0);
     if (!WaitForJob(job)) break;
     results.push_back(job.GetResultName());
   }
@@ -208,7 +208,7 @@ std::vector<CString> ExtractBatch(CArchiveJob& job, CAppSettings& settings, CStr
 }
 
 TEST_F(ArchiveJobTest, CancelInTheSecondArchiveStartsNoThird) {
-  m_lines.Set(101, &ExtractAllLine);
+  m_lines.Set(ExtractAllJob(kArchiveZip), &ExtractAllLine);
   CString names[3] = {"a.zip", "cancel.zip", "c.zip"};
   const std::vector<CString> results = ExtractBatch(m_job, m_settings, names, 3);
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"ExtractAll a.zip 3 0", "ExtractAll cancel.zip 3 1"}));
@@ -216,7 +216,7 @@ TEST_F(ArchiveJobTest, CancelInTheSecondArchiveStartsNoThird) {
 }
 
 TEST_F(ArchiveJobTest, OverwriteAllAnsweredInOneArchiveHoldsForTheRestOfTheBatch) {
-  m_lines.Set(101, &ExtractAllLine);
+  m_lines.Set(ExtractAllJob(kArchiveZip), &ExtractAllLine);
   CString names[3] = {"all.zip", "b.zip", "c.zip"};
   const std::vector<CString> results = ExtractBatch(m_job, m_settings, names, 3);
   EXPECT_EQ(results, (std::vector<CString>{"C:\\out\\all\\", "C:\\out\\b\\", "C:\\out\\c\\"}));
@@ -224,15 +224,15 @@ TEST_F(ArchiveJobTest, OverwriteAllAnsweredInOneArchiveHoldsForTheRestOfTheBatch
 }
 
 TEST_F(ArchiveJobTest, ResultOfTheLastExtractionOutlivesOtherJobs) {
-  m_lines.Set(101, &ExtractAllLine);
-  m_lines.Set(901, &OpenInsideLine);
+  m_lines.Set(ExtractAllJob(kArchiveZip), &ExtractAllLine);
+  m_lines.Set(OpenInsideJob(kArchiveZip), &OpenInsideLine);
   // The split and CRC engines stand in as jobs that leave no result of their own;
   // the real CRC list would wait for someone to close its window.
-  for (short nCode : {601, 701, 801}) m_lines.Set(nCode, [](CArchiveJob&) {});
+  for (JobCode nCode : {kJobSplit, kJobCrcList, kJobCrcCheck}) m_lines.Set(nCode, [](CArchiveJob&) {});
   CString names[1] = {"kept.zip"};
-  bftest::StartJob(m_job, 101, &m_settings, names, 1, 0, "", 0);
+  bftest::StartJob(m_job, ExtractAllJob(kArchiveZip), &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
-  for (short nCode : {901, 601, 701, 801}) {
+  for (JobCode nCode : {OpenInsideJob(kArchiveZip), kJobSplit, kJobCrcList, kJobCrcCheck}) {
     bftest::StartJob(m_job, nCode, &m_settings, names, 1, 0, "kept.zip", 1);
     ASSERT_TRUE(WaitForJob(m_job));
   }

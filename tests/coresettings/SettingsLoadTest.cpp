@@ -103,7 +103,7 @@ TEST_F(SettingsTest, WithoutAnIniFileEveryValueIsItsDefault) {
       {"UnitUnCompress NotFolder", settings.m_bUnitUnCompressNotFolder, 1},
       {"Compress NonCompress", settings.m_bCompressNonCompress, 1},
       {"Compress AutoFolder", settings.m_bCompressAutoFolder, 0},
-      {"FolderCompress CompressType", settings.m_nFolderCompressType, 1},
+      {"FolderCompress CompressType", settings.m_nFolderCompressType, kFolderZip},
       {"Divide AutoFolder", settings.m_bDivideAutoFolder, 1},
       {"Divide OwnType", settings.m_nDivideOwnType, 3},  {"Divide RecType", settings.m_nDivideRecType, 1},
   };
@@ -177,7 +177,7 @@ TEST_F(SettingsTest, ValuesWrittenByTheProgramAreReadBack) {
   CAppSettings settings;
   settings.Load();
   EXPECT_STREQ(settings.m_strSettingSelectedFolder, "C:\\作業\\ﾌｫﾙﾀﾞ\\");
-  EXPECT_EQ(settings.m_nCompressType, 11);
+  EXPECT_EQ(settings.m_nCompressType, kFormat7z);
   EXPECT_EQ(settings.m_nDivideOwnSize, 700);
   EXPECT_STREQ(settings.m_str7zCommand, "a -mx=9");
   EXPECT_STREQ(settings.m_strDeleteChar, "") << "an empty value is kept, not replaced by the default";

@@ -131,7 +131,7 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
 // The information panel's bar follows each listing's walk and is back at 0 at its end.
 TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
   struct Case {
-    short nKind;
+    ArchiveKind nKind;
     const char* fixture;
     std::function<void(CMainFilerDlg*)> list;
   } cases[] = {

@@ -39,7 +39,7 @@ protected:
 
   // The request of a job of the code over the names, as the main window makes it
   // from the fixture's settings, with the fixture's password cache.
-  ExtractRequest Request(short nJobCode, std::vector<CString> names, int nIndex = 0, const CString& strArchive = "") {
+  ExtractRequest Request(JobCode nJobCode, std::vector<CString> names, int nIndex = 0, const CString& strArchive = "") {
     return bftest::ExtractRequestFor(m_settings, nJobCode, names.data(), static_cast<int>(names.size()), nIndex,
                                      strArchive, &m_credentials);
   }

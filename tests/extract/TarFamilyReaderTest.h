@@ -38,7 +38,7 @@ protected:
   }
 
   // A whole-archive job over several archives, as the extract command runs them.
-  void RunBatch(short nJobCode, std::vector<CString> names) {
+  void RunBatch(JobCode nJobCode, std::vector<CString> names) {
     for (int i = 0; i < static_cast<int>(names.size()) && !m_job.m_context.CancelAll; ++i) {
       CArchiveJob* pJob = &m_job;
       bftest::StartJob(*pJob, nJobCode, &m_settings, names.data(), static_cast<int>(names.size()), i, "", 0);

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A code no table has: the test's job line runs for it.
-const short kTestJob = 990;
+const JobCode kTestJob = static_cast<JobCode>(990);
 
 std::vector<int> g_steps;
 std::vector<int> g_undone;
@@ -278,7 +278,7 @@ TEST_F(JobCommandFrameTest, ArchivesLeftOutOrWritingNothingGiveNoResult) {
     JobCommand cmd(kJobFamilyExtractAll);
     for (const char* name : {"a.zip", "not-an-archive", "c.zip"}) cmd.names.Add(name);
     cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
-    cmd.jobCode = [&](int nJob) { return nJob == 1 ? short{0} : kTestJob; };
+    cmd.jobCode = [&](int nJob) { return nJob == 1 ? kJobNone : kTestJob; };
     EXPECT_EQ(dlg.RunJobCommand(cmd), 0);
     g_results.clear();
     ASSERT_EQ(g_jobs.size(), 2u);

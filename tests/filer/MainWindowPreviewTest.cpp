@@ -585,7 +585,7 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "ZIP 書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "圧縮書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DATE).rfind("更新日 ", 0), 0u);
-    EXPECT_EQ(dlg.m_archiveEntries.listKind, static_cast<int>(kArchiveZip));
+    EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveZip);
     ASSERT_EQ(dlg.m_selection.archiveCount, 1);
     EXPECT_EQ(std::string(dlg.m_selection.archives[0]), "pack.zip");
     EXPECT_EQ(std::string(dlg.m_strExtractLabel), "解凍(&E) [ZIP]");
@@ -596,7 +596,7 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     // Any refresh drops the archive and what was remembered for it.
     dlg.m_credentials.strZipPassword = "secret";
     dlg.ClearViewPane();
-    EXPECT_EQ(dlg.m_archiveEntries.listKind, 0);
+    EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveNone);
     EXPECT_EQ(dlg.m_selection.archiveCount, 0);
     EXPECT_TRUE(dlg.m_credentials.strZipPassword.IsEmpty());
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTBOX), nullptr);

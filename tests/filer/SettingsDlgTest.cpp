@@ -46,7 +46,7 @@ protected:
     s.m_bDragAndDropSamePath = FALSE;
     s.m_bDragAndDropSamePathCompress = TRUE;
     s.m_nDragAndDropMode = 1;
-    s.m_nDragAndDropCompressType = 3;
+    s.m_nDragAndDropCompressType = kFolderCab;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
   std::string Ini() const {
@@ -251,7 +251,7 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
   s.m_bDragAndDropAfterOpenCompress = 1;
   s.m_bDragAndDropSamePathCompress = 0;
   s.m_bDragAndDropNonCompress = 1;
-  s.m_nDragAndDropCompressType = 4;
+  s.m_nDragAndDropCompressType = kFolderTgz;
   s.m_strDragAndDropMakeFolder = "C:\\dad\\extract\\";
   s.m_strDragAndDropMakeFolderCompress = "C:\\dad\\compress\\";
   s.m_bTempPathOS = TRUE;
@@ -320,7 +320,6 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
       {"AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, nullptr, 1},
       {"SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, nullptr, 0},
       {"NonCompress", &CAppSettings::m_bDragAndDropNonCompress, nullptr, 1},
-      {"CompressType", nullptr, &CAppSettings::m_nDragAndDropCompressType, 4},
       {"FilterMode", nullptr, &CAppSettings::m_nFilterMode, 5},
       {"NotLsExt", &CAppSettings::m_bNotLsExt, nullptr, 0},
       {"NotLsFile", &CAppSettings::m_bNotLsFile, nullptr, 1},
@@ -346,6 +345,8 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
       EXPECT_EQ(value, n.expected) << n.key << (p == &s ? " kept" : " read back");
     }
   }
+  for (const CAppSettings* p : {&s, &loaded})
+    EXPECT_EQ(p->m_nDragAndDropCompressType, kFolderTgz) << "CompressType" << (p == &s ? " kept" : " read back");
   const struct {
     const char* key;
     CString CAppSettings::*field;
@@ -409,7 +410,7 @@ TEST_F(SettingsDlgTest, EnterInAPageIsOkEscapeInAPageIsCancelAndEscapeInTheTreeD
   } cases[] = {{VK_ESCAPE, true, false, false}, {VK_RETURN, true, true, true},
                {VK_ESCAPE, false, true, false}, {VK_RETURN, false, true, true}};
   for (const auto& c : cases) {
-    theApp.m_settings.m_nDragAndDropCompressType = 3;
+    theApp.m_settings.m_nDragAndDropCompressType = kFolderCab;
     std::filesystem::remove(Posix("BrineFarrow.ini"));
     bool open = false;
     RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
@@ -516,7 +517,7 @@ TEST_F(SettingsDlgTest, DragAndDropModeAndOptionSheetAndTheTemporaryFolderPage) 
   CAppSettings& s = theApp.m_settings;
   s.m_b7z = FALSE;
   s.m_n7zMode = 2;
-  s.m_nDragAndDropCompressType = 9;
+  s.m_nDragAndDropCompressType = kFolder7z;
   s.m_TempPaths.RemoveAll();
   std::vector<std::string> before, after;
   int selected = -1;

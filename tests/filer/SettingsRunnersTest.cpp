@@ -119,7 +119,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     const char* name;
   } cases[] = {{3, TRUE, ""}, {1, TRUE, "a.zip"}, {3, FALSE, "a.zip"}};
   for (const auto& c : cases) {
-    s.m_nCompressType = 1;
+    s.m_nCompressType = kFormatZip;
     s.m_bCompressEachMode = c.bEachMode;
     s.m_bCompressSamePath = TRUE;
     With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
@@ -136,7 +136,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     s.m_strSettingSelectedFolder = f.current;
     s.m_bFolderCompressSamePath = TRUE;
     s.m_bFolderCompressEachMode = FALSE;
-    s.m_nFolderCompressType = 2;
+    s.m_nFolderCompressType = kFolderLzh;
     const INT_PTR r = With(IDD_FOLDER_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
                            [&] { return s.RunFolderCompressDialog("my.dir", 1, 2); });
     EXPECT_EQ(r, IDOK);
@@ -376,7 +376,7 @@ private:
 TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKeepsItsOwn) {
   CAppSettings& s = theApp.m_settings;
   MenuWindow main;
-  s.m_nCompressType = 2;
+  s.m_nCompressType = kFormatLzh;
   s.m_bCompressSamePath = TRUE;
   main.ShowTwoPanes(TRUE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
@@ -394,7 +394,7 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   EXPECT_EQ(main.Tool(3), "分割(&P) [700 KB]");
   EXPECT_TRUE(request.strOutputName.IsEmpty()) << "several files split under their own names";
   s.m_bItemCompressSamePath = TRUE;
-  s.m_nItemCompressType = 9;
+  s.m_nItemCompressType = kFolder7z;
   s.m_n7zMode = 2;
   With(IDD_ITEM_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
        [&] { return s.RunItemCompressDialog("pane", 3, 2, 1, 3); });

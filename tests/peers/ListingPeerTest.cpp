@@ -137,7 +137,7 @@ struct ListingCase {
   TimeForm times;
 };
 
-void ListReader(CMainFilerDlg* pDialog, short nKind) {
+void ListReader(CMainFilerDlg* pDialog, ArchiveKind nKind) {
   switch (nKind) {
     case kArchiveZip: CUnZip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
     case kArchiveLzh: CUnLzh().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
@@ -156,7 +156,7 @@ void ListReader(CMainFilerDlg* pDialog, short nKind) {
 // Lists posixArchive with our reader of nKind and compares every entry with the peer's.
 enum Peer { k7zz, kBsdtar };
 
-void ExpectSameAsPeer(const std::string& posixArchive, short nKind, TimeForm times, Peer peerTool = k7zz,
+void ExpectSameAsPeer(const std::string& posixArchive, ArchiveKind nKind, TimeForm times, Peer peerTool = k7zz,
                       const std::string& peerInput = "") {
   SCOPED_TRACE(posixArchive);
   listingtest::ListingCapture c(nKind);
@@ -198,7 +198,7 @@ TEST_F(ListingPeerTest, FixturesOfEveryArchiveFormatListAsSevenZipListsThem) {
   // reads no RAR: bsdtar lists those.
   const struct {
     const char* fixture;
-    short kind;
+    ArchiveKind kind;
     TimeForm times;
     Peer peer;
   } cases[] = {
@@ -236,7 +236,7 @@ TEST_F(ListingPeerTest, ArchivesThePeersMakeListAsSevenZipListsThem) {
     const char* tool;
     const char* command;  // run in src/, %A the archive
     const char* archive;
-    short kind;
+    ArchiveKind kind;
     TimeForm times;
     const char* unpack;  // makes the plain archive 7-Zip lists entry by entry ("" none)
   } cases[] = {

@@ -10,7 +10,7 @@
 
 namespace bftest {
 
-inline ExtractRequest ExtractRequestFor(const CAppSettings& settings, short nJobCode, const CString* pNames, int nCount,
+inline ExtractRequest ExtractRequestFor(const CAppSettings& settings, JobCode nJobCode, const CString* pNames, int nCount,
                                         int nIndex, const CString& strArchivePath, CredentialCache* pCache = NULL) {
   ExtractRequest request = ExtractRequestOf(settings, IsChosenEntryJob(nJobCode));
   request.sources.SetNames(pNames, nCount);
@@ -44,7 +44,7 @@ inline CRunContext& ListingContext() {
   return context;
 }
 
-inline void StartJob(CArchiveJob& job, short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+inline void StartJob(CArchiveJob& job, JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
                      const CString& strArchivePath, short nOpenWithChoice) {
   if (IsExtractJob(nJobCode))
     job.StartExtract(nJobCode, ExtractRequestFor(*pSettings, nJobCode, pNames, nCount, nIndex, strArchivePath),
