@@ -33,6 +33,13 @@ void CArchiveJob::StartExtract(short nJobCode, const ExtractRequest& request, sh
   StartWorker();
 }
 
+void CArchiveJob::StartCompress(short nJobCode, const CompressRequest& request) {
+  m_nJobCode = nJobCode;
+  m_compress = request;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
+
 void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request) {
   m_pDialog = pDialog;
   m_extract = request;

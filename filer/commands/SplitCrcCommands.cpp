@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "AppSettings.h"
+#include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
