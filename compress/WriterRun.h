@@ -76,10 +76,9 @@
 #include <set>
 #include <vector>
 
-#include "ArchiveJob.h"
 #include "CompressFrame.h"
+#include "CompressRequest.h"
 
-class CAppSettings;
 class CFileUtil;
 
 namespace writer {
@@ -164,25 +163,17 @@ class CEntryWriter {
 public:
   virtual ~CEntryWriter() = default;
 
-  // The three runs over this format.
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
-
-  // The answers "overwrite all" and "skip all" of the job, shared by its runs.
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-  // The job's error log: names the format left out; a writer run without a job
-  // logs into a log of its own.
-  CErrorLog* m_pLog = NULL;
-  CErrorLog& Log() { return m_pLog ? *m_pLog : m_ownLog; }
+  // The three runs over this format, of the request's names from its folder; the
+  // context's answers "overwrite all" and "skip all" hold for the whole job.
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
+  int CompressEachFolder(const CompressRequest& request, CRunContext& context);
 
 protected:
   friend class CWriterRun;
-  CErrorLog m_ownLog;
 
   virtual const WriterFormat& Format() const = 0;
-  virtual BOOL BeginRun(CAppSettings* pSettings) { return TRUE; }
+  virtual BOOL BeginRun(const CompressRequest& request) { return TRUE; }
   virtual BOOL TakesName(const CString& strEntryName) { return TRUE; }
   virtual ULONGLONG EntryTime(const CString& strPath) = 0;
   virtual BOOL BeginArchive(const CString& strPath) = 0;
@@ -203,21 +194,22 @@ protected:
 
   // A program format's hooks (see the top of this file; CProgramWriter).
   // ProgramRuns: FALSE when the run's source makes no archive.
-  virtual BOOL ProgramRuns(RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                           std::deque<ProgramRun>& runs) {
+  virtual BOOL ProgramRuns(RunKind kind, const CompressRequest& request, std::deque<ProgramRun>& runs) {
     return FALSE;
   }
-  // kEntryWritten, or kEntryTold after the failure's message.
-  virtual EntryOutcome RunProgram(CAppSettings* pSettings, const ProgramRun& run) { return kEntryTold; }
+  // kEntryWritten, or kEntryTold after the failure's message (a failed exit is
+  // logged in the context's log).
+  virtual EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context, const ProgramRun& run) {
+    return kEntryTold;
+  }
 };
 
 // A format whose archives an outside program makes: it writes Format, BeginRun,
 // ProgramRuns and RunProgram; the entry hooks are never asked.
 class CProgramWriter : public CEntryWriter {
 protected:
-  BOOL ProgramRuns(RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                   std::deque<ProgramRun>& runs) override = 0;
-  EntryOutcome RunProgram(CAppSettings* pSettings, const ProgramRun& run) override = 0;
+  BOOL ProgramRuns(RunKind kind, const CompressRequest& request, std::deque<ProgramRun>& runs) override = 0;
+  EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context, const ProgramRun& run) override = 0;
 
 private:
   ULONGLONG EntryTime(const CString&) final { return 0; }
@@ -232,17 +224,12 @@ private:
 class CWriterRun {
 public:
   // The three runs; each returns what the writer's operation of the same name returns.
-  static int CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                         int nSource);
-  static int CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                              JobFlag* pOverwriteAll, JobFlag* pSkipAll);
-  static int CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                                JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+  static int CompressAll(CEntryWriter& writer, const CompressRequest& request, CRunContext& context);
+  static int CompressEachFile(CEntryWriter& writer, const CompressRequest& request, CRunContext& context);
+  static int CompressEachFolder(CEntryWriter& writer, const CompressRequest& request, CRunContext& context);
 
-  CAppSettings* Settings() const { return m_pSettings; }
-  void Log(const CString& strLine) const {
-    if (m_writer.m_pLog) m_writer.m_pLog->Add(strLine);
-  }
+  const CompressRequest& Request() const { return m_request; }
+  void Log(const CString& strLine) const { m_context.log.Add(strLine); }
   const CString* Names() const { return m_pNames; }
   CFileUtil& Util() const { return *m_pUtil; }
   CRunProgress& Progress() const { return *m_pProgress; }
@@ -264,10 +251,10 @@ public:
 
 private:
   // The runs of a program format.
-  static int RunProgramFormat(CEntryWriter& writer, RunKind kind, CAppSettings* pSettings, const CString* pNames,
-                              int nCount, int nSource);
+  static int RunProgramFormat(CEntryWriter& writer, RunKind kind, const CompressRequest& request,
+                              CRunContext& context);
 
-  CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount, CFileUtil& util,
+  CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
              CRunProgress& progress, RunKind kind, BOOL bNonCompress);
 
   BOOL TakesNames(int nFirst, int nCount);
@@ -283,7 +270,8 @@ private:
 
   CEntryWriter& m_writer;
   const WriterFormat& m_format;
-  CAppSettings* m_pSettings;
+  const CompressRequest& m_request;
+  CRunContext& m_context;
   const CString* m_pNames;
   int m_nNameCount;
   CFileUtil* m_pUtil;

@@ -33,6 +33,13 @@ void CArchiveJob::StartExtract(JobCode nJobCode, const ExtractRequest& request, 
   StartWorker();
 }
 
+void CArchiveJob::StartCompress(JobCode nJobCode, const CompressRequest& request) {
+  m_nJobCode = nJobCode;
+  m_compress = request;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
+
 void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request) {
   m_pDialog = pDialog;
   m_extract = request;

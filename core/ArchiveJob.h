@@ -48,6 +48,9 @@ public:
   // An extraction job (whole archives, chosen entries, an entry opened): the job
   // runs on its own copy of the request. nOpenWithChoice: an opened entry's program.
   void StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
+  // A compression job (its code names the format): the job runs on its own copy
+  // of the request.
+  void StartCompress(JobCode nJobCode, const CompressRequest& request);
   // The listing of the archive the dialog shows, with the request's program paths
   // and password cache.
   void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());

@@ -306,9 +306,15 @@ ULONGLONG CFileUtil::GetTotalSize(const CString& strFolder, const CString* pstrN
 
 ULONGLONG CFileUtil::GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
                                           const CString& strPrefix, int& nFirstIndex, int& nEntryCount) {
+  if (!pSetting) return 0;
+  return GetFolderEntriesSize(pSetting->m_strSettingSelectedFolder, pstrNames, nCount, strPrefix, nFirstIndex,
+                              nEntryCount);
+}
+
+ULONGLONG CFileUtil::GetFolderEntriesSize(const CString& strFolder, const CString* pstrNames, int nCount,
+                                          const CString& strPrefix, int& nFirstIndex, int& nEntryCount) {
   ULONGLONG nTotal = 0;
   BOOL bFound = FALSE;
-  if (!pSetting) return 0;
   for (int i = 0; i < nCount; ++i) {
     const CString& strName = pstrNames[i];
     if (strName.Find('/') < 0 || strName.Left(strPrefix.GetLength()) != strPrefix) continue;
@@ -318,7 +324,7 @@ ULONGLONG CFileUtil::GetFolderEntriesSize(CAppSettings* pSetting, const CString*
       nEntryCount = 0;
     }
     ++nEntryCount;
-    nTotal += SizeOfFile(pSetting->m_strSettingSelectedFolder + strName);
+    nTotal += SizeOfFile(strFolder + strName);
   }
   return nTotal;
 }

@@ -52,6 +52,8 @@ public:
   ULONGLONG GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount);
   ULONGLONG GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
                                  const CString& strPrefix, int& nFirstIndex, int& nEntryCount);
+  ULONGLONG GetFolderEntriesSize(const CString& strFolder, const CString* pstrNames, int nCount,
+                                 const CString& strPrefix, int& nFirstIndex, int& nEntryCount);
   CString FormatSize(LONGLONG nBytes);
   CString FormatThousands(LONGLONG nValue);
   CString GetExeType(LPCTSTR lpszPath);

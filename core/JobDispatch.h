@@ -38,8 +38,7 @@ enum CompressOperation { kCompressNothing, kCompressAll, kCompressEachFile, kCom
 // Whether a whole-archive extraction job of this code has a reader to run it.
 bool HasReader(JobCode nJobCode);
 
-CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings);
-short CompressSourceOf(const CAppSettings* pSettings);
+CompressOperation ChooseCompressOperation(CompressRule rule, const CompressRequest& request);
 
 // A reader's run decides which of the context's answers "for all" it shares: a
 // whole-archive run all three, a chosen-entry run into the output folder overwrite
@@ -75,23 +74,17 @@ void RunReader(CArchiveJob& job, ReaderOperation op) {
 
 template <class TWriter, CompressRule kRule>
 void RunWriter(CArchiveJob& job) {
+  const CompressRequest& request = job.m_compress;
   TWriter* pWriter = new TWriter();
-  pWriter->m_pOverwriteAll = &job.m_context.OverwriteAll;
-  pWriter->m_pSkipAll = &job.m_context.SkipAll;
-  if constexpr (requires { pWriter->m_pLog; }) pWriter->m_pLog = &job.m_context.log;
-  switch (ChooseCompressOperation(kRule, job.m_pSettings)) {
+  switch (ChooseCompressOperation(kRule, request)) {
     case kCompressAll:
-      if constexpr (kRule == kRuleTextEncoder)
-        pWriter->CompressAll(job.m_pSettings, job.m_pNames, job.m_nCount);
-      else if constexpr (kRule != kRuleEachFile)
-        pWriter->CompressAll(job.m_pSettings, job.m_pNames, job.m_nCount, CompressSourceOf(job.m_pSettings));
+      if constexpr (kRule != kRuleEachFile) pWriter->CompressAll(request, job.m_context);
       break;
     case kCompressEachFile:
-      pWriter->CompressEachFile(job.m_pSettings, job.m_pNames, job.m_nCount);
+      pWriter->CompressEachFile(request, job.m_context);
       break;
     case kCompressEachFolder:
-      if constexpr (kRule == kRuleArchive || kRule == kRuleGca)
-        pWriter->CompressEachFolder(job.m_pSettings, job.m_pNames, job.m_nCount);
+      if constexpr (kRule == kRuleArchive || kRule == kRuleGca) pWriter->CompressEachFolder(request, job.m_context);
       break;
     case kCompressNothing:
       break;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "CompressFrame.h"
 #include "FileUtil.h"
 #include "StoredName.h"
@@ -214,10 +214,10 @@ CCabCompress::CCabCompress() {}
 
 CCabCompress::~CCabCompress() { EndFci(); }
 
-USHORT CCabCompress::GetCompressionType(const CAppSettings* pSettings) {
-  switch (pSettings->m_nCabKind) {
+USHORT CCabCompress::GetCompressionType(const CabOptions& options) {
+  switch (options.nKind) {
     case 1: {
-      int nLevel = pSettings->m_nLzxLevel;
+      int nLevel = options.nLzxLevel;
       if (nLevel < 15) nLevel = 15;
       if (nLevel > 21) nLevel = 21;
       return USHORT(nLevel << tcompSHIFT_LZX_WINDOW | tcompTYPE_LZX);
@@ -275,8 +275,8 @@ const WriterFormat& CCabCompress::Format() const {
   return format;
 }
 
-BOOL CCabCompress::BeginRun(CAppSettings* pSettings) {
-  m_nDefaultType = GetCompressionType(pSettings);
+BOOL CCabCompress::BeginRun(const CompressRequest& request) {
+  m_nDefaultType = GetCompressionType(request.options.cab);
   return TRUE;
 }
 

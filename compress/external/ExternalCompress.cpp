@@ -2,7 +2,6 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
 #include "CompressFrame.h"
 #include "ExternalArchiver.h"
 #include "FileUtil.h"
@@ -32,8 +31,8 @@ void AddWords(const CString& strText, CStringArray& args) {
 }
 
 // The current folder without its trailing separator.
-CString CurrentFolder(const CAppSettings* pSettings) {
-  CString str = pSettings->m_strSettingSelectedFolder;
+CString CurrentFolder(const CompressRequest& request) {
+  CString str = request.sources.strFolder;
   if (str.GetLength() > 3 && str.Right(1) == "\\") str = str.Left(str.GetLength() - 1);
   return str;
 }
@@ -96,8 +95,8 @@ const writer::WriterFormat& CExternalWriter::Format() const {
   return kFormat;
 }
 
-BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, static_cast<CExternalArchiver::Kind>(nKind));
+BOOL CExternalWriter::Begin(const CString& strConfigured, int nKind, BOOL bAskPassword) {
+  m_strProgram = CExternalArchiver::FindProgram(strConfigured, static_cast<CExternalArchiver::Kind>(nKind));
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
   if (bAskPassword && !m_bPasswordAsked) {
     m_bPasswordAsked = TRUE;
@@ -106,27 +105,28 @@ BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPasswor
   return TRUE;
 }
 
-writer::EntryOutcome CExternalWriter::RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) {
+writer::EntryOutcome CExternalWriter::RunProgram(const CompressRequest&, CRunContext& context,
+                                                 const writer::ProgramRun& run) {
   const int nExit =
       CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  CErrorLog noLog;
-  return CExternalArchiver::JudgeExit(nExit, m_pLog ? *m_pLog : noLog, run.strArchive) ? writer::kEntryWritten
-                                                                                       : writer::kEntryTold;
+  return CExternalArchiver::JudgeExit(nExit, context.log, run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
 }
 
-BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount,
-                                  int nSource, std::deque<writer::ProgramRun>& runs) {
+BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, const CompressRequest& request,
+                                  std::deque<writer::ProgramRun>& runs) {
   if (kind == writer::kRunAll) {
     runs.emplace_back();
-    return BuildAll(pSettings, pNames, nCount, nSource, runs.back());
+    return BuildAll(request, runs.back());
   }
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
   CFileUtil util;
   CStringArray items, bases;
   if (kind == writer::kRunEachFile) {
     for (int i = 0; i < nCount; ++i) {
       items.Add(pNames[i]);
       // A single file takes the name chosen in the dialog.
-      bases.Add(nCount == 1 ? util.RemoveExtension(pSettings->m_strOutputName) : BaseOf(pNames[i]));
+      bases.Add(nCount == 1 ? util.RemoveExtension(request.strOutputName) : BaseOf(pNames[i]));
     }
   } else {
     // Each archive is named after its folder.
@@ -135,7 +135,7 @@ BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings,
   }
   for (int i = 0; i < items.GetSize(); ++i) {
     runs.emplace_back();
-    BuildEach(pSettings, items[i], bases[i], kind == writer::kRunEachFolder, runs.back());
+    BuildEach(request, items[i], bases[i], kind == writer::kRunEachFolder, runs.back());
   }
   return TRUE;
 }
@@ -147,13 +147,14 @@ C7zCompress::C7zCompress() {}
 
 C7zCompress::~C7zCompress() {}
 
-void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPassword, const CString& strBase,
+void C7zCompress::BuildRun(const CompressRequest& request, const CString& strPassword, const CString& strBase,
                            const CStringArray& sources, const CString& strFolder, ExternalRun& run) {
   run.args.RemoveAll();
-  AddWords(pSettings->m_str7zCommand.IsEmpty() ? CString("a -mx") : pSettings->m_str7zCommand, run.args);
+  AddWords(request.options.sevenZip.strCommand.IsEmpty() ? CString("a -mx") : request.options.sevenZip.strCommand,
+           run.args);
   run.args.Add("-bd");
   if (!strPassword.IsEmpty()) run.args.Add("-p" + strPassword);
-  run.strArchive = pSettings->m_strOutputFolder + strBase + (pSettings->m_n7zMode == 1 ? ".7z" : ".zip");
+  run.strArchive = request.strOutputFolder + strBase + (request.options.sevenZip.nMode == 1 ? ".7z" : ".zip");
   // Nothing after "--" is a switch: neither the archive nor a source named "-x".
   run.args.Add("--");
   run.args.Add(CExternalArchiver::PathArgument(run.strArchive));
@@ -163,16 +164,19 @@ void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPass
   run.strFolder = strFolder;
 }
 
-BOOL C7zCompress::BeginRun(CAppSettings* pSettings) {
-  return Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword);
+BOOL C7zCompress::BeginRun(const CompressRequest& request) {
+  const SevenZipOptions& options = request.options.sevenZip;
+  return Begin(options.strProgram, CExternalArchiver::k7z, options.bPassword);
 }
 
-BOOL C7zCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                           ExternalRun& run) {
+BOOL C7zCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  const int nSource = request.nSource;
   CFileUtil util;
-  const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  const CString strBase = util.RemoveExtension(request.strOutputName);
   CStringArray sources;
-  CString strFolder = CurrentFolder(pSettings);
+  CString strFolder = CurrentFolder(request);
   if (nSource == kSourceFolder) {
     // The folder itself, from its parent: the archive holds it by its name.
     CString strParent, strName;
@@ -184,15 +188,15 @@ BOOL C7zCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int n
   } else {
     return FALSE;
   }
-  BuildRun(pSettings, m_strPassword, strBase, sources, strFolder, run);
+  BuildRun(request, m_strPassword, strBase, sources, strFolder, run);
   return TRUE;
 }
 
-void C7zCompress::BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL,
+void C7zCompress::BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase, BOOL,
                             ExternalRun& run) {
   CStringArray sources;
   sources.Add(strItem);
-  BuildRun(pSettings, m_strPassword, strBase, sources, CurrentFolder(pSettings), run);
+  BuildRun(request, m_strPassword, strBase, sources, CurrentFolder(request), run);
 }
 
 // ---------------------------------------------------------------------------
@@ -202,42 +206,43 @@ CRarCompress::CRarCompress() {}
 
 CRarCompress::~CRarCompress() {}
 
-void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPassword, BOOL bKeepFolders,
+void CRarCompress::BuildRun(const CompressRequest& request, const CString& strPassword, BOOL bKeepFolders,
                             const CString& strArchiveFolder, const CString& strBase, const CStringArray& sources,
                             ExternalRun& run) {
+  const RarOptions& rar = request.options.rar;
   CStringArray& args = run.args;
   args.RemoveAll();
   args.Add("a");
   args.Add(bKeepFolders ? "-ep1" : "-ep");
   CString str;
-  const int nLevel = pSettings->m_nRarLevel >= 1 && pSettings->m_nRarLevel <= 6 ? pSettings->m_nRarLevel : 6;
+  const int nLevel = rar.nLevel >= 1 && rar.nLevel <= 6 ? rar.nLevel : 6;
   str.Format("-m%d", nLevel - 1);
   args.Add(str);
-  if (pSettings->m_bRarSolid) args.Add("-s");
+  if (rar.bSolid) args.Add("-s");
   // The dictionary with its unit: a bare number means megabytes to today's rar.
-  if (pSettings->m_nRarDicMode >= 1 && pSettings->m_nRarDicMode <= 7) {
-    str.Format("-md%dk", 64 << (pSettings->m_nRarDicMode - 1));
+  if (rar.nDicMode >= 1 && rar.nDicMode <= 7) {
+    str.Format("-md%dk", 64 << (rar.nDicMode - 1));
     args.Add(str);
   }
-  if (pSettings->m_bRarRecovery) {
+  if (rar.bRecovery) {
     str = "-rr";
-    if (pSettings->m_nRarRecMode == 2) {
+    if (rar.nRecMode == 2) {
       CString strPer;
-      strPer.Format("%d%%", pSettings->m_nRarRecPer);
+      strPer.Format("%d%%", rar.nRecPer);
       str += strPer;
     }
     args.Add(str);
   }
-  if (pSettings->m_bRarLock) args.Add("-k");
-  if (pSettings->m_bRarMulti) {
+  if (rar.bLock) args.Add("-k");
+  if (rar.bMulti) {
     static const char kUnits[] = {'b', 'k', 'm'};
-    const int nUnit = pSettings->m_nRarMultiUnit >= 1 && pSettings->m_nRarMultiUnit <= 3 ? pSettings->m_nRarMultiUnit : 3;
-    str.Format("-v%d%c", pSettings->m_nRarMultiSize, kUnits[nUnit - 1]);
+    const int nUnit = rar.nMultiUnit >= 1 && rar.nMultiUnit <= 3 ? rar.nMultiUnit : 3;
+    str.Format("-v%d%c", rar.nMultiSize, kUnits[nUnit - 1]);
     args.Add(str);
   }
-  if (!strPassword.IsEmpty()) args.Add((pSettings->m_bRarFileNameCrypt ? "-hp" : "-p") + strPassword);
+  if (!strPassword.IsEmpty()) args.Add((rar.bFileNameCrypt ? "-hp" : "-p") + strPassword);
   if (!strArchiveFolder.IsEmpty()) args.Add("-ap" + strArchiveFolder);
-  run.strArchive = pSettings->m_strOutputFolder + strBase + ".rar";
+  run.strArchive = request.strOutputFolder + strBase + ".rar";
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(run.strArchive));
   run.refused.RemoveAll();
@@ -245,41 +250,41 @@ void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPas
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);
   // Every source is a whole path: the program runs where the sources lie, so
   // that -ep1 keeps their folders below the current one.
-  run.strFolder = CurrentFolder(pSettings);
+  run.strFolder = CurrentFolder(request);
 }
 
-BOOL CRarCompress::BeginRun(CAppSettings* pSettings) {
-  return Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword);
+BOOL CRarCompress::BeginRun(const CompressRequest& request) {
+  return Begin(request.options.rar.strProgram, CExternalArchiver::kRar, request.options.rar.bPassword);
 }
 
-BOOL CRarCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                            ExternalRun& run) {
+BOOL CRarCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  const int nSource = request.nSource;
   CFileUtil util;
-  const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  const CString strBase = util.RemoveExtension(request.strOutputName);
   CStringArray sources;
   CString strArchiveFolder;
   if (nSource == kSourceFolder) {
-    sources.Add(CurrentFolder(pSettings));
+    sources.Add(CurrentFolder(request));
   } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
     CStringArray items;
     ItemsOf(pNames, nCount, items);
-    for (int i = 0; i < items.GetSize(); ++i) sources.Add(SourcePath(pSettings, items[i]));
-    const BOOL bAutoFolder =
-        nSource == kSourceFiles ? pSettings->m_bCompressAutoFolder : pSettings->m_bItemCompressAutoFolder;
-    if (bAutoFolder) strArchiveFolder = strBase;
+    for (int i = 0; i < items.GetSize(); ++i) sources.Add(SourcePath(request, items[i]));
+    if (request.bAutoFolder) strArchiveFolder = strBase;
   } else {
     return FALSE;
   }
-  BuildRun(pSettings, m_strPassword, nSource != kSourceFiles, strArchiveFolder, strBase, sources, run);
+  BuildRun(request, m_strPassword, nSource != kSourceFiles, strArchiveFolder, strBase, sources, run);
   return TRUE;
 }
 
-void CRarCompress::BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase,
+void CRarCompress::BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase,
                              BOOL bFolder, ExternalRun& run) {
   CStringArray sources;
-  sources.Add(SourcePath(pSettings, strItem));
+  sources.Add(SourcePath(request, strItem));
   // A folder keeps its own level; a file lands in a folder named after its archive
   // when the dialog asks for one.
-  const CString strArchiveFolder = !bFolder && pSettings->m_bCompressAutoFolder ? strBase : CString();
-  BuildRun(pSettings, m_strPassword, bFolder, strArchiveFolder, strBase, sources, run);
+  const CString strArchiveFolder = !bFolder && request.bAutoFolder ? strBase : CString();
+  BuildRun(request, m_strPassword, bFolder, strArchiveFolder, strBase, sources, run);
 }

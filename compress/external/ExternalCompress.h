@@ -12,7 +12,6 @@
 
 #include "WriterRun.h"
 
-class CAppSettings;
 
 // What one archive of a writer hands the program.
 using ExternalRun = writer::ProgramRun;
@@ -24,21 +23,21 @@ class CExternalWriter : public writer::CProgramWriter {
 protected:
   // The run of the one archive of the names from nSource; FALSE for a source
   // that runs nothing.
-  virtual BOOL BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                        ExternalRun& run) = 0;
+  virtual BOOL BuildAll(const CompressRequest& request, ExternalRun& run) = 0;
   // The run of the archive strBase of one file, or of one folder below the current
   // one (bFolder), strItem.
-  virtual void BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL bFolder,
-                         ExternalRun& run) = 0;
+  virtual void BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase,
+                         BOOL bFolder, ExternalRun& run) = 0;
 
   const writer::WriterFormat& Format() const override;
-  BOOL ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
+  BOOL ProgramRuns(writer::RunKind kind, const CompressRequest& request,
                    std::deque<writer::ProgramRun>& runs) override;
-  writer::EntryOutcome RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) override;
+  writer::EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context,
+                                  const writer::ProgramRun& run) override;
 
   // The program found and there, and the password asked when bAskPassword;
   // FALSE when there is nothing to run.
-  BOOL Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword);
+  BOOL Begin(const CString& strConfigured, int nKind, BOOL bAskPassword);
 
   CString m_strProgram;
   CString m_strPassword;
@@ -52,13 +51,13 @@ public:
 
   // The run of one archive from the command text of the settings, the archive
   // base and the sources (relative to strFolder).
-  static void BuildRun(const CAppSettings* pSettings, const CString& strPassword, const CString& strBase,
+  static void BuildRun(const CompressRequest& request, const CString& strPassword, const CString& strBase,
                        const CStringArray& sources, const CString& strFolder, ExternalRun& run);
 
 private:
-  BOOL BeginRun(CAppSettings* pSettings) override;
-  BOOL BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource, ExternalRun& run) override;
-  void BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL bFolder,
+  BOOL BeginRun(const CompressRequest& request) override;
+  BOOL BuildAll(const CompressRequest& request, ExternalRun& run) override;
+  void BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase, BOOL bFolder,
                  ExternalRun& run) override;
 };
 
@@ -69,13 +68,13 @@ public:
 
   // The run of one archive: bKeepFolders (-ep1) keeps the sources' folders below
   // the current one; strArchiveFolder, when given, is the folder in the archive.
-  static void BuildRun(const CAppSettings* pSettings, const CString& strPassword, BOOL bKeepFolders,
+  static void BuildRun(const CompressRequest& request, const CString& strPassword, BOOL bKeepFolders,
                        const CString& strArchiveFolder, const CString& strBase, const CStringArray& sources,
                        ExternalRun& run);
 
 private:
-  BOOL BeginRun(CAppSettings* pSettings) override;
-  BOOL BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource, ExternalRun& run) override;
-  void BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL bFolder,
+  BOOL BeginRun(const CompressRequest& request) override;
+  BOOL BuildAll(const CompressRequest& request, ExternalRun& run) override;
+  void BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase, BOOL bFolder,
                  ExternalRun& run) override;
 };

@@ -2,7 +2,6 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
 #include "GcaPasswordDlg.h"
@@ -40,17 +39,17 @@ BOOL CanRead(const CString& strPath) {
 CGcaCompress::CGcaCompress() : m_nKind(0) {}
 CGcaCompress::~CGcaCompress() = default;
 
-void CGcaCompress::BuildArguments(const CAppSettings* pSettings, short nKind, const CString& strCredential,
+void CGcaCompress::BuildArguments(const GcaOptions& options, short nKind, const CString& strCredential,
                                   const CString& strArchive, const CString& strSource, CStringArray& args) {
   args.RemoveAll();
-  switch (pSettings->m_nGcaMode) {
+  switch (options.nMode) {
     case 1: args.Add("n"); break;
     case 2: args.Add("a"); break;
     case 3: args.Add("s"); break;
     default: break;
   }
-  if (pSettings->m_bGcaOptimize) args.Add("-v");
-  if (pSettings->m_bGcaHeader) args.Add("-h");
+  if (options.bOptimize) args.Add("-v");
+  if (options.bHeader) args.Add("-h");
   if (nKind == CGcaPasswordDlg::kPassword) {
     args.Add("-p");
     args.Add(strCredential);
@@ -62,10 +61,10 @@ void CGcaCompress::BuildArguments(const CAppSettings* pSettings, short nKind, co
   args.Add(CExternalArchiver::PathArgument(strSource));
 }
 
-int CGcaCompress::AskPasswordOrKeyFile(CAppSettings* pSettings) {
+int CGcaCompress::AskPasswordOrKeyFile(const GcaOptions& options) {
   m_nKind = 0;
   m_strCredential.Empty();
-  if (!pSettings->m_bGcaPassword) return 0;
+  if (!options.bPassword) return 0;
   for (;;) {
     CGcaPasswordDlg dlg;
     dlg.m_strPrompt = kPrompt;
@@ -99,23 +98,23 @@ const writer::WriterFormat& CGcaCompress::Format() const {
   return kFormat;
 }
 
-BOOL CGcaCompress::BeginRun(CAppSettings* pSettings) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::kGca);
+BOOL CGcaCompress::BeginRun(const CompressRequest& request) {
+  m_strProgram = CExternalArchiver::FindProgram(request.options.gca.strProgram, CExternalArchiver::kGca);
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
-  return AskPasswordOrKeyFile(pSettings) == 0;
+  return AskPasswordOrKeyFile(request.options.gca) == 0;
 }
 
-void CGcaCompress::AddRun(CAppSettings* pSettings, const CString& strArchive, const CString& strSource,
+void CGcaCompress::AddRun(const CompressRequest& request, const CString& strArchive, const CString& strSource,
                           std::deque<writer::ProgramRun>& runs) const {
   runs.emplace_back();
   writer::ProgramRun& run = runs.back();
-  BuildArguments(pSettings, m_nKind, m_strCredential, strArchive, strSource, run.args);
-  run.strFolder = pSettings->m_strSettingSelectedFolder;
+  BuildArguments(request.options.gca, m_nKind, m_strCredential, strArchive, strSource, run.args);
+  run.strFolder = request.sources.strFolder;
   run.strArchive = strArchive;
   run.nSources = 1;
 }
 
-writer::EntryOutcome CGcaCompress::RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) {
+writer::EntryOutcome CGcaCompress::RunProgram(const CompressRequest&, CRunContext&, const writer::ProgramRun& run) {
   // Standard input is the null device, so a program that asks a question ends
   // instead of waiting for an answer nobody can give.
   CString strOutput;
@@ -131,21 +130,24 @@ writer::EntryOutcome CGcaCompress::RunProgram(CAppSettings* pSettings, const wri
   return writer::kEntryTold;
 }
 
-BOOL CGcaCompress::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount,
-                               int nSource, std::deque<writer::ProgramRun>& runs) {
-  const CString strFolder = pSettings->m_strSettingSelectedFolder;
-  const CString& strOutputFolder = pSettings->m_strOutputFolder;
+BOOL CGcaCompress::ProgramRuns(writer::RunKind kind, const CompressRequest& request,
+                               std::deque<writer::ProgramRun>& runs) {
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  const int nSource = request.nSource;
+  const CString strFolder = request.sources.strFolder;
+  const CString& strOutputFolder = request.strOutputFolder;
   const CString& strExtension = Format().strExtension;
   if (kind == writer::kRunEachFolder) {
     // Each archive is named exactly as its folder.
-    for (int i = 0; i < nCount; ++i) AddRun(pSettings, strOutputFolder + pNames[i], strFolder + pNames[i], runs);
+    for (int i = 0; i < nCount; ++i) AddRun(request, strOutputFolder + pNames[i], strFolder + pNames[i], runs);
   } else if (kind == writer::kRunEachFile) {
     for (int i = 0; i < nCount; ++i) {
-      const CString strName = nCount == 1 ? pSettings->m_strOutputName : pNames[i];
-      AddRun(pSettings, strOutputFolder + WithoutExtension(strName) + strExtension, strFolder + pNames[i], runs);
+      const CString strName = nCount == 1 ? request.strOutputName : pNames[i];
+      AddRun(request, strOutputFolder + WithoutExtension(strName) + strExtension, strFolder + pNames[i], runs);
     }
   } else if (nSource == writer::kSourcePanes) {
-    const CString strNamed = strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + strExtension;
+    const CString strNamed = strOutputFolder + WithoutExtension(request.strOutputName) + strExtension;
     for (int i = 0; i < nCount; ++i) {
       const CString strSource = strFolder + pNames[i];
       CString strArchive = strNamed;
@@ -154,12 +156,12 @@ BOOL CGcaCompress::ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, co
         const BOOL bFolder = dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
         strArchive = strOutputFolder + (bFolder ? pNames[i] : WithoutExtension(pNames[i])) + strExtension;
       }
-      AddRun(pSettings, strArchive, strSource, runs);
+      AddRun(request, strArchive, strSource, runs);
     }
   } else {
     const CString strSource =
         nSource == writer::kSourceFolder ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
-    AddRun(pSettings, strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + strExtension, strSource, runs);
+    AddRun(request, strOutputFolder + WithoutExtension(request.strOutputName) + strExtension, strSource, runs);
   }
   return TRUE;
 }

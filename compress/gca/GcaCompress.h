@@ -11,7 +11,6 @@
 
 #include "WriterRun.h"
 
-class CAppSettings;
 
 class CGcaCompress : public writer::CProgramWriter {
 public:
@@ -19,23 +18,24 @@ public:
   virtual ~CGcaCompress();
 
   // 0 to go on, -1 when the user cancels the credential.
-  int AskPasswordOrKeyFile(CAppSettings* pSettings);
+  int AskPasswordOrKeyFile(const GcaOptions& options);
 
   // The arguments of one run after the program itself: the mode, the switches, the
   // credential, the archive and the source, each one argument.
-  static void BuildArguments(const CAppSettings* pSettings, short nKind, const CString& strCredential,
+  static void BuildArguments(const GcaOptions& options, short nKind, const CString& strCredential,
                              const CString& strArchive, const CString& strSource, CStringArray& args);
 
 private:
   const writer::WriterFormat& Format() const override;
   // The program found and checked, and the credential asked; FALSE to do nothing.
-  BOOL BeginRun(CAppSettings* pSettings) override;
-  BOOL ProgramRuns(writer::RunKind kind, CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
+  BOOL BeginRun(const CompressRequest& request) override;
+  BOOL ProgramRuns(writer::RunKind kind, const CompressRequest& request,
                    std::deque<writer::ProgramRun>& runs) override;
   // kEntryTold, after its message, when the program failed.
-  writer::EntryOutcome RunProgram(CAppSettings* pSettings, const writer::ProgramRun& run) override;
+  writer::EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context,
+                                  const writer::ProgramRun& run) override;
   // The run of the archive strArchive of strSource.
-  void AddRun(CAppSettings* pSettings, const CString& strArchive, const CString& strSource,
+  void AddRun(const CompressRequest& request, const CString& strArchive, const CString& strSource,
               std::deque<writer::ProgramRun>& runs) const;
 
   CString m_strProgram;

@@ -175,6 +175,10 @@ private:
           request.sources.nIndex = bLoop ? nJob : m_cmd.nIndex;
           request.strArchivePath = m_cmd.strArchivePath;
           m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
+        } else if (IsCompressJob(m_nCode)) {
+          CompressRequest request = CompressRequestOf(m_s, m_s.CompressSource, m_nCode);
+          request.sources.names.Copy(m_cmd.names);
+          m_dlg.m_job.StartCompress(m_nCode, request);
         } else {
           m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
                             bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);

@@ -215,6 +215,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
 
   // Folders, each into an archive named after it.
   BOOL bCreated = FALSE;
+  CString strLastOutput;  // the output folder of the last archive made
   for (int i = 1; i < nArgs; ++i) {
     const DWORD dwAttributes = ::GetFileAttributes(ppArgs[i]);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
@@ -228,28 +229,30 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     FolderArchive archive = kFolderArchives[nType - 1];
     if (nType == kFolder7z && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
 
-    pSettings->CompressSource = 2;
-    pSettings->m_strOutputName = strOwnName + archive.lpszExtension;
+    // The drop's choices go into the request alone: the user's settings stay as they are.
+    CompressRequest request = CompressRequestOf(*pSettings, kCompressFromFolder, WriterJob(archive.format));
+    request.strOutputName = strOwnName + archive.lpszExtension;
     m_strCurFolder = strFolderPath + "\\";
-    pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+    request.sources.strFolder = m_strCurFolder;
 
     // Collected as found: the folder may change while it is walked.
     CStringArray names;
     CollectCurrentFolder(names);
 
-    pSettings->m_strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
-    if (!PrepareOutputFolder(pSettings->m_strOutputFolder)) return -1;
-    pSettings->m_bFolderCompressNonCompress = pSettings->m_bDragAndDropNonCompress;
-    pSettings->m_bFolderCompressEachMode = 0;
-    if (!util.IsDistinctOutput(pSettings->m_strOutputFolder + pSettings->m_strOutputName, m_strCurFolder)) {
+    request.strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
+    if (!PrepareOutputFolder(request.strOutputFolder)) return -1;
+    request.bStoreListed = pSettings->m_bDragAndDropNonCompress;
+    request.nEachMode = 0;
+    if (!util.IsDistinctOutput(request.strOutputFolder + request.strOutputName, m_strCurFolder)) {
       AfxMessageBox(kOutputIsSource, MB_OK);
       continue;
     }
     bCreated = TRUE;
-    pSettings->m_nFolderCompressType = nType;
+    strLastOutput = request.strOutputFolder;
+    request.sources.names.Copy(names);
     m_job.m_context.OverwriteAll = 0;
     m_job.m_context.SkipAll = 0;
-    m_job.Start(WriterJob(archive.format), pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
+    m_job.StartCompress(WriterJob(archive.format), request);
     WaitForJob();
     m_job.m_context.OverwriteAll = 0;
     m_job.m_context.SkipAll = 0;
@@ -258,7 +261,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
   const BOOL bFailed = !log.IsEmpty() || theApp.m_nNotices.load() != nNoticesBefore;
   for (const CString& strResult : results) OpenResultFolder(GetSafeHwnd(), strResult);
   if (bCreated && pSettings->m_bDragAndDropAfterOpenCompress)
-    ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", pSettings->m_strOutputFolder, NULL, SW_SHOW);
+    ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", strLastOutput, NULL, SW_SHOW);
   if (!log.IsEmpty()) {
     CErrorLogDlg dlg(GetSafeHwnd() ? this : NULL);
     dlg.m_strText = log.GetText();

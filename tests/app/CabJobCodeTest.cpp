@@ -25,9 +25,7 @@ TEST_F(CabWriterJobTest, DispatcherRunsTheCabWriterForCodeThree) {
   m_settings.m_strOutputName = "job";
   m_job.m_nMode = kJobOperation;
   m_job.m_nJobCode = WriterJob(kFormatCab);
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
+  m_job.m_compress = bftest::CompressJobRequest(m_settings, m_job.m_nJobCode, names, 1);
   m_job.Run();
   const std::string cab = bftest::ReadFileBytes(OutPath("job.cab"));
   EXPECT_EQ(cab.compare(0, 4, "MSCF"), 0);

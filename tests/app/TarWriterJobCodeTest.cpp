@@ -1,5 +1,6 @@
 // The TAR family and single-file writers run by their job codes through the program's tables.
 #include "../compress/TarCompressTest.h"
+#include "JobStart.h"
 
 namespace {
 
@@ -10,9 +11,6 @@ TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
   m_settings.m_bCompressEachMode = FALSE;
   m_settings.m_strOutputName = "";
   m_job.m_nMode = kJobOperation;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
   const struct {
     JobCode code;
     const char* output;
@@ -21,6 +19,7 @@ TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
     SCOPED_TRACE(c.code);
     m_settings.m_strOutputName = c.output;
     m_job.m_nJobCode = c.code;
+    m_job.m_compress = bftest::CompressJobRequest(m_settings, c.code, names, 1);
     m_job.Run();
     EXPECT_TRUE(fs::exists(OutPath(c.output)));
   }

@@ -1,5 +1,6 @@
 // The text encoders run by their job codes through the program's tables.
 #include "../compress/TextEncoderTestSupport.h"
+#include "JobStart.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST_F(TextJobTest, JobCodesTwelveToFifteenChooseByTheFileDialogsEachModeWhateve
     m_settings.m_bFolderCompressEachMode = 1;
     m_settings.CompressSource = c.source;
     CString names[2] = {"a.txt", "b.txt"};
-    m_job.Start(c.code, &m_settings, names, 2, 0, "", 0);
+    bftest::StartJob(m_job, c.code, &m_settings, names, 2, 0, "", 0);
     const DWORD start = ::GetTickCount();
     while (m_job.m_pThread != NULL && ::GetTickCount() - start < 60000) {
       MSG msg;

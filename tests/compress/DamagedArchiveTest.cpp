@@ -14,6 +14,7 @@
 
 #include "JobStart.h"
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -85,7 +86,7 @@ std::string Write(const std::string& extension, const std::function<void(CAppSet
   return Made(extension, true, [&](CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
     if (options) options(settings);
     TWriter writer;
-    writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()), 1);
+    bftest::Writing(writer).CompressAll(&settings, names.data(), static_cast<int>(names.size()), 1);
   });
 }
 
@@ -94,7 +95,7 @@ template <class TEncoder>
 std::string Encode(const std::string& extension) {
   return Made(extension, false, [](CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
     TEncoder encoder;
-    encoder.CompressAll(&settings, names.data(), static_cast<int>(names.size()));
+    bftest::Writing(encoder).CompressAll(&settings, names.data(), static_cast<int>(names.size()));
   });
 }
 

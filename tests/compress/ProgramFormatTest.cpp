@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "WriterRun.h"
 
 namespace {
@@ -32,12 +33,13 @@ public:
 
 private:
   const writer::WriterFormat& Format() const override { return m_format; }
-  BOOL BeginRun(CAppSettings*) override {
+  BOOL BeginRun(const CompressRequest&) override {
     ++m_nBegun;
     return m_bBegins;
   }
-  BOOL ProgramRuns(writer::RunKind, CAppSettings*, const CString* pNames, int nCount, int,
-                   std::deque<ProgramRun>& runs) override {
+  BOOL ProgramRuns(writer::RunKind, const CompressRequest& request, std::deque<ProgramRun>& runs) override {
+    const CString* pNames = request.sources.names.GetData();
+    const int nCount = request.sources.GetCount();
     for (int i = 0; i < nCount; ++i) {
       runs.emplace_back();
       ProgramRun& run = runs.back();
@@ -51,7 +53,7 @@ private:
     }
     return TRUE;
   }
-  writer::EntryOutcome RunProgram(CAppSettings*, const ProgramRun& run) override {
+  writer::EntryOutcome RunProgram(const CompressRequest&, CRunContext&, const ProgramRun& run) override {
     m_started.push_back(static_cast<LPCTSTR>(run.strArchive));
     return run.strArchive.Left(4) == "fail" ? writer::kEntryTold : writer::kEntryWritten;
   }
@@ -88,14 +90,16 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
       for (const std::string& name : c.names) names.push_back(name.c_str());
       CAppSettings settings;
       const int nCount = static_cast<int>(names.size());
-      const int nResult = nRun == 0   ? writer.CompressAll(&settings, names.data(), nCount, writer::kSourceFiles)
-                          : nRun == 1 ? writer.CompressEachFile(&settings, names.data(), nCount)
-                                      : writer.CompressEachFolder(&settings, names.data(), nCount);
+      CRunContext context;
+      bftest::WriterCall<CRecordingWriter> call(writer, context);
+      const int nResult = nRun == 0   ? call.CompressAll(&settings, names.data(), nCount, writer::kSourceFiles)
+                          : nRun == 1 ? call.CompressEachFile(&settings, names.data(), nCount)
+                                      : call.CompressEachFolder(&settings, names.data(), nCount);
       EXPECT_EQ(nResult, 0);
       EXPECT_EQ(writer.m_nBegun, c.nBegun);
       EXPECT_EQ(writer.m_started, c.started);
-      EXPECT_EQ(std::string(writer.Log().GetText()), c.log);
-      EXPECT_EQ(!writer.Log().IsEmpty(), c.log[0] != 0);
+      EXPECT_EQ(std::string(context.log.GetText()), c.log);
+      EXPECT_EQ(!context.log.IsEmpty(), c.log[0] != 0);
     }
   }
 }

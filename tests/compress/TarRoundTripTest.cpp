@@ -12,6 +12,7 @@
 
 #include "JobStart.h"
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ArchiveJob.h"
 #include "TarTestSupport.h"
 #include "bftest/testing.h"
@@ -66,7 +67,7 @@ void RoundTrip(const char* lpszExtension) {
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   settings.m_strOutputName = "round";
   TWriter writer;
-  writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()), 3);
+  bftest::Writing(writer).CompressAll(&settings, names.data(), static_cast<int>(names.size()), 3);
 
   settings.m_strSettingSelectedFolder = settings.m_strOutputFolder;
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("x")) + "\\").c_str();

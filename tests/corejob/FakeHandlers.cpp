@@ -12,14 +12,6 @@ std::string Call(const char* op, const CString& a, int n, int m) {
 
 }  // namespace
 
-void CTwoFlagHandler::Record(const std::string& call, CAppSettings* pSettings, CString* pNames) {
-  g_log.overwriteAll = m_pOverwriteAll;
-  g_log.skipAll = m_pSkipAll;
-  g_log.settings = pSettings;
-  g_log.names = pNames;
-  g_log.calls.push_back(call);
-}
-
 namespace {
 
 void RecordRequest(const std::string& call, const ExtractRequest& request, CRunContext& context) {
@@ -56,24 +48,31 @@ int CFakeReader::ListEntries(CMainFilerDlg*, const ExtractRequest& request, CRun
   return 0;
 }
 
-int CFakeEachFileWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  Record(Call("CompressEachFile", "", nCount, 0), pSettings, pNames);
+namespace {
+
+int RecordWriter(const char* op, int nSource, const CompressRequest& request, CRunContext& context) {
+  g_log.request = &request;
+  g_log.context = &context;
+  g_log.calls.push_back(Call(op, "", request.sources.GetCount(), nSource));
   return 0;
 }
 
-int CFakeEncoder::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount) {
-  Record(Call("CompressAll", "", nCount, 0), pSettings, pNames);
-  return 0;
+}  // namespace
+
+int CFakeEachFileWriter::CompressEachFile(const CompressRequest& request, CRunContext& context) {
+  return RecordWriter("CompressEachFile", 0, request, context);
 }
 
-int CFakeArchiveWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, short nSource) {
-  Record(Call("CompressAll", "", nCount, nSource), pSettings, pNames);
-  return 0;
+int CFakeEncoder::CompressAll(const CompressRequest& request, CRunContext& context) {
+  return RecordWriter("CompressAll", 0, request, context);
 }
 
-int CFakeArchiveWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  Record(Call("CompressEachFolder", "", nCount, 0), pSettings, pNames);
-  return 0;
+int CFakeArchiveWriter::CompressAll(const CompressRequest& request, CRunContext& context) {
+  return RecordWriter("CompressAll", request.nSource, request, context);
+}
+
+int CFakeArchiveWriter::CompressEachFolder(const CompressRequest& request, CRunContext& context) {
+  return RecordWriter("CompressEachFolder", 0, request, context);
 }
 
 int CFakeEngine::Divide(const DivideRequest& request, CRunContext& context) {

@@ -17,13 +17,9 @@ struct HandlerLog {
   int made = 0;
   int deleted = 0;
   std::vector<std::string> calls;  // "ExtractAll b.zip 3 1" and the like
-  JobFlag* overwriteAll = nullptr;
-  JobFlag* skipAll = nullptr;
   JobFlag* cancelAll = nullptr;
-  CAppSettings* settings = nullptr;
-  CString* names = nullptr;
   short openMode = 0;
-  const void* request = nullptr;  // an engine's request
+  const void* request = nullptr;  // an engine's or a writer's request
   const CRunContext* context = nullptr;
   int level = 0;  // a memory release's
 
@@ -36,17 +32,6 @@ class CCountedHandler {
 public:
   CCountedHandler() { ++g_log.made; }
   virtual ~CCountedHandler() { ++g_log.deleted; }
-};
-
-// The overwrite-all and skip-all pointers every reader and writer has.
-class CTwoFlagHandler : public CCountedHandler {
-public:
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
-
-protected:
-  // Records the call with the flags, settings and names it was given.
-  void Record(const std::string& call, CAppSettings* pSettings = nullptr, CString* pNames = nullptr);
 };
 
 // A reader: it records the request and context it was given. By the archive's name
@@ -63,23 +48,25 @@ private:
   CString m_strResultFolder;
 };
 
-// A one-file-per-file writer (as GZ and BZ2): per file only.
-class CFakeEachFileWriter : public CTwoFlagHandler {
+// A one-file-per-file writer (as GZ and BZ2): per file only. The writers record
+// the request and context they were given, and the count of its names.
+class CFakeEachFileWriter : public CCountedHandler {
 public:
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
 };
 
-// A text encoder: CompressAll without a source, and per file.
+// A text encoder: CompressAll, and per file.
 class CFakeEncoder : public CFakeEachFileWriter {
 public:
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
 };
 
-// An archive writer: CompressAll with the source, per file and per folder.
+// An archive writer: CompressAll (recording the request's source), per file and
+// per folder.
 class CFakeArchiveWriter : public CFakeEachFileWriter {
 public:
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, short nSource);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFolder(const CompressRequest& request, CRunContext& context);
 };
 
 // The split engine's shape.

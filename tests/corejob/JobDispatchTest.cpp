@@ -22,6 +22,11 @@ protected:
     m_job.m_extract.sources.SetNames(m_names, 3);
     m_job.m_extract.strArchivePath = "shown.zip";
   }
+  // The compression the settings ask for from the source, of the three names.
+  void Compress(short nSource, short nFormat) {
+    m_job.m_compress = CompressRequestOf(m_settings, nSource, nFormat);
+    m_job.m_compress.sources.SetNames(m_names, 3);
+  }
 
   CAppSettings m_settings;
   CString m_names[3] = {"a.zip", "b.zip", "c.zip"};
@@ -116,41 +121,46 @@ TEST(CompressRules, ChooseTheOperationBySourceAndPerItemSettings) {
   };
   CAppSettings settings;
   for (const auto& c : cases) {
-    settings.CompressSource = c.source;
     settings.m_bCompressEachMode = c.eachMode;
     settings.m_bFolderCompressEachMode = c.folderEachMode;
-    EXPECT_EQ(ChooseCompressOperation(c.rule, &settings), c.expected)
+    const short nFormat = c.rule == kRuleGca           ? kFormatGca
+                          : c.rule == kRuleTextEncoder ? kFormatBase64
+                          : c.rule == kRuleEachFile    ? kFormatGzip
+                                                       : kFormatZip;
+    EXPECT_EQ(ChooseCompressOperation(c.rule, CompressRequestOf(settings, c.source, nFormat)), c.expected)
         << "rule " << c.rule << " source " << c.source << " each " << c.eachMode << "/" << c.folderEachMode;
   }
 }
 
-TEST_F(JobDispatchTest, WritersGetTheTwoFlagsAndTheOperationTheirRuleChooses) {
-  m_settings.CompressSource = 2;
+TEST_F(JobDispatchTest, WritersGetTheRequestTheContextAndTheOperationTheirRuleChooses) {
   m_settings.m_bFolderCompressEachMode = 0;
+  Compress(kCompressFromFolder, kFormatZip);
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressAll  3 2"}) << "the source goes to the writer";
-  EXPECT_EQ(g_log.overwriteAll, &m_job.m_context.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.m_context.SkipAll);
-  EXPECT_EQ(g_log.names, m_names);
+  EXPECT_EQ(g_log.request, &m_job.m_compress);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
 
   g_log.Clear();
   m_settings.m_bFolderCompressEachMode = 1;
+  Compress(kCompressFromFolder, kFormatZip);
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressEachFolder  3 0"});
 
   g_log.Clear();
   m_settings.m_bCompressEachMode = 0;
+  Compress(kCompressFromFolder, kFormatBase64);
   RunWriter<jobtest::CFakeEncoder, kRuleTextEncoder>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressAll  3 0"});
 
   g_log.Clear();
+  Compress(kCompressFromFolder, kFormatGzip);
   RunWriter<jobtest::CFakeEachFileWriter, kRuleEachFile>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressEachFile  3 0"});
 }
 
 TEST_F(JobDispatchTest, WriterWithNothingToDoIsMadeAndDeletedWithoutWriting) {
-  m_settings.CompressSource = 1;
   m_settings.m_bCompressEachMode = 2;
+  Compress(kCompressFromFiles, kFormatZip);
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_TRUE(g_log.calls.empty());
   EXPECT_EQ(g_log.made, 1);

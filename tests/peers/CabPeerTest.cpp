@@ -16,6 +16,7 @@
 
 #include "JobStart.h"
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -188,7 +189,7 @@ TEST_F(CabWriterPeerTest, OurCabinetsPassThePeersAtEveryMethodAndWindow) {
     const std::string base = std::string("t") + std::to_string(c.nKind) + "_" + std::to_string(c.nLevel);
     m_settings.m_strOutputName = base.c_str();
     CCabCompress writer;
-    ASSERT_EQ(0, writer.CompressAll(&m_settings, m_names.data(), int(m_names.size()), 1));
+    ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, m_names.data(), int(m_names.size()), 1));
     const std::string cab = m_dir.PosixPath("out/" + base + ".cab");
     std::string output;
     EXPECT_EQ(0, RunTool("cabextract -t " + Q(cab), &output)) << output;
@@ -305,7 +306,7 @@ TEST_F(CabWriterPeerTest, ADamagedHeaderFieldIsToldNeverADroppedOrRenamedFile) {
     m_settings.m_nCabKind = nKind;
     m_settings.m_strOutputName = nKind == 1 ? "lzx" : "mszip";
     CCabCompress writer;
-    ASSERT_EQ(0, writer.CompressAll(&m_settings, names.data(), int(names.size()), 1));
+    ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, names.data(), int(names.size()), 1));
     cabinets[std::string("ours ") + (nKind == 1 ? "LZX" : "MSZIP")] =
         bftest::ReadFileBytes(m_dir.PosixPath(std::string("out/") + (nKind == 1 ? "lzx" : "mszip") + ".cab"));
   }
@@ -344,10 +345,10 @@ TEST_F(CabWriterPeerTest, ANameTheCabinetCannotHoldIsLoggedAndTheRestGoesIn) {
   std::vector<CString> names = {"short.txt", n255.c_str(), n256.c_str()};
   m_settings.m_nCabKind = 2;
   m_settings.m_strOutputName = "long";
-  CErrorLog log;
+  CRunContext context;
+  CErrorLog& log = context.log;
   CCabCompress writer;
-  writer.m_pLog = &log;
-  writer.CompressAll(&m_settings, names.data(), int(names.size()), 1);
+  bftest::WriterCall<decltype(writer)>(writer, context).CompressAll(&m_settings, names.data(), int(names.size()), 1);
   std::string strBackslashed = n256;
   strBackslashed[6] = '\\';
   EXPECT_EQ(std::string(log.GetText()), "[ﾊﾟｽが長すぎます]->" + strBackslashed + "\r\n");

@@ -1,11 +1,12 @@
-// Jobs started as the main window starts them: an extraction gets the request the
-// saved settings make (the work folder and a password cache beside), every other
-// job the settings themselves.
+// Jobs started as the main window starts them: an extraction or a compression gets
+// the request the saved settings make (an extraction the work folder and a password
+// cache beside), every other job the settings themselves.
 #pragma once
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
+#include "CompressRequest.h"
 #include "ExtractRequest.h"
 
 namespace bftest {
@@ -44,11 +45,21 @@ inline CRunContext& ListingContext() {
   return context;
 }
 
+// A compression of the names from the source the settings keep.
+inline CompressRequest CompressJobRequest(const CAppSettings& settings, short nJobCode, const CString* pNames,
+                                          int nCount) {
+  CompressRequest request = CompressRequestOf(settings, settings.CompressSource, nJobCode);
+  request.sources.SetNames(pNames, nCount);
+  return request;
+}
+
 inline void StartJob(CArchiveJob& job, JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
                      const CString& strArchivePath, short nOpenWithChoice) {
   if (IsExtractJob(nJobCode))
     job.StartExtract(nJobCode, ExtractRequestFor(*pSettings, nJobCode, pNames, nCount, nIndex, strArchivePath),
                      nOpenWithChoice);
+  else if (IsCompressJob(nJobCode))
+    job.StartCompress(nJobCode, CompressJobRequest(*pSettings, nJobCode, pNames, nCount));
   else
     job.Start(nJobCode, pSettings, pNames, nCount, nIndex, strArchivePath, nOpenWithChoice);
 }
