@@ -139,9 +139,9 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   CArchiveJob job;
   CUn7z selected;
   CString names[] = {"dir one\\-sub\\deep.bin"};
-  selected.ExtractSelected(bftest::ChosenRequestFor(chosen, names, 1, "made.7z", 2), m_job.m_context);
+  selected.ExtractSelected(bftest::ChosenRequestFor(chosen, names, 1, "made.7z", 2), job.m_context);
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
-  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[不正なﾊﾟｽ]->dir one\\-sub\\deep.bin\r\n");
+  EXPECT_EQ(std::string(job.m_context.log.GetText()), "[不正なﾊﾟｽ]->dir one\\-sub\\deep.bin\r\n");
   EXPECT_EQ(std::string(selected.GetResultFolder()), "");
 
   // The automatic folder's place.
