@@ -6,7 +6,6 @@
 #include <shellapi.h>
 #include <windows.h>
 
-#include "AppSettings.h"
 #include "ProgressDlg.h"
 #include "SameNameDlg.h"
 #include "UiText.h"
@@ -294,21 +293,10 @@ BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
   return SetFileTimeUtc(lpszPath, FileTimeOfUnix(dwUnixTime));
 }
 
-ULONGLONG CFileUtil::GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount) {
-  return pSetting ? GetTotalSize(pSetting->m_strSettingSelectedFolder, pstrNames, nCount) : 0;
-}
-
 ULONGLONG CFileUtil::GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount) {
   ULONGLONG nTotal = 0;
   for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(strFolder + pstrNames[i]);
   return nTotal;
-}
-
-ULONGLONG CFileUtil::GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
-                                          const CString& strPrefix, int& nFirstIndex, int& nEntryCount) {
-  if (!pSetting) return 0;
-  return GetFolderEntriesSize(pSetting->m_strSettingSelectedFolder, pstrNames, nCount, strPrefix, nFirstIndex,
-                              nEntryCount);
 }
 
 ULONGLONG CFileUtil::GetFolderEntriesSize(const CString& strFolder, const CString* pstrNames, int nCount,
