@@ -62,36 +62,36 @@ JobLine FindWriter(int nFormat) {
 
 // The reader of each ArchiveListKind, which serves the whole-archive, chosen-entry
 // and open-inside jobs and the listing alike, one line each, for example
-//   case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
+//   case kArchiveZip: return &RunReader<CUnZip>;
 ReaderLine FindReader(int nKind) {
   switch (nKind) {
-    case kArchiveZip: return &RunReader<CUnZip, kFlagsAllThree>;
-    case kArchiveLzh: return &RunReader<CUnLzh, kFlagsAllThree>;
-    case kArchiveGca: return &RunReader<CUnGca, kFlagsAllThree>;
-    case kArchiveCab: return &RunReader<CUnCab, kFlagsAllThree>;
-    case kArchiveRar: return &RunReader<CUnRar, kFlagsAllThree>;
-    case kArchive7z: return &RunReader<CUn7z, kFlagsAllThree>;
-    case kArchiveBzip2: return &RunReader<CUnBz2, kFlagsAllThree>;
-    case kArchiveGzip: return &RunReader<CUnGzip, kFlagsAllThree>;
-    case kArchiveTar: return &RunReader<CUnTar, kFlagsAllThree>;
-    case kArchiveTbz: return &RunReader<CUnTbz, kFlagsAllThree>;
-    case kArchiveTgz: return &RunReader<CUnTgz, kFlagsAllThree>;
-    case kArchiveBase64: return &RunReader<CUnBase64, kFlagsAllThree>;
-    case kArchiveUue: return &RunReader<CUnUue, kFlagsAllThree>;
-    case kArchiveXxe: return &RunReader<CUnXxe, kFlagsAllThree>;
-    case kArchiveBinHex: return &RunReader<CUnBinHex, kFlagsAllThree>;
+    case kArchiveZip: return &RunReader<CUnZip>;
+    case kArchiveLzh: return &RunReader<CUnLzh>;
+    case kArchiveGca: return &RunReader<CUnGca>;
+    case kArchiveCab: return &RunReader<CUnCab>;
+    case kArchiveRar: return &RunReader<CUnRar>;
+    case kArchive7z: return &RunReader<CUn7z>;
+    case kArchiveBzip2: return &RunReader<CUnBz2>;
+    case kArchiveGzip: return &RunReader<CUnGzip>;
+    case kArchiveTar: return &RunReader<CUnTar>;
+    case kArchiveTbz: return &RunReader<CUnTbz>;
+    case kArchiveTgz: return &RunReader<CUnTgz>;
+    case kArchiveBase64: return &RunReader<CUnBase64>;
+    case kArchiveUue: return &RunReader<CUnUue>;
+    case kArchiveXxe: return &RunReader<CUnXxe>;
+    case kArchiveBinHex: return &RunReader<CUnBinHex>;
     default:
       return NULL;
   }
 }
 
 // Split and the CRC lists, one line each, for example
-//   case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
+//   case kJobSplit: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
 JobLine FindEngine(int nJobCode) {
   switch (nJobCode) {
-    case kJobSplit: return &RunEngine<CDivideFile, &CDivideFile::Divide>;
-    case kJobCrcList: return &RunEngine<CCrcList, &CCrcList::CalcList>;
-    case kJobCrcCheck: return &RunEngine<CCrcList, &CCrcList::CheckList>;
+    case kJobSplit: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
+    case kJobCrcList: return &RunEngine<CCrcList, &CArchiveJob::m_crcList, &CCrcList::CalcList>;
+    case kJobCrcCheck: return &RunEngine<CCrcList, &CArchiveJob::m_crcList, &CCrcList::CheckList>;
     default:
       return NULL;
   }

@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
+#include "resource.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ void CCompressFormats::Fill(CComboBox& combo, int nType) const {
   combo.ResetContent();
   for (int i = 0; i < m_nCount; i++) combo.InsertString(i, Label(i + 1));
   combo.SetCurSel(nType - 1);
+}
+
+BOOL MainWindowShowsTwoPanes() {
+  CWnd* pMain = AfxGetMainWnd();
+  return pMain != NULL && pMain->GetSafeHwnd() != NULL && pMain->GetDlgItem(IDC_RIGHTPANE) != NULL;
 }
 
 void SetToolMenuCaption(int nPosition, const CString& strCaption) {

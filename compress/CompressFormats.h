@@ -41,6 +41,9 @@ private:
 // Renames the entry at nPosition of the main menu's tool menu "ﾂｰﾙ(&T)"; nothing
 // happens while there is no main window or the menu has no such entry.
 void SetToolMenuCaption(int nPosition, const CString& strCaption);
+// The main window shows two panes (it has their lists): its tool menu then has
+// the two-pane compress entry where the file compress entry stands in one pane.
+BOOL MainWindowShowsTwoPanes();
 
 // The folder that "same folder" means for a folder compressed whole: the folder
 // holding the current folder (with its backslash), or for a root, which has none,

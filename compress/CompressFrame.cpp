@@ -2,7 +2,7 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "FileUtil.h"
 #include "RenameDlg.h"
 
@@ -199,28 +199,25 @@ BOOL COutputFile::Discard() {
 // ---------------------------------------------------------------------------
 // Names
 
-BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix) {
-  switch (nSource) {
+BOOL RunOptionsOf(const CompressRequest& request, BOOL* pbNonCompress, BOOL* pbPrefix) {
+  switch (request.nSource) {
     case kSourceFiles:
-      *pbNonCompress = pSettings->m_bCompressNonCompress;
-      *pbPrefix = pSettings->m_bCompressAutoFolder;
+    case kSourcePanes:
+      *pbNonCompress = request.bStoreListed;
+      *pbPrefix = request.bAutoFolder;
       return TRUE;
     case kSourceFolder:
       // A whole folder always lands in a folder named after its archive.
-      *pbNonCompress = pSettings->m_bFolderCompressNonCompress;
+      *pbNonCompress = request.bStoreListed;
       *pbPrefix = TRUE;
-      return TRUE;
-    case kSourcePanes:
-      *pbNonCompress = pSettings->m_bItemCompressNonCompress;
-      *pbPrefix = pSettings->m_bItemCompressAutoFolder;
       return TRUE;
     default:
       return FALSE;
   }
 }
 
-CString SourcePath(const CAppSettings* pSettings, const CString& strName) {
-  CString strPath = pSettings->m_strSettingSelectedFolder + strName;
+CString SourcePath(const CompressRequest& request, const CString& strName) {
+  CString strPath = request.sources.strFolder + strName;
   strPath.Replace('/', '\\');
   // No UTF-8 trail byte equals '\', so the last byte tells a trailing separator.
   while (strPath.GetLength() > 3 && strPath[strPath.GetLength() - 1] == '\\') strPath.Delete(strPath.GetLength() - 1);
@@ -289,12 +286,12 @@ BOOL IsTaken(const CString& strName, const CString& strOnlyUnder) {
   return strOnlyUnder.IsEmpty() || strName.Left(strOnlyUnder.GetLength()) == strOnlyUnder;
 }
 
-CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CString& strFileName, int nCount) {
-  return nCount == 1 && !pSettings->m_strOutputName.IsEmpty() ? util.RemoveExtension(pSettings->m_strOutputName)
-                                                              : util.RemoveExtension(strFileName);
+CString EachFileBase(CFileUtil& util, const CompressRequest& request, const CString& strFileName, int nCount) {
+  return nCount == 1 && !request.strOutputName.IsEmpty() ? util.RemoveExtension(request.strOutputName)
+                                                        : util.RemoveExtension(strFileName);
 }
 
-OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
+OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
                                JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
@@ -306,7 +303,7 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, c
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  return ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
+  return ConfirmOutput(util, request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
 }
 
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {

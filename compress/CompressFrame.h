@@ -18,7 +18,7 @@
 #include "ArchiveJob.h"
 #include "ProgressDlg.h"
 
-class CAppSettings;
+struct CompressRequest;
 class CFileUtil;
 
 namespace writer {
@@ -117,15 +117,15 @@ private:
 // Where the names of a one-output run come from: the compress source of the job,
 // as the dialog that started it stores it. kSourceNone is a run of a format that
 // asks nothing of it (the text encoders).
-enum CompressSource { kSourceNone = 0, kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
+enum WriterSource { kSourceNone = 0, kSourceFiles = 1, kSourceFolder = 2, kSourcePanes = 3 };
 
 // The non-compress flag and the folder prefix of a one-output run from each
 // source; FALSE for any other source, which runs nothing.
-BOOL RunOptionsOf(const CAppSettings* pSettings, int nSource, BOOL* pbNonCompress, BOOL* pbPrefix);
+BOOL RunOptionsOf(const CompressRequest& request, BOOL* pbNonCompress, BOOL* pbPrefix);
 
 // The disk path of a name relative to the current folder ('/' separates the
 // folders of names), without a trailing separator.
-CString SourcePath(const CAppSettings* pSettings, const CString& strName);
+CString SourcePath(const CompressRequest& request, const CString& strName);
 
 // The first levels of the names in order of appearance: the subfolders a
 // per-folder run makes one output each of.
@@ -175,13 +175,13 @@ BOOL IsTaken(const CString& strName, const CString& strOnlyUnder);
 
 // The output name, without extension, of a per-file run's source strFileName: a
 // single file takes the name chosen in the dialog.
-CString EachFileBase(CFileUtil& util, const CAppSettings* pSettings, const CString& strFileName, int nCount);
+CString EachFileBase(CFileUtil& util, const CompressRequest& request, const CString& strFileName, int nCount);
 
 // What a per-file run checks before the output of its source strPath: that the
 // source opens and fits nLimit (else the whole text strTooLarge is told), then the
 // same-name question for its output strBase + lpszExt (a rename changes strBase).
 // A source that fails is told and skipped.
-OutputDecision PrepareEachFile(CFileUtil& util, const CAppSettings* pSettings, const CString& strPath,
+OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
                                JobFlag* pSkipAll, CString& strBase);
 

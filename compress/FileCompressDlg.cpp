@@ -90,7 +90,7 @@ void CFileCompressDlg::OnEachMode() {
 
 void CFileCompressDlg::StoreSettings() {
   CAppSettings& s = theApp.m_settings;
-  s.m_nCompressType = m_nType;
+  s.m_nCompressType = static_cast<CompressFormat>(m_nType);
   s.m_bCompressSamePath = m_bSamePath;
   s.m_bCompressEachMode = m_bEachMode;
   s.m_bCompressAutoFolder = m_bAutoFolder;
@@ -108,7 +108,6 @@ void CFileCompressDlg::WriteSettings() {
 }
 
 void CFileCompressDlg::UpdateMenuCaption() {
-  // The two-pane filer's tool menu has its own compress entry there.
-  if (theApp.m_settings.FilerMode != 1) return;
+  if (MainWindowShowsTwoPanes()) return;
   SetToolMenuCaption(MENU_POSITION, "ﾌｧｲﾙ圧縮(&A) [" + MenuTag(m_nType) + "]");
 }

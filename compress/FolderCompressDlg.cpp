@@ -69,7 +69,7 @@ void CFolderCompressDlg::OnEachMode() {
 
 void CFolderCompressDlg::StoreSettings() {
   CAppSettings& s = theApp.m_settings;
-  s.m_nFolderCompressType = m_nType;
+  s.m_nFolderCompressType = static_cast<FolderFormat>(m_nType);
   s.m_bFolderCompressSamePath = m_bSamePath;
   s.m_bFolderCompressEachMode = m_bEachMode;
   s.m_bFolderCompressAfterOpen = m_bAfterOpen;

@@ -56,7 +56,7 @@ void CItemCompressDlg::UpdateFormatControls(int nType) {
 
 void CItemCompressDlg::StoreSettings() {
   CAppSettings& s = theApp.m_settings;
-  s.m_nItemCompressType = m_nType;
+  s.m_nItemCompressType = static_cast<FolderFormat>(m_nType);
   s.m_bItemCompressSamePath = m_bSamePath;
   s.m_bItemCompressAutoFolder = m_bAutoFolder;
   s.m_bItemCompressAfterOpen = m_bAfterOpen;

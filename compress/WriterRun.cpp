@@ -5,7 +5,7 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
+#include "ExternalArchiver.h"
 #include "FileUtil.h"
 #include "StoredName.h"
 
@@ -18,13 +18,13 @@ LPCTSTR Ending(BOOL bPerItem) { return bPerItem ? kSkipsItem : kEndsRun; }
 // The output name of a per-file run's file strFileName: an archive drops the
 // file's extension for its own; a one-entry format adds its extension to the whole
 // name, and a single file takes the name chosen in the dialog with its extension.
-void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CAppSettings* pSettings,
+void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CompressRequest& request,
                     const CString& strFileName, int nCount, CString& strBase, CString& strExtension) {
-  strBase = EachFileBase(util, pSettings, strFileName, nCount);
+  strBase = EachFileBase(util, request, strFileName, nCount);
   strExtension = format.strExtension;
   if (!format.bSingleFile) return;
-  if (nCount == 1 && !pSettings->m_strOutputName.IsEmpty())
-    strExtension = pSettings->m_strOutputName.Mid(strBase.GetLength());
+  if (nCount == 1 && !request.strOutputName.IsEmpty())
+    strExtension = request.strOutputName.Mid(strBase.GetLength());
   else
     strBase = strFileName;
 }
@@ -36,25 +36,26 @@ CString TooLargeText(const WriterFormat& format, int nAt, RunKind kind) {
   return format.strTooLarge + ((format.nTooLargeEnds & nAt) ? Ending(kind != kRunAll) : "");
 }
 
-int CEntryWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  return CWriterRun::CompressAll(*this, pSettings, pNames, nCount, nSource);
+int CEntryWriter::CompressAll(const CompressRequest& request, CRunContext& context) {
+  return CWriterRun::CompressAll(*this, request, context);
 }
 
-int CEntryWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  return CWriterRun::CompressEachFile(*this, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+int CEntryWriter::CompressEachFile(const CompressRequest& request, CRunContext& context) {
+  return CWriterRun::CompressEachFile(*this, request, context);
 }
 
-int CEntryWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  return CWriterRun::CompressEachFolder(*this, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+int CEntryWriter::CompressEachFolder(const CompressRequest& request, CRunContext& context) {
+  return CWriterRun::CompressEachFolder(*this, request, context);
 }
 
-CWriterRun::CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                       CFileUtil& util, CRunProgress& progress, RunKind kind, BOOL bNonCompress)
+CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
+                       CRunProgress& progress, RunKind kind, BOOL bNonCompress)
     : m_writer(writer),
       m_format(writer.Format()),
-      m_pSettings(pSettings),
-      m_pNames(pNames),
-      m_nNameCount(nCount),
+      m_request(request),
+      m_context(context),
+      m_pNames(request.sources.names.GetData()),
+      m_nNameCount(request.sources.GetCount()),
       m_pUtil(&util),
       m_pProgress(&progress),
       m_kind(kind),
@@ -107,7 +108,7 @@ EntryOutcome CWriterRun::WriteFolders(const CString& strFolders) {
     } else {
       // The folder on disk: the level without the archive's own folder.
       const CString strOnDisk = m_strPrefix.IsEmpty() ? strLevel : strLevel.Mid(m_strPrefix.GetLength());
-      nTime = m_writer.EntryTime(SourcePath(m_pSettings, strOnDisk));
+      nTime = m_writer.EntryTime(SourcePath(m_request, strOnDisk));
     }
     if (m_format.nMaxEntries && m_nEntries >= m_format.nMaxEntries) return kTooManyEntries;
     const EntryOutcome outcome = Counted(m_writer.WriteFolder(*this, strLevel, nTime));
@@ -131,7 +132,7 @@ EntryOutcome CWriterRun::WriteName(int nIndex) {
     Tell(m_format.lpszNameRefused);
     return kEntryWritten;
   }
-  return Counted(m_writer.WriteFile(*this, strEntryName, SourcePath(m_pSettings, strName), nIndex));
+  return Counted(m_writer.WriteFile(*this, strEntryName, SourcePath(m_request, strName), nIndex));
 }
 
 // Writes the names of the archive; the result is the outcome that ended them.
@@ -193,38 +194,55 @@ void CWriterRun::FinishArchive(EntryOutcome outcome) {
 // ---------------------------------------------------------------------------
 // Runs
 
-int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                            int nSource) {
-  if (!pSettings || nCount < 0 || (nCount > 0 && !pNames)) return -1;
+int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const CompressRequest& request,
+                                 CRunContext& context) {
+  const WriterFormat& format = writer.Format();
+  if (request.sources.GetCount() <= 0 && !format.bRunsWithoutNames) return 0;
+  if (!writer.BeginRun(request)) return 0;
+  std::deque<ProgramRun> runs;
+  if (!writer.ProgramRuns(kind, request, runs)) return 0;
+  for (const ProgramRun& run : runs) {
+    for (int i = 0; i < run.refused.GetSize(); ++i) context.log.Add(format.lpszRefusedLog + run.refused[i] + "\r\n");
+    if (run.nSources == 0) continue;
+    if (writer.RunProgram(request, context, run) != kEntryWritten && format.bFailureEndsRun) break;
+  }
+  CExternalArchiver::BringMainWindowToFront();
+  return 0;
+}
+
+int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request, CRunContext& context) {
+  if (writer.Format().bProgramMade) return RunProgramFormat(writer, kRunAll, request, context);
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
   const WriterFormat& format = writer.Format();
   BOOL bNonCompress = FALSE, bPrefix = FALSE;
   // A flat format has neither a folder named after the output nor stored files.
-  if (!format.bFlat && !RunOptionsOf(pSettings, nSource, &bNonCompress, &bPrefix)) return -1;
+  if (!format.bFlat && !RunOptionsOf(request, &bNonCompress, &bPrefix)) return -1;
   if (format.nMaxEntries && nCount > format.nMaxEntries) {
     Tell(format.lpszTooManyNames, FALSE);
     return -1;
   }
-  if (!writer.BeginRun(pSettings)) return -1;
+  if (!writer.BeginRun(request)) return -1;
   CFileUtil util;
-  const ULONGLONG nTotal = util.GetTotalSize(pSettings, pNames, nCount);
+  const ULONGLONG nTotal = util.GetTotalSize(request.sources.strFolder, pNames, nCount);
   if (nTotal > format.nLimit) {
     Tell(TooLargeText(format, kTooLargeRun, kRunAll));
     return -1;
   }
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
+  CString strBase = util.RemoveExtension(request.strOutputName);
   const CString& strExtension = format.strExtension;
-  if (ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
+  if (ConfirmOutput(util, request.strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
     return -1;
 
   CRunProgress progress;
-  CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunAll, bNonCompress);
+  CWriterRun run(writer, request, context, util, progress, kRunAll, bNonCompress);
   if (bPrefix) run.m_strPrefix = strBase + "/";
   if (!run.TakesNames(0, nCount)) {
     Tell(run.NameRefusedText());
     return -1;
   }
-  if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
+  if (!writer.BeginArchive(request.strOutputFolder + strBase + strExtension)) {
     Tell(format.lpszCreateFailed[kRunAll], FALSE);
     return -1;
   }
@@ -236,17 +254,21 @@ int CWriterRun::CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const
   return outcome == kEntryWritten ? 0 : -1;
 }
 
-int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                                 JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
+int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& request, CRunContext& context) {
+  if (writer.Format().bProgramMade) return RunProgramFormat(writer, kRunEachFile, request, context);
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  if (nCount <= 0) return -1;
+  JobFlag* pOverwriteAll = &context.OverwriteAll;
+  JobFlag* pSkipAll = &context.SkipAll;
   const WriterFormat& format = writer.Format();
-  if (!writer.BeginRun(pSettings)) return -1;
+  if (!writer.BeginRun(request)) return -1;
   CFileUtil util;
-  const BOOL bNonCompress = pSettings->m_bCompressNonCompress;
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
+  const BOOL bNonCompress = request.bStoreListed;
+  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
   const CString strCaption = format.lpszCaptions[kRunEachFile];
   CRunProgress progress;
-  progress.Start(util.GetTotalSize(pSettings, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
+  progress.Start(util.GetTotalSize(request.sources.strFolder, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     if (format.bFlat && IsFolderName(pNames[i])) continue;
@@ -254,18 +276,18 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
       Tell(format.lpszNameRefused);
       continue;
     }
-    const CString strPath = SourcePath(pSettings, pNames[i]);
+    const CString strPath = SourcePath(request, pNames[i]);
     CString strBase, strExtension;
-    EachFileOutput(format, util, pSettings, util.GetFileName(pNames[i]), nCount, strBase, strExtension);
+    EachFileOutput(format, util, request, util.GetFileName(pNames[i]), nCount, strBase, strExtension);
     const OutputDecision decision =
-        PrepareEachFile(util, pSettings, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
+        PrepareEachFile(util, request, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
                         strExtension, pOverwriteAll, pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bCaptionWithoutOutput) progress.SetCaption(strCaption + strBase + strExtension + kTextCreating);
 
-    CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunEachFile, bNonCompress);
-    if (pSettings->m_bCompressAutoFolder && !format.bSingleFile && !format.bFlat) {
+    CWriterRun run(writer, request, context, util, progress, kRunEachFile, bNonCompress);
+    if (request.bAutoFolder && !format.bSingleFile && !format.bFlat) {
       run.m_strPrefix = strBase + "/";
       run.m_nPrefixTime = writer.EntryTime(strPath);
     }
@@ -273,7 +295,7 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
       Tell(run.NameRefusedText());
       continue;
     }
-    if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
+    if (!writer.BeginArchive(request.strOutputFolder + strBase + strExtension)) {
       Tell(format.lpszCreateFailed[kRunEachFile], TRUE);
       continue;
     }
@@ -285,9 +307,13 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, 
   return 0;
 }
 
-int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                                   JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
+int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& request, CRunContext& context) {
+  if (writer.Format().bProgramMade) return RunProgramFormat(writer, kRunEachFolder, request, context);
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  if (nCount <= 0) return -1;
+  JobFlag* pOverwriteAll = &context.OverwriteAll;
+  JobFlag* pSkipAll = &context.SkipAll;
   const WriterFormat& format = writer.Format();
   // The folders below the current one are the first levels of the names: the
   // folder walk gives every file below them and every empty folder.
@@ -295,9 +321,9 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings
   ListSubfolders(pNames, nCount, folders);
   if (folders.GetSize() == 0) return 0;
   CFileUtil util;
-  const BOOL bNonCompress = pSettings->m_bFolderCompressNonCompress;
-  if (bNonCompress) util.SetPatternList(pSettings->m_strNonCompressList);
-  if (!writer.BeginRun(pSettings)) return -1;
+  const BOOL bNonCompress = request.bStoreListed;
+  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
+  if (!writer.BeginRun(request)) return -1;
   const CString& strExtension = format.strExtension;
 
   const int nFolders = static_cast<int>(folders.GetSize());
@@ -307,7 +333,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings
     ULONGLONG nSize = 0;
     // Whether the folder's names fit the format's limits; told when not.
     const auto fits = [&]() {
-      nSize = util.GetFolderEntriesSize(pSettings, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
+      nSize = util.GetFolderEntriesSize(request.sources.strFolder, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
       if (format.nMaxEntries && nEntryCount > format.nMaxEntries) {
         Tell(format.lpszTooManyNames, TRUE);
         return FALSE;
@@ -321,20 +347,20 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings
     if (format.bFolderSizeFirst && !fits()) continue;
     CString strBase = strFolder;
     const OutputDecision decision =
-        ConfirmOutput(util, pSettings->m_strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
+        ConfirmOutput(util, request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bFolderSizeFirst && !fits()) continue;
 
     CRunProgress progress;
-    CWriterRun run(writer, pSettings, pNames, nCount, util, progress, kRunEachFolder, bNonCompress);
+    CWriterRun run(writer, request, context, util, progress, kRunEachFolder, bNonCompress);
     run.m_strOnlyUnder = strFolder + "/";
     run.m_nIndexBase = nFirst;
     if (!run.TakesNames(nFirst, nEntryCount)) {
       Tell(run.NameRefusedText());
       continue;
     }
-    if (!writer.BeginArchive(pSettings->m_strOutputFolder + strBase + strExtension)) {
+    if (!writer.BeginArchive(request.strOutputFolder + strBase + strExtension)) {
       Tell(format.lpszCreateFailed[kRunEachFolder], TRUE);
       continue;
     }

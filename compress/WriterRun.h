@@ -1,15 +1,19 @@
 // The runs every writer makes over the names a compress command chose: all names
 // into one archive, one archive per file, one archive per folder below the
-// current folder. The run owns what is the same for every format: the same-name
+// current folder. The run owns what is the same for every format: the archives of
+// each run, the options asked once per run, the failure messages and the error
+// log. For a format that writes its own bytes it owns as well the same-name
 // question, the size and count limits, the progress window, the folder entries
-// each name's path needs, the walk over the names, the failure messages, and
-// keeping or removing the output. A format only writes its own bytes.
+// each name's path needs, the walk over the names, and keeping or removing the
+// output, and the format only writes its own bytes; a format whose archives an
+// outside program makes leaves those to the program (see below).
 //
-// Adding a format: derive from CEntryWriter, fill a WriterFormat with the format's
-// extension, limits and texts, and write the hooks below; the writer's
-// CompressAll / CompressEachFile / CompressEachFolder come with CEntryWriter.
-// Only Format, EntryTime, BeginArchive, WriteFolder, WriteFile, EndArchive and
-// DiscardArchive must be written. What a hook is asked, in order, for one archive:
+// Adding a format that writes its own bytes: derive from CEntryWriter, fill a
+// WriterFormat with the format's extension, limits and texts, and write the hooks
+// below; the writer's CompressAll / CompressEachFile / CompressEachFolder come
+// with CEntryWriter. Only Format, EntryTime, BeginArchive, WriteFolder, WriteFile,
+// EndArchive and DiscardArchive must be written. What a hook is asked, in order,
+// for one archive:
 //
 //   BeginRun         once per run, before anything is asked: the run's options
 //                    (a password, the levels of the settings); FALSE ends the run
@@ -50,19 +54,31 @@
 // (lpszTooLargeBy, lpszCannotOpenBy, bCaptionWithoutOutput; text/TextEncodeRun.h).
 //
 // The writers that run an outside archiver (7z and RAR: external/ExternalCompress.h;
-// GCA: gca/GcaCompress.h) are not formats of this run: the program they start
-// reads the names, asks its own questions and keeps its own limits.
+// GCA: gca/GcaCompress.h) are program formats (WriterFormat::bProgramMade, derived
+// from CProgramWriter): their data step is the program, started once per archive,
+// and the program reads the names, walks the folders, asks about an archive of the
+// same name (it may extend one that is there, so nothing of it is ever removed),
+// keeps its own limits and shows its own progress. The run keeps what is left to
+// it: the three runs and their archives, the options asked once per run
+// (BeginRun), the names a program would misread logged and left out (each
+// ProgramRun's refused names), the exit judged once per archive (RunProgram) and
+// the end of the run at a failure where the format says so, and the main window
+// brought back to the front after the last archive. The hooks, in order:
+//
+//   BeginRun         as above: the program found and checked, the password asked
+//   ProgramRuns      the runs of the program that make the run's archives
+//   RunProgram       one of them, its exit judged and any failure told
 #pragma once
 
 #include <afx.h>
 
+#include <deque>
 #include <set>
 #include <vector>
 
-#include "ArchiveJob.h"
 #include "CompressFrame.h"
+#include "CompressRequest.h"
 
-class CAppSettings;
 class CFileUtil;
 
 namespace writer {
@@ -119,6 +135,25 @@ struct WriterFormat {
   LPCTSTR lpszCannotOpenBy[3] = {};
   // The per-file run's caption stays as it is, without the output's name.
   BOOL bCaptionWithoutOutput = FALSE;
+  // An outside program makes the archives (see the top of this file); a run of
+  // such a format without names starts nothing unless bRunsWithoutNames, and its
+  // first failed archive ends it when bFailureEndsRun.
+  BOOL bProgramMade = FALSE;
+  BOOL bRunsWithoutNames = FALSE;
+  BOOL bFailureEndsRun = FALSE;
+  LPCTSTR lpszRefusedLog = NULL;  // the error log's tag before a name left out
+};
+
+// One start of an outside program: its arguments, the folder it runs in (empty:
+// ours), the archive it makes, the names left out (the program would have read
+// them as patterns taking other files along) and how many sources it is given:
+// with none it would take a whole folder, so it is not started.
+struct ProgramRun {
+  CStringArray args;
+  CString strFolder;
+  CString strArchive;
+  CStringArray refused;
+  int nSources = 0;
 };
 
 class CWriterRun;
@@ -128,20 +163,17 @@ class CEntryWriter {
 public:
   virtual ~CEntryWriter() = default;
 
-  // The three runs over this format.
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
-
-  // The answers "overwrite all" and "skip all" of the job, shared by its runs.
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
+  // The three runs over this format, of the request's names from its folder; the
+  // context's answers "overwrite all" and "skip all" hold for the whole job.
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
+  int CompressEachFolder(const CompressRequest& request, CRunContext& context);
 
 protected:
   friend class CWriterRun;
 
   virtual const WriterFormat& Format() const = 0;
-  virtual BOOL BeginRun(CAppSettings* pSettings) { return TRUE; }
+  virtual BOOL BeginRun(const CompressRequest& request) { return TRUE; }
   virtual BOOL TakesName(const CString& strEntryName) { return TRUE; }
   virtual ULONGLONG EntryTime(const CString& strPath) = 0;
   virtual BOOL BeginArchive(const CString& strPath) = 0;
@@ -159,20 +191,45 @@ protected:
   virtual EntryOutcome EndArchive(CWriterRun& run) = 0;
   // FALSE when the output could not be removed.
   virtual BOOL DiscardArchive() = 0;
+
+  // A program format's hooks (see the top of this file; CProgramWriter).
+  // ProgramRuns: FALSE when the run's source makes no archive.
+  virtual BOOL ProgramRuns(RunKind kind, const CompressRequest& request, std::deque<ProgramRun>& runs) {
+    return FALSE;
+  }
+  // kEntryWritten, or kEntryTold after the failure's message (a failed exit is
+  // logged in the context's log).
+  virtual EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context, const ProgramRun& run) {
+    return kEntryTold;
+  }
+};
+
+// A format whose archives an outside program makes: it writes Format, BeginRun,
+// ProgramRuns and RunProgram; the entry hooks are never asked.
+class CProgramWriter : public CEntryWriter {
+protected:
+  BOOL ProgramRuns(RunKind kind, const CompressRequest& request, std::deque<ProgramRun>& runs) override = 0;
+  EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context, const ProgramRun& run) override = 0;
+
+private:
+  ULONGLONG EntryTime(const CString&) final { return 0; }
+  BOOL BeginArchive(const CString&) final { return FALSE; }
+  EntryOutcome WriteFolder(CWriterRun&, const CString&, ULONGLONG) final { return kEntryUnfit; }
+  EntryOutcome WriteFile(CWriterRun&, const CString&, const CString&, int) final { return kEntryUnfit; }
+  EntryOutcome EndArchive(CWriterRun&) final { return kEntryUnfit; }
+  BOOL DiscardArchive() final { return TRUE; }
 };
 
 // One archive of a run, as the hooks see it.
 class CWriterRun {
 public:
   // The three runs; each returns what the writer's operation of the same name returns.
-  static int CompressAll(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                         int nSource);
-  static int CompressEachFile(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                              JobFlag* pOverwriteAll, JobFlag* pSkipAll);
-  static int CompressEachFolder(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount,
-                                JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+  static int CompressAll(CEntryWriter& writer, const CompressRequest& request, CRunContext& context);
+  static int CompressEachFile(CEntryWriter& writer, const CompressRequest& request, CRunContext& context);
+  static int CompressEachFolder(CEntryWriter& writer, const CompressRequest& request, CRunContext& context);
 
-  CAppSettings* Settings() const { return m_pSettings; }
+  const CompressRequest& Request() const { return m_request; }
+  void Log(const CString& strLine) const { m_context.log.Add(strLine); }
   const CString* Names() const { return m_pNames; }
   CFileUtil& Util() const { return *m_pUtil; }
   CRunProgress& Progress() const { return *m_pProgress; }
@@ -193,7 +250,11 @@ public:
   EntryOutcome ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const;
 
 private:
-  CWriterRun(CEntryWriter& writer, CAppSettings* pSettings, const CString* pNames, int nCount, CFileUtil& util,
+  // The runs of a program format.
+  static int RunProgramFormat(CEntryWriter& writer, RunKind kind, const CompressRequest& request,
+                              CRunContext& context);
+
+  CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
              CRunProgress& progress, RunKind kind, BOOL bNonCompress);
 
   BOOL TakesNames(int nFirst, int nCount);
@@ -209,7 +270,8 @@ private:
 
   CEntryWriter& m_writer;
   const WriterFormat& m_format;
-  CAppSettings* m_pSettings;
+  const CompressRequest& m_request;
+  CRunContext& m_context;
   const CString* m_pNames;
   int m_nNameCount;
   CFileUtil* m_pUtil;

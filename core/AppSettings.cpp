@@ -23,7 +23,7 @@ enum {
   MIN_RECOVERY_PERCENT = 1, MAX_RECOVERY_PERCENT = 10,
 };
 
-enum KeyKind { KEY_INT, KEY_SHORT, KEY_TEXT, KEY_DESKTOP, KEY_PROGRAM };
+enum KeyKind { KEY_INT, KEY_SHORT, KEY_TEXT, KEY_DESKTOP, KEY_PROGRAM, KEY_FORMAT, KEY_FOLDER_FORMAT };
 
 // One key of the INI file and the field that holds it. Int keys also fill the
 // BOOL fields; a default of desktop or program is that folder at the time of
@@ -39,23 +39,32 @@ struct SettingKey {
   LPCTSTR pszDefault;
   int nMin;
   int nMax;
+  CompressFormat CAppSettings::*pFormat;
+  FolderFormat CAppSettings::*pFolderFormat;
 };
 
 constexpr SettingKey Int(LPCTSTR s, LPCTSTR k, int CAppSettings::*p, int d, int lo = INT_MIN, int hi = INT_MAX) {
-  return {s, k, KEY_INT, p, nullptr, nullptr, d, nullptr, lo, hi};
+  return {s, k, KEY_INT, p, nullptr, nullptr, d, nullptr, lo, hi, nullptr, nullptr};
 }
 constexpr SettingKey Short(LPCTSTR s, LPCTSTR k, short CAppSettings::*p, int d, int lo = SHRT_MIN,
                            int hi = SHRT_MAX) {
-  return {s, k, KEY_SHORT, nullptr, p, nullptr, d, nullptr, lo, hi};
+  return {s, k, KEY_SHORT, nullptr, p, nullptr, d, nullptr, lo, hi, nullptr, nullptr};
 }
 constexpr SettingKey Text(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p, LPCTSTR d) {
-  return {s, k, KEY_TEXT, nullptr, nullptr, p, 0, d, 0, 0};
+  return {s, k, KEY_TEXT, nullptr, nullptr, p, 0, d, 0, 0, nullptr, nullptr};
 }
 constexpr SettingKey Desktop(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p) {
-  return {s, k, KEY_DESKTOP, nullptr, nullptr, p, 0, nullptr, 0, 0};
+  return {s, k, KEY_DESKTOP, nullptr, nullptr, p, 0, nullptr, 0, 0, nullptr, nullptr};
 }
 constexpr SettingKey Program(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p) {
-  return {s, k, KEY_PROGRAM, nullptr, nullptr, p, 0, nullptr, 0, 0};
+  return {s, k, KEY_PROGRAM, nullptr, nullptr, p, 0, nullptr, 0, 0, nullptr, nullptr};
+}
+// The CompressType keys keep the number of their enum, read as a short was.
+constexpr SettingKey Format(LPCTSTR s, LPCTSTR k, CompressFormat CAppSettings::*p, CompressFormat d) {
+  return {s, k, KEY_FORMAT, nullptr, nullptr, nullptr, d, nullptr, SHRT_MIN, SHRT_MAX, p, nullptr};
+}
+constexpr SettingKey Format(LPCTSTR s, LPCTSTR k, FolderFormat CAppSettings::*p, FolderFormat d) {
+  return {s, k, KEY_FOLDER_FORMAT, nullptr, nullptr, nullptr, d, nullptr, SHRT_MIN, SHRT_MAX, nullptr, p};
 }
 
 // Every single-value key in the order of reading. The popup-tool orders and the
@@ -82,7 +91,7 @@ const SettingKey kSettingKeys[] = {
     Int("DragAndDrop", "AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, 0),
     Int("DragAndDrop", "SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, 0),
     Int("DragAndDrop", "NonCompress", &CAppSettings::m_bDragAndDropNonCompress, 1),
-    Short("DragAndDrop", "CompressType", &CAppSettings::m_nDragAndDropCompressType, 1),
+    Format("DragAndDrop", "CompressType", &CAppSettings::m_nDragAndDropCompressType, kFolderZip),
     Desktop("DragAndDrop", "MakeFolderCompress", &CAppSettings::m_strDragAndDropMakeFolderCompress),
     Int("Sort", "NotLsExt", &CAppSettings::m_bNotLsExt, 1),
     Int("Sort", "NotLsFile", &CAppSettings::m_bNotLsFile, 1),
@@ -180,18 +189,18 @@ const SettingKey kSettingKeys[] = {
     Int("UnitUnCompress", "AutoFolder", &CAppSettings::m_bUnitUnCompressAutoFolder, 1),
     Int("UnitUnCompress", "NotFolder", &CAppSettings::m_bUnitUnCompressNotFolder, 1),
     Int("UnitUnCompress", "AfterOpen", &CAppSettings::m_bUnitUnCompressAfterOpen, 0),
-    Short("Compress", "CompressType", &CAppSettings::m_nCompressType, 1),
+    Format("Compress", "CompressType", &CAppSettings::m_nCompressType, kFormatZip),
     Int("Compress", "SamePath", &CAppSettings::m_bCompressSamePath, 0),
     Int("Compress", "EachMode", &CAppSettings::m_bCompressEachMode, 0),
     Int("Compress", "AutoFolder", &CAppSettings::m_bCompressAutoFolder, 0),
     Int("Compress", "AfterOpen", &CAppSettings::m_bCompressAfterOpen, 0),
     Int("Compress", "NonCompress", &CAppSettings::m_bCompressNonCompress, 1),
-    Short("FolderCompress", "CompressType", &CAppSettings::m_nFolderCompressType, 1),
+    Format("FolderCompress", "CompressType", &CAppSettings::m_nFolderCompressType, kFolderZip),
     Int("FolderCompress", "SamePath", &CAppSettings::m_bFolderCompressSamePath, 0),
     Int("FolderCompress", "EachMode", &CAppSettings::m_bFolderCompressEachMode, 0),
     Int("FolderCompress", "AfterOpen", &CAppSettings::m_bFolderCompressAfterOpen, 0),
     Int("FolderCompress", "NonCompress", &CAppSettings::m_bFolderCompressNonCompress, 1),
-    Short("ItemCompress", "CompressType", &CAppSettings::m_nItemCompressType, 1),
+    Format("ItemCompress", "CompressType", &CAppSettings::m_nItemCompressType, kFolderZip),
     Int("ItemCompress", "SamePath", &CAppSettings::m_bItemCompressSamePath, 0),
     Int("ItemCompress", "AutoFolder", &CAppSettings::m_bItemCompressAutoFolder, 0),
     Int("ItemCompress", "AfterOpen", &CAppSettings::m_bItemCompressAfterOpen, 0),
@@ -235,13 +244,13 @@ CAppSettings::CAppSettings()
       m_pUrls(nullptr), m_nUrlCount(0),
       m_p7zCommands(nullptr), m_n7zCommandCount(0),
       m_pZipCommands(nullptr), m_nZipCommandCount(0),
-      m_bNoFlatExtract(0), m_nGcaKeyKind(0), FilerMode(1),
       // Set by the command that starts the job that reads them; 0 means none.
-      CompressSource(0), m_nCrcMode(0), m_nMemoryReleaseLevel(0),
-      m_bErrorLogged(0) {
+      CompressSource(0) {
   for (const SettingKey& k : kSettingKeys) {
     if (k.kind == KEY_INT) this->*k.pInt = k.nDefault;
     if (k.kind == KEY_SHORT) this->*k.pShort = (short)k.nDefault;
+    if (k.kind == KEY_FORMAT) this->*k.pFormat = static_cast<CompressFormat>(k.nDefault);
+    if (k.kind == KEY_FOLDER_FORMAT) this->*k.pFolderFormat = static_cast<FolderFormat>(k.nDefault);
     if (k.kind == KEY_TEXT) this->*k.pText = k.pszDefault;
   }
   for (int i = 0; i < FILE_TOOL_COUNT; ++i) m_pFileTools[i] = kFileToolDefaults[i];
@@ -269,6 +278,14 @@ void CAppSettings::Load() {
       case KEY_SHORT:
         this->*k.pShort =
             ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax);
+        break;
+      case KEY_FORMAT:
+        this->*k.pFormat = static_cast<CompressFormat>(
+            ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax));
+        break;
+      case KEY_FOLDER_FORMAT:
+        this->*k.pFolderFormat = static_cast<FolderFormat>(
+            ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax));
         break;
       case KEY_TEXT:
         this->*k.pText = ProfileString(k.pszSection, k.pszKey, k.pszDefault);

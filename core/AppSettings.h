@@ -10,6 +10,7 @@
 #include <afx.h>
 #include <afxcmn.h>
 
+#include "JobCodes.h"
 #include "ListFile.h"
 #include "PathHistory.h"
 
@@ -21,6 +22,8 @@ struct ToolOrder {
 
 enum { FILE_TOOL_COUNT = 3, FOLDER_TOOL_COUNT = 2, ITEM_TOOL_COUNT = 3 };
 enum { OPEN_WITH_COUNT = 3 };
+
+struct DivideRequest;
 
 class CAppSettings {
 public:
@@ -36,17 +39,20 @@ public:
   // name) of the coming job decided and the destination added to its history.
   // Defined above the core, where the dialogs are. ----
   INT_PTR RunUnCompressDialog(int nArchiveCount);
-  INT_PTR RunUnitUnCompressDialog(int nEntryCount);
+  // bKeepsFolders: the shown archive's format cannot drop the entries' folders.
+  INT_PTR RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders = FALSE);
   INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource);
   INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource);
   INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
                                 short nCompressSource);
-  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount);
+  // The split's choices go into its request as well.
+  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request);
   INT_PTR RunNetStatDialog();
   INT_PTR RunIpConfigDialog();
-  INT_PTR RunPingDialog();
-  INT_PTR RunTraceRtDialog();
-  INT_PTR RunNSLookUpDialog();
+  // The host typed goes to *pHost (when given) on OK.
+  INT_PTR RunPingDialog(CString* pHost = NULL);
+  INT_PTR RunTraceRtDialog(CString* pHost = NULL);
+  INT_PTR RunNSLookUpDialog(CString* pHost = NULL);
   INT_PTR RunExtendedSettingsSheet();
   INT_PTR RunPopupMenuSheet();
 
@@ -126,7 +132,7 @@ public:
   BOOL m_bDragAndDropAfterOpenCompress;        // AfterOpenCompress
   BOOL m_bDragAndDropSamePathCompress;         // SamePathCompress
   BOOL m_bDragAndDropNonCompress;              // NonCompress
-  short m_nDragAndDropCompressType;            // CompressType, folder order 1-9
+  FolderFormat m_nDragAndDropCompressType;     // CompressType
   CString m_strDragAndDropMakeFolderCompress;  // MakeFolderCompress
 
   // ---- [Sort] ----
@@ -259,7 +265,7 @@ public:
   BOOL m_bUnitUnCompressAfterOpen;   // AfterOpen
 
   // ---- [Compress] ----
-  short m_nCompressType;        // CompressType, 1-15
+  CompressFormat m_nCompressType;  // CompressType
   BOOL m_bCompressSamePath;     // SamePath
   BOOL m_bCompressEachMode;     // EachMode
   BOOL m_bCompressAutoFolder;   // AutoFolder
@@ -267,14 +273,14 @@ public:
   BOOL m_bCompressNonCompress;  // NonCompress
 
   // ---- [FolderCompress] ----
-  short m_nFolderCompressType;        // CompressType, folder order 1-9
+  FolderFormat m_nFolderCompressType;  // CompressType
   BOOL m_bFolderCompressSamePath;     // SamePath
   BOOL m_bFolderCompressEachMode;     // EachMode
   BOOL m_bFolderCompressAfterOpen;    // AfterOpen
   BOOL m_bFolderCompressNonCompress;  // NonCompress
 
   // ---- [ItemCompress] ----
-  short m_nItemCompressType;        // CompressType, folder order 1-9
+  FolderFormat m_nItemCompressType;  // CompressType
   BOOL m_bItemCompressSamePath;     // SamePath
   BOOL m_bItemCompressAutoFolder;   // AutoFolder
   BOOL m_bItemCompressAfterOpen;    // AfterOpen
@@ -340,21 +346,9 @@ public:
   CString m_strNonCompressList;  // non_compress_list.ini Filter
 
   // ---- Run-time state, never written to the INI file ----
-  BYTE m_bNoFlatExtract;         // GCA or 7z shown: the single extract cannot drop folders
-  short m_nGcaKeyKind;           // cached GCA credential: 0 none, 1 password, 2 key file
-  CString m_strZipPassword;      // remembered while the same archive is shown
-  CString m_strGcaKey;           // GCA password or key-file digest
-  CString m_strGcaKeyArchive;    // the archive the cached GCA credential opened
-  CString m_strRarPassword;
-  int FilerMode;                 // 1 one-pane filer, 2 two-pane filer
   short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
-  short m_nCrcMode;              // 1 CRC-16, 2 CRC-32
-  short m_nMemoryReleaseLevel;   // n: n x 10 per cent of the physical memory is touched
-  BYTE m_bErrorLogged;
-  CString m_strErrorLog;         // lines ending "\r\n"
   CString m_strOutputFolder;     // destination chosen in the last options dialog
   CString m_strOutputName;       // archive or split base name chosen there
-  CString m_strNetworkHost;      // host of the last Ping, TraceRt or NSLookUp dialog
 
 private:
   void LoadListFiles();

@@ -11,7 +11,7 @@ void ArchiveEntrySet::Clear() {
   unpackedTotal = 0;
   packedTotal = 0;
   entryCount = 0;
-  listKind = 0;
+  listKind = kArchiveNone;
   timesAreUnix = 0;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "JobCodes.h"
+
 class CMainFilerDlg;
 
 // A stored size in two halves; both 0xFFFFFFFF when it is unknown (one compressed
@@ -28,7 +30,7 @@ struct ArchiveEntrySet {
   LONGLONG packedTotal = 0;
   std::vector<int32_t> entryTimes;  // by listKind: DOS date << 16 | time, or Unix seconds
   int32_t entryCount = 0;
-  short listKind = 0;               // ArchiveListKind; 0 while no archive is shown
+  ArchiveKind listKind = kArchiveNone;  // kArchiveNone while no archive is shown
   BYTE timesAreUnix = 0;            // LZH: the times are Unix seconds
   std::vector<CString> dateTexts;   // 7z: "yy/mm/dd hh:mm" as the program printed it
 

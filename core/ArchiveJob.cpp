@@ -12,7 +12,7 @@ CArchiveJob::~CArchiveJob() {
   if (m_hEnded) ::CloseHandle(m_hEnded);
 }
 
-void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+void CArchiveJob::Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
                         CString strArchivePath, short nOpenWithChoice) {
   m_nJobCode = nJobCode;
   m_pSettings = pSettings;
@@ -25,13 +25,30 @@ void CArchiveJob::Start(short nJobCode, CAppSettings* pSettings, CString* pNames
   StartWorker();
 }
 
-void CArchiveJob::StartListing(CMainFilerDlg* pDialog) {
+void CArchiveJob::StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice) {
+  m_nJobCode = nJobCode;
+  m_extract = request;
+  m_nOpenWithChoice = nOpenWithChoice;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
+
+void CArchiveJob::StartCompress(JobCode nJobCode, const CompressRequest& request) {
+  m_nJobCode = nJobCode;
+  m_compress = request;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
+
+void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request) {
   m_pDialog = pDialog;
+  m_extract = request;
   m_nMode = kJobListing;
   StartWorker();
 }
 
-void CArchiveJob::StartMemoryRelease() {
+void CArchiveJob::StartMemoryRelease(short nLevel) {
+  m_memoryRelease.nLevel = nLevel;
   m_nMode = kJobMemoryRelease;
   StartWorker();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "CompressRequest.h"
+#include "DivideRequest.h"
 #include "ExtractRequest.h"
 #include "JobRequest.h"
 
@@ -20,6 +21,11 @@ enum JobMode : short {
   kJobOperation = 1,      // one reader, writer or engine, chosen by the job code
   kJobListing = 2,        // the listing of the archive the main dialog shows
   kJobMemoryRelease = 3,  // the physical-memory release engine
+};
+
+// The share of the physical memory a memory release touches: n x 10 per cent.
+struct MemoryReleaseRequest {
+  short nLevel = 1;
 };
 
 // Sent (blocking) to the main window by the memory release on the worker thread.
@@ -37,10 +43,18 @@ public:
 
   // Each start stores its arguments and returns at once; the caller then pumps its
   // messages until m_pThread is NULL. The names must stay valid until then.
-  void Start(short nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+  void Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
              CString strArchivePath, short nOpenWithChoice);
-  void StartListing(CMainFilerDlg* pDialog);
-  void StartMemoryRelease();
+  // An extraction job (whole archives, chosen entries, an entry opened): the job
+  // runs on its own copy of the request. nOpenWithChoice: an opened entry's program.
+  void StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
+  // A compression job (its code names the format): the job runs on its own copy
+  // of the request.
+  void StartCompress(JobCode nJobCode, const CompressRequest& request);
+  // The listing of the archive the dialog shows, with the request's program paths
+  // and password cache.
+  void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());
+  void StartMemoryRelease(short nLevel);
   // Handles the calling thread's messages until the job has ended.
   void PumpUntilEnded();
 
@@ -54,6 +68,9 @@ public:
   // run reports back.
   ExtractRequest m_extract;
   CompressRequest m_compress;
+  DivideRequest m_divide;
+  CrcListRequest m_crcList;
+  MemoryReleaseRequest m_memoryRelease;
   CRunContext m_context;
 
   CString m_strResultName;
@@ -63,12 +80,9 @@ public:
   CAppSettings* m_pSettings = NULL;
   CString* m_pNames = NULL;
   CString m_strArchivePath;
-  short m_nJobCode = 0;
+  JobCode m_nJobCode = kJobNone;
   int m_nCount = 0;
   int m_nIndex = 0;
-  JobFlag OverwriteAll{0};
-  JobFlag SkipAll{0};
-  JobFlag CancelAll{0};
   // Set while a job runs; the worker clears it as its very last action. Only
   // compared with NULL: the thread object deletes itself.
   std::atomic<CWinThread*> m_pThread{NULL};

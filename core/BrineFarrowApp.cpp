@@ -26,7 +26,7 @@ BEGIN_MESSAGE_MAP(CBrineFarrowApp, CWinApp)
 END_MESSAGE_MAP()
 
 CBrineFarrowApp::CBrineFarrowApp()
-    : m_lstLeftPane(10), m_lstRightPane(10), m_lstFolders(10), m_lstFiles(10), m_lstArchiveEntries(10) {
+    : m_lstArchiveEntries(10) {
   m_szWorkFolder[0] = '\0';
 }
 

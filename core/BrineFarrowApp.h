@@ -53,10 +53,6 @@ public:
   // The temporary work folder with its trailing backslash ("...\bf_tmp\"); empty
   // until the main window's start-up sets it.
   char m_szWorkFolder[1040];
-  CStringList m_lstLeftPane;        // items of the two-pane filer's left pane
-  CStringList m_lstRightPane;       // items of the two-pane filer's right pane
-  CStringList m_lstFolders;         // items of the folder list
-  CStringList m_lstFiles;           // items of the file list
   CStringList m_lstArchiveEntries;  // the shown archive's entries: 'd' or 'f', then the entry path
   CFileUtil m_fileUtil;
   CAppSettings m_settings;

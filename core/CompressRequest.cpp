@@ -60,3 +60,33 @@ CompressOptions CompressOptionsOf(const CAppSettings& s) {
   t.nBinHexSign = s.m_nBinHexSign;
   return o;
 }
+
+CompressRequest CompressRequestOf(const CAppSettings& s, short nSource, short nFormat) {
+  CompressRequest r;
+  r.sources.strFolder = s.m_strSettingSelectedFolder;
+  r.nFormat = static_cast<CompressFormat>(nFormat);
+  r.nSource = static_cast<CompressSource>(nSource);
+  r.strOutputFolder = s.m_strOutputFolder;
+  r.strOutputName = s.m_strOutputName;
+  const bool bFileChoices = nFormat == kFormatGzip || nFormat == kFormatBzip2 || nFormat >= kFormatBase64;
+  switch (bFileChoices ? static_cast<short>(kCompressFromFiles) : nSource) {
+    case kCompressFromFolder:
+      r.nEachMode = s.m_bFolderCompressEachMode;
+      r.bAutoFolder = TRUE;  // a whole folder always lands in a folder named after its archive
+      r.bStoreListed = s.m_bFolderCompressNonCompress;
+      break;
+    case kCompressFromPanes:
+      r.nEachMode = s.m_bCompressEachMode;
+      r.bAutoFolder = s.m_bItemCompressAutoFolder;
+      r.bStoreListed = s.m_bItemCompressNonCompress;
+      break;
+    default:
+      r.nEachMode = s.m_bCompressEachMode;
+      r.bAutoFolder = s.m_bCompressAutoFolder;
+      r.bStoreListed = s.m_bCompressNonCompress;
+      break;
+  }
+  r.strNonCompressList = s.m_strNonCompressList;
+  r.options = CompressOptionsOf(s);
+  return r;
+}

@@ -89,6 +89,9 @@ struct CompressOptions {
   TextEncodeOptions text;
 };
 
+// Whether a job code runs a writer (the code is the format).
+inline bool IsCompressJob(int nJobCode) { return nJobCode >= kJobFirstWriter && nJobCode <= kJobLastKind; }
+
 class CAppSettings;
 // The options as the settings record holds them now.
 CompressOptions CompressOptionsOf(const CAppSettings& settings);
@@ -99,10 +102,18 @@ struct CompressRequest {
   CompressSource nSource = kCompressFromFiles;
   CString strOutputFolder;  // with its trailing backslash
   CString strOutputName;    // the archive's name the dialog chose; empty for the rule's
-  BOOL bEachItem = FALSE;   // one archive per file or folder
-  BOOL bAutoFolder = FALSE;
+  // 0 one archive; 1 one per file (a folder compress: one per folder); other
+  // values make none
+  short nEachMode = 0;
+  BOOL bAutoFolder = FALSE;   // the entries lie in a folder named after the archive
   BOOL bStoreListed = FALSE;  // store the files the no-compression list names
   CString strNonCompressList;
   CompressOptions options;
   PasswordPolicy passwords;
 };
+
+// What the saved settings and the last options dialog ask of a compression of
+// the format from the source. The sources' folder is the current folder the
+// settings keep. The formats that make one output per file and the text encoders
+// follow the file compress dialog's choices whatever the source.
+CompressRequest CompressRequestOf(const CAppSettings& settings, short nSource, short nFormat);

@@ -1,5 +1,7 @@
 #include "ExternalArchiver.h"
 
+#include "JobRequest.h"
+
 #include <afxwin.h>
 
 #include <string>
@@ -58,26 +60,34 @@ int WaitAndClose(PROCESS_INFORMATION& pi) {
 }  // namespace
 
 CString CExternalArchiver::FindProgram(const CAppSettings* pSettings, Kind kind) {
+  switch (kind) {
+    case kRar:
+      return FindProgram(pSettings->m_strRarPath, kind);
+    case kGca:
+      return FindProgram(pSettings->m_strGcacPath, kind);
+    case k7z:
+      return FindProgram(pSettings->m_str7zPath, kind);
+  }
+  return CString();
+}
+
+CString CExternalArchiver::FindProgram(const CString& strConfigured, Kind kind) {
   static const char* const kRarNames[] = {"rar", NULL};
   static const char* const kGcaNames[] = {"gcac", NULL};
   static const char* const k7zNames[] = {"7zz", "7za", "7z", NULL};
-  const CString* pConfigured = NULL;
   const char* const* ppNames = NULL;
   switch (kind) {
     case kRar:
-      pConfigured = &pSettings->m_strRarPath;
       ppNames = kRarNames;
       break;
     case kGca:
-      pConfigured = &pSettings->m_strGcacPath;
       ppNames = kGcaNames;
       break;
     case k7z:
-      pConfigured = &pSettings->m_str7zPath;
       ppNames = k7zNames;
       break;
   }
-  if (!pConfigured || !pConfigured->IsEmpty()) return pConfigured ? *pConfigured : CString();
+  if (!ppNames || !strConfigured.IsEmpty()) return ppNames ? strConfigured : CString();
   for (; *ppNames; ++ppNames) {
     const CString strFound = FindOnPathIn(*ppNames);
     if (!strFound.IsEmpty()) return strFound;
@@ -146,11 +156,10 @@ CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {
   return bfwin::WinToPosix(lpszPath, &strPosix) ? CString(strPosix.c_str()) : CString(lpszPath);
 }
 
-BOOL CExternalArchiver::JudgeExit(int nExitCode, CAppSettings* pSettings, const CString& strName) {
+BOOL CExternalArchiver::JudgeExit(int nExitCode, CErrorLog& log, const CString& strName) {
   if (nExitCode == 0) return TRUE;
   if (nExitCode == 1) {
-    pSettings->m_strErrorLog += kLogWarning + strName + "\r\n";
-    pSettings->m_bErrorLogged = TRUE;
+    log.Add(kLogWarning + strName + "\r\n");
     return TRUE;
   }
   CString strText;

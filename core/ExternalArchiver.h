@@ -11,6 +11,7 @@
 #include <afxcoll.h>
 
 class CAppSettings;
+class CErrorLog;
 
 class CExternalArchiver {
 public:
@@ -20,6 +21,8 @@ public:
   // is configured, the first of the kind's usual programs on PATH ("rar";
   // "gcac"; "7zz", "7za", "7z"). Empty when there is neither.
   static CString FindProgram(const CAppSettings* pSettings, Kind kind);
+  // The same for a program a job's request names (empty when none is configured).
+  static CString FindProgram(const CString& strConfigured, Kind kind);
 
   // The first executable file of the name in a folder of PATH (whole paths
   // only), as a Windows path; empty when there is none.
@@ -44,7 +47,7 @@ public:
   // What the program's exit code means for the run: 0 done; 1 done with a
   // warning, which the error log names by strName; 2 and above, or a program
   // that could not be started, a failure that a message tells. TRUE when done.
-  static BOOL JudgeExit(int nExitCode, CAppSettings* pSettings, const CString& strName);
+  static BOOL JudgeExit(int nExitCode, CErrorLog& log, const CString& strName);
 
   // The writers' password prompt, asked until a password is given; FALSE when
   // the user cancels. The password goes to the program only, never to a log.

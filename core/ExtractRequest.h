@@ -13,6 +13,8 @@ enum ExtractOpenMode : short {
 
 struct ExtractOptions {
   BOOL bAutoFolder = FALSE;      // make a folder named after the archive
+  BOOL bWholeAutoFolder = FALSE;  // the whole-archive command's choice, which the text
+                                  // decoders' chosen-entry runs follow
   BOOL bOneFolderCheck = FALSE;  // ... unless the archive holds one item or one folder
   BOOL bOneFile = FALSE;
   BOOL bOneFolder = FALSE;
@@ -21,6 +23,7 @@ struct ExtractOptions {
   CString strDeleteChar;
   BOOL bMultiCommon = FALSE;
   BOOL bDropFolders = FALSE;     // a chosen-entry run writes the files without their folders
+  BOOL bOpenResultFolder = FALSE;  // a chosen-entry run into the output folder shows it afterwards
 };
 
 struct ExtractRequest {
@@ -29,7 +32,23 @@ struct ExtractRequest {
   CString strOutputFolder;    // with its trailing backslash
   CString strWorkFolder;      // where runs that open what they wrote put it
   short nOpenMode = kExtractIntoOutputFolder;
-  CString strOpenWith[3];     // the configured open-with programs
+  CString strOpenWith[3];     // the configured open-with programs (open modes 4-6)
+  CString str7zProgram;       // the configured 7-Zip; empty to look on the path
   ExtractOptions options;
   PasswordPolicy passwords;
 };
+
+// Whether a job code runs a reader's extraction, and whether over chosen entries.
+inline bool IsChosenEntryJob(JobCode nJobCode) {
+  return (nJobCode > kJobExtractSelectedBase && nJobCode <= kJobExtractSelectedBase + kJobLastKind) ||
+         (nJobCode > kJobOpenInsideBase && nJobCode <= kJobOpenInsideBase + kJobLastKind);
+}
+inline bool IsExtractJob(JobCode nJobCode) {
+  return (nJobCode > kJobExtractAllBase && nJobCode <= kJobExtractAllBase + kJobLastKind) || IsChosenEntryJob(nJobCode);
+}
+
+class CAppSettings;
+// What the saved settings ask of an extraction: bChosen for a run over chosen
+// entries (its own automatic-folder and folder-dropping settings), else a
+// whole-archive run. The sources' folder is the current folder the settings keep.
+ExtractRequest ExtractRequestOf(const CAppSettings& settings, BOOL bChosen);

@@ -6,7 +6,6 @@
 #include <shellapi.h>
 #include <windows.h>
 
-#include "AppSettings.h"
 #include "ProgressDlg.h"
 #include "SameNameDlg.h"
 #include "UiText.h"
@@ -294,18 +293,16 @@ BOOL CFileUtil::SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime) {
   return SetFileTimeUtc(lpszPath, FileTimeOfUnix(dwUnixTime));
 }
 
-ULONGLONG CFileUtil::GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount) {
+ULONGLONG CFileUtil::GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount) {
   ULONGLONG nTotal = 0;
-  if (!pSetting) return 0;
-  for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(pSetting->m_strSettingSelectedFolder + pstrNames[i]);
+  for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(strFolder + pstrNames[i]);
   return nTotal;
 }
 
-ULONGLONG CFileUtil::GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
+ULONGLONG CFileUtil::GetFolderEntriesSize(const CString& strFolder, const CString* pstrNames, int nCount,
                                           const CString& strPrefix, int& nFirstIndex, int& nEntryCount) {
   ULONGLONG nTotal = 0;
   BOOL bFound = FALSE;
-  if (!pSetting) return 0;
   for (int i = 0; i < nCount; ++i) {
     const CString& strName = pstrNames[i];
     if (strName.Find('/') < 0 || strName.Left(strPrefix.GetLength()) != strPrefix) continue;
@@ -315,7 +312,7 @@ ULONGLONG CFileUtil::GetFolderEntriesSize(CAppSettings* pSetting, const CString*
       nEntryCount = 0;
     }
     ++nEntryCount;
-    nTotal += SizeOfFile(pSetting->m_strSettingSelectedFolder + strName);
+    nTotal += SizeOfFile(strFolder + strName);
   }
   return nTotal;
 }

@@ -9,7 +9,6 @@
 #include <afx.h>
 #include <afxcoll.h>
 
-class CAppSettings;
 class CProgressDlg;
 
 class CFileUtil {
@@ -48,8 +47,8 @@ public:
   BOOL SetFileTimeUnix(LPCTSTR lpszPath, DWORD dwUnixTime);
   // Every 32-bit count of seconds since 1970 is a time before 2106: this cannot fail.
   static FILETIME FileTimeOfUnix(DWORD dwUnixTime);
-  ULONGLONG GetTotalSize(CAppSettings* pSetting, const CString* pstrNames, int nCount);
-  ULONGLONG GetFolderEntriesSize(CAppSettings* pSetting, const CString* pstrNames, int nCount,
+  ULONGLONG GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount);
+  ULONGLONG GetFolderEntriesSize(const CString& strFolder, const CString* pstrNames, int nCount,
                                  const CString& strPrefix, int& nFirstIndex, int& nEntryCount);
   CString FormatSize(LONGLONG nBytes);
   CString FormatThousands(LONGLONG nValue);

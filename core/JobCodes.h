@@ -3,9 +3,12 @@
 // use these names rather than numbers that happen to agree.
 #pragma once
 
+#include <type_traits>
+
 // What a reader reads (the kind an archive is listed under). The classifier's
 // archive codes and the reader job codes are these plus a base.
 enum ArchiveKind : short {
+  kArchiveNone = 0,  // not an archive
   kArchiveZip = 1,
   kArchiveLzh,
   kArchiveCab,
@@ -86,6 +89,7 @@ constexpr bool KeepsWholeName(int nFormat) { return nFormat == kFormatGzip || nF
 // The job codes: a CompressFormat runs its writer; a base plus an ArchiveKind
 // runs that kind's reader; the engines have codes of their own.
 enum JobCode : short {
+  kJobNone = 0,  // no job: the command leaves this one out
   kJobFirstWriter = kFormatZip,
   kJobLastKind = 15,  // the highest CompressFormat and ArchiveKind a job runs
   kJobExtractAllBase = 100,
@@ -96,12 +100,21 @@ enum JobCode : short {
   kJobCrcCheck = 801,
 };
 
-constexpr short ExtractAllJob(ArchiveKind kind) { return static_cast<short>(int{kJobExtractAllBase} + kind); }
-constexpr short ExtractSelectedJob(ArchiveKind kind) { return static_cast<short>(int{kJobExtractSelectedBase} + kind); }
-constexpr short OpenInsideJob(ArchiveKind kind) { return static_cast<short>(int{kJobOpenInsideBase} + kind); }
+// A job code is made from its format or kind, never from a bare number.
+static_assert(!std::is_convertible<int, JobCode>::value && !std::is_convertible<CompressFormat, JobCode>::value &&
+                  !std::is_convertible<ArchiveKind, JobCode>::value,
+              "job codes come from WriterJob, ExtractAllJob and the like");
+
+constexpr JobCode WriterJob(CompressFormat format) { return static_cast<JobCode>(format); }
+constexpr JobCode ExtractAllJob(ArchiveKind kind) { return static_cast<JobCode>(int{kJobExtractAllBase} + kind); }
+constexpr JobCode ExtractSelectedJob(ArchiveKind kind) { return static_cast<JobCode>(int{kJobExtractSelectedBase} + kind); }
+constexpr JobCode OpenInsideJob(ArchiveKind kind) { return static_cast<JobCode>(int{kJobOpenInsideBase} + kind); }
 
 // Stored and shown: these numbers never change.
 static_assert(ExtractAllJob(kArchiveZip) == 101 && ExtractSelectedJob(kArchiveZip) == 401 &&
                   OpenInsideJob(kArchiveZip) == 901 && ExtractAllJob(kArchive7z) == 115 && kJobSplit == 601 &&
                   kJobCrcList == 701 && kJobCrcCheck == 801,
               "job codes never change");
+static_assert(WriterJob(kFormatZip) == kJobFirstWriter && WriterJob(kFormatBinHex) == kJobLastKind &&
+                  ExtractAllJob(kArchiveSfxCab) < kJobExtractSelectedBase,
+              "the writer codes and the reader ranges do not overlap");

@@ -14,12 +14,6 @@ namespace JobDispatch {
 
 namespace {
 
-enum : short {
-  kSourceFileDialog = 1,
-  kSourceFolderDialog = 2,
-  kSourceItemDialog = 3,
-};
-
 // The program's tables; until they are set every code runs nothing.
 JobTables g_tables = {};
 
@@ -51,7 +45,7 @@ bool InKindRange(int nJobCode, int nBase) { return nJobCode > nBase && nJobCode 
 
 }  // namespace
 
-bool HasReader(short nJobCode) {
+bool HasReader(JobCode nJobCode) {
   return InKindRange(nJobCode, kJobExtractAllBase) && FindReader(nJobCode - kJobExtractAllBase) != NULL;
 }
 
@@ -80,21 +74,17 @@ void RunOperation(CArchiveJob& job) {
 
 }  // namespace
 
-short CompressSourceOf(const CAppSettings* pSettings) { return pSettings->CompressSource; }
-
-CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings) {
+CompressOperation ChooseCompressOperation(CompressRule rule, const CompressRequest& request) {
   if (rule == kRuleEachFile) return kCompressEachFile;
-  const int nEachMode = pSettings->m_bCompressEachMode;
+  const int nEachMode = request.nEachMode;
   if (rule == kRuleTextEncoder) return nEachMode == 0 ? kCompressAll : kCompressEachFile;
-  switch (pSettings->CompressSource) {
-    case kSourceFileDialog:
+  switch (request.nSource) {
+    case kCompressFromFiles:
       if (rule == kRuleGca) return kCompressEachFile;
       return nEachMode == 0 ? kCompressAll : nEachMode == 1 ? kCompressEachFile : kCompressNothing;
-    case kSourceFolderDialog: {
-      const int nFolderEachMode = pSettings->m_bFolderCompressEachMode;
-      return nFolderEachMode == 0 ? kCompressAll : nFolderEachMode == 1 ? kCompressEachFolder : kCompressNothing;
-    }
-    case kSourceItemDialog:
+    case kCompressFromFolder:
+      return nEachMode == 0 ? kCompressAll : nEachMode == 1 ? kCompressEachFolder : kCompressNothing;
+    case kCompressFromPanes:
       return kCompressAll;
     default:
       return kCompressNothing;
@@ -103,7 +93,7 @@ CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings*
 
 void SetTables(const JobTables& tables) { g_tables = tables; }
 
-void SetTestLine(short nJobCode, JobLine pfnLine) {
+void SetTestLine(JobCode nJobCode, JobLine pfnLine) {
   std::lock_guard<std::mutex> lock(g_testLinesLock);
   if (pfnLine)
     TestLines()[nJobCode] = pfnLine;

@@ -10,10 +10,6 @@
 
 namespace JobDispatch {
 
-// Which job flags a reader gets for a whole-archive extraction (the chosen-entry
-// extraction always gets overwrite-all and skip-all, the others none).
-enum FlagSet { kFlagsOverwriteSkip, kFlagsAllThree };
-
 enum ReaderOperation { kExtractAll, kExtractSelected, kOpenInside, kListEntries };
 
 // OpenMode: what a reader does with the entries it extracted.
@@ -40,42 +36,37 @@ enum CompressRule {
 enum CompressOperation { kCompressNothing, kCompressAll, kCompressEachFile, kCompressEachFolder };
 
 // Whether a whole-archive extraction job of this code has a reader to run it.
-bool HasReader(short nJobCode);
+bool HasReader(JobCode nJobCode);
 
-CompressOperation ChooseCompressOperation(CompressRule rule, const CAppSettings* pSettings);
-short CompressSourceOf(const CAppSettings* pSettings);
+CompressOperation ChooseCompressOperation(CompressRule rule, const CompressRequest& request);
 
+// A reader's run decides which of the context's answers "for all" it shares: a
+// whole-archive run all three, a chosen-entry run into the output folder overwrite
+// and skip, a run that opens what it wrote none.
 template <class TReader>
-void GiveOverwriteSkip(TReader* pReader, CArchiveJob& job) {
-  pReader->m_pOverwriteAll = &job.OverwriteAll;
-  pReader->m_pSkipAll = &job.SkipAll;
-}
-
-template <class TReader, FlagSet kFlags>
 void RunReader(CArchiveJob& job, ReaderOperation op) {
+  ExtractRequest& request = job.m_extract;
   // A whole-archive job names its archive by position; without that name there is
   // nothing to extract.
-  if (op == kExtractAll && (!job.m_pNames || job.m_nIndex < 0 || job.m_nIndex >= job.m_nCount)) return;
+  if (op == kExtractAll && (request.sources.nIndex < 0 || request.sources.nIndex >= request.sources.GetCount()))
+    return;
   TReader* pReader = new TReader();
   switch (op) {
     case kExtractAll:
-      GiveOverwriteSkip(pReader, job);
-      if constexpr (kFlags == kFlagsAllThree) pReader->m_pCancelAll = &job.CancelAll;
-      pReader->ExtractAll(job.m_pSettings, job.m_pNames[job.m_nIndex], job.m_nCount, job.m_nIndex);
+      pReader->ExtractAll(request, job.m_context);
       job.m_strResultName = pReader->GetResultFolder();
       break;
     case kExtractSelected:
-      GiveOverwriteSkip(pReader, job);
-      pReader->ExtractSelected(job.m_pSettings, job.m_pNames, job.m_nCount, job.m_strArchivePath,
-                               kOpenIntoOutputFolder);
+      request.nOpenMode = kOpenIntoOutputFolder;
+      pReader->ExtractSelected(request, job.m_context);
       job.m_strResultName = pReader->GetResultFolder();
       break;
     case kOpenInside:
-      pReader->ExtractSelected(job.m_pSettings, job.m_pNames, job.m_nCount, job.m_strArchivePath,
-                               OpenModeFromChoice(job.m_nOpenWithChoice));
+      request.nOpenMode = OpenModeFromChoice(job.m_nOpenWithChoice);
+      pReader->ExtractSelected(request, job.m_context);
       break;
     case kListEntries:
-      pReader->ListEntries(job.m_pDialog);
+      pReader->ListEntries(job.m_pDialog, request, job.m_context);
       break;
   }
   delete pReader;
@@ -83,22 +74,17 @@ void RunReader(CArchiveJob& job, ReaderOperation op) {
 
 template <class TWriter, CompressRule kRule>
 void RunWriter(CArchiveJob& job) {
+  const CompressRequest& request = job.m_compress;
   TWriter* pWriter = new TWriter();
-  pWriter->m_pOverwriteAll = &job.OverwriteAll;
-  pWriter->m_pSkipAll = &job.SkipAll;
-  switch (ChooseCompressOperation(kRule, job.m_pSettings)) {
+  switch (ChooseCompressOperation(kRule, request)) {
     case kCompressAll:
-      if constexpr (kRule == kRuleTextEncoder)
-        pWriter->CompressAll(job.m_pSettings, job.m_pNames, job.m_nCount);
-      else if constexpr (kRule != kRuleEachFile)
-        pWriter->CompressAll(job.m_pSettings, job.m_pNames, job.m_nCount, CompressSourceOf(job.m_pSettings));
+      if constexpr (kRule != kRuleEachFile) pWriter->CompressAll(request, job.m_context);
       break;
     case kCompressEachFile:
-      pWriter->CompressEachFile(job.m_pSettings, job.m_pNames, job.m_nCount);
+      pWriter->CompressEachFile(request, job.m_context);
       break;
     case kCompressEachFolder:
-      if constexpr (kRule == kRuleArchive || kRule == kRuleGca)
-        pWriter->CompressEachFolder(job.m_pSettings, job.m_pNames, job.m_nCount);
+      if constexpr (kRule == kRuleArchive || kRule == kRuleGca) pWriter->CompressEachFolder(request, job.m_context);
       break;
     case kCompressNothing:
       break;
@@ -106,19 +92,20 @@ void RunWriter(CArchiveJob& job) {
   delete pWriter;
 }
 
-// Split and the CRC lists: one operation over the names, no flags, no result.
-template <class TEngine, auto kOperation>
+// Split and the CRC lists: one operation over the job's request of that kind, no
+// flags, no result.
+template <class TEngine, auto kRequest, auto kOperation>
 void RunEngine(CArchiveJob& job) {
   TEngine* pEngine = new TEngine();
-  (pEngine->*kOperation)(job.m_pSettings, job.m_pNames, job.m_nCount);
+  (pEngine->*kOperation)(job.*kRequest, job.m_context);
   delete pEngine;
 }
 
 template <class TRelease>
-void RunMemoryRelease(CArchiveJob&) {
+void RunMemoryRelease(CArchiveJob& job) {
   TRelease* pRelease = new TRelease();
   pRelease->SetCallbacks(MemoryReleaseBeginCallback, MemoryReleaseStepCallback);
-  pRelease->Run();
+  pRelease->Run(job.m_memoryRelease.nLevel);
   delete pRelease;
 }
 
@@ -138,6 +125,6 @@ void SetTables(const JobTables& tables);
 
 // Tests stand an operation of their own in for one job code of the operation mode;
 // NULL takes the stand-in away again.
-void SetTestLine(short nJobCode, JobLine pfnLine);
+void SetTestLine(JobCode nJobCode, JobLine pfnLine);
 
 }  // namespace JobDispatch

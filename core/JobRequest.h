@@ -45,6 +45,20 @@ struct JobSources {
   CStringArray names;  // the chosen names (archives, entries, files or folders)
   int nIndex = 0;      // a whole-archive extraction: which of the names it reads
   int GetCount() const { return static_cast<int>(names.GetSize()); }
+
+  // A job keeps a copy of its request's sources.
+  JobSources() = default;
+  JobSources(const JobSources& other) { *this = other; }
+  JobSources& operator=(const JobSources& other) {
+    strFolder = other.strFolder;
+    names.Copy(other.names);
+    nIndex = other.nIndex;
+    return *this;
+  }
+  void SetNames(const CString* pNames, int nCount) {
+    names.RemoveAll();
+    for (int i = 0; i < nCount; ++i) names.Add(pNames[i]);
+  }
 };
 
 // The run's error log: lines the main window shows once the job has ended.

@@ -20,11 +20,9 @@
 
 #include <atomic>
 
-#include "ProgressStats.h"
+#include "ProgressWindow.h"
 #include "ShadeButton.h"
 #include "resource.h"
-
-class CBitmapProgressCtrl;
 
 // The remaining bytes of an operation. The operation writes it and the progress
 // window reads it on another thread, always as one 64-bit unit.
@@ -38,7 +36,7 @@ enum ProgressKind : short {
   kProgressSplit = 4,   // split
 };
 
-class CProgressDlg : public CDialog {
+class CProgressDlg : public CProgressWindow {
 public:
   enum { IDD = IDD_PROGRESS };
 
@@ -48,8 +46,6 @@ public:
   // Starts the window's thread and returns at once.
   void Start(ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText, int nIndex, int nCount,
              CString strCaption, short nKind);
-  // From the operation's thread: the file in work, its number and a level text.
-  void SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel);
   // A new count for the index text, from the thread that calls SetFileText, for a run
   // that finds its entries as it goes.
   void SetCount(int nCount) { m_nCount = nCount; }
@@ -59,13 +55,6 @@ public:
   // A window whose thread has not started or has ended has nothing to hold: 0.
   int Suspend();
   int Resume();
-
-  // Pumps the calling thread's messages until the window shows, or its thread has
-  // ended without a window.
-  void WaitUntilVisible();
-  // Sets the counter to 0 and pumps the calling thread's messages until the
-  // window's thread has ended; the object may be deleted then.
-  void CloseAndWait();
 
   // The stop button's request: the whole program is to end. Operations check it
   // and stop cleanly (no partial output left behind); once the job's handler has
@@ -80,41 +69,16 @@ public:
   typedef void (*PFN_ENDPROGRAM)(int nExitCode);
   static PFN_ENDPROGRAM SetEndProgramHandler(PFN_ENDPROGRAM pfnEndProgram);
 
-  // The window's thread while it runs; NULL once it has ended.
-  std::atomic<CWinThread*> m_pThread{NULL};
-  // 1 from the moment the window shows until its thread ends.
-  std::atomic<short> m_nRunning{0};
-
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
-  // The window closes only when the operation is done: Enter and Escape do not.
-  void OnOK() override {}
-  void OnCancel() override {}
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnClose();
-  afx_msg void OnAbort();
+  void OnStopConfirmed() override;
+  void OnWindowGone(CWnd* pThreadMainWnd) override;
   DECLARE_MESSAGE_MAP()
 
 private:
-  static UINT ProgressThreadProc(LPVOID pParam);
-  void RunWindow();
-  void ShowIndex(int nIndex);
-  void ShowPercent(int nPercent);
   BOOL HasThreadEnded() const;
 
-  ProgressCounter* m_pRemaining = NULL;
-  ULONGLONG m_nTotal = 0;
-  CString m_strFileText;
-  CString m_strCaption;
-  int m_nIndex = 0;
-  int m_nCount = 0;
-  short m_nKind = 0;
   const BOOL* m_pbTaskTray = NULL;
-  DWORD m_nThreadId = 0;
-  HANDLE m_hThread = NULL;  // our own handle of the window's thread, for Suspend and Resume
-
   CShadeButton m_btnAbort;
-  CBitmapProgressCtrl* m_pProgressBar = NULL;
-  ProgressStats m_stats;
 };

@@ -6,18 +6,19 @@
 
 #include <cstring>
 
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 // Links are never made: a symbolic link could lead later entries out of the
 // destination, and a hard link is made only as a copy of a file this run wrote.
-const char* const kLogLinkNotMade = "[ﾘﾝｸ未作成]->";
+const UINT kLogLinkNotMade = IDS_READER_LOG_LINK_NOT_MADE;
 
 namespace {
 
 // Chosen-entry runs write the CRC line in full-width katakana.
-const char kCrcLineSelected[] = "[CRCエラー]->";
+const UINT kCrcLineSelected = IDS_READER_LOG_CRC_FULL_WIDTH;
 
 const short kOpenIntoFolder = 2;
 
@@ -43,7 +44,7 @@ CString CExtractRun::TargetOf(const CString& strName, BOOL bFlat) {
 }
 
 CString CExtractRun::FolderNameOf(const CString& strArchiveName) {
-  return FolderNameFromArchive(m_pSettings, strArchiveName);
+  return FolderNameFromArchive(Options(), strArchiveName);
 }
 
 void CExtractRun::CloseArchive() { m_input.Close(); }
@@ -58,27 +59,46 @@ BOOL CExtractRun::IsArchiveOpen() { return m_input.IsOpen(); }
 BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                       const CString& strFolderName, const CString& strWorkFolder) {
   const PrescanResult prescan =
-      PrescanChosenEntries(m_pSettings, pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
-  return ChooseChosenDestination(m_pSettings, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+      PrescanChosenEntries(Options(), pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
+  return ChooseChosenDestination(*m_pRequest, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
                                  m_strBase, m_strResultFolder);
 }
 
 // ---------------------------------------------------------------------------
 // The runs.
 
-void CExtractRun::BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun) {
-  m_pSettings = pSettings;
+void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName,
+                           BOOL bChosenRun) {
+  m_pRequest = &request;
+  m_pContext = &context;
   m_bChosenRun = bChosenRun;
-  m_pErrorLogged = &pSettings->m_bErrorLogged;
-  m_pErrorLog = &pSettings->m_strErrorLog;
   m_strArchiveName = strArchiveName;
+  // The answers "for all" hold over the archives of a whole-archive command and the
+  // entries of a chosen-entry run into the output folder; a run that opens what it
+  // wrote asks each time, and only a whole-archive run is cancelled for all.
+  const BOOL bShared = !bChosenRun || request.nOpenMode == kOpenIntoFolder;
+  m_pOverwriteAll = bShared ? &context.OverwriteAll : NULL;
+  m_pSkipAll = bShared ? &context.SkipAll : NULL;
+  m_pCancelAll = bChosenRun ? NULL : &context.CancelAll;
 }
 
-void CExtractRun::AppendErrorLog(const CString& strText) { ::AppendErrorLog(m_pErrorLogged, m_pErrorLog, strText); }
+void CExtractRun::UseRequest(const ExtractRequest& request, CRunContext& context) {
+  m_pRequest = &request;
+  m_pContext = &context;
+}
+
+CredentialCache& CExtractRun::Credentials() {
+  CredentialCache* pCache = m_pRequest ? m_pRequest->passwords.pCache : NULL;
+  return pCache ? *pCache : m_ownCredentials;
+}
+
+void CExtractRun::AppendErrorLog(const CString& strText) {
+  if (m_pContext) m_pContext->log.Add(strText);
+}
 
 BOOL CExtractRun::OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage) {
   if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   if (m_input.GetLength() >= nLimit) {
@@ -95,12 +115,12 @@ void CExtractRun::AddToPrescan(CPrescanWalk& walk) {
 }
 
 BOOL CExtractRun::MayStartEarly(const CPrescanWalk& start) {
-  if (!m_pSettings->m_bUnCompressAutoFolder || !start.CouldBeOneItem(m_pSettings)) return TRUE;
-  const PrescanResult guess = start.Finish(m_pSettings);
+  if (!Options().bAutoFolder || !start.CouldBeOneItem(Options())) return TRUE;
+  const PrescanResult guess = start.Finish(Options());
   if (!guess.bSingleTopFolder) return FALSE;
   // Folders the run makes hold nothing else, so moving them changes nothing of what
   // was there before: the same-name questions were those the other place asks.
-  const CString& strOut = m_pSettings->m_strOutputFolder;
+  const CString& strOut = m_pRequest->strOutputFolder;
   const CString strName = FolderNameOf(m_strArchiveName);
   // Without a name of its own there is no folder to move into: the whole pre-scan decides.
   if (!IsPlainFileName(strName)) return FALSE;
@@ -169,25 +189,30 @@ void CExtractRun::EndRun() {
   CloseArchive();
 }
 
-void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
-  BeginRun(pSettings, strArchiveName, FALSE);
+void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context) {
+  const int nCount = request.sources.GetCount();
+  const int nIndex = request.sources.nIndex;
+  if (nIndex < 0 || nIndex >= nCount) return;
+  const CString strArchiveName = request.sources.names[nIndex];
+  BeginRun(request, context, strArchiveName, FALSE);
+  const BOOL bAutoFolder = request.options.bAutoFolder;
   const CString strFolderName = FolderNameOf(strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return;
+  if (!OpenArchive(ArchivePathOf(request, strArchiveName))) return;
   const PrescanResult prescan = Prescan();
   if (prescan.bRefused || !IsArchiveOpen()) {
     EndRun();
     return;
   }
-  m_strOutputFolder = pSettings->m_strOutputFolder;
-  if (!ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, prescan, strFolderName, m_strBase,
+  m_strOutputFolder = request.strOutputFolder;
+  if (!ChooseDestination(m_strOutputFolder, bAutoFolder, prescan, strFolderName, m_strBase,
                          m_strResultFolder)) {
-    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + strArchiveName + "\r\n");
     EndRun();
     return;
   }
   m_pProgress =
       StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
-                          ExtractAllCaption(m_format.lpszAllCaption, nIndex, nCount, strArchiveName, m_format.bDecodes),
+                          ExtractAllCaption(UiText(m_format.nAllCaption), nIndex, nCount, strArchiveName, m_format.bDecodes),
                           m_format.bDecodes);
 
   m_bWholeWalk = TRUE;
@@ -196,17 +221,17 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   // grows as entries come, and a guessed top folder moves into the automatic folder
   // before the first entry beside it is written.
   CPrescanWalk seen;
-  const BOOL bGuessed = prescan.bPartial && pSettings->m_bUnCompressAutoFolder && prescan.bOneItem;
+  const BOOL bGuessed = prescan.bPartial && bAutoFolder && prescan.bOneItem;
   BOOL bMoved = FALSE;
   int nShownCount = prescan.nEntries;
   for (int n = 1; !bEnded && NextEntry();) {
     if (prescan.bPartial) {
       AddToPrescan(seen);
       if (seen.GetEntries() > nShownCount && m_pProgress) m_pProgress->SetCount(nShownCount = seen.GetEntries());
-      if (bGuessed && !bMoved && !seen.CouldBeOneItem(pSettings)) {
+      if (bGuessed && !bMoved && !seen.CouldBeOneItem(request.options)) {
         bMoved = TRUE;
         if (!MoveIntoAutoFolder(strFolderName, prescan.strTopFolder)) {
-          AfxMessageBox(kReaderFolderFailed, MB_OK);
+          AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
           m_strResultFolder = "";
           bEnded = TRUE;
           break;
@@ -222,7 +247,7 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   m_bWholeWalk = FALSE;
   if (!bEnded && prescan.bPartial) {
     CString strBase;
-    ChooseDestination(m_strOutputFolder, pSettings->m_bUnCompressAutoFolder, seen.Finish(pSettings), strFolderName,
+    ChooseDestination(m_strOutputFolder, bAutoFolder, seen.Finish(request.options), strFolderName,
                       strBase, m_strResultFolder);
   }
   if (!bEnded) WalkEnded(TRUE);
@@ -230,32 +255,35 @@ void CExtractRun::ExtractAll(CAppSettings* pSettings, CString strArchiveName, in
   EndRun();
 }
 
-int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount,
-                                 CString strArchiveName, short nOpenMode) {
-  BeginRun(pSettings, strArchiveName, TRUE);
+int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
+  const CString* pEntryNames = request.sources.names.GetData();
+  const int nEntryCount = request.sources.GetCount();
+  const CString strArchiveName = request.strArchivePath;
+  const short nOpenMode = request.nOpenMode;
+  BeginRun(request, context, strArchiveName, TRUE);
   m_pChosen = pEntryNames;
   m_nChosen = nEntryCount;
-  const CString strWorkFolder = theApp.m_szWorkFolder;
+  const CString strWorkFolder = request.strWorkFolder;
   if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
     return 0;
   }
   const BOOL bFlat =
-      nOpenMode == kOpenIntoFolder && pSettings->m_bUnitUnCompressNotFolder && !m_format.bKeepsFolders;
+      nOpenMode == kOpenIntoFolder && request.options.bDropFolders && !m_format.bKeepsFolders;
   const CString strFolderName = FolderNameOf(strArchiveName);
-  if (!OpenArchive(ArchivePathOf(pSettings, strArchiveName))) return 0;
+  if (!OpenArchive(ArchivePathOf(request, strArchiveName))) return 0;
   m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
   if (!IsArchiveOpen()) {
     EndRun();
     return 0;
   }
   const CString strCaption =
-      ExtractSelectedCaption(nOpenMode, m_format.lpszSelectedCaption, m_format.lpszOpenCaption,
+      ExtractSelectedCaption(nOpenMode, UiText(m_format.nSelectedCaption), UiText(m_format.nOpenCaption),
                              m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName,
                              m_format.bDecodes);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
   if (!ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder)) {
-    AppendErrorLog(kLogUnsafePath + strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + strArchiveName + "\r\n");
     EndRun();
     return 0;
   }
@@ -286,13 +314,13 @@ int CExtractRun::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, 
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
   // A chosen entry the walk never met is gone from the archive (it changed since it
   // was listed, or its walk broke off): it was not written either.
-  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(pSettings, pEntryNames + i, nEntryCount - i);
+  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(context.log, pEntryNames + i, nEntryCount - i);
   SetFolderTimes();
   EndRun();
   m_pChosen = NULL;
   m_nChosen = 0;
   if (bEnded || CProgressDlg::IsStopRequested()) return 0;
-  OpenWrittenEntries(pSettings, nOpenMode, m_strResultFolder, strWorkFolder, written);
+  OpenWrittenEntries(request, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
 }
 
@@ -335,7 +363,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (m_entry.nKind == ReaderEntry::kFolder && strPath.Right(1) != "\\") strPath += "\\";
   CFileUtil& util = theApp.m_fileUtil;
   if (!util.FitsSystemLimits(strPath)) {
-    AppendErrorLog(kLogNameTooLong + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogNameTooLong) + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
   }
@@ -344,12 +372,12 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
                                               : m_folders.Prepare(m_strOutputFolder, strPath);
   if (folders == CCheckedFolders::kCrossesLink) {
     ++m_nUnsafe;
-    AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
   }
   if (folders == CCheckedFolders::kFolderFailed) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
     return kRunEnds;
   }
   CString strFolder, strName;
@@ -370,15 +398,15 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
         break;
       case kEntryUnsafe:
         ++m_nUnsafe;
-        AppendErrorLog(kLogUnsafePath + m_entry.strName + "\r\n");
+        AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;
       case kEntrySkip:
-        AppendErrorLog(kLogSameNameSkipped + m_entry.strName + "\r\n");
+        AppendErrorLog(UiText(kLogSameNameSkipped) + m_entry.strName + "\r\n");
         SkipData(TRUE);
         return kEntrySkipped;
       case kEntryCancel:
-        AppendErrorLog(kLogSameNameCancelled + m_entry.strName + "\r\n");
+        AppendErrorLog(UiText(kLogSameNameCancelled) + m_entry.strName + "\r\n");
         return kRunEnds;
     }
   }
@@ -391,7 +419,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
 CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected) {
   const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
   if (!m_output.Open(strPath)) {
-    AppendErrorLog(kLogWriteFailed + strLogged + "\r\n");
+    AppendErrorLog(UiText(kLogWriteFailed) + strLogged + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
   }
@@ -407,19 +435,19 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CStr
     case kDataWritten:
       return kEntryDone;
     case kDataCheckFailed:
-      AppendErrorLog((bSelected ? kCrcLineSelected : kLogCrcError) + strLogged + "\r\n");
+      AppendErrorLog((bSelected ? UiText(kCrcLineSelected) : UiText(kLogCrcError)) + strLogged + "\r\n");
       return kEntryDone;
     case kDataDamaged:
       m_output.Discard();
-      AppendErrorLog(kLogDamaged + strLogged + "\r\n");
+      AppendErrorLog(UiText(kLogDamaged) + strLogged + "\r\n");
       return kEntrySkipped;
     case kDataDropped:
       m_output.Discard();
       return kEntrySkipped;
     case kDataWriteFailed:
       m_output.Discard();
-      AppendErrorLog(kLogWriteFailed + strLogged + "\r\n");
-      AfxMessageBox(kReaderWriteFailed, MB_OK);
+      AppendErrorLog(UiText(kLogWriteFailed) + strLogged + "\r\n");
+      AfxMessageBox(UiText(kReaderWriteFailed), MB_OK);
       return kRunEnds;
     case kDataStopped:
       break;
@@ -437,11 +465,11 @@ CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const 
   if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
       (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
       PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
-    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     return kEntrySkipped;
   }
   if (!::CopyFile(strTarget, strPath, FALSE)) {
-    AppendErrorLog(kLogWriteFailed + strName + "\r\n");
+    AppendErrorLog(UiText(kLogWriteFailed) + strName + "\r\n");
     return kEntrySkipped;
   }
   return kEntryDone;

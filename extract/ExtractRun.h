@@ -67,7 +67,6 @@
 
 #include "ReaderFrame.h"
 
-class CAppSettings;
 class CArchiveLister;
 class CProgressDlg;
 
@@ -96,9 +95,9 @@ struct ListedEntry {
 
 // What differs between formats as plain facts.
 struct ReaderFormat {
-  LPCTSTR lpszAllCaption;       // heads of the progress window's captions
-  LPCTSTR lpszSelectedCaption;
-  LPCTSTR lpszOpenCaption;
+  UINT nAllCaption;             // heads of the progress window's captions
+  UINT nSelectedCaption;
+  UINT nOpenCaption;
   LPCTSTR lpszSeparators;       // what parts the levels of a chosen entry's name
   BOOL bLogStoredNames;         // data lines of the log name the stored entry, not the file written
   BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
@@ -114,9 +113,11 @@ class CExtractRun : public CReaderJob {
 public:
   virtual ~CExtractRun();
 
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
+  // The archive request.sources.names[request.sources.nIndex], whole.
+  void ExtractAll(const ExtractRequest& request, CRunContext& context);
+  // The chosen entries request.sources.names of request.strArchivePath, as
+  // request.nOpenMode says.
+  int ExtractSelected(const ExtractRequest& request, CRunContext& context);
 
 protected:
   explicit CExtractRun(const ReaderFormat& format);
@@ -185,7 +186,18 @@ protected:
   CString m_strArchiveName;
   CString m_strBase;
   CString m_strOutputFolder;
-  CAppSettings* m_pSettings = NULL;
+  const ExtractOptions& Options() const { return m_pRequest->options; }
+  // A listing's request and context; the runs set theirs as they begin.
+  void UseRequest(const ExtractRequest& request, CRunContext& context);
+  // Where the run keeps the passwords it learns: the request's cache, or one of the
+  // run's own when the request keeps none.
+  CredentialCache& Credentials();
+  const ExtractRequest* m_pRequest = NULL;  // the run's; set while it runs
+  CRunContext* m_pContext = NULL;
+  // The answers "for all" this run shares (BeginRun says which); NULL asks each time.
+  JobFlag* m_pOverwriteAll = NULL;
+  JobFlag* m_pSkipAll = NULL;
+  JobFlag* m_pCancelAll = NULL;
   CProgressDlg* m_pProgress = NULL;
   std::atomic<ULONGLONG> m_nRemaining{0};
   ULONGLONG m_nTotal = 0;
@@ -193,7 +205,7 @@ protected:
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
 
-  void BeginRun(CAppSettings* pSettings, const CString& strArchiveName, BOOL bChosenRun);
+  void BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName, BOOL bChosenRun);
   ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
@@ -203,9 +215,8 @@ private:
   BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
   void SetFolderTimes();
 
-  BYTE* m_pErrorLogged = NULL;
-  CString* m_pErrorLog = NULL;
   CFileTextPacer m_fileText;
+  CredentialCache m_ownCredentials;
   CCheckedFolders m_folders;
   // The folder entries' times, set once the run has written what the folders hold
   // (each file made in a folder moves its time on); the paths below m_strBase, which
@@ -214,4 +225,4 @@ private:
 };
 
 // The line of an entry that was not made because it is a link.
-extern const char* const kLogLinkNotMade;
+extern const UINT kLogLinkNotMade;

@@ -7,25 +7,24 @@
 #include <climits>
 #include <cstring>
 
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "RenameDlg.h"
 #include "win/paths.h"
+#include "UiText.h"
+#include "resource.h"
 
-const char* const kReaderOpenFailed = "ファイルオープンに失敗しました。";
-const char* const kReaderFolderFailed =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
-    "出力先を変更してみてください。";
-const char* const kReaderFolderInTheWay = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
-const char* const kReaderWriteFailed = "ファイルの書き込みに失敗しました。\r\n出力先の空き容量を確認してください。";
-const char* const kLogCrcError = "[CRCｴﾗｰ]->";
-const char* const kLogUnsafePath = "[不正なﾊﾟｽ]->";
-const char* const kLogDamaged = "[書庫破損]->";
-const char* const kLogWriteFailed = "[書き込みｴﾗｰ]->";
-const char* const kLogNameTooLong = "[ﾊﾟｽが長すぎます]->";
-const char* const kLogSameNameSkipped = "[同名ﾌｧｲﾙのため未作成]->";
-const char* const kLogSameNameCancelled = "[同名ﾌｧｲﾙのため中止]->";
+const UINT kReaderOpenFailed = IDS_READER_OPEN_FAILED;
+const UINT kReaderFolderFailed = IDS_READER_FOLDER_FAILED;
+const UINT kReaderFolderInTheWay = IDS_READER_FOLDER_IN_THE_WAY;
+const UINT kReaderWriteFailed = IDS_READER_WRITE_FAILED;
+const UINT kLogCrcError = IDS_READER_LOG_CRC;
+const UINT kLogUnsafePath = IDS_READER_LOG_UNSAFE_PATH;
+const UINT kLogDamaged = IDS_READER_LOG_DAMAGED;
+const UINT kLogWriteFailed = IDS_READER_LOG_WRITE_FAILED;
+const UINT kLogNameTooLong = IDS_READER_LOG_NAME_TOO_LONG;
+const UINT kLogSameNameSkipped = IDS_READER_LOG_SAME_NAME_SKIPPED;
+const UINT kLogSameNameCancelled = IDS_READER_LOG_SAME_NAME_CANCELLED;
 
 namespace {
 
@@ -108,7 +107,7 @@ void CPrescanWalk::AddFlatEntry(BOOL bFolder) {
   if (!bFolder) ++m_nTopFiles;
 }
 
-PrescanResult CPrescanWalk::Finish(const CAppSettings* pSettings) const {
+PrescanResult CPrescanWalk::Finish(const ExtractOptions& options) const {
   PrescanResult result;
   result.nEntries = m_nEntries;
   result.bSingleTopFolder = m_bFolderFound && !m_bMismatch && m_nTopFiles == 0;
@@ -117,42 +116,42 @@ PrescanResult CPrescanWalk::Finish(const CAppSettings* pSettings) const {
     result.bOneItem = TRUE;
     return result;
   }
-  if (!pSettings->m_bOneFolderCheck) return result;
+  if (!options.bOneFolderCheck) return result;
   const BOOL bOneFile = !m_bFolderFound && m_nTopFiles == 1;
-  if (pSettings->m_bOneFile && pSettings->m_bOneFolder)
+  if (options.bOneFile && options.bOneFolder)
     result.bOneItem = m_bFolderFound ? result.bSingleTopFolder : bOneFile;
-  else if (pSettings->m_bOneFolder)
+  else if (options.bOneFolder)
     result.bOneItem = result.bSingleTopFolder;
-  else if (pSettings->m_bOneFile)
+  else if (options.bOneFile)
     result.bOneItem = bOneFile;
   return result;
 }
 
-BOOL CPrescanWalk::CouldBeOneItem(const CAppSettings* pSettings) const {
+BOOL CPrescanWalk::CouldBeOneItem(const ExtractOptions& options) const {
   // Entries only ever add top files, a top folder and names beside it.
   if (m_bFlat) return m_nTopFiles == 0;
-  if (!pSettings->m_bOneFolderCheck) return FALSE;
+  if (!options.bOneFolderCheck) return FALSE;
   const BOOL bFolderStill = !m_bMismatch && m_nTopFiles == 0;
   const BOOL bFileStill = !m_bFolderFound && m_nTopFiles <= 1;
-  return (pSettings->m_bOneFolder && bFolderStill) || (pSettings->m_bOneFile && bFileStill);
+  return (options.bOneFolder && bFolderStill) || (options.bOneFile && bFileStill);
 }
 
-CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName) {
+CString ArchivePathOf(const ExtractRequest& request, const CString& strArchiveName) {
   const BOOL bWhole = (strArchiveName.GetLength() >= 2 && strArchiveName[1] == ':') ||
                       (!strArchiveName.IsEmpty() && strArchiveName[0] == '\\');
-  return bWhole ? strArchiveName : pSettings->m_strSettingSelectedFolder + strArchiveName;
+  return bWhole ? strArchiveName : request.sources.strFolder + strArchiveName;
 }
 
-CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName) {
+CString FolderNameFromArchive(const ExtractOptions& options, const CString& strArchiveName) {
   CFileUtil& util = theApp.m_fileUtil;
   const CString strWhole = util.RemoveExtension(util.GetFileName(strArchiveName));
   CString strName = strWhole;
   BOOL bRemoved = TRUE;
   while (bRemoved && !strName.IsEmpty()) {
     bRemoved = FALSE;
-    if (pSettings->m_bTailDegit && util.StripTrailingDigit(strName)) bRemoved = TRUE;
-    if (pSettings->m_bTailChar &&
-        util.StripTrailingChar(strName, pSettings->m_strDeleteChar, pSettings->m_strDeleteChar.GetLength()))
+    if (options.bTailDigit && util.StripTrailingDigit(strName)) bRemoved = TRUE;
+    if (options.bTailChar &&
+        util.StripTrailingChar(strName, options.strDeleteChar, options.strDeleteChar.GetLength()))
       bRemoved = TRUE;
   }
   // Stripping that leaves no name of its own ("..1" gives "..") gives way to the
@@ -178,7 +177,7 @@ BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
   return TRUE;
 }
 
-PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
+PrescanResult PrescanChosenEntries(const ExtractOptions& options, const CString* pEntryNames, int nEntryCount,
                                    BOOL bFlat, LPCTSTR lpszSeparators) {
   CPrescanWalk walk;
   for (int i = 0; i < nEntryCount; ++i) {
@@ -188,16 +187,16 @@ PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString*
     else
       walk.AddEntry(strName, strName.FindOneOf(lpszSeparators));
   }
-  return walk.Finish(pSettings);
+  return walk.Finish(options);
 }
 
-BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult) {
   if (nOpenMode == 2) {
-    strOutputFolder = pSettings->m_strOutputFolder;
-    return ChooseDestination(strOutputFolder, pSettings->m_bUnitUnCompressAutoFolder, prescan, strFolderName,
-                             strBase, strResult);
+    strOutputFolder = request.strOutputFolder;
+    return ChooseDestination(strOutputFolder, request.options.bAutoFolder, prescan, strFolderName, strBase,
+                             strResult);
   }
   strOutputFolder = strBase = strResult = strWorkFolder;
   return TRUE;
@@ -205,7 +204,7 @@ BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, con
 
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
   if (nOpenMode == 2 || theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) return TRUE;
-  AfxMessageBox(kReaderFolderFailed, MB_OK);
+  AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
   return FALSE;
 }
 
@@ -213,14 +212,14 @@ CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CStrin
                           BOOL bDecodes) {
   CString strCaption;
   strCaption.Format("%s(%d/%d) %s %s", lpszHead, nIndex + 1, nCount, (LPCTSTR)strArchiveName,
-                    bDecodes ? "をデコード中..." : "を解凍中...");
+                    (LPCTSTR)UiText(bDecodes ? IDS_READER_DECODING : IDS_READER_EXTRACTING));
   return strCaption;
 }
 
 CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR lpszOpen,
                                const CString& strArchiveName, BOOL bDecodes) {
   CString strCaption = nOpenMode == 2 ? lpszIntoFolder : lpszOpen;
-  strCaption += strArchiveName + (bDecodes ? " を単独デコード中..." : " を単解凍中...");
+  strCaption += strArchiveName + UiText(bDecodes ? IDS_READER_DECODING_ALONE : IDS_READER_EXTRACTING_ALONE);
   return strCaption;
 }
 
@@ -304,8 +303,9 @@ void SetFlag(JobFlag* pFlag) {
   if (pFlag) *pFlag = 1;
 }
 
-}  // namespace
-
+// The same-name questions for one entry. On kSameNameWrite, strName and strPath
+// may have been changed by a rename.
+enum SameNameAction { kSameNameWrite, kSameNameSkip, kSameNameCancel };
 SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& strPath, JobFlag* pOverwriteAll,
                            JobFlag* pSkipAll, JobFlag* pCancelAll, CProgressDlg* pProgress) {
   for (;;) {
@@ -331,7 +331,7 @@ SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& 
         SetFlag(pSkipAll);
         return kSameNameSkip;
       case 7:
-        AfxMessageBox(kReaderFolderInTheWay, MB_OK);
+        AfxMessageBox(UiText(kReaderFolderInTheWay), MB_OK);
         SetFlag(pCancelAll);
         return kSameNameCancel;
       case 6:
@@ -342,6 +342,8 @@ SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& 
     }
   }
 }
+
+}  // namespace
 
 EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& strFolder, CString& strName,
                                 CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
@@ -392,22 +394,15 @@ void CFileTextPacer::Show(CProgressDlg* pProgress, const CString& strText, int n
   pProgress->SetFileText(strText, nIndex, lpszLevel);
 }
 
-void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine) {
-  if (!pErrorLogged || !pErrorLog) return;
-  *pErrorLogged = 1;
-  *pErrorLog += strLine;
+void LogChosenNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount) {
+  for (int i = 0; i < nEntryCount; ++i) log.Add(UiText(kLogDamaged) + pEntryNames[i] + "\r\n");
 }
 
-void LogChosenNotMet(CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount) {
-  for (int i = 0; i < nEntryCount; ++i)
-    AppendErrorLog(&pSettings->m_bErrorLogged, &pSettings->m_strErrorLog, kLogDamaged + pEntryNames[i] + "\r\n");
-}
-
-void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
+void OpenWrittenEntries(const ExtractRequest& request, short nOpenMode, const CString& strResultFolder,
                         const CString& strWorkFolder, const CStringArray& written) {
   HWND hMain = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : NULL;
   if (nOpenMode == 2) {
-    if (pSettings->m_bUnitUnCompressAfterOpen && !strResultFolder.IsEmpty())
+    if (request.options.bOpenResultFolder && !strResultFolder.IsEmpty())
       ::ShellExecute(hMain, "open", "EXPLORER.EXE", strResultFolder, NULL, SW_SHOW);
     return;
   }
@@ -427,7 +422,7 @@ void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CS
       case 5:
       case 6:
         nResult = reinterpret_cast<INT_PTR>(
-            ::ShellExecute(hMain, "open", pSettings->m_strOpenFile[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
+            ::ShellExecute(hMain, "open", request.strOpenWith[nOpenMode - 4], strQuoted, NULL, SW_SHOW));
         break;
       default:
         break;

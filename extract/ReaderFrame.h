@@ -13,31 +13,30 @@
 #include <unordered_set>
 
 #include "ArchiveInput.h"
-#include "ArchiveJob.h"  // JobFlag
+#include "ExtractRequest.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 class CProgressDlg;
 
 // The frame's messages, shown in the reader's thread.
-extern const char* const kReaderOpenFailed;
-extern const char* const kReaderFolderFailed;
-extern const char* const kReaderFolderInTheWay;
-extern const char* const kReaderWriteFailed;
+extern const UINT kReaderOpenFailed;
+extern const UINT kReaderFolderFailed;
+extern const UINT kReaderFolderInTheWay;
+extern const UINT kReaderWriteFailed;
 // The error log's lines for an entry or archive that was not written whole; the
 // name and "\r\n" follow.
-extern const char* const kLogCrcError;
-extern const char* const kLogUnsafePath;
-extern const char* const kLogDamaged;
-extern const char* const kLogWriteFailed;
+extern const UINT kLogCrcError;
+extern const UINT kLogUnsafePath;
+extern const UINT kLogDamaged;
+extern const UINT kLogWriteFailed;
 // An entry whose path is beyond the system's limits for names (FitsSystemLimits).
-extern const char* const kLogNameTooLong;
+extern const UINT kLogNameTooLong;
 // An entry not written because a file of its name stands there: the same-name
 // question was answered with a skip (or "skip all" holds), or with a cancel, which
 // ends the run there. A skipped entry is not a success, even when nobody was there to
 // answer.
-extern const char* const kLogSameNameSkipped;
-extern const char* const kLogSameNameCancelled;
+extern const UINT kLogSameNameSkipped;
+extern const UINT kLogSameNameCancelled;
 
 // One extracted file while it is written. A file that does not end well is
 // removed, so that nothing half-written is left behind.
@@ -85,9 +84,9 @@ public:
   void AddEntry(const CString& strName, int nSeparator);
   // Chosen-entry runs that drop the entries' folders count the files alone.
   void AddFlatEntry(BOOL bFolder);
-  PrescanResult Finish(const CAppSettings* pSettings) const;
+  PrescanResult Finish(const ExtractOptions& options) const;
   // Whether more entries could still make Finish's one-item rule hold.
-  BOOL CouldBeOneItem(const CAppSettings* pSettings) const;
+  BOOL CouldBeOneItem(const ExtractOptions& options) const;
   int GetEntries() const { return m_nEntries; }
 
 private:
@@ -102,11 +101,11 @@ private:
 // The archive's path: names are relative to the current folder, but a whole path
 // (a drive or a leading '\\') stands as it is, so that archives handed over from
 // several folders are each found where they lie.
-CString ArchivePathOf(const CAppSettings* pSettings, const CString& strArchiveName);
+CString ArchivePathOf(const ExtractRequest& request, const CString& strArchiveName);
 
 // The automatic folder's name for an archive; empty when the archive's name gives
 // none that IsPlainFileName allows (an archive named "...zip" would give "..").
-CString FolderNameFromArchive(const CAppSettings* pSettings, const CString& strArchiveName);
+CString FolderNameFromArchive(const ExtractOptions& options, const CString& strArchiveName);
 
 // Where a run writes (strBase) and what the command opens afterwards (strResult).
 // FALSE, with both empty, when the run calls for an automatic folder whose name is
@@ -118,11 +117,11 @@ BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
 // The pre-scan of a chosen-entry run over the names it was given; bFlat when the
 // entries' folders are dropped. lpszSeparators: what parts an entry's levels in the
 // reader's names.
-PrescanResult PrescanChosenEntries(const CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount,
+PrescanResult PrescanChosenEntries(const ExtractOptions& options, const CString* pEntryNames, int nEntryCount,
                                    BOOL bFlat, LPCTSTR lpszSeparators = "/\\");
 // Where a chosen-entry run writes: the output folder's rules for OpenMode 2, the work
 // folder for the modes that open what they wrote. FALSE as ChooseDestination says.
-BOOL ChooseChosenDestination(const CAppSettings* pSettings, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult);
 
@@ -178,12 +177,8 @@ private:
   std::unordered_set<std::string> m_made;    // made by the run
 };
 
-// The same-name questions for one entry. On kSameNameWrite, strName and strPath
-// may have been changed by a rename.
-enum SameNameAction { kSameNameWrite, kSameNameSkip, kSameNameCancel };
-SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& strPath, JobFlag* pOverwriteAll,
-                           JobFlag* pSkipAll, JobFlag* pCancelAll, CProgressDlg* pProgress);
-// The same-name questions, then the check a rename calls for: a renamed file may
+// The same-name questions for one entry (a rename may change strName and strPath),
+// then the check a rename calls for: a renamed file may
 // meet a link of its own name below strOutputFolder (kEntryUnsafe).
 enum EntryQuestion { kEntryWrite, kEntrySkip, kEntryUnsafe, kEntryCancel };
 EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& strFolder, CString& strName,
@@ -212,26 +207,21 @@ private:
   DWORD m_nLast = 0;
 };
 
-void AppendErrorLog(BYTE* pErrorLogged, CString* pErrorLog, const CString& strLine);
 // The damage line for each chosen entry that a chosen-entry run never met in the
 // archive: one that is gone since the listing was taken was not written.
-void LogChosenNotMet(CAppSettings* pSettings, const CString* pEntryNames, int nEntryCount);
+void LogChosenNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount);
 
 // After a chosen-entry run: opens the result folder (into the output folder, when the
 // settings ask for it) or each written entry of the work folder with the program the
 // open mode names.
-void OpenWrittenEntries(const CAppSettings* pSettings, short nOpenMode, const CString& strResultFolder,
+void OpenWrittenEntries(const ExtractRequest& request, short nOpenMode, const CString& strResultFolder,
                         const CString& strWorkFolder, const CStringArray& written);
 
-// What the job worker sees of every archive reader besides its runs: the answers
-// shared over a batch of archives, and the folder to show after a run.
+// What the job worker sees of every archive reader besides its runs: the folder to
+// show after a run.
 class CReaderJob {
 public:
   CString GetResultFolder() { return m_strResultFolder; }
-
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-  JobFlag* m_pCancelAll = NULL;
 
 protected:
   CString m_strResultFolder;

@@ -5,6 +5,7 @@
 #include "FolderDialog.h"
 #include "PathHistory.h"
 #include "resource.h"
+#include "UiText.h"
 
 BEGIN_MESSAGE_MAP(CUnCompressDlg, CDialog)
   ON_BN_CLICKED(IDC_SAME_PATH, OnSamePath)
@@ -40,14 +41,14 @@ BOOL CUnCompressDlg::OnInitDialog() {
   FillDestinationList(m_cbFolder, History());
 
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_APPLY, "設定を保存します");
-  m_tips.Add(IDOK, "解凍を開始します");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
-  m_tips.Add(IDC_AFTER_OPEN, "解凍後、解凍先を開きます");
-  m_tips.Add(IDC_AUTO_FOLDER, "解凍先に圧縮ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_APPLY, UiText(IDS_UNCOMP_TIP_APPLY));
+  m_tips.Add(IDOK, UiText(IDS_UNCOMP_TIP_OK));
+  m_tips.Add(IDCANCEL, UiText(IDS_UNCOMP_TIP_CANCEL));
+  m_tips.Add(IDC_AFTER_OPEN, UiText(IDS_UNCOMP_TIP_AFTER_OPEN));
+  m_tips.Add(IDC_AUTO_FOLDER, UiText(IDS_UNCOMP_TIP_AUTO_FOLDER));
   m_tips.Add(IDC_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
   m_tips.Add(IDC_FOLDER, m_strFolder);
-  m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
+  m_tips.Add(IDC_BROWSE, UiText(IDS_UNCOMP_TIP_BROWSE));
 
   if (m_bCentre) CenterWindow(CWnd::FromHandle(::GetDesktopWindow()));
   return TRUE;
@@ -55,7 +56,7 @@ BOOL CUnCompressDlg::OnInitDialog() {
 
 CString CUnCompressDlg::MakeCaption() const {
   CString strCaption;
-  strCaption.Format("[解凍] %d個のﾌｧｲﾙを解凍", m_nCount);
+  strCaption.Format(IDS_UNCOMP_CAPTION, m_nCount);
   return strCaption;
 }
 
@@ -82,7 +83,7 @@ BOOL CUnCompressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     CString strText;
     m_cbFolder.GetWindowText(strText);
     if (strText.IsEmpty()) {
-      MessageBox("解凍先を入力してください。", NULL, MB_OK);
+      MessageBox(UiText(IDS_UNCOMP_NO_FOLDER), NULL, MB_OK);
       return TRUE;
     }
     m_strFolder = theApp.m_fileUtil.AppendBackslash(strText);
@@ -106,7 +107,7 @@ void CUnCompressDlg::OnBrowse() {
   // The box opens at the folder the user sees, typed or chosen.
   CString strShown;
   m_cbFolder.GetWindowText(strShown);
-  CFolderDialog dlg("解凍先を指定してください", strShown.IsEmpty() ? m_strFolder : strShown, AfxGetMainWnd());
+  CFolderDialog dlg(UiText(IDS_UNCOMP_BROWSE_TITLE), strShown.IsEmpty() ? m_strFolder : strShown, AfxGetMainWnd());
   if (dlg.Browse()) {
     m_strFolder = dlg.GetFolderPath();
     m_cbFolder.SetWindowText(m_strFolder);

@@ -1,6 +1,7 @@
 #include "UnCompressOptDlg.h"
 #include "SettingsPageKey.h"
 #include "resource.h"
+#include "UiText.h"
 
 IMPLEMENT_DYNCREATE(CUnCompressOptDlg, CDialog)
 
@@ -29,12 +30,12 @@ BOOL CUnCompressOptDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   EnableDependents();
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_ONE_FOLDER_CHECK, "以下の条件でﾌｫﾙﾀﾞ自動作成をしない(二重ﾌｫﾙﾀﾞ防止機能)");
-  m_tips.Add(IDC_ONE_FOLDER, "書庫内にﾌｫﾙﾀﾞ1つのみの場合");
-  m_tips.Add(IDC_ONE_FILE, "書庫内にﾌｧｲﾙ1つのみの場合");
-  m_tips.Add(IDC_TAIL_DEGIT, "ﾌｧｲﾙ名の末尾が数字の場合、その文字を省く");
-  m_tips.Add(IDC_TAIL_CHAR, "ﾌｧｲﾙ名の末尾が以下の文字の場合、その文字を省く");
-  m_tips.Add(IDC_MULTI_COMMON, "1度に複数のファイルを解凍する場合、共通する1つのフォルダのみ開く");
+  m_tips.Add(IDC_ONE_FOLDER_CHECK, UiText(IDS_UNCOMP_TIP_ONE_FOLDER_CHECK));
+  m_tips.Add(IDC_ONE_FOLDER, UiText(IDS_UNCOMP_TIP_ONE_FOLDER));
+  m_tips.Add(IDC_ONE_FILE, UiText(IDS_UNCOMP_TIP_ONE_FILE));
+  m_tips.Add(IDC_TAIL_DEGIT, UiText(IDS_UNCOMP_TIP_TAIL_DIGIT));
+  m_tips.Add(IDC_TAIL_CHAR, UiText(IDS_UNCOMP_TIP_TAIL_CHAR));
+  m_tips.Add(IDC_MULTI_COMMON, UiText(IDS_UNCOMP_TIP_MULTI_COMMON));
   m_tips.Add(IDC_DELETE_CHAR, m_strDeleteChar);
   return TRUE;
 }

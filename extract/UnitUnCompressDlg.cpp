@@ -2,6 +2,7 @@
 
 #include "BrineFarrowApp.h"
 #include "resource.h"
+#include "UiText.h"
 
 BEGIN_MESSAGE_MAP(CUnitUnCompressDlg, CUnCompressDlg)
 END_MESSAGE_MAP()
@@ -15,15 +16,15 @@ void CUnitUnCompressDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CUnitUnCompressDlg::OnInitDialog() {
   CUnCompressDlg::OnInitDialog();
-  m_tips.Add(IDC_NOT_FOLDER, "ﾌｫﾙﾀﾞを作成せずにﾌｧｲﾙのみ解凍します");
+  m_tips.Add(IDC_NOT_FOLDER, UiText(IDS_UNCOMP_TIP_NOT_FOLDER));
   // GCA and 7z archives are read whole by their archivers, which keep the folders.
-  if (theApp.m_settings.m_bNoFlatExtract) GetDlgItem(IDC_NOT_FOLDER)->EnableWindow(FALSE);
+  if (m_bKeepsFolders) GetDlgItem(IDC_NOT_FOLDER)->EnableWindow(FALSE);
   return TRUE;
 }
 
 CString CUnitUnCompressDlg::MakeCaption() const {
   CString strCaption;
-  strCaption.Format("[単解凍] %d個のﾌｧｲﾙを単解凍", m_nCount);
+  strCaption.Format(IDS_UNITUNCOMP_CAPTION, m_nCount);
   return strCaption;
 }
 

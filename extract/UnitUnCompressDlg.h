@@ -12,6 +12,8 @@ public:
   explicit CUnitUnCompressDlg(CWnd* pParent = NULL);
 
   int m_bNotFolder;  // check IDC_NOT_FOLDER; m_nCount counts the chosen entries
+  // The shown archive's format keeps the folders of what it extracts (GCA, 7z).
+  BOOL m_bKeepsFolders = FALSE;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

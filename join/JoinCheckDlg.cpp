@@ -14,6 +14,7 @@
 #include "resource.h"
 #include "win/clipboard.h"
 #include "win/text.h"
+#include "JoinText.h"
 
 namespace {
 
@@ -34,13 +35,16 @@ int MarkRank(const CString& strMark) {
 
 // The column widths in twentieths of the client width, and their titles.
 struct ColumnSpec {
-  const char* pszTitle;
+  UINT nTitleId;  // 0: no title
   int nFormat;
   int nTwentieths;
 };
 const ColumnSpec kColumns[] = {
-    {"", LVCFMT_CENTER, 1},      {"ファイル名", LVCFMT_LEFT, 8}, {"<元>", LVCFMT_CENTER, 3},
-    {"<対象>", LVCFMT_CENTER, 3}, {"<評価>", LVCFMT_LEFT, 5},
+    {0, LVCFMT_CENTER, 1},
+    {IDS_JOIN_COLUMN_NAME, LVCFMT_LEFT, 8},
+    {IDS_JOIN_COLUMN_STORED, LVCFMT_CENTER, 3},
+    {IDS_JOIN_COLUMN_COMPUTED, LVCFMT_CENTER, 3},
+    {IDS_JOIN_COLUMN_VERDICT, LVCFMT_LEFT, 5},
 };
 const int kColumnCount = 5;
 
@@ -141,7 +145,8 @@ BOOL CJoinCheckDlg::OnInitDialog() {
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = kColumns[i].nFormat;
     column.cx = rect.Width() * kColumns[i].nTwentieths / 20;
-    column.pszText = const_cast<LPSTR>(kColumns[i].pszTitle);
+    const CString strTitle = kColumns[i].nTitleId ? JoinText(kColumns[i].nTitleId) : CString();
+    column.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(strTitle));
     column.iSubItem = i;
     ListView_InsertColumn(hList, i, &column);
   }
@@ -171,12 +176,12 @@ LRESULT CJoinCheckDlg::OnStopClock(WPARAM, LPARAM) {
 }
 
 LRESULT CJoinCheckDlg::OnFinish(WPARAM, LPARAM) {
-  SetWindowText("CRCの照合が終了しました。");
+  SetWindowText(JoinText(IDS_JOIN_CHECK_DONE));
   ::SendDlgItemMessage(m_hWnd, IDC_PROGRESS_BAR, PBM_SETPOS, 100, 0);
   KillTimer(kClockTimer);
   SetDlgItemText(IDC_REMAINING, "00:00:00");
   m_bBusy = false;
-  SetDlgItemText(IDC_CHECK_ABORT, "閉じる(&C)");
+  SetDlgItemText(IDC_CHECK_ABORT, JoinText(IDS_JOIN_CHECK_CLOSE));
   GetDlgItem(IDC_CHECK_OUTPUT)->EnableWindow(TRUE);
   return 0;
 }
@@ -195,7 +200,7 @@ void CJoinCheckDlg::OnCancel() { OnAbort(); }
 
 void CJoinCheckDlg::OnAbort() {
   if (m_bBusy.load()) {
-    if (AfxMessageBox("中断します。よろしいですか？", MB_YESNO) == IDYES)
+    if (AfxMessageBox(IDS_JOIN_CHECK_ABORT_ASK, MB_YESNO) == IDYES)
       m_bAbort = true;
     else
       SetForegroundWindow();
@@ -240,7 +245,7 @@ BOOL CJoinCheckDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (pHeader->idFrom == IDC_CHECK_LIST && pHeader->code == LVN_COLUMNCLICK) {
     const NMLISTVIEW* pList = reinterpret_cast<const NMLISTVIEW*>(lParam);
     if (m_bBusy.load()) {
-      AfxMessageBox("処理中はソートできません。", MB_OK);
+      AfxMessageBox(IDS_JOIN_CHECK_NO_SORT, MB_OK);
       SetForegroundWindow();
     } else {
       SortByColumn(pList->iSubItem);
@@ -337,7 +342,7 @@ std::string CJoinCheckDlg::BuildResultText(int nFilter) {
 
 void CJoinCheckDlg::WriteResult(int nFilter, BOOL bClipboard) {
   if (bClipboard) {
-    SetWindowText("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに転送中です...しばらくお待ちください...");
+    SetWindowText(JoinText(IDS_JOIN_COPYING));
     const std::string text = BuildResultText(nFilter);
     if (::OpenClipboard(m_hWnd)) {
       ::EmptyClipboard();
@@ -349,7 +354,7 @@ void CJoinCheckDlg::WriteResult(int nFilter, BOOL bClipboard) {
       }
       ::CloseClipboard();
     }
-    SetWindowText("ｺﾋﾟｰ完了");
+    SetWindowText(JoinText(IDS_JOIN_COPIED));
     return;
   }
   CFileDialog dialog(FALSE, "txt", NULL, OFN_HIDEREADONLY, "CRC File(*.txt)|*.txt|All Files (*.*)|*.*||",
@@ -357,10 +362,10 @@ void CJoinCheckDlg::WriteResult(int nFilter, BOOL bClipboard) {
   if (dialog.DoModal() != IDOK) return;
   CFile file;
   if (!file.Open(dialog.GetPathName(), CFile::modeCreate | CFile::modeWrite)) {
-    AfxMessageBox("出力ファイルを開けません。", MB_OK);
+    AfxMessageBox(IDS_JOIN_OUTPUT_OPEN_FAILED, MB_OK);
     return;
   }
-  SetWindowText("ﾌｧｲﾙに出力中です...しばらくお待ちください...");
+  SetWindowText(JoinText(IDS_JOIN_WRITING));
   // The file is a text of code page 932, as the lists of Windows programs are.
   const std::string text = BuildResultText(nFilter);
   std::string strCp932;
@@ -368,11 +373,11 @@ void CJoinCheckDlg::WriteResult(int nFilter, BOOL bClipboard) {
   try {
     file.Write(strOut.data(), static_cast<UINT>(strOut.size()));
     file.Close();
-    SetWindowText("出力完了");
+    SetWindowText(JoinText(IDS_JOIN_WRITTEN));
   } catch (CFileException* e) {
     e->Delete();
     file.Abort();
-    AfxMessageBox("出力ファイルを開けません。", MB_OK);
+    AfxMessageBox(IDS_JOIN_OUTPUT_OPEN_FAILED, MB_OK);
   }
 }
 
@@ -394,7 +399,7 @@ void CJoinCheckDlg::OnDeleteFiles() {
     paths.push_back('\0');
   }
   if (paths.empty()) {
-    AfxMessageBox("削除対象のファイルは存在しません。", MB_OK);
+    AfxMessageBox(IDS_JOIN_NOTHING_TO_DELETE, MB_OK);
   } else {
     paths.push_back('\0');
     SHFILEOPSTRUCT op = {};

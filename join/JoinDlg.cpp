@@ -9,6 +9,7 @@
 #include "JoinPump.h"
 #include "TrailerFile.h"
 #include "resource.h"
+#include "JoinText.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ CString JoinSizeText(ULONGLONG nSize) { return FormatThousands(nSize) + " Byte";
 
 CString PieceCountText(int nCount) {
   CString strText;
-  strText.Format("%d 個", nCount);
+  strText.Format(IDS_JOIN_COUNT, nCount);
   return strText;
 }
 
@@ -70,9 +71,9 @@ BOOL CJoinDlg::OnInitDialog() {
 
   m_hTooltip = ::CreateWindowEx(0, TOOLTIPS_CLASS, NULL, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, m_hWnd, NULL, AfxGetInstanceHandle(), NULL);
-  AddTip(IDOK, "結合を開始します");
-  AddTip(IDC_CHECK_PIECES, "分割ﾌｧｲﾙのCRCを確認します");
-  AddTip(IDCANCEL, "ﾀﾞｲｱﾛｸﾞを閉じます");
+  AddTip(IDOK, JoinText(IDS_JOIN_TIP_OK));
+  AddTip(IDC_CHECK_PIECES, JoinText(IDS_JOIN_TIP_CHECK));
+  AddTip(IDCANCEL, JoinText(IDS_JOIN_TIP_CANCEL));
 
   m_strFolder = FolderOf(m_strImagePath);
   divide::DivideTrailer trailer;
@@ -81,8 +82,7 @@ BOOL CJoinDlg::OnInitDialog() {
   if (nStatus != kTrailerRead) {
     // A trailer that is cut off, damaged or names a file outside this folder
     // is no trailer this program can join from.
-    AfxMessageBox(nStatus == kTrailerOpenFailed ? "ファイルオープンに失敗しました。" : "ヘッダ情報が見つかりません。",
-                  MB_OK);
+    AfxMessageBox(nStatus == kTrailerOpenFailed ? IDS_JOIN_OPEN_FAILED : IDS_JOIN_NO_TRAILER, MB_OK);
     EndProgram(-1);
     EndDialog(-1);
     return FALSE;
@@ -146,7 +146,7 @@ void CJoinDlg::AddTrayIcon(short nMode) {
   m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   m_nid.uCallbackMessage = kTrayMessage;
   m_nid.hIcon = m_hIcon;
-  strcpy(m_nid.szTip, nMode == kJoinModeJoin ? "結合中..." : "確認中...");
+  strcpy(m_nid.szTip, JoinText(nMode == kJoinModeJoin ? IDS_JOIN_TRAY_JOINING : IDS_JOIN_TRAY_CHECKING));
   // Without a tray on the desktop the job goes on unannounced: its progress
   // window stays on the screen.
   Shell_NotifyIcon(NIM_ADD, &m_nid);

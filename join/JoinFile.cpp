@@ -12,6 +12,7 @@
 #include "JoinPump.h"
 #include "SplitFormat.h"
 #include "TrailerFile.h"
+#include "JoinText.h"
 
 #include <cstring>
 
@@ -110,21 +111,21 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   const DWORD dwAttributes = ::GetFileAttributes(strOutPath);
   if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
     CString strAsk;
-    strAsk.Format("出力先に既に%sファイルがあります。\r\n上書きしてよろしいですか？", static_cast<LPCTSTR>(pDlg->m_strJoinName));
+    strAsk.Format(IDS_JOIN_OVERWRITE_ASK, static_cast<LPCTSTR>(pDlg->m_strJoinName));
     if (AfxMessageBox(strAsk, MB_YESNO) != IDYES) return;
   }
   // A folder of that name cannot be replaced by the joined file.
   char szTemp[MAX_PATH];
   if ((dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) ||
       ::GetTempFileName(strFolder, "dvd", 0, szTemp) == 0) {
-    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
     return;
   }
   const CString strTemp = szTemp;
   m_hOut = ::CreateFile(strTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (m_hOut == INVALID_HANDLE_VALUE) {
     ::DeleteFile(strTemp);
-    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
     return;
   }
   pDlg->EnableWindow(FALSE);
@@ -133,7 +134,7 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   m_nRemaining = m_nTotal;
   if (m_nTotal != 0) {
     CString strCaption;
-    strCaption.Format("[結合] %s を作成中...", static_cast<LPCTSTR>(pDlg->m_strJoinName));
+    strCaption.Format(IDS_JOIN_PROGRESS_CAPTION, static_cast<LPCTSTR>(pDlg->m_strJoinName));
     m_pProgress = new CJoinProgressDlg;
     m_pProgress->Start(&m_nRemaining, m_nTotal, pDlg->m_strJoinName, 0, pDlg->m_nPieceCount, strCaption);
     m_pProgress->WaitUntilVisible();
@@ -157,33 +158,33 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
       m_pProgress->SetFileText(strPiece, i + 1, FormatThousands(nLength) + " Byte");
     }
     if (!CopyPiece(strPiecePath, buffer, &bWriteFailed)) {
-      Tell("分割ファイルを開けません。");
+      Tell(JoinText(IDS_JOIN_PIECE_OPEN_FAILED));
       bFailed = TRUE;
     } else if (bWriteFailed) {
       // A disk that is full or gone: no CRC can vouch for what was not written.
-      Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+      Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
       bFailed = TRUE;
     } else if (CJoinProgressDlg::IsStopRequested()) {
       bFailed = TRUE;
     } else if (m_crcPiece != pDlg->m_pCrc[i]) {
-      Tell("分割ファイルのCRCが異なります。\r\n->" + strPiece);
+      Tell(JoinText(IDS_JOIN_PIECE_CRC_WRONG) + strPiece);
       bFailed = TRUE;
     }
   }
   if (!bFailed && m_crcWhole != pDlg->m_pCrc[nCount]) {
-    Tell("結合後のファイルのCRCが異なります。\r\n->" + pDlg->m_strJoinName);
+    Tell(JoinText(IDS_JOIN_WHOLE_CRC_WRONG) + pDlg->m_strJoinName);
     bFailed = TRUE;
   }
   // Pieces that each check out can still add up to another length than the
   // split stated, as when the trailer was altered: that file is not the source.
   if (!bFailed && m_nWholeBytes != pDlg->m_nJoinSize) {
-    Tell("結合後のファイルのサイズが異なります。\r\n->" + pDlg->m_strJoinName);
+    Tell(JoinText(IDS_JOIN_WHOLE_SIZE_WRONG) + pDlg->m_strJoinName);
     bFailed = TRUE;
   }
   // Zeros skipped at the end of the last piece are in the file only once its
   // end is set where the writing stopped.
   if (!bFailed && !::SetEndOfFile(m_hOut)) {
-    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
     bFailed = TRUE;
   }
   if (!bFailed) {
@@ -196,7 +197,7 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
   const BOOL bClosed = ::CloseHandle(m_hOut);
   m_hOut = INVALID_HANDLE_VALUE;
   if (!bFailed && (!bFlushed || !bClosed || !::MoveFileEx(strTemp, strOutPath, MOVEFILE_REPLACE_EXISTING))) {
-    Tell("結合ファイルを作成できません。\r\n処理を終了します。");
+    Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
     bFailed = TRUE;
   }
   if (bFailed) ::DeleteFile(strTemp);

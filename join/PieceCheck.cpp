@@ -7,6 +7,7 @@
 #include "JoinDlg.h"
 #include "JoinFile.h"
 #include "JoinPump.h"
+#include "JoinText.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void CJoinFile::CheckPieces(CJoinDlg* pDlg) {
   const HWND hCheck = m_pCheckDlg->GetSafeHwnd();
 
   int nRow = 0;
-  AddCheckRow(&nRow, "", "[分割ファイル]", "", "", "");
+  AddCheckRow(&nRow, "", JoinText(IDS_JOIN_ROW_PIECES), "", "", "");
   const int nCount = pDlg->m_nPieceCount;
   const ULONGLONG nAverage = nCount == 0 ? 0 : pDlg->m_nJoinSize / nCount;
   int nMatches = 0, nMismatches = 0, nMissing = 0, nProcessed = 0;
@@ -76,13 +77,13 @@ void CJoinFile::CheckPieces(CJoinDlg* pDlg) {
     PumpAndNap();
     const CString strPiece = pDlg->m_strBaseName + GetPieceExt(i, nCount);
     CString strTitle;
-    strTitle.Format("CRC照合中...(%d/%d) %d%% %s", i + 1, nCount,
+    strTitle.Format(IDS_JOIN_CHECKING, i + 1, nCount,
                     static_cast<int>(DonePercent(m_nTotal, m_nRemaining.load())), static_cast<LPCTSTR>(strPiece));
     ::SetWindowText(hCheck, strTitle);
     const CString strStored = Crc16Text(pDlg->m_pCrc[i]);
     if (!m_fpPiece.Open(strFolder + strPiece, CFile::modeRead | CFile::shareDenyNone)) {
       ++nMissing;
-      AddCheckRow(&nRow, "×", strPiece, strStored, "----", "(ファイルがない)");
+      AddCheckRow(&nRow, "×", strPiece, strStored, "----", JoinText(IDS_JOIN_ROW_NO_FILE));
       m_nRemaining -= nAverage;
       continue;
     }
@@ -98,27 +99,27 @@ void CJoinFile::CheckPieces(CJoinDlg* pDlg) {
     ++nProcessed;
     if (m_crcPiece == pDlg->m_pCrc[i]) {
       ++nMatches;
-      AddCheckRow(&nRow, "◎", strPiece, strStored, Crc16Text(m_crcPiece), "(正しいファイル)");
+      AddCheckRow(&nRow, "◎", strPiece, strStored, Crc16Text(m_crcPiece), JoinText(IDS_JOIN_ROW_RIGHT));
     } else {
       ++nMismatches;
-      AddCheckRow(&nRow, "▲", strPiece, strStored, Crc16Text(m_crcPiece), "(不正なファイル)");
+      AddCheckRow(&nRow, "▲", strPiece, strStored, Crc16Text(m_crcPiece), JoinText(IDS_JOIN_ROW_WRONG));
     }
   }
 
   if (!bAborted) {
     CString strSummary;
-    strSummary.Format("◎:%d個  ▲:%d個  ×:%d個", nMatches, nMismatches, nMissing);
+    strSummary.Format(IDS_JOIN_COUNTS, nMatches, nMismatches, nMissing);
     AddCheckRow(&nRow, "", strSummary, "", "", "");
-    if (nMismatches) AddCheckRow(&nRow, "", "→壊れているファイルがあります", "", "", "");
-    if (nMissing) AddCheckRow(&nRow, "", "→存在しないファイルがあります", "", "", "");
-    if (!nMismatches && !nMissing && nProcessed > 0) AddCheckRow(&nRow, "", "→全て一致しました", "", "", "");
-    if (nProcessed == 0) AddCheckRow(&nRow, "", "→比較されませんでした", "", "", "");
-    AddCheckRow(&nRow, "", "[結合ファイル]", "", "", "");
+    if (nMismatches) AddCheckRow(&nRow, "", JoinText(IDS_JOIN_SOME_BROKEN), "", "", "");
+    if (nMissing) AddCheckRow(&nRow, "", JoinText(IDS_JOIN_SOME_MISSING), "", "", "");
+    if (!nMismatches && !nMissing && nProcessed > 0) AddCheckRow(&nRow, "", JoinText(IDS_JOIN_ALL_MATCH), "", "", "");
+    if (nProcessed == 0) AddCheckRow(&nRow, "", JoinText(IDS_JOIN_NONE_COMPARED), "", "", "");
+    AddCheckRow(&nRow, "", JoinText(IDS_JOIN_ROW_WHOLE), "", "", "");
     // The whole is right only at the length the split stated, as the join demands.
     const BOOL bWhole = m_crcWhole == pDlg->m_pCrc[nCount] && m_nWholeBytes == pDlg->m_nJoinSize;
     AddCheckRow(&nRow, bWhole ? "◎" : "▲", pDlg->m_strJoinName, Crc16Text(pDlg->m_pCrc[nCount]),
-                Crc16Text(m_crcWhole), bWhole ? "(正しいファイル)" : "(不正なファイル)");
-    AddCheckRow(&nRow, "", bWhole ? "→正常に結合できます" : "→結合できません", "", "", "");
+                Crc16Text(m_crcWhole), JoinText(bWhole ? IDS_JOIN_ROW_RIGHT : IDS_JOIN_ROW_WRONG));
+    AddCheckRow(&nRow, "", JoinText(bWhole ? IDS_JOIN_CAN_JOIN : IDS_JOIN_CANNOT_JOIN), "", "", "");
     m_pCheckDlg->Finish();
     // The user reads the verdict and closes the list.
     while (::IsWindow(hCheck) && ::IsWindowVisible(hCheck)) PumpAndNap();

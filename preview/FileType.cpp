@@ -13,14 +13,14 @@ namespace {
 
 // A row of texts by their string ids; 0 is no text.
 struct DescriptionRow {
-  int nCode;
+  FileTypeCode nCode;
   UINT nFormatID;
   UINT nCategoryID;
-  int nArchiveListKind;
+  ArchiveKind nArchiveListKind;  // kArchiveNone: not listed as an archive
 };
 
 const DescriptionRow kDescriptions[] = {
-    {FT_UNKNOWN, IDS_FT_UNKNOWN, IDS_KIND_UNKNOWN, 0},
+    {FT_UNKNOWN, IDS_FT_UNKNOWN, IDS_KIND_UNKNOWN, kArchiveNone},
     {FT_ZIP, IDS_FT_ZIP, IDS_KIND_ARCHIVE, kArchiveZip},
     {FT_LZH, IDS_FT_LZH, IDS_KIND_ARCHIVE, kArchiveLzh},
     {FT_CAB, IDS_FT_CAB, IDS_KIND_ARCHIVE, kArchiveCab},
@@ -39,58 +39,58 @@ const DescriptionRow kDescriptions[] = {
     {FT_SFX_ZIP, IDS_FT_ZIP, IDS_KIND_SELF_EXTRACTING, kArchiveZip},
     {FT_SFX_LZH, IDS_FT_LZH, IDS_KIND_SELF_EXTRACTING, kArchiveLzh},
     {FT_SFX_CAB, IDS_FT_CAB, IDS_KIND_SELF_EXTRACTING, kArchiveCab},
-    {FT_BMP, IDS_FT_BMP, IDS_KIND_PICTURE, 0},
-    {FT_GIF, IDS_FT_GIF, IDS_KIND_PICTURE, 0},
-    {FT_JPEG_JFIF, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, 0},
-    {FT_JPEG_EXIF_INTEL, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, 0},
-    {FT_JPEG_EXIF_MOTOROLA, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, 0},
-    {FT_PNG, IDS_FT_PNG, IDS_KIND_PICTURE, 0},
-    {FT_ICON, IDS_FT_ICON, IDS_KIND_PICTURE, 0},
-    {FT_JP2, IDS_FT_JP2, IDS_KIND_PICTURE, 0},
-    {FT_TIFF, IDS_FT_TIFF, IDS_KIND_PICTURE, 0},
-    {FT_TARGA, IDS_FT_TARGA, IDS_KIND_PICTURE, 0},
-    {FT_PCX, IDS_FT_PCX, IDS_KIND_PICTURE, 0},
-    {FT_WBMP, IDS_FT_WBMP, IDS_KIND_PICTURE, 0},
-    {FT_WMF, IDS_FT_WMF, IDS_KIND_PICTURE, 0},
-    {FT_PNM, IDS_FT_PNM, IDS_KIND_PICTURE, 0},
-    {FT_SUN_RASTER, IDS_FT_SUN_RASTER, IDS_KIND_PICTURE, 0},
-    {FT_J2K, IDS_FT_J2K, IDS_KIND_PICTURE, 0},
-    {FT_EMF, IDS_FT_EMF, IDS_KIND_PICTURE, 0},
-    {FT_FLASH, IDS_FT_FLASH, IDS_KIND_VIDEO, 0},
-    {FT_PGX, IDS_FT_PGX, IDS_KIND_PICTURE, 0},
-    {FT_EXECUTABLE, 0, IDS_KIND_EXECUTABLE, 0},
-    {FT_HTML, IDS_FT_HTML, IDS_KIND_TEXT, 0},
-    {FT_HLP, IDS_FT_HLP, IDS_KIND_HELP, 0},
-    {FT_CHM, IDS_FT_CHM, IDS_KIND_HELP, 0},
-    {FT_SHORTCUT, 0, IDS_KIND_SHORTCUT_FILE, 0},
-    {FT_SCREEN_SAVER, IDS_FT_SCREEN_SAVER, IDS_KIND_EXECUTABLE, 0},
-    {FT_CRC_LIST, IDS_FT_CRC_LIST, IDS_KIND_INFORMATION, 0},
-    {FT_MHTML, IDS_FT_MHTML, IDS_KIND_TEXT, 0},
-    {FT_INTERNET_SHORTCUT, IDS_FT_INTERNET_SHORTCUT, IDS_KIND_SHORTCUT_FILE, 0},
-    {FT_XML, IDS_FT_XML, IDS_KIND_TEXT, 0},
-    {FT_AVI, IDS_FT_AVI, IDS_KIND_VIDEO, 0},
-    {FT_WMV, IDS_FT_WMV, IDS_KIND_VIDEO, 0},
-    {FT_REAL, IDS_FT_REAL, IDS_KIND_VIDEO, 0},
-    {FT_MPEG1, IDS_FT_MPEG1, IDS_KIND_VIDEO, 0},
-    {FT_QUICKTIME, IDS_FT_QUICKTIME, IDS_KIND_VIDEO, 0},
-    {FT_ASF, IDS_FT_ASF, IDS_KIND_VIDEO, 0},
-    {FT_ASX, IDS_FT_ASX, IDS_KIND_VIDEO, 0},
-    {FT_IVF, IDS_FT_IVF, IDS_KIND_VIDEO, 0},
-    {FT_MPV2, IDS_FT_MPV2, IDS_KIND_VIDEO, 0},
-    {FT_WMX, IDS_FT_WMX, IDS_KIND_VIDEO, 0},
-    {FT_WVX, IDS_FT_WVX, IDS_KIND_VIDEO, 0},
-    {FT_WAV, IDS_FT_WAV, IDS_KIND_SOUND, 0},
-    {FT_MIDI, IDS_FT_MIDI, IDS_KIND_SOUND, 0},
-    {FT_MP3, IDS_FT_MP3, IDS_KIND_SOUND, 0},
-    {FT_RMP, IDS_FT_RMP, IDS_KIND_SOUND, 0},
-    {FT_WMA, IDS_FT_WMA, IDS_KIND_SOUND, 0},
-    {FT_CDA, IDS_FT_CDA, IDS_KIND_SOUND, 0},
-    {FT_M3U, IDS_FT_M3U, IDS_KIND_SOUND, 0},
-    {FT_RMI, IDS_FT_RMI, IDS_KIND_SOUND, 0},
-    {FT_AIFF, IDS_FT_AIFF, IDS_KIND_SOUND, 0},
-    {FT_AU, IDS_FT_AU, IDS_KIND_SOUND, 0},
-    {FT_MPA, IDS_FT_MPV2, IDS_KIND_SOUND, 0},
-    {FT_WAX, IDS_FT_WAX, IDS_KIND_SOUND, 0},
+    {FT_BMP, IDS_FT_BMP, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_GIF, IDS_FT_GIF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_JPEG_JFIF, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_JPEG_EXIF_INTEL, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_JPEG_EXIF_MOTOROLA, IDS_FT_JPEG_JFIF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_PNG, IDS_FT_PNG, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_ICON, IDS_FT_ICON, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_JP2, IDS_FT_JP2, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_TIFF, IDS_FT_TIFF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_TARGA, IDS_FT_TARGA, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_PCX, IDS_FT_PCX, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_WBMP, IDS_FT_WBMP, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_WMF, IDS_FT_WMF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_PNM, IDS_FT_PNM, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_SUN_RASTER, IDS_FT_SUN_RASTER, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_J2K, IDS_FT_J2K, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_EMF, IDS_FT_EMF, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_FLASH, IDS_FT_FLASH, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_PGX, IDS_FT_PGX, IDS_KIND_PICTURE, kArchiveNone},
+    {FT_EXECUTABLE, 0, IDS_KIND_EXECUTABLE, kArchiveNone},
+    {FT_HTML, IDS_FT_HTML, IDS_KIND_TEXT, kArchiveNone},
+    {FT_HLP, IDS_FT_HLP, IDS_KIND_HELP, kArchiveNone},
+    {FT_CHM, IDS_FT_CHM, IDS_KIND_HELP, kArchiveNone},
+    {FT_SHORTCUT, 0, IDS_KIND_SHORTCUT_FILE, kArchiveNone},
+    {FT_SCREEN_SAVER, IDS_FT_SCREEN_SAVER, IDS_KIND_EXECUTABLE, kArchiveNone},
+    {FT_CRC_LIST, IDS_FT_CRC_LIST, IDS_KIND_INFORMATION, kArchiveNone},
+    {FT_MHTML, IDS_FT_MHTML, IDS_KIND_TEXT, kArchiveNone},
+    {FT_INTERNET_SHORTCUT, IDS_FT_INTERNET_SHORTCUT, IDS_KIND_SHORTCUT_FILE, kArchiveNone},
+    {FT_XML, IDS_FT_XML, IDS_KIND_TEXT, kArchiveNone},
+    {FT_AVI, IDS_FT_AVI, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_WMV, IDS_FT_WMV, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_REAL, IDS_FT_REAL, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_MPEG1, IDS_FT_MPEG1, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_QUICKTIME, IDS_FT_QUICKTIME, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_ASF, IDS_FT_ASF, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_ASX, IDS_FT_ASX, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_IVF, IDS_FT_IVF, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_MPV2, IDS_FT_MPV2, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_WMX, IDS_FT_WMX, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_WVX, IDS_FT_WVX, IDS_KIND_VIDEO, kArchiveNone},
+    {FT_WAV, IDS_FT_WAV, IDS_KIND_SOUND, kArchiveNone},
+    {FT_MIDI, IDS_FT_MIDI, IDS_KIND_SOUND, kArchiveNone},
+    {FT_MP3, IDS_FT_MP3, IDS_KIND_SOUND, kArchiveNone},
+    {FT_RMP, IDS_FT_RMP, IDS_KIND_SOUND, kArchiveNone},
+    {FT_WMA, IDS_FT_WMA, IDS_KIND_SOUND, kArchiveNone},
+    {FT_CDA, IDS_FT_CDA, IDS_KIND_SOUND, kArchiveNone},
+    {FT_M3U, IDS_FT_M3U, IDS_KIND_SOUND, kArchiveNone},
+    {FT_RMI, IDS_FT_RMI, IDS_KIND_SOUND, kArchiveNone},
+    {FT_AIFF, IDS_FT_AIFF, IDS_KIND_SOUND, kArchiveNone},
+    {FT_AU, IDS_FT_AU, IDS_KIND_SOUND, kArchiveNone},
+    {FT_MPA, IDS_FT_MPV2, IDS_KIND_SOUND, kArchiveNone},
+    {FT_WAX, IDS_FT_WAX, IDS_KIND_SOUND, kArchiveNone},
 };
 
 struct ExtensionRow {
@@ -100,28 +100,28 @@ struct ExtensionRow {
 
 // Looked up in this order, first equal row wins.
 const ExtensionRow kExtensionKinds[] = {
-    {".zip", 1},    {".lzh", 2},    {".cab", 3},    {".tar.gz", 4},  {".tar.bz2", 5}, {".tar", 6},
-    {".gz", 7},     {".bz2", 8},    {".rar", 9},    {".gca", 10},    {".7z", 11},      {".b64", 12},
-    {".uue", 13},   {".xxe", 14},   {".hqx", 15},   {".exe", 101},   {".tgz", 4},      {".tbz", 5},
-    {".uu", 13},    {".xx", 14},    {".crc", 201},  {".bmp", 301},   {".jpg", 303},    {".jpeg", 303},
-    {".jpe", 303},  {".gif", 302},  {".png", 304},  {".ico", 305},   {".tga", 308},    {".tif", 307},
-    {".tiff", 307}, {".wbmp", 310}, {".wmf", 311},  {".emf", 318},   {".pcx", 309},    {".j2k", 0},
-    {".jp2", 306},  {".jbg", 0},    {".pgx", 317},  {".jpc", 316},   {".pnm", 314},    {".pbm", 314},
-    {".pgm", 314},  {".ppm", 314},  {".ras", 315},  {".dll", 102},   {".cpl", 102},    {".ocx", 102},
-    {".scr", 103},  {".lnk", 104},  {".url", 105},  {".mpg", 401},   {".mpeg", 401},   {".avi", 402},
-    {".wmv", 403},  {".rm", 404},   {".ram", 404},  {".ra", 404},    {".mov", 405},    {".asf", 406},
-    {".asx", 407},  {".swf", 408},  {".mp3", 501},  {".m3u", 502},   {".rmp", 503},    {".wav", 504},
-    {".mid", 505},  {".midi", 505}, {".rmi", 506},  {".wma", 507},   {".cda", 508},    {".htm", 601},
-    {".html", 601}, {".xml", 602},  {".hlp", 603},  {".chm", 604},   {".mht", 605},    {".mhtml", 605},
-    {".shtml", 601}, {".shtm", 601}, {".shm", 601}, {".tb2", 5},     {".qt", 405},     {".aif", 509},
-    {".aiff", 509}, {".aifc", 509}, {".m1v", 401},  {".mpa", 511},   {".mpe", 401},    {".au", 510},
-    {".snd", 510},  {".ivf", 409},  {".mp2", 511},  {".mpv2", 410},  {".wm", 403},     {".wax", 512},
-    {".wmx", 411},  {".wvx", 412},
+    {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
+    {".tar.bz2", kFormatTbz}, {".tar", kFormatTar}, {".gz", kFormatGzip}, {".bz2", kFormatBzip2},
+    {".rar", kFormatRar}, {".gca", kFormatGca}, {".7z", kFormat7z}, {".b64", kFormatBase64}, {".uue", kFormatUue},
+    {".xxe", kFormatXxe}, {".hqx", kFormatBinHex}, {".exe", kExtensionExecutable}, {".tgz", kFormatTgz},
+    {".tbz", kFormatTbz}, {".uu", kFormatUue}, {".xx", kFormatXxe}, {".crc", kExtensionCrcList}, {".bmp", 301},
+    {".jpg", 303}, {".jpeg", 303}, {".jpe", 303}, {".gif", 302}, {".png", 304}, {".ico", 305}, {".tga", 308},
+    {".tif", 307}, {".tiff", 307}, {".wbmp", 310}, {".wmf", 311}, {".emf", 318}, {".pcx", 309}, {".j2k", 0},
+    {".jp2", 306}, {".jbg", 0}, {".pgx", 317}, {".jpc", 316}, {".pnm", 314}, {".pbm", 314}, {".pgm", 314},
+    {".ppm", 314}, {".ras", 315}, {".dll", kExtensionLibrary}, {".cpl", kExtensionLibrary},
+    {".ocx", kExtensionLibrary}, {".scr", 103}, {".lnk", 104}, {".url", 105}, {".mpg", 401}, {".mpeg", 401},
+    {".avi", 402}, {".wmv", 403}, {".rm", 404}, {".ram", 404}, {".ra", 404}, {".mov", 405}, {".asf", 406},
+    {".asx", 407}, {".swf", 408}, {".mp3", 501}, {".m3u", 502}, {".rmp", 503}, {".wav", 504}, {".mid", 505},
+    {".midi", 505}, {".rmi", 506}, {".wma", 507}, {".cda", 508}, {".htm", 601}, {".html", 601}, {".xml", 602},
+    {".hlp", 603}, {".chm", 604}, {".mht", 605}, {".mhtml", 605}, {".shtml", 601}, {".shtm", 601}, {".shm", 601},
+    {".tb2", kFormatTbz}, {".qt", 405}, {".aif", 509}, {".aiff", 509}, {".aifc", 509}, {".m1v", 401}, {".mpa", 511},
+    {".mpe", 401}, {".au", 510}, {".snd", 510}, {".ivf", 409}, {".mp2", 511}, {".mpv2", 410}, {".wm", 403},
+    {".wax", 512}, {".wmx", 411}, {".wvx", 412},
 };
 
 struct ExtensionCode {
   LPCTSTR lpszExt;
-  int nCode;
+  FileTypeCode nCode;
 };
 
 // The extension tests of the full chain, in the chain's order: video and the
@@ -143,10 +143,10 @@ const ExtensionCode kCodesAfterMp3[] = {
 };
 
 template <size_t N>
-int CodeOfExtension(const ExtensionCode (&table)[N], const CString& strExt) {
+FileTypeCode CodeOfExtension(const ExtensionCode (&table)[N], const CString& strExt) {
   for (const ExtensionCode& row : table)
     if (strExt.CompareNoCase(row.lpszExt) == 0) return row.nCode;
-  return 0;
+  return FT_UNKNOWN;
 }
 
 // The extension of the file name part of a path.
@@ -167,15 +167,15 @@ bool ReadHeadOf(LPCTSTR lpszPath, int nCount, std::vector<BYTE>& head, int& n) {
 // were such programs with the archive behind them.
 bool IsComProgram(LPCTSTR lpszPath) { return ExtensionOfName(lpszPath).CompareNoCase(".com") == 0; }
 
-int SelfExtractingCode(int nArchive) {
+FileTypeCode SelfExtractingCode(FileTypeCode nArchive) {
   switch (nArchive) {
     case FT_ZIP: return FT_SFX_ZIP;
     case FT_LZH: return FT_SFX_LZH;
     case FT_CAB: return FT_SFX_CAB;
     // GCA has no self-extracting code of its own: its reader finds the archive behind the stub.
     case FT_GCA: return FT_GCA;
+    default: return FT_UNKNOWN;
   }
-  return 0;
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ int CFileType::ExtensionKindOf(LPCTSTR lpszExtension) {
   return 0;
 }
 
-int CFileType::ArchiveChain(const BYTE* p, int n, LPCTSTR lpszPath) {
+FileTypeCode CFileType::ArchiveChain(const BYTE* p, int n, LPCTSTR lpszPath) {
   if (IsZip(p, n)) return FT_ZIP;
   if (IsLzh(p, n)) return FT_LZH;
   if (IsCab(p, n)) return FT_CAB;
@@ -217,7 +217,7 @@ int CFileType::ArchiveChain(const BYTE* p, int n, LPCTSTR lpszPath) {
   return FT_UNKNOWN;
 }
 
-int CFileType::EmbeddedArchive(const BYTE* p, int n) {
+FileTypeCode CFileType::EmbeddedArchive(const BYTE* p, int n) {
   for (int k = 2; k < n; ++k) {
     if (IsZip(p + k, n - k)) return FT_ZIP;
     if (IsLzh(p + k, n - k)) return FT_LZH;
@@ -228,16 +228,16 @@ int CFileType::EmbeddedArchive(const BYTE* p, int n) {
   return FT_UNKNOWN;
 }
 
-int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
+FileTypeCode CFileType::Identify(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
-  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
+  if (FileTypeCode nCode = ArchiveChain(p, n, lpszPath)) return nCode;
   const CString strExt = ExtensionOfName(lpszPath);
-  if (int nCode = CodeOfExtension(kCodesBeforeMp3, strExt)) return nCode;
+  if (FileTypeCode nCode = CodeOfExtension(kCodesBeforeMp3, strExt)) return nCode;
   if (ProbeMp3(p, n, lpszPath)) return FT_MP3;
-  if (int nCode = CodeOfExtension(kCodesAfterMp3, strExt)) return nCode;
+  if (FileTypeCode nCode = CodeOfExtension(kCodesAfterMp3, strExt)) return nCode;
   if (IsCrcList(p, n)) return FT_CRC_LIST;
   if (n >= 12 && memcmp(p, "\x3F\x5F\x03\x00", 4) == 0 && memcmp(p + 7, "\x00\xFF\xFF\xFF\xFF", 5) == 0)
     return FT_HLP;
@@ -246,11 +246,11 @@ int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
       memcmp(p, "\x4C\x00\x00\x00\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 20) == 0)
     return FT_SHORTCUT;
   if (ProbeSwf(p, n)) return FT_FLASH;
-  if (int nCode = PictureChain(p, n, strExt)) return nCode;
+  if (FileTypeCode nCode = PictureChain(p, n, strExt)) return nCode;
   if (IsComProgram(lpszPath))
-    if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
+    if (FileTypeCode nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
   if (n >= 2 && p[0] == 'M' && p[1] == 'Z') {
-    if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
+    if (FileTypeCode nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
     CString strUpper = strExt;
     strUpper.MakeUpper();
     if (strUpper == ".SCR") return FT_SCREEN_SAVER;
@@ -262,14 +262,14 @@ int CFileType::Identify(LPCTSTR lpszPath, int nCount) {
   return FT_UNKNOWN;
 }
 
-int CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
+FileTypeCode CFileType::IdentifyForSelection(LPCTSTR lpszPath, int nCount) {
   std::vector<BYTE> head;
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
-  if (int nCode = ArchiveChain(p, n, lpszPath)) return nCode;
+  if (FileTypeCode nCode = ArchiveChain(p, n, lpszPath)) return nCode;
   if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath)) {
-    if (int nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
+    if (FileTypeCode nCode = SelfExtractingCode(EmbeddedArchive(p, n))) return nCode;
   }
   return IsCrcList(p, n) ? FT_CRC_LIST : FT_UNKNOWN;
 }
@@ -279,22 +279,21 @@ FileTypeCode CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return FT_UNKNOWN;
   const BYTE* p = head.data();
-  if (int nCode = ArchiveChain(p, n, lpszPath)) return static_cast<FileTypeCode>(nCode);
-  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath))
-    return static_cast<FileTypeCode>(EmbeddedArchive(p, n));
+  if (FileTypeCode nCode = ArchiveChain(p, n, lpszPath)) return nCode;
+  if ((n >= 2 && p[0] == 'M' && p[1] == 'Z') || IsComProgram(lpszPath)) return EmbeddedArchive(p, n);
   return FT_UNKNOWN;
 }
 
 int CFileType::KindFromExtension(LPCTSTR lpszPath, int nCount) {
   const int nKind = ExtensionKindOf(CFileUtil().GetExtension(lpszPath));
-  if (nKind != 101) return nKind;
+  if (nKind != kExtensionExecutable) return nKind;
   std::vector<BYTE> head;
   int n = 0;
   if (!ReadHeadOf(lpszPath, nCount, head, n)) return 0;
   switch (EmbeddedArchive(head.data(), n)) {
-    case FT_ZIP: return 16;
-    case FT_LZH: return 17;
-    case FT_CAB: return 18;
+    case FT_ZIP: return kExtensionSfxZip;
+    case FT_LZH: return kExtensionSfxLzh;
+    case FT_CAB: return kExtensionSfxCab;
   }
-  return 101;
+  return kExtensionExecutable;
 }

@@ -9,6 +9,8 @@
 
 #include <afx.h>
 
+#include <type_traits>
+
 #include "JobCodes.h"
 
 // FileTypeCode: what Identify and its siblings return; 0 is not recognised.
@@ -27,8 +29,27 @@ enum FileTypeCode {
   FT_WAV = 1201, FT_MIDI, FT_MP3, FT_RMP, FT_WMA, FT_CDA, FT_M3U, FT_RMI, FT_AIFF, FT_AU, FT_MPA, FT_WAX,
 };
 
+// FT_BMP has the number of the job that opens a ZIP entry: the types keep them apart.
+static_assert(!std::is_convertible<FileTypeCode, JobCode>::value && !std::is_convertible<FileTypeCode, ArchiveKind>::value,
+              "a file-type code is never taken for a job code or a kind");
+
 static_assert(FT_SFX_CAB - FT_ZIP == kArchiveSfxCab - kArchiveZip && FT_7Z - FT_ZIP == kArchive7z - kArchiveZip,
               "archive codes follow the ArchiveKind order");
+
+// ExtensionKind: what KindFromExtension returns, a row of the selection summary.
+// 1 to 15 are the CompressFormats' extensions; these name the rest that code acts on.
+enum ExtensionKind {
+  kExtensionNone = 0,
+  kExtensionSfxZip = kFormatBinHex + 1,
+  kExtensionSfxLzh,
+  kExtensionSfxCab,
+  kExtensionExecutable = 101,
+  kExtensionLibrary = 102,
+  kExtensionCrcList = 201,
+};
+
+static_assert(kExtensionSfxZip == 16 && kExtensionSfxLzh == 17 && kExtensionSfxCab == 18,
+              "the selection summary's rows keep these numbers");
 
 // The kind an archive's code is read as; 0 for a code that is no archive.
 constexpr ArchiveKind ArchiveKindOfFileType(int nCode) {
@@ -40,10 +61,10 @@ constexpr ArchiveKind ArchiveKindOfFileType(int nCode) {
 // under (0 for what is not an archive). Format text 0 means the preview makes
 // its own (executables, shortcuts).
 struct FileTypeDescription {
-  int nCode;
+  FileTypeCode nCode;
   LPCTSTR lpszFormat;
   LPCTSTR lpszCategory;
-  int nArchiveListKind;
+  ArchiveKind nArchiveListKind;
 };
 // Never NULL: an unknown code gives the row of 0.
 const FileTypeDescription& DescribeFileType(int nCode);
@@ -55,9 +76,9 @@ public:
 
   // The full chain; may send WM_MP3_INFO, WM_SWF_INFO and WM_EXE_INFO to the
   // main window while it runs.
-  int Identify(LPCTSTR lpszPath, int nCount);
+  FileTypeCode Identify(LPCTSTR lpszPath, int nCount);
   // Archives, text encodings, self-extracting archives and CRC lists.
-  int IdentifyForSelection(LPCTSTR lpszPath, int nCount);
+  FileTypeCode IdentifyForSelection(LPCTSTR lpszPath, int nCount);
   // Archives and text encodings; an archive inside an executable counts as the
   // plain archive (FT_ZIP to FT_7Z).
   FileTypeCode IdentifyArchive(LPCTSTR lpszPath, int nCount);
@@ -76,9 +97,9 @@ public:
 private:
   // Each test sees n bytes followed by a NUL at pHead[n] (the head buffer's),
   // except the embedded-archive tests, which run inside the buffer.
-  int ArchiveChain(const BYTE* pHead, int n, LPCTSTR lpszPath);
-  int EmbeddedArchive(const BYTE* pHead, int n);  // 0, or 101, 102, 103 by format
-  int PictureChain(const BYTE* pHead, int n, const CString& strExt);
+  FileTypeCode ArchiveChain(const BYTE* pHead, int n, LPCTSTR lpszPath);
+  FileTypeCode EmbeddedArchive(const BYTE* pHead, int n);  // 0, or 101, 102, 103 by format
+  FileTypeCode PictureChain(const BYTE* pHead, int n, const CString& strExt);
 
   bool IsZip(const BYTE* p, int n);
   bool IsLzh(const BYTE* p, int n);
@@ -89,7 +110,7 @@ private:
   bool IsUuOrXx(const BYTE* p, int n, LPCTSTR lpszPath, BYTE cPad);
   bool IsBinHex(const BYTE* p, int n);
   bool IsCrcList(const BYTE* p, int n);
-  int JpegVariant(const BYTE* p, int n);  // 0 or 903, 904, 905
+  FileTypeCode JpegVariant(const BYTE* p, int n);  // FT_UNKNOWN or a JPEG variant
   bool IsTarga(const BYTE* p, int n, const CString& strExt);
   bool IsPcx(const BYTE* p, int n);
   bool IsWbmp(const BYTE* p, int n, const CString& strExt);

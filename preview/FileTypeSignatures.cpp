@@ -203,13 +203,13 @@ bool CFileType::IsCrcList(const BYTE* p, int n) {
   return FindBytes(p, 5, nEnd, "CRC") >= 0;
 }
 
-int CFileType::JpegVariant(const BYTE* p, int n) {
-  if (n < 20 || p[0] != 0xFF || p[1] != 0xD8) return 0;
+FileTypeCode CFileType::JpegVariant(const BYTE* p, int n) {
+  if (n < 20 || p[0] != 0xFF || p[1] != 0xD8) return FT_UNKNOWN;
   if (memcmp(p + 6, "JFIF", 4) == 0) return FT_JPEG_JFIF;
-  if (p[2] != 0xFF || p[3] != 0xE1 || memcmp(p + 6, "Exif\0\0", 6) != 0) return 0;
+  if (p[2] != 0xFF || p[3] != 0xE1 || memcmp(p + 6, "Exif\0\0", 6) != 0) return FT_UNKNOWN;
   if (memcmp(p + 12, "II*\0\x08\0\0\0", 8) == 0) return FT_JPEG_EXIF_INTEL;
   if (memcmp(p + 12, "MM\0*\0\0\0\x08", 8) == 0) return FT_JPEG_EXIF_MOTOROLA;
-  return 0;
+  return FT_UNKNOWN;
 }
 
 bool CFileType::IsTarga(const BYTE* p, int n, const CString& strExt) {
@@ -237,9 +237,9 @@ bool CFileType::IsPnm(const BYTE* p, int n, const CString& strExt) {
   return p[0] == 'P' && p[1] >= '1' && p[1] <= '7';
 }
 
-int CFileType::PictureChain(const BYTE* p, int n, const CString& strExt) {
+FileTypeCode CFileType::PictureChain(const BYTE* p, int n, const CString& strExt) {
   if (n >= 58 && p[0] == 'B' && p[1] == 'M') return FT_BMP;
-  if (int nJpeg = JpegVariant(p, n)) return nJpeg;
+  if (FileTypeCode nJpeg = JpegVariant(p, n)) return nJpeg;
   if (n >= 8 && memcmp(p, "\x89PNG", 4) == 0) return FT_PNG;
   if (n >= 6 && memcmp(p, "GIF8", 4) == 0 && (p[4] == '7' || p[4] == '9') && p[5] == 'a') return FT_GIF;
   if (n >= 6 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0 && p[5] == 0) return FT_ICON;
@@ -257,5 +257,5 @@ int CFileType::PictureChain(const BYTE* p, int n, const CString& strExt) {
   // PGX has a code of its own: the enhanced-metafile code would send it to
   // the metafile loader.
   if (n >= 2 && strExt.CompareNoCase(".pgx") == 0 && p[0] == 'P' && p[1] == 'G') return FT_PGX;
-  return 0;
+  return FT_UNKNOWN;
 }

@@ -31,9 +31,9 @@ public:
 
   // Archives and encoded files, and CRC lists, by the two classifications.
   static bool IsArchiveCode(int nCode) { return ArchiveKindOfFileType(nCode) != 0; }
-  static bool IsArchiveKind(int nKind) { return nKind >= 1 && nKind <= 18; }
+  static bool IsArchiveKind(int nKind) { return nKind >= kFormatZip && nKind <= kExtensionSfxCab; }
   static bool IsCrcListCode(int nCode) { return nCode == FT_CRC_LIST; }
-  static bool IsCrcListKind(int nKind) { return nKind == 201; }
+  static bool IsCrcListKind(int nKind) { return nKind == kExtensionCrcList; }
 
 private:
   enum { kMaxRows = 80 };

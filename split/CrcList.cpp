@@ -10,9 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "Crc32.h"
+#include "FileUtil.h"
 #include "CrcListFormat.h"
 #include "UiText.h"
 #include "resource.h"
@@ -202,13 +201,15 @@ void CCrcList::AbortDialog(CCrcListDialog*& pDialog) {
   pDialog = NULL;
 }
 
-int CCrcList::CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
-  CFileUtil& util = theApp.m_fileUtil;
+int CCrcList::CalcList(const CrcListRequest& request, CRunContext&) {
+  CFileUtil util;
   m_nKind = 1;
   MakeCrc16Table();
-  const BOOL bCrc32 = pSetting->m_nCrcMode == 2;
+  const BOOL bCrc32 = request.nKind == kCrc32;
+  const CString* pstrNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
 
-  m_pCalcDlg = StartDialog(IDD_CRC_CALC, util.GetTotalSize(pSetting, pstrNames, nCount));
+  m_pCalcDlg = StartDialog(IDD_CRC_CALC, util.GetTotalSize(request.sources.strFolder, pstrNames, nCount));
   if (!m_pCalcDlg) return 0;
   const HWND hDialog = m_pCalcDlg->GetDialogWindow();
   AddRow(hDialog, {kDashes26, bCrc32 ? "--------" : "----", kDashes18});
@@ -216,7 +217,7 @@ int CCrcList::CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
   ULONGLONG nSum = 0;
   int nRows = 0;
   for (int i = 0; i < nCount; ++i) {
-    const HANDLE hFile = OpenForReading(pSetting->m_strSettingSelectedFolder + pstrNames[i]);
+    const HANDLE hFile = OpenForReading(request.sources.strFolder + pstrNames[i]);
     if (hFile == INVALID_HANDLE_VALUE) continue;
     const CString strName = util.GetFileName(pstrNames[i]);
     CString strCaption;
@@ -257,11 +258,12 @@ int CCrcList::CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
   return 0;
 }
 
-int CCrcList::CheckList(CAppSettings* pSetting, CString* pstrNames, int nCount) {
+int CCrcList::CheckList(const CrcListRequest& request, CRunContext&) {
   m_nKind = 2;
   MakeCrc16Table();
+  const int nCount = request.sources.GetCount();
   for (int i = 0; i < nCount; ++i) {
-    const CString strListPath = pSetting->m_strSettingSelectedFolder + pstrNames[i];
+    const CString strListPath = request.sources.strFolder + request.sources.names[i];
     std::string strText;
     if (!ReadWholeFile(strListPath, &strText)) continue;
     const crclist::ListContents list = crclist::ReadCrcList(strText.data(), strText.size());

@@ -11,18 +11,20 @@
 
 #include "Crc.h"
 #include "CrcDialogLink.h"
+#include "DivideRequest.h"
 
-class CAppSettings;
+class CRunContext;
 
 class CCrcList {
 public:
   CCrcList();
   virtual ~CCrcList();
 
-  // Both return 0, which nobody uses. The names are relative to the current
-  // folder of the settings; CalcList takes the kind from its CRC mode.
-  int CalcList(CAppSettings* pSetting, CString* pstrNames, int nCount);
-  int CheckList(CAppSettings* pSetting, CString* pstrNames, int nCount);
+  // Both return 0, which nobody uses. CalcList lists the request's files in its
+  // kind of checksum; CheckList verifies the lists it names. The user stops them
+  // in their own dialog.
+  int CalcList(const CrcListRequest& request, CRunContext& context);
+  int CheckList(const CrcListRequest& request, CRunContext& context);
 
   void MakeCrc16Table() { crc::MakeCrc16Table(m_crc16Table); }
   // The checksum of an open file read to its end, lowering the remaining-bytes

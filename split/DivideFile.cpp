@@ -13,8 +13,7 @@
 #include <climits>
 #include <cstring>
 
-#include "AppSettings.h"
-#include "BrineFarrowApp.h"
+#include "FileUtil.h"
 #include "ProgressDlg.h"
 #include "SplitFormat.h"
 #include "UiText.h"
@@ -92,7 +91,8 @@ struct Written {
 }  // namespace
 
 struct CDivideFile::Job {
-  CAppSettings* pSetting = NULL;
+  const DivideRequest* pRequest = NULL;
+  CRunContext* pContext = NULL;
   int nCount = 0;
   ULONGLONG nPieceSize = 0;
   CString strLabel;
@@ -113,21 +113,21 @@ CDivideFile::~CDivideFile() {
 
 CString CDivideFile::GetPieceExt(int nIndex, int nCount) { return divide::PieceExt(nIndex, nCount).c_str(); }
 
-ULONGLONG CDivideFile::PieceSizeOf(const CAppSettings* pSetting, CString* pstrLabel) {
+ULONGLONG CDivideFile::PieceSizeOf(const DivideOptions& options, CString* pstrLabel) {
   pstrLabel->Empty();
-  if (pSetting->m_nDivideSizeMode == 1) {
-    const int nType = pSetting->m_nDivideFormatType;
+  if (options.nSizeMode == 1) {
+    const int nType = options.nFormatType;
     if (nType < 1 || nType > static_cast<int>(sizeof kPresets / sizeof kPresets[0])) return 0;
     *pstrLabel = kPresets[nType - 1].pszLabel;
     return kPresets[nType - 1].nSize;
   }
-  const int nOwnSize = pSetting->m_nDivideOwnSize;
+  const int nOwnSize = options.nOwnSize;
   ULONGLONG nUnit = 1048576;
   const char* pszFormat = "%d MB";
-  if (pSetting->m_nDivideOwnType == 1) {
+  if (options.nOwnUnit == 1) {
     nUnit = 1;
     pszFormat = "%d Byte";
-  } else if (pSetting->m_nDivideOwnType == 2) {
+  } else if (options.nOwnUnit == 2) {
     nUnit = 1024;
     pszFormat = "%d KB";
   }
@@ -168,13 +168,14 @@ void CDivideFile::EndProgress() {
   m_pProgress = NULL;
 }
 
-int CDivideFile::Divide(CAppSettings* pSetting, CString* pstrNames, int nCount) {
+int CDivideFile::Divide(const DivideRequest& request, CRunContext& context) {
   Job job;
-  job.pSetting = pSetting;
-  job.nCount = nCount;
+  job.pRequest = &request;
+  job.pContext = &context;
+  job.nCount = request.sources.GetCount();
   job.buffer.resize(kBufferSize);
   MakeCrc16Table();
-  job.nKind = pSetting->m_nDivideRecType == divide::kRestoreBatch ? divide::kRestoreBatch : divide::kRestoreProgram;
+  job.nKind = request.options.nRecType == divide::kRestoreBatch ? divide::kRestoreBatch : divide::kRestoreProgram;
 
   if (job.nKind == divide::kRestoreProgram) {
     const HINSTANCE hModule = AfxGetResourceHandle();
@@ -193,21 +194,21 @@ int CDivideFile::Divide(CAppSettings* pSetting, CString* pstrNames, int nCount) 
   }
 
   // A piece size of 0 would divide by zero; only an edited INI file gives one.
-  job.nPieceSize = PieceSizeOf(pSetting, &job.strLabel);
+  job.nPieceSize = PieceSizeOf(request.options, &job.strLabel);
   if (job.nPieceSize == 0) {
     Tell(IDS_SPLIT_BAD_PIECE_SIZE);
     return 0;
   }
 
-  for (int i = 0; i < nCount; ++i)
-    if (DivideOne(job, pstrNames[i], i) == kEndJob) break;
+  for (int i = 0; i < job.nCount; ++i)
+    if (DivideOne(job, request.sources.names[i], i) == kEndJob) break;
   return 0;
 }
 
 CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, int nIndex) {
-  CAppSettings* pSetting = job.pSetting;
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strSourcePath = pSetting->m_strSettingSelectedFolder + strName;
+  const DivideRequest& request = *job.pRequest;
+  CFileUtil util;
+  const CString strSourcePath = request.sources.strFolder + strName;
 
   m_pSource = new CFile;
   if (!m_pSource->Open(strSourcePath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
@@ -228,7 +229,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   m_nSize = static_cast<LONGLONG>(nSize);
   m_nRemaining.store(nSize);
 
-  const CString strPieceBase = job.nCount == 1 ? pSetting->m_strOutputName : util.RemoveExtension(strName);
+  const CString strPieceBase = job.nCount == 1 ? request.strOutputName : util.RemoveExtension(strName);
   // The join program refuses a base that would put the joined file elsewhere.
   if (!divide::IsPlainFileName(Bytes(strPieceBase))) {
     CloseSource();
@@ -247,8 +248,8 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   }
   const int nPieceCount = static_cast<int>(nPieces);
 
-  CString strFolder = pSetting->m_strOutputFolder;
-  if (pSetting->m_bDivideAutoFolder) strFolder += strPieceBase + "\\";
+  CString strFolder = request.strOutputFolder;
+  if (request.options.bAutoFolder) strFolder += strPieceBase + "\\";
 
   // Every name is checked before anything is written: nothing is replaced.
   for (int j = -1; j < nPieceCount; ++j) {
@@ -418,7 +419,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
           nHole = 0;
           m_pPiece->Write(pBuffer, nRead);
         }
-        if (CProgressDlg::IsStopRequested()) break;
+        if (job.pContext->IsStopRequested()) break;
       }
       if (job.strFailure.IsEmpty() && nHole) m_pPiece->SetLength(m_pPiece->GetPosition() + nHole);
       m_pPiece->Close();
@@ -429,7 +430,7 @@ BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPiece
     m_pPiece->Abort();
     delete m_pPiece;
     m_pPiece = NULL;
-    if (!job.strFailure.IsEmpty() || CProgressDlg::IsStopRequested()) return FALSE;
+    if (!job.strFailure.IsEmpty() || job.pContext->IsStopRequested()) return FALSE;
     m_nWholeCrc = crc::CombineCrc16(m_nWholeCrc, m_nPieceCrc, nPieceLength);
 
     if (job.nKind == divide::kRestoreProgram) {

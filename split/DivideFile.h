@@ -11,19 +11,20 @@
 #include <vector>
 
 #include "Crc.h"
+#include "DivideRequest.h"
 
-class CAppSettings;
 class CProgressDlg;
+class CRunContext;
 
 class CDivideFile {
 public:
   CDivideFile();
   virtual ~CDivideFile();
 
-  // Splits every named file (names relative to the current folder of the
-  // settings). Failures are shown in message boxes and skip the file, or end the
-  // job where nothing can be split at all. The result means nothing.
-  int Divide(CAppSettings* pSetting, CString* pstrNames, int nCount);
+  // Splits every file the request names. Failures are shown in message boxes and
+  // skip the file, or end the job where nothing can be split at all, as does a
+  // stop asked for in the progress window. The result means nothing.
+  int Divide(const DivideRequest& request, CRunContext& context);
 
   // Reads up to nLength bytes of the source into pBuffer, feeds them to the
   // piece's running CRC and lowers the progress counter; returns the bytes read, 0 at
@@ -33,10 +34,10 @@ public:
   // ".000" and so on: the extension of piece nIndex of nCount.
   static CString GetPieceExt(int nIndex, int nCount);
 
-  // The piece size the settings ask for and its label in the progress window;
+  // The piece size the options ask for and its label in the progress window;
   // 0 when they give none (a preset number outside the table, an own size of 0
   // or one that does not fit in 32 bits, as only an edited INI file has).
-  static ULONGLONG PieceSizeOf(const CAppSettings* pSetting, CString* pstrLabel);
+  static ULONGLONG PieceSizeOf(const DivideOptions& options, CString* pstrLabel);
 
   void MakeCrc16Table() { crc::MakeCrc16Table(m_crc16Table); }
   void UpdatePieceCrc16(const void* pData, size_t nLength) {

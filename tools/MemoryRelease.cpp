@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-#include "BrineFarrowApp.h"
 #include "SystemMeter.h"
 
 namespace {
@@ -68,10 +67,9 @@ void CMemoryRelease::RequestStop() {
 
 BOOL CMemoryRelease::IsRunning() { return s_bRunning ? TRUE : FALSE; }
 
-void CMemoryRelease::Run() {
+void CMemoryRelease::Run(int nStep) {
   s_bStopRequested = false;
   s_bRunning = true;
-  const int nStep = theApp.m_settings.m_nMemoryReleaseLevel;
   if (s_pfnBegin != NULL) s_pfnBegin(nStep);
   ULONGLONG nTotal = 0, nAvailable = 0;
   ULONGLONG nSize = s_pfnFigures(&nTotal, &nAvailable) ? BlockSize(nStep, nTotal, nAvailable) : 0;

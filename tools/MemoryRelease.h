@@ -17,8 +17,8 @@ public:
   // The begin callback gets the step; the step callback gets 1-100 as the
   // block is written, then 0 at the end, also after a stop or a refusal.
   static void SetCallbacks(void (*pfnBegin)(int), void (*pfnStep)(int));
-  // The release with the settings record's step (1-10: 10 % to 100 %).
-  void Run();
+  // The release of a step (1-10: 10 % to 100 %).
+  void Run(int nStep);
 
   // The system's memory in bytes; FALSE when it cannot be read.
   typedef BOOL (*PFN_MEMORYFIGURES)(ULONGLONG* pnTotal, ULONGLONG* pnAvailable);

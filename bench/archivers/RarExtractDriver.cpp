@@ -13,8 +13,20 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "ExtractRequest.h"
 #include "rar/UnRar.h"
 #include "win/paths.h"
+
+namespace {
+
+// A whole-archive request for the one archive of the name, as the settings make it.
+ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName) {
+  ExtractRequest request = ExtractRequestOf(settings, FALSE);
+  request.sources.names.Add(strName);
+  return request;
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -33,12 +45,9 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < nRepeat; ++i) {
     CArchiveJob job;
-    job.OverwriteAll = 1;
+    job.m_context.OverwriteAll = 1;
     CUnRar reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, archive.filename().string().c_str(), 1, 0);
+    reader.ExtractAll(WholeRequest(settings, archive.filename().string().c_str()), job.m_context);
     bAllDone = bAllDone && !reader.GetResultFolder().IsEmpty();
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "AppSettings.h"
+#include "JobRequest.h"
 #include "sevenzip/Un7z.h"
 #include "win/paths.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
   SevenZipListing listing;
   const std::string path = bfwin::PosixToWin(std::filesystem::absolute(argv[1]).string());
   const auto start = std::chrono::steady_clock::now();
-  if (!reader.ListArchive(&settings, path.c_str(), listing) || !listing.bValid) return 1;
+  CErrorLog log;
+  if (!reader.ListArchive(settings.m_str7zPath, log, path.c_str(), listing) || !listing.bValid) return 1;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   std::printf("%zu %.4f\n", listing.entries.size(), elapsed.count());
   return 0;

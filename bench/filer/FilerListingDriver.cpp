@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
   bftest::TempDir dir;
   theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
   theApp.m_settings.Load();
-  theApp.m_settings.FilerMode = 1;
   const int sizes[] = {10000, 100000};
   for (int n : sizes) MakeFolder(dir.PosixPath("f" + std::to_string(n)), n);
 

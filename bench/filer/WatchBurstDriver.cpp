@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
   bftest::TempDir dir;
   theApp.m_pszProfileName = ::strdup(bftest::WinPathOf(dir.PosixPath("BrineFarrow.ini")).c_str());
   theApp.m_settings.Load();
-  theApp.m_settings.FilerMode = 1;
   fs::create_directories(dir.PosixPath("shown"));
   theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("shown")) + "\\").c_str();
 
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
       });
       const Clock::time_point start = Clock::now();
       const int nExpected = (b + 1) * nFiles;
-      bftest::WaitUntil([&] { return done && theApp.m_lstFiles.GetCount() >= nExpected; }, 120000);
+      bftest::WaitUntil([&] { return done && dlg.m_fileItems.GetCount() >= nExpected; }, 120000);
       const Clock::time_point listed = Clock::now();
       maker.join();
       // Reports still on their way would be late re-listings of the same burst.

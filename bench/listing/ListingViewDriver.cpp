@@ -17,6 +17,7 @@
 #include "ArchiveEntrySet.h"
 #include "ArchiveListBox.h"
 #include "ArchiveListCtrl.h"
+#include "ExtractRequest.h"
 #include "JobCodes.h"
 #include "tar/UnTgz.h"
 #include "win/paths.h"
@@ -52,10 +53,12 @@ int main(int argc, char** argv) {
   g_target.pNames = &g_names;
   SetListTargetLookup(&Lookup);
   CMainFilerDlg* pDialog = reinterpret_cast<CMainFilerDlg*>(&g_target);
+  const ExtractRequest request;
+  CRunContext context;
   if (bZip)
-    CUnZip().ListEntries(pDialog);
+    CUnZip().ListEntries(pDialog, request, context);
   else
-    CUnTgz().ListEntries(pDialog);
+    CUnTgz().ListEntries(pDialog, request, context);
 
   CWnd parent;
   parent.CreateEx(0, "STATIC", "", WS_POPUP, CRect(0, 0, 600, 400), NULL, 0);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "AppSettings.h"
+#include "ArchiveJob.h"
 #include "CrcList.h"
 #include "DivideFile.h"
 #include "SplitFormat.h"
@@ -79,25 +79,31 @@ void Report(benchmark::State& state, double ours, double peer) {
   state.counters["ratio"] = ours / peer;
 }
 
+// The split of the big file into pieces of kPieceSize bytes, in folder ours.
+void SplitOfBigFile(DivideRequest& request, Workspace& space, const fs::path& ours, int nRecType) {
+  request.sources.strFolder = (space.Win(space.source.parent_path()) + "\\").c_str();
+  request.sources.names.Add("big.bin");
+  request.strOutputFolder = (space.Win(ours) + "\\").c_str();
+  request.strOutputName = "big";
+  request.options.nSizeMode = 2;
+  request.options.nOwnUnit = 1;
+  request.options.nOwnSize = kPieceSize;
+  request.options.bAutoFolder = FALSE;
+  request.options.nRecType = nRecType;
+}
+
 void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
   Workspace& space = Space();
   const fs::path ours = space.root / "ours", peer = space.root / "peer";
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (space.Win(space.source.parent_path()) + "\\").c_str();
-  settings.m_strOutputFolder = (space.Win(ours) + "\\").c_str();
-  settings.m_strOutputName = "big";
-  settings.m_nDivideSizeMode = 2;
-  settings.m_nDivideOwnType = 1;
-  settings.m_nDivideOwnSize = kPieceSize;
-  settings.m_bDivideAutoFolder = FALSE;
-  settings.m_nDivideRecType = divide::kRestoreBatch;
+  DivideRequest request;
+  SplitOfBigFile(request, space, ours, divide::kRestoreBatch);
+  CRunContext context;
   for (auto _ : state) {
     fs::create_directories(ours);
     fs::create_directories(peer);
     const double oursTime = Seconds([&] {
-      CString names[] = {"big.bin"};
       CDivideFile engine;
-      engine.Divide(&settings, names, 1);
+      engine.Divide(request, context);
     });
     const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
                               (peer / "big.").string() + "'";
@@ -122,15 +128,9 @@ BENCHMARK(BM_SplitAgainstSplitAndCat)->UseManualTime()->Iterations(3)->Unit(benc
 void BM_JoinAgainstCat(benchmark::State& state) {
   Workspace& space = Space();
   const fs::path ours = space.root / "ours", peer = space.root / "peer";
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = (space.Win(space.source.parent_path()) + "\\").c_str();
-  settings.m_strOutputFolder = (space.Win(ours) + "\\").c_str();
-  settings.m_strOutputName = "big";
-  settings.m_nDivideSizeMode = 2;
-  settings.m_nDivideOwnType = 1;
-  settings.m_nDivideOwnSize = kPieceSize;
-  settings.m_bDivideAutoFolder = FALSE;
-  settings.m_nDivideRecType = divide::kRestoreProgram;
+  DivideRequest request;
+  SplitOfBigFile(request, space, ours, divide::kRestoreProgram);
+  CRunContext context;
   const HRSRC hImage = ::FindResource(NULL, MAKEINTRESOURCE(divide::kJoinResourceId), divide::kJoinResourceType);
   // The join's own peak memory, as time sees it, beside its time.
   const fs::path peakLog = space.root / "join.kb";
@@ -147,9 +147,8 @@ void BM_JoinAgainstCat(benchmark::State& state) {
   for (auto _ : state) {
     fs::create_directories(ours);
     fs::create_directories(peer);
-    CString names[] = {"big.bin"};
     CDivideFile engine;
-    engine.Divide(&settings, names, 1);
+    engine.Divide(request, context);
     if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
     // Turn about, so that neither always runs after the other's writing.
     double oursTime = 0, peerTime = 0;

@@ -10,9 +10,21 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "ExtractRequest.h"
 #include "text/UnBase64.h"
 #include "text/UnBinHex.h"
 #include "text/UnUue.h"
+
+namespace {
+
+// A whole-archive request for the one archive of the name, as the settings make it.
+ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName) {
+  ExtractRequest request = ExtractRequestOf(settings, FALSE);
+  request.sources.names.Add(strName);
+  return request;
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -20,10 +32,7 @@ template <class TReader>
 int Run(CAppSettings& settings, const CString& name) {
   CArchiveJob job;
   TReader reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name, 1, 0);
+  reader.ExtractAll(WholeRequest(settings, name), job.m_context);
   return reader.GetResultFolder().IsEmpty() ? 1 : 0;
 }
 

@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 
 template <class TEncoder>
 int Run(CAppSettings& settings, CString& name) {
-  CArchiveJob job;
+  CRunContext context;
   TEncoder encoder;
-  encoder.m_pOverwriteAll = &job.OverwriteAll;
-  encoder.m_pSkipAll = &job.SkipAll;
-  return encoder.CompressAll(&settings, &name, 1) == 0 ? 0 : 1;
+  CompressRequest request = CompressRequestOf(settings, kCompressFromFiles, kFormatBase64);
+  request.sources.SetNames(&name, 1);
+  return encoder.CompressAll(request, context) == 0 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

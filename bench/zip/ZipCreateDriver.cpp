@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   settings.m_bZipPassword = FALSE;
   CArchiveJob job;
   CZipCompress writer;
-  writer.m_pOverwriteAll = &job.OverwriteAll;
-  writer.m_pSkipAll = &job.SkipAll;
-  return writer.CompressAll(&settings, cnames.data(), static_cast<int>(cnames.size()), 2) == 0 ? 0 : 1;
+  CompressRequest request = CompressRequestOf(settings, kCompressFromFolder, kFormatZip);
+  request.sources.SetNames(cnames.data(), static_cast<int>(cnames.size()));
+  return writer.CompressAll(request, job.m_context) == 0 ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "CompressFrame.h"
 #include "FileUtil.h"
 #include "StoredName.h"
@@ -214,10 +214,10 @@ CCabCompress::CCabCompress() {}
 
 CCabCompress::~CCabCompress() { EndFci(); }
 
-USHORT CCabCompress::GetCompressionType(const CAppSettings* pSettings) {
-  switch (pSettings->m_nCabKind) {
+USHORT CCabCompress::GetCompressionType(const CabOptions& options) {
+  switch (options.nKind) {
     case 1: {
-      int nLevel = pSettings->m_nLzxLevel;
+      int nLevel = options.nLzxLevel;
       if (nLevel < 15) nLevel = 15;
       if (nLevel > 21) nLevel = 21;
       return USHORT(nLevel << tcompSHIFT_LZX_WINDOW | tcompTYPE_LZX);
@@ -275,8 +275,8 @@ const WriterFormat& CCabCompress::Format() const {
   return format;
 }
 
-BOOL CCabCompress::BeginRun(CAppSettings* pSettings) {
-  m_nDefaultType = GetCompressionType(pSettings);
+BOOL CCabCompress::BeginRun(const CompressRequest& request) {
+  m_nDefaultType = GetCompressionType(request.options.cab);
   return TRUE;
 }
 
@@ -319,9 +319,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   cab.pProgress = &run.Progress();
   const CString strInCabinet = CabinetName(strEntryName);
   if (!FitsCabinet(strInCabinet)) {
-    CAppSettings& settings = *run.Settings();
-    settings.m_strErrorLog += kLogNameTooLong + strInCabinet + "\r\n";
-    settings.m_bErrorLogged = TRUE;
+    run.Log(kLogNameTooLong + strInCabinet + "\r\n");
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (::GetFileAttributesEx(strSourcePath, GetFileExInfoStandard, &data))
       run.Progress().Consume((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);

@@ -11,7 +11,7 @@
 
 #include "WriterRun.h"
 
-class CAppSettings;
+struct CompressRequest;
 
 class CCabCompress : public writer::CEntryWriter {
 public:
@@ -19,7 +19,7 @@ public:
   virtual ~CCabCompress();
 
   // The FCI compression type the settings ask for: LZX with its window, MSZIP or none.
-  static USHORT GetCompressionType(const CAppSettings* pSettings);
+  static USHORT GetCompressionType(const CabOptions& options);
   // "無圧縮", "MSZIP" or "LZX n", as the progress window shows a type.
   static CString TypeText(USHORT nType);
   // The texts of FCI's error codes.
@@ -32,7 +32,7 @@ private:
   // The run's hooks (WriterRun.h): FCI reads each source itself and tells its own
   // failures, with their codes; a cabinet holds no folder entries.
   const writer::WriterFormat& Format() const override;
-  BOOL BeginRun(CAppSettings* pSettings) override;
+  BOOL BeginRun(const CompressRequest& request) override;
   ULONGLONG EntryTime(const CString& strPath) override;
   BOOL BeginArchive(const CString& strPath) override;
   writer::EntryOutcome WriteFolder(writer::CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) override;

@@ -2,7 +2,6 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
 #include "CompressFrame.h"
 #include "ExternalArchiver.h"
 #include "FileUtil.h"
@@ -32,8 +31,8 @@ void AddWords(const CString& strText, CStringArray& args) {
 }
 
 // The current folder without its trailing separator.
-CString CurrentFolder(const CAppSettings* pSettings) {
-  CString str = pSettings->m_strSettingSelectedFolder;
+CString CurrentFolder(const CompressRequest& request) {
+  CString str = request.sources.strFolder;
   if (str.GetLength() > 3 && str.Right(1) == "\\") str = str.Left(str.GetLength() - 1);
   return str;
 }
@@ -67,10 +66,10 @@ CString ProgramName(const CString& strFolder, const CString& strName) {
 }
 
 // Adds a source the program takes as a name; one it would read as a pattern goes
-// to the run's skipped names instead.
+// to the run's refused names instead.
 void AddSource(const CString& strSource, const CString& strShown, ExternalRun& run) {
   if (strSource.FindOneOf("*?") >= 0) {
-    run.skipped.Add(strShown);
+    run.refused.Add(strShown);
   } else {
     run.args.Add(strSource);
     ++run.nSources;
@@ -84,8 +83,20 @@ CString BaseOf(const CString& strName) {
 
 }  // namespace
 
-BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, static_cast<CExternalArchiver::Kind>(nKind));
+const writer::WriterFormat& CExternalWriter::Format() const {
+  static const writer::WriterFormat kFormat = [] {
+    writer::WriterFormat format;
+    format.bProgramMade = TRUE;
+    // Both programs take a whole folder as a source of their own.
+    format.bRunsWithoutNames = TRUE;
+    format.lpszRefusedLog = kLogPattern;
+    return format;
+  }();
+  return kFormat;
+}
+
+BOOL CExternalWriter::Begin(const CString& strConfigured, int nKind, BOOL bAskPassword) {
+  m_strProgram = CExternalArchiver::FindProgram(strConfigured, static_cast<CExternalArchiver::Kind>(nKind));
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
   if (bAskPassword && !m_bPasswordAsked) {
     m_bPasswordAsked = TRUE;
@@ -94,56 +105,39 @@ BOOL CExternalWriter::Begin(CAppSettings* pSettings, int nKind, BOOL bAskPasswor
   return TRUE;
 }
 
-void CExternalWriter::Run(CAppSettings* pSettings, ExternalRun& run) {
-  for (int i = 0; i < run.skipped.GetSize(); ++i) {
-    pSettings->m_strErrorLog += kLogPattern + run.skipped[i] + "\r\n";
-    pSettings->m_bErrorLogged = TRUE;
-  }
-  // Both programs take a whole folder when no name is given.
-  if (run.nSources == 0) return;
+writer::EntryOutcome CExternalWriter::RunProgram(const CompressRequest&, CRunContext& context,
+                                                 const writer::ProgramRun& run) {
   const int nExit =
       CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
-  CExternalArchiver::JudgeExit(nExit, pSettings, run.strArchive);
+  return CExternalArchiver::JudgeExit(nExit, context.log, run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
 }
 
-int CExternalWriter::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (!pSettings || !BeginRun(pSettings)) return 0;
-  ExternalRun run;
-  if (!BuildAll(pSettings, pNames, nCount, nSource, run)) return 0;
-  Run(pSettings, run);
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CExternalWriter::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
+BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, const CompressRequest& request,
+                                  std::deque<writer::ProgramRun>& runs) {
+  if (kind == writer::kRunAll) {
+    runs.emplace_back();
+    return BuildAll(request, runs.back());
+  }
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
   CFileUtil util;
   CStringArray items, bases;
-  for (int i = 0; i < nCount; ++i) {
-    items.Add(pNames[i]);
-    // A single file takes the name chosen in the dialog.
-    bases.Add(nCount == 1 ? util.RemoveExtension(pSettings ? pSettings->m_strOutputName : CString())
-                          : BaseOf(pNames[i]));
+  if (kind == writer::kRunEachFile) {
+    for (int i = 0; i < nCount; ++i) {
+      items.Add(pNames[i]);
+      // A single file takes the name chosen in the dialog.
+      bases.Add(nCount == 1 ? util.RemoveExtension(request.strOutputName) : BaseOf(pNames[i]));
+    }
+  } else {
+    // Each archive is named after its folder.
+    ListSubfolders(pNames, nCount, items);
+    bases.Copy(items);
   }
-  return RunEach(pSettings, items, bases, FALSE);
-}
-
-int CExternalWriter::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  // Each archive is named after its folder.
-  CStringArray folders;
-  ListSubfolders(pNames, nCount, folders);
-  return RunEach(pSettings, folders, folders, TRUE);
-}
-
-int CExternalWriter::RunEach(CAppSettings* pSettings, const CStringArray& items, const CStringArray& bases,
-                             BOOL bFolders) {
-  if (!pSettings || !BeginRun(pSettings)) return 0;
   for (int i = 0; i < items.GetSize(); ++i) {
-    ExternalRun run;
-    BuildEach(pSettings, items[i], bases[i], bFolders, run);
-    Run(pSettings, run);
+    runs.emplace_back();
+    BuildEach(request, items[i], bases[i], kind == writer::kRunEachFolder, runs.back());
   }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -153,32 +147,36 @@ C7zCompress::C7zCompress() {}
 
 C7zCompress::~C7zCompress() {}
 
-void C7zCompress::BuildRun(const CAppSettings* pSettings, const CString& strPassword, const CString& strBase,
+void C7zCompress::BuildRun(const CompressRequest& request, const CString& strPassword, const CString& strBase,
                            const CStringArray& sources, const CString& strFolder, ExternalRun& run) {
   run.args.RemoveAll();
-  AddWords(pSettings->m_str7zCommand.IsEmpty() ? CString("a -mx") : pSettings->m_str7zCommand, run.args);
+  AddWords(request.options.sevenZip.strCommand.IsEmpty() ? CString("a -mx") : request.options.sevenZip.strCommand,
+           run.args);
   run.args.Add("-bd");
   if (!strPassword.IsEmpty()) run.args.Add("-p" + strPassword);
-  run.strArchive = pSettings->m_strOutputFolder + strBase + (pSettings->m_n7zMode == 1 ? ".7z" : ".zip");
+  run.strArchive = request.strOutputFolder + strBase + (request.options.sevenZip.nMode == 1 ? ".7z" : ".zip");
   // Nothing after "--" is a switch: neither the archive nor a source named "-x".
   run.args.Add("--");
   run.args.Add(CExternalArchiver::PathArgument(run.strArchive));
-  run.skipped.RemoveAll();
+  run.refused.RemoveAll();
   run.nSources = 0;
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(ProgramName(strFolder, sources[i]), sources[i], run);
   run.strFolder = strFolder;
 }
 
-BOOL C7zCompress::BeginRun(CAppSettings* pSettings) {
-  return Begin(pSettings, CExternalArchiver::k7z, pSettings->m_b7zPassword);
+BOOL C7zCompress::BeginRun(const CompressRequest& request) {
+  const SevenZipOptions& options = request.options.sevenZip;
+  return Begin(options.strProgram, CExternalArchiver::k7z, options.bPassword);
 }
 
-BOOL C7zCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                           ExternalRun& run) {
+BOOL C7zCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  const int nSource = request.nSource;
   CFileUtil util;
-  const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  const CString strBase = util.RemoveExtension(request.strOutputName);
   CStringArray sources;
-  CString strFolder = CurrentFolder(pSettings);
+  CString strFolder = CurrentFolder(request);
   if (nSource == kSourceFolder) {
     // The folder itself, from its parent: the archive holds it by its name.
     CString strParent, strName;
@@ -190,15 +188,15 @@ BOOL C7zCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int n
   } else {
     return FALSE;
   }
-  BuildRun(pSettings, m_strPassword, strBase, sources, strFolder, run);
+  BuildRun(request, m_strPassword, strBase, sources, strFolder, run);
   return TRUE;
 }
 
-void C7zCompress::BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL,
+void C7zCompress::BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase, BOOL,
                             ExternalRun& run) {
   CStringArray sources;
   sources.Add(strItem);
-  BuildRun(pSettings, m_strPassword, strBase, sources, CurrentFolder(pSettings), run);
+  BuildRun(request, m_strPassword, strBase, sources, CurrentFolder(request), run);
 }
 
 // ---------------------------------------------------------------------------
@@ -208,84 +206,85 @@ CRarCompress::CRarCompress() {}
 
 CRarCompress::~CRarCompress() {}
 
-void CRarCompress::BuildRun(const CAppSettings* pSettings, const CString& strPassword, BOOL bKeepFolders,
+void CRarCompress::BuildRun(const CompressRequest& request, const CString& strPassword, BOOL bKeepFolders,
                             const CString& strArchiveFolder, const CString& strBase, const CStringArray& sources,
                             ExternalRun& run) {
+  const RarOptions& rar = request.options.rar;
   CStringArray& args = run.args;
   args.RemoveAll();
   args.Add("a");
   args.Add(bKeepFolders ? "-ep1" : "-ep");
   CString str;
-  const int nLevel = pSettings->m_nRarLevel >= 1 && pSettings->m_nRarLevel <= 6 ? pSettings->m_nRarLevel : 6;
+  const int nLevel = rar.nLevel >= 1 && rar.nLevel <= 6 ? rar.nLevel : 6;
   str.Format("-m%d", nLevel - 1);
   args.Add(str);
-  if (pSettings->m_bRarSolid) args.Add("-s");
+  if (rar.bSolid) args.Add("-s");
   // The dictionary with its unit: a bare number means megabytes to today's rar.
-  if (pSettings->m_nRarDicMode >= 1 && pSettings->m_nRarDicMode <= 7) {
-    str.Format("-md%dk", 64 << (pSettings->m_nRarDicMode - 1));
+  if (rar.nDicMode >= 1 && rar.nDicMode <= 7) {
+    str.Format("-md%dk", 64 << (rar.nDicMode - 1));
     args.Add(str);
   }
-  if (pSettings->m_bRarRecovery) {
+  if (rar.bRecovery) {
     str = "-rr";
-    if (pSettings->m_nRarRecMode == 2) {
+    if (rar.nRecMode == 2) {
       CString strPer;
-      strPer.Format("%d%%", pSettings->m_nRarRecPer);
+      strPer.Format("%d%%", rar.nRecPer);
       str += strPer;
     }
     args.Add(str);
   }
-  if (pSettings->m_bRarLock) args.Add("-k");
-  if (pSettings->m_bRarMulti) {
+  if (rar.bLock) args.Add("-k");
+  if (rar.bMulti) {
     static const char kUnits[] = {'b', 'k', 'm'};
-    const int nUnit = pSettings->m_nRarMultiUnit >= 1 && pSettings->m_nRarMultiUnit <= 3 ? pSettings->m_nRarMultiUnit : 3;
-    str.Format("-v%d%c", pSettings->m_nRarMultiSize, kUnits[nUnit - 1]);
+    const int nUnit = rar.nMultiUnit >= 1 && rar.nMultiUnit <= 3 ? rar.nMultiUnit : 3;
+    str.Format("-v%d%c", rar.nMultiSize, kUnits[nUnit - 1]);
     args.Add(str);
   }
-  if (!strPassword.IsEmpty()) args.Add((pSettings->m_bRarFileNameCrypt ? "-hp" : "-p") + strPassword);
+  if (!strPassword.IsEmpty()) args.Add((rar.bFileNameCrypt ? "-hp" : "-p") + strPassword);
   if (!strArchiveFolder.IsEmpty()) args.Add("-ap" + strArchiveFolder);
-  run.strArchive = pSettings->m_strOutputFolder + strBase + ".rar";
+  run.strArchive = request.strOutputFolder + strBase + ".rar";
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(run.strArchive));
-  run.skipped.RemoveAll();
+  run.refused.RemoveAll();
   run.nSources = 0;
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);
   // Every source is a whole path: the program runs where the sources lie, so
   // that -ep1 keeps their folders below the current one.
-  run.strFolder = CurrentFolder(pSettings);
+  run.strFolder = CurrentFolder(request);
 }
 
-BOOL CRarCompress::BeginRun(CAppSettings* pSettings) {
-  return Begin(pSettings, CExternalArchiver::kRar, pSettings->m_bRarPassword);
+BOOL CRarCompress::BeginRun(const CompressRequest& request) {
+  return Begin(request.options.rar.strProgram, CExternalArchiver::kRar, request.options.rar.bPassword);
 }
 
-BOOL CRarCompress::BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                            ExternalRun& run) {
+BOOL CRarCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  const int nSource = request.nSource;
   CFileUtil util;
-  const CString strBase = util.RemoveExtension(pSettings->m_strOutputName);
+  const CString strBase = util.RemoveExtension(request.strOutputName);
   CStringArray sources;
   CString strArchiveFolder;
   if (nSource == kSourceFolder) {
-    sources.Add(CurrentFolder(pSettings));
+    sources.Add(CurrentFolder(request));
   } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
     CStringArray items;
     ItemsOf(pNames, nCount, items);
-    for (int i = 0; i < items.GetSize(); ++i) sources.Add(SourcePath(pSettings, items[i]));
-    const BOOL bAutoFolder =
-        nSource == kSourceFiles ? pSettings->m_bCompressAutoFolder : pSettings->m_bItemCompressAutoFolder;
-    if (bAutoFolder) strArchiveFolder = strBase;
+    for (int i = 0; i < items.GetSize(); ++i) sources.Add(SourcePath(request, items[i]));
+    if (request.bAutoFolder) strArchiveFolder = strBase;
   } else {
     return FALSE;
   }
-  BuildRun(pSettings, m_strPassword, nSource != kSourceFiles, strArchiveFolder, strBase, sources, run);
+  BuildRun(request, m_strPassword, nSource != kSourceFiles, strArchiveFolder, strBase, sources, run);
   return TRUE;
 }
 
-void CRarCompress::BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase,
+void CRarCompress::BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase,
                              BOOL bFolder, ExternalRun& run) {
   CStringArray sources;
-  sources.Add(SourcePath(pSettings, strItem));
+  sources.Add(SourcePath(request, strItem));
   // A folder keeps its own level; a file lands in a folder named after its archive
   // when the dialog asks for one.
-  const CString strArchiveFolder = !bFolder && pSettings->m_bCompressAutoFolder ? strBase : CString();
-  BuildRun(pSettings, m_strPassword, bFolder, strArchiveFolder, strBase, sources, run);
+  const CString strArchiveFolder = !bFolder && request.bAutoFolder ? strBase : CString();
+  BuildRun(request, m_strPassword, bFolder, strArchiveFolder, strBase, sources, run);
 }

@@ -1,63 +1,43 @@
 // The writers that make their archives by running an outside archiver: 7z and
-// ZIP[7z] through the 7-Zip program, RAR through the rar program. Each builds
-// one argument vector per archive (names after "--", never through a shell),
-// runs the program and judges its exit code; questions, limits and progress are
-// the program's own.
+// ZIP[7z] through the 7-Zip program, RAR through the rar program. They are
+// program formats of the writer run (WriterRun.h): each builds one argument
+// vector per archive (names after "--", never through a shell); questions,
+// limits and progress are the program's own.
 #pragma once
 
 #include <afx.h>
 #include <afxcoll.h>
 
-#include "ArchiveJob.h"
+#include <deque>
 
-class CAppSettings;
+#include "WriterRun.h"
 
-// What one run of a writer hands the program: the arguments and the folder the
-// program runs in (empty: ours).
-struct ExternalRun {
-  CStringArray args;
-  CString strFolder;
-  CString strArchive;  // the archive's path, for the error log
-  // Sources left out: the program would read '*' or '?' in their names as
-  // patterns that take other files along.
-  CStringArray skipped;
-  int nSources = 0;  // passed on; with none the program would take a whole folder
-};
 
-// What the two writers share: the three runs (all names into one archive, one
-// archive per file, one per folder below the current one), the program and the
-// password asked once per operation, the names left out told in the error log,
-// and each run of the program judged by its exit code. A writer builds the
-// argument vector of one archive of each run.
-class CExternalWriter {
-public:
-  virtual ~CExternalWriter() = default;
+// What one archive of a writer hands the program.
+using ExternalRun = writer::ProgramRun;
 
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
-
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
-
+// What the two writers share: the program and the password asked once per
+// operation, the archives of each run, and each run of the program judged by
+// its exit code. A writer builds the argument vector of one archive of each run.
+class CExternalWriter : public writer::CProgramWriter {
 protected:
-  // The program and the password; FALSE when there is nothing to run.
-  virtual BOOL BeginRun(CAppSettings* pSettings) = 0;
   // The run of the one archive of the names from nSource; FALSE for a source
   // that runs nothing.
-  virtual BOOL BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource,
-                        ExternalRun& run) = 0;
+  virtual BOOL BuildAll(const CompressRequest& request, ExternalRun& run) = 0;
   // The run of the archive strBase of one file, or of one folder below the current
   // one (bFolder), strItem.
-  virtual void BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL bFolder,
-                         ExternalRun& run) = 0;
+  virtual void BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase,
+                         BOOL bFolder, ExternalRun& run) = 0;
+
+  const writer::WriterFormat& Format() const override;
+  BOOL ProgramRuns(writer::RunKind kind, const CompressRequest& request,
+                   std::deque<writer::ProgramRun>& runs) override;
+  writer::EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context,
+                                  const writer::ProgramRun& run) override;
 
   // The program found and there, and the password asked when bAskPassword;
   // FALSE when there is nothing to run.
-  BOOL Begin(CAppSettings* pSettings, int nKind, BOOL bAskPassword);
-  void Run(CAppSettings* pSettings, ExternalRun& run);
-  // One archive of each item, named strBase.
-  int RunEach(CAppSettings* pSettings, const CStringArray& items, const CStringArray& bases, BOOL bFolders);
+  BOOL Begin(const CString& strConfigured, int nKind, BOOL bAskPassword);
 
   CString m_strProgram;
   CString m_strPassword;
@@ -71,13 +51,13 @@ public:
 
   // The run of one archive from the command text of the settings, the archive
   // base and the sources (relative to strFolder).
-  static void BuildRun(const CAppSettings* pSettings, const CString& strPassword, const CString& strBase,
+  static void BuildRun(const CompressRequest& request, const CString& strPassword, const CString& strBase,
                        const CStringArray& sources, const CString& strFolder, ExternalRun& run);
 
 private:
-  BOOL BeginRun(CAppSettings* pSettings) override;
-  BOOL BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource, ExternalRun& run) override;
-  void BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL bFolder,
+  BOOL BeginRun(const CompressRequest& request) override;
+  BOOL BuildAll(const CompressRequest& request, ExternalRun& run) override;
+  void BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase, BOOL bFolder,
                  ExternalRun& run) override;
 };
 
@@ -88,13 +68,13 @@ public:
 
   // The run of one archive: bKeepFolders (-ep1) keeps the sources' folders below
   // the current one; strArchiveFolder, when given, is the folder in the archive.
-  static void BuildRun(const CAppSettings* pSettings, const CString& strPassword, BOOL bKeepFolders,
+  static void BuildRun(const CompressRequest& request, const CString& strPassword, BOOL bKeepFolders,
                        const CString& strArchiveFolder, const CString& strBase, const CStringArray& sources,
                        ExternalRun& run);
 
 private:
-  BOOL BeginRun(CAppSettings* pSettings) override;
-  BOOL BuildAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource, ExternalRun& run) override;
-  void BuildEach(CAppSettings* pSettings, const CString& strItem, const CString& strBase, BOOL bFolder,
+  BOOL BeginRun(const CompressRequest& request) override;
+  BOOL BuildAll(const CompressRequest& request, ExternalRun& run) override;
+  void BuildEach(const CompressRequest& request, const CString& strItem, const CString& strBase, BOOL bFolder,
                  ExternalRun& run) override;
 };

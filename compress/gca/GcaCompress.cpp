@@ -2,9 +2,7 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
-#include "CompressFrame.h"
 #include "ExternalArchiver.h"
 #include "GcaPasswordDlg.h"
 
@@ -41,17 +39,17 @@ BOOL CanRead(const CString& strPath) {
 CGcaCompress::CGcaCompress() : m_nKind(0) {}
 CGcaCompress::~CGcaCompress() = default;
 
-void CGcaCompress::BuildArguments(const CAppSettings* pSettings, short nKind, const CString& strCredential,
+void CGcaCompress::BuildArguments(const GcaOptions& options, short nKind, const CString& strCredential,
                                   const CString& strArchive, const CString& strSource, CStringArray& args) {
   args.RemoveAll();
-  switch (pSettings->m_nGcaMode) {
+  switch (options.nMode) {
     case 1: args.Add("n"); break;
     case 2: args.Add("a"); break;
     case 3: args.Add("s"); break;
     default: break;
   }
-  if (pSettings->m_bGcaOptimize) args.Add("-v");
-  if (pSettings->m_bGcaHeader) args.Add("-h");
+  if (options.bOptimize) args.Add("-v");
+  if (options.bHeader) args.Add("-h");
   if (nKind == CGcaPasswordDlg::kPassword) {
     args.Add("-p");
     args.Add(strCredential);
@@ -63,10 +61,10 @@ void CGcaCompress::BuildArguments(const CAppSettings* pSettings, short nKind, co
   args.Add(CExternalArchiver::PathArgument(strSource));
 }
 
-int CGcaCompress::AskPasswordOrKeyFile(CAppSettings* pSettings) {
+int CGcaCompress::AskPasswordOrKeyFile(const GcaOptions& options) {
   m_nKind = 0;
   m_strCredential.Empty();
-  if (!pSettings->m_bGcaPassword) return 0;
+  if (!options.bPassword) return 0;
   for (;;) {
     CGcaPasswordDlg dlg;
     dlg.m_strPrompt = kPrompt;
@@ -89,21 +87,39 @@ int CGcaCompress::AskPasswordOrKeyFile(CAppSettings* pSettings) {
   }
 }
 
-BOOL CGcaCompress::Prepare(CAppSettings* pSettings) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::kGca);
-  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
-  return AskPasswordOrKeyFile(pSettings) == 0;
+const writer::WriterFormat& CGcaCompress::Format() const {
+  static const writer::WriterFormat kFormat = [] {
+    writer::WriterFormat format;
+    format.strExtension = ".gca";
+    format.bProgramMade = TRUE;
+    format.bFailureEndsRun = TRUE;
+    return format;
+  }();
+  return kFormat;
 }
 
-BOOL CGcaCompress::RunOne(CAppSettings* pSettings, const CString& strArchive, const CString& strSource) {
-  CStringArray args;
-  BuildArguments(pSettings, m_nKind, m_strCredential, strArchive, strSource, args);
+BOOL CGcaCompress::BeginRun(const CompressRequest& request) {
+  m_strProgram = CExternalArchiver::FindProgram(request.options.gca.strProgram, CExternalArchiver::kGca);
+  if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
+  return AskPasswordOrKeyFile(request.options.gca) == 0;
+}
+
+void CGcaCompress::AddRun(const CompressRequest& request, const CString& strArchive, const CString& strSource,
+                          std::deque<writer::ProgramRun>& runs) const {
+  runs.emplace_back();
+  writer::ProgramRun& run = runs.back();
+  BuildArguments(request.options.gca, m_nKind, m_strCredential, strArchive, strSource, run.args);
+  run.strFolder = request.sources.strFolder;
+  run.strArchive = strArchive;
+  run.nSources = 1;
+}
+
+writer::EntryOutcome CGcaCompress::RunProgram(const CompressRequest&, CRunContext&, const writer::ProgramRun& run) {
   // Standard input is the null device, so a program that asks a question ends
   // instead of waiting for an answer nobody can give.
   CString strOutput;
-  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, pSettings->m_strSettingSelectedFolder,
-                                                    strOutput);
-  if (nExit == 0) return TRUE;
+  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, run.args, run.strFolder, strOutput);
+  if (nExit == 0) return writer::kEntryWritten;
   if (nExit < 0) {
     AfxMessageBox(kStartFailed, MB_OK);
   } else {
@@ -111,50 +127,41 @@ BOOL CGcaCompress::RunOne(CAppSettings* pSettings, const CString& strArchive, co
     strText.Format(kExitFailed, nExit);
     AfxMessageBox(strText, MB_OK);
   }
-  return FALSE;
+  return writer::kEntryTold;
 }
 
-int CGcaCompress::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, int nSource) {
-  if (nCount <= 0 || !Prepare(pSettings)) return 0;
-  const CString strFolder = pSettings->m_strSettingSelectedFolder;
-  const CString strNamed = pSettings->m_strOutputFolder + WithoutExtension(pSettings->m_strOutputName) + ".gca";
-  if (nSource == writer::kSourcePanes) {
+BOOL CGcaCompress::ProgramRuns(writer::RunKind kind, const CompressRequest& request,
+                               std::deque<writer::ProgramRun>& runs) {
+  const CString* pNames = request.sources.names.GetData();
+  const int nCount = request.sources.GetCount();
+  const int nSource = request.nSource;
+  const CString strFolder = request.sources.strFolder;
+  const CString& strOutputFolder = request.strOutputFolder;
+  const CString& strExtension = Format().strExtension;
+  if (kind == writer::kRunEachFolder) {
+    // Each archive is named exactly as its folder.
+    for (int i = 0; i < nCount; ++i) AddRun(request, strOutputFolder + pNames[i], strFolder + pNames[i], runs);
+  } else if (kind == writer::kRunEachFile) {
+    for (int i = 0; i < nCount; ++i) {
+      const CString strName = nCount == 1 ? request.strOutputName : pNames[i];
+      AddRun(request, strOutputFolder + WithoutExtension(strName) + strExtension, strFolder + pNames[i], runs);
+    }
+  } else if (nSource == writer::kSourcePanes) {
+    const CString strNamed = strOutputFolder + WithoutExtension(request.strOutputName) + strExtension;
     for (int i = 0; i < nCount; ++i) {
       const CString strSource = strFolder + pNames[i];
       CString strArchive = strNamed;
       if (nCount > 1) {
         const DWORD dwAttributes = ::GetFileAttributes(strSource);
         const BOOL bFolder = dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-        strArchive = pSettings->m_strOutputFolder + (bFolder ? pNames[i] : WithoutExtension(pNames[i])) + ".gca";
+        strArchive = strOutputFolder + (bFolder ? pNames[i] : WithoutExtension(pNames[i])) + strExtension;
       }
-      if (!RunOne(pSettings, strArchive, strSource)) break;
+      AddRun(request, strArchive, strSource, runs);
     }
   } else {
-    const CString strSource = nSource == writer::kSourceFolder ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
-    RunOne(pSettings, strNamed, strSource);
+    const CString strSource =
+        nSource == writer::kSourceFolder ? WithoutTrailingBackslash(strFolder) : strFolder + pNames[0];
+    AddRun(request, strOutputFolder + WithoutExtension(request.strOutputName) + strExtension, strSource, runs);
   }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CGcaCompress::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (nCount <= 0 || !Prepare(pSettings)) return 0;
-  for (int i = 0; i < nCount; ++i) {
-    const CString strName = nCount == 1 ? pSettings->m_strOutputName : pNames[i];
-    const CString strArchive = pSettings->m_strOutputFolder + WithoutExtension(strName) + ".gca";
-    if (!RunOne(pSettings, strArchive, pSettings->m_strSettingSelectedFolder + pNames[i])) break;
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
-}
-
-int CGcaCompress::CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (nCount <= 0 || !Prepare(pSettings)) return 0;
-  // Each archive is named exactly as its folder.
-  for (int i = 0; i < nCount; ++i) {
-    if (!RunOne(pSettings, pSettings->m_strOutputFolder + pNames[i], pSettings->m_strSettingSelectedFolder + pNames[i]))
-      break;
-  }
-  CExternalArchiver::BringMainWindowToFront();
-  return 0;
+  return TRUE;
 }

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "FileUtil.h"
 #include "lha/LhaEncoder.h"
 
@@ -166,9 +166,9 @@ const WriterFormat& CLzhCompress::Format() const {
   return format;
 }
 
-BOOL CLzhCompress::BeginRun(CAppSettings* pSettings) {
-  m_bStoreAll = pSettings->m_nLzhLevel == 1;
-  const short nHeader = pSettings->m_nLzhHeader;
+BOOL CLzhCompress::BeginRun(const CompressRequest& request) {
+  m_bStoreAll = request.options.lzh.nLevel == 1;
+  const short nHeader = request.options.lzh.nHeader;
   m_nRunLevel = nHeader == 0 || nHeader == 1 ? nHeader : 2;
   return TRUE;
 }

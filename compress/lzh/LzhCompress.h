@@ -15,7 +15,7 @@
 #include "ArchiveJob.h"
 #include "WriterRun.h"
 
-class CAppSettings;
+struct CompressRequest;
 
 class CLzhCompress : public writer::CEntryWriter {
 public:
@@ -67,7 +67,7 @@ private:
   // The run's hooks (WriterRun.h): a level-0 header refuses long names, and an
   // entry's header is written after its data, into the room left for it.
   const writer::WriterFormat& Format() const override;
-  BOOL BeginRun(CAppSettings* pSettings) override;
+  BOOL BeginRun(const CompressRequest& request) override;
   BOOL TakesName(const CString& strEntryName) override;
   ULONGLONG EntryTime(const CString& strPath) override;
   BOOL BeginArchive(const CString& strPath) override;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "FileUtil.h"
 
 using namespace writer;
@@ -70,8 +70,8 @@ EntryOutcome CSingleFileCompress::WriteFile(CWriterRun& run, const CString& strE
   const CString strFileName = run.Util().GetFileName(strEntryName);
   const int nLevel = bGzip ? (run.NonCompress() && run.Util().MatchPatternList(strFileName)
                                   ? 0
-                                  : run.Settings()->m_nGZipLevel)
-                           : run.Settings()->m_nBZip2Block;
+                                  : run.Request().options.gzip.nLevel)
+                           : run.Request().options.bzip2.nBlock;
   if (!m_output.Create(m_strOutputPath, m_kind, nLevel)) {
     ::CloseHandle(hSource);
     Tell(m_format.lpszCreateFailed[kRunEachFile], TRUE);

@@ -12,8 +12,6 @@
 class CSingleFileCompress : private writer::CEntryWriter {
 public:
   using writer::CEntryWriter::CompressEachFile;
-  using writer::CEntryWriter::m_pOverwriteAll;
-  using writer::CEntryWriter::m_pSkipAll;
 
 protected:
   explicit CSingleFileCompress(writer::CStreamOutput::Kind kind);

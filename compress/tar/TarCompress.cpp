@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "FileUtil.h"
 #include "StoredName.h"
 
@@ -186,9 +186,9 @@ const WriterFormat& CTarCompress::Format() const {
   return m_nKind == kTgz ? tgz : m_nKind == kTbz ? tbz : tar;
 }
 
-BOOL CTarCompress::BeginRun(CAppSettings* pSettings) {
-  m_nGZipLevel = pSettings->m_nGZipLevel;
-  m_nBZip2Block = pSettings->m_nBZip2Block;
+BOOL CTarCompress::BeginRun(const CompressRequest& request) {
+  m_nGZipLevel = request.options.gzip.nLevel;
+  m_nBZip2Block = request.options.bzip2.nBlock;
   return TRUE;
 }
 

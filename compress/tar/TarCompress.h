@@ -19,7 +19,7 @@
 #include "StreamOutput.h"
 #include "WriterRun.h"
 
-class CAppSettings;
+struct CompressRequest;
 
 class CTarCompress : public writer::CEntryWriter {
 public:
@@ -58,7 +58,7 @@ private:
   // The run's hooks (WriterRun.h): a header gives the length the source has
   // when it is opened, and the archive ends with two zero blocks.
   const writer::WriterFormat& Format() const override;
-  BOOL BeginRun(CAppSettings* pSettings) override;
+  BOOL BeginRun(const CompressRequest& request) override;
   ULONGLONG EntryTime(const CString& strPath) override;
   BOOL BeginArchive(const CString& strPath) override;
   writer::EntryOutcome WriteFolder(writer::CWriterRun& run, const CString& strEntryName, ULONGLONG nTime) override;

@@ -5,7 +5,6 @@
 
 #include <afxwin.h>
 
-#include "AppSettings.h"
 #include "text/SixBitLines.h"
 #include "TextEncodeRun.h"
 
@@ -71,14 +70,13 @@ CBase64Encoder::CBase64Encoder() : m_pCodec(new Codec(*this)) {}
 
 CBase64Encoder::~CBase64Encoder() {}
 
-void CBase64Encoder::LoadOptions(const CAppSettings* pSettings) {
-  m_nForm = pSettings->m_nBase64Header == kFormMime ? kFormMime : kFormBeginBase64;
-  m_bJisName = pSettings->m_bBase64Jis;
-  m_nFileMode = pSettings->m_nBase64Attribution;
+void CBase64Encoder::LoadOptions(const TextEncodeOptions& options) {
+  m_nForm = options.nBase64Header == kFormMime ? kFormMime : kFormBeginBase64;
+  m_bJisName = options.bBase64Jis;
+  m_nFileMode = options.nBase64Attribution;
   // The page keeps the length to 1-1024; an INI file edited by hand may not.
-  m_nLineLength = pSettings->m_nBase64LineLength >= 1 && pSettings->m_nBase64LineLength <= 1024
-                      ? pSettings->m_nBase64LineLength
-                      : 76;
+  m_nLineLength =
+      options.nBase64LineLength >= 1 && options.nBase64LineLength <= 1024 ? options.nBase64LineLength : 76;
 }
 
 void CBase64Encoder::NewMessageId() {
@@ -162,14 +160,12 @@ CString CBase64Encoder::MakeEncodedWord(const CString& strName) {
   return CString(word.data(), static_cast<int>(word.size()));
 }
 
-int CBase64Encoder::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings) return -1;
-  LoadOptions(pSettings);
-  return textenc::EncodeAll(*m_pCodec, kTexts, pSettings, pNames, nCount);
+int CBase64Encoder::CompressAll(const CompressRequest& request, CRunContext& context) {
+  LoadOptions(request.options.text);
+  return textenc::EncodeAll(*m_pCodec, kTexts, request, context);
 }
 
-int CBase64Encoder::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings) return -1;
-  LoadOptions(pSettings);
-  return textenc::EncodeEachFile(*m_pCodec, kTexts, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+int CBase64Encoder::CompressEachFile(const CompressRequest& request, CRunContext& context) {
+  LoadOptions(request.options.text);
+  return textenc::EncodeEachFile(*m_pCodec, kTexts, request, context);
 }

@@ -9,15 +9,14 @@
 
 #include "ArchiveJob.h"
 
-class CAppSettings;
 
 class CBase64Encoder {
 public:
   CBase64Encoder();
   virtual ~CBase64Encoder();
 
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
 
   // The type of an attachment, from the extension of its name.
   static CString GetMimeType(const char* lpszName);
@@ -29,8 +28,6 @@ public:
 
   enum { kFormBeginBase64 = 1, kFormMime = 2 };
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
 
   short m_nForm = kFormBeginBase64;
   short m_bMultipart = 0;
@@ -43,7 +40,7 @@ public:
 private:
   class Codec;
 
-  void LoadOptions(const CAppSettings* pSettings);
+  void LoadOptions(const TextEncodeOptions& options);
   void NewMessageId();
   // The header text of a file in the chosen form.
   std::string WriteHeader(const std::string& strNameBytes, const CString& strPlainName);

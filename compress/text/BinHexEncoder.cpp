@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "AppSettings.h"
 #include "text/SixBitLines.h"
 #include "TextEncodeRun.h"
 
@@ -186,16 +185,14 @@ CBinHexEncoder::CBinHexEncoder() : m_pCodec(new CBinHexSection) {}
 
 CBinHexEncoder::~CBinHexEncoder() {}
 
-int CBinHexEncoder::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings) return -1;
-  m_nSignature = pSettings->m_nBinHexSign;
+int CBinHexEncoder::CompressAll(const CompressRequest& request, CRunContext& context) {
+  m_nSignature = request.options.text.nBinHexSign;
   m_pCodec->m_nSignature = m_nSignature;
-  return textenc::EncodeAll(*m_pCodec, kTexts, pSettings, pNames, nCount);
+  return textenc::EncodeAll(*m_pCodec, kTexts, request, context);
 }
 
-int CBinHexEncoder::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings) return -1;
-  m_nSignature = pSettings->m_nBinHexSign;
+int CBinHexEncoder::CompressEachFile(const CompressRequest& request, CRunContext& context) {
+  m_nSignature = request.options.text.nBinHexSign;
   m_pCodec->m_nSignature = m_nSignature;
-  return textenc::EncodeEachFile(*m_pCodec, kTexts, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+  return textenc::EncodeEachFile(*m_pCodec, kTexts, request, context);
 }

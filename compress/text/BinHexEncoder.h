@@ -9,7 +9,6 @@
 
 #include "ArchiveJob.h"
 
-class CAppSettings;
 class CBinHexSection;
 
 class CBinHexEncoder {
@@ -17,11 +16,9 @@ public:
   CBinHexEncoder();
   virtual ~CBinHexEncoder();
 
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
 
   short m_nSignature = 1;  // 1 the English introductory line, else the Japanese one
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "CompressFrame.h"
 #include "FileUtil.h"
 #include "WriterRun.h"
@@ -138,18 +138,17 @@ std::string HeaderNameBytes(const CString& strName) {
   return bfwin::Utf8ToCp932(utf8, &cp932) ? cp932 : utf8;
 }
 
-int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
-              int nCount) {
-  if (!pSettings || nCount <= 0 || !pNames) return -1;
+int EncodeAll(CSectionCodec& codec, const RunTexts& texts, const CompressRequest& request, CRunContext& context) {
+  if (request.sources.GetCount() <= 0) return -1;
   CSectionWriter writer(codec, texts);
-  return CWriterRun::CompressAll(writer, pSettings, pNames, nCount, kSourceNone);
+  return CWriterRun::CompressAll(writer, request, context);
 }
 
-int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
-                   int nCount, JobFlag* pOverwriteAll, JobFlag* pSkipAll) {
-  if (!pSettings || nCount <= 0 || !pNames || !pOverwriteAll || !pSkipAll) return -1;
+int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, const CompressRequest& request,
+                   CRunContext& context) {
+  if (request.sources.GetCount() <= 0) return -1;
   CSectionWriter writer(codec, texts);
-  return CWriterRun::CompressEachFile(writer, pSettings, pNames, nCount, pOverwriteAll, pSkipAll);
+  return CWriterRun::CompressEachFile(writer, request, context);
 }
 
 }  // namespace textenc

@@ -15,7 +15,6 @@
 
 #include "ArchiveJob.h"
 
-class CAppSettings;
 
 namespace textenc {
 
@@ -48,10 +47,9 @@ struct RunTexts {
   const char* nameRefused;        // NULL when the codec takes every name
 };
 
-int EncodeAll(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
-              int nCount);
-int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, CAppSettings* pSettings, const CString* pNames,
-                   int nCount, JobFlag* pOverwriteAll, JobFlag* pSkipAll);
+int EncodeAll(CSectionCodec& codec, const RunTexts& texts, const CompressRequest& request, CRunContext& context);
+int EncodeEachFile(CSectionCodec& codec, const RunTexts& texts, const CompressRequest& request,
+                   CRunContext& context);
 
 // The bytes a header holds for a name: the file name part, code page 932 where it
 // can be, else UTF-8.

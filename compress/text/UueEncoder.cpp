@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "TextEncodeRun.h"
 
 namespace {
@@ -139,32 +139,30 @@ private:
 };
 
 CUuEncoderBase::CUuEncoderBase(const char* lpszAlphabet, const textenc::RunTexts& texts,
-                               short CAppSettings::*pModeField, BOOL CAppSettings::*pSizeField)
+                               short TextEncodeOptions::*pModeField, BOOL TextEncodeOptions::*pSizeField)
     : m_pCodec(new CUuSection(lpszAlphabet)), m_texts(texts), m_pModeField(pModeField), m_pSizeField(pSizeField) {}
 
 CUuEncoderBase::~CUuEncoderBase() {}
 
-void CUuEncoderBase::LoadOptions(const CAppSettings* pSettings) {
-  m_nFileMode = pSettings->*m_pModeField;
-  m_bWriteSize = pSettings->*m_pSizeField;
+void CUuEncoderBase::LoadOptions(const TextEncodeOptions& options) {
+  m_nFileMode = options.*m_pModeField;
+  m_bWriteSize = options.*m_pSizeField;
   m_pCodec->m_nFileMode = m_nFileMode;
   m_pCodec->m_bWriteSize = m_bWriteSize;
 }
 
-int CUuEncoderBase::CompressAll(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings) return -1;
-  LoadOptions(pSettings);
-  return textenc::EncodeAll(*m_pCodec, m_texts, pSettings, pNames, nCount);
+int CUuEncoderBase::CompressAll(const CompressRequest& request, CRunContext& context) {
+  LoadOptions(request.options.text);
+  return textenc::EncodeAll(*m_pCodec, m_texts, request, context);
 }
 
-int CUuEncoderBase::CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount) {
-  if (!pSettings) return -1;
-  LoadOptions(pSettings);
-  return textenc::EncodeEachFile(*m_pCodec, m_texts, pSettings, pNames, nCount, m_pOverwriteAll, m_pSkipAll);
+int CUuEncoderBase::CompressEachFile(const CompressRequest& request, CRunContext& context) {
+  LoadOptions(request.options.text);
+  return textenc::EncodeEachFile(*m_pCodec, m_texts, request, context);
 }
 
 CUueEncoder::CUueEncoder()
-    : CUuEncoderBase(kUueAlphabet, kUueTexts, &CAppSettings::m_nUueAttribution, &CAppSettings::m_bUueSize) {}
+    : CUuEncoderBase(kUueAlphabet, kUueTexts, &TextEncodeOptions::nUueAttribution, &TextEncodeOptions::bUueSize) {}
 
 CXxeEncoder::CXxeEncoder()
-    : CUuEncoderBase(kXxeAlphabet, kXxeTexts, &CAppSettings::m_nXxeAttribution, &CAppSettings::m_bXxeSize) {}
+    : CUuEncoderBase(kXxeAlphabet, kXxeTexts, &TextEncodeOptions::nXxeAttribution, &TextEncodeOptions::bXxeSize) {}

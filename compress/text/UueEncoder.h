@@ -10,7 +10,6 @@
 
 #include "ArchiveJob.h"
 
-class CAppSettings;
 class CUuSection;
 namespace textenc {
 struct RunTexts;
@@ -20,27 +19,25 @@ class CUuEncoderBase {
 public:
   virtual ~CUuEncoderBase();
 
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
 
-  JobFlag* m_pOverwriteAll = NULL;
-  JobFlag* m_pSkipAll = NULL;
 
   int m_bWriteSize = 1;
   short m_nFileMode = 644;
 
 protected:
   // The alphabet starts with value 0, which is also the pad character.
-  CUuEncoderBase(const char* lpszAlphabet, const textenc::RunTexts& texts, short CAppSettings::*pModeField,
-                 BOOL CAppSettings::*pSizeField);
+  CUuEncoderBase(const char* lpszAlphabet, const textenc::RunTexts& texts, short TextEncodeOptions::*pModeField,
+                 BOOL TextEncodeOptions::*pSizeField);
 
 private:
-  void LoadOptions(const CAppSettings* pSettings);
+  void LoadOptions(const TextEncodeOptions& options);
 
   std::unique_ptr<CUuSection> m_pCodec;
   const textenc::RunTexts& m_texts;
-  short CAppSettings::*m_pModeField;
-  BOOL CAppSettings::*m_pSizeField;
+  short TextEncodeOptions::*m_pModeField;
+  BOOL TextEncodeOptions::*m_pSizeField;
 };
 
 class CUueEncoder : public CUuEncoderBase {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AppSettings.h"
+#include "CompressRequest.h"
 #include "Crc32.h"
 #include "FileUtil.h"
 #include "PasswordDlg.h"
@@ -53,8 +53,8 @@ CZipCompress::~CZipCompress() {}
 // ---------------------------------------------------------------------------
 // Password
 
-int CZipCompress::AskPassword(CAppSettings* pSettings) {
-  m_bEncrypt = pSettings->m_bZipPassword ? 1 : 0;
+int CZipCompress::AskPassword(const ZipOptions& options) {
+  m_bEncrypt = options.bPassword ? 1 : 0;
   if (!m_bEncrypt) return 0;
   for (;;) {
     CPasswordDlg dlg;
@@ -194,7 +194,7 @@ EntryOutcome CZipCompress::WritePackedEntry(CWriterRun& run, const CString& strE
 int CZipCompress::LevelOf(const CWriterRun& run, const CString& strEntryName) const {
   return run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strEntryName))
              ? 0
-             : ClampLevel(run.Settings()->m_nZipLevel);
+             : ClampLevel(run.Request().options.zip.nLevel);
 }
 
 // ---------------------------------------------------------------------------
@@ -221,7 +221,7 @@ const WriterFormat& CZipCompress::Format() const {
   return format;
 }
 
-BOOL CZipCompress::BeginRun(CAppSettings* pSettings) { return AskPassword(pSettings) == 0; }
+BOOL CZipCompress::BeginRun(const CompressRequest& request) { return AskPassword(request.options.zip) == 0; }
 
 // A name is stored in code page 932 or flagged as UTF-8; a disk name in neither,
 // in bytes of another code page, would be stored mislabelled.
@@ -251,7 +251,7 @@ void CZipCompress::NextName(CWriterRun& run, size_t) {
     const int nIndex = order[m_nLookedAhead];
     const CString& strName = run.Names()[nIndex];
     if (strName.IsEmpty() || IsFolderName(strName)) continue;
-    const CString strPath = SourcePath(run.Settings(), strName);
+    const CString strPath = SourcePath(run.Request(), strName);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))

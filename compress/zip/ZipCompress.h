@@ -20,7 +20,7 @@
 #include "ZipPacker.h"
 #include "zip/ZipCipher.h"
 
-class CAppSettings;
+struct CompressRequest;
 struct ZipWriteState;
 
 // What OpenEntry takes of an entry besides its name.
@@ -63,7 +63,7 @@ public:
   // Removes an archive that is not to be kept and frees the state; FALSE when
   // the file could not be removed.
   BOOL DiscardArchive(ZipWriteState* pState);
-  int AskPassword(CAppSettings* pSettings);
+  int AskPassword(const ZipOptions& options);
   static DWORD GetDosTime(LPCTSTR lpszPath);
   static uint32_t TmToDosDateTime(const ZipEntryInfo& info);
 
@@ -84,7 +84,7 @@ private:
   // files of an archive small enough to hold whole are deflated ahead of their
   // turn on the packer's threads while the entries before them are written.
   const writer::WriterFormat& Format() const override;
-  BOOL BeginRun(CAppSettings* pSettings) override;
+  BOOL BeginRun(const CompressRequest& request) override;
   BOOL TakesName(const CString& strEntryName) override;
   ULONGLONG EntryTime(const CString& strPath) override;
   BOOL BeginArchive(const CString& strPath) override;

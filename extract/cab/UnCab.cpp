@@ -10,11 +10,12 @@
 #include <string>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "win/cabinet.h"
 #include "win/namecase.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ const ULONGLONG kSizeLimit = 1ull << 30;
 // How far into a self-extractor its cabinet is looked for.
 const int kHeadBytes = 153600;
 
-const char kLimitMessage[] = "現バージョンでは1GB以上のCAB書庫の解凍には対応していません。";
+const UINT kLimitMessage = IDS_CAB_SIZE_LIMIT;
 
-const ReaderFormat kFormat = {"[CAB書庫 解凍] ", "[CAB書庫 単解凍] ", "[CAB書庫内オープン] ", "/\\", TRUE, TRUE};
+const ReaderFormat kFormat = {IDS_CAB_CAPTION_ALL, IDS_CAB_CAPTION_SELECTED, IDS_CAB_CAPTION_OPEN, "/\\", TRUE, TRUE};
 
 const DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -279,11 +280,11 @@ BOOL CUnCab::FindIn(const CString& strPath, const std::vector<BYTE>& head, LONG*
 
 BOOL CUnCab::OpenArchive(const CString& strPath) {
   m_bListing = FALSE;
-  if (!OpenWithLimit(strPath, kSizeLimit, kLimitMessage)) return FALSE;
+  if (!OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage))) return FALSE;
   std::vector<BYTE> head;
   ULONGLONG nLength = 0;
   if (!ReadHead(strPath, head, &nLength) || !FindIn(strPath, head, NULL)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     m_input.Close();
     return FALSE;
   }
@@ -298,7 +299,7 @@ PrescanResult CUnCab::Prescan() {
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  const PrescanResult result = walk.Finish(m_pSettings);
+  const PrescanResult result = walk.Finish(Options());
   RestartWalk();
   return result;
 }
@@ -322,11 +323,11 @@ void CUnCab::Fail(const char* pszLine, const CString& strName) {
   AppendErrorLog(pszLine + strName + "\r\n");
 }
 
-int CUnCab::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
+int CUnCab::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
+  const int nEntryCount = request.sources.GetCount();
   m_nFailures = 0;
   m_nChosenMet = 0;
-  CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+  CExtractRun::ExtractSelected(request, context);
   // Chosen entries the walk never came to were not written either.
   const BOOL bStopped = CProgressDlg::IsStopRequested();
   return m_nFailures + (!bStopped && m_nChosenMet < nEntryCount ? nEntryCount - m_nChosenMet : 0);
@@ -380,7 +381,7 @@ BOOL CUnCab::NextEntry() {
   // are told one by one as the walk meets them.
   if (!m_bWalkOk && (m_nWalkError == FDIERROR_NOT_A_CABINET || m_nWalkError == FDIERROR_CORRUPT_CABINET) &&
       m_nFailures == 0 && !m_bListing)
-    Fail(kLogDamaged, m_strArchiveName);
+    Fail(UiText(kLogDamaged), m_strArchiveName);
   return FALSE;
 }
 
@@ -389,7 +390,7 @@ void CUnCab::SkipData(BOOL) { m_nAnswer = 0; }
 CExtractRun::Admission CUnCab::AdmitEntry(const CString& strTarget) {
   if (!m_bWholeWalk) ++m_nChosenMet;
   if (!strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)) {
-    Fail(kLogUnsafePath, m_entry.strName);
+    Fail(UiText(kLogUnsafePath), m_entry.strName);
     return kPassOver;
   }
   return kAdmit;
@@ -401,19 +402,19 @@ CExtractRun::DataResult CUnCab::ReadData(const CString&) {
   if (m_pWalk->Answer(OutputHandle()) != CabWalk::kClosed) {
     m_nWalkState = kWalkEnded;
     m_nAnswer = 0;
-    Fail(kLogDamaged, m_entry.strName);
+    Fail(UiText(kLogDamaged), m_entry.strName);
     return kDataDropped;
   }
   m_nAnswer = TRUE;
   if (CProgressDlg::IsStopRequested()) return kDataStopped;
   if (m_nCloseError == FDIERROR_TARGET_FILE) {
-    Fail(kLogWriteFailed, m_entry.strName);
+    Fail(UiText(kLogWriteFailed), m_entry.strName);
     return kDataDropped;
   }
   // Damaged data keeps what was decoded, as cabextract keeps it, marked in the log; a
   // file whose data was never reached is not made at all.
   if (m_nCloseError != FDIERROR_NONE && m_nCloseBytes < 0) {
-    Fail(kLogDamaged, m_entry.strName);
+    Fail(UiText(kLogDamaged), m_entry.strName);
     return kDataDropped;
   }
   m_bKeptDamaged = m_nCloseError != FDIERROR_NONE;
@@ -421,7 +422,7 @@ CExtractRun::DataResult CUnCab::ReadData(const CString&) {
 }
 
 void CUnCab::EntryWritten(const CString& strPath) {
-  if (m_bKeptDamaged) Fail(kLogDamaged, m_entry.strName);
+  if (m_bKeptDamaged) Fail(UiText(kLogDamaged), m_entry.strName);
   // A plain file (at most the archive bit) keeps the attributes it was made with.
   const DWORD nAttributes = m_nAttributes & kKeptAttributes;
   if (nAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ::SetFileAttributes(strPath, nAttributes);
@@ -454,13 +455,13 @@ INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
 INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
   const CString strName = pNote->psz1;
   if (!IsPlainName(strName)) {
-    if (!m_bListing) Fail(kLogUnsafePath, strName);
+    if (!m_bListing) Fail(UiText(kLogUnsafePath), strName);
     return -1;
   }
   const DWORD nAttributes = ::GetFileAttributes(CabinetOnDisk(CString(pNote->psz3) + strName));
   if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     // The files that go on in it, and those after them, cannot be read.
-    if (!m_bListing) Fail(kLogDamaged, strName);
+    if (!m_bListing) Fail(UiText(kLogDamaged), strName);
     return -1;
   }
   // A following volume has no stub of its own.
@@ -506,10 +507,11 @@ BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
   return TRUE;
 }
 
-void CUnCab::ListEntries(CMainFilerDlg* pDialog) {
+void CUnCab::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   CabListing listing;
-  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     return;
   // A cabinet packs its files together in folders: no file has a stored size of its own.
   for (const CabListing::Entry& entry : listing.entries) lister.Add(entry.strName, entry.nSize, ~0ull, entry.nTime);

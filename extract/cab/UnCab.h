@@ -14,7 +14,6 @@
 
 #include "../ExtractRun.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 struct FDINOTIFICATION;
 class CabWalk;
@@ -38,12 +37,11 @@ public:
   virtual ~CUnCab();
 
   // The number of chosen entries that were not written whole.
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
+  int ExtractSelected(const ExtractRequest& request, CRunContext& context);
 
   // The walk of ListEntries over one cabinet; FALSE when none is found there.
   BOOL ListArchive(LPCTSTR lpszPath, CabListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
   // Where the cabinet starts in a file whose first bytes are pHead: 0 for a plain
   // cabinet, the offset of the first real cabinet header behind an "MZ" stub, -1 when

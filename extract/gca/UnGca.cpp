@@ -3,31 +3,32 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "GcaArchive.h"
 #include "GcaFormat.h"
 #include "GcaPasswordDlg.h"
 #include "ProgressDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力、または、ｷｰﾌｧｲﾙを指定してください\r\n->";
-const char kEmptyPassword[] = "パスワードが入力されていません。";
-const char kKeyFileFailed[] = "キーファイルが開けません。";
-const char kWrongPassword[] = "パスワードが違います。";
-const char kWrongKeyFile[] = "キーファイルが違います。";
-const char kGivingUp[] = "パスワードが異なるため終了します。";
-const char kNotGca[] = "GCA書庫ではありません。";
-const char kInitFailed[] = "GCA書庫の初期化に失敗しました。";
-const char kExtractFailed[] = "GCA書庫の解凍に失敗しました。";
-const char kCountFailed[] = "ファイル数の取得に失敗しました。";
-const char kCrcFailedText[] = "ファイルのCRCが異常です。";
-const char kExistsQuestion[] = "出力先にファイルが既に存在します。\r\n上書きしますか？";
+const UINT kPrompt = IDS_GCA_PROMPT;
+const UINT kEmptyPassword = IDS_GCA_EMPTY_PASSWORD;
+const UINT kKeyFileFailed = IDS_GCA_KEY_FILE_FAILED;
+const UINT kWrongPassword = IDS_GCA_WRONG_PASSWORD;
+const UINT kWrongKeyFile = IDS_GCA_WRONG_KEY_FILE;
+const UINT kGivingUp = IDS_GCA_GIVING_UP;
+const UINT kNotGca = IDS_GCA_NOT_GCA;
+const UINT kInitFailed = IDS_GCA_INIT_FAILED;
+const UINT kExtractFailed = IDS_GCA_EXTRACT_FAILED;
+const UINT kCountFailed = IDS_GCA_COUNT_FAILED;
+const UINT kCrcFailedText = IDS_GCA_CRC_FAILED;
+const UINT kExistsQuestion = IDS_GCA_EXISTS_QUESTION;
 
 // Names part their levels with '\\' alone; the log names the file written; the
 // entries' folders are always made.
-const ReaderFormat kFormat = {"[GCA書庫 解凍] ", "[GCA書庫 単解凍] ", "[GCA書庫内オープン] ", "\\", FALSE, FALSE, TRUE};
+const ReaderFormat kFormat = {IDS_GCA_CAPTION_ALL, IDS_GCA_CAPTION_SELECTED, IDS_GCA_CAPTION_OPEN, "\\", FALSE, FALSE, TRUE};
 
 const int kTries = 3;
 
@@ -51,22 +52,21 @@ CUnGca::CUnGca() : CExtractRun(kFormat) {}
 
 CUnGca::~CUnGca() { EndRun(); }
 
-void CUnGca::ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex) {
+void CUnGca::ExtractAll(const ExtractRequest& request, CRunContext& context) {
   m_bPrompt = TRUE;
-  CExtractRun::ExtractAll(pSettings, strArchiveName, nCount, nIndex);
+  CExtractRun::ExtractAll(request, context);
 }
 
-int CUnGca::ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                            short nOpenMode) {
+int CUnGca::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
   m_bPrompt = FALSE;
-  return CExtractRun::ExtractSelected(pSettings, pEntryNames, nEntryCount, strArchiveName, nOpenMode);
+  return CExtractRun::ExtractSelected(request, context);
 }
 
-void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
+void CUnGca::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   if (!lister.IsReady()) return;
   lister.Begin();
-  m_pSettings = &theApp.m_settings;
   m_strArchivePath = lister.ArchivePath();
   m_pArchive.reset(new GcaArchive());
   // The listing asks for the credential and caches the one that opens the header,
@@ -75,9 +75,9 @@ void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
   m_bListing = TRUE;
   if (!OpenWithCredential(m_strArchivePath)) {
     m_pArchive.reset();
-    lister.SetNote("暗号化書庫");
-    lister.SetMethods("不明");
-    lister.SetVersion("不明");
+    lister.SetNote(UiText(IDS_READER_KIND_ENCRYPTED));
+    lister.SetMethods(UiText(IDS_READER_UNKNOWN));
+    lister.SetVersion(UiText(IDS_READER_UNKNOWN));
     lister.Listed();
     return;
   }
@@ -107,7 +107,7 @@ void CUnGca::ListEntries(CMainFilerDlg* pDialog) {
       nPacked = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
   lister.SetTotals(nTotal, nPacked);
-  lister.SetMethods(bSolid ? "ｿﾘｯﾄﾞ 書庫" : "ﾉｰﾏﾙ 書庫");
+  lister.SetMethods(bSolid ? UiText(IDS_READER_KIND_SOLID) : UiText(IDS_READER_KIND_NORMAL));
   m_pArchive.reset();
   lister.Listed();
 }
@@ -122,24 +122,24 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     CString strKey;
     if (nTry == 0 && HasCachedKey()) {
       // The credential that opened this archive's listing.
-      nKind = m_pSettings->m_nGcaKeyKind;
-      strKey = m_pSettings->m_strGcaKey;
+      nKind = Credentials().nGcaKeyKind;
+      strKey = Credentials().strGcaKey;
     } else {
       for (;;) {
         CProgressHold hold(m_pProgress);
         CGcaPasswordDlg dlg;
-        dlg.m_strPrompt = kPrompt + m_strArchiveName;
+        dlg.m_strPrompt = UiText(kPrompt) + m_strArchiveName;
         if (dlg.DoModal() != IDOK) return kHeaderNeedsKey;
         nKind = dlg.m_nKind;
         if (nKind == CGcaPasswordDlg::kKeyFile) {
           if (GcaArchive::KeyFileDigest(dlg.m_strKeyFile, strKey)) break;
-          AfxMessageBox(kKeyFileFailed, MB_OKCANCEL);
+          AfxMessageBox(UiText(kKeyFileFailed), MB_OKCANCEL);
         } else {
           if (!dlg.m_strPassword.IsEmpty()) {
             strKey = dlg.m_strPassword;
             break;
           }
-          AfxMessageBox(kEmptyPassword, MB_OKCANCEL);
+          AfxMessageBox(UiText(kEmptyPassword), MB_OKCANCEL);
         }
       }
     }
@@ -148,24 +148,26 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     const HeaderState state = ReadHeader();
     if (state == kHeaderRead) {
       // Kept for the chosen-entry runs of the same archive.
-      m_pSettings->m_nGcaKeyKind = nKind;
-      m_pSettings->m_strGcaKey = strKey;
-      m_pSettings->m_strGcaKeyArchive = m_strArchivePath;
+      CredentialCache& cache = Credentials();
+      cache.nGcaKeyKind = nKind;
+      cache.strGcaKey = strKey;
+      cache.strGcaKeyArchive = m_strArchivePath;
       return kHeaderRead;
     }
     // The key fitted: no other credential mends the header.
     if (state == kHeaderDamaged) return kHeaderDamaged;
     if (nTry + 1 < kTries)
-      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? kWrongKeyFile : kWrongPassword, MB_OK);
+      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? UiText(kWrongKeyFile) : UiText(kWrongPassword), MB_OK);
     else
-      AfxMessageBox(kGivingUp, MB_OK);
+      AfxMessageBox(UiText(kGivingUp), MB_OK);
   }
   return kHeaderNeedsKey;
 }
 
 BOOL CUnGca::HasCachedKey() const {
   // A credential is tried only on the archive it opened, never on the next one dropped.
-  return m_pSettings->m_nGcaKeyKind != 0 && m_pSettings->m_strGcaKeyArchive == m_strArchivePath;
+  const CredentialCache& cache = const_cast<CUnGca*>(this)->Credentials();
+  return cache.nGcaKeyKind != 0 && cache.strGcaKeyArchive == m_strArchivePath;
 }
 
 CUnGca::HeaderState CUnGca::ReadHeader() {
@@ -178,20 +180,21 @@ CUnGca::HeaderState CUnGca::ReadHeader() {
 
 BOOL CUnGca::TellDamagedHeader() {
   if (m_bListing)
-    AfxMessageBox(kExtractFailed, MB_OK);
+    AfxMessageBox(UiText(kExtractFailed), MB_OK);
   else
-    AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
   return FALSE;
 }
 
 BOOL CUnGca::OpenWithCredential(const CString& strPath) {
   // A file that is no GCA archive at all is told so, never asked for a password.
   if (!GcaArchive::IsGcaArchive(strPath)) {
-    AfxMessageBox(kNotGca, MB_OK);
+    AfxMessageBox(UiText(kNotGca), MB_OK);
     return FALSE;
   }
   GcaArchive& archive = *m_pArchive;
-  if (!m_pSettings->m_strGcaDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(m_pSettings->m_strGcaDefaultKey);
+  const CString& strDefaultKey = m_pRequest->passwords.strGcaDefaultKey;
+  if (!strDefaultKey.IsEmpty()) archive.SetBuiltInKeyText(strDefaultKey);
   archive.SetStartOffset(GcaArchive::FindEmbeddedArchive(strPath));
   archive.SetArchivePath(strPath);
   archive.SetNotifyCallback(&AnswerHeaderNotice);
@@ -202,7 +205,7 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
       if (state == kHeaderNeedsKey) return FALSE;
     } else if (HasCachedKey()) {
       // A chosen-entry run tries the credential of the listing once.
-      archive.SetPassword(m_pSettings->m_strGcaKey);
+      archive.SetPassword(Credentials().strGcaKey);
       archive.SetUsePassword(TRUE);
       state = ReadHeader();
     }
@@ -215,7 +218,7 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
     case kHeaderNeedsKey:
       break;
   }
-  AfxMessageBox(kCountFailed, MB_OK);
+  AfxMessageBox(UiText(kCountFailed), MB_OK);
   return FALSE;
 }
 
@@ -228,7 +231,7 @@ BOOL CUnGca::OpenArchive(const CString& strPath) {
   m_folders.clear();
   // The library reads the file itself; m_input tells the run the archive is open.
   if (!m_input.Open(strPath)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   m_pArchive.reset(new GcaArchive);
@@ -237,7 +240,7 @@ BOOL CUnGca::OpenArchive(const CString& strPath) {
     return FALSE;
   }
   if (!m_pArchive->AllocBuffers()) {
-    AfxMessageBox(kInitFailed, MB_OK);
+    AfxMessageBox(UiText(kInitFailed), MB_OK);
     CloseArchive();
     return FALSE;
   }
@@ -273,7 +276,7 @@ PrescanResult CUnGca::Prescan() {
     m_nTotal += m_entry.nCounted;
   }
   RestartWalk();
-  return walk.Finish(m_pSettings);
+  return walk.Finish(Options());
 }
 
 BOOL CUnGca::NextEntry() {
@@ -311,7 +314,7 @@ EntryQuestion CUnGca::AskExisting(const CString&, CString&, CString& strPath, BO
   if (!m_bQuestionAsked) {
     m_bQuestionAsked = TRUE;
     CProgressHold hold(m_pProgress);
-    m_bOverwrite = AfxMessageBox(kExistsQuestion, MB_YESNO) == IDYES;
+    m_bOverwrite = AfxMessageBox(UiText(kExistsQuestion), MB_YESNO) == IDYES;
   }
   if (!m_bOverwrite) return kEntrySkip;
   // A read-only file is replaced as well.
@@ -336,7 +339,7 @@ CExtractRun::DataResult CUnGca::ReadData(const CString&) {
       if (!m_bCrcShown) {
         m_bCrcShown = TRUE;
         CProgressHold hold(m_pProgress);
-        AfxMessageBox(kCrcFailedText, MB_OK);
+        AfxMessageBox(UiText(kCrcFailedText), MB_OK);
       }
       return kDataCheckFailed;
     case GcaArchive::kReadWriteFailed:

@@ -13,7 +13,6 @@
 #include "ArchiveJob.h"
 #include "../ExtractRun.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 class GcaArchive;
 
@@ -24,10 +23,9 @@ public:
 
   // A whole-archive run asks for the credential; a chosen-entry run tries the one
   // that opened the listing.
-  void ExtractAll(CAppSettings* pSettings, CString strArchiveName, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pEntryNames, int nEntryCount, CString strArchiveName,
-                      short nOpenMode);
-  void ListEntries(CMainFilerDlg* pDlg);
+  void ExtractAll(const ExtractRequest& request, CRunContext& context);
+  int ExtractSelected(const ExtractRequest& request, CRunContext& context);
+  void ListEntries(CMainFilerDlg* pDlg, const ExtractRequest& request, CRunContext& context);
 
 private:
   // The run's hooks.

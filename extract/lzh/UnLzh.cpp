@@ -6,19 +6,20 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "lha/LhaDecoder.h"
 #include "win/text.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
 const ULONGLONG kSizeLimit = 1ull << 31;
 
-const char kLimitMessage[] = "現バージョンでは2GB以上のLZH書庫の解凍には対応していません。";
+const UINT kLimitMessage = IDS_LZH_SIZE_LIMIT;
 // The log names the stored entry.
-const ReaderFormat kFormat = {"[LZH書庫 解凍] ", "[LZH書庫 単解凍] ", "[LZH書庫内オープン] ", "/\\", TRUE, FALSE};
+const ReaderFormat kFormat = {IDS_LZH_CAPTION_ALL, IDS_LZH_CAPTION_SELECTED, IDS_LZH_CAPTION_OPEN, "/\\", TRUE, FALSE};
 
 const DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -126,7 +127,7 @@ PrescanResult CUnLzh::Prescan() {
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  const PrescanResult result = walk.Finish(m_pSettings);
+  const PrescanResult result = walk.Finish(Options());
   m_input.Seek(m_nFirstHeader);
   return result;
 }
@@ -137,7 +138,7 @@ void CUnLzh::WalkEnded(BOOL) {
   // A header that fails its checks stops the walk, and what lies beyond it stays
   // unread; an archive without its end mark may have lost entries after the last; the
   // walk of one whose first header is damaged began at the second.
-  if (m_nWalkEnd != lzhfmt::kEndMark || m_bStartDamaged) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  if (m_nWalkEnd != lzhfmt::kEndMark || m_bStartDamaged) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
 }
 
 CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
@@ -148,9 +149,9 @@ CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
 // The runs.
 
 BOOL CUnLzh::OpenArchive(const CString& strPath) {
-  if (!OpenWithLimit(strPath, kSizeLimit, kLimitMessage)) return FALSE;
+  if (!OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage))) return FALSE;
   if (!FindFirstHeader()) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     m_input.Close();
     return FALSE;
   }
@@ -166,7 +167,7 @@ CExtractRun::Admission CUnLzh::AdmitEntry(const CString& strTarget) {
   if (!m_bLink) return kAdmit;
   const BOOL bUnsafe =
       !IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget));
-  AppendErrorLog((bUnsafe ? kLogUnsafePath : kLogLinkNotMade) + m_entry.strName + "\r\n");
+  AppendErrorLog((bUnsafe ? UiText(kLogUnsafePath) : UiText(kLogLinkNotMade)) + m_entry.strName + "\r\n");
   return kPassOver;
 }
 
@@ -240,10 +241,11 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
   return TRUE;
 }
 
-void CUnLzh::ListEntries(CMainFilerDlg* pDialog) {
+void CUnLzh::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   LzhListing listing;
-  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     return;
   for (const LzhListing::Entry& entry : listing.entries)
     lister.Add(entry.strName, entry.nSize, entry.nPackedSize, entry.nTime);

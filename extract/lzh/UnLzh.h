@@ -11,7 +11,6 @@
 #include "../ExtractRun.h"
 #include "LzhFormat.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 class CProgressDlg;
 
@@ -38,7 +37,7 @@ public:
   BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
   // The listing of the archive the main dialog shows; a header of level 3 is named
   // in the panel before the entries are shown.
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 private:
   // The run's hooks.

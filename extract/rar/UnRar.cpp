@@ -3,31 +3,32 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
 // The log names the stored entry; a chosen-entry run opens the files it wrote.
-const ReaderFormat kFormat = {"[RAR書庫 解凍] ", "[RAR書庫 単解凍] ", "[RAR書庫内オープン] ", "\\", TRUE, TRUE};
-const char kRarOpenFailed[] = "RARファイルオープンに失敗しました。";
-const char kHeaderBroken[] = "ファイルヘッダが壊れています。";
+const ReaderFormat kFormat = {IDS_RAR_CAPTION_ALL, IDS_RAR_CAPTION_SELECTED, IDS_RAR_CAPTION_OPEN, "\\", TRUE, TRUE};
+const UINT kRarOpenFailed = IDS_RAR_OPEN_FAILED;
+const UINT kHeaderBroken = IDS_RAR_HEADER_BROKEN;
 // Neither a wrong password nor damage: nothing here decrypts RAR data.
 const char kEncrypted[] = "This RAR archive is encrypted: it cannot be read here.";
 // Not damage either: libarchive decodes no entry that goes on from the one before it.
 const char kSolid[] = "This RAR archive is solid: its entries that go on from an earlier one cannot be read here.";
 const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
 // A link entry is never made as a link; the log names it.
-const char kLogLinkSkipped[] = "[ﾘﾝｸ]->";
+const UINT kLogLinkSkipped = IDS_RAR_LOG_LINK_SKIPPED;
 
 const DWORD kFolderAttribute = 0x10;
 const int kWalkBroken = -1;
 
-const char* const kMethodTexts[] = {"無圧縮", "最速", "速度重視", "標準", "圧縮重視", "最高圧縮"};
+const UINT kMethodTexts[] = {IDS_RAR_METHOD_STORE, IDS_RAR_METHOD_FASTEST, IDS_RAR_METHOD_FAST, IDS_RAR_METHOD_NORMAL, IDS_RAR_METHOD_GOOD, IDS_RAR_METHOD_BEST};
 
 CString MethodText(UINT nMethod) {
-  return nMethod >= 0x30 && nMethod <= 0x35 ? CString(kMethodTexts[nMethod - 0x30]) : CString();
+  return nMethod >= 0x30 && nMethod <= 0x35 ? UiText(kMethodTexts[nMethod - 0x30]) : CString();
 }
 
 ULONGLONG Join(UINT nHigh, UINT nLow) { return (static_cast<ULONGLONG>(nHigh) << 32) | nLow; }
@@ -79,7 +80,7 @@ CString CUnRar::ProcessErrorText(int nCode) {
 void CUnRar::ShowOpenError(int nCode, const CString& strPath) {
   const CString strText = OpenErrorText(nCode, strPath);
   if (!strText.IsEmpty()) AfxMessageBox(strText, MB_OK);
-  m_pSettings->m_strRarPassword = "";
+  Credentials().strRarPassword = "";
 }
 
 void CUnRar::ShowProcessError(int nCode) {
@@ -88,7 +89,7 @@ void CUnRar::ShowProcessError(int nCode) {
     CProgressHold hold(m_pProgress);
     AfxMessageBox(strText, MB_OK);
   }
-  m_pSettings->m_strRarPassword = "";
+  Credentials().strRarPassword = "";
 }
 
 BOOL CUnRar::EndOfWalk(int nResult) {
@@ -97,10 +98,10 @@ BOOL CUnRar::EndOfWalk(int nResult) {
   if (nResult == kWalkBroken) return FALSE;
   CProgressHold hold(m_pProgress);
   if (nResult == ERAR_BAD_DATA)
-    AfxMessageBox(kHeaderBroken, MB_OK);
+    AfxMessageBox(UiText(kHeaderBroken), MB_OK);
   else
     AfxMessageBox(ProcessErrorText(nResult), MB_OK);
-  m_pSettings->m_strRarPassword = "";
+  Credentials().strRarPassword = "";
   return FALSE;
 }
 
@@ -165,7 +166,7 @@ BOOL CUnRar::Open(const CString& strPath, UINT nMode, UINT* pFlags) {
 BOOL CUnRar::OpenArchive(const CString& strPath) {
   m_strPath = strPath;
   if (Open(strPath, RAR_OM_LIST)) return TRUE;
-  AfxMessageBox(kRarOpenFailed, MB_OK);
+  AfxMessageBox(UiText(kRarOpenFailed), MB_OK);
   return FALSE;
 }
 
@@ -216,7 +217,7 @@ CUnRar::DataResult CUnRar::ReadData(const CString&) {
 
 CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
   if (m_entry.nKind == ReaderEntry::kLink) {
-    AppendErrorLog(kLogLinkSkipped + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkSkipped) + m_entry.strName + "\r\n");
     return kPassOver;
   }
   return strTarget.IsEmpty() ? kNothingToWrite : kAdmit;
@@ -225,7 +226,7 @@ CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
 void CUnRar::EntryWritten(const CString& strPath) { ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE); }
 
 void CUnRar::WalkEnded(BOOL) {
-  if (m_nWalkResult == ERAR_END_MISSING) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  if (m_nWalkResult == ERAR_END_MISSING) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
   if (!EndOfWalk(m_nWalkResult)) m_strResultFolder = "";
 }
 
@@ -254,7 +255,7 @@ PrescanResult CUnRar::Prescan() {
     SkipData(FALSE);
   }
   // An archive that cannot be read through is said so by the extraction that follows.
-  const PrescanResult result = walk.Finish(m_pSettings);
+  const PrescanResult result = walk.Finish(Options());
   RestartWalk();
   return result;
 }
@@ -263,7 +264,6 @@ PrescanResult CUnRar::Prescan() {
 // Listing.
 
 BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
-  if (!m_pSettings) m_pSettings = &theApp.m_settings;
   UINT nFlags = 0;
   if (!Open(lpszPath, RAR_OM_LIST, &nFlags)) return FALSE;
   unsigned nMethodBits = 0;
@@ -287,28 +287,29 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
   if (bSolid && bVolume)
     listing.strKind = bFirst ? "Multi(Main)/Solid" : "Multi(Sub)/Solid";
   else if (bSolid)
-    listing.strKind = "ｿﾘｯﾄﾞ 書庫";
+    listing.strKind = UiText(IDS_READER_KIND_SOLID);
   else if (bVolume)
-    listing.strKind = bFirst ? "ﾏﾙﾁ 書庫(Main)" : "ﾏﾙﾁ 書庫(Sub)";
+    listing.strKind = bFirst ? UiText(IDS_RAR_KIND_MULTI_MAIN) : UiText(IDS_RAR_KIND_MULTI_SUB);
   else
-    listing.strKind = "ﾉｰﾏﾙ 書庫";
+    listing.strKind = UiText(IDS_READER_KIND_NORMAL);
   CString strDigits;
   strDigits.Format("%u", nMaxUnpVer);
   listing.strVersion = "Version " + strDigits.Left(1) + "." + strDigits.Mid(1);
   for (int k = 0; k < 6; ++k) {
     if (!(nMethodBits & (1u << k))) continue;
     if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
-    listing.strMethods += kMethodTexts[k];
+    listing.strMethods += UiText(kMethodTexts[k]);
   }
   if (nResult == ERAR_ENCRYPTED || (nFlags & ROADF_ENCHEADERS)) {
     listing.strMethods = listing.strVersion = "-";
-    listing.strKind = "暗号化書庫";
+    listing.strKind = UiText(IDS_READER_KIND_ENCRYPTED);
   }
   EndOfWalk(nResult);
   return TRUE;
 }
 
-void CUnRar::ListEntries(CMainFilerDlg* pDialog) {
+void CUnRar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   RarListing listing;
   // A failure was told by the library's message.

@@ -10,7 +10,6 @@
 #include "../ExtractRun.h"
 #include "rarlib.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 
 // What the lister finds in an archive, for the archive views and the
@@ -33,7 +32,7 @@ public:
   // The walk of ListEntries over one archive; FALSE, after its message, when the
   // archive cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, RarListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
   // The texts of the library's results, as the messages show them.
   static CString OpenErrorText(int nCode, const CString& strPath);

@@ -3,18 +3,19 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
 #include "win/paths.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kListFailed[] = "フォルダ情報の参照に失敗しました。\r\n処理を中断します。";
+const UINT kListFailed = IDS_7Z_LIST_FAILED;
 
 // No progress window: the program reads the archive alone. The log names the entry as
 // listed; a chosen folder takes what lies in it, as the program extracts it.
-const ReaderFormat kFormat = {"", "", "", "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE};
+const ReaderFormat kFormat = {0, 0, 0, "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE};
 
 const short kOpenIntoFolder = 2;
 
@@ -76,14 +77,14 @@ BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwr
   return bAllPassed;
 }
 
-BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListing& listing) {
-  m_strProgram = CExternalArchiver::FindProgram(pSettings, CExternalArchiver::k7z);
+BOOL CUn7z::ListArchive(const CString& str7zProgram, CErrorLog& log, LPCTSTR lpszPath, SevenZipListing& listing) {
+  m_strProgram = CExternalArchiver::FindProgram(str7zProgram, CExternalArchiver::k7z);
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
   CStringArray args;
   ListArguments(lpszPath, args);
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
-  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, pSettings, lpszPath);
+  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, log, lpszPath);
   listing = SevenZipListing::Parse(strOutput);
   return TRUE;
 }
@@ -94,10 +95,10 @@ BOOL CUn7z::ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListi
 BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_strArchivePath = strPath;
   m_listing = SevenZipListing();
-  if (!ListArchive(m_pSettings, strPath, m_listing)) return FALSE;
+  if (!ListArchive(m_pRequest->str7zProgram, m_pContext->log, strPath, m_listing)) return FALSE;
   // An archive the program says it cannot read is still handed to it, which says why.
   if (!m_listing.bValid && !m_listing.bNotArchive) {
-    AfxMessageBox(kListFailed, MB_OK);
+    AfxMessageBox(UiText(kListFailed), MB_OK);
     return FALSE;
   }
   // A chosen-entry run walks the chosen names in their order, each chosen folder
@@ -145,12 +146,12 @@ PrescanResult CUn7z::Prescan() {
     const CString strName = entry.bFolder ? entry.strName + "\\" : entry.strName;
     walk.AddEntry(strName, strName.Find('\\'));
   }
-  return walk.Finish(m_pSettings);
+  return walk.Finish(Options());
 }
 
 BOOL CUn7z::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL,
                                 const CString& strFolderName, const CString& strWorkFolder) {
-  const BOOL bFlat = nOpenMode == kOpenIntoFolder && m_pSettings->m_bUnitUnCompressNotFolder;
+  const BOOL bFlat = nOpenMode == kOpenIntoFolder && Options().bDropFolders;
   return CExtractRun::ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder);
 }
 
@@ -183,12 +184,12 @@ BOOL CUn7z::NextEntry() {
 CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   const WalkItem& item = m_walk[m_nNext - 1];
   if (m_bChosenRun && !item.strChosen.IsEmpty() && IsPattern(item.strChosen)) {
-    AppendErrorLog(kLogUnsafePath + item.strChosen + "\r\n");
+    AppendErrorLog(UiText(kLogUnsafePath) + item.strChosen + "\r\n");
     return kPassOver;
   }
   if (item.nListed < 0) {
     // The archive changed since it was listed: the chosen name is gone from it.
-    LogChosenNotMet(m_pSettings, &item.strChosen, 1);
+    LogChosenNotMet(m_pContext->log, &item.strChosen, 1);
     return kPassOver;
   }
   // The program's failure was told.
@@ -202,7 +203,7 @@ CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   const CString strFrom = m_strWork + EntryPathOnDisk(WithoutDotSlash(m_entry.strName));
   const DWORD nAttributes = ::GetFileAttributes(strFrom);
   if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     return kDataDropped;
   }
   // What the program did not extract as a file is no whole entry.
@@ -275,7 +276,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
     return TRUE;
   }
   if (!MakeWorkFolder()) {
-    AfxMessageBox(kReaderFolderFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
     m_strResultFolder = "";
     return FALSE;
   }
@@ -285,7 +286,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
   CString strOutput;
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
   CExternalArchiver::BringMainWindowToFront();
-  if (!CExternalArchiver::JudgeExit(nExit, m_pSettings, m_strArchiveName)) {
+  if (!CExternalArchiver::JudgeExit(nExit, m_pContext->log, m_strArchiveName)) {
     m_strResultFolder = "";
     return FALSE;
   }
@@ -296,15 +297,15 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
 // ---------------------------------------------------------------------------
 // Listing.
 
-void CUn7z::ListEntries(CMainFilerDlg* pDialog) {
+void CUn7z::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   if (!lister.IsReady()) return;
   lister.Begin();
-  m_pSettings = &theApp.m_settings;
   SevenZipListing listing;
-  if (!ListArchive(m_pSettings, lister.ArchivePath(), listing)) return;  // the program's failure was told
+  if (!ListArchive(m_pRequest->str7zProgram, m_pContext->log, lister.ArchivePath(), listing)) return;  // the program's failure was told
   if (!listing.bValid) {
-    AfxMessageBox(kListFailed, MB_OK);
+    AfxMessageBox(UiText(kListFailed), MB_OK);
     return;
   }
   for (const SevenZipListing::Entry& entry : listing.entries)

@@ -13,7 +13,6 @@
 #include "../ExtractRun.h"
 #include "SevenZipListing.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 
 class CUn7z : public CExtractRun {
@@ -23,8 +22,8 @@ public:
 
   // The program's listing of an archive; FALSE when there is no program or the
   // program could not be started.
-  BOOL ListArchive(CAppSettings* pSettings, LPCTSTR lpszPath, SevenZipListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog);
+  BOOL ListArchive(const CString& str7zProgram, CErrorLog& log, LPCTSTR lpszPath, SevenZipListing& listing);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
   // The arguments of the runs (after the program), for the program's own forms of
   // the paths; pExcluded: listed entries the program is to leave out. FALSE when a

@@ -8,6 +8,7 @@
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
 #include "ProgressDlg.h"
+#include "UiText.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ const ULONGLONG kSizeLimit = 1ull << 31;
 
 }  // namespace
 
-COneFileFormat::COneFileFormat(const ReaderFormat& format, LPCTSTR lpszLimitMessage)
-    : CExtractRun(format), m_lpszLimitMessage(lpszLimitMessage), m_pBuffer(new unsigned char[kBufferSize]) {}
+COneFileFormat::COneFileFormat(const ReaderFormat& format, UINT nLimitMessage)
+    : CExtractRun(format), m_nLimitMessage(nLimitMessage), m_pBuffer(new unsigned char[kBufferSize]) {}
 
 COneFileFormat::~COneFileFormat() {
   EndRun();
@@ -31,7 +32,7 @@ BOOL COneFileFormat::OpenArchive(const CString& strPath) {
   m_strShownName = m_strArchiveName;
   m_bGiven = FALSE;
   // The limit and the header are looked at before anything is created.
-  return OpenWithLimit(strPath, kSizeLimit, m_lpszLimitMessage);
+  return OpenWithLimit(strPath, kSizeLimit, UiText(m_nLimitMessage));
 }
 
 BOOL COneFileFormat::RestartWalk() {
@@ -50,7 +51,7 @@ PrescanResult COneFileFormat::Prescan() {
   CPrescanWalk walk;
   AddToPrescan(walk);
   RestartWalk();
-  return walk.Finish(m_pSettings);
+  return walk.Finish(Options());
 }
 
 BOOL COneFileFormat::NextEntry() {
@@ -88,7 +89,7 @@ CExtractRun::DataResult COneFileFormat::ReadData(const CString&) {
   }
   if (pStream->GetStatus() == CDecodeStream::kDamaged) {
     // Cut or undecodable data leaves no half-written file behind.
-    AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
     return kDataDropped;
   }
   m_bCheckFailed = pStream->GetStatus() == CDecodeStream::kCheckFailed;
@@ -96,7 +97,7 @@ CExtractRun::DataResult COneFileFormat::ReadData(const CString&) {
 }
 
 void COneFileFormat::EntryWritten(const CString&) {
-  if (m_bCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
+  if (m_bCheckFailed) AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
 }
 
 CString COneFileFormat::FolderNameOf(const CString& strArchiveName) {
@@ -119,7 +120,8 @@ BOOL COneFileFormat::ListArchive(LPCTSTR lpszPath, const CString& strShownName, 
   return bListed;
 }
 
-void COneFileFormat::ListEntries(CMainFilerDlg* pDialog) {
+void COneFileFormat::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TarListing listing;
   if (StartListing(lister,
@@ -127,6 +129,6 @@ void COneFileFormat::ListEntries(CMainFilerDlg* pDialog) {
                      const CString strPath = lpszPath;
                      return ListArchive(lpszPath, strPath.Mid(strPath.ReverseFind('\\') + 1), listing);
                    },
-                   kReaderOpenFailed))
+                   UiText(kReaderOpenFailed)))
     ListTarListing(lister, listing);
 }

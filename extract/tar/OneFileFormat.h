@@ -20,10 +20,10 @@ public:
   // The one entry: its output name (from strShownName, the archive's file name),
   // sizes and time; FALSE when the file cannot be read.
   BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 protected:
-  COneFileFormat(const ReaderFormat& format, LPCTSTR lpszLimitMessage);
+  COneFileFormat(const ReaderFormat& format, UINT nLimitMessage);
 
   // Reads the header from the opened input at its start; sets m_strEntryName (from
   // strShownName), and m_nTime when the header holds one. FALSE (after its message)
@@ -53,7 +53,7 @@ private:
   // Both a.txt.gz and a.tar.gz give the folder a.
   CString FolderNameOf(const CString& strArchiveName) override;
 
-  LPCTSTR m_lpszLimitMessage;
+  UINT m_nLimitMessage;
   CString m_strShownName;  // the name the entry's name is made from
   BOOL m_bGiven = FALSE;   // the walk has given the one entry
   BOOL m_bCheckFailed = FALSE;

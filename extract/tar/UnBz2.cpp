@@ -7,13 +7,14 @@
 #include "BrineFarrowApp.h"
 #include "Bzip2Stream.h"
 #include "ParallelBzip2Stream.h"
+#include "resource.h"
 
 namespace {
 
 // The log names the file written; a chosen-entry run's caption numbers the archive.
-const ReaderFormat kFormat = {"[BZIP2形式 解凍] ", "[BZIP2形式 単解凍] ", "[BZIP2形式内オープン] ", "/\\", FALSE, TRUE,
+const ReaderFormat kFormat = {IDS_BZIP2_CAPTION_ALL, IDS_BZIP2_CAPTION_SELECTED, IDS_BZIP2_CAPTION_OPEN, "/\\", FALSE, TRUE,
                               FALSE, TRUE};
-const char kLimitMessage[] = "現バージョンでは2GB以上のBZIP2形式の解凍には対応していません。";
+const UINT kLimitMessage = IDS_BZIP2_SIZE_LIMIT;
 const size_t kListPiece = 1 << 20;
 
 ULONGLONG UnixTimeOf(const FILETIME& ft) {

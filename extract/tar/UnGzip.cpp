@@ -7,14 +7,16 @@
 
 #include "BrineFarrowApp.h"
 #include "win/text.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
 // The log names the file written; a chosen-entry run's caption numbers the archive.
-const ReaderFormat kFormat = {"[GZIP形式 解凍] ", "[GZIP形式 単解凍] ", "[GZIP形式内オープン] ", "/\\", FALSE, TRUE,
+const ReaderFormat kFormat = {IDS_GZIP_CAPTION_ALL, IDS_GZIP_CAPTION_SELECTED, IDS_GZIP_CAPTION_OPEN, "/\\", FALSE, TRUE,
                               FALSE, TRUE};
-const char kLimitMessage[] = "現バージョンでは2GB以上のGZIP形式の解凍には対応していません。";
-const char kHeaderFailed[] = "ヘッダ読み込みに失敗しました。";
+const UINT kLimitMessage = IDS_GZIP_SIZE_LIMIT;
+const UINT kHeaderFailed = IDS_GZIP_HEADER_FAILED;
 
 // A stored name is only ever a file name in the destination: folders it names,
 // drives and the names "." and ".." are not taken.
@@ -46,11 +48,11 @@ BOOL CUnGzip::ReadHeader(const CString& strShownName) {
   const size_t nRead = m_input.Read(head.data(), head.size());
   GzipHeader header;
   if (nRead < gzipfmt::kFixedHeaderSize || !gzipfmt::ParseHeader(head.data(), nRead, &header)) {
-    AfxMessageBox(kHeaderFailed, MB_OK);
+    AfxMessageBox(UiText(kHeaderFailed), MB_OK);
     return FALSE;
   }
   if (!gzipfmt::HasMagic(head.data(), nRead)) {
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   m_nMethod = header.nMethod;

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DecodeStream.h"
 #include "ProgressDlg.h"
 #include "TarWalk.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ const size_t kKeepLimit = 16 << 20;
 // are copied into the system's: one large piece is copied from memory again.
 const size_t kWritePiece = 128 << 10;
 
-const char kLimitMessage[] = "現バージョンでは1GB以上のTAR書庫の解凍には対応していません。";
+const UINT kLimitMessage = IDS_TAR_SIZE_LIMIT;
 // The log names the file written; a chosen-entry run opens files alone.
 const ReaderFormat kFormats[] = {
-    {"[TAR書庫 解凍] ", "[TAR書庫 単解凍] ", "[TAR書庫内オープン] ", "/", FALSE, TRUE},
-    {"[TBZ書庫 解凍] ", "[TBZ書庫 単解凍] ", "[TBZ書庫内オープン] ", "/", FALSE, TRUE},
-    {"[TGZ書庫 解凍] ", "[TGZ書庫 単解凍] ", "[TGZ書庫内オープン] ", "/", FALSE, TRUE},
+    {IDS_TAR_CAPTION_ALL, IDS_TAR_CAPTION_SELECTED, IDS_TAR_CAPTION_OPEN, "/", FALSE, TRUE},
+    {IDS_TBZ_CAPTION_ALL, IDS_TBZ_CAPTION_SELECTED, IDS_TBZ_CAPTION_OPEN, "/", FALSE, TRUE},
+    {IDS_TGZ_CAPTION_ALL, IDS_TGZ_CAPTION_SELECTED, IDS_TGZ_CAPTION_OPEN, "/", FALSE, TRUE},
 };
 
 // Only '/' parts the levels of a TAR name, as tar itself reads it here: a '\' is a
@@ -134,13 +135,13 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
   m_bForRun = TRUE;
   if (!OpenInput(strPath)) {
     CloseInput();
-    AfxMessageBox(kReaderOpenFailed, MB_OK);
+    AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
     return FALSE;
   }
   m_nTotal = m_input.GetLength();
   if (m_nTotal >= kSizeLimit) {
     CloseInput();
-    AfxMessageBox(kLimitMessage, MB_OK);
+    AfxMessageBox(UiText(kLimitMessage), MB_OK);
     return FALSE;
   }
   return TRUE;
@@ -149,9 +150,9 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
 BOOL CUnTar::RestartWalk() {
   // The compressed forms cannot seek: the archive is read again from its start.
   CloseInput();
-  if (OpenInput(ArchivePathOf(m_pSettings, m_strArchiveName))) return TRUE;
+  if (OpenInput(ArchivePathOf(*m_pRequest, m_strArchiveName))) return TRUE;
   CloseInput();
-  AfxMessageBox(kReaderOpenFailed, MB_OK);
+  AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
   return FALSE;
 }
 
@@ -196,14 +197,14 @@ PrescanResult CUnTar::Prescan() {
       EndKept();
       RestartWalk();
     }
-    return prescan.Finish(m_pSettings);
+    return prescan.Finish(Options());
   }
   // The archive goes on past what is kept: the run reads the kept start, and then
   // the stream where the pre-scan left it, when the start tells enough to begin;
   // else the pre-scan walks on to the end and the run decodes the archive again.
   ReadKept(TRUE);
   if (MayStartEarly(prescan)) {
-    PrescanResult start = prescan.Finish(m_pSettings);
+    PrescanResult start = prescan.Finish(Options());
     start.bPartial = TRUE;
     return start;
   }
@@ -211,7 +212,7 @@ PrescanResult CUnTar::Prescan() {
   while (NextEntry()) AddToPrescan(whole);
   EndKept();
   RestartWalk();
-  return whole.Finish(m_pSettings);
+  return whole.Finish(Options());
 }
 
 void CUnTar::ReadKept(BOOL bThenStream) {
@@ -246,7 +247,7 @@ void CUnTar::WalkEnded(BOOL) {
   const BOOL bUnmarked = m_nStep == CTarWalk::kEndUnmarked;
   if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
-    if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
+    if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   } else if (m_pStream && !bDamaged) {
     // The check value of a compressed archive comes after its last block.
     ULONGLONG nDrained = 0;
@@ -254,9 +255,9 @@ void CUnTar::WalkEnded(BOOL) {
     while (nDrained < kDrainLimit && (n = ReadInput(m_pBuffer, kBufferSize)) > 0) nDrained += n;
     if (m_pStream->GetStatus() == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed)
-      AppendErrorLog(kLogCrcError + m_strArchiveName + "\r\n");
+      AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   }
-  if (bDamaged || bUnmarked) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  if (bDamaged || bUnmarked) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
 }
 
 void CUnTar::CloseArchive() {
@@ -270,12 +271,12 @@ void CUnTar::CloseArchive() {
 CExtractRun::Admission CUnTar::AdmitEntry(const CString& strTarget) {
   const TarEntry& entry = *m_pEntry;
   if (entry.nKind == TarEntry::kBadSparse) {
-    AppendErrorLog(kLogDamaged + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_entry.strName + "\r\n");
     return kPassOver;
   }
   if (entry.nKind == TarEntry::kOther || strTarget.IsEmpty()) return kPassOver;
   if (entry.nKind == TarEntry::kSymbolicLink) {
-    AppendErrorLog(kLogLinkNotMade + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     return kPassOver;
   }
   return kAdmit;
@@ -302,7 +303,7 @@ CExtractRun::DataResult CUnTar::ReadData(const CString&) {
       return kDataWriteFailed;
   }
   if (walk.IsCut()) {
-    AppendErrorLog(kLogDamaged + m_entry.strName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + m_entry.strName + "\r\n");
     return kDataDropped;
   }
   return kDataWritten;
@@ -340,9 +341,10 @@ void ListTarListing(CArchiveLister& lister, const TarListing& listing) {
   lister.Listed();
 }
 
-void CUnTar::ListEntries(CMainFilerDlg* pDialog) {
+void CUnTar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TarListing listing;
-  if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, kReaderOpenFailed))
+  if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     ListTarListing(lister, listing);
 }

@@ -13,7 +13,6 @@
 #include "../ExtractRun.h"
 #include "TarListing.h"
 
-class CAppSettings;
 class CDecodeStream;
 class CMainFilerDlg;
 class CProgressDlg;
@@ -27,7 +26,7 @@ public:
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, TarListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 protected:
   enum Kind : short { kKindTar = 1, kKindTbz = 2, kKindTgz = 3 };

@@ -5,25 +5,26 @@
 #include <algorithm>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "ProgressDlg.h"
 #include "text/TextFormat.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kOpenFailedSelected[] = "ファイルオープンエラー";
-const char kOpenFailedListing[] = "ファイルを開けません。";
-const char kMappingFailed[] = "ファイルマッピングエラー1";
-const char kViewFailed[] = "ファイルマッピングエラー2";
-const char kUnmapFailed[] = "アンマッピングエラー";
+const UINT kOpenFailedSelected = IDS_DECODER_OPEN_FAILED;
+const UINT kOpenFailedListing = IDS_READER_CANNOT_OPEN;
+const UINT kMappingFailed = IDS_DECODER_MAPPING_FAILED;
+const UINT kViewFailed = IDS_DECODER_VIEW_FAILED;
+const UINT kUnmapFailed = IDS_DECODER_UNMAP_FAILED;
 const char kMappingName[] = "SharedMemory";
 const ULONGLONG kSizeLimit = 0x7FFFFFFF;
 
 // Error-log line heads of the decoders alone.
-const char kCrcLine[] = "[CRCエラー]->";
-const char kHeaderCrcLine[] = "[CRCエラー(ヘッダ)]->";
-const char kTruncatedLine[] = "[データ不完全]->";
+const UINT kCrcLine = IDS_READER_LOG_CRC_FULL_WIDTH;
+const UINT kHeaderCrcLine = IDS_DECODER_LOG_HEADER_CRC;
+const UINT kTruncatedLine = IDS_DECODER_LOG_TRUNCATED;
 
 const short kOpenIntoFolder = 2;
 }  // namespace
@@ -114,7 +115,7 @@ BOOL CTextDecoderRun::OpenInput(const CString& strPath, const char* pszOpenFaile
   ::GetFileSizeEx(m_hFile, &size);
   m_nLength = static_cast<ULONGLONG>(size.QuadPart);
   if (bSizeLimit && m_nLength > kSizeLimit) {
-    AfxMessageBox(m_texts.pszSizeLimit, MB_OK);
+    AfxMessageBox(UiText(m_texts.nSizeLimit), MB_OK);
     CloseArchive();
     return FALSE;
   }
@@ -122,13 +123,13 @@ BOOL CTextDecoderRun::OpenInput(const CString& strPath, const char* pszOpenFaile
   m_hMapping = ::CreateFileMapping(m_hFile, NULL, PAGE_READONLY, static_cast<DWORD>(m_nLength >> 32),
                                    static_cast<DWORD>(m_nLength), kMappingName);
   if (!m_hMapping) {
-    AfxMessageBox(kMappingFailed, MB_OK);
+    AfxMessageBox(UiText(kMappingFailed), MB_OK);
     CloseArchive();
     return FALSE;
   }
   m_pView = static_cast<const char*>(::MapViewOfFile(m_hMapping, FILE_MAP_READ, 0, 0, 0));
   if (!m_pView) {
-    AfxMessageBox(kViewFailed, MB_OK);
+    AfxMessageBox(UiText(kViewFailed), MB_OK);
     CloseArchive();
     return FALSE;
   }
@@ -147,7 +148,7 @@ void CTextDecoderRun::CloseArchive() {
   m_pPages = NULL;
   if (m_pView && !::UnmapViewOfFile(m_pView)) {
     m_strResultFolder = "";
-    AfxMessageBox(kUnmapFailed, MB_OK);
+    AfxMessageBox(UiText(kUnmapFailed), MB_OK);
   }
   m_pView = NULL;
   if (m_hMapping) ::CloseHandle(m_hMapping);
@@ -181,15 +182,15 @@ void CTextDecoderRun::Log(const char* pszPrefix, const CString& strName) {
 
 void CTextDecoderRun::LogHeaderFailure(int nFind) {
   const CString strName = m_format.Name().empty() ? m_strArchiveName : CString(m_format.Name().c_str());
-  if (nFind == textfmt::kHeaderCrcError) Log(kHeaderCrcLine, strName);
-  if (nFind == textfmt::kHeaderTruncated) Log(kTruncatedLine, strName);
+  if (nFind == textfmt::kHeaderCrcError) Log(UiText(kHeaderCrcLine), strName);
+  if (nFind == textfmt::kHeaderTruncated) Log(UiText(kTruncatedLine), strName);
 }
 
 // ---------------------------------------------------------------------------
 // The run's hooks.
 
 BOOL CTextDecoderRun::OpenArchive(const CString& strPath) {
-  return OpenInput(strPath, m_bChosenRun ? kOpenFailedSelected : m_texts.pszOpenFailed, TRUE);
+  return OpenInput(strPath, UiText(m_bChosenRun ? kOpenFailedSelected : m_texts.nOpenFailed), TRUE);
 }
 
 BOOL CTextDecoderRun::RestartWalk() {
@@ -202,7 +203,7 @@ BOOL CTextDecoderRun::RestartWalk() {
 PrescanResult CTextDecoderRun::CountedPrescan(int nEntries) {
   PrescanResult prescan;
   prescan.nEntries = nEntries;
-  prescan.bOneItem = m_pSettings->m_bOneFolderCheck && m_pSettings->m_bOneFile && nEntries <= 1;
+  prescan.bOneItem = Options().bOneFolderCheck && Options().bOneFile && nEntries <= 1;
   return prescan;
 }
 
@@ -217,8 +218,8 @@ BOOL CTextDecoderRun::ChooseChosenFolders(short nOpenMode, const CString*, int n
     m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;
     return TRUE;
   }
-  m_strOutputFolder = m_pSettings->m_strOutputFolder;
-  return ChooseDestination(m_strOutputFolder, m_pSettings->m_bUnCompressAutoFolder, CountedPrescan(nEntryCount),
+  m_strOutputFolder = m_pRequest->strOutputFolder;
+  return ChooseDestination(m_strOutputFolder, Options().bWholeAutoFolder, CountedPrescan(nEntryCount),
                            strFolderName, m_strBase, m_strResultFolder);
 }
 
@@ -231,13 +232,13 @@ BOOL CTextDecoderRun::NextEntry() {
     else m_pCounted = m_format.Cursor();
     if (found == textfmt::kHeaderDamaged) {
       // Nothing can be written of a file whose header is gone; the others still are.
-      if (m_bWholeWalk) Log(kLogDamaged, m_strArchiveName);
+      if (m_bWholeWalk) Log(UiText(kLogDamaged), m_strArchiveName);
       continue;
     }
     if (found == textfmt::kFound) break;
     // A text with nothing this decoder reads (bare Base64 lines among them: no name
     // to write them under) is no success.
-    if (found == textfmt::kNoMore && m_bWholeWalk && m_nFinds == 1) Log(kLogDamaged, m_strArchiveName);
+    if (found == textfmt::kNoMore && m_bWholeWalk && m_nFinds == 1) Log(UiText(kLogDamaged), m_strArchiveName);
     if (m_bWholeWalk || m_bRestarted) LogHeaderFailure(found);
     return FALSE;
   }
@@ -256,7 +257,7 @@ CExtractRun::Admission CTextDecoderRun::AdmitEntry(const CString& strTarget) {
   // name at all is told by its place in the text.
   CString strPlace;
   strPlace.Format("%s(%d)", (LPCTSTR)m_strArchiveName, m_bWholeWalk ? m_nFinds : m_nAdmitted);
-  Log(kLogUnsafePath, m_entry.strName.IsEmpty() ? strPlace : m_entry.strName);
+  Log(UiText(kLogUnsafePath), m_entry.strName.IsEmpty() ? strPlace : m_entry.strName);
   return kPassOver;
 }
 
@@ -272,7 +273,7 @@ CExtractRun::DataResult CTextDecoderRun::ReadData(const CString&) {
       m_bCrcFailed = TRUE;  // the file stays: its bytes may still serve
       break;
     case textfmt::kDataTruncated:
-      Log(kTruncatedLine, m_entry.strName);
+      Log(UiText(kTruncatedLine), m_entry.strName);
       return kDataDropped;
     case textfmt::kDataStopped:
       return sink.m_bWriteFailed ? kDataWriteFailed : kDataStopped;
@@ -281,14 +282,14 @@ CExtractRun::DataResult CTextDecoderRun::ReadData(const CString&) {
 }
 
 void CTextDecoderRun::EntryWritten(const CString&) {
-  if (m_bCrcFailed) Log(kCrcLine, m_entry.strName);
+  if (m_bCrcFailed) Log(UiText(kCrcLine), m_entry.strName);
 }
 
 // ---------------------------------------------------------------------------
 // Listing.
 
 BOOL CTextDecoderRun::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
-  if (!OpenInput(lpszPath, kOpenFailedListing, FALSE)) return FALSE;
+  if (!OpenInput(lpszPath, UiText(kOpenFailedListing), FALSE)) return FALSE;
   listing.nTotalPacked = m_nLength;
   WalkListed([&] {
     TextListing::Entry entry;
@@ -301,7 +302,8 @@ BOOL CTextDecoderRun::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
   return TRUE;
 }
 
-void CTextDecoderRun::ListEntries(CMainFilerDlg* pDialog) {
+void CTextDecoderRun::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   TextListing listing;
   // An open failure was told.

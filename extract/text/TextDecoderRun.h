@@ -25,8 +25,8 @@ class CTextFormat;
 // whole-file run's open failure and of the size limit.
 struct TextDecoderTexts {
   ReaderFormat format;
-  const char* pszOpenFailed;
-  const char* pszSizeLimit;
+  UINT nOpenFailed;
+  UINT nSizeLimit;
 };
 
 // What the lister finds in a text, for the archive views.
@@ -50,7 +50,7 @@ class CTextDecoderRun : public CExtractRun {
 public:
   BOOL ListArchive(LPCTSTR lpszPath, TextListing& listing);
   // The listing of the text the main dialog shows, into its record and panel.
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 protected:
   CTextDecoderRun(textfmt::CTextFormat& format, const TextDecoderTexts& texts);

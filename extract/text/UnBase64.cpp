@@ -1,11 +1,12 @@
 #include "UnBase64.h"
+#include "resource.h"
 
 namespace {
 
 const TextDecoderTexts kBase64Texts = {
-    {"[Base64形式 デコード] ", "[Base64ファイル 単独デコード] ", "[Base64ファイル内オープン] ", "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
-    "ファイルオープンエラー",
-    "現バージョンでは2GB以上のBase64形式のデコードには対応していません。",
+    {IDS_BASE64_CAPTION_ALL, IDS_BASE64_CAPTION_SELECTED, IDS_BASE64_CAPTION_OPEN, "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
+    IDS_DECODER_OPEN_FAILED,
+    IDS_BASE64_SIZE_LIMIT,
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "UnBinHex.h"
+#include "resource.h"
 
 namespace {
 
 const TextDecoderTexts kBinHexTexts = {
-    {"[BinHex形式 デコード] ", "[BinHex形式 単独デコード] ", "[BinHex形式 ファイル内オープン] ", "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
-    "ファイルオープンエラー",
-    "現バージョンでは2GB以上のBinHex形式のデコードには対応していません。",
+    {IDS_BINHEX_CAPTION_ALL, IDS_BINHEX_CAPTION_SELECTED, IDS_BINHEX_CAPTION_OPEN, "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
+    IDS_DECODER_OPEN_FAILED,
+    IDS_BINHEX_SIZE_LIMIT,
 };
 
 }  // namespace

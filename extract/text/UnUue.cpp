@@ -1,17 +1,18 @@
 #include "UnUue.h"
+#include "resource.h"
 
 namespace {
 
 const TextDecoderTexts kUueTexts = {
-    {"[UUE形式 デコード] ", "[UUE形式 単独デコード] ", "[UUE形式 ファイル内オープン] ", "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
-    "ファイルオープンエラー。",
-    "現バージョンでは2GB以上のUUE形式のデコードには対応していません。",
+    {IDS_UUE_CAPTION_ALL, IDS_UUE_CAPTION_SELECTED, IDS_UUE_CAPTION_OPEN, "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
+    IDS_UUE_OPEN_FAILED,
+    IDS_UUE_SIZE_LIMIT,
 };
 
 const TextDecoderTexts kXxeTexts = {
-    {"[XXE形式 デコード] ", "[XXE形式 単独デコード] ", "[XXE形式 ファイル内オープン] ", "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
-    "ファイルオープンエラー",
-    "現バージョンでは2GB以上のXXE形式のデコードには対応していません。",
+    {IDS_XXE_CAPTION_ALL, IDS_XXE_CAPTION_SELECTED, IDS_XXE_CAPTION_OPEN, "/\\", TRUE, TRUE, FALSE, FALSE, TRUE},
+    IDS_DECODER_OPEN_FAILED,
+    IDS_XXE_SIZE_LIMIT,
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "../ArchiveLister.h"
-#include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
 #include "ProgressDlg.h"
@@ -19,6 +18,8 @@
 #include "win/text.h"
 #include "zip/Inflate64.h"
 #include "zip/ZipLegacy.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -37,25 +38,25 @@ const int kPasswordTries = 3;
 const int kMaxPasswordChars = 128;
 const int kPasswordCharsKept = 127;
 
-const char kLimitMessage[] = "現バージョンでは2GB以上のZIP書庫の解凍には対応していません。";
-const char kWrongPassword[] = "パスワード不一致のため強制終了します。";
-const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->";
-const char kPasswordCancelledLine[] = "[ﾊﾟｽﾜｰﾄﾞ入力中止]->";
-const char kDeflate64Refusal[] = "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です\r\n";
-const char kNoEntriesRefusal[] = "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n";
+const UINT kLimitMessage = IDS_ZIP_SIZE_LIMIT;
+const UINT kWrongPassword = IDS_ZIP_WRONG_PASSWORD;
+const UINT kPasswordPrompt = IDS_ZIP_PASSWORD_PROMPT;
+const UINT kPasswordCancelledLine = IDS_ZIP_LOG_PASSWORD_CANCELLED;
+const UINT kDeflate64Refusal = IDS_ZIP_DEFLATE64_REFUSAL;
+const UINT kNoEntriesRefusal = IDS_ZIP_NO_ENTRIES_REFUSAL;
 // ZIP names part their levels with '/' alone; the log names the file written.
-const ReaderFormat kFormat = {"[ZIP書庫 解凍] ", "[ZIP書庫 単解凍] ", "[ZIP書庫内オープン] ", "/", FALSE, FALSE};
-const char kUnsupportedLine[] = "[未対応の圧縮形式]->";
-const char kForeignCipherLine[] = "[未対応の暗号化方式]->";
-const char kNulNameLine[] = "[不正なﾌｧｲﾙ名(NUL)]->";
+const ReaderFormat kFormat = {IDS_ZIP_CAPTION_ALL, IDS_ZIP_CAPTION_SELECTED, IDS_ZIP_CAPTION_OPEN, "/", FALSE, FALSE};
+const UINT kUnsupportedLine = IDS_ZIP_LOG_UNSUPPORTED;
+const UINT kForeignCipherLine = IDS_ZIP_LOG_FOREIGN_CIPHER;
+const UINT kNulNameLine = IDS_ZIP_LOG_NUL_NAME;
 // Entries whose headers lie inside another entry's data, as zip bombs overlap them:
 // their bytes are that entry's, and are not written twice. One line for the archive
 // tells how many; a bomb lists thousands.
-const char kHiddenLine[] = "[他のﾌｧｲﾙと重複(%u)]->";
+const UINT kHiddenLine = IDS_ZIP_LOG_HIDDEN;
 // Entries the directory lists and the walk never met are named up to this many; the
 // rest of a cut archive of thousands is one line that counts them.
 const size_t kMaxUnmetLines = 100;
-const char kMoreUnmetLine[] = "[書庫破損(ほか%u件)]->";
+const UINT kMoreUnmetLine = IDS_ZIP_LOG_MORE_UNMET;
 // Past this many entries the walk stops noting their data for that check.
 const size_t kMaxSpans = 1 << 20;
 
@@ -97,7 +98,7 @@ int CUnZip::ReadNextHeader() {
       if (nHeader == kHeaderNulName) {
         // Written under the part before the NUL it would be another file than the
         // one named: it is left, and only the extracting walk says so.
-        if (m_bWholeWalk) AppendErrorLog(kNulNameLine + m_strEntryName + "\r\n");
+        if (m_bWholeWalk) AppendErrorLog(UiText(kNulNameLine) + m_strEntryName + "\r\n");
         SkipData(m_bWholeWalk);
         nMatched = 0;
         continue;
@@ -185,16 +186,16 @@ PrescanResult CUnZip::Prescan() {
   PrescanResult result;
   while (NextEntry()) {
     if (m_header.nMethod == zipfmt::kMethodDeflate64) {
-      AppendErrorLog(kDeflate64Refusal);
+      AppendErrorLog(UiText(kDeflate64Refusal));
       result.bRefused = TRUE;
       return result;
     }
     AddToPrescan(walk);
     SkipData(FALSE);
   }
-  result = walk.Finish(m_pSettings);
+  result = walk.Finish(Options());
   if (result.nEntries == 0) {
-    AppendErrorLog(kNoEntriesRefusal);
+    AppendErrorLog(UiText(kNoEntriesRefusal));
     result.bRefused = TRUE;
   }
   m_input.Seek(nStart);
@@ -206,7 +207,7 @@ BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
 // ---------------------------------------------------------------------------
 // The runs.
 
-BOOL CUnZip::OpenArchive(const CString& strPath) { return OpenWithLimit(strPath, kSizeLimit, kLimitMessage); }
+BOOL CUnZip::OpenArchive(const CString& strPath) { return OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage)); }
 
 void CUnZip::WalkEnded(BOOL bWholeRun) {
   if (bWholeRun) CheckAgainstCentral();
@@ -247,7 +248,7 @@ void CUnZip::MeetInCentral() {
 }
 
 void CUnZip::CheckAgainstCentral() {
-  if (m_nCentral != zipfmt::kCentralWhole) AppendErrorLog(kLogDamaged + m_strArchiveName + "\r\n");
+  if (m_nCentral != zipfmt::kCentralWhole) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
   size_t nHidden = 0, nUnmet = 0;
   for (size_t i = 0; i < m_central.size(); ++i) {
     if (m_centralMet[i]) continue;
@@ -263,7 +264,7 @@ void CUnZip::CheckAgainstCentral() {
         m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 && memcmp(signature, "PK\3\4", 4) == 0)
       ++nHidden;
     else if (++nUnmet <= kMaxUnmetLines)
-      AppendErrorLog(kLogDamaged + CString(entry.name.strName.c_str()) + "\r\n");
+      AppendErrorLog(UiText(kLogDamaged) + CString(entry.name.strName.c_str()) + "\r\n");
   }
   CString strLine;
   if (nUnmet > kMaxUnmetLines) {
@@ -291,17 +292,17 @@ void CUnZip::CloseArchive() {
 
 CExtractRun::Admission CUnZip::AdmitEntry(const CString&) {
   if (!m_bNameDamaged) return kAdmit;
-  AppendErrorLog(kLogDamaged + m_strCentralName + "\r\n");
+  AppendErrorLog(UiText(kLogDamaged) + m_strCentralName + "\r\n");
   return kPassOver;
 }
 
 BOOL CUnZip::AdmitData(const CString& strName) {
   if (m_bDataPastEnd) {
-    AppendErrorLog(kLogDamaged + strName + "\r\n");
+    AppendErrorLog(UiText(kLogDamaged) + strName + "\r\n");
     return FALSE;
   }
   if (!zipfmt::IsDecodable(m_header)) {
-    AppendErrorLog((zipfmt::IsForeignEncryption(m_header) ? kForeignCipherLine : kUnsupportedLine) + strName + "\r\n");
+    AppendErrorLog((zipfmt::IsForeignEncryption(m_header) ? UiText(kForeignCipherLine) : UiText(kUnsupportedLine)) + strName + "\r\n");
     return FALSE;
   }
   return TRUE;
@@ -327,7 +328,7 @@ CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
     case kDecodeDamaged:
       return kDataDamaged;
     case kDecodeUnsupported:
-      AppendErrorLog(kUnsupportedLine + strName + "\r\n");
+      AppendErrorLog(UiText(kUnsupportedLine) + strName + "\r\n");
       return kDataDropped;
     case kDecodeWriteFailed:
       return kDataWriteFailed;
@@ -338,21 +339,21 @@ CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
 }
 
 int CUnZip::PasswordStep(const CString& strFileName) {
-  CString& strCache = m_pSettings->m_strZipPassword;
+  CString& strCache = Credentials().strZipPassword;
   // A password that another entry took is tried first; one it refuses is asked for
   // again, since entries of one archive may have passwords of their own.
   if (!strCache.IsEmpty() && TryPassword(strCache.Left(kPasswordCharsKept))) return 1;
   CProgressHold hold(m_pProgress);
   for (int nTry = 0; nTry < kPasswordTries; ++nTry) {
     CPasswordDlg* pDlg = new CPasswordDlg(NULL);
-    pDlg->m_strPrompt = kPasswordPrompt + strFileName;
+    pDlg->m_strPrompt = UiText(kPasswordPrompt) + strFileName;
     const INT_PTR nAnswer = pDlg->DoModal();
     const CString strPassword = pDlg->m_strPassword;
     delete pDlg;
     if (nAnswer != IDOK) {
       // The run ends here; an entry left unwritten is no success, even when nobody was
       // there to give the password.
-      AppendErrorLog(kPasswordCancelledLine + strFileName + "\r\n");
+      AppendErrorLog(UiText(kPasswordCancelledLine) + strFileName + "\r\n");
       return 0;
     }
     if (strPassword.GetLength() <= kMaxPasswordChars && TryPassword(strPassword.Left(kPasswordCharsKept))) {
@@ -361,7 +362,7 @@ int CUnZip::PasswordStep(const CString& strFileName) {
       return 1;
     }
   }
-  AfxMessageBox(kWrongPassword, MB_OK);
+  AfxMessageBox(UiText(kWrongPassword), MB_OK);
   return 0;
 }
 
@@ -625,7 +626,7 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
     entry.nTime = (static_cast<DWORD>(m_header.nDosDate) << 16) | m_header.nDosTime;
     entry.strName = (m_entry.nKind == ReaderEntry::kFolder ? "d" : "f") + m_strEntryName;
     listing.entries.push_back(entry);
-    if (bFirst && (m_header.nFlags & zipfmt::kFlagEncrypted)) listing.strPasswordNote = "要ﾊﾟｽﾜｰﾄﾞ";
+    if (bFirst && (m_header.nFlags & zipfmt::kFlagEncrypted)) listing.strPasswordNote = UiText(IDS_ZIP_PASSWORD_NOTE);
     bFirst = FALSE;
     nMaxVersion = std::max<unsigned>(nMaxVersion, m_header.nVersion);
     if (m_header.nMethod <= zipfmt::kMethodDeflate64 && m_header.nMethod != 7)
@@ -650,10 +651,11 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   return TRUE;
 }
 
-void CUnZip::ListEntries(CMainFilerDlg* pDialog) {
+void CUnZip::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+  UseRequest(request, context);
   CArchiveLister lister(pDialog);
   ZipListing listing;
-  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, "ファイルを開けません。"))
+  if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(IDS_READER_CANNOT_OPEN)))
     return;
   lister.SetTotals(listing.nTotalSize, listing.nTotalPacked);
   lister.SetMethods(listing.strMethods);

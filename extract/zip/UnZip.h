@@ -16,7 +16,6 @@
 #include "ZipFormat.h"
 #include "zip/ZipCipher.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 class CProgressDlg;
 
@@ -40,7 +39,7 @@ public:
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
   // The listing of the archive the main dialog shows, into its record and panel.
-  void ListEntries(CMainFilerDlg* pDialog);
+  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 private:
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };

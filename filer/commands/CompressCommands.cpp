@@ -3,13 +3,15 @@
 // desktop, here or the configured folder. A command gathers the names, decides
 // the destination and the archive's name, refuses an output that would replace
 // one of its own sources, and runs the writer as one job through the frame.
+#include <shellapi.h>
+
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
-#include "window/MainFilerDlg.h"
+#include "resource.h"
 
 namespace {
 
@@ -19,9 +21,11 @@ const char kSelectItems[] = "ファイルまたはフォルダを選択してく
 
 // The writer's job code for a folder-order type (the folder and two-pane
 // dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.
-short JobCodeOfFolderType(short nType) { return FormatOfFolderType(nType); }
+JobCode JobCodeOfFolderType(short nType) { return WriterJob(FormatOfFolderType(nType)); }
 
-short JobCodeOfFileType(short nType) { return nType >= 1 && nType <= FILE_FORMAT_COUNT ? nType : 0; }
+JobCode JobCodeOfFileType(short nType) {
+  return nType >= 1 && nType <= FILE_FORMAT_COUNT ? WriterJob(static_cast<CompressFormat>(nType)) : kJobNone;
+}
 
 CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& strExt) {
   if (KeepsWholeName(nJobCode)) return strSource + strExt;
@@ -73,11 +77,11 @@ void CCompressCommands::OnItemCompressDefault() { CompressPaneItems(kCompressToC
 
 CString CCompressCommands::CompressExtension(short nJobCode) const {
   // The file order of the formats is the order of the writers' job codes.
-  return CCompressFormats(*m_window.m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
+  return CCompressFormats(*m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
 }
 
 BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile) {
-  const CAppSettings& s = *m_window.m_pSettings;
+  const CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   const int nCount = static_cast<int>(names.GetSize());
@@ -85,26 +89,26 @@ BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, 
   if (bEachFile && nCount > 1) {
     for (int i = 0; i < nCount && bDistinct; i++)
       bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, ArchiveNameFor(names[i], nJobCode, strExt),
-                                         m_window.m_strCurFolder, names.GetData(), nCount);
+                                         m_folder.CurrentFolder(), names.GetData(), nCount);
   } else {
     bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, s.m_strOutputName,
-                                       m_window.m_strCurFolder, names.GetData(), nCount);
+                                       m_folder.CurrentFolder(), names.GetData(), nCount);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
   return bDistinct;
 }
 
 void CCompressCommands::CompressFiles(int nDestination) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   JobCommand cmd(kJobFamilyFileCompress);
   cmd.select = [&](CStringArray& names) {
-    return m_window.TakeFileListSelection(names);
+    return m_selection.TakeFileListSelection(names);
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] { return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), 1); };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefCompressPath);
+      s.m_strOutputFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefCompressPath);
       const short nCode = JobCodeOfFileType(s.m_nCompressType);
       s.m_strOutputName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
       s.CompressSource = 1;
@@ -114,13 +118,13 @@ void CCompressCommands::CompressFiles(int nDestination) {
   };
   cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1); };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
+    if (s.m_bCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CCompressCommands::CompressFolder(int nDestination) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   CStringArray subfolders;
   CString strFolderName;
@@ -128,20 +132,16 @@ void CCompressCommands::CompressFolder(int nDestination) {
   // The whole tree: the subfolders' trees first, then the folder's own files.
   cmd.select = [&](CStringArray& names) {
     CStringArray files;
-    for (int i = m_window.m_nFolderLevel + 1; m_window.m_folderList.m_hWnd != NULL && i < m_window.m_folderList.GetCount(); i++) {
-      CString strName;
-      m_window.m_folderList.GetItemText(i, strName);
-      subfolders.Add(strName);
-      m_window.CollectTreeEntries(m_window.m_strCurFolder + strName + "\\", names);
-    }
-    m_window.CollectFolderFiles(m_window.m_strCurFolder, files);
+    m_selection.ListedSubfolders(subfolders);
+    for (INT_PTR i = 0; i < subfolders.GetSize(); i++)
+      m_folder.CollectTreeEntries(m_folder.CurrentFolder() + subfolders[i] + "\\", names);
+    m_folder.CollectFolderFiles(m_folder.CurrentFolder(), files);
     names.Append(files);
     // The archive is named after the folder; a drive's root goes by the
     // folder list's name for it.
     CString strParent;
-    util.SplitPath(m_window.m_strCurFolder, strParent, strFolderName, 2);
-    if (strFolderName.IsEmpty() && m_window.m_folderList.m_hWnd != NULL && m_window.m_folderList.GetCurSel() >= 0)
-      m_window.m_folderList.GetItemText(m_window.m_folderList.GetCurSel(), strFolderName);
+    util.SplitPath(m_folder.CurrentFolder(), strParent, strFolderName, 2);
+    if (strFolderName.IsEmpty()) strFolderName = m_selection.FolderListSelection();
     // A folder with nothing in it gives no names, and no job.
     return TRUE;
   };
@@ -153,8 +153,8 @@ void CCompressCommands::CompressFolder(int nDestination) {
       if (nResult != IDOK) return nResult;
     } else {
       s.m_strOutputFolder = nDestination == kCompressToHere
-                                ? FolderCompressSameFolder(m_window.m_strCurFolder)
-                                : FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefFolderCompressPath);
+                                ? FolderCompressSameFolder(m_folder.CurrentFolder())
+                                : FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefFolderCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nFolderCompressType));
       s.m_strOutputName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
       s.CompressSource = 2;
@@ -165,19 +165,19 @@ void CCompressCommands::CompressFolder(int nDestination) {
   cmd.openResults = [&](const CStringArray&) {
     // "Here" leaves the view where the archive is.
     if (nDestination == kCompressToHere) {
-      const CString strParent = FolderCompressSameFolder(m_window.m_strCurFolder);
-      m_window.m_strCurFolder = strParent;
-      m_window.RefreshFiler();
-      m_window.ShowFolderDate("");
-      m_window.TrackFolder(strParent);
+      const CString strParent = FolderCompressSameFolder(m_folder.CurrentFolder());
+      m_folder.SetCurrentFolder(strParent);
+      m_folder.RefreshFiler();
+      m_folder.ShowFolderDate("");
+      m_folder.TrackFolder(strParent);
     }
-    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
+    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
 BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode) {
-  const CAppSettings& s = *m_window.m_pSettings;
+  const CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   BOOL bDistinct = TRUE;
@@ -186,34 +186,34 @@ BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders
     if (subfolders.GetSize() == 0) return FALSE;
     for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
       bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + subfolders[i] + strExt,
-                                        m_window.m_strCurFolder + subfolders[i] + "\\");
+                                        m_folder.CurrentFolder() + subfolders[i] + "\\");
   } else {
     bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + s.m_strOutputName,
-                                      m_window.m_strCurFolder);
+                                      m_folder.CurrentFolder());
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
   return bDistinct;
 }
 
 void CCompressCommands::CompressPaneItems(int nDestination) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   CString strFirst;
   int nFiles = 0, nFolders = 0;
   JobCommand cmd(kJobFamilyPaneCompress);
   // Every selected folder is taken as its whole tree.
   cmd.select = [&](CStringArray& names) {
-    if (m_window.GetPaneSelCount(FALSE) == 0) {
+    if (m_selection.GetPaneSelCount(FALSE) == 0) {
       AfxMessageBox(kSelectItems, MB_OK);
       return FALSE;
     }
     CStringArray picked;
-    if (!m_window.TakePaneSelection(picked, 0)) return FALSE;
+    if (!m_selection.TakePaneSelection(picked, 0)) return FALSE;
     strFirst = picked[0];
     for (int i = 0; i < picked.GetSize(); i++) {
-      if (util.IsFolder(m_window.m_strCurFolder + picked[i])) {
+      if (util.IsFolder(m_folder.CurrentFolder() + picked[i])) {
         nFolders++;
-        m_window.CollectTreeEntries(m_window.m_strCurFolder + picked[i] + "\\", names);
+        m_folder.CollectTreeEntries(m_folder.CurrentFolder() + picked[i] + "\\", names);
       } else {
         nFiles++;
         names.Add(picked[i]);
@@ -228,7 +228,7 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_window.m_strCurFolder, s.m_strDefItemCompressPath);
+      s.m_strOutputFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefItemCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nItemCompressType));
       s.m_strOutputName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
     }
@@ -238,7 +238,7 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   };
   cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, FALSE); };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bItemCompressAfterOpen) OpenFolder(m_window, s.m_strOutputFolder);
+    if (s.m_bItemCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }

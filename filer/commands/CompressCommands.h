@@ -7,7 +7,9 @@
 
 class CCompressCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CCompressCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
+                    CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs), m_pSettings(pSettings) {}
 
   // Where a compress or split command writes.
   enum { kCompressToDialog, kCompressToDesktop, kCompressToHere, kCompressToConfigured };
@@ -37,4 +39,11 @@ public:
   BOOL FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

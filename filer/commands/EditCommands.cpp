@@ -2,7 +2,8 @@
 // archive's list (all, inverted, all of the same type), files cut or copied
 // to the clipboard and pasted into the current folder, and names as text.
 #include "commands/EditCommands.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FolderWatcher.h"
+#include "panes/FilerLists.h"
 
 #include <commctrl.h>
 
@@ -14,6 +15,7 @@
 #include "ArchiveListCtrl.h"
 #include "BrineFarrowApp.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -200,32 +202,27 @@ void CEditCommands::OnEditInvertSelection() { SelectInFiler(ID_EDIT_INVERTSELECT
 void CEditCommands::OnEditSelectSameType() { SelectInFiler(ID_EDIT_SELECTSAMETYPE); }
 
 void CEditCommands::SelectInFiler(UINT nCommand) {
-  const BOOL bWasZoomed = m_window.m_bViewZoomed;
-  m_window.LeaveZoomedView();
-  if (m_window.CheckCurrentFolder() == -1) return;
+  const BOOL bWasZoomed = m_views.IsViewZoomed();
+  m_folder.LeaveZoomedView();
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CWaitCursor wait;
-  const BOOL bPanes = m_window.FilerMode() != 1;
-  CListBox& box = bPanes ? static_cast<CListBox&>(m_window.ActivePane()) : static_cast<CListBox&>(m_window.m_fileList);
-  if (box.m_hWnd == NULL) return;
-  CBoxSelection list(box, bPanes ? CBoxSelection::kPane : CBoxSelection::kFiles);
+  const BOOL bPanes = m_views.PanesShown();
+  CListBox* const pBox = m_views.SelectionListBox();
+  if (pBox == NULL || pBox->m_hWnd == NULL) return;
+  CBoxSelection list(*pBox, bPanes ? CBoxSelection::kPane : CBoxSelection::kFiles);
   const int nCount = list.Count();
   const BOOL bOnlyParent = bPanes && nCount == 1 && list.IsParent(0);
 
   // The drive list, left where the maximised pane had it, goes back to the
   // view pane when nothing selected will replace it.
-  if (nCommand != ID_EDIT_SELECTALL && bWasZoomed && m_window.m_bDriveListShown && m_window.m_driveList.m_hWnd != NULL &&
-      (nCount == 0 || list.SelectedCount() == 0)) {
-    m_window.m_driveList.ShowWindow(SW_HIDE);
-    m_window.m_driveList.MoveWindow(&m_window.m_viewRect);
-    m_window.m_driveList.ShowWindow(SW_SHOW);
-  }
+  if (nCommand != ID_EDIT_SELECTALL && bWasZoomed && (nCount == 0 || list.SelectedCount() == 0)) m_views.PutDriveListBack();
 
   if (nCommand == ID_EDIT_SELECTALL) {
     list.SelectAll(TRUE);
-    m_window.IdentifySelectedFile();
+    m_views.IdentifySelectedFile();
     if (!bPanes && nCount == 0) {
-      m_window.UpdateCountAndTitle();
-      m_window.ShowFolderDate("");
+      m_views.UpdateCountAndTitle();
+      m_folder.ShowFolderDate("");
     } else if (bPanes && (nCount == 0 || bOnlyParent)) {
       ShowActivePaneFolder();
       if (bOnlyParent) list.Repaint();
@@ -243,26 +240,26 @@ void CEditCommands::SelectInFiler(UINT nCommand) {
       case kInvertEmpty:
         return;
       case kInvertCleared:
-        m_window.IdentifySelectedFile();
+        m_views.IdentifySelectedFile();
         if (bPanes) {
           ShowActivePaneFolder();
         } else {
-          m_window.UpdateCountAndTitle();
-          m_window.ShowFolderDate("");
+          m_views.UpdateCountAndTitle();
+          m_folder.ShowFolderDate("");
         }
         return;
       default:
-        m_window.IdentifySelectedFile();
+        m_views.IdentifySelectedFile();
         return;
     }
   }
 
-  if (nCount > 0 && SelectSameType(list, bPanes)) m_window.IdentifySelectedFile();
+  if (nCount > 0 && SelectSameType(list, bPanes)) m_views.IdentifySelectedFile();
 }
 
 void CEditCommands::ShowActivePaneFolder() {
-  m_window.SetPaneLine(m_window.m_leftPane.IsActive() ? m_window.m_leftPath : m_window.m_rightPath, m_window.m_strCurFolder);
-  m_window.ShowFolderDate("");
+  m_views.ShowActivePanePath();
+  m_folder.ShowFolderDate("");
 }
 
 // ---------------------------------------------------------------------------
@@ -273,27 +270,29 @@ void CEditCommands::OnArchiveInvertSelection() { SelectInArchive(ID_CTX_ENTRY_IN
 void CEditCommands::OnArchiveSelectSameType() { SelectInArchive(ID_CTX_ENTRY_SAMETYPE); }
 
 void CEditCommands::SelectInArchive(UINT nCommand) {
-  if (m_window.CurrentFolderMoved()) return;
-  if (m_window.m_pSettings->m_nUnpStyle == 1) {
-    if (m_window.m_pArchiveBox == NULL || m_window.m_pArchiveBox->m_hWnd == NULL) return;
-    CBoxSelection list(*m_window.m_pArchiveBox, CBoxSelection::kArchiveBox);
+  if (m_folder.CurrentFolderMoved()) return;
+  if (m_pSettings->m_nUnpStyle == 1) {
+    CArchiveListBox* const pBox = m_views.ArchiveBox();
+    if (pBox == NULL || pBox->m_hWnd == NULL) return;
+    CBoxSelection list(*pBox, CBoxSelection::kArchiveBox);
     if (nCommand == ID_CTX_ENTRY_SELECTALL) {
       list.SelectAll(TRUE);
     } else if (nCommand == ID_CTX_ENTRY_INVERT) {
       const InvertResult result = InvertSelection(list);
       if (result == kInvertEmpty) return;
       if (result == kInvertCleared) {
-        m_window.UpdateArchiveSummary();
+        m_views.UpdateArchiveSummary();
         return;
       }
     } else if (!SelectSameType(list, TRUE)) {
       return;
     }
-    m_window.OnArchiveBoxSelChange();
+    m_views.ArchiveBoxSelectionChanged();
     return;
   }
-  if (m_window.m_pArchiveView == NULL || m_window.m_pArchiveView->m_hWnd == NULL) return;
-  CViewSelection list(*m_window.m_pArchiveView);
+  CArchiveListCtrl* const pView = m_views.ArchiveView();
+  if (pView == NULL || pView->m_hWnd == NULL) return;
+  CViewSelection list(*pView);
   if (nCommand == ID_CTX_ENTRY_SELECTALL) {
     list.SelectAll(TRUE);
   } else if (nCommand == ID_CTX_ENTRY_INVERT) {
@@ -301,8 +300,8 @@ void CEditCommands::SelectInArchive(UINT nCommand) {
   } else {
     SelectSameType(list, TRUE);
   }
-  m_window.ShowArchiveViewSelInfo();
-  if (nCommand == ID_CTX_ENTRY_INVERT && list.SelectedCount() == 0) m_window.UpdateArchiveSummary();
+  m_views.ShowArchiveViewSelInfo();
+  if (nCommand == ID_CTX_ENTRY_INVERT && list.SelectedCount() == 0) m_views.UpdateArchiveSummary();
 }
 
 // ---------------------------------------------------------------------------
@@ -316,43 +315,44 @@ void CEditCommands::OnPaneCut() { PutPaneSelectionOnClipboard(TRUE); }
 void CEditCommands::OnPaneCopy() { PutPaneSelectionOnClipboard(FALSE); }
 
 void CEditCommands::PutFileListOnClipboard(BOOL bCut) {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   CStringArray names;
-  if (!m_window.TakeFileListSelection(names)) return;
-  m_fileClipboard.SetFiles(m_window.m_strCurFolder, names.GetData(), static_cast<int>(names.GetSize()), bCut);
+  if (!m_selection.TakeFileListSelection(names)) return;
+  m_fileClipboard.SetFiles(m_folder.CurrentFolder(), names.GetData(), static_cast<int>(names.GetSize()), bCut);
 }
 
 void CEditCommands::PutCurrentFolderOnClipboard(BOOL bCut) {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   // The folder itself, not its contents; a drive root keeps its backslash,
   // as "C:" alone would name the drive's current folder.
-  CString strFolder = m_window.m_strCurFolder;
+  CString strFolder = m_folder.CurrentFolder();
   if (strFolder.GetLength() > 3 && strFolder.Right(1) == "\\") strFolder = strFolder.Left(strFolder.GetLength() - 1);
   const CString strNone;
   m_fileClipboard.SetFiles(strFolder, &strNone, 1, bCut);
 }
 
 void CEditCommands::PutPaneSelectionOnClipboard(BOOL bCut) {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   CStringArray names;
-  if (!m_window.TakePaneSelection(names, 0)) return;
-  m_fileClipboard.SetFiles(m_window.m_strCurFolder, names.GetData(), static_cast<int>(names.GetSize()), bCut);
+  if (!m_selection.TakePaneSelection(names, 0)) return;
+  m_fileClipboard.SetFiles(m_folder.CurrentFolder(), names.GetData(), static_cast<int>(names.GetSize()), bCut);
 }
 
 void CEditCommands::OnEditPaste() {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   CWaitCursor wait;
   // A watcher without a running thread is not paused and so not resumed.
   CFolderWatcher* suspended[2] = {};
   int nSuspended = 0;
-  if (m_window.m_watcherMain.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_window.m_watcherMain;
-  if (m_window.FilerMode() == 2 && m_window.m_watcherRight.Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_window.m_watcherRight;
-  m_window.EnableMainWindow(FALSE);
-  m_fileClipboard.Paste(m_window.m_strCurFolder);
+  if (m_folder.MainWatcher().Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = &m_folder.MainWatcher();
+  CFolderWatcher* const pRight = m_folder.RightPaneWatcher();
+  if (pRight != NULL && pRight->Suspend() != static_cast<DWORD>(-1)) suspended[nSuspended++] = pRight;
+  m_jobs.EnableMainWindow(FALSE);
+  m_fileClipboard.Paste(m_folder.CurrentFolder());
   while (nSuspended > 0) suspended[--nSuspended]->Resume();
-  m_window.EnableMainWindow(TRUE);
+  m_jobs.EnableMainWindow(TRUE);
   wait.Restore();
-  m_window.SetForegroundWindow();
+  m_owner.SetForegroundWindow();
 }
 
 // ---------------------------------------------------------------------------
@@ -361,26 +361,26 @@ void CEditCommands::OnEditPaste() {
 void CEditCommands::CopyTextToClipboard(const char* pszText) { theApp.m_fileUtil.CopyTextToClipboard(pszText); }
 
 void CEditCommands::OnEditCopyFileNames() {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   CStringArray names;
-  if (m_window.TakeFileListSelection(names)) CopyNamesAsText(names, FALSE);
+  if (m_selection.TakeFileListSelection(names)) CopyNamesAsText(names, FALSE);
 }
 
 void CEditCommands::OnEditCopyFolderFileNames() {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   CStringArray names;
-  m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
+  m_folder.CollectFolderFiles(m_folder.CurrentFolder(), names);
   if (names.GetSize() > 0) CopyNamesAsText(names, TRUE);
 }
 
 void CEditCommands::OnPaneCopyNames() {
-  if (m_window.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   CStringArray names;
-  if (m_window.TakePaneSelection(names, 0)) CopyNamesAsText(names, FALSE);
+  if (m_selection.TakePaneSelection(names, 0)) CopyNamesAsText(names, FALSE);
 }
 
 void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) {
-  if (m_window.m_statusBar.m_hWnd != NULL) m_window.m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→ﾃﾞｰﾀ転送中"));
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_0));
   std::string text;
   if (names.GetSize() == 1) {
     text = static_cast<LPCTSTR>(names[0]);
@@ -398,5 +398,5 @@ void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) 
     }
   }
   CopyTextToClipboard(text.c_str());
-  if (m_window.m_statusBar.m_hWnd != NULL) m_window.m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("ｺﾋﾟｰ完了"));
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_1));
 }

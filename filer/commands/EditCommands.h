@@ -8,7 +8,10 @@
 
 class CEditCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CEditCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFilerViews& views, IJobStarter& jobs,
+                CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_views(views), m_jobs(jobs),
+        m_pSettings(pSettings) {}
 
   CFileClipboard m_fileClipboard;
 
@@ -43,4 +46,12 @@ public:
   void CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IFilerViews& m_views;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

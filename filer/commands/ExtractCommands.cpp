@@ -10,7 +10,6 @@
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/ExtractCommands.h"
-#include "window/MainFilerDlg.h"
 #include "resource.h"
 
 namespace {
@@ -46,16 +45,16 @@ END_MESSAGE_MAP()
 
 void CExtractCommands::OnExtractSettings() { ExtractSelectedArchives(TRUE, CString()); }
 void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
-void CExtractCommands::OnExtractHere() { ExtractSelectedArchives(FALSE, m_window.m_strCurFolder); }
+void CExtractCommands::OnExtractHere() { ExtractSelectedArchives(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnExtractDefault() {
-  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_window.m_pSettings->m_strDefUnCompressPath));
+  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnCompressPath));
 }
 
 void CExtractCommands::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
 void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
-void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_window.m_strCurFolder); }
+void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnUnitExtractDefault() {
-  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_window.m_pSettings->m_strDefUnitUnCompressPath));
+  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
 }
 
 void CExtractCommands::OnOpenEntryAssociated() { OpenChosenEntries(0); }
@@ -66,10 +65,10 @@ void CExtractCommands::OnOpenEntryProgram3() { OpenChosenEntries(4); }
 void CExtractCommands::OnOpenEntryOpenWith() { OpenChosenEntries(5); }
 
 int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFolder) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   JobCommand cmd(bDialog ? kJobFamilyExtractAllDialog : kJobFamilyExtractAll);
   cmd.select = [this](CStringArray& names) {
-    for (int i = 0; i < m_window.m_selection.archiveCount; ++i) names.Add(m_window.m_selection.archives[i]);
+    for (int i = 0; i < m_selection.SelectedSets().archiveCount; ++i) names.Add(m_selection.SelectedSets().archives[i]);
     return TRUE;
   };
   if (bDialog)
@@ -80,29 +79,29 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
       return strFolder;
     };
   cmd.jobCode = [&](int nJob) {
-    const ArchiveKind kind = ArchiveKindOf(m_window.m_strCurFolder + cmd.names[nJob], s.m_nFileTypeSize << 10);
-    return kind ? ExtractAllJob(kind) : short{0};
+    const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + cmd.names[nJob], s.m_nFileTypeSize << 10);
+    return kind ? ExtractAllJob(kind) : kJobNone;
   };
   cmd.openResults = [&](const CStringArray& results) {
     if (!s.m_bUnCompressAfterOpen) return;
     // Several archives into one folder open it once when the user asked so.
     if (cmd.names.GetSize() < 2 || !s.m_bMultiCommon) {
-      for (int i = 0; i < results.GetSize(); ++i) OpenFolderWindow(m_window.GetSafeHwnd(), results[i]);
+      for (int i = 0; i < results.GetSize(); ++i) OpenFolderWindow(m_owner.GetSafeHwnd(), results[i]);
     } else {
-      OpenFolderWindow(m_window.GetSafeHwnd(), s.m_strOutputFolder);
+      OpenFolderWindow(m_owner.GetSafeHwnd(), s.m_strOutputFolder);
     }
   };
-  return m_window.RunJobCommand(cmd);
+  return m_jobs.RunJobCommand(cmd);
 }
 
 int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   JobCommand cmd(bDialog ? kJobFamilyExtractChosenDialog : kJobFamilyExtractChosen);
-  cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
+  cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
-      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()));
-      if (nResult != IDOK && m_window.m_infoPane.m_hWnd != NULL) m_window.m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
+      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()), m_selection.ShownArchiveKeepsFolders());
+      if (nResult != IDOK) m_views.ClearInfoText();
       return nResult;
     };
   else
@@ -111,24 +110,24 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
       return strFolder;
     };
   cmd.jobCode = [&](int) {
-    const ArchiveKind kind = ArchiveKindOf(m_window.m_strCurFolder + m_window.m_strSelName, s.m_nFileTypeSize << 10);
-    return kind ? ExtractSelectedJob(kind) : short{0};
+    const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + m_selection.SelectedName(), s.m_nFileTypeSize << 10);
+    return kind ? ExtractSelectedJob(kind) : kJobNone;
   };
-  cmd.strArchivePath = m_window.m_strSelName;
-  return m_window.RunJobCommand(cmd);
+  cmd.strArchivePath = m_selection.SelectedName();
+  return m_jobs.RunJobCommand(cmd);
 }
 
 int CExtractCommands::OpenChosenEntries(short nOpenWithChoice) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   JobCommand cmd(kJobFamilyOpenEntry);
-  cmd.select = [this](CStringArray& names) { return m_window.TakeArchiveEntrySelection(names); };
+  cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   // The entries go to the work folder; the output folder stays the user's.
   cmd.destination = [] { return CString(theApp.m_szWorkFolder); };
   cmd.jobCode = [&](int) {
-    const ArchiveKind kind = ArchiveKindOf(m_window.m_strCurFolder + m_window.m_strSelName, s.m_nFileTypeSize << 10);
-    return kind ? OpenInsideJob(kind) : short{0};
+    const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + m_selection.SelectedName(), s.m_nFileTypeSize << 10);
+    return kind ? OpenInsideJob(kind) : kJobNone;
   };
-  cmd.strArchivePath = m_window.m_strSelName;
+  cmd.strArchivePath = m_selection.SelectedName();
   cmd.nOpenWithChoice = nOpenWithChoice;
-  return m_window.RunJobCommand(cmd);
+  return m_jobs.RunJobCommand(cmd);
 }

@@ -7,7 +7,10 @@
 
 class CExtractCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CExtractCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFilerViews& views, IJobStarter& jobs,
+                   CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_views(views), m_jobs(jobs),
+        m_pSettings(pSettings) {}
 
   afx_msg void OnExtractSettings();
   afx_msg void OnExtractDesktop();
@@ -30,4 +33,12 @@ public:
   int OpenChosenEntries(short nOpenWithChoice);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IFilerViews& m_views;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

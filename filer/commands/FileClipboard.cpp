@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "win/clipboard.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -62,12 +64,12 @@ int CFileClipboard::SetFiles(CString strFolder, const CString* pNames, int nCoun
 
 int CFileClipboard::Paste(CString strDestination) {
   if (!::OpenClipboard(NULL)) {
-    AfxMessageBox("クリップボードを開けません。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_2));
     return 0;
   }
   HDROP hDrop = static_cast<HDROP>(::GetClipboardData(CF_HDROP));
   if (hDrop == NULL) {
-    AfxMessageBox("クリップボードにデータはありません。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_3));
     ::CloseClipboard();
     return 0;
   }
@@ -83,14 +85,14 @@ int CFileClipboard::Paste(CString strDestination) {
   sources.push_back('\0');
   HANDLE hEffect = ::GetClipboardData(::RegisterClipboardFormat(kDropEffect));
   if (hEffect == NULL) {
-    AfxMessageBox("登録に失敗しました。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_4));
     ::CloseClipboard();
     return 0;
   }
   const DWORD* pEffect = static_cast<const DWORD*>(::GlobalLock(hEffect));
   if (pEffect == NULL || ::GlobalSize(hEffect) < sizeof(DWORD)) {
     if (pEffect != NULL) ::GlobalUnlock(hEffect);
-    AfxMessageBox("ロックに失敗しました。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_5));
     ::CloseClipboard();
     return 0;
   }

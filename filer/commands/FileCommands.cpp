@@ -10,7 +10,6 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "commands/FileCommands.h"
-#include "window/MainFilerDlg.h"
 #include "commands/PropertiesDlg.h"
 #include "RenameDlg.h"
 #include "commands/ShellFileOps.h"
@@ -36,91 +35,91 @@ ON_COMMAND(ID_CTX_FILE_PROPERTIES, OnFileProperties)
 END_MESSAGE_MAP()
 
 void CFileCommands::OnFileOpen() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!m_window.TakeCommandSelection(names, FALSE)) return;
+  if (!m_selection.TakeCommandSelection(names, FALSE)) return;
   for (INT_PTR i = 0; i < names.GetSize(); i++) {
-    const CString strPath = m_window.m_strCurFolder + names[i];
+    const CString strPath = m_folder.CurrentFolder() + names[i];
     const DWORD dwAttributes = ::GetFileAttributes(strPath);
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      ::ShellExecute(m_window.m_hWnd, "open", "EXPLORER.EXE", strPath + "\\", NULL, SW_SHOW);
+      ::ShellExecute(m_owner.m_hWnd, "open", "EXPLORER.EXE", strPath + "\\", NULL, SW_SHOW);
     else
-      m_window.RunDoubleClickedFile(strPath);
+      m_files.RunDoubleClickedFile(strPath);
   }
 }
 
 // Each selected item with the program, the path its one parameter; one
 // process for each item, and the Open With box for an item it cannot take.
 void CFileCommands::OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly) {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!m_window.TakeCommandSelection(names, bFilesOnly)) return;
+  if (!m_selection.TakeCommandSelection(names, bFilesOnly)) return;
   for (INT_PTR i = 0; i < names.GetSize(); i++) {
-    const CString strPath = m_window.m_strCurFolder + names[i];
-    if (!Started(::ShellExecute(m_window.m_hWnd, lpszVerb, strProgram, "\"" + strPath + "\"", NULL, SW_SHOW)))
-      m_window.ShowOpenWithBox(strPath);
+    const CString strPath = m_folder.CurrentFolder() + names[i];
+    if (!Started(::ShellExecute(m_owner.m_hWnd, lpszVerb, strProgram, "\"" + strPath + "\"", NULL, SW_SHOW)))
+      m_files.ShowOpenWithBox(strPath);
   }
 }
 
 void CFileCommands::OnFileOpenNotepad() { OpenEachSelected(NULL, "notepad", TRUE); }
-void CFileCommands::OnFileOpenWith1() { OpenEachSelected("open", m_window.m_pSettings->m_strOpenFile[0], FALSE); }
-void CFileCommands::OnFileOpenWith2() { OpenEachSelected("open", m_window.m_pSettings->m_strOpenFile[1], FALSE); }
-void CFileCommands::OnFileOpenWith3() { OpenEachSelected("open", m_window.m_pSettings->m_strOpenFile[2], FALSE); }
+void CFileCommands::OnFileOpenWith1() { OpenEachSelected("open", m_pSettings->m_strOpenFile[0], FALSE); }
+void CFileCommands::OnFileOpenWith2() { OpenEachSelected("open", m_pSettings->m_strOpenFile[1], FALSE); }
+void CFileCommands::OnFileOpenWith3() { OpenEachSelected("open", m_pSettings->m_strOpenFile[2], FALSE); }
 
 void CFileCommands::OnFileOpenWithChooser() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!m_window.TakeCommandSelection(names, FALSE)) return;
-  for (INT_PTR i = 0; i < names.GetSize(); i++) m_window.ShowOpenWithBox(m_window.m_strCurFolder + names[i]);
+  if (!m_selection.TakeCommandSelection(names, FALSE)) return;
+  for (INT_PTR i = 0; i < names.GetSize(); i++) m_files.ShowOpenWithBox(m_folder.CurrentFolder() + names[i]);
 }
 
 void CFileCommands::OnFileRename() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!m_window.TakeCommandSelection(names, FALSE)) return;
+  if (!m_selection.TakeCommandSelection(names, FALSE)) return;
   int nLastResult = 0;
   {
-    CWatchersPaused paused(m_window.m_watcherMain, m_window.FilerMode() == 2 ? &m_window.m_watcherRight : NULL);
+    CWatchersPaused paused(m_folder.MainWatcher(), m_folder.RightPaneWatcher());
     for (INT_PTR i = 0; i < names.GetSize(); i++) {
-      CRenameDlg dlg(&m_window);
-      if (m_window.FilerMode() == 2) dlg.SetItemMode();
+      CRenameDlg dlg(&m_owner);
+      if (m_folder.RightPaneWatcher() != NULL) dlg.SetItemMode();
       dlg.m_strCurrentName = names[i];
       dlg.m_strNewName = names[i];
-      dlg.m_strFolder = m_window.m_strCurFolder;
+      dlg.m_strFolder = m_folder.CurrentFolder();
       if (dlg.DoModal() != IDOK) continue;  // this item keeps its name; the others go on
-      nLastResult = RunShellFileOperation(m_window.m_hWnd, FO_RENAME, ShellPathList(m_window.m_strCurFolder + names[i]),
-                                          ShellPathList(m_window.m_strCurFolder + dlg.m_strNewName),
+      nLastResult = RunShellFileOperation(m_owner.m_hWnd, FO_RENAME, ShellPathList(m_folder.CurrentFolder() + names[i]),
+                                          ShellPathList(m_folder.CurrentFolder() + dlg.m_strNewName),
                                           FOF_ALLOWUNDO | FOF_RENAMEONCOLLISION);
     }
   }
-  if (nLastResult != 0) m_window.CheckCurrentFolder();
+  if (nLastResult != 0) m_folder.CheckCurrentFolder();
 }
 
 void CFileCommands::OnFileDelete() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!m_window.TakeCommandSelection(names, FALSE)) return;
+  if (!m_selection.TakeCommandSelection(names, FALSE)) return;
   int nResult = 0;
   {
     CWaitCursorScope wait;
-    m_window.EnableMainWindow(FALSE);
-    CWatchersPaused paused(m_window.m_watcherMain, m_window.FilerMode() == 2 ? &m_window.m_watcherRight : NULL);
+    m_jobs.EnableMainWindow(FALSE);
+    CWatchersPaused paused(m_folder.MainWatcher(), m_folder.RightPaneWatcher());
     CStringArray paths;
-    for (INT_PTR i = 0; i < names.GetSize(); i++) paths.Add(m_window.m_strCurFolder + names[i]);
+    for (INT_PTR i = 0; i < names.GetSize(); i++) paths.Add(m_folder.CurrentFolder() + names[i]);
     // Shift held at this moment deletes for good, after the shell's own question.
-    nResult = RunShellFileOperation(m_window.m_hWnd, FO_DELETE, ShellPathList(paths), std::string(),
+    nResult = RunShellFileOperation(m_owner.m_hWnd, FO_DELETE, ShellPathList(paths), std::string(),
                                     ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO);
   }
-  m_window.EnableMainWindow(TRUE);
-  m_window.SetForegroundWindow();
-  if (nResult != 0) m_window.CheckCurrentFolder();
+  m_jobs.EnableMainWindow(TRUE);
+  m_owner.SetForegroundWindow();
+  if (nResult != 0) m_folder.CheckCurrentFolder();
 }
 
 void CFileCommands::OnFileProperties() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CStringArray names;
-  if (!m_window.TakeCommandSelection(names, FALSE)) return;
+  if (!m_selection.TakeCommandSelection(names, FALSE)) return;
   for (INT_PTR i = 0; i < names.GetSize(); i++)
-    if (!CPropertiesDlg::ShowFor(&m_window, m_window.m_strCurFolder + names[i])) return;
+    if (!CPropertiesDlg::ShowFor(&m_owner, m_folder.CurrentFolder() + names[i])) return;
 }
 

@@ -7,7 +7,10 @@
 
 class CFileCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CFileCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFileStarter& files, IJobStarter& jobs,
+                CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_files(files), m_jobs(jobs),
+        m_pSettings(pSettings) {}
 
   afx_msg void OnFileOpen();
   afx_msg void OnFileOpenNotepad();
@@ -21,4 +24,12 @@ public:
   void OpenEachSelected(LPCTSTR lpszVerb, const CString& strProgram, BOOL bFilesOnly);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IFileStarter& m_files;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

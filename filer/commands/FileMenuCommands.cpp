@@ -5,10 +5,10 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "commands/FileMenuCommands.h"
-#include "window/MainFilerDlg.h"
 #include "commands/NewItemDlgs.h"
 #include "commands/RunDlg.h"
 #include "SettingsProfile.h"
+#include "resource.h"
 
 namespace {
 
@@ -33,27 +33,27 @@ ON_COMMAND(ID_APP_EXIT_MAIN, OnAppExit)
 END_MESSAGE_MAP()
 
 void CFileMenuCommands::OnNewFolder() {
-  if (m_window.CurrentFolderMoved()) return;
-  CNewFolderDlg dlg(&m_window);
-  RunNewItemDialog(dlg, m_window.m_strCurFolder, &m_window.m_pSettings->m_bMakeFolderOpen, "MakeFolderOpen");
+  if (m_folder.CurrentFolderMoved()) return;
+  CNewFolderDlg dlg(&m_owner);
+  RunNewItemDialog(dlg, m_folder.CurrentFolder(), &m_pSettings->m_bMakeFolderOpen, "MakeFolderOpen");
 }
 
 void CFileMenuCommands::OnNewFile() {
-  if (m_window.CurrentFolderMoved()) return;
-  CNewFileDlg dlg(&m_window);
-  RunNewItemDialog(dlg, m_window.m_strCurFolder, &m_window.m_pSettings->m_bMakeFileOpen, "MakeFileOpen");
+  if (m_folder.CurrentFolderMoved()) return;
+  CNewFileDlg dlg(&m_owner);
+  RunNewItemDialog(dlg, m_folder.CurrentFolder(), &m_pSettings->m_bMakeFileOpen, "MakeFileOpen");
 }
 
 void CFileMenuCommands::OnRunDialog() {
-  CRunDlg dlg(&m_window);
+  CRunDlg dlg(&m_owner);
   // What is typed by a plain name is looked for where the user is.
-  if (theApp.m_fileUtil.IsFolder(m_window.m_strCurFolder)) dlg.m_strFolder = m_window.m_strCurFolder;
+  if (theApp.m_fileUtil.IsFolder(m_folder.CurrentFolder())) dlg.m_strFolder = m_folder.CurrentFolder();
   dlg.DoModal();
 }
 
 void CFileMenuCommands::OnEmptyRecycleBin() {
   // The user's own trash, with the shell's question first.
-  ::SHEmptyRecycleBin(m_window.m_hWnd, NULL, 0);
+  ::SHEmptyRecycleBin(m_owner.m_hWnd, NULL, 0);
 }
 
-void CFileMenuCommands::OnAppExit() { m_window.SendMessage(WM_CLOSE); }
+void CFileMenuCommands::OnAppExit() { m_owner.SendMessage(WM_CLOSE); }

@@ -6,7 +6,8 @@
 
 class CFileMenuCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CFileMenuCommands(CWnd& owner, IFilerFolder& folder, CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_pSettings(pSettings) {}
 
   afx_msg void OnNewFile();
   afx_msg void OnNewFolder();
@@ -15,4 +16,9 @@ public:
   afx_msg void OnAppExit();
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

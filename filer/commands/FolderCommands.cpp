@@ -8,12 +8,12 @@
 
 #include "BrineFarrowApp.h"
 #include "commands/FolderCommands.h"
-#include "window/MainFilerDlg.h"
 #include "commands/PropertiesDlg.h"
 #include "RenameDlg.h"
 #include "commands/ShellFileOps.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -43,123 +43,112 @@ ON_COMMAND(ID_CTX_DRIVE_PROPERTIES, OnDriveProperties)
 END_MESSAGE_MAP()
 
 void CFolderCommands::OnFolderOpen() {
-  if (m_window.CheckCurrentFolder() == -1) return;
-  Explorer(m_window.m_hWnd, m_window.m_strCurFolder);
+  if (m_folder.CheckCurrentFolder() == -1) return;
+  Explorer(m_owner.m_hWnd, m_folder.CurrentFolder());
 }
 
 void CFolderCommands::OnFolderExplorer() {
-  if (m_window.CheckCurrentFolder() == -1) return;
-  Explorer(m_window.m_hWnd, "/e," + m_window.m_strCurFolder);
+  if (m_folder.CheckCurrentFolder() == -1) return;
+  Explorer(m_owner.m_hWnd, "/e," + m_folder.CurrentFolder());
 }
 
 void CFolderCommands::OnFolderFind() {
-  if (m_window.CheckCurrentFolder() == -1) return;
-  ::ShellExecute(m_window.m_hWnd, "find", m_window.m_strCurFolder, NULL, NULL, SW_SHOW);
+  if (m_folder.CheckCurrentFolder() == -1) return;
+  ::ShellExecute(m_owner.m_hWnd, "find", m_folder.CurrentFolder(), NULL, NULL, SW_SHOW);
 }
 
 void CFolderCommands::OnFolderRename() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
-  if (theApp.m_fileUtil.SplitPath(m_window.m_strCurFolder, strParent, strName, 2) != 0) {
-    AfxMessageBox("フォルダ名の取得に失敗しました。");
+  if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_6));
     return;
   }
-  CRenameDlg dlg(&m_window);
+  CRenameDlg dlg(&m_owner);
   dlg.SetFolderMode();
   dlg.m_strCurrentName = strName;
   dlg.m_strNewName = strName;
   dlg.m_strFolder = strParent;
   if (dlg.DoModal() != IDOK) return;
   // The watcher lets go of the folder while it is renamed.
-  m_window.m_watcherMain.SetFolder(strParent);
+  m_folder.MainWatcher().SetFolder(strParent);
   BOOL bAborted = TRUE;
-  if (RunShellFileOperation(m_window.m_hWnd, FO_RENAME, ShellPathList(WithoutBackslash(m_window.m_strCurFolder)),
+  if (RunShellFileOperation(m_owner.m_hWnd, FO_RENAME, ShellPathList(WithoutBackslash(m_folder.CurrentFolder())),
                             ShellPathList(strParent + dlg.m_strNewName), FOF_ALLOWUNDO | FOF_RENAMEONCOLLISION,
                             &bAborted) != 0) {
-    if (m_window.CheckCurrentFolder() == 0) m_window.m_watcherMain.SetFolder(m_window.m_strCurFolder);
+    if (m_folder.CheckCurrentFolder() == 0) m_folder.MainWatcher().SetFolder(m_folder.CurrentFolder());
     return;
   }
   if (bAborted) {
-    m_window.m_watcherMain.SetFolder(m_window.m_strCurFolder);
+    m_folder.MainWatcher().SetFolder(m_folder.CurrentFolder());
     return;
   }
-  m_window.m_strCurFolder = strParent + dlg.m_strNewName + "\\";
-  m_window.RefreshView();
-  m_window.TrackFolder(m_window.m_strCurFolder);
-  m_window.ShowFolderDate("");
+  m_folder.SetCurrentFolder(strParent + dlg.m_strNewName + "\\");
+  m_folder.RefreshView();
+  m_folder.TrackFolder(m_folder.CurrentFolder());
+  m_folder.ShowFolderDate("");
 }
 
 void CFolderCommands::OnFolderDelete() {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
   int nResult = 0;
   BOOL bAborted = TRUE;
   {
     CWaitCursorScope wait;
-    if (theApp.m_fileUtil.SplitPath(m_window.m_strCurFolder, strParent, strName, 2) != 0) {
-      AfxMessageBox("ドライブの削除はできません。");
+    if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+      AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_7));
       return;
     }
     // The watcher lets go of the folder while it is deleted.
-    m_window.m_watcherMain.SetFolder(strParent);
-    m_window.EnableMainWindow(FALSE);
+    m_folder.MainWatcher().SetFolder(strParent);
+    m_jobs.EnableMainWindow(FALSE);
     // Shift held deletes for good, after the shell's own question.
-    nResult = RunShellFileOperation(m_window.m_hWnd, FO_DELETE, ShellPathList(WithoutBackslash(m_window.m_strCurFolder)), std::string(),
+    nResult = RunShellFileOperation(m_owner.m_hWnd, FO_DELETE, ShellPathList(WithoutBackslash(m_folder.CurrentFolder())), std::string(),
                                     ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO, &bAborted);
-    m_window.EnableMainWindow(TRUE);
+    m_jobs.EnableMainWindow(TRUE);
   }
-  m_window.SetForegroundWindow();
+  m_owner.SetForegroundWindow();
   if (nResult != 0) {
-    if (m_window.CheckCurrentFolder() == 0) m_window.m_watcherMain.SetFolder(m_window.m_strCurFolder);
+    if (m_folder.CheckCurrentFolder() == 0) m_folder.MainWatcher().SetFolder(m_folder.CurrentFolder());
     return;
   }
   if (bAborted) {
-    m_window.m_watcherMain.SetFolder(m_window.m_strCurFolder);
+    m_folder.MainWatcher().SetFolder(m_folder.CurrentFolder());
     return;
   }
-  m_window.m_strCurFolder = strParent;
-  m_window.RefreshView();
-  m_window.ShowFolderDate("");
-  m_window.TrackFolder(m_window.m_strCurFolder);
+  m_folder.SetCurrentFolder(strParent);
+  m_folder.RefreshView();
+  m_folder.ShowFolderDate("");
+  m_folder.TrackFolder(m_folder.CurrentFolder());
 }
 
 void CFolderCommands::OnFolderProperties() {
-  if (m_window.CheckCurrentFolder() == -1) return;
-  CPropertiesDlg::ShowFor(&m_window, WithoutBackslash(m_window.m_strCurFolder));
-}
-
-void CFolderCommands::SelectedDriveRoots(CStringArray& roots) {
-  roots.RemoveAll();
-  if (m_window.m_driveList.m_hWnd == NULL) return;
-  for (int nRow = ListView_GetNextItem(m_window.m_driveList.m_hWnd, -1, LVNI_SELECTED); nRow >= 0;
-       nRow = ListView_GetNextItem(m_window.m_driveList.m_hWnd, nRow, LVNI_SELECTED)) {
-    char szDrive[64] = {};
-    ListView_GetItemText(m_window.m_driveList.m_hWnd, nRow, 0, szDrive, sizeof szDrive);
-    roots.Add(CString(szDrive) + "\\");
-  }
+  if (m_folder.CheckCurrentFolder() == -1) return;
+  CPropertiesDlg::ShowFor(&m_owner, WithoutBackslash(m_folder.CurrentFolder()));
 }
 
 void CFolderCommands::OnDriveOpen() {
   CStringArray roots;
-  SelectedDriveRoots(roots);
-  for (INT_PTR i = 0; i < roots.GetSize(); i++) Explorer(m_window.m_hWnd, roots[i]);
+  m_selection.SelectedDriveRoots(roots);
+  for (INT_PTR i = 0; i < roots.GetSize(); i++) Explorer(m_owner.m_hWnd, roots[i]);
 }
 
 void CFolderCommands::OnDriveExplorer() {
   CStringArray roots;
-  SelectedDriveRoots(roots);
-  for (INT_PTR i = 0; i < roots.GetSize(); i++) Explorer(m_window.m_hWnd, "/e," + roots[i]);
+  m_selection.SelectedDriveRoots(roots);
+  for (INT_PTR i = 0; i < roots.GetSize(); i++) Explorer(m_owner.m_hWnd, "/e," + roots[i]);
 }
 
 void CFolderCommands::OnDriveFind() {
   CStringArray roots;
-  SelectedDriveRoots(roots);
-  for (INT_PTR i = 0; i < roots.GetSize(); i++) ::ShellExecute(m_window.m_hWnd, "find", roots[i], NULL, NULL, SW_SHOW);
+  m_selection.SelectedDriveRoots(roots);
+  for (INT_PTR i = 0; i < roots.GetSize(); i++) ::ShellExecute(m_owner.m_hWnd, "find", roots[i], NULL, NULL, SW_SHOW);
 }
 
 void CFolderCommands::OnDriveProperties() {
   CStringArray roots;
-  SelectedDriveRoots(roots);
+  m_selection.SelectedDriveRoots(roots);
   // A drive that cannot be read is told of, and the next one is shown.
-  for (INT_PTR i = 0; i < roots.GetSize(); i++) CPropertiesDlg::ShowFor(&m_window, roots[i]);
+  for (INT_PTR i = 0; i < roots.GetSize(); i++) CPropertiesDlg::ShowFor(&m_owner, roots[i]);
 }

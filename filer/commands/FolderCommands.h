@@ -7,7 +7,8 @@
 
 class CFolderCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CFolderCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs) {}
 
   afx_msg void OnFolderOpen();
   afx_msg void OnFolderExplorer();
@@ -19,8 +20,11 @@ public:
   afx_msg void OnDriveExplorer();
   afx_msg void OnDriveFind();
   afx_msg void OnDriveProperties();
-  // The drive roots of the selected rows of the drive list, in list order.
-  void SelectedDriveRoots(CStringArray& roots);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IJobStarter& m_jobs;
 };

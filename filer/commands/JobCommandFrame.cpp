@@ -8,6 +8,13 @@
 
 JobStepProbe g_pfnJobStepProbe = NULL;
 
+ExtractRequest CMainFilerDlg::ExtractRequestFor(JobCode nJobCode) {
+  ExtractRequest request = ExtractRequestOf(*m_pSettings, IsChosenEntryJob(nJobCode));
+  request.strWorkFolder = theApp.m_szWorkFolder;
+  request.passwords.pCache = &m_credentials;
+  return request;
+}
+
 namespace {
 
 const char kFolderFailed[] =
@@ -56,7 +63,7 @@ public:
       int nEnd = i + 1;
       while (pSteps[nEnd] != kStepEachJobEnd && pSteps[nEnd] != kStepEnd) ++nEnd;
       for (int nJob = 0; nJob < m_cmd.names.GetSize(); ++nJob) {
-        if (m_dlg.m_job.CancelAll) break;
+        if (m_dlg.m_job.m_context.CancelAll) break;
         m_bSkipJob = FALSE;
         for (int k = i + 1; k < nEnd; ++k)
           if (!Take(pSteps[k], nJob)) return -1;
@@ -70,9 +77,9 @@ private:
   BOOL Flag(BYTE nFlag) const { return (m_cmd.pFamily->nFlags & nFlag) != 0; }
 
   void ClearFlags() {
-    m_dlg.m_job.OverwriteAll = 0;
-    m_dlg.m_job.SkipAll = 0;
-    if (Flag(kFamilyClearsCancelAll)) m_dlg.m_job.CancelAll = 0;
+    m_dlg.m_job.m_context.OverwriteAll = 0;
+    m_dlg.m_job.m_context.SkipAll = 0;
+    if (Flag(kFamilyClearsCancelAll)) m_dlg.m_job.m_context.CancelAll = 0;
   }
 
   CString Destination() {
@@ -126,8 +133,7 @@ private:
         return Probe(nStep) && m_dlg.CreateOutputFolder(Destination());
       case kStepResetErrorLog:
         Probe(nStep);
-        m_s.m_bErrorLogged = 0;
-        m_s.m_strErrorLog.Empty();
+        m_dlg.m_job.m_context.log.Clear();
         return TRUE;
       case kStepDisableWindow:
         Probe(nStep);
@@ -141,11 +147,11 @@ private:
       case kStepSuspendWatchers:
         Probe(nStep);
         Suspend(m_dlg.m_watcherMain);
-        if (Flag(kFamilyBothWatchers) && m_dlg.FilerMode() == 2) Suspend(m_dlg.m_watcherRight);
+        if (Flag(kFamilyBothWatchers) && m_dlg.RightPaneWatcher() != NULL) Suspend(*m_dlg.RightPaneWatcher());
         return TRUE;
       case kStepFormatCode: {
         const BOOL bGo = Probe(nStep);
-        m_nCode = !bGo ? 0 : m_cmd.jobCode ? m_cmd.jobCode(nJob) : m_cmd.nJobCode;
+        m_nCode = !bGo ? kJobNone : m_cmd.jobCode ? m_cmd.jobCode(nJob) : m_cmd.nJobCode;
         m_bSkipJob = m_nCode == 0;
         m_strLastResult.Empty();
         return TRUE;
@@ -163,8 +169,20 @@ private:
         // The result is this job's alone: a job that writes nothing must not
         // hand on the folder of the one before.
         m_dlg.m_job.m_strResultName.Empty();
-        m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
-                          bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+        if (IsExtractJob(m_nCode)) {
+          ExtractRequest request = m_dlg.ExtractRequestFor(m_nCode);
+          request.sources.names.Copy(m_cmd.names);
+          request.sources.nIndex = bLoop ? nJob : m_cmd.nIndex;
+          request.strArchivePath = m_cmd.strArchivePath;
+          m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
+        } else if (IsCompressJob(m_nCode)) {
+          CompressRequest request = CompressRequestOf(m_s, m_s.CompressSource, m_nCode);
+          request.sources.names.Copy(m_cmd.names);
+          m_dlg.m_job.StartCompress(m_nCode, request);
+        } else {
+          m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
+                            bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+        }
         m_bJobStarted = TRUE;
         m_cmd.nJobsRun++;
         return TRUE;
@@ -203,13 +221,12 @@ private:
         return TRUE;
       case kStepShowErrorLog:
         Probe(nStep);
-        if (m_s.m_bErrorLogged) {
+        if (!m_dlg.m_job.m_context.log.IsEmpty()) {
           CErrorLogDlg dlg(m_dlg.GetSafeHwnd() != NULL ? &m_dlg : NULL);
-          dlg.m_strText = m_s.m_strErrorLog;
+          dlg.m_strText = m_dlg.m_job.m_context.log.GetText();
           dlg.DoModal();
         }
-        m_s.m_bErrorLogged = 0;
-        m_s.m_strErrorLog.Empty();
+        m_dlg.m_job.m_context.log.Clear();
         return TRUE;
       case kStepRestoreTray:
         Probe(nStep);
@@ -250,7 +267,7 @@ private:
   CString m_strDestination;
   BOOL m_bDestinationKnown = FALSE;
   CString m_strLastResult;
-  short m_nCode = 0;
+  JobCode m_nCode = kJobNone;
   BOOL m_bSkipJob = FALSE;
   BOOL m_bPassedStart = FALSE;
   BOOL m_bJobStarted = FALSE;

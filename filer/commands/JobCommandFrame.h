@@ -18,7 +18,7 @@
 //   };
 //   cmd.destination = [&] { return m_pSettings->m_strOutputFolder = m_strCurFolder; };  // the others
 //   cmd.checkOutputName = [&] { return TRUE; };  // FALSE after its message
-//   cmd.nJobCode = kFormatZip;                     // or set in a hook before step 11
+//   cmd.nJobCode = kJobSplit;                      // or set in a hook before step 11
 //   cmd.openResults = [&](const CStringArray&) { /* Explorer on the destination */ };
 //   RunJobCommand(cmd);  // 0 when its jobs ran, -1 when it ended early
 //
@@ -31,6 +31,8 @@
 #include <afxcoll.h>
 
 #include <functional>
+
+#include "JobCodes.h"
 
 // The steps, numbered as the frame's design numbers them; the four after them
 // mark the places in an order where a family does something of its own.
@@ -104,7 +106,7 @@ struct JobCommand {
   std::function<BOOL()> checkOutputName;
   // Step 19: the job code for job nJob (its index in `names` inside a loop,
   // else 0); 0 leaves the job out.
-  std::function<short(int nJob)> jobCode;
+  std::function<JobCode(int nJob)> jobCode;
   // Just before step 11 of job nJob: anything the job reads that differs per job.
   std::function<void(int nJob)> beforeStart;
   // Step 13 in place of the default (the last job's result folder after a job,
@@ -115,7 +117,7 @@ struct JobCommand {
 
   // What step 11 hands the job besides the names (and, inside a loop, the
   // name's index).
-  short nJobCode = 0;
+  JobCode nJobCode = kJobNone;
   int nIndex = 0;
   CString strArchivePath;
   short nOpenWithChoice = 0;

@@ -5,10 +5,12 @@
 #include "window/WaitCursor.h"
 
 #include <vector>
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kChooseFile[] = "ファイルを選択してください。";
+const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
 
 }  // namespace
 
@@ -16,13 +18,13 @@ int CMainFilerDlg::GetPaneSelCount(BOOL bWarn) {
   CPaneListBox& pane = ActivePane();
   const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
   if (nCount > 0) return nCount;
-  if (bWarn) AfxMessageBox(kChooseFile, MB_OK);
+  if (bWarn) AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
   return 0;
 }
 
 int CMainFilerDlg::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly) {
   if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox("メモリ確保に失敗しました。", MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_OK);
     return -1;
   }
   CPaneListBox& pane = ActivePane();
@@ -35,7 +37,7 @@ int CMainFilerDlg::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, 
   }
   nCount = nStored;
   if (nStored > 0) return 0;
-  AfxMessageBox(kChooseFile, MB_OK);
+  AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
   return -1;
 }
 

@@ -12,14 +12,14 @@
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
 #include "commands/MenuListCommands.h"
-#include "window/MainFilerDlg.h"
 #include "commands/ShellFileOps.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
-const char kBrowserFailed[] = "起動に失敗しました";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
+const UINT kBrowserFailed = IDS_FILER_MENULISTCOMMANDS_193;
 
 // Whether id lies in the range from nFirst for nCount items, the range never
 // reaching past its thousand ids.
@@ -30,8 +30,8 @@ bool InRange(UINT id, UINT nFirst, int nCount) {
 
 BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
 
-const char kFolderNotFound[] = "フォルダが見つかりません。";
-const char kBadPath[] = "パスが不正です。";
+const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
+const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
 
 // The extensions of Windows programs that run in a console window.
 BOOL HasWindowsProgramExtension(const CString& strPath) {
@@ -56,8 +56,8 @@ BOOL CMenuListCommands::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
   // Menu items only: notifications of controls go on to the maps.
   if (nCode != CN_COMMAND) return FALSE;
   const UINT id = nID;
-  const CAppSettings& s = *m_window.m_pSettings;
-  const int nSendTo = static_cast<int>(m_window.m_sendToPaths.GetSize());
+  const CAppSettings& s = *m_pSettings;
+  const int nSendTo = static_cast<int>(m_menus.SendToPaths().GetSize());
   if (InRange(id, ID_LAUNCHER_FIRST, s.m_nLauncherCount))
     RunLauncherEntry(static_cast<int>(id - ID_LAUNCHER_FIRST));
   else if (InRange(id, ID_BOOKMARK_FIRST, s.m_nBookmarkCount))
@@ -78,62 +78,62 @@ BOOL CMenuListCommands::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
 }
 
 void CMenuListCommands::RunLauncherEntry(int nIndex) {
-  const LauncherEntry& entry = m_window.m_pSettings->m_pLaunchers[nIndex];
+  const LauncherEntry& entry = m_pSettings->m_pLaunchers[nIndex];
   if (entry.nAttribute != LAUNCHER_FILE) {
-    ::ShellExecute(m_window.m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
+    ::ShellExecute(m_owner.m_hWnd, "open", "EXPLORER.EXE", entry.strPath, NULL, SW_SHOW);
     return;
   }
-  if (!Started(m_window.StartFile(entry.strPath))) AfxMessageBox(kStartFailed);
+  if (!Started(m_files.StartFile(entry.strPath))) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CMenuListCommands::OpenUrl(int nIndex) {
-  const CAppSettings& s = *m_window.m_pSettings;
+  const CAppSettings& s = *m_pSettings;
   const CString& strUrl = s.m_pUrls[nIndex].strPath;
   // The configured browser gets the URL as its one argument: a quotation mark
   // typed into a URL can never make it a second one.
   if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && theApp.m_fileUtil.IsFile(s.m_strBrowserPath)) {
-    if (!StartArgv({s.m_strBrowserPath, strUrl}, NULL)) AfxMessageBox(kBrowserFailed);
+    if (!StartArgv({s.m_strBrowserPath, strUrl}, NULL)) AfxMessageBox(UiTextPtr(kBrowserFailed));
     return;
   }
   CString strParams;
   strParams.Format("\"%s\"", static_cast<LPCTSTR>(strUrl));
   const CString strIE = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
-  if (!Started(::ShellExecute(m_window.m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(kBrowserFailed);
+  if (!Started(::ShellExecute(m_owner.m_hWnd, "open", strIE, strParams, NULL, SW_SHOW))) AfxMessageBox(UiTextPtr(kBrowserFailed));
 }
 
 void CMenuListCommands::GoToListedFolder(const CString& strFolder, BOOL bBookmark) {
   if (!theApp.m_fileUtil.IsFolder(strFolder)) {
-    AfxMessageBox(kFolderNotFound);
+    AfxMessageBox(UiTextPtr(kFolderNotFound));
     // A bookmark is a way out of the enlarged view whether it leads anywhere or
     // not; a history entry leaves it only when the filer had to move.
-    if (m_window.CheckCurrentFolder() == -1 || bBookmark) m_window.LeaveZoomedView();
+    if (m_folder.CheckCurrentFolder() == -1 || bBookmark) m_folder.LeaveZoomedView();
     return;
   }
-  m_window.LeaveZoomedView();
-  m_window.GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
+  m_folder.LeaveZoomedView();
+  m_folder.GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
 }
 
-void CMenuListCommands::GoToBookmark(int nIndex) { GoToListedFolder(m_window.m_pSettings->m_pBookmarks[nIndex].strPath, TRUE); }
+void CMenuListCommands::GoToBookmark(int nIndex) { GoToListedFolder(m_pSettings->m_pBookmarks[nIndex].strPath, TRUE); }
 
 void CMenuListCommands::GoToHistoryEntry(UINT nId, BOOL bOutput) {
-  CMenu* pMenu = m_window.HistoryMenu(bOutput);
+  CMenu* pMenu = m_menus.HistoryMenu(bOutput);
   CString strText;
   if (pMenu == NULL || pMenu->GetMenuString(nId, strText, MF_BYCOMMAND) <= 0) return;
   // "[n] path": the path keeps every blank after the first.
   const int nBlank = strText.Find(' ');
   if (nBlank < 0) {
-    AfxMessageBox(kBadPath);
+    AfxMessageBox(UiTextPtr(kBadPath));
     return;
   }
   GoToListedFolder(strText.Mid(nBlank + 1), FALSE);
 }
 
 void CMenuListCommands::SendToTarget(int nIndex, BOOL bFolder) {
-  if (m_window.CheckCurrentFolder() == -1) return;
+  if (m_folder.CheckCurrentFolder() == -1) return;
   char szTarget[1040] = {};
   WIN32_FIND_DATA fd = {};
   ::CoInitialize(NULL);
-  const BOOL bResolved = theApp.ResolveShortcut(m_window.m_sendToPaths[nIndex], szTarget, sizeof szTarget, &fd);
+  const BOOL bResolved = theApp.ResolveShortcut(m_menus.SendToPaths()[nIndex], szTarget, sizeof szTarget, &fd);
   ::CoUninitialize();
   if (!bResolved) return;
   const DWORD dwAttributes = ::GetFileAttributes(szTarget);
@@ -141,17 +141,17 @@ void CMenuListCommands::SendToTarget(int nIndex, BOOL bFolder) {
 
   CStringArray sources;
   if (bFolder) {
-    sources.Add(m_window.m_strCurFolder.GetLength() > 3 ? m_window.m_strCurFolder.Left(m_window.m_strCurFolder.GetLength() - 1)
-                                                : m_window.m_strCurFolder);
+    sources.Add(m_folder.CurrentFolder().GetLength() > 3 ? m_folder.CurrentFolder().Left(m_folder.CurrentFolder().GetLength() - 1)
+                                                : m_folder.CurrentFolder());
   } else {
     CStringArray names;
-    if (!m_window.TakeCommandSelection(names, FALSE)) return;
-    for (INT_PTR i = 0; i < names.GetSize(); i++) sources.Add(m_window.m_strCurFolder + names[i]);
+    if (!m_selection.TakeCommandSelection(names, FALSE)) return;
+    for (INT_PTR i = 0; i < names.GetSize(); i++) sources.Add(m_folder.CurrentFolder() + names[i]);
   }
 
   if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    CWatchersPaused paused(m_window.m_watcherMain, NULL);
-    RunShellFileOperation(m_window.m_hWnd, FO_COPY, ShellPathList(sources), ShellPathList(CString(szTarget)), FOF_ALLOWUNDO);
+    CWatchersPaused paused(m_folder.MainWatcher(), NULL);
+    RunShellFileOperation(m_owner.m_hWnd, FO_COPY, ShellPathList(sources), ShellPathList(CString(szTarget)), FOF_ALLOWUNDO);
     return;
   }
   if (!TakesFilesAsArguments(szTarget)) return;
@@ -161,5 +161,5 @@ void CMenuListCommands::SendToTarget(int nIndex, BOOL bFolder) {
     if (i > 0) strParams += ' ';
     strParams += "\"" + sources[i] + "\"";
   }
-  ::ShellExecute(m_window.m_hWnd, "open", szTarget, strParams, NULL, SW_SHOWNORMAL);
+  ::ShellExecute(m_owner.m_hWnd, "open", szTarget, strParams, NULL, SW_SHOWNORMAL);
 }

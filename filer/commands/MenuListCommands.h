@@ -8,7 +8,10 @@
 
 class CMenuListCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CMenuListCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFileStarter& files,
+                    ICommandMenus& menus, CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_files(files), m_menus(menus),
+        m_pSettings(pSettings) {}
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -25,4 +28,12 @@ public:
   // The send-to shortcut's target gets the selection (bFolder: the current
   // folder): a folder a copy, a GUI program the paths as its arguments.
   void SendToTarget(int nIndex, BOOL bFolder);
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IFileStarter& m_files;
+  ICommandMenus& m_menus;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

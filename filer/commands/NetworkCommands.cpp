@@ -5,19 +5,19 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "commands/ToolCommands.h"
-#include "window/MainFilerDlg.h"
 #include "NetworkCommands.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
 
 }  // namespace
 
 void CToolCommands::OnNetworkCommand(UINT nID) {
-  CAppSettings& s = *m_window.m_pSettings;
-  m_window.m_bToolDialogOpen = 1;
+  CAppSettings& s = *m_pSettings;
+  m_toolWindow.SetToolDialogOpen(TRUE);
   INT_PTR nResult = IDCANCEL;
   short nSwitch = 1;
   switch (nID) {
@@ -30,15 +30,15 @@ void CToolCommands::OnNetworkCommand(UINT nID) {
       nSwitch = s.m_nIpConfigMode;
       break;
     case ID_NET_PING:
-      nResult = s.RunPingDialog();
+      nResult = s.RunPingDialog(&m_strNetworkHost);
       nSwitch = s.m_nPingMode;
       break;
     case ID_NET_TRACERT:
-      nResult = s.RunTraceRtDialog();
+      nResult = s.RunTraceRtDialog(&m_strNetworkHost);
       nSwitch = s.m_nTraceRtMode;
       break;
     case ID_NET_NSLOOKUP:
-      nResult = s.RunNSLookUpDialog();
+      nResult = s.RunNSLookUpDialog(&m_strNetworkHost);
       break;
     default:
       break;
@@ -46,14 +46,14 @@ void CToolCommands::OnNetworkCommand(UINT nID) {
   if (nResult == IDOK) {
     CStringArray args;
     const CString strConsole =
-        m_window.m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
+        m_toolWindow.IsWinNT() ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
     // The tool gets its arguments as a vector: the host is one of them and
     // nothing else, whatever it holds.
     const BOOL bStarted =
-        NetworkCommandArgs(nID, nSwitch, s.m_strNetworkHost, args) &&
-        reinterpret_cast<INT_PTR>(::ShellExecute(m_window.m_hWnd, "open", strConsole, KeepOpenParameters(args), NULL,
+        NetworkCommandArgs(nID, nSwitch, m_strNetworkHost, args) &&
+        reinterpret_cast<INT_PTR>(::ShellExecute(m_owner.m_hWnd, "open", strConsole, KeepOpenParameters(args), NULL,
                                                  SW_SHOWNORMAL)) > 32;
-    if (!bStarted) AfxMessageBox(kStartFailed);
+    if (!bStarted) AfxMessageBox(UiTextPtr(kStartFailed));
   }
-  m_window.m_bToolDialogOpen = 0;
+  m_toolWindow.SetToolDialogOpen(FALSE);
 }

@@ -3,11 +3,13 @@
 #include <shellapi.h>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
-const char kNameTakenText[] = "既に存在するファイルまたはフォルダ名です。名前を変更してください。";
-const char kNotPlainText[] = "この名前は使えません。\r\n\"\\\" や \"/\" を含む名前、\".\"、\"..\" 以外の名前を入力してください。";
+const UINT kNameTakenText = IDS_FILER_NEWITEMDLGS_191;
+const UINT kNotPlainText = IDS_FILER_NEWITEMDLGS_192;
 
 const CNewItemDlg::Texts kFolderTexts = {IDC_NEWFOLDER_NAME,          IDC_NEWFOLDER_OPEN,
                                          "新しいフォルダ",            "",
@@ -79,9 +81,9 @@ int CNewItemDlg::Validate() {
   if (m_strName.IsEmpty())
     pszProblem = m_texts.lpszEmptyName;
   else if (!IsPlainName(m_strName))
-    pszProblem = kNotPlainText;
+    pszProblem = UiTextPtr(kNotPlainText);
   else if (theApp.m_fileUtil.Exists(m_strFolder + m_strName))
-    pszProblem = kNameTakenText;
+    pszProblem = UiTextPtr(kNameTakenText);
   if (pszProblem == NULL) return 0;
   MessageBox(pszProblem, NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
@@ -97,7 +99,7 @@ void CNewItemDlg::OnOK() {
   const int nCreated = CreateItem();
   if (nCreated == kNameTaken) {
     // Something took the name since it was checked.
-    MessageBox(kNameTakenText, NULL, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(UiTextPtr(kNameTakenText), NULL, MB_OK | MB_ICONEXCLAMATION);
     GotoDlgCtrl(pEdit);
     return;
   }
@@ -113,7 +115,7 @@ CNewFolderDlg::CNewFolderDlg(CWnd* pParent) : CNewItemDlg(IDD, kFolderTexts, pPa
 int CNewFolderDlg::CreateTheFolder() {
   if (::CreateDirectory(m_strFolder + m_strName, NULL)) return 0;
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox("フォルダの作成に失敗しました。", NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_9), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 
@@ -131,7 +133,7 @@ int CNewFileDlg::CreateTheFile() {
     return 0;
   }
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox("ファイルの作成に失敗しました。", NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_10), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 

@@ -4,6 +4,8 @@
 
 #include "BrineFarrowApp.h"
 #include "win/file.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ CString Grouped(ULONGLONG n) {
 
 CString SizeText(ULONGLONG n) {
   CString text;
-  text.Format("%s (%s ﾊﾞｲﾄ)", static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(n))),
+  text.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_14), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(n))),
               static_cast<LPCTSTR>(Grouped(n)));
   return text;
 }
@@ -31,9 +33,9 @@ CString TimeText(const FILETIME& ft) {
   FILETIME local;
   SYSTEMTIME st;
   if (!::FileTimeToLocalFileTime(&ft, &local) || !::FileTimeToSystemTime(&local, &st)) return "-";
-  static const char* const kDays[] = {"日", "月", "火", "水", "木", "金", "土"};
+  static const char* const kDays[] = {UiTextPtr(IDS_FILER_PROPERTIESDLG_15), UiTextPtr(IDS_FILER_PROPERTIESDLG_16), UiTextPtr(IDS_FILER_PROPERTIESDLG_17), UiTextPtr(IDS_FILER_PROPERTIESDLG_18), UiTextPtr(IDS_FILER_PROPERTIESDLG_19), UiTextPtr(IDS_FILER_PROPERTIESDLG_20), UiTextPtr(IDS_FILER_PROPERTIESDLG_21)};
   CString text;
-  text.Format("%04d年%d月%d日 (%s) %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, kDays[st.wDayOfWeek % 7], st.wHour,
+  text.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_22), st.wYear, st.wMonth, st.wDay, kDays[st.wDayOfWeek % 7], st.wHour,
               st.wMinute, st.wSecond);
   return text;
 }
@@ -62,7 +64,7 @@ CString ModeText(unsigned mode) {
 
 BOOL IsDriveRoot(const CString& strPath) { return strPath.GetLength() == 3 && strPath[1] == ':' && strPath[2] == '\\'; }
 
-const char kPropertiesFailed[] = "プロパティの表示に失敗しました。";
+const UINT kPropertiesFailed = IDS_FILER_PROPERTIESDLG_194;
 
 // The name of a failure to read an item for its properties.
 const char* ErrorName(DWORD dwError) {
@@ -116,12 +118,12 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
     m_strName = strName;
     m_strLocation = strFolder;
   }
-  if (!details.linkTarget.empty()) m_strType += CString(" → ") + details.linkTarget.c_str();
+  if (!details.linkTarget.empty()) m_strType += CString(UiTextPtr(IDS_FILER_PROPERTIESDLG_23)) + details.linkTarget.c_str();
 
   if (bRoot) {
     ULARGE_INTEGER freeToCaller = {}, total = {}, totalFree = {};
     if (::GetDiskFreeSpaceEx(strPath, &freeToCaller, &total, &totalFree))
-      m_strSize.Format("%s 中 %s 空き", static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(total.QuadPart)),
+      m_strSize.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_24), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(total.QuadPart)),
                        static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(totalFree.QuadPart)));
   } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     // A folder's size would take a walk of its tree: what lies directly in it is told instead.
@@ -134,7 +136,7 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
       } while (::FindNextFile(hFind, &fd));
       ::FindClose(hFind);
     }
-    m_strSize.Format("%d 個の項目", nItems);
+    m_strSize.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_25), nItems);
   } else {
     m_strSize = SizeText((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   }
@@ -148,7 +150,7 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
 
 BOOL CPropertiesDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(m_strName + "のﾌﾟﾛﾊﾟﾃｨ");
+  SetWindowText(m_strName + UiTextPtr(IDS_FILER_PROPERTIESDLG_26));
   if (m_hIcon != NULL) SendDlgItemMessage(IDC_PROP_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcon));
   const struct {
     int id;
@@ -173,7 +175,7 @@ BOOL CPropertiesDlg::ShowFor(CWnd* pParent, const CString& strPath) {
     dlg.DoModal();
     return TRUE;
   } catch (...) {
-    AfxMessageBox(kPropertiesFailed);
+    AfxMessageBox(UiTextPtr(kPropertiesFailed));
     return FALSE;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <afxdlgs.h>
 #include <shellapi.h>
+#include "UiText.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CRunDlg, CDialog)
 ON_BN_CLICKED(IDC_RUN_BROWSE, OnBrowse)
@@ -47,8 +49,8 @@ void CRunDlg::OnOK() {
                                            SW_SHOWNORMAL);
   if (reinterpret_cast<INT_PTR>(hResult) <= 32) {
     CString strText;
-    strText.Format("'%s' を開けません。名前を確かめてから、やり直してください。", static_cast<LPCTSTR>(strProgram));
-    MessageBox(strText, "ﾌｧｲﾙ名を指定して実行", MB_OK | MB_ICONEXCLAMATION);
+    strText.Format(UiTextPtr(IDS_FILER_RUNDLG_27), static_cast<LPCTSTR>(strProgram));
+    MessageBox(strText, UiTextPtr(IDS_FILER_RUNDLG_28), MB_OK | MB_ICONEXCLAMATION);
     GotoDlgCtrl(GetDlgItem(IDC_RUN_LINE));
     return;
   }
@@ -56,7 +58,7 @@ void CRunDlg::OnOK() {
 }
 
 void CRunDlg::OnBrowse() {
-  CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "すべてのﾌｧｲﾙ (*.*)|*.*||", this);
+  CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, UiTextPtr(IDS_FILER_RUNDLG_29), this);
   if (!m_strFolder.IsEmpty()) dlg.m_ofn.lpstrInitialDir = m_strFolder;
   if (dlg.DoModal() != IDOK) return;
   CString strPath = dlg.GetPathName();

@@ -2,13 +2,16 @@
 // join program, a CRC16 or CRC32 list of the selected files or of the current
 // folder's files, and the selected CRC lists verified. The CRC jobs last until
 // the user closes their window.
+#include <shellapi.h>
+
 #include "AppSettings.h"
+#include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
-#include "window/MainFilerDlg.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
 ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
@@ -36,35 +39,47 @@ void CSplitCrcCommands::OnItemDivideSettings() { SplitFiles(CCompressCommands::k
 void CSplitCrcCommands::OnItemDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, TRUE); }
 void CSplitCrcCommands::OnItemDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, TRUE); }
 void CSplitCrcCommands::OnItemDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, TRUE); }
-void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(1, FALSE); }
-void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(2, FALSE); }
-void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(1, TRUE); }
-void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(2, TRUE); }
-void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(1); }
-void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(2); }
+void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(kCrc16, FALSE); }
+void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(kCrc32, FALSE); }
+void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(kCrc16, TRUE); }
+void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(kCrc32, TRUE); }
+void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(kCrc16); }
+void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
 
 void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
+  // Filled in as the command goes; the job reads it once started.
+  DivideRequest& request = m_jobs.Job().m_divide;
+  request.strOutputFolder.Empty();
+  request.strOutputName.Empty();
+  request.options = DivideOptionsOf(s);
   cmd.select = [&](CStringArray& names) {
-    if (!(bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names))) return FALSE;
+    if (!(bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
-    if (!bDialog) s.m_strOutputName = util.RemoveExtension(names[0]);
+    if (!bDialog) request.strOutputName = util.RemoveExtension(names[0]);
     return TRUE;
   };
   if (bDialog) {
-    cmd.optionDialog = [&] { return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize())); };
+    cmd.optionDialog = [&] {
+      return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
+    };
   } else {
     cmd.destination = [&] {
-      s.m_strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
-                            : nDestination == CCompressCommands::kCompressToHere  ? m_window.m_strCurFolder
-                                                               : util.AppendBackslash(s.m_strDefDividePath);
-      return s.m_strOutputFolder;
+      request.strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
+                                : nDestination == CCompressCommands::kCompressToHere  ? m_folder.CurrentFolder()
+                                                                   : util.AppendBackslash(s.m_strDefDividePath);
+      s.m_strOutputFolder = request.strOutputFolder;
+      return request.strOutputFolder;
     };
   }
+  cmd.beforeStart = [&](int) {
+    request.sources.strFolder = s.m_strSettingSelectedFolder;
+    request.sources.names.Copy(cmd.names);
+  };
   // The folders the pieces go to: with AutoFolder one per file, named as the
   // split names its pieces; each once.
   CStringArray folders;
@@ -74,50 +89,59 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
         if (folders[i] == strFolder) return;
       folders.Add(strFolder);
     };
-    if (!s.m_bDivideAutoFolder)
-      add(s.m_strOutputFolder);
+    if (!request.options.bAutoFolder)
+      add(request.strOutputFolder);
     else if (cmd.names.GetSize() == 1)
-      add(s.m_strOutputFolder + s.m_strOutputName + "\\");
+      add(request.strOutputFolder + request.strOutputName + "\\");
     else
-      for (int i = 0; i < cmd.names.GetSize(); i++) add(s.m_strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
+      for (int i = 0; i < cmd.names.GetSize(); i++)
+        add(request.strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
     history.Append(folders);
   };
   cmd.openResults = [&](const CStringArray&) {
     if (!s.m_bDivideAfterOpen) return;
     for (int i = 0; i < folders.GetSize(); i++)
-      ::ShellExecute(m_window.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
+      ::ShellExecute(m_owner.GetSafeHwnd(), "open", "EXPLORER.EXE", folders[i], NULL, SW_SHOW);
   };
-  m_window.RunJobCommand(cmd);
+  m_jobs.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::ListCrcOfSelection(short nCrcMode, BOOL bPane) {
+void CSplitCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   cmd.select = [&](CStringArray& names) {
-    return bPane ? m_window.TakePaneSelection(names, 1) : m_window.TakeFileListSelection(names);
+    return bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names);
   };
-  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
-  m_window.RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
+  m_jobs.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::ListCrcOfFolder(short nCrcMode) {
+void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   // A folder without files of its own starts nothing and says nothing.
   cmd.select = [&](CStringArray& names) {
-    m_window.CollectFolderFiles(m_window.m_strCurFolder, names);
+    m_folder.CollectFolderFiles(m_folder.CurrentFolder(), names);
     return TRUE;
   };
-  cmd.beforeStart = [&](int) { m_window.m_pSettings->m_nCrcMode = nCrcMode; };
-  m_window.RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
+  m_jobs.RunJobCommand(cmd);
 }
 
 void CSplitCrcCommands::OnCrcCheck() {
   JobCommand cmd(kJobFamilyCrcVerify);
   cmd.nJobCode = kJobCrcCheck;
   cmd.select = [&](CStringArray& names) {
-    for (int i = 0; i < m_window.m_selection.crcListCount; i++) names.Add(m_window.m_selection.crcLists[i]);
+    for (int i = 0; i < m_selection.SelectedSets().crcListCount; i++) names.Add(m_selection.SelectedSets().crcLists[i]);
     return TRUE;
   };
-  m_window.RunJobCommand(cmd);
+  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, kCrc16); };
+  m_jobs.RunJobCommand(cmd);
+}
+
+void CSplitCrcCommands::StartCrcRequest(const CStringArray& names, CrcKind nKind) {
+  CrcListRequest& request = m_jobs.Job().m_crcList;
+  request.sources.strFolder = m_pSettings->m_strSettingSelectedFolder;
+  request.sources.names.Copy(names);
+  request.nKind = nKind;
 }

@@ -2,11 +2,14 @@
 // of the selection or the folder written and checked.
 #pragma once
 
+#include "DivideRequest.h"
 #include "commands/CommandGroup.h"
 
 class CSplitCrcCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CSplitCrcCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
+                    CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs), m_pSettings(pSettings) {}
 
   afx_msg void OnDivideSettings();
   afx_msg void OnDivideDesktop();
@@ -24,9 +27,17 @@ public:
   afx_msg void OnItemCrc32();
   afx_msg void OnCrcCheck();
   void SplitFiles(int nDestination, BOOL bPane);
-  // nCrcMode 1 CRC16, 2 CRC32.
-  void ListCrcOfSelection(short nCrcMode, BOOL bPane);
-  void ListCrcOfFolder(short nCrcMode);
+  void ListCrcOfSelection(CrcKind nKind, BOOL bPane);
+  void ListCrcOfFolder(CrcKind nKind);
+  // The job's CRC request: the names in the current folder.
+  void StartCrcRequest(const CStringArray& names, CrcKind nKind);
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

@@ -13,25 +13,26 @@
 #include "DefaultPrograms.h"
 #include "LauncherEditDlg.h"
 #include "commands/ToolCommands.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerLists.h"
 #include "UrlEditDlg.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kStartFailed[] = "起動に失敗しました。";
+const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
 
 // Sets a flag for as long as a tool dialog is open: the tray icon's clicks
 // wait for it.
 class ToolDialogOpen {
 public:
-  explicit ToolDialogOpen(BYTE& bFlag) : m_bFlag(bFlag) { m_bFlag = 1; }
-  ~ToolDialogOpen() { m_bFlag = 0; }
+  explicit ToolDialogOpen(IToolWindow& window) : m_host(window) { m_host.SetToolDialogOpen(TRUE); }
+  ~ToolDialogOpen() { m_host.SetToolDialogOpen(FALSE); }
   ToolDialogOpen(const ToolDialogOpen&) = delete;
   ToolDialogOpen& operator=(const ToolDialogOpen&) = delete;
 
 private:
-  BYTE& m_bFlag;
+  IToolWindow& m_host;
 };
 
 }  // namespace
@@ -56,53 +57,51 @@ ON_COMMAND_RANGE(ID_FOLDER_WINDOWS, ID_FOLDER_STARTMENU, OnDefaultFolder)
 ON_COMMAND_RANGE(ID_FOLDER_DESKTOPREAL, ID_FOLDER_TEMP, OnDefaultFolder)
 ON_COMMAND(ID_OTHER_HELP, OnShowHelp)
 ON_COMMAND(ID_OTHER_ABOUT, OnAbout)
+ON_COMMAND(ID_TOOLS_POPUPMENUS, OnPopupMenuSheet)
 END_MESSAGE_MAP()
 
 void CToolCommands::OnBookmarkAdd() {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(m_window.m_strCurFolder, strParent, strName, 2);
-  CBookmarkAddDlg dlg(&m_window);
+  theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
+  CBookmarkAddDlg dlg(&m_owner);
   // A drive root has no name of its own: its drive letter and colon stand for it.
   dlg.m_strName = strName.IsEmpty() ? strParent : strName;
   if (dlg.DoModal() != IDOK) return;
-  if (m_window.m_pSettings->AddBookmark(dlg.m_strName, m_window.m_strCurFolder)) m_window.BuildBookmarkMenu();
+  if (m_pSettings->AddBookmark(dlg.m_strName, m_folder.CurrentFolder())) m_menus.BuildBookmarkMenu();
 }
 
 void CToolCommands::OnBookmarkOrganize() {
-  CBookmarkEditDlg dlg(m_window.m_pSettings, &m_window.m_folderIcons, &m_window);
-  if (dlg.DoModal() == IDOK) m_window.BuildBookmarkMenu();
+  CBookmarkEditDlg dlg(m_pSettings, &m_menus.FolderIcons(), &m_owner);
+  if (dlg.DoModal() == IDOK) m_menus.BuildBookmarkMenu();
 }
 
 BOOL CToolCommands::AskAndAddLauncher(const CString& strName, const CString& strPath, short nAttribute) {
-  CBookmarkAddDlg dlg(&m_window);
+  CBookmarkAddDlg dlg(&m_owner);
   dlg.m_nMode = CBookmarkAddDlg::kLauncher;
   dlg.m_strName = strName;
   if (dlg.DoModal() != IDOK) return FALSE;
-  if (!m_window.m_pSettings->AddLauncher(dlg.m_strName, strPath, nAttribute)) return FALSE;
-  m_window.BuildLauncherMenu();
+  if (!m_pSettings->AddLauncher(dlg.m_strName, strPath, nAttribute)) return FALSE;
+  m_menus.BuildLauncherMenu();
   return TRUE;
 }
 
 void CToolCommands::OnLauncherAddFiles() {
-  const int nCount = m_window.GetFileListSelCount(TRUE);
+  const int nCount = m_selection.GetFileListSelCount(TRUE);
   if (nCount <= 0) return;
   std::vector<CString> names(static_cast<size_t>(nCount));
   std::vector<int> indexes(static_cast<size_t>(nCount));
-  if (m_window.GetFileListSelection(names.data(), indexes.data(), nCount) != 0) return;
+  if (m_selection.GetFileListSelection(names.data(), indexes.data(), nCount) != 0) return;
   // The folder is taken now: the filer may move while a name is asked.
-  const CString strFolder = m_window.m_strCurFolder;
+  const CString strFolder = m_folder.CurrentFolder();
   for (const CString& strName : names) AskAndAddLauncher(strName, strFolder + strName, LAUNCHER_FILE);
 }
 
 void CToolCommands::OnLauncherAddFolder() {
-  CString strName;
-  const int nSel = m_window.m_folderList.m_hWnd != NULL ? m_window.m_folderList.GetCurSel() : LB_ERR;
-  if (nSel != LB_ERR) m_window.m_folderList.GetItemText(nSel, strName);
-  AskAndAddLauncher(strName, m_window.m_strCurFolder, LAUNCHER_FOLDER);
+  AskAndAddLauncher(m_selection.FolderListSelection(), m_folder.CurrentFolder(), LAUNCHER_FOLDER);
 }
 
 void CToolCommands::OnLauncherAddPane() {
-  CPaneListBox& pane = m_window.ActivePane();
+  CPaneListBox& pane = m_selection.ActivePaneList();
   const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
   std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
   if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
@@ -119,10 +118,10 @@ void CToolCommands::OnLauncherAddPane() {
     items.push_back(item);
   }
   if (items.empty()) {
-    AfxMessageBox("ファイルまたはフォルダを選択してください。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_39));
     return;
   }
-  const CString strFolder = m_window.m_strCurFolder;
+  const CString strFolder = m_folder.CurrentFolder();
   for (const Item& item : items) {
     if (item.bFolder)
       AskAndAddLauncher(item.strName, strFolder + item.strName + "\\", LAUNCHER_FOLDER);
@@ -132,24 +131,24 @@ void CToolCommands::OnLauncherAddPane() {
 }
 
 void CToolCommands::OnLauncherOrganize() {
-  ToolDialogOpen open(m_window.m_bToolDialogOpen);
-  CLauncherEditDlg dlg(m_window.m_pSettings, &m_window.m_launcherIcons, &m_window);
-  if (dlg.DoModal() == IDOK) m_window.BuildLauncherMenu();
+  ToolDialogOpen open(m_toolWindow);
+  CLauncherEditDlg dlg(m_pSettings, &m_menus.LauncherIcons(), &m_owner);
+  if (dlg.DoModal() == IDOK) m_menus.BuildLauncherMenu();
 }
 
 void CToolCommands::OnUrlOrganize() {
-  ToolDialogOpen open(m_window.m_bToolDialogOpen);
-  CUrlEditDlg dlg(m_window.m_pSettings, &m_window.m_imageList, &m_window);
-  if (dlg.DoModal() == IDOK) m_window.BuildUrlMenu();
+  ToolDialogOpen open(m_toolWindow);
+  CUrlEditDlg dlg(m_pSettings, &m_menus.MainImages(), &m_owner);
+  if (dlg.DoModal() == IDOK) m_menus.BuildUrlMenu();
 }
 
 void CToolCommands::OnDefaultProgram(UINT nID) {
   if (!IsDefaultProgramCommand(nID)) return;
   // Only the command prompt opens in the filer's folder; that folder is the
   // new process's alone.
-  const CString strFolder = DefaultProgramRunsInFolder(nID) ? m_window.m_strCurFolder : CString();
+  const CString strFolder = DefaultProgramRunsInFolder(nID) ? m_folder.CurrentFolder() : CString();
   if (!StartArgv(DefaultProgramArgv(nID), strFolder.IsEmpty() ? NULL : static_cast<LPCTSTR>(strFolder)))
-    AfxMessageBox(kStartFailed);
+    AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnDefaultFolder(UINT nID) {
@@ -163,15 +162,17 @@ void CToolCommands::OnShowHelp() {
   CString strHelp = strProgramFolder + "Help.mht";
   if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
   if (!theApp.m_fileUtil.IsFile(strHelp)) {
-    AfxMessageBox("Helpファイルが見つかりません。");
+    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_40));
     return;
   }
   // The help is one item to show, whatever blanks its path holds.
-  const HINSTANCE hResult = ::ShellExecute(m_window.m_hWnd, "open", strBrowser, strHelp, NULL, SW_SHOWNORMAL);
-  if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(kStartFailed);
+  const HINSTANCE hResult = ::ShellExecute(m_owner.m_hWnd, "open", strBrowser, strHelp, NULL, SW_SHOWNORMAL);
+  if (reinterpret_cast<INT_PTR>(hResult) <= 32) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnAbout() {
   CAboutDlg dlg;
   dlg.DoModal();
 }
+
+void CToolCommands::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }

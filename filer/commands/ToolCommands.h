@@ -1,14 +1,17 @@
 // The commands of the Tools, bookmark, launcher and other menus: the lists
 // organised and added to, default programs and folders, help, the window
 // operations (WindowOpCommands.cpp), the network tools (NetworkCommands.cpp) and
-// the memory release (MemoryReleaseCommands.cpp).
+// the memory release (MemoryReleaseCommands.cpp), and the popup-menu organiser.
 #pragma once
 
 #include "commands/CommandGroup.h"
 
 class CToolCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CToolCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, ICommandMenus& menus,
+                IToolWindow& toolWindow, IJobStarter& jobs, CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_menus(menus), m_toolWindow(toolWindow),
+        m_jobs(jobs), m_pSettings(pSettings) {}
 
   // The network menu's commands: the tool's dialog, then the tool in a
   // command window that stays open.
@@ -30,9 +33,22 @@ public:
   afx_msg void OnDefaultFolder(UINT nID);
   afx_msg void OnShowHelp();
   afx_msg void OnAbout();
+  // The popup-menu organiser: the tool pages of the three context menus.
+  afx_msg void OnPopupMenuSheet();
   // The name dialog in launcher mode, then the entry and its menu item; FALSE
   // when the user skipped it or it could not be stored.
   BOOL AskAndAddLauncher(const CString& strName, const CString& strPath, short nAttribute);
+  // The host of the last Ping, TraceRt or NSLookUp dialog.
+  CString m_strNetworkHost;
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  IFilerSelection& m_selection;
+  ICommandMenus& m_menus;
+  IToolWindow& m_toolWindow;
+  IJobStarter& m_jobs;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

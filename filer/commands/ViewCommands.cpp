@@ -2,10 +2,13 @@
 // keeps the menu's mark in step; the attribute filters list the folder again
 // and a new menu style starts the program again, since menus are drawn in
 // the style read at start-up.
+#include <shellapi.h>
+
 #include "AppSettings.h"
 #include "commands/ViewCommands.h"
-#include "window/MainFilerDlg.h"
 #include "SettingsProfile.h"
+#include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -25,41 +28,41 @@ ON_COMMAND(ID_MENUSTYLE_CLASSIC, OnMenuStyleClassic)
 END_MESSAGE_MAP()
 
 void CViewCommands::SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   s.m_bNotShowSystem = bHideSystem;
   s.m_bNotShowHidden = bHideHidden;
-  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_HIDESYSTEM, CheckFlag(bHideSystem));
-  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_HIDEHIDDEN, CheckFlag(bHideHidden));
-  m_window.SetBothAttributesItem();
+  m_menus.CheckMainMenuItem(ID_VIEW_HIDESYSTEM, CheckFlag(bHideSystem));
+  m_menus.CheckMainMenuItem(ID_VIEW_HIDEHIDDEN, CheckFlag(bHideHidden));
+  m_menus.SetBothAttributesItem();
   WriteProfileNumber("View", "NotShowSystem", bHideSystem ? 1 : 0);
   WriteProfileNumber("View", "NotShowHidden", bHideHidden ? 1 : 0);
-  m_window.LeaveZoomedView();
-  if (m_window.CheckCurrentFolder() != 0) return;
-  m_window.RefreshView();
-  m_window.ShowFolderDate("");
+  m_folder.LeaveZoomedView();
+  if (m_folder.CheckCurrentFolder() != 0) return;
+  m_folder.RefreshView();
+  m_folder.ShowFolderDate("");
 }
 
 void CViewCommands::OnViewForeground() {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   s.m_bForeGround = !s.m_bForeGround;
-  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_FOREGROUND, CheckFlag(s.m_bForeGround));
+  m_menus.CheckMainMenuItem(ID_VIEW_FOREGROUND, CheckFlag(s.m_bForeGround));
   WriteProfileNumber("View", "ForeGround", s.m_bForeGround ? 1 : 0);
-  m_window.SetWindowPos(s.m_bForeGround ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  m_owner.SetWindowPos(s.m_bForeGround ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void CViewCommands::OnViewTaskTray() {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   s.m_bTaskTray = !s.m_bTaskTray;
-  m_window.m_mainMenu.CheckMenuItem(ID_VIEW_TASKTRAY, CheckFlag(s.m_bTaskTray));
+  m_menus.CheckMainMenuItem(ID_VIEW_TASKTRAY, CheckFlag(s.m_bTaskTray));
   WriteProfileNumber("View", "TaskTray", s.m_bTaskTray ? 1 : 0);
 }
 
 void CViewCommands::OnViewHideSystem() {
-  SetAttributeFilters(!m_window.m_pSettings->m_bNotShowSystem, m_window.m_pSettings->m_bNotShowHidden);
+  SetAttributeFilters(!m_pSettings->m_bNotShowSystem, m_pSettings->m_bNotShowHidden);
 }
 
 void CViewCommands::OnViewHideHidden() {
-  SetAttributeFilters(m_window.m_pSettings->m_bNotShowSystem, !m_window.m_pSettings->m_bNotShowHidden);
+  SetAttributeFilters(m_pSettings->m_bNotShowSystem, !m_pSettings->m_bNotShowHidden);
 }
 
 void CViewCommands::OnViewClearBothAttributes() { SetAttributeFilters(FALSE, FALSE); }
@@ -71,13 +74,13 @@ void CViewCommands::OnMenuStyleLuna() { ChangeMenuStyle(1); }
 void CViewCommands::OnMenuStyleClassic() { ChangeMenuStyle(2); }
 
 void CViewCommands::ChangeMenuStyle(short nStyle) {
-  CAppSettings& s = *m_window.m_pSettings;
+  CAppSettings& s = *m_pSettings;
   if (s.m_nMenuStyle == nStyle) return;
-  m_window.m_mainMenu.CheckMenuRadioItem(ID_MENUSTYLE_LUNA, ID_MENUSTYLE_CLASSIC,
+  m_menus.CheckMainMenuRadioItem(ID_MENUSTYLE_LUNA, ID_MENUSTYLE_CLASSIC,
                                 nStyle == 1 ? ID_MENUSTYLE_LUNA : ID_MENUSTYLE_CLASSIC, MF_BYCOMMAND);
   s.m_nMenuStyle = nStyle;
   WriteProfileNumber("Style", "MenuStyle", nStyle);
-  CString strProgram = m_window.m_strRestartProgram;
+  CString strProgram = m_strRestartProgram;
   if (strProgram.IsEmpty()) {
     char szPath[1040] = "";
     ::GetModuleFileName(NULL, szPath, sizeof szPath);
@@ -85,10 +88,10 @@ void CViewCommands::ChangeMenuStyle(short nStyle) {
   }
   // This instance closes only once the new one is on its way: a program
   // that cannot start again stays open, the new style kept for its next start.
-  if (reinterpret_cast<INT_PTR>(::ShellExecute(m_window.m_hWnd, "open", strProgram, NULL, NULL, SW_SHOW)) <= 32) {
-    m_window.MessageBox("再起動に失敗しました。新しいﾒﾆｭｰｽﾀｲﾙは次回の起動から有効になります。", NULL,
+  if (reinterpret_cast<INT_PTR>(::ShellExecute(m_owner.m_hWnd, "open", strProgram, NULL, NULL, SW_SHOW)) <= 32) {
+    m_owner.MessageBox(UiTextPtr(IDS_FILER_VIEWCOMMANDS_41), NULL,
                MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  m_window.SendMessage(WM_CLOSE);
+  m_owner.SendMessage(WM_CLOSE);
 }

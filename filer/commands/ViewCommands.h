@@ -6,7 +6,8 @@
 
 class CViewCommands : public CCommandGroup {
 public:
-  using CCommandGroup::CCommandGroup;
+  CViewCommands(CWnd& owner, IFilerFolder& folder, ICommandMenus& menus, CAppSettings* const& pSettings)
+      : CCommandGroup(owner), m_folder(folder), m_menus(menus), m_pSettings(pSettings) {}
 
   afx_msg void OnViewForeground();
   afx_msg void OnViewTaskTray();
@@ -20,6 +21,15 @@ public:
   void SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden);
   // The style stored and the program started again (1 Luna, 2 classic).
   void ChangeMenuStyle(short nStyle);
+  // The program a menu-style change starts again; empty for this program's
+  // own file.
+  CString m_strRestartProgram;
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  IFilerFolder& m_folder;
+  ICommandMenus& m_menus;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& m_pSettings;
 };

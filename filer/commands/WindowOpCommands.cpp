@@ -1,8 +1,8 @@
 // The Window operations popup: other programs' windows closed, minimised or
 // restored, all at once or as picked in a list.
 #include "commands/ToolCommands.h"
-#include "window/MainFilerDlg.h"
 #include "WindowOpDlg.h"
+#include "resource.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ void CToolCommands::OnWindowOperation(UINT nID) {
   if (nMode == 0) return;
   WindowOpMode = nMode;
   if (nMode <= 3) {
-    CWindowOpDlg::ApplyToAll(m_window.m_hWnd);
+    CWindowOpDlg::ApplyToAll(m_owner.m_hWnd);
     return;
   }
   // The tray icon's clicks wait while the list is open.
-  m_window.m_bToolDialogOpen = 1;
-  CWindowOpDlg dlg(&m_window);
-  dlg.m_pFallbackImages = &m_window.m_imageList;
+  m_toolWindow.SetToolDialogOpen(TRUE);
+  CWindowOpDlg dlg(&m_owner);
+  dlg.m_pFallbackImages = &m_menus.MainImages();
   dlg.DoModal();
-  m_window.m_bToolDialogOpen = 0;
+  m_toolWindow.SetToolDialogOpen(FALSE);
 }

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "resource.h"
+#include "UiText.h"
 
 const FilterGroup kFilterGroups[9] = {
     {1, IDC_FILTER_ARCHIVE, "圧縮/", &CAppSettings::m_strEncodeFilter},
@@ -23,10 +24,10 @@ const char* const kFilterKeys[kFilterFlagCount] = {"AllMode",   "EncodeMode", "I
                                                    "UserMode2", "UserMode3",  "MovieMode", "MusicMode", "ExeMode"};
 
 CString FilterStatusText(const int* pFlags) {
-  if (pFlags[kFilterAll]) return "全てのﾌｧｲﾙを表示";
+  if (pFlags[kFilterAll]) return UiTextPtr(IDS_FILER_FILEFILTER_42);
   CString strText;
   for (const FilterGroup& group : kFilterGroups)
     if (pFlags[group.nFlag]) strText += group.pszLabel;
   if (!strText.IsEmpty()) strText.Delete(strText.GetLength() - 1);
-  return strText + "ﾌｧｲﾙを表示";
+  return strText + UiTextPtr(IDS_FILER_FILEFILTER_43);
 }

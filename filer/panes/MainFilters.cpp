@@ -36,15 +36,7 @@ void CMainFilerDlg::ListAfterFilterChange() {
     ListFiles();
     UpdateCountAndTitle();
   } else {
-    const int nPane = m_leftPane.IsActive() ? 1 : 2;
-    CPaneListBox& pane = nPane == 1 ? m_leftPane : m_rightPane;
-    pane.SetRedraw(FALSE);
-    ClearPane(nPane);
-    ListPane(nPane, TRUE);
-    ListPane(nPane, FALSE);
-    FinishPaneListing(nPane);
-    pane.SetRedraw(TRUE);
-    pane.Invalidate();
+    RelistPane(ActivePane());
   }
   if (m_statusBar.m_hWnd != NULL)
     m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(FilterStatusText(m_filterFlags))));

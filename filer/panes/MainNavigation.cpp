@@ -6,12 +6,13 @@
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kFolderNotFound[] = "フォルダが見つかりません。";
-const char kFolderNotSearchable[] = "フォルダの検索ができません。";
-const char kBadPath[] = "パスが不正です。";
+const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
+const UINT kFolderNotSearchable = IDS_FILER_MAINDRIVELIST_105;
+const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
 
 const int kHistoryMenuItems = 20;
 const int kHistoryIds = 1000;
@@ -90,7 +91,7 @@ void CMainFilerDlg::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
     pMenu->GetMenuString(0, strTop, MF_BYPOSITION);
     const int nBlank = strTop.Find(' ');
     if (nBlank < 0) {
-      AfxMessageBox(kBadPath);
+      AfxMessageBox(UiTextPtr(kBadPath));
       pMenu->DeleteMenu(0, MF_BYPOSITION);
       --nCounter;
       return;
@@ -121,7 +122,7 @@ void CMainFilerDlg::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
 
 LRESULT CMainFilerDlg::GoToSpecialFolder(const CString& strFolder) {
   if (!theApp.m_fileUtil.IsFolder(strFolder)) {
-    AfxMessageBox(kFolderNotFound);
+    AfxMessageBox(UiTextPtr(kFolderNotFound));
     return 0;
   }
   GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
@@ -219,7 +220,7 @@ LRESULT CMainFilerDlg::OnDriveSelected(WPARAM, LPARAM) {
   if (nSel != CB_ERR && CanSearch(strDrive)) {
     m_strCurFolder = strDrive;
   } else {
-    AfxMessageBox(kFolderNotSearchable);
+    AfxMessageBox(UiTextPtr(kFolderNotSearchable));
     if (!CanSearch(m_strCurFolder))
       m_strCurFolder = CanSearch(m_strCurFolder.Left(3)) ? m_strCurFolder.Left(3) : SystemDriveRoot();
   }

@@ -24,8 +24,9 @@ void StopWatcher(void* pWatcher) { static_cast<CFolderWatcher*>(pWatcher)->Stop(
 }  // namespace
 
 CFolderWatcher& CMainFilerDlg::ActiveWatcher() {
-  if (FilerMode() == 2 && m_rightPane.m_hWnd != NULL && m_rightPane.IsActive()) return m_watcherRight;
-  return m_watcherMain;
+  CFilerPane& pane = ActivePane();
+  // While the panes are being made, the first pane's watcher stands for both.
+  return pane.m_hWnd != NULL ? pane.Watcher() : m_watcherMain;
 }
 
 void CMainFilerDlg::StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot) {
@@ -50,8 +51,8 @@ LRESULT CMainFilerDlg::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
     const BOOL bFromRight = wParam == 1;
     const CString strSaved = m_strCurFolder;
     m_strCurFolder = reinterpret_cast<const char*>(lParam);
-    CPaneListBox& watched = bFromRight ? m_rightPane : m_leftPane;
-    CPaneListBox& other = bFromRight ? m_leftPane : m_rightPane;
+    CFilerPane& watched = bFromRight ? m_rightPane : m_leftPane;
+    CFilerPane& other = bFromRight ? m_leftPane : m_rightPane;
     const BOOL bMoved = other.IsActive();
     if (bMoved) {
       other.SetActive(FALSE);

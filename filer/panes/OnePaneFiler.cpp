@@ -11,12 +11,14 @@
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
 const char kTitlePrefix[] = "BrineFarrow v0.03 - ";
-const char kReading[] = "→読込中";
-const char kCannotSearch[] = "フォルダを検索できません。";
+const UINT kReading = IDS_FILER_TWOPANEFILER_50;
+const UINT kCannotSearch = IDS_FILER_ONEPANEFILER_189;
 
 BOOL IsDotEntry(const char* pszName) {
   return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
@@ -118,7 +120,7 @@ void CMainFilerDlg::RefreshFiler() {
 }
 
 void CMainFilerDlg::FillFolderList() {
-  CStringList& folders = theApp.m_lstFolders;
+  CStringList& folders = m_folderItems;
   folders.RemoveAll();
   m_nFolderLevel = 0;
   CString strItem;
@@ -156,16 +158,16 @@ void CMainFilerDlg::FillFolderList() {
 void CMainFilerDlg::ListFiles() {
   if (m_bFileListExists) DestroyFileList();
   CreateFileList();
-  SetStatusPane(m_statusBar, 1, kReading);
-  theApp.m_lstFiles.RemoveAll();
-  EnumerateFiles(m_strCurFolder, theApp.m_lstFiles, '\0', NULL);
-  if (m_filterFlags[0] && theApp.m_lstFiles.IsEmpty()) return;
+  SetStatusPane(m_statusBar, 1, UiTextPtr(kReading));
+  m_fileItems.RemoveAll();
+  EnumerateFiles(m_strCurFolder, m_fileItems, '\0', NULL);
+  if (m_filterFlags[0] && m_fileItems.IsEmpty()) return;
   SendMessage(WM_FILES_LISTED, 0, 0);
 }
 
 LRESULT CMainFilerDlg::OnFilesListed(WPARAM, LPARAM) {
   if (m_fileList.m_hWnd == NULL) return 0;
-  CStringList& files = theApp.m_lstFiles;
+  CStringList& files = m_fileItems;
   m_fileList.SetRedraw(FALSE);
   m_fileList.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(files.GetCount()), 0);
   // The shell is asked once per extension; one it has no type for is not
@@ -240,9 +242,9 @@ void CMainFilerDlg::UpdateCountAndTitle() {
   const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
   CString strCount;
   if (nCount == 0)
-    strCount = "ﾌｧｲﾙなし";
+    strCount = UiTextPtr(IDS_FILER_ONEPANEFILER_44);
   else
-    strCount.Format("%d個のﾌｧｲﾙ", nCount);
+    strCount.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_45), nCount);
   if (m_rightPath.m_hWnd != NULL) m_rightPath.SetWindowText(strCount);
   SetLineTip(m_rightPath, strCount);
   SetLineTip(m_leftPath, m_strCurFolder);
@@ -256,14 +258,14 @@ void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
   if (!strPath.IsEmpty()) strPath = strPath.Left(strPath.GetLength() - 1);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (strPath.GetLength() == 2) {
-    lstrcpyn(m_szStatus, "ﾌｫﾙﾀﾞ更新日 --/--/--", 260);
+    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ONEPANEFILER_46), 260);
   } else if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
     FILETIME local;
     SYSTEMTIME st;
     ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
     ::FileTimeToSystemTime(&local, &st);
     CString strText;
-    strText.Format("ﾌｫﾙﾀﾞ更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
+    strText.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_47), st.wYear % 100, st.wMonth, st.wDay);
     lstrcpyn(m_szStatus, strText, 260);
   }
   SetStatusPane(m_statusBar, 1, m_szStatus);
@@ -288,7 +290,7 @@ void CMainFilerDlg::ResolveFolderListSelection() {
     m_strCurFolder = strNew;
     return;
   }
-  AfxMessageBox(kCannotSearch);
+  AfxMessageBox(UiTextPtr(kCannotSearch));
   m_strCurFolder = strOld;
   if (!util.IsFolderAccessible(m_strCurFolder)) {
     char szSystem[MAX_PATH] = {};

@@ -12,6 +12,8 @@
 #include "BrineFarrowApp.h"
 #include "window/MainFilerDlg.h"
 #include "win/text.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -145,7 +147,7 @@ void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
       ShuffleNames(names.data(), nCount);
     else
       ShellSortNames(names.data(), nCount, nDirection, nKey);
-    CStringList& files = theApp.m_lstFiles;
+    CStringList& files = m_fileItems;
     files.RemoveAll();
     for (const CString& strName : names) files.AddTail(strName);
     m_fileList.SetRedraw(FALSE);
@@ -157,37 +159,13 @@ void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
     return;
   }
   if (!m_bPaneListsExist) return;
-  CPaneListBox& pane = ActivePane();
-  CStringList& items = &pane == &m_leftPane ? theApp.m_lstLeftPane : theApp.m_lstRightPane;
-  BOOL bParent = FALSE;
-  std::vector<CString> folders, files;
-  for (POSITION pos = items.GetHeadPosition(); pos != NULL;) {
-    const CString& strItem = items.GetNext(pos);
-    if (strItem == "d..")
-      bParent = TRUE;
-    else if (!strItem.IsEmpty() && strItem[0] == 'd')
-      folders.push_back(strItem.Mid(1));
-    else if (!strItem.IsEmpty())
-      files.push_back(strItem.Mid(1));
-  }
-  const int nFolders = static_cast<int>(folders.size()), nFiles = static_cast<int>(files.size());
-  if (nKey == kKeyRandom) {
-    ShuffleNames(folders.data(), nFolders);
-    ShuffleNames(files.data(), nFiles);
-  } else {
-    ShellSortNames(folders.data(), nFolders, nDirection, kKeyName);
-    ShellSortNames(files.data(), nFiles, nDirection, nKey);
-  }
-  items.RemoveAll();
-  if (bParent) items.AddTail("d..");
-  for (const CString& strName : folders) items.AddTail("d" + strName);
-  for (const CString& strName : files) items.AddTail("f" + strName);
-  pane.SetRedraw(FALSE);
-  pane.ResetContent();
-  pane.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(items.GetCount()), 0);
-  for (POSITION pos = items.GetHeadPosition(); pos != NULL;) pane.AddString(items.GetNext(pos));
-  pane.SetRedraw(TRUE);
-  pane.Invalidate();
+  ActivePane().SortItems([&](std::vector<CString>& names, BOOL bFolders) {
+    const int nCount = static_cast<int>(names.size());
+    if (nKey == kKeyRandom)
+      ShuffleNames(names.data(), nCount);
+    else
+      ShellSortNames(names.data(), nCount, nDirection, bFolders ? static_cast<short>(kKeyName) : nKey);
+  });
 }
 
 LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
@@ -197,10 +175,10 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     m_bInfoPaneFree = 1;
   }
   ClearViewPane();
-  SetStatusPane(m_statusBar, "→ｿｰﾄ中");
+  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_48));
   if (nKey == kKeyRandom) {
     SortFiles(0, kKeyRandom);
-    SetStatusPane(m_statusBar, "ﾌｧｲﾙの並び順をﾗﾝﾀﾞﾏｲｽﾞ");
+    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_49));
   } else {
     short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
     short& nDirection = *pDirections[nKey - 1];
@@ -220,8 +198,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
   if (FilerMode() != 2) {
     UpdateCountAndTitle();
   } else if (m_bPathEditsExist) {
-    const BOOL bLeft = m_leftPane.IsActive();
-    SetPaneLine(bLeft ? m_leftPath : m_rightPath, bLeft ? m_strLeftFolder : m_strRightFolder);
+    SetPaneLine(ActivePane().PathLine(), ActivePane().m_strFolder);
   }
   return 0;
 }

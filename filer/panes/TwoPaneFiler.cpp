@@ -6,6 +6,8 @@
 #include "BrineFarrowApp.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -19,17 +21,6 @@ CString FolderTitleName(const CString& strFolder) {
   return strPath.Mid(strPath.ReverseFind('\\') + 1);
 }
 
-void FillPaneBox(CPaneListBox& pane, const CStringList& items) {
-  if (pane.m_hWnd == NULL) return;
-  pane.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(items.GetCount()), 0);
-  for (POSITION pos = items.GetHeadPosition(); pos != NULL;) {
-    const CString& strItem = items.GetNext(pos);
-    if (strItem.GetLength() > 1 && strItem[0] == 'f' && pane.GetIconIndex(strItem.Mid(1)) == 0)
-      pane.AddExtensionIcon(strItem.Mid(1));
-    pane.AddString(strItem);
-  }
-}
-
 }  // namespace
 
 void CMainFilerDlg::SetPaneLine(CWnd& line, const CString& strFolder) {
@@ -40,85 +31,60 @@ void CMainFilerDlg::SetPaneLine(CWnd& line, const CString& strFolder) {
 
 void CMainFilerDlg::SetPaneTitle() { SetWindowText(kTitlePrefix + FolderTitleName(m_strCurFolder)); }
 
-void CMainFilerDlg::ClearPane(int nWhich) {
-  if (nWhich != 2) {
-    if (m_leftPane.m_hWnd != NULL) m_leftPane.ResetContent();
-    theApp.m_lstLeftPane.RemoveAll();
-  }
-  if (nWhich != 1) {
-    if (m_rightPane.m_hWnd != NULL) m_rightPane.ResetContent();
-    theApp.m_lstRightPane.RemoveAll();
-  }
+void CMainFilerDlg::ListPane(CFilerPane& pane) {
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_TWOPANEFILER_50)));
+  pane.Clear();
+  pane.List(m_strCurFolder, *this);
 }
 
-void CMainFilerDlg::ListPane(int nWhich, BOOL bFolders) {
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→読込中"));
-  CStringList& mine = nWhich == 2 ? theApp.m_lstRightPane : theApp.m_lstLeftPane;
-  CStringList found;
-  if (bFolders)
-    // A root has no parent to go up to, whatever the file system lists.
-    EnumerateFolders(m_strCurFolder, found, "d", m_strCurFolder.GetLength() > 3);
-  else
-    EnumerateFiles(m_strCurFolder, found, 'f', &mine);
-  mine.AddTail(&found);
-  if (nWhich != 1 && nWhich != 2) theApp.m_lstRightPane.AddTail(&found);
-}
-
-LRESULT CMainFilerDlg::OnPaneListed(WPARAM wParam, LPARAM) {
-  const int nWhich = static_cast<int>(wParam);
-  if (nWhich != 2) FillPaneBox(m_leftPane, theApp.m_lstLeftPane);
-  if (nWhich != 1) FillPaneBox(m_rightPane, theApp.m_lstRightPane);
-  if (nWhich != 1 && nWhich != 2) {
-    m_strLeftFolder = m_strCurFolder;
-    m_strRightFolder = m_strCurFolder;
-    if (m_leftPath.m_hWnd != NULL) m_leftPath.SetWindowText(m_strLeftFolder);
-    if (m_rightPath.m_hWnd != NULL) m_rightPath.SetWindowText(m_strRightFolder);
-  }
-  return 0;
-}
-
-void CMainFilerDlg::FinishPaneListing(int nWhich) {
-  SendMessage(WM_PANE_LISTED, static_cast<WPARAM>(nWhich), 0);
+// The listed folder is saved at once: it is where the next start opens.
+void CMainFilerDlg::FinishPaneListing(CFilerPane& pane) {
+  pane.Fill();
   m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
   m_pSettings->SaveSelectedFolder();
   ResetSortButtons();
-  if (nWhich == 1) {
-    m_leftPane.SetSelectionMade(FALSE);
-    SetPaneLine(m_leftPath, m_strLeftFolder);
-  } else if (nWhich == 2) {
-    m_rightPane.SetSelectionMade(FALSE);
-    SetPaneLine(m_rightPath, m_strRightFolder);
-  }
+  pane.SetSelectionMade(FALSE);
+  SetPaneLine(pane.PathLine(), pane.m_strFolder);
   SetPaneTitle();
 }
 
-void CMainFilerDlg::RelistPane(int nWhich) {
-  CPaneListBox& pane = nWhich == 2 ? m_rightPane : m_leftPane;
+void CMainFilerDlg::ListBothPanes() {
+  m_rightPane.Clear();
+  ListPane(m_leftPane);
+  m_rightPane.m_items.AddTail(&m_leftPane.m_items);
+  for (CFilerPane* pPane : {&m_leftPane, &m_rightPane}) {
+    pPane->Fill();
+    pPane->m_strFolder = m_strCurFolder;
+    if (pPane->PathLine().m_hWnd != NULL) pPane->PathLine().SetWindowText(m_strCurFolder);
+  }
+  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+  m_pSettings->SaveSelectedFolder();
+  ResetSortButtons();
+  SetPaneTitle();
+}
+
+void CMainFilerDlg::RelistPane(CFilerPane& pane) {
   pane.SetRedraw(FALSE);
-  ClearPane(nWhich);
-  ListPane(nWhich, TRUE);
-  ListPane(nWhich, FALSE);
-  FinishPaneListing(nWhich);
+  ListPane(pane);
+  FinishPaneListing(pane);
   pane.SetRedraw(TRUE);
   pane.Invalidate();
 }
 
-// The other pane's selection goes: its list is filled again from its items.
-static void DropPaneSelection(CMainFilerDlg& dlg, CPaneListBox& other) {
+void CMainFilerDlg::DropPaneSelection(CFilerPane& other) {
   if (!other.HasSelectionMade()) return;
   other.SetRedraw(FALSE);
   other.ResetContent();
-  dlg.FinishPaneListing(&other == &dlg.m_leftPane ? 1 : 2);
+  FinishPaneListing(other);
   other.SetRedraw(TRUE);
   other.Invalidate();
 }
 
 void CMainFilerDlg::RefreshActivePane() {
   ClearViewPane();
-  const BOOL bLeft = m_leftPane.IsActive();
-  (bLeft ? m_strLeftFolder : m_strRightFolder) = m_strCurFolder;
-  DropPaneSelection(*this, bLeft ? m_rightPane : m_leftPane);
-  RelistPane(bLeft ? 1 : 2);
+  ActivePane().m_strFolder = m_strCurFolder;
+  DropPaneSelection(OtherPane());
+  RelistPane(ActivePane());
   {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
@@ -127,11 +93,12 @@ void CMainFilerDlg::RefreshActivePane() {
   SelectCurrentDrive();
 }
 
-void CMainFilerDlg::PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft) {
+void CMainFilerDlg::PaneSelChange(CFilerPane& pane) {
   if (m_bIdentifying || CheckCurrentFolder() != 0) return;
   m_bIdentifying = 1;
+  CFilerPane& other = &pane == &m_leftPane ? m_rightPane : m_leftPane;
   pane.SetSelectionMade(TRUE);
-  m_strCurFolder = bLeft ? m_strLeftFolder : m_strRightFolder;
+  m_strCurFolder = pane.m_strFolder;
   m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
   m_pSettings->SaveSelectedFolder();
   SetPaneTitle();
@@ -142,10 +109,10 @@ void CMainFilerDlg::PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL 
   m_bIdentifying = 0;
 }
 
-void CMainFilerDlg::OnLeftPaneSelChange() { PaneSelChange(m_leftPane, m_rightPane, TRUE); }
-void CMainFilerDlg::OnRightPaneSelChange() { PaneSelChange(m_rightPane, m_leftPane, FALSE); }
+void CMainFilerDlg::OnLeftPaneSelChange() { PaneSelChange(m_leftPane); }
+void CMainFilerDlg::OnRightPaneSelChange() { PaneSelChange(m_rightPane); }
 
-void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft) {
+void CMainFilerDlg::PaneDblClk(CFilerPane& pane) {
   if (pane.GetSelCount() != 1) return;
   int nItem = -1;
   pane.GetSelItems(1, &nItem);
@@ -156,7 +123,7 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
     RunDoubleClickedFile(m_strCurFolder + strName);
     return;
   }
-  DropPaneSelection(*this, other);
+  DropPaneSelection(&pane == &m_leftPane ? m_rightPane : m_leftPane);
   const BOOL bUp = pane.IsItemParent(nItem);
   CString strNew, strLeft;
   if (bUp) {
@@ -167,32 +134,25 @@ void CMainFilerDlg::PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLe
   }
   if (!util.IsFolderAccessible(strNew)) return;
   m_strCurFolder = strNew;
-  (bLeft ? m_strLeftFolder : m_strRightFolder) = strNew;
+  pane.m_strFolder = strNew;
   pane.SetRedraw(FALSE);
-  ClearPane(bLeft ? 1 : 2);
-  ListPane(bLeft ? 1 : 2, TRUE);
-  ListPane(bLeft ? 1 : 2, FALSE);
-  FinishPaneListing(bLeft ? 1 : 2);
+  ListPane(pane);
+  FinishPaneListing(pane);
   ShowFolderDate("");
   TrackFolder(m_strCurFolder);
   m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   if (bUp) {
     // The folder just left is selected, found by exact comparison.
-    const CStringList& items = bLeft ? theApp.m_lstLeftPane : theApp.m_lstRightPane;
-    int i = 0;
-    for (POSITION pos = items.GetHeadPosition(); pos != NULL; i++)
-      if (items.GetNext(pos) == "d" + strLeft) {
-        pane.SetSel(i, TRUE);
-        break;
-      }
+    const int nLeft = pane.FindItem("d" + strLeft);
+    if (nLeft >= 0) pane.SetSel(nLeft, TRUE);
   }
   pane.SetRedraw(TRUE);
   pane.Invalidate();
   SelectCurrentDrive();
 }
 
-void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane, m_rightPane, TRUE); }
-void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane, m_leftPane, FALSE); }
+void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane); }
+void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane); }
 
 void CMainFilerDlg::StartRightPaneWatcher() { StartWatcher(m_watcherRight, 1, kRightWatcher); }
 
@@ -216,13 +176,10 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     DestroyFileList();
     DestroyFolderList();
     DestroyPathEdits();
-    m_pSettings->FilerMode = 2;
+    m_nFilerMode = 2;
     CreatePathEdits();
     CreatePaneLists();
-    ClearPane(0);
-    ListPane(0, TRUE);
-    ListPane(0, FALSE);
-    FinishPaneListing(0);
+    ListBothPanes();
     m_leftPane.ShowWindow(SW_SHOW);
     m_rightPane.ShowWindow(SW_SHOW);
     SetPaneLine(m_leftPath, m_strCurFolder);
@@ -237,7 +194,7 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     StopRightPaneWatcher();
     DestroyPaneLists();
     DestroyPathEdits();
-    m_pSettings->FilerMode = 1;
+    m_nFilerMode = 1;
     CreatePathEdits();
     CreateFolderList();
     CreateFileList();

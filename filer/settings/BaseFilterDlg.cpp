@@ -6,6 +6,8 @@
 #include "PatternList.h"
 #include "SettingsPageKey.h"
 #include "SettingsProfile.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -84,10 +86,10 @@ BOOL CBaseFilterDlg::OnInitDialog() {
   m_tooltip.Create(this, FALSE);
   for (const Category& c : kCategories) m_tooltip.Add(c.nButton, c.pszButtonTip);
   m_tooltip.Add(IDC_PATTERN_LIST, "");
-  m_tooltip.Add(IDC_PATTERN_ADD, "ｱｲﾃﾑを追加します");
-  m_tooltip.Add(IDC_PATTERN_DELETE, "選択ｱｲﾃﾑを削除します");
-  m_tooltip.Add(IDC_PATTERN_UP, "選択ｱｲﾃﾑを上に移動します");
-  m_tooltip.Add(IDC_PATTERN_DOWN, "選択ｱｲﾃﾑを下に移動します");
+  m_tooltip.Add(IDC_PATTERN_ADD, UiTextPtr(IDS_FILER_BASEFILTERDLG_51));
+  m_tooltip.Add(IDC_PATTERN_DELETE, UiTextPtr(IDS_FILER_BASEFILTERDLG_52));
+  m_tooltip.Add(IDC_PATTERN_UP, UiTextPtr(IDS_FILER_BASEFILTERDLG_53));
+  m_tooltip.Add(IDC_PATTERN_DOWN, UiTextPtr(IDS_FILER_BASEFILTERDLG_54));
   ShowCategoryList();
   return TRUE;
 }

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include "BrineFarrowApp.h"
+#include "UiText.h"
+#include "resource.h"
 
 IMPLEMENT_DYNCREATE(CConfigEditor, CPropertyPage)
 
@@ -72,7 +74,7 @@ void CConfigEditor::UpdateProgramState(int nSlot) {
   } else {
     m_bProgramSet[i] = FALSE;
   }
-  SetDlgItemText(kSlots[i].nState, m_bProgramSet[i] ? "設定済" : "未設定");
+  SetDlgItemText(kSlots[i].nState, m_bProgramSet[i] ? UiTextPtr(IDS_FILER_CONFIGEDITOR_55) : UiTextPtr(IDS_FILER_CONFIGEDITOR_56));
   if (CStatic* pIcon = static_cast<CStatic*>(GetDlgItem(kSlots[i].nIcon)))
     pIcon->SetIcon(m_bProgramSet[i] ? m_hIcon[i] : NULL);
   UpdateData(FALSE);
@@ -82,11 +84,11 @@ BOOL CConfigEditor::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   for (int nSlot = 1; nSlot <= SLOT_COUNT; nSlot++) UpdateProgramState(nSlot);
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_OPENWITH_NO_NOTEPAD, "「開く」からﾉｰﾄﾊﾟｯﾄﾞを削除します");
+  m_tooltip.Add(IDC_OPENWITH_NO_NOTEPAD, UiTextPtr(IDS_FILER_CONFIGEDITOR_57));
   for (int i = 0; i < SLOT_COUNT; i++) {
     m_tooltip.Add(kSlots[i].nPath, m_strPath[i]);
     m_tooltip.Add(kSlots[i].nName, m_strName[i]);
-    m_tooltip.Add(kSlots[i].nBrowse, "ﾌｫﾙﾀﾞの参照");
+    m_tooltip.Add(kSlots[i].nBrowse, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
   }
   return TRUE;
 }
@@ -127,10 +129,10 @@ HBRUSH CConfigEditor::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 CString CConfigEditor::MissingNamesMessage() const {
   CString strSlots;
-  const char* const names[] = {" 開く1 ", " 開く2 ", " 開く3 "};
+  const char* const names[] = {UiTextPtr(IDS_FILER_CONFIGEDITOR_59), UiTextPtr(IDS_FILER_CONFIGEDITOR_60), UiTextPtr(IDS_FILER_CONFIGEDITOR_61)};
   for (int i = 0; i < SLOT_COUNT; i++)
     if (!m_strPath[i].IsEmpty() && m_strName[i].IsEmpty()) strSlots += names[i];
-  return strSlots.IsEmpty() ? strSlots : strSlots + "の名前を入力してください。";
+  return strSlots.IsEmpty() ? strSlots : strSlots + UiTextPtr(IDS_FILER_CONFIGEDITOR_62);
 }
 
 BOOL CConfigEditor::OnKillActive() {

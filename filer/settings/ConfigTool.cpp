@@ -6,6 +6,8 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "SettingsProfile.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -80,10 +82,10 @@ BOOL CConfigToolPage::OnInitDialog() {
     (pOrder[i].nMode == MODE_UNREGISTERED ? m_lstUnregistered : m_lstRegistered).AddString(m_kind.pTexts[nNo]);
   }
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_TOOL_REGISTER, "選択ｱｲﾃﾑを追加します");
-  m_tooltip.Add(IDC_TOOL_UNREGISTER, "選択ｱｲﾃﾑを削除します");
-  m_tooltip.Add(IDC_TOOL_UP, "選択ｱｲﾃﾑを上に移動します");
-  m_tooltip.Add(IDC_TOOL_DOWN, "選択ｱｲﾃﾑを下に移動します");
+  m_tooltip.Add(IDC_TOOL_REGISTER, UiTextPtr(IDS_FILER_CONFIGTOOL_63));
+  m_tooltip.Add(IDC_TOOL_UNREGISTER, UiTextPtr(IDS_FILER_BASEFILTERDLG_52));
+  m_tooltip.Add(IDC_TOOL_UP, UiTextPtr(IDS_FILER_BASEFILTERDLG_53));
+  m_tooltip.Add(IDC_TOOL_DOWN, UiTextPtr(IDS_FILER_BASEFILTERDLG_54));
   return TRUE;
 }
 

@@ -4,6 +4,8 @@
 #include "DestinationList.h"
 #include "FolderDialog.h"
 #include "settings/SettingsPageLists.h"
+#include "UiText.h"
+#include "resource.h"
 
 IMPLEMENT_DYNCREATE(CDefOutputDlg, CDialog)
 
@@ -78,7 +80,7 @@ BOOL CDefOutputDlg::OnInitDialog() {
   }
   m_tooltip.Create(this, FALSE);
   for (int nID : kFillOrder) m_tooltip.Add(nID, ComboText(Combo(nID)));
-  for (int nID : kFillOrder) m_tooltip.Add(RowOf(nID)->nBrowse, "ﾌｫﾙﾀﾞの参照");
+  for (int nID : kFillOrder) m_tooltip.Add(RowOf(nID)->nBrowse, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
   return TRUE;
 }
 

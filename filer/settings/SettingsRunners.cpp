@@ -12,11 +12,13 @@
 #include "settings/ConfigEditor.h"
 #include "settings/ConfigTool.h"
 #include "DivideDlg.h"
+#include "DivideRequest.h"
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
 #include "ItemCompressDlg.h"
 #include "NetworkDlgs.h"
 #include "UnCompressDlg.h"
+#include "UiText.h"
 #include "UnitUnCompressDlg.h"
 #include "resource.h"
 
@@ -73,8 +75,9 @@ INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount) {
+INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
+  dlg.m_bKeepsFolders = bKeepsFolders;
   dlg.m_bSamePath = m_bUnitUnCompressSamePath;
   dlg.m_bAutoFolder = m_bUnitUnCompressAutoFolder;
   dlg.m_bNotFolder = m_bUnitUnCompressNotFolder;
@@ -107,7 +110,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   dlg.m_bAfterOpen = m_bCompressAfterOpen;
   dlg.m_bNonCompress = m_bCompressNonCompress;
   if (nItemCount > 1 && m_bCompressEachMode) {
-    dlg.m_strArchiveName = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
+    dlg.m_strArchiveName = UiTextPtr(IDS_FILER_SETTINGSRUNNERS_82);
   } else {
     const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
     if (KeepsWholeName(m_nCompressType))
@@ -117,7 +120,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   }
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nCompressType = dlg.m_nType;
+  m_nCompressType = static_cast<CompressFormat>(dlg.m_nType);
   m_bCompressSamePath = dlg.m_bSamePath;
   m_bCompressEachMode = dlg.m_bEachMode;
   m_bCompressAutoFolder = dlg.m_bAutoFolder;
@@ -133,9 +136,9 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   WriteInt("Compress", "AfterOpen", m_bCompressAfterOpen);
   WriteInt("Compress", "NonCompress", m_bCompressNonCompress);
   // The two-pane filer shows its own compress entry at that place.
-  if (FilerMode == 1)
+  if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
-                       "ﾌｧｲﾙ圧縮(&A) [" + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
+                       UiTextPtr(IDS_FILER_SETTINGSRUNNERS_83) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
   return nResult;
 }
 
@@ -151,11 +154,11 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   dlg.m_bEachMode = m_bFolderCompressEachMode;
   dlg.m_bAfterOpen = m_bFolderCompressAfterOpen;
   dlg.m_bNonCompress = m_bFolderCompressNonCompress;
-  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString("同一ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]")
+  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_84))
                                                     : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nFolderCompressType = dlg.m_nType;
+  m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
   m_bFolderCompressSamePath = dlg.m_bSamePath;
   m_bFolderCompressEachMode = dlg.m_bEachMode;
   m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
@@ -169,7 +172,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
   WriteInt("FolderCompress", "AfterOpen", m_bFolderCompressAfterOpen);
   WriteInt("FolderCompress", "NonCompress", m_bFolderCompressNonCompress);
-  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, "ﾌｫﾙﾀﾞ圧縮(&B)", m_nFolderCompressType));
+  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), m_nFolderCompressType));
   return nResult;
 }
 
@@ -189,7 +192,7 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   dlg.m_strArchiveName = FolderFormatName(*this, strFirstName, m_nItemCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nItemCompressType = dlg.m_nType;
+  m_nItemCompressType = static_cast<FolderFormat>(dlg.m_nType);
   m_bItemCompressSamePath = dlg.m_bSamePath;
   m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
   m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
@@ -202,11 +205,11 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
   WriteInt("ItemCompress", "AfterOpen", m_bItemCompressAfterOpen);
   WriteInt("ItemCompress", "NonCompress", m_bItemCompressNonCompress);
-  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, "圧縮(&A)", m_nItemCompressType));
+  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), m_nItemCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
+INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request) {
   CDivideDlg dlg;
   dlg.m_bSamePath = m_bDivideSamePath;
   dlg.m_bAutoFolder = m_bDivideAutoFolder;
@@ -217,7 +220,7 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
   dlg.m_bAfterOpen = m_bDivideAfterOpen;
   dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
   dlg.m_nFileCount = nFileCount;
-  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : CString("同一ﾌｧｲﾙ名で分割");
+  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
   m_bDivideSamePath = dlg.m_bSamePath;
@@ -228,8 +231,10 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount) {
   m_nDivideOwnSize = dlg.m_nOwnSize;
   m_bDivideAfterOpen = dlg.m_bAfterOpen;
   m_nDivideRecType = dlg.m_nRecType;
-  m_strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
-  m_strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  request.options = DivideOptionsOf(*this);
+  request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
+  request.strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  m_strOutputFolder = request.strOutputFolder;
   AddIfNew(*this, m_DividePaths, m_strOutputFolder, &CAppSettings::AddDividePath);
   WriteInt("Divide", "SamePath", m_bDivideSamePath);
   WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);
@@ -259,8 +264,8 @@ INT_PTR RunSwitchDialog(CNetworkCommandDlg& dlg, short& nMode, LPCTSTR lpszKey) 
 // The host for the tool, and into its history when it is a name or an address
 // not there yet.
 void TakeHost(CAppSettings& s, const CNetworkCommandDlg& dlg, const HistoryList& list,
-              void (CAppSettings::*pfnAdd)(CString)) {
-  s.m_strNetworkHost = dlg.m_strHost;
+              void (CAppSettings::*pfnAdd)(CString), CString* pHost) {
+  if (pHost != NULL) *pHost = dlg.m_strHost;
   if (CNetworkCommandDlg::IsHostName(dlg.m_strHost)) AddIfNew(s, list, dlg.m_strHost, pfnAdd);
 }
 
@@ -276,29 +281,29 @@ INT_PTR CAppSettings::RunIpConfigDialog() {
   return RunSwitchDialog(dlg, m_nIpConfigMode, "IPConfigMode");
 }
 
-INT_PTR CAppSettings::RunPingDialog() {
+INT_PTR CAppSettings::RunPingDialog(CString* pHost) {
   CPingDlg dlg;
   const INT_PTR nResult = RunSwitchDialog(dlg, m_nPingMode, "PingMode");
-  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress);
+  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunTraceRtDialog() {
+INT_PTR CAppSettings::RunTraceRtDialog(CString* pHost) {
   CTraceRtDlg dlg;
   const INT_PTR nResult = RunSwitchDialog(dlg, m_nTraceRtMode, "TraceRtMode");
-  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress);
+  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunNSLookUpDialog() {
+INT_PTR CAppSettings::RunNSLookUpDialog(CString* pHost) {
   CNSLookUpDlg dlg;
   const INT_PTR nResult = dlg.DoModal();
-  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress);
+  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress, pHost);
   return nResult;
 }
 
 INT_PTR CAppSettings::RunExtendedSettingsSheet() {
-  CPropertySheet sheet("拡張設定");
+  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_87));
   CConfigCompress archivers;
   CConfigEditor editor;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
@@ -336,7 +341,7 @@ INT_PTR CAppSettings::RunExtendedSettingsSheet() {
 }
 
 INT_PTR CAppSettings::RunPopupMenuSheet() {
-  CPropertySheet sheet("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰの整理");
+  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_88));
   CConfigToolFile filePage;
   CConfigToolFolder folderPage;
   CConfigToolItem itemPage;

@@ -3,6 +3,8 @@
 #include "AppSettings.h"
 #include "SettingsPageKey.h"
 #include "SettingsProfile.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -74,9 +76,9 @@ BOOL CSortDlg::OnInitDialog() {
   // kept as read until a radio of its row is clicked.
   for (const OrderRow& row : kRows) CheckRadioButton(row.nFirst, row.nSecond, this->*row.pValue == 1 ? row.nFirst : row.nSecond);
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_SORT_NOT_LS, "ﾌｧｲﾙ名の大文字と小文字の区別をしません");
-  m_tooltip.Add(IDC_SORT_NOT_LS_FILE, "ﾌｧｲﾙ名ｿｰﾄで適用");
-  m_tooltip.Add(IDC_SORT_NOT_LS_EXT, "拡張子ｿｰﾄで適用");
+  m_tooltip.Add(IDC_SORT_NOT_LS, UiTextPtr(IDS_FILER_SORTDLG_89));
+  m_tooltip.Add(IDC_SORT_NOT_LS_FILE, UiTextPtr(IDS_FILER_SORTDLG_90));
+  m_tooltip.Add(IDC_SORT_NOT_LS_EXT, UiTextPtr(IDS_FILER_SORTDLG_91));
   return TRUE;
 }
 

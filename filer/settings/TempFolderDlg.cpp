@@ -4,6 +4,8 @@
 #include "DestinationList.h"
 #include "FolderDialog.h"
 #include "settings/SettingsPageLists.h"
+#include "UiText.h"
+#include "resource.h"
 
 IMPLEMENT_DYNCREATE(CTempFolderDlg, CDialog)
 
@@ -37,7 +39,7 @@ BOOL CTempFolderDlg::OnInitDialog() {
   m_tooltip.Create(this, FALSE);
   m_tooltip.Add(IDC_TEMP_USE_SYSTEM, szLong);
   m_tooltip.Add(IDC_TEMP_FOLDER, ComboText(m_cmbFolder));
-  m_tooltip.Add(IDC_TEMP_BROWSE, "ﾌｫﾙﾀﾞの参照");
+  m_tooltip.Add(IDC_TEMP_BROWSE, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
   return TRUE;
 }
 
@@ -50,7 +52,7 @@ BOOL CTempFolderDlg::PreTranslateMessage(MSG* pMsg) {
 BOOL CTempFolderDlg::CheckBeforeSettingsOK() {
   // Also with the system folder chosen: the text is saved either way.
   if (!m_strMakeTempPath.IsEmpty()) return TRUE;
-  AfxMessageBox("利用先を入力してください。", MB_OK);
+  AfxMessageBox(UiTextPtr(IDS_FILER_TEMPFOLDERDLG_92), MB_OK);
   return FALSE;
 }
 
@@ -61,7 +63,7 @@ void CTempFolderDlg::OnUseSystemTemp() {
 }
 
 void CTempFolderDlg::OnBrowse() {
-  CFolderDialog dlg("利用先を指定してください", m_strMakeTempPath, AfxGetMainWnd());
+  CFolderDialog dlg(UiTextPtr(IDS_FILER_TEMPFOLDERDLG_93), m_strMakeTempPath, AfxGetMainWnd());
   if (dlg.Browse()) {
     m_strMakeTempPath = dlg.GetFolderPath();
     m_cmbFolder.SetWindowText(m_strMakeTempPath);

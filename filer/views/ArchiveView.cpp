@@ -17,17 +17,18 @@
 #include "window/MainMessages.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
+#include "UiText.h"
 
 static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
 static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
 
 namespace {
 
-const char kChooseFile[] = "ファイルを選択してください。";
-const char kNoMemory[] = "メモリ確保に失敗しました。";
-const char kOutOfRange[] = "データの範囲を超えています。";
-const char kBadData[] = "不正なデータです。";
-const char kNothingCollected[] = "データ取得に失敗しました。";
+const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
+const UINT kNoMemory = IDS_FILER_JOBSELECTION_8;
+const UINT kOutOfRange = IDS_FILER_ARCHIVEVIEW_182;
+const UINT kBadData = IDS_FILER_ARCHIVEVIEW_183;
+const UINT kNothingCollected = IDS_FILER_ARCHIVEVIEW_184;
 const UINT kOpenWithAssociation = 32820;
 
 // The notes of the reasons an archive is shown without its entries.
@@ -62,7 +63,7 @@ CString LastLevel(CString strPath) {
 
 // The lookup the listers on the job thread find this dialog's record through.
 BOOL MainListTarget(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
-  if (pDlg->m_archiveEntries.listKind == 0) return FALSE;
+  if (pDlg->m_archiveEntries.listKind == kArchiveNone) return FALSE;
   target.strArchivePath = pDlg->m_strCurFolder + pDlg->m_strSelName;
   target.pShownArchive = &pDlg->m_strShownArchive;
   target.pEntries = &pDlg->m_archiveEntries;
@@ -134,14 +135,14 @@ void CMainFilerDlg::DestroyArchiveView() {
 
 void CMainFilerDlg::UpdateArchiveSummary() {
   const ArchiveEntrySet& set = m_archiveEntries;
-  m_strInfoLine.Format("%d個のﾌｧｲﾙ ", set.entryCount);
+  m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_94), set.entryCount);
   if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
     CFileUtil& util = theApp.m_fileUtil;
-    const CString strTotal = "合計 " + util.FormatSize(set.unpackedTotal);
+    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
     *m_infoPane.Field(IDC_INFO_DETAIL1) = strTotal;
     m_strInfoLine += strTotal;
-    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? "変換率" : "圧縮率");
-    *m_infoPane.Field(IDC_INFO_SIZE) = "格納 " + util.FormatSize(set.packedTotal);
+    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVEVIEW_96) : UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
+    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
   }
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
 }
@@ -167,15 +168,15 @@ LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
 
 LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   DestroyArchiveView();
-  m_strInfoLine = "未実装";
+  m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
   const ArchiveEntrySet& set = m_archiveEntries;
   CFileUtil& util = theApp.m_fileUtil;
-  *m_infoPane.Field(IDC_INFO_DETAIL1) = "合計 " + util.FormatSize(set.unpackedTotal);
-  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, "圧縮率");
-  *m_infoPane.Field(IDC_INFO_SIZE) = "格納 " + util.FormatSize(set.packedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
+  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
   m_bSelHasArchive = 0;
-  lstrcpy(m_szStatus, "識別完了");
+  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100));
   if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
     m_infoPane.m_strText = kUnlistableNotes[wParam - 1];
   return 0;
@@ -210,7 +211,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     for (int nIndex : indexes)
       if (nIndex >= 0 && nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
         nSum += m_archiveEntries.unpackedSizes[nIndex];
-    m_strInfoLine.Format("%d個の選択 ", nSelected);
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_101), nSelected);
     m_strInfoLine += util.FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
@@ -228,7 +229,7 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
     for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
          nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED))
       if (nRow < static_cast<int>(m_archiveEntries.unpackedSizes.size())) nSum += m_archiveEntries.unpackedSizes[nRow];
-    m_strInfoLine.Format("%d個の選択 合計 %s", nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_102), nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
     m_infoLine.SetWindowText(m_strInfoLine);
   } else if (nSelected == 1) {
     const int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED);
@@ -272,7 +273,7 @@ void CMainFilerDlg::OnArchiveViewDblClk(NMHDR*, LRESULT* pResult) {
 int CMainFilerDlg::GetArchiveBoxSelCount() {
   const int nCount = m_pArchiveBox ? m_pArchiveBox->GetSelCount() : 0;
   if (nCount <= 0) {
-    AfxMessageBox(kChooseFile, MB_OK);
+    AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
     return 0;
   }
   return nCount;
@@ -286,7 +287,7 @@ int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int cou
     delete[] *indexes;
     *names = NULL;
     *indexes = NULL;
-    AfxMessageBox(kNoMemory, MB_OK);
+    AfxMessageBox(UiTextPtr(kNoMemory), MB_OK);
     return -1;
   }
   const int nGot = m_pArchiveBox->GetSelItems(count, *indexes);
@@ -297,7 +298,7 @@ int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int cou
 int CMainFilerDlg::GetArchiveViewSelCount() {
   const int nCount = m_pArchiveView ? static_cast<int>(m_pArchiveView->GetSelectedCount()) : 0;
   if (nCount <= 0) {
-    AfxMessageBox(kChooseFile, MB_OK);
+    AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
     return 0;
   }
   return nCount;
@@ -311,8 +312,8 @@ int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode
     AfxMessageBox(pszText, MB_OK);
     return -1;
   };
-  if (!*names) return fail(kNoMemory);
-  if (!m_pArchiveView) return fail(kNothingCollected);
+  if (!*names) return fail(UiTextPtr(kNoMemory));
+  if (!m_pArchiveView) return fail(UiTextPtr(kNothingCollected));
   CStringList& entries = theApp.m_lstArchiveEntries;
   int nGot = 0;
   // One pass over the name list alongside the rows, which come in row order.
@@ -320,16 +321,16 @@ int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode
   int nAt = 0;
   for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
        nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED)) {
-    if (nGot >= count) return fail(kOutOfRange);
+    if (nGot >= count) return fail(UiTextPtr(kOutOfRange));
     while (pos && nAt < nRow) {
       entries.GetNext(pos);
       ++nAt;
     }
-    if (!pos) return fail(kBadData);
+    if (!pos) return fail(UiTextPtr(kBadData));
     const CString& strEntry = entries.GetAt(pos);
     (*names)[nGot++] = mode == 1 ? strEntry.Mid(1) : strEntry;
   }
-  if (nGot == 0) return fail(kNothingCollected);
+  if (nGot == 0) return fail(UiTextPtr(kNothingCollected));
   return 0;
 }
 

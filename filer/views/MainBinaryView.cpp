@@ -4,13 +4,14 @@
 
 #include "AppSettings.h"
 #include "resource.h"
+#include "UiText.h"
 
 LRESULT CMainFilerDlg::OnBinaryView(WPARAM, LPARAM) {
   CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
   if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) {
     DestroyPreviewViews();
     if (!m_bDumpShown) ShowBinaryView();
-    if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("ﾊﾞｲﾅﾘﾃﾞｰﾀ");
+    if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINBINARYVIEW_103));
   } else {
     if (m_bDumpShown) HideBinaryView();
     IdentifySelectedFile();

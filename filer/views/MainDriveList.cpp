@@ -11,6 +11,7 @@
 #include "DriveListRows.h"
 #include "window/MainMessages.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ int CMainFilerDlg::ShowDriveList() {
     }
     nRow++;
   }
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("ﾄﾞﾗｲﾌﾞ情報");
-  SetLineTip(m_infoLine, "ﾄﾞﾗｲﾌﾞ情報");
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINDRIVELIST_104));
+  SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_MAINDRIVELIST_104));
   m_driveList.ShowWindow(SW_SHOW);
   return nLength;
 }
@@ -109,7 +110,7 @@ void CMainFilerDlg::OnDriveListDblClk(NMHDR*, LRESULT* pResult) {
   if (util.IsFolderAccessible(strPath)) {
     m_strCurFolder = strPath;
   } else {
-    AfxMessageBox("フォルダの検索ができません。", MB_ICONEXCLAMATION);
+    AfxMessageBox(UiTextPtr(IDS_FILER_MAINDRIVELIST_105), MB_ICONEXCLAMATION);
     if (!util.IsFolderAccessible(m_strCurFolder)) {
       const CString strRoot = m_strCurFolder.Left(3);
       if (util.IsFolderAccessible(strRoot)) {

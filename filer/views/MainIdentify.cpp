@@ -20,6 +20,7 @@
 #include "SelectionSummary.h"
 #include "VersionRows.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void CMainFilerDlg::ClearViewPane() {
   SetStatusText(m_statusBar, "");
   m_infoPane.m_strText.Empty();
   if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
-  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  CEdit& line = ActivePane().SelectionLine();
   if (line.m_hWnd != NULL) line.SetWindowText("");
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
 
@@ -108,11 +109,11 @@ void CMainFilerDlg::ClearViewPane() {
   m_strExtractLabel.Empty();
   m_strCrcCheckLabel.Empty();
 
-  m_pSettings->m_nGcaKeyKind = 0;
-  m_pSettings->m_strZipPassword.Empty();
-  m_pSettings->m_strGcaKey.Empty();
-  m_pSettings->m_strRarPassword.Empty();
-  m_pSettings->m_bNoFlatExtract = 0;
+  m_credentials.nGcaKeyKind = 0;
+  m_credentials.strZipPassword.Empty();
+  m_credentials.strGcaKey.Empty();
+  m_credentials.strRarPassword.Empty();
+  m_bNoFlatExtract = 0;
 }
 
 // ---- Identification ----
@@ -125,7 +126,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  CEdit& line = ActivePane().SelectionLine();
 
   if (ClassifySelection() != 0) {
     {
@@ -142,7 +143,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     return;
   }
 
-  SetStatusText(m_statusBar, "→識別中");
+  SetStatusText(m_statusBar, UiTextPtr(IDS_FILER_MAINIDENTIFY_106));
   if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) pBox->EnableWindow(TRUE);
   {
     CSingleLock lock(&m_csMeter, TRUE);
@@ -163,28 +164,28 @@ void CMainFilerDlg::IdentifySelectedFile() {
 
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
-    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = "ｻｲｽﾞ 不明";
-    *m_infoPane.Field(IDC_INFO_DATE) = "更新日 不明";
-    m_strShownArchive += " 不明";
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_107);
+    *m_infoPane.Field(IDC_INFO_DATE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_108);
+    m_strShownArchive += UiTextPtr(IDS_FILER_MAINIDENTIFY_109);
   } else {
     const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     const CString strSize = theApp.m_fileUtil.FormatSize(nSize);
-    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = "ｻｲｽﾞ " + strSize;
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_110) + strSize;
     m_strShownArchive += " " + strSize;
     FILETIME local;
     SYSTEMTIME st;
-    CString strDate = "更新日 不明";
+    CString strDate = UiTextPtr(IDS_FILER_MAINIDENTIFY_108);
     // A year past 9999 would show as a plausible two-digit year: not shown.
     if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
         st.wYear <= 9999)
-      strDate.Format("更新日 %02d/%02d/%02d", st.wYear % 100, st.wMonth, st.wDay);
+      strDate.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_111), st.wYear % 100, st.wMonth, st.wDay);
     *m_infoPane.Field(IDC_INFO_DATE) = strDate;
   }
 
   UpdateAllData(FALSE);
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
   SetLineTip(line, m_strShownArchive);
-  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, "識別完了", sizeof m_szStatus);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100), sizeof m_szStatus);
   SetStatusText(m_statusBar, m_szStatus);
   CString strInfo;
   if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
@@ -200,15 +201,15 @@ void CMainFilerDlg::IdentifySelectedFile() {
 CString CMainFilerDlg::StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra) {
   const FileTypeDescription& d = DescribeFileType(nCode);
   CString strText;
-  strText.Format("ﾌｧｲﾙ名: %s\r\n種類: %s\r\n", static_cast<LPCTSTR>(m_strSelName),
+  strText.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_112), static_cast<LPCTSTR>(m_strSelName),
                  d.lpszFormat != NULL ? d.lpszFormat : d.lpszCategory);
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
-    strText += "ｻｲｽﾞ: " +
+    strText += UiTextPtr(IDS_FILER_MAINIDENTIFY_113) +
                theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
                "\r\n";
   if (lpszExtra != NULL) strText += lpszExtra;
-  strText += "\r\nこのﾋﾞｭｰｱはﾌｧｲﾙを再生・表示しません。";
+  strText += UiTextPtr(IDS_FILER_MAINIDENTIFY_114);
   return strText;
 }
 
@@ -251,7 +252,7 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, NULL);
       break;
     case kActShowInternetShortcut: {
-      *m_infoPane.Field(IDC_INFO_TITLE) = "ｼｮｰﾄｶｯﾄﾌｧｲﾙ";
+      *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_115);
       const CString strUrl = "URL: " + ShortcutAddress(strPath) + "\r\n";
       standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, strUrl);
       break;
@@ -275,13 +276,13 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
 
 void CMainFilerDlg::ListShownArchive(int nCode) {
   if (!m_bArchiveViewShown) CreateArchiveView();
-  m_archiveEntries.listKind = static_cast<short>(DescribeFileType(nCode).nArchiveListKind);
-  if (nCode == FT_GCA || nCode == FT_7Z) m_pSettings->m_bNoFlatExtract = 1;
+  m_archiveEntries.listKind = DescribeFileType(nCode).nArchiveListKind;
+  if (nCode == FT_GCA || nCode == FT_7Z) m_bNoFlatExtract = 1;
   FreeSelection();
   m_selection.archives = new CString[1];
   m_selection.archives[0] = m_strSelName;
   m_selection.archiveCount = 1;
-  m_job.StartListing(this);
+  m_job.StartListing(this, ExtractRequestFor(kJobNone));
   WaitForJob();
   if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
 }
@@ -314,16 +315,16 @@ void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) 
   const LoadedPicture picture = FitPicture(nFormat, strPath, m_viewRect, &nPercent);
   const bool bRead = picture.nWidth > 0 && picture.nHeight > 0;
   CString s;
-  s.Format("%d×%d×%d BPP", picture.nWidth, picture.nHeight, picture.nDepth);
+  s.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_116), picture.nWidth, picture.nHeight, picture.nDepth);
   *m_infoPane.Field(IDC_INFO_DETAIL1) = s;
-  s.Format("倍率 %d %%", bRead ? nPercent : 100);
+  s.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_117), bRead ? nPercent : 100);
   *m_infoPane.Field(IDC_INFO_DETAIL2) = s;
   if (nCode == FT_JPEG_JFIF) *m_infoPane.Field(IDC_INFO_DETAIL3) = "JFIF type";
   if (nCode == FT_JPEG_EXIF_INTEL || nCode == FT_JPEG_EXIF_MOTOROLA) {
     *m_infoPane.Field(IDC_INFO_DETAIL3) = "EXIF type";
     *m_infoPane.Field(IDC_INFO_DETAIL4) = nCode == FT_JPEG_EXIF_INTEL ? "INTEL" : "MOTOROLA";
   }
-  *m_infoPane.Field(IDC_INFO_TITLE) = "画像ﾌｧｲﾙ";
+  *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_118);
 }
 
 void CMainFilerDlg::ShowTextFile(const CString& strPath) {
@@ -335,16 +336,16 @@ void CMainFilerDlg::ShowTextFile(const CString& strPath) {
 }
 
 void CMainFilerDlg::ShowShortcut(const CString& strPath) {
-  *m_infoPane.Field(IDC_INFO_TITLE) = "ｼｮｰﾄｶｯﾄﾌｧｲﾙ";
+  *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_115);
   if (FAILED(::CoInitialize(NULL))) return;
   char szTarget[1040] = {};
   WIN32_FIND_DATA fd = {};
   const BOOL bResolved = theApp.ResolveShortcut(strPath, szTarget, sizeof szTarget, &fd);
   ::CoUninitialize();
   const CString strTarget = bResolved ? CString(szTarget) : CString();
-  CString strTitle = "未実装";
+  CString strTitle = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
   if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {
-    *m_infoPane.Field(IDC_INFO_FORMAT) = "ﾌｫﾙﾀﾞへのﾘﾝｸ";
+    *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_MAINIDENTIFY_119);
   } else if (bResolved && !theApp.m_fileUtil.GetExeType(strTarget).IsEmpty()) {
     if (!m_bVersionShown) CreateVersionView();
     *m_infoPane.Field(IDC_INFO_FORMAT) = theApp.m_fileUtil.GetExeType(strTarget);
@@ -355,13 +356,13 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (::GetFileAttributesEx(strTarget, GetFileExInfoStandard, &data))
       *m_infoPane.Field(IDC_INFO_DETAIL1) =
-          "ﾘﾝｸ先 " +
+          UiTextPtr(IDS_FILER_MAINIDENTIFY_120) +
           theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     ShowVersionInfo(strTarget);
-    strTitle = "実行ﾌｧｲﾙ情報";
+    strTitle = UiTextPtr(IDS_FILER_MAINIDENTIFY_121);
     m_versionList.ShowWindow(SW_SHOW);
   } else {
-    *m_infoPane.Field(IDC_INFO_FORMAT) = "未実装";
+    *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
   }
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(strTitle);
 }

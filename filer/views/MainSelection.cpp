@@ -13,6 +13,7 @@
 #include "FileType.h"
 #include "SelectionSummary.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void AppendName(CString*& pNames, int& nCount, const CString& strName) {
 int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
   const int n = m_fileList.m_hWnd != NULL ? static_cast<int>(m_fileList.SendMessage(LB_GETSELCOUNT)) : 0;
   if (n <= 0) {
-    if (bWarn) AfxMessageBox("ファイルを選択してください。", MB_ICONEXCLAMATION);
+    if (bWarn) AfxMessageBox(UiTextPtr(IDS_FILER_MAINSELECTION_122), MB_ICONEXCLAMATION);
     return 0;
   }
   return n;
@@ -38,7 +39,7 @@ int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
 
 int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCount) {
   if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox("メモリ確保に失敗しました。", MB_ICONEXCLAMATION);
+    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_ICONEXCLAMATION);
     return -1;
   }
   const int nGot = static_cast<int>(
@@ -60,7 +61,7 @@ int CMainFilerDlg::ClassifySelection() {
   std::vector<CString> names;
   int nFolders = 0;
   BOOL bParentFirst = FALSE;
-  CEdit& line = FilerMode() == 1 || !m_leftPane.IsActive() ? m_rightPath : m_leftPath;
+  CEdit& line = ActivePane().SelectionLine();
 
   if (FilerMode() == 1) {
     const int nCount = GetFileListSelCount(FALSE);
@@ -76,8 +77,7 @@ int CMainFilerDlg::ClassifySelection() {
     }
     names = fetched;
   } else {
-    CPaneListBox& pane = ActivePane();
-    const BOOL bLeft = &pane == &m_leftPane;
+    CFilerPane& pane = ActivePane();
     const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
     std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
     if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
@@ -95,11 +95,11 @@ int CMainFilerDlg::ClassifySelection() {
       if (bParentFirst) nFolders--;
       CString strText;
       if (nFolders > 0)
-        strText.Format("%d個のﾌｫﾙﾀﾞ", nFolders);
+        strText.Format(UiTextPtr(IDS_FILER_MAINSELECTION_123), nFolders);
       else
-        strText = bLeft ? m_strLeftFolder : m_strRightFolder;
+        strText = pane.m_strFolder;
       if (line.m_hWnd != NULL) line.SetWindowText(strText);
-      ShowFolderDate(bLeft ? m_strLeftFolder : m_strRightFolder);
+      ShowFolderDate(pane.m_strFolder);
       ShowDriveList();
       return -1;
     }
@@ -110,7 +110,7 @@ int CMainFilerDlg::ClassifySelection() {
   }
 
   // Start.
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>("→識別中"));
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINIDENTIFY_106)));
   const int nFiles = static_cast<int>(names.size());
   CSelectionTally tally;
   int nArchiveItems = 0, nSingleCode = 0;
@@ -157,18 +157,18 @@ int CMainFilerDlg::ClassifySelection() {
     if (nFiles < 2)
       m_strExtractLabel = ExtractLabelForCode(nSingleCode);
     else
-      m_strExtractLabel.Format("解凍(&E) [%d個]", nArchiveItems);
-    strStatus += "解凍/";
+      m_strExtractLabel.Format(UiTextPtr(IDS_FILER_MAINSELECTION_124), nArchiveItems);
+    strStatus += UiTextPtr(IDS_FILER_MAINSELECTION_125);
   }
   if (m_selection.crcListCount > 0) {
     m_bSelHasCrcList = 1;
     if (nFiles < 2)
-      m_strCrcCheckLabel = "CRC照合(&C)";
+      m_strCrcCheckLabel = UiTextPtr(IDS_FILER_MAINSELECTION_126);
     else
-      m_strCrcCheckLabel.Format("CRC照合(&C) [%d個]", m_selection.crcListCount);
-    strStatus += "CRC照合/";
+      m_strCrcCheckLabel.Format(UiTextPtr(IDS_FILER_MAINSELECTION_127), m_selection.crcListCount);
+    strStatus += UiTextPtr(IDS_FILER_MAINSELECTION_128);
   }
-  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + "ｺﾏﾝﾄﾞを追加";
+  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + UiTextPtr(IDS_FILER_MAINSELECTION_129);
   lstrcpyn(m_szStatus, strStatus, sizeof m_szStatus);
 
   if (nFiles + nFolders <= 1) return 0;
@@ -177,18 +177,18 @@ int CMainFilerDlg::ClassifySelection() {
   if (!m_bSummaryShown) CreateSummaryView();
   ListView_DeleteAllItems(m_summaryList.m_hWnd);
   CString strCount;
-  strCount.Format("%d個", nFiles);
+  strCount.Format(UiTextPtr(IDS_FILER_MAINSELECTION_130), nFiles);
   const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
   if (FilerMode() == 1) {
-    m_strShownArchive = strCount + "の選択 " + strSize;
+    m_strShownArchive = strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
   } else {
     if (bParentFirst) nFolders--;
     CString strFolders;
-    if (nFolders > 0) strFolders.Format("%d個のﾌｫﾙﾀﾞ ", nFolders);
-    m_strShownArchive = strFolders + strCount + "の選択 " + strSize;
+    if (nFolders > 0) strFolders.Format(UiTextPtr(IDS_FILER_MAINSELECTION_132), nFolders);
+    m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
   }
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("選択ﾌｧｲﾙ識別");
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINSELECTION_133));
   int nRow = 0;
   for (int r = 0; r < CSelectionTally::RowCount(); r++) {
     if (tally.Count(r) == 0) continue;
@@ -205,7 +205,7 @@ int CMainFilerDlg::ClassifySelection() {
     nRow++;
   }
   m_summaryList.ShowWindow(SW_SHOW);
-  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, "識別完了", sizeof m_szStatus);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100), sizeof m_szStatus);
   if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(m_szStatus));
   return 1;
 }

@@ -11,7 +11,7 @@
 
 struct BarButton {
   UINT nId;
-  const char* pszTooltip;
+  UINT nTooltipId;
   UINT nMessage;  // 0: the button sends nothing
   BOOL bCheckBox = FALSE;
 };

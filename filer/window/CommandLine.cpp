@@ -15,6 +15,8 @@
 #include "JobDispatch.h"
 #include "window/MainFilerDlg.h"
 #include "OwnedArray.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ const int kLastArchiveKind = kArchive7z;
 // The archive a dropped folder becomes, by [DragAndDrop] CompressType.
 struct FolderArchive {
   LPCTSTR lpszExtension;
-  short nJobCode;
+  CompressFormat format;
 };
 const FolderArchive kFolderArchives[kFolderFormatCount] = {
     {".zip", kFormatZip}, {".lzh", kFormatLzh}, {".cab", kFormatCab}, {".tar.gz", kFormatTgz},
@@ -51,11 +53,11 @@ CString WithoutTrailingBackslash(CString strPath) {
 // Why ShellExecute could not show a folder, for the user who has to mend it.
 LPCTSTR ReasonFolderNotShown(INT_PTR nResult) {
   switch (nResult) {
-    case SE_ERR_NOASSOC: return "フォルダを開くプログラム (xdg-open) が見つかりません。";
+    case SE_ERR_NOASSOC: return UiTextPtr(IDS_FILER_COMMANDLINE_144);
     case SE_ERR_FNF:
-    case SE_ERR_PNF: return "フォルダが見つかりません。";
-    case SE_ERR_ACCESSDENIED: return "アクセスが拒否されました。";
-    default: return "フォルダを開くプログラムを起動できません。";
+    case SE_ERR_PNF: return UiTextPtr(IDS_FILER_COMMANDLINE_145);
+    case SE_ERR_ACCESSDENIED: return UiTextPtr(IDS_FILER_COMMANDLINE_146);
+    default: return UiTextPtr(IDS_FILER_COMMANDLINE_147);
   }
 }
 
@@ -71,8 +73,7 @@ void OpenResultFolder(HWND hWnd, const CString& strFolder) {
 
 void CMainFilerDlg::ProcessCommandLine(short nPhase) {
   if (__argc < 2) return;
-  m_pSettings->m_strErrorLog.Empty();
-  m_pSettings->m_bErrorLogged = 0;
+  m_job.m_context.log.Clear();
   if (nPhase == 1 && m_pSettings->m_nDragAndDropMode == 1)
     ::ExitProcess(static_cast<UINT>(ExtractAndCompressDropped(__argc, __argv)));
   if (nPhase == 2 && m_pSettings->m_nDragAndDropMode == 2) OpenDropped(__argc, __argv);
@@ -144,6 +145,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
   // Archives. Each is named relative to the first one's folder when it lies there;
   // one from anywhere else keeps its whole path, so that it is found where it lies.
   FreeSelection();
+  CErrorLog& log = m_job.m_context.log;
   // A job that fails tells so in a notice, if not in the error log.
   const int nNoticesBefore = theApp.m_nNotices.load();
   std::vector<CString> archivePaths;
@@ -153,8 +155,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     const CString strArg(ppArgs[i]);
     const DWORD dwAttributes = ::GetFileAttributes(strArg);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
-      pSettings->m_bErrorLogged = 1;
-      pSettings->m_strErrorLog += kMissingLine + strArg + "\r\n";
+      log.Add(kMissingLine + strArg + "\r\n");
       continue;
     }
     if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -162,8 +163,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
       const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
       if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
-        pSettings->m_bErrorLogged = 1;
-        pSettings->m_strErrorLog += kUnknownArchiveLine + strArg + "\r\n";
+        log.Add(kUnknownArchiveLine + strArg + "\r\n");
       }
       continue;
     }
@@ -184,26 +184,30 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     AppendElement(m_selection.archives, m_selection.archiveCount, strFolder == strFirstFolder ? strName : strArg);
   }
 
-  pSettings->m_bUnCompressAutoFolder = pSettings->m_bDragAndDropAutoFolder;
-  m_job.OverwriteAll = 0;
-  m_job.SkipAll = 0;
-  m_job.CancelAll = 0;
+  // The drop's own choices go into the request; the user's settings stay as they are.
+  ExtractRequest request = ExtractRequestFor(ExtractAllJob(kArchiveZip));
+  request.options.bAutoFolder = pSettings->m_bDragAndDropAutoFolder;
+  request.sources.strFolder = strFirstFolder;
+  request.sources.SetNames(m_selection.archives, m_selection.archiveCount);
+  m_job.m_context.OverwriteAll = 0;
+  m_job.m_context.SkipAll = 0;
+  m_job.m_context.CancelAll = 0;
   std::vector<CString> results;
   for (int i = 0; i < m_selection.archiveCount; ++i) {
     // "Cancel all" in a question of one archive stops the rest, as the extract
     // command does.
-    if (m_job.CancelAll) break;
+    if (m_job.m_context.CancelAll) break;
     CFileType fileType;
     const ArchiveKind kind = ArchiveKindOfFileType(fileType.IdentifyArchive(archivePaths[i], nHeadBytes));
     if (!kind) continue;
-    const short nCode = ExtractAllJob(kind);
+    const JobCode nCode = ExtractAllJob(kind);
     if (!JobDispatch::HasReader(nCode)) {
-      pSettings->m_bErrorLogged = 1;
-      pSettings->m_strErrorLog += kUnreadFormatLine + archivePaths[i] + "\r\n";
+      log.Add(kUnreadFormatLine + archivePaths[i] + "\r\n");
       continue;
     }
-    pSettings->m_strOutputFolder = outputFolders[i];
-    m_job.Start(nCode, pSettings, m_selection.archives, m_selection.archiveCount, i, "", 0);
+    request.strOutputFolder = outputFolders[i];
+    request.sources.nIndex = i;
+    m_job.StartExtract(nCode, request);
     WaitForJob();
     if (pSettings->m_bDragAndDropAfterOpen && !m_job.GetResultName().IsEmpty()) results.push_back(m_job.GetResultName());
   }
@@ -211,6 +215,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
 
   // Folders, each into an archive named after it.
   BOOL bCreated = FALSE;
+  CString strLastOutput;  // the output folder of the last archive made
   for (int i = 1; i < nArgs; ++i) {
     const DWORD dwAttributes = ::GetFileAttributes(ppArgs[i]);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
@@ -219,45 +224,47 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     util.SplitPath(strFolderPath, strParent, strOwnName, 2);
     // A whole drive has no name to give its archive.
     if (strOwnName.IsEmpty()) continue;
-    const short nType = pSettings->m_nDragAndDropCompressType;
+    const FolderFormat nType = pSettings->m_nDragAndDropCompressType;
     if (nType < 1 || nType > kFolderFormatCount) continue;
     FolderArchive archive = kFolderArchives[nType - 1];
     if (nType == kFolder7z && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
 
-    pSettings->CompressSource = 2;
-    pSettings->m_strOutputName = strOwnName + archive.lpszExtension;
+    // The drop's choices go into the request alone: the user's settings stay as they are.
+    CompressRequest request = CompressRequestOf(*pSettings, kCompressFromFolder, WriterJob(archive.format));
+    request.strOutputName = strOwnName + archive.lpszExtension;
     m_strCurFolder = strFolderPath + "\\";
-    pSettings->m_strSettingSelectedFolder = m_strCurFolder;
+    request.sources.strFolder = m_strCurFolder;
 
     // Collected as found: the folder may change while it is walked.
     CStringArray names;
     CollectCurrentFolder(names);
 
-    pSettings->m_strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
-    if (!PrepareOutputFolder(pSettings->m_strOutputFolder)) return -1;
-    pSettings->m_bFolderCompressNonCompress = pSettings->m_bDragAndDropNonCompress;
-    pSettings->m_bFolderCompressEachMode = 0;
-    if (!util.IsDistinctOutput(pSettings->m_strOutputFolder + pSettings->m_strOutputName, m_strCurFolder)) {
+    request.strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
+    if (!PrepareOutputFolder(request.strOutputFolder)) return -1;
+    request.bStoreListed = pSettings->m_bDragAndDropNonCompress;
+    request.nEachMode = 0;
+    if (!util.IsDistinctOutput(request.strOutputFolder + request.strOutputName, m_strCurFolder)) {
       AfxMessageBox(kOutputIsSource, MB_OK);
       continue;
     }
     bCreated = TRUE;
-    pSettings->m_nFolderCompressType = nType;
-    m_job.OverwriteAll = 0;
-    m_job.SkipAll = 0;
-    m_job.Start(archive.nJobCode, pSettings, names.GetData(), static_cast<int>(names.GetSize()), 0, "", 0);
+    strLastOutput = request.strOutputFolder;
+    request.sources.names.Copy(names);
+    m_job.m_context.OverwriteAll = 0;
+    m_job.m_context.SkipAll = 0;
+    m_job.StartCompress(WriterJob(archive.format), request);
     WaitForJob();
-    m_job.OverwriteAll = 0;
-    m_job.SkipAll = 0;
+    m_job.m_context.OverwriteAll = 0;
+    m_job.m_context.SkipAll = 0;
   }
 
-  const BOOL bFailed = pSettings->m_bErrorLogged || theApp.m_nNotices.load() != nNoticesBefore;
+  const BOOL bFailed = !log.IsEmpty() || theApp.m_nNotices.load() != nNoticesBefore;
   for (const CString& strResult : results) OpenResultFolder(GetSafeHwnd(), strResult);
   if (bCreated && pSettings->m_bDragAndDropAfterOpenCompress)
-    ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", pSettings->m_strOutputFolder, NULL, SW_SHOW);
-  if (pSettings->m_bErrorLogged) {
+    ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", strLastOutput, NULL, SW_SHOW);
+  if (!log.IsEmpty()) {
     CErrorLogDlg dlg(GetSafeHwnd() ? this : NULL);
-    dlg.m_strText = pSettings->m_strErrorLog;
+    dlg.m_strText = log.GetText();
     dlg.DoModal();
   }
   return bFailed ? 1 : 0;

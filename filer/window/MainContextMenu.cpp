@@ -11,6 +11,7 @@
 #include "window/MainFilerDlg.h"
 #include "window/MenuHelpTexts.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ enum ContextPopup {
   kPaneSplitPopup = 15,
 };
 
-const char kReady[] = "ﾚﾃﾞｨ";
+const UINT kReady = IDS_FILER_MAINSTARTUP_180;
 
 // A copy of popup nPos of menu 140, to be inserted into another popup.
 HMENU CopyOfPopup(CMenu& menu, int nPos) {
@@ -71,7 +72,7 @@ void AddOpenWith(CMenu* pOpen, const CAppSettings& s, UINT nFirstId, UINT nChoos
   for (int k = 0; k < OPEN_WITH_COUNT; k++)
     if (s.m_bOpenFile[k]) pOpen->AppendMenu(MF_STRING, nFirstId + static_cast<UINT>(k), s.m_strOpenFileTitle[k]);
   pOpen->AppendMenu(MF_SEPARATOR);
-  pOpen->AppendMenu(MF_STRING, nChooserId, "選択実行(&S)");
+  pOpen->AppendMenu(MF_STRING, nChooserId, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_148));
 }
 
 }  // namespace
@@ -118,12 +119,12 @@ CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
             break;
           case 1:
             popup = bPanes ? kPaneCrcPopup : kFileCrcPopup;
-            label = "ﾊｯｼｭ算出(&F)";
+            label = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_149);
             break;
           case 2:
             popup = bPanes ? kPaneSplitPopup : kFileSplitPopup;
             label = SplitCaption(&bKeepPlain);
-            if (bKeepPlain) label = "分割(&P)";
+            if (bKeepPlain) label = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150);
             break;
           default:
             continue;
@@ -159,7 +160,7 @@ CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
         if (t.nNo == 0)
           InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCompressPopup), FolderCompressCaption());
         else
-          InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCrcPopup), "ﾊｯｼｭ算出(&D)");
+          InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCrcPopup), UiTextPtr(IDS_FILER_MAINCONTEXTMENU_151));
       }
       m_pFolderMenu = pMenu;
       break;
@@ -205,30 +206,30 @@ CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
   const MenuHelp* pEnd = kMenuHelp + std::size(kMenuHelp);
   const MenuHelp* pFound =
       std::lower_bound(kMenuHelp, pEnd, nItemID, [](const MenuHelp& h, UINT id) { return h.nId < id; });
-  if (pFound != pEnd && pFound->nId == nItemID) text = pFound->pszText;
+  if (pFound != pEnd && pFound->nId == nItemID) text = UiText(pFound->nTextId);
   if (nItemID >= ID_CTX_OPENWITH_FIRST && nItemID < ID_CTX_OPENWITH_FIRST + 3)
-    text = "選択ﾌｧｲﾙを" + itemText(m_pFileMenu, nItemID) + "で開きます";
+    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_153);
   if (nItemID >= ID_CTX_ENTRY_OPENWITH_FIRST && nItemID < ID_CTX_ENTRY_OPENWITH_FIRST + 3)
-    text = "選択ﾌｧｲﾙを" + itemText(m_pArchiveMenu, nItemID) + "で開きます";
+    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pArchiveMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_153);
   const UINT nSendTo = static_cast<UINT>(m_sendToPaths.GetSize());
   const CAppSettings& s = *m_pSettings;
   if (nItemID >= ID_SENDTO_FILE_FIRST && nItemID < ID_SENDTO_FILE_FIRST + nSendTo)
-    text = "選択ﾌｧｲﾙを" + itemText(m_pFileMenu, nItemID) + "に送ります";
+    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_154);
   if (nItemID >= ID_SENDTO_FOLDER_FIRST && nItemID < ID_SENDTO_FOLDER_FIRST + nSendTo)
-    text = "選択ﾌｫﾙﾀﾞを" + itemText(m_pFolderMenu, nItemID) + "に送ります";
+    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_155) + itemText(m_pFolderMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_154);
   if (nItemID >= ID_BOOKMARK_FIRST && nItemID < ID_BOOKMARK_FIRST + static_cast<UINT>(s.m_nBookmarkCount))
-    text = itemText(m_mainMenu.GetSubMenu(3), nItemID) + "ﾌｫﾙﾀﾞに移動します";
+    text = itemText(m_mainMenu.GetSubMenu(3), nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_156);
   if (nItemID >= ID_LAUNCHER_FIRST && nItemID < ID_LAUNCHER_FIRST + static_cast<UINT>(s.m_nLauncherCount))
     text = itemText(m_mainMenu.GetSubMenu(kLauncherMenu), nItemID) +
-           (s.m_pLaunchers[nItemID - ID_LAUNCHER_FIRST].nAttribute == 1 ? "を起動します" : "を開きます");
+           (s.m_pLaunchers[nItemID - ID_LAUNCHER_FIRST].nAttribute == 1 ? UiTextPtr(IDS_FILER_MAINCONTEXTMENU_157) : UiTextPtr(IDS_FILER_MAINCONTEXTMENU_158));
   if (nItemID >= ID_URLJUMP_FIRST && nItemID < ID_URLJUMP_FIRST + static_cast<UINT>(s.m_nUrlCount))
-    text = itemText(m_mainMenu.GetSubMenu(7), nItemID) + "を開きます";
+    text = itemText(m_mainMenu.GetSubMenu(7), nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_158);
   return text;
 }
 
 void CMainFilerDlg::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
   CDialog::OnMenuSelect(nItemID, nFlags, hSysMenu);
   if (m_statusBar.m_hWnd == NULL) return;
-  const CString text = (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(kReady) : MenuHelpText(nItemID);
+  const CString text = (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(UiTextPtr(kReady)) : MenuHelpText(nItemID);
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
 }

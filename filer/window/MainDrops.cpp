@@ -9,10 +9,11 @@
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kMemFreeCaption[] = "物理ﾒﾓﾘ解放";
+const UINT kMemFreeCaption = IDS_FILER_MAINDROPS_185;
 
 // Drop lists hold paths of any length; each is read at the length it has.
 CString DroppedPath(HDROP hDrop, UINT nIndex) {
@@ -73,7 +74,7 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
         break;
       }
     } else {
-      CPaneListBox& pane = m_leftPane.IsActive() ? m_leftPane : m_rightPane;
+      CFilerPane& pane = ActivePane();
       const int nCount = pane.GetCount();
       for (int n = 0; n < nCount; n++) {
         CString strItem;
@@ -128,7 +129,7 @@ LRESULT CMainFilerDlg::OnMemFreeTrayStep(WPARAM wParam, LPARAM) {
   CSingleLock lock(&m_csMeter, TRUE);
   if (!g_bInTray || m_pMemFreeButton == NULL || m_pMemFreeButton->m_hWnd == NULL) return 0;
   CString strCaption;
-  if (wParam == 0) strCaption = kMemFreeCaption;
+  if (wParam == 0) strCaption = UiTextPtr(kMemFreeCaption);
   else strCaption.Format(" %d %%", static_cast<int>(wParam));
   m_pMemFreeButton->SetWindowText(strCaption);
   return 0;

@@ -5,7 +5,6 @@
 #include "BrineFarrowApp.h"
 #include "window/MainMessages.h"
 #include "PreviewMessages.h"
-#include "settings/SettingsDlg.h"
 #include "resource.h"
 
 CCriticalSection* g_pWatchLock = NULL;
@@ -50,7 +49,6 @@ ON_MESSAGE(WM_SORT_SIZE, OnSortSize)
 ON_MESSAGE(WM_SORT_DATE, OnSortDate)
 ON_MESSAGE(WM_SORT_RANDOM, OnSortRandom)
 ON_MESSAGE(WM_TOGGLE_PANES, OnTogglePanes)
-ON_MESSAGE(WM_PANE_LISTED, OnPaneListed)
 ON_LBN_SELCHANGE(IDC_LEFTPANE, OnLeftPaneSelChange)
 ON_LBN_SELCHANGE(IDC_RIGHTPANE, OnRightPaneSelChange)
 ON_LBN_DBLCLK(IDC_LEFTPANE, OnLeftPaneDblClk)
@@ -103,9 +101,6 @@ ON_NOTIFY(LVN_ITEMCHANGED, IDC_ARCHIVELISTVIEW, OnArchiveViewItemChanged)
 ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
 ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
-ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
-ON_COMMAND(ID_TOOLS_POPUPMENUS, OnPopupMenuSheet)
-ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
 // The menus' commands are in the command groups' maps (commands/).
@@ -121,16 +116,15 @@ CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_setti
 }
 
 CMainFilerDlg::~CMainFilerDlg() {
-  delete m_pSettingsDlg;
   FreeSelection();
   if (g_pWatchLock == &m_csWatch) g_pWatchLock = NULL;
 }
 
 BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  CCmdTarget* const groups[] = {&m_fileMenuCommands, &m_editCommands,    &m_viewCommands,
-                                &m_toolCommands,     &m_fileCommands,    &m_folderCommands,
-                                &m_extractCommands,  &m_compressCommands, &m_splitCrcCommands,
-                                &m_menuListCommands};
+  CCmdTarget* const groups[] = {&m_fileMenuCommands, &m_editCommands,     &m_viewCommands,
+                                &m_toolCommands,     &m_settingsCommands, &m_fileCommands,
+                                &m_folderCommands,   &m_extractCommands,  &m_compressCommands,
+                                &m_splitCrcCommands, &m_menuListCommands};
   for (CCmdTarget* pGroup : groups)
     if (pGroup->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -179,9 +173,7 @@ HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 void CMainFilerDlg::EnableMainWindow(BOOL bEnable) {
   EnableWindow(bEnable);
-  // While a job runs its worker reads the settings record and the work folder,
-  // which the settings dialog's OK and the option sheet would rewrite.
-  if (m_pSettingsDlg != NULL && m_pSettingsDlg->GetSafeHwnd() != NULL) m_pSettingsDlg->EnableWindow(bEnable);
+  m_settingsCommands.EnableSettingsDialog(bEnable);
 }
 
 void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
@@ -216,11 +208,7 @@ void CMainFilerDlg::OnClose() {
     if (!WaitForThreadsPumping(&right.hThread, 1, nDeadline)) m_pfnCloseHung();
   }
   FreeSelection();
-  if (m_pSettingsDlg != NULL) {
-    if (m_pSettingsDlg->m_hWnd != NULL) m_pSettingsDlg->DestroyWindow();
-    delete m_pSettingsDlg;
-    m_pSettingsDlg = NULL;
-  }
+  m_settingsCommands.CloseSettingsDialog();
   if (m_bViewFontCreated) {
     m_viewFont.DeleteObject();
     m_bViewFontCreated = 0;
@@ -260,3 +248,5 @@ void CMainFilerDlg::FreeSelection() {
 }
 
 void CMainFilerDlg::WaitForJob() { m_job.PumpUntilEnded(); }
+
+LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) { return m_settingsCommands.OnSettingsClosed(wParam); }

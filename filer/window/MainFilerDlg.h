@@ -23,12 +23,15 @@
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
 #include "commands/MenuListCommands.h"
+#include "commands/SettingsCommands.h"
+#include "commands/WindowParts.h"
 #include "window/ButtonBars.h"
 #include "DumpDlg.h"
 #include "views/FileInfoPane.h"
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
 #include "panes/FilerLists.h"
+#include "panes/FilerPane.h"
 #include "MemoryStopDlg.h"
 #include "window/SplitterBar.h"
 #include "SystemMeter.h"
@@ -38,26 +41,7 @@
 class CAppSettings;
 class CArchiveListBox;
 class CArchiveListCtrl;
-class CSettingsDlg;
-class CDragAndDropDlg;
-class CBaseFilterDlg;
-class CSortDlg;
-class CUnCompressOptDlg;
-class CNonCompressDlg;
-class CDefOutputDlg;
-class CEtcSettingDlg;
-class CTempFolderDlg;
 struct JobCommand;
-
-// The selected archives and CRC lists, names relative to the current folder in
-// the order of the selection; new[] arrays owned by the main dialog, NULL while
-// their count is 0.
-struct SelectionFileSets {
-  CString* archives = NULL;
-  int archiveCount = 0;
-  CString* crcLists = NULL;
-  int crcListCount = 0;
-};
 
 // A thread the main window runs beside itself (a folder watcher, the meter):
 // closing asks it to stop and waits, pumping messages, until it has ended.
@@ -69,7 +53,16 @@ struct BackgroundThread {
 
 struct LoadedPicture;
 
-class CMainFilerDlg : public CDialog {
+class CMainFilerDlg : public CDialog,
+                      public CFolderLister,
+                      public IFilerFolder,
+                      public IFilerSelection,
+                      public IFilerViews,
+                      public IJobStarter,
+                      public IFileStarter,
+                      public ICommandMenus,
+                      public IToolWindow,
+                      public IWorkFolder {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
 
@@ -77,21 +70,61 @@ public:
   ~CMainFilerDlg() override;
 
   // ---- Command groups: each owns the handlers of one menu's commands, in
-  // the order of the menus: the File, Edit, View and Tools menus (with the
-  // bookmark, launcher and other menus), then the context menus, then the
-  // items made from lists at run time ----
-  CFileMenuCommands m_fileMenuCommands{*this};
-  CEditCommands m_editCommands{*this};
-  CViewCommands m_viewCommands{*this};
-  CToolCommands m_toolCommands{*this};
-  CFileCommands m_fileCommands{*this};
-  CFolderCommands m_folderCommands{*this};
-  CExtractCommands m_extractCommands{*this};
-  CCompressCommands m_compressCommands{*this};
-  CSplitCrcCommands m_splitCrcCommands{*this};
-  CMenuListCommands m_menuListCommands{*this};
+  // the order of the menus: the File, Edit, View, Tools (with the bookmark,
+  // launcher and other menus) and 設定 menus, then the context menus, then
+  // the items made from lists at run time. Each gets the parts of the window
+  // it works on (commands/WindowParts.h) and nothing else ----
+  CFileMenuCommands m_fileMenuCommands{*this, *this, m_pSettings};
+  CEditCommands m_editCommands{*this, *this, *this, *this, *this, m_pSettings};
+  CViewCommands m_viewCommands{*this, *this, *this, m_pSettings};
+  CToolCommands m_toolCommands{*this, *this, *this, *this, *this, *this, m_pSettings};
+  CSettingsCommands m_settingsCommands{*this, *this, *this, m_pSettings};
+  CFileCommands m_fileCommands{*this, *this, *this, *this, *this, m_pSettings};
+  CFolderCommands m_folderCommands{*this, *this, *this, *this};
+  CExtractCommands m_extractCommands{*this, *this, *this, *this, *this, m_pSettings};
+  CCompressCommands m_compressCommands{*this, *this, *this, *this, m_pSettings};
+  CSplitCrcCommands m_splitCrcCommands{*this, *this, *this, *this, m_pSettings};
+  CMenuListCommands m_menuListCommands{*this, *this, *this, *this, *this, m_pSettings};
   // Offers a command to each group, then to the window's own map.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  // ---- The window's parts as the groups see them: what the interfaces name
+  // besides the methods of the sections below (window/WindowParts.cpp) ----
+  const CString& CurrentFolder() const override { return m_strCurFolder; }
+  void SetCurrentFolder(const CString& strFolder) override { m_strCurFolder = strFolder; }
+  CFolderWatcher& MainWatcher() override { return m_watcherMain; }
+  CFolderWatcher* RightPaneWatcher() override;
+  CPaneListBox& ActivePaneList() override { return ActivePane(); }
+  BOOL ShownArchiveKeepsFolders() override { return m_bNoFlatExtract; }
+  const CString& SelectedName() const override { return m_strSelName; }
+  const SelectionFileSets& SelectedSets() const override { return m_selection; }
+  CString FolderListSelection() override;
+  void ListedSubfolders(CStringArray& names) override;
+  void SelectedDriveRoots(CStringArray& roots) override;
+  BOOL PanesShown() const override { return FilerMode() != 1; }
+  BOOL IsViewZoomed() const override { return m_bViewZoomed; }
+  CListBox* SelectionListBox() override;
+  void PutDriveListBack() override;
+  void ShowActivePanePath() override;
+  CArchiveListBox* ArchiveBox() override { return m_pArchiveBox; }
+  CArchiveListCtrl* ArchiveView() override { return m_pArchiveView; }
+  void ArchiveBoxSelectionChanged() override { OnArchiveBoxSelChange(); }
+  void ShowStatusText(int nPart, LPCTSTR lpszText) override;
+  void ClearInfoText() override;
+  CArchiveJob& Job() override { return m_job; }
+  void CheckMainMenuItem(UINT nId, UINT nCheck) override { m_mainMenu.CheckMenuItem(nId, nCheck); }
+  void CheckMainMenuRadioItem(UINT nFirst, UINT nLast, UINT nItem, UINT nFlags) override {
+    m_mainMenu.CheckMenuRadioItem(nFirst, nLast, nItem, nFlags);
+  }
+  const CStringArray& SendToPaths() const override { return m_sendToPaths; }
+  CImageList& MainImages() override { return m_imageList; }
+  CImageList& FolderIcons() override { return m_folderIcons; }
+  CImageList& LauncherIcons() override { return m_launcherIcons; }
+  void SetToolDialogOpen(BOOL bOpen) override { m_bToolDialogOpen = bOpen ? 1 : 0; }
+  BOOL IsWinNT() const override { return m_bWinNT; }
+  void ShutPartsForRelease(BOOL wasEnabled[kReleaseParts]) override;
+  void ReopenPartsAfterRelease(const BOOL wasEnabled[kReleaseParts]) override;
+  void ShowMemoryStopBox(BOOL bShow) override;
 
   // ---- Layout ----
   void LayoutWindow();
@@ -112,7 +145,9 @@ public:
   // Leaves the maximised view pane: every part of the layout shown again.
   void ShowAllPanes();
   // The filer's view mode: 1 one pane, 2 two panes.
-  int FilerMode() const;
+  int FilerMode() const { return m_nFilerMode; }
+  // Only the start and the panes' toggle change it; the layout follows.
+  int m_nFilerMode = 1;
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -143,7 +178,7 @@ public:
   // A program or document started as a double click starts it: a console
   // program in a command window in its own folder, anything else with its
   // associated program. ShellExecute's result.
-  HINSTANCE StartFile(const CString& strPath);
+  HINSTANCE StartFile(const CString& strPath) override;
   // The Edit menu, the launcher's first entry and the Tools menu's popups
   // for filer style nMode (1 one pane, 2 two panes).
   void BuildCommandMenus(short nMode);
@@ -176,16 +211,16 @@ public:
   // The bookmarks, launcher entries and URL shortcuts as items of their
   // menus, ids from their range's first on; a build replaces the items of
   // the one before, so each runs again when its list changed.
-  void BuildBookmarkMenu();
-  void BuildLauncherMenu();
-  void BuildUrlMenu();
+  void BuildBookmarkMenu() override;
+  void BuildLauncherMenu() override;
+  void BuildUrlMenu() override;
   CMenu* UrlMenu();
   // The View menu's marks and its attribute items, from the settings.
   void SetViewMenuState();
   CImageList m_launcherIcons;
 
   // ---- Close ----
-  void EnableMainWindow(BOOL bEnable);
+  void EnableMainWindow(BOOL bEnable) override;
   // Threads closing stops and waits for; the right-pane watcher's is waited
   // for on its own before anything is freed.
   void SetBackgroundThread(int nSlot, const BackgroundThread& thread);
@@ -232,14 +267,14 @@ public:
   void SaveFileFilter();
   // Points the active view's watcher at the folder and puts it on top of
   // the visited-folders submenu.
-  void TrackFolder(const char* pszPath);
+  void TrackFolder(const char* pszPath) override;
   void AddOutputHistoryMenu(const char* pszPath);
   // 0 when the current folder is still there; -1 after moving to its drive's
   // root (or the system drive's) and listing that.
-  int CheckCurrentFolder();
+  int CheckCurrentFolder() override;
   // The guard of the commands that end when the current folder went: TRUE
   // when it had gone and the filer moved, the maximised view left too.
-  BOOL CurrentFolderMoved();
+  BOOL CurrentFolderMoved() override;
   // The watcher of the active view: the right pane's in two-pane mode with
   // the right pane active, else the main one.
   CFolderWatcher& ActiveWatcher();
@@ -250,17 +285,15 @@ public:
   // its slot of the threads closing waits for.
   void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
   // The go-to tail every navigation shares: list, record, watch.
-  void GoToFolder(const CString& strFolder);
+  void GoToFolder(const CString& strFolder) override;
   // The first folder of a history walk (back, forward, output) that can
   // still be searched; the current folder when none can.
   CString SearchHistory(CString (CFolderHistory::*pfnStep)());
   // Where "up" leads from a folder: its parent, or the root at the root.
   static CString ParentFolder(const CString& strFolder);
   // The first id of each history submenu, and the menu under the view menu.
-  CMenu* HistoryMenu(BOOL bOutput);
+  CMenu* HistoryMenu(BOOL bOutput) override;
   void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
-  CFolderWatcher m_watcherMain;
-  CFolderWatcher m_watcherRight;
   CFolderHistory m_history;
   // The tool panel's memory-release button (NULL while there is no panel).
   CWnd* m_pMemFreeButton = NULL;
@@ -268,24 +301,24 @@ public:
   // ---- One-pane filer ----
   // Rebuilds the folder list, the file list, the drive combo's choice, the
   // count line and the title from m_strCurFolder.
-  void RefreshFiler();
+  void RefreshFiler() override;
   void FillFolderList();
   // A new file list window, filled with the files that pass the filters.
   void ListFiles();
   void FillDriveCombo();
   void SelectCurrentDrive();
-  void UpdateCountAndTitle();
+  void UpdateCountAndTitle() override;
   // The folder's date in the status bar; "" for the current folder.
-  void ShowFolderDate(LPCTSTR lpszPath);
+  void ShowFolderDate(LPCTSTR lpszPath) override;
   void ResolveFolderListSelection();
   static BOOL AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy);
   // The icon cache by extension and the drive images, made once at start-up.
   void BuildIconCache();
   // The files of lpszFolder that the filters let through, each name once, in
   // the order found; a kind character is put before each name when given.
-  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown);
+  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown) override;
   // The subfolders of lpszFolder; with bParent, ".." too where the folder has a parent.
-  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent);
+  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) override;
   // Entries [View] hides.
   BOOL IsHiddenByView(DWORD dwAttributes) const;
   CImageList m_fileTypeIcons;
@@ -304,16 +337,27 @@ public:
   short m_nSortDateDir = 1;
   HICON m_hSortIcons[4] = {};
 
-  // ---- Two-pane filer ----
-  void ClearPane(int nWhich);
-  void ListPane(int nWhich, BOOL bFolders);
-  void FinishPaneListing(int nWhich);
+  // ---- The panes ----
+  // The first pane is the one-pane filer's too; the second exists in two panes.
+  CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
+  CFolderWatcher m_watcherMain;
+  CFolderWatcher m_watcherRight;
+  CFilerPane m_leftPane{m_leftPath, m_watcherMain};
+  CFilerPane m_rightPane{m_rightPath, m_watcherRight};
+  // The pane the commands work in, and the other one of two.
+  CFilerPane& ActivePane() { return FilerMode() != 2 || m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
+  CFilerPane& OtherPane() { return &ActivePane() == &m_leftPane ? m_rightPane : m_leftPane; }
+  // The pane lists the current folder.
+  void ListPane(CFilerPane& pane);
+  // The pane shows what was listed, its line and the title follow.
+  void FinishPaneListing(CFilerPane& pane);
+  // Both panes show the current folder, the right one a copy of the left's listing.
+  void ListBothPanes();
   void RefreshActivePane();
   // RefreshFiler in one-pane mode, RefreshActivePane in two.
-  void RefreshView();
+  void RefreshView() override;
   // A path line of the two panes, with the folder as its tooltip too.
   void SetPaneLine(CWnd& line, const CString& strFolder);
-  CPaneListBox& ActivePane() { return m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
   void StartRightPaneWatcher();
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
@@ -334,8 +378,8 @@ public:
   CArchiveListBox* m_pArchiveBox = NULL;
   CArchiveListCtrl* m_pArchiveView = NULL;
   // The info line and the panel's size fields from the record.
-  void UpdateArchiveSummary();
-  void ShowArchiveViewSelInfo();
+  void UpdateArchiveSummary() override;
+  void ShowArchiveViewSelInfo() override;
   // The selected entries for the extract and open commands; 0 (after a message)
   // when none is selected, -1 (after a message) when they cannot be handed over.
   int GetArchiveBoxSelCount();
@@ -350,6 +394,13 @@ public:
   // The meter's lock: guards the tray flag and m_bInfoPaneFree.
   CCriticalSection m_csMeter;
   CArchiveJob m_job;
+  // The passwords and keys learnt while the shown archive stays shown.
+  CredentialCache m_credentials;
+  // The shown archive's format keeps the folders of chosen entries (GCA, 7z).
+  BYTE m_bNoFlatExtract = 0;
+  // An extraction's request as the saved settings and this window make it (nJobCode
+  // 0: the listing's); the caller adds the names.
+  ExtractRequest ExtractRequestFor(JobCode nJobCode);
   BackgroundThread m_threads[kThreadSlots];
 
   // ---- Flags ----
@@ -393,8 +444,6 @@ public:
   char m_szCpuClock[260];
   CString m_strExtractLabel;
   CString m_strCrcCheckLabel;
-  CString m_strLeftFolder;
-  CString m_strRightFolder;
   CString m_strShownArchive;
   CString m_strListedFolder;
   CString m_strInfoLine;
@@ -402,22 +451,9 @@ public:
   CString m_strCurFolder;  // with a trailing '\'
   CString m_strSelName;    // relative to the current folder
   CAppSettings* m_pSettings;
-  // ---- The settings dialog: open while the pointer is set; the page pointers
-  // are valid only while it is ----
-  CSettingsDlg* m_pSettingsDlg = NULL;
-  CDragAndDropDlg* m_pDragAndDropPage = NULL;
-  CBaseFilterDlg* m_pFilterPage = NULL;
-  CSortDlg* m_pSortPage = NULL;
-  CUnCompressOptDlg* m_pUnCompressOptPage = NULL;
-  CNonCompressDlg* m_pNonCompressPage = NULL;
-  CDefOutputDlg* m_pDefOutputPage = NULL;
-  CEtcSettingDlg* m_pEtcSettingPage = NULL;
-  CTempFolderDlg* m_pTempFolderPage = NULL;
-  // The settings dialog's OK: every page's values into the settings record and
-  // the INI file, in the dialog's order.
-  void SaveSettingsPages();
   // Where the work folder goes now; the old one goes when the program made it.
   void MoveWorkFolder(const CString& strNewPath);
+  void PlaceWorkFolder() override;
 
   // ---- Geometry (client coordinates but the start window rectangle) ----
   CRect m_viewSplitRect, m_listSplitRect;
@@ -433,10 +469,11 @@ public:
   CSplitterBar m_viewSplitter;
   CSplitterBar m_listSplitter;
   CEdit m_infoLine;
-  CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
   CFolderListBox m_folderList;
   CIconListBox m_fileList;
-  CPaneListBox m_leftPane, m_rightPane;
+  // What the folder list and the file list show, in their order.
+  CStringList m_folderItems;
+  CStringList m_fileItems;
   CWnd m_statusBar;
   CWnd m_tooltip;
   BCMenu m_mainMenu;
@@ -458,12 +495,12 @@ public:
   // Empties the view pane and identifies what the filer has selected: the
   // drive list for nothing, a summary for several items, a preview and the
   // information pane for one file. Nothing selected is ever run or fetched.
-  void IdentifySelectedFile();
+  void IdentifySelectedFile() override;
   void ClearViewPane();
   // -1 drive list shown, 0 one item to identify, 1 summary shown.
   int ClassifySelection();
-  int GetFileListSelCount(BOOL bWarn);
-  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount);
+  int GetFileListSelCount(BOOL bWarn) override;
+  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount) override;
   void ShowVersionInfo(LPCTSTR lpszPath);
   // The length of the logical-drive string; 0 when it could not be read.
   int ShowDriveList();
@@ -523,17 +560,14 @@ public:
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
   // ---- The View menu's state ----
-  // The program a menu-style change starts again; empty for this program's
-  // own file.
-  CString m_strRestartProgram;
   // The attribute submenu's last item for the two flags: clear both when
   // both are set, check both when both are clear, none when they differ.
-  void SetBothAttributesItem();
+  void SetBothAttributesItem() override;
   // ---- Double clicks and the commands' selection ----
   afx_msg void OnFileListDblClk();
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
-  void RunDoubleClickedFile(const CString& strPath);
+  void RunDoubleClickedFile(const CString& strPath) override;
   // The names of a folder compressed whole, the current folder: the trees of its
   // subfolders first, then its own files. The number stored.
   int CollectCurrentFolder(CString* pNames, int nCapacity);
@@ -542,37 +576,37 @@ public:
   // pane) or the active pane's, ".." left out and folders unless bFilesOnly,
   // as names in the current folder. FALSE, after telling the user, when there
   // is none.
-  BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly);
+  BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) override;
   // The Open With box for one item; no message when it cannot be shown.
-  void ShowOpenWithBox(const CString& strPath);
+  void ShowOpenWithBox(const CString& strPath) override;
   BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
 
   // ---- Job-command frame and pane selection ----
   // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
   // ran, -1 when it ended early. Every way out undoes what it did to the window,
   // the tray and the watchers.
-  int RunJobCommand(JobCommand& command);
+  int RunJobCommand(JobCommand& command) override;
   // The normal layout back when the view pane is maximised.
-  void LeaveZoomedView();
+  void LeaveZoomedView() override;
   // The frame's folder creation; FALSE after telling the user.
   BOOL CreateOutputFolder(const CString& strFolder);
   // The active pane's selection. GetPaneSelNames fills up to nCount names (the
   // arrays are the caller's, nCount long) leaving out "..", and folders when
   // nFilesOnly is 1; nCount becomes the number stored, and none stored is -1
   // after "ファイルを選択してください。".
-  int GetPaneSelCount(BOOL bWarn);
+  int GetPaneSelCount(BOOL bWarn) override;
   int GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly);
   BOOL IsPaneItemFolder(int nIndex);
   // The selections as the frame's select hooks take them: the file list's
   // names, the active pane's, the shown archive's chosen entries. FALSE after
   // the message when there is none.
-  BOOL TakeFileListSelection(CStringArray& names);
-  BOOL TakePaneSelection(CStringArray& names, short nFilesOnly);
-  BOOL TakeArchiveEntrySelection(CStringArray& names);
+  BOOL TakeFileListSelection(CStringArray& names) override;
+  BOOL TakePaneSelection(CStringArray& names, short nFilesOnly) override;
+  BOOL TakeArchiveEntrySelection(CStringArray& names) override;
   // The walks into growable arrays: a tree that grows between the count and the
   // walk loses nothing and overruns nothing.
-  void CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names);
-  void CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names);
+  void CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) override;
+  void CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names) override;
   friend class CJobFrameRun;
 
   // ---- The system meter and memory release ----
@@ -582,7 +616,7 @@ public:
   void StartMeter();
   CMemoryStopDlg m_memoryStop;
   // Pumps this thread's messages until the job's worker has ended.
-  void WaitForJob();
+  void WaitForJob() override;
 
 protected:
   BOOL OnInitDialog() override;
@@ -655,7 +689,6 @@ protected:
   afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnPaneListed(WPARAM wParam, LPARAM lParam);
   afx_msg void OnLeftPaneSelChange();
   afx_msg void OnRightPaneSelChange();
   afx_msg void OnLeftPaneDblClk();
@@ -670,11 +703,7 @@ protected:
   afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
-  // The settings dialog and the extended settings sheet.
-  afx_msg void OnBasicSettings();
-  // The popup-menu organiser: the tool pages of the three context menus.
-  afx_msg void OnPopupMenuSheet();
-  afx_msg void OnExtendedSettings();
+  // The settings dialog's end, which it posts here, for its group.
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
@@ -707,9 +736,11 @@ private:
 
   // The sort steps every sort message shares around SortFiles.
   LRESULT OnSortMessage(short nKey);
-  void PaneSelChange(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
-  void PaneDblClk(CPaneListBox& pane, CPaneListBox& other, BOOL bLeft);
-  void RelistPane(int nWhich);
+  void PaneSelChange(CFilerPane& pane);
+  void PaneDblClk(CFilerPane& pane);
+  void RelistPane(CFilerPane& pane);
+  // The other pane's selection goes: its list is filled again from its entries.
+  void DropPaneSelection(CFilerPane& other);
   void SetPaneTitle();
   // The tooltip of a line above the lists, replaced whenever its text changes.
   void SetLineTip(CWnd& line, LPCTSTR lpszText);

@@ -38,8 +38,6 @@ void RegisterRemaining(CSplitterBar& bar, std::initializer_list<UINT> left, std:
 
 }  // namespace
 
-int CMainFilerDlg::FilerMode() const { return m_pSettings->FilerMode; }
-
 void CMainFilerDlg::LayoutWindow() {
   m_viewSplitter.Attach(this, IDC_VIEW_SPLITTER);
   m_viewSplitter.SetMargins(5, 5);
@@ -187,6 +185,7 @@ void CMainFilerDlg::CreatePathEdits() {
   m_leftPath.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", style, m_leftEditRect, this, nLeft);
   m_leftPath.SetFont(GetFont());
   m_bPathEditsExist = 1;
+  m_leftPane.SetSelectionLine(bTwoPanes ? m_leftPath : m_rightPath);
   m_listSplitter.AddRightControl(nRight);
   m_listSplitter.AddLeftControl(nLeft);
 }

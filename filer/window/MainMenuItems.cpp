@@ -12,6 +12,7 @@
 #include "DefaultPrograms.h"
 #include "window/MainFilerDlg.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ void CMainFilerDlg::SetBothAttributesItem() {
   if (s.m_bNotShowSystem != s.m_bNotShowHidden) return;
   const UINT nId = s.m_bNotShowSystem ? ID_VIEW_CLEARBOTHATTRIBUTES : ID_VIEW_CHECKBOTHATTRIBUTES;
   pAttributes->AppendMenu(MF_SEPARATOR);
-  pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? "両属性ﾌﾗｸﾞのｸﾘｱ(&B)" : "両属性ﾌﾗｸﾞのﾁｪｯｸ(&B)");
+  pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? UiTextPtr(IDS_FILER_MAINMENUITEMS_159) : UiTextPtr(IDS_FILER_MAINMENUITEMS_160));
   if (m_imageList.GetSafeHandle() != NULL) m_mainMenu.ModifyODMenu(nId, &m_imageList, s.m_bNotShowSystem ? 70 : 71);
 }
 

@@ -6,6 +6,7 @@
 #include "resource.h"
 
 #include <initializer_list>
+#include "UiText.h"
 
 namespace {
 
@@ -55,16 +56,16 @@ CString CMainFilerDlg::CompressCaption(short nMode) const {
   const CAppSettings& s = *m_pSettings;
   const char* z7 = s.m_n7zMode == 1 ? "7z" : "ZIP<7z>";
   if (nMode == 1)
-    return FormatCaption("ﾌｧｲﾙ圧縮(&A)", s.m_nCompressType,
+    return FormatCaption(UiTextPtr(IDS_FILER_MAINMENUS_161), s.m_nCompressType,
                          {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "GZ", "BZ2", "RAR", "GCA", z7, "B64", "UUE", "XXE",
                           "HQX"});
-  return FormatCaption("圧縮(&A)", s.m_nItemCompressType,
+  return FormatCaption(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), s.m_nItemCompressType,
                        {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "RAR", "GCA", z7});
 }
 
 CString CMainFilerDlg::FolderCompressCaption() const {
   const CAppSettings& s = *m_pSettings;
-  return FormatCaption("ﾌｫﾙﾀﾞ圧縮(&B)", s.m_nFolderCompressType,
+  return FormatCaption(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), s.m_nFolderCompressType,
                        {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "RAR", "GCA", s.m_n7zMode == 1 ? "7z" : "ZIP<7z>"});
 }
 
@@ -75,7 +76,7 @@ CString CMainFilerDlg::SplitCaption(BOOL* pbKeepPlain) const {
   *pbKeepPlain = FALSE;
   if (s.m_nDivideSizeMode == 1) {
     const CString caption =
-        FormatCaption("分割(&P)", s.m_nDivideFormatType,
+        FormatCaption(UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150), s.m_nDivideFormatType,
                       {"FD 640 KB", "FD 720 KB", "FD 1.25 MB", "FD 1.44 MB", "ZIP 100 MB", "MO 128 MB", "MO 230 MB",
                        "MO 640 MB", "CD-R 650 MB"});
     if (caption.IsEmpty()) *pbKeepPlain = TRUE;
@@ -84,7 +85,7 @@ CString CMainFilerDlg::SplitCaption(BOOL* pbKeepPlain) const {
   const char* units[] = {"Byte", "KB", "MB"};
   if (s.m_nDivideOwnType < 1 || s.m_nDivideOwnType > 3) return CString();
   CString caption;
-  caption.Format("分割(&P) [%d %s]", s.m_nDivideOwnSize, units[s.m_nDivideOwnType - 1]);
+  caption.Format(UiTextPtr(IDS_FILER_MAINMENUS_162), s.m_nDivideOwnSize, units[s.m_nDivideOwnType - 1]);
   return caption;
 }
 
@@ -95,9 +96,9 @@ void CMainFilerDlg::InsertLauncherAddItem(CMenu& launcher) {
     CMenu* pAdd = m_registerMenu.GetSubMenu(0);
     if (pAdd != NULL)
       launcher.InsertMenu(0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(pAdd->GetSafeHmenu()),
-                          "ﾗﾝﾁｬｰの追加(&A)");
+                          UiTextPtr(IDS_FILER_MAINMENUS_163));
   } else {
-    launcher.InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_LAUNCHER_ADDPANE, "ﾗﾝﾁｬｰの追加(&A)...");
+    launcher.InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_LAUNCHER_ADDPANE, UiTextPtr(IDS_FILER_MAINMENUS_164));
   }
 }
 
@@ -119,45 +120,45 @@ void CMainFilerDlg::BuildCommandMenus(short nMode) {
     if (nMode == 2) m_registerMenu.DestroyMenu();
   }
 
-  AppendItems(*pEdit, {{ID_EDIT_SELECTALL, "全て選択(&A)"},
-                       {ID_EDIT_INVERTSELECTION, "選択の切り替え(&I)"},
-                       {ID_EDIT_SELECTSAMETYPE, "同一形式選択(&S)"},
+  AppendItems(*pEdit, {{ID_EDIT_SELECTALL, UiTextPtr(IDS_FILER_MAINMENUS_165)},
+                       {ID_EDIT_INVERTSELECTION, UiTextPtr(IDS_FILER_MAINMENUS_166)},
+                       {ID_EDIT_SELECTSAMETYPE, UiTextPtr(IDS_FILER_MAINMENUS_167)},
                        {0, NULL}});
   if (nMode == 1) {
-    AppendPopup(*pEdit, "切り取り(&T)", {{ID_EDIT_CUTFILES, "選択ﾌｧｲﾙ(&F)"}, {ID_EDIT_CUTFOLDER, "選択ﾌｫﾙﾀﾞ(&D)"}});
-    AppendPopup(*pEdit, "ｺﾋﾟｰ(&C)", {{ID_EDIT_COPYFILES, "選択ﾌｧｲﾙ(&F)"}, {ID_EDIT_COPYFOLDER, "選択ﾌｫﾙﾀﾞ(&D)"}});
-    AppendItems(*pEdit, {{ID_EDIT_PASTE, "貼り付け(&P)"}, {0, NULL}});
-    AppendPopup(*pEdit, "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)",
-                {{ID_EDIT_COPYFILENAMES, "選択ﾌｧｲﾙ(&F)"}, {ID_EDIT_COPYFOLDERFILENAMES, "選択ﾌｫﾙﾀﾞ(&D)"}});
+    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MAINMENUS_168), {{ID_EDIT_CUTFILES, UiTextPtr(IDS_FILER_MAINMENUS_169)}, {ID_EDIT_CUTFOLDER, UiTextPtr(IDS_FILER_MAINMENUS_170)}});
+    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MAINMENUS_171), {{ID_EDIT_COPYFILES, UiTextPtr(IDS_FILER_MAINMENUS_169)}, {ID_EDIT_COPYFOLDER, UiTextPtr(IDS_FILER_MAINMENUS_170)}});
+    AppendItems(*pEdit, {{ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MAINMENUS_172)}, {0, NULL}});
+    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MAINMENUS_173),
+                {{ID_EDIT_COPYFILENAMES, UiTextPtr(IDS_FILER_MAINMENUS_169)}, {ID_EDIT_COPYFOLDERFILENAMES, UiTextPtr(IDS_FILER_MAINMENUS_170)}});
   } else {
-    AppendItems(*pEdit, {{ID_EDIT_PANECUT, "切り取り(&T)"},
-                         {ID_EDIT_PANECOPY, "ｺﾋﾟｰ(&C)"},
-                         {ID_EDIT_PASTE, "貼り付け(&P)"},
+    AppendItems(*pEdit, {{ID_EDIT_PANECUT, UiTextPtr(IDS_FILER_MAINMENUS_168)},
+                         {ID_EDIT_PANECOPY, UiTextPtr(IDS_FILER_MAINMENUS_171)},
+                         {ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MAINMENUS_172)},
                          {0, NULL},
-                         {ID_EDIT_PANECOPYNAMES, "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)"}});
+                         {ID_EDIT_PANECOPYNAMES, UiTextPtr(IDS_FILER_MAINMENUS_173)}});
   }
 
-  m_pSettings->FilerMode = nMode;
+  m_nFilerMode = nMode;
   InsertLauncherAddItem(*pLauncher);
 
   if (nMode == 1) {
-    AppendCompressPopup(*pTools, "ﾌｧｲﾙ圧縮(&A)", ID_COMPRESS_FILES_DIALOG, ID_COMPRESS_FILES_DESKTOP,
+    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_MAINMENUS_161), ID_COMPRESS_FILES_DIALOG, ID_COMPRESS_FILES_DESKTOP,
                         ID_COMPRESS_FILES_HERE, ID_COMPRESS_FILES_CONFIGURED);
-    AppendPopup(*pTools, "分割(&P)",
-                {{ID_SPLIT_DIALOG, "設定→分割(&S)..."}, {ID_SPLIT_DESKTOP, "ﾃﾞｽｸﾄｯﾌﾟに分割(&D)"},
-                 {ID_SPLIT_HERE, "ここに分割(&T)"}, {ID_SPLIT_CONFIGURED, "設定先に分割(&C)"}});
-    AppendPopup(*pTools, "ﾊｯｼｭ算出(&F) [ﾌｧｲﾙ]", {{ID_CRC_FILES16, "CRC16(&S)"}, {ID_CRC_FILES32, "CRC32(&L)"}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150),
+                {{ID_SPLIT_DIALOG, UiTextPtr(IDS_FILER_MAINMENUS_174)}, {ID_SPLIT_DESKTOP, UiTextPtr(IDS_FILER_MAINMENUS_175)},
+                 {ID_SPLIT_HERE, UiTextPtr(IDS_FILER_MAINMENUS_176)}, {ID_SPLIT_CONFIGURED, UiTextPtr(IDS_FILER_MAINMENUS_177)}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINMENUS_178), {{ID_CRC_FILES16, "CRC16(&S)"}, {ID_CRC_FILES32, "CRC32(&L)"}});
     AppendItems(*pTools, {{0, NULL}});
-    AppendCompressPopup(*pTools, "ﾌｫﾙﾀﾞ圧縮(&B)", ID_COMPRESS_FOLDER_DIALOG, ID_COMPRESS_FOLDER_DESKTOP,
+    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), ID_COMPRESS_FOLDER_DIALOG, ID_COMPRESS_FOLDER_DESKTOP,
                         ID_COMPRESS_FOLDER_HERE, ID_COMPRESS_FOLDER_CONFIGURED);
-    AppendPopup(*pTools, "ﾊｯｼｭ算出(&D) [ﾌｫﾙﾀﾞ]", {{ID_CRC_FOLDER16, "CRC16(&S)"}, {ID_CRC_FOLDER32, "CRC32(&L)"}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINMENUS_179), {{ID_CRC_FOLDER16, "CRC16(&S)"}, {ID_CRC_FOLDER32, "CRC32(&L)"}});
   } else {
-    AppendCompressPopup(*pTools, "圧縮(&A)", ID_COMPRESS_PANE_DIALOG, ID_COMPRESS_PANE_DESKTOP, ID_COMPRESS_PANE_HERE,
+    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), ID_COMPRESS_PANE_DIALOG, ID_COMPRESS_PANE_DESKTOP, ID_COMPRESS_PANE_HERE,
                         ID_COMPRESS_PANE_CONFIGURED);
-    AppendPopup(*pTools, "分割(&P)",
-                {{ID_SPLIT_PANE_DIALOG, "設定→分割(&S)..."}, {ID_SPLIT_PANE_DESKTOP, "ﾃﾞｽｸﾄｯﾌﾟに分割(&D)"},
-                 {ID_SPLIT_PANE_HERE, "ここに分割(&T)"}, {ID_SPLIT_PANE_CONFIGURED, "設定先に分割(&C)"}});
-    AppendPopup(*pTools, "ﾊｯｼｭ算出(&F)", {{ID_CRC_PANE16, "CRC16(&S)"}, {ID_CRC_PANE32, "CRC32(&L)"}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150),
+                {{ID_SPLIT_PANE_DIALOG, UiTextPtr(IDS_FILER_MAINMENUS_174)}, {ID_SPLIT_PANE_DESKTOP, UiTextPtr(IDS_FILER_MAINMENUS_175)},
+                 {ID_SPLIT_PANE_HERE, UiTextPtr(IDS_FILER_MAINMENUS_176)}, {ID_SPLIT_PANE_CONFIGURED, UiTextPtr(IDS_FILER_MAINMENUS_177)}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_149), {{ID_CRC_PANE16, "CRC16(&S)"}, {ID_CRC_PANE32, "CRC32(&L)"}});
   }
 
   SetPopupText(*pTools, 2, CompressCaption(nMode));

@@ -11,10 +11,11 @@
 #include "window/MainMessages.h"
 #include "resource.h"
 #include "splashscreenex.h"
+#include "UiText.h"
 
 namespace {
 
-const char kVersionUnreadable[] = "OSバージョン情報の取得に失敗しました。";
+const UINT kVersionUnreadable = IDS_FILER_MAINSTARTUP_186;
 const char kVersionUnsupported[] =
     "現バージョンではWindows XP(Home or Professional) or Windows 2000(Professional)以外のOSには未対応です。";
 
@@ -234,7 +235,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   if (!CheckWindowsVersion(m_szOsName)) {
-    AfxMessageBox(kVersionUnreadable);
+    AfxMessageBox(UiTextPtr(kVersionUnreadable));
     ::ExitProcess(static_cast<UINT>(-1));
   }
   if (!m_bOsSupported) {
@@ -285,9 +286,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
 
   BuildSendToList();
-  char szTemp[MAX_PATH] = {};
-  ::GetTempPath(MAX_PATH, szTemp);
-  MoveWorkFolder(MakeWorkFolderPath(*m_pSettings, szTemp));
+  PlaceWorkFolder();
 
   const BOOL filters[10] = {m_pSettings->m_bAllMode,   m_pSettings->m_bEncodeMode, m_pSettings->m_bImageMode,
                             m_pSettings->m_bTextMode,  m_pSettings->m_bUserMode1,  m_pSettings->m_bUserMode2,
@@ -309,11 +308,41 @@ BOOL CMainFilerDlg::OnInitDialog() {
   StartFolderWatchers();
   StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
-  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>("ﾚﾃﾞｨ"));
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINSTARTUP_180)));
   splash.SetText("Complete.");
   splash.Hide();
   // The folder the filer opens on is the first one Back can return to.
   TrackFolder(m_strCurFolder);
   m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   return TRUE;
+}
+
+void CMainFilerDlg::PlaceWorkFolder() {
+  char szTemp[MAX_PATH] = {};
+  ::GetTempPath(MAX_PATH, szTemp);
+  MoveWorkFolder(MakeWorkFolderPath(*m_pSettings, szTemp));
+}
+
+void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
+  if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
+  CFileUtil& util = theApp.m_fileUtil;
+  // Only a folder this program made holds nothing but entries it opened.
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
+  m_bWorkFolderMade = 0;
+  // A folder of that name that is already there is someone else's: the next free
+  // name is made instead, so closing never removes what the program did not make.
+  CString strPath = strNewPath;
+  const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
+  CString strBase, strName;
+  util.SplitPath(strStem, strBase, strName, 1);
+  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
+  for (int n = 2; n < 1000; n++) {
+    if (::CreateDirectory(strPath, NULL)) {
+      m_bWorkFolderMade = 1;
+      break;
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
+  }
+  lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);
 }

@@ -6,10 +6,11 @@
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const char kTrayTip[] = "Left Click → Restore\nRight Click → Foreground";
+const UINT kTrayTip = IDS_FILER_MAINTRAY_187;
 
 }  // namespace
 
@@ -21,7 +22,7 @@ void CMainFilerDlg::FillTrayIcon() {
   m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   m_trayIcon.uCallbackMessage = WM_TRAY_NOTIFY;
   m_trayIcon.hIcon = m_hIcon;
-  lstrcpyn(m_trayIcon.szTip, kTrayTip, sizeof m_trayIcon.szTip);
+  lstrcpyn(m_trayIcon.szTip, UiTextPtr(kTrayTip), sizeof m_trayIcon.szTip);
 }
 
 BOOL CMainFilerDlg::IsInTray() {
@@ -116,7 +117,7 @@ LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM wParam, LPARAM) {
   CSingleLock lock(&m_csMeter, TRUE);
   if (!g_bInTray || wParam == 0 || m_toolPanel.m_hWnd == NULL) return 0;
   const char* const* texts = reinterpret_cast<const char* const*>(wParam);
-  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString("ﾒﾓﾘ ") + texts[1]);
+  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString(UiTextPtr(IDS_FILER_MAINTRAY_181)) + texts[1]);
   m_toolPanel.SetDlgItemText(IDC_PANEL_CPU, CString("CPU ") + texts[6]);
   return 0;
 }

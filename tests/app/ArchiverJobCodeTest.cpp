@@ -2,6 +2,7 @@
 // program's tables.
 #include <filesystem>
 
+#include "JobStart.h"
 #include "../extract/ReaderTest.h"
 #include "JobCodes.h"
 
@@ -11,9 +12,9 @@ namespace fs = std::filesystem;
 
 class ArchiverJobCodeTest : public ReaderTest {
 protected:
-  void RunJob(short nJobCode, const char* name) {
+  void RunJob(JobCode nJobCode, const char* name) {
     CString names[] = {name};
-    m_job.Start(nJobCode, &m_settings, names, 1, 0, "", 0);
+    bftest::StartJob(m_job, nJobCode, &m_settings, names, 1, 0, "", 0);
     ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
   }
   bftest::Script m_script;
@@ -35,7 +36,7 @@ TEST_F(ArchiverJobCodeTest, DispatcherRunsThe7zWriterAndReaderForTheirCodes) {
   m_settings.m_strOutputName = "packed.7z";
   m_settings.CompressSource = 1;
   m_settings.m_bCompressEachMode = 0;
-  RunJob(kFormat7z, "a.txt");
+  RunJob(WriterJob(kFormat7z), "a.txt");
   ASSERT_TRUE(fs::exists(OutPath("packed.7z")));
 
   fs::rename(OutPath("packed.7z"), SrcPath("packed.7z"));

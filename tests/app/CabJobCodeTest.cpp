@@ -1,4 +1,5 @@
 // The CAB reader and writer run by their job codes through the program's tables.
+#include "JobStart.h"
 #include "../compress/WriterTestFixture.h"
 #include "../extract/ReaderTest.h"
 
@@ -8,7 +9,7 @@ TEST_F(ReaderTest, DispatcherRunsTheCabReaderForItsJobCode) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   bftest::WriteFileBytes(SrcPath("job.cab"), bftest::ReadFileBytes(bftest::FixturePath("cab/normal_2files_2folders.cab")));
   CString names[] = {"job.cab"};
-  m_job.Start(103, &m_settings, names, 1, 0, "", 0);
+  bftest::StartJob(m_job, ExtractAllJob(kArchiveCab), &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("lzx2.txt")).size(), 28u);
   EXPECT_EQ(Log(), "");
@@ -23,10 +24,8 @@ TEST_F(CabWriterJobTest, DispatcherRunsTheCabWriterForCodeThree) {
   m_settings.m_bCompressEachMode = FALSE;
   m_settings.m_strOutputName = "job";
   m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 3;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
+  m_job.m_nJobCode = WriterJob(kFormatCab);
+  m_job.m_compress = bftest::CompressJobRequest(m_settings, m_job.m_nJobCode, names, 1);
   m_job.Run();
   const std::string cab = bftest::ReadFileBytes(OutPath("job.cab"));
   EXPECT_EQ(cab.compare(0, 4, "MSCF"), 0);

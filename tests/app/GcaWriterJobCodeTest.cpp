@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppSettings.h"
+#include "JobStart.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -36,10 +37,8 @@ TEST(GcaWriterJobTest, DispatcherRunsTheGcaWriterOncePerFileForCodeTen) {
   CString names[] = {"a.txt", "b.txt"};
   CArchiveJob job;
   job.m_nMode = kJobOperation;
-  job.m_nJobCode = 10;
-  job.m_pSettings = &settings;
-  job.m_pNames = names;
-  job.m_nCount = 2;
+  job.m_nJobCode = WriterJob(kFormatGca);
+  job.m_compress = bftest::CompressJobRequest(settings, job.m_nJobCode, names, 2);
   bftest::Script script;
   job.Run();
   unsetenv("RECORD");

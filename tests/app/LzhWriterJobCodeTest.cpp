@@ -1,5 +1,6 @@
 // The LZH writer run by its job code through the program's tables.
 #include "../compress/LzhCompressTest.h"
+#include "JobStart.h"
 
 namespace {
 
@@ -9,10 +10,8 @@ TEST_F(LzhCompressTest, DispatcherRunsTheLzhWriterForCodeTwo) {
   m_settings.CompressSource = 1;
   m_settings.m_bCompressEachMode = FALSE;
   m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 2;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
+  m_job.m_nJobCode = WriterJob(kFormatLzh);
+  m_job.m_compress = bftest::CompressJobRequest(m_settings, m_job.m_nJobCode, names, 1);
   m_job.Run();
   EXPECT_EQ(NamesOf(Archive()), std::vector<std::string>{"a.txt"});
 }

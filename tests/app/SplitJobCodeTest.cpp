@@ -6,9 +6,14 @@ namespace {
 TEST_F(DivideFileTest, DispatcherRunsTheSplitForItsJobCode) {
   bftest::WriteFileBytes(SourcePath("job.txt"), Pattern(1200));
   CString names[] = {"job.txt"};
-  m_settings.m_strOutputName = "job";
   CArchiveJob job;
-  job.Start(601, &m_settings, names, 1, 0, "", 0);
+  DivideRequest& request = job.m_divide;
+  request.sources.strFolder = m_request.sources.strFolder;
+  request.sources.names.Add(names[0]);
+  request.strOutputFolder = m_request.strOutputFolder;
+  request.strOutputName = "job";
+  request.options = m_request.options;
+  job.Start(kJobSplit, NULL, names, 1, 0, "", 0);
   ASSERT_TRUE(bftest::WaitUntil([&] { return job.m_pThread.load() == NULL; }, kLongWait));
   divide::DivideTrailer trailer;
   EXPECT_EQ(JoinFromRestoreFile("job.exe", &trailer), Pattern(1200));

@@ -18,10 +18,10 @@ TEST_F(Bz2ReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
   bftest::WriteFileBytes(SrcPath("b.bz2"), tartest::Bzip2("new b"));
   bftest::WriteFileBytes(OutPath("a"), "old a");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
-  RunBatch(106, {"a.bz2", "b.bz2"});
+  RunBatch(ExtractAllJob(kArchiveBzip2), {"a.bz2", "b.bz2"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0);
 }
 
 TEST_F(GzReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
@@ -30,10 +30,10 @@ TEST_F(GzReaderTest, SkippingOneFileOfABatchLeavesTheRestToRun) {
   bftest::WriteFileBytes(SrcPath("b.gz"), tartest::Gzip("new b"));
   bftest::WriteFileBytes(OutPath("a"), "old a");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
-  RunBatch(107, {"a.gz", "b.gz"});
+  RunBatch(ExtractAllJob(kArchiveGzip), {"a.gz", "b.gz"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a")), "old a");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b")), "new b");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0);
 }
 
 TEST_F(GzReaderTest, CancelStopsTheBatch) {
@@ -42,8 +42,8 @@ TEST_F(GzReaderTest, CancelStopsTheBatch) {
   bftest::WriteFileBytes(SrcPath("b.gz"), tartest::Gzip("new b"));
   bftest::WriteFileBytes(OutPath("a"), "old a");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
-  RunBatch(107, {"a.gz", "b.gz"});
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  RunBatch(ExtractAllJob(kArchiveGzip), {"a.gz", "b.gz"});
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_FALSE(fs::exists(OutPath("b")));
 }
 

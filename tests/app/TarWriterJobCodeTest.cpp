@@ -1,5 +1,6 @@
 // The TAR family and single-file writers run by their job codes through the program's tables.
 #include "../compress/TarCompressTest.h"
+#include "JobStart.h"
 
 namespace {
 
@@ -10,17 +11,15 @@ TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
   m_settings.m_bCompressEachMode = FALSE;
   m_settings.m_strOutputName = "";
   m_job.m_nMode = kJobOperation;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 1;
   const struct {
-    short code;
+    JobCode code;
     const char* output;
-  } cases[] = {{4, "job4.tar.gz"}, {5, "job5.tar.bz2"}, {6, "job6.tar"}, {7, "job7.gz"}, {8, "job8.bz2"}};
+  } cases[] = {{WriterJob(kFormatTgz), "job4.tar.gz"}, {WriterJob(kFormatTbz), "job5.tar.bz2"}, {WriterJob(kFormatTar), "job6.tar"}, {WriterJob(kFormatGzip), "job7.gz"}, {WriterJob(kFormatBzip2), "job8.bz2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     m_settings.m_strOutputName = c.output;
     m_job.m_nJobCode = c.code;
+    m_job.m_compress = bftest::CompressJobRequest(m_settings, c.code, names, 1);
     m_job.Run();
     EXPECT_TRUE(fs::exists(OutPath(c.output)));
   }

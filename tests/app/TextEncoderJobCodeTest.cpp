@@ -1,5 +1,6 @@
 // The text encoders run by their job codes through the program's tables.
 #include "../compress/TextEncoderTestSupport.h"
+#include "JobStart.h"
 
 namespace {
 
@@ -8,14 +9,14 @@ using TextJobTest = texttest::TextEncoderTest;
 
 TEST_F(TextJobTest, JobCodesTwelveToFifteenChooseByTheFileDialogsEachModeWhateverTheSource) {
   struct Case {
-    short code;
+    JobCode code;
     int eachMode;
     short source;
     std::vector<std::string> outputs;
   };
   const Case cases[] = {
-      {12, 0, 1, {"arc.b64"}},           {13, 0, 3, {"arc.uue"}},           {14, 1, 2, {"a.xxe", "b.xxe"}},
-      {15, 1, 1, {"a.hqx", "b.hqx"}},    {13, 2, 1, {"a.uue", "b.uue"}},
+      {WriterJob(kFormatBase64), 0, 1, {"arc.b64"}},           {WriterJob(kFormatUue), 0, 3, {"arc.uue"}},           {WriterJob(kFormatXxe), 1, 2, {"a.xxe", "b.xxe"}},
+      {WriterJob(kFormatBinHex), 1, 1, {"a.hqx", "b.hqx"}},    {WriterJob(kFormatUue), 2, 1, {"a.uue", "b.uue"}},
   };
   Source("a.txt", "first");
   Source("b.txt", "second");
@@ -26,7 +27,7 @@ TEST_F(TextJobTest, JobCodesTwelveToFifteenChooseByTheFileDialogsEachModeWhateve
     m_settings.m_bFolderCompressEachMode = 1;
     m_settings.CompressSource = c.source;
     CString names[2] = {"a.txt", "b.txt"};
-    m_job.Start(c.code, &m_settings, names, 2, 0, "", 0);
+    bftest::StartJob(m_job, c.code, &m_settings, names, 2, 0, "", 0);
     const DWORD start = ::GetTickCount();
     while (m_job.m_pThread != NULL && ::GetTickCount() - start < 60000) {
       MSG msg;

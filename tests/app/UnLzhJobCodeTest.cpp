@@ -1,4 +1,5 @@
 // The LZH reader run by its job code through the program's tables.
+#include "JobStart.h"
 #include "../extract/UnLzhTest.h"
 
 namespace {
@@ -9,7 +10,7 @@ TEST_F(UnLzhTest, DispatcherRunsTheLzhReaderForItsJobCode) {
   a.folder = "docs\xFF";
   WriteArchive("job.lzh", MakeArchive({a}));
   CString names[] = {"job.lzh"};
-  m_job.Start(102, &m_settings, names, 1, 0, "", 0);
+  bftest::StartJob(m_job, ExtractAllJob(kArchiveLzh), &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(bftest::WaitUntil([&] { return m_job.m_pThread.load() == NULL; }, 120000));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("docs/a.txt")), "a");
   EXPECT_EQ(std::string(m_job.GetResultName()), OutWin("docs") + "\\");

@@ -1,5 +1,6 @@
 // The ZIP writer run by its job code through the program's tables.
 #include "../compress/ZipCompressTest.h"
+#include "JobStart.h"
 
 namespace {
 
@@ -11,10 +12,8 @@ TEST_F(ZipCompressTest, DispatcherRunsTheZipWriterForCodeOne) {
   m_settings.m_bCompressEachMode = TRUE;
   m_settings.m_strOutputName = "";
   m_job.m_nMode = kJobOperation;
-  m_job.m_nJobCode = 1;
-  m_job.m_pSettings = &m_settings;
-  m_job.m_pNames = names;
-  m_job.m_nCount = 2;
+  m_job.m_nJobCode = WriterJob(kFormatZip);
+  m_job.m_compress = bftest::CompressJobRequest(m_settings, m_job.m_nJobCode, names, 2);
   m_job.Run();
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "b.zip"}));
 }

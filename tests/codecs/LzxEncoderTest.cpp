@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CabTestArchive.h"
 #include "TestSupport.h"
 #include "lzx/LzxEncoder.h"
 
@@ -43,53 +44,11 @@ std::vector<Frame> Encode(const std::string& data, int nBits, size_t nPiece = 10
   return sink.frames;
 }
 
-void Put16(std::string& s, unsigned v) {
-  s += char(v & 0xFF);
-  s += char(v >> 8);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-// A cabinet of one LZX folder holding one file "a" (data block checksums left 0, unchecked).
+// A cabinet of one LZX folder holding one file "a".
 std::string OneFileCabinet(const std::vector<Frame>& frames, int nBits, uint32_t nFileSize) {
-  std::string files;
-  Put32(files, nFileSize);
-  Put32(files, 0);
-  Put16(files, 0);
-  Put16(files, 0x5821);
-  Put16(files, 0);
-  Put16(files, 0x20);
-  files += "a";
-  files += '\0';
-  std::string blocks;
-  for (const Frame& f : frames) {
-    Put32(blocks, 0);
-    Put16(blocks, unsigned(f.bytes.size()));
-    Put16(blocks, f.nUncompressed);
-    blocks += f.bytes;
-  }
-  const uint32_t nHeader = 36, nFolder = 8;
-  uint32_t nFiles = nHeader + nFolder;
-  uint32_t nData = nFiles + uint32_t(files.size());
-  std::string cab = "MSCF";
-  Put32(cab, 0);
-  Put32(cab, nData + uint32_t(blocks.size()));
-  Put32(cab, 0);
-  Put32(cab, nFiles);
-  Put32(cab, 0);
-  cab += char(3);
-  cab += char(1);
-  Put16(cab, 1);
-  Put16(cab, 1);
-  Put16(cab, 0);
-  Put16(cab, 1);
-  Put16(cab, 0);
-  Put32(cab, nData);
-  Put16(cab, unsigned(frames.size()));
-  Put16(cab, 3 | unsigned(nBits) << 8);
-  return cab + files + blocks;
+  std::vector<cabtest::Block> blocks;
+  for (const Frame& f : frames) blocks.push_back({f.bytes, f.nUncompressed});
+  return cabtest::Cabinet({{"a", nFileSize, 0x20, 0x5821, 0}}, 3 | unsigned(nBits) << 8, blocks);
 }
 
 // What libmspack makes of the frames; "!" + its error when it refuses them.

@@ -47,8 +47,7 @@ protected:
   std::string Cabinet(const std::string& name) { return bftest::ReadFileBytes(OutPath(name)); }
   int All(std::vector<CString> names, int nSource) {
     CCabCompress writer;
-    Flags(writer);
-    return writer.CompressAll(&m_settings, names.data(), int(names.size()), nSource);
+    return Flags(writer).CompressAll(&m_settings, names.data(), int(names.size()), nSource);
   }
   std::string Text(size_t n) {
     std::string s;
@@ -74,7 +73,7 @@ TEST_F(CabCompressTest, TheTypeFollowsCabKindLzxLevelAndTheNonCompressList) {
     SCOPED_TRACE(c.nType);
     m_settings.m_nCabKind = c.nKind;
     m_settings.m_nLzxLevel = c.nLevel;
-    EXPECT_EQ(CCabCompress::GetCompressionType(&m_settings), c.nType);
+    EXPECT_EQ(CCabCompress::GetCompressionType(CompressOptionsOf(m_settings).cab), c.nType);
     m_settings.m_strOutputName.Format("k%d_%d", c.nKind, c.nLevel);
     ASSERT_EQ(All({"a.txt", "b.jpg"}, 1), 0);
     const CabinetRecords r = RecordsOf(Cabinet("k" + std::to_string(c.nKind) + "_" + std::to_string(c.nLevel) + ".cab"));
@@ -117,13 +116,12 @@ TEST_F(CabCompressTest, PerFileAndPerFolderRunsMakeOneCabinetEach) {
   Source("solo.txt", Text(400));
   m_settings.m_nCabKind = 2;
   CCabCompress writer;
-  Flags(writer);
   std::vector<CString> files = {"solo.txt"};
   m_settings.m_strOutputName = "chosen.cab";
-  EXPECT_EQ(writer.CompressEachFile(&m_settings, files.data(), 1), 0);
+  EXPECT_EQ(Flags(writer).CompressEachFile(&m_settings, files.data(), 1), 0);
   EXPECT_EQ(RecordsOf(Cabinet("chosen.cab")).names, std::vector<std::string>{"solo.txt"});
   std::vector<CString> tree = {"x/", "x/one.txt", "x/two.txt", "y/", "y/three.txt"};
-  EXPECT_EQ(writer.CompressEachFolder(&m_settings, tree.data(), int(tree.size())), 0);
+  EXPECT_EQ(Flags(writer).CompressEachFolder(&m_settings, tree.data(), int(tree.size())), 0);
   EXPECT_EQ(RecordsOf(Cabinet("x.cab")).names, (std::vector<std::string>{"x\\one.txt", "x\\two.txt"}));
   EXPECT_EQ(RecordsOf(Cabinet("y.cab")).names, std::vector<std::string>{"y\\three.txt"});
   EXPECT_TRUE(Messages().empty());

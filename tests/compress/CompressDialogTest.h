@@ -18,14 +18,14 @@ protected:
     s.m_CompPaths.RemoveAll();
     s.m_FolderCompPaths.RemoveAll();
     s.m_ItemCompPaths.RemoveAll();
-    s.m_nCompressType = 1;
+    s.m_nCompressType = kFormatZip;
     s.m_bCompressSamePath = 0;
     s.m_bCompressEachMode = 0;
     s.m_bCompressAutoFolder = 0;
     s.m_bCompressAfterOpen = 0;
     s.m_bCompressNonCompress = 1;
-    s.m_nFolderCompressType = 1;
-    s.m_nItemCompressType = 1;
+    s.m_nFolderCompressType = kFolderZip;
+    s.m_nItemCompressType = kFolderZip;
     s.m_n7zMode = 1;
     s.m_b7z = 0;
     s.m_bWinRAR = 0;
@@ -38,7 +38,6 @@ protected:
     s.m_nLzxLevel = 21;
     s.m_nGZipLevel = 9;
     s.m_nBZip2Block = 9;
-    s.FilerMode = 1;
   }
 };
 

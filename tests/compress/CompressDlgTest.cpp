@@ -189,7 +189,7 @@ TEST_F(CompressDlgTest, FileDialogApplyWritesItsSectionAndRenamesTheToolMenuEntr
   EXPECT_EQ(std::string(caption), "ﾌｧｲﾙ圧縮(&A) [LZH]");
   EXPECT_EQ(id, 503u) << "the entry keeps its command";
   const CAppSettings& s = theApp.m_settings;
-  EXPECT_EQ(s.m_nCompressType, 2);
+  EXPECT_EQ(s.m_nCompressType, kFormatLzh);
   EXPECT_EQ(s.m_bCompressAfterOpen, 1);
   EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\out\\");
   ASSERT_EQ(s.m_CompPaths.m_nCount, 1);

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -84,9 +86,7 @@ std::string Write(const std::string& extension, const std::function<void(CAppSet
   return Made(extension, true, [&](CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
     if (options) options(settings);
     TWriter writer;
-    writer.m_pOverwriteAll = &job.OverwriteAll;
-    writer.m_pSkipAll = &job.SkipAll;
-    writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()), 1);
+    bftest::Writing(writer).CompressAll(&settings, names.data(), static_cast<int>(names.size()), 1);
   });
 }
 
@@ -95,9 +95,7 @@ template <class TEncoder>
 std::string Encode(const std::string& extension) {
   return Made(extension, false, [](CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
     TEncoder encoder;
-    encoder.m_pOverwriteAll = &job.OverwriteAll;
-    encoder.m_pSkipAll = &job.SkipAll;
-    encoder.CompressAll(&settings, names.data(), static_cast<int>(names.size()));
+    bftest::Writing(encoder).CompressAll(&settings, names.data(), static_cast<int>(names.size()));
   });
 }
 
@@ -109,16 +107,13 @@ std::pair<Tree, std::string> Read(const std::string& bytes, const std::string& e
   fs::create_directories(dir.PosixPath("out"));
   CAppSettings settings;
   CArchiveJob job;
-  job.OverwriteAll = 1;  // a damaged name may meet another entry's
+  job.m_context.OverwriteAll = 1;  // a damaged name may meet another entry's
   settings.m_bUnCompressAutoFolder = FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("src")) + "\\").c_str();
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   TReader reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, ("damaged" + extension).c_str(), 1, 0);
-  return {TreeOf(dir.PosixPath("out")), std::string(settings.m_strErrorLog)};
+  reader.ExtractAll(bftest::WholeRequestFor(settings, ("damaged" + extension).c_str()), job.m_context);
+  return {TreeOf(dir.PosixPath("out")), std::string(job.m_context.log.GetText())};
 }
 
 // A run over damaged bytes that wrote a different set of files, or other bytes,

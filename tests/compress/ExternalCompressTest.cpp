@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "external/ExternalCompress.h"
@@ -98,7 +99,7 @@ TEST_F(ExternalCompressTest, RarOptionsBecomeSwitches) {
     c.set(settings);
     CRarCompress writer;
     CString names[] = {"a.txt"};
-    writer.CompressAll(&settings, names, 1, 1);
+    bftest::Writing(writer).CompressAll(&settings, names, 1, 1);
     Args expected = {Cur(), "a", "-ep"};
     expected.insert(expected.end(), c.switches.begin(), c.switches.end());
     expected.insert(expected.end(), {"--", Out("pack.rar"), Cur("a.txt")});
@@ -112,17 +113,17 @@ TEST_F(ExternalCompressTest, RarSourceKinds) {
   {
     CRarCompress writer;
     m_settings.m_bCompressAutoFolder = TRUE;
-    writer.CompressAll(&m_settings, names, 1, 1);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "-appack", "--", Out("pack.rar"), Cur("-a.txt")}));
   }
   {
     CRarCompress writer;
-    writer.CompressAll(&m_settings, names, 3, 2);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 3, 2);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("pack.rar"), Cur()}));
   }
   {
     CRarCompress writer;
-    writer.CompressAll(&m_settings, names, 3, 3);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 3, 3);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("pack.rar"), Cur("-a.txt"),
                                 Cur("sub"), Cur("c d.txt")}));
   }
@@ -130,13 +131,13 @@ TEST_F(ExternalCompressTest, RarSourceKinds) {
     CRarCompress writer;
     m_settings.m_bCompressAutoFolder = FALSE;
     CString two[] = {"-a.txt", "c d.txt"};
-    writer.CompressEachFile(&m_settings, two, 2);
+    bftest::Writing(writer).CompressEachFile(&m_settings, two, 2);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "--", Out("c d.rar"), Cur("c d.txt")}))
         << "the record holds the last run";
   }
   {
     CRarCompress writer;
-    writer.CompressEachFolder(&m_settings, names, 3);
+    bftest::Writing(writer).CompressEachFolder(&m_settings, names, 3);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("sub.rar"), Cur("sub")}));
   }
 }
@@ -154,7 +155,7 @@ TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
     settings.m_bRarFileNameCrypt = bHeaders;
     CRarCompress writer;
     CString names[] = {"a.txt"};
-    writer.CompressAll(&settings, names, 1, 1);
+    bftest::Writing(writer).CompressAll(&settings, names, 1, 1);
     const Args args = Recorded();
     ASSERT_GE(args.size(), 6u);
     EXPECT_EQ(args[5], bHeaders ? "-hppass word" : "-ppass word");
@@ -165,7 +166,7 @@ TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
   m_settings.m_b7zPassword = TRUE;
   C7zCompress writer;
   CString names[] = {"a.txt"};
-  writer.CompressAll(&m_settings, names, 1, 1);
+  bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("record")));
 }
 
@@ -174,20 +175,20 @@ TEST_F(ExternalCompressTest, SevenZipSourceKindsAndFormats) {
   m_settings.m_str7zCommand = "a -mx -ms=off";
   {
     C7zCompress writer;
-    writer.CompressAll(&m_settings, names, 2, 1);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 2, 1);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-ms=off", "-bd", "--", Out("pack.7z"), "-a.txt", "sub"}));
   }
   {
     C7zCompress writer;
     m_settings.m_n7zMode = 2;
     m_settings.m_str7zCommand = "a -tzip -mm=Deflate64";
-    writer.CompressAll(&m_settings, names, 2, 2);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 2, 2);
     EXPECT_EQ(Recorded(), (Args{m_dir.Posix(), "a", "-tzip", "-mm=Deflate64", "-bd", "--", Out("pack.zip"), "cur"}))
         << "the folder itself, from its parent";
   }
   {
     C7zCompress writer;
-    writer.CompressEachFolder(&m_settings, names, 2);
+    bftest::Writing(writer).CompressEachFolder(&m_settings, names, 2);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-tzip", "-mm=Deflate64", "-bd", "--", Out("sub.zip"), "sub"}));
   }
 }
@@ -209,14 +210,16 @@ TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
   {
     CString names[] = {strStar, "ok.txt"};
     C7zCompress writer;
-    writer.CompressAll(&m_settings, names, 2, 1);
+    CRunContext context;
+    CErrorLog& log = context.log;
+    bftest::WriterCall<decltype(writer)>(writer, context).CompressAll(&m_settings, names, 2, 1);
     EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bd", "--", Out("pack.7z"), "ok.txt"}));
-    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
+    EXPECT_EQ(std::string(log.GetText()), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
   }
   {
     CString names[] = {strStar};
     CRarCompress writer;
-    writer.CompressAll(&m_settings, names, 1, 1);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
     EXPECT_FALSE(fs::exists(m_dir.PosixPath("record"))) << "nothing runs";
   }
 }
@@ -226,14 +229,16 @@ TEST_F(ExternalCompressTest, ExitCodesAreJudged) {
   setenv("EXIT", "1", 1);
   {
     C7zCompress writer;
-    writer.CompressAll(&m_settings, names, 1, 1);
-    EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[警告]->" + bftest::WinPathOf(Out("pack.7z")) + "\r\n");
+    CRunContext context;
+    CErrorLog& log = context.log;
+    bftest::WriterCall<decltype(writer)>(writer, context).CompressAll(&m_settings, names, 1, 1);
+    EXPECT_EQ(std::string(log.GetText()), "[警告]->" + bftest::WinPathOf(Out("pack.7z")) + "\r\n");
     EXPECT_TRUE(m_script.MessageBoxes().empty());
   }
   setenv("EXIT", "2", 1);
   {
     CRarCompress writer;
-    writer.CompressAll(&m_settings, names, 1, 1);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
     ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
     EXPECT_EQ(m_script.MessageBoxes()[0].text, "外部アーカイバがエラーで終了しました。(終了コード 2)\r\n処理を中断します。");
   }

@@ -33,20 +33,15 @@ const char kOldBytes[] = "the archive that was there before";
 template <class TWriter>
 void RunAll(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
   TWriter writer;
-  writer.m_pOverwriteAll = &job.OverwriteAll;
-  writer.m_pSkipAll = &job.SkipAll;
-  if constexpr (std::is_invocable_v<decltype(&TWriter::CompressAll), TWriter&, CAppSettings*, CString*, int>)
-    writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()));
-  else
-    writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()), 1);
+  // The text encoders ask nothing of the source.
+  bftest::WriterCall<TWriter>(writer, job.m_context)
+      .CompressAll(&settings, names.data(), static_cast<int>(names.size()), kCompressFromFiles);
 }
 
 template <class TWriter>
 void RunEachFile(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
   TWriter writer;
-  writer.m_pOverwriteAll = &job.OverwriteAll;
-  writer.m_pSkipAll = &job.SkipAll;
-  writer.CompressEachFile(&settings, names.data(), static_cast<int>(names.size()));
+  bftest::WriterCall<TWriter>(writer, job.m_context).CompressEachFile(&settings, names.data(), static_cast<int>(names.size()));
 }
 
 struct Writer {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "gca/GcaCompress.h"
@@ -79,7 +80,7 @@ protected:
   }
   void EachFile(std::vector<CString> names) {
     CGcaCompress writer;
-    writer.CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
+    bftest::Writing(writer).CompressEachFile(&m_settings, names.data(), static_cast<int>(names.size()));
   }
 
   bftest::TempDir m_dir;
@@ -95,20 +96,20 @@ TEST_F(GcaCompressTest, EachSourceKindAndModeGivesItsArgumentVector) {
   {
     CGcaCompress writer;
     CString names[] = {"doc.txt"};
-    writer.CompressAll(&m_settings, names, 1, 2);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 2);
   }
   m_settings.m_nGcaMode = 3;
   m_settings.m_bGcaHeader = 0;
   {
     CGcaCompress writer;
     CString names[] = {"doc.txt", "folder"};
-    writer.CompressAll(&m_settings, names, 2, 3);
+    bftest::Writing(writer).CompressAll(&m_settings, names, 2, 3);
   }
   m_settings.m_nGcaMode = 0;
   {
     CGcaCompress writer;
     CString names[] = {"folder"};
-    writer.CompressEachFolder(&m_settings, names, 1);
+    bftest::Writing(writer).CompressEachFolder(&m_settings, names, 1);
   }
   EXPECT_EQ(Runs(), (std::vector<ArgRun>{
                         {P("cur"), "a", "-v", "-h", P("out/doc.gca"), P("cur/doc.txt")},

@@ -43,7 +43,7 @@ protected:
     m_settings.m_strNonCompressList = "*.lzh/*.jpg/";
   }
 
-  CLzhCompress& Writer() { return Flags(m_writer); }
+  bftest::WriterCall<CLzhCompress> Writer() { return Flags(m_writer); }
   int All(std::vector<CString> names, int nSource = 1) {
     return Writer().CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), nSource);
   }

@@ -121,7 +121,7 @@ TEST_F(SingleFileCompressTest, FilesOnTheNonCompressListAreStoredWhileItsFlagIsS
 TEST_F(SingleFileCompressTest, UnreadableFileIsSkippedAndTheRestGoOn) {
   Source("b.txt", Text(100, 1));
   bftest::WriteFileBytes(OutPath("gone.txt.bz2"), "old");
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   Gzip({"gone.txt", "b.txt"});
   Bzip2({"gone.txt", "b.txt"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{"ファイルを開けません。\r\n処理を飛ばします。",
@@ -145,7 +145,7 @@ TEST_F(SingleFileCompressTest, WriteFailureRemovesThatOutputOnlyAndKeepsTheOldFi
   Source("small.txt", Text(1000, 5));
   bftest::WriteFileBytes(OutPath("big.bin.gz"), "old");
   bftest::WriteFileBytes(OutPath("big.bin.bz2"), "old");
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   tartest::WithFileSizeLimit(100000, [&] {
     Gzip({"big.bin", "small.txt"});
     Bzip2({"big.bin", "small.txt"});

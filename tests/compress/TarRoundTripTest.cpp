@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ArchiveJob.h"
 #include "TarTestSupport.h"
 #include "bftest/testing.h"
@@ -65,19 +67,14 @@ void RoundTrip(const char* lpszExtension) {
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   settings.m_strOutputName = "round";
   TWriter writer;
-  writer.m_pOverwriteAll = &job.OverwriteAll;
-  writer.m_pSkipAll = &job.SkipAll;
-  writer.CompressAll(&settings, names.data(), static_cast<int>(names.size()), 3);
+  bftest::Writing(writer).CompressAll(&settings, names.data(), static_cast<int>(names.size()), 3);
 
   settings.m_strSettingSelectedFolder = settings.m_strOutputFolder;
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("x")) + "\\").c_str();
   settings.m_bUnCompressAutoFolder = FALSE;
   TReader reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
   const CString strArchive = CString("round") + lpszExtension;
-  reader.ExtractAll(&settings, strArchive, 1, 0);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, strArchive), job.m_context);
 
   EXPECT_EQ(TreeOf(dir.PosixPath("x")), TreeOf(dir.PosixPath("src")));
   EXPECT_TRUE(script.MessageBoxes().empty());

@@ -1,6 +1,7 @@
 // What the text writers make, the program's own readers give back: every form, one
 // output and one per file, with Japanese names, ISO-2022-JP encoded words, empty
 // files and long runs.
+#include "JobStart.h"
 #include "TextEncoderTestSupport.h"
 
 #include <algorithm>
@@ -63,10 +64,7 @@ protected:
     settings.m_bUnCompressAutoFolder = FALSE;
     settings.m_bOneFolderCheck = FALSE;
     TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.m_pCancelAll = &m_job.CancelAll;
-    reader.ExtractAll(&settings, encoded.c_str(), 1, 0);
+    reader.ExtractAll(bftest::WholeRequestFor(settings, encoded.c_str()), m_job.m_context);
   }
 
   // Every file the readers make of the outputs, by name.

@@ -2,7 +2,8 @@
 // gives it: a failure part way keeps nothing, an existing archive stays until the
 // new one is whole, the archive may replace one of its own sources, a stop ends a
 // per-file run between outputs, and an output that cannot be made is told in the
-// format's words.
+// format's words. GCA and RAR archives are made by outside programs that this system
+// lacks (their own suites run them as recording stand-ins): they are not here.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -11,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "CabTestArchive.h"
 #include "LzhTestSupport.h"
 #include "ProgressDlg.h"
 #include "TarTestSupport.h"
 #include "WriterTestFixture.h"
 #include "ZipTestSupport.h"
 #include "resource.h"
+#include "cab/CabCompress.h"
 #include "lzh/LzhCompress.h"
 #include "tar/TarCompress.h"
 #include "zip/ZipCompress.h"
@@ -42,10 +45,34 @@ std::string TarDataOf(const std::string& path, const std::string& name) {
   return "";
 }
 
+const char kCannotOpenEndsRun[] = "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。";
+
+// The failures a run tells.
+enum Failure { kSourceGone, kSourceGoneSkipped, kWriteFailed, kCreateFailed };
+
+// The run's own words for a failure; a format names an output that cannot be made
+// in its kCreateFailed, by run.
+template <class TFormat>
+struct RunWords {
+  static std::string Says(Failure failure, int nRun = 0) {
+    switch (failure) {
+      case kSourceGone:
+        return kCannotOpenEndsRun;
+      case kSourceGoneSkipped:
+        return "ファイルを開けません。\r\n処理を飛ばします。";
+      case kWriteFailed:
+        return "ファイル書き込みに失敗しました。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。";
+      case kCreateFailed:
+        break;
+    }
+    return std::string(TFormat::kCreateFailed[nRun]) + (nRun == 0 ? "\r\n処理を中断します。" : "\r\n処理を飛ばします。");
+  }
+};
+
 // One format: its writer, its extension, what makes its data as large as the
 // source (so that a size limit on the output is reached), its reader, and its
-// words for an output that cannot be made, by run.
-struct ZipFormat {
+// words for the failures.
+struct ZipFormat : RunWords<ZipFormat> {
   static constexpr const char* kName = "Zip";
   using Writer = CZipCompress;
   static constexpr const char* kExtension = ".zip";
@@ -60,7 +87,7 @@ struct ZipFormat {
                                                    "ZIPファイル作成に失敗しました。"};
 };
 
-struct LzhFormat {
+struct LzhFormat : RunWords<LzhFormat> {
   static constexpr const char* kName = "Lzh";
   using Writer = CLzhCompress;
   static constexpr const char* kExtension = ".lzh";
@@ -75,7 +102,7 @@ struct LzhFormat {
                                                    "LZH書庫を作成できません。"};
 };
 
-struct TarFormat {
+struct TarFormat : RunWords<TarFormat> {
   static constexpr const char* kName = "Tar";
   using Writer = CTarCompress;
   static constexpr const char* kExtension = ".tar";
@@ -90,6 +117,33 @@ struct TgzFormat : TarFormat {
   using Writer = CTgzCompress;
   static constexpr const char* kExtension = ".tar.gz";
   static void Set(CAppSettings& settings) { settings.m_nGZipLevel = 9; }
+};
+
+// Stored, and read back here: the data is as large as its source. The cabinet calls
+// tell their own failures in their own words, whatever the run.
+struct CabFormat {
+  static constexpr const char* kName = "Cab";
+  using Writer = CCabCompress;
+  static constexpr const char* kExtension = ".cab";
+  static void Set(CAppSettings& settings) { settings.m_nCabKind = 0; }
+  static std::string Data(const std::string& path, const std::string& name) {
+    const cabtest::Archive archive = cabtest::Read(bftest::ReadFileBytes(path));
+    const auto it = archive.files.find(name);
+    return archive.ok && it != archive.files.end() ? it->second : "";
+  }
+  static std::string Says(Failure failure, int = 0) {
+    switch (failure) {
+      case kSourceGone:
+        return "FCIAddFile() failed: code 1 [Failure opening file to be stored in cabinet]\n";
+      case kSourceGoneSkipped:
+        return "ファイルを開けません。\r\n処理を飛ばします。";
+      case kWriteFailed:
+        return "FCIAddFile() failed: code 4 [Could not create a temporary file]\n";
+      case kCreateFailed:
+        break;
+    }
+    return "FCIFlushCabinet() failed: code 6 [Could not create cabinet file]\n";
+  }
 };
 
 template <class TFormat>
@@ -116,7 +170,7 @@ protected:
   }
 };
 
-using Formats = ::testing::Types<ZipFormat, LzhFormat, TarFormat, TgzFormat>;
+using Formats = ::testing::Types<ZipFormat, LzhFormat, TarFormat, TgzFormat, CabFormat>;
 struct FormatNames {
   template <class TFormat>
   static std::string GetName(int) {
@@ -124,8 +178,6 @@ struct FormatNames {
   }
 };
 TYPED_TEST_SUITE(WriterRunTest, Formats, FormatNames);
-
-const char kCannotOpenEndsRun[] = "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。";
 
 // Seeded text that compresses.
 std::string Text(size_t n, unsigned seed = 1) {
@@ -138,7 +190,7 @@ TYPED_TEST(WriterRunTest, UnreadableSourceStopsTheRunAndKeepsNothing) {
   this->Source("a.txt", Text(100));
   this->Source("c.txt", Text(100));
   this->All({"a.txt", "gone.txt", "c.txt"});
-  EXPECT_EQ(this->Messages(), std::vector<std::string>{kCannotOpenEndsRun});
+  EXPECT_EQ(this->Messages(), std::vector<std::string>{TypeParam::Says(kSourceGone)});
   EXPECT_TRUE(FilesUnder(this->OutPath("")).empty()) << "an archive without the missing file would pass for the whole";
 }
 
@@ -157,8 +209,8 @@ TYPED_TEST(WriterRunTest, UnreadableSourceLeavesAnExistingArchiveAloneAndAPerFil
   this->m_settings.m_strOutputName = "";
   this->Source("b.txt", Text(100));
   this->EachFile({"gone.txt", "b.txt"});
-  EXPECT_EQ(this->Messages(), (std::vector<std::string>{kCannotOpenEndsRun, kCannotOpenEndsRun, kCannotOpenEndsRun,
-                                                        "ファイルを開けません。\r\n処理を飛ばします。"}));
+  const std::string gone = TypeParam::Says(kSourceGone);
+  EXPECT_EQ(this->Messages(), (std::vector<std::string>{gone, gone, gone, TypeParam::Says(kSourceGoneSkipped)}));
   EXPECT_EQ(FilesUnder(this->OutPath("")), (std::set<std::string>{output, this->Output("b")}));
   EXPECT_EQ(TypeParam::Data(this->OutPath(this->Output("b")), "b.txt"), Text(100));
 }
@@ -181,8 +233,7 @@ TYPED_TEST(WriterRunTest, WriteFailureKeepsNothingAndTheArchiveItWasToReplaceSta
   this->m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   writertest::WithFileSizeLimit(100000, [&] { this->All({"small.txt", "big.bin"}); });
 
-  EXPECT_EQ(this->Messages(), std::vector<std::string>{"ファイル書き込みに失敗しました。\r\n処理を中断します。"
-                                                       "\r\n作成途中のファイルを削除しました。"});
+  EXPECT_EQ(this->Messages(), std::vector<std::string>{TypeParam::Says(kWriteFailed)});
   EXPECT_EQ(FilesUnder(this->OutPath("")), std::set<std::string>{output});
   EXPECT_EQ(bftest::ReadFileBytes(this->OutPath(output)), "old");
 }
@@ -196,9 +247,8 @@ TYPED_TEST(WriterRunTest, ArchiveThatCannotBeCreatedIsReportedInEachRunsWords) {
   this->m_settings.m_strOutputName = "";
   this->EachFile({"a.txt"});
   this->EachFolder({"f/b.txt"});
-  EXPECT_EQ(this->Messages(), (std::vector<std::string>{std::string(TypeParam::kCreateFailed[0]) + "\r\n処理を中断します。",
-                                                        std::string(TypeParam::kCreateFailed[1]) + "\r\n処理を飛ばします。",
-                                                        std::string(TypeParam::kCreateFailed[2]) + "\r\n処理を飛ばします。"}));
+  EXPECT_EQ(this->Messages(), (std::vector<std::string>{TypeParam::Says(kCreateFailed, 0), TypeParam::Says(kCreateFailed, 1),
+                                                        TypeParam::Says(kCreateFailed, 2)}));
 }
 
 int g_nProgramEnds = 0;

@@ -42,7 +42,8 @@ template <class TWriter, class = void>
 constexpr bool kEncodesAll = false;
 template <class TWriter>
 constexpr bool kEncodesAll<TWriter, std::void_t<decltype(std::declval<TWriter&>().CompressAll(
-                                        (CAppSettings*)nullptr, (CString*)nullptr, 0))>> = true;
+                                        std::declval<const CompressRequest&>(), std::declval<CRunContext&>()))>> =
+    !kIsArchive<TWriter>;
 
 class WriterSamples : public writertest::WriterTest {
 protected:
@@ -85,13 +86,13 @@ protected:
     if constexpr (kIsArchive<TWriter>) {
       m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
       m_settings.m_strOutputName = (std::string("all") + lpszExtension).c_str();
-      writer.CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()), 2);
+      Flags(writer).CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()), 2);
       m_settings.m_strOutputFolder = (bftest::WinPathOf(out + "/each-folder") + "\\").c_str();
-      writer.CompressEachFolder(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
+      Flags(writer).CompressEachFolder(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
     } else if constexpr (kEncodesAll<TWriter>) {
       m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
       m_settings.m_strOutputName = (std::string("all") + lpszExtension).c_str();
-      writer.CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
+      Flags(writer).CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
     }
   }
 

@@ -20,6 +20,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "WriterCall.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
@@ -118,12 +119,10 @@ protected:
   std::string OutPath(const std::string& name) { return m_dir.PosixPath("out/" + name); }
   void Source(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SourcePath(name), bytes); }
 
-  // The writer with the job's same-name flags.
+  // The writer with the job's run context: its same-name answers and its log.
   template <class TWriter>
-  TWriter& Flags(TWriter& writer) {
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    return writer;
+  bftest::WriterCall<TWriter> Flags(TWriter& writer) {
+    return bftest::WriterCall<TWriter>(writer, m_job.m_context);
   }
 
   std::vector<std::string> Messages() {

@@ -62,9 +62,7 @@ protected:
 
   int All(std::vector<CString> names) {
     CZipCompress writer;
-    writer.m_pOverwriteAll = &m_job.OverwriteAll;
-    writer.m_pSkipAll = &m_job.SkipAll;
-    return writer.CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 1);
+    return bftest::WriterCall<CZipCompress>(writer, m_job.m_context).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 1);
   }
 
   bftest::TempDir m_dir;

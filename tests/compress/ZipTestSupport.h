@@ -13,6 +13,7 @@
 
 #include "AppSettings.h"
 #include "Crc32.h"
+#include "LittleEndian.h"
 #include "TestSupport.h"
 #include "zip/ZipCompress.h"
 #include "bftest/testing.h"
@@ -44,10 +45,8 @@ struct Archive {
   std::vector<Entry> entries;
 };
 
-inline uint32_t Get16(const std::string& s, size_t at) {
-  return at + 2 <= s.size() ? uint8_t(s[at]) | uint32_t(uint8_t(s[at + 1])) << 8 : 0;
-}
-inline uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
+using bftest::Get16;
+using bftest::Get32;
 
 class Keys {
 public:

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "AppSettings.h"
 #include "ExeImages.h"
 #include "FileUtil.h"
 #include "TestSupport.h"
@@ -218,12 +217,10 @@ TEST_F(FileUtilFilesTest, TotalSizeCountsFilesThatCannotBeOpenedAsZero) {
   Write("a.bin", std::string(10, 'a'));
   Write("sub\\b.bin", std::string(5, 'b'));
   Write("sub\\深い\\c.bin", std::string(7, 'c'));
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = Win();
   const CString names[] = {"a.bin", "sub\\b.bin", "sub/深い/c.bin", "missing.bin", "a.bin\\under"};
-  EXPECT_EQ(m_util.GetTotalSize(&settings, names, 5), 22u);
-  EXPECT_EQ(m_util.GetTotalSize(&settings, names, 0), 0u);
-  EXPECT_EQ(m_util.GetTotalSize(&settings, names, -1), 0u);
+  EXPECT_EQ(m_util.GetTotalSize(Win(), names, 5), 22u);
+  EXPECT_EQ(m_util.GetTotalSize(Win(), names, 0), 0u);
+  EXPECT_EQ(m_util.GetTotalSize(Win(), names, -1), 0u);
 }
 
 TEST_F(FileUtilFilesTest, FolderEntriesSizeLooksOnlyAtEntriesBelowThePrefix) {
@@ -232,17 +229,15 @@ TEST_F(FileUtilFilesTest, FolderEntriesSizeLooksOnlyAtEntriesBelowThePrefix) {
   Write("dir1\\sub\\c.txt", std::string(4, 'c'));
   Write("dir10\\x.txt", std::string(50, 'x'));
   Write("dir2\\b.txt", std::string(60, 'b'));
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = Win();
   const CString names[] = {"top.txt", "dir10/x.txt", "dir1/a.txt", "dir2/b.txt", "dir1/sub/c.txt", "dir1/gone.txt",
                            "DIR1/a.txt"};
   int first = -5, count = -5;
-  EXPECT_EQ(m_util.GetFolderEntriesSize(&settings, names, 7, "dir1/", first, count), 7u);
+  EXPECT_EQ(m_util.GetFolderEntriesSize(Win(), names, 7, "dir1/", first, count), 7u);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(count, 3);
 
   first = count = -5;
-  EXPECT_EQ(m_util.GetFolderEntriesSize(&settings, names, 7, "none/", first, count), 0u);
+  EXPECT_EQ(m_util.GetFolderEntriesSize(Win(), names, 7, "none/", first, count), 0u);
   EXPECT_EQ(first, -5);
   EXPECT_EQ(count, -5);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "FakeHandlers.h"
 #include "JobDispatch.h"
@@ -21,15 +22,15 @@ namespace {
 class TestLines {
 public:
   ~TestLines() {
-    for (short nCode : m_codes) JobDispatch::SetTestLine(nCode, NULL);
+    for (JobCode nCode : m_codes) JobDispatch::SetTestLine(nCode, NULL);
   }
-  void Set(short nCode, JobDispatch::JobLine pfnLine) {
+  void Set(JobCode nCode, JobDispatch::JobLine pfnLine) {
     JobDispatch::SetTestLine(nCode, pfnLine);
     m_codes.push_back(nCode);
   }
 
 private:
-  std::vector<short> m_codes;
+  std::vector<JobCode> m_codes;
 };
 
 class ArchiveJobTest : public ::testing::Test {
@@ -46,26 +47,26 @@ TEST_F(ArchiveJobTest, CodesWithoutAHandlerEndAtOnceWithoutEffect) {
   const short codes[] = {0, -1, 16, 100, 116, 400, 416, 600, 602, 700, 702, 800, 802, 900, 916, 999, 11, 115, 915};
   CString names[1] = {"a.zip"};
   m_job.m_strResultName = "C:\\out\\earlier\\";
-  m_job.OverwriteAll = 1;
-  m_job.SkipAll = 1;
-  m_job.CancelAll = 1;
+  m_job.m_context.OverwriteAll = 1;
+  m_job.m_context.SkipAll = 1;
+  m_job.m_context.CancelAll = 1;
   for (short nCode : codes) {
-    m_job.Start(nCode, &m_settings, names, 1, 0, "a.zip", 0);
+    bftest::StartJob(m_job, static_cast<JobCode>(nCode), &m_settings, names, 1, 0, "a.zip", 0);
     ASSERT_TRUE(WaitForJob(m_job)) << nCode;
     EXPECT_EQ(m_job.m_nMode, kJobOperation);
     EXPECT_EQ(m_job.m_nJobCode, nCode);
   }
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\");
-  EXPECT_EQ(m_job.OverwriteAll, 1) << "a start never touches the flags";
-  EXPECT_EQ(m_job.SkipAll, 1);
-  EXPECT_EQ(m_job.CancelAll, 1);
+  EXPECT_EQ(m_job.m_context.OverwriteAll, 1) << "a start never touches the flags";
+  EXPECT_EQ(m_job.m_context.SkipAll, 1);
+  EXPECT_EQ(m_job.m_context.CancelAll, 1);
 }
 
 TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
   m_job.StartListing(NULL);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(m_job.m_nMode, kJobListing);
-  m_job.StartMemoryRelease();
+  m_job.StartMemoryRelease(1);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(m_job.m_nMode, kJobMemoryRelease);
 }
@@ -73,7 +74,7 @@ TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
 TEST_F(ArchiveJobTest, JobsThatEndAtOnceAreNeverTakenForRunningOnes) {
   // The thread pointer is set before the worker can clear it: each wait ends.
   for (int i = 0; i < 200; ++i) {
-    m_job.StartMemoryRelease();
+    m_job.StartMemoryRelease(1);
     ASSERT_TRUE(WaitForJob(m_job)) << i;
   }
 }
@@ -81,15 +82,29 @@ TEST_F(ArchiveJobTest, JobsThatEndAtOnceAreNeverTakenForRunningOnes) {
 TEST_F(ArchiveJobTest, StartStoresItsArgumentsForTheWorker) {
   static CArchiveJob* s_pSeen = NULL;
   static DWORD s_nThread = 0;
-  m_lines.Set(901, [](CArchiveJob& job) {
+  m_lines.Set(OpenInsideJob(kArchiveZip), [](CArchiveJob& job) {
     s_pSeen = &job;
     s_nThread = ::GetCurrentThreadId();
   });
   CString names[2] = {"dir/a.txt", "b.txt"};
-  m_job.Start(901, &m_settings, names, 2, 1, "shown.lzh", 5);
+  bftest::StartJob(m_job, OpenInsideJob(kArchiveZip), &m_settings, names, 2, 1, "shown.lzh", 5);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(s_pSeen, &m_job);
   EXPECT_NE(s_nThread, ::GetCurrentThreadId()) << "the job runs on a worker thread";
+  // An extraction runs on the job's own copy of its request.
+  ASSERT_EQ(m_job.m_extract.sources.GetCount(), 2);
+  EXPECT_EQ(m_job.m_extract.sources.names[0], "dir/a.txt");
+  EXPECT_EQ(m_job.m_extract.sources.names[1], "b.txt");
+  EXPECT_EQ(m_job.m_extract.sources.nIndex, 1);
+  EXPECT_EQ(m_job.m_extract.strArchivePath, "shown.lzh");
+  EXPECT_EQ(m_job.m_nOpenWithChoice, 5);
+
+  // The other jobs still read the names and settings they were started with.
+  m_lines.Set(WriterJob(kFormatZip), [](CArchiveJob& job) { s_pSeen = &job; });
+  s_pSeen = NULL;
+  m_job.Start(WriterJob(kFormatZip), &m_settings, names, 2, 1, "shown.lzh", 5);
+  ASSERT_TRUE(WaitForJob(m_job));
+  EXPECT_EQ(s_pSeen, &m_job);
   EXPECT_EQ(m_job.m_pSettings, &m_settings);
   EXPECT_EQ(m_job.m_pNames, names);
   EXPECT_EQ(m_job.m_nCount, 2);
@@ -136,8 +151,8 @@ TEST_F(ArchiveJobTest, WorkersSendsAndMessageBoxAreHandledWhileTheStarterPumps) 
   bftest::Script script;
   script.AnswerMessageBox("", IDCANCEL);
   g_bInTray = 1;
-  m_lines.Set(701, &MemoryReleaseTestLine::Run);
-  m_job.Start(701, &m_settings, NULL, 0, 0, "", 0);
+  m_lines.Set(kJobCrcList, &MemoryReleaseTestLine::Run);
+  bftest::StartJob(m_job, kJobCrcList, &m_settings, NULL, 0, 0, "", 0);
   const bool bEnded = WaitForJob(m_job);
   g_bInTray = 0;
   ASSERT_TRUE(bEnded);
@@ -158,8 +173,8 @@ TEST_F(ArchiveJobTest, WorkersSendsAndMessageBoxAreHandledWhileTheStarterPumps) 
 
 TEST_F(ArchiveJobTest, OutsideTheTrayEachMemoryStepArrivesOnce) {
   jobtest::StandInMainWindow mainWnd;
-  m_lines.Set(701, [](CArchiveJob& job) { JobDispatch::RunMemoryRelease<jobtest::CFakeMemoryRelease>(job); });
-  m_job.Start(701, &m_settings, NULL, 0, 0, "", 0);
+  m_lines.Set(kJobCrcList, [](CArchiveJob& job) { JobDispatch::RunMemoryRelease<jobtest::CFakeMemoryRelease>(job); });
+  bftest::StartJob(m_job, kJobCrcList, &m_settings, NULL, 0, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
   std::vector<std::pair<UINT, WPARAM>> seen;
   for (const auto& r : mainWnd.Take(WM_MEMFREE_BEGIN, WM_MEMFREE_TRAY_STEP)) seen.emplace_back(r.msg, r.wParam);
@@ -172,20 +187,20 @@ TEST_F(ArchiveJobTest, OutsideTheTrayEachMemoryStepArrivesOnce) {
 // A batch: the extract command runs one job per archive over one names array.
 
 void ExtractAllLine(CArchiveJob& job) {
-  JobDispatch::RunReader<jobtest::CFakeReader, JobDispatch::kFlagsAllThree>(job, JobDispatch::kExtractAll);
+  JobDispatch::RunReader<jobtest::CFakeReader>(job, JobDispatch::kExtractAll);
 }
 void OpenInsideLine(CArchiveJob& job) {
-  JobDispatch::RunReader<jobtest::CFakeReader, JobDispatch::kFlagsAllThree>(job, JobDispatch::kOpenInside);
+  JobDispatch::RunReader<jobtest::CFakeReader>(job, JobDispatch::kOpenInside);
 }
 
 // The whole-archive extract command's loop, as the commands run it.
 std::vector<CString> ExtractBatch(CArchiveJob& job, CAppSettings& settings, CString* pNames, int nCount) {
   std::vector<CString> results;
-  job.CancelAll = 0;
-  job.SkipAll = 0;
-  job.OverwriteAll = 0;
-  for (int i = 0; i < nCount && !job.CancelAll; ++i) {
-    job.Start(101, &settings, pNames, nCount, i, "", 0);
+  job.m_context.CancelAll = 0;
+  job.m_context.SkipAll = 0;
+  job.m_context.OverwriteAll = 0;
+  for (int i = 0; i < nCount && !job.m_context.CancelAll; ++i) {
+    bftest::StartJob(job, ExtractAllJob(kArchiveZip), &settings, pNames, nCount, i, "", 0);
     if (!WaitForJob(job)) break;
     results.push_back(job.GetResultName());
   }
@@ -193,7 +208,7 @@ std::vector<CString> ExtractBatch(CArchiveJob& job, CAppSettings& settings, CStr
 }
 
 TEST_F(ArchiveJobTest, CancelInTheSecondArchiveStartsNoThird) {
-  m_lines.Set(101, &ExtractAllLine);
+  m_lines.Set(ExtractAllJob(kArchiveZip), &ExtractAllLine);
   CString names[3] = {"a.zip", "cancel.zip", "c.zip"};
   const std::vector<CString> results = ExtractBatch(m_job, m_settings, names, 3);
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"ExtractAll a.zip 3 0", "ExtractAll cancel.zip 3 1"}));
@@ -201,24 +216,24 @@ TEST_F(ArchiveJobTest, CancelInTheSecondArchiveStartsNoThird) {
 }
 
 TEST_F(ArchiveJobTest, OverwriteAllAnsweredInOneArchiveHoldsForTheRestOfTheBatch) {
-  m_lines.Set(101, &ExtractAllLine);
+  m_lines.Set(ExtractAllJob(kArchiveZip), &ExtractAllLine);
   CString names[3] = {"all.zip", "b.zip", "c.zip"};
   const std::vector<CString> results = ExtractBatch(m_job, m_settings, names, 3);
   EXPECT_EQ(results, (std::vector<CString>{"C:\\out\\all\\", "C:\\out\\b\\", "C:\\out\\c\\"}));
-  EXPECT_EQ(m_job.OverwriteAll, 1);
+  EXPECT_EQ(m_job.m_context.OverwriteAll, 1);
 }
 
 TEST_F(ArchiveJobTest, ResultOfTheLastExtractionOutlivesOtherJobs) {
-  m_lines.Set(101, &ExtractAllLine);
-  m_lines.Set(901, &OpenInsideLine);
+  m_lines.Set(ExtractAllJob(kArchiveZip), &ExtractAllLine);
+  m_lines.Set(OpenInsideJob(kArchiveZip), &OpenInsideLine);
   // The split and CRC engines stand in as jobs that leave no result of their own;
   // the real CRC list would wait for someone to close its window.
-  for (short nCode : {601, 701, 801}) m_lines.Set(nCode, [](CArchiveJob&) {});
+  for (JobCode nCode : {kJobSplit, kJobCrcList, kJobCrcCheck}) m_lines.Set(nCode, [](CArchiveJob&) {});
   CString names[1] = {"kept.zip"};
-  m_job.Start(101, &m_settings, names, 1, 0, "", 0);
+  bftest::StartJob(m_job, ExtractAllJob(kArchiveZip), &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
-  for (short nCode : {901, 601, 701, 801}) {
-    m_job.Start(nCode, &m_settings, names, 1, 0, "kept.zip", 1);
+  for (JobCode nCode : {OpenInsideJob(kArchiveZip), kJobSplit, kJobCrcList, kJobCrcCheck}) {
+    bftest::StartJob(m_job, nCode, &m_settings, names, 1, 0, "kept.zip", 1);
     ASSERT_TRUE(WaitForJob(m_job));
   }
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\kept\\");

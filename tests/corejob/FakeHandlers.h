@@ -17,12 +17,11 @@ struct HandlerLog {
   int made = 0;
   int deleted = 0;
   std::vector<std::string> calls;  // "ExtractAll b.zip 3 1" and the like
-  JobFlag* overwriteAll = nullptr;
-  JobFlag* skipAll = nullptr;
   JobFlag* cancelAll = nullptr;
-  CAppSettings* settings = nullptr;
-  CString* names = nullptr;
   short openMode = 0;
+  const void* request = nullptr;  // an engine's or a writer's request
+  const CRunContext* context = nullptr;
+  int level = 0;  // a memory release's
 
   void Clear() { *this = HandlerLog(); }
 };
@@ -35,64 +34,45 @@ public:
   virtual ~CCountedHandler() { ++g_log.deleted; }
 };
 
-// The overwrite-all and skip-all pointers every reader and writer has.
-class CTwoFlagHandler : public CCountedHandler {
+// A reader: it records the request and context it was given. By the archive's name
+// it extracts into a folder of that name, or answers "cancel" ("cancel.zip") or
+// "overwrite all" ("all.zip") in the context.
+class CFakeReader : public CCountedHandler {
 public:
-  JobFlag* m_pOverwriteAll = nullptr;
-  JobFlag* m_pSkipAll = nullptr;
-
-protected:
-  // Records the call with the flags, settings and names it was given.
-  void Record(const std::string& call, CAppSettings* pSettings = nullptr, CString* pNames = nullptr);
-};
-
-// A reader with all three flags. By the archive's name it extracts into a folder of
-// that name, or answers "cancel" ("cancel.zip") or "overwrite all" ("all.zip").
-class CFakeReader : public CTwoFlagHandler {
-public:
-  void ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings* pSettings, CString* pNames, int nCount, CString strArchive, short nOpenMode);
-  int ListEntries(CMainFilerDlg* pDialog);
+  void ExtractAll(const ExtractRequest& request, CRunContext& context);
+  int ExtractSelected(const ExtractRequest& request, CRunContext& context);
+  int ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
   CString GetResultFolder() { return m_strResultFolder; }
-
-  JobFlag* m_pCancelAll = nullptr;
 
 private:
   CString m_strResultFolder;
 };
 
-// A reader that has no cancel-all flag (as the GCA and 7z readers).
-class CFakeTwoFlagReader : public CTwoFlagHandler {
+// A one-file-per-file writer (as GZ and BZ2): per file only. The writers record
+// the request and context they were given, and the count of its names.
+class CFakeEachFileWriter : public CCountedHandler {
 public:
-  void ExtractAll(CAppSettings* pSettings, CString strArchive, int nCount, int nIndex);
-  int ExtractSelected(CAppSettings*, CString*, int, CString, short) { return 0; }
-  int ListEntries(CMainFilerDlg*) { return 0; }
-  CString GetResultFolder() { return "C:\\out\\two\\"; }
+  int CompressEachFile(const CompressRequest& request, CRunContext& context);
 };
 
-// A one-file-per-file writer (as GZ and BZ2): per file only.
-class CFakeEachFileWriter : public CTwoFlagHandler {
-public:
-  int CompressEachFile(CAppSettings* pSettings, CString* pNames, int nCount);
-};
-
-// A text encoder: CompressAll without a source, and per file.
+// A text encoder: CompressAll, and per file.
 class CFakeEncoder : public CFakeEachFileWriter {
 public:
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
 };
 
-// An archive writer: CompressAll with the source, per file and per folder.
+// An archive writer: CompressAll (recording the request's source), per file and
+// per folder.
 class CFakeArchiveWriter : public CFakeEachFileWriter {
 public:
-  int CompressAll(CAppSettings* pSettings, CString* pNames, int nCount, short nSource);
-  int CompressEachFolder(CAppSettings* pSettings, CString* pNames, int nCount);
+  int CompressAll(const CompressRequest& request, CRunContext& context);
+  int CompressEachFolder(const CompressRequest& request, CRunContext& context);
 };
 
 // The split engine's shape.
 class CFakeEngine : public CCountedHandler {
 public:
-  int Divide(CAppSettings* pSettings, CString* pNames, int nCount);
+  int Divide(const DivideRequest& request, CRunContext& context);
 };
 
 // The memory release engine's shape: it reports the begin, steps 1-3 and the end.
@@ -102,7 +82,7 @@ public:
     m_pfnBegin = pfnBegin;
     m_pfnStep = pfnStep;
   }
-  void Run();
+  void Run(int nLevel);
 
 private:
   void (*m_pfnBegin)(int) = nullptr;

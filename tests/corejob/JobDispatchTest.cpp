@@ -19,6 +19,13 @@ protected:
     m_job.m_pNames = m_names;
     m_job.m_nCount = 3;
     m_job.m_strArchivePath = "shown.zip";
+    m_job.m_extract.sources.SetNames(m_names, 3);
+    m_job.m_extract.strArchivePath = "shown.zip";
+  }
+  // The compression the settings ask for from the source, of the three names.
+  void Compress(short nSource, short nFormat) {
+    m_job.m_compress = CompressRequestOf(m_settings, nSource, nFormat);
+    m_job.m_compress.sources.SetNames(m_names, 3);
   }
 
   CAppSettings m_settings;
@@ -26,46 +33,35 @@ protected:
   CArchiveJob m_job;
 };
 
-TEST_F(JobDispatchTest, WholeArchiveExtractionGetsItsNameByIndexAndAllThreeFlags) {
-  m_job.m_nIndex = 1;
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractAll);
+TEST_F(JobDispatchTest, WholeArchiveExtractionGetsItsNameByIndexTheRequestAndTheContext) {
+  m_job.m_extract.sources.nIndex = 1;
+  RunReader<jobtest::CFakeReader>(m_job, kExtractAll);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ExtractAll b.zip 3 1"});
-  EXPECT_EQ(g_log.settings, &m_settings);
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(g_log.cancelAll, &m_job.CancelAll);
+  EXPECT_EQ(g_log.request, &m_job.m_extract);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\b\\");
   EXPECT_EQ(g_log.made, 1);
   EXPECT_EQ(g_log.deleted, 1);
 }
 
-TEST_F(JobDispatchTest, ReadersWithoutCancelAllGetOnlyTheTwoFlags) {
-  RunReader<jobtest::CFakeTwoFlagReader, kFlagsOverwriteSkip>(m_job, kExtractAll);
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(m_job.GetResultName(), "C:\\out\\two\\");
-}
-
 TEST_F(JobDispatchTest, WholeArchiveIndexOutsideTheNamesRunsNothing) {
   m_job.m_strResultName = "C:\\out\\earlier\\";
   for (int nIndex : {-1, 3, 100}) {
-    m_job.m_nIndex = nIndex;
-    RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractAll);
+    m_job.m_extract.sources.nIndex = nIndex;
+    RunReader<jobtest::CFakeReader>(m_job, kExtractAll);
   }
-  m_job.m_pNames = NULL;
-  m_job.m_nIndex = 0;
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractAll);
+  m_job.m_extract.sources.names.RemoveAll();
+  m_job.m_extract.sources.nIndex = 0;
+  RunReader<jobtest::CFakeReader>(m_job, kExtractAll);
   EXPECT_EQ(g_log.made, 0);
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\");
 }
 
-TEST_F(JobDispatchTest, ChosenEntriesGoToTheOutputFolderWithoutCancelAll) {
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kExtractSelected);
+TEST_F(JobDispatchTest, ChosenEntriesGoToTheOutputFolder) {
+  RunReader<jobtest::CFakeReader>(m_job, kExtractSelected);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ExtractSelected shown.zip 3 2"});
-  EXPECT_EQ(g_log.names, m_names);
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(g_log.cancelAll, nullptr);
+  EXPECT_EQ(g_log.request, &m_job.m_extract);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\selected\\");
 }
 
@@ -78,20 +74,18 @@ TEST_F(JobDispatchTest, OpenInsideTurnsTheOpenWithChoiceIntoAnOpenModeAndKeepsTh
   for (const auto& c : cases) {
     g_log.Clear();
     m_job.m_nOpenWithChoice = c.choice;
-    RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kOpenInside);
+    RunReader<jobtest::CFakeReader>(m_job, kOpenInside);
     EXPECT_EQ(g_log.openMode, c.openMode) << c.choice;
-    EXPECT_EQ(g_log.overwriteAll, nullptr) << "no flags for opening";
-    EXPECT_EQ(g_log.skipAll, nullptr);
     EXPECT_EQ(g_log.deleted, 1);
   }
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\") << "an open-inside job keeps the last extraction's folder";
 }
 
-TEST_F(JobDispatchTest, ListingGetsNoFlags) {
-  RunReader<jobtest::CFakeReader, kFlagsAllThree>(m_job, kListEntries);
+TEST_F(JobDispatchTest, ListingGetsTheRequestAndTheContext) {
+  RunReader<jobtest::CFakeReader>(m_job, kListEntries);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ListEntries"});
-  EXPECT_EQ(g_log.overwriteAll, nullptr);
-  EXPECT_EQ(g_log.cancelAll, nullptr);
+  EXPECT_EQ(g_log.request, &m_job.m_extract);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
 }
 
 TEST(CompressRules, ChooseTheOperationBySourceAndPerItemSettings) {
@@ -127,52 +121,65 @@ TEST(CompressRules, ChooseTheOperationBySourceAndPerItemSettings) {
   };
   CAppSettings settings;
   for (const auto& c : cases) {
-    settings.CompressSource = c.source;
     settings.m_bCompressEachMode = c.eachMode;
     settings.m_bFolderCompressEachMode = c.folderEachMode;
-    EXPECT_EQ(ChooseCompressOperation(c.rule, &settings), c.expected)
+    const short nFormat = c.rule == kRuleGca           ? kFormatGca
+                          : c.rule == kRuleTextEncoder ? kFormatBase64
+                          : c.rule == kRuleEachFile    ? kFormatGzip
+                                                       : kFormatZip;
+    EXPECT_EQ(ChooseCompressOperation(c.rule, CompressRequestOf(settings, c.source, nFormat)), c.expected)
         << "rule " << c.rule << " source " << c.source << " each " << c.eachMode << "/" << c.folderEachMode;
   }
 }
 
-TEST_F(JobDispatchTest, WritersGetTheTwoFlagsAndTheOperationTheirRuleChooses) {
-  m_settings.CompressSource = 2;
+TEST_F(JobDispatchTest, WritersGetTheRequestTheContextAndTheOperationTheirRuleChooses) {
   m_settings.m_bFolderCompressEachMode = 0;
+  Compress(kCompressFromFolder, kFormatZip);
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressAll  3 2"}) << "the source goes to the writer";
-  EXPECT_EQ(g_log.overwriteAll, &m_job.OverwriteAll);
-  EXPECT_EQ(g_log.skipAll, &m_job.SkipAll);
-  EXPECT_EQ(g_log.names, m_names);
+  EXPECT_EQ(g_log.request, &m_job.m_compress);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
 
   g_log.Clear();
   m_settings.m_bFolderCompressEachMode = 1;
+  Compress(kCompressFromFolder, kFormatZip);
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressEachFolder  3 0"});
 
   g_log.Clear();
   m_settings.m_bCompressEachMode = 0;
+  Compress(kCompressFromFolder, kFormatBase64);
   RunWriter<jobtest::CFakeEncoder, kRuleTextEncoder>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressAll  3 0"});
 
   g_log.Clear();
+  Compress(kCompressFromFolder, kFormatGzip);
   RunWriter<jobtest::CFakeEachFileWriter, kRuleEachFile>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"CompressEachFile  3 0"});
 }
 
 TEST_F(JobDispatchTest, WriterWithNothingToDoIsMadeAndDeletedWithoutWriting) {
-  m_settings.CompressSource = 1;
   m_settings.m_bCompressEachMode = 2;
+  Compress(kCompressFromFiles, kFormatZip);
   RunWriter<jobtest::CFakeArchiveWriter, kRuleArchive>(m_job);
   EXPECT_TRUE(g_log.calls.empty());
   EXPECT_EQ(g_log.made, 1);
   EXPECT_EQ(g_log.deleted, 1);
 }
 
-TEST_F(JobDispatchTest, EnginesGetTheSettingsNamesAndCount) {
-  RunEngine<jobtest::CFakeEngine, &jobtest::CFakeEngine::Divide>(m_job);
+TEST_F(JobDispatchTest, EnginesGetTheirRequestAndTheRunContext) {
+  for (const CString& strName : m_names) m_job.m_divide.sources.names.Add(strName);
+  RunEngine<jobtest::CFakeEngine, &CArchiveJob::m_divide, &jobtest::CFakeEngine::Divide>(m_job);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"Divide  3 0"});
-  EXPECT_EQ(g_log.settings, &m_settings);
-  EXPECT_EQ(g_log.names, m_names);
+  EXPECT_EQ(g_log.request, &m_job.m_divide);
+  EXPECT_EQ(g_log.context, &m_job.m_context);
+  EXPECT_EQ(g_log.deleted, 1);
+}
+
+TEST_F(JobDispatchTest, MemoryReleaseRunsAtTheLevelItsRequestNames) {
+  m_job.m_memoryRelease.nLevel = 7;
+  RunMemoryRelease<jobtest::CFakeMemoryRelease>(m_job);
+  EXPECT_EQ(g_log.level, 7);
   EXPECT_EQ(g_log.deleted, 1);
 }
 

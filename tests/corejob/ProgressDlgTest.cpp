@@ -374,10 +374,10 @@ TEST(ProgressStopTest, YesStopsTheOperationRemovesItsOutputAndThenEndsTheProgram
     theApp.m_settings.m_bTaskTray = bTaskTray;
     const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&StoppableWrite::EndProgram);
     CProgressDlg::SetLeaveTrayHandler(&StoppableWrite::LeaveTray);
-    JobDispatch::SetTestLine(1, &StoppableWrite::Run);
+    JobDispatch::SetTestLine(WriterJob(kFormatZip), &StoppableWrite::Run);
     CAppSettings settings;
     CArchiveJob job;
-    job.Start(1, &settings, NULL, 0, 0, "", 0);
+    job.Start(WriterJob(kFormatZip), &settings, NULL, 0, 0, "", 0);
 
     // The starter pumps while the user looks at the window and presses the stop button.
     ASSERT_TRUE(bftest::WaitUntil([] { return StoppableWrite::s_pProgress.load() != NULL; }));
@@ -390,7 +390,7 @@ TEST(ProgressStopTest, YesStopsTheOperationRemovesItsOutputAndThenEndsTheProgram
       EXPECT_EQ(script.MessageBoxes().size(), 1u);
     }
     const bool bEnded = jobtest::WaitForJob(job);
-    JobDispatch::SetTestLine(1, NULL);
+    JobDispatch::SetTestLine(WriterJob(kFormatZip), NULL);
     CProgressDlg::SetLeaveTrayHandler(NULL);
     CProgressDlg::SetEndProgramHandler(pfnOld);
     theApp.m_settings.m_bTaskTray = FALSE;

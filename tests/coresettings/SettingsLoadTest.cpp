@@ -23,13 +23,7 @@ CString ProgramFolder() {
 
 TEST(SettingsRecordTest, ConstructionGivesTheRunTimeDefaultsAndTheToolOrderArrays) {
   CAppSettings settings;
-  EXPECT_EQ(settings.FilerMode, 1);
-  EXPECT_EQ(settings.m_bNoFlatExtract, 0);
-  EXPECT_EQ(settings.m_nGcaKeyKind, 0);
-  EXPECT_EQ(settings.m_bErrorLogged, 0);
-  EXPECT_TRUE(settings.m_strErrorLog.IsEmpty());
   EXPECT_TRUE(settings.m_strOutputFolder.IsEmpty());
-  EXPECT_TRUE(settings.m_strZipPassword.IsEmpty());
   EXPECT_EQ(settings.m_nBookmarkCount, 0);
   EXPECT_EQ(settings.m_pBookmarks, nullptr);
   EXPECT_EQ(settings.m_DividePaths.m_nCount, 0);
@@ -109,7 +103,7 @@ TEST_F(SettingsTest, WithoutAnIniFileEveryValueIsItsDefault) {
       {"UnitUnCompress NotFolder", settings.m_bUnitUnCompressNotFolder, 1},
       {"Compress NonCompress", settings.m_bCompressNonCompress, 1},
       {"Compress AutoFolder", settings.m_bCompressAutoFolder, 0},
-      {"FolderCompress CompressType", settings.m_nFolderCompressType, 1},
+      {"FolderCompress CompressType", settings.m_nFolderCompressType, kFolderZip},
       {"Divide AutoFolder", settings.m_bDivideAutoFolder, 1},
       {"Divide OwnType", settings.m_nDivideOwnType, 3},  {"Divide RecType", settings.m_nDivideRecType, 1},
   };
@@ -183,7 +177,7 @@ TEST_F(SettingsTest, ValuesWrittenByTheProgramAreReadBack) {
   CAppSettings settings;
   settings.Load();
   EXPECT_STREQ(settings.m_strSettingSelectedFolder, "C:\\作業\\ﾌｫﾙﾀﾞ\\");
-  EXPECT_EQ(settings.m_nCompressType, 11);
+  EXPECT_EQ(settings.m_nCompressType, kFormat7z);
   EXPECT_EQ(settings.m_nDivideOwnSize, 700);
   EXPECT_STREQ(settings.m_str7zCommand, "a -mx=9");
   EXPECT_STREQ(settings.m_strDeleteChar, "") << "an empty value is kept, not replaced by the default";
@@ -250,32 +244,6 @@ TEST_F(SettingsTest, SizesOutOfRangeFallBackToTheirDefaults) {
     settings.Load();
     const int value = c.intField ? settings.*c.intField : settings.*c.shortField;
     EXPECT_EQ(value, c.expected) << c.section << " " << c.key << "=" << c.stored;
-  }
-}
-
-// Passwords live only in memory: no writer puts them into a file.
-TEST_F(SettingsTest, CachedPasswordsNeverReachAFile) {
-  CAppSettings settings;
-  settings.Load();
-  settings.m_strZipPassword = "zip-secret";
-  settings.m_strRarPassword = "rar-secret";
-  settings.m_strGcaKey = "gca-secret";
-  settings.m_nGcaKeyKind = 1;
-  settings.SaveSelectedFolder();
-  settings.AddCompPath("C:\\out\\");
-  settings.SaveFilterList();
-  settings.SaveNonCompressList();
-  settings.SaveArchiverList();
-  settings.SaveOpenFileList();
-  settings.SaveBookmarkList();
-  settings.SaveLauncherList();
-  settings.SaveUrlList();
-  settings.Save7zCommandList();
-  settings.SaveZipCommandList();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Posix())) {
-    if (!entry.is_regular_file()) continue;
-    const std::string text = bftest::ReadFileBytes(entry.path().string());
-    EXPECT_EQ(text.find("secret"), std::string::npos) << entry.path();
   }
 }
 

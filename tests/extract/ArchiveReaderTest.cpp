@@ -1,21 +1,29 @@
 // What every archive reader does alike, as the extraction run does it for all of
 // them: names up to the system's limits written whole and refused beyond, names
 // that would leave the destination refused, and a full disk that ends the run. Each
-// format comes in as a small struct that builds its archive from plain files.
+// format comes in as a small struct that builds its archive from plain files; a case
+// that cannot be put in a format's archive leaves the format out of its suite.
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CabTestArchive.h"
 #include "EntryNameCases.h"
+#include "GcaTestEncoder.h"
 #include "LzhReaderArchive.h"
+#include "RarTestArchive.h"
 #include "ReaderFrame.h"
 #include "ReaderTest.h"
 #include "TarTestArchive.h"
 #include "ZipTestArchive.h"
+#include "cab/UnCab.h"
+#include "gca/UnGca.h"
 #include "lzh/UnLzh.h"
+#include "rar/UnRar.h"
 #include "tar/UnTar.h"
 #include "zip/UnZip.h"
+#include "UiText.h"
 
 namespace {
 
@@ -25,12 +33,21 @@ struct TestFile {
   bool bPacked = false;  // compressed where the format's test archives can
 };
 
-// kSeparator: what stands between the levels of a name in the reader's log.
+// kSeparator: what stands between the levels of a name in the reader's log;
+// kLongest: the longest name the format holds.
 template <class TReader, char cSeparator>
 struct FormOf {
   using Reader = TReader;
   static constexpr char kSeparator = cSeparator;
+  static constexpr size_t kLongest = std::string::npos;
 };
+
+// name with each '/' made c.
+std::string PartedBy(std::string name, char c) {
+  for (char& ch : name)
+    if (ch == '/') ch = c;
+  return name;
+}
 
 struct ZipForm : FormOf<CUnZip, '/'> {
   static constexpr const char* kName = "Zip";
@@ -86,6 +103,62 @@ struct TarForm : FormOf<CUnTar, '/'> {
   }
 };
 
+// A cabinet keeps no folders, only the files' names with '\' between levels, of at
+// most 255 bytes.
+struct CabForm : FormOf<CUnCab, '\\'> {
+  static constexpr const char* kName = "Cab";
+  static constexpr bool kBackslashParts = true;
+  static constexpr const char* kExtension = ".cab";
+  static constexpr size_t kLongest = 255;
+  static std::string Make(const std::vector<TestFile>& files) {
+    std::vector<cabtest::Entry> entries;
+    for (const TestFile& f : files)
+      if (f.name.back() != '/') entries.push_back({PartedBy(f.name, '\\'), f.data});
+    return cabtest::Make(entries);
+  }
+};
+
+// Stored data: the test encoder's block sort is too slow for the large entries.
+struct GcaForm : FormOf<CUnGca, '\\'> {
+  static constexpr const char* kName = "Gca";
+  static constexpr bool kBackslashParts = true;
+  static constexpr const char* kExtension = ".gca";
+  static std::string Make(const std::vector<TestFile>& files) {
+    std::vector<gcatest::Entry> entries;
+    for (const TestFile& f : files) {
+      gcatest::Entry e;
+      e.name = PartedBy(f.name, '\\');
+      e.bFolder = e.name.back() == '\\';
+      if (e.bFolder) e.name.pop_back();
+      e.data.assign(f.data.begin(), f.data.end());
+      entries.push_back(e);
+    }
+    gcatest::ArchiveOptions options;
+    options.bDataCoded = false;
+    const gcatest::Bytes gca = gcatest::WriteArchive(entries, options);
+    return std::string(gca.begin(), gca.end());
+  }
+};
+
+// RAR 5, stored. libarchive takes names of up to 2,047 bytes; a longer one ends the
+// walk as a damaged header.
+struct RarForm : FormOf<CUnRar, '\\'> {
+  static constexpr const char* kName = "Rar";
+  // The RAR library hands names over with '\' between levels, as Windows writes them.
+  static constexpr bool kBackslashParts = true;
+  static constexpr const char* kExtension = ".rar";
+  static constexpr size_t kLongest = 2047;
+  static std::string Make(const std::vector<TestFile>& files) {
+    std::vector<rartest::Entry> entries;
+    for (const TestFile& f : files) {
+      rartest::Entry e{f.name, f.data, f.name.back() == '/'};
+      if (e.bFolder) e.name.pop_back();
+      entries.push_back(e);
+    }
+    return rartest::Make(entries);
+  }
+};
+
 struct FormNames {
   template <class TForm>
   static std::string GetName(int) {
@@ -112,20 +185,29 @@ protected:
   }
 };
 
-using AllForms = ::testing::Types<ZipForm, LzhForm, TarForm>;
+using AllForms = ::testing::Types<ZipForm, LzhForm, TarForm, CabForm, GcaForm, RarForm>;
 TYPED_TEST_SUITE(ArchiveReaderTest, AllForms, FormNames);
 
 TYPED_TEST(ArchiveReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefusedBeyond) {
   std::vector<TestFile> files;
-  for (const namecases::NameCase& c : namecases::Cases()) files.push_back({c.name, std::to_string(files.size())});
+  for (const namecases::NameCase& c : namecases::Cases(TypeParam::kLongest))
+    files.push_back({c.name, std::to_string(files.size())});
   files.push_back({"fine.txt", "after"});
   this->Extract("names", files);
-  namecases::Expect(this->OutPath("names"), this->Log(), TypeParam::kSeparator);
+  namecases::Expect(this->OutPath("names"), this->Log(), TypeParam::kSeparator, TypeParam::kLongest);
   EXPECT_TRUE(this->Messages().empty());
   EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("names/fine.txt")), "after");
 }
 
-TYPED_TEST(ArchiveReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
+// The formats whose run ends at a write that fails (a cabinet's walk logs the file
+// and goes on, which its own suite covers).
+template <class TForm>
+class WriteFailureEndsRunTest : public ArchiveReaderTest<TForm> {};
+
+using WriteFailureEndsForms = ::testing::Types<ZipForm, LzhForm, TarForm, GcaForm, RarForm>;
+TYPED_TEST_SUITE(WriteFailureEndsRunTest, WriteFailureEndsForms, FormNames);
+
+TYPED_TEST(WriteFailureEndsRunTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartialFile) {
   this->m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   const std::string name =
       this->Write("large", {{"small.txt", "s"}, {"large.bin", ziptest::Text(3000000), true}, {"after.txt", "a"}});
@@ -135,10 +217,18 @@ TYPED_TEST(ArchiveReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(this->FilesUnder(this->OutPath("large")), (std::set<std::string>{"small.txt"}));
   EXPECT_EQ(this->Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
-  EXPECT_EQ(this->Messages(), std::vector<std::string>{kReaderWriteFailed});
+  EXPECT_EQ(this->Messages(), std::vector<std::string>{std::string(UiText(kReaderWriteFailed))});
 }
 
-TYPED_TEST(ArchiveReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogged) {
+// The formats that ask the same-name dialog (GCA asks its own yes-or-no question once
+// a run, which its own suite covers).
+template <class TForm>
+class SameNameDialogReaderTest : public ArchiveReaderTest<TForm> {};
+
+using SameNameDialogForms = ::testing::Types<ZipForm, LzhForm, TarForm, CabForm, RarForm>;
+TYPED_TEST_SUITE(SameNameDialogReaderTest, SameNameDialogForms, FormNames);
+
+TYPED_TEST(SameNameDialogReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogged) {
   // Nobody answers the question (a run without a screen): it is cancelled, which ends
   // the run at that entry. "Skip all" from an earlier archive passes over it.
   this->m_script.CancelUnscriptedDialogs();
@@ -155,23 +245,39 @@ TYPED_TEST(ArchiveReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogged) {
     SCOPED_TRACE(c.skipAll);
     std::filesystem::remove_all(this->OutPath(""));
     bftest::WriteFileBytes(this->OutPath("same/a.txt"), "old a");
-    this->m_settings.m_strErrorLog = "";
-    this->m_settings.m_bErrorLogged = 0;
-    this->m_job.SkipAll = c.skipAll;
-    this->m_job.CancelAll = 0;
+    this->m_job.m_context.log.Clear();
+    this->m_job.m_context.SkipAll = c.skipAll;
+    this->m_job.m_context.CancelAll = 0;
     this->Extract("same", files);
     EXPECT_EQ(this->FilesUnder(this->OutPath("")), c.files);
     EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("same/a.txt")), "old a");
     EXPECT_EQ(this->Log(), c.log);
-    EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
-    EXPECT_EQ(this->m_job.CancelAll.load(), c.skipAll ? 0 : 1);
+    EXPECT_TRUE(this->Logged());
+    EXPECT_EQ(this->m_job.m_context.CancelAll.load(), c.skipAll ? 0 : 1);
   }
 }
+
+// An archive made by hand may hold one name twice: the second meets the first as a
+// file already there, and the same question keeps the first.
+TYPED_TEST(SameNameDialogReaderTest, AnEntryNamedTwiceMeetsTheFirstAsAFileAlreadyThere) {
+  this->m_script.CancelUnscriptedDialogs();
+  this->Extract("twice", {{"twice.txt", "first"}, {"twice.txt", "second"}, {"after.txt", "a"}});
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"twice/", "twice/twice.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("twice/twice.txt")), "first");
+  EXPECT_EQ(this->Log(), "[同名ﾌｧｲﾙのため中止]->twice.txt\r\n");
+}
+
+// The formats that keep folders (a cabinet does not).
+template <class TForm>
+class FolderKeepingReaderTest : public ArchiveReaderTest<TForm> {};
+
+using FolderKeepingForms = ::testing::Types<ZipForm, LzhForm, TarForm, GcaForm, RarForm>;
+TYPED_TEST_SUITE(FolderKeepingReaderTest, FolderKeepingForms, FormNames);
 
 // A folder's time is the one the archive keeps for it, also when files were written
 // into it after its entry. Every form gives its entries one time, which the file
 // written last bears too.
-TYPED_TEST(ArchiveReaderTest, FoldersTakeTheirStoredTimesOnceWhatTheyHoldIsWritten) {
+TYPED_TEST(FolderKeepingReaderTest, FoldersTakeTheirStoredTimesOnceWhatTheyHoldIsWritten) {
   this->Extract("times", {{"dir/", ""}, {"dir/sub/", ""}, {"dir/sub/file.txt", "x"}, {"dir/later.txt", "y"}});
   const std::string later = this->OutPath("times/dir/later.txt");
   ASSERT_EQ(bftest::ReadFileBytes(later), "y");
@@ -181,15 +287,15 @@ TYPED_TEST(ArchiveReaderTest, FoldersTakeTheirStoredTimesOnceWhatTheyHoldIsWritt
   EXPECT_EQ(this->Log(), "");
 }
 
-// The formats whose names part their levels with '/' (LZH keeps its folders apart,
-// which its own suite covers).
+// The formats whose names hold their levels (LZH keeps its folders apart, which its
+// own suite covers).
 template <class TForm>
-class SlashNamedReaderTest : public ArchiveReaderTest<TForm> {};
+class PathNamedReaderTest : public ArchiveReaderTest<TForm> {};
 
-using SlashNamedForms = ::testing::Types<ZipForm, TarForm>;
-TYPED_TEST_SUITE(SlashNamedReaderTest, SlashNamedForms, FormNames);
+using PathNamedForms = ::testing::Types<ZipForm, TarForm, CabForm, GcaForm, RarForm>;
+TYPED_TEST_SUITE(PathNamedReaderTest, PathNamedForms, FormNames);
 
-TYPED_TEST(SlashNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
+TYPED_TEST(PathNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
   std::vector<std::string> hostile = {"../escape.txt", "/abs.txt", "C:/drive.txt", "C:", "a/../../up.txt", "..", "a/.."};
   // Where '\' parts the levels these leave too; in a TAR name it is a character,
   // and each is one file's name inside the destination.
@@ -209,8 +315,9 @@ TYPED_TEST(SlashNamedReaderTest, RefusesEntriesThatWouldLeaveTheDestination) {
     for (const std::string& name : backslashed) written.insert("hostile/" + name);
   EXPECT_EQ(this->FilesUnder(this->OutPath("")), written);
   for (const std::string& name : hostile)
-    EXPECT_NE(this->Log().find("[不正なﾊﾟｽ]->" + name + "\r\n"), std::string::npos) << name;
-  EXPECT_EQ(this->m_settings.m_bErrorLogged, 1);
+    EXPECT_NE(this->Log().find("[不正なﾊﾟｽ]->" + PartedBy(name, TypeParam::kSeparator) + "\r\n"), std::string::npos)
+        << name << "\n" << this->Log();
+  EXPECT_TRUE(this->Logged());
 }
 
 }  // namespace

@@ -84,12 +84,11 @@ TEST_F(AutoFolderNameTest, AnArchiveWhoseNameGivesNoFolderNameIsRefusedByEveryRe
       const std::string name = stem + "." + std::string(reader.extension).substr(1);
       SCOPED_TRACE(name);
       bftest::Script script;
-      m_settings.m_strErrorLog = "";
-      m_settings.m_bErrorLogged = 0;
+      m_job.m_context.log.Clear();
       WriteArchive(name, reader.bytes);
       EXPECT_EQ(reader.run(name), "");
       EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->" + name + "\r\n");
-      EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+      EXPECT_TRUE(Logged());
       EXPECT_EQ(FilesUnder(m_dir.Posix()), (std::set<std::string>{"src/", "src/" + name, "out/"}));
       EXPECT_TRUE(script.MessageBoxes().empty());
       std::filesystem::remove(SrcPath(name));
@@ -106,7 +105,7 @@ TEST_F(AutoFolderNameTest, StrippedDigitsThatLeaveNoNameGiveWayToTheUnstrippedNa
     if (ext == ".gz" || ext == ".bz2" || ext == ".tar.gz") continue;
     const std::string name = "..1" + ext;
     SCOPED_TRACE(name);
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive(name, reader.bytes);
     EXPECT_EQ(std::string(reader.run(name)), OutWin("..1") + "\\");
     EXPECT_EQ(Log(), "");

@@ -92,13 +92,12 @@ TEST_F(ChosenEntryGoneTest, ChosenNamesTheReplacedArchiveLacksAreLoggedAsDamageA
     SCOPED_TRACE(c.format);
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
-    m_settings.m_bErrorLogged = 0;
+    m_job.m_context.log.Clear();
     WriteArchive(c.archive, c.bytes);
     c.run(c.archive, c.chosen);
     EXPECT_EQ(FilesUnder(OutPath("")), c.written);
     EXPECT_EQ(Log(), c.log);
-    EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+    EXPECT_TRUE(Logged());
   }
 }
 

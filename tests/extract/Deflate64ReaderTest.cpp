@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "Crc32.h"
@@ -48,10 +49,8 @@ Extracted ExtractSelected(const std::string& fixture, std::vector<CString> names
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   CArchiveJob job;
   CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.ExtractSelected(&settings, names.data(), static_cast<int>(names.size()), fixture.c_str(), 2);
-  return {std::string(settings.m_strErrorLog), FilesUnder(dir.PosixPath("out"))};
+  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names.data(), static_cast<int>(names.size()), fixture.c_str(), 2), job.m_context);
+  return {std::string(job.m_context.log.GetText()), FilesUnder(dir.PosixPath("out"))};
 }
 
 TEST(Inflate64, ReaderExtracts7ZipDeflate64EntriesAndADeflateEntryAfterThem) {

@@ -18,14 +18,17 @@ struct NameCase {
   bool bWritten;  // else refused, named in the log
 };
 
-inline std::vector<NameCase> Cases() {
+// nLongest: the longest name the format can hold; longer cases are left out.
+inline std::vector<NameCase> Cases(size_t nLongest = std::string::npos) {
   std::string deep;  // what "zip -r" makes of a tree 131 folders deep
   for (int i = 0; i < 131; ++i) deep += "d/";
-  std::string longPath;
+  std::string longPath, midPath;
   for (int i = 0; i < 17; ++i) longPath += std::string(250, 'p') + "/";
-  return {
+  for (int i = 0; i < 6; ++i) midPath += std::string(250, 'o') + "/";
+  std::vector<NameCase> cases = {
       {deep + "leaf.txt", true},
       {std::string(255, 'n'), true},
+      {midPath + "x.txt", true},  // 1,511 bytes: past what fixed name buffers of 1,024 hold
       // As archivers write characters their code page lacks, and others Windows refuses.
       {"q?/a*b|c<d>e\"f?.txt", true},
       {"ab:c.txt", true},  // a colon that names no drive
@@ -34,12 +37,15 @@ inline std::vector<NameCase> Cases() {
       {"dir/" + std::string(256, 'm') + "/x.txt", false},
       {longPath + "x.txt", false},
   };
+  std::erase_if(cases, [&](const NameCase& c) { return c.name.size() > nLongest; });
+  return cases;
 }
 
 // Each case's data is its number. folderPosix: the run's destination; cSeparator:
 // what stands between the levels in the reader's log.
-inline void Expect(const std::string& folderPosix, const std::string& log, char cSeparator) {
-  const std::vector<NameCase> cases = Cases();
+inline void Expect(const std::string& folderPosix, const std::string& log, char cSeparator,
+                   size_t nLongest = std::string::npos) {
+  const std::vector<NameCase> cases = Cases(nLongest);
   for (size_t i = 0; i < cases.size(); ++i) {
     std::string logged = cases[i].name;
     for (char& c : logged)

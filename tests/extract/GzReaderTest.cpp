@@ -107,7 +107,7 @@ TEST_F(GzReaderTest, NeverWritesThroughASymbolicLink) {
   bftest::WriteFileBytes(m_dir.PosixPath("elsewhere/victim.txt"), "keep");
   fs::create_symlink(m_dir.PosixPath("elsewhere/victim.txt"), OutPath("data"));
   bftest::WriteFileBytes(SrcPath("data.gz"), tartest::Gzip("changed"));
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   ExtractAll<CUnGzip>("data.gz");
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
   EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->data\r\n");

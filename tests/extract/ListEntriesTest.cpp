@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "BrineFarrowApp.h"
 #include "GcaFixtureSet.h"
 #include "JobCodes.h"
@@ -45,7 +46,7 @@ void ExpectConsistent(const ListingCapture& c) {
 TEST(ListEntriesTest, ZipFillsTheRecordTheNamesAndThePanelThenSaysListed) {
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/legacy_shrink.zip");
-  CUnZip().ListEntries(c.Dialog());
+  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   ASSERT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveListedMessage, 0}}));
   ExpectConsistent(c);
   EXPECT_GT(c.set.entryCount, 0);
@@ -60,7 +61,7 @@ TEST(ListEntriesTest, ZipFillsTheRecordTheNamesAndThePanelThenSaysListed) {
 TEST(ListEntriesTest, ZipWithDeflate64IsNamedUnlistableWithItsTotalsAndNoEntries) {
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/deflate64_7zz.zip");
-  CUnZip().ListEntries(c.Dialog());
+  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveUnlistableMessage, kUnlistableDeflate64}}));
   EXPECT_EQ(c.set.entryCount, 0);
   EXPECT_EQ(c.names.GetCount(), 0);
@@ -71,7 +72,7 @@ TEST(ListEntriesTest, ZipWithDeflate64IsNamedUnlistableWithItsTotalsAndNoEntries
 TEST(ListEntriesTest, LzhOfLevelThreeIsNamedUnlistableThenListedWithItsEntries) {
   ListingCapture c(kArchiveLzh);
   c.path = Fixture("lzh/os2_h3_subdir.lzh");
-  CUnLzh().ListEntries(c.Dialog());
+  CUnLzh().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveUnlistableMessage, kUnlistableLzhLevel3},
                                                               {kArchiveListedMessage, 0}}));
   ExpectConsistent(c);
@@ -84,7 +85,7 @@ TEST(ListEntriesTest, LzhOfLevelThreeIsNamedUnlistableThenListedWithItsEntries) 
 TEST(ListEntriesTest, LzhOfLevelTwoKeepsUnixTimes) {
   ListingCapture c(kArchiveLzh);
   c.path = Fixture("lzh/unix_h2_lh5.lzh");
-  CUnLzh().ListEntries(c.Dialog());
+  CUnLzh().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   ExpectConsistent(c);
   EXPECT_EQ(c.set.timesAreUnix, 1);
   // Seconds since 1970 of a date after 2000, not a DOS date.
@@ -99,7 +100,7 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
     const bool bSolid = std::string(file) == "solid.gca";
     ListingCapture c(kArchiveGca);
     c.path = Fixture(std::string("gca/") + file);
-    CUnGca().ListEntries(c.Dialog());
+    CUnGca().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
     EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveListedMessage, 0}}));
     ExpectConsistent(c);
     ASSERT_EQ(c.set.entryCount, static_cast<int>(tree.size()));
@@ -130,14 +131,14 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
 // The information panel's bar follows each listing's walk and is back at 0 at its end.
 TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
   struct Case {
-    short nKind;
+    ArchiveKind nKind;
     const char* fixture;
     std::function<void(CMainFilerDlg*)> list;
   } cases[] = {
-      {kArchiveZip, "zip/legacy_shrink.zip", [](CMainFilerDlg* d) { CUnZip().ListEntries(d); }},
-      {kArchiveLzh, "lzh/os2_h3_subdir.lzh", [](CMainFilerDlg* d) { CUnLzh().ListEntries(d); }},
-      {kArchiveCab, "cab/normal_2files_2folders.cab", [](CMainFilerDlg* d) { CUnCab().ListEntries(d); }},
-      {kArchiveGca, "gca/normal.gca", [](CMainFilerDlg* d) { CUnGca().ListEntries(d); }},
+      {kArchiveZip, "zip/legacy_shrink.zip", [](CMainFilerDlg* d) { CUnZip().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveLzh, "lzh/os2_h3_subdir.lzh", [](CMainFilerDlg* d) { CUnLzh().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveCab, "cab/normal_2files_2folders.cab", [](CMainFilerDlg* d) { CUnCab().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveGca, "gca/normal.gca", [](CMainFilerDlg* d) { CUnGca().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -155,7 +156,7 @@ TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
 TEST(ListEntriesTest, EncodedFilesHaveNoTimesAndNoStoredSizesOfTheirOwn) {
   ListingCapture c(kArchiveUue);
   c.path = Fixture("uue/license_uuencoded.uu");
-  CUnUue().ListEntries(c.Dialog());
+  CUnUue().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveListedMessage, 0}}));
   ExpectConsistent(c);
   ASSERT_EQ(c.set.entryCount, 1);
@@ -171,7 +172,7 @@ TEST(ListEntriesTest, AnArchiveThatCannotBeOpenedIsToldAndNothingIsSent) {
   bftest::Script script;
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/no-such-archive.zip");
-  CUnZip().ListEntries(c.Dialog());
+  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_TRUE(c.messages.empty());
   EXPECT_EQ(c.set.entryCount, 0);
   const auto boxes = script.MessageBoxes();
@@ -183,7 +184,7 @@ TEST(ListEntriesTest, WithoutAShownArchiveNothingIsListed) {
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/legacy_shrink.zip");
   SetListTargetLookup(NULL);
-  CUnZip().ListEntries(c.Dialog());
+  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_TRUE(c.messages.empty());
   EXPECT_EQ(c.names.GetCount(), 0);
 }

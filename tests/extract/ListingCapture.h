@@ -23,7 +23,7 @@ struct ListingCapture {
   HWND hNotify = NULL;
   HWND hBar = NULL;
 
-  explicit ListingCapture(short nKind) {
+  explicit ListingCapture(ArchiveKind nKind) {
     set.listKind = nKind;
     hNotify = ::CreateWindowEx(0, ClassName(), "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     ::SetWindowLongPtr(hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -23,13 +24,11 @@ inline RarRun ExtractRar(const std::string& folderPosix, const std::string& name
   settings.m_bUnCompressAutoFolder = bAutoFolder ? TRUE : FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
   settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
-  CArchiveJob job;
+  CRunContext context;
+  const CString names[] = {name.c_str()};
   CUnRar reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name.c_str(), 1, 0);
-  return {std::string(settings.m_strErrorLog), std::string(reader.GetResultFolder())};
+  reader.ExtractAll(bftest::ExtractRequestFor(settings, ExtractAllJob(kArchiveRar), names, 1, 0, ""), context);
+  return {std::string(context.log.GetText()), std::string(reader.GetResultFolder())};
 }
 
 }  // namespace readertest

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -20,14 +21,12 @@ std::string ExtractAllInto(const std::string& folderPosix, const std::string& na
   if (bEachIntoItsFolder) settings.m_bOneFolderCheck = FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
   settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
-  CArchiveJob job;
-  job.OverwriteAll = bOverwriteAll ? 1 : 0;
+  CRunContext context;
+  context.OverwriteAll = bOverwriteAll ? 1 : 0;
+  const CString names[] = {name.c_str()};
   TReader reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name.c_str(), 1, 0);
-  return std::string(settings.m_strErrorLog);
+  reader.ExtractAll(bftest::ExtractRequestFor(settings, ExtractAllJob(kArchiveZip), names, 1, 0, ""), context);
+  return std::string(context.log.GetText());
 }
 
 }  // namespace readertest

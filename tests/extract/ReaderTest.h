@@ -16,6 +16,7 @@
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
+#include "JobStart.h"
 #include "ProgressDlg.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -33,16 +34,33 @@ protected:
   std::string OutPath(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
   std::string OutWin(const std::string& rel) { return bftest::WinPathOf(OutPath(rel)); }
   void WriteArchive(const std::string& name, const std::string& bytes) { bftest::WriteFileBytes(SrcPath(name), bytes); }
-  std::string Log() const { return std::string(m_settings.m_strErrorLog); }
+  std::string Log() const { return std::string(m_job.m_context.log.GetText()); }
+  BOOL Logged() const { return !m_job.m_context.log.IsEmpty(); }
+
+  // The request of a job of the code over the names, as the main window makes it
+  // from the fixture's settings, with the fixture's password cache.
+  ExtractRequest Request(JobCode nJobCode, std::vector<CString> names, int nIndex = 0, const CString& strArchive = "") {
+    return bftest::ExtractRequestFor(m_settings, nJobCode, names.data(), static_cast<int>(names.size()), nIndex,
+                                     strArchive, &m_credentials);
+  }
+  // A whole-archive request for archive nIndex of nCount named so.
+  ExtractRequest WholeRequest(const std::string& name, int nCount = 1, int nIndex = 0) {
+    std::vector<CString> names(static_cast<size_t>(nCount));
+    names[static_cast<size_t>(nIndex)] = name.c_str();
+    return Request(ExtractAllJob(kArchiveZip), names, nIndex);
+  }
+  // A chosen-entry request of the archive, as nOpenMode says.
+  ExtractRequest ChosenRequest(const std::string& name, std::vector<CString> entries, short nOpenMode = 2) {
+    ExtractRequest request = Request(ExtractSelectedJob(kArchiveZip), entries, 0, name.c_str());
+    request.nOpenMode = nOpenMode;
+    return request;
+  }
 
   // ExtractAll of one archive as the dispatcher runs it; the result folder.
   template <class TReader>
   CString RunAll(const std::string& name, int nCount = 1, int nIndex = 0) {
     TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.m_pCancelAll = &m_job.CancelAll;
-    reader.ExtractAll(&m_settings, name.c_str(), nCount, nIndex);
+    reader.ExtractAll(WholeRequest(name, nCount, nIndex), m_job.m_context);
     return reader.GetResultFolder();
   }
 
@@ -50,9 +68,7 @@ protected:
   template <class TReader>
   CString RunSelected(const std::string& name, std::vector<CString> entries) {
     TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.ExtractSelected(&m_settings, entries.data(), static_cast<int>(entries.size()), name.c_str(), 2);
+    reader.ExtractSelected(ChosenRequest(name, entries), m_job.m_context);
     return reader.GetResultFolder();
   }
 
@@ -129,6 +145,7 @@ protected:
 
   bftest::TempDir m_dir;
   CAppSettings m_settings;
+  CredentialCache m_credentials;
   CArchiveJob m_job;
   bftest::Script m_script;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "ReaderTest.h"
 #include "tar/TarListing.h"
 
@@ -17,7 +18,7 @@ protected:
   void ClearOut() {
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
   }
 
   template <class TReader>
@@ -29,20 +30,18 @@ protected:
   template <class TReader>
   CString ExtractSelected(const std::string& name, short nOpenMode) {
     TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
     TarListing listing;
     reader.ListArchive(bftest::WinPathOf(SrcPath(name)).c_str(), name.c_str(), listing);
     CString names[] = {listing.entries.empty() ? CString() : listing.entries[0].strName.Mid(1)};
-    reader.ExtractSelected(&m_settings, names, 1, name.c_str(), nOpenMode);
+    reader.ExtractSelected(ChosenRequest(name, {names[0]}, nOpenMode), m_job.m_context);
     return reader.GetResultFolder();
   }
 
   // A whole-archive job over several archives, as the extract command runs them.
-  void RunBatch(short nJobCode, std::vector<CString> names) {
-    for (int i = 0; i < static_cast<int>(names.size()) && !m_job.CancelAll; ++i) {
+  void RunBatch(JobCode nJobCode, std::vector<CString> names) {
+    for (int i = 0; i < static_cast<int>(names.size()) && !m_job.m_context.CancelAll; ++i) {
       CArchiveJob* pJob = &m_job;
-      pJob->Start(nJobCode, &m_settings, names.data(), static_cast<int>(names.size()), i, "", 0);
+      bftest::StartJob(*pJob, nJobCode, &m_settings, names.data(), static_cast<int>(names.size()), i, "", 0);
       ASSERT_TRUE(bftest::WaitUntil([&] { return pJob->m_pThread.load() == NULL; }, 120000));
     }
   }

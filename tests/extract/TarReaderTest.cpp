@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TarFamilyReaderTest.h"
@@ -115,7 +116,7 @@ TEST_F(TarReaderTest, ReadOnlyComesFromTheOwnerWriteBit) {
 TEST_F(TarReaderTest, AReplacedFileTakesTheReadOnlyBitOfItsEntry) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   ExtractAll(kForms[0], "first", tartest::MakeTar({File("a.txt", "1", 0644), File("b.txt", "1", 0644)}));
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   ExtractAll(kForms[0], "second", tartest::MakeTar({File("a.txt", "2", 0444), File("b.txt", "2", 0644)}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.txt")), "2");
   EXPECT_NE(::GetFileAttributes(OutWin("a.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -261,7 +262,7 @@ TEST_F(TarReaderTest, ArchivesSplitIntoMembersAreReadWholeAndOnesWithoutEndBlock
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ClearOut();
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     bftest::WriteFileBytes(SrcPath(c.name), c.bytes);
     ExtractFile(kForms[c.form], c.name);
     const std::string stem = fs::path(c.name).stem().string();
@@ -317,7 +318,7 @@ TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
         nDuring = TemporaryFiles();
         bftest::Click(dlg, IDC_CANCEL_BATCH);  // cancel at x.txt
       });
-      m_settings.m_strErrorLog = "";
+      m_job.m_context.log.Clear();
       EXPECT_EQ(ExtractAll(form, "again", tar), "");
       EXPECT_EQ(nDuring, nBefore);
       EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
@@ -326,9 +327,9 @@ TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
   std::string cut = tartest::Gzip(tartest::MakeTar({File("x.txt", "new"), File("y.txt", tartest::Text(300000))}));
   cut.resize(cut.size() / 2);
   bftest::WriteFileBytes(SrcPath("cut.tgz"), cut);
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   ExtractFile(kForms[1], "cut.tgz");
-  m_job.OverwriteAll = 0;
+  m_job.m_context.OverwriteAll = 0;
   EXPECT_EQ(TemporaryFiles(), nBefore);
 }
 
@@ -416,12 +417,12 @@ TEST_F(TarReaderTest, SameNameAnswersSkipAndCancel) {
   ExtractAll(kForms[0], "a", tar);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
-  EXPECT_EQ(m_job.CancelAll.load(), 0);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0);
 
   fs::remove(OutPath("y.txt"));
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll(kForms[0], "a", tar), "");
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
 }
 
@@ -431,9 +432,7 @@ TEST_F(TarReaderTest, ExtractSelectedTakesTheNamedEntriesInArchiveOrder) {
   bftest::WriteFileBytes(SrcPath("sel.tgz"), tartest::Gzip(tar));
   auto select = [&](std::vector<CString> names) {
     CUnTgz reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.ExtractSelected(&m_settings, names.data(), static_cast<int>(names.size()), "sel.tgz", 2);
+    reader.ExtractSelected(bftest::ChosenRequestFor(m_settings, names.data(), static_cast<int>(names.size()), "sel.tgz", 2, &m_credentials), m_job.m_context);
     return std::string(reader.GetResultFolder());
   };
   m_settings.m_bUnitUnCompressNotFolder = TRUE;

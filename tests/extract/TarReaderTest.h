@@ -73,10 +73,7 @@ protected:
 
   CString ExtractFile(const Form& form, const std::string& name) {
     std::unique_ptr<CUnTar> reader(form.make());
-    reader->m_pOverwriteAll = &m_job.OverwriteAll;
-    reader->m_pSkipAll = &m_job.SkipAll;
-    reader->m_pCancelAll = &m_job.CancelAll;
-    reader->ExtractAll(&m_settings, name.c_str(), 1, 0);
+    reader->ExtractAll(WholeRequest(name), m_job.m_context);
     return reader->GetResultFolder();
   }
 

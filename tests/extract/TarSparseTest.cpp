@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "TarFamilyReaderTest.h"
 #include "TarForms.h"
 #include "TestSupport.h"
@@ -117,10 +118,7 @@ protected:
   void ExtractAll(const Form& form, const std::string& name, const std::string& tar) {
     bftest::WriteFileBytes(SrcPath(name), form.wrap(tar));
     std::unique_ptr<CUnTar> reader(form.make());
-    reader->m_pOverwriteAll = &m_job.OverwriteAll;
-    reader->m_pSkipAll = &m_job.SkipAll;
-    reader->m_pCancelAll = &m_job.CancelAll;
-    reader->ExtractAll(&m_settings, name.c_str(), 1, 0);
+    reader->ExtractAll(bftest::WholeRequestFor(m_settings, name.c_str(), &m_credentials), m_job.m_context);
   }
 };
 

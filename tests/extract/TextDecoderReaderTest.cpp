@@ -22,6 +22,7 @@
 #include "text/UnUue.h"
 #include "TextDecoderReaderTest.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(TextDecoderReaderTest, NamesFromTheTextArePlainFileNamesInsideTheDestinat
     SCOPED_TRACE(kKindNames[kind]);
     fs::remove_all(m_dir.PosixPath("out"));
     fs::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteText("hostile.txt", TextOf(kind, files));
     ExtractAll(kind, "hostile.txt");
     // A name that leaves no file name is not written, and the log says which.
@@ -119,7 +120,7 @@ TEST_F(TextDecoderReaderTest, TextsCutShortAreLoggedAndLeaveNoPartialFile) {
   for (Kind kind : kAllKinds) {
     SCOPED_TRACE(kKindNames[kind]);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     const std::string whole = TextOf(kind, {{"first.txt", "first"}, {"cut.bin", std::string(3000, 'c')}});
     WriteText("cut.txt", whole.substr(0, whole.size() - 500));
     ExtractAll(kind, "cut.txt");
@@ -167,14 +168,14 @@ TEST_F(TextDecoderReaderTest, FullDiskEndsTheRunWithAMessageAndRemovesThePartial
   EXPECT_EQ(strResult, "");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"large/", "large/small.txt"}));
   EXPECT_EQ(Log(), "[書き込みｴﾗｰ]->large.bin\r\n");
-  EXPECT_EQ(Messages(), std::vector<std::string>{kReaderWriteFailed});
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string(UiText(kReaderWriteFailed))});
 }
 
 TEST_F(TextDecoderReaderTest, NeverWritesThroughASymbolicLink) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   bftest::WriteFileBytes(m_dir.PosixPath("victim.txt"), "victim");
   fs::create_symlink(m_dir.PosixPath("victim.txt"), OutPath("link.txt"));
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   WriteText("l.uue", TextOf(kUue, {{"link.txt", "evil"}}));
   ExtractAll(kUue, "l.uue");
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("victim.txt")), "victim");
@@ -185,19 +186,19 @@ TEST_F(TextDecoderReaderTest, SameNameAnswersHoldAndCancelStopsTheBatch) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   WriteText("two.xxe", TextOf(kXxe, {{"x.txt", "new"}, {"y.txt", "new"}}));
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  m_job.SkipAll = 1;
+  m_job.m_context.SkipAll = 1;
   ExtractAll(kXxe, "two.xxe");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
   // A file left unwritten is no success.
   EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため未作成]->x.txt\r\n");
 
-  m_job.SkipAll = 0;
-  m_settings.m_strErrorLog = "";
+  m_job.m_context.SkipAll = 0;
+  m_job.m_context.log.Clear();
   fs::remove(OutPath("y.txt"));
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll(kXxe, "two.xxe"), "");
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
   EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
@@ -261,13 +262,12 @@ TEST_F(TextDecoderReaderTest, ATextWithNothingToDecodeIsLoggedAsDamaged) {
     for (const std::string& text : {bare, prose}) {
       SCOPED_TRACE(std::string(kKindNames[kind]) + " " + text.substr(0, 12));
       fs::remove_all(OutPath(""));
-      m_settings.m_strErrorLog = "";
-      m_settings.m_bErrorLogged = 0;
+      m_job.m_context.log.Clear();
       WriteText("plain.b64", text);
       ExtractAll(kind, "plain.b64");
       EXPECT_TRUE(FilesUnder(OutPath("")).empty());
       EXPECT_EQ(Log(), "[書庫破損]->plain.b64\r\n");
-      EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+      EXPECT_TRUE(Logged());
     }
   }
 }

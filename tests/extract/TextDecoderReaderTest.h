@@ -98,7 +98,7 @@ protected:
       SCOPED_TRACE(c.label);
       std::filesystem::remove_all(OutPath(""));
       std::filesystem::create_directories(OutPath(""));
-      m_settings.m_strErrorLog = "";
+      m_job.m_context.log.Clear();
       WriteText("t.txt", c.text);
       ExtractAll(kind, "t.txt");
       EXPECT_EQ(FilesUnder(OutPath("")), c.files);

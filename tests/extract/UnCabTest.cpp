@@ -42,7 +42,7 @@ TEST_F(UnCabTest, NamesThatLeaveTheDestinationAreRefusedAndLogged) {
   const std::string out = m_dir.PosixPath("deep/down/out");
   fs::create_directories(out);
   m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   RunAll<CUnCab>("dirwalk-vulns.cab");
   // Nothing beside the destination, nothing at the root.
   EXPECT_EQ(ReaderTest::FilesUnder(m_dir.PosixPath("deep/down")).count("out/"), 1u);
@@ -59,7 +59,7 @@ TEST_F(UnCabTest, NamesThatLeaveTheDestinationAreRefusedAndLogged) {
 TEST_F(UnCabTest, NamesAreCp932UnlessFlaggedUtf8) {
   CopyFixture("encoding-sjis.cab");
   CopyFixture("utf8-stresstest.cab");
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   RunAll<CUnCab>("encoding-sjis.cab");
   RunAll<CUnCab>("utf8-stresstest.cab");
   EXPECT_TRUE(fs::exists(OutPath("猿も木から落ちる")));
@@ -117,7 +117,7 @@ TEST_F(UnCabTest, TheNextVolumeIsFoundWhateverTheCaseOfItsNameAndAMissingOneIsTo
   fs::remove(SrcPath("split-3.cab"));
   fs::remove_all(OutPath(""));
   fs::create_directories(OutPath(""));
-  m_settings.m_strErrorLog = "";
+  m_job.m_context.log.Clear();
   RunAll<CUnCab>("split-1.cab");
   EXPECT_NE(Log().find("[書庫破損]->Split-3.CAB\r\n"), std::string::npos) << Log();
   EXPECT_TRUE(fs::exists(OutPath("small1.bin")));
@@ -143,7 +143,7 @@ TEST_F(UnCabTest, CancellingAtASameNameQuestionEndsTheWalkMidway) {
   bftest::WriteFileBytes(OutPath("mszip2.txt"), "old");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(std::string(RunAll<CUnCab>("normal_2files_2folders.cab")), "");
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mszip1.txt")).size(), 31u);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mszip2.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("lzx1.txt")));

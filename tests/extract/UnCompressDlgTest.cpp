@@ -202,8 +202,8 @@ TEST_F(UnCompressDlgTest, SingleExtractDialogWritesItsOwnSectionAndHistory) {
 }
 
 TEST_F(UnCompressDlgTest, SingleExtractOfAGcaOrSevenZipArchiveCannotDropFolders) {
-  theApp.m_settings.m_bNoFlatExtract = 1;
   CUnitUnCompressDlg dlg;
+  dlg.m_bKeepsFolders = TRUE;
   bool flatEnabled = true;
   RunWith(dlg, CUnitUnCompressDlg::IDD, [&](HWND d) {
     flatEnabled = Enabled(d, IDC_NOT_FOLDER);

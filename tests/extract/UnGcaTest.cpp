@@ -56,7 +56,7 @@ protected:
     ReaderTest::SetUp();
     m_settings.m_bUnCompressAutoFolder = FALSE;
     m_settings.m_bUnitUnCompressAutoFolder = FALSE;
-    m_settings.m_nGcaKeyKind = 0;
+    m_credentials.nGcaKeyKind = 0;
   }
   void CopyFixture(const std::string& file) {
     WriteArchive(file, bftest::ReadFileBytes(bftest::FixturePath("gca/" + file)));
@@ -71,7 +71,7 @@ protected:
 TEST_F(UnGcaTest, EveryFixtureExtractsByteForByte) {
   for (const gcatest::Fixture& f : gcatest::FixtureSet()) {
     SCOPED_TRACE(f.file);
-    m_settings.m_nGcaKeyKind = 0;
+    m_credentials.nGcaKeyKind = 0;
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
     CopyFixture(f.file);
@@ -134,7 +134,7 @@ TEST_F(UnGcaTest, EmptyPasswordAndMissingKeyFileAskAgain) {
   EXPECT_EQ(Messages(script), (std::vector<std::string>{"パスワードが入力されていません。", "キーファイルが開けません。"}));
   EXPECT_TRUE(std::filesystem::exists(OutPath("docs/guide.txt")));
   // The credential that worked is kept for the chosen-entry runs of the same archive.
-  EXPECT_EQ(m_settings.m_nGcaKeyKind, 1);
+  EXPECT_EQ(m_credentials.nGcaKeyKind, 1);
   std::filesystem::remove_all(OutPath(""));
   std::filesystem::create_directories(OutPath(""));
   bftest::Script again;
@@ -216,7 +216,7 @@ TEST_F(UnGcaTest, ArchivesOfSeveralMegabytesExtractWhole) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     gcatest::ArchiveOptions options;
     options.form = c.form;
     options.bSolid = c.bSolid;
@@ -262,8 +262,8 @@ TEST_F(UnGcaTest, AHeaderThatFailsItsCheckIsLoggedAndNothingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_settings.m_strErrorLog = "";
-    m_settings.m_nGcaKeyKind = 0;
+    m_job.m_context.log.Clear();
+    m_credentials.nGcaKeyKind = 0;
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
     gcatest::ArchiveOptions options;
@@ -292,7 +292,7 @@ TEST_F(UnGcaTest, AHeaderThatFailsItsCheckIsLoggedAndNothingIsWritten) {
     // A chosen-entry run says the same (one of an enciphered header has no password
     // to try but the listing's, which never opened it).
     if (!c.password.empty()) continue;
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     RunSelected<CUnGca>("damaged.gca", {"readme.txt"});
     EXPECT_EQ(Log(), "[書庫破損]->damaged.gca\r\n");
     EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
@@ -313,7 +313,7 @@ TEST_F(UnGcaTest, FilesTakeTheirRecordsTimesAndAttributesAndABadCheckIsLogged) {
     SCOPED_TRACE(form);
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     gcatest::ArchiveOptions options;
     options.form = form;
     WriteArchive("times.gca", Str(gcatest::WriteArchive({locked, plain, bad}, options)));
@@ -380,7 +380,7 @@ TEST_F(UnGcaTest, ADamagedEntryIsLoggedAndRemoved) {
     SCOPED_TRACE(bSolid ? "solid" : "normal");
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     // The record claims more bytes than its blocks hold.
     gcatest::Entry bad = FileEntry("bad.txt", std::string(3000, 'x'));
     bad.bDeclareSize = true;

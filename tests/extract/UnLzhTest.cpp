@@ -128,7 +128,7 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive("w.lzh", MakeArchive({Stored(0, "first.txt", "1"), Stored(2, "second.txt", "2")}, false) + c.tail +
                               MakeArchive({Stored(0, "after.txt", "a")}));
     ExtractAll("w.lzh");
@@ -153,7 +153,7 @@ TEST_F(UnLzhTest, AnArchiveEndingWithoutItsEndMarkIsLogged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive(c.name, c.bytes);
     ExtractAll(c.name);
     const std::string folder = std::string(c.name).substr(0, std::string(c.name).size() - 4);
@@ -168,7 +168,7 @@ TEST_F(UnLzhTest, ADamagedFirstHeaderIsLoggedThoughTheWalkBeginsAtTheNext) {
   for (int nLevel : {0, 1, 2}) {
     SCOPED_TRACE(nLevel);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     Entry first = Stored(nLevel, "a.txt", "a");
     (nLevel == 2 ? first.headerCrcDelta : first.sumDelta) = 1;
     WriteArchive("first.lzh", MakeArchive({first, Stored(nLevel, "b.txt", "b"), Stored(nLevel, "c.txt", "c")}));
@@ -223,10 +223,10 @@ TEST_F(UnLzhTest, CrcMismatchesAreLoggedAndTheFileKept) {
   // The archive cut inside its last entry has lost its end mark too.
   EXPECT_EQ(Log(),
             "[CRCｴﾗｰ]->sub\\bad.txt\r\n[CRCｴﾗｰ]->unknown.bin\r\n[CRCｴﾗｰ]->cut.txt\r\n[書庫破損]->crc.lzh\r\n");
-  EXPECT_EQ(m_settings.m_bErrorLogged, 1);
+  EXPECT_TRUE(Logged());
 
-  m_settings.m_strErrorLog = "";
-  m_job.OverwriteAll = 1;
+  m_job.m_context.log.Clear();
+  m_job.m_context.OverwriteAll = 1;
   ExtractSelected("crc.lzh", {"sub\\bad.txt"});
   EXPECT_EQ(Log(), "[CRCエラー]->sub\\bad.txt\r\n");
 }
@@ -270,7 +270,7 @@ TEST_F(UnLzhTest, NeverMakesOrFollowsSymbolicLinks) {
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links/dir"));
   Entry link = Stored(2, "made|../elsewhere", "");  // a Unix link entry
   link.method = "-lhd-";
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   m_settings.m_bUnCompressAutoFolder = FALSE;
   m_settings.m_strOutputFolder = (OutWin("links") + "\\").c_str();
   Entry through = Stored(2, "victim.txt", "changed");
@@ -333,7 +333,7 @@ TEST_F(UnLzhTest, Level3ArchivesAreRead) {
                {"os2_h3_subdir.lzh", "os2_h3_subdir/subdir/subdir2/HELLO.TXT", 14}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     ExtractAll(c.fixture);
     EXPECT_EQ(Log(), "");
     EXPECT_EQ(bftest::ReadFileBytes(OutPath(c.file)).size(), c.size);
@@ -348,7 +348,7 @@ TEST_F(UnLzhTest, Level3ArchivesAreRead) {
   mixed += bftest::ReadFileBytes(bftest::FixturePath("lzh/os2_h3_lh0.lzh"));
   WriteArchive("mixed.lzh", mixed);
   m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-  m_settings.m_strErrorLog = "";
+  m_job.m_context.log.Clear();
   ExtractAll("mixed.lzh");
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(FilesUnder(OutPath("mixed")), (std::set<std::string>{"a.txt", "GPL-2.gz"}));
@@ -395,14 +395,14 @@ TEST_F(UnLzhTest, SameNameAnswersHoldAcrossTheBatch) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   WriteArchive("a.lzh", MakeArchive({Stored(2, "x.txt", "new"), Stored(2, "y.txt", "new")}));
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  m_job.SkipAll = 1;
+  m_job.m_context.SkipAll = 1;
   ExtractAll("a.lzh");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
-  m_job.SkipAll = 0;
+  m_job.m_context.SkipAll = 0;
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll("a.lzh"), "");
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "RarRun.h"
@@ -335,10 +336,8 @@ TEST(UnRarSelectedTest, ChosenEntriesGoFlatOrWithTheirFolders) {
     settings.m_strOutputFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
     CArchiveJob job;
     CUnRar reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
     CString names[] = {"testdir\\test.txt"};
-    reader.ExtractSelected(&settings, names, 1, "rar29_normal.rar", 2);
+    reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "rar29_normal.rar", 2), job.m_context);
     EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(c.written)).size(), 20u);
     size_t nFiles = 0;
     for (const auto& entry : fs::recursive_directory_iterator(out.Posix())) nFiles += entry.is_regular_file();

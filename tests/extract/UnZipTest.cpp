@@ -94,7 +94,7 @@ TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
   fs::create_directories(OutPath("links"));
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links/dir"));
   fs::create_symlink(m_dir.PosixPath("elsewhere/victim.txt"), OutPath("links/file.txt"));
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   WriteArchive("links.zip", ziptest::MakeZip({Stored("dir/victim.txt", "changed"), Stored("dir/new.txt", "new"),
                                               Stored("file.txt", "changed"), Stored("other.txt", "fine")}));
   m_settings.m_bUnCompressAutoFolder = FALSE;
@@ -120,7 +120,7 @@ TEST_F(UnZipTest, LinksInAFolderTheRunAlreadyPassedAreStillRefused) {
   fs::create_directories(OutPath("sub"));
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("sub/in"));
   fs::create_symlink(m_dir.PosixPath("elsewhere/victim.txt"), OutPath("sub/link.txt"));
-  m_job.OverwriteAll = 1;
+  m_job.m_context.OverwriteAll = 1;
   WriteArchive("later.zip", ziptest::MakeZip({Stored("sub/first.txt", "1"), Stored("sub/link.txt", "changed"),
                                               Deflated("sub/in/victim.txt", "changed"), Stored("sub/last.txt", "2")}));
   ExtractAll("later.zip");
@@ -167,7 +167,7 @@ TEST_F(UnZipTest, SizesThatLieAboutTheInflatedDataAreDamageWhetherInflatedWholeO
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     ziptest::Entry lying = Deflated(c.name, text);
     lying.size = c.size;
     WriteArchive("lie.zip", ziptest::MakeZip({lying, Deflated("after.txt", text)}));
@@ -234,7 +234,7 @@ TEST_F(UnZipTest, TruncatedArchivesLogTheCutEntryAndKeepWhatCameBefore) {
   for (size_t cut : {size_t(100), whole.size() / 2, whole.size() - 45}) {
     SCOPED_TRACE(cut);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive("cut.zip", whole.substr(0, cut));
     ExtractAll("cut.zip");
     EXPECT_EQ(bftest::ReadFileBytes(OutPath("cut/first.txt")), "first");
@@ -277,11 +277,11 @@ TEST_F(UnZipTest, LargeEntriesReadWhileTheirPiecesAreWrittenComeOutWholeAndTheir
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     ziptest::Entry e = entry(c.name, c.deflated);
     e.lengthAtEnd = c.lengthAtEnd;
     if (c.badCrc) e.crc = ziptest::Crc(data) ^ 0x00010000u;
-    if (c.encrypted) e.password = m_settings.m_strZipPassword = "secret";
+    if (c.encrypted) e.password = m_credentials.strZipPassword = "secret";
     std::string archive = ziptest::MakeZip({Stored("first.txt", "first"), e}, !c.cut);
     // A cut archive keeps its first entry and half of the large one's data.
     if (c.cut) archive.resize(archive.size() - ziptest::MakeZip({e}, false).size() / 2);
@@ -392,7 +392,7 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive(c.name, c.bytes);
     ExtractAll(c.name);
     const std::string folder = std::string(c.name).substr(0, strlen(c.name) - 4);
@@ -426,7 +426,7 @@ TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
   for (const std::string name : {std::string("evil.txt\0.jpg", 13), std::string("dir/x\0", 6)}) {
     SCOPED_TRACE(name.substr(0, name.find('\0')));
     fs::remove_all(OutPath(""));
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive("nul.zip", ziptest::MakeZip({Stored("a.txt", "a"), Stored(name, inner), Deflated("c.txt", "c")}));
     ExtractAll("nul.zip");
     EXPECT_EQ(FilesUnder(OutPath("nul")), (std::set<std::string>{"a.txt", "c.txt"}));
@@ -453,7 +453,7 @@ TEST_F(UnZipTest, RefusesArchivesItCannotReadBeforeWritingAnything) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    m_settings.m_strErrorLog = "";
+    m_job.m_context.log.Clear();
     WriteArchive(c.name, c.bytes);
     EXPECT_EQ(ExtractAll(c.name), "");
     EXPECT_EQ(Log(), c.line);
@@ -611,7 +611,7 @@ TEST_F(UnZipTest, PasswordIsAskedOnceAndRemembered) {
   EXPECT_TRUE(bftest::ReadFileBytes(OutPath("locked/one.txt")) == ziptest::Text(3000));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/two.txt")), "second");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("locked/three.txt")), "third");
-  EXPECT_EQ(m_settings.m_strZipPassword, "secret");
+  EXPECT_EQ(m_credentials.strZipPassword, "secret");
   EXPECT_EQ(m_script.Pending(), 0u);
   EXPECT_EQ(Log(), "");
 }
@@ -625,7 +625,7 @@ TEST_F(UnZipTest, ThreeWrongPasswordsEndTheRunAndRemoveTheFile) {
   EXPECT_EQ(ExtractAll("locked.zip"), "");
   EXPECT_EQ(Messages(), std::vector<std::string>{"パスワード不一致のため強制終了します。"});
   EXPECT_EQ(FilesUnder(OutPath("locked")), (std::set<std::string>{"open.txt"}));
-  EXPECT_EQ(m_settings.m_strZipPassword, "");
+  EXPECT_EQ(m_credentials.strZipPassword, "");
 }
 
 TEST_F(UnZipTest, CancelledPasswordEndsTheRunWithoutAMessageButTheLogSaysSo) {
@@ -641,26 +641,26 @@ TEST_F(UnZipTest, CancelledPasswordEndsTheRunWithoutAMessageButTheLogSaysSo) {
 }
 
 TEST_F(UnZipTest, ARememberedPasswordThatFailsIsAskedForAgain) {
-  m_settings.m_strZipPassword = "old";
+  m_credentials.strZipPassword = "old";
   ziptest::Entry one = Stored("one.txt", "data");
   one.password = "new";
   WriteArchive("locked.zip", ziptest::MakeZip({one}));
   AnswerPassword("new");
   ExtractAll("locked.zip");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("one.txt")), "data");
-  EXPECT_EQ(m_settings.m_strZipPassword, "new");
+  EXPECT_EQ(m_credentials.strZipPassword, "new");
 }
 
 TEST_F(UnZipTest, SameNameFlagsHoldAcrossTheBatch) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new"), Stored("y.txt", "new")}));
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  m_job.SkipAll = 1;
+  m_job.m_context.SkipAll = 1;
   ExtractAll("a.zip");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "new");
-  m_job.SkipAll = 0;
-  m_job.OverwriteAll = 1;
+  m_job.m_context.SkipAll = 0;
+  m_job.m_context.OverwriteAll = 1;
   ExtractAll("a.zip");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "new");
 }
@@ -671,9 +671,41 @@ TEST_F(UnZipTest, CancelAtTheSameNameQuestionStopsTheBatch) {
   bftest::WriteFileBytes(OutPath("x.txt"), "old");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
   EXPECT_EQ(ExtractAll("a.zip"), "");
-  EXPECT_EQ(m_job.CancelAll.load(), 1);
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 1);
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
+}
+
+// The answers "for all" live in the job's context: a chosen-entry run into the output
+// folder shares overwrite-all and skip-all but never cancels the job, and a run that
+// opens what it wrote asks each time and leaves the job's answers alone.
+// Disabled until the Open With box that the Notepad mode shows here is answered too:
+// unanswered, it holds the run.
+TEST_F(UnZipTest, DISABLED_ChosenRunsShareOnlyTheirAnswersForAll) {
+  WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new")}));
+  m_settings.m_bUnitUnCompressAutoFolder = FALSE;
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  m_job.m_context.OverwriteAll = 1;
+  RunSelected<CUnZip>("a.zip", {"x.txt"});
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "new") << "overwrite-all holds";
+
+  m_job.m_context.OverwriteAll = 0;
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
+  bftest::WriteFileBytes(OutPath("x.txt"), "old");
+  RunSelected<CUnZip>("a.zip", {"x.txt"});
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
+  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0) << "a chosen-entry run never cancels the job";
+
+  // Opened with Notepad: written into the work folder, where a file of the name stands.
+  m_job.m_context.OverwriteAll = 1;
+  bftest::WriteFileBytes(OutPath("work/x.txt"), "old");
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP_ALL);
+  ExtractRequest request = ChosenRequest("a.zip", {"x.txt"}, 3);
+  request.strWorkFolder = (OutWin("work") + "\\").c_str();
+  CUnZip reader;
+  reader.ExtractSelected(request, m_job.m_context);
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("work/x.txt")), "old") << "asked despite overwrite-all";
+  EXPECT_EQ(m_job.m_context.SkipAll.load(), 0) << "its skip-all stays its own";
 }
 
 TEST_F(UnZipTest, StopRemovesThePartialFileAndEndsTheRun) {

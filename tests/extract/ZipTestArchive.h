@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Crc32.h"
+#include "LittleEndian.h"
 
 namespace ziptest {
 
@@ -29,14 +30,8 @@ struct Entry {
   std::optional<uint16_t> methodField;
 };
 
-inline void Put16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
+using bftest::Put16;
+using bftest::Put32;
 
 inline uint32_t Crc(const std::string& s) {
   return crc::Crc32(0, s.data(), s.size());

@@ -48,7 +48,7 @@ protected:
   // What the identification does for an archive: an empty record of the kind, the
   // view, and the listing on the job thread while this thread pumps. onPump runs at
   // every round of the wait.
-  static void ShowArchive(CMainFilerDlg& dlg, const std::string& winFolder, const std::string& name, short nKind,
+  static void ShowArchive(CMainFilerDlg& dlg, const std::string& winFolder, const std::string& name, ArchiveKind nKind,
                           const std::function<void()>& onPump = nullptr) {
     // As selecting the archive does: the view it had (the drive list at first) goes.
     dlg.DestroyPreviewViews();

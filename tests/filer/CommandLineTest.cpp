@@ -171,7 +171,7 @@ TEST_F(CommandLineTest, ArgumentsThatNameNothingAreLoggedAndSkipped) {
   EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
   EXPECT_FALSE(fs::exists(Posix("outc")));
   EXPECT_EQ(m_errorLogsShown, 1);
-  const std::string log = (LPCTSTR)m_settings.m_strErrorLog;
+  const std::string log = (LPCTSTR)m_dlg.m_job.m_context.log.GetText();
   EXPECT_NE(log.find(Win("in/gone.zip") + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(Win("in/gone-folder") + "\r\n"), std::string::npos) << log;
 }
@@ -188,7 +188,7 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
   EXPECT_EQ(Drop(items), 1);
   EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
   EXPECT_EQ(m_errorLogsShown, 1);
-  const std::string log = (LPCTSTR)m_settings.m_strErrorLog;
+  const std::string log = (LPCTSTR)m_dlg.m_job.m_context.log.GetText();
   for (const std::string& name : broken)
     EXPECT_NE(log.find("[書庫として認識できません]->" + Win(name) + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("notes.txt"), std::string::npos) << log;
@@ -210,7 +210,7 @@ TEST_F(CommandLineTest, ArchivesOfFormatsWithoutAReaderAreLogged) {
   InstallJobTables();
   EXPECT_EQ(nResult, 1);
   EXPECT_EQ(m_errorLogsShown, 1);
-  EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog),
+  EXPECT_EQ(std::string((LPCTSTR)m_dlg.m_job.m_context.log.GetText()),
             "[未対応の書庫形式]->" + Win("in/a.gca") + "\r\n[未対応の書庫形式]->" + Win("in/b.zip") + "\r\n");
 }
 
@@ -236,7 +236,7 @@ TEST_F(CommandLineTest, LzhOfEverySystemAndLevelAndBinHexOfEveryWriterAreExtract
   }
   EXPECT_EQ(Drop(items), 0);
   for (const auto& c : cases) EXPECT_TRUE(fs::is_regular_file(Posix(std::string("out/") + c.file))) << c.file;
-  EXPECT_EQ(m_errorLogsShown, 0) << (LPCTSTR)m_settings.m_strErrorLog;
+  EXPECT_EQ(m_errorLogsShown, 0) << (LPCTSTR)m_dlg.m_job.m_context.log.GetText();
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
   Put("box/k.txt", "k");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // the same-name question's cancel
   EXPECT_EQ(Drop({Win("in/a.zip"), Win("in/b.zip"), Win("box")}), 1);
-  EXPECT_EQ(std::string((LPCTSTR)m_settings.m_strErrorLog), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
+  EXPECT_EQ(std::string((LPCTSTR)m_dlg.m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
   EXPECT_EQ(TreeOf(Posix("out")), std::set<std::string>{"x.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(Posix("out/x.txt")), "old");
   EXPECT_TRUE(fs::exists(Posix("outc/box.zip")));
@@ -280,14 +280,13 @@ TEST_F(CommandLineTest, FirstPhaseLeavesTheArgumentsAloneInModeTwo) {
   __argc = 2;
   __argv = argv;
   m_settings.m_nDragAndDropMode = 2;
-  m_settings.m_bErrorLogged = 1;
-  m_settings.m_strErrorLog = "[an earlier run]\r\n";
+  m_dlg.m_job.m_context.log.Add("[an earlier run]\r\n");
   m_dlg.ProcessCommandLine(1);
   __argc = oldArgc;
   __argv = oldArgv;
   EXPECT_FALSE(fs::exists(Posix("out")));
-  EXPECT_EQ(m_settings.m_bErrorLogged, 0);
-  EXPECT_TRUE(m_settings.m_strErrorLog.IsEmpty());
+  EXPECT_TRUE(m_dlg.m_job.m_context.log.IsEmpty());
+  EXPECT_TRUE(m_dlg.m_job.m_context.log.GetText().IsEmpty());
 }
 
 // An output folder that cannot be made (a file lies where one of its folders

@@ -83,7 +83,7 @@ protected:
 // selection to the configured folder, read back by a peer byte for byte.
 TEST_F(CompressCommandsTest, EveryFormatIsWrittenFromTheSelectionAndReadBackByAPeer) {
   struct Case {
-    short type;
+    CompressFormat type;
     std::vector<std::string> selected;
     std::vector<std::string> outputs;  // in out/
     const char* tool;
@@ -91,22 +91,22 @@ TEST_F(CompressCommandsTest, EveryFormatIsWrittenFromTheSelectionAndReadBackByAP
     short n7zMode;
     BOOL eachMode;
   } const cases[] = {
-      {1, {"a.txt", "b.bin"}, {"a.zip"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 0},
-      {1, {"a.txt", "b.bin"}, {"a.zip", "b.zip"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 1},
-      {2, {"a.txt", "b.bin"}, {"a.lzh"}, "lhasa", "lhasa xq ARCHIVE", 1, 0},
-      {3, {"a.txt", "b.bin"}, {"a.cab"}, "cabextract", "cabextract -q -d OUT ARCHIVE", 1, 0},
-      {4, {"a.txt", "b.bin"}, {"a.tar.gz"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
-      {5, {"a.txt", "b.bin"}, {"a.tar.bz2"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
-      {6, {"a.txt", "b.bin"}, {"a.tar"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
-      {7, {"a.txt"}, {"a.txt.gz"}, "gzip", "gzip -dc ARCHIVE > OUT/a.txt", 1, 0},
-      {8, {"b.bin"}, {"b.bin.bz2"}, "bzip2", "bzip2 -dc ARCHIVE > OUT/b.bin", 1, 0},
-      {11, {"a.txt", "b.bin"}, {"a.7z"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 0},
-      {11, {"a.txt", "b.bin"}, {"a.zip"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 0, 0},
+      {kFormatZip, {"a.txt", "b.bin"}, {"a.zip"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 0},
+      {kFormatZip, {"a.txt", "b.bin"}, {"a.zip", "b.zip"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 1},
+      {kFormatLzh, {"a.txt", "b.bin"}, {"a.lzh"}, "lhasa", "lhasa xq ARCHIVE", 1, 0},
+      {kFormatCab, {"a.txt", "b.bin"}, {"a.cab"}, "cabextract", "cabextract -q -d OUT ARCHIVE", 1, 0},
+      {kFormatTgz, {"a.txt", "b.bin"}, {"a.tar.gz"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
+      {kFormatTbz, {"a.txt", "b.bin"}, {"a.tar.bz2"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
+      {kFormatTar, {"a.txt", "b.bin"}, {"a.tar"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 1, 0},
+      {kFormatGzip, {"a.txt"}, {"a.txt.gz"}, "gzip", "gzip -dc ARCHIVE > OUT/a.txt", 1, 0},
+      {kFormatBzip2, {"b.bin"}, {"b.bin.bz2"}, "bzip2", "bzip2 -dc ARCHIVE > OUT/b.bin", 1, 0},
+      {kFormat7z, {"a.txt", "b.bin"}, {"a.7z"}, "7zz", "7zz x -y -oOUT ARCHIVE", 1, 0},
+      {kFormat7z, {"a.txt", "b.bin"}, {"a.zip"}, "bsdtar", "bsdtar -xf ARCHIVE -C OUT", 0, 0},
       // begin-base64, which uudeview does not name; uudecode takes LF line ends.
-      {12, {"a.txt"}, {"a.b64"}, "uudecode", "tr -d '\\r' < ARCHIVE | uudecode -o OUT/a.txt", 1, 0},
-      {13, {"a.txt", "b.bin"}, {"a.uue"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
-      {14, {"b.bin"}, {"b.xxe"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
-      {15, {"a.txt"}, {"a.hqx"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
+      {kFormatBase64, {"a.txt"}, {"a.b64"}, "uudecode", "tr -d '\\r' < ARCHIVE | uudecode -o OUT/a.txt", 1, 0},
+      {kFormatUue, {"a.txt", "b.bin"}, {"a.uue"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
+      {kFormatXxe, {"b.bin"}, {"b.xxe"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
+      {kFormatBinHex, {"a.txt"}, {"a.hqx"}, "uudeview", "uudeview -i -q -p OUT ARCHIVE", 1, 0},
   };
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
@@ -140,18 +140,23 @@ TEST_F(CompressCommandsTest, RarAndGcaAreMadeByTheirArchiversInTheChosenFolder) 
   const struct {
     const char* program;
     UINT command;
-    short type;  // the file order for the files, the folder order otherwise
+    CompressFormat format;  // for the files
+    FolderFormat folderFormat;  // for the folder and the pane
     const char* output;
   } cases[] = {
-      {"rar", ID_COMPRESS_FILES_HERE, 9, "work/a.rar"},      {"gcac", ID_COMPRESS_FILES_HERE, 10, "work/a.gca"},
-      {"rar", ID_COMPRESS_FOLDER_CONFIGURED, 7, "outf/work.rar"}, {"gcac", ID_COMPRESS_FOLDER_CONFIGURED, 8, "outf/work.gca"},
-      {"rar", ID_COMPRESS_PANE_CONFIGURED, 7, "outi/a.rar"},  {"gcac", ID_COMPRESS_PANE_CONFIGURED, 8, "outi/a.gca"},
+      {"rar", ID_COMPRESS_FILES_HERE, kFormatRar, kFolderRar, "work/a.rar"},
+      {"gcac", ID_COMPRESS_FILES_HERE, kFormatGca, kFolderGca, "work/a.gca"},
+      {"rar", ID_COMPRESS_FOLDER_CONFIGURED, kFormatRar, kFolderRar, "outf/work.rar"},
+      {"gcac", ID_COMPRESS_FOLDER_CONFIGURED, kFormatGca, kFolderGca, "outf/work.gca"},
+      {"rar", ID_COMPRESS_PANE_CONFIGURED, kFormatRar, kFolderRar, "outi/a.rar"},
+      {"gcac", ID_COMPRESS_PANE_CONFIGURED, kFormatGca, kFolderGca, "outi/a.gca"},
   };
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.output);
-      s.m_nCompressType = s.m_nFolderCompressType = s.m_nItemCompressType = c.type;
+      s.m_nCompressType = c.format;
+      s.m_nFolderCompressType = s.m_nItemCompressType = c.folderFormat;
       const bool panes = c.command == ID_COMPRESS_PANE_CONFIGURED;
       if (panes && dlg.FilerMode() == 1) dlg.SendMessage(WM_TOGGLE_PANES);
       if (panes)
@@ -178,13 +183,13 @@ TEST_F(CompressCommandsTest, OutputThatIsOneOfTheSourcesIsRefused) {
   Put("work/y.txt", "y");
   struct Case {
     const char* label;
-    short type;
+    CompressFormat type;
     BOOL eachMode;
     std::vector<std::string> selected;
     const char* kept;
   } const cases[] = {
-      {"one archive named after a selected archive", 1, 0, {"x.zip", "x.txt"}, "work/x.zip"},
-      {"a per-file output that is selected", 7, 1, {"y.txt", "y.txt.gz"}, "work/y.txt.gz"},
+      {"one archive named after a selected archive", kFormatZip, 0, {"x.zip", "x.txt"}, "work/x.zip"},
+      {"a per-file output that is selected", kFormatGzip, 1, {"y.txt", "y.txt.gz"}, "work/y.txt.gz"},
   };
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
@@ -203,7 +208,7 @@ TEST_F(CompressCommandsTest, OutputThatIsOneOfTheSourcesIsRefused) {
     }
     // The dialog gives a name typed without its extension the format's, and that
     // names the archive it would replace.
-    theApp.m_settings.m_nCompressType = 1;
+    theApp.m_settings.m_nCompressType = kFormatZip;
     theApp.m_settings.m_bCompressEachMode = 0;
     theApp.m_settings.m_bCompressSamePath = TRUE;
     m_script.OnDialog(bftest::Target::Dialog(IDD_FILE_COMPRESS), [](HWND d) {
@@ -231,12 +236,13 @@ TEST_F(CompressCommandsTest, CurrentFolderIsCompressedWholeBesideItselfAndTheVie
       {"work/sub/deep/er/d.txt", Bytes("work/sub/deep/er/d.txt")},
   };
   const struct {
-    short type;  // the folder order
+    FolderFormat type;
     const char* archive;
     bool keepsEmptyFolders;
   } cases[] = {
-      {1, "work.zip", true},    {2, "work.lzh", true}, {3, "work.cab", false}, {4, "work.tar.gz", true},
-      {5, "work.tar.bz2", true}, {6, "work.tar", true}, {9, "work.7z", true},
+      {kFolderZip, "work.zip", true},    {kFolderLzh, "work.lzh", true}, {kFolderCab, "work.cab", false},
+      {kFolderTgz, "work.tar.gz", true}, {kFolderTbz, "work.tar.bz2", true}, {kFolderTar, "work.tar", true},
+      {kFolder7z, "work.7z", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -266,9 +272,9 @@ TEST_F(CompressCommandsTest, CurrentFolderIsCompressedWholeBesideItselfAndTheVie
 // files' archive named after the first file, the folder's after the folder,
 // the panes' after the first item.
 TEST_F(CompressCommandsTest, DesktopCommandsWriteToTheDesktopFolder) {
-  theApp.m_settings.m_nCompressType = 6;
-  theApp.m_settings.m_nFolderCompressType = 6;
-  theApp.m_settings.m_nItemCompressType = 6;
+  theApp.m_settings.m_nCompressType = kFormatTar;
+  theApp.m_settings.m_nFolderCompressType = kFolderTar;
+  theApp.m_settings.m_nItemCompressType = kFolderTar;
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"b.bin", "a.txt"});
@@ -305,7 +311,7 @@ TEST_F(CompressCommandsTest, DesktopCommandsWriteToTheDesktopFolder) {
 TEST_F(CompressCommandsTest, StopAfterTheTrayBringsTheWindowBack) {
   Put("work/x.zip", "an archive the user keeps");
   theApp.m_settings.m_bTaskTray = TRUE;
-  theApp.m_settings.m_nCompressType = 1;
+  theApp.m_settings.m_nCompressType = kFormatZip;
   Run([&](CMainFilerDlg& dlg, HWND) {
     dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
@@ -323,8 +329,8 @@ TEST_F(CompressCommandsTest, StopAfterTheTrayBringsTheWindowBack) {
 // too.
 TEST_F(CompressCommandsTest, FolderAndPaneOptionsDialogsDecideWhereAndWhat) {
   CAppSettings& s = theApp.m_settings;
-  s.m_nFolderCompressType = 1;
-  s.m_nItemCompressType = 1;
+  s.m_nFolderCompressType = kFolderZip;
+  s.m_nItemCompressType = kFolderZip;
   s.m_bFolderCompressSamePath = s.m_bItemCompressSamePath = FALSE;
   const std::string perFolder = Win("persub"), items = Win("items");
   m_script.OnDialog(bftest::Target::Dialog(IDD_FOLDER_COMPRESS), [perFolder](HWND d) {
@@ -361,7 +367,7 @@ TEST_F(CompressCommandsTest, FolderAndPaneOptionsDialogsDecideWhereAndWhat) {
 // archive is made; a cancelled dialog shows nothing.
 TEST_F(CompressCommandsTest, AfterOpenShowsTheDestinationOnlyWhenAnArchiveWasMade) {
   CAppSettings& s = theApp.m_settings;
-  s.m_nCompressType = 1;
+  s.m_nCompressType = kFormatZip;
   s.m_bCompressAfterOpen = TRUE;
   s.m_bItemCompressAfterOpen = TRUE;
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_ITEM_COMPRESS), IDCANCEL);
@@ -387,7 +393,7 @@ TEST_F(CompressCommandsTest, AfterOpenShowsTheDestinationOnlyWhenAnArchiveWasMad
 // tree it is made from is refused; beside the tree it is made.
 TEST_F(CompressCommandsTest, FolderArchiveThatWouldReplaceAFileInsideItsTreeIsRefused) {
   Put("work/sub/work.zip", "kept inside the tree");
-  theApp.m_settings.m_nFolderCompressType = 1;
+  theApp.m_settings.m_nFolderCompressType = kFolderZip;
   theApp.m_settings.m_strDefFolderCompressPath = Win("work/sub").c_str();
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
@@ -413,7 +419,7 @@ TEST_F(CompressCommandsTest, ArchivePerSubfolderOfAFolderWithoutSubfoldersMakesN
 // The two panes' selection: a file and a folder (its whole tree), into one
 // archive named after the first of them; ".." alone is no selection.
 TEST_F(CompressCommandsTest, PaneSelectionOfFilesAndFoldersBecomesOneArchive) {
-  theApp.m_settings.m_nItemCompressType = 1;
+  theApp.m_settings.m_nItemCompressType = kFolderZip;
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     dlg.SendMessage(WM_TOGGLE_PANES);
@@ -441,7 +447,7 @@ TEST_F(CompressCommandsTest, PaneSelectionOfFilesAndFoldersBecomesOneArchive) {
 // window comes back and is enabled.
 TEST_F(CompressCommandsTest, OptionsDialogIsShownFromTheTrayAndTheWindowComesBack) {
   theApp.m_settings.m_bTaskTray = TRUE;
-  theApp.m_settings.m_nCompressType = 6;
+  theApp.m_settings.m_nCompressType = kFormatTar;
   theApp.m_settings.m_bCompressSamePath = FALSE;
   std::vector<bool> inTrayDuringDialog;
   Run([&](CMainFilerDlg& dlg, HWND) {

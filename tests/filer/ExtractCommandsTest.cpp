@@ -237,7 +237,7 @@ TEST_F(ExtractCommandsTest, EachWholeArchiveCommandExtractsEveryFormatWhereItSay
       for (const auto& [name, bytes] : got)
         if (expected.count(name) == 0) ADD_FAILURE() << "unexpected " << name;
       EXPECT_TRUE(::IsWindowEnabled(hwnd));
-      EXPECT_EQ(m_errorLogs, 0) << (LPCTSTR)theApp.m_settings.m_strErrorLog;
+      EXPECT_EQ(m_errorLogs, 0);
     }
   });
   EXPECT_TRUE(m_script.MessageBoxes().empty());
@@ -344,15 +344,17 @@ TEST_F(ExtractCommandsTest, ACrcErrorInOneArchiveIsReportedOnceAfterTheWholeBatc
   fs::copy_file(bftest::FixturePath("zip/bad_crc_file2.zip"), Posix("in/b_bad.zip"));
   bftest::WriteFileBytes(Posix("in/c_last.zip"), filertest::StoredZip({{"x.txt", "x"}, {"y.txt", "y"}}));
   theApp.m_settings.m_strDefUnCompressPath = Win("out").c_str();
+  BOOL bLogLeft = TRUE;
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
     SelectAllIn(dlg, Win("in"));
     dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_CONFIGURED);
+    bLogLeft = !dlg.m_job.m_context.log.IsEmpty();
   });
   EXPECT_EQ(m_errorLogs, 1);
   EXPECT_TRUE(fs::exists(Posix("out/a_first/y.txt")));
   EXPECT_TRUE(fs::exists(Posix("out/c_last/y.txt")));
   EXPECT_TRUE(fs::exists(Posix("out/b_bad")));
-  EXPECT_EQ(theApp.m_settings.m_bErrorLogged, 0) << "the log is emptied once shown";
+  EXPECT_FALSE(bLogLeft) << "the log is emptied once shown";
 }
 
 // In the two-pane filer the archives selected in the active pane are extracted,
@@ -578,7 +580,7 @@ TEST_F(ChosenEntriesTest, EveryEntryOfEachFormatChosenGivesWhatThePeerExtracts) 
       EXPECT_EQ(got, expected);
     }
   });
-  EXPECT_EQ(m_errorLogs, 0) << (LPCTSTR)theApp.m_settings.m_strErrorLog;
+  EXPECT_EQ(m_errorLogs, 0);
 }
 
 }  // namespace

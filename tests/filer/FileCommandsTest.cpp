@@ -472,8 +472,8 @@ TEST_F(FileCommandsTest, PaneFoldersOpenAndADoubleClickOpensTheCaretItem) {
     ASSERT_EQ(2, dlg.FilerMode());
     CPaneListBox& pane = dlg.ActivePane();
     int index = 0;
-    for (POSITION pos = theApp.m_lstLeftPane.GetHeadPosition(); pos != NULL; index++)
-      if (std::string(theApp.m_lstLeftPane.GetNext(pos)) == "dsub") break;
+    for (POSITION pos = dlg.m_leftPane.m_items.GetHeadPosition(); pos != NULL; index++)
+      if (std::string(dlg.m_leftPane.m_items.GetNext(pos)) == "dsub") break;
     pane.SetSel(-1, FALSE);
     pane.SetSel(index, TRUE);
     Command(hwnd, ID_CTX_FILE_OPEN);

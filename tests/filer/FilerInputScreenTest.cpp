@@ -302,13 +302,13 @@ std::atomic<HWND> HeldJob::s_window{NULL};
 // window asks whether to stop, as its stop button does; answered No, the job
 // goes on, and once it is done the window closes as by its close box.
 TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt) {
-  JobDispatch::SetTestLine(1, &HeldJob::Run);
+  JobDispatch::SetTestLine(WriterJob(kFormatZip), &HeldJob::Run);
   HeldJob::s_finish = false;
   bool closedAfterTheJob = false;
   Run("", [&](CMainFilerDlg& dlg, HWND hwnd) {
     // As a command runs a job; a failed step lets it end.
     dlg.EnableMainWindow(FALSE);
-    dlg.m_job.Start(1, dlg.m_pSettings, NULL, 0, 0, "", 0);
+    dlg.m_job.Start(WriterJob(kFormatZip), dlg.m_pSettings, NULL, 0, 0, "", 0);
     struct LetItEnd {
       CMainFilerDlg& dlg;
       ~LetItEnd() {
@@ -333,7 +333,7 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
     dlg.EnableMainWindow(TRUE);
     closedAfterTheJob = PumpAsTheProgram([&] { return !::IsWindowVisible(hwnd); });
   });
-  JobDispatch::SetTestLine(1, NULL);
+  JobDispatch::SetTestLine(WriterJob(kFormatZip), NULL);
   EXPECT_TRUE(closedAfterTheJob) << "the window stayed after the job";
 }
 

@@ -113,7 +113,7 @@ TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSav
       ::SendMessage(hwnd, s.message, 0, 0);
       std::vector<int> flags(dlg.m_filterFlags, dlg.m_filterFlags + kFilterFlagCount);
       EXPECT_EQ(flags, s.flags);
-      std::vector<std::string> files = Items(theApp.m_lstFiles);
+      std::vector<std::string> files = Items(dlg.m_fileItems);
       std::sort(files.begin(), files.end());
       EXPECT_EQ(files, s.files);
       char status[256] = {};
@@ -139,9 +139,9 @@ TEST_F(FilerNavigationTest, AFilterInTwoPanesReListsOnlyTheActivePane) {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHTPANE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(dlg.m_rightPane.m_hWnd));
     ASSERT_TRUE(dlg.m_rightPane.IsActive());
     ::SendMessage(hwnd, WM_FILTER_IMAGE, 0, 0);
-    EXPECT_TRUE(Contains(theApp.m_lstRightPane, "fb.jpg"));
-    EXPECT_FALSE(Contains(theApp.m_lstRightPane, "fa.zip"));
-    EXPECT_TRUE(Contains(theApp.m_lstLeftPane, "fa.zip")) << "the inactive pane keeps its list";
+    EXPECT_TRUE(Contains(dlg.m_rightPane.m_items, "fb.jpg"));
+    EXPECT_FALSE(Contains(dlg.m_rightPane.m_items, "fa.zip"));
+    EXPECT_TRUE(Contains(dlg.m_leftPane.m_items, "fa.zip")) << "the inactive pane keeps its list";
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
   });
 }
@@ -208,7 +208,7 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
-    EXPECT_TRUE(Contains(theApp.m_lstFolders, "00000oC:")) << "the folder list follows";
+    EXPECT_TRUE(Contains(dlg.m_folderItems, "00000oC:")) << "the folder list follows";
 
     ::SendMessage(hwnd, WM_GO_UP, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c"));
@@ -346,9 +346,9 @@ TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
     dlg.m_watcherMain.m_nQuietMs = 20;
     ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_watcherMain.m_hChange.load() != NULL; }, 20000));
     Write("start/outside.txt");
-    EXPECT_TRUE(bftest::WaitUntil([] { return Contains(theApp.m_lstFiles, "outside.txt"); }, 20000));
+    EXPECT_TRUE(bftest::WaitUntil([&] { return Contains(dlg.m_fileItems, "outside.txt"); }, 20000));
     fs::remove(Posix("start/outside.txt"));
-    EXPECT_TRUE(bftest::WaitUntil([] { return !Contains(theApp.m_lstFiles, "outside.txt"); }, 20000));
+    EXPECT_TRUE(bftest::WaitUntil([&] { return !Contains(dlg.m_fileItems, "outside.txt"); }, 20000));
 
     // Two panes: a change in the inactive pane's folder re-lists that pane.
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
@@ -356,8 +356,8 @@ TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
     dlg.m_watcherRight.m_nQuietMs = 20;
     ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_watcherRight.m_hChange.load() != NULL; }, 20000));
     Write("start/both.txt");
-    EXPECT_TRUE(bftest::WaitUntil([] {
-      return Contains(theApp.m_lstLeftPane, "fboth.txt") && Contains(theApp.m_lstRightPane, "fboth.txt");
+    EXPECT_TRUE(bftest::WaitUntil([&] {
+      return Contains(dlg.m_leftPane.m_items, "fboth.txt") && Contains(dlg.m_rightPane.m_items, "fboth.txt");
     }, 20000));
     EXPECT_TRUE(dlg.m_leftPane.IsActive());
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));

@@ -137,7 +137,7 @@ TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingA
       open.push_back(item);
     }
     EXPECT_EQ(dlg.m_nFolderLevel, level);
-    std::vector<std::string> items = Items(theApp.m_lstFolders);
+    std::vector<std::string> items = Items(dlg.m_folderItems);
     ASSERT_EQ(items.size(), open.size() + 2);
     EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + open.size()), open);
     char sub[16];
@@ -176,7 +176,7 @@ TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingA
     // The root: only the drive is open, its subfolders are at level 1.
     GoTo(dlg, "C:\\");
     EXPECT_EQ(dlg.m_nFolderLevel, 0);
-    items = Items(theApp.m_lstFolders);
+    items = Items(dlg.m_folderItems);
     EXPECT_EQ(items[0], "00000oC:");
     EXPECT_NE(IndexOf(items, "00001ctmp"), -1);
     EXPECT_EQ(dlg.m_folderList.GetCurSel(), 0);
@@ -204,17 +204,17 @@ TEST_F(FilerPanesTest, HiddenFilesAndFoldersAreListedOnlyWhenTheViewSettingsAllo
     theApp.m_settings.m_bNotShowSystem = c.notShowHidden;
     Run([&](CMainFilerDlg& dlg, HWND) {
       GoTo(dlg, WinFolder("h"));
-      std::vector<std::string> files = Items(theApp.m_lstFiles);
+      std::vector<std::string> files = Items(dlg.m_fileItems);
       std::sort(files.begin(), files.end());
       EXPECT_EQ(files, c.files);
       std::vector<std::string> folders;
-      for (const std::string& item : Items(theApp.m_lstFolders))
+      for (const std::string& item : Items(dlg.m_folderItems))
         if (item[5] == 'c') folders.push_back(item.substr(6));
       std::sort(folders.begin(), folders.end());
       EXPECT_EQ(folders, c.folders);
       // Two panes list the same.
       dlg.SendMessage(WM_TOGGLE_PANES);
-      std::vector<std::string> pane = Items(theApp.m_lstRightPane);
+      std::vector<std::string> pane = Items(dlg.m_rightPane.m_items);
       std::sort(pane.begin(), pane.end());
       std::vector<std::string> expected{"d.."};
       for (const std::string& f : c.folders) expected.push_back("d" + f);
@@ -238,16 +238,16 @@ TEST_F(FilerPanesTest, FilterGroupsListAFileOfTwoGroupsOnceAtItsFirstMatch) {
     dlg.m_filterFlags[2] = 1;  // pictures
     dlg.m_filterFlags[3] = 1;  // text
     GoTo(dlg, WinFolder("f"));
-    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"e.jpg", "a.png", "b.txt"}));
+    EXPECT_EQ(Items(dlg.m_fileItems), (std::vector<std::string>{"e.jpg", "a.png", "b.txt"}));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "3個のﾌｧｲﾙ");
     // Archives come before pictures whatever the flag order.
     dlg.m_filterFlags[1] = 1;
     GoTo(dlg, WinFolder("f"));
-    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.zip", "e.jpg", "a.png", "b.txt"}));
+    EXPECT_EQ(Items(dlg.m_fileItems), (std::vector<std::string>{"c.zip", "e.jpg", "a.png", "b.txt"}));
     // A pane listed alone lists each name once too.
     dlg.SendMessage(WM_TOGGLE_PANES);
     dlg.RefreshActivePane();
-    EXPECT_EQ(Items(theApp.m_lstLeftPane), (std::vector<std::string>{"d..", "fc.zip", "fe.jpg", "fa.png", "fb.txt"}));
+    EXPECT_EQ(Items(dlg.m_leftPane.m_items), (std::vector<std::string>{"d..", "fc.zip", "fe.jpg", "fa.png", "fb.txt"}));
     dlg.SendMessage(WM_TOGGLE_PANES);
   });
 }
@@ -398,14 +398,14 @@ TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
     ASSERT_FALSE(ButtonShows(dlg, IDC_SORT_NAME, 2)) << "the two pictures must differ";
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
-    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-    EXPECT_EQ(BoxItems(dlg.m_fileList), Items(theApp.m_lstFiles));
+    EXPECT_EQ(Items(dlg.m_fileItems), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(BoxItems(dlg.m_fileList), Items(dlg.m_fileItems));
     EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [昇り順]");
     EXPECT_EQ(dlg.m_nSortNameDir, 2);
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 2)) << "turned round";
     EXPECT_FALSE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
-    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(Items(dlg.m_fileItems), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
     EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [降り順]");
     EXPECT_EQ(dlg.m_nSortNameDir, 1);
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1));
@@ -435,7 +435,7 @@ TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("t"));
     dlg.SendMessage(WM_SORT_NAME);
-    EXPECT_EQ(Items(theApp.m_lstFiles), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(Items(dlg.m_fileItems), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
   });
   theApp.m_settings.m_nFileOrder = 1;
 }
@@ -455,31 +455,31 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_FOLDERLIST), nullptr);
     EXPECT_TRUE(dlg.m_leftPane.IsActive());
     EXPECT_FALSE(dlg.m_rightPane.IsActive());
-    EXPECT_EQ(Items(theApp.m_lstLeftPane), Items(theApp.m_lstRightPane));
-    EXPECT_EQ(BoxItems(dlg.m_leftPane), Items(theApp.m_lstLeftPane));
+    EXPECT_EQ(Items(dlg.m_leftPane.m_items), Items(dlg.m_rightPane.m_items));
+    EXPECT_EQ(BoxItems(dlg.m_leftPane), Items(dlg.m_leftPane.m_items));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p"));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_RIGHTPATH), WinFolder("p"));
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
     // Folders (".." among them) before files.
-    std::vector<std::string> items = Items(theApp.m_lstLeftPane);
+    std::vector<std::string> items = Items(dlg.m_leftPane.m_items);
     ASSERT_EQ(items.size(), 5u);
     for (size_t i = 0; i < 3; i++) EXPECT_EQ(items[i][0], 'd') << items[i];
     EXPECT_NE(IndexOf(items, "d.."), -1);
 
     // A click in the right pane makes it active.
-    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "fz.txt"));
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(dlg.m_rightPane.m_items), "fz.txt"));
     EXPECT_TRUE(dlg.m_rightPane.IsActive());
     EXPECT_FALSE(dlg.m_leftPane.IsActive());
     EXPECT_TRUE(dlg.m_rightPane.HasSelectionMade());
 
     // Into "sub" in the left pane: the right pane's selection goes.
-    const int sub = IndexOf(Items(theApp.m_lstLeftPane), "dsub");
+    const int sub = IndexOf(Items(dlg.m_leftPane.m_items), "dsub");
     ClickPaneItem(dlg, dlg.m_leftPane, sub);
     Notify(dlg, dlg.m_leftPane, LBN_DBLCLK);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
-    EXPECT_EQ(std::string(dlg.m_strLeftFolder), WinFolder("p/sub"));
-    EXPECT_EQ(std::string(dlg.m_strRightFolder), WinFolder("p"));
-    EXPECT_EQ(Items(theApp.m_lstLeftPane), (std::vector<std::string>{"d..", "finner.txt"}));
+    EXPECT_EQ(std::string(dlg.m_leftPane.m_strFolder), WinFolder("p/sub"));
+    EXPECT_EQ(std::string(dlg.m_rightPane.m_strFolder), WinFolder("p"));
+    EXPECT_EQ(Items(dlg.m_leftPane.m_items), (std::vector<std::string>{"d..", "finner.txt"}));
     EXPECT_EQ(dlg.m_rightPane.GetSelCount(), 0);
     EXPECT_FALSE(dlg.m_rightPane.HasSelectionMade());
     EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p/sub"));
@@ -497,13 +497,13 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     // Sorting by size keeps ".." first and folders above files, by name.
     dlg.SendMessage(WM_SORT_SIZE);
     dlg.SendMessage(WM_SORT_SIZE);
-    EXPECT_EQ(Items(theApp.m_lstLeftPane),
+    EXPECT_EQ(Items(dlg.m_leftPane.m_items),
               (std::vector<std::string>{"d..", "dsub", "dother", "fa.txt", "fz.txt"}));
-    EXPECT_EQ(BoxItems(dlg.m_leftPane), Items(theApp.m_lstLeftPane));
+    EXPECT_EQ(BoxItems(dlg.m_leftPane), Items(dlg.m_leftPane.m_items));
 
     // Back to one pane on the active pane's folder.
     ClickPaneItem(dlg, dlg.m_rightPane, 0);
-    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "dsub"));
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(dlg.m_rightPane.m_items), "dsub"));
     Notify(dlg, dlg.m_rightPane, LBN_DBLCLK);
     dlg.SendMessage(WM_TOGGLE_PANES);
     EXPECT_EQ(dlg.FilerMode(), 1);
@@ -523,18 +523,18 @@ TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActiv
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
     // The right pane into q, then the left pane active again.
-    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(theApp.m_lstRightPane), "dq"));
+    ClickPaneItem(dlg, dlg.m_rightPane, IndexOf(Items(dlg.m_rightPane.m_items), "dq"));
     Notify(dlg, dlg.m_rightPane, LBN_DBLCLK);
-    ASSERT_EQ(std::string(dlg.m_strRightFolder), WinFolder("p/q"));
-    ClickPaneItem(dlg, dlg.m_leftPane, IndexOf(Items(theApp.m_lstLeftPane), "fa.txt"));
+    ASSERT_EQ(std::string(dlg.m_rightPane.m_strFolder), WinFolder("p/q"));
+    ClickPaneItem(dlg, dlg.m_leftPane, IndexOf(Items(dlg.m_leftPane.m_items), "fa.txt"));
     ASSERT_TRUE(dlg.m_leftPane.IsActive());
     ASSERT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
 
     // Another program moves a file out of q: the right watcher reports it.
     fs::rename(Posix("p/q/old.txt"), Posix("p/old.txt"));
-    const CString strWatched = dlg.m_strRightFolder;
+    const CString strWatched = dlg.m_rightPane.m_strFolder;
     dlg.SendMessage(WM_FOLDER_CHANGED, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(strWatched)));
-    EXPECT_EQ(Items(theApp.m_lstRightPane), (std::vector<std::string>{"d.."}));
+    EXPECT_EQ(Items(dlg.m_rightPane.m_items), (std::vector<std::string>{"d.."}));
     EXPECT_TRUE(dlg.m_leftPane.IsActive());
     EXPECT_FALSE(dlg.m_rightPane.IsActive());
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p"));
@@ -575,8 +575,8 @@ TEST_F(FilerPanesTest, AtTheRootThePanesHaveNoWayUp) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, "C:\\");
     dlg.SendMessage(WM_TOGGLE_PANES);
-    EXPECT_EQ(IndexOf(Items(theApp.m_lstLeftPane), "d.."), -1);
-    EXPECT_NE(IndexOf(Items(theApp.m_lstLeftPane), "dtmp"), -1);
+    EXPECT_EQ(IndexOf(Items(dlg.m_leftPane.m_items), "d.."), -1);
+    EXPECT_NE(IndexOf(Items(dlg.m_leftPane.m_items), "dtmp"), -1);
     dlg.SendMessage(WM_TOGGLE_PANES);
   });
 }
@@ -595,7 +595,7 @@ TEST_F(FilerPanesTest, ADroppedFileOpensItsFolderWithTheFileSelected) {
     CString name;
     dlg.m_fileList.GetItemText(sel, name);
     EXPECT_EQ(std::string(name), "two.txt");
-    EXPECT_EQ(Items(theApp.m_lstFolders).back().substr(6), "d");
+    EXPECT_EQ(Items(dlg.m_folderItems).back().substr(6), "d");
   });
 }
 

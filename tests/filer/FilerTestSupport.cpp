@@ -132,11 +132,9 @@ ProgramSettingsScope::ProgramSettingsScope(const bftest::TempDir& dir, const std
   theApp.m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(startFolder) + "\\").c_str();
   theApp.m_settings.m_strMakeTempPath = bftest::WinPathOf(dir.PosixPath("temp")).c_str();
   theApp.m_settings.m_bTempPathOS = FALSE;
-  theApp.m_settings.FilerMode = 1;
 }
 
 ProgramSettingsScope::~ProgramSettingsScope() {
-  theApp.m_settings.FilerMode = 1;
   theApp.m_szWorkFolder[0] = '\0';
 }
 

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A code no table has: the test's job line runs for it.
-const short kTestJob = 990;
+const JobCode kTestJob = static_cast<JobCode>(990);
 
 std::vector<int> g_steps;
 std::vector<int> g_undone;
@@ -161,9 +161,9 @@ TEST_F(JobCommandFrameTest, EachFamilyTakesItsStepsInItsOrderAndLeavesTheWindowA
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     for (const FamilyCase& c : Families()) {
       SCOPED_TRACE(c.label);
-      dlg.m_job.OverwriteAll = 1;
-      dlg.m_job.SkipAll = 1;
-      dlg.m_job.CancelAll = 0;
+      dlg.m_job.m_context.OverwriteAll = 1;
+      dlg.m_job.m_context.SkipAll = 1;
+      dlg.m_job.m_context.CancelAll = 0;
       EXPECT_EQ(RunFamily(dlg, c, 0), 0);
       EXPECT_EQ(g_steps, c.order);
       EXPECT_TRUE(g_undone.empty()) << "a command run to its end has nothing to undo";
@@ -182,8 +182,8 @@ TEST_F(JobCommandFrameTest, EachFamilyTakesItsStepsInItsOrderAndLeavesTheWindowA
       EXPECT_EQ(PauseOf(dlg.m_watcherMain), 0u);
       // Split, CRC and the open commands leave the question flags alone.
       const short nExpectedFlag = HasStep(c, kStepClearFlags) ? 0 : 1;
-      EXPECT_EQ(dlg.m_job.OverwriteAll, nExpectedFlag);
-      EXPECT_EQ(dlg.m_job.SkipAll, nExpectedFlag);
+      EXPECT_EQ(dlg.m_job.m_context.OverwriteAll, nExpectedFlag);
+      EXPECT_EQ(dlg.m_job.m_context.SkipAll, nExpectedFlag);
     }
   });
 }
@@ -278,7 +278,7 @@ TEST_F(JobCommandFrameTest, ArchivesLeftOutOrWritingNothingGiveNoResult) {
     JobCommand cmd(kJobFamilyExtractAll);
     for (const char* name : {"a.zip", "not-an-archive", "c.zip"}) cmd.names.Add(name);
     cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
-    cmd.jobCode = [&](int nJob) { return nJob == 1 ? short{0} : kTestJob; };
+    cmd.jobCode = [&](int nJob) { return nJob == 1 ? kJobNone : kTestJob; };
     EXPECT_EQ(dlg.RunJobCommand(cmd), 0);
     g_results.clear();
     ASSERT_EQ(g_jobs.size(), 2u);
@@ -304,12 +304,12 @@ TEST_F(JobCommandFrameTest, CancelAllStopsTheBatchBeforeTheNextArchive) {
     cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
     cmd.jobCode = [](int) { return kTestJob; };
     cmd.beforeStart = [&](int nJob) {
-      if (nJob == 1) dlg.m_job.CancelAll = 1;
+      if (nJob == 1) dlg.m_job.m_context.CancelAll = 1;
     };
     EXPECT_EQ(dlg.RunJobCommand(cmd), 0);
     EXPECT_EQ(g_jobs.size(), 2u);
     EXPECT_EQ(std::vector<int>(g_steps.end() - 6, g_steps.end()), (std::vector<int>{9, 14, 15, 16, 17, 18}));
-    EXPECT_EQ(dlg.m_job.CancelAll, 0);
+    EXPECT_EQ(dlg.m_job.m_context.CancelAll, 0);
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
   });
 }

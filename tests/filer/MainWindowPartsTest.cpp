@@ -185,10 +185,10 @@ TEST_F(MainWindowPartsTest, TrayGoesAndComesBackOnceWithATrayAndStaysWithoutOne)
 }
 
 TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
-  theApp.m_settings.m_nCompressType = 11;
+  theApp.m_settings.m_nCompressType = kFormat7z;
   theApp.m_settings.m_n7zMode = 2;
-  theApp.m_settings.m_nFolderCompressType = 2;
-  theApp.m_settings.m_nItemCompressType = 9;
+  theApp.m_settings.m_nFolderCompressType = kFolderLzh;
+  theApp.m_settings.m_nItemCompressType = kFolder7z;
   theApp.m_settings.m_n7zMode = 2;
   theApp.m_settings.m_nDivideSizeMode = 2;
   theApp.m_settings.m_nDivideOwnSize = 700;
@@ -427,9 +427,9 @@ protected:
   void SetUp() override {
     MainWindowPartsTest::SetUp();
     CAppSettings& s = theApp.m_settings;
-    s.m_nCompressType = 2;
-    s.m_nItemCompressType = 1;
-    s.m_nFolderCompressType = 1;
+    s.m_nCompressType = kFormatLzh;
+    s.m_nItemCompressType = kFolderZip;
+    s.m_nFolderCompressType = kFolderZip;
     s.m_nDivideSizeMode = 2;
     s.m_nDivideOwnType = 2;
     s.m_nDivideOwnSize = 500;

@@ -82,11 +82,11 @@ protected:
   // the file list's strings), selected, and identified.
   static void Select(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
     dlg.m_fileList.ResetContent();
-    theApp.m_lstFiles.RemoveAll();
+    dlg.m_fileItems.RemoveAll();
     for (const std::string& n : names) {
-      theApp.m_lstFiles.AddTail(n.c_str());
+      dlg.m_fileItems.AddTail(n.c_str());
       dlg.m_fileList.SendMessage(LB_ADDSTRING, 0,
-                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(theApp.m_lstFiles.GetTail())));
+                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(dlg.m_fileItems.GetTail())));
     }
     for (int i = 0; i < static_cast<int>(names.size()); i++) dlg.m_fileList.SetSel(i, TRUE);
     dlg.IdentifySelectedFile();
@@ -530,8 +530,8 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
     std::vector<std::string> items;
-    for (POSITION pos = theApp.m_lstLeftPane.GetHeadPosition(); pos != NULL;)
-      items.push_back(std::string(theApp.m_lstLeftPane.GetNext(pos)));
+    for (POSITION pos = dlg.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
+      items.push_back(std::string(dlg.m_leftPane.m_items.GetNext(pos)));
     auto index = [&](const std::string& item) {
       for (size_t i = 0; i < items.size(); i++)
         if (items[i] == item) return static_cast<int>(i);
@@ -555,7 +555,7 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
     if (index("d..") >= 0) {
       select({"d.."});
-      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_strLeftFolder));
+      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_leftPane.m_strFolder));
     }
   });
 }
@@ -585,7 +585,7 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "ZIP 書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "圧縮書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DATE).rfind("更新日 ", 0), 0u);
-    EXPECT_EQ(dlg.m_archiveEntries.listKind, static_cast<int>(kArchiveZip));
+    EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveZip);
     ASSERT_EQ(dlg.m_selection.archiveCount, 1);
     EXPECT_EQ(std::string(dlg.m_selection.archives[0]), "pack.zip");
     EXPECT_EQ(std::string(dlg.m_strExtractLabel), "解凍(&E) [ZIP]");
@@ -594,11 +594,11 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     EXPECT_EQ(theApp.m_lstArchiveEntries.GetCount(), 2) << "the reader listed the entries";
     Picture(hwnd, "preview-archive.png");
     // Any refresh drops the archive and what was remembered for it.
-    dlg.m_pSettings->m_strZipPassword = "secret";
+    dlg.m_credentials.strZipPassword = "secret";
     dlg.ClearViewPane();
-    EXPECT_EQ(dlg.m_archiveEntries.listKind, 0);
+    EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveNone);
     EXPECT_EQ(dlg.m_selection.archiveCount, 0);
-    EXPECT_TRUE(dlg.m_pSettings->m_strZipPassword.IsEmpty());
+    EXPECT_TRUE(dlg.m_credentials.strZipPassword.IsEmpty());
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTBOX), nullptr);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTVIEW), nullptr);
   });

@@ -88,7 +88,7 @@ void SwitchToTwoPanes(CMainFilerDlg& dlg) {
   dlg.DestroyFileList();
   dlg.DestroyFolderList();
   dlg.DestroyPathEdits();
-  dlg.m_pSettings->FilerMode = 2;
+  dlg.m_nFilerMode = 2;
   dlg.CreatePathEdits();
   dlg.CreatePaneLists();
   for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE}) ::ShowWindow(::GetDlgItem(dlg.m_hWnd, id), SW_SHOW);
@@ -118,7 +118,6 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
   };
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
-    theApp.m_settings.FilerMode = 1;
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
       if (c.mode == 2) SwitchToTwoPanes(dlg);
       const CRect bar = ClientRectOf(hwnd, c.barId);

@@ -46,7 +46,7 @@ protected:
     s.m_bDragAndDropSamePath = FALSE;
     s.m_bDragAndDropSamePathCompress = TRUE;
     s.m_nDragAndDropMode = 1;
-    s.m_nDragAndDropCompressType = 3;
+    s.m_nDragAndDropCompressType = kFolderCab;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   }
   std::string Ini() const {
@@ -139,17 +139,17 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandLeavesTheOneDialogAsItIsAndOkSavesPage
   RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
     caption = CaptionText(settings);
     // Only the first page has a window until another is chosen.
-    pageMadeLate = main.m_pTempFolderPage != nullptr && main.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
-                   main.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
+    pageMadeLate = main.m_settingsCommands.m_pTempFolderPage != nullptr && main.m_settingsCommands.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
+                   main.m_settingsCommands.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
     ::SendMessage(settings, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     bftest::BringToFront(hwnd);
     ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
     bftest::Pump();
     leftAlone = ::GetForegroundWindow() == hwnd && ::IsIconic(settings);
-    stillOne = main.m_pSettingsDlg != nullptr && main.m_pSettingsDlg->GetSafeHwnd() == settings;
+    stillOne = main.m_settingsCommands.m_pSettingsDlg != nullptr && main.m_settingsCommands.m_pSettingsDlg->GetSafeHwnd() == settings;
     bftest::Click(settings, IDOK);
     bftest::Pump();
-    EXPECT_EQ(main.m_pSettingsDlg, nullptr);
+    EXPECT_EQ(main.m_settingsCommands.m_pSettingsDlg, nullptr);
     EXPECT_FALSE(::IsWindow(settings));
   });
   EXPECT_EQ(caption, "Drag＆Drop");
@@ -251,7 +251,7 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
   s.m_bDragAndDropAfterOpenCompress = 1;
   s.m_bDragAndDropSamePathCompress = 0;
   s.m_bDragAndDropNonCompress = 1;
-  s.m_nDragAndDropCompressType = 4;
+  s.m_nDragAndDropCompressType = kFolderTgz;
   s.m_strDragAndDropMakeFolder = "C:\\dad\\extract\\";
   s.m_strDragAndDropMakeFolderCompress = "C:\\dad\\compress\\";
   s.m_bTempPathOS = TRUE;
@@ -272,7 +272,7 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
   s.m_bTailChar = 1;
   s.m_bMultiCommon = 0;
   RunSettings([&](CMainFilerDlg& main, HWND, HWND settings) {
-    CSortDlg& sort = *main.m_pSortPage;
+    CSortDlg& sort = *main.m_settingsCommands.m_pSortPage;
     sort.m_bNotLsExt = 0;
     sort.m_bNotLsFile = 1;
     sort.m_bNotLs = 0;
@@ -280,7 +280,7 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
     sort.m_nExtOrder = 1;
     sort.m_nSizeOrder = 2;
     sort.m_nModifyOrder = 1;
-    CUnCompressOptDlg& unc = *main.m_pUnCompressOptPage;
+    CUnCompressOptDlg& unc = *main.m_settingsCommands.m_pUnCompressOptPage;
     unc.m_bOneFolderCheck = 0;
     unc.m_bOneFile = 1;
     unc.m_bOneFolder = 0;
@@ -288,18 +288,18 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
     unc.m_bTailChar = 0;
     unc.m_strDeleteChar = "#";
     unc.m_bMultiCommon = 1;
-    CEtcSettingDlg& etc = *main.m_pEtcSettingPage;
+    CEtcSettingDlg& etc = *main.m_settingsCommands.m_pEtcSettingPage;
     etc.m_nFileTypeSize = 11;
     etc.m_nTextReadSize = 12;
     etc.m_nBinaryReadSize = 13;
-    CDefOutputDlg& def = *main.m_pDefOutputPage;
+    CDefOutputDlg& def = *main.m_settingsCommands.m_pDefOutputPage;
     def.m_strUnCompress = "C:\\def\\extract";
     def.m_strUnUnitCompress = "C:\\def\\chosen";
     def.m_strCompress = "C:\\def\\files";
     def.m_strFolderCompress = "C:\\def\\folder";
     def.m_strItemCompress = "C:\\def\\items";
     def.m_strDivide = "C:\\def\\split";
-    main.m_pFilterPage->m_nFilterMode = 5;
+    main.m_settingsCommands.m_pFilterPage->m_nFilterMode = 5;
     bftest::Click(settings, IDOK);
     bftest::Pump();
   });
@@ -320,7 +320,6 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
       {"AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, nullptr, 1},
       {"SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, nullptr, 0},
       {"NonCompress", &CAppSettings::m_bDragAndDropNonCompress, nullptr, 1},
-      {"CompressType", nullptr, &CAppSettings::m_nDragAndDropCompressType, 4},
       {"FilterMode", nullptr, &CAppSettings::m_nFilterMode, 5},
       {"NotLsExt", &CAppSettings::m_bNotLsExt, nullptr, 0},
       {"NotLsFile", &CAppSettings::m_bNotLsFile, nullptr, 1},
@@ -346,6 +345,8 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
       EXPECT_EQ(value, n.expected) << n.key << (p == &s ? " kept" : " read back");
     }
   }
+  for (const CAppSettings* p : {&s, &loaded})
+    EXPECT_EQ(p->m_nDragAndDropCompressType, kFolderTgz) << "CompressType" << (p == &s ? " kept" : " read back");
   const struct {
     const char* key;
     CString CAppSettings::*field;
@@ -409,7 +410,7 @@ TEST_F(SettingsDlgTest, EnterInAPageIsOkEscapeInAPageIsCancelAndEscapeInTheTreeD
   } cases[] = {{VK_ESCAPE, true, false, false}, {VK_RETURN, true, true, true},
                {VK_ESCAPE, false, true, false}, {VK_RETURN, false, true, true}};
   for (const auto& c : cases) {
-    theApp.m_settings.m_nDragAndDropCompressType = 3;
+    theApp.m_settings.m_nDragAndDropCompressType = kFolderCab;
     std::filesystem::remove(Posix("BrineFarrow.ini"));
     bool open = false;
     RunSettings([&](CMainFilerDlg&, HWND, HWND settings) {
@@ -471,7 +472,7 @@ TEST_F(SettingsDlgTest, TheFilterSortAndReadSizePagesRefuseBadSizesAndSaveInOrde
     ShowPage(settings, 1);
     HWND filter = Page(settings, IDC_PATTERN_LIST);
     ASSERT_TRUE(filter != nullptr);
-    EXPECT_NE(main.m_pFilterPage->m_hIcon[0], nullptr) << "the main window's images";
+    EXPECT_NE(main.m_settingsCommands.m_pFilterPage->m_hIcon[0], nullptr) << "the main window's images";
     bftest::Click(settings, IDOK);
     bftest::Pump();
     stayed = ::IsWindow(settings) && ::IsWindowVisible(sizes) && !::IsWindowVisible(filter);
@@ -516,7 +517,7 @@ TEST_F(SettingsDlgTest, DragAndDropModeAndOptionSheetAndTheTemporaryFolderPage) 
   CAppSettings& s = theApp.m_settings;
   s.m_b7z = FALSE;
   s.m_n7zMode = 2;
-  s.m_nDragAndDropCompressType = 9;
+  s.m_nDragAndDropCompressType = kFolder7z;
   s.m_TempPaths.RemoveAll();
   std::vector<std::string> before, after;
   int selected = -1;
@@ -636,7 +637,7 @@ TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
   m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
     CMainFilerDlg& main = *static_cast<CMainFilerDlg*>(CWnd::FromHandlePermanent(hwnd));
     main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
-    HWND settings = main.m_pSettingsDlg->GetSafeHwnd();
+    HWND settings = main.m_settingsCommands.m_pSettingsDlg->GetSafeHwnd();
     main.EnableMainWindow(FALSE);
     offDuringJob = !::IsWindowEnabled(settings);
     main.EnableMainWindow(TRUE);
@@ -645,7 +646,7 @@ TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
     bftest::Pump();
     main.EnableMainWindow(FALSE);
     main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
-    offWhenOpenedDuringJob = !main.m_pSettingsDlg->IsWindowEnabled();
+    offWhenOpenedDuringJob = !main.m_settingsCommands.m_pSettingsDlg->IsWindowEnabled();
     main.EnableMainWindow(TRUE);
     ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   });

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BrineFarrowApp.h"
+#include "DivideRequest.h"
 #include "settings/ConfigEditor.h"
 #include "settings/DragAndDropDlg.h"
 #include "FilerTestSupport.h"
@@ -34,7 +35,6 @@ protected:
     s.m_strSettingSelectedFolder = "C:\\work\\current\\";
     s.m_strOutputFolder.Empty();
     s.m_strOutputName.Empty();
-    s.FilerMode = 1;
   }
   std::string Ini() const {
     const std::string path = m_dir.PosixPath("BrineFarrow.ini");
@@ -84,6 +84,7 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
   theApp.WriteProfileInt("Compress", "CompressType", 1);
   const std::string before = Ini();
   const short nType = s.m_nCompressType;
+  DivideRequest divide;
   const struct {
     int nTemplate;
     std::function<INT_PTR()> run;
@@ -93,7 +94,7 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
       {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog("a.txt", 1, 1); }},
       {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog("dir", 1, 2); }},
       {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog("a.txt", 2, 1, 1, 3); }},
-      {IDD_DIVIDE, [&] { return s.RunDivideDialog("a.bin", 1); }},
+      {IDD_DIVIDE, [&] { return s.RunDivideDialog("a.bin", 1, divide); }},
       {IDD_NETSTAT, [&] { return s.RunNetStatDialog(); }},
       {IDD_PING, [&] { return s.RunPingDialog(); }},
       {IDD_NSLOOKUP, [&] { return s.RunNSLookUpDialog(); }},
@@ -118,7 +119,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     const char* name;
   } cases[] = {{3, TRUE, ""}, {1, TRUE, "a.zip"}, {3, FALSE, "a.zip"}};
   for (const auto& c : cases) {
-    s.m_nCompressType = 1;
+    s.m_nCompressType = kFormatZip;
     s.m_bCompressEachMode = c.bEachMode;
     s.m_bCompressSamePath = TRUE;
     With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
@@ -135,7 +136,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     s.m_strSettingSelectedFolder = f.current;
     s.m_bFolderCompressSamePath = TRUE;
     s.m_bFolderCompressEachMode = FALSE;
-    s.m_nFolderCompressType = 2;
+    s.m_nFolderCompressType = kFolderLzh;
     const INT_PTR r = With(IDD_FOLDER_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
                            [&] { return s.RunFolderCompressDialog("my.dir", 1, 2); });
     EXPECT_EQ(r, IDOK);
@@ -153,6 +154,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
 
 TEST_F(SettingsRunnersTest, DivideOkWritesItsSectionInOrder) {
   CAppSettings& s = theApp.m_settings;
+  DivideRequest request;
   s.m_DividePaths.RemoveAll();
   s.m_bDivideSamePath = FALSE;
   s.m_nDivideSizeMode = 2;
@@ -161,10 +163,12 @@ TEST_F(SettingsRunnersTest, DivideOkWritesItsSectionInOrder) {
   const INT_PTR r = With(IDD_DIVIDE, [](HWND dlg) {
     bftest::SetText(dlg, IDC_FOLDER, "C:\\pieces");
     bftest::Click(dlg, IDOK);
-  }, [&] { return s.RunDivideDialog("movie.avi", 1); });
+  }, [&] { return s.RunDivideDialog("movie.avi", 1, request); });
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(std::string(s.m_strOutputName), "movie");
-  EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\pieces\\");
+  EXPECT_EQ(std::string(request.strOutputName), "movie");
+  EXPECT_EQ(std::string(request.strOutputFolder), "C:\\pieces\\");
+  EXPECT_EQ(request.options.nOwnSize, 700);
+  EXPECT_EQ(request.options.nOwnUnit, 2);
   EXPECT_NE(Ini().find("[Divide]\nSamePath=0\nAutoFolder=1\nSizeMode=2\nFormatType=1\nOwnType=2\nOwnSize=700\n"
                        "AfterOpen=0\nRecType=1\n"),
             std::string::npos)
@@ -181,14 +185,17 @@ TEST_F(SettingsRunnersTest, NetworkHostsAreStoredOnlyAsNamesOrAddresses) {
   } cases[] = {{"example.org", true}, {"-f", false}, {"a b", false}, {"x;rm", false}, {"192.0.2.1", true},
                {"example.org", true}, {"fe80::1%eth0", true}};
   for (const auto& c : cases) {
+    // The network command keeps the host; nothing is left in the settings.
+    CString host = "before";
     const INT_PTR r = With(IDD_PING, [&](HWND dlg) {
       bftest::SetText(dlg, IDC_NET_HOST, c.host);
       bftest::SelectItem(dlg, IDC_NET_SWITCH, 1);
       bftest::Click(dlg, IDOK);
       if (!c.accepted) bftest::Click(dlg, IDCANCEL);
-    }, [&] { return s.RunPingDialog(); });
+    }, [&] { return s.RunPingDialog(&host); });
     EXPECT_EQ(r == IDOK, c.accepted) << c.host;
     EXPECT_EQ(m_boxes.empty(), c.accepted) << c.host;
+    EXPECT_EQ(std::string(host), c.accepted ? c.host : "before");
   }
   ASSERT_EQ(s.m_PingAddresses.m_nCount, 3);
   EXPECT_EQ(Item(s.m_PingAddresses, 2), "fe80::1%eth0");
@@ -346,6 +353,13 @@ public:
     theApp.m_pMainWnd = m_pOld;
     m_wnd.DestroyWindow();
   }
+  // The right pane's list, which the two-pane filer has.
+  void ShowTwoPanes(BOOL bTwo) {
+    if (bTwo)
+      m_pane.CreateEx(0, "ListBox", "", WS_CHILD, 0, 0, 10, 10, m_wnd.GetSafeHwnd(), reinterpret_cast<HMENU>(IDC_RIGHTPANE));
+    else
+      m_pane.DestroyWindow();
+  }
   std::string Tool(int nPosition) const {
     char text[200] = "";
     ::GetMenuString(::GetSubMenu(m_hMenu, 5), nPosition, text, sizeof text, MF_BYPOSITION);
@@ -354,6 +368,7 @@ public:
 
 private:
   CWnd m_wnd;
+  CWnd m_pane;
   HMENU m_hMenu;
   CWnd* m_pOld;
 };
@@ -361,23 +376,25 @@ private:
 TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKeepsItsOwn) {
   CAppSettings& s = theApp.m_settings;
   MenuWindow main;
-  s.m_nCompressType = 2;
+  s.m_nCompressType = kFormatLzh;
   s.m_bCompressSamePath = TRUE;
-  s.FilerMode = 2;
+  main.ShowTwoPanes(TRUE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
   EXPECT_EQ(main.Tool(2), "entry");
-  s.FilerMode = 1;
+  main.ShowTwoPanes(FALSE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
   EXPECT_EQ(main.Tool(2), "ﾌｧｲﾙ圧縮(&A) [LZH]");
   s.m_bDivideSamePath = TRUE;
   s.m_nDivideSizeMode = 2;
   s.m_nDivideOwnSize = 700;
   s.m_nDivideOwnType = 2;
-  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog("a.bin", 2); });
+  DivideRequest request;
+  request.strOutputName = "earlier";
+  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog("a.bin", 2, request); });
   EXPECT_EQ(main.Tool(3), "分割(&P) [700 KB]");
-  EXPECT_TRUE(s.m_strOutputName.IsEmpty()) << "several files split under their own names";
+  EXPECT_TRUE(request.strOutputName.IsEmpty()) << "several files split under their own names";
   s.m_bItemCompressSamePath = TRUE;
-  s.m_nItemCompressType = 9;
+  s.m_nItemCompressType = kFolder7z;
   s.m_n7zMode = 2;
   With(IDD_ITEM_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
        [&] { return s.RunItemCompressDialog("pane", 3, 2, 1, 3); });

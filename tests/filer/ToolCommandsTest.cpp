@@ -170,7 +170,7 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     recorder.Watch(dlg.m_infoPane.m_progress.m_hWnd);
     dlg.m_folderBar.EnableWindow(FALSE);
     ::SendMessage(hwnd, WM_COMMAND, ID_MEMORY_RELEASE10 + 4, 0);
-    EXPECT_EQ(theApp.m_settings.m_nMemoryReleaseLevel, 5);
+    EXPECT_EQ(dlg.m_job.m_memoryRelease.nLevel, 5);
     // The figures once for the size and once before each of the hundred steps.
     EXPECT_EQ(g_readings, 101);
     std::vector<int> positions;
@@ -196,7 +196,7 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     ASSERT_GE(positions.size(), 2u);
     EXPECT_EQ(positions[positions.size() - 2], 50);
     EXPECT_EQ(positions.back(), 0);
-    EXPECT_EQ(theApp.m_settings.m_nMemoryReleaseLevel, 10) << "the second choice started nothing";
+    EXPECT_EQ(dlg.m_job.m_memoryRelease.nLevel, 10) << "the second choice started nothing";
     // The box shown meanwhile stops it as well, and goes with the release.
     // What the box looks like.
     ASSERT_TRUE(dlg.m_memoryStop.Show(&dlg));

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -69,13 +71,10 @@ protected:
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
     settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
     CArchiveJob job;
-    job.OverwriteAll = 1;
+    job.m_context.OverwriteAll = 1;
     CUnCab reader;
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, name.c_str(), 1, 0);
-    return std::string(settings.m_strErrorLog);
+    reader.ExtractAll(bftest::WholeRequestFor(settings, name.c_str()), job.m_context);
+    return std::string(job.m_context.log.GetText());
   }
 
   std::map<std::string, std::string> ExtractWithCabextract(const std::string& cab, const std::string& out) {
@@ -190,7 +189,7 @@ TEST_F(CabWriterPeerTest, OurCabinetsPassThePeersAtEveryMethodAndWindow) {
     const std::string base = std::string("t") + std::to_string(c.nKind) + "_" + std::to_string(c.nLevel);
     m_settings.m_strOutputName = base.c_str();
     CCabCompress writer;
-    ASSERT_EQ(0, writer.CompressAll(&m_settings, m_names.data(), int(m_names.size()), 1));
+    ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, m_names.data(), int(m_names.size()), 1));
     const std::string cab = m_dir.PosixPath("out/" + base + ".cab");
     std::string output;
     EXPECT_EQ(0, RunTool("cabextract -t " + Q(cab), &output)) << output;
@@ -307,7 +306,7 @@ TEST_F(CabWriterPeerTest, ADamagedHeaderFieldIsToldNeverADroppedOrRenamedFile) {
     m_settings.m_nCabKind = nKind;
     m_settings.m_strOutputName = nKind == 1 ? "lzx" : "mszip";
     CCabCompress writer;
-    ASSERT_EQ(0, writer.CompressAll(&m_settings, names.data(), int(names.size()), 1));
+    ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, names.data(), int(names.size()), 1));
     cabinets[std::string("ours ") + (nKind == 1 ? "LZX" : "MSZIP")] =
         bftest::ReadFileBytes(m_dir.PosixPath(std::string("out/") + (nKind == 1 ? "lzx" : "mszip") + ".cab"));
   }
@@ -346,12 +345,14 @@ TEST_F(CabWriterPeerTest, ANameTheCabinetCannotHoldIsLoggedAndTheRestGoesIn) {
   std::vector<CString> names = {"short.txt", n255.c_str(), n256.c_str()};
   m_settings.m_nCabKind = 2;
   m_settings.m_strOutputName = "long";
+  CRunContext context;
+  CErrorLog& log = context.log;
   CCabCompress writer;
-  writer.CompressAll(&m_settings, names.data(), int(names.size()), 1);
+  bftest::WriterCall<decltype(writer)>(writer, context).CompressAll(&m_settings, names.data(), int(names.size()), 1);
   std::string strBackslashed = n256;
   strBackslashed[6] = '\\';
-  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[ﾊﾟｽが長すぎます]->" + strBackslashed + "\r\n");
-  EXPECT_TRUE(m_settings.m_bErrorLogged);
+  EXPECT_EQ(std::string(log.GetText()), "[ﾊﾟｽが長すぎます]->" + strBackslashed + "\r\n");
+  EXPECT_FALSE(log.IsEmpty());
   const std::string cab = m_dir.PosixPath("out/long.cab");
   std::string output;
   EXPECT_EQ(0, RunTool("cabextract -t " + Q(cab), &output)) << output;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "../extract/ZipTestArchive.h"
@@ -73,10 +74,8 @@ TEST(Deflate64Peer, SevenZipDeflate64ArchiveExtractsByteForByte) {
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   CArchiveJob job;
   CUnZip reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.ExtractSelected(&settings, names.data(), static_cast<int>(names.size()), "d64.zip", 2);
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names.data(), static_cast<int>(names.size()), "d64.zip", 2), job.m_context);
+  EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
 
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir.PosixPath("out")))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "../extract/ListingCapture.h"
 #include "JobCodes.h"
 #include "TestSupport.h"
@@ -136,18 +137,18 @@ struct ListingCase {
   TimeForm times;
 };
 
-void ListReader(CMainFilerDlg* pDialog, short nKind) {
+void ListReader(CMainFilerDlg* pDialog, ArchiveKind nKind) {
   switch (nKind) {
-    case kArchiveZip: CUnZip().ListEntries(pDialog); break;
-    case kArchiveLzh: CUnLzh().ListEntries(pDialog); break;
-    case kArchiveCab: CUnCab().ListEntries(pDialog); break;
-    case kArchiveRar: CUnRar().ListEntries(pDialog); break;
-    case kArchiveTar: CUnTar().ListEntries(pDialog); break;
-    case kArchiveTgz: CUnTgz().ListEntries(pDialog); break;
-    case kArchiveTbz: CUnTbz().ListEntries(pDialog); break;
-    case kArchiveGzip: CUnGzip().ListEntries(pDialog); break;
-    case kArchiveBzip2: CUnBz2().ListEntries(pDialog); break;
-    case kArchive7z: CUn7z().ListEntries(pDialog); break;
+    case kArchiveZip: CUnZip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveLzh: CUnLzh().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveCab: CUnCab().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveRar: CUnRar().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTar: CUnTar().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTgz: CUnTgz().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTbz: CUnTbz().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveGzip: CUnGzip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveBzip2: CUnBz2().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchive7z: CUn7z().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
     default: break;
   }
 }
@@ -155,7 +156,7 @@ void ListReader(CMainFilerDlg* pDialog, short nKind) {
 // Lists posixArchive with our reader of nKind and compares every entry with the peer's.
 enum Peer { k7zz, kBsdtar };
 
-void ExpectSameAsPeer(const std::string& posixArchive, short nKind, TimeForm times, Peer peerTool = k7zz,
+void ExpectSameAsPeer(const std::string& posixArchive, ArchiveKind nKind, TimeForm times, Peer peerTool = k7zz,
                       const std::string& peerInput = "") {
   SCOPED_TRACE(posixArchive);
   listingtest::ListingCapture c(nKind);
@@ -197,7 +198,7 @@ TEST_F(ListingPeerTest, FixturesOfEveryArchiveFormatListAsSevenZipListsThem) {
   // reads no RAR: bsdtar lists those.
   const struct {
     const char* fixture;
-    short kind;
+    ArchiveKind kind;
     TimeForm times;
     Peer peer;
   } cases[] = {
@@ -235,7 +236,7 @@ TEST_F(ListingPeerTest, ArchivesThePeersMakeListAsSevenZipListsThem) {
     const char* tool;
     const char* command;  // run in src/, %A the archive
     const char* archive;
-    short kind;
+    ArchiveKind kind;
     TimeForm times;
     const char* unpack;  // makes the plain archive 7-Zip lists entry by entry ("" none)
   } cases[] = {
@@ -271,7 +272,7 @@ TEST_F(ListingPeerTest, ABzip2FileListsTheSizeBzip2Decodes) {
   ASSERT_EQ(bftest::RunTool("bzip2 -dc " + bftest::Quote(archive) + " | wc -c", &size), 0);
   listingtest::ListingCapture c(kArchiveBzip2);
   c.path = bftest::WinPathOf(archive);
-  CUnBz2().ListEntries(c.Dialog());
+  CUnBz2().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
   ASSERT_EQ(c.Names(), std::vector<std::string>{"freadme.txt"});
   EXPECT_EQ(std::to_string(c.set.unpackedSizes[0]) + "\n", size);
 }

@@ -110,7 +110,7 @@ protected:
                "空のフォルダ/"};
   }
 
-  CLzhCompress& Writer() { return Flags(m_writer); }
+  bftest::WriterCall<CLzhCompress> Writer() { return Flags(m_writer); }
 
   // Each peer tests the archive and extracts exactly the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -34,15 +35,12 @@ struct PeerArchive {
   // A whole-archive run as the dispatcher starts it.
   template <class TReader>
   void Extract(TReader& reader, const std::string& archive) {
-    reader.m_pOverwriteAll = &job.OverwriteAll;
-    reader.m_pSkipAll = &job.SkipAll;
-    reader.m_pCancelAll = &job.CancelAll;
-    reader.ExtractAll(&settings, archive.c_str(), 1, 0);
+    reader.ExtractAll(bftest::WholeRequestFor(settings, archive.c_str()), job.m_context);
   }
 
   // Nothing was logged, and out/peer/ holds what src/ holds.
   void ExpectWhole() {
-    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+    EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
     bftest::ExpectSameTree(bftest::FileTree(dir.PosixPath("src")), bftest::FileTree(dir.PosixPath("out/peer")));
   }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -49,11 +50,12 @@ protected:
     CAppSettings settings;
     Prepare(settings);
     CUn7z reader;
-    reader.ExtractAll(&settings, name, 1, 0);
+    reader.ExtractAll(bftest::WholeRequestFor(settings, name), m_job.m_context);
     return std::string(reader.GetResultFolder());
   }
 
   bftest::TempDir m_dir;
+  CArchiveJob m_job;
   bftest::Script m_script;
 };
 
@@ -69,7 +71,7 @@ TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
   CArchiveJob job;
   CUn7z reader;
   CString names[] = {"-dash.txt", "dir one\\-sub\\deep.bin"};
-  reader.ExtractSelected(&settings, names, 2, "made.7z", 2);
+  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 2, "made.7z", 2), m_job.m_context);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/-dash.txt")), "a name like a switch\n");
   EXPECT_TRUE(fs::exists(m_dir.PosixPath("out/dir one/-sub/deep.bin")));
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/a b.txt")));
@@ -83,11 +85,11 @@ TEST_F(SevenZipReaderPeerTest, ChosenNamesAnArchiveReplacedSinceItsListingLacksA
   Prepare(settings);
   CUn7z reader;
   CString names[] = {"-dash.txt", "a b.txt"};
-  reader.ExtractSelected(&settings, names, 2, "made.7z", 2);
+  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 2, "made.7z", 2), m_job.m_context);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), "blank in the name\n");
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/-dash.txt")));
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "[書庫破損]->-dash.txt\r\n");
-  EXPECT_EQ(settings.m_bErrorLogged, 1);
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[書庫破損]->-dash.txt\r\n");
+  EXPECT_FALSE(m_job.m_context.log.IsEmpty());
 }
 
 TEST_F(SevenZipReaderPeerTest, DamagedAndEncryptedArchivesFailWithAMessage) {
@@ -124,9 +126,9 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   CAppSettings settings;
   Prepare(settings);
   CUn7z reader;
-  reader.ExtractAll(&settings, "made.7z", 1, 0);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
-  const std::string log(settings.m_strErrorLog);
+  const std::string log(m_job.m_context.log.GetText());
   for (const char* refused : {"dir one", "dir one\\-sub", "dir one\\-sub\\deep.bin"})
     EXPECT_NE(log.find(std::string("[不正なﾊﾟｽ]->") + refused + "\r\n"), std::string::npos) << refused;
   EXPECT_EQ(log.find("[不正なﾊﾟｽ]->a b.txt"), std::string::npos);
@@ -137,9 +139,9 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   CArchiveJob job;
   CUn7z selected;
   CString names[] = {"dir one\\-sub\\deep.bin"};
-  selected.ExtractSelected(&chosen, names, 1, "made.7z", 2);
+  selected.ExtractSelected(bftest::ChosenRequestFor(chosen, names, 1, "made.7z", 2), job.m_context);
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
-  EXPECT_EQ(std::string(chosen.m_strErrorLog), "[不正なﾊﾟｽ]->dir one\\-sub\\deep.bin\r\n");
+  EXPECT_EQ(std::string(job.m_context.log.GetText()), "[不正なﾊﾟｽ]->dir one\\-sub\\deep.bin\r\n");
   EXPECT_EQ(std::string(selected.GetResultFolder()), "");
 
   // The automatic folder's place.
@@ -150,9 +152,9 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   automatic.m_bUnCompressAutoFolder = TRUE;
   automatic.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out2")) + "\\").c_str();
   CUn7z folder;
-  folder.ExtractAll(&automatic, "made.7z", 1, 0);
+  folder.ExtractAll(bftest::WholeRequestFor(automatic, "made.7z"), m_job.m_context);
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
-  EXPECT_NE(std::string(automatic.m_strErrorLog).find("[不正なﾊﾟｽ]->a b.txt\r\n"), std::string::npos);
+  EXPECT_NE(std::string(m_job.m_context.log.GetText()).find("[不正なﾊﾟｽ]->a b.txt\r\n"), std::string::npos);
   EXPECT_EQ(std::string(folder.GetResultFolder()), "");
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
@@ -171,13 +173,13 @@ TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThro
   Prepare(settings);
   settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
   CUn7z reader;
-  reader.ExtractAll(&settings, "made.7z", 1, 0);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
   ASSERT_TRUE(fs::is_symlink(m_dir.PosixPath("out/dir one"))) << "the stand-in planted its link";
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
-  const std::string log(settings.m_strErrorLog);
+  const std::string log(m_job.m_context.log.GetText());
   for (const char* refused : {"dir one", "dir one\\-sub", "dir one\\-sub\\deep.bin"})
     EXPECT_NE(log.find(std::string("[不正なﾊﾟｽ]->") + refused + "\r\n"), std::string::npos) << refused;
-  EXPECT_EQ(settings.m_bErrorLogged, 1);
+  EXPECT_FALSE(m_job.m_context.log.IsEmpty());
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), "blank in the name\n");
   // Nothing of the run's work folder is left behind.
   std::set<std::string> left;
@@ -196,11 +198,11 @@ TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
   CAppSettings settings;
   Prepare(settings);
   CUn7z reader;
-  reader.ExtractAll(&settings, "links.7z", 1, 0);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "links.7z"), m_job.m_context);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/f.txt")), "file\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir.PosixPath("out/lnk"))));
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "[ﾘﾝｸ未作成]->lnk\r\n");
-  EXPECT_EQ(settings.m_bErrorLogged, 1);
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[ﾘﾝｸ未作成]->lnk\r\n");
+  EXPECT_FALSE(m_job.m_context.log.IsEmpty());
 }
 
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
@@ -210,8 +212,8 @@ TEST_F(SevenZipReaderPeerTest, AnArchiveWhoseNameGivesNoFolderNameIsRefused) {
   Prepare(settings);
   settings.m_bUnCompressAutoFolder = TRUE;
   CUn7z reader;
-  reader.ExtractAll(&settings, "...7z", 1, 0);
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "[不正なﾊﾟｽ]->...7z\r\n");
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "...7z"), m_job.m_context);
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[不正なﾊﾟｽ]->...7z\r\n");
   EXPECT_EQ(std::string(reader.GetResultFolder()), "");
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("out")));
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("a b.txt")));
@@ -222,7 +224,7 @@ TEST_F(SevenZipReaderPeerTest, NoProgramMeansTheMissingArchiverMessage) {
   Prepare(settings);
   settings.m_str7zPath = bftest::WinPathOf(m_dir.PosixPath("no-such-7zz")).c_str();
   CUn7z reader;
-  reader.ExtractAll(&settings, "made.7z", 1, 0);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
   ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
   EXPECT_EQ(m_script.MessageBoxes()[0].text, "外部アーカイバが見つかりません。\r\n処理を中断します。");
   EXPECT_EQ(std::string(reader.GetResultFolder()), "");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "WriterCall.h"
 #include "ConfigCompOptEx.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
@@ -51,7 +52,7 @@ TEST(SevenZipWriterPeerTest, EveryBuiltInTemplateMakesAnArchiveOfItsMethod) {
       settings.m_str7zCommand = templates[i].strCommand;
       C7zCompress writer;
       CString names[] = {"-data.txt"};
-      writer.CompressAll(&settings, names, 1, 1);
+      bftest::Writing(writer).CompressAll(&settings, names, 1, 1);
       EXPECT_TRUE(script.MessageBoxes().empty());
       const std::string archive = dir.PosixPath("out/" + base + (nMode == 1 ? ".7z" : ".zip"));
       ASSERT_TRUE(fs::exists(archive));

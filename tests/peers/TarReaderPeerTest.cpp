@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "../extract/TarTestArchive.h"
@@ -110,10 +111,7 @@ protected:
   template <class TReader>
   void Extract(const std::string& name) {
     TReader reader;
-    reader.m_pOverwriteAll = &m_job.OverwriteAll;
-    reader.m_pSkipAll = &m_job.SkipAll;
-    reader.m_pCancelAll = &m_job.CancelAll;
-    reader.ExtractAll(&m_settings, name.c_str(), 1, 0);
+    reader.ExtractAll(bftest::WholeRequestFor(m_settings, name.c_str()), m_job.m_context);
   }
 
   std::string Src(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
@@ -139,7 +137,7 @@ TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
   EXPECT_TRUE(bftest::ReadFileBytes(Out("日本語.txt")) == text);
   EXPECT_TRUE(bftest::ReadFileBytes(Out("plain")) == noise);
   EXPECT_TRUE(bftest::ReadFileBytes(Out("joined")) == noise + text);
-  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "");
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
 }
 
 TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
@@ -154,7 +152,7 @@ TEST_F(SingleFilePeerTest, Bzip2FilesComeOutWhole) {
   Extract<CUnBz2>("joined.bz2");
   EXPECT_TRUE(bftest::ReadFileBytes(Out("t.txt")) == text);
   EXPECT_TRUE(bftest::ReadFileBytes(Out("joined")) == noise + text);
-  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "");
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
 }
 
 TEST_F(SingleFilePeerTest, WhatGzipCallsDamagedWeLogToo) {
@@ -164,7 +162,7 @@ TEST_F(SingleFilePeerTest, WhatGzipCallsDamagedWeLogToo) {
   EXPECT_NE(RunQuiet("gzip -t " + Quote(Src("cut.gz"))), 0);
   Extract<CUnGzip>("cut.gz");
   EXPECT_FALSE(fs::exists(Out("cut")));
-  EXPECT_EQ(std::string(m_settings.m_strErrorLog), "[書庫破損]->cut.gz\r\n");
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[書庫破損]->cut.gz\r\n");
 }
 
 }  // namespace

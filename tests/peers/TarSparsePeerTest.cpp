@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "../extract/TarTestArchive.h"
@@ -60,12 +61,8 @@ std::string ExtractWith(CUnTar& reader, const std::string& archivePath, const st
   settings.m_strOutputFolder = (bftest::WinPathOf(outFolder) + "\\").c_str();
   settings.m_bUnCompressAutoFolder = FALSE;
   CArchiveJob job;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, archive.filename().string().c_str(), 1, 0);
-  reader.m_pOverwriteAll = reader.m_pSkipAll = reader.m_pCancelAll = NULL;  // the job ends here
-  return std::string(settings.m_strErrorLog);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, archive.filename().string().c_str()), job.m_context);
+  return std::string(job.m_context.log.GetText());
 }
 
 class TarSparsePeerTest : public ::testing::TestWithParam<SparseCase> {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "TestSupport.h"
@@ -49,14 +50,17 @@ struct PeerCase {
   const char* command;  // %F: one file, %O: its text; or %ALL: every file at once
 };
 
+// The context of the last run: its error log.
+CRunContext& LastRun() {
+  static CRunContext context;
+  return context;
+}
+
 template <class TReader>
 CString Extract(CAppSettings& settings, const std::string& name) {
-  CArchiveJob job;
+  LastRun().Reset();
   TReader reader;
-  reader.m_pOverwriteAll = &job.OverwriteAll;
-  reader.m_pSkipAll = &job.SkipAll;
-  reader.m_pCancelAll = &job.CancelAll;
-  reader.ExtractAll(&settings, name.c_str(), 1, 0);
+  reader.ExtractAll(bftest::WholeRequestFor(settings, name.c_str()), LastRun());
   return reader.GetResultFolder();
 }
 
@@ -104,7 +108,7 @@ TEST_P(TextDecoderPeerTest, DecodesByteForByteWithNamesIntact) {
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   ExtractText(c.kind, settings, "peer.txt");
 
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+  EXPECT_EQ(std::string(LastRun().log.GetText()), "");
   size_t found = 0;
   for (const auto& e : fs::directory_iterator(dir.PosixPath("out/peer"))) {
     const std::string name = e.path().filename().string();
@@ -185,7 +189,7 @@ open(sys.argv[1] + '/legacy.eml', 'wb').write(legacy.as_bytes())
     settings.m_bOneFolderCheck = FALSE;
     fs::create_directories(dir.PosixPath("out"));
     ExtractText(kBase64, settings, c.text);
-    EXPECT_EQ(std::string(settings.m_strErrorLog), "");
+    EXPECT_EQ(std::string(LastRun().log.GetText()), "");
     const std::string stem = std::string(c.text).substr(0, std::string(c.text).find('.'));
     bftest::ExpectSameTree(c.files, bftest::FileTree(dir.PosixPath("out/" + stem)));
   }
@@ -205,7 +209,7 @@ TEST(TextDecoderPeer, OnePieceOfAMessageSplitByMpackIsReportedAsCut) {
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
   settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   ExtractText(kBase64, settings, "split.01");
-  EXPECT_EQ(std::string(settings.m_strErrorLog), "[データ不完全]->big.bin\r\n");
+  EXPECT_EQ(std::string(LastRun().log.GetText()), "[データ不完全]->big.bin\r\n");
   EXPECT_TRUE(fs::is_empty(dir.PosixPath("out")));
 }
 

@@ -145,7 +145,7 @@ protected:
                "media/blob.bin", "한글/파일.txt", "top.txt", "空のフォルダ/"};
   }
 
-  CZipCompress& Writer() { return Flags(m_writer); }
+  bftest::WriterCall<CZipCompress> Writer() { return Flags(m_writer); }
 
   // Each peer tests the archive and extracts exactly the expected tree.
   void CheckWithPeers(const std::string& archive, const std::map<std::string, std::string>& expected,

@@ -85,13 +85,16 @@ std::vector<std::string> Lines(const std::string& text) {
 // thread is the user in front of the window.
 class EngineRun {
 public:
-  EngineRun(bool bCheck, std::vector<CString> names) : m_names(std::move(names)) {
+  EngineRun(bool bCheck, std::vector<CString> names, CrcKind nKind = kCrc16) {
+    m_request.sources.strFolder = theApp.m_settings.m_strSettingSelectedFolder;
+    for (const CString& strName : names) m_request.sources.names.Add(strName);
+    m_request.nKind = nKind;
     m_engine.m_pfnCreateDialog = NewDialog;
     m_thread = std::thread([this, bCheck] {
       if (bCheck)
-        m_engine.CheckList(&theApp.m_settings, m_names.data(), static_cast<int>(m_names.size()));
+        m_engine.CheckList(m_request, m_context);
       else
-        m_engine.CalcList(&theApp.m_settings, m_names.data(), static_cast<int>(m_names.size()));
+        m_engine.CalcList(m_request, m_context);
       m_bDone = true;
     });
     m_hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", bCheck ? IDD_CRC_CHECK : IDD_CRC_CALC));
@@ -108,7 +111,8 @@ public:
   bool Done() const { return m_bDone; }
 
 private:
-  std::vector<CString> m_names;
+  CrcListRequest m_request;
+  CRunContext m_context;
   CCrcList m_engine;
   std::thread m_thread;
   std::atomic<bool> m_bDone{false};
@@ -143,9 +147,8 @@ TEST_F(CrcListDlgTest, ComputedListShowsItsRowsAndWritesThemInTheSortedOrder) {
   WriteWork("b.txt", std::string(1000, 'b'));
   WriteWork("a.txt", "hello");
   WriteWork("ｶﾅ.dat", std::string(20000, 'k'));
-  theApp.m_settings.m_nCrcMode = 2;
   RecordWrittenPaths();
-  EngineRun run(false, {"b.txt", "a.txt", "ｶﾅ.dat"});
+  EngineRun run(false, {"b.txt", "a.txt", "ｶﾅ.dat"}, kCrc32);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(hDlg);
   ASSERT_TRUE(run.WaitUntilFinished());
@@ -243,8 +246,7 @@ TEST_F(CrcListDlgTest, SelectedRowsAreCopiedWithTheirOwnTotal) {
   WriteWork("one.bin", std::string(1234, '1'));
   WriteWork("two.bin", std::string(5, '2'));
   WriteWork("three.bin", std::string(1000000, '3'));
-  theApp.m_settings.m_nCrcMode = 1;
-  EngineRun run(false, {"one.bin", "two.bin", "three.bin"});
+  EngineRun run(false, {"one.bin", "two.bin", "three.bin"}, kCrc16);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
 
@@ -266,8 +268,7 @@ TEST_F(CrcListDlgTest, SelectedRowsAreCopiedWithTheirOwnTotal) {
 
 TEST_F(CrcListDlgTest, ColumnClicksSortUpThenDownAndTheFixedRowsStay) {
   for (const char* name : {"m.txt", "z.txt", "a.txt"}) WriteWork(name, name);
-  theApp.m_settings.m_nCrcMode = 1;
-  EngineRun run(false, {"m.txt", "z.txt", "a.txt"});
+  EngineRun run(false, {"m.txt", "z.txt", "a.txt"}, kCrc16);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
   const std::string dashes(26, '-'), total = "Total  3 Files  15 Bytes";

@@ -196,7 +196,7 @@ protected:
       g_log.nAbortAfterRows = SIZE_MAX;
     }
     std::filesystem::create_directories(Path(""));
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(Path("")) + "\\").c_str();
+    m_request.sources.strFolder = (bftest::WinPathOf(Path("")) + "\\").c_str();
   }
 
   std::string Path(const std::string& name) { return m_dir.PosixPath("files/" + name); }
@@ -204,10 +204,11 @@ protected:
   std::vector<ShownRun> Run(bool bCheck, std::vector<CString> names) {
     CCrcList engine;
     engine.m_pfnCreateDialog = &CStandInCrcDialog::Create;
+    SetNames(names.data(), static_cast<int>(names.size()));
     if (bCheck)
-      engine.CheckList(&m_settings, names.data(), static_cast<int>(names.size()));
+      engine.CheckList(m_request, m_context);
     else
-      engine.CalcList(&m_settings, names.data(), static_cast<int>(names.size()));
+      engine.CalcList(m_request, m_context);
     std::lock_guard<std::mutex> guard(g_log.lock);
     EXPECT_EQ(g_log.nLive, 0) << "every dialog has ended with its job";
     EXPECT_EQ(g_log.nDeleted, static_cast<int>(g_log.runs.size()));
@@ -222,8 +223,14 @@ protected:
     bftest::WriteFileBytes(Path(listName), cp932);
   }
 
+  void SetNames(const CString* pNames, int nCount) {
+    m_request.sources.names.RemoveAll();
+    for (int i = 0; i < nCount; ++i) m_request.sources.names.Add(pNames[i]);
+  }
+
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  CrcListRequest m_request;
+  CRunContext m_context;
 };
 
 TEST_F(CrcListEngineTest, ComputedListHoldsTheFilesThatOpenAndTheirTotal) {
@@ -231,7 +238,7 @@ TEST_F(CrcListEngineTest, ComputedListHoldsTheFilesThatOpenAndTheirTotal) {
   bftest::WriteFileBytes(Path("big.bin"), std::string(1234, 'x'));
   for (short mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    m_settings.m_nCrcMode = mode;
+    m_request.nKind = static_cast<CrcKind>(mode);
     g_log.runs.clear();
     g_log.nDeleted = 0;
     const bool crc32 = mode == 2;
@@ -332,10 +339,10 @@ TEST_F(CrcListEngineTest, NamesInCodePage932AreListedReadBackAndVerified) {
     bftest::WriteFileBytes(Path(folder + name), "bytes of " + name);
     names.emplace_back(name.c_str());
   }
-  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(Path(folder)) + "\\").c_str();
+  m_request.sources.strFolder = (bftest::WinPathOf(Path(folder)) + "\\").c_str();
   for (short mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    m_settings.m_nCrcMode = mode;
+    m_request.nKind = static_cast<CrcKind>(mode);
     g_log.runs.clear();
     g_log.nDeleted = 0;
     const auto computed = Run(false, names);
@@ -375,7 +382,7 @@ TEST_F(CrcListEngineTest, EachListGetsItsOwnDialogOneAfterTheOther) {
 TEST_F(CrcListEngineTest, StopFromTheDialogEndsTheWholeOperation) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) bftest::WriteFileBytes(Path(name), std::string(300000, 'z'));
   g_log.nAbortAfterRows = 2;  // the header row and the first file
-  m_settings.m_nCrcMode = 2;
+  m_request.nKind = kCrc32;
   const auto runs = Run(false, {"a.txt", "b.txt", "c.txt"});
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_FALSE(runs[0].bClosedByUser) << "the engine ended the dialog";
@@ -387,8 +394,9 @@ TEST_F(CrcListEngineTest, WithoutADialogNothingRuns) {
   CCrcList engine;
   engine.m_pfnCreateDialog = [](int) -> CCrcListDialog* { return NULL; };
   CString names[] = {"a.txt"};
-  EXPECT_EQ(engine.CalcList(&m_settings, names, 1), 0);
-  EXPECT_EQ(engine.CheckList(&m_settings, names, 1), 0);
+  SetNames(names, 1);
+  EXPECT_EQ(engine.CalcList(m_request, m_context), 0);
+  EXPECT_EQ(engine.CheckList(m_request, m_context), 0);
 }
 
 TEST_F(CrcListEngineTest, FileChecksumsMatchTheRoutinesAndCountDown) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "Cp932Names.h"
 #include "Crc.h"
@@ -80,7 +79,7 @@ TEST_F(DivideFileTest, OneFileTakesTheGivenBaseAndAnExeGetsItsSuffix) {
 }
 
 TEST_F(DivideFileTest, ThreeFilesWithAutoFolderGoIntoAFolderEach) {
-  m_settings.m_bDivideAutoFolder = TRUE;
+  m_request.options.bAutoFolder = TRUE;
   for (const char* name : {"a.txt", "b.bin", "c"}) bftest::WriteFileBytes(SourcePath(name), Pattern(1500));
   Split({"a.txt", "b.bin", "c"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a", "a/a.exe", "a/a.000", "a/a.001", "b", "b/b.exe",
@@ -90,7 +89,7 @@ TEST_F(DivideFileTest, ThreeFilesWithAutoFolderGoIntoAFolderEach) {
 
 TEST_F(DivideFileTest, ThousandPiecesAndOneGiveEveryPieceFourDigits) {
   bftest::WriteFileBytes(SourcePath("many.bin"), Pattern(1001));
-  m_settings.m_nDivideOwnSize = 1;
+  m_request.options.nOwnSize = 1;
   Split({"many.bin"});
   const std::set<std::string> files = FilesUnder(OutPath(""));
   EXPECT_EQ(files.size(), 1002u);
@@ -100,7 +99,7 @@ TEST_F(DivideFileTest, ThousandPiecesAndOneGiveEveryPieceFourDigits) {
 }
 
 TEST_F(DivideFileTest, BatchFileJoinsIntoTheSourceNameInCodePage932) {
-  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  m_request.options.nRecType = divide::kRestoreBatch;
   bftest::WriteFileBytes(SourcePath("日本 & 100%.BAT"), Pattern(2500));
   Split({"日本 & 100%.BAT"}, "日本");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"日本_bat.bat", "日本.000", "日本.001", "日本.002"}));
@@ -123,7 +122,7 @@ TEST_F(DivideFileTest, BatchFileJoinsIntoTheSourceNameInCodePage932) {
 // cmd.exe reads the batch file in code page 932 character by character: a second
 // byte that reads as '\\', '|' or '^' alone gets no caret and stays its character.
 TEST_F(DivideFileTest, BatchFileKeepsNamesWhoseSecondBytesLookLikeSpecialCharacters) {
-  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  m_request.options.nRecType = divide::kRestoreBatch;
   for (const std::string& name : cp932names::FileNames()) {
     SCOPED_TRACE(name);
     std::filesystem::remove_all(OutPath(""));
@@ -146,7 +145,7 @@ TEST_F(DivideFileTest, BatchFileKeepsNamesWhoseSecondBytesLookLikeSpecialCharact
 }
 
 TEST_F(DivideFileTest, BatchFileWithoutTheJoinProgramImageStillWorks) {
-  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  m_request.options.nRecType = divide::kRestoreBatch;
   const HINSTANCE hProgram = AfxGetResourceHandle();
   AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x1000));
   bftest::WriteFileBytes(SourcePath("x.txt"), Pattern(5));
@@ -167,11 +166,11 @@ TEST_F(DivideFileTest, RefusalsWriteNothing) {
   const Case cases[] = {
       {"no join program image", [&] { AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x1000)); },
        "リソースが見つかりません。"},
-      {"a piece size of 0", [&] { m_settings.m_nDivideOwnSize = 0; },
+      {"a piece size of 0", [&] { m_request.options.nOwnSize = 0; },
        "分割サイズが正しくありません。\r\n分割の設定を確認してください。"},
-      {"a preset outside the table", [&] { m_settings.m_nDivideSizeMode = 1, m_settings.m_nDivideFormatType = 10; },
+      {"a preset outside the table", [&] { m_request.options.nSizeMode = 1, m_request.options.nFormatType = 10; },
        "分割サイズが正しくありません。\r\n分割の設定を確認してください。"},
-      {"an own size beyond 32 bits", [&] { m_settings.m_nDivideOwnType = 3, m_settings.m_nDivideOwnSize = 4096; },
+      {"an own size beyond 32 bits", [&] { m_request.options.nOwnUnit = 3, m_request.options.nOwnSize = 4096; },
        "分割サイズが正しくありません。\r\n分割の設定を確認してください。"},
       {"a missing source", [&] { std::filesystem::rename(SourcePath("a.txt"), SourcePath("moved.txt")); },
        "ファイルを開けません。\r\n処理を飛ばします。"},
@@ -180,22 +179,21 @@ TEST_F(DivideFileTest, RefusalsWriteNothing) {
       {"a restore name that is a folder", [&] { std::filesystem::create_directories(OutPath("a.exe")); },
        "保存先に作成ファイルと同名のフォルダがないか確認してください。"},
       {"a target folder under a file", [&] {
-         m_settings.m_bDivideAutoFolder = TRUE;
+         m_request.options.bAutoFolder = TRUE;
          bftest::WriteFileBytes(OutPath("a"), "a file where the folder should be");
        },
        "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n出力先を変更してみてください。"},
-      {"a piece base that leaves the folder", [&] { m_settings.m_strOutputName = "..\\a"; },
+      {"a piece base that leaves the folder", [&] { m_request.strOutputName = "..\\a"; },
        "分割ファイル名が正しくありません。\r\n処理を飛ばします。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    m_settings.m_strOutputName = "a";
+    m_request.strOutputName = "a";
     const size_t nAsked = Messages().size();
     c.arrange();
     const std::set<std::string> before = FilesUnder(OutPath(""));
     CString names[] = {"a.txt"};
-    CDivideFile engine;
-    engine.Divide(&m_settings, names, 1);
+    RunDivide(names, 1);
     EXPECT_EQ(FilesUnder(OutPath("")), before);
     const std::vector<std::string> asked = Messages();
     ASSERT_EQ(asked.size(), nAsked + 1);
@@ -206,12 +204,12 @@ TEST_F(DivideFileTest, RefusalsWriteNothing) {
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
     if (std::filesystem::exists(SourcePath("moved.txt"))) std::filesystem::rename(SourcePath("moved.txt"), SourcePath("a.txt"));
-    DefaultSettings();
+    DefaultRequest();
   }
 }
 
 TEST_F(DivideFileTest, ANameThatCannotStandInABatchFileWritesNothing) {
-  m_settings.m_nDivideRecType = divide::kRestoreBatch;
+  m_request.options.nRecType = divide::kRestoreBatch;
   // As the file system has them; the program sees a '"' as the private character
   // that stands for it, which code page 932 cannot hold either.
   for (const char* posixName : {"line\nbreak.txt", "emoji😀.txt", "quote\".txt"}) {
@@ -239,8 +237,8 @@ TEST_F(DivideFileTest, ClashInOneFileStillSplitsTheNext) {
 // Failures in the middle of a split take back what was written.
 
 TEST_F(DivideFileTest, FailedWriteRemovesEverythingWrittenForTheFile) {
-  m_settings.m_bDivideAutoFolder = TRUE;
-  m_settings.m_nDivideOwnSize = 200000;
+  m_request.options.bAutoFolder = TRUE;
+  m_request.options.nOwnSize = 200000;
   bftest::WriteFileBytes(SourcePath("big.bin"), Pattern(500000));
   bftest::WriteFileBytes(SourcePath("small.bin"), Pattern(100));
 
@@ -271,7 +269,7 @@ TEST_F(DivideFileTest, SourceShorterThanItsLengthRemovesThePieces) {
     }
   if (folder.empty()) GTEST_SKIP() << "no sysfs file that claims a page";
   const std::string name = std::filesystem::path(folder).filename();
-  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(std::filesystem::path(folder).parent_path()) + "\\").c_str();
+  m_request.sources.strFolder = (bftest::WinPathOf(std::filesystem::path(folder).parent_path()) + "\\").c_str();
   Split({name.c_str()});
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
   EXPECT_EQ(Messages(), (std::vector<std::string>{
@@ -303,8 +301,8 @@ TEST_F(DivideFileTest, FileBeyondFourGibibytesSplitsIntoSparsePieces) {
   const ULONGLONG size = 4 * kGiB + 16;
   MakeSparse(bftest::WinPathOf(SourcePath("huge.img")), size,
              {{0, "HEAD"}, {4 * kGiB - 2, "MID!"}, {size - 3, "END"}});
-  m_settings.m_nDivideOwnType = 3;
-  m_settings.m_nDivideOwnSize = 1024;
+  m_request.options.nOwnUnit = 3;
+  m_request.options.nOwnSize = 1024;
   Split({"huge.img"});
   EXPECT_TRUE(Messages().empty());
 
@@ -354,7 +352,7 @@ TEST_F(DivideFileTest, FileBeyondFourGibibytesSplitsIntoSparsePieces) {
 
 TEST_F(DivideFileTest, CountBeyondThirtyTwoBitsIsRefused) {
   MakeSparse(bftest::WinPathOf(SourcePath("wide.img")), 3ull << 30, {});
-  m_settings.m_nDivideOwnSize = 1;
+  m_request.options.nOwnSize = 1;
   Split({"wide.img"});
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
   EXPECT_EQ(Messages(), (std::vector<std::string>{"分割数が多すぎます。\r\n分割サイズを大きくしてください。\r\n処理を飛ばします。"}));

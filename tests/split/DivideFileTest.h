@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "Crc.h"
 #include "DivideFile.h"
@@ -59,17 +58,17 @@ protected:
     std::filesystem::create_directories(SourcePath(""));
     std::filesystem::create_directories(OutPath(""));
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
-    DefaultSettings();
+    DefaultRequest();
   }
 
-  void DefaultSettings() {
-    m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
-    m_settings.m_nDivideSizeMode = 2;
-    m_settings.m_nDivideOwnType = 1;
-    m_settings.m_nDivideOwnSize = 1000;
-    m_settings.m_bDivideAutoFolder = FALSE;
-    m_settings.m_nDivideRecType = divide::kRestoreProgram;
+  void DefaultRequest() {
+    m_request.sources.strFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
+    m_request.strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    m_request.options.nSizeMode = 2;
+    m_request.options.nOwnUnit = 1;
+    m_request.options.nOwnSize = 1000;
+    m_request.options.bAutoFolder = FALSE;
+    m_request.options.nRecType = divide::kRestoreProgram;
   }
 
   std::string SourcePath(const std::string& name) { return m_dir.PosixPath("src/" + name); }
@@ -80,9 +79,8 @@ protected:
   void Split(std::vector<CString> names, const char* pszBase = NULL) {
     const CString strFirst = names.empty() ? CString() : names[0];
     const int nDot = strFirst.ReverseFind('.');
-    m_settings.m_strOutputName = pszBase ? CString(pszBase) : nDot > 0 ? strFirst.Left(nDot) : strFirst;
-    CDivideFile engine;
-    engine.Divide(&m_settings, names.data(), static_cast<int>(names.size()));
+    m_request.strOutputName = pszBase ? CString(pszBase) : nDot > 0 ? strFirst.Left(nDot) : strFirst;
+    RunDivide(names.data(), static_cast<int>(names.size()));
   }
 
   std::vector<std::string> Messages() {
@@ -112,8 +110,16 @@ protected:
     return joined;
   }
 
+  void RunDivide(const CString* pNames, int nCount) {
+    m_request.sources.names.RemoveAll();
+    for (int i = 0; i < nCount; ++i) m_request.sources.names.Add(pNames[i]);
+    CDivideFile engine;
+    engine.Divide(m_request, m_context);
+  }
+
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  DivideRequest m_request;
+  CRunContext m_context;
   bftest::Script m_script;
 };
 

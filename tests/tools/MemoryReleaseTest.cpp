@@ -51,9 +51,8 @@ protected:
   }
   void RunStep(int nStep, ULONGLONG nAvailable) {
     g_available = nAvailable;
-    theApp.m_settings.m_nMemoryReleaseLevel = static_cast<short>(nStep);
     CMemoryRelease release;
-    release.Run();
+    release.Run(nStep);
     EXPECT_FALSE(CMemoryRelease::IsRunning());
   }
   static std::vector<int> Upto(int n) {

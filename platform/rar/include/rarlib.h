@@ -84,7 +84,9 @@ struct RAROpenArchiveDataEx {
 
 struct RARHeaderDataEx {
   char ArcName[1024];
-  char FileName[1024];  // UTF-8, levels separated by '\\'
+  // UTF-8, levels separated by '\\'; room for a whole path of this system, beyond
+  // which the reader refuses a name all the same.
+  char FileName[4096];
   UINT Flags;
   UINT PackSize;
   UINT PackSizeHigh;

@@ -9,24 +9,26 @@
 
 #include <cstdlib>
 
-#include "AppSettings.h"
+#include "JobRequest.h"
 #include "DivideFile.h"
 #include "SplitFormat.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
-  CAppSettings settings;
-  settings.m_strSettingSelectedFolder = argv[1];
-  settings.m_strOutputFolder = argv[3];
-  settings.m_nDivideSizeMode = 2;
-  settings.m_nDivideOwnType = 1;  // bytes
-  settings.m_nDivideOwnSize = std::atoi(argv[4]);
-  settings.m_bDivideAutoFolder = FALSE;
-  settings.m_nDivideRecType = divide::kRestoreProgram;
-  CString strName = argv[2];
+  DivideRequest request;
+  request.sources.strFolder = argv[1];
+  request.strOutputFolder = argv[3];
+  request.options.nSizeMode = 2;
+  request.options.nOwnUnit = 1;  // bytes
+  request.options.nOwnSize = std::atoi(argv[4]);
+  request.options.bAutoFolder = FALSE;
+  request.options.nRecType = divide::kRestoreProgram;
+  const CString strName = argv[2];
+  request.sources.names.Add(strName);
   const int nDot = strName.ReverseFind('.');
-  settings.m_strOutputName = nDot > 0 ? strName.Left(nDot) : strName;
+  request.strOutputName = nDot > 0 ? strName.Left(nDot) : strName;
+  CRunContext context;
   CDivideFile engine;
-  engine.Divide(&settings, &strName, 1);
+  engine.Divide(request, context);
   return 0;
 }

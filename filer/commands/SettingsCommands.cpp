@@ -1,6 +1,3 @@
-// The settings dialog as the main window runs it: built with its pages on the
-// menu command, each page preset from the settings record, and on OK every page
-// taken back and written in a fixed order before the dialog goes.
 #include "AppSettings.h"
 #include "settings/BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
@@ -8,13 +5,15 @@
 #include "settings/DefOutputDlg.h"
 #include "settings/DragAndDropDlg.h"
 #include "EtcSettingDlg.h"
-#include "window/MainFilerDlg.h"
+#include "commands/SettingsCommands.h"
 #include "window/MainMessages.h"
 #include "NonCompressDlg.h"
 #include "settings/SettingsDlg.h"
 #include "settings/SortDlg.h"
 #include "settings/TempFolderDlg.h"
 #include "UnCompressOptDlg.h"
+#include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -22,16 +21,21 @@ void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WritePr
 
 }  // namespace
 
-void CMainFilerDlg::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }
+BEGIN_MESSAGE_MAP(CSettingsCommands, CCommandGroup)
+ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
+ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
+END_MESSAGE_MAP()
 
-void CMainFilerDlg::OnBasicSettings() {
+CSettingsCommands::~CSettingsCommands() { delete m_pSettingsDlg; }
+
+void CSettingsCommands::OnBasicSettings() {
   // Only one at a time; the open one is left as the user placed it.
   if (m_pSettingsDlg != NULL) return;
   CAppSettings& s = *m_pSettings;
-  m_pSettingsDlg = new CSettingsDlg(this);
+  m_pSettingsDlg = new CSettingsDlg(&m_owner);
 
   m_pDragAndDropPage = static_cast<CDragAndDropDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), "Drag＆Drop", CDragAndDropDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_30), CDragAndDropDlg::IDD, NULL));
   CDragAndDropDlg& dad = *m_pDragAndDropPage;
   dad.m_nUnCompDADPathCount = s.m_UnCompDADPaths.m_nCount;
   dad.m_strMakeFolder = s.m_strDragAndDropMakeFolder;
@@ -47,20 +51,20 @@ void CMainFilerDlg::OnBasicSettings() {
   dad.m_bNonCompress = s.m_bDragAndDropNonCompress;
 
   m_pFilterPage = static_cast<CBaseFilterDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), "ﾌｧｲﾙﾌｨﾙﾀ", CBaseFilterDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_31), CBaseFilterDlg::IDD, NULL));
   m_pFilterPage->LoadSettings(s);
-  m_pFilterPage->m_pImageList = &m_imageList;
+  m_pFilterPage->m_pImageList = &m_menus.MainImages();
 
   m_pSortPage = static_cast<CSortDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), "ﾌｧｲﾙｿｰﾄ", CSortDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_32), CSortDlg::IDD, NULL));
   m_pSortPage->LoadSettings(s);
 
   m_pEtcSettingPage = static_cast<CEtcSettingDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), "ﾌｧｲﾙ読込", CEtcSettingDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_33), CEtcSettingDlg::IDD, NULL));
   m_pEtcSettingPage->LoadSettings(s);
 
   m_pUnCompressOptPage = static_cast<CUnCompressOptDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), "解凍詳細", CUnCompressOptDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_34), CUnCompressOptDlg::IDD, NULL));
   CUnCompressOptDlg& unc = *m_pUnCompressOptPage;
   unc.m_bOneFolderCheck = s.m_bOneFolderCheck;
   unc.m_bOneFile = s.m_bOneFile;
@@ -71,11 +75,11 @@ void CMainFilerDlg::OnBasicSettings() {
   unc.m_bMultiCommon = s.m_bMultiCommon;
 
   m_pNonCompressPage = static_cast<CNonCompressDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), "圧縮詳細", CNonCompressDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_35), CNonCompressDlg::IDD, NULL));
   m_pNonCompressPage->m_strList = s.m_strNonCompressList;
 
   m_pDefOutputPage = static_cast<CDefOutputDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), "任意設定先", CDefOutputDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_36), CDefOutputDlg::IDD, NULL));
   CDefOutputDlg& def = *m_pDefOutputPage;
   def.m_nFolderCompDefPathCount = s.m_FolderCompDefPaths.m_nCount;
   def.m_nItemCompDefPathCount = s.m_ItemCompDefPaths.m_nCount;
@@ -91,25 +95,40 @@ void CMainFilerDlg::OnBasicSettings() {
   def.m_strDivide = s.m_strDefDividePath;
 
   m_pTempFolderPage = static_cast<CTempFolderDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), "Tempﾌｫﾙﾀﾞ", CTempFolderDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_37), CTempFolderDlg::IDD, NULL));
   m_pTempFolderPage->m_nTempPathCount = s.m_TempPaths.m_nCount;
   m_pTempFolderPage->m_strMakeTempPath = s.m_strMakeTempPath;
   m_pTempFolderPage->m_bTempPathOS = s.m_bTempPathOS;
 
-  m_pSettingsDlg->SetTitle("基本設定");
+  m_pSettingsDlg->SetTitle(UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_38));
   m_pSettingsDlg->SetLogoText("");
   m_pSettingsDlg->Create();
   // A job started before the dialog opened still reads the settings.
-  if (!IsWindowEnabled()) m_pSettingsDlg->EnableWindow(FALSE);
+  if (!m_owner.IsWindowEnabled()) m_pSettingsDlg->EnableWindow(FALSE);
 }
 
-void CMainFilerDlg::OnExtendedSettings() { m_pSettings->RunExtendedSettingsSheet(); }
+void CSettingsCommands::OnExtendedSettings() { m_pSettings->RunExtendedSettingsSheet(); }
 
-LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
+LRESULT CSettingsCommands::OnSettingsClosed(WPARAM wParam) {
   if (m_pSettingsDlg == NULL) return -1;
   if (wParam != 1 && wParam != 2) return 0;
   if (wParam == 1) SaveSettingsPages();
   m_pSettingsDlg->DestroyWindow();
+  ForgetPages();
+  return 0;
+}
+
+void CSettingsCommands::EnableSettingsDialog(BOOL bEnable) {
+  if (m_pSettingsDlg != NULL && m_pSettingsDlg->GetSafeHwnd() != NULL) m_pSettingsDlg->EnableWindow(bEnable);
+}
+
+void CSettingsCommands::CloseSettingsDialog() {
+  if (m_pSettingsDlg == NULL) return;
+  if (m_pSettingsDlg->m_hWnd != NULL) m_pSettingsDlg->DestroyWindow();
+  ForgetPages();
+}
+
+void CSettingsCommands::ForgetPages() {
   delete m_pSettingsDlg;
   m_pSettingsDlg = NULL;
   m_pDragAndDropPage = NULL;
@@ -120,10 +139,9 @@ LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
   m_pDefOutputPage = NULL;
   m_pEtcSettingPage = NULL;
   m_pTempFolderPage = NULL;
-  return 0;
 }
 
-void CMainFilerDlg::SaveSettingsPages() {
+void CSettingsCommands::SaveSettingsPages() {
   CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
 
@@ -138,7 +156,7 @@ void CMainFilerDlg::SaveSettingsPages() {
     s.m_bDragAndDropAfterOpenCompress = pPage->m_bAfterOpenCompress;
     s.m_bDragAndDropSamePathCompress = pPage->m_bSamePathCompress;
     s.m_bDragAndDropNonCompress = pPage->m_bNonCompress;
-    s.m_nDragAndDropCompressType = pPage->m_nCompressType;
+    s.m_nDragAndDropCompressType = static_cast<FolderFormat>(pPage->m_nCompressType);
     s.m_strDragAndDropMakeFolderCompress = pPage->m_strMakeFolderCompress;
     if (!s.m_bDragAndDropSamePath) AddIfNew(s, s.m_UnCompDADPaths, s.m_strDragAndDropMakeFolder, &CAppSettings::AddUnCompDADPath);
     if (!s.m_bDragAndDropSamePathCompress)
@@ -221,32 +239,6 @@ void CMainFilerDlg::SaveSettingsPages() {
     WriteInt("TempPathRecord", "TempPathCounts", s.m_TempPaths.m_nCount);
     theApp.WriteProfileString("TempPath", "MakeTempPath", s.m_strMakeTempPath);
     WriteInt("TempPath", "TempPathOS", s.m_bTempPathOS);
-    char szTemp[MAX_PATH] = {};
-    ::GetTempPath(MAX_PATH, szTemp);
-    MoveWorkFolder(MakeWorkFolderPath(s, szTemp));
+    m_workFolder.PlaceWorkFolder();
   }
-}
-
-void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
-  if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
-  CFileUtil& util = theApp.m_fileUtil;
-  // Only a folder this program made holds nothing but entries it opened.
-  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
-  m_bWorkFolderMade = 0;
-  // A folder of that name that is already there is someone else's: the next free
-  // name is made instead, so closing never removes what the program did not make.
-  CString strPath = strNewPath;
-  const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
-  CString strBase, strName;
-  util.SplitPath(strStem, strBase, strName, 1);
-  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
-  for (int n = 2; n < 1000; n++) {
-    if (::CreateDirectory(strPath, NULL)) {
-      m_bWorkFolderMade = 1;
-      break;
-    }
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
-    strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
-  }
-  lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);
 }

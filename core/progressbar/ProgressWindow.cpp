@@ -1,0 +1,179 @@
+#include "ProgressWindow.h"
+
+#include "BitmapProgress.h"
+
+namespace {
+
+const UINT_PTR kClockTimer = 10;
+const UINT kClockPeriod = 1000;
+const int kBarUpper = 100;
+
+// The longest a window thread sleeps between looks at its counter; ending it
+// early posts it a message.
+const DWORD kCounterLook = 50;
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+// Pumps the calling thread's queue once and gives the other threads a moment.
+void PumpAndNap() {
+  Pump();
+  ::Sleep(1);
+}
+
+// Pumps the calling thread's queue until hObject is signalled or a message
+// comes, at most dwMilliseconds: waking on the event itself, a short job does
+// not wait out a nap after it ended.
+void PumpAndWait(HANDLE hObject, DWORD dwMilliseconds) {
+  Pump();
+  ::MsgWaitForMultipleObjects(hObject ? 1 : 0, hObject ? &hObject : NULL, FALSE, dwMilliseconds, QS_ALLINPUT);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CProgressWindow, CDialog)
+  ON_WM_TIMER()
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+CProgressWindow::CProgressWindow(const ProgressWindowStyle& style) : CDialog(style.nTemplate, NULL), m_style(style) {}
+
+CProgressWindow::~CProgressWindow() {
+  // The window's thread uses this object until it ends: an operation that deletes
+  // the window early still waits for that.
+  if (m_pThread.load() != NULL) CloseAndWait();
+  if (m_hThread) ::CloseHandle(m_hThread);
+}
+
+void CProgressWindow::StartWindow(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
+                                  int nIndex, int nCount, const CString& strCaption, LPCTSTR lpszKind) {
+  m_pRemaining = pRemaining;
+  m_nTotal = nTotal;
+  m_stats.Reset(nTotal, m_style.overrun);  // one percent is total / 100
+  m_strFileText = strFileText;
+  m_nIndex = nIndex;
+  m_nCount = nCount;
+  m_strCaption = strCaption;
+  m_bKind = lpszKind != NULL;
+  m_strKind = lpszKind ? lpszKind : "";
+  // Made suspended and stored before it runs, so that a window that ends at once is
+  // never taken for a running one; our own handle stays valid after the thread
+  // object has deleted itself.
+  CWinThread* pThread = AfxBeginThread(ProgressThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (!pThread) return;
+  if (m_hThread) ::CloseHandle(m_hThread);
+  m_hThread = NULL;
+  ::DuplicateHandle(::GetCurrentProcess(), pThread->m_hThread, ::GetCurrentProcess(), &m_hThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+  m_nThreadId = pThread->m_nThreadID;
+  m_pThread = pThread;
+  pThread->ResumeThread();
+}
+
+UINT CProgressWindow::ProgressThreadProc(LPVOID pParam) {
+  static_cast<CProgressWindow*>(pParam)->RunWindow();
+  return 0;
+}
+
+void CProgressWindow::RunWindow() {
+  m_nRunning = 0;
+  // The window has no owner: it stays up on its own while the main window waits.
+  CWinThread* pThread = AfxGetThread();
+  CWnd* pThreadMainWnd = pThread->m_pMainWnd;
+  pThread->m_pMainWnd = NULL;
+  if (Create(m_style.nTemplate, NULL)) {
+    // Its own questions are owned by it.
+    pThread->m_pMainWnd = this;
+    m_pProgressBar = new CBitmapProgressCtrl(GetDlgItem(m_style.nBarId), kBarUpper);
+    SetDlgItemText(m_style.nLevelId, "");
+    if (m_bKind) SetDlgItemText(m_style.nKindId, m_strKind);
+    SetDlgItemText(m_style.nFileId, m_strFileText);
+    ShowIndex(m_nIndex);
+    SetWindowText(m_strCaption);
+    ShowWindow(SW_SHOW);
+    m_nRunning = 1;
+    for (ULONGLONG nRemaining; (nRemaining = m_pRemaining->load()) != 0;) {
+      if (m_style.bPercentBetweenTicks) ShowPercent(m_stats.NewPercent(nRemaining));
+      PumpAndWait(NULL, kCounterLook);
+    }
+  }
+  if (m_hWnd) {
+    KillTimer(kClockTimer);
+    // The bar goes first, while the control it covers is still there.
+    delete m_pProgressBar;
+    m_pProgressBar = NULL;
+    DestroyWindow();
+  }
+  pThread->m_pMainWnd = NULL;
+  OnWindowGone(pThreadMainWnd);
+  m_nRunning = 0;
+  m_pThread = NULL;
+}
+
+BOOL CProgressWindow::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_stats.Reset(m_nTotal, m_style.overrun);
+  SetTimer(kClockTimer, kClockPeriod, NULL);
+  return TRUE;
+}
+
+void CProgressWindow::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kClockTimer) {
+    CDialog::OnTimer(nIDEvent);
+    return;
+  }
+  ShowPercent(m_stats.ShowTick(m_hWnd, m_style.nElapsedId, m_style.nRemainingId, m_pRemaining->load()));
+}
+
+void CProgressWindow::ShowPercent(int nPercent) {
+  if (nPercent < 0) return;
+  if (m_pProgressBar) m_pProgressBar->SetPos(nPercent);
+  CString strPercent;
+  strPercent.Format("%d%%", nPercent);
+  SetDlgItemText(m_style.nPercentId, strPercent);
+}
+
+void CProgressWindow::OnStop() {
+  if (AfxMessageBox(m_style.nStopQuestionId, MB_YESNO) != IDYES) {
+    SetForegroundWindow();
+    return;
+  }
+  // The program does not end under the running operation: it stops at its next
+  // check and removes what it was writing, and the program ends after that.
+  OnStopConfirmed();
+  GetDlgItem(m_style.nStopId)->EnableWindow(FALSE);
+}
+
+// The desktop asking the window to close (Alt+F4, a session that ends) is
+// the user wanting the program to end: the stop button's question.
+void CProgressWindow::OnClose() {
+  if (GetDlgItem(m_style.nStopId)->IsWindowEnabled()) OnStop();
+}
+
+void CProgressWindow::ShowIndex(int nIndex) {
+  CString strIndex;
+  strIndex.Format("(%d/%d)", nIndex, m_nCount);
+  SetDlgItemText(m_style.nIndexId, strIndex);
+}
+
+void CProgressWindow::SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel) {
+  SetDlgItemText(m_style.nFileId, lpszFileText);
+  ShowIndex(nIndex);
+  SetDlgItemText(m_style.nLevelId, lpszLevel);
+}
+
+void CProgressWindow::WaitUntilVisible() {
+  while (m_nRunning.load() == 0 && m_pThread.load() != NULL) PumpAndNap();
+}
+
+void CProgressWindow::CloseAndWait() {
+  if (m_pRemaining && m_pRemaining->load() != 0) m_pRemaining->store(0);
+  // Woken, the window's thread sees the counter at once, not at its next look.
+  if (m_nThreadId) ::PostThreadMessage(m_nThreadId, WM_NULL, 0, 0);
+  while (m_pThread.load() != NULL) PumpAndWait(m_hThread, kCounterLook);
+}

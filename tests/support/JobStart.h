@@ -1,0 +1,67 @@
+// Jobs started as the main window starts them: an extraction or a compression gets
+// the request the saved settings make (an extraction the work folder and a password
+// cache beside), every other job the settings themselves.
+#pragma once
+
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "BrineFarrowApp.h"
+#include "CompressRequest.h"
+#include "ExtractRequest.h"
+
+namespace bftest {
+
+inline ExtractRequest ExtractRequestFor(const CAppSettings& settings, JobCode nJobCode, const CString* pNames, int nCount,
+                                        int nIndex, const CString& strArchivePath, CredentialCache* pCache = NULL) {
+  ExtractRequest request = ExtractRequestOf(settings, IsChosenEntryJob(nJobCode));
+  request.sources.SetNames(pNames, nCount);
+  request.sources.nIndex = nIndex;
+  request.strArchivePath = strArchivePath;
+  request.strWorkFolder = theApp.m_szWorkFolder;
+  request.passwords.pCache = pCache;
+  return request;
+}
+
+// A whole-archive request for the one archive of the name; a chosen-entry request
+// for the entries of the archive, as nOpenMode says.
+inline ExtractRequest WholeRequestFor(const CAppSettings& settings, const CString& strName,
+                                      CredentialCache* pCache = NULL) {
+  return ExtractRequestFor(settings, ExtractAllJob(kArchiveZip), &strName, 1, 0, "", pCache);
+}
+inline ExtractRequest ChosenRequestFor(const CAppSettings& settings, const CString* pEntries, int nCount,
+                                       const CString& strArchive, short nOpenMode = 2,
+                                       CredentialCache* pCache = NULL) {
+  ExtractRequest request =
+      ExtractRequestFor(settings, ExtractSelectedJob(kArchiveZip), pEntries, nCount, 0, strArchive, pCache);
+  request.nOpenMode = nOpenMode;
+  return request;
+}
+
+// A listing's request and context as the main window gives them from the program's
+// settings.
+inline ExtractRequest ListingRequest() { return ExtractRequestOf(theApp.m_settings, FALSE); }
+inline CRunContext& ListingContext() {
+  static CRunContext context;
+  return context;
+}
+
+// A compression of the names from the source the settings keep.
+inline CompressRequest CompressJobRequest(const CAppSettings& settings, short nJobCode, const CString* pNames,
+                                          int nCount) {
+  CompressRequest request = CompressRequestOf(settings, settings.CompressSource, nJobCode);
+  request.sources.SetNames(pNames, nCount);
+  return request;
+}
+
+inline void StartJob(CArchiveJob& job, JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+                     const CString& strArchivePath, short nOpenWithChoice) {
+  if (IsExtractJob(nJobCode))
+    job.StartExtract(nJobCode, ExtractRequestFor(*pSettings, nJobCode, pNames, nCount, nIndex, strArchivePath),
+                     nOpenWithChoice);
+  else if (IsCompressJob(nJobCode))
+    job.StartCompress(nJobCode, CompressJobRequest(*pSettings, nJobCode, pNames, nCount));
+  else
+    job.Start(nJobCode, pSettings, pNames, nCount, nIndex, strArchivePath, nOpenWithChoice);
+}
+
+}  // namespace bftest
