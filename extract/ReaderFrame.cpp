@@ -67,6 +67,13 @@ BOOL CEntryOutput::WriteHole(ULONGLONG nBytes) {
          ::SetEndOfFile(m_hFile);
 }
 
+BOOL CEntryOutput::Rewind() {
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  return m_hFile != INVALID_HANDLE_VALUE && ::SetFilePointerEx(m_hFile, start, NULL, FILE_BEGIN) &&
+         ::SetEndOfFile(m_hFile);
+}
+
 BOOL CEntryOutput::Close(const FILETIME* pTime) {
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
   if (pTime) ::SetFileTime(m_hFile, pTime, NULL, pTime);

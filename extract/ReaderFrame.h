@@ -53,6 +53,9 @@ public:
   // Moves on over nBytes of zeros without writing them: a sparse entry's hole, which
   // stays a hole where the file system keeps them.
   BOOL WriteHole(ULONGLONG nBytes);
+  // Empties the file to write it again from its start (data decoded with a password
+  // that turned out wrong).
+  BOOL Rewind();
   // pTime, when given, becomes the file's creation and last-write time: set on the
   // open file, it costs no second opening by name.
   BOOL Close(const FILETIME* pTime = NULL);

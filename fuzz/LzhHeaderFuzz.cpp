@@ -7,31 +7,15 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzInputFile.h"
 #include "ReaderFrame.h"
 #include "lzh/LzhFormat.h"
 #include "lzh/UnLzh.h"
 #include "win/paths.h"
 
-namespace {
-
-std::string TempPath() {
-  static std::string path = [] {
-    char name[] = "/tmp/bf_lzhfuzz.XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string posix = TempPath();
-  FILE* f = std::fopen(posix.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string posix = fuzzfile::Write("/tmp/bf_lzhfuzz.XXXXXX", "", data, size);
+  if (posix.empty()) return 0;
   const std::string path = bfwin::PosixToWin(posix);
 
   // The walk from the start, as after a plain archive's first header.

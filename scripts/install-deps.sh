@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libbz2-dev libcairo2-dev libpango1.0-dev libsdl2-dev
   libdeflate-dev
   libx11-dev
-  libarchive-dev libmspack-dev
+  libmspack-dev
   # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
   nettle-dev libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev

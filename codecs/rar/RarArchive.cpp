@@ -595,6 +595,7 @@ struct CArchive::Impl : CPartSource {
             break;
           }
           bEnded = true;
+          info.bEndBlock = true;
           return Error::kEndOfArchive;
         default:
           nNextHeader = blk.nNextPos;

@@ -37,6 +37,7 @@ struct ArchiveInfo {
   bool bHeadersEncrypted = false;
   bool bComment = false;
   unsigned nVolumeNumber = 0;  // of the volume the walk is in, when the archive says
+  bool bEndBlock = false;      // the walk ended at an end-of-archive header, not at the file's end
 };
 
 struct Entry {

@@ -4,9 +4,11 @@
 
 #include "../ArchiveLister.h"
 #include "BrineFarrowApp.h"
+#include "PasswordDlg.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
+#include "win/text.h"
 
 namespace {
 
@@ -14,16 +16,16 @@ namespace {
 const ReaderFormat kFormat = {IDS_RAR_CAPTION_ALL, IDS_RAR_CAPTION_SELECTED, IDS_RAR_CAPTION_OPEN, "\\", TRUE, TRUE};
 const UINT kRarOpenFailed = IDS_RAR_OPEN_FAILED;
 const UINT kHeaderBroken = IDS_RAR_HEADER_BROKEN;
-// Neither a wrong password nor damage: nothing here decrypts RAR data.
-const char kEncrypted[] = "This RAR archive is encrypted: it cannot be read here.";
-// Not damage either: libarchive decodes no entry that goes on from the one before it.
-const char kSolid[] = "This RAR archive is solid: its entries that go on from an earlier one cannot be read here.";
 const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
 // A link entry is never made as a link; the log names it.
 const UINT kLogLinkSkipped = IDS_RAR_LOG_LINK_SKIPPED;
-
-const DWORD kFolderAttribute = 0x10;
-const int kWalkBroken = -1;
+// The readers' password prompt and lines, the same for RAR as for ZIP.
+const UINT kPasswordPrompt = IDS_ZIP_PASSWORD_PROMPT;
+const UINT kLogPasswordCancelled = IDS_ZIP_LOG_PASSWORD_CANCELLED;
+const UINT kWrongPassword = IDS_GCA_WRONG_PASSWORD;
+const UINT kGivingUp = IDS_ZIP_WRONG_PASSWORD;
+const UINT kLogUnsupported = IDS_ZIP_LOG_UNSUPPORTED;
+const int kPasswordTries = 3;
 
 const UINT kMethodTexts[] = {IDS_RAR_METHOD_STORE, IDS_RAR_METHOD_FASTEST, IDS_RAR_METHOD_FAST, IDS_RAR_METHOD_NORMAL, IDS_RAR_METHOD_GOOD, IDS_RAR_METHOD_BEST};
 
@@ -31,188 +33,313 @@ CString MethodText(UINT nMethod) {
   return nMethod >= 0x30 && nMethod <= 0x35 ? UiText(kMethodTexts[nMethod - 0x30]) : CString();
 }
 
-ULONGLONG Join(UINT nHigh, UINT nLow) { return (static_cast<ULONGLONG>(nHigh) << 32) | nLow; }
+// The messages of the RAR library's results, as the reader has always shown them.
+CString OpenErrorText(rar::Error nError, const CString& strPath) {
+  CString str;
+  switch (nError) {
+    case rar::Error::kDamagedHeader: str.Format("%s: archive header broken", static_cast<LPCTSTR>(strPath)); break;
+    case rar::Error::kNotRar: str.Format("%s is not RAR archive", static_cast<LPCTSTR>(strPath)); break;
+    case rar::Error::kReadError: str.Format("Cannot open %s", static_cast<LPCTSTR>(strPath)); break;
+    case rar::Error::kMissingVolume: str = "Volume open error"; break;
+    default: break;
+  }
+  return str;
+}
+
+CString ProcessErrorText(rar::Error nError) {
+  switch (nError) {
+    case rar::Error::kDamagedData: return "CRC error";
+    case rar::Error::kDamagedHeader: return UiText(kHeaderBroken);
+    case rar::Error::kMissingVolume: return "Volume open error";
+    case rar::Error::kReadError: return "Read error";
+    case rar::Error::kUnsupportedMethod:
+    case rar::Error::kUnsupportedEncryption:
+    case rar::Error::kUnknownFilter:
+    case rar::Error::kDictionaryTooLarge: return "Unknown archive format";
+    default: return CString();
+  }
+}
+
+// A name stored in the bytes of the system that made it is read as the program
+// reads archive names; the levels are parted by '\\', with no separator at the end.
+CString EntryName(const rar::Entry& entry) {
+  std::string name = entry.bNameUtf8 ? entry.strName : bfwin::NameFromArchive(entry.strName, false);
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  while (!name.empty() && name.back() == '\\') name.pop_back();
+  return name.c_str();
+}
+
+BOOL FileTimeOf(const rar::Entry& entry, int nFormat, FILETIME& ft) {
+  // RAR 1.5-4.x headers keep the local DOS time; RAR 5 keeps UTC.
+  if (nFormat != 5) {
+    FILETIME local;
+    return DosDateTimeToFileTime(HIWORD(entry.nDosTime), LOWORD(entry.nDosTime), &local) &&
+           LocalFileTimeToFileTime(&local, &ft);
+  }
+  if (!entry.mtime.bPresent) return FALSE;
+  ft.dwLowDateTime = static_cast<DWORD>(entry.mtime.nValue);
+  ft.dwHighDateTime = static_cast<DWORD>(entry.mtime.nValue >> 32);
+  return TRUE;
+}
+
+DWORD DosTimeOf(const rar::Entry& entry, int nFormat) {
+  if (nFormat != 5) return entry.nDosTime;
+  FILETIME ft, local;
+  WORD wDate = 0, wTime = 0;
+  if (!FileTimeOf(entry, nFormat, ft) || !FileTimeToLocalFileTime(&ft, &local) ||
+      !FileTimeToDosDateTime(&local, &wDate, &wTime))
+    return 0;
+  return (static_cast<DWORD>(wDate) << 16) | wTime;
+}
+
+// One volume of the archive, read where the walker asks.
+class CFileVolume : public rar::CVolume {
+public:
+  BOOL Open(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
+  size_t ReadAt(uint64_t nOffset, void* pData, size_t nBytes) override {
+    return m_input.Seek(nOffset) ? m_input.Read(pData, nBytes) : 0;
+  }
+  uint64_t Size() const override { return m_input.GetLength(); }
+
+private:
+  CArchiveInput m_input;
+};
+
+std::unique_ptr<rar::CVolume> OpenFileVolume(LPCTSTR lpszPath) {
+  std::unique_ptr<CFileVolume> pVolume(new CFileVolume);
+  if (!pVolume->Open(lpszPath)) return nullptr;
+  return pVolume;
+}
 
 }  // namespace
 
-CUnRar::CUnRar()
-    : CExtractRun(kFormat),
-      m_hArchive(NULL),
-      m_header(),
-      m_nWalkResult(ERAR_SUCCESS),
-      m_bStopped(FALSE),
-      m_bWriteFailed(FALSE) {}
+// The entry's bytes into the file being written, counted down on the progress.
+class CUnRar::CEntrySink : public CByteSink {
+public:
+  explicit CEntrySink(CUnRar& reader) : m_reader(reader) {}
+  size_t Write(const void* pData, size_t nBytes) override {
+    if (CProgressDlg::IsStopRequested()) {
+      m_bStopped = TRUE;
+      return 0;
+    }
+    if (!m_reader.m_output.Write(pData, nBytes)) {
+      m_bWriteFailed = TRUE;
+      return 0;
+    }
+    CountDown(m_reader.m_nRemaining, nBytes);
+    return nBytes;
+  }
+  BOOL m_bStopped = FALSE;
+  BOOL m_bWriteFailed = FALSE;
+
+private:
+  CUnRar& m_reader;
+};
+
+CUnRar::CUnRar() : CExtractRun(kFormat) {}
 
 CUnRar::~CUnRar() { EndRun(); }
 
 // ---------------------------------------------------------------------------
 // Messages.
 
-CString CUnRar::OpenErrorText(int nCode, const CString& strPath) {
-  CString str;
-  switch (nCode) {
-    case ERAR_NO_MEMORY: str = "Not enough memory"; break;
-    case ERAR_BAD_DATA: str.Format("%s: archive header broken", static_cast<LPCTSTR>(strPath)); break;
-    case ERAR_BAD_ARCHIVE: str.Format("%s is not RAR archive", static_cast<LPCTSTR>(strPath)); break;
-    case ERAR_EOPEN: str.Format("Cannot open %s", static_cast<LPCTSTR>(strPath)); break;
-    case ERAR_ENCRYPTED: str = kEncrypted; break;
-    default: break;
-  }
-  return str;
-}
-
-CString CUnRar::ProcessErrorText(int nCode) {
-  switch (nCode) {
-    case ERAR_BAD_DATA: return "CRC error";
-    case ERAR_BAD_ARCHIVE: return "Bad volume";
-    case ERAR_UNKNOWN_FORMAT: return "Unknown archive format";
-    case ERAR_EOPEN: return "Volume open error";
-    case ERAR_ECREATE: return "File create error";
-    case ERAR_ECLOSE: return "File close error";
-    case ERAR_EREAD: return "Read error";
-    case ERAR_EWRITE: return "Write error";
-    case ERAR_ENCRYPTED: return kEncrypted;
-    case ERAR_SOLID_UNREAD: return kSolid;
-    default: return CString();
-  }
-}
-
-void CUnRar::ShowOpenError(int nCode, const CString& strPath) {
-  const CString strText = OpenErrorText(nCode, strPath);
-  if (!strText.IsEmpty()) AfxMessageBox(strText, MB_OK);
-  Credentials().strRarPassword = "";
-}
-
-void CUnRar::ShowProcessError(int nCode) {
-  const CString strText = ProcessErrorText(nCode);
+void CUnRar::ShowError(const CString& strText) {
   if (!strText.IsEmpty()) {
     CProgressHold hold(m_pProgress);
     AfxMessageBox(strText, MB_OK);
   }
+  // A remembered password is given until a message of this reader forgets it.
   Credentials().strRarPassword = "";
 }
 
-BOOL CUnRar::EndOfWalk(int nResult) {
-  // An archive cut short after an entry is told by the extraction's log alone.
-  if (nResult == ERAR_END_ARCHIVE || nResult == ERAR_SUCCESS || nResult == ERAR_END_MISSING) return TRUE;
-  if (nResult == kWalkBroken) return FALSE;
-  CProgressHold hold(m_pProgress);
-  if (nResult == ERAR_BAD_DATA)
-    AfxMessageBox(UiText(kHeaderBroken), MB_OK);
-  else
-    AfxMessageBox(ProcessErrorText(nResult), MB_OK);
-  Credentials().strRarPassword = "";
-  return FALSE;
+void CUnRar::EndWalk(rar::Error nError, BOOL bTold) {
+  m_nWalkEnd = nError;
+  m_bWalkTold = bTold;
 }
 
 // ---------------------------------------------------------------------------
-// The library's questions.
+// The walker's questions.
 
-int CALLBACK CUnRar::ProcessCallback(UINT nMessage, LPARAM nUserData, LPARAM nP1, LPARAM nP2) {
-  CUnRar* pReader = reinterpret_cast<CUnRar*>(nUserData);
-  if (!pReader) return 0;
-  switch (nMessage) {
-    case UCM_CHANGEVOLUME:
-      return nP2 == RAR_VOL_ASK ? pReader->AskForVolume(reinterpret_cast<LPCTSTR>(nP1)) : 0;
-    case UCM_PROCESSDATA:
-      if (CProgressDlg::IsStopRequested()) {
-        pReader->m_bStopped = TRUE;
-        return -1;
-      }
-      if (pReader->m_output.IsOpen() &&
-          !pReader->m_output.Write(reinterpret_cast<const void*>(nP1), static_cast<size_t>(nP2))) {
-        pReader->m_bWriteFailed = TRUE;
-        return -1;
-      }
-      CountDown(pReader->m_nRemaining, static_cast<ULONGLONG>(nP2));
-      return 0;
-    default:
-      // A password would not help: the data cannot be decrypted here.
-      return nMessage == UCM_NEEDPASSWORD ? -1 : 0;
+bool CUnRar::GetPassword(const rar::PasswordRequest&, std::string& strPassword) {
+  CString& strCache = Credentials().strRarPassword;
+  if (!strCache.IsEmpty()) {
+    strPassword = static_cast<LPCTSTR>(strCache);
+    return true;
   }
+  if (m_bPasswordRefused) return false;
+  CProgressHold hold(m_pProgress);
+  CPasswordDlg* pDlg = new CPasswordDlg(NULL);
+  pDlg->m_strPrompt = UiText(kPasswordPrompt) + (m_strArchiveName.IsEmpty() ? m_strPath : m_strArchiveName);
+  const INT_PTR nAnswer = pDlg->DoModal();
+  const CString strGiven = pDlg->m_strPassword;
+  delete pDlg;
+  m_bPasswordAsked = TRUE;
+  if (nAnswer != IDOK) {
+    m_bPasswordRefused = TRUE;
+    return false;
+  }
+  if (m_pProgress) m_pProgress->SetForegroundWindow();
+  strCache = strGiven;
+  strPassword = static_cast<LPCTSTR>(strGiven);
+  return true;
+}
+
+std::unique_ptr<rar::CVolume> CUnRar::OpenVolume(const std::string& strName, unsigned) {
+  return OpenFileVolume(strName.c_str());
 }
 
 // A window program has no console to wait on: the question is a message box,
 // and Cancel gives up, so a volume that never comes does not bring it back.
-int CUnRar::AskForVolume(LPCTSTR lpszVolume) {
+bool CUnRar::AskForVolume(const std::string& strName, unsigned) {
+  if (m_bListing) return false;
   CString strText;
-  strText.Format(kVolumePrompt, lpszVolume);
+  strText.Format(kVolumePrompt, strName.c_str());
   CProgressHold hold(m_pProgress);
-  return AfxMessageBox(strText, MB_RETRYCANCEL) == IDRETRY ? 0 : -1;
+  return AfxMessageBox(strText, MB_RETRYCANCEL) == IDRETRY;
+}
+
+rar::Error CUnRar::WithPasswords(const std::function<rar::Error()>& step) {
+  int nWrong = 0;
+  for (;;) {
+    m_bPasswordAsked = FALSE;
+    const rar::Error nError = step();
+    if (nError != rar::Error::kWrongPassword || !MayTryAgain(nWrong)) return nError;
+  }
+}
+
+BOOL CUnRar::MayTryAgain(int& nWrong) {
+  // The password the cache gave was no one's answer: it is forgotten without a word.
+  const BOOL bAsked = m_bPasswordAsked;
+  m_bPasswordAsked = FALSE;
+  Credentials().strRarPassword = "";
+  if (!bAsked) return TRUE;
+  if (++nWrong >= kPasswordTries) {
+    ShowError(UiText(kGivingUp));
+    return FALSE;
+  }
+  CProgressHold hold(m_pProgress);
+  AfxMessageBox(UiText(kWrongPassword), MB_OK);
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
 // The format's steps.
 
-BOOL CUnRar::Open(const CString& strPath, UINT nMode, UINT* pFlags) {
+BOOL CUnRar::Open(const CString& strPath, rar::CArchive::Mode nMode) {
   CloseArchive();
-  m_nWalkResult = ERAR_SUCCESS;
+  m_strPath = strPath;
+  m_nWalkEnd = rar::Error::kOk;
+  m_bWalkTold = FALSE;
+  m_bEndMissing = m_bEndRequired = FALSE;
   m_entry = ReaderEntry();
-  CString strName = strPath;
-  RAROpenArchiveDataEx data = {};
-  data.ArcName = strName.GetBuffer(strName.GetLength() + 1);
-  data.OpenMode = nMode;
-  m_hArchive = RAROpenArchiveEx(&data);
-  strName.ReleaseBuffer();
-  if (!m_hArchive) {
-    ShowOpenError(static_cast<int>(data.OpenResult), strPath);
-    return FALSE;
+  const rar::Error nError = WithPasswords([&] {
+    std::unique_ptr<rar::CVolume> pVolume = OpenFileVolume(strPath);
+    if (!pVolume) return rar::Error::kReadError;
+    m_pArchive.reset(new rar::CArchive(*this));
+    const rar::Error nOpened = m_pArchive->Open(std::move(pVolume), std::string(strPath), nMode);
+    if (nOpened != rar::Error::kOk) m_pArchive.reset();
+    return nOpened;
+  });
+  if (nError == rar::Error::kOk) return TRUE;
+  if (nError == rar::Error::kNoPassword || nError == rar::Error::kWrongPassword) {
+    AppendErrorLog(UiText(kLogPasswordCancelled) + m_strArchiveName + "\r\n");
+    Credentials().strRarPassword = "";
+  } else {
+    ShowError(OpenErrorText(nError, strPath));
   }
-  if (pFlags) *pFlags = data.Flags;
-  RARSetCallback(m_hArchive, &CUnRar::ProcessCallback, reinterpret_cast<LPARAM>(this));
-  return TRUE;
+  return FALSE;
 }
 
 BOOL CUnRar::OpenArchive(const CString& strPath) {
-  m_strPath = strPath;
-  if (Open(strPath, RAR_OM_LIST)) return TRUE;
+  m_bPasswordRefused = FALSE;
+  if (Open(strPath, rar::CArchive::Mode::kList)) return TRUE;
   AfxMessageBox(UiText(kRarOpenFailed), MB_OK);
   return FALSE;
 }
 
-BOOL CUnRar::RestartWalk() { return Open(m_strPath, RAR_OM_EXTRACT); }
+BOOL CUnRar::RestartWalk() { return Open(m_strPath, rar::CArchive::Mode::kExtract); }
 
 BOOL CUnRar::NextEntry() {
-  if (!m_hArchive || m_nWalkResult != ERAR_SUCCESS) return FALSE;
-  const int nResult = RARReadHeaderEx(m_hArchive, &m_header);
-  if (nResult != ERAR_SUCCESS) {
-    m_nWalkResult = nResult;
+  if (!m_pArchive || m_nWalkEnd != rar::Error::kOk) return FALSE;
+  const rar::Error nError = WithPasswords([&] { return m_pArchive->ReadHeader(m_rarEntry); });
+  if (nError == rar::Error::kWrongPassword) {
+    AppendErrorLog(UiText(kLogPasswordCancelled) + m_strArchiveName + "\r\n");
+    EndWalk(nError, TRUE);
     return FALSE;
   }
-  m_entry.strName = m_header.FileName;
-  m_entry.nKind = m_header.RedirType != RAR_REDIR_NONE        ? ReaderEntry::kLink
-                  : (m_header.FileAttr & kFolderAttribute) != 0 ? ReaderEntry::kFolder
-                                                                : ReaderEntry::kFile;
-  m_entry.nCounted = Join(m_header.UnpSizeHigh, m_header.UnpSize);
-  m_entry.strLevel = MethodText(m_header.Method);
-  FILETIME ftLocal;
-  m_entry.bHasTime = DosDateTimeToFileTime(HIWORD(m_header.FileTime), LOWORD(m_header.FileTime), &ftLocal) &&
-                     LocalFileTimeToFileTime(&ftLocal, &m_entry.ftTime);
+  const rar::ArchiveInfo& info = m_pArchive->Info();
+  if (nError == rar::Error::kEndOfArchive)
+    m_bEndMissing = !info.bEndBlock && (m_bEndRequired || info.nFormat == 5);
+  if (nError != rar::Error::kOk) {
+    EndWalk(nError, FALSE);
+    return FALSE;
+  }
+  const int nFormat = info.nFormat;
+  if (m_rarEntry.nUnpVer >= 29) m_bEndRequired = TRUE;
+  m_entry = ReaderEntry();
+  m_entry.strName = EntryName(m_rarEntry);
+  m_entry.nKind = m_rarEntry.nRedirection != rar::Redirection::kNone ? ReaderEntry::kLink
+                  : m_rarEntry.bDirectory                           ? ReaderEntry::kFolder
+                                                                    : ReaderEntry::kFile;
+  m_entry.nCounted = m_rarEntry.nUnpSize;
+  m_entry.strLevel = MethodText(m_rarEntry.nMethod);
+  m_entry.bHasTime = FileTimeOf(m_rarEntry, nFormat, m_entry.ftTime);
   return TRUE;
 }
 
 void CUnRar::SkipData(BOOL bCountDown) {
   if (bCountDown) CountDown(m_nRemaining, m_entry.nCounted);
-  if (!m_hArchive || m_nWalkResult != ERAR_SUCCESS) return;
-  const int nResult = RARProcessFile(m_hArchive, RAR_SKIP, NULL, NULL);
-  if (nResult == ERAR_SUCCESS) return;
-  ShowProcessError(nResult);
-  m_nWalkResult = kWalkBroken;
+  if (!m_pArchive || m_nWalkEnd != rar::Error::kOk) return;
+  const rar::Error nError = m_pArchive->Skip();
+  // A solid archive decodes what it skips: damage there is the next entry's, and
+  // the walk goes on to be told by it.
+  if (nError == rar::Error::kOk || nError == rar::Error::kDamagedData || nError == rar::Error::kChecksumMismatch ||
+      nError == rar::Error::kWrongPassword || nError == rar::Error::kNoPassword)
+    return;
+  EndWalk(nError, FALSE);
 }
 
-CUnRar::DataResult CUnRar::ReadData(const CString&) {
-  m_bStopped = m_bWriteFailed = FALSE;
-  const int nResult = RARProcessFile(m_hArchive, RAR_TEST, NULL, NULL);
-  if (nResult == ERAR_SUCCESS) return kDataWritten;
-  if (m_bWriteFailed) return kDataWriteFailed;
-  // Every byte came, but not those the header describes: the file stays, the log
-  // names it, and the walk goes on.
-  if (nResult == ERAR_BAD_CHECK) return kDataCheckFailed;
-  // The library's data errors (damage, encryption, a missing volume) end the run, as
-  // a solid archive's later entries could not be read past them.
-  if (!m_bStopped) ShowProcessError(nResult);
-  m_nWalkResult = kWalkBroken;
-  return kDataStopped;
+CUnRar::DataResult CUnRar::ReadData(const CString& strName) {
+  CEntrySink sink(*this);
+  BOOL bAgain = FALSE;
+  const rar::Error nError = WithPasswords([&] {
+    // What a wrong password decoded is written over.
+    if (bAgain && !m_output.Rewind()) {
+      sink.m_bWriteFailed = TRUE;
+      return rar::Error::kWriteError;
+    }
+    bAgain = TRUE;
+    return m_pArchive->Extract(sink);
+  });
+  // An entry not written makes the run a failure: no result folder is opened.
+  if (nError != rar::Error::kOk && nError != rar::Error::kChecksumMismatch) m_strResultFolder = "";
+  switch (nError) {
+    case rar::Error::kOk:
+      return kDataWritten;
+    case rar::Error::kChecksumMismatch:
+      return kDataCheckFailed;
+    case rar::Error::kWriteError:
+      return sink.m_bStopped ? kDataStopped : kDataWriteFailed;
+    case rar::Error::kDamagedData:
+      return kDataDamaged;
+    case rar::Error::kNoPassword:
+    case rar::Error::kWrongPassword:
+      AppendErrorLog(UiText(kLogPasswordCancelled) + strName + "\r\n");
+      return kDataDropped;
+    case rar::Error::kUnsupportedMethod:
+    case rar::Error::kUnsupportedEncryption:
+    case rar::Error::kUnknownFilter:
+    case rar::Error::kDictionaryTooLarge:
+      AppendErrorLog(UiText(kLogUnsupported) + strName + "\r\n");
+      return kDataDropped;
+    default:
+      break;
+  }
+  // A header or volume that fails ends the walk: nothing after it can be found.
+  ShowError(ProcessErrorText(nError));
+  EndWalk(nError, TRUE);
+  return kDataDamaged;
 }
 
 CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
@@ -226,8 +353,21 @@ CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
 void CUnRar::EntryWritten(const CString& strPath) { ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE); }
 
 void CUnRar::WalkEnded(BOOL) {
-  if (m_nWalkResult == ERAR_END_MISSING) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
-  if (!EndOfWalk(m_nWalkResult)) m_strResultFolder = "";
+  const rar::Error nError = m_nWalkEnd;
+  if (nError == rar::Error::kEndOfArchive && m_bEndMissing) {
+    // An archive cut short after an entry is told by the log alone.
+    AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
+    return;
+  }
+  if (nError == rar::Error::kOk || nError == rar::Error::kEndOfArchive) return;
+  m_strResultFolder = "";
+  if (m_bWalkTold) return;
+  if (nError == rar::Error::kNoPassword) {
+    AppendErrorLog(UiText(kLogPasswordCancelled) + m_strArchiveName + "\r\n");
+    return;
+  }
+  AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
+  ShowError(ProcessErrorText(nError));
 }
 
 CString CUnRar::TargetOf(const CString& strName, BOOL bFlat) {
@@ -239,21 +379,22 @@ CString CUnRar::TargetOf(const CString& strName, BOOL bFlat) {
 }
 
 void CUnRar::CloseArchive() {
-  if (m_hArchive) RARCloseArchive(m_hArchive);
-  m_hArchive = NULL;
+  m_pArchive.reset();
   CExtractRun::CloseArchive();
 }
 
-BOOL CUnRar::IsArchiveOpen() { return m_hArchive != NULL; }
+BOOL CUnRar::IsArchiveOpen() { return m_pArchive != nullptr; }
 
 PrescanResult CUnRar::Prescan() {
   CPrescanWalk walk;
   m_nTotal = 0;
+  m_bListing = TRUE;
   while (NextEntry()) {
     m_nTotal += m_entry.nCounted;
     AddToPrescan(walk);
     SkipData(FALSE);
   }
+  m_bListing = FALSE;
   // An archive that cannot be read through is said so by the extraction that follows.
   const PrescanResult result = walk.Finish(Options());
   RestartWalk();
@@ -264,32 +405,34 @@ PrescanResult CUnRar::Prescan() {
 // Listing.
 
 BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
-  UINT nFlags = 0;
-  if (!Open(lpszPath, RAR_OM_LIST, &nFlags)) return FALSE;
+  m_bPasswordRefused = FALSE;
+  m_bListing = TRUE;
+  if (!Open(lpszPath, rar::CArchive::Mode::kList)) {
+    m_bListing = FALSE;
+    return FALSE;
+  }
+  const rar::ArchiveInfo info = m_pArchive->Info();
   unsigned nMethodBits = 0;
   UINT nMaxUnpVer = 0;
   WalkListed([&] {
     RarListing::Entry entry;
-    entry.strName = ((m_header.FileAttr & kFolderAttribute) ? "d" : "f") + m_entry.strName;
+    entry.strName = (m_rarEntry.bDirectory ? "d" : "f") + m_entry.strName;
     entry.nSize = m_entry.nCounted;
-    entry.nPackedSize = Join(m_header.PackSizeHigh, m_header.PackSize);
-    entry.nTime = m_header.FileTime;
+    entry.nPackedSize = m_rarEntry.nPackSize;
+    entry.nTime = DosTimeOf(m_rarEntry, info.nFormat);
     listing.entries.push_back(entry);
     listing.nTotalSize += entry.nSize;
     listing.nTotalPacked += entry.nPackedSize;
-    if (m_header.UnpVer > nMaxUnpVer) nMaxUnpVer = m_header.UnpVer;
-    if (m_header.Method >= 0x30 && m_header.Method <= 0x35) nMethodBits |= 1u << (m_header.Method - 0x30);
+    if (m_rarEntry.nUnpVer > nMaxUnpVer) nMaxUnpVer = m_rarEntry.nUnpVer;
+    if (m_rarEntry.nMethod >= 0x30 && m_rarEntry.nMethod <= 0x35) nMethodBits |= 1u << (m_rarEntry.nMethod - 0x30);
   });
-  const int nResult = m_nWalkResult;
-  const BOOL bSolid = (nFlags & ROADF_SOLID) != 0;
-  const BOOL bVolume = (nFlags & ROADF_VOLUME) != 0;
-  const BOOL bFirst = (nFlags & ROADF_FIRSTVOLUME) != 0;
-  if (bSolid && bVolume)
-    listing.strKind = bFirst ? "Multi(Main)/Solid" : "Multi(Sub)/Solid";
-  else if (bSolid)
+  m_bListing = FALSE;
+  if (info.bSolid && info.bVolume)
+    listing.strKind = info.bFirstVolume ? "Multi(Main)/Solid" : "Multi(Sub)/Solid";
+  else if (info.bSolid)
     listing.strKind = UiText(IDS_READER_KIND_SOLID);
-  else if (bVolume)
-    listing.strKind = bFirst ? UiText(IDS_RAR_KIND_MULTI_MAIN) : UiText(IDS_RAR_KIND_MULTI_SUB);
+  else if (info.bVolume)
+    listing.strKind = info.bFirstVolume ? UiText(IDS_RAR_KIND_MULTI_MAIN) : UiText(IDS_RAR_KIND_MULTI_SUB);
   else
     listing.strKind = UiText(IDS_READER_KIND_NORMAL);
   CString strDigits;
@@ -300,11 +443,15 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
     listing.strMethods += UiText(kMethodTexts[k]);
   }
-  if (nResult == ERAR_ENCRYPTED || (nFlags & ROADF_ENCHEADERS)) {
+  if (info.bHeadersEncrypted) {
     listing.strMethods = listing.strVersion = "-";
     listing.strKind = UiText(IDS_READER_KIND_ENCRYPTED);
   }
-  EndOfWalk(nResult);
+  // A listing shows what the volumes at hand hold.
+  const rar::Error nError = m_nWalkEnd;
+  if (nError != rar::Error::kOk && nError != rar::Error::kEndOfArchive && nError != rar::Error::kNoPassword &&
+      nError != rar::Error::kMissingVolume && !m_bWalkTold)
+    ShowError(ProcessErrorText(nError));
   return TRUE;
 }
 
@@ -312,7 +459,7 @@ void CUnRar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, 
   UseRequest(request, context);
   CArchiveLister lister(pDialog);
   RarListing listing;
-  // A failure was told by the library's message.
+  // A failure was told by its message.
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, NULL)) return;
   for (const RarListing::Entry& entry : listing.entries)
     lister.Add(entry.strName, entry.nSize, entry.nPackedSize, entry.nTime);

@@ -1,14 +1,19 @@
-// The RAR reader: lists and extracts RAR 4 and RAR 5 archives, solid and in
-// volumes, through the RAR library's calls of the platform layer. Encrypted
-// archives are named as such: nothing here can decrypt them.
+// The RAR reader: lists and extracts RAR 1.5 to RAR 5 archives, solid, in volumes
+// (name.partN.rar and name.rNN) and encrypted, through the RAR walker of the codecs.
+// Every entry's CRC-32 or BLAKE2sp is checked; a password is asked for with the
+// readers' password prompt and kept for the chosen-entry runs of the same archive;
+// a missing volume is asked for with Retry or Cancel.
 #pragma once
 
 #include <afx.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "../ExtractRun.h"
-#include "rarlib.h"
+#include "rar/RarArchive.h"
 
 class CMainFilerDlg;
 
@@ -24,7 +29,7 @@ struct RarListing {
   CString strKind;     // field 1118
 };
 
-class CUnRar : public CExtractRun {
+class CUnRar : public CExtractRun, private rar::CCallbacks {
 public:
   CUnRar();
   virtual ~CUnRar();
@@ -34,45 +39,52 @@ public:
   BOOL ListArchive(LPCTSTR lpszPath, RarListing& listing);
   void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
-  // The texts of the library's results, as the messages show them.
-  static CString OpenErrorText(int nCode, const CString& strPath);
-  static CString ProcessErrorText(int nCode);
-
 private:
-  // The run's hooks. The pre-scan and the size count walk the archive as a listing,
-  // which asks for no volume; the walk that extracts opens it again to extract.
+  // The run's hooks. The pre-scan walks the archive as a listing, which decodes
+  // nothing and asks for no volume; the walk that extracts opens it again.
   BOOL OpenArchive(const CString& strPath) override;
   BOOL RestartWalk() override;
   PrescanResult Prescan() override;
   BOOL NextEntry() override;
   void SkipData(BOOL bCountDown) override;
-  // The library hands the entry's bytes to ProcessCallback, which writes them.
   DataResult ReadData(const CString& strName) override;
   // Links of every kind are never made; the log names them.
   Admission AdmitEntry(const CString& strTarget) override;
   void EntryWritten(const CString& strPath) override;
-  // The message of the header result that ended the walk.
+  // The message and the log line of what ended the walk early.
   void WalkEnded(BOOL bWholeRun) override;
   // A folder is stored without its separator.
   CString TargetOf(const CString& strName, BOOL bFlat) override;
   void CloseArchive() override;
   BOOL IsArchiveOpen() override;
 
-  BOOL Open(const CString& strPath, UINT nMode, UINT* pFlags = NULL);
-  // FALSE, after its message, when the walk ended on damage or a missing volume.
-  BOOL EndOfWalk(int nResult);
-  void ShowOpenError(int nCode, const CString& strPath);
-  void ShowProcessError(int nCode);
+  // The walker's questions.
+  bool GetPassword(const rar::PasswordRequest& request, std::string& strPassword) override;
+  std::unique_ptr<rar::CVolume> OpenVolume(const std::string& strName, unsigned nVolume) override;
+  bool AskForVolume(const std::string& strName, unsigned nVolume) override;
 
-  static int CALLBACK ProcessCallback(UINT nMessage, LPARAM nUserData, LPARAM nP1, LPARAM nP2);
-  int AskForVolume(LPCTSTR lpszVolume);
+  BOOL Open(const CString& strPath, rar::CArchive::Mode nMode);
+  // Runs step again after each wrong password (the remembered one forgotten, the
+  // prompt shown again) until the tries are spent; what it ended with.
+  rar::Error WithPasswords(const std::function<rar::Error()>& step);
+  BOOL MayTryAgain(int& nWrong);
+  void ShowError(const CString& strText);
+  // The walk ends on nError; the message was given when bTold.
+  void EndWalk(rar::Error nError, BOOL bTold);
 
-  HANDLE m_hArchive;
+  class CEntrySink;
+
+  std::unique_ptr<rar::CArchive> m_pArchive;
+  rar::Entry m_rarEntry;
   CString m_strPath;
-  RARHeaderDataEx m_header;
-  // ERAR_SUCCESS while the walk goes on; then the header result that ended it, or
-  // kWalkBroken once a failed step gave its message.
-  int m_nWalkResult;
-  BOOL m_bStopped;
-  BOOL m_bWriteFailed;
+  // kOk while the walk goes on; then what ended it (kEndOfArchive at its end).
+  rar::Error m_nWalkEnd = rar::Error::kOk;
+  BOOL m_bWalkTold = FALSE;         // its message was given where it happened
+  BOOL m_bPasswordRefused = FALSE;  // the prompt was cancelled: it is not shown again this run
+  BOOL m_bPasswordAsked = FALSE;    // the prompt was shown for this attempt
+  BOOL m_bListing = FALSE;          // a listing or pre-scan: a missing volume ends it unasked
+  // The walk reached the file's end with no end header, which every archive of RAR
+  // 2.9 and later has: it was cut short.
+  BOOL m_bEndMissing = FALSE;
+  BOOL m_bEndRequired = FALSE;
 };

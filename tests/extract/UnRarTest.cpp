@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,12 +20,11 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "rar/UnRar.h"
+#include "resource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kEncrypted[] = "This RAR archive is encrypted: it cannot be read here.";
 
 using RunResult = readertest::RarRun;
 
@@ -131,35 +131,115 @@ TEST_F(UnRarTest, LinksAreNeverMadeAndNothingLeavesTheDestination) {
   }
 }
 
-TEST_F(UnRarTest, EncryptedArchivesSaySoInsteadOfCrcError) {
-  for (const char* archive : {"rar4_encrypted.rar", "rar5_encrypted.rar", "rar_encrypted_header.rar",
-                              "rar5_encrypted_filenames.rar"}) {
-    SCOPED_TRACE(archive);
+// Each answer goes to one password prompt, in order; prompts beyond them are cancelled.
+void AnswerPasswords(bftest::Script& script, const std::vector<const char*>& answers) {
+  script.CancelUnscriptedDialogs();
+  for (const char* answer : answers)
+    script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [answer](HWND dlg) {
+      bftest::SetText(dlg, IDC_PASSWORD, answer);
+      bftest::Click(dlg, IDOK);
+    });
+}
+
+// The password typed opens the encrypted entries and headers; it is given again
+// without a prompt, and an entry of another password asks for that one.
+TEST_F(UnRarTest, EncryptedArchivesAreReadWithThePasswordsTyped) {
+  struct Case {
+    const char* archive;
+    std::vector<const char*> answers;
+  } const cases[] = {
+      {"rar4_encrypted.rar", {"password", "password2"}},
+      {"rar5_encrypted.rar", {"password", "password2"}},
+      {"rar4_encrypted_filenames.rar", {"password"}},
+      {"rar5_encrypted_filenames.rar", {"password"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
     bftest::Script script;
+    AnswerPasswords(script, c.answers);
     bftest::TempDir out;
-    const RunResult run = ExtractAll(Fixtures(), archive, out.Posix());
-    EXPECT_EQ(Texts(script), std::vector<std::string>{kEncrypted});
-    EXPECT_TRUE(run.result.empty()) << "no result folder is opened";
-    // The encrypted entries are b.txt; a.txt of the first two is stored in the clear.
+    const RunResult run = readertest::ExtractRar(Fixtures(), c.archive, out.Posix(), false);
+    EXPECT_EQ(run.log, "");
+    EXPECT_FALSE(run.result.empty());
+    EXPECT_EQ(script.Pending(), 0u) << "every answer was asked for";
+    EXPECT_TRUE(Texts(script).empty());
+    for (const char* name : {"a", "b", "c", "d"})
+      EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(std::string(name) + ".txt")),
+                std::string("This is from ") + name + ".txt")
+          << name;
+  }
+}
+
+// A wrong password is said so and asked again; the third gives up, and what was not
+// written is logged.
+TEST_F(UnRarTest, WrongPasswordsAreAskedAgainThenGivenUp) {
+  const char kWrong[] = "パスワードが違います。";
+  struct Case {
+    std::vector<const char*> answers;
+    std::vector<std::string> boxes;
+    bool bWritten;
+  } const cases[] = {
+      {{"wrong", "password"}, {kWrong}, true},
+      {{"wrong", "worse", "worst"}, {kWrong, kWrong, "パスワード不一致のため強制終了します。"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.size());
+    bftest::Script script;
+    AnswerPasswords(script, c.answers);
+    bftest::TempDir out;
+    const RunResult run = readertest::ExtractRar(Fixtures(), "rar5_encrypted_filenames.rar", out.Posix(), false);
+    EXPECT_EQ(Texts(script), c.boxes);
+    EXPECT_EQ(fs::is_regular_file(out.PosixPath("a.txt")), c.bWritten);
+    EXPECT_EQ(run.log.empty(), c.bWritten) << run.log;
+  }
+}
+
+// Nobody there to type a password: each entry left unwritten is logged, the plain
+// ones are written, and the run fails.
+TEST_F(UnRarTest, PasswordNotGivenLeavesTheEncryptedEntriesLogged) {
+  struct Case {
+    const char* archive;
+    const char* log;
+    std::vector<const char*> written;
+  } const cases[] = {
+      {"rar4_encrypted.rar", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->b.txt\r\n[ﾊﾟｽﾜｰﾄﾞ入力中止]->d.txt\r\n", {"a.txt", "c.txt"}},
+      {"rar5_encrypted_filenames.rar", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->rar5_encrypted_filenames.rar\r\n", {}},
+      {"rar_encrypted_header.rar", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->rar_encrypted_header.rar\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    bftest::TempDir out;
+    const RunResult run = readertest::ExtractRar(Fixtures(), c.archive, out.Posix(), false);
+    EXPECT_EQ(run.log, c.log);
+    EXPECT_TRUE(run.result.empty());
+    std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
-      EXPECT_NE(entry.path().filename(), "b.txt") << entry.path();
+      files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, std::vector<std::string>(c.written.begin(), c.written.end()));
   }
 }
 
 TEST_F(UnRarTest, DamagedArchivesGiveAMessageAndLeaveNoPartialFile) {
+  const std::string strHuff = bftest::WinPathOf(Fixtures() + "/rar5_truncated_huff.rar");
   struct Case {
     const char* archive;
-    const char* message;
+    std::vector<std::string> messages;
+    const char* log;
   } const cases[] = {
-      {"rar5_truncated_huff.rar", "ファイルヘッダが壊れています。"},
-      {"rar_invalid1.rar", "CRC error"},
+      {"rar5_truncated_huff.rar", {strHuff + ": archive header broken", "RARファイルオープンに失敗しました。"}, ""},
+      // An entry's data that cannot be decoded is logged, and the walk goes on.
+      {"rar_invalid1.rar", {}, "[書庫破損]->test\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
     bftest::Script script;
     bftest::TempDir out;
     const RunResult run = ExtractAll(Fixtures(), c.archive, out.Posix());
-    EXPECT_EQ(Texts(script), std::vector<std::string>{c.message});
+    EXPECT_EQ(Texts(script), c.messages);
+    EXPECT_EQ(run.log.substr(0, strlen(c.log)), c.log);
     EXPECT_TRUE(run.result.empty());
     for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
       EXPECT_FALSE(entry.is_regular_file()) << entry.path();
@@ -235,16 +315,14 @@ TEST_F(UnRarTest, SoundArchivesLeaveTheLogEmpty) {
   }
 }
 
-// The second entry of this RAR 3 archive goes on from the first (a solid archive),
-// which libarchive cannot decode: the run says so instead of calling the header
-// damaged, and the first entry is written.
-TEST_F(UnRarTest, SolidOldArchiveSaysWhatCannotBeReadHere) {
-  const RunResult run = ExtractAll(Fixtures(), "rf_unicode.rar", m_dir.PosixPath("out"));
-  EXPECT_EQ(Texts(m_script), std::vector<std::string>{
-                                 "This RAR archive is solid: its entries that go on from an earlier one cannot be "
-                                 "read here."});
+// The second entry of this RAR 3 archive goes on from the first (a solid archive).
+TEST_F(UnRarTest, SolidOldArchiveComesOutWhole) {
+  const RunResult run = readertest::ExtractRar(Fixtures(), "rf_unicode.rar", m_dir.PosixPath("out"), false);
+  EXPECT_EQ(run.log, "");
+  EXPECT_TRUE(Texts(m_script).empty());
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/уииоотивл.txt")).size(), 2u);
-  EXPECT_TRUE(run.result.empty());
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/𝐀𝐁𝐁𝐂.txt")).size(), 2u);
+  EXPECT_FALSE(run.result.empty());
 }
 
 TEST_F(UnRarTest, MissingVolumeIsAskedWithRetryOrCancel) {
@@ -282,6 +360,8 @@ TEST_F(UnRarTest, ExtractedFilesKeepTheirStoredTimes) {
 }
 
 TEST_F(UnRarTest, ListingTexts) {
+  // The archive of encrypted headers asks for its password, which nobody gives.
+  m_script.CancelUnscriptedDialogs();
   struct Case {
     const char* archive;
     const char* kind;

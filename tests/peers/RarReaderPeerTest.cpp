@@ -1,5 +1,5 @@
 // The RAR fixtures come out of our RAR reader as `bsdtar -x` takes them out, links
-// aside (never made here); the encrypted ones give the reader's message instead.
+// aside (never made here); CONTENTS.tsv gives the bytes of the rest.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "../extract/RarRun.h"
+#include "resource.h"
 
 namespace fs = std::filesystem;
 using bftest::NeedTool;
@@ -83,35 +84,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RarReaderPeerTest,
                                            "rar5_multiple_files_solid.rar", "rar5_stored.rar", "rar5_symlink.rar",
                                            "rar5_hardlink.rar", "rar5_unicode.rar", "rar_unicode.rar"));
 
-// bsdtar stops at the encrypted entry with a decoding error; we say what it is, and
-// what bsdtar took out before it is the same.
-TEST(RarReaderPeerEncryptedTest, EncryptedFixturesGiveTheMessage) {
-  ASSERT_TRUE(NeedTool("bsdtar"));
-  for (const char* archive : {"rar4_encrypted.rar", "rar5_encrypted.rar", "rar_encrypted_header.rar"}) {
-    SCOPED_TRACE(archive);
-    bftest::Script script;
-    bftest::TempDir dir;
-    fs::create_directories(dir.PosixPath("peer"));
-    fs::create_directories(dir.PosixPath("ours"));
-    EXPECT_NE(RunQuiet("cd " + Quote(dir.PosixPath("peer")) + " && bsdtar -xf " +
-                       Quote(bftest::FixturePath(std::string("rar/") + archive))),
-              0);
-    ExtractWithOurs(archive, dir.PosixPath("ours"));
-    ASSERT_EQ(script.MessageBoxes().size(), 1u);
-    EXPECT_EQ(script.MessageBoxes()[0].text, "This RAR archive is encrypted: it cannot be read here.");
-    std::map<std::string, std::string> peer = Files(dir.PosixPath("peer"));
-    peer.erase("b.txt");  // bsdtar leaves what it decoded of the encrypted entry
-    bftest::ExpectSameTree(peer, Files(dir.PosixPath("ours")));
-  }
-}
-
 }  // namespace
 
 namespace {
 
-// bsdtar reads no volume set; what another peer took out of each set is listed in
-// CONTENTS.tsv with its SHA-256, and ours gives the same bytes.
-TEST(RarReaderPeerVolumeTest, VolumeSetsGiveTheListedBytes) {
+// Every archive whose contents another reader listed in CONTENTS.tsv, with its
+// SHA-256, comes out of ours with the same bytes: volume sets, solid and encrypted
+// ones (the passwords typed into the prompt: "password", and "password2" for the
+// entries of a second password), links aside (never made here).
+TEST(RarReaderPeerContentsTest, EveryListedArchiveGivesTheListedBytes) {
   ASSERT_TRUE(NeedTool("sha256sum"));
   std::map<std::string, std::map<std::string, std::string>> listed;  // archive -> name -> sha
   std::istringstream in(bftest::ReadFileBytes(bftest::FixturePath("rar/CONTENTS.tsv")));
@@ -123,19 +104,35 @@ TEST(RarReaderPeerVolumeTest, VolumeSetsGiveTheListedBytes) {
     std::getline(row, name, '\t');
     std::getline(row, size, '\t');
     std::getline(row, sha, '\t');
+    listed[archive];
     if (size != "symlink") listed[archive][name] = sha;
   }
-  for (const char* first : {"rar5_multiarchive.rar", "rar_vol_single_file.part1.rar", "rf_rar3-vols.part1.rar",
-                            "rf_rar5-vols.part1.rar", "rf_rar3-old.rar"}) {
-    SCOPED_TRACE(first);
-    ASSERT_FALSE(listed[first].empty());
+  // Its entries are enciphered with RAR 2.x's own cipher, which is not read here.
+  listed.erase("rf_rar202-comment-psw.rar");
+  ASSERT_GE(listed.size(), 39u);
+  for (const auto& [archive, files] : listed) {
+    SCOPED_TRACE(archive);
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    for (int n = 0; n < 8; ++n)
+      script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [n](HWND dlg) {
+        bftest::SetText(dlg, IDC_PASSWORD, n % 2 ? "password2" : "password");
+        bftest::Click(dlg, IDOK);
+      });
     bftest::TempDir dir;
-    ExtractWithOurs(first, dir.Posix());
-    for (const auto& [name, sha] : listed[first]) {
+    const std::string log = ExtractWithOurs(archive, dir.Posix());
+    const std::set<std::string> links = LinksOf(log);
+    for (const auto& [name, sha] : files) {
+      if (links.count(name)) continue;
       std::string out;
       bftest::RunTool("sha256sum " + Quote(dir.PosixPath(name)), &out);
       EXPECT_EQ(out.substr(0, 64), sha) << name;
     }
+    // Links are the log's only lines.
+    std::string rest = log;
+    for (size_t at; (at = rest.find("[ﾘﾝｸ]->")) != std::string::npos;) rest.erase(at, rest.find("\r\n", at) + 2 - at);
+    EXPECT_EQ(rest, "");
+    EXPECT_TRUE(script.MessageBoxes().empty());
   }
 }
 

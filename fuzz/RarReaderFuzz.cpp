@@ -1,0 +1,18 @@
+// The RAR reader on arbitrary bytes as a file: its listing walks the headers of both
+// generations (past a self-extractor's stub, encrypted ones asking for a password that
+// nobody gives) through the walker the extraction uses.
+#include <cstdint>
+#include <string>
+
+#include "FuzzInputFile.h"
+#include "rar/UnRar.h"
+#include "win/paths.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string posix = fuzzfile::Write("/tmp/bf_rarfuzz.XXXXXX", ".rar", data, size);
+  if (posix.empty()) return 0;
+  CUnRar reader;
+  RarListing listing;
+  reader.ListArchive(bfwin::PosixToWin(posix).c_str(), listing);
+  return 0;
+}
