@@ -282,7 +282,8 @@ BOOL CUnRar::NextEntry() {
   m_entry.nKind = m_rarEntry.nRedirection != rar::Redirection::kNone ? ReaderEntry::kLink
                   : m_rarEntry.bDirectory                           ? ReaderEntry::kFolder
                                                                     : ReaderEntry::kFile;
-  m_entry.nCounted = m_rarEntry.nUnpSize;
+  // A link's data is its target, never written: the listing and the progress count none.
+  m_entry.nCounted = m_entry.nKind == ReaderEntry::kLink ? 0 : m_rarEntry.nUnpSize;
   m_entry.strLevel = MethodText(m_rarEntry.nMethod);
   m_entry.bHasTime = FileTimeOf(m_rarEntry, nFormat, m_entry.ftTime);
   return TRUE;
