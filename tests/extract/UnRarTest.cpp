@@ -222,6 +222,18 @@ TEST_F(UnRarTest, PasswordNotGivenLeavesTheEncryptedEntriesLogged) {
   }
 }
 
+// RAR 2.x's own cipher is not read: each entry it hides is logged, none is written.
+TEST_F(UnRarTest, EntriesOfTheOldCipherAreLoggedUnwritten) {
+  bftest::Script script;
+  AnswerPasswords(script, {"password"});
+  bftest::TempDir out;
+  const RunResult run = readertest::ExtractRar(Fixtures(), "rf_rar202-comment-psw.rar", out.Posix(), false);
+  EXPECT_NE(run.log.find("[未対応の圧縮形式]->"), std::string::npos) << run.log;
+  EXPECT_TRUE(run.result.empty());
+  for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
 TEST_F(UnRarTest, DamagedArchivesGiveAMessageAndLeaveNoPartialFile) {
   const std::string strHuff = bftest::WinPathOf(Fixtures() + "/rar5_truncated_huff.rar");
   struct Case {
