@@ -5,18 +5,20 @@
 #include "CompressRequest.h"
 #include "FileUtil.h"
 #include "RenameDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace writer {
 
-const char kEndsRun[] = "\r\n処理を中断します。";
-const char kSkipsItem[] = "\r\n処理を飛ばします。";
-const char kTextCannotOpen[] = "ファイルを開けません。";
-const char kTextCannotRead[] = "ファイルの読み込みに失敗しました。";
-const char kTextWriteFailed[] = "ファイル書き込みに失敗しました。";
-const char kTextFolderOfName[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
-const char kTextCannotDelete[] = "ファイルを削除できません。";
-const char kTextCreating[] = " を作成中...";
-const char kTextDiscarded[] = "作成途中のファイルを削除しました。";
+const UINT kEndsRun = IDS_WRITER_ENDS_RUN;
+const UINT kSkipsItem = IDS_WRITER_SKIPS_ITEM;
+const UINT kTextCannotOpen = IDS_WRITER_CANNOT_OPEN;
+const UINT kTextCannotRead = IDS_WRITER_CANNOT_READ;
+const UINT kTextWriteFailed = IDS_WRITER_WRITE_FAILED;
+const UINT kTextFolderOfName = IDS_READER_FOLDER_IN_THE_WAY;
+const UINT kTextCannotDelete = IDS_WRITER_CANNOT_DELETE;
+const UINT kTextCreating = IDS_WRITER_CREATING;
+const UINT kTextDiscarded = IDS_WRITER_DISCARDED;
 
 namespace {
 
@@ -28,13 +30,13 @@ const int kTempNameTries = 16;
 
 void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
 
-void Tell(LPCTSTR lpszText, BOOL bPerItem) { Tell(CString(lpszText) + (bPerItem ? kSkipsItem : kEndsRun)); }
+void Tell(LPCTSTR lpszText, BOOL bPerItem) { Tell(CString(lpszText) + UiText(bPerItem ? kSkipsItem : kEndsRun)); }
 
 void TellDiscarded(const CString& strText, BOOL bRemoved) {
   if (!strText.IsEmpty())
-    Tell(strText + "\r\n" + (bRemoved ? kTextDiscarded : kTextCannotDelete));
+    Tell(strText + "\r\n" + UiText(bRemoved ? kTextDiscarded : kTextCannotDelete));
   else if (!bRemoved)
-    Tell(kTextCannotDelete);
+    Tell(UiText(kTextCannotDelete));
 }
 
 OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
@@ -61,7 +63,7 @@ OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString&
         if (bPerItem) *pSkipAll = 1;
         return bPerItem ? kOutputSkip : kOutputEndRun;
       case kFolderExists:
-        Tell(kTextFolderOfName, bPerItem);
+        Tell(UiText(kTextFolderOfName), bPerItem);
         return bPerItem ? kOutputSkip : kOutputEndRun;
       case kSkip:
         return bPerItem ? kOutputSkip : kOutputEndRun;
@@ -296,7 +298,7 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, 
                                JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
   if (!SourceSize(strPath, &nSize)) {
-    Tell(kTextCannotOpen, TRUE);
+    Tell(UiText(kTextCannotOpen), TRUE);
     return kOutputSkip;
   }
   if (nSize > nLimit) {
@@ -308,7 +310,7 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, 
 
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {
   CString strCaption;
-  strCaption.Format("%s(%d/%d) %s%s%s", lpszCaption, nIndex + 1, nFolders, (LPCTSTR)strBase, lpszExt, kTextCreating);
+  strCaption.Format("%s(%d/%d) %s%s%s", lpszCaption, nIndex + 1, nFolders, (LPCTSTR)strBase, lpszExt, (LPCTSTR)UiText(kTextCreating));
   return strCaption;
 }
 

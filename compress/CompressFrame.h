@@ -28,16 +28,16 @@ constexpr ULONGLONG kLimit2GB = 0x7FFFFFFF;
 constexpr ULONGLONG kLimit1GB = 0x3FFFFFFF;
 
 // How a failure message ends: a one-output run stops, a per-item run goes on.
-extern const char kEndsRun[];
-extern const char kSkipsItem[];
+extern const UINT kEndsRun;
+extern const UINT kSkipsItem;
 
-extern const char kTextCannotOpen[];      // "ファイルを開けません。"
-extern const char kTextCannotRead[];      // "ファイルの読み込みに失敗しました。"
-extern const char kTextWriteFailed[];     // "ファイル書き込みに失敗しました。"
-extern const char kTextFolderOfName[];    // "保存先に作成ファイルと同名のフォルダがないか確認してください。"
-extern const char kTextCannotDelete[];    // "ファイルを削除できません。"
-extern const char kTextCreating[];        // " を作成中...", after the output's name in a caption
-extern const char kTextDiscarded[];       // "作成途中のファイルを削除しました。"
+extern const UINT kTextCannotOpen;
+extern const UINT kTextCannotRead;
+extern const UINT kTextWriteFailed;
+extern const UINT kTextFolderOfName;
+extern const UINT kTextCannotDelete;
+extern const UINT kTextCreating;  // after the output's name in a caption
+extern const UINT kTextDiscarded;
 
 // A message of the writer, from its worker thread.
 void Tell(const CString& strText);

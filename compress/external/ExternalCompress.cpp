@@ -5,6 +5,7 @@
 #include "CompressFrame.h"
 #include "ExternalArchiver.h"
 #include "FileUtil.h"
+#include "resource.h"
 
 #include <string>
 
@@ -50,8 +51,6 @@ void ItemsOf(const CString* pNames, int nCount, CStringArray& items) {
   }
 }
 
-const char kLogPattern[] = "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->";
-
 // A name relative to strFolder in the program's own form: '/' between levels,
 // and each character that the file system layer keeps in a private form as the
 // character it stands for.
@@ -89,7 +88,7 @@ const writer::WriterFormat& CExternalWriter::Format() const {
     format.bProgramMade = TRUE;
     // Both programs take a whole folder as a source of their own.
     format.bRunsWithoutNames = TRUE;
-    format.lpszRefusedLog = kLogPattern;
+    format.nRefusedLog = IDS_WRITER_LOG_WILDCARD_NAME;
     return format;
   }();
   return kFormat;
