@@ -15,9 +15,8 @@
 
 namespace {
 
-const char kOutputIsSource[] =
-    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
-const char kSelectItems[] = "ファイルまたはフォルダを選択してください。";
+const UINT kOutputIsSource = IDS_FILER_OUTPUT_IS_SOURCE;
+const UINT kSelectItems = IDS_FILER_TOOLCOMMANDS_39;
 
 // The writer's job code for a folder-order type (the folder and two-pane
 // dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.

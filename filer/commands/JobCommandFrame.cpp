@@ -5,6 +5,8 @@
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
 #include "window/MainFilerDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 JobStepProbe g_pfnJobStepProbe = NULL;
 
@@ -17,9 +19,7 @@ ExtractRequest CMainFilerDlg::ExtractRequestFor(JobCode nJobCode) {
 
 namespace {
 
-const char kFolderFailed[] =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
-    "出力先を変更してみてください。";
+const UINT kFolderFailed = IDS_FILER_FOLDER_NOT_MADE;
 
 // The orders. Extract commands take their selection (2) where the selected
 // archives or entries are first needed.

@@ -23,14 +23,14 @@ struct SortButton {
   UINT nId;
   int nAscendingIcon;   // shown while the next press sorts ascending
   int nDescendingIcon;  // ... descending
-  const char* pszAscending;
-  const char* pszDescending;
+  UINT nAscending;
+  UINT nDescending;
 };
 const SortButton kSortButtons[4] = {
-    {IDC_SORT_NAME, 1, 2, "名前順にｿｰﾄ [昇り順]", "名前順にｿｰﾄ [降り順]"},
-    {IDC_SORT_EXT, 3, 4, "拡張子順にｿｰﾄ [昇り順]", "拡張子順にｿｰﾄ [降り順]"},
-    {IDC_SORT_SIZE, 5, 6, "ｻｲｽﾞ順にｿｰﾄ [小さい順]", "ｻｲｽﾞ順にｿｰﾄ [大きい順]"},
-    {IDC_SORT_DATE, 7, 8, "更新日順にｿｰﾄ [古い順]", "更新日順にｿｰﾄ [新しい順]"},
+    {IDC_SORT_NAME, 1, 2, IDS_FILER_SORT_NAME_UP, IDS_FILER_SORT_NAME_DOWN},
+    {IDC_SORT_EXT, 3, 4, IDS_FILER_SORT_EXT_UP, IDS_FILER_SORT_EXT_DOWN},
+    {IDC_SORT_SIZE, 5, 6, IDS_FILER_SORT_SIZE_UP, IDS_FILER_SORT_SIZE_DOWN},
+    {IDC_SORT_DATE, 7, 8, IDS_FILER_SORT_DATE_UP, IDS_FILER_SORT_DATE_DOWN},
 };
 
 // What one name sorts by, read once for the whole sort.
@@ -192,7 +192,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
           m_imageList.ExtractIcon(bWasAscending ? button.nDescendingIcon : button.nAscendingIcon);
       pButton->SetIcon(m_hSortIcons[nKey - 1]);
     }
-    SetStatusPane(m_statusBar, bWasAscending ? button.pszAscending : button.pszDescending);
+    SetStatusPane(m_statusBar, UiTextPtr(bWasAscending ? button.nAscending : button.nDescending));
   }
   ShowDriveList();
   if (FilerMode() != 2) {

@@ -32,11 +32,8 @@ const UINT kNothingCollected = IDS_FILER_ARCHIVEVIEW_184;
 const UINT kOpenWithAssociation = 32820;
 
 // The notes of the reasons an archive is shown without its entries.
-const char* const kUnlistableNotes[] = {
-    "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です。",
-    "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です。",
-    "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です",
-};
+const UINT kUnlistableNotes[] = {IDS_FILER_NOTE_DEFLATE64_ZIP, IDS_FILER_NOTE_CENTRAL_DIRECTORY_ZIP,
+                                 IDS_FILER_NOTE_LZH_LEVEL3};
 
 BOOL IsEncodedKind(short nKind) { return nKind >= kArchiveBase64 && nKind <= kArchiveBinHex; }
 
@@ -178,7 +175,7 @@ LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   m_bSelHasArchive = 0;
   lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100));
   if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
-    m_infoPane.m_strText = kUnlistableNotes[wParam - 1];
+    m_infoPane.m_strText = UiText(kUnlistableNotes[wParam - 1]);
   return 0;
 }
 

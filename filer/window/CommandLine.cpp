@@ -20,15 +20,14 @@
 
 namespace {
 
-const char kOutputIsSource[] =
-    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
-const char kCannotOpenFolder[] = "フォルダを開けません。";
+const UINT kOutputIsSource = IDS_FILER_OUTPUT_IS_SOURCE;
+const UINT kCannotOpenFolder = IDS_FILER_CANNOT_OPEN_FOLDER;
 // Error-log line of an argument that names nothing.
-const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
+const UINT kMissingLine = IDS_FILER_LOG_MISSING;
 // Error-log line of a file named as an archive whose content no reader takes.
-const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
+const UINT kUnknownArchiveLine = IDS_FILER_LOG_NOT_AN_ARCHIVE;
 // Error-log line of an archive of a format the program does not extract.
-const char kUnreadFormatLine[] = "[未対応の書庫形式]->";
+const UINT kUnreadFormatLine = IDS_FILER_LOG_UNREAD_FORMAT;
 // The extension kinds of the archive formats (ExtensionKindOf).
 const int kFirstArchiveKind = kArchiveZip;
 const int kLastArchiveKind = kArchive7z;
@@ -65,7 +64,7 @@ void OpenResultFolder(HWND hWnd, const CString& strFolder) {
   const INT_PTR nResult = (INT_PTR)::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
   if (nResult > 32) return;
   CString strMessage;
-  strMessage.Format("%s\r\n%s\r\n\r\n%s", kCannotOpenFolder, (LPCTSTR)strFolder, ReasonFolderNotShown(nResult));
+  strMessage.Format("%s\r\n%s\r\n\r\n%s", UiTextPtr(kCannotOpenFolder), (LPCTSTR)strFolder, ReasonFolderNotShown(nResult));
   AfxMessageBox(strMessage, MB_OK);
 }
 
@@ -155,7 +154,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     const CString strArg(ppArgs[i]);
     const DWORD dwAttributes = ::GetFileAttributes(strArg);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
-      log.Add(kMissingLine + strArg + "\r\n");
+      log.Add(UiText(kMissingLine) + strArg + "\r\n");
       continue;
     }
     if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -163,7 +162,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
       const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
       if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
-        log.Add(kUnknownArchiveLine + strArg + "\r\n");
+        log.Add(UiText(kUnknownArchiveLine) + strArg + "\r\n");
       }
       continue;
     }
@@ -202,7 +201,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (!kind) continue;
     const JobCode nCode = ExtractAllJob(kind);
     if (!JobDispatch::HasReader(nCode)) {
-      log.Add(kUnreadFormatLine + archivePaths[i] + "\r\n");
+      log.Add(UiText(kUnreadFormatLine) + archivePaths[i] + "\r\n");
       continue;
     }
     request.strOutputFolder = outputFolders[i];

@@ -15,7 +15,8 @@ struct MenuEntry {
   const char* pszText;
 };
 
-const char* const kCompressTexts[4] = {"設定→圧縮(&S)...", "ﾃﾞｽｸﾄｯﾌﾟに圧縮(&D)", "ここに圧縮(&T)", "設定先に圧縮(&C)"};
+const UINT kCompressTexts[4] = {IDS_FILER_MENU_COMPRESS_ASK, IDS_FILER_MENU_COMPRESS_DESKTOP, IDS_FILER_MENU_COMPRESS_HERE,
+                                IDS_FILER_MENU_COMPRESS_FIXED};
 
 void AppendItems(CMenu& menu, std::initializer_list<MenuEntry> entries) {
   for (const MenuEntry& e : entries) {
@@ -35,8 +36,10 @@ void AppendPopup(CMenu& menu, const char* pszText, std::initializer_list<MenuEnt
 
 void AppendCompressPopup(CMenu& menu, const char* pszText, UINT nFirst, UINT nSecond, UINT nThird, UINT nFourth) {
   AppendPopup(menu, pszText,
-              {{nFirst, kCompressTexts[0]}, {nSecond, kCompressTexts[1]}, {nThird, kCompressTexts[2]},
-               {nFourth, kCompressTexts[3]}});
+              {{nFirst, UiTextPtr(kCompressTexts[0])},
+               {nSecond, UiTextPtr(kCompressTexts[1])},
+               {nThird, UiTextPtr(kCompressTexts[2])},
+               {nFourth, UiTextPtr(kCompressTexts[3])}});
 }
 
 CString FormatCaption(const char* pszPrefix, int nType, std::initializer_list<const char*> names) {

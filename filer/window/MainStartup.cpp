@@ -16,8 +16,7 @@
 namespace {
 
 const UINT kVersionUnreadable = IDS_FILER_MAINSTARTUP_186;
-const char kVersionUnsupported[] =
-    "現バージョンではWindows XP(Home or Professional) or Windows 2000(Professional)以外のOSには未対応です。";
+const UINT kVersionUnsupported = IDS_FILER_OS_UNSUPPORTED;
 
 BOOL IsReadableFile(const CString& strPath) {
   HANDLE h = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
