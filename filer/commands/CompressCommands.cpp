@@ -16,7 +16,7 @@
 namespace {
 
 const UINT kOutputIsSource = IDS_FILER_OUTPUT_IS_SOURCE;
-const UINT kSelectItems = IDS_FILER_TOOLCOMMANDS_39;
+const UINT kSelectItems = IDS_FILER_SELECT_FILES_OR_FOLDERS;
 
 // The writer's job code for a folder-order type (the folder and two-pane
 // dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.

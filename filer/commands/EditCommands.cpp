@@ -380,7 +380,7 @@ void CEditCommands::OnPaneCopyNames() {
 }
 
 void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) {
-  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_0));
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_TRANSFERRING));
   std::string text;
   if (names.GetSize() == 1) {
     text = static_cast<LPCTSTR>(names[0]);
@@ -398,5 +398,5 @@ void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) 
     }
   }
   CopyTextToClipboard(text.c_str());
-  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_1));
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_COPY_DONE));
 }

@@ -61,7 +61,7 @@ void CFolderCommands::OnFolderRename() {
   if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
   if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_6));
+    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDER_NAME_FAILED));
     return;
   }
   CRenameDlg dlg(&m_owner);
@@ -97,7 +97,7 @@ void CFolderCommands::OnFolderDelete() {
   {
     CWaitCursorScope wait;
     if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
-      AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_7));
+      AfxMessageBox(UiTextPtr(IDS_FILER_DRIVE_NOT_DELETABLE));
       return;
     }
     // The watcher lets go of the folder while it is deleted.

@@ -10,7 +10,7 @@
 
 namespace {
 
-const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
+const UINT kChooseFile = IDS_FILER_SELECT_FILE;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ int CMainFilerDlg::GetPaneSelCount(BOOL bWarn) {
 
 int CMainFilerDlg::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly) {
   if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_NO_MEMORY), MB_OK);
     return -1;
   }
   CPaneListBox& pane = ActivePane();

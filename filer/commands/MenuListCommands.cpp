@@ -18,8 +18,8 @@
 
 namespace {
 
-const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
-const UINT kBrowserFailed = IDS_FILER_MENULISTCOMMANDS_193;
+const UINT kStartFailed = IDS_FILER_START_FAILED;
+const UINT kBrowserFailed = IDS_FILER_BROWSER_START_FAILED;
 
 // Whether id lies in the range from nFirst for nCount items, the range never
 // reaching past its thousand ids.
@@ -30,8 +30,8 @@ bool InRange(UINT id, UINT nFirst, int nCount) {
 
 BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
 
-const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
-const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
+const UINT kFolderNotFound = IDS_FILER_FOLDER_MISSING;
+const UINT kBadPath = IDS_FILER_PATH_INVALID;
 
 // The extensions of Windows programs that run in a console window.
 BOOL HasWindowsProgramExtension(const CString& strPath) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-const UINT kNameTakenText = IDS_FILER_NEWITEMDLGS_191;
-const UINT kNotPlainText = IDS_FILER_NEWITEMDLGS_192;
+const UINT kNameTakenText = IDS_FILER_NAME_TAKEN;
+const UINT kNotPlainText = IDS_FILER_NAME_NOT_PLAIN;
 
 const CNewItemDlg::Texts kFolderTexts = {IDC_NEWFOLDER_NAME,
                                          IDC_NEWFOLDER_OPEN,
@@ -123,7 +123,7 @@ CNewFolderDlg::CNewFolderDlg(CWnd* pParent) : CNewItemDlg(IDD, kFolderTexts, pPa
 int CNewFolderDlg::CreateTheFolder() {
   if (::CreateDirectory(m_strFolder + m_strName, NULL)) return 0;
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_9), NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEW_FOLDER_FAILED), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 
@@ -141,7 +141,7 @@ int CNewFileDlg::CreateTheFile() {
     return 0;
   }
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_10), NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEW_FILE_FAILED), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 

@@ -24,7 +24,7 @@ CString Grouped(ULONGLONG n) {
 
 CString SizeText(ULONGLONG n) {
   CString text;
-  text.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_14), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(n))),
+  text.Format(UiTextPtr(IDS_FILER_PROPS_SIZE_BYTES), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(n))),
               static_cast<LPCTSTR>(Grouped(n)));
   return text;
 }
@@ -33,9 +33,9 @@ CString TimeText(const FILETIME& ft) {
   FILETIME local;
   SYSTEMTIME st;
   if (!::FileTimeToLocalFileTime(&ft, &local) || !::FileTimeToSystemTime(&local, &st)) return "-";
-  static const char* const kDays[] = {UiTextPtr(IDS_FILER_PROPERTIESDLG_15), UiTextPtr(IDS_FILER_PROPERTIESDLG_16), UiTextPtr(IDS_FILER_PROPERTIESDLG_17), UiTextPtr(IDS_FILER_PROPERTIESDLG_18), UiTextPtr(IDS_FILER_PROPERTIESDLG_19), UiTextPtr(IDS_FILER_PROPERTIESDLG_20), UiTextPtr(IDS_FILER_PROPERTIESDLG_21)};
+  static const char* const kDays[] = {UiTextPtr(IDS_FILER_PROPS_SUNDAY), UiTextPtr(IDS_FILER_PROPS_MONDAY), UiTextPtr(IDS_FILER_PROPS_TUESDAY), UiTextPtr(IDS_FILER_PROPS_WEDNESDAY), UiTextPtr(IDS_FILER_PROPS_THURSDAY), UiTextPtr(IDS_FILER_PROPS_FRIDAY), UiTextPtr(IDS_FILER_PROPS_SATURDAY)};
   CString text;
-  text.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_22), st.wYear, st.wMonth, st.wDay, kDays[st.wDayOfWeek % 7], st.wHour,
+  text.Format(UiTextPtr(IDS_FILER_PROPS_DATE_TIME), st.wYear, st.wMonth, st.wDay, kDays[st.wDayOfWeek % 7], st.wHour,
               st.wMinute, st.wSecond);
   return text;
 }
@@ -64,7 +64,7 @@ CString ModeText(unsigned mode) {
 
 BOOL IsDriveRoot(const CString& strPath) { return strPath.GetLength() == 3 && strPath[1] == ':' && strPath[2] == '\\'; }
 
-const UINT kPropertiesFailed = IDS_FILER_PROPERTIESDLG_194;
+const UINT kPropertiesFailed = IDS_FILER_PROPERTIES_FAILED;
 
 // The name of a failure to read an item for its properties.
 const char* ErrorName(DWORD dwError) {
@@ -118,12 +118,12 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
     m_strName = strName;
     m_strLocation = strFolder;
   }
-  if (!details.linkTarget.empty()) m_strType += CString(UiTextPtr(IDS_FILER_PROPERTIESDLG_23)) + details.linkTarget.c_str();
+  if (!details.linkTarget.empty()) m_strType += CString(UiTextPtr(IDS_FILER_PROPS_LINK_ARROW)) + details.linkTarget.c_str();
 
   if (bRoot) {
     ULARGE_INTEGER freeToCaller = {}, total = {}, totalFree = {};
     if (::GetDiskFreeSpaceEx(strPath, &freeToCaller, &total, &totalFree))
-      m_strSize.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_24), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(total.QuadPart)),
+      m_strSize.Format(UiTextPtr(IDS_FILER_PROPS_DRIVE_FREE), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(total.QuadPart)),
                        static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(totalFree.QuadPart)));
   } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     // A folder's size would take a walk of its tree: what lies directly in it is told instead.
@@ -136,7 +136,7 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
       } while (::FindNextFile(hFind, &fd));
       ::FindClose(hFind);
     }
-    m_strSize.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_25), nItems);
+    m_strSize.Format(UiTextPtr(IDS_FILER_PROPS_ITEM_COUNT), nItems);
   } else {
     m_strSize = SizeText((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   }
@@ -150,7 +150,7 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
 
 BOOL CPropertiesDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(m_strName + UiTextPtr(IDS_FILER_PROPERTIESDLG_26));
+  SetWindowText(m_strName + UiTextPtr(IDS_FILER_PROPS_CAPTION_TAIL));
   if (m_hIcon != NULL) SendDlgItemMessage(IDC_PROP_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcon));
   const struct {
     int id;

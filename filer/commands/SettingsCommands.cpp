@@ -35,7 +35,7 @@ void CSettingsCommands::OnBasicSettings() {
   m_pSettingsDlg = new CSettingsDlg(&m_owner);
 
   m_pDragAndDropPage = static_cast<CDragAndDropDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_30), CDragAndDropDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), UiTextPtr(IDS_FILER_PAGE_DRAG_AND_DROP), CDragAndDropDlg::IDD, NULL));
   CDragAndDropDlg& dad = *m_pDragAndDropPage;
   dad.m_nUnCompDADPathCount = s.m_UnCompDADPaths.m_nCount;
   dad.m_strMakeFolder = s.m_strDragAndDropMakeFolder;
@@ -51,20 +51,20 @@ void CSettingsCommands::OnBasicSettings() {
   dad.m_bNonCompress = s.m_bDragAndDropNonCompress;
 
   m_pFilterPage = static_cast<CBaseFilterDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_31), CBaseFilterDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), UiTextPtr(IDS_FILER_PAGE_FILE_FILTER), CBaseFilterDlg::IDD, NULL));
   m_pFilterPage->LoadSettings(s);
   m_pFilterPage->m_pImageList = &m_menus.MainImages();
 
   m_pSortPage = static_cast<CSortDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_32), CSortDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), UiTextPtr(IDS_FILER_PAGE_FILE_SORT), CSortDlg::IDD, NULL));
   m_pSortPage->LoadSettings(s);
 
   m_pEtcSettingPage = static_cast<CEtcSettingDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_33), CEtcSettingDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), UiTextPtr(IDS_FILER_PAGE_FILE_READING), CEtcSettingDlg::IDD, NULL));
   m_pEtcSettingPage->LoadSettings(s);
 
   m_pUnCompressOptPage = static_cast<CUnCompressOptDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_34), CUnCompressOptDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), UiTextPtr(IDS_FILER_PAGE_EXTRACT_DETAIL), CUnCompressOptDlg::IDD, NULL));
   CUnCompressOptDlg& unc = *m_pUnCompressOptPage;
   unc.m_bOneFolderCheck = s.m_bOneFolderCheck;
   unc.m_bOneFile = s.m_bOneFile;
@@ -75,11 +75,11 @@ void CSettingsCommands::OnBasicSettings() {
   unc.m_bMultiCommon = s.m_bMultiCommon;
 
   m_pNonCompressPage = static_cast<CNonCompressDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_35), CNonCompressDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), UiTextPtr(IDS_FILER_PAGE_COMPRESS_DETAIL), CNonCompressDlg::IDD, NULL));
   m_pNonCompressPage->m_strList = s.m_strNonCompressList;
 
   m_pDefOutputPage = static_cast<CDefOutputDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_36), CDefOutputDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), UiTextPtr(IDS_FILER_PAGE_FIXED_DESTINATIONS), CDefOutputDlg::IDD, NULL));
   CDefOutputDlg& def = *m_pDefOutputPage;
   def.m_nFolderCompDefPathCount = s.m_FolderCompDefPaths.m_nCount;
   def.m_nItemCompDefPathCount = s.m_ItemCompDefPaths.m_nCount;
@@ -95,12 +95,12 @@ void CSettingsCommands::OnBasicSettings() {
   def.m_strDivide = s.m_strDefDividePath;
 
   m_pTempFolderPage = static_cast<CTempFolderDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_37), CTempFolderDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), UiTextPtr(IDS_FILER_PAGE_TEMP_FOLDER), CTempFolderDlg::IDD, NULL));
   m_pTempFolderPage->m_nTempPathCount = s.m_TempPaths.m_nCount;
   m_pTempFolderPage->m_strMakeTempPath = s.m_strMakeTempPath;
   m_pTempFolderPage->m_bTempPathOS = s.m_bTempPathOS;
 
-  m_pSettingsDlg->SetTitle(UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_38));
+  m_pSettingsDlg->SetTitle(UiTextPtr(IDS_FILER_SETTINGS_BASIC_CAPTION));
   m_pSettingsDlg->SetLogoText("");
   m_pSettingsDlg->Create();
   // A job started before the dialog opened still reads the settings.

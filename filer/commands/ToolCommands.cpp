@@ -20,7 +20,7 @@
 
 namespace {
 
-const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
+const UINT kStartFailed = IDS_FILER_START_FAILED;
 
 // Sets a flag for as long as a tool dialog is open: the tray icon's clicks
 // wait for it.
@@ -118,7 +118,7 @@ void CToolCommands::OnLauncherAddPane() {
     items.push_back(item);
   }
   if (items.empty()) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_39));
+    AfxMessageBox(UiTextPtr(IDS_FILER_SELECT_FILES_OR_FOLDERS));
     return;
   }
   const CString strFolder = m_folder.CurrentFolder();
@@ -162,7 +162,7 @@ void CToolCommands::OnShowHelp() {
   CString strHelp = strProgramFolder + "Help.mht";
   if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
   if (!theApp.m_fileUtil.IsFile(strHelp)) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_40));
+    AfxMessageBox(UiTextPtr(IDS_FILER_HELP_FILE_MISSING));
     return;
   }
   // The help is one item to show, whatever blanks its path holds.

@@ -24,10 +24,10 @@ const char* const kFilterKeys[kFilterFlagCount] = {"AllMode",   "EncodeMode", "I
                                                    "UserMode2", "UserMode3",  "MovieMode", "MusicMode", "ExeMode"};
 
 CString FilterStatusText(const int* pFlags) {
-  if (pFlags[kFilterAll]) return UiTextPtr(IDS_FILER_FILEFILTER_42);
+  if (pFlags[kFilterAll]) return UiTextPtr(IDS_FILER_FILTER_STATUS_ALL);
   CString strText;
   for (const FilterGroup& group : kFilterGroups)
     if (pFlags[group.nFlag]) strText += UiText(group.nLabel);
   if (!strText.IsEmpty()) strText.Delete(strText.GetLength() - 1);
-  return strText + UiTextPtr(IDS_FILER_FILEFILTER_43);
+  return strText + UiTextPtr(IDS_FILER_FILTER_STATUS_TAIL);
 }

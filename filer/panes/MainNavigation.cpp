@@ -10,9 +10,9 @@
 
 namespace {
 
-const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
-const UINT kFolderNotSearchable = IDS_FILER_MAINDRIVELIST_105;
-const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
+const UINT kFolderNotFound = IDS_FILER_FOLDER_MISSING;
+const UINT kFolderNotSearchable = IDS_FILER_FOLDER_NOT_SEARCHABLE;
+const UINT kBadPath = IDS_FILER_PATH_INVALID;
 
 const int kHistoryMenuItems = 20;
 const int kHistoryIds = 1000;

@@ -17,8 +17,8 @@
 namespace {
 
 const char kTitlePrefix[] = "BrineFarrow v0.03 - ";
-const UINT kReading = IDS_FILER_TWOPANEFILER_50;
-const UINT kCannotSearch = IDS_FILER_ONEPANEFILER_189;
+const UINT kReading = IDS_FILER_STATUS_READING;
+const UINT kCannotSearch = IDS_FILER_FOLDER_CANNOT_SEARCH;
 
 BOOL IsDotEntry(const char* pszName) {
   return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
@@ -242,9 +242,9 @@ void CMainFilerDlg::UpdateCountAndTitle() {
   const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
   CString strCount;
   if (nCount == 0)
-    strCount = UiTextPtr(IDS_FILER_ONEPANEFILER_44);
+    strCount = UiTextPtr(IDS_FILER_PANE_NO_FILES);
   else
-    strCount.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_45), nCount);
+    strCount.Format(UiTextPtr(IDS_FILER_PANE_FILE_COUNT), nCount);
   if (m_rightPath.m_hWnd != NULL) m_rightPath.SetWindowText(strCount);
   SetLineTip(m_rightPath, strCount);
   SetLineTip(m_leftPath, m_strCurFolder);
@@ -258,14 +258,14 @@ void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
   if (!strPath.IsEmpty()) strPath = strPath.Left(strPath.GetLength() - 1);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (strPath.GetLength() == 2) {
-    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ONEPANEFILER_46), 260);
+    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_PANE_FOLDER_DATE_UNKNOWN), 260);
   } else if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
     FILETIME local;
     SYSTEMTIME st;
     ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
     ::FileTimeToSystemTime(&local, &st);
     CString strText;
-    strText.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_47), st.wYear % 100, st.wMonth, st.wDay);
+    strText.Format(UiTextPtr(IDS_FILER_PANE_FOLDER_DATE), st.wYear % 100, st.wMonth, st.wDay);
     lstrcpyn(m_szStatus, strText, 260);
   }
   SetStatusPane(m_statusBar, 1, m_szStatus);

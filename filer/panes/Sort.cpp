@@ -175,10 +175,10 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     m_bInfoPaneFree = 1;
   }
   ClearViewPane();
-  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_48));
+  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_STATUS_SORTING));
   if (nKey == kKeyRandom) {
     SortFiles(0, kKeyRandom);
-    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_49));
+    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_STATUS_RANDOMIZED));
   } else {
     short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
     short& nDirection = *pDirections[nKey - 1];

@@ -32,7 +32,7 @@ void CMainFilerDlg::SetPaneLine(CWnd& line, const CString& strFolder) {
 void CMainFilerDlg::SetPaneTitle() { SetWindowText(kTitlePrefix + FolderTitleName(m_strCurFolder)); }
 
 void CMainFilerDlg::ListPane(CFilerPane& pane) {
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_TWOPANEFILER_50)));
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_READING)));
   pane.Clear();
   pane.List(m_strCurFolder, *this);
 }

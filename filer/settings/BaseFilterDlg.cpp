@@ -90,10 +90,10 @@ BOOL CBaseFilterDlg::OnInitDialog() {
   m_tooltip.Create(this, FALSE);
   for (const Category& c : kCategories) m_tooltip.Add(c.nButton, UiTextPtr(c.nButtonTip));
   m_tooltip.Add(IDC_PATTERN_LIST, "");
-  m_tooltip.Add(IDC_PATTERN_ADD, UiTextPtr(IDS_FILER_BASEFILTERDLG_51));
-  m_tooltip.Add(IDC_PATTERN_DELETE, UiTextPtr(IDS_FILER_BASEFILTERDLG_52));
-  m_tooltip.Add(IDC_PATTERN_UP, UiTextPtr(IDS_FILER_BASEFILTERDLG_53));
-  m_tooltip.Add(IDC_PATTERN_DOWN, UiTextPtr(IDS_FILER_BASEFILTERDLG_54));
+  m_tooltip.Add(IDC_PATTERN_ADD, UiTextPtr(IDS_FILER_TIP_ADD_ITEM));
+  m_tooltip.Add(IDC_PATTERN_DELETE, UiTextPtr(IDS_FILER_TIP_DELETE_SELECTED));
+  m_tooltip.Add(IDC_PATTERN_UP, UiTextPtr(IDS_FILER_TIP_MOVE_UP));
+  m_tooltip.Add(IDC_PATTERN_DOWN, UiTextPtr(IDS_FILER_TIP_MOVE_DOWN));
   ShowCategoryList();
   return TRUE;
 }

@@ -82,10 +82,10 @@ BOOL CConfigToolPage::OnInitDialog() {
     (pOrder[i].nMode == MODE_UNREGISTERED ? m_lstUnregistered : m_lstRegistered).AddString(UiText(m_kind.pTexts[nNo]));
   }
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_TOOL_REGISTER, UiTextPtr(IDS_FILER_CONFIGTOOL_63));
-  m_tooltip.Add(IDC_TOOL_UNREGISTER, UiTextPtr(IDS_FILER_BASEFILTERDLG_52));
-  m_tooltip.Add(IDC_TOOL_UP, UiTextPtr(IDS_FILER_BASEFILTERDLG_53));
-  m_tooltip.Add(IDC_TOOL_DOWN, UiTextPtr(IDS_FILER_BASEFILTERDLG_54));
+  m_tooltip.Add(IDC_TOOL_REGISTER, UiTextPtr(IDS_FILER_TIP_TOOL_REGISTER));
+  m_tooltip.Add(IDC_TOOL_UNREGISTER, UiTextPtr(IDS_FILER_TIP_DELETE_SELECTED));
+  m_tooltip.Add(IDC_TOOL_UP, UiTextPtr(IDS_FILER_TIP_MOVE_UP));
+  m_tooltip.Add(IDC_TOOL_DOWN, UiTextPtr(IDS_FILER_TIP_MOVE_DOWN));
   return TRUE;
 }
 

@@ -17,17 +17,17 @@ END_MESSAGE_MAP()
 
 const CDefOutputDlg::Row CDefOutputDlg::kRows[ROW_COUNT] = {
     {IDC_DEF_UNCOMPRESS, IDC_DEF_UNCOMPRESS_BROWSE, &CDefOutputDlg::m_strUnCompress,
-     &CDefOutputDlg::m_nUnCompDefPathCount, &CAppSettings::m_UnCompDefPaths, IDS_FILER_DRAGANDDROPDLG_80,
-     IDS_FILER_DRAGANDDROPDLG_78},
+     &CDefOutputDlg::m_nUnCompDefPathCount, &CAppSettings::m_UnCompDefPaths, IDS_FILER_EXTRACT_DEST_BROWSE,
+     IDS_FILER_EXTRACT_DEST_EMPTY},
     {IDC_DEF_UNIT, IDC_DEF_UNIT_BROWSE, &CDefOutputDlg::m_strUnUnitCompress, &CDefOutputDlg::m_nUnitUnCompDefPathCount,
-     &CAppSettings::m_UnitUnCompDefPaths, IDS_FILER_DRAGANDDROPDLG_80, IDS_FILER_DEFOUT_UNIT_EMPTY},
+     &CAppSettings::m_UnitUnCompDefPaths, IDS_FILER_EXTRACT_DEST_BROWSE, IDS_FILER_DEFOUT_UNIT_EMPTY},
     {IDC_DEF_COMPRESS, IDC_DEF_COMPRESS_BROWSE, &CDefOutputDlg::m_strCompress, &CDefOutputDlg::m_nCompDefPathCount,
-     &CAppSettings::m_CompDefPaths, IDS_FILER_DRAGANDDROPDLG_81, IDS_FILER_DEFOUT_FILE_EMPTY},
+     &CAppSettings::m_CompDefPaths, IDS_FILER_COMPRESS_DEST_BROWSE, IDS_FILER_DEFOUT_FILE_EMPTY},
     {IDC_DEF_FOLDER, IDC_DEF_FOLDER_BROWSE, &CDefOutputDlg::m_strFolderCompress,
-     &CDefOutputDlg::m_nFolderCompDefPathCount, &CAppSettings::m_FolderCompDefPaths, IDS_FILER_DRAGANDDROPDLG_81,
+     &CDefOutputDlg::m_nFolderCompDefPathCount, &CAppSettings::m_FolderCompDefPaths, IDS_FILER_COMPRESS_DEST_BROWSE,
      IDS_FILER_DEFOUT_FOLDER_EMPTY},
     {IDC_DEF_ITEM, IDC_DEF_ITEM_BROWSE, &CDefOutputDlg::m_strItemCompress, &CDefOutputDlg::m_nItemCompDefPathCount,
-     &CAppSettings::m_ItemCompDefPaths, IDS_FILER_DRAGANDDROPDLG_81, IDS_FILER_DEFOUT_ITEM_EMPTY},
+     &CAppSettings::m_ItemCompDefPaths, IDS_FILER_COMPRESS_DEST_BROWSE, IDS_FILER_DEFOUT_ITEM_EMPTY},
     {IDC_DEF_DIVIDE, IDC_DEF_DIVIDE_BROWSE, &CDefOutputDlg::m_strDivide, &CDefOutputDlg::m_nDivideDefPathCount,
      &CAppSettings::m_DivideDefPaths, IDS_FILER_DEFOUT_SPLIT_BROWSE, IDS_FILER_DEFOUT_SPLIT_EMPTY},
 };
@@ -79,7 +79,7 @@ BOOL CDefOutputDlg::OnInitDialog() {
   }
   m_tooltip.Create(this, FALSE);
   for (int nID : kFillOrder) m_tooltip.Add(nID, ComboText(Combo(nID)));
-  for (int nID : kFillOrder) m_tooltip.Add(RowOf(nID)->nBrowse, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
+  for (int nID : kFillOrder) m_tooltip.Add(RowOf(nID)->nBrowse, UiTextPtr(IDS_FILER_TIP_BROWSE_FOLDER));
   return TRUE;
 }
 

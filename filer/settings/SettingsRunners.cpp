@@ -110,7 +110,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   dlg.m_bAfterOpen = m_bCompressAfterOpen;
   dlg.m_bNonCompress = m_bCompressNonCompress;
   if (nItemCount > 1 && m_bCompressEachMode) {
-    dlg.m_strArchiveName = UiTextPtr(IDS_FILER_SETTINGSRUNNERS_82);
+    dlg.m_strArchiveName = UiTextPtr(IDS_FILER_PER_FILE_NAME);
   } else {
     const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
     if (KeepsWholeName(m_nCompressType))
@@ -138,7 +138,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   // The two-pane filer shows its own compress entry at that place.
   if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
-                       UiTextPtr(IDS_FILER_SETTINGSRUNNERS_83) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
+                       UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS_TAGGED) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
   return nResult;
 }
 
@@ -154,7 +154,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   dlg.m_bEachMode = m_bFolderCompressEachMode;
   dlg.m_bAfterOpen = m_bFolderCompressAfterOpen;
   dlg.m_bNonCompress = m_bFolderCompressNonCompress;
-  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_84))
+  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
                                                     : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
@@ -172,7 +172,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
   WriteInt("FolderCompress", "AfterOpen", m_bFolderCompressAfterOpen);
   WriteInt("FolderCompress", "NonCompress", m_bFolderCompressNonCompress);
-  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), m_nFolderCompressType));
+  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), m_nFolderCompressType));
   return nResult;
 }
 
@@ -205,7 +205,7 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
   WriteInt("ItemCompress", "AfterOpen", m_bItemCompressAfterOpen);
   WriteInt("ItemCompress", "NonCompress", m_bItemCompressNonCompress);
-  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), m_nItemCompressType));
+  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_COMPRESS), m_nItemCompressType));
   return nResult;
 }
 
@@ -303,7 +303,7 @@ INT_PTR CAppSettings::RunNSLookUpDialog(CString* pHost) {
 }
 
 INT_PTR CAppSettings::RunExtendedSettingsSheet() {
-  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_87));
+  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGS_EXTENDED_CAPTION));
   CConfigCompress archivers;
   CConfigEditor editor;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
@@ -341,7 +341,7 @@ INT_PTR CAppSettings::RunExtendedSettingsSheet() {
 }
 
 INT_PTR CAppSettings::RunPopupMenuSheet() {
-  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_88));
+  CPropertySheet sheet(UiTextPtr(IDS_FILER_POPUP_MENUS_CAPTION));
   CConfigToolFile filePage;
   CConfigToolFolder folderPage;
   CConfigToolItem itemPage;

@@ -24,11 +24,11 @@ static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers s
 
 namespace {
 
-const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
-const UINT kNoMemory = IDS_FILER_JOBSELECTION_8;
-const UINT kOutOfRange = IDS_FILER_ARCHIVEVIEW_182;
-const UINT kBadData = IDS_FILER_ARCHIVEVIEW_183;
-const UINT kNothingCollected = IDS_FILER_ARCHIVEVIEW_184;
+const UINT kChooseFile = IDS_FILER_SELECT_FILE;
+const UINT kNoMemory = IDS_FILER_NO_MEMORY;
+const UINT kOutOfRange = IDS_FILER_DATA_OUT_OF_RANGE;
+const UINT kBadData = IDS_FILER_DATA_INVALID;
+const UINT kNothingCollected = IDS_FILER_DATA_NOT_COLLECTED;
 const UINT kOpenWithAssociation = 32820;
 
 // The notes of the reasons an archive is shown without its entries.
@@ -132,14 +132,14 @@ void CMainFilerDlg::DestroyArchiveView() {
 
 void CMainFilerDlg::UpdateArchiveSummary() {
   const ArchiveEntrySet& set = m_archiveEntries;
-  m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_94), set.entryCount);
+  m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_FILE_COUNT), set.entryCount);
   if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
     CFileUtil& util = theApp.m_fileUtil;
-    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
+    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVE_TOTAL) + util.FormatSize(set.unpackedTotal);
     *m_infoPane.Field(IDC_INFO_DETAIL1) = strTotal;
     m_strInfoLine += strTotal;
-    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVEVIEW_96) : UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
-    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
+    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVE_ENCODE_RATIO) : UiTextPtr(IDS_FILER_ARCHIVE_COMPRESS_RATIO));
+    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVE_STORED) + util.FormatSize(set.packedTotal);
   }
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
 }
@@ -165,15 +165,15 @@ LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
 
 LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   DestroyArchiveView();
-  m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
+  m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVE_NOT_IMPLEMENTED);
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
   const ArchiveEntrySet& set = m_archiveEntries;
   CFileUtil& util = theApp.m_fileUtil;
-  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
-  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
-  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVE_TOTAL) + util.FormatSize(set.unpackedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVE_COMPRESS_RATIO));
+  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVE_STORED) + util.FormatSize(set.packedTotal);
   m_bSelHasArchive = 0;
-  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100));
+  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED));
   if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
     m_infoPane.m_strText = UiText(kUnlistableNotes[wParam - 1]);
   return 0;
@@ -208,7 +208,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     for (int nIndex : indexes)
       if (nIndex >= 0 && nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
         nSum += m_archiveEntries.unpackedSizes[nIndex];
-    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_101), nSelected);
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_SELECTED_COUNT), nSelected);
     m_strInfoLine += util.FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
@@ -226,7 +226,7 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
     for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
          nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED))
       if (nRow < static_cast<int>(m_archiveEntries.unpackedSizes.size())) nSum += m_archiveEntries.unpackedSizes[nRow];
-    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_102), nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_SELECTED_TOTAL), nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
     m_infoLine.SetWindowText(m_strInfoLine);
   } else if (nSelected == 1) {
     const int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED);

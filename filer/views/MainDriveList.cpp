@@ -73,8 +73,8 @@ int CMainFilerDlg::ShowDriveList() {
     }
     nRow++;
   }
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINDRIVELIST_104));
-  SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_MAINDRIVELIST_104));
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_DRIVES));
+  SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_INFO_DRIVES));
   m_driveList.ShowWindow(SW_SHOW);
   return nLength;
 }
@@ -110,7 +110,7 @@ void CMainFilerDlg::OnDriveListDblClk(NMHDR*, LRESULT* pResult) {
   if (util.IsFolderAccessible(strPath)) {
     m_strCurFolder = strPath;
   } else {
-    AfxMessageBox(UiTextPtr(IDS_FILER_MAINDRIVELIST_105), MB_ICONEXCLAMATION);
+    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDER_NOT_SEARCHABLE), MB_ICONEXCLAMATION);
     if (!util.IsFolderAccessible(m_strCurFolder)) {
       const CString strRoot = m_strCurFolder.Left(3);
       if (util.IsFolderAccessible(strRoot)) {

@@ -31,7 +31,7 @@ void AppendName(CString*& pNames, int& nCount, const CString& strName) {
 int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
   const int n = m_fileList.m_hWnd != NULL ? static_cast<int>(m_fileList.SendMessage(LB_GETSELCOUNT)) : 0;
   if (n <= 0) {
-    if (bWarn) AfxMessageBox(UiTextPtr(IDS_FILER_MAINSELECTION_122), MB_ICONEXCLAMATION);
+    if (bWarn) AfxMessageBox(UiTextPtr(IDS_FILER_SELECT_FILE), MB_ICONEXCLAMATION);
     return 0;
   }
   return n;
@@ -39,7 +39,7 @@ int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
 
 int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCount) {
   if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_ICONEXCLAMATION);
+    AfxMessageBox(UiTextPtr(IDS_FILER_NO_MEMORY), MB_ICONEXCLAMATION);
     return -1;
   }
   const int nGot = static_cast<int>(
@@ -95,7 +95,7 @@ int CMainFilerDlg::ClassifySelection() {
       if (bParentFirst) nFolders--;
       CString strText;
       if (nFolders > 0)
-        strText.Format(UiTextPtr(IDS_FILER_MAINSELECTION_123), nFolders);
+        strText.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDER_COUNT), nFolders);
       else
         strText = pane.m_strFolder;
       if (line.m_hWnd != NULL) line.SetWindowText(strText);
@@ -110,7 +110,7 @@ int CMainFilerDlg::ClassifySelection() {
   }
 
   // Start.
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINIDENTIFY_106)));
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_IDENTIFYING)));
   const int nFiles = static_cast<int>(names.size());
   CSelectionTally tally;
   int nArchiveItems = 0, nSingleCode = 0;
@@ -157,18 +157,18 @@ int CMainFilerDlg::ClassifySelection() {
     if (nFiles < 2)
       m_strExtractLabel = ExtractLabelForCode(nSingleCode);
     else
-      m_strExtractLabel.Format(UiTextPtr(IDS_FILER_MAINSELECTION_124), nArchiveItems);
-    strStatus += UiTextPtr(IDS_FILER_MAINSELECTION_125);
+      m_strExtractLabel.Format(UiTextPtr(IDS_FILER_MENU_EXTRACT_COUNT), nArchiveItems);
+    strStatus += UiTextPtr(IDS_FILER_STATUS_EXTRACT);
   }
   if (m_selection.crcListCount > 0) {
     m_bSelHasCrcList = 1;
     if (nFiles < 2)
-      m_strCrcCheckLabel = UiTextPtr(IDS_FILER_MAINSELECTION_126);
+      m_strCrcCheckLabel = UiTextPtr(IDS_FILER_MENU_CRC_CHECK);
     else
-      m_strCrcCheckLabel.Format(UiTextPtr(IDS_FILER_MAINSELECTION_127), m_selection.crcListCount);
-    strStatus += UiTextPtr(IDS_FILER_MAINSELECTION_128);
+      m_strCrcCheckLabel.Format(UiTextPtr(IDS_FILER_MENU_CRC_CHECK_COUNT), m_selection.crcListCount);
+    strStatus += UiTextPtr(IDS_FILER_STATUS_CRC_CHECK);
   }
-  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + UiTextPtr(IDS_FILER_MAINSELECTION_129);
+  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + UiTextPtr(IDS_FILER_STATUS_COMMAND_ADD);
   lstrcpyn(m_szStatus, strStatus, sizeof m_szStatus);
 
   if (nFiles + nFolders <= 1) return 0;
@@ -177,18 +177,18 @@ int CMainFilerDlg::ClassifySelection() {
   if (!m_bSummaryShown) CreateSummaryView();
   ListView_DeleteAllItems(m_summaryList.m_hWnd);
   CString strCount;
-  strCount.Format(UiTextPtr(IDS_FILER_MAINSELECTION_130), nFiles);
+  strCount.Format(UiTextPtr(IDS_FILER_SELECTION_COUNT), nFiles);
   const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
   if (FilerMode() == 1) {
-    m_strShownArchive = strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
+    m_strShownArchive = strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
   } else {
     if (bParentFirst) nFolders--;
     CString strFolders;
-    if (nFolders > 0) strFolders.Format(UiTextPtr(IDS_FILER_MAINSELECTION_132), nFolders);
-    m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
+    if (nFolders > 0) strFolders.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDERS), nFolders);
+    m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
   }
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINSELECTION_133));
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_SELECTION));
   int nRow = 0;
   for (int r = 0; r < CSelectionTally::RowCount(); r++) {
     if (tally.Count(r) == 0) continue;
@@ -205,7 +205,7 @@ int CMainFilerDlg::ClassifySelection() {
     nRow++;
   }
   m_summaryList.ShowWindow(SW_SHOW);
-  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100), sizeof m_szStatus);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED), sizeof m_szStatus);
   if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(m_szStatus));
   return 1;
 }

@@ -52,11 +52,11 @@ CString WithoutTrailingBackslash(CString strPath) {
 // Why ShellExecute could not show a folder, for the user who has to mend it.
 LPCTSTR ReasonFolderNotShown(INT_PTR nResult) {
   switch (nResult) {
-    case SE_ERR_NOASSOC: return UiTextPtr(IDS_FILER_COMMANDLINE_144);
+    case SE_ERR_NOASSOC: return UiTextPtr(IDS_FILER_FOLDER_OPENER_MISSING);
     case SE_ERR_FNF:
-    case SE_ERR_PNF: return UiTextPtr(IDS_FILER_COMMANDLINE_145);
-    case SE_ERR_ACCESSDENIED: return UiTextPtr(IDS_FILER_COMMANDLINE_146);
-    default: return UiTextPtr(IDS_FILER_COMMANDLINE_147);
+    case SE_ERR_PNF: return UiTextPtr(IDS_FILER_FOLDER_MISSING);
+    case SE_ERR_ACCESSDENIED: return UiTextPtr(IDS_FILER_ACCESS_DENIED);
+    default: return UiTextPtr(IDS_FILER_FOLDER_OPENER_FAILED);
   }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const UINT kMemFreeCaption = IDS_FILER_MAINDROPS_185;
+const UINT kMemFreeCaption = IDS_FILER_MEMORY_RELEASE_CAPTION;
 
 // Drop lists hold paths of any length; each is read at the length it has.
 CString DroppedPath(HDROP hDrop, UINT nIndex) {

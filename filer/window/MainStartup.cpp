@@ -15,7 +15,7 @@
 
 namespace {
 
-const UINT kVersionUnreadable = IDS_FILER_MAINSTARTUP_186;
+const UINT kVersionUnreadable = IDS_FILER_OS_VERSION_FAILED;
 const UINT kVersionUnsupported = IDS_FILER_OS_UNSUPPORTED;
 
 BOOL IsReadableFile(const CString& strPath) {
@@ -307,7 +307,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   StartFolderWatchers();
   StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
-  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINSTARTUP_180)));
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_READY)));
   splash.SetText("Complete.");
   splash.Hide();
   // The folder the filer opens on is the first one Back can return to.
