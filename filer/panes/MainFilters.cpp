@@ -36,7 +36,7 @@ void CMainFilerDlg::ListAfterFilterChange() {
     ListFiles();
     UpdateCountAndTitle();
   } else {
-    RelistPane(ActivePane());
+    ActivePane().Relist();
   }
   if (m_statusBar.m_hWnd != NULL)
     m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(FilterStatusText(m_filterFlags))));

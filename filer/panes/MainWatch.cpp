@@ -65,9 +65,7 @@ LRESULT CMainFilerDlg::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
       other.SetActive(TRUE);
       // The listing took the watched folder for the selected one; the active
       // pane's folder is the one the commands, the title and the next start use.
-      m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-      m_pSettings->SaveSelectedFolder();
-      SetPaneTitle();
+      RememberCurrentFolder();
       SelectCurrentDrive();
     }
   }

@@ -78,32 +78,17 @@ int CMainFilerDlg::ClassifySelection() {
     names = fetched;
   } else {
     CFilerPane& pane = ActivePane();
-    const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
-    std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
-    if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
-    for (int k = 0; k < nCount; k++) {
-      if (pane.IsItemFolder(indexes[k])) {
-        nFolders++;
-        if (k == 0 && pane.IsItemParent(indexes[k])) bParentFirst = TRUE;
-      } else {
-        CString strName;
-        pane.GetItemName(indexes[k], strName);
-        names.push_back(strName);
-      }
-    }
-    if (nCount > 0 && nFolders == nCount) {
-      if (bParentFirst) nFolders--;
-      CString strText;
-      if (nFolders > 0)
-        strText.Format(UiTextPtr(IDS_FILER_MAINSELECTION_123), nFolders);
-      else
-        strText = pane.m_strFolder;
-      if (line.m_hWnd != NULL) line.SetWindowText(strText);
+    CFilerPane::Selection selection = pane.ReadSelection();
+    nFolders = selection.nFolders;
+    bParentFirst = selection.bParentFirst;
+    names = std::move(selection.files);
+    if (selection.nItems > 0 && nFolders == selection.nItems) {
+      pane.ShowFolderSelection(selection);
       ShowFolderDate(pane.m_strFolder);
       ShowDriveList();
       return -1;
     }
-    if (nCount == 0 || static_cast<int>(names.size()) != nCount - nFolders) {
+    if (selection.nItems == 0 || static_cast<int>(names.size()) != selection.nItems - nFolders) {
       ShowDriveList();
       return -1;
     }
