@@ -49,5 +49,5 @@ BOOL CMainFilerDlg::TakeArchiveEntrySelection(CStringArray& names) {
 BOOL CMainFilerDlg::TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) {
   CWaitCursorScope wait;
   names.RemoveAll();
-  return FilerMode() == 1 ? TakeFileListSelection(names) : TakePaneSelection(names, bFilesOnly ? 1 : 0);
+  return Layout().TakeSelection(names, bFilesOnly);
 }

@@ -90,6 +90,17 @@ int CFilerPane::FindItem(const CString& strItem) const {
   return -1;
 }
 
+void CFilerPane::SelectName(const CString& strName) {
+  const int nCount = GetCount();
+  for (int n = 0; n < nCount; n++) {
+    CString strItem;
+    GetItemName(n, strItem);
+    if (strItem != strName) continue;
+    SetSel(n, TRUE);
+    return;
+  }
+}
+
 void CFilerPane::ListFolder() {
   m_pHost->PaneReading();
   Clear();

@@ -106,6 +106,8 @@ public:
   void Refill();
   // The index of an entry in m_items; -1 when it is not there.
   int FindItem(const CString& strItem) const;
+  // The first item of that name, file or folder, selected besides those that are.
+  void SelectName(const CString& strName);
 
   // ---- Listing ----
   // The current folder's entries read, the list box emptied.

@@ -137,31 +137,6 @@ void ShuffleNames(CString* pNames, int nCount) {
   }
 }
 
-void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
-  if (FilerMode() != 2) {
-    if (m_fileList.m_hWnd == NULL) return;
-    const int nCount = m_fileList.GetCount();
-    std::vector<CString> names(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; i++) m_fileList.GetItemText(i, names[i]);
-    if (nKey == kSortRandom)
-      ShuffleNames(names.data(), nCount);
-    else
-      SortNames(names.data(), nCount, nDirection, nKey, *m_pSettings, m_strCurFolder);
-    CStringList& files = m_fileItems;
-    files.RemoveAll();
-    for (const CString& strName : names) files.AddTail(strName);
-    m_fileList.SetRedraw(FALSE);
-    m_fileList.ResetContent();
-    m_fileList.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(nCount), 0);
-    for (const CString& strName : names) m_fileList.AddString(strName);
-    m_fileList.SetRedraw(TRUE);
-    m_fileList.Invalidate();
-    return;
-  }
-  if (!m_bPaneListsExist) return;
-  ActivePane().SortBy(nDirection, nKey, *m_pSettings);
-}
-
 LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
   if (CheckCurrentFolder() != 0) return 0;
   {
@@ -171,13 +146,13 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
   ClearViewPane();
   SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_48));
   if (nKey == kSortRandom) {
-    SortFiles(0, kSortRandom);
+    Layout().Sort(0, kSortRandom);
     SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_49));
   } else {
     short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
     short& nDirection = *pDirections[nKey - 1];
     const SortButton& button = kSortButtons[nKey - 1];
-    SortFiles(nDirection, nKey);
+    Layout().Sort(nDirection, nKey);
     const BOOL bWasAscending = nDirection == 1;
     nDirection = bWasAscending ? 2 : 1;
     CShadeButton* pButton = m_viewBar.Button(button.nId);
@@ -189,11 +164,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     SetStatusPane(m_statusBar, bWasAscending ? button.pszAscending : button.pszDescending);
   }
   ShowDriveList();
-  if (FilerMode() != 2) {
-    UpdateCountAndTitle();
-  } else if (m_bPathEditsExist) {
-    ActivePane().ShowPathLine(ActivePane().m_strFolder);
-  }
+  Layout().ShowSorted();
   return 0;
 }
 

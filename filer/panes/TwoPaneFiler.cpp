@@ -131,3 +131,27 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
   m_bTogglingPanes = 0;
   return 0;
 }
+
+void CTwoPaneLayout::Refresh() { m_dlg.RefreshActivePane(); }
+
+void CTwoPaneLayout::RelistFiles() { m_dlg.ActivePane().Relist(); }
+
+void CTwoPaneLayout::Sort(short nDirection, short nKey) {
+  if (m_dlg.m_bPaneListsExist) m_dlg.ActivePane().SortBy(nDirection, nKey, *m_dlg.m_pSettings);
+}
+
+void CTwoPaneLayout::ShowSorted() {
+  if (m_dlg.m_bPathEditsExist) m_dlg.ActivePane().ShowPathLine(m_dlg.ActivePane().m_strFolder);
+}
+
+BOOL CTwoPaneLayout::TakeSelection(CStringArray& names, BOOL bFilesOnly) {
+  return m_dlg.TakePaneSelection(names, bFilesOnly ? 1 : 0);
+}
+
+CFilerPane::Selection CTwoPaneLayout::ReadSelection() { return m_dlg.ActivePane().ReadSelection(); }
+
+void CTwoPaneLayout::ListDroppedFolder() { m_dlg.RefreshActivePane(); }
+
+void CTwoPaneLayout::SelectName(const CString& strName) { m_dlg.ActivePane().SelectName(strName); }
+
+void CTwoPaneLayout::ShowDroppedFolder() { m_dlg.RefreshActivePane(); }

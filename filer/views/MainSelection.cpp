@@ -58,40 +58,20 @@ void CMainFilerDlg::OnFileListSelChange() {
 }
 
 int CMainFilerDlg::ClassifySelection() {
-  std::vector<CString> names;
-  int nFolders = 0;
-  BOOL bParentFirst = FALSE;
   CEdit& line = ActivePane().SelectionLine();
-
-  if (FilerMode() == 1) {
-    const int nCount = GetFileListSelCount(FALSE);
-    if (nCount == 0) {
-      ShowDriveList();
-      return -1;
-    }
-    std::vector<CString> fetched(static_cast<size_t>(nCount));
-    std::vector<int> indexes(static_cast<size_t>(nCount));
-    if (GetFileListSelection(fetched.data(), indexes.data(), nCount) != 0) {
-      ShowDriveList();
-      return -1;
-    }
-    names = fetched;
-  } else {
-    CFilerPane& pane = ActivePane();
-    CFilerPane::Selection selection = pane.ReadSelection();
-    nFolders = selection.nFolders;
-    bParentFirst = selection.bParentFirst;
-    names = std::move(selection.files);
-    if (selection.nItems > 0 && nFolders == selection.nItems) {
-      pane.ShowFolderSelection(selection);
-      ShowFolderDate(pane.m_strFolder);
-      ShowDriveList();
-      return -1;
-    }
-    if (selection.nItems == 0 || static_cast<int>(names.size()) != selection.nItems - nFolders) {
-      ShowDriveList();
-      return -1;
-    }
+  CFilerPane::Selection selection = Layout().ReadSelection();
+  const int nFolders = selection.nFolders;
+  // Folders alone are summed up in the selection line, the drive list shown.
+  if (selection.nItems > 0 && nFolders == selection.nItems) {
+    ActivePane().ShowFolderSelection(selection);
+    ShowFolderDate(ActivePane().m_strFolder);
+    ShowDriveList();
+    return -1;
+  }
+  const std::vector<CString> names = std::move(selection.files);
+  if (selection.nItems == 0 || static_cast<int>(names.size()) != selection.nItems - nFolders) {
+    ShowDriveList();
+    return -1;
   }
 
   // Start.
@@ -164,14 +144,9 @@ int CMainFilerDlg::ClassifySelection() {
   CString strCount;
   strCount.Format(UiTextPtr(IDS_FILER_MAINSELECTION_130), nFiles);
   const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
-  if (FilerMode() == 1) {
-    m_strShownArchive = strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
-  } else {
-    if (bParentFirst) nFolders--;
-    CString strFolders;
-    if (nFolders > 0) strFolders.Format(UiTextPtr(IDS_FILER_MAINSELECTION_132), nFolders);
-    m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
-  }
+  CString strFolders;
+  if (selection.RealFolders() > 0) strFolders.Format(UiTextPtr(IDS_FILER_MAINSELECTION_132), selection.RealFolders());
+  m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINSELECTION_133));
   int nRow = 0;

@@ -26,6 +26,7 @@
 #include "commands/SettingsCommands.h"
 #include "commands/WindowParts.h"
 #include "window/ButtonBars.h"
+#include "window/FilerLayout.h"
 #include "DumpDlg.h"
 #include "views/FileInfoPane.h"
 #include "panes/FolderHistory.h"
@@ -151,6 +152,14 @@ public:
   int FilerMode() const { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
   int m_nFilerMode = 1;
+  // What differs between the modes, for the mode shown.
+  CFilerLayout& Layout() {
+    return FilerMode() == 2 ? static_cast<CFilerLayout&>(m_twoPaneLayout) : static_cast<CFilerLayout&>(m_onePaneLayout);
+  }
+  COnePaneLayout m_onePaneLayout{*this};
+  CTwoPaneLayout m_twoPaneLayout{*this};
+  friend class COnePaneLayout;
+  friend class CTwoPaneLayout;
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -330,7 +339,6 @@ public:
   CImageList m_driveIcons;
 
   // ---- Sort ----
-  void SortFiles(short nDirection, short nKey);
   void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey) {
     SortNames(pNames, nCount, nDirection, nKey, *m_pSettings, m_strCurFolder);
   }
@@ -364,7 +372,7 @@ public:
   void ListBothPanes();
   void RefreshActivePane();
   // RefreshFiler in one-pane mode, RefreshActivePane in two.
-  void RefreshView() override;
+  void RefreshView() override { Layout().Refresh(); }
   void StartRightPaneWatcher();
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
@@ -737,7 +745,7 @@ private:
   // A special folder, if it exists.
   LRESULT GoToSpecialFolder(const CString& strFolder);
 
-  // The sort steps every sort message shares around SortFiles.
+  // The sort steps every sort message shares around the layout's sort.
   LRESULT OnSortMessage(short nKey);
   void SetPaneTitle();
 };
