@@ -29,8 +29,6 @@ protected:
   ~CFolderLister() = default;
 };
 
-class CFilerPane;
-
 // What a pane asks of the window it sits in. The window keeps the current
 // folder, which is the active pane's, and all that is shown outside the panes:
 // the title, the status bar, the view pane, the drive box, the saved folder.
