@@ -30,11 +30,6 @@ CString SystemDriveRoot() {
 
 }  // namespace
 
-void CMainFilerDlg::RefreshView() {
-  if (FilerMode() == 1) RefreshFiler();
-  else RefreshActivePane();
-}
-
 int CMainFilerDlg::CheckCurrentFolder() {
   if (CanSearch(m_strCurFolder)) return 0;
   const CString strRoot = m_strCurFolder.Left(3);

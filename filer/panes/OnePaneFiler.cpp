@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "BrineFarrowApp.h"
 #include "panes/FileFilter.h"
@@ -404,4 +406,70 @@ void CMainFilerDlg::OnFileListDblClk() {
   CString strName;
   m_fileList.GetItemText(nItem, strName);
   RunDoubleClickedFile(m_strCurFolder + strName);
+}
+
+void COnePaneLayout::Refresh() { m_dlg.RefreshFiler(); }
+
+void COnePaneLayout::RelistFiles() {
+  m_dlg.ListFiles();
+  m_dlg.UpdateCountAndTitle();
+}
+
+void COnePaneLayout::Sort(short nDirection, short nKey) {
+  CIconListBox& list = m_dlg.m_fileList;
+  if (list.m_hWnd == NULL) return;
+  const int nCount = list.GetCount();
+  std::vector<CString> names(static_cast<size_t>(nCount));
+  for (int i = 0; i < nCount; i++) list.GetItemText(i, names[i]);
+  if (nKey == kSortRandom)
+    ShuffleNames(names.data(), nCount);
+  else
+    SortNames(names.data(), nCount, nDirection, nKey, *m_dlg.m_pSettings, m_dlg.m_strCurFolder);
+  CStringList& files = m_dlg.m_fileItems;
+  files.RemoveAll();
+  for (const CString& strName : names) files.AddTail(strName);
+  list.SetRedraw(FALSE);
+  list.ResetContent();
+  list.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(nCount), 0);
+  for (const CString& strName : names) list.AddString(strName);
+  list.SetRedraw(TRUE);
+  list.Invalidate();
+}
+
+void COnePaneLayout::ShowSorted() { m_dlg.UpdateCountAndTitle(); }
+
+BOOL COnePaneLayout::TakeSelection(CStringArray& names, BOOL) { return m_dlg.TakeFileListSelection(names); }
+
+CFilerPane::Selection COnePaneLayout::ReadSelection() {
+  CFilerPane::Selection selection;
+  selection.nItems = m_dlg.GetFileListSelCount(FALSE);
+  if (selection.nItems == 0) return selection;
+  std::vector<CString> names(static_cast<size_t>(selection.nItems));
+  std::vector<int> indexes(static_cast<size_t>(selection.nItems));
+  if (m_dlg.GetFileListSelection(names.data(), indexes.data(), selection.nItems) == 0) selection.files = std::move(names);
+  return selection;
+}
+
+void COnePaneLayout::ListDroppedFolder() {
+  m_dlg.FillFolderList();
+  m_dlg.ListFiles();
+  m_dlg.UpdateCountAndTitle();
+}
+
+void COnePaneLayout::SelectName(const CString& strName) {
+  CIconListBox& list = m_dlg.m_fileList;
+  const int nCount = list.m_hWnd != NULL ? list.GetCount() : 0;
+  for (int n = 0; n < nCount; n++) {
+    CString strItem;
+    list.GetItemText(n, strItem);
+    if (strItem != strName) continue;
+    list.SetSel(n, TRUE);
+    return;
+  }
+}
+
+void COnePaneLayout::ShowDroppedFolder() {
+  ListDroppedFolder();
+  m_dlg.ShowDriveList();
+  m_dlg.SelectCurrentDrive();
 }

@@ -58,55 +58,20 @@ void CMainFilerDlg::OnFileListSelChange() {
 }
 
 int CMainFilerDlg::ClassifySelection() {
-  std::vector<CString> names;
-  int nFolders = 0;
-  BOOL bParentFirst = FALSE;
   CEdit& line = ActivePane().SelectionLine();
-
-  if (FilerMode() == 1) {
-    const int nCount = GetFileListSelCount(FALSE);
-    if (nCount == 0) {
-      ShowDriveList();
-      return -1;
-    }
-    std::vector<CString> fetched(static_cast<size_t>(nCount));
-    std::vector<int> indexes(static_cast<size_t>(nCount));
-    if (GetFileListSelection(fetched.data(), indexes.data(), nCount) != 0) {
-      ShowDriveList();
-      return -1;
-    }
-    names = fetched;
-  } else {
-    CFilerPane& pane = ActivePane();
-    const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
-    std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
-    if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
-    for (int k = 0; k < nCount; k++) {
-      if (pane.IsItemFolder(indexes[k])) {
-        nFolders++;
-        if (k == 0 && pane.IsItemParent(indexes[k])) bParentFirst = TRUE;
-      } else {
-        CString strName;
-        pane.GetItemName(indexes[k], strName);
-        names.push_back(strName);
-      }
-    }
-    if (nCount > 0 && nFolders == nCount) {
-      if (bParentFirst) nFolders--;
-      CString strText;
-      if (nFolders > 0)
-        strText.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDER_COUNT), nFolders);
-      else
-        strText = pane.m_strFolder;
-      if (line.m_hWnd != NULL) line.SetWindowText(strText);
-      ShowFolderDate(pane.m_strFolder);
-      ShowDriveList();
-      return -1;
-    }
-    if (nCount == 0 || static_cast<int>(names.size()) != nCount - nFolders) {
-      ShowDriveList();
-      return -1;
-    }
+  CFilerPane::Selection selection = Layout().ReadSelection();
+  const int nFolders = selection.nFolders;
+  // Folders alone are summed up in the selection line, the drive list shown.
+  if (selection.nItems > 0 && nFolders == selection.nItems) {
+    ActivePane().ShowFolderSelection(selection);
+    ShowFolderDate(ActivePane().m_strFolder);
+    ShowDriveList();
+    return -1;
+  }
+  const std::vector<CString> names = std::move(selection.files);
+  if (selection.nItems == 0 || static_cast<int>(names.size()) != selection.nItems - nFolders) {
+    ShowDriveList();
+    return -1;
   }
 
   // Start.
@@ -179,14 +144,9 @@ int CMainFilerDlg::ClassifySelection() {
   CString strCount;
   strCount.Format(UiTextPtr(IDS_FILER_SELECTION_COUNT), nFiles);
   const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
-  if (FilerMode() == 1) {
-    m_strShownArchive = strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
-  } else {
-    if (bParentFirst) nFolders--;
-    CString strFolders;
-    if (nFolders > 0) strFolders.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDERS), nFolders);
-    m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
-  }
+  CString strFolders;
+  if (selection.RealFolders() > 0) strFolders.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDERS), selection.RealFolders());
+  m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_SELECTION));
   int nRow = 0;

@@ -34,7 +34,7 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
   if (m_bViewZoomed) ShowAllPanes();
   ClearViewPane();
   ResetSortButtons();
-  const BOOL bOnePane = FilerMode() == 1;
+  CFilerLayout& layout = Layout();
   BOOL bLastWasFile = FALSE;
   BOOL bMovedForFile = FALSE;
   const UINT nItems = ::DragQueryFile(hDropInfo, 0xFFFFFFFF, NULL, 0);
@@ -56,53 +56,17 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
     if (!bMovedForFile || strFolder != m_strCurFolder) {
       m_strCurFolder = strFolder;
       bMovedForFile = TRUE;
-      if (bOnePane) {
-        FillFolderList();
-        ListFiles();
-        UpdateCountAndTitle();
-      } else {
-        RefreshActivePane();
-      }
+      layout.ListDroppedFolder();
     }
-    if (bOnePane) {
-      const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
-      for (int n = 0; n < nCount; n++) {
-        CString strItem;
-        m_fileList.GetItemText(n, strItem);
-        if (strItem != strName) continue;
-        m_fileList.SetSel(n, TRUE);
-        break;
-      }
-    } else {
-      CFilerPane& pane = ActivePane();
-      const int nCount = pane.GetCount();
-      for (int n = 0; n < nCount; n++) {
-        CString strItem;
-        pane.GetItemName(n, strItem);
-        if (strItem != strName) continue;
-        pane.SetSel(n, TRUE);
-        break;
-      }
-    }
+    layout.SelectName(strName);
   }
   ::DragFinish(hDropInfo);
 
-  if (bOnePane) {
-    if (bLastWasFile) {
-      IdentifySelectedFile();
-    } else {
-      FillFolderList();
-      ListFiles();
-      UpdateCountAndTitle();
-      ShowDriveList();
-      ShowFolderDate("");
-    }
-    SelectCurrentDrive();
-  } else if (bLastWasFile) {
+  if (bLastWasFile) {
     IdentifySelectedFile();
     SelectCurrentDrive();
   } else {
-    RefreshActivePane();
+    layout.ShowDroppedFolder();
     ShowFolderDate("");
   }
   SetForegroundWindow();

@@ -49,10 +49,6 @@ ON_MESSAGE(WM_SORT_SIZE, OnSortSize)
 ON_MESSAGE(WM_SORT_DATE, OnSortDate)
 ON_MESSAGE(WM_SORT_RANDOM, OnSortRandom)
 ON_MESSAGE(WM_TOGGLE_PANES, OnTogglePanes)
-ON_LBN_SELCHANGE(IDC_LEFTPANE, OnLeftPaneSelChange)
-ON_LBN_SELCHANGE(IDC_RIGHTPANE, OnRightPaneSelChange)
-ON_LBN_DBLCLK(IDC_LEFTPANE, OnLeftPaneDblClk)
-ON_LBN_DBLCLK(IDC_RIGHTPANE, OnRightPaneDblClk)
 ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
 ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
 ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
@@ -103,11 +99,13 @@ ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
-// The menus' commands are in the command groups' maps (commands/).
+// The menus' commands are in the command groups' maps (commands/); the panes
+// take their own lists' notifications (panes/FilerPane.h).
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
   g_pWatchLock = &m_csWatch;
+  CFilerPane::Pair(m_leftPane, m_rightPane);
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
   lstrcpy(m_szOsName, "-");
   lstrcpy(m_szCpuClock, "-");
