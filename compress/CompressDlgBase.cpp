@@ -174,9 +174,8 @@ void CCompressDlgBase::OnApply() {
   StoreSettings();
   UpdateData(FALSE);
 
-  CAppSettings& s = theApp.m_settings;
-  s.m_strOutputFolder = m_bSamePath ? SamePathFolder() : m_strFolder;
-  if (!IsInHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+  const CString strOutput = m_bSamePath ? SamePathFolder() : m_strFolder;
+  if (!IsInHistory(History(), strOutput)) AddToHistory(strOutput);
 
   RefillDestinationList(m_cbFolder, History());
 

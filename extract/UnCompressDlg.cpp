@@ -122,9 +122,9 @@ void CUnCompressDlg::OnApply() {
   // in which the runner stores it too, so the history holds each folder once.
   UpdateData(TRUE);
   StoreChecks();
-  CAppSettings& s = theApp.m_settings;
-  s.m_strOutputFolder = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
-  if (!IsInHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+  const CAppSettings& s = theApp.m_settings;
+  const CString strOutput = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
+  if (!IsInHistory(History(), strOutput)) AddToHistory(strOutput);
 
   RefillDestinationList(m_cbFolder, History());
   WriteChecks();

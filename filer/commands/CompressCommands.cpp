@@ -79,18 +79,18 @@ CString CCompressCommands::CompressExtension(short nJobCode) const {
   return CCompressFormats(*m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
 }
 
-BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile) {
-  const CAppSettings& s = *m_pSettings;
+BOOL CCompressCommands::CompressOutputsAreNotSources(const JobOutput& output, const CStringArray& names,
+                                                     short nJobCode, BOOL bEachFile) {
   CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   const int nCount = static_cast<int>(names.GetSize());
   BOOL bDistinct = TRUE;
   if (bEachFile && nCount > 1) {
     for (int i = 0; i < nCount && bDistinct; i++)
-      bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, ArchiveNameFor(names[i], nJobCode, strExt),
+      bDistinct = util.IsOutputNotSource(output.strFolder, ArchiveNameFor(names[i], nJobCode, strExt),
                                          m_folder.CurrentFolder(), names.GetData(), nCount);
   } else {
-    bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, s.m_strOutputName,
+    bDistinct = util.IsOutputNotSource(output.strFolder, output.strName,
                                        m_folder.CurrentFolder(), names.GetData(), nCount);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
@@ -100,24 +100,28 @@ BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, 
 void CCompressCommands::CompressFiles(int nDestination) {
   CAppSettings& s = *m_pSettings;
   JobCommand cmd(kJobFamilyFileCompress);
+  cmd.nCompressSource = kCompressFromFiles;
   cmd.select = [&](CStringArray& names) {
     return m_selection.TakeFileListSelection(names);
   };
   if (nDestination == kCompressToDialog)
-    cmd.optionDialog = [&] { return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), 1); };
+    cmd.optionDialog = [&] {
+      return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), cmd.output);
+    };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefCompressPath);
+      cmd.output.strFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefCompressPath);
       const short nCode = JobCodeOfFileType(s.m_nCompressType);
-      s.m_strOutputName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
-      s.CompressSource = 1;
+      cmd.output.strName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
     }
     cmd.nJobCode = JobCodeOfFileType(s.m_nCompressType);
-    return s.m_strOutputFolder;
+    return cmd.output.strFolder;
   };
-  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1); };
+  cmd.checkOutputName = [&] {
+    return CompressOutputsAreNotSources(cmd.output, cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1);
+  };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
+    if (s.m_bCompressAfterOpen) OpenFolder(m_owner, cmd.output.strFolder);
   };
   m_jobs.RunJobCommand(cmd);
 }
@@ -128,6 +132,7 @@ void CCompressCommands::CompressFolder(int nDestination) {
   CStringArray subfolders;
   CString strFolderName;
   JobCommand cmd(kJobFamilyFolderCompress);
+  cmd.nCompressSource = kCompressFromFolder;
   // The whole tree: the subfolders' trees first, then the folder's own files.
   cmd.select = [&](CStringArray& names) {
     CStringArray files;
@@ -148,18 +153,19 @@ void CCompressCommands::CompressFolder(int nDestination) {
   // made from come before the device check, where the options dialog decides them.
   cmd.optionDialog = [&]() -> INT_PTR {
     if (nDestination == kCompressToDialog) {
-      const INT_PTR nResult = s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), 2);
+      const INT_PTR nResult =
+          s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), cmd.output);
       if (nResult != IDOK) return nResult;
     } else {
-      s.m_strOutputFolder = nDestination == kCompressToHere
-                                ? FolderCompressSameFolder(m_folder.CurrentFolder())
-                                : FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefFolderCompressPath);
+      cmd.output.strFolder =
+          nDestination == kCompressToHere
+              ? FolderCompressSameFolder(m_folder.CurrentFolder())
+              : FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefFolderCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nFolderCompressType));
-      s.m_strOutputName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
-      s.CompressSource = 2;
+      cmd.output.strName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
     }
     cmd.nJobCode = JobCodeOfFolderType(s.m_nFolderCompressType);
-    return FolderOutputIsOutsideTree(subfolders, cmd.nJobCode) ? IDOK : IDCANCEL;
+    return FolderOutputIsOutsideTree(cmd.output, subfolders, cmd.nJobCode) ? IDOK : IDCANCEL;
   };
   cmd.openResults = [&](const CStringArray&) {
     // "Here" leaves the view where the archive is.
@@ -170,12 +176,13 @@ void CCompressCommands::CompressFolder(int nDestination) {
       m_folder.ShowFolderDate("");
       m_folder.TrackFolder(strParent);
     }
-    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
+    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_owner, cmd.output.strFolder);
   };
   m_jobs.RunJobCommand(cmd);
 }
 
-BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode) {
+BOOL CCompressCommands::FolderOutputIsOutsideTree(const JobOutput& output, const CStringArray& subfolders,
+                                                  short nJobCode) {
   const CAppSettings& s = *m_pSettings;
   CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
@@ -184,10 +191,10 @@ BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders
     // An archive per subfolder needs subfolders; without any nothing is made.
     if (subfolders.GetSize() == 0) return FALSE;
     for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
-      bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + subfolders[i] + strExt,
+      bDistinct = util.IsDistinctOutput(output.strFolder + subfolders[i] + strExt,
                                         m_folder.CurrentFolder() + subfolders[i] + "\\");
   } else {
-    bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + s.m_strOutputName,
+    bDistinct = util.IsDistinctOutput(output.strFolder + output.strName,
                                       m_folder.CurrentFolder());
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
@@ -200,6 +207,7 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   CString strFirst;
   int nFiles = 0, nFolders = 0;
   JobCommand cmd(kJobFamilyPaneCompress);
+  cmd.nCompressSource = kCompressFromPanes;
   // Every selected folder is taken as its whole tree.
   cmd.select = [&](CStringArray& names) {
     if (m_selection.GetPaneSelCount(FALSE) == 0) {
@@ -223,21 +231,20 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
       return s.RunItemCompressDialog(util.RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
-                                     nFolders, 3);
+                                     nFolders, cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefItemCompressPath);
+      cmd.output.strFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefItemCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nItemCompressType));
-      s.m_strOutputName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
+      cmd.output.strName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
     }
-    s.CompressSource = 3;
     cmd.nJobCode = JobCodeOfFolderType(s.m_nItemCompressType);
-    return s.m_strOutputFolder;
+    return cmd.output.strFolder;
   };
-  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, FALSE); };
+  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.output, cmd.names, cmd.nJobCode, FALSE); };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bItemCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
+    if (s.m_bItemCompressAfterOpen) OpenFolder(m_owner, cmd.output.strFolder);
   };
   m_jobs.RunJobCommand(cmd);
 }

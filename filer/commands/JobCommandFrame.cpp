@@ -84,7 +84,7 @@ private:
 
   CString Destination() {
     if (!m_bDestinationKnown) {
-      m_strDestination = m_cmd.destination ? m_cmd.destination() : m_s.m_strOutputFolder;
+      m_strDestination = m_cmd.destination ? m_cmd.destination() : m_cmd.output.strFolder;
       m_bDestinationKnown = TRUE;
     }
     return m_strDestination;
@@ -174,9 +174,12 @@ private:
           request.sources.names.Copy(m_cmd.names);
           request.sources.nIndex = bLoop ? nJob : m_cmd.nIndex;
           request.strArchivePath = m_cmd.strArchivePath;
+          request.strOutputFolder = m_cmd.output.strFolder;
           m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
         } else if (IsCompressJob(m_nCode)) {
-          CompressRequest request = CompressRequestOf(m_s, m_s.CompressSource, m_nCode);
+          CompressRequest request = CompressRequestOf(m_s, m_cmd.nCompressSource, m_nCode);
+          request.strOutputFolder = m_cmd.output.strFolder;
+          request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);
           m_dlg.m_job.StartCompress(m_nCode, request);
         } else {

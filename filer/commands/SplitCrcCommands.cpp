@@ -67,12 +67,12 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
     cmd.optionDialog = [&] {
       return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
     };
+    cmd.destination = [&] { return request.strOutputFolder; };
   } else {
     cmd.destination = [&] {
       request.strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
                                 : nDestination == CCompressCommands::kCompressToHere  ? m_folder.CurrentFolder()
                                                                    : util.AppendBackslash(s.m_strDefDividePath);
-      s.m_strOutputFolder = request.strOutputFolder;
       return request.strOutputFolder;
     };
   }

@@ -1,7 +1,7 @@
 // The settings record's option-dialog runners: each builds its dialog on the
-// stack, presets it from the settings, and on OK stores the choices, decides the
-// output folder (and name) of the coming job, extends the history and writes its
-// section. They live above the core because the dialogs do.
+// stack, presets it from the settings, and on OK stores the choices, hands back
+// the output folder (and name) of the coming job, extends the history and writes
+// its section. They live above the core because the dialogs do.
 #include <afxdlgs.h>
 
 #include "AppSettings.h"
@@ -13,6 +13,7 @@
 #include "settings/ConfigTool.h"
 #include "DivideDlg.h"
 #include "DivideRequest.h"
+#include "JobRequest.h"
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
 #include "ItemCompressDlg.h"
@@ -56,7 +57,7 @@ CString FolderCompressCaption(const CAppSettings& s, LPCTSTR lpszPrefix, short n
 
 }  // namespace
 
-INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
+INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount, JobOutput& output) {
   CUnCompressDlg dlg;
   dlg.m_bSamePath = m_bUnCompressSamePath;
   dlg.m_bAutoFolder = m_bUnCompressAutoFolder;
@@ -67,15 +68,15 @@ INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
   m_bUnCompressSamePath = dlg.m_bSamePath;
   m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
   m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
-  m_strOutputFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnCompPaths, m_strOutputFolder, &CAppSettings::AddUnCompPath);
+  output.strFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
   WriteInt("UnCompress", "SamePath", m_bUnCompressSamePath);
   WriteInt("UnCompress", "AutoFolder", m_bUnCompressAutoFolder);
   WriteInt("UnCompress", "AfterOpen", m_bUnCompressAfterOpen);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders) {
+INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
   dlg.m_bKeepsFolders = bKeepsFolders;
   dlg.m_bSamePath = m_bUnitUnCompressSamePath;
@@ -89,8 +90,8 @@ INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolder
   m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
   m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
   m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
-  m_strOutputFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnitUnCompPaths, m_strOutputFolder, &CAppSettings::AddUnitUnCompPath);
+  output.strFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
   WriteInt("UnitUnCompress", "SamePath", m_bUnitUnCompressSamePath);
   WriteInt("UnitUnCompress", "AutoFolder", m_bUnitUnCompressAutoFolder);
   WriteInt("UnitUnCompress", "NotFolder", m_bUnitUnCompressNotFolder);
@@ -98,8 +99,7 @@ INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolder
   return nResult;
 }
 
-INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource) {
-  CompressSource = nCompressSource;
+INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output) {
   CFileCompressDlg dlg;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
@@ -126,9 +126,9 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   m_bCompressAutoFolder = dlg.m_bAutoFolder;
   m_bCompressAfterOpen = dlg.m_bAfterOpen;
   m_bCompressNonCompress = dlg.m_bNonCompress;
-  m_strOutputName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
-  m_strOutputFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_CompPaths, m_strOutputFolder, &CAppSettings::AddCompPath);
+  output.strName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
+  output.strFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
   WriteInt("Compress", "CompressType", m_nCompressType);
   WriteInt("Compress", "SamePath", m_bCompressSamePath);
   WriteInt("Compress", "EachMode", m_bCompressEachMode);
@@ -142,8 +142,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   return nResult;
 }
 
-INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource) {
-  CompressSource = nCompressSource;
+INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output) {
   CFolderCompressDlg dlg;
   dlg.m_strBaseName = strFolderName;
   dlg.m_nCount = nItemCount;
@@ -163,10 +162,10 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   m_bFolderCompressEachMode = dlg.m_bEachMode;
   m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
   m_bFolderCompressNonCompress = dlg.m_bNonCompress;
-  m_strOutputName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
-  m_strOutputFolder =
+  output.strName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
+  output.strFolder =
       m_bFolderCompressSamePath ? FolderCompressSameFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
-  AddIfNew(*this, m_FolderCompPaths, m_strOutputFolder, &CAppSettings::AddFolderCompPath);
+  AddIfNew(*this, m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
   WriteInt("FolderCompress", "CompressType", m_nFolderCompressType);
   WriteInt("FolderCompress", "SamePath", m_bFolderCompressSamePath);
   WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
@@ -177,8 +176,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
 }
 
 INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
-                                            short nCompressSource) {
-  CompressSource = nCompressSource;
+                                            JobOutput& output) {
   CItemCompressDlg dlg;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
@@ -197,9 +195,9 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
   m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
   m_bItemCompressNonCompress = dlg.m_bNonCompress;
-  m_strOutputName = dlg.m_strArchiveName;
-  m_strOutputFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_ItemCompPaths, m_strOutputFolder, &CAppSettings::AddItemCompPath);
+  output.strName = dlg.m_strArchiveName;
+  output.strFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
   WriteInt("ItemCompress", "CompressType", m_nItemCompressType);
   WriteInt("ItemCompress", "SamePath", m_bItemCompressSamePath);
   WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
@@ -234,8 +232,7 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, Divi
   request.options = DivideOptionsOf(*this);
   request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
   request.strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  m_strOutputFolder = request.strOutputFolder;
-  AddIfNew(*this, m_DividePaths, m_strOutputFolder, &CAppSettings::AddDividePath);
+  AddIfNew(*this, m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
   WriteInt("Divide", "SamePath", m_bDivideSamePath);
   WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);
   WriteInt("Divide", "SizeMode", m_nDivideSizeMode);

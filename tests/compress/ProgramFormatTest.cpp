@@ -89,7 +89,7 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
       CRecordingWriter writer(c.bRunsWithoutNames, c.bFailureEndsRun, c.bBegins);
       std::vector<CString> names;
       for (const std::string& name : c.names) names.push_back(name.c_str());
-      CAppSettings settings;
+      bftest::JobSettings settings;
       const int nCount = static_cast<int>(names.size());
       CRunContext context;
       bftest::WriterCall<CRecordingWriter> call(writer, context);

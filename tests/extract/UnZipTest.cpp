@@ -101,7 +101,7 @@ TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   ExtractAll("links.zip");
   // The archive's folder is the output folder itself here.
-  m_settings.m_strOutputFolder = (OutWin("links") + "\\").c_str();
+  m_settings.output.strFolder = (OutWin("links") + "\\").c_str();
   ExtractAll("links.zip");
 
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
