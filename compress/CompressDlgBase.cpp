@@ -6,6 +6,7 @@
 #include "FileCompressDlg.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
+#include "PathNames.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
@@ -112,11 +113,11 @@ BOOL CCompressDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
       MessageBox("圧縮先を入力してください。", NULL, MB_OK);
       return TRUE;
     }
-    m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+    m_strFolder = AppendBackslash(m_strFolder);
     // The type is checked even when the name is not: the runner stores it.
     const CCompressFormats formats(theApp.m_settings, m_nFormatCount);
     if (!formats.IsValid(m_nType) ||
-        (ChecksName() && theApp.m_fileUtil.SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
+        (ChecksName() && SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
       MessageBox("圧縮ファイル名を入力してください。", NULL, MB_OK);
       return TRUE;
     }

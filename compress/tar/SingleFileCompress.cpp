@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 
 using namespace writer;
 
@@ -67,8 +67,8 @@ EntryOutcome CSingleFileCompress::WriteFile(CWriterRun& run, const CString& strE
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
   CSourceReader source(hSource);
   const BOOL bGzip = m_kind == CStreamOutput::kGzip;
-  const CString strFileName = run.Util().GetFileName(strEntryName);
-  const int nLevel = bGzip ? (run.NonCompress() && run.Util().MatchPatternList(strFileName)
+  const CString strFileName = GetFileName(strEntryName);
+  const int nLevel = bGzip ? (run.NonCompress() && run.StoredPatterns().MatchPatternList(strFileName)
                                   ? 0
                                   : run.Request().options.gzip.nLevel)
                            : run.Request().options.bzip2.nBlock;

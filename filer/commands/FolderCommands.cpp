@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "commands/FolderCommands.h"
 #include "commands/PropertiesDlg.h"
 #include "RenameDlg.h"
@@ -60,7 +60,7 @@ void CFolderCommands::OnFolderFind() {
 void CFolderCommands::OnFolderRename() {
   if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
-  if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+  if (SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
     AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_6));
     return;
   }
@@ -96,7 +96,7 @@ void CFolderCommands::OnFolderDelete() {
   BOOL bAborted = TRUE;
   {
     CWaitCursorScope wait;
-    if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+    if (SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
       AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_7));
       return;
     }

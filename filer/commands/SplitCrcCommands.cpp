@@ -8,6 +8,7 @@
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "JobCodes.h"
+#include "PathNames.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
@@ -48,7 +49,6 @@ void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
 
 void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
@@ -60,7 +60,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   cmd.select = [&](CStringArray& names) {
     if (!(bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
-    if (!bDialog) request.strOutputName = util.RemoveExtension(names[0]);
+    if (!bDialog) request.strOutputName = RemoveExtension(names[0]);
     return TRUE;
   };
   if (bDialog) {
@@ -71,7 +71,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
     cmd.destination = [&] {
       request.strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
                                 : nDestination == CCompressCommands::kCompressToHere  ? m_folder.CurrentFolder()
-                                                                   : util.AppendBackslash(s.m_strDefDividePath);
+                                                                   : AppendBackslash(s.m_strDefDividePath);
       s.m_strOutputFolder = request.strOutputFolder;
       return request.strOutputFolder;
     };
@@ -95,7 +95,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
       add(request.strOutputFolder + request.strOutputName + "\\");
     else
       for (int i = 0; i < cmd.names.GetSize(); i++)
-        add(request.strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
+        add(request.strOutputFolder + RemoveExtension(cmd.names[i]) + "\\");
     history.Append(folders);
   };
   cmd.openResults = [&](const CStringArray&) {

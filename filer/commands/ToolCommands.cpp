@@ -11,7 +11,9 @@
 #include "BookmarkDlgs.h"
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
+#include "Files.h"
 #include "LauncherEditDlg.h"
+#include "PathNames.h"
 #include "commands/ToolCommands.h"
 #include "panes/FilerLists.h"
 #include "UrlEditDlg.h"
@@ -62,7 +64,7 @@ END_MESSAGE_MAP()
 
 void CToolCommands::OnBookmarkAdd() {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
+  SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
   CBookmarkAddDlg dlg(&m_owner);
   // A drive root has no name of its own: its drive letter and colon stand for it.
   dlg.m_strName = strName.IsEmpty() ? strParent : strName;
@@ -160,8 +162,8 @@ void CToolCommands::OnShowHelp() {
   const CString strBrowser = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
   const CString strProgramFolder = theApp.GetProgramFolder();
   CString strHelp = strProgramFolder + "Help.mht";
-  if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
-  if (!theApp.m_fileUtil.IsFile(strHelp)) {
+  if (!IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
+  if (!IsFile(strHelp)) {
     AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_40));
     return;
   }

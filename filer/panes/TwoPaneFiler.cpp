@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "BrineFarrowApp.h"
+#include "AppSettings.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "UiText.h"
@@ -118,7 +120,6 @@ void CMainFilerDlg::PaneDblClk(CFilerPane& pane) {
   pane.GetSelItems(1, &nItem);
   CString strName;
   pane.GetItemName(nItem, strName);
-  CFileUtil& util = theApp.m_fileUtil;
   if (!pane.IsItemFolder(nItem)) {
     RunDoubleClickedFile(m_strCurFolder + strName);
     return;
@@ -128,11 +129,11 @@ void CMainFilerDlg::PaneDblClk(CFilerPane& pane) {
   CString strNew, strLeft;
   if (bUp) {
     if (m_strCurFolder.GetLength() <= 3) return;  // a root has nothing above it
-    util.SplitPath(m_strCurFolder, strNew, strLeft, 2);
+    SplitPath(m_strCurFolder, strNew, strLeft, 2);
   } else {
     strNew.Format("%s%s\\", static_cast<LPCTSTR>(m_strCurFolder), static_cast<LPCTSTR>(strName));
   }
-  if (!util.IsFolderAccessible(strNew)) return;
+  if (!IsFolderAccessible(strNew)) return;
   m_strCurFolder = strNew;
   pane.m_strFolder = strNew;
   pane.SetRedraw(FALSE);

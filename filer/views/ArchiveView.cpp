@@ -13,6 +13,7 @@
 #include "BrineFarrowApp.h"
 #include "ExtensionIcons.h"
 #include "JobCodes.h"
+#include "SizeText.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "window/WaitCursor.h"
@@ -137,12 +138,11 @@ void CMainFilerDlg::UpdateArchiveSummary() {
   const ArchiveEntrySet& set = m_archiveEntries;
   m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_94), set.entryCount);
   if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
-    CFileUtil& util = theApp.m_fileUtil;
-    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
+    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + FormatSize(set.unpackedTotal);
     *m_infoPane.Field(IDC_INFO_DETAIL1) = strTotal;
     m_strInfoLine += strTotal;
     *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVEVIEW_96) : UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
-    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
+    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + FormatSize(set.packedTotal);
   }
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
 }
@@ -171,10 +171,9 @@ LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
   const ArchiveEntrySet& set = m_archiveEntries;
-  CFileUtil& util = theApp.m_fileUtil;
-  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + FormatSize(set.unpackedTotal);
   *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
-  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
+  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + FormatSize(set.packedTotal);
   m_bSelHasArchive = 0;
   lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100));
   if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
@@ -193,7 +192,6 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
   m_infoLine.SetWindowText("");
   const int nSelected = m_pArchiveBox->GetSelCount();
   if (nSelected <= 0) return;
-  CFileUtil& util = theApp.m_fileUtil;
   if (nSelected == 1) {
     int nIndex = -1;
     m_pArchiveBox->GetSelItems(1, &nIndex);
@@ -203,7 +201,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     if (m_pArchiveBox->IsItemFolder(nIndex))
       m_strInfoLine += "Dir";
     else if (nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
-      m_strInfoLine += util.FormatSize(m_archiveEntries.unpackedSizes[nIndex]);
+      m_strInfoLine += FormatSize(m_archiveEntries.unpackedSizes[nIndex]);
   } else {
     std::vector<int> indexes(nSelected);
     m_pArchiveBox->GetSelItems(nSelected, indexes.data());
@@ -212,7 +210,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
       if (nIndex >= 0 && nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
         nSum += m_archiveEntries.unpackedSizes[nIndex];
     m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_101), nSelected);
-    m_strInfoLine += util.FormatSize(nSum);
+    m_strInfoLine += FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
   SetLineTip(m_infoLine, m_strInfoLine);
@@ -222,14 +220,13 @@ void CMainFilerDlg::OnArchiveBoxDblClk() { SendMessage(WM_COMMAND, kOpenWithAsso
 
 void CMainFilerDlg::ShowArchiveViewSelInfo() {
   if (!m_pArchiveView) return;
-  CFileUtil& util = theApp.m_fileUtil;
   const int nSelected = static_cast<int>(m_pArchiveView->GetSelectedCount());
   if (nSelected >= 2) {
     LONGLONG nSum = 0;
     for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
          nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED))
       if (nRow < static_cast<int>(m_archiveEntries.unpackedSizes.size())) nSum += m_archiveEntries.unpackedSizes[nRow];
-    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_102), nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_102), nSelected, static_cast<LPCTSTR>(FormatSize(nSum)));
     m_infoLine.SetWindowText(m_strInfoLine);
   } else if (nSelected == 1) {
     const int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED);
@@ -240,7 +237,7 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
         m_strInfoLine.Format("%s Dir", static_cast<LPCTSTR>(LastLevel(strEntry.Mid(1))));
       else
         m_strInfoLine.Format("%s %s", static_cast<LPCTSTR>(LastLevel(strEntry.Mid(1))),
-                             static_cast<LPCTSTR>(util.FormatSize(m_archiveEntries.unpackedSizes[nRow])));
+                             static_cast<LPCTSTR>(FormatSize(m_archiveEntries.unpackedSizes[nRow])));
       m_infoLine.SetWindowText(m_strInfoLine);
     }
   }

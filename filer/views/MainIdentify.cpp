@@ -13,11 +13,13 @@
 #include "ArchiveListBox.h"
 #include "BrineFarrowApp.h"
 #include "FileType.h"
+#include "Files.h"
 #include "HeadReader.h"
 #include "PictureLoad.h"
 #include "PreviewMessages.h"
 #include "PreviewPlan.h"
 #include "SelectionSummary.h"
+#include "SizeText.h"
 #include "VersionRows.h"
 #include "resource.h"
 #include "UiText.h"
@@ -169,7 +171,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     m_strShownArchive += UiTextPtr(IDS_FILER_MAINIDENTIFY_109);
   } else {
     const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const CString strSize = theApp.m_fileUtil.FormatSize(nSize);
+    const CString strSize = FormatSize(nSize);
     if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_110) + strSize;
     m_strShownArchive += " " + strSize;
     FILETIME local;
@@ -206,7 +208,7 @@ CString CMainFilerDlg::StandInText(const CString& strPath, int nCode, LPCTSTR lp
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
     strText += UiTextPtr(IDS_FILER_MAINIDENTIFY_113) +
-               theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
+               FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
                "\r\n";
   if (lpszExtra != NULL) strText += lpszExtra;
   strText += UiTextPtr(IDS_FILER_MAINIDENTIFY_114);
@@ -242,7 +244,7 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       break;
     case kActShowExecutable: {
       if (!m_bVersionShown) CreateVersionView();
-      CString strExe = theApp.m_fileUtil.GetExeType(strPath);
+      CString strExe = GetExeType(strPath);
       *m_infoPane.Field(IDC_INFO_FORMAT) = strExe.IsEmpty() ? CString("Not Executable") : strExe;
       ShowVersionInfo(strPath);
       m_versionList.ShowWindow(SW_SHOW);
@@ -344,11 +346,11 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
   ::CoUninitialize();
   const CString strTarget = bResolved ? CString(szTarget) : CString();
   CString strTitle = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
-  if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {
+  if (bResolved && IsFolder(strTarget)) {
     *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_MAINIDENTIFY_119);
-  } else if (bResolved && !theApp.m_fileUtil.GetExeType(strTarget).IsEmpty()) {
+  } else if (bResolved && !GetExeType(strTarget).IsEmpty()) {
     if (!m_bVersionShown) CreateVersionView();
-    *m_infoPane.Field(IDC_INFO_FORMAT) = theApp.m_fileUtil.GetExeType(strTarget);
+    *m_infoPane.Field(IDC_INFO_FORMAT) = GetExeType(strTarget);
     {
       CFileType type;
       type.AnalyzeExecutable(strTarget, EXE_INFO_FIELD_5);
@@ -357,7 +359,7 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
     if (::GetFileAttributesEx(strTarget, GetFileExInfoStandard, &data))
       *m_infoPane.Field(IDC_INFO_DETAIL1) =
           UiTextPtr(IDS_FILER_MAINIDENTIFY_120) +
-          theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+          FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     ShowVersionInfo(strTarget);
     strTitle = UiTextPtr(IDS_FILER_MAINIDENTIFY_121);
     m_versionList.ShowWindow(SW_SHOW);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "FileType.h"
 #include "SelectionSummary.h"
+#include "SizeText.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -178,7 +178,7 @@ int CMainFilerDlg::ClassifySelection() {
   ListView_DeleteAllItems(m_summaryList.m_hWnd);
   CString strCount;
   strCount.Format(UiTextPtr(IDS_FILER_MAINSELECTION_130), nFiles);
-  const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
+  const CString strSize = FormatSize(static_cast<LONGLONG>(nTotal));
   if (FilerMode() == 1) {
     m_strShownArchive = strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
   } else {
