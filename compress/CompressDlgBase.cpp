@@ -8,6 +8,7 @@
 #include "PathHistory.h"
 #include "resource.h"
 #include "UiText.h"
+#include "PathNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
   ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
@@ -113,11 +114,11 @@ BOOL CCompressDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
       MessageBox(UiText(IDS_COMP_NO_FOLDER), NULL, MB_OK);
       return TRUE;
     }
-    m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+    m_strFolder = AppendBackslash(m_strFolder);
     // The type is checked even when the name is not: the runner stores it.
     const CCompressFormats formats(theApp.m_settings, m_nFormatCount);
     if (!formats.IsValid(m_nType) ||
-        (ChecksName() && theApp.m_fileUtil.SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
+        (ChecksName() && SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
       MessageBox(UiText(IDS_COMP_NO_NAME), NULL, MB_OK);
       return TRUE;
     }

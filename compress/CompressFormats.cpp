@@ -3,8 +3,8 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "JobCodes.h"
+#include "PathNames.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -99,7 +99,7 @@ void SetToolMenuCaption(int nPosition, const CString& strCaption) {
 
 CString FolderCompressSameFolder(const CString& strCurrent) {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(strCurrent, strParent, strName, 2);
+  SplitPath(strCurrent, strParent, strName, 2);
   if (strParent.IsEmpty() || strParent.Right(1) != "\\" || strParent.GetLength() >= strCurrent.GetLength())
     return strCurrent;
   return strParent;

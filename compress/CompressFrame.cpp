@@ -3,7 +3,8 @@
 #include <afxwin.h>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 #include "RenameDlg.h"
 #include "UiText.h"
 #include "resource.h"
@@ -39,13 +40,13 @@ void TellDiscarded(const CString& strText, BOOL bRemoved) {
     Tell(UiText(kTextCannotDelete));
 }
 
-OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
+OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
                              JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress) {
   const BOOL bPerItem = pOverwriteAll != NULL;
   for (;;) {
     const short bOverwriteAll = bPerItem ? pOverwriteAll->load() : 0;
     const short bSkipAll = bPerItem ? pSkipAll->load() : 0;
-    switch (util.ConfirmOverwrite(strFolder, strBase + lpszExt, bOverwriteAll, bSkipAll, pProgress)) {
+    switch (ConfirmOverwrite(strFolder, strBase + lpszExt, bOverwriteAll, bSkipAll, pProgress)) {
       case kOverwrite:
         return kOutputGo;
       case kOverwriteAll:
@@ -56,7 +57,7 @@ OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString&
         dlg.m_strCurrentName = strBase + lpszExt;
         dlg.m_strNewName = strBase + lpszExt;
         // Cancelling the rename asks the same-name question again.
-        if (dlg.DoModal() == IDOK) strBase = util.RemoveExtension(dlg.m_strNewName);
+        if (dlg.DoModal() == IDOK) strBase = RemoveExtension(dlg.m_strNewName);
         break;
       }
       case kSkipAll:
@@ -288,12 +289,12 @@ BOOL IsTaken(const CString& strName, const CString& strOnlyUnder) {
   return strOnlyUnder.IsEmpty() || strName.Left(strOnlyUnder.GetLength()) == strOnlyUnder;
 }
 
-CString EachFileBase(CFileUtil& util, const CompressRequest& request, const CString& strFileName, int nCount) {
-  return nCount == 1 && !request.strOutputName.IsEmpty() ? util.RemoveExtension(request.strOutputName)
-                                                        : util.RemoveExtension(strFileName);
+CString EachFileBase(const CompressRequest& request, const CString& strFileName, int nCount) {
+  return nCount == 1 && !request.strOutputName.IsEmpty() ? RemoveExtension(request.strOutputName)
+                                                        : RemoveExtension(strFileName);
 }
 
-OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, const CString& strPath,
+OutputDecision PrepareEachFile(const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
                                JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
@@ -305,7 +306,7 @@ OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, 
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  return ConfirmOutput(util, request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
+  return ConfirmOutput(request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
 }
 
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {

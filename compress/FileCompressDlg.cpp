@@ -2,6 +2,7 @@
 
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "PathNames.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -52,7 +53,7 @@ void CFileCompressDlg::UpdateArchiveName(int nType) {
   if (KeepsWholeName(nType))
     SetArchiveName(m_strBaseName + Extension(nType));
   else
-    SetArchiveName(theApp.m_fileUtil.RemoveExtension(m_strBaseName) + Extension(nType));
+    SetArchiveName(RemoveExtension(m_strBaseName) + Extension(nType));
 }
 
 void CFileCompressDlg::UpdateFormatControls(int nType) {

@@ -6,7 +6,8 @@
 #include <afxwin.h>
 
 #include "ExternalArchiver.h"
-#include "FileUtil.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "StoredName.h"
 #include "UiText.h"
 #include "resource.h"
@@ -20,9 +21,9 @@ CString Ending(BOOL bPerItem) { return UiText(bPerItem ? kSkipsItem : kEndsRun);
 // The output name of a per-file run's file strFileName: an archive drops the
 // file's extension for its own; a one-entry format adds its extension to the whole
 // name, and a single file takes the name chosen in the dialog with its extension.
-void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CompressRequest& request,
+void EachFileOutput(const WriterFormat& format, const CompressRequest& request,
                     const CString& strFileName, int nCount, CString& strBase, CString& strExtension) {
-  strBase = EachFileBase(util, request, strFileName, nCount);
+  strBase = EachFileBase(request, strFileName, nCount);
   strExtension = format.strExtension;
   if (!format.bSingleFile) return;
   if (nCount == 1 && !request.strOutputName.IsEmpty())
@@ -50,7 +51,7 @@ int CEntryWriter::CompressEachFolder(const CompressRequest& request, CRunContext
   return CWriterRun::CompressEachFolder(*this, request, context);
 }
 
-CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
+CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context,
                        CRunProgress& progress, RunKind kind, BOOL bNonCompress)
     : m_writer(writer),
       m_format(writer.Format()),
@@ -58,13 +59,14 @@ CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRu
       m_context(context),
       m_pNames(request.sources.names.GetData()),
       m_nNameCount(request.sources.GetCount()),
-      m_pUtil(&util),
       m_pProgress(&progress),
       m_kind(kind),
-      m_bNonCompress(bNonCompress) {}
+      m_bNonCompress(bNonCompress) {
+  if (bNonCompress) m_patterns.SetPatternList(request.strNonCompressList);
+}
 
 void CWriterRun::SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const {
-  m_pProgress->SetFileText(m_pUtil->GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
+  m_pProgress->SetFileText(GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
 }
 
 EntryOutcome CWriterRun::ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
@@ -225,20 +227,18 @@ int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request
     return -1;
   }
   if (!writer.BeginRun(request)) return -1;
-  CFileUtil util;
-  const ULONGLONG nTotal = util.GetTotalSize(request.sources.strFolder, pNames, nCount);
+  const ULONGLONG nTotal = GetTotalSize(request.sources.strFolder, pNames, nCount);
   if (nTotal > format.nLimit) {
     Tell(TooLargeText(format, kTooLargeRun, kRunAll));
     return -1;
   }
-  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
-  CString strBase = util.RemoveExtension(request.strOutputName);
+  CString strBase = RemoveExtension(request.strOutputName);
   const CString& strExtension = format.strExtension;
-  if (ConfirmOutput(util, request.strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
+  if (ConfirmOutput(request.strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
     return -1;
 
   CRunProgress progress;
-  CWriterRun run(writer, request, context, util, progress, kRunAll, bNonCompress);
+  CWriterRun run(writer, request, context, progress, kRunAll, bNonCompress);
   if (bPrefix) run.m_strPrefix = strBase + "/";
   if (!run.TakesNames(0, nCount)) {
     Tell(run.NameRefusedText());
@@ -248,7 +248,7 @@ int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request
     Tell(UiText(format.nCreateFailed[kRunAll]), FALSE);
     return -1;
   }
-  progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
+  progress.Start(nTotal, nCount ? GetFileName(pNames[0]) : CString(), nCount,
                  UiText(format.nCaptions[kRunAll]) + strBase + strExtension + UiText(kTextCreating));
   const EntryOutcome outcome = run.WriteNames(0, nCount);
   run.FinishArchive(outcome);
@@ -265,12 +265,10 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& re
   JobFlag* pSkipAll = &context.SkipAll;
   const WriterFormat& format = writer.Format();
   if (!writer.BeginRun(request)) return -1;
-  CFileUtil util;
   const BOOL bNonCompress = request.bStoreListed;
-  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
   const CString strCaption = UiText(format.nCaptions[kRunEachFile]);
   CRunProgress progress;
-  progress.Start(util.GetTotalSize(request.sources.strFolder, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
+  progress.Start(GetTotalSize(request.sources.strFolder, pNames, nCount), GetFileName(pNames[0]), nCount, strCaption);
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     if (format.bFlat && IsFolderName(pNames[i])) continue;
@@ -280,15 +278,15 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& re
     }
     const CString strPath = SourcePath(request, pNames[i]);
     CString strBase, strExtension;
-    EachFileOutput(format, util, request, util.GetFileName(pNames[i]), nCount, strBase, strExtension);
+    EachFileOutput(format, request, GetFileName(pNames[i]), nCount, strBase, strExtension);
     const OutputDecision decision =
-        PrepareEachFile(util, request, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
+        PrepareEachFile(request, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
                         strExtension, pOverwriteAll, pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bCaptionWithoutOutput) progress.SetCaption(strCaption + strBase + strExtension + UiText(kTextCreating));
 
-    CWriterRun run(writer, request, context, util, progress, kRunEachFile, bNonCompress);
+    CWriterRun run(writer, request, context, progress, kRunEachFile, bNonCompress);
     if (request.bAutoFolder && !format.bSingleFile && !format.bFlat) {
       run.m_strPrefix = strBase + "/";
       run.m_nPrefixTime = writer.EntryTime(strPath);
@@ -322,9 +320,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
   CStringArray folders;
   ListSubfolders(pNames, nCount, folders);
   if (folders.GetSize() == 0) return 0;
-  CFileUtil util;
   const BOOL bNonCompress = request.bStoreListed;
-  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
   if (!writer.BeginRun(request)) return -1;
   const CString& strExtension = format.strExtension;
 
@@ -335,7 +331,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
     ULONGLONG nSize = 0;
     // Whether the folder's names fit the format's limits; told when not.
     const auto fits = [&]() {
-      nSize = util.GetFolderEntriesSize(request.sources.strFolder, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
+      nSize = GetFolderEntriesSize(request.sources.strFolder, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
       if (format.nMaxEntries && nEntryCount > format.nMaxEntries) {
         Tell(UiText(format.nTooManyNames), TRUE);
         return FALSE;
@@ -349,13 +345,13 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
     if (format.bFolderSizeFirst && !fits()) continue;
     CString strBase = strFolder;
     const OutputDecision decision =
-        ConfirmOutput(util, request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
+        ConfirmOutput(request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bFolderSizeFirst && !fits()) continue;
 
     CRunProgress progress;
-    CWriterRun run(writer, request, context, util, progress, kRunEachFolder, bNonCompress);
+    CWriterRun run(writer, request, context, progress, kRunEachFolder, bNonCompress);
     run.m_strOnlyUnder = strFolder + "/";
     run.m_nIndexBase = nFirst;
     if (!run.TakesNames(nFirst, nEntryCount)) {
@@ -366,7 +362,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
       Tell(UiText(format.nCreateFailed[kRunEachFolder]), TRUE);
       continue;
     }
-    progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount,
+    progress.Start(nSize, GetFileName(pNames[nFirst]), nEntryCount,
                    EachFolderCaption(UiText(format.nCaptions[kRunEachFolder]), k, nFolders, strBase, strExtension));
     const EntryOutcome outcome = run.WriteNames(nFirst, nEntryCount);
     run.FinishArchive(outcome);

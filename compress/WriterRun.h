@@ -78,8 +78,8 @@
 
 #include "CompressFrame.h"
 #include "CompressRequest.h"
+#include "Wildcards.h"
 
-class CFileUtil;
 
 namespace writer {
 
@@ -231,10 +231,10 @@ public:
   const CompressRequest& Request() const { return m_request; }
   void Log(const CString& strLine) const { m_context.log.Add(strLine); }
   const CString* Names() const { return m_pNames; }
-  CFileUtil& Util() const { return *m_pUtil; }
+  const CPatternList& StoredPatterns() const { return m_patterns; }
   CRunProgress& Progress() const { return *m_pProgress; }
   RunKind Kind() const { return m_kind; }
-  // Whether the non-compress list is on for the run (the list is in Util()).
+  // Whether the non-compress list is on for the run (the list is in StoredPatterns()).
   BOOL NonCompress() const { return m_bNonCompress; }
   // "base/" when the entries lie in a folder named after the archive.
   const CString& Prefix() const { return m_strPrefix; }
@@ -254,7 +254,7 @@ private:
   static int RunProgramFormat(CEntryWriter& writer, RunKind kind, const CompressRequest& request,
                               CRunContext& context);
 
-  CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
+  CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context,
              CRunProgress& progress, RunKind kind, BOOL bNonCompress);
 
   BOOL TakesNames(int nFirst, int nCount);
@@ -274,7 +274,7 @@ private:
   CRunContext& m_context;
   const CString* m_pNames;
   int m_nNameCount;
-  CFileUtil* m_pUtil;
+  CPatternList m_patterns;
   CRunProgress* m_pProgress;
   RunKind m_kind;
   BOOL m_bNonCompress;

@@ -4,6 +4,7 @@
 #include "DestinationList.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
+#include "PathNames.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -86,7 +87,7 @@ BOOL CUnCompressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       MessageBox(UiText(IDS_UNCOMP_NO_FOLDER), NULL, MB_OK);
       return TRUE;
     }
-    m_strFolder = theApp.m_fileUtil.AppendBackslash(strText);
+    m_strFolder = AppendBackslash(strText);
   }
   return CDialog::OnCommand(wParam, lParam);
 }

@@ -6,6 +6,7 @@
 
 #include "BrineFarrowApp.h"
 #include "FolderDialog.h"
+#include "PathNames.h"
 #include "SettingsProfile.h"
 #include "UiText.h"
 #include "resource.h"
@@ -225,7 +226,7 @@ BOOL CDivideDlg::TakeValues() {
     return FALSE;
   }
   if (!UpdateData(TRUE)) return FALSE;
-  m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+  m_strFolder = AppendBackslash(m_strFolder);
   SetDlgItemText(IDC_FOLDER, m_strFolder);
   return TRUE;
 }

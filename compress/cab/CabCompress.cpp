@@ -11,7 +11,7 @@
 
 #include "CompressRequest.h"
 #include "CompressFrame.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "StoredName.h"
 #include "win/cabinet.h"
 #include "win/text.h"
@@ -324,7 +324,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
     return kEntryWritten;
   }
   const USHORT nType =
-      run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strInCabinet)) ? tcompTYPE_NONE
+      run.NonCompress() && run.StoredPatterns().MatchPatternList(GetFileName(strInCabinet)) ? tcompTYPE_NONE
                                                                                              : m_nDefaultType;
   if (run.Progress().IsCounting()) run.SetFileText(strInCabinet, nIndex, TypeText(nType));
   std::string source(strSourcePath), inCabinet(strInCabinet);

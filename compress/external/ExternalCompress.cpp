@@ -4,7 +4,7 @@
 
 #include "CompressFrame.h"
 #include "ExternalArchiver.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "resource.h"
 
 #include <string>
@@ -76,8 +76,7 @@ void AddSource(const CString& strSource, const CString& strShown, ExternalRun& r
 }
 
 CString BaseOf(const CString& strName) {
-  CFileUtil util;
-  return util.RemoveExtension(util.GetFileName(strName));
+  return RemoveExtension(GetFileName(strName));
 }
 
 }  // namespace
@@ -119,13 +118,12 @@ BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, const CompressRequest& r
   }
   const CString* pNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
-  CFileUtil util;
   CStringArray items, bases;
   if (kind == writer::kRunEachFile) {
     for (int i = 0; i < nCount; ++i) {
       items.Add(pNames[i]);
       // A single file takes the name chosen in the dialog.
-      bases.Add(nCount == 1 ? util.RemoveExtension(request.strOutputName) : BaseOf(pNames[i]));
+      bases.Add(nCount == 1 ? RemoveExtension(request.strOutputName) : BaseOf(pNames[i]));
     }
   } else {
     // Each archive is named after its folder.
@@ -172,14 +170,13 @@ BOOL C7zCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
   const CString* pNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
   const int nSource = request.nSource;
-  CFileUtil util;
-  const CString strBase = util.RemoveExtension(request.strOutputName);
+  const CString strBase = RemoveExtension(request.strOutputName);
   CStringArray sources;
   CString strFolder = CurrentFolder(request);
   if (nSource == kSourceFolder) {
     // The folder itself, from its parent: the archive holds it by its name.
     CString strParent, strName;
-    util.SplitPath(strFolder, strParent, strName, 1);
+    SplitPath(strFolder, strParent, strName, 1);
     sources.Add(strName);
     strFolder = strParent;
   } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
@@ -260,8 +257,7 @@ BOOL CRarCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
   const CString* pNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
   const int nSource = request.nSource;
-  CFileUtil util;
-  const CString strBase = util.RemoveExtension(request.strOutputName);
+  const CString strBase = RemoveExtension(request.strOutputName);
   CStringArray sources;
   CString strArchiveFolder;
   if (nSource == kSourceFolder) {

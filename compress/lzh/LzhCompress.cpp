@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "lha/LhaEncoder.h"
 #include "UiText.h"
 #include "resource.h"
@@ -105,8 +105,8 @@ EntryOutcome CLzhCompress::WriteEntry(CWriterRun& run, const CString& strEntryNa
   HANDLE hSource = INVALID_HANDLE_VALUE;
   const char* pszMethod = kMethodFolder;
   if (!bFolder) {
-    const CString strFileName = run.Util().GetFileName(strEntryName);
-    pszMethod = m_bStoreAll || (run.NonCompress() && run.Util().MatchPatternList(strFileName)) ? kMethodStore
+    const CString strFileName = GetFileName(strEntryName);
+    pszMethod = m_bStoreAll || (run.NonCompress() && run.StoredPatterns().MatchPatternList(strFileName)) ? kMethodStore
                                                                                                : kMethodLh5;
     hSource = OpenSource(strSourcePath);
     if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "PathNames.h"
+#include "Wildcards.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -65,8 +66,8 @@ EntryOutcome CSingleFileCompress::WriteFile(CWriterRun& run, const CString& strE
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
   CSourceReader source(hSource);
   const BOOL bGzip = m_kind == CStreamOutput::kGzip;
-  const CString strFileName = run.Util().GetFileName(strEntryName);
-  const int nLevel = bGzip ? (run.NonCompress() && run.Util().MatchPatternList(strFileName)
+  const CString strFileName = GetFileName(strEntryName);
+  const int nLevel = bGzip ? (run.NonCompress() && run.StoredPatterns().MatchPatternList(strFileName)
                                   ? 0
                                   : run.Request().options.gzip.nLevel)
                            : run.Request().options.bzip2.nBlock;

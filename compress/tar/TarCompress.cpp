@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "Files.h"
 #include "StoredName.h"
 #include "UiText.h"
 #include "resource.h"
@@ -219,7 +219,7 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
     ::CloseHandle(hSource);
     return kEntryTooLarge;
   }
-  const BOOL bExecutable = !run.Util().GetExeType(strSourcePath).IsEmpty();
+  const BOOL bExecutable = !GetExeType(strSourcePath).IsEmpty();
   EntryOutcome outcome = WriteHeader(strEntryName, kFile, nSize, UnixTimeOf(strSourcePath), bExecutable);
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (ULONGLONG nLeft = nSize; outcome == kEntryWritten && nLeft;) {

@@ -10,7 +10,7 @@
 
 #include "CompressRequest.h"
 #include "CompressFrame.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "WriterRun.h"
 
 using namespace writer;
@@ -25,7 +25,7 @@ const size_t kFlushSize = 1 << 20;
 CString FileNamePart(const CString& strName) {
   CString strPath = strName;
   strPath.Replace('/', '\\');
-  return CFileUtil().GetFileName(strPath);
+  return GetFileName(strPath);
 }
 
 // The state of the output being written by a run.

@@ -13,8 +13,8 @@
 
 #include "CompressRequest.h"
 #include "Crc32.h"
-#include "FileUtil.h"
 #include "PasswordDlg.h"
+#include "PathNames.h"
 #include "StoredName.h"
 #include "UiText.h"
 #include "resource.h"
@@ -183,7 +183,7 @@ EntryOutcome CZipCompress::WritePackedEntry(CWriterRun& run, const CString& strE
 }
 
 int CZipCompress::LevelOf(const CWriterRun& run, const CString& strEntryName) const {
-  return run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strEntryName))
+  return run.NonCompress() && run.StoredPatterns().MatchPatternList(GetFileName(strEntryName))
              ? 0
              : ClampLevel(run.Request().options.zip.nLevel);
 }

@@ -12,6 +12,9 @@
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "resource.h"
+#include "Files.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ JobCode JobCodeOfFileType(short nType) {
 
 CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& strExt) {
   if (KeepsWholeName(nJobCode)) return strSource + strExt;
-  return theApp.m_fileUtil.RemoveExtension(strSource) + strExt;
+  return RemoveExtension(strSource) + strExt;
 }
 
 // The folder a command without a dialog writes to.
@@ -36,7 +39,7 @@ CString FixedDestination(int nDestination, const CString& strHere, const CString
   switch (nDestination) {
     case CCompressCommands::kCompressToDesktop: return theApp.GetDesktopFolder();
     case CCompressCommands::kCompressToHere: return strHere;
-    default: return theApp.m_fileUtil.AppendBackslash(strConfigured);
+    default: return AppendBackslash(strConfigured);
   }
 }
 
@@ -81,16 +84,15 @@ CString CCompressCommands::CompressExtension(short nJobCode) const {
 
 BOOL CCompressCommands::CompressOutputsAreNotSources(const JobOutput& output, const CStringArray& names,
                                                      short nJobCode, BOOL bEachFile) {
-  CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   const int nCount = static_cast<int>(names.GetSize());
   BOOL bDistinct = TRUE;
   if (bEachFile && nCount > 1) {
     for (int i = 0; i < nCount && bDistinct; i++)
-      bDistinct = util.IsOutputNotSource(output.strFolder, ArchiveNameFor(names[i], nJobCode, strExt),
+      bDistinct = IsOutputNotSource(output.strFolder, ArchiveNameFor(names[i], nJobCode, strExt),
                                          m_folder.CurrentFolder(), names.GetData(), nCount);
   } else {
-    bDistinct = util.IsOutputNotSource(output.strFolder, output.strName,
+    bDistinct = IsOutputNotSource(output.strFolder, output.strName,
                                        m_folder.CurrentFolder(), names.GetData(), nCount);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
@@ -128,7 +130,6 @@ void CCompressCommands::CompressFiles(int nDestination) {
 
 void CCompressCommands::CompressFolder(int nDestination) {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   CStringArray subfolders;
   CString strFolderName;
   JobCommand cmd(kJobFamilyFolderCompress);
@@ -144,7 +145,7 @@ void CCompressCommands::CompressFolder(int nDestination) {
     // The archive is named after the folder; a drive's root goes by the
     // folder list's name for it.
     CString strParent;
-    util.SplitPath(m_folder.CurrentFolder(), strParent, strFolderName, 2);
+    SplitPath(m_folder.CurrentFolder(), strParent, strFolderName, 2);
     if (strFolderName.IsEmpty()) strFolderName = m_selection.FolderListSelection();
     // A folder with nothing in it gives no names, and no job.
     return TRUE;
@@ -184,17 +185,16 @@ void CCompressCommands::CompressFolder(int nDestination) {
 BOOL CCompressCommands::FolderOutputIsOutsideTree(const JobOutput& output, const CStringArray& subfolders,
                                                   short nJobCode) {
   const CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   BOOL bDistinct = TRUE;
   if (s.m_bFolderCompressEachMode) {
     // An archive per subfolder needs subfolders; without any nothing is made.
     if (subfolders.GetSize() == 0) return FALSE;
     for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
-      bDistinct = util.IsDistinctOutput(output.strFolder + subfolders[i] + strExt,
+      bDistinct = IsDistinctOutput(output.strFolder + subfolders[i] + strExt,
                                         m_folder.CurrentFolder() + subfolders[i] + "\\");
   } else {
-    bDistinct = util.IsDistinctOutput(output.strFolder + output.strName,
+    bDistinct = IsDistinctOutput(output.strFolder + output.strName,
                                       m_folder.CurrentFolder());
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
@@ -203,7 +203,6 @@ BOOL CCompressCommands::FolderOutputIsOutsideTree(const JobOutput& output, const
 
 void CCompressCommands::CompressPaneItems(int nDestination) {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   CString strFirst;
   int nFiles = 0, nFolders = 0;
   JobCommand cmd(kJobFamilyPaneCompress);
@@ -218,7 +217,7 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
     if (!m_selection.TakePaneSelection(picked, 0)) return FALSE;
     strFirst = picked[0];
     for (int i = 0; i < picked.GetSize(); i++) {
-      if (util.IsFolder(m_folder.CurrentFolder() + picked[i])) {
+      if (IsFolder(m_folder.CurrentFolder() + picked[i])) {
         nFolders++;
         m_folder.CollectTreeEntries(m_folder.CurrentFolder() + picked[i] + "\\", names);
       } else {
@@ -230,14 +229,14 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunItemCompressDialog(util.RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
+      return s.RunItemCompressDialog(RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
                                      nFolders, cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
       cmd.output.strFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefItemCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nItemCompressType));
-      cmd.output.strName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
+      cmd.output.strName = strExt.IsEmpty() ? CString() : RemoveExtension(strFirst) + strExt;
     }
     cmd.nJobCode = JobCodeOfFolderType(s.m_nItemCompressType);
     return cmd.output.strFolder;

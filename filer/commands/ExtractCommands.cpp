@@ -8,6 +8,7 @@
 #include "BrineFarrowApp.h"
 #include "FileType.h"
 #include "JobCodes.h"
+#include "PathNames.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/ExtractCommands.h"
 #include "resource.h"
@@ -44,17 +45,17 @@ ON_COMMAND(ID_CTX_ENTRY_OPENCHOOSER, OnOpenEntryOpenWith)
 END_MESSAGE_MAP()
 
 void CExtractCommands::OnExtractSettings() { ExtractSelectedArchives(TRUE, CString()); }
-void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, AppendBackslash(theApp.GetDesktopFolder())); }
 void CExtractCommands::OnExtractHere() { ExtractSelectedArchives(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnExtractDefault() {
-  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnCompressPath));
+  ExtractSelectedArchives(FALSE, AppendBackslash(m_pSettings->m_strDefUnCompressPath));
 }
 
 void CExtractCommands::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
-void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, AppendBackslash(theApp.GetDesktopFolder())); }
 void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnUnitExtractDefault() {
-  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
+  ExtractChosenEntries(FALSE, AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
 }
 
 void CExtractCommands::OnOpenEntryAssociated() { OpenChosenEntries(0); }

@@ -14,6 +14,7 @@
 #include "window/WaitCursor.h"
 #include "resource.h"
 #include "UiText.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void CFolderCommands::OnFolderFind() {
 void CFolderCommands::OnFolderRename() {
   if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
-  if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+  if (SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
     AfxMessageBox(UiTextPtr(IDS_FILER_FOLDER_NAME_FAILED));
     return;
   }
@@ -96,7 +97,7 @@ void CFolderCommands::OnFolderDelete() {
   BOOL bAborted = TRUE;
   {
     CWaitCursorScope wait;
-    if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+    if (SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
       AfxMessageBox(UiTextPtr(IDS_FILER_DRIVE_NOT_DELETABLE));
       return;
     }

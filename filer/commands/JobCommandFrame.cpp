@@ -4,6 +4,7 @@
 
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
+#include "Files.h"
 #include "window/MainFilerDlg.h"
 #include "UiText.h"
 #include "resource.h"
@@ -308,7 +309,7 @@ void CMainFilerDlg::LeaveZoomedView() {
 }
 
 BOOL CMainFilerDlg::CreateOutputFolder(const CString& strFolder) {
-  if (theApp.m_fileUtil.CreateFolderPath(strFolder)) return TRUE;
+  if (CreateFolderPath(strFolder)) return TRUE;
   AfxMessageBox(kFolderFailed, MB_OK);
   return FALSE;
 }

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "BrineFarrowApp.h"
+#include "Files.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -47,7 +47,7 @@ BOOL CNewItemDlg::IsPlainName(const CString& strName) {
 
 CString CNewItemDlg::ProposeName(const CString& strFolder, LPCTSTR lpszStem, LPCTSTR lpszExt) {
   CString strName = CString(lpszStem) + lpszExt;
-  for (int n = 2; theApp.m_fileUtil.Exists(strFolder + strName) && n > 0; n++)
+  for (int n = 2; Exists(strFolder + strName) && n > 0; n++)
     strName.Format("%s (%d)%s", lpszStem, n, lpszExt);
   return strName;
 }
@@ -90,7 +90,7 @@ int CNewItemDlg::Validate() {
     pszProblem = UiTextPtr(m_texts.nEmptyName);
   else if (!IsPlainName(m_strName))
     pszProblem = UiTextPtr(kNotPlainText);
-  else if (theApp.m_fileUtil.Exists(m_strFolder + m_strName))
+  else if (Exists(m_strFolder + m_strName))
     pszProblem = UiTextPtr(kNameTakenText);
   if (pszProblem == NULL) return 0;
   MessageBox(pszProblem, NULL, MB_OK | MB_ICONEXCLAMATION);

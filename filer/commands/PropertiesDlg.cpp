@@ -6,6 +6,8 @@
 #include "win/file.h"
 #include "UiText.h"
 #include "resource.h"
+#include "PathNames.h"
+#include "SizeText.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ CString Grouped(ULONGLONG n) {
 
 CString SizeText(ULONGLONG n) {
   CString text;
-  text.Format(UiTextPtr(IDS_FILER_PROPS_SIZE_BYTES), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(n))),
+  text.Format(UiTextPtr(IDS_FILER_PROPS_SIZE_BYTES), static_cast<LPCTSTR>(FormatSize(static_cast<LONGLONG>(n))),
               static_cast<LPCTSTR>(Grouped(n)));
   return text;
 }
@@ -114,7 +116,7 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
     m_strLocation = strPath;
   } else {
     CString strFolder, strName;
-    theApp.m_fileUtil.SplitPath(strPath, strFolder, strName, 0);
+    SplitPath(strPath, strFolder, strName, 0);
     m_strName = strName;
     m_strLocation = strFolder;
   }
@@ -123,13 +125,13 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
   if (bRoot) {
     ULARGE_INTEGER freeToCaller = {}, total = {}, totalFree = {};
     if (::GetDiskFreeSpaceEx(strPath, &freeToCaller, &total, &totalFree))
-      m_strSize.Format(UiTextPtr(IDS_FILER_PROPS_DRIVE_FREE), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(total.QuadPart)),
-                       static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(totalFree.QuadPart)));
+      m_strSize.Format(UiTextPtr(IDS_FILER_PROPS_DRIVE_FREE), static_cast<LPCTSTR>(FormatSize(total.QuadPart)),
+                       static_cast<LPCTSTR>(FormatSize(totalFree.QuadPart)));
   } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     // A folder's size would take a walk of its tree: what lies directly in it is told instead.
     int nItems = 0;
     WIN32_FIND_DATA fd;
-    HANDLE hFind = ::FindFirstFile(theApp.m_fileUtil.AppendBackslash(strPath) + "*", &fd);
+    HANDLE hFind = ::FindFirstFile(AppendBackslash(strPath) + "*", &fd);
     if (hFind != INVALID_HANDLE_VALUE) {
       do {
         if (lstrcmp(fd.cFileName, ".") != 0 && lstrcmp(fd.cFileName, "..") != 0) nItems++;

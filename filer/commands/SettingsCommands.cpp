@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "PathNames.h"
 #include "settings/BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "settings/SettingsPageLists.h"
@@ -143,11 +144,10 @@ void CSettingsCommands::ForgetPages() {
 
 void CSettingsCommands::SaveSettingsPages() {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
 
   if (CDragAndDropDlg* pPage = m_pDragAndDropPage) {
-    pPage->m_strMakeFolder = util.AppendBackslash(pPage->m_strMakeFolder);
-    pPage->m_strMakeFolderCompress = util.AppendBackslash(pPage->m_strMakeFolderCompress);
+    pPage->m_strMakeFolder = AppendBackslash(pPage->m_strMakeFolder);
+    pPage->m_strMakeFolderCompress = AppendBackslash(pPage->m_strMakeFolderCompress);
     s.m_nDragAndDropMode = pPage->m_nMode;
     s.m_bDragAndDropAfterOpen = pPage->m_bAfterOpen;
     s.m_bDragAndDropSamePath = pPage->m_bSamePath;
@@ -202,7 +202,7 @@ void CSettingsCommands::SaveSettingsPages() {
 
   if (CDefOutputDlg* pPage = m_pDefOutputPage) {
     for (const CDefOutputDlg::Row& row : CDefOutputDlg::kRows)
-      pPage->*row.pFolder = util.AppendBackslash(pPage->*row.pFolder);
+      pPage->*row.pFolder = AppendBackslash(pPage->*row.pFolder);
     s.m_strDefCompressPath = pPage->m_strCompress;
     s.m_strDefFolderCompressPath = pPage->m_strFolderCompress;
     s.m_strDefItemCompressPath = pPage->m_strItemCompress;
@@ -232,7 +232,7 @@ void CSettingsCommands::SaveSettingsPages() {
   if (m_pEtcSettingPage != NULL) m_pEtcSettingPage->SaveSettings(s);
 
   if (CTempFolderDlg* pPage = m_pTempFolderPage) {
-    pPage->m_strMakeTempPath = util.AppendBackslash(pPage->m_strMakeTempPath);
+    pPage->m_strMakeTempPath = AppendBackslash(pPage->m_strMakeTempPath);
     s.m_strMakeTempPath = pPage->m_strMakeTempPath;
     s.m_bTempPathOS = pPage->m_bTempPathOS;
     if (!s.m_bTempPathOS) AddIfNew(s, s.m_TempPaths, s.m_strMakeTempPath, &CAppSettings::AddTempPath);

@@ -17,6 +17,8 @@
 #include "UrlEditDlg.h"
 #include "resource.h"
 #include "UiText.h"
+#include "Files.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ END_MESSAGE_MAP()
 
 void CToolCommands::OnBookmarkAdd() {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
+  SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
   CBookmarkAddDlg dlg(&m_owner);
   // A drive root has no name of its own: its drive letter and colon stand for it.
   dlg.m_strName = strName.IsEmpty() ? strParent : strName;
@@ -160,8 +162,8 @@ void CToolCommands::OnShowHelp() {
   const CString strBrowser = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
   const CString strProgramFolder = theApp.GetProgramFolder();
   CString strHelp = strProgramFolder + "Help.mht";
-  if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
-  if (!theApp.m_fileUtil.IsFile(strHelp)) {
+  if (!IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
+  if (!IsFile(strHelp)) {
     AfxMessageBox(UiTextPtr(IDS_FILER_HELP_FILE_MISSING));
     return;
   }

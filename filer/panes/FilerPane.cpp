@@ -4,6 +4,8 @@
 #include "panes/Sort.h"
 #include "UiText.h"
 #include "resource.h"
+#include "Files.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -154,7 +156,6 @@ void CFilerPane::OnDblClk() {
   CString strName;
   GetItemName(nItem, strName);
   const CString strCurrent = m_pHost->CurrentFolder();
-  CFileUtil& util = theApp.m_fileUtil;
   if (!IsItemFolder(nItem)) {
     m_pHost->RunDoubleClickedFile(strCurrent + strName);
     return;
@@ -164,11 +165,11 @@ void CFilerPane::OnDblClk() {
   CString strNew, strLeft;
   if (bUp) {
     if (strCurrent.GetLength() <= 3) return;  // a root has nothing above it
-    util.SplitPath(strCurrent, strNew, strLeft, 2);
+    SplitPath(strCurrent, strNew, strLeft, 2);
   } else {
     strNew.Format("%s%s\\", static_cast<LPCTSTR>(strCurrent), static_cast<LPCTSTR>(strName));
   }
-  if (!util.IsFolderAccessible(strNew)) return;
+  if (!IsFolderAccessible(strNew)) return;
   m_pHost->SetCurrentFolder(strNew);
   m_strFolder = strNew;
   SetRedraw(FALSE);

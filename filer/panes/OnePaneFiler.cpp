@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
@@ -287,14 +289,13 @@ void CMainFilerDlg::ResolveFolderListSelection() {
     m_folderList.GetItemText(nSel, strName);
     strNew += strName + "\\";
   }
-  CFileUtil& util = theApp.m_fileUtil;
-  if (util.IsFolderAccessible(strNew)) {
+  if (IsFolderAccessible(strNew)) {
     m_strCurFolder = strNew;
     return;
   }
   AfxMessageBox(UiTextPtr(kCannotSearch));
   m_strCurFolder = strOld;
-  if (!util.IsFolderAccessible(m_strCurFolder)) {
+  if (!IsFolderAccessible(m_strCurFolder)) {
     char szSystem[MAX_PATH] = {};
     ::GetSystemDirectory(szSystem, MAX_PATH);
     m_strCurFolder = CString(szSystem).Left(3);
@@ -381,13 +382,12 @@ void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {
 }
 
 HINSTANCE CMainFilerDlg::StartFile(const CString& strPath) {
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString type = util.GetExeType(strPath);
+  const CString type = GetExeType(strPath);
   if (type != "Win32 CUI" && type != "MS-DOS") return ::ShellExecute(m_hWnd, "open", strPath, NULL, NULL, SW_SHOW);
   // A console program runs in its own folder, which is given to it alone:
   // this program's current folder stays as it is.
   CString strFolder, strName;
-  util.SplitPath(strPath, strFolder, strName, 0);
+  SplitPath(strPath, strFolder, strName, 0);
   const CString strConsole =
       m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
   CString strParams;

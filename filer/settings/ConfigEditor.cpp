@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -60,7 +62,7 @@ void CConfigEditor::UpdateProgramState(int nSlot) {
   UpdateData(TRUE);
   CImageList& images = theApp.m_settings.m_imlOpenWith[i];
   // A folder is no program, though it can be opened.
-  HANDLE hFile = m_strPath[i].IsEmpty() || !theApp.m_fileUtil.IsFile(m_strPath[i])
+  HANDLE hFile = m_strPath[i].IsEmpty() || !IsFile(m_strPath[i])
                      ? INVALID_HANDLE_VALUE
                      : ::CreateFile(m_strPath[i], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -100,9 +102,8 @@ void CConfigEditor::OnBrowseProgram(UINT nID) {
                   GetDlgItem(static_cast<int>(nID)));
   if (dlg.DoModal() == IDOK) {
     UpdateData(TRUE);
-    CFileUtil& util = theApp.m_fileUtil;
     m_strPath[i] = dlg.GetPathName();
-    m_strName[i] = util.RemoveExtension(util.GetFileName(m_strPath[i]));
+    m_strName[i] = RemoveExtension(GetFileName(m_strPath[i]));
     UpdateData(FALSE);
     UpdateProgramState(i + 1);
   }

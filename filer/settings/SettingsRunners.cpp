@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "settings/SettingsPageLists.h"
 #include "CompressFormats.h"
 #include "ConfigCompress.h"
@@ -116,7 +117,7 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, Jo
     if (KeepsWholeName(m_nCompressType))
       dlg.m_strArchiveName = strFirstName + strExt;
     else if (!strExt.IsEmpty())
-      dlg.m_strArchiveName = theApp.m_fileUtil.RemoveExtension(strFirstName) + strExt;
+      dlg.m_strArchiveName = RemoveExtension(strFirstName) + strExt;
   }
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
@@ -218,7 +219,7 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, Divi
   dlg.m_bAfterOpen = m_bDivideAfterOpen;
   dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
   dlg.m_nFileCount = nFileCount;
-  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
+  dlg.m_strName = nFileCount == 1 ? RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
   m_bDivideSamePath = dlg.m_bSamePath;

@@ -21,6 +21,8 @@
 #include "VersionRows.h"
 #include "resource.h"
 #include "UiText.h"
+#include "Files.h"
+#include "SizeText.h"
 
 namespace {
 
@@ -169,7 +171,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     m_strShownArchive += UiTextPtr(IDS_FILER_INFO_UNKNOWN_TAIL);
   } else {
     const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const CString strSize = theApp.m_fileUtil.FormatSize(nSize);
+    const CString strSize = FormatSize(nSize);
     if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE) + strSize;
     m_strShownArchive += " " + strSize;
     FILETIME local;
@@ -206,7 +208,7 @@ CString CMainFilerDlg::StandInText(const CString& strPath, int nCode, LPCTSTR lp
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
     strText += UiTextPtr(IDS_FILER_INFO_SIZE_LABEL) +
-               theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
+               FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
                "\r\n";
   if (lpszExtra != NULL) strText += lpszExtra;
   strText += UiTextPtr(IDS_FILER_INFO_NOT_PLAYED);
@@ -242,7 +244,7 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       break;
     case kActShowExecutable: {
       if (!m_bVersionShown) CreateVersionView();
-      CString strExe = theApp.m_fileUtil.GetExeType(strPath);
+      CString strExe = GetExeType(strPath);
       *m_infoPane.Field(IDC_INFO_FORMAT) = strExe.IsEmpty() ? CString("Not Executable") : strExe;
       ShowVersionInfo(strPath);
       m_versionList.ShowWindow(SW_SHOW);
@@ -344,11 +346,11 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
   ::CoUninitialize();
   const CString strTarget = bResolved ? CString(szTarget) : CString();
   CString strTitle = UiTextPtr(IDS_FILER_ARCHIVE_NOT_IMPLEMENTED);
-  if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {
+  if (bResolved && IsFolder(strTarget)) {
     *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_INFO_FOLDER_LINK);
-  } else if (bResolved && !theApp.m_fileUtil.GetExeType(strTarget).IsEmpty()) {
+  } else if (bResolved && !GetExeType(strTarget).IsEmpty()) {
     if (!m_bVersionShown) CreateVersionView();
-    *m_infoPane.Field(IDC_INFO_FORMAT) = theApp.m_fileUtil.GetExeType(strTarget);
+    *m_infoPane.Field(IDC_INFO_FORMAT) = GetExeType(strTarget);
     {
       CFileType type;
       type.AnalyzeExecutable(strTarget, EXE_INFO_FIELD_5);
@@ -357,7 +359,7 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
     if (::GetFileAttributesEx(strTarget, GetFileExInfoStandard, &data))
       *m_infoPane.Field(IDC_INFO_DETAIL1) =
           UiTextPtr(IDS_FILER_INFO_LINK_TARGET) +
-          theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+          FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     ShowVersionInfo(strTarget);
     strTitle = UiTextPtr(IDS_FILER_INFO_PROGRAM);
     m_versionList.ShowWindow(SW_SHOW);

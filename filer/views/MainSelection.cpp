@@ -14,6 +14,7 @@
 #include "SelectionSummary.h"
 #include "resource.h"
 #include "UiText.h"
+#include "SizeText.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ int CMainFilerDlg::ClassifySelection() {
   ListView_DeleteAllItems(m_summaryList.m_hWnd);
   CString strCount;
   strCount.Format(UiTextPtr(IDS_FILER_SELECTION_COUNT), nFiles);
-  const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
+  const CString strSize = FormatSize(static_cast<LONGLONG>(nTotal));
   CString strFolders;
   if (selection.RealFolders() > 0) strFolders.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDERS), selection.RealFolders());
   m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;

@@ -11,8 +11,11 @@
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
 #include "FileType.h"
+#include "Files.h"
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "OwnedArray.h"
 #include "UiText.h"
@@ -79,7 +82,6 @@ void CMainFilerDlg::ProcessCommandLine(short nPhase) {
 }
 
 BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
-  CFileUtil& util = theApp.m_fileUtil;
   // The lists exist once the window does; before, only the folder is taken.
   const BOOL bLists = m_hWnd != NULL;
   auto rebuild = [&]() {
@@ -92,17 +94,17 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
   BOOL bFileSelected = FALSE;
   for (int i = 1; i < nArgs; i++) {
     const CString strArg = ppArgs[i];
-    if (util.IsFolder(strArg) && util.IsFolderAccessible(util.AppendBackslash(strArg))) {
-      m_strCurFolder = util.AppendBackslash(strArg);
+    if (IsFolder(strArg) && IsFolderAccessible(AppendBackslash(strArg))) {
+      m_strCurFolder = AppendBackslash(strArg);
       m_strSelName.Empty();
       bFileSelected = FALSE;
       continue;
     }
-    if (!util.IsFile(strArg)) continue;
+    if (!IsFile(strArg)) continue;
     CString strFolder, strName;
-    util.SplitPath(strArg, strFolder, strName, 0);
-    strFolder = util.AppendBackslash(strFolder);
-    if (!util.IsFolderAccessible(strFolder)) continue;
+    SplitPath(strArg, strFolder, strName, 0);
+    strFolder = AppendBackslash(strFolder);
+    if (!IsFolderAccessible(strFolder)) continue;
     bFileSelected = TRUE;
     m_strSelName = strName;
     if (strFolder != m_strCurFolder) {
@@ -135,11 +137,10 @@ BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {
 
 int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
   CAppSettings* const pSettings = m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   const int nHeadBytes = pSettings->m_nFileTypeSize * 1024;
   // Settings hold the folders as typed; every path below is built on a trailing '\'.
-  const CString strExtractTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolder);
-  const CString strCompressTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolderCompress);
+  const CString strExtractTo = AppendBackslash(pSettings->m_strDragAndDropMakeFolder);
+  const CString strCompressTo = AppendBackslash(pSettings->m_strDragAndDropMakeFolderCompress);
 
   // Archives. Each is named relative to the first one's folder when it lies there;
   // one from anywhere else keeps its whole path, so that it is found where it lies.
@@ -160,14 +161,14 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     CFileType fileType;
     if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
-      const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
+      const int nKind = CFileType::ExtensionKindOf(GetExtension(strArg));
       if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
         log.Add(UiText(kUnknownArchiveLine) + strArg + "\r\n");
       }
       continue;
     }
     CString strFolder, strName;
-    util.SplitPath(strArg, strFolder, strName, 1);
+    SplitPath(strArg, strFolder, strName, 1);
     if (archivePaths.empty()) {
       strFirstFolder = strFolder;
       m_strCurFolder = strFolder;
@@ -220,7 +221,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     const CString strFolderPath = WithoutTrailingBackslash(ppArgs[i]);
     CString strParent, strOwnName;
-    util.SplitPath(strFolderPath, strParent, strOwnName, 2);
+    SplitPath(strFolderPath, strParent, strOwnName, 2);
     // A whole drive has no name to give its archive.
     if (strOwnName.IsEmpty()) continue;
     const FolderFormat nType = pSettings->m_nDragAndDropCompressType;
@@ -242,7 +243,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (!PrepareOutputFolder(request.strOutputFolder)) return -1;
     request.bStoreListed = pSettings->m_bDragAndDropNonCompress;
     request.nEachMode = 0;
-    if (!util.IsDistinctOutput(request.strOutputFolder + request.strOutputName, m_strCurFolder)) {
+    if (!IsDistinctOutput(request.strOutputFolder + request.strOutputName, m_strCurFolder)) {
       AfxMessageBox(kOutputIsSource, MB_OK);
       continue;
     }

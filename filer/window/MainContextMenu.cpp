@@ -8,6 +8,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "window/MenuHelpTexts.h"
 #include "resource.h"
@@ -58,8 +59,8 @@ void InsertPopup(CMenu& into, UINT nPos, HMENU hPopup, const CString& strText) {
 void AddSendToTargets(CMenu* pSendTo, const CStringArray& paths, UINT nFirstId) {
   if (pSendTo == NULL || paths.GetSize() == 0) return;
   for (int i = 0; i < paths.GetSize(); i++) {
-    CString name = theApp.m_fileUtil.GetFileName(paths[i]);
-    name = theApp.m_fileUtil.RemoveExtension(name);
+    CString name = GetFileName(paths[i]);
+    name = RemoveExtension(name);
     pSendTo->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, nFirstId + static_cast<UINT>(i), name);
   }
   pSendTo->RemoveMenu(static_cast<UINT>(paths.GetSize()), MF_BYPOSITION);

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
@@ -26,7 +27,6 @@ CString DroppedPath(HDROP hDrop, UINT nIndex) {
 }  // namespace
 
 void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
-  CFileUtil& util = theApp.m_fileUtil;
   {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
@@ -43,15 +43,15 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
     const DWORD dwAttributes = ::GetFileAttributes(strPath);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       // A folder, or a drive root that already ends in its separator.
-      const CString strFolder = util.AppendBackslash(strPath);
-      if (!util.IsFolderAccessible(strFolder)) continue;
+      const CString strFolder = AppendBackslash(strPath);
+      if (!IsFolderAccessible(strFolder)) continue;
       m_strCurFolder = strFolder;
       bLastWasFile = FALSE;
       continue;
     }
     CString strFolder, strName;
-    util.SplitPath(strPath, strFolder, strName, 0);
-    if (!util.IsFolderAccessible(strFolder)) continue;
+    SplitPath(strPath, strFolder, strName, 0);
+    if (!IsFolderAccessible(strFolder)) continue;
     bLastWasFile = TRUE;
     if (!bMovedForFile || strFolder != m_strCurFolder) {
       m_strCurFolder = strFolder;

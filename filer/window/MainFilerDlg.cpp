@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
 #include "window/MainMessages.h"
 #include "PreviewMessages.h"
 #include "resource.h"
@@ -223,7 +224,7 @@ void CMainFilerDlg::OnClose() {
   // planted in its place is removed as a link, never followed. A folder of that
   // name the program did not make is someone else's and stays.
   if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0')
-    theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
+    DeleteFolderTree(theApp.m_szWorkFolder);
   const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
   if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
   EndDialog(IDCANCEL);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "ArchiveJob.h"
+#include "FileTimes.h"
 #include "ProgressDlg.h"
 #include "ReaderFrame.h"
 #include "ReaderTest.h"
@@ -55,7 +55,7 @@ TEST_F(UnZipTest, ExtractedFilesTakeTheEntrysTime) {
   // The time a file gets from the same DOS date and time set by name.
   bftest::WriteFileBytes(m_dir.PosixPath("reference"), "");
   const std::string reference = bftest::WinPathOf(m_dir.PosixPath("reference"));
-  ASSERT_TRUE(theApp.m_fileUtil.SetFileTimeDos(reference.c_str(), 0x4A6F, 0x7B2D));
+  ASSERT_TRUE(SetFileTimeDos(reference.c_str(), 0x4A6F, 0x7B2D));
   const auto expected = fs::last_write_time(m_dir.PosixPath("reference"));
   EXPECT_EQ(fs::last_write_time(OutPath("timed/stored.txt")), expected);
   EXPECT_EQ(fs::last_write_time(OutPath("timed/deflated.txt")), expected);
