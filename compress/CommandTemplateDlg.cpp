@@ -8,35 +8,36 @@
 #include "ListFile.h"
 #include "ListRows.h"
 #include "../res/resource.h"
+#include "UiText.h"
 
 namespace {
 
 const CommandButton k7zButtons[] = {
     {IDC_CMDTPL_LZMA, "LZMA()", "a -m0=LZMA:d=:mf=bt4:fb=", ":d=[1-28]:mf=[Finder]:fb=[5-255]",
-     "LZMAのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
-    {IDC_CMDTPL_PPMD, "PPMd()", "a -m0=PPMd:o=:mem=", ":o=[2-32]:mem=[11-31]", "PPMdのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
-    {IDC_CMDTPL_BCJ, "BCJ()", "a -m0=BCJ -m1=LZMA:d=", ":d=[1-28]", "BCJのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+     IDS_CMDTPL_TIP_LZMA},
+    {IDC_CMDTPL_PPMD, "PPMd()", "a -m0=PPMd:o=:mem=", ":o=[2-32]:mem=[11-31]", IDS_CMDTPL_TIP_PPMD},
+    {IDC_CMDTPL_BCJ, "BCJ()", "a -m0=BCJ -m1=LZMA:d=", ":d=[1-28]", IDS_CMDTPL_TIP_BCJ},
     {IDC_CMDTPL_BCJ2, "BCJ2()", "a -m0=BCJ2 -m1=LZMA:d -m2=LZMA:d -m3=LZMA:d -mb0:1 -mb0s1:2 -mb0s2:3",
-     ":d[1-28] > :d[1-28] = :d[1-28]", "BCJ2のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
-    {IDC_CMDTPL_DEFLATE, "Deflate()", "a -m0=Deflate", "", "Deflateのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
-    {IDC_CMDTPL_BZIP2, "BZip2()", "a -m0=BZip2", "", "BZip2のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
-    {IDC_CMDTPL_COPY, "Copy()", "a -m0=Copy", "", "Copyのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+     ":d[1-28] > :d[1-28] = :d[1-28]", IDS_CMDTPL_TIP_BCJ2},
+    {IDC_CMDTPL_DEFLATE, "Deflate()", "a -m0=Deflate", "", IDS_CMDTPL_TIP_DEFLATE},
+    {IDC_CMDTPL_BZIP2, "BZip2()", "a -m0=BZip2", "", IDS_CMDTPL_TIP_BZIP2},
+    {IDC_CMDTPL_COPY, "Copy()", "a -m0=Copy", "", IDS_CMDTPL_TIP_COPY},
 };
 
 const CommandButton kZipButtons[] = {
     {IDC_CMDTPL_DEFLATE, "Deflate()", "a -tzip -mm=Deflate -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
-     "Deflateのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+     IDS_CMDTPL_TIP_DEFLATE},
     {IDC_CMDTPL_DEFLATE64, "Deflate64()", "a -tzip -mm=Deflate64 -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
-     "Deflate64のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+     IDS_CMDTPL_TIP_DEFLATE64},
     {IDC_CMDTPL_BZIP2, "BZip2()", "a -tzip -mm=BZip2 -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
-     "BZip2のｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+     IDS_CMDTPL_TIP_BZIP2},
     {IDC_CMDTPL_COPY, "Copy()", "a -tzip -mm=Copy -mfb= -mpass=", "-mfb=[3-255] -mpass=[1-4]",
-     "Copyのｺﾏﾝﾄﾞﾃﾝﾌﾟﾚｰﾄを設定します"},
+     IDS_CMDTPL_TIP_COPY},
 };
 
-const char kNeedName[] = "圧縮モードを入力してください。";
-const char kNeedBoth[] = "圧縮モードとコマンドを入力してください。";
-const char kNeedCommand[] = "コマンドを入力してください。";
+const UINT kNeedName = IDS_CMDTPL_NEED_NAME;
+const UINT kNeedBoth = IDS_CMDTPL_NEED_BOTH;
+const UINT kNeedCommand = IDS_CMDTPL_NEED_COMMAND;
 
 }  // namespace
 
@@ -74,16 +75,18 @@ BOOL CCommandTemplateDlg::OnInitDialog() {
   CRect rect;
   GetDlgItem(IDC_CMDTPL_LIST)->GetClientRect(&rect);
   const struct {
-    const char* pszTitle;
+    UINT nTitle;
     int nWidth;
     int nFormat;
-  } columns[] = {{"圧縮ﾓｰﾄﾞ", rect.Width() * 5 / 20, LVCFMT_CENTER}, {"ｺﾏﾝﾄﾞ", rect.Width() * 15 / 20, LVCFMT_LEFT}};
+  } columns[] = {{IDS_CMDTPL_COLUMN_MODE, rect.Width() * 5 / 20, LVCFMT_CENTER},
+                 {IDS_CMDTPL_COLUMN_COMMAND, rect.Width() * 15 / 20, LVCFMT_LEFT}};
   for (int i = 0; i < 2; ++i) {
+    const CString strTitle = UiText(columns[i].nTitle);
     LVCOLUMN column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = columns[i].nFormat;
     column.cx = columns[i].nWidth;
-    column.pszText = const_cast<LPSTR>(columns[i].pszTitle);
+    column.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(strTitle));
     column.iSubItem = i;
     SendDlgItemMessage(IDC_CMDTPL_LIST, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&column));
   }
@@ -92,15 +95,15 @@ BOOL CCommandTemplateDlg::OnInitDialog() {
   for (int i = 0; pList && i < nCount; ++i) AddRow(i, pList[i].strName, pList[i].strCommand);
 
   m_tips.Create(this, FALSE);
-  for (int i = 0; i < m_nButtons; ++i) m_tips.Add(m_pButtons[i].nID, m_pButtons[i].pszTip);
+  for (int i = 0; i < m_nButtons; ++i) m_tips.Add(m_pButtons[i].nID, UiText(m_pButtons[i].nTip));
   m_tips.Add(IDC_CMDTPL_NAME, "");
   m_tips.Add(IDC_CMDTPL_COMMAND, "");
-  m_tips.Add(IDC_CMDTPL_ADD, "ｺﾏﾝﾄﾞを追加します");
-  m_tips.Add(IDC_CMDTPL_DELETE, "選択ｺﾏﾝﾄﾞを削除します");
-  m_tips.Add(IDC_CMDTPL_UP, "選択ｺﾏﾝﾄﾞを上に移動します");
-  m_tips.Add(IDC_CMDTPL_DOWN, "選択ｺﾏﾝﾄﾞを下に移動します");
-  m_tips.Add(IDOK, "設定を保存して閉じます");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_CMDTPL_ADD, UiText(IDS_CMDTPL_TIP_ADD));
+  m_tips.Add(IDC_CMDTPL_DELETE, UiText(IDS_CMDTPL_TIP_DELETE));
+  m_tips.Add(IDC_CMDTPL_UP, UiText(IDS_CMDTPL_TIP_UP));
+  m_tips.Add(IDC_CMDTPL_DOWN, UiText(IDS_CMDTPL_TIP_DOWN));
+  m_tips.Add(IDOK, UiText(IDS_COMP_TIP_SAVE_AND_CLOSE));
+  m_tips.Add(IDCANCEL, UiText(IDS_COMP_TIP_CLOSE_UNSAVED));
   return TRUE;
 }
 

@@ -15,7 +15,7 @@ struct CommandButton {
   const char* pszName;
   const char* pszCommand;
   const char* pszHint;
-  const char* pszTip;
+  UINT nTip;
 };
 
 class CCommandTemplateDlg : public CDialog {

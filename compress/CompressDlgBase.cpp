@@ -7,6 +7,8 @@
 #include "FolderDialog.h"
 #include "PathHistory.h"
 #include "resource.h"
+#include "UiText.h"
+#include "PathNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
   ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
@@ -54,18 +56,18 @@ BOOL CCompressDlgBase::OnInitDialog() {
 
   m_tips.Create(this, FALSE);
   AddOwnTips();
-  m_tips.Add(IDC_APPLY, "設定を保存します");
-  m_tips.Add(IDOK, "圧縮を開始します");
-  m_tips.Add(IDC_AFTER_OPEN, "圧縮後、圧縮先を開きます");
-  m_tips.Add(IDC_NON_COMPRESS, "圧縮ﾌｧｲﾙは無圧縮で格納します");
+  m_tips.Add(IDC_APPLY, UiText(IDS_COMP_TIP_APPLY));
+  m_tips.Add(IDOK, UiText(IDS_COMP_TIP_OK));
+  m_tips.Add(IDC_AFTER_OPEN, UiText(IDS_COMP_TIP_AFTER_OPEN));
+  m_tips.Add(IDC_NON_COMPRESS, UiText(IDS_COMP_TIP_NON_COMPRESS));
   m_tips.Add(IDC_SAME_PATH, SamePathTip());
-  m_tips.Add(IDC_FORMAT, "圧縮形式");
+  m_tips.Add(IDC_FORMAT, UiText(IDS_COMP_TIP_FORMAT));
   CString strText;
   m_edName.GetWindowText(strText);
   m_tips.Add(IDC_ARCHIVE_NAME, strText);
   m_cbFolder.GetWindowText(strText);
   m_tips.Add(IDC_FOLDER, strText);
-  m_tips.Add(IDC_BROWSE, "ﾌｫﾙﾀﾞの参照");
+  m_tips.Add(IDC_BROWSE, UiText(IDS_COMP_TIP_BROWSE));
 
   CenterWindow(CWnd::FromHandle(::GetDesktopWindow()));
   return TRUE;
@@ -109,15 +111,15 @@ BOOL CCompressDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
     m_cbFolder.GetWindowText(m_strFolder);
     m_edName.GetWindowText(m_strArchiveName);
     if (m_strFolder.IsEmpty()) {
-      MessageBox("圧縮先を入力してください。", NULL, MB_OK);
+      MessageBox(UiText(IDS_COMP_NO_FOLDER), NULL, MB_OK);
       return TRUE;
     }
-    m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+    m_strFolder = AppendBackslash(m_strFolder);
     // The type is checked even when the name is not: the runner stores it.
     const CCompressFormats formats(theApp.m_settings, m_nFormatCount);
     if (!formats.IsValid(m_nType) ||
-        (ChecksName() && theApp.m_fileUtil.SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
-      MessageBox("圧縮ファイル名を入力してください。", NULL, MB_OK);
+        (ChecksName() && SetExtension(m_strArchiveName, formats.Extension(m_nType)) == -1)) {
+      MessageBox(UiText(IDS_COMP_NO_NAME), NULL, MB_OK);
       return TRUE;
     }
   }
@@ -145,7 +147,7 @@ void CCompressDlgBase::OnBrowse() {
   CString strShown;
   m_cbFolder.GetWindowText(strShown);
   if (!strShown.IsEmpty()) m_strFolder = strShown;
-  CFolderDialog dlg("圧縮先を指定してください", m_strFolder, AfxGetMainWnd());
+  CFolderDialog dlg(UiText(IDS_COMP_BROWSE_TITLE), m_strFolder, AfxGetMainWnd());
   if (dlg.Browse()) {
     m_strFolder = dlg.GetFolderPath();
     m_cbFolder.SetWindowText(m_strFolder);
@@ -173,9 +175,8 @@ void CCompressDlgBase::OnApply() {
   StoreSettings();
   UpdateData(FALSE);
 
-  CAppSettings& s = theApp.m_settings;
-  s.m_strOutputFolder = m_bSamePath ? SamePathFolder() : m_strFolder;
-  if (!IsInHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+  const CString strOutput = m_bSamePath ? SamePathFolder() : m_strFolder;
+  if (!IsInHistory(History(), strOutput)) AddToHistory(strOutput);
 
   RefillDestinationList(m_cbFolder, History());
 

@@ -3,9 +3,10 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "JobCodes.h"
+#include "PathNames.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ CString CCompressFormats::Label(int nType) const {
   const BOOL b7zMode = m_settings.m_n7zMode == 1;
   switch (nFile) {
   case kFormat7z:
-    if (!m_settings.m_b7z) return b7zMode ? "7z(未設定)" : "ZIP[7z](未設定)";
+    if (!m_settings.m_b7z) return UiText(b7zMode ? IDS_COMP_FORMAT_7Z_UNSET : IDS_COMP_FORMAT_ZIP7Z_UNSET);
     return b7zMode ? "7z(*.7z)" : "ZIP[7z](*.zip)";
   case kFormatRar:
-    if (!m_settings.m_bWinRAR) return "RAR(未設定)";
+    if (!m_settings.m_bWinRAR) return UiText(IDS_COMP_FORMAT_RAR_UNSET);
     break;
   case kFormatGca:
-    if (!m_settings.m_bGcac) return "GCA(未設定)";
+    if (!m_settings.m_bGcac) return UiText(IDS_COMP_FORMAT_GCA_UNSET);
     break;
   }
   return kFormats[nFile - 1].pszLabel;
@@ -98,7 +99,7 @@ void SetToolMenuCaption(int nPosition, const CString& strCaption) {
 
 CString FolderCompressSameFolder(const CString& strCurrent) {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(strCurrent, strParent, strName, 2);
+  SplitPath(strCurrent, strParent, strName, 2);
   if (strParent.IsEmpty() || strParent.Right(1) != "\\" || strParent.GetLength() >= strCurrent.GetLength())
     return strCurrent;
   return strParent;

@@ -3,20 +3,23 @@
 #include <afxwin.h>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 #include "RenameDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace writer {
 
-const char kEndsRun[] = "\r\n処理を中断します。";
-const char kSkipsItem[] = "\r\n処理を飛ばします。";
-const char kTextCannotOpen[] = "ファイルを開けません。";
-const char kTextCannotRead[] = "ファイルの読み込みに失敗しました。";
-const char kTextWriteFailed[] = "ファイル書き込みに失敗しました。";
-const char kTextFolderOfName[] = "保存先に作成ファイルと同名のフォルダがないか確認してください。";
-const char kTextCannotDelete[] = "ファイルを削除できません。";
-const char kTextCreating[] = " を作成中...";
-const char kTextDiscarded[] = "作成途中のファイルを削除しました。";
+const UINT kEndsRun = IDS_WRITER_ENDS_RUN;
+const UINT kSkipsItem = IDS_WRITER_SKIPS_ITEM;
+const UINT kTextCannotOpen = IDS_WRITER_CANNOT_OPEN;
+const UINT kTextCannotRead = IDS_WRITER_CANNOT_READ;
+const UINT kTextWriteFailed = IDS_WRITER_WRITE_FAILED;
+const UINT kTextFolderOfName = IDS_READER_FOLDER_IN_THE_WAY;
+const UINT kTextCannotDelete = IDS_WRITER_CANNOT_DELETE;
+const UINT kTextCreating = IDS_WRITER_CREATING;
+const UINT kTextDiscarded = IDS_WRITER_DISCARDED;
 
 namespace {
 
@@ -28,22 +31,22 @@ const int kTempNameTries = 16;
 
 void Tell(const CString& strText) { AfxMessageBox(strText, MB_OK); }
 
-void Tell(LPCTSTR lpszText, BOOL bPerItem) { Tell(CString(lpszText) + (bPerItem ? kSkipsItem : kEndsRun)); }
+void Tell(LPCTSTR lpszText, BOOL bPerItem) { Tell(CString(lpszText) + UiText(bPerItem ? kSkipsItem : kEndsRun)); }
 
 void TellDiscarded(const CString& strText, BOOL bRemoved) {
   if (!strText.IsEmpty())
-    Tell(strText + "\r\n" + (bRemoved ? kTextDiscarded : kTextCannotDelete));
+    Tell(strText + "\r\n" + UiText(bRemoved ? kTextDiscarded : kTextCannotDelete));
   else if (!bRemoved)
-    Tell(kTextCannotDelete);
+    Tell(UiText(kTextCannotDelete));
 }
 
-OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
+OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
                              JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress) {
   const BOOL bPerItem = pOverwriteAll != NULL;
   for (;;) {
     const short bOverwriteAll = bPerItem ? pOverwriteAll->load() : 0;
     const short bSkipAll = bPerItem ? pSkipAll->load() : 0;
-    switch (util.ConfirmOverwrite(strFolder, strBase + lpszExt, bOverwriteAll, bSkipAll, pProgress)) {
+    switch (ConfirmOverwrite(strFolder, strBase + lpszExt, bOverwriteAll, bSkipAll, pProgress)) {
       case kOverwrite:
         return kOutputGo;
       case kOverwriteAll:
@@ -54,14 +57,14 @@ OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString&
         dlg.m_strCurrentName = strBase + lpszExt;
         dlg.m_strNewName = strBase + lpszExt;
         // Cancelling the rename asks the same-name question again.
-        if (dlg.DoModal() == IDOK) strBase = util.RemoveExtension(dlg.m_strNewName);
+        if (dlg.DoModal() == IDOK) strBase = RemoveExtension(dlg.m_strNewName);
         break;
       }
       case kSkipAll:
         if (bPerItem) *pSkipAll = 1;
         return bPerItem ? kOutputSkip : kOutputEndRun;
       case kFolderExists:
-        Tell(kTextFolderOfName, bPerItem);
+        Tell(UiText(kTextFolderOfName), bPerItem);
         return bPerItem ? kOutputSkip : kOutputEndRun;
       case kSkip:
         return bPerItem ? kOutputSkip : kOutputEndRun;
@@ -286,29 +289,29 @@ BOOL IsTaken(const CString& strName, const CString& strOnlyUnder) {
   return strOnlyUnder.IsEmpty() || strName.Left(strOnlyUnder.GetLength()) == strOnlyUnder;
 }
 
-CString EachFileBase(CFileUtil& util, const CompressRequest& request, const CString& strFileName, int nCount) {
-  return nCount == 1 && !request.strOutputName.IsEmpty() ? util.RemoveExtension(request.strOutputName)
-                                                        : util.RemoveExtension(strFileName);
+CString EachFileBase(const CompressRequest& request, const CString& strFileName, int nCount) {
+  return nCount == 1 && !request.strOutputName.IsEmpty() ? RemoveExtension(request.strOutputName)
+                                                        : RemoveExtension(strFileName);
 }
 
-OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, const CString& strPath,
+OutputDecision PrepareEachFile(const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
                                JobFlag* pSkipAll, CString& strBase) {
   ULONGLONG nSize = 0;
   if (!SourceSize(strPath, &nSize)) {
-    Tell(kTextCannotOpen, TRUE);
+    Tell(UiText(kTextCannotOpen), TRUE);
     return kOutputSkip;
   }
   if (nSize > nLimit) {
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  return ConfirmOutput(util, request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
+  return ConfirmOutput(request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
 }
 
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {
   CString strCaption;
-  strCaption.Format("%s(%d/%d) %s%s%s", lpszCaption, nIndex + 1, nFolders, (LPCTSTR)strBase, lpszExt, kTextCreating);
+  strCaption.Format("%s(%d/%d) %s%s%s", lpszCaption, nIndex + 1, nFolders, (LPCTSTR)strBase, lpszExt, (LPCTSTR)UiText(kTextCreating));
   return strCaption;
 }
 

@@ -19,7 +19,6 @@
 #include "ProgressDlg.h"
 
 struct CompressRequest;
-class CFileUtil;
 
 namespace writer {
 
@@ -28,16 +27,16 @@ constexpr ULONGLONG kLimit2GB = 0x7FFFFFFF;
 constexpr ULONGLONG kLimit1GB = 0x3FFFFFFF;
 
 // How a failure message ends: a one-output run stops, a per-item run goes on.
-extern const char kEndsRun[];
-extern const char kSkipsItem[];
+extern const UINT kEndsRun;
+extern const UINT kSkipsItem;
 
-extern const char kTextCannotOpen[];      // "ファイルを開けません。"
-extern const char kTextCannotRead[];      // "ファイルの読み込みに失敗しました。"
-extern const char kTextWriteFailed[];     // "ファイル書き込みに失敗しました。"
-extern const char kTextFolderOfName[];    // "保存先に作成ファイルと同名のフォルダがないか確認してください。"
-extern const char kTextCannotDelete[];    // "ファイルを削除できません。"
-extern const char kTextCreating[];        // " を作成中...", after the output's name in a caption
-extern const char kTextDiscarded[];       // "作成途中のファイルを削除しました。"
+extern const UINT kTextCannotOpen;
+extern const UINT kTextCannotRead;
+extern const UINT kTextWriteFailed;
+extern const UINT kTextFolderOfName;
+extern const UINT kTextCannotDelete;
+extern const UINT kTextCreating;  // after the output's name in a caption
+extern const UINT kTextDiscarded;
 
 // A message of the writer, from its worker thread.
 void Tell(const CString& strText);
@@ -54,7 +53,7 @@ enum OutputDecision { kOutputGo, kOutputSkip, kOutputEndRun };
 // Asks about the output strFolder + strBase + lpszExt until it has an answer; a
 // rename changes strBase. A one-output run passes no flags: it asks with
 // overwrite-all and skip-all off and sets neither.
-OutputDecision ConfirmOutput(CFileUtil& util, const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
+OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
                              JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress);
 
 // The progress window of a run. With a total of 0 there is no window and every
@@ -175,13 +174,13 @@ BOOL IsTaken(const CString& strName, const CString& strOnlyUnder);
 
 // The output name, without extension, of a per-file run's source strFileName: a
 // single file takes the name chosen in the dialog.
-CString EachFileBase(CFileUtil& util, const CompressRequest& request, const CString& strFileName, int nCount);
+CString EachFileBase(const CompressRequest& request, const CString& strFileName, int nCount);
 
 // What a per-file run checks before the output of its source strPath: that the
 // source opens and fits nLimit (else the whole text strTooLarge is told), then the
 // same-name question for its output strBase + lpszExt (a rename changes strBase).
 // A source that fails is told and skipped.
-OutputDecision PrepareEachFile(CFileUtil& util, const CompressRequest& request, const CString& strPath,
+OutputDecision PrepareEachFile(const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
                                JobFlag* pSkipAll, CString& strBase);
 

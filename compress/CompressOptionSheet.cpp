@@ -6,6 +6,8 @@
 #include "ConfigCompOpt.h"
 #include "ConfigCompOptEx.h"
 #include "ConfigTextEncode.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ void StoreTextEncodePage(const CConfigTextEncode& page, CAppSettings& s) {
 
 INT_PTR ShowCompressOptionSheet(CCompressFormatOwner* pOwner, BOOL bTextEncodePage) {
   CAppSettings& s = theApp.m_settings;
-  CPropertySheet sheet("圧縮 ｵﾌﾟｼｮﾝ");
+  CPropertySheet sheet(UiText(IDS_COMPOPT_SHEET_CAPTION));
   CConfigCompOpt standard;
   standard.m_nZipLevel = static_cast<UINT>(s.m_nZipLevel);
   standard.m_bZipPassword = s.m_bZipPassword;

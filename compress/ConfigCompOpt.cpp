@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -65,17 +66,17 @@ BOOL CConfigCompOpt::OnInitDialog() {
   SetSpinRange(m_spinBZip2Block, 1, 9);
 
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_ZIP_PASSWORD, "暗号化書庫を作成します");
-  m_tips.Add(IDC_ZIP_LEVEL, "0=無圧縮 1(速度重視)←→9(圧縮重視)");
-  m_tips.Add(IDC_LZH5, "通常のLHA圧縮");
-  m_tips.Add(IDC_LZH0, "無圧縮");
-  m_tips.Add(IDC_LZH_HEADER, "0(旧)←→2(新)");
-  m_tips.Add(IDC_CAB_LZX, "圧縮重視");
-  m_tips.Add(IDC_CAB_MSZIP, "速度重視");
-  m_tips.Add(IDC_CAB_NONE, "無圧縮");
-  m_tips.Add(IDC_LZX_LEVEL, "15(速度重視)←→21(圧縮重視)");
-  m_tips.Add(IDC_GZIP_LEVEL, "1(速度重視)←→9(圧縮重視)");
-  m_tips.Add(IDC_BZIP2_BLOCK, "1(100k)←→9(900k)");
+  m_tips.Add(IDC_ZIP_PASSWORD, UiText(IDS_COMPOPT_TIP_ENCRYPT));
+  m_tips.Add(IDC_ZIP_LEVEL, UiText(IDS_COMPOPT_TIP_ZIP_LEVEL));
+  m_tips.Add(IDC_LZH5, UiText(IDS_COMPOPT_TIP_LZH5));
+  m_tips.Add(IDC_LZH0, UiText(IDS_COMPOPT_STORED));
+  m_tips.Add(IDC_LZH_HEADER, UiText(IDS_COMPOPT_TIP_LZH_HEADER));
+  m_tips.Add(IDC_CAB_LZX, UiText(IDS_COMPOPT_HIGH_RATIO));
+  m_tips.Add(IDC_CAB_MSZIP, UiText(IDS_COMPOPT_FAST));
+  m_tips.Add(IDC_CAB_NONE, UiText(IDS_COMPOPT_STORED));
+  m_tips.Add(IDC_LZX_LEVEL, UiText(IDS_COMPOPT_TIP_LZX_LEVEL));
+  m_tips.Add(IDC_GZIP_LEVEL, UiText(IDS_COMPOPT_TIP_GZIP_LEVEL));
+  m_tips.Add(IDC_BZIP2_BLOCK, UiText(IDS_COMPOPT_TIP_BZIP2_BLOCK));
   return TRUE;
 }
 

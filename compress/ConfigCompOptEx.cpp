@@ -11,43 +11,62 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
-const CommandTemplate k7zTemplates[] = {
-    {"a -mx", "LZMA(最大)"},
-    {"a", "LZMA(標準)"},
-    // "-m0" alone names no method to the 7-Zip of today, which refuses it; the
-    // fastest level is what the name promises.
-    {"a -mx1", "LZMA(最速)"},
-    {"a -m0=PPMd", "PPMd(標準)"},
-    {"a -m0=BCJ -m1=LZMA:d=21", "BCJ(標準)"},
-    {"a -m0=BCJ2 -m1=LZMA:d23 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3", "BCJ2(標準)"},
-    {"a -m0=BZip2", "BZip2(標準)"},
-    {"a -m0=Deflate", "Deflate(標準)"},
-    {"a -m0=Copy", "Copy(無圧縮)"},
-};
-const CommandTemplate kZipTemplates[] = {
-    {"a -tzip -mx", "Deflate(最大)"},
-    {"a -tzip", "Deflate(標準)"},
-    {"a -tzip -mm=Copy", "Copy(無圧縮)"},
+// A built-in template: its command and the string id of its name.
+struct BuiltInTemplate {
+  const char* pszCommand;
+  UINT nName;
 };
 
-const char* const kRarLevels[] = {"無圧縮", "最速", "速度重視", "標準", "圧縮重視", "最高圧縮"};
+const BuiltInTemplate k7zTemplates[] = {
+    {"a -mx", IDS_COMPOPT_7Z_LZMA_MAX},
+    {"a", IDS_COMPOPT_7Z_LZMA_NORMAL},
+    // "-m0" alone names no method to the 7-Zip of today, which refuses it; the
+    // fastest level is what the name promises.
+    {"a -mx1", IDS_COMPOPT_7Z_LZMA_FASTEST},
+    {"a -m0=PPMd", IDS_COMPOPT_7Z_PPMD_NORMAL},
+    {"a -m0=BCJ -m1=LZMA:d=21", IDS_COMPOPT_7Z_BCJ_NORMAL},
+    {"a -m0=BCJ2 -m1=LZMA:d23 -m2=LZMA:d19 -m3=LZMA:d19 -mb0:1 -mb0s1:2 -mb0s2:3", IDS_COMPOPT_7Z_BCJ2_NORMAL},
+    {"a -m0=BZip2", IDS_COMPOPT_7Z_BZIP2_NORMAL},
+    {"a -m0=Deflate", IDS_COMPOPT_7Z_DEFLATE_NORMAL},
+    {"a -m0=Copy", IDS_COMPOPT_7Z_COPY},
+};
+const BuiltInTemplate kZipTemplates[] = {
+    {"a -tzip -mx", IDS_COMPOPT_7Z_DEFLATE_MAX},
+    {"a -tzip", IDS_COMPOPT_7Z_DEFLATE_NORMAL},
+    {"a -tzip -mm=Copy", IDS_COMPOPT_7Z_COPY},
+};
+
+const UINT kRarLevels[] = {IDS_COMPOPT_STORED,     IDS_COMPOPT_RAR_FASTEST,  IDS_COMPOPT_FAST,
+                           IDS_COMPOPT_RAR_NORMAL, IDS_COMPOPT_HIGH_RATIO, IDS_COMPOPT_RAR_BEST};
 const char* const kRarUnits[] = {"Byte", "KB", "MB"};
-const char* const kGcaModes[] = {"無圧縮", "ファイル単位圧縮", "ファイル連結圧縮(SOLID)"};
+const UINT kGcaModes[] = {IDS_COMPOPT_STORED, IDS_COMPOPT_GCA_PER_FILE, IDS_COMPOPT_GCA_SOLID};
 const char* const k7zFormats[] = {".7z", ".zip"};
 
 // The options only the 7z format has.
 const int k7zOnlyOptions[] = {IDC_7Z_SOLID, IDC_7Z_PASSWORD, IDC_7Z_HEADER_COMPRESS, IDC_7Z_HEADER_ENCRYPT,
                               IDC_7Z_HEADER_FULL, IDC_7Z_THREAD};
 
-template <size_t N>
-void FillCombo(CWnd* pPage, int nID, const char* const (&items)[N], int nValue) {
+CString ItemText(const char* pszText) { return pszText; }
+CString ItemText(UINT nText) { return UiText(nText); }
+
+template <typename Item, size_t N>
+void FillCombo(CWnd* pPage, int nID, const Item (&items)[N], int nValue) {
   pPage->SendDlgItemMessage(nID, CB_RESETCONTENT);
-  for (const char* item : items) pPage->SendDlgItemMessage(nID, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  for (const Item& item : items) {
+    const CString strItem = ItemText(item);
+    pPage->SendDlgItemMessage(nID, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(strItem)));
+  }
   // A value from the INI file outside the list selects nothing.
   pPage->SendDlgItemMessage(nID, CB_SETCURSEL, nValue >= 1 && nValue <= static_cast<int>(N) ? nValue - 1 : -1);
+}
+
+template <size_t N>
+void AddBuiltIn(const BuiltInTemplate (&builtIn)[N], std::vector<CommandTemplate>& templates) {
+  for (const BuiltInTemplate& t : builtIn) templates.push_back({t.pszCommand, UiText(t.nName)});
 }
 
 short SelectionOf(CWnd* pPage, int nID) {
@@ -137,10 +156,10 @@ void CConfigCompOptEx::StoreSettings(CAppSettings& s) const {
 std::vector<CommandTemplate> CConfigCompOptEx::CommandTemplatesOf(int n7zMode, const CAppSettings& s) {
   std::vector<CommandTemplate> templates;
   if (n7zMode == 1) {
-    templates.assign(std::begin(k7zTemplates), std::end(k7zTemplates));
+    AddBuiltIn(k7zTemplates, templates);
     if (s.m_p7zCommands) templates.insert(templates.end(), s.m_p7zCommands, s.m_p7zCommands + s.m_n7zCommandCount);
   } else {
-    templates.assign(std::begin(kZipTemplates), std::end(kZipTemplates));
+    AddBuiltIn(kZipTemplates, templates);
     if (s.m_pZipCommands)
       templates.insert(templates.end(), s.m_pZipCommands, s.m_pZipCommands + s.m_nZipCommandCount);
   }
@@ -197,21 +216,21 @@ BOOL CConfigCompOptEx::OnInitDialog() {
   EnableRarMulti();
 
   m_tips.Create(this, FALSE);
-  for (int nID : {IDC_RAR_LEVEL, IDC_GCA_MODE, IDC_7Z_TEMPLATE}) m_tips.Add(nID, "圧縮方法の種類");
-  m_tips.Add(IDC_RAR_RECOVERY, "ﾘｶﾊﾞﾘﾚｺｰﾄﾞを付加します");
-  m_tips.Add(IDC_RAR_DETAIL, "RAR書庫の詳細設定");
-  for (int nID : {IDC_RAR_SOLID, IDC_7Z_SOLID}) m_tips.Add(nID, "ｿﾘｯﾄﾞ書庫を作成します");
-  for (int nID : {IDC_RAR_PASSWORD, IDC_GCA_ENCRYPT, IDC_7Z_PASSWORD}) m_tips.Add(nID, "暗号化書庫を作成します");
-  m_tips.Add(IDC_RAR_LOCK, "データの書き換えを行なえないようにします");
-  m_tips.Add(IDC_RAR_MULTI, "ﾏﾙﾁﾎﾞﾘｭｰﾑ書庫を作成します");
-  m_tips.Add(IDC_RAR_SIZE, "1←→1024");
-  for (int nID : {IDC_RAR_NAME_CRYPT, IDC_7Z_HEADER_ENCRYPT}) m_tips.Add(nID, "ﾍｯﾀﾞを暗号化します");
-  m_tips.Add(IDC_GCA_OPTIMIZE, "ﾃﾞｰﾀ解析圧縮");
-  for (int nID : {IDC_GCA_HEADER, IDC_7Z_HEADER_COMPRESS}) m_tips.Add(nID, "ﾍｯﾀﾞを圧縮します");
-  m_tips.Add(IDC_7Z_FORMAT, "書庫の種類");
-  m_tips.Add(IDC_ADD_COMMAND, "専用のｺﾏﾝﾄﾞを追加します");
-  m_tips.Add(IDC_7Z_HEADER_FULL, "ﾍｯﾀﾞ完全圧縮");
-  m_tips.Add(IDC_7Z_THREAD, "ﾏﾙﾁﾌﾟﾛｾｯｻﾓｰﾄﾞ(LZMAのみ機能)");
+  for (int nID : {IDC_RAR_LEVEL, IDC_GCA_MODE, IDC_7Z_TEMPLATE}) m_tips.Add(nID, UiText(IDS_COMPOPT_TIP_METHOD));
+  m_tips.Add(IDC_RAR_RECOVERY, UiText(IDS_COMPOPT_TIP_RAR_RECOVERY));
+  m_tips.Add(IDC_RAR_DETAIL, UiText(IDS_COMPOPT_TIP_RAR_DETAIL));
+  for (int nID : {IDC_RAR_SOLID, IDC_7Z_SOLID}) m_tips.Add(nID, UiText(IDS_COMPOPT_TIP_SOLID));
+  for (int nID : {IDC_RAR_PASSWORD, IDC_GCA_ENCRYPT, IDC_7Z_PASSWORD}) m_tips.Add(nID, UiText(IDS_COMPOPT_TIP_ENCRYPT));
+  m_tips.Add(IDC_RAR_LOCK, UiText(IDS_COMPOPT_TIP_RAR_LOCK));
+  m_tips.Add(IDC_RAR_MULTI, UiText(IDS_COMPOPT_TIP_RAR_MULTI));
+  m_tips.Add(IDC_RAR_SIZE, UiText(IDS_COMPOPT_TIP_RAR_SIZE));
+  for (int nID : {IDC_RAR_NAME_CRYPT, IDC_7Z_HEADER_ENCRYPT}) m_tips.Add(nID, UiText(IDS_COMPOPT_TIP_HEADER_ENCRYPT));
+  m_tips.Add(IDC_GCA_OPTIMIZE, UiText(IDS_COMPOPT_TIP_GCA_OPTIMIZE));
+  for (int nID : {IDC_GCA_HEADER, IDC_7Z_HEADER_COMPRESS}) m_tips.Add(nID, UiText(IDS_COMPOPT_TIP_HEADER_COMPRESS));
+  m_tips.Add(IDC_7Z_FORMAT, UiText(IDS_COMPOPT_TIP_7Z_FORMAT));
+  m_tips.Add(IDC_ADD_COMMAND, UiText(IDS_COMPOPT_TIP_ADD_COMMAND));
+  m_tips.Add(IDC_7Z_HEADER_FULL, UiText(IDS_COMPOPT_TIP_7Z_HEADER_FULL));
+  m_tips.Add(IDC_7Z_THREAD, UiText(IDS_COMPOPT_TIP_7Z_THREAD));
   m_tips.Add(IDC_7Z_COMMAND, m_str7zCommand);
   return TRUE;
 }
@@ -237,7 +256,7 @@ void CConfigCompOptEx::FillTemplates() {
   short& nStored = StoredTemplate();
   if (nStored < 1 || nStored > static_cast<int>(templates.size())) nStored = 1;
   SendDlgItemMessage(IDC_7Z_TEMPLATE, CB_SETCURSEL, nStored - 1);
-  SetDlgItemText(IDC_7Z_GROUP, m_n7zMode == 1 ? "7z圧縮" : "ZIP圧縮[7z]");
+  SetDlgItemText(IDC_7Z_GROUP, UiText(m_n7zMode == 1 ? IDS_COMPOPT_7Z_GROUP : IDS_COMPOPT_ZIP7Z_GROUP));
 }
 
 void CConfigCompOptEx::Rebuild7zCommand() {

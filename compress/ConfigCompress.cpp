@@ -7,11 +7,12 @@
 #include "ExternalArchiver.h"
 #include "../res/resource.h"
 #include "win/paths.h"
+#include "UiText.h"
 
 namespace {
 
-const char kSet[] = "設定済";
-const char kNotSet[] = "未設定";
+const UINT kSet = IDS_ARCPATH_SET;
+const UINT kNotSet = IDS_ARCPATH_NOT_SET;
 
 const int kLinks[] = {IDC_ARCPATH_RAR_LINK, IDC_ARCPATH_RAR_LINK2, IDC_ARCPATH_GCA_LINK, IDC_ARCPATH_7Z_LINK,
                       IDC_ARCPATH_7Z_LINK2};
@@ -94,16 +95,16 @@ BOOL CConfigCompress::OnInitDialog() {
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "ＭＳ Ｐゴシック");
   for (int nID : kLinks) GetDlgItem(nID)->SetFont(&m_linkFont);
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_ARCPATH_RAR_LINK, "国内の配布先を開きます");
-  m_tips.Add(IDC_ARCPATH_7Z_LINK, "国内の配布先を開きます");
-  m_tips.Add(IDC_ARCPATH_RAR_LINK2, "海外の配布先を開きます");
-  m_tips.Add(IDC_ARCPATH_7Z_LINK2, "海外の配布先を開きます");
-  m_tips.Add(IDC_ARCPATH_GCA_LINK, "配布先を開きます");
+  m_tips.Add(IDC_ARCPATH_RAR_LINK, UiText(IDS_ARCPATH_TIP_HOME_SITE));
+  m_tips.Add(IDC_ARCPATH_7Z_LINK, UiText(IDS_ARCPATH_TIP_HOME_SITE));
+  m_tips.Add(IDC_ARCPATH_RAR_LINK2, UiText(IDS_ARCPATH_TIP_ABROAD_SITE));
+  m_tips.Add(IDC_ARCPATH_7Z_LINK2, UiText(IDS_ARCPATH_TIP_ABROAD_SITE));
+  m_tips.Add(IDC_ARCPATH_GCA_LINK, UiText(IDS_ARCPATH_TIP_SITE));
   m_tips.Add(IDC_ARCPATH_RAR_PATH, m_strRarPath);
   m_tips.Add(IDC_ARCPATH_GCA_PATH, m_strGcacPath);
   m_tips.Add(IDC_ARCPATH_7Z_PATH, m_str7zPath);
   for (int nID : {IDC_ARCPATH_RAR_BROWSE, IDC_ARCPATH_GCA_BROWSE, IDC_ARCPATH_7Z_BROWSE})
-    m_tips.Add(nID, "ﾌｫﾙﾀﾞの参照");
+    m_tips.Add(nID, UiText(IDS_COMP_TIP_BROWSE));
   CheckAll();
   return TRUE;
 }
@@ -119,9 +120,9 @@ void CConfigCompress::CheckAll() {
   m_bGca = CheckArchiverPath(kGca, m_strGcacPath);
   m_b7z = CheckArchiverPath(k7z, m_str7zPath);
   if (!GetSafeHwnd()) return;
-  SetDlgItemText(IDC_ARCPATH_RAR_STATE, m_bRar ? kSet : kNotSet);
-  SetDlgItemText(IDC_ARCPATH_GCA_STATE, m_bGca ? kSet : kNotSet);
-  SetDlgItemText(IDC_ARCPATH_7Z_STATE, m_b7z ? kSet : kNotSet);
+  SetDlgItemText(IDC_ARCPATH_RAR_STATE, UiText(m_bRar ? kSet : kNotSet));
+  SetDlgItemText(IDC_ARCPATH_GCA_STATE, UiText(m_bGca ? kSet : kNotSet));
+  SetDlgItemText(IDC_ARCPATH_7Z_STATE, UiText(m_b7z ? kSet : kNotSet));
 }
 
 HBRUSH CConfigCompress::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -157,7 +158,7 @@ void CConfigCompress::Browse(int nEditID, LPCTSTR lpszFilter) {
 }
 
 void CConfigCompress::OnBrowseRar() { Browse(IDC_ARCPATH_RAR_PATH, "rar (rar)|rar|"); }
-void CConfigCompress::OnBrowseGcac() { Browse(IDC_ARCPATH_GCA_PATH, "gcac (gcac)|gcac|すべてのﾌｧｲﾙ (*)|*|"); }
+void CConfigCompress::OnBrowseGcac() { Browse(IDC_ARCPATH_GCA_PATH, UiText(IDS_ARCPATH_GCAC_FILTER)); }
 void CConfigCompress::OnBrowse7z() { Browse(IDC_ARCPATH_7Z_PATH, "7zz, 7za, 7z|7zz;7za;7z|"); }
 
 void CConfigCompress::OnPathChange() {

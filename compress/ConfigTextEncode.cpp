@@ -3,13 +3,9 @@
 #include <commctrl.h>
 
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
-
-const char kOwnerTip[] = "ｵｰﾅｰ権限ﾊﾟｰﾐｯｼｮﾝ";
-const char kGroupTip[] = "ｸﾞﾙｰﾌﾟ権限ﾊﾟｰﾐｯｼｮﾝ";
-const char kOtherTip[] = "その他権限ﾊﾟｰﾐｯｼｮﾝ";
-const char kSizeTip[] = "ﾌｯﾀにﾌｧｲﾙｻｲｽﾞを記入します";
 
 void SetSpinRange(CWnd& spin, int nLower, int nUpper) { spin.SendMessage(UDM_SETRANGE32, nLower, nUpper); }
 
@@ -75,17 +71,17 @@ BOOL CConfigTextEncode::OnInitDialog() {
   CheckDlgButton(m_nBinHexSign == kEnglish ? IDC_ENGLISH : IDC_JAPANESE, BST_CHECKED);
 
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_MIME, "mime形式でｴﾝｺｰﾄﾞします");
-  m_tips.Add(IDC_BEGIN_BASE64, "begin-base64形式でｴﾝｺｰﾄﾞします");
-  for (int nID : {IDC_BASE64_OWNER, IDC_UUE_OWNER, IDC_XXE_OWNER}) m_tips.Add(nID, kOwnerTip);
-  for (int nID : {IDC_BASE64_GROUP, IDC_UUE_GROUP, IDC_XXE_GROUP}) m_tips.Add(nID, kGroupTip);
-  for (int nID : {IDC_BASE64_OTHER, IDC_UUE_OTHER, IDC_XXE_OTHER}) m_tips.Add(nID, kOtherTip);
-  m_tips.Add(IDC_LINE_LENGTH, "１行の文字数");
-  m_tips.Add(IDC_BASE64_JIS, "ﾍｯﾀﾞのﾌｧｲル名をJISｴﾝｺｰﾄﾞします");
-  m_tips.Add(IDC_UUE_SIZE, kSizeTip);
-  m_tips.Add(IDC_XXE_SIZE, kSizeTip);
-  m_tips.Add(IDC_JAPANESE, "ｼｸﾞﾈﾁｬを日本語で記入します");
-  m_tips.Add(IDC_ENGLISH, "ｼｸﾞﾈﾁｬを英語で記入します");
+  m_tips.Add(IDC_MIME, UiText(IDS_TEXTENC_TIP_MIME));
+  m_tips.Add(IDC_BEGIN_BASE64, UiText(IDS_TEXTENC_TIP_BEGIN_BASE64));
+  for (int nID : {IDC_BASE64_OWNER, IDC_UUE_OWNER, IDC_XXE_OWNER}) m_tips.Add(nID, UiText(IDS_TEXTENC_TIP_OWNER));
+  for (int nID : {IDC_BASE64_GROUP, IDC_UUE_GROUP, IDC_XXE_GROUP}) m_tips.Add(nID, UiText(IDS_TEXTENC_TIP_GROUP));
+  for (int nID : {IDC_BASE64_OTHER, IDC_UUE_OTHER, IDC_XXE_OTHER}) m_tips.Add(nID, UiText(IDS_TEXTENC_TIP_OTHER));
+  m_tips.Add(IDC_LINE_LENGTH, UiText(IDS_TEXTENC_TIP_LINE_LENGTH));
+  m_tips.Add(IDC_BASE64_JIS, UiText(IDS_TEXTENC_TIP_BASE64_JIS));
+  m_tips.Add(IDC_UUE_SIZE, UiText(IDS_TEXTENC_TIP_SIZE));
+  m_tips.Add(IDC_XXE_SIZE, UiText(IDS_TEXTENC_TIP_SIZE));
+  m_tips.Add(IDC_JAPANESE, UiText(IDS_TEXTENC_TIP_JAPANESE));
+  m_tips.Add(IDC_ENGLISH, UiText(IDS_TEXTENC_TIP_ENGLISH));
   return TRUE;
 }
 

@@ -2,13 +2,15 @@
 
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "PathNames.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
 enum { MENU_POSITION = 2 };
 
-const char kPerFileName[] = "同一ﾌｧｲﾙ名で圧縮[個別圧縮]";
+const UINT kPerFileName = IDS_FILECOMP_PER_FILE_NAME;
 
 }  // namespace
 
@@ -25,7 +27,7 @@ void CFileCompressDlg::DoDataExchange(CDataExchange* pDX) {
 
 CString CFileCompressDlg::MakeCaption() const {
   CString strCaption;
-  strCaption.Format("[ﾌｧｲﾙ圧縮] %d個のﾌｧｲﾙを圧縮", m_nCount);
+  strCaption.Format(IDS_FILECOMP_CAPTION, m_nCount);
   return strCaption;
 }
 
@@ -36,10 +38,10 @@ void CFileCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_setting
 CString CFileCompressDlg::SamePathTip() const { return theApp.m_settings.m_strSettingSelectedFolder; }
 
 void CFileCompressDlg::AddOwnTips() {
-  m_tips.Add(IDC_OPTION, "ｵﾌﾟｼｮﾝを設定をします");
-  m_tips.Add(IDCANCEL, "圧縮せずに閉じます");
-  m_tips.Add(IDC_AUTO_FOLDER, "書庫内に圧縮ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
-  m_tips.Add(IDC_EACH_MODE, "ﾌｧｲﾙを個別に圧縮します");
+  m_tips.Add(IDC_OPTION, UiText(IDS_FILECOMP_TIP_OPTION));
+  m_tips.Add(IDCANCEL, UiText(IDS_FILECOMP_TIP_CANCEL));
+  m_tips.Add(IDC_AUTO_FOLDER, UiText(IDS_COMP_TIP_AUTO_FOLDER));
+  m_tips.Add(IDC_EACH_MODE, UiText(IDS_FILECOMP_TIP_EACH_MODE));
 }
 
 BOOL CFileCompressDlg::DisablesNameAtStart() const { return m_nCount != 1 && m_bEachMode; }
@@ -51,14 +53,14 @@ void CFileCompressDlg::UpdateArchiveName(int nType) {
   if (KeepsWholeName(nType))
     SetArchiveName(m_strBaseName + Extension(nType));
   else
-    SetArchiveName(theApp.m_fileUtil.RemoveExtension(m_strBaseName) + Extension(nType));
+    SetArchiveName(RemoveExtension(m_strBaseName) + Extension(nType));
 }
 
 void CFileCompressDlg::UpdateFormatControls(int nType) {
   // GZ and BZ2 compress one file each, and the GCA archiver is run once per file.
   if (KeepsWholeName(nType) || nType == kFormatGca) {
     GetDlgItem(IDC_EACH_MODE)->EnableWindow(FALSE);
-    if (m_nCount != 1) ShowPerItemName(kPerFileName);
+    if (m_nCount != 1) ShowPerItemName(UiText(kPerFileName));
   } else {
     GetDlgItem(IDC_EACH_MODE)->EnableWindow(TRUE);
     if (!IsEachModeChecked()) {
@@ -79,7 +81,7 @@ void CFileCompressDlg::OnFormatChange() {
 void CFileCompressDlg::OnEachMode() {
   if (IsEachModeChecked()) {
     if (m_nCount != 1) {
-      ShowPerItemName(kPerFileName);
+      ShowPerItemName(UiText(kPerFileName));
       return;
     }
   } else {
@@ -109,5 +111,5 @@ void CFileCompressDlg::WriteSettings() {
 
 void CFileCompressDlg::UpdateMenuCaption() {
   if (MainWindowShowsTwoPanes()) return;
-  SetToolMenuCaption(MENU_POSITION, "ﾌｧｲﾙ圧縮(&A) [" + MenuTag(m_nType) + "]");
+  SetToolMenuCaption(MENU_POSITION, UiText(IDS_FILECOMP_MENU) + MenuTag(m_nType) + "]");
 }

@@ -3,6 +3,7 @@
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ void CFolderCompressDlg::DoDataExchange(CDataExchange* pDX) {
 
 CString CFolderCompressDlg::CountCaption(LPCTSTR lpszPrefix) const {
   CString strCaption;
-  strCaption.Format("%s%d個のﾌｫﾙﾀﾞ %d個のﾌｧｲﾙ 合計%d個のﾌｧｲﾙを圧縮", lpszPrefix, m_nFolderCount, m_nFileCount,
+  strCaption.Format(IDS_FOLDERCOMP_COUNT_CAPTION, lpszPrefix, m_nFolderCount, m_nFileCount,
                     m_nCount);
   return strCaption;
 }
 
-CString CFolderCompressDlg::MakeCaption() const { return CountCaption("[ﾌｫﾙﾀﾞ圧縮] "); }
+CString CFolderCompressDlg::MakeCaption() const { return CountCaption(UiText(IDS_FOLDERCOMP_CAPTION)); }
 
 HistoryList& CFolderCompressDlg::History() const { return theApp.m_settings.m_FolderCompPaths; }
 
@@ -39,9 +40,9 @@ void CFolderCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_setti
 CString CFolderCompressDlg::SamePathFolder() const { return CurrentFolderParent(); }
 
 void CFolderCompressDlg::AddOwnTips() {
-  m_tips.Add(IDC_OPTION, "ｵﾌﾟｼｮﾝを設定します");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
-  m_tips.Add(IDC_EACH_MODE, "ｻﾌﾞﾌｫﾙﾀﾞごとに圧縮します");
+  m_tips.Add(IDC_OPTION, UiText(IDS_COMP_TIP_OPTION));
+  m_tips.Add(IDCANCEL, UiText(IDS_COMP_TIP_CLOSE_UNSAVED));
+  m_tips.Add(IDC_EACH_MODE, UiText(IDS_FOLDERCOMP_TIP_EACH_MODE));
 }
 
 BOOL CFolderCompressDlg::DisablesNameAtStart() const { return m_bEachMode; }
@@ -60,7 +61,7 @@ void CFolderCompressDlg::UpdateFormatControls(int nType) {
 
 void CFolderCompressDlg::OnEachMode() {
   if (IsEachModeChecked()) {
-    ShowPerItemName("同一ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]");
+    ShowPerItemName(UiText(IDS_FOLDERCOMP_PER_FOLDER_NAME));
     return;
   }
   m_edName.EnableWindow(TRUE);
@@ -85,5 +86,5 @@ void CFolderCompressDlg::WriteSettings() {
 }
 
 void CFolderCompressDlg::UpdateMenuCaption() {
-  SetToolMenuCaption(MENU_POSITION, "ﾌｫﾙﾀﾞ圧縮(&B) [" + MenuTag(m_nType) + "]");
+  SetToolMenuCaption(MENU_POSITION, UiText(IDS_FOLDERCOMP_MENU) + MenuTag(m_nType) + "]");
 }

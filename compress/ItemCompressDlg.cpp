@@ -3,6 +3,7 @@
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
 #include "resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void CItemCompressDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_AUTO_FOLDER, m_bAutoFolder);
 }
 
-CString CItemCompressDlg::MakeCaption() const { return CountCaption("[圧縮] "); }
+CString CItemCompressDlg::MakeCaption() const { return CountCaption(UiText(IDS_ITEMCOMP_CAPTION)); }
 
 HistoryList& CItemCompressDlg::History() const { return theApp.m_settings.m_ItemCompPaths; }
 
@@ -29,9 +30,9 @@ void CItemCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_setting
 CString CItemCompressDlg::SamePathFolder() const { return theApp.m_settings.m_strSettingSelectedFolder; }
 
 void CItemCompressDlg::AddOwnTips() {
-  m_tips.Add(IDC_OPTION, "ｵﾌﾟｼｮﾝを設定します");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
-  m_tips.Add(IDC_AUTO_FOLDER, "書庫内に圧縮ﾌｧｲﾙ名のﾌｫﾙﾀﾞを作成します");
+  m_tips.Add(IDC_OPTION, UiText(IDS_COMP_TIP_OPTION));
+  m_tips.Add(IDCANCEL, UiText(IDS_COMP_TIP_CLOSE_UNSAVED));
+  m_tips.Add(IDC_AUTO_FOLDER, UiText(IDS_COMP_TIP_AUTO_FOLDER));
 }
 
 void CItemCompressDlg::UpdateArchiveName(int nType) { SetArchiveName(m_strBaseName + Extension(nType)); }
@@ -47,7 +48,7 @@ void CItemCompressDlg::UpdateFormatControls(int nType) {
   GetDlgItem(IDC_AUTO_FOLDER)->EnableWindow(nType != kFolderGca && nType != kFolder7z);
   // The GCA archiver is run once per item.
   if (nType == kFolderGca && m_nCount != 1) {
-    ShowPerItemName("同一ﾌｧｲﾙ/ﾌｫﾙﾀﾞ名で圧縮[個別圧縮]");
+    ShowPerItemName(UiText(IDS_ITEMCOMP_PER_ITEM_NAME));
   } else {
     m_edName.EnableWindow(TRUE);
     UpdateArchiveName(nType);
@@ -72,5 +73,5 @@ void CItemCompressDlg::WriteSettings() {
 }
 
 void CItemCompressDlg::UpdateMenuCaption() {
-  SetToolMenuCaption(MENU_POSITION, "圧縮(&A) [" + MenuTag(m_nType) + "]");
+  SetToolMenuCaption(MENU_POSITION, UiText(IDS_ITEMCOMP_MENU) + MenuTag(m_nType) + "]");
 }

@@ -2,6 +2,7 @@
 #include "PatternList.h"
 #include "SettingsPageKey.h"
 #include "resource.h"
+#include "UiText.h"
 
 IMPLEMENT_DYNCREATE(CNonCompressDlg, CDialog)
 
@@ -24,11 +25,11 @@ BOOL CNonCompressDlg::OnInitDialog() {
   m_cbList.LimitText(MAX_PATTERN);
   FillList();
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_PATTERN_LIST, "無圧縮ﾌｨﾙﾀ");
-  m_tips.Add(IDC_PATTERN_UP, "選択ｱｲﾃﾑを上に移動します");
-  m_tips.Add(IDC_PATTERN_DOWN, "選択ｱｲﾃﾑを下に移動します");
-  m_tips.Add(IDC_PATTERN_DELETE, "選択ｱｲﾃﾑを削除します");
-  m_tips.Add(IDC_PATTERN_ADD, "ｱｲﾃﾑを追加します");
+  m_tips.Add(IDC_PATTERN_LIST, UiText(IDS_NONCOMP_TIP_LIST));
+  m_tips.Add(IDC_PATTERN_UP, UiText(IDS_NONCOMP_TIP_UP));
+  m_tips.Add(IDC_PATTERN_DOWN, UiText(IDS_NONCOMP_TIP_DOWN));
+  m_tips.Add(IDC_PATTERN_DELETE, UiText(IDS_NONCOMP_TIP_DELETE));
+  m_tips.Add(IDC_PATTERN_ADD, UiText(IDS_NONCOMP_TIP_ADD));
   return TRUE;
 }
 

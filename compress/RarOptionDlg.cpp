@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "../res/resource.h"
+#include "UiText.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ BOOL CRarOptionDlg::OnInitDialog() {
                    m_nRecMode == 2 ? IDC_RAROPT_RECOVERY_MANUAL : IDC_RAROPT_RECOVERY_AUTO);
   EnablePercent();
   m_tips.Create(this, FALSE);
-  m_tips.Add(IDC_RAROPT_RECOVERY_AUTO, "自動で設定します");
-  m_tips.Add(IDC_RAROPT_RECOVERY_MANUAL, "手動で設定します");
-  m_tips.Add(IDC_RAROPT_RECOVERY_PERCENT, "1←→10");
-  m_tips.Add(IDOK, "設定を保存して閉じます");
-  m_tips.Add(IDCANCEL, "設定を保存せずに閉じます");
+  m_tips.Add(IDC_RAROPT_RECOVERY_AUTO, UiText(IDS_RAROPT_TIP_RECOVERY_AUTO));
+  m_tips.Add(IDC_RAROPT_RECOVERY_MANUAL, UiText(IDS_RAROPT_TIP_RECOVERY_MANUAL));
+  m_tips.Add(IDC_RAROPT_RECOVERY_PERCENT, UiText(IDS_RAROPT_TIP_RECOVERY_PERCENT));
+  m_tips.Add(IDOK, UiText(IDS_COMP_TIP_SAVE_AND_CLOSE));
+  m_tips.Add(IDCANCEL, UiText(IDS_COMP_TIP_CLOSE_UNSAVED));
   return TRUE;
 }
 

@@ -6,21 +6,24 @@
 #include <afxwin.h>
 
 #include "ExternalArchiver.h"
-#include "FileUtil.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "StoredName.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace writer {
 
 namespace {
 
-LPCTSTR Ending(BOOL bPerItem) { return bPerItem ? kSkipsItem : kEndsRun; }
+CString Ending(BOOL bPerItem) { return UiText(bPerItem ? kSkipsItem : kEndsRun); }
 
 // The output name of a per-file run's file strFileName: an archive drops the
 // file's extension for its own; a one-entry format adds its extension to the whole
 // name, and a single file takes the name chosen in the dialog with its extension.
-void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CompressRequest& request,
+void EachFileOutput(const WriterFormat& format, const CompressRequest& request,
                     const CString& strFileName, int nCount, CString& strBase, CString& strExtension) {
-  strBase = EachFileBase(util, request, strFileName, nCount);
+  strBase = EachFileBase(request, strFileName, nCount);
   strExtension = format.strExtension;
   if (!format.bSingleFile) return;
   if (nCount == 1 && !request.strOutputName.IsEmpty())
@@ -32,7 +35,7 @@ void EachFileOutput(const WriterFormat& format, CFileUtil& util, const CompressR
 }  // namespace
 
 CString TooLargeText(const WriterFormat& format, int nAt, RunKind kind) {
-  if (format.lpszTooLargeBy[kind]) return format.lpszTooLargeBy[kind];
+  if (format.nTooLargeBy[kind]) return UiText(format.nTooLargeBy[kind]);
   return format.strTooLarge + ((format.nTooLargeEnds & nAt) ? Ending(kind != kRunAll) : "");
 }
 
@@ -48,7 +51,7 @@ int CEntryWriter::CompressEachFolder(const CompressRequest& request, CRunContext
   return CWriterRun::CompressEachFolder(*this, request, context);
 }
 
-CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
+CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context,
                        CRunProgress& progress, RunKind kind, BOOL bNonCompress)
     : m_writer(writer),
       m_format(writer.Format()),
@@ -56,13 +59,14 @@ CWriterRun::CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRu
       m_context(context),
       m_pNames(request.sources.names.GetData()),
       m_nNameCount(request.sources.GetCount()),
-      m_pUtil(&util),
       m_pProgress(&progress),
       m_kind(kind),
-      m_bNonCompress(bNonCompress) {}
+      m_bNonCompress(bNonCompress) {
+  if (bNonCompress) m_patterns.SetPatternList(request.strNonCompressList);
+}
 
 void CWriterRun::SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const {
-  m_pProgress->SetFileText(m_pUtil->GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
+  m_pProgress->SetFileText(GetFileName(strEntryName), nIndex - m_nIndexBase + 1, lpszMethod);
 }
 
 EntryOutcome CWriterRun::ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
@@ -129,7 +133,7 @@ EntryOutcome CWriterRun::WriteName(int nIndex) {
   if (strName.IsEmpty() || IsFolderName(strName)) return kEntryWritten;
   if (m_format.nMaxEntries && m_nEntries >= m_format.nMaxEntries) return kTooManyEntries;
   if (m_format.bLeavesOutRefused && !m_writer.TakesName(strEntryName)) {
-    Tell(m_format.lpszNameRefused);
+    Tell(UiText(m_format.nNameRefused));
     return kEntryWritten;
   }
   return Counted(m_writer.WriteFile(*this, strEntryName, SourcePath(m_request, strName), nIndex));
@@ -154,19 +158,19 @@ CString CWriterRun::FailureText(EntryOutcome outcome) const {
   const CString strEnding = Ending(IsPerItem());
   switch (outcome) {
     case kSourceUnopened:
-      return m_format.lpszCannotOpenBy[m_kind] ? CString(m_format.lpszCannotOpenBy[m_kind]) : kTextCannotOpen + strEnding;
-    case kSourceUnread: return kTextCannotRead + strEnding;
-    case kEntryWriteFailed: return kTextWriteFailed + strEnding;
+      return m_format.nCannotOpenBy[m_kind] ? UiText(m_format.nCannotOpenBy[m_kind]) : UiText(kTextCannotOpen) + strEnding;
+    case kSourceUnread: return UiText(kTextCannotRead) + strEnding;
+    case kEntryWriteFailed: return UiText(kTextWriteFailed) + strEnding;
     case kEntryTooLarge: return TooLargeText(m_format, kTooLargeEntry, m_kind);
-    case kEntryUnfit: return m_format.lpszCreateFailed[m_kind] + strEnding;
-    case kTooManyEntries: return m_format.lpszTooManyEntries + strEnding;
+    case kEntryUnfit: return UiText(m_format.nCreateFailed[m_kind]) + strEnding;
+    case kTooManyEntries: return UiText(m_format.nTooManyEntries) + strEnding;
     case kNameRefused: return NameRefusedText();
     default: return CString();
   }
 }
 
 CString CWriterRun::NameRefusedText() const {
-  CString strText = m_format.lpszNameRefused;
+  CString strText = UiText(m_format.nNameRefused);
   if (m_format.bRefusalShowsName && !m_strRefusedName.IsEmpty()) {
     // The name as it can be shown: bytes that are no text become private-use characters.
     const std::string strName = bfwin::NameFromArchive(RealName(m_strRefusedName, kBackslashIsCharacter), false);
@@ -186,7 +190,7 @@ void CWriterRun::FinishArchive(EntryOutcome outcome) {
     if (ended == kEntryWritten) return;
     strFailure = ended == kEntryTooLarge ? TooLargeText(m_format, kTooLargeEnd, m_kind)
                  : ended == kEntryTold  ? CString()
-                                        : CString(kTextWriteFailed) + Ending(IsPerItem());
+                                        : UiText(kTextWriteFailed) + Ending(IsPerItem());
   }
   TellDiscarded(strFailure, m_writer.DiscardArchive());
 }
@@ -202,7 +206,7 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const Compr
   std::deque<ProgramRun> runs;
   if (!writer.ProgramRuns(kind, request, runs)) return 0;
   for (const ProgramRun& run : runs) {
-    for (int i = 0; i < run.refused.GetSize(); ++i) context.log.Add(format.lpszRefusedLog + run.refused[i] + "\r\n");
+    for (int i = 0; i < run.refused.GetSize(); ++i) context.log.Add(UiText(format.nRefusedLog) + run.refused[i] + "\r\n");
     if (run.nSources == 0) continue;
     if (writer.RunProgram(request, context, run) != kEntryWritten && format.bFailureEndsRun) break;
   }
@@ -219,35 +223,33 @@ int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request
   // A flat format has neither a folder named after the output nor stored files.
   if (!format.bFlat && !RunOptionsOf(request, &bNonCompress, &bPrefix)) return -1;
   if (format.nMaxEntries && nCount > format.nMaxEntries) {
-    Tell(format.lpszTooManyNames, FALSE);
+    Tell(UiText(format.nTooManyNames), FALSE);
     return -1;
   }
   if (!writer.BeginRun(request)) return -1;
-  CFileUtil util;
-  const ULONGLONG nTotal = util.GetTotalSize(request.sources.strFolder, pNames, nCount);
+  const ULONGLONG nTotal = GetTotalSize(request.sources.strFolder, pNames, nCount);
   if (nTotal > format.nLimit) {
     Tell(TooLargeText(format, kTooLargeRun, kRunAll));
     return -1;
   }
-  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
-  CString strBase = util.RemoveExtension(request.strOutputName);
+  CString strBase = RemoveExtension(request.strOutputName);
   const CString& strExtension = format.strExtension;
-  if (ConfirmOutput(util, request.strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
+  if (ConfirmOutput(request.strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
     return -1;
 
   CRunProgress progress;
-  CWriterRun run(writer, request, context, util, progress, kRunAll, bNonCompress);
+  CWriterRun run(writer, request, context, progress, kRunAll, bNonCompress);
   if (bPrefix) run.m_strPrefix = strBase + "/";
   if (!run.TakesNames(0, nCount)) {
     Tell(run.NameRefusedText());
     return -1;
   }
   if (!writer.BeginArchive(request.strOutputFolder + strBase + strExtension)) {
-    Tell(format.lpszCreateFailed[kRunAll], FALSE);
+    Tell(UiText(format.nCreateFailed[kRunAll]), FALSE);
     return -1;
   }
-  progress.Start(nTotal, nCount ? util.GetFileName(pNames[0]) : CString(), nCount,
-                 format.lpszCaptions[kRunAll] + strBase + strExtension + kTextCreating);
+  progress.Start(nTotal, nCount ? GetFileName(pNames[0]) : CString(), nCount,
+                 UiText(format.nCaptions[kRunAll]) + strBase + strExtension + UiText(kTextCreating));
   const EntryOutcome outcome = run.WriteNames(0, nCount);
   run.FinishArchive(outcome);
   progress.End();
@@ -263,30 +265,28 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& re
   JobFlag* pSkipAll = &context.SkipAll;
   const WriterFormat& format = writer.Format();
   if (!writer.BeginRun(request)) return -1;
-  CFileUtil util;
   const BOOL bNonCompress = request.bStoreListed;
-  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
-  const CString strCaption = format.lpszCaptions[kRunEachFile];
+  const CString strCaption = UiText(format.nCaptions[kRunEachFile]);
   CRunProgress progress;
-  progress.Start(util.GetTotalSize(request.sources.strFolder, pNames, nCount), util.GetFileName(pNames[0]), nCount, strCaption);
+  progress.Start(GetTotalSize(request.sources.strFolder, pNames, nCount), GetFileName(pNames[0]), nCount, strCaption);
 
   for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
     if (format.bFlat && IsFolderName(pNames[i])) continue;
     if (format.bLeavesOutRefused && !writer.TakesName(pNames[i])) {
-      Tell(format.lpszNameRefused);
+      Tell(UiText(format.nNameRefused));
       continue;
     }
     const CString strPath = SourcePath(request, pNames[i]);
     CString strBase, strExtension;
-    EachFileOutput(format, util, request, util.GetFileName(pNames[i]), nCount, strBase, strExtension);
+    EachFileOutput(format, request, GetFileName(pNames[i]), nCount, strBase, strExtension);
     const OutputDecision decision =
-        PrepareEachFile(util, request, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
+        PrepareEachFile(request, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
                         strExtension, pOverwriteAll, pSkipAll, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
-    if (!format.bCaptionWithoutOutput) progress.SetCaption(strCaption + strBase + strExtension + kTextCreating);
+    if (!format.bCaptionWithoutOutput) progress.SetCaption(strCaption + strBase + strExtension + UiText(kTextCreating));
 
-    CWriterRun run(writer, request, context, util, progress, kRunEachFile, bNonCompress);
+    CWriterRun run(writer, request, context, progress, kRunEachFile, bNonCompress);
     if (request.bAutoFolder && !format.bSingleFile && !format.bFlat) {
       run.m_strPrefix = strBase + "/";
       run.m_nPrefixTime = writer.EntryTime(strPath);
@@ -296,7 +296,7 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& re
       continue;
     }
     if (!writer.BeginArchive(request.strOutputFolder + strBase + strExtension)) {
-      Tell(format.lpszCreateFailed[kRunEachFile], TRUE);
+      Tell(UiText(format.nCreateFailed[kRunEachFile]), TRUE);
       continue;
     }
     const EntryOutcome outcome = run.WriteNames(i, 1);
@@ -320,9 +320,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
   CStringArray folders;
   ListSubfolders(pNames, nCount, folders);
   if (folders.GetSize() == 0) return 0;
-  CFileUtil util;
   const BOOL bNonCompress = request.bStoreListed;
-  if (bNonCompress) util.SetPatternList(request.strNonCompressList);
   if (!writer.BeginRun(request)) return -1;
   const CString& strExtension = format.strExtension;
 
@@ -333,9 +331,9 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
     ULONGLONG nSize = 0;
     // Whether the folder's names fit the format's limits; told when not.
     const auto fits = [&]() {
-      nSize = util.GetFolderEntriesSize(request.sources.strFolder, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
+      nSize = GetFolderEntriesSize(request.sources.strFolder, pNames, nCount, strFolder + "/", nFirst, nEntryCount);
       if (format.nMaxEntries && nEntryCount > format.nMaxEntries) {
-        Tell(format.lpszTooManyNames, TRUE);
+        Tell(UiText(format.nTooManyNames), TRUE);
         return FALSE;
       }
       if (nSize > format.nLimit) {
@@ -347,13 +345,13 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
     if (format.bFolderSizeFirst && !fits()) continue;
     CString strBase = strFolder;
     const OutputDecision decision =
-        ConfirmOutput(util, request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
+        ConfirmOutput(request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bFolderSizeFirst && !fits()) continue;
 
     CRunProgress progress;
-    CWriterRun run(writer, request, context, util, progress, kRunEachFolder, bNonCompress);
+    CWriterRun run(writer, request, context, progress, kRunEachFolder, bNonCompress);
     run.m_strOnlyUnder = strFolder + "/";
     run.m_nIndexBase = nFirst;
     if (!run.TakesNames(nFirst, nEntryCount)) {
@@ -361,11 +359,11 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
       continue;
     }
     if (!writer.BeginArchive(request.strOutputFolder + strBase + strExtension)) {
-      Tell(format.lpszCreateFailed[kRunEachFolder], TRUE);
+      Tell(UiText(format.nCreateFailed[kRunEachFolder]), TRUE);
       continue;
     }
-    progress.Start(nSize, util.GetFileName(pNames[nFirst]), nEntryCount,
-                   EachFolderCaption(format.lpszCaptions[kRunEachFolder], k, nFolders, strBase, strExtension));
+    progress.Start(nSize, GetFileName(pNames[nFirst]), nEntryCount,
+                   EachFolderCaption(UiText(format.nCaptions[kRunEachFolder]), k, nFolders, strBase, strExtension));
     const EntryOutcome outcome = run.WriteNames(nFirst, nEntryCount);
     run.FinishArchive(outcome);
     progress.End();

@@ -51,7 +51,7 @@
 // folder entries, no folder named after the output, and the run's folder names
 // are passed over. A name the encoder cannot hold is left out with its message
 // while the others go in (bLeavesOutRefused), and their texts differ by run
-// (lpszTooLargeBy, lpszCannotOpenBy, bCaptionWithoutOutput; text/TextEncodeRun.h).
+// (nTooLargeBy, nCannotOpenBy, bCaptionWithoutOutput; text/TextEncodeRun.h).
 //
 // The writers that run an outside archiver (7z and RAR: external/ExternalCompress.h;
 // GCA: gca/GcaCompress.h) are program formats (WriterFormat::bProgramMade, derived
@@ -78,8 +78,8 @@
 
 #include "CompressFrame.h"
 #include "CompressRequest.h"
+#include "Wildcards.h"
 
-class CFileUtil;
 
 namespace writer {
 
@@ -93,9 +93,9 @@ enum EntryOutcome {
   kSourceUnread,       // kTextCannotRead
   kEntryWriteFailed,   // kTextWriteFailed
   kEntryTooLarge,      // the format's strTooLarge
-  kEntryUnfit,         // the format's lpszCreateFailed of the run
-  kTooManyEntries,     // the format's lpszTooManyEntries
-  kNameRefused,        // the format's lpszNameRefused
+  kEntryUnfit,         // the format's nCreateFailed of the run
+  kTooManyEntries,     // the format's nTooManyEntries
+  kNameRefused,        // the format's nNameRefused
   kEntryTold,          // the format told the failure itself (a library's own code)
 };
 
@@ -107,20 +107,20 @@ enum TooLargeAt {
   kTooLargeEntry = 8,   // an entry while it is written
 };
 
-// The format's rules and words.
+// The format's rules, and its words as string ids (0: none).
 struct WriterFormat {
   CString strExtension;        // with its dot: ".zip"
   ULONGLONG nLimit = 0;        // the sources of a run, a file, the archive: one byte more is over
   int nMaxEntries = 0;         // names and entries an archive holds; 0 without a limit
-  LPCTSTR lpszCaptions[3] = {};      // the progress window's, by RunKind
-  LPCTSTR lpszCreateFailed[3] = {};  // the output could not be made, by RunKind
+  UINT nCaptions[3] = {};       // the progress window's, by RunKind
+  UINT nCreateFailed[3] = {};   // the output could not be made, by RunKind
   CString strTooLarge;         // the limit was passed
   // Where the too-large text takes the ending of the run's kind (TooLargeAt
   // bits); a per-folder run's folder always takes it.
   int nTooLargeEnds = 0;
-  LPCTSTR lpszTooManyNames = NULL;    // a run or folder of more names than nMaxEntries
-  LPCTSTR lpszTooManyEntries = NULL;  // the names and their folder entries passed it
-  LPCTSTR lpszNameRefused = NULL;     // TakesName refused a name
+  UINT nTooManyNames = 0;       // a run or folder of more names than nMaxEntries
+  UINT nTooManyEntries = 0;     // the names and their folder entries passed it
+  UINT nNameRefused = 0;        // TakesName refused a name
   BOOL bRefusalShowsName = FALSE;     // "->" and the refused name follow that text
   // A per-folder run checks the folder's size before it asks about the output
   // (the TAR family) rather than after.
@@ -131,8 +131,8 @@ struct WriterFormat {
   BOOL bFlat = FALSE;
   BOOL bLeavesOutRefused = FALSE;
   // Whole texts by RunKind, told as they are, where a format's words differ by run.
-  LPCTSTR lpszTooLargeBy[3] = {};
-  LPCTSTR lpszCannotOpenBy[3] = {};
+  UINT nTooLargeBy[3] = {};
+  UINT nCannotOpenBy[3] = {};
   // The per-file run's caption stays as it is, without the output's name.
   BOOL bCaptionWithoutOutput = FALSE;
   // An outside program makes the archives (see the top of this file); a run of
@@ -141,7 +141,7 @@ struct WriterFormat {
   BOOL bProgramMade = FALSE;
   BOOL bRunsWithoutNames = FALSE;
   BOOL bFailureEndsRun = FALSE;
-  LPCTSTR lpszRefusedLog = NULL;  // the error log's tag before a name left out
+  UINT nRefusedLog = 0;  // the error log's tag before a name left out
 };
 
 // One start of an outside program: its arguments, the folder it runs in (empty:
@@ -231,10 +231,10 @@ public:
   const CompressRequest& Request() const { return m_request; }
   void Log(const CString& strLine) const { m_context.log.Add(strLine); }
   const CString* Names() const { return m_pNames; }
-  CFileUtil& Util() const { return *m_pUtil; }
+  const CPatternList& StoredPatterns() const { return m_patterns; }
   CRunProgress& Progress() const { return *m_pProgress; }
   RunKind Kind() const { return m_kind; }
-  // Whether the non-compress list is on for the run (the list is in Util()).
+  // Whether the non-compress list is on for the run (the list is in StoredPatterns()).
   BOOL NonCompress() const { return m_bNonCompress; }
   // "base/" when the entries lie in a folder named after the archive.
   const CString& Prefix() const { return m_strPrefix; }
@@ -254,7 +254,7 @@ private:
   static int RunProgramFormat(CEntryWriter& writer, RunKind kind, const CompressRequest& request,
                               CRunContext& context);
 
-  CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context, CFileUtil& util,
+  CWriterRun(CEntryWriter& writer, const CompressRequest& request, CRunContext& context,
              CRunProgress& progress, RunKind kind, BOOL bNonCompress);
 
   BOOL TakesNames(int nFirst, int nCount);
@@ -274,7 +274,7 @@ private:
   CRunContext& m_context;
   const CString* m_pNames;
   int m_nNameCount;
-  CFileUtil* m_pUtil;
+  CPatternList m_patterns;
   CRunProgress* m_pProgress;
   RunKind m_kind;
   BOOL m_bNonCompress;

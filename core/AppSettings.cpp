@@ -243,9 +243,7 @@ CAppSettings::CAppSettings()
       m_pLaunchers(nullptr), m_nLauncherCount(0),
       m_pUrls(nullptr), m_nUrlCount(0),
       m_p7zCommands(nullptr), m_n7zCommandCount(0),
-      m_pZipCommands(nullptr), m_nZipCommandCount(0),
-      // Set by the command that starts the job that reads them; 0 means none.
-      CompressSource(0) {
+      m_pZipCommands(nullptr), m_nZipCommandCount(0) {
   for (const SettingKey& k : kSettingKeys) {
     if (k.kind == KEY_INT) this->*k.pInt = k.nDefault;
     if (k.kind == KEY_SHORT) this->*k.pShort = (short)k.nDefault;

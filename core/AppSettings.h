@@ -1,6 +1,6 @@
 // The program's one settings record: every value of "BrineFarrow.ini", the lists of
-// the list files in "設定" beside the program, the path and host histories, and the
-// run-time state that the windows, the commands and the job share.
+// the list files in "設定" beside the program, and the path and host histories.
+// What one job is to do travels in its request, never here.
 //
 // Load reads everything once at start-up. Nothing saves the whole record: whoever
 // changes a value writes its own keys at once with the application's profile
@@ -24,6 +24,7 @@ enum { FILE_TOOL_COUNT = 3, FOLDER_TOOL_COUNT = 2, ITEM_TOOL_COUNT = 3 };
 enum { OPEN_WITH_COUNT = 3 };
 
 struct DivideRequest;
+struct JobOutput;
 
 class CAppSettings {
 public:
@@ -36,15 +37,15 @@ public:
 
   // ---- Option-dialog runners: the dialog's result, IDOK when confirmed. On IDOK
   // the choices are stored and their section written, the output folder (and
-  // name) of the coming job decided and the destination added to its history.
-  // Defined above the core, where the dialogs are. ----
-  INT_PTR RunUnCompressDialog(int nArchiveCount);
+  // name) of the coming job go to `output` and the destination is added to its
+  // history. Defined above the core, where the dialogs are. ----
+  INT_PTR RunUnCompressDialog(int nArchiveCount, JobOutput& output);
   // bKeepsFolders: the shown archive's format cannot drop the entries' folders.
-  INT_PTR RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders = FALSE);
-  INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource);
-  INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource);
+  INT_PTR RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders = FALSE);
+  INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output);
+  INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output);
   INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
-                                short nCompressSource);
+                                JobOutput& output);
   // The split's choices go into its request as well.
   INT_PTR RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request);
   INT_PTR RunNetStatDialog();
@@ -344,11 +345,6 @@ public:
   CString m_strUser2Filter;
   CString m_strUser3Filter;
   CString m_strNonCompressList;  // non_compress_list.ini Filter
-
-  // ---- Run-time state, never written to the INI file ----
-  short CompressSource;          // 1 file compress, 2 folder compress, 3 two-pane compress
-  CString m_strOutputFolder;     // destination chosen in the last options dialog
-  CString m_strOutputName;       // archive or split base name chosen there
 
 private:
   void LoadListFiles();

@@ -10,7 +10,6 @@
 #include <atomic>
 
 #include "AppSettings.h"
-#include "FileUtil.h"
 
 struct _ITEMIDLIST;
 typedef const _ITEMIDLIST* LPCITEMIDLIST;
@@ -54,7 +53,6 @@ public:
   // until the main window's start-up sets it.
   char m_szWorkFolder[1040];
   CStringList m_lstArchiveEntries;  // the shown archive's entries: 'd' or 'f', then the entry path
-  CFileUtil m_fileUtil;
   CAppSettings m_settings;
 
   DECLARE_MESSAGE_MAP()

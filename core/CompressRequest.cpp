@@ -66,8 +66,6 @@ CompressRequest CompressRequestOf(const CAppSettings& s, short nSource, short nF
   r.sources.strFolder = s.m_strSettingSelectedFolder;
   r.nFormat = static_cast<CompressFormat>(nFormat);
   r.nSource = static_cast<CompressSource>(nSource);
-  r.strOutputFolder = s.m_strOutputFolder;
-  r.strOutputName = s.m_strOutputName;
   const bool bFileChoices = nFormat == kFormatGzip || nFormat == kFormatBzip2 || nFormat >= kFormatBase64;
   switch (bFileChoices ? static_cast<short>(kCompressFromFiles) : nSource) {
     case kCompressFromFolder:

@@ -112,8 +112,9 @@ struct CompressRequest {
   PasswordPolicy passwords;
 };
 
-// What the saved settings and the last options dialog ask of a compression of
-// the format from the source. The sources' folder is the current folder the
-// settings keep. The formats that make one output per file and the text encoders
-// follow the file compress dialog's choices whatever the source.
+// What the saved settings ask of a compression of the format from the source.
+// The sources' folder is the current folder the settings keep; the output folder
+// and name are the command's to set. The formats that make one output per file
+// and the text encoders follow the file compress dialog's choices whatever the
+// source.
 CompressRequest CompressRequestOf(const CAppSettings& settings, short nSource, short nFormat);

@@ -5,7 +5,6 @@
 ExtractRequest ExtractRequestOf(const CAppSettings& s, BOOL bChosen) {
   ExtractRequest r;
   r.sources.strFolder = s.m_strSettingSelectedFolder;
-  r.strOutputFolder = s.m_strOutputFolder;
   for (int i = 0; i < 3 && i < OPEN_WITH_COUNT; ++i) r.strOpenWith[i] = s.m_strOpenFile[i];
   r.str7zProgram = s.m_str7zPath;
   ExtractOptions& o = r.options;

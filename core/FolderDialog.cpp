@@ -3,7 +3,7 @@
 #include <afxwin.h>
 #include <shlobj.h>
 
-#include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -85,5 +85,5 @@ BOOL CFolderDialog::Browse() {
 
 CString CFolderDialog::GetFolderPath() const {
   // No folder chosen stays empty: a lone backslash would name the drive's root.
-  return theApp.m_fileUtil.AppendBackslash(m_strResult);
+  return AppendBackslash(m_strResult);
 }

@@ -61,6 +61,13 @@ struct JobSources {
   }
 };
 
+// Where a job writes, as its command decided it: the options dialog's choice, or
+// the command's own place (the desktop, here, the configured folder).
+struct JobOutput {
+  CString strFolder;  // with its trailing backslash
+  CString strName;    // the archive's name; empty for the rule's
+};
+
 // The run's error log: lines the main window shows once the job has ended.
 class CErrorLog {
 public:

@@ -3,7 +3,7 @@
 #include <afxwin.h>
 
 #include "AppSettings.h"
-#include "FileUtil.h"
+#include "Files.h"
 #include "OwnedArray.h"
 #include "SettingsProfile.h"
 #include "UiText.h"
@@ -106,8 +106,7 @@ class ListFileWriter {
 public:
   ListFileWriter(LPCTSTR pszFile, LPCTSTR pszSection, UINT nFolderFailedID)
       : m_strPath(ListFilePath(pszFile)), m_pszSection(pszSection), m_nFolderFailedID(nFolderFailedID) {
-    CFileUtil util;
-    m_bFolderMissing = !util.EnsureFolder(ListFolder());
+    m_bFolderMissing = !EnsureFolder(ListFolder());
   }
 
   // A failed write of a key with a report name (the key without its index) is
@@ -269,8 +268,7 @@ BOOL CAppSettings::SaveBookmarkList() {
 }
 
 void CAppSettings::PruneBookmarks() {
-  CFileUtil util;
-  if (KeepOnly(m_pBookmarks, m_nBookmarkCount, [&](const TitledPath& b) { return util.IsFolder(b.strPath); }))
+  if (KeepOnly(m_pBookmarks, m_nBookmarkCount, [&](const TitledPath& b) { return IsFolder(b.strPath); }))
     SaveBookmarkList();
 }
 
@@ -287,8 +285,7 @@ BOOL CAppSettings::SaveLauncherList() {
 }
 
 void CAppSettings::PruneLaunchers() {
-  CFileUtil util;
-  if (KeepOnly(m_pLaunchers, m_nLauncherCount, [&](const LauncherEntry& e) { return util.Exists(e.strPath); }))
+  if (KeepOnly(m_pLaunchers, m_nLauncherCount, [&](const LauncherEntry& e) { return Exists(e.strPath); }))
     SaveLauncherList();
 }
 

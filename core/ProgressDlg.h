@@ -13,7 +13,7 @@
 //      the output, delete the partial file and go to the end (3).
 //   3. On every way out: pProgress->CloseAndWait(); delete pProgress;
 // Around a modal question: Suspend until it is not -1, the question, Resume until 0,
-// then SetForegroundWindow (CFileUtil::ConfirmOverwrite does this itself).
+// then SetForegroundWindow (ConfirmOverwrite does this itself).
 #pragma once
 
 #include <afxwin.h>

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "BrineFarrowApp.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CString ProgramFolder() {
 }
 
 // One backslash at the end: a drive root already has it.
-CString WithBackslash(LPCTSTR lpszFolder) { return theApp.m_fileUtil.AppendBackslash(lpszFolder); }
+CString WithBackslash(LPCTSTR lpszFolder) { return AppendBackslash(lpszFolder); }
 
 // The file-system path of a special folder; empty when the shell cannot name it.
 CString SpecialFolderPath(int nFolder) {

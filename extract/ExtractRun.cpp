@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
@@ -40,7 +40,7 @@ void CExtractRun::EntryWritten(const CString&) {}
 void CExtractRun::WalkEnded(BOOL) {}
 
 CString CExtractRun::TargetOf(const CString& strName, BOOL bFlat) {
-  return bFlat ? theApp.m_fileUtil.GetFileName(strName) : WithoutDotSlash(strName);
+  return bFlat ? GetFileName(strName) : WithoutDotSlash(strName);
 }
 
 CString CExtractRun::FolderNameOf(const CString& strArchiveName) {
@@ -361,8 +361,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   CString strPath = m_strBase + EntryPathOnDisk(strTarget);
   // A folder entry is a folder even when its name does not end in a separator.
   if (m_entry.nKind == ReaderEntry::kFolder && strPath.Right(1) != "\\") strPath += "\\";
-  CFileUtil& util = theApp.m_fileUtil;
-  if (!util.FitsSystemLimits(strPath)) {
+  if (!FitsSystemLimits(strPath)) {
     AppendErrorLog(UiText(kLogNameTooLong) + m_entry.strName + "\r\n");
     SkipData(TRUE);
     return kEntrySkipped;
@@ -381,7 +380,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
     return kRunEnds;
   }
   CString strFolder, strName;
-  if (util.SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+  if (SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
     if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
       m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
     SkipData(TRUE);

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstring>
 
-#include "BrineFarrowApp.h"
+#include "Files.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "RenameDlg.h"
 #include "win/paths.h"
@@ -150,15 +152,14 @@ CString ArchivePathOf(const ExtractRequest& request, const CString& strArchiveNa
 }
 
 CString FolderNameFromArchive(const ExtractOptions& options, const CString& strArchiveName) {
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString strWhole = util.RemoveExtension(util.GetFileName(strArchiveName));
+  const CString strWhole = RemoveExtension(GetFileName(strArchiveName));
   CString strName = strWhole;
   BOOL bRemoved = TRUE;
   while (bRemoved && !strName.IsEmpty()) {
     bRemoved = FALSE;
-    if (options.bTailDigit && util.StripTrailingDigit(strName)) bRemoved = TRUE;
+    if (options.bTailDigit && StripTrailingDigit(strName)) bRemoved = TRUE;
     if (options.bTailChar &&
-        util.StripTrailingChar(strName, options.strDeleteChar, options.strDeleteChar.GetLength()))
+        StripTrailingChar(strName, options.strDeleteChar, options.strDeleteChar.GetLength()))
       bRemoved = TRUE;
   }
   // Stripping that leaves no name of its own ("..1" gives "..") gives way to the
@@ -210,7 +211,7 @@ BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, con
 }
 
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder) {
-  if (nOpenMode == 2 || theApp.m_fileUtil.CreateFolderPath(strWorkFolder)) return TRUE;
+  if (nOpenMode == 2 || CreateFolderPath(strWorkFolder)) return TRUE;
   AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
   return FALSE;
 }
@@ -294,7 +295,7 @@ CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder,
   if (m_passed.count(key)) return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
   if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
   const BOOL bMade = ::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES;
-  if (!theApp.m_fileUtil.CreateFolderPath(strPath)) return kFolderFailed;
+  if (!CreateFolderPath(strPath)) return kFolderFailed;
   (bMade ? m_made : m_passed).insert(key);
   return kReady;
 }
@@ -318,7 +319,7 @@ SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& 
   for (;;) {
     const short bOverwriteAll = pOverwriteAll ? pOverwriteAll->load() : 0;
     const short bSkipAll = pSkipAll ? pSkipAll->load() : 0;
-    switch (theApp.m_fileUtil.ConfirmOverwrite(strFolder, strName, bOverwriteAll, bSkipAll, pProgress)) {
+    switch (ConfirmOverwrite(strFolder, strName, bOverwriteAll, bSkipAll, pProgress)) {
       case 1:
         return kSameNameWrite;
       case 2:

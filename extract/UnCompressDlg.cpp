@@ -4,6 +4,7 @@
 #include "DestinationList.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
+#include "PathNames.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -86,7 +87,7 @@ BOOL CUnCompressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       MessageBox(UiText(IDS_UNCOMP_NO_FOLDER), NULL, MB_OK);
       return TRUE;
     }
-    m_strFolder = theApp.m_fileUtil.AppendBackslash(strText);
+    m_strFolder = AppendBackslash(strText);
   }
   return CDialog::OnCommand(wParam, lParam);
 }
@@ -122,9 +123,9 @@ void CUnCompressDlg::OnApply() {
   // in which the runner stores it too, so the history holds each folder once.
   UpdateData(TRUE);
   StoreChecks();
-  CAppSettings& s = theApp.m_settings;
-  s.m_strOutputFolder = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
-  if (!IsInHistory(History(), s.m_strOutputFolder)) AddToHistory(s.m_strOutputFolder);
+  const CAppSettings& s = theApp.m_settings;
+  const CString strOutput = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
+  if (!IsInHistory(History(), strOutput)) AddToHistory(strOutput);
 
   RefillDestinationList(m_cbFolder, History());
   WriteChecks();

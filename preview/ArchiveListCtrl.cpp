@@ -1,8 +1,8 @@
 #include "ArchiveListCtrl.h"
 
 #include "ArchiveEntrySet.h"
-#include "BrineFarrowApp.h"
 #include "JobCodes.h"
+#include "SizeText.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -79,7 +79,6 @@ void CArchiveListCtrl::Fill(CStringList& entries, const ArchiveEntrySet& set) {
     if (strEntry[0] != 'd') AddExtensionIcon(strEntry);
   }
   if (m_cache.pImages) SetImageList(m_cache.pImages, LVSIL_SMALL);
-  CFileUtil& util = theApp.m_fileUtil;
   const int nCount = static_cast<int>(std::min<size_t>(entries.GetCount(), set.unpackedSizes.size()));
   SetRedraw(FALSE);
   SetItemCount(nCount);
@@ -88,9 +87,9 @@ void CArchiveListCtrl::Fill(CStringList& entries, const ArchiveEntrySet& set) {
     const CString& strEntry = entries.GetNext(pos);
     const BOOL bFolder = strEntry[0] == 'd';
     InsertItem(i, static_cast<LPCTSTR>(strEntry) + 1, bFolder ? 1 : GetExtensionIconIndex(m_cache, strEntry));
-    SetItemText(i, 1, bFolder ? CString("-") : util.FormatSize(set.unpackedSizes[i]));
+    SetItemText(i, 1, bFolder ? CString("-") : FormatSize(set.unpackedSizes[i]));
     const PackedSize& packed = set.packedSizes[i];
-    SetItemText(i, 2, bFolder || !packed.IsKnown() ? CString("-") : util.FormatSize(packed.Value()));
+    SetItemText(i, 2, bFolder || !packed.IsKnown() ? CString("-") : FormatSize(packed.Value()));
     SetItemText(i, 3, DateText(set, i));
   }
   SetRedraw(TRUE);

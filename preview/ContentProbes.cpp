@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "FileType.h"
-#include "FileUtil.h"
 #include "Mp3Info.h"
+#include "PathNames.h"
 #include "PreviewMessages.h"
 #include "UiText.h"
 #include "resource.h"
@@ -77,8 +77,7 @@ CString GuessBuilder(const BYTE* pData, ULONGLONG nSize) {
 }  // namespace
 
 bool CFileType::ProbeMp3(const BYTE* pHead, int n, LPCTSTR lpszPath) {
-  CFileUtil util;
-  if (util.GetExtension(util.GetFileName(lpszPath)).CompareNoCase(".mp3") != 0) return false;
+  if (GetExtension(GetFileName(lpszPath)).CompareNoCase(".mp3") != 0) return false;
   CMp3Info info;
   if (!info.Open(lpszPath)) return false;
   Mp3InfoRecord record;

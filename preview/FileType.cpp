@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "FileUtil.h"
 #include "HeadReader.h"
+#include "PathNames.h"
 #include "PreviewMessages.h"
 #include "UiText.h"
 #include "resource.h"
@@ -151,8 +151,7 @@ FileTypeCode CodeOfExtension(const ExtensionCode (&table)[N], const CString& str
 
 // The extension of the file name part of a path.
 CString ExtensionOfName(LPCTSTR lpszPath) {
-  CFileUtil util;
-  return util.GetExtension(util.GetFileName(lpszPath));
+  return GetExtension(GetFileName(lpszPath));
 }
 
 // The head of a file, the file closed again before the tests run.
@@ -285,7 +284,7 @@ FileTypeCode CFileType::IdentifyArchive(LPCTSTR lpszPath, int nCount) {
 }
 
 int CFileType::KindFromExtension(LPCTSTR lpszPath, int nCount) {
-  const int nKind = ExtensionKindOf(CFileUtil().GetExtension(lpszPath));
+  const int nKind = ExtensionKindOf(GetExtension(lpszPath));
   if (nKind != kExtensionExecutable) return nKind;
   std::vector<BYTE> head;
   int n = 0;

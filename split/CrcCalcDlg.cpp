@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "BrineFarrowApp.h"
 #include "CrcListFormat.h"
+#include "SizeText.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -117,7 +117,7 @@ void CCrcCalcDlg::WriteList(BOOL bSelectedOnly, BOOL bClipboard) {
   if (!bSelectedOnly && nRow + 1 < nRows) {
     strTotal = static_cast<LPCTSTR>(GetCell(nRow + 1, 0));
   } else {
-    const CString strSum = theApp.m_fileUtil.FormatThousands(static_cast<LONGLONG>(nSum));
+    const CString strSum = FormatThousands(static_cast<LONGLONG>(nSum));
     strTotal = crclist::TotalLine(static_cast<long long>(rows.size()), static_cast<LPCTSTR>(strSum));
   }
   const std::string strText = crclist::FormatCrcList(rows, nChecksumWidth, strTotal, DisplayWidth);

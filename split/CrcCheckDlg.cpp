@@ -7,6 +7,7 @@
 
 #include "BrineFarrowApp.h"
 #include "CrcListFormat.h"
+#include "Files.h"
 #include "UiText.h"
 
 namespace {
@@ -156,7 +157,7 @@ void CCrcCheckDlg::OnDeleteFiles() {
     const CString strName = GetCell(i, 1);
     if (!crclist::IsNameInsideFolder(static_cast<LPCTSTR>(strName))) continue;
     const CString strPath = strFolder + strName;
-    if (!theApp.m_fileUtil.IsFile(strPath)) continue;
+    if (!IsFile(strPath)) continue;
     strPaths.append(strPath, strPath.GetLength());
     strPaths.push_back('\0');
   }

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Crc32.h"
-#include "FileUtil.h"
 #include "CrcListFormat.h"
+#include "Files.h"
+#include "PathNames.h"
+#include "SizeText.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -202,14 +204,13 @@ void CCrcList::AbortDialog(CCrcListDialog*& pDialog) {
 }
 
 int CCrcList::CalcList(const CrcListRequest& request, CRunContext&) {
-  CFileUtil util;
   m_nKind = 1;
   MakeCrc16Table();
   const BOOL bCrc32 = request.nKind == kCrc32;
   const CString* pstrNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
 
-  m_pCalcDlg = StartDialog(IDD_CRC_CALC, util.GetTotalSize(request.sources.strFolder, pstrNames, nCount));
+  m_pCalcDlg = StartDialog(IDD_CRC_CALC, GetTotalSize(request.sources.strFolder, pstrNames, nCount));
   if (!m_pCalcDlg) return 0;
   const HWND hDialog = m_pCalcDlg->GetDialogWindow();
   AddRow(hDialog, {kDashes26, bCrc32 ? "--------" : "----", kDashes18});
@@ -219,7 +220,7 @@ int CCrcList::CalcList(const CrcListRequest& request, CRunContext&) {
   for (int i = 0; i < nCount; ++i) {
     const HANDLE hFile = OpenForReading(request.sources.strFolder + pstrNames[i]);
     if (hFile == INVALID_HANDLE_VALUE) continue;
-    const CString strName = util.GetFileName(pstrNames[i]);
+    const CString strName = GetFileName(pstrNames[i]);
     CString strCaption;
     strCaption.Format(bCrc32 ? IDS_CRC32_COMPUTING : IDS_CRC16_COMPUTING,
                       i + 1, nCount, Percent(nSum, m_nTotal), static_cast<LPCTSTR>(strName));
@@ -244,13 +245,13 @@ int CCrcList::CalcList(const CrcListRequest& request, CRunContext&) {
     const ULONGLONG nSize = FileLength(hFile);
     nSum += nSize;
     ::CloseHandle(hFile);
-    AddRow(hDialog, {strName, strChecksum, util.FormatThousands(static_cast<LONGLONG>(nSize))});
+    AddRow(hDialog, {strName, strChecksum, FormatThousands(static_cast<LONGLONG>(nSize))});
     ++nRows;
   }
 
   AddRow(hDialog, {kDashes26, kDashes11, kDashes18});
   const CString strTotal =
-      crclist::TotalLine(nRows, static_cast<LPCTSTR>(util.FormatThousands(static_cast<LONGLONG>(nSum)))).c_str();
+      crclist::TotalLine(nRows, static_cast<LPCTSTR>(FormatThousands(static_cast<LONGLONG>(nSum)))).c_str();
   AddRow(hDialog, {strTotal, "", ""});
   WidenFirstColumnFor(hDialog, strTotal);
   ::SetWindowText(hDialog, UiText(bCrc32 ? IDS_CRC32_COMPUTED : IDS_CRC16_COMPUTED));

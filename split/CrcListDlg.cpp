@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "BrineFarrowApp.h"
+#include "PathNames.h"
+#include "TextClipboard.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -236,14 +238,14 @@ size_t CCrcListDlg::DisplayWidth(const std::string& strText) {
 CString CCrcListDlg::FolderListName() const {
   CString strParent, strName;
   // A drive's root has no name of its own.
-  if (theApp.m_fileUtil.SplitPath(m_strFolder, strParent, strName, 2) != 0) return CString();
+  if (SplitPath(m_strFolder, strParent, strName, 2) != 0) return CString();
   return strName + ".crc";
 }
 
 void CCrcListDlg::PutOnClipboard(const std::string& strText) {
   SetWindowText(UiText(IDS_CRC_COPYING));
   UpdateWindow();
-  theApp.m_fileUtil.CopyTextToClipboard(strText.c_str());
+  CopyTextToClipboard(strText.c_str());
   SetWindowText(UiText(IDS_CRC_COPIED));
 }
 

@@ -6,6 +6,7 @@
 
 #include "BrineFarrowApp.h"
 #include "FolderDialog.h"
+#include "PathNames.h"
 #include "SettingsProfile.h"
 #include "UiText.h"
 #include "resource.h"
@@ -225,7 +226,7 @@ BOOL CDivideDlg::TakeValues() {
     return FALSE;
   }
   if (!UpdateData(TRUE)) return FALSE;
-  m_strFolder = theApp.m_fileUtil.AppendBackslash(m_strFolder);
+  m_strFolder = AppendBackslash(m_strFolder);
   SetDlgItemText(IDC_FOLDER, m_strFolder);
   return TRUE;
 }
@@ -240,14 +241,14 @@ void CDivideDlg::OnApply() {
   settings.m_nDivideOwnSize = m_nOwnSize;
   settings.m_bDivideAfterOpen = m_bAfterOpen;
   settings.m_nDivideRecType = m_nRecType;
-  settings.m_strOutputFolder = m_bSamePath ? settings.m_strSettingSelectedFolder : m_strFolder;
+  const CString strOutput = m_bSamePath ? settings.m_strSettingSelectedFolder : m_strFolder;
 
   const HistoryList& history = settings.m_DividePaths;
   bool bKnown = false;
   for (int i = 0; i < history.m_nCount && !bKnown; ++i)
-    bKnown = std::strcmp(history.m_pItems[i], settings.m_strOutputFolder) == 0;
+    bKnown = std::strcmp(history.m_pItems[i], strOutput) == 0;
   if (!bKnown) {
-    settings.AddDividePath(settings.m_strOutputFolder);
+    settings.AddDividePath(strOutput);
     FillHistory();
   }
 

@@ -13,7 +13,8 @@
 #include <climits>
 #include <cstring>
 
-#include "FileUtil.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "SplitFormat.h"
 #include "UiText.h"
@@ -207,7 +208,6 @@ int CDivideFile::Divide(const DivideRequest& request, CRunContext& context) {
 
 CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, int nIndex) {
   const DivideRequest& request = *job.pRequest;
-  CFileUtil util;
   const CString strSourcePath = request.sources.strFolder + strName;
 
   m_pSource = new CFile;
@@ -229,7 +229,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   m_nSize = static_cast<LONGLONG>(nSize);
   m_nRemaining.store(nSize);
 
-  const CString strPieceBase = job.nCount == 1 ? request.strOutputName : util.RemoveExtension(strName);
+  const CString strPieceBase = job.nCount == 1 ? request.strOutputName : RemoveExtension(strName);
   // The join program refuses a base that would put the joined file elsewhere.
   if (!divide::IsPlainFileName(Bytes(strPieceBase))) {
     CloseSource();
@@ -237,7 +237,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
     return kNextFile;
   }
   const CString strRestoreName =
-      divide::RestoreFileName(Bytes(strPieceBase), Bytes(util.GetExtension(strName)), job.nKind).c_str();
+      divide::RestoreFileName(Bytes(strPieceBase), Bytes(GetExtension(strName)), job.nKind).c_str();
 
   // The trailer holds the count in 32 bits.
   const ULONGLONG nPieces = nSize / job.nPieceSize + (nSize % job.nPieceSize ? 1 : 0);
@@ -254,12 +254,12 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   // Every name is checked before anything is written: nothing is replaced.
   for (int j = -1; j < nPieceCount; ++j) {
     const CString strOut = j < 0 ? strRestoreName : strPieceBase + GetPieceExt(j, nPieceCount);
-    if (util.IsFolder(strFolder + strOut)) {
+    if (IsFolder(strFolder + strOut)) {
       CloseSource();
       Tell(IDS_SPLIT_FOLDER_CLASH);
       return kNextFile;
     }
-    if (util.IsFile(strFolder + strOut)) {
+    if (IsFile(strFolder + strOut)) {
       CloseSource();
       CString strText;
       strText.Format(IDS_SPLIT_FILE_CLASH, static_cast<LPCTSTR>(strOut), static_cast<LPCTSTR>(strOut));
@@ -284,8 +284,8 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   }
 
   job.written = Written();
-  const BOOL bFolderExisted = util.IsFolder(strFolder);
-  if (!util.CreateFolderPath(strFolder)) {
+  const BOOL bFolderExisted = IsFolder(strFolder);
+  if (!CreateFolderPath(strFolder)) {
     CloseSource();
     Tell(IDS_SPLIT_FOLDER_FAILED);
     return kNextFile;

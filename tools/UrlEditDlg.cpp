@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "Files.h"
 #include "OwnedArray.h"
 #include "UiText.h"
 #include "resource.h"
@@ -96,7 +97,7 @@ void CUrlEditDlg::OnAdd() {
 void CUrlEditDlg::OnOK() {
   CString strBrowser;
   GetDlgItemText(IDC_URL_BROWSER, strBrowser);
-  if (!m_bIEOn && !theApp.m_fileUtil.IsFile(strBrowser)) {
+  if (!m_bIEOn && !IsFile(strBrowser)) {
     AfxMessageBox(IDS_URL_NO_BROWSER);
     return;
   }

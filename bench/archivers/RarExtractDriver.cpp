@@ -19,10 +19,12 @@
 
 namespace {
 
-// A whole-archive request for the one archive of the name, as the settings make it.
-ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName) {
+// A whole-archive request for the one archive of the name into the folder, as the
+// settings make it.
+ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName, const CString& strOutputFolder) {
   ExtractRequest request = ExtractRequestOf(settings, FALSE);
   request.sources.names.Add(strName);
+  request.strOutputFolder = strOutputFolder;
   return request;
 }
 
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   CAppSettings settings;
   settings.m_bUnCompressAutoFolder = FALSE;
   settings.m_strSettingSelectedFolder = (bfwin::PosixToWin(archive.parent_path().string()) + "\\").c_str();
-  settings.m_strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[2]).string()) + "\\").c_str();
+  const CString strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[2]).string()) + "\\").c_str();
   const int nRepeat = argc > 3 ? std::atoi(argv[3]) : 1;
   bool bAllDone = true;
   const auto start = std::chrono::steady_clock::now();
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     CArchiveJob job;
     job.m_context.OverwriteAll = 1;
     CUnRar reader;
-    reader.ExtractAll(WholeRequest(settings, archive.filename().string().c_str()), job.m_context);
+    reader.ExtractAll(WholeRequest(settings, archive.filename().string().c_str(), strOutputFolder), job.m_context);
     bAllDone = bAllDone && !reader.GetResultFolder().IsEmpty();
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

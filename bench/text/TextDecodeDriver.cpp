@@ -17,10 +17,12 @@
 
 namespace {
 
-// A whole-archive request for the one archive of the name, as the settings make it.
-ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName) {
+// A whole-archive request for the one archive of the name into the folder, as the
+// settings make it.
+ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName, const CString& strOutputFolder) {
   ExtractRequest request = ExtractRequestOf(settings, FALSE);
   request.sources.names.Add(strName);
+  request.strOutputFolder = strOutputFolder;
   return request;
 }
 
@@ -29,10 +31,10 @@ ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName
 namespace fs = std::filesystem;
 
 template <class TReader>
-int Run(CAppSettings& settings, const CString& name) {
+int Run(CAppSettings& settings, const CString& name, const CString& strOutputFolder) {
   CArchiveJob job;
   TReader reader;
-  reader.ExtractAll(WholeRequest(settings, name), job.m_context);
+  reader.ExtractAll(WholeRequest(settings, name, strOutputFolder), job.m_context);
   return reader.GetResultFolder().IsEmpty() ? 1 : 0;
 }
 
@@ -44,15 +46,15 @@ int main(int argc, char** argv) {
   const fs::path input = fs::absolute(argv[2]);
   CAppSettings settings;
   settings.m_strSettingSelectedFolder = (bfwin::PosixToWin(input.parent_path().string()) + "\\").c_str();
-  settings.m_strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[3]).string()) + "\\").c_str();
+  const CString strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[3]).string()) + "\\").c_str();
   settings.m_bUnCompressAutoFolder = FALSE;
   settings.m_bOneFolderCheck = FALSE;
   const CString name = input.filename().string().c_str();
   const std::string format = argv[1];
-  if (format == "b64") return Run<CUnBase64>(settings, name);
-  if (format == "uue") return Run<CUnUue>(settings, name);
-  if (format == "xxe") return Run<CUnXxe>(settings, name);
-  if (format == "hqx") return Run<CUnBinHex>(settings, name);
+  if (format == "b64") return Run<CUnBase64>(settings, name, strOutputFolder);
+  if (format == "uue") return Run<CUnUue>(settings, name, strOutputFolder);
+  if (format == "xxe") return Run<CUnXxe>(settings, name, strOutputFolder);
+  if (format == "hqx") return Run<CUnBinHex>(settings, name, strOutputFolder);
   std::fprintf(stderr, "unknown format %s\n", argv[1]);
   return 2;
 }

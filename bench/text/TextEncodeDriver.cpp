@@ -18,11 +18,13 @@
 namespace fs = std::filesystem;
 
 template <class TEncoder>
-int Run(CAppSettings& settings, CString& name) {
+int Run(CAppSettings& settings, CString& name, const JobOutput& output) {
   CRunContext context;
   TEncoder encoder;
   CompressRequest request = CompressRequestOf(settings, kCompressFromFiles, kFormatBase64);
   request.sources.SetNames(&name, 1);
+  request.strOutputFolder = output.strFolder;
+  request.strOutputName = output.strName;
   return encoder.CompressAll(request, context) == 0 ? 0 : 1;
 }
 
@@ -34,8 +36,9 @@ int main(int argc, char** argv) {
   const fs::path source = fs::absolute(argv[2]);
   CAppSettings settings;
   settings.m_strSettingSelectedFolder = (bfwin::PosixToWin(source.parent_path().string()) + "\\").c_str();
-  settings.m_strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[3]).string()) + "\\").c_str();
-  settings.m_strOutputName = argv[4];
+  JobOutput output;
+  output.strFolder = (bfwin::PosixToWin(fs::absolute(argv[3]).string()) + "\\").c_str();
+  output.strName = argv[4];
   settings.m_nBase64Header = 1;
   settings.m_nBase64LineLength = 76;
   settings.m_nBase64Attribution = 644;
@@ -46,10 +49,10 @@ int main(int argc, char** argv) {
   settings.m_nBinHexSign = 1;
   CString name = source.filename().string().c_str();
   const std::string format = argv[1];
-  if (format == "b64") return Run<CBase64Encoder>(settings, name);
-  if (format == "uue") return Run<CUueEncoder>(settings, name);
-  if (format == "xxe") return Run<CXxeEncoder>(settings, name);
-  if (format == "hqx") return Run<CBinHexEncoder>(settings, name);
+  if (format == "b64") return Run<CBase64Encoder>(settings, name, output);
+  if (format == "uue") return Run<CUueEncoder>(settings, name, output);
+  if (format == "xxe") return Run<CXxeEncoder>(settings, name, output);
+  if (format == "hqx") return Run<CBinHexEncoder>(settings, name, output);
   std::fprintf(stderr, "unknown format %s\n", argv[1]);
   return 2;
 }

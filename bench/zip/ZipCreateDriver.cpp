@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
 
   CAppSettings settings;
   settings.m_strSettingSelectedFolder = (bfwin::PosixToWin(source.string()) + "\\").c_str();
-  settings.m_strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[2]).string()) + "\\").c_str();
-  settings.m_strOutputName = argv[3];
   settings.m_nZipLevel = static_cast<short>(argc > 4 ? std::atoi(argv[4]) : 9);
   settings.m_bZipPassword = FALSE;
   CArchiveJob job;
   CZipCompress writer;
   CompressRequest request = CompressRequestOf(settings, kCompressFromFolder, kFormatZip);
   request.sources.SetNames(cnames.data(), static_cast<int>(cnames.size()));
+  request.strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[2]).string()) + "\\").c_str();
+  request.strOutputName = argv[3];
   return writer.CompressAll(request, job.m_context) == 0 ? 0 : 1;
 }

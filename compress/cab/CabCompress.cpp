@@ -11,23 +11,21 @@
 
 #include "CompressRequest.h"
 #include "CompressFrame.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "StoredName.h"
 #include "win/cabinet.h"
 #include "win/text.h"
+#include "UiText.h"
+#include "resource.h"
 
 using namespace writer;
 
 namespace {
 
 const char kExtension[] = ".cab";
-const char kTextTooLarge[] = "現バージョンでは1GB以上のCAB書庫の作成をサポートしていません。";
-const char kCaptionAll[] = "[CAB書庫 圧縮] ";
-const char kCaptionEachFile[] = "[CAB書庫 ﾌｧｲﾙ単位圧縮] ";
-const char kCaptionEachFolder[] = "[CAB書庫 ﾌｫﾙﾀﾞ単位圧縮] ";
-
-// A file whose name the cabinet cannot hold is left out with this line; the rest goes in.
-const char kLogNameTooLong[] = "[ﾊﾟｽが長すぎます]->";
+// A file whose name the cabinet cannot hold is left out with the readers' line for
+// a name too long; the rest goes in.
+const UINT kLogNameTooLong = IDS_READER_LOG_NAME_TOO_LONG;
 
 const ULONG kFolderThreshold = 900000;
 const USHORT kSetId = 12345;
@@ -186,7 +184,7 @@ INT_PTR FciGetOpenInfo(char* pszName, USHORT* pdate, USHORT* ptime, USHORT* patt
 
 CString FciMessage(LPCTSTR lpszCall, int nCode) {
   CString strText;
-  strText.Format("%s failed: code %d [%s]\n", lpszCall, nCode, CCabCompress::FciErrorText(nCode));
+  strText.Format(IDS_CAB_WRITER_CALL_FAILED, lpszCall, nCode, CCabCompress::FciErrorText(nCode));
   return strText;
 }
 
@@ -230,7 +228,7 @@ USHORT CCabCompress::GetCompressionType(const CabOptions& options) {
 }
 
 CString CCabCompress::TypeText(USHORT nType) {
-  if ((nType & tcompMASK_TYPE) == tcompTYPE_NONE) return "無圧縮";
+  if ((nType & tcompMASK_TYPE) == tcompTYPE_NONE) return UiText(IDS_COMPOPT_STORED);
   if ((nType & tcompMASK_TYPE) == tcompTYPE_MSZIP) return "MSZIP";
   CString strText;
   strText.Format("LZX %d", (nType & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW);
@@ -239,17 +237,17 @@ CString CCabCompress::TypeText(USHORT nType) {
 
 const char* CCabCompress::FciErrorText(int nCode) {
   switch (nCode) {
-    case FCIERR_NONE: return "No error";
-    case FCIERR_OPEN_SRC: return "Failure opening file to be stored in cabinet";
-    case FCIERR_READ_SRC: return "Failure reading file to be stored in cabinet";
-    case FCIERR_ALLOC_FAIL: return "Insufficient memory in FCI";
-    case FCIERR_TEMP_FILE: return "Could not create a temporary file";
-    case FCIERR_BAD_COMPR_TYPE: return "Unknown compression type";
-    case FCIERR_CAB_FILE: return "Could not create cabinet file";
-    case FCIERR_USER_ABORT: return "Client requested abort";
-    case FCIERR_MCI_FAIL: return "Failure compressing data";
-    case FCIERR_CAB_FORMAT_LIMIT: return "Data-size or file-count exceeded CAB format limits";
-    default: return "Unknown error";
+    case FCIERR_NONE: return UiTextPtr(IDS_CAB_FCI_NO_ERROR);
+    case FCIERR_OPEN_SRC: return UiTextPtr(IDS_CAB_FCI_OPEN_SRC);
+    case FCIERR_READ_SRC: return UiTextPtr(IDS_CAB_FCI_READ_SRC);
+    case FCIERR_ALLOC_FAIL: return UiTextPtr(IDS_CAB_FCI_ALLOC_FAIL);
+    case FCIERR_TEMP_FILE: return UiTextPtr(IDS_CAB_FCI_TEMP_FILE);
+    case FCIERR_BAD_COMPR_TYPE: return UiTextPtr(IDS_CAB_FCI_BAD_COMPR_TYPE);
+    case FCIERR_CAB_FILE: return UiTextPtr(IDS_CAB_FCI_CAB_FILE);
+    case FCIERR_USER_ABORT: return UiTextPtr(IDS_CAB_FCI_USER_ABORT);
+    case FCIERR_MCI_FAIL: return UiTextPtr(IDS_CAB_FCI_MCI_FAIL);
+    case FCIERR_CAB_FORMAT_LIMIT: return UiTextPtr(IDS_CAB_FCI_CAB_FORMAT_LIMIT);
+    default: return UiTextPtr(IDS_CAB_FCI_UNKNOWN);
   }
 }
 
@@ -261,13 +259,12 @@ const WriterFormat& CCabCompress::Format() const {
     WriterFormat f;
     f.strExtension = kExtension;
     f.nLimit = kLimit1GB;
-    f.lpszCaptions[kRunAll] = kCaptionAll;
-    f.lpszCaptions[kRunEachFile] = kCaptionEachFile;
-    f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
-    // BeginArchive never fails: FCI's failure to begin is told, with its code, by
-    // the entry or the end that meets it.
-    for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = "";
-    f.strTooLarge = kTextTooLarge;
+    f.nCaptions[kRunAll] = IDS_CAB_WRITER_CAPTION_ALL;
+    f.nCaptions[kRunEachFile] = IDS_CAB_WRITER_CAPTION_EACH_FILE;
+    f.nCaptions[kRunEachFolder] = IDS_CAB_WRITER_CAPTION_EACH_FOLDER;
+    // BeginArchive never fails (no nCreateFailed): FCI's failure to begin is told,
+    // with its code, by the entry or the end that meets it.
+    f.strTooLarge = UiText(IDS_CAB_WRITER_TOO_LARGE);
     f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
     return f;
@@ -319,7 +316,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   cab.pProgress = &run.Progress();
   const CString strInCabinet = CabinetName(strEntryName);
   if (!FitsCabinet(strInCabinet)) {
-    run.Log(kLogNameTooLong + strInCabinet + "\r\n");
+    run.Log(UiText(kLogNameTooLong) + strInCabinet + "\r\n");
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (::GetFileAttributesEx(strSourcePath, GetFileExInfoStandard, &data))
       run.Progress().Consume((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
@@ -327,7 +324,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
     return kEntryWritten;
   }
   const USHORT nType =
-      run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strInCabinet)) ? tcompTYPE_NONE
+      run.NonCompress() && run.StoredPatterns().MatchPatternList(GetFileName(strInCabinet)) ? tcompTYPE_NONE
                                                                                              : m_nDefaultType;
   if (run.Progress().IsCounting()) run.SetFileText(strInCabinet, nIndex, TypeText(nType));
   std::string source(strSourcePath), inCabinet(strInCabinet);

@@ -4,7 +4,8 @@
 
 #include "CompressFrame.h"
 #include "ExternalArchiver.h"
-#include "FileUtil.h"
+#include "PathNames.h"
+#include "resource.h"
 
 #include <string>
 
@@ -50,8 +51,6 @@ void ItemsOf(const CString* pNames, int nCount, CStringArray& items) {
   }
 }
 
-const char kLogPattern[] = "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->";
-
 // A name relative to strFolder in the program's own form: '/' between levels,
 // and each character that the file system layer keeps in a private form as the
 // character it stands for.
@@ -77,8 +76,7 @@ void AddSource(const CString& strSource, const CString& strShown, ExternalRun& r
 }
 
 CString BaseOf(const CString& strName) {
-  CFileUtil util;
-  return util.RemoveExtension(util.GetFileName(strName));
+  return RemoveExtension(GetFileName(strName));
 }
 
 }  // namespace
@@ -89,7 +87,7 @@ const writer::WriterFormat& CExternalWriter::Format() const {
     format.bProgramMade = TRUE;
     // Both programs take a whole folder as a source of their own.
     format.bRunsWithoutNames = TRUE;
-    format.lpszRefusedLog = kLogPattern;
+    format.nRefusedLog = IDS_WRITER_LOG_WILDCARD_NAME;
     return format;
   }();
   return kFormat;
@@ -120,13 +118,12 @@ BOOL CExternalWriter::ProgramRuns(writer::RunKind kind, const CompressRequest& r
   }
   const CString* pNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
-  CFileUtil util;
   CStringArray items, bases;
   if (kind == writer::kRunEachFile) {
     for (int i = 0; i < nCount; ++i) {
       items.Add(pNames[i]);
       // A single file takes the name chosen in the dialog.
-      bases.Add(nCount == 1 ? util.RemoveExtension(request.strOutputName) : BaseOf(pNames[i]));
+      bases.Add(nCount == 1 ? RemoveExtension(request.strOutputName) : BaseOf(pNames[i]));
     }
   } else {
     // Each archive is named after its folder.
@@ -173,14 +170,13 @@ BOOL C7zCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
   const CString* pNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
   const int nSource = request.nSource;
-  CFileUtil util;
-  const CString strBase = util.RemoveExtension(request.strOutputName);
+  const CString strBase = RemoveExtension(request.strOutputName);
   CStringArray sources;
   CString strFolder = CurrentFolder(request);
   if (nSource == kSourceFolder) {
     // The folder itself, from its parent: the archive holds it by its name.
     CString strParent, strName;
-    util.SplitPath(strFolder, strParent, strName, 1);
+    SplitPath(strFolder, strParent, strName, 1);
     sources.Add(strName);
     strFolder = strParent;
   } else if (nSource == kSourceFiles || nSource == kSourcePanes) {
@@ -261,8 +257,7 @@ BOOL CRarCompress::BuildAll(const CompressRequest& request, ExternalRun& run) {
   const CString* pNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
   const int nSource = request.nSource;
-  CFileUtil util;
-  const CString strBase = util.RemoveExtension(request.strOutputName);
+  const CString strBase = RemoveExtension(request.strOutputName);
   CStringArray sources;
   CString strArchiveFolder;
   if (nSource == kSourceFolder) {

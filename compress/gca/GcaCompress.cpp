@@ -5,14 +5,10 @@
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
 #include "GcaPasswordDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
-
-const char kPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力、または、ｷｰﾌｧｲﾙを指定してください";
-const char kEmptyPassword[] = "パスワードが入力されていません。";
-const char kKeyFileFailed[] = "キーファイルが開けません。";
-const char kStartFailed[] = "GCA書庫を作成するプログラムを起動できませんでした。\r\n処理を中断します。";
-const char kExitFailed[] = "GCA書庫の作成に失敗しました。(終了コード %d)\r\n処理を中断します。";
 
 // The name without its extension, as the archive's name.
 CString WithoutExtension(const CString& strName) {
@@ -67,7 +63,7 @@ int CGcaCompress::AskPasswordOrKeyFile(const GcaOptions& options) {
   if (!options.bPassword) return 0;
   for (;;) {
     CGcaPasswordDlg dlg;
-    dlg.m_strPrompt = kPrompt;
+    dlg.m_strPrompt = UiText(IDS_GCA_WRITER_PASSWORD_PROMPT);
     if (dlg.DoModal() != IDOK) return -1;
     if (dlg.m_nKind == CGcaPasswordDlg::kKeyFile) {
       if (CanRead(dlg.m_strKeyFile)) {
@@ -75,14 +71,14 @@ int CGcaCompress::AskPasswordOrKeyFile(const GcaOptions& options) {
         m_strCredential = dlg.m_strKeyFile;
         return 0;
       }
-      AfxMessageBox(kKeyFileFailed, MB_OKCANCEL);
+      AfxMessageBox(IDS_GCA_WRITER_KEY_FILE_FAILED, MB_OKCANCEL);
     } else {
       if (!dlg.m_strPassword.IsEmpty()) {
         m_nKind = CGcaPasswordDlg::kPassword;
         m_strCredential = dlg.m_strPassword;
         return 0;
       }
-      AfxMessageBox(kEmptyPassword, MB_OKCANCEL);
+      AfxMessageBox(IDS_WRITER_PASSWORD_EMPTY, MB_OKCANCEL);
     }
   }
 }
@@ -121,10 +117,10 @@ writer::EntryOutcome CGcaCompress::RunProgram(const CompressRequest&, CRunContex
   const int nExit = CExternalArchiver::RunForOutput(m_strProgram, run.args, run.strFolder, strOutput);
   if (nExit == 0) return writer::kEntryWritten;
   if (nExit < 0) {
-    AfxMessageBox(kStartFailed, MB_OK);
+    AfxMessageBox(IDS_GCA_WRITER_START_FAILED, MB_OK);
   } else {
     CString strText;
-    strText.Format(kExitFailed, nExit);
+    strText.Format(IDS_GCA_WRITER_EXIT_FAILED, nExit);
     AfxMessageBox(strText, MB_OK);
   }
   return writer::kEntryTold;

@@ -12,8 +12,10 @@
 #include <cstring>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "lha/LhaEncoder.h"
+#include "UiText.h"
+#include "resource.h"
 
 using namespace writer;
 
@@ -23,14 +25,6 @@ const char kExtension[] = ".lzh";
 const char kMethodStore[] = "-lh0-";
 const char kMethodLh5[] = "-lh5-";
 const char kMethodFolder[] = "-lhd-";
-const char kTextTooLarge[] = "現バージョンでは2GB以上のLZH書庫作成をサポートしていません。";
-const char kTextNameTooLong[] = "Level0 Headerのファイル名の長さ制限 233 Byte を超えています。";
-const char kTextCreateFailedAll[] = "Lzhファイル作成に失敗しました。";
-const char kTextCreateFailedEachFile[] = "LZHファイル作成に失敗しました。";
-const char kTextCreateFailedEachFolder[] = "LZH書庫を作成できません。";
-const char kCaptionAll[] = "[LZH書庫 圧縮] ";
-const char kCaptionEachFile[] = "[LZH書庫 ﾌｧｲﾙ単位圧縮] ";
-const char kCaptionEachFolder[] = "[LZH書庫 ﾌｫﾙﾀﾞ単位圧縮] ";
 const BYTE kEndMark = 0;
 
 }  // namespace
@@ -111,8 +105,8 @@ EntryOutcome CLzhCompress::WriteEntry(CWriterRun& run, const CString& strEntryNa
   HANDLE hSource = INVALID_HANDLE_VALUE;
   const char* pszMethod = kMethodFolder;
   if (!bFolder) {
-    const CString strFileName = run.Util().GetFileName(strEntryName);
-    pszMethod = m_bStoreAll || (run.NonCompress() && run.Util().MatchPatternList(strFileName)) ? kMethodStore
+    const CString strFileName = GetFileName(strEntryName);
+    pszMethod = m_bStoreAll || (run.NonCompress() && run.StoredPatterns().MatchPatternList(strFileName)) ? kMethodStore
                                                                                                : kMethodLh5;
     hSource = OpenSource(strSourcePath);
     if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
@@ -152,15 +146,15 @@ const WriterFormat& CLzhCompress::Format() const {
     WriterFormat f;
     f.strExtension = kExtension;
     f.nLimit = kLimit2GB;
-    f.lpszCaptions[kRunAll] = kCaptionAll;
-    f.lpszCaptions[kRunEachFile] = kCaptionEachFile;
-    f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
-    f.lpszCreateFailed[kRunAll] = kTextCreateFailedAll;
-    f.lpszCreateFailed[kRunEachFile] = kTextCreateFailedEachFile;
-    f.lpszCreateFailed[kRunEachFolder] = kTextCreateFailedEachFolder;
-    f.strTooLarge = kTextTooLarge;
+    f.nCaptions[kRunAll] = IDS_LZH_WRITER_CAPTION_ALL;
+    f.nCaptions[kRunEachFile] = IDS_LZH_WRITER_CAPTION_EACH_FILE;
+    f.nCaptions[kRunEachFolder] = IDS_LZH_WRITER_CAPTION_EACH_FOLDER;
+    f.nCreateFailed[kRunAll] = IDS_LZH_WRITER_CREATE_FAILED_ALL;
+    f.nCreateFailed[kRunEachFile] = IDS_LZH_WRITER_CREATE_FAILED_EACH_FILE;
+    f.nCreateFailed[kRunEachFolder] = IDS_LZH_WRITER_CREATE_FAILED_EACH_FOLDER;
+    f.strTooLarge = UiText(IDS_LZH_WRITER_TOO_LARGE);
     f.nTooLargeEnds = kTooLargeRun | kTooLargeEntry;
-    f.lpszNameRefused = kTextNameTooLong;
+    f.nNameRefused = IDS_LZH_WRITER_NAME_TOO_LONG;
     return f;
   }();
   return format;

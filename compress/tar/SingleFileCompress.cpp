@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "PathNames.h"
+#include "Wildcards.h"
+#include "UiText.h"
+#include "resource.h"
 
 using namespace writer;
 
@@ -19,14 +22,13 @@ namespace {
 
 const DWORD kReadSize = 262144;
 
-WriterFormat SingleFileFormat(LPCTSTR lpszExtension, LPCTSTR lpszCaption, LPCTSTR lpszTooLarge,
-                              LPCTSTR lpszCreateFailed) {
+WriterFormat SingleFileFormat(LPCTSTR lpszExtension, UINT nCaption, UINT nTooLarge, UINT nCreateFailed) {
   WriterFormat f;
   f.strExtension = lpszExtension;
   f.nLimit = kLimit2GB;
-  f.lpszCaptions[kRunEachFile] = lpszCaption;
-  f.lpszCreateFailed[kRunEachFile] = lpszCreateFailed;
-  f.strTooLarge = lpszTooLarge;
+  f.nCaptions[kRunEachFile] = nCaption;
+  f.nCreateFailed[kRunEachFile] = nCreateFailed;
+  f.strTooLarge = UiText(nTooLarge);
   // A source over the limit is skipped with the run's ending; an output that grows
   // past it is told as it is.
   f.nTooLargeEnds = kTooLargeSource;
@@ -36,13 +38,10 @@ WriterFormat SingleFileFormat(LPCTSTR lpszExtension, LPCTSTR lpszCaption, LPCTST
 
 const WriterFormat& FormatOf(CStreamOutput::Kind kind) {
   static const WriterFormat gzip =
-      SingleFileFormat(".gz", "[GZIP形式 ﾌｧｲﾙ単位圧縮] ",
-                       "現バージョンでは2GB以上のGZIP形式ファイルの作成をサポートしていません。",
-                       "GZIPファイルの作成に失敗しました。");
+      SingleFileFormat(".gz", IDS_GZIP_WRITER_CAPTION, IDS_GZIP_WRITER_TOO_LARGE, IDS_GZIP_WRITER_CREATE_FAILED);
   static const WriterFormat bzip2 =
-      SingleFileFormat(".bz2", "[BZIP2形式 ﾌｧｲﾙ単位圧縮] ",
-                       "現バージョンでは2GB以上のBZIP2形式ファイルの作成をサポートしていません。",
-                       "BZIP2ファイルの作成に失敗しました。");
+      SingleFileFormat(".bz2", IDS_BZIP2_WRITER_CAPTION, IDS_BZIP2_WRITER_TOO_LARGE,
+                       IDS_BZIP2_WRITER_CREATE_FAILED);
   return kind == CStreamOutput::kGzip ? gzip : bzip2;
 }
 
@@ -67,14 +66,14 @@ EntryOutcome CSingleFileCompress::WriteFile(CWriterRun& run, const CString& strE
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
   CSourceReader source(hSource);
   const BOOL bGzip = m_kind == CStreamOutput::kGzip;
-  const CString strFileName = run.Util().GetFileName(strEntryName);
-  const int nLevel = bGzip ? (run.NonCompress() && run.Util().MatchPatternList(strFileName)
+  const CString strFileName = GetFileName(strEntryName);
+  const int nLevel = bGzip ? (run.NonCompress() && run.StoredPatterns().MatchPatternList(strFileName)
                                   ? 0
                                   : run.Request().options.gzip.nLevel)
                            : run.Request().options.bzip2.nBlock;
   if (!m_output.Create(m_strOutputPath, m_kind, nLevel)) {
     ::CloseHandle(hSource);
-    Tell(m_format.lpszCreateFailed[kRunEachFile], TRUE);
+    Tell(UiText(m_format.nCreateFailed[kRunEachFile]), TRUE);
     return kEntryTold;
   }
   m_strSourcePath = strSourcePath;

@@ -14,16 +14,15 @@
 #include <vector>
 
 #include "CompressRequest.h"
-#include "FileUtil.h"
+#include "Files.h"
 #include "StoredName.h"
+#include "UiText.h"
+#include "resource.h"
 
 using namespace writer;
 
 namespace {
 
-const char kTextCreateFailed[] = "TAR書庫作成に失敗しました。";
-const char kTextCannotCreate[] = "TAR書庫を作成できません。";
-const char kTextCouldNotCreate[] = "TAR書庫を作成できませんでした。";
 const char kLongLinkName[] = "././@LongLink";
 const char kPaxHeaderName[] = "././@PaxHeader";
 
@@ -164,22 +163,25 @@ EntryOutcome CTarCompress::WriteRecord(const char* lpszHeaderName, EntryType typ
 // The run's hooks
 
 const WriterFormat& CTarCompress::Format() const {
-  static const auto make = [](const char* lpszName, const char* lpszExtension, const char* const* ppszCaptions) {
+  static const auto make = [](const char* lpszName, const char* lpszExtension, const UINT* pnCaptions) {
     WriterFormat f;
     f.strExtension = lpszExtension;
     f.nLimit = kLimit1GB;
-    for (int i = 0; i < 3; ++i) f.lpszCaptions[i] = ppszCaptions[i];
-    f.lpszCreateFailed[kRunAll] = kTextCreateFailed;
-    f.lpszCreateFailed[kRunEachFile] = kTextCannotCreate;
-    f.lpszCreateFailed[kRunEachFolder] = kTextCouldNotCreate;
-    f.strTooLarge.Format("現バージョンでは1GB以上の%s書庫作成をサポートしていません。", lpszName);
+    for (int i = 0; i < 3; ++i) f.nCaptions[i] = pnCaptions[i];
+    f.nCreateFailed[kRunAll] = IDS_TAR_WRITER_CREATE_FAILED_ALL;
+    f.nCreateFailed[kRunEachFile] = IDS_TAR_WRITER_CREATE_FAILED_EACH_FILE;
+    f.nCreateFailed[kRunEachFolder] = IDS_TAR_WRITER_CREATE_FAILED_EACH_FOLDER;
+    f.strTooLarge.Format(IDS_TAR_WRITER_TOO_LARGE, lpszName);
     f.nTooLargeEnds = kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
     return f;
   };
-  static const char* const kTarCaptions[] = {"[TAR書庫 格納] ", "[TAR書庫 ﾌｧｲﾙ単位格納]", "[TAR書庫 ﾌｫﾙﾀﾞ単位圧縮] "};
-  static const char* const kTbzCaptions[] = {"[TBZ書庫 圧縮] ", "[TBZ書庫 ﾌｧｲﾙ単位圧縮] ", "[TBZ書庫 ﾌｫﾙﾀﾞ単位圧縮] "};
-  static const char* const kTgzCaptions[] = {"[TGZ書庫 圧縮] ", "[TGZ書庫 ﾌｧｲﾙ単位圧縮] ", "[TGZ書庫 ﾌｫﾙﾀﾞ単位圧縮] "};
+  static const UINT kTarCaptions[] = {IDS_TAR_WRITER_CAPTION_ALL, IDS_TAR_WRITER_CAPTION_EACH_FILE,
+                                      IDS_TAR_WRITER_CAPTION_EACH_FOLDER};
+  static const UINT kTbzCaptions[] = {IDS_TBZ_WRITER_CAPTION_ALL, IDS_TBZ_WRITER_CAPTION_EACH_FILE,
+                                      IDS_TBZ_WRITER_CAPTION_EACH_FOLDER};
+  static const UINT kTgzCaptions[] = {IDS_TGZ_WRITER_CAPTION_ALL, IDS_TGZ_WRITER_CAPTION_EACH_FILE,
+                                      IDS_TGZ_WRITER_CAPTION_EACH_FOLDER};
   static const WriterFormat tar = make("TAR", ".tar", kTarCaptions);
   static const WriterFormat tbz = make("TBZ", ".tar.bz2", kTbzCaptions);
   static const WriterFormat tgz = make("TGZ", ".tar.gz", kTgzCaptions);
@@ -217,7 +219,7 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
     ::CloseHandle(hSource);
     return kEntryTooLarge;
   }
-  const BOOL bExecutable = !run.Util().GetExeType(strSourcePath).IsEmpty();
+  const BOOL bExecutable = !GetExeType(strSourcePath).IsEmpty();
   EntryOutcome outcome = WriteHeader(strEntryName, kFile, nSize, UnixTimeOf(strSourcePath), bExecutable);
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (ULONGLONG nLeft = nSize; outcome == kEntryWritten && nLeft;) {

@@ -7,20 +7,21 @@
 
 #include "text/SixBitLines.h"
 #include "TextEncodeRun.h"
+#include "resource.h"
 
 namespace {
 
 const textenc::RunTexts kTexts = {
     ".b64",
-    "[Base64形式 ｴﾝｺｰﾄﾞ] ",
-    "[Base64形式 ﾌｧｲﾙ単位ｴﾝｺｰﾄﾞ]",
-    "現バージョンでは2GB以上のBase64形式ファイルの作成をサポートしていません。\r\n処理を中断します。",
-    "現バージョンでは2GB以上のBase64形式ファイルの作成をサポートしていません。\r\n処理を飛ばします。",
-    "Base64ファイルの作成に失敗しました。",
-    "Base64ファイルの作成に失敗しました。",
-    "ファイルを開けません。\r\n処理を中断します。",
-    "ファイルを開けません。\r\n処理を飛ばします。",
-    NULL,
+    IDS_BASE64_WRITER_CAPTION_ALL,
+    IDS_BASE64_WRITER_CAPTION_EACH_FILE,
+    IDS_BASE64_WRITER_TOO_LARGE_ALL,
+    IDS_BASE64_WRITER_TOO_LARGE_EACH_FILE,
+    IDS_BASE64_WRITER_CREATE_FAILED,
+    IDS_BASE64_WRITER_CREATE_FAILED,
+    IDS_TEXTENC_CANNOT_OPEN_ALL,
+    IDS_TEXTENC_CANNOT_OPEN_EACH_FILE,
+    0,
 };
 
 std::string Bytes(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }

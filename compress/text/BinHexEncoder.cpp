@@ -10,20 +10,21 @@
 
 #include "text/SixBitLines.h"
 #include "TextEncodeRun.h"
+#include "resource.h"
 
 namespace {
 
 const textenc::RunTexts kTexts = {
     ".hqx",
-    "[BinHex形式 ｴﾝｺｰﾄﾞ] ",
-    "[BinHex形式 ﾌｧｲﾙ単位ｴﾝｺｰﾄﾞ]",
-    "現バージョンでは2GB以上のBinHex形式ファイルの作成をサポートしていません。",
-    "現バージョンでは2GB以上ののBinHex形式ファイルの作成をサポートしていません。\r\n処理を飛ばします。",
-    "BinHexファイルの作成に失敗しました。",
-    "BinHexファイル作成に失敗しました。",
-    "ファイルを開けません。\r\n処理を中断します。",
-    "ファイルを開けません。\r\n処理を飛ばします。",
-    "256文字以上のファイル名は扱えません。\r\n処理を飛ばします。",
+    IDS_BINHEX_WRITER_CAPTION_ALL,
+    IDS_BINHEX_WRITER_CAPTION_EACH_FILE,
+    IDS_BINHEX_WRITER_TOO_LARGE_ALL,
+    IDS_BINHEX_WRITER_TOO_LARGE_EACH_FILE,
+    IDS_BINHEX_WRITER_CREATE_FAILED_ALL,
+    IDS_BINHEX_WRITER_CREATE_FAILED_EACH_FILE,
+    IDS_TEXTENC_CANNOT_OPEN_ALL,
+    IDS_TEXTENC_CANNOT_OPEN_EACH_FILE,
+    IDS_BINHEX_WRITER_NAME_TOO_LONG,
 };
 
 const char kAlphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";

@@ -10,7 +10,7 @@
 
 #include "CompressRequest.h"
 #include "CompressFrame.h"
-#include "FileUtil.h"
+#include "PathNames.h"
 #include "WriterRun.h"
 
 using namespace writer;
@@ -25,7 +25,7 @@ const size_t kFlushSize = 1 << 20;
 CString FileNamePart(const CString& strName) {
   CString strPath = strName;
   strPath.Replace('/', '\\');
-  return CFileUtil().GetFileName(strPath);
+  return GetFileName(strPath);
 }
 
 // The state of the output being written by a run.
@@ -67,15 +67,15 @@ public:
   CSectionWriter(CSectionCodec& codec, const RunTexts& texts) : m_codec(codec) {
     m_format.strExtension = texts.extension;
     m_format.nLimit = kLimit2GB;
-    m_format.lpszCaptions[kRunAll] = texts.captionAll;
-    m_format.lpszCaptions[kRunEachFile] = texts.captionEachFile;
-    m_format.lpszCreateFailed[kRunAll] = texts.createFailedAll;
-    m_format.lpszCreateFailed[kRunEachFile] = texts.createFailedEachFile;
-    m_format.lpszTooLargeBy[kRunAll] = texts.tooLargeAll;
-    m_format.lpszTooLargeBy[kRunEachFile] = texts.tooLargeEachFile;
-    m_format.lpszCannotOpenBy[kRunAll] = texts.cannotOpenAll;
-    m_format.lpszCannotOpenBy[kRunEachFile] = texts.cannotOpenEachFile;
-    m_format.lpszNameRefused = texts.nameRefused;
+    m_format.nCaptions[kRunAll] = texts.captionAll;
+    m_format.nCaptions[kRunEachFile] = texts.captionEachFile;
+    m_format.nCreateFailed[kRunAll] = texts.createFailedAll;
+    m_format.nCreateFailed[kRunEachFile] = texts.createFailedEachFile;
+    m_format.nTooLargeBy[kRunAll] = texts.tooLargeAll;
+    m_format.nTooLargeBy[kRunEachFile] = texts.tooLargeEachFile;
+    m_format.nCannotOpenBy[kRunAll] = texts.cannotOpenAll;
+    m_format.nCannotOpenBy[kRunEachFile] = texts.cannotOpenEachFile;
+    m_format.nNameRefused = texts.nameRefused;
     m_format.bFlat = TRUE;
     m_format.bLeavesOutRefused = TRUE;
     m_format.bCaptionWithoutOutput = TRUE;

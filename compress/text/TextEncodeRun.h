@@ -33,18 +33,18 @@ public:
   virtual void End(std::string& out) = 0;
 };
 
-// The texts of one encoder, each as shown.
+// The extension and the texts (string ids) of one encoder, each text as shown.
 struct RunTexts {
   const char* extension;          // ".b64"
-  const char* captionAll;         // followed by the output name and " を作成中..."
-  const char* captionEachFile;
-  const char* tooLargeAll;
-  const char* tooLargeEachFile;
-  const char* createFailedAll;    // followed by the run's ending
-  const char* createFailedEachFile;
-  const char* cannotOpenAll;
-  const char* cannotOpenEachFile;
-  const char* nameRefused;        // NULL when the codec takes every name
+  UINT captionAll;                // followed by the output name and IDS_WRITER_CREATING
+  UINT captionEachFile;
+  UINT tooLargeAll;
+  UINT tooLargeEachFile;
+  UINT createFailedAll;           // followed by the run's ending
+  UINT createFailedEachFile;
+  UINT cannotOpenAll;
+  UINT cannotOpenEachFile;
+  UINT nameRefused;               // 0 when the codec takes every name
 };
 
 int EncodeAll(CSectionCodec& codec, const RunTexts& texts, const CompressRequest& request, CRunContext& context);

@@ -9,6 +9,7 @@
 
 #include "CompressRequest.h"
 #include "TextEncodeRun.h"
+#include "resource.h"
 
 namespace {
 
@@ -17,28 +18,28 @@ const char kXxeAlphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
 
 const textenc::RunTexts kUueTexts = {
     ".uue",
-    "[UUE形式 ｴﾝｺｰﾄﾞ] ",
-    "[UUE形式 ﾌｧｲﾙ単位ｴﾝｺｰﾄﾞ]",
-    "現バージョンでは2GB以上のUUE形式ファイルの作成をサポートしていません。",
-    "現バージョンでは2GB以上ののUUE形式ファイルの作成をサポートしていません。\r\n処理を飛ばします。",
-    "UUEファイルの作成に失敗しました。",
-    "UUEファイルの作成に失敗しました。",
-    "ファイルを開けません。処理を中断します。",
-    "ファイルを開けません。\r\n処理を飛ばします。",
-    NULL,
+    IDS_UUE_WRITER_CAPTION_ALL,
+    IDS_UUE_WRITER_CAPTION_EACH_FILE,
+    IDS_UUE_WRITER_TOO_LARGE_ALL,
+    IDS_UUE_WRITER_TOO_LARGE_EACH_FILE,
+    IDS_UUE_WRITER_CREATE_FAILED,
+    IDS_UUE_WRITER_CREATE_FAILED,
+    IDS_UUE_WRITER_CANNOT_OPEN_ALL,
+    IDS_TEXTENC_CANNOT_OPEN_EACH_FILE,
+    0,
 };
 
 const textenc::RunTexts kXxeTexts = {
     ".xxe",
-    "[XXE形式 ｴﾝｺｰﾄﾞ] ",
-    "[XXE形式 ﾌｧｲﾙ単位ｴﾝｺｰﾄﾞ]",
-    "現バージョンでは2GB以上のXXE形式ファイルの作成をサポートしていません。\r\n処理を中断します。",
-    "現バージョンでは2GB以上ののXXE形式ファイルの作成をサポートしていません。\r\n処理を飛ばします。",
-    "XXEファイルの作成に失敗しました。",
-    "XXEファイルの作成に失敗しました。",
-    "ファイルを開けません。\r\n処理を中断します。",
-    "ファイルを開けません。\r\n処理を飛ばします。",
-    NULL,
+    IDS_XXE_WRITER_CAPTION_ALL,
+    IDS_XXE_WRITER_CAPTION_EACH_FILE,
+    IDS_XXE_WRITER_TOO_LARGE_ALL,
+    IDS_XXE_WRITER_TOO_LARGE_EACH_FILE,
+    IDS_XXE_WRITER_CREATE_FAILED,
+    IDS_XXE_WRITER_CREATE_FAILED,
+    IDS_TEXTENC_CANNOT_OPEN_ALL,
+    IDS_TEXTENC_CANNOT_OPEN_EACH_FILE,
+    0,
 };
 
 const size_t kLineBytes = 45;

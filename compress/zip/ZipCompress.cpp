@@ -13,26 +13,17 @@
 
 #include "CompressRequest.h"
 #include "Crc32.h"
-#include "FileUtil.h"
 #include "PasswordDlg.h"
+#include "PathNames.h"
 #include "StoredName.h"
+#include "UiText.h"
+#include "resource.h"
 
 using namespace writer;
 
 namespace {
 
 const char kExtension[] = ".zip";
-const char kTextTooManyNames[] = "ZIP書庫のファイル数制限を超えています。";
-const char kTextTooManyEntries[] = "ZIP書庫のファイル数制限を超えました。";
-const char kTextTooLarge[] = "現バージョンでは2GB以上のZIP書庫作成をサポートしていません。";
-const char kTextCreateFailed[] = "ZIPファイル作成に失敗しました。";
-const char kTextNameRefused[] = "ZIP書庫に格納できないファイル名があります。";
-const char kPasswordPrompt[] = "ﾊﾟｽﾜｰﾄﾞを入力してください";
-const char kPasswordEmpty[] = "パスワードが入力されていません。";
-const char kPasswordTooLong[] = "パスワードは126Byte(全角63文字/半角126文字)までにしてください。";
-const char kCaptionAll[] = "[ZIP書庫 圧縮] ";
-const char kCaptionEachFile[] = "[ZIP書庫 ﾌｧｲﾙ単位圧縮] ";
-const char kCaptionEachFolder[] = "[ZIP書庫 ﾌｫﾙﾀﾞ単位圧縮] ";
 
 const int kMaxEntries = 65535;
 const size_t kMaxPasswordBytes = 126;
@@ -58,18 +49,18 @@ int CZipCompress::AskPassword(const ZipOptions& options) {
   if (!m_bEncrypt) return 0;
   for (;;) {
     CPasswordDlg dlg;
-    dlg.m_strPrompt = kPasswordPrompt;
+    dlg.m_strPrompt = UiText(IDS_ZIP_WRITER_PASSWORD_PROMPT);
     if (dlg.DoModal() != IDOK) return -1;
     // The key is the text's code page 932 bytes, as typed on Windows; a text that
     // page cannot hold is keyed by its UTF-8 bytes.
     std::string strKey;
     if (!bfwin::Utf8ToCp932(Bytes(dlg.m_strPassword), &strKey)) strKey = Bytes(dlg.m_strPassword);
     if (strKey.empty()) {
-      AfxMessageBox(kPasswordEmpty, MB_OKCANCEL);
+      AfxMessageBox(IDS_WRITER_PASSWORD_EMPTY, MB_OKCANCEL);
       continue;
     }
     if (strKey.size() > kMaxPasswordBytes) {
-      AfxMessageBox(kPasswordTooLong, MB_OKCANCEL);
+      AfxMessageBox(IDS_ZIP_WRITER_PASSWORD_TOO_LONG, MB_OKCANCEL);
       continue;
     }
     m_strPassword = CString(strKey.data(), static_cast<int>(strKey.size()));
@@ -192,7 +183,7 @@ EntryOutcome CZipCompress::WritePackedEntry(CWriterRun& run, const CString& strE
 }
 
 int CZipCompress::LevelOf(const CWriterRun& run, const CString& strEntryName) const {
-  return run.NonCompress() && run.Util().MatchPatternList(run.Util().GetFileName(strEntryName))
+  return run.NonCompress() && run.StoredPatterns().MatchPatternList(GetFileName(strEntryName))
              ? 0
              : ClampLevel(run.Request().options.zip.nLevel);
 }
@@ -206,15 +197,15 @@ const WriterFormat& CZipCompress::Format() const {
     f.strExtension = kExtension;
     f.nLimit = kLimit2GB;
     f.nMaxEntries = kMaxEntries;
-    f.lpszCaptions[kRunAll] = kCaptionAll;
-    f.lpszCaptions[kRunEachFile] = kCaptionEachFile;
-    f.lpszCaptions[kRunEachFolder] = kCaptionEachFolder;
-    for (LPCTSTR& lpszText : f.lpszCreateFailed) lpszText = kTextCreateFailed;
-    f.strTooLarge = kTextTooLarge;
+    f.nCaptions[kRunAll] = IDS_ZIP_WRITER_CAPTION_ALL;
+    f.nCaptions[kRunEachFile] = IDS_ZIP_WRITER_CAPTION_EACH_FILE;
+    f.nCaptions[kRunEachFolder] = IDS_ZIP_WRITER_CAPTION_EACH_FOLDER;
+    for (UINT& nText : f.nCreateFailed) nText = IDS_ZIP_WRITER_CREATE_FAILED;
+    f.strTooLarge = UiText(IDS_ZIP_WRITER_TOO_LARGE);
     f.nTooLargeEnds = kTooLargeSource | kTooLargeEntry;
-    f.lpszTooManyNames = kTextTooManyNames;
-    f.lpszTooManyEntries = kTextTooManyEntries;
-    f.lpszNameRefused = kTextNameRefused;
+    f.nTooManyNames = IDS_ZIP_WRITER_TOO_MANY_NAMES;
+    f.nTooManyEntries = IDS_ZIP_WRITER_TOO_MANY_ENTRIES;
+    f.nNameRefused = IDS_ZIP_WRITER_NAME_REFUSED;
     f.bRefusalShowsName = TRUE;
     return f;
   }();

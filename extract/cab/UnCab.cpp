@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../ArchiveLister.h"
-#include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "win/cabinet.h"
 #include "win/namecase.h"
@@ -271,7 +271,7 @@ LONGLONG CUnCab::FindCabinet(LPCTSTR lpszPath, const BYTE* pHead, int nHead, LON
 BOOL CUnCab::FindIn(const CString& strPath, const std::vector<BYTE>& head, LONG* pnCabinetSize) {
   m_nCabOffset = FindCabinet(strPath, head.data(), static_cast<int>(head.size()), pnCabinetSize);
   if (m_nCabOffset < 0) return FALSE;
-  theApp.m_fileUtil.SplitPath(strPath, m_strCabFolder, m_strCabName, 1);
+  SplitPath(strPath, m_strCabFolder, m_strCabName, 1);
   m_nWalkState = kWalkNotStarted;
   m_nFailures = 0;
   m_nChosenMet = 0;
@@ -315,7 +315,7 @@ void CUnCab::CloseArchive() {
 }
 
 CString CUnCab::TargetOf(const CString& strName, BOOL bFlat) {
-  return bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
+  return bFlat ? GetFileName(Backslashed(strName)) : strName;
 }
 
 void CUnCab::Fail(const char* pszLine, const CString& strName) {

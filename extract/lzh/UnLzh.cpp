@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "BrineFarrowApp.h"
+#include "FileTimes.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "lha/LhaDecoder.h"
 #include "win/text.h"
@@ -63,7 +64,7 @@ private:
 // Level 2 keeps Unix seconds, the others the local DOS date and time.
 BOOL TimeOf(const lzhfmt::Header& header, FILETIME* pTime) {
   if (header.nLevel >= 2) {
-    *pTime = CFileUtil::FileTimeOfUnix(header.nTime);
+    *pTime = FileTimeOfUnix(header.nTime);
     return TRUE;
   }
   FILETIME ftLocal;
@@ -142,7 +143,7 @@ void CUnLzh::WalkEnded(BOOL) {
 }
 
 CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
-  return bFlat ? theApp.m_fileUtil.GetFileName(Backslashed(strName)) : strName;
+  return bFlat ? GetFileName(Backslashed(strName)) : strName;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,11 +192,10 @@ CExtractRun::DataResult CUnLzh::ReadData(const CString&) {
 }
 
 void CUnLzh::EntryWritten(const CString& strPath) {
-  CFileUtil& util = theApp.m_fileUtil;
   if (m_header.nLevel >= 2)
-    util.SetFileTimeUnix(strPath, m_header.nTime);
+    SetFileTimeUnix(strPath, m_header.nTime);
   else
-    util.SetFileTimeDos(strPath, HIWORD(m_header.nTime), LOWORD(m_header.nTime));
+    SetFileTimeDos(strPath, HIWORD(m_header.nTime), LOWORD(m_header.nTime));
   ::SetFileAttributes(strPath, m_header.nAttribute & kKeptAttributes);
 }
 

@@ -3,8 +3,8 @@
 #include <afxwin.h>
 
 #include "../ArchiveLister.h"
-#include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
+#include "Files.h"
 #include "win/paths.h"
 #include "UiText.h"
 #include "resource.h"
@@ -248,7 +248,7 @@ BOOL CUn7z::MakeWorkFolder() {
 }
 
 void CUn7z::RemoveWorkFolder() {
-  if (!m_strWork.IsEmpty()) theApp.m_fileUtil.DeleteFolderTree(m_strWork);
+  if (!m_strWork.IsEmpty()) DeleteFolderTree(m_strWork);
   // Other runs' folders keep it.
   if (!m_strWorkParent.IsEmpty() && !m_bOtherVolume) ::RemoveDirectory(m_strWorkParent);
   m_strWork = m_strWorkParent = "";

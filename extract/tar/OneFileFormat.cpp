@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "../ArchiveLister.h"
-#include "BrineFarrowApp.h"
 #include "DecodeStream.h"
+#include "FileTimes.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
 
@@ -67,7 +68,7 @@ BOOL COneFileFormat::NextEntry() {
   m_entry.nCounted = m_input.GetLength();
   m_entry.strLevel = LevelText();
   m_entry.bHasTime = m_nTime != 0;
-  if (m_nTime) m_entry.ftTime = CFileUtil::FileTimeOfUnix(m_nTime);
+  if (m_nTime) m_entry.ftTime = FileTimeOfUnix(m_nTime);
   return TRUE;
 }
 
@@ -101,7 +102,7 @@ void COneFileFormat::EntryWritten(const CString&) {
 }
 
 CString COneFileFormat::FolderNameOf(const CString& strArchiveName) {
-  return CExtractRun::FolderNameOf(theApp.m_fileUtil.RemoveExtension(strArchiveName));
+  return CExtractRun::FolderNameOf(RemoveExtension(strArchiveName));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "BrineFarrowApp.h"
 #include "Bzip2Stream.h"
 #include "ParallelBzip2Stream.h"
+#include "PathNames.h"
 #include "resource.h"
 
 namespace {
@@ -28,7 +28,7 @@ ULONGLONG UnixTimeOf(const FILETIME& ft) {
 CUnBz2::CUnBz2() : COneFileFormat(kFormat, kLimitMessage), m_nBlockLevel(0) {}
 
 CString CUnBz2::OutputName(const CString& strArchiveName) {
-  const CString strFile = theApp.m_fileUtil.GetFileName(strArchiveName);
+  const CString strFile = GetFileName(strArchiveName);
   const int nDot = strFile.ReverseFind('.');
   const CString strName = nDot < 0 ? CString() : strFile.Left(nDot);
   return strName.IsEmpty() ? strFile + "_extracted" : strName;

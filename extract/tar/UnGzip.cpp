@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "win/text.h"
 #include "UiText.h"
 #include "resource.h"
@@ -37,7 +37,7 @@ CString CUnGzip::OutputName(const GzipHeader& header, const CString& strArchiveN
     const CString strStored = PlainFileName(header.strName);
     if (!strStored.IsEmpty()) return strStored;
   }
-  const CString strFile = theApp.m_fileUtil.GetFileName(strArchiveName);
+  const CString strFile = GetFileName(strArchiveName);
   const int nDot = strFile.ReverseFind('.');
   if (nDot > 0 && (strFile.Mid(nDot + 1) == "gz" || strFile.Mid(nDot + 1) == "GZ")) return strFile.Left(nDot);
   return strFile + "_extracted";

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "BrineFarrowApp.h"
 #include "DecodeStream.h"
+#include "FileTimes.h"
+#include "PathNames.h"
 #include "ProgressDlg.h"
 #include "TarWalk.h"
 #include "UiText.h"
@@ -50,15 +51,6 @@ CString NameOf(const std::string& strStored) {
       strName += c;
   }
   return strName.c_str();
-}
-
-FILETIME FileTimeOfUnix(DWORD nUnixTime) {
-  const ULONGLONG kUnixEpochInFileTime = 116444736000000000ull;
-  const ULONGLONG n = kUnixEpochInFileTime + static_cast<ULONGLONG>(nUnixTime) * 10000000ull;
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(n);
-  ft.dwHighDateTime = static_cast<DWORD>(n >> 32);
-  return ft;
 }
 
 ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
@@ -175,7 +167,7 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
   CString strLower = strArchiveName;
   strLower.MakeLower();
   if (strLower.Right(7) == ".tar.gz" || strLower.Right(8) == ".tar.bz2")
-    return CExtractRun::FolderNameOf(theApp.m_fileUtil.RemoveExtension(strArchiveName));
+    return CExtractRun::FolderNameOf(RemoveExtension(strArchiveName));
   return CExtractRun::FolderNameOf(strArchiveName);
 }
 
@@ -285,7 +277,7 @@ CExtractRun::Admission CUnTar::AdmitEntry(const CString& strTarget) {
 void CUnTar::EntryWritten(const CString& strPath) {
   const TarEntry& entry = *m_pEntry;
   // A written file got its time before it was closed.
-  if (entry.nKind == TarEntry::kHardLink) theApp.m_fileUtil.SetFileTimeUnix(strPath, entry.nTime);
+  if (entry.nKind == TarEntry::kHardLink) SetFileTimeUnix(strPath, entry.nTime);
   // A file the run made new is writable already, as a writable entry asks.
   const BOOL bReadOnly = !(entry.nMode & tarfmt::kModeOwnerWrite);
   if (bReadOnly || entry.nKind == TarEntry::kHardLink || m_bReplaced)

@@ -12,12 +12,14 @@
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "resource.h"
+#include "Files.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 
 namespace {
 
-const char kOutputIsSource[] =
-    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
-const char kSelectItems[] = "ファイルまたはフォルダを選択してください。";
+const UINT kOutputIsSource = IDS_FILER_OUTPUT_IS_SOURCE;
+const UINT kSelectItems = IDS_FILER_SELECT_FILES_OR_FOLDERS;
 
 // The writer's job code for a folder-order type (the folder and two-pane
 // dialogs offer no GZ, BZ2 or text encodings); 0 runs nothing.
@@ -29,7 +31,7 @@ JobCode JobCodeOfFileType(short nType) {
 
 CString ArchiveNameFor(const CString& strSource, short nJobCode, const CString& strExt) {
   if (KeepsWholeName(nJobCode)) return strSource + strExt;
-  return theApp.m_fileUtil.RemoveExtension(strSource) + strExt;
+  return RemoveExtension(strSource) + strExt;
 }
 
 // The folder a command without a dialog writes to.
@@ -37,7 +39,7 @@ CString FixedDestination(int nDestination, const CString& strHere, const CString
   switch (nDestination) {
     case CCompressCommands::kCompressToDesktop: return theApp.GetDesktopFolder();
     case CCompressCommands::kCompressToHere: return strHere;
-    default: return theApp.m_fileUtil.AppendBackslash(strConfigured);
+    default: return AppendBackslash(strConfigured);
   }
 }
 
@@ -80,18 +82,17 @@ CString CCompressCommands::CompressExtension(short nJobCode) const {
   return CCompressFormats(*m_pSettings, FILE_FORMAT_COUNT).Extension(nJobCode);
 }
 
-BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile) {
-  const CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
+BOOL CCompressCommands::CompressOutputsAreNotSources(const JobOutput& output, const CStringArray& names,
+                                                     short nJobCode, BOOL bEachFile) {
   const CString strExt = CompressExtension(nJobCode);
   const int nCount = static_cast<int>(names.GetSize());
   BOOL bDistinct = TRUE;
   if (bEachFile && nCount > 1) {
     for (int i = 0; i < nCount && bDistinct; i++)
-      bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, ArchiveNameFor(names[i], nJobCode, strExt),
+      bDistinct = IsOutputNotSource(output.strFolder, ArchiveNameFor(names[i], nJobCode, strExt),
                                          m_folder.CurrentFolder(), names.GetData(), nCount);
   } else {
-    bDistinct = util.IsOutputNotSource(s.m_strOutputFolder, s.m_strOutputName,
+    bDistinct = IsOutputNotSource(output.strFolder, output.strName,
                                        m_folder.CurrentFolder(), names.GetData(), nCount);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
@@ -101,34 +102,38 @@ BOOL CCompressCommands::CompressOutputsAreNotSources(const CStringArray& names, 
 void CCompressCommands::CompressFiles(int nDestination) {
   CAppSettings& s = *m_pSettings;
   JobCommand cmd(kJobFamilyFileCompress);
+  cmd.nCompressSource = kCompressFromFiles;
   cmd.select = [&](CStringArray& names) {
     return m_selection.TakeFileListSelection(names);
   };
   if (nDestination == kCompressToDialog)
-    cmd.optionDialog = [&] { return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), 1); };
+    cmd.optionDialog = [&] {
+      return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), cmd.output);
+    };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefCompressPath);
+      cmd.output.strFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefCompressPath);
       const short nCode = JobCodeOfFileType(s.m_nCompressType);
-      s.m_strOutputName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
-      s.CompressSource = 1;
+      cmd.output.strName = ArchiveNameFor(cmd.names[0], nCode, CompressExtension(nCode));
     }
     cmd.nJobCode = JobCodeOfFileType(s.m_nCompressType);
-    return s.m_strOutputFolder;
+    return cmd.output.strFolder;
   };
-  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1); };
+  cmd.checkOutputName = [&] {
+    return CompressOutputsAreNotSources(cmd.output, cmd.names, cmd.nJobCode, s.m_bCompressEachMode == 1);
+  };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
+    if (s.m_bCompressAfterOpen) OpenFolder(m_owner, cmd.output.strFolder);
   };
   m_jobs.RunJobCommand(cmd);
 }
 
 void CCompressCommands::CompressFolder(int nDestination) {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   CStringArray subfolders;
   CString strFolderName;
   JobCommand cmd(kJobFamilyFolderCompress);
+  cmd.nCompressSource = kCompressFromFolder;
   // The whole tree: the subfolders' trees first, then the folder's own files.
   cmd.select = [&](CStringArray& names) {
     CStringArray files;
@@ -140,7 +145,7 @@ void CCompressCommands::CompressFolder(int nDestination) {
     // The archive is named after the folder; a drive's root goes by the
     // folder list's name for it.
     CString strParent;
-    util.SplitPath(m_folder.CurrentFolder(), strParent, strFolderName, 2);
+    SplitPath(m_folder.CurrentFolder(), strParent, strFolderName, 2);
     if (strFolderName.IsEmpty()) strFolderName = m_selection.FolderListSelection();
     // A folder with nothing in it gives no names, and no job.
     return TRUE;
@@ -149,18 +154,19 @@ void CCompressCommands::CompressFolder(int nDestination) {
   // made from come before the device check, where the options dialog decides them.
   cmd.optionDialog = [&]() -> INT_PTR {
     if (nDestination == kCompressToDialog) {
-      const INT_PTR nResult = s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), 2);
+      const INT_PTR nResult =
+          s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), cmd.output);
       if (nResult != IDOK) return nResult;
     } else {
-      s.m_strOutputFolder = nDestination == kCompressToHere
-                                ? FolderCompressSameFolder(m_folder.CurrentFolder())
-                                : FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefFolderCompressPath);
+      cmd.output.strFolder =
+          nDestination == kCompressToHere
+              ? FolderCompressSameFolder(m_folder.CurrentFolder())
+              : FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefFolderCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nFolderCompressType));
-      s.m_strOutputName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
-      s.CompressSource = 2;
+      cmd.output.strName = strExt.IsEmpty() ? CString() : strFolderName + strExt;
     }
     cmd.nJobCode = JobCodeOfFolderType(s.m_nFolderCompressType);
-    return FolderOutputIsOutsideTree(subfolders, cmd.nJobCode) ? IDOK : IDCANCEL;
+    return FolderOutputIsOutsideTree(cmd.output, subfolders, cmd.nJobCode) ? IDOK : IDCANCEL;
   };
   cmd.openResults = [&](const CStringArray&) {
     // "Here" leaves the view where the archive is.
@@ -171,24 +177,24 @@ void CCompressCommands::CompressFolder(int nDestination) {
       m_folder.ShowFolderDate("");
       m_folder.TrackFolder(strParent);
     }
-    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
+    if (s.m_bFolderCompressAfterOpen) OpenFolder(m_owner, cmd.output.strFolder);
   };
   m_jobs.RunJobCommand(cmd);
 }
 
-BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode) {
+BOOL CCompressCommands::FolderOutputIsOutsideTree(const JobOutput& output, const CStringArray& subfolders,
+                                                  short nJobCode) {
   const CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   const CString strExt = CompressExtension(nJobCode);
   BOOL bDistinct = TRUE;
   if (s.m_bFolderCompressEachMode) {
     // An archive per subfolder needs subfolders; without any nothing is made.
     if (subfolders.GetSize() == 0) return FALSE;
     for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
-      bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + subfolders[i] + strExt,
+      bDistinct = IsDistinctOutput(output.strFolder + subfolders[i] + strExt,
                                         m_folder.CurrentFolder() + subfolders[i] + "\\");
   } else {
-    bDistinct = util.IsDistinctOutput(s.m_strOutputFolder + s.m_strOutputName,
+    bDistinct = IsDistinctOutput(output.strFolder + output.strName,
                                       m_folder.CurrentFolder());
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
@@ -197,10 +203,10 @@ BOOL CCompressCommands::FolderOutputIsOutsideTree(const CStringArray& subfolders
 
 void CCompressCommands::CompressPaneItems(int nDestination) {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   CString strFirst;
   int nFiles = 0, nFolders = 0;
   JobCommand cmd(kJobFamilyPaneCompress);
+  cmd.nCompressSource = kCompressFromPanes;
   // Every selected folder is taken as its whole tree.
   cmd.select = [&](CStringArray& names) {
     if (m_selection.GetPaneSelCount(FALSE) == 0) {
@@ -211,7 +217,7 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
     if (!m_selection.TakePaneSelection(picked, 0)) return FALSE;
     strFirst = picked[0];
     for (int i = 0; i < picked.GetSize(); i++) {
-      if (util.IsFolder(m_folder.CurrentFolder() + picked[i])) {
+      if (IsFolder(m_folder.CurrentFolder() + picked[i])) {
         nFolders++;
         m_folder.CollectTreeEntries(m_folder.CurrentFolder() + picked[i] + "\\", names);
       } else {
@@ -223,22 +229,21 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunItemCompressDialog(util.RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
-                                     nFolders, 3);
+      return s.RunItemCompressDialog(RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
+                                     nFolders, cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
-      s.m_strOutputFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefItemCompressPath);
+      cmd.output.strFolder = FixedDestination(nDestination, m_folder.CurrentFolder(), s.m_strDefItemCompressPath);
       const CString strExt = CompressExtension(JobCodeOfFolderType(s.m_nItemCompressType));
-      s.m_strOutputName = strExt.IsEmpty() ? CString() : util.RemoveExtension(strFirst) + strExt;
+      cmd.output.strName = strExt.IsEmpty() ? CString() : RemoveExtension(strFirst) + strExt;
     }
-    s.CompressSource = 3;
     cmd.nJobCode = JobCodeOfFolderType(s.m_nItemCompressType);
-    return s.m_strOutputFolder;
+    return cmd.output.strFolder;
   };
-  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.names, cmd.nJobCode, FALSE); };
+  cmd.checkOutputName = [&] { return CompressOutputsAreNotSources(cmd.output, cmd.names, cmd.nJobCode, FALSE); };
   cmd.openResults = [&](const CStringArray&) {
-    if (s.m_bItemCompressAfterOpen) OpenFolder(m_owner, s.m_strOutputFolder);
+    if (s.m_bItemCompressAfterOpen) OpenFolder(m_owner, cmd.output.strFolder);
   };
   m_jobs.RunJobCommand(cmd);
 }

@@ -5,6 +5,8 @@
 
 #include "commands/CommandGroup.h"
 
+struct JobOutput;
+
 class CCompressCommands : public CCommandGroup {
 public:
   CCompressCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
@@ -32,11 +34,12 @@ public:
   CString CompressExtension(short nJobCode) const;
   // FALSE, after telling the user, when an output the writer will make is one
   // of the sources it reads.
-  BOOL CompressOutputsAreNotSources(const CStringArray& names, short nJobCode, BOOL bEachFile);
+  BOOL CompressOutputsAreNotSources(const JobOutput& output, const CStringArray& names, short nJobCode,
+                                    BOOL bEachFile);
   // FALSE, after telling the user, when an archive of the current folder would
   // land inside the tree it is made from; silently when an archive per
   // subfolder is asked of a folder without any.
-  BOOL FolderOutputIsOutsideTree(const CStringArray& subfolders, short nJobCode);
+  BOOL FolderOutputIsOutsideTree(const JobOutput& output, const CStringArray& subfolders, short nJobCode);
 
   DECLARE_MESSAGE_MAP()
 

@@ -14,6 +14,9 @@
 #include "ArchiveListBox.h"
 #include "ArchiveListCtrl.h"
 #include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
+#include "TextClipboard.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -133,8 +136,7 @@ InvertResult InvertSelection(CSelectableList& list) {
 // The type of a name: its extension (".tar.gz" whole), without regard to
 // case; empty for none.
 std::string TypeOf(const CString& strName) {
-  CFileUtil& util = theApp.m_fileUtil;
-  CString strExt = util.GetExtension(util.GetEntryName(strName));
+  CString strExt = GetExtension(GetEntryName(strName));
   strExt.MakeLower();
   return static_cast<LPCTSTR>(strExt);
 }
@@ -358,7 +360,7 @@ void CEditCommands::OnEditPaste() {
 // ---------------------------------------------------------------------------
 // Names as text.
 
-void CEditCommands::CopyTextToClipboard(const char* pszText) { theApp.m_fileUtil.CopyTextToClipboard(pszText); }
+void CEditCommands::CopyTextToClipboard(const char* pszText) { ::CopyTextToClipboard(pszText); }
 
 void CEditCommands::OnEditCopyFileNames() {
   if (m_folder.CurrentFolderMoved()) return;
@@ -380,7 +382,7 @@ void CEditCommands::OnPaneCopyNames() {
 }
 
 void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) {
-  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_0));
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_TRANSFERRING));
   std::string text;
   if (names.GetSize() == 1) {
     text = static_cast<LPCTSTR>(names[0]);
@@ -398,5 +400,5 @@ void CEditCommands::CopyNamesAsText(const CStringArray& names, BOOL bSkipEmpty) 
     }
   }
   CopyTextToClipboard(text.c_str());
-  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_EDITCOMMANDS_1));
+  m_views.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_COPY_DONE));
 }

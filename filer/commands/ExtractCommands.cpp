@@ -8,6 +8,7 @@
 #include "BrineFarrowApp.h"
 #include "FileType.h"
 #include "JobCodes.h"
+#include "PathNames.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/ExtractCommands.h"
 #include "resource.h"
@@ -44,17 +45,17 @@ ON_COMMAND(ID_CTX_ENTRY_OPENCHOOSER, OnOpenEntryOpenWith)
 END_MESSAGE_MAP()
 
 void CExtractCommands::OnExtractSettings() { ExtractSelectedArchives(TRUE, CString()); }
-void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnExtractDesktop() { ExtractSelectedArchives(FALSE, AppendBackslash(theApp.GetDesktopFolder())); }
 void CExtractCommands::OnExtractHere() { ExtractSelectedArchives(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnExtractDefault() {
-  ExtractSelectedArchives(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnCompressPath));
+  ExtractSelectedArchives(FALSE, AppendBackslash(m_pSettings->m_strDefUnCompressPath));
 }
 
 void CExtractCommands::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
-void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, AppendBackslash(theApp.GetDesktopFolder())); }
 void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnUnitExtractDefault() {
-  ExtractChosenEntries(FALSE, theApp.m_fileUtil.AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
+  ExtractChosenEntries(FALSE, AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
 }
 
 void CExtractCommands::OnOpenEntryAssociated() { OpenChosenEntries(0); }
@@ -72,12 +73,9 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
     return TRUE;
   };
   if (bDialog)
-    cmd.optionDialog = [&] { return s.RunUnCompressDialog(static_cast<int>(cmd.names.GetSize())); };
+    cmd.optionDialog = [&] { return s.RunUnCompressDialog(static_cast<int>(cmd.names.GetSize()), cmd.output); };
   else
-    cmd.destination = [&] {
-      s.m_strOutputFolder = strFolder;
-      return strFolder;
-    };
+    cmd.output.strFolder = strFolder;
   cmd.jobCode = [&](int nJob) {
     const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + cmd.names[nJob], s.m_nFileTypeSize << 10);
     return kind ? ExtractAllJob(kind) : kJobNone;
@@ -88,7 +86,7 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
     if (cmd.names.GetSize() < 2 || !s.m_bMultiCommon) {
       for (int i = 0; i < results.GetSize(); ++i) OpenFolderWindow(m_owner.GetSafeHwnd(), results[i]);
     } else {
-      OpenFolderWindow(m_owner.GetSafeHwnd(), s.m_strOutputFolder);
+      OpenFolderWindow(m_owner.GetSafeHwnd(), cmd.output.strFolder);
     }
   };
   return m_jobs.RunJobCommand(cmd);
@@ -100,15 +98,13 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
   cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
-      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()), m_selection.ShownArchiveKeepsFolders());
+      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()), cmd.output,
+                                                        m_selection.ShownArchiveKeepsFolders());
       if (nResult != IDOK) m_views.ClearInfoText();
       return nResult;
     };
   else
-    cmd.destination = [&] {
-      s.m_strOutputFolder = strFolder;
-      return strFolder;
-    };
+    cmd.output.strFolder = strFolder;
   cmd.jobCode = [&](int) {
     const ArchiveKind kind = ArchiveKindOf(m_folder.CurrentFolder() + m_selection.SelectedName(), s.m_nFileTypeSize << 10);
     return kind ? ExtractSelectedJob(kind) : kJobNone;

@@ -64,12 +64,12 @@ int CFileClipboard::SetFiles(CString strFolder, const CString* pNames, int nCoun
 
 int CFileClipboard::Paste(CString strDestination) {
   if (!::OpenClipboard(NULL)) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_2));
+    AfxMessageBox(UiTextPtr(IDS_FILER_CLIPBOARD_CANNOT_OPEN));
     return 0;
   }
   HDROP hDrop = static_cast<HDROP>(::GetClipboardData(CF_HDROP));
   if (hDrop == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_3));
+    AfxMessageBox(UiTextPtr(IDS_FILER_CLIPBOARD_EMPTY));
     ::CloseClipboard();
     return 0;
   }
@@ -85,14 +85,14 @@ int CFileClipboard::Paste(CString strDestination) {
   sources.push_back('\0');
   HANDLE hEffect = ::GetClipboardData(::RegisterClipboardFormat(kDropEffect));
   if (hEffect == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_4));
+    AfxMessageBox(UiTextPtr(IDS_FILER_CLIPBOARD_REGISTER_FAILED));
     ::CloseClipboard();
     return 0;
   }
   const DWORD* pEffect = static_cast<const DWORD*>(::GlobalLock(hEffect));
   if (pEffect == NULL || ::GlobalSize(hEffect) < sizeof(DWORD)) {
     if (pEffect != NULL) ::GlobalUnlock(hEffect);
-    AfxMessageBox(UiTextPtr(IDS_FILER_FILECLIPBOARD_5));
+    AfxMessageBox(UiTextPtr(IDS_FILER_CLIPBOARD_LOCK_FAILED));
     ::CloseClipboard();
     return 0;
   }

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
+#include "Files.h"
 #include "commands/FileMenuCommands.h"
 #include "commands/NewItemDlgs.h"
 #include "commands/RunDlg.h"
@@ -47,7 +47,7 @@ void CFileMenuCommands::OnNewFile() {
 void CFileMenuCommands::OnRunDialog() {
   CRunDlg dlg(&m_owner);
   // What is typed by a plain name is looked for where the user is.
-  if (theApp.m_fileUtil.IsFolder(m_folder.CurrentFolder())) dlg.m_strFolder = m_folder.CurrentFolder();
+  if (IsFolder(m_folder.CurrentFolder())) dlg.m_strFolder = m_folder.CurrentFolder();
   dlg.DoModal();
 }
 

@@ -14,6 +14,7 @@
 #include "window/WaitCursor.h"
 #include "resource.h"
 #include "UiText.h"
+#include "PathNames.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ void CFolderCommands::OnFolderFind() {
 void CFolderCommands::OnFolderRename() {
   if (m_folder.CheckCurrentFolder() == -1) return;
   CString strParent, strName;
-  if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_6));
+  if (SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDER_NAME_FAILED));
     return;
   }
   CRenameDlg dlg(&m_owner);
@@ -96,8 +97,8 @@ void CFolderCommands::OnFolderDelete() {
   BOOL bAborted = TRUE;
   {
     CWaitCursorScope wait;
-    if (theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
-      AfxMessageBox(UiTextPtr(IDS_FILER_FOLDERCOMMANDS_7));
+    if (SplitPath(m_folder.CurrentFolder(), strParent, strName, 2) != 0) {
+      AfxMessageBox(UiTextPtr(IDS_FILER_DRIVE_NOT_DELETABLE));
       return;
     }
     // The watcher lets go of the folder while it is deleted.

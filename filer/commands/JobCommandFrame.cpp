@@ -4,7 +4,10 @@
 
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
+#include "Files.h"
 #include "window/MainFilerDlg.h"
+#include "UiText.h"
+#include "resource.h"
 
 JobStepProbe g_pfnJobStepProbe = NULL;
 
@@ -17,9 +20,7 @@ ExtractRequest CMainFilerDlg::ExtractRequestFor(JobCode nJobCode) {
 
 namespace {
 
-const char kFolderFailed[] =
-    "フォルダの作成に失敗しました。\r\n出力先と同一名のファイルが存在している可能性があります。\r\n"
-    "出力先を変更してみてください。";
+const UINT kFolderFailed = IDS_FILER_FOLDER_NOT_MADE;
 
 // The orders. Extract commands take their selection (2) where the selected
 // archives or entries are first needed.
@@ -84,7 +85,7 @@ private:
 
   CString Destination() {
     if (!m_bDestinationKnown) {
-      m_strDestination = m_cmd.destination ? m_cmd.destination() : m_s.m_strOutputFolder;
+      m_strDestination = m_cmd.destination ? m_cmd.destination() : m_cmd.output.strFolder;
       m_bDestinationKnown = TRUE;
     }
     return m_strDestination;
@@ -174,9 +175,12 @@ private:
           request.sources.names.Copy(m_cmd.names);
           request.sources.nIndex = bLoop ? nJob : m_cmd.nIndex;
           request.strArchivePath = m_cmd.strArchivePath;
+          request.strOutputFolder = m_cmd.output.strFolder;
           m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
         } else if (IsCompressJob(m_nCode)) {
-          CompressRequest request = CompressRequestOf(m_s, m_s.CompressSource, m_nCode);
+          CompressRequest request = CompressRequestOf(m_s, m_cmd.nCompressSource, m_nCode);
+          request.strOutputFolder = m_cmd.output.strFolder;
+          request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);
           m_dlg.m_job.StartCompress(m_nCode, request);
         } else {
@@ -305,7 +309,7 @@ void CMainFilerDlg::LeaveZoomedView() {
 }
 
 BOOL CMainFilerDlg::CreateOutputFolder(const CString& strFolder) {
-  if (theApp.m_fileUtil.CreateFolderPath(strFolder)) return TRUE;
+  if (CreateFolderPath(strFolder)) return TRUE;
   AfxMessageBox(kFolderFailed, MB_OK);
   return FALSE;
 }

@@ -14,16 +14,16 @@
 //   JobCommand cmd(kJobFamilyFileCompress);
 //   cmd.select = [&](CStringArray& names) { return TakeFileListSelection(names); };
 //   cmd.optionDialog = [&] {  // the 設定→ command only
-//     return m_pSettings->RunCompressDialog(cmd.names[0], (int)cmd.names.GetSize(), 1);
+//     return m_pSettings->RunCompressDialog(cmd.names[0], (int)cmd.names.GetSize(), cmd.output);
 //   };
-//   cmd.destination = [&] { return m_pSettings->m_strOutputFolder = m_strCurFolder; };  // the others
+//   cmd.destination = [&] { return cmd.output.strFolder = m_strCurFolder; };  // the others
 //   cmd.checkOutputName = [&] { return TRUE; };  // FALSE after its message
 //   cmd.nJobCode = kJobSplit;                      // or set in a hook before step 11
 //   cmd.openResults = [&](const CStringArray&) { /* Explorer on the destination */ };
 //   RunJobCommand(cmd);  // 0 when its jobs ran, -1 when it ended early
 //
 // A hook left empty skips the step it serves where skipping makes sense (no
-// option dialog: step 4 is left out; no destination: m_strOutputFolder as it
+// option dialog: step 4 is left out; no destination: `output`'s folder as it
 // stands; no select: the names given in `names`).
 #pragma once
 
@@ -32,6 +32,7 @@
 
 #include <functional>
 
+#include "CompressRequest.h"
 #include "JobCodes.h"
 
 // The steps, numbered as the frame's design numbers them; the four after them
@@ -100,7 +101,7 @@ struct JobCommand {
   // Step 4: the option dialog through the settings record; IDOK goes on.
   std::function<INT_PTR()> optionDialog;
   // Step 5: the folder the device check and step 6 work on. The hook sets
-  // CAppSettings::m_strOutputFolder itself where the job is to write there.
+  // `output` itself where the job is to write there.
   std::function<CString()> destination;
   // Step 20: FALSE ends the command (the hook has shown its message).
   std::function<BOOL()> checkOutputName;
@@ -116,7 +117,10 @@ struct JobCommand {
   std::function<void(const CStringArray& results)> openResults;
 
   // What step 11 hands the job besides the names (and, inside a loop, the
-  // name's index).
+  // name's index). `output` is where an extraction or a compression writes, as
+  // the option dialog or the destination hook decided it.
+  JobOutput output;
+  CompressSource nCompressSource = kCompressFromFiles;
   JobCode nJobCode = kJobNone;
   int nIndex = 0;
   CString strArchivePath;

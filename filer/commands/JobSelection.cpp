@@ -5,40 +5,11 @@
 #include "window/WaitCursor.h"
 
 #include <vector>
-#include "UiText.h"
-#include "resource.h"
 
-namespace {
-
-const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
-
-}  // namespace
-
-int CMainFilerDlg::GetPaneSelCount(BOOL bWarn) {
-  CPaneListBox& pane = ActivePane();
-  const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
-  if (nCount > 0) return nCount;
-  if (bWarn) AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
-  return 0;
-}
+int CMainFilerDlg::GetPaneSelCount(BOOL bWarn) { return ActivePane().CountSelected(bWarn); }
 
 int CMainFilerDlg::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly) {
-  if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_OK);
-    return -1;
-  }
-  CPaneListBox& pane = ActivePane();
-  const int nGot = pane.m_hWnd != NULL && nCount > 0 ? pane.GetSelItems(nCount, pIndexes) : 0;
-  int nStored = 0;
-  for (int i = 0; i < nGot; ++i) {
-    if (nFilesOnly == 1 && pane.IsItemFolder(pIndexes[i])) continue;
-    if (pane.IsItemParent(pIndexes[i])) continue;
-    pane.GetItemName(pIndexes[i], pNames[nStored++]);
-  }
-  nCount = nStored;
-  if (nStored > 0) return 0;
-  AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
-  return -1;
+  return ActivePane().GetSelectedNames(pNames, pIndexes, nCount, nFilesOnly);
 }
 
 BOOL CMainFilerDlg::IsPaneItemFolder(int nIndex) { return ActivePane().IsItemFolder(nIndex); }
@@ -54,13 +25,7 @@ BOOL CMainFilerDlg::TakeFileListSelection(CStringArray& names) {
 }
 
 BOOL CMainFilerDlg::TakePaneSelection(CStringArray& names, short nFilesOnly) {
-  int nCount = GetPaneSelCount(TRUE);
-  if (nCount == 0) return FALSE;
-  std::vector<CString> got(static_cast<size_t>(nCount));
-  std::vector<int> indexes(static_cast<size_t>(nCount));
-  if (GetPaneSelNames(got.data(), indexes.data(), nCount, nFilesOnly) != 0) return FALSE;
-  for (int i = 0; i < nCount; ++i) names.Add(got[static_cast<size_t>(i)]);
-  return TRUE;
+  return ActivePane().TakeSelection(names, nFilesOnly);
 }
 
 BOOL CMainFilerDlg::TakeArchiveEntrySelection(CStringArray& names) {
@@ -84,5 +49,5 @@ BOOL CMainFilerDlg::TakeArchiveEntrySelection(CStringArray& names) {
 BOOL CMainFilerDlg::TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) {
   CWaitCursorScope wait;
   names.RemoveAll();
-  return FilerMode() == 1 ? TakeFileListSelection(names) : TakePaneSelection(names, bFilesOnly ? 1 : 0);
+  return Layout().TakeSelection(names, bFilesOnly);
 }

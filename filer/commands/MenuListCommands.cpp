@@ -11,6 +11,8 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "commands/MenuListCommands.h"
 #include "commands/ShellFileOps.h"
 #include "resource.h"
@@ -18,8 +20,8 @@
 
 namespace {
 
-const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
-const UINT kBrowserFailed = IDS_FILER_MENULISTCOMMANDS_193;
+const UINT kStartFailed = IDS_FILER_START_FAILED;
+const UINT kBrowserFailed = IDS_FILER_BROWSER_START_FAILED;
 
 // Whether id lies in the range from nFirst for nCount items, the range never
 // reaching past its thousand ids.
@@ -30,12 +32,12 @@ bool InRange(UINT id, UINT nFirst, int nCount) {
 
 BOOL Started(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h) > 32; }
 
-const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
-const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
+const UINT kFolderNotFound = IDS_FILER_FOLDER_MISSING;
+const UINT kBadPath = IDS_FILER_PATH_INVALID;
 
 // The extensions of Windows programs that run in a console window.
 BOOL HasWindowsProgramExtension(const CString& strPath) {
-  const CString strExt = theApp.m_fileUtil.GetExtension(strPath);
+  const CString strExt = GetExtension(strPath);
   for (const char* ext : {"exe", "com", "bat", "cmd", "pif"})
     if (strExt.CompareNoCase(ext) == 0 || strExt.CompareNoCase(CString(".") + ext) == 0) return TRUE;
   return FALSE;
@@ -45,7 +47,7 @@ BOOL HasWindowsProgramExtension(const CString& strPath) {
 // program, or a Linux program (which the system reports as a console one,
 // but which is started directly, without a terminal).
 BOOL TakesFilesAsArguments(const CString& strPath) {
-  const CString strType = theApp.m_fileUtil.GetExeType(strPath);
+  const CString strType = GetExeType(strPath);
   if (strType == "Win32 GUI" || strType == "Win16 GUI") return TRUE;
   return strType == "Win32 CUI" && !HasWindowsProgramExtension(strPath);
 }
@@ -91,7 +93,7 @@ void CMenuListCommands::OpenUrl(int nIndex) {
   const CString& strUrl = s.m_pUrls[nIndex].strPath;
   // The configured browser gets the URL as its one argument: a quotation mark
   // typed into a URL can never make it a second one.
-  if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && theApp.m_fileUtil.IsFile(s.m_strBrowserPath)) {
+  if (!s.m_bIEOn && !s.m_strBrowserPath.IsEmpty() && IsFile(s.m_strBrowserPath)) {
     if (!StartArgv({s.m_strBrowserPath, strUrl}, NULL)) AfxMessageBox(UiTextPtr(kBrowserFailed));
     return;
   }
@@ -102,7 +104,7 @@ void CMenuListCommands::OpenUrl(int nIndex) {
 }
 
 void CMenuListCommands::GoToListedFolder(const CString& strFolder, BOOL bBookmark) {
-  if (!theApp.m_fileUtil.IsFolder(strFolder)) {
+  if (!IsFolder(strFolder)) {
     AfxMessageBox(UiTextPtr(kFolderNotFound));
     // A bookmark is a way out of the enlarged view whether it leads anywhere or
     // not; a history entry leaves it only when the filer had to move.
@@ -110,7 +112,7 @@ void CMenuListCommands::GoToListedFolder(const CString& strFolder, BOOL bBookmar
     return;
   }
   m_folder.LeaveZoomedView();
-  m_folder.GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
+  m_folder.GoToFolder(AppendBackslash(strFolder));
 }
 
 void CMenuListCommands::GoToBookmark(int nIndex) { GoToListedFolder(m_pSettings->m_pBookmarks[nIndex].strPath, TRUE); }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
+const UINT kStartFailed = IDS_FILER_START_FAILED;
 
 }  // namespace
 

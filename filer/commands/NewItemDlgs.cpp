@@ -2,26 +2,34 @@
 
 #include <shellapi.h>
 
-#include "BrineFarrowApp.h"
+#include "Files.h"
 #include "UiText.h"
 #include "resource.h"
 
 namespace {
 
-const UINT kNameTakenText = IDS_FILER_NEWITEMDLGS_191;
-const UINT kNotPlainText = IDS_FILER_NEWITEMDLGS_192;
+const UINT kNameTakenText = IDS_FILER_NAME_TAKEN;
+const UINT kNotPlainText = IDS_FILER_NAME_NOT_PLAIN;
 
-const CNewItemDlg::Texts kFolderTexts = {IDC_NEWFOLDER_NAME,          IDC_NEWFOLDER_OPEN,
-                                         "新しいフォルダ",            "",
-                                         "新規ﾌｫﾙﾀﾞを作成後、開きます", "新規ﾌｫﾙﾀﾞを作成せずに閉じます",
-                                         "新規ﾌｫﾙﾀﾞを作成します",     "フォルダ名を入力してください。",
-                                         "フォルダのオープンに失敗しました。"};
+const CNewItemDlg::Texts kFolderTexts = {IDC_NEWFOLDER_NAME,
+                                         IDC_NEWFOLDER_OPEN,
+                                         IDS_FILER_NEW_FOLDER_STEM,
+                                         "",
+                                         IDS_FILER_NEW_FOLDER_TIP_OPEN,
+                                         IDS_FILER_NEW_FOLDER_TIP_CANCEL,
+                                         IDS_FILER_NEW_FOLDER_TIP_OK,
+                                         IDS_FILER_NEW_FOLDER_EMPTY,
+                                         IDS_FILER_NEW_FOLDER_OPEN_FAILED};
 
-const CNewItemDlg::Texts kFileTexts = {IDC_NEWFILE_NAME,              IDC_NEWFILE_OPEN,
-                                       "新規ﾃｷｽﾄﾌｧｲﾙ",                ".txt",
-                                       "新規ﾌｧｲﾙを作成後、開きます",   "新規ﾌｧｲﾙを作成せずに閉じます",
-                                       "新規ﾌｧｲﾙを作成します",        "ファイル名を入力してください。",
-                                       "ファイルのオープンに失敗しました。"};
+const CNewItemDlg::Texts kFileTexts = {IDC_NEWFILE_NAME,
+                                       IDC_NEWFILE_OPEN,
+                                       IDS_FILER_NEW_FILE_STEM,
+                                       ".txt",
+                                       IDS_FILER_NEW_FILE_TIP_OPEN,
+                                       IDS_FILER_NEW_FILE_TIP_CANCEL,
+                                       IDS_FILER_NEW_FILE_TIP_OK,
+                                       IDS_FILER_NEW_FILE_EMPTY,
+                                       IDS_FILER_NEW_FILE_OPEN_FAILED};
 
 BOOL NameTakenError(DWORD dwError) { return dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS; }
 
@@ -39,7 +47,7 @@ BOOL CNewItemDlg::IsPlainName(const CString& strName) {
 
 CString CNewItemDlg::ProposeName(const CString& strFolder, LPCTSTR lpszStem, LPCTSTR lpszExt) {
   CString strName = CString(lpszStem) + lpszExt;
-  for (int n = 2; theApp.m_fileUtil.Exists(strFolder + strName) && n > 0; n++)
+  for (int n = 2; Exists(strFolder + strName) && n > 0; n++)
     strName.Format("%s (%d)%s", lpszStem, n, lpszExt);
   return strName;
 }
@@ -51,12 +59,12 @@ void CNewItemDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CNewItemDlg::OnInitDialog() {
-  m_strName = ProposeName(m_strFolder, m_texts.lpszStem, m_texts.lpszExt);
+  m_strName = ProposeName(m_strFolder, UiText(m_texts.nStem), m_texts.lpszExt);
   CDialog::OnInitDialog();
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(m_texts.nOpenId, m_texts.lpszOpenTip);
-  m_tooltip.Add(IDCANCEL, m_texts.lpszCancelTip);
-  m_tooltip.Add(IDOK, m_texts.lpszOkTip);
+  m_tooltip.Add(m_texts.nOpenId, UiTextPtr(m_texts.nOpenTip));
+  m_tooltip.Add(IDCANCEL, UiTextPtr(m_texts.nCancelTip));
+  m_tooltip.Add(IDOK, UiTextPtr(m_texts.nOkTip));
   m_tooltip.Add(m_texts.nNameId, m_strName);
   return TRUE;
 }
@@ -79,10 +87,10 @@ BOOL CNewItemDlg::PreTranslateMessage(MSG* pMsg) {
 int CNewItemDlg::Validate() {
   const char* pszProblem = NULL;
   if (m_strName.IsEmpty())
-    pszProblem = m_texts.lpszEmptyName;
+    pszProblem = UiTextPtr(m_texts.nEmptyName);
   else if (!IsPlainName(m_strName))
     pszProblem = UiTextPtr(kNotPlainText);
-  else if (theApp.m_fileUtil.Exists(m_strFolder + m_strName))
+  else if (Exists(m_strFolder + m_strName))
     pszProblem = UiTextPtr(kNameTakenText);
   if (pszProblem == NULL) return 0;
   MessageBox(pszProblem, NULL, MB_OK | MB_ICONEXCLAMATION);
@@ -105,7 +113,7 @@ void CNewItemDlg::OnOK() {
   }
   if (nCreated == 0 && m_bOpenAfter &&
       reinterpret_cast<INT_PTR>(OpenItem(m_strFolder + m_strName)) <= 32)
-    MessageBox(m_texts.lpszOpenFailed, NULL, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(UiTextPtr(m_texts.nOpenFailed), NULL, MB_OK | MB_ICONEXCLAMATION);
   UpdateData(FALSE);
   EndDialog(IDOK);
 }
@@ -115,7 +123,7 @@ CNewFolderDlg::CNewFolderDlg(CWnd* pParent) : CNewItemDlg(IDD, kFolderTexts, pPa
 int CNewFolderDlg::CreateTheFolder() {
   if (::CreateDirectory(m_strFolder + m_strName, NULL)) return 0;
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_9), NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEW_FOLDER_FAILED), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 
@@ -133,7 +141,7 @@ int CNewFileDlg::CreateTheFile() {
     return 0;
   }
   if (NameTakenError(::GetLastError())) return kNameTaken;
-  MessageBox(UiTextPtr(IDS_FILER_NEWITEMDLGS_10), NULL, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(UiTextPtr(IDS_FILER_NEW_FILE_FAILED), NULL, MB_OK | MB_ICONEXCLAMATION);
   return -1;
 }
 

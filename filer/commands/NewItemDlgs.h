@@ -14,13 +14,13 @@ public:
   struct Texts {
     UINT nNameId;
     UINT nOpenId;
-    LPCTSTR lpszStem;
+    UINT nStem;
     LPCTSTR lpszExt;
-    LPCTSTR lpszOpenTip;
-    LPCTSTR lpszCancelTip;
-    LPCTSTR lpszOkTip;
-    LPCTSTR lpszEmptyName;
-    LPCTSTR lpszOpenFailed;
+    UINT nOpenTip;
+    UINT nCancelTip;
+    UINT nOkTip;
+    UINT nEmptyName;
+    UINT nOpenFailed;
   };
 
   // The folder to create in, with its trailing '\'.

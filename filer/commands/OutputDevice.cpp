@@ -9,18 +9,18 @@ BOOL CMainFilerDlg::CheckOutputDevice(const char* lpszPath) {
   const int nColon = strPath.Find(':');
   // A path without a drive letter (a network path) has no drive to ask about.
   if (nColon < 0) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_OUTPUTDEVICE_11), MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_DEVICE_INFO_FAILED), MB_OK);
     return FALSE;
   }
   CDiskInfo info;
   const CString strFree = info.GetFreeSizeText(strPath.Left(nColon + 1) + "\\");
   if (strFree.IsEmpty()) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_OUTPUTDEVICE_12), MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_DEVICE_NOT_READY), MB_OK);
     return FALSE;
   }
   // A full disk or a medium that cannot be written (a CD) has no free bytes.
   if (strFree == "0 Byte") {
-    AfxMessageBox(UiTextPtr(IDS_FILER_OUTPUTDEVICE_13), MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_DEVICE_NOT_WRITABLE), MB_OK);
     return FALSE;
   }
   return TRUE;

@@ -6,6 +6,8 @@
 #include "win/file.h"
 #include "UiText.h"
 #include "resource.h"
+#include "PathNames.h"
+#include "SizeText.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ CString Grouped(ULONGLONG n) {
 
 CString SizeText(ULONGLONG n) {
   CString text;
-  text.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_14), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(n))),
+  text.Format(UiTextPtr(IDS_FILER_PROPS_SIZE_BYTES), static_cast<LPCTSTR>(FormatSize(static_cast<LONGLONG>(n))),
               static_cast<LPCTSTR>(Grouped(n)));
   return text;
 }
@@ -33,9 +35,9 @@ CString TimeText(const FILETIME& ft) {
   FILETIME local;
   SYSTEMTIME st;
   if (!::FileTimeToLocalFileTime(&ft, &local) || !::FileTimeToSystemTime(&local, &st)) return "-";
-  static const char* const kDays[] = {UiTextPtr(IDS_FILER_PROPERTIESDLG_15), UiTextPtr(IDS_FILER_PROPERTIESDLG_16), UiTextPtr(IDS_FILER_PROPERTIESDLG_17), UiTextPtr(IDS_FILER_PROPERTIESDLG_18), UiTextPtr(IDS_FILER_PROPERTIESDLG_19), UiTextPtr(IDS_FILER_PROPERTIESDLG_20), UiTextPtr(IDS_FILER_PROPERTIESDLG_21)};
+  static const char* const kDays[] = {UiTextPtr(IDS_FILER_PROPS_SUNDAY), UiTextPtr(IDS_FILER_PROPS_MONDAY), UiTextPtr(IDS_FILER_PROPS_TUESDAY), UiTextPtr(IDS_FILER_PROPS_WEDNESDAY), UiTextPtr(IDS_FILER_PROPS_THURSDAY), UiTextPtr(IDS_FILER_PROPS_FRIDAY), UiTextPtr(IDS_FILER_PROPS_SATURDAY)};
   CString text;
-  text.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_22), st.wYear, st.wMonth, st.wDay, kDays[st.wDayOfWeek % 7], st.wHour,
+  text.Format(UiTextPtr(IDS_FILER_PROPS_DATE_TIME), st.wYear, st.wMonth, st.wDay, kDays[st.wDayOfWeek % 7], st.wHour,
               st.wMinute, st.wSecond);
   return text;
 }
@@ -64,7 +66,7 @@ CString ModeText(unsigned mode) {
 
 BOOL IsDriveRoot(const CString& strPath) { return strPath.GetLength() == 3 && strPath[1] == ':' && strPath[2] == '\\'; }
 
-const UINT kPropertiesFailed = IDS_FILER_PROPERTIESDLG_194;
+const UINT kPropertiesFailed = IDS_FILER_PROPERTIES_FAILED;
 
 // The name of a failure to read an item for its properties.
 const char* ErrorName(DWORD dwError) {
@@ -114,29 +116,29 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
     m_strLocation = strPath;
   } else {
     CString strFolder, strName;
-    theApp.m_fileUtil.SplitPath(strPath, strFolder, strName, 0);
+    SplitPath(strPath, strFolder, strName, 0);
     m_strName = strName;
     m_strLocation = strFolder;
   }
-  if (!details.linkTarget.empty()) m_strType += CString(UiTextPtr(IDS_FILER_PROPERTIESDLG_23)) + details.linkTarget.c_str();
+  if (!details.linkTarget.empty()) m_strType += CString(UiTextPtr(IDS_FILER_PROPS_LINK_ARROW)) + details.linkTarget.c_str();
 
   if (bRoot) {
     ULARGE_INTEGER freeToCaller = {}, total = {}, totalFree = {};
     if (::GetDiskFreeSpaceEx(strPath, &freeToCaller, &total, &totalFree))
-      m_strSize.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_24), static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(total.QuadPart)),
-                       static_cast<LPCTSTR>(theApp.m_fileUtil.FormatSize(totalFree.QuadPart)));
+      m_strSize.Format(UiTextPtr(IDS_FILER_PROPS_DRIVE_FREE), static_cast<LPCTSTR>(FormatSize(total.QuadPart)),
+                       static_cast<LPCTSTR>(FormatSize(totalFree.QuadPart)));
   } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     // A folder's size would take a walk of its tree: what lies directly in it is told instead.
     int nItems = 0;
     WIN32_FIND_DATA fd;
-    HANDLE hFind = ::FindFirstFile(theApp.m_fileUtil.AppendBackslash(strPath) + "*", &fd);
+    HANDLE hFind = ::FindFirstFile(AppendBackslash(strPath) + "*", &fd);
     if (hFind != INVALID_HANDLE_VALUE) {
       do {
         if (lstrcmp(fd.cFileName, ".") != 0 && lstrcmp(fd.cFileName, "..") != 0) nItems++;
       } while (::FindNextFile(hFind, &fd));
       ::FindClose(hFind);
     }
-    m_strSize.Format(UiTextPtr(IDS_FILER_PROPERTIESDLG_25), nItems);
+    m_strSize.Format(UiTextPtr(IDS_FILER_PROPS_ITEM_COUNT), nItems);
   } else {
     m_strSize = SizeText((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   }
@@ -150,7 +152,7 @@ BOOL CPropertiesDlg::Read(LPCTSTR lpszPath) {
 
 BOOL CPropertiesDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(m_strName + UiTextPtr(IDS_FILER_PROPERTIESDLG_26));
+  SetWindowText(m_strName + UiTextPtr(IDS_FILER_PROPS_CAPTION_TAIL));
   if (m_hIcon != NULL) SendDlgItemMessage(IDC_PROP_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcon));
   const struct {
     int id;

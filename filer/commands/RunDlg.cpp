@@ -49,8 +49,8 @@ void CRunDlg::OnOK() {
                                            SW_SHOWNORMAL);
   if (reinterpret_cast<INT_PTR>(hResult) <= 32) {
     CString strText;
-    strText.Format(UiTextPtr(IDS_FILER_RUNDLG_27), static_cast<LPCTSTR>(strProgram));
-    MessageBox(strText, UiTextPtr(IDS_FILER_RUNDLG_28), MB_OK | MB_ICONEXCLAMATION);
+    strText.Format(UiTextPtr(IDS_FILER_RUN_CANNOT_OPEN), static_cast<LPCTSTR>(strProgram));
+    MessageBox(strText, UiTextPtr(IDS_FILER_RUN_CAPTION), MB_OK | MB_ICONEXCLAMATION);
     GotoDlgCtrl(GetDlgItem(IDC_RUN_LINE));
     return;
   }
@@ -58,7 +58,7 @@ void CRunDlg::OnOK() {
 }
 
 void CRunDlg::OnBrowse() {
-  CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, UiTextPtr(IDS_FILER_RUNDLG_29), this);
+  CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, UiTextPtr(IDS_FILER_RUN_FILTER_ALL_FILES), this);
   if (!m_strFolder.IsEmpty()) dlg.m_ofn.lpstrInitialDir = m_strFolder;
   if (dlg.DoModal() != IDOK) return;
   CString strPath = dlg.GetPathName();

@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "PathNames.h"
 #include "settings/BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "settings/SettingsPageLists.h"
@@ -35,7 +36,7 @@ void CSettingsCommands::OnBasicSettings() {
   m_pSettingsDlg = new CSettingsDlg(&m_owner);
 
   m_pDragAndDropPage = static_cast<CDragAndDropDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_30), CDragAndDropDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDragAndDropDlg), UiTextPtr(IDS_FILER_PAGE_DRAG_AND_DROP), CDragAndDropDlg::IDD, NULL));
   CDragAndDropDlg& dad = *m_pDragAndDropPage;
   dad.m_nUnCompDADPathCount = s.m_UnCompDADPaths.m_nCount;
   dad.m_strMakeFolder = s.m_strDragAndDropMakeFolder;
@@ -51,20 +52,20 @@ void CSettingsCommands::OnBasicSettings() {
   dad.m_bNonCompress = s.m_bDragAndDropNonCompress;
 
   m_pFilterPage = static_cast<CBaseFilterDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_31), CBaseFilterDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CBaseFilterDlg), UiTextPtr(IDS_FILER_PAGE_FILE_FILTER), CBaseFilterDlg::IDD, NULL));
   m_pFilterPage->LoadSettings(s);
   m_pFilterPage->m_pImageList = &m_menus.MainImages();
 
   m_pSortPage = static_cast<CSortDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_32), CSortDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CSortDlg), UiTextPtr(IDS_FILER_PAGE_FILE_SORT), CSortDlg::IDD, NULL));
   m_pSortPage->LoadSettings(s);
 
   m_pEtcSettingPage = static_cast<CEtcSettingDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_33), CEtcSettingDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CEtcSettingDlg), UiTextPtr(IDS_FILER_PAGE_FILE_READING), CEtcSettingDlg::IDD, NULL));
   m_pEtcSettingPage->LoadSettings(s);
 
   m_pUnCompressOptPage = static_cast<CUnCompressOptDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_34), CUnCompressOptDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CUnCompressOptDlg), UiTextPtr(IDS_FILER_PAGE_EXTRACT_DETAIL), CUnCompressOptDlg::IDD, NULL));
   CUnCompressOptDlg& unc = *m_pUnCompressOptPage;
   unc.m_bOneFolderCheck = s.m_bOneFolderCheck;
   unc.m_bOneFile = s.m_bOneFile;
@@ -75,11 +76,11 @@ void CSettingsCommands::OnBasicSettings() {
   unc.m_bMultiCommon = s.m_bMultiCommon;
 
   m_pNonCompressPage = static_cast<CNonCompressDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_35), CNonCompressDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CNonCompressDlg), UiTextPtr(IDS_FILER_PAGE_COMPRESS_DETAIL), CNonCompressDlg::IDD, NULL));
   m_pNonCompressPage->m_strList = s.m_strNonCompressList;
 
   m_pDefOutputPage = static_cast<CDefOutputDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_36), CDefOutputDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CDefOutputDlg), UiTextPtr(IDS_FILER_PAGE_FIXED_DESTINATIONS), CDefOutputDlg::IDD, NULL));
   CDefOutputDlg& def = *m_pDefOutputPage;
   def.m_nFolderCompDefPathCount = s.m_FolderCompDefPaths.m_nCount;
   def.m_nItemCompDefPathCount = s.m_ItemCompDefPaths.m_nCount;
@@ -95,12 +96,12 @@ void CSettingsCommands::OnBasicSettings() {
   def.m_strDivide = s.m_strDefDividePath;
 
   m_pTempFolderPage = static_cast<CTempFolderDlg*>(
-      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_37), CTempFolderDlg::IDD, NULL));
+      m_pSettingsDlg->AddPage(RUNTIME_CLASS(CTempFolderDlg), UiTextPtr(IDS_FILER_PAGE_TEMP_FOLDER), CTempFolderDlg::IDD, NULL));
   m_pTempFolderPage->m_nTempPathCount = s.m_TempPaths.m_nCount;
   m_pTempFolderPage->m_strMakeTempPath = s.m_strMakeTempPath;
   m_pTempFolderPage->m_bTempPathOS = s.m_bTempPathOS;
 
-  m_pSettingsDlg->SetTitle(UiTextPtr(IDS_FILER_SETTINGSCOMMANDS_38));
+  m_pSettingsDlg->SetTitle(UiTextPtr(IDS_FILER_SETTINGS_BASIC_CAPTION));
   m_pSettingsDlg->SetLogoText("");
   m_pSettingsDlg->Create();
   // A job started before the dialog opened still reads the settings.
@@ -143,11 +144,10 @@ void CSettingsCommands::ForgetPages() {
 
 void CSettingsCommands::SaveSettingsPages() {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
 
   if (CDragAndDropDlg* pPage = m_pDragAndDropPage) {
-    pPage->m_strMakeFolder = util.AppendBackslash(pPage->m_strMakeFolder);
-    pPage->m_strMakeFolderCompress = util.AppendBackslash(pPage->m_strMakeFolderCompress);
+    pPage->m_strMakeFolder = AppendBackslash(pPage->m_strMakeFolder);
+    pPage->m_strMakeFolderCompress = AppendBackslash(pPage->m_strMakeFolderCompress);
     s.m_nDragAndDropMode = pPage->m_nMode;
     s.m_bDragAndDropAfterOpen = pPage->m_bAfterOpen;
     s.m_bDragAndDropSamePath = pPage->m_bSamePath;
@@ -202,7 +202,7 @@ void CSettingsCommands::SaveSettingsPages() {
 
   if (CDefOutputDlg* pPage = m_pDefOutputPage) {
     for (const CDefOutputDlg::Row& row : CDefOutputDlg::kRows)
-      pPage->*row.pFolder = util.AppendBackslash(pPage->*row.pFolder);
+      pPage->*row.pFolder = AppendBackslash(pPage->*row.pFolder);
     s.m_strDefCompressPath = pPage->m_strCompress;
     s.m_strDefFolderCompressPath = pPage->m_strFolderCompress;
     s.m_strDefItemCompressPath = pPage->m_strItemCompress;
@@ -232,7 +232,7 @@ void CSettingsCommands::SaveSettingsPages() {
   if (m_pEtcSettingPage != NULL) m_pEtcSettingPage->SaveSettings(s);
 
   if (CTempFolderDlg* pPage = m_pTempFolderPage) {
-    pPage->m_strMakeTempPath = util.AppendBackslash(pPage->m_strMakeTempPath);
+    pPage->m_strMakeTempPath = AppendBackslash(pPage->m_strMakeTempPath);
     s.m_strMakeTempPath = pPage->m_strMakeTempPath;
     s.m_bTempPathOS = pPage->m_bTempPathOS;
     if (!s.m_bTempPathOS) AddIfNew(s, s.m_TempPaths, s.m_strMakeTempPath, &CAppSettings::AddTempPath);

@@ -12,6 +12,7 @@
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
 #include "resource.h"
+#include "PathNames.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
 ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
@@ -48,7 +49,6 @@ void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
 
 void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
@@ -60,19 +60,19 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   cmd.select = [&](CStringArray& names) {
     if (!(bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names))) return FALSE;
     // The pieces of one file are named after it, less its extension.
-    if (!bDialog) request.strOutputName = util.RemoveExtension(names[0]);
+    if (!bDialog) request.strOutputName = RemoveExtension(names[0]);
     return TRUE;
   };
   if (bDialog) {
     cmd.optionDialog = [&] {
       return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
     };
+    cmd.destination = [&] { return request.strOutputFolder; };
   } else {
     cmd.destination = [&] {
       request.strOutputFolder = nDestination == CCompressCommands::kCompressToDesktop ? theApp.GetDesktopFolder()
                                 : nDestination == CCompressCommands::kCompressToHere  ? m_folder.CurrentFolder()
-                                                                   : util.AppendBackslash(s.m_strDefDividePath);
-      s.m_strOutputFolder = request.strOutputFolder;
+                                                                   : AppendBackslash(s.m_strDefDividePath);
       return request.strOutputFolder;
     };
   }
@@ -95,7 +95,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
       add(request.strOutputFolder + request.strOutputName + "\\");
     else
       for (int i = 0; i < cmd.names.GetSize(); i++)
-        add(request.strOutputFolder + util.RemoveExtension(cmd.names[i]) + "\\");
+        add(request.strOutputFolder + RemoveExtension(cmd.names[i]) + "\\");
     history.Append(folders);
   };
   cmd.openResults = [&](const CStringArray&) {

@@ -17,10 +17,12 @@
 #include "UrlEditDlg.h"
 #include "resource.h"
 #include "UiText.h"
+#include "Files.h"
+#include "PathNames.h"
 
 namespace {
 
-const UINT kStartFailed = IDS_FILER_NETWORKCOMMANDS_190;
+const UINT kStartFailed = IDS_FILER_START_FAILED;
 
 // Sets a flag for as long as a tool dialog is open: the tray icon's clicks
 // wait for it.
@@ -62,7 +64,7 @@ END_MESSAGE_MAP()
 
 void CToolCommands::OnBookmarkAdd() {
   CString strParent, strName;
-  theApp.m_fileUtil.SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
+  SplitPath(m_folder.CurrentFolder(), strParent, strName, 2);
   CBookmarkAddDlg dlg(&m_owner);
   // A drive root has no name of its own: its drive letter and colon stand for it.
   dlg.m_strName = strName.IsEmpty() ? strParent : strName;
@@ -118,7 +120,7 @@ void CToolCommands::OnLauncherAddPane() {
     items.push_back(item);
   }
   if (items.empty()) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_39));
+    AfxMessageBox(UiTextPtr(IDS_FILER_SELECT_FILES_OR_FOLDERS));
     return;
   }
   const CString strFolder = m_folder.CurrentFolder();
@@ -160,9 +162,9 @@ void CToolCommands::OnShowHelp() {
   const CString strBrowser = theApp.GetProgramFilesFolder() + "Internet Explorer\\iexplore.exe";
   const CString strProgramFolder = theApp.GetProgramFolder();
   CString strHelp = strProgramFolder + "Help.mht";
-  if (!theApp.m_fileUtil.IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
-  if (!theApp.m_fileUtil.IsFile(strHelp)) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_TOOLCOMMANDS_40));
+  if (!IsFile(strHelp)) strHelp = strProgramFolder + "Help.htm";
+  if (!IsFile(strHelp)) {
+    AfxMessageBox(UiTextPtr(IDS_FILER_HELP_FILE_MISSING));
     return;
   }
   // The help is one item to show, whatever blanks its path holds.

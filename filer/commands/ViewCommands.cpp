@@ -89,7 +89,7 @@ void CViewCommands::ChangeMenuStyle(short nStyle) {
   // This instance closes only once the new one is on its way: a program
   // that cannot start again stays open, the new style kept for its next start.
   if (reinterpret_cast<INT_PTR>(::ShellExecute(m_owner.m_hWnd, "open", strProgram, NULL, NULL, SW_SHOW)) <= 32) {
-    m_owner.MessageBox(UiTextPtr(IDS_FILER_VIEWCOMMANDS_41), NULL,
+    m_owner.MessageBox(UiTextPtr(IDS_FILER_MENU_STYLE_RESTART_FAILED), NULL,
                MB_OK | MB_ICONEXCLAMATION);
     return;
   }

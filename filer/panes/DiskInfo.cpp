@@ -1,6 +1,6 @@
 #include "panes/DiskInfo.h"
 
-#include "BrineFarrowApp.h"
+#include "SizeText.h"
 
 BOOL CDiskInfo::IsDriveRoot(CString strPath) {
   strPath.TrimRight();
@@ -78,5 +78,5 @@ CString CDiskInfo::GetFileSystemName(CString strRoot) {
 CString CDiskInfo::FormatSize(ULONGLONG nBytes) {
   // The files' size text, but a volume too large to tell gets no text at all.
   if (nBytes >= (1ULL << 50)) return CString();
-  return theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nBytes));
+  return ::FormatSize(static_cast<LONGLONG>(nBytes));
 }

@@ -5,15 +5,15 @@
 #include "UiText.h"
 
 const FilterGroup kFilterGroups[9] = {
-    {1, IDC_FILTER_ARCHIVE, "圧縮/", &CAppSettings::m_strEncodeFilter},
-    {2, IDC_FILTER_IMAGE, "画像/", &CAppSettings::m_strImageFilter},
-    {7, IDC_FILTER_MOVIE, "動画/", &CAppSettings::m_strMovieFilter},
-    {8, IDC_FILTER_MUSIC, "ｻｳﾝﾄﾞ/", &CAppSettings::m_strMusicFilter},
-    {9, IDC_FILTER_EXE, "実行/", &CAppSettings::m_strExeFilter},
-    {3, IDC_FILTER_TEXT, "ﾃｷｽﾄ/", &CAppSettings::m_strTextFilter},
-    {4, IDC_FILTER_USER1, "定義1/", &CAppSettings::m_strUser1Filter},
-    {5, IDC_FILTER_USER2, "定義2/", &CAppSettings::m_strUser2Filter},
-    {6, IDC_FILTER_USER3, "定義3/", &CAppSettings::m_strUser3Filter},
+    {1, IDC_FILTER_ARCHIVE, IDS_FILER_STATUS_ARCHIVE, &CAppSettings::m_strEncodeFilter},
+    {2, IDC_FILTER_IMAGE, IDS_FILER_STATUS_IMAGE, &CAppSettings::m_strImageFilter},
+    {7, IDC_FILTER_MOVIE, IDS_FILER_STATUS_MOVIE, &CAppSettings::m_strMovieFilter},
+    {8, IDC_FILTER_MUSIC, IDS_FILER_STATUS_MUSIC, &CAppSettings::m_strMusicFilter},
+    {9, IDC_FILTER_EXE, IDS_FILER_STATUS_EXE, &CAppSettings::m_strExeFilter},
+    {3, IDC_FILTER_TEXT, IDS_FILER_STATUS_TEXT, &CAppSettings::m_strTextFilter},
+    {4, IDC_FILTER_USER1, IDS_FILER_STATUS_USER1, &CAppSettings::m_strUser1Filter},
+    {5, IDC_FILTER_USER2, IDS_FILER_STATUS_USER2, &CAppSettings::m_strUser2Filter},
+    {6, IDC_FILTER_USER3, IDS_FILER_STATUS_USER3, &CAppSettings::m_strUser3Filter},
 };
 
 const UINT kFilterCheckIds[kFilterFlagCount] = {IDC_FILTER_ALL,   IDC_FILTER_ARCHIVE, IDC_FILTER_IMAGE, IDC_FILTER_TEXT,
@@ -24,10 +24,10 @@ const char* const kFilterKeys[kFilterFlagCount] = {"AllMode",   "EncodeMode", "I
                                                    "UserMode2", "UserMode3",  "MovieMode", "MusicMode", "ExeMode"};
 
 CString FilterStatusText(const int* pFlags) {
-  if (pFlags[kFilterAll]) return UiTextPtr(IDS_FILER_FILEFILTER_42);
+  if (pFlags[kFilterAll]) return UiTextPtr(IDS_FILER_FILTER_STATUS_ALL);
   CString strText;
   for (const FilterGroup& group : kFilterGroups)
-    if (pFlags[group.nFlag]) strText += group.pszLabel;
+    if (pFlags[group.nFlag]) strText += UiText(group.nLabel);
   if (!strText.IsEmpty()) strText.Delete(strText.GetLength() - 1);
-  return strText + UiTextPtr(IDS_FILER_FILEFILTER_43);
+  return strText + UiTextPtr(IDS_FILER_FILTER_STATUS_TAIL);
 }

@@ -12,7 +12,7 @@ enum { kFilterFlagCount = 10, kFilterAll = 0 };
 struct FilterGroup {
   int nFlag;                          // index into the ten flags
   UINT nCheckId;                      // the view bar's check box
-  const char* pszLabel;               // in the status line, "/" after each
+  UINT nLabel;                        // in the status line, "/" after each
   CString CAppSettings::*pPatterns;   // the group's list from filter_list.ini
 };
 

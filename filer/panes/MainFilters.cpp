@@ -32,12 +32,7 @@ void CMainFilerDlg::ListAfterFilterChange() {
   SaveFileFilter();
   if (CheckCurrentFolder() == -1) return;
   ShowDriveList();
-  if (FilerMode() == 1) {
-    ListFiles();
-    UpdateCountAndTitle();
-  } else {
-    RelistPane(ActivePane());
-  }
+  Layout().RelistFiles();
   if (m_statusBar.m_hWnd != NULL)
     m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(FilterStatusText(m_filterFlags))));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
@@ -10,16 +12,16 @@
 
 namespace {
 
-const UINT kFolderNotFound = IDS_FILER_COMMANDLINE_145;
-const UINT kFolderNotSearchable = IDS_FILER_MAINDRIVELIST_105;
-const UINT kBadPath = IDS_FILER_MAINNAVIGATION_188;
+const UINT kFolderNotFound = IDS_FILER_FOLDER_MISSING;
+const UINT kFolderNotSearchable = IDS_FILER_FOLDER_NOT_SEARCHABLE;
+const UINT kBadPath = IDS_FILER_PATH_INVALID;
 
 const int kHistoryMenuItems = 20;
 const int kHistoryIds = 1000;
 const int kNavHistoryPos = 5;  // under the view menu
 const int kOutHistoryPos = 6;
 
-BOOL CanSearch(const CString& strFolder) { return theApp.m_fileUtil.IsFolderAccessible(strFolder); }
+BOOL CanSearch(const CString& strFolder) { return IsFolderAccessible(strFolder); }
 
 // The root of the drive the system lives on ("C:\").
 CString SystemDriveRoot() {
@@ -29,11 +31,6 @@ CString SystemDriveRoot() {
 }
 
 }  // namespace
-
-void CMainFilerDlg::RefreshView() {
-  if (FilerMode() == 1) RefreshFiler();
-  else RefreshActivePane();
-}
 
 int CMainFilerDlg::CheckCurrentFolder() {
   if (CanSearch(m_strCurFolder)) return 0;
@@ -121,11 +118,11 @@ void CMainFilerDlg::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
 }
 
 LRESULT CMainFilerDlg::GoToSpecialFolder(const CString& strFolder) {
-  if (!theApp.m_fileUtil.IsFolder(strFolder)) {
+  if (!IsFolder(strFolder)) {
     AfxMessageBox(UiTextPtr(kFolderNotFound));
     return 0;
   }
-  GoToFolder(theApp.m_fileUtil.AppendBackslash(strFolder));
+  GoToFolder(AppendBackslash(strFolder));
   return 0;
 }
 
@@ -232,7 +229,7 @@ LRESULT CMainFilerDlg::OnPathNotify(WPARAM wParam, LPARAM) {
   const char* pszListFile = reinterpret_cast<const char*>(wParam);
   if (pszListFile == NULL) return 0;
   CString strFolder, strName;
-  theApp.m_fileUtil.SplitPath(pszListFile, strFolder, strName, 0);
+  SplitPath(pszListFile, strFolder, strName, 0);
   AddOutputHistoryMenu(strFolder);
   m_history.AddOutputFolder(strFolder);
   return 0;

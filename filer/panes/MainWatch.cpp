@@ -43,35 +43,34 @@ void CMainFilerDlg::StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot
 void CMainFilerDlg::StartFolderWatchers() { StartWatcher(m_watcherMain, 0, kMainWatcher); }
 
 LRESULT CMainFilerDlg::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
-  if (FilerMode() != 2) {
-    RefreshFiler();
-  } else {
-    // The pane the report is about is re-listed as if it were active; the
-    // active pane and the current folder stay as they were.
-    const BOOL bFromRight = wParam == 1;
-    const CString strSaved = m_strCurFolder;
-    m_strCurFolder = reinterpret_cast<const char*>(lParam);
-    CFilerPane& watched = bFromRight ? m_rightPane : m_leftPane;
-    CFilerPane& other = bFromRight ? m_leftPane : m_rightPane;
-    const BOOL bMoved = other.IsActive();
-    if (bMoved) {
-      other.SetActive(FALSE);
-      watched.SetActive(TRUE);
-    }
-    RefreshActivePane();
-    m_strCurFolder = strSaved;
-    if (bMoved) {
-      watched.SetActive(FALSE);
-      other.SetActive(TRUE);
-      // The listing took the watched folder for the selected one; the active
-      // pane's folder is the one the commands, the title and the next start use.
-      m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-      m_pSettings->SaveSelectedFolder();
-      SetPaneTitle();
-      SelectCurrentDrive();
-    }
-  }
+  Layout().FolderChanged(wParam == 1, reinterpret_cast<const char*>(lParam));
   ShowFolderDate("");
   if (m_bViewZoomed) ShowAllPanes();
   return 0;
+}
+
+void COnePaneLayout::FolderChanged(BOOL, const CString&) { m_dlg.RefreshFiler(); }
+
+// The pane the report is about is re-listed as if it were active; the active
+// pane and the current folder stay as they were.
+void CTwoPaneLayout::FolderChanged(BOOL bFromRight, const CString& strFolder) {
+  const CString strSaved = m_dlg.m_strCurFolder;
+  m_dlg.m_strCurFolder = strFolder;
+  CFilerPane& watched = bFromRight ? m_dlg.m_rightPane : m_dlg.m_leftPane;
+  CFilerPane& other = bFromRight ? m_dlg.m_leftPane : m_dlg.m_rightPane;
+  const BOOL bMoved = other.IsActive();
+  if (bMoved) {
+    other.SetActive(FALSE);
+    watched.SetActive(TRUE);
+  }
+  m_dlg.RefreshActivePane();
+  m_dlg.m_strCurFolder = strSaved;
+  if (bMoved) {
+    watched.SetActive(FALSE);
+    other.SetActive(TRUE);
+    // The listing took the watched folder for the selected one; the active
+    // pane's folder is the one the commands, the title and the next start use.
+    m_dlg.RememberCurrentFolder();
+    m_dlg.SelectCurrentDrive();
+  }
 }

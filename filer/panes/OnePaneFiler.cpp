@@ -6,8 +6,12 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
@@ -17,8 +21,8 @@
 namespace {
 
 const char kTitlePrefix[] = "BrineFarrow v0.03 - ";
-const UINT kReading = IDS_FILER_TWOPANEFILER_50;
-const UINT kCannotSearch = IDS_FILER_ONEPANEFILER_189;
+const UINT kReading = IDS_FILER_STATUS_READING;
+const UINT kCannotSearch = IDS_FILER_FOLDER_CANNOT_SEARCH;
 
 BOOL IsDotEntry(const char* pszName) {
   return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
@@ -242,9 +246,9 @@ void CMainFilerDlg::UpdateCountAndTitle() {
   const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
   CString strCount;
   if (nCount == 0)
-    strCount = UiTextPtr(IDS_FILER_ONEPANEFILER_44);
+    strCount = UiTextPtr(IDS_FILER_PANE_NO_FILES);
   else
-    strCount.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_45), nCount);
+    strCount.Format(UiTextPtr(IDS_FILER_PANE_FILE_COUNT), nCount);
   if (m_rightPath.m_hWnd != NULL) m_rightPath.SetWindowText(strCount);
   SetLineTip(m_rightPath, strCount);
   SetLineTip(m_leftPath, m_strCurFolder);
@@ -258,14 +262,14 @@ void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
   if (!strPath.IsEmpty()) strPath = strPath.Left(strPath.GetLength() - 1);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (strPath.GetLength() == 2) {
-    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ONEPANEFILER_46), 260);
+    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_PANE_FOLDER_DATE_UNKNOWN), 260);
   } else if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
     FILETIME local;
     SYSTEMTIME st;
     ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
     ::FileTimeToSystemTime(&local, &st);
     CString strText;
-    strText.Format(UiTextPtr(IDS_FILER_ONEPANEFILER_47), st.wYear % 100, st.wMonth, st.wDay);
+    strText.Format(UiTextPtr(IDS_FILER_PANE_FOLDER_DATE), st.wYear % 100, st.wMonth, st.wDay);
     lstrcpyn(m_szStatus, strText, 260);
   }
   SetStatusPane(m_statusBar, 1, m_szStatus);
@@ -285,14 +289,13 @@ void CMainFilerDlg::ResolveFolderListSelection() {
     m_folderList.GetItemText(nSel, strName);
     strNew += strName + "\\";
   }
-  CFileUtil& util = theApp.m_fileUtil;
-  if (util.IsFolderAccessible(strNew)) {
+  if (IsFolderAccessible(strNew)) {
     m_strCurFolder = strNew;
     return;
   }
   AfxMessageBox(UiTextPtr(kCannotSearch));
   m_strCurFolder = strOld;
-  if (!util.IsFolderAccessible(m_strCurFolder)) {
+  if (!IsFolderAccessible(m_strCurFolder)) {
     char szSystem[MAX_PATH] = {};
     ::GetSystemDirectory(szSystem, MAX_PATH);
     m_strCurFolder = CString(szSystem).Left(3);
@@ -379,13 +382,12 @@ void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {
 }
 
 HINSTANCE CMainFilerDlg::StartFile(const CString& strPath) {
-  CFileUtil& util = theApp.m_fileUtil;
-  const CString type = util.GetExeType(strPath);
+  const CString type = GetExeType(strPath);
   if (type != "Win32 CUI" && type != "MS-DOS") return ::ShellExecute(m_hWnd, "open", strPath, NULL, NULL, SW_SHOW);
   // A console program runs in its own folder, which is given to it alone:
   // this program's current folder stays as it is.
   CString strFolder, strName;
-  util.SplitPath(strPath, strFolder, strName, 0);
+  SplitPath(strPath, strFolder, strName, 0);
   const CString strConsole =
       m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
   CString strParams;
@@ -404,4 +406,70 @@ void CMainFilerDlg::OnFileListDblClk() {
   CString strName;
   m_fileList.GetItemText(nItem, strName);
   RunDoubleClickedFile(m_strCurFolder + strName);
+}
+
+void COnePaneLayout::Refresh() { m_dlg.RefreshFiler(); }
+
+void COnePaneLayout::RelistFiles() {
+  m_dlg.ListFiles();
+  m_dlg.UpdateCountAndTitle();
+}
+
+void COnePaneLayout::Sort(short nDirection, short nKey) {
+  CIconListBox& list = m_dlg.m_fileList;
+  if (list.m_hWnd == NULL) return;
+  const int nCount = list.GetCount();
+  std::vector<CString> names(static_cast<size_t>(nCount));
+  for (int i = 0; i < nCount; i++) list.GetItemText(i, names[i]);
+  if (nKey == kSortRandom)
+    ShuffleNames(names.data(), nCount);
+  else
+    SortNames(names.data(), nCount, nDirection, nKey, *m_dlg.m_pSettings, m_dlg.m_strCurFolder);
+  CStringList& files = m_dlg.m_fileItems;
+  files.RemoveAll();
+  for (const CString& strName : names) files.AddTail(strName);
+  list.SetRedraw(FALSE);
+  list.ResetContent();
+  list.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(nCount), 0);
+  for (const CString& strName : names) list.AddString(strName);
+  list.SetRedraw(TRUE);
+  list.Invalidate();
+}
+
+void COnePaneLayout::ShowSorted() { m_dlg.UpdateCountAndTitle(); }
+
+BOOL COnePaneLayout::TakeSelection(CStringArray& names, BOOL) { return m_dlg.TakeFileListSelection(names); }
+
+CFilerPane::Selection COnePaneLayout::ReadSelection() {
+  CFilerPane::Selection selection;
+  selection.nItems = m_dlg.GetFileListSelCount(FALSE);
+  if (selection.nItems == 0) return selection;
+  std::vector<CString> names(static_cast<size_t>(selection.nItems));
+  std::vector<int> indexes(static_cast<size_t>(selection.nItems));
+  if (m_dlg.GetFileListSelection(names.data(), indexes.data(), selection.nItems) == 0) selection.files = std::move(names);
+  return selection;
+}
+
+void COnePaneLayout::ListDroppedFolder() {
+  m_dlg.FillFolderList();
+  m_dlg.ListFiles();
+  m_dlg.UpdateCountAndTitle();
+}
+
+void COnePaneLayout::SelectName(const CString& strName) {
+  CIconListBox& list = m_dlg.m_fileList;
+  const int nCount = list.m_hWnd != NULL ? list.GetCount() : 0;
+  for (int n = 0; n < nCount; n++) {
+    CString strItem;
+    list.GetItemText(n, strItem);
+    if (strItem != strName) continue;
+    list.SetSel(n, TRUE);
+    return;
+  }
+}
+
+void COnePaneLayout::ShowDroppedFolder() {
+  ListDroppedFolder();
+  m_dlg.ShowDriveList();
+  m_dlg.SelectCurrentDrive();
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "panes/Sort.h"
+
 #include "BrineFarrowApp.h"
 #include "window/MainFilerDlg.h"
 #include "win/text.h"
@@ -17,20 +19,18 @@
 
 namespace {
 
-enum { kKeyName = 1, kKeyExt = 2, kKeySize = 3, kKeyDate = 4, kKeyRandom = 5 };
-
 struct SortButton {
   UINT nId;
   int nAscendingIcon;   // shown while the next press sorts ascending
   int nDescendingIcon;  // ... descending
-  const char* pszAscending;
-  const char* pszDescending;
+  UINT nAscending;
+  UINT nDescending;
 };
 const SortButton kSortButtons[4] = {
-    {IDC_SORT_NAME, 1, 2, "名前順にｿｰﾄ [昇り順]", "名前順にｿｰﾄ [降り順]"},
-    {IDC_SORT_EXT, 3, 4, "拡張子順にｿｰﾄ [昇り順]", "拡張子順にｿｰﾄ [降り順]"},
-    {IDC_SORT_SIZE, 5, 6, "ｻｲｽﾞ順にｿｰﾄ [小さい順]", "ｻｲｽﾞ順にｿｰﾄ [大きい順]"},
-    {IDC_SORT_DATE, 7, 8, "更新日順にｿｰﾄ [古い順]", "更新日順にｿｰﾄ [新しい順]"},
+    {IDC_SORT_NAME, 1, 2, IDS_FILER_SORT_NAME_UP, IDS_FILER_SORT_NAME_DOWN},
+    {IDC_SORT_EXT, 3, 4, IDS_FILER_SORT_EXT_UP, IDS_FILER_SORT_EXT_DOWN},
+    {IDC_SORT_SIZE, 5, 6, IDS_FILER_SORT_SIZE_UP, IDS_FILER_SORT_SIZE_DOWN},
+    {IDC_SORT_DATE, 7, 8, IDS_FILER_SORT_DATE_UP, IDS_FILER_SORT_DATE_DOWN},
 };
 
 // What one name sorts by, read once for the whole sort.
@@ -71,13 +71,13 @@ CString ExtensionOf(const CString& strName) {
 ULONGLONG FileValue(const CString& strPath, short nKey) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) return 0;
-  if (nKey == kKeySize) return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (nKey == kSortBySize) return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
 // <0, 0, >0 as a sorts before, with or after b in ascending order.
 int CompareKeys(const SortKey& a, const SortKey& b, short nKey) {
-  if (nKey == kKeySize || nKey == kKeyDate) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+  if (nKey == kSortBySize || nKey == kSortByDate) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
   if (a.bNoCp932 != b.bNoCp932) return a.bNoCp932 ? 1 : -1;
   return a.text.compare(b.text);
 }
@@ -88,15 +88,15 @@ void SetStatusPane(CWnd& statusBar, LPCTSTR lpszText) {
 
 }  // namespace
 
-void CMainFilerDlg::ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey) {
+void SortNames(CString* pNames, int nCount, short nDirection, short nKey, const CAppSettings& s,
+               const CString& strFolder) {
   if (nCount < 2) return;
-  const CAppSettings& s = *m_pSettings;
   std::vector<SortKey> keys(static_cast<size_t>(nCount));
   for (int i = 0; i < nCount; i++) {
     switch (nKey) {
-      case kKeyName: keys[i] = TextKey(pNames[i], s.m_bNotLs && s.m_bNotLsFile); break;
-      case kKeyExt: keys[i] = TextKey(ExtensionOf(pNames[i]), s.m_bNotLs && s.m_bNotLsExt); break;
-      default: keys[i].value = FileValue(m_strCurFolder + pNames[i], nKey); break;
+      case kSortByName: keys[i] = TextKey(pNames[i], s.m_bNotLs && s.m_bNotLsFile); break;
+      case kSortByExt: keys[i] = TextKey(ExtensionOf(pNames[i]), s.m_bNotLs && s.m_bNotLsExt); break;
+      default: keys[i].value = FileValue(strFolder + pNames[i], nKey); break;
     }
   }
   // Shell sort with Knuth's gaps over the positions; the keys move with them.
@@ -124,7 +124,7 @@ void CMainFilerDlg::ShellSortNames(CString* pNames, int nCount, short nDirection
   for (int i = 0; i < nCount; i++) pNames[i] = std::move(sorted[i]);
 }
 
-void CMainFilerDlg::ShuffleNames(CString* pNames, int nCount) {
+void ShuffleNames(CString* pNames, int nCount) {
   std::vector<CString> pool(pNames, pNames + nCount);
   ::srand(static_cast<unsigned>(::time(NULL)));
   // The pool gives up a random name at a time; the last one fills its place,
@@ -137,37 +137,6 @@ void CMainFilerDlg::ShuffleNames(CString* pNames, int nCount) {
   }
 }
 
-void CMainFilerDlg::SortFiles(short nDirection, short nKey) {
-  if (FilerMode() != 2) {
-    if (m_fileList.m_hWnd == NULL) return;
-    const int nCount = m_fileList.GetCount();
-    std::vector<CString> names(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; i++) m_fileList.GetItemText(i, names[i]);
-    if (nKey == kKeyRandom)
-      ShuffleNames(names.data(), nCount);
-    else
-      ShellSortNames(names.data(), nCount, nDirection, nKey);
-    CStringList& files = m_fileItems;
-    files.RemoveAll();
-    for (const CString& strName : names) files.AddTail(strName);
-    m_fileList.SetRedraw(FALSE);
-    m_fileList.ResetContent();
-    m_fileList.SendMessage(LB_INITSTORAGE, static_cast<WPARAM>(nCount), 0);
-    for (const CString& strName : names) m_fileList.AddString(strName);
-    m_fileList.SetRedraw(TRUE);
-    m_fileList.Invalidate();
-    return;
-  }
-  if (!m_bPaneListsExist) return;
-  ActivePane().SortItems([&](std::vector<CString>& names, BOOL bFolders) {
-    const int nCount = static_cast<int>(names.size());
-    if (nKey == kKeyRandom)
-      ShuffleNames(names.data(), nCount);
-    else
-      ShellSortNames(names.data(), nCount, nDirection, bFolders ? static_cast<short>(kKeyName) : nKey);
-  });
-}
-
 LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
   if (CheckCurrentFolder() != 0) return 0;
   {
@@ -175,15 +144,15 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     m_bInfoPaneFree = 1;
   }
   ClearViewPane();
-  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_48));
-  if (nKey == kKeyRandom) {
-    SortFiles(0, kKeyRandom);
-    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_SORT_49));
+  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_STATUS_SORTING));
+  if (nKey == kSortRandom) {
+    Layout().Sort(0, kSortRandom);
+    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_STATUS_RANDOMIZED));
   } else {
     short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
     short& nDirection = *pDirections[nKey - 1];
     const SortButton& button = kSortButtons[nKey - 1];
-    SortFiles(nDirection, nKey);
+    Layout().Sort(nDirection, nKey);
     const BOOL bWasAscending = nDirection == 1;
     nDirection = bWasAscending ? 2 : 1;
     CShadeButton* pButton = m_viewBar.Button(button.nId);
@@ -192,22 +161,18 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
           m_imageList.ExtractIcon(bWasAscending ? button.nDescendingIcon : button.nAscendingIcon);
       pButton->SetIcon(m_hSortIcons[nKey - 1]);
     }
-    SetStatusPane(m_statusBar, bWasAscending ? button.pszAscending : button.pszDescending);
+    SetStatusPane(m_statusBar, UiTextPtr(bWasAscending ? button.nAscending : button.nDescending));
   }
   ShowDriveList();
-  if (FilerMode() != 2) {
-    UpdateCountAndTitle();
-  } else if (m_bPathEditsExist) {
-    SetPaneLine(ActivePane().PathLine(), ActivePane().m_strFolder);
-  }
+  Layout().ShowSorted();
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnSortName(WPARAM, LPARAM) { return OnSortMessage(kKeyName); }
-LRESULT CMainFilerDlg::OnSortExt(WPARAM, LPARAM) { return OnSortMessage(kKeyExt); }
-LRESULT CMainFilerDlg::OnSortSize(WPARAM, LPARAM) { return OnSortMessage(kKeySize); }
-LRESULT CMainFilerDlg::OnSortDate(WPARAM, LPARAM) { return OnSortMessage(kKeyDate); }
-LRESULT CMainFilerDlg::OnSortRandom(WPARAM, LPARAM) { return OnSortMessage(kKeyRandom); }
+LRESULT CMainFilerDlg::OnSortName(WPARAM, LPARAM) { return OnSortMessage(kSortByName); }
+LRESULT CMainFilerDlg::OnSortExt(WPARAM, LPARAM) { return OnSortMessage(kSortByExt); }
+LRESULT CMainFilerDlg::OnSortSize(WPARAM, LPARAM) { return OnSortMessage(kSortBySize); }
+LRESULT CMainFilerDlg::OnSortDate(WPARAM, LPARAM) { return OnSortMessage(kSortByDate); }
+LRESULT CMainFilerDlg::OnSortRandom(WPARAM, LPARAM) { return OnSortMessage(kSortRandom); }
 
 void CMainFilerDlg::ResetSortButtons() {
   const CAppSettings& s = *m_pSettings;

@@ -23,68 +23,56 @@ CString FolderTitleName(const CString& strFolder) {
 
 }  // namespace
 
-void CMainFilerDlg::SetPaneLine(CWnd& line, const CString& strFolder) {
-  if (line.m_hWnd == NULL) return;
-  line.SetWindowText(strFolder);
-  SetLineTip(line, strFolder);
-}
-
 void CMainFilerDlg::SetPaneTitle() { SetWindowText(kTitlePrefix + FolderTitleName(m_strCurFolder)); }
 
-void CMainFilerDlg::ListPane(CFilerPane& pane) {
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_TWOPANEFILER_50)));
-  pane.Clear();
-  pane.List(m_strCurFolder, *this);
+void CMainFilerDlg::PaneReading() {
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_READING)));
 }
 
 // The listed folder is saved at once: it is where the next start opens.
-void CMainFilerDlg::FinishPaneListing(CFilerPane& pane) {
-  pane.Fill();
+void CMainFilerDlg::PaneListed() {
+  RememberCurrentFolder();
+  ResetSortButtons();
+}
+
+void CMainFilerDlg::RememberCurrentFolder() {
   m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
   m_pSettings->SaveSelectedFolder();
-  ResetSortButtons();
-  pane.SetSelectionMade(FALSE);
-  SetPaneLine(pane.PathLine(), pane.m_strFolder);
   SetPaneTitle();
+}
+
+void CMainFilerDlg::PaneActivated() {
+  m_bIdentifying = 1;
+  RememberCurrentFolder();
+  IdentifySelectedFile();
+  SelectCurrentDrive();
+  m_bIdentifying = 0;
+}
+
+void CMainFilerDlg::PaneEntered() {
+  ShowFolderDate("");
+  TrackFolder(m_strCurFolder);
+  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
+  SelectCurrentDrive();
 }
 
 void CMainFilerDlg::ListBothPanes() {
   m_rightPane.Clear();
-  ListPane(m_leftPane);
+  m_leftPane.ListFolder();
   m_rightPane.m_items.AddTail(&m_leftPane.m_items);
   for (CFilerPane* pPane : {&m_leftPane, &m_rightPane}) {
     pPane->Fill();
     pPane->m_strFolder = m_strCurFolder;
     if (pPane->PathLine().m_hWnd != NULL) pPane->PathLine().SetWindowText(m_strCurFolder);
   }
-  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-  m_pSettings->SaveSelectedFolder();
-  ResetSortButtons();
-  SetPaneTitle();
-}
-
-void CMainFilerDlg::RelistPane(CFilerPane& pane) {
-  pane.SetRedraw(FALSE);
-  ListPane(pane);
-  FinishPaneListing(pane);
-  pane.SetRedraw(TRUE);
-  pane.Invalidate();
-}
-
-void CMainFilerDlg::DropPaneSelection(CFilerPane& other) {
-  if (!other.HasSelectionMade()) return;
-  other.SetRedraw(FALSE);
-  other.ResetContent();
-  FinishPaneListing(other);
-  other.SetRedraw(TRUE);
-  other.Invalidate();
+  PaneListed();
 }
 
 void CMainFilerDlg::RefreshActivePane() {
   ClearViewPane();
   ActivePane().m_strFolder = m_strCurFolder;
-  DropPaneSelection(OtherPane());
-  RelistPane(ActivePane());
+  OtherPane().DropSelection();
+  ActivePane().Relist();
   {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
@@ -92,67 +80,6 @@ void CMainFilerDlg::RefreshActivePane() {
   ShowDriveList();
   SelectCurrentDrive();
 }
-
-void CMainFilerDlg::PaneSelChange(CFilerPane& pane) {
-  if (m_bIdentifying || CheckCurrentFolder() != 0) return;
-  m_bIdentifying = 1;
-  CFilerPane& other = &pane == &m_leftPane ? m_rightPane : m_leftPane;
-  pane.SetSelectionMade(TRUE);
-  m_strCurFolder = pane.m_strFolder;
-  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-  m_pSettings->SaveSelectedFolder();
-  SetPaneTitle();
-  other.SetActive(FALSE);
-  pane.SetActive(TRUE);
-  IdentifySelectedFile();
-  SelectCurrentDrive();
-  m_bIdentifying = 0;
-}
-
-void CMainFilerDlg::OnLeftPaneSelChange() { PaneSelChange(m_leftPane); }
-void CMainFilerDlg::OnRightPaneSelChange() { PaneSelChange(m_rightPane); }
-
-void CMainFilerDlg::PaneDblClk(CFilerPane& pane) {
-  if (pane.GetSelCount() != 1) return;
-  int nItem = -1;
-  pane.GetSelItems(1, &nItem);
-  CString strName;
-  pane.GetItemName(nItem, strName);
-  CFileUtil& util = theApp.m_fileUtil;
-  if (!pane.IsItemFolder(nItem)) {
-    RunDoubleClickedFile(m_strCurFolder + strName);
-    return;
-  }
-  DropPaneSelection(&pane == &m_leftPane ? m_rightPane : m_leftPane);
-  const BOOL bUp = pane.IsItemParent(nItem);
-  CString strNew, strLeft;
-  if (bUp) {
-    if (m_strCurFolder.GetLength() <= 3) return;  // a root has nothing above it
-    util.SplitPath(m_strCurFolder, strNew, strLeft, 2);
-  } else {
-    strNew.Format("%s%s\\", static_cast<LPCTSTR>(m_strCurFolder), static_cast<LPCTSTR>(strName));
-  }
-  if (!util.IsFolderAccessible(strNew)) return;
-  m_strCurFolder = strNew;
-  pane.m_strFolder = strNew;
-  pane.SetRedraw(FALSE);
-  ListPane(pane);
-  FinishPaneListing(pane);
-  ShowFolderDate("");
-  TrackFolder(m_strCurFolder);
-  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
-  if (bUp) {
-    // The folder just left is selected, found by exact comparison.
-    const int nLeft = pane.FindItem("d" + strLeft);
-    if (nLeft >= 0) pane.SetSel(nLeft, TRUE);
-  }
-  pane.SetRedraw(TRUE);
-  pane.Invalidate();
-  SelectCurrentDrive();
-}
-
-void CMainFilerDlg::OnLeftPaneDblClk() { PaneDblClk(m_leftPane); }
-void CMainFilerDlg::OnRightPaneDblClk() { PaneDblClk(m_rightPane); }
 
 void CMainFilerDlg::StartRightPaneWatcher() { StartWatcher(m_watcherRight, 1, kRightWatcher); }
 
@@ -182,8 +109,8 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     ListBothPanes();
     m_leftPane.ShowWindow(SW_SHOW);
     m_rightPane.ShowWindow(SW_SHOW);
-    SetPaneLine(m_leftPath, m_strCurFolder);
-    SetPaneLine(m_rightPath, m_strCurFolder);
+    m_leftPane.ShowPathLine(m_strCurFolder);
+    m_rightPane.ShowPathLine(m_strCurFolder);
     ShowFolderDate("");
     m_leftPane.SetActive(TRUE);
     m_rightPane.SetActive(FALSE);
@@ -204,3 +131,27 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
   m_bTogglingPanes = 0;
   return 0;
 }
+
+void CTwoPaneLayout::Refresh() { m_dlg.RefreshActivePane(); }
+
+void CTwoPaneLayout::RelistFiles() { m_dlg.ActivePane().Relist(); }
+
+void CTwoPaneLayout::Sort(short nDirection, short nKey) {
+  if (m_dlg.m_bPaneListsExist) m_dlg.ActivePane().SortBy(nDirection, nKey, *m_dlg.m_pSettings);
+}
+
+void CTwoPaneLayout::ShowSorted() {
+  if (m_dlg.m_bPathEditsExist) m_dlg.ActivePane().ShowPathLine(m_dlg.ActivePane().m_strFolder);
+}
+
+BOOL CTwoPaneLayout::TakeSelection(CStringArray& names, BOOL bFilesOnly) {
+  return m_dlg.TakePaneSelection(names, bFilesOnly ? 1 : 0);
+}
+
+CFilerPane::Selection CTwoPaneLayout::ReadSelection() { return m_dlg.ActivePane().ReadSelection(); }
+
+void CTwoPaneLayout::ListDroppedFolder() { m_dlg.RefreshActivePane(); }
+
+void CTwoPaneLayout::SelectName(const CString& strName) { m_dlg.ActivePane().SelectName(strName); }
+
+void CTwoPaneLayout::ShowDroppedFolder() { m_dlg.RefreshActivePane(); }

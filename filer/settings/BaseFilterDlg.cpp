@@ -14,27 +14,31 @@ namespace {
 struct Category {
   int nButton;
   int nImage;  // in the main window's image list
-  LPCTSTR pszButtonTip;
-  LPCTSTR pszListTip;
+  UINT nButtonTip;
+  UINT nListTip;
   CString CBaseFilterDlg::*pPageList;
   CString CAppSettings::*pSettingsList;
 };
 
 // Category n is entry n - 1.
 const Category kCategories[CBaseFilterDlg::CATEGORY_COUNT] = {
-    {IDC_FILTER_ARCHIVE, 58, "圧縮", "圧縮ﾌｨﾙﾀ", &CBaseFilterDlg::m_strEncodeFilter,
+    {IDC_FILTER_ARCHIVE, 58, IDS_FILER_FILTER_ARCHIVE, IDS_FILER_FILTER_ARCHIVE_LIST, &CBaseFilterDlg::m_strEncodeFilter,
      &CAppSettings::m_strEncodeFilter},
-    {IDC_FILTER_IMAGE, 79, "画像", "画像ﾌｨﾙﾀ", &CBaseFilterDlg::m_strImageFilter, &CAppSettings::m_strImageFilter},
-    {IDC_FILTER_MOVIE, 80, "動画", "動画ﾌｨﾙﾀ", &CBaseFilterDlg::m_strMovieFilter, &CAppSettings::m_strMovieFilter},
-    {IDC_FILTER_MUSIC, 81, "ｻｳﾝﾄﾞ", "ｻｳﾝﾄﾞ ﾌｨﾙﾀ", &CBaseFilterDlg::m_strMusicFilter,
+    {IDC_FILTER_IMAGE, 79, IDS_FILER_FILTER_IMAGE, IDS_FILER_FILTER_IMAGE_LIST, &CBaseFilterDlg::m_strImageFilter,
+     &CAppSettings::m_strImageFilter},
+    {IDC_FILTER_MOVIE, 80, IDS_FILER_FILTER_MOVIE, IDS_FILER_FILTER_MOVIE_LIST, &CBaseFilterDlg::m_strMovieFilter,
+     &CAppSettings::m_strMovieFilter},
+    {IDC_FILTER_MUSIC, 81, IDS_FILER_FILTER_MUSIC, IDS_FILER_FILTER_MUSIC_LIST, &CBaseFilterDlg::m_strMusicFilter,
      &CAppSettings::m_strMusicFilter},
-    {IDC_FILTER_TEXT, 59, "ﾃｷｽﾄ", "ﾃｷｽﾄ ﾌｨﾙﾀ", &CBaseFilterDlg::m_strTextFilter, &CAppSettings::m_strTextFilter},
-    {IDC_FILTER_EXE, 82, "実行ﾌｧｲﾙ", "実行ﾌｧｲﾙ ﾌｨﾙﾀ", &CBaseFilterDlg::m_strExeFilter, &CAppSettings::m_strExeFilter},
-    {IDC_FILTER_USER1, 9, "ﾕｰｻﾞ定義1", "ﾕｰｻﾞ定義1ﾌｨﾙﾀ", &CBaseFilterDlg::m_strUser1Filter,
+    {IDC_FILTER_TEXT, 59, IDS_FILER_FILTER_TEXT, IDS_FILER_FILTER_TEXT_LIST, &CBaseFilterDlg::m_strTextFilter,
+     &CAppSettings::m_strTextFilter},
+    {IDC_FILTER_EXE, 82, IDS_FILER_FILTER_EXE, IDS_FILER_FILTER_EXE_LIST, &CBaseFilterDlg::m_strExeFilter,
+     &CAppSettings::m_strExeFilter},
+    {IDC_FILTER_USER1, 9, IDS_FILER_FILTER_USER1, IDS_FILER_FILTER_USER1_LIST, &CBaseFilterDlg::m_strUser1Filter,
      &CAppSettings::m_strUser1Filter},
-    {IDC_FILTER_USER2, 10, "ﾕｰｻﾞ定義2", "ﾕｰｻﾞ定義2ﾌｨﾙﾀ", &CBaseFilterDlg::m_strUser2Filter,
+    {IDC_FILTER_USER2, 10, IDS_FILER_FILTER_USER2, IDS_FILER_FILTER_USER2_LIST, &CBaseFilterDlg::m_strUser2Filter,
      &CAppSettings::m_strUser2Filter},
-    {IDC_FILTER_USER3, 11, "ﾕｰｻﾞ定義3", "ﾕｰｻﾞ定義3ﾌｨﾙﾀ", &CBaseFilterDlg::m_strUser3Filter,
+    {IDC_FILTER_USER3, 11, IDS_FILER_FILTER_USER3, IDS_FILER_FILTER_USER3_LIST, &CBaseFilterDlg::m_strUser3Filter,
      &CAppSettings::m_strUser3Filter},
 };
 
@@ -84,12 +88,12 @@ BOOL CBaseFilterDlg::OnInitDialog() {
   m_cmbPatterns.LimitText(MAX_PATTERN);
 
   m_tooltip.Create(this, FALSE);
-  for (const Category& c : kCategories) m_tooltip.Add(c.nButton, c.pszButtonTip);
+  for (const Category& c : kCategories) m_tooltip.Add(c.nButton, UiTextPtr(c.nButtonTip));
   m_tooltip.Add(IDC_PATTERN_LIST, "");
-  m_tooltip.Add(IDC_PATTERN_ADD, UiTextPtr(IDS_FILER_BASEFILTERDLG_51));
-  m_tooltip.Add(IDC_PATTERN_DELETE, UiTextPtr(IDS_FILER_BASEFILTERDLG_52));
-  m_tooltip.Add(IDC_PATTERN_UP, UiTextPtr(IDS_FILER_BASEFILTERDLG_53));
-  m_tooltip.Add(IDC_PATTERN_DOWN, UiTextPtr(IDS_FILER_BASEFILTERDLG_54));
+  m_tooltip.Add(IDC_PATTERN_ADD, UiTextPtr(IDS_FILER_TIP_ADD_ITEM));
+  m_tooltip.Add(IDC_PATTERN_DELETE, UiTextPtr(IDS_FILER_TIP_DELETE_SELECTED));
+  m_tooltip.Add(IDC_PATTERN_UP, UiTextPtr(IDS_FILER_TIP_MOVE_UP));
+  m_tooltip.Add(IDC_PATTERN_DOWN, UiTextPtr(IDS_FILER_TIP_MOVE_DOWN));
   ShowCategoryList();
   return TRUE;
 }
@@ -107,7 +111,7 @@ CString* CBaseFilterDlg::ShownList() {
 
 void CBaseFilterDlg::ShowCategoryList() {
   const CString* pList = ShownList();
-  m_tooltip.Update(IDC_PATTERN_LIST, pList ? kCategories[m_nFilterMode - 1].pszListTip : "");
+  m_tooltip.Update(IDC_PATTERN_LIST, pList ? UiTextPtr(kCategories[m_nFilterMode - 1].nListTip) : "");
   ShowPatterns(m_cmbPatterns, pList ? *pList : CString());
 }
 

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -60,7 +62,7 @@ void CConfigEditor::UpdateProgramState(int nSlot) {
   UpdateData(TRUE);
   CImageList& images = theApp.m_settings.m_imlOpenWith[i];
   // A folder is no program, though it can be opened.
-  HANDLE hFile = m_strPath[i].IsEmpty() || !theApp.m_fileUtil.IsFile(m_strPath[i])
+  HANDLE hFile = m_strPath[i].IsEmpty() || !IsFile(m_strPath[i])
                      ? INVALID_HANDLE_VALUE
                      : ::CreateFile(m_strPath[i], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -74,7 +76,7 @@ void CConfigEditor::UpdateProgramState(int nSlot) {
   } else {
     m_bProgramSet[i] = FALSE;
   }
-  SetDlgItemText(kSlots[i].nState, m_bProgramSet[i] ? UiTextPtr(IDS_FILER_CONFIGEDITOR_55) : UiTextPtr(IDS_FILER_CONFIGEDITOR_56));
+  SetDlgItemText(kSlots[i].nState, m_bProgramSet[i] ? UiTextPtr(IDS_FILER_PROGRAM_SET) : UiTextPtr(IDS_FILER_PROGRAM_NOT_SET));
   if (CStatic* pIcon = static_cast<CStatic*>(GetDlgItem(kSlots[i].nIcon)))
     pIcon->SetIcon(m_bProgramSet[i] ? m_hIcon[i] : NULL);
   UpdateData(FALSE);
@@ -84,11 +86,11 @@ BOOL CConfigEditor::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   for (int nSlot = 1; nSlot <= SLOT_COUNT; nSlot++) UpdateProgramState(nSlot);
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_OPENWITH_NO_NOTEPAD, UiTextPtr(IDS_FILER_CONFIGEDITOR_57));
+  m_tooltip.Add(IDC_OPENWITH_NO_NOTEPAD, UiTextPtr(IDS_FILER_TIP_OPENWITH_NO_NOTEPAD));
   for (int i = 0; i < SLOT_COUNT; i++) {
     m_tooltip.Add(kSlots[i].nPath, m_strPath[i]);
     m_tooltip.Add(kSlots[i].nName, m_strName[i]);
-    m_tooltip.Add(kSlots[i].nBrowse, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
+    m_tooltip.Add(kSlots[i].nBrowse, UiTextPtr(IDS_FILER_TIP_BROWSE_FOLDER));
   }
   return TRUE;
 }
@@ -100,9 +102,8 @@ void CConfigEditor::OnBrowseProgram(UINT nID) {
                   GetDlgItem(static_cast<int>(nID)));
   if (dlg.DoModal() == IDOK) {
     UpdateData(TRUE);
-    CFileUtil& util = theApp.m_fileUtil;
     m_strPath[i] = dlg.GetPathName();
-    m_strName[i] = util.RemoveExtension(util.GetFileName(m_strPath[i]));
+    m_strName[i] = RemoveExtension(GetFileName(m_strPath[i]));
     UpdateData(FALSE);
     UpdateProgramState(i + 1);
   }
@@ -129,10 +130,10 @@ HBRUSH CConfigEditor::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 CString CConfigEditor::MissingNamesMessage() const {
   CString strSlots;
-  const char* const names[] = {UiTextPtr(IDS_FILER_CONFIGEDITOR_59), UiTextPtr(IDS_FILER_CONFIGEDITOR_60), UiTextPtr(IDS_FILER_CONFIGEDITOR_61)};
+  const char* const names[] = {UiTextPtr(IDS_FILER_OPENWITH_SLOT1), UiTextPtr(IDS_FILER_OPENWITH_SLOT2), UiTextPtr(IDS_FILER_OPENWITH_SLOT3)};
   for (int i = 0; i < SLOT_COUNT; i++)
     if (!m_strPath[i].IsEmpty() && m_strName[i].IsEmpty()) strSlots += names[i];
-  return strSlots.IsEmpty() ? strSlots : strSlots + UiTextPtr(IDS_FILER_CONFIGEDITOR_62);
+  return strSlots.IsEmpty() ? strSlots : strSlots + UiTextPtr(IDS_FILER_OPENWITH_NAME_MISSING_TAIL);
 }
 
 BOOL CConfigEditor::OnKillActive() {

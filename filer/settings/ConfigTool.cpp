@@ -11,9 +11,9 @@
 
 namespace {
 
-const LPCTSTR kFileTools[] = {"ﾌｧｲﾙ圧縮(A)", "ﾊｯｼｭ算出(F)", "分割(P)"};
-const LPCTSTR kFolderTools[] = {"ﾌｫﾙﾀﾞ圧縮(B)", "ﾊｯｼｭ算出(D)"};
-const LPCTSTR kItemTools[] = {"圧縮(A)", "ﾊｯｼｭ算出(F)", "分割(P)"};
+const UINT kFileTools[] = {IDS_FILER_TOOL_FILE_COMPRESS, IDS_FILER_TOOL_FILE_HASH, IDS_FILER_TOOL_SPLIT};
+const UINT kFolderTools[] = {IDS_FILER_TOOL_FOLDER_COMPRESS, IDS_FILER_TOOL_FOLDER_HASH};
+const UINT kItemTools[] = {IDS_FILER_TOOL_COMPRESS, IDS_FILER_TOOL_FILE_HASH, IDS_FILER_TOOL_SPLIT};
 
 const ToolPageKind kFileKind = {"FileTool", kFileTools, 3, &CAppSettings::m_pFileTools,
                                 &CAppSettings::m_nFileToolCount};
@@ -79,13 +79,13 @@ BOOL CConfigToolPage::OnInitDialog() {
     const int nNo = pOrder[i].nNo;
     if (nNo < 0 || nNo >= m_kind.nTextCount || shown[static_cast<size_t>(nNo)]) continue;
     shown[static_cast<size_t>(nNo)] = true;
-    (pOrder[i].nMode == MODE_UNREGISTERED ? m_lstUnregistered : m_lstRegistered).AddString(m_kind.pTexts[nNo]);
+    (pOrder[i].nMode == MODE_UNREGISTERED ? m_lstUnregistered : m_lstRegistered).AddString(UiText(m_kind.pTexts[nNo]));
   }
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_TOOL_REGISTER, UiTextPtr(IDS_FILER_CONFIGTOOL_63));
-  m_tooltip.Add(IDC_TOOL_UNREGISTER, UiTextPtr(IDS_FILER_BASEFILTERDLG_52));
-  m_tooltip.Add(IDC_TOOL_UP, UiTextPtr(IDS_FILER_BASEFILTERDLG_53));
-  m_tooltip.Add(IDC_TOOL_DOWN, UiTextPtr(IDS_FILER_BASEFILTERDLG_54));
+  m_tooltip.Add(IDC_TOOL_REGISTER, UiTextPtr(IDS_FILER_TIP_TOOL_REGISTER));
+  m_tooltip.Add(IDC_TOOL_UNREGISTER, UiTextPtr(IDS_FILER_TIP_DELETE_SELECTED));
+  m_tooltip.Add(IDC_TOOL_UP, UiTextPtr(IDS_FILER_TIP_MOVE_UP));
+  m_tooltip.Add(IDC_TOOL_DOWN, UiTextPtr(IDS_FILER_TIP_MOVE_DOWN));
   return TRUE;
 }
 
@@ -166,7 +166,7 @@ void CConfigToolPage::OnOK() {
     for (int i = 0; i < pList->GetCount(); i++) {
       const CString strText = TextOf(*pList, i);
       for (int nNo = 0; nNo < m_kind.nTextCount; nNo++)
-        if (strText == m_kind.pTexts[nNo]) store(nNo, nMode);
+        if (strText == UiText(m_kind.pTexts[nNo])) store(nNo, nMode);
     }
   }
   // Elements whose command was not shown (an unknown number, a command twice)

@@ -17,20 +17,19 @@ END_MESSAGE_MAP()
 
 const CDefOutputDlg::Row CDefOutputDlg::kRows[ROW_COUNT] = {
     {IDC_DEF_UNCOMPRESS, IDC_DEF_UNCOMPRESS_BROWSE, &CDefOutputDlg::m_strUnCompress,
-     &CDefOutputDlg::m_nUnCompDefPathCount, &CAppSettings::m_UnCompDefPaths, "解凍先を指定してください",
-     "解凍先を入力してください。"},
+     &CDefOutputDlg::m_nUnCompDefPathCount, &CAppSettings::m_UnCompDefPaths, IDS_FILER_EXTRACT_DEST_BROWSE,
+     IDS_FILER_EXTRACT_DEST_EMPTY},
     {IDC_DEF_UNIT, IDC_DEF_UNIT_BROWSE, &CDefOutputDlg::m_strUnUnitCompress, &CDefOutputDlg::m_nUnitUnCompDefPathCount,
-     &CAppSettings::m_UnitUnCompDefPaths, "解凍先を指定してください", "単解凍先を入力してください。"},
+     &CAppSettings::m_UnitUnCompDefPaths, IDS_FILER_EXTRACT_DEST_BROWSE, IDS_FILER_DEFOUT_UNIT_EMPTY},
     {IDC_DEF_COMPRESS, IDC_DEF_COMPRESS_BROWSE, &CDefOutputDlg::m_strCompress, &CDefOutputDlg::m_nCompDefPathCount,
-     &CAppSettings::m_CompDefPaths, "圧縮先を指定してください", "ファイル圧縮先を入力してください。"},
+     &CAppSettings::m_CompDefPaths, IDS_FILER_COMPRESS_DEST_BROWSE, IDS_FILER_DEFOUT_FILE_EMPTY},
     {IDC_DEF_FOLDER, IDC_DEF_FOLDER_BROWSE, &CDefOutputDlg::m_strFolderCompress,
-     &CDefOutputDlg::m_nFolderCompDefPathCount, &CAppSettings::m_FolderCompDefPaths, "圧縮先を指定してください",
-     "フォルダ圧縮先を入力してください。"},
+     &CDefOutputDlg::m_nFolderCompDefPathCount, &CAppSettings::m_FolderCompDefPaths, IDS_FILER_COMPRESS_DEST_BROWSE,
+     IDS_FILER_DEFOUT_FOLDER_EMPTY},
     {IDC_DEF_ITEM, IDC_DEF_ITEM_BROWSE, &CDefOutputDlg::m_strItemCompress, &CDefOutputDlg::m_nItemCompDefPathCount,
-     &CAppSettings::m_ItemCompDefPaths, "圧縮先を指定してください",
-     "圧縮先(2画面ファイラー使用時)を入力してください。"},
+     &CAppSettings::m_ItemCompDefPaths, IDS_FILER_COMPRESS_DEST_BROWSE, IDS_FILER_DEFOUT_ITEM_EMPTY},
     {IDC_DEF_DIVIDE, IDC_DEF_DIVIDE_BROWSE, &CDefOutputDlg::m_strDivide, &CDefOutputDlg::m_nDivideDefPathCount,
-     &CAppSettings::m_DivideDefPaths, "分割先を指定してください", "分割先を入力してください。"},
+     &CAppSettings::m_DivideDefPaths, IDS_FILER_DEFOUT_SPLIT_BROWSE, IDS_FILER_DEFOUT_SPLIT_EMPTY},
 };
 
 namespace {
@@ -80,7 +79,7 @@ BOOL CDefOutputDlg::OnInitDialog() {
   }
   m_tooltip.Create(this, FALSE);
   for (int nID : kFillOrder) m_tooltip.Add(nID, ComboText(Combo(nID)));
-  for (int nID : kFillOrder) m_tooltip.Add(RowOf(nID)->nBrowse, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
+  for (int nID : kFillOrder) m_tooltip.Add(RowOf(nID)->nBrowse, UiTextPtr(IDS_FILER_TIP_BROWSE_FOLDER));
   return TRUE;
 }
 
@@ -93,7 +92,7 @@ BOOL CDefOutputDlg::PreTranslateMessage(MSG* pMsg) {
 BOOL CDefOutputDlg::CheckBeforeSettingsOK() {
   for (const Row& row : kRows) {
     if (!(this->*row.pFolder).IsEmpty()) continue;
-    AfxMessageBox(row.lpszEmptyMessage, MB_OK);
+    AfxMessageBox(row.nEmptyMessage, MB_OK);
     return FALSE;
   }
   return TRUE;
@@ -104,7 +103,7 @@ void CDefOutputDlg::OnBrowse(UINT nID) {
   if (pRow == NULL) return;
   CString& strFolder = this->*pRow->pFolder;
   CComboBox& combo = Combo(pRow->nCombo);
-  CFolderDialog dlg(pRow->lpszBrowseTitle, strFolder, AfxGetMainWnd());
+  CFolderDialog dlg(UiText(pRow->nBrowseTitle), strFolder, AfxGetMainWnd());
   if (dlg.Browse()) {
     strFolder = dlg.GetFolderPath();
     combo.SetWindowText(strFolder);

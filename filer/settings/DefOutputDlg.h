@@ -27,8 +27,8 @@ public:
     CString CDefOutputDlg::*pFolder;
     int CDefOutputDlg::*pCount;
     HistoryList CAppSettings::*pHistory;
-    LPCTSTR lpszBrowseTitle;
-    LPCTSTR lpszEmptyMessage;
+    UINT nBrowseTitle;
+    UINT nEmptyMessage;
   };
   static const Row kRows[ROW_COUNT];
 

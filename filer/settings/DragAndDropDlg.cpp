@@ -41,12 +41,12 @@ void CDragAndDropDlg::BuildFormatLabels(const CAppSettings& s, CString labels[FO
   const char* const plain[] = {"ZIP(*.zip)",       "LZH(*.lzh)", "CAB(*.cab)", "TGZ(*.tar.gz)",
                                "TBZ(*.tar.bz2)",   "TAR(*.tar)"};
   for (int i = 0; i < 6; i++) labels[i] = plain[i];
-  labels[6] = s.m_bWinRAR ? "RAR(*.rar)" : UiTextPtr(IDS_FILER_DRAGANDDROPDLG_64);
-  labels[7] = s.m_bGcac ? "GCA(*.gca)" : UiTextPtr(IDS_FILER_DRAGANDDROPDLG_65);
+  labels[6] = s.m_bWinRAR ? "RAR(*.rar)" : UiTextPtr(IDS_FILER_FORMAT_RAR_UNSET);
+  labels[7] = s.m_bGcac ? "GCA(*.gca)" : UiTextPtr(IDS_FILER_FORMAT_GCA_UNSET);
   if (s.m_n7zMode == 1)
-    labels[8] = s.m_b7z ? "7z(*.7z)" : UiTextPtr(IDS_FILER_DRAGANDDROPDLG_66);
+    labels[8] = s.m_b7z ? "7z(*.7z)" : UiTextPtr(IDS_FILER_FORMAT_7Z_UNSET);
   else
-    labels[8] = s.m_b7z ? "ZIP[7z](*.zip)" : UiTextPtr(IDS_FILER_DRAGANDDROPDLG_67);
+    labels[8] = s.m_b7z ? "ZIP[7z](*.zip)" : UiTextPtr(IDS_FILER_FORMAT_ZIP7Z_UNSET);
 }
 
 void CDragAndDropDlg::DoDataExchange(CDataExchange* pDX) {
@@ -88,20 +88,20 @@ BOOL CDragAndDropDlg::OnInitDialog() {
   m_cmbCompressDest.SetWindowText(m_strMakeFolderCompress);
 
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_DAD_MODE_PROCESS, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_68));
-  m_tooltip.Add(IDC_DAD_MODE_SELECT, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_69));
+  m_tooltip.Add(IDC_DAD_MODE_PROCESS, UiTextPtr(IDS_FILER_TIP_DAD_PROCESS));
+  m_tooltip.Add(IDC_DAD_MODE_SELECT, UiTextPtr(IDS_FILER_TIP_DAD_SELECT));
   m_tooltip.Add(IDC_DAD_EXTRACT_DEST, m_strMakeFolder);
-  m_tooltip.Add(IDC_DAD_EXTRACT_BROWSE, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
-  m_tooltip.Add(IDC_DAD_SAME_PATH, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_70));
-  m_tooltip.Add(IDC_DAD_AUTO_FOLDER, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_71));
-  m_tooltip.Add(IDC_DAD_AFTER_OPEN, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_72));
+  m_tooltip.Add(IDC_DAD_EXTRACT_BROWSE, UiTextPtr(IDS_FILER_TIP_BROWSE_FOLDER));
+  m_tooltip.Add(IDC_DAD_SAME_PATH, UiTextPtr(IDS_FILER_TIP_DAD_SAME_PATH));
+  m_tooltip.Add(IDC_DAD_AUTO_FOLDER, UiTextPtr(IDS_FILER_TIP_DAD_AUTO_FOLDER));
+  m_tooltip.Add(IDC_DAD_AFTER_OPEN, UiTextPtr(IDS_FILER_TIP_DAD_AFTER_EXTRACT_OPEN));
   m_tooltip.Add(IDC_DAD_COMPRESS_DEST, m_strMakeFolderCompress);
-  m_tooltip.Add(IDC_DAD_COMPRESS_BROWSE, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
-  m_tooltip.Add(IDC_DAD_SAME_PATH_COMPRESS, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_73));
-  m_tooltip.Add(IDC_DAD_AFTER_OPEN_COMPRESS, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_74));
-  m_tooltip.Add(IDC_DAD_NON_COMPRESS, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_75));
-  m_tooltip.Add(IDC_DAD_FORMAT, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_76));
-  m_tooltip.Add(IDC_DAD_OPTION, UiTextPtr(IDS_FILER_DRAGANDDROPDLG_77));
+  m_tooltip.Add(IDC_DAD_COMPRESS_BROWSE, UiTextPtr(IDS_FILER_TIP_BROWSE_FOLDER));
+  m_tooltip.Add(IDC_DAD_SAME_PATH_COMPRESS, UiTextPtr(IDS_FILER_TIP_DAD_SAME_PATH_COMPRESS));
+  m_tooltip.Add(IDC_DAD_AFTER_OPEN_COMPRESS, UiTextPtr(IDS_FILER_TIP_DAD_AFTER_COMPRESS_OPEN));
+  m_tooltip.Add(IDC_DAD_NON_COMPRESS, UiTextPtr(IDS_FILER_TIP_DAD_NON_COMPRESS));
+  m_tooltip.Add(IDC_DAD_FORMAT, UiTextPtr(IDS_FILER_TIP_DAD_FORMAT));
+  m_tooltip.Add(IDC_DAD_OPTION, UiTextPtr(IDS_FILER_TIP_DAD_OPTION));
 
   if (m_nMode == 2) EnableModeControls(FALSE);
   return TRUE;
@@ -121,11 +121,11 @@ BOOL CDragAndDropDlg::CheckBeforeSettingsOK() {
   // Checked in every mode and also with the same-folder box ticked: the keys are
   // saved whatever the mode.
   if (m_strMakeFolder.IsEmpty()) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_DRAGANDDROPDLG_78), MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_EXTRACT_DEST_EMPTY), MB_OK);
     return FALSE;
   }
   if (m_strMakeFolderCompress.IsEmpty()) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_DRAGANDDROPDLG_79), MB_OK);
+    AfxMessageBox(UiTextPtr(IDS_FILER_COMPRESS_DEST_EMPTY), MB_OK);
     return FALSE;
   }
   return TRUE;
@@ -165,7 +165,7 @@ void CDragAndDropDlg::OnSamePathCompress() {
 }
 
 void CDragAndDropDlg::OnBrowseExtractDest() {
-  CFolderDialog dlg(UiTextPtr(IDS_FILER_DRAGANDDROPDLG_80), m_strMakeFolder, AfxGetMainWnd());
+  CFolderDialog dlg(UiTextPtr(IDS_FILER_EXTRACT_DEST_BROWSE), m_strMakeFolder, AfxGetMainWnd());
   if (dlg.Browse()) {
     m_strMakeFolder = dlg.GetFolderPath();
     m_cmbExtractDest.SetWindowText(m_strMakeFolder);
@@ -175,7 +175,7 @@ void CDragAndDropDlg::OnBrowseExtractDest() {
 }
 
 void CDragAndDropDlg::OnBrowseCompressDest() {
-  CFolderDialog dlg(UiTextPtr(IDS_FILER_DRAGANDDROPDLG_81), m_strMakeFolderCompress, AfxGetMainWnd());
+  CFolderDialog dlg(UiTextPtr(IDS_FILER_COMPRESS_DEST_BROWSE), m_strMakeFolderCompress, AfxGetMainWnd());
   if (dlg.Browse()) {
     m_strMakeFolderCompress = dlg.GetFolderPath();
     m_cmbCompressDest.SetWindowText(m_strMakeFolderCompress);

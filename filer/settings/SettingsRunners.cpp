@@ -1,11 +1,12 @@
 // The settings record's option-dialog runners: each builds its dialog on the
-// stack, presets it from the settings, and on OK stores the choices, decides the
-// output folder (and name) of the coming job, extends the history and writes its
-// section. They live above the core because the dialogs do.
+// stack, presets it from the settings, and on OK stores the choices, hands back
+// the output folder (and name) of the coming job, extends the history and writes
+// its section. They live above the core because the dialogs do.
 #include <afxdlgs.h>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "settings/SettingsPageLists.h"
 #include "CompressFormats.h"
 #include "ConfigCompress.h"
@@ -13,6 +14,7 @@
 #include "settings/ConfigTool.h"
 #include "DivideDlg.h"
 #include "DivideRequest.h"
+#include "JobRequest.h"
 #include "FileCompressDlg.h"
 #include "FolderCompressDlg.h"
 #include "ItemCompressDlg.h"
@@ -56,7 +58,7 @@ CString FolderCompressCaption(const CAppSettings& s, LPCTSTR lpszPrefix, short n
 
 }  // namespace
 
-INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
+INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount, JobOutput& output) {
   CUnCompressDlg dlg;
   dlg.m_bSamePath = m_bUnCompressSamePath;
   dlg.m_bAutoFolder = m_bUnCompressAutoFolder;
@@ -67,15 +69,15 @@ INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount) {
   m_bUnCompressSamePath = dlg.m_bSamePath;
   m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
   m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
-  m_strOutputFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnCompPaths, m_strOutputFolder, &CAppSettings::AddUnCompPath);
+  output.strFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
   WriteInt("UnCompress", "SamePath", m_bUnCompressSamePath);
   WriteInt("UnCompress", "AutoFolder", m_bUnCompressAutoFolder);
   WriteInt("UnCompress", "AfterOpen", m_bUnCompressAfterOpen);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolders) {
+INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
   dlg.m_bKeepsFolders = bKeepsFolders;
   dlg.m_bSamePath = m_bUnitUnCompressSamePath;
@@ -89,8 +91,8 @@ INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolder
   m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
   m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
   m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
-  m_strOutputFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnitUnCompPaths, m_strOutputFolder, &CAppSettings::AddUnitUnCompPath);
+  output.strFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
   WriteInt("UnitUnCompress", "SamePath", m_bUnitUnCompressSamePath);
   WriteInt("UnitUnCompress", "AutoFolder", m_bUnitUnCompressAutoFolder);
   WriteInt("UnitUnCompress", "NotFolder", m_bUnitUnCompressNotFolder);
@@ -98,8 +100,7 @@ INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, BOOL bKeepsFolder
   return nResult;
 }
 
-INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, short nCompressSource) {
-  CompressSource = nCompressSource;
+INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output) {
   CFileCompressDlg dlg;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
@@ -110,13 +111,13 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   dlg.m_bAfterOpen = m_bCompressAfterOpen;
   dlg.m_bNonCompress = m_bCompressNonCompress;
   if (nItemCount > 1 && m_bCompressEachMode) {
-    dlg.m_strArchiveName = UiTextPtr(IDS_FILER_SETTINGSRUNNERS_82);
+    dlg.m_strArchiveName = UiTextPtr(IDS_FILER_PER_FILE_NAME);
   } else {
     const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
     if (KeepsWholeName(m_nCompressType))
       dlg.m_strArchiveName = strFirstName + strExt;
     else if (!strExt.IsEmpty())
-      dlg.m_strArchiveName = theApp.m_fileUtil.RemoveExtension(strFirstName) + strExt;
+      dlg.m_strArchiveName = RemoveExtension(strFirstName) + strExt;
   }
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
@@ -126,9 +127,9 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   m_bCompressAutoFolder = dlg.m_bAutoFolder;
   m_bCompressAfterOpen = dlg.m_bAfterOpen;
   m_bCompressNonCompress = dlg.m_bNonCompress;
-  m_strOutputName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
-  m_strOutputFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_CompPaths, m_strOutputFolder, &CAppSettings::AddCompPath);
+  output.strName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
+  output.strFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
   WriteInt("Compress", "CompressType", m_nCompressType);
   WriteInt("Compress", "SamePath", m_bCompressSamePath);
   WriteInt("Compress", "EachMode", m_bCompressEachMode);
@@ -138,12 +139,11 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, sh
   // The two-pane filer shows its own compress entry at that place.
   if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
-                       UiTextPtr(IDS_FILER_SETTINGSRUNNERS_83) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
+                       UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS_TAGGED) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
   return nResult;
 }
 
-INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, short nCompressSource) {
-  CompressSource = nCompressSource;
+INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output) {
   CFolderCompressDlg dlg;
   dlg.m_strBaseName = strFolderName;
   dlg.m_nCount = nItemCount;
@@ -154,7 +154,7 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   dlg.m_bEachMode = m_bFolderCompressEachMode;
   dlg.m_bAfterOpen = m_bFolderCompressAfterOpen;
   dlg.m_bNonCompress = m_bFolderCompressNonCompress;
-  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_84))
+  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
                                                     : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
@@ -163,22 +163,21 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   m_bFolderCompressEachMode = dlg.m_bEachMode;
   m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
   m_bFolderCompressNonCompress = dlg.m_bNonCompress;
-  m_strOutputName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
-  m_strOutputFolder =
+  output.strName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
+  output.strFolder =
       m_bFolderCompressSamePath ? FolderCompressSameFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
-  AddIfNew(*this, m_FolderCompPaths, m_strOutputFolder, &CAppSettings::AddFolderCompPath);
+  AddIfNew(*this, m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
   WriteInt("FolderCompress", "CompressType", m_nFolderCompressType);
   WriteInt("FolderCompress", "SamePath", m_bFolderCompressSamePath);
   WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
   WriteInt("FolderCompress", "AfterOpen", m_bFolderCompressAfterOpen);
   WriteInt("FolderCompress", "NonCompress", m_bFolderCompressNonCompress);
-  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), m_nFolderCompressType));
+  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), m_nFolderCompressType));
   return nResult;
 }
 
 INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
-                                            short nCompressSource) {
-  CompressSource = nCompressSource;
+                                            JobOutput& output) {
   CItemCompressDlg dlg;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
@@ -197,15 +196,15 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
   m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
   m_bItemCompressNonCompress = dlg.m_bNonCompress;
-  m_strOutputName = dlg.m_strArchiveName;
-  m_strOutputFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_ItemCompPaths, m_strOutputFolder, &CAppSettings::AddItemCompPath);
+  output.strName = dlg.m_strArchiveName;
+  output.strFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(*this, m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
   WriteInt("ItemCompress", "CompressType", m_nItemCompressType);
   WriteInt("ItemCompress", "SamePath", m_bItemCompressSamePath);
   WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
   WriteInt("ItemCompress", "AfterOpen", m_bItemCompressAfterOpen);
   WriteInt("ItemCompress", "NonCompress", m_bItemCompressNonCompress);
-  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), m_nItemCompressType));
+  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_COMPRESS), m_nItemCompressType));
   return nResult;
 }
 
@@ -220,7 +219,7 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, Divi
   dlg.m_bAfterOpen = m_bDivideAfterOpen;
   dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
   dlg.m_nFileCount = nFileCount;
-  dlg.m_strName = nFileCount == 1 ? theApp.m_fileUtil.RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
+  dlg.m_strName = nFileCount == 1 ? RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
   m_bDivideSamePath = dlg.m_bSamePath;
@@ -234,8 +233,7 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, Divi
   request.options = DivideOptionsOf(*this);
   request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
   request.strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  m_strOutputFolder = request.strOutputFolder;
-  AddIfNew(*this, m_DividePaths, m_strOutputFolder, &CAppSettings::AddDividePath);
+  AddIfNew(*this, m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
   WriteInt("Divide", "SamePath", m_bDivideSamePath);
   WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);
   WriteInt("Divide", "SizeMode", m_nDivideSizeMode);
@@ -303,7 +301,7 @@ INT_PTR CAppSettings::RunNSLookUpDialog(CString* pHost) {
 }
 
 INT_PTR CAppSettings::RunExtendedSettingsSheet() {
-  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_87));
+  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGS_EXTENDED_CAPTION));
   CConfigCompress archivers;
   CConfigEditor editor;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
@@ -341,7 +339,7 @@ INT_PTR CAppSettings::RunExtendedSettingsSheet() {
 }
 
 INT_PTR CAppSettings::RunPopupMenuSheet() {
-  CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_88));
+  CPropertySheet sheet(UiTextPtr(IDS_FILER_POPUP_MENUS_CAPTION));
   CConfigToolFile filePage;
   CConfigToolFolder folderPage;
   CConfigToolItem itemPage;

@@ -76,9 +76,9 @@ BOOL CSortDlg::OnInitDialog() {
   // kept as read until a radio of its row is clicked.
   for (const OrderRow& row : kRows) CheckRadioButton(row.nFirst, row.nSecond, this->*row.pValue == 1 ? row.nFirst : row.nSecond);
   m_tooltip.Create(this, FALSE);
-  m_tooltip.Add(IDC_SORT_NOT_LS, UiTextPtr(IDS_FILER_SORTDLG_89));
-  m_tooltip.Add(IDC_SORT_NOT_LS_FILE, UiTextPtr(IDS_FILER_SORTDLG_90));
-  m_tooltip.Add(IDC_SORT_NOT_LS_EXT, UiTextPtr(IDS_FILER_SORTDLG_91));
+  m_tooltip.Add(IDC_SORT_NOT_LS, UiTextPtr(IDS_FILER_TIP_SORT_IGNORE_CASE));
+  m_tooltip.Add(IDC_SORT_NOT_LS_FILE, UiTextPtr(IDS_FILER_TIP_SORT_IGNORE_CASE_NAME));
+  m_tooltip.Add(IDC_SORT_NOT_LS_EXT, UiTextPtr(IDS_FILER_TIP_SORT_IGNORE_CASE_EXT));
   return TRUE;
 }
 

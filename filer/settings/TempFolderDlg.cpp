@@ -39,7 +39,7 @@ BOOL CTempFolderDlg::OnInitDialog() {
   m_tooltip.Create(this, FALSE);
   m_tooltip.Add(IDC_TEMP_USE_SYSTEM, szLong);
   m_tooltip.Add(IDC_TEMP_FOLDER, ComboText(m_cmbFolder));
-  m_tooltip.Add(IDC_TEMP_BROWSE, UiTextPtr(IDS_FILER_CONFIGEDITOR_58));
+  m_tooltip.Add(IDC_TEMP_BROWSE, UiTextPtr(IDS_FILER_TIP_BROWSE_FOLDER));
   return TRUE;
 }
 
@@ -52,7 +52,7 @@ BOOL CTempFolderDlg::PreTranslateMessage(MSG* pMsg) {
 BOOL CTempFolderDlg::CheckBeforeSettingsOK() {
   // Also with the system folder chosen: the text is saved either way.
   if (!m_strMakeTempPath.IsEmpty()) return TRUE;
-  AfxMessageBox(UiTextPtr(IDS_FILER_TEMPFOLDERDLG_92), MB_OK);
+  AfxMessageBox(UiTextPtr(IDS_FILER_TEMP_FOLDER_EMPTY), MB_OK);
   return FALSE;
 }
 
@@ -63,7 +63,7 @@ void CTempFolderDlg::OnUseSystemTemp() {
 }
 
 void CTempFolderDlg::OnBrowse() {
-  CFolderDialog dlg(UiTextPtr(IDS_FILER_TEMPFOLDERDLG_93), m_strMakeTempPath, AfxGetMainWnd());
+  CFolderDialog dlg(UiTextPtr(IDS_FILER_TEMP_FOLDER_BROWSE), m_strMakeTempPath, AfxGetMainWnd());
   if (dlg.Browse()) {
     m_strMakeTempPath = dlg.GetFolderPath();
     m_cmbFolder.SetWindowText(m_strMakeTempPath);

@@ -18,25 +18,23 @@
 #include "window/WaitCursor.h"
 #include "resource.h"
 #include "UiText.h"
+#include "SizeText.h"
 
 static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
 static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
 
 namespace {
 
-const UINT kChooseFile = IDS_FILER_MAINSELECTION_122;
-const UINT kNoMemory = IDS_FILER_JOBSELECTION_8;
-const UINT kOutOfRange = IDS_FILER_ARCHIVEVIEW_182;
-const UINT kBadData = IDS_FILER_ARCHIVEVIEW_183;
-const UINT kNothingCollected = IDS_FILER_ARCHIVEVIEW_184;
+const UINT kChooseFile = IDS_FILER_SELECT_FILE;
+const UINT kNoMemory = IDS_FILER_NO_MEMORY;
+const UINT kOutOfRange = IDS_FILER_DATA_OUT_OF_RANGE;
+const UINT kBadData = IDS_FILER_DATA_INVALID;
+const UINT kNothingCollected = IDS_FILER_DATA_NOT_COLLECTED;
 const UINT kOpenWithAssociation = 32820;
 
 // The notes of the reasons an archive is shown without its entries.
-const char* const kUnlistableNotes[] = {
-    "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です。",
-    "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です。",
-    "ﾍｯﾀﾞLevel3以上のLZH書庫の解凍は、現在、未対応です",
-};
+const UINT kUnlistableNotes[] = {IDS_FILER_NOTE_DEFLATE64_ZIP, IDS_FILER_NOTE_CENTRAL_DIRECTORY_ZIP,
+                                 IDS_FILER_NOTE_LZH_LEVEL3};
 
 BOOL IsEncodedKind(short nKind) { return nKind >= kArchiveBase64 && nKind <= kArchiveBinHex; }
 
@@ -135,14 +133,13 @@ void CMainFilerDlg::DestroyArchiveView() {
 
 void CMainFilerDlg::UpdateArchiveSummary() {
   const ArchiveEntrySet& set = m_archiveEntries;
-  m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_94), set.entryCount);
+  m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_FILE_COUNT), set.entryCount);
   if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
-    CFileUtil& util = theApp.m_fileUtil;
-    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
+    const CString strTotal = UiTextPtr(IDS_FILER_ARCHIVE_TOTAL) + FormatSize(set.unpackedTotal);
     *m_infoPane.Field(IDC_INFO_DETAIL1) = strTotal;
     m_strInfoLine += strTotal;
-    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVEVIEW_96) : UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
-    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
+    *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, IsEncodedKind(set.listKind) ? UiTextPtr(IDS_FILER_ARCHIVE_ENCODE_RATIO) : UiTextPtr(IDS_FILER_ARCHIVE_COMPRESS_RATIO));
+    *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVE_STORED) + FormatSize(set.packedTotal);
   }
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
 }
@@ -168,17 +165,16 @@ LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
 
 LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   DestroyArchiveView();
-  m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
+  m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVE_NOT_IMPLEMENTED);
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
   const ArchiveEntrySet& set = m_archiveEntries;
-  CFileUtil& util = theApp.m_fileUtil;
-  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_95) + util.FormatSize(set.unpackedTotal);
-  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVEVIEW_97));
-  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_98) + util.FormatSize(set.packedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVE_TOTAL) + FormatSize(set.unpackedTotal);
+  *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVE_COMPRESS_RATIO));
+  *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVE_STORED) + FormatSize(set.packedTotal);
   m_bSelHasArchive = 0;
-  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100));
+  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED));
   if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
-    m_infoPane.m_strText = kUnlistableNotes[wParam - 1];
+    m_infoPane.m_strText = UiText(kUnlistableNotes[wParam - 1]);
   return 0;
 }
 
@@ -193,7 +189,6 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
   m_infoLine.SetWindowText("");
   const int nSelected = m_pArchiveBox->GetSelCount();
   if (nSelected <= 0) return;
-  CFileUtil& util = theApp.m_fileUtil;
   if (nSelected == 1) {
     int nIndex = -1;
     m_pArchiveBox->GetSelItems(1, &nIndex);
@@ -203,7 +198,7 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     if (m_pArchiveBox->IsItemFolder(nIndex))
       m_strInfoLine += "Dir";
     else if (nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
-      m_strInfoLine += util.FormatSize(m_archiveEntries.unpackedSizes[nIndex]);
+      m_strInfoLine += FormatSize(m_archiveEntries.unpackedSizes[nIndex]);
   } else {
     std::vector<int> indexes(nSelected);
     m_pArchiveBox->GetSelItems(nSelected, indexes.data());
@@ -211,8 +206,8 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     for (int nIndex : indexes)
       if (nIndex >= 0 && nIndex < static_cast<int>(m_archiveEntries.unpackedSizes.size()))
         nSum += m_archiveEntries.unpackedSizes[nIndex];
-    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_101), nSelected);
-    m_strInfoLine += util.FormatSize(nSum);
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_SELECTED_COUNT), nSelected);
+    m_strInfoLine += FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
   SetLineTip(m_infoLine, m_strInfoLine);
@@ -222,14 +217,13 @@ void CMainFilerDlg::OnArchiveBoxDblClk() { SendMessage(WM_COMMAND, kOpenWithAsso
 
 void CMainFilerDlg::ShowArchiveViewSelInfo() {
   if (!m_pArchiveView) return;
-  CFileUtil& util = theApp.m_fileUtil;
   const int nSelected = static_cast<int>(m_pArchiveView->GetSelectedCount());
   if (nSelected >= 2) {
     LONGLONG nSum = 0;
     for (int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
          nRow = m_pArchiveView->GetNextItem(nRow, LVNI_SELECTED))
       if (nRow < static_cast<int>(m_archiveEntries.unpackedSizes.size())) nSum += m_archiveEntries.unpackedSizes[nRow];
-    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVEVIEW_102), nSelected, static_cast<LPCTSTR>(util.FormatSize(nSum)));
+    m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_SELECTED_TOTAL), nSelected, static_cast<LPCTSTR>(FormatSize(nSum)));
     m_infoLine.SetWindowText(m_strInfoLine);
   } else if (nSelected == 1) {
     const int nRow = m_pArchiveView->GetNextItem(-1, LVNI_SELECTED);
@@ -240,7 +234,7 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
         m_strInfoLine.Format("%s Dir", static_cast<LPCTSTR>(LastLevel(strEntry.Mid(1))));
       else
         m_strInfoLine.Format("%s %s", static_cast<LPCTSTR>(LastLevel(strEntry.Mid(1))),
-                             static_cast<LPCTSTR>(util.FormatSize(m_archiveEntries.unpackedSizes[nRow])));
+                             static_cast<LPCTSTR>(FormatSize(m_archiveEntries.unpackedSizes[nRow])));
       m_infoLine.SetWindowText(m_strInfoLine);
     }
   }

@@ -11,7 +11,7 @@ LRESULT CMainFilerDlg::OnBinaryView(WPARAM, LPARAM) {
   if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) {
     DestroyPreviewViews();
     if (!m_bDumpShown) ShowBinaryView();
-    if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINBINARYVIEW_103));
+    if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_BINARY_DATA));
   } else {
     if (m_bDumpShown) HideBinaryView();
     IdentifySelectedFile();

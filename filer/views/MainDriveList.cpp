@@ -12,6 +12,7 @@
 #include "window/MainMessages.h"
 #include "resource.h"
 #include "UiText.h"
+#include "Files.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ int CMainFilerDlg::ShowDriveList() {
     }
     nRow++;
   }
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINDRIVELIST_104));
-  SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_MAINDRIVELIST_104));
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_DRIVES));
+  SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_INFO_DRIVES));
   m_driveList.ShowWindow(SW_SHOW);
   return nLength;
 }
@@ -106,14 +107,13 @@ void CMainFilerDlg::OnDriveListDblClk(NMHDR*, LRESULT* pResult) {
   const int nRow = ListView_GetNextItem(m_driveList.m_hWnd, -1, LVNI_SELECTED);
   if (nRow < 0) return;
   const CString strPath = RowText(m_driveList.m_hWnd, nRow, 0) + "\\";
-  CFileUtil& util = theApp.m_fileUtil;
-  if (util.IsFolderAccessible(strPath)) {
+  if (IsFolderAccessible(strPath)) {
     m_strCurFolder = strPath;
   } else {
-    AfxMessageBox(UiTextPtr(IDS_FILER_MAINDRIVELIST_105), MB_ICONEXCLAMATION);
-    if (!util.IsFolderAccessible(m_strCurFolder)) {
+    AfxMessageBox(UiTextPtr(IDS_FILER_FOLDER_NOT_SEARCHABLE), MB_ICONEXCLAMATION);
+    if (!IsFolderAccessible(m_strCurFolder)) {
       const CString strRoot = m_strCurFolder.Left(3);
-      if (util.IsFolderAccessible(strRoot)) {
+      if (IsFolderAccessible(strRoot)) {
         m_strCurFolder = strRoot;
       } else {
         char szSystem[MAX_PATH] = {};

@@ -21,6 +21,8 @@
 #include "VersionRows.h"
 #include "resource.h"
 #include "UiText.h"
+#include "Files.h"
+#include "SizeText.h"
 
 namespace {
 
@@ -143,7 +145,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     return;
   }
 
-  SetStatusText(m_statusBar, UiTextPtr(IDS_FILER_MAINIDENTIFY_106));
+  SetStatusText(m_statusBar, UiTextPtr(IDS_FILER_STATUS_IDENTIFYING));
   if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) pBox->EnableWindow(TRUE);
   {
     CSingleLock lock(&m_csMeter, TRUE);
@@ -164,28 +166,28 @@ void CMainFilerDlg::IdentifySelectedFile() {
 
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
-    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_107);
-    *m_infoPane.Field(IDC_INFO_DATE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_108);
-    m_strShownArchive += UiTextPtr(IDS_FILER_MAINIDENTIFY_109);
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE_UNKNOWN);
+    *m_infoPane.Field(IDC_INFO_DATE) = UiTextPtr(IDS_FILER_INFO_DATE_UNKNOWN);
+    m_strShownArchive += UiTextPtr(IDS_FILER_INFO_UNKNOWN_TAIL);
   } else {
     const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const CString strSize = theApp.m_fileUtil.FormatSize(nSize);
-    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_110) + strSize;
+    const CString strSize = FormatSize(nSize);
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE) + strSize;
     m_strShownArchive += " " + strSize;
     FILETIME local;
     SYSTEMTIME st;
-    CString strDate = UiTextPtr(IDS_FILER_MAINIDENTIFY_108);
+    CString strDate = UiTextPtr(IDS_FILER_INFO_DATE_UNKNOWN);
     // A year past 9999 would show as a plausible two-digit year: not shown.
     if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
         st.wYear <= 9999)
-      strDate.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_111), st.wYear % 100, st.wMonth, st.wDay);
+      strDate.Format(UiTextPtr(IDS_FILER_INFO_DATE), st.wYear % 100, st.wMonth, st.wDay);
     *m_infoPane.Field(IDC_INFO_DATE) = strDate;
   }
 
   UpdateAllData(FALSE);
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
   SetLineTip(line, m_strShownArchive);
-  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100), sizeof m_szStatus);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED), sizeof m_szStatus);
   SetStatusText(m_statusBar, m_szStatus);
   CString strInfo;
   if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
@@ -201,15 +203,15 @@ void CMainFilerDlg::IdentifySelectedFile() {
 CString CMainFilerDlg::StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra) {
   const FileTypeDescription& d = DescribeFileType(nCode);
   CString strText;
-  strText.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_112), static_cast<LPCTSTR>(m_strSelName),
+  strText.Format(UiTextPtr(IDS_FILER_INFO_NAME_AND_KIND), static_cast<LPCTSTR>(m_strSelName),
                  d.lpszFormat != NULL ? d.lpszFormat : d.lpszCategory);
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
-    strText += UiTextPtr(IDS_FILER_MAINIDENTIFY_113) +
-               theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
+    strText += UiTextPtr(IDS_FILER_INFO_SIZE_LABEL) +
+               FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
                "\r\n";
   if (lpszExtra != NULL) strText += lpszExtra;
-  strText += UiTextPtr(IDS_FILER_MAINIDENTIFY_114);
+  strText += UiTextPtr(IDS_FILER_INFO_NOT_PLAYED);
   return strText;
 }
 
@@ -242,7 +244,7 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       break;
     case kActShowExecutable: {
       if (!m_bVersionShown) CreateVersionView();
-      CString strExe = theApp.m_fileUtil.GetExeType(strPath);
+      CString strExe = GetExeType(strPath);
       *m_infoPane.Field(IDC_INFO_FORMAT) = strExe.IsEmpty() ? CString("Not Executable") : strExe;
       ShowVersionInfo(strPath);
       m_versionList.ShowWindow(SW_SHOW);
@@ -252,7 +254,7 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, NULL);
       break;
     case kActShowInternetShortcut: {
-      *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_115);
+      *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_INFO_SHORTCUT);
       const CString strUrl = "URL: " + ShortcutAddress(strPath) + "\r\n";
       standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, strUrl);
       break;
@@ -315,16 +317,16 @@ void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) 
   const LoadedPicture picture = FitPicture(nFormat, strPath, m_viewRect, &nPercent);
   const bool bRead = picture.nWidth > 0 && picture.nHeight > 0;
   CString s;
-  s.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_116), picture.nWidth, picture.nHeight, picture.nDepth);
+  s.Format(UiTextPtr(IDS_FILER_INFO_PICTURE_SIZE), picture.nWidth, picture.nHeight, picture.nDepth);
   *m_infoPane.Field(IDC_INFO_DETAIL1) = s;
-  s.Format(UiTextPtr(IDS_FILER_MAINIDENTIFY_117), bRead ? nPercent : 100);
+  s.Format(UiTextPtr(IDS_FILER_INFO_PICTURE_SCALE), bRead ? nPercent : 100);
   *m_infoPane.Field(IDC_INFO_DETAIL2) = s;
   if (nCode == FT_JPEG_JFIF) *m_infoPane.Field(IDC_INFO_DETAIL3) = "JFIF type";
   if (nCode == FT_JPEG_EXIF_INTEL || nCode == FT_JPEG_EXIF_MOTOROLA) {
     *m_infoPane.Field(IDC_INFO_DETAIL3) = "EXIF type";
     *m_infoPane.Field(IDC_INFO_DETAIL4) = nCode == FT_JPEG_EXIF_INTEL ? "INTEL" : "MOTOROLA";
   }
-  *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_118);
+  *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_INFO_PICTURE_FILE);
 }
 
 void CMainFilerDlg::ShowTextFile(const CString& strPath) {
@@ -336,19 +338,19 @@ void CMainFilerDlg::ShowTextFile(const CString& strPath) {
 }
 
 void CMainFilerDlg::ShowShortcut(const CString& strPath) {
-  *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_MAINIDENTIFY_115);
+  *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_INFO_SHORTCUT);
   if (FAILED(::CoInitialize(NULL))) return;
   char szTarget[1040] = {};
   WIN32_FIND_DATA fd = {};
   const BOOL bResolved = theApp.ResolveShortcut(strPath, szTarget, sizeof szTarget, &fd);
   ::CoUninitialize();
   const CString strTarget = bResolved ? CString(szTarget) : CString();
-  CString strTitle = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
-  if (bResolved && theApp.m_fileUtil.IsFolder(strTarget)) {
-    *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_MAINIDENTIFY_119);
-  } else if (bResolved && !theApp.m_fileUtil.GetExeType(strTarget).IsEmpty()) {
+  CString strTitle = UiTextPtr(IDS_FILER_ARCHIVE_NOT_IMPLEMENTED);
+  if (bResolved && IsFolder(strTarget)) {
+    *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_INFO_FOLDER_LINK);
+  } else if (bResolved && !GetExeType(strTarget).IsEmpty()) {
     if (!m_bVersionShown) CreateVersionView();
-    *m_infoPane.Field(IDC_INFO_FORMAT) = theApp.m_fileUtil.GetExeType(strTarget);
+    *m_infoPane.Field(IDC_INFO_FORMAT) = GetExeType(strTarget);
     {
       CFileType type;
       type.AnalyzeExecutable(strTarget, EXE_INFO_FIELD_5);
@@ -356,13 +358,13 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (::GetFileAttributesEx(strTarget, GetFileExInfoStandard, &data))
       *m_infoPane.Field(IDC_INFO_DETAIL1) =
-          UiTextPtr(IDS_FILER_MAINIDENTIFY_120) +
-          theApp.m_fileUtil.FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+          UiTextPtr(IDS_FILER_INFO_LINK_TARGET) +
+          FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     ShowVersionInfo(strTarget);
-    strTitle = UiTextPtr(IDS_FILER_MAINIDENTIFY_121);
+    strTitle = UiTextPtr(IDS_FILER_INFO_PROGRAM);
     m_versionList.ShowWindow(SW_SHOW);
   } else {
-    *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_ARCHIVEVIEW_99);
+    *m_infoPane.Field(IDC_INFO_FORMAT) = UiTextPtr(IDS_FILER_ARCHIVE_NOT_IMPLEMENTED);
   }
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(strTitle);
 }

@@ -14,6 +14,7 @@
 #include "SelectionSummary.h"
 #include "resource.h"
 #include "UiText.h"
+#include "SizeText.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void AppendName(CString*& pNames, int& nCount, const CString& strName) {
 int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
   const int n = m_fileList.m_hWnd != NULL ? static_cast<int>(m_fileList.SendMessage(LB_GETSELCOUNT)) : 0;
   if (n <= 0) {
-    if (bWarn) AfxMessageBox(UiTextPtr(IDS_FILER_MAINSELECTION_122), MB_ICONEXCLAMATION);
+    if (bWarn) AfxMessageBox(UiTextPtr(IDS_FILER_SELECT_FILE), MB_ICONEXCLAMATION);
     return 0;
   }
   return n;
@@ -39,7 +40,7 @@ int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
 
 int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCount) {
   if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_JOBSELECTION_8), MB_ICONEXCLAMATION);
+    AfxMessageBox(UiTextPtr(IDS_FILER_NO_MEMORY), MB_ICONEXCLAMATION);
     return -1;
   }
   const int nGot = static_cast<int>(
@@ -58,59 +59,24 @@ void CMainFilerDlg::OnFileListSelChange() {
 }
 
 int CMainFilerDlg::ClassifySelection() {
-  std::vector<CString> names;
-  int nFolders = 0;
-  BOOL bParentFirst = FALSE;
   CEdit& line = ActivePane().SelectionLine();
-
-  if (FilerMode() == 1) {
-    const int nCount = GetFileListSelCount(FALSE);
-    if (nCount == 0) {
-      ShowDriveList();
-      return -1;
-    }
-    std::vector<CString> fetched(static_cast<size_t>(nCount));
-    std::vector<int> indexes(static_cast<size_t>(nCount));
-    if (GetFileListSelection(fetched.data(), indexes.data(), nCount) != 0) {
-      ShowDriveList();
-      return -1;
-    }
-    names = fetched;
-  } else {
-    CFilerPane& pane = ActivePane();
-    const int nCount = pane.m_hWnd != NULL ? pane.GetSelCount() : 0;
-    std::vector<int> indexes(nCount > 0 ? static_cast<size_t>(nCount) : 0);
-    if (nCount > 0) pane.GetSelItems(nCount, indexes.data());
-    for (int k = 0; k < nCount; k++) {
-      if (pane.IsItemFolder(indexes[k])) {
-        nFolders++;
-        if (k == 0 && pane.IsItemParent(indexes[k])) bParentFirst = TRUE;
-      } else {
-        CString strName;
-        pane.GetItemName(indexes[k], strName);
-        names.push_back(strName);
-      }
-    }
-    if (nCount > 0 && nFolders == nCount) {
-      if (bParentFirst) nFolders--;
-      CString strText;
-      if (nFolders > 0)
-        strText.Format(UiTextPtr(IDS_FILER_MAINSELECTION_123), nFolders);
-      else
-        strText = pane.m_strFolder;
-      if (line.m_hWnd != NULL) line.SetWindowText(strText);
-      ShowFolderDate(pane.m_strFolder);
-      ShowDriveList();
-      return -1;
-    }
-    if (nCount == 0 || static_cast<int>(names.size()) != nCount - nFolders) {
-      ShowDriveList();
-      return -1;
-    }
+  CFilerPane::Selection selection = Layout().ReadSelection();
+  const int nFolders = selection.nFolders;
+  // Folders alone are summed up in the selection line, the drive list shown.
+  if (selection.nItems > 0 && nFolders == selection.nItems) {
+    ActivePane().ShowFolderSelection(selection);
+    ShowFolderDate(ActivePane().m_strFolder);
+    ShowDriveList();
+    return -1;
+  }
+  const std::vector<CString> names = std::move(selection.files);
+  if (selection.nItems == 0 || static_cast<int>(names.size()) != selection.nItems - nFolders) {
+    ShowDriveList();
+    return -1;
   }
 
   // Start.
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINIDENTIFY_106)));
+  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_IDENTIFYING)));
   const int nFiles = static_cast<int>(names.size());
   CSelectionTally tally;
   int nArchiveItems = 0, nSingleCode = 0;
@@ -157,18 +123,18 @@ int CMainFilerDlg::ClassifySelection() {
     if (nFiles < 2)
       m_strExtractLabel = ExtractLabelForCode(nSingleCode);
     else
-      m_strExtractLabel.Format(UiTextPtr(IDS_FILER_MAINSELECTION_124), nArchiveItems);
-    strStatus += UiTextPtr(IDS_FILER_MAINSELECTION_125);
+      m_strExtractLabel.Format(UiTextPtr(IDS_FILER_MENU_EXTRACT_COUNT), nArchiveItems);
+    strStatus += UiTextPtr(IDS_FILER_STATUS_EXTRACT);
   }
   if (m_selection.crcListCount > 0) {
     m_bSelHasCrcList = 1;
     if (nFiles < 2)
-      m_strCrcCheckLabel = UiTextPtr(IDS_FILER_MAINSELECTION_126);
+      m_strCrcCheckLabel = UiTextPtr(IDS_FILER_MENU_CRC_CHECK);
     else
-      m_strCrcCheckLabel.Format(UiTextPtr(IDS_FILER_MAINSELECTION_127), m_selection.crcListCount);
-    strStatus += UiTextPtr(IDS_FILER_MAINSELECTION_128);
+      m_strCrcCheckLabel.Format(UiTextPtr(IDS_FILER_MENU_CRC_CHECK_COUNT), m_selection.crcListCount);
+    strStatus += UiTextPtr(IDS_FILER_STATUS_CRC_CHECK);
   }
-  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + UiTextPtr(IDS_FILER_MAINSELECTION_129);
+  if (!strStatus.IsEmpty()) strStatus = strStatus.Left(strStatus.GetLength() - 1) + UiTextPtr(IDS_FILER_STATUS_COMMAND_ADD);
   lstrcpyn(m_szStatus, strStatus, sizeof m_szStatus);
 
   if (nFiles + nFolders <= 1) return 0;
@@ -177,18 +143,13 @@ int CMainFilerDlg::ClassifySelection() {
   if (!m_bSummaryShown) CreateSummaryView();
   ListView_DeleteAllItems(m_summaryList.m_hWnd);
   CString strCount;
-  strCount.Format(UiTextPtr(IDS_FILER_MAINSELECTION_130), nFiles);
-  const CString strSize = theApp.m_fileUtil.FormatSize(static_cast<LONGLONG>(nTotal));
-  if (FilerMode() == 1) {
-    m_strShownArchive = strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
-  } else {
-    if (bParentFirst) nFolders--;
-    CString strFolders;
-    if (nFolders > 0) strFolders.Format(UiTextPtr(IDS_FILER_MAINSELECTION_132), nFolders);
-    m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_MAINSELECTION_131) + strSize;
-  }
+  strCount.Format(UiTextPtr(IDS_FILER_SELECTION_COUNT), nFiles);
+  const CString strSize = FormatSize(static_cast<LONGLONG>(nTotal));
+  CString strFolders;
+  if (selection.RealFolders() > 0) strFolders.Format(UiTextPtr(IDS_FILER_SELECTION_FOLDERS), selection.RealFolders());
+  m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_MAINSELECTION_133));
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_SELECTION));
   int nRow = 0;
   for (int r = 0; r < CSelectionTally::RowCount(); r++) {
     if (tally.Count(r) == 0) continue;
@@ -205,7 +166,7 @@ int CMainFilerDlg::ClassifySelection() {
     nRow++;
   }
   m_summaryList.ShowWindow(SW_SHOW);
-  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_ARCHIVEVIEW_100), sizeof m_szStatus);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED), sizeof m_szStatus);
   if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(m_szStatus));
   return 1;
 }

@@ -165,8 +165,8 @@ void CMainFilerDlg::CreateVersionView() {
   CreateListView(m_versionList, this, rc, IDC_VERSIONLIST);
   CRect client;
   m_versionList.GetClientRect(&client);
-  AddColumn(m_versionList.m_hWnd, 0, UiTextPtr(IDS_FILER_MAINVIEWS_134), LVCFMT_LEFT, 50);
-  AddColumn(m_versionList.m_hWnd, 1, UiTextPtr(IDS_FILER_MAINVIEWS_135), LVCFMT_CENTER, client.Width() - 50);
+  AddColumn(m_versionList.m_hWnd, 0, UiTextPtr(IDS_FILER_COLUMN_ITEM), LVCFMT_LEFT, 50);
+  AddColumn(m_versionList.m_hWnd, 1, UiTextPtr(IDS_FILER_COLUMN_VALUE), LVCFMT_CENTER, client.Width() - 50);
   m_bVersionShown = 1;
 }
 
@@ -183,9 +183,9 @@ void CMainFilerDlg::CreateSummaryView() {
   CRect client;
   m_summaryList.GetClientRect(&client);
   const int w = client.Width();
-  AddColumn(m_summaryList.m_hWnd, 0, UiTextPtr(IDS_FILER_MAINVIEWS_136), LVCFMT_CENTER, w * 7 / 20);
-  AddColumn(m_summaryList.m_hWnd, 1, UiTextPtr(IDS_FILER_MAINVIEWS_137), LVCFMT_CENTER, w * 9 / 20);
-  AddColumn(m_summaryList.m_hWnd, 2, UiTextPtr(IDS_FILER_MAINVIEWS_138), LVCFMT_CENTER, w * 4 / 20);
+  AddColumn(m_summaryList.m_hWnd, 0, UiTextPtr(IDS_FILER_COLUMN_FILE), LVCFMT_CENTER, w * 7 / 20);
+  AddColumn(m_summaryList.m_hWnd, 1, UiTextPtr(IDS_FILER_COLUMN_KIND), LVCFMT_CENTER, w * 9 / 20);
+  AddColumn(m_summaryList.m_hWnd, 2, UiTextPtr(IDS_FILER_COLUMN_COUNT), LVCFMT_CENTER, w * 4 / 20);
   m_bSummaryShown = 1;
   m_viewSplitter.AddRightControl(IDC_SUMMARYLIST);
 }
@@ -225,8 +225,8 @@ void CMainFilerDlg::CreateDriveList() {
     int nWidth;
   } kColumns[] = {// Wider than the classic 35 and 65: this system's faces need the room
                   // for "C:" beside its picture and for "251.97 GB".
-                  {"", 48},      {UiTextPtr(IDS_FILER_MAINVIEWS_137), 65},     {UiTextPtr(IDS_FILER_MAINVIEWS_139), 78},     {UiTextPtr(IDS_FILER_MAINVIEWS_140), 78},
-                  {UiTextPtr(IDS_FILER_MAINVIEWS_141), 60}, {UiTextPtr(IDS_FILER_MAINVIEWS_142), 90}, {UiTextPtr(IDS_FILER_MAINVIEWS_143), 90}};
+                  {"", 48},      {UiTextPtr(IDS_FILER_COLUMN_KIND), 65},     {UiTextPtr(IDS_FILER_COLUMN_TOTAL), 78},     {UiTextPtr(IDS_FILER_COLUMN_FREE), 78},
+                  {UiTextPtr(IDS_FILER_COLUMN_USED_RATIO), 60}, {UiTextPtr(IDS_FILER_COLUMN_FILE_SYSTEM), 90}, {UiTextPtr(IDS_FILER_COLUMN_CLUSTER_SIZE), 90}};
   for (int i = 0; i < (bWide ? 7 : 4); i++)
     AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
   for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_ZOOM})

@@ -11,8 +11,11 @@
 #include "BrineFarrowApp.h"
 #include "ErrorLogDlg.h"
 #include "FileType.h"
+#include "Files.h"
 #include "JobCodes.h"
 #include "JobDispatch.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "OwnedArray.h"
 #include "UiText.h"
@@ -20,15 +23,14 @@
 
 namespace {
 
-const char kOutputIsSource[] =
-    "入力ファイル名と出力ファイル名が同じため上書きできません。\r\n圧縮ファイル名を変更するか出力先を変更してください。";
-const char kCannotOpenFolder[] = "フォルダを開けません。";
+const UINT kOutputIsSource = IDS_FILER_OUTPUT_IS_SOURCE;
+const UINT kCannotOpenFolder = IDS_FILER_CANNOT_OPEN_FOLDER;
 // Error-log line of an argument that names nothing.
-const char kMissingLine[] = "[ﾌｧｲﾙが見つかりません]->";
+const UINT kMissingLine = IDS_FILER_LOG_MISSING;
 // Error-log line of a file named as an archive whose content no reader takes.
-const char kUnknownArchiveLine[] = "[書庫として認識できません]->";
+const UINT kUnknownArchiveLine = IDS_FILER_LOG_NOT_AN_ARCHIVE;
 // Error-log line of an archive of a format the program does not extract.
-const char kUnreadFormatLine[] = "[未対応の書庫形式]->";
+const UINT kUnreadFormatLine = IDS_FILER_LOG_UNREAD_FORMAT;
 // The extension kinds of the archive formats (ExtensionKindOf).
 const int kFirstArchiveKind = kArchiveZip;
 const int kLastArchiveKind = kArchive7z;
@@ -53,11 +55,11 @@ CString WithoutTrailingBackslash(CString strPath) {
 // Why ShellExecute could not show a folder, for the user who has to mend it.
 LPCTSTR ReasonFolderNotShown(INT_PTR nResult) {
   switch (nResult) {
-    case SE_ERR_NOASSOC: return UiTextPtr(IDS_FILER_COMMANDLINE_144);
+    case SE_ERR_NOASSOC: return UiTextPtr(IDS_FILER_FOLDER_OPENER_MISSING);
     case SE_ERR_FNF:
-    case SE_ERR_PNF: return UiTextPtr(IDS_FILER_COMMANDLINE_145);
-    case SE_ERR_ACCESSDENIED: return UiTextPtr(IDS_FILER_COMMANDLINE_146);
-    default: return UiTextPtr(IDS_FILER_COMMANDLINE_147);
+    case SE_ERR_PNF: return UiTextPtr(IDS_FILER_FOLDER_MISSING);
+    case SE_ERR_ACCESSDENIED: return UiTextPtr(IDS_FILER_ACCESS_DENIED);
+    default: return UiTextPtr(IDS_FILER_FOLDER_OPENER_FAILED);
   }
 }
 
@@ -65,7 +67,7 @@ void OpenResultFolder(HWND hWnd, const CString& strFolder) {
   const INT_PTR nResult = (INT_PTR)::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
   if (nResult > 32) return;
   CString strMessage;
-  strMessage.Format("%s\r\n%s\r\n\r\n%s", kCannotOpenFolder, (LPCTSTR)strFolder, ReasonFolderNotShown(nResult));
+  strMessage.Format("%s\r\n%s\r\n\r\n%s", UiTextPtr(kCannotOpenFolder), (LPCTSTR)strFolder, ReasonFolderNotShown(nResult));
   AfxMessageBox(strMessage, MB_OK);
 }
 
@@ -80,7 +82,6 @@ void CMainFilerDlg::ProcessCommandLine(short nPhase) {
 }
 
 BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
-  CFileUtil& util = theApp.m_fileUtil;
   // The lists exist once the window does; before, only the folder is taken.
   const BOOL bLists = m_hWnd != NULL;
   auto rebuild = [&]() {
@@ -93,17 +94,17 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
   BOOL bFileSelected = FALSE;
   for (int i = 1; i < nArgs; i++) {
     const CString strArg = ppArgs[i];
-    if (util.IsFolder(strArg) && util.IsFolderAccessible(util.AppendBackslash(strArg))) {
-      m_strCurFolder = util.AppendBackslash(strArg);
+    if (IsFolder(strArg) && IsFolderAccessible(AppendBackslash(strArg))) {
+      m_strCurFolder = AppendBackslash(strArg);
       m_strSelName.Empty();
       bFileSelected = FALSE;
       continue;
     }
-    if (!util.IsFile(strArg)) continue;
+    if (!IsFile(strArg)) continue;
     CString strFolder, strName;
-    util.SplitPath(strArg, strFolder, strName, 0);
-    strFolder = util.AppendBackslash(strFolder);
-    if (!util.IsFolderAccessible(strFolder)) continue;
+    SplitPath(strArg, strFolder, strName, 0);
+    strFolder = AppendBackslash(strFolder);
+    if (!IsFolderAccessible(strFolder)) continue;
     bFileSelected = TRUE;
     m_strSelName = strName;
     if (strFolder != m_strCurFolder) {
@@ -136,11 +137,10 @@ BOOL CMainFilerDlg::PrepareOutputFolder(const CString& strFolder) {
 
 int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
   CAppSettings* const pSettings = m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   const int nHeadBytes = pSettings->m_nFileTypeSize * 1024;
   // Settings hold the folders as typed; every path below is built on a trailing '\'.
-  const CString strExtractTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolder);
-  const CString strCompressTo = util.AppendBackslash(pSettings->m_strDragAndDropMakeFolderCompress);
+  const CString strExtractTo = AppendBackslash(pSettings->m_strDragAndDropMakeFolder);
+  const CString strCompressTo = AppendBackslash(pSettings->m_strDragAndDropMakeFolderCompress);
 
   // Archives. Each is named relative to the first one's folder when it lies there;
   // one from anywhere else keeps its whole path, so that it is found where it lies.
@@ -155,20 +155,20 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     const CString strArg(ppArgs[i]);
     const DWORD dwAttributes = ::GetFileAttributes(strArg);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
-      log.Add(kMissingLine + strArg + "\r\n");
+      log.Add(UiText(kMissingLine) + strArg + "\r\n");
       continue;
     }
     if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     CFileType fileType;
     if (fileType.IdentifyArchive(strArg, nHeadBytes) == FT_UNKNOWN) {
-      const int nKind = CFileType::ExtensionKindOf(util.GetExtension(strArg));
+      const int nKind = CFileType::ExtensionKindOf(GetExtension(strArg));
       if (nKind >= kFirstArchiveKind && nKind <= kLastArchiveKind) {
-        log.Add(kUnknownArchiveLine + strArg + "\r\n");
+        log.Add(UiText(kUnknownArchiveLine) + strArg + "\r\n");
       }
       continue;
     }
     CString strFolder, strName;
-    util.SplitPath(strArg, strFolder, strName, 1);
+    SplitPath(strArg, strFolder, strName, 1);
     if (archivePaths.empty()) {
       strFirstFolder = strFolder;
       m_strCurFolder = strFolder;
@@ -202,7 +202,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (!kind) continue;
     const JobCode nCode = ExtractAllJob(kind);
     if (!JobDispatch::HasReader(nCode)) {
-      log.Add(kUnreadFormatLine + archivePaths[i] + "\r\n");
+      log.Add(UiText(kUnreadFormatLine) + archivePaths[i] + "\r\n");
       continue;
     }
     request.strOutputFolder = outputFolders[i];
@@ -221,7 +221,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     const CString strFolderPath = WithoutTrailingBackslash(ppArgs[i]);
     CString strParent, strOwnName;
-    util.SplitPath(strFolderPath, strParent, strOwnName, 2);
+    SplitPath(strFolderPath, strParent, strOwnName, 2);
     // A whole drive has no name to give its archive.
     if (strOwnName.IsEmpty()) continue;
     const FolderFormat nType = pSettings->m_nDragAndDropCompressType;
@@ -243,7 +243,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (!PrepareOutputFolder(request.strOutputFolder)) return -1;
     request.bStoreListed = pSettings->m_bDragAndDropNonCompress;
     request.nEachMode = 0;
-    if (!util.IsDistinctOutput(request.strOutputFolder + request.strOutputName, m_strCurFolder)) {
+    if (!IsDistinctOutput(request.strOutputFolder + request.strOutputName, m_strCurFolder)) {
       AfxMessageBox(kOutputIsSource, MB_OK);
       continue;
     }

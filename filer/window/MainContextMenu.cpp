@@ -8,6 +8,7 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "window/MenuHelpTexts.h"
 #include "resource.h"
@@ -31,7 +32,7 @@ enum ContextPopup {
   kPaneSplitPopup = 15,
 };
 
-const UINT kReady = IDS_FILER_MAINSTARTUP_180;
+const UINT kReady = IDS_FILER_STATUS_READY;
 
 // A copy of popup nPos of menu 140, to be inserted into another popup.
 HMENU CopyOfPopup(CMenu& menu, int nPos) {
@@ -58,8 +59,8 @@ void InsertPopup(CMenu& into, UINT nPos, HMENU hPopup, const CString& strText) {
 void AddSendToTargets(CMenu* pSendTo, const CStringArray& paths, UINT nFirstId) {
   if (pSendTo == NULL || paths.GetSize() == 0) return;
   for (int i = 0; i < paths.GetSize(); i++) {
-    CString name = theApp.m_fileUtil.GetFileName(paths[i]);
-    name = theApp.m_fileUtil.RemoveExtension(name);
+    CString name = GetFileName(paths[i]);
+    name = RemoveExtension(name);
     pSendTo->InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, nFirstId + static_cast<UINT>(i), name);
   }
   pSendTo->RemoveMenu(static_cast<UINT>(paths.GetSize()), MF_BYPOSITION);
@@ -72,7 +73,7 @@ void AddOpenWith(CMenu* pOpen, const CAppSettings& s, UINT nFirstId, UINT nChoos
   for (int k = 0; k < OPEN_WITH_COUNT; k++)
     if (s.m_bOpenFile[k]) pOpen->AppendMenu(MF_STRING, nFirstId + static_cast<UINT>(k), s.m_strOpenFileTitle[k]);
   pOpen->AppendMenu(MF_SEPARATOR);
-  pOpen->AppendMenu(MF_STRING, nChooserId, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_148));
+  pOpen->AppendMenu(MF_STRING, nChooserId, UiTextPtr(IDS_FILER_MENU_OPEN_CHOOSER));
 }
 
 }  // namespace
@@ -119,12 +120,12 @@ CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
             break;
           case 1:
             popup = bPanes ? kPaneCrcPopup : kFileCrcPopup;
-            label = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_149);
+            label = UiTextPtr(IDS_FILER_MENU_HASH_FILES);
             break;
           case 2:
             popup = bPanes ? kPaneSplitPopup : kFileSplitPopup;
             label = SplitCaption(&bKeepPlain);
-            if (bKeepPlain) label = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150);
+            if (bKeepPlain) label = UiTextPtr(IDS_FILER_MENU_SPLIT);
             break;
           default:
             continue;
@@ -160,7 +161,7 @@ CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
         if (t.nNo == 0)
           InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCompressPopup), FolderCompressCaption());
         else
-          InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCrcPopup), UiTextPtr(IDS_FILER_MAINCONTEXTMENU_151));
+          InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, kFolderCrcPopup), UiTextPtr(IDS_FILER_MENU_HASH_FOLDER));
       }
       m_pFolderMenu = pMenu;
       break;
@@ -208,22 +209,22 @@ CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
       std::lower_bound(kMenuHelp, pEnd, nItemID, [](const MenuHelp& h, UINT id) { return h.nId < id; });
   if (pFound != pEnd && pFound->nId == nItemID) text = UiText(pFound->nTextId);
   if (nItemID >= ID_CTX_OPENWITH_FIRST && nItemID < ID_CTX_OPENWITH_FIRST + 3)
-    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_153);
+    text = UiTextPtr(IDS_FILER_HELP_SELECTED_FILE_HEAD) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_HELP_OPEN_WITH_TAIL);
   if (nItemID >= ID_CTX_ENTRY_OPENWITH_FIRST && nItemID < ID_CTX_ENTRY_OPENWITH_FIRST + 3)
-    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pArchiveMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_153);
+    text = UiTextPtr(IDS_FILER_HELP_SELECTED_FILE_HEAD) + itemText(m_pArchiveMenu, nItemID) + UiTextPtr(IDS_FILER_HELP_OPEN_WITH_TAIL);
   const UINT nSendTo = static_cast<UINT>(m_sendToPaths.GetSize());
   const CAppSettings& s = *m_pSettings;
   if (nItemID >= ID_SENDTO_FILE_FIRST && nItemID < ID_SENDTO_FILE_FIRST + nSendTo)
-    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_152) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_154);
+    text = UiTextPtr(IDS_FILER_HELP_SELECTED_FILE_HEAD) + itemText(m_pFileMenu, nItemID) + UiTextPtr(IDS_FILER_HELP_SEND_TO_TAIL);
   if (nItemID >= ID_SENDTO_FOLDER_FIRST && nItemID < ID_SENDTO_FOLDER_FIRST + nSendTo)
-    text = UiTextPtr(IDS_FILER_MAINCONTEXTMENU_155) + itemText(m_pFolderMenu, nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_154);
+    text = UiTextPtr(IDS_FILER_HELP_SELECTED_FOLDER_HEAD) + itemText(m_pFolderMenu, nItemID) + UiTextPtr(IDS_FILER_HELP_SEND_TO_TAIL);
   if (nItemID >= ID_BOOKMARK_FIRST && nItemID < ID_BOOKMARK_FIRST + static_cast<UINT>(s.m_nBookmarkCount))
-    text = itemText(m_mainMenu.GetSubMenu(3), nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_156);
+    text = itemText(m_mainMenu.GetSubMenu(3), nItemID) + UiTextPtr(IDS_FILER_HELP_GO_FOLDER_TAIL);
   if (nItemID >= ID_LAUNCHER_FIRST && nItemID < ID_LAUNCHER_FIRST + static_cast<UINT>(s.m_nLauncherCount))
     text = itemText(m_mainMenu.GetSubMenu(kLauncherMenu), nItemID) +
-           (s.m_pLaunchers[nItemID - ID_LAUNCHER_FIRST].nAttribute == 1 ? UiTextPtr(IDS_FILER_MAINCONTEXTMENU_157) : UiTextPtr(IDS_FILER_MAINCONTEXTMENU_158));
+           (s.m_pLaunchers[nItemID - ID_LAUNCHER_FIRST].nAttribute == 1 ? UiTextPtr(IDS_FILER_HELP_LAUNCH_TAIL) : UiTextPtr(IDS_FILER_HELP_OPEN_TAIL));
   if (nItemID >= ID_URLJUMP_FIRST && nItemID < ID_URLJUMP_FIRST + static_cast<UINT>(s.m_nUrlCount))
-    text = itemText(m_mainMenu.GetSubMenu(7), nItemID) + UiTextPtr(IDS_FILER_MAINCONTEXTMENU_158);
+    text = itemText(m_mainMenu.GetSubMenu(7), nItemID) + UiTextPtr(IDS_FILER_HELP_OPEN_TAIL);
   return text;
 }
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "ArchiveJob.h"
-#include "BrineFarrowApp.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "resource.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const UINT kMemFreeCaption = IDS_FILER_MAINDROPS_185;
+const UINT kMemFreeCaption = IDS_FILER_MEMORY_RELEASE_CAPTION;
 
 // Drop lists hold paths of any length; each is read at the length it has.
 CString DroppedPath(HDROP hDrop, UINT nIndex) {
@@ -26,7 +27,6 @@ CString DroppedPath(HDROP hDrop, UINT nIndex) {
 }  // namespace
 
 void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
-  CFileUtil& util = theApp.m_fileUtil;
   {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
@@ -34,7 +34,7 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
   if (m_bViewZoomed) ShowAllPanes();
   ClearViewPane();
   ResetSortButtons();
-  const BOOL bOnePane = FilerMode() == 1;
+  CFilerLayout& layout = Layout();
   BOOL bLastWasFile = FALSE;
   BOOL bMovedForFile = FALSE;
   const UINT nItems = ::DragQueryFile(hDropInfo, 0xFFFFFFFF, NULL, 0);
@@ -43,66 +43,30 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
     const DWORD dwAttributes = ::GetFileAttributes(strPath);
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       // A folder, or a drive root that already ends in its separator.
-      const CString strFolder = util.AppendBackslash(strPath);
-      if (!util.IsFolderAccessible(strFolder)) continue;
+      const CString strFolder = AppendBackslash(strPath);
+      if (!IsFolderAccessible(strFolder)) continue;
       m_strCurFolder = strFolder;
       bLastWasFile = FALSE;
       continue;
     }
     CString strFolder, strName;
-    util.SplitPath(strPath, strFolder, strName, 0);
-    if (!util.IsFolderAccessible(strFolder)) continue;
+    SplitPath(strPath, strFolder, strName, 0);
+    if (!IsFolderAccessible(strFolder)) continue;
     bLastWasFile = TRUE;
     if (!bMovedForFile || strFolder != m_strCurFolder) {
       m_strCurFolder = strFolder;
       bMovedForFile = TRUE;
-      if (bOnePane) {
-        FillFolderList();
-        ListFiles();
-        UpdateCountAndTitle();
-      } else {
-        RefreshActivePane();
-      }
+      layout.ListDroppedFolder();
     }
-    if (bOnePane) {
-      const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
-      for (int n = 0; n < nCount; n++) {
-        CString strItem;
-        m_fileList.GetItemText(n, strItem);
-        if (strItem != strName) continue;
-        m_fileList.SetSel(n, TRUE);
-        break;
-      }
-    } else {
-      CFilerPane& pane = ActivePane();
-      const int nCount = pane.GetCount();
-      for (int n = 0; n < nCount; n++) {
-        CString strItem;
-        pane.GetItemName(n, strItem);
-        if (strItem != strName) continue;
-        pane.SetSel(n, TRUE);
-        break;
-      }
-    }
+    layout.SelectName(strName);
   }
   ::DragFinish(hDropInfo);
 
-  if (bOnePane) {
-    if (bLastWasFile) {
-      IdentifySelectedFile();
-    } else {
-      FillFolderList();
-      ListFiles();
-      UpdateCountAndTitle();
-      ShowDriveList();
-      ShowFolderDate("");
-    }
-    SelectCurrentDrive();
-  } else if (bLastWasFile) {
+  if (bLastWasFile) {
     IdentifySelectedFile();
     SelectCurrentDrive();
   } else {
-    RefreshActivePane();
+    layout.ShowDroppedFolder();
     ShowFolderDate("");
   }
   SetForegroundWindow();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "BrineFarrowApp.h"
+#include "Files.h"
 #include "window/MainMessages.h"
 #include "PreviewMessages.h"
 #include "resource.h"
@@ -49,10 +50,6 @@ ON_MESSAGE(WM_SORT_SIZE, OnSortSize)
 ON_MESSAGE(WM_SORT_DATE, OnSortDate)
 ON_MESSAGE(WM_SORT_RANDOM, OnSortRandom)
 ON_MESSAGE(WM_TOGGLE_PANES, OnTogglePanes)
-ON_LBN_SELCHANGE(IDC_LEFTPANE, OnLeftPaneSelChange)
-ON_LBN_SELCHANGE(IDC_RIGHTPANE, OnRightPaneSelChange)
-ON_LBN_DBLCLK(IDC_LEFTPANE, OnLeftPaneDblClk)
-ON_LBN_DBLCLK(IDC_RIGHTPANE, OnRightPaneDblClk)
 ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
 ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
 ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
@@ -103,11 +100,13 @@ ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
-// The menus' commands are in the command groups' maps (commands/).
+// The menus' commands are in the command groups' maps (commands/); the panes
+// take their own lists' notifications (panes/FilerPane.h).
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
   g_pWatchLock = &m_csWatch;
+  CFilerPane::Pair(m_leftPane, m_rightPane);
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
   lstrcpy(m_szOsName, "-");
   lstrcpy(m_szCpuClock, "-");
@@ -225,7 +224,7 @@ void CMainFilerDlg::OnClose() {
   // planted in its place is removed as a link, never followed. A folder of that
   // name the program did not make is someone else's and stays.
   if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0')
-    theApp.m_fileUtil.DeleteFolderTree(theApp.m_szWorkFolder);
+    DeleteFolderTree(theApp.m_szWorkFolder);
   const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
   if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
   EndDialog(IDCANCEL);

@@ -26,12 +26,14 @@
 #include "commands/SettingsCommands.h"
 #include "commands/WindowParts.h"
 #include "window/ButtonBars.h"
+#include "window/FilerLayout.h"
 #include "DumpDlg.h"
 #include "views/FileInfoPane.h"
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
 #include "panes/FilerLists.h"
 #include "panes/FilerPane.h"
+#include "panes/Sort.h"
 #include "MemoryStopDlg.h"
 #include "window/SplitterBar.h"
 #include "SystemMeter.h"
@@ -62,7 +64,8 @@ class CMainFilerDlg : public CDialog,
                       public IFileStarter,
                       public ICommandMenus,
                       public IToolWindow,
-                      public IWorkFolder {
+                      public IWorkFolder,
+                      public IPaneHost {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
 
@@ -106,6 +109,7 @@ public:
   CListBox* SelectionListBox() override;
   void PutDriveListBack() override;
   void ShowActivePanePath() override;
+  void SetLineTip(CWnd& line, LPCTSTR lpszText) override;
   CArchiveListBox* ArchiveBox() override { return m_pArchiveBox; }
   CArchiveListCtrl* ArchiveView() override { return m_pArchiveView; }
   void ArchiveBoxSelectionChanged() override { OnArchiveBoxSelChange(); }
@@ -148,6 +152,14 @@ public:
   int FilerMode() const { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
   int m_nFilerMode = 1;
+  // What differs between the modes, for the mode shown.
+  CFilerLayout& Layout() {
+    return FilerMode() == 2 ? static_cast<CFilerLayout&>(m_twoPaneLayout) : static_cast<CFilerLayout&>(m_onePaneLayout);
+  }
+  COnePaneLayout m_onePaneLayout{*this};
+  CTwoPaneLayout m_twoPaneLayout{*this};
+  friend class COnePaneLayout;
+  friend class CTwoPaneLayout;
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -327,9 +339,10 @@ public:
   CImageList m_driveIcons;
 
   // ---- Sort ----
-  void SortFiles(short nDirection, short nKey);
-  void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey);
-  static void ShuffleNames(CString* pNames, int nCount);
+  void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey) {
+    SortNames(pNames, nCount, nDirection, nKey, *m_pSettings, m_strCurFolder);
+  }
+  static void ShuffleNames(CString* pNames, int nCount) { ::ShuffleNames(pNames, nCount); }
   void ResetSortButtons();
   short m_nSortNameDir = 1;
   short m_nSortExtDir = 1;
@@ -342,22 +355,24 @@ public:
   CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
   CFolderWatcher m_watcherMain;
   CFolderWatcher m_watcherRight;
-  CFilerPane m_leftPane{m_leftPath, m_watcherMain};
-  CFilerPane m_rightPane{m_rightPath, m_watcherRight};
+  CFilerPane m_leftPane{m_leftPath, m_watcherMain, *this, *this};
+  CFilerPane m_rightPane{m_rightPath, m_watcherRight, *this, *this};
   // The pane the commands work in, and the other one of two.
   CFilerPane& ActivePane() { return FilerMode() != 2 || m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
   CFilerPane& OtherPane() { return &ActivePane() == &m_leftPane ? m_rightPane : m_leftPane; }
-  // The pane lists the current folder.
-  void ListPane(CFilerPane& pane);
-  // The pane shows what was listed, its line and the title follow.
-  void FinishPaneListing(CFilerPane& pane);
+  // The window's side of the panes (IPaneHost).
+  BOOL IsIdentifying() const override { return m_bIdentifying; }
+  void PaneReading() override;
+  void PaneListed() override;
+  void PaneActivated() override;
+  void PaneEntered() override;
+  // The current folder saved as the next start's, and the title from it.
+  void RememberCurrentFolder();
   // Both panes show the current folder, the right one a copy of the left's listing.
   void ListBothPanes();
   void RefreshActivePane();
   // RefreshFiler in one-pane mode, RefreshActivePane in two.
-  void RefreshView() override;
-  // A path line of the two panes, with the folder as its tooltip too.
-  void SetPaneLine(CWnd& line, const CString& strFolder);
+  void RefreshView() override { Layout().Refresh(); }
   void StartRightPaneWatcher();
   // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
   void StopRightPaneWatcher();
@@ -689,10 +704,6 @@ protected:
   afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnLeftPaneSelChange();
-  afx_msg void OnRightPaneSelChange();
-  afx_msg void OnLeftPaneDblClk();
-  afx_msg void OnRightPaneDblClk();
   afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
@@ -734,14 +745,7 @@ private:
   // A special folder, if it exists.
   LRESULT GoToSpecialFolder(const CString& strFolder);
 
-  // The sort steps every sort message shares around SortFiles.
+  // The sort steps every sort message shares around the layout's sort.
   LRESULT OnSortMessage(short nKey);
-  void PaneSelChange(CFilerPane& pane);
-  void PaneDblClk(CFilerPane& pane);
-  void RelistPane(CFilerPane& pane);
-  // The other pane's selection goes: its list is filled again from its entries.
-  void DropPaneSelection(CFilerPane& other);
   void SetPaneTitle();
-  // The tooltip of a line above the lists, replaced whenever its text changes.
-  void SetLineTip(CWnd& line, LPCTSTR lpszText);
 };

@@ -238,7 +238,7 @@ void CMainFilerDlg::SetBothAttributesItem() {
   if (s.m_bNotShowSystem != s.m_bNotShowHidden) return;
   const UINT nId = s.m_bNotShowSystem ? ID_VIEW_CLEARBOTHATTRIBUTES : ID_VIEW_CHECKBOTHATTRIBUTES;
   pAttributes->AppendMenu(MF_SEPARATOR);
-  pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? UiTextPtr(IDS_FILER_MAINMENUITEMS_159) : UiTextPtr(IDS_FILER_MAINMENUITEMS_160));
+  pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? UiTextPtr(IDS_FILER_MENU_CLEAR_BOTH_ATTRIBUTES) : UiTextPtr(IDS_FILER_MENU_CHECK_BOTH_ATTRIBUTES));
   if (m_imageList.GetSafeHandle() != NULL) m_mainMenu.ModifyODMenu(nId, &m_imageList, s.m_bNotShowSystem ? 70 : 71);
 }
 

@@ -15,7 +15,8 @@ struct MenuEntry {
   const char* pszText;
 };
 
-const char* const kCompressTexts[4] = {"設定→圧縮(&S)...", "ﾃﾞｽｸﾄｯﾌﾟに圧縮(&D)", "ここに圧縮(&T)", "設定先に圧縮(&C)"};
+const UINT kCompressTexts[4] = {IDS_FILER_MENU_COMPRESS_ASK, IDS_FILER_MENU_COMPRESS_DESKTOP, IDS_FILER_MENU_COMPRESS_HERE,
+                                IDS_FILER_MENU_COMPRESS_FIXED};
 
 void AppendItems(CMenu& menu, std::initializer_list<MenuEntry> entries) {
   for (const MenuEntry& e : entries) {
@@ -35,8 +36,10 @@ void AppendPopup(CMenu& menu, const char* pszText, std::initializer_list<MenuEnt
 
 void AppendCompressPopup(CMenu& menu, const char* pszText, UINT nFirst, UINT nSecond, UINT nThird, UINT nFourth) {
   AppendPopup(menu, pszText,
-              {{nFirst, kCompressTexts[0]}, {nSecond, kCompressTexts[1]}, {nThird, kCompressTexts[2]},
-               {nFourth, kCompressTexts[3]}});
+              {{nFirst, UiTextPtr(kCompressTexts[0])},
+               {nSecond, UiTextPtr(kCompressTexts[1])},
+               {nThird, UiTextPtr(kCompressTexts[2])},
+               {nFourth, UiTextPtr(kCompressTexts[3])}});
 }
 
 CString FormatCaption(const char* pszPrefix, int nType, std::initializer_list<const char*> names) {
@@ -56,16 +59,16 @@ CString CMainFilerDlg::CompressCaption(short nMode) const {
   const CAppSettings& s = *m_pSettings;
   const char* z7 = s.m_n7zMode == 1 ? "7z" : "ZIP<7z>";
   if (nMode == 1)
-    return FormatCaption(UiTextPtr(IDS_FILER_MAINMENUS_161), s.m_nCompressType,
+    return FormatCaption(UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS), s.m_nCompressType,
                          {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "GZ", "BZ2", "RAR", "GCA", z7, "B64", "UUE", "XXE",
                           "HQX"});
-  return FormatCaption(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), s.m_nItemCompressType,
+  return FormatCaption(UiTextPtr(IDS_FILER_MENU_COMPRESS), s.m_nItemCompressType,
                        {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "RAR", "GCA", z7});
 }
 
 CString CMainFilerDlg::FolderCompressCaption() const {
   const CAppSettings& s = *m_pSettings;
-  return FormatCaption(UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), s.m_nFolderCompressType,
+  return FormatCaption(UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), s.m_nFolderCompressType,
                        {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "RAR", "GCA", s.m_n7zMode == 1 ? "7z" : "ZIP<7z>"});
 }
 
@@ -76,7 +79,7 @@ CString CMainFilerDlg::SplitCaption(BOOL* pbKeepPlain) const {
   *pbKeepPlain = FALSE;
   if (s.m_nDivideSizeMode == 1) {
     const CString caption =
-        FormatCaption(UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150), s.m_nDivideFormatType,
+        FormatCaption(UiTextPtr(IDS_FILER_MENU_SPLIT), s.m_nDivideFormatType,
                       {"FD 640 KB", "FD 720 KB", "FD 1.25 MB", "FD 1.44 MB", "ZIP 100 MB", "MO 128 MB", "MO 230 MB",
                        "MO 640 MB", "CD-R 650 MB"});
     if (caption.IsEmpty()) *pbKeepPlain = TRUE;
@@ -85,7 +88,7 @@ CString CMainFilerDlg::SplitCaption(BOOL* pbKeepPlain) const {
   const char* units[] = {"Byte", "KB", "MB"};
   if (s.m_nDivideOwnType < 1 || s.m_nDivideOwnType > 3) return CString();
   CString caption;
-  caption.Format(UiTextPtr(IDS_FILER_MAINMENUS_162), s.m_nDivideOwnSize, units[s.m_nDivideOwnType - 1]);
+  caption.Format(UiTextPtr(IDS_FILER_MENU_SPLIT_SIZE), s.m_nDivideOwnSize, units[s.m_nDivideOwnType - 1]);
   return caption;
 }
 
@@ -96,9 +99,9 @@ void CMainFilerDlg::InsertLauncherAddItem(CMenu& launcher) {
     CMenu* pAdd = m_registerMenu.GetSubMenu(0);
     if (pAdd != NULL)
       launcher.InsertMenu(0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(pAdd->GetSafeHmenu()),
-                          UiTextPtr(IDS_FILER_MAINMENUS_163));
+                          UiTextPtr(IDS_FILER_MENU_LAUNCHER_ADD));
   } else {
-    launcher.InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_LAUNCHER_ADDPANE, UiTextPtr(IDS_FILER_MAINMENUS_164));
+    launcher.InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_LAUNCHER_ADDPANE, UiTextPtr(IDS_FILER_MENU_LAUNCHER_ADD_ASK));
   }
 }
 
@@ -120,45 +123,45 @@ void CMainFilerDlg::BuildCommandMenus(short nMode) {
     if (nMode == 2) m_registerMenu.DestroyMenu();
   }
 
-  AppendItems(*pEdit, {{ID_EDIT_SELECTALL, UiTextPtr(IDS_FILER_MAINMENUS_165)},
-                       {ID_EDIT_INVERTSELECTION, UiTextPtr(IDS_FILER_MAINMENUS_166)},
-                       {ID_EDIT_SELECTSAMETYPE, UiTextPtr(IDS_FILER_MAINMENUS_167)},
+  AppendItems(*pEdit, {{ID_EDIT_SELECTALL, UiTextPtr(IDS_FILER_MENU_SELECT_ALL)},
+                       {ID_EDIT_INVERTSELECTION, UiTextPtr(IDS_FILER_MENU_INVERT_SELECTION)},
+                       {ID_EDIT_SELECTSAMETYPE, UiTextPtr(IDS_FILER_MENU_SELECT_SAME_TYPE)},
                        {0, NULL}});
   if (nMode == 1) {
-    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MAINMENUS_168), {{ID_EDIT_CUTFILES, UiTextPtr(IDS_FILER_MAINMENUS_169)}, {ID_EDIT_CUTFOLDER, UiTextPtr(IDS_FILER_MAINMENUS_170)}});
-    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MAINMENUS_171), {{ID_EDIT_COPYFILES, UiTextPtr(IDS_FILER_MAINMENUS_169)}, {ID_EDIT_COPYFOLDER, UiTextPtr(IDS_FILER_MAINMENUS_170)}});
-    AppendItems(*pEdit, {{ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MAINMENUS_172)}, {0, NULL}});
-    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MAINMENUS_173),
-                {{ID_EDIT_COPYFILENAMES, UiTextPtr(IDS_FILER_MAINMENUS_169)}, {ID_EDIT_COPYFOLDERFILENAMES, UiTextPtr(IDS_FILER_MAINMENUS_170)}});
+    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MENU_CUT), {{ID_EDIT_CUTFILES, UiTextPtr(IDS_FILER_MENU_SELECTED_FILES)}, {ID_EDIT_CUTFOLDER, UiTextPtr(IDS_FILER_MENU_SELECTED_FOLDER)}});
+    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MENU_COPY), {{ID_EDIT_COPYFILES, UiTextPtr(IDS_FILER_MENU_SELECTED_FILES)}, {ID_EDIT_COPYFOLDER, UiTextPtr(IDS_FILER_MENU_SELECTED_FOLDER)}});
+    AppendItems(*pEdit, {{ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MENU_PASTE)}, {0, NULL}});
+    AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MENU_COPY_NAMES),
+                {{ID_EDIT_COPYFILENAMES, UiTextPtr(IDS_FILER_MENU_SELECTED_FILES)}, {ID_EDIT_COPYFOLDERFILENAMES, UiTextPtr(IDS_FILER_MENU_SELECTED_FOLDER)}});
   } else {
-    AppendItems(*pEdit, {{ID_EDIT_PANECUT, UiTextPtr(IDS_FILER_MAINMENUS_168)},
-                         {ID_EDIT_PANECOPY, UiTextPtr(IDS_FILER_MAINMENUS_171)},
-                         {ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MAINMENUS_172)},
+    AppendItems(*pEdit, {{ID_EDIT_PANECUT, UiTextPtr(IDS_FILER_MENU_CUT)},
+                         {ID_EDIT_PANECOPY, UiTextPtr(IDS_FILER_MENU_COPY)},
+                         {ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MENU_PASTE)},
                          {0, NULL},
-                         {ID_EDIT_PANECOPYNAMES, UiTextPtr(IDS_FILER_MAINMENUS_173)}});
+                         {ID_EDIT_PANECOPYNAMES, UiTextPtr(IDS_FILER_MENU_COPY_NAMES)}});
   }
 
   m_nFilerMode = nMode;
   InsertLauncherAddItem(*pLauncher);
 
   if (nMode == 1) {
-    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_MAINMENUS_161), ID_COMPRESS_FILES_DIALOG, ID_COMPRESS_FILES_DESKTOP,
+    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS), ID_COMPRESS_FILES_DIALOG, ID_COMPRESS_FILES_DESKTOP,
                         ID_COMPRESS_FILES_HERE, ID_COMPRESS_FILES_CONFIGURED);
-    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150),
-                {{ID_SPLIT_DIALOG, UiTextPtr(IDS_FILER_MAINMENUS_174)}, {ID_SPLIT_DESKTOP, UiTextPtr(IDS_FILER_MAINMENUS_175)},
-                 {ID_SPLIT_HERE, UiTextPtr(IDS_FILER_MAINMENUS_176)}, {ID_SPLIT_CONFIGURED, UiTextPtr(IDS_FILER_MAINMENUS_177)}});
-    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINMENUS_178), {{ID_CRC_FILES16, "CRC16(&S)"}, {ID_CRC_FILES32, "CRC32(&L)"}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MENU_SPLIT),
+                {{ID_SPLIT_DIALOG, UiTextPtr(IDS_FILER_MENU_SPLIT_ASK)}, {ID_SPLIT_DESKTOP, UiTextPtr(IDS_FILER_MENU_SPLIT_DESKTOP)},
+                 {ID_SPLIT_HERE, UiTextPtr(IDS_FILER_MENU_SPLIT_HERE)}, {ID_SPLIT_CONFIGURED, UiTextPtr(IDS_FILER_MENU_SPLIT_FIXED)}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MENU_HASH_FILES_TAGGED), {{ID_CRC_FILES16, "CRC16(&S)"}, {ID_CRC_FILES32, "CRC32(&L)"}});
     AppendItems(*pTools, {{0, NULL}});
-    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_85), ID_COMPRESS_FOLDER_DIALOG, ID_COMPRESS_FOLDER_DESKTOP,
+    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), ID_COMPRESS_FOLDER_DIALOG, ID_COMPRESS_FOLDER_DESKTOP,
                         ID_COMPRESS_FOLDER_HERE, ID_COMPRESS_FOLDER_CONFIGURED);
-    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINMENUS_179), {{ID_CRC_FOLDER16, "CRC16(&S)"}, {ID_CRC_FOLDER32, "CRC32(&L)"}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MENU_HASH_FOLDER_TAGGED), {{ID_CRC_FOLDER16, "CRC16(&S)"}, {ID_CRC_FOLDER32, "CRC32(&L)"}});
   } else {
-    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_SETTINGSRUNNERS_86), ID_COMPRESS_PANE_DIALOG, ID_COMPRESS_PANE_DESKTOP, ID_COMPRESS_PANE_HERE,
+    AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_MENU_COMPRESS), ID_COMPRESS_PANE_DIALOG, ID_COMPRESS_PANE_DESKTOP, ID_COMPRESS_PANE_HERE,
                         ID_COMPRESS_PANE_CONFIGURED);
-    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_150),
-                {{ID_SPLIT_PANE_DIALOG, UiTextPtr(IDS_FILER_MAINMENUS_174)}, {ID_SPLIT_PANE_DESKTOP, UiTextPtr(IDS_FILER_MAINMENUS_175)},
-                 {ID_SPLIT_PANE_HERE, UiTextPtr(IDS_FILER_MAINMENUS_176)}, {ID_SPLIT_PANE_CONFIGURED, UiTextPtr(IDS_FILER_MAINMENUS_177)}});
-    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MAINCONTEXTMENU_149), {{ID_CRC_PANE16, "CRC16(&S)"}, {ID_CRC_PANE32, "CRC32(&L)"}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MENU_SPLIT),
+                {{ID_SPLIT_PANE_DIALOG, UiTextPtr(IDS_FILER_MENU_SPLIT_ASK)}, {ID_SPLIT_PANE_DESKTOP, UiTextPtr(IDS_FILER_MENU_SPLIT_DESKTOP)},
+                 {ID_SPLIT_PANE_HERE, UiTextPtr(IDS_FILER_MENU_SPLIT_HERE)}, {ID_SPLIT_PANE_CONFIGURED, UiTextPtr(IDS_FILER_MENU_SPLIT_FIXED)}});
+    AppendPopup(*pTools, UiTextPtr(IDS_FILER_MENU_HASH_FILES), {{ID_CRC_PANE16, "CRC16(&S)"}, {ID_CRC_PANE32, "CRC32(&L)"}});
   }
 
   SetPopupText(*pTools, 2, CompressCaption(nMode));

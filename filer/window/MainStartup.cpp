@@ -6,6 +6,8 @@
 
 #include "BrineFarrowApp.h"
 #include "ExternalArchiver.h"
+#include "Files.h"
+#include "PathNames.h"
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
@@ -15,9 +17,8 @@
 
 namespace {
 
-const UINT kVersionUnreadable = IDS_FILER_MAINSTARTUP_186;
-const char kVersionUnsupported[] =
-    "現バージョンではWindows XP(Home or Professional) or Windows 2000(Professional)以外のOSには未対応です。";
+const UINT kVersionUnreadable = IDS_FILER_OS_VERSION_FAILED;
+const UINT kVersionUnsupported = IDS_FILER_OS_UNSUPPORTED;
 
 BOOL IsReadableFile(const CString& strPath) {
   HANDLE h = ::CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
@@ -176,7 +177,6 @@ int CMainFilerDlg::CheckWindowsVersion(char* pszOsName) {
 
 void CMainFilerDlg::DetectArchivers() {
   CAppSettings& s = *m_pSettings;
-  CFileUtil& util = theApp.m_fileUtil;
   struct Archiver {
     CString* pPath;
     BOOL* pFlag;
@@ -187,7 +187,7 @@ void CMainFilerDlg::DetectArchivers() {
                                 {&s.m_strGcacPath, &s.m_bGcac, CExternalArchiver::kGca, FALSE},
                                 {&s.m_str7zPath, &s.m_b7z, CExternalArchiver::k7z, TRUE}};
   for (const Archiver& a : archivers) {
-    if (!a.pPath->IsEmpty() && util.IsFile(*a.pPath)) {
+    if (!a.pPath->IsEmpty() && IsFile(*a.pPath)) {
       *a.pFlag = TRUE;
       continue;
     }
@@ -204,12 +204,11 @@ void CMainFilerDlg::DetectArchivers() {
 }
 
 void CMainFilerDlg::ChooseStartFolder() {
-  CFileUtil& util = theApp.m_fileUtil;
   CString strFolder = m_pSettings->m_strSettingSelectedFolder;
-  BOOL bUsable = !strFolder.IsEmpty() && util.IsFolder(strFolder);
+  BOOL bUsable = !strFolder.IsEmpty() && IsFolder(strFolder);
   if (bUsable) {
-    strFolder = util.AppendBackslash(strFolder);
-    bUsable = util.IsFolderAccessible(strFolder);
+    strFolder = AppendBackslash(strFolder);
+    bUsable = IsFolderAccessible(strFolder);
   }
   if (bUsable) {
     m_pSettings->m_strSettingSelectedFolder = strFolder;
@@ -225,7 +224,7 @@ CString CMainFilerDlg::MakeWorkFolderPath(const CAppSettings& settings, const CS
   // current drive: the system's temporary folder serves instead.
   CString strBase = settings.m_bTempPathOS || settings.m_strMakeTempPath.IsEmpty() ? strSystemTemp
                                                                                     : settings.m_strMakeTempPath;
-  strBase = theApp.m_fileUtil.AppendBackslash(strBase);
+  strBase = AppendBackslash(strBase);
   return strBase + "bf_tmp\\";
 }
 
@@ -308,7 +307,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   StartFolderWatchers();
   StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
-  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_MAINSTARTUP_180)));
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_READY)));
   splash.SetText("Complete.");
   splash.Hide();
   // The folder the filer opens on is the first one Back can return to.
@@ -325,17 +324,16 @@ void CMainFilerDlg::PlaceWorkFolder() {
 
 void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
   if (m_bWorkFolderMade && strNewPath == theApp.m_szWorkFolder) return;
-  CFileUtil& util = theApp.m_fileUtil;
   // Only a folder this program made holds nothing but entries it opened.
-  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') util.DeleteFolderTree(theApp.m_szWorkFolder);
+  if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0') DeleteFolderTree(theApp.m_szWorkFolder);
   m_bWorkFolderMade = 0;
   // A folder of that name that is already there is someone else's: the next free
   // name is made instead, so closing never removes what the program did not make.
   CString strPath = strNewPath;
   const CString strStem = strNewPath.Left(strNewPath.GetLength() - 1);
   CString strBase, strName;
-  util.SplitPath(strStem, strBase, strName, 1);
-  if (!strBase.IsEmpty() && !util.IsFolder(strBase)) util.CreateFolderPath(strBase);
+  SplitPath(strStem, strBase, strName, 1);
+  if (!strBase.IsEmpty() && !IsFolder(strBase)) CreateFolderPath(strBase);
   for (int n = 2; n < 1000; n++) {
     if (::CreateDirectory(strPath, NULL)) {
       m_bWorkFolderMade = 1;

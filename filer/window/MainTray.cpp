@@ -10,7 +10,7 @@
 
 namespace {
 
-const UINT kTrayTip = IDS_FILER_MAINTRAY_187;
+const UINT kTrayTip = IDS_FILER_TRAY_TIP;
 
 }  // namespace
 
@@ -117,7 +117,7 @@ LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM wParam, LPARAM) {
   CSingleLock lock(&m_csMeter, TRUE);
   if (!g_bInTray || wParam == 0 || m_toolPanel.m_hWnd == NULL) return 0;
   const char* const* texts = reinterpret_cast<const char* const*>(wParam);
-  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString(UiTextPtr(IDS_FILER_MAINTRAY_181)) + texts[1]);
+  m_toolPanel.SetDlgItemText(IDC_PANEL_MEMORYTEXT, CString(UiTextPtr(IDS_FILER_TRAY_MEMORY)) + texts[1]);
   m_toolPanel.SetDlgItemText(IDC_PANEL_CPU, CString("CPU ") + texts[6]);
   return 0;
 }

@@ -49,7 +49,7 @@ void CMainFilerDlg::PutDriveListBack() {
 }
 
 void CMainFilerDlg::ShowActivePanePath() {
-  SetPaneLine(m_leftPane.IsActive() ? m_leftPath : m_rightPath, m_strCurFolder);
+  (m_leftPane.IsActive() ? m_leftPane : m_rightPane).ShowPathLine(m_strCurFolder);
 }
 
 void CMainFilerDlg::ShowStatusText(int nPart, LPCTSTR lpszText) {

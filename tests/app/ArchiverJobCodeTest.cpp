@@ -33,8 +33,8 @@ TEST_F(ArchiverJobCodeTest, DispatcherRunsThe7zWriterAndReaderForTheirCodes) {
   bftest::WriteFileBytes(SrcPath("a.txt"), "seven\n");
   m_settings.m_n7zMode = 1;
   m_settings.m_str7zCommand = "a -mx";
-  m_settings.m_strOutputName = "packed.7z";
-  m_settings.CompressSource = 1;
+  m_settings.output.strName = "packed.7z";
+  m_settings.nSource = 1;
   m_settings.m_bCompressEachMode = 0;
   RunJob(WriterJob(kFormat7z), "a.txt");
   ASSERT_TRUE(fs::exists(OutPath("packed.7z")));

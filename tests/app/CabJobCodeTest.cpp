@@ -20,9 +20,9 @@ class CabWriterJobTest : public writertest::WriterTest {};
 TEST_F(CabWriterJobTest, DispatcherRunsTheCabWriterForCodeThree) {
   Source("a.txt", "a");
   CString names[] = {"a.txt"};
-  m_settings.CompressSource = 1;
+  m_settings.nSource = 1;
   m_settings.m_bCompressEachMode = FALSE;
-  m_settings.m_strOutputName = "job";
+  m_settings.output.strName = "job";
   m_job.m_nMode = kJobOperation;
   m_job.m_nJobCode = WriterJob(kFormatCab);
   m_job.m_compress = bftest::CompressJobRequest(m_settings, m_job.m_nJobCode, names, 1);

@@ -26,13 +26,13 @@ TEST(GcaWriterJobTest, DispatcherRunsTheGcaWriterOncePerFileForCodeTen) {
                          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n");
   fs::permissions(dir.PosixPath("bin/gcac"), fs::perms::owner_all);
   setenv("RECORD", dir.PosixPath("record").c_str(), 1);
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_strGcacPath = bftest::WinPathOf(dir.PosixPath("bin/gcac")).c_str();
   settings.m_bGcaPassword = 0;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("cur")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  settings.m_strOutputName = "a.txt";
-  settings.CompressSource = 1;
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strName = "a.txt";
+  settings.nSource = 1;
   settings.m_bCompressEachMode = FALSE;
   CString names[] = {"a.txt", "b.txt"};
   CArchiveJob job;

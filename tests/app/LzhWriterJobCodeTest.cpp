@@ -7,7 +7,7 @@ namespace {
 TEST_F(LzhCompressTest, DispatcherRunsTheLzhWriterForCodeTwo) {
   Source("a.txt", "a");
   CString names[] = {"a.txt"};
-  m_settings.CompressSource = 1;
+  m_settings.nSource = 1;
   m_settings.m_bCompressEachMode = FALSE;
   m_job.m_nMode = kJobOperation;
   m_job.m_nJobCode = WriterJob(kFormatLzh);

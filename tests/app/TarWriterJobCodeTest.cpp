@@ -7,9 +7,9 @@ namespace {
 TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
   Source("a.txt", Pattern(10));
   CString names[] = {"a.txt"};
-  m_settings.CompressSource = 1;
+  m_settings.nSource = 1;
   m_settings.m_bCompressEachMode = FALSE;
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   m_job.m_nMode = kJobOperation;
   const struct {
     JobCode code;
@@ -17,7 +17,7 @@ TEST_F(TarCompressTest, DispatcherRunsTheTarFamilyAndTheSingleFileWriters) {
   } cases[] = {{WriterJob(kFormatTgz), "job4.tar.gz"}, {WriterJob(kFormatTbz), "job5.tar.bz2"}, {WriterJob(kFormatTar), "job6.tar"}, {WriterJob(kFormatGzip), "job7.gz"}, {WriterJob(kFormatBzip2), "job8.bz2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    m_settings.m_strOutputName = c.output;
+    m_settings.output.strName = c.output;
     m_job.m_nJobCode = c.code;
     m_job.m_compress = bftest::CompressJobRequest(m_settings, c.code, names, 1);
     m_job.Run();

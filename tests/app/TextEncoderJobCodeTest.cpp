@@ -25,7 +25,7 @@ TEST_F(TextJobTest, JobCodesTwelveToFifteenChooseByTheFileDialogsEachModeWhateve
     ClearOutput();
     m_settings.m_bCompressEachMode = c.eachMode;
     m_settings.m_bFolderCompressEachMode = 1;
-    m_settings.CompressSource = c.source;
+    m_settings.nSource = c.source;
     CString names[2] = {"a.txt", "b.txt"};
     bftest::StartJob(m_job, c.code, &m_settings, names, 2, 0, "", 0);
     const DWORD start = ::GetTickCount();

@@ -8,9 +8,9 @@ TEST_F(ZipCompressTest, DispatcherRunsTheZipWriterForCodeOne) {
   Source("a.txt", Pattern(10));
   Source("b.txt", Pattern(10));
   CString names[] = {"a.txt", "b.txt"};
-  m_settings.CompressSource = 1;
+  m_settings.nSource = 1;
   m_settings.m_bCompressEachMode = TRUE;
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   m_job.m_nMode = kJobOperation;
   m_job.m_nJobCode = WriterJob(kFormatZip);
   m_job.m_compress = bftest::CompressJobRequest(m_settings, m_job.m_nJobCode, names, 2);

@@ -50,7 +50,7 @@ TEST_F(Base64EncoderTest, LastGroupIsPaddedWithEquals) {
   Source("one", "M");
   Source("two", "Ma");
   Source("three", "Man");
-  m_settings.m_strOutputName = "pad";
+  m_settings.output.strName = "pad";
   All<CBase64Encoder>({"one", "two", "three"});
   EXPECT_EQ(Output("pad.b64"),
             "begin-base64 644 one\r\nTQ==\r\n====\r\n"

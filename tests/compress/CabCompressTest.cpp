@@ -74,7 +74,7 @@ TEST_F(CabCompressTest, TheTypeFollowsCabKindLzxLevelAndTheNonCompressList) {
     m_settings.m_nCabKind = c.nKind;
     m_settings.m_nLzxLevel = c.nLevel;
     EXPECT_EQ(CCabCompress::GetCompressionType(CompressOptionsOf(m_settings).cab), c.nType);
-    m_settings.m_strOutputName.Format("k%d_%d", c.nKind, c.nLevel);
+    m_settings.output.strName.Format("k%d_%d", c.nKind, c.nLevel);
     ASSERT_EQ(All({"a.txt", "b.jpg"}, 1), 0);
     const CabinetRecords r = RecordsOf(Cabinet("k" + std::to_string(c.nKind) + "_" + std::to_string(c.nLevel) + ".cab"));
     // The stored .jpg needs a folder of its own unless everything is stored.
@@ -84,7 +84,7 @@ TEST_F(CabCompressTest, TheTypeFollowsCabKindLzxLevelAndTheNonCompressList) {
   // With the source's non-compress option off, the list is not looked at.
   m_settings.m_bCompressNonCompress = FALSE;
   m_settings.m_nCabKind = 2;
-  m_settings.m_strOutputName = "off";
+  m_settings.output.strName = "off";
   ASSERT_EQ(All({"a.txt", "b.jpg"}, 1), 0);
   EXPECT_EQ(RecordsOf(Cabinet("off.cab")).folderTypes, std::vector<unsigned>{1});
   EXPECT_TRUE(Messages().empty());
@@ -97,7 +97,7 @@ TEST_F(CabCompressTest, TheFolderSourcePutsEverythingUnderTheBaseNameAndNoEmptyF
   fs::create_directories(SourcePath("empty"));
   m_settings.m_nCabKind = 1;
   m_settings.m_nLzxLevel = 18;
-  m_settings.m_strOutputName = "pack.cab";
+  m_settings.output.strName = "pack.cab";
   ASSERT_EQ(All({"d/e/f.txt", "d/g.txt", "empty/", "h.txt"}, 2), 0);
   const CabinetRecords r = RecordsOf(Cabinet("pack.cab"));
   EXPECT_EQ(r.names, (std::vector<std::string>{"pack\\d\\e\\f.txt", "pack\\d\\g.txt", "pack\\h.txt"}));
@@ -117,7 +117,7 @@ TEST_F(CabCompressTest, PerFileAndPerFolderRunsMakeOneCabinetEach) {
   m_settings.m_nCabKind = 2;
   CCabCompress writer;
   std::vector<CString> files = {"solo.txt"};
-  m_settings.m_strOutputName = "chosen.cab";
+  m_settings.output.strName = "chosen.cab";
   EXPECT_EQ(Flags(writer).CompressEachFile(&m_settings, files.data(), 1), 0);
   EXPECT_EQ(RecordsOf(Cabinet("chosen.cab")).names, std::vector<std::string>{"solo.txt"});
   std::vector<CString> tree = {"x/", "x/one.txt", "x/two.txt", "y/", "y/three.txt"};
@@ -130,7 +130,7 @@ TEST_F(CabCompressTest, PerFileAndPerFolderRunsMakeOneCabinetEach) {
 TEST_F(CabCompressTest, AnFciFailureShowsItsCodeAndKeepsNothing) {
   Source("a.txt", "a");
   m_settings.m_nCabKind = 2;
-  m_settings.m_strOutputName = "broken";
+  m_settings.output.strName = "broken";
   EXPECT_EQ(All({"a.txt", "missing.txt"}, 1), -1);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages()[0], "FCIAddFile() failed: code 1 [Failure opening file to be stored in cabinet]\n");
@@ -146,7 +146,7 @@ TEST_F(CabCompressTest, AnFciFailureShowsItsCodeAndKeepsNothing) {
 TEST_F(CabCompressTest, SourcesOfAGigabyteOrMoreAreRefused) {
   Source("big.bin", "");
   ASSERT_EQ(truncate(SourcePath("big.bin").c_str(), off_t(1) << 30), 0);
-  m_settings.m_strOutputName = "big";
+  m_settings.output.strName = "big";
   EXPECT_EQ(All({"big.bin"}, 1), -1);
   EXPECT_EQ(Messages(),
             std::vector<std::string>{"現バージョンでは1GB以上のCAB書庫の作成をサポートしていません。\r\n処理を中断します。"});

@@ -191,8 +191,8 @@ TEST_F(CompressDlgTest, FileDialogApplyWritesItsSectionAndRenamesTheToolMenuEntr
   const CAppSettings& s = theApp.m_settings;
   EXPECT_EQ(s.m_nCompressType, kFormatLzh);
   EXPECT_EQ(s.m_bCompressAfterOpen, 1);
-  EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\out\\");
   ASSERT_EQ(s.m_CompPaths.m_nCount, 1);
+  EXPECT_EQ(std::string(s.m_CompPaths.m_pItems[0]), "C:\\out\\");
   const std::string ini = IniText();
   EXPECT_NE(ini.find("[Compress]"), std::string::npos);
   EXPECT_NE(ini.find("CompressType=2"), std::string::npos);
@@ -228,7 +228,6 @@ TEST_F(CompressDlgTest, FolderDialogApplyWithTheSameFolderBoxStoresTheParentFold
   EXPECT_EQ(samePathTip, "C:\\work\\");
   EXPECT_TRUE(pictured);
   const CAppSettings& s = theApp.m_settings;
-  EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\work\\");
   ASSERT_EQ(s.m_FolderCompPaths.m_nCount, 1);
   EXPECT_EQ(std::string(s.m_FolderCompPaths.m_pItems[0]), "C:\\work\\");
   EXPECT_EQ(s.m_bFolderCompressSamePath, 1);

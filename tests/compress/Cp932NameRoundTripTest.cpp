@@ -46,7 +46,7 @@ protected:
     fs::remove_all(OutPath(""));
     fs::create_directories(OutPath(""));
     std::vector<CString> names = MakeSources();
-    m_settings.m_strOutputName = "names";
+    m_settings.output.strName = "names";
     TWriter writer;
     Flags(writer).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 1);
     ASSERT_TRUE(fs::exists(OutPath(archive))) << testing::PrintToString(Messages());

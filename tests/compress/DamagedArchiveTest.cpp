@@ -62,7 +62,7 @@ Tree TreeOf(const std::string& root) {
 // The output a run makes of the sources (of the top-level files alone without
 // folders), as bytes; run is given the settings, the job and the names.
 std::string Made(const std::string& extension, bool bFolders,
-                 const std::function<void(CAppSettings&, CArchiveJob&, std::vector<CString>&)>& run) {
+                 const std::function<void(bftest::JobSettings&, CArchiveJob&, std::vector<CString>&)>& run) {
   bftest::TempDir dir;
   std::vector<CString> names;
   for (const auto& [name, bytes] : Sources()) {
@@ -71,19 +71,19 @@ std::string Made(const std::string& extension, bool bFolders,
     names.emplace_back(name.c_str());
   }
   fs::create_directories(dir.PosixPath("out"));
-  CAppSettings settings;
+  bftest::JobSettings settings;
   CArchiveJob job;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("src")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  settings.m_strOutputName = ("made" + extension).c_str();
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strName = ("made" + extension).c_str();
   run(settings, job, names);
   return bftest::ReadFileBytes(dir.PosixPath("out/made" + extension));
 }
 
 // The archive a writer makes of the sources.
 template <class TWriter>
-std::string Write(const std::string& extension, const std::function<void(CAppSettings&)>& options = nullptr) {
-  return Made(extension, true, [&](CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
+std::string Write(const std::string& extension, const std::function<void(bftest::JobSettings&)>& options = nullptr) {
+  return Made(extension, true, [&](bftest::JobSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
     if (options) options(settings);
     TWriter writer;
     bftest::Writing(writer).CompressAll(&settings, names.data(), static_cast<int>(names.size()), 1);
@@ -93,7 +93,7 @@ std::string Write(const std::string& extension, const std::function<void(CAppSet
 // The text an encoder makes of the top-level sources.
 template <class TEncoder>
 std::string Encode(const std::string& extension) {
-  return Made(extension, false, [](CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
+  return Made(extension, false, [](bftest::JobSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
     TEncoder encoder;
     bftest::Writing(encoder).CompressAll(&settings, names.data(), static_cast<int>(names.size()));
   });
@@ -105,12 +105,12 @@ std::pair<Tree, std::string> Read(const std::string& bytes, const std::string& e
   bftest::TempDir dir;
   bftest::WriteFileBytes(dir.PosixPath("src/damaged" + extension), bytes);
   fs::create_directories(dir.PosixPath("out"));
-  CAppSettings settings;
+  bftest::JobSettings settings;
   CArchiveJob job;
   job.m_context.OverwriteAll = 1;  // a damaged name may meet another entry's
   settings.m_bUnCompressAutoFolder = FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("src")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   TReader reader;
   reader.ExtractAll(bftest::WholeRequestFor(settings, ("damaged" + extension).c_str()), job.m_context);
   return {TreeOf(dir.PosixPath("out")), std::string(job.m_context.log.GetText())};
@@ -235,7 +235,7 @@ TEST_F(DamagedArchive, ZipHeadersDamagedOrCutAreNeverReadSilently) {
 TEST_F(DamagedArchive, LzhHeadersOfEveryLevelDamagedOrCutAreNeverReadSilently) {
   for (short nLevel : {0, 1, 2}) {
     SCOPED_TRACE(nLevel);
-    const std::string archive = Write<CLzhCompress>(".lzh", [nLevel](CAppSettings& s) { s.m_nLzhHeader = nLevel; });
+    const std::string archive = Write<CLzhCompress>(".lzh", [nLevel](bftest::JobSettings& s) { s.m_nLzhHeader = nLevel; });
     ASSERT_EQ(Read<CUnLzh>(archive, ".lzh"), std::make_pair(Sources(), std::string()));
     EXPECT_EQ(SilentFaults<CUnLzh>(archive, ".lzh", LzhHeaders(archive), Sources()), std::vector<std::string>());
   }

@@ -42,10 +42,10 @@ protected:
     setenv("RECORD", m_dir.PosixPath("record").c_str(), 1);
     Prepare(m_settings);
   }
-  void Prepare(CAppSettings& settings) {
+  void Prepare(bftest::JobSettings& settings) {
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("cur")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
-    settings.m_strOutputName = "pack.zip";
+    settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    settings.output.strName = "pack.zip";
   }
   void TearDown() override {
     setenv("PATH", m_oldPath.c_str(), 1);
@@ -68,7 +68,7 @@ protected:
 
   bftest::TempDir m_dir;
   bftest::Script m_script;
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   std::string m_oldPath;
 };
 
@@ -77,24 +77,24 @@ using Args = std::vector<std::string>;
 TEST_F(ExternalCompressTest, RarOptionsBecomeSwitches) {
   struct Case {
     const char* label;
-    void (*set)(CAppSettings&);
+    void (*set)(bftest::JobSettings&);
     Args switches;  // between "-ep" and "--"
   } const cases[] = {
-      {"level 4, 4096 KB dictionary", [](CAppSettings& s) { s.m_nRarLevel = 4; }, {"-m3", "-md4096k"}},
-      {"stored, solid, 64 KB", [](CAppSettings& s) { s.m_nRarLevel = 1; s.m_bRarSolid = TRUE; s.m_nRarDicMode = 1; },
+      {"level 4, 4096 KB dictionary", [](bftest::JobSettings& s) { s.m_nRarLevel = 4; }, {"-m3", "-md4096k"}},
+      {"stored, solid, 64 KB", [](bftest::JobSettings& s) { s.m_nRarLevel = 1; s.m_bRarSolid = TRUE; s.m_nRarDicMode = 1; },
        {"-m0", "-s", "-md64k"}},
-      {"recovery automatic", [](CAppSettings& s) { s.m_bRarRecovery = TRUE; s.m_nRarRecMode = 1; },
+      {"recovery automatic", [](bftest::JobSettings& s) { s.m_bRarRecovery = TRUE; s.m_nRarRecMode = 1; },
        {"-m5", "-md4096k", "-rr"}},
-      {"recovery 3 per cent", [](CAppSettings& s) { s.m_bRarRecovery = TRUE; s.m_nRarRecMode = 2; s.m_nRarRecPer = 3; },
+      {"recovery 3 per cent", [](bftest::JobSettings& s) { s.m_bRarRecovery = TRUE; s.m_nRarRecMode = 2; s.m_nRarRecPer = 3; },
        {"-m5", "-md4096k", "-rr3%"}},
-      {"lock and volumes of 650 MB", [](CAppSettings& s) { s.m_bRarLock = TRUE; s.m_bRarMulti = TRUE; s.m_nRarMultiSize = 650; s.m_nRarMultiUnit = 3; },
+      {"lock and volumes of 650 MB", [](bftest::JobSettings& s) { s.m_bRarLock = TRUE; s.m_bRarMulti = TRUE; s.m_nRarMultiSize = 650; s.m_nRarMultiUnit = 3; },
        {"-m5", "-md4096k", "-k", "-v650m"}},
-      {"volumes of 100 KB", [](CAppSettings& s) { s.m_bRarMulti = TRUE; s.m_nRarMultiSize = 100; s.m_nRarMultiUnit = 2; },
+      {"volumes of 100 KB", [](bftest::JobSettings& s) { s.m_bRarMulti = TRUE; s.m_nRarMultiSize = 100; s.m_nRarMultiUnit = 2; },
        {"-m5", "-md4096k", "-v100k"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CAppSettings settings;
+    bftest::JobSettings settings;
     Prepare(settings);
     c.set(settings);
     CRarCompress writer;
@@ -149,7 +149,7 @@ TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
       bftest::SetText(dlg, 1039, "pass word");
       bftest::Click(dlg, IDOK);
     });
-    CAppSettings settings;
+    bftest::JobSettings settings;
     Prepare(settings);
     settings.m_bRarPassword = TRUE;
     settings.m_bRarFileNameCrypt = bHeaders;

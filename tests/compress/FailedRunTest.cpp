@@ -31,7 +31,7 @@ const char kDiscarded[] = "\r\n作成途中のファイルを削除しました�
 const char kOldBytes[] = "the archive that was there before";
 
 template <class TWriter>
-void RunAll(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
+void RunAll(bftest::JobSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
   TWriter writer;
   // The text encoders ask nothing of the source.
   bftest::WriterCall<TWriter>(writer, job.m_context)
@@ -39,7 +39,7 @@ void RunAll(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& name
 }
 
 template <class TWriter>
-void RunEachFile(CAppSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
+void RunEachFile(bftest::JobSettings& settings, CArchiveJob& job, std::vector<CString>& names) {
   TWriter writer;
   bftest::WriterCall<TWriter>(writer, job.m_context).CompressEachFile(&settings, names.data(), static_cast<int>(names.size()));
 }
@@ -50,7 +50,7 @@ struct Writer {
   const char* output;      // the file it makes
   bool bEachFile;          // one output per file: the source is opened before its output
   bool bReadsToTheEnd;     // reads a source to its end rather than to the size it had
-  std::function<void(CAppSettings&, CArchiveJob&, std::vector<CString>&)> run;
+  std::function<void(bftest::JobSettings&, CArchiveJob&, std::vector<CString>&)> run;
 };
 
 const Writer kWriters[] = {
@@ -133,7 +133,7 @@ TEST_F(FailedRunTest, NothingOfTheOutputIsKeptAndAFileItWasToReplaceStaysAsItWas
         fs::create_directories(OutPath(""));
         const size_t nTold = Messages().size();
         if (bExisting) bftest::WriteFileBytes(OutPath(w.output), kOldBytes);
-        m_settings.m_strOutputName = w.outputName;
+        m_settings.output.strName = w.outputName;
         std::vector<CString> names = Prepare(f.fault, w.bEachFile);
 
         if (f.fault == kDiskFull) {

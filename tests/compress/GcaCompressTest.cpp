@@ -53,8 +53,8 @@ protected:
     m_settings.m_bGcaHeader = 1;
     m_settings.m_bGcaPassword = 0;
     m_settings.m_strSettingSelectedFolder = (Win("cur") + "\\").c_str();
-    m_settings.m_strOutputFolder = (Win("out") + "\\").c_str();
-    m_settings.m_strOutputName = "doc.txt";
+    m_settings.output.strFolder = (Win("out") + "\\").c_str();
+    m_settings.output.strName = "doc.txt";
   }
   void TearDown() override {
     setenv("PATH", m_oldPath.c_str(), 1);
@@ -84,7 +84,7 @@ protected:
   }
 
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   std::string m_oldPath;
 };
 

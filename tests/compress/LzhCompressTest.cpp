@@ -33,7 +33,7 @@ TEST_F(LzhCompressTest, FolderSourceAtEachHeaderLevelReadsBackWithItsFolderEntri
   for (int level : {0, 1, 2}) {
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
-    m_settings.m_strOutputName.Format("level%d", level);
+    m_settings.output.strName.Format("level%d", level);
     All({"a/b/c.txt", "a/d.txt", "empty/", "top.txt"}, 2);
     const std::string base = "level" + std::to_string(level);
     const lzhwtest::Archive archive = Archive(base + ".lzh");
@@ -82,7 +82,7 @@ TEST_F(LzhCompressTest, ExtendedHeadersAndSizesFollowTheEntryKindAndLevel) {
   };
   for (int level : {0, 1, 2}) {
     m_settings.m_nLzhHeader = static_cast<short>(level);
-    m_settings.m_strOutputName.Format("l%d", level);
+    m_settings.output.strName.Format("l%d", level);
     All({"root.txt", "sub/in.txt"});
   }
   for (const auto& c : cases) {
@@ -111,10 +111,10 @@ TEST_F(LzhCompressTest, Level0TakesNamesOf233BytesAndRefusesLongerOnesBeforeWrit
   EXPECT_EQ(NamesOf(Archive()), std::vector<std::string>{fits});
 
   bftest::WriteFileBytes(OutPath("old.lzh"), "old");
-  m_settings.m_strOutputName = "old";
+  m_settings.output.strName = "old";
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   All({fits.c_str(), over.c_str()});
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   EachFile({over.c_str(), fits.c_str()});
   EXPECT_EQ(Messages(),
             (std::vector<std::string>{
@@ -128,7 +128,7 @@ TEST_F(LzhCompressTest, Level0TakesNamesOf233BytesAndRefusesLongerOnesBeforeWrit
   std::string japanese;
   for (int i = 0; i < 80; ++i) japanese += "あ";
   Source(japanese, "z");
-  m_settings.m_strOutputName = "jp";
+  m_settings.output.strName = "jp";
   All({japanese.c_str()});
   EXPECT_EQ(NamesOf(Archive("jp.lzh")), std::vector<std::string>{japanese});
 }
@@ -143,7 +143,7 @@ TEST_F(LzhCompressTest, NamesTooLongForTheOneByteFieldsStillGiveSoundHeaders) {
   for (int level : {1, 2}) {
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
-    m_settings.m_strOutputName.Format("n%d", level);
+    m_settings.output.strName.Format("n%d", level);
     All({("d/" + longName).c_str(), even.c_str()});
     const lzhwtest::Archive archive = Archive("n" + std::to_string(level) + ".lzh");
     ASSERT_TRUE(archive.ok);
@@ -174,7 +174,7 @@ TEST_F(LzhCompressTest, MethodFollowsTheLevelSettingAndTheNonCompressList) {
     SCOPED_TRACE(n);
     m_settings.m_nLzhLevel = c.lzhLevel;
     m_settings.m_bCompressNonCompress = c.nonCompress;
-    m_settings.m_strOutputName.Format("m%d", n);
+    m_settings.output.strName.Format("m%d", n);
     All({"photo.JPG", "text.txt", "noise.bin"});
     const lzhwtest::Archive archive = Archive("m" + std::to_string(n++) + ".lzh");
     ASSERT_TRUE(archive.ok);
@@ -193,7 +193,7 @@ TEST_F(LzhCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsUtf8) {
   for (int level : {0, 1, 2}) {
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
-    m_settings.m_strOutputName.Format("j%d", level);
+    m_settings.output.strName.Format("j%d", level);
     All({"日本語/ﾃｽﾄ.txt", "한국어.txt"});
     const lzhwtest::Archive archive = Archive("j" + std::to_string(level) + ".lzh");
     ASSERT_TRUE(archive.ok);
@@ -215,7 +215,7 @@ TEST_F(LzhCompressTest, ProgramsReaderListsTheNamesWeWroteAtEachLevel) {
   for (int level : {0, 1, 2}) {
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
-    m_settings.m_strOutputName.Format("r%d", level);
+    m_settings.output.strName.Format("r%d", level);
     std::vector<CString> names;
     for (const auto& f : files)
       if (level != 0 || f.size() < 200) names.push_back(f.c_str());
@@ -249,7 +249,7 @@ TEST_F(LzhCompressTest, TimesAreLocalDosTimesAtLevels0And1AndUnixTimesAtLevel2) 
   for (int level : {0, 1, 2}) {
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
-    m_settings.m_strOutputName.Format("t%d", level);
+    m_settings.output.strName.Format("t%d", level);
     All({"d/f.txt"});
     const lzhwtest::Archive archive = Archive("t" + std::to_string(level) + ".lzh");
     ASSERT_EQ(archive.entries.size(), 2u);
@@ -264,7 +264,7 @@ TEST_F(LzhCompressTest, TimesAreLocalDosTimesAtLevels0And1AndUnixTimesAtLevel2) 
 TEST_F(LzhCompressTest, EachFileMakesOneArchivePerFileAndEachFolderOnePerSubfolder) {
   Source("a.txt", lh5test::Text(100));
   Source("b.tar.gz", "");
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   m_settings.m_bCompressAutoFolder = TRUE;
   EachFile({"a.txt", "b.tar.gz"});
   EXPECT_EQ(NamesOf(Archive("a.lzh")), (std::vector<std::string>{"a/", "a/a.txt"}));
@@ -286,7 +286,7 @@ TEST_F(LzhCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
   Source("big.bin", "");
   fs::resize_file(SourcePath("big.bin"), 0x80000000ull);
   All({"big.bin"});
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   EachFile({"big.bin"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "現バージョンでは2GB以上のLZH書庫作成をサポートしていません。\r\n処理を中断します。",

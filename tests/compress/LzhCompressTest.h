@@ -34,7 +34,7 @@ class LzhCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
     WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.lzh";
+    m_settings.output.strName = "arc.lzh";
     m_settings.m_nLzhLevel = 2;
     m_settings.m_nLzhHeader = 2;
     m_settings.m_bCompressNonCompress = TRUE;

@@ -12,6 +12,7 @@
 #include "AppSettings.h"
 #include "WriterCall.h"
 #include "WriterRun.h"
+#include "resource.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ public:
     m_format.bProgramMade = TRUE;
     m_format.bRunsWithoutNames = bRunsWithoutNames;
     m_format.bFailureEndsRun = bFailureEndsRun;
-    m_format.lpszRefusedLog = "[refused]->";
+    m_format.nRefusedLog = IDS_WRITER_LOG_WILDCARD_NAME;
   }
 
   int m_nBegun = 0;
@@ -75,7 +76,7 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
   } const cases[] = {
       {"every archive", FALSE, FALSE, TRUE, {"a", "b"}, 1, {"a", "b"}, ""},
       {"a refused name is logged and starts nothing", FALSE, FALSE, TRUE, {"a*", "b"}, 1, {"b"},
-       "[refused]->a*\r\n"},
+       "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->a*\r\n"},
       {"a failure goes on", FALSE, FALSE, TRUE, {"fail1", "b"}, 1, {"fail1", "b"}, ""},
       {"a failure ends the run", FALSE, TRUE, TRUE, {"fail1", "b"}, 1, {"fail1"}, ""},
       {"no names ask nothing", FALSE, FALSE, TRUE, {}, 0, {}, ""},
@@ -88,7 +89,7 @@ TEST(ProgramFormatTest, EachRunStartsTheProgramPerArchiveAsTheFormatSays) {
       CRecordingWriter writer(c.bRunsWithoutNames, c.bFailureEndsRun, c.bBegins);
       std::vector<CString> names;
       for (const std::string& name : c.names) names.push_back(name.c_str());
-      CAppSettings settings;
+      bftest::JobSettings settings;
       const int nCount = static_cast<int>(names.size());
       CRunContext context;
       bftest::WriterCall<CRecordingWriter> call(writer, context);

@@ -38,7 +38,7 @@ class SingleFileCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
     WriterTest::SetUp();
-    m_settings.m_strOutputName = "";
+    m_settings.output.strName = "";
     m_settings.m_nGZipLevel = 9;
     m_settings.m_nBZip2Block = 9;
     m_settings.m_bCompressNonCompress = FALSE;
@@ -83,7 +83,7 @@ TEST_F(SingleFileCompressTest, EachFileBecomesItsOwnCompressedFile) {
   EXPECT_TRUE(Messages().empty());
 
   // A single file takes the name chosen in the dialog, as it is.
-  m_settings.m_strOutputName = "chosen.gzip";
+  m_settings.output.strName = "chosen.gzip";
   Gzip({"a.txt"});
   EXPECT_EQ(Gunzipped("chosen.gzip"), Text(100000, 3));
 }
@@ -113,7 +113,7 @@ TEST_F(SingleFileCompressTest, FilesOnTheNonCompressListAreStoredWhileItsFlagIsS
   EXPECT_EQ(Gunzipped("photo.jpg.gz"), Text(60000, 11));
 
   m_settings.m_bCompressNonCompress = FALSE;
-  m_settings.m_strOutputName = "packed.gz";
+  m_settings.output.strName = "packed.gz";
   Gzip({"photo.jpg"});
   EXPECT_LT(bftest::ReadFileBytes(OutPath("packed.gz")).size(), 20000u);
 }

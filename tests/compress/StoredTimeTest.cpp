@@ -35,7 +35,7 @@ protected:
 
   template <class TWriter>
   void Write(TWriter& writer, const std::string& name) {
-    m_settings.m_strOutputName = name.c_str();
+    m_settings.output.strName = name.c_str();
     std::vector<CString> names = {"d/f.txt"};
     Flags(writer).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 1);
   }

@@ -110,9 +110,9 @@ TEST_F(TarCompressTest, NamesOfAHundredBytesOrMoreGetALongNameRecordOfTheirWhole
     expected.push_back(name);
     ASSERT_EQ(name.size(), c.length);
     Source(name, Pattern(c.length));
-    m_settings.m_strOutputName.Format("long%zu", c.length);
+    m_settings.output.strName.Format("long%zu", c.length);
     All({name.c_str()});
-    const std::string path = OutPath(std::string(m_settings.m_strOutputName) + ".tar");
+    const std::string path = OutPath(std::string(m_settings.output.strName) + ".tar");
     const tartest::Archive archive = tartest::Read(path);
     ASSERT_TRUE(archive.ok);
     ASSERT_EQ(NamesOf(archive), expected);
@@ -187,7 +187,7 @@ TEST_F(TarCompressTest, CompressedKindsWrapTheSameArchiveInTheirStreams) {
   Source("d/zero.bin", "");
   m_settings.m_nGZipLevel = 1;
   m_settings.m_nBZip2Block = 3;
-  m_settings.m_strOutputName = "same";
+  m_settings.output.strName = "same";
   All({"d/one.txt", "d/zero.bin"}, 3, Format::kTar);
   const time_t before = time(NULL);
   All({"d/one.txt", "d/zero.bin"}, 3, Format::kTgz);
@@ -215,7 +215,7 @@ TEST_F(TarCompressTest, CompressedKindsWrapTheSameArchiveInTheirStreams) {
 TEST_F(TarCompressTest, EachFileMakesOneArchivePerFileNamedAfterIt) {
   Source("a.txt", Pattern(100));
   Source("b.tar.gz", Pattern(200));
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   m_settings.m_bCompressAutoFolder = TRUE;
   EachFile({"a.txt", "b.tar.gz"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.tar.gz", "b.tar.gz"}));
@@ -227,7 +227,7 @@ TEST_F(TarCompressTest, EachFileMakesOneArchivePerFileNamedAfterIt) {
   EXPECT_EQ(a.entries[0].mtime, static_cast<uint64_t>(st.st_mtime)) << "the archive's folder has its file's time";
   EXPECT_EQ(Find(tartest::Read(OutPath("b.tar.gz")), "b/b.tar.gz")->data, Pattern(200));
 
-  m_settings.m_strOutputName = "chosen.tar.gz";
+  m_settings.output.strName = "chosen.tar.gz";
   m_settings.m_bCompressAutoFolder = FALSE;
   EachFile({"a.txt"});
   EXPECT_EQ(NamesOf(tartest::Read(OutPath("chosen.tar.gz"))), std::vector<std::string>{"a.txt"});
@@ -278,7 +278,7 @@ TEST_F(TarCompressTest, ArchivesOfOneGigabyteOrMoreAreRefused) {
   Source("over.bin", "");
   fs::resize_file(SourcePath("over.bin"), kLimit);
 
-  m_settings.m_strOutputName = "under";
+  m_settings.output.strName = "under";
   All({"under.bin"});
   const std::string under = OutPath("under.tar");
   ASSERT_TRUE(fs::exists(under));
@@ -288,11 +288,11 @@ TEST_F(TarCompressTest, ArchivesOfOneGigabyteOrMoreAreRefused) {
   EXPECT_LT(uint64_t(st.st_blocks) * 512, 1u << 20) << "the zeros are holes";
   EXPECT_TRUE(Messages().empty());
 
-  m_settings.m_strOutputName = "tight";
+  m_settings.output.strName = "tight";
   All({"tight.bin"});
-  m_settings.m_strOutputName = "over";
+  m_settings.output.strName = "over";
   All({"over.bin"}, 1, Format::kTgz);
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   EachFile({"over.bin"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "現バージョンでは1GB以上のTAR書庫作成をサポートしていません。\r\n処理を中断します。"

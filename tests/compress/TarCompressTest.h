@@ -52,7 +52,7 @@ class TarCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
     WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.tar";
+    m_settings.output.strName = "arc.tar";
     m_settings.m_nGZipLevel = 9;
     m_settings.m_nBZip2Block = 9;
   }

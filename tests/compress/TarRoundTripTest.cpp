@@ -61,16 +61,16 @@ void RoundTrip(const char* lpszExtension) {
   fs::create_directories(dir.PosixPath("out"));
   fs::create_directories(dir.PosixPath("x"));
 
-  CAppSettings settings;
+  bftest::JobSettings settings;
   CArchiveJob job;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("src")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
-  settings.m_strOutputName = "round";
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strName = "round";
   TWriter writer;
   bftest::Writing(writer).CompressAll(&settings, names.data(), static_cast<int>(names.size()), 3);
 
-  settings.m_strSettingSelectedFolder = settings.m_strOutputFolder;
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("x")) + "\\").c_str();
+  settings.m_strSettingSelectedFolder = settings.output.strFolder;
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("x")) + "\\").c_str();
   settings.m_bUnCompressAutoFolder = FALSE;
   TReader reader;
   const CString strArchive = CString("round") + lpszExtension;

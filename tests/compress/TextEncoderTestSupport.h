@@ -185,7 +185,7 @@ class TextEncoderTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
     WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.txt";
+    m_settings.output.strName = "arc.txt";
     m_settings.m_bBase64Jis = 0;
     m_settings.m_nBase64LineLength = 76;
     m_settings.m_nBase64Header = 1;

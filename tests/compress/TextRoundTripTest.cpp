@@ -58,9 +58,9 @@ protected:
 
   template <class TReader>
   void Decode(const std::string& encoded, const std::string& into) {
-    CAppSettings settings;
+    bftest::JobSettings settings;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(into) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(into) + "\\").c_str();
     settings.m_bUnCompressAutoFolder = FALSE;
     settings.m_bOneFolderCheck = FALSE;
     TReader reader;

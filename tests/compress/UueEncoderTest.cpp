@@ -119,7 +119,7 @@ TEST_F(UueEncoderTest, FailuresTellTheirOwnTexts) {
   EXPECT_TRUE(OutputExists("a.uue"));
   // An output path below a regular file cannot be created.
   Source("file", "");
-  m_settings.m_strOutputFolder = (bftest::WinPathOf(SourcePath("file")) + "\\").c_str();
+  m_settings.output.strFolder = (bftest::WinPathOf(SourcePath("file")) + "\\").c_str();
   All<CUueEncoder>({"a"});
   All<CXxeEncoder>({"a"});
   EachFile<CXxeEncoder>({"a", "a"});

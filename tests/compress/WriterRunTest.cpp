@@ -76,7 +76,7 @@ struct ZipFormat : RunWords<ZipFormat> {
   static constexpr const char* kName = "Zip";
   using Writer = CZipCompress;
   static constexpr const char* kExtension = ".zip";
-  static void Set(CAppSettings& settings) {
+  static void Set(bftest::JobSettings& settings) {
     settings.m_nZipLevel = 0;
     settings.m_bZipPassword = FALSE;
   }
@@ -91,7 +91,7 @@ struct LzhFormat : RunWords<LzhFormat> {
   static constexpr const char* kName = "Lzh";
   using Writer = CLzhCompress;
   static constexpr const char* kExtension = ".lzh";
-  static void Set(CAppSettings& settings) {
+  static void Set(bftest::JobSettings& settings) {
     settings.m_nLzhLevel = 2;
     settings.m_nLzhHeader = 2;
   }
@@ -106,7 +106,7 @@ struct TarFormat : RunWords<TarFormat> {
   static constexpr const char* kName = "Tar";
   using Writer = CTarCompress;
   static constexpr const char* kExtension = ".tar";
-  static void Set(CAppSettings&) {}
+  static void Set(bftest::JobSettings&) {}
   static std::string Data(const std::string& path, const std::string& name) { return TarDataOf(path, name); }
   static constexpr const char* kCreateFailed[3] = {"TAR書庫作成に失敗しました。", "TAR書庫を作成できません。",
                                                    "TAR書庫を作成できませんでした。"};
@@ -116,7 +116,7 @@ struct TgzFormat : TarFormat {
   static constexpr const char* kName = "Tgz";
   using Writer = CTgzCompress;
   static constexpr const char* kExtension = ".tar.gz";
-  static void Set(CAppSettings& settings) { settings.m_nGZipLevel = 9; }
+  static void Set(bftest::JobSettings& settings) { settings.m_nGZipLevel = 9; }
 };
 
 // Stored, and read back here: the data is as large as its source. The cabinet calls
@@ -125,7 +125,7 @@ struct CabFormat {
   static constexpr const char* kName = "Cab";
   using Writer = CCabCompress;
   static constexpr const char* kExtension = ".cab";
-  static void Set(CAppSettings& settings) { settings.m_nCabKind = 0; }
+  static void Set(bftest::JobSettings& settings) { settings.m_nCabKind = 0; }
   static std::string Data(const std::string& path, const std::string& name) {
     const cabtest::Archive archive = cabtest::Read(bftest::ReadFileBytes(path));
     const auto it = archive.files.find(name);
@@ -151,7 +151,7 @@ class WriterRunTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
     WriterTest::SetUp();
-    m_settings.m_strOutputName = Output().c_str();
+    m_settings.output.strName = Output().c_str();
     TFormat::Set(m_settings);
   }
 
@@ -206,7 +206,7 @@ TYPED_TEST(WriterRunTest, UnreadableSourceLeavesAnExistingArchiveAloneAndAPerFil
     this->All(names);
     EXPECT_EQ(bftest::ReadFileBytes(this->OutPath(output)), "old");
   }
-  this->m_settings.m_strOutputName = "";
+  this->m_settings.output.strName = "";
   this->Source("b.txt", Text(100));
   this->EachFile({"gone.txt", "b.txt"});
   const std::string gone = TypeParam::Says(kSourceGone);
@@ -218,7 +218,7 @@ TYPED_TEST(WriterRunTest, UnreadableSourceLeavesAnExistingArchiveAloneAndAPerFil
 TYPED_TEST(WriterRunTest, ArchiveMayReplaceOneOfItsOwnSources) {
   const std::string output = this->Output();
   this->Source(output, Text(5000));
-  this->m_settings.m_strOutputFolder = this->m_settings.m_strSettingSelectedFolder;
+  this->m_settings.output.strFolder = this->m_settings.m_strSettingSelectedFolder;
   this->m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
   this->All({output.c_str()});
   EXPECT_EQ(TypeParam::Data(this->SourcePath(output), output), Text(5000))
@@ -242,9 +242,9 @@ TYPED_TEST(WriterRunTest, ArchiveThatCannotBeCreatedIsReportedInEachRunsWords) {
   this->Source("a.txt", Text(100));
   this->Source("f/b.txt", Text(100));
   bftest::WriteFileBytes(this->m_dir.PosixPath("plain"), "x");
-  this->m_settings.m_strOutputFolder = (bftest::WinPathOf(this->m_dir.PosixPath("plain")) + "\\sub\\").c_str();
+  this->m_settings.output.strFolder = (bftest::WinPathOf(this->m_dir.PosixPath("plain")) + "\\sub\\").c_str();
   this->All({"a.txt"});
-  this->m_settings.m_strOutputName = "";
+  this->m_settings.output.strName = "";
   this->EachFile({"a.txt"});
   this->EachFolder({"f/b.txt"});
   EXPECT_EQ(this->Messages(), (std::vector<std::string>{TypeParam::Says(kCreateFailed, 0), TypeParam::Says(kCreateFailed, 1),
@@ -273,7 +273,7 @@ TYPED_TEST(WriterRunStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
   this->Source("b.txt", Text(200000, 3));
   this->Source("c.txt", Text(200000, 5));
   bftest::WriteFileBytes(this->OutPath(this->Output("b")), "old");
-  this->m_settings.m_strOutputName = "";
+  this->m_settings.output.strName = "";
   g_nProgramEnds = 0;
   const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&CountProgramEnd);
   this->m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [](HWND d) {

@@ -79,19 +79,19 @@ protected:
     const std::string out = m_samples + "/" + variant;
     fs::create_directories(out + "/each-file");
     fs::create_directories(out + "/each-folder");
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(out + "/each-file") + "\\").c_str();
-    m_settings.m_strOutputName = "";
+    m_settings.output.strFolder = (bftest::WinPathOf(out + "/each-file") + "\\").c_str();
+    m_settings.output.strName = "";
     TWriter writer;
     Flags(writer).CompressEachFile(&m_settings, m_files.data(), static_cast<int>(m_files.size()));
     if constexpr (kIsArchive<TWriter>) {
-      m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
-      m_settings.m_strOutputName = (std::string("all") + lpszExtension).c_str();
+      m_settings.output.strFolder = (bftest::WinPathOf(out) + "\\").c_str();
+      m_settings.output.strName = (std::string("all") + lpszExtension).c_str();
       Flags(writer).CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()), 2);
-      m_settings.m_strOutputFolder = (bftest::WinPathOf(out + "/each-folder") + "\\").c_str();
+      m_settings.output.strFolder = (bftest::WinPathOf(out + "/each-folder") + "\\").c_str();
       Flags(writer).CompressEachFolder(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
     } else if constexpr (kEncodesAll<TWriter>) {
-      m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
-      m_settings.m_strOutputName = (std::string("all") + lpszExtension).c_str();
+      m_settings.output.strFolder = (bftest::WinPathOf(out) + "\\").c_str();
+      m_settings.output.strName = (std::string("all") + lpszExtension).c_str();
       Flags(writer).CompressAll(&m_settings, m_tree.data(), static_cast<int>(m_tree.size()));
     }
   }

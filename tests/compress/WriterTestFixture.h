@@ -110,7 +110,7 @@ protected:
     std::filesystem::create_directories(OutPath(""));
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
     m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(SourcePath("")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
+    m_settings.output.strFolder = (bftest::WinPathOf(OutPath("")) + "\\").c_str();
     m_settings.m_bCompressAutoFolder = FALSE;
     m_settings.m_bItemCompressAutoFolder = FALSE;
   }
@@ -132,7 +132,7 @@ protected:
   }
 
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   CArchiveJob m_job;
   bftest::Script m_script;
 };

@@ -60,7 +60,7 @@ TEST_F(ZipCompressTest, SelectedFilesKeepTheirNamesUnlessTheAutoFolderIsOn) {
   EXPECT_EQ(NamesOf(ziptest::Read(OutPath("arc.zip"))), std::vector<std::string>{"x.txt"});
 
   m_settings.m_bCompressAutoFolder = TRUE;
-  m_settings.m_strOutputName = "box";
+  m_settings.output.strName = "box";
   All({"x.txt"});
   const ziptest::Archive archive = ziptest::Read(OutPath("box.zip"));
   EXPECT_EQ(NamesOf(archive), (std::vector<std::string>{"box/", "box/x.txt"}));
@@ -80,9 +80,9 @@ TEST_F(ZipCompressTest, LevelsGiveTheirMethodAndFlagBits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     m_settings.m_nZipLevel = static_cast<short>(c.level);
-    m_settings.m_strOutputName.Format("level%d", c.level);
+    m_settings.output.strName.Format("level%d", c.level);
     All({"t.txt"});
-    const ziptest::Archive archive = ziptest::Read(OutPath(std::string(m_settings.m_strOutputName) + ".zip"));
+    const ziptest::Archive archive = ziptest::Read(OutPath(std::string(m_settings.output.strName) + ".zip"));
     ASSERT_EQ(archive.entries.size(), 1u);
     EXPECT_EQ(archive.entries[0].method, c.method);
     EXPECT_EQ(archive.entries[0].flag, c.flag);
@@ -102,7 +102,7 @@ TEST_F(ZipCompressTest, NamesOnTheNonCompressListAreStoredOnlyWhileItsFlagIsSet)
   EXPECT_EQ(Find(archive, "text.txt")->method, 8);
 
   m_settings.m_bCompressNonCompress = FALSE;
-  m_settings.m_strOutputName = "all";
+  m_settings.output.strName = "all";
   All({"photo.JPG", "text.txt"});
   archive = ziptest::Read(OutPath("all.zip"));
   EXPECT_EQ(Find(archive, "photo.JPG")->method, 8);
@@ -264,7 +264,7 @@ TEST_F(ZipCompressTest, CancelledPasswordWritesNothing) {
 TEST_F(ZipCompressTest, EachFileMakesOneArchivePerFileNamedAfterIt) {
   Source("a.txt", Pattern(100));
   Source("b.tar.gz", Pattern(200));
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   m_settings.m_bCompressAutoFolder = TRUE;
   EachFile({"a.txt", "b.tar.gz"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "b.zip"}));
@@ -275,7 +275,7 @@ TEST_F(ZipCompressTest, EachFileMakesOneArchivePerFileNamedAfterIt) {
   EXPECT_EQ(Find(ziptest::Read(OutPath("b.zip")), "b/b.tar.gz")->data, Pattern(200));
 
   // One file alone takes the name chosen in the dialog.
-  m_settings.m_strOutputName = "chosen.zip";
+  m_settings.output.strName = "chosen.zip";
   m_settings.m_bCompressAutoFolder = FALSE;
   EachFile({"a.txt"});
   EXPECT_EQ(NamesOf(ziptest::Read(OutPath("chosen.zip"))), std::vector<std::string>{"a.txt"});
@@ -305,9 +305,9 @@ TEST_F(ZipCompressTest, SameNameAnswersDecideWhatHappensToTheExistingArchive) {
 
   // A folder of the archive's name stops a one-archive run and skips one item.
   std::filesystem::create_directories(OutPath("a.zip"));
-  m_settings.m_strOutputName = "a";
+  m_settings.output.strName = "a";
   All({"a.txt"});
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   EachFile({"a.txt", "b.txt"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "保存先に作成ファイルと同名のフォルダがないか確認してください。\r\n処理を中断します。",
@@ -332,7 +332,7 @@ TEST_F(ZipCompressTest, RenameAnswerWritesUnderTheNewNameAndCancelEndsAPerFileRu
   // Cancel at the second file: the first archive stays, nothing after it is made.
   bftest::WriteFileBytes(OutPath("b.zip"), "old b");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   EachFile({"a.txt", "b.txt", "c.txt"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "arc.zip", "b.zip", "renamed.zip"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.zip")), "old b");
@@ -342,7 +342,7 @@ TEST_F(ZipCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {
   Source("big.bin", "");
   std::filesystem::resize_file(SourcePath("big.bin"), 0x80000000ull);
   All({"big.bin"});
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   EachFile({"big.bin"});
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "現バージョンでは2GB以上のZIP書庫作成をサポートしていません。",

@@ -33,7 +33,7 @@ class ZipCompressTest : public writertest::WriterTest {
 protected:
   void SetUp() override {
     WriterTest::SetUp();
-    m_settings.m_strOutputName = "arc.zip";
+    m_settings.output.strName = "arc.zip";
     m_settings.m_nZipLevel = 9;
     m_settings.m_bZipPassword = FALSE;
     m_settings.m_bCompressNonCompress = TRUE;

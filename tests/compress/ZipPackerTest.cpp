@@ -49,8 +49,8 @@ protected:
     std::filesystem::create_directories(m_dir.PosixPath("src"));
     std::filesystem::create_directories(m_dir.PosixPath("out"));
     m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
-    m_settings.m_strOutputName = "arc.zip";
+    m_settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.output.strName = "arc.zip";
     m_settings.m_bZipPassword = FALSE;
     m_settings.m_bCompressAutoFolder = FALSE;
     m_settings.m_bCompressNonCompress = TRUE;
@@ -66,7 +66,7 @@ protected:
   }
 
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   CArchiveJob m_job;
 };
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FileUtil.h"
+#include "OverwriteQuestion.h"
 #include "ProgressDlg.h"
 #include "TestSupport.h"
 
@@ -21,7 +21,6 @@ protected:
 
   bftest::TempDir m_dir;
   CString m_folder = CString(bfwin::PosixToWin(m_dir.Posix()).c_str()) + "\\";
-  CFileUtil m_util;
 };
 
 TEST_F(ConfirmOverwriteTest, AnswersWithoutAskingWhenTheFlagsOrTheTargetDecide) {
@@ -40,7 +39,7 @@ TEST_F(ConfirmOverwriteTest, AnswersWithoutAskingWhenTheFlagsOrTheTargetDecide) 
   };
   for (const auto& c : cases) {
     CProgressDlg progress;
-    EXPECT_EQ(m_util.ConfirmOverwrite(m_folder, c.name, c.overwriteAll, c.skipAll, &progress), c.expected)
+    EXPECT_EQ(ConfirmOverwrite(m_folder, c.name, c.overwriteAll, c.skipAll, &progress), c.expected)
         << c.name << " " << c.overwriteAll << c.skipAll;
     EXPECT_EQ(progress.Resume(), 0) << "no question, so the progress window was never held";
   }
@@ -49,14 +48,14 @@ TEST_F(ConfirmOverwriteTest, AnswersWithoutAskingWhenTheFlagsOrTheTargetDecide) 
 
 TEST_F(ConfirmOverwriteTest, WithoutADisplayTheQuestionIsAnsweredWithSkip) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m_util.ConfirmOverwrite(m_folder, "exists.txt", 0, 0, nullptr), kSkip);
+  EXPECT_EQ(ConfirmOverwrite(m_folder, "exists.txt", 0, 0, nullptr), kSkip);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("->exists.txt"), std::string::npos);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("exists.txt")), "old");
 }
 
 TEST_F(ConfirmOverwriteTest, ProgressWindowRunsAgainAfterTheQuestion) {
   CProgressDlg progress;
-  EXPECT_EQ(m_util.ConfirmOverwrite(m_folder, "exists.txt", 0, 0, &progress), kSkip);
+  EXPECT_EQ(ConfirmOverwrite(m_folder, "exists.txt", 0, 0, &progress), kSkip);
   EXPECT_EQ(progress.Resume(), 0);
 }
 

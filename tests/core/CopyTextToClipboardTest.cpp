@@ -10,7 +10,7 @@
 
 #include <afxwin.h>
 
-#include "FileUtil.h"
+#include "TextClipboard.h"
 #include "win/clipboard.h"
 
 namespace {
@@ -58,7 +58,6 @@ protected:
     m_mainWnd.Detach();
     DestroyWindow(m_main);
   }
-  CFileUtil m_util;
   HWND m_main = nullptr;
   CWnd m_mainWnd;
   CWnd* m_oldMain = nullptr;
@@ -73,14 +72,14 @@ TEST_F(CopyTextToClipboard, TextReplacesTheContentsAndTheMainWindowOwnsIt) {
   SetClipboardData(CF_TEXT, Block("old"));
   CloseClipboard();
 
-  EXPECT_TRUE(m_util.CopyTextToClipboard("C:\\設定\\a.txt\r\nﾃｷｽﾄ"));
+  EXPECT_TRUE(::CopyTextToClipboard("C:\\設定\\a.txt\r\nﾃｷｽﾄ"));
   EXPECT_EQ("C:\\設定\\a.txt\r\nﾃｷｽﾄ", ClipboardText());
   EXPECT_FALSE(IsClipboardFormatAvailable(effect));
   EXPECT_EQ(m_main, GetClipboardOwner());
 }
 
 TEST_F(CopyTextToClipboard, ClipboardHeldElsewhereIsLeftAlone) {
-  EXPECT_TRUE(m_util.CopyTextToClipboard("before"));
+  EXPECT_TRUE(::CopyTextToClipboard("before"));
   HANDLE opened = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   std::thread other([&] {
@@ -90,7 +89,7 @@ TEST_F(CopyTextToClipboard, ClipboardHeldElsewhereIsLeftAlone) {
     CloseClipboard();
   });
   WaitForSingleObject(opened, INFINITE);
-  EXPECT_FALSE(m_util.CopyTextToClipboard("after"));
+  EXPECT_FALSE(::CopyTextToClipboard("after"));
   SetEvent(release);
   other.join();
   EXPECT_EQ("before", ClipboardText());

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "ExeImages.h"
-#include "FileUtil.h"
+#include "FileTimes.h"
+#include "Files.h"
+#include "OverwriteQuestion.h"
+#include "PathNames.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +45,6 @@ protected:
 
   bftest::TempDir m_dir;
   std::string m_root = bfwin::PosixToWin(m_dir.Posix()) + "\\";
-  CFileUtil m_util;
 };
 
 TEST_F(FileUtilFilesTest, ExistenceTestsTellFilesFromFolders) {
@@ -60,9 +62,9 @@ TEST_F(FileUtilFilesTest, ExistenceTestsTellFilesFromFolders) {
       {"file.txt\\under", false, false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(m_util.Exists(Win(c.rel)) != FALSE, c.exists) << c.rel;
-    EXPECT_EQ(m_util.IsFile(Win(c.rel)) != FALSE, c.isFile) << c.rel;
-    EXPECT_EQ(m_util.IsFolder(Win(c.rel)) != FALSE, c.isFolder) << c.rel;
+    EXPECT_EQ(Exists(Win(c.rel)) != FALSE, c.exists) << c.rel;
+    EXPECT_EQ(IsFile(Win(c.rel)) != FALSE, c.isFile) << c.rel;
+    EXPECT_EQ(IsFolder(Win(c.rel)) != FALSE, c.isFolder) << c.rel;
   }
 }
 
@@ -70,10 +72,10 @@ TEST_F(FileUtilFilesTest, FolderIsAccessibleWhenASearchInItFindsAnything) {
   fs::create_directory(Posix("empty"));
   Write("full\\a.txt", "a");
   Write("file.txt", "x");
-  EXPECT_TRUE(m_util.IsFolderAccessible(Win("empty\\")));
-  EXPECT_TRUE(m_util.IsFolderAccessible(Win("full\\")));
-  EXPECT_FALSE(m_util.IsFolderAccessible(Win("missing\\")));
-  EXPECT_FALSE(m_util.IsFolderAccessible(Win("file.txt\\")));
+  EXPECT_TRUE(IsFolderAccessible(Win("empty\\")));
+  EXPECT_TRUE(IsFolderAccessible(Win("full\\")));
+  EXPECT_FALSE(IsFolderAccessible(Win("missing\\")));
+  EXPECT_FALSE(IsFolderAccessible(Win("file.txt\\")));
 }
 
 // A drive's root lists no "." and "..": an empty one (a RAM disk just
@@ -85,38 +87,38 @@ TEST_F(FileUtilFilesTest, AnEmptyDriveIsAccessibleAndAMissingOneIsNot) {
                             " tmpfs rw 0 0\ntmpfs /mnt/bftest-gone tmpfs rw 0 0\n";
   bfwin::SetMountTableForTesting(table.c_str());
   EXPECT_EQ(GetDriveType("D:\\"), static_cast<UINT>(DRIVE_RAMDISK));
-  EXPECT_TRUE(m_util.IsFolderAccessible("D:\\"));
-  EXPECT_FALSE(m_util.IsFolderAccessible("E:\\"));
+  EXPECT_TRUE(IsFolderAccessible("D:\\"));
+  EXPECT_FALSE(IsFolderAccessible("E:\\"));
   bfwin::SetMountTableForTesting(nullptr);
   fs::remove(mountPoint);
 }
 
 TEST_F(FileUtilFilesTest, EnsureFolderCreatesOneLevelOnly) {
   Write("file.txt", "x");
-  EXPECT_TRUE(m_util.EnsureFolder(Win("new")));
+  EXPECT_TRUE(EnsureFolder(Win("new")));
   EXPECT_TRUE(fs::is_directory(Posix("new")));
-  EXPECT_TRUE(m_util.EnsureFolder(Win("new")));
-  EXPECT_TRUE(m_util.EnsureFolder(Win("file.txt")));  // anything of that name will do
-  EXPECT_FALSE(m_util.EnsureFolder(Win("one\\two")));
+  EXPECT_TRUE(EnsureFolder(Win("new")));
+  EXPECT_TRUE(EnsureFolder(Win("file.txt")));  // anything of that name will do
+  EXPECT_FALSE(EnsureFolder(Win("one\\two")));
   EXPECT_FALSE(fs::exists(Posix("one")));
 }
 
 TEST_F(FileUtilFilesTest, CreateFolderPathCreatesEveryFolderButNotTheFileName) {
-  EXPECT_EQ(m_util.CreateFolderPath(Win("upper\\lower\\file.txt")), 1);
+  EXPECT_EQ(CreateFolderPath(Win("upper\\lower\\file.txt")), 1);
   EXPECT_TRUE(fs::is_directory(Posix("upper")));
   EXPECT_TRUE(fs::is_directory(Posix("upper/lower")));
   EXPECT_FALSE(fs::exists(Posix("upper/lower/file.txt")));
 
-  EXPECT_EQ(m_util.CreateFolderPath(Win("表\\ソ\\")), 1);  // a trailing backslash makes the last folder too
+  EXPECT_EQ(CreateFolderPath(Win("表\\ソ\\")), 1);  // a trailing backslash makes the last folder too
   EXPECT_TRUE(fs::is_directory(Posix("表/ソ")));
 
-  EXPECT_EQ(m_util.CreateFolderPath(Win("upper\\lower\\file.txt")), 1);  // all there already
+  EXPECT_EQ(CreateFolderPath(Win("upper\\lower\\file.txt")), 1);  // all there already
 }
 
 TEST_F(FileUtilFilesTest, CreateFolderPathStopsAtAFolderItCannotCreate) {
   Write("a\\blocker", "x");
-  EXPECT_EQ(m_util.CreateFolderPath(Win("b\\c\\x.txt")), 1);
-  EXPECT_EQ(m_util.CreateFolderPath(Win("a\\blocker\\sub\\x.txt")), 0);
+  EXPECT_EQ(CreateFolderPath(Win("b\\c\\x.txt")), 1);
+  EXPECT_EQ(CreateFolderPath(Win("a\\blocker\\sub\\x.txt")), 0);
   EXPECT_TRUE(fs::is_regular_file(Posix("a/blocker")));
 }
 
@@ -125,19 +127,19 @@ TEST_F(FileUtilFilesTest, CreateFolderPathStopsAtAFolderItCannotCreate) {
 TEST_F(FileUtilFilesTest, CreateFolderPathTakesWhatTheSystemTakesAndRefusesTheRestWhole) {
   std::string deep = "deep\\";
   while (deep.size() < 1500) deep += "abcdefghij\\";
-  EXPECT_EQ(m_util.CreateFolderPath(Win(deep + "x.txt")), 1);
+  EXPECT_EQ(CreateFolderPath(Win(deep + "x.txt")), 1);
   EXPECT_TRUE(fs::is_directory(Posix(deep.substr(0, deep.size() - 1))));
   const std::string name255(255, 'n');
-  EXPECT_EQ(m_util.CreateFolderPath(Win("wide\\" + name255 + "\\x.txt")), 1);
-  EXPECT_TRUE(m_util.FitsSystemLimits(Win("wide\\" + name255)));
+  EXPECT_EQ(CreateFolderPath(Win("wide\\" + name255 + "\\x.txt")), 1);
+  EXPECT_TRUE(FitsSystemLimits(Win("wide\\" + name255)));
 
-  EXPECT_FALSE(m_util.FitsSystemLimits(Win("wide\\" + name255 + "n")));
-  EXPECT_EQ(m_util.CreateFolderPath(Win("level\\" + name255 + "n\\x.txt")), 0);
+  EXPECT_FALSE(FitsSystemLimits(Win("wide\\" + name255 + "n")));
+  EXPECT_EQ(CreateFolderPath(Win("level\\" + name255 + "n\\x.txt")), 0);
   EXPECT_FALSE(fs::exists(Posix("level")));
   std::string rel = "long\\";
-  while (m_root.size() + rel.size() <= CFileUtil::MAX_SYSTEM_PATH) rel += std::string(200, 'p') + "\\";
-  EXPECT_FALSE(m_util.FitsSystemLimits(Win(rel)));
-  EXPECT_EQ(m_util.CreateFolderPath(Win(rel)), 0);
+  while (m_root.size() + rel.size() <= MAX_SYSTEM_PATH) rel += std::string(200, 'p') + "\\";
+  EXPECT_FALSE(FitsSystemLimits(Win(rel)));
+  EXPECT_EQ(CreateFolderPath(Win(rel)), 0);
   EXPECT_FALSE(fs::exists(Posix("long")));
 }
 
@@ -146,13 +148,13 @@ TEST_F(FileUtilFilesTest, DeleteFolderTreeRemovesEverythingBelowAndTheFolder) {
   Write("tree\\sub\\b.txt", "b");
   Write("tree\\sub\\深い\\c.txt", "c");
   fs::create_directory(Posix("tree/empty"));
-  EXPECT_TRUE(m_util.DeleteFolderTree(Win("tree\\\\")));
+  EXPECT_TRUE(DeleteFolderTree(Win("tree\\\\")));
   EXPECT_FALSE(fs::exists(Posix("tree")));
   EXPECT_TRUE(fs::exists(m_dir.Posix()));
 
-  EXPECT_FALSE(m_util.DeleteFolderTree(Win("tree")));
+  EXPECT_FALSE(DeleteFolderTree(Win("tree")));
   Write("plain.txt", "x");
-  EXPECT_FALSE(m_util.DeleteFolderTree(Win("plain.txt")));
+  EXPECT_FALSE(DeleteFolderTree(Win("plain.txt")));
   EXPECT_TRUE(fs::exists(Posix("plain.txt")));
 }
 
@@ -162,12 +164,12 @@ TEST_F(FileUtilFilesTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
   Write("tree\\own.txt", "own");
   fs::create_directory_symlink(Posix("outside"), Posix("tree/link"));
   fs::create_symlink(Posix("outside/keep.txt"), Posix("tree/filelink"));
-  EXPECT_TRUE(m_util.DeleteFolderTree(Win("tree")));
+  EXPECT_TRUE(DeleteFolderTree(Win("tree")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(Posix("tree"))));
   EXPECT_EQ(bftest::ReadFileBytes(Posix("outside/keep.txt")), "keep");
 
   fs::create_directory_symlink(Posix("outside"), Posix("toplink"));
-  EXPECT_TRUE(m_util.DeleteFolderTree(Win("toplink\\")));
+  EXPECT_TRUE(DeleteFolderTree(Win("toplink\\")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(Posix("toplink"))));
   EXPECT_EQ(bftest::ReadFileBytes(Posix("outside/keep.txt")), "keep");
 }
@@ -179,15 +181,15 @@ TEST_F(FileUtilFilesTest, FileTimesAreSetFromUtcUnixAndLocalDosTimes) {
   const ULONGLONG v = 127000000001234567ULL;  // 2003-06-13, with a fraction of a second
   ft.dwLowDateTime = (DWORD)v;
   ft.dwHighDateTime = (DWORD)(v >> 32);
-  EXPECT_TRUE(m_util.SetFileTimeUtc(Win("f.txt"), ft));
+  EXPECT_TRUE(SetFileTimeUtc(Win("f.txt"), ft));
   FILETIME back;
   WrittenAt("f.txt", &back);
   EXPECT_EQ(back.dwLowDateTime, ft.dwLowDateTime);
   EXPECT_EQ(back.dwHighDateTime, ft.dwHighDateTime);
 
-  EXPECT_TRUE(m_util.SetFileTimeUnix(Win("f.txt"), 1000000000));
+  EXPECT_TRUE(SetFileTimeUnix(Win("f.txt"), 1000000000));
   EXPECT_EQ(WrittenAt("f.txt"), 1000000000);
-  EXPECT_TRUE(m_util.SetFileTimeUnix(Win("f.txt"), 0xF0000000u));  // after 2038
+  EXPECT_TRUE(SetFileTimeUnix(Win("f.txt"), 0xF0000000u));  // after 2038
   EXPECT_EQ(WrittenAt("f.txt"), 0xF0000000LL);
 
   // 2004-07-15 13:45:30 local time, DOS-encoded.
@@ -201,15 +203,15 @@ TEST_F(FileUtilFilesTest, FileTimesAreSetFromUtcUnixAndLocalDosTimes) {
   tm.tm_min = 45;
   tm.tm_sec = 30;
   tm.tm_isdst = -1;
-  EXPECT_TRUE(m_util.SetFileTimeDos(Win("f.txt"), date, time));
+  EXPECT_TRUE(SetFileTimeDos(Win("f.txt"), date, time));
   EXPECT_EQ(WrittenAt("f.txt"), (LONGLONG)std::mktime(&tm));
 }
 
 TEST_F(FileUtilFilesTest, FileTimeOfAMissingFileIsLeftAlone) {
   FILETIME ft = {1, 1};
-  EXPECT_FALSE(m_util.SetFileTimeUtc(Win("missing.txt"), ft));
-  EXPECT_FALSE(m_util.SetFileTimeUnix(Win("missing.txt"), 1000000000));
-  EXPECT_FALSE(m_util.SetFileTimeDos(Win("missing.txt"), 0x3021, 0));
+  EXPECT_FALSE(SetFileTimeUtc(Win("missing.txt"), ft));
+  EXPECT_FALSE(SetFileTimeUnix(Win("missing.txt"), 1000000000));
+  EXPECT_FALSE(SetFileTimeDos(Win("missing.txt"), 0x3021, 0));
   EXPECT_FALSE(fs::exists(Posix("missing.txt")));
 }
 
@@ -218,9 +220,9 @@ TEST_F(FileUtilFilesTest, TotalSizeCountsFilesThatCannotBeOpenedAsZero) {
   Write("sub\\b.bin", std::string(5, 'b'));
   Write("sub\\深い\\c.bin", std::string(7, 'c'));
   const CString names[] = {"a.bin", "sub\\b.bin", "sub/深い/c.bin", "missing.bin", "a.bin\\under"};
-  EXPECT_EQ(m_util.GetTotalSize(Win(), names, 5), 22u);
-  EXPECT_EQ(m_util.GetTotalSize(Win(), names, 0), 0u);
-  EXPECT_EQ(m_util.GetTotalSize(Win(), names, -1), 0u);
+  EXPECT_EQ(GetTotalSize(Win(), names, 5), 22u);
+  EXPECT_EQ(GetTotalSize(Win(), names, 0), 0u);
+  EXPECT_EQ(GetTotalSize(Win(), names, -1), 0u);
 }
 
 TEST_F(FileUtilFilesTest, FolderEntriesSizeLooksOnlyAtEntriesBelowThePrefix) {
@@ -232,12 +234,12 @@ TEST_F(FileUtilFilesTest, FolderEntriesSizeLooksOnlyAtEntriesBelowThePrefix) {
   const CString names[] = {"top.txt", "dir10/x.txt", "dir1/a.txt", "dir2/b.txt", "dir1/sub/c.txt", "dir1/gone.txt",
                            "DIR1/a.txt"};
   int first = -5, count = -5;
-  EXPECT_EQ(m_util.GetFolderEntriesSize(Win(), names, 7, "dir1/", first, count), 7u);
+  EXPECT_EQ(GetFolderEntriesSize(Win(), names, 7, "dir1/", first, count), 7u);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(count, 3);
 
   first = count = -5;
-  EXPECT_EQ(m_util.GetFolderEntriesSize(Win(), names, 7, "none/", first, count), 0u);
+  EXPECT_EQ(GetFolderEntriesSize(Win(), names, 7, "none/", first, count), 0u);
   EXPECT_EQ(first, -5);
   EXPECT_EQ(count, -5);
 }
@@ -261,9 +263,9 @@ TEST_F(FileUtilFilesTest, ExeTypeNamesTheKindOfProgram) {
   };
   for (const auto& c : cases) {
     Write(c.name, c.bytes);
-    EXPECT_STREQ(m_util.GetExeType(Win(c.name)), c.expected) << c.name;
+    EXPECT_STREQ(GetExeType(Win(c.name)), c.expected) << c.name;
   }
-  EXPECT_STREQ(m_util.GetExeType(Win("missing.exe")), "");
+  EXPECT_STREQ(GetExeType(Win("missing.exe")), "");
 }
 
 TEST_F(FileUtilFilesTest, OutputThatWouldOverwriteItsSourceIsRefused) {
@@ -271,16 +273,16 @@ TEST_F(FileUtilFilesTest, OutputThatWouldOverwriteItsSourceIsRefused) {
   Write("src\\data.txt.zip", "z");
   Write("out\\data.txt", "o");
 
-  EXPECT_FALSE(m_util.IsDistinctOutput(Win("src\\data.txt"), Win("src\\data.txt")));
-  EXPECT_FALSE(m_util.IsDistinctOutput(Win("src\\data.txt.zip"), Win("src\\data.txt")));
-  EXPECT_TRUE(m_util.IsDistinctOutput(Win("src\\new.zip"), Win("src\\new")));  // not there yet
-  EXPECT_TRUE(m_util.IsDistinctOutput(Win("out\\data.txt"), Win("src\\data.txt")));
+  EXPECT_FALSE(IsDistinctOutput(Win("src\\data.txt"), Win("src\\data.txt")));
+  EXPECT_FALSE(IsDistinctOutput(Win("src\\data.txt.zip"), Win("src\\data.txt")));
+  EXPECT_TRUE(IsDistinctOutput(Win("src\\new.zip"), Win("src\\new")));  // not there yet
+  EXPECT_TRUE(IsDistinctOutput(Win("out\\data.txt"), Win("src\\data.txt")));
 
   const CString sources[] = {"other.txt", "data.txt"};
-  EXPECT_FALSE(m_util.IsOutputNotSource(Win("src\\"), "data.txt", Win("src\\"), sources, 2));
-  EXPECT_TRUE(m_util.IsOutputNotSource(Win("src\\"), "data.txt", Win("src\\"), sources, 1));
-  EXPECT_TRUE(m_util.IsOutputNotSource(Win("out\\"), "data.txt", Win("src\\"), sources, 2));
-  EXPECT_TRUE(m_util.IsOutputNotSource(Win("src\\"), "new.txt", Win("src\\"), sources, 2));
+  EXPECT_FALSE(IsOutputNotSource(Win("src\\"), "data.txt", Win("src\\"), sources, 2));
+  EXPECT_TRUE(IsOutputNotSource(Win("src\\"), "data.txt", Win("src\\"), sources, 1));
+  EXPECT_TRUE(IsOutputNotSource(Win("out\\"), "data.txt", Win("src\\"), sources, 2));
+  EXPECT_TRUE(IsOutputNotSource(Win("src\\"), "new.txt", Win("src\\"), sources, 2));
 }
 
 }  // namespace

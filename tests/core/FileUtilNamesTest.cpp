@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Cp932Names.h"
-#include "FileUtil.h"
+#include "PathNames.h"
+#include "SizeText.h"
+#include "Wildcards.h"
 
 namespace {
 
@@ -16,7 +18,6 @@ struct TextCase {
 
 class FileUtilNamesTest : public ::testing::Test {
 protected:
-  CFileUtil m_util;
 };
 
 TEST_F(FileUtilNamesTest, RemoveExtensionKeepsCompoundTarEndingsTogether) {
@@ -33,7 +34,7 @@ TEST_F(FileUtilNamesTest, RemoveExtensionKeepsCompoundTarEndingsTogether) {
       {"写真.tar.gz", "写真"},
       {"ﾃﾞｰﾀ.zip", "ﾃﾞｰﾀ"},
   };
-  for (const TextCase& c : cases) EXPECT_STREQ(m_util.RemoveExtension(c.input), c.expected) << c.input;
+  for (const TextCase& c : cases) EXPECT_STREQ(RemoveExtension(c.input), c.expected) << c.input;
 }
 
 TEST_F(FileUtilNamesTest, GetExtensionKeepsCompoundTarEndingsTogether) {
@@ -41,7 +42,7 @@ TEST_F(FileUtilNamesTest, GetExtensionKeepsCompoundTarEndingsTogether) {
       {"x.Tar.Gz", ".Tar.Gz"}, {"a.tar.bz2", ".tar.bz2"}, {"a.tar.bz", ".bz"}, {".tar.gz", ".gz"},
       {"a.gz", ".gz"},         {"noext", ""},             {"", ""},           {"書類.TXT", ".TXT"},
   };
-  for (const TextCase& c : cases) EXPECT_STREQ(m_util.GetExtension(c.input), c.expected) << c.input;
+  for (const TextCase& c : cases) EXPECT_STREQ(GetExtension(c.input), c.expected) << c.input;
 }
 
 TEST_F(FileUtilNamesTest, SetExtensionReplacesOrKeepsTheLastExtension) {
@@ -66,7 +67,7 @@ TEST_F(FileUtilNamesTest, SetExtensionReplacesOrKeepsTheLastExtension) {
   };
   for (const auto& c : cases) {
     CString name(c.name);
-    EXPECT_EQ(m_util.SetExtension(name, c.ext), c.result) << c.name << " " << c.ext;
+    EXPECT_EQ(SetExtension(name, c.ext), c.result) << c.name << " " << c.ext;
     EXPECT_STREQ(name, c.expected) << c.name << " " << c.ext;
   }
 }
@@ -80,7 +81,7 @@ TEST_F(FileUtilNamesTest, AppendBackslashLooksAtTheLastWholeCharacter) {
       {"C:\\ｿ", "C:\\ｿ\\"},
       {"C:\\データ\\", "C:\\データ\\"},
   };
-  for (const TextCase& c : cases) EXPECT_STREQ(m_util.AppendBackslash(c.input), c.expected) << c.input;
+  for (const TextCase& c : cases) EXPECT_STREQ(AppendBackslash(c.input), c.expected) << c.input;
 }
 
 TEST_F(FileUtilNamesTest, FileAndEntryNamesAreTheTextAfterTheLastSeparator) {
@@ -89,13 +90,13 @@ TEST_F(FileUtilNamesTest, FileAndEntryNamesAreTheTextAfterTheLastSeparator) {
       {"C:\\a\\x/y", "y"},  // '/' decides when the text has one
       {"C:\\表\\ソ.txt", "ソ.txt"},    {"", ""},
   };
-  for (const TextCase& c : fileNames) EXPECT_STREQ(m_util.GetFileName(c.input), c.expected) << c.input;
+  for (const TextCase& c : fileNames) EXPECT_STREQ(GetFileName(c.input), c.expected) << c.input;
 
   const TextCase entryNames[] = {
       {"dir/sub/", ""}, {"dir/sub/file.txt", "file.txt"}, {"C:\\x\\y", "y"}, {"top", "top"}, {"", ""},
       {"フォルダ/名前", "名前"},
   };
-  for (const TextCase& c : entryNames) EXPECT_STREQ(m_util.GetEntryName(c.input), c.expected) << c.input;
+  for (const TextCase& c : entryNames) EXPECT_STREQ(GetEntryName(c.input), c.expected) << c.input;
 }
 
 // Every name whose code page 932 form holds a second byte that reads as '\\'
@@ -103,23 +104,23 @@ TEST_F(FileUtilNamesTest, FileAndEntryNamesAreTheTextAfterTheLastSeparator) {
 TEST_F(FileUtilNamesTest, PathPartsOfNamesWhoseSecondBytesLookLikeBackslashes) {
   for (const std::string& folder : cp932names::FolderNames()) {
     const std::string parent = "C:\\" + folder + "\\";
-    EXPECT_STREQ(m_util.AppendBackslash(("C:\\" + folder).c_str()), parent.c_str());
+    EXPECT_STREQ(AppendBackslash(("C:\\" + folder).c_str()), parent.c_str());
     for (const std::string& name : cp932names::FileNames()) {
       const std::string path = parent + name;
       const size_t dot = name.rfind('.');
       const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-      EXPECT_STREQ(m_util.GetFileName(path.c_str()), name.c_str()) << path;
-      EXPECT_STREQ(m_util.GetEntryName((folder + "/" + name).c_str()), name.c_str()) << path;
-      EXPECT_STREQ(m_util.GetExtension(path.c_str()), ext.c_str()) << path;
-      EXPECT_STREQ(m_util.RemoveExtension(path.c_str()), path.substr(0, path.size() - ext.size()).c_str()) << path;
+      EXPECT_STREQ(GetFileName(path.c_str()), name.c_str()) << path;
+      EXPECT_STREQ(GetEntryName((folder + "/" + name).c_str()), name.c_str()) << path;
+      EXPECT_STREQ(GetExtension(path.c_str()), ext.c_str()) << path;
+      EXPECT_STREQ(RemoveExtension(path.c_str()), path.substr(0, path.size() - ext.size()).c_str()) << path;
       CString strFolder, strName;
-      EXPECT_EQ(m_util.SplitPath(path.c_str(), strFolder, strName, 1), 0) << path;
+      EXPECT_EQ(SplitPath(path.c_str(), strFolder, strName, 1), 0) << path;
       EXPECT_STREQ(strFolder, parent.c_str()) << path;
       EXPECT_STREQ(strName, name.c_str()) << path;
-      EXPECT_EQ(m_util.SplitPath((path + "\\").c_str(), strFolder, strName, 2), 0) << path;
+      EXPECT_EQ(SplitPath((path + "\\").c_str(), strFolder, strName, 2), 0) << path;
       EXPECT_STREQ(strFolder, parent.c_str()) << path;
       EXPECT_STREQ(strName, name.c_str()) << path;
-      EXPECT_STREQ(m_util.AppendBackslash(path.c_str()), (path + "\\").c_str()) << path;
+      EXPECT_STREQ(AppendBackslash(path.c_str()), (path + "\\").c_str()) << path;
     }
   }
 }
@@ -144,7 +145,7 @@ TEST_F(FileUtilNamesTest, SplitPathGivesFolderAndNameAndModeTwoSplitsAFolderPath
   };
   for (const auto& c : cases) {
     CString folder("old"), name("old");
-    EXPECT_EQ(m_util.SplitPath(c.path, folder, name, c.mode), c.result) << c.path << " mode " << c.mode;
+    EXPECT_EQ(SplitPath(c.path, folder, name, c.mode), c.result) << c.path << " mode " << c.mode;
     EXPECT_STREQ(folder, c.folder) << c.path << " mode " << c.mode;
     EXPECT_STREQ(name, c.name) << c.path << " mode " << c.mode;
   }
@@ -167,7 +168,7 @@ TEST_F(FileUtilNamesTest, StripOperationsInTurnCleanAFolderNameWithoutSplittingC
   for (const auto& c : cases) {
     CString text(c.text);
     const int setLength = static_cast<int>(std::string(c.set).size());
-    while (m_util.StripTrailingDigit(text) || m_util.StripTrailingChar(text, c.set, setLength)) {
+    while (StripTrailingDigit(text) || StripTrailingChar(text, c.set, setLength)) {
     }
     EXPECT_STREQ(text, c.expected) << c.text;
   }
@@ -175,16 +176,16 @@ TEST_F(FileUtilNamesTest, StripOperationsInTurnCleanAFolderNameWithoutSplittingC
 
 TEST_F(FileUtilNamesTest, StripTrailingCharUsesOnlyTheGivenLengthOfTheSet) {
   CString text("name-");
-  EXPECT_FALSE(m_util.StripTrailingChar(text, "_-", 0));
-  EXPECT_FALSE(m_util.StripTrailingChar(text, "_-", -1));
-  EXPECT_FALSE(m_util.StripTrailingChar(text, "_-", 1));
+  EXPECT_FALSE(StripTrailingChar(text, "_-", 0));
+  EXPECT_FALSE(StripTrailingChar(text, "_-", -1));
+  EXPECT_FALSE(StripTrailingChar(text, "_-", 1));
   EXPECT_STREQ(text, "name-");
-  EXPECT_TRUE(m_util.StripTrailingChar(text, "_-", 2));
+  EXPECT_TRUE(StripTrailingChar(text, "_-", 2));
   EXPECT_STREQ(text, "name");
 
   CString empty;
-  EXPECT_FALSE(m_util.StripTrailingChar(empty, "_-", 2));
-  EXPECT_FALSE(m_util.StripTrailingDigit(empty));
+  EXPECT_FALSE(StripTrailingChar(empty, "_-", 2));
+  EXPECT_FALSE(StripTrailingDigit(empty));
 }
 
 TEST_F(FileUtilNamesTest, FormatSizeChoosesTheUnitByPowersOf1024) {
@@ -204,7 +205,7 @@ TEST_F(FileUtilNamesTest, FormatSizeChoosesTheUnitByPowersOf1024) {
       {1LL << 50, "不明"},
       {LLONG_MAX, "不明"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(m_util.FormatSize(c.bytes), c.expected) << c.bytes;
+  for (const auto& c : cases) EXPECT_STREQ(FormatSize(c.bytes), c.expected) << c.bytes;
 }
 
 TEST_F(FileUtilNamesTest, FormatThousandsGroupsDigitsByThree) {
@@ -220,7 +221,7 @@ TEST_F(FileUtilNamesTest, FormatThousandsGroupsDigitsByThree) {
       {-1234, "-1,234"},
       {LLONG_MIN, "-9,223,372,036,854,775,808"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(m_util.FormatThousands(c.value), c.expected) << c.value;
+  for (const auto& c : cases) EXPECT_STREQ(FormatThousands(c.value), c.expected) << c.value;
 }
 
 TEST_F(FileUtilNamesTest, MatchWildcardComparesByteByByte) {
@@ -248,39 +249,41 @@ TEST_F(FileUtilNamesTest, MatchWildcardComparesByteByByte) {
       {"*データ*", "新データ.txt", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(m_util.MatchWildcard(c.pattern, c.name) != FALSE, c.match) << c.pattern << " " << c.name;
+    EXPECT_EQ(MatchWildcard(c.pattern, c.name) != FALSE, c.match) << c.pattern << " " << c.name;
 }
 
 TEST_F(FileUtilNamesTest, PatternListMatchesWithoutRegardToCaseAndIsReplacedWhole) {
-  EXPECT_FALSE(m_util.MatchPatternList("arc.zip"));  // empty after construction
+  CPatternList list;
+  EXPECT_FALSE(list.MatchPatternList("arc.zip"));  // empty after construction
 
-  m_util.SetPatternList("*.zip/*.lzh/");
-  EXPECT_TRUE(m_util.MatchPatternList("ARC.ZIP"));
-  EXPECT_TRUE(m_util.MatchPatternList("arc.zip"));
-  EXPECT_TRUE(m_util.MatchPatternList("Old.Lzh"));
-  EXPECT_FALSE(m_util.MatchPatternList("arc.zip.txt"));
+  list.SetPatternList("*.zip/*.lzh/");
+  EXPECT_TRUE(list.MatchPatternList("ARC.ZIP"));
+  EXPECT_TRUE(list.MatchPatternList("arc.zip"));
+  EXPECT_TRUE(list.MatchPatternList("Old.Lzh"));
+  EXPECT_FALSE(list.MatchPatternList("arc.zip.txt"));
 
-  m_util.SetPatternList("*.txt/");
-  EXPECT_FALSE(m_util.MatchPatternList("arc.zip"));
-  EXPECT_TRUE(m_util.MatchPatternList("arc.zip.txt"));
+  list.SetPatternList("*.txt/");
+  EXPECT_FALSE(list.MatchPatternList("arc.zip"));
+  EXPECT_TRUE(list.MatchPatternList("arc.zip.txt"));
 
   // Text after the last '/' is no pattern.
-  m_util.SetPatternList("*.gif/*.jpg");
-  EXPECT_TRUE(m_util.MatchPatternList("a.gif"));
-  EXPECT_FALSE(m_util.MatchPatternList("a.jpg"));
+  list.SetPatternList("*.gif/*.jpg");
+  EXPECT_TRUE(list.MatchPatternList("a.gif"));
+  EXPECT_FALSE(list.MatchPatternList("a.jpg"));
 
-  m_util.SetPatternList("");
-  EXPECT_FALSE(m_util.MatchPatternList("a.gif"));
+  list.SetPatternList("");
+  EXPECT_FALSE(list.MatchPatternList("a.gif"));
 }
 
 TEST_F(FileUtilNamesTest, PatternLongerThanTheLimitIsLeftOutOfTheList) {
-  const std::string longName(CFileUtil::MAX_WORK_PATH, 'a');
-  m_util.SetPatternList(("*" + longName + "/*.zip/").c_str());
-  EXPECT_TRUE(m_util.MatchPatternList("x.zip"));
-  EXPECT_FALSE(m_util.MatchPatternList(longName.c_str()));
+  CPatternList list;
+  const std::string longName(MAX_WORK_PATH, 'a');
+  list.SetPatternList(("*" + longName + "/*.zip/").c_str());
+  EXPECT_TRUE(list.MatchPatternList("x.zip"));
+  EXPECT_FALSE(list.MatchPatternList(longName.c_str()));
 
-  m_util.SetPatternList((longName + "/").c_str());  // exactly at the limit is kept
-  EXPECT_TRUE(m_util.MatchPatternList(longName.c_str()));
+  list.SetPatternList((longName + "/").c_str());  // exactly at the limit is kept
+  EXPECT_TRUE(list.MatchPatternList(longName.c_str()));
 }
 
 }  // namespace

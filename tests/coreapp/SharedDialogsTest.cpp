@@ -10,6 +10,7 @@
 
 #include "CoreAppTest.h"
 #include "ErrorLogDlg.h"
+#include "OverwriteQuestion.h"
 #include "PasswordDlg.h"
 #include "RenameDlg.h"
 #include "SameNameDlg.h"
@@ -95,8 +96,7 @@ TEST(SameNameDlgTest, ConfirmOverwriteAsksWithTheClashingName) {
     shown = bftest::GetText(d, IDC_SAME_NAME);
     bftest::Click(d, IDC_SKIP_ALL);
   });
-  CFileUtil util;
-  EXPECT_EQ(util.ConfirmOverwrite(strFolder, "clash.txt", 0, 0, nullptr), 5);
+  EXPECT_EQ(ConfirmOverwrite(strFolder, "clash.txt", 0, 0, nullptr), 5);
   EXPECT_EQ(shown, "->clash.txt");
 }
 

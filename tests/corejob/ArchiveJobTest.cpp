@@ -37,7 +37,7 @@ class ArchiveJobTest : public ::testing::Test {
 protected:
   void SetUp() override { g_log.Clear(); }
 
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   CArchiveJob m_job;
   TestLines m_lines;
 };
@@ -194,7 +194,7 @@ void OpenInsideLine(CArchiveJob& job) {
 }
 
 // The whole-archive extract command's loop, as the commands run it.
-std::vector<CString> ExtractBatch(CArchiveJob& job, CAppSettings& settings, CString* pNames, int nCount) {
+std::vector<CString> ExtractBatch(CArchiveJob& job, bftest::JobSettings& settings, CString* pNames, int nCount) {
   std::vector<CString> results;
   job.m_context.CancelAll = 0;
   job.m_context.SkipAll = 0;

@@ -10,9 +10,9 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
-#include "FileUtil.h"
 #include "JobDispatch.h"
 #include "JobTestSupport.h"
+#include "OverwriteQuestion.h"
 #include "ProgressDlg.h"
 #include "TestSupport.h"
 #include "resource.h"
@@ -212,10 +212,9 @@ TEST_F(ProgressDlgTest, SameNameQuestionHoldsTheWindowAndLetsItGoAgain) {
   bftest::WriteFileBytes(dir.PosixPath("exists.txt"), "old");
   const CString strFolder = CString(bftest::WinPathOf(dir.Posix()).c_str()) + "\\";
   StartWindow(1000);
-  CFileUtil util;
   bftest::Script script;
   script.CancelUnscriptedDialogs();
-  const int nAnswer = util.ConfirmOverwrite(strFolder, "exists.txt", 0, 0, m_pDlg);
+  const int nAnswer = ConfirmOverwrite(strFolder, "exists.txt", 0, 0, m_pDlg);
   EXPECT_TRUE(nAnswer >= 2 && nAnswer <= 6) << "the question was asked: " << nAnswer;
   EXPECT_EQ(m_pDlg->Resume(), 0);
   m_pDlg->SetFileText("next.txt", 2, "");
@@ -244,7 +243,7 @@ TEST_F(ProgressDlgTest, SameNameQuestionStandsBesideItsProgressWindow) {
     bftest::Click(hDlg, IDC_SKIP);
   });
   ::GetWindowRect(m_hDlg, &progress);
-  EXPECT_EQ(CFileUtil().ConfirmOverwrite(strFolder, "readme.txt", 0, 0, m_pDlg), 4);
+  EXPECT_EQ(ConfirmOverwrite(strFolder, "readme.txt", 0, 0, m_pDlg), 4);
   ASSERT_FALSE(question.IsRectEmpty());
   CRect both;
   EXPECT_FALSE(both.IntersectRect(&progress, &question)) << "the question covers its progress window";

@@ -23,7 +23,6 @@ CString ProgramFolder() {
 
 TEST(SettingsRecordTest, ConstructionGivesTheRunTimeDefaultsAndTheToolOrderArrays) {
   CAppSettings settings;
-  EXPECT_TRUE(settings.m_strOutputFolder.IsEmpty());
   EXPECT_EQ(settings.m_nBookmarkCount, 0);
   EXPECT_EQ(settings.m_pBookmarks, nullptr);
   EXPECT_EQ(settings.m_DividePaths.m_nCount, 0);

@@ -44,9 +44,9 @@ struct Extracted {
 Extracted ExtractSelected(const std::string& fixture, std::vector<CString> names) {
   bftest::TempDir dir;
   fs::create_directories(dir.PosixPath("out"));
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("zip")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   CArchiveJob job;
   CUnZip reader;
   reader.ExtractSelected(bftest::ChosenRequestFor(settings, names.data(), static_cast<int>(names.size()), fixture.c_str(), 2), job.m_context);

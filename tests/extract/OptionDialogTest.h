@@ -31,7 +31,6 @@ protected:
     s.m_bUnitUnCompressAutoFolder = 1;
     s.m_bUnitUnCompressNotFolder = 1;
     s.m_bUnitUnCompressAfterOpen = 0;
-    s.m_strOutputFolder.Empty();
     s.m_strSettingSelectedFolder = CString(WinPath("current").c_str()) + "\\";
   }
   ~OptionDialogTest() override {

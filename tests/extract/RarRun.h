@@ -20,10 +20,10 @@ struct RarRun {
 // where the settings' rule says so when bAutoFolder).
 inline RarRun ExtractRar(const std::string& folderPosix, const std::string& name, const std::string& outPosix,
                          bool bAutoFolder = true) {
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_bUnCompressAutoFolder = bAutoFolder ? TRUE : FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
   CRunContext context;
   const CString names[] = {name.c_str()};
   CUnRar reader;

@@ -17,10 +17,10 @@ namespace readertest {
 template <class TReader>
 std::string ExtractAllInto(const std::string& folderPosix, const std::string& name, const std::string& outPosix,
                            bool bEachIntoItsFolder = false, bool bOverwriteAll = false) {
-  CAppSettings settings;
+  bftest::JobSettings settings;
   if (bEachIntoItsFolder) settings.m_bOneFolderCheck = FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
   CRunContext context;
   context.OverwriteAll = bOverwriteAll ? 1 : 0;
   const CString names[] = {name.c_str()};

@@ -27,7 +27,7 @@ protected:
     std::filesystem::create_directories(SrcPath(""));
     std::filesystem::create_directories(OutPath(""));
     m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
   }
 
   std::string SrcPath(const std::string& rel) { return m_dir.PosixPath("src/" + rel); }
@@ -144,7 +144,7 @@ protected:
   static void CountProgramEnd(int) { ++ProgramEnds(); }
 
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   CredentialCache m_credentials;
   CArchiveJob m_job;
   bftest::Script m_script;

@@ -144,7 +144,7 @@ TEST_F(TarReaderTest, LinksAreNeverCreatedNorFollowed) {
   fs::create_directories(OutPath("links2"));
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links2/dir"));
   m_settings.m_bUnCompressAutoFolder = FALSE;
-  m_settings.m_strOutputFolder = (OutWin("links2") + "\\").c_str();
+  m_settings.output.strFolder = (OutWin("links2") + "\\").c_str();
   ExtractAll(kForms[0], "links2", tartest::MakeTar({File("dir/victim.txt", "changed"), File("ok.txt", "ok")}));
   EXPECT_TRUE(FilesUnder(m_dir.PosixPath("elsewhere")).empty());
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("links2/ok.txt")), "ok");
@@ -367,7 +367,7 @@ TEST_F(TarReaderTest, ArchivesLongerThanThePrescanKeepsLandWhereAWholePrescanPut
       if (c.topThere) bftest::WriteFileBytes(OutPath("top/keep.txt"), "k");
       m_settings.m_bUnCompressAutoFolder = c.autoFolder;
       EXPECT_EQ(std::string(ExtractAll(form, c.stem, tartest::MakeTar(*c.entries))),
-                std::string(m_settings.m_strOutputFolder) + c.result);
+                std::string(m_settings.output.strFolder) + c.result);
       EXPECT_EQ(FilesUnder(OutPath("")), c.files);
       for (const std::string& name : c.files)
         if (name.size() > 7 && name.compare(name.size() - 7, 7, "big.txt") == 0)

@@ -41,7 +41,7 @@ TEST_F(UnCabTest, NamesThatLeaveTheDestinationAreRefusedAndLogged) {
   CopyFixture("dirwalk-vulns.cab");
   const std::string out = m_dir.PosixPath("deep/down/out");
   fs::create_directories(out);
-  m_settings.m_strOutputFolder = (bftest::WinPathOf(out) + "\\").c_str();
+  m_settings.output.strFolder = (bftest::WinPathOf(out) + "\\").c_str();
   m_job.m_context.OverwriteAll = 1;
   RunAll<CUnCab>("dirwalk-vulns.cab");
   // Nothing beside the destination, nothing at the root.

@@ -121,7 +121,6 @@ TEST_F(UnCompressDlgTest, ApplyStoresWritesAndAddsTheFolderOnceAndCancelKeepsIt)
   ASSERT_EQ(s.m_UnCompPaths.m_nCount, 1);
   EXPECT_EQ(std::string(s.m_UnCompPaths.m_pItems[0]), "C:\\dest\\");
   EXPECT_EQ(itemsAfterApply, (std::vector<std::string>{"C:\\dest\\"}));
-  EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\dest\\");
   EXPECT_EQ(s.m_bUnCompressAfterOpen, 1) << "Cancel after Apply keeps what Apply stored";
   const std::string ini = IniText();
   EXPECT_NE(ini.find("[UnCompress]"), std::string::npos);
@@ -140,7 +139,6 @@ TEST_F(UnCompressDlgTest, ApplyWithTheSameFolderBoxTakesTheCurrentFolderWhatever
     bftest::Click(d, IDCANCEL);
   });
   const CAppSettings& s = theApp.m_settings;
-  EXPECT_EQ(s.m_strOutputFolder, s.m_strSettingSelectedFolder);
   ASSERT_EQ(s.m_UnCompPaths.m_nCount, 1);
   EXPECT_EQ(s.m_UnCompPaths.m_pItems[0], s.m_strSettingSelectedFolder);
   EXPECT_EQ(s.m_bUnCompressSamePath, 1);

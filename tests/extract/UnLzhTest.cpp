@@ -272,7 +272,7 @@ TEST_F(UnLzhTest, NeverMakesOrFollowsSymbolicLinks) {
   link.method = "-lhd-";
   m_job.m_context.OverwriteAll = 1;
   m_settings.m_bUnCompressAutoFolder = FALSE;
-  m_settings.m_strOutputFolder = (OutWin("links") + "\\").c_str();
+  m_settings.output.strFolder = (OutWin("links") + "\\").c_str();
   Entry through = Stored(2, "victim.txt", "changed");
   through.folder = "dir\xFF";
   WriteArchive("l.lzh", MakeArchive({link, through, Stored(2, "made", "plain file")}));

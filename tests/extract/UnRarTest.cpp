@@ -420,12 +420,12 @@ TEST(UnRarSelectedTest, ChosenEntriesGoFlatOrWithTheirFolders) {
     SCOPED_TRACE(c.written);
     bftest::Script script;
     bftest::TempDir out;
-    CAppSettings settings;
+    bftest::JobSettings settings;
     settings.m_bUnitUnCompressNotFolder = c.bNotFolder;
     settings.m_bUnitUnCompressAutoFolder = FALSE;
     settings.m_bUnitUnCompressAfterOpen = FALSE;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(bftest::FixturePath("rar")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
     CArchiveJob job;
     CUnRar reader;
     CString names[] = {"testdir\\test.txt"};

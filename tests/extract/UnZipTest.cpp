@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "ArchiveJob.h"
+#include "FileTimes.h"
 #include "ProgressDlg.h"
 #include "ReaderFrame.h"
 #include "ReaderTest.h"
@@ -22,6 +22,7 @@
 #include "EntryNameCases.h"
 #include "bftest/testing.h"
 #include "zip/UnZip.h"
+#include "UiText.h"
 #include "UnZipTest.h"
 #include "resource.h"
 
@@ -54,7 +55,7 @@ TEST_F(UnZipTest, ExtractedFilesTakeTheEntrysTime) {
   // The time a file gets from the same DOS date and time set by name.
   bftest::WriteFileBytes(m_dir.PosixPath("reference"), "");
   const std::string reference = bftest::WinPathOf(m_dir.PosixPath("reference"));
-  ASSERT_TRUE(theApp.m_fileUtil.SetFileTimeDos(reference.c_str(), 0x4A6F, 0x7B2D));
+  ASSERT_TRUE(SetFileTimeDos(reference.c_str(), 0x4A6F, 0x7B2D));
   const auto expected = fs::last_write_time(m_dir.PosixPath("reference"));
   EXPECT_EQ(fs::last_write_time(OutPath("timed/stored.txt")), expected);
   EXPECT_EQ(fs::last_write_time(OutPath("timed/deflated.txt")), expected);
@@ -100,7 +101,7 @@ TEST_F(UnZipTest, NeverWritesThroughASymbolicLink) {
   m_settings.m_bUnCompressAutoFolder = FALSE;
   ExtractAll("links.zip");
   // The archive's folder is the output folder itself here.
-  m_settings.m_strOutputFolder = (OutWin("links") + "\\").c_str();
+  m_settings.output.strFolder = (OutWin("links") + "\\").c_str();
   ExtractAll("links.zip");
 
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("elsewhere/victim.txt")), "keep");
@@ -676,36 +677,69 @@ TEST_F(UnZipTest, CancelAtTheSameNameQuestionStopsTheBatch) {
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
 }
 
-// The answers "for all" live in the job's context: a chosen-entry run into the output
-// folder shares overwrite-all and skip-all but never cancels the job, and a run that
-// opens what it wrote asks each time and leaves the job's answers alone.
-// Disabled until the Open With box that the Notepad mode shows here is answered too:
-// unanswered, it holds the run.
-TEST_F(UnZipTest, DISABLED_ChosenRunsShareOnlyTheirAnswersForAll) {
-  WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new")}));
+// The answers "for all" live in the job's context. In a chosen-entry run into the
+// output folder "overwrite all" and "skip all" hold for the run's later entries and
+// stay with the job, while its cancel ends that run alone and never the job; a run
+// that opens what it wrote replaces its earlier copy without a question, whatever the
+// job's answers say, and leaves them as they were.
+TEST_F(UnZipTest, ChosenRunsShareOnlyTheirAnswersForAll) {
+  WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new"), Stored("y.txt", "new")}));
   m_settings.m_bUnitUnCompressAutoFolder = FALSE;
-  bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  m_job.m_context.OverwriteAll = 1;
-  RunSelected<CUnZip>("a.zip", {"x.txt"});
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "new") << "overwrite-all holds";
+  // A question nobody expected is cancelled, which the log then shows, rather than
+  // left open for ever.
+  m_script.CancelUnscriptedDialogs();
+  const std::string skipped = std::string(UiText(kLogSameNameSkipped));
+  const std::string cancelled = std::string(UiText(kLogSameNameCancelled));
+  const struct {
+    int nAnswer;  // to the question about x.txt; y.txt comes after it
+    const char* pszX;
+    const char* pszY;
+    std::string log;
+    short nOverwriteAll, nSkipAll;
+  } cases[] = {
+      {IDC_OVERWRITE_ALL, "new", "new", "", 1, 0},
+      {IDC_SKIP_ALL, "old", "old", skipped + "x.txt\r\n" + skipped + "y.txt\r\n", 0, 1},
+      {IDC_CANCEL_BATCH, "old", "old", cancelled + "x.txt\r\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nAnswer);
+    m_job.m_context.Reset();
+    for (const char* name : {"x.txt", "y.txt"}) bftest::WriteFileBytes(OutPath(name), "old");
+    int nAsked = 0;
+    m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&nAsked, &c](HWND d) {
+      ++nAsked;
+      bftest::Click(d, c.nAnswer);
+    });
+    RunSelected<CUnZip>("a.zip", {"x.txt", "y.txt"});
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), c.pszX);
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), c.pszY);
+    EXPECT_EQ(Log(), c.log);
+    EXPECT_EQ(m_job.m_context.OverwriteAll.load(), c.nOverwriteAll);
+    EXPECT_EQ(m_job.m_context.SkipAll.load(), c.nSkipAll);
+    EXPECT_EQ(m_job.m_context.CancelAll.load(), 0) << "a chosen-entry run never cancels the job";
+  }
 
-  m_job.m_context.OverwriteAll = 0;
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);
-  bftest::WriteFileBytes(OutPath("x.txt"), "old");
-  RunSelected<CUnZip>("a.zip", {"x.txt"});
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("x.txt")), "old");
-  EXPECT_EQ(m_job.m_context.CancelAll.load(), 0) << "a chosen-entry run never cancels the job";
-
-  // Opened with Notepad: written into the work folder, where a file of the name stands.
-  m_job.m_context.OverwriteAll = 1;
+  // Opened with the Open With box, which the test answers: written into the work
+  // folder over the copy an earlier opening left there, though the job says skip all.
+  m_job.m_context.Reset();
+  m_job.m_context.SkipAll = 1;
   bftest::WriteFileBytes(OutPath("work/x.txt"), "old");
-  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP_ALL);
-  ExtractRequest request = ChosenRequest("a.zip", {"x.txt"}, 3);
+  std::vector<std::string> opened;
+  m_script.OnDialog("ファイルを開くプログラムの選択", [&opened](HWND box) {
+    opened.push_back(bftest::GetText(box, kOpenWithFileName));
+    bftest::Click(box, IDCANCEL);
+  });
+  ExtractRequest request = ChosenRequest("a.zip", {"x.txt"}, kOpenWithBox);
   request.strWorkFolder = (OutWin("work") + "\\").c_str();
   CUnZip reader;
   reader.ExtractSelected(request, m_job.m_context);
-  EXPECT_EQ(bftest::ReadFileBytes(OutPath("work/x.txt")), "old") << "asked despite overwrite-all";
-  EXPECT_EQ(m_job.m_context.SkipAll.load(), 0) << "its skip-all stays its own";
+  EXPECT_EQ(bftest::ReadFileBytes(OutPath("work/x.txt")), "new") << "written without a question";
+  EXPECT_EQ(opened, std::vector<std::string>{"x.txt"});
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(m_job.m_context.SkipAll.load(), 1) << "the job's answers stay its own";
+  EXPECT_EQ(m_job.m_context.OverwriteAll.load(), 0);
+  EXPECT_EQ(m_script.Pending(), 0u);
 }
 
 TEST_F(UnZipTest, StopRemovesThePartialFileAndEndsTheRun) {

@@ -47,6 +47,10 @@ protected:
   }
 
   static constexpr int CPasswordDlgId = 144;
+  // The OpenMode that shows the Open With box for each file written, and the box's
+  // line that names the file.
+  static constexpr short kOpenWithBox = 7;
+  static constexpr int kOpenWithFileName = 100;
 };
 
 }  // namespace

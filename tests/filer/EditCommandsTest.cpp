@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
+#include "TextClipboard.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "TestSupport.h"
@@ -232,7 +232,7 @@ TEST_F(EditCommandsTest, PasteTakesOtherProgramsListsOfAnyLengthAndTellsWhatIsMi
       EXPECT_EQ(MessagesSince(before), std::vector<std::string>{c.message});
     }
     // Text alone is no file list.
-    theApp.m_fileUtil.CopyTextToClipboard("not files");
+    CopyTextToClipboard("not files");
     const size_t before = m_script.MessageBoxes().size();
     Command(dlg, ID_EDIT_PASTE);
     EXPECT_EQ(MessagesSince(before), std::vector<std::string>{"クリップボードにデータはありません。"});

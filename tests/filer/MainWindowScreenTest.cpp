@@ -98,6 +98,11 @@ protected:
     ASSERT_GT(m_program, 0);
   }
 
+  // A part ("WxH+X+Y") of a window as the screen shows it, as a checksum.
+  std::string Picture(const std::string& window, const std::string& part) {
+    return Output("DISPLAY=" + m_display + " import -window " + window + " -crop " + part + " rgba:- | md5sum");
+  }
+
   // The main window's place on the screen; false when it does not show.
   bool FindMainWindow(std::string* id, int* x, int* y, int* w, int* h) {
     std::vector<std::string> main;
@@ -223,8 +228,17 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   ASSERT_TRUE(showing("tree"));
 
   // Two panes by the window bar's filer-style button (the window's size is fixed).
+  // A busy program may show the other layout late: the clicks meant for it wait
+  // until the lists look otherwise.
   const POINT toggle{x + 378, y + 53};
-  Click(toggle.x, toggle.y);
+  const std::string lists = std::to_string(w / 2) + "x150+0+" + std::to_string(listTop);
+  auto switchPanes = [&] {
+    std::string before = Picture(main, lists);
+    for (std::string again; (again = Picture(main, lists)) != before;) before = again;  // drawn to the end
+    Click(toggle.x, toggle.y);
+    return WaitFor([&] { return Picture(main, lists) != before; }, 10);
+  };
+  ASSERT_TRUE(switchPanes()) << "no second pane";
   // The left pane: "..", alpha, beta, top.txt.
   const int row = 16;  // the panes' items
   X("mousemove --sync " + at(listLeft, listTop + row + row / 2) + " click --repeat 2 --delay 80 1");
@@ -233,7 +247,7 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   EXPECT_TRUE(showing("tree")) << "a double click on .. goes up";
 
   // Back to one pane, which stays on the folder.
-  Click(toggle.x, toggle.y);
+  ASSERT_TRUE(switchPanes()) << "still two panes";
   Click(x + listLeft, y + listTop + 3 * folderRow + folderRow / 2);
   X("key Down");
   EXPECT_TRUE(showing("alpha")) << "the folder list works again after the panes";
@@ -257,7 +271,7 @@ TEST_F(MainWindowScreenTest, AFileMadeByAnotherProgramShowsUpWithoutAKeyPress) {
   const std::string part = std::to_string(w / 2) + "x" + std::to_string(h * 2 / 5) + "+" + std::to_string(w / 2) +
                            "+" + std::to_string(h * 3 / 5);
   auto picture = [&] {
-    return Output("DISPLAY=" + m_display + " import -window " + main + " -crop " + part + " rgba:- | md5sum");
+    return Picture(main, part);
   };
   auto keepPicture = [&](const char* name) {
     fs::create_directories(TEST_OUTPUT_DIR);

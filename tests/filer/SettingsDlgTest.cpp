@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PathNames.h"
 #include "settings/BaseFilterDlg.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
@@ -222,7 +223,7 @@ TEST_F(SettingsDlgTest, OkWritesTheCountOfEveryHistoryOfItsPages) {
     list.Append(("C:\\older\\" + std::to_string(n++) + "\\").c_str());
     CString strFolder = h.pFolder ? s.*h.pFolder : CString("C:\\out\\x\\");
     if (h.pFolder) {
-      strFolder = theApp.m_fileUtil.AppendBackslash(strFolder.IsEmpty() ? CString("C:\\def\\") : strFolder);
+      strFolder = AppendBackslash(strFolder.IsEmpty() ? CString("C:\\def\\") : strFolder);
       s.*h.pFolder = strFolder;
     }
     list.Append(strFolder);

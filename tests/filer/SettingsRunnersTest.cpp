@@ -33,8 +33,6 @@ protected:
     CAppSettings& s = theApp.m_settings;
     s.Load();
     s.m_strSettingSelectedFolder = "C:\\work\\current\\";
-    s.m_strOutputFolder.Empty();
-    s.m_strOutputName.Empty();
   }
   std::string Ini() const {
     const std::string path = m_dir.PosixPath("BrineFarrow.ini");
@@ -63,15 +61,16 @@ std::string Item(const HistoryList& list, int i) { return std::string(list.m_pIt
 TEST_F(SettingsRunnersTest, ExtractOkTakesTheFolderOnceAndACaseVariantAgain) {
   CAppSettings& s = theApp.m_settings;
   s.m_UnCompPaths.RemoveAll();
+  JobOutput output;
   for (const char* typed : {"C:\\Out", "C:\\Out\\", "C:\\out"}) {
     const INT_PTR r = With(IDD_UNCOMPRESS, [&](HWND dlg) {
       bftest::SetText(dlg, IDC_FOLDER, typed);
       bftest::SetCheck(dlg, IDC_AFTER_OPEN, BST_CHECKED);
       bftest::Click(dlg, IDOK);
-    }, [&] { return s.RunUnCompressDialog(2); });
+    }, [&] { return s.RunUnCompressDialog(2, output); });
     EXPECT_EQ(r, IDOK);
   }
-  EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\out\\");
+  EXPECT_EQ(std::string(output.strFolder), "C:\\out\\");
   ASSERT_EQ(s.m_UnCompPaths.m_nCount, 2);
   EXPECT_EQ(Item(s.m_UnCompPaths, 0), "C:\\Out\\");
   EXPECT_EQ(Item(s.m_UnCompPaths, 1), "C:\\out\\");
@@ -85,15 +84,16 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
   const std::string before = Ini();
   const short nType = s.m_nCompressType;
   DivideRequest divide;
+  JobOutput output;
   const struct {
     int nTemplate;
     std::function<INT_PTR()> run;
   } runners[] = {
-      {IDD_UNCOMPRESS, [&] { return s.RunUnCompressDialog(1); }},
-      {IDD_UNIT_UNCOMPRESS, [&] { return s.RunUnitUnCompressDialog(3); }},
-      {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog("a.txt", 1, 1); }},
-      {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog("dir", 1, 2); }},
-      {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog("a.txt", 2, 1, 1, 3); }},
+      {IDD_UNCOMPRESS, [&] { return s.RunUnCompressDialog(1, output); }},
+      {IDD_UNIT_UNCOMPRESS, [&] { return s.RunUnitUnCompressDialog(3, output); }},
+      {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog("a.txt", 1, output); }},
+      {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog("dir", 1, output); }},
+      {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog("a.txt", 2, 1, 1, output); }},
       {IDD_DIVIDE, [&] { return s.RunDivideDialog("a.bin", 1, divide); }},
       {IDD_NETSTAT, [&] { return s.RunNetStatDialog(); }},
       {IDD_PING, [&] { return s.RunPingDialog(); }},
@@ -108,7 +108,8 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
     EXPECT_EQ(Ini(), before) << r.nTemplate;
   }
   EXPECT_EQ(s.m_nCompressType, nType);
-  EXPECT_TRUE(s.m_strOutputFolder.IsEmpty());
+  EXPECT_TRUE(output.strFolder.IsEmpty());
+  EXPECT_TRUE(divide.strOutputFolder.IsEmpty());
 }
 
 TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTheParent) {
@@ -122,11 +123,12 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     s.m_nCompressType = kFormatZip;
     s.m_bCompressEachMode = c.bEachMode;
     s.m_bCompressSamePath = TRUE;
+    JobOutput output;
+    output.strName = "earlier";
     With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-         [&] { return s.RunCompressDialog("a.txt", c.nItems, 1); });
-    EXPECT_EQ(std::string(s.m_strOutputName), c.name) << c.nItems << c.bEachMode;
-    EXPECT_EQ(std::string(s.m_strOutputFolder), "C:\\work\\current\\");
-    EXPECT_EQ(s.CompressSource, 1);
+         [&] { return s.RunCompressDialog("a.txt", c.nItems, output); });
+    EXPECT_EQ(std::string(output.strName), c.name) << c.nItems << c.bEachMode;
+    EXPECT_EQ(std::string(output.strFolder), "C:\\work\\current\\");
   }
   const struct {
     const char* current;
@@ -137,18 +139,20 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     s.m_bFolderCompressSamePath = TRUE;
     s.m_bFolderCompressEachMode = FALSE;
     s.m_nFolderCompressType = kFolderLzh;
+    JobOutput output;
     const INT_PTR r = With(IDD_FOLDER_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-                           [&] { return s.RunFolderCompressDialog("my.dir", 1, 2); });
+                           [&] { return s.RunFolderCompressDialog("my.dir", 1, output); });
     EXPECT_EQ(r, IDOK);
-    EXPECT_EQ(std::string(s.m_strOutputFolder), f.output) << f.current;
-    EXPECT_EQ(std::string(s.m_strOutputName), "my.dir.lzh");
-    // Apply in the dialog decides the same folder alike.
-    s.m_strOutputFolder.Empty();
+    EXPECT_EQ(std::string(output.strFolder), f.output) << f.current;
+    EXPECT_EQ(std::string(output.strName), "my.dir.lzh");
+    // Apply in the dialog decides the same folder alike: it goes into the history.
+    s.m_FolderCompPaths.RemoveAll();
     With(IDD_FOLDER_COMPRESS, [](HWND dlg) {
       bftest::Click(dlg, IDC_APPLY);
       bftest::Click(dlg, IDCANCEL);
-    }, [&] { return s.RunFolderCompressDialog("my.dir", 1, 2); });
-    EXPECT_EQ(std::string(s.m_strOutputFolder), f.output) << "Apply, " << f.current;
+    }, [&] { return s.RunFolderCompressDialog("my.dir", 1, output); });
+    ASSERT_EQ(s.m_FolderCompPaths.m_nCount, 1) << "Apply, " << f.current;
+    EXPECT_EQ(Item(s.m_FolderCompPaths, 0), f.output) << "Apply, " << f.current;
   }
 }
 
@@ -379,10 +383,13 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   s.m_nCompressType = kFormatLzh;
   s.m_bCompressSamePath = TRUE;
   main.ShowTwoPanes(TRUE);
-  With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
+  JobOutput output;
+  With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
+       [&] { return s.RunCompressDialog("a.txt", 1, output); });
   EXPECT_EQ(main.Tool(2), "entry");
   main.ShowTwoPanes(FALSE);
-  With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunCompressDialog("a.txt", 1, 1); });
+  With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
+       [&] { return s.RunCompressDialog("a.txt", 1, output); });
   EXPECT_EQ(main.Tool(2), "ﾌｧｲﾙ圧縮(&A) [LZH]");
   s.m_bDivideSamePath = TRUE;
   s.m_nDivideSizeMode = 2;
@@ -397,10 +404,9 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   s.m_nItemCompressType = kFolder7z;
   s.m_n7zMode = 2;
   With(IDD_ITEM_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunItemCompressDialog("pane", 3, 2, 1, 3); });
+       [&] { return s.RunItemCompressDialog("pane", 3, 2, 1, output); });
   EXPECT_EQ(main.Tool(2), "圧縮(&A) [ZIP<7z>]");
-  EXPECT_EQ(std::string(s.m_strOutputName), "pane.zip");
-  EXPECT_EQ(s.CompressSource, 3);
+  EXPECT_EQ(std::string(output.strName), "pane.zip");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ protected:
       Source(name, "bytes of " + name);
       sources.push_back(name.c_str());
     }
-    m_settings.m_strOutputName = "names";
+    m_settings.output.strName = "names";
     Flags(writer).CompressAll(&m_settings, sources.data(), static_cast<int>(sources.size()), 1);
     return OutPath(std::string("names") + extension);
   }

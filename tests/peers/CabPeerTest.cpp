@@ -66,10 +66,10 @@ protected:
   // with overwrite; the error log.
   std::string ExtractWithUs(const std::string& folderPosix, const std::string& name, const std::string& outPosix) {
     fs::create_directories(outPosix);
-    CAppSettings settings;
+    bftest::JobSettings settings;
     settings.m_bUnCompressAutoFolder = FALSE;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(outPosix) + "\\").c_str();
     CArchiveJob job;
     job.m_context.OverwriteAll = 1;
     CUnCab reader;
@@ -146,7 +146,7 @@ protected:
   void SetUp() override {
     CabPeerTest::SetUp();
     m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
     fs::create_directories(m_dir.PosixPath("out"));
     m_settings.m_bCompressAutoFolder = FALSE;
     m_settings.m_bCompressNonCompress = FALSE;
@@ -169,7 +169,7 @@ protected:
     bftest::WriteFileBytes(m_dir.PosixPath("src/" + name), bytes);
     m_expected[name] = bytes;
   }
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   std::vector<CString> m_names;
   std::map<std::string, std::string> m_expected;
 };
@@ -187,7 +187,7 @@ TEST_F(CabWriterPeerTest, OurCabinetsPassThePeersAtEveryMethodAndWindow) {
     m_settings.m_nCabKind = c.nKind;
     m_settings.m_nLzxLevel = c.nLevel;
     const std::string base = std::string("t") + std::to_string(c.nKind) + "_" + std::to_string(c.nLevel);
-    m_settings.m_strOutputName = base.c_str();
+    m_settings.output.strName = base.c_str();
     CCabCompress writer;
     ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, m_names.data(), int(m_names.size()), 1));
     const std::string cab = m_dir.PosixPath("out/" + base + ".cab");
@@ -304,7 +304,7 @@ TEST_F(CabWriterPeerTest, ADamagedHeaderFieldIsToldNeverADroppedOrRenamedFile) {
   std::vector<CString> names = {"a.txt", "b.txt", "c.bin"};
   for (short nKind : {1, 2}) {
     m_settings.m_nCabKind = nKind;
-    m_settings.m_strOutputName = nKind == 1 ? "lzx" : "mszip";
+    m_settings.output.strName = nKind == 1 ? "lzx" : "mszip";
     CCabCompress writer;
     ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, names.data(), int(names.size()), 1));
     cabinets[std::string("ours ") + (nKind == 1 ? "LZX" : "MSZIP")] =
@@ -344,7 +344,7 @@ TEST_F(CabWriterPeerTest, ANameTheCabinetCannotHoldIsLoggedAndTheRestGoesIn) {
   Add(n256, "256 bytes");
   std::vector<CString> names = {"short.txt", n255.c_str(), n256.c_str()};
   m_settings.m_nCabKind = 2;
-  m_settings.m_strOutputName = "long";
+  m_settings.output.strName = "long";
   CRunContext context;
   CErrorLog& log = context.log;
   CCabCompress writer;

@@ -69,9 +69,9 @@ TEST(Deflate64Peer, SevenZipDeflate64ArchiveExtractsByteForByte) {
   ASSERT_EQ(names.size(), files.size());
   EXPECT_GE(nDeflate64, 3) << "7-Zip stores what does not shrink, but not the text and the runs";
 
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   CArchiveJob job;
   CUnZip reader;
   reader.ExtractSelected(bftest::ChosenRequestFor(settings, names.data(), static_cast<int>(names.size()), "d64.zip", 2), job.m_context);

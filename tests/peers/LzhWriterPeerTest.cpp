@@ -142,7 +142,7 @@ TEST_F(LzhWriterPeerTest, OneArchiveOfAFolderTreeAtEachHeaderLevelExtractsToTheS
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
     const std::string base = "tree" + std::to_string(level);
-    m_settings.m_strOutputName = base.c_str();
+    m_settings.output.strName = base.c_str();
     Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 2);
     const lzhwtest::Archive archive = lzhwtest::Read(m_dir.PosixPath("out/" + base + ".lzh"));
     ASSERT_TRUE(archive.ok);
@@ -161,7 +161,7 @@ TEST_F(LzhWriterPeerTest, Level0ArchiveExtractsToTheSameTree) {
   m_names.erase(m_names.begin() + 6);
   fs::remove_all(m_dir.PosixPath("src/long"));
   m_settings.m_nLzhHeader = 0;
-  m_settings.m_strOutputName = "level0";
+  m_settings.output.strName = "level0";
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
   ASSERT_TRUE(lzhwtest::Read(m_dir.PosixPath("out/level0.lzh")).ok);
   CheckWithPeers(m_dir.PosixPath("out/level0.lzh"), SourceTree());
@@ -170,7 +170,7 @@ TEST_F(LzhWriterPeerTest, Level0ArchiveExtractsToTheSameTree) {
 TEST_F(LzhWriterPeerTest, StoredOnlyArchiveExtractsToTheSameTree) {
   m_settings.m_nLzhLevel = 1;
   m_settings.m_nLzhHeader = 2;
-  m_settings.m_strOutputName = "stored";
+  m_settings.output.strName = "stored";
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
   CheckWithPeers(m_dir.PosixPath("out/stored.lzh"), SourceTree());
 }
@@ -186,7 +186,7 @@ TEST_F(LzhWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   // Shows that the checks above can fail: one flipped byte of lh5 data.
   std::vector<CString> one = {"docs/readme.txt"};
   m_settings.m_nLzhHeader = 2;
-  m_settings.m_strOutputName = "bad";
+  m_settings.output.strName = "bad";
   Writer().CompressAll(&m_settings, one.data(), 1, 3);
   const std::string path = m_dir.PosixPath("out/bad.lzh");
   std::string bytes = bftest::ReadFileBytes(path);

@@ -28,7 +28,7 @@ struct PeerArchive {
     if (bftest::RunQuiet("cd " + bftest::Quote(dir.PosixPath("src")) + " && " + line) != 0)
       return ::testing::AssertionFailure() << line;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("archives")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
     return ::testing::AssertionSuccess();
   }
 
@@ -45,7 +45,7 @@ struct PeerArchive {
   }
 
   bftest::TempDir dir;
-  CAppSettings settings;
+  bftest::JobSettings settings;
   CArchiveJob job;
 };
 

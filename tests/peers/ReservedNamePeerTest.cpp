@@ -54,7 +54,7 @@ protected:
       Source(name, bytes);
       sources.push_back(bfwin::PosixNameToWin(name).c_str());
     }
-    m_settings.m_strOutputName = archive.c_str();
+    m_settings.output.strName = archive.c_str();
     Flags(writer).CompressAll(&m_settings, sources.data(), static_cast<int>(sources.size()), 1);
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     return OutPath(archive);
@@ -158,7 +158,7 @@ TEST_F(ReservedNamePeerTest, ZipOfDiskNamesInCodePage932ReadsInPythonAndBsdtar) 
   Source(cp932, "cp932");
   Source("plain.txt", "plain");
   std::vector<CString> sources = {cp932.c_str(), "plain.txt"};
-  m_settings.m_strOutputName = "cp932";
+  m_settings.output.strName = "cp932";
   CZipCompress writer;
   Flags(writer).CompressAll(&m_settings, sources.data(), 2, 1);
   ASSERT_EQ(Messages(), std::vector<std::string>{});
@@ -177,7 +177,7 @@ TEST_F(ReservedNamePeerTest, ZipOfDiskNamesInCodePage932ReadsInPythonAndBsdtar) 
 
   Source("caf\xE9.txt", "latin-1");
   std::vector<CString> latin = {"caf\xE9.txt"};
-  m_settings.m_strOutputName = "latin";
+  m_settings.output.strName = "latin";
   CZipCompress refusing;
   Flags(refusing).CompressAll(&m_settings, latin.data(), 1, 1);
   EXPECT_FALSE(fs::exists(OutPath("latin.zip")));

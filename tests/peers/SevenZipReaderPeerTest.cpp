@@ -39,15 +39,15 @@ protected:
     fs::create_directories(m_dir.PosixPath("out"));
   }
 
-  void Prepare(CAppSettings& settings) {
+  void Prepare(bftest::JobSettings& settings) {
     settings.m_bUnCompressAutoFolder = FALSE;
     settings.m_bUnitUnCompressAutoFolder = FALSE;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
   }
 
   std::string ExtractAll(const char* name) {
-    CAppSettings settings;
+    bftest::JobSettings settings;
     Prepare(settings);
     CUn7z reader;
     reader.ExtractAll(bftest::WholeRequestFor(settings, name), m_job.m_context);
@@ -66,7 +66,7 @@ TEST_F(SevenZipReaderPeerTest, ExtractsWhatWasPackedByteForByte) {
 }
 
 TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   CArchiveJob job;
   CUn7z reader;
@@ -81,7 +81,7 @@ TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
 TEST_F(SevenZipReaderPeerTest, ChosenNamesAnArchiveReplacedSinceItsListingLacksAreLoggedAsDamage) {
   // made.7z was listed; another archive without -dash.txt took its place.
   ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("src")) + " && 7zz d -bd ../made.7z -- -dash.txt >/dev/null"), 0);
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   CUn7z reader;
   CString names[] = {"-dash.txt", "a b.txt"};
@@ -123,7 +123,7 @@ TEST_F(SevenZipReaderPeerTest, DamagedAndEncryptedArchivesFailWithAMessage) {
 TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThrough) {
   fs::create_directories(m_dir.PosixPath("elsewhere"));
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), m_dir.PosixPath("out/dir one"));
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   CUn7z reader;
   reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
@@ -134,7 +134,7 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   EXPECT_EQ(log.find("[不正なﾊﾟｽ]->a b.txt"), std::string::npos);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), "blank in the name\n");
 
-  CAppSettings chosen;
+  bftest::JobSettings chosen;
   Prepare(chosen);
   CArchiveJob job;
   CUn7z selected;
@@ -147,10 +147,10 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   // The automatic folder's place.
   fs::create_directories(m_dir.PosixPath("out2"));
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), m_dir.PosixPath("out2/made"));
-  CAppSettings automatic;
+  bftest::JobSettings automatic;
   Prepare(automatic);
   automatic.m_bUnCompressAutoFolder = TRUE;
-  automatic.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out2")) + "\\").c_str();
+  automatic.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out2")) + "\\").c_str();
   CUn7z folder;
   folder.ExtractAll(bftest::WholeRequestFor(automatic, "made.7z"), m_job.m_context);
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
@@ -169,7 +169,7 @@ TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThro
   bftest::WriteFileBytes(standIn, "#!/bin/sh\nif [ \"$1\" = x ]; then ln -s " + Quote(m_dir.PosixPath("elsewhere")) +
                                       " " + Quote(m_dir.PosixPath("out/dir one")) + "; fi\nexec 7zz \"$@\"\n");
   fs::permissions(standIn, fs::perms::owner_all);
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
   CUn7z reader;
@@ -195,7 +195,7 @@ TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
   bftest::WriteFileBytes(m_dir.PosixPath("links/f.txt"), "file\n");
   fs::create_symlink("/etc", m_dir.PosixPath("links/lnk"));
   ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("links")) + " && 7zz a -snl -bd ../links.7z . >/dev/null"), 0);
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   CUn7z reader;
   reader.ExtractAll(bftest::WholeRequestFor(settings, "links.7z"), m_job.m_context);
@@ -208,7 +208,7 @@ TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
 TEST_F(SevenZipReaderPeerTest, AnArchiveWhoseNameGivesNoFolderNameIsRefused) {
   fs::copy_file(m_dir.PosixPath("made.7z"), m_dir.PosixPath("...7z"));
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   settings.m_bUnCompressAutoFolder = TRUE;
   CUn7z reader;
@@ -220,7 +220,7 @@ TEST_F(SevenZipReaderPeerTest, AnArchiveWhoseNameGivesNoFolderNameIsRefused) {
 }
 
 TEST_F(SevenZipReaderPeerTest, NoProgramMeansTheMissingArchiverMessage) {
-  CAppSettings settings;
+  bftest::JobSettings settings;
   Prepare(settings);
   settings.m_str7zPath = bftest::WinPathOf(m_dir.PosixPath("no-such-7zz")).c_str();
   CUn7z reader;

@@ -37,10 +37,10 @@ TEST(SevenZipWriterPeerTest, EveryBuiltInTemplateMakesAnArchiveOfItsMethod) {
   for (int i = 0; i < 20000; ++i) data += std::to_string(i) + "\n";
   bftest::WriteFileBytes(dir.PosixPath("cur/-data.txt"), data);
   for (short nMode : {short{1}, short{2}}) {
-    CAppSettings settings;
+    bftest::JobSettings settings;
     settings.m_n7zMode = nMode;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("cur")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
     const std::vector<CommandTemplate> templates = CConfigCompOptEx::CommandTemplatesOf(nMode, settings);
     const std::vector<std::string>& methods = nMode == 1 ? methods7z : methodsZip;
     ASSERT_EQ(templates.size(), methods.size());
@@ -48,7 +48,7 @@ TEST(SevenZipWriterPeerTest, EveryBuiltInTemplateMakesAnArchiveOfItsMethod) {
       SCOPED_TRACE(std::string(templates[i].strName));
       bftest::Script script;
       const std::string base = "t" + std::to_string(nMode) + "_" + std::to_string(i);
-      settings.m_strOutputName = (base + ".x").c_str();
+      settings.output.strName = (base + ".x").c_str();
       settings.m_str7zCommand = templates[i].strCommand;
       C7zCompress writer;
       CString names[] = {"-data.txt"};

@@ -76,7 +76,7 @@ TEST_P(StoredTimePeerTest, PeerListsTheLocalTimeOfTheSource) {
   Source("d/f.txt", "stamped\n");
   writertest::SetModified(SourcePath("d/f.txt"), writertest::kFileTime);
   writertest::SetModified(SourcePath("d"), writertest::kFolderTime);
-  m_settings.m_strOutputName = c.archive;
+  m_settings.output.strName = c.archive;
   m_settings.m_nLzhHeader = static_cast<short>(c.lzhLevel);
   std::vector<CString> names = {"d/f.txt"};
   CZipCompress zip;

@@ -104,7 +104,7 @@ protected:
     fs::create_directories(m_dir.PosixPath("src"));
     fs::create_directories(m_dir.PosixPath("out"));
     m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("src")) + "\\").c_str();
-    m_settings.m_strOutputFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
+    m_settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
     m_settings.m_bUnCompressAutoFolder = FALSE;
   }
 
@@ -118,7 +118,7 @@ protected:
   std::string Out(const std::string& rel) { return m_dir.PosixPath("out/" + rel); }
 
   bftest::TempDir m_dir;
-  CAppSettings m_settings;
+  bftest::JobSettings m_settings;
   CArchiveJob m_job;
 };
 

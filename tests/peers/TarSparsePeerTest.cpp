@@ -56,9 +56,9 @@ void MakeSparseSource(const std::string& path) {
 // Extracts the archive with the reader straight into the folder; the error log.
 std::string ExtractWith(CUnTar& reader, const std::string& archivePath, const std::string& outFolder) {
   const fs::path archive(archivePath);
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(archive.parent_path().string()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(outFolder) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(outFolder) + "\\").c_str();
   settings.m_bUnCompressAutoFolder = FALSE;
   CArchiveJob job;
   reader.ExtractAll(bftest::WholeRequestFor(settings, archive.filename().string().c_str()), job.m_context);

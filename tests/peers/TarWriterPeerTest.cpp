@@ -117,7 +117,7 @@ protected:
 
 TEST_F(TarWriterPeerTest, EachKindOfArchiveExtractsToTheSameTree) {
   const int n = static_cast<int>(m_names.size());
-  m_settings.m_strOutputName = "tree";
+  m_settings.output.strName = "tree";
   CTarCompress tar;
   Flags(tar).CompressAll(&m_settings, m_names.data(), n, 3);
   CTgzCompress tgz;
@@ -129,7 +129,7 @@ TEST_F(TarWriterPeerTest, EachKindOfArchiveExtractsToTheSameTree) {
 }
 
 TEST_F(TarWriterPeerTest, FolderArchiveExtractsIntoItsOwnFolder) {
-  m_settings.m_strOutputName = "フォルダ";
+  m_settings.output.strName = "フォルダ";
   m_settings.m_nGZipLevel = 0;
   CTgzCompress tgz;
   Flags(tgz).CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 2);
@@ -150,7 +150,7 @@ TEST_F(TarWriterPeerTest, JapaneseNamesComeOutAsThemselvesWhenBsdtarIsToldTheCod
   std::vector<CString> names;
   for (const CString& name : m_names)
     if (name.Find("한") < 0) names.push_back(name);
-  m_settings.m_strOutputName = "jp";
+  m_settings.output.strName = "jp";
   CTarCompress tar;
   Flags(tar).CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 3);
   const std::string out = m_dir.PosixPath("x/jp");
@@ -197,7 +197,7 @@ TEST_F(TarWriterPeerTest, CompressedFilesDecompressToTheirSources) {
 TEST_F(TarWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   // Shows that the checks above can fail: one flipped byte in each stream.
   std::vector<CString> one = {"docs/readme.txt"};
-  m_settings.m_strOutputName = "bad";
+  m_settings.output.strName = "bad";
   CTgzCompress tgz;
   Flags(tgz).CompressAll(&m_settings, one.data(), 1, 3);
   CTbzCompress tbz;

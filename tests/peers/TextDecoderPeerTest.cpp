@@ -57,14 +57,14 @@ CRunContext& LastRun() {
 }
 
 template <class TReader>
-CString Extract(CAppSettings& settings, const std::string& name) {
+CString Extract(bftest::JobSettings& settings, const std::string& name) {
   LastRun().Reset();
   TReader reader;
   reader.ExtractAll(bftest::WholeRequestFor(settings, name.c_str()), LastRun());
   return reader.GetResultFolder();
 }
 
-void ExtractText(Kind kind, CAppSettings& settings, const std::string& name) {
+void ExtractText(Kind kind, bftest::JobSettings& settings, const std::string& name) {
   switch (kind) {
     case kBase64: Extract<CUnBase64>(settings, name); break;
     case kUue: Extract<CUnUue>(settings, name); break;
@@ -103,9 +103,9 @@ TEST_P(TextDecoderPeerTest, DecodesByteForByteWithNamesIntact) {
     }
   }
 
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("texts")) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   ExtractText(c.kind, settings, "peer.txt");
 
   EXPECT_EQ(std::string(LastRun().log.GetText()), "");
@@ -183,9 +183,9 @@ open(sys.argv[1] + '/legacy.eml', 'wb').write(legacy.as_bytes())
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    CAppSettings settings;
+    bftest::JobSettings settings;
     settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.PosixPath("texts")) + "\\").c_str();
-    settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+    settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
     settings.m_bOneFolderCheck = FALSE;
     fs::create_directories(dir.PosixPath("out"));
     ExtractText(kBase64, settings, c.text);
@@ -205,9 +205,9 @@ TEST(TextDecoderPeer, OnePieceOfAMessageSplitByMpackIsReportedAsCut) {
   ASSERT_EQ(RunQuiet("cd " + Quote(dir.Posix()) + " && mpack -s subject -m 5000 -o split big.bin"), 0);
   ASSERT_TRUE(fs::exists(dir.PosixPath("split.01")));
 
-  CAppSettings settings;
+  bftest::JobSettings settings;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(dir.Posix()) + "\\").c_str();
-  settings.m_strOutputFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
+  settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   ExtractText(kBase64, settings, "split.01");
   EXPECT_EQ(std::string(LastRun().log.GetText()), "[データ不完全]->big.bin\r\n");
   EXPECT_TRUE(fs::is_empty(dir.PosixPath("out")));

@@ -181,7 +181,7 @@ protected:
 };
 
 TEST_F(ZipWriterPeerTest, OneArchiveOfAFolderTreeExtractsToTheSameTree) {
-  m_settings.m_strOutputName = "tree";
+  m_settings.output.strName = "tree";
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 2);
   std::map<std::string, std::string> expected = SourceTree("", "tree/");
   expected["tree/"] = "";
@@ -189,7 +189,7 @@ TEST_F(ZipWriterPeerTest, OneArchiveOfAFolderTreeExtractsToTheSameTree) {
 }
 
 TEST_F(ZipWriterPeerTest, StoredOnlyArchiveExtractsToTheSameTree) {
-  m_settings.m_strOutputName = "stored";
+  m_settings.output.strName = "stored";
   m_settings.m_nZipLevel = 0;
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
   CheckWithPeers(m_dir.PosixPath("out/stored.zip"), SourceTree());
@@ -198,7 +198,7 @@ TEST_F(ZipWriterPeerTest, StoredOnlyArchiveExtractsToTheSameTree) {
 TEST_F(ZipWriterPeerTest, OneArchivePerFileHoldsThatFile) {
   std::vector<CString> files = {"top.txt", "日本語.txt"};
   Source("日本語.txt", Text(5000, 23));
-  m_settings.m_strOutputName = "";
+  m_settings.output.strName = "";
   m_settings.m_bCompressAutoFolder = TRUE;
   Writer().CompressEachFile(&m_settings, files.data(), static_cast<int>(files.size()));
   CheckWithPeers(m_dir.PosixPath("out/top.zip"), {{"top/", ""}, {"top/top.txt", Text(10, 19)}});
@@ -213,7 +213,7 @@ TEST_F(ZipWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
 }
 
 TEST_F(ZipWriterPeerTest, EncryptedArchiveExtractsWithThePassword) {
-  m_settings.m_strOutputName = "locked";
+  m_settings.output.strName = "locked";
   m_settings.m_bZipPassword = TRUE;
   ziptest::AnswerPassword(m_script, "Tr0ub4dor");
   Writer().CompressAll(&m_settings, m_names.data(), static_cast<int>(m_names.size()), 3);
@@ -226,7 +226,7 @@ TEST_F(ZipWriterPeerTest, EncryptedArchiveExtractsWithThePassword) {
 TEST_F(ZipWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   // Shows that the checks above can fail: one flipped byte of deflated data.
   std::vector<CString> one = {"docs/readme.txt"};
-  m_settings.m_strOutputName = "bad";
+  m_settings.output.strName = "bad";
   Writer().CompressAll(&m_settings, one.data(), 1, 3);
   const std::string path = m_dir.PosixPath("out/bad.zip");
   std::string bytes = bftest::ReadFileBytes(path);

@@ -228,8 +228,8 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
   });
   EXPECT_EQ(nResult, IDCANCEL);
   const CAppSettings& s = theApp.m_settings;
-  EXPECT_EQ(std::string(s.m_strOutputFolder), m_settings.CurrentFolder());
-  EXPECT_EQ(s.m_DividePaths.m_nCount, 2);
+  ASSERT_EQ(s.m_DividePaths.m_nCount, 2);
+  EXPECT_EQ(std::string(s.m_DividePaths.m_pItems[1]), m_settings.CurrentFolder()) << "the folder Apply took";
   EXPECT_EQ(s.m_nDivideSizeMode, 1);
   EXPECT_EQ(s.m_nDivideFormatType, 9);
   EXPECT_EQ(s.m_nDivideOwnType, 3);

@@ -1,6 +1,7 @@
 // Jobs started as the main window starts them: an extraction or a compression gets
-// the request the saved settings make (an extraction the work folder and a password
-// cache beside), every other job the settings themselves.
+// the request the saved settings make, into the output the test's command chose
+// (an extraction the work folder and a password cache beside), every other job the
+// settings themselves.
 #pragma once
 
 #include "AppSettings.h"
@@ -8,15 +9,18 @@
 #include "BrineFarrowApp.h"
 #include "CompressRequest.h"
 #include "ExtractRequest.h"
+#include "JobSettings.h"
+#include "WriterCall.h"
 
 namespace bftest {
 
-inline ExtractRequest ExtractRequestFor(const CAppSettings& settings, JobCode nJobCode, const CString* pNames, int nCount,
+inline ExtractRequest ExtractRequestFor(const JobSettings& settings, JobCode nJobCode, const CString* pNames, int nCount,
                                         int nIndex, const CString& strArchivePath, CredentialCache* pCache = NULL) {
   ExtractRequest request = ExtractRequestOf(settings, IsChosenEntryJob(nJobCode));
   request.sources.SetNames(pNames, nCount);
   request.sources.nIndex = nIndex;
   request.strArchivePath = strArchivePath;
+  request.strOutputFolder = settings.output.strFolder;
   request.strWorkFolder = theApp.m_szWorkFolder;
   request.passwords.pCache = pCache;
   return request;
@@ -24,11 +28,11 @@ inline ExtractRequest ExtractRequestFor(const CAppSettings& settings, JobCode nJ
 
 // A whole-archive request for the one archive of the name; a chosen-entry request
 // for the entries of the archive, as nOpenMode says.
-inline ExtractRequest WholeRequestFor(const CAppSettings& settings, const CString& strName,
+inline ExtractRequest WholeRequestFor(const JobSettings& settings, const CString& strName,
                                       CredentialCache* pCache = NULL) {
   return ExtractRequestFor(settings, ExtractAllJob(kArchiveZip), &strName, 1, 0, "", pCache);
 }
-inline ExtractRequest ChosenRequestFor(const CAppSettings& settings, const CString* pEntries, int nCount,
+inline ExtractRequest ChosenRequestFor(const JobSettings& settings, const CString* pEntries, int nCount,
                                        const CString& strArchive, short nOpenMode = 2,
                                        CredentialCache* pCache = NULL) {
   ExtractRequest request =
@@ -45,15 +49,13 @@ inline CRunContext& ListingContext() {
   return context;
 }
 
-// A compression of the names from the source the settings keep.
-inline CompressRequest CompressJobRequest(const CAppSettings& settings, short nJobCode, const CString* pNames,
+// A compression of the names from the test command's source into its output.
+inline CompressRequest CompressJobRequest(const JobSettings& settings, short nJobCode, const CString* pNames,
                                           int nCount) {
-  CompressRequest request = CompressRequestOf(settings, settings.CompressSource, nJobCode);
-  request.sources.SetNames(pNames, nCount);
-  return request;
+  return CompressRequestFor(settings, pNames, nCount, settings.nSource, nJobCode);
 }
 
-inline void StartJob(CArchiveJob& job, JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
+inline void StartJob(CArchiveJob& job, JobCode nJobCode, JobSettings* pSettings, CString* pNames, int nCount, int nIndex,
                      const CString& strArchivePath, short nOpenWithChoice) {
   if (IsExtractJob(nJobCode))
     job.StartExtract(nJobCode, ExtractRequestFor(*pSettings, nJobCode, pNames, nCount, nIndex, strArchivePath),

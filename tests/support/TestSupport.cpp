@@ -12,13 +12,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "win/paths.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -112,29 +111,85 @@ int RunQuiet(const std::string& command) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-::testing::AssertionResult StartXvfb(const std::string& screen, pid_t* pid, std::string* display) {
-  // Two tests that looked for a free number at once would share one server
-  // and click into each other's windows: the server tells which it took.
+namespace {
+
+// One Xvfb start. The server names the display it took on the pipe once it
+// accepts clients, or ends without naming one. *log gets what it wrote.
+bool StartOneXvfb(const std::string& program, const std::string& screen, pid_t* pid, std::string* display,
+                  std::string* log) {
+  // Both ends close on exec, so no other program this process starts holds the
+  // write end: its end of file means the server has gone.
   int ready[2];
-  if (pipe(ready) != 0) return ::testing::AssertionFailure() << "no pipe for Xvfb";
-  fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    *log = "no pipe for Xvfb";
+    return false;
+  }
+  // What the server writes goes to a file nobody else sees: it names every
+  // display it found taken on its way, which reads like a failure but is none.
+  std::string logPath = fs::temp_directory_path().string() + "/bf-xvfb.XXXXXX";
+  const int logFd = mkostemp(logPath.data(), O_CLOEXEC);
+  if (logFd >= 0) unlink(logPath.c_str());
   const std::string fd = std::to_string(ready[1]);
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
-  *pid = -1;
-  if (posix_spawnp(pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) *pid = -1;
+  // -noreset: a client that connects just as the last one leaves is not thrown
+  // out by the reset that would follow.
+  const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                        "-nolisten",     "tcp",        "-noreset", nullptr};
+  const pid_t parent = getpid();
+  *pid = fork();
+  if (*pid == 0) {
+    // The server ends with the test program however that ends (strictly, with
+    // the thread that starts it: the test's own), and takes its socket along.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    fcntl(ready[1], F_SETFD, 0);
+    if (logFd >= 0) dup2(logFd, STDERR_FILENO);
+    execv(argv[0], const_cast<char**>(argv));
+    _exit(127);
+  }
   close(ready[1]);
   std::string number;
-  pollfd wait = {ready[0], POLLIN, 0};
-  while (*pid > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 60000) == 1) {
+  if (*pid > 0) {
+    pollfd wait = {ready[0], POLLIN, 0};
     char c;
-    if (read(ready[0], &c, 1) != 1) break;
-    number += c;
+    // Generous: the wait ends as soon as the server is ready or gone.
+    while (number.find('\n') == std::string::npos && poll(&wait, 1, 120000) == 1 && read(ready[0], &c, 1) == 1)
+      number += c;
   }
   close(ready[0]);
-  if (*pid <= 0) return ::testing::AssertionFailure() << "Xvfb did not start";
-  if (number.find('\n') == std::string::npos) return ::testing::AssertionFailure() << "Xvfb named no display";
-  *display = ":" + number.substr(0, number.find('\n'));
-  return ::testing::AssertionSuccess();
+  if (logFd >= 0) {
+    char buf[4096];
+    for (ssize_t n; (n = pread(logFd, buf, sizeof buf, static_cast<off_t>(log->size()))) > 0;)
+      log->append(buf, static_cast<size_t>(n));
+    close(logFd);
+  }
+  if (*pid > 0 && number.find('\n') != std::string::npos) {
+    *display = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+  if (*pid > 0) {
+    kill(*pid, SIGKILL);
+    waitpid(*pid, nullptr, 0);
+  }
+  *pid = -1;
+  return false;
+}
+
+}  // namespace
+
+::testing::AssertionResult StartXvfb(const std::string& screen, pid_t* pid, std::string* display) {
+  std::string program;
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; program.empty() && std::getline(path, dir, ':');)
+    if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) program = dir + "/Xvfb";
+  if (program.empty()) return NeedTool("Xvfb");
+  // A start that fails for a moment (a loaded machine short of processes or
+  // memory) is tried again before the test gives up.
+  std::string log;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    log.clear();
+    if (StartOneXvfb(program, screen, pid, display, &log)) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "Xvfb named no display; it wrote:\n" << log;
 }
 
 std::map<std::string, std::string> FileTree(const std::string& posix) {

@@ -66,8 +66,10 @@ int RunQuiet(const std::string& command);
 std::string Quote(const std::string& s);
 
 // A private Xvfb with one screen of `screen` ("1024x768x24") on a display it
-// picks itself and names (":N" in *display): tests started side by side never
-// share one server.
+// picks itself and names (":N" in *display) once it accepts clients: tests
+// started side by side never share one server. The server never resets, and
+// ends with the test program if the test does not end it (SIGTERM, then
+// waitpid) first.
 ::testing::AssertionResult StartXvfb(const std::string& screen, pid_t* pid, std::string* display);
 
 // Every file with its bytes and every folder (ending in '/') below a folder.

@@ -1,17 +1,20 @@
 // Writers run as a compress job runs them: each run gets the request the test's
-// settings make for its source, and the job's run context (or one of its own).
+// settings make for its source, into the test's output, and the job's run context
+// (or one of its own).
 #pragma once
 
-#include "AppSettings.h"
 #include "CompressRequest.h"
 #include "JobRequest.h"
+#include "JobSettings.h"
 
 namespace bftest {
 
-inline CompressRequest CompressRequestFor(const CAppSettings& settings, const CString* pNames, int nCount,
+inline CompressRequest CompressRequestFor(const JobSettings& settings, const CString* pNames, int nCount,
                                           short nSource, short nFormat = kFormatZip) {
   CompressRequest request = CompressRequestOf(settings, nSource, nFormat);
   request.sources.SetNames(pNames, nCount);
+  request.strOutputFolder = settings.output.strFolder;
+  request.strOutputName = settings.output.strName;
   return request;
 }
 
@@ -23,13 +26,13 @@ public:
   WriterCall(const WriterCall&) = delete;
 
   // nSource 0 for the text encoders, which ask nothing of it.
-  int CompressAll(CAppSettings* pSettings, const CString* pNames, int nCount, int nSource = 0) {
+  int CompressAll(JobSettings* pSettings, const CString* pNames, int nCount, int nSource = 0) {
     return m_writer.CompressAll(CompressRequestFor(*pSettings, pNames, nCount, nSource), m_context);
   }
-  int CompressEachFile(CAppSettings* pSettings, const CString* pNames, int nCount) {
+  int CompressEachFile(JobSettings* pSettings, const CString* pNames, int nCount) {
     return m_writer.CompressEachFile(CompressRequestFor(*pSettings, pNames, nCount, kCompressFromFiles), m_context);
   }
-  int CompressEachFolder(CAppSettings* pSettings, const CString* pNames, int nCount) {
+  int CompressEachFolder(JobSettings* pSettings, const CString* pNames, int nCount) {
     return m_writer.CompressEachFolder(CompressRequestFor(*pSettings, pNames, nCount, kCompressFromFolder),
                                        m_context);
   }

@@ -1,0 +1,139 @@
+#include "Files.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "PathNames.h"
+
+namespace {
+
+ULONGLONG SizeOfFile(const CString& strPath) {
+  HANDLE h = CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  LARGE_INTEGER li;
+  const ULONGLONG size = (GetFileSizeEx(h, &li) && li.QuadPart > 0) ? (ULONGLONG)li.QuadPart : 0;
+  CloseHandle(h);
+  return size;
+}
+
+}  // namespace
+
+BOOL Exists(LPCTSTR lpszPath) { return GetFileAttributes(lpszPath) != INVALID_FILE_ATTRIBUTES; }
+
+BOOL IsFile(LPCTSTR lpszPath) {
+  const DWORD dwAttr = GetFileAttributes(lpszPath);
+  return dwAttr != INVALID_FILE_ATTRIBUTES && !(dwAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL IsFolder(LPCTSTR lpszPath) {
+  const DWORD dwAttr = GetFileAttributes(lpszPath);
+  return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL IsFolderAccessible(LPCTSTR lpszFolder) {
+  WIN32_FIND_DATA fd;
+  HANDLE hFind = FindFirstFile(CString(lpszFolder) + "*.*", &fd);
+  // A drive's root has no "." and "..": an empty drive (a new RAM disk) is
+  // searched and found empty, which is no failure to reach it.
+  if (hFind == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  FindClose(hFind);
+  return TRUE;
+}
+
+BOOL EnsureFolder(LPCTSTR lpszPath) { return Exists(lpszPath) || CreateDirectory(lpszPath, NULL); }
+
+int CreateFolderPath(LPCTSTR lpszPath) {
+  if (!FitsSystemLimits(lpszPath)) return 0;
+  // Every folder up to the last backslash, upper ones first; the text before the first
+  // backslash (a drive) and the text after the last one (a file name) are not folders to make.
+  BOOL bFirst = TRUE;
+  for (LPCTSTR p = lpszPath; *p; p = CharNextA(p)) {
+    if (*p != '\\') continue;
+    if (bFirst) {
+      bFirst = FALSE;
+      continue;
+    }
+    const CString strFolder = CString(lpszPath).Left((int)(p - lpszPath));
+    if (!IsFolder(strFolder) && !CreateDirectory(strFolder, NULL)) return 0;
+  }
+  return 1;
+}
+
+BOOL DeleteFolderTree(LPCTSTR lpszFolder) {
+  CString strFolder(lpszFolder);
+  while (EndsWithBackslash(strFolder)) strFolder = strFolder.Left(strFolder.GetLength() - 1);
+  // Nothing, or only a drive, left: that would be a whole drive, never a folder to delete.
+  if (strFolder.IsEmpty() || (strFolder.GetLength() == 2 && strFolder[1] == ':')) return FALSE;
+
+  // A link to a folder goes as a link; what it points to is not this tree's to delete.
+  const DWORD dwAttr = GetFileAttributes(strFolder);
+  if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_REPARSE_POINT))
+    return (dwAttr & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectory(strFolder) : FALSE;
+
+  WIN32_FIND_DATA fd;
+  HANDLE hFind = FindFirstFile(strFolder + "\\*.*", &fd);
+  if (hFind == INVALID_HANDLE_VALUE) return FALSE;
+  do {
+    const CString strEntry(fd.cFileName);
+    if (strEntry == "." || strEntry == "..") continue;
+    const CString strPath = strFolder + '\\' + strEntry;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      DeleteFile(strPath);
+    else if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      RemoveDirectory(strPath);
+    else
+      DeleteFolderTree(strPath);
+  } while (FindNextFile(hFind, &fd));
+  FindClose(hFind);
+  return RemoveDirectory(strFolder);
+}
+
+ULONGLONG GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount) {
+  ULONGLONG nTotal = 0;
+  for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(strFolder + pstrNames[i]);
+  return nTotal;
+}
+
+ULONGLONG GetFolderEntriesSize(const CString& strFolder, const CString* pstrNames, int nCount,
+                               const CString& strPrefix, int& nFirstIndex, int& nEntryCount) {
+  ULONGLONG nTotal = 0;
+  BOOL bFound = FALSE;
+  for (int i = 0; i < nCount; ++i) {
+    const CString& strName = pstrNames[i];
+    if (strName.Find('/') < 0 || strName.Left(strPrefix.GetLength()) != strPrefix) continue;
+    if (!bFound) {
+      bFound = TRUE;
+      nFirstIndex = i;
+      nEntryCount = 0;
+    }
+    ++nEntryCount;
+    nTotal += SizeOfFile(strFolder + strName);
+  }
+  return nTotal;
+}
+
+CString GetExeType(LPCTSTR lpszPath) {
+  SHFILEINFO sfi;
+  const DWORD dwType = (DWORD)SHGetFileInfo(lpszPath, 0, &sfi, sizeof sfi, SHGFI_EXETYPE);
+  if (dwType == 0) return CString();
+
+  CString strVersion;
+  strVersion.Format("%d.%d", HIBYTE(HIWORD(dwType)), LOBYTE(HIWORD(dwType)));
+  const BYTE cSig0 = LOBYTE(LOWORD(dwType)), cSig1 = HIBYTE(LOWORD(dwType));
+  const BOOL bPe = cSig0 == 'P' && cSig1 == 'E';
+  const BOOL bNe = cSig0 == 'N' && cSig1 == 'E';
+  if (bPe || bNe) {
+    switch (strVersion[0]) {
+      case '0':
+        return CString("Win32 CUI");
+      case '3':
+      case '4':
+        return CString(bPe ? "Win32 GUI" : "Win16 GUI");
+      default:
+        return CString("UnKnown");
+    }
+  }
+  if (cSig0 == 'M' && cSig1 == 'Z' && strVersion == "0.0") return CString("MS-DOS");
+  return CString("UnKnown");
+}
