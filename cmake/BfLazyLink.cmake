@@ -1,5 +1,5 @@
 # Libraries the program calls only for some of its work (the desktop, text
-# rendering, pictures, RAR) are loaded on first use instead of at start-up, so
+# rendering, pictures) are loaded on first use instead of at start-up, so
 # a run that extracts one file headless does not map and relocate some ninety
 # shared objects it never calls.
 #
@@ -11,7 +11,7 @@
 # function the library exports, which loads the library on its first call.
 # Where the stubs are not written (other processors than x86-64), or with
 # BF_LAZY_LIBS off, the libraries are linked the usual way.
-option(BF_LAZY_LIBS "Load the desktop, picture and RAR libraries on first use" ON)
+option(BF_LAZY_LIBS "Load the desktop, text and picture libraries on first use" ON)
 
 set(BF_LAZY_SUPPORTED OFF)
 if(BF_LAZY_LIBS AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")

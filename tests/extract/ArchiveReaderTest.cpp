@@ -140,11 +140,10 @@ struct GcaForm : FormOf<CUnGca, '\\'> {
   }
 };
 
-// RAR 5, stored. libarchive takes names of up to 2,047 bytes; a longer one ends the
-// walk as a damaged header.
+// RAR 5, stored, with names of up to 2,047 bytes: the longest a RAR program stores.
 struct RarForm : FormOf<CUnRar, '\\'> {
   static constexpr const char* kName = "Rar";
-  // The RAR library hands names over with '\' between levels, as Windows writes them.
+  // The reader hands names over with '\' between levels, as Windows writes them.
   static constexpr bool kBackslashParts = true;
   static constexpr const char* kExtension = ".rar";
   static constexpr size_t kLongest = 2047;

@@ -134,7 +134,8 @@ TEST_F(FileCommandsTest, NotepadAndRegisteredProgramsGetEachFileAsOneArgument) {
   Write("start/a b.txt");
   Write("start/c.txt");
   const std::string log = Posix("opened.log");
-  Write("prog/viewer", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '" + log + "'\nprintf '\\n' >> '" + log + "'\n");
+  // Each start writes its line in one append: the two starts may run at once.
+  Write("prog/viewer", "#!/bin/sh\nline=\nfor a in \"$@\"; do line=\"$line$a|\"; done\nprintf '%s\\n' \"$line\" >> '" + log + "'\n");
   ::chmod(Posix("prog/viewer").c_str(), 0755);
   theApp.m_settings.m_strOpenFile[1] = Win("prog/viewer").c_str();
   m_home.Env().Set("EDITOR", "vi");
