@@ -6,9 +6,9 @@
 #include "FileCompressDlg.h"
 #include "FolderDialog.h"
 #include "PathHistory.h"
+#include "PathNames.h"
 #include "resource.h"
 #include "UiText.h"
-#include "PathNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlgBase, CDialog)
   ON_BN_CLICKED(IDC_BROWSE, OnBrowse)

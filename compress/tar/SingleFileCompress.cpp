@@ -12,7 +12,6 @@
 
 #include "CompressRequest.h"
 #include "PathNames.h"
-#include "Wildcards.h"
 #include "UiText.h"
 #include "resource.h"
 

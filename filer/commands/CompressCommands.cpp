@@ -8,13 +8,13 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "CompressFormats.h"
+#include "Files.h"
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
-#include "resource.h"
-#include "Files.h"
 #include "OverwriteQuestion.h"
 #include "PathNames.h"
+#include "resource.h"
 
 namespace {
 
@@ -90,10 +90,9 @@ BOOL CCompressCommands::CompressOutputsAreNotSources(const JobOutput& output, co
   if (bEachFile && nCount > 1) {
     for (int i = 0; i < nCount && bDistinct; i++)
       bDistinct = IsOutputNotSource(output.strFolder, ArchiveNameFor(names[i], nJobCode, strExt),
-                                         m_folder.CurrentFolder(), names.GetData(), nCount);
+                                    m_folder.CurrentFolder(), names.GetData(), nCount);
   } else {
-    bDistinct = IsOutputNotSource(output.strFolder, output.strName,
-                                       m_folder.CurrentFolder(), names.GetData(), nCount);
+    bDistinct = IsOutputNotSource(output.strFolder, output.strName, m_folder.CurrentFolder(), names.GetData(), nCount);
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
   return bDistinct;
@@ -191,11 +190,10 @@ BOOL CCompressCommands::FolderOutputIsOutsideTree(const JobOutput& output, const
     // An archive per subfolder needs subfolders; without any nothing is made.
     if (subfolders.GetSize() == 0) return FALSE;
     for (int i = 0; i < subfolders.GetSize() && bDistinct; i++)
-      bDistinct = IsDistinctOutput(output.strFolder + subfolders[i] + strExt,
-                                        m_folder.CurrentFolder() + subfolders[i] + "\\");
+      bDistinct =
+          IsDistinctOutput(output.strFolder + subfolders[i] + strExt, m_folder.CurrentFolder() + subfolders[i] + "\\");
   } else {
-    bDistinct = IsDistinctOutput(output.strFolder + output.strName,
-                                      m_folder.CurrentFolder());
+    bDistinct = IsDistinctOutput(output.strFolder + output.strName, m_folder.CurrentFolder());
   }
   if (!bDistinct) AfxMessageBox(kOutputIsSource, MB_OK);
   return bDistinct;

@@ -6,15 +6,14 @@
 
 #include <string>
 
-#include "BrineFarrowApp.h"
 #include "commands/FolderCommands.h"
 #include "commands/PropertiesDlg.h"
+#include "PathNames.h"
 #include "RenameDlg.h"
 #include "commands/ShellFileOps.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
 #include "UiText.h"
-#include "PathNames.h"
 
 namespace {
 

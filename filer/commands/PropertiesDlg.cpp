@@ -2,12 +2,11 @@
 
 #include <shellapi.h>
 
-#include "BrineFarrowApp.h"
 #include "win/file.h"
-#include "UiText.h"
-#include "resource.h"
 #include "PathNames.h"
 #include "SizeText.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
-#include "resource.h"
 #include "PathNames.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
 ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)

@@ -11,14 +11,14 @@
 #include "BookmarkDlgs.h"
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
+#include "Files.h"
 #include "LauncherEditDlg.h"
 #include "commands/ToolCommands.h"
 #include "panes/FilerLists.h"
+#include "PathNames.h"
 #include "UrlEditDlg.h"
 #include "resource.h"
 #include "UiText.h"
-#include "Files.h"
-#include "PathNames.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "panes/FilerPane.h"
 
-#include "BrineFarrowApp.h"
 #include "panes/Sort.h"
-#include "UiText.h"
-#include "resource.h"
 #include "Files.h"
 #include "PathNames.h"
+#include "UiText.h"
+#include "resource.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "window/MainMessages.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
-#include "UiText.h"
 #include "SizeText.h"
+#include "UiText.h"
 
 static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
 static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");

@@ -6,13 +6,12 @@
 #include <commctrl.h>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "panes/DiskInfo.h"
 #include "DriveListRows.h"
 #include "window/MainMessages.h"
+#include "Files.h"
 #include "resource.h"
 #include "UiText.h"
-#include "Files.h"
 
 namespace {
 

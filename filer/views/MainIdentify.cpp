@@ -12,17 +12,17 @@
 #include "AppSettings.h"
 #include "ArchiveListBox.h"
 #include "BrineFarrowApp.h"
+#include "Files.h"
 #include "FileType.h"
 #include "HeadReader.h"
 #include "PictureLoad.h"
 #include "PreviewMessages.h"
 #include "PreviewPlan.h"
 #include "SelectionSummary.h"
+#include "SizeText.h"
 #include "VersionRows.h"
 #include "resource.h"
 #include "UiText.h"
-#include "Files.h"
-#include "SizeText.h"
 
 namespace {
 

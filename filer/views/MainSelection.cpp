@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "AppSettings.h"
-#include "BrineFarrowApp.h"
 #include "FileType.h"
 #include "SelectionSummary.h"
 #include "resource.h"
-#include "UiText.h"
 #include "SizeText.h"
+#include "UiText.h"
 
 namespace {
 
