@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libbz2-dev libcairo2-dev libpango1.0-dev libsdl2-dev
-  libdeflate-dev
+  libdeflate-dev libisal-dev
   libx11-dev
   libmspack-dev
   # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
@@ -21,7 +21,7 @@ packages=(
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
-  tar gzip bzip2
+  tar gzip bzip2 pigz
   uudeview
   jlha-utils
   # the picture loader's checks (identify, convert) and its Windows program fixtures
