@@ -168,11 +168,12 @@ protected:
   BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
   // The current entry's part in the one-item rule, under its TargetOf name.
   void AddToPrescan(CPrescanWalk& walk);
-  // Whether a whole-archive run may start from the pre-scan of the archive's start
-  // alone (a Prescan result marked bPartial), its walk finding the rest: where the
-  // start settles the destination, or where the start lies in one top folder that
-  // is not there yet and can still be moved into the automatic folder should a
-  // later entry lie beside it.
+  // Whether a whole-archive run that starts from the pre-scan of the archive's start
+  // alone (a Prescan result marked bPartial) may write its entries where they go at
+  // once, its walk finding the rest: where the start settles the destination, or
+  // where the start lies in one top folder that is not there yet and can still be
+  // moved into the automatic folder should a later entry lie beside it. Elsewhere
+  // the result is marked bDeferred.
   BOOL MayStartEarly(const CPrescanWalk& start);
   // Calls list for every listed entry of the opened archive, then closes it. With
   // m_pLister set, the listing's bar follows the walk through the input.
