@@ -202,7 +202,7 @@ tgz_pigz() {
 alternate tgz_ours tgz_bsdtar tgz_pigz tgz_tar
 for n in ours bsdtar pigz tar; do checked "tgz_$n" "$work/out/$n" corpus "$corpus"; done
 row "TGZ extract, $mb MiB mixed vs bsdtar -x" tgz_ours tgz_bsdtar "$(note tgz_ours tgz_bsdtar)"
-row "TGZ extract, $mb MiB mixed vs pigz -dc | tar -x" tgz_ours tgz_pigz "$(note tgz_pigz)"
+row "TGZ extract, $mb MiB mixed vs pigz -dc, tar -x" tgz_ours tgz_pigz "$(note tgz_pigz)"
 row "TGZ extract, $mb MiB mixed vs tar xzf" tgz_ours tgz_tar "$(note tgz_tar)"
 rm -f "$work/bench.tar.gz"
 
@@ -219,7 +219,7 @@ cmp -s "$work/big/one.bin" "$work/out/ours/big/one.bin" && cmp -s "$work/big/two
   bigtgz_note="ours DIFFERS"
 big_mb=$(( ($(stat -c %s "$work/big/one.bin") + $(stat -c %s "$work/big/two.bin")) >> 20 ))
 row "TGZ extract, two big files ($big_mb MiB) vs bsdtar -x" bigtgz_ours bigtgz_bsdtar "$bigtgz_note"
-row "TGZ extract, two big files ($big_mb MiB) vs pigz -dc | tar -x" bigtgz_ours bigtgz_pigz "$bigtgz_note"
+row "TGZ extract, two big files ($big_mb MiB) vs pigz -dc, tar -x" bigtgz_ours bigtgz_pigz "$bigtgz_note"
 
 # GZ: one file.
 echo "GZ extraction ..."
