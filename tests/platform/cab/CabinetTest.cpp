@@ -273,6 +273,77 @@ TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
   }
 }
 
+UINT Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
+
+// An MSZIP folder ends before the first file at whose start the folder's data blocks,
+// and the input not yet in a block, reach the threshold: however the blocks were packed
+// side by side, the cabinet splits where packing them one after another splits it.
+TEST(Cabinet, MsZipFoldersEndWhereTheirDataReachesTheThreshold) {
+  const struct {
+    const char* what;
+    size_t nFiles, nSize;
+    bool bNoise;
+  } kCases[] = {
+      {"small files, half text", 1200, 4000, false},
+      {"large files, half text", 30, 150000, false},
+      {"noise, packing to about its size", 30, 70000, true},
+  };
+  const uint64_t kThreshold = 900000;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> files;
+    {
+      Writer w(dir);
+      for (size_t i = 0; i < c.nFiles; ++i) {
+        const unsigned nSeed = unsigned(i + 1);
+        files.push_back(c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize / 2, nSeed) + Noise(c.nSize / 2, nSeed));
+        ASSERT_TRUE(w.Add({"f" + std::to_string(i), files.back(), tcompTYPE_MSZIP}));
+      }
+      ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
+    }
+    const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+    const UINT nFolders = Get16(cab, 26), nFiles = Get16(cab, 28);
+    ASSERT_EQ(c.nFiles, nFiles);
+    ASSERT_GE(nFolders, 2u);
+    // Each folder's blocks: the packed size and input of each.
+    std::vector<std::vector<std::pair<UINT, UINT>>> blocks(nFolders);
+    for (UINT f = 0; f < nFolders; ++f) {
+      size_t at = Get32(cab, 36 + 8 * f);
+      for (UINT b = Get16(cab, 36 + 8 * f + 4); b > 0; --b) {
+        blocks[f].push_back({Get16(cab, at + 4), Get16(cab, at + 6)});
+        at += 8 + Get16(cab, at + 4);
+      }
+    }
+    // The size the writer weighs at an input offset of a folder: the whole blocks before
+    // it as written, the rest as it came in.
+    auto sizeAt = [&](UINT f, uint64_t nInput) {
+      uint64_t nSize = 0;
+      for (const auto& b : blocks[f]) {
+        if (b.second > nInput || b.second < 32768) break;
+        nSize += 8 + b.first;
+        nInput -= b.second;
+      }
+      return nSize + nInput;
+    };
+    size_t at = Get32(cab, 16);
+    for (UINT i = 0; i < nFiles; ++i) {
+      const UINT nOffset = Get32(cab, at + 4), nFolder = Get16(cab, at + 8);
+      if (nOffset > 0) EXPECT_LT(sizeAt(nFolder, nOffset), kThreshold) << "file " << i;
+      if (nOffset == 0 && i > 0) {
+        uint64_t nInput = 0;
+        for (const auto& b : blocks[nFolder - 1]) nInput += b.second;
+        EXPECT_GE(sizeAt(nFolder - 1, nInput), kThreshold) << "file " << i;
+      }
+      at += 16;
+      while (cab[at] != 0) ++at;
+      ++at;
+    }
+    ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+    for (size_t i = 0; i < c.nFiles; ++i) EXPECT_TRUE(g_out["f" + std::to_string(i)].data == files[i]) << i;
+  }
+}
+
 TEST(Cabinet, NamesCp932CannotHoldAreStoredInUtf8WithTheFlag) {
   TempDir dir;
   {
