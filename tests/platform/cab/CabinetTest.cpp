@@ -531,6 +531,34 @@ TEST(Cabinet, FileRecordsThatDisagreeWithTheirFoldersFailTheWalk) {
 
 // A data block that says the next cabinet goes on with it, in a cabinet with no next:
 // its file and the one after it in the folder are damaged, and the walk ends whole.
+// The reader weighs the tables of a cabinet whose records run over many kilobytes
+// through a window it moves along them: a record past the first window is still seen.
+TEST(Cabinet, FileRecordsFarIntoALongTableAreCheckedToo) {
+  TempDir dir;
+  const int kFiles = 1000;
+  const std::string kLongName(48, 'n');
+  {
+    Writer w(dir);
+    const std::string src = dir.PosixPath("source");
+    WriteFileBytes(src, Text(100, 1));
+    for (int i = 0; i < kFiles; ++i)
+      ASSERT_TRUE(w.AddFrom(src, kLongName + std::to_string(10000 + i), tcompTYPE_MSZIP));
+    ASSERT_TRUE(w.Flush());
+  }
+  const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+  EXPECT_EQ(size_t(kFiles), g_out.size());
+  // The records are 16 bytes and names of 54: the last one's size one more.
+  const size_t nLast = Get32(cab, 16) + size_t(kFiles - 1) * (16 + 54);
+  ASSERT_GT(nLast, 3 * 16384u);
+  std::string bytes = cab;
+  bytes[nLast] = char(BYTE(bytes[nLast]) + 1);
+  WriteFileBytes(dir.PosixPath("bad.cab"), bytes);
+  ERF erf{};
+  EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), "bad.cab", &erf));
+  EXPECT_EQ(FDIERROR_CORRUPT_CABINET, erf.erfOper);
+}
+
 TEST(Cabinet, ABlockGoingOnInANextCabinetThatIsNotThereIsDamage) {
   TempDir dir;
   ERF erf{};
