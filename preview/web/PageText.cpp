@@ -200,7 +200,9 @@ PageCharset SniffPageCharset(std::string_view bytes, std::string_view headerChar
   return bfwin::IsValidUtf8(bytes) ? PageCharset::Utf8 : PageCharset::Cp932;
 }
 
-std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharset) {
+namespace {
+
+std::string Decoded(std::string_view bytes, std::string_view headerCharset) {
   switch (SniffPageCharset(bytes, headerCharset)) {
     case PageCharset::Utf16Le:
       return Utf16BytesToUtf8(bytes.substr(bytes.substr(0, 2) == "\xFF\xFE" ? 2 : 0), false);
@@ -214,6 +216,16 @@ std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharse
       break;
   }
   return RepairUtf8(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes);
+}
+
+}  // namespace
+
+std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharset) {
+  std::string text = Decoded(bytes, headerCharset);
+  // The renderer reads up to a NUL: one in the page must not end it there.
+  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 3))
+    text.replace(at, 1, "\xEF\xBF\xBD");
+  return text;
 }
 
 }  // namespace web

@@ -176,6 +176,7 @@ void CWebView::ShowPage(const std::string& utf8, const std::string& pageFolder, 
   GetClientRect(&rc);
   m_p->painter->SetClientSize(rc.Width(), rc.Height());
   m_p->doc = litehtml::document::createFromString(utf8.c_str(), m_p->painter.get(), &m_p->context);
+  SetWindowText(m_p->painter->Title().c_str());
   Layout();
   Invalidate();
 }
@@ -183,6 +184,7 @@ void CWebView::ShowPage(const std::string& utf8, const std::string& pageFolder, 
 void CWebView::ShowStatus(const CString& strText) {
   m_p->DropPage();
   m_p->strStatus = strText;
+  SetWindowText(strText);
   Layout();
   Invalidate();
 }

@@ -2,6 +2,7 @@
 // shortcut's address holds, laid out by litehtml and drawn with the GDI.
 // Local pages show their own pictures; a web address is fetched on a worker
 // thread; nothing a page names is run, and links open in the desktop's browser.
+// The window's text is the page's title, or the line shown in place of a page.
 #pragma once
 
 #include <afxwin.h>
