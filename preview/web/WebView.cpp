@@ -74,7 +74,7 @@ bool ReadPageFile(LPCTSTR lpszPath, std::string* pBytes) {
 
 struct CWebView::Impl {
   litehtml::context context;
-  std::unique_ptr<web::CWebPainter> painter;
+  std::shared_ptr<web::CWebPainter> painter;
   litehtml::document::ptr doc;
   std::string pageFolder, pageUrl;
   CString strStatus;
@@ -170,7 +170,7 @@ void CWebView::ShowPage(const std::string& utf8, const std::string& pageFolder, 
   m_p->strStatus.Empty();
   m_p->pageFolder = pageFolder;
   m_p->pageUrl = pageUrl;
-  m_p->painter.reset(new web::CWebPainter(pageFolder));
+  m_p->painter = std::make_shared<web::CWebPainter>(pageFolder);
   m_p->painter->SetOnAnchorClick([this](const std::string& href) { OpenLink(href); });
   CRect rc;
   GetClientRect(&rc);
@@ -256,7 +256,7 @@ void CWebView::OnPaint() {
     dc.SetTextColor(RGB(0, 0, 0));
     CRect line = rc;
     line.DeflateRect(4, 4);
-    dc.DrawText(m_p->strStatus, &line, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.DrawText(m_p->strStatus, &line, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
     if (pOld != NULL) dc.SelectObject(pOld);
   }
 }
@@ -330,8 +330,9 @@ void CWebView::OnLButtonDown(UINT, CPoint point) {
 
 void CWebView::OnLButtonUp(UINT, CPoint point) {
   if (!m_p->doc) return;
-  // The click may replace the page (a place in it) or start a program: the
-  // document is held until litehtml is done with it.
+  // Opening the link may let the pane be cleared: the page and its painter
+  // are held until litehtml is done with them.
+  std::shared_ptr<web::CWebPainter> painter = m_p->painter;  // outlives the page, which frees its fonts through it
   litehtml::document::ptr doc = m_p->doc;
   litehtml::position::vector redraw;
   if (doc->on_lbutton_up(point.x, point.y + m_p->nScrollTop, point.x, point.y, redraw)) Invalidate();
