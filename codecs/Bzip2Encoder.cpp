@@ -19,10 +19,14 @@ namespace {
 const uint64_t kBlockMagic = 0x314159265359ull;
 const uint64_t kEndMagic = 0x177245385090ull;
 const int kHeaderBits = 32;  // "BZh" and the level digit
-// Each block's compressor holds about eight bytes a block byte (its sort arrays)
-// besides the block and its output; these bound what the workers hold together.
-const size_t kWorkerBudget = 48u << 20;
+// Each block's compressor holds about seven and a half bytes a block byte (its sort
+// arrays) besides the block and its output, so about nine bytes a block byte a
+// worker; the workers stay within this, which leaves the rest of the program's
+// peak within 64 MiB.
+const size_t kWorkerBudget = 58u << 20;
+const size_t kBytesPerBlockByte = 9;
 const size_t kMaxThreads = 8;
+const size_t kSpareBuffers = 2;
 // The run-length form is expanded into pieces of this size on its way into libbzip2.
 const size_t kExpandPiece = 64 * 1024;
 
@@ -33,7 +37,7 @@ size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }
 // stream, which is at most about 1 % larger than its input.
 size_t BufferSize(int nLevel) { return BlockLimit(nLevel) + BlockLimit(nLevel) / 50 + 1024; }
 
-// A compressor's tables (about eight bytes a block byte), handed to libbzip2 block
+// A compressor's tables (seven and a half bytes a block byte), handed to libbzip2 block
 // after block: tables allocated afresh are faulted in and cleared by the system
 // each time, which costs half as much again as the compression itself.
 class CTables {
@@ -90,8 +94,7 @@ struct Buffer {
 };
 
 // What blocks were made with and are done with, for the next blocks, for the same
-// reason as the tables: tables (at most a set a worker) and buffers (at most two
-// a block in flight).
+// reason as the tables: tables (at most a set a worker) and a few buffers.
 struct Spares {
   std::mutex mutex;
   std::vector<std::unique_ptr<CTables>> tables;
@@ -124,9 +127,11 @@ struct Spares {
   }
   void Give(Buffer& b) {
     if (!b.p) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    buffers.push_back(std::move(b));
+    Buffer mine = std::move(b);
     b = Buffer();
+    std::lock_guard<std::mutex> lock(mutex);
+    // Those in flight come back before they are needed again; more would be kept idle.
+    if (buffers.size() < kSpareBuffers) buffers.push_back(std::move(mine));
   }
 };
 
@@ -442,7 +447,7 @@ struct CBzip2Encoder::State {
 };
 
 int CBzip2Encoder::ThreadsFor(int nAsked, int nBlockLevel) {
-  const size_t nEach = 10 * BlockLimit(std::clamp(nBlockLevel, 1, 9));
+  const size_t nEach = kBytesPerBlockByte * BlockLimit(std::clamp(nBlockLevel, 1, 9));
   const size_t nCap = std::clamp<size_t>(kWorkerBudget / nEach, 1, kMaxThreads);
   return static_cast<int>(std::min<size_t>(CWorkerPool::ThreadsFor(nAsked), nCap));
 }
