@@ -1,5 +1,5 @@
 # Libraries the program calls only for some of its work (the desktop, text
-# rendering, pictures) are loaded on first use instead of at start-up, so
+# rendering, pictures, RAR's ciphers and checksums) are loaded on first use instead of at start-up, so
 # a run that extracts one file headless does not map and relocate some ninety
 # shared objects it never calls.
 #
