@@ -319,4 +319,7 @@ echo "times in seconds, median of $runs runs in turns ($one_runs for the one-fil
   echo "case|ours s|peer s|ratio|ours peak KB|note"
   printf '%s\n' "${rows[@]}"
 } | column -t -s '|'
+echo
+# bzip2 creation against lbzip2 and bzip2, its own table.
+BF_BUILD_DIR="$build" BF_BENCH_RUNS="$runs" BF_BZ_DIR="$work/bzip2" bench/bzip2_create_vs_peers.sh || true
 echo "whole run: $(( ($(date +%s) - started) / 60 )) min"

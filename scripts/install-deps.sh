@@ -23,7 +23,7 @@ packages=(
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
-  tar gzip bzip2 pigz
+  tar gzip bzip2 pigz lbzip2
   uudeview
   jlha-utils
   # the picture loader's checks (identify, convert) and its Windows program fixtures
