@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@
 namespace {
 
 const UINT kNews = WM_APP + 1;
+
+bool MediaLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libmpv.so") != std::string::npos) return true;
+  return false;
+}
 
 // The window the player posts its news to; it takes them as a view would.
 struct Host {
@@ -32,6 +41,17 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
+HWND MakeHost() {
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = "BfMediaTestHost";
+    return RegisterClass(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowEx(0, "BfMediaTestHost", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
 struct Rgb {
   int r, g, b;
 };
@@ -40,15 +60,7 @@ class MediaPlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     bfwin::SetMediaSilentForTesting(true);
-    static const bool registered = [] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = HostProc;
-      wc.lpszClassName = "BfMediaTestHost";
-      return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    m_hwnd = CreateWindowEx(0, "BfMediaTestHost", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                            nullptr);
+    m_hwnd = MakeHost();
     ASSERT_NE(m_hwnd, nullptr);
     g_host = &m_host;
     m_host.player = bfwin::CreateMediaPlayer(m_hwnd, kNews);
@@ -92,6 +104,20 @@ protected:
   HWND m_hwnd = nullptr;
   Host m_host;
 };
+
+// First in the file: what it checks holds only before the process's first player.
+TEST(MediaLibraryTest, IsLoadedByTheFirstPlayerNotAtStart) {
+#if BF_LAZY_STUBS
+  EXPECT_FALSE(MediaLibraryMapped()) << "libmpv was loaded before any player was made";
+#endif
+  bfwin::SetMediaSilentForTesting(true);
+  HWND host = MakeHost();
+  bfwin::MediaPlayer* player = bfwin::CreateMediaPlayer(host, kNews);
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(MediaLibraryMapped());
+  bfwin::DestroyMediaPlayer(player);
+  DestroyWindow(host);
+}
 
 TEST_F(MediaPlayerTest, MovieIsDrawnIntoTheCallersPixelsFittedWithBlackBorders) {
   const std::string movie = Make(bftest::MediaSample::RedThenBlueMovie, "movie.avi");
