@@ -1020,6 +1020,9 @@
 #define IDS_SWF_PLAIN 24140
 #define IDS_SWF_COMPRESSED 24141
 #define IDS_SWF_VERSION 24142
+#define IDS_MEDIA_CANNOT_PLAY 24170
+#define IDS_FLASH_NOT_PLAYED 24171
+#define IDS_SAVER_NOT_RUN 24172
 // The tool panel shown while the main window waits in the task tray.
 #define IDD_TOOLPANEL 289
 #define IDC_PANEL_LAUNCHER 1488

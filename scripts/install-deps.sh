@@ -13,6 +13,8 @@ packages=(
   libdeflate-dev libisal-dev
   libx11-dev
   libmspack-dev
+  # the media views' player
+  libmpv-dev
   # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
   nettle-dev libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev
@@ -35,6 +37,8 @@ packages=(
   xterm iputils-ping iputils-tracepath traceroute dnsutils iproute2 net-tools
   # other programs' windows and their properties for the window-operation test
   x11-utils
+  # the sound and movie files the media views' tests play
+  ffmpeg
   # the benchmarks: corpus builder and timing
   python3 time
 )

@@ -233,7 +233,8 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       ShowTextFile(strPath);
       break;
     case kActShowMovie:
-      standIn(m_flashView, m_bFlashShown, &CMainFilerDlg::CreateFlashView, NULL);
+      if (!m_bFlashShown) CreateFlashView();
+      m_flashView.ShowWindow(SW_SHOW);
       break;
     case kActShowExecutable: {
       if (!m_bVersionShown) CreateVersionView();
@@ -256,12 +257,15 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
     case kActSaverPlaceholder:
       if (!m_bSaverShown) CreateScreenSaverView(strPath);
       break;
-    case kActOpenMedia:
-      if (plan.nView == kViewRealAudio)
-        standIn(m_realView, m_bRealAudioShown, &CMainFilerDlg::CreateRealView, NULL);
-      else
-        standIn(m_mediaView, m_bMediaShown, &CMainFilerDlg::CreateMediaView, NULL);
+    case kActOpenMedia: {
+      const bool bReal = plan.nView == kViewRealAudio;
+      if (bReal && !m_bRealAudioShown) CreateRealView();
+      if (!bReal && !m_bMediaShown) CreateMediaView();
+      CMediaView& view = bReal ? m_realView : m_mediaView;
+      view.Open(strPath);
+      view.ShowWindow(SW_SHOW);
       break;
+    }
     default:
       break;
   }

@@ -13,8 +13,7 @@
 namespace {
 
 const DWORD kListViewStyle = WS_CHILD | WS_VSCROLL | LVS_NOSORTHEADER | LVS_REPORT;
-// The player and movie views: nothing is hosted on this system, so each is a
-// read-only text about the file that runs nothing.
+// The Flash and screen-saver views: read-only texts that run nothing.
 const DWORD kStandInStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 
 void HideAndDestroy(CWnd& wnd) {
@@ -85,10 +84,16 @@ void DestroyStandIn(CEdit& view, BYTE& bShown, CSplitterBar& bar) {
 
 void CMainFilerDlg::CreateRealView() {
   CalcViewPaneRect();
-  CreateStandIn(this, m_realView, m_viewRect, IDC_REALAUDIO, m_bRealAudioShown);
+  m_realView.Create(WS_CHILD, m_viewRect, this, IDC_REALAUDIO);
+  m_bRealAudioShown = 1;
 }
 
-void CMainFilerDlg::DestroyRealView() { DestroyStandIn(m_realView, m_bRealAudioShown, m_viewSplitter); }
+void CMainFilerDlg::DestroyRealView() {
+  m_realView.Close();
+  HideAndDestroy(m_realView);
+  m_bRealAudioShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
 
 void CMainFilerDlg::CreateWebView() {
   CalcViewPaneRect();
@@ -104,15 +109,23 @@ void CMainFilerDlg::DestroyWebView() {
 
 void CMainFilerDlg::CreateMediaView() {
   CalcViewPaneRect();
-  CreateStandIn(this, m_mediaView, m_viewRect, IDC_MEDIAPLAYER, m_bMediaShown);
+  m_mediaView.Create(WS_CHILD, m_viewRect, this, IDC_MEDIAPLAYER);
+  m_bMediaShown = 1;
   m_viewSplitter.AddRightControl(IDC_MEDIAPLAYER);
 }
 
-void CMainFilerDlg::DestroyMediaView() { DestroyStandIn(m_mediaView, m_bMediaShown, m_viewSplitter); }
+void CMainFilerDlg::DestroyMediaView() {
+  m_mediaView.Stop();
+  m_mediaView.Close();
+  HideAndDestroy(m_mediaView);
+  m_bMediaShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
 
 void CMainFilerDlg::CreateFlashView() {
   CalcViewPaneRect();
   CreateStandIn(this, m_flashView, m_viewRect, IDC_FLASHPLAYER, m_bFlashShown);
+  m_flashView.SetWindowText(UiText(IDS_FLASH_NOT_PLAYED));
   m_viewSplitter.AddRightControl(IDC_FLASHPLAYER);
 }
 
@@ -120,10 +133,11 @@ void CMainFilerDlg::DestroyFlashView() { DestroyStandIn(m_flashView, m_bFlashSho
 
 void CMainFilerDlg::CreateScreenSaverView(LPCTSTR lpszPath) {
   CalcViewPaneRect();
-  // A screen saver is a program: selecting it must not start it, so the
-  // preview is a text about the file in place of its drawing.
+  // A screen saver is a Windows program, and selecting it must never start
+  // it: the view says so in place of its drawing.
+  (void)lpszPath;
   CreateStandIn(this, m_saverView, m_viewRect, IDC_SAVERPREVIEW, m_bSaverShown);
-  m_saverView.SetWindowText(StandInText(lpszPath, FT_SCREEN_SAVER, NULL));
+  m_saverView.SetWindowText(UiText(IDS_SAVER_NOT_RUN));
   m_saverView.ShowWindow(SW_SHOW);
 }
 

@@ -28,6 +28,7 @@
 #include "window/ButtonBars.h"
 #include "window/FilerLayout.h"
 #include "DumpDlg.h"
+#include "MediaView.h"
 #include "WebView.h"
 #include "views/FileInfoPane.h"
 #include "panes/FolderHistory.h"
@@ -566,9 +567,11 @@ public:
   CWnd m_driveList, m_versionList, m_summaryList;
   CEdit m_textView;
   CStatic m_imageView;
-  // The player and movie views: read-only texts naming the file.
-  CEdit m_realView, m_mediaView, m_flashView, m_saverView;
   CWebView m_webView;
+  // Flash movies and screen savers are Windows programs: their views say in
+  // one line that they do not run here.
+  CEdit m_flashView, m_saverView;
+  CMediaView m_realView, m_mediaView;
   CDumpDlg m_dumpView;
   BYTE m_driveSortFlags[7] = {};
   afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);

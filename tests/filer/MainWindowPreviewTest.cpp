@@ -17,11 +17,13 @@
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "JobCodes.h"
+#include "MediaFiles.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "win/mediaplayer.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +70,7 @@ protected:
   MainWindowPreviewTest() { m_startFolder = "files"; }
   void SetUp() override {
     fs::create_directories(TEST_OUTPUT_DIR);
+    bfwin::SetMediaSilentForTesting(true);
     MainWindowTest::SetUp();
   }
 
@@ -500,6 +503,53 @@ TEST_F(MainWindowPreviewTest, PlayersOnlyDescribeTheFileAndPagesShowInTheWebView
   });
   ::Sleep(200);
   EXPECT_FALSE(fs::exists(mark)) << "selecting a screen saver started it";
+}
+
+TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSaversSayTheyCannotRun) {
+  ASSERT_TRUE(bftest::MakeMediaSample(bftest::MediaSample::RedThenBlueMovie, File("movie.avi")));
+  ASSERT_TRUE(bftest::MakeMediaSample(bftest::MediaSample::ToneRealAudio, File("tone.ra")));
+  bftest::WriteFileBytes(File("movie.swf"), "FWS\x06" + std::string(16, '\0'));
+  fs::copy_file(bftest::FixturePath("pe/version32.dll"), File("saver.scr"));
+  auto shown = [](HWND view, CPoint at) {
+    ::UpdateWindow(view);
+    HDC dc = ::GetDC(view);
+    const COLORREF c = ::GetPixel(dc, at.x, at.y);
+    ::ReleaseDC(view, dc);
+    return c;
+  };
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"movie.avi"});
+    HWND media = ::GetDlgItem(hwnd, IDC_MEDIAPLAYER);
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(media));
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "Windows Media Player");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "動画ﾌｧｲﾙ");
+    EXPECT_EQ(dlg.m_viewSplitter.RightControls(), (std::vector<UINT>{IDC_INFOLINE, IDC_MEDIAPLAYER}));
+    // Played on its own to its last picture, which stays in the view.
+    const CPoint middle = dlg.m_mediaView.PictureRect().CenterPoint();
+    ASSERT_TRUE(bftest::WaitUntil([&] {
+      const COLORREF c = shown(media, middle);
+      return dlg.m_mediaView.State().ended && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+    })) << "the movie never ended on its blue picture";
+    Picture(hwnd, "preview-movie.png");
+
+    // The next file ends the player with its view.
+    Select(dlg, {"tone.ra"});
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_MEDIAPLAYER), nullptr);
+    EXPECT_EQ(dlg.m_bMediaShown, 0);
+    ASSERT_NE(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "Real Player G2 Control");
+    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_realView.State().ended || dlg.m_realView.State().failed; }));
+    EXPECT_FALSE(dlg.m_realView.State().failed);
+
+    Select(dlg, {"movie.swf"});
+    EXPECT_EQ(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_FLASHPLAYER)),
+              "FlashﾑｰﾋﾞｰはWindows用のため、再生できません。");
+    Picture(hwnd, "preview-flash.png");
+    Select(dlg, {"saver.scr"});
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_SAVERPREVIEW)), "ｽｸﾘｰﾝｾｰﾊﾞｰはWindows用のため、動かせません。");
+  });
 }
 
 TEST_F(MainWindowPreviewTest, Mp3FillsTheDetailsAndTheTagText) {
