@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FilerTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -130,6 +131,35 @@ TEST_F(ProgramDropTest, HeadlessRunLoadsNoLibraryOnTheWay) {
   EXPECT_EQ(out.find("dynamically loaded by " + m_dir.PosixPath("program/BrineFarrow")), std::string::npos) << out;
 }
 #endif
+
+// Headless, nobody can type an encrypted 7z archive's password: the prompt is said
+// to be cancelled, the archive or each encrypted entry is logged as not given its
+// password, nothing encrypted is written, and the program ends with 1.
+TEST_F(ProgramDropTest, EncryptedSevenZipArchiveIsRefusedAloudWhenNobodyCanTypeThePassword) {
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/secret.txt"), "secret");
+  const struct {
+    const char* switches;
+    const char* line;
+  } cases[] = {
+      {"-mhe=on", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->locked.7z"},
+      {"-mhe=off", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->secret.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.switches);
+    fs::remove_all(m_dir.PosixPath("out"));
+    fs::remove(m_dir.PosixPath("in/locked.7z"));
+    ASSERT_EQ(bftest::RunQuiet("cd '" + m_dir.PosixPath("in") + "' && 7zz a -bd -pword " + c.switches +
+                               " locked.7z secret.txt >/dev/null"),
+              0);
+    EXPECT_EQ(Run({m_dir.PosixPath("in/locked.7z")}), 1) << Output();
+    EXPECT_NE(Output().find(c.line), std::string::npos) << Output();
+    EXPECT_NE(Output().find("[dialog]"), std::string::npos) << Output();
+    EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/locked/secret.txt")));
+    EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/secret.txt")));
+  }
+}
 
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
   bftest::WriteFileBytes(m_dir.PosixPath("blocker"), "a file where a folder should be");
