@@ -136,6 +136,9 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   // A chosen-entry run walks the chosen names in their order, each chosen folder
   // followed by what lies in it.
   m_walk.clear();
+  m_links.clear();
+  for (const SevenZipListing::Entry& entry : m_listing.entries)
+    if (entry.bLink) m_links.insert(std::string(static_cast<LPCTSTR>(entry.strName), entry.strName.GetLength()));
   const int nListed = static_cast<int>(m_listing.entries.size());
   if (!m_bChosenRun) {
     for (int k = 0; k < nListed; ++k) m_walk.push_back({k, CString()});
@@ -218,10 +221,10 @@ CUn7z::Refusal CUn7z::RefusalOf(int nListed) const {
   const SevenZipListing::Entry& listed = m_listing.entries[nListed];
   if (listed.bLink) return kRefusedLink;
   // An entry below a link entry could only be written through it.
-  for (int nLevel = listed.strName.Find('\\'); nLevel >= 0; nLevel = listed.strName.Find('\\', nLevel + 1)) {
-    const CString strFolder = listed.strName.Left(nLevel);
-    for (const SevenZipListing::Entry& other : m_listing.entries)
-      if (other.bLink && other.strName == strFolder) return kRefusedBelowLink;
+  if (!m_links.empty()) {
+    const std::string name(static_cast<LPCTSTR>(listed.strName), listed.strName.GetLength());
+    for (size_t nLevel = name.find('\\'); nLevel != std::string::npos; nLevel = name.find('\\', nLevel + 1))
+      if (m_links.count(name.substr(0, nLevel))) return kRefusedBelowLink;
   }
   if (!IsSafeEntryPath(listed.strName)) return kRefusedUnsafe;
   if (listed.bEncrypted && m_bWithoutPassword) return kRefusedLocked;

@@ -11,6 +11,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "../ExtractRun.h"
@@ -90,6 +92,7 @@ private:
   BOOL m_bOtherVolume = FALSE;  // the work folder is not on the destination's volume
   int m_nTaken = 0;             // entries the run took up
   int m_nUnsafeBefore = 0;      // the run's unsafe count as the walk began
+  std::unordered_set<std::string> m_links;  // the names of the listed link entries
   BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
 };

@@ -190,6 +190,23 @@ TEST_F(SevenZipPasswordPeerTest, EncryptedArchivesAreReadWithThePasswordTyped) {
   }
 }
 
+// A chosen-entry run of an archive whose headers are encrypted asks once: the password
+// that opened the listing extracts the entry.
+TEST_F(SevenZipPasswordPeerTest, AChosenEntryRunAsksOnceForTheListingAndTheData) {
+  MakeLocked("word", true, false);
+  AnswerPasswords(m_script, {"word"});
+  bftest::JobSettings settings;
+  Prepare(settings);
+  CUn7z reader;
+  CString names[] = {"secret.txt"};
+  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "locked.7z", 2), m_job.m_context);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n");
+  EXPECT_EQ(m_prompts.size(), 1u);
+  EXPECT_EQ(m_script.Pending(), 0u);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
+}
+
 // A wrong password is said so and asked again; the third gives up, and what was not
 // written is logged: the encrypted entry, or the archive whose headers stayed shut.
 TEST_F(SevenZipPasswordPeerTest, WrongPasswordsAreAskedAgainThenGivenUp) {
