@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AppSettings.h"
@@ -159,7 +160,7 @@ int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lp
   std::thread writer;
   if (hInputWrite) {
     std::string strInput = Bytes(*pInput) + "\n";
-    writer = std::thread([hInputWrite, strInput]() mutable {
+    writer = std::thread([hInputWrite, strInput = std::move(strInput)]() mutable {
       DWORD nWritten = 0;
       for (size_t nDone = 0; nDone < strInput.size(); nDone += nWritten)
         if (!::WriteFile(hInputWrite, strInput.data() + nDone, static_cast<DWORD>(strInput.size() - nDone),

@@ -132,7 +132,7 @@ BOOL CExtractRun::MayTryAgain(CString& strCache, int& nWrong) {
     AfxMessageBox(UiText(kGivingUp), MB_OK);
     return FALSE;
   }
-  AfxMessageBox(UiText(kWrongPassword), MB_OK);
+  TellWrongBeforeAskingAgain(UiText(kWrongPassword));
   return TRUE;
 }
 

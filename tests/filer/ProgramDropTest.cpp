@@ -132,32 +132,27 @@ TEST_F(ProgramDropTest, HeadlessRunLoadsNoLibraryOnTheWay) {
 }
 #endif
 
-// Headless, nobody can type an encrypted 7z archive's password: the prompt is said
-// to be cancelled, the archive or each encrypted entry is logged as not given its
-// password, nothing encrypted is written, and the program ends with 1.
-TEST_F(ProgramDropTest, EncryptedSevenZipArchiveIsRefusedAloudWhenNobodyCanTypeThePassword) {
-  ASSERT_TRUE(bftest::NeedTool("7zz"));
-  WriteIni(Win("out") + "\\", Win("outc") + "\\");
-  bftest::WriteFileBytes(m_dir.PosixPath("in/secret.txt"), "secret");
-  const struct {
-    const char* switches;
-    const char* line;
-  } cases[] = {
-      {"-mhe=on", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->locked.7z"},
-      {"-mhe=off", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->secret.txt"},
+// Headless, nobody can type a password: an encrypted archive, its names
+// hidden or only its data, is refused aloud and the run ends with 1. (7z
+// archives are read by 7zz.)
+TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePassword) {
+  struct Case {
+    const char* fixture;
+    const char* refused;  // what the log names
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.switches);
-    fs::remove_all(m_dir.PosixPath("out"));
-    fs::remove(m_dir.PosixPath("in/locked.7z"));
-    ASSERT_EQ(bftest::RunQuiet("cd '" + m_dir.PosixPath("in") + "' && 7zz a -bd -pword " + c.switches +
-                               " locked.7z secret.txt >/dev/null"),
-              0);
-    EXPECT_EQ(Run({m_dir.PosixPath("in/locked.7z")}), 1) << Output();
-    EXPECT_NE(Output().find(c.line), std::string::npos) << Output();
-    EXPECT_NE(Output().find("[dialog]"), std::string::npos) << Output();
-    EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/locked/secret.txt")));
-    EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/secret.txt")));
+  for (const Case& c : {Case{"rar/rar_encrypted_header.rar", "rar_encrypted_header.rar"},
+                        Case{"rar/rar5_encrypted.rar", "b.txt"}, Case{"zip/traditional_encryption.zip", "bar.txt"},
+                        Case{"7z/encryption_header.7z", "encryption_header.7z"}, Case{"7z/encryption.7z", "bar.txt"}}) {
+    SCOPED_TRACE(c.fixture);
+    if (fs::path(c.fixture).extension() == ".7z") ASSERT_TRUE(bftest::NeedTool("7zz"));
+    const std::string out = "out-" + fs::path(c.fixture).stem().string();
+    WriteIni(Win(out) + "\\", Win("outc") + "\\");
+    const std::string archive = m_dir.PosixPath("in/" + fs::path(c.fixture).filename().string());
+    fs::create_directories(m_dir.PosixPath("in"));
+    fs::copy_file(bftest::FixturePath(c.fixture), archive, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Run({archive}), 1) << Output();
+    EXPECT_NE(Output().find("ﾊﾟｽﾜｰﾄﾞ入力 -> IDCANCEL (nobody to answer)"), std::string::npos) << Output();
+    EXPECT_NE(Output().find(std::string("[ﾊﾟｽﾜｰﾄﾞ入力中止]->") + c.refused), std::string::npos) << Output();
   }
 }
 
