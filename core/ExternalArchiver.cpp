@@ -4,7 +4,10 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "AppSettings.h"
@@ -123,23 +126,51 @@ int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, 
   return WaitAndClose(pi);
 }
 
-int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
-                                    CString& strOutput) {
+namespace {
+
+int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                 const CString* pInput, CString& strOutput) {
   strOutput.Empty();
   HANDLE hRead = NULL, hWrite = NULL;
   if (!::CreatePipe(&hRead, &hWrite, NULL, 0)) return -1;
+  HANDLE hInputRead = NULL, hInputWrite = NULL;
+  if (pInput && !::CreatePipe(&hInputRead, &hInputWrite, NULL, 0)) {
+    ::CloseHandle(hRead);
+    ::CloseHandle(hWrite);
+    return -1;
+  }
   STARTUPINFO si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = hInputRead;
   si.hStdOutput = hWrite;
   si.hStdError = hWrite;
   PROCESS_INFORMATION pi = {};
   const BOOL bStarted = Start(strProgram, args, lpszCurrentFolder, si, pi);
-  // The child has its own end now; the pipe ends when the child closes it.
+  // The child has its own ends now; each pipe ends when the child closes it.
   ::CloseHandle(hWrite);
+  if (hInputRead) ::CloseHandle(hInputRead);
   if (!bStarted) {
     ::CloseHandle(hRead);
+    if (hInputWrite) ::CloseHandle(hInputWrite);
     return -1;
+  }
+  // The input is written while the output is read, so that neither full pipe holds
+  // the other side; a program that never reads it ends the write.
+  std::thread writer;
+  if (hInputWrite) {
+    std::string strInput = Bytes(*pInput) + "\n";
+    writer = std::thread([hInputWrite, strInput = std::move(strInput)]() mutable {
+      DWORD nWritten = 0;
+      for (size_t nDone = 0; nDone < strInput.size(); nDone += nWritten)
+        if (!::WriteFile(hInputWrite, strInput.data() + nDone, static_cast<DWORD>(strInput.size() - nDone),
+                         &nWritten, NULL) ||
+            nWritten == 0)
+          break;
+      // Nothing of it stays in this process longer than needed.
+      std::fill(strInput.begin(), strInput.end(), '\0');
+      ::CloseHandle(hInputWrite);
+    });
   }
   // Read to the end before waiting, so that a full pipe never holds the child.
   std::vector<char> buffer(1 << 16);
@@ -148,7 +179,21 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
     strRead.append(buffer.data(), nRead);
   ::CloseHandle(hRead);
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
-  return WaitAndClose(pi);
+  const int nExit = WaitAndClose(pi);
+  if (writer.joinable()) writer.join();
+  return nExit;
+}
+
+}  // namespace
+
+int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                                    CString& strOutput) {
+  return RunWithPipes(strProgram, args, lpszCurrentFolder, NULL, strOutput);
+}
+
+int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                                    const CString& strInput, CString& strOutput) {
+  return RunWithPipes(strProgram, args, lpszCurrentFolder, &strInput, strOutput);
 }
 
 CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {

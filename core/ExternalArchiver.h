@@ -39,6 +39,10 @@ public:
   // The same, with what the program writes to its standard output and error.
   static int RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                           CString& strOutput);
+  // The same, with strInput and a line end as the program's standard input: a
+  // password goes there, never onto a command line that other users can read.
+  static int RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                          const CString& strInput, CString& strOutput);
 
   // A path as an argument for the program: programs of this system take their
   // own form of a path, not the program's Windows form.

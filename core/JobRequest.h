@@ -28,6 +28,7 @@ struct CredentialCache {
   CString strGcaKey;      // GCA password or key-file digest
   CString strGcaKeyArchive;  // the archive the GCA credential opened
   CString strRarPassword;
+  CString str7zPassword;
 };
 
 // What a job may do about passwords.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "PasswordDlg.h"
 #include "PathNames.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
@@ -21,6 +22,12 @@ namespace {
 const UINT kCrcLineSelected = IDS_READER_LOG_CRC_FULL_WIDTH;
 
 const short kOpenIntoFolder = 2;
+
+// The readers' password prompt and messages; a password is asked at most three times.
+const UINT kPasswordPrompt = IDS_ZIP_PASSWORD_PROMPT;
+const UINT kWrongPassword = IDS_GCA_WRONG_PASSWORD;
+const UINT kGivingUp = IDS_ZIP_WRONG_PASSWORD;
+const int kPasswordTries = 3;
 
 }  // namespace
 
@@ -94,6 +101,43 @@ void CExtractRun::UseRequest(const ExtractRequest& request, CRunContext& context
 CredentialCache& CExtractRun::Credentials() {
   CredentialCache* pCache = m_pRequest ? m_pRequest->passwords.pCache : NULL;
   return pCache ? *pCache : m_ownCredentials;
+}
+
+BOOL CExtractRun::GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& strPassword) {
+  if (!strCache.IsEmpty()) {
+    strPassword = strCache;
+    return TRUE;
+  }
+  if (m_bPasswordRefused) return FALSE;
+  CProgressHold hold(m_pProgress);
+  CPasswordDlg* pDlg = new CPasswordDlg(NULL);
+  pDlg->m_strPrompt = UiText(kPasswordPrompt) + lpszArchive;
+  const INT_PTR nAnswer = pDlg->DoModal();
+  const CString strGiven = pDlg->m_strPassword;
+  delete pDlg;
+  m_bPasswordAsked = TRUE;
+  if (nAnswer != IDOK) {
+    m_bPasswordRefused = TRUE;
+    return FALSE;
+  }
+  if (m_pProgress) m_pProgress->SetForegroundWindow();
+  strCache = strGiven;
+  strPassword = strGiven;
+  return TRUE;
+}
+
+BOOL CExtractRun::MayTryAgain(CString& strCache, int& nWrong) {
+  const BOOL bAsked = m_bPasswordAsked;
+  m_bPasswordAsked = FALSE;
+  strCache = "";
+  if (!bAsked) return TRUE;
+  CProgressHold hold(m_pProgress);
+  if (++nWrong >= kPasswordTries) {
+    AfxMessageBox(UiText(kGivingUp), MB_OK);
+    return FALSE;
+  }
+  TellWrongBeforeAskingAgain(UiText(kWrongPassword));
+  return TRUE;
 }
 
 void CExtractRun::AppendErrorLog(const CString& strText) {

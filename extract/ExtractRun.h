@@ -207,6 +207,16 @@ protected:
   // Where the run keeps the passwords it learns: the request's cache, or one of the
   // run's own when the request keeps none.
   CredentialCache& Credentials();
+  // The readers' password prompt naming lpszArchive: the password strCache keeps,
+  // else the one typed, which strCache then keeps. FALSE when none is given; after
+  // a cancel the prompt is not shown again while m_bPasswordRefused stays set.
+  BOOL GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& strPassword);
+  // After a wrong password: one strCache gave is forgotten without a word and asked
+  // for; a typed one is said wrong and asked again, and the third gives up with its
+  // message. TRUE to try again.
+  BOOL MayTryAgain(CString& strCache, int& nWrong);
+  BOOL m_bPasswordRefused = FALSE;
+  BOOL m_bPasswordAsked = FALSE;  // the prompt was shown for the current try
   const ExtractRequest* m_pRequest = NULL;  // the run's; set while it runs
   CRunContext* m_pContext = NULL;
   // The answers "for all" this run shares (BeginRun says which); NULL asks each time.

@@ -4,7 +4,6 @@
 
 #include "../ArchiveLister.h"
 #include "BrineFarrowApp.h"
-#include "PasswordDlg.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
@@ -19,13 +18,9 @@ const UINT kHeaderBroken = IDS_RAR_HEADER_BROKEN;
 const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
 // A link entry is never made as a link; the log names it.
 const UINT kLogLinkSkipped = IDS_RAR_LOG_LINK_SKIPPED;
-// The readers' password prompt and lines, the same for RAR as for ZIP.
-const UINT kPasswordPrompt = IDS_ZIP_PASSWORD_PROMPT;
+// The readers' password line, the same for RAR as for ZIP.
 const UINT kLogPasswordCancelled = IDS_ZIP_LOG_PASSWORD_CANCELLED;
-const UINT kWrongPassword = IDS_GCA_WRONG_PASSWORD;
-const UINT kGivingUp = IDS_ZIP_WRONG_PASSWORD;
 const UINT kLogUnsupported = IDS_ZIP_LOG_UNSUPPORTED;
-const int kPasswordTries = 3;
 
 const UINT kMethodTexts[] = {IDS_RAR_METHOD_STORE, IDS_RAR_METHOD_FASTEST, IDS_RAR_METHOD_FAST, IDS_RAR_METHOD_NORMAL, IDS_RAR_METHOD_GOOD, IDS_RAR_METHOD_BEST};
 
@@ -162,25 +157,10 @@ void CUnRar::EndWalk(rar::Error nError, BOOL bTold) {
 // The walker's questions.
 
 bool CUnRar::GetPassword(const rar::PasswordRequest&, std::string& strPassword) {
-  CString& strCache = Credentials().strRarPassword;
-  if (!strCache.IsEmpty()) {
-    strPassword = static_cast<LPCTSTR>(strCache);
-    return true;
-  }
-  if (m_bPasswordRefused) return false;
-  CProgressHold hold(m_pProgress);
-  CPasswordDlg* pDlg = new CPasswordDlg(NULL);
-  pDlg->m_strPrompt = UiText(kPasswordPrompt) + (m_strArchiveName.IsEmpty() ? m_strPath : m_strArchiveName);
-  const INT_PTR nAnswer = pDlg->DoModal();
-  const CString strGiven = pDlg->m_strPassword;
-  delete pDlg;
-  m_bPasswordAsked = TRUE;
-  if (nAnswer != IDOK) {
-    m_bPasswordRefused = TRUE;
+  CString strGiven;
+  if (!GivePassword(Credentials().strRarPassword, m_strArchiveName.IsEmpty() ? m_strPath : m_strArchiveName,
+                    strGiven))
     return false;
-  }
-  if (m_pProgress) m_pProgress->SetForegroundWindow();
-  strCache = strGiven;
   strPassword = static_cast<LPCTSTR>(strGiven);
   return true;
 }
@@ -204,23 +184,8 @@ rar::Error CUnRar::WithPasswords(const std::function<rar::Error()>& step) {
   for (;;) {
     m_bPasswordAsked = FALSE;
     const rar::Error nError = step();
-    if (nError != rar::Error::kWrongPassword || !MayTryAgain(nWrong)) return nError;
+    if (nError != rar::Error::kWrongPassword || !MayTryAgain(Credentials().strRarPassword, nWrong)) return nError;
   }
-}
-
-BOOL CUnRar::MayTryAgain(int& nWrong) {
-  // The password the cache gave was no one's answer: it is forgotten without a word.
-  const BOOL bAsked = m_bPasswordAsked;
-  m_bPasswordAsked = FALSE;
-  Credentials().strRarPassword = "";
-  if (!bAsked) return TRUE;
-  if (++nWrong >= kPasswordTries) {
-    ShowError(UiText(kGivingUp));
-    return FALSE;
-  }
-  CProgressHold hold(m_pProgress);
-  TellWrongBeforeAskingAgain(UiText(kWrongPassword));
-  return TRUE;
 }
 
 // ---------------------------------------------------------------------------

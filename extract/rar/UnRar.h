@@ -67,7 +67,6 @@ private:
   // Runs step again after each wrong password (the remembered one forgotten, the
   // prompt shown again) until the tries are spent; what it ended with.
   rar::Error WithPasswords(const std::function<rar::Error()>& step);
-  BOOL MayTryAgain(int& nWrong);
   void ShowError(const CString& strText);
   // The walk ends on nError; the message was given when bTold.
   void EndWalk(rar::Error nError, BOOL bTold);
@@ -80,8 +79,6 @@ private:
   // kOk while the walk goes on; then what ended it (kEndOfArchive at its end).
   rar::Error m_nWalkEnd = rar::Error::kOk;
   BOOL m_bWalkTold = FALSE;         // its message was given where it happened
-  BOOL m_bPasswordRefused = FALSE;  // the prompt was cancelled: it is not shown again this run
-  BOOL m_bPasswordAsked = FALSE;    // the prompt was shown for this attempt
   BOOL m_bListing = FALSE;          // a listing or pre-scan: a missing volume ends it unasked
   // The walk reached the file's end with no end header, which every archive of RAR
   // 2.9 and later has: it was cut short.

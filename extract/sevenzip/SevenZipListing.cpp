@@ -1,6 +1,7 @@
 #include "SevenZipListing.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,17 +69,99 @@ bool ParseSummary(const std::string& line, SevenZipListing& listing) {
   return true;
 }
 
+const char kTechnicalSeparator[] = "----------";
+const char kPasswordQuestion[] = "Enter password";
+
+bool StartsWith(const std::string& s, const char* lpszStart) { return s.compare(0, std::strlen(lpszStart), lpszStart) == 0; }
+
+// "2005-10-06 12:34:56.1234567" is shown as "05/10/06 12:34".
+CString ShownDate(const std::string& stamp) {
+  if (stamp.size() < 16 || stamp[4] != '-' || stamp[10] != ' ') return CString();
+  std::string date = stamp.substr(2, 14);
+  for (char& c : date)
+    if (c == '-') c = '/';
+  return CString(date.data(), static_cast<int>(date.size()));
+}
+
+// The technical form: after the separator, each entry's fields, each starting with
+// its "Path"; the program writes a line end in a name as '_', so no name adds a field.
+void ParseTechnical(const std::vector<std::string>& lines, size_t nFirst, SevenZipListing& listing) {
+  SevenZipListing::Entry* pEntry = NULL;
+  for (size_t i = nFirst; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const size_t nEquals = line.find(" = ");
+    if (nEquals == std::string::npos || nEquals == 0) continue;
+    const std::string key = line.substr(0, nEquals);
+    const std::string value = line.substr(nEquals + 3);
+    if (key == "Path") {
+      listing.entries.emplace_back();
+      pEntry = &listing.entries.back();
+      std::string name = value;
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      pEntry->strName = CString(name.data(), static_cast<int>(name.size()));
+      continue;
+    }
+    if (!pEntry) continue;
+    if (key == "Size" && IsNumber(value)) {
+      pEntry->nSize = std::strtoull(value.c_str(), NULL, 10);
+      listing.nTotalSize += pEntry->nSize;
+    } else if (key == "Packed Size" && IsNumber(value)) {
+      pEntry->nPackedSize = std::strtoull(value.c_str(), NULL, 10);
+      listing.nTotalPacked += pEntry->nPackedSize;
+    } else if (key == "Modified") {
+      pEntry->strDate = ShownDate(value);
+    } else if (key == "Folder") {
+      pEntry->bFolder = value == "+";
+    } else if (key == "Attributes") {
+      // The system's attribute letters, then the Unix mode when the entry has one.
+      const size_t nBlank = value.find(' ');
+      const std::string letters = value.substr(0, nBlank);
+      const std::string mode = nBlank == std::string::npos ? std::string() : value.substr(nBlank + 1);
+      if (letters.find('D') != std::string::npos || (!mode.empty() && mode[0] == 'd')) pEntry->bFolder = TRUE;
+      if (!mode.empty() && mode[0] == 'l') pEntry->bLink = TRUE;
+    } else if (key == "Symbolic Link" || key == "Hard Link") {
+      if (!value.empty()) pEntry->bLink = TRUE;
+    } else if (key == "Encrypted") {
+      pEntry->bEncrypted = value == "+";
+    }
+  }
+  listing.bValid = TRUE;
+}
+
 }  // namespace
+
+BOOL SevenZipListing::SaysWrongPassword(const CString& strOutput) {
+  for (const std::string& line : Lines(strOutput)) {
+    if (!StartsWith(line, "ERROR: ")) continue;
+    // An entry's name follows the program's words, an archive's name comes before them.
+    const std::string words = line.substr(0, line.find(" : "));
+    if (words.find("Wrong password") != std::string::npos) return TRUE;
+    const std::string archiveWords = "Cannot open encrypted archive. Wrong password?";
+    if (line.size() > archiveWords.size() && line.compare(line.size() - archiveWords.size(), std::string::npos, archiveWords) == 0)
+      return TRUE;
+  }
+  return FALSE;
+}
 
 SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
   SevenZipListing listing;
   const std::vector<std::string> lines = Lines(strOutput);
-  for (const std::string& line : lines) {
+  size_t nTechnical = std::string::npos;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    // Entry names come after the separator, where this is no question.
+    if (nTechnical == std::string::npos && StartsWith(line, kPasswordQuestion)) listing.bPasswordAsked = TRUE;
+    if (nTechnical == std::string::npos && line == kTechnicalSeparator) nTechnical = n + 1;
     if (line.find("archive") == std::string::npos) continue;
     const std::string trimmed = Trim(line);
     if (trimmed == "file is not supported archive" || trimmed == "Cannot open the file as archive" ||
         trimmed.find("Can not open the file as archive") != std::string::npos)
       listing.bNotArchive = TRUE;
+  }
+  if (nTechnical != std::string::npos) {
+    ParseTechnical(lines, nTechnical, listing);
+    return listing;
   }
   size_t i = 0;
   while (i < lines.size() && Trim(lines[i]).compare(0, sizeof kHeaderStart - 1, kHeaderStart) != 0) ++i;

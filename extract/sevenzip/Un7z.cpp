@@ -12,6 +12,8 @@
 namespace {
 
 const UINT kListFailed = IDS_7Z_LIST_FAILED;
+// The readers' line for what no password opened.
+const UINT kLogPasswordCancelled = IDS_ZIP_LOG_PASSWORD_CANCELLED;
 
 // No progress window: the program reads the archive alone. The log names the entry as
 // listed; a chosen folder takes what lies in it, as the program extracts it.
@@ -42,6 +44,8 @@ CUn7z::~CUn7z() { EndRun(); }
 void CUn7z::ListArguments(LPCTSTR lpszArchive, CStringArray& args) {
   args.RemoveAll();
   args.Add("l");
+  // The technical form tells links and encrypted entries apart.
+  args.Add("-slt");
   // Names come as UTF-8 whatever the locale the program finds.
   args.Add("-sccUTF-8");
   // Nothing after "--" is a switch, whatever its first character.
@@ -77,15 +81,43 @@ BOOL CUn7z::ExtractArguments(LPCTSTR lpszArchive, LPCTSTR lpszBase, BOOL bOverwr
   return bAllPassed;
 }
 
+CString CUn7z::ShownArchiveName(LPCTSTR lpszPath) const {
+  return m_strArchiveName.IsEmpty() ? CString(lpszPath) : m_strArchiveName;
+}
+
+int CUn7z::RunProgram(const CStringArray& args, const CString* pPassword, CString& strOutput) {
+  // Without a password the program's question meets the end of its input and it gives up.
+  return pPassword ? CExternalArchiver::RunForOutput(m_strProgram, args, NULL, *pPassword, strOutput)
+                   : CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
+}
+
 BOOL CUn7z::ListArchive(const CString& str7zProgram, CErrorLog& log, LPCTSTR lpszPath, SevenZipListing& listing) {
   m_strProgram = CExternalArchiver::FindProgram(str7zProgram, CExternalArchiver::k7z);
   if (!CExternalArchiver::CheckProgram(m_strProgram)) return FALSE;
   CStringArray args;
   ListArguments(lpszPath, args);
-  CString strOutput;
-  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
-  if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, log, lpszPath);
-  listing = SevenZipListing::Parse(strOutput);
+  m_bHeadersLocked = FALSE;
+  m_bPasswordRefused = FALSE;
+  CString& strCache = Credentials().str7zPassword;
+  CString strPassword = strCache;
+  BOOL bGiven = !strPassword.IsEmpty();
+  int nWrong = 0;
+  m_bPasswordAsked = FALSE;
+  for (;;) {
+    CString strOutput;
+    const int nExit = RunProgram(args, bGiven ? &strPassword : NULL, strOutput);
+    if (nExit < 0) return CExternalArchiver::JudgeExit(nExit, log, lpszPath);
+    listing = SevenZipListing::Parse(strOutput);
+    if (listing.bValid || !listing.bPasswordAsked) break;
+    // The headers are encrypted: the program reads no name without the password.
+    m_bHeadersLocked = TRUE;
+    const BOOL bMayAsk = !bGiven || MayTryAgain(strCache, nWrong);
+    bGiven = bMayAsk && GivePassword(strCache, ShownArchiveName(lpszPath), strPassword);
+    if (!bGiven) {
+      log.Add(UiText(kLogPasswordCancelled) + ShownArchiveName(lpszPath) + "\r\n");
+      return FALSE;
+    }
+  }
   return TRUE;
 }
 
@@ -104,6 +136,9 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   // A chosen-entry run walks the chosen names in their order, each chosen folder
   // followed by what lies in it.
   m_walk.clear();
+  m_links.clear();
+  for (const SevenZipListing::Entry& entry : m_listing.entries)
+    if (entry.bLink) m_links.insert(std::string(static_cast<LPCTSTR>(entry.strName), entry.strName.GetLength()));
   const int nListed = static_cast<int>(m_listing.entries.size());
   if (!m_bChosenRun) {
     for (int k = 0; k < nListed; ++k) m_walk.push_back({k, CString()});
@@ -127,6 +162,7 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_nProgram = kNotRun;
   m_nTaken = 0;
   m_nUnsafeBefore = m_nUnsafe;
+  m_bWithoutPassword = FALSE;
   m_bOpen = TRUE;
   return TRUE;
 }
@@ -170,7 +206,7 @@ BOOL CUn7z::NextEntry() {
   }
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
   m_entry.strName = listed.strName;
-  m_entry.nKind = listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
+  m_entry.nKind = listed.bLink ? ReaderEntry::kLink : listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
   // A folder keeps the time the program gave it; a file keeps its own as it moves.
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (listed.bFolder && m_nProgram == kExtracted &&
@@ -179,6 +215,20 @@ BOOL CUn7z::NextEntry() {
     m_entry.ftTime = data.ftLastWriteTime;
   }
   return TRUE;
+}
+
+CUn7z::Refusal CUn7z::RefusalOf(int nListed) const {
+  const SevenZipListing::Entry& listed = m_listing.entries[nListed];
+  if (listed.bLink) return kRefusedLink;
+  // An entry below a link entry could only be written through it.
+  if (!m_links.empty()) {
+    const std::string name(static_cast<LPCTSTR>(listed.strName), listed.strName.GetLength());
+    for (size_t nLevel = name.find('\\'); nLevel != std::string::npos; nLevel = name.find('\\', nLevel + 1))
+      if (m_links.count(name.substr(0, nLevel))) return kRefusedBelowLink;
+  }
+  if (!IsSafeEntryPath(listed.strName)) return kRefusedUnsafe;
+  if (listed.bEncrypted && m_bWithoutPassword) return kRefusedLocked;
+  return kNotRefused;
 }
 
 CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
@@ -194,6 +244,23 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   }
   // The program's failure was told.
   if (m_nProgram != kExtracted) return kPassOver;
+  switch (RefusalOf(item.nListed)) {
+    case kRefusedLink:
+      AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
+      return kPassOver;
+    case kRefusedBelowLink:
+      ++m_nUnsafe;
+      AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
+      return kPassOver;
+    case kRefusedLocked:
+      // Like every entry not written, it makes the run a failure: no result folder is opened.
+      m_strResultFolder = "";
+      AppendErrorLog(UiText(kLogPasswordCancelled) + m_entry.strName + "\r\n");
+      return kPassOver;
+    case kRefusedUnsafe:  // the run's path check logs it
+    case kNotRefused:
+      break;
+  }
   ++m_nTaken;
   return kAdmit;
 }
@@ -256,42 +323,64 @@ void CUn7z::RemoveWorkFolder() {
 
 BOOL CUn7z::ExtractIntoWorkFolder() {
   m_nProgram = kFailed;
-  // The program is given the names the listing holds that stay below the folder and
-  // that it reads as names; the walk logs the others.
-  CStringArray chosen, excluded;
-  BOOL bAnySafe = FALSE;
-  for (const WalkItem& item : m_walk) {
-    if (item.nListed < 0) continue;
-    const CString& strName = m_listing.entries[item.nListed].strName;
-    if (!IsSafeEntryPath(strName)) {
-      excluded.Add(strName);
+  BOOL bLocked = m_bHeadersLocked;
+  for (const WalkItem& item : m_walk)
+    if (item.nListed >= 0 && m_listing.entries[item.nListed].bEncrypted && RefusalOf(item.nListed) == kNotRefused)
+      bLocked = TRUE;
+  CString& strCache = Credentials().str7zPassword;
+  CString strPassword;
+  int nWrong = 0;
+  m_bPasswordAsked = FALSE;
+  if (bLocked && !GivePassword(strCache, m_strArchiveName, strPassword)) m_bWithoutPassword = TRUE;
+  for (;;) {
+    if (m_bHeadersLocked && m_bWithoutPassword) {
+      AppendErrorLog(UiText(kLogPasswordCancelled) + m_strArchiveName + "\r\n");
+      m_strResultFolder = "";
+      return FALSE;
+    }
+    // The program is given the names the listing holds that the walk does not refuse
+    // and that it reads as names; the walk logs the others.
+    CStringArray chosen, excluded;
+    BOOL bAnyTaken = FALSE;
+    for (const WalkItem& item : m_walk) {
+      if (item.nListed < 0) continue;
+      if (RefusalOf(item.nListed) != kNotRefused) {
+        excluded.Add(m_listing.entries[item.nListed].strName);
+        continue;
+      }
+      bAnyTaken = TRUE;
+      if (!item.strChosen.IsEmpty() && !IsPattern(item.strChosen)) chosen.Add(item.strChosen);
+    }
+    // An archive the program could not list is still its to judge.
+    if (!m_listing.entries.empty() && (m_bChosenRun ? chosen.GetSize() == 0 : !bAnyTaken)) {
+      m_nProgram = kExtracted;
+      return TRUE;
+    }
+    if (!MakeWorkFolder()) {
+      AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
+      m_strResultFolder = "";
+      return FALSE;
+    }
+    CStringArray args;
+    ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bChosenRun ? chosen.GetData() : NULL,
+                     m_bChosenRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
+    CString strOutput;
+    const int nExit = RunProgram(args, bLocked && !m_bWithoutPassword ? &strPassword : NULL, strOutput);
+    if (nExit > 0 && bLocked && !m_bWithoutPassword && SevenZipListing::SaysWrongPassword(strOutput)) {
+      // What the wrong password gave is thrown away with its folder.
+      RemoveWorkFolder();
+      if (!MayTryAgain(strCache, nWrong) || !GivePassword(strCache, m_strArchiveName, strPassword))
+        m_bWithoutPassword = TRUE;
       continue;
     }
-    bAnySafe = TRUE;
-    if (!item.strChosen.IsEmpty() && !IsPattern(item.strChosen)) chosen.Add(item.strChosen);
-  }
-  // An archive the program could not list is still its to judge.
-  if (!m_listing.entries.empty() && (m_bChosenRun ? chosen.GetSize() == 0 : !bAnySafe)) {
+    CExternalArchiver::BringMainWindowToFront();
+    if (!CExternalArchiver::JudgeExit(nExit, m_pContext->log, m_strArchiveName)) {
+      m_strResultFolder = "";
+      return FALSE;
+    }
     m_nProgram = kExtracted;
     return TRUE;
   }
-  if (!MakeWorkFolder()) {
-    AfxMessageBox(UiText(kReaderFolderFailed), MB_OK);
-    m_strResultFolder = "";
-    return FALSE;
-  }
-  CStringArray args;
-  ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bChosenRun ? chosen.GetData() : NULL,
-                   m_bChosenRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
-  CString strOutput;
-  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, args, NULL, strOutput);
-  CExternalArchiver::BringMainWindowToFront();
-  if (!CExternalArchiver::JudgeExit(nExit, m_pContext->log, m_strArchiveName)) {
-    m_strResultFolder = "";
-    return FALSE;
-  }
-  m_nProgram = kExtracted;
-  return TRUE;
 }
 
 // ---------------------------------------------------------------------------

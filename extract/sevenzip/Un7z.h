@@ -1,13 +1,18 @@
 // The 7z reader: a format of the extraction run that reads 7z archives by running
-// the 7z program. The program's listing gives the entries; the program extracts
-// them into a private work folder of the run's, on the destination's file system,
-// and the data step moves each file from there into the destination through the
-// run's checks, so that nothing the program writes passes a link on the way.
+// the 7z program. The program's technical listing gives the entries; the program
+// extracts them into a private work folder of the run's, on the destination's file
+// system, and the data step moves each file from there into the destination through
+// the run's checks, so that nothing the program writes passes a link on the way.
+// Link entries are never made. An encrypted archive's password is asked with the
+// readers' prompt and handed to the program on its standard input, never on its
+// command line, where other users could read it.
 #pragma once
 
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "../ExtractRun.h"
@@ -20,8 +25,9 @@ public:
   CUn7z();
   virtual ~CUn7z();
 
-  // The program's listing of an archive; FALSE when there is no program or the
-  // program could not be started.
+  // The program's listing of an archive, with the password its headers need; FALSE,
+  // after the message or the log line, when there is no program, the program could
+  // not be started or no password opened the headers.
   BOOL ListArchive(const CString& str7zProgram, CErrorLog& log, LPCTSTR lpszPath, SevenZipListing& listing);
   void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
@@ -63,6 +69,13 @@ private:
 
   // Runs the program into a fresh work folder; FALSE, after its message, when it failed.
   BOOL ExtractIntoWorkFolder();
+  // The program's run, with the password on its standard input when one is given.
+  int RunProgram(const CStringArray& args, const CString* pPassword, CString& strOutput);
+  // What the walk refuses of a listed entry before the program sees it: a link, a
+  // name below a link, a name outside the folder, an encrypted entry without its password.
+  enum Refusal { kNotRefused, kRefusedLink, kRefusedBelowLink, kRefusedUnsafe, kRefusedLocked };
+  Refusal RefusalOf(int nListed) const;
+  CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();
   void RemoveWorkFolder();
 
@@ -79,4 +92,7 @@ private:
   BOOL m_bOtherVolume = FALSE;  // the work folder is not on the destination's volume
   int m_nTaken = 0;             // entries the run took up
   int m_nUnsafeBefore = 0;      // the run's unsafe count as the walk began
+  std::unordered_set<std::string> m_links;  // the names of the listed link entries
+  BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
+  BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
 };

@@ -1,5 +1,6 @@
 // The 7z program's listing as the 7z reader reads it, in the layout the program
-// prints today and in the older one, and the argument vectors of its runs.
+// prints today, in the older one and in its technical form, what its output says
+// of passwords, and the argument vectors of its runs.
 #include <gtest/gtest.h>
 
 #include <afx.h>
@@ -117,6 +118,59 @@ TEST(SevenZipListingTest, OutputThatIsNoListing) {
   }
 }
 
+// The technical form tells a link by its Unix mode and an encrypted entry by its
+// field; a solid block's later entries have no packed size.
+TEST(SevenZipListingTest, TechnicalListingTellsLinksAndEncryptedEntries) {
+  const SevenZipListing listing = SevenZipListing::Parse(Captured("listing-technical.txt"));
+  ASSERT_TRUE(listing.bValid);
+  EXPECT_FALSE(listing.bPasswordAsked);
+  EXPECT_EQ(Rows(listing), (std::vector<Row>{{"sub", true, 0, 0, "26/12/16 10:43"},
+                                             {"-dash.txt", false, 2, 15, "26/12/16 10:43"},
+                                             {"a b.txt", false, 3, 0, "26/12/16 10:43"},
+                                             {"link", false, 3, 0, "26/12/16 10:43"},
+                                             {"sub\\日本語.txt", false, 3, 0, "26/12/16 10:43"},
+                                             {"locked.txt", false, 6, 16, "26/12/16 10:43"}}));
+  std::vector<std::string> links, encrypted;
+  for (const auto& e : listing.entries) {
+    if (e.bLink) links.push_back(std::string(e.strName));
+    if (e.bEncrypted) encrypted.push_back(std::string(e.strName));
+  }
+  EXPECT_EQ(links, std::vector<std::string>{"link"});
+  EXPECT_EQ(encrypted, std::vector<std::string>{"locked.txt"});
+  EXPECT_EQ(listing.nTotalSize, 17u);
+  EXPECT_EQ(listing.nTotalPacked, 31u);
+
+  // An archive without entries ends at the separator.
+  const SevenZipListing empty = SevenZipListing::Parse("--\nPath = e.7z\nType = 7z\n\n----------\n");
+  EXPECT_TRUE(empty.bValid);
+  EXPECT_TRUE(empty.entries.empty());
+}
+
+// Encrypted headers: the program asks before it lists, and the listing fails
+// without the password and with a wrong one. A name that reads like the question or
+// an error is no question.
+TEST(SevenZipListingTest, WhatTheOutputSaysOfPasswords) {
+  const struct {
+    const char* output;
+    bool bAsked;
+    bool bWrong;
+  } cases[] = {
+      {"Listing archive: h.7z\nEnter password (will not be echoed):\nBreak signaled\n", true, false},
+      {"Listing archive: h.7z\nEnter password (will not be echoed):\n"
+       "ERROR: h.7z : Cannot open encrypted archive. Wrong password?\n", true, true},
+      {"Enter password (will not be echoed):\nERROR: Data Error in encrypted file. Wrong password? : s.txt\n", true,
+       true},
+      {"ERROR: Wrong password : s.txt\n", false, true},
+      {"ERROR: CRC Failed : Wrong password.txt\n", false, false},
+      {"----------\nPath = Enter password.txt\nSize = 1\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(SevenZipListing::Parse(c.output).bPasswordAsked != FALSE, c.bAsked);
+    EXPECT_EQ(SevenZipListing::SaysWrongPassword(c.output) != FALSE, c.bWrong);
+  }
+}
+
 std::vector<std::string> Strings(const CStringArray& args) {
   std::vector<std::string> v;
   for (int i = 0; i < args.GetSize(); ++i) v.push_back(std::string(args[i]));
@@ -126,7 +180,7 @@ std::vector<std::string> Strings(const CStringArray& args) {
 TEST(SevenZipListingTest, ArgumentsPutNamesAfterTheEndOfSwitches) {
   CStringArray args;
   CUn7z::ListArguments("C:\\tmp\\-a.7z", args);
-  EXPECT_EQ(Strings(args), (std::vector<std::string>{"l", "-sccUTF-8", "--", "/tmp/-a.7z"}));
+  EXPECT_EQ(Strings(args), (std::vector<std::string>{"l", "-slt", "-sccUTF-8", "--", "/tmp/-a.7z"}));
 
   const CString names[] = {"-dash.txt", "sub\\日本語.txt", "star*.txt", "what?.txt"};
   EXPECT_FALSE(CUn7z::ExtractArguments("C:\\tmp\\a.7z", "C:\\out dir\\", TRUE, names, 4, args));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FilerTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -146,15 +147,18 @@ TEST_F(ProgramDropTest, ZipExtractionMapsNoRarLibrary) {
 #endif
 
 // Headless, nobody can type a password: an encrypted archive, its names
-// hidden or only its data, is refused aloud and the run ends with 1.
+// hidden or only its data, is refused aloud and the run ends with 1. (7z
+// archives are read by 7zz.)
 TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePassword) {
   struct Case {
     const char* fixture;
     const char* refused;  // what the log names
   };
   for (const Case& c : {Case{"rar/rar_encrypted_header.rar", "rar_encrypted_header.rar"},
-                        Case{"rar/rar5_encrypted.rar", "b.txt"}, Case{"zip/traditional_encryption.zip", "bar.txt"}}) {
+                        Case{"rar/rar5_encrypted.rar", "b.txt"}, Case{"zip/traditional_encryption.zip", "bar.txt"},
+                        Case{"7z/encryption_header.7z", "encryption_header.7z"}, Case{"7z/encryption.7z", "bar.txt"}}) {
     SCOPED_TRACE(c.fixture);
+    if (fs::path(c.fixture).extension() == ".7z") ASSERT_TRUE(bftest::NeedTool("7zz"));
     const std::string out = "out-" + fs::path(c.fixture).stem().string();
     WriteIni(Win(out) + "\\", Win("outc") + "\\");
     const std::string archive = m_dir.PosixPath("in/" + fs::path(c.fixture).filename().string());

@@ -1,7 +1,9 @@
 // Archives made by `7zz a` come out of our 7z reader (which runs 7zz) byte for byte,
-// whatever their names hold; a damaged or encrypted archive ends with the failure
-// message and no result folder; nothing is written through a link planted in the
-// destination, nor above it.
+// whatever their names hold; a damaged archive ends with the failure message and no
+// result folder; an encrypted one asks for its password, which 7zz gets on its input,
+// never on its command line; a file already there meets the same-name question;
+// nothing is written through a link planted in the destination or held in the
+// archive, nor above the destination.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "JobStart.h"
@@ -16,6 +19,7 @@
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "resource.h"
 #include "sevenzip/Un7z.h"
 
 namespace fs = std::filesystem;
@@ -92,27 +96,234 @@ TEST_F(SevenZipReaderPeerTest, ChosenNamesAnArchiveReplacedSinceItsListingLacksA
   EXPECT_FALSE(m_job.m_context.log.IsEmpty());
 }
 
-TEST_F(SevenZipReaderPeerTest, DamagedAndEncryptedArchivesFailWithAMessage) {
+TEST_F(SevenZipReaderPeerTest, DamagedArchivesFailWithAMessage) {
   std::string bytes = bftest::ReadFileBytes(m_dir.PosixPath("made.7z"));
   bytes.resize(bytes.size() / 2);
   bftest::WriteFileBytes(m_dir.PosixPath("half.7z"), bytes);
-  bftest::WriteFileBytes(m_dir.PosixPath("secret.txt"), "secret\n");
-  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.Posix()) + " && 7zz a -bd -pword locked.7z secret.txt >/dev/null"), 0);
-  struct Case {
-    const char* name;
-    const char* message;
-  } const cases[] = {
-      // The listing already fails: nothing is run.
-      {"half.7z", "フォルダ情報の参照に失敗しました。"},
-      // Nobody answers the password question: the program gives up.
-      {"locked.7z", "外部アーカイバがエラーで終了しました。"},
+  bftest::Script script;
+  EXPECT_EQ(ExtractAll("half.7z"), "") << "no result folder is opened";
+  ASSERT_EQ(script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(script.MessageBoxes()[0].text.rfind("フォルダ情報の参照に失敗しました。", 0), 0u)
+      << script.MessageBoxes()[0].text;
+}
+
+// ---------------------------------------------------------------------------
+// Encrypted archives.
+
+class SevenZipPasswordPeerTest : public SevenZipReaderPeerTest {
+protected:
+  // locked.7z: secret.txt under the password, its headers encrypted where bHeaders;
+  // with plain.txt beside it, unencrypted, where bMixed (headers plain).
+  void MakeLocked(const std::string& password, bool bHeaders, bool bMixed = false) {
+    bftest::WriteFileBytes(m_dir.PosixPath("secret.txt"), "secret\n");
+    bftest::WriteFileBytes(m_dir.PosixPath("plain.txt"), "plain\n");
+    fs::remove(m_dir.PosixPath("locked.7z"));
+    const std::string cd = "cd " + Quote(m_dir.Posix()) + " && ";
+    ASSERT_EQ(RunQuiet(cd + "7zz a -bd " + Quote("-p" + password) + (bHeaders ? " -mhe=on" : " -mhe=off") +
+                       " locked.7z secret.txt >/dev/null"),
+              0);
+    if (bMixed) ASSERT_EQ(RunQuiet(cd + "7zz a -bd locked.7z plain.txt >/dev/null"), 0);
+  }
+
+  // Each answer goes to one password prompt, in order, and the prompts' texts are
+  // kept; prompts beyond them are cancelled.
+  void AnswerPasswords(bftest::Script& script, const std::vector<std::string>& answers) {
+    script.CancelUnscriptedDialogs();
+    for (const std::string& answer : answers)
+      script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [this, answer](HWND dlg) {
+        m_prompts.push_back(bftest::GetText(dlg, IDC_PASSWORD_PROMPT));
+        bftest::SetText(dlg, IDC_PASSWORD, answer.c_str());
+        bftest::Click(dlg, IDOK);
+      });
+  }
+
+  // The run goes through a stand-in that writes down each command line it is given
+  // before it runs 7zz.
+  std::string ExtractAllRecorded(const char* name) {
+    const std::string standIn = m_dir.PosixPath("recording-7zz");
+    bftest::WriteFileBytes(standIn, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>" + Quote(m_dir.PosixPath("command-lines")) +
+                                        "\nexec 7zz \"$@\"\n");
+    fs::permissions(standIn, fs::perms::owner_all);
+    bftest::JobSettings settings;
+    Prepare(settings);
+    settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
+    CUn7z reader;
+    reader.ExtractAll(bftest::WholeRequestFor(settings, name), m_job.m_context);
+    return std::string(reader.GetResultFolder());
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  std::vector<std::string> m_prompts;
+};
+
+// The password typed opens the data, and the headers where they are encrypted too;
+// it is asked once, naming the archive, and goes to 7zz on its input alone.
+TEST_F(SevenZipPasswordPeerTest, EncryptedArchivesAreReadWithThePasswordTyped) {
+  const struct {
+    const char* password;
+    bool bHeaders;
+  } cases[] = {{"word", false}, {"word", true}, {"日本語の合言葉", true}, {" spaced out ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.password) + (c.bHeaders ? " headers" : " data"));
+    MakeLocked(c.password, c.bHeaders);
+    fs::remove_all(m_dir.PosixPath("out"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    fs::remove(m_dir.PosixPath("command-lines"));
+    m_prompts.clear();
+    m_job.m_context.log.Clear();
+    AnswerPasswords(m_script, {c.password});
+    EXPECT_EQ(ExtractAllRecorded("locked.7z"), bftest::WinPathOf(m_dir.PosixPath("out")) + "\\");
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n");
+    EXPECT_EQ(m_prompts, std::vector<std::string>{"ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->locked.7z"});
+    EXPECT_EQ(m_script.Pending(), 0u);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
+    const std::string commandLines = bftest::ReadFileBytes(m_dir.PosixPath("command-lines"));
+    EXPECT_NE(commandLines.find("\nx -bd "), std::string::npos) << commandLines;
+    EXPECT_EQ(commandLines.find(c.password), std::string::npos) << commandLines;
+    EXPECT_EQ(commandLines.find("-p"), std::string::npos) << commandLines;
+  }
+}
+
+// A chosen-entry run of an archive whose headers are encrypted asks once: the password
+// that opened the listing extracts the entry.
+TEST_F(SevenZipPasswordPeerTest, AChosenEntryRunAsksOnceForTheListingAndTheData) {
+  MakeLocked("word", true, false);
+  AnswerPasswords(m_script, {"word"});
+  bftest::JobSettings settings;
+  Prepare(settings);
+  CUn7z reader;
+  CString names[] = {"secret.txt"};
+  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "locked.7z", 2), m_job.m_context);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n");
+  EXPECT_EQ(m_prompts.size(), 1u);
+  EXPECT_EQ(m_script.Pending(), 0u);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
+}
+
+// A wrong password is said so and asked again; the third gives up, and what was not
+// written is logged: the encrypted entry, or the archive whose headers stayed shut.
+TEST_F(SevenZipPasswordPeerTest, WrongPasswordsAreAskedAgainThenGivenUp) {
+  const std::string kWrong = "パスワードが違います。";
+  const std::string kGivingUp = "パスワード不一致のため強制終了します。";
+  const struct {
+    bool bHeaders;
+    std::vector<std::string> answers;
+    std::vector<std::string> boxes;
+    const char* log;
+  } cases[] = {
+      {false, {"wrong", "word"}, {kWrong}, ""},
+      {true, {"wrong", "word"}, {kWrong}, ""},
+      {false, {"wrong", "worse", "worst"}, {kWrong, kWrong, kGivingUp}, "[ﾊﾟｽﾜｰﾄﾞ入力中止]->secret.txt\r\n"},
+      {true, {"wrong", "worse", "worst"}, {kWrong, kWrong, kGivingUp}, "[ﾊﾟｽﾜｰﾄﾞ入力中止]->locked.7z\r\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.answers.size()) + (c.bHeaders ? " headers" : " data"));
+    MakeLocked("word", c.bHeaders);
+    fs::remove_all(m_dir.PosixPath("out"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    m_job.m_context.log.Clear();
     bftest::Script script;
-    EXPECT_EQ(ExtractAll(c.name), "") << "no result folder is opened";
-    ASSERT_EQ(script.MessageBoxes().size(), 1u);
-    EXPECT_EQ(script.MessageBoxes()[0].text.rfind(c.message, 0), 0u) << script.MessageBoxes()[0].text;
+    AnswerPasswords(script, c.answers);
+    const std::string result = ExtractAll("locked.7z");
+    std::vector<std::string> boxes;
+    for (const auto& box : script.MessageBoxes()) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ(std::string(m_job.m_context.log.GetText()), c.log);
+    const bool bWritten = std::string(c.log).empty();
+    EXPECT_EQ(fs::exists(m_dir.PosixPath("out/secret.txt")), bWritten);
+    EXPECT_EQ(result.empty(), !bWritten);
+    if (bWritten) EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n");
+    // Nothing a wrong password gave, nor the run's work folder, is left.
+    std::set<std::string> left;
+    for (const auto& item : fs::directory_iterator(m_dir.PosixPath("out"))) left.insert(item.path().filename().string());
+    EXPECT_EQ(left, bWritten ? std::set<std::string>{"secret.txt"} : std::set<std::string>{});
+  }
+}
+
+// Nobody types a password (a cancel, or a run without a screen): the plain entries are
+// written, each encrypted one is logged, or the archive whose headers stay shut, and
+// the run fails.
+TEST_F(SevenZipPasswordPeerTest, PasswordNotGivenLeavesTheEncryptedEntriesLogged) {
+  const struct {
+    bool bHeaders;
+    bool bMixed;
+    const char* log;
+    std::set<std::string> written;
+  } cases[] = {
+      {false, true, "[ﾊﾟｽﾜｰﾄﾞ入力中止]->secret.txt\r\n", {"plain.txt"}},
+      {true, false, "[ﾊﾟｽﾜｰﾄﾞ入力中止]->locked.7z\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    MakeLocked("word", c.bHeaders, c.bMixed);
+    fs::remove_all(m_dir.PosixPath("out"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    m_job.m_context.log.Clear();
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    EXPECT_EQ(ExtractAll("locked.7z"), "");
+    EXPECT_EQ(std::string(m_job.m_context.log.GetText()), c.log);
+    EXPECT_TRUE(script.MessageBoxes().empty());
+    std::set<std::string> written;
+    for (const auto& item : fs::directory_iterator(m_dir.PosixPath("out")))
+      written.insert(item.path().filename().string());
+    EXPECT_EQ(written, c.written);
+    if (c.bMixed) EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/plain.txt")), "plain\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files already there.
+
+// Each file 7zz extracted meets the same-name question as it moves in; the answers
+// for all hold for the rest of the run, and what stays unwritten is logged.
+TEST_F(SevenZipReaderPeerTest, AFileAlreadyThereMeetsTheSameNameQuestion) {
+  const struct {
+    int answer;
+    const char* aContent;      // out/a b.txt afterwards
+    const char* dashContent;   // out/-dash.txt afterwards
+    const char* log;
+    bool bCancelled;
+  } cases[] = {
+      {IDC_OVERWRITE_ALL, "blank in the name\n", "a name like a switch\n", "", false},
+      {IDC_SKIP_ALL, "old a", "old dash", "[同名ﾌｧｲﾙのため未作成]->-dash.txt\r\n[同名ﾌｧｲﾙのため未作成]->a b.txt\r\n",
+       false},
+      {IDC_CANCEL_BATCH, "old a", "old dash", "[同名ﾌｧｲﾙのため中止]->-dash.txt\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(m_dir.PosixPath("out"));
+    bftest::WriteFileBytes(m_dir.PosixPath("out/a b.txt"), "old a");
+    bftest::WriteFileBytes(m_dir.PosixPath("out/-dash.txt"), "old dash");
+    m_job.m_context.log.Clear();
+    m_job.m_context.OverwriteAll = 0;
+    m_job.m_context.SkipAll = 0;
+    m_job.m_context.CancelAll = 0;
+    bftest::Script script;
+    int nAsked = 0;
+    script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&nAsked, c](HWND dlg) {
+      ++nAsked;
+      bftest::Click(dlg, c.answer);
+    });
+    script.CancelUnscriptedDialogs();
+    ExtractAll("made.7z");
+    EXPECT_EQ(nAsked, 1) << "an answer for all is asked once";
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), c.aContent);
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/-dash.txt")), c.dashContent);
+    EXPECT_EQ(std::string(m_job.m_context.log.GetText()), c.log);
+    EXPECT_EQ(m_job.m_context.CancelAll.load(), c.bCancelled ? 1 : 0);
+    // The entries after a cancel are not written; the others are, and no renamed copy is made.
+    EXPECT_EQ(fs::exists(m_dir.PosixPath("out/日本語の名前.txt")), !c.bCancelled);
+    for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
+      EXPECT_EQ(item.path().filename().string().find("_1"), std::string::npos) << item.path();
   }
 }
 
@@ -203,6 +414,49 @@ TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir.PosixPath("out/lnk"))));
   EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[ﾘﾝｸ未作成]->lnk\r\n");
   EXPECT_FALSE(m_job.m_context.log.IsEmpty());
+}
+
+// A hostile archive: a link leading out of the destination with an entry below it,
+// and a name that climbs out. The link is not made (7zz would leave an empty file in
+// its place), what lies below it is refused, the climbing name too, and the rest is
+// written; nothing is written outside the destination.
+TEST_F(SevenZipReaderPeerTest, HostileEntriesNeverLeaveTheDestination) {
+  fs::create_directories(m_dir.PosixPath("hostile/links"));
+  fs::create_directories(m_dir.PosixPath("hostile/below/rel"));
+  fs::create_directories(m_dir.PosixPath("hostile/deep"));
+  fs::create_directories(m_dir.PosixPath("target"));
+  bftest::WriteFileBytes(m_dir.PosixPath("hostile/links/ok.txt"), "ok\n");
+  fs::create_symlink("../../target", m_dir.PosixPath("hostile/links/rel"));
+  bftest::WriteFileBytes(m_dir.PosixPath("hostile/below/rel/x.txt"), "through the link\n");
+  bftest::WriteFileBytes(m_dir.PosixPath("hostile/up.txt"), "climbed out\n");
+  const std::string archive = Quote(m_dir.PosixPath("hostile.7z"));
+  const std::string cd = "cd " + Quote(m_dir.PosixPath("hostile"));
+  ASSERT_EQ(RunQuiet(cd + "/links && 7zz a -snl -bd " + archive + " . >/dev/null"), 0);
+  ASSERT_EQ(RunQuiet(cd + "/below && 7zz a -bd " + archive + " rel/x.txt >/dev/null"), 0);
+  ASSERT_EQ(RunQuiet(cd + "/deep && 7zz a -spf -bd " + archive + " ../up.txt >/dev/null"), 0);
+  std::string listing;
+  bftest::RunTool("7zz l -slt " + archive, &listing);
+  ASSERT_NE(listing.find("Path = ../up.txt"), std::string::npos) << listing;
+
+  fs::create_directories(m_dir.PosixPath("out/inner"));
+  bftest::JobSettings settings;
+  Prepare(settings);
+  settings.output.strFolder = (bftest::WinPathOf(m_dir.PosixPath("out/inner")) + "\\").c_str();
+  CUn7z reader;
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "hostile.7z"), m_job.m_context);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/inner/ok.txt")), "ok\n");
+  EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("target")));
+  std::set<std::string> outside, inside;
+  for (const auto& item : fs::directory_iterator(m_dir.PosixPath("out"))) outside.insert(item.path().filename().string());
+  EXPECT_EQ(outside, std::set<std::string>{"inner"});
+  for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out/inner")))
+    inside.insert(item.path().lexically_relative(m_dir.PosixPath("out/inner")).string());
+  EXPECT_EQ(inside, std::set<std::string>{"ok.txt"});
+  std::set<std::string> lines;
+  std::istringstream log{std::string(m_job.m_context.log.GetText())};
+  for (std::string line; std::getline(log, line);) lines.insert(line);
+  EXPECT_EQ(lines, (std::set<std::string>{"[ﾘﾝｸ未作成]->rel\r", "[不正なﾊﾟｽ]->rel\\x.txt\r", "[不正なﾊﾟｽ]->..\\up.txt\r"}));
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
