@@ -150,6 +150,9 @@ struct WriterFormat {
 // with none it would take a whole folder, so it is not started.
 struct ProgramRun {
   CStringArray args;
+  // What the program reads on its standard input (a password it asks for), never
+  // an argument: other users can read a process's command line.
+  CString strInput;
   CString strFolder;
   CString strArchive;
   CStringArray refused;

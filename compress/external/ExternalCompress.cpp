@@ -105,8 +105,11 @@ BOOL CExternalWriter::Begin(const CString& strConfigured, int nKind, BOOL bAskPa
 
 writer::EntryOutcome CExternalWriter::RunProgram(const CompressRequest&, CRunContext& context,
                                                  const writer::ProgramRun& run) {
-  const int nExit =
-      CExternalArchiver::Run(m_strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder);
+  LPCTSTR lpszFolder = run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder;
+  CString strOutput;
+  const int nExit = run.strInput.IsEmpty()
+                        ? CExternalArchiver::Run(m_strProgram, run.args, lpszFolder)
+                        : CExternalArchiver::RunForOutput(m_strProgram, run.args, lpszFolder, run.strInput, strOutput);
   return CExternalArchiver::JudgeExit(nExit, context.log, run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
 }
 
@@ -150,7 +153,12 @@ void C7zCompress::BuildRun(const CompressRequest& request, const CString& strPas
   AddWords(request.options.sevenZip.strCommand.IsEmpty() ? CString("a -mx") : request.options.sevenZip.strCommand,
            run.args);
   run.args.Add("-bd");
-  if (!strPassword.IsEmpty()) run.args.Add("-p" + strPassword);
+  // A bare -p has 7-Zip ask for the password, and again to confirm it, on its input.
+  run.strInput.Empty();
+  if (!strPassword.IsEmpty()) {
+    run.args.Add("-p");
+    run.strInput = strPassword + "\n" + strPassword;
+  }
   run.strArchive = request.strOutputFolder + strBase + (request.options.sevenZip.nMode == 1 ? ".7z" : ".zip");
   // Nothing after "--" is a switch: neither the archive nor a source named "-x".
   run.args.Add("--");

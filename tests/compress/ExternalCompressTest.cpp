@@ -170,6 +170,40 @@ TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("record")));
 }
 
+// The 7z writer's password goes to 7-Zip's prompt on its standard input, twice
+// as the prompt confirms it, and never onto the command line; 7-Zip's archive
+// then opens with that password alone.
+TEST_F(ExternalCompressTest, SevenZipPasswordIsTypedIntoSevenZipNeverAnArgument) {
+  const auto typed = [](HWND dlg) {
+    bftest::SetText(dlg, 1039, "pass word");
+    bftest::Click(dlg, IDOK);
+  };
+  {
+    bftest::Script script;
+    script.OnDialog(bftest::Target::Dialog(144), typed);
+    bftest::WriteFileBytes(m_dir.PosixPath("bin/7zz"), std::string(kRecorder).insert(10, "cat > \"$RECORD.in\"\n"));
+    fs::permissions(m_dir.PosixPath("bin/7zz"), fs::perms::owner_all);
+    m_settings.m_b7zPassword = TRUE;
+    C7zCompress writer;
+    CString names[] = {"a.txt"};
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+    const Args args = Recorded();
+    EXPECT_EQ(args, (Args{Cur(), "a", "-mx", "-bd", "-p", "--", Out("pack.7z"), "a.txt"}));
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("record.in")), "pass word\npass word\n");
+  }
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  fs::remove(m_dir.PosixPath("bin/7zz"));
+  bftest::WriteFileBytes(Cur("a.txt"), "alpha");
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(144), typed);
+  C7zCompress writer;
+  CString names[] = {"a.txt"};
+  bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+  std::string out;
+  EXPECT_EQ(bftest::RunTool("7zz t -bd '-ppass word' '" + Out("pack.7z") + "'", &out), 0) << out;
+  EXPECT_NE(bftest::RunTool("7zz t -bd -pwrong '" + Out("pack.7z") + "'", &out), 0) << out;
+}
+
 TEST_F(ExternalCompressTest, SevenZipSourceKindsAndFormats) {
   CString names[] = {"-a.txt", "sub/b.txt"};
   m_settings.m_str7zCommand = "a -mx -ms=off";

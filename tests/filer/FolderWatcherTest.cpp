@@ -159,12 +159,15 @@ TEST_F(FolderWatcherTest, AFolderThatVanishesIsReportedAndWatchedAgainWhenItRetu
 // stop must not wait for a thread that waits for it.
 TEST_F(FolderWatcherTest, StopsWhileItsReportWaitsForTheWindowThread) {
   static std::atomic<int> s_nHandled{0};
+  static std::atomic<bool> s_bSending{false};
   static HWND s_hTarget = NULL;
   s_nHandled = 0;
+  s_bSending = false;
   s_hTarget = ::CreateWindowEx(0, "STATIC", "watch target", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
   ASSERT_NE(s_hTarget, nullptr);
   struct Sender {
     static void Report(BOOL, const char*) {
+      s_bSending = true;
       ::SendMessage(s_hTarget, WM_NULL, 0, 0);
       ++s_nHandled;
     }
@@ -173,8 +176,13 @@ TEST_F(FolderWatcherTest, StopsWhileItsReportWaitsForTheWindowThread) {
   m_watcher.Start();
   WaitForWatch();
   bftest::WriteFileBytes(m_dir.PosixPath("watched/new.txt"), "x");
-  // The watcher is blocked in its send by now: this thread has not pumped.
-  std::this_thread::sleep_for(kSettle);
+  // The watcher's report is on its way into a send that only this thread's
+  // pumping can end, and this thread has not pumped.
+  // (Waited for without pumping.)
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!s_bSending.load() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(s_bSending.load()) << "the change was never reported";
   m_watcher.Stop();
   EXPECT_TRUE(m_watcher.WaitForEndPumping(10000));
   EXPECT_EQ(s_nHandled.load(), 1);
