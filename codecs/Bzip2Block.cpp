@@ -211,6 +211,8 @@ struct Code {
         return order[z + offset[l]];
       }
     }
+    // Taken as read, so that a reader cut inside them counts as short of bits.
+    in.Skip(kMaxCodeLength);
     return -1;
   }
 };
@@ -227,6 +229,7 @@ void CBzip2Block::Release() {
   m_tt.reset();
   m_pool.reset();
   m_nCapacity = 0;
+  m_nPoolSize = 0;
   m_nSize = 0;
   m_nLeft = 0;
   m_nRepeat = 0;
@@ -325,12 +328,7 @@ CBzip2Block::Result CBzip2Block::DecodeSymbols(const unsigned char* p, size_t nB
   }
   if (tooFar()) return kShort;
 
-  if (m_nCapacity < nMaxSize) {
-    m_tt.reset(new uint32_t[nMaxSize]);
-    m_pool.reset(new unsigned char[PoolSize(nMaxSize)]);
-    m_nCapacity = nMaxSize;
-  }
-  uint32_t* const tt = m_tt.get();
+  uint32_t* tt = m_tt.get();
   uint8_t mtf[256] = {};
   for (int i = 0; i < nInUse; ++i) mtf[i] = byteOf[i];
   memset(m_nCount, 0, sizeof m_nCount);
@@ -359,6 +357,7 @@ CBzip2Block::Result CBzip2Block::DecodeSymbols(const unsigned char* p, size_t nB
     }
     if (nRunBit > 1) {
       if (nRun > nMaxSize - nSize) return fail();
+      if (nSize + nRun > m_nCapacity) tt = Grow(nSize + nRun, nSize, nMaxSize);
       std::fill(tt + nSize, tt + nSize + nRun, mtf[0]);
       m_nCount[mtf[0]] += nRun;
       nSize += nRun;
@@ -367,6 +366,7 @@ CBzip2Block::Result CBzip2Block::DecodeSymbols(const unsigned char* p, size_t nB
     }
     if (nSymbol == nEnd) break;
     if (nSize >= nMaxSize) return fail();
+    if (nSize == m_nCapacity) tt = Grow(nSize + 1, nSize, nMaxSize);
     const int nIndex = nSymbol - 1;
     const uint8_t b = mtf[nIndex];
     if (nIndex < 8) {
@@ -388,6 +388,16 @@ CBzip2Block::Result CBzip2Block::DecodeSymbols(const unsigned char* p, size_t nB
   if (m_nOrigin >= nSize) return fail();
   m_nSize = nSize;
   return kDecoded;
+}
+
+// The table grows with the block, so that a small block takes little memory.
+uint32_t* CBzip2Block::Grow(uint32_t nNeed, uint32_t nKept, uint32_t nMaxSize) {
+  const uint32_t nCapacity = std::min(nMaxSize, std::max({nNeed, 2 * m_nCapacity, uint32_t(1) << 16}));
+  std::unique_ptr<uint32_t[]> tt(new uint32_t[nCapacity]);
+  if (nKept) memcpy(tt.get(), m_tt.get(), nKept * sizeof(uint32_t));
+  m_tt = std::move(tt);
+  m_nCapacity = nCapacity;
+  return m_tt.get();
 }
 
 void CBzip2Block::Rewind() {
@@ -505,6 +515,10 @@ bool CBzip2Block::WalkInParts(uint32_t nFirst) {
 void CBzip2Block::Unsort() {
   uint32_t* const tt = m_tt.get();
   const uint32_t nFirst = tt[m_nOrigin] >> 8;
+  if (m_nPoolSize < PoolSize(m_nCapacity)) {
+    m_pool.reset(new unsigned char[PoolSize(m_nCapacity)]);
+    m_nPoolSize = PoolSize(m_nCapacity);
+  }
   if (m_nSize >= 16 * kPieceSize && WalkInParts(nFirst)) return;
   // One walk from the start, as a block of few bytes or entries of more than one cycle
   // need: the latter give the bytes the format's own decoder gives, and fail their CRC.

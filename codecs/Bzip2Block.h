@@ -59,20 +59,22 @@ public:
   void Rewind();
 
   // What the decoder holds; Release gives it back until the next Decode.
-  size_t GetMemory() const { return m_nCapacity * (sizeof(uint32_t) + 1); }
+  size_t GetMemory() const { return m_nCapacity * sizeof(uint32_t) + m_nPoolSize; }
   void Release();
 
 private:
   struct Tables;
 
   Result DecodeSymbols(const unsigned char* p, size_t nBytes, uint64_t nBit, int nLevel);
+  uint32_t* Grow(uint32_t nNeed, uint32_t nKept, uint32_t nMaxSize);
   void Unsort();
   bool WalkInParts(uint32_t nFirst);
 
   // Each byte of the sorted block, and where the next one is; then the block's bytes.
   std::unique_ptr<uint32_t[]> m_tt;
   std::unique_ptr<unsigned char[]> m_pool;  // the bytes while the sort is undone
-  size_t m_nCapacity = 0;
+  uint32_t m_nCapacity = 0;  // entries of m_tt
+  size_t m_nPoolSize = 0;
   std::unique_ptr<Tables> m_tables;
   uint32_t m_nCount[256];  // of each byte in the block
   uint64_t m_nEndBit = 0;

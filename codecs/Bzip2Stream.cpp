@@ -1,6 +1,7 @@
 #include "Bzip2Stream.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Bzip2Block.h"
@@ -23,6 +24,7 @@ struct CBzip2Stream::State {
   CByteSource& input;
   // The input from the byte that holds bit 0 on.
   std::vector<unsigned char> in;
+  std::unique_ptr<unsigned char[]> piece;
   bool bInputEnded = false;
   uint64_t nBit = 0;  // the next bit to read
   enum Stage { kAtHeader, kAtSignature, kAtBlock };
@@ -45,9 +47,11 @@ struct CBzip2Stream::State {
     while (in.size() - nFrom < nBytes && !bInputEnded) {
       const size_t nOld = in.size();
       const size_t nAsk = std::min(kInPiece, std::max<size_t>(nFrom + nBytes - nOld, 4096));
-      in.resize(nOld + nAsk);
-      const size_t nRead = input.Read(in.data() + nOld, nAsk);
-      in.resize(nOld + nRead);
+      // Read aside and then appended, so that no room is cleared that short input
+      // never fills.
+      if (!piece) piece.reset(new unsigned char[kInPiece]);
+      const size_t nRead = input.Read(piece.get(), nAsk);
+      in.insert(in.end(), piece.get(), piece.get() + nRead);
       if (nRead == 0) bInputEnded = true;
     }
   }

@@ -29,6 +29,7 @@ using bzip2fmt::kEndMagic;
 using bzip2fmt::MaxBlockBits;
 const uint64_t kMagicMask = 0xFFFFFFFFFFFFull;
 const size_t kInPiece = 1 << 20;
+const size_t kReadPiece = 256 * 1024;
 // The most output a block in flight keeps.
 const size_t kHeldOutput = 4 << 20;
 // Output is kept in pieces, so that no block's output is copied as it grows.
@@ -210,6 +211,7 @@ struct CParallelBzip2Stream::State {
 
   // The input from m_nBase on: what the planned blocks still need.
   std::vector<unsigned char> m_window;
+  std::unique_ptr<unsigned char[]> m_piece;
   uint64_t m_nBase = 0;
   bool m_bInputEnded = false;
   // Signatures found so far, in order; every one starting below m_nScanned * 8 - 48 is here.
@@ -240,16 +242,18 @@ struct CParallelBzip2Stream::State {
 
   bool ReadMore() {
     if (m_bInputEnded) return false;
-    const size_t nOld = m_window.size();
-    // Grown a piece at a time: doubling would keep up to twice what the blocks need.
-    if (m_window.capacity() < nOld + kInPiece) m_window.reserve(nOld + 2 * kInPiece);
-    m_window.resize(nOld + kInPiece);
-    const size_t nRead = m_input.Read(m_window.data() + nOld, kInPiece);
-    m_window.resize(nOld + nRead);
+    // Read aside and then appended, so that no room is cleared that short input
+    // never fills.
+    if (!m_piece) m_piece.reset(new unsigned char[kReadPiece]);
+    const size_t nRead = m_input.Read(m_piece.get(), kReadPiece);
     if (nRead == 0) {
       m_bInputEnded = true;
       return false;
     }
+    const size_t nOld = m_window.size();
+    // Grown a piece at a time: doubling would keep up to twice what the blocks need.
+    if (m_window.capacity() < nOld + nRead) m_window.reserve(nOld + kInPiece);
+    m_window.insert(m_window.end(), m_piece.get(), m_piece.get() + nRead);
     Scan();
     return true;
   }

@@ -22,6 +22,8 @@ packages=(
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
   tar gzip bzip2
+  # the multi-core bzip2 tools the bzip2 benchmark measures against
+  lbzip2 pbzip2
   uudeview
   jlha-utils
   # the picture loader's checks (identify, convert) and its Windows program fixtures

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Bzip2Encoder.h"
-#include "Bzip2Stream.h"
 #include "EncodeTesting.h"
+#include "Libbz2Stream.h"
 #include "ParallelBzip2Stream.h"
 
 namespace {
@@ -63,7 +63,7 @@ std::pair<std::string, CDecodeStream::Status> ReadAll(CDecodeStream& stream, siz
 
 std::pair<std::string, CDecodeStream::Status> DecodeByLibbz2(const std::string& packed) {
   StringSource source(packed);
-  CBzip2Stream stream(source);
+  codectest::CLibbz2Stream stream(source);
   return ReadAll(stream, 65536);
 }
 
