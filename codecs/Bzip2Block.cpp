@@ -390,9 +390,11 @@ CBzip2Block::Result CBzip2Block::DecodeSymbols(const unsigned char* p, size_t nB
   return kDecoded;
 }
 
-// The table grows with the block, so that a small block takes little memory.
+// A small block takes a small table; past that, the table is made as big as the level
+// lets a block be at once, as a decoder is used for block after block and every table
+// it outgrew would stay in the allocator's pools.
 uint32_t* CBzip2Block::Grow(uint32_t nNeed, uint32_t nKept, uint32_t nMaxSize) {
-  const uint32_t nCapacity = std::min(nMaxSize, std::max({nNeed, 2 * m_nCapacity, uint32_t(1) << 16}));
+  const uint32_t nCapacity = std::max(nNeed, m_nCapacity == 0 ? std::min(nMaxSize, uint32_t(1) << 16) : nMaxSize);
   std::unique_ptr<uint32_t[]> tt(new uint32_t[nCapacity]);
   if (nKept) memcpy(tt.get(), m_tt.get(), nKept * sizeof(uint32_t));
   m_tt = std::move(tt);
