@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PasswordDlg.h"
+
 namespace {
 
 const char kIniName[] = "BrineFarrow.ini";
@@ -31,7 +33,7 @@ CBrineFarrowApp::CBrineFarrowApp()
 }
 
 int CBrineFarrowApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
-  if ((nType & MB_TYPEMASK) == MB_OK) ++m_nNotices;
+  if ((nType & MB_TYPEMASK) == MB_OK && !IsTellingBeforeAskingAgain()) ++m_nNotices;
   return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
 }
 

@@ -67,3 +67,15 @@ void CPasswordDlg::OnOK() {
   theApp.WriteProfileInt("Setting", "PasswordMask", nMask);
   CDialog::OnOK();
 }
+
+namespace {
+thread_local bool t_bTellingBeforeAskingAgain = false;
+}  // namespace
+
+void TellWrongBeforeAskingAgain(const CString& strText) {
+  t_bTellingBeforeAskingAgain = true;
+  AfxMessageBox(strText, MB_OK);
+  t_bTellingBeforeAskingAgain = false;
+}
+
+bool IsTellingBeforeAskingAgain() { return t_bTellingBeforeAskingAgain; }

@@ -28,3 +28,10 @@ private:
   void AddTip(int nID, LPCTSTR lpszText);
   void ApplyMask();
 };
+
+// Tells that the password or key given does not fit, just before it is asked
+// again. The run goes on, so this box is no notice of a failure (a drop run
+// still ends with 0 when the next answer fits).
+void TellWrongBeforeAskingAgain(const CString& strText);
+// Whether this thread is showing such a box now.
+bool IsTellingBeforeAskingAgain();

@@ -1,5 +1,5 @@
 // BLAKE2sp, the eight-way parallel BLAKE2s that RAR 5 may store instead of a CRC-32:
-// 256-bit digests, taken from libb2 rather than written again here.
+// 256-bit digests, its tree put together here over libb2's BLAKE2s.
 #pragma once
 
 #include <cstddef>

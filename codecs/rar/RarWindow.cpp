@@ -1,12 +1,15 @@
 #include "RarWindow.h"
 
+#include <new>
+
 namespace rar {
 
 void CWindow::Reserve(uint64_t nBytes) {
   size_t nSize = 0x10000;
   while (nSize < nBytes) nSize <<= 1;
   if (nSize <= m_nSize) return;
-  std::unique_ptr<uint8_t[]> p(new uint8_t[nSize]());
+  std::unique_ptr<uint8_t[], Free> p(static_cast<uint8_t*>(std::calloc(nSize, 1)));
+  if (!p) throw std::bad_alloc();
   // The old ring unrolled so that each byte keeps its place modulo the new size.
   if (m_nSize) {
     uint64_t nFrom = m_nPos > m_nSize ? m_nPos - m_nSize : 0;

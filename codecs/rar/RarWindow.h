@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -46,7 +47,12 @@ public:
   void Emit(uint64_t nFrom, uint64_t nTo, COutput& out) const;
 
 private:
-  std::unique_ptr<uint8_t[]> m_p;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // From calloc: a big ring comes as fresh zero pages that are touched only as the
+  // data reaches them, where clearing it cost more than a small archive's decoding.
+  std::unique_ptr<uint8_t[], Free> m_p;
   size_t m_nSize = 0;
   size_t m_nMask = 0;
   uint64_t m_nPos = 0;

@@ -7,6 +7,7 @@
 #include "GcaArchive.h"
 #include "GcaFormat.h"
 #include "GcaPasswordDlg.h"
+#include "PasswordDlg.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
@@ -157,7 +158,7 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     // The key fitted: no other credential mends the header.
     if (state == kHeaderDamaged) return kHeaderDamaged;
     if (nTry + 1 < kTries)
-      AfxMessageBox(nKind == CGcaPasswordDlg::kKeyFile ? UiText(kWrongKeyFile) : UiText(kWrongPassword), MB_OK);
+      TellWrongBeforeAskingAgain(nKind == CGcaPasswordDlg::kKeyFile ? UiText(kWrongKeyFile) : UiText(kWrongPassword));
     else
       AfxMessageBox(UiText(kGivingUp), MB_OK);
   }

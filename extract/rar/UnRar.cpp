@@ -219,7 +219,7 @@ BOOL CUnRar::MayTryAgain(int& nWrong) {
     return FALSE;
   }
   CProgressHold hold(m_pProgress);
-  AfxMessageBox(UiText(kWrongPassword), MB_OK);
+  TellWrongBeforeAskingAgain(UiText(kWrongPassword));
   return TRUE;
 }
 

@@ -234,6 +234,7 @@ void Sync(Presenter* p) {
     if (s.title != it->text) {
       s.title = it->text;
       SDL_SetWindowTitle(s.window, s.title.c_str());
+      SetOldStyleName(s.window, s.title.c_str());
     }
     // A layered window's alpha; the desktop shows it where a compositor runs.
     BYTE alpha = 255;

@@ -33,6 +33,11 @@ bool IsPresenterWindow(unsigned long xid);
 // connection of its own (desktopwindows.cpp); null when none can be opened.
 DesktopWindows* DesktopClientList();
 
+// The caption in the X window's old name property as UTF-8 text: SDL writes it
+// there as Latin-1, so a window manager or tool reading that property showed a
+// Japanese caption garbled and could not find the window by it.
+void SetOldStyleName(SDL_Window* window, const char* utf8);
+
 // Whether a desktop event says `window` was destroyed by someone else.
 bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window);
 

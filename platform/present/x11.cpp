@@ -1,6 +1,7 @@
 // What the presenter asks of the X server itself, kept apart from the
 // layer's headers since Xlib's macros (None, Bool, Status...) clash with them.
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -101,6 +102,18 @@ bool HasWindowManager(SDL_Window* window) {
                      type == XA_WINDOW && count == 1;
   if (data) XFree(data);
   return found;
+}
+
+void SetOldStyleName(SDL_Window* window, const char* utf8) {
+  bool ascii = true;
+  for (const char* c = utf8; *c; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+  if (ascii) return;
+  Window xwindow = 0;
+  Display* dpy = DisplayOf(window, &xwindow);
+  if (!dpy) return;
+  XChangeProperty(dpy, xwindow, XA_WM_NAME, XInternAtom(dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8), static_cast<int>(strlen(utf8)));
+  XFlush(dpy);
 }
 
 bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window) {

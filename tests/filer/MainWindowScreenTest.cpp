@@ -82,7 +82,7 @@ protected:
   }
 
   // The copied program on the suite's display, with a configuration folder of its own.
-  void StartProgram() {
+  void StartProgram(const std::vector<std::string>& items = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
@@ -94,7 +94,9 @@ protected:
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(&v[0]);
     envp.push_back(nullptr);
-    m_program = Spawn({m_dir.PosixPath("BrineFarrow")}, envp.data());
+    std::vector<std::string> args{m_dir.PosixPath("BrineFarrow")};
+    args.insert(args.end(), items.begin(), items.end());
+    m_program = Spawn(args, envp.data());
     ASSERT_GT(m_program, 0);
   }
 
@@ -406,3 +408,44 @@ TEST_F(MainWindowScreenTest, AltAndALetterOpenTheMenuAfterAMenuCommandRan) {
 
 }  // namespace
 
+
+namespace {
+
+// An encrypted archive dropped on the program with someone at the screen: the
+// password is asked in its box, a wrong one is told and asked again, and the
+// right ones typed there open every entry.
+TEST_F(MainWindowScreenTest, AnEncryptedArchiveDroppedOnTheProgramAsksForItsPasswordUntilItIsRight) {
+  const std::string archive = m_dir.PosixPath("in/rar5_encrypted.rar");
+  fs::create_directories(m_dir.PosixPath("in"));
+  fs::copy_file(bftest::FixturePath("rar/rar5_encrypted.rar"), archive);
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
+                         "[DragAndDrop]\r\nMakeFolder=" + bftest::WinPathOf(m_dir.PosixPath("out")) +
+                             "\\\r\nAfterOpen=0\r\n");
+  StartProgram({archive});
+  const char kPasswordBox[] = "ﾊﾟｽﾜｰﾄﾞ入力";
+  ASSERT_TRUE(WaitFor([&] { return Windows(kPasswordBox).size() == 1; })) << "no password box";
+  X("type --delay 20 wrong");
+  X("key Return");
+  std::vector<std::string> told;
+  ASSERT_TRUE(WaitFor([&] { return (told = Windows("BrineFarrow")).size() == 1; })) << "a wrong password was not told";
+  Output("DISPLAY=" + m_display + " import -window root " + std::string(TEST_OUTPUT_DIR) +
+         "/password-wrong-screen.png");
+  X("key Return");
+  ASSERT_TRUE(WaitFor([&] { return Windows("BrineFarrow").empty() && Windows(kPasswordBox).size() == 1; }))
+      << "the password was not asked again";
+  X("type --delay 20 password");
+  X("key Return");
+  // d.txt has a password of its own.
+  ASSERT_TRUE(WaitFor([&] { return Windows(kPasswordBox).size() == 1 && fs::exists(m_dir.PosixPath("out/rar5_encrypted/c.txt")); }))
+      << "the second password was not asked";
+  X("type --delay 20 password2");
+  X("key Return");
+  int status = -1;
+  ASSERT_TRUE(Ends(&status, 60)) << "still running";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (const char* name : {"a", "b", "c", "d"})
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/rar5_encrypted/") + name + ".txt").substr(0, 18),
+              std::string("This is from ") + name + ".txt");
+}
+
+}  // namespace

@@ -131,6 +131,27 @@ TEST_F(ProgramDropTest, HeadlessRunLoadsNoLibraryOnTheWay) {
 }
 #endif
 
+// Headless, nobody can type a password: an encrypted archive, its names
+// hidden or only its data, is refused aloud and the run ends with 1.
+TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePassword) {
+  struct Case {
+    const char* fixture;
+    const char* refused;  // what the log names
+  };
+  for (const Case& c : {Case{"rar/rar_encrypted_header.rar", "rar_encrypted_header.rar"},
+                        Case{"rar/rar5_encrypted.rar", "b.txt"}, Case{"zip/traditional_encryption.zip", "bar.txt"}}) {
+    SCOPED_TRACE(c.fixture);
+    const std::string out = "out-" + fs::path(c.fixture).stem().string();
+    WriteIni(Win(out) + "\\", Win("outc") + "\\");
+    const std::string archive = m_dir.PosixPath("in/" + fs::path(c.fixture).filename().string());
+    fs::create_directories(m_dir.PosixPath("in"));
+    fs::copy_file(bftest::FixturePath(c.fixture), archive, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Run({archive}), 1) << Output();
+    EXPECT_NE(Output().find("ﾊﾟｽﾜｰﾄﾞ入力 -> IDCANCEL (nobody to answer)"), std::string::npos) << Output();
+    EXPECT_NE(Output().find(std::string("[ﾊﾟｽﾜｰﾄﾞ入力中止]->") + c.refused), std::string::npos) << Output();
+  }
+}
+
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
   bftest::WriteFileBytes(m_dir.PosixPath("blocker"), "a file where a folder should be");
   WriteIni(Win("out") + "\\", Win("blocker") + "\\sub\\");

@@ -873,4 +873,18 @@ TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
   EXPECT_EQ(std::string::npos, err.find("X Error")) << err;
 }
 
+// A Japanese caption is the window's name for every reader of the desktop,
+// also those that read only the old name property (older window managers,
+// xdotool's search); a changed caption follows there too.
+TEST_F(PresenterTest, JapaneseCaptionsNameTheWindowForEveryDesktopReader) {
+  HWND w = MakeFramedWindow("ﾊﾟｽﾜｰﾄﾞ入力", 200, 200);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(DesktopShows("ﾊﾟｽﾜｰﾄﾞ入力"));
+  SetWindowText(w, "解凍中 (1/2)");
+  EXPECT_TRUE(DesktopShows("解凍中 [(]1/2[)]"));
+  SetWindowText(w, "Plain");
+  EXPECT_TRUE(DesktopShows("Plain"));
+  DestroyWindow(w);
+}
+
 }  // namespace
