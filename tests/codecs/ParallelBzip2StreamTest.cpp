@@ -246,8 +246,8 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
     size_t nBudget;
     size_t nMostAhead;
   } cases[] = {
-      {8, 28 << 20, 7000000},
-      {16, 28 << 20, 7000000},
+      {8, 12 << 20, 6000000},
+      {16, 12 << 20, 6000000},
       {8, 1, 3000000},
   };
   for (const auto& c : cases) {
