@@ -17,6 +17,13 @@
 # Environment: BF_BUILD_DIR (build), BF_BENCH_RUNS (5), BF_BENCH_MB (corpus size, 200),
 # BF_BENCH_DIR.
 
+# Whether the folder below $1 named $2 holds what $3 does.
+bzip2_same() {  # out name source
+  local inner
+  inner=$(find "$1" -maxdepth 3 -type d -name "$2" | head -1)
+  [[ -n $inner ]] && diff -r -q "$3" "$inner" >/dev/null 2>&1 && echo ok || echo DIFFERS
+}
+
 bzip2_rows() {
   local driver="$build/bench/bench_codec_driver" file="$1" packed="$2" tbz="$3" corpus_dir="$4"
   for tool in lbzip2 pbzip2 bzip2 taskset; do
@@ -53,12 +60,12 @@ bzip2_rows() {
   tbo() { [[ $1 == prepare ]] && { rm -rf "$out/ours" && mkdir -p "$out/ours"; return; }; program_run "$prog" "$work/bench.tbz"; }
   tbl() { [[ $1 == prepare ]] && { rm -rf "$out/peer" && mkdir -p "$out/peer"; return; }; timed tar -I lbzip2 -xf "$tbz" -C "$out/peer"; }
   alternate tbo tbl
-  row "TBZ extract, $(du -sh "$corpus_dir" | cut -f1) mixed, all cores vs tar -I lbzip2 -xf" tbo tbl "$(same_below "$out/ours" "$(basename "$corpus_dir")" "$corpus_dir")"
+  row "TBZ extract, $(du -sh "$corpus_dir" | cut -f1) mixed, all cores vs tar -I lbzip2 -xf" tbo tbl "$(bzip2_same "$out/ours" "$(basename "$corpus_dir")" "$corpus_dir")"
   tbo2() { [[ $1 == prepare ]] && { rm -rf "$out/ours" && mkdir -p "$out/ours"; return; }
     HOME="$prog.home" XDG_CONFIG_HOME="$prog.home/.config" BF_HEADLESS=1 timed taskset -c 0,1 "$prog/BrineFarrow" "$work/bench.tbz"; }
   tbl2() { [[ $1 == prepare ]] && { rm -rf "$out/peer" && mkdir -p "$out/peer"; return; }; timed taskset -c 0,1 tar -I lbzip2 -xf "$tbz" -C "$out/peer"; }
   alternate tbo2 tbl2
-  row "TBZ extract, $(du -sh "$corpus_dir" | cut -f1) mixed, 2 cores vs tar -I lbzip2 -xf" tbo2 tbl2 "$(same_below "$out/ours" "$(basename "$corpus_dir")" "$corpus_dir")"
+  row "TBZ extract, $(du -sh "$corpus_dir" | cut -f1) mixed, 2 cores vs tar -I lbzip2 -xf" tbo2 tbl2 "$(bzip2_same "$out/ours" "$(basename "$corpus_dir")" "$corpus_dir")"
   rm -rf "$out" "$work/bench.tbz"
 }
 
