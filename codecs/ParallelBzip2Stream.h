@@ -9,9 +9,9 @@
 class CParallelBzip2Stream : public CDecodeStream {
 public:
   // What the blocks in flight and their decoders may hold together by default, so
-  // that a whole program decoding bzip2 stays under 64 MiB: five or six blocks of
+  // that a whole program decoding bzip2 stays under 64 MiB: four or five blocks of
   // level 9 decoded at once, and as many more decoded and waiting to be read.
-  static constexpr size_t kDefaultBudget = 32 << 20;
+  static constexpr size_t kDefaultBudget = 28 << 20;
 
   // nThreads 0: one worker per processor (capped); 1: every block decoded on the
   // caller's thread, no thread started. A caller that keeps much memory of its own
