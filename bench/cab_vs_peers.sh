@@ -9,8 +9,9 @@
 #               on the whole corpus;
 #               sizes as 7-Zip reports them;
 #   extraction: cabextract and BrineFarrow, each on our LZX 21 and MSZIP cabinets
-#               of the whole corpus, in turns so that a shared machine's load falls
-#               on both alike, the median of BF_CAB_RUNS (3) each;
+#               of the whole corpus and of BF_CAB_SMALL (20000) small files alone,
+#               in turns so that a shared machine's load falls on both alike, the
+#               median of BF_CAB_RUNS (3) each;
 # checks that every output holds what went in, and prints the times, the peak
 # memory, the sizes and the ratios ours/peer (below 1 is faster or smaller).
 #
@@ -34,6 +35,7 @@ built="$build/bin/BrineFarrow"
 program="$work/program/BrineFarrow"
 corpus="$zipwork/corpus"
 text_mb=${BF_TEXT_MB:-40}
+small_count=${BF_CAB_SMALL:-20000}
 
 mkdir -p "$work" "$zipwork"
 source bench/common.sh
@@ -123,11 +125,15 @@ rm -rf "$work/source" && mkdir -p "$work/source"
 git ls-files | grep -E '\.(cpp|h|md|sh|txt|cmake)$' | tar -cf - -T - | tar -xf - -C "$work/source"
 echo "source: $(du -sh "$work/source" | cut -f1), $(find "$work/source" -type f | wc -l) files"
 make_real_text "$work/text"
+# Many small files alone, the corpus's small part: where the cost per file shows.
+make_corpus small "$small_count" "$work/small"
+echo "small: $(du -sh --apparent-size "$work/small" | cut -f1), $(find "$work/small" -type f | wc -l) files"
 
-for src in source text corpus; do
+for src in source text small corpus; do
   case $src in
     source) folder="$work/source" ;;
     text) folder="$work/text" ;;
+    small) folder="$work/small" ;;
     *) folder="$corpus" ;;
   esac
   name=$(basename "$folder")
@@ -148,15 +154,18 @@ for src in source text corpus; do
 done
 
 # ---------------------------------------------------------------------------
-# Extraction of our whole-corpus cabinets
+# Extraction of our whole-corpus and small-file cabinets
+
+folder_of() { [[ $1 == small ]] && echo "$work/small" || echo "$corpus"; }
 
 echo
 echo "== extraction =="
 runs=${BF_CAB_RUNS:-3}
 # The run whose time is the median of a list of "seconds KB" results.
 median_run() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $0 } END { print v[int((NR + 1) / 2)] }'; }
-for kind in lzx mszip; do
-  archive="$work/create/ours_${kind}_corpus.cab"
+for case_ in lzx_corpus mszip_corpus lzx_small mszip_small; do
+  kind=${case_%%_*} src=${case_#*_}
+  archive="$work/create/ours_${kind}_$src.cab"
   [[ -f $archive ]] || continue
   out="$work/x-cabextract"
   setup_program 1 21
@@ -166,16 +175,16 @@ for kind in lzx mszip; do
   for ((r = 1; r <= runs; r++)); do
     rm -rf "$out" && mkdir -p "$out"
     peer_runs+=("$(timed cabextract -q -d "$out" "$archive")")
-    (( r == 1 )) && check[cabextract_$kind]=$(same_tree "$corpus" "$(inner_of "$out" corpus)")
+    (( r == 1 )) && check[cabextract_$case_]=$(same_tree "$(folder_of "$src")" "$(inner_of "$out" "$src")")
     rm -rf "$out" "$work/xo-out"
     our_runs+=("$(run_program "$work/xo/bench.cab")")
-    (( r == 1 )) && check[ours_x_$kind]=$(same_tree "$corpus" "$(inner_of "$work/xo-out" corpus)")
+    (( r == 1 )) && check[ours_x_$case_]=$(same_tree "$(folder_of "$src")" "$(inner_of "$work/xo-out" "$src")")
     rm -rf "$work/xo-out"
   done
-  record "cabextract_$kind" "$(median_run "${peer_runs[@]}")" "${check[cabextract_$kind]}"
-  record "ours_x_$kind" "$(median_run "${our_runs[@]}")" "${check[ours_x_$kind]}"
-  echo "cabextract on $kind: ${secs[cabextract_$kind]} s (of ${peer_runs[*]%% *}), ${mem[cabextract_$kind]} KB, ${check[cabextract_$kind]}"
-  echo "BrineFarrow on $kind: ${secs[ours_x_$kind]} s (of ${our_runs[*]%% *}), ${mem[ours_x_$kind]} KB, ${check[ours_x_$kind]}"
+  record "cabextract_$case_" "$(median_run "${peer_runs[@]}")" "${check[cabextract_$case_]}"
+  record "ours_x_$case_" "$(median_run "${our_runs[@]}")" "${check[ours_x_$case_]}"
+  echo "cabextract on $kind $src: ${secs[cabextract_$case_]} s (of ${peer_runs[*]%% *}), ${mem[cabextract_$case_]} KB, ${check[cabextract_$case_]}"
+  echo "BrineFarrow on $kind $src: ${secs[ours_x_$case_]} s (of ${our_runs[*]%% *}), ${mem[ours_x_$case_]} KB, ${check[ours_x_$case_]}"
 done
 
 # ---------------------------------------------------------------------------
@@ -183,11 +192,12 @@ done
 
 echo
 echo "== ratios, ours / peer =="
-for kind in lzx mszip; do
-  [[ -n ${secs[cabextract_$kind]:-} ]] && echo "extraction of our $kind cabinet vs cabextract: $(ratio "ours_x_$kind" "cabextract_$kind")"
+for case_ in lzx_corpus mszip_corpus lzx_small mszip_small; do
+  [[ -n ${secs[cabextract_$case_]:-} ]] && echo "extraction of our ${case_/_/ } cabinet vs cabextract: $(ratio "ours_x_$case_" "cabextract_$case_")"
 done
-for src in source text corpus; do
+for src in source text small corpus; do
   echo "creation time, LZX 21 vs gcab -cz on $src: $(ratio "ours_lzx_$src" "gcab_$src")"
+  echo "creation time, MSZIP vs gcab -cz on $src: $(ratio "ours_mszip_$src" "gcab_$src")"
   lzx=$(size_7zz "$work/create/ours_lzx_$src.cab")
   mszip=$(size_7zz "$work/create/ours_mszip_$src.cab")
   gcab=$(size_7zz "$work/create/gcab_$src.cab")

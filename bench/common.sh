@@ -99,10 +99,14 @@ ensure_corpus() {
 # read from the clock to the millisecond (time's own are to the hundredth), so
 # that runs of a few milliseconds compare too.
 
+# With BF_BENCH_CPUS set (taskset's list, such as 0,1), every command, ours and the
+# peers' alike, runs on those processors only.
 timed() {
   local log="$work/time.log" start end
+  local -a pin=()
+  [[ -n ${BF_BENCH_CPUS:-} ]] && pin=(taskset -c "$BF_BENCH_CPUS")
   start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
+  /usr/bin/time -f "%M" -o "$log" "${pin[@]}" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
   end=$(date +%s%N)
   echo "$(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.3f", (e - s) / 1e9}') $(tail -n 1 "$log")"
 }

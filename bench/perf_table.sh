@@ -8,7 +8,10 @@
 #     of random bytes: unzip, 7zz x, bsdtar -x
 #   ZIP creation at level 6 of the small files, of the mixed corpus and of two
 #     big files: 7zz a -mx6 (on all cores), zip -r -6
-#   TGZ extraction of the mixed corpus: bsdtar -x, tar xzf
+#   TGZ extraction of the mixed corpus, and of the two big files (the first item a
+#     big file, where the automatic folder waits for the second): bsdtar -x,
+#     pigz -dc | tar -x, tar xzf
+#   GZ extraction of one big file: pigz -dc, gzip -dc
 #   TBZ extraction of the small files: tar xjf
 #   BZ2 extraction of one big file (the mixed corpus's files one after another):
 #     bzip2 -dc
@@ -27,7 +30,8 @@
 # compared with what went in, and a case whose output differs says so.
 #
 # Environment (the defaults are the sizes the targets are set for):
-#   BF_BUILD_DIR (build), BF_BENCH_RUNS (3), BF_TABLE_DIR (work folder,
+#   BF_BUILD_DIR (build), BF_BENCH_RUNS (3), BF_BENCH_CPUS (taskset's processor
+#   list for every command, ours and the peers': 0,1 for two cores), BF_TABLE_DIR (work folder,
 #   /tmp/bf_table_bench; the corpora and archives are kept between runs),
 #   BF_TABLE_SMALL_FILES (14000), BF_TABLE_MIXED_MB (200), BF_TABLE_RANDOM_MB
 #   (100), BF_TABLE_TEXT_MB (100), BF_SPLIT_MB (1024), BF_TABLE_ONE_RUNS (15).
@@ -53,9 +57,9 @@ corpus="$work/corpus"
 archives="$work/archives"
 prog="$work/program"
 
-for tool in unzip zip 7zz bsdtar tar gzip bzip2 uudecode uuencode base64 /usr/bin/time; do
+for tool in unzip zip 7zz bsdtar tar gzip pigz bzip2 uudecode uuencode base64 /usr/bin/time; do
   command -v "$tool" >/dev/null || {
-    echo "$tool is missing (Debian packages: unzip zip 7zip libarchive-tools tar gzip bzip2 sharutils coreutils time)" >&2
+    echo "$tool is missing (Debian packages: unzip zip 7zip libarchive-tools tar gzip pigz bzip2 sharutils coreutils time)" >&2
     exit 1
   }
 done
@@ -91,6 +95,8 @@ made "$work/mixed" bash -c "mkdir -p '$work/mixed' && cp -al '$corpus' '$work/mi
 made "$archives/small.zip" bash -c "cd '$work' && zip -r -6 -q '$archives/small.zip' small"
 made "$archives/mixed.zip" bash -c "cd '$work' && zip -r -6 -q '$archives/mixed.zip' mixed"
 made "$archives/corpus.tar.gz" tar -czf "$archives/corpus.tar.gz" -C "$work" corpus
+made "$archives/big.tar.gz" tar -czf "$archives/big.tar.gz" -C "$work/big" one.bin two.bin
+made "$archives/one.bin.gz" bash -c "gzip -6 -c '$work/big/one.bin' > '$archives/one.bin.gz'"
 made "$archives/small.tar.bz2" tar -cjf "$archives/small.tar.bz2" -C "$work" small
 made "$archives/one.bin.bz2" bash -c "bzip2 -9 -c '$work/big/one.bin' > '$archives/one.bin.bz2'"
 made "$work/text" bash -c "mkdir -p '$work/text' && head -c $((text_mb << 20)) /dev/urandom > '$work/text/data.bin' &&
@@ -191,11 +197,42 @@ cp "$archives/corpus.tar.gz" "$work/bench.tar.gz"
 tgz_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$work/bench.tar.gz"; }
 tgz_bsdtar() { [[ $1 == prepare ]] && { fresh "$work/out/bsdtar"; return; }; timed bsdtar -xf "$archives/corpus.tar.gz" -C "$work/out/bsdtar"; }
 tgz_tar() { [[ $1 == prepare ]] && { fresh "$work/out/tar"; return; }; timed tar xzf "$archives/corpus.tar.gz" -C "$work/out/tar"; }
-alternate tgz_ours tgz_bsdtar tgz_tar
-for n in ours bsdtar tar; do checked "tgz_$n" "$work/out/$n" corpus "$corpus"; done
+tgz_pigz() {
+  [[ $1 == prepare ]] && { fresh "$work/out/pigz"; return; }
+  timed bash -c "pigz -dc '$archives/corpus.tar.gz' | tar -x -C '$work/out/pigz'"
+}
+alternate tgz_ours tgz_bsdtar tgz_pigz tgz_tar
+for n in ours bsdtar pigz tar; do checked "tgz_$n" "$work/out/$n" corpus "$corpus"; done
 row "TGZ extract, $mb MiB mixed vs bsdtar -x" tgz_ours tgz_bsdtar "$(note tgz_ours tgz_bsdtar)"
+row "TGZ extract, $mb MiB mixed vs pigz -dc, tar -x" tgz_ours tgz_pigz "$(note tgz_pigz)"
 row "TGZ extract, $mb MiB mixed vs tar xzf" tgz_ours tgz_tar "$(note tgz_tar)"
 rm -f "$work/bench.tar.gz"
+
+# The first item a big file: the automatic folder is settled only by the second.
+bigtgz_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$archives/big.tar.gz"; }
+bigtgz_bsdtar() { [[ $1 == prepare ]] && { fresh "$work/out/bsdtar"; return; }; timed bsdtar -xf "$archives/big.tar.gz" -C "$work/out/bsdtar"; }
+bigtgz_pigz() {
+  [[ $1 == prepare ]] && { fresh "$work/out/pigz"; return; }
+  timed bash -c "pigz -dc '$archives/big.tar.gz' | tar -x -C '$work/out/pigz'"
+}
+alternate bigtgz_ours bigtgz_bsdtar bigtgz_pigz
+bigtgz_note=""
+cmp -s "$work/big/one.bin" "$work/out/ours/big/one.bin" && cmp -s "$work/big/two.bin" "$work/out/ours/big/two.bin" ||
+  bigtgz_note="ours DIFFERS"
+big_mb=$(( ($(stat -c %s "$work/big/one.bin") + $(stat -c %s "$work/big/two.bin")) >> 20 ))
+row "TGZ extract, two big files ($big_mb MiB) vs bsdtar -x" bigtgz_ours bigtgz_bsdtar "$bigtgz_note"
+row "TGZ extract, two big files ($big_mb MiB) vs pigz -dc, tar -x" bigtgz_ours bigtgz_pigz "$bigtgz_note"
+
+# GZ: one file.
+echo "GZ extraction ..."
+gz_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$archives/one.bin.gz"; }
+gz_pigz() { [[ $1 == prepare ]] && { fresh "$work/out/pigz"; return; }; timed bash -c "pigz -dc '$archives/one.bin.gz' > '$work/out/pigz/one.bin'"; }
+gz_gzip() { [[ $1 == prepare ]] && { fresh "$work/out/gzip"; return; }; timed bash -c "gzip -dc '$archives/one.bin.gz' > '$work/out/gzip/one.bin'"; }
+alternate gz_ours gz_pigz gz_gzip
+gz_note=""
+cmp -s "$work/big/one.bin" "$work/out/ours/one.bin" || gz_note="ours DIFFERS"
+row "GZ extract, $(( $(stat -c %s "$work/big/one.bin") >> 20 )) MiB vs pigz -dc" gz_ours gz_pigz "$gz_note"
+row "GZ extract, $(( $(stat -c %s "$work/big/one.bin") >> 20 )) MiB vs gzip -dc" gz_ours gz_gzip "$gz_note"
 
 cp "$archives/small.tar.bz2" "$work/bench.tar.bz2"
 tbz_ours() { [[ $1 == prepare ]] && { fresh "$work/out/ours"; return; }; program_run "$prog" "$work/bench.tar.bz2"; }
@@ -285,4 +322,7 @@ echo "times in seconds, median of $runs runs in turns ($one_runs for the one-fil
   echo "case|ours s|peer s|ratio|ours peak KB|note"
   printf '%s\n' "${rows[@]}"
 } | column -t -s '|'
+echo
+# bzip2 creation against lbzip2 and bzip2, its own table.
+BF_BUILD_DIR="$build" BF_BENCH_RUNS="$runs" BF_BZ_DIR="$work/bzip2" bench/bzip2_create_vs_peers.sh || true
 echo "whole run: $(( ($(date +%s) - started) / 60 )) min"

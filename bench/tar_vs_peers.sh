@@ -3,10 +3,11 @@
 #
 # Uses the ZIP benchmark's corpus (built by bench/common.sh when it is
 # missing), then times
-#   creation:   tar -czf (gzip -6), tar -cf with gzip -9, tar -cjf (bzip2 -9), and
+#   creation:   tar -czf (gzip -6), tar -cf with gzip -9, tar -I 'pigz -6' and
+#               'pigz -9' (on all cores), tar -cjf (bzip2 -9), and
 #               BrineFarrow making .tar.gz at level 6 and 9 and .tar.bz2 with
 #               900 KB blocks;
-#   extraction: tar -xzf and tar -xjf, bsdtar -xf, and BrineFarrow, of the archives
+#   extraction: tar -xzf and tar -xjf, bsdtar -xf, pigz -dc | tar -x, and BrineFarrow, of the archives
 #               tar made, in alternating runs (BF_BENCH_RUNS, 5) whose medians count,
 #               since other work on the machine comes and goes between them;
 # checks that every output holds the corpus, and prints the times, the peak
@@ -17,7 +18,8 @@
 # from a private copy of the program whose BrineFarrow.ini asks for TGZ or TBZ
 # ([DragAndDrop] CompressType 4 or 5), the level, and outputs beside the input.
 #
-# Environment: BF_BUILD_DIR (build), BF_BENCH_MB (corpus size, 300),
+# Environment: BF_BUILD_DIR (build), BF_BENCH_MB (corpus size, 300), BF_BENCH_CPUS
+# (taskset's processor list for every command: 0,1 for two cores),
 # BF_BENCH_DIR (work folder of the ZIP benchmark, /tmp/bf_zip_bench, whose
 # corpus is shared).
 set -euo pipefail
@@ -46,9 +48,13 @@ ensure_corpus
 # elapsed time: a pipe of tar and a compressor runs on two processors, ours on
 # one, so on a busy machine the elapsed times part more than the work does.
 
+# With BF_BENCH_CPUS set (taskset's list, such as 0,1), every command, ours and the
+# peers' alike, runs on those processors only.
 timed() {
   local log="$tarwork/time.log"
-  /usr/bin/time -f "%e %M %U %S" -o "$log" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
+  local -a pin=()
+  [[ -n ${BF_BENCH_CPUS:-} ]] && pin=(taskset -c "$BF_BENCH_CPUS")
+  /usr/bin/time -f "%e %M %U %S" -o "$log" "${pin[@]}" "$@" >/dev/null 2>&1 || { echo "FAILED"; return 0; }
   awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' "$log"
 }
 
@@ -98,6 +104,11 @@ create="$tarwork/create"
 mkdir -p "$create"
 record tar_gz6 "$(cd "$work" && timed tar -czf "$create/peer.tar.gz" corpus)"
 echo "tar -czf (gzip -6):      ${secs[tar_gz6]} s (cpu ${cpu[tar_gz6]} s), ${mem[tar_gz6]} KB, $(stat -c %s "$create/peer.tar.gz") bytes"
+record tar_pigz6 "$(cd "$work" && timed tar -I 'pigz -6' -cf "$create/pigz6.tar.gz" corpus)"
+echo "tar -I 'pigz -6':        ${secs[tar_pigz6]} s (cpu ${cpu[tar_pigz6]} s), ${mem[tar_pigz6]} KB, $(stat -c %s "$create/pigz6.tar.gz") bytes"
+record tar_pigz9 "$(cd "$work" && timed tar -I 'pigz -9' -cf "$create/pigz9.tar.gz" corpus)"
+echo "tar -I 'pigz -9':        ${secs[tar_pigz9]} s (cpu ${cpu[tar_pigz9]} s), ${mem[tar_pigz9]} KB, $(stat -c %s "$create/pigz9.tar.gz") bytes"
+rm -f "$create/pigz6.tar.gz" "$create/pigz9.tar.gz"
 record tar_gz9 "$(cd "$work" && timed tar -I 'gzip -9' -cf "$create/peer9.tar.gz" corpus)"
 echo "tar -cf, gzip -9:        ${secs[tar_gz9]} s (cpu ${cpu[tar_gz9]} s), ${mem[tar_gz9]} KB, $(stat -c %s "$create/peer9.tar.gz") bytes"
 record tar_bz2 "$(cd "$work" && timed tar -cjf "$create/peer.tar.bz2" corpus)"
@@ -130,6 +141,7 @@ rm -rf "$tarwork/check"
 echo
 echo "== extraction =="
 command -v bsdtar >/dev/null 2>&1 || { echo "bsdtar is missing: install the Debian package libarchive-tools"; exit 1; }
+command -v pigz >/dev/null 2>&1 || { echo "pigz is missing: install the Debian package pigz"; exit 1; }
 runs=${BF_BENCH_RUNS:-5}
 samples="$tarwork/samples"
 
@@ -161,6 +173,11 @@ for kind in gz bz2; do
     rm -rf "$out" && mkdir -p "$out"
     sample "bsdx_$kind" "$(timed bsdtar -xf "$archive" -C "$out")"
     [[ $i == 1 ]] && echo "bsdtar -xf .tar.$kind: $(same_as_corpus "$out/corpus")"
+    if [[ $kind == gz ]]; then
+      rm -rf "$out" && mkdir -p "$out"
+      sample "pigzx_$kind" "$(timed bash -c "pigz -dc '$archive' | tar -x -C '$out'")"
+      [[ $i == 1 ]] && echo "pigz -dc | tar -x: $(same_as_corpus "$out/corpus")"
+    fi
     rm -rf "$out"
     rm -rf "$xo" && mkdir -p "$xo"
     ln "$archive" "$xo/corpus.tar.$kind" 2>/dev/null || cp "$archive" "$xo/corpus.tar.$kind"
@@ -171,7 +188,7 @@ for kind in gz bz2; do
     fi
     rm -rf "$xo"
   done
-  for name in "tarx_$kind" "bsdx_$kind" "oursx_$kind"; do
+  for name in "tarx_$kind" "bsdx_$kind" "oursx_$kind" $([[ $kind == gz ]] && echo "pigzx_$kind"); do
     record "$name" "$(summary "$name")"
     echo "$name: median ${secs[$name]} s (cpu ${cpu[$name]} s), peak ${mem[$name]} KB, $runs runs"
   done
@@ -184,8 +201,11 @@ echo
 echo "== ratios, ours / peer (time), at the same level =="
 echo "TGZ creation, level 6 vs tar -czf (gzip -6): $(ratio ours_gz6 tar_gz6)"
 echo "TGZ creation, level 9 (the default) vs tar with gzip -9: $(ratio ours_gz9 tar_gz9)"
+echo "TGZ creation, level 6 vs tar -I 'pigz -6': $(ratio ours_gz6 tar_pigz6)"
+echo "TGZ creation, level 9 vs tar -I 'pigz -9': $(ratio ours_gz9 tar_pigz9)"
 echo "TBZ creation, 900 KB blocks vs tar -cjf (bzip2 -9): $(ratio ours_bz2 tar_bz2)"
 echo "TGZ extraction vs tar -xzf: $(ratio oursx_gz tarx_gz)"
 echo "TGZ extraction vs bsdtar -xf: $(ratio oursx_gz bsdx_gz)"
+echo "TGZ extraction vs pigz -dc | tar -x: $(ratio oursx_gz pigzx_gz)"
 echo "TBZ extraction vs tar -xjf: $(ratio oursx_bz2 tarx_bz2)"
 echo "TBZ extraction vs bsdtar -xf: $(ratio oursx_bz2 bsdx_bz2)"

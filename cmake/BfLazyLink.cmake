@@ -1,7 +1,7 @@
 # Libraries the program calls only for some of its work (the desktop, text
-# rendering, pictures) are loaded on first use instead of at start-up, so
-# a run that extracts one file headless does not map and relocate some ninety
-# shared objects it never calls.
+# rendering, pictures, RAR's ciphers and checksums) are loaded on first use
+# instead of at start-up, so a run that extracts one file headless does not map
+# and relocate some ninety shared objects it never calls.
 #
 #   bf_lazy_link(<target> <imported target or library file>...)
 #

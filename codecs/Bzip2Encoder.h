@@ -1,13 +1,30 @@
-// bzip2 by libbzip2, piece by piece: the data of the TBZ and BZ2 writers.
+// bzip2 of one stream on several cores: the data of the TBZ and BZ2 writers.
+//
+// The input is cut where libbzip2 itself would end a block (its block limit counts
+// the bytes after its first run-length step, so the cut follows that step), each
+// block is compressed by libbzip2 on a worker as a stream of its own, and the blocks'
+// bits are taken out of those streams and joined into one stream with the combined
+// CRC. So the output is bit for bit what libbzip2 makes of the whole input given in
+// one call (what `bzip2 -9` makes of it but for a block that input ending exactly at
+// the block limit adds there), whatever the thread count and however the input is
+// handed in; every bzip2 reader reads it as one stream.
+//
+// A block waiting for its worker is kept in its run-length form, at most the block
+// size, so that input of long runs (up to 51 times the block size each) takes no
+// more memory than any other.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "EncodeBuffer.h"
 
 class CBzip2Encoder {
 public:
-  CBzip2Encoder();
+  // nThreads 0: one worker per processor (capped by the memory each needs); 1: every
+  // block compressed on the caller's thread, no thread started. Threads start only
+  // once a stream has a second block.
+  explicit CBzip2Encoder(int nThreads = 0);
   ~CBzip2Encoder();
   CBzip2Encoder(const CBzip2Encoder&) = delete;
   CBzip2Encoder& operator=(const CBzip2Encoder&) = delete;
@@ -21,10 +38,12 @@ public:
   EncodeResult Finish(CEncodeBuffer& out);
   void End();
 
-private:
-  struct State;  // the library's stream, kept out of this header
+  // The workers a stream of the block level may use at most: as many as the
+  // processors, but no more than keep the compressors' tables within the memory budget.
+  static int ThreadsFor(int nAsked, int nBlockLevel);
 
-  EncodeResult Run(const void* pData, size_t nLength, bool bFinish, CEncodeBuffer& out);
+private:
+  struct State;  // the blocks in flight and the workers, kept out of this header
 
   State* m_pState;
   bool m_bOpen = false;

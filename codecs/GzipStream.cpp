@@ -1,6 +1,6 @@
 #include "GzipStream.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <cstring>
 
@@ -9,6 +9,8 @@ namespace {
 constexpr size_t kInPiece = 65536;
 constexpr int kFlagExtra = 0x04;
 constexpr int kFlagName = 0x08;
+constexpr int kFlagsUnknown = 0xE0;
+constexpr uint32_t kFlagsAt = 3;
 constexpr unsigned char kMagic1 = 0x1F;
 constexpr unsigned char kMagic2 = 0x8B;
 constexpr unsigned char kMethodDeflate = 8;
@@ -70,54 +72,88 @@ void BuildTrailer(uint32_t nCrc, uint32_t nLength, unsigned char* pTrailer) {
 }  // namespace gzipfmt
 
 CGzipStream::CGzipStream(CByteSource& input)
-    : m_input(input), m_pStream(new z_stream()), m_pInBuffer(new unsigned char[kInPiece]), m_bBetweenMembers(false) {
-  // The gzip wrapper only: zlib checks each member's CRC-32 and length itself.
-  if (inflateInit2(m_pStream, 16 + MAX_WBITS) != Z_OK) m_nStatus = kDamaged;
+    : m_input(input), m_pState(new inflate_state()), m_pHeader(new isal_gzip_header()),
+      m_pInBuffer(new unsigned char[kInPiece]), m_bInHeader(true), m_bBetweenMembers(false) {
+  // ISA-L's inflate, about twice as fast as zlib's; the header is read on its own so
+  // that a damaged header is told apart from a member whose check values differ.
+  isal_inflate_init(m_pState);
+  isal_gzip_header_init(m_pHeader);
 }
 
 CGzipStream::~CGzipStream() {
-  inflateEnd(m_pStream);
-  delete m_pStream;
+  delete m_pState;
+  delete m_pHeader;
   delete[] m_pInBuffer;
 }
 
 size_t CGzipStream::Read(unsigned char* pBuffer, size_t nLength) {
   if (m_nStatus != kReading || nLength == 0) return 0;
-  z_stream& zs = *m_pStream;
+  inflate_state& state = *m_pState;
   size_t nDone = 0;
   while (nDone < nLength && m_nStatus == kReading) {
-    if (zs.avail_in == 0) {
+    if (state.avail_in == 0) {
       const size_t nRead = m_input.Read(m_pInBuffer, kInPiece);
       if (nRead == 0) {
         m_nStatus = m_bBetweenMembers ? kEnded : kDamaged;
         break;
       }
-      zs.next_in = m_pInBuffer;
-      zs.avail_in = static_cast<uInt>(nRead);
+      state.next_in = m_pInBuffer;
+      state.avail_in = static_cast<uint32_t>(nRead);
     }
     if (m_bBetweenMembers) {
       // Another member follows only where its magic does; anything else after a
       // member (tape padding, trailing junk) is not data.
-      if (zs.next_in[0] != 0x1F || (zs.avail_in > 1 && zs.next_in[1] != 0x8B)) {
+      if (state.next_in[0] != kMagic1 || (state.avail_in > 1 && state.next_in[1] != kMagic2)) {
         m_nStatus = kEnded;
         break;
       }
-      inflateReset(m_pStream);
+      uint8_t* pNext = state.next_in;
+      const uint32_t nAvail = state.avail_in;
+      isal_inflate_reset(&state);
+      isal_gzip_header_init(m_pHeader);
+      state.next_in = pNext;
+      state.avail_in = nAvail;
       m_bBetweenMembers = false;
+      m_bInHeader = true;
+      m_nHeaderRead = 0;
+    }
+    if (m_bInHeader) {
+      // Flags no version of the format defines make a header nobody can read on from,
+      // as zlib has it; ISA-L passes over them.
+      if (m_nHeaderRead <= kFlagsAt && kFlagsAt < m_nHeaderRead + state.avail_in &&
+          (state.next_in[kFlagsAt - m_nHeaderRead] & kFlagsUnknown)) {
+        m_nStatus = kDamaged;
+        break;
+      }
+      const uint32_t nAvail = state.avail_in;
+      const int nResult = isal_read_gzip_header(&state, m_pHeader);
+      m_nHeaderRead += nAvail - state.avail_in;
+      if (nResult == ISAL_END_INPUT) continue;  // the header goes on in the next piece
+      // A method other than Deflate, or a header whose own CRC differs.
+      if (nResult != ISAL_DECOMP_OK) {
+        m_nStatus = kDamaged;
+        break;
+      }
+      // The member's CRC-32 and length follow its data, and are checked there.
+      state.crc_flag = ISAL_GZIP_NO_HDR_VER;
+      m_bInHeader = false;
+      continue;
     }
     const size_t nAsk = nLength - nDone > 0x40000000 ? 0x40000000 : nLength - nDone;
-    zs.next_out = pBuffer + nDone;
-    zs.avail_out = static_cast<uInt>(nAsk);
-    const int nResult = inflate(m_pStream, Z_NO_FLUSH);
-    nDone += nAsk - zs.avail_out;
-    if (nResult == Z_STREAM_END) {
-      m_bBetweenMembers = true;
-    } else if (nResult == Z_DATA_ERROR) {
-      const bool bCheck = zs.msg && (strcmp(zs.msg, "incorrect data check") == 0 ||
-                                     strcmp(zs.msg, "incorrect length check") == 0);
-      m_nStatus = bCheck ? kCheckFailed : kDamaged;
-    } else if (nResult != Z_OK && !(nResult == Z_BUF_ERROR && zs.avail_in == 0)) {
+    const uint32_t nInBefore = state.avail_in;
+    state.next_out = pBuffer + nDone;
+    state.avail_out = static_cast<uint32_t>(nAsk);
+    const int nResult = isal_inflate(&state);
+    const size_t nProduced = nAsk - state.avail_out;
+    nDone += nProduced;
+    if (nResult == ISAL_INCORRECT_CHECKSUM) {
+      m_nStatus = kCheckFailed;
+    } else if (nResult != ISAL_DECOMP_OK) {
       m_nStatus = kDamaged;
+    } else if (state.block_state == ISAL_BLOCK_FINISH) {
+      m_bBetweenMembers = true;
+    } else if (nProduced == 0 && state.avail_in == nInBefore && state.avail_in > 0) {
+      m_nStatus = kDamaged;  // no way on with the input there is
     }
   }
   return nDone;

@@ -8,7 +8,8 @@
 
 #include "DecodeStream.h"
 
-struct z_stream_s;
+struct inflate_state;
+struct isal_gzip_header;
 
 struct GzipHeader {
   int nMethod = 0;
@@ -53,7 +54,10 @@ public:
 
 private:
   CByteSource& m_input;
-  z_stream_s* m_pStream;
+  inflate_state* m_pState;
+  isal_gzip_header* m_pHeader;  // the member header being read
   unsigned char* m_pInBuffer;
+  bool m_bInHeader;
+  uint32_t m_nHeaderRead = 0;  // bytes of the member header read so far
   bool m_bBetweenMembers;
 };

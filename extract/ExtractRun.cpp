@@ -56,6 +56,10 @@ EntryQuestion CExtractRun::AskExisting(const CString& strFolder, CString& strNam
 
 BOOL CExtractRun::IsArchiveOpen() { return m_input.IsOpen(); }
 
+std::unique_ptr<CExtractRun::KeptEntry> CExtractRun::KeepEntry() { return nullptr; }
+
+void CExtractRun::RestoreEntry(const KeptEntry*) {}
+
 BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                       const CString& strFolderName, const CString& strWorkFolder) {
   const PrescanResult prescan =
@@ -93,7 +97,10 @@ CredentialCache& CExtractRun::Credentials() {
 }
 
 void CExtractRun::AppendErrorLog(const CString& strText) {
-  if (m_pContext) m_pContext->log.Add(strText);
+  if (m_pHeld)
+    m_pHeld->push_back(strText);
+  else if (m_pContext)
+    m_pContext->log.Add(strText);
 }
 
 BOOL CExtractRun::OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage) {
@@ -181,7 +188,107 @@ void CExtractRun::SetFolderTimes() {
   m_folderTimes.clear();
 }
 
+// ---------------------------------------------------------------------------
+// Entries that wait for the destination.
+
+BOOL CExtractRun::StageEntry(int nNumber) {
+  StagedEntry staged;
+  staged.nNumber = nNumber;
+  staged.entry = m_entry;
+  staged.pKept = KeepEntry();
+  BOOL bGoesOn = TRUE;
+  if (m_entry.nKind != ReaderEntry::kFile) {
+    SkipData(TRUE);
+  } else if ((staged.strFile = NewStagedFile()).IsEmpty() || !m_output.Open(staged.strFile)) {
+    // Where no staging file can be made, the entry's own file cannot be either.
+    staged.strFile = "";
+    staged.nResult = kDataWriteFailed;
+    SkipData(TRUE);
+  } else {
+    const CString strName = GetFileName(TargetOf(m_entry.strName, FALSE));
+    m_fileText.Show(m_pProgress, strName, nNumber, m_entry.strLevel);
+    m_pHeld = &staged.held;
+    staged.nResult = ReadData(strName);
+    m_pHeld = NULL;
+    const BOOL bWhole = staged.nResult == kDataWritten || staged.nResult == kDataCheckFailed;
+    if (!bWhole) {
+      m_output.Discard();
+    } else if (!m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL)) {
+      ::DeleteFile(staged.strFile);
+      staged.nResult = kDataWriteFailed;
+    }
+    if (staged.nResult != kDataWritten && staged.nResult != kDataCheckFailed) staged.strFile = "";
+    bGoesOn = staged.nResult != kDataStopped;
+  }
+  m_staged.push_back(std::move(staged));
+  return bGoesOn;
+}
+
+CString CExtractRun::NewStagedFile() {
+  // A folder the run makes new, beside where the entries go, so that they get there
+  // by a rename; the files in it are named by number, never by the archive.
+  for (int n = 1; m_strStaging.IsEmpty() && n <= 100; ++n) {
+    CString strFolder;
+    strFolder.Format("%s.bf_staging_%lu_%d", (LPCTSTR)m_strOutputFolder,
+                     static_cast<unsigned long>(::GetCurrentProcessId()), n);
+    if (::CreateDirectory(strFolder, NULL)) m_strStaging = strFolder + "\\";
+  }
+  if (m_strStaging.IsEmpty()) return "";
+  CString strFile;
+  strFile.Format("%s%d", (LPCTSTR)m_strStaging, ++m_nStagedFiles);
+  return strFile;
+}
+
+BOOL CExtractRun::PlaceStaged(const PrescanResult& whole, const CString& strFolderName) {
+  // The walk's own entry waits while the staged ones are written.
+  const ReaderEntry live = m_entry;
+  const std::unique_ptr<KeptEntry> pLive = KeepEntry();
+  BOOL bGoesOn = ChooseDestination(m_strOutputFolder, Options().bAutoFolder, whole, strFolderName, m_strBase,
+                                   m_strResultFolder);
+  if (!bGoesOn) AppendErrorLog(UiText(kLogUnsafePath) + m_strArchiveName + "\r\n");
+  for (size_t i = 0; bGoesOn && i < m_staged.size(); ++i) {
+    StagedEntry& staged = m_staged[i];
+    m_entry = staged.entry;
+    RestoreEntry(staged.pKept.get());
+    m_pPlacing = &staged;
+    if (ExtractEntry(staged.nNumber, TargetOf(m_entry.strName, FALSE), TRUE, FALSE) == kRunEnds) {
+      m_strResultFolder = "";
+      bGoesOn = FALSE;
+    }
+    m_pPlacing = NULL;
+  }
+  DropStaged();
+  m_entry = live;
+  RestoreEntry(pLive.get());
+  return bGoesOn;
+}
+
+void CExtractRun::DropStaged() {
+  for (const StagedEntry& staged : m_staged)
+    if (!staged.strFile.IsEmpty()) ::DeleteFile(staged.strFile);  // not taken: skipped or refused
+  m_staged.clear();
+  if (!m_strStaging.IsEmpty()) ::RemoveDirectory(m_strStaging.Left(m_strStaging.GetLength() - 1));
+  m_strStaging = "";
+}
+
+CExtractRun::DataResult CExtractRun::ReadOrTake(const CString& strName) {
+  if (!m_pPlacing) return ReadData(strName);
+  StagedEntry& staged = *m_pPlacing;
+  for (const CString& strLine : staged.held) AppendErrorLog(strLine);
+  const DataResult result = staged.nResult;
+  if (result != kDataWritten && result != kDataCheckFailed) return result;
+  const BOOL bTaken = m_output.TakeFile(staged.strFile, FALSE);
+  if (bTaken) staged.strFile = "";
+  return bTaken ? result : kDataWriteFailed;
+}
+
+void CExtractRun::PassOver(BOOL bCountDown) {
+  // A staged entry's data was passed over when it was staged.
+  if (!m_pPlacing) SkipData(bCountDown);
+}
+
 void CExtractRun::EndRun() {
+  DropStaged();
   m_folderTimes.clear();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
@@ -204,8 +311,9 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
     return;
   }
   m_strOutputFolder = request.strOutputFolder;
-  if (!ChooseDestination(m_strOutputFolder, bAutoFolder, prescan, strFolderName, m_strBase,
-                         m_strResultFolder)) {
+  // A start that leaves the automatic folder open settles the destination later.
+  if (!prescan.bDeferred && !ChooseDestination(m_strOutputFolder, bAutoFolder, prescan, strFolderName, m_strBase,
+                                               m_strResultFolder)) {
     AppendErrorLog(UiText(kLogUnsafePath) + strArchiveName + "\r\n");
     EndRun();
     return;
@@ -219,9 +327,12 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
   BOOL bEnded = FALSE;
   // A pre-scan of the archive's start alone is finished by this walk: the count
   // grows as entries come, and a guessed top folder moves into the automatic folder
-  // before the first entry beside it is written.
+  // before the first entry beside it is written. Where no guess holds, the entries
+  // wait in the staging folder until the first that decides, or the archive's end,
+  // and the archive is decoded once all the same.
   CPrescanWalk seen;
-  const BOOL bGuessed = prescan.bPartial && bAutoFolder && prescan.bOneItem;
+  const BOOL bGuessed = prescan.bPartial && !prescan.bDeferred && bAutoFolder && prescan.bOneItem;
+  BOOL bDeferring = prescan.bPartial && prescan.bDeferred;
   BOOL bMoved = FALSE;
   int nShownCount = prescan.nEntries;
   for (int n = 1; !bEnded && NextEntry();) {
@@ -238,12 +349,28 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
         }
       }
     }
+    if (bDeferring && seen.CouldBeOneItem(request.options)) {
+      if (!StageEntry(n)) {
+        m_strResultFolder = "";
+        bEnded = TRUE;
+      }
+      if (m_entry.bListed) ++n;
+      continue;
+    }
+    if (bDeferring) {
+      bDeferring = FALSE;
+      if (!PlaceStaged(seen.Finish(request.options), strFolderName)) {
+        bEnded = TRUE;
+        break;
+      }
+    }
     if (ExtractEntry(n, TargetOf(m_entry.strName, FALSE), TRUE, FALSE) == kRunEnds) {
       m_strResultFolder = "";
       bEnded = TRUE;
     }
     if (m_entry.bListed) ++n;
   }
+  if (!bEnded && bDeferring && !PlaceStaged(seen.Finish(request.options), strFolderName)) bEnded = TRUE;
   m_bWholeWalk = FALSE;
   if (!bEnded && prescan.bPartial) {
     CString strBase;
@@ -352,10 +479,10 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
     case kAdmit:
       break;
     case kPassOver:
-      SkipData(TRUE);
+      PassOver(TRUE);
       return kEntrySkipped;
     case kNothingToWrite:
-      SkipData(TRUE);
+      PassOver(TRUE);
       return kEntryDone;
   }
   CString strPath = m_strBase + EntryPathOnDisk(strTarget);
@@ -363,7 +490,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (m_entry.nKind == ReaderEntry::kFolder && strPath.Right(1) != "\\") strPath += "\\";
   if (!FitsSystemLimits(strPath)) {
     AppendErrorLog(UiText(kLogNameTooLong) + m_entry.strName + "\r\n");
-    SkipData(TRUE);
+    PassOver(TRUE);
     return kEntrySkipped;
   }
   const CCheckedFolders::Result folders = !strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)
@@ -372,7 +499,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (folders == CCheckedFolders::kCrossesLink) {
     ++m_nUnsafe;
     AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
-    SkipData(TRUE);
+    PassOver(TRUE);
     return kEntrySkipped;
   }
   if (folders == CCheckedFolders::kFolderFailed) {
@@ -383,11 +510,11 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
     if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
       m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
-    SkipData(TRUE);
+    PassOver(TRUE);
     return kEntryDone;
   }
   if (!AdmitData(strName)) {
-    SkipData(TRUE);
+    PassOver(TRUE);
     return kEntrySkipped;
   }
   m_fileText.Show(m_pProgress, strName, nNumber, m_entry.strLevel);
@@ -398,11 +525,11 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
       case kEntryUnsafe:
         ++m_nUnsafe;
         AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
-        SkipData(TRUE);
+        PassOver(TRUE);
         return kEntrySkipped;
       case kEntrySkip:
         AppendErrorLog(UiText(kLogSameNameSkipped) + m_entry.strName + "\r\n");
-        SkipData(TRUE);
+        PassOver(TRUE);
         return kEntrySkipped;
       case kEntryCancel:
         AppendErrorLog(UiText(kLogSameNameCancelled) + m_entry.strName + "\r\n");
@@ -419,11 +546,11 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CStr
   const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
   if (!m_output.Open(strPath)) {
     AppendErrorLog(UiText(kLogWriteFailed) + strLogged + "\r\n");
-    SkipData(TRUE);
+    PassOver(TRUE);
     return kEntrySkipped;
   }
   m_bReplaced = ::GetLastError() == ERROR_ALREADY_EXISTS;
-  DataResult result = ReadData(strName);
+  DataResult result = ReadOrTake(strName);
   if ((result == kDataWritten || result == kDataCheckFailed) &&
       !m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL)) {
     // A file that cannot be closed may not hold what was written.

@@ -16,8 +16,12 @@
 //                progress counts; 0 for no progress window), call AddToPrescan for
 //                each entry or fill the result by a rule of the format's own, and
 //                end back at the first entry; bRefused (after the log line) ends the
-//                run; a format that cannot go back cheaply may stop early where
-//                MayStartEarly allows it and mark the result bPartial
+//                run; a format that cannot go back cheaply may stop early and mark
+//                the result bPartial, and bDeferred where MayStartEarly does not
+//                allow the start to settle where the entries go: the run then
+//                decodes the entries it cannot place yet into a staging folder
+//                (the format keeps what its later steps need with KeepEntry and
+//                gets it back with RestoreEntry; its ReadData asks nothing there)
 //   RestartWalk  back to the first entry after a chosen-entry run's size count;
 //                FALSE, after the message, when the archive cannot be read again
 //   NextEntry    read the next header (or listed entry) and fill m_entry: the stored
@@ -62,6 +66,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -111,6 +116,11 @@ struct ReaderFormat {
 
 class CExtractRun : public CReaderJob {
 public:
+  // A format's own fields of an entry (KeepEntry).
+  struct KeptEntry {
+    virtual ~KeptEntry() {}
+  };
+
   virtual ~CExtractRun();
 
   // The archive request.sources.names[request.sources.nIndex], whole.
@@ -148,17 +158,22 @@ protected:
   virtual BOOL IsArchiveOpen();
   virtual BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                    const CString& strFolderName, const CString& strWorkFolder);
+  // What the format's steps after NextEntry need of the current entry, kept while the
+  // entry waits in the staging folder; NULL when they need nothing of their own.
+  virtual std::unique_ptr<KeptEntry> KeepEntry();
+  virtual void RestoreEntry(const KeptEntry* pKept);
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.
   BOOL OpenWithLimit(const CString& strPath, ULONGLONG nLimit, LPCTSTR lpszLimitMessage);
   // The current entry's part in the one-item rule, under its TargetOf name.
   void AddToPrescan(CPrescanWalk& walk);
-  // Whether a whole-archive run may start from the pre-scan of the archive's start
-  // alone (a Prescan result marked bPartial), its walk finding the rest: where the
-  // start settles the destination, or where the start lies in one top folder that
-  // is not there yet and can still be moved into the automatic folder should a
-  // later entry lie beside it.
+  // Whether a whole-archive run that starts from the pre-scan of the archive's start
+  // alone (a Prescan result marked bPartial) may write its entries where they go at
+  // once, its walk finding the rest: where the start settles the destination, or
+  // where the start lies in one top folder that is not there yet and can still be
+  // moved into the automatic folder should a later entry lie beside it. Elsewhere
+  // the result is marked bDeferred.
   BOOL MayStartEarly(const CPrescanWalk& start);
   // Calls list for every listed entry of the opened archive, then closes it. With
   // m_pLister set, the listing's bar follows the walk through the input.
@@ -215,6 +230,28 @@ private:
   BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
   void SetFolderTimes();
 
+  // An entry met while the automatic folder is still open: its data decoded into the
+  // staging folder, what it logged held back, and the rest of its steps (path checks,
+  // the same-name question, the log) left for when the destination is known.
+  struct StagedEntry {
+    int nNumber = 0;
+    ReaderEntry entry;
+    std::unique_ptr<KeptEntry> pKept;
+    CString strFile;  // the decoded data; "" when there is none
+    DataResult nResult = kDataWritten;
+    std::vector<CString> held;  // log lines of its data step
+  };
+  // FALSE when the run was stopped there.
+  BOOL StageEntry(int nNumber);
+  CString NewStagedFile();
+  // Chooses the destination by the whole walk's findings and writes the staged entries
+  // there, in order, as the walk would have; FALSE when the run ends.
+  BOOL PlaceStaged(const PrescanResult& whole, const CString& strFolderName);
+  void DropStaged();
+  // An entry's data step: its staged result, or the format's.
+  DataResult ReadOrTake(const CString& strName);
+  void PassOver(BOOL bCountDown);
+
   CFileTextPacer m_fileText;
   CredentialCache m_ownCredentials;
   CCheckedFolders m_folders;
@@ -222,6 +259,11 @@ private:
   // (each file made in a folder moves its time on); the paths below m_strBase, which
   // a move into the automatic folder changes.
   std::vector<std::pair<CString, FILETIME>> m_folderTimes;
+  std::vector<StagedEntry> m_staged;
+  CString m_strStaging;  // the staging folder, with its '\\'; "" until needed
+  int m_nStagedFiles = 0;
+  StagedEntry* m_pPlacing = NULL;  // the staged entry being written
+  std::vector<CString>* m_pHeld = NULL;  // where the log's lines go instead
 };
 
 // The line of an entry that was not made because it is a link.

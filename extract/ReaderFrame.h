@@ -78,6 +78,9 @@ struct PrescanResult {
   BOOL bSingleTopFolder = FALSE;
   BOOL bRefused = FALSE;
   BOOL bPartial = FALSE;  // only the archive's start was walked; the run's walk does the rest
+  // With bPartial: the start leaves open whether the automatic folder is made, and
+  // the run's entries wait in a staging folder until its walk tells.
+  BOOL bDeferred = FALSE;
 };
 
 // Collects entry names in archive order and decides the one-item rule.

@@ -10,20 +10,22 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libbz2-dev libcairo2-dev libpango1.0-dev libsdl2-dev
-  libdeflate-dev
+  libdeflate-dev libisal-dev
   libx11-dev
   libmspack-dev
   # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
   nettle-dev libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev
+  # the web view: pages laid out by litehtml, web addresses fetched with libcurl
+  liblitehtml-dev libcurl4-openssl-dev
   # the faces the program asks for
   fontconfig fonts-ipafont-gothic fonts-liberation
   # peers for interop checks
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
-  tar gzip bzip2
-  # the multi-core bzip2 tools the bzip2 benchmark measures against
-  lbzip2 pbzip2
+  tar gzip bzip2 pigz lbzip2
+  # the multi-core bzip2 tool the bzip2 benchmark also measures against
+  pbzip2
   uudeview
   jlha-utils
   # the picture loader's checks (identify, convert) and its Windows program fixtures

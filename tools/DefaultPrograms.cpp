@@ -30,23 +30,48 @@ const char* const kCalculator[] = {"gnome-calculator", "galculator", "kcalc", "x
 const char* const kTaskManager[] = {"gnome-system-monitor", "xfce4-taskmanager", "lxtask",
                                     "x-terminal-emulator -e htop", "x-terminal-emulator -e top",
                                     "xterm -e top", nullptr};
+const char* const kAddressBook[] = {"gnome-contacts", "kaddressbook", "evolution --component=contacts", nullptr};
+const char* const kSynchronizer[] = {"unison-gtk", "grsync", nullptr};
+const char* const kGlyphEditor[] = {"fontforge -new", nullptr};
+// The shell folders that are no folders here: the desktop's settings programs
+// and the file manager's own locations.
+const char* const kSettings[] = {"gnome-control-center", "xfce4-settings-manager", "systemsettings",
+                                 "mate-control-center", "cinnamon-settings", "lxqt-config", nullptr};
+const char* const kPrinterSettings[] = {"system-config-printer", "gnome-control-center printers",
+                                        "kcmshell5 kcm_printer_manager", nullptr};
+const char* const kConnectionSettings[] = {"nm-connection-editor", "gnome-control-center network",
+                                           "kcmshell5 kcm_networkmanagement", nullptr};
+const char* const kNetworkPlaces[] = {"gio open network:///", "xdg-open network:///", nullptr};
+const char* const kRecentFiles[] = {"gio open recent:///", "xdg-open recent:///", nullptr};
+const char* const kTrashLocation[] = {"gio open trash:///", nullptr};
+const char* const kScheduledTasks[] = {"x-terminal-emulator -e crontab -e", "xterm -e crontab -e", nullptr};
 const char* const kNone[] = {nullptr};
 
-enum Kind { kProgram, kProgramInFolder, kSpecialFolder, kExplorer, kPersonalFolder, kTempFolder };
+enum Kind {
+  kProgram,
+  kProgramInFolder,
+  kSpecialFolder,
+  kExplorer,
+  kPersonalFolder,
+  kTempFolder,
+  kFolderProgram,            // a shell folder that a program of the desktop shows
+  kFolderProgramElseFolder,  // the same, else the special folder nCsidl
+};
 
 struct DefaultEntry {
   UINT nId;
   Kind kind;
-  const char* const* ppCandidates;  // kProgram, kProgramInFolder
-  int nCsidl;                       // kSpecialFolder
+  const char* const* ppCandidates;  // kProgram, kProgramInFolder, kFolderProgram...
+  int nCsidl;                       // kSpecialFolder, kFolderProgramElseFolder
   const char* pszParameter;         // kExplorer: a shell namespace folder
+  const char* pszNeeds = nullptr;   // a program every candidate runs in turn
 };
 
 // Windows program or folder                  Linux
 const DefaultEntry kEntries[] = {
     {ID_LAUNCH_IEXPLORE, kProgram, kBrowser, 0, nullptr},          // Internet Explorer: the web browser
     {ID_LAUNCH_OUTLOOK, kProgram, kMail, 0, nullptr},              // Outlook Express: the mail composer
-    {ID_LAUNCH_ADDRESSBOOK, kProgram, kNone, 0, nullptr},          // address book: none
+    {ID_LAUNCH_ADDRESSBOOK, kProgram, kAddressBook, 0, nullptr},   // address book: a contacts program
     {ID_LAUNCH_CONSOLE, kProgramInFolder, kTerminal, 0, nullptr},  // command prompt: a terminal here
     {ID_LAUNCH_REGEDIT, kProgram, kSettingsEditor, 0, nullptr},    // registry editor: the settings database's
     {ID_LAUNCH_NOTEPAD, kProgram, kTextEditor, 0, nullptr},        // Notepad: the user's text editor
@@ -54,17 +79,17 @@ const DefaultEntry kEntries[] = {
     {ID_LAUNCH_PAINT, kProgram, kPaint, 0, nullptr},               // Paint: a painting program
     {ID_LAUNCH_IMAGING, kProgram, kImageViewer, 0, nullptr},       // Imaging: an image viewer
     {ID_LAUNCH_CALC, kProgram, kCalculator, 0, nullptr},           // Calculator
-    {ID_LAUNCH_SYNC, kProgram, kNone, 0, nullptr},                 // Synchronize: none
-    {ID_LAUNCH_EUDCEDIT, kProgram, kNone, 0, nullptr},             // private character editor: none
+    {ID_LAUNCH_SYNC, kProgram, kSynchronizer, 0, nullptr},         // Synchronize: a folder synchronizer
+    {ID_LAUNCH_EUDCEDIT, kProgram, kGlyphEditor, 0, nullptr},      // private character editor: a font editor
     {ID_OTHER_TASKMANAGER, kProgram, kTaskManager, 0, nullptr},    // Task Manager: a system monitor
     {ID_FOLDER_DESKTOP, kSpecialFolder, nullptr, CSIDL_DESKTOP, nullptr},  // XDG_DESKTOP_DIR
     {ID_FOLDER_DESKTOPREAL, kSpecialFolder, nullptr, CSIDL_DESKTOPDIRECTORY, nullptr},
     {ID_FOLDER_MYDOCUMENTS, kExplorer, nullptr, 0, "::{450D8FBA-AD25-11D0-98A8-0800361B1103}"},  // XDG_DOCUMENTS_DIR
     {ID_FOLDER_MYDOCUMENTSREAL, kPersonalFolder, nullptr, 0, nullptr},
     {ID_FOLDER_MYCOMPUTER, kSpecialFolder, nullptr, CSIDL_DRIVES, nullptr},          // the root
-    {ID_FOLDER_NETWORK, kSpecialFolder, nullptr, CSIDL_NETWORK, nullptr},            // none
-    {ID_FOLDER_RECYCLEBIN, kSpecialFolder, nullptr, CSIDL_BITBUCKET, nullptr},       // the trash's files
-    {ID_FOLDER_CONTROLPANEL, kSpecialFolder, nullptr, CSIDL_CONTROLS, nullptr},      // none
+    {ID_FOLDER_NETWORK, kFolderProgram, kNetworkPlaces, 0, nullptr},                 // network:///
+    {ID_FOLDER_RECYCLEBIN, kFolderProgramElseFolder, kTrashLocation, CSIDL_BITBUCKET, nullptr},  // trash:///
+    {ID_FOLDER_CONTROLPANEL, kFolderProgram, kSettings, 0, nullptr},                 // the desktop's settings
     {ID_FOLDER_PROGRAMS, kSpecialFolder, nullptr, CSIDL_PROGRAMS, nullptr},          // the user's applications
     {ID_FOLDER_PROGRAMSREAL, kSpecialFolder, nullptr, CSIDL_PROGRAM_FILES, nullptr}, // /opt
     {ID_FOLDER_WINDOWS, kSpecialFolder, nullptr, CSIDL_WINDOWS, nullptr},
@@ -72,17 +97,16 @@ const DefaultEntry kEntries[] = {
     {ID_FOLDER_FAVORITES, kSpecialFolder, nullptr, CSIDL_FAVORITES, nullptr},
     {ID_FOLDER_SENDTO, kSpecialFolder, nullptr, CSIDL_SENDTO, nullptr},
     {ID_FOLDER_STARTMENU, kSpecialFolder, nullptr, CSIDL_STARTMENU, nullptr},        // the user's applications
-    {ID_FOLDER_PRINTERS, kSpecialFolder, nullptr, CSIDL_PRINTERS, nullptr},          // none
-    {ID_FOLDER_NETCONNECTIONS, kSpecialFolder, nullptr, CSIDL_CONNECTIONS, nullptr}, // none
+    {ID_FOLDER_PRINTERS, kFolderProgram, kPrinterSettings, 0, nullptr},              // the printer settings
+    {ID_FOLDER_NETCONNECTIONS, kFolderProgram, kConnectionSettings, 0, nullptr},     // the connection editor
     {ID_FOLDER_FONTS, kSpecialFolder, nullptr, CSIDL_FONTS, nullptr},                // /usr/share/fonts
-    {ID_FOLDER_INTERNETCACHE, kSpecialFolder, nullptr, CSIDL_INTERNET_CACHE, nullptr},  // none
-    {ID_FOLDER_COOKIES, kSpecialFolder, nullptr, CSIDL_COOKIES, nullptr},            // none
-    {ID_FOLDER_HISTORY, kSpecialFolder, nullptr, CSIDL_HISTORY, nullptr},            // none
-    {ID_FOLDER_RECENT, kSpecialFolder, nullptr, CSIDL_RECENT, nullptr},              // none
+    {ID_FOLDER_INTERNETCACHE, kSpecialFolder, nullptr, CSIDL_INTERNET_CACHE, nullptr},  // XDG_CACHE_HOME
+    {ID_FOLDER_COOKIES, kSpecialFolder, nullptr, CSIDL_COOKIES, nullptr},            // none: each browser's own
+    {ID_FOLDER_HISTORY, kSpecialFolder, nullptr, CSIDL_HISTORY, nullptr},            // none: each browser's own
+    {ID_FOLDER_RECENT, kFolderProgram, kRecentFiles, 0, nullptr},                    // recent:///
     {ID_FOLDER_TEMP, kTempFolder, nullptr, 0, nullptr},
-    // Scheduled tasks inside My Computer: none
-    {ID_FOLDER_TASKS, kExplorer, nullptr, 0,
-     "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{D6277990-4C6A-11CF-8D87-00AA0060F5BF}"},
+    // Scheduled tasks inside My Computer: the user's crontab in a terminal
+    {ID_FOLDER_TASKS, kFolderProgram, kScheduledTasks, 0, nullptr, "crontab"},
 };
 
 const DefaultEntry* Find(UINT nId) {
@@ -155,6 +179,7 @@ BOOL StartArgv(const std::vector<CString>& argv, LPCTSTR lpszFolder) {
 std::vector<CString> DefaultProgramArgv(UINT nId) {
   const DefaultEntry* pEntry = Find(nId);
   if (pEntry == nullptr || pEntry->ppCandidates == nullptr) return {};
+  if (pEntry->pszNeeds != nullptr && CExternalArchiver::FindOnPath(pEntry->pszNeeds).IsEmpty()) return {};
   for (const char* const* pp = pEntry->ppCandidates; *pp != nullptr; pp++) {
     std::vector<CString> words = CandidateWords(*pp);
     if (words.empty()) continue;
@@ -178,6 +203,11 @@ BOOL IsDefaultProgramCommand(UINT nId) {
 
 BOOL IsDefaultFolderCommand(UINT nId) { return Find(nId) != nullptr && !IsDefaultProgramCommand(nId); }
 
+BOOL IsDefaultFolderShownByProgram(UINT nId) {
+  const DefaultEntry* pEntry = Find(nId);
+  return pEntry != nullptr && pEntry->kind == kFolderProgram;
+}
+
 BOOL OpenDefaultFolder(UINT nId) {
   const DefaultEntry* pEntry = Find(nId);
   if (pEntry == nullptr) return FALSE;
@@ -188,6 +218,12 @@ BOOL OpenDefaultFolder(UINT nId) {
       return ShowInExplorer(pEntry->pszParameter);
     case kPersonalFolder:
       return ShowInExplorer(theApp.GetPersonalFolder());
+    case kFolderProgram:
+      return StartArgv(DefaultProgramArgv(nId), NULL);
+    case kFolderProgramElseFolder: {
+      const std::vector<CString> argv = DefaultProgramArgv(nId);
+      return argv.empty() ? theApp.OpenSpecialFolder(pEntry->nCsidl) : StartArgv(argv, NULL);
+    }
     case kTempFolder: {
       char szTemp[MAX_PATH] = "";
       return ::GetTempPath(sizeof szTemp, szTemp) != 0 && ShowInExplorer(szTemp);

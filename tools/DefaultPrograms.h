@@ -16,10 +16,10 @@ class CAppSettings;
 // lpszFolder when one is given; the folder is the new process's alone.
 BOOL StartArgv(const std::vector<CString>& argv, LPCTSTR lpszFolder);
 
-// The argument vector that stands for a default-program command now: the
-// first candidate whose program is installed (on PATH), its program given as
-// a Windows path. Empty when the command has no candidate installed, or is no
-// default-program command.
+// The argument vector that stands for a default-program command, or for a
+// shell folder that a program shows, now: the first candidate whose program
+// is installed (on PATH), its program given as a Windows path. Empty when the
+// command has no candidate installed, or has no candidates.
 std::vector<CString> DefaultProgramArgv(UINT nId);
 // Whether the command runs in the filer's current folder (the command prompt).
 BOOL DefaultProgramRunsInFolder(UINT nId);
@@ -29,3 +29,6 @@ BOOL IsDefaultProgramCommand(UINT nId);
 // none here or it could not be shown.
 BOOL OpenDefaultFolder(UINT nId);
 BOOL IsDefaultFolderCommand(UINT nId);
+// Whether the folder is shown by a program alone, so that a failure means none
+// of its programs is installed.
+BOOL IsDefaultFolderShownByProgram(UINT nId);

@@ -2,6 +2,7 @@
 //
 //   bench_codec_driver bunzip2 <file.bz2> <threads>     decoded bytes to stdout
 //   bench_codec_driver gzip <file> <level> <threads>    a gzip member to stdout
+//   bench_codec_driver bzip2 <file> <level> <threads>   a bzip2 stream to stdout
 //
 // threads 0: one per processor; for gzip, threads "zlib" runs the single-stream
 // encoder the writers use today, for the comparison at the same level.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ByteSource.h"
+#include "Bzip2Encoder.h"
 #include "Crc32.h"
 #include "DeflateEncoder.h"
 #include "EncodeBuffer.h"
@@ -79,11 +81,25 @@ int Gzip(TEncoder& encoder, FILE* f, int nLevel, uint32_t (*crcOf)(TEncoder&, ui
   return std::fwrite(trailer, 1, 8, stdout) == 8 ? 0 : 1;
 }
 
+int Bzip2(FILE* f, int nLevel, int nThreads) {
+  CBzip2Encoder encoder(nThreads);
+  StdoutBuffer out;
+  if (encoder.Begin(nLevel) != kEncodeOk) return 1;
+  std::vector<unsigned char> buffer(1 << 20);
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+    if (encoder.Write(buffer.data(), n, out) != kEncodeOk) return 1;
+  return encoder.Finish(out) == kEncodeOk && out.Flush() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || (std::strcmp(argv[1], "gzip") == 0 && argc < 5)) {
-    std::fprintf(stderr, "usage: %s bunzip2 <file.bz2> <threads> | gzip <file> <level> <threads|zlib>\n", argv[0]);
+  if (argc < 4 || (std::strcmp(argv[1], "bunzip2") != 0 && argc < 5)) {
+    std::fprintf(stderr,
+                 "usage: %s bunzip2 <file.bz2> <threads> | gzip <file> <level> <threads|zlib> |"
+                 " bzip2 <file> <level> <threads>\n",
+                 argv[0]);
     return 2;
   }
   FILE* f = std::fopen(argv[2], "rb");
@@ -94,6 +110,8 @@ int main(int argc, char** argv) {
   int nResult;
   if (std::strcmp(argv[1], "bunzip2") == 0) {
     nResult = Bunzip2(f, std::atoi(argv[3]));
+  } else if (std::strcmp(argv[1], "bzip2") == 0) {
+    nResult = Bzip2(f, std::atoi(argv[3]), std::atoi(argv[4]));
   } else if (std::strcmp(argv[4], "zlib") == 0) {
     CDeflateEncoder encoder;
     nResult = Gzip<CDeflateEncoder>(encoder, f, std::atoi(argv[3]), nullptr);

@@ -155,12 +155,19 @@ private:
   int m_nBits = 0;
 };
 
+// A literal or a match as the block codes it, in 8 bytes: a block holds up to 256 K of them.
 struct Token {
+  UINT extra;     // the offset's extra bits' value << 5 | their count
   WORD mainSym;
-  short lengthSym;  // -1: none
-  BYTE extraBits;
-  UINT extraValue;
-  UINT length;  // input bytes covered
+  BYTE lengthSym; // when the main symbol's length header says a length symbol follows
+  UINT ExtraBits() const { return extra & 31; }
+  UINT ExtraValue() const { return extra >> 5; }
+  bool HasLength() const { return mainSym >= NUM_CHARS && ((mainSym - NUM_CHARS) & 7) == NUM_PRIMARY_LENGTHS; }
+  // The input bytes it stands for.
+  UINT Length() const {
+    if (mainSym < NUM_CHARS) return 1;
+    return UINT((mainSym - NUM_CHARS) & 7) + 2 + (HasLength() ? lengthSym : 0);
+  }
 };
 
 struct Match {
@@ -298,7 +305,7 @@ Match CLzxEncoder::State::Best(uint64_t p, int nMax, int nDepth) {
 }
 
 void CLzxEncoder::State::AddLiteral(BYTE c) {
-  tokens.push_back({c, -1, 0, 0, 1});
+  tokens.push_back({0, c, 0});
   mainFreq[c]++;
 }
 
@@ -314,23 +321,22 @@ void CLzxEncoder::State::AddMatch(const Match& m) {
   } else {
     UINT f = m.dist + 2;
     slot = SlotOf(f);
-    t.extraBits = g_slots.extra[slot];
-    t.extraValue = f - g_slots.base[slot];
+    const UINT nExtraBits = g_slots.extra[slot];
+    const UINT nExtraValue = f - g_slots.base[slot];
+    t.extra = nExtraValue << 5 | nExtraBits;
     R[2] = R[1];
     R[1] = R[0];
     R[0] = m.dist;
-    if (t.extraBits >= 3) alignedFreq[t.extraValue & 7]++;
+    if (nExtraBits >= 3) alignedFreq[nExtraValue & 7]++;
   }
   int lenHeader = m.len - 2;
   if (lenHeader < NUM_PRIMARY_LENGTHS) {
     t.mainSym = WORD(NUM_CHARS + slot * 8 + lenHeader);
-    t.lengthSym = -1;
   } else {
     t.mainSym = WORD(NUM_CHARS + slot * 8 + NUM_PRIMARY_LENGTHS);
-    t.lengthSym = short(lenHeader - NUM_PRIMARY_LENGTHS);
+    t.lengthSym = BYTE(lenHeader - NUM_PRIMARY_LENGTHS);
     lengthFreq[t.lengthSym]++;
   }
-  t.length = UINT(m.len);
   mainFreq[t.mainSym]++;
   tokens.push_back(t);
 }
@@ -478,14 +484,15 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
 
   for (const Token& t : tokens) {
     bits.Put(mainCodes[t.mainSym], mainLens[t.mainSym]);
-    if (t.lengthSym >= 0) bits.Put(lengthCodes[t.lengthSym], lengthLens[t.lengthSym]);
-    if (bAligned && t.extraBits >= 3) {
-      if (t.extraBits > 3) bits.Put(t.extraValue >> 3, t.extraBits - 3);
-      bits.Put(alignedCodes[t.extraValue & 7], alignedLens[t.extraValue & 7]);
-    } else if (t.extraBits) {
-      bits.Put(t.extraValue, t.extraBits);
+    if (t.HasLength()) bits.Put(lengthCodes[t.lengthSym], lengthLens[t.lengthSym]);
+    const UINT nExtraBits = t.ExtraBits(), nExtraValue = t.ExtraValue();
+    if (bAligned && nExtraBits >= 3) {
+      if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
+      bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
+    } else if (nExtraBits) {
+      bits.Put(nExtraValue, int(nExtraBits));
     }
-    coded += t.length;
+    coded += t.Length();
     if (coded - frameStart == FRAME_SIZE && !EndFrame()) return;
   }
 }
@@ -529,11 +536,24 @@ int CLzxEncoder::PositionSlots(int nWindowBits) {
 }
 
 bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink) {
-  delete m_pState;
-  m_pState = nullptr;
-  if (nWindowBits < MIN_WINDOW_BITS || nWindowBits > MAX_WINDOW_BITS || !pSink) return false;
+  if (nWindowBits < MIN_WINDOW_BITS || nWindowBits > MAX_WINDOW_BITS || !pSink) {
+    delete m_pState;
+    m_pState = nullptr;
+    return false;
+  }
   try {
     State* s = new State;
+    // The tables of the stream before, kept for the next of the same window: a writer
+    // that codes folder after folder allocates them once.
+    if (m_pState && m_pState->windowSize == 1u << nWindowBits) {
+      s->head.swap(m_pState->head);
+      s->prev.swap(m_pState->prev);
+      s->buf.swap(m_pState->buf);
+      s->tokens.swap(m_pState->tokens);
+      s->litPrefix.swap(m_pState->litPrefix);
+      s->bits.m_out.swap(m_pState->bits.m_out);
+    }
+    delete m_pState;
     m_pState = s;
     s->pSink = pSink;
     s->windowSize = 1u << nWindowBits;
@@ -544,6 +564,10 @@ bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink) {
     s->buf.reserve(s->windowSize + 2 * BLOCK_BYTES + PAD);
     s->buf.assign(PAD, 0);
     s->tokens.reserve(BLOCK_BYTES);
+    s->tokens.clear();
+    s->litPrefix.reserve(BLOCK_BYTES + 1);
+    s->bits.m_out.reserve(2 * FRAME_SIZE);
+    s->bits.m_out.clear();
   } catch (const std::bad_alloc&) {
     delete m_pState;
     m_pState = nullptr;
@@ -585,7 +609,7 @@ bool CLzxEncoder::Finish() {
     if (s->failed) return false;
   }
   if (s->coded > s->frameStart && !s->EndFrame()) return false;
-  delete m_pState;
-  m_pState = nullptr;
+  // The stream is done; its tables stay for the next Begin.
+  s->failed = true;
   return true;
 }

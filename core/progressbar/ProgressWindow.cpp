@@ -20,19 +20,15 @@ void Pump() {
   }
 }
 
-// Pumps the calling thread's queue once and gives the other threads a moment.
-void PumpAndNap() {
+// Pumps the calling thread's queue until one of the objects is signalled or a
+// message comes, at most dwMilliseconds: waking on the event itself, a short job
+// does not wait out a nap after it ended.
+void PumpAndWait(DWORD nCount, const HANDLE* pObjects, DWORD dwMilliseconds) {
   Pump();
-  ::Sleep(1);
+  ::MsgWaitForMultipleObjects(nCount, pObjects, FALSE, dwMilliseconds, QS_ALLINPUT);
 }
 
-// Pumps the calling thread's queue until hObject is signalled or a message
-// comes, at most dwMilliseconds: waking on the event itself, a short job does
-// not wait out a nap after it ended.
-void PumpAndWait(HANDLE hObject, DWORD dwMilliseconds) {
-  Pump();
-  ::MsgWaitForMultipleObjects(hObject ? 1 : 0, hObject ? &hObject : NULL, FALSE, dwMilliseconds, QS_ALLINPUT);
-}
+void PumpAndWait(HANDLE hObject, DWORD dwMilliseconds) { PumpAndWait(hObject ? 1 : 0, &hObject, dwMilliseconds); }
 
 }  // namespace
 
@@ -48,6 +44,7 @@ CProgressWindow::~CProgressWindow() {
   // the window early still waits for that.
   if (m_pThread.load() != NULL) CloseAndWait();
   if (m_hThread) ::CloseHandle(m_hThread);
+  if (m_hShown) ::CloseHandle(m_hShown);
 }
 
 void CProgressWindow::StartWindow(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
@@ -61,6 +58,8 @@ void CProgressWindow::StartWindow(std::atomic<ULONGLONG>* pRemaining, ULONGLONG 
   m_strCaption = strCaption;
   m_bKind = lpszKind != NULL;
   m_strKind = lpszKind ? lpszKind : "";
+  if (!m_hShown) m_hShown = ::CreateEvent(NULL, TRUE, FALSE, NULL);
+  ::ResetEvent(m_hShown);
   // Made suspended and stored before it runs, so that a window that ends at once is
   // never taken for a running one; our own handle stays valid after the thread
   // object has deleted itself.
@@ -97,6 +96,7 @@ void CProgressWindow::RunWindow() {
     SetWindowText(m_strCaption);
     ShowWindow(SW_SHOW);
     m_nRunning = 1;
+    ::SetEvent(m_hShown);
     for (ULONGLONG nRemaining; (nRemaining = m_pRemaining->load()) != 0;) {
       if (m_style.bPercentBetweenTicks) ShowPercent(m_stats.NewPercent(nRemaining));
       PumpAndWait(NULL, kCounterLook);
@@ -167,8 +167,11 @@ void CProgressWindow::SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpsz
   SetDlgItemText(m_style.nLevelId, lpszLevel);
 }
 
+// Woken by the window showing or its thread ending, not by a nap's end, as a
+// short operation's whole time may be this wait.
 void CProgressWindow::WaitUntilVisible() {
-  while (m_nRunning.load() == 0 && m_pThread.load() != NULL) PumpAndNap();
+  const HANDLE objects[] = {m_hShown, m_hThread};
+  while (m_nRunning.load() == 0 && m_pThread.load() != NULL) PumpAndWait(m_hThread ? 2 : 1, objects, kCounterLook);
 }
 
 void CProgressWindow::CloseAndWait() {

@@ -77,6 +77,7 @@ protected:
   virtual void OnWindowGone(CWnd* pThreadMainWnd) { (void)pThreadMainWnd; }
 
   HANDLE m_hThread = NULL;  // our own handle of the window's thread
+  HANDLE m_hShown = NULL;   // signalled once the window shows
   int m_nCount = 0;
 
 private:

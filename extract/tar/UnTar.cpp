@@ -23,9 +23,8 @@ const ULONGLONG kSizeLimit = 1ull << 30;
 // check value; what lies further is not looked at.
 const ULONGLONG kDrainLimit = 16ull << 20;
 // The pre-scan keeps this much of a compressed archive's decoded bytes for the run,
-// which decodes nothing again when the archive ends inside them or when they tell
-// enough to begin; else the archive is decoded a second time, which costs less than
-// writing it to disk and reading it back.
+// which reads them instead of decoding them again and then goes on with the stream
+// where the pre-scan left it.
 const size_t kKeepLimit = 16 << 20;
 // Data goes to the file in pieces that are still in the processor's cache when they
 // are copied into the system's: one large piece is copied from memory again.
@@ -125,6 +124,7 @@ ULONGLONG CUnTar::PackedPosition() { return m_input.Tell(); }
 
 BOOL CUnTar::OpenArchive(const CString& strPath) {
   m_bForRun = TRUE;
+  m_nPasses = 1;
   if (!OpenInput(strPath)) {
     CloseInput();
     AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
@@ -142,6 +142,7 @@ BOOL CUnTar::OpenArchive(const CString& strPath) {
 BOOL CUnTar::RestartWalk() {
   // The compressed forms cannot seek: the archive is read again from its start.
   CloseInput();
+  ++m_nPasses;
   if (OpenInput(ArchivePathOf(*m_pRequest, m_strArchiveName))) return TRUE;
   CloseInput();
   AfxMessageBox(UiText(kReaderOpenFailed), MB_OK);
@@ -192,19 +193,13 @@ PrescanResult CUnTar::Prescan() {
     return prescan.Finish(Options());
   }
   // The archive goes on past what is kept: the run reads the kept start, and then
-  // the stream where the pre-scan left it, when the start tells enough to begin;
-  // else the pre-scan walks on to the end and the run decodes the archive again.
+  // the stream where the pre-scan left it; where the start does not tell enough to
+  // begin, the run's walk finds the rest out.
   ReadKept(TRUE);
-  if (MayStartEarly(prescan)) {
-    PrescanResult start = prescan.Finish(Options());
-    start.bPartial = TRUE;
-    return start;
-  }
-  CPrescanWalk whole;
-  while (NextEntry()) AddToPrescan(whole);
-  EndKept();
-  RestartWalk();
-  return whole.Finish(Options());
+  PrescanResult start = prescan.Finish(Options());
+  start.bPartial = TRUE;
+  start.bDeferred = !MayStartEarly(prescan);
+  return start;
 }
 
 void CUnTar::ReadKept(BOOL bThenStream) {
@@ -250,6 +245,24 @@ void CUnTar::WalkEnded(BOOL) {
       AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   }
   if (bDamaged || bUnmarked) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
+}
+
+namespace {
+
+struct KeptTarEntry : CExtractRun::KeptEntry {
+  TarEntry entry;
+};
+
+}  // namespace
+
+std::unique_ptr<CExtractRun::KeptEntry> CUnTar::KeepEntry() {
+  std::unique_ptr<KeptTarEntry> pKept(new KeptTarEntry);
+  pKept->entry = *m_pEntry;
+  return pKept;
+}
+
+void CUnTar::RestoreEntry(const KeptEntry* pKept) {
+  if (pKept) *m_pEntry = static_cast<const KeptTarEntry*>(pKept)->entry;
 }
 
 void CUnTar::CloseArchive() {

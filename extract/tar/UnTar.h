@@ -26,6 +26,9 @@ public:
 
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, TarListing& listing);
+  // How many times the last run read the archive from its start: a compressed
+  // archive is decoded once however its entries lie.
+  int GetArchivePasses() const { return m_nPasses; }
   void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
 
 protected:
@@ -42,6 +45,7 @@ protected:
   virtual CString InfoText() { return ""; }
 
   short m_nKind;
+  int m_nPasses = 0;
   std::unique_ptr<CDecodeStream> m_pStream;
   BOOL m_bForRun;  // the input serves an extraction run, not a listing
 
@@ -63,6 +67,9 @@ private:
   // ".tar.gz" and ".tar.bz2" count as one extension.
   CString FolderNameOf(const CString& strArchiveName) override;
   void CloseArchive() override;
+  // The header's fields that admitting the entry and finishing its file look at.
+  std::unique_ptr<KeptEntry> KeepEntry() override;
+  void RestoreEntry(const KeptEntry* pKept) override;
 
   // The run reads the pre-scan's kept bytes instead of decoding them again, and
   // then, with bThenStream, the stream on from where the pre-scan stopped.

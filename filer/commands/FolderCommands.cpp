@@ -27,6 +27,14 @@ void Explorer(HWND hwnd, const CString& strParameters) {
   ::ShellExecute(hwnd, "open", "EXPLORER.EXE", strParameters, NULL, SW_SHOW);
 }
 
+// The desktop's search tool on a folder; FALSE, after saying so, when none is installed.
+BOOL Find(HWND hwnd, const CString& strFolder) {
+  const INT_PTR nResult = reinterpret_cast<INT_PTR>(::ShellExecute(hwnd, "find", strFolder, NULL, NULL, SW_SHOW));
+  if (nResult != SE_ERR_NOASSOC) return TRUE;
+  AfxMessageBox(UiTextPtr(IDS_FILER_NO_SEARCH_TOOL));
+  return FALSE;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFolderCommands, CCommandGroup)
@@ -54,7 +62,7 @@ void CFolderCommands::OnFolderExplorer() {
 
 void CFolderCommands::OnFolderFind() {
   if (m_folder.CheckCurrentFolder() == -1) return;
-  ::ShellExecute(m_owner.m_hWnd, "find", m_folder.CurrentFolder(), NULL, NULL, SW_SHOW);
+  Find(m_owner.m_hWnd, m_folder.CurrentFolder());
 }
 
 void CFolderCommands::OnFolderRename() {
@@ -143,7 +151,9 @@ void CFolderCommands::OnDriveExplorer() {
 void CFolderCommands::OnDriveFind() {
   CStringArray roots;
   m_selection.SelectedDriveRoots(roots);
-  for (INT_PTR i = 0; i < roots.GetSize(); i++) ::ShellExecute(m_owner.m_hWnd, "find", roots[i], NULL, NULL, SW_SHOW);
+  // With no search tool the first drive says so; the others would say it again.
+  for (INT_PTR i = 0; i < roots.GetSize(); i++)
+    if (!Find(m_owner.m_hWnd, roots[i])) return;
 }
 
 void CFolderCommands::OnDriveProperties() {

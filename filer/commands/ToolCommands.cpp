@@ -154,8 +154,9 @@ void CToolCommands::OnDefaultProgram(UINT nID) {
 }
 
 void CToolCommands::OnDefaultFolder(UINT nID) {
-  // A folder that cannot be shown is passed over in silence.
-  OpenDefaultFolder(nID);
+  // A folder that cannot be shown is passed over in silence; one that only a
+  // program shows fails as a program does.
+  if (!OpenDefaultFolder(nID) && IsDefaultFolderShownByProgram(nID)) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnShowHelp() {

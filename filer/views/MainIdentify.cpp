@@ -1,7 +1,7 @@
 // Identification of the selected file: the information pane's fields, the
 // preview in the view pane and, for an archive, its listing on the job
-// thread. Selecting a file only ever reads it: nothing is started, opened in
-// another program or fetched.
+// thread. Selecting a file only ever reads it: nothing is started or opened
+// in another program; only an Internet shortcut's web address is fetched.
 #include "window/MainFilerDlg.h"
 
 #include <commctrl.h>
@@ -15,6 +15,7 @@
 #include "Files.h"
 #include "FileType.h"
 #include "HeadReader.h"
+#include "InternetShortcut.h"
 #include "PictureLoad.h"
 #include "PreviewMessages.h"
 #include "PreviewPlan.h"
@@ -68,20 +69,12 @@ CString TextForView(std::vector<BYTE>& buf, int n) {
   return CString(text.c_str());
 }
 
-// The address of an Internet shortcut: the text after its "URL=" line's
-// marker up to the line's end; empty when either is missing.
+// The address of an Internet shortcut; empty when it names none.
 CString ShortcutAddress(LPCTSTR lpszPath) {
   std::vector<BYTE> buf;
   int n = 0;
   if (!ReadHeadBytes(lpszPath, kMaxShortcutBytes, buf, &n)) return CString();
-  const std::string text(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
-  static const char kMarker[] = "[InternetShortcut]\r\nURL=";
-  const size_t at = text.find(kMarker);
-  if (at == std::string::npos) return CString();
-  const size_t from = at + sizeof kMarker - 1;
-  const size_t end = text.find("\r\n", from);
-  if (end == std::string::npos) return CString();
-  return CString(text.substr(from, end - from).c_str());
+  return CString(web::InternetShortcutUrl(std::string_view(reinterpret_cast<const char*>(buf.data()), n)).c_str());
 }
 
 }  // namespace
@@ -251,14 +244,12 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       break;
     }
     case kActShowPage:
-      standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, NULL);
+      ShowWebPage(strPath);
       break;
-    case kActShowInternetShortcut: {
+    case kActShowInternetShortcut:
       *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_INFO_SHORTCUT);
-      const CString strUrl = "URL: " + ShortcutAddress(strPath) + "\r\n";
-      standIn(m_webView, m_bWebShown, &CMainFilerDlg::CreateWebView, strUrl);
+      ShowWebPage(ShortcutAddress(strPath));
       break;
-    }
     case kActResolveShortcut:
       ShowShortcut(strPath);
       break;
@@ -274,6 +265,12 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
     default:
       break;
   }
+}
+
+void CMainFilerDlg::ShowWebPage(const CString& strUrl) {
+  if (!m_bWebShown) CreateWebView();
+  m_webView.Navigate(strUrl);
+  m_webView.ShowWindow(SW_SHOW);
 }
 
 void CMainFilerDlg::ListShownArchive(int nCode) {

@@ -13,8 +13,8 @@
 namespace {
 
 const DWORD kListViewStyle = WS_CHILD | WS_VSCROLL | LVS_NOSORTHEADER | LVS_REPORT;
-// The player, browser and movie views: nothing is hosted on this system, so
-// each is a read-only text about the file that runs and fetches nothing.
+// The player and movie views: nothing is hosted on this system, so each is a
+// read-only text about the file that runs nothing.
 const DWORD kStandInStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 
 void HideAndDestroy(CWnd& wnd) {
@@ -92,10 +92,15 @@ void CMainFilerDlg::DestroyRealView() { DestroyStandIn(m_realView, m_bRealAudioS
 
 void CMainFilerDlg::CreateWebView() {
   CalcViewPaneRect();
-  CreateStandIn(this, m_webView, m_viewRect, IDC_WEBVIEW, m_bWebShown);
+  m_webView.Create(WS_CHILD | WS_BORDER, m_viewRect, this, IDC_WEBVIEW);
+  m_bWebShown = 1;
 }
 
-void CMainFilerDlg::DestroyWebView() { DestroyStandIn(m_webView, m_bWebShown, m_viewSplitter); }
+void CMainFilerDlg::DestroyWebView() {
+  HideAndDestroy(m_webView);
+  m_bWebShown = 0;
+  ResetViewSplitter(m_viewSplitter);
+}
 
 void CMainFilerDlg::CreateMediaView() {
   CalcViewPaneRect();
@@ -156,6 +161,7 @@ void CMainFilerDlg::PlaceUntrackedViews() {
     m_versionList.MoveWindow(&rc);
   }
   if (m_bSaverShown && m_saverView.m_hWnd != NULL) m_saverView.MoveWindow(&m_viewRect);
+  if (m_bWebShown && m_webView.m_hWnd != NULL) m_webView.MoveWindow(&m_viewRect);
 }
 
 void CMainFilerDlg::CreateVersionView() {

@@ -28,6 +28,7 @@
 #include "window/ButtonBars.h"
 #include "window/FilerLayout.h"
 #include "DumpDlg.h"
+#include "WebView.h"
 #include "views/FileInfoPane.h"
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
@@ -558,13 +559,16 @@ public:
   void ShowTextFile(const CString& strPath);
   void ShowShortcut(const CString& strPath);
   void ListShownArchive(int nCode);
-  // The text of a player, browser or movie view that stands in for one.
+  // The web view, made when absent, showing a local page or a web address.
+  void ShowWebPage(const CString& strUrl);
+  // The text of a player or movie view that stands in for one.
   CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
   CWnd m_driveList, m_versionList, m_summaryList;
   CEdit m_textView;
   CStatic m_imageView;
-  // The player, browser and movie views: read-only texts naming the file.
-  CEdit m_realView, m_webView, m_mediaView, m_flashView, m_saverView;
+  // The player and movie views: read-only texts naming the file.
+  CEdit m_realView, m_mediaView, m_flashView, m_saverView;
+  CWebView m_webView;
   CDumpDlg m_dumpView;
   BYTE m_driveSortFlags[7] = {};
   afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);

@@ -1,13 +1,23 @@
 // FCI: the data blocks of every folder go to one temporary file as they are made; flushing
 // the cabinet writes the header, the folder and file records and then copies the blocks
 // behind them. A cabinet is never split over several files.
+//
+// An MSZIP block depends on the block before only through that block's input, its
+// dictionary: blocks are packed side by side on all cores and written in order, the
+// same bytes as packed one after another.
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "WorkerPool.h"
 #include "cabformat.h"
 #include "lzx/LzxEncoder.h"
 #include "win/cabinet.h"
@@ -29,6 +39,60 @@ struct FileRecord {
   USHORT date;
   USHORT time;
   USHORT attribs;
+};
+
+// Every MSZIP block is packed by a deflate state of its worker's own, reset before each
+// block, so a block's bytes do not depend on which worker packed it.
+class MsZipPacker {
+public:
+  ~MsZipPacker() {
+    if (m_bReady) deflateEnd(&m_zs);
+  }
+  // "CK" and a whole Deflate stream of the input, the block before's input as its
+  // dictionary.
+  bool Pack(const std::vector<BYTE>& input, const std::vector<BYTE>* pDictionary, std::vector<BYTE>* pOut) {
+    if (!Ready()) return false;
+    deflateReset(&m_zs);
+    if (pDictionary && !pDictionary->empty())
+      deflateSetDictionary(&m_zs, pDictionary->data(), uInt(pDictionary->size()));
+    const uInt n = uInt(input.size());
+    pOut->resize(Bound(n));
+    (*pOut)[0] = 'C';
+    (*pOut)[1] = 'K';
+    m_zs.next_in = const_cast<BYTE*>(input.data());
+    m_zs.avail_in = n;
+    m_zs.next_out = pOut->data() + 2;
+    m_zs.avail_out = uInt(pOut->size() - 2);
+    if (deflate(&m_zs, Z_FINISH) != Z_STREAM_END) return false;
+    pOut->resize(pOut->size() - m_zs.avail_out);
+    return true;
+  }
+  // The most a block of n input bytes packs to.
+  size_t Bound(size_t n) { return Ready() ? 2 + deflateBound(&m_zs, uLong(n)) : 2 + n + n / 2 + 1024; }
+
+private:
+  bool Ready() {
+    if (!m_bReady)
+      m_bReady = deflateInit2(&m_zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    return m_bReady;
+  }
+  z_stream m_zs{};
+  bool m_bReady = false;
+};
+
+MsZipPacker& ThreadPacker() {
+  thread_local MsZipPacker packer;
+  return packer;
+}
+
+// One MSZIP block on its way: its input, the block before's input, and what it packs to.
+struct MsZipJob {
+  std::shared_ptr<const std::vector<BYTE>> input;
+  std::shared_ptr<const std::vector<BYTE>> dictionary;
+  std::vector<BYTE> packed;
+  size_t nBound = 0;
+  bool ok = false;
+  std::future<void> done;
 };
 
 struct FciContext;
@@ -70,13 +134,13 @@ struct FciContext {
   uint64_t nFolderCoded = 0;  // input bytes that data blocks stand for
   UINT nFolderBlocks = 0;
   std::vector<BYTE> block;  // input of the next stored or MSZIP block
-  std::vector<BYTE> dictionary;
-  std::vector<BYTE> packed;
-  z_stream zs{};
-  bool bZlib = false;
+  std::shared_ptr<const std::vector<BYTE>> dictionary;  // the MSZIP block before's input
+  std::deque<std::unique_ptr<MsZipJob>> mszipJobs;      // packed or being packed, in order
   CLzxEncoder lzx;
   BlockSink sink{this};
   int nBlockError = FCIERR_NONE;
+  // Last, so that its workers stop before the jobs they work on go.
+  std::unique_ptr<CWorkerPool> pool;
 
   bool Fail(int oper, int err = 0) {
     if (perf) {
@@ -91,6 +155,9 @@ struct FciContext {
   bool WriteData(const void* p, UINT n);
   bool PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed);
   bool PackBlock();
+  bool RetireMsZip();
+  bool DrainMsZip();
+  bool FolderFull();
   bool OpenFolder(TCOMP t);
   bool Feed(const BYTE* p, size_t n);
   bool CloseFolder();
@@ -150,7 +217,8 @@ bool FciContext::PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed) {
   return true;
 }
 
-// One MSZIP block: "CK" and a whole Deflate stream whose dictionary is the block before.
+// A stored block is written at once; an MSZIP block goes to a worker, and the oldest
+// ones are written as they are done.
 bool FciContext::PackBlock() {
   UINT n = UINT(block.size());
   if ((type & tcompMASK_TYPE) == tcompTYPE_NONE) {
@@ -158,20 +226,61 @@ bool FciContext::PackBlock() {
     block.clear();
     return ok;
   }
-  deflateReset(&zs);
-  if (!dictionary.empty()) deflateSetDictionary(&zs, dictionary.data(), uInt(dictionary.size()));
-  packed.resize(2 + deflateBound(&zs, n));
-  packed[0] = 'C';
-  packed[1] = 'K';
-  zs.next_in = block.data();
-  zs.avail_in = n;
-  zs.next_out = packed.data() + 2;
-  zs.avail_out = uInt(packed.size() - 2);
-  if (deflate(&zs, Z_FINISH) != Z_STREAM_END) return Fail(FCIERR_MCI_FAIL);
-  bool ok = PutBlock(packed.data(), UINT(packed.size() - zs.avail_out), n);
-  dictionary.swap(block);
-  block.clear();
+  if (!pool) pool.reset(new CWorkerPool(CWorkerPool::DefaultThreads()));
+  std::unique_ptr<MsZipJob> job(new MsZipJob);
+  auto input = std::make_shared<std::vector<BYTE>>();
+  input->swap(block);
+  block.reserve(cabformat::BLOCK_MAX);
+  job->input = input;
+  job->dictionary = dictionary;
+  job->nBound = ThreadPacker().Bound(n);
+  dictionary = input;
+  MsZipJob* p = job.get();
+  p->done = pool->Run([p] {
+    p->ok = ThreadPacker().Pack(*p->input, p->dictionary.get(), &p->packed);
+    p->dictionary.reset();
+  });
+  mszipJobs.push_back(std::move(job));
+  // Enough blocks on their way to keep every worker busy; past that the reading waits.
+  while (mszipJobs.size() > size_t(2 * pool->GetThreads()))
+    if (!RetireMsZip()) return false;
+  // Blocks already done are written now, so that the progress follows the packing.
+  while (!mszipJobs.empty() &&
+         mszipJobs.front()->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (!RetireMsZip()) return false;
+  return true;
+}
+
+// Waits for the oldest MSZIP block and writes it.
+bool FciContext::RetireMsZip() {
+  std::unique_ptr<MsZipJob> job = std::move(mszipJobs.front());
+  mszipJobs.pop_front();
+  job->done.wait();
+  if (!job->ok) return Fail(FCIERR_MCI_FAIL);
+  return PutBlock(job->packed.data(), UINT(job->packed.size()), UINT(job->input->size()));
+}
+
+bool FciContext::DrainMsZip() {
+  bool ok = true;
+  while (!mszipJobs.empty()) ok = RetireMsZip() && ok;
   return ok;
+}
+
+// Whether the open folder has reached the threshold: its data as written, and what is
+// still to be written as it came in. The MSZIP blocks on their way are counted at the
+// least and the most they may pack to, and waited for only when the two answers differ.
+bool FciContext::FolderFull() {
+  uint64_t nLeast = FolderSize(), nMost = FolderSize();
+  for (const auto& job : mszipJobs) {
+    const uint64_t nInput = job->input->size();
+    nLeast = nLeast + cabformat::DATA_HEADER - std::min<uint64_t>(nLeast + cabformat::DATA_HEADER, nInput);
+    nMost = nMost + cabformat::DATA_HEADER + job->nBound - nInput;
+  }
+  if (nMost < ccab.cbFolderThresh) return false;
+  if (nLeast >= ccab.cbFolderThresh) return true;
+  // A failure is told by the folder's close, which drains again.
+  if (!DrainMsZip()) return true;
+  return FolderSize() >= ccab.cbFolderThresh;
 }
 
 bool FciContext::OpenFolder(TCOMP t) {
@@ -182,13 +291,8 @@ bool FciContext::OpenFolder(TCOMP t) {
   nFolderBlocks = 0;
   nBlockError = FCIERR_NONE;
   block.clear();
-  dictionary.clear();
+  dictionary.reset();
   folders.push_back({t, nData, 0});
-  if ((t & tcompMASK_TYPE) == tcompTYPE_MSZIP && !bZlib) {
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      return Fail(FCIERR_ALLOC_FAIL);
-    bZlib = true;
-  }
   if ((t & tcompMASK_TYPE) == tcompTYPE_LZX &&
       !lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink))
     return Fail(FCIERR_ALLOC_FAIL);
@@ -220,6 +324,8 @@ bool FciContext::CloseFolder() {
     ok = lzx.Finish() || (nBlockError ? false : Fail(FCIERR_MCI_FAIL));
   } else {
     ok = block.empty() || PackBlock();
+    ok = DrainMsZip() && ok;
+    dictionary.reset();
   }
   folders.back().nBlocks = nFolderBlocks;
   return ok;
@@ -347,7 +453,7 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
 
   // The threshold counts the folder's data as written (and what the encoder still holds
   // as it came in), so that text makes long folders and the LZX window reaches far.
-  if (c->bFolderOpen && (c->type != typeCompress || c->FolderSize() >= c->ccab.cbFolderThresh) && !c->CloseFolder()) {
+  if (c->bFolderOpen && (c->type != typeCompress || c->FolderFull()) && !c->CloseFolder()) {
     c->pfnClose(hf, &err, c->pv);
     return FALSE;
   }
@@ -426,8 +532,9 @@ BOOL FCIFlushCabinet(HFCI hfci, BOOL fGetNextCab, PFNFCIGETNEXTCABINET pfnfcignc
 BOOL FCIDestroy(HFCI hfci) {
   FciContext* c = static_cast<FciContext*>(hfci);
   if (!c) return FALSE;
+  // The workers stop before the blocks they pack go.
+  c->pool.reset();
   c->DropTemp();
-  if (c->bZlib) deflateEnd(&c->zs);
   delete c;
   return TRUE;
 }

@@ -209,16 +209,29 @@ std::string NameOf(const mscabd_file* f) {
   return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
 }
 
-// Whether a cabinet's tables agree (cabtable.h), read straight through the caller's
-// callbacks: a few bytes at each place, where a buffer would read whole stretches.
+// Whether a cabinet's tables agree (cabtable.h), read through the caller's callbacks. The
+// file records are read a few bytes at a time, one after another, and the data block
+// headers one every few kilobytes: a window of the cabinet serves them, so that a
+// cabinet of many small files does not cost two calls per record.
 bool TablesAgree(FdiContext* c, const std::string& path) {
   INT_PTR hf = c->pfnOpen(const_cast<char*>(path.c_str()), _O_BINARY | _O_RDONLY, 0);
   if (hf == -1) return false;
   const long nEnd = c->pfnSeek(hf, 0, SEEK_END);
-  const cabformat::ReadAt read = [c, hf](uint64_t nAt, void* pData, size_t nBytes) -> size_t {
-    if (nAt > uint64_t(LONG_MAX) || nBytes > 0xFFFF || c->pfnSeek(hf, long(nAt), SEEK_SET) != long(nAt)) return 0;
-    const UINT n = c->pfnRead(hf, pData, UINT(nBytes));
-    return n == UINT(-1) ? 0 : n;
+  const size_t WINDOW = 16384;
+  std::vector<BYTE> window;
+  uint64_t nWindowAt = 0;
+  const cabformat::ReadAt read = [&](uint64_t nAt, void* pData, size_t nBytes) -> size_t {
+    if (nAt < nWindowAt || nAt + nBytes > nWindowAt + window.size()) {
+      const size_t nWanted = std::max(nBytes, WINDOW);
+      if (nAt > uint64_t(LONG_MAX) || nWanted > 0xFFFF || c->pfnSeek(hf, long(nAt), SEEK_SET) != long(nAt)) return 0;
+      window.resize(nWanted);
+      const UINT n = c->pfnRead(hf, window.data(), UINT(nWanted));
+      window.resize(n == UINT(-1) ? 0 : n);
+      nWindowAt = nAt;
+    }
+    const size_t nHave = nAt - nWindowAt < window.size() ? std::min<size_t>(nBytes, window.size() - (nAt - nWindowAt)) : 0;
+    if (nHave) std::memcpy(pData, window.data() + (nAt - nWindowAt), nHave);
+    return nHave;
   };
   const bool bAgree = nEnd >= 0 && cabformat::TablesAgree(read, uint64_t(nEnd));
   c->pfnClose(hf);

@@ -251,6 +251,11 @@ std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, cons
       if (!args.empty()) tries.push_back(Joined({"xdg-open"}, args));
       return tries;
     }
+    case OutsideProgram::Search: {
+      // The folder travels inside one argument, so no name can pass for an option.
+      const std::string folder = args.empty() ? std::string() : args[0];
+      return {{"catfish", "--path=" + folder}, {"gnome-search-tool", "--path=" + folder}, {"kfind", folder}};
+    }
     case OutsideProgram::CommandPrompt: {
       if (args.empty()) return {{"x-terminal-emulator"}, {"xterm"}};
       std::vector<std::string> shell = Joined({"/bin/sh", "-c", kKeepOpenScript, "sh"}, args);

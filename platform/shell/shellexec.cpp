@@ -1,6 +1,7 @@
 // ShellExecute and ShellExecuteEx: documents, folders and URLs through the
 // desktop's default program, Linux programs run directly, and the Windows
-// programs of win/outside.h through their counterparts.
+// programs of win/outside.h through their counterparts; "find" on a folder
+// opens the desktop's search tool there.
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -71,8 +72,23 @@ std::vector<std::string> LinuxArguments(const char* parameters) {
   return args;
 }
 
+bool IsFindVerb(const char* verb) { return verb && !strcasecmp(verb, "find"); }
+
+// The desktop's search tool on a folder; a folder with none installed, or
+// anything but a folder, has no association.
+INT_PTR Find(const SHELLEXECUTEINFO& sei) {
+  std::string posix;
+  if (!sei.lpFile || !*sei.lpFile) return SE_ERR_FNF;
+  if (!WinToPosix(sei.lpFile, &posix)) return SeFromError(GetLastError());
+  struct stat st;
+  if (stat(posix.c_str(), &st) != 0) return SE_ERR_FNF;
+  if (!S_ISDIR(st.st_mode)) return SE_ERR_NOASSOC;
+  return Show(OutsideProgram::Search, {posix}, std::string(), sei.hwnd);
+}
+
 INT_PTR Execute(const SHELLEXECUTEINFO& sei) {
-  if (!IsOpenVerb(sei.lpVerb)) return SE_ERR_NOASSOC;  // "find", "properties": nothing here stands for them
+  if (IsFindVerb(sei.lpVerb)) return Find(sei);
+  if (!IsOpenVerb(sei.lpVerb)) return SE_ERR_NOASSOC;  // "properties": nothing here stands for it
 
   std::string dir;
   if (sei.lpDirectory && *sei.lpDirectory) {

@@ -204,12 +204,15 @@ HRESULT ResolveSpecialFolder(int csidl, bool create, ShellFolder* out) {
       ours = true;  // the trash's own folders are made by whoever first needs them
       break;
     }
+    case CSIDL_INTERNET_CACHE:
+      // Where the browsers, with every other program, keep their caches.
+      f.posix = XdgHome("XDG_CACHE_HOME", "/.cache");
+      break;
     case CSIDL_RECENT:
     case CSIDL_NETWORK:
     case CSIDL_CONTROLS:
     case CSIDL_PRINTERS:
     case CSIDL_CONNECTIONS:
-    case CSIDL_INTERNET_CACHE:
     case CSIDL_COOKIES:
     case CSIDL_HISTORY:
       return E_FAIL;

@@ -377,6 +377,80 @@ TEST_F(TarReaderTest, ArchivesLongerThanThePrescanKeepsLandWhereAWholePrescanPut
   }
 }
 
+TEST_F(TarReaderTest, ArchivesWhoseStartLeavesTheFolderOpenAreDecodedOnceAndLandWhereAWholePrescanPutsThem) {
+  // A start that cannot tell whether the automatic folder is made (a big file first,
+  // or a top folder already in the output folder) is decoded once all the same: its
+  // entries wait beside the destination until the walk tells, and then go where a
+  // pre-scan of the whole archive would have put them, with the same questions.
+  m_settings.m_bOneFolderCheck = TRUE;
+  m_settings.m_bOneFolder = TRUE;
+  m_settings.m_bOneFile = TRUE;
+  const std::string big = tartest::Text(20 << 20);  // past what the pre-scan keeps
+  const std::vector<Entry> single = {File("big.txt", big)};
+  const std::vector<Entry> beside = {File("big.txt", big), Link('1', "copy.txt", "big.txt"), Link('2', "ln", "x"),
+                                     Folder("dir/"), File("dir/other.txt", "o")};
+  const std::vector<Entry> inTop = {File("top/big.txt", big), File("other.txt", "o")};
+  struct Case {
+    std::string stem;
+    bool autoFolder;
+    std::string there;  // a file the output folder holds before the run
+    bool asked;         // the same-name question comes for it, and is answered with a skip
+    const std::vector<Entry>* entries;
+    std::set<std::string> files;
+    std::string result;  // below the output folder
+    std::string log;
+  };
+  const std::string linkLine = "[ﾘﾝｸ未作成]->ln\r\n";
+  const Case cases[] = {
+      {"single", true, "", false, &single, {"big.txt"}, "", ""},
+      {"single", false, "", false, &single, {"big.txt"}, "", ""},
+      {"beside", true, "", false, &beside,
+       {"beside/", "beside/big.txt", "beside/copy.txt", "beside/dir/", "beside/dir/other.txt"}, "beside\\", linkLine},
+      {"beside", false, "", false, &beside, {"big.txt", "copy.txt", "dir/", "dir/other.txt"}, "", linkLine},
+      // The automatic folder takes the first file's name.
+      {"big.txt", true, "", false, &beside,
+       {"big.txt/", "big.txt/big.txt", "big.txt/copy.txt", "big.txt/dir/", "big.txt/dir/other.txt"}, "big.txt\\",
+       linkLine},
+      {"topthere", true, "top/keep.txt", false, &inTop,
+       {"top/", "top/keep.txt", "topthere/", "topthere/top/", "topthere/top/big.txt", "topthere/other.txt"},
+       "topthere\\", ""},
+      {"single", true, "big.txt", true, &single, {"big.txt"}, "", "[同名ﾌｧｲﾙのため未作成]->big.txt\r\n"},
+      {"there", true, "big.txt", false, &beside,
+       {"big.txt", "there/", "there/big.txt", "there/copy.txt", "there/dir/", "there/dir/other.txt"}, "there\\",
+       linkLine},
+  };
+  int nAsked = 0;
+  for (const Form& form : {kForms[1], kForms[2]}) {
+    for (const Case& c : cases) {
+      if (form.extension != kForms[1].extension && c.stem != "beside") continue;  // bzip2 is slow to make
+      SCOPED_TRACE(std::string(form.extension) + " " + c.stem + (c.autoFolder ? " auto" : "") + " " + c.there);
+      ClearOut();
+      if (!c.there.empty()) bftest::WriteFileBytes(OutPath(c.there), "old");
+      // The last case asks nothing: an answer left over tells.
+      if (!c.there.empty())
+        m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&](HWND dlg) {
+          ++nAsked;
+          bftest::Click(dlg, IDC_SKIP);
+        });
+      const int nAskedBefore = nAsked;
+      m_settings.m_bUnCompressAutoFolder = c.autoFolder;
+      const std::string name = c.stem + form.extension;
+      bftest::WriteFileBytes(SrcPath(name), form.wrap(tartest::MakeTar(*c.entries)));
+      std::unique_ptr<CUnTar> reader(form.make());
+      reader->ExtractAll(WholeRequest(name), m_job.m_context);
+      EXPECT_EQ(reader->GetArchivePasses(), 1);
+      EXPECT_EQ(std::string(reader->GetResultFolder()), std::string(m_settings.output.strFolder) + c.result);
+      EXPECT_EQ(FilesUnder(OutPath("")), c.files);
+      for (const std::string& file : c.files)
+        if (file.size() >= 7 && file.compare(file.size() - 7, 7, "big.txt") == 0)
+          EXPECT_TRUE(bftest::ReadFileBytes(OutPath(file)) == (file == c.there ? std::string("old") : big)) << file;
+      if (c.files.count("beside/copy.txt")) EXPECT_TRUE(bftest::ReadFileBytes(OutPath("beside/copy.txt")) == big);
+      EXPECT_EQ(nAsked - nAskedBefore, c.asked ? 1 : 0);
+      EXPECT_EQ(Log(), c.log);
+    }
+  }
+}
+
 TEST_F(TarReaderTest, ArchiveFilesOfOneGigabyteOrMoreAreRefused) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   const std::string tar = tartest::MakeTar({File("a.txt", "a")});

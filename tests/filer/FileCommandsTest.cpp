@@ -406,6 +406,38 @@ TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) 
   EXPECT_EQ(0u, m_script.Pending());
 }
 
+// Search opens the desktop's search tool on the current folder or each
+// selected drive, or says once that none is installed.
+TEST_F(FileCommandsTest, SearchOpensTheSearchToolOnTheFolderOrSaysNoneIsInstalled) {
+  Write("start/inner/x.txt");
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  const std::string kNone = "検索ツールがインストールされていません。catfish、gnome-search-tool または kfind をインストールしてください。";
+  StartedProgram folderSearch, driveSearch;
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    dlg.GoToFolder(WinFolder("start/inner").c_str());
+    Command(hwnd, ID_CTX_FOLDER_FIND);
+    dlg.ShowDriveList();
+    ASSERT_NE(dlg.m_driveList.m_hWnd, nullptr);
+    for (int i = 0; i < ListView_GetItemCount(dlg.m_driveList.m_hWnd); i++)
+      ListView_SetItemState(dlg.m_driveList.m_hWnd, i, LVIS_SELECTED, LVIS_SELECTED);
+    Command(hwnd, ID_CTX_DRIVE_FIND);
+    EXPECT_EQ((std::vector<std::string>{kNone, kNone}), Texts()) << "once for the folder, once for all drives";
+
+    m_stand.Add("kfind");
+    dlg.GoToFolder(WinFolder("start/inner").c_str());
+    Command(hwnd, ID_CTX_FOLDER_FIND);
+    folderSearch = m_stand.WaitFor("kfind");
+    dlg.ShowDriveList();
+    ListView_SetItemState(dlg.m_driveList.m_hWnd, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(dlg.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
+    Command(hwnd, ID_CTX_DRIVE_FIND);
+    driveSearch = m_stand.WaitFor("kfind");
+  });
+  EXPECT_EQ(std::vector<std::string>{Posix("start/inner")}, folderSearch.args);
+  EXPECT_EQ(std::vector<std::string>{"/"}, driveSearch.args);
+  EXPECT_EQ(2u, Texts().size());
+}
+
 // A bookmark whose folder is gone leaves the enlarged view even though the
 // filer stays where it is; a history entry whose folder is gone leaves it only
 // when the filer had to move.

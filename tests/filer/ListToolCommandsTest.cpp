@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "win/text.h"
 
 namespace {
 
@@ -351,8 +353,16 @@ TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterpart
     nAsked = AskedCount();
     Command(dlg, ID_FOLDER_RECYCLEBIN);
     EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{m_home.Trash() + "/files"});
-    Command(dlg, ID_FOLDER_CONTROLPANEL);
+    Command(dlg, ID_FOLDER_COOKIES);
     EXPECT_TRUE(AskedFrom(nAsked).empty()) << "a folder that cannot be shown is passed over";
+    Command(dlg, ID_FOLDER_CONTROLPANEL);
+    EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"}) << "no settings program installed";
+    m_stand.Add("xfce4-settings-manager");
+    Command(dlg, ID_FOLDER_CONTROLPANEL);
+    EXPECT_TRUE(m_stand.WaitFor("xfce4-settings-manager").args.empty());
+    Command(dlg, ID_FOLDER_NETWORK);
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{"network:///"});
+    EXPECT_EQ(AskedFrom(nAsked).size(), 1u);
   });
   EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
 }
@@ -435,6 +445,75 @@ TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramAndAboutShowsTh
   fs::remove(mht);
   fs::remove(htm);
   EXPECT_EQ(m_script.Pending(), 0u) << "the about box was shown";
+}
+
+// The help shipped beside the built program: UTF-8 text that says so, its
+// elements closed in order, its links inside it leading somewhere, and every
+// command of the main menu named as the menu names it.
+TEST_F(ListToolCommandsTest, TheHelpBesideTheProgramIsUtf8HtmlNamingEveryMenuCommand) {
+  const std::string html = bftest::ReadFileBytes((fs::path(BF_PROGRAM).parent_path() / "Help.htm").string());
+  ASSERT_FALSE(html.empty()) << "Help.htm beside " << BF_PROGRAM;
+  EXPECT_TRUE(bfwin::IsValidUtf8(html));
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("<meta charset=\"utf-8\""), std::string::npos);
+
+  std::vector<std::string> open;
+  std::vector<std::string> ids, links;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const size_t end = html.find('>', at);
+    ASSERT_NE(end, std::string::npos) << at;
+    const std::string tag = html.substr(at + 1, end - at - 1);
+    for (const auto& [attribute, into] : {std::pair<std::string, std::vector<std::string>*>{" id=\"", &ids},
+                                          {" href=\"#", &links}}) {
+      const size_t value = tag.find(attribute);
+      if (value != std::string::npos) {
+        const size_t first = value + attribute.size();
+        into->push_back(tag.substr(first, tag.find('"', first) - first));
+      }
+    }
+    if (tag.empty() || tag[0] == '!' || tag.back() == '/') continue;
+    const bool closing = tag[0] == '/';
+    const std::string name = tag.substr(closing ? 1 : 0, tag.find_first_of(" \t\n", closing ? 1 : 0) - (closing ? 1 : 0));
+    if (!closing) {
+      open.push_back(name);
+      continue;
+    }
+    ASSERT_FALSE(open.empty()) << "</" << name << "> at " << at;
+    ASSERT_EQ(open.back(), name) << "at " << at;
+    open.pop_back();
+  }
+  EXPECT_TRUE(open.empty());
+  for (const std::string& link : links)
+    EXPECT_NE(std::find(ids.begin(), ids.end(), link), ids.end()) << "#" << link;
+
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    // Every item of the main menu but the lists the user fills and their
+    // empty markers, without its access key, ellipsis and the tag that shows
+    // the format or size chosen now.
+    std::function<void(CMenu*)> walk = [&](CMenu* pMenu) {
+      for (UINT i = 0; pMenu != nullptr && i < pMenu->GetMenuItemCount(); i++) {
+        const UINT nId = pMenu->GetMenuItemID(static_cast<int>(i));
+        if (nId >= ID_BOOKMARK_FIRST && nId < ID_BOOKMARK_FIRST + 1000) continue;
+        if (nId >= ID_LAUNCHER_FIRST && nId < ID_LAUNCHER_FIRST + 1000) continue;
+        if (nId >= ID_URLJUMP_FIRST && nId < ID_URLJUMP_FIRST + 1000) continue;
+        CString text;
+        pMenu->GetMenuString(i, text, MF_BYPOSITION);
+        std::string name(text);
+        const size_t key = name.find("(&");
+        if (key != std::string::npos) name.erase(key, 4);
+        const size_t dots = name.find("...");
+        if (dots != std::string::npos) name.erase(dots, 3);
+        const size_t tag = name.find(" [");
+        if (tag != std::string::npos) name.erase(tag);
+        if (!name.empty() && name != "なし") {
+          EXPECT_NE(html.find(name), std::string::npos) << name;
+        }
+        const bool bHistory = name == "移動先履歴" || name == "出力先履歴";
+        if (nId == static_cast<UINT>(-1) && !bHistory) walk(pMenu->GetSubMenu(static_cast<int>(i)));
+      }
+    };
+    walk(&dlg.m_mainMenu);
+  });
 }
 
 }  // namespace

@@ -452,12 +452,14 @@ TEST_F(MainWindowPreviewTest, SeveralFilesAreSummedUpByKind) {
   });
 }
 
-TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
-  bftest::WriteFileBytes(File("site.url"), "[InternetShortcut]\r\nURL=https://example.org/page\r\nIconIndex=0\r\n");
+TEST_F(MainWindowPreviewTest, PlayersOnlyDescribeTheFileAndPagesShowInTheWebView) {
+  // Port 1 of this machine takes no connection: the fetch fails at once, and
+  // no test ever reaches the network.
+  bftest::WriteFileBytes(File("site.url"), "[InternetShortcut]\r\nURL=http://127.0.0.1:1/page\r\nIconIndex=0\r\n");
   bftest::WriteFileBytes(File("nourl.url"), "[InternetShortcut]\r\nIconIndex=0\r\n");
   bftest::WriteFileBytes(File("far.url"), "[InternetShortcut]\r\n" + std::string(70000, ' ') +
-                                              "\r\n[InternetShortcut]\r\nURL=https://example.org/far\r\n");
-  bftest::WriteFileBytes(File("page.html"), "<html><body>hello</body></html>");
+                                              "\r\n[InternetShortcut]\r\nURL=http://127.0.0.1:1/far\r\n");
+  bftest::WriteFileBytes(File("page.html"), "<html><head><title>hello</title></head><body>hello</body></html>");
   // A shell link's header and nothing after it.
   bftest::WriteFileBytes(File("broken.lnk"),
                          std::string("\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46", 20) + "cut");
@@ -470,15 +472,16 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
     Select(dlg, {"site.url"});
     HWND web = ::GetDlgItem(hwnd, IDC_WEBVIEW);
     ASSERT_NE(web, nullptr);
-    EXPECT_NE(Text(web).find("URL: https://example.org/page\r\n"), std::string::npos);
-    EXPECT_NE(Text(web).find("site.url"), std::string::npos);
+    // The fetch ends with the reason the page is not shown, as the view's text.
+    EXPECT_TRUE(bftest::WaitUntil([&] { return !dlg.m_webView.IsBusy(); }));
+    EXPECT_EQ(Text(web).rfind("ﾍﾟｰｼﾞを取得できませんでした: ", 0), 0u) << Text(web);
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｼｮｰﾄｶｯﾄﾌｧｲﾙ");
     Picture(hwnd, "preview-url.png");
-    // The address is looked for in the first 64 KB only.
+    // The address is looked for in the first 64 KB only: no address is an empty page.
     Select(dlg, {"far.url"});
-    EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("URL: \r\n"), std::string::npos);
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "");
     Select(dlg, {"nourl.url"});
-    EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("URL: \r\n"), std::string::npos);
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "");
     // A shortcut that does not resolve names no target and gets no view.
     Select(dlg, {"broken.lnk"});
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｼｮｰﾄｶｯﾄﾌｧｲﾙ");
@@ -486,7 +489,9 @@ TEST_F(MainWindowPreviewTest, PlayersAndPagesOnlyDescribeTheFileAndRunNothing) {
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "未実装");
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_VERSIONLIST), nullptr);
     Select(dlg, {"page.html"});
-    EXPECT_NE(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)).find("HTML 文書"), std::string::npos);
+    // The page is shown: the view's text is its title.
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "hello");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "HTML 文書");
     Select(dlg, {"saver.scr"});
     EXPECT_NE(::GetDlgItem(hwnd, IDC_SAVERPREVIEW), nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "Screen Saver Preview");

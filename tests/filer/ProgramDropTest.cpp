@@ -129,6 +129,20 @@ TEST_F(ProgramDropTest, HeadlessRunLoadsNoLibraryOnTheWay) {
   // (The C library loads its own character set converters.)
   EXPECT_EQ(out.find("dynamically loaded by " + m_dir.PosixPath("program/BrineFarrow")), std::string::npos) << out;
 }
+
+// RAR's cipher and checksum libraries (and the OpenMP runtime the checksums
+// bring) load with the first RAR entry that needs them, not at every start.
+TEST_F(ProgramDropTest, ZipExtractionMapsNoRarLibrary) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/one.zip"), filertest::StoredZip({{"ten.txt", "0123456789"}}));
+  m_env = "LD_DEBUG=files ";
+  EXPECT_EQ(Run({m_dir.PosixPath("in/one.zip")}), 0) << Output();
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/ten.txt")), "0123456789");
+  const std::string out = Output();
+  ASSERT_NE(out.find("calling init"), std::string::npos) << "the loader said nothing: " << out;
+  for (const char* library : {"file=libnettle", "file=libb2", "file=libgomp"})
+    EXPECT_EQ(out.find(library), std::string::npos) << library;
+}
 #endif
 
 // Headless, nobody can type a password: an encrypted archive, its names

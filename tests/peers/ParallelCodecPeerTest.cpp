@@ -1,11 +1,13 @@
 // The multi-core codecs against the tools themselves: gzip tests and unpacks what the
-// parallel Deflate encoder makes, unzip tests it as a ZIP entry, and the parallel bzip2 decoder gives back what
-// bzip2 packed, many blocks and two streams in one file.
+// parallel Deflate encoder makes, unzip tests it as a ZIP entry, the parallel bzip2 decoder gives back what
+// bzip2 packed, many blocks and two streams in one file, and bzip2, bsdtar, 7zz and Python's bz2 read the
+// stream whose blocks the bzip2 encoder's workers made.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "../codecs/EncodeTesting.h"
+#include "Bzip2Encoder.h"
 #include "ParallelBzip2Stream.h"
 #include "ParallelDeflateEncoder.h"
 #include "TestSupport.h"
@@ -109,6 +111,41 @@ TEST(ParallelCodecPeer, TheParallelBzip2DecoderReadsWhatBzip2Packed) {
   while ((n = stream.Read(piece, sizeof piece)) > 0) out.append(reinterpret_cast<char*>(piece), n);
   EXPECT_EQ(stream.GetStatus(), CDecodeStream::kEnded);
   EXPECT_TRUE(out == first + second);
+}
+
+TEST(ParallelCodecPeer, Bzip2ReadersTakeTheStreamTheBzip2WorkersMade) {
+  for (const char* tool : {"tar", "bzip2", "bsdtar", "7zz", "python3"}) ASSERT_TRUE(NeedTool(tool));
+  TempDir dir;
+  // Blocks of 100 KB: text, a long run of one byte and random bytes, many blocks.
+  WriteFileBytes(dir.PosixPath("sample"), Sample(700000, 7) + std::string(3000000, 'a') + Sample(400000, 8));
+  ASSERT_EQ(RunQuiet("tar -cf " + Quote(dir.PosixPath("sample.tar")) + " -C " + Quote(dir.PosixPath("")) + " sample"),
+            0);
+  const std::string tar = ReadFileBytes(dir.PosixPath("sample.tar"));
+  CBzip2Encoder encoder(3);
+  StringBuffer buffer;
+  ASSERT_EQ(encoder.Begin(1), kEncodeOk);
+  ASSERT_EQ(encoder.Write(tar.data(), tar.size(), buffer), kEncodeOk);
+  ASSERT_EQ(encoder.Finish(buffer), kEncodeOk);
+  buffer.Flush();
+  WriteFileBytes(dir.PosixPath("sample.tar.bz2"), buffer.out);
+  const std::string packed = Quote(dir.PosixPath("sample.tar.bz2")), out = Quote(dir.PosixPath("out"));
+  const struct {
+    const char* reader;
+    std::string command;
+    bool bWholeTar;  // the reader gives the TAR, not the file in it
+  } readers[] = {
+      {"bzip2", "bzip2 -dc " + packed + " > " + out, true},
+      {"bsdtar", "bsdtar -xOf " + packed + " > " + out, false},
+      {"7zz", "7zz e -so " + packed + " > " + out, true},
+      {"python3", "python3 -c 'import bz2, sys; sys.stdout.buffer.write(bz2.decompress(open(sys.argv[1], \"rb\").read()))' " +
+                      packed + " > " + out,
+       true},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    EXPECT_EQ(RunQuiet(r.command), 0);
+    EXPECT_TRUE(ReadFileBytes(dir.PosixPath("out")) == (r.bWholeTar ? tar : ReadFileBytes(dir.PosixPath("sample"))));
+  }
 }
 
 }  // namespace

@@ -39,6 +39,22 @@ TEST(CrcTest, Crc16IsMcrf4xx) {
   }
 }
 
+// Eight bytes a step: every length around the step, on random bytes, from the
+// start and from a running value, against the bit-by-bit definition.
+TEST(CrcTest, Crc16MatchesItsDefinitionOnRandomBytesAtEveryLength) {
+  crc::Crc16Table table;
+  crc::MakeCrc16Table(table);
+  std::string data;
+  uint32_t x = 12345;
+  for (int i = 0; i < 100; ++i) data.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  for (size_t n = 0; n <= data.size(); ++n) {
+    const std::string piece = data.substr(0, n);
+    EXPECT_EQ(crc::UpdateCrc16(table, crc::kCrc16Start, piece.data(), n), Crc16BitByBit(piece)) << n;
+    const uint16_t running = crc::UpdateCrc16(table, crc::kCrc16Start, "prefix", 6);
+    EXPECT_EQ(crc::UpdateCrc16(table, running, piece.data(), n), Crc16BitByBit("prefix" + piece)) << n;
+  }
+}
+
 TEST(CrcTest, RunningValuesDoNotDependOnHowTheBytesAreCut) {
   crc::Crc16Table table;
   crc::MakeCrc16Table(table);

@@ -1,6 +1,7 @@
 // The programs and shell folders that stand for the launcher menu's default
 // programs and folders: the first installed candidate of each, the user's
-// editor, the folder a program starts in, and folders with nothing to show.
+// editor, the folder a program starts in, the programs and locations that
+// show the folders Linux has none of, and folders with nothing to show.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -69,6 +70,19 @@ TEST_F(DefaultProgramsTest, EachCommandTakesItsFirstInstalledCandidate) {
       {ID_LAUNCH_SYNC, {"xdg-open", "x-terminal-emulator"}, nullptr, {}},
       {ID_LAUNCH_EUDCEDIT, {"xdg-open", "x-terminal-emulator"}, nullptr, {}},
       {ID_FOLDER_DESKTOP, {"xdg-open"}, nullptr, {}},
+      {ID_LAUNCH_ADDRESSBOOK, {"kaddressbook", "evolution"}, nullptr, {"kaddressbook"}},
+      {ID_LAUNCH_ADDRESSBOOK, {"evolution"}, nullptr, {"evolution", "--component=contacts"}},
+      {ID_LAUNCH_SYNC, {"grsync"}, nullptr, {"grsync"}},
+      {ID_LAUNCH_EUDCEDIT, {"fontforge"}, nullptr, {"fontforge", "-new"}},
+      // Shell folders that only a program of the desktop shows.
+      {ID_FOLDER_CONTROLPANEL, {"lxqt-config", "xfce4-settings-manager"}, nullptr, {"xfce4-settings-manager"}},
+      {ID_FOLDER_PRINTERS, {"gnome-control-center"}, nullptr, {"gnome-control-center", "printers"}},
+      {ID_FOLDER_NETCONNECTIONS, {"gnome-control-center", "nm-connection-editor"}, nullptr, {"nm-connection-editor"}},
+      {ID_FOLDER_NETWORK, {"xdg-open"}, nullptr, {"xdg-open", "network:///"}},
+      {ID_FOLDER_RECENT, {"xdg-open", "gio"}, nullptr, {"gio", "open", "recent:///"}},
+      {ID_FOLDER_RECYCLEBIN, {"gio"}, nullptr, {"gio", "open", "trash:///"}},
+      {ID_FOLDER_TASKS, {"x-terminal-emulator"}, nullptr, {}},
+      {ID_FOLDER_TASKS, {"xterm", "crontab"}, nullptr, {"xterm", "-e", "crontab", "-e"}},
   };
   for (const auto& c : cases) {
     fs::remove_all(m_stand.BinFolder());
@@ -84,6 +98,10 @@ TEST_F(DefaultProgramsTest, EachCommandTakesItsFirstInstalledCandidate) {
   EXPECT_FALSE(DefaultProgramRunsInFolder(ID_LAUNCH_CALC));
   EXPECT_TRUE(IsDefaultProgramCommand(ID_LAUNCH_SYNC)) << "kept, and failing when chosen";
   EXPECT_FALSE(IsDefaultProgramCommand(ID_FOLDER_TEMP));
+  EXPECT_FALSE(IsDefaultProgramCommand(ID_FOLDER_CONTROLPANEL));
+  EXPECT_TRUE(IsDefaultFolderShownByProgram(ID_FOLDER_CONTROLPANEL));
+  EXPECT_FALSE(IsDefaultFolderShownByProgram(ID_FOLDER_RECYCLEBIN)) << "its folder stands in";
+  EXPECT_FALSE(IsDefaultFolderShownByProgram(ID_FOLDER_COOKIES));
 }
 
 TEST_F(DefaultProgramsTest, AProgramStartsFromItsVectorInTheFolderGivenToItAlone) {
@@ -106,6 +124,8 @@ TEST_F(DefaultProgramsTest, AProgramStartsFromItsVectorInTheFolderGivenToItAlone
 TEST_F(DefaultProgramsTest, ShellFoldersOpenOnTheDesktopOrNotAtAll) {
   m_stand.Add("xdg-open");
   fs::create_directories(m_home.Path("Documents"));
+  fs::create_directories(m_home.Path(".cache"));
+  m_home.Env().Unset("XDG_CACHE_HOME");
   char szTemp[MAX_PATH] = "";
   ::GetTempPath(sizeof szTemp, szTemp);
   std::string tempFolder = szTemp;
@@ -121,7 +141,11 @@ TEST_F(DefaultProgramsTest, ShellFoldersOpenOnTheDesktopOrNotAtAll) {
       {ID_FOLDER_CONTROLPANEL, ""},
       {ID_FOLDER_PRINTERS, ""},
       {ID_FOLDER_TASKS, ""},
-      {ID_FOLDER_RECENT, ""},
+      {ID_FOLDER_COOKIES, ""},
+      {ID_FOLDER_HISTORY, ""},
+      {ID_FOLDER_RECENT, "recent:///"},
+      {ID_FOLDER_NETWORK, "network:///"},
+      {ID_FOLDER_INTERNETCACHE, m_home.Path(".cache")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OpenDefaultFolder(c.nId) != FALSE, !c.shown.empty()) << c.nId;
@@ -136,6 +160,12 @@ TEST_F(DefaultProgramsTest, ShellFoldersOpenOnTheDesktopOrNotAtAll) {
   const std::vector<std::string> args = m_stand.WaitFor("xdg-open").args;
   ASSERT_EQ(args.size(), 1u);
   EXPECT_EQ(bftest::WinPathOf(args[0]), tempFolder);
+
+  // With gio the trash opens at the file manager's own location.
+  m_stand.Add("gio");
+  EXPECT_TRUE(OpenDefaultFolder(ID_FOLDER_RECYCLEBIN));
+  EXPECT_EQ(m_stand.WaitFor("gio").args, (std::vector<std::string>{"open", "trash:///"}));
+  EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ typedef struct _SHELLEXECUTEINFOA {
 //   COMMAND.COM, Internet Explorer, and the Open With box of
 //   "rundll32.exe shell32.dll,OpenAs_RunDLL".
 // Every outside program starts from an argument vector, never a shell
-// string. The verbs "find" and "properties" have no counterpart here and
-// fail with SE_ERR_NOASSOC (ERROR_NO_ASSOCIATION).
+// string. The verb "find" on a folder (or drive root) opens the desktop's
+// search tool on it (catfish, else gnome-search-tool, else kfind); with none
+// installed, and on anything but a folder, it fails with SE_ERR_NOASSOC
+// (ERROR_NO_ASSOCIATION), as does "properties", which has no counterpart.
 // Returns a value above 32 once the program has started, or the Windows
 // error (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, SE_ERR_ACCESSDENIED,
 // SE_ERR_NOASSOC...). Whether the started program then manages to show

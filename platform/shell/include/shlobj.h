@@ -36,10 +36,10 @@ typedef const ITEMIDLIST* LPCITEMIDLIST;
 // | PROGRAM_FILES                  | /opt                                                         |
 // | DRIVES (My Computer)           | virtual: no path; opening it shows / (drive C:)              |
 // | BITBUCKET (recycle bin)        | virtual: no path; opening it shows the trash's files folder  |
-// | RECENT, NETWORK, CONTROLS,     | nothing on Linux stands for them: the calls fail             |
+// | INTERNET_CACHE                 | XDG_CACHE_HOME (default ~/.cache), where browsers keep theirs |
+// | RECENT, NETWORK, CONTROLS,     | no folder on Linux stands for them: the calls fail           |
 // | PRINTERS, CONNECTIONS,         |                                                              |
-// | INTERNET_CACHE, COOKIES,       |                                                              |
-// | HISTORY                        |                                                              |
+// | COOKIES, HISTORY               |                                                              |
 //
 // A folder of the right-hand column that does not exist (and is not made)
 // fails the call, so no caller ever gets a path to nothing.

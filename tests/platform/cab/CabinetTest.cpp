@@ -273,6 +273,77 @@ TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
   }
 }
 
+UINT Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
+
+// An MSZIP folder ends before the first file at whose start the folder's data blocks,
+// and the input not yet in a block, reach the threshold: however the blocks were packed
+// side by side, the cabinet splits where packing them one after another splits it.
+TEST(Cabinet, MsZipFoldersEndWhereTheirDataReachesTheThreshold) {
+  const struct {
+    const char* what;
+    size_t nFiles, nSize;
+    bool bNoise;
+  } kCases[] = {
+      {"small files, half text", 1200, 4000, false},
+      {"large files, half text", 30, 150000, false},
+      {"noise, packing to about its size", 30, 70000, true},
+  };
+  const uint64_t kThreshold = 900000;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> files;
+    {
+      Writer w(dir);
+      for (size_t i = 0; i < c.nFiles; ++i) {
+        const unsigned nSeed = unsigned(i + 1);
+        files.push_back(c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize / 2, nSeed) + Noise(c.nSize / 2, nSeed));
+        ASSERT_TRUE(w.Add({"f" + std::to_string(i), files.back(), tcompTYPE_MSZIP}));
+      }
+      ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
+    }
+    const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+    const UINT nFolders = Get16(cab, 26), nFiles = Get16(cab, 28);
+    ASSERT_EQ(c.nFiles, nFiles);
+    ASSERT_GE(nFolders, 2u);
+    // Each folder's blocks: the packed size and input of each.
+    std::vector<std::vector<std::pair<UINT, UINT>>> blocks(nFolders);
+    for (UINT f = 0; f < nFolders; ++f) {
+      size_t at = Get32(cab, 36 + 8 * f);
+      for (UINT b = Get16(cab, 36 + 8 * f + 4); b > 0; --b) {
+        blocks[f].push_back({Get16(cab, at + 4), Get16(cab, at + 6)});
+        at += 8 + Get16(cab, at + 4);
+      }
+    }
+    // The size the writer weighs at an input offset of a folder: the whole blocks before
+    // it as written, the rest as it came in.
+    auto sizeAt = [&](UINT f, uint64_t nInput) {
+      uint64_t nSize = 0;
+      for (const auto& b : blocks[f]) {
+        if (b.second > nInput || b.second < 32768) break;
+        nSize += 8 + b.first;
+        nInput -= b.second;
+      }
+      return nSize + nInput;
+    };
+    size_t at = Get32(cab, 16);
+    for (UINT i = 0; i < nFiles; ++i) {
+      const UINT nOffset = Get32(cab, at + 4), nFolder = Get16(cab, at + 8);
+      if (nOffset > 0) EXPECT_LT(sizeAt(nFolder, nOffset), kThreshold) << "file " << i;
+      if (nOffset == 0 && i > 0) {
+        uint64_t nInput = 0;
+        for (const auto& b : blocks[nFolder - 1]) nInput += b.second;
+        EXPECT_GE(sizeAt(nFolder - 1, nInput), kThreshold) << "file " << i;
+      }
+      at += 16;
+      while (cab[at] != 0) ++at;
+      ++at;
+    }
+    ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+    for (size_t i = 0; i < c.nFiles; ++i) EXPECT_TRUE(g_out["f" + std::to_string(i)].data == files[i]) << i;
+  }
+}
+
 TEST(Cabinet, NamesCp932CannotHoldAreStoredInUtf8WithTheFlag) {
   TempDir dir;
   {
@@ -460,6 +531,34 @@ TEST(Cabinet, FileRecordsThatDisagreeWithTheirFoldersFailTheWalk) {
 
 // A data block that says the next cabinet goes on with it, in a cabinet with no next:
 // its file and the one after it in the folder are damaged, and the walk ends whole.
+// The reader weighs the tables of a cabinet whose records run over many kilobytes
+// through a window it moves along them: a record past the first window is still seen.
+TEST(Cabinet, FileRecordsFarIntoALongTableAreCheckedToo) {
+  TempDir dir;
+  const int kFiles = 1000;
+  const std::string kLongName(48, 'n');
+  {
+    Writer w(dir);
+    const std::string src = dir.PosixPath("source");
+    WriteFileBytes(src, Text(100, 1));
+    for (int i = 0; i < kFiles; ++i)
+      ASSERT_TRUE(w.AddFrom(src, kLongName + std::to_string(10000 + i), tcompTYPE_MSZIP));
+    ASSERT_TRUE(w.Flush());
+  }
+  const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+  ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+  EXPECT_EQ(size_t(kFiles), g_out.size());
+  // The records are 16 bytes and names of 54: the last one's size one more.
+  const size_t nLast = Get32(cab, 16) + size_t(kFiles - 1) * (16 + 54);
+  ASSERT_GT(nLast, 3 * 16384u);
+  std::string bytes = cab;
+  bytes[nLast] = char(BYTE(bytes[nLast]) + 1);
+  WriteFileBytes(dir.PosixPath("bad.cab"), bytes);
+  ERF erf{};
+  EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), "bad.cab", &erf));
+  EXPECT_EQ(FDIERROR_CORRUPT_CABINET, erf.erfOper);
+}
+
 TEST(Cabinet, ABlockGoingOnInANextCabinetThatIsNotThereIsDamage) {
   TempDir dir;
   ERF erf{};

@@ -125,6 +125,34 @@ TEST_F(ShellExecuteTest, FailuresComeBackInWindowsRanges) {
   EXPECT_EQ(SE_ERR_NOASSOC, Open("open", folder)) << "nothing to open it with";
 }
 
+TEST_F(ShellExecuteTest, FindOpensTheFirstInstalledSearchToolOnTheFolder) {
+  fs::create_directories(P("a folder"));
+  WriteFileBytes(P("a folder/doc.txt"), "text");
+  for (const char* name : {"catfish", "gnome-search-tool", "kfind"}) AddStandIn(m_bin, name);
+  const std::string folder = WinPathOf(P("a folder"));
+  // Each tool in turn is the first one installed.
+  const struct {
+    const char* tool;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"catfish", {"--path=" + P("a folder")}},
+      {"gnome-search-tool", {"--path=" + P("a folder")}},
+      {"kfind", {P("a folder")}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_GT(Open("find", folder + "\\"), 32) << c.tool;
+    EXPECT_EQ(c.args, WaitFor(c.tool).args);
+    fs::remove(m_bin + "/" + c.tool);
+  }
+  EXPECT_EQ(SE_ERR_NOASSOC, Open("find", folder)) << "none installed";
+  AddStandIn(m_bin, "kfind");
+  EXPECT_GT(Open("find", "C:\\"), 32);
+  EXPECT_EQ(std::vector<std::string>{"/"}, WaitFor("kfind").args) << "a drive root";
+  EXPECT_EQ(SE_ERR_NOASSOC, Open("find", WinPathOf(P("a folder/doc.txt")))) << "only folders are searched";
+  EXPECT_EQ(SE_ERR_FNF, Open("find", WinPathOf(P("gone"))));
+  EXPECT_FALSE(WasStarted("kfind"));
+}
+
 TEST_F(ShellExecuteTest, ALinuxProgramRunsDirectlyWithWindowsArgumentsSplit) {
   fs::create_directories(P("progs"));
   AddStandIn(P("progs"), "tool");

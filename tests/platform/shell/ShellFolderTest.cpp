@@ -131,8 +131,8 @@ TEST_F(SpecialFolderTest, VirtualFoldersHaveListsButNoPath) {
 }
 
 TEST_F(SpecialFolderTest, FoldersLinuxLacksFailCleanly) {
-  for (int csidl : {CSIDL_RECENT, CSIDL_NETWORK, CSIDL_CONTROLS, CSIDL_PRINTERS, CSIDL_CONNECTIONS,
-                    CSIDL_INTERNET_CACHE, CSIDL_COOKIES, CSIDL_HISTORY}) {
+  for (int csidl : {CSIDL_RECENT, CSIDL_NETWORK, CSIDL_CONTROLS, CSIDL_PRINTERS, CSIDL_CONNECTIONS, CSIDL_COOKIES,
+                    CSIDL_HISTORY}) {
     LPITEMIDLIST pidl = reinterpret_cast<LPITEMIDLIST>(1);
     EXPECT_EQ(E_FAIL, SHGetSpecialFolderLocation(nullptr, csidl, &pidl)) << csidl;
     EXPECT_EQ(nullptr, pidl);
@@ -143,6 +143,17 @@ TEST_F(SpecialFolderTest, FoldersLinuxLacksFailCleanly) {
   char buf[MAX_PATH] = "x";
   EXPECT_FALSE(SHGetPathFromIDList(nullptr, buf));
   EXPECT_STREQ("", buf);
+}
+
+TEST_F(SpecialFolderTest, TheInternetCacheIsTheUsersCacheFolder) {
+  m_home.Env().Unset("XDG_CACHE_HOME");
+  EXPECT_EQ("(failed:)", ByPath(CSIDL_INTERNET_CACHE)) << "not made unasked";
+  fs::create_directories(m_home.Path(".cache"));
+  EXPECT_EQ(WinPathOf(m_home.Path(".cache")), ByLocation(CSIDL_INTERNET_CACHE));
+  const std::string cache = m_home.Dir().PosixPath("cache");
+  fs::create_directories(cache);
+  m_home.Env().Set("XDG_CACHE_HOME", cache);
+  EXPECT_EQ(WinPathOf(cache), ByPath(CSIDL_INTERNET_CACHE));
 }
 
 TEST_F(SpecialFolderTest, APathLongerThanTheBufferFailsInsteadOfOverrunning) {

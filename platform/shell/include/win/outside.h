@@ -12,6 +12,8 @@
 // | CMD.EXE /K, COMMAND.COM /K       | x-terminal-emulator -e (else xterm -e) running the program |
 // |                                  | and then the user's shell, as /K keeps the console open    |
 // | Internet Explorer                | xdg-open on the URL; x-www-browser when there is none      |
+// | the shell's search on a folder   | catfish --path=F, else gnome-search-tool --path=F, else    |
+// |                                  | kfind F                                                    |
 //
 // Each is started from an argument vector, never through a shell string:
 // the one shell the table runs (/K's) gets a fixed script, and the program
@@ -25,7 +27,7 @@
 
 namespace bfwin {
 
-enum class OutsideProgram { Explorer, Notepad, OpenWith, CommandPrompt, Browser };
+enum class OutsideProgram { Explorer, Notepad, OpenWith, CommandPrompt, Browser, Search };
 
 // Which of them a Windows program name stands for, by its file name alone
 // ("EXPLORER.EXE", "C:\usr\NOTEPAD.EXE", "notepad", "rundll32.exe" with

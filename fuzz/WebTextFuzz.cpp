@@ -1,0 +1,43 @@
+// The web view's readers of outside text on arbitrary bytes: a page's bytes
+// read as UTF-8 (with a server's charset name taken from the input's head),
+// an Internet shortcut's address, and the addresses a page's links and
+// pictures name. The text must come out valid UTF-8 without a NUL, and no
+// address may lead anywhere but to http, https or a local path.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+#include "InternetShortcut.h"
+#include "PageText.h"
+#include "WebFetch.h"
+#include "WebLinks.h"
+#include "WebPainter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const size_t split = bytes.find('\n');
+  const std::string_view head = split == std::string_view::npos ? std::string_view() : bytes.substr(0, split);
+  const std::string_view rest = split == std::string_view::npos ? bytes : bytes.substr(split + 1);
+
+  const std::string text = web::PageTextAsUtf8(rest, web::CharsetOfContentType(head));
+  if (!bfwin::IsValidUtf8(text) || text.find('\0') != std::string::npos) abort();
+
+  const std::string url = web::InternetShortcutUrl(bytes);
+  if (url.size() > bytes.size() || url.find("\r\n") != std::string::npos) abort();
+
+  const std::string href(rest);
+  for (const std::string& target :
+       {web::LinkTarget("C:\\site\\", "", href), web::LinkTarget("", "http://h.example/a/b", href)}) {
+    if (target.empty() || web::IsFetchableUrl(target)) continue;
+    // Anything else must be a local path, named as the kernel names them.
+    if (target.size() < 3 || target[1] != ':' || target[2] != '\\') abort();
+  }
+  if (!web::LinkTarget("", "http://h.example/a/b", href).empty() &&
+      !web::IsFetchableUrl(web::LinkTarget("", "http://h.example/a/b", href)))
+    abort();
+  std::string path;
+  if (web::CWebPainter::LocalFilePath("", href, &path)) abort();  // a fetched page reads no file
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The bytes of a page as the renderer reads them: UTF-8, whatever the page
+// was written in. A page names its encoding in a byte order mark, in the
+// server's Content-Type or in a <meta> element near its top; a page that names
+// none is taken for UTF-8 when its bytes are valid UTF-8, else for CP932 (the
+// pages of a Japanese Windows machine).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace web {
+
+enum class PageCharset { Utf8, Cp932, Latin1, Utf16Le, Utf16Be };
+
+// The charset name of a Content-Type value ("text/html; charset=Shift_JIS"),
+// lower-cased; empty when it names none.
+std::string CharsetOfContentType(std::string_view contentType);
+
+// Which encoding the page is read in. headerCharset is the server's name for
+// it (empty for a local file); a byte order mark outranks it, and it outranks
+// the page's own <meta>.
+PageCharset SniffPageCharset(std::string_view bytes, std::string_view headerCharset = {});
+
+// The page's text in UTF-8. Bytes the encoding has no character for become
+// U+FFFD, so nothing is dropped silently and the result is always valid UTF-8.
+std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharset = {});
+
+}  // namespace web

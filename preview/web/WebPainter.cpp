@@ -1,0 +1,428 @@
+#include "WebPainter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ximage.h"
+
+namespace web {
+
+namespace {
+
+// A page's picture larger than this is not read: no page needs one.
+constexpr DWORD kMaxPictureBytes = 32 * 1024 * 1024;
+
+struct WebFont {
+  HFONT hFont = NULL;
+  int nHeight = 0;
+};
+
+COLORREF ColorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
+
+RECT RectOf(const litehtml::position& p) { return RECT{p.x, p.y, p.x + p.width, p.y + p.height}; }
+
+void FillBox(HDC hdc, const RECT& rc, COLORREF color) {
+  HBRUSH hBrush = ::CreateSolidBrush(color);
+  ::FillRect(hdc, &rc, hBrush);
+  ::DeleteObject(hBrush);
+}
+
+std::string Trimmed(std::string s) {
+  const char* blanks = " \t\r\n\"'";
+  s.erase(0, s.find_first_not_of(blanks));
+  const size_t last = s.find_last_not_of(blanks);
+  s.erase(last == std::string::npos ? 0 : last + 1);
+  return s;
+}
+
+// The face to ask the GDI for: the first of the page's list, the generic
+// families by the Windows faces a browser there gives them.
+std::string FaceFor(const char* faceList) {
+  std::string first = faceList != NULL ? faceList : "";
+  const size_t comma = first.find(',');
+  if (comma != std::string::npos) first.erase(comma);
+  first = Trimmed(first);
+  static const struct {
+    const char* generic;
+    const char* face;
+  } kGeneric[] = {{"sans-serif", "Arial"}, {"serif", "Times New Roman"}, {"monospace", "Courier New"},
+                  {"cursive", "Arial"}, {"fantasy", "Arial"}};
+  for (const auto& g : kGeneric)
+    if (lstrcmpi(first.c_str(), g.generic) == 0) return g.face;
+  if (first.empty() || first.size() >= LF_FACESIZE) return "ＭＳ Ｐゴシック";
+  return first;
+}
+
+bool HasScheme(const std::string& s) {
+  const size_t colon = s.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; i++) {
+    const char c = s[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
+                                                                           c == '-' || c == '.'))))
+      return false;
+  }
+  // "C:" names a drive, not a scheme.
+  return colon > 1;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX escapes undone; false for an escape that makes a NUL or a '\\', which
+// no file name of a page's address may hold.
+bool Unescaped(const std::string& s, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+      const char c = static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+      if (c == '\0' || c == '\\') return false;
+      *out += c;
+      i += 2;
+    } else {
+      *out += s[i];
+    }
+  }
+  return true;
+}
+
+// The picture format its first bytes tell.
+DWORD PictureFormatOf(const std::vector<BYTE>& b) {
+  auto starts = [&](const char* sig, size_t n) { return b.size() >= n && memcmp(b.data(), sig, n) == 0; };
+  if (starts("\x89PNG\r\n\x1A\n", 8)) return CXIMAGE_FORMAT_PNG;
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return CXIMAGE_FORMAT_GIF;
+  if (starts("\xFF\xD8\xFF", 3)) return CXIMAGE_FORMAT_JPG;
+  if (starts("BM", 2)) return CXIMAGE_FORMAT_BMP;
+  if (starts("II*\0", 4) || starts("MM\0*", 4)) return CXIMAGE_FORMAT_TIF;
+  if (starts("\0\0\1\0", 4)) return CXIMAGE_FORMAT_ICO;
+  return CXIMAGE_FORMAT_UNKNOWN;
+}
+
+bool ReadWholeFile(const std::string& winPath, std::vector<BYTE>* pBytes) {
+  HANDLE h = ::CreateFile(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD high = 0;
+  const DWORD size = ::GetFileSize(h, &high);
+  bool ok = false;
+  if (high == 0 && size != INVALID_FILE_SIZE && size <= kMaxPictureBytes) {
+    pBytes->resize(size);
+    DWORD got = 0;
+    ok = size == 0 || (::ReadFile(h, pBytes->data(), size, &got, NULL) && got == size);
+  }
+  ::CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+CWebPainter::CWebPainter(const std::string& pageFolder) : m_pageFolder(pageFolder) {
+  m_hdcMeasure = ::CreateCompatibleDC(NULL);
+}
+
+CWebPainter::~CWebPainter() {
+  for (auto& p : m_pictures)
+    if (p.second.hBitmap != NULL) ::DeleteObject(p.second.hBitmap);
+  if (m_hdcMeasure != NULL) ::DeleteDC(m_hdcMeasure);
+}
+
+bool CWebPainter::LocalFilePath(const std::string& pageFolder, const std::string& srcIn, std::string* pWinPath) {
+  if (pageFolder.empty() || srcIn.empty()) return false;
+  std::string src = srcIn;
+  const size_t cut = src.find_first_of("?#");
+  if (cut != std::string::npos) src.erase(cut);
+  std::string posixFromUrl;
+  if (HasScheme(src)) {
+    // Only the local file system's own addresses: file:///path (or file:/path).
+    if (lstrcmpi(src.substr(0, 5).c_str(), "file:") != 0) return false;
+    std::string rest = src.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+      const size_t slash = rest.find('/', 2);
+      const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+      if (!host.empty() && lstrcmpi(host.c_str(), "localhost") != 0) return false;  // another machine
+      rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    if (rest.empty() || rest[0] != '/') return false;
+    if (!Unescaped(rest, &posixFromUrl)) return false;
+    *pWinPath = bfwin::PosixToWin(posixFromUrl);
+    return !pWinPath->empty();
+  }
+  if (src.compare(0, 2, "//") == 0) return false;  // a server's, with the page's scheme
+  std::string rel;
+  if (!Unescaped(src, &rel) || rel.empty()) return false;
+  if (rel[0] == '/') {
+    *pWinPath = bfwin::PosixToWin(rel);
+    return !pWinPath->empty();
+  }
+  for (char& c : rel)
+    if (c == '/') c = '\\';
+  *pWinPath = pageFolder + rel;
+  return true;
+}
+
+const CWebPainter::Picture* CWebPainter::FindPicture(const std::string& src) const {
+  const auto it = m_pictures.find(src);
+  return it == m_pictures.end() || it->second.hBitmap == NULL ? NULL : &it->second;
+}
+
+int CWebPainter::SaveAndClip(HDC hdc) const {
+  const int saved = ::SaveDC(hdc);
+  for (const RECT& rc : m_clips) ::IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+  return saved;
+}
+
+litehtml::uint_ptr CWebPainter::create_font(const litehtml::tchar_t* faceName, int size, int weight,
+                                            litehtml::font_style italic, unsigned int decoration,
+                                            litehtml::font_metrics* fm) {
+  LOGFONT lf = {};
+  lf.lfHeight = -std::max(1, size);
+  lf.lfWeight = weight;
+  lf.lfItalic = italic == litehtml::fontStyleItalic;
+  lf.lfUnderline = (decoration & litehtml::font_decoration_underline) != 0;
+  lf.lfStrikeOut = (decoration & litehtml::font_decoration_linethrough) != 0;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  const std::string face = FaceFor(faceName);
+  lstrcpyn(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  auto* font = new WebFont;
+  font->hFont = ::CreateFontIndirect(&lf);
+  TEXTMETRIC tm = {};
+  HGDIOBJ old = ::SelectObject(m_hdcMeasure, font->hFont);
+  ::GetTextMetrics(m_hdcMeasure, &tm);
+  ::SelectObject(m_hdcMeasure, old);
+  font->nHeight = tm.tmHeight;
+  if (fm != NULL) {
+    fm->ascent = tm.tmAscent;
+    fm->descent = tm.tmDescent;
+    fm->height = tm.tmHeight;
+    fm->x_height = tm.tmAscent / 2;
+    fm->draw_spaces = lf.lfItalic || decoration != 0;
+  }
+  return reinterpret_cast<litehtml::uint_ptr>(font);
+}
+
+void CWebPainter::delete_font(litehtml::uint_ptr hFont) {
+  auto* font = reinterpret_cast<WebFont*>(hFont);
+  if (font == NULL) return;
+  ::DeleteObject(font->hFont);
+  delete font;
+}
+
+int CWebPainter::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
+  auto* font = reinterpret_cast<WebFont*>(hFont);
+  if (font == NULL || text == NULL) return 0;
+  HGDIOBJ old = ::SelectObject(m_hdcMeasure, font->hFont);
+  SIZE sz = {};
+  ::GetTextExtentPoint32(m_hdcMeasure, text, lstrlen(text), &sz);
+  ::SelectObject(m_hdcMeasure, old);
+  return sz.cx;
+}
+
+void CWebPainter::draw_text(litehtml::uint_ptr hdcPtr, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+                            litehtml::web_color color, const litehtml::position& pos) {
+  auto* font = reinterpret_cast<WebFont*>(hFont);
+  HDC hdc = reinterpret_cast<HDC>(hdcPtr);
+  if (font == NULL || text == NULL || hdc == NULL) return;
+  const int saved = SaveAndClip(hdc);
+  HGDIOBJ old = ::SelectObject(hdc, font->hFont);
+  ::SetBkMode(hdc, TRANSPARENT);
+  ::SetTextColor(hdc, ColorOf(color));
+  // The text sits on the bottom of its box, as the line's baseline puts it.
+  ::TextOut(hdc, pos.x, pos.bottom() - font->nHeight, text, lstrlen(text));
+  ::SelectObject(hdc, old);
+  ::RestoreDC(hdc, saved);
+}
+
+int CWebPainter::pt_to_px(int pt) const { return (pt * 96 + 36) / 72; }
+
+int CWebPainter::get_default_font_size() const { return 16; }
+
+const litehtml::tchar_t* CWebPainter::get_default_font_name() const { return "ＭＳ Ｐゴシック"; }
+
+void CWebPainter::draw_list_marker(litehtml::uint_ptr hdcPtr, const litehtml::list_marker& marker) {
+  HDC hdc = reinterpret_cast<HDC>(hdcPtr);
+  if (hdc == NULL) return;
+  const int saved = SaveAndClip(hdc);
+  std::string path;
+  const Picture* pic = marker.image.empty() ? NULL : FindPicture(marker.image);
+  const RECT rc = RectOf(marker.pos);
+  if (pic != NULL) {
+    HDC hdcPic = ::CreateCompatibleDC(hdc);
+    HGDIOBJ old = ::SelectObject(hdcPic, pic->hBitmap);
+    ::BitBlt(hdc, rc.left, rc.top, pic->cx, pic->cy, hdcPic, 0, 0, SRCCOPY);
+    ::SelectObject(hdcPic, old);
+    ::DeleteDC(hdcPic);
+  } else if (marker.marker_type == litehtml::list_style_type_square) {
+    FillBox(hdc, rc, ColorOf(marker.color));
+  } else if (marker.marker_type == litehtml::list_style_type_disc ||
+             marker.marker_type == litehtml::list_style_type_circle) {
+    HPEN hPen = ::CreatePen(PS_SOLID, 1, ColorOf(marker.color));
+    HBRUSH hBrush = marker.marker_type == litehtml::list_style_type_disc ? ::CreateSolidBrush(ColorOf(marker.color))
+                                                                         : NULL;
+    HGDIOBJ oldPen = ::SelectObject(hdc, hPen);
+    HGDIOBJ oldBrush = ::SelectObject(hdc, hBrush != NULL ? static_cast<HGDIOBJ>(hBrush) : ::GetStockObject(NULL_BRUSH));
+    ::Ellipse(hdc, rc.left, rc.top, rc.right, rc.bottom);
+    ::SelectObject(hdc, oldBrush);
+    ::SelectObject(hdc, oldPen);
+    if (hBrush != NULL) ::DeleteObject(hBrush);
+    ::DeleteObject(hPen);
+  }
+  ::RestoreDC(hdc, saved);
+}
+
+void CWebPainter::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
+                             bool /*redraw_on_ready*/) {
+  if (src == NULL || m_pictures.count(src) != 0) return;
+  Picture& pic = m_pictures[src];  // a picture that cannot be read is not tried again
+  std::string path;
+  std::vector<BYTE> bytes;
+  if (!LocalFilePath(m_pageFolder, src, &path) || !ReadWholeFile(path, &bytes)) return;
+  CxImage image;
+  if (!image.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), PictureFormatOf(bytes))) return;
+  pic.hBitmap = image.MakeBitmap();
+  if (pic.hBitmap == NULL) return;
+  pic.cx = static_cast<int>(image.GetWidth());
+  pic.cy = static_cast<int>(image.GetHeight());
+}
+
+void CWebPainter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
+                                 litehtml::size& sz) {
+  const Picture* pic = src != NULL ? FindPicture(src) : NULL;
+  sz.width = pic != NULL ? pic->cx : 0;
+  sz.height = pic != NULL ? pic->cy : 0;
+}
+
+void CWebPainter::draw_background(litehtml::uint_ptr hdcPtr, const litehtml::background_paint& bg) {
+  HDC hdc = reinterpret_cast<HDC>(hdcPtr);
+  if (hdc == NULL) return;
+  const int saved = SaveAndClip(hdc);
+  const RECT clip = RectOf(bg.clip_box);
+  ::IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
+  if (bg.color.alpha > 0) FillBox(hdc, clip, ColorOf(bg.color));
+  const Picture* pic = bg.image.empty() ? NULL : FindPicture(bg.image);
+  const int cx = bg.image_size.width, cy = bg.image_size.height;
+  if (pic != NULL && cx > 0 && cy > 0) {
+    int x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + cx, y1 = y0 + cy;
+    const bool bRepeatX = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool bRepeatY = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_y;
+    if (bRepeatX) {
+      while (x0 > clip.left) x0 -= cx;
+      x1 = clip.right;
+    }
+    if (bRepeatY) {
+      while (y0 > clip.top) y0 -= cy;
+      y1 = clip.bottom;
+    }
+    HDC hdcPic = ::CreateCompatibleDC(hdc);
+    HGDIOBJ old = ::SelectObject(hdcPic, pic->hBitmap);
+    ::SetStretchBltMode(hdc, HALFTONE);
+    for (int y = y0; y < y1; y += cy)
+      for (int x = x0; x < x1; x += cx) {
+        if (x + cx <= clip.left || y + cy <= clip.top) continue;
+        if (cx == pic->cx && cy == pic->cy)
+          ::BitBlt(hdc, x, y, cx, cy, hdcPic, 0, 0, SRCCOPY);
+        else
+          ::StretchBlt(hdc, x, y, cx, cy, hdcPic, 0, 0, pic->cx, pic->cy, SRCCOPY);
+      }
+    ::SelectObject(hdcPic, old);
+    ::DeleteDC(hdcPic);
+  }
+  ::RestoreDC(hdc, saved);
+}
+
+void CWebPainter::draw_borders(litehtml::uint_ptr hdcPtr, const litehtml::borders& borders,
+                               const litehtml::position& pos, bool /*root*/) {
+  HDC hdc = reinterpret_cast<HDC>(hdcPtr);
+  if (hdc == NULL) return;
+  auto visible = [](const litehtml::border& b) {
+    return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
+           b.color.alpha > 0;
+  };
+  const int saved = SaveAndClip(hdc);
+  // Every style is drawn solid: the box's place and colour are what a preview needs.
+  if (visible(borders.top))
+    FillBox(hdc, RECT{pos.left(), pos.top(), pos.right(), pos.top() + borders.top.width}, ColorOf(borders.top.color));
+  if (visible(borders.bottom))
+    FillBox(hdc, RECT{pos.left(), pos.bottom() - borders.bottom.width, pos.right(), pos.bottom()},
+            ColorOf(borders.bottom.color));
+  if (visible(borders.left))
+    FillBox(hdc, RECT{pos.left(), pos.top(), pos.left() + borders.left.width, pos.bottom()},
+            ColorOf(borders.left.color));
+  if (visible(borders.right))
+    FillBox(hdc, RECT{pos.right() - borders.right.width, pos.top(), pos.right(), pos.bottom()},
+            ColorOf(borders.right.color));
+  ::RestoreDC(hdc, saved);
+}
+
+void CWebPainter::set_caption(const litehtml::tchar_t* caption) { m_title = caption != NULL ? caption : ""; }
+
+void CWebPainter::set_base_url(const litehtml::tchar_t* base_url) { m_baseUrl = base_url != NULL ? base_url : ""; }
+
+// Style sheets a page links to are not read: a preview shows the page's own
+// markup and styles.
+void CWebPainter::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) {}
+
+void CWebPainter::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
+  if (url != NULL && m_onClick) m_onClick(url);
+}
+
+void CWebPainter::set_cursor(const litehtml::tchar_t* cursor) { m_cursor = cursor != NULL ? cursor : ""; }
+
+void CWebPainter::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {
+  if (text.empty()) return;
+  if (tt == litehtml::text_transform_uppercase) {
+    ::CharUpperBuff(&text[0], static_cast<DWORD>(text.size()));
+  } else if (tt == litehtml::text_transform_lowercase) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  } else if (tt == litehtml::text_transform_capitalize) {
+    if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  }
+}
+
+void CWebPainter::import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) { text.clear(); }
+
+void CWebPainter::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
+                           bool valid_y) {
+  RECT rc = RectOf(pos);
+  // An axis the clip does not limit reaches as far as any drawing can.
+  if (!valid_x) rc.left = -0x3FFFFFFF, rc.right = 0x3FFFFFFF;
+  if (!valid_y) rc.top = -0x3FFFFFFF, rc.bottom = 0x3FFFFFFF;
+  m_clips.push_back(rc);
+}
+
+void CWebPainter::del_clip() {
+  if (!m_clips.empty()) m_clips.pop_back();
+}
+
+void CWebPainter::get_client_rect(litehtml::position& client) const {
+  client = litehtml::position(0, 0, m_cxClient, m_cyClient);
+}
+
+std::shared_ptr<litehtml::element> CWebPainter::create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                               const std::shared_ptr<litehtml::document>&) {
+  return nullptr;
+}
+
+void CWebPainter::get_media_features(litehtml::media_features& media) const {
+  media.type = litehtml::media_type_screen;
+  media.width = m_cxClient;
+  media.height = m_cyClient;
+  media.device_width = ::GetSystemMetrics(SM_CXSCREEN);
+  media.device_height = ::GetSystemMetrics(SM_CYSCREEN);
+  media.color = 8;
+  media.color_index = 0;
+  media.monochrome = 0;
+  media.resolution = 96;
+}
+
+void CWebPainter::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
+  language = "ja";
+  culture = "JP";
+}
+
+}  // namespace web

@@ -1,0 +1,80 @@
+// Reading a page's bytes as text in the encoding it names or shows, and the
+// address of an Internet shortcut.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "InternetShortcut.h"
+#include "PageText.h"
+
+namespace {
+
+std::string Sjis(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(bfwin::Utf8ToCp932(utf8, &out));
+  return out;
+}
+
+TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
+  const std::string ja = "日本語のﾍﾟｰｼﾞ", sjis = Sjis(ja);
+  // A CP932 character whose second byte is 'c' (0x83 0x63): walked as one
+  // character, it does not start the word "charset".
+  const std::string tricky = "<meta name=x content=\"\x83" "charset=utf-8\">" + sjis;
+  std::string trickyUtf8;
+  ASSERT_TRUE(bfwin::Cp932ToUtf8(tricky, &trickyUtf8));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string header;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8", "<p>" + ja, "", "<p>" + ja},
+      {"UTF-8 byte order mark", "\xEF\xBB\xBF<p>" + ja, "", "<p>" + ja},
+      {"meta charset", "<meta charset=\"shift_jis\"><p>" + sjis, "", "<meta charset=\"shift_jis\"><p>" + ja},
+      {"meta http-equiv",
+       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">" + sjis, "",
+       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">" + ja},
+      {"no name, bytes not UTF-8", "<p>" + sjis, "", "<p>" + ja},
+      {"no name, bytes UTF-8", "<meta charset=euc-jp>" + ja, "", "<meta charset=euc-jp>" + ja},
+      {"the server's name outranks the page's", "<meta charset=utf-8>" + sjis, "windows-31j",
+       "<meta charset=utf-8>" + ja},
+      {"a byte order mark outranks the server", "\xEF\xBB\xBF" + ja, "shift_jis", ja},
+      {"Latin-1", "<meta charset=iso-8859-1>caf\xE9", "", "<meta charset=iso-8859-1>caf\xC3\xA9"},
+      {"UTF-16LE", std::string("\xFF\xFE" "a\0\xE5\x65", 6), "", "a\xE6\x97\xA5"},
+      {"UTF-16BE", std::string("\xFE\xFF\0a\x65\xE5", 6), "", "a\xE6\x97\xA5"},
+      {"UTF-16 cut in a character", std::string("\xFF\xFE" "a\0b", 5), "", "a\xEF\xBF\xBD"},
+      {"bytes the named encoding lacks", "<meta charset=utf-8>a\xFF" "b", "", "<meta charset=utf-8>a\xEF\xBF\xBD" "b"},
+      {"a NUL does not end the page", std::string("a\0b", 3), "", "a\xEF\xBF\xBD" "b"},
+      {"a second byte is no letter of the markup", tricky, "", trickyUtf8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, web::PageTextAsUtf8(c.bytes, c.header)) << c.what;
+}
+
+TEST(PageTextTest, ContentTypeNamesItsCharset) {
+  EXPECT_EQ("shift_jis", web::CharsetOfContentType("text/html; charset=Shift_JIS"));
+  EXPECT_EQ("utf-8", web::CharsetOfContentType("text/html;charset=\"UTF-8\""));
+  EXPECT_EQ("", web::CharsetOfContentType("text/html"));
+}
+
+TEST(InternetShortcutTest, AddressIsTheUrlLineOfTheShortcutSection) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"[InternetShortcut]\r\nURL=http://a.example/\r\nIconIndex=0\r\n", "http://a.example/"},
+      {"[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=https://b.example/p?q\r\n", "https://b.example/p?q"},
+      {"[InternetShortcut]\r\nIconIndex=0\r\n", ""},
+      {"[InternetShortcut]\r\nURL=http://cut.example/", ""},
+      {"[InternetShortcut]\nURL=http://lf.example/\n", ""},
+      {"", ""},
+      // 0x81 0x5B is one CP932 character ("ー"): its '[' starts no section.
+      {"\x81[InternetShortcut]\r\nURL=http://inside.example/\r\n", ""},
+      {"\x81[InternetShortcut]\r\nURL=http://inside.example/\r\n[InternetShortcut]\r\nURL=http://real.example/\r\n",
+       "http://real.example/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, web::InternetShortcutUrl(c.bytes)) << c.bytes;
+}
+
+}  // namespace

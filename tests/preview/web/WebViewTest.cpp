@@ -1,0 +1,309 @@
+// The web view as the preview pane shows it: local pages with their pictures
+// drawn where the layout puts them, pages in CP932, web addresses fetched from
+// a server of the test's own, the reasons a page is not shown, scrolling, and
+// links handed to the desktop.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <afxwin.h>
+
+#include "ShellTestEnv.h"
+#include "StandIns.h"
+#include "TestSupport.h"
+#include "WebView.h"
+#include "bftest/testing.h"
+#include "ximage.h"
+#include "win/gdi_surface.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+class CPageParent : public CWnd {
+public:
+  // A borderless pop-up, so that picture and client coordinates agree.
+  BOOL CreateAt(int cx, int cy) {
+    return CreateEx(0, nullptr, "pages", WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr);
+  }
+};
+
+// A server on a free port of this machine that answers each path with the
+// response given for it (status line, headers and body), and 404 otherwise.
+class LocalHttpServer {
+public:
+  explicit LocalHttpServer(std::map<std::string, std::string> responses) : m_responses(std::move(responses)) {
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_socket, 8) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      ADD_FAILURE() << "no local server";
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~LocalHttpServer() {
+    ::shutdown(m_socket, SHUT_RDWR);
+    ::close(m_socket);
+    m_thread.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+  void Serve() {
+    for (;;) {
+      const int client = ::accept(m_socket, nullptr, nullptr);
+      if (client < 0) return;
+      std::string request;
+      char buf[1024];
+      ssize_t n;
+      while (request.find("\r\n\r\n") == std::string::npos && (n = ::recv(client, buf, sizeof buf, 0)) > 0)
+        request.append(buf, static_cast<size_t>(n));
+      const size_t from = request.find(' ') + 1, to = request.find(' ', from);
+      const auto it = m_responses.find(request.substr(from, to - from));
+      const std::string response = it != m_responses.end() ? it->second
+                                                            : "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  }
+  std::map<std::string, std::string> m_responses;
+  int m_socket = -1;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+std::string Page(const std::string& contentType, const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+std::string Sjis(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(bfwin::Utf8ToCp932(utf8, &out));
+  return out;
+}
+
+// A PNG of one colour.
+void WriteSolidPng(const std::string& posixPath, int cx, int cy, COLORREF color) {
+  void* bits = nullptr;
+  HBITMAP hbm = CreatePictureDib(cx, cy, &bits);
+  ASSERT_NE(hbm, nullptr);
+  auto* px = static_cast<DWORD*>(bits);
+  for (int i = 0; i < cx * cy; i++)
+    px[i] = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  fs::create_directories(fs::path(posixPath).parent_path());
+  EXPECT_TRUE(bfwin::WriteBitmapPng(hbm, posixPath.c_str()));
+  ::DeleteObject(hbm);
+}
+
+class WebViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_parent.CreateAt(320, 240));
+    ASSERT_TRUE(m_view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &m_parent, 3002));
+  }
+  void TearDown() override {
+    if (m_parent.m_hWnd != NULL) m_parent.DestroyWindow();
+    bftest::Pump();
+  }
+
+  // Navigates and waits for a fetch, if any, to end.
+  void Show(const std::string& url) {
+    m_view.Navigate(url.c_str());
+    EXPECT_TRUE(bftest::WaitUntil([&] { return !m_view.IsBusy(); }, 60000)) << url;
+  }
+  std::string Text() {
+    CString s;
+    m_view.GetWindowText(s);
+    return static_cast<LPCTSTR>(s);
+  }
+  bfwin::KRef<bfwin::Surface> Picture(const std::string& name) {
+    fs::create_directories(TEST_OUTPUT_DIR);
+    const std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
+    const std::string own = path + "." + std::to_string(::GetCurrentProcessId()) + ".part";
+    bfwin::KRef<bfwin::Surface> picture;
+    if (bftest::WritePng(m_parent.m_hWnd, own)) picture = bfwin::ReadPng(own.c_str());
+    std::error_code ec;
+    fs::rename(own, path, ec);
+    if (!picture) ADD_FAILURE() << "no picture of " << name;
+    return picture;
+  }
+  // The bounding box of the pixels of one colour.
+  static CRect Find(const bfwin::KRef<bfwin::Surface>& s, COLORREF color) {
+    CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < s->Height(); y++)
+      for (int x = 0; x < s->Width(); x++)
+        if (bfwin::ColorFromPixel(s->Pixel(x, y)) == color) {
+          box.left = std::min<int>(box.left, x);
+          box.top = std::min<int>(box.top, y);
+          box.right = std::max<int>(box.right, x + 1);
+          box.bottom = std::max<int>(box.bottom, y + 1);
+        }
+    return box;
+  }
+
+  bftest::TempDir m_dir;
+  CPageParent m_parent;
+  CWebView m_view;
+};
+
+TEST_F(WebViewTest, LocalPageShowsItsPictureAndBoxesWhereTheLayoutPutsThem) {
+  WriteSolidPng(m_dir.PosixPath("site/pics/blue.png"), 40, 30, kBlue);
+  bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
+                         "<html><body style=\"margin:0\">"
+                         "<div style=\"background-color:#ff0000;width:50px;height:20px\"></div>"
+                         "<img src=\"pics/blue.png\"><img src=\"http://127.0.0.1:1/no.png\">"
+                         "<div style=\"margin-left:100px;border:4px solid #00ff00;width:20px;height:10px\"></div>"
+                         "</body></html>");
+  Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+  auto pic = Picture("web-local-page");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CRect(0, 0, 50, 20), Find(pic, kRed));
+  // The picture, at its own size, on the line below the red box.
+  EXPECT_EQ(CRect(0, 20, 40, 50), Find(pic, kBlue));
+  // The border: a frame of 4 pixels round 20 x 10, below the picture's line.
+  const CRect green = Find(pic, kGreen);
+  EXPECT_EQ(100, green.left);
+  EXPECT_EQ(CSize(28, 18), green.Size());
+  EXPECT_GE(green.top, 50);
+  EXPECT_EQ(RGB(255, 255, 255), bfwin::ColorFromPixel(pic->Pixel(110, green.top + 8)));
+}
+
+TEST_F(WebViewTest, JapanesePagesShowTheirTitleWhateverTheyAreWrittenIn) {
+  const std::string title = "日本語のﾍﾟｰｼﾞ";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"CP932 named", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                      "<title>" + Sjis(title) + "</title></head><body>" + Sjis("本文") + "</body></html>"},
+      {"CP932 unnamed", "<html><head><title>" + Sjis(title) + "</title></head><body></body></html>"},
+      {"UTF-8", "<html><head><title>" + title + "</title></head><body></body></html>"},
+  };
+  for (const Case& c : cases) {
+    bftest::WriteFileBytes(m_dir.PosixPath("page.html"), c.bytes);
+    Show(bftest::WinPathOf(m_dir.PosixPath("page.html")));
+    EXPECT_EQ(title, Text()) << c.what;
+    EXPECT_EQ("", std::string(m_view.GetStatusText())) << c.what;
+  }
+}
+
+TEST_F(WebViewTest, WebAddressesAreFetchedAndShown) {
+  const std::string body = "<html><head><title>" + Sjis("遠くのﾍﾟｰｼﾞ") +
+                           "</title></head><body style=\"margin:0\">"
+                           "<div style=\"background-color:#0000ff;width:60px;height:25px\"></div></body></html>";
+  LocalHttpServer server({
+      {"/page", Page("text/html; charset=Shift_JIS", body)},
+      {"/moved", "HTTP/1.0 302 Found\r\nLocation: /page\r\nContent-Length: 0\r\n\r\n"},
+      {"/to-file", "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"},
+      {"/huge", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000000\r\n\r\n<html>"},
+  });
+  struct Case {
+    std::string path;
+    std::string text;  // the view's text: the title, or the start of the reason
+  } cases[] = {
+      {"/page", "遠くのﾍﾟｰｼﾞ"},
+      {"/moved", "遠くのﾍﾟｰｼﾞ"},
+      {"/to-file", "ﾍﾟｰｼﾞを取得できませんでした: "},
+      {"/huge", "ﾍﾟｰｼﾞが大きすぎます"},
+      {"/missing", "ﾍﾟｰｼﾞを取得できませんでした: ｻｰﾊﾞｰの応答 404"},
+  };
+  for (const Case& c : cases) {
+    Show(server.Url(c.path));
+    EXPECT_EQ(0u, Text().rfind(c.text, 0)) << c.path << ": " << Text();
+  }
+  Show(server.Url("/page"));
+  auto pic = Picture("web-fetched-page");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CRect(0, 0, 60, 25), Find(pic, kBlue));
+}
+
+TEST_F(WebViewTest, WhatIsNotShownIsSaidInOneLine) {
+  struct Case {
+    const char* url;
+    const char* start;
+  } cases[] = {
+      // Port 1 of this machine takes no connection.
+      {"http://127.0.0.1:1/", "ﾍﾟｰｼﾞを取得できませんでした: "},
+      {"ftp://example.org/", "http と https 以外のｱﾄﾞﾚｽは開きません: ftp://example.org/"},
+      {"javascript:alert(1)", "http と https 以外のｱﾄﾞﾚｽは開きません: javascript:alert(1)"},
+      {"file:///etc/passwd", "http と https 以外のｱﾄﾞﾚｽは開きません: file:///etc/passwd"},
+      {"C:\\no such folder\\page.html", "ﾌｧｲﾙを読めません: C:\\no such folder\\page.html"},
+  };
+  for (const Case& c : cases) {
+    Show(c.url);
+    EXPECT_EQ(0u, Text().rfind(c.start, 0)) << c.url << ": " << Text();
+    EXPECT_EQ(std::string::npos, Text().find_first_of("\r\n")) << c.url;
+    EXPECT_EQ(0, m_view.GetPageHeight()) << c.url;
+    if (c.url == cases[0].url) EXPECT_TRUE(Picture("web-unreachable"));
+  }
+  // An empty address is an empty page.
+  Show("");
+  EXPECT_EQ("", Text());
+}
+
+TEST_F(WebViewTest, LongPagesScrollWithTheWheelAndTheKeys) {
+  bftest::WriteFileBytes(m_dir.PosixPath("long.html"),
+                         "<html><body style=\"margin:0\"><div style=\"height:2000px\"></div></body></html>");
+  Show(bftest::WinPathOf(m_dir.PosixPath("long.html")));
+  CRect rc;
+  m_view.GetClientRect(&rc);
+  ASSERT_EQ(2000, m_view.GetPageHeight());
+  struct Step {
+    UINT msg;
+    WPARAM wParam;
+    int top;
+  } steps[] = {
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 60},
+      {WM_KEYDOWN, VK_DOWN, 80},
+      {WM_KEYDOWN, VK_NEXT, 80 + rc.Height()},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 20 + rc.Height()},
+      {WM_KEYDOWN, VK_END, 2000 - rc.Height()},
+      {WM_KEYDOWN, VK_DOWN, 2000 - rc.Height()},
+      {WM_VSCROLL, SB_LINEUP, 1980 - rc.Height()},
+      {WM_KEYDOWN, VK_HOME, 0},
+      {WM_KEYDOWN, VK_UP, 0},
+  };
+  for (const Step& s : steps) {
+    m_view.SendMessage(s.msg, s.wParam, 0);
+    EXPECT_EQ(s.top, m_view.GetScrollTop()) << s.msg << " " << s.wParam;
+  }
+}
+
+TEST_F(WebViewTest, ClickedLinksOpenInTheDesktopsBrowser) {
+  bftest::TempHome home;
+  bftest::StandIns stand(home.Dir().PosixPath("stand-ins"));
+  stand.Add("xdg-open");
+  home.Env().Set("PATH", stand.BinFolder());
+  home.Env().Set("XDG_DATA_DIRS", home.Dir().PosixPath("no-share"));
+  bftest::WriteFileBytes(m_dir.PosixPath("links.html"),
+                         "<html><body style=\"margin:0\">"
+                         "<a href=\"http://example.org/a b?c=1\" style=\"display:block;height:30px\">web</a>"
+                         "<a href=\"javascript:alert(1)\" style=\"display:block;height:30px\">script</a>"
+                         "</body></html>");
+  Show(bftest::WinPathOf(m_dir.PosixPath("links.html")));
+  auto click = [&](int y) {
+    m_view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
+    m_view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, y));
+  };
+  click(40);  // the script's link: nothing starts
+  click(10);
+  // The address is one argument; the script's link, clicked first, started nothing.
+  EXPECT_EQ(std::vector<std::string>{"http://example.org/a b?c=1"}, stand.WaitFor("xdg-open").args);
+  EXPECT_FALSE(stand.WasStarted("xdg-open"));
+}
+
+}  // namespace
