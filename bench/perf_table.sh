@@ -22,6 +22,8 @@
 #     (bench_split, which times both itself, medians of five)
 #   bzip2 decoding and Deflate at level 6 on all cores against the single-core
 #     bzip2 -dc and gzip -6 (bench_codec_driver), with the output sizes
+#   bzip2 decoding and TBZ extraction against lbzip2 and pbzip2 on all cores, on two
+#     and on one (bench/bzip2_vs_peers.sh)
 #
 # The program runs as a user runs it with the item dropped on it, headless, from
 # a copy beside a private BrineFarrow.ini (bench/common.sh); every output is
@@ -309,6 +311,7 @@ row "Deflate level 6, all cores vs gzip -6" gz_ours gz_peer \
   "${gz_note}sizes: ours $(stat -c %s "$work/ours.gz"), gzip $(stat -c %s "$work/peer.gz") ($(awk \
   "BEGIN{printf \"%+.2f\", 100 * ($(stat -c %s "$work/ours.gz") / $(stat -c %s "$work/peer.gz") - 1)}") %)"
 rm -f "$work/ours.gz" "$work/peer.gz"
+source bench/bzip2_vs_peers.sh && bzip2_rows "$work/big/one.bin" "$archives/one.bin.bz2" "$archives/corpus.tar.bz2" "$corpus"
 
 # ---------------------------------------------------------------------------
 

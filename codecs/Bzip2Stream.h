@@ -21,13 +21,7 @@ public:
   size_t Read(unsigned char* pBuffer, size_t nLength) override;
 
 private:
-  struct State;  // the library's stream, kept out of this header
+  struct State;  // the input kept, the block and where the stream stands
 
-  bool Fill();
-
-  CByteSource& m_input;
   State* m_pState;
-  char* m_pInBuffer;
-  bool m_bOpen;       // a stream is being decoded
-  int m_nStreams;     // streams begun so far
 };

@@ -1,7 +1,5 @@
 #include "ParallelBzip2Stream.h"
 
-#include <bzlib.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -14,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Bzip2Block.h"
 #include "WorkerPool.h"
 
 // A stream is "BZh" and the block-size digit, then blocks, each starting with a 48-bit
@@ -22,40 +21,35 @@
 // data may hold by chance; so a place is taken as the end of a block only when the block
 // decodes up to exactly there with its own CRC right, and the stream's combined CRC
 // checks the blocks as a whole.
-//
-// Each block is decoded alone as a stream of its own: the header, the block's bits, an
-// end signature and the block's CRC as the combined one (the combined CRC of a single
-// block is its CRC). libbz2 then checks the block's CRC, its size against the level and
-// that the block ends exactly where the end signature was put.
 
 namespace {
 
-const uint64_t kBlockMagic = 0x314159265359ull;
-const uint64_t kEndMagic = 0x177245385090ull;
+using bzip2fmt::kBlockMagic;
+using bzip2fmt::kEndMagic;
+using bzip2fmt::MaxBlockBits;
 const uint64_t kMagicMask = 0xFFFFFFFFFFFFull;
 const size_t kInPiece = 1 << 20;
+const size_t kReadPiece = 256 * 1024;
 // The most output a block in flight keeps.
 const size_t kHeldOutput = 4 << 20;
 // Output is kept in pieces, so that no block's output is copied as it grows.
 const size_t kOutPiece = 256 * 1024;
-// What a block in flight holds: its input twice (in the window, and its copy as a
-// stream of its own), its output, up to n * 100000 bytes at level n for all but
-// blocks of long runs, and, while decoded, four times that for libbz2's tables, which
-// stay in the stock for the next block. The blocks bzip2 shrinks most are of long
-// runs, whose output can outgrow the level's size: the input is charged at least
-// half the level's size for it. So the default budget holds four level-9 blocks of
-// random data and five of any other.
+
+// What a decoder holds for blocks of the level: each block is decoded into a table of
+// four bytes a symbol and its bytes.
+size_t DecoderCharge(int nLevel) { return size_t(nLevel) * 100000 * 5; }
+
+// What a block in flight holds besides its decoder: its input twice (in the window, and
+// its own copy) until decoded, once after; its output, up to n * 100000 bytes at level
+// n for all but blocks of long runs, and their long runs before decoding are few bytes:
+// the input is charged at least half the level's size for it.
 size_t BlockCharge(int nLevel, uint64_t nInputBytes) {
   const size_t nLevelSize = size_t(nLevel) * 100000;
-  return 5 * nLevelSize + std::max(2 * static_cast<size_t>(nInputBytes), nLevelSize / 2);
+  return nLevelSize + std::max(2 * static_cast<size_t>(nInputBytes), nLevelSize / 2);
 }
 
 // The most blocks in flight for the pool's threads.
 int MaxBlocksFor(int nThreads) { return nThreads == 1 ? 1 : nThreads + 1; }
-
-// The most bits a block may take: its symbols (at most the block size, plus one) in
-// codes of at most 20 bits, plus its tables and selectors.
-uint64_t MaxBlockBits(int nLevel) { return uint64_t(nLevel) * 100000 * 20 + 200000; }
 
 // For each value of the byte before the last one scanned, the shifts at which a
 // signature could end in the last byte: bits 0-7 for the block signature, 8-15 for the
@@ -71,48 +65,56 @@ struct ShiftFilter {
 };
 constexpr ShiftFilter kShiftFilter;
 
-// Big buffers kept for reuse from block to block: the decoder's tables and the output
-// pieces pass between threads, and the allocator's per-thread arenas, fed on one
-// thread and emptied on another, would otherwise hold several times what is in use.
+// Big buffers kept for reuse from block to block: the decoders and the output pieces
+// pass between threads, and the allocator's per-thread arenas, fed on one thread and
+// emptied on another, would otherwise hold several times what is in use.
 class BufferStock {
 public:
   ~BufferStock() {
-    for (unsigned char* p : m_free) std::free(p - kHeader);
+    for (unsigned char* p : m_free) std::free(p);
   }
-  void* Get(size_t n) {
+  unsigned char* GetPiece() {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      for (size_t i = 0; i < m_free.size(); ++i)
-        if (SizeOf(m_free[i]) == n) {
-          unsigned char* p = m_free[i];
-          m_free[i] = m_free.back();
-          m_free.pop_back();
-          return p;
-        }
+      if (!m_free.empty()) {
+        unsigned char* p = m_free.back();
+        m_free.pop_back();
+        return p;
+      }
     }
-    unsigned char* pRaw = static_cast<unsigned char*>(std::malloc(n + kHeader));
-    if (!pRaw) return nullptr;
-    memcpy(pRaw, &n, sizeof n);
-    return pRaw + kHeader;
+    return static_cast<unsigned char*>(std::malloc(kOutPiece));
   }
-  void Put(void* p) {
+  void PutPiece(unsigned char* p) {
     if (!p) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_free.push_back(static_cast<unsigned char*>(p));
+    m_free.push_back(p);
   }
-
-  static void* Alloc(void* pStock, int n, int m) { return static_cast<BufferStock*>(pStock)->Get(size_t(n) * m); }
-  static void Free(void* pStock, void* p) { static_cast<BufferStock*>(pStock)->Put(p); }
+  std::unique_ptr<CBzip2Block> GetDecoder() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_decoders.empty()) {
+      ++m_nDecoders;
+      return std::unique_ptr<CBzip2Block>(new CBzip2Block);
+    }
+    std::unique_ptr<CBzip2Block> p = std::move(m_decoders.back());
+    m_decoders.pop_back();
+    return p;
+  }
+  void PutDecoder(std::unique_ptr<CBzip2Block> p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_decoders.push_back(std::move(p));
+  }
+  // Decoders made so far, in use or kept.
+  int GetDecoders() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nDecoders;
+  }
 
 private:
-  static constexpr size_t kHeader = 16;
-  static size_t SizeOf(const unsigned char* p) {
-    size_t n;
-    memcpy(&n, p - kHeader, sizeof n);
-    return n;
-  }
   std::mutex m_mutex;
   std::vector<unsigned char*> m_free;
+  std::vector<std::unique_ptr<CBzip2Block>> m_decoders;
+  int m_nDecoders = 0;
 };
 
 struct Candidate {
@@ -123,19 +125,24 @@ struct Candidate {
 struct Block {
   explicit Block(BufferStock& stock) : stock(stock) {}
   ~Block() {
-    for (unsigned char* p : out) stock.Put(p);
+    for (unsigned char* p : out) stock.PutPiece(p);
+    stock.PutDecoder(std::move(decoder));
   }
   BufferStock& stock;
   uint64_t nStart = 0;  // bits from the start of the input: the block's signature
-  uint64_t nEnd = 0;    // the signature after it
+  uint64_t nEnd = 0;    // the signature after it, or where the input given ends
+  bool bEndKnown = true;  // else nEnd is found by decoding
   int nLevel = 9;
   uint32_t nCrc = 0;
-  size_t nCharge = 0;  // by BlockCharge, while in flight
-  std::vector<unsigned char> stream;  // the block as a stream of its own
-  std::vector<unsigned char*> out;    // pieces of kOutPiece from the stock
+  size_t nCharge = 0;  // by BlockCharge while in flight, then what it holds
+  bool bCharged = false;  // the charge is what it holds
+  std::vector<unsigned char> input;  // the bytes that hold the block's bits
+  std::unique_ptr<CBzip2Block> decoder;  // kept when the output is not
+  std::vector<unsigned char*> out;  // pieces of kOutPiece from the stock
   size_t nOut = 0;
   bool bOk = false;
-  bool bHeld = true;  // the whole output is in out
+  bool bShort = false;  // its bits run past nEnd: a later signature may end it
+  bool bHeld = true;    // the whole output is in out
   std::atomic<bool> bCancelled{false};
 };
 
@@ -148,93 +155,48 @@ struct Item {
   CDecodeStream::Status nFinish = CDecodeStream::kEnded;  // kFinish
 };
 
-class BitWriter {
-public:
-  explicit BitWriter(std::vector<unsigned char>& v) : m_v(v) {}
-  void Put(uint64_t nBits, int nCount) {
-    while (nCount-- > 0) {
-      m_nAcc = (m_nAcc << 1) | ((nBits >> nCount) & 1);
-      if (++m_nFill == 8) {
-        m_v.push_back(static_cast<unsigned char>(m_nAcc));
-        m_nAcc = 0;
-        m_nFill = 0;
-      }
-    }
-  }
-  void Pad() {
-    if (m_nFill) Put(0, 8 - m_nFill);
-  }
-
-private:
-  std::vector<unsigned char>& m_v;
-  unsigned m_nAcc = 0;
-  int m_nFill = 0;
-};
-
-// The block alone as a stream of its own, from the bytes that hold its bits.
-std::vector<unsigned char> BlockStream(const Block& block, const unsigned char* in, size_t nIn) {
-  const uint64_t nBits = block.nEnd - block.nStart;
-  const int nShift = static_cast<int>(block.nStart % 8);
-  auto byteAt = [&](size_t i) -> unsigned { return i < nIn ? in[i] : 0; };
-  std::vector<unsigned char> stream;
-  stream.reserve(static_cast<size_t>(nBits / 8) + 16);
-  stream.insert(stream.end(), {'B', 'Z', 'h', static_cast<unsigned char>('0' + block.nLevel)});
-  const size_t nWhole = static_cast<size_t>(nBits / 8);
-  if (nShift == 0) {
-    stream.insert(stream.end(), in, in + nWhole);
-  } else {
-    for (size_t i = 0; i < nWhole; ++i)
-      stream.push_back(static_cast<unsigned char>(in[i] << nShift | in[i + 1] >> (8 - nShift)));
-  }
-  BitWriter writer(stream);
-  const int nRest = static_cast<int>(nBits % 8);
-  const unsigned nLast = (byteAt(nWhole) << nShift | byteAt(nWhole + 1) >> (8 - nShift)) & 0xFF;
-  writer.Put(nLast >> (8 - nRest), nRest);
-  writer.Put(kEndMagic, 48);
-  writer.Put(block.nCrc, 32);
-  writer.Pad();
-  return stream;
-}
-
-// Decodes the block, keeping its output up to kHeldOutput. A block that gives more
-// (long runs grow up to fifty-fold in bzip2's first stage) is still decoded whole to
-// check it, and then decoded again on the caller's thread as it is read.
+// Decodes the block and checks it, keeping its output up to kHeldOutput. A block that
+// gives more (long runs grow up to fifty-fold in bzip2's first stage) keeps its decoder
+// instead, which gives the output again as it is read.
 void DecodeBlock(Block& block) {
   block.bOk = false;
   if (block.bCancelled) return;
-  bz_stream bs = bz_stream();
-  bs.bzalloc = BufferStock::Alloc;
-  bs.bzfree = BufferStock::Free;
-  bs.opaque = &block.stock;
-  if (BZ2_bzDecompressInit(&bs, 0, 0) != BZ_OK) return;
-  bs.next_in = reinterpret_cast<char*>(block.stream.data());
-  bs.avail_in = static_cast<unsigned>(block.stream.size());
-  size_t nTotal = 0;
-  std::vector<unsigned char> scratch;
-  int nResult = BZ_MEM_ERROR;
-  for (;;) {
-    if (nTotal == block.out.size() * kOutPiece && nTotal < kHeldOutput)
-      block.out.push_back(static_cast<unsigned char*>(block.stock.Get(kOutPiece)));
-    if (!block.out.empty() && !block.out.back()) break;
-    const bool bKept = nTotal < block.out.size() * kOutPiece;
-    if (!bKept && scratch.empty()) scratch.resize(kInPiece);
-    unsigned char* pOut = bKept ? block.out.back() + nTotal % kOutPiece : scratch.data();
-    const size_t nRoom = bKept ? kOutPiece - nTotal % kOutPiece : scratch.size();
-    bs.next_out = reinterpret_cast<char*>(pOut);
-    bs.avail_out = static_cast<unsigned>(nRoom);
-    nResult = BZ2_bzDecompress(&bs);
-    nTotal += nRoom - bs.avail_out;
-    if (nResult != BZ_OK || (bs.avail_in == 0 && bs.avail_out > 0)) break;
+  std::unique_ptr<CBzip2Block> decoder = block.stock.GetDecoder();
+  const uint64_t nFirstBit = block.nStart % 8;
+  const uint64_t nEndBit = block.nEnd - block.nStart / 8 * 8;
+  const CBzip2Block::Result nResult =
+      decoder->Decode(block.input.data(), block.input.size(), nFirstBit, block.nLevel);
+  block.input = std::vector<unsigned char>();
+  if (nResult == CBzip2Block::kShort || (nResult == CBzip2Block::kDecoded && decoder->GetEndBit() > nEndBit)) {
+    block.bShort = true;
+  } else if (nResult == CBzip2Block::kDecoded && (decoder->GetEndBit() == nEndBit || !block.bEndKnown)) {
+    block.nEnd = block.nStart / 8 * 8 + decoder->GetEndBit();
+    size_t nTotal = 0;
+    std::vector<unsigned char> scratch;
+    while (!decoder->AllEmitted()) {
+      if (nTotal < kHeldOutput && nTotal == block.out.size() * kOutPiece) {
+        block.out.push_back(block.stock.GetPiece());
+        if (!block.out.back()) break;
+      }
+      const bool bKept = nTotal < block.out.size() * kOutPiece;
+      if (!bKept && scratch.empty()) scratch.resize(kInPiece);
+      unsigned char* pOut = bKept ? block.out.back() + nTotal % kOutPiece : scratch.data();
+      const size_t nRoom = bKept ? kOutPiece - nTotal % kOutPiece : scratch.size();
+      nTotal += decoder->Emit(pOut, nRoom);
+    }
+    block.bOk = decoder->AllEmitted() && decoder->Good();
+    block.bHeld = nTotal <= kHeldOutput;
+    block.nOut = block.bOk && block.bHeld ? nTotal : 0;
+    if (block.bOk && !block.bHeld) {
+      decoder->Rewind();
+      block.decoder = std::move(decoder);
+    }
   }
-  BZ2_bzDecompressEnd(&bs);
-  block.bOk = nResult == BZ_STREAM_END;
-  block.bHeld = nTotal <= kHeldOutput;
-  block.nOut = block.bOk && block.bHeld ? nTotal : 0;
   if (block.nOut == 0) {
-    for (unsigned char* p : block.out) block.stock.Put(p);
+    for (unsigned char* p : block.out) block.stock.PutPiece(p);
     block.out.clear();
   }
-  if (block.bHeld || !block.bOk) block.stream = std::vector<unsigned char>();
+  block.stock.PutDecoder(std::move(decoder));
 }
 
 }  // namespace
@@ -242,9 +204,6 @@ void DecodeBlock(Block& block) {
 struct CParallelBzip2Stream::State {
   State(CByteSource& input, int nThreads, size_t nBudget)
       : m_input(input), m_nBudget(nBudget), m_pool(CWorkerPool::ThreadsFor(nThreads)) {}
-  ~State() {
-    if (m_bStreaming) BZ2_bzDecompressEnd(&m_headStream);
-  }
 
   BufferStock m_stock;  // first, so that it goes after every block
   CByteSource& m_input;
@@ -252,6 +211,7 @@ struct CParallelBzip2Stream::State {
 
   // The input from m_nBase on: what the planned blocks still need.
   std::vector<unsigned char> m_window;
+  std::unique_ptr<unsigned char[]> m_piece;
   uint64_t m_nBase = 0;
   bool m_bInputEnded = false;
   // Signatures found so far, in order; every one starting below m_nScanned * 8 - 48 is here.
@@ -264,16 +224,16 @@ struct CParallelBzip2Stream::State {
   PlanAt m_nPlanAt = kPlanHeader;
   uint64_t m_nPlanBit = 0;
   int m_nLevel = 9;
+  int m_nMostLevel = 1;  // what the decoders are sized for
   int m_nStreams = 0;
   std::deque<Item> m_items;
   int m_nBlocks = 0;  // blocks among m_items
   size_t m_nCharged = 0;  // what they hold, by BlockCharge
+  int m_nUndecoded = 0;   // blocks not yet known to be decoded, each needing a decoder
 
   // The block being handed out.
   bool m_bHeadTaken = false;
   size_t m_nOutPos = 0;
-  bz_stream m_headStream = bz_stream();  // a block too big to keep, decoded again as read
-  bool m_bStreaming = false;
   uint32_t m_nCombined = 0;
 
   CWorkerPool m_pool;  // last, so that its workers stop before the rest goes
@@ -282,16 +242,18 @@ struct CParallelBzip2Stream::State {
 
   bool ReadMore() {
     if (m_bInputEnded) return false;
-    const size_t nOld = m_window.size();
-    // Grown a piece at a time: doubling would keep up to twice what the blocks need.
-    if (m_window.capacity() < nOld + kInPiece) m_window.reserve(nOld + 2 * kInPiece);
-    m_window.resize(nOld + kInPiece);
-    const size_t nRead = m_input.Read(m_window.data() + nOld, kInPiece);
-    m_window.resize(nOld + nRead);
+    // Read aside and then appended, so that no room is cleared that short input
+    // never fills.
+    if (!m_piece) m_piece.reset(new unsigned char[kReadPiece]);
+    const size_t nRead = m_input.Read(m_piece.get(), kReadPiece);
     if (nRead == 0) {
       m_bInputEnded = true;
       return false;
     }
+    const size_t nOld = m_window.size();
+    // Grown a piece at a time: doubling would keep up to twice what the blocks need.
+    if (m_window.capacity() < nOld + nRead) m_window.reserve(nOld + kInPiece);
+    m_window.insert(m_window.end(), m_piece.get(), m_piece.get() + nRead);
     Scan();
     return true;
   }
@@ -360,7 +322,7 @@ struct CParallelBzip2Stream::State {
     block->nCrc = static_cast<uint32_t>(Bits(nStart + 48, 32));
     const size_t nFirst = static_cast<size_t>(nStart / 8 - m_nBase);
     const size_t nLast = std::min(m_window.size(), static_cast<size_t>((nEnd + 7) / 8 - m_nBase));
-    block->stream = BlockStream(*block, m_window.data() + nFirst, nLast - nFirst);
+    block->input.assign(m_window.begin() + nFirst, m_window.begin() + nLast);
     return block;
   }
 
@@ -398,6 +360,7 @@ struct CParallelBzip2Stream::State {
       if (!bGood) return Finish(m_nStreams > 0 ? CDecodeStream::kEnded : CDecodeStream::kDamaged);
     }
     m_nLevel = m_window[static_cast<size_t>(nByte + 3 - m_nBase)] - '0';
+    m_nMostLevel = std::max(m_nMostLevel, m_nLevel);
     ++m_nStreams;
     Push(Item::kStreamStart);
     const uint64_t nFirst = nByte * 8 + 32;
@@ -419,7 +382,11 @@ struct CParallelBzip2Stream::State {
       return true;
     }
     const size_t nCharge = BlockCharge(m_nLevel, (c.nBit - nStart) / 8);
-    if (m_nBlocks > 0 && m_nCharged + nCharge > m_nBudget) return false;
+    // The decoders: one for each block being decoded, as many as there are threads,
+    // and those made before stay.
+    const int nDecoders = std::max(m_stock.GetDecoders(), std::min(m_nUndecoded + 1, m_pool.GetThreads()));
+    if (m_nBlocks > 0 && size_t(nDecoders) * DecoderCharge(m_nMostLevel) + m_nCharged + nCharge > m_nBudget)
+      return false;
     Push(Item::kBlock);
     Item& item = m_items.back();
     item.block = CutBlock(nStart, c.nBit, m_nLevel);
@@ -427,12 +394,31 @@ struct CParallelBzip2Stream::State {
     std::shared_ptr<Block> block = item.block;
     item.done = m_pool.Run([block] { DecodeBlock(*block); });
     ++m_nBlocks;
+    ++m_nUndecoded;
     m_nCharged += nCharge;
     PlanAfterBlock(c);
     return true;
   }
 
+  // Blocks decoded since the last look are charged what they now hold: their output,
+  // or their decoder, and their input in the window.
+  void Recharge() {
+    for (Item& item : m_items) {
+      if (!item.block || item.block->bCharged || !item.done.valid() ||
+          item.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        continue;
+      Block& block = *item.block;
+      const size_t nInput = static_cast<size_t>((block.nEnd - block.nStart) / 8);
+      const size_t nHeld = nInput + (block.decoder ? block.decoder->GetMemory() : block.nOut);
+      m_nCharged = m_nCharged - block.nCharge + nHeld;
+      block.nCharge = nHeld;
+      block.bCharged = true;
+      --m_nUndecoded;
+    }
+  }
+
   void Plan() {
+    Recharge();
     const int nMaxBlocks = MaxBlocksFor(m_pool.GetThreads());
     while (m_nPlanAt != kPlanDone && m_nBlocks < nMaxBlocks && m_items.size() < size_t(4 * nMaxBlocks)) {
       if (m_nPlanAt == kPlanHeader)
@@ -446,11 +432,13 @@ struct CParallelBzip2Stream::State {
   void Retire() {
     --m_nBlocks;
     m_nCharged -= m_items.front().block->nCharge;
+    if (!m_items.front().block->bCharged) --m_nUndecoded;
   }
 
-  // The block at the head did not decode: its end was a signature inside its data, or
-  // it is damaged. Everything planned after it goes; the block is tried up to each
-  // further signature in turn, as far as a block can reach.
+  // The block at the head did not decode: it is damaged, or its end was a signature
+  // inside its data. Everything planned after it goes; in the latter case the block is
+  // decoded again from its start as far as a block can reach, and must end where a
+  // signature starts.
   bool Recover() {
     Block& block = *m_items.front().block;
     while (m_items.size() > 1) {
@@ -458,21 +446,22 @@ struct CParallelBzip2Stream::State {
       m_items.pop_back();
     }
     m_nBlocks = 1;
+    m_nUndecoded = block.bCharged ? 0 : 1;
     m_nCharged = block.nCharge;
-    for (;;) {
-      Candidate c;
-      if (!FindCandidate(block.nEnd + 1, block.nStart + MaxBlockBits(block.nLevel), c)) return false;
-      std::shared_ptr<Block> retry = CutBlock(block.nStart, c.nBit, block.nLevel);
-      DecodeBlock(*retry);
-      if (retry->bOk) {
-        retry->nCharge = block.nCharge;
-        m_items.front().block = retry;
-        m_nLevel = retry->nLevel;
-        PlanAfterBlock(c);
-        return true;
-      }
-      block.nEnd = c.nBit;
-    }
+    if (!block.bShort) return false;
+    EnsureBits(block.nStart + MaxBlockBits(block.nLevel));
+    std::shared_ptr<Block> retry =
+        CutBlock(block.nStart, std::min(WindowEndBits(), block.nStart + MaxBlockBits(block.nLevel)), block.nLevel);
+    retry->bEndKnown = false;
+    DecodeBlock(*retry);
+    Candidate c;
+    if (!retry->bOk || !FindCandidate(retry->nEnd, retry->nEnd, c) || c.nBit != retry->nEnd) return false;
+    retry->nCharge = block.nCharge;
+    retry->bCharged = block.bCharged;
+    m_items.front().block = retry;
+    m_nLevel = retry->nLevel;
+    PlanAfterBlock(c);
+    return true;
   }
 
   // Lets go of the input no planned block needs any more: a block that decoded well
@@ -525,36 +514,15 @@ size_t CParallelBzip2Stream::Read(unsigned char* pBuffer, size_t nLength) {
           break;
         }
         Block& block = *s.m_items.front().block;
-        s.m_nCombined = ((s.m_nCombined << 1) | (s.m_nCombined >> 31)) ^ block.nCrc;
+        s.m_nCombined = bzip2fmt::CombineCrc(s.m_nCombined, block.nCrc);
         s.m_bHeadTaken = true;
         s.m_nOutPos = 0;
-        if (!block.bHeld) {
-          s.m_headStream = bz_stream();
-          if (BZ2_bzDecompressInit(&s.m_headStream, 0, 0) != BZ_OK) {
-            m_nStatus = kDamaged;
-            break;
-          }
-          s.m_bStreaming = true;
-          s.m_headStream.next_in = reinterpret_cast<char*>(block.stream.data());
-          s.m_headStream.avail_in = static_cast<unsigned>(block.stream.size());
-        }
       }
       Block& block = *s.m_items.front().block;
-      if (s.m_bStreaming) {
-        bz_stream& bs = s.m_headStream;
-        const size_t nAsk = std::min<size_t>(nLength - nDone, 0x40000000);
-        bs.next_out = reinterpret_cast<char*>(pBuffer + nDone);
-        bs.avail_out = static_cast<unsigned>(nAsk);
-        const int nResult = BZ2_bzDecompress(&bs);
-        nDone += nAsk - bs.avail_out;
-        if (nResult == BZ_OK && (bs.avail_in > 0 || bs.avail_out == 0)) continue;
-        BZ2_bzDecompressEnd(&bs);
-        s.m_bStreaming = false;
-        // The block decoded well once already: only memory can fail it now.
-        if (nResult != BZ_STREAM_END) {
-          m_nStatus = kDamaged;
-          break;
-        }
+      if (block.decoder) {
+        nDone += block.decoder->Emit(pBuffer + nDone, nLength - nDone);
+        if (!block.decoder->AllEmitted()) continue;
+        m_pState->m_stock.PutDecoder(std::move(block.decoder));
       } else {
         if (s.m_nOutPos < block.nOut) {
           const size_t nOffset = s.m_nOutPos % kOutPiece;

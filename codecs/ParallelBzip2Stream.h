@@ -8,8 +8,9 @@
 
 class CParallelBzip2Stream : public CDecodeStream {
 public:
-  // What the blocks in flight may hold together by default, so that a whole program
-  // decoding bzip2 stays under 64 MiB.
+  // What the blocks in flight and their decoders may hold together by default, so
+  // that a whole program decoding bzip2 stays under 64 MiB: four or five blocks of
+  // level 9 decoded at once, and as many more decoded and waiting to be read.
   static constexpr size_t kDefaultBudget = 28 << 20;
 
   // nThreads 0: one worker per processor (capped); 1: every block decoded on the

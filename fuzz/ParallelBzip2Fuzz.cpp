@@ -1,4 +1,4 @@
-// The multi-core bzip2 decoder on arbitrary input, against libbz2's own stream: the
+// The multi-core bzip2 decoder on arbitrary input, against the single stream: the
 // first byte picks one thread or three, the rest is the file. Whenever either decodes
 // the whole input well, both must, with the same bytes.
 #include <cstdint>

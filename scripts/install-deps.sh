@@ -26,6 +26,8 @@ packages=(
   7zip lhasa cabextract gcab sharutils macutils mpack libarchive-tools xvfb
   zip unzip
   tar gzip bzip2 pigz lbzip2
+  # the multi-core bzip2 tool the bzip2 benchmark also measures against
+  pbzip2
   uudeview
   jlha-utils
   # the picture loader's checks (identify, convert) and its Windows program fixtures

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Bzip2Encoder.h"
-#include "Bzip2Stream.h"
 #include "EncodeTesting.h"
+#include "Libbz2Stream.h"
 #include "ParallelBzip2Stream.h"
 
 namespace {
@@ -63,7 +63,7 @@ std::pair<std::string, CDecodeStream::Status> ReadAll(CDecodeStream& stream, siz
 
 std::pair<std::string, CDecodeStream::Status> DecodeByLibbz2(const std::string& packed) {
   StringSource source(packed);
-  CBzip2Stream stream(source);
+  codectest::CLibbz2Stream stream(source);
   return ReadAll(stream, 65536);
 }
 
@@ -231,9 +231,9 @@ TEST(ParallelBzip2Stream, ABlockSignatureInsideBlockDataIsNoBoundary) {
 
 TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThreads) {
   // Noise packs to more than its size: ten blocks of 900 KB, each decoded into
-  // libbz2's 3.6 MB of tables and kept until read. However many threads there are,
-  // no more input is taken in than the memory bound lets blocks in flight, far less
-  // than a block for each thread; a caller's smaller bound lets fewer, down to one.
+  // 4.5 MB of tables and kept until read. However many threads there are, no more
+  // input is taken in than the memory bound lets blocks in flight, far less than a
+  // block for each thread; a smaller bound lets fewer, down to one.
   std::string noise(9000000, '\0');
   uint32_t x = 5;
   for (char& c : noise) {
@@ -246,8 +246,8 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
     size_t nBudget;
     size_t nMostAhead;
   } cases[] = {
-      {8, CParallelBzip2Stream::kDefaultBudget, 7000000},
-      {16, CParallelBzip2Stream::kDefaultBudget, 7000000},
+      {8, 12 << 20, 6000000},
+      {16, 12 << 20, 6000000},
       {8, 1, 3000000},
   };
   for (const auto& c : cases) {
