@@ -24,6 +24,13 @@
 #     bzip2 -dc and gzip -6 (bench_codec_driver), with the output sizes
 #   bzip2 decoding and TBZ extraction against lbzip2 and pbzip2 on all cores, on two
 #     and on one (bench/bzip2_vs_peers.sh)
+#   then, as tables of their own: bzip2 creation against lbzip2 and bzip2 -9
+#     (bench/bzip2_create_vs_peers.sh), CAB extraction and creation against
+#     cabextract and gcab (bench/cab_vs_peers.sh), and whole runs on the public RAR
+#     archives against bsdtar and unar (bench/rar_fixtures_vs_peers.sh)
+#
+# For the table pinned to two cores: BF_BENCH_CPUS=0,1 bench/perf_table.sh (or the
+# whole script under taskset -c 0,1).
 #
 # The program runs as a user runs it with the item dropped on it, headless, from
 # a copy beside a private BrineFarrow.ini (bench/common.sh); every output is
@@ -323,6 +330,11 @@ echo "times in seconds, median of $runs runs in turns ($one_runs for the one-fil
   printf '%s\n' "${rows[@]}"
 } | column -t -s '|'
 echo
-# bzip2 creation against lbzip2 and bzip2, its own table.
+# bzip2 creation against lbzip2 and bzip2, CAB against cabextract and gcab, and
+# RAR against bsdtar and unar: each its own table.
 BF_BUILD_DIR="$build" BF_BENCH_RUNS="$runs" BF_BZ_DIR="$work/bzip2" bench/bzip2_create_vs_peers.sh || true
+echo
+BF_BUILD_DIR="$build" BF_CAB_RUNS="$runs" bench/cab_vs_peers.sh || true
+echo
+BF_BUILD_DIR="$build" BF_BENCH_RUNS="$runs" bench/rar_fixtures_vs_peers.sh || true
 echo "whole run: $(( ($(date +%s) - started) / 60 )) min"

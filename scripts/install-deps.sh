@@ -28,6 +28,8 @@ packages=(
   tar gzip bzip2 pigz lbzip2
   # the multi-core bzip2 tool the bzip2 benchmark also measures against
   pbzip2
+  # the other RAR reader the RAR benchmark measures against
+  unar
   uudeview
   jlha-utils
   # the picture loader's checks (identify, convert) and its Windows program fixtures
