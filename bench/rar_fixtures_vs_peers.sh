@@ -35,7 +35,13 @@ passworded=" rar4_encrypted.rar rar4_encrypted_filenames.rar rar4_solid_encrypte
   rar5_encrypted_filenames.rar rf_rar202-comment-psw.rar rf_rar3-comment-psw.rar rf_rar3-comment-hpsw.rar
   rf_rar5-psw.rar rf_rar5-hpsw.rar "
 program_copy "$work/program" "$work/ours" "$work/ours"
-ours_one() { rm -rf "$work/ours"; mkdir -p "$work/ours"; program_run "$work/program" "$1" >/dev/null; }
+# Started as the peers are, without program_run's timing around each run.
+ours_one() {
+  rm -rf "$work/ours"
+  mkdir -p "$work/ours"
+  HOME="$work/program.home" XDG_CONFIG_HOME="$work/program.home/.config" BF_HEADLESS=1 \
+    "$work/program/BrineFarrow" "$1" >/dev/null 2>&1
+}
 bsdtar_one() { rm -rf "$work/peer"; mkdir -p "$work/peer"; (cd "$work/peer" && bsdtar -xf "$1") >/dev/null 2>&1; }
 unar_one() { rm -rf "$work/peer"; mkdir -p "$work/peer"; unar -q -f -o "$work/peer" "$1" >/dev/null 2>&1; }
 set_of=()
