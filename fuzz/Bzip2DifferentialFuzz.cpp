@@ -25,7 +25,7 @@ namespace {
 // Runs can grow a few bytes into megabytes: a bound keeps each input quick.
 const size_t kMostOutput = 2u << 20;
 
-std::string ReadAll(CDecodeStream& stream) {
+std::string ReadBounded(CDecodeStream& stream) {
   std::string out;
   unsigned char buffer[65536];
   size_t n;
@@ -39,10 +39,10 @@ void WholeFiles(const uint8_t* data, size_t size, int nThreads) {
   codectest::CLibbz2Stream reference(a);
   CBzip2Stream single(b);
   CParallelBzip2Stream parallel(c, nThreads);
-  const std::string expected = ReadAll(reference);
+  const std::string expected = ReadBounded(reference);
   if (expected.size() >= kMostOutput) return;
-  const std::string got = ReadAll(single);
-  const std::string gotParallel = ReadAll(parallel);
+  const std::string got = ReadBounded(single);
+  const std::string gotParallel = ReadBounded(parallel);
   const bool bEnded = reference.GetStatus() == CDecodeStream::kEnded;
   if ((single.GetStatus() == CDecodeStream::kEnded) != bEnded) abort();
   if ((parallel.GetStatus() == CDecodeStream::kEnded) != bEnded) abort();

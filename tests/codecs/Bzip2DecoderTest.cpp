@@ -18,6 +18,8 @@
 namespace {
 
 using codectest::CLibbz2Stream;
+using codectest::DecodeByLibbz2;
+using codectest::ReadAll;
 using codectest::StringSource;
 
 std::string Compress(const std::string& input, int nLevel) {
@@ -30,19 +32,6 @@ std::string Compress(const std::string& input, int nLevel) {
   return out;
 }
 
-std::pair<std::string, CDecodeStream::Status> ReadAll(CDecodeStream& stream, size_t nPiece = 65536) {
-  std::string out;
-  std::vector<unsigned char> buffer(nPiece);
-  size_t n;
-  while ((n = stream.Read(buffer.data(), buffer.size())) > 0) out.append(reinterpret_cast<char*>(buffer.data()), n);
-  return {out, stream.GetStatus()};
-}
-
-std::pair<std::string, CDecodeStream::Status> DecodeByLibbz2(const std::string& packed) {
-  StringSource source(packed);
-  CLibbz2Stream stream(source);
-  return ReadAll(stream);
-}
 
 std::pair<std::string, CDecodeStream::Status> DecodeByOurs(const std::string& packed, size_t nPiece = 65536) {
   StringSource source(packed);

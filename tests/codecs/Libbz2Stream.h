@@ -6,9 +6,11 @@
 #include <bzlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DecodeStream.h"
+#include "EncodeTesting.h"
 
 namespace codectest {
 
@@ -75,5 +77,20 @@ private:
   bool m_bOpen = false;
   int m_nStreams = 0;
 };
+
+// Everything a stream gives, read nPiece bytes at a time, and how it ended.
+inline std::pair<std::string, CDecodeStream::Status> ReadAll(CDecodeStream& stream, size_t nPiece = 65536) {
+  std::string out;
+  std::vector<unsigned char> buffer(nPiece);
+  size_t n;
+  while ((n = stream.Read(buffer.data(), buffer.size())) > 0) out.append(reinterpret_cast<char*>(buffer.data()), n);
+  return {out, stream.GetStatus()};
+}
+
+inline std::pair<std::string, CDecodeStream::Status> DecodeByLibbz2(const std::string& packed) {
+  StringSource source(packed);
+  CLibbz2Stream stream(source);
+  return ReadAll(stream);
+}
 
 }  // namespace codectest

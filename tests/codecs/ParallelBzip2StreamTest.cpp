@@ -16,6 +16,8 @@
 
 namespace {
 
+using codectest::DecodeByLibbz2;
+using codectest::ReadAll;
 using codectest::StringBuffer;
 using codectest::StringSource;
 
@@ -53,19 +55,6 @@ std::string Compress(const std::string& input, int nLevel) {
   return buffer.out;
 }
 
-std::pair<std::string, CDecodeStream::Status> ReadAll(CDecodeStream& stream, size_t nPiece) {
-  std::string out;
-  std::vector<unsigned char> buffer(nPiece);
-  size_t n;
-  while ((n = stream.Read(buffer.data(), buffer.size())) > 0) out.append(reinterpret_cast<char*>(buffer.data()), n);
-  return {out, stream.GetStatus()};
-}
-
-std::pair<std::string, CDecodeStream::Status> DecodeByLibbz2(const std::string& packed) {
-  StringSource source(packed);
-  codectest::CLibbz2Stream stream(source);
-  return ReadAll(stream, 65536);
-}
 
 std::pair<std::string, CDecodeStream::Status> DecodeParallel(const std::string& packed, int nThreads,
                                                              size_t nPiece = 65536) {
