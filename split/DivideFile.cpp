@@ -13,16 +13,26 @@
 #include <climits>
 #include <cstring>
 
+#include "Crc16Fold.h"
 #include "Files.h"
 #include "PathNames.h"
 #include "ProgressDlg.h"
 #include "SplitFormat.h"
+#include "PiecePipeline.h"
 #include "UiText.h"
+#include "WorkerPool.h"
 #include "resource.h"
 
 namespace {
 
-const DWORD kBufferSize = 262144;
+// The blocks the source is read in, and how many of them the reader may fill
+// ahead of the writer.
+const DWORD kBlockSize = 262144;
+const int kBlocksAhead = 4;
+
+// The split hashes every byte of every file: folded, the CRC keeps up with the
+// reading instead of taking as long again.
+constexpr crc16::FoldingKeys kCrc16Keys = crc16::MakeFoldingKeys(0x8408u);
 
 struct PresetSize {
   const char* pszLabel;
@@ -100,7 +110,7 @@ struct CDivideFile::Job {
   int nKind = divide::kRestoreProgram;
   const BYTE* pImage = NULL;
   DWORD nImageSize = 0;
-  std::vector<BYTE> buffer;
+  CPiecePipeline pipeline{kBlockSize, kBlocksAhead};
   Written written;
   CString strFailure;  // the message of a failure inside the pieces' loop
 };
@@ -136,6 +146,10 @@ ULONGLONG CDivideFile::PieceSizeOf(const DivideOptions& options, CString* pstrLa
   // The piece size is a 32-bit value; an edited INI file may hold anything.
   if (nOwnSize <= 0 || static_cast<ULONGLONG>(nOwnSize) * nUnit > 0xFFFFFFFFull) return 0;
   return static_cast<ULONGLONG>(nOwnSize) * nUnit;
+}
+
+void CDivideFile::UpdatePieceCrc16(const void* pData, size_t nLength) {
+  m_nPieceCrc = crc16::UpdateFolded(crc::detail::kCrc16Rows, kCrc16Keys, m_nPieceCrc, pData, nLength);
 }
 
 DWORD CDivideFile::ReadBlock(void* pBuffer, DWORD nLength) {
@@ -174,7 +188,6 @@ int CDivideFile::Divide(const DivideRequest& request, CRunContext& context) {
   job.pRequest = &request;
   job.pContext = &context;
   job.nCount = request.sources.GetCount();
-  job.buffer.resize(kBufferSize);
   MakeCrc16Table();
   job.nKind = request.options.nRecType == divide::kRestoreBatch ? divide::kRestoreBatch : divide::kRestoreProgram;
 
@@ -380,69 +393,96 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
 // Writes the pieces and, for the join program, their CRCs. FALSE when it did not
 // get through: job.strFailure holds the message, or nothing after a stop from the
 // progress window.
+//
+// The source is read and hashed on a thread of its own while this one writes the
+// blocks before, so that reading, hashing and writing overlap instead of taking
+// turns; the reader runs at most a few blocks ahead. It records each piece's CRC
+// before it hands over the piece's last block.
 BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder,
                               CFile& restore) {
-  BYTE* pBuffer = job.buffer.data();
-  for (int j = 0; j < nPieceCount; ++j) {
-    const CString strPieceName = strPieceBase + GetPieceExt(j, nPieceCount);
-    if (m_pProgress && m_nRemaining.load() != 0) m_pProgress->SetFileText(strPieceName, j + 1, job.strLabel);
-    m_nPieceCrc = crc::kCrc16Start;
+  if (nPieceCount == 0) return TRUE;
+  const ULONGLONG nSize = static_cast<ULONGLONG>(m_nSize);
+  auto pieceLength = [&](int j) {
+    return std::min<ULONGLONG>(job.nPieceSize, nSize - static_cast<ULONGLONG>(j) * job.nPieceSize);
+  };
+  std::vector<uint16_t> pieceCrcs(static_cast<size_t>(nPieceCount));
 
-    const CString strPiecePath = strFolder + strPieceName;
-    m_pPiece = new CFile;
-    if (!m_pPiece->Open(strPiecePath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-      delete m_pPiece;
-      m_pPiece = NULL;
-      job.strFailure = UiText(IDS_SPLIT_PIECE_FAILED);
-      return FALSE;
+  int nReadPiece = 0;
+  ULONGLONG nReadLeft = pieceLength(0);
+  m_nPieceCrc = crc::kCrc16Start;
+  auto produce = [&](unsigned char* p, size_t nCapacity, size_t* pnFilled, bool* pbLast) {
+    const DWORD nRead = ReadBlock(p, static_cast<DWORD>(std::min<ULONGLONG>(nReadLeft, nCapacity)));
+    // The source ended early (it shrank) or could not be read.
+    if (nRead == 0) return false;
+    *pnFilled = nRead;
+    nReadLeft -= nRead;
+    if (nReadLeft == 0) {
+      pieceCrcs[static_cast<size_t>(nReadPiece)] = m_nPieceCrc;
+      m_nPieceCrc = crc::kCrc16Start;
+      if (++nReadPiece == nPieceCount)
+        *pbLast = true;
+      else
+        nReadLeft = pieceLength(nReadPiece);
     }
-    job.written.files.push_back(strPiecePath);
+    return true;
+  };
 
-    const ULONGLONG nDone = static_cast<ULONGLONG>(j) * job.nPieceSize;
-    const ULONGLONG nPieceLength = std::min<ULONGLONG>(job.nPieceSize, static_cast<ULONGLONG>(m_nSize) - nDone);
-    ULONGLONG nLeft = nPieceLength;
-    ULONGLONG nHole = 0;  // zero bytes not yet written: left as a hole of a sparse piece
+  int nPiece = 0;
+  ULONGLONG nLeft = 0;
+  ULONGLONG nHole = 0;  // zero bytes not yet written: left as a hole of a sparse piece
+  auto consume = [&](const unsigned char* p, size_t n) {
     try {
-      while (nLeft > 0) {
-        const DWORD nWant = static_cast<DWORD>(std::min<ULONGLONG>(nLeft, kBufferSize));
-        const DWORD nRead = ReadBlock(pBuffer, nWant);
-        if (nRead == 0) {
-          // The source ended early (it shrank) or could not be read.
-          job.strFailure = UiText(IDS_SPLIT_READ_FAILED);
-          break;
+      if (!m_pPiece) {
+        const CString strPieceName = strPieceBase + GetPieceExt(nPiece, nPieceCount);
+        if (m_pProgress) m_pProgress->SetFileText(strPieceName, nPiece + 1, job.strLabel);
+        const CString strPiecePath = strFolder + strPieceName;
+        m_pPiece = new CFile;
+        if (!m_pPiece->Open(strPiecePath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+          job.strFailure = UiText(IDS_SPLIT_PIECE_FAILED);
+          return false;
         }
-        nLeft -= nRead;
-        if (IsAllZero(pBuffer, nRead)) {
-          nHole += nRead;
-        } else {
-          if (nHole) m_pPiece->Seek(static_cast<LONGLONG>(nHole), CFile::current);
-          nHole = 0;
-          m_pPiece->Write(pBuffer, nRead);
-        }
-        if (job.pContext->IsStopRequested()) break;
+        job.written.files.push_back(strPiecePath);
+        nLeft = pieceLength(nPiece);
+        nHole = 0;
       }
-      if (job.strFailure.IsEmpty() && nHole) m_pPiece->SetLength(m_pPiece->GetPosition() + nHole);
-      m_pPiece->Close();
+      const DWORD nBlock = static_cast<DWORD>(n);
+      if (IsAllZero(p, nBlock)) {
+        nHole += nBlock;
+      } else {
+        if (nHole) m_pPiece->Seek(static_cast<LONGLONG>(nHole), CFile::current);
+        nHole = 0;
+        m_pPiece->Write(p, nBlock);
+      }
+      nLeft -= nBlock;
+      if (nLeft == 0) {
+        if (nHole) m_pPiece->SetLength(m_pPiece->GetPosition() + nHole);
+        m_pPiece->Close();
+        delete m_pPiece;
+        m_pPiece = NULL;
+        const uint16_t nPieceCrc = pieceCrcs[static_cast<size_t>(nPiece)];
+        m_nWholeCrc = crc::CombineCrc16(m_nWholeCrc, nPieceCrc, pieceLength(nPiece));
+        if (job.nKind == divide::kRestoreProgram) {
+          const std::string strCrc = divide::Crc16Bytes(nPieceCrc);
+          restore.Write(strCrc.data(), static_cast<UINT>(strCrc.size()));
+        }
+        ++nPiece;
+      }
     } catch (CFileException* e) {
       e->Delete();
       job.strFailure = UiText(IDS_SPLIT_WRITE_FAILED);
+      return false;
     }
+    return !job.pContext->IsStopRequested();
+  };
+
+  // A second thread only pays where there is a second processor and more than one block.
+  const bool bOnWorker = CWorkerPool::DefaultThreads() > 1 && nSize > kBlockSize;
+  const CPiecePipeline::Result result = job.pipeline.Run(bOnWorker, produce, consume);
+  if (m_pPiece) {
     m_pPiece->Abort();
     delete m_pPiece;
     m_pPiece = NULL;
-    if (!job.strFailure.IsEmpty() || job.pContext->IsStopRequested()) return FALSE;
-    m_nWholeCrc = crc::CombineCrc16(m_nWholeCrc, m_nPieceCrc, nPieceLength);
-
-    if (job.nKind == divide::kRestoreProgram) {
-      try {
-        const std::string strCrc = divide::Crc16Bytes(m_nPieceCrc);
-        restore.Write(strCrc.data(), static_cast<UINT>(strCrc.size()));
-      } catch (CFileException* e) {
-        e->Delete();
-        job.strFailure = UiText(IDS_SPLIT_WRITE_FAILED);
-        return FALSE;
-      }
-    }
   }
-  return TRUE;
+  if (result == CPiecePipeline::kDamaged) job.strFailure = UiText(IDS_SPLIT_READ_FAILED);
+  return result == CPiecePipeline::kDone;
 }

@@ -28,7 +28,8 @@ public:
 
   // Reads up to nLength bytes of the source into pBuffer, feeds them to the
   // piece's running CRC and lowers the progress counter; returns the bytes read, 0 at
-  // the end of the file or when reading failed (m_bReadFailed says which).
+  // the end of the file or when reading failed (m_bReadFailed says which). While the
+  // pieces are written it runs on the reading thread.
   DWORD ReadBlock(void* pBuffer, DWORD nLength);
 
   // ".000" and so on: the extension of piece nIndex of nCount.
@@ -40,9 +41,7 @@ public:
   static ULONGLONG PieceSizeOf(const DivideOptions& options, CString* pstrLabel);
 
   void MakeCrc16Table() { crc::MakeCrc16Table(m_crc16Table); }
-  void UpdatePieceCrc16(const void* pData, size_t nLength) {
-    m_nPieceCrc = crc::UpdateCrc16(m_crc16Table, m_nPieceCrc, pData, nLength);
-  }
+  void UpdatePieceCrc16(const void* pData, size_t nLength);
 
   CProgressDlg* m_pProgress = NULL;
   std::atomic<ULONGLONG> m_nRemaining{0};  // read by the progress window's thread
