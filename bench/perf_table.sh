@@ -18,8 +18,9 @@
 #   UUE and Base64 decoding of random bytes: uudecode, base64 -d (the readers
 #     alone, bench_text_decode)
 #   extraction of a ZIP holding one 10-byte file (the fixed cost): unzip
-#   the join program's join of one file against cat of its pieces and sync
-#     (bench_split, which times both itself, medians of five)
+#   the split of one file into pieces against split -b, and the join program's join
+#     of the pieces against cat of them and sync (bench_split, which times both
+#     itself, medians of five)
 #   bzip2 decoding and Deflate at level 6 on all cores against the single-core
 #     bzip2 -dc and gzip -6 (bench_codec_driver), with the output sizes
 #   bzip2 decoding and TBZ extraction against lbzip2 and pbzip2 on all cores, on two
@@ -285,17 +286,28 @@ cmp -s "$work/one/src/ten.txt" "$(find "$work/out/ours" -name ten.txt | head -1)
 row "extract a ZIP of one 10-byte file vs unzip" one_ours one_peer "$one_note"
 rm -rf "$work/out" "$work/one.zip"
 
-# The join: bench_split times ours and the peer itself, in turns.
-echo "join ..."
-json=$(TMPDIR="$work" BF_SPLIT_MB="${BF_SPLIT_MB:-1024}" "$build/bench/bench_split" --benchmark_filter=BM_JoinAgainstCat \
-  --benchmark_format=json 2>/dev/null || true)
-read -r join_ours join_peer join_kb join_error <<< "$(python3 -c '
+# The split and the join: bench_split times ours and the peer itself, in turns; the
+# split engine runs in the benchmark's process, as in the program's, so the
+# benchmark is pinned as a whole, and the peers it starts with it.
+echo "split and join ..."
+split_pin=()
+[[ -n ${BF_BENCH_CPUS:-} ]] && split_pin=(taskset -c "$BF_BENCH_CPUS")
+json=$(TMPDIR="$work" BF_SPLIT_MB="${BF_SPLIT_MB:-1024}" "${split_pin[@]}" "$build/bench/bench_split" \
+  --benchmark_filter='BM_SplitAgainstSplitAndCat|BM_JoinAgainstCat' --benchmark_format=json 2>/dev/null || true)
+split_result() {  # benchmark name: "ours peer peak-KB error"
+  python3 -c '
 import json, sys
 try:
-    b = json.loads(sys.stdin.read())["benchmarks"][0]
-    print(b["ours_s"], b["peer_s"], int(b["ours_peak_kb"]), b.get("error_message", "").replace(" ", "_"))
+    b = [b for b in json.loads(sys.stdin.read())["benchmarks"] if b["name"].startswith(sys.argv[1])][0]
+    print(b["ours_s"], b["peer_s"], int(b.get("ours_peak_kb", 0)) or "-", b.get("error_message", "").replace(" ", "_"))
 except Exception:
-    print("n/a n/a n/a failed")' <<< "$json")"
+    print("n/a n/a n/a failed")' "$1" <<< "$json"
+}
+read -r split_ours split_peer split_kb split_error <<< "$(split_result BM_SplitAgainstSplitAndCat)"
+secs[split_ours]=$(printf '%.3f' "$split_ours" 2>/dev/null || echo n/a) mem[split_ours]=$split_kb
+secs[split_peer]=$(printf '%.3f' "$split_peer" 2>/dev/null || echo n/a)
+row "split of ${BF_SPLIT_MB:-1024} MiB into ZIP 100 MB pieces vs split -b" split_ours split_peer "${split_error//_/ }"
+read -r join_ours join_peer join_kb join_error <<< "$(split_result BM_JoinAgainstCat)"
 secs[join_ours]=$(printf '%.3f' "$join_ours" 2>/dev/null || echo n/a) mem[join_ours]=$join_kb
 secs[join_peer]=$(printf '%.3f' "$join_peer" 2>/dev/null || echo n/a)
 row "Divide join of ${BF_SPLIT_MB:-1024} MiB vs cat && sync" join_ours join_peer "${join_error//_/ }"
@@ -323,7 +335,7 @@ source bench/bzip2_vs_peers.sh && bzip2_rows "$work/big/one.bin" "$archives/one.
 # ---------------------------------------------------------------------------
 
 echo
-echo "times in seconds, median of $runs runs in turns ($one_runs for the one-file ZIP, 5 for the join);" \
+echo "times in seconds, median of $runs runs in turns ($one_runs for the one-file ZIP, 5 for the split and the join);" \
   "ratio ours/peer; peak memory ours, KB; load now $(cut -d' ' -f1-3 /proc/loadavg)"
 {
   echo "case|ours s|peer s|ratio|ours peak KB|note"

@@ -72,6 +72,23 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Times ours and the peer, each after a sync, turn about from one iteration to
+// the next, so that neither always runs while the other's writing goes to the disk.
+void InTurns(const benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer,
+             double* pOursTime, double* pPeerTime) {
+  const auto run = [](const std::function<void()>& what) {
+    std::system("sync");
+    return Seconds(what);
+  };
+  if (state.iterations() % 2 == 0) {
+    *pOursTime = run(ours);
+    *pPeerTime = run(peer);
+  } else {
+    *pPeerTime = run(peer);
+    *pOursTime = run(ours);
+  }
+}
+
 void Report(benchmark::State& state, double ours, double peer) {
   state.SetIterationTime(ours);
   state.counters["ours_s"] = ours;
@@ -92,36 +109,64 @@ void SplitOfBigFile(DivideRequest& request, Workspace& space, const fs::path& ou
   request.options.nRecType = nRecType;
 }
 
+// Ours and split -b in turns, medians of five. The program
+// splits from its running window, whose fonts are loaded long before: a small file
+// is split first, untimed, so that the progress window's first start is not timed.
 void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
   Workspace& space = Space();
-  const fs::path ours = space.root / "ours", peer = space.root / "peer";
+  const fs::path ours = space.root / "ours", peer = space.root / "peer", warm = space.root / "warm";
   DivideRequest request;
-  SplitOfBigFile(request, space, ours, divide::kRestoreBatch);
+  SplitOfBigFile(request, space, ours, divide::kRestoreProgram);
   CRunContext context;
+  {
+    fs::create_directories(warm / "src");
+    std::ofstream(warm / "src" / "small.bin", std::ios::binary) << std::string(100000, 'x');
+    DivideRequest small;
+    SplitOfBigFile(small, space, warm, divide::kRestoreProgram);
+    small.sources.strFolder = (space.Win(warm / "src") + "\\").c_str();
+    small.sources.names.RemoveAll();
+    small.sources.names.Add("small.bin");
+    CDivideFile engine;
+    engine.Divide(small, context);
+    fs::remove_all(warm);
+  }
+  const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
+                            (peer / "big.").string() + "'";
+  std::vector<double> oursTimes, peerTimes, ratios, catTimes;
   for (auto _ : state) {
     fs::create_directories(ours);
     fs::create_directories(peer);
-    const double oursTime = Seconds([&] {
-      CDivideFile engine;
-      engine.Divide(request, context);
-    });
-    const std::string split = "split -b " + std::to_string(kPieceSize) + " '" + space.source.string() + "' '" +
-                              (peer / "big.").string() + "'";
-    const double peerTime = Seconds([&] {
-      if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
-    });
+    double oursTime = 0, peerTime = 0;
+    InTurns(
+        state,
+        [&] {
+          CDivideFile engine;
+          engine.Divide(request, context);
+        },
+        [&] {
+          if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
+        },
+        &oursTime, &peerTime);
+    if (!fs::exists(ours / "big.000")) state.SkipWithError("our split wrote no pieces");
     const double catTime = Seconds([&] {
       const std::string cat = "cat '" + (peer / "big.").string() + "'* > '" + (peer / "joined").string() + "'";
       if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
     });
-    Report(state, oursTime, peerTime);
-    state.counters["peer_cat_s"] = catTime;
+    state.SetIterationTime(oursTime);
+    oursTimes.push_back(oursTime);
+    peerTimes.push_back(peerTime);
+    ratios.push_back(oursTime / peerTime);
+    catTimes.push_back(catTime);
     fs::remove_all(ours);
     fs::remove_all(peer);
   }
+  state.counters["ours_s"] = Median(oursTimes);
+  state.counters["peer_s"] = Median(peerTimes);
+  state.counters["ratio"] = Median(ratios);
+  state.counters["peer_cat_s"] = Median(catTimes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_SplitAgainstSplitAndCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAgainstSplitAndCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Our join (the join program's, with its CRC-16 checks) of pieces our split
 // wrote beside the join program image, against cat of split -b's pieces.
@@ -150,27 +195,16 @@ void BM_JoinAgainstCat(benchmark::State& state) {
     CDivideFile engine;
     engine.Divide(request, context);
     if (std::system(split.c_str()) != 0) state.SkipWithError("split failed");
-    // Turn about, so that neither always runs after the other's writing.
     double oursTime = 0, peerTime = 0;
-    const auto runOurs = [&] {
-      std::system("sync");
-      oursTime = Seconds([&] {
-        if (std::system(join.c_str()) != 0) state.SkipWithError("join failed");
-      });
-    };
-    const auto runPeer = [&] {
-      std::system("sync");
-      peerTime = Seconds([&] {
-        if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
-      });
-    };
-    if (state.iterations() % 2 == 0) {
-      runOurs();
-      runPeer();
-    } else {
-      runPeer();
-      runOurs();
-    }
+    InTurns(
+        state,
+        [&] {
+          if (std::system(join.c_str()) != 0) state.SkipWithError("join failed");
+        },
+        [&] {
+          if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+        },
+        &oursTime, &peerTime);
     if (fs::file_size(ours / "big.bin") != kFileSize) state.SkipWithError("join left no whole file");
     double kb = 0;
     std::ifstream(peakLog) >> kb;
