@@ -294,23 +294,23 @@ split_pin=()
 [[ -n ${BF_BENCH_CPUS:-} ]] && split_pin=(taskset -c "$BF_BENCH_CPUS")
 json=$(TMPDIR="$work" BF_SPLIT_MB="${BF_SPLIT_MB:-1024}" "${split_pin[@]}" "$build/bench/bench_split" \
   --benchmark_filter='BM_SplitAgainstSplitAndCat|BM_JoinAgainstCat' --benchmark_format=json 2>/dev/null || true)
-split_result() {  # benchmark name: "ours peer peak-KB error"
-  python3 -c '
+# One row of the benchmark's results: its medians, its runs' lowest and highest
+# ratio, and its peak memory where it has one.
+split_row() {  # benchmark-name case
+  local ours peer low high kb error
+  read -r ours peer low high kb error <<< "$(python3 -c '
 import json, sys
 try:
     b = [b for b in json.loads(sys.stdin.read())["benchmarks"] if b["name"].startswith(sys.argv[1])][0]
-    print(b["ours_s"], b["peer_s"], int(b.get("ours_peak_kb", 0)) or "-", b.get("error_message", "").replace(" ", "_"))
+    print("%.3f %.3f %.2f %.2f" % (b["ours_s"], b["peer_s"], b["ratio_low"], b["ratio_high"]),
+          int(b.get("ours_peak_kb", 0)) or "-", b.get("error_message", "").replace(" ", "_"))
 except Exception:
-    print("n/a n/a n/a failed")' "$1" <<< "$json"
+    print("n/a n/a n/a n/a n/a failed")' "$1" <<< "$json")"
+  secs[$1_ours]=$ours mem[$1_ours]=$kb secs[$1_peer]=$peer
+  rows+=("$2|$ours|$peer|$(ratio "$1_ours" "$1_peer")|$low-$high|$kb|${error//_/ }")
 }
-read -r split_ours split_peer split_kb split_error <<< "$(split_result BM_SplitAgainstSplitAndCat)"
-secs[split_ours]=$(printf '%.3f' "$split_ours" 2>/dev/null || echo n/a) mem[split_ours]=$split_kb
-secs[split_peer]=$(printf '%.3f' "$split_peer" 2>/dev/null || echo n/a)
-row "split of ${BF_SPLIT_MB:-1024} MiB into ZIP 100 MB pieces vs split -b" split_ours split_peer "${split_error//_/ }"
-read -r join_ours join_peer join_kb join_error <<< "$(split_result BM_JoinAgainstCat)"
-secs[join_ours]=$(printf '%.3f' "$join_ours" 2>/dev/null || echo n/a) mem[join_ours]=$join_kb
-secs[join_peer]=$(printf '%.3f' "$join_peer" 2>/dev/null || echo n/a)
-row "Divide join of ${BF_SPLIT_MB:-1024} MiB vs cat && sync" join_ours join_peer "${join_error//_/ }"
+split_row BM_SplitAgainstSplitAndCat "split of ${BF_SPLIT_MB:-1024} MiB into ZIP 100 MB pieces vs split -b"
+split_row BM_JoinAgainstCat "Divide join of ${BF_SPLIT_MB:-1024} MiB vs cat && sync"
 
 # The multi-core codecs against the single-core tools.
 echo "multi-core codecs ..."

@@ -89,6 +89,13 @@ void InTurns(const benchmark::State& state, const std::function<void()>& ours, c
   }
 }
 
+// The lowest and highest of the runs' own ratios: how far the ratio moved between turns.
+void ReportSpread(benchmark::State& state, const std::vector<double>& ratios) {
+  if (ratios.empty()) return;
+  state.counters["ratio_low"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_high"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
 void Report(benchmark::State& state, double ours, double peer) {
   state.SetIterationTime(ours);
   state.counters["ours_s"] = ours;
@@ -163,6 +170,7 @@ void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
   state.counters["ours_s"] = Median(oursTimes);
   state.counters["peer_s"] = Median(peerTimes);
   state.counters["ratio"] = Median(ratios);
+  ReportSpread(state, ratios);
   state.counters["peer_cat_s"] = Median(catTimes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
@@ -221,6 +229,7 @@ void BM_JoinAgainstCat(benchmark::State& state) {
   state.counters["ours_s"] = Median(oursTimes);
   state.counters["peer_s"] = Median(peerTimes);
   state.counters["ratio"] = Median(ratios);
+  ReportSpread(state, ratios);
   state.counters["ours_peak_kb"] = peakKb;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
