@@ -569,7 +569,8 @@ struct CParallelBzip2Stream::State {
 
   // Lets go of the input no planned block needs any more: a block that decoded well
   // is never cut again, so only the first one not known to have is kept from. Bytes
-  // are moved only once a quarter of the window can go, unless it is to grow.
+  // are moved only once a quarter of the window can go, or a read's worth of it where
+  // it would grow otherwise.
   uint64_t DropUnneeded(bool bBeforeGrowing) {
     uint64_t nKeep = m_nPlanBit;
     for (Item& item : m_items)
@@ -579,7 +580,8 @@ struct CParallelBzip2Stream::State {
         break;
       }
     const uint64_t nKeepByte = nKeep / 8;
-    if (nKeepByte > m_nBase && (bBeforeGrowing || (nKeepByte - m_nBase) * 4 >= m_window.size())) {
+    const size_t nUnneeded = nKeepByte > m_nBase ? static_cast<size_t>(nKeepByte - m_nBase) : 0;
+    if (nUnneeded > 0 && ((bBeforeGrowing && nUnneeded >= kReadPiece) || nUnneeded * 4 >= m_window.size())) {
       m_window.erase(m_window.begin(), m_window.begin() + static_cast<size_t>(nKeepByte - m_nBase));
       m_nBase = nKeepByte;
     }
