@@ -235,12 +235,17 @@ void CBzip2Block::Release() {
   m_nRepeat = 0;
 }
 
-CBzip2Block::Result CBzip2Block::Decode(const unsigned char* p, size_t nBytes, uint64_t nBit, int nLevel) {
+size_t CBzip2Block::ScratchFor(int nLevel) { return PoolSize(uint32_t(nLevel) * 100000); }
+
+CBzip2Block::Result CBzip2Block::Decode(const unsigned char* p, size_t nBytes, uint64_t nBit, int nLevel,
+                                        const Scratch* pScratch) {
+  m_pScratch = pScratch;
   m_nSize = 0;
   m_nLeft = 0;
   m_nRepeat = 0;
   const Result nResult = DecodeSymbols(p, nBytes, nBit, nLevel);
   if (nResult != kDecoded) {
+    m_pScratch = nullptr;
     m_nSize = 0;
     return nResult;
   }
@@ -254,6 +259,7 @@ CBzip2Block::Result CBzip2Block::Decode(const unsigned char* p, size_t nBytes, u
   }
   for (uint32_t i = 0; i < m_nSize; ++i) tt[nAt[tt[i] & 0xFF]++] |= i << 8;
   Unsort();
+  m_pScratch = nullptr;
   Rewind();
   return kDecoded;
 }
@@ -448,7 +454,7 @@ bool CBzip2Block::WalkInParts(uint32_t nFirst) {
   uint32_t nPieces = 0;
   auto newPiece = [&](Part& part) {
     part.pieces.push_back(nPieces);
-    part.pOut = m_pool.get() + size_t(nPieces) * kPieceSize;
+    part.pOut = PoolPiece(nPieces);
     part.pPieceEnd = part.pOut + kPieceSize;
     ++nPieces;
   };
@@ -494,7 +500,7 @@ bool CBzip2Block::WalkInParts(uint32_t nFirst) {
     order[i] = nAt;
     Part& part = parts[nAt];
     part.nLength = static_cast<uint32_t>((part.pieces.size() - 1) * kPieceSize +
-                                         (part.pOut - (m_pool.get() + size_t(part.pieces.back()) * kPieceSize)));
+                                         (part.pOut - PoolPiece(part.pieces.back())));
     nTotal += part.nLength;
     nAt = part.nNext;
     if (nAt < 0 || (nAt == 0) != (i == kParts - 1)) return false;
@@ -506,7 +512,7 @@ bool CBzip2Block::WalkInParts(uint32_t nFirst) {
     uint32_t nLeft = part.nLength;
     for (uint32_t nPiece : part.pieces) {
       const uint32_t nCopy = std::min(nLeft, kPieceSize);
-      memcpy(pBytes, m_pool.get() + size_t(nPiece) * kPieceSize, nCopy);
+      memcpy(pBytes, PoolPiece(nPiece), nCopy);
       pBytes += nCopy;
       nLeft -= nCopy;
     }
@@ -514,10 +520,19 @@ bool CBzip2Block::WalkInParts(uint32_t nFirst) {
   return true;
 }
 
+unsigned char* CBzip2Block::PoolPiece(uint32_t nPiece) const {
+  if (!m_pScratch) return m_pool.get() + size_t(nPiece) * kPieceSize;
+  const size_t nAt = size_t(nPiece) * kPieceSize;
+  return m_pScratch->ppPieces[nAt / m_pScratch->nPieceSize] + nAt % m_pScratch->nPieceSize;
+}
+
 void CBzip2Block::Unsort() {
   uint32_t* const tt = m_tt.get();
   const uint32_t nFirst = tt[m_nOrigin] >> 8;
-  if (m_nPoolSize < PoolSize(m_nCapacity)) {
+  const size_t nPoolSize = PoolSize(m_nSize);
+  if (m_pScratch && (m_pScratch->nPieceSize % kPieceSize != 0 || m_pScratch->nPieces * m_pScratch->nPieceSize < nPoolSize))
+    m_pScratch = nullptr;
+  if (!m_pScratch && m_nPoolSize < PoolSize(m_nCapacity)) {
     m_pool.reset(new unsigned char[PoolSize(m_nCapacity)]);
     m_nPoolSize = PoolSize(m_nCapacity);
   }
@@ -525,13 +540,18 @@ void CBzip2Block::Unsort() {
   // One walk from the start, as a block of few bytes or entries of more than one cycle
   // need: the latter give the bytes the format's own decoder gives, and fail their CRC.
   uint32_t nPos = nFirst;
-  unsigned char* const pPool = m_pool.get();
-  for (uint32_t i = 0; i < m_nSize; ++i) {
-    const uint32_t v = tt[nPos] & ~(kMark | 0x70000000u);
-    pPool[i] = static_cast<unsigned char>(v);
-    nPos = v >> 8;
+  for (uint32_t nDone = 0; nDone < m_nSize; nDone += kPieceSize) {
+    unsigned char* const pPiece = PoolPiece(nDone / kPieceSize);
+    const uint32_t nCount = std::min(kPieceSize, m_nSize - nDone);
+    for (uint32_t i = 0; i < nCount; ++i) {
+      const uint32_t v = tt[nPos] & ~(kMark | 0x70000000u);
+      pPiece[i] = static_cast<unsigned char>(v);
+      nPos = v >> 8;
+    }
   }
-  memcpy(tt, pPool, m_nSize);
+  unsigned char* const pBytes = reinterpret_cast<unsigned char*>(tt);
+  for (uint32_t nDone = 0; nDone < m_nSize; nDone += kPieceSize)
+    memcpy(pBytes + nDone, PoolPiece(nDone / kPieceSize), std::min(kPieceSize, m_nSize - nDone));
 }
 
 size_t CBzip2Block::Emit(unsigned char* pOut, size_t nLength) {

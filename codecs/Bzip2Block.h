@@ -43,9 +43,20 @@ public:
   CBzip2Block(const CBzip2Block&) = delete;
   CBzip2Block& operator=(const CBzip2Block&) = delete;
 
+  // Room a caller lends for undoing the sort, used up by the time Decode returns: so a
+  // caller that keeps each block's output lends the pieces the output goes to next, and
+  // the decoder keeps no room of its own for it. Pieces are of a multiple of 4096 bytes.
+  struct Scratch {
+    unsigned char* const* ppPieces;
+    size_t nPieces;
+    size_t nPieceSize;
+  };
+  // The room lent that any block of the level can use.
+  static size_t ScratchFor(int nLevel);
+
   // Decodes the block whose signature begins nBit bits into the nBytes at p, in a stream
   // of level nLevel (1-9). Reads nothing outside those bytes; readies the output.
-  Result Decode(const unsigned char* p, size_t nBytes, uint64_t nBit, int nLevel);
+  Result Decode(const unsigned char* p, size_t nBytes, uint64_t nBit, int nLevel, const Scratch* pScratch = nullptr);
   // The first bit after the block, counted as nBit was; and the CRC the block stores.
   uint64_t GetEndBit() const { return m_nEndBit; }
   uint32_t GetStoredCrc() const { return m_nStoredCrc; }
@@ -68,11 +79,13 @@ private:
   Result DecodeSymbols(const unsigned char* p, size_t nBytes, uint64_t nBit, int nLevel);
   uint32_t* Grow(uint32_t nNeed, uint32_t nKept, uint32_t nMaxSize);
   void Unsort();
+  unsigned char* PoolPiece(uint32_t nPiece) const;
   bool WalkInParts(uint32_t nFirst);
 
   // Each byte of the sorted block, and where the next one is; then the block's bytes.
   std::unique_ptr<uint32_t[]> m_tt;
   std::unique_ptr<unsigned char[]> m_pool;  // the bytes while the sort is undone
+  const Scratch* m_pScratch = nullptr;      // used instead while Decode runs
   uint32_t m_nCapacity = 0;  // entries of m_tt
   size_t m_nPoolSize = 0;
   std::unique_ptr<Tables> m_tables;

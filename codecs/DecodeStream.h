@@ -20,6 +20,9 @@ public:
   // Bytes decoded into the buffer; 0 once the stream has ended or failed.
   virtual size_t Read(unsigned char* pBuffer, size_t nLength) = 0;
   Status GetStatus() const { return m_nStatus; }
+  // The caller now holds nBytes of memory of its own beside the stream (0 once it has
+  // let go of them): a stream that keeps much in flight keeps that much less.
+  virtual void SetCallerHolds(size_t nBytes) { (void)nBytes; }
 
 protected:
   Status m_nStatus = kReading;

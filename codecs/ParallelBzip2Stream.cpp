@@ -29,23 +29,34 @@ using bzip2fmt::kEndMagic;
 using bzip2fmt::MaxBlockBits;
 const uint64_t kMagicMask = 0xFFFFFFFFFFFFull;
 const size_t kInPiece = 1 << 20;
+// The window's room past its first piece, set aside at once and so never copied as it
+// grows: only the part the window has ever filled takes memory. Short input, most
+// files, never needs it.
+const size_t kWindowRoom = 32 << 20;
 const size_t kReadPiece = 256 * 1024;
-// The most output a block in flight keeps.
-const size_t kHeldOutput = 4 << 20;
 // Output is kept in pieces, so that no block's output is copied as it grows.
 const size_t kOutPiece = 256 * 1024;
 
 // What a decoder holds for blocks of the level: each block is decoded into a table of
-// four bytes a symbol and its bytes.
-size_t DecoderCharge(int nLevel) { return size_t(nLevel) * 100000 * 5; }
+// four bytes a symbol; the room for its bytes is lent from the block's output.
+size_t DecoderCharge(int nLevel) { return size_t(nLevel) * 100000 * 4 + (64 << 10); }
 
-// What a block in flight holds besides its decoder: its input twice (in the window, and
-// its own copy) until decoded, once after; its output, up to n * 100000 bytes at level
-// n for all but blocks of long runs, and their long runs before decoding are few bytes:
-// the input is charged at least half the level's size for it.
-size_t BlockCharge(int nLevel, uint64_t nInputBytes) {
+// The most output a decoded block keeps: the level's size and what the first stage's
+// short runs add to it, in whole pieces. A block that gives more (long runs grow up to
+// fifty-fold) keeps its decoder instead, so that no block holds more than it was
+// charged for when it was planned.
+size_t HeldOutput(int nLevel) {
   const size_t nLevelSize = size_t(nLevel) * 100000;
-  return nLevelSize + std::max(2 * static_cast<size_t>(nInputBytes), nLevelSize / 2);
+  return (nLevelSize + nLevelSize / 8 + kOutPiece - 1) / kOutPiece * kOutPiece;
+}
+
+// The room an input copy of n bytes is given.
+size_t InputRoom(size_t n) { return (n + kOutPiece - 1) / kOutPiece * kOutPiece; }
+
+// What a block in flight holds besides its decoder and the window: its own copy of its
+// input until decoded, and its output.
+size_t BlockCharge(int nLevel, uint64_t nInputBytes) {
+  return HeldOutput(nLevel) + InputRoom(static_cast<size_t>(nInputBytes) + 1);
 }
 
 // The most blocks in flight for the pool's threads.
@@ -65,13 +76,56 @@ struct ShiftFilter {
 };
 constexpr ShiftFilter kShiftFilter;
 
-// Big buffers kept for reuse from block to block: the decoders and the output pieces
-// pass between threads, and the allocator's per-thread arenas, fed on one thread and
-// emptied on another, would otherwise hold several times what is in use.
+// A block's own copy of its input, in room kept for reuse.
+struct InputCopy {
+  unsigned char* p = nullptr;
+  size_t nSize = 0;
+  size_t nRoom = 0;
+};
+
+// Big buffers kept for reuse from block to block: the decoders, the output pieces and
+// the input copies pass between threads, and the allocator, given back buffers of
+// many sizes on one thread and asked for them on another, would otherwise hold several
+// times what is in use.
 class BufferStock {
 public:
   ~BufferStock() {
     for (unsigned char* p : m_free) std::free(p);
+    for (const InputCopy& c : m_inputs) std::free(c.p);
+  }
+  // Room for n bytes: the smallest kept room that holds them, else new room in place
+  // of the biggest kept one, so that no more rooms are kept than were in use at once.
+  InputCopy GetInput(size_t n) {
+    InputCopy c;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      auto best = m_inputs.end(), biggest = m_inputs.end();
+      for (auto it = m_inputs.begin(); it != m_inputs.end(); ++it) {
+        if (it->nRoom >= n && (best == m_inputs.end() || it->nRoom < best->nRoom)) best = it;
+        if (biggest == m_inputs.end() || it->nRoom > biggest->nRoom) biggest = it;
+      }
+      if (best != m_inputs.end() || biggest != m_inputs.end()) {
+        c = best != m_inputs.end() ? *best : *biggest;
+        m_inputs.erase(best != m_inputs.end() ? best : biggest);
+      }
+    }
+    if (c.nRoom < n) {
+      std::free(c.p);
+      m_nMade -= c.nRoom;
+      c.nRoom = InputRoom(n);
+      c.p = static_cast<unsigned char*>(std::malloc(c.nRoom));
+      if (!c.p) c.nRoom = 0;
+      m_nMade += c.nRoom;
+    }
+    c.nSize = c.p ? n : 0;
+    return c;
+  }
+  void PutInput(InputCopy& c) {
+    if (c.p) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_inputs.push_back(c);
+    }
+    c = InputCopy();
   }
   unsigned char* GetPiece() {
     {
@@ -82,7 +136,9 @@ public:
         return p;
       }
     }
-    return static_cast<unsigned char*>(std::malloc(kOutPiece));
+    unsigned char* p = static_cast<unsigned char*>(std::malloc(kOutPiece));
+    if (p) m_nMade += kOutPiece;
+    return p;
   }
   void PutPiece(unsigned char* p) {
     if (!p) return;
@@ -104,6 +160,8 @@ public:
     std::lock_guard<std::mutex> lock(m_mutex);
     m_decoders.push_back(std::move(p));
   }
+  // What the output pieces and input copies made so far hold, in use or kept.
+  size_t GetMade() const { return m_nMade; }
   // Decoders made so far, in use or kept.
   int GetDecoders() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -113,6 +171,8 @@ public:
 private:
   std::mutex m_mutex;
   std::vector<unsigned char*> m_free;
+  std::vector<InputCopy> m_inputs;
+  std::atomic<size_t> m_nMade{0};
   std::vector<std::unique_ptr<CBzip2Block>> m_decoders;
   int m_nDecoders = 0;
 };
@@ -125,6 +185,7 @@ struct Candidate {
 struct Block {
   explicit Block(BufferStock& stock) : stock(stock) {}
   ~Block() {
+    stock.PutInput(input);
     for (unsigned char* p : out) stock.PutPiece(p);
     stock.PutDecoder(std::move(decoder));
   }
@@ -136,7 +197,8 @@ struct Block {
   uint32_t nCrc = 0;
   size_t nCharge = 0;  // by BlockCharge while in flight, then what it holds
   bool bCharged = false;  // the charge is what it holds
-  std::vector<unsigned char> input;  // the bytes that hold the block's bits
+  bool bKeepsDecoder = false;  // counted among the decoders held by blocks
+  InputCopy input;  // the bytes that hold the block's bits
   std::unique_ptr<CBzip2Block> decoder;  // kept when the output is not
   std::vector<unsigned char*> out;  // pieces of kOutPiece from the stock
   size_t nOut = 0;
@@ -155,18 +217,26 @@ struct Item {
   CDecodeStream::Status nFinish = CDecodeStream::kEnded;  // kFinish
 };
 
-// Decodes the block and checks it, keeping its output up to kHeldOutput. A block that
-// gives more (long runs grow up to fifty-fold in bzip2's first stage) keeps its decoder
-// instead, which gives the output again as it is read.
+// Decodes the block and checks it, keeping its output up to HeldOutput. A block that
+// gives more keeps its decoder instead, which gives the output again as it is read.
 void DecodeBlock(Block& block) {
   block.bOk = false;
   if (block.bCancelled) return;
   std::unique_ptr<CBzip2Block> decoder = block.stock.GetDecoder();
   const uint64_t nFirstBit = block.nStart % 8;
   const uint64_t nEndBit = block.nEnd - block.nStart / 8 * 8;
+  // The pieces the output goes to are lent to the decoder first, which needs that much
+  // room only until the output begins.
+  const size_t nHeldOutput = HeldOutput(block.nLevel);
+  while (block.out.size() * kOutPiece < CBzip2Block::ScratchFor(block.nLevel)) {
+    unsigned char* pPiece = block.stock.GetPiece();
+    if (!pPiece) break;
+    block.out.push_back(pPiece);
+  }
+  const CBzip2Block::Scratch scratchRoom = {block.out.data(), block.out.size(), kOutPiece};
   const CBzip2Block::Result nResult =
-      decoder->Decode(block.input.data(), block.input.size(), nFirstBit, block.nLevel);
-  block.input = std::vector<unsigned char>();
+      decoder->Decode(block.input.p, block.input.nSize, nFirstBit, block.nLevel, &scratchRoom);
+  block.stock.PutInput(block.input);
   if (nResult == CBzip2Block::kShort || (nResult == CBzip2Block::kDecoded && decoder->GetEndBit() > nEndBit)) {
     block.bShort = true;
   } else if (nResult == CBzip2Block::kDecoded && (decoder->GetEndBit() == nEndBit || !block.bEndKnown)) {
@@ -174,18 +244,27 @@ void DecodeBlock(Block& block) {
     size_t nTotal = 0;
     std::vector<unsigned char> scratch;
     while (!decoder->AllEmitted()) {
-      if (nTotal < kHeldOutput && nTotal == block.out.size() * kOutPiece) {
+      const size_t nPiece = nTotal / kOutPiece;
+      if (nTotal < nHeldOutput && nPiece == block.out.size()) {
         block.out.push_back(block.stock.GetPiece());
-        if (!block.out.back()) break;
+        if (!block.out.back()) {
+          block.out.pop_back();
+          break;
+        }
       }
-      const bool bKept = nTotal < block.out.size() * kOutPiece;
-      if (!bKept && scratch.empty()) scratch.resize(kInPiece);
-      unsigned char* pOut = bKept ? block.out.back() + nTotal % kOutPiece : scratch.data();
+      const bool bKept = nPiece < block.out.size();
+      if (!bKept && scratch.empty()) scratch.resize(kOutPiece);
+      unsigned char* pOut = bKept ? block.out[nPiece] + nTotal % kOutPiece : scratch.data();
       const size_t nRoom = bKept ? kOutPiece - nTotal % kOutPiece : scratch.size();
       nTotal += decoder->Emit(pOut, nRoom);
     }
+    // Pieces lent and not filled go back.
+    while (block.out.size() > (nTotal + kOutPiece - 1) / kOutPiece) {
+      block.stock.PutPiece(block.out.back());
+      block.out.pop_back();
+    }
     block.bOk = decoder->AllEmitted() && decoder->Good();
-    block.bHeld = nTotal <= kHeldOutput;
+    block.bHeld = nTotal <= nHeldOutput;
     block.nOut = block.bOk && block.bHeld ? nTotal : 0;
     if (block.bOk && !block.bHeld) {
       decoder->Rewind();
@@ -208,10 +287,12 @@ struct CParallelBzip2Stream::State {
   BufferStock m_stock;  // first, so that it goes after every block
   CByteSource& m_input;
   const size_t m_nBudget;
+  size_t m_nCallerHolds = 0;
 
   // The input from m_nBase on: what the planned blocks still need.
   std::vector<unsigned char> m_window;
   std::unique_ptr<unsigned char[]> m_piece;
+  size_t m_nWindowFilled = 0;  // the most of the window's room filled, which stays in memory
   uint64_t m_nBase = 0;
   bool m_bInputEnded = false;
   // Signatures found so far, in order; every one starting below m_nScanned * 8 - 48 is here.
@@ -228,8 +309,9 @@ struct CParallelBzip2Stream::State {
   int m_nStreams = 0;
   std::deque<Item> m_items;
   int m_nBlocks = 0;  // blocks among m_items
-  size_t m_nCharged = 0;  // what they hold, by BlockCharge
+  size_t m_nCharged = 0;  // what they hold, by BlockCharge, besides decoders and the window
   int m_nUndecoded = 0;   // blocks not yet known to be decoded, each needing a decoder
+  int m_nKeptDecoders = 0;  // decoders that decoded blocks keep to give their output
 
   // The block being handed out.
   bool m_bHeadTaken = false;
@@ -250,10 +332,16 @@ struct CParallelBzip2Stream::State {
       m_bInputEnded = true;
       return false;
     }
+    // Grown past what it has filled before only once the bytes no block needs are gone;
+    // its room grown, as a window of damaged blocks may need, only then too.
+    if (m_window.size() + nRead > m_nWindowFilled) DropUnneeded(true);
     const size_t nOld = m_window.size();
-    // Grown a piece at a time: doubling would keep up to twice what the blocks need.
-    if (m_window.capacity() < nOld + nRead) m_window.reserve(nOld + kInPiece);
+    if (m_window.capacity() < nOld + nRead) {
+      m_window.reserve(m_window.capacity() == 0 ? kInPiece : std::max(kWindowRoom, nOld + kInPiece));
+      m_nWindowFilled = 0;
+    }
     m_window.insert(m_window.end(), m_piece.get(), m_piece.get() + nRead);
+    m_nWindowFilled = std::max(m_nWindowFilled, m_window.size());
     Scan();
     return true;
   }
@@ -322,7 +410,8 @@ struct CParallelBzip2Stream::State {
     block->nCrc = static_cast<uint32_t>(Bits(nStart + 48, 32));
     const size_t nFirst = static_cast<size_t>(nStart / 8 - m_nBase);
     const size_t nLast = std::min(m_window.size(), static_cast<size_t>((nEnd + 7) / 8 - m_nBase));
-    block->input.assign(m_window.begin() + nFirst, m_window.begin() + nLast);
+    block->input = m_stock.GetInput(nLast - nFirst);
+    if (block->input.p) memcpy(block->input.p, m_window.data() + nFirst, block->input.nSize);
     return block;
   }
 
@@ -376,17 +465,25 @@ struct CParallelBzip2Stream::State {
   // in flight.
   bool PlanBlock() {
     const uint64_t nStart = m_nPlanBit;
+    const size_t nFilledBefore = m_nWindowFilled;
     Candidate c;
     if (!FindCandidate(nStart + 80, nStart + MaxBlockBits(m_nLevel), c)) {
       Finish(CDecodeStream::kDamaged);
       return true;
     }
     const size_t nCharge = BlockCharge(m_nLevel, (c.nBit - nStart) / 8);
-    // The decoders: one for each block being decoded, as many as there are threads,
-    // and those made before stay.
-    const int nDecoders = std::max(m_stock.GetDecoders(), std::min(m_nUndecoded + 1, m_pool.GetThreads()));
-    if (m_nBlocks > 0 && size_t(nDecoders) * DecoderCharge(m_nMostLevel) + m_nCharged + nCharge > m_nBudget)
-      return false;
+    // What the stream holds once the block is planned, and before it was looked for:
+    // the decoders, one for each block being decoded, as many as there are threads, one
+    // for each block that keeps its own; the buffers in use; the window; and what the
+    // caller holds. Decoders and buffers once made are kept, so a block that takes only
+    // those is planned even when the caller's own memory has grown past the budget.
+    const int nMade = m_stock.GetDecoders();
+    const int nDecoders = std::max(nMade, m_nKeptDecoders + std::min(m_nUndecoded + 1, m_pool.GetThreads()));
+    const size_t nHeld = kReadPiece + nFilledBefore + m_nCallerHolds + size_t(nMade) * DecoderCharge(m_nMostLevel) +
+                         std::max(m_nCharged, m_stock.GetMade());
+    const size_t nAfter = kReadPiece + m_nWindowFilled + m_nCallerHolds + size_t(nDecoders) * DecoderCharge(m_nMostLevel) +
+                          std::max(m_nCharged + nCharge, m_stock.GetMade());
+    if (m_nBlocks > 0 && nAfter > m_nBudget && nAfter > nHeld) return false;
     Push(Item::kBlock);
     Item& item = m_items.back();
     item.block = CutBlock(nStart, c.nBit, m_nLevel);
@@ -401,20 +498,23 @@ struct CParallelBzip2Stream::State {
   }
 
   // Blocks decoded since the last look are charged what they now hold: their output,
-  // or their decoder, and their input in the window.
+  // or their decoder, counted with the decoders.
   void Recharge() {
     for (Item& item : m_items) {
       if (!item.block || item.block->bCharged || !item.done.valid() ||
           item.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         continue;
-      Block& block = *item.block;
-      const size_t nInput = static_cast<size_t>((block.nEnd - block.nStart) / 8);
-      const size_t nHeld = nInput + (block.decoder ? block.decoder->GetMemory() : block.nOut);
-      m_nCharged = m_nCharged - block.nCharge + nHeld;
-      block.nCharge = nHeld;
-      block.bCharged = true;
+      Charge(*item.block);
       --m_nUndecoded;
     }
+  }
+
+  void Charge(Block& block) {
+    m_nCharged = m_nCharged - block.nCharge + block.nOut;
+    block.nCharge = block.nOut;
+    block.bCharged = true;
+    block.bKeepsDecoder = block.decoder != nullptr;
+    if (block.bKeepsDecoder) ++m_nKeptDecoders;
   }
 
   void Plan() {
@@ -433,6 +533,7 @@ struct CParallelBzip2Stream::State {
     --m_nBlocks;
     m_nCharged -= m_items.front().block->nCharge;
     if (!m_items.front().block->bCharged) --m_nUndecoded;
+    if (m_items.front().block->bKeepsDecoder) --m_nKeptDecoders;
   }
 
   // The block at the head did not decode: it is damaged, or its end was a signature
@@ -446,8 +547,11 @@ struct CParallelBzip2Stream::State {
       m_items.pop_back();
     }
     m_nBlocks = 1;
-    m_nUndecoded = block.bCharged ? 0 : 1;
-    m_nCharged = block.nCharge;
+    m_nUndecoded = 0;
+    m_nKeptDecoders = 0;
+    m_nCharged = 0;
+    block.nCharge = 0;
+    block.bCharged = true;
     if (!block.bShort) return false;
     EnsureBits(block.nStart + MaxBlockBits(block.nLevel));
     std::shared_ptr<Block> retry =
@@ -456,8 +560,7 @@ struct CParallelBzip2Stream::State {
     DecodeBlock(*retry);
     Candidate c;
     if (!retry->bOk || !FindCandidate(retry->nEnd, retry->nEnd, c) || c.nBit != retry->nEnd) return false;
-    retry->nCharge = block.nCharge;
-    retry->bCharged = block.bCharged;
+    Charge(*retry);
     m_items.front().block = retry;
     m_nLevel = retry->nLevel;
     PlanAfterBlock(c);
@@ -465,8 +568,10 @@ struct CParallelBzip2Stream::State {
   }
 
   // Lets go of the input no planned block needs any more: a block that decoded well
-  // is never cut again, so only the first one not known to have is kept from.
-  void Trim() {
+  // is never cut again, so only the first one not known to have is kept from. Bytes
+  // are moved only once a quarter of the window can go, or a read's worth of it where
+  // it would grow otherwise.
+  uint64_t DropUnneeded(bool bBeforeGrowing) {
     uint64_t nKeep = m_nPlanBit;
     for (Item& item : m_items)
       if (item.block && !(item.done.valid() && item.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
@@ -475,10 +580,16 @@ struct CParallelBzip2Stream::State {
         break;
       }
     const uint64_t nKeepByte = nKeep / 8;
-    if (nKeepByte > m_nBase && (nKeepByte - m_nBase) * 4 >= m_window.size()) {
+    const size_t nUnneeded = nKeepByte > m_nBase ? static_cast<size_t>(nKeepByte - m_nBase) : 0;
+    if (nUnneeded > 0 && ((bBeforeGrowing && nUnneeded >= kReadPiece) || nUnneeded * 4 >= m_window.size())) {
       m_window.erase(m_window.begin(), m_window.begin() + static_cast<size_t>(nKeepByte - m_nBase));
       m_nBase = nKeepByte;
     }
+    return nKeep;
+  }
+
+  void Trim() {
+    const uint64_t nKeep = DropUnneeded(false);
     while (!m_candidates.empty() && m_candidates.front().nBit < nKeep) m_candidates.pop_front();
   }
 };
@@ -487,6 +598,8 @@ CParallelBzip2Stream::CParallelBzip2Stream(CByteSource& input, int nThreads, siz
     : m_pState(new State(input, nThreads, nBudget)) {}
 
 CParallelBzip2Stream::~CParallelBzip2Stream() { delete m_pState; }
+
+void CParallelBzip2Stream::SetCallerHolds(size_t nBytes) { m_pState->m_nCallerHolds = nBytes; }
 
 size_t CParallelBzip2Stream::Read(unsigned char* pBuffer, size_t nLength) {
   if (m_nStatus != kReading || nLength == 0) return 0;

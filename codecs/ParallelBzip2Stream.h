@@ -8,10 +8,11 @@
 
 class CParallelBzip2Stream : public CDecodeStream {
 public:
-  // What the blocks in flight and their decoders may hold together by default, so
-  // that a whole program decoding bzip2 stays under 64 MiB: four or five blocks of
-  // level 9 decoded at once, and as many more decoded and waiting to be read.
-  static constexpr size_t kDefaultBudget = 28 << 20;
+  // What the decoders, the blocks in flight with their input copies and output, and
+  // the input window may hold together by default, so that a whole program decoding
+  // bzip2 stays under 64 MiB with what the allocator keeps besides: six blocks of
+  // level 9 decoded at once, and a few more decoded and waiting to be read.
+  static constexpr size_t kDefaultBudget = 36 << 20;
 
   // nThreads 0: one worker per processor (capped); 1: every block decoded on the
   // caller's thread, no thread started. A caller that keeps much memory of its own
@@ -22,6 +23,8 @@ public:
   CParallelBzip2Stream& operator=(const CParallelBzip2Stream&) = delete;
 
   size_t Read(unsigned char* pBuffer, size_t nLength) override;
+  // Taken from the budget, for blocks planned from now on.
+  void SetCallerHolds(size_t nBytes) override;
 
 private:
   struct State;  // the plan, the input window and the workers, kept out of this header

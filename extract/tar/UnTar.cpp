@@ -179,6 +179,8 @@ PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
   if (m_pStream) {
     m_kept.reserve(kKeepLimit + kBufferSize);
+    // Told before decoding begins, as memory the stream has taken it keeps.
+    m_pStream->SetCallerHolds(kKeepLimit + kBufferSize);
     m_bKeeping = TRUE;
   }
   m_bWindowFull = FALSE;
@@ -225,6 +227,7 @@ void CUnTar::EndKept() {
   m_bFromKept = FALSE;
   m_bKeptThenStream = FALSE;
   std::vector<unsigned char>().swap(m_kept);
+  if (m_pStream) m_pStream->SetCallerHolds(0);
   m_nKeptPos = 0;
 }
 

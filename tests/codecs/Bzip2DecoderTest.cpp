@@ -102,6 +102,58 @@ TEST(Bzip2Decoder, GivesLibbz2sBytesOnTextNoiseAndRunsAtEveryBlockSize) {
   }
 }
 
+// All the bytes of the one block of a stream, decoded with the room lent in pieces
+// of nPieceSize (none: the decoder's own); and what the decoder then holds.
+std::pair<std::string, size_t> DecodeOneBlock(const std::string& packed, size_t nPieceSize, size_t nPieces) {
+  std::vector<std::vector<unsigned char>> pieces(nPieces, std::vector<unsigned char>(nPieceSize));
+  std::vector<unsigned char*> pointers;
+  for (auto& piece : pieces) pointers.push_back(piece.data());
+  const CBzip2Block::Scratch scratch = {pointers.data(), pointers.size(), nPieceSize};
+  CBzip2Block block;
+  const auto* p = reinterpret_cast<const unsigned char*>(packed.data());
+  EXPECT_EQ(block.Decode(p, packed.size(), 32, packed[3] - '0', nPieces ? &scratch : nullptr), CBzip2Block::kDecoded);
+  std::string out;
+  unsigned char buffer[65536];
+  size_t n;
+  while ((n = block.Emit(buffer, sizeof buffer)) > 0) out.append(reinterpret_cast<char*>(buffer), n);
+  EXPECT_TRUE(block.Good());
+  return {out, block.GetMemory()};
+}
+
+TEST(Bzip2Decoder, ABlockDecodedInLentRoomGivesTheSameBytesAndTheDecoderKeepsNoRoomForThem) {
+  std::string text;
+  for (int i = 0; text.size() < 400000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the block sorter\n";
+  // The noise is undone in parts, the short text in one walk.
+  const struct {
+    const char* name;
+    std::string input;
+    int nLevel;
+  } inputs[] = {{"text", text, 9}, {"noise", Noise(600000, 4), 9}, {"short", "a few words", 1}};
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.name);
+    const std::string packed = Compress(input.input, input.nLevel);
+    const size_t nRoom = CBzip2Block::ScratchFor(input.nLevel);
+    const auto own = DecodeOneBlock(packed, 0, 0);
+    EXPECT_TRUE(own.first == input.input);
+    const struct {
+      size_t nPieceSize, nPieces;
+      bool bEnough;
+    } lent[] = {{256 * 1024, (nRoom + 256 * 1024 - 1) / (256 * 1024), true},
+                {4096, (nRoom + 4095) / 4096, true},
+                {4096, 1, false},  // too little: the decoder takes room of its own
+                {1000, 2000, false}};
+    for (const auto& l : lent) {
+      SCOPED_TRACE(testing::Message() << l.nPieces << " pieces of " << l.nPieceSize);
+      const auto ours = DecodeOneBlock(packed, l.nPieceSize, l.nPieces);
+      EXPECT_TRUE(ours.first == input.input);
+      if (l.bEnough)
+        EXPECT_LE(ours.second + input.input.size(), own.second);
+      else
+        EXPECT_EQ(ours.second, own.second);
+    }
+  }
+}
+
 TEST(Bzip2Decoder, ReadsStreamsOneAfterAnotherWhateverThePieces) {
   const std::string a = Noise(150000, 1), b(300000, 'b');
   const std::string packed = Compress(a, 1) + Compress("", 9) + Compress(b, 2) + Compress("x", 5);

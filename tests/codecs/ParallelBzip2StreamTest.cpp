@@ -220,9 +220,10 @@ TEST(ParallelBzip2Stream, ABlockSignatureInsideBlockDataIsNoBoundary) {
 
 TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThreads) {
   // Noise packs to more than its size: ten blocks of 900 KB, each decoded into
-  // 4.5 MB of tables and kept until read. However many threads there are, no more
+  // 3.6 MB of tables and kept until read. However many threads there are, no more
   // input is taken in than the memory bound lets blocks in flight, far less than a
-  // block for each thread; a smaller bound lets fewer, down to one.
+  // block for each thread; a smaller bound lets fewer, down to one, and so does
+  // memory the caller holds of its own, until it lets go of it.
   std::string noise(9000000, '\0');
   uint32_t x = 5;
   for (char& c : noise) {
@@ -233,26 +234,36 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
   const struct {
     int nThreads;
     size_t nBudget;
+    size_t nCallerHolds;
+    size_t nLetGoAt;  // of the output, when the caller lets go of what it holds
     size_t nMostAhead;
+    size_t nLeastAhead;
   } cases[] = {
-      {8, 12 << 20, 6000000},
-      {16, 12 << 20, 6000000},
-      {8, 1, 3000000},
+      {8, 12 << 20, 0, 0, 6000000, 0},
+      {16, 12 << 20, 0, 0, 6000000, 0},
+      {8, 1, 0, 0, 3000000, 0},
+      {8, 40 << 20, 40 << 20, ~size_t(0), 3000000, 0},
+      {8, 40 << 20, 0, 0, ~size_t(0), 4000000},
+      {8, 40 << 20, 40 << 20, 2000000, ~size_t(0), 4000000},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.nThreads << " threads, budget " << c.nBudget);
+    SCOPED_TRACE(testing::Message() << c.nThreads << " threads, budget " << c.nBudget << ", the caller holding "
+                                    << c.nCallerHolds << " until " << c.nLetGoAt);
     StringSource source(packed);
     CParallelBzip2Stream stream(source, c.nThreads, c.nBudget);
+    stream.SetCallerHolds(c.nCallerHolds);
     std::string out;
     std::vector<unsigned char> buffer(65536);
     size_t n, nMostAhead = 0;
     while ((n = stream.Read(buffer.data(), buffer.size())) > 0) {
       out.append(reinterpret_cast<char*>(buffer.data()), n);
+      if (out.size() >= c.nLetGoAt) stream.SetCallerHolds(0);
       nMostAhead = std::max(nMostAhead, source.GetPos() - std::min(source.GetPos(), out.size()));
     }
     EXPECT_EQ(stream.GetStatus(), CDecodeStream::kEnded);
     EXPECT_TRUE(out == noise);
     EXPECT_LT(nMostAhead, c.nMostAhead);
+    EXPECT_GE(nMostAhead, c.nLeastAhead);
   }
 }
 
