@@ -8,6 +8,15 @@ const UINT_PTR kClockTimer = 10;
 const UINT kClockPeriod = 1000;
 const int kBarUpper = 100;
 
+// The operation's file text for the window's thread to show: lParam points at a FileText.
+const UINT kFileTextMessage = WM_APP + 0x100;
+
+struct FileText {
+  LPCTSTR lpszFileText;
+  int nIndex;
+  LPCTSTR lpszLevel;
+};
+
 // The longest a window thread sleeps between looks at its counter; ending it
 // early posts it a message.
 const DWORD kCounterLook = 50;
@@ -35,6 +44,7 @@ void PumpAndWait(HANDLE hObject, DWORD dwMilliseconds) { PumpAndWait(hObject ? 1
 BEGIN_MESSAGE_MAP(CProgressWindow, CDialog)
   ON_WM_TIMER()
   ON_WM_CLOSE()
+  ON_MESSAGE(kFileTextMessage, OnFileText)
 END_MESSAGE_MAP()
 
 CProgressWindow::CProgressWindow(const ProgressWindowStyle& style) : CDialog(style.nTemplate, NULL), m_style(style) {}
@@ -161,10 +171,20 @@ void CProgressWindow::ShowIndex(int nIndex) {
   SetDlgItemText(m_style.nIndexId, strIndex);
 }
 
+// One blocking send to the window's thread instead of one for each control: each
+// send is a hand-over between the threads, which on a busy machine may wait its
+// turn for a processor.
 void CProgressWindow::SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel) {
-  SetDlgItemText(m_style.nFileId, lpszFileText);
-  ShowIndex(nIndex);
-  SetDlgItemText(m_style.nLevelId, lpszLevel);
+  FileText text = {lpszFileText, nIndex, lpszLevel};
+  ::SendMessage(m_hWnd, kFileTextMessage, 0, reinterpret_cast<LPARAM>(&text));
+}
+
+LRESULT CProgressWindow::OnFileText(WPARAM, LPARAM lParam) {
+  const FileText& text = *reinterpret_cast<const FileText*>(lParam);
+  SetDlgItemText(m_style.nFileId, text.lpszFileText);
+  ShowIndex(text.nIndex);
+  SetDlgItemText(m_style.nLevelId, text.lpszLevel);
+  return 0;
 }
 
 // Woken by the window showing or its thread ending, not by a nap's end, as a

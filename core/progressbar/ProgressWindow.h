@@ -68,6 +68,7 @@ protected:
   // The stop button's handler: asks, and on yes calls OnStopConfirmed and
   // disables the button.
   afx_msg void OnStop();
+  afx_msg LRESULT OnFileText(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   // The user answered the stop question with yes.

@@ -334,9 +334,23 @@ bool FullWinPath(const char* winPath, std::string* full) {
 }
 
 bool WinToPosix(const char* winPath, std::string* posix) {
+  // Runs of calls name one file (the settings are read key by key, hundreds of
+  // them at start-up): a thread's last drive path is mapped again only when it
+  // or the drives change.
+  struct LastMapped {
+    std::string win, posix;
+    DriveTablePtr drives;
+  };
+  thread_local LastMapped last;
+  const bool bDrivePath = winPath != nullptr && isalpha(static_cast<unsigned char>(winPath[0])) &&
+                          winPath[1] == ':' && IsSep(winPath[2]);
+  DriveTablePtr drives = DriveTable();
+  if (bDrivePath && drives == last.drives && last.win == winPath) {
+    *posix = last.posix;
+    return true;
+  }
   WinPath w;
   if (!ParseWinPath(winPath, &w)) return false;
-  DriveTablePtr drives = DriveTable();
   const DriveMount* d = DriveByLetter(*drives, w.drive);
   if (!d) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -355,6 +369,11 @@ bool WinToPosix(const char* winPath, std::string* posix) {
     out += WinNameToPosix(c);
   }
   if (out.empty()) out = "/";
+  if (bDrivePath) {
+    last.win = winPath;
+    last.posix = out;
+    last.drives = drives;
+  }
   *posix = std::move(out);
   return true;
 }

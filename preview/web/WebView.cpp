@@ -73,7 +73,9 @@ bool ReadPageFile(LPCTSTR lpszPath, std::string* pBytes) {
 }  // namespace
 
 struct CWebView::Impl {
-  litehtml::context context;
+  // Made with the first page: a view that never shows one (most runs) never
+  // loads the page renderer.
+  std::unique_ptr<litehtml::context> context;
   std::shared_ptr<web::CWebPainter> painter;
   litehtml::document::ptr doc;
   std::string pageFolder, pageUrl;
@@ -83,7 +85,13 @@ struct CWebView::Impl {
   std::shared_ptr<FetchJob> job;
   UINT nFetches = 0;
 
-  Impl() { context.load_master_stylesheet(web::kDefaultPageStyle); }
+  litehtml::context* Context() {
+    if (!context) {
+      context = std::make_unique<litehtml::context>();
+      context->load_master_stylesheet(web::kDefaultPageStyle);
+    }
+    return context.get();
+  }
 
   void DropPage() {
     doc.reset();
@@ -175,7 +183,7 @@ void CWebView::ShowPage(const std::string& utf8, const std::string& pageFolder, 
   CRect rc;
   GetClientRect(&rc);
   m_p->painter->SetClientSize(rc.Width(), rc.Height());
-  m_p->doc = litehtml::document::createFromString(utf8.c_str(), m_p->painter.get(), &m_p->context);
+  m_p->doc = litehtml::document::createFromString(utf8.c_str(), m_p->painter.get(), m_p->Context());
   SetWindowText(m_p->painter->Title().c_str());
   Layout();
   Invalidate();

@@ -117,6 +117,19 @@ TEST_F(FakeMounts, UnmappablePathsFailWithWindowsCodes) {
   }
 }
 
+// The same drive path asked for again after the drives changed (the stick
+// unplugged, another in its place) maps to where its letter now points.
+TEST_F(FakeMounts, APathAskedAgainFollowsTheDrivesAsTheyAreNow) {
+  EXPECT_EQ(ToPosix("D:\\Photos\\a.jpg"), "/media/user/USB STICK/Photos/a.jpg");
+  EXPECT_EQ(ToPosix("D:\\Photos\\a.jpg"), "/media/user/USB STICK/Photos/a.jpg");
+  bfwin::SetMountTableForTesting("/dev/sda1 / ext4 rw 0 0\n/dev/sdd1 /media/camera vfat rw 0 0\n");
+  EXPECT_EQ(ToPosix("D:\\Photos\\a.jpg"), "/media/camera/Photos/a.jpg");
+  bfwin::SetMountTableForTesting("/dev/sda1 / ext4 rw 0 0\n");
+  EXPECT_EQ(ToPosix("D:\\Photos\\a.jpg"), "<error " + std::to_string(ERROR_PATH_NOT_FOUND) + ">");
+  EXPECT_EQ(ToPosix("C:\\Photos\\a.jpg"), "/Photos/a.jpg");
+  EXPECT_EQ(ToPosix("C:\\Photos\\a.jpg"), "/Photos/a.jpg");
+}
+
 TEST_F(FakeMounts, PosixPathsTakeTheLongestMountPrefix) {
   struct Case {
     const char* posix;
