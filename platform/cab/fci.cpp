@@ -270,6 +270,15 @@ bool FciContext::DrainMsZip() {
 // still to be written as it came in. The MSZIP blocks on their way are counted at the
 // least and the most they may pack to, and waited for only when the two answers differ.
 bool FciContext::FolderFull() {
+  if ((type & tcompMASK_TYPE) == tcompTYPE_LZX) {
+    // The LZX blocks being parsed are counted as they came in with a margin no block
+    // comes near, and waited for when that reaches the threshold.
+    const uint64_t nUncoded = nFolderInput - nFolderCoded;
+    if (FolderSize() + nUncoded / 16 + 16384 < ccab.cbFolderThresh) return false;
+    // A failure is told by the folder's close.
+    if (!lzx.Settle()) return true;
+    return FolderSize() >= ccab.cbFolderThresh;
+  }
   uint64_t nLeast = FolderSize(), nMost = FolderSize();
   for (const auto& job : mszipJobs) {
     const uint64_t nInput = job->input->size();
@@ -293,9 +302,11 @@ bool FciContext::OpenFolder(TCOMP t) {
   block.clear();
   dictionary.reset();
   folders.push_back({t, nData, 0});
-  if ((t & tcompMASK_TYPE) == tcompTYPE_LZX &&
-      !lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink))
-    return Fail(FCIERR_ALLOC_FAIL);
+  if ((t & tcompMASK_TYPE) == tcompTYPE_LZX) {
+    if (!pool) pool.reset(new CWorkerPool(CWorkerPool::DefaultThreads()));
+    if (!lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink, pool.get()))
+      return Fail(FCIERR_ALLOC_FAIL);
+  }
   bFolderOpen = true;
   return true;
 }
