@@ -271,13 +271,19 @@ bool FciContext::DrainMsZip() {
 // least and the most they may pack to, and waited for only when the two answers differ.
 bool FciContext::FolderFull() {
   if ((type & tcompMASK_TYPE) == tcompTYPE_LZX) {
-    // The LZX blocks being parsed are counted as they came in with a margin no block
-    // comes near, and waited for when that reaches the threshold.
-    const uint64_t nUncoded = nFolderInput - nFolderCoded;
-    if (FolderSize() + nUncoded / 16 + 16384 < ccab.cbFolderThresh) return false;
-    // A failure is told by the folder's close.
-    if (!lzx.Settle()) return true;
-    return FolderSize() >= ccab.cbFolderThresh;
+    // The input of the LZX blocks still on their way (and of the one being filled) is
+    // counted at the rate the folder's written blocks packed at, so that a file's end
+    // does not wait for the workers; until a block is written, the blocks are waited for
+    // and what is left counted as it came in. Which blocks are written at a file's end
+    // follows from the input alone, so the cabinet is the same with any number of
+    // workers.
+    if (nFolderCoded == 0) {
+      // A failure is told by the folder's close.
+      if (!lzx.Settle()) return true;
+      if (nFolderCoded == 0) return FolderSize() >= ccab.cbFolderThresh;
+    }
+    const uint64_t nWritten = nData - folders.back().dataStart;
+    return nWritten + (nFolderInput - nFolderCoded) * nWritten / nFolderCoded >= ccab.cbFolderThresh;
   }
   uint64_t nLeast = FolderSize(), nMost = FolderSize();
   for (const auto& job : mszipJobs) {
