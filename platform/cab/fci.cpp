@@ -4,7 +4,8 @@
 //
 // An MSZIP block depends on the block before only through that block's input, its
 // dictionary: blocks are packed side by side on all cores and written in order, the
-// same bytes as packed one after another.
+// same bytes as packed one after another. An LZX folder's blocks are parsed on the same
+// workers (see the LZX encoder).
 #include <zlib.h>
 
 #include <algorithm>
