@@ -510,8 +510,12 @@ bool CLzxEncoder::State::Dispatch(size_t nLength) {
     j->done = pPool->Run([this, j] { Parse(*j); });
   } else {
     std::promise<void> now;
-    Parse(*j);
-    now.set_value();
+    try {
+      Parse(*j);
+      now.set_value();
+    } catch (...) {
+      now.set_exception(std::current_exception());
+    }
     j->done = now.get_future();
   }
   inFlight.push_back(std::move(job));
