@@ -1,9 +1,14 @@
 #include "LzxEncoder.h"
 
+#include "WorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
 #include <queue>
 #include <vector>
 
@@ -27,7 +32,7 @@ const int BLOCK_TYPE_ALIGNED = 2;
 const int BLOCK_FRAMES = 8;
 const size_t BLOCK_BYTES = size_t(BLOCK_FRAMES) * CLzxEncoder::FRAME_SIZE;
 
-const int HASH_BITS = 17;
+const int HASH_BITS = 20;
 const int CHAIN_DEPTH = 64;
 const int NICE_LENGTH = 96;
 // Past a match this long, the next position is searched less deeply.
@@ -35,8 +40,8 @@ const int GOOD_LENGTH = 16;
 // A match this long is taken without looking one byte further.
 const int LAZY_LIMIT = 48;
 
-// Zero bytes kept behind the input, so that matches are compared a word at a time.
-const size_t PAD = 8;
+// Blocks parsed at once, on as many workers.
+const int PIPELINE = 6;
 
 // Positions are held in 32 bits, one more than the position so that 0 means none.
 const uint64_t MAX_STREAM = 0xFFC00000u;
@@ -177,42 +182,64 @@ struct Match {
   int score = 0;
 };
 
-}  // namespace
+// The costs in bits a block's parse prices its choices at.
+struct Costs {
+  BYTE main[MAIN_MAX];
+  BYTE length[NUM_SECONDARY_LENGTHS];
+};
 
-struct CLzxEncoder::State {
-  CLzxFrameSink* pSink = nullptr;
-  UINT windowSize = 0;
-  UINT maxDist = 0;
-  int mainSize = 0;
-
-  std::vector<BYTE> buf;  // input from position base on, then PAD zero bytes
-  uint64_t base = 0;
-  uint64_t total = 0;
-  uint64_t coded = 0;
-  uint64_t hashed = 0;
-  uint64_t frameStart = 0;
-  std::vector<UINT> head;
-  std::vector<UINT> prev;
-  UINT R[3] = {1, 1, 1};
-  BYTE mainPrev[MAIN_MAX] = {};
-  BYTE lengthPrev[NUM_SECONDARY_LENGTHS] = {};
-  // The parse's costs in bits: of the main and length symbols, and of the literals
-  // from the block's start on, summed.
-  BYTE costMain[MAIN_MAX];
-  BYTE costLength[NUM_SECONDARY_LENGTHS];
-  std::vector<UINT> litPrefix;
-  uint64_t blockStart = 0;
+// One block on its way: parsed into tokens on a worker, then coded in stream order.
+struct BlockJob {
+  uint64_t start = 0;
+  size_t length = 0;
   bool bCostsKnown = false;
-  bool headerWritten = false;
-  bool failed = false;
-
-  BitWriter bits;
+  Costs costs;
+  std::vector<UINT> litPrefix;  // the literals' costs from the block's start on, summed
   std::vector<Token> tokens;
   UINT mainFreq[MAIN_MAX];
   UINT lengthFreq[NUM_SECONDARY_LENGTHS];
   UINT alignedFreq[ALIGNED_SIZE];
+  std::future<void> done;
+};
 
-  const BYTE* At(uint64_t p) const { return buf.data() + (p - base); }
+}  // namespace
+
+struct CLzxEncoder::State {
+  CLzxFrameSink* pSink = nullptr;
+  CWorkerPool* pPool = nullptr;
+  UINT windowSize = 0;
+  UINT maxDist = 0;
+  int mainSize = 0;
+
+  // Input from position base on. Never reallocated while blocks are parsed: the workers
+  // read it as the caller's thread appends behind them.
+  std::unique_ptr<BYTE[]> buf;
+  size_t capacity = 0;
+  uint64_t base = 0;
+  uint64_t total = 0;
+  uint64_t dispatched = 0;  // input handed to the parse
+  uint64_t coded = 0;       // input written as frames
+  uint64_t hashed = 0;
+  uint64_t frameStart = 0;
+  // Chains of 4-byte strings: for each position, one more than the one before it with
+  // the same hash (0: none), in a ring that outlasts the window and the blocks on their
+  // way, so that the parse only reads what the caller's thread wrote before.
+  std::vector<UINT> head;
+  std::vector<UINT> link;
+  uint64_t linkMask = 0;
+  BYTE mainPrev[MAIN_MAX] = {};
+  BYTE lengthPrev[NUM_SECONDARY_LENGTHS] = {};
+  // The code lengths of the last block coded, as costs: kept from the stream before.
+  Costs latest;
+  bool bLatest = false;
+  bool headerWritten = false;
+  bool failed = false;
+
+  BitWriter bits;
+  std::deque<std::unique_ptr<BlockJob>> inFlight;
+  std::vector<std::unique_ptr<BlockJob>> spare;
+
+  const BYTE* At(uint64_t p) const { return buf.get() + (p - base); }
   // Chains of 4-byte strings: in text, chains of 3-byte ones grow too long to walk.
   UINT Hash(uint64_t p) const {
     UINT v;
@@ -220,71 +247,71 @@ struct CLzxEncoder::State {
     return (v * 2654435761u) >> (32 - HASH_BITS);
   }
   void InsertUpTo(uint64_t limit) {
-    // Runs coded from the repeated offsets alone insert nothing; what the window has
-    // slid past since cannot be matched and is no longer held.
-    if (hashed < base) hashed = base;
     while (hashed < limit && hashed + 4 <= total) {
       UINT h = Hash(hashed);
-      prev[hashed & (windowSize - 1)] = head[h];
+      link[hashed & linkMask] = head[h];
       head[h] = UINT(hashed + 1);
       ++hashed;
     }
   }
-  // The input is kept with 8 spare bytes behind it, so whole words may be read there.
-  int Common(const BYTE* a, const BYTE* b, int nMax) const {
+  // Bytes past nMax may be in the caller's hands: they are never read.
+  static int Common(const BYTE* a, const BYTE* b, int nMax) {
     int n = 0;
-    while (n < nMax) {
+    while (n + 8 <= nMax) {
       uint64_t x, y;
       std::memcpy(&x, a + n, 8);
       std::memcpy(&y, b + n, 8);
-      if (x != y) {
-        n += __builtin_ctzll(x ^ y) >> 3;
-        return n < nMax ? n : nMax;
-      }
+      if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
       n += 8;
     }
-    return nMax;
+    while (n < nMax && a[n] == b[n]) ++n;
+    return n;
   }
-  // What a match saves, in bits, against coding its bytes as literals, at the costs of
-  // the previous block's codes (an estimate from the bytes themselves at first).
-  int Score(uint64_t p, int len, int rep, UINT dist) const {
+  // What a match saves, in bits, against coding its bytes as literals.
+  static int Score(const BlockJob& j, uint64_t p, int len, int rep, UINT dist) {
     const int slot = rep >= 0 ? rep : SlotOf(dist + 2);
     const int lenHeader = len - 2;
-    int cost = costMain[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)];
-    if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += costLength[lenHeader - NUM_PRIMARY_LENGTHS];
+    int cost = j.costs.main[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)];
+    if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += j.costs.length[lenHeader - NUM_PRIMARY_LENGTHS];
     if (rep < 0) cost += g_slots.extra[slot];
-    const size_t at = size_t(p - blockStart);
-    return int(litPrefix[at + size_t(len)] - litPrefix[at]) - cost;
+    const size_t at = size_t(p - j.start);
+    return int(j.litPrefix[at + size_t(len)] - j.litPrefix[at]) - cost;
   }
-  void PrepareCosts(uint64_t start, size_t nLength);
-  Match Best(uint64_t p, int nMax, int nDepth = CHAIN_DEPTH);
-  void CodeBlock(size_t nLength);
-  void AddLiteral(BYTE c);
-  void AddMatch(const Match& m);
+  Match Best(const BlockJob& j, const UINT* R, uint64_t p, int nMax, int nDepth) const;
+  void Parse(BlockJob& j) const;
+  static void PrepareCosts(BlockJob& j, const BYTE* data);
+  bool Dispatch(size_t nLength);
+  bool Retire();
+  bool RetireAll();
   void WriteLengths(const BYTE* pPrev, const BYTE* pNext, int first, int last);
   bool EndFrame();
-  void Slide();
+  bool Slide(size_t nNeeded);
 };
 
-Match CLzxEncoder::State::Best(uint64_t p, int nMax, int nDepth) {
+// The repeated offsets a block starts with are those the blocks before leave, which a
+// parse on its own cannot know: 0 stands for one not yet set in the block, and is never
+// matched. A rep code names one the block set itself, so the decoder agrees.
+Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int nMax, int nDepth) const {
   Match best;
   if (nMax < 2) return best;
   const BYTE* cur = At(p);
   for (int i = 0; i < 3; ++i) {
-    if (R[i] > p) continue;
+    if (R[i] == 0 || R[i] > p - base) continue;
     int len = Common(cur - R[i], cur, nMax);
     if (len >= 2) {
-      int score = Score(p, len, i, R[i]);
+      int score = Score(j, p, len, i, R[i]);
       if (score > best.score) best = {len, R[i], i, score};
     }
   }
   if (nMax < 4 || best.len >= NICE_LENGTH) return best;
-  InsertUpTo(p);
-  if (p + 4 > total) return best;
-  UINT cand = head[Hash(p)];
+  UINT cand = link[p & linkMask];
   int nLongest = 3;
+  uint64_t last = p;
   for (int depth = nDepth; cand && depth > 0; --depth) {
     uint64_t c = cand - 1;
+    // A ring entry newer than the position it was reached from is another string's.
+    if (c >= last || c < base) break;
+    last = c;
     uint64_t d = p - c;
     if (d > maxDist) break;
     const BYTE* s = At(c);
@@ -292,53 +319,105 @@ Match CLzxEncoder::State::Best(uint64_t p, int nMax, int nDepth) {
       int len = Common(s, cur, nMax);
       if (len > nLongest) {
         nLongest = len;
-        int score = Score(p, len, -1, UINT(d));
+        int score = Score(j, p, len, -1, UINT(d));
         if (score > best.score) best = {len, UINT(d), -1, score};
         if (len >= NICE_LENGTH || len == nMax) break;
       }
     }
-    UINT next = prev[c & (windowSize - 1)];
-    if (next == 0 || next - 1 >= c) break;
-    cand = next;
+    cand = link[c & linkMask];
   }
   return best;
 }
 
-void CLzxEncoder::State::AddLiteral(BYTE c) {
-  tokens.push_back({0, c, 0});
-  mainFreq[c]++;
+// Literal costs from the bytes' shares and matches a little dearer than a literal, for the
+// first block.
+void CLzxEncoder::State::PrepareCosts(BlockJob& j, const BYTE* data) {
+  const size_t n = j.length;
+  if (!j.bCostsKnown) {
+    UINT count[256] = {};
+    for (size_t i = 0; i < n; ++i) count[data[i]]++;
+    for (int c = 0; c < 256; ++c) {
+      double bits = count[c] ? std::log2(double(n) / count[c]) + 0.5 : 15;
+      j.costs.main[c] = BYTE(std::clamp(bits, 1.0, 15.0));
+    }
+    for (int i = NUM_CHARS; i < MAIN_MAX; ++i) j.costs.main[i] = 10;
+    std::memset(j.costs.length, 8, sizeof j.costs.length);
+  }
+  j.litPrefix.resize(n + 1);
+  j.litPrefix[0] = 0;
+  for (size_t i = 0; i < n; ++i) j.litPrefix[i + 1] = j.litPrefix[i] + j.costs.main[data[i]];
 }
 
-void CLzxEncoder::State::AddMatch(const Match& m) {
-  int rep = m.rep;
-  for (int i = 0; i < 3 && rep < 0; ++i)
-    if (R[i] == m.dist) rep = i;
-  Token t{};
-  int slot;
-  if (rep >= 0) {
-    slot = rep;
-    std::swap(R[0], R[rep]);
-  } else {
-    UINT f = m.dist + 2;
-    slot = SlotOf(f);
-    const UINT nExtraBits = g_slots.extra[slot];
-    const UINT nExtraValue = f - g_slots.base[slot];
-    t.extra = nExtraValue << 5 | nExtraBits;
-    R[2] = R[1];
-    R[1] = R[0];
-    R[0] = m.dist;
-    if (nExtraBits >= 3) alignedFreq[nExtraValue & 7]++;
+void CLzxEncoder::State::Parse(BlockJob& j) const {
+  PrepareCosts(j, At(j.start));
+  j.tokens.clear();
+  std::memset(j.mainFreq, 0, sizeof j.mainFreq);
+  std::memset(j.lengthFreq, 0, sizeof j.lengthFreq);
+  std::memset(j.alignedFreq, 0, sizeof j.alignedFreq);
+  UINT R[3] = {0, 0, 0};
+  auto addLiteral = [&](BYTE c) {
+    j.tokens.push_back({0, c, 0});
+    j.mainFreq[c]++;
+  };
+  auto addMatch = [&](const Match& m) {
+    int rep = m.rep;
+    for (int i = 0; i < 3 && rep < 0; ++i)
+      if (R[i] == m.dist) rep = i;
+    Token t{};
+    int slot;
+    if (rep >= 0) {
+      slot = rep;
+      std::swap(R[0], R[rep]);
+    } else {
+      UINT f = m.dist + 2;
+      slot = SlotOf(f);
+      const UINT nExtraBits = g_slots.extra[slot];
+      const UINT nExtraValue = f - g_slots.base[slot];
+      t.extra = nExtraValue << 5 | nExtraBits;
+      R[2] = R[1];
+      R[1] = R[0];
+      R[0] = m.dist;
+      if (nExtraBits >= 3) j.alignedFreq[nExtraValue & 7]++;
+    }
+    int lenHeader = m.len - 2;
+    if (lenHeader < NUM_PRIMARY_LENGTHS) {
+      t.mainSym = WORD(NUM_CHARS + slot * 8 + lenHeader);
+    } else {
+      t.mainSym = WORD(NUM_CHARS + slot * 8 + NUM_PRIMARY_LENGTHS);
+      t.lengthSym = BYTE(lenHeader - NUM_PRIMARY_LENGTHS);
+      j.lengthFreq[t.lengthSym]++;
+    }
+    j.mainFreq[t.mainSym]++;
+    j.tokens.push_back(t);
+  };
+
+  const uint64_t end = j.start + j.length;
+  Match pending;
+  bool bPending = false;
+  for (uint64_t p = j.start; p < end;) {
+    uint64_t frameEnd = std::min<uint64_t>(end, (p / FRAME_SIZE + 1) * FRAME_SIZE);
+    int nMax = int(std::min<uint64_t>(MAX_MATCH, frameEnd - p));
+    Match cur = bPending ? pending : Best(j, R, p, nMax, CHAIN_DEPTH);
+    bPending = false;
+    if (cur.len < 2 || cur.score <= 0) {
+      addLiteral(*At(p));
+      ++p;
+      continue;
+    }
+    if (cur.len < LAZY_LIMIT && p + 1 < frameEnd) {
+      Match next = Best(j, R, p + 1, int(std::min<uint64_t>(MAX_MATCH, frameEnd - p - 1)),
+                        cur.len >= GOOD_LENGTH ? CHAIN_DEPTH / 4 : CHAIN_DEPTH);
+      if (next.score > cur.score) {
+        addLiteral(*At(p));
+        ++p;
+        pending = next;
+        bPending = true;
+        continue;
+      }
+    }
+    addMatch(cur);
+    p += UINT(cur.len);
   }
-  int lenHeader = m.len - 2;
-  if (lenHeader < NUM_PRIMARY_LENGTHS) {
-    t.mainSym = WORD(NUM_CHARS + slot * 8 + lenHeader);
-  } else {
-    t.mainSym = WORD(NUM_CHARS + slot * 8 + NUM_PRIMARY_LENGTHS);
-    t.lengthSym = BYTE(lenHeader - NUM_PRIMARY_LENGTHS);
-    lengthFreq[t.lengthSym]++;
-  }
-  mainFreq[t.mainSym]++;
-  tokens.push_back(t);
 }
 
 // One tree's lengths as changes from the previous block's, through a pre-tree of its own.
@@ -406,41 +485,59 @@ bool CLzxEncoder::State::EndFrame() {
   return ok;
 }
 
-void CLzxEncoder::State::CodeBlock(size_t nLength) {
-  uint64_t start = coded;
-  uint64_t end = coded + nLength;
-  PrepareCosts(start, nLength);
-  tokens.clear();
-  std::memset(mainFreq, 0, sizeof mainFreq);
-  std::memset(lengthFreq, 0, sizeof lengthFreq);
-  std::memset(alignedFreq, 0, sizeof alignedFreq);
-
-  Match pending;
-  bool bPending = false;
-  for (uint64_t p = start; p < end;) {
-    uint64_t frameEnd = std::min<uint64_t>(end, (p / FRAME_SIZE + 1) * FRAME_SIZE);
-    int nMax = int(std::min<uint64_t>(MAX_MATCH, frameEnd - p));
-    Match cur = bPending ? pending : Best(p, nMax);
-    bPending = false;
-    if (cur.len < 2 || cur.score <= 0) {
-      AddLiteral(*At(p));
-      ++p;
-      continue;
-    }
-    if (cur.len < LAZY_LIMIT && p + 1 < frameEnd) {
-      Match next = Best(p + 1, int(std::min<uint64_t>(MAX_MATCH, frameEnd - p - 1)),
-                        cur.len >= GOOD_LENGTH ? CHAIN_DEPTH / 4 : CHAIN_DEPTH);
-      if (next.score > cur.score) {
-        AddLiteral(*At(p));
-        ++p;
-        pending = next;
-        bPending = true;
-        continue;
-      }
-    }
-    AddMatch(cur);
-    p += UINT(cur.len);
+// Hands the next nLength bytes to the parse: on a worker when there is a pool. A block
+// is priced at the codes of the last block coded when it is handed on, which the calls
+// made so far decide and not the workers' pace: the output is the same however many
+// workers there are.
+bool CLzxEncoder::State::Dispatch(size_t nLength) {
+  InsertUpTo(dispatched + nLength);
+  while (inFlight.size() >= size_t(PIPELINE))
+    if (!Retire()) return false;
+  std::unique_ptr<BlockJob> job;
+  if (spare.empty()) {
+    job.reset(new BlockJob);
+  } else {
+    job = std::move(spare.back());
+    spare.pop_back();
   }
+  job->start = dispatched;
+  job->length = nLength;
+  job->bCostsKnown = bLatest;
+  if (bLatest) job->costs = latest;
+  dispatched += nLength;
+  BlockJob* j = job.get();
+  if (pPool) {
+    j->done = pPool->Run([this, j] { Parse(*j); });
+  } else {
+    std::promise<void> now;
+    try {
+      Parse(*j);
+      now.set_value();
+    } catch (...) {
+      now.set_exception(std::current_exception());
+    }
+    j->done = now.get_future();
+  }
+  inFlight.push_back(std::move(job));
+  return true;
+}
+
+// Codes the oldest block parsed: its trees, then its tokens frame by frame.
+bool CLzxEncoder::State::Retire() {
+  std::unique_ptr<BlockJob> job = std::move(inFlight.front());
+  inFlight.pop_front();
+  try {
+    job->done.get();
+  } catch (...) {
+    // Out of memory on the worker, or the pool gone before the block was parsed.
+    failed = true;
+  }
+  // Once a frame is refused or a block lost, nothing more goes out.
+  if (failed) {
+    spare.push_back(std::move(job));
+    return false;
+  }
+  BlockJob& j = *job;
 
   BYTE mainLens[MAIN_MAX];
   BYTE lengthLens[NUM_SECONDARY_LENGTHS];
@@ -448,9 +545,9 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
   WORD mainCodes[MAIN_MAX];
   WORD lengthCodes[NUM_SECONDARY_LENGTHS];
   WORD alignedCodes[ALIGNED_SIZE];
-  BuildLengths(mainFreq, mainSize, MAX_CODE_BITS, mainLens);
-  BuildLengths(lengthFreq, NUM_SECONDARY_LENGTHS, MAX_CODE_BITS, lengthLens);
-  BuildLengths(alignedFreq, ALIGNED_SIZE, 7, alignedLens);
+  BuildLengths(j.mainFreq, mainSize, MAX_CODE_BITS, mainLens);
+  BuildLengths(j.lengthFreq, NUM_SECONDARY_LENGTHS, MAX_CODE_BITS, lengthLens);
+  BuildLengths(j.alignedFreq, ALIGNED_SIZE, 7, alignedLens);
   MakeCodes(mainLens, mainSize, mainCodes);
   MakeCodes(lengthLens, NUM_SECONDARY_LENGTHS, lengthCodes);
   MakeCodes(alignedLens, ALIGNED_SIZE, alignedCodes);
@@ -458,8 +555,8 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
   // The aligned tree pays when the low three offset bits are skewed enough to beat its cost.
   uint64_t nVerbatim = 0, nAligned = 24;
   for (int i = 0; i < ALIGNED_SIZE; ++i) {
-    nVerbatim += uint64_t(alignedFreq[i]) * 3;
-    nAligned += uint64_t(alignedFreq[i]) * alignedLens[i];
+    nVerbatim += uint64_t(j.alignedFreq[i]) * 3;
+    nAligned += uint64_t(j.alignedFreq[i]) * alignedLens[i];
   }
   bool bAligned = nAligned < nVerbatim;
 
@@ -468,8 +565,8 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
     headerWritten = true;
   }
   bits.Put(bAligned ? BLOCK_TYPE_ALIGNED : BLOCK_TYPE_VERBATIM, 3);
-  bits.Put(UINT(nLength >> 8), 16);
-  bits.Put(UINT(nLength & 0xFF), 8);
+  bits.Put(UINT(j.length >> 8), 16);
+  bits.Put(UINT(j.length & 0xFF), 8);
   if (bAligned)
     for (int i = 0; i < ALIGNED_SIZE; ++i) bits.Put(alignedLens[i], 3);
   WriteLengths(mainPrev, mainLens, 0, NUM_CHARS);
@@ -478,11 +575,12 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
   std::memcpy(mainPrev, mainLens, size_t(mainSize));
   std::memcpy(lengthPrev, lengthLens, sizeof lengthPrev);
   // A symbol the block did not use would need a code of its own in the next.
-  for (int i = 0; i < mainSize; ++i) costMain[i] = mainLens[i] ? mainLens[i] : 14;
-  for (int i = 0; i < NUM_SECONDARY_LENGTHS; ++i) costLength[i] = lengthLens[i] ? lengthLens[i] : 12;
-  bCostsKnown = true;
+  for (int i = 0; i < mainSize; ++i) latest.main[i] = mainLens[i] ? mainLens[i] : 14;
+  for (int i = 0; i < NUM_SECONDARY_LENGTHS; ++i) latest.length[i] = lengthLens[i] ? lengthLens[i] : 12;
+  bLatest = true;
 
-  for (const Token& t : tokens) {
+  bool ok = true;
+  for (const Token& t : j.tokens) {
     bits.Put(mainCodes[t.mainSym], mainLens[t.mainSym]);
     if (t.HasLength()) bits.Put(lengthCodes[t.lengthSym], lengthLens[t.lengthSym]);
     const UINT nExtraBits = t.ExtraBits(), nExtraValue = t.ExtraValue();
@@ -493,41 +591,43 @@ void CLzxEncoder::State::CodeBlock(size_t nLength) {
       bits.Put(nExtraValue, int(nExtraBits));
     }
     coded += t.Length();
-    if (coded - frameStart == FRAME_SIZE && !EndFrame()) return;
-  }
-}
-
-void CLzxEncoder::State::PrepareCosts(uint64_t start, size_t nLength) {
-  blockStart = start;
-  const BYTE* data = At(start);
-  if (!bCostsKnown) {
-    // The first block: literals cost what their share of the bytes says, matches a
-    // little more than a literal.
-    UINT count[256] = {};
-    for (size_t i = 0; i < nLength; ++i) count[data[i]]++;
-    for (int c = 0; c < 256; ++c) {
-      double bits = count[c] ? std::log2(double(nLength) / count[c]) + 0.5 : 15;
-      costMain[c] = BYTE(std::clamp(bits, 1.0, 15.0));
+    if (coded - frameStart == FRAME_SIZE && !EndFrame()) {
+      ok = false;
+      break;
     }
-    for (int i = NUM_CHARS; i < MAIN_MAX; ++i) costMain[i] = 10;
-    std::memset(costLength, 8, sizeof costLength);
   }
-  litPrefix.resize(nLength + 1);
-  litPrefix[0] = 0;
-  for (size_t i = 0; i < nLength; ++i) litPrefix[i + 1] = litPrefix[i] + costMain[data[i]];
+  spare.push_back(std::move(job));
+  return ok;
 }
 
-// Keeps the window and the uncoded input; the older bytes go.
-void CLzxEncoder::State::Slide() {
-  if (coded - base <= uint64_t(windowSize) + BLOCK_BYTES) return;
-  uint64_t drop = coded - windowSize - base;
-  buf.erase(buf.begin(), buf.begin() + std::ptrdiff_t(drop));
-  base += drop;
+bool CLzxEncoder::State::RetireAll() {
+  bool ok = true;
+  while (!inFlight.empty()) ok = Retire() && ok;
+  if (!ok) failed = true;
+  return ok;
+}
+
+// Makes room for nNeeded more bytes: the window behind the next block stays, the older
+// bytes go, once no block is being parsed.
+bool CLzxEncoder::State::Slide(size_t nNeeded) {
+  if (total - base + nNeeded <= capacity) return true;
+  if (!RetireAll()) return false;
+  const uint64_t keep = dispatched > windowSize ? dispatched - windowSize : 0;
+  if (keep > base) {
+    std::memmove(buf.get(), At(keep), size_t(total - keep));
+    base = keep;
+  }
+  return true;
 }
 
 CLzxEncoder::CLzxEncoder() {}
 
-CLzxEncoder::~CLzxEncoder() { delete m_pState; }
+CLzxEncoder::~CLzxEncoder() {
+  // Workers may still parse blocks that read the state.
+  if (m_pState)
+    for (auto& job : m_pState->inFlight) job->done.wait();
+  delete m_pState;
+}
 
 int CLzxEncoder::PositionSlots(int nWindowBits) {
   if (nWindowBits == 21) return 50;
@@ -535,7 +635,9 @@ int CLzxEncoder::PositionSlots(int nWindowBits) {
   return nWindowBits * 2;
 }
 
-bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink) {
+bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink, CWorkerPool* pPool) {
+  if (m_pState)
+    for (auto& job : m_pState->inFlight) job->done.wait();
   if (nWindowBits < MIN_WINDOW_BITS || nWindowBits > MAX_WINDOW_BITS || !pSink) {
     delete m_pState;
     m_pState = nullptr;
@@ -543,29 +645,38 @@ bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink) {
   }
   try {
     State* s = new State;
+    const UINT windowSize = 1u << nWindowBits;
     // The tables of the stream before, kept for the next of the same window: a writer
     // that codes folder after folder allocates them once.
-    if (m_pState && m_pState->windowSize == 1u << nWindowBits) {
+    if (m_pState && m_pState->windowSize == windowSize) {
       s->head.swap(m_pState->head);
-      s->prev.swap(m_pState->prev);
+      s->link.swap(m_pState->link);
       s->buf.swap(m_pState->buf);
-      s->tokens.swap(m_pState->tokens);
-      s->litPrefix.swap(m_pState->litPrefix);
+      s->spare.swap(m_pState->spare);
+      for (auto& job : m_pState->inFlight) s->spare.push_back(std::move(job));
       s->bits.m_out.swap(m_pState->bits.m_out);
+      s->latest = m_pState->latest;
+      s->bLatest = m_pState->bLatest;
     }
     delete m_pState;
     m_pState = s;
     s->pSink = pSink;
-    s->windowSize = 1u << nWindowBits;
-    s->maxDist = s->windowSize - 3;
+    s->pPool = pPool;
+    s->windowSize = windowSize;
+    s->maxDist = windowSize - 3;
     s->mainSize = NUM_CHARS + PositionSlots(nWindowBits) * 8;
+    // The window, the blocks on their way and the one being filled, and as much again
+    // as the window, so that the parse waits for a slide only now and then.
+    s->capacity = size_t(windowSize) * 2 + size_t(PIPELINE + 1) * BLOCK_BYTES;
+    if (!s->buf) s->buf.reset(new BYTE[s->capacity]);
+    uint64_t ring = 1;
+    while (ring < uint64_t(windowSize) + uint64_t(PIPELINE + 1) * BLOCK_BYTES) ring <<= 1;
+    s->linkMask = ring - 1;
     s->head.assign(size_t(1) << HASH_BITS, 0);
-    s->prev.assign(s->windowSize, 0);
-    s->buf.reserve(s->windowSize + 2 * BLOCK_BYTES + PAD);
-    s->buf.assign(PAD, 0);
-    s->tokens.reserve(BLOCK_BYTES);
-    s->tokens.clear();
-    s->litPrefix.reserve(BLOCK_BYTES + 1);
+    if (s->link.size() != ring) {
+      std::vector<UINT>().swap(s->link);
+      s->link.resize(ring);
+    }
     s->bits.m_out.reserve(2 * FRAME_SIZE);
     s->bits.m_out.clear();
   } catch (const std::bad_alloc&) {
@@ -585,29 +696,34 @@ bool CLzxEncoder::Write(const void* pData, size_t nLength) {
   }
   const BYTE* p = static_cast<const BYTE*>(pData);
   while (nLength) {
-    size_t nTake = std::min(nLength, size_t(BLOCK_BYTES - (s->total - s->coded)));
-    s->buf.resize(s->buf.size() - PAD);
-    s->buf.insert(s->buf.end(), p, p + nTake);
-    s->buf.resize(s->buf.size() + PAD, 0);
+    size_t nTake = std::min(nLength, size_t(BLOCK_BYTES - (s->total - s->dispatched)));
+    if (!s->Slide(nTake)) return false;
+    std::memcpy(s->buf.get() + (s->total - s->base), p, nTake);
     s->total += nTake;
     p += nTake;
     nLength -= nTake;
-    if (s->total - s->coded == BLOCK_BYTES) {
-      s->CodeBlock(BLOCK_BYTES);
-      if (s->failed) return false;
-      s->Slide();
+    if (s->total - s->dispatched == BLOCK_BYTES && !s->Dispatch(BLOCK_BYTES)) {
+      s->failed = true;
+      return false;
     }
   }
   return true;
 }
 
+bool CLzxEncoder::Settle() {
+  State* s = m_pState;
+  if (!s || s->failed) return false;
+  return s->RetireAll();
+}
+
 bool CLzxEncoder::Finish() {
   State* s = m_pState;
   if (!s || s->failed) return false;
-  if (s->total > s->coded) {
-    s->CodeBlock(size_t(s->total - s->coded));
-    if (s->failed) return false;
+  if (s->total > s->dispatched && !s->Dispatch(size_t(s->total - s->dispatched))) {
+    s->failed = true;
+    return false;
   }
+  if (!s->RetireAll()) return false;
   if (s->coded > s->frameStart && !s->EndFrame()) return false;
   // The stream is done; its tables stay for the next Begin.
   s->failed = true;

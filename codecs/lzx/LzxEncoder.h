@@ -5,11 +5,17 @@
 // The output comes in frames of 32 KB of input, the unit a cabinet data block holds: each
 // frame's bytes end 16-bit aligned and no match reaches past a frame's end, so a decoder can
 // take the frames one data block at a time. A block of codes may run over several frames.
+//
+// Blocks of 256 KB are parsed side by side on a worker pool when one is given, each
+// reaching back over the whole window, and coded in order: the frames are the same
+// with any number of workers.
 #pragma once
 
 #include <cstddef>
 
 #include <win/base.h>
+
+class CWorkerPool;
 
 class CLzxFrameSink {
 public:
@@ -32,10 +38,14 @@ public:
   CLzxEncoder(const CLzxEncoder&) = delete;
   CLzxEncoder& operator=(const CLzxEncoder&) = delete;
 
-  // Starts a stream; false for a window outside 15-21 bits or when memory runs out.
-  bool Begin(int nWindowBits, CLzxFrameSink* pSink);
+  // Starts a stream; false for a window outside 15-21 bits or when memory runs out. The
+  // sink is only called on the caller's thread.
+  bool Begin(int nWindowBits, CLzxFrameSink* pSink, CWorkerPool* pPool = nullptr);
   // false when the sink refused a frame (the stream is then dead until the next Begin).
   bool Write(const void* pData, size_t nLength);
+  // Waits for the blocks being parsed and hands on their frames: what is left then is
+  // the input of the block being filled.
+  bool Settle();
   // Codes what is left and hands on the last frame.
   bool Finish();
 

@@ -4,7 +4,8 @@
 //
 // An MSZIP block depends on the block before only through that block's input, its
 // dictionary: blocks are packed side by side on all cores and written in order, the
-// same bytes as packed one after another.
+// same bytes as packed one after another. An LZX folder's blocks are parsed on the same
+// workers (see the LZX encoder).
 #include <zlib.h>
 
 #include <algorithm>
@@ -270,6 +271,21 @@ bool FciContext::DrainMsZip() {
 // still to be written as it came in. The MSZIP blocks on their way are counted at the
 // least and the most they may pack to, and waited for only when the two answers differ.
 bool FciContext::FolderFull() {
+  if ((type & tcompMASK_TYPE) == tcompTYPE_LZX) {
+    // The input of the LZX blocks still on their way (and of the one being filled) is
+    // counted at the rate the folder's written blocks packed at, so that a file's end
+    // does not wait for the workers; until a block is written, the blocks are waited for
+    // and what is left counted as it came in. Which blocks are written at a file's end
+    // follows from the input alone, so the cabinet is the same with any number of
+    // workers.
+    if (nFolderCoded == 0) {
+      // A failure is told by the folder's close.
+      if (!lzx.Settle()) return true;
+      if (nFolderCoded == 0) return FolderSize() >= ccab.cbFolderThresh;
+    }
+    const uint64_t nWritten = nData - folders.back().dataStart;
+    return nWritten + (nFolderInput - nFolderCoded) * nWritten / nFolderCoded >= ccab.cbFolderThresh;
+  }
   uint64_t nLeast = FolderSize(), nMost = FolderSize();
   for (const auto& job : mszipJobs) {
     const uint64_t nInput = job->input->size();
@@ -293,9 +309,11 @@ bool FciContext::OpenFolder(TCOMP t) {
   block.clear();
   dictionary.reset();
   folders.push_back({t, nData, 0});
-  if ((t & tcompMASK_TYPE) == tcompTYPE_LZX &&
-      !lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink))
-    return Fail(FCIERR_ALLOC_FAIL);
+  if ((t & tcompMASK_TYPE) == tcompTYPE_LZX) {
+    if (!pool) pool.reset(new CWorkerPool(CWorkerPool::DefaultThreads()));
+    if (!lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink, pool.get()))
+      return Fail(FCIERR_ALLOC_FAIL);
+  }
   bFolderOpen = true;
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "CabTestArchive.h"
 #include "TestSupport.h"
+#include "WorkerPool.h"
 #include "lzx/LzxEncoder.h"
 
 namespace {
@@ -34,14 +35,28 @@ public:
   int nRefuseAt = -1;
 };
 
-std::vector<Frame> Encode(const std::string& data, int nBits, size_t nPiece = 100000) {
+// The frames of one stream, written nPiece bytes at a time; with nSettleEvery, the blocks
+// on their way are waited for after every so many pieces, as a cabinet writer does at
+// the end of a file.
+std::vector<Frame> Encode(const std::string& data, int nBits, size_t nPiece = 100000, CWorkerPool* pPool = nullptr,
+                          size_t nSettleEvery = 0) {
   FrameList sink;
   CLzxEncoder enc;
-  EXPECT_TRUE(enc.Begin(nBits, &sink));
-  for (size_t i = 0; i < data.size(); i += nPiece)
+  EXPECT_TRUE(enc.Begin(nBits, &sink, pPool));
+  size_t nPieces = 0;
+  for (size_t i = 0; i < data.size(); i += nPiece) {
     EXPECT_TRUE(enc.Write(data.data() + i, std::min(nPiece, data.size() - i)));
+    if (nSettleEvery && ++nPieces % nSettleEvery == 0) EXPECT_TRUE(enc.Settle());
+  }
   EXPECT_TRUE(enc.Finish());
   return sink.frames;
+}
+
+bool SameFrames(const std::vector<Frame>& a, const std::vector<Frame>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].bytes != b[i].bytes || a[i].nUncompressed != b[i].nUncompressed) return false;
+  return true;
 }
 
 // A cabinet of one LZX folder holding one file "a".
@@ -180,6 +195,45 @@ TEST(LzxEncoder, DataAfterARunLongerThanTheWindowDecodes) {
   EXPECT_EQ(data, DecodeWithLibmspack(frames, 15, uint32_t(data.size())));
 }
 
+// Blocks parsed side by side reach back over the whole window, and their frames are the
+// same bytes whether they were parsed on workers or one after another.
+TEST(LzxEncoder, WorkersGiveTheSameFramesAsOneThread) {
+  std::string far = Random(30000, 9);
+  std::string data = Text(700000, 10) + far + Text(900000, 11) + far + Random(300000, 12) + Text(400000, 13) + far;
+  CWorkerPool pool(4);
+  struct Case {
+    int nBits;
+    size_t nPiece;
+    size_t nSettleEvery;
+  } cases[] = {{21, 100000, 0}, {21, 32768, 7}, {16, 50000, 3}, {15, 262144, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nBits << " bits, settled every " << c.nSettleEvery);
+    std::vector<Frame> one = Encode(data, c.nBits, c.nPiece, nullptr, c.nSettleEvery);
+    std::vector<Frame> many = Encode(data, c.nBits, c.nPiece, &pool, c.nSettleEvery);
+    EXPECT_TRUE(SameFrames(one, many));
+    ExpectFramesWellFormed(many, data.size());
+    EXPECT_EQ(data, DecodeWithLibmspack(many, c.nBits, uint32_t(data.size())));
+  }
+}
+
+// Repeats exactly as far back as the window reaches, and one byte farther, over many
+// blocks and several slides of the input kept.
+TEST(LzxEncoder, RepeatsAtTheWindowsEdgeDecode) {
+  CWorkerPool pool(3);
+  for (int bits : {15, 17}) {
+    const size_t nWindow = size_t(1) << bits;
+    for (size_t nPeriod : {nWindow - 3, nWindow - 2}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, period " << nPeriod);
+      std::string unit = Random(nPeriod, unsigned(nPeriod));
+      std::string data;
+      while (data.size() < 3000000) data += unit;
+      std::vector<Frame> frames = Encode(data, bits, 65536, &pool);
+      ExpectFramesWellFormed(frames, data.size());
+      EXPECT_EQ(data, DecodeWithLibmspack(frames, bits, uint32_t(data.size())));
+    }
+  }
+}
+
 TEST(LzxEncoder, TextShrinksWellBelowItsSize) {
   std::string data = Text(1000000, 7);
   size_t n = 0;
@@ -197,7 +251,8 @@ TEST(LzxEncoder, RefusesWindowsOutsideTheFormatAndStopsWhenTheSinkRefuses) {
   EXPECT_FALSE(enc.Write("x", 1));
   sink.nRefuseAt = 0;
   ASSERT_TRUE(enc.Begin(15, &sink));
-  std::string data = Text(600000, 8);
+  // Enough blocks that the first is coded while the input is still being written.
+  std::string data = Text(3000000, 8);
   EXPECT_FALSE(enc.Write(data.data(), data.size()));
   EXPECT_FALSE(enc.Finish());
   EXPECT_EQ(1u, sink.frames.size());

@@ -344,6 +344,52 @@ TEST(Cabinet, MsZipFoldersEndWhereTheirDataReachesTheThreshold) {
   }
 }
 
+// LZX blocks are still being parsed when a file ends: the folder is weighed with their
+// input counted at the rate its written blocks packed at, so a folder ends close to the
+// threshold, and never before its data could reach it.
+TEST(Cabinet, LzxFoldersEndNearWhereTheirDataReachesTheThreshold) {
+  const struct {
+    const char* what;
+    size_t nFiles, nSize;
+    bool bNoise;
+  } kCases[] = {
+      {"text, packing to a fifth or less", 80, 300000, false},
+      {"noise, packing to about its size", 20, 200000, true},
+  };
+  const uint64_t kThreshold = 900000;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> files;
+    {
+      Writer w(dir);
+      for (size_t i = 0; i < c.nFiles; ++i) {
+        const unsigned nSeed = unsigned(i + 1);
+        files.push_back(c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize, nSeed));
+        ASSERT_TRUE(w.Add({"f" + std::to_string(i), files.back(), TCOMP(tcompTYPE_LZX | 21 << 8)}));
+      }
+      ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
+    }
+    const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
+    const UINT nFolders = Get16(cab, 26);
+    ASSERT_GE(nFolders, 2u);
+    for (UINT f = 0; f < nFolders; ++f) {
+      uint64_t nData = 0;
+      size_t at = Get32(cab, 36 + 8 * f);
+      for (UINT b = Get16(cab, 36 + 8 * f + 4); b > 0; --b) {
+        nData += 8 + Get16(cab, at + 4);
+        at += 8 + Get16(cab, at + 4);
+      }
+      // No folder but the last ends before its data comes within a file of the
+      // threshold, and none runs on more than two files past it.
+      if (f + 1 < nFolders) EXPECT_GE(nData + c.nSize, kThreshold) << "folder " << f;
+      EXPECT_LT(nData, kThreshold + 2 * c.nSize) << "folder " << f;
+    }
+    ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
+    for (size_t i = 0; i < c.nFiles; ++i) EXPECT_TRUE(g_out["f" + std::to_string(i)].data == files[i]) << i;
+  }
+}
+
 TEST(Cabinet, NamesCp932CannotHoldAreStoredInUtf8WithTheFlag) {
   TempDir dir;
   {
