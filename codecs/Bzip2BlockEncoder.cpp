@@ -47,7 +47,20 @@ size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
     size_t a = i + k, b = j + k;
     if (a >= n) a -= n;
     if (b >= n) b -= n;
-    if (p[a] == p[b]) {
+    // Eight bytes at a time where neither side wraps: text has many long matches.
+    if (a + 8 <= n && b + 8 <= n && k + 8 <= n) {
+      uint64_t x, y;
+      std::memcpy(&x, p + a, 8);
+      std::memcpy(&y, p + b, 8);
+      if (x == y) {
+        k += 8;
+        continue;
+      }
+      const size_t nSame = static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;  // little-endian: the first byte low
+      k += nSame;
+      a += nSame;
+      b += nSame;
+    } else if (p[a] == p[b]) {
       ++k;
       continue;
     }

@@ -24,8 +24,6 @@ const size_t kWorkerBudget = 58u << 20;
 const size_t kBytesPerBlockByte = 8;
 const size_t kMaxThreads = 8;
 const size_t kSpareBuffers = 2;
-// The run-length form is expanded into pieces of this size for the block's CRC.
-const size_t kExpandPiece = 64 * 1024;
 
 // The block limit libbzip2 sets for a level: the blocks are cut where its are.
 size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }
@@ -100,51 +98,8 @@ struct Block {
   std::atomic<bool> bCancelled{false};
 };
 
-// Undoes the run-length step: four equal bytes are followed by a count of more.
-// nEqual carries the count of equal bytes seen across calls (5 after a count).
-size_t ExpandRuns(const unsigned char* p, size_t n, size_t* pnUsed, int* pnEqual, int* pnLast, unsigned char* out,
-                  size_t nRoom) {
-  size_t nOut = 0, i = 0;
-  int nEqual = *pnEqual, nLast = *pnLast;
-  for (; i < n; ++i) {
-    const unsigned char c = p[i];
-    if (nEqual == 4) {
-      if (nOut + c > nRoom) break;
-      std::fill(out + nOut, out + nOut + c, static_cast<unsigned char>(nLast));
-      nOut += c;
-      nEqual = 0;
-      nLast = -1;
-      continue;
-    }
-    if (nOut == nRoom) break;
-    out[nOut++] = c;
-    nEqual = c == nLast ? nEqual + 1 : 1;
-    nLast = c;
-  }
-  *pnUsed = i;
-  *pnEqual = nEqual;
-  *pnLast = nLast;
-  return nOut;
-}
-
-uint32_t RunsCrc(const Buffer& runs) {
-  std::vector<unsigned char> piece(kExpandPiece);
-  uint32_t nCrc = 0xFFFFFFFFu;
-  size_t nDone = 0;
-  int nEqual = 0, nLast = -1;
-  while (nDone < runs.nSize) {
-    size_t nUsed = 0;
-    const size_t n =
-        ExpandRuns(runs.p.get() + nDone, runs.nSize - nDone, &nUsed, &nEqual, &nLast, piece.data(), piece.size());
-    nDone += nUsed;
-    nCrc = bzip2fmt::CrcUpdate(nCrc, piece.data(), n);
-  }
-  return ~nCrc;
-}
-
 void CompressBlock(Block& block, CBzip2BlockEncoder& encoder, Spares& spares) {
   if (block.bCancelled) return;
-  block.nCrc = RunsCrc(block.runs);
   block.out = spares.TakeBuffer(BufferSize(block.nLevel));
   for (;;) {
     const CBzip2BlockEncoder::Result nResult = encoder.Encode(block.runs.p.get(), block.runs.nSize, block.nCrc,
@@ -192,6 +147,10 @@ struct CBzip2Encoder::State {
   int m_nRunByte = 256;
   int m_nRunLength = 0;
   std::deque<InFlight> m_inFlight;
+  // The CRC registers of the bytes taken since the block began and, once it is full,
+  // of the full block: the byte that ended its last run opens the next one.
+  uint32_t m_nCrc = 0xFFFFFFFFu;
+  uint32_t m_nFullCrc = 0xFFFFFFFFu;
   uint32_t m_nCombinedCrc = 0;
   bool m_bHeaderDone = false;
   uint64_t m_nBitBuffer = 0;  // output bits not yet a whole byte
@@ -208,6 +167,7 @@ struct CBzip2Encoder::State {
     m_runs = m_pSpares->TakeBuffer(BufferSize(nLevel));
     m_nRunByte = 256;
     m_nRunLength = 0;
+    m_nCrc = m_nFullCrc = 0xFFFFFFFFu;
     m_nCombinedCrc = 0;
     m_bHeaderDone = false;
     m_nBitBuffer = 0;
@@ -258,9 +218,22 @@ struct CBzip2Encoder::State {
 
   bool BlockFull() const { return m_runs.nSize >= m_nLimit; }
 
-  void Submit(bool bHere) {
+  // Takes what it can of the n bytes at p into the block, their CRC included.
+  size_t TakeCounted(const unsigned char* p, size_t n) {
+    const size_t nTaken = Take(p, n);
+    if (!BlockFull()) {
+      m_nCrc = bzip2fmt::CrcUpdate(m_nCrc, p, nTaken);
+    } else {
+      m_nFullCrc = bzip2fmt::CrcUpdate(m_nCrc, p, nTaken - 1);
+      m_nCrc = bzip2fmt::CrcUpdate(0xFFFFFFFFu, p + nTaken - 1, 1);
+    }
+    return nTaken;
+  }
+
+  void Submit(bool bHere, uint32_t nCrc) {
     auto block = std::make_shared<Block>();
     block->nLevel = m_nLevel;
+    block->nCrc = ~nCrc;
     block->runs = std::move(m_runs);
     m_runs = m_pSpares->TakeBuffer(BufferSize(m_nLevel));
     InFlight f;
@@ -389,9 +362,9 @@ EncodeResult CBzip2Encoder::Write(const void* pData, size_t nLength, CEncodeBuff
         const EncodeResult nResult = s.Drain(out, true);
         if (nResult != kEncodeOk) return nResult;
       }
-      s.Submit(false);
+      s.Submit(false, s.m_nFullCrc);
     }
-    const size_t n = s.Take(p, nLength);
+    const size_t n = s.TakeCounted(p, nLength);
     p += n;
     nLength -= n;
   }
@@ -401,12 +374,19 @@ EncodeResult CBzip2Encoder::Write(const void* pData, size_t nLength, CEncodeBuff
 
 EncodeResult CBzip2Encoder::Finish(CEncodeBuffer& out) {
   State& s = *m_pState;
+  // Input that ends where a block is full ends that block with the byte that would
+  // have opened the next, as libbzip2 does.
+  uint32_t nCrc = s.m_nCrc;
+  if (s.BlockFull()) {
+    const unsigned char nOpening = static_cast<unsigned char>(s.m_nRunByte);
+    nCrc = bzip2fmt::CrcUpdate(s.m_nFullCrc, &nOpening, 1);
+  }
   if (s.m_nRunByte < 256) s.EndRun();
   s.m_nRunByte = 256;
   s.m_nRunLength = 0;
   // A stream of one block (most files of an archive) is compressed on this thread,
   // without starting the workers.
-  if (s.m_runs.nSize) s.Submit(s.m_inFlight.empty());
+  if (s.m_runs.nSize) s.Submit(s.m_inFlight.empty(), nCrc);
   while (!s.m_inFlight.empty()) {
     const EncodeResult nResult = s.Drain(out, true);
     if (nResult != kEncodeOk) return nResult;
