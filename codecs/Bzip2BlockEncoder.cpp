@@ -1,6 +1,9 @@
 #include "Bzip2BlockEncoder.h"
 
 #include <divsufsort.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -15,11 +18,15 @@ const int kMaxGroups = 6;
 const int kGroupSize = 50;
 const int kMaxAlpha = 258;
 const int kMaxCodeLength = 17;  // libbzip2's own limit; the format allows 20
-const int kIterations = 4;
+#ifndef ITERS
+#define ITERS 4
+#endif
+const int kIterations = ITERS;
 const size_t kMaxBlock = 900000;
 const size_t kMaxSelectors = (kMaxBlock + 1 + kGroupSize - 1) / kGroupSize;
-// The block's signature, tables and selectors at most, with room to spare.
-const size_t kHeadRoom = 16 * 1024;
+// The block's signature, tables and selectors at most (the selectors up to six bits
+// each, the tables up to 33 bits a symbol), with room to spare.
+const size_t kHeadRoom = 24 * 1024;
 
 // The costs of one symbol in each table, added eight at a time.
 typedef uint16_t Costs __attribute__((vector_size(16)));
@@ -47,8 +54,10 @@ size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
     size_t a = i + k, b = j + k;
     if (a >= n) a -= n;
     if (b >= n) b -= n;
-    // Eight bytes at a time where neither side wraps: text has many long matches.
-    if (a + 8 <= n && b + 8 <= n && k + 8 <= n) {
+    if (p[a] != p[b]) {
+      // Most candidates part at once.
+    } else if (a + 8 <= n && b + 8 <= n && k + 8 <= n) {
+      // Eight bytes at a time where neither side wraps: text has many long matches.
       uint64_t x, y;
       std::memcpy(&x, p + a, 8);
       std::memcpy(&y, p + b, 8);
@@ -60,7 +69,7 @@ size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
       k += nSame;
       a += nSame;
       b += nSame;
-    } else if (p[a] == p[b]) {
+    } else {
       ++k;
       continue;
     }
@@ -117,6 +126,57 @@ void MakeLengths(const uint32_t* pFreq, int nAlpha, int nMaxLength, unsigned cha
   }
 }
 
+// The move-to-front list of the bytes in use (as their ranks among them): where a
+// byte stands, and it moved to the front. The list is padded with a value no byte
+// has, so that it is searched sixteen at a time.
+class CMoveToFront {
+public:
+  explicit CMoveToFront(int nInUse) {
+    for (int i = 0; i < 256 + 16; ++i) m_order[i] = static_cast<unsigned char>(i < nInUse ? i : 255);
+  }
+  unsigned char Front() const { return m_order[0]; }
+
+  int Move(unsigned char c) {
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i head = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order));
+    const unsigned nHit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, key)));
+    if (nHit) {
+      // The first sixteen shifted up by one up to the byte, in one step.
+      const int j = __builtin_ctz(nHit);
+      const __m128i shifted = _mm_or_si128(_mm_slli_si128(head, 1), _mm_cvtsi32_si128(c));
+      const __m128i upTo = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j + 1)),
+                                          _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+      _mm_store_si128(reinterpret_cast<__m128i*>(m_order),
+                      _mm_or_si128(_mm_and_si128(upTo, shifted), _mm_andnot_si128(upTo, head)));
+      return j;
+    }
+    int j = 16;
+    for (;; j += 16) {
+      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order + j));
+      const unsigned nFound = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, key)));
+      if (nFound) {
+        j += __builtin_ctz(nFound);
+        break;
+      }
+    }
+    std::memmove(m_order + 1, m_order, static_cast<size_t>(j));
+    m_order[0] = c;
+    return j;
+#else
+    unsigned char prev = m_order[0];
+    m_order[0] = c;
+    int j = 1;
+    while (m_order[j] != c) std::swap(prev, m_order[j++]);
+    m_order[j] = prev;
+    return j;
+#endif
+  }
+
+private:
+  alignas(16) unsigned char m_order[256 + 16];
+};
+
 // Bits from the top bit of the first byte down, into a buffer the caller keeps big
 // enough (checked per group of symbols, not per bit).
 class CBitWriter {
@@ -165,13 +225,16 @@ size_t LeastRotation(const unsigned char* p, size_t n) {
 
 bool IsLyndonWord(const unsigned char* p, size_t n) { return n > 0 && LyndonRoot(p, n) == n; }
 
-bool SortRotations(const unsigned char* p, size_t n, unsigned char* pTurned, int32_t* pSuffixes,
-                   unsigned char* pLast, uint32_t* pnOrigin, bool* pInUse) {
+bool SortRotations(unsigned char* p, size_t n, int32_t* pSuffixes, unsigned char* pLast, uint32_t* pnOrigin,
+                   bool* pInUse) {
   if (n == 0 || n > kMaxBlock) return false;
   bool bRepeats = false;
   const size_t nTurn = FindLeastRotation(p, n, &bRepeats);
-  std::memcpy(pTurned, p + nTurn, n - nTurn);
-  std::memcpy(pTurned + (n - nTurn), p, nTurn);
+  // Turned in three copies, the head kept where the sorted block goes later.
+  std::memcpy(pLast, p, nTurn);
+  std::memmove(p, p + nTurn, n - nTurn);
+  std::memcpy(p + (n - nTurn), pLast, nTurn);
+  unsigned char* pTurned = p;
   // A block that repeats a shorter word w k times has its rotations k times each:
   // the rotations of w, each k times in a row.
   const size_t nRoot = bRepeats ? LyndonRoot(pTurned, n) : n;
@@ -205,23 +268,36 @@ bool SortRotations(const unsigned char* p, size_t n, unsigned char* pTurned, int
 struct CBzip2BlockEncoder::Work {
   // The suffix array, then the block's symbols in its place.
   std::unique_ptr<int32_t[]> suffixes;
+  // The sorted block, then the block's bits in its place: room for the bits of all
+  // but the rarest blocks, which take the spill's.
   std::unique_ptr<unsigned char[]> last;
   size_t nCapacity = 0;
+  std::unique_ptr<unsigned char[]> spill;
+  const unsigned char* pBits = nullptr;
+  uint64_t nBits = 0;
   unsigned char selectors[kMaxSelectors];
 };
 
 CBzip2BlockEncoder::CBzip2BlockEncoder() = default;
 CBzip2BlockEncoder::~CBzip2BlockEncoder() = default;
 
-size_t CBzip2BlockEncoder::MaxOutput(size_t n) { return n + n / 50 + kHeadRoom; }
+namespace {
+
+// Room for a block's bits: its signature, tables and selectors, and its symbols,
+// nearly always under a byte each.
+size_t BitsRoom(size_t n) { return n + n / 50 + kHeadRoom; }
+
+}  // namespace
+
+const unsigned char* CBzip2BlockEncoder::GetBits() const { return m_pWork ? m_pWork->pBits : nullptr; }
+uint64_t CBzip2BlockEncoder::GetBitCount() const { return m_pWork ? m_pWork->nBits : 0; }
 
 size_t CBzip2BlockEncoder::GetMemory() const {
-  return m_pWork ? sizeof(Work) + m_pWork->nCapacity * (sizeof(int32_t) + 1) : 0;
+  return m_pWork ? sizeof(Work) + m_pWork->nCapacity * sizeof(int32_t) + BitsRoom(m_pWork->nCapacity) : 0;
 }
 
-CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(const unsigned char* pRuns, size_t n, uint32_t nCrc,
-                                                      unsigned char* pOut, size_t nRoom, uint64_t* pnBits) {
-  if (n == 0 || n > kMaxBlock || nRoom < kHeadRoom || nRoom < n) return kFailed;
+CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size_t n, uint32_t nCrc) {
+  if (n == 0 || n > kMaxBlock) return kFailed;
   if (!m_pWork) {
     m_pWork.reset(new (std::nothrow) Work);
     if (!m_pWork) return kNoMemory;
@@ -232,15 +308,16 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(const unsigned char* pRuns
     w.last.reset();
     w.nCapacity = 0;
     w.suffixes.reset(new (std::nothrow) int32_t[n]);
-    w.last.reset(new (std::nothrow) unsigned char[n]);
+    w.last.reset(new (std::nothrow) unsigned char[BitsRoom(n)]);
     if (!w.suffixes || !w.last) return kNoMemory;
     w.nCapacity = n;
   }
-  // The block turned is sorted in the output's room, which it leaves before the
-  // output comes.
+  w.spill.reset();
+  w.pBits = nullptr;
+  w.nBits = 0;
   uint32_t nOrigin = 0;
   bool inUse[256] = {};
-  if (!bzip2fmt::SortRotations(pRuns, n, pOut, w.suffixes.get(), w.last.get(), &nOrigin, inUse)) return kFailed;
+  if (!bzip2fmt::SortRotations(pRuns, n, w.suffixes.get(), w.last.get(), &nOrigin, inUse)) return kFailed;
 
   // Move to front over the bytes in use, runs of the front byte as RUNA/RUNB
   // digits (bijective base two, lowest first), then the end of block.
@@ -254,8 +331,7 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(const unsigned char* pRuns
   uint16_t* sym = reinterpret_cast<uint16_t*>(w.suffixes.get());
   uint32_t freq[kMaxAlpha] = {};
   size_t nSym = 0;
-  unsigned char order[256];
-  for (int i = 0; i < nInUse; ++i) order[i] = static_cast<unsigned char>(i);
+  CMoveToFront order(nInUse);
   uint32_t nZeros = 0;
   auto putZeros = [&]() {
     uint32_t z = nZeros - 1;
@@ -270,16 +346,12 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(const unsigned char* pRuns
   };
   for (size_t i = 0; i < n; ++i) {
     const unsigned char c = toSeq[last[i]];
-    if (order[0] == c) {
+    if (order.Front() == c) {
       ++nZeros;
       continue;
     }
     if (nZeros) putZeros();
-    unsigned char prev = order[0];
-    order[0] = c;
-    int j = 1;
-    while (order[j] != c) std::swap(prev, order[j++]);
-    order[j] = prev;
+    const int j = order.Move(c);
     sym[nSym++] = static_cast<uint16_t>(j + 1);
     ++freq[j + 1];
   }
@@ -342,56 +414,68 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(const unsigned char* pRuns
     }
   }
 
-  CBitWriter out(pOut);
-  out.Put(static_cast<uint32_t>(bzip2fmt::kBlockMagic >> 24), 24);
-  out.Put(static_cast<uint32_t>(bzip2fmt::kBlockMagic & 0xFFFFFF), 24);
-  out.Put(nCrc, 32);
-  out.Put(0, 1);  // not randomised
-  out.Put(nOrigin, 24);
-  uint32_t nRanges = 0;
-  for (int r = 0; r < 16; ++r)
-    for (int c = 0; c < 16; ++c)
-      if (inUse[r * 16 + c]) {
-        nRanges |= 0x8000u >> r;
-        break;
-      }
-  out.Put(nRanges, 16);
-  for (int r = 0; r < 16; ++r) {
-    if (!(nRanges & (0x8000u >> r))) continue;
-    uint32_t nBits = 0;
-    for (int c = 0; c < 16; ++c)
-      if (inUse[r * 16 + c]) nBits |= 0x8000u >> c;
-    out.Put(nBits, 16);
-  }
-  out.Put(static_cast<uint32_t>(nGroups), 3);
-  out.Put(static_cast<uint32_t>(nSelectors), 15);
-  unsigned char recent[kMaxGroups] = {0, 1, 2, 3, 4, 5};
-  for (size_t i = 0; i < nSelectors; ++i) {
-    const unsigned char s = w.selectors[i];
-    int j = 0;
-    unsigned char prev = recent[0];
-    recent[0] = s;
-    while (prev != s) std::swap(prev, recent[++j]);
-    out.Put((2u << j) - 2, j + 1);  // j ones and a zero
-  }
-  for (int t = 0; t < nGroups; ++t) {
-    int nCurrent = length[t][0];
-    out.Put(static_cast<uint32_t>(nCurrent), 5);
-    for (int v = 0; v < nAlpha; ++v) {
-      for (; nCurrent < length[t][v]; ++nCurrent) out.Put(2, 2);
-      for (; nCurrent > length[t][v]; --nCurrent) out.Put(3, 2);
-      out.Put(0, 1);
+  // The sorted block is read; its room takes the bits.
+  auto emit = [&](unsigned char* pOut, size_t nRoom) {
+    CBitWriter out(pOut);
+    out.Put(static_cast<uint32_t>(bzip2fmt::kBlockMagic >> 24), 24);
+    out.Put(static_cast<uint32_t>(bzip2fmt::kBlockMagic & 0xFFFFFF), 24);
+    out.Put(nCrc, 32);
+    out.Put(0, 1);  // not randomised
+    out.Put(nOrigin, 24);
+    uint32_t nRanges = 0;
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c)
+        if (inUse[r * 16 + c]) {
+          nRanges |= 0x8000u >> r;
+          break;
+        }
+    out.Put(nRanges, 16);
+    for (int r = 0; r < 16; ++r) {
+      if (!(nRanges & (0x8000u >> r))) continue;
+      uint32_t nBits = 0;
+      for (int c = 0; c < 16; ++c)
+        if (inUse[r * 16 + c]) nBits |= 0x8000u >> c;
+      out.Put(nBits, 16);
     }
+    out.Put(static_cast<uint32_t>(nGroups), 3);
+    out.Put(static_cast<uint32_t>(nSelectors), 15);
+    unsigned char recent[kMaxGroups] = {0, 1, 2, 3, 4, 5};
+    for (size_t i = 0; i < nSelectors; ++i) {
+      const unsigned char s = w.selectors[i];
+      int j = 0;
+      unsigned char prev = recent[0];
+      recent[0] = s;
+      while (prev != s) std::swap(prev, recent[++j]);
+      out.Put((2u << j) - 2, j + 1);  // j ones and a zero
+    }
+    for (int t = 0; t < nGroups; ++t) {
+      int nCurrent = length[t][0];
+      out.Put(static_cast<uint32_t>(nCurrent), 5);
+      for (int v = 0; v < nAlpha; ++v) {
+        for (; nCurrent < length[t][v]; ++nCurrent) out.Put(2, 2);
+        for (; nCurrent > length[t][v]; --nCurrent) out.Put(3, 2);
+        out.Put(0, 1);
+      }
+    }
+    const size_t nGroupRoom = kGroupSize * kMaxCodeLength / 8 + 8;
+    for (size_t nSel = 0, nStart = 0; nStart < nSym; ++nSel, nStart += kGroupSize) {
+      if (out.Written() + nGroupRoom > nRoom) return false;
+      const size_t nEnd = std::min(nStart + kGroupSize, nSym);
+      const int t = w.selectors[nSel];
+      const uint32_t* c = code[t];
+      const unsigned char* l = length[t];
+      for (size_t i = nStart; i < nEnd; ++i) out.Put(c[sym[i]], l[sym[i]]);
+    }
+    w.pBits = pOut;
+    w.nBits = out.Finish();
+    return true;
+  };
+  if (!emit(w.last.get(), BitsRoom(n))) {
+    // No symbol's code is longer than kMaxCodeLength bits.
+    const size_t nWorst = (nSym * kMaxCodeLength + 7) / 8 + kHeadRoom;
+    w.spill.reset(new (std::nothrow) unsigned char[nWorst]);
+    if (!w.spill) return kNoMemory;
+    emit(w.spill.get(), nWorst);
   }
-  const size_t nGroupRoom = kGroupSize * kMaxCodeLength / 8 + 8;
-  for (size_t nSel = 0, nStart = 0; nStart < nSym; ++nSel, nStart += kGroupSize) {
-    if (out.Written() + nGroupRoom > nRoom) return kTooLarge;
-    const size_t nEnd = std::min(nStart + kGroupSize, nSym);
-    const int t = w.selectors[nSel];
-    const uint32_t* c = code[t];
-    const unsigned char* l = length[t];
-    for (size_t i = nStart; i < nEnd; ++i) out.Put(c[sym[i]], l[sym[i]]);
-  }
-  *pnBits = out.Finish();
   return kEncoded;
 }

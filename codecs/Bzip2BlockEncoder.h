@@ -27,10 +27,10 @@ bool IsLyndonWord(const unsigned char* p, size_t n);
 // The block sort of the n bytes at p (1 to 900,000): the last byte of each rotation
 // in the sorted order of the rotations into pLast (n bytes), the rank of the rotation
 // that starts at p[0] into *pnOrigin, and each byte that occurs marked in pInUse (256
-// entries). pTurned (n bytes, the bytes turned to their least rotation) and pSuffixes
-// (n entries) are its room to work.
-bool SortRotations(const unsigned char* p, size_t n, unsigned char* pTurned, int32_t* pSuffixes,
-                   unsigned char* pLast, uint32_t* pnOrigin, bool* pInUse);
+// entries). Leaves p turned to its least rotation; pSuffixes (n entries) is its room
+// to work.
+bool SortRotations(unsigned char* p, size_t n, int32_t* pSuffixes, unsigned char* pLast, uint32_t* pnOrigin,
+                   bool* pInUse);
 
 }  // namespace bzip2fmt
 
@@ -41,20 +41,14 @@ public:
   CBzip2BlockEncoder(const CBzip2BlockEncoder&) = delete;
   CBzip2BlockEncoder& operator=(const CBzip2BlockEncoder&) = delete;
 
-  // The most bytes Encode writes for a block of n bytes.
-  static size_t MaxOutput(size_t n);
-
-  enum Result {
-    kEncoded,
-    kTooLarge,  // the block needs more than nRoom bytes
-    kNoMemory,
-    kFailed,    // no block of that size
-  };
-  // Writes the block of the n bytes at pRuns (1 to 900,000 bytes), whose input had
-  // the CRC nCrc, into the nRoom bytes at pOut, from the top bit of pOut[0]; its length
-  // in bits goes to *pnBits. MaxOutput(n) bytes are enough for all but the rarest
-  // blocks. The arrays it needs are kept for the next block.
-  Result Encode(const unsigned char* pRuns, size_t n, uint32_t nCrc, unsigned char* pOut, size_t nRoom, uint64_t* pnBits);
+  enum Result { kEncoded, kNoMemory, kFailed };
+  // Makes the block of the n bytes at pRuns (1 to 900,000 bytes), whose input had the
+  // CRC nCrc. Leaves pRuns turned (see SortRotations). The arrays it needs are kept
+  // for the next block.
+  Result Encode(unsigned char* pRuns, size_t n, uint32_t nCrc);
+  // The block's bits from the top bit of the first byte, until the next Encode.
+  const unsigned char* GetBits() const;
+  uint64_t GetBitCount() const;
 
   // What it holds between blocks.
   size_t GetMemory() const;

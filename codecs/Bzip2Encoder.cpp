@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "Bzip2Block.h"
@@ -15,21 +16,21 @@
 
 namespace {
 
-// Each block's encoder holds five bytes a block byte (its suffix array and the
-// sorted block) besides the block and its output, so about seven bytes a block
-// byte a worker, and a block waits in each of one more buffer than the workers;
-// the workers stay within this, which leaves the rest of the program's peak within
-// 64 MiB.
+// Each block's encoder holds five bytes a block byte (its suffix array, and the
+// sorted block, whose room then takes the bits), the block itself one more, and the
+// blocks waiting their turn (one more than the workers) and their bits less than
+// another; the workers stay within this, which leaves the rest of the program's peak
+// within 64 MiB.
 const size_t kWorkerBudget = 58u << 20;
-const size_t kBytesPerBlockByte = 8;
+const size_t kBytesPerBlockByte = 7;
 const size_t kMaxThreads = 8;
 const size_t kSpareBuffers = 2;
 
 // The block limit libbzip2 sets for a level: the blocks are cut where its are.
 size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }
 
-// Room for a block's run-length form (the limit and the last run) and for its bits.
-size_t BufferSize(int nLevel) { return CBzip2BlockEncoder::MaxOutput(BlockLimit(nLevel) + 5); }
+// Room for a block's run-length form: the limit and the last run.
+size_t BufferSize(int nLevel) { return BlockLimit(nLevel) + 5; }
 
 // A buffer of a block: its run-length form, then its one-block stream. Not
 // cleared when made, as what is written into it is all that is read.
@@ -100,20 +101,22 @@ struct Block {
 
 void CompressBlock(Block& block, CBzip2BlockEncoder& encoder, Spares& spares) {
   if (block.bCancelled) return;
-  block.out = spares.TakeBuffer(BufferSize(block.nLevel));
-  for (;;) {
-    const CBzip2BlockEncoder::Result nResult = encoder.Encode(block.runs.p.get(), block.runs.nSize, block.nCrc,
-                                                              block.out.p.get(), block.out.nCapacity, &block.nBits);
-    if (nResult == CBzip2BlockEncoder::kEncoded) break;
-    if (nResult == CBzip2BlockEncoder::kNoMemory) {
-      block.nResult = kEncodeNoMemory;
-      return;
-    }
-    if (nResult != CBzip2BlockEncoder::kTooLarge) return;
-    block.out.Make(block.out.nCapacity * 2);
-  }
-  block.out.nSize = static_cast<size_t>((block.nBits + 7) / 8);
+  const CBzip2BlockEncoder::Result nResult = encoder.Encode(block.runs.p.get(), block.runs.nSize, block.nCrc);
   spares.Give(block.runs);
+  if (nResult != CBzip2BlockEncoder::kEncoded) {
+    if (nResult == CBzip2BlockEncoder::kNoMemory) block.nResult = kEncodeNoMemory;
+    return;
+  }
+  // The bits are kept at their size while the block waits its turn.
+  block.nBits = encoder.GetBitCount();
+  const size_t nBytes = static_cast<size_t>((block.nBits + 7) / 8);
+  block.out.p.reset(new (std::nothrow) unsigned char[nBytes]);
+  if (!block.out.p) {
+    block.nResult = kEncodeNoMemory;
+    return;
+  }
+  std::copy(encoder.GetBits(), encoder.GetBits() + nBytes, block.out.p.get());
+  block.out.nCapacity = block.out.nSize = nBytes;
   block.nResult = kEncodeOk;
 }
 
@@ -311,7 +314,6 @@ struct CBzip2Encoder::State {
     if (block.nResult != kEncodeOk) return block.nResult;
     if (!PutHeader(out) || !PutBits(out, block.out.p.get(), block.nBits)) return kEncodeFlushFailed;
     m_nCombinedCrc = bzip2fmt::CombineCrc(m_nCombinedCrc, block.nCrc);
-    m_pSpares->Give(head.block->out);
     m_inFlight.pop_front();
     return kEncodeOk;
   }

@@ -210,20 +210,21 @@ TEST(Bzip2BlockSort, SortsTheRotationsAsThePlainSortDoes) {
   }
   for (const std::string& block : blocks) {
     SCOPED_TRACE(block);
-    std::vector<unsigned char> turned(block.size());
+    std::vector<unsigned char> bytes(block.begin(), block.end());
     std::vector<int32_t> suffixes(block.size());
     std::string last(block.size(), '\0');
     uint32_t nOrigin = 0;
     bool inUse[256] = {};
-    ASSERT_TRUE(bzip2fmt::SortRotations(reinterpret_cast<const unsigned char*>(block.data()), block.size(),
-                                        turned.data(), suffixes.data(), reinterpret_cast<unsigned char*>(&last[0]),
-                                        &nOrigin, inUse));
+    ASSERT_TRUE(bzip2fmt::SortRotations(bytes.data(), bytes.size(), suffixes.data(),
+                                        reinterpret_cast<unsigned char*>(&last[0]), &nOrigin, inUse));
     const auto plain = PlainSort(block);
     EXPECT_EQ(last, plain.first);
     for (int c = 0; c < 256; ++c) EXPECT_EQ(inUse[c], block.find(static_cast<char>(c)) != std::string::npos);
     // Equal rotations (of a word repeated) may be taken in any order, and any of them
     // gives the block back.
     const std::string twice = block + block;
+    const size_t nTurn = bzip2fmt::LeastRotation(reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == twice.substr(nTurn, block.size()));
     std::vector<uint32_t> sorted(block.size());
     std::iota(sorted.begin(), sorted.end(), 0u);
     std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
