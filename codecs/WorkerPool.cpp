@@ -2,6 +2,7 @@
 
 #include <bitset>
 
+#include "win/affinity.h"
 #include "win/process.h"
 
 namespace {

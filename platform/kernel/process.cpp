@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "kobjects.h"
+#include "win/affinity.h"
 #include "win/fdobject.h"
 #include "win/file.h"
 #include "win/paths.h"
@@ -295,7 +296,7 @@ DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 HANDLE GetCurrentProcess() { return kCurrentProcessPseudo; }
 
-BOOL GetProcessAffinityMask(HANDLE hProcess, PDWORD_PTR lpProcessAffinityMask, PDWORD_PTR lpSystemAffinityMask) {
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask, DWORD_PTR* lpSystemAffinityMask) {
   if (hProcess != kCurrentProcessPseudo || !lpProcessAffinityMask || !lpSystemAffinityMask) {
     SetLastError(hProcess != kCurrentProcessPseudo ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "win/affinity.h"
 #include "windows.h"
 
 namespace {

@@ -134,9 +134,6 @@ extern char** __argv;
 DWORD GetCurrentProcessId();
 // A pseudo handle meaning "this process"; it equals INVALID_HANDLE_VALUE, as on Windows.
 HANDLE GetCurrentProcess();
-// The processors this process may run on (as `taskset` narrows them) and those of the
-// system, a bit each, the first 64. Only this process's handle is known.
-BOOL GetProcessAffinityMask(HANDLE hProcess, PDWORD_PTR lpProcessAffinityMask, PDWORD_PTR lpSystemAffinityMask);
 
 // Pipes. Both ends are private to this process; a child gets an end only as
 // one of its standard handles, so the inherit flag changes nothing.
