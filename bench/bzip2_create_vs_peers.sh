@@ -66,7 +66,7 @@ fresh() { rm -rf "$1" && mkdir -p "$1"; }
 
 rows=()
 row() {  # case ours peer note
-  rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|${mem[$2]:-n/a}|${4:-}")
+  rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|$(spread "$2" "$3")|${mem[$2]:-n/a}|${4:-}")
 }
 
 # The size of a bzip2 output against bzip2 -9's, and whether it decodes to the text.
@@ -111,6 +111,6 @@ rm -rf "$work/out" "$work/ours.bz2" "$work/lbzip2.bz2"
 echo "times in seconds, median of $runs runs in turns; ratio ours/peer; peak memory ours, KB;" \
   "load now $(cut -d' ' -f1-3 /proc/loadavg)"
 {
-  echo "case|ours s|peer s|ratio|ours peak KB|note"
+  echo "case|ours s|peer s|ratio|runs' ratios|ours peak KB|note"
   printf '%s\n' "${rows[@]}"
 } | column -t -s '|'

@@ -88,14 +88,14 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
   [[ -f $work/one.bin && $work/one.bin -nt $corpus.mb ]] ||
     find "$corpus" -type f -print0 | sort -z | xargs -0 cat > "$work/one.bin"
   rows=()
-  row() { rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|${mem[$2]:-n/a}|${4:-}"); }
+  row() { rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|$(spread "$2" "$3")|${mem[$2]:-n/a}|${4:-}"); }
   echo "$(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
   bzip2_rows "$work/one.bin" "$work/one.bin.bz2" "$work/corpus.tar.bz2" "$corpus"
   echo
   echo "times in seconds, median of $runs runs in turns; ratio ours/peer; peak memory ours, KB;" \
     "load now $(cut -d' ' -f1-3 /proc/loadavg)"
   {
-    echo "case|ours s|peer s|ratio|ours peak KB|note"
+    echo "case|ours s|peer s|ratio|runs' ratios|ours peak KB|note"
     printf '%s\n' "${rows[@]}"
   } | column -t -s '|'
 fi

@@ -132,6 +132,7 @@ alternate() {  # case...
     done
   done
   for _case in "$@"; do
+    times_of[$_case]=${_times[$_case]}
     if [[ ${_times[$_case]} == *FAILED* ]]; then
       record "$_case" "FAILED FAILED" "-"
     else
@@ -146,7 +147,7 @@ have() { command -v "$1" >/dev/null 2>&1; }
 # Whether a folder holds exactly the corpus.
 same_as_corpus() { diff -r -q "$corpus" "$1" >/dev/null 2>&1 && echo ok || echo DIFFERS; }
 
-declare -A secs mem check
+declare -A secs mem check times_of
 
 record() {  # name "seconds kb" check
   secs[$1]=${2%% *}
@@ -157,6 +158,19 @@ record() {  # name "seconds kb" check
 ratio() {  # ours peer
   if [[ ${secs[$1]:-} =~ ^[0-9.]+$ && ${secs[$2]:-} =~ ^[0-9.]+$ ]] && awk "BEGIN{exit !(${secs[$2]} > 0)}"; then
     awk "BEGIN{printf \"%.2f\", ${secs[$1]} / ${secs[$2]}}"
+  else
+    echo "n/a"
+  fi
+}
+
+# The lowest and highest of the runs' own ratios ours/peer (each run of ours over
+# the peer's run of the same turn): how far the ratio moved between the turns.
+spread() {  # ours peer
+  local a=${times_of[$1]:-} b=${times_of[$2]:-}
+  if [[ -n $a && -n $b && $a != *FAILED* && $b != *FAILED* ]]; then
+    awk -v a="$a" -v b="$b" 'BEGIN{n = split(a, x, " "); split(b, y, " "); lo = 1e9; hi = 0
+      for (i = 1; i <= n; i++) if (y[i] > 0) { r = x[i] / y[i]; if (r < lo) lo = r; if (r > hi) hi = r }
+      if (hi > 0) printf "%.2f-%.2f", lo, hi; else print "n/a"}'
   else
     echo "n/a"
   fi

@@ -121,7 +121,7 @@ echo "corpora: $small_files small files ($(du -sh "$work/small" | cut -f1)), mix
 
 rows=()
 row() {  # case ours peer [note]
-  rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|${mem[$2]:-n/a}|${4:-}")
+  rows+=("$1|${secs[$2]:-n/a}|${secs[$3]:-n/a}|$(ratio "$2" "$3")|$(spread "$2" "$3")|${mem[$2]:-n/a}|${4:-}")
 }
 
 fresh() { rm -rf "$1" && mkdir -p "$1"; }
@@ -326,7 +326,7 @@ echo
 echo "times in seconds, median of $runs runs in turns ($one_runs for the one-file ZIP, 5 for the join);" \
   "ratio ours/peer; peak memory ours, KB; load now $(cut -d' ' -f1-3 /proc/loadavg)"
 {
-  echo "case|ours s|peer s|ratio|ours peak KB|note"
+  echo "case|ours s|peer s|ratio|runs' ratios|ours peak KB|note"
   printf '%s\n' "${rows[@]}"
 } | column -t -s '|'
 echo

@@ -244,7 +244,13 @@ void CRarCompress::BuildRun(const CompressRequest& request, const CString& strPa
     str.Format("-v%d%c", rar.nMultiSize, kUnits[nUnit - 1]);
     args.Add(str);
   }
-  if (!strPassword.IsEmpty()) args.Add((rar.bFileNameCrypt ? "-hp" : "-p") + strPassword);
+  // A bare -p or -hp has rar ask for the password on its input, and again to confirm
+  // it, so the password never shows in the process list.
+  run.strInput.Empty();
+  if (!strPassword.IsEmpty()) {
+    args.Add(rar.bFileNameCrypt ? "-hp" : "-p");
+    run.strInput = strPassword + "\n" + strPassword;
+  }
   if (!strArchiveFolder.IsEmpty()) args.Add("-ap" + strArchiveFolder);
   run.strArchive = request.strOutputFolder + strBase + ".rar";
   args.Add("--");

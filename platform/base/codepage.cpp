@@ -1,6 +1,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -234,6 +235,33 @@ bool Iso8859ToUtf8(int part, std::string_view bytes, std::string* out) {
   s.resize(s.size() - ol);
   *out = std::move(s);
   return true;
+}
+
+std::string JapaneseToUtf8(JapaneseCode code, std::string_view bytes) {
+  // iconv's EUC-JP-MS holds CP932's extensions; its ISO-2022-JP-3 reads plain
+  // ISO-2022-JP and the half-width katakana that Windows writes into it.
+  iconv_t cd = iconv_open("UTF-8", code == JapaneseCode::kEucJp ? "EUC-JP-MS" : "ISO-2022-JP-3");
+  std::string s;
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned char c : bytes) AppendUtf8(&s, c < 0x80 ? c : 0xFFFD);
+    return s;
+  }
+  char* ip = const_cast<char*>(bytes.data());
+  size_t il = bytes.size();
+  char buffer[4096];
+  while (il > 0) {
+    char* op = buffer;
+    size_t ol = sizeof buffer;
+    const size_t n = iconv(cd, &ip, &il, &op, &ol);
+    s.append(buffer, static_cast<size_t>(op - buffer));
+    if (n != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    AppendUtf8(&s, 0xFFFD);
+    if (errno != EILSEQ) break;  // cut off at the end
+    ++ip;
+    --il;
+  }
+  iconv_close(cd);
+  return s;
 }
 
 }  // namespace bfwin

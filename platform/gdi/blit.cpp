@@ -213,6 +213,63 @@ BOOL TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, in
                         SRCCOPY, &t);
 }
 
+BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc, int xoriginSrc,
+                int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn) {
+  auto dst = LookupDC(hdcDest);
+  auto sdc = LookupDC(hdcSrc);
+  if (!dst || !sdc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (ftn.BlendOp != AC_SRC_OVER || wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
+  Canvas dcv(dst.get());
+  std::unique_ptr<Canvas> scv;
+  if (sdc.get() != dst.get()) scv = std::make_unique<Canvas>(sdc.get());
+  const Canvas& sc = scv ? *scv : dcv;
+  const int sx0 = xoriginSrc + sc.dx, sy0 = yoriginSrc + sc.dy;
+  // As on Windows, a source rectangle reaching outside the source fails.
+  if (sx0 < 0 || sy0 < 0 || sx0 + wSrc > sc.view.width || sy0 + hSrc > sc.view.height) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<uint32_t> source(static_cast<size_t>(wSrc) * hSrc);
+  for (int y = 0; y < hSrc; ++y)
+    std::memcpy(source.data() + static_cast<size_t>(y) * wSrc, sc.view.Row(sy0 + y) + sx0,
+                static_cast<size_t>(wSrc) * 4);
+  const bool perPixel = (ftn.AlphaFormat & AC_SRC_ALPHA) != 0;
+  const uint32_t constant = ftn.SourceConstantAlpha;
+  const RECT target{xoriginDest + dcv.dx, yoriginDest + dcv.dy, xoriginDest + dcv.dx + wDest,
+                    yoriginDest + dcv.dy + hDest};
+  for (const RECT& c : dcv.clip.rects) {
+    RECT r;
+    if (!IntersectRect(&r, &target, &c)) continue;
+    for (int y = r.top; y < r.bottom; ++y) {
+      const int sy = static_cast<int>((static_cast<int64_t>(2 * (y - target.top) + 1) * hSrc) / (2 * hDest));
+      const uint32_t* srow = source.data() + static_cast<size_t>(sy) * wSrc;
+      uint32_t* drow = dcv.view.Row(y);
+      for (int x = r.left; x < r.right; ++x) {
+        const int sx = static_cast<int>((static_cast<int64_t>(2 * (x - target.left) + 1) * wSrc) / (2 * wDest));
+        const uint32_t s = srow[sx], d = drow[x];
+        // The source's colour, already multiplied by its own alpha, scaled by the
+        // constant; the destination keeps what the blended alpha leaves of it.
+        const uint32_t a = perPixel ? ((s >> 24) * constant + 127) / 255 : constant;
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const uint32_t sc8 = (s >> shift) & 0xFF, dc8 = (d >> shift) & 0xFF;
+          const uint32_t v = (sc8 * constant + 127) / 255 + (dc8 * (255 - a) + 127) / 255;
+          out |= std::min<uint32_t>(v, 255) << shift;
+        }
+        drow[x] = (out & dcv.keepMask) | (d & ~dcv.keepMask);
+      }
+    }
+  }
+  return TRUE;
+}
+
 // As on Windows, ySrc of a bottom-up DIB counts from the bottom row.
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                   int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {

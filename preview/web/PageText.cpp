@@ -74,6 +74,9 @@ bool KnownCharset(std::string_view name, PageCharset* pCharset) {
       {"windows-31j", PageCharset::Cp932},  {"cp932", PageCharset::Cp932},
       {"ms932", PageCharset::Cp932},        {"ms_kanji", PageCharset::Cp932},
       {"csshiftjis", PageCharset::Cp932},   {"x-ms-cp932", PageCharset::Cp932},
+      {"euc-jp", PageCharset::EucJp},       {"eucjp", PageCharset::EucJp},
+      {"x-euc-jp", PageCharset::EucJp},     {"cseucpkdfmtjapanese", PageCharset::EucJp},
+      {"iso-2022-jp", PageCharset::Iso2022Jp}, {"csiso2022jp", PageCharset::Iso2022Jp},
       {"iso-8859-1", PageCharset::Latin1},  {"latin1", PageCharset::Latin1},
       {"us-ascii", PageCharset::Latin1},    {"ascii", PageCharset::Latin1},
       {"windows-1252", PageCharset::Latin1}, {"utf-16le", PageCharset::Utf16Le},
@@ -169,6 +172,14 @@ std::string Cp932PageToUtf8(std::string_view bytes) {
   return Utf16ToUtf8(units);
 }
 
+// Seven-bit text that switches into JIS X 0208 (ESC $ @ or ESC $ B) is ISO-2022-JP:
+// no other encoding a page is written in has those escapes.
+bool LooksLikeIso2022Jp(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return bytes.find("\x1B$B") != std::string_view::npos || bytes.find("\x1B$@") != std::string_view::npos;
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -197,6 +208,7 @@ PageCharset SniffPageCharset(std::string_view bytes, std::string_view headerChar
   // claims it is read as the ASCII it must then be.
   if (KnownCharset(MetaCharset(bytes), &charset))
     return charset == PageCharset::Utf16Le || charset == PageCharset::Utf16Be ? PageCharset::Utf8 : charset;
+  if (LooksLikeIso2022Jp(bytes)) return PageCharset::Iso2022Jp;
   return bfwin::IsValidUtf8(bytes) ? PageCharset::Utf8 : PageCharset::Cp932;
 }
 
@@ -210,6 +222,10 @@ std::string Decoded(std::string_view bytes, std::string_view headerCharset) {
       return Utf16BytesToUtf8(bytes.substr(bytes.substr(0, 2) == "\xFE\xFF" ? 2 : 0), true);
     case PageCharset::Cp932:
       return Cp932PageToUtf8(bytes);
+    case PageCharset::EucJp:
+      return bfwin::JapaneseToUtf8(bfwin::JapaneseCode::kEucJp, bytes);
+    case PageCharset::Iso2022Jp:
+      return bfwin::JapaneseToUtf8(bfwin::JapaneseCode::kIso2022Jp, bytes);
     case PageCharset::Latin1:
       return Latin1ToUtf8(bytes);
     case PageCharset::Utf8:

@@ -1,8 +1,9 @@
 // The bytes of a page as the renderer reads them: UTF-8, whatever the page
 // was written in. A page names its encoding in a byte order mark, in the
 // server's Content-Type or in a <meta> element near its top; a page that names
-// none is taken for UTF-8 when its bytes are valid UTF-8, else for CP932 (the
-// pages of a Japanese Windows machine).
+// none is taken for ISO-2022-JP when it is 7-bit text that switches to JIS X 0208,
+// for UTF-8 when its bytes are valid UTF-8, else for CP932 (the pages of a
+// Japanese Windows machine).
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace web {
 
-enum class PageCharset { Utf8, Cp932, Latin1, Utf16Le, Utf16Be };
+enum class PageCharset { Utf8, Cp932, EucJp, Iso2022Jp, Latin1, Utf16Le, Utf16Be };
 
 // The charset name of a Content-Type value ("text/html; charset=Shift_JIS"),
 // lower-cased; empty when it names none.

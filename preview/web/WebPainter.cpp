@@ -27,6 +27,45 @@ void FillBox(HDC hdc, const RECT& rc, COLORREF color) {
   ::DeleteObject(hBrush);
 }
 
+// One side of a box's border: the band it covers, along its length when bAcross.
+// Dots are squares of the border's width, dashes three widths long; a double line
+// is two lines of a third of it at its edges. The 3D styles are drawn solid.
+void DrawBorderSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
+  const COLORREF color = ColorOf(b.color);
+  const int w = b.width;
+  if (b.style == litehtml::border_style_double && w >= 3) {
+    const int t = (w + 1) / 3;
+    RECT first = band, second = band;
+    if (bAcross) {
+      first.bottom = first.top + t;
+      second.top = second.bottom - t;
+    } else {
+      first.right = first.left + t;
+      second.left = second.right - t;
+    }
+    FillBox(hdc, first, color);
+    FillBox(hdc, second, color);
+    return;
+  }
+  if (b.style != litehtml::border_style_dotted && b.style != litehtml::border_style_dashed) {
+    FillBox(hdc, band, color);
+    return;
+  }
+  const int mark = b.style == litehtml::border_style_dotted ? w : 3 * w, step = mark + w;
+  const int from = bAcross ? band.left : band.top, to = bAcross ? band.right : band.bottom;
+  for (int at = from; at < to; at += step) {
+    RECT piece = band;
+    if (bAcross) {
+      piece.left = at;
+      piece.right = std::min(at + mark, to);
+    } else {
+      piece.top = at;
+      piece.bottom = std::min(at + mark, to);
+    }
+    FillBox(hdc, piece, color);
+  }
+}
+
 std::string Trimmed(std::string s) {
   const char* blanks = " \t\r\n\"'";
   s.erase(0, s.find_first_not_of(blanks));
@@ -249,11 +288,7 @@ void CWebPainter::draw_list_marker(litehtml::uint_ptr hdcPtr, const litehtml::li
   const Picture* pic = marker.image.empty() ? NULL : FindPicture(marker.image);
   const RECT rc = RectOf(marker.pos);
   if (pic != NULL) {
-    HDC hdcPic = ::CreateCompatibleDC(hdc);
-    HGDIOBJ old = ::SelectObject(hdcPic, pic->hBitmap);
-    ::BitBlt(hdc, rc.left, rc.top, pic->cx, pic->cy, hdcPic, 0, 0, SRCCOPY);
-    ::SelectObject(hdcPic, old);
-    ::DeleteDC(hdcPic);
+    DrawPicture(hdc, *pic, rc.left, rc.top, pic->cx, pic->cy);
   } else if (marker.marker_type == litehtml::list_style_type_square) {
     FillBox(hdc, rc, ColorOf(marker.color));
   } else if (marker.marker_type == litehtml::list_style_type_disc ||
@@ -281,10 +316,38 @@ void CWebPainter::load_image(const litehtml::tchar_t* src, const litehtml::tchar
   if (!LocalFilePath(m_pageFolder, src, &path) || !ReadWholeFile(path, &bytes)) return;
   CxImage image;
   if (!image.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), PictureFormatOf(bytes))) return;
-  pic.hBitmap = image.MakeBitmap();
+  const std::vector<DWORD>& pixels = image.Pixels();
+  pic.bAlpha = std::any_of(pixels.begin(), pixels.end(), [](DWORD v) { return v >> 24 != 255; });
+  if (pic.bAlpha) {
+    // The page shows through: the pixels premultiplied, as AlphaBlend takes them.
+    void* bits = NULL;
+    pic.hBitmap = CreatePictureDib(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()), &bits);
+    if (pic.hBitmap == NULL || bits == NULL) return;
+    DWORD* dst = static_cast<DWORD*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const DWORD v = pixels[i], a = v >> 24;
+      auto scaled = [a](DWORD c) { return (c * a + 127) / 255; };
+      dst[i] = a << 24 | scaled((v >> 16) & 0xFF) << 16 | scaled((v >> 8) & 0xFF) << 8 | scaled(v & 0xFF);
+    }
+  } else {
+    pic.hBitmap = image.MakeBitmap();
+  }
   if (pic.hBitmap == NULL) return;
   pic.cx = static_cast<int>(image.GetWidth());
   pic.cy = static_cast<int>(image.GetHeight());
+}
+
+void CWebPainter::DrawPicture(HDC hdc, const Picture& pic, int x, int y, int cx, int cy) {
+  HDC hdcPic = ::CreateCompatibleDC(hdc);
+  HGDIOBJ old = ::SelectObject(hdcPic, pic.hBitmap);
+  if (pic.bAlpha)
+    ::AlphaBlend(hdc, x, y, cx, cy, hdcPic, 0, 0, pic.cx, pic.cy, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+  else if (cx == pic.cx && cy == pic.cy)
+    ::BitBlt(hdc, x, y, cx, cy, hdcPic, 0, 0, SRCCOPY);
+  else
+    ::StretchBlt(hdc, x, y, cx, cy, hdcPic, 0, 0, pic.cx, pic.cy, SRCCOPY);
+  ::SelectObject(hdcPic, old);
+  ::DeleteDC(hdcPic);
 }
 
 void CWebPainter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
@@ -317,19 +380,12 @@ void CWebPainter::draw_background(litehtml::uint_ptr hdcPtr, const litehtml::bac
       while (y0 > clip.top) y0 -= cy;
       y1 = clip.bottom;
     }
-    HDC hdcPic = ::CreateCompatibleDC(hdc);
-    HGDIOBJ old = ::SelectObject(hdcPic, pic->hBitmap);
     ::SetStretchBltMode(hdc, HALFTONE);
     for (int y = y0; y < y1; y += cy)
       for (int x = x0; x < x1; x += cx) {
         if (x + cx <= clip.left || y + cy <= clip.top) continue;
-        if (cx == pic->cx && cy == pic->cy)
-          ::BitBlt(hdc, x, y, cx, cy, hdcPic, 0, 0, SRCCOPY);
-        else
-          ::StretchBlt(hdc, x, y, cx, cy, hdcPic, 0, 0, pic->cx, pic->cy, SRCCOPY);
+        DrawPicture(hdc, *pic, x, y, cx, cy);
       }
-    ::SelectObject(hdcPic, old);
-    ::DeleteDC(hdcPic);
   }
   ::RestoreDC(hdc, saved);
 }
@@ -343,18 +399,17 @@ void CWebPainter::draw_borders(litehtml::uint_ptr hdcPtr, const litehtml::border
            b.color.alpha > 0;
   };
   const int saved = SaveAndClip(hdc);
-  // Every style is drawn solid: the box's place and colour are what a preview needs.
   if (visible(borders.top))
-    FillBox(hdc, RECT{pos.left(), pos.top(), pos.right(), pos.top() + borders.top.width}, ColorOf(borders.top.color));
+    DrawBorderSide(hdc, RECT{pos.left(), pos.top(), pos.right(), pos.top() + borders.top.width}, true, borders.top);
   if (visible(borders.bottom))
-    FillBox(hdc, RECT{pos.left(), pos.bottom() - borders.bottom.width, pos.right(), pos.bottom()},
-            ColorOf(borders.bottom.color));
+    DrawBorderSide(hdc, RECT{pos.left(), pos.bottom() - borders.bottom.width, pos.right(), pos.bottom()}, true,
+                   borders.bottom);
   if (visible(borders.left))
-    FillBox(hdc, RECT{pos.left(), pos.top(), pos.left() + borders.left.width, pos.bottom()},
-            ColorOf(borders.left.color));
+    DrawBorderSide(hdc, RECT{pos.left(), pos.top(), pos.left() + borders.left.width, pos.bottom()}, false,
+                   borders.left);
   if (visible(borders.right))
-    FillBox(hdc, RECT{pos.right() - borders.right.width, pos.top(), pos.right(), pos.bottom()},
-            ColorOf(borders.right.color));
+    DrawBorderSide(hdc, RECT{pos.right() - borders.right.width, pos.top(), pos.right(), pos.bottom()}, false,
+                   borders.right);
   ::RestoreDC(hdc, saved);
 }
 

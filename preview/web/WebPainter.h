@@ -75,9 +75,12 @@ public:
 
 private:
   struct Picture {
-    HBITMAP hBitmap = NULL;
+    HBITMAP hBitmap = NULL;  // premultiplied where bAlpha
     int cx = 0, cy = 0;
+    bool bAlpha = false;  // some pixels let the page show through
   };
+  // The picture stretched to cx x cy at x, y.
+  static void DrawPicture(HDC hdc, const Picture& pic, int x, int y, int cx, int cy);
   const Picture* FindPicture(const std::string& src) const;
   // Limits drawing to the clip rectangles litehtml has set; undone by RestoreDC.
   int SaveAndClip(HDC hdc) const;

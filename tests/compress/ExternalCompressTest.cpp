@@ -142,7 +142,11 @@ TEST_F(ExternalCompressTest, RarSourceKinds) {
   }
 }
 
-TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
+// rar is asked for the password on its standard input, twice as its prompt confirms
+// it, and never given it on the command line.
+TEST_F(ExternalCompressTest, RarPasswordIsTypedIntoRarAndHeaderEncryptionUsesHp) {
+  bftest::WriteFileBytes(m_dir.PosixPath("bin/rar"), std::string(kRecorder).insert(10, "cat > \"$RECORD.in\"\n"));
+  fs::permissions(m_dir.PosixPath("bin/rar"), fs::perms::owner_all);
   for (BOOL bHeaders : {FALSE, TRUE}) {
     bftest::Script script;
     script.OnDialog(bftest::Target::Dialog(144), [](HWND dlg) {
@@ -157,8 +161,8 @@ TEST_F(ExternalCompressTest, PasswordIsOneArgumentAndHeaderEncryptionUsesHp) {
     CString names[] = {"a.txt"};
     bftest::Writing(writer).CompressAll(&settings, names, 1, 1);
     const Args args = Recorded();
-    ASSERT_GE(args.size(), 6u);
-    EXPECT_EQ(args[5], bHeaders ? "-hppass word" : "-ppass word");
+    EXPECT_EQ(args, (Args{Cur(), "a", "-ep", "-m5", "-md4096k", bHeaders ? "-hp" : "-p", "--", Out("pack.rar"), Cur("a.txt")}));
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("record.in")), "pass word\npass word\n");
   }
   // Cancel runs nothing.
   bftest::Script script;

@@ -139,6 +139,42 @@ TEST(Blit, TransparentBltSkipsTheKeyColour) {
   EXPECT_EQ(dst.At(1, 0), RGB(1, 2, 3));
 }
 
+// A 32-bit DIB of premultiplied pixels blended over blue: opaque red, half green,
+// nothing; then the same row stretched, at a constant alpha without its own.
+TEST(Blit, AlphaBlendLaysPremultipliedPixelsOverTheDestination) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 3;
+  bi.bmiHeader.biHeight = -1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bits, nullptr);
+  const DWORD pixels[3] = {0xFFFF0000, 0x80008000, 0x00000000};
+  memcpy(bits, pixels, sizeof pixels);
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, dib);
+
+  TestCanvas dst(3, 1, RGB(0, 0, 255));
+  EXPECT_TRUE(AlphaBlend(dst.dc(), 0, 0, 3, 1, src, 0, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(1, 0), RGB(0, 128, 127));
+  EXPECT_EQ(dst.At(2, 0), RGB(0, 0, 255));
+
+  TestCanvas wide(6, 1, RGB(0, 0, 0));
+  EXPECT_TRUE(AlphaBlend(wide.dc(), 0, 0, 6, 1, src, 0, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  EXPECT_EQ(wide.At(0, 0), RGB(128, 0, 0));
+  EXPECT_EQ(wide.At(1, 0), RGB(128, 0, 0));
+  EXPECT_EQ(wide.At(3, 0), RGB(0, 64, 0));
+
+  EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, 3, 1, src, 1, 0, 3, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}))
+      << "the source rectangle reaches past the source";
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(dib);
+}
+
 TEST(DibSection, PaletteBitmapRowsAreBottomUpAndBlitThroughTheColourTable) {
   Bmi8 bmi{};
   bmi.h.biSize = sizeof(BITMAPINFOHEADER);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "InternetShortcut.h"
+#include "TestSupport.h"
 #include "PageText.h"
 
 namespace {
@@ -15,6 +16,15 @@ std::string Sjis(const std::string& utf8) {
   std::string out;
   EXPECT_TRUE(bfwin::Utf8ToCp932(utf8, &out));
   return out;
+}
+
+// The text in an encoding as iconv writes it, made by the iconv program.
+std::string Iconv(const std::string& to, const std::string& utf8) {
+  const std::string in = ::testing::TempDir() + "page_text_in", out = ::testing::TempDir() + "page_text_out";
+  bftest::WriteFileBytes(in, utf8);
+  std::string log;
+  EXPECT_EQ(0, bftest::RunTool("iconv -f UTF-8 -t " + to + " '" + in + "' > '" + out + "'", &log)) << log;
+  return bftest::ReadFileBytes(out);
 }
 
 TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
@@ -37,7 +47,12 @@ TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">" + sjis, "",
        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">" + ja},
       {"no name, bytes not UTF-8", "<p>" + sjis, "", "<p>" + ja},
-      {"no name, bytes UTF-8", "<meta charset=euc-jp>" + ja, "", "<meta charset=euc-jp>" + ja},
+      {"a name not known, bytes UTF-8", "<meta charset=koi8-r>" + ja, "", "<meta charset=koi8-r>" + ja},
+      {"EUC-JP", "<meta charset=EUC-JP>" + Iconv("EUC-JP-MS", ja + "①"), "", "<meta charset=EUC-JP>" + ja + "①"},
+      {"ISO-2022-JP named by the server", Iconv("ISO-2022-JP-3", ja), "iso-2022-jp", ja},
+      {"ISO-2022-JP by its escapes", "<p>" + Iconv("ISO-2022-JP", "日本語"), "", "<p>日本語"},
+      {"EUC-JP with a stray byte and a cut character", "<meta charset=euc-jp>\xA4\xA2\xFF\xA4", "",
+       "<meta charset=euc-jp>\xE3\x81\x82\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"the server's name outranks the page's", "<meta charset=utf-8>" + sjis, "windows-31j",
        "<meta charset=utf-8>" + ja},
       {"a byte order mark outranks the server", "\xEF\xBB\xBF" + ja, "shift_jis", ja},

@@ -182,6 +182,56 @@ TEST_F(WebViewTest, LocalPageShowsItsPictureAndBoxesWhereTheLayoutPutsThem) {
   EXPECT_EQ(RGB(255, 255, 255), bfwin::ColorFromPixel(pic->Pixel(110, green.top + 8)));
 }
 
+// A picture whose left half is transparent lets the page's own background show
+// there; its right half covers it.
+TEST_F(WebViewTest, TransparentPartsOfAPictureShowThePageBehindThem) {
+  const std::string png = m_dir.PosixPath("site/half.png");
+  fs::create_directories(m_dir.PosixPath("site"));
+  std::string log;
+  ASSERT_EQ(0, bftest::RunTool("python3 -c \"import struct, sys, zlib\n"
+                               "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
+                               "struct.pack('>I', zlib.crc32(t + d))\n"
+                               "row = b'\\0' + b'\\0\\0\\0\\0' * 20 + b'\\0\\0\\xff\\xff' * 20\n"
+                               "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + "
+                               "chunk(b'IHDR', struct.pack('>IIBBBBB', 40, 30, 8, 6, 0, 0, 0)) + "
+                               "chunk(b'IDAT', zlib.compress(row * 30)) + chunk(b'IEND', b''))\" '" + png + "'",
+                               &log))
+      << log;
+  bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
+                         "<html><body style=\"margin:0\">"
+                         "<div style=\"background-color:#ff0000;width:60px;height:40px\"><img src=\"half.png\"></div>"
+                         "</body></html>");
+  Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+  auto pic = Picture("web-transparent-picture");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CRect(20, 0, 40, 30), Find(pic, kBlue));
+  EXPECT_EQ(kRed, bfwin::ColorFromPixel(pic->Pixel(10, 15))) << "the page shows through";
+}
+
+// Each border style on a box of 6-pixel green borders: along the top band, which
+// pixels of its middle row and of its length are green.
+TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
+  struct Case {
+    const char* style;
+    bool bGaps;       // along the band
+    bool bHollow;     // across it
+  } cases[] = {{"solid", false, false}, {"dotted", true, false}, {"dashed", true, false}, {"double", false, true}};
+  for (const Case& c : cases) {
+    bftest::WriteFileBytes(m_dir.PosixPath("border.html"),
+                           std::string("<html><body style=\"margin:0\"><div style=\"margin:10px;border:6px ") +
+                               c.style + " #00ff00;width:100px;height:20px\"></div></body></html>");
+    Show(bftest::WinPathOf(m_dir.PosixPath("border.html")));
+    auto pic = Picture(std::string("web-border-") + c.style);
+    ASSERT_TRUE(pic);
+    const CRect box = Find(pic, kGreen);
+    ASSERT_EQ(CSize(112, 32), box.Size()) << c.style;
+    int nGreen = 0;
+    for (int x = box.left; x < box.right; x++) nGreen += bfwin::ColorFromPixel(pic->Pixel(x, box.top)) == kGreen;
+    EXPECT_EQ(c.bGaps, nGreen < box.Width()) << c.style << ": " << nGreen << " green along the band";
+    EXPECT_EQ(c.bHollow, bfwin::ColorFromPixel(pic->Pixel(box.left + 50, box.top + 3)) != kGreen) << c.style;
+  }
+}
+
 TEST_F(WebViewTest, JapanesePagesShowTheirTitleWhateverTheyAreWrittenIn) {
   const std::string title = "日本語のﾍﾟｰｼﾞ";
   struct Case {

@@ -95,4 +95,12 @@ std::string NameFromArchive(std::string_view bytes, bool utf8Flag);
 // *out alone) for a part that does not exist and for a byte the part leaves undefined.
 bool Iso8859ToUtf8(int part, std::string_view bytes, std::string* out);
 
+// The Japanese encodings of mail and web pages besides CP932.
+enum class JapaneseCode { kEucJp, kIso2022Jp };
+
+// Text in EUC-JP or ISO-2022-JP as UTF-8, with the characters Windows adds to them
+// (CP932's extensions, half-width katakana). A byte that starts no character, and
+// a character cut off at the end, become U+FFFD: nothing is dropped silently.
+std::string JapaneseToUtf8(JapaneseCode code, std::string_view bytes);
+
 }  // namespace bfwin

@@ -112,6 +112,17 @@
 #define BLACKNESS 0x00000042
 #define WHITENESS 0x00FF0062
 
+// AlphaBlend's blend: only AC_SRC_OVER exists, with or without the source's own
+// (premultiplied) alpha.
+typedef struct _BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+} BLENDFUNCTION, *PBLENDFUNCTION;
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+
 // Text alignment and ExtTextOut options
 #define TA_NOUPDATECP 0
 #define TA_UPDATECP 1
