@@ -1,83 +1,36 @@
 #include "Bzip2Encoder.h"
 
-#include <bzlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <future>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
+#include "Bzip2Block.h"
+#include "Bzip2BlockEncoder.h"
 #include "WorkerPool.h"
 
 namespace {
 
-const uint64_t kBlockMagic = 0x314159265359ull;
-const uint64_t kEndMagic = 0x177245385090ull;
-const int kHeaderBits = 32;  // "BZh" and the level digit
-// Each block's compressor holds about seven and a half bytes a block byte (its sort
-// arrays) besides the block and its output, so about nine bytes a block byte a
-// worker; the workers stay within this, which leaves the rest of the program's
-// peak within 64 MiB.
+// Each block's encoder holds five bytes a block byte (its suffix array, and the
+// sorted block, whose room then takes the bits), the block itself one more, and the
+// blocks waiting their turn (one more than the workers) and their bits less than
+// another; the workers stay within this, which leaves the rest of the program's peak
+// within 64 MiB.
 const size_t kWorkerBudget = 58u << 20;
-const size_t kBytesPerBlockByte = 9;
+const size_t kBytesPerBlockByte = 7;
 const size_t kMaxThreads = 8;
 const size_t kSpareBuffers = 2;
-// The run-length form is expanded into pieces of this size on its way into libbzip2.
-const size_t kExpandPiece = 64 * 1024;
 
-// The block limit libbzip2 sets for a level.
+// The block limit libbzip2 sets for a level: the blocks are cut where its are.
 size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }
 
-// Room for a block's run-length form (the limit and the last run) and for its
-// stream, which is at most about 1 % larger than its input.
-size_t BufferSize(int nLevel) { return BlockLimit(nLevel) + BlockLimit(nLevel) / 50 + 1024; }
-
-// A compressor's tables (seven and a half bytes a block byte), handed to libbzip2 block
-// after block: tables allocated afresh are faulted in and cleared by the system
-// each time, which costs half as much again as the compression itself.
-class CTables {
-public:
-  CTables() = default;
-  CTables(const CTables&) = delete;
-  CTables& operator=(const CTables&) = delete;
-  ~CTables() {
-    for (const Chunk& c : m_chunks) std::free(c.p);
-  }
-
-  static void* Allocate(void* pOpaque, int n, int m) {
-    return static_cast<CTables*>(pOpaque)->Take(static_cast<size_t>(n) * static_cast<size_t>(m));
-  }
-  static void Free(void*, void*) {}  // kept until the tables go
-  void Rewind() { m_nNext = 0; }
-
-private:
-  struct Chunk {
-    void* p;
-    size_t nSize;
-  };
-
-  // libbzip2 asks for the same sizes in the same order for each block of a level.
-  void* Take(size_t nSize) {
-    if (m_nNext == m_chunks.size()) m_chunks.push_back(Chunk{nullptr, 0});
-    Chunk& c = m_chunks[m_nNext];
-    if (c.nSize < nSize) {
-      std::free(c.p);
-      c.p = std::malloc(nSize);
-      c.nSize = c.p ? nSize : 0;
-      if (!c.p) return nullptr;
-    }
-    ++m_nNext;
-    return c.p;
-  }
-
-  std::vector<Chunk> m_chunks;
-  size_t m_nNext = 0;
-};
+// Room for a block's run-length form: the limit and the last run.
+size_t BufferSize(int nLevel) { return BlockLimit(nLevel) + 5; }
 
 // A buffer of a block: its run-length form, then its one-block stream. Not
 // cleared when made, as what is written into it is all that is read.
@@ -93,24 +46,25 @@ struct Buffer {
   }
 };
 
-// What blocks were made with and are done with, for the next blocks, for the same
-// reason as the tables: tables (at most a set a worker) and a few buffers.
+// What blocks were made with and are done with, for the next blocks: arrays
+// allocated afresh are faulted in and cleared by the system each time, which costs
+// a good part of what the compression itself does. Encoders (at most one a worker)
+// and a few buffers.
 struct Spares {
   std::mutex mutex;
-  std::vector<std::unique_ptr<CTables>> tables;
+  std::vector<std::unique_ptr<CBzip2BlockEncoder>> encoders;
   std::vector<Buffer> buffers;
 
-  std::unique_ptr<CTables> TakeTables() {
+  std::unique_ptr<CBzip2BlockEncoder> TakeEncoder() {
     std::lock_guard<std::mutex> lock(mutex);
-    if (tables.empty()) return std::unique_ptr<CTables>(new CTables);
-    std::unique_ptr<CTables> p = std::move(tables.back());
-    tables.pop_back();
+    if (encoders.empty()) return std::unique_ptr<CBzip2BlockEncoder>(new CBzip2BlockEncoder);
+    std::unique_ptr<CBzip2BlockEncoder> p = std::move(encoders.back());
+    encoders.pop_back();
     return p;
   }
-  void Give(std::unique_ptr<CTables> p) {
-    p->Rewind();
+  void Give(std::unique_ptr<CBzip2BlockEncoder> p) {
     std::lock_guard<std::mutex> lock(mutex);
-    tables.push_back(std::move(p));
+    encoders.push_back(std::move(p));
   }
   Buffer TakeBuffer(size_t nCapacity) {
     Buffer b;
@@ -137,127 +91,39 @@ struct Spares {
 
 struct Block {
   Buffer runs;  // the input after the first run-length step
-  Buffer out;   // a one-block stream
-  uint64_t nBits = 0;  // the block's bits in it, after the header
+  Buffer out;   // the block's bits, from its signature on
+  uint64_t nBits = 0;
   uint32_t nCrc = 0;
   int nLevel = 9;
   EncodeResult nResult = kEncodeFailed;
   std::atomic<bool> bCancelled{false};
 };
 
-// Undoes the run-length step: four equal bytes are followed by a count of more.
-// nEqual carries the count of equal bytes seen across calls (5 after a count).
-size_t ExpandRuns(const unsigned char* p, size_t n, size_t* pnUsed, int* pnEqual, int* pnLast, unsigned char* out,
-                  size_t nRoom) {
-  size_t nOut = 0, i = 0;
-  int nEqual = *pnEqual, nLast = *pnLast;
-  for (; i < n; ++i) {
-    const unsigned char c = p[i];
-    if (nEqual == 4) {
-      if (nOut + c > nRoom) break;
-      std::fill(out + nOut, out + nOut + c, static_cast<unsigned char>(nLast));
-      nOut += c;
-      nEqual = 0;
-      nLast = -1;
-      continue;
-    }
-    if (nOut == nRoom) break;
-    out[nOut++] = c;
-    nEqual = c == nLast ? nEqual + 1 : 1;
-    nLast = c;
-  }
-  *pnUsed = i;
-  *pnEqual = nEqual;
-  *pnLast = nLast;
-  return nOut;
-}
-
-bool BitAt(const unsigned char* v, uint64_t nBit) { return (v[nBit >> 3] >> (7 - (nBit & 7))) & 1; }
-
-uint64_t BitsAt(const unsigned char* v, uint64_t nBit, int nCount) {
-  uint64_t value = 0;
-  for (int i = 0; i < nCount; ++i) value = value << 1 | BitAt(v, nBit + i);
-  return value;
-}
-
-// Finds the block's bits in a one-block stream: after the header, before the end
-// marker, the combined CRC (the block's own, for one block) and the zero padding.
-bool LocateBlock(Block& block) {
-  const unsigned char* v = block.out.p.get();
-  if (block.out.nSize < 4 + 10 + 10) return false;
-  const uint64_t nTotal = uint64_t(block.out.nSize) * 8;
-  if (BitsAt(v, kHeaderBits, 48) != kBlockMagic) return false;
-  block.nCrc = static_cast<uint32_t>(BitsAt(v, kHeaderBits + 48, 32));
-  for (int nPad = 0; nPad < 8; ++nPad) {
-    const uint64_t nEnd = nTotal - nPad - 80;
-    if (BitsAt(v, nTotal - nPad, nPad) != 0) continue;
-    if (BitsAt(v, nEnd, 48) != kEndMagic || BitsAt(v, nEnd + 48, 32) != block.nCrc) continue;
-    block.nBits = nEnd - kHeaderBits;
-    return true;
-  }
-  return false;
-}
-
-void CompressBlock(Block& block, CTables& tables, Spares& spares) {
+void CompressBlock(Block& block, CBzip2BlockEncoder& encoder, Spares& spares) {
   if (block.bCancelled) return;
-  bz_stream bz = bz_stream();
-  bz.bzalloc = CTables::Allocate;
-  bz.bzfree = CTables::Free;
-  bz.opaque = &tables;
-  const int nInit = BZ2_bzCompressInit(&bz, block.nLevel, 0, 0);
-  if (nInit != BZ_OK) {
-    block.nResult = nInit == BZ_MEM_ERROR ? kEncodeNoMemory : kEncodeFailed;
+  const CBzip2BlockEncoder::Result nResult = encoder.Encode(block.runs.p.get(), block.runs.nSize, block.nCrc);
+  spares.Give(block.runs);
+  if (nResult != CBzip2BlockEncoder::kEncoded) {
+    if (nResult == CBzip2BlockEncoder::kNoMemory) block.nResult = kEncodeNoMemory;
     return;
   }
-  // Before each byte of the block's input the block is short of the limit, so
-  // libbzip2 makes one block of it; only the last byte may bring it to the limit,
-  // which is why the last piece goes in with the finish, not before it.
-  std::vector<unsigned char> piece(kExpandPiece);
-  size_t nDone = 0, nOut = 0;
-  int nEqual = 0, nLast = -1;
-  bool bOk = true, bEnded = false;
-  while (bOk && !bEnded) {
-    size_t nUsed = 0;
-    const size_t n = ExpandRuns(block.runs.p.get() + nDone, block.runs.nSize - nDone, &nUsed, &nEqual, &nLast,
-                                piece.data(), piece.size());
-    nDone += nUsed;
-    bz.next_in = reinterpret_cast<char*>(piece.data());
-    bz.avail_in = static_cast<unsigned>(n);
-    if (nDone < block.runs.nSize) {
-      while (bOk && bz.avail_in > 0) bOk = BZ2_bzCompress(&bz, BZ_RUN) == BZ_RUN_OK;
-      continue;
-    }
-    // The last piece is libbzip2's now. A block's stream is at most about 1 % larger
-    // than its input, and its input is at most the block size.
-    spares.Give(block.runs);
-    block.out = spares.TakeBuffer(BufferSize(block.nLevel));
-    Buffer& out = block.out;
-    while (bOk) {
-      bz.next_out = reinterpret_cast<char*>(out.p.get() + nOut);
-      bz.avail_out = static_cast<unsigned>(out.nCapacity - nOut);
-      const int nResult = BZ2_bzCompress(&bz, BZ_FINISH);
-      nOut = out.nCapacity - bz.avail_out;
-      if (nResult == BZ_STREAM_END) break;
-      if (nResult != BZ_FINISH_OK) {
-        bOk = false;
-      } else if (bz.avail_out == 0) {
-        Buffer larger;
-        larger.Make(out.nCapacity * 2);
-        std::copy(out.p.get(), out.p.get() + nOut, larger.p.get());
-        out = std::move(larger);
-      }
-    }
-    bEnded = true;
+  // The bits are kept at their size while the block waits its turn.
+  block.nBits = encoder.GetBitCount();
+  const size_t nBytes = static_cast<size_t>((block.nBits + 7) / 8);
+  block.out.p.reset(new (std::nothrow) unsigned char[nBytes]);
+  if (!block.out.p) {
+    block.nResult = kEncodeNoMemory;
+    return;
   }
-  BZ2_bzCompressEnd(&bz);
-  block.out.nSize = nOut;
-  if (bOk && LocateBlock(block)) block.nResult = kEncodeOk;
+  std::copy(encoder.GetBits(), encoder.GetBits() + nBytes, block.out.p.get());
+  block.out.nCapacity = block.out.nSize = nBytes;
+  block.nResult = kEncodeOk;
 }
 
 void CompressBlockWith(Block& block, Spares& spares) {
-  std::unique_ptr<CTables> tables = spares.TakeTables();
-  CompressBlock(block, *tables, spares);
-  spares.Give(std::move(tables));
+  std::unique_ptr<CBzip2BlockEncoder> encoder = spares.TakeEncoder();
+  CompressBlock(block, *encoder, spares);
+  spares.Give(std::move(encoder));
 }
 
 struct InFlight {
@@ -278,12 +144,16 @@ struct CBzip2Encoder::State {
   // Before the pool, so that it outlasts the blocks the workers still finish.
   std::shared_ptr<Spares> m_pSpares = std::make_shared<Spares>();
   std::unique_ptr<CWorkerPool> m_pPool;  // started for a stream's second block
-  // The block being filled, in libbzip2's own run-length form: the runs ended so
+  // The block being filled, in the format's run-length form: the runs ended so
   // far, and the run still open (its byte, 256 for none, and its length).
   Buffer m_runs;
   int m_nRunByte = 256;
   int m_nRunLength = 0;
   std::deque<InFlight> m_inFlight;
+  // The CRC registers of the bytes taken since the block began and, once it is full,
+  // of the full block: the byte that ended its last run opens the next one.
+  uint32_t m_nCrc = 0xFFFFFFFFu;
+  uint32_t m_nFullCrc = 0xFFFFFFFFu;
   uint32_t m_nCombinedCrc = 0;
   bool m_bHeaderDone = false;
   uint64_t m_nBitBuffer = 0;  // output bits not yet a whole byte
@@ -300,6 +170,7 @@ struct CBzip2Encoder::State {
     m_runs = m_pSpares->TakeBuffer(BufferSize(nLevel));
     m_nRunByte = 256;
     m_nRunLength = 0;
+    m_nCrc = m_nFullCrc = 0xFFFFFFFFu;
     m_nCombinedCrc = 0;
     m_bHeaderDone = false;
     m_nBitBuffer = 0;
@@ -350,9 +221,22 @@ struct CBzip2Encoder::State {
 
   bool BlockFull() const { return m_runs.nSize >= m_nLimit; }
 
-  void Submit(bool bHere) {
+  // Takes what it can of the n bytes at p into the block, their CRC included.
+  size_t TakeCounted(const unsigned char* p, size_t n) {
+    const size_t nTaken = Take(p, n);
+    if (!BlockFull()) {
+      m_nCrc = bzip2fmt::CrcUpdate(m_nCrc, p, nTaken);
+    } else {
+      m_nFullCrc = bzip2fmt::CrcUpdate(m_nCrc, p, nTaken - 1);
+      m_nCrc = bzip2fmt::CrcUpdate(0xFFFFFFFFu, p + nTaken - 1, 1);
+    }
+    return nTaken;
+  }
+
+  void Submit(bool bHere, uint32_t nCrc) {
     auto block = std::make_shared<Block>();
     block->nLevel = m_nLevel;
+    block->nCrc = ~nCrc;
     block->runs = std::move(m_runs);
     m_runs = m_pSpares->TakeBuffer(BufferSize(m_nLevel));
     InFlight f;
@@ -428,9 +312,8 @@ struct CBzip2Encoder::State {
     head.done.wait();
     const Block& block = *head.block;
     if (block.nResult != kEncodeOk) return block.nResult;
-    if (!PutHeader(out) || !PutBits(out, block.out.p.get() + kHeaderBits / 8, block.nBits)) return kEncodeFlushFailed;
-    m_nCombinedCrc = (m_nCombinedCrc << 1 | m_nCombinedCrc >> 31) ^ block.nCrc;
-    m_pSpares->Give(head.block->out);
+    if (!PutHeader(out) || !PutBits(out, block.out.p.get(), block.nBits)) return kEncodeFlushFailed;
+    m_nCombinedCrc = bzip2fmt::CombineCrc(m_nCombinedCrc, block.nCrc);
     m_inFlight.pop_front();
     return kEncodeOk;
   }
@@ -481,9 +364,9 @@ EncodeResult CBzip2Encoder::Write(const void* pData, size_t nLength, CEncodeBuff
         const EncodeResult nResult = s.Drain(out, true);
         if (nResult != kEncodeOk) return nResult;
       }
-      s.Submit(false);
+      s.Submit(false, s.m_nFullCrc);
     }
-    const size_t n = s.Take(p, nLength);
+    const size_t n = s.TakeCounted(p, nLength);
     p += n;
     nLength -= n;
   }
@@ -493,17 +376,24 @@ EncodeResult CBzip2Encoder::Write(const void* pData, size_t nLength, CEncodeBuff
 
 EncodeResult CBzip2Encoder::Finish(CEncodeBuffer& out) {
   State& s = *m_pState;
+  // Input that ends where a block is full ends that block with the byte that would
+  // have opened the next, as libbzip2 does.
+  uint32_t nCrc = s.m_nCrc;
+  if (s.BlockFull()) {
+    const unsigned char nOpening = static_cast<unsigned char>(s.m_nRunByte);
+    nCrc = bzip2fmt::CrcUpdate(s.m_nFullCrc, &nOpening, 1);
+  }
   if (s.m_nRunByte < 256) s.EndRun();
   s.m_nRunByte = 256;
   s.m_nRunLength = 0;
   // A stream of one block (most files of an archive) is compressed on this thread,
   // without starting the workers.
-  if (s.m_runs.nSize) s.Submit(s.m_inFlight.empty());
+  if (s.m_runs.nSize) s.Submit(s.m_inFlight.empty(), nCrc);
   while (!s.m_inFlight.empty()) {
     const EncodeResult nResult = s.Drain(out, true);
     if (nResult != kEncodeOk) return nResult;
   }
-  if (!s.PutHeader(out) || !s.PutValue(out, kEndMagic, 48) || !s.PutValue(out, s.m_nCombinedCrc, 32))
+  if (!s.PutHeader(out) || !s.PutValue(out, bzip2fmt::kEndMagic, 48) || !s.PutValue(out, s.m_nCombinedCrc, 32))
     return kEncodeFlushFailed;
   if (s.m_nBitCount && !s.PutValue(out, 0, 8 - s.m_nBitCount)) return kEncodeFlushFailed;
   return kEncodeOk;

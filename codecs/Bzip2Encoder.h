@@ -1,13 +1,11 @@
 // bzip2 of one stream on several cores: the data of the TBZ and BZ2 writers.
 //
-// The input is cut where libbzip2 itself would end a block (its block limit counts
-// the bytes after its first run-length step, so the cut follows that step), each
-// block is compressed by libbzip2 on a worker as a stream of its own, and the blocks'
-// bits are taken out of those streams and joined into one stream with the combined
-// CRC. So the output is bit for bit what libbzip2 makes of the whole input given in
-// one call (what `bzip2 -9` makes of it but for a block that input ending exactly at
-// the block limit adds there), whatever the thread count and however the input is
-// handed in; every bzip2 reader reads it as one stream.
+// The input is cut into blocks where libbzip2 would end them (its block limit counts
+// the bytes after the format's first run-length step, so the cut follows that step),
+// each block is compressed on a worker (CBzip2BlockEncoder), and the blocks' bits are
+// joined into one stream with the combined CRC. So the stream and its blocks do not
+// depend on the thread count or on how the input is handed in; every bzip2 reader
+// reads it as one stream.
 //
 // A block waiting for its worker is kept in its run-length form, at most the block
 // size, so that input of long runs (up to 51 times the block size each) takes no
@@ -39,7 +37,7 @@ public:
   void End();
 
   // The workers a stream of the block level may use at most: as many as the
-  // processors, but no more than keep the compressors' tables within the memory budget.
+  // processors, but no more than keep the encoders' arrays within the memory budget.
   static int ThreadsFor(int nAsked, int nBlockLevel);
 
 private:

@@ -1,5 +1,10 @@
 #include "WorkerPool.h"
 
+#include <bitset>
+
+#include "win/affinity.h"
+#include "win/process.h"
+
 namespace {
 
 const int kMaxThreads = 16;
@@ -23,7 +28,12 @@ CWorkerPool::~CWorkerPool() {
 }
 
 int CWorkerPool::DefaultThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
+  // The processors this process may use, not all the system has: pinned to two
+  // (`taskset`), more workers would only take turns on them, each with its megabytes.
+  DWORD_PTR nProcess = 0, nSystem = 0;
+  unsigned n = std::thread::hardware_concurrency();
+  if (GetProcessAffinityMask(GetCurrentProcess(), &nProcess, &nSystem) && nProcess)
+    n = static_cast<unsigned>(std::bitset<64>(nProcess).count());
   return n == 0 ? 1 : n > unsigned(kMaxThreads) ? kMaxThreads : static_cast<int>(n);
 }
 

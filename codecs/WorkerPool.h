@@ -23,7 +23,7 @@ public:
   std::future<void> Run(std::function<void()> task);
   int GetThreads() const { return m_nThreads; }
 
-  // The processor count, at least 1 and capped: past that the copying on the caller's
+  // The count of processors the process may run on, at least 1 and capped: past that the copying on the caller's
   // thread, not the workers, sets the pace, and each worker holds megabytes.
   static int DefaultThreads();
   // nAsked when above 0, else DefaultThreads().

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libbz2-dev libcairo2-dev libpango1.0-dev libsdl2-dev
-  libdeflate-dev libisal-dev
+  libdeflate-dev libisal-dev libdivsufsort-dev
   libx11-dev
   libmspack-dev
   # the media views' player

@@ -1,6 +1,7 @@
 // Child processes and anonymous pipes.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -8,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "kobjects.h"
+#include "win/affinity.h"
 #include "win/fdobject.h"
 #include "win/file.h"
 #include "win/paths.h"
@@ -292,6 +295,25 @@ void ExitProcess(UINT uExitCode) {
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 HANDLE GetCurrentProcess() { return kCurrentProcessPseudo; }
+
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask, DWORD_PTR* lpSystemAffinityMask) {
+  if (hProcess != kCurrentProcessPseudo || !lpProcessAffinityMask || !lpSystemAffinityMask) {
+    SetLastError(hProcess != kCurrentProcessPseudo ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const long nOnline = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  const DWORD_PTR nSystem = nOnline >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << nOnline) - 1;
+  DWORD_PTR nProcess = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    for (int i = 0; i < 64 && i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &set)) nProcess |= DWORD_PTR{1} << i;
+  }
+  *lpProcessAffinityMask = nProcess ? nProcess : nSystem;
+  *lpSystemAffinityMask = nSystem;
+  return TRUE;
+}
 
 BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES, DWORD) {
   if (!hReadPipe || !hWritePipe) {

@@ -116,8 +116,12 @@ TEST(ParallelCodecPeer, TheParallelBzip2DecoderReadsWhatBzip2Packed) {
 TEST(ParallelCodecPeer, Bzip2ReadersTakeTheStreamTheBzip2WorkersMade) {
   for (const char* tool : {"tar", "bzip2", "bsdtar", "7zz", "python3"}) ASSERT_TRUE(NeedTool(tool));
   TempDir dir;
-  // Blocks of 100 KB: text, a long run of one byte and random bytes, many blocks.
-  WriteFileBytes(dir.PosixPath("sample"), Sample(700000, 7) + std::string(3000000, 'a') + Sample(400000, 8));
+  // Blocks of 100 KB: text, a long run of one byte, a short word repeated (blocks
+  // that repeat a shorter word) and random bytes, many blocks.
+  std::string words;
+  while (words.size() < 250000) words += "abc";
+  WriteFileBytes(dir.PosixPath("sample"),
+                 Sample(700000, 7) + std::string(3000000, 'a') + words + Sample(400000, 8));
   ASSERT_EQ(RunQuiet("tar -cf " + Quote(dir.PosixPath("sample.tar")) + " -C " + Quote(dir.PosixPath("")) + " sample"),
             0);
   const std::string tar = ReadFileBytes(dir.PosixPath("sample.tar"));
@@ -145,6 +149,11 @@ TEST(ParallelCodecPeer, Bzip2ReadersTakeTheStreamTheBzip2WorkersMade) {
     SCOPED_TRACE(r.reader);
     EXPECT_EQ(RunQuiet(r.command), 0);
     EXPECT_TRUE(ReadFileBytes(dir.PosixPath("out")) == (r.bWholeTar ? tar : ReadFileBytes(dir.PosixPath("sample"))));
+  }
+  // And their own tests pass it.
+  for (const std::string& check : {"bzip2 -t " + packed, "bsdtar -tf " + packed, "7zz t " + packed}) {
+    SCOPED_TRACE(check);
+    EXPECT_EQ(RunQuiet(check), 0);
   }
 }
 

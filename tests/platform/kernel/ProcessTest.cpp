@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "win/affinity.h"
 #include "windows.h"
 
 namespace {
@@ -72,6 +74,30 @@ struct Child {
     return code;
   }
 };
+
+TEST(ProcessTest, AffinityMaskIsTheProcessorsTheProcessMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+  DWORD_PTR nProcess = 0, nSystem = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &nProcess, &nSystem));
+  EXPECT_NE(nProcess, 0u);
+  EXPECT_EQ(nProcess & ~nSystem, 0u);
+  // Narrowed to one of them, as `taskset` does; the mask follows.
+  int nFirst = 0;
+  while (!CPU_ISSET(nFirst, &before)) ++nFirst;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(nFirst, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  const BOOL bNarrowed = GetProcessAffinityMask(GetCurrentProcess(), &nProcess, &nSystem);
+  sched_setaffinity(0, sizeof(before), &before);
+  EXPECT_TRUE(bNarrowed);
+  EXPECT_EQ(nProcess, DWORD_PTR{1} << nFirst);
+
+  SetLastError(0);
+  EXPECT_FALSE(GetProcessAffinityMask(reinterpret_cast<HANDLE>(static_cast<intptr_t>(1234)), &nProcess, &nSystem));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
 
 TEST(CommandLineTest, SplitsAsTheMicrosoftRuntime) {
   struct Case {
