@@ -275,6 +275,19 @@ TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
 
 UINT Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
 
+// Each folder's data blocks in a cabinet: the packed size and the input of each.
+std::vector<std::vector<std::pair<UINT, UINT>>> FolderBlocks(const std::string& cab) {
+  std::vector<std::vector<std::pair<UINT, UINT>>> blocks(Get16(cab, 26));
+  for (UINT f = 0; f < blocks.size(); ++f) {
+    size_t at = Get32(cab, 36 + 8 * f);
+    for (UINT b = Get16(cab, 36 + 8 * f + 4); b > 0; --b) {
+      blocks[f].push_back({Get16(cab, at + 4), Get16(cab, at + 6)});
+      at += 8 + Get16(cab, at + 4);
+    }
+  }
+  return blocks;
+}
+
 // An MSZIP folder ends before the first file at whose start the folder's data blocks,
 // and the input not yet in a block, reach the threshold: however the blocks were packed
 // side by side, the cabinet splits where packing them one after another splits it.
@@ -306,15 +319,7 @@ TEST(Cabinet, MsZipFoldersEndWhereTheirDataReachesTheThreshold) {
     const UINT nFolders = Get16(cab, 26), nFiles = Get16(cab, 28);
     ASSERT_EQ(c.nFiles, nFiles);
     ASSERT_GE(nFolders, 2u);
-    // Each folder's blocks: the packed size and input of each.
-    std::vector<std::vector<std::pair<UINT, UINT>>> blocks(nFolders);
-    for (UINT f = 0; f < nFolders; ++f) {
-      size_t at = Get32(cab, 36 + 8 * f);
-      for (UINT b = Get16(cab, 36 + 8 * f + 4); b > 0; --b) {
-        blocks[f].push_back({Get16(cab, at + 4), Get16(cab, at + 6)});
-        at += 8 + Get16(cab, at + 4);
-      }
-    }
+    const auto blocks = FolderBlocks(cab);
     // The size the writer weighs at an input offset of a folder: the whole blocks before
     // it as written, the rest as it came in.
     auto sizeAt = [&](UINT f, uint64_t nInput) {
@@ -373,13 +378,10 @@ TEST(Cabinet, LzxFoldersEndNearWhereTheirDataReachesTheThreshold) {
     const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
     const UINT nFolders = Get16(cab, 26);
     ASSERT_GE(nFolders, 2u);
+    const auto blocks = FolderBlocks(cab);
     for (UINT f = 0; f < nFolders; ++f) {
       uint64_t nData = 0;
-      size_t at = Get32(cab, 36 + 8 * f);
-      for (UINT b = Get16(cab, 36 + 8 * f + 4); b > 0; --b) {
-        nData += 8 + Get16(cab, at + 4);
-        at += 8 + Get16(cab, at + 4);
-      }
+      for (const auto& b : blocks[f]) nData += 8 + b.first;
       // No folder but the last ends before its data comes within a file of the
       // threshold, and none runs on more than two files past it.
       if (f + 1 < nFolders) EXPECT_GE(nData + c.nSize, kThreshold) << "folder " << f;
