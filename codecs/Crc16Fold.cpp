@@ -4,6 +4,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#include <sys/platform/x86.h>
 #define BF_CRC16_FOLDING 1
 #endif
 
@@ -54,7 +55,10 @@ __attribute__((target("pclmul,sse4.1"))) uint16_t UpdateByFolding(const SlicingR
 
 uint16_t UpdateFolded(const SlicingRows& t, const FoldingKeys& keys, uint16_t crc, const void* pData, size_t nLength) {
 #ifdef BF_CRC16_FOLDING
-  static const bool bCarryless = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  // The C library's own reading of the processor, made at load: the compiler's
+  // check would bring a start-up routine that asks the processor again in every
+  // run, and each question is a trip to the hypervisor on a virtual machine.
+  static const bool bCarryless = CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1);
   if (bCarryless && nLength >= 64)
     return UpdateByFolding(t, keys, crc, static_cast<const unsigned char*>(pData), nLength);
 #endif

@@ -109,7 +109,11 @@ void CProgressWindow::RunWindow() {
     ::SetEvent(m_hShown);
     for (ULONGLONG nRemaining; (nRemaining = m_pRemaining->load()) != 0;) {
       if (m_style.bPercentBetweenTicks) ShowPercent(m_stats.NewPercent(nRemaining));
-      PumpAndWait(NULL, kCounterLook);
+      Pump();
+      // A close that came while the queue was pumped had its wake-up taken by the
+      // pump: the wait would sleep its whole nap, which is most of a short job's time.
+      if (m_pRemaining->load() == 0) break;
+      ::MsgWaitForMultipleObjects(0, NULL, FALSE, kCounterLook, QS_ALLINPUT);
     }
   }
   if (m_hWnd) {
