@@ -65,3 +65,27 @@ function(bf_lazy_link target)
     endforeach()
   endforeach()
 endfunction()
+
+# The SONAME of the shared library an imported target links, for code that
+# asks whether the library can be loaded before its first call through a stub
+# (a stub whose library is missing ends the program).
+#
+#   bf_library_soname(<imported target> <variable>)
+function(bf_library_soname dep var)
+  get_target_property(files ${dep} INTERFACE_LINK_LIBRARIES)
+  set(soname "")
+  foreach(file IN LISTS files)
+    if(file MATCHES "\\.so(\\.[0-9]+)*$")
+      execute_process(COMMAND objdump -p ${file} OUTPUT_VARIABLE dump ERROR_QUIET)
+      string(REGEX MATCH "SONAME +([^ \n]+)" found "${dump}")
+      if(found)
+        set(soname ${CMAKE_MATCH_1})
+        break()
+      endif()
+    endif()
+  endforeach()
+  if(NOT soname)
+    message(FATAL_ERROR "no SONAME found for ${dep}")
+  endif()
+  set(${var} ${soname} PARENT_SCOPE)
+endfunction()

@@ -36,6 +36,16 @@ CString Clock(double seconds) {
 
 bool Playing(const bfwin::MediaState& s) { return s.opened && !s.paused && !s.ended && !s.failed; }
 
+UINT FailureText(bfwin::MediaProblem problem) {
+  switch (problem) {
+    case bfwin::MediaProblem::kMidiDamaged: return IDS_MEDIA_MIDI_DAMAGED;
+    case bfwin::MediaProblem::kNeedsSynthesizer: return IDS_MEDIA_NEEDS_FLUIDSYNTH;
+    case bfwin::MediaProblem::kNeedsSoundFont: return IDS_MEDIA_NEEDS_SOUNDFONT;
+    case bfwin::MediaProblem::kNone: break;
+  }
+  return IDS_MEDIA_CANNOT_PLAY;
+}
+
 // The dialog's face when the view sits in one, else the system's.
 HFONT TextFont(const CWnd* pView) {
   HWND parent = ::GetParent(pView->m_hWnd);
@@ -69,7 +79,11 @@ BOOL CMediaView::Open(LPCTSTR lpszPath) {
   m_bFrameDrawn = FALSE;
   m_bOpenFailed = FALSE;
   if (m_pPlayer == nullptr) m_pPlayer = bfwin::CreateMediaPlayer(m_hWnd, kPlayerNews);
-  if (m_pPlayer == nullptr || !bfwin::MediaPlayerOpen(m_pPlayer, lpszPath)) m_bOpenFailed = TRUE;
+  if (m_pPlayer == nullptr || !bfwin::MediaPlayerOpen(m_pPlayer, lpszPath)) {
+    m_bOpenFailed = TRUE;
+    // Why, where the player knows (a MIDI file it has nothing to sound with).
+    if (m_pPlayer != nullptr) bfwin::MediaPlayerUpdate(m_pPlayer, &m_state);
+  }
   Invalidate(FALSE);
   return !m_bOpenFailed;
 }
@@ -189,8 +203,14 @@ void CMediaView::OnPaint() {
     HGDIOBJ hOld = ::SelectObject(dc.m_hDC, TextFont(this));
     dc.SetTextColor(RGB(255, 255, 255));
     dc.SetBkMode(TRANSPARENT);
+    // Broken into lines where the view is narrow, the lines centred as one.
+    const CString text = UiText(FailureText(m_state.problem));
     CRect rc = pic;
-    dc.DrawText(UiText(IDS_MEDIA_CANNOT_PLAY), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    rc.DeflateRect(8, 0);
+    CRect need = rc;
+    dc.DrawText(text, &need, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    rc.top = pic.top + std::max(0, (pic.Height() - need.Height()) / 2);
+    dc.DrawText(text, &rc, DT_CENTER | DT_WORDBREAK);
     ::SelectObject(dc.m_hDC, hOld);
   }
   PaintBar(dc);

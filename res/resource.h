@@ -1023,6 +1023,9 @@
 #define IDS_MEDIA_CANNOT_PLAY 24170
 #define IDS_FLASH_NOT_PLAYED 24171
 #define IDS_SAVER_NOT_RUN 24172
+#define IDS_MEDIA_MIDI_DAMAGED 24173
+#define IDS_MEDIA_NEEDS_FLUIDSYNTH 24174
+#define IDS_MEDIA_NEEDS_SOUNDFONT 24175
 // The tool panel shown while the main window waits in the task tray.
 #define IDD_TOOLPANEL 289
 #define IDC_PANEL_LAUNCHER 1488

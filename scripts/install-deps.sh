@@ -13,8 +13,9 @@ packages=(
   libdeflate-dev libisal-dev libdivsufsort-dev
   libx11-dev
   libmspack-dev
-  # the media views' player
-  libmpv-dev
+  # the media views' player, and the synthesizer and General MIDI sound font
+  # that sound MIDI files through it
+  libmpv-dev libfluidsynth-dev timgm6mb-soundfont
   # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
   nettle-dev libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev

@@ -3,14 +3,21 @@
 #include <dirent.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <mpv/stream_cb.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "midifile.h"
+#include "midisynth.h"
 #include "win/paths.h"
 #include "win/user.h"
 
@@ -90,8 +97,15 @@ struct MediaPlayer {
   HWND notify = nullptr;
   UINT message = 0;
   std::atomic<bool> posted{false};
-  std::string path;  // POSIX path of the file opened
+  std::string path;  // POSIX path of the file opened, or the address of its song
   MediaState state;
+  // The MIDI song opened last, which mpv's threads read as a wave.
+  std::mutex songLock;
+  std::string songAddress;
+  std::shared_ptr<const std::vector<uint8_t>> song;
+  double songSeconds = 0;
+  std::string soundFont;
+  unsigned songCount = 0;
 };
 
 namespace {
@@ -161,6 +175,67 @@ void CheckLoad(MediaPlayer* p, const mpv_event* e) {
   mpv_hook_continue(p->mpv, hook->id);
 }
 
+// The song as a stream of mpv's: made by the synthesizer as mpv reads it.
+constexpr char kSongProtocol[] = "bf-midi-song";
+
+int64_t ReadSong(void* cookie, char* buf, uint64_t n) {
+  return static_cast<int64_t>(static_cast<MidiWave*>(cookie)->Read(reinterpret_cast<uint8_t*>(buf), n));
+}
+int64_t SeekSong(void* cookie, int64_t offset) {
+  if (offset < 0 || !static_cast<MidiWave*>(cookie)->Seek(static_cast<uint64_t>(offset))) return MPV_ERROR_GENERIC;
+  return offset;
+}
+int64_t SongSize(void* cookie) { return static_cast<int64_t>(static_cast<MidiWave*>(cookie)->Size()); }
+void CloseSong(void* cookie) { delete static_cast<MidiWave*>(cookie); }
+
+// Only the song opened last: an address a playlist names gets nothing.
+int OpenSong(void* data, char* uri, mpv_stream_cb_info* info) {
+  MediaPlayer* p = static_cast<MediaPlayer*>(data);
+  std::shared_ptr<const std::vector<uint8_t>> song;
+  double seconds;
+  std::string font;
+  {
+    std::lock_guard<std::mutex> lock(p->songLock);
+    if (p->song == nullptr || p->songAddress != uri) return MPV_ERROR_LOADING_FAILED;
+    song = p->song;
+    seconds = p->songSeconds;
+    font = p->soundFont;
+  }
+  std::unique_ptr<MidiWave> wave = MidiWave::Create(std::move(song), seconds, font);
+  if (wave == nullptr) return MPV_ERROR_LOADING_FAILED;
+  info->cookie = wave.release();
+  info->read_fn = ReadSong;
+  info->seek_fn = SeekSong;
+  info->size_fn = SongSize;
+  info->close_fn = CloseSong;
+  return 0;
+}
+
+// A MIDI file's song and its length, or why it cannot be sounded.
+MediaProblem ReadMidi(const std::string& path, std::vector<uint8_t>* song, double* seconds) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return MediaProblem::kMidiDamaged;
+  // One byte past the limit tells a file that is too big.
+  std::vector<uint8_t> bytes(kMaxMidiFileBytes + 1);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  fclose(f);
+  MidiFacts facts;
+  const char* reason = nullptr;
+  if (!ReadMidiFacts(bytes.data(), bytes.size(), &facts, &reason)) return MediaProblem::kMidiDamaged;
+  song->assign(facts.song, facts.song + facts.songSize);
+  *seconds = facts.seconds;
+  return MediaProblem::kNone;
+}
+
+bool IsMidiFile(const std::string& path) {
+  uint8_t head[12];
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const size_t n = fread(head, 1, sizeof head, f);
+  fclose(f);
+  return LooksLikeMidi(head, n);
+}
+
 }  // namespace
 
 MediaPlayer* CreateMediaPlayer(HWND notify, UINT message) {
@@ -197,6 +272,7 @@ MediaPlayer* CreateMediaPlayer(HWND notify, UINT message) {
   mpv_observe_property(mpv, kWidth, "dwidth", MPV_FORMAT_INT64);
   mpv_observe_property(mpv, kHeight, "dheight", MPV_FORMAT_INT64);
   mpv_hook_add(mpv, kOnLoad, "on_load", 0);
+  mpv_stream_cb_add_ro(mpv, kSongProtocol, p, OpenSong);
   return p;
 }
 
@@ -209,6 +285,52 @@ void DestroyMediaPlayer(MediaPlayer* p) {
   delete p;
 }
 
+namespace {
+
+BOOL Load(MediaPlayer* p) {
+  // An absolute path, as an argument of its own: never read as a protocol
+  // address or as further commands.
+  const char* argv[] = {"loadfile", p->path.c_str(), "replace", nullptr};
+  if (mpv_command(p->mpv, argv) < 0) return FALSE;
+  // After the file is asked for: the end of the one before pauses.
+  SetFlag(p, "pause", false);
+  return TRUE;
+}
+
+// A MIDI file is checked here and handed to mpv as a wave the synthesizer
+// makes; what stops it is said at once, and the file before stops too.
+BOOL OpenMidi(MediaPlayer* p, const std::string& posix) {
+  auto song = std::make_shared<std::vector<uint8_t>>();
+  double seconds = 0;
+  std::string font;
+  MediaProblem problem = ReadMidi(posix, song.get(), &seconds);
+  if (problem == MediaProblem::kNone) {
+    switch (FindMidiSynthesizer(&font)) {
+      case MidiNeed::kSynthesizer: problem = MediaProblem::kNeedsSynthesizer; break;
+      case MidiNeed::kSoundFont: problem = MediaProblem::kNeedsSoundFont; break;
+      case MidiNeed::kNothing: break;
+    }
+  }
+  if (problem != MediaProblem::kNone) {
+    Command(p, {"stop"});
+    p->state.failed = true;
+    p->state.problem = problem;
+    SetLastError(problem == MediaProblem::kMidiDamaged ? ERROR_INVALID_DATA : ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(p->songLock);
+    p->songAddress = std::string(kSongProtocol) + "://" + std::to_string(++p->songCount);
+    p->song = std::move(song);
+    p->songSeconds = seconds;
+    p->soundFont = font;
+    p->path = p->songAddress;
+  }
+  return Load(p);
+}
+
+}  // namespace
+
 BOOL MediaPlayerOpen(MediaPlayer* p, LPCSTR path) {
   std::string posix;
   struct stat st;
@@ -218,13 +340,8 @@ BOOL MediaPlayerOpen(MediaPlayer* p, LPCSTR path) {
   }
   p->path = posix;
   p->state = MediaState();
-  // An absolute path, as an argument of its own: never read as a protocol
-  // address or as further commands.
-  const char* argv[] = {"loadfile", p->path.c_str(), "replace", nullptr};
-  if (mpv_command(p->mpv, argv) < 0) return FALSE;
-  // After the file is asked for: the end of the one before pauses.
-  SetFlag(p, "pause", false);
-  return TRUE;
+  if (IsMidiFile(posix)) return OpenMidi(p, posix);
+  return Load(p);
 }
 
 void MediaPlayerStop(MediaPlayer* p) {

@@ -12,6 +12,7 @@
 #include "MediaView.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "midisynth.h"
 #include "resource.h"
 
 namespace {
@@ -69,6 +70,15 @@ protected:
 #endif
   }
 
+  // Light text across the middle of the black picture.
+  bool SaysSomething() {
+    const CRect pic = m_view.PictureRect();
+    for (int x = pic.left; x < pic.right; x++)
+      for (int y = pic.CenterPoint().y - 6; y <= pic.CenterPoint().y + 6; y++)
+        if (Light(Shown(CPoint(x, y)))) return true;
+    return false;
+  }
+
   bftest::TempDir m_dir;
   std::unique_ptr<CWinApp> m_app;
   HWND m_parent = nullptr;
@@ -120,13 +130,7 @@ TEST_F(MediaViewTest, SoundPlaysToItsEndOverABlackPicture) {
 TEST_F(MediaViewTest, WhatCannotBePlayedIsSaidInTheView) {
   const std::string noise = m_dir.PosixPath("noise.avi");
   bftest::WriteFileBytes(noise, std::string(4096, '\x5A'));
-  auto saysSo = [&] {
-    const CRect pic = m_view.PictureRect();
-    for (int x = pic.left; x < pic.right; x++)
-      for (int y = pic.CenterPoint().y - 6; y <= pic.CenterPoint().y + 6; y++)
-        if (Light(Shown(CPoint(x, y)))) return true;
-    return false;
-  };
+  auto saysSo = [&] { return SaysSomething(); };
   ASSERT_FALSE(saysSo());
   ASSERT_TRUE(m_view.Open(bftest::WinPathOf(noise).c_str()));
   ASSERT_TRUE(bftest::WaitUntil([&] { return m_view.State().failed; }));
@@ -134,6 +138,51 @@ TEST_F(MediaViewTest, WhatCannotBePlayedIsSaidInTheView) {
   Picture("media-view-failed.png");
   EXPECT_FALSE(m_view.Open(bftest::WinPathOf(m_dir.PosixPath("missing.avi")).c_str()));
   EXPECT_TRUE(saysSo());
+}
+
+TEST_F(MediaViewTest, MidiIsSoundedToItsEnd) {
+  std::string font;
+  if (bfwin::FindMidiSynthesizer(&font) != bfwin::MidiNeed::kNothing)
+    GTEST_SKIP() << "FluidSynth or a sound font is missing (scripts/install-deps.sh installs them)";
+  bftest::WriteFileBytes(m_dir.PosixPath("song.mid"), bftest::MidiSong());
+  ASSERT_TRUE(m_view.Open(bftest::WinPathOf(m_dir.PosixPath("song.mid")).c_str()));
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_view.State().ended || m_view.State().failed; }));
+  EXPECT_FALSE(m_view.State().failed);
+  EXPECT_TRUE(m_view.State().opened);
+  EXPECT_NEAR(m_view.State().duration, 1.25 + bfwin::MidiWave::kTailSeconds, 0.05);
+  EXPECT_TRUE(Black(Shown(Middle())));
+  EXPECT_TRUE(bftest::WaitUntil([&] { return Shown(TrackEnd()) == ::GetSysColor(COLOR_HIGHLIGHT); }));
+  Picture("media-view-midi.png");
+}
+
+// A damaged MIDI file, and one with nothing to sound it: each says so, in words of its own.
+TEST_F(MediaViewTest, MidiThatCannotBeSoundedSaysWhyInTheView) {
+  bftest::WriteFileBytes(m_dir.PosixPath("song.mid"), bftest::MidiSong());
+  bftest::WriteFileBytes(m_dir.PosixPath("cut.mid"), bftest::MidiSong().substr(0, 30));
+  const bftest::TempDir noFonts;
+  const struct {
+    const char* file;
+    const char* library;
+    const char* fonts;
+    bfwin::MediaProblem problem;
+    const char* picture;
+  } cases[] = {
+      {"cut.mid", nullptr, nullptr, bfwin::MediaProblem::kMidiDamaged, "media-view-midi-damaged.png"},
+      {"song.mid", "libfluidsynth-not-installed.so.3", nullptr, bfwin::MediaProblem::kNeedsSynthesizer,
+       "media-view-midi-no-synthesizer.png"},
+      {"song.mid", nullptr, noFonts.Posix().c_str(), bfwin::MediaProblem::kNeedsSoundFont,
+       "media-view-midi-no-font.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    bfwin::SetMidiSynthesizerForTesting(c.library, c.fonts);
+    EXPECT_FALSE(m_view.Open(bftest::WinPathOf(m_dir.PosixPath(c.file)).c_str()));
+    bfwin::SetMidiSynthesizerForTesting(nullptr, nullptr);
+    EXPECT_TRUE(m_view.State().failed);
+    EXPECT_EQ(m_view.State().problem, c.problem);
+    EXPECT_TRUE(SaysSomething()) << "no line in the picture";
+    Picture(c.picture);
+  }
 }
 
 }  // namespace

@@ -11,19 +11,21 @@
 #include "MediaFiles.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "midisynth.h"
 #include "win/mediaplayer.h"
 
 namespace {
 
 const UINT kNews = WM_APP + 1;
 
-bool MediaLibraryMapped() {
+bool LibraryMapped(const char* name) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line))
-    if (line.find("/libmpv.so") != std::string::npos) return true;
+    if (line.find(name) != std::string::npos) return true;
   return false;
 }
+bool MediaLibraryMapped() { return LibraryMapped("/libmpv.so"); }
 
 // The window the player posts its news to; it takes them as a view would.
 struct Host {
@@ -115,6 +117,9 @@ TEST(MediaLibraryTest, IsLoadedByTheFirstPlayerNotAtStart) {
   bfwin::MediaPlayer* player = bfwin::CreateMediaPlayer(host, kNews);
   ASSERT_NE(player, nullptr);
   EXPECT_TRUE(MediaLibraryMapped());
+#if BF_LAZY_STUBS
+  EXPECT_FALSE(LibraryMapped("/libfluidsynth.so")) << "the synthesizer was loaded before any MIDI file";
+#endif
   bfwin::DestroyMediaPlayer(player);
   DestroyWindow(host);
 }
@@ -195,6 +200,60 @@ TEST_F(MediaPlayerTest, FilesAPlaylistNamesAreNeverOpened) {
     EXPECT_TRUE(m_host.state.failed);
     EXPECT_FALSE(m_host.state.opened) << "the tone the list names was played";
     EXPECT_EQ(m_host.state.duration, 0);
+  }
+}
+
+TEST_F(MediaPlayerTest, MidiIsSoundedToItsEndAndPlaysAgainFromTheStart) {
+  std::string font;
+  if (bfwin::FindMidiSynthesizer(&font) != bfwin::MidiNeed::kNothing)
+    GTEST_SKIP() << "FluidSynth or a sound font is missing (scripts/install-deps.sh installs them)";
+  for (bool rmid : {false, true}) {
+    const char* name = rmid ? "song.rmi" : "song.mid";
+    SCOPED_TRACE(name);
+    bftest::WriteFileBytes(m_dir.PosixPath(name), bftest::MidiSong(rmid));
+    ASSERT_TRUE(Open(m_dir.PosixPath(name)));
+    m_host.state = bfwin::MediaState();  // the news of the song before is old
+    ASSERT_TRUE(bftest::WaitUntil([&] { return m_host.state.ended || m_host.state.failed; }));
+    EXPECT_FALSE(m_host.state.failed);
+    EXPECT_TRUE(m_host.state.opened);
+    EXPECT_FALSE(m_host.state.video);
+    // The song and the release of its last note.
+    EXPECT_NEAR(m_host.state.duration, 1.25 + bfwin::MidiWave::kTailSeconds, 0.05);
+    EXPECT_GT(m_host.state.position, 1.25);
+  }
+  // Played again after its end: from the start, to the end once more.
+  bfwin::MediaPlayerPause(m_host.player, FALSE);
+  ASSERT_TRUE(bftest::WaitUntil([&] { return !m_host.state.ended && m_host.state.position < 1.0; }));
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_host.state.ended; }));
+  EXPECT_FALSE(m_host.state.failed);
+}
+
+TEST_F(MediaPlayerTest, MidiThatCannotBeSoundedSaysWhy) {
+  bftest::WriteFileBytes(m_dir.PosixPath("song.mid"), bftest::MidiSong());
+  bftest::WriteFileBytes(m_dir.PosixPath("cut.mid"), bftest::MidiSong().substr(0, 30));
+  bftest::WriteFileBytes(m_dir.PosixPath("cut.rmi"), bftest::MidiSong(true).substr(0, 40));
+  const bftest::TempDir noFonts;
+  const struct {
+    const char* file;
+    const char* library;  // NULL: the one installed
+    const char* fonts;
+    bfwin::MediaProblem problem;
+  } cases[] = {
+      {"cut.mid", nullptr, nullptr, bfwin::MediaProblem::kMidiDamaged},
+      {"cut.rmi", nullptr, nullptr, bfwin::MediaProblem::kMidiDamaged},
+      {"song.mid", "libfluidsynth-not-installed.so.3", nullptr, bfwin::MediaProblem::kNeedsSynthesizer},
+      {"song.mid", nullptr, noFonts.Posix().c_str(), bfwin::MediaProblem::kNeedsSoundFont},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    bfwin::SetMidiSynthesizerForTesting(c.library, c.fonts);
+    EXPECT_FALSE(Open(m_dir.PosixPath(c.file)));
+    bfwin::SetMidiSynthesizerForTesting(nullptr, nullptr);
+    bfwin::MediaState state;
+    bfwin::MediaPlayerUpdate(m_host.player, &state);
+    EXPECT_TRUE(state.failed);
+    EXPECT_FALSE(state.opened);
+    EXPECT_EQ(state.problem, c.problem);
   }
 }
 

@@ -6,6 +6,10 @@
 // scripts, key bindings or downloaders, and the file is named as a plain
 // argument. Only the file opened is played: entries a playlist or metafile
 // names (other files, network addresses) are never opened.
+//
+// MIDI files (a Standard MIDI File or RMID) are sounded by FluidSynth with a
+// General MIDI sound font, both loaded on first use and both optional: where
+// either is missing the player says which.
 #pragma once
 
 #include "win/base.h"
@@ -13,6 +17,9 @@
 namespace bfwin {
 
 struct MediaPlayer;
+
+// Why a file is not played, where the player knows more than that it failed.
+enum class MediaProblem { kNone, kMidiDamaged, kNeedsSynthesizer, kNeedsSoundFont };
 
 // What the player has told so far.
 struct MediaState {
@@ -25,6 +32,7 @@ struct MediaState {
   int height = 0;
   double position = 0;   // seconds
   double duration = 0;   // seconds; 0 while unknown
+  MediaProblem problem = MediaProblem::kNone;  // set with failed
 };
 
 // A player whose news (a new picture, a change of state) is posted to
@@ -36,7 +44,8 @@ MediaPlayer* CreateMediaPlayer(HWND notify, UINT message);
 void DestroyMediaPlayer(MediaPlayer* player);
 
 // Opens a file (a Windows path) and plays it from the start; any file before
-// is closed. FALSE when the path does not name a file.
+// is closed. FALSE when the path does not name a file, or names a MIDI file
+// that cannot be sounded: the state then says why.
 BOOL MediaPlayerOpen(MediaPlayer* player, LPCSTR path);
 // Stops playing and goes back to the start, paused, keeping the file open.
 void MediaPlayerStop(MediaPlayer* player);
@@ -54,5 +63,9 @@ BOOL MediaPlayerDraw(MediaPlayer* player, int cx, int cy, int stride, void* bits
 // Tests play without a sound device: every player made after this call
 // sends its sound nowhere, at the speed it would be heard.
 void SetMediaSilentForTesting(bool silent);
+// Tests: another library name to load for MIDI and another folder of sound
+// fonts to look in (NULL: the usual ones), to see what is said when either is
+// missing.
+void SetMidiSynthesizerForTesting(const char* library, const char* fontFolder);
 
 }  // namespace bfwin
