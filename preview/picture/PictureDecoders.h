@@ -13,7 +13,11 @@ bool DecodeWbmpPicture(const BYTE* data, size_t size, CxImage* image);
 bool DecodePnmPicture(const BYTE* data, size_t size, CxImage* image);
 bool DecodeRasPicture(const BYTE* data, size_t size, CxImage* image);
 bool DecodePgxPicture(const BYTE* data, size_t size, CxImage* image);
+// A Windows metafile, placeable or not; an enhanced metafile given as one is
+// handed to DecodeEmfPicture.
 bool DecodeWmfPicture(const BYTE* data, size_t size, CxImage* image);
+bool IsEnhancedMetafile(const BYTE* data, size_t size);
+bool DecodeEmfPicture(const BYTE* data, size_t size, CxImage* image);
 
 // Over the outside libraries; each fails with "cannot show" when its library
 // was not built in. maxWidth x maxHeight is the hint of SetMaxDecodeSize.

@@ -164,7 +164,7 @@ HBITMAP CxImage::MakeBitmap(HDC) const {
   return bm;
 }
 
-HBITMAP CreatePictureDib(int width, int height, void** bits) {
+BITMAPINFO PictureDibInfo(int width, int height) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = width;
@@ -172,5 +172,10 @@ HBITMAP CreatePictureDib(int width, int height, void** bits) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+HBITMAP CreatePictureDib(int width, int height, void** bits) {
+  const BITMAPINFO bi = PictureDibInfo(width, height);
   return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
 }

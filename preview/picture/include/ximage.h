@@ -2,8 +2,7 @@
 // from a file by format id, asked for its size and depth, turned into a bitmap
 // for the picture view. BMP, ICO, TGA, PCX, WBMP, PNM, RAS and PGX are read by
 // our own decoders; JPEG, PNG, GIF, TIFF and JPEG 2000 by Debian's libraries;
-// WMF is replayed through the GDI, and an enhanced metafile gives an empty
-// picture of its frame's size.
+// WMF and EMF are replayed through the GDI.
 //
 // Every file is outside input: a damaged or cut file gives an invalid picture
 // (IsValid false, GetLastError says why), never a read past what was read.
@@ -109,3 +108,5 @@ private:
 // A 32-bit top-down DIB section of the given size (what MakeBitmap returns,
 // what metafiles are drawn on); NULL when it cannot be made.
 HBITMAP CreatePictureDib(int width, int height, void** bits);
+// The header of such a bitmap: 32 bits a pixel, rows top-down.
+BITMAPINFO PictureDibInfo(int width, int height);
