@@ -335,6 +335,8 @@ BOOL MediaPlayerOpen(MediaPlayer* p, LPCSTR path) {
   std::string posix;
   struct stat st;
   if (path == nullptr || !WinToPosix(path, &posix) || stat(posix.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // What a MIDI file before could not do is not this file's reason.
+    p->state.problem = MediaProblem::kNone;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }

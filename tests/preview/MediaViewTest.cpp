@@ -183,6 +183,10 @@ TEST_F(MediaViewTest, MidiThatCannotBeSoundedSaysWhyInTheView) {
     EXPECT_TRUE(SaysSomething()) << "no line in the picture";
     Picture(c.picture);
   }
+  // A file that is not there after them: the plain words, not the last MIDI file's.
+  EXPECT_FALSE(m_view.Open(bftest::WinPathOf(m_dir.PosixPath("missing.mid")).c_str()));
+  EXPECT_EQ(m_view.State().problem, bfwin::MediaProblem::kNone);
+  EXPECT_TRUE(SaysSomething());
 }
 
 }  // namespace
