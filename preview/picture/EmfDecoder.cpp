@@ -343,9 +343,9 @@ private:
         if (type == kRectangle) m_canvas.Rectangle(Box(p + 8));
         else m_canvas.Ellipse(Box(p + 8));
         return true;
-      case kRoundRect:  // drawn square-cornered, as in Windows metafiles
+      case kRoundRect:
         if (!need(32)) return false;
-        m_canvas.Rectangle(Box(p + 8));
+        m_canvas.RoundRect(Box(p + 8), m_canvas.Dx(I32(p + 24)), m_canvas.Dy(I32(p + 28)));
         return true;
       case kArc: case kChord: case kPie: {
         if (!need(40)) return false;

@@ -216,6 +216,27 @@ void MetafileCanvas::Ellipse(RECT r) {
   if (SpendArea(r)) ::Ellipse(m_dc, r.left, r.top, r.right, r.bottom);
 }
 
+void MetafileCanvas::RoundRect(RECT r, int cx, int cy) {
+  const double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+  const double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+  const double rx = std::min<double>(cx, right - left) / 2, ry = std::min<double>(cy, bottom - top) / 2;
+  if (rx < 1 || ry < 1) {
+    Rectangle(r);
+    return;
+  }
+  // Each corner a quarter of the ellipse, counter-clockwise from the top right.
+  const double centres[4][2] = {{right - rx, top + ry}, {left + rx, top + ry}, {left + rx, bottom - ry}, {right - rx, bottom - ry}};
+  std::vector<POINT> pts;
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int s = 0; s <= kArcSteps / 4; ++s) {
+      const double a = kPi / 2 * corner + kPi / 2 * s / (kArcSteps / 4);
+      pts.push_back(POINT{static_cast<LONG>(std::lround(centres[corner][0] + rx * std::cos(a))),
+                          static_cast<LONG>(std::lround(centres[corner][1] - ry * std::sin(a)))});
+    }
+  }
+  Polygon(std::move(pts));
+}
+
 void MetafileCanvas::PatBlt(RECT r, DWORD rop) {
   if (SpendArea(r)) ::PatBlt(m_dc, r.left, r.top, r.right - r.left, r.bottom - r.top, rop);
 }

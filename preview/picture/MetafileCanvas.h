@@ -60,6 +60,8 @@ public:
   void Polygon(std::vector<POINT> pts);
   void Rectangle(RECT r);
   void Ellipse(RECT r);
+  // Corners of an ellipse cx x cy pixels; none at all is a plain rectangle.
+  void RoundRect(RECT r, int cx, int cy);
   void PatBlt(RECT r, DWORD rop);
   // Cubic Bézier pieces: a start and three points each, as lines.
   std::vector<POINT> Bezier(const std::vector<POINT>& pts) const;

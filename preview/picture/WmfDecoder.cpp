@@ -128,8 +128,8 @@ private:
       case kRectangle:
         if (has(8)) m_canvas.Rectangle(Box(p));
         break;
-      case kRoundRect:  // drawn square-cornered: the layer has no rounded rectangles
-        if (has(12)) m_canvas.Rectangle(Box(p + 4));
+      case kRoundRect:
+        if (has(12)) m_canvas.RoundRect(Box(p + 4), m_canvas.Dx(S16(p + 2)), m_canvas.Dy(S16(p)));
         break;
       case kEllipse:
         if (has(8)) m_canvas.Ellipse(Box(p));

@@ -19,7 +19,7 @@ enum : uint32_t {
   kEof = 14, kPolyline16 = 87, kPolygon16 = 86, kPolyPolygon16 = 91, kPolyBezier16 = 85,
   kSetWindowExt = 9, kSetWindowOrg = 10, kSetViewportExt = 11, kSetViewportOrg = 12, kSetMapMode = 17,
   kSetBkMode = 18, kSetTextColor = 24, kSaveDc = 33, kRestoreDc = 34, kSelectObject = 37, kCreatePen = 38,
-  kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kPie = 47, kStretchDiBits = 81,
+  kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kRoundRect = 44, kPie = 47, kStretchDiBits = 81,
   kFont = 82, kTextW = 84,
 };
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
@@ -233,13 +233,15 @@ TEST(EnhancedMetafile, MappingModesPlaceARectangle) {
   }
 }
 
-TEST(EnhancedMetafile, CurvesArcsAndPiesAreDrawn) {
+TEST(EnhancedMetafile, CurvesArcsPiesAndRoundedCornersAreDrawn) {
   Emf emf;
   emf.Record(kCreateBrush, {1, 0, kBlue, 0})
       .Record(kSelectObject, {1})
       // A pie of the upper-right quarter of a circle around (40, 30), radius 20.
       .Record(kPie, {20, 10, 60, 50, 60, 30, 40, 10})
-      .Points16(kPolyBezier16, {0, 55, 20, 35, 60, 35, 79, 55});
+      .Points16(kPolyBezier16, {0, 55, 20, 35, 60, 35, 79, 55})
+      // Corners of 16 x 16 on a box of 20 x 20.
+      .Record(kRoundRect, {2, 2, 22, 22, 16, 16});
   CxImage image;
   ASSERT_TRUE(Decode(&image, emf.Bytes())) << image.GetLastError();
   Keep(image, "emf-curves", emf.Bytes());
@@ -249,6 +251,9 @@ TEST(EnhancedMetafile, CurvesArcsAndPiesAreDrawn) {
   // The curve's top, midway: (3/4 of 35) + (1/4 of 55) = 40.
   EXPECT_EQ(Rgb(image, 40, 40), 0x000000u);
   EXPECT_EQ(Rgb(image, 40, 36), 0xFFFFFFu) << "the curve does not reach its control points";
+  EXPECT_EQ(Rgb(image, 12, 12), 0x0000FFu) << "inside the rounded rectangle";
+  EXPECT_EQ(Rgb(image, 3, 3), 0xFFFFFFu) << "outside its rounded corner, inside a square one";
+  EXPECT_EQ(Rgb(image, 12, 3), 0x0000FFu) << "the middle of its top side, inside its edge";
 }
 
 // Cut files and records whose counts or offsets point past their bytes are
