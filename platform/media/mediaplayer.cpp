@@ -6,6 +6,7 @@
 #include <mpv/stream_cb.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -216,7 +217,11 @@ MediaProblem ReadMidi(const std::string& path, std::vector<uint8_t>* song, doubl
   FILE* f = fopen(path.c_str(), "rb");
   if (f == nullptr) return MediaProblem::kMidiDamaged;
   // One byte past the limit tells a file that is too big.
-  std::vector<uint8_t> bytes(kMaxMidiFileBytes + 1);
+  struct stat st;
+  const size_t want = fstat(fileno(f), &st) == 0 && st.st_size >= 0
+                          ? std::min<size_t>(static_cast<size_t>(st.st_size), kMaxMidiFileBytes) + 1
+                          : kMaxMidiFileBytes + 1;
+  std::vector<uint8_t> bytes(want);
   bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
   fclose(f);
   MidiFacts facts;
@@ -288,8 +293,8 @@ void DestroyMediaPlayer(MediaPlayer* p) {
 namespace {
 
 BOOL Load(MediaPlayer* p) {
-  // An absolute path, as an argument of its own: never read as a protocol
-  // address or as further commands.
+  // An absolute path (or our own song's address), as an argument of its own:
+  // never read as another protocol's address or as further commands.
   const char* argv[] = {"loadfile", p->path.c_str(), "replace", nullptr};
   if (mpv_command(p->mpv, argv) < 0) return FALSE;
   // After the file is asked for: the end of the one before pauses.
