@@ -1,6 +1,7 @@
 #include "WebPainter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "ximage.h"
@@ -27,30 +28,11 @@ void FillBox(HDC hdc, const RECT& rc, COLORREF color) {
   ::DeleteObject(hBrush);
 }
 
-// One side of a box's border: the band it covers, along its length when bAcross.
-// Dots are squares of the border's width, dashes three widths long; a double line
-// is two lines of a third of it at its edges. The 3D styles are drawn solid.
-void DrawBorderSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
-  const COLORREF color = ColorOf(b.color);
+// One dotted or dashed side of a box's border: the band it covers, along its
+// length when bAcross. Dots are squares of the border's width, dashes three
+// widths long.
+void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
   const int w = b.width;
-  if (b.style == litehtml::border_style_double && w >= 3) {
-    const int t = (w + 1) / 3;
-    RECT first = band, second = band;
-    if (bAcross) {
-      first.bottom = first.top + t;
-      second.top = second.bottom - t;
-    } else {
-      first.right = first.left + t;
-      second.left = second.right - t;
-    }
-    FillBox(hdc, first, color);
-    FillBox(hdc, second, color);
-    return;
-  }
-  if (b.style != litehtml::border_style_dotted && b.style != litehtml::border_style_dashed) {
-    FillBox(hdc, band, color);
-    return;
-  }
   const int mark = b.style == litehtml::border_style_dotted ? w : 3 * w, step = mark + w;
   const int from = bAcross ? band.left : band.top, to = bAcross ? band.right : band.bottom;
   for (int at = from; at < to; at += step) {
@@ -62,8 +44,91 @@ void DrawBorderSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::bor
       piece.top = at;
       piece.bottom = std::min(at + mark, to);
     }
-    FillBox(hdc, piece, color);
+    FillBox(hdc, piece, ColorOf(b.color));
   }
+}
+
+enum BoxSide { kTop, kRight, kBottom, kLeft };
+
+// The part of one side's band from depth from to depth to, in parts of its
+// width from the outer edge (0 to parts is all of it), with its ends cut on the
+// diagonal where it meets the next sides, as browsers join two sides.
+void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, int from, int to, int parts,
+                  COLORREF color) {
+  // The box's corners clockwise from the top left, and where each moves as the band deepens.
+  const POINT outer[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+  const POINT inward[4] = {{widths[kLeft], widths[kTop]},
+                           {-widths[kRight], widths[kTop]},
+                           {-widths[kRight], -widths[kBottom]},
+                           {widths[kLeft], -widths[kBottom]}};
+  // Rounded to the nearest pixel, halves away from the edge.
+  auto scaled = [parts](int v, int part) {
+    const int depth = (std::abs(v) * part * 2 + parts) / (2 * parts);
+    return v < 0 ? -depth : depth;
+  };
+  auto at = [&](int corner, int part) {
+    return POINT{outer[corner].x + scaled(inward[corner].x, part), outer[corner].y + scaled(inward[corner].y, part)};
+  };
+  const int first = side, second = (side + 1) % 4;
+  const POINT band[4] = {at(first, from), at(second, from), at(second, to), at(first, to)};
+  HBRUSH hBrush = ::CreateSolidBrush(color);
+  HGDIOBJ oldBrush = ::SelectObject(hdc, hBrush);
+  HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
+  ::Polygon(hdc, band, 4);
+  ::SelectObject(hdc, oldPen);
+  ::SelectObject(hdc, oldBrush);
+  ::DeleteObject(hBrush);
+}
+
+// The shades the 3D styles are drawn in, as Firefox makes them: the border's
+// own colour is the lighter and two thirds of it the darker; black, which has
+// no darker shade, becomes two greys.
+COLORREF ShadeOf(const litehtml::web_color& c, bool bDark) {
+  if (c.red == 0 && c.green == 0 && c.blue == 0) return bDark ? RGB(77, 77, 77) : RGB(179, 179, 179);
+  if (!bDark) return ColorOf(c);
+  auto darker = [](int v) { return (v * 2 + 1) / 3; };
+  return RGB(darker(c.red), darker(c.green), darker(c.blue));
+}
+
+// One side of a box's border. All but dotted and dashed sides are cut on the
+// diagonal at the corners. A double line is two lines of a third of the width
+// at its edges. An inset side is dark at the top and left and light at the
+// bottom and right, as if the box were sunk into the page, an outset one the
+// other way round; groove and ridge are an inset and an outset half in one
+// band, a groove's outer half sunk, a ridge's raised.
+void DrawSide(HDC hdc, const RECT& box, const int widths[4], BoxSide side, const litehtml::border& b) {
+  const bool bTopLeft = side == kTop || side == kLeft;
+  const COLORREF color = ColorOf(b.color);
+  switch (b.style) {
+    case litehtml::border_style_dotted:
+    case litehtml::border_style_dashed: {
+      RECT band = box;
+      if (side == kTop) band.bottom = box.top + widths[side];
+      if (side == kRight) band.left = box.right - widths[side];
+      if (side == kBottom) band.top = box.bottom - widths[side];
+      if (side == kLeft) band.right = box.left + widths[side];
+      DrawBrokenSide(hdc, band, side == kTop || side == kBottom, b);
+      return;
+    }
+    case litehtml::border_style_double:
+      if (widths[side] < 3) break;  // no room for two lines and a gap
+      FillSideBand(hdc, box, widths, side, 0, 1, 3, color);
+      FillSideBand(hdc, box, widths, side, 2, 3, 3, color);
+      return;
+    case litehtml::border_style_inset: FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, bTopLeft)); return;
+    case litehtml::border_style_outset:
+      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, !bTopLeft));
+      return;
+    case litehtml::border_style_groove:
+    case litehtml::border_style_ridge: {
+      const bool bOuterSunk = b.style == litehtml::border_style_groove;
+      FillSideBand(hdc, box, widths, side, 0, 1, 2, ShadeOf(b.color, bTopLeft == bOuterSunk));
+      FillSideBand(hdc, box, widths, side, 1, 2, 2, ShadeOf(b.color, bTopLeft != bOuterSunk));
+      return;
+    }
+    default: break;
+  }
+  FillSideBand(hdc, box, widths, side, 0, 1, 1, color);
 }
 
 std::string Trimmed(std::string s) {
@@ -394,22 +459,17 @@ void CWebPainter::draw_borders(litehtml::uint_ptr hdcPtr, const litehtml::border
                                const litehtml::position& pos, bool /*root*/) {
   HDC hdc = reinterpret_cast<HDC>(hdcPtr);
   if (hdc == NULL) return;
-  auto visible = [](const litehtml::border& b) {
-    return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
-           b.color.alpha > 0;
-  };
+  const litehtml::border* sides[4] = {&borders.top, &borders.right, &borders.bottom, &borders.left};
+  // A side with no style takes no room at the corners it shares.
+  int widths[4];
+  for (int i = 0; i < 4; i++)
+    widths[i] = sides[i]->style == litehtml::border_style_none || sides[i]->style == litehtml::border_style_hidden
+                    ? 0
+                    : std::max(0, sides[i]->width);
+  const RECT box = RectOf(pos);
   const int saved = SaveAndClip(hdc);
-  if (visible(borders.top))
-    DrawBorderSide(hdc, RECT{pos.left(), pos.top(), pos.right(), pos.top() + borders.top.width}, true, borders.top);
-  if (visible(borders.bottom))
-    DrawBorderSide(hdc, RECT{pos.left(), pos.bottom() - borders.bottom.width, pos.right(), pos.bottom()}, true,
-                   borders.bottom);
-  if (visible(borders.left))
-    DrawBorderSide(hdc, RECT{pos.left(), pos.top(), pos.left() + borders.left.width, pos.bottom()}, false,
-                   borders.left);
-  if (visible(borders.right))
-    DrawBorderSide(hdc, RECT{pos.right() - borders.right.width, pos.top(), pos.right(), pos.bottom()}, false,
-                   borders.right);
+  for (int i = 0; i < 4; i++)
+    if (widths[i] > 0 && sides[i]->color.alpha > 0) DrawSide(hdc, box, widths, static_cast<BoxSide>(i), *sides[i]);
   ::RestoreDC(hdc, saved);
 }
 

@@ -208,27 +208,68 @@ TEST_F(WebViewTest, TransparentPartsOfAPictureShowThePageBehindThem) {
   EXPECT_EQ(kRed, bfwin::ColorFromPixel(pic->Pixel(10, 15))) << "the page shows through";
 }
 
-// Each border style on a box of 6-pixel green borders: along the top band, which
-// pixels of its middle row and of its length are green.
+// Each border style on a box of 6-pixel borders: along the top band, which
+// pixels of its outer row are border; across it, whether its middle is; and
+// for the styles that shade their sides, the shade of each side's outer and
+// inner half at its middle ('L' the lighter, 'D' the darker, '-' not checked).
 TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
+  const COLORREF kDarkGreen = RGB(0, 170, 0), kDarkGrey = RGB(77, 77, 77), kLightGrey = RGB(179, 179, 179);
   struct Case {
     const char* style;
-    bool bGaps;       // along the band
-    bool bHollow;     // across it
-  } cases[] = {{"solid", false, false}, {"dotted", true, false}, {"dashed", true, false}, {"double", false, true}};
+    const char* color;
+    COLORREF light, dark;
+    bool bGaps;          // along the band
+    bool bHollow;        // across it
+    const char* shades;  // top, right, bottom, left: outer half, then inner half
+  } cases[] = {
+      {"solid", "#00ff00", kGreen, kGreen, false, false, "LLLLLLLL"},
+      {"dotted", "#00ff00", kGreen, kGreen, true, false, "--------"},
+      {"dashed", "#00ff00", kGreen, kGreen, true, false, "--------"},
+      {"double", "#00ff00", kGreen, kGreen, false, true, "LLLLLLLL"},
+      {"inset", "#00ff00", kGreen, kDarkGreen, false, false, "DDLLLLDD"},
+      {"outset", "#00ff00", kGreen, kDarkGreen, false, false, "LLDDDDLL"},
+      {"groove", "#00ff00", kGreen, kDarkGreen, false, false, "DLLDLDDL"},
+      {"ridge", "#00ff00", kGreen, kDarkGreen, false, false, "LDDLDLLD"},
+      // Black has no darker shade: it is drawn in two greys.
+      {"inset", "#000000", kLightGrey, kDarkGrey, false, false, "DDLLLLDD"},
+      {"ridge", "#000000", kLightGrey, kDarkGrey, false, false, "LDDLDLLD"},
+  };
   for (const Case& c : cases) {
+    const std::string what = std::string(c.style) + " " + c.color;
     bftest::WriteFileBytes(m_dir.PosixPath("border.html"),
                            std::string("<html><body style=\"margin:0\"><div style=\"margin:10px;border:6px ") +
-                               c.style + " #00ff00;width:100px;height:20px\"></div></body></html>");
+                               c.style + " " + c.color + ";width:100px;height:20px\"></div></body></html>");
     Show(bftest::WinPathOf(m_dir.PosixPath("border.html")));
-    auto pic = Picture(std::string("web-border-") + c.style);
+    auto pic = Picture("web-border-" + std::string(c.style) + (std::string(c.color) == "#000000" ? "-black" : ""));
     ASSERT_TRUE(pic);
-    const CRect box = Find(pic, kGreen);
-    ASSERT_EQ(CSize(112, 32), box.Size()) << c.style;
-    int nGreen = 0;
-    for (int x = box.left; x < box.right; x++) nGreen += bfwin::ColorFromPixel(pic->Pixel(x, box.top)) == kGreen;
-    EXPECT_EQ(c.bGaps, nGreen < box.Width()) << c.style << ": " << nGreen << " green along the band";
-    EXPECT_EQ(c.bHollow, bfwin::ColorFromPixel(pic->Pixel(box.left + 50, box.top + 3)) != kGreen) << c.style;
+    const CRect box = Find(pic, c.light) | Find(pic, c.dark);
+    ASSERT_EQ(CSize(112, 32), box.Size()) << what;
+    auto inBorder = [&](int x, int y) {
+      const COLORREF at = bfwin::ColorFromPixel(pic->Pixel(x, y));
+      return at == c.light || at == c.dark;
+    };
+    int nBorder = 0;
+    for (int x = box.left; x < box.right; x++) nBorder += inBorder(x, box.top);
+    EXPECT_EQ(c.bGaps, nBorder < box.Width()) << what << ": " << nBorder << " of the band's pixels";
+    EXPECT_EQ(c.bHollow, !inBorder(box.left + 50, box.top + 3)) << what;
+    const CPoint mid = box.CenterPoint();
+    // Depth 1 lies in the outer half of each band, depth 4 in the inner.
+    const CPoint at[8] = {{mid.x, box.top + 1},        {mid.x, box.top + 4},        {box.right - 2, mid.y},
+                          {box.right - 5, mid.y},      {mid.x, box.bottom - 2},     {mid.x, box.bottom - 5},
+                          {box.left + 1, mid.y},       {box.left + 4, mid.y}};
+    for (int i = 0; i < 8; i++) {
+      if (c.shades[i] == '-') continue;
+      EXPECT_EQ(c.shades[i] == 'L' ? c.light : c.dark, bfwin::ColorFromPixel(pic->Pixel(at[i].x, at[i].y)))
+          << what << ": side " << i / 2 << (i % 2 != 0 ? " inner" : " outer");
+    }
+    // The sides meet on the diagonal: near the top right corner, the top's shade
+    // above it and the right's below.
+    if (c.shades[0] != '-') {
+      EXPECT_EQ(c.shades[0] == 'L' ? c.light : c.dark, bfwin::ColorFromPixel(pic->Pixel(box.right - 5, box.top + 1)))
+          << what;
+      EXPECT_EQ(c.shades[2] == 'L' ? c.light : c.dark, bfwin::ColorFromPixel(pic->Pixel(box.right - 2, box.top + 4)))
+          << what;
+    }
   }
 }
 
