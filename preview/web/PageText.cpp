@@ -244,4 +244,19 @@ std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharse
   return text;
 }
 
+std::string StyleSheetTextAsUtf8(std::string_view bytes, std::string_view headerCharset) {
+  std::string charset(headerCharset);
+  // Exactly as the rule must be written: @charset "name"; and nothing before it.
+  constexpr std::string_view kRule = "@charset \"";
+  if (charset.empty() && bytes.substr(0, kRule.size()) == kRule) {
+    const size_t end = bytes.find("\";", kRule.size());
+    if (end != std::string_view::npos && end - kRule.size() <= 40) charset = bytes.substr(kRule.size(), end - kRule.size());
+  }
+  // A style sheet has no <meta>: text that looks like one names nothing.
+  PageCharset sniffed = PageCharset::Utf8;
+  if (charset.empty() || !KnownCharset(charset, &sniffed))
+    charset = LooksLikeIso2022Jp(bytes) ? "iso-2022-jp" : bfwin::IsValidUtf8(bytes) ? "utf-8" : "shift_jis";
+  return PageTextAsUtf8(bytes, charset);
+}
+
 }  // namespace web

@@ -10,9 +10,6 @@ namespace web {
 
 namespace {
 
-// A page's picture larger than this is not read: no page needs one.
-constexpr DWORD kMaxPictureBytes = 32 * 1024 * 1024;
-
 struct WebFont {
   HFONT hFont = NULL;
   int nHeight = 0;
@@ -157,45 +154,8 @@ std::string FaceFor(const char* faceList) {
   return first;
 }
 
-bool HasScheme(const std::string& s) {
-  const size_t colon = s.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  for (size_t i = 0; i < colon; i++) {
-    const char c = s[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
-                                                                           c == '-' || c == '.'))))
-      return false;
-  }
-  // "C:" names a drive, not a scheme.
-  return colon > 1;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// %XX escapes undone; false for an escape that makes a NUL or a '\\', which
-// no file name of a page's address may hold.
-bool Unescaped(const std::string& s, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      const char c = static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      if (c == '\0' || c == '\\') return false;
-      *out += c;
-      i += 2;
-    } else {
-      *out += s[i];
-    }
-  }
-  return true;
-}
-
 // The picture format its first bytes tell.
-DWORD PictureFormatOf(const std::vector<BYTE>& b) {
+DWORD PictureFormatOf(const std::string& b) {
   auto starts = [&](const char* sig, size_t n) { return b.size() >= n && memcmp(b.data(), sig, n) == 0; };
   if (starts("\x89PNG\r\n\x1A\n", 8)) return CXIMAGE_FORMAT_PNG;
   if (starts("GIF87a", 6) || starts("GIF89a", 6)) return CXIMAGE_FORMAT_GIF;
@@ -206,24 +166,12 @@ DWORD PictureFormatOf(const std::vector<BYTE>& b) {
   return CXIMAGE_FORMAT_UNKNOWN;
 }
 
-bool ReadWholeFile(const std::string& winPath, std::vector<BYTE>* pBytes) {
-  HANDLE h = ::CreateFile(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0;
-  const DWORD size = ::GetFileSize(h, &high);
-  bool ok = false;
-  if (high == 0 && size != INVALID_FILE_SIZE && size <= kMaxPictureBytes) {
-    pBytes->resize(size);
-    DWORD got = 0;
-    ok = size == 0 || (::ReadFile(h, pBytes->data(), size, &got, NULL) && got == size);
-  }
-  ::CloseHandle(h);
-  return ok;
-}
-
 }  // namespace
 
-CWebPainter::CWebPainter(const std::string& pageFolder) : m_pageFolder(pageFolder) {
+CWebPainter::CWebPainter(const std::string& pageFolder)
+    : CWebPainter(pageFolder.empty() ? CPageResources() : CPageResources::ForLocalPage(pageFolder)) {}
+
+CWebPainter::CWebPainter(CPageResources resources) : m_resources(std::move(resources)) {
   m_hdcMeasure = ::CreateCompatibleDC(NULL);
 }
 
@@ -233,42 +181,8 @@ CWebPainter::~CWebPainter() {
   if (m_hdcMeasure != NULL) ::DeleteDC(m_hdcMeasure);
 }
 
-bool CWebPainter::LocalFilePath(const std::string& pageFolder, const std::string& srcIn, std::string* pWinPath) {
-  if (pageFolder.empty() || srcIn.empty()) return false;
-  std::string src = srcIn;
-  const size_t cut = src.find_first_of("?#");
-  if (cut != std::string::npos) src.erase(cut);
-  std::string posixFromUrl;
-  if (HasScheme(src)) {
-    // Only the local file system's own addresses: file:///path (or file:/path).
-    if (lstrcmpi(src.substr(0, 5).c_str(), "file:") != 0) return false;
-    std::string rest = src.substr(5);
-    if (rest.compare(0, 2, "//") == 0) {
-      const size_t slash = rest.find('/', 2);
-      const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-      if (!host.empty() && lstrcmpi(host.c_str(), "localhost") != 0) return false;  // another machine
-      rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-    }
-    if (rest.empty() || rest[0] != '/') return false;
-    if (!Unescaped(rest, &posixFromUrl)) return false;
-    *pWinPath = bfwin::PosixToWin(posixFromUrl);
-    return !pWinPath->empty();
-  }
-  if (src.compare(0, 2, "//") == 0) return false;  // a server's, with the page's scheme
-  std::string rel;
-  if (!Unescaped(src, &rel) || rel.empty()) return false;
-  if (rel[0] == '/') {
-    *pWinPath = bfwin::PosixToWin(rel);
-    return !pWinPath->empty();
-  }
-  for (char& c : rel)
-    if (c == '/') c = '\\';
-  *pWinPath = pageFolder + rel;
-  return true;
-}
-
-const CWebPainter::Picture* CWebPainter::FindPicture(const std::string& src) const {
-  const auto it = m_pictures.find(src);
+const CWebPainter::Picture* CWebPainter::FindPicture(const std::string& src, const char* baseurl) const {
+  const auto it = m_pictures.find(m_resources.AddressOf(src, baseurl != NULL ? baseurl : ""));
   return it == m_pictures.end() || it->second.hBitmap == NULL ? NULL : &it->second;
 }
 
@@ -349,8 +263,7 @@ void CWebPainter::draw_list_marker(litehtml::uint_ptr hdcPtr, const litehtml::li
   HDC hdc = reinterpret_cast<HDC>(hdcPtr);
   if (hdc == NULL) return;
   const int saved = SaveAndClip(hdc);
-  std::string path;
-  const Picture* pic = marker.image.empty() ? NULL : FindPicture(marker.image);
+  const Picture* pic = marker.image.empty() ? NULL : FindPicture(marker.image, marker.baseurl);
   const RECT rc = RectOf(marker.pos);
   if (pic != NULL) {
     DrawPicture(hdc, *pic, rc.left, rc.top, pic->cx, pic->cy);
@@ -372,15 +285,17 @@ void CWebPainter::draw_list_marker(litehtml::uint_ptr hdcPtr, const litehtml::li
   ::RestoreDC(hdc, saved);
 }
 
-void CWebPainter::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
+void CWebPainter::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                              bool /*redraw_on_ready*/) {
-  if (src == NULL || m_pictures.count(src) != 0) return;
-  Picture& pic = m_pictures[src];  // a picture that cannot be read is not tried again
-  std::string path;
-  std::vector<BYTE> bytes;
-  if (!LocalFilePath(m_pageFolder, src, &path) || !ReadWholeFile(path, &bytes)) return;
+  if (src == NULL) return;
+  const std::string address = m_resources.AddressOf(src, baseurl != NULL ? baseurl : "");
+  if (address.empty() || m_pictures.count(address) != 0) return;
+  Picture& pic = m_pictures[address];  // a picture that cannot be read is not tried again
+  std::string bytes;
+  if (!m_resources.ReadPicture(address, &bytes)) return;
   CxImage image;
-  if (!image.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), PictureFormatOf(bytes))) return;
+  if (!image.Decode(reinterpret_cast<BYTE*>(&bytes[0]), static_cast<DWORD>(bytes.size()), PictureFormatOf(bytes)))
+    return;
   const std::vector<DWORD>& pixels = image.Pixels();
   pic.bAlpha = std::any_of(pixels.begin(), pixels.end(), [](DWORD v) { return v >> 24 != 255; });
   if (pic.bAlpha) {
@@ -415,9 +330,9 @@ void CWebPainter::DrawPicture(HDC hdc, const Picture& pic, int x, int y, int cx,
   ::DeleteDC(hdcPic);
 }
 
-void CWebPainter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
+void CWebPainter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                                  litehtml::size& sz) {
-  const Picture* pic = src != NULL ? FindPicture(src) : NULL;
+  const Picture* pic = src != NULL ? FindPicture(src, baseurl) : NULL;
   sz.width = pic != NULL ? pic->cx : 0;
   sz.height = pic != NULL ? pic->cy : 0;
 }
@@ -429,7 +344,7 @@ void CWebPainter::draw_background(litehtml::uint_ptr hdcPtr, const litehtml::bac
   const RECT clip = RectOf(bg.clip_box);
   ::IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
   if (bg.color.alpha > 0) FillBox(hdc, clip, ColorOf(bg.color));
-  const Picture* pic = bg.image.empty() ? NULL : FindPicture(bg.image);
+  const Picture* pic = bg.image.empty() ? NULL : FindPicture(bg.image, bg.baseurl.c_str());
   const int cx = bg.image_size.width, cy = bg.image_size.height;
   if (pic != NULL && cx > 0 && cy > 0) {
     int x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + cx, y1 = y0 + cy;
@@ -475,10 +390,13 @@ void CWebPainter::draw_borders(litehtml::uint_ptr hdcPtr, const litehtml::border
 
 void CWebPainter::set_caption(const litehtml::tchar_t* caption) { m_title = caption != NULL ? caption : ""; }
 
-void CWebPainter::set_base_url(const litehtml::tchar_t* base_url) { m_baseUrl = base_url != NULL ? base_url : ""; }
+void CWebPainter::set_base_url(const litehtml::tchar_t* base_url) {
+  m_baseUrl = base_url != NULL ? base_url : "";
+  m_resources.SetBaseUrl(m_baseUrl);
+}
 
-// Style sheets a page links to are not read: a preview shows the page's own
-// markup and styles.
+// What else a page links to (icons, feeds, scripts) is not read: a preview
+// shows the page, not what a browser would do with it.
 void CWebPainter::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) {}
 
 void CWebPainter::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
@@ -499,7 +417,11 @@ void CWebPainter::transform_text(litehtml::tstring& text, litehtml::text_transfo
   }
 }
 
-void CWebPainter::import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) { text.clear(); }
+void CWebPainter::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+  std::string base = baseurl;
+  text.clear();
+  if (m_resources.ImportStyleSheet(url, &base, &text)) baseurl = base;
+}
 
 void CWebPainter::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
                            bool valid_y) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WebLinks.h"
-#include "WebPainter.h"
+#include "PageResources.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ TEST(WebLinksTest, OnlyWebAddressesAndLocalFilesAreOpened) {
 
 TEST(WebLinksTest, FetchedPagesReadNoLocalFiles) {
   std::string path;
-  EXPECT_FALSE(web::CWebPainter::LocalFilePath("", "picture.png", &path));
-  EXPECT_FALSE(web::CWebPainter::LocalFilePath("", "file:///etc/passwd", &path));
-  EXPECT_TRUE(web::CWebPainter::LocalFilePath("C:\\site\\", "pics/a.png?v=2#x", &path));
+  EXPECT_FALSE(web::LocalFilePath("", "picture.png", &path));
+  EXPECT_FALSE(web::LocalFilePath("", "file:///etc/passwd", &path));
+  EXPECT_TRUE(web::LocalFilePath("C:\\site\\", "pics/a.png?v=2#x", &path));
   EXPECT_EQ("C:\\site\\pics\\a.png", path);
 }
 
