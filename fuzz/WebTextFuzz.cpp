@@ -49,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string address = fetched.AddressOf(href, base);
     if (!address.empty() && (!web::IsFetchableUrl(address) || address.find('#') != std::string::npos)) abort();
   }
+  if (web::IsPagesServer("http://h.example/a/b", href) && !web::IsFetchableUrl(href)) abort();
   return 0;
 }

@@ -87,6 +87,24 @@ bool IsFetchableUrl(std::string_view url) {
   return (url.size() > 7 && StartsNoCase(url, "http://")) || (url.size() > 8 && StartsNoCase(url, "https://"));
 }
 
+namespace {
+
+bool IsPagesServer(const std::string& pageUrl, const ParsedUrl& url) {
+  ParsedUrl page;
+  if (!page.Parse(RequestForm(pageUrl))) return false;
+  const std::string scheme = url.Part(CURLUPART_SCHEME);
+  if (scheme != "https" && (scheme != "http" || page.Part(CURLUPART_SCHEME) == "https")) return false;
+  const std::string host = page.Part(CURLUPART_HOST);
+  return !host.empty() && host == url.Part(CURLUPART_HOST);
+}
+
+}  // namespace
+
+bool IsPagesServer(const std::string& pageUrl, const std::string& url) {
+  ParsedUrl parsed;
+  return IsFetchableUrl(url) && parsed.Parse(RequestForm(url)) && IsPagesServer(pageUrl, parsed);
+}
+
 struct CWebFetcher::Impl {
   const std::atomic<bool>* pCancel = nullptr;
   CURL* curl = nullptr;
@@ -132,16 +150,6 @@ struct CWebFetcher::Impl {
     return curl_easy_getinfo(curl, info, &s) == CURLE_OK && s != nullptr ? std::string(s) : std::string();
   }
 
-  // Whether a resource may come from the address: the page's host, and not
-  // by plain http for a page that came by https.
-  bool MayFetch(ParsedUrl& url) const {
-    ParsedUrl page;
-    if (!page.Parse(RequestForm(pageUrl))) return false;
-    const std::string scheme = url.Part(CURLUPART_SCHEME);
-    if (scheme != "https" && (scheme != "http" || page.Part(CURLUPART_SCHEME) == "https")) return false;
-    const std::string host = page.Part(CURLUPART_HOST);
-    return !host.empty() && host == url.Part(CURLUPART_HOST);
-  }
 };
 
 CWebFetcher::CWebFetcher(const std::atomic<bool>& bCancel) : m_p(new Impl) {
@@ -206,7 +214,7 @@ FetchedPage CWebFetcher::FetchResource(const std::string& url) {
       return got;
     }
     ParsedUrl parsed;
-    if (!IsFetchableUrl(at) || !parsed.Parse(RequestForm(at)) || !m_p->MayFetch(parsed)) {
+    if (!IsFetchableUrl(at) || !parsed.Parse(RequestForm(at)) || !IsPagesServer(m_p->pageUrl, parsed)) {
       got.error = "not from the page's server";
       return got;
     }

@@ -14,6 +14,11 @@ namespace web {
 // Whether the address is one the preview fetches: http:// or https://.
 bool IsFetchableUrl(std::string_view url);
 
+// Whether what a page names at url may be fetched with the page that came
+// from pageUrl: from the page's own host (its user name and port aside), and
+// not by plain http for a page that came by https.
+bool IsPagesServer(const std::string& pageUrl, const std::string& url);
+
 struct FetchedPage {
   bool bOk = false;
   std::string body;         // the page's bytes as the server sent them
