@@ -1,8 +1,10 @@
 #include "WebPainter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ximage.h"
 
@@ -27,19 +29,23 @@ void FillBox(HDC hdc, const RECT& rc, COLORREF color) {
 
 // One dotted or dashed side of a box's border: the band it covers, along its
 // length when bAcross. Dots are squares of the border's width, dashes three
-// widths long.
+// widths long. Only the marks in the clip box are drawn, however long the side.
 void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
-  const int w = b.width;
-  const int mark = b.style == litehtml::border_style_dotted ? w : 3 * w, step = mark + w;
-  const int from = bAcross ? band.left : band.top, to = bAcross ? band.right : band.bottom;
-  for (int at = from; at < to; at += step) {
+  RECT clip;
+  if (::GetClipBox(hdc, &clip) == ERROR) return;
+  const long long w = b.width;
+  const long long mark = b.style == litehtml::border_style_dotted ? w : 3 * w, step = mark + w;
+  const long long from = bAcross ? band.left : band.top, to = bAcross ? band.right : band.bottom;
+  const long long seen = bAcross ? clip.left : clip.top, seenTo = bAcross ? clip.right : clip.bottom;
+  const long long first = seen > from ? from + (seen - from) / step * step : from;
+  for (long long at = first; at < to && at < seenTo; at += step) {
     RECT piece = band;
     if (bAcross) {
-      piece.left = at;
-      piece.right = std::min(at + mark, to);
+      piece.left = static_cast<LONG>(at);
+      piece.right = static_cast<LONG>(std::min(at + mark, to));
     } else {
-      piece.top = at;
-      piece.bottom = std::min(at + mark, to);
+      piece.top = static_cast<LONG>(at);
+      piece.bottom = static_cast<LONG>(std::min(at + mark, to));
     }
     FillBox(hdc, piece, ColorOf(b.color));
   }
@@ -47,31 +53,71 @@ void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::bor
 
 enum BoxSide { kTop, kRight, kBottom, kLeft };
 
+struct PointF {
+  double x, y;
+};
+
+// The convex polygon cut to the rectangle (Sutherland and Hodgman's way, one
+// edge of the rectangle at a time).
+std::vector<PointF> ClippedTo(const RECT& rc, std::vector<PointF> poly) {
+  const double bounds[4] = {static_cast<double>(rc.left), static_cast<double>(rc.top),
+                            static_cast<double>(rc.right), static_cast<double>(rc.bottom)};
+  for (int edge = 0; edge < 4 && !poly.empty(); edge++) {
+    const bool bX = edge % 2 == 0, bMin = edge < 2;
+    auto inside = [&](const PointF& p) { return bMin ? (bX ? p.x : p.y) >= bounds[edge] : (bX ? p.x : p.y) <= bounds[edge]; };
+    std::vector<PointF> out;
+    for (size_t i = 0; i < poly.size(); i++) {
+      const PointF& a = poly[i];
+      const PointF& b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const double t = ((bX ? a.x : a.y) - bounds[edge]) / ((bX ? a.x : a.y) - (bX ? b.x : b.y));
+        out.push_back(PointF{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+      }
+    }
+    poly = std::move(out);
+  }
+  return poly;
+}
+
 // The part of one side's band from depth from to depth to, in parts of its
 // width from the outer edge (0 to parts is all of it), with its ends cut on the
-// diagonal where it meets the next sides, as browsers join two sides.
+// diagonal where it meets the next sides, as browsers join two sides. The band
+// is cut to the clip box first, so that a side reaching far past the pane
+// costs no more to fill than what shows of it.
 void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, int from, int to, int parts,
                   COLORREF color) {
+  RECT clip;
+  if (::GetClipBox(hdc, &clip) == ERROR || clip.left >= clip.right || clip.top >= clip.bottom) return;
   // The box's corners clockwise from the top left, and where each moves as the band deepens.
-  const POINT outer[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
-  const POINT inward[4] = {{widths[kLeft], widths[kTop]},
-                           {-widths[kRight], widths[kTop]},
-                           {-widths[kRight], -widths[kBottom]},
-                           {widths[kLeft], -widths[kBottom]}};
+  const double outer[4][2] = {{static_cast<double>(box.left), static_cast<double>(box.top)},
+                              {static_cast<double>(box.right), static_cast<double>(box.top)},
+                              {static_cast<double>(box.right), static_cast<double>(box.bottom)},
+                              {static_cast<double>(box.left), static_cast<double>(box.bottom)}};
+  const int inward[4][2] = {{widths[kLeft], widths[kTop]},
+                            {-widths[kRight], widths[kTop]},
+                            {-widths[kRight], -widths[kBottom]},
+                            {widths[kLeft], -widths[kBottom]}};
   // Rounded to the nearest pixel, halves away from the edge.
   auto scaled = [parts](int v, int part) {
-    const int depth = (std::abs(v) * part * 2 + parts) / (2 * parts);
+    const double depth = static_cast<double>((std::llabs(v) * part * 2 + parts) / (2 * parts));
     return v < 0 ? -depth : depth;
   };
   auto at = [&](int corner, int part) {
-    return POINT{outer[corner].x + scaled(inward[corner].x, part), outer[corner].y + scaled(inward[corner].y, part)};
+    return PointF{outer[corner][0] + scaled(inward[corner][0], part), outer[corner][1] + scaled(inward[corner][1], part)};
   };
   const int first = side, second = (side + 1) % 4;
-  const POINT band[4] = {at(first, from), at(second, from), at(second, to), at(first, to)};
+  // A pixel past the clip box on each side, so that no cut edge falls where it shows.
+  const RECT reach = {clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
+  const std::vector<PointF> band =
+      ClippedTo(reach, {at(first, from), at(second, from), at(second, to), at(first, to)});
+  if (band.size() < 3) return;
+  std::vector<POINT> points;
+  for (const PointF& p : band) points.push_back(POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
   HBRUSH hBrush = ::CreateSolidBrush(color);
   HGDIOBJ oldBrush = ::SelectObject(hdc, hBrush);
   HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
-  ::Polygon(hdc, band, 4);
+  ::Polygon(hdc, points.data(), static_cast<int>(points.size()));
   ::SelectObject(hdc, oldPen);
   ::SelectObject(hdc, oldBrush);
   ::DeleteObject(hBrush);

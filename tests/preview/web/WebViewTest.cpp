@@ -355,6 +355,23 @@ TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
   }
 }
 
+// Borders far larger than the pane (a page may give any length) are drawn as
+// far as they show: the page comes up with its top drawn.
+TEST_F(WebViewTest, BordersLargerThanThePaneDrawWhatShows) {
+  bftest::WriteFileBytes(m_dir.PosixPath("huge.html"),
+                         "<html><body style=\"margin:0\">"
+                         "<div style=\"border:2px dotted #00ff00;width:100px;height:300000000px\"></div>"
+                         "<div style=\"border:2px dashed #00ff00;width:300000000px;height:10px\"></div>"
+                         "<div style=\"border-style:inset;border-width:200000000px 8px;border-color:#ff0000;"
+                         "width:10px;height:10px\"></div></body></html>");
+  Show(bftest::WinPathOf(m_dir.PosixPath("huge.html")));
+  auto pic = Picture("web-border-huge");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(kGreen, bfwin::ColorFromPixel(pic->Pixel(0, 0)));
+  m_view.SendMessage(WM_KEYDOWN, VK_END, 0);
+  EXPECT_TRUE(Picture("web-border-huge-end"));
+}
+
 TEST_F(WebViewTest, JapanesePagesShowTheirTitleWhateverTheyAreWrittenIn) {
   const std::string title = "日本語のﾍﾟｰｼﾞ";
   struct Case {
