@@ -250,7 +250,8 @@ std::string StyleSheetTextAsUtf8(std::string_view bytes, std::string_view header
   constexpr std::string_view kRule = "@charset \"";
   if (charset.empty() && bytes.substr(0, kRule.size()) == kRule) {
     const size_t end = bytes.find("\";", kRule.size());
-    if (end != std::string_view::npos && end - kRule.size() <= 40) charset = bytes.substr(kRule.size(), end - kRule.size());
+    if (end != std::string_view::npos && end - kRule.size() <= 40)
+      charset = bytes.substr(kRule.size(), end - kRule.size());
   }
   // A style sheet has no <meta>: text that looks like one names nothing.
   PageCharset sniffed = PageCharset::Utf8;

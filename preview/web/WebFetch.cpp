@@ -69,7 +69,9 @@ std::string RequestForm(const std::string& url) {
 struct ParsedUrl {
   CURLU* h = curl_url();
   ~ParsedUrl() { curl_url_cleanup(h); }
-  bool Parse(const std::string& url) { return h != nullptr && curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK; }
+  bool Parse(const std::string& url) {
+    return h != nullptr && curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  }
   std::string Part(CURLUPart part) const {
     char* s = nullptr;
     if (curl_url_get(h, part, &s, 0) != CURLUE_OK || s == nullptr) return std::string();

@@ -64,7 +64,10 @@ std::vector<PointF> ClippedTo(const RECT& rc, std::vector<PointF> poly) {
                             static_cast<double>(rc.right), static_cast<double>(rc.bottom)};
   for (int edge = 0; edge < 4 && !poly.empty(); edge++) {
     const bool bX = edge % 2 == 0, bMin = edge < 2;
-    auto inside = [&](const PointF& p) { return bMin ? (bX ? p.x : p.y) >= bounds[edge] : (bX ? p.x : p.y) <= bounds[edge]; };
+    auto inside = [&](const PointF& p) {
+      const double v = bX ? p.x : p.y;
+      return bMin ? v >= bounds[edge] : v <= bounds[edge];
+    };
     std::vector<PointF> out;
     for (size_t i = 0; i < poly.size(); i++) {
       const PointF& a = poly[i];
@@ -104,7 +107,8 @@ void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, i
     return v < 0 ? -depth : depth;
   };
   auto at = [&](int corner, int part) {
-    return PointF{outer[corner][0] + scaled(inward[corner][0], part), outer[corner][1] + scaled(inward[corner][1], part)};
+    return PointF{outer[corner][0] + scaled(inward[corner][0], part),
+                  outer[corner][1] + scaled(inward[corner][1], part)};
   };
   const int first = side, second = (side + 1) % 4;
   // A pixel past the clip box on each side, so that no cut edge falls where it shows.
@@ -113,7 +117,8 @@ void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, i
       ClippedTo(reach, {at(first, from), at(second, from), at(second, to), at(first, to)});
   if (band.size() < 3) return;
   std::vector<POINT> points;
-  for (const PointF& p : band) points.push_back(POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
+  for (const PointF& p : band)
+    points.push_back(POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
   HBRUSH hBrush = ::CreateSolidBrush(color);
   HGDIOBJ oldBrush = ::SelectObject(hdc, hBrush);
   HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
@@ -158,7 +163,9 @@ void DrawSide(HDC hdc, const RECT& box, const int widths[4], BoxSide side, const
       FillSideBand(hdc, box, widths, side, 0, 1, 3, color);
       FillSideBand(hdc, box, widths, side, 2, 3, 3, color);
       return;
-    case litehtml::border_style_inset: FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, bTopLeft)); return;
+    case litehtml::border_style_inset:
+      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, bTopLeft));
+      return;
     case litehtml::border_style_outset:
       FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, !bTopLeft));
       return;

@@ -160,6 +160,11 @@ protected:
     m_view.Navigate(url.c_str());
     EXPECT_TRUE(bftest::WaitUntil([&] { return !m_view.IsBusy(); }, 60000)) << url;
   }
+  // Writes a page into the test's folder and shows it.
+  void ShowLocal(const std::string& name, const std::string& html) {
+    bftest::WriteFileBytes(m_dir.PosixPath(name), html);
+    Show(bftest::WinPathOf(m_dir.PosixPath(name)));
+  }
   std::string Text() {
     CString s;
     m_view.GetWindowText(s);
@@ -198,13 +203,12 @@ protected:
 
 TEST_F(WebViewTest, LocalPageShowsItsPictureAndBoxesWhereTheLayoutPutsThem) {
   WriteSolidPng(m_dir.PosixPath("site/pics/blue.png"), 40, 30, kBlue);
-  bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<div style=\"background-color:#ff0000;width:50px;height:20px\"></div>"
-                         "<img src=\"pics/blue.png\"><img src=\"http://127.0.0.1:1/no.png\">"
-                         "<div style=\"margin-left:100px;border:4px solid #00ff00;width:20px;height:10px\"></div>"
-                         "</body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+  ShowLocal("site/page.html",
+            "<html><body style=\"margin:0\">"
+            "<div style=\"background-color:#ff0000;width:50px;height:20px\"></div>"
+            "<img src=\"pics/blue.png\"><img src=\"http://127.0.0.1:1/no.png\">"
+            "<div style=\"margin-left:100px;border:4px solid #00ff00;width:20px;height:10px\"></div>"
+            "</body></html>");
   auto pic = Picture("web-local-page");
   ASSERT_TRUE(pic);
   EXPECT_EQ(CRect(0, 0, 50, 20), Find(pic, kRed));
@@ -233,11 +237,10 @@ TEST_F(WebViewTest, TransparentPartsOfAPictureShowThePageBehindThem) {
                                "chunk(b'IDAT', zlib.compress(row * 30)) + chunk(b'IEND', b''))\" '" + png + "'",
                                &log))
       << log;
-  bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<div style=\"background-color:#ff0000;width:60px;height:40px\"><img src=\"half.png\"></div>"
-                         "</body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+  ShowLocal("site/page.html",
+            "<html><body style=\"margin:0\">"
+            "<div style=\"background-color:#ff0000;width:60px;height:40px\"><img src=\"half.png\"></div>"
+            "</body></html>");
   auto pic = Picture("web-transparent-picture");
   ASSERT_TRUE(pic);
   EXPECT_EQ(CRect(20, 0, 40, 30), Find(pic, kBlue));
@@ -270,12 +273,11 @@ TEST_F(WebViewTest, LocalPagesTakeTheirStyleSheetsAndWhatTheyImport) {
       {"too-large", "big.css", false},
   };
   for (const Case& c : cases) {
-    bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
-                           "<html><head>" +
-                               (c.href.empty() ? std::string() : "<link rel=\"stylesheet\" href=\"" + c.href + "\">") +
-                               "</head><body style=\"margin:0\"><div id=\"a\"></div><div id=\"b\"></div>"
-                               "<div id=\"c\"></div></body></html>");
-    Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+    ShowLocal("site/page.html",
+              "<html><head>" +
+                  (c.href.empty() ? std::string() : "<link rel=\"stylesheet\" href=\"" + c.href + "\">") +
+                  "</head><body style=\"margin:0\"><div id=\"a\"></div><div id=\"b\"></div>"
+                  "<div id=\"c\"></div></body></html>");
     auto pic = Picture(std::string("web-local-sheet-") + c.name);
     ASSERT_TRUE(pic);
     if (!c.bRead) {
@@ -318,10 +320,9 @@ TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.style) + " " + c.color;
-    bftest::WriteFileBytes(m_dir.PosixPath("border.html"),
-                           std::string("<html><body style=\"margin:0\"><div style=\"margin:10px;border:6px ") +
-                               c.style + " " + c.color + ";width:100px;height:20px\"></div></body></html>");
-    Show(bftest::WinPathOf(m_dir.PosixPath("border.html")));
+    ShowLocal("border.html",
+              std::string("<html><body style=\"margin:0\"><div style=\"margin:10px;border:6px ") +
+                  c.style + " " + c.color + ";width:100px;height:20px\"></div></body></html>");
     auto pic = Picture("web-border-" + std::string(c.style) + (std::string(c.color) == "#000000" ? "-black" : ""));
     ASSERT_TRUE(pic);
     const CRect box = Find(pic, c.light) | Find(pic, c.dark);
@@ -358,13 +359,12 @@ TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
 // Borders far larger than the pane (a page may give any length) are drawn as
 // far as they show: the page comes up with its top drawn.
 TEST_F(WebViewTest, BordersLargerThanThePaneDrawWhatShows) {
-  bftest::WriteFileBytes(m_dir.PosixPath("huge.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<div style=\"border:2px dotted #00ff00;width:100px;height:300000000px\"></div>"
-                         "<div style=\"border:2px dashed #00ff00;width:300000000px;height:10px\"></div>"
-                         "<div style=\"border-style:inset;border-width:200000000px 8px;border-color:#ff0000;"
-                         "width:10px;height:10px\"></div></body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("huge.html")));
+  ShowLocal("huge.html",
+            "<html><body style=\"margin:0\">"
+            "<div style=\"border:2px dotted #00ff00;width:100px;height:300000000px\"></div>"
+            "<div style=\"border:2px dashed #00ff00;width:300000000px;height:10px\"></div>"
+            "<div style=\"border-style:inset;border-width:200000000px 8px;border-color:#ff0000;"
+            "width:10px;height:10px\"></div></body></html>");
   auto pic = Picture("web-border-huge");
   ASSERT_TRUE(pic);
   EXPECT_EQ(kGreen, bfwin::ColorFromPixel(pic->Pixel(0, 0)));
@@ -384,8 +384,7 @@ TEST_F(WebViewTest, JapanesePagesShowTheirTitleWhateverTheyAreWrittenIn) {
       {"UTF-8", "<html><head><title>" + title + "</title></head><body></body></html>"},
   };
   for (const Case& c : cases) {
-    bftest::WriteFileBytes(m_dir.PosixPath("page.html"), c.bytes);
-    Show(bftest::WinPathOf(m_dir.PosixPath("page.html")));
+    ShowLocal("page.html", c.bytes);
     EXPECT_EQ(title, Text()) << c.what;
     EXPECT_EQ("", std::string(m_view.GetStatusText())) << c.what;
   }
@@ -443,8 +442,8 @@ TEST_F(WebViewTest, FetchedPagesComeWithTheStyleSheetsAndPicturesOfTheirServer) 
                 Page("text/html", "<html><head><link rel=\"stylesheet\" href=\"css/style.css\">"
                                   "<link rel=\"stylesheet\" href=\"" + server.OtherHostUrl("/css/other.css") +
                                       "\"></head><body style=\"margin:0\"><div id=\"a\"></div><div id=\"c\"></div>"
-                                      "<img src=\"/pics/green.png\"><img src=\"" + server.OtherHostUrl("/pics/other.png") +
-                                      "\"><img src=\"/away.png\"><img src=\"../missing.png\">"
+                                      "<img src=\"/pics/green.png\"><img src=\"" +
+                                      server.OtherHostUrl("/pics/other.png") + "\"><img src=\"/away.png\"><img src=\"../missing.png\">"
                                       "<img src=\"http://127.0.0.1:1/refused.png\"></body></html>"));
   Show(server.Url("/site/page.html"));
   auto pic = Picture("web-fetched-styled-page");
@@ -520,9 +519,7 @@ TEST_F(WebViewTest, WhatIsNotShownIsSaidInOneLine) {
 }
 
 TEST_F(WebViewTest, LongPagesScrollWithTheWheelAndTheKeys) {
-  bftest::WriteFileBytes(m_dir.PosixPath("long.html"),
-                         "<html><body style=\"margin:0\"><div style=\"height:2000px\"></div></body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("long.html")));
+  ShowLocal("long.html", "<html><body style=\"margin:0\"><div style=\"height:2000px\"></div></body></html>");
   CRect rc;
   m_view.GetClientRect(&rc);
   ASSERT_EQ(2000, m_view.GetPageHeight());
@@ -553,12 +550,11 @@ TEST_F(WebViewTest, ClickedLinksOpenInTheDesktopsBrowser) {
   stand.Add("xdg-open");
   home.Env().Set("PATH", stand.BinFolder());
   home.Env().Set("XDG_DATA_DIRS", home.Dir().PosixPath("no-share"));
-  bftest::WriteFileBytes(m_dir.PosixPath("links.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<a href=\"http://example.org/a b?c=1\" style=\"display:block;height:30px\">web</a>"
-                         "<a href=\"javascript:alert(1)\" style=\"display:block;height:30px\">script</a>"
-                         "</body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("links.html")));
+  ShowLocal("links.html",
+            "<html><body style=\"margin:0\">"
+            "<a href=\"http://example.org/a b?c=1\" style=\"display:block;height:30px\">web</a>"
+            "<a href=\"javascript:alert(1)\" style=\"display:block;height:30px\">script</a>"
+            "</body></html>");
   auto click = [&](int y) {
     m_view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
     m_view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, y));
