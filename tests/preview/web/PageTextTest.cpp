@@ -67,6 +67,15 @@ TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, web::PageTextAsUtf8(c.bytes, c.header)) << c.what;
 }
 
+// A file of NULs named .html (or one a style sheet names) is read whole, each
+// NUL a U+FFFD, however many there are.
+TEST(PageTextTest, APageOfNulsIsReadWhole) {
+  const size_t n = 4 << 20;
+  const std::string text = web::PageTextAsUtf8(std::string(n, '\0'));
+  ASSERT_EQ(3 * n, text.size());
+  EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", text.substr(text.size() - 6));
+}
+
 TEST(PageTextTest, StyleSheetsNameTheirEncodingInAnAtCharsetRule) {
   const std::string ja = "「見出し」", sjis = Sjis(ja);
   struct Case {
