@@ -1,8 +1,9 @@
-// The web view's readers of outside text on arbitrary bytes: a page's bytes
-// read as UTF-8 (with a server's charset name taken from the input's head),
-// an Internet shortcut's address, and the addresses a page's links and
-// pictures name. The text must come out valid UTF-8 without a NUL, and no
-// address may lead anywhere but to http, https or a local path.
+// The web view's readers of outside text on arbitrary bytes: a page's and a
+// style sheet's bytes read as UTF-8 (with a server's charset name taken from
+// the input's head), an Internet shortcut's address, and the addresses a
+// page's links, pictures and style sheets name. The text must come out valid
+// UTF-8 without a NUL, and no address may lead anywhere but to http, https or
+// a local path; a fetched page's resources only to http or https.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,10 +11,10 @@
 #include <windows.h>
 
 #include "InternetShortcut.h"
+#include "PageResources.h"
 #include "PageText.h"
 #include "WebFetch.h"
 #include "WebLinks.h"
-#include "WebPainter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string text = web::PageTextAsUtf8(rest, web::CharsetOfContentType(head));
   if (!bfwin::IsValidUtf8(text) || text.find('\0') != std::string::npos) abort();
+
+  const std::string sheet = web::StyleSheetTextAsUtf8(rest, web::CharsetOfContentType(head));
+  if (!bfwin::IsValidUtf8(sheet) || sheet.find('\0') != std::string::npos) abort();
 
   const std::string url = web::InternetShortcutUrl(bytes);
   if (url.size() > bytes.size() || url.find("\r\n") != std::string::npos) abort();
@@ -38,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !web::IsFetchableUrl(web::LinkTarget("", "http://h.example/a/b", href)))
     abort();
   std::string path;
-  if (web::CWebPainter::LocalFilePath("", href, &path)) abort();  // a fetched page reads no file
+  if (web::LocalFilePath("", href, &path)) abort();  // a fetched page reads no file
+  web::CPageResources fetched = web::CPageResources::ForFetchedPage("http://h.example/a/b", nullptr);
+  fetched.SetBaseUrl(std::string(head));
+  for (const std::string& base : {std::string(), std::string("http://h.example/css/x.css")}) {
+    const std::string address = fetched.AddressOf(href, base);
+    if (!address.empty() && (!web::IsFetchableUrl(address) || address.find('#') != std::string::npos)) abort();
+  }
+  if (web::IsPagesServer("http://h.example/a/b", href) && !web::IsFetchableUrl(href)) abort();
   return 0;
 }

@@ -239,9 +239,33 @@ std::string Decoded(std::string_view bytes, std::string_view headerCharset) {
 std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharset) {
   std::string text = Decoded(bytes, headerCharset);
   // The renderer reads up to a NUL: one in the page must not end it there.
-  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 3))
-    text.replace(at, 1, "\xEF\xBF\xBD");
-  return text;
+  // Rebuilt in one pass, as a file of NULs may be megabytes of them.
+  if (text.find('\0') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 2 * static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
+  for (char c : text) {
+    if (c == '\0')
+      out += "\xEF\xBF\xBD";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string StyleSheetTextAsUtf8(std::string_view bytes, std::string_view headerCharset) {
+  std::string charset(headerCharset);
+  // Exactly as the rule must be written: @charset "name"; and nothing before it.
+  constexpr std::string_view kRule = "@charset \"";
+  if (charset.empty() && bytes.substr(0, kRule.size()) == kRule) {
+    const size_t end = bytes.find("\";", kRule.size());
+    if (end != std::string_view::npos && end - kRule.size() <= 40)
+      charset = bytes.substr(kRule.size(), end - kRule.size());
+  }
+  // A style sheet has no <meta>: text that looks like one names nothing.
+  PageCharset sniffed = PageCharset::Utf8;
+  if (charset.empty() || !KnownCharset(charset, &sniffed))
+    charset = LooksLikeIso2022Jp(bytes) ? "iso-2022-jp" : bfwin::IsValidUtf8(bytes) ? "utf-8" : "shift_jis";
+  return PageTextAsUtf8(bytes, charset);
 }
 
 }  // namespace web

@@ -26,4 +26,8 @@ PageCharset SniffPageCharset(std::string_view bytes, std::string_view headerChar
 // U+FFFD, so nothing is dropped silently and the result is always valid UTF-8.
 std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharset = {});
 
+// A style sheet's text in UTF-8, read as a page is except that the sheet names
+// its encoding in an @charset rule at its very start, not in a <meta>.
+std::string StyleSheetTextAsUtf8(std::string_view bytes, std::string_view headerCharset = {});
+
 }  // namespace web

@@ -1,7 +1,7 @@
 #include "WebLinks.h"
 
 #include "WebFetch.h"
-#include "WebPainter.h"
+#include "PageResources.h"
 
 namespace web {
 
@@ -84,7 +84,7 @@ std::string LinkTarget(const std::string& pageFolder, const std::string& pageUrl
   if (HasSchemePrefix(href) && href.compare(0, 5, "file:") != 0 && href.compare(0, 5, "FILE:") != 0)
     return std::string();
   // A local page's other files are named as its pictures are.
-  if (!CWebPainter::LocalFilePath(pageFolder, href, &path)) return std::string();
+  if (!LocalFilePath(pageFolder, href, &path)) return std::string();
   return path;
 }
 

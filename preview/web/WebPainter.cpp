@@ -1,16 +1,16 @@
 #include "WebPainter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ximage.h"
 
 namespace web {
 
 namespace {
-
-// A page's picture larger than this is not read: no page needs one.
-constexpr DWORD kMaxPictureBytes = 32 * 1024 * 1024;
 
 struct WebFont {
   HFONT hFont = NULL;
@@ -27,43 +27,158 @@ void FillBox(HDC hdc, const RECT& rc, COLORREF color) {
   ::DeleteObject(hBrush);
 }
 
-// One side of a box's border: the band it covers, along its length when bAcross.
-// Dots are squares of the border's width, dashes three widths long; a double line
-// is two lines of a third of it at its edges. The 3D styles are drawn solid.
-void DrawBorderSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
-  const COLORREF color = ColorOf(b.color);
-  const int w = b.width;
-  if (b.style == litehtml::border_style_double && w >= 3) {
-    const int t = (w + 1) / 3;
-    RECT first = band, second = band;
-    if (bAcross) {
-      first.bottom = first.top + t;
-      second.top = second.bottom - t;
-    } else {
-      first.right = first.left + t;
-      second.left = second.right - t;
-    }
-    FillBox(hdc, first, color);
-    FillBox(hdc, second, color);
-    return;
-  }
-  if (b.style != litehtml::border_style_dotted && b.style != litehtml::border_style_dashed) {
-    FillBox(hdc, band, color);
-    return;
-  }
-  const int mark = b.style == litehtml::border_style_dotted ? w : 3 * w, step = mark + w;
-  const int from = bAcross ? band.left : band.top, to = bAcross ? band.right : band.bottom;
-  for (int at = from; at < to; at += step) {
+// One dotted or dashed side of a box's border: the band it covers, along its
+// length when bAcross. Dots are squares of the border's width, dashes three
+// widths long. Only the marks in the clip box are drawn, however long the side.
+void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
+  RECT clip;
+  if (::GetClipBox(hdc, &clip) == ERROR) return;
+  const long long w = b.width;
+  const long long mark = b.style == litehtml::border_style_dotted ? w : 3 * w, step = mark + w;
+  const long long from = bAcross ? band.left : band.top, to = bAcross ? band.right : band.bottom;
+  const long long seen = bAcross ? clip.left : clip.top, seenTo = bAcross ? clip.right : clip.bottom;
+  const long long first = seen > from ? from + (seen - from) / step * step : from;
+  for (long long at = first; at < to && at < seenTo; at += step) {
     RECT piece = band;
     if (bAcross) {
-      piece.left = at;
-      piece.right = std::min(at + mark, to);
+      piece.left = static_cast<LONG>(at);
+      piece.right = static_cast<LONG>(std::min(at + mark, to));
     } else {
-      piece.top = at;
-      piece.bottom = std::min(at + mark, to);
+      piece.top = static_cast<LONG>(at);
+      piece.bottom = static_cast<LONG>(std::min(at + mark, to));
     }
-    FillBox(hdc, piece, color);
+    FillBox(hdc, piece, ColorOf(b.color));
   }
+}
+
+enum BoxSide { kTop, kRight, kBottom, kLeft };
+
+struct PointF {
+  double x, y;
+};
+
+// The convex polygon cut to the rectangle (Sutherland and Hodgman's way, one
+// edge of the rectangle at a time).
+std::vector<PointF> ClippedTo(const RECT& rc, std::vector<PointF> poly) {
+  const double bounds[4] = {static_cast<double>(rc.left), static_cast<double>(rc.top),
+                            static_cast<double>(rc.right), static_cast<double>(rc.bottom)};
+  for (int edge = 0; edge < 4 && !poly.empty(); edge++) {
+    const bool bX = edge % 2 == 0, bMin = edge < 2;
+    auto inside = [&](const PointF& p) {
+      const double v = bX ? p.x : p.y;
+      return bMin ? v >= bounds[edge] : v <= bounds[edge];
+    };
+    std::vector<PointF> out;
+    for (size_t i = 0; i < poly.size(); i++) {
+      const PointF& a = poly[i];
+      const PointF& b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const double t = ((bX ? a.x : a.y) - bounds[edge]) / ((bX ? a.x : a.y) - (bX ? b.x : b.y));
+        out.push_back(PointF{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+      }
+    }
+    poly = std::move(out);
+  }
+  return poly;
+}
+
+// The part of one side's band from depth from to depth to, in parts of its
+// width from the outer edge (0 to parts is all of it), with its ends cut on the
+// diagonal where it meets the next sides, as browsers join two sides. The band
+// is cut to the clip box first, so that a side reaching far past the pane
+// costs no more to fill than what shows of it.
+void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, int from, int to, int parts,
+                  COLORREF color) {
+  RECT clip;
+  if (::GetClipBox(hdc, &clip) == ERROR || clip.left >= clip.right || clip.top >= clip.bottom) return;
+  // The box's corners clockwise from the top left, and where each moves as the band deepens.
+  const double outer[4][2] = {{static_cast<double>(box.left), static_cast<double>(box.top)},
+                              {static_cast<double>(box.right), static_cast<double>(box.top)},
+                              {static_cast<double>(box.right), static_cast<double>(box.bottom)},
+                              {static_cast<double>(box.left), static_cast<double>(box.bottom)}};
+  const int inward[4][2] = {{widths[kLeft], widths[kTop]},
+                            {-widths[kRight], widths[kTop]},
+                            {-widths[kRight], -widths[kBottom]},
+                            {widths[kLeft], -widths[kBottom]}};
+  // Rounded to the nearest pixel, halves away from the edge.
+  auto scaled = [parts](int v, int part) {
+    const double depth = static_cast<double>((std::llabs(v) * part * 2 + parts) / (2 * parts));
+    return v < 0 ? -depth : depth;
+  };
+  auto at = [&](int corner, int part) {
+    return PointF{outer[corner][0] + scaled(inward[corner][0], part),
+                  outer[corner][1] + scaled(inward[corner][1], part)};
+  };
+  const int first = side, second = (side + 1) % 4;
+  // A pixel past the clip box on each side, so that no cut edge falls where it shows.
+  const RECT reach = {clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
+  const std::vector<PointF> band =
+      ClippedTo(reach, {at(first, from), at(second, from), at(second, to), at(first, to)});
+  if (band.size() < 3) return;
+  std::vector<POINT> points;
+  for (const PointF& p : band)
+    points.push_back(POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
+  HBRUSH hBrush = ::CreateSolidBrush(color);
+  HGDIOBJ oldBrush = ::SelectObject(hdc, hBrush);
+  HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
+  ::Polygon(hdc, points.data(), static_cast<int>(points.size()));
+  ::SelectObject(hdc, oldPen);
+  ::SelectObject(hdc, oldBrush);
+  ::DeleteObject(hBrush);
+}
+
+// The shades the 3D styles are drawn in, as Firefox makes them: the border's
+// own colour is the lighter and two thirds of it the darker; black, which has
+// no darker shade, becomes two greys.
+COLORREF ShadeOf(const litehtml::web_color& c, bool bDark) {
+  if (c.red == 0 && c.green == 0 && c.blue == 0) return bDark ? RGB(77, 77, 77) : RGB(179, 179, 179);
+  if (!bDark) return ColorOf(c);
+  auto darker = [](int v) { return (v * 2 + 1) / 3; };
+  return RGB(darker(c.red), darker(c.green), darker(c.blue));
+}
+
+// One side of a box's border. All but dotted and dashed sides are cut on the
+// diagonal at the corners. A double line is two lines of a third of the width
+// at its edges. An inset side is dark at the top and left and light at the
+// bottom and right, as if the box were sunk into the page, an outset one the
+// other way round; groove and ridge are an inset and an outset half in one
+// band, a groove's outer half sunk, a ridge's raised.
+void DrawSide(HDC hdc, const RECT& box, const int widths[4], BoxSide side, const litehtml::border& b) {
+  const bool bTopLeft = side == kTop || side == kLeft;
+  const COLORREF color = ColorOf(b.color);
+  switch (b.style) {
+    case litehtml::border_style_dotted:
+    case litehtml::border_style_dashed: {
+      RECT band = box;
+      if (side == kTop) band.bottom = box.top + widths[side];
+      if (side == kRight) band.left = box.right - widths[side];
+      if (side == kBottom) band.top = box.bottom - widths[side];
+      if (side == kLeft) band.right = box.left + widths[side];
+      DrawBrokenSide(hdc, band, side == kTop || side == kBottom, b);
+      return;
+    }
+    case litehtml::border_style_double:
+      if (widths[side] < 3) break;  // no room for two lines and a gap
+      FillSideBand(hdc, box, widths, side, 0, 1, 3, color);
+      FillSideBand(hdc, box, widths, side, 2, 3, 3, color);
+      return;
+    case litehtml::border_style_inset:
+      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, bTopLeft));
+      return;
+    case litehtml::border_style_outset:
+      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, !bTopLeft));
+      return;
+    case litehtml::border_style_groove:
+    case litehtml::border_style_ridge: {
+      const bool bOuterSunk = b.style == litehtml::border_style_groove;
+      FillSideBand(hdc, box, widths, side, 0, 1, 2, ShadeOf(b.color, bTopLeft == bOuterSunk));
+      FillSideBand(hdc, box, widths, side, 1, 2, 2, ShadeOf(b.color, bTopLeft != bOuterSunk));
+      return;
+    }
+    default: break;
+  }
+  FillSideBand(hdc, box, widths, side, 0, 1, 1, color);
 }
 
 std::string Trimmed(std::string s) {
@@ -92,45 +207,8 @@ std::string FaceFor(const char* faceList) {
   return first;
 }
 
-bool HasScheme(const std::string& s) {
-  const size_t colon = s.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  for (size_t i = 0; i < colon; i++) {
-    const char c = s[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
-                                                                           c == '-' || c == '.'))))
-      return false;
-  }
-  // "C:" names a drive, not a scheme.
-  return colon > 1;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// %XX escapes undone; false for an escape that makes a NUL or a '\\', which
-// no file name of a page's address may hold.
-bool Unescaped(const std::string& s, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      const char c = static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      if (c == '\0' || c == '\\') return false;
-      *out += c;
-      i += 2;
-    } else {
-      *out += s[i];
-    }
-  }
-  return true;
-}
-
 // The picture format its first bytes tell.
-DWORD PictureFormatOf(const std::vector<BYTE>& b) {
+DWORD PictureFormatOf(const std::string& b) {
   auto starts = [&](const char* sig, size_t n) { return b.size() >= n && memcmp(b.data(), sig, n) == 0; };
   if (starts("\x89PNG\r\n\x1A\n", 8)) return CXIMAGE_FORMAT_PNG;
   if (starts("GIF87a", 6) || starts("GIF89a", 6)) return CXIMAGE_FORMAT_GIF;
@@ -141,24 +219,12 @@ DWORD PictureFormatOf(const std::vector<BYTE>& b) {
   return CXIMAGE_FORMAT_UNKNOWN;
 }
 
-bool ReadWholeFile(const std::string& winPath, std::vector<BYTE>* pBytes) {
-  HANDLE h = ::CreateFile(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0;
-  const DWORD size = ::GetFileSize(h, &high);
-  bool ok = false;
-  if (high == 0 && size != INVALID_FILE_SIZE && size <= kMaxPictureBytes) {
-    pBytes->resize(size);
-    DWORD got = 0;
-    ok = size == 0 || (::ReadFile(h, pBytes->data(), size, &got, NULL) && got == size);
-  }
-  ::CloseHandle(h);
-  return ok;
-}
-
 }  // namespace
 
-CWebPainter::CWebPainter(const std::string& pageFolder) : m_pageFolder(pageFolder) {
+CWebPainter::CWebPainter(const std::string& pageFolder)
+    : CWebPainter(pageFolder.empty() ? CPageResources() : CPageResources::ForLocalPage(pageFolder)) {}
+
+CWebPainter::CWebPainter(CPageResources resources) : m_resources(std::move(resources)) {
   m_hdcMeasure = ::CreateCompatibleDC(NULL);
 }
 
@@ -168,42 +234,8 @@ CWebPainter::~CWebPainter() {
   if (m_hdcMeasure != NULL) ::DeleteDC(m_hdcMeasure);
 }
 
-bool CWebPainter::LocalFilePath(const std::string& pageFolder, const std::string& srcIn, std::string* pWinPath) {
-  if (pageFolder.empty() || srcIn.empty()) return false;
-  std::string src = srcIn;
-  const size_t cut = src.find_first_of("?#");
-  if (cut != std::string::npos) src.erase(cut);
-  std::string posixFromUrl;
-  if (HasScheme(src)) {
-    // Only the local file system's own addresses: file:///path (or file:/path).
-    if (lstrcmpi(src.substr(0, 5).c_str(), "file:") != 0) return false;
-    std::string rest = src.substr(5);
-    if (rest.compare(0, 2, "//") == 0) {
-      const size_t slash = rest.find('/', 2);
-      const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-      if (!host.empty() && lstrcmpi(host.c_str(), "localhost") != 0) return false;  // another machine
-      rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-    }
-    if (rest.empty() || rest[0] != '/') return false;
-    if (!Unescaped(rest, &posixFromUrl)) return false;
-    *pWinPath = bfwin::PosixToWin(posixFromUrl);
-    return !pWinPath->empty();
-  }
-  if (src.compare(0, 2, "//") == 0) return false;  // a server's, with the page's scheme
-  std::string rel;
-  if (!Unescaped(src, &rel) || rel.empty()) return false;
-  if (rel[0] == '/') {
-    *pWinPath = bfwin::PosixToWin(rel);
-    return !pWinPath->empty();
-  }
-  for (char& c : rel)
-    if (c == '/') c = '\\';
-  *pWinPath = pageFolder + rel;
-  return true;
-}
-
-const CWebPainter::Picture* CWebPainter::FindPicture(const std::string& src) const {
-  const auto it = m_pictures.find(src);
+const CWebPainter::Picture* CWebPainter::FindPicture(const std::string& src, const char* baseurl) const {
+  const auto it = m_pictures.find(m_resources.AddressOf(src, baseurl != NULL ? baseurl : ""));
   return it == m_pictures.end() || it->second.hBitmap == NULL ? NULL : &it->second;
 }
 
@@ -284,8 +316,7 @@ void CWebPainter::draw_list_marker(litehtml::uint_ptr hdcPtr, const litehtml::li
   HDC hdc = reinterpret_cast<HDC>(hdcPtr);
   if (hdc == NULL) return;
   const int saved = SaveAndClip(hdc);
-  std::string path;
-  const Picture* pic = marker.image.empty() ? NULL : FindPicture(marker.image);
+  const Picture* pic = marker.image.empty() ? NULL : FindPicture(marker.image, marker.baseurl);
   const RECT rc = RectOf(marker.pos);
   if (pic != NULL) {
     DrawPicture(hdc, *pic, rc.left, rc.top, pic->cx, pic->cy);
@@ -307,15 +338,17 @@ void CWebPainter::draw_list_marker(litehtml::uint_ptr hdcPtr, const litehtml::li
   ::RestoreDC(hdc, saved);
 }
 
-void CWebPainter::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
+void CWebPainter::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                              bool /*redraw_on_ready*/) {
-  if (src == NULL || m_pictures.count(src) != 0) return;
-  Picture& pic = m_pictures[src];  // a picture that cannot be read is not tried again
-  std::string path;
-  std::vector<BYTE> bytes;
-  if (!LocalFilePath(m_pageFolder, src, &path) || !ReadWholeFile(path, &bytes)) return;
+  if (src == NULL) return;
+  const std::string address = m_resources.AddressOf(src, baseurl != NULL ? baseurl : "");
+  if (address.empty() || m_pictures.count(address) != 0) return;
+  Picture& pic = m_pictures[address];  // a picture that cannot be read is not tried again
+  std::string bytes;
+  if (!m_resources.ReadPicture(address, &bytes)) return;
   CxImage image;
-  if (!image.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), PictureFormatOf(bytes))) return;
+  if (!image.Decode(reinterpret_cast<BYTE*>(&bytes[0]), static_cast<DWORD>(bytes.size()), PictureFormatOf(bytes)))
+    return;
   const std::vector<DWORD>& pixels = image.Pixels();
   pic.bAlpha = std::any_of(pixels.begin(), pixels.end(), [](DWORD v) { return v >> 24 != 255; });
   if (pic.bAlpha) {
@@ -350,9 +383,9 @@ void CWebPainter::DrawPicture(HDC hdc, const Picture& pic, int x, int y, int cx,
   ::DeleteDC(hdcPic);
 }
 
-void CWebPainter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* /*baseurl*/,
+void CWebPainter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                                  litehtml::size& sz) {
-  const Picture* pic = src != NULL ? FindPicture(src) : NULL;
+  const Picture* pic = src != NULL ? FindPicture(src, baseurl) : NULL;
   sz.width = pic != NULL ? pic->cx : 0;
   sz.height = pic != NULL ? pic->cy : 0;
 }
@@ -364,7 +397,7 @@ void CWebPainter::draw_background(litehtml::uint_ptr hdcPtr, const litehtml::bac
   const RECT clip = RectOf(bg.clip_box);
   ::IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
   if (bg.color.alpha > 0) FillBox(hdc, clip, ColorOf(bg.color));
-  const Picture* pic = bg.image.empty() ? NULL : FindPicture(bg.image);
+  const Picture* pic = bg.image.empty() ? NULL : FindPicture(bg.image, bg.baseurl.c_str());
   const int cx = bg.image_size.width, cy = bg.image_size.height;
   if (pic != NULL && cx > 0 && cy > 0) {
     int x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + cx, y1 = y0 + cy;
@@ -394,31 +427,29 @@ void CWebPainter::draw_borders(litehtml::uint_ptr hdcPtr, const litehtml::border
                                const litehtml::position& pos, bool /*root*/) {
   HDC hdc = reinterpret_cast<HDC>(hdcPtr);
   if (hdc == NULL) return;
-  auto visible = [](const litehtml::border& b) {
-    return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
-           b.color.alpha > 0;
-  };
+  const litehtml::border* sides[4] = {&borders.top, &borders.right, &borders.bottom, &borders.left};
+  // A side with no style takes no room at the corners it shares.
+  int widths[4];
+  for (int i = 0; i < 4; i++)
+    widths[i] = sides[i]->style == litehtml::border_style_none || sides[i]->style == litehtml::border_style_hidden
+                    ? 0
+                    : std::max(0, sides[i]->width);
+  const RECT box = RectOf(pos);
   const int saved = SaveAndClip(hdc);
-  if (visible(borders.top))
-    DrawBorderSide(hdc, RECT{pos.left(), pos.top(), pos.right(), pos.top() + borders.top.width}, true, borders.top);
-  if (visible(borders.bottom))
-    DrawBorderSide(hdc, RECT{pos.left(), pos.bottom() - borders.bottom.width, pos.right(), pos.bottom()}, true,
-                   borders.bottom);
-  if (visible(borders.left))
-    DrawBorderSide(hdc, RECT{pos.left(), pos.top(), pos.left() + borders.left.width, pos.bottom()}, false,
-                   borders.left);
-  if (visible(borders.right))
-    DrawBorderSide(hdc, RECT{pos.right() - borders.right.width, pos.top(), pos.right(), pos.bottom()}, false,
-                   borders.right);
+  for (int i = 0; i < 4; i++)
+    if (widths[i] > 0 && sides[i]->color.alpha > 0) DrawSide(hdc, box, widths, static_cast<BoxSide>(i), *sides[i]);
   ::RestoreDC(hdc, saved);
 }
 
 void CWebPainter::set_caption(const litehtml::tchar_t* caption) { m_title = caption != NULL ? caption : ""; }
 
-void CWebPainter::set_base_url(const litehtml::tchar_t* base_url) { m_baseUrl = base_url != NULL ? base_url : ""; }
+void CWebPainter::set_base_url(const litehtml::tchar_t* base_url) {
+  m_baseUrl = base_url != NULL ? base_url : "";
+  m_resources.SetBaseUrl(m_baseUrl);
+}
 
-// Style sheets a page links to are not read: a preview shows the page's own
-// markup and styles.
+// What else a page links to (icons, feeds, scripts) is not read: a preview
+// shows the page, not what a browser would do with it.
 void CWebPainter::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) {}
 
 void CWebPainter::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
@@ -439,7 +470,11 @@ void CWebPainter::transform_text(litehtml::tstring& text, litehtml::text_transfo
   }
 }
 
-void CWebPainter::import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) { text.clear(); }
+void CWebPainter::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+  std::string base = baseurl;
+  text.clear();
+  if (m_resources.ImportStyleSheet(url, &base, &text)) baseurl = base;
+}
 
 void CWebPainter::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
                            bool valid_y) {

@@ -1,8 +1,9 @@
 // The page renderer's drawing side: litehtml lays a page out and asks this
-// container for fonts, text, boxes, borders, pictures and clipping, which it
-// draws with the GDI on the device context it is handed. Pictures are read
-// through the picture loader, from the page's own folder only; nothing else a
-// page names is read or fetched.
+// container for fonts, text, boxes, borders, pictures, style sheets and
+// clipping, which it draws with the GDI on the device context it is handed.
+// Style sheets and pictures come through the page's resources (a local page's
+// files, what was fetched with a web page); pictures are decoded by the
+// picture loader. Nothing else a page names is read or fetched.
 #pragma once
 
 #include <windows.h>
@@ -15,13 +16,17 @@
 
 #include <litehtml.h>
 
+#include "PageResources.h"
+
 namespace web {
 
 class CWebPainter : public litehtml::document_container {
 public:
-  // pageFolder: the Windows folder (with its trailing '\\') a local page's
-  // pictures are read from; empty for a fetched page, whose pictures are not read.
+  // pageFolder: the Windows folder (with its trailing '\\') of a local page,
+  // whose pictures and style sheets are read from this machine; empty for a
+  // page whose resources are not read.
   explicit CWebPainter(const std::string& pageFolder);
+  explicit CWebPainter(CPageResources resources);
   ~CWebPainter();
   CWebPainter(const CWebPainter&) = delete;
   CWebPainter& operator=(const CWebPainter&) = delete;
@@ -35,10 +40,6 @@ public:
   const std::string& BaseUrl() const { return m_baseUrl; }
   // Called with the link's address as the page gives it.
   void SetOnAnchorClick(std::function<void(const std::string&)> onClick) { m_onClick = std::move(onClick); }
-
-  // The local file a page's address names (a picture, a linked page), as a Windows path; false for an address
-  // that leaves the local file system (another scheme, a server).
-  static bool LocalFilePath(const std::string& pageFolder, const std::string& src, std::string* pWinPath);
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                  litehtml::font_style italic, unsigned int decoration,
@@ -81,12 +82,12 @@ private:
   };
   // The picture stretched to cx x cy at x, y.
   static void DrawPicture(HDC hdc, const Picture& pic, int x, int y, int cx, int cy);
-  const Picture* FindPicture(const std::string& src) const;
+  const Picture* FindPicture(const std::string& src, const char* baseurl) const;
   // Limits drawing to the clip rectangles litehtml has set; undone by RestoreDC.
   int SaveAndClip(HDC hdc) const;
 
-  std::string m_pageFolder;
-  std::map<std::string, Picture> m_pictures;  // by the page's address for them
+  CPageResources m_resources;
+  std::map<std::string, Picture> m_pictures;  // by their address
   std::vector<RECT> m_clips;
   HDC m_hdcMeasure = NULL;
   int m_cxClient = 0, m_cyClient = 0;

@@ -8,7 +8,9 @@
 
 #include <litehtml.h>
 
+#include "PageResources.h"
 #include "PageText.h"
+#include "ResourceCollector.h"
 #include "WebFetch.h"
 #include "WebLinks.h"
 #include "WebPainter.h"
@@ -41,33 +43,34 @@ struct FetchJob {
   UINT nNumber = 0;
   std::atomic<bool> bCancel{false};
   web::FetchedPage page;
+  std::string text;  // the page in UTF-8
+  std::shared_ptr<const web::FetchedResources> resources;
 };
 
+// The page, then what it names, within the page's limits; a page whose
+// style sheets or pictures do not come shows without them.
 UINT FetchThread(LPVOID pParam) {
   auto* pJob = static_cast<std::shared_ptr<FetchJob>*>(pParam);
   std::shared_ptr<FetchJob> job = std::move(*pJob);
   delete pJob;
-  job->page = web::FetchPage(job->url, job->bCancel);
+  web::CWebFetcher fetcher(job->bCancel);
+  job->page = fetcher.FetchPage(job->url);
+  if (job->page.bOk) {
+    job->text = web::PageTextAsUtf8(job->page.body, web::CharsetOfContentType(job->page.contentType));
+    if (job->page.finalUrl.empty()) job->page.finalUrl = job->url;
+    job->resources = web::FetchPageResources(
+        job->text, job->page.finalUrl, [&fetcher](const std::string& address, web::PageResource* pResource) {
+          web::FetchedPage got = fetcher.FetchResource(address);
+          if (!got.bOk) return false;
+          pResource->bytes = std::move(got.body);
+          pResource->address = std::move(got.finalUrl);
+          pResource->contentType = std::move(got.contentType);
+          return true;
+        });
+  }
   // The view may be gone by now: then nobody takes the message.
   if (!job->bCancel.load()) ::PostMessage(job->hwnd, WM_PAGE_FETCHED, job->nNumber, 0);
   return 0;
-}
-
-bool ReadPageFile(LPCTSTR lpszPath, std::string* pBytes) {
-  HANDLE h = ::CreateFile(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD high = 0;
-  const DWORD size = ::GetFileSize(h, &high);
-  bool ok = false;
-  if (high == 0 && size != INVALID_FILE_SIZE) {
-    // A page larger than a preview shows is read as far as the limit.
-    const DWORD want = size > web::kMaxPageBytes ? static_cast<DWORD>(web::kMaxPageBytes) : size;
-    pBytes->resize(want);
-    DWORD got = 0;
-    ok = want == 0 || (::ReadFile(h, &(*pBytes)[0], want, &got, NULL) && got == want);
-  }
-  ::CloseHandle(h);
-  return ok;
 }
 
 }  // namespace
@@ -136,7 +139,7 @@ void CWebView::Navigate(LPCTSTR lpszUrl) {
   m_p->strStatus.Empty();
   const std::string url = lpszUrl != NULL ? lpszUrl : "";
   if (url.empty()) {
-    ShowPage(std::string(), std::string(), std::string());
+    ShowPage(std::string(), web::CPageResources(), std::string(), std::string());
   } else if (web::IsFetchableUrl(url)) {
     auto job = std::make_shared<FetchJob>();
     job->url = url;
@@ -149,13 +152,14 @@ void CWebView::Navigate(LPCTSTR lpszUrl) {
     ShowStatus(CString("http と https 以外のｱﾄﾞﾚｽは開きません: ") + url.c_str());
   } else {
     std::string bytes;
-    if (!ReadPageFile(lpszUrl, &bytes)) {
+    // A page larger than a preview shows is read as far as the limit.
+    if (!web::ReadLocalFile(url, web::kMaxPageBytes, true, &bytes)) {
       ShowStatus(CString("ﾌｧｲﾙを読めません: ") + lpszUrl);
       return;
     }
     const size_t cut = url.rfind('\\');
-    ShowPage(web::PageTextAsUtf8(bytes), cut == std::string::npos ? std::string() : url.substr(0, cut + 1),
-             std::string());
+    const std::string folder = cut == std::string::npos ? std::string() : url.substr(0, cut + 1);
+    ShowPage(web::PageTextAsUtf8(bytes), web::CPageResources::ForLocalPage(folder), folder, std::string());
   }
 }
 
@@ -167,18 +171,19 @@ LRESULT CWebView::OnPageFetched(WPARAM wParam, LPARAM) {
     ShowStatus(job->page.error.c_str());
     return 0;
   }
-  const std::string charset = web::CharsetOfContentType(job->page.contentType);
-  ShowPage(web::PageTextAsUtf8(job->page.body, charset), std::string(),
-           job->page.finalUrl.empty() ? job->url : job->page.finalUrl);
+  ShowPage(job->text,
+           web::CPageResources::ForFetchedPage(job->page.finalUrl, web::CPageResources::ReaderOf(job->resources)),
+           std::string(), job->page.finalUrl);
   return 0;
 }
 
-void CWebView::ShowPage(const std::string& utf8, const std::string& pageFolder, const std::string& pageUrl) {
+void CWebView::ShowPage(const std::string& utf8, web::CPageResources resources, const std::string& pageFolder,
+                        const std::string& pageUrl) {
   m_p->DropPage();
   m_p->strStatus.Empty();
   m_p->pageFolder = pageFolder;
   m_p->pageUrl = pageUrl;
-  m_p->painter = std::make_shared<web::CWebPainter>(pageFolder);
+  m_p->painter = std::make_shared<web::CWebPainter>(std::move(resources));
   m_p->painter->SetOnAnchorClick([this](const std::string& href) { OpenLink(href); });
   CRect rc;
   GetClientRect(&rc);

@@ -1,13 +1,18 @@
 // The web view of the preview pane: the page a local file or an Internet
 // shortcut's address holds, laid out by litehtml and drawn with the GDI.
-// Local pages show their own pictures; a web address is fetched on a worker
-// thread; nothing a page names is run, and links open in the desktop's browser.
+// Local pages show their own pictures and style sheets; a web address is
+// fetched on a worker thread with those its server has for it; nothing a page
+// names is run, and links open in the desktop's browser.
 // The window's text is the page's title, or the line shown in place of a page.
 #pragma once
 
 #include <afxwin.h>
 
 #include <memory>
+
+namespace web {
+class CPageResources;
+}
 
 class CWebView : public CWnd {
 public:
@@ -50,7 +55,8 @@ protected:
 
 private:
   struct Impl;
-  void ShowPage(const std::string& utf8, const std::string& pageFolder, const std::string& pageUrl);
+  void ShowPage(const std::string& utf8, web::CPageResources resources, const std::string& pageFolder,
+                const std::string& pageUrl);
   void ShowStatus(const CString& strText);
   void Layout();
   void ScrollTo(int y);

@@ -67,6 +67,35 @@ TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, web::PageTextAsUtf8(c.bytes, c.header)) << c.what;
 }
 
+// A file of NULs named .html (or one a style sheet names) is read whole, each
+// NUL a U+FFFD, however many there are.
+TEST(PageTextTest, APageOfNulsIsReadWhole) {
+  const size_t n = 4 << 20;
+  const std::string text = web::PageTextAsUtf8(std::string(n, '\0'));
+  ASSERT_EQ(3 * n, text.size());
+  EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD", text.substr(text.size() - 6));
+}
+
+TEST(PageTextTest, StyleSheetsNameTheirEncodingInAnAtCharsetRule) {
+  const std::string ja = "「見出し」", sjis = Sjis(ja);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string header;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8", "p:before { content: \"" + ja + "\" }", "", "p:before { content: \"" + ja + "\" }"},
+      {"@charset", "@charset \"Shift_JIS\"; p:before { content: \"" + sjis + "\" }", "",
+       "@charset \"Shift_JIS\"; p:before { content: \"" + ja + "\" }"},
+      {"the server's name outranks @charset", "@charset \"utf-8\"; " + sjis, "shift_jis", "@charset \"utf-8\"; " + ja},
+      {"no name, bytes not UTF-8", "b{} " + sjis, "", "b{} " + ja},
+      // A sheet has no <meta>: text like one names no encoding.
+      {"no <meta> in a sheet", "/* <meta charset=euc-jp> */ " + ja, "", "/* <meta charset=euc-jp> */ " + ja},
+      {"@charset only at the very start", " @charset \"euc-jp\"; " + ja, "", " @charset \"euc-jp\"; " + ja},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, web::StyleSheetTextAsUtf8(c.bytes, c.header)) << c.what;
+}
+
 TEST(PageTextTest, ContentTypeNamesItsCharset) {
   EXPECT_EQ("shift_jis", web::CharsetOfContentType("text/html; charset=Shift_JIS"));
   EXPECT_EQ("utf-8", web::CharsetOfContentType("text/html;charset=\"UTF-8\""));

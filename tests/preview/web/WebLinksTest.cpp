@@ -1,11 +1,13 @@
 // Where links and pictures of a page lead: addresses resolved as a browser
-// resolves them, and only http, https and local files let through.
+// resolves them, only http, https and local files let through, and of a
+// fetched page's, only its own server's fetched.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "PageResources.h"
+#include "WebFetch.h"
 #include "WebLinks.h"
-#include "WebPainter.h"
 
 namespace {
 
@@ -60,11 +62,34 @@ TEST(WebLinksTest, OnlyWebAddressesAndLocalFilesAreOpened) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, web::LinkTarget(folder, c.pageUrl, c.href)) << c.href;
 }
 
+TEST(WebLinksTest, WhatAPageNamesIsFetchedFromItsOwnServerOnly) {
+  struct Case {
+    const char* pageUrl;
+    const char* url;
+    bool bFetched;
+  } cases[] = {
+      {"http://h.example/a/page.html", "http://h.example/css/a.css", true},
+      {"http://h.example/", "http://H.Example:8080/a.png", true},
+      {"http://h.example/", "https://h.example/a.png", true},
+      {"https://h.example/", "https://h.example/a.png", true},
+      {"https://h.example/", "http://h.example/a.png", false},
+      {"http://h.example/", "http://cdn.h.example/a.png", false},
+      {"http://h.example/", "http://h.example.other.example/a.png", false},
+      {"http://h.example/", "http://h.example@other.example/a.png", false},
+      {"http://user@h.example/", "http://user@h.example/a.png", true},
+      {"http://h.example/", "http://other.example/?h.example", false},
+      {"http://h.example/", "ftp://h.example/a.png", false},
+      {"http://h.example/", "file:///etc/passwd", false},
+      {"http://127.0.0.1:8000/", "http://localhost:8000/a.png", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.bFetched, web::IsPagesServer(c.pageUrl, c.url)) << c.pageUrl << " " << c.url;
+}
+
 TEST(WebLinksTest, FetchedPagesReadNoLocalFiles) {
   std::string path;
-  EXPECT_FALSE(web::CWebPainter::LocalFilePath("", "picture.png", &path));
-  EXPECT_FALSE(web::CWebPainter::LocalFilePath("", "file:///etc/passwd", &path));
-  EXPECT_TRUE(web::CWebPainter::LocalFilePath("C:\\site\\", "pics/a.png?v=2#x", &path));
+  EXPECT_FALSE(web::LocalFilePath("", "picture.png", &path));
+  EXPECT_FALSE(web::LocalFilePath("", "file:///etc/passwd", &path));
+  EXPECT_TRUE(web::LocalFilePath("C:\\site\\", "pics/a.png?v=2#x", &path));
   EXPECT_EQ("C:\\site\\pics\\a.png", path);
 }
 

@@ -1,7 +1,7 @@
 // The web view as the preview pane shows it: local pages with their pictures
-// drawn where the layout puts them, pages in CP932, web addresses fetched from
-// a server of the test's own, the reasons a page is not shown, scrolling, and
-// links handed to the desktop.
+// and style sheets drawn where the layout puts them, pages in CP932, web
+// addresses fetched with what they name from a server of the test's own, the
+// reasons a page is not shown, scrolling, and links handed to the desktop.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,8 +11,10 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <afxwin.h>
 
@@ -39,7 +41,8 @@ public:
 };
 
 // A server on a free port of this machine that answers each path with the
-// response given for it (status line, headers and body), and 404 otherwise.
+// response given for it (status line, headers and body), and 404 otherwise,
+// and notes the paths asked for.
 class LocalHttpServer {
 public:
   explicit LocalHttpServer(std::map<std::string, std::string> responses) : m_responses(std::move(responses)) {
@@ -60,6 +63,23 @@ public:
     m_thread.join();
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  // The same server by another host name.
+  std::string OtherHostUrl(const std::string& path) const {
+    return "http://localhost:" + std::to_string(m_port) + path;
+  }
+  // Adds or changes the response to a path.
+  void Answer(const std::string& path, const std::string& response) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_responses[path] = response;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+  }
+  int CountOf(const std::string& path) {
+    const std::vector<std::string> requests = Requests();
+    return static_cast<int>(std::count(requests.begin(), requests.end(), path));
+  }
 
 private:
   void Serve() {
@@ -72,14 +92,21 @@ private:
       while (request.find("\r\n\r\n") == std::string::npos && (n = ::recv(client, buf, sizeof buf, 0)) > 0)
         request.append(buf, static_cast<size_t>(n));
       const size_t from = request.find(' ') + 1, to = request.find(' ', from);
-      const auto it = m_responses.find(request.substr(from, to - from));
-      const std::string response = it != m_responses.end() ? it->second
-                                                            : "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      const std::string path = request.substr(from, to - from);
+      std::string response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(path);
+        const auto it = m_responses.find(path);
+        if (it != m_responses.end()) response = it->second;
+      }
       ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
       ::close(client);
     }
   }
   std::map<std::string, std::string> m_responses;
+  std::mutex m_mutex;
+  std::vector<std::string> m_requests;
   int m_socket = -1;
   int m_port = 0;
   std::thread m_thread;
@@ -110,6 +137,14 @@ void WriteSolidPng(const std::string& posixPath, int cx, int cy, COLORREF color)
 }
 
 class WebViewTest : public ::testing::Test {
+public:
+  // A PNG of one colour as a server sends it.
+  std::string SolidPng(int cx, int cy, COLORREF color) {
+    const std::string path = m_dir.PosixPath("png/" + std::to_string(++m_nPngs) + ".png");
+    WriteSolidPng(path, cx, cy, color);
+    return bftest::ReadFileBytes(path);
+  }
+
 protected:
   void SetUp() override {
     ASSERT_TRUE(m_parent.CreateAt(320, 240));
@@ -124,6 +159,11 @@ protected:
   void Show(const std::string& url) {
     m_view.Navigate(url.c_str());
     EXPECT_TRUE(bftest::WaitUntil([&] { return !m_view.IsBusy(); }, 60000)) << url;
+  }
+  // Writes a page into the test's folder and shows it.
+  void ShowLocal(const std::string& name, const std::string& html) {
+    bftest::WriteFileBytes(m_dir.PosixPath(name), html);
+    Show(bftest::WinPathOf(m_dir.PosixPath(name)));
   }
   std::string Text() {
     CString s;
@@ -156,19 +196,19 @@ protected:
   }
 
   bftest::TempDir m_dir;
+  int m_nPngs = 0;
   CPageParent m_parent;
   CWebView m_view;
 };
 
 TEST_F(WebViewTest, LocalPageShowsItsPictureAndBoxesWhereTheLayoutPutsThem) {
   WriteSolidPng(m_dir.PosixPath("site/pics/blue.png"), 40, 30, kBlue);
-  bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<div style=\"background-color:#ff0000;width:50px;height:20px\"></div>"
-                         "<img src=\"pics/blue.png\"><img src=\"http://127.0.0.1:1/no.png\">"
-                         "<div style=\"margin-left:100px;border:4px solid #00ff00;width:20px;height:10px\"></div>"
-                         "</body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+  ShowLocal("site/page.html",
+            "<html><body style=\"margin:0\">"
+            "<div style=\"background-color:#ff0000;width:50px;height:20px\"></div>"
+            "<img src=\"pics/blue.png\"><img src=\"http://127.0.0.1:1/no.png\">"
+            "<div style=\"margin-left:100px;border:4px solid #00ff00;width:20px;height:10px\"></div>"
+            "</body></html>");
   auto pic = Picture("web-local-page");
   ASSERT_TRUE(pic);
   EXPECT_EQ(CRect(0, 0, 50, 20), Find(pic, kRed));
@@ -197,39 +237,139 @@ TEST_F(WebViewTest, TransparentPartsOfAPictureShowThePageBehindThem) {
                                "chunk(b'IDAT', zlib.compress(row * 30)) + chunk(b'IEND', b''))\" '" + png + "'",
                                &log))
       << log;
-  bftest::WriteFileBytes(m_dir.PosixPath("site/page.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<div style=\"background-color:#ff0000;width:60px;height:40px\"><img src=\"half.png\"></div>"
-                         "</body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("site/page.html")));
+  ShowLocal("site/page.html",
+            "<html><body style=\"margin:0\">"
+            "<div style=\"background-color:#ff0000;width:60px;height:40px\"><img src=\"half.png\"></div>"
+            "</body></html>");
   auto pic = Picture("web-transparent-picture");
   ASSERT_TRUE(pic);
   EXPECT_EQ(CRect(20, 0, 40, 30), Find(pic, kBlue));
   EXPECT_EQ(kRed, bfwin::ColorFromPixel(pic->Pixel(10, 15))) << "the page shows through";
 }
 
-// Each border style on a box of 6-pixel green borders: along the top band, which
-// pixels of its middle row and of its length are green.
+// A local page's style sheets are read from this machine as its pictures are:
+// the sheet it links to, the sheet that one imports (which imports the first
+// again), and the picture a sheet names relative to its own folder; not one
+// named by a web address, nor one larger than a page needs.
+TEST_F(WebViewTest, LocalPagesTakeTheirStyleSheetsAndWhatTheyImport) {
+  WriteSolidPng(m_dir.PosixPath("site/css/pics/blue.png"), 40, 30, kBlue);
+  bftest::WriteFileBytes(m_dir.PosixPath("site/css/look.css"),
+                         "@import \"more.css\";\n#a { background-color: #ff0000; width: 50px; height: 20px }");
+  bftest::WriteFileBytes(m_dir.PosixPath("site/css/more.css"),
+                         "@import url(look.css);\n"
+                         "#b { background-color: #00ff00; width: 30px; height: 10px }\n"
+                         "#c { background-image: url(pics/blue.png); width: 40px; height: 30px }");
+  bftest::WriteFileBytes(m_dir.PosixPath("site/big.css"),
+                         "#a { background-color: #ff0000; width: 50px; height: 20px }" + std::string(3 << 20, ' '));
+  struct Case {
+    const char* name;
+    std::string href;
+    bool bRead;
+  } cases[] = {
+      {"relative", "css/look.css", true},
+      {"file-url", "file://" + m_dir.PosixPath("site/css/look.css"), true},
+      {"none", "", false},
+      {"web-address", "http://127.0.0.1:1/css/look.css", false},
+      {"too-large", "big.css", false},
+  };
+  for (const Case& c : cases) {
+    ShowLocal("site/page.html",
+              "<html><head>" +
+                  (c.href.empty() ? std::string() : "<link rel=\"stylesheet\" href=\"" + c.href + "\">") +
+                  "</head><body style=\"margin:0\"><div id=\"a\"></div><div id=\"b\"></div>"
+                  "<div id=\"c\"></div></body></html>");
+    auto pic = Picture(std::string("web-local-sheet-") + c.name);
+    ASSERT_TRUE(pic);
+    if (!c.bRead) {
+      EXPECT_EQ(INT_MAX, Find(pic, kRed).left) << c.href;
+      EXPECT_EQ(INT_MAX, Find(pic, kGreen).left) << c.href;
+      EXPECT_EQ(INT_MAX, Find(pic, kBlue).left) << c.href;
+      continue;
+    }
+    EXPECT_EQ(CRect(0, 0, 50, 20), Find(pic, kRed)) << c.href;
+    EXPECT_EQ(CRect(0, 20, 30, 30), Find(pic, kGreen)) << c.href;
+    EXPECT_EQ(CRect(0, 30, 40, 60), Find(pic, kBlue)) << c.href;
+  }
+}
+
+// Each border style on a box of 6-pixel borders: along the top band, which
+// pixels of its outer row are border; across it, whether its middle is; and
+// for the styles that shade their sides, the shade of each side's outer and
+// inner half at its middle ('L' the lighter, 'D' the darker, '-' not checked).
 TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
+  const COLORREF kDarkGreen = RGB(0, 170, 0), kDarkGrey = RGB(77, 77, 77), kLightGrey = RGB(179, 179, 179);
   struct Case {
     const char* style;
-    bool bGaps;       // along the band
-    bool bHollow;     // across it
-  } cases[] = {{"solid", false, false}, {"dotted", true, false}, {"dashed", true, false}, {"double", false, true}};
+    const char* color;
+    COLORREF light, dark;
+    bool bGaps;          // along the band
+    bool bHollow;        // across it
+    const char* shades;  // top, right, bottom, left: outer half, then inner half
+  } cases[] = {
+      {"solid", "#00ff00", kGreen, kGreen, false, false, "LLLLLLLL"},
+      {"dotted", "#00ff00", kGreen, kGreen, true, false, "--------"},
+      {"dashed", "#00ff00", kGreen, kGreen, true, false, "--------"},
+      {"double", "#00ff00", kGreen, kGreen, false, true, "LLLLLLLL"},
+      {"inset", "#00ff00", kGreen, kDarkGreen, false, false, "DDLLLLDD"},
+      {"outset", "#00ff00", kGreen, kDarkGreen, false, false, "LLDDDDLL"},
+      {"groove", "#00ff00", kGreen, kDarkGreen, false, false, "DLLDLDDL"},
+      {"ridge", "#00ff00", kGreen, kDarkGreen, false, false, "LDDLDLLD"},
+      // Black has no darker shade: it is drawn in two greys.
+      {"inset", "#000000", kLightGrey, kDarkGrey, false, false, "DDLLLLDD"},
+      {"ridge", "#000000", kLightGrey, kDarkGrey, false, false, "LDDLDLLD"},
+  };
   for (const Case& c : cases) {
-    bftest::WriteFileBytes(m_dir.PosixPath("border.html"),
-                           std::string("<html><body style=\"margin:0\"><div style=\"margin:10px;border:6px ") +
-                               c.style + " #00ff00;width:100px;height:20px\"></div></body></html>");
-    Show(bftest::WinPathOf(m_dir.PosixPath("border.html")));
-    auto pic = Picture(std::string("web-border-") + c.style);
+    const std::string what = std::string(c.style) + " " + c.color;
+    ShowLocal("border.html",
+              std::string("<html><body style=\"margin:0\"><div style=\"margin:10px;border:6px ") +
+                  c.style + " " + c.color + ";width:100px;height:20px\"></div></body></html>");
+    auto pic = Picture("web-border-" + std::string(c.style) + (std::string(c.color) == "#000000" ? "-black" : ""));
     ASSERT_TRUE(pic);
-    const CRect box = Find(pic, kGreen);
-    ASSERT_EQ(CSize(112, 32), box.Size()) << c.style;
-    int nGreen = 0;
-    for (int x = box.left; x < box.right; x++) nGreen += bfwin::ColorFromPixel(pic->Pixel(x, box.top)) == kGreen;
-    EXPECT_EQ(c.bGaps, nGreen < box.Width()) << c.style << ": " << nGreen << " green along the band";
-    EXPECT_EQ(c.bHollow, bfwin::ColorFromPixel(pic->Pixel(box.left + 50, box.top + 3)) != kGreen) << c.style;
+    const CRect box = Find(pic, c.light) | Find(pic, c.dark);
+    ASSERT_EQ(CSize(112, 32), box.Size()) << what;
+    auto inBorder = [&](int x, int y) {
+      const COLORREF at = bfwin::ColorFromPixel(pic->Pixel(x, y));
+      return at == c.light || at == c.dark;
+    };
+    int nBorder = 0;
+    for (int x = box.left; x < box.right; x++) nBorder += inBorder(x, box.top);
+    EXPECT_EQ(c.bGaps, nBorder < box.Width()) << what << ": " << nBorder << " of the band's pixels";
+    EXPECT_EQ(c.bHollow, !inBorder(box.left + 50, box.top + 3)) << what;
+    const CPoint mid = box.CenterPoint();
+    // Depth 1 lies in the outer half of each band, depth 4 in the inner.
+    const CPoint at[8] = {{mid.x, box.top + 1},        {mid.x, box.top + 4},        {box.right - 2, mid.y},
+                          {box.right - 5, mid.y},      {mid.x, box.bottom - 2},     {mid.x, box.bottom - 5},
+                          {box.left + 1, mid.y},       {box.left + 4, mid.y}};
+    for (int i = 0; i < 8; i++) {
+      if (c.shades[i] == '-') continue;
+      EXPECT_EQ(c.shades[i] == 'L' ? c.light : c.dark, bfwin::ColorFromPixel(pic->Pixel(at[i].x, at[i].y)))
+          << what << ": side " << i / 2 << (i % 2 != 0 ? " inner" : " outer");
+    }
+    // The sides meet on the diagonal: near the top right corner, the top's shade
+    // above it and the right's below.
+    if (c.shades[0] != '-') {
+      EXPECT_EQ(c.shades[0] == 'L' ? c.light : c.dark, bfwin::ColorFromPixel(pic->Pixel(box.right - 5, box.top + 1)))
+          << what;
+      EXPECT_EQ(c.shades[2] == 'L' ? c.light : c.dark, bfwin::ColorFromPixel(pic->Pixel(box.right - 2, box.top + 4)))
+          << what;
+    }
   }
+}
+
+// Borders far larger than the pane (a page may give any length) are drawn as
+// far as they show: the page comes up with its top drawn.
+TEST_F(WebViewTest, BordersLargerThanThePaneDrawWhatShows) {
+  ShowLocal("huge.html",
+            "<html><body style=\"margin:0\">"
+            "<div style=\"border:2px dotted #00ff00;width:100px;height:300000000px\"></div>"
+            "<div style=\"border:2px dashed #00ff00;width:300000000px;height:10px\"></div>"
+            "<div style=\"border-style:inset;border-width:200000000px 8px;border-color:#ff0000;"
+            "width:10px;height:10px\"></div></body></html>");
+  auto pic = Picture("web-border-huge");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(kGreen, bfwin::ColorFromPixel(pic->Pixel(0, 0)));
+  m_view.SendMessage(WM_KEYDOWN, VK_END, 0);
+  EXPECT_TRUE(Picture("web-border-huge-end"));
 }
 
 TEST_F(WebViewTest, JapanesePagesShowTheirTitleWhateverTheyAreWrittenIn) {
@@ -244,8 +384,7 @@ TEST_F(WebViewTest, JapanesePagesShowTheirTitleWhateverTheyAreWrittenIn) {
       {"UTF-8", "<html><head><title>" + title + "</title></head><body></body></html>"},
   };
   for (const Case& c : cases) {
-    bftest::WriteFileBytes(m_dir.PosixPath("page.html"), c.bytes);
-    Show(bftest::WinPathOf(m_dir.PosixPath("page.html")));
+    ShowLocal("page.html", c.bytes);
     EXPECT_EQ(title, Text()) << c.what;
     EXPECT_EQ("", std::string(m_view.GetStatusText())) << c.what;
   }
@@ -281,6 +420,80 @@ TEST_F(WebViewTest, WebAddressesAreFetchedAndShown) {
   EXPECT_EQ(CRect(0, 0, 60, 25), Find(pic, kBlue));
 }
 
+// A fetched page comes with its style sheets, what they import (relative to
+// themselves) and its pictures, from its own server only: not from another
+// host name, even of the same machine, nor where a redirect leads off it. What
+// does not come (refused, missing) leaves the page shown without it.
+TEST_F(WebViewTest, FetchedPagesComeWithTheStyleSheetsAndPicturesOfTheirServer) {
+  const std::string css = "text/css";
+  LocalHttpServer server({
+      {"/site/css/style.css",
+       Page(css, "@import url(more.css);\n#a { background-color: #ff0000; width: 50px; height: 20px }")},
+      {"/site/css/more.css",
+       Page(css, "@import \"style.css\";\n#c { background-image: url(bg.png); width: 40px; height: 30px }")},
+      {"/site/css/bg.png", Page("image/png", SolidPng(40, 30, kBlue))},
+      {"/pics/green.png", Page("image/png", SolidPng(20, 20, kGreen))},
+      {"/pics/other.png", Page("image/png", SolidPng(20, 20, kGreen))},
+      {"/css/other.css", Page(css, "body { background-color: #ff0000 }")},
+  });
+  server.Answer("/away.png", "HTTP/1.0 302 Found\r\nLocation: " + server.OtherHostUrl("/pics/other.png") +
+                                 "\r\nContent-Length: 0\r\n\r\n");
+  server.Answer("/site/page.html",
+                Page("text/html", "<html><head><link rel=\"stylesheet\" href=\"css/style.css\">"
+                                  "<link rel=\"stylesheet\" href=\"" + server.OtherHostUrl("/css/other.css") +
+                                      "\"></head><body style=\"margin:0\"><div id=\"a\"></div><div id=\"c\"></div>"
+                                      "<img src=\"/pics/green.png\"><img src=\"" +
+                                      server.OtherHostUrl("/pics/other.png") + "\"><img src=\"/away.png\"><img src=\"../missing.png\">"
+                                      "<img src=\"http://127.0.0.1:1/refused.png\"></body></html>"));
+  Show(server.Url("/site/page.html"));
+  auto pic = Picture("web-fetched-styled-page");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CRect(0, 0, 50, 20), Find(pic, kRed));
+  EXPECT_EQ(CRect(0, 20, 40, 50), Find(pic, kBlue));
+  const CRect green = Find(pic, kGreen);
+  EXPECT_EQ(CSize(20, 20), green.Size()) << "the other host's picture is not shown";
+  EXPECT_GE(green.top, 50);
+  for (const char* path : {"/site/css/style.css", "/site/css/more.css", "/site/css/bg.png", "/pics/green.png",
+                           "/away.png", "/missing.png"})
+    EXPECT_EQ(1, server.CountOf(path)) << path;
+  EXPECT_EQ(0, server.CountOf("/pics/other.png"));
+  EXPECT_EQ(0, server.CountOf("/css/other.css"));
+  EXPECT_EQ(7u, server.Requests().size()) << "the page and the six above, each once";
+}
+
+// However much a page names, what is fetched for it stays within a page's
+// limits: so many requests, and no more bytes together than one page may
+// have; the page itself still shows.
+TEST_F(WebViewTest, WhatAFetchedPageNamesIsFetchedWithinItsLimits) {
+  // Pictures padded past their end, which the decoder does not read.
+  const std::string pad(5 << 20, '\0');
+  LocalHttpServer server({
+      {"/big-red.png", Page("image/png", SolidPng(20, 20, kRed) + pad)},
+      {"/big-green.png", Page("image/png", SolidPng(20, 20, kGreen) + pad)},
+      {"/blue.png", Page("image/png", SolidPng(20, 20, kBlue))},
+  });
+  std::string many;
+  for (int i = 0; i < 100; i++) many += "<img src=\"/n" + std::to_string(i) + ".png\">";
+  server.Answer("/bytes.html", Page("text/html", "<html><body style=\"margin:0\"><img src=\"big-red.png\">"
+                                                 "<img src=\"big-green.png\"><img src=\"blue.png\"></body></html>"));
+  server.Answer("/many.html", Page("text/html", "<html><head><title>many</title></head><body>" + many +
+                                                    "<img src=\"blue.png\"></body></html>"));
+  Show(server.Url("/bytes.html"));
+  auto pic = Picture("web-fetched-bytes-limit");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CSize(20, 20), Find(pic, kRed).Size());
+  EXPECT_EQ(INT_MAX, Find(pic, kGreen).left) << "past the bytes a page may have";
+  EXPECT_EQ(CSize(20, 20), Find(pic, kBlue).Size()) << "a small one still fits";
+
+  Show(server.Url("/many.html"));
+  EXPECT_EQ("many", Text());
+  const std::vector<std::string> requests = server.Requests();
+  // The two pages, and at most 64 requests for what they name.
+  EXPECT_EQ(4 + 64 + 1, static_cast<int>(requests.size()));
+  EXPECT_EQ(0, server.CountOf("/n64.png"));
+  EXPECT_EQ(1, server.CountOf("/blue.png")) << "the later page's pictures are past the count";
+}
+
 TEST_F(WebViewTest, WhatIsNotShownIsSaidInOneLine) {
   struct Case {
     const char* url;
@@ -306,9 +519,7 @@ TEST_F(WebViewTest, WhatIsNotShownIsSaidInOneLine) {
 }
 
 TEST_F(WebViewTest, LongPagesScrollWithTheWheelAndTheKeys) {
-  bftest::WriteFileBytes(m_dir.PosixPath("long.html"),
-                         "<html><body style=\"margin:0\"><div style=\"height:2000px\"></div></body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("long.html")));
+  ShowLocal("long.html", "<html><body style=\"margin:0\"><div style=\"height:2000px\"></div></body></html>");
   CRect rc;
   m_view.GetClientRect(&rc);
   ASSERT_EQ(2000, m_view.GetPageHeight());
@@ -339,12 +550,11 @@ TEST_F(WebViewTest, ClickedLinksOpenInTheDesktopsBrowser) {
   stand.Add("xdg-open");
   home.Env().Set("PATH", stand.BinFolder());
   home.Env().Set("XDG_DATA_DIRS", home.Dir().PosixPath("no-share"));
-  bftest::WriteFileBytes(m_dir.PosixPath("links.html"),
-                         "<html><body style=\"margin:0\">"
-                         "<a href=\"http://example.org/a b?c=1\" style=\"display:block;height:30px\">web</a>"
-                         "<a href=\"javascript:alert(1)\" style=\"display:block;height:30px\">script</a>"
-                         "</body></html>");
-  Show(bftest::WinPathOf(m_dir.PosixPath("links.html")));
+  ShowLocal("links.html",
+            "<html><body style=\"margin:0\">"
+            "<a href=\"http://example.org/a b?c=1\" style=\"display:block;height:30px\">web</a>"
+            "<a href=\"javascript:alert(1)\" style=\"display:block;height:30px\">script</a>"
+            "</body></html>");
   auto click = [&](int y) {
     m_view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
     m_view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, y));
