@@ -325,6 +325,10 @@ void CBitmapProgressCtrl::OnPaint() {
   CRect client;
   GetClientRect(client);
   if (client.IsRectEmpty()) return;
+  // Where none of the bar can be seen (covered, or no screen at all) its frames
+  // wait: the bitmap keeps what was last shown, and the next paint that can be
+  // seen draws from there.
+  if (!dc.RectVisible(client)) return;
 
   CDC mem;
   mem.CreateCompatibleDC(&dc);

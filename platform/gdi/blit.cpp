@@ -135,6 +135,8 @@ BOOL StretchBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC
   }
   if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
   Canvas dcv(dst.get());
+  // Nothing to draw into (a window without a screen): the source is not read.
+  if (dcv.clip.Empty()) return TRUE;
   BlitSource src;
   std::unique_ptr<Canvas> scv;
   if (sdc.get() == dst.get()) {

@@ -404,10 +404,14 @@ int OffsetClipRgn(HDC hdc, int x, int y) {
   return ClipKind(dc.get());
 }
 
+// What drawing on the DC can reach: nothing of a window's DC without a screen,
+// where its pixels are never seen and drawing into them is left out.
+static Rgn DrawableClip(const DC* dc) { return !dc->memory && NoScreen() ? Rgn() : dc->ClipInTarget(); }
+
 int GetClipBox(HDC hdc, LPRECT lprect) {
   BF_DC_OR(ERROR)
   if (!lprect) return ERROR;
-  Rgn c = dc->ClipInTarget();
+  Rgn c = DrawableClip(dc.get());
   RECT b = c.Box();
   int ox = dc->memory ? 0 : dc->origin.x, oy = dc->memory ? 0 : dc->origin.y;
   int sx = -ox - dc->st.vpOrg.x + dc->st.winOrg.x, sy = -oy - dc->st.vpOrg.y + dc->st.winOrg.y;
@@ -428,7 +432,7 @@ int GetClipRgn(HDC hdc, HRGN hrgn) {
 BOOL PtVisible(HDC hdc, int x, int y) {
   BF_DC_OR(FALSE)
   int ox = dc->memory ? 0 : dc->origin.x, oy = dc->memory ? 0 : dc->origin.y;
-  return dc->ClipInTarget().Contains(dc->DevX(x) + ox, dc->DevY(y) + oy);
+  return DrawableClip(dc.get()).Contains(dc->DevX(x) + ox, dc->DevY(y) + oy);
 }
 
 BOOL RectVisible(HDC hdc, const RECT* lprect) {
@@ -437,5 +441,5 @@ BOOL RectVisible(HDC hdc, const RECT* lprect) {
   int ox = dc->memory ? 0 : dc->origin.x, oy = dc->memory ? 0 : dc->origin.y;
   RECT t{dc->DevX(lprect->left) + ox, dc->DevY(lprect->top) + oy, dc->DevX(lprect->right) + ox,
          dc->DevY(lprect->bottom) + oy};
-  return !dc->ClipInTarget().Intersect(t).Empty();
+  return !DrawableClip(dc.get()).Intersect(t).Empty();
 }
