@@ -93,7 +93,12 @@ END_MESSAGE_MAP()
 
 CBitmapProgressCtrl::CBitmapProgressCtrl(CWnd* pTarget, int nUpper, CBitmap* pSkin) : m_pTarget(pTarget) {
   if (!CreateOver()) return;
-  BuildSkin(pSkin);
+  // A skin of the caller's is copied while it exists; the built-in one is made
+  // when the bar is first seen, which a run without a screen never needs.
+  if (pSkin && pSkin->GetSafeHandle())
+    BuildSkin(pSkin);
+  else
+    m_bBuiltInSkinDue = TRUE;
   SetRange(0, nUpper, 1, FALSE, FALSE);
   SetPos(m_nLower, FALSE);
   SetTimer(reinterpret_cast<UINT_PTR>(this), kRefreshMs);
@@ -321,7 +326,6 @@ void CBitmapProgressCtrl::PaintChange(CDC& dc, const Layout& l) {
 
 void CBitmapProgressCtrl::OnPaint() {
   CPaintDC dc(this);
-  if (!m_hFrames || m_nFrameLength <= 0) return;
   CRect client;
   GetClientRect(client);
   if (client.IsRectEmpty()) return;
@@ -329,6 +333,11 @@ void CBitmapProgressCtrl::OnPaint() {
   // wait: the bitmap keeps what was last shown, and the next paint that can be
   // seen draws from there.
   if (!dc.RectVisible(client)) return;
+  if (m_bBuiltInSkinDue) {
+    m_bBuiltInSkinDue = FALSE;
+    BuildSkin(nullptr);
+  }
+  if (!m_hFrames || m_nFrameLength <= 0) return;
 
   CDC mem;
   mem.CreateCompatibleDC(&dc);
