@@ -107,11 +107,23 @@ struct ReadBatch {
   int depth = 0;
   std::unordered_map<std::string, ProfilePaths> paths;  // by the name the program gave
   std::unordered_set<std::string> looked;               // files looked at on disk in this batch
+  // The file read last, as long as the process has written no profile since:
+  // keys are read from one file in long runs.
+  bool bLast = false;
+  std::string strLastName;
+  std::shared_ptr<const IniDocument> lastDoc;
+  uint64_t nLastWrites = 0;
 };
 
 ReadBatch& ThreadBatch() {
   static thread_local ReadBatch batch;
   return batch;
+}
+
+// Profile files the process has written, counted.
+std::atomic<uint64_t>& WriteCount() {
+  static std::atomic<uint64_t> count{0};
+  return count;
 }
 
 // ---- Parsed files, kept while the file on disk is the same ----
@@ -211,6 +223,7 @@ void Remember(const std::string& posix, std::shared_ptr<const IniDocument> doc) 
     c.entries[posix] = CacheEntry{IdOf(st), std::move(doc)};
   else
     c.entries.erase(posix);
+  ++WriteCount();
 }
 
 // ---- Writing ----
@@ -322,6 +335,8 @@ std::shared_ptr<const IniDocument> LoadForRead(LPCSTR lpFileName) {
     if (!ResolveProfilePaths(lpFileName, &paths)) return nullptr;
     return LoadProfile(ReadPath(paths));
   }
+  const uint64_t nWrites = WriteCount().load();
+  if (batch.bLast && batch.nLastWrites == nWrites && batch.strLastName == lpFileName) return batch.lastDoc;
   auto known = batch.paths.find(lpFileName);
   if (known == batch.paths.end()) {
     ProfilePaths paths;
@@ -331,7 +346,12 @@ std::shared_ptr<const IniDocument> LoadForRead(LPCSTR lpFileName) {
   // Which of the two is read changes when a write makes the redirected copy.
   const std::string source = ReadPath(known->second);
   const bool bLookedAt = !batch.looked.insert(source).second;
-  return LoadProfile(source, bLookedAt);
+  std::shared_ptr<const IniDocument> doc = LoadProfile(source, bLookedAt);
+  batch.bLast = true;
+  batch.strLastName = lpFileName;
+  batch.lastDoc = doc;
+  batch.nLastWrites = nWrites;
+  return doc;
 }
 
 // ---- Copying results out ----
@@ -377,6 +397,8 @@ ProfileReadBatch::~ProfileReadBatch() {
   if (--batch.depth > 0) return;
   batch.paths.clear();
   batch.looked.clear();
+  batch.bLast = false;
+  batch.lastDoc.reset();
 }
 
 std::string ProfileRedirectFolder() {
