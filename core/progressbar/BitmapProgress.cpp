@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "win/screen.h"
+
 namespace {
 
 const char kClassName[] = "BfBitmapProgress";
@@ -329,10 +331,10 @@ void CBitmapProgressCtrl::OnPaint() {
   CRect client;
   GetClientRect(client);
   if (client.IsRectEmpty()) return;
-  // Where none of the bar can be seen (covered, or no screen at all) its frames
-  // wait: the bitmap keeps what was last shown, and the next paint that can be
-  // seen draws from there.
-  if (!dc.RectVisible(client)) return;
+  // Without a screen nobody ever sees the bar: its frames wait, the bitmap
+  // keeping what was last shown, for a paint that can be seen (a picture taken
+  // brings the screen back and paints every window again).
+  if (bfwin::NoScreen()) return;
   if (m_bBuiltInSkinDue) {
     m_bBuiltInSkinDue = FALSE;
     BuildSkin(nullptr);

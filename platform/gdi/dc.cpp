@@ -404,14 +404,10 @@ int OffsetClipRgn(HDC hdc, int x, int y) {
   return ClipKind(dc.get());
 }
 
-// What drawing on the DC can reach: nothing of a window's DC without a screen,
-// where its pixels are never seen and drawing into them is left out.
-static Rgn DrawableClip(const DC* dc) { return !dc->memory && NoScreen() ? Rgn() : dc->ClipInTarget(); }
-
 int GetClipBox(HDC hdc, LPRECT lprect) {
   BF_DC_OR(ERROR)
   if (!lprect) return ERROR;
-  Rgn c = DrawableClip(dc.get());
+  Rgn c = dc->ClipInTarget();
   RECT b = c.Box();
   int ox = dc->memory ? 0 : dc->origin.x, oy = dc->memory ? 0 : dc->origin.y;
   int sx = -ox - dc->st.vpOrg.x + dc->st.winOrg.x, sy = -oy - dc->st.vpOrg.y + dc->st.winOrg.y;
@@ -432,7 +428,7 @@ int GetClipRgn(HDC hdc, HRGN hrgn) {
 BOOL PtVisible(HDC hdc, int x, int y) {
   BF_DC_OR(FALSE)
   int ox = dc->memory ? 0 : dc->origin.x, oy = dc->memory ? 0 : dc->origin.y;
-  return DrawableClip(dc.get()).Contains(dc->DevX(x) + ox, dc->DevY(y) + oy);
+  return dc->ClipInTarget().Contains(dc->DevX(x) + ox, dc->DevY(y) + oy);
 }
 
 BOOL RectVisible(HDC hdc, const RECT* lprect) {
@@ -441,5 +437,5 @@ BOOL RectVisible(HDC hdc, const RECT* lprect) {
   int ox = dc->memory ? 0 : dc->origin.x, oy = dc->memory ? 0 : dc->origin.y;
   RECT t{dc->DevX(lprect->left) + ox, dc->DevY(lprect->top) + oy, dc->DevX(lprect->right) + ox,
          dc->DevY(lprect->bottom) + oy};
-  return !DrawableClip(dc.get()).Intersect(t).Empty();
+  return !dc->ClipInTarget().Intersect(t).Empty();
 }

@@ -90,34 +90,3 @@ TEST_F(NoScreenPaint, PictureTakenWithoutAScreenPaintsTheWindowWithItsText) {
     for (int x = 30; x < 90; ++x) ink += bfwin::ColorFromPixel(picture->Pixel(x, y)) == RGB(0, 0, 0);
   EXPECT_GT(ink, 10);
 }
-
-TEST_F(NoScreenPaint, NothingOfAWindowsDcCanBeSeenWhileAMemoryDcKeepsItsBitmap) {
-  m_top = CreateLogged("top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120);
-  HDC window = GetDC(m_top);
-  HDC memory = CreateCompatibleDC(window);
-  HBITMAP bitmap = CreateCompatibleBitmap(window, 40, 30);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  const RECT part{5, 5, 25, 25};
-  struct Case {
-    bool noScreen;
-    HDC dc;
-    int box;
-    BOOL visible;
-  } const kCases[] = {{false, window, SIMPLEREGION, TRUE},
-                      {false, memory, SIMPLEREGION, TRUE},
-                      {true, window, NULLREGION, FALSE},
-                      {true, memory, SIMPLEREGION, TRUE}};
-  for (const Case& c : kCases) {
-    bfwin::SetNoScreen(c.noScreen);
-    RECT box{1, 1, 1, 1};
-    EXPECT_EQ(GetClipBox(c.dc, &box), c.box) << c.noScreen;
-    EXPECT_EQ(IsRectEmpty(&box), !c.visible) << c.noScreen;
-    EXPECT_EQ(RectVisible(c.dc, &part), c.visible) << c.noScreen;
-    EXPECT_EQ(PtVisible(c.dc, 10, 10), c.visible) << c.noScreen;
-  }
-  bfwin::SetNoScreen(false);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(m_top, window);
-}
