@@ -26,13 +26,22 @@ RECT Moved(RECT r, int dx, int dy) {
   return r;
 }
 
+// Both leave a region that the rectangle does not cut as it is: most siblings
+// and parents do not overlap a window, and a region made and freed for each
+// costs more than a look at the bounds.
 void SubtractRect(HRGN rgn, const RECT& r) {
+  RECT box, common;
+  if (GetRgnBox(rgn, &box) == NULLREGION || !::IntersectRect(&common, &box, &r)) return;
   HRGN t = CreateRectRgnIndirect(&r);
   CombineRgn(rgn, rgn, t, RGN_DIFF);
   DeleteObject(t);
 }
 
 void IntersectRect(HRGN rgn, const RECT& r) {
+  RECT box, common;
+  if (GetRgnBox(rgn, &box) == NULLREGION ||
+      (::IntersectRect(&common, &box, &r) && ::EqualRect(&common, &box)))
+    return;
   HRGN t = CreateRectRgnIndirect(&r);
   CombineRgn(rgn, rgn, t, RGN_AND);
   DeleteObject(t);
