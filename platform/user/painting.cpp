@@ -248,7 +248,11 @@ HDC ClientDCLocked(Wnd* w, HRGN clip) {
   if (!s) return nullptr;
   POINT origin = SurfaceOriginLocked(w, true);
   HRGN vis = VisibleRegionLocked(w, true);
-  if (clip) {
+  RECT clipRect;
+  if (clip && GetRgnBox(clip, &clipRect) == SIMPLEREGION) {
+    // The usual update region, one rectangle, needs no copy of its own.
+    IntersectRect(vis, Moved(clipRect, origin.x, origin.y));
+  } else if (clip) {
     HRGN c = EmptyRgn();
     CombineRgn(c, clip, nullptr, RGN_COPY);
     OffsetRgn(c, origin.x, origin.y);
