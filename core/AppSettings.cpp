@@ -268,6 +268,11 @@ CAppSettings::~CAppSettings() {
 }
 
 void CAppSettings::Load() {
+  // The file is looked at on disk once for all its keys, not once for each.
+  bfwin::ProfileReadBatch batch;
+  // Several keys default to the desktop folder, found once for them all.
+  CString strDesktop;
+  BOOL bDesktopFound = FALSE;
   for (const SettingKey& k : kSettingKeys) {
     switch (k.kind) {
       case KEY_INT:
@@ -288,8 +293,12 @@ void CAppSettings::Load() {
       case KEY_TEXT:
         this->*k.pText = ProfileString(k.pszSection, k.pszKey, k.pszDefault);
         break;
-      case KEY_DESKTOP:  // looked up afresh for every key
-        this->*k.pText = ProfileString(k.pszSection, k.pszKey, theApp.GetDesktopFolder());
+      case KEY_DESKTOP:
+        if (!bDesktopFound) {
+          strDesktop = theApp.GetDesktopFolder();
+          bDesktopFound = TRUE;
+        }
+        this->*k.pText = ProfileString(k.pszSection, k.pszKey, strDesktop);
         break;
       case KEY_PROGRAM:
         this->*k.pText = ProfileString(k.pszSection, k.pszKey, theApp.GetProgramFolder());

@@ -74,6 +74,13 @@ void CArchiveJob::PumpUntilEnded() {
       ::DispatchMessage(&msg);
     }
     if (m_pThread.load() == NULL) break;
+    // The job has signalled its end and is about to clear its pointer: it gets the
+    // processor, where a wait on the signalled event would return at once, again
+    // and again, on the processor the job needs.
+    if (m_hEnded && ::WaitForSingleObject(m_hEnded, 0) == WAIT_OBJECT_0) {
+      ::Sleep(0);
+      continue;
+    }
     // Wakes on the job's end or a message; the timeout only guards a job
     // started without the event.
     ::MsgWaitForMultipleObjects(m_hEnded ? 1 : 0, m_hEnded ? &m_hEnded : NULL, FALSE, m_hEnded ? 100 : 1,

@@ -1,6 +1,6 @@
 #include "ShadeButton.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 namespace {
 
@@ -8,8 +8,14 @@ BYTE Blend(int from, int to, int weight, int total) {
   return static_cast<BYTE>((from * (total - weight) + to * weight) / total);
 }
 
-// 0 to 32767, as the runtime's generator gives on Windows.
-int Random15() { return std::rand() & 0x7FFF; }
+// 0 to 32767, as the runtime's generator gives on Windows: its sequence, kept per
+// thread as there. The C library's rand takes a lock for every number, and a face
+// takes one for each of its pixels.
+int Random15() {
+  static thread_local uint32_t seed = 1;
+  seed = seed * 214013u + 2531011u;
+  return static_cast<int>((seed >> 16) & 0x7FFF);
+}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "win/screen.h"
+
 namespace {
 
 const char kClassName[] = "BfBitmapProgress";
@@ -93,7 +95,12 @@ END_MESSAGE_MAP()
 
 CBitmapProgressCtrl::CBitmapProgressCtrl(CWnd* pTarget, int nUpper, CBitmap* pSkin) : m_pTarget(pTarget) {
   if (!CreateOver()) return;
-  BuildSkin(pSkin);
+  // A skin of the caller's is copied while it exists; the built-in one is made
+  // when the bar is first seen, which a run without a screen never needs.
+  if (pSkin && pSkin->GetSafeHandle())
+    BuildSkin(pSkin);
+  else
+    m_bBuiltInSkinDue = TRUE;
   SetRange(0, nUpper, 1, FALSE, FALSE);
   SetPos(m_nLower, FALSE);
   SetTimer(reinterpret_cast<UINT_PTR>(this), kRefreshMs);
@@ -321,10 +328,18 @@ void CBitmapProgressCtrl::PaintChange(CDC& dc, const Layout& l) {
 
 void CBitmapProgressCtrl::OnPaint() {
   CPaintDC dc(this);
-  if (!m_hFrames || m_nFrameLength <= 0) return;
   CRect client;
   GetClientRect(client);
   if (client.IsRectEmpty()) return;
+  // Without a screen nobody ever sees the bar: its frames wait, the bitmap
+  // keeping what was last shown, for a paint that can be seen (a picture taken
+  // brings the screen back and paints every window again).
+  if (bfwin::NoScreen()) return;
+  if (m_bBuiltInSkinDue) {
+    m_bBuiltInSkinDue = FALSE;
+    BuildSkin(nullptr);
+  }
+  if (!m_hFrames || m_nFrameLength <= 0) return;
 
   CDC mem;
   mem.CreateCompatibleDC(&dc);

@@ -75,6 +75,7 @@ private:
   int m_nStartPos = 0;
   BOOL m_bVertical = FALSE;
 
+  BOOL m_bBuiltInSkinDue = FALSE;  // the built-in skin is made at the first paint seen
   CBitmap m_bmpSkin;       // the source frames, in the screen's depth
   CBitmap m_bmpStrip;      // stretched (and turned) to the control's size
   HIMAGELIST m_hFrames = nullptr;

@@ -107,7 +107,6 @@ END_MESSAGE_MAP()
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
   g_pWatchLock = &m_csWatch;
   CFilerPane::Pair(m_leftPane, m_rightPane);
-  m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
   lstrcpy(m_szOsName, "-");
   lstrcpy(m_szCpuClock, "-");
   m_pfnCloseHung = &EndProcessHung;
@@ -150,13 +149,18 @@ void CMainFilerDlg::OnPaint() {
     GetClientRect(&rect);
     const int x = (rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
     const int y = (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-    dc.DrawIcon(x, y, m_hIcon);
+    dc.DrawIcon(x, y, ProgramIcon());
     return;
   }
   CDialog::OnPaint();
 }
 
-HCURSOR CMainFilerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR CMainFilerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(ProgramIcon()); }
+
+HICON CMainFilerDlg::ProgramIcon() {
+  if (m_hIcon == NULL) m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+  return m_hIcon;
+}
 
 HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);

@@ -502,6 +502,9 @@ public:
   void BuildImageLists();
   // The icons of the bars' buttons from the main image list.
   void SetBarImages();
+  // The program's icon, loaded when first asked for: a drop handled in the first
+  // phase ends the program before the window wants it.
+  HICON ProgramIcon();
   HICON m_hIcon = NULL;
   HBITMAP m_hPictureBitmap = NULL;
   HICON m_hVersionIcon = NULL;

@@ -230,8 +230,6 @@ CString CMainFilerDlg::MakeWorkFolderPath(const CAppSettings& settings, const CS
 
 BOOL CMainFilerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetIcon(m_hIcon, TRUE);
-  SetIcon(m_hIcon, FALSE);
 
   if (!CheckWindowsVersion(m_szOsName)) {
     AfxMessageBox(UiTextPtr(kVersionUnreadable));
@@ -245,6 +243,8 @@ BOOL CMainFilerDlg::OnInitDialog() {
   // Items dropped on the program are handled before any window of the filer
   // exists: the first phase may end the program here.
   ProcessCommandLine(1);
+  SetIcon(ProgramIcon(), TRUE);
+  SetIcon(ProgramIcon(), FALSE);
 
   CSplashScreenEx splash;
   splash.Create(this, "Init Dialog Data...", 0, CSS_FADEIN | CSS_FADEOUT | CSS_SHADOW | CSS_CENTERSCREEN);

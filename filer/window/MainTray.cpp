@@ -21,7 +21,7 @@ void CMainFilerDlg::FillTrayIcon() {
   m_trayIcon.uID = 1;
   m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   m_trayIcon.uCallbackMessage = WM_TRAY_NOTIFY;
-  m_trayIcon.hIcon = m_hIcon;
+  m_trayIcon.hIcon = ProgramIcon();
   lstrcpyn(m_trayIcon.szTip, UiTextPtr(kTrayTip), sizeof m_trayIcon.szTip);
 }
 

@@ -208,13 +208,23 @@ BOOL ImageList_Paint(const ImageList& il, int index, HDC hdc, int x, int y, int 
   if (!work) return FALSE;
   HDC mem = CreateCompatibleDC(hdc);
   HGDIOBJ old = SelectObject(mem, work);
-  BitBlt(mem, 0, 0, w, h, hdc, x, y, SRCCOPY);
+  // Only a mask drawn over what is there needs the target's pixels: a picture
+  // on its background colour, or with no mask, covers them all.
+  const bool seeThrough = (style & ILD_TRANSPARENT) || bk == CLR_NONE;
+  const bool useMask = il.Masked() && !(style & ILD_IMAGE);
+  if (useMask && seeThrough && !(style & ILD_MASK)) BitBlt(mem, 0, 0, w, h, hdc, x, y, SRCCOPY);
   auto* px = static_cast<uint32_t*>(bits);
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) {
-      uint32_t& p = px[static_cast<size_t>(j) * w + i];
-      p = ImageList_Compose(il, im, i, j, p & 0xFFFFFF, bk, fg, style);
+  // Most drawings are the picture as it is: row copies, not a composition per pixel.
+  const bool bAsItIs = !useMask && !im.alpha && !(style & (ILD_MASK | ILD_BLEND25 | ILD_BLEND50));
+  for (int j = 0; j < h; ++j) {
+    uint32_t* row = px + static_cast<size_t>(j) * w;
+    if (bAsItIs) {
+      const uint32_t* from = im.px.data() + static_cast<size_t>(j) * il.cx;
+      for (int i = 0; i < w; ++i) row[i] = from[i] & 0xFFFFFF;
+      continue;
     }
+    for (int i = 0; i < w; ++i) row[i] = ImageList_Compose(il, im, i, j, row[i] & 0xFFFFFF, bk, fg, style);
+  }
   BOOL ok = BitBlt(hdc, x, y, w, h, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);

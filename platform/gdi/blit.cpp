@@ -72,12 +72,12 @@ void Blit(Canvas& dst, const Mapping& m, BlitSource& src, DWORD rop, const uint3
     src.view.stride = static_cast<ptrdiff_t>(src.view.width) * 4;
   }
   RECT target{m.dx, m.dy, m.dx + m.dw, m.dy + m.dh};
-  std::vector<int> colMap(m.dw);
-  for (int i = 0; i < m.dw; ++i) {
+  bool plainCopy = code == 0xCC && !toColor && !toMono && !transparent && !halftone && m.sw == m.dw && !m.flipX;
+  std::vector<int> colMap(plainCopy ? 0 : m.dw);
+  for (int i = 0; i < static_cast<int>(colMap.size()); ++i) {
     int k = m.flipX ? m.dw - 1 - i : i;
     colMap[i] = m.sx + static_cast<int>((static_cast<int64_t>(2 * k + 1) * m.sw) / (2 * m.dw));
   }
-  bool plainCopy = code == 0xCC && !toColor && !toMono && !transparent && !halftone && m.sw == m.dw && !m.flipX;
   for (const RECT& c : dst.clip.rects) {
     RECT r;
     if (!IntersectRect(&r, &target, &c)) continue;
@@ -135,6 +135,8 @@ BOOL StretchBetween(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC
   }
   if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
   Canvas dcv(dst.get());
+  // Nothing to draw into (a window without a screen): the source is not read.
+  if (dcv.clip.Empty()) return TRUE;
   BlitSource src;
   std::unique_ptr<Canvas> scv;
   if (sdc.get() == dst.get()) {

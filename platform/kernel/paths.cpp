@@ -149,6 +149,12 @@ DriveTablePtr DriveTable() {
   return c.drives;
 }
 
+// Drive C:, the root, first in every drive table.
+const DriveMount& RootDrive() {
+  static const DriveMount* root = new DriveMount{'C', "/", "", ""};
+  return *root;
+}
+
 const DriveMount* DriveByLetter(const std::vector<DriveMount>& drives, char letter) {
   for (const DriveMount& d : drives)
     if (d.letter == letter) return &d;
@@ -344,14 +350,16 @@ bool WinToPosix(const char* winPath, std::string* posix) {
   thread_local LastMapped last;
   const bool bDrivePath = winPath != nullptr && isalpha(static_cast<unsigned char>(winPath[0])) &&
                           winPath[1] == ':' && IsSep(winPath[2]);
-  DriveTablePtr drives = DriveTable();
+  // Drive C: is the root whatever is mounted.
+  const bool bRoot = bDrivePath && winPath[0] == RootDrive().letter;
+  DriveTablePtr drives = bRoot ? nullptr : DriveTable();
   if (bDrivePath && drives == last.drives && last.win == winPath) {
     *posix = last.posix;
     return true;
   }
   WinPath w;
   if (!ParseWinPath(winPath, &w)) return false;
-  const DriveMount* d = DriveByLetter(*drives, w.drive);
+  const DriveMount* d = bRoot ? &RootDrive() : DriveByLetter(*drives, w.drive);
   if (!d) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
@@ -387,8 +395,10 @@ std::string PosixToWin(const std::string& posixPath) {
   for (const std::string& c : comps) clean += "/" + c;
   if (clean.empty()) clean = "/";
 
-  DriveTablePtr drives = DriveTable();
-  const DriveMount* d = DriveOfPosix(*drives, clean);
+  // Drive C: is the root and the other drives are mounted under a few folders:
+  // a path elsewhere is on C: whatever is mounted, and needs no look at the mounts.
+  DriveTablePtr drives = IsDriveMountPoint(clean) ? DriveTable() : nullptr;
+  const DriveMount* d = drives ? DriveOfPosix(*drives, clean) : &RootDrive();
   WinPath w;
   std::string rest = clean;
   if (d) {
@@ -402,7 +412,7 @@ std::string PosixToWin(const std::string& posixPath) {
 
 std::vector<DriveMount> DrivesFromMountTable(const std::string& mountsText) {
   std::vector<DriveMount> drives;
-  drives.push_back(DriveMount{'C', "/", "", ""});
+  drives.push_back(RootDrive());
   size_t pos = 0;
   while (pos < mountsText.size()) {
     size_t eol = mountsText.find('\n', pos);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "inidoc.h"
 #include "kernelutil.h"
@@ -100,6 +101,31 @@ std::string ReadPath(const ProfilePaths& p) {
   return p.target != p.original && !Exists(p.target) ? p.original : p.target;
 }
 
+// ---- Reads in a batch ----
+
+struct ReadBatch {
+  int depth = 0;
+  std::unordered_map<std::string, ProfilePaths> paths;  // by the name the program gave
+  std::unordered_set<std::string> looked;               // files looked at on disk in this batch
+  // The file read last, as long as the process has written no profile since:
+  // keys are read from one file in long runs.
+  bool bLast = false;
+  std::string strLastName;
+  std::shared_ptr<const IniDocument> lastDoc;
+  uint64_t nLastWrites = 0;
+};
+
+ReadBatch& ThreadBatch() {
+  static thread_local ReadBatch batch;
+  return batch;
+}
+
+// Profile files the process has written, counted.
+std::atomic<uint64_t>& WriteCount() {
+  static std::atomic<uint64_t> count{0};
+  return count;
+}
+
 // ---- Parsed files, kept while the file on disk is the same ----
 
 struct FileId {
@@ -150,11 +176,27 @@ bool ReadAll(int fd, std::string* out) {
   }
 }
 
-// The parsed file, or nullptr with errno set when it cannot be read.
-std::shared_ptr<const IniDocument> LoadProfile(const std::string& posix) {
-  struct stat st;
-  if (::stat(posix.c_str(), &st) != 0) return nullptr;
+// The parsed file, or nullptr with errno set when it cannot be read. A file
+// already looked at in the thread's batch is taken as the cache has it: the
+// cache holds a file from the look or from a write of ours since, and none that
+// was gone.
+std::shared_ptr<const IniDocument> LoadProfile(const std::string& posix, bool bLookedAt = false) {
   ProfileCache& c = Cache();
+  if (bLookedAt) {
+    std::lock_guard<std::mutex> g(c.lock);
+    auto it = c.entries.find(posix);
+    if (it != c.entries.end()) return it->second.doc;
+    errno = ENOENT;
+    return nullptr;
+  }
+  struct stat st;
+  if (::stat(posix.c_str(), &st) != 0) {
+    const int err = errno;
+    std::lock_guard<std::mutex> g(c.lock);
+    c.entries.erase(posix);
+    errno = err;
+    return nullptr;
+  }
   std::lock_guard<std::mutex> g(c.lock);
   auto it = c.entries.find(posix);
   if (it != c.entries.end() && it->second.id == IdOf(st)) return it->second.doc;
@@ -181,6 +223,7 @@ void Remember(const std::string& posix, std::shared_ptr<const IniDocument> doc) 
     c.entries[posix] = CacheEntry{IdOf(st), std::move(doc)};
   else
     c.entries.erase(posix);
+  ++WriteCount();
 }
 
 // ---- Writing ----
@@ -286,9 +329,29 @@ BOOL EditProfile(LPCSTR lpFileName, const std::function<bool(IniDocument*)>& edi
 }
 
 std::shared_ptr<const IniDocument> LoadForRead(LPCSTR lpFileName) {
-  ProfilePaths paths;
-  if (!ResolveProfilePaths(lpFileName, &paths)) return nullptr;
-  return LoadProfile(ReadPath(paths));
+  ReadBatch& batch = ThreadBatch();
+  if (batch.depth == 0 || !lpFileName) {
+    ProfilePaths paths;
+    if (!ResolveProfilePaths(lpFileName, &paths)) return nullptr;
+    return LoadProfile(ReadPath(paths));
+  }
+  const uint64_t nWrites = WriteCount().load();
+  if (batch.bLast && batch.nLastWrites == nWrites && batch.strLastName == lpFileName) return batch.lastDoc;
+  auto known = batch.paths.find(lpFileName);
+  if (known == batch.paths.end()) {
+    ProfilePaths paths;
+    if (!ResolveProfilePaths(lpFileName, &paths)) return nullptr;
+    known = batch.paths.emplace(lpFileName, std::move(paths)).first;
+  }
+  // Which of the two is read changes when a write makes the redirected copy.
+  const std::string source = ReadPath(known->second);
+  const bool bLookedAt = !batch.looked.insert(source).second;
+  std::shared_ptr<const IniDocument> doc = LoadProfile(source, bLookedAt);
+  batch.bLast = true;
+  batch.strLastName = lpFileName;
+  batch.lastDoc = doc;
+  batch.nLastWrites = nWrites;
+  return doc;
 }
 
 // ---- Copying results out ----
@@ -326,6 +389,17 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buf, DWORD size) {
 bool HasLineBreak(LPCSTR s) { return s && std::strpbrk(s, "\r\n"); }
 
 }  // namespace
+
+ProfileReadBatch::ProfileReadBatch() { ++ThreadBatch().depth; }
+
+ProfileReadBatch::~ProfileReadBatch() {
+  ReadBatch& batch = ThreadBatch();
+  if (--batch.depth > 0) return;
+  batch.paths.clear();
+  batch.looked.clear();
+  batch.bLast = false;
+  batch.lastDoc.reset();
+}
 
 std::string ProfileRedirectFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");

@@ -26,13 +26,22 @@ RECT Moved(RECT r, int dx, int dy) {
   return r;
 }
 
+// Both leave a region that the rectangle does not cut as it is: most siblings
+// and parents do not overlap a window, and a region made and freed for each
+// costs more than a look at the bounds.
 void SubtractRect(HRGN rgn, const RECT& r) {
+  RECT box, common;
+  if (GetRgnBox(rgn, &box) == NULLREGION || !::IntersectRect(&common, &box, &r)) return;
   HRGN t = CreateRectRgnIndirect(&r);
   CombineRgn(rgn, rgn, t, RGN_DIFF);
   DeleteObject(t);
 }
 
 void IntersectRect(HRGN rgn, const RECT& r) {
+  RECT box, common;
+  if (GetRgnBox(rgn, &box) == NULLREGION ||
+      (::IntersectRect(&common, &box, &r) && ::EqualRect(&common, &box)))
+    return;
   HRGN t = CreateRectRgnIndirect(&r);
   CombineRgn(rgn, rgn, t, RGN_AND);
   DeleteObject(t);
@@ -239,7 +248,11 @@ HDC ClientDCLocked(Wnd* w, HRGN clip) {
   if (!s) return nullptr;
   POINT origin = SurfaceOriginLocked(w, true);
   HRGN vis = VisibleRegionLocked(w, true);
-  if (clip) {
+  RECT clipRect;
+  if (clip && GetRgnBox(clip, &clipRect) == SIMPLEREGION) {
+    // The usual update region, one rectangle, needs no copy of its own.
+    IntersectRect(vis, Moved(clipRect, origin.x, origin.y));
+  } else if (clip) {
     HRGN c = EmptyRgn();
     CombineRgn(c, clip, nullptr, RGN_COPY);
     OffsetRgn(c, origin.x, origin.y);

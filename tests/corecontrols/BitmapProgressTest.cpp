@@ -5,6 +5,7 @@
 
 #include "BitmapProgress.h"
 #include "ControlsTest.h"
+#include "win/screen.h"
 
 using namespace ctltest;
 
@@ -61,6 +62,19 @@ TEST_F(BitmapProgressTest, BarIsDrawnUpToThePositionsEndCap) {
   }
   m_bar->SetPos(60);
   Picture(m_parent, "bitmap-progress");
+}
+
+TEST_F(BitmapProgressTest, PositionsPaintedWhereNothingCanBeSeenAreDrawnByTheNextPaintThatCan) {
+  Make(CRect(10, 10, 210, 30));
+  bfwin::SetNoScreen(true);
+  PumpFramework();
+  m_bar->SetPos(60);
+  m_bar->UpdateWindow();
+  PumpFramework();
+  // A picture taken without a screen paints every window again.
+  const std::vector<bool> filled = Filled("bitmap-progress-unseen");
+  bfwin::SetNoScreen(false);
+  ExpectFilledUpTo(filled, kFrame + 60 * 178 / 100 + kFrame, "60");
 }
 
 TEST_F(BitmapProgressTest, SetPosGivesThePreviousPositionAndClampsToTheRange) {

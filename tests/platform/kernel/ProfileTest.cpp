@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +207,40 @@ TEST_F(Profile, ChangesMadeOutsideAreSeenByTheNextRead) {
   EXPECT_EQ(bftest::ReadFileBytes(path), "[S]\nk=22\nj=3\n");  // the file's line ends stay
 }
 
+TEST_F(Profile, ABatchReadsOneStateOfTheFileSeesTheProcesssWritesAndTheNextReadSeesOutsideChanges) {
+  const std::string path = m_dir.PosixPath("app.ini");
+  const std::string ini = Win("app.ini");
+  const std::string later = Win("later.ini");
+  bftest::WriteFileBytes(path, "[S]\nk=1\n");
+  {
+    bfwin::ProfileReadBatch batch;
+    EXPECT_EQ(Read("S", "k", "", ini), "1");
+    EXPECT_EQ(Read("S", "k", "d", later), "d");
+    bftest::WriteFileBytes(path, "[S]\nk=22\n");
+    {
+      bfwin::ProfileReadBatch inner;
+      EXPECT_EQ(Read("S", "k", "", ini), "1");
+    }
+    EXPECT_EQ(Read("S", "k", "", ini), "1");  // the outer batch still reads its state
+    // Another thread has no batch: it reads the file as it is.
+    std::string strOther;
+    std::thread([&] { strOther = Read("S", "k", "", ini); }).join();
+    EXPECT_EQ(strOther, "22");
+    // Writes of the process are seen at once, a file made by one too.
+    EXPECT_TRUE(WritePrivateProfileString("S", "j", "3", ini.c_str()));
+    EXPECT_EQ(Read("S", "j", "", ini), "3");
+    std::thread([&] { EXPECT_TRUE(WritePrivateProfileString("S", "k", "4", later.c_str())); }).join();
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, later.c_str()), 4u);
+    bftest::WriteFileBytes(path, "[S]\nk=5\n");
+    ::unlink(m_dir.PosixPath("later.ini").c_str());
+    EXPECT_EQ(Read("S", "j", "", ini), "3");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, later.c_str()), 4u);
+  }
+  EXPECT_EQ(Read("S", "k", "", ini), "5");
+  EXPECT_EQ(Read("S", "j", "d", ini), "d");
+  EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, later.c_str()), 0u);
+}
+
 TEST_F(Profile, WritesRejectLineBreaksAndMissingFolders) {
   const std::string ini = Win("app.ini");
   SetLastError(0);
@@ -314,6 +349,15 @@ TEST_F(ProfileRedirect, FilesOfAReadOnlyProgramFolderGoToTheConfigFolder) {
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", Win("elsewhere.ini").c_str()));
   EXPECT_TRUE(fs::exists(m_dir.PosixPath("elsewhere.ini")));
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("config/BrineFarrow/elsewhere.ini")));
+}
+
+TEST_F(ProfileRedirect, ABatchReadsTheCopyAWriteOfItsOwnMade) {
+  bftest::WriteFileBytes(m_dir.PosixPath("prog/BrineFarrow.ini"), "[Setting]\r\nMenuStyle=2\r\n");
+  const std::string ini = Win("prog\\BrineFarrow.ini");
+  bfwin::ProfileReadBatch batch;
+  EXPECT_EQ(GetPrivateProfileInt("Setting", "MenuStyle", 0, ini.c_str()), 2u);
+  EXPECT_TRUE(WritePrivateProfileString("Setting", "MenuStyle", "3", ini.c_str()));
+  EXPECT_EQ(GetPrivateProfileInt("Setting", "MenuStyle", 0, ini.c_str()), 3u);
 }
 
 TEST_F(ProfileRedirect, WritableProgramFolderKeepsItsFiles) {

@@ -1,5 +1,6 @@
-// Whether anybody can ever see this process's windows. Internal to platform/;
-// the program's start-up says so when it runs headless.
+// Whether anybody can ever see this process's windows. The program's start-up
+// says so when it runs headless; a control of the program may ask it to leave
+// out drawing that would only ever end in a window.
 #pragma once
 
 namespace bfwin {

@@ -19,6 +19,19 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 
 namespace bfwin {
 
+// While one lives on a thread, that thread's profile reads look at each file on
+// disk once, so that reading hundreds of keys in a row costs one look instead of
+// one each and sees one state of the file. Writes of the process are seen at
+// once; another process's change to the file, by the first read after the last
+// batch of the thread has ended. Batches nest.
+class ProfileReadBatch {
+ public:
+  ProfileReadBatch();
+  ~ProfileReadBatch();
+  ProfileReadBatch(const ProfileReadBatch&) = delete;
+  ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
+};
+
 // Where the profile files of a non-writable program folder go, without a trailing '/'.
 std::string ProfileRedirectFolder();
 
