@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "../ByteSource.h"
 #include "RarError.h"
@@ -21,7 +21,9 @@ public:
   // callers call Fill() before each such step.
   enum : size_t { kStepBytes = 32 };
 
-  CBitInput() : m_buffer(kChunk + kPadding) {}
+  // Left unwritten until read into: a small archive's data then touches only the
+  // pages it fills, not the whole chunk.
+  CBitInput() : m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kChunk + kPadding)) {}
 
   void Begin(CByteSource* pSource) {
     m_pSource = pSource;
@@ -38,12 +40,12 @@ public:
   }
 
   uint32_t Peek16() const {
-    const uint8_t* p = m_buffer.data() + m_nAddr;
+    const uint8_t* p = m_buffer.get() + m_nAddr;
     uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
     return (v >> (8 - m_nBit)) & 0xFFFF;
   }
   uint32_t Peek32() const {
-    const uint8_t* p = m_buffer.data() + m_nAddr;
+    const uint8_t* p = m_buffer.get() + m_nAddr;
     uint64_t v = static_cast<uint64_t>(p[0]) << 32 | static_cast<uint64_t>(p[1]) << 24 |
                  static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 8 | p[4];
     return static_cast<uint32_t>(v >> (8 - m_nBit));
@@ -95,23 +97,24 @@ private:
       return;
     }
     size_t nKeep = m_nEnd > m_nAddr ? m_nEnd - m_nAddr : 0;
-    memmove(m_buffer.data(), m_buffer.data() + m_nAddr, nKeep);
+    memmove(m_buffer.get(), m_buffer.get() + m_nAddr, nKeep);
     m_nBase += m_nAddr;
     m_nAddr = 0;
     m_nEnd = nKeep;
     while (m_nEnd < kChunk) {
-      size_t n = m_pSource->Read(m_buffer.data() + m_nEnd, kChunk - m_nEnd);
+      size_t n = m_pSource->Read(m_buffer.get() + m_nEnd, kChunk - m_nEnd);
       if (n == 0) {
         m_bEof = true;
         break;
       }
       m_nEnd += n;
     }
-    memset(m_buffer.data() + m_nEnd, 0, m_buffer.size() - m_nEnd);
+    // The reads past the end that Refill allows stay within the padding.
+    memset(m_buffer.get() + m_nEnd, 0, kPadding);
   }
 
   CByteSource* m_pSource = nullptr;
-  std::vector<uint8_t> m_buffer;
+  std::unique_ptr<uint8_t[]> m_buffer;
   uint64_t m_nBase = 0;  // bytes dropped from the front of the buffer so far
   size_t m_nAddr = 0;
   unsigned m_nBit = 0;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "../ByteSource.h"
 #include "RarCrypto.h"
@@ -41,7 +40,7 @@ private:
   uint64_t m_nLeft = 0;
   CPartSource* m_pParts = nullptr;
   CAesCbc* m_pCipher = nullptr;
-  std::vector<uint8_t> m_buffer;
+  std::unique_ptr<uint8_t[]> m_buffer;
   size_t m_nPos = 0;     // next byte to give
   size_t m_nReady = 0;   // bytes deciphered and ready
   size_t m_nRaw = 0;     // bytes read into the buffer (ready + an undeciphered tail)
