@@ -245,7 +245,8 @@ struct CLzxEncoder::State {
   uint64_t total = 0;
   uint64_t dispatched = 0;  // input handed to the parse
   uint64_t coded = 0;       // input written as frames
-  uint64_t hashed = 0;
+  uint64_t hashed = 0;  // chained positions: only the blocks' tasks touch it, one after another
+  std::shared_future<void> chained;  // the last block's positions chained
   uint64_t frameStart = 0;
   // Chains of FAR_BYTES-byte strings: for each position, one more than the one before it
   // with the same hash (0: none), in a ring that outlasts the window and the blocks on
@@ -272,8 +273,8 @@ struct CLzxEncoder::State {
     std::memcpy(&b, At(p) + FAR_BYTES - 8, 8);
     return UINT(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xFF51AFD7ED558CCDull)) >> (64 - HASH_BITS));
   }
-  void InsertUpTo(uint64_t limit) {
-    const uint64_t stop = std::min(limit, total >= uint64_t(FAR_BYTES) ? total - FAR_BYTES + 1 : 0);
+  // Chains the positions up to stop, whose strings the input holds whole.
+  void InsertUpTo(uint64_t stop) {
     // The head entries are fetched a few positions ahead: they are spread over megabytes.
     const int AHEAD = 8;
     for (; hashed < stop; ++hashed) {
@@ -586,7 +587,6 @@ bool CLzxEncoder::State::EndFrame() {
 // made so far decide and not the workers' pace: the output is the same however many
 // workers there are.
 bool CLzxEncoder::State::Dispatch(size_t nLength) {
-  InsertUpTo(dispatched + nLength);
   while (inFlight.size() >= size_t(PIPELINE))
     if (!Retire()) return false;
   std::unique_ptr<BlockJob> job;
@@ -602,11 +602,24 @@ bool CLzxEncoder::State::Dispatch(size_t nLength) {
   if (bLatest) job->costs = latest;
   dispatched += nLength;
   BlockJob* j = job.get();
+  // The far chains of the block's positions are built on the worker too, once those of
+  // the block before are: the tasks leave the pool in order, so the one waited for has
+  // started.
+  const uint64_t stop = std::min(dispatched, total >= uint64_t(FAR_BYTES) ? total - FAR_BYTES + 1 : 0);
   if (pPool) {
-    j->done = pPool->Run([this, j] { Parse(*j); });
+    auto pChained = std::make_shared<std::promise<void>>();
+    std::shared_future<void> before = chained;
+    chained = pChained->get_future().share();
+    j->done = pPool->Run([this, j, stop, before, pChained] {
+      if (before.valid()) before.wait();
+      InsertUpTo(stop);
+      pChained->set_value();
+      Parse(*j);
+    });
   } else {
     std::promise<void> now;
     try {
+      InsertUpTo(stop);
       Parse(*j);
       now.set_value();
     } catch (...) {
