@@ -275,11 +275,21 @@ struct CLzxEncoder::State {
   }
   // Chains the positions up to stop, whose strings the input holds whole.
   void InsertUpTo(uint64_t stop) {
-    // The head entries are fetched a few positions ahead: they are spread over megabytes.
-    const int AHEAD = 8;
+    // The head entries are fetched some positions ahead: they are spread over megabytes.
+    const int AHEAD = 32;
+    UINT ahead[AHEAD];
+    const uint64_t from = hashed;
+    for (uint64_t q = from; q < stop && q < from + AHEAD; ++q) {
+      ahead[q % AHEAD] = Hash(q);
+      __builtin_prefetch(&head[ahead[q % AHEAD]], 1);
+    }
     for (; hashed < stop; ++hashed) {
-      if (hashed + AHEAD < stop) __builtin_prefetch(&head[Hash(hashed + AHEAD)], 1);
-      UINT h = Hash(hashed);
+      const UINT h = ahead[hashed % AHEAD];
+      if (hashed + AHEAD < stop) {
+        const UINT next = Hash(hashed + AHEAD);
+        __builtin_prefetch(&head[next], 1);
+        ahead[hashed % AHEAD] = next;
+      }
       link[hashed & linkMask] = head[h];
       head[h] = UINT(hashed + 1);
     }
