@@ -33,7 +33,7 @@ const int BLOCK_FRAMES = 8;
 const size_t BLOCK_BYTES = size_t(BLOCK_FRAMES) * CLzxEncoder::FRAME_SIZE;
 
 // Matches are looked for on two kinds of chains. Strings of FAR_BYTES bytes are chained
-// over the whole window by the caller's thread; shorter matches are looked for only
+// over the whole window, block after block; shorter matches are looked for only
 // NEAR_REACH bytes back, on chains of 4-byte strings each block builds for itself. In
 // text, the chains of short strings hold so many short matches that the long ones lie
 // too deep to find, and walking a chain spread over megabytes waits on the memory at
@@ -51,9 +51,9 @@ const int GOOD_LENGTH = 16;
 const int LAZY_LIMIT = 24;
 // The far chain of the position this far on is fetched ahead, and one step deeper for
 // the next position.
-const int PREFETCH = 2;
-// Past this many literals in a row the data looks incompressible: the search skips
-// one more byte for every SKIP_SHIFT-th power of two more, up to SKIP_MAX at a time.
+const int PREFETCH = 3;
+// Past this many literals in a row the data looks incompressible: the search skips one
+// more byte for every 2^SKIP_SHIFT literals more, up to SKIP_MAX at a time.
 const int SKIP_AFTER = 64;
 const int SKIP_SHIFT = 5;
 const int SKIP_MAX = 8;
@@ -250,7 +250,8 @@ struct CLzxEncoder::State {
   uint64_t frameStart = 0;
   // Chains of FAR_BYTES-byte strings: for each position, one more than the one before it
   // with the same hash (0: none), in a ring that outlasts the window and the blocks on
-  // their way, so that the parse only reads what the caller's thread wrote before.
+  // their way, so that a block's parse reads only what was chained before it, never a
+  // slot being written for a later block.
   std::vector<UINT> head;
   std::vector<UINT> link;
   uint64_t linkMask = 0;
@@ -341,10 +342,10 @@ Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int
   Match best;
   if (nMax < 2) return best;
   const BYTE* cur = At(p);
-  // The searches a byte or two on come next in a run of literals and after a match
-  // looked at one byte further: their first far candidates are fetched now. Only ring
+  // The searches a few bytes on come next in a run of literals, and after a match the
+  // next byte is searched too: their first far candidates are fetched now. Only ring
   // entries of positions chained and within the window are read: the rest of the ring
-  // is the caller's thread's.
+  // is being written for the blocks after.
   if (p + PREFETCH + FAR_BYTES <= j.start + j.length) {
     UINT e = link[(p + PREFETCH) & linkMask];
     uint64_t c = uint64_t(e) - 1;

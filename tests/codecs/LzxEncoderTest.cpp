@@ -238,7 +238,9 @@ TEST(LzxEncoder, RepeatsAtTheWindowsEdgeDecode) {
         // One byte farther than a match may reach, the data is noise to the encoder.
         size_t n = 0;
         for (const Frame& f : frames) n += f.bytes.size();
-        if (nPeriod == nWindow - 3) EXPECT_LT(n, data.size() * 3 / 4) << "the repeats one window back were not found";
+        if (nPeriod == nWindow - 3) {
+          EXPECT_LT(n, data.size() * 3 / 4) << "the repeats one window back were not found";
+        }
       }
     }
   }
