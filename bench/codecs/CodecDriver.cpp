@@ -3,6 +3,9 @@
 //   bench_codec_driver bunzip2 <file.bz2> <threads>     decoded bytes to stdout
 //   bench_codec_driver gzip <file> <level> <threads>    a gzip member to stdout
 //   bench_codec_driver bzip2 <file> <level> <threads>   a bzip2 stream to stdout
+//   bench_codec_driver lzx <file> <window bits> <threads> [folder MB]
+//                                                       LZX frames to stdout, a new
+//                                                       stream every folder MB of input
 //
 // threads 0: one per processor; for gzip, threads "zlib" runs the single-stream
 // encoder the writers use today, for the comparison at the same level.
@@ -16,10 +19,12 @@
 #include "ByteSource.h"
 #include "Bzip2Encoder.h"
 #include "Crc32.h"
+#include "WorkerPool.h"
 #include "DeflateEncoder.h"
 #include "EncodeBuffer.h"
 #include "ParallelBzip2Stream.h"
 #include "ParallelDeflateEncoder.h"
+#include "lzx/LzxEncoder.h"
 
 namespace {
 
@@ -92,13 +97,40 @@ int Bzip2(FILE* f, int nLevel, int nThreads) {
   return encoder.Finish(out) == kEncodeOk && out.Flush() ? 0 : 1;
 }
 
+class StdoutFrames : public CLzxFrameSink {
+public:
+  bool PutFrame(const BYTE* pData, size_t nSize, UINT) override { return std::fwrite(pData, 1, nSize, stdout) == nSize; }
+};
+
+// As a cabinet writer codes its folders: one stream each, on one pool.
+int Lzx(FILE* f, int nBits, int nThreads, size_t nFolder) {
+  CWorkerPool pool(CWorkerPool::ThreadsFor(nThreads));
+  StdoutFrames sink;
+  CLzxEncoder encoder;
+  std::vector<unsigned char> buffer(1 << 16);
+  size_t n, nInFolder = 0;
+  bool bOpen = false;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+    if (!bOpen && !encoder.Begin(nBits, &sink, &pool)) return 1;
+    bOpen = true;
+    if (!encoder.Write(buffer.data(), n)) return 1;
+    nInFolder += n;
+    if (nFolder && nInFolder >= nFolder) {
+      if (!encoder.Finish()) return 1;
+      bOpen = false;
+      nInFolder = 0;
+    }
+  }
+  return !bOpen || encoder.Finish() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4 || (std::strcmp(argv[1], "bunzip2") != 0 && argc < 5)) {
     std::fprintf(stderr,
                  "usage: %s bunzip2 <file.bz2> <threads> | gzip <file> <level> <threads|zlib> |"
-                 " bzip2 <file> <level> <threads>\n",
+                 " bzip2 <file> <level> <threads> | lzx <file> <window bits> <threads> [folder MB]\n",
                  argv[0]);
     return 2;
   }
@@ -110,6 +142,8 @@ int main(int argc, char** argv) {
   int nResult;
   if (std::strcmp(argv[1], "bunzip2") == 0) {
     nResult = Bunzip2(f, std::atoi(argv[3]));
+  } else if (std::strcmp(argv[1], "lzx") == 0) {
+    nResult = Lzx(f, std::atoi(argv[3]), std::atoi(argv[4]), argc > 5 ? size_t(std::atof(argv[5]) * 1048576) : 0);
   } else if (std::strcmp(argv[1], "bzip2") == 0) {
     nResult = Bzip2(f, std::atoi(argv[3]), std::atoi(argv[4]));
   } else if (std::strcmp(argv[4], "zlib") == 0) {

@@ -32,13 +32,31 @@ const int BLOCK_TYPE_ALIGNED = 2;
 const int BLOCK_FRAMES = 8;
 const size_t BLOCK_BYTES = size_t(BLOCK_FRAMES) * CLzxEncoder::FRAME_SIZE;
 
+// Matches are looked for on two kinds of chains. Strings of FAR_BYTES bytes are chained
+// over the whole window, block after block; shorter matches are looked for only
+// NEAR_REACH bytes back, on chains of 4-byte strings each block builds for itself. In
+// text, the chains of short strings hold so many short matches that the long ones lie
+// too deep to find, and walking a chain spread over megabytes waits on the memory at
+// every step.
 const int HASH_BITS = 20;
-const int CHAIN_DEPTH = 64;
+const int FAR_BYTES = 16;
+const int FAR_DEPTH = 8;
+const int NEAR_HASH_BITS = 16;
+const int NEAR_REACH = 65536;
+const int NEAR_DEPTH = 8;
 const int NICE_LENGTH = 96;
 // Past a match this long, the next position is searched less deeply.
 const int GOOD_LENGTH = 16;
 // A match this long is taken without looking one byte further.
-const int LAZY_LIMIT = 48;
+const int LAZY_LIMIT = 24;
+// The far chain of the position this far on is fetched ahead, and one step deeper for
+// the next position.
+const int PREFETCH = 3;
+// Past this many literals in a row the data looks incompressible: the search skips one
+// more byte for every 2^SKIP_SHIFT literals more, up to SKIP_MAX at a time.
+const int SKIP_AFTER = 64;
+const int SKIP_SHIFT = 5;
+const int SKIP_MAX = 8;
 
 // Blocks parsed at once, on as many workers.
 const int PIPELINE = 6;
@@ -194,7 +212,15 @@ struct BlockJob {
   size_t length = 0;
   bool bCostsKnown = false;
   Costs costs;
-  std::vector<UINT> litPrefix;  // the literals' costs from the block's start on, summed
+  // The literals' costs from the block's start on, summed: a match's bytes cost at most
+  // 257 * 15 bits, so the difference of two sums taken modulo 2^16 is exact.
+  std::vector<uint16_t> litPrefix;
+  // The chains of 4-byte strings from nearFrom to the block's end, each entry one more
+  // than the position before it with the same hash less nearFrom: matches close by, in
+  // tables of the block's own that stay in the processor's cache.
+  uint64_t nearFrom = 0;
+  std::vector<UINT> nearHead;
+  std::vector<UINT> nearLink;
   std::vector<Token> tokens;
   UINT mainFreq[MAIN_MAX];
   UINT lengthFreq[NUM_SECONDARY_LENGTHS];
@@ -219,11 +245,13 @@ struct CLzxEncoder::State {
   uint64_t total = 0;
   uint64_t dispatched = 0;  // input handed to the parse
   uint64_t coded = 0;       // input written as frames
-  uint64_t hashed = 0;
+  uint64_t hashed = 0;  // chained positions: only the blocks' tasks touch it, one after another
+  std::shared_future<void> chained;  // the last block's positions chained
   uint64_t frameStart = 0;
-  // Chains of 4-byte strings: for each position, one more than the one before it with
-  // the same hash (0: none), in a ring that outlasts the window and the blocks on their
-  // way, so that the parse only reads what the caller's thread wrote before.
+  // Chains of FAR_BYTES-byte strings: for each position, one more than the one before it
+  // with the same hash (0: none), in a ring that outlasts the window and the blocks on
+  // their way, so that a block's parse reads only what was chained before it, never a
+  // slot being written for a later block.
   std::vector<UINT> head;
   std::vector<UINT> link;
   uint64_t linkMask = 0;
@@ -240,18 +268,31 @@ struct CLzxEncoder::State {
   std::vector<std::unique_ptr<BlockJob>> spare;
 
   const BYTE* At(uint64_t p) const { return buf.get() + (p - base); }
-  // Chains of 4-byte strings: in text, chains of 3-byte ones grow too long to walk.
   UINT Hash(uint64_t p) const {
-    UINT v;
-    std::memcpy(&v, At(p), 4);
-    return (v * 2654435761u) >> (32 - HASH_BITS);
+    uint64_t a, b;
+    std::memcpy(&a, At(p), 8);
+    std::memcpy(&b, At(p) + FAR_BYTES - 8, 8);
+    return UINT(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xFF51AFD7ED558CCDull)) >> (64 - HASH_BITS));
   }
-  void InsertUpTo(uint64_t limit) {
-    while (hashed < limit && hashed + 4 <= total) {
-      UINT h = Hash(hashed);
+  // Chains the positions up to stop, whose strings the input holds whole.
+  void InsertUpTo(uint64_t stop) {
+    // The head entries are fetched some positions ahead: they are spread over megabytes.
+    const int AHEAD = 32;
+    UINT ahead[AHEAD];
+    const uint64_t from = hashed;
+    for (uint64_t q = from; q < stop && q < from + AHEAD; ++q) {
+      ahead[q % AHEAD] = Hash(q);
+      __builtin_prefetch(&head[ahead[q % AHEAD]], 1);
+    }
+    for (; hashed < stop; ++hashed) {
+      const UINT h = ahead[hashed % AHEAD];
+      if (hashed + AHEAD < stop) {
+        const UINT next = Hash(hashed + AHEAD);
+        __builtin_prefetch(&head[next], 1);
+        ahead[hashed % AHEAD] = next;
+      }
       link[hashed & linkMask] = head[h];
       head[h] = UINT(hashed + 1);
-      ++hashed;
     }
   }
   // Bytes past nMax may be in the caller's hands: they are never read.
@@ -275,9 +316,15 @@ struct CLzxEncoder::State {
     if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += j.costs.length[lenHeader - NUM_PRIMARY_LENGTHS];
     if (rep < 0) cost += g_slots.extra[slot];
     const size_t at = size_t(p - j.start);
-    return int(j.litPrefix[at + size_t(len)] - j.litPrefix[at]) - cost;
+    return int(uint16_t(j.litPrefix[at + size_t(len)] - j.litPrefix[at])) - cost;
   }
-  Match Best(const BlockJob& j, const UINT* R, uint64_t p, int nMax, int nDepth) const;
+  static UINT NearHash(const BYTE* p) {
+    UINT v;
+    std::memcpy(&v, p, 4);
+    return (v * 2654435761u) >> (32 - NEAR_HASH_BITS);
+  }
+  void ChainNear(BlockJob& j) const;
+  Match Best(const BlockJob& j, const UINT* R, uint64_t p, int nMax, bool bShallow) const;
   void Parse(BlockJob& j) const;
   static void PrepareCosts(BlockJob& j, const BYTE* data);
   bool Dispatch(size_t nLength);
@@ -291,10 +338,32 @@ struct CLzxEncoder::State {
 // The repeated offsets a block starts with are those the blocks before leave, which a
 // parse on its own cannot know: 0 stands for one not yet set in the block, and is never
 // matched. A rep code names one the block set itself, so the decoder agrees.
-Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int nMax, int nDepth) const {
+Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int nMax, bool bShallow) const {
   Match best;
   if (nMax < 2) return best;
   const BYTE* cur = At(p);
+  // The searches a few bytes on come next in a run of literals, and after a match the
+  // next byte is searched too: their first far candidates are fetched now. Only ring
+  // entries of positions chained and within the window are read: the rest of the ring
+  // is being written for the blocks after.
+  if (p + PREFETCH + FAR_BYTES <= j.start + j.length) {
+    UINT e = link[(p + PREFETCH) & linkMask];
+    uint64_t c = uint64_t(e) - 1;
+    if (e && c >= base && c < p + PREFETCH) {
+      __builtin_prefetch(&link[c & linkMask]);
+      __builtin_prefetch(At(c));
+    }
+    e = link[(p + 1) & linkMask];
+    c = uint64_t(e) - 1;
+    if (e && c >= base && c < p + 1 && p - c < maxDist) {
+      e = link[c & linkMask];
+      uint64_t c2 = uint64_t(e) - 1;
+      if (e && c2 >= base && c2 < c) {
+        __builtin_prefetch(&link[c2 & linkMask]);
+        __builtin_prefetch(At(c2));
+      }
+    }
+  }
   for (int i = 0; i < 3; ++i) {
     if (R[i] == 0 || R[i] > p - base) continue;
     int len = Common(cur - R[i], cur, nMax);
@@ -304,29 +373,62 @@ Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int
     }
   }
   if (nMax < 4 || best.len >= NICE_LENGTH) return best;
-  UINT cand = link[p & linkMask];
   int nLongest = 3;
-  uint64_t last = p;
-  for (int depth = nDepth; cand && depth > 0; --depth) {
-    uint64_t c = cand - 1;
-    // A ring entry newer than the position it was reached from is another string's.
-    if (c >= last || c < base) break;
-    last = c;
-    uint64_t d = p - c;
-    if (d > maxDist) break;
+  // A candidate is compared in full only when it may beat the longest so far.
+  auto consider = [&](uint64_t c) {
     const BYTE* s = At(c);
-    if (s[nLongest] == cur[nLongest] && s[0] == cur[0]) {
-      int len = Common(s, cur, nMax);
-      if (len > nLongest) {
-        nLongest = len;
-        int score = Score(j, p, len, -1, UINT(d));
-        if (score > best.score) best = {len, UINT(d), -1, score};
-        if (len >= NICE_LENGTH || len == nMax) break;
-      }
+    if (s[nLongest] != cur[nLongest] || s[0] != cur[0]) return false;
+    int len = Common(s, cur, nMax);
+    if (len <= nLongest) return false;
+    nLongest = len;
+    int score = Score(j, p, len, -1, UINT(p - c));
+    if (score > best.score) best = {len, UINT(p - c), -1, score};
+    return len >= NICE_LENGTH || len == nMax;
+  };
+  if (nMax >= FAR_BYTES) {
+    UINT cand = link[p & linkMask];
+    uint64_t last = p;
+    for (int depth = bShallow ? FAR_DEPTH / 4 : FAR_DEPTH; cand && depth > 0; --depth) {
+      uint64_t c = cand - 1;
+      // A ring entry newer than the position it was reached from is another string's.
+      if (c >= last || c < base || p - c > maxDist) break;
+      last = c;
+      if (consider(c)) return best;
+      cand = link[c & linkMask];
     }
-    cand = link[c & linkMask];
+    // Whatever is longer is on the far chain too.
+    if (nLongest >= FAR_BYTES) return best;
+  }
+  UINT cand = j.nearLink[p - j.nearFrom];
+  for (int depth = bShallow ? NEAR_DEPTH / 2 : NEAR_DEPTH; cand && depth > 0; --depth) {
+    uint64_t c = j.nearFrom + cand - 1;
+    if (p - c > maxDist) break;
+    if (consider(c)) break;
+    cand = j.nearLink[c - j.nearFrom];
   }
   return best;
+}
+
+// The near chains from as far back as they reach to the block's end, built before the
+// parse: a position's chain holds only positions before it, so nothing is looked up
+// before its time.
+void CLzxEncoder::State::ChainNear(BlockJob& j) const {
+  const uint64_t reach = std::min<uint64_t>(NEAR_REACH, maxDist);
+  j.nearFrom = std::max(base, j.start > reach ? j.start - reach : 0);
+  const uint64_t end = j.start + j.length;
+  j.nearHead.assign(size_t(1) << NEAR_HASH_BITS, 0);
+  j.nearLink.resize(size_t(end - j.nearFrom));
+  const BYTE* data = At(j.nearFrom);
+  const size_t n = size_t(end - j.nearFrom);
+  UINT* head = j.nearHead.data();
+  UINT* link = j.nearLink.data();
+  size_t i = 0;
+  for (; i + 4 <= n; ++i) {
+    UINT h = NearHash(data + i);
+    link[i] = head[h];
+    head[h] = UINT(i + 1);
+  }
+  for (; i < n; ++i) link[i] = 0;
 }
 
 // Literal costs from the bytes' shares and matches a little dearer than a literal, for the
@@ -345,11 +447,12 @@ void CLzxEncoder::State::PrepareCosts(BlockJob& j, const BYTE* data) {
   }
   j.litPrefix.resize(n + 1);
   j.litPrefix[0] = 0;
-  for (size_t i = 0; i < n; ++i) j.litPrefix[i + 1] = j.litPrefix[i] + j.costs.main[data[i]];
+  for (size_t i = 0; i < n; ++i) j.litPrefix[i + 1] = uint16_t(j.litPrefix[i] + j.costs.main[data[i]]);
 }
 
 void CLzxEncoder::State::Parse(BlockJob& j) const {
   PrepareCosts(j, At(j.start));
+  ChainNear(j);
   j.tokens.clear();
   std::memset(j.mainFreq, 0, sizeof j.mainFreq);
   std::memset(j.lengthFreq, 0, sizeof j.lengthFreq);
@@ -394,19 +497,24 @@ void CLzxEncoder::State::Parse(BlockJob& j) const {
   const uint64_t end = j.start + j.length;
   Match pending;
   bool bPending = false;
+  UINT nLiterals = 0;  // in a row
   for (uint64_t p = j.start; p < end;) {
     uint64_t frameEnd = std::min<uint64_t>(end, (p / FRAME_SIZE + 1) * FRAME_SIZE);
     int nMax = int(std::min<uint64_t>(MAX_MATCH, frameEnd - p));
-    Match cur = bPending ? pending : Best(j, R, p, nMax, CHAIN_DEPTH);
+    Match cur = bPending ? pending : Best(j, R, p, nMax, false);
     bPending = false;
     if (cur.len < 2 || cur.score <= 0) {
-      addLiteral(*At(p));
-      ++p;
+      UINT step = nLiterals < UINT(SKIP_AFTER) ? 1 : std::min<UINT>(SKIP_MAX, 1 + ((nLiterals - SKIP_AFTER) >> SKIP_SHIFT));
+      step = UINT(std::min<uint64_t>(step, frameEnd - p));
+      for (UINT i = 0; i < step; ++i) addLiteral(At(p)[i]);
+      p += step;
+      nLiterals += step;
       continue;
     }
+    nLiterals = 0;
     if (cur.len < LAZY_LIMIT && p + 1 < frameEnd) {
       Match next = Best(j, R, p + 1, int(std::min<uint64_t>(MAX_MATCH, frameEnd - p - 1)),
-                        cur.len >= GOOD_LENGTH ? CHAIN_DEPTH / 4 : CHAIN_DEPTH);
+                        cur.len >= GOOD_LENGTH);
       if (next.score > cur.score) {
         addLiteral(*At(p));
         ++p;
@@ -490,7 +598,6 @@ bool CLzxEncoder::State::EndFrame() {
 // made so far decide and not the workers' pace: the output is the same however many
 // workers there are.
 bool CLzxEncoder::State::Dispatch(size_t nLength) {
-  InsertUpTo(dispatched + nLength);
   while (inFlight.size() >= size_t(PIPELINE))
     if (!Retire()) return false;
   std::unique_ptr<BlockJob> job;
@@ -506,11 +613,24 @@ bool CLzxEncoder::State::Dispatch(size_t nLength) {
   if (bLatest) job->costs = latest;
   dispatched += nLength;
   BlockJob* j = job.get();
+  // The far chains of the block's positions are built on the worker too, once those of
+  // the block before are: the tasks leave the pool in order, so the one waited for has
+  // started.
+  const uint64_t stop = std::min(dispatched, total >= uint64_t(FAR_BYTES) ? total - FAR_BYTES + 1 : 0);
   if (pPool) {
-    j->done = pPool->Run([this, j] { Parse(*j); });
+    auto pChained = std::make_shared<std::promise<void>>();
+    std::shared_future<void> before = chained;
+    chained = pChained->get_future().share();
+    j->done = pPool->Run([this, j, stop, before, pChained] {
+      if (before.valid()) before.wait();
+      InsertUpTo(stop);
+      pChained->set_value();
+      Parse(*j);
+    });
   } else {
     std::promise<void> now;
     try {
+      InsertUpTo(stop);
       Parse(*j);
       now.set_value();
     } catch (...) {

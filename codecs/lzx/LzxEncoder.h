@@ -1,6 +1,7 @@
-// The LZX encoder of cabinet folders: LZ77 over a window of 2^15 to 2^21 bytes (hash chains,
-// one step of lazy matching, the three repeated offsets) and Huffman coding in verbatim or
-// aligned-offset blocks, whichever is smaller. The x86 call translation is never used.
+// The LZX encoder of cabinet folders: LZ77 over a window of 2^15 to 2^21 bytes (hash chains
+// of long strings over the whole window and of short ones close by, one step of lazy
+// matching, the three repeated offsets) and Huffman coding in verbatim or aligned-offset
+// blocks, whichever is smaller. The x86 call translation is never used.
 //
 // The output comes in frames of 32 KB of input, the unit a cabinet data block holds: each
 // frame's bytes end 16-bit aligned and no match reaches past a frame's end, so a decoder can
@@ -8,7 +9,8 @@
 //
 // Blocks of 256 KB are parsed side by side on a worker pool when one is given, each
 // reaching back over the whole window, and coded in order: the frames are the same
-// with any number of workers.
+// with any number of workers. Each block's task first chains its positions, after the
+// block before's task has.
 #pragma once
 
 #include <cstddef>

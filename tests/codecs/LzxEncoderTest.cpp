@@ -217,19 +217,31 @@ TEST(LzxEncoder, WorkersGiveTheSameFramesAsOneThread) {
 }
 
 // Repeats exactly as far back as the window reaches, and one byte farther, over many
-// blocks and several slides of the input kept.
+// blocks and several slides of the input kept: long ones, and ones broken every few
+// bytes, which only the chains of short strings find (they reach back 64 KB, farther
+// than the smallest window).
 TEST(LzxEncoder, RepeatsAtTheWindowsEdgeDecode) {
   CWorkerPool pool(3);
   for (int bits : {15, 17}) {
     const size_t nWindow = size_t(1) << bits;
     for (size_t nPeriod : {nWindow - 3, nWindow - 2}) {
-      SCOPED_TRACE(testing::Message() << bits << " bits, period " << nPeriod);
-      std::string unit = Random(nPeriod, unsigned(nPeriod));
-      std::string data;
-      while (data.size() < 3000000) data += unit;
-      std::vector<Frame> frames = Encode(data, bits, 65536, &pool);
-      ExpectFramesWellFormed(frames, data.size());
-      EXPECT_EQ(data, DecodeWithLibmspack(frames, bits, uint32_t(data.size())));
+      for (size_t nBreakEvery : {size_t(0), size_t(11)}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, period " << nPeriod << ", broken every " << nBreakEvery);
+        std::string unit = Random(nPeriod, unsigned(nPeriod));
+        std::string data;
+        while (data.size() < 3000000) data += unit;
+        std::mt19937 rng(unsigned(nPeriod + nBreakEvery));
+        for (size_t i = nBreakEvery; nBreakEvery && i < data.size(); i += nBreakEvery) data[i] = char(rng());
+        std::vector<Frame> frames = Encode(data, bits, 65536, &pool);
+        ExpectFramesWellFormed(frames, data.size());
+        EXPECT_EQ(data, DecodeWithLibmspack(frames, bits, uint32_t(data.size())));
+        // One byte farther than a match may reach, the data is noise to the encoder.
+        size_t n = 0;
+        for (const Frame& f : frames) n += f.bytes.size();
+        if (nPeriod == nWindow - 3) {
+          EXPECT_LT(n, data.size() * 3 / 4) << "the repeats one window back were not found";
+        }
+      }
     }
   }
 }
