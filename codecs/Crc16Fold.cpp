@@ -4,7 +4,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+// The C library's header writes its helpers with C's _Bool, which clang's C++ lacks.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define BF_CRC16_FOLDING 1
 #endif
 
