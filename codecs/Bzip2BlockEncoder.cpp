@@ -45,11 +45,36 @@ size_t LyndonRoot(const unsigned char* p, size_t n) {
   return n % nRoot == 0 ? nRoot : 0;
 }
 
+// The least byte of the n bytes at p.
+unsigned char LeastByte(const unsigned char* p, size_t n) {
+  unsigned char nLeast = 255;
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i least = _mm_set1_epi8(static_cast<char>(-1));
+    for (; i + 16 <= n; i += 16) least = _mm_min_epu8(least, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    alignas(16) unsigned char lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), least);
+    for (unsigned char c : lanes) nLeast = std::min(nLeast, c);
+  }
+#endif
+  for (; i < n; ++i) nLeast = std::min(nLeast, p[i]);
+  return nLeast;
+}
+
 // Two candidates; where they first differ, the larger one and the places it spanned
 // can start no least rotation. Two candidates equal all the way round mean bytes
-// that repeat a shorter word.
+// that repeat a shorter word. Only places that hold the least byte can start the
+// least rotation, so the candidates go from one such place to the next (in text,
+// one a line), found by memchr, not one place at a time.
 size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
-  size_t i = 0, j = 1, k = 0;
+  const unsigned char nLeast = LeastByte(p, n);
+  auto next = [&](size_t from) {
+    if (from >= n) return n;
+    const void* pFound = std::memchr(p + from, nLeast, n - from);
+    return pFound ? static_cast<size_t>(static_cast<const unsigned char*>(pFound) - p) : n;
+  };
+  size_t i = next(0), j = next(i + 1), k = 0;
   while (i < n && j < n && k < n) {
     size_t a = i + k, b = j + k;
     if (a >= n) a -= n;
@@ -74,10 +99,10 @@ size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
       continue;
     }
     if (p[a] > p[b])
-      i += k + 1;
+      i = next(i + k + 1);
     else
-      j += k + 1;
-    if (i == j) ++j;
+      j = next(j + k + 1);
+    if (i == j) j = next(j + 1);
     k = 0;
   }
   *pbRepeats = k >= n;
