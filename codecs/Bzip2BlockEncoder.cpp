@@ -152,29 +152,37 @@ void MakeLengths(const uint32_t* pFreq, int nAlpha, int nMaxLength, unsigned cha
 }
 
 // The move-to-front list of the bytes in use (as their ranks among them): where a
-// byte stands, and it moved to the front. The list is padded with a value no byte
-// has, so that it is searched sixteen at a time.
+// byte stands, and it moved to the front. The first sixteen are kept in a register,
+// where most bytes of a sorted block are found and moved in a few steps with no
+// store and load between one byte and the next; the rest follow in memory, padded
+// with a value no byte has, so that they are searched sixteen at a time.
 class CMoveToFront {
 public:
   explicit CMoveToFront(int nInUse) {
     for (int i = 0; i < 256 + 16; ++i) m_order[i] = static_cast<unsigned char>(i < nInUse ? i : 255);
+#if defined(__SSE2__)
+    m_head = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order));
+#endif
   }
-  unsigned char Front() const { return m_order[0]; }
+#if defined(__SSE2__)
+  unsigned char Front() const { return static_cast<unsigned char>(_mm_cvtsi128_si32(m_head)); }
 
   int Move(unsigned char c) {
-#if defined(__SSE2__)
     const __m128i key = _mm_set1_epi8(static_cast<char>(c));
-    const __m128i head = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order));
-    const unsigned nHit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, key)));
+    const __m128i hit = _mm_cmpeq_epi8(m_head, key);
+    const unsigned nHit = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    const __m128i shifted = _mm_or_si128(_mm_slli_si128(m_head, 1), _mm_cvtsi32_si128(c));
     if (nHit) {
-      // The first sixteen shifted up by one up to the byte, in one step.
-      const int j = __builtin_ctz(nHit);
-      const __m128i shifted = _mm_or_si128(_mm_slli_si128(head, 1), _mm_cvtsi32_si128(c));
-      const __m128i upTo = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j + 1)),
-                                          _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-      _mm_store_si128(reinterpret_cast<__m128i*>(m_order),
-                      _mm_or_si128(_mm_and_si128(upTo, shifted), _mm_andnot_si128(upTo, head)));
-      return j;
+      // The places past the byte keep theirs; those up to it take their neighbour's.
+      // Found by spreading the hit upwards, so that the next byte need not wait for
+      // the place to be counted.
+      __m128i past = _mm_slli_si128(hit, 1);
+      past = _mm_or_si128(past, _mm_slli_si128(past, 1));
+      past = _mm_or_si128(past, _mm_slli_si128(past, 2));
+      past = _mm_or_si128(past, _mm_slli_si128(past, 4));
+      past = _mm_or_si128(past, _mm_slli_si128(past, 8));
+      m_head = _mm_or_si128(_mm_and_si128(past, m_head), _mm_andnot_si128(past, shifted));
+      return __builtin_ctz(nHit);
     }
     int j = 16;
     for (;; j += 16) {
@@ -185,20 +193,28 @@ public:
         break;
       }
     }
-    std::memmove(m_order + 1, m_order, static_cast<size_t>(j));
-    m_order[0] = c;
+    std::memmove(m_order + 17, m_order + 16, static_cast<size_t>(j - 16));
+    m_order[16] = static_cast<unsigned char>(_mm_extract_epi16(m_head, 7) >> 8);
+    m_head = shifted;
     return j;
+  }
+
+private:
+  __m128i m_head;
 #else
+  unsigned char Front() const { return m_order[0]; }
+
+  int Move(unsigned char c) {
     unsigned char prev = m_order[0];
     m_order[0] = c;
     int j = 1;
     while (m_order[j] != c) std::swap(prev, m_order[j++]);
     m_order[j] = prev;
     return j;
-#endif
   }
 
 private:
+#endif
   alignas(16) unsigned char m_order[256 + 16];
 };
 
