@@ -307,7 +307,8 @@ bool SortRotations(unsigned char* p, size_t n, int32_t* pSuffixes, unsigned char
 }  // namespace bzip2fmt
 
 struct CBzip2BlockEncoder::Work {
-  // The suffix array, then the block's symbols in its place.
+  // The suffix array (one entry more than the block), then in its place the block's
+  // symbols and each group of fifty's symbols counted (see Encode).
   std::unique_ptr<int32_t[]> suffixes;
   // The sorted block, then the block's bits in its place: room for the bits of all
   // but the rarest blocks, which take the spill's.
@@ -317,6 +318,7 @@ struct CBzip2BlockEncoder::Work {
   const unsigned char* pBits = nullptr;
   uint64_t nBits = 0;
   unsigned char selectors[kMaxSelectors];
+  uint32_t groupStart[kMaxSelectors + 1];  // where each group's counts begin
 };
 
 CBzip2BlockEncoder::CBzip2BlockEncoder() = default;
@@ -334,7 +336,7 @@ const unsigned char* CBzip2BlockEncoder::GetBits() const { return m_pWork ? m_pW
 uint64_t CBzip2BlockEncoder::GetBitCount() const { return m_pWork ? m_pWork->nBits : 0; }
 
 size_t CBzip2BlockEncoder::GetMemory() const {
-  return m_pWork ? sizeof(Work) + m_pWork->nCapacity * sizeof(int32_t) + BitsRoom(m_pWork->nCapacity) : 0;
+  return m_pWork ? sizeof(Work) + (m_pWork->nCapacity + 1) * sizeof(int32_t) + BitsRoom(m_pWork->nCapacity) : 0;
 }
 
 CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size_t n, uint32_t nCrc) {
@@ -348,7 +350,7 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
     w.suffixes.reset();
     w.last.reset();
     w.nCapacity = 0;
-    w.suffixes.reset(new (std::nothrow) int32_t[n]);
+    w.suffixes.reset(new (std::nothrow) int32_t[n + 1]);
     w.last.reset(new (std::nothrow) unsigned char[BitsRoom(n)]);
     if (!w.suffixes || !w.last) return kNoMemory;
     w.nCapacity = n;
@@ -362,6 +364,13 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
 
   // Move to front over the bytes in use, runs of the front byte as RUNA/RUNB
   // digits (bijective base two, lowest first), then the end of block.
+  //
+  // Each group of fifty symbols is also kept as its symbols and how often each
+  // occurs (the symbol times 64 plus the count, in a 16-bit entry): a group of a
+  // sorted block has far fewer symbols than fifty, and the rounds that choose the
+  // tables weigh and count these instead. Counted as the symbols come, the counts'
+  // stores overlap the move to front's steps. The symbols take the first half of
+  // the suffix array's room (n + 1 at most), the counts (no more) the second.
   const unsigned char* last = w.last.get();
   unsigned char toSeq[256];
   int nInUse = 0;
@@ -370,16 +379,36 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
   const int nEob = nInUse + 1;
   const int nAlpha = nInUse + 2;
   uint16_t* sym = reinterpret_cast<uint16_t*>(w.suffixes.get());
-  uint32_t freq[kMaxAlpha] = {};
-  size_t nSym = 0;
+  uint16_t* counted = sym + n + 1;
+  size_t nSym = 0, nCounted = 0, nGroupCount = 0, nGroupEnd = kGroupSize;
+  unsigned char seen[kMaxAlpha] = {};
+  uint16_t distinct[kGroupSize];
+  int nDistinct = 0;
+  auto endGroup = [&]() {
+    w.groupStart[nGroupCount++] = static_cast<uint32_t>(nCounted);
+    for (int d = 0; d < nDistinct; ++d) {
+      const uint16_t v = distinct[d];
+      counted[nCounted++] = static_cast<uint16_t>(v << 6 | seen[v]);
+      seen[v] = 0;
+    }
+    nDistinct = 0;
+  };
+  auto put = [&](uint16_t v) {
+    sym[nSym++] = v;
+    // Without a branch: whether a symbol is new to its group is as good as random.
+    distinct[nDistinct] = v;
+    nDistinct += seen[v]++ == 0;
+    if (nSym == nGroupEnd) {
+      endGroup();
+      nGroupEnd += kGroupSize;
+    }
+  };
   CMoveToFront order(nInUse);
   uint32_t nZeros = 0;
   auto putZeros = [&]() {
     uint32_t z = nZeros - 1;
     for (;;) {
-      const uint16_t s = static_cast<uint16_t>(z & 1);
-      sym[nSym++] = s;
-      ++freq[s];
+      put(static_cast<uint16_t>(z & 1));
       if (z < 2) break;
       z = (z - 2) / 2;
     }
@@ -392,13 +421,14 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
       continue;
     }
     if (nZeros) putZeros();
-    const int j = order.Move(c);
-    sym[nSym++] = static_cast<uint16_t>(j + 1);
-    ++freq[j + 1];
+    put(static_cast<uint16_t>(order.Move(c) + 1));
   }
   if (nZeros) putZeros();
-  sym[nSym++] = static_cast<uint16_t>(nEob);
-  ++freq[nEob];
+  put(static_cast<uint16_t>(nEob));
+  if (nDistinct) endGroup();
+  w.groupStart[nGroupCount] = static_cast<uint32_t>(nCounted);
+  uint32_t freq[kMaxAlpha] = {};
+  for (size_t e = 0; e < nCounted; ++e) freq[counted[e] >> 6] += counted[e] & 63;
 
   // The tables: first each takes a slice of the symbols by frequency, then a few
   // rounds of giving each group of fifty symbols to the table that codes it in
@@ -430,16 +460,18 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
     }
     uint32_t groupFreq[kMaxGroups][kMaxAlpha] = {};
     nSelectors = 0;
-    for (size_t nStart = 0; nStart < nSym; nStart += kGroupSize) {
-      const size_t nEnd = std::min(nStart + kGroupSize, nSym);
+    for (size_t g = 0; g < nGroupCount; ++g) {
+      const uint16_t* pFrom = counted + w.groupStart[g];
+      const uint16_t* pTo = counted + w.groupStart[g + 1];
+      // At most 50 symbols of at most 17 bits: the sums fit in 16 bits.
       Costs sum = {};
-      for (size_t i = nStart; i < nEnd; ++i) sum += costs[sym[i]];
+      for (const uint16_t* e = pFrom; e < pTo; ++e) sum += costs[*e >> 6] * static_cast<uint16_t>(*e & 63);
       int nBest = 0;
       for (int t = 1; t < nGroups; ++t)
         if (sum[t] < sum[nBest]) nBest = t;
       w.selectors[nSelectors++] = static_cast<unsigned char>(nBest);
       uint32_t* f = groupFreq[nBest];
-      for (size_t i = nStart; i < nEnd; ++i) ++f[sym[i]];
+      for (const uint16_t* e = pFrom; e < pTo; ++e) f[*e >> 6] += *e & 63;
     }
     for (int t = 0; t < nGroups; ++t) MakeLengths(groupFreq[t], nAlpha, kMaxCodeLength, length[t]);
   }
