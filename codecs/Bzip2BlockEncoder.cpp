@@ -414,14 +414,40 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
     }
     nZeros = 0;
   };
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = toSeq[last[i]];
-    if (order.Front() == c) {
-      ++nZeros;
-      continue;
+  // The byte at the front is the one before: the bytes like the one before are the
+  // zeros, found 64 at a time, and only the others are looked for in the list.
+  {
+    const unsigned char c = toSeq[last[0]];
+    if (order.Front() == c)
+      nZeros = 1;
+    else
+      put(static_cast<uint16_t>(order.Move(c) + 1));
+  }
+  for (size_t i = 1, nBase = 1; nBase < n; nBase += 64) {
+    const size_t nCount = std::min<size_t>(64, n - nBase);
+    uint64_t nOther = 0;
+#if defined(__SSE2__)
+    if (nCount == 64) {
+      for (int k = 0; k < 4; ++k) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + nBase + 16 * k));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + nBase + 16 * k - 1));
+        nOther |= uint64_t(static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)))) << (16 * k);
+      }
+    } else
+#endif
+    {
+      for (size_t k = 0; k < nCount; ++k) nOther |= uint64_t(last[nBase + k] != last[nBase + k - 1]) << k;
     }
-    if (nZeros) putZeros();
-    put(static_cast<uint16_t>(order.Move(c) + 1));
+    while (nOther) {
+      const size_t nAt = nBase + static_cast<size_t>(__builtin_ctzll(nOther));
+      nOther &= nOther - 1;
+      nZeros += static_cast<uint32_t>(nAt - i);
+      if (nZeros) putZeros();
+      put(static_cast<uint16_t>(order.Move(toSeq[last[nAt]]) + 1));
+      i = nAt + 1;
+    }
+    nZeros += static_cast<uint32_t>(nBase + nCount - i);
+    i = nBase + nCount;
   }
   if (nZeros) putZeros();
   put(static_cast<uint16_t>(nEob));
