@@ -23,17 +23,19 @@ namespace {
 
 // Each block's encoder holds five bytes a block byte (its suffix array, and the
 // sorted block, whose room then takes the bits), the block itself one more, and the
-// blocks waiting their turn (one more than the workers) and the bits of those done
-// but not yet handed on less than another; the workers stay within this, which
-// leaves the rest of the program's peak within 64 MiB.
+// blocks waiting their turn (one more than the workers) less than another; the
+// workers and the bits of the blocks done ahead of an older one (below) stay within
+// this, which leaves the rest of the program's peak within 64 MiB.
 const size_t kWorkerBudget = 58u << 20;
 const size_t kBytesPerBlockByte = 7;
 const size_t kMaxThreads = 8;
 const size_t kSpareBuffers = 2;
 // Blocks done before an older one that is not are kept, up to as many more as the
-// workers (their bits, about a block each at most), so that a slow block does not
-// leave the other workers idle until it is done.
+// workers and this many bytes of their bits (about two blocks that do not shrink,
+// many more of text), so that a slow block does not leave the other workers idle
+// until it is done.
 const size_t kDoneAheadPerThread = 1;
+const size_t kDoneAheadBytes = 2u << 20;
 
 // The block limit libbzip2 sets for a level: the blocks are cut where its are.
 size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }
@@ -347,9 +349,18 @@ struct CBzip2Encoder::State {
     return PutValue(out, uint32_t('B') << 24 | uint32_t('Z') << 16 | uint32_t('h') << 8 | ('0' + m_nLevel), 32);
   }
 
-  size_t Unfinished() const {
-    return static_cast<size_t>(
-        std::count_if(m_inFlight.begin(), m_inFlight.end(), [](const InFlight& f) { return !f.Done(); }));
+  // Whether another block may be taken in: not too many waiting or being compressed,
+  // and not too many bits of those done kept for an older one.
+  bool HasRoom() const {
+    if (m_inFlight.size() >= m_nMaxInFlight) return false;
+    size_t nUnfinished = 0, nDoneBytes = 0;
+    for (const InFlight& f : m_inFlight) {
+      if (f.Done())
+        nDoneBytes += f.block->out.nSize;
+      else
+        ++nUnfinished;
+    }
+    return nUnfinished < m_nMaxBlocks && nDoneBytes <= kDoneAheadBytes;
   }
 
   // Waits until the oldest block is done or another block may be taken in.
@@ -357,11 +368,9 @@ struct CBzip2Encoder::State {
     for (;;) {
       const EncodeResult nResult = DrainReady(out);
       if (nResult != kEncodeOk) return nResult;
-      if (m_inFlight.size() < m_nMaxInFlight && Unfinished() < m_nMaxBlocks) return kEncodeOk;
+      if (HasRoom()) return kEncodeOk;
       std::unique_lock<std::mutex> lock(m_pSpares->mutex);
-      m_pSpares->done.wait(lock, [this] {
-        return m_inFlight.front().Done() || (m_inFlight.size() < m_nMaxInFlight && Unfinished() < m_nMaxBlocks);
-      });
+      m_pSpares->done.wait(lock, [this] { return m_inFlight.front().Done() || HasRoom(); });
     }
   }
 
@@ -391,7 +400,7 @@ struct CBzip2Encoder::State {
 
 int CBzip2Encoder::ThreadsFor(int nAsked, int nBlockLevel) {
   const size_t nEach = kBytesPerBlockByte * BlockLimit(std::clamp(nBlockLevel, 1, 9));
-  const size_t nCap = std::clamp<size_t>(kWorkerBudget / nEach, 1, kMaxThreads);
+  const size_t nCap = std::clamp<size_t>((kWorkerBudget - kDoneAheadBytes) / nEach, 1, kMaxThreads);
   return static_cast<int>(std::min<size_t>(CWorkerPool::ThreadsFor(nAsked), nCap));
 }
 
