@@ -150,6 +150,21 @@ uint32_t CrcUpdate(uint32_t nCrc, const unsigned char* p, size_t n) {
   return ~crc32_ieee(~nCrc, const_cast<unsigned char*>(p), n);
 }
 
+// How many of the first nMax bytes at p are c, until the first that is not.
+size_t CountSame(const unsigned char* p, size_t nMax, unsigned char c) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i key = _mm_set1_epi8(static_cast<char>(c));
+  for (; i + 16 <= nMax; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned nSame = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, key)));
+    if (nSame != 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(~nSame));
+  }
+#endif
+  while (i < nMax && p[i] == c) ++i;
+  return i;
+}
+
 struct InFlight {
   std::shared_ptr<Block> block;
   std::future<void> done;
@@ -248,16 +263,18 @@ struct CBzip2Encoder::State {
       if (i == n || m_runs.nSize >= m_nLimit) break;
 #endif
       const int c = p[i];
-      if (c != m_nRunByte && m_nRunLength == 1) {
-        runs[m_runs.nSize++] = static_cast<unsigned char>(m_nRunByte);
-        m_nRunByte = c;
-      } else if (c != m_nRunByte || m_nRunLength == 255) {
-        if (m_nRunByte < 256) EndRun();
-        m_nRunByte = c;
-        m_nRunLength = 1;
-      } else {
-        ++m_nRunLength;
+      if (c == m_nRunByte && m_nRunLength < 255) {
+        // The run goes on: as many bytes as are like it at once, which ends no run, so
+        // that the block cannot fill among them.
+        const size_t nMax = std::min<size_t>(n - i, static_cast<size_t>(255 - m_nRunLength));
+        const size_t nSame = CountSame(p + i, nMax, static_cast<unsigned char>(c));
+        m_nRunLength += static_cast<int>(nSame);
+        i += nSame;
+        continue;
       }
+      if (m_nRunByte < 256) EndRun();
+      m_nRunByte = c;
+      m_nRunLength = 1;
       ++i;
     }
     return i;
