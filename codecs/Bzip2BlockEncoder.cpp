@@ -173,33 +173,42 @@ public:
     const unsigned nHit = static_cast<unsigned>(_mm_movemask_epi8(hit));
     const __m128i shifted = _mm_or_si128(_mm_slli_si128(m_head, 1), _mm_cvtsi32_si128(c));
     if (nHit) {
-      // The places past the byte keep theirs; those up to it take their neighbour's.
-      // Found by spreading the hit upwards, so that the next byte need not wait for
-      // the place to be counted.
-      __m128i past = _mm_slli_si128(hit, 1);
-      past = _mm_or_si128(past, _mm_slli_si128(past, 1));
-      past = _mm_or_si128(past, _mm_slli_si128(past, 2));
-      past = _mm_or_si128(past, _mm_slli_si128(past, 4));
-      past = _mm_or_si128(past, _mm_slli_si128(past, 8));
-      m_head = _mm_or_si128(_mm_and_si128(past, m_head), _mm_andnot_si128(past, shifted));
+      m_head = ShiftUpTo(m_head, shifted, hit);
       return __builtin_ctz(nHit);
     }
-    int j = 16;
-    for (;; j += 16) {
-      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order + j));
-      const unsigned nFound = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, key)));
-      if (nFound) {
-        j += __builtin_ctz(nFound);
-        break;
-      }
-    }
-    std::memmove(m_order + 17, m_order + 16, static_cast<size_t>(j - 16));
-    m_order[16] = static_cast<unsigned char>(_mm_extract_epi16(m_head, 7) >> 8);
+    // Further on, each sixteen shifted up by one in place, the last one of those
+    // before coming in first, up to the byte: whole aligned stores, so that the next
+    // search reads what they wrote without waiting for them to reach the cache.
+    __m128i carry = _mm_srli_si128(m_head, 15);
     m_head = shifted;
-    return j;
+    for (int j = 16;; j += 16) {
+      __m128i* pAt = reinterpret_cast<__m128i*>(m_order + j);
+      const __m128i v = _mm_load_si128(pAt);
+      const __m128i found = _mm_cmpeq_epi8(v, key);
+      const unsigned nFound = static_cast<unsigned>(_mm_movemask_epi8(found));
+      const __m128i moved = _mm_or_si128(_mm_slli_si128(v, 1), carry);
+      if (nFound) {
+        _mm_store_si128(pAt, ShiftUpTo(v, moved, found));
+        return j + __builtin_ctz(nFound);
+      }
+      _mm_store_si128(pAt, moved);
+      carry = _mm_srli_si128(v, 15);
+    }
   }
 
 private:
+  // The places past the one hit keep what they hold; those up to it take what moved
+  // up. Found by spreading the hit upwards, so that the next byte need not wait for
+  // the place to be counted.
+  static __m128i ShiftUpTo(__m128i held, __m128i moved, __m128i hit) {
+    __m128i past = _mm_slli_si128(hit, 1);
+    past = _mm_or_si128(past, _mm_slli_si128(past, 1));
+    past = _mm_or_si128(past, _mm_slli_si128(past, 2));
+    past = _mm_or_si128(past, _mm_slli_si128(past, 4));
+    past = _mm_or_si128(past, _mm_slli_si128(past, 8));
+    return _mm_or_si128(_mm_and_si128(past, held), _mm_andnot_si128(past, moved));
+  }
+
   __m128i m_head;
 #else
   unsigned char Front() const { return m_order[0]; }
@@ -307,8 +316,7 @@ bool SortRotations(unsigned char* p, size_t n, int32_t* pSuffixes, unsigned char
 }  // namespace bzip2fmt
 
 struct CBzip2BlockEncoder::Work {
-  // The suffix array (one entry more than the block), then in its place the block's
-  // symbols and each group of fifty's symbols counted (see Encode).
+  // The suffix array, then the block's symbols in its place.
   std::unique_ptr<int32_t[]> suffixes;
   // The sorted block, then the block's bits in its place: room for the bits of all
   // but the rarest blocks, which take the spill's.
@@ -318,7 +326,6 @@ struct CBzip2BlockEncoder::Work {
   const unsigned char* pBits = nullptr;
   uint64_t nBits = 0;
   unsigned char selectors[kMaxSelectors];
-  uint32_t groupStart[kMaxSelectors + 1];  // where each group's counts begin
 };
 
 CBzip2BlockEncoder::CBzip2BlockEncoder() = default;
@@ -336,7 +343,7 @@ const unsigned char* CBzip2BlockEncoder::GetBits() const { return m_pWork ? m_pW
 uint64_t CBzip2BlockEncoder::GetBitCount() const { return m_pWork ? m_pWork->nBits : 0; }
 
 size_t CBzip2BlockEncoder::GetMemory() const {
-  return m_pWork ? sizeof(Work) + (m_pWork->nCapacity + 1) * sizeof(int32_t) + BitsRoom(m_pWork->nCapacity) : 0;
+  return m_pWork ? sizeof(Work) + m_pWork->nCapacity * sizeof(int32_t) + BitsRoom(m_pWork->nCapacity) : 0;
 }
 
 CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size_t n, uint32_t nCrc) {
@@ -350,7 +357,7 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
     w.suffixes.reset();
     w.last.reset();
     w.nCapacity = 0;
-    w.suffixes.reset(new (std::nothrow) int32_t[n + 1]);
+    w.suffixes.reset(new (std::nothrow) int32_t[n]);
     w.last.reset(new (std::nothrow) unsigned char[BitsRoom(n)]);
     if (!w.suffixes || !w.last) return kNoMemory;
     w.nCapacity = n;
@@ -364,13 +371,6 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
 
   // Move to front over the bytes in use, runs of the front byte as RUNA/RUNB
   // digits (bijective base two, lowest first), then the end of block.
-  //
-  // Each group of fifty symbols is also kept as its symbols and how often each
-  // occurs (the symbol times 64 plus the count, in a 16-bit entry): a group of a
-  // sorted block has far fewer symbols than fifty, and the rounds that choose the
-  // tables weigh and count these instead. Counted as the symbols come, the counts'
-  // stores overlap the move to front's steps. The symbols take the first half of
-  // the suffix array's room (n + 1 at most), the counts (no more) the second.
   const unsigned char* last = w.last.get();
   unsigned char toSeq[256];
   int nInUse = 0;
@@ -379,29 +379,11 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
   const int nEob = nInUse + 1;
   const int nAlpha = nInUse + 2;
   uint16_t* sym = reinterpret_cast<uint16_t*>(w.suffixes.get());
-  uint16_t* counted = sym + n + 1;
-  size_t nSym = 0, nCounted = 0, nGroupCount = 0, nGroupEnd = kGroupSize;
-  unsigned char seen[kMaxAlpha] = {};
-  uint16_t distinct[kGroupSize];
-  int nDistinct = 0;
-  auto endGroup = [&]() {
-    w.groupStart[nGroupCount++] = static_cast<uint32_t>(nCounted);
-    for (int d = 0; d < nDistinct; ++d) {
-      const uint16_t v = distinct[d];
-      counted[nCounted++] = static_cast<uint16_t>(v << 6 | seen[v]);
-      seen[v] = 0;
-    }
-    nDistinct = 0;
-  };
+  uint32_t freq[kMaxAlpha] = {};
+  size_t nSym = 0;
   auto put = [&](uint16_t v) {
     sym[nSym++] = v;
-    // Without a branch: whether a symbol is new to its group is as good as random.
-    distinct[nDistinct] = v;
-    nDistinct += seen[v]++ == 0;
-    if (nSym == nGroupEnd) {
-      endGroup();
-      nGroupEnd += kGroupSize;
-    }
+    ++freq[v];
   };
   CMoveToFront order(nInUse);
   uint32_t nZeros = 0;
@@ -451,10 +433,6 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
   }
   if (nZeros) putZeros();
   put(static_cast<uint16_t>(nEob));
-  if (nDistinct) endGroup();
-  w.groupStart[nGroupCount] = static_cast<uint32_t>(nCounted);
-  uint32_t freq[kMaxAlpha] = {};
-  for (size_t e = 0; e < nCounted; ++e) freq[counted[e] >> 6] += counted[e] & 63;
 
   // The tables: first each takes a slice of the symbols by frequency, then a few
   // rounds of giving each group of fifty symbols to the table that codes it in
@@ -486,18 +464,16 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
     }
     uint32_t groupFreq[kMaxGroups][kMaxAlpha] = {};
     nSelectors = 0;
-    for (size_t g = 0; g < nGroupCount; ++g) {
-      const uint16_t* pFrom = counted + w.groupStart[g];
-      const uint16_t* pTo = counted + w.groupStart[g + 1];
-      // At most 50 symbols of at most 17 bits: the sums fit in 16 bits.
+    for (size_t nStart = 0; nStart < nSym; nStart += kGroupSize) {
+      const size_t nEnd = std::min(nStart + kGroupSize, nSym);
       Costs sum = {};
-      for (const uint16_t* e = pFrom; e < pTo; ++e) sum += costs[*e >> 6] * static_cast<uint16_t>(*e & 63);
+      for (size_t i = nStart; i < nEnd; ++i) sum += costs[sym[i]];
       int nBest = 0;
       for (int t = 1; t < nGroups; ++t)
         if (sum[t] < sum[nBest]) nBest = t;
       w.selectors[nSelectors++] = static_cast<unsigned char>(nBest);
       uint32_t* f = groupFreq[nBest];
-      for (const uint16_t* e = pFrom; e < pTo; ++e) f[*e >> 6] += *e & 63;
+      for (size_t i = nStart; i < nEnd; ++i) ++f[sym[i]];
     }
     for (int t = 0; t < nGroups; ++t) MakeLengths(groupFreq[t], nAlpha, kMaxCodeLength, length[t]);
   }
