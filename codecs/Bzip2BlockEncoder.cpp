@@ -45,11 +45,36 @@ size_t LyndonRoot(const unsigned char* p, size_t n) {
   return n % nRoot == 0 ? nRoot : 0;
 }
 
+// The least byte of the n bytes at p.
+unsigned char LeastByte(const unsigned char* p, size_t n) {
+  unsigned char nLeast = 255;
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i least = _mm_set1_epi8(static_cast<char>(-1));
+    for (; i + 16 <= n; i += 16) least = _mm_min_epu8(least, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    alignas(16) unsigned char lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), least);
+    for (unsigned char c : lanes) nLeast = std::min(nLeast, c);
+  }
+#endif
+  for (; i < n; ++i) nLeast = std::min(nLeast, p[i]);
+  return nLeast;
+}
+
 // Two candidates; where they first differ, the larger one and the places it spanned
 // can start no least rotation. Two candidates equal all the way round mean bytes
-// that repeat a shorter word.
+// that repeat a shorter word. Only places that hold the least byte can start the
+// least rotation, so the candidates go from one such place to the next (in text,
+// one a line), found by memchr, not one place at a time.
 size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
-  size_t i = 0, j = 1, k = 0;
+  const unsigned char nLeast = LeastByte(p, n);
+  auto next = [&](size_t from) {
+    if (from >= n) return n;
+    const void* pFound = std::memchr(p + from, nLeast, n - from);
+    return pFound ? static_cast<size_t>(static_cast<const unsigned char*>(pFound) - p) : n;
+  };
+  size_t i = next(0), j = next(i + 1), k = 0;
   while (i < n && j < n && k < n) {
     size_t a = i + k, b = j + k;
     if (a >= n) a -= n;
@@ -74,10 +99,10 @@ size_t FindLeastRotation(const unsigned char* p, size_t n, bool* pbRepeats) {
       continue;
     }
     if (p[a] > p[b])
-      i += k + 1;
+      i = next(i + k + 1);
     else
-      j += k + 1;
-    if (i == j) ++j;
+      j = next(j + k + 1);
+    if (i == j) j = next(j + 1);
     k = 0;
   }
   *pbRepeats = k >= n;
@@ -127,53 +152,78 @@ void MakeLengths(const uint32_t* pFreq, int nAlpha, int nMaxLength, unsigned cha
 }
 
 // The move-to-front list of the bytes in use (as their ranks among them): where a
-// byte stands, and it moved to the front. The list is padded with a value no byte
-// has, so that it is searched sixteen at a time.
+// byte stands, and it moved to the front. The first sixteen are kept in a register,
+// where most bytes of a sorted block are found and moved in a few steps with no
+// store and load between one byte and the next; the rest follow in memory, padded
+// with a value no byte has, so that they are searched sixteen at a time.
 class CMoveToFront {
 public:
   explicit CMoveToFront(int nInUse) {
     for (int i = 0; i < 256 + 16; ++i) m_order[i] = static_cast<unsigned char>(i < nInUse ? i : 255);
+#if defined(__SSE2__)
+    m_head = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order));
+#endif
   }
+#if defined(__SSE2__)
+  unsigned char Front() const { return static_cast<unsigned char>(_mm_cvtsi128_si32(m_head)); }
+
+  int Move(unsigned char c) {
+    const __m128i key = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i hit = _mm_cmpeq_epi8(m_head, key);
+    const unsigned nHit = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    const __m128i shifted = _mm_or_si128(_mm_slli_si128(m_head, 1), _mm_cvtsi32_si128(c));
+    if (nHit) {
+      m_head = ShiftUpTo(m_head, shifted, hit);
+      return __builtin_ctz(nHit);
+    }
+    // Further on, each sixteen shifted up by one in place, the last one of those
+    // before coming in first, up to the byte: whole aligned stores, so that the next
+    // search reads what they wrote without waiting for them to reach the cache.
+    __m128i carry = _mm_srli_si128(m_head, 15);
+    m_head = shifted;
+    for (int j = 16;; j += 16) {
+      __m128i* pAt = reinterpret_cast<__m128i*>(m_order + j);
+      const __m128i v = _mm_load_si128(pAt);
+      const __m128i found = _mm_cmpeq_epi8(v, key);
+      const unsigned nFound = static_cast<unsigned>(_mm_movemask_epi8(found));
+      const __m128i moved = _mm_or_si128(_mm_slli_si128(v, 1), carry);
+      if (nFound) {
+        _mm_store_si128(pAt, ShiftUpTo(v, moved, found));
+        return j + __builtin_ctz(nFound);
+      }
+      _mm_store_si128(pAt, moved);
+      carry = _mm_srli_si128(v, 15);
+    }
+  }
+
+private:
+  // The places past the one hit keep what they hold; those up to it take what moved
+  // up. Found by spreading the hit upwards, so that the next byte need not wait for
+  // the place to be counted.
+  static __m128i ShiftUpTo(__m128i held, __m128i moved, __m128i hit) {
+    __m128i past = _mm_slli_si128(hit, 1);
+    past = _mm_or_si128(past, _mm_slli_si128(past, 1));
+    past = _mm_or_si128(past, _mm_slli_si128(past, 2));
+    past = _mm_or_si128(past, _mm_slli_si128(past, 4));
+    past = _mm_or_si128(past, _mm_slli_si128(past, 8));
+    return _mm_or_si128(_mm_and_si128(past, held), _mm_andnot_si128(past, moved));
+  }
+
+  __m128i m_head;
+#else
   unsigned char Front() const { return m_order[0]; }
 
   int Move(unsigned char c) {
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi8(static_cast<char>(c));
-    const __m128i head = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order));
-    const unsigned nHit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, key)));
-    if (nHit) {
-      // The first sixteen shifted up by one up to the byte, in one step.
-      const int j = __builtin_ctz(nHit);
-      const __m128i shifted = _mm_or_si128(_mm_slli_si128(head, 1), _mm_cvtsi32_si128(c));
-      const __m128i upTo = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(j + 1)),
-                                          _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-      _mm_store_si128(reinterpret_cast<__m128i*>(m_order),
-                      _mm_or_si128(_mm_and_si128(upTo, shifted), _mm_andnot_si128(upTo, head)));
-      return j;
-    }
-    int j = 16;
-    for (;; j += 16) {
-      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(m_order + j));
-      const unsigned nFound = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, key)));
-      if (nFound) {
-        j += __builtin_ctz(nFound);
-        break;
-      }
-    }
-    std::memmove(m_order + 1, m_order, static_cast<size_t>(j));
-    m_order[0] = c;
-    return j;
-#else
     unsigned char prev = m_order[0];
     m_order[0] = c;
     int j = 1;
     while (m_order[j] != c) std::swap(prev, m_order[j++]);
     m_order[j] = prev;
     return j;
-#endif
   }
 
 private:
+#endif
   alignas(16) unsigned char m_order[256 + 16];
 };
 
@@ -331,33 +381,58 @@ CBzip2BlockEncoder::Result CBzip2BlockEncoder::Encode(unsigned char* pRuns, size
   uint16_t* sym = reinterpret_cast<uint16_t*>(w.suffixes.get());
   uint32_t freq[kMaxAlpha] = {};
   size_t nSym = 0;
+  auto put = [&](uint16_t v) {
+    sym[nSym++] = v;
+    ++freq[v];
+  };
   CMoveToFront order(nInUse);
   uint32_t nZeros = 0;
   auto putZeros = [&]() {
     uint32_t z = nZeros - 1;
     for (;;) {
-      const uint16_t s = static_cast<uint16_t>(z & 1);
-      sym[nSym++] = s;
-      ++freq[s];
+      put(static_cast<uint16_t>(z & 1));
       if (z < 2) break;
       z = (z - 2) / 2;
     }
     nZeros = 0;
   };
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = toSeq[last[i]];
-    if (order.Front() == c) {
-      ++nZeros;
-      continue;
+  // The byte at the front is the one before: the bytes like the one before are the
+  // zeros, found 64 at a time, and only the others are looked for in the list.
+  {
+    const unsigned char c = toSeq[last[0]];
+    if (order.Front() == c)
+      nZeros = 1;
+    else
+      put(static_cast<uint16_t>(order.Move(c) + 1));
+  }
+  for (size_t i = 1, nBase = 1; nBase < n; nBase += 64) {
+    const size_t nCount = std::min<size_t>(64, n - nBase);
+    uint64_t nOther = 0;
+#if defined(__SSE2__)
+    if (nCount == 64) {
+      for (int k = 0; k < 4; ++k) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + nBase + 16 * k));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + nBase + 16 * k - 1));
+        nOther |= uint64_t(static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)))) << (16 * k);
+      }
+    } else
+#endif
+    {
+      for (size_t k = 0; k < nCount; ++k) nOther |= uint64_t(last[nBase + k] != last[nBase + k - 1]) << k;
     }
-    if (nZeros) putZeros();
-    const int j = order.Move(c);
-    sym[nSym++] = static_cast<uint16_t>(j + 1);
-    ++freq[j + 1];
+    while (nOther) {
+      const size_t nAt = nBase + static_cast<size_t>(__builtin_ctzll(nOther));
+      nOther &= nOther - 1;
+      nZeros += static_cast<uint32_t>(nAt - i);
+      if (nZeros) putZeros();
+      put(static_cast<uint16_t>(order.Move(toSeq[last[nAt]]) + 1));
+      i = nAt + 1;
+    }
+    nZeros += static_cast<uint32_t>(nBase + nCount - i);
+    i = nBase + nCount;
   }
   if (nZeros) putZeros();
-  sym[nSym++] = static_cast<uint16_t>(nEob);
-  ++freq[nEob];
+  put(static_cast<uint16_t>(nEob));
 
   // The tables: first each takes a slice of the symbols by frequency, then a few
   // rounds of giving each group of fifty symbols to the table that codes it in

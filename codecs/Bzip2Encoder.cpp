@@ -1,8 +1,13 @@
 #include "Bzip2Encoder.h"
 
+#include <isa-l/crc.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
@@ -18,13 +23,19 @@ namespace {
 
 // Each block's encoder holds five bytes a block byte (its suffix array, and the
 // sorted block, whose room then takes the bits), the block itself one more, and the
-// blocks waiting their turn (one more than the workers) and their bits less than
-// another; the workers stay within this, which leaves the rest of the program's peak
-// within 64 MiB.
+// blocks waiting their turn (one more than the workers) less than another; the
+// workers and the bits of the blocks done ahead of an older one (below) stay within
+// this, which leaves the rest of the program's peak within 64 MiB.
 const size_t kWorkerBudget = 58u << 20;
 const size_t kBytesPerBlockByte = 7;
 const size_t kMaxThreads = 8;
 const size_t kSpareBuffers = 2;
+// Blocks done before an older one that is not are kept, up to as many more as the
+// workers and this many bytes of their bits (about two blocks that do not shrink,
+// many more of text), so that a slow block does not leave the other workers idle
+// until it is done.
+const size_t kDoneAheadPerThread = 1;
+const size_t kDoneAheadBytes = 2u << 20;
 
 // The block limit libbzip2 sets for a level: the blocks are cut where its are.
 size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }
@@ -49,9 +60,10 @@ struct Buffer {
 // What blocks were made with and are done with, for the next blocks: arrays
 // allocated afresh are faulted in and cleared by the system each time, which costs
 // a good part of what the compression itself does. Encoders (at most one a worker)
-// and a few buffers.
+// and a few buffers. Also where the workers tell that a block is done.
 struct Spares {
   std::mutex mutex;
+  std::condition_variable done;
   std::vector<std::unique_ptr<CBzip2BlockEncoder>> encoders;
   std::vector<Buffer> buffers;
 
@@ -97,6 +109,7 @@ struct Block {
   int nLevel = 9;
   EncodeResult nResult = kEncodeFailed;
   std::atomic<bool> bCancelled{false};
+  std::atomic<bool> bDone{false};
 };
 
 void CompressBlock(Block& block, CBzip2BlockEncoder& encoder, Spares& spares) {
@@ -124,11 +137,38 @@ void CompressBlockWith(Block& block, Spares& spares) {
   std::unique_ptr<CBzip2BlockEncoder> encoder = spares.TakeEncoder();
   CompressBlock(block, *encoder, spares);
   spares.Give(std::move(encoder));
+  block.bDone.store(true, std::memory_order_release);
+  // Taken, however briefly, so that the writer cannot miss it between looking and
+  // waiting.
+  { std::lock_guard<std::mutex> lock(spares.mutex); }
+  spares.done.notify_all();
+}
+
+// bzip2's CRC run on from the bare register, by ISA-L, which folds the bytes with
+// carry-less multiplies several times as fast as a table can.
+uint32_t CrcUpdate(uint32_t nCrc, const unsigned char* p, size_t n) {
+  return ~crc32_ieee(~nCrc, const_cast<unsigned char*>(p), n);
+}
+
+// How many of the first nMax bytes at p are c, until the first that is not.
+size_t CountSame(const unsigned char* p, size_t nMax, unsigned char c) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i key = _mm_set1_epi8(static_cast<char>(c));
+  for (; i + 16 <= nMax; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned nSame = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, key)));
+    if (nSame != 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(~nSame));
+  }
+#endif
+  while (i < nMax && p[i] == c) ++i;
+  return i;
 }
 
 struct InFlight {
   std::shared_ptr<Block> block;
   std::future<void> done;
+  bool Done() const { return block->bDone.load(std::memory_order_acquire); }
 };
 
 }  // namespace
@@ -140,7 +180,8 @@ struct CBzip2Encoder::State {
   int m_nLevel = 9;
   size_t m_nLimit = BlockLimit(9);
   int m_nThreads = 1;
-  size_t m_nMaxBlocks = 1;
+  size_t m_nMaxBlocks = 1;  // waiting or being compressed
+  size_t m_nMaxInFlight = 1;  // those and the ones done that wait for an older one
   // Before the pool, so that it outlasts the blocks the workers still finish.
   std::shared_ptr<Spares> m_pSpares = std::make_shared<Spares>();
   std::unique_ptr<CWorkerPool> m_pPool;  // started for a stream's second block
@@ -166,6 +207,7 @@ struct CBzip2Encoder::State {
     m_nThreads = CBzip2Encoder::ThreadsFor(m_nAsked, nLevel);
     // One block more than the workers, so that one is ready when a worker is free.
     m_nMaxBlocks = m_nThreads == 1 ? 1 : m_nThreads + 1;
+    m_nMaxInFlight = m_nThreads == 1 ? 1 : m_nMaxBlocks + kDoneAheadPerThread * m_nThreads;
     m_pSpares->Give(m_runs);
     m_runs = m_pSpares->TakeBuffer(BufferSize(nLevel));
     m_nRunByte = 256;
@@ -201,19 +243,38 @@ struct CBzip2Encoder::State {
   size_t Take(const unsigned char* p, size_t n) {
     size_t i = 0;
     unsigned char* runs = m_runs.p.get();
-    // The common case first: bytes unlike the one before end a run of one.
     while (i < n && m_runs.nSize < m_nLimit) {
-      const int c = p[i];
-      if (c != m_nRunByte && m_nRunLength == 1) {
-        runs[m_runs.nSize++] = static_cast<unsigned char>(m_nRunByte);
-        m_nRunByte = c;
-      } else if (c != m_nRunByte || m_nRunLength == 255) {
-        if (m_nRunByte < 256) EndRun();
-        m_nRunByte = c;
-        m_nRunLength = 1;
-      } else {
-        ++m_nRunLength;
+#if defined(__SSE2__)
+      // The common case, sixteen bytes at a time: where no byte is like the one before,
+      // each ends a run of one, so the runs ended are the bytes themselves, one behind.
+      // The run open is then the byte before p[i], the last one taken.
+      while (m_nRunLength == 1 && i > 0 && n - i >= 16 && m_nLimit - m_runs.nSize >= 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned nSame = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, here)));
+        // Written whole, but counted only up to the first byte like the one before.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(runs + m_runs.nSize), before);
+        const unsigned nTaken = nSame ? static_cast<unsigned>(__builtin_ctz(nSame)) : 16u;
+        m_runs.nSize += nTaken;
+        i += nTaken;
+        m_nRunByte = p[i - 1];
+        if (nSame) break;
       }
+      if (i == n || m_runs.nSize >= m_nLimit) break;
+#endif
+      const int c = p[i];
+      if (c == m_nRunByte && m_nRunLength < 255) {
+        // The run goes on: as many bytes as are like it at once, which ends no run, so
+        // that the block cannot fill among them.
+        const size_t nMax = std::min<size_t>(n - i, static_cast<size_t>(255 - m_nRunLength));
+        const size_t nSame = CountSame(p + i, nMax, static_cast<unsigned char>(c));
+        m_nRunLength += static_cast<int>(nSame);
+        i += nSame;
+        continue;
+      }
+      if (m_nRunByte < 256) EndRun();
+      m_nRunByte = c;
+      m_nRunLength = 1;
       ++i;
     }
     return i;
@@ -225,10 +286,10 @@ struct CBzip2Encoder::State {
   size_t TakeCounted(const unsigned char* p, size_t n) {
     const size_t nTaken = Take(p, n);
     if (!BlockFull()) {
-      m_nCrc = bzip2fmt::CrcUpdate(m_nCrc, p, nTaken);
+      m_nCrc = CrcUpdate(m_nCrc, p, nTaken);
     } else {
-      m_nFullCrc = bzip2fmt::CrcUpdate(m_nCrc, p, nTaken - 1);
-      m_nCrc = bzip2fmt::CrcUpdate(0xFFFFFFFFu, p + nTaken - 1, 1);
+      m_nFullCrc = CrcUpdate(m_nCrc, p, nTaken - 1);
+      m_nCrc = CrcUpdate(0xFFFFFFFFu, p + nTaken - 1, 1);
     }
     return nTaken;
   }
@@ -305,10 +366,35 @@ struct CBzip2Encoder::State {
     return PutValue(out, uint32_t('B') << 24 | uint32_t('Z') << 16 | uint32_t('h') << 8 | ('0' + m_nLevel), 32);
   }
 
+  // Whether another block may be taken in: not too many waiting or being compressed,
+  // and not too many bits of those done kept for an older one.
+  bool HasRoom() const {
+    if (m_inFlight.size() >= m_nMaxInFlight) return false;
+    size_t nUnfinished = 0, nDoneBytes = 0;
+    for (const InFlight& f : m_inFlight) {
+      if (f.Done())
+        nDoneBytes += f.block->out.nSize;
+      else
+        ++nUnfinished;
+    }
+    return nUnfinished < m_nMaxBlocks && nDoneBytes <= kDoneAheadBytes;
+  }
+
+  // Waits until the oldest block is done or another block may be taken in.
+  EncodeResult MakeRoom(CEncodeBuffer& out) {
+    for (;;) {
+      const EncodeResult nResult = DrainReady(out);
+      if (nResult != kEncodeOk) return nResult;
+      if (HasRoom()) return kEncodeOk;
+      std::unique_lock<std::mutex> lock(m_pSpares->mutex);
+      m_pSpares->done.wait(lock, [this] { return m_inFlight.front().Done() || HasRoom(); });
+    }
+  }
+
   // Hands on the oldest block's bits; bWait false: only if it is done.
   EncodeResult Drain(CEncodeBuffer& out, bool bWait) {
     InFlight& head = m_inFlight.front();
-    if (!bWait && head.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return kEncodeOk;
+    if (!bWait && !head.Done()) return kEncodeOk;
     head.done.wait();
     const Block& block = *head.block;
     if (block.nResult != kEncodeOk) return block.nResult;
@@ -331,7 +417,7 @@ struct CBzip2Encoder::State {
 
 int CBzip2Encoder::ThreadsFor(int nAsked, int nBlockLevel) {
   const size_t nEach = kBytesPerBlockByte * BlockLimit(std::clamp(nBlockLevel, 1, 9));
-  const size_t nCap = std::clamp<size_t>(kWorkerBudget / nEach, 1, kMaxThreads);
+  const size_t nCap = std::clamp<size_t>((kWorkerBudget - kDoneAheadBytes) / nEach, 1, kMaxThreads);
   return static_cast<int>(std::min<size_t>(CWorkerPool::ThreadsFor(nAsked), nCap));
 }
 
@@ -360,10 +446,8 @@ EncodeResult CBzip2Encoder::Write(const void* pData, size_t nLength, CEncodeBuff
   const unsigned char* p = static_cast<const unsigned char*>(pData);
   while (nLength > 0) {
     if (s.BlockFull()) {
-      while (s.m_inFlight.size() >= s.m_nMaxBlocks) {
-        const EncodeResult nResult = s.Drain(out, true);
-        if (nResult != kEncodeOk) return nResult;
-      }
+      const EncodeResult nResult = s.MakeRoom(out);
+      if (nResult != kEncodeOk) return nResult;
       s.Submit(false, s.m_nFullCrc);
     }
     const size_t n = s.TakeCounted(p, nLength);
@@ -381,7 +465,7 @@ EncodeResult CBzip2Encoder::Finish(CEncodeBuffer& out) {
   uint32_t nCrc = s.m_nCrc;
   if (s.BlockFull()) {
     const unsigned char nOpening = static_cast<unsigned char>(s.m_nRunByte);
-    nCrc = bzip2fmt::CrcUpdate(s.m_nFullCrc, &nOpening, 1);
+    nCrc = CrcUpdate(s.m_nFullCrc, &nOpening, 1);
   }
   if (s.m_nRunByte < 256) s.EndRun();
   s.m_nRunByte = 256;

@@ -37,12 +37,17 @@ std::string Library(const std::string& input, int nLevel) {
   return std::string(out.data(), nOut);
 }
 
-std::string Ours(const std::string& input, int nLevel, int nThreads, size_t nPiece) {
+// bCopied: each piece handed in from a copy of its own, so that a byte read before or
+// past it is not the input's.
+std::string Ours(const std::string& input, int nLevel, int nThreads, size_t nPiece, bool bCopied = false) {
   CBzip2Encoder encoder(nThreads);
   StringBuffer buffer(65536);
   EXPECT_EQ(encoder.Begin(nLevel), kEncodeOk);
-  for (size_t i = 0; i < input.size(); i += nPiece)
-    EXPECT_EQ(encoder.Write(input.data() + i, std::min(nPiece, input.size() - i), buffer), kEncodeOk);
+  for (size_t i = 0; i < input.size(); i += nPiece) {
+    const size_t n = std::min(nPiece, input.size() - i);
+    const std::vector<char> copy(bCopied ? input.begin() + i : input.end(), bCopied ? input.begin() + i + n : input.end());
+    EXPECT_EQ(encoder.Write(bCopied ? copy.data() : input.data() + i, n, buffer), kEncodeOk);
+  }
   EXPECT_EQ(encoder.Finish(buffer), kEncodeOk);
   buffer.Flush();
   return buffer.out;
@@ -175,6 +180,31 @@ TEST(Bzip2Encoder, IsWithinOnePercentOfLibbzip2OnText) {
   const std::string input = Text(3000000);
   const std::string ours = Ours(input, 9, 0, size_t(1) << 30), library = Library(input, 9);
   EXPECT_LE(ours.size(), library.size() + library.size() / 100);
+}
+
+TEST(Bzip2Encoder, InputInPiecesAboutSixteenBytesMakesTheSameStream) {
+  // The first step takes sixteen bytes at a time where it can, and a run as far as it
+  // goes: pieces shorter than that, or that end inside a step or a run, and blocks
+  // that fill inside one.
+  const size_t kLimit1 = 100000 - 19;
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"runs of every length", Runs(250000)},
+      {"text", Text(250000)},
+      {"no two neighbours alike, across the limit", Distinct(kLimit1 + 40)},
+      {"runs of 255 and more at the limit", Distinct(kLimit1 - 9) + std::string(255 * 2 + 3, 'q') + Distinct(50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = Ours(c.input, 1, 1, size_t(1) << 30);
+    EXPECT_TRUE(DecodeByLibbz2(whole).first == c.input);
+    for (size_t nPiece : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(33), size_t(255), size_t(257)}) {
+      SCOPED_TRACE(nPiece);
+      EXPECT_TRUE(Ours(c.input, 1, 2, nPiece, true) == whole);
+    }
+  }
 }
 
 // The rotations of a block sorted the slow, plain way: the last byte of each and
