@@ -1,6 +1,7 @@
 #include "WebPainter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +28,203 @@ void FillBox(HDC hdc, const RECT& rc, COLORREF color) {
   ::DeleteObject(hBrush);
 }
 
+enum BoxSide { kTop, kRight, kBottom, kLeft };
+enum BoxCorner { kTopLeft, kTopRight, kBottomRight, kBottomLeft };
+
+struct PointF {
+  double x, y;
+};
+
+// A box with rounded corners: its rectangle and each corner's radius across
+// and down, clockwise from the top left. Radii that do not fit are scaled
+// down all by the same factor, so that two corners sharing a side still meet
+// on it.
+struct RoundedBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double rx[4] = {}, ry[4] = {};
+
+  RoundedBox() = default;
+  RoundedBox(const RECT& rc, const litehtml::border_radiuses& r)
+      : left(rc.left), top(rc.top), right(rc.right), bottom(rc.bottom),
+        rx{static_cast<double>(std::max(0, r.top_left_x)), static_cast<double>(std::max(0, r.top_right_x)),
+           static_cast<double>(std::max(0, r.bottom_right_x)), static_cast<double>(std::max(0, r.bottom_left_x))},
+        ry{static_cast<double>(std::max(0, r.top_left_y)), static_cast<double>(std::max(0, r.top_right_y)),
+           static_cast<double>(std::max(0, r.bottom_right_y)), static_cast<double>(std::max(0, r.bottom_left_y))} {
+    double factor = 1;
+    auto fit = [&](double length, double a, double b) {
+      if (a + b > length) factor = std::min(factor, std::max(0.0, length) / (a + b));
+    };
+    fit(right - left, rx[kTopLeft], rx[kTopRight]);
+    fit(right - left, rx[kBottomLeft], rx[kBottomRight]);
+    fit(bottom - top, ry[kTopLeft], ry[kBottomLeft]);
+    fit(bottom - top, ry[kTopRight], ry[kBottomRight]);
+    for (int c = 0; c < 4; c++) {
+      rx[c] *= factor;
+      ry[c] *= factor;
+      // A corner round in one direction only is square.
+      if (rx[c] <= 0 || ry[c] <= 0) rx[c] = ry[c] = 0;
+    }
+  }
+
+  bool Rounded() const {
+    for (int c = 0; c < 4; c++)
+      if (rx[c] > 0) return true;
+    return false;
+  }
+
+  // The edge of the box depths[side] further in on each side, its corners
+  // rounded by what is left of the radii, as a border's inner edges are.
+  RoundedBox Inset(const double depths[4]) const {
+    RoundedBox in;
+    in.left = left + depths[kLeft];
+    in.top = top + depths[kTop];
+    in.right = std::max(in.left, right - depths[kRight]);
+    in.bottom = std::max(in.top, bottom - depths[kBottom]);
+    const int across[4] = {kLeft, kRight, kRight, kLeft}, down[4] = {kTop, kTop, kBottom, kBottom};
+    for (int c = 0; c < 4; c++) {
+      in.rx[c] = std::max(0.0, rx[c] - depths[across[c]]);
+      in.ry[c] = std::max(0.0, ry[c] - depths[down[c]]);
+      if (in.rx[c] <= 0 || in.ry[c] <= 0) in.rx[c] = in.ry[c] = 0;
+    }
+    return in;
+  }
+
+  // The pixels of the row whose middle is at yc that the box covers, those
+  // whose middles lie inside it: [*x0, *x1). False when there are none.
+  bool SpanAt(double yc, long long* x0, long long* x1) const {
+    if (yc < top || yc >= bottom) return false;
+    // How far in from the box's side a corner's curve is on this row, if the row crosses it.
+    auto inset = [&](int corner) {
+      const bool bBottom = corner == kBottomRight || corner == kBottomLeft;
+      const double dy = bBottom ? yc - (bottom - ry[corner]) : top + ry[corner] - yc;
+      if (dy <= 0) return 0.0;
+      const double d = dy / ry[corner];
+      return rx[corner] * (1 - std::sqrt(std::max(0.0, 1 - d * d)));
+    };
+    const double from = left + std::max(inset(kTopLeft), inset(kBottomLeft));
+    const double to = right - std::max(inset(kTopRight), inset(kBottomRight));
+    *x0 = static_cast<long long>(std::ceil(from - 0.5));
+    *x1 = static_cast<long long>(std::ceil(to - 0.5));
+    return *x0 < *x1;
+  }
+};
+
+// What a convex polygon covers of the row whose middle is at yc, as SpanAt.
+bool PolygonSpanAt(const std::vector<PointF>& poly, double yc, long long* x0, long long* x1) {
+  double from = HUGE_VAL, to = -HUGE_VAL;
+  for (size_t i = 0; i < poly.size(); i++) {
+    const PointF& a = poly[i];
+    const PointF& b = poly[(i + 1) % poly.size()];
+    if ((a.y <= yc) == (b.y <= yc)) continue;
+    const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+    from = std::min(from, x);
+    to = std::max(to, x);
+  }
+  if (from > to) return false;
+  *x0 = static_cast<long long>(std::ceil(from - 0.5));
+  *x1 = static_cast<long long>(std::ceil(to - 0.5));
+  return *x0 < *x1;
+}
+
+// The runs of pixels, row by row, that lie in outer, not in inner (if any),
+// in within (if any) and in limit. Only the rows and columns of the clip box
+// are visited, and rows alike come out as one rectangle, so that a long
+// straight side costs one rectangle and a curve one per row it turns on.
+std::vector<RECT> RoundedRuns(HDC hdc, const RoundedBox& outer, const RoundedBox* inner,
+                              const std::vector<PointF>* within, const RECT& limit) {
+  std::vector<RECT> runs;
+  RECT clip;
+  if (::GetClipBox(hdc, &clip) == ERROR) return runs;
+  const long long left = std::max<long long>(clip.left, limit.left);
+  const long long right = std::min<long long>(clip.right, limit.right);
+  long long top = std::max({static_cast<long long>(clip.top), static_cast<long long>(limit.top),
+                            static_cast<long long>(std::floor(outer.top))});
+  long long bottom = std::min({static_cast<long long>(clip.bottom), static_cast<long long>(limit.bottom),
+                               static_cast<long long>(std::ceil(outer.bottom))});
+  if (within != NULL && !within->empty()) {
+    // A side's piece spans only the rows down to where it parts from the next sides.
+    double lowest = within->front().y, highest = lowest;
+    for (const PointF& p : *within) {
+      lowest = std::max(lowest, p.y);
+      highest = std::min(highest, p.y);
+    }
+    top = std::max(top, static_cast<long long>(std::floor(highest)));
+    bottom = std::min(bottom, static_cast<long long>(std::ceil(lowest)));
+  }
+  std::vector<std::pair<long long, long long>> spans, last;
+  size_t open = 0;  // where the runs of the rows alike so far start
+  for (long long y = top; y < bottom; y++) {
+    const double yc = static_cast<double>(y) + 0.5;
+    spans.clear();
+    long long x0, x1, i0, i1;
+    if (outer.SpanAt(yc, &x0, &x1)) {
+      x0 = std::max(x0, left);
+      x1 = std::min(x1, right);
+      if (within != NULL) {
+        long long w0, w1;
+        if (!PolygonSpanAt(*within, yc, &w0, &w1)) w0 = w1 = x0;
+        x0 = std::max(x0, w0);
+        x1 = std::min(x1, w1);
+      }
+      if (inner != NULL && inner->SpanAt(yc, &i0, &i1)) {
+        if (x0 < std::min(x1, i0)) spans.emplace_back(x0, std::min(x1, i0));
+        if (std::max(x0, i1) < x1) spans.emplace_back(std::max(x0, i1), x1);
+      } else if (x0 < x1) {
+        spans.emplace_back(x0, x1);
+      }
+    }
+    if (y > top && spans == last) {
+      for (size_t i = open; i < runs.size(); i++) runs[i].bottom++;
+      continue;
+    }
+    open = runs.size();
+    for (const auto& s : spans)
+      runs.push_back(RECT{static_cast<LONG>(s.first), static_cast<LONG>(y), static_cast<LONG>(s.second),
+                          static_cast<LONG>(y + 1)});
+    last.swap(spans);
+  }
+  return runs;
+}
+
+void FillRuns(HDC hdc, const std::vector<RECT>& runs, COLORREF color) {
+  if (runs.empty()) return;
+  HBRUSH hBrush = ::CreateSolidBrush(color);
+  for (const RECT& rc : runs) ::FillRect(hdc, &rc, hBrush);
+  ::DeleteObject(hBrush);
+}
+
+// Limits drawing to the runs as well, until the DC is restored. The runs are
+// joined in pairs, then pairs of pairs, so that a round box of many rows
+// costs no more to join than to draw.
+void ClipToRuns(HDC hdc, const std::vector<RECT>& runs) {
+  std::vector<HRGN> parts;
+  for (const RECT& rc : runs) parts.push_back(::CreateRectRgnIndirect(&rc));
+  if (parts.empty()) parts.push_back(::CreateRectRgn(0, 0, 0, 0));
+  while (parts.size() > 1) {
+    std::vector<HRGN> joined;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+      if (i + 1 < parts.size()) {
+        ::CombineRgn(parts[i], parts[i], parts[i + 1], RGN_OR);
+        ::DeleteObject(parts[i + 1]);
+      }
+      joined.push_back(parts[i]);
+    }
+    parts.swap(joined);
+  }
+  // The region is in device coordinates, the runs in the page's.
+  POINT origin = {0, 0};
+  ::LPtoDP(hdc, &origin, 1);
+  ::OffsetRgn(parts[0], origin.x, origin.y);
+  ::ExtSelectClipRgn(hdc, parts[0], RGN_AND);
+  ::DeleteObject(parts[0]);
+}
+
 // One dotted or dashed side of a box's border: the band it covers, along its
 // length when bAcross. Dots are squares of the border's width, dashes three
 // widths long. Only the marks in the clip box are drawn, however long the side.
-void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b) {
+// The marks stay straight at rounded corners, but nothing of them outside the
+// box's curve is drawn.
+void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::border& b, const RoundedBox* shape) {
   RECT clip;
   if (::GetClipBox(hdc, &clip) == ERROR) return;
   const long long w = b.width;
@@ -47,15 +241,12 @@ void DrawBrokenSide(HDC hdc, const RECT& band, bool bAcross, const litehtml::bor
       piece.top = static_cast<LONG>(at);
       piece.bottom = static_cast<LONG>(std::min(at + mark, to));
     }
-    FillBox(hdc, piece, ColorOf(b.color));
+    if (shape != NULL)
+      FillRuns(hdc, RoundedRuns(hdc, *shape, NULL, NULL, piece), ColorOf(b.color));
+    else
+      FillBox(hdc, piece, ColorOf(b.color));
   }
 }
-
-enum BoxSide { kTop, kRight, kBottom, kLeft };
-
-struct PointF {
-  double x, y;
-};
 
 // The convex polygon cut to the rectangle (Sutherland and Hodgman's way, one
 // edge of the rectangle at a time).
@@ -83,13 +274,67 @@ std::vector<PointF> ClippedTo(const RECT& rc, std::vector<PointF> poly) {
   return poly;
 }
 
+// Depth part of parts of a border's width v, rounded to the nearest pixel,
+// halves away from the edge.
+double DepthOf(int v, int part, int parts) {
+  return static_cast<double>((std::llabs(v) * part * 2 + parts) / (2 * parts));
+}
+
+// Where two sides of a rounded border part: on the line from the outer corner
+// through the corner of the border's inner edges, as with square corners, as
+// far as the inner edge's curve. The four of them lie on the inner edge,
+// which is convex, so the pieces the sides take between them cover all of
+// the border.
+PointF PartingPoint(const RoundedBox& shape, const int widths[4], BoxCorner corner) {
+  const bool bRight = corner == kTopRight || corner == kBottomRight;
+  const bool bBottom = corner == kBottomRight || corner == kBottomLeft;
+  const double a = widths[bRight ? kRight : kLeft], b = widths[bBottom ? kBottom : kTop];
+  const double irx = shape.rx[corner] - a, iry = shape.ry[corner] - b;
+  double t = 1;
+  if (irx > 0 && iry > 0 && (a > 0 || b > 0)) {
+    // The ray (t a, t b) meets the inner curve, the ellipse round (a + irx, b + iry), first at t.
+    const double p = a / irx, q = b / iry;
+    t += (p + q - std::sqrt(2 * p * q)) / (p * p + q * q);
+  }
+  const double x = bRight ? shape.right - a * t : shape.left + a * t;
+  const double y = bBottom ? shape.bottom - b * t : shape.top + b * t;
+  return PointF{std::min(std::max(x, shape.left), shape.right), std::min(std::max(y, shape.top), shape.bottom)};
+}
+
+// The part of one side's rounded band from depth from to depth to, as
+// FillSideBand: what lies between the box's edge moved in by each depth, in
+// the side's piece of the border, from its outer edge to the parting points
+// at its ends.
+void FillRoundedSideBand(HDC hdc, const RoundedBox& shape, const int widths[4], BoxSide side, int from, int to,
+                         int parts, COLORREF color) {
+  double depthFrom[4], depthTo[4];
+  for (int i = 0; i < 4; i++) {
+    depthFrom[i] = DepthOf(widths[i], from, parts);
+    depthTo[i] = DepthOf(widths[i], to, parts);
+  }
+  const PointF corners[4] = {{shape.left, shape.top}, {shape.right, shape.top}, {shape.right, shape.bottom},
+                             {shape.left, shape.bottom}};
+  const int first = side, second = (side + 1) % 4;
+  const std::vector<PointF> piece = {corners[first], corners[second],
+                                     PartingPoint(shape, widths, static_cast<BoxCorner>(second)),
+                                     PartingPoint(shape, widths, static_cast<BoxCorner>(first))};
+  const RoundedBox outer = shape.Inset(depthFrom), inner = shape.Inset(depthTo);
+  const RECT all = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  FillRuns(hdc, RoundedRuns(hdc, outer, &inner, &piece, all), color);
+}
+
 // The part of one side's band from depth from to depth to, in parts of its
 // width from the outer edge (0 to parts is all of it), with its ends cut on the
 // diagonal where it meets the next sides, as browsers join two sides. The band
 // is cut to the clip box first, so that a side reaching far past the pane
-// costs no more to fill than what shows of it.
+// costs no more to fill than what shows of it. With rounded corners (shape)
+// the band follows the curves; see FillRoundedSideBand.
 void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, int from, int to, int parts,
-                  COLORREF color) {
+                  COLORREF color, const RoundedBox* shape) {
+  if (shape != NULL) {
+    FillRoundedSideBand(hdc, *shape, widths, side, from, to, parts, color);
+    return;
+  }
   RECT clip;
   if (::GetClipBox(hdc, &clip) == ERROR || clip.left >= clip.right || clip.top >= clip.bottom) return;
   // The box's corners clockwise from the top left, and where each moves as the band deepens.
@@ -101,9 +346,8 @@ void FillSideBand(HDC hdc, const RECT& box, const int widths[4], BoxSide side, i
                             {-widths[kRight], widths[kTop]},
                             {-widths[kRight], -widths[kBottom]},
                             {widths[kLeft], -widths[kBottom]}};
-  // Rounded to the nearest pixel, halves away from the edge.
   auto scaled = [parts](int v, int part) {
-    const double depth = static_cast<double>((std::llabs(v) * part * 2 + parts) / (2 * parts));
+    const double depth = DepthOf(v, part, parts);
     return v < 0 ? -depth : depth;
   };
   auto at = [&](int corner, int part) {
@@ -144,7 +388,8 @@ COLORREF ShadeOf(const litehtml::web_color& c, bool bDark) {
 // bottom and right, as if the box were sunk into the page, an outset one the
 // other way round; groove and ridge are an inset and an outset half in one
 // band, a groove's outer half sunk, a ridge's raised.
-void DrawSide(HDC hdc, const RECT& box, const int widths[4], BoxSide side, const litehtml::border& b) {
+void DrawSide(HDC hdc, const RECT& box, const int widths[4], BoxSide side, const litehtml::border& b,
+              const RoundedBox* shape) {
   const bool bTopLeft = side == kTop || side == kLeft;
   const COLORREF color = ColorOf(b.color);
   switch (b.style) {
@@ -155,30 +400,30 @@ void DrawSide(HDC hdc, const RECT& box, const int widths[4], BoxSide side, const
       if (side == kRight) band.left = box.right - widths[side];
       if (side == kBottom) band.top = box.bottom - widths[side];
       if (side == kLeft) band.right = box.left + widths[side];
-      DrawBrokenSide(hdc, band, side == kTop || side == kBottom, b);
+      DrawBrokenSide(hdc, band, side == kTop || side == kBottom, b, shape);
       return;
     }
     case litehtml::border_style_double:
       if (widths[side] < 3) break;  // no room for two lines and a gap
-      FillSideBand(hdc, box, widths, side, 0, 1, 3, color);
-      FillSideBand(hdc, box, widths, side, 2, 3, 3, color);
+      FillSideBand(hdc, box, widths, side, 0, 1, 3, color, shape);
+      FillSideBand(hdc, box, widths, side, 2, 3, 3, color, shape);
       return;
     case litehtml::border_style_inset:
-      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, bTopLeft));
+      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, bTopLeft), shape);
       return;
     case litehtml::border_style_outset:
-      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, !bTopLeft));
+      FillSideBand(hdc, box, widths, side, 0, 1, 1, ShadeOf(b.color, !bTopLeft), shape);
       return;
     case litehtml::border_style_groove:
     case litehtml::border_style_ridge: {
       const bool bOuterSunk = b.style == litehtml::border_style_groove;
-      FillSideBand(hdc, box, widths, side, 0, 1, 2, ShadeOf(b.color, bTopLeft == bOuterSunk));
-      FillSideBand(hdc, box, widths, side, 1, 2, 2, ShadeOf(b.color, bTopLeft != bOuterSunk));
+      FillSideBand(hdc, box, widths, side, 0, 1, 2, ShadeOf(b.color, bTopLeft == bOuterSunk), shape);
+      FillSideBand(hdc, box, widths, side, 1, 2, 2, ShadeOf(b.color, bTopLeft != bOuterSunk), shape);
       return;
     }
     default: break;
   }
-  FillSideBand(hdc, box, widths, side, 0, 1, 1, color);
+  FillSideBand(hdc, box, widths, side, 0, 1, 1, color, shape);
 }
 
 std::string Trimmed(std::string s) {
@@ -396,28 +641,43 @@ void CWebPainter::draw_background(litehtml::uint_ptr hdcPtr, const litehtml::bac
   const int saved = SaveAndClip(hdc);
   const RECT clip = RectOf(bg.clip_box);
   ::IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
-  if (bg.color.alpha > 0) FillBox(hdc, clip, ColorOf(bg.color));
+  // Rounded corners round the border box; the background is cut to them as well as to its own box.
+  const RoundedBox shape(RectOf(bg.border_box), bg.border_radius);
+  const bool bRounded = shape.Rounded();
+  const std::vector<RECT> runs = bRounded ? RoundedRuns(hdc, shape, NULL, NULL, clip) : std::vector<RECT>();
+  if (bg.color.alpha > 0) {
+    if (bRounded)
+      FillRuns(hdc, runs, ColorOf(bg.color));
+    else
+      FillBox(hdc, clip, ColorOf(bg.color));
+  }
   const Picture* pic = bg.image.empty() ? NULL : FindPicture(bg.image, bg.baseurl.c_str());
   const int cx = bg.image_size.width, cy = bg.image_size.height;
   if (pic != NULL && cx > 0 && cy > 0) {
-    int x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + cx, y1 = y0 + cy;
+    if (bRounded) ClipToRuns(hdc, runs);
     const bool bRepeatX = bg.repeat == litehtml::background_repeat_repeat ||
                           bg.repeat == litehtml::background_repeat_repeat_x;
     const bool bRepeatY = bg.repeat == litehtml::background_repeat_repeat ||
                           bg.repeat == litehtml::background_repeat_repeat_y;
+    // Only the tiles that show are drawn, however large the box: a repeat
+    // starts at the last tile's place before the clip box's edge.
+    RECT seen;
+    if (::GetClipBox(hdc, &seen) == ERROR) seen = RECT{0, 0, 0, 0};
+    auto before = [](long long at, long long edge, long long step) { return edge - ((edge - at) % step + step) % step; };
+    long long x0 = bg.position_x, y0 = bg.position_y, x1 = x0 + cx, y1 = y0 + cy;
     if (bRepeatX) {
-      while (x0 > clip.left) x0 -= cx;
-      x1 = clip.right;
+      x0 = before(x0, seen.left, cx);
+      x1 = seen.right;
     }
     if (bRepeatY) {
-      while (y0 > clip.top) y0 -= cy;
-      y1 = clip.bottom;
+      y0 = before(y0, seen.top, cy);
+      y1 = seen.bottom;
     }
     ::SetStretchBltMode(hdc, HALFTONE);
-    for (int y = y0; y < y1; y += cy)
-      for (int x = x0; x < x1; x += cx) {
-        if (x + cx <= clip.left || y + cy <= clip.top) continue;
-        DrawPicture(hdc, *pic, x, y, cx, cy);
+    for (long long y = y0; y < y1 && y < seen.bottom; y += cy)
+      for (long long x = x0; x < x1 && x < seen.right; x += cx) {
+        if (x + cx <= seen.left || y + cy <= seen.top) continue;
+        DrawPicture(hdc, *pic, static_cast<int>(x), static_cast<int>(y), cx, cy);
       }
   }
   ::RestoreDC(hdc, saved);
@@ -435,9 +695,11 @@ void CWebPainter::draw_borders(litehtml::uint_ptr hdcPtr, const litehtml::border
                     ? 0
                     : std::max(0, sides[i]->width);
   const RECT box = RectOf(pos);
+  const RoundedBox shape(box, borders.radius);
   const int saved = SaveAndClip(hdc);
   for (int i = 0; i < 4; i++)
-    if (widths[i] > 0 && sides[i]->color.alpha > 0) DrawSide(hdc, box, widths, static_cast<BoxSide>(i), *sides[i]);
+    if (widths[i] > 0 && sides[i]->color.alpha > 0)
+      DrawSide(hdc, box, widths, static_cast<BoxSide>(i), *sides[i], shape.Rounded() ? &shape : NULL);
   ::RestoreDC(hdc, saved);
 }
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -356,15 +357,94 @@ TEST_F(WebViewTest, BorderStylesAreDrawnAsTheyLook) {
   }
 }
 
-// Borders far larger than the pane (a page may give any length) are drawn as
-// far as they show: the page comes up with its top drawn.
+// Rounded corners on a 112 x 52 box: every pixel well outside a corner's
+// curve shows the page, every one well inside the border's inner curve the
+// box's fill, whatever the border's style; radii too large for the box are
+// scaled down all alike (200 pixels to 26 here, half the box's height). The
+// ring is checked on each style's diagonal at the top left and bottom right
+// corners at depths 1, 3 and 4.5 of its 6 pixels ('L' the lighter shade, 'D'
+// the darker, 'F' the fill showing through, '-' not checked).
+TEST_F(WebViewTest, RoundedCornersCutBordersAndBackgrounds) {
+  const COLORREF kDarkGreen = RGB(0, 170, 0), kWhite = RGB(255, 255, 255);
+  WriteSolidPng(m_dir.PosixPath("tile.png"), 10, 10, kBlue);
+  struct Case {
+    const char* name;
+    std::string style;
+    int border;
+    int rx[4], ry[4];  // clockwise from the top left, as drawn
+    const char* ring;  // top left at depths 1, 3, 4.5, then bottom right
+  } cases[] = {
+      {"solid", "border:6px solid #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "LLLLLL"},
+      {"dotted", "border:6px dotted #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "------"},
+      {"dashed", "border:6px dashed #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "------"},
+      {"double", "border:6px double #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "LFLLFL"},
+      {"inset", "border:6px inset #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "DDDLLL"},
+      {"outset", "border:6px outset #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "LLLDDD"},
+      {"groove", "border:6px groove #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "DDLLLD"},
+      {"ridge", "border:6px ridge #00ff00;border-radius:20px", 6, {20, 20, 20, 20}, {20, 20, 20, 20}, "LLDDDL"},
+      {"unequal", "border:6px solid #00ff00;border-radius:40px 10px 24px 4px / 20px 30px 16px 12px", 6,
+       {40, 10, 24, 4}, {20, 30, 16, 12}, "------"},
+      {"too-large", "border:6px solid #00ff00;border-radius:200px", 6, {26, 26, 26, 26}, {26, 26, 26, 26}, "------"},
+      {"picture", "background-color:transparent;background-image:url(tile.png);border-radius:20px", 0,
+       {20, 20, 20, 20}, {20, 20, 20, 20}, "------"},
+  };
+  for (const Case& c : cases) {
+    ShowLocal("round.html", "<html><body style=\"margin:0\"><div style=\"margin:10px;background-color:#0000ff;" +
+                                c.style + ";width:" + std::to_string(112 - 2 * c.border) +
+                                "px;height:" + std::to_string(52 - 2 * c.border) + "px\"></div></body></html>");
+    auto pic = Picture("web-round-" + std::string(c.name));
+    ASSERT_TRUE(pic);
+    const CRect box = Find(pic, kBlue) | Find(pic, kGreen) | Find(pic, kDarkGreen);
+    ASSERT_EQ(CSize(112, 52), box.Size()) << c.name;
+    auto at = [&](double x, double y) {
+      return bfwin::ColorFromPixel(pic->Pixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))));
+    };
+    for (int corner = 0; corner < 4; corner++) {
+      const bool bRight = corner == 1 || corner == 2, bBottom = corner >= 2;
+      const int rx = c.rx[corner], ry = c.ry[corner];
+      const double cx = bRight ? box.right - rx : box.left + rx, cy = bBottom ? box.bottom - ry : box.top + ry;
+      // How far out of an ellipse round the corner's centre a pixel's middle is (1 on it).
+      auto reach = [&](int x, int y, double ex, double ey) {
+        const double dx = (x + 0.5 - cx) / ex, dy = (y + 0.5 - cy) / ey;
+        return dx * dx + dy * dy;
+      };
+      const int irx = rx - c.border - 1, iry = ry - c.border - 1;
+      int nOutside = 0, nInside = 0;
+      for (int y = bBottom ? box.bottom - ry : box.top; y < (bBottom ? box.bottom : box.top + ry); y++)
+        for (int x = bRight ? box.right - rx : box.left; x < (bRight ? box.right : box.left + rx); x++) {
+          const COLORREF v = bfwin::ColorFromPixel(pic->Pixel(x, y));
+          if (reach(x, y, rx + 1, ry + 1) > 1 && v != kWhite) nOutside++;
+          if (irx > 0 && iry > 0 && reach(x, y, irx, iry) < 1 && v != kBlue) nInside++;
+        }
+      EXPECT_EQ(0, nOutside) << c.name << ": corner " << corner << " drawn outside its curve";
+      EXPECT_EQ(0, nInside) << c.name << ": corner " << corner << " not filled inside its curve";
+    }
+    const double depths[3] = {1, 3, 4.5};
+    for (int i = 0; i < 6; i++) {
+      if (c.ring[i] == '-') continue;
+      const double out = (c.rx[0] - depths[i % 3]) / std::sqrt(2.0);
+      const COLORREF v = i < 3 ? at(box.left + c.rx[0] - out, box.top + c.ry[0] - out)
+                               : at(box.right - c.rx[2] + out, box.bottom - c.ry[2] + out);
+      const COLORREF want = c.ring[i] == 'L' ? kGreen : c.ring[i] == 'D' ? kDarkGreen : kBlue;
+      EXPECT_EQ(want, v) << c.name << (i < 3 ? ": top left" : ": bottom right") << " at depth " << depths[i % 3];
+    }
+  }
+}
+
+// Borders far larger than the pane (a page may give any length), square or
+// rounded, are drawn as far as they show: the page comes up with its top drawn.
 TEST_F(WebViewTest, BordersLargerThanThePaneDrawWhatShows) {
+  WriteSolidPng(m_dir.PosixPath("tile.png"), 10, 10, kBlue);
   ShowLocal("huge.html",
             "<html><body style=\"margin:0\">"
             "<div style=\"border:2px dotted #00ff00;width:100px;height:300000000px\"></div>"
             "<div style=\"border:2px dashed #00ff00;width:300000000px;height:10px\"></div>"
             "<div style=\"border-style:inset;border-width:200000000px 8px;border-color:#ff0000;"
-            "width:10px;height:10px\"></div></body></html>");
+            "width:10px;height:10px\"></div>"
+            "<div style=\"border:3px double #00ff00;border-radius:100000000px;background:url(tile.png) #0000ff;"
+            "width:300000000px;height:300000000px\"></div>"
+            "<div style=\"border:3px dashed #00ff00;border-radius:100000000px;width:300000000px;height:10px\"></div>"
+            "</body></html>");
   auto pic = Picture("web-border-huge");
   ASSERT_TRUE(pic);
   EXPECT_EQ(kGreen, bfwin::ColorFromPixel(pic->Pixel(0, 0)));
