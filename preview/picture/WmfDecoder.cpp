@@ -53,6 +53,10 @@ enum : WORD {
   kDibBitBlt = 0x0940,
   kDibStretchBlt = 0x0B41,
   kStretchDib = 0x0F43,
+  kSetPolyFillMode = 0x0106,
+  kExcludeClipRect = 0x0415,
+  kIntersectClipRect = 0x0416,
+  kSelectClipRegion = 0x012C,
 };
 
 short S16(const BYTE* p) { return static_cast<short>(PictureLe16(p)); }
@@ -110,8 +114,18 @@ private:
     auto has = [n](size_t bytes) { return n >= bytes; };
     HDC dc = m_canvas.Dc();
     switch (function) {
-      case kSaveDc: SaveDC(dc); break;
-      case kRestoreDc: if (has(2)) RestoreDC(dc, S16(p)); break;
+      case kSaveDc: m_canvas.Save(); break;
+      case kRestoreDc: if (has(2)) m_canvas.Restore(S16(p)); break;
+      case kSetPolyFillMode: if (has(2)) m_canvas.SetPolyFillMode(S16(p)); break;
+      case kExcludeClipRect:
+      case kIntersectClipRect:
+        if (has(8)) m_canvas.ClipRect(Box(p), function == kIntersectClipRect ? RGN_AND : RGN_DIFF);
+        break;
+      case kSelectClipRegion:
+        // Regions are not made from their records: selecting one, or none,
+        // takes the clip away rather than hiding what it would show.
+        if (has(2)) m_canvas.NoClip();
+        break;
       case kSetBkColor: if (has(4)) SetBkColor(dc, ColorAt(p)); break;
       case kSetBkMode: if (has(2)) SetBkMode(dc, S16(p)); break;
       case kSetRop2: if (has(2)) SetROP2(dc, S16(p)); break;
