@@ -3,7 +3,9 @@
 // polylines, polygons and Bézier curves (32- and 16-bit points), rectangles,
 // ellipses, arcs, chords and pies, text, and device-independent bitmaps, with
 // the pens, brushes and fonts the records make and select, under the mapping
-// mode, window and viewport they set. Other records are skipped.
+// mode, window, viewport and world transform they set, the polygon fill mode
+// and the clip; paths are kept as figures and filled or outlined. Other
+// records are skipped.
 //
 // The picture shows the header's bounds (the reference device's pixels the
 // records drew on), or its frame where the bounds are empty. A record whose
@@ -40,6 +42,7 @@ enum : DWORD {
   kBitBlt = 76, kStretchBlt = 77, kStretchDiBits = 81, kExtTextOutA = 83, kExtTextOutW = 84,
   kSetPolyFillMode = 19, kExcludeClipRect = 29, kIntersectClipRect = 30, kExtSelectClipRgn = 75,
   kSetWorldTransform = 35, kModifyWorldTransform = 36,
+  kBeginPath = 59, kEndPath, kCloseFigure, kFillPath, kStrokeAndFillPath, kStrokePath, kAbortPath = 68,
 };
 
 enum : DWORD { kIdentity = 1, kLeftMultiply, kRightMultiply, kSet };  // how a transform is modified
@@ -225,12 +228,65 @@ private:
     if (kind == kPolyBezierTo || kind == kPolylineTo) pts.insert(pts.begin(), m_canvas.Position());
     if (kind == kPolyBezier || kind == kPolyBezierTo) pts = m_canvas.Bezier(pts);
     if (kind == kPolygon) {
-      if (pts.size() >= 2) m_canvas.Polygon(std::move(pts));
-    } else {
-      m_canvas.Polyline(pts);
-      if (kind != kPolyline && kind != kPolyBezier && !pts.empty()) m_canvas.MoveTo(pts.back());
+      DrawPolygon(std::move(pts));
+    } else if (!pts.empty()) {
+      const POINT last = pts.back();
+      const bool fromHere = kind != kPolyline && kind != kPolyBezier;
+      DrawPolyline(std::move(pts), fromHere);
+      if (fromHere) m_canvas.MoveTo(last);
     }
     return true;
+  }
+
+  // Outlines drawn at once, or, between the records that begin and end a
+  // path, kept as its figures in pixels; a polyline from the current
+  // position goes on with the figure there.
+  void DrawPolygon(std::vector<POINT> pts) {
+    if (m_inPath) AddFigure(std::move(pts), false, true);
+    else if (pts.size() >= 2) m_canvas.Polygon(std::move(pts));
+  }
+  void DrawPolyline(std::vector<POINT> pts, bool fromHere) {
+    if (m_inPath) AddFigure(std::move(pts), fromHere, false);
+    else m_canvas.Polyline(pts);
+  }
+
+  struct Figure {
+    std::vector<POINT> pts;
+    bool closed;
+  };
+
+  void AddFigure(std::vector<POINT> pts, bool fromHere, bool closed) {
+    if (pts.empty() || pts.size() > kMaxPoints - m_pathPoints) return;
+    m_pathPoints += pts.size();
+    if (fromHere && !m_path.empty() && !m_path.back().closed) {
+      std::vector<POINT>& f = m_path.back().pts;
+      f.insert(f.end(), pts.begin() + 1, pts.end());  // the first is where the figure stands
+    } else {
+      m_path.push_back(Figure{std::move(pts), closed});
+    }
+  }
+
+  void DropPath() {
+    m_path.clear();
+    m_pathPoints = 0;
+  }
+
+  // A finished path filled, outlined or both, then gone. Filling closes every
+  // figure, for the outline too.
+  void UsePath(DWORD type) {
+    if (m_inPath) return;  // not yet ended: nothing to use, as GDI says
+    if (type != kStrokePath) {
+      std::vector<std::vector<POINT>> figures;
+      for (const Figure& f : m_path) figures.push_back(f.pts);
+      m_canvas.FillFigures(figures);
+    }
+    if (type != kFillPath) {
+      for (Figure& f : m_path) {
+        if ((f.closed || type == kStrokeAndFillPath) && f.pts.size() >= 2) f.pts.push_back(f.pts.front());
+        m_canvas.Polyline(f.pts);
+      }
+    }
+    DropPath();
   }
 
   bool PolyPoly(DWORD type, const BYTE* p, size_t n) {
@@ -247,9 +303,9 @@ private:
       if (count > left) return false;
       std::vector<POINT> pts = Points(at, count, small);
       if (type == kPolyPolygon || type == kPolyPolygon16) {
-        if (count >= 2) m_canvas.Polygon(std::move(pts));
+        DrawPolygon(std::move(pts));
       } else {
-        m_canvas.Polyline(pts);
+        DrawPolyline(std::move(pts), false);
       }
       at += count * size;
       left -= count;
@@ -321,26 +377,26 @@ private:
                           : MetafileCanvas::ArcKind::kChord;
   }
 
-  // A shape under a world transform that turns or shears it: its outline's
-  // points, worked out in logical units and each transformed.
-  bool Turned(DWORD type, const BYTE* p) {
+  // A shape under a world transform that turns or shears it, or in a path:
+  // its outline's points, worked out in logical units and each transformed.
+  bool Outline(DWORD type, const BYTE* p) {
     const MetafileCanvas::Spot a = Spot(p + 8), b = Spot(p + 16);
     switch (type) {
       case kRectangle:
-        m_canvas.Polygon(Mapped({a, {b.x, a.y}, b, {a.x, b.y}}));
+        DrawPolygon(Mapped({a, {b.x, a.y}, b, {a.x, b.y}}));
         break;
       case kEllipse: {
         const MetafileCanvas::Spot side{b.x, (a.y + b.y) / 2};
-        m_canvas.Polygon(Mapped(MetafileCanvas::ArcOutline(MetafileCanvas::ArcKind::kChord, a, b, side, side)));
+        DrawPolygon(Mapped(MetafileCanvas::ArcOutline(MetafileCanvas::ArcKind::kChord, a, b, side, side)));
         break;
       }
       case kRoundRect:
-        m_canvas.Polygon(Mapped(MetafileCanvas::RoundRectOutline(a, b, I32(p + 24), I32(p + 28))));
+        DrawPolygon(Mapped(MetafileCanvas::RoundRectOutline(a, b, I32(p + 24), I32(p + 28))));
         break;
       default: {
         std::vector<POINT> pts = Mapped(MetafileCanvas::ArcOutline(ArcKindOf(type), a, b, Spot(p + 24), Spot(p + 32)));
-        if (type == kArc) m_canvas.Polyline(pts);
-        else m_canvas.Polygon(std::move(pts));
+        if (type == kArc) DrawPolyline(std::move(pts), false);
+        else DrawPolygon(std::move(pts));
         break;
       }
     }
@@ -434,8 +490,28 @@ private:
         return true;
       case kMoveTo: case kLineTo:
         if (!need(16)) return false;
-        if (type == kMoveTo) m_canvas.MoveTo(Point(p + 8));
-        else m_canvas.LineTo(Point(p + 8));
+        if (m_inPath) {
+          DrawPolyline(type == kMoveTo ? std::vector<POINT>{Point(p + 8)}
+                                       : std::vector<POINT>{m_canvas.Position(), Point(p + 8)},
+                       type == kLineTo);
+          m_canvas.MoveTo(Point(p + 8));
+        } else if (type == kMoveTo) {
+          m_canvas.MoveTo(Point(p + 8));
+        } else {
+          m_canvas.LineTo(Point(p + 8));
+        }
+        return true;
+      case kBeginPath: case kAbortPath:
+        DropPath();
+        m_inPath = type == kBeginPath;
+        return true;
+      case kEndPath: m_inPath = false; return true;
+      case kCloseFigure:
+        if (m_inPath && !m_path.empty()) m_path.back().closed = true;
+        return true;
+      case kFillPath: case kStrokeAndFillPath: case kStrokePath:
+        if (!need(24)) return false;
+        UsePath(type);
         return true;
       case kSaveDc: Save(); return true;
       case kRestoreDc:
@@ -469,18 +545,18 @@ private:
       case kExtCreateFontIndirectW: return Font(p, n);
       case kRectangle: case kEllipse:
         if (!need(24)) return false;
-        if (m_canvas.Turned()) return Turned(type, p);
+        if (m_canvas.Turned() || m_inPath) return Outline(type, p);
         if (type == kRectangle) m_canvas.Rectangle(Box(p + 8));
         else m_canvas.Ellipse(Box(p + 8));
         return true;
       case kRoundRect:
         if (!need(32)) return false;
-        if (m_canvas.Turned()) return Turned(type, p);
+        if (m_canvas.Turned() || m_inPath) return Outline(type, p);
         m_canvas.RoundRect(Box(p + 8), m_canvas.Dx(I32(p + 24)), m_canvas.Dy(I32(p + 28)));
         return true;
       case kArc: case kChord: case kPie:
         if (!need(40)) return false;
-        if (m_canvas.Turned()) return Turned(type, p);
+        if (m_canvas.Turned() || m_inPath) return Outline(type, p);
         m_canvas.Arc(ArcKindOf(type), Box(p + 8), Point(p + 24), Point(p + 32));
         return true;
       case kSetPolyFillMode:
@@ -505,6 +581,9 @@ private:
   double m_pxPerMmX, m_pxPerMmY;
   Mapping m_map;
   std::vector<Mapping> m_saved;
+  bool m_inPath = false;
+  std::vector<Figure> m_path;
+  size_t m_pathPoints = 0;
 };
 
 }  // namespace

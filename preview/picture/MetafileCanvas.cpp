@@ -215,6 +215,24 @@ void MetafileCanvas::Polygon(std::vector<POINT> pts) {
     ::Polygon(m_dc, pts.data(), static_cast<int>(pts.size()));
 }
 
+void MetafileCanvas::FillFigures(const std::vector<std::vector<POINT>>& figures) {
+  // One polygon: each figure closed on its first point, then back through the
+  // figures' first points, so that every join is walked both ways and adds
+  // nothing inside in either fill mode.
+  std::vector<POINT> all, starts;
+  for (const std::vector<POINT>& f : figures) {
+    if (f.size() < 2) continue;
+    all.insert(all.end(), f.begin(), f.end());
+    all.push_back(f.front());
+    starts.push_back(f.front());
+  }
+  for (size_t i = starts.size(); i-- > 1;) all.push_back(starts[i - 1]);
+  if (all.size() < 3) return;
+  HGDIOBJ pen = SelectObject(m_dc, GetStockObject(NULL_PEN));
+  Polygon(std::move(all));
+  SelectObject(m_dc, pen);
+}
+
 void MetafileCanvas::Rectangle(RECT r) {
   if (SpendArea(r)) ::Rectangle(m_dc, r.left, r.top, r.right, r.bottom);
 }

@@ -79,6 +79,8 @@ public:
   POINT Position() const { return m_pos; }
   void Polyline(const std::vector<POINT>& pts);
   void Polygon(std::vector<POINT> pts);
+  // The inside of several outlines at once, as the fill mode says, with no edge drawn.
+  void FillFigures(const std::vector<std::vector<POINT>>& figures);
   void Rectangle(RECT r);
   void Ellipse(RECT r);
   // Corners of an ellipse cx x cy pixels; none at all is a plain rectangle.

@@ -1,8 +1,9 @@
 // Windows metafiles replayed through the layer's GDI onto a white 24-bit
 // picture: the records that draw lines, polygons, rectangles, ellipses, arcs,
 // text and device-independent bitmaps, with the pen, brush and font objects
-// they select. Other records are skipped. The window origin and extent map
-// the records' coordinates to the picture's pixels (see MetafileCanvas).
+// they select, the polygon fill mode and the clipping rectangles. Other
+// records are skipped. The window origin and extent map the records'
+// coordinates to the picture's pixels (see MetafileCanvas).
 #include <algorithm>
 #include <cmath>
 #include <cstring>

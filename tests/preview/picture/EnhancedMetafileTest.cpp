@@ -24,6 +24,8 @@ enum : uint32_t {
   kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kRoundRect = 44, kPie = 47, kStretchDiBits = 81,
   kFont = 82, kTextW = 84, kSetPolyFillMode = 19, kExcludeClipRect = 29, kIntersectClipRect = 30,
   kSetWorldTransform = 35, kModifyWorldTransform = 36, kExtSelectClipRgn = 75,
+  kMoveTo = 27, kLineTo = 54, kPolylineTo16 = 89, kPolyBezierTo16 = 88, kBeginPath = 59, kEndPath = 60,
+  kCloseFigure = 61, kFillPath = 62, kStrokeAndFillPath = 63, kStrokePath = 64, kAbortPath = 68,
 };
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
 
@@ -381,6 +383,71 @@ TEST(EnhancedMetafile, FillModeClippingAndWorldTransformsDecideWhatIsDrawn) {
   }
 }
 
+// Paths: the records between BeginPath and EndPath make figures instead of
+// drawing; FillPath, StrokePath and StrokeAndFillPath draw them with the red
+// brush and a black pen, under the fill mode, and drop them.
+TEST(EnhancedMetafile, PathsAreFilledAndOutlinedAsTheirFigures) {
+  auto body = [](uint32_t type, std::initializer_list<int> values) {
+    std::string b;
+    for (int v : values) Emf::Put32(&b, U(v));
+    return std::make_pair(type, b);
+  };
+  auto to16 = [](uint32_t type, std::initializer_list<int16_t> xy) {
+    std::string b(16, '\0');
+    Emf::Put32(&b, static_cast<uint32_t>(xy.size() / 2));
+    for (int16_t v : xy) b.append(reinterpret_cast<const char*>(&v), 2);
+    return std::make_pair(type, b);
+  };
+  const auto begin = body(kBeginPath, {}), end = body(kEndPath, {}), close = body(kCloseFigure, {});
+  const auto fill = body(kFillPath, {0, 0, 80, 60}), stroke = body(kStrokePath, {0, 0, 80, 60});
+  const auto both = body(kStrokeAndFillPath, {0, 0, 80, 60});
+  using Records = std::vector<std::pair<uint32_t, std::string>>;
+  const Records squares = {begin, body(kMoveTo, {10, 10}), body(kLineTo, {70, 10}), body(kLineTo, {70, 50}),
+                           body(kLineTo, {10, 50}), close, body(kMoveTo, {30, 20}),
+                           to16(kPolylineTo16, {50, 20, 50, 40, 30, 40}), close, end};
+  const Records triangle = {begin, body(kMoveTo, {10, 10}), body(kLineTo, {70, 10}), body(kLineTo, {40, 50}), end};
+  auto with = [](Records r, const Records& more) {
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+  };
+  constexpr DWORD kR = 0xFF0000, kW = 0xFFFFFF, kK = 0x000000;
+  const struct {
+    const char* what;
+    Records records;
+    std::vector<std::pair<POINT, DWORD>> probes;
+  } cases[] = {
+      {"two squares wound the same way, alternate", with(squares, {fill}),
+       {{{20, 30}, kR}, {{40, 30}, kW}, {{75, 30}, kW}, {{40, 12}, kR}}},
+      {"two squares wound the same way, winding",
+       with(with({body(kSetPolyFillMode, {2})}, squares), {fill}), {{{20, 30}, kR}, {{40, 30}, kR}, {{75, 30}, kW}}},
+      {"an open triangle outlined", with(triangle, {stroke}), {{{40, 10}, kK}, {{40, 20}, kW}, {{25, 30}, kW}}},
+      {"a triangle filled and outlined, closed", with(triangle, {both}),
+       {{{40, 10}, kK}, {{40, 20}, kR}, {{25, 30}, kK}}},
+      {"shapes in a path draw nothing of their own",
+       {begin, body(kRectangle, {0, 0, 80, 60}), body(kEllipse, {0, 0, 80, 60}), end}, {{{40, 30}, kW}}},
+      {"an aborted path is gone", {begin, body(kRectangle, {0, 0, 80, 60}), end, body(kAbortPath, {}), fill},
+       {{{40, 30}, kW}}},
+      {"a path not ended is not filled", {begin, body(kRectangle, {0, 0, 80, 60}), fill}, {{{40, 30}, kW}}},
+      {"a path is used once", {begin, body(kRectangle, {0, 0, 80, 60}), end, fill, body(kSelectObject, {3}), fill},
+       {{{40, 30}, kR}}},
+      {"an ellipse in a path", {begin, body(kEllipse, {10, 10, 70, 50}), end, fill},
+       {{{40, 30}, kR}, {{12, 12}, kW}}},
+      {"a curve closed", {begin, body(kMoveTo, {10, 50}), to16(kPolyBezierTo16, {10, 0, 70, 0, 70, 50}), close, end, fill},
+       {{{40, 20}, kR}, {{40, 8}, kW}, {{40, 55}, kW}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emf emf;
+    emf.Record(kCreateBrush, {1, 0, kRed, 0}).Record(kSelectObject, {1}).Record(kCreatePen, {2, 0, 1, 0, kBlack})
+        .Record(kSelectObject, {2}).Record(kCreateBrush, {3, 0, kBlue, 0});
+    for (const auto& [type, b] : c.records) emf.Raw(type, b);
+    CxImage image;
+    ASSERT_TRUE(Decode(&image, emf.Bytes())) << image.GetLastError();
+    Keep(image, std::string("emf-path-") + std::to_string(&c - cases), emf.Bytes());
+    for (const auto& [at, rgb] : c.probes) EXPECT_EQ(Rgb(image, at.x, at.y), rgb) << "at " << at.x << ", " << at.y;
+  }
+}
+
 // Cut files and records whose counts or offsets point past their bytes are
 // refused with a reason; none is read past its end.
 TEST(EnhancedMetafile, DamagedFilesAreRefused) {
@@ -429,6 +496,7 @@ TEST(EnhancedMetafile, DamagedFilesAreRefused) {
        with(le({kExtSelectClipRgn}), le({0x7FFFFFF0, 5, 32, 1, 1, 16, 0, 0, 80, 60, 0, 0, 10, 10}))},
       {"clip region cut in its header", with(le({kExtSelectClipRgn}), le({16, 5, 32, 1, 1, 16}))},
       {"world transform cut", with(le({kModifyWorldTransform}), le({0, 0, 0, 0, 0, 0}))},
+      {"path filled with its bounds cut", with(le({kFillPath}), le({0, 0}))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
