@@ -210,8 +210,10 @@ void MetafileCanvas::Polygon(std::vector<POINT> pts) {
   pts = ClipPolygon(std::move(pts));
   if (pts.size() < 2) return;
   const RECT box = Around(pts.data(), pts.size());
-  // The edges are walked as well as the inside filled.
-  if (Spend(static_cast<long long>(pts.size()) * kRecordCost) && SpendArea(box))
+  // The edges are walked as well as the inside filled, and every edge is
+  // looked at on every row.
+  const long long rows = static_cast<long long>(box.bottom) - box.top + 1;
+  if (Spend(static_cast<long long>(pts.size()) * (kRecordCost + rows)) && SpendArea(box))
     ::Polygon(m_dc, pts.data(), static_cast<int>(pts.size()));
 }
 
@@ -344,6 +346,7 @@ void MetafileCanvas::CountClip() {
 // more than the picture's budget has left or leave too many rectangles.
 void MetafileCanvas::SetClip(HRGN rgn, int mode) {
   const DWORD bytes = GetRegionData(rgn, 0, nullptr);
+  if (bytes < sizeof(RGNDATAHEADER)) return;
   const long long n = static_cast<long long>(m_clipRects) + (bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT) + 1;
   if (!Spend(n * n * n)) return;
   HRGN before = CreateRectRgn(0, 0, 0, 0);
