@@ -367,25 +367,38 @@ void MetafileCanvas::ClipRect(RECT r, int mode) {
   DeleteObject(rgn);
 }
 
-void MetafileCanvas::ClipRegion(const std::vector<RECT>& rects, int mode) {
-  if (rects.size() > kMaxClipRects) return;
+HRGN MetafileCanvas::MakeRegion(const std::vector<RECT>& rects) {
+  if (rects.size() > kMaxClipRects) return nullptr;
   // Rectangles that cross each other may make many more of a region's bands.
   const long long n = static_cast<long long>(rects.size()) + 1;
-  if (!Spend(n * n * n)) return;
+  if (!Spend(n * n * n)) return nullptr;
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-  bool fits = true;
   for (const RECT& r : rects) {
     HRGN one = CreateRectRgn(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                              std::max(r.top, r.bottom));
     CombineRgn(rgn, rgn, one, RGN_OR);
     DeleteObject(one);
     if (GetRegionData(rgn, 0, nullptr) > sizeof(RGNDATAHEADER) + kMaxClipRects * sizeof(RECT)) {
-      fits = false;
-      break;
+      DeleteObject(rgn);
+      return nullptr;
     }
   }
-  if (fits) SetClip(rgn, mode);
-  DeleteObject(rgn);
+  return rgn;
+}
+
+void MetafileCanvas::ClipRegion(const std::vector<RECT>& rects, int mode) {
+  if (HRGN rgn = MakeRegion(rects)) {
+    SetClip(rgn, mode);
+    DeleteObject(rgn);
+  }
+}
+
+void MetafileCanvas::ClipToObject(size_t i) {
+  if (i < m_objects.size() && m_objects[i].handle && GetObjectType(m_objects[i].handle) == OBJ_REGION) {
+    SetClip(static_cast<HRGN>(m_objects[i].handle), RGN_COPY);
+  } else {
+    NoClip();
+  }
 }
 
 void MetafileCanvas::NoClip() {
@@ -430,6 +443,11 @@ void MetafileCanvas::PutObject(size_t i, HGDIOBJ h, BYTE charset) {
 }
 
 void MetafileCanvas::SelectObjectAt(size_t i) {
+  // Selecting a region clips to it, as on Windows.
+  if (i < m_objects.size() && m_objects[i].handle && GetObjectType(m_objects[i].handle) == OBJ_REGION) {
+    ClipToObject(i);
+    return;
+  }
   if (i < m_objects.size() && m_objects[i].used && m_objects[i].handle) {
     SelectObject(m_dc, m_objects[i].handle);
     if (GetObjectType(m_objects[i].handle) == OBJ_FONT) m_charset = m_objects[i].charset;

@@ -105,6 +105,10 @@ public:
   static constexpr size_t kMaxClipRects = 256;
   void ClipRect(RECT r, int mode);
   void ClipRegion(const std::vector<RECT>& rects, int mode);
+  // A region of those rectangles, or none where it would be too many.
+  HRGN MakeRegion(const std::vector<RECT>& rects);
+  // The region in the table's slot i, or none at all when the slot holds none.
+  void ClipToObject(size_t i);
   void NoClip();
   // Saved states go as deep as kMaxSaves; Save says whether it saved.
   static constexpr size_t kMaxSaves = 1024;
