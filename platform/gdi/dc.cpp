@@ -323,29 +323,23 @@ BF_DC_ATTR(UINT, TextAlign, textAlign, GDI_ERROR)
 BF_DC_ATTR(int, StretchBltMode, stretchMode, 0)
 BF_DC_ATTR(int, TextCharacterExtra, charExtra, 0)
 
-int SetBkMode(HDC hdc, int mode) {
-  BF_DC_OR(0)
-  if (mode != OPAQUE && mode != TRANSPARENT) return 0;
-  int prev = dc->st.bkMode;
-  dc->st.bkMode = mode;
-  return prev;
-}
-int GetBkMode(HDC hdc) {
-  BF_DC_OR(0)
-  return dc->st.bkMode;
-}
+// Modes outside their range are refused, as on Windows.
+#define BF_DC_MODE(name, field, lo, hi) \
+  int Set##name(HDC hdc, int v) {       \
+    BF_DC_OR(0)                         \
+    if (v < (lo) || v > (hi)) return 0; \
+    int prev = dc->st.field;            \
+    dc->st.field = v;                   \
+    return prev;                        \
+  }                                     \
+  int Get##name(HDC hdc) {              \
+    BF_DC_OR(0)                         \
+    return dc->st.field;                \
+  }
 
-int SetROP2(HDC hdc, int rop2) {
-  BF_DC_OR(0)
-  if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  int prev = dc->st.rop2;
-  dc->st.rop2 = rop2;
-  return prev;
-}
-int GetROP2(HDC hdc) {
-  BF_DC_OR(0)
-  return dc->st.rop2;
-}
+BF_DC_MODE(BkMode, bkMode, TRANSPARENT, OPAQUE)
+BF_DC_MODE(ROP2, rop2, R2_BLACK, R2_WHITE)
+BF_DC_MODE(PolyFillMode, polyFillMode, ALTERNATE, WINDING)
 
 COLORREF GetNearestColor(HDC hdc, COLORREF color) {
   BF_DC_OR(CLR_INVALID)

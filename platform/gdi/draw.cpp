@@ -472,8 +472,15 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
       minY = std::min<int>(minY, apt[i].y);
       maxY = std::max<int>(maxY, apt[i].y);
     }
-    // Alternate fill of the pixels whose centres lie inside.
-    std::vector<double> xs;
+    // The pixels whose centres lie inside: an odd number of edges to their
+    // left (alternate), or edges that do not cancel by direction (winding).
+    const bool winding = dc->st.polyFillMode == WINDING;
+    struct Crossing {
+      double x;
+      int dir;
+      bool operator<(const Crossing& o) const { return x < o.x; }
+    };
+    std::vector<Crossing> xs;
     for (int y = minY; y < maxY; ++y) {
       double cy = y + 0.5;
       xs.clear();
@@ -481,11 +488,14 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
         const POINT& a = apt[i];
         const POINT& b = apt[(i + 1) % cpt];
         if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
-          xs.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+          xs.push_back({a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y), b.y > a.y ? 1 : -1});
       }
       std::sort(xs.begin(), xs.end());
-      for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-        int x0 = static_cast<int>(std::ceil(xs[k] - 0.5)), x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5));
+      int count = 0;
+      for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        count += winding ? xs[k].dir : 1;
+        if (winding ? count == 0 : count % 2 == 0) continue;
+        int x0 = static_cast<int>(std::ceil(xs[k].x - 0.5)), x1 = static_cast<int>(std::ceil(xs[k + 1].x - 0.5));
         if (x1 > x0) FillTargetRect(cv, RECT{x0 + cv.dx, y + cv.dy, x1 + cv.dx, y + 1 + cv.dy}, bp);
       }
     }

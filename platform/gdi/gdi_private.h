@@ -116,6 +116,7 @@ struct DCState {
   int bkMode = OPAQUE;
   UINT textAlign = 0;
   int rop2 = R2_COPYPEN;
+  int polyFillMode = ALTERNATE;
   int stretchMode = BLACKONWHITE;
   int charExtra = 0;
   POINT vpOrg{};

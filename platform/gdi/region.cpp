@@ -1,5 +1,6 @@
 // Regions: banded rectangle lists and the HRGN calls.
 #include <algorithm>
+#include <cstring>
 
 #include "gdi_private.h"
 
@@ -191,4 +192,16 @@ BOOL RectInRegion(HRGN hrgn, const RECT* lprect) {
   auto r = LookupRegion(hrgn);
   if (!r || !lprect) return FALSE;
   return !r->rgn.Intersect(*lprect).Empty();
+}
+
+DWORD GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData) {
+  auto r = LookupRegion(hrgn);
+  if (!r) return 0;
+  const DWORD rectBytes = static_cast<DWORD>(r->rgn.rects.size() * sizeof(RECT));
+  const DWORD need = static_cast<DWORD>(sizeof(RGNDATAHEADER)) + rectBytes;
+  if (!lpRgnData || nCount < need) return need;
+  lpRgnData->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(r->rgn.rects.size()),
+                                 rectBytes, r->rgn.Box()};
+  std::memcpy(lpRgnData->Buffer, r->rgn.rects.data(), rectBytes);
+  return need;
 }

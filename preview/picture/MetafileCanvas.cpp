@@ -45,6 +45,8 @@ MetafileCanvas::MetafileCanvas(HDC dc, int width, int height)
     : m_dc(dc), m_width(width), m_height(height), m_budget(kWorkBudget) {}
 
 bool MetafileCanvas::Spend(long long units) {
+  // Every pixel drawn is cut against every rectangle of the clip.
+  units += units * static_cast<long long>(m_clipRects) / 16;
   if (m_budget < units) {
     m_budget = 0;
     return false;
@@ -193,19 +195,44 @@ std::vector<POINT> MetafileCanvas::ClipPolygon(std::vector<POINT> pts) const {
   return pts;
 }
 
+RECT MetafileCanvas::Around(const POINT* pts, size_t count) {
+  RECT box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (size_t i = 1; i < count; ++i) {
+    box.left = std::min(box.left, pts[i].x);
+    box.right = std::max(box.right, pts[i].x);
+    box.top = std::min(box.top, pts[i].y);
+    box.bottom = std::max(box.bottom, pts[i].y);
+  }
+  return box;
+}
+
 void MetafileCanvas::Polygon(std::vector<POINT> pts) {
   pts = ClipPolygon(std::move(pts));
   if (pts.size() < 2) return;
-  RECT box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-  for (const POINT& p : pts) {
-    box.left = std::min(box.left, p.x);
-    box.right = std::max(box.right, p.x);
-    box.top = std::min(box.top, p.y);
-    box.bottom = std::max(box.bottom, p.y);
-  }
-  // The edges are walked as well as the inside filled.
-  if (Spend(static_cast<long long>(pts.size()) * kRecordCost) && SpendArea(box))
+  const RECT box = Around(pts.data(), pts.size());
+  // The edges are walked as well as the inside filled, and every edge is
+  // looked at on every row.
+  const long long rows = static_cast<long long>(box.bottom) - box.top + 1;
+  if (Spend(static_cast<long long>(pts.size()) * (kRecordCost + rows)) && SpendArea(box))
     ::Polygon(m_dc, pts.data(), static_cast<int>(pts.size()));
+}
+
+void MetafileCanvas::FillFigures(const std::vector<std::vector<POINT>>& figures) {
+  // One polygon: each figure closed on its first point, then back through the
+  // figures' first points, so that every join is walked both ways and adds
+  // nothing inside in either fill mode.
+  std::vector<POINT> all, starts;
+  for (const std::vector<POINT>& f : figures) {
+    if (f.size() < 2) continue;
+    all.insert(all.end(), f.begin(), f.end());
+    all.push_back(f.front());
+    starts.push_back(f.front());
+  }
+  for (size_t i = starts.size(); i-- > 1;) all.push_back(starts[i - 1]);
+  if (all.size() < 3) return;
+  HGDIOBJ pen = SelectObject(m_dc, GetStockObject(NULL_PEN));
+  Polygon(std::move(all));
+  SelectObject(m_dc, pen);
 }
 
 void MetafileCanvas::Rectangle(RECT r) {
@@ -216,25 +243,42 @@ void MetafileCanvas::Ellipse(RECT r) {
   if (SpendArea(r)) ::Ellipse(m_dc, r.left, r.top, r.right, r.bottom);
 }
 
-void MetafileCanvas::RoundRect(RECT r, int cx, int cy) {
-  const double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-  const double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-  const double rx = std::min<double>(cx, right - left) / 2, ry = std::min<double>(cy, bottom - top) / 2;
-  if (rx < 1 || ry < 1) {
-    Rectangle(r);
-    return;
-  }
+std::vector<MetafileCanvas::Spot> MetafileCanvas::RoundRectOutline(Spot topLeft, Spot bottomRight, double cx,
+                                                                   double cy) {
+  const double left = std::min(topLeft.x, bottomRight.x), right = std::max(topLeft.x, bottomRight.x);
+  const double top = std::min(topLeft.y, bottomRight.y), bottom = std::max(topLeft.y, bottomRight.y);
+  const double rx = std::min(std::fabs(cx), right - left) / 2, ry = std::min(std::fabs(cy), bottom - top) / 2;
   // Each corner a quarter of the ellipse, counter-clockwise from the top right.
   const double centres[4][2] = {{right - rx, top + ry}, {left + rx, top + ry}, {left + rx, bottom - ry}, {right - rx, bottom - ry}};
-  std::vector<POINT> pts;
+  std::vector<Spot> pts;
   for (int corner = 0; corner < 4; ++corner) {
     for (int s = 0; s <= kArcSteps / 4; ++s) {
       const double a = kPi / 2 * corner + kPi / 2 * s / (kArcSteps / 4);
-      pts.push_back(POINT{static_cast<LONG>(std::lround(centres[corner][0] + rx * std::cos(a))),
-                          static_cast<LONG>(std::lround(centres[corner][1] - ry * std::sin(a)))});
+      pts.push_back(Spot{centres[corner][0] + rx * std::cos(a), centres[corner][1] - ry * std::sin(a)});
     }
   }
-  Polygon(std::move(pts));
+  return pts;
+}
+
+namespace {
+
+std::vector<POINT> Pixels(const std::vector<MetafileCanvas::Spot>& spots) {
+  std::vector<POINT> pts;
+  pts.reserve(spots.size());
+  for (const MetafileCanvas::Spot& s : spots)
+    pts.push_back(POINT{static_cast<LONG>(std::lround(s.x)), static_cast<LONG>(std::lround(s.y))});
+  return pts;
+}
+
+}  // namespace
+
+void MetafileCanvas::RoundRect(RECT r, int cx, int cy) {
+  if (std::min(cx, std::abs(r.right - r.left)) < 2 || std::min(cy, std::abs(r.bottom - r.top)) < 2) {
+    Rectangle(r);
+    return;
+  }
+  Polygon(Pixels(RoundRectOutline(Spot{static_cast<double>(r.left), static_cast<double>(r.top)},
+                                  Spot{static_cast<double>(r.right), static_cast<double>(r.bottom)}, cx, cy)));
 }
 
 void MetafileCanvas::PatBlt(RECT r, DWORD rop) {
@@ -257,25 +301,123 @@ std::vector<POINT> MetafileCanvas::Bezier(const std::vector<POINT>& pts) const {
   return out;
 }
 
-void MetafileCanvas::Arc(ArcKind kind, RECT box, POINT start, POINT end) {
-  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-  const double rx = std::fabs(box.right - box.left) / 2.0, ry = std::fabs(box.bottom - box.top) / 2.0;
+std::vector<MetafileCanvas::Spot> MetafileCanvas::ArcOutline(ArcKind kind, Spot topLeft, Spot bottomRight, Spot start,
+                                                             Spot end) {
+  const double cx = (topLeft.x + bottomRight.x) / 2, cy = (topLeft.y + bottomRight.y) / 2;
+  const double rx = std::fabs(bottomRight.x - topLeft.x) / 2, ry = std::fabs(bottomRight.y - topLeft.y) / 2;
   // Angles as seen on the screen, y down: counter-clockwise is towards the top.
   const double a0 = std::atan2(cy - start.y, start.x - cx);
   double a1 = std::atan2(cy - end.y, end.x - cx);
   if (a1 <= a0) a1 += 2 * kPi;
-  std::vector<POINT> pts;
+  std::vector<Spot> pts;
   for (int s = 0; s <= kArcSteps; ++s) {
     const double a = a0 + (a1 - a0) * s / kArcSteps;
-    pts.push_back(POINT{static_cast<LONG>(std::lround(cx + rx * std::cos(a))),
-                        static_cast<LONG>(std::lround(cy - ry * std::sin(a)))});
+    pts.push_back(Spot{cx + rx * std::cos(a), cy - ry * std::sin(a)});
   }
+  if (kind == ArcKind::kPie) pts.push_back(Spot{cx, cy});
+  return pts;
+}
+
+void MetafileCanvas::Arc(ArcKind kind, RECT box, POINT start, POINT end) {
+  auto spot = [](LONG x, LONG y) { return Spot{static_cast<double>(x), static_cast<double>(y)}; };
+  std::vector<POINT> pts = Pixels(ArcOutline(kind, spot(box.left, box.top), spot(box.right, box.bottom),
+                                             spot(start.x, start.y), spot(end.x, end.y)));
   if (kind == ArcKind::kArc) {
     Polyline(pts);
-    return;
+  } else {
+    Polygon(std::move(pts));
   }
-  if (kind == ArcKind::kPie) pts.push_back(POINT{static_cast<LONG>(std::lround(cx)), static_cast<LONG>(std::lround(cy))});
-  Polygon(std::move(pts));
+}
+
+void MetafileCanvas::SetPolyFillMode(int mode) { ::SetPolyFillMode(m_dc, mode); }
+
+// How many rectangles the clip has now: what drawing through it costs.
+void MetafileCanvas::CountClip() {
+  m_clipRects = 0;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(m_dc, rgn) == 1) {
+    const DWORD bytes = GetRegionData(rgn, 0, nullptr);
+    if (bytes >= sizeof(RGNDATAHEADER)) m_clipRects = (bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT);
+  }
+  DeleteObject(rgn);
+}
+
+// The clip combined with a region, or left as it was where that would cost
+// more than the picture's budget has left or leave too many rectangles.
+void MetafileCanvas::SetClip(HRGN rgn, int mode) {
+  const DWORD bytes = GetRegionData(rgn, 0, nullptr);
+  if (bytes < sizeof(RGNDATAHEADER)) return;
+  const long long n = static_cast<long long>(m_clipRects) + (bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT) + 1;
+  if (!Spend(n * n * n)) return;
+  HRGN before = CreateRectRgn(0, 0, 0, 0);
+  const bool had = GetClipRgn(m_dc, before) == 1;
+  ExtSelectClipRgn(m_dc, rgn, mode);
+  CountClip();
+  if (m_clipRects > kMaxClipRects) {
+    SelectClipRgn(m_dc, had ? before : nullptr);
+    CountClip();
+  }
+  DeleteObject(before);
+}
+
+void MetafileCanvas::ClipRect(RECT r, int mode) {
+  HRGN rgn = CreateRectRgn(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                           std::max(r.top, r.bottom));
+  SetClip(rgn, mode);
+  DeleteObject(rgn);
+}
+
+HRGN MetafileCanvas::MakeRegion(const std::vector<RECT>& rects) {
+  if (rects.size() > kMaxClipRects) return nullptr;
+  // Rectangles that cross each other may make many more of a region's bands.
+  const long long n = static_cast<long long>(rects.size()) + 1;
+  if (!Spend(n * n * n)) return nullptr;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    HRGN one = CreateRectRgn(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                             std::max(r.top, r.bottom));
+    CombineRgn(rgn, rgn, one, RGN_OR);
+    DeleteObject(one);
+    if (GetRegionData(rgn, 0, nullptr) > sizeof(RGNDATAHEADER) + kMaxClipRects * sizeof(RECT)) {
+      DeleteObject(rgn);
+      return nullptr;
+    }
+  }
+  return rgn;
+}
+
+void MetafileCanvas::ClipRegion(const std::vector<RECT>& rects, int mode) {
+  if (HRGN rgn = MakeRegion(rects)) {
+    SetClip(rgn, mode);
+    DeleteObject(rgn);
+  }
+}
+
+void MetafileCanvas::ClipToObject(size_t i) {
+  if (i < m_objects.size() && m_objects[i].handle && GetObjectType(m_objects[i].handle) == OBJ_REGION) {
+    SetClip(static_cast<HRGN>(m_objects[i].handle), RGN_COPY);
+  } else {
+    NoClip();
+  }
+}
+
+void MetafileCanvas::NoClip() {
+  SelectClipRgn(m_dc, nullptr);
+  m_clipRects = 0;
+}
+
+bool MetafileCanvas::Save() {
+  if (m_saves >= kMaxSaves || !SaveDC(m_dc)) return false;
+  ++m_saves;
+  return true;
+}
+
+bool MetafileCanvas::Restore(int which) {
+  const long long level = which < 0 ? static_cast<long long>(m_saves) + which + 1 : which;
+  if (level < 1 || level > static_cast<long long>(m_saves) || !RestoreDC(m_dc, which)) return false;
+  m_saves = static_cast<size_t>(level - 1);
+  CountClip();
+  return true;
 }
 
 void MetafileCanvas::ResizeObjects(size_t count) { m_objects.resize(std::min(count, kMaxObjects)); }
@@ -301,6 +443,11 @@ void MetafileCanvas::PutObject(size_t i, HGDIOBJ h, BYTE charset) {
 }
 
 void MetafileCanvas::SelectObjectAt(size_t i) {
+  // Selecting a region clips to it, as on Windows.
+  if (i < m_objects.size() && m_objects[i].handle && GetObjectType(m_objects[i].handle) == OBJ_REGION) {
+    ClipToObject(i);
+    return;
+  }
   if (i < m_objects.size() && m_objects[i].used && m_objects[i].handle) {
     SelectObject(m_dc, m_objects[i].handle);
     if (GetObjectType(m_objects[i].handle) == OBJ_FONT) m_charset = m_objects[i].charset;

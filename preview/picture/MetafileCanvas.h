@@ -22,6 +22,16 @@ public:
   struct Axis {
     double org = 0, num = 1, den = 1, off = 0;
   };
+  // A world transform, applied to a point before the mapping:
+  // (x * m11 + y * m21 + dx, x * m12 + y * m22 + dy).
+  struct Transform {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    bool Turns() const { return m12 != 0 || m21 != 0; }
+  };
+  // A point before it is rounded to a pixel.
+  struct Spot {
+    double x, y;
+  };
 
   static constexpr size_t kMaxObjects = 4096;
 
@@ -36,6 +46,9 @@ public:
   // (0: one unit a pixel), at most kMaxSide either way.
   static void FitSize(double w, double h, double unitsPerInch, int* cx, int* cy);
 
+  // The smallest box holding every point.
+  static RECT Around(const POINT* pts, size_t count);
+
   HDC Dc() const { return m_dc; }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
@@ -44,10 +57,18 @@ public:
     m_x = x;
     m_y = y;
   }
-  // Pixels, kept within reach of the picture.
-  int X(double x) const { return Map(m_x, x); }
-  int Y(double y) const { return Map(m_y, y); }
-  POINT At(double x, double y) const { return POINT{X(x), Y(y)}; }
+  void SetTransform(const Transform& t) { m_world = t; }
+  // Whether the world transform turns or shears: boxes are then no longer
+  // boxes, and shapes are drawn as outlines of their points (see Outline).
+  bool Turned() const { return m_world.Turns(); }
+  // Pixels, kept within reach of the picture. X and Y alone ignore a
+  // turning world transform; At applies it whole.
+  int X(double x) const { return Map(m_x, x * m_world.m11 + m_world.dx); }
+  int Y(double y) const { return Map(m_y, y * m_world.m22 + m_world.dy); }
+  POINT At(double x, double y) const {
+    return POINT{Map(m_x, x * m_world.m11 + y * m_world.m21 + m_world.dx),
+                 Map(m_y, x * m_world.m12 + y * m_world.m22 + m_world.dy)};
+  }
   // Lengths in pixels (pen widths, type sizes), kept to what a picture shows.
   int Dx(double d) const { return Length(m_x, d); }
   int Dy(double d) const { return Length(m_y, d); }
@@ -58,6 +79,8 @@ public:
   POINT Position() const { return m_pos; }
   void Polyline(const std::vector<POINT>& pts);
   void Polygon(std::vector<POINT> pts);
+  // The inside of several outlines at once, as the fill mode says, with no edge drawn.
+  void FillFigures(const std::vector<std::vector<POINT>>& figures);
   void Rectangle(RECT r);
   void Ellipse(RECT r);
   // Corners of an ellipse cx x cy pixels; none at all is a plain rectangle.
@@ -69,6 +92,28 @@ public:
   // `end`, counter-clockwise: an open arc, a chord or a pie.
   enum class ArcKind { kArc, kChord, kPie };
   void Arc(ArcKind kind, RECT box, POINT start, POINT end);
+  // The same shapes as points of their outline, in the box's own units (a
+  // chord from a point to itself is the whole ellipse), for a caller to map.
+  static std::vector<Spot> ArcOutline(ArcKind kind, Spot topLeft, Spot bottomRight, Spot start, Spot end);
+  static std::vector<Spot> RoundRectOutline(Spot topLeft, Spot bottomRight, double cx, double cy);
+
+  // Polygons fill in alternate or winding mode, as the DC's state says.
+  void SetPolyFillMode(int mode);
+  // Clipping, kept with the DC's saved states. Rectangles and regions are in
+  // pixels; a region of many rectangles costs its work and past kMaxClipRects
+  // rectangles is left out, the clip staying as it was.
+  static constexpr size_t kMaxClipRects = 256;
+  void ClipRect(RECT r, int mode);
+  void ClipRegion(const std::vector<RECT>& rects, int mode);
+  // A region of those rectangles, or none where it would be too many.
+  HRGN MakeRegion(const std::vector<RECT>& rects);
+  // The region in the table's slot i, or none at all when the slot holds none.
+  void ClipToObject(size_t i);
+  void NoClip();
+  // Saved states go as deep as kMaxSaves; Save says whether it saved.
+  static constexpr size_t kMaxSaves = 1024;
+  bool Save();
+  bool Restore(int which);
 
   // The object table: WMF records take the lowest free slot, EMF records name theirs.
   void ResizeObjects(size_t count);
@@ -97,6 +142,8 @@ public:
 
 private:
   bool SpendArea(RECT r);
+  void CountClip();
+  void SetClip(HRGN rgn, int mode);
   static int Map(const Axis& a, double v);
   static int Length(const Axis& a, double d);
   bool ClipSegment(POINT* a, POINT* b) const;
@@ -112,6 +159,9 @@ private:
   HDC m_dc;
   int m_width, m_height;
   Axis m_x, m_y;
+  Transform m_world;
+  size_t m_clipRects = 0;
+  size_t m_saves = 0;
   BYTE m_charset = 0;
   POINT m_pos{0, 0};
   long long m_budget;

@@ -1,8 +1,9 @@
 // Windows metafiles replayed through the layer's GDI onto a white 24-bit
 // picture: the records that draw lines, polygons, rectangles, ellipses, arcs,
 // text and device-independent bitmaps, with the pen, brush and font objects
-// they select. Other records are skipped. The window origin and extent map
-// the records' coordinates to the picture's pixels (see MetafileCanvas).
+// they select, the polygon fill mode, clipping rectangles and regions. Other
+// records are skipped. The window origin and extent map the records'
+// coordinates to the picture's pixels (see MetafileCanvas).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,6 +54,10 @@ enum : WORD {
   kDibBitBlt = 0x0940,
   kDibStretchBlt = 0x0B41,
   kStretchDib = 0x0F43,
+  kSetPolyFillMode = 0x0106,
+  kExcludeClipRect = 0x0415,
+  kIntersectClipRect = 0x0416,
+  kSelectClipRegion = 0x012C,
 };
 
 short S16(const BYTE* p) { return static_cast<short>(PictureLe16(p)); }
@@ -103,6 +108,27 @@ private:
     m_canvas.Dib(p, n, RECT{X(xDst), Y(yDst), X(xDst + wDst), Y(yDst + hDst)}, xSrc, ySrc, wSrc, hSrc, rop);
   }
 
+  // A region's bands: after a header of 22 bytes, each band is a count of x
+  // values, its top and bottom, the left and right pairs, and the count
+  // again. None where the bands do not fit the record or are too many.
+  HRGN Region(const BYTE* p, size_t n) {
+    if (n < 22) return nullptr;
+    const size_t bands = PictureLe16(p + 10);
+    std::vector<RECT> rects;
+    size_t at = 22;
+    for (size_t b = 0; b < bands; ++b) {
+      if (n - at < 6) return nullptr;
+      const size_t xs = PictureLe16(p + at);
+      const int top = S16(p + at + 2), bottom = S16(p + at + 4);
+      if (xs % 2 != 0 || (n - at - 6) / 2 < xs + 1 || rects.size() + xs / 2 > MetafileCanvas::kMaxClipRects)
+        return nullptr;
+      for (size_t k = 0; k < xs; k += 2)
+        rects.push_back(RECT{X(S16(p + at + 6 + 2 * k)), Y(top), X(S16(p + at + 8 + 2 * k)), Y(bottom)});
+      at += 6 + 2 * xs + 2;
+    }
+    return rects.empty() ? nullptr : m_canvas.MakeRegion(rects);
+  }
+
   // A box of four 16-bit values, bottom first, as the records hold them.
   RECT Box(const BYTE* p) const { return RECT{X(S16(p + 6)), Y(S16(p + 4)), X(S16(p + 2)), Y(S16(p))}; }
 
@@ -110,8 +136,17 @@ private:
     auto has = [n](size_t bytes) { return n >= bytes; };
     HDC dc = m_canvas.Dc();
     switch (function) {
-      case kSaveDc: SaveDC(dc); break;
-      case kRestoreDc: if (has(2)) RestoreDC(dc, S16(p)); break;
+      case kSaveDc: m_canvas.Save(); break;
+      case kRestoreDc: if (has(2)) m_canvas.Restore(S16(p)); break;
+      case kSetPolyFillMode: if (has(2)) m_canvas.SetPolyFillMode(S16(p)); break;
+      case kExcludeClipRect:
+      case kIntersectClipRect:
+        if (has(8)) m_canvas.ClipRect(Box(p), function == kIntersectClipRect ? RGN_AND : RGN_DIFF);
+        break;
+      case kSelectClipRegion:
+        if (has(2)) m_canvas.ClipToObject(PictureLe16(p));
+        break;
+      case kCreateRegion: m_canvas.AddObject(Region(p, n)); break;
       case kSetBkColor: if (has(4)) SetBkColor(dc, ColorAt(p)); break;
       case kSetBkMode: if (has(2)) SetBkMode(dc, S16(p)); break;
       case kSetRop2: if (has(2)) SetROP2(dc, S16(p)); break;
@@ -212,7 +247,6 @@ private:
       case kCreatePalette:
       case kCreatePatternBrush:
       case kDibCreatePatternBrush:
-      case kCreateRegion:
         m_canvas.AddObject(nullptr);
         break;
       case kSelectObject: if (has(2)) m_canvas.SelectObjectAt(PictureLe16(p)); break;

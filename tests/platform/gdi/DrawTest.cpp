@@ -129,6 +129,44 @@ TEST(Shapes, RectangleOutlinesWithThePenAndFillsInsideWithTheBrush) {
   DeleteObject(blue);
 }
 
+// A five-pointed star drawn in one stroke crosses itself: its pentagon in
+// the middle is inside twice over, empty in alternate mode and filled in
+// winding mode; a square wound back the other way inside another cancels out
+// in both. The mode goes with the DC's saved state.
+TEST(Shapes, PolygonFillModeDecidesWhichOverlapsAreInside) {
+  const POINT star[] = {{10, 1}, {16, 19}, {1, 8}, {19, 8}, {4, 19}};
+  // Outer square clockwise on screen, then the inner one counter-clockwise.
+  const POINT hole[] = {{1, 1}, {19, 1}, {19, 19}, {1, 19}, {1, 1}, {6, 6}, {6, 14}, {14, 14}, {14, 6}, {6, 6}};
+  const struct {
+    int mode;
+    COLORREF centre, point, holeCentre;
+  } cases[] = {
+      {ALTERNATE, kWhite, kBlack, kWhite},
+      {WINDING, kBlack, kBlack, kWhite},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mode);
+    TestCanvas c(20, 20);
+    SelectObject(c.dc(), GetStockObject(NULL_PEN));
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(GetPolyFillMode(c.dc()), ALTERNATE);
+    const int saved = SaveDC(c.dc());
+    EXPECT_EQ(SetPolyFillMode(c.dc(), k.mode), ALTERNATE);
+    Polygon(c.dc(), star, 5);
+    EXPECT_EQ(c.At(10, 11), k.centre) << c.Picture();
+    EXPECT_EQ(c.At(10, 4), k.point) << c.Picture();
+    c.Fill(kWhite);
+    Polygon(c.dc(), hole, 10);
+    EXPECT_EQ(c.At(10, 10), k.holeCentre) << c.Picture();
+    EXPECT_EQ(c.At(3, 10), kBlack) << c.Picture();
+    RestoreDC(c.dc(), saved);
+    EXPECT_EQ(GetPolyFillMode(c.dc()), ALTERNATE);
+    EXPECT_EQ(SetPolyFillMode(c.dc(), 7), 0) << "no such mode";
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(c.dc(), GetStockObject(WHITE_BRUSH));
+  }
+}
+
 TEST(Shapes, FrameRectDrawsOnePixelInsideTheRectangle) {
   TestCanvas c(7, 6);
   RECT r{1, 1, 6, 5};

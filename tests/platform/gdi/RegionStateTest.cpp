@@ -2,6 +2,8 @@
 // coordinates.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Canvas.h"
 
 TEST(Regions, CombineModesGiveTheExpectedAreas) {
@@ -52,6 +54,29 @@ TEST(Regions, OffsetEqualityAndFill) {
   EXPECT_TRUE(EqualRect(&ink, &want)) << c.Picture();
   EXPECT_EQ(CombineRgn(u, a, b, RGN_AND), NULLREGION);
   for (HRGN r : {a, b, whole, u}) DeleteObject(r);
+}
+
+// An L of two bands: its size first, then a header and the rectangles.
+TEST(Regions, RegionDataListsTheBandsUnderTheirBox) {
+  HRGN a = CreateRectRgn(0, 0, 4, 2);
+  HRGN b = CreateRectRgn(0, 2, 2, 5);
+  HRGN l = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(l, a, b, RGN_OR);
+  const DWORD need = GetRegionData(l, 0, nullptr);
+  ASSERT_EQ(need, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+  std::vector<BYTE> bytes(need);
+  auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+  EXPECT_EQ(GetRegionData(l, need - 1, data), need) << "too small a buffer is not written";
+  EXPECT_EQ(GetRegionData(l, need, data), need);
+  EXPECT_EQ(data->rdh.nCount, 2u);
+  EXPECT_EQ(data->rdh.iType, static_cast<DWORD>(RDH_RECTANGLES));
+  const RECT box{0, 0, 4, 5};
+  EXPECT_TRUE(EqualRect(&data->rdh.rcBound, &box));
+  const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+  const RECT top{0, 0, 4, 2}, bottom{0, 2, 2, 5};
+  EXPECT_TRUE(EqualRect(&rects[0], &top));
+  EXPECT_TRUE(EqualRect(&rects[1], &bottom));
+  for (HRGN r : {a, b, l}) DeleteObject(r);
 }
 
 TEST(DcState, RestoreDCBringsBackObjectsColoursOriginsAndClip) {

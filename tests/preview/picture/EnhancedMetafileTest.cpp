@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -20,7 +22,10 @@ enum : uint32_t {
   kSetWindowExt = 9, kSetWindowOrg = 10, kSetViewportExt = 11, kSetViewportOrg = 12, kSetMapMode = 17,
   kSetBkMode = 18, kSetTextColor = 24, kSaveDc = 33, kRestoreDc = 34, kSelectObject = 37, kCreatePen = 38,
   kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kRoundRect = 44, kPie = 47, kStretchDiBits = 81,
-  kFont = 82, kTextW = 84,
+  kFont = 82, kTextW = 84, kSetPolyFillMode = 19, kExcludeClipRect = 29, kIntersectClipRect = 30,
+  kSetWorldTransform = 35, kModifyWorldTransform = 36, kExtSelectClipRgn = 75,
+  kMoveTo = 27, kLineTo = 54, kPolylineTo16 = 89, kPolyBezierTo16 = 88, kBeginPath = 59, kEndPath = 60,
+  kCloseFigure = 61, kFillPath = 62, kStrokeAndFillPath = 63, kStrokePath = 64, kAbortPath = 68,
 };
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
 
@@ -62,6 +67,32 @@ private:
 };
 
 uint32_t U(int v) { return static_cast<uint32_t>(v); }
+uint32_t F(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// A clipping region record: the mode, then the region's header and rectangles
+// (left, top, right, bottom each) in the reference device's pixels.
+std::string Region(uint32_t mode, const std::vector<std::vector<int>>& rects) {
+  std::string body;
+  const uint32_t bytes = rects.empty() ? 0 : U(32 + 16 * static_cast<int>(rects.size()));
+  for (uint32_t v : {bytes, mode}) Emf::Put32(&body, v);
+  if (rects.empty()) return body;
+  for (uint32_t v : {32u, 1u, static_cast<uint32_t>(rects.size()), bytes - 32, 0u, 0u, 80u, 60u}) Emf::Put32(&body, v);
+  for (const auto& r : rects)
+    for (int v : r) Emf::Put32(&body, U(v));
+  return body;
+}
+
+// A world transform record: m11, m12, m21, m22, dx, dy, then how it is applied.
+std::string Transform(std::initializer_list<float> m, uint32_t how = 0) {
+  std::string body;
+  for (float v : m) Emf::Put32(&body, F(v));
+  if (how) Emf::Put32(&body, how);
+  return body;
+}
 
 // A 2 x 1 bitmap, black then yellow, drawn over (dx, dy, w, h) by StretchDIBits.
 std::string StretchDib(int dx, int dy, int w, int h) {
@@ -256,6 +287,167 @@ TEST(EnhancedMetafile, CurvesArcsPiesAndRoundedCornersAreDrawn) {
   EXPECT_EQ(Rgb(image, 12, 3), 0x0000FFu) << "the middle of its top side, inside its edge";
 }
 
+// The state records that decide what a drawing shows: the polygon fill
+// mode, clipping (rectangles in logical units, regions in the reference
+// device's pixels, all saved and restored with the DC) and the world
+// transform, applied before the mapping. Each case draws the same red shape
+// after its setup; the probes say which pixels it reached.
+TEST(EnhancedMetafile, FillModeClippingAndWorldTransformsDecideWhatIsDrawn) {
+  using Records = std::vector<std::pair<uint32_t, std::string>>;
+  auto le = [](std::initializer_list<uint32_t> values) {
+    std::string out;
+    for (uint32_t v : values) Emf::Put32(&out, v);
+    return out;
+  };
+  const std::string star = [] {
+    std::string body(16, '\0');
+    Emf::Put32(&body, 5);
+    for (int16_t v : {40, 2, 58, 56, 14, 20, 66, 20, 22, 56}) body.append(reinterpret_cast<const char*>(&v), 2);
+    return body;
+  }();
+  const std::string everything = le({0, 0, 80, 60}), small = le({0, 0, 10, 10});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    Records setup;
+    uint32_t shape;  // the red shape, with `body` after its type
+    std::string body;
+    std::vector<std::pair<POINT, bool>> probes;  // pixel, whether red
+  } cases[] = {
+      {"a star, alternate", {{kSetPolyFillMode, le({1})}}, kPolygon16, star, {{{40, 32}, false}, {{40, 10}, true}}},
+      {"a star, winding", {{kSetPolyFillMode, le({2})}}, kPolygon16, star, {{{40, 32}, true}, {{40, 10}, true}}},
+      {"winding, then a mode that does not exist", {{kSetPolyFillMode, le({2})}, {kSetPolyFillMode, le({9})}},
+       kPolygon16, star, {{{40, 32}, true}}},
+      {"inside a clipping rectangle", {{kIntersectClipRect, le({10, 10, 40, 40})}}, kRectangle, everything,
+       {{{20, 20}, true}, {{50, 50}, false}, {{5, 5}, false}, {{39, 39}, true}, {{40, 40}, false}}},
+      {"outside an excluded rectangle", {{kExcludeClipRect, le({10, 10, 40, 40})}}, kRectangle, everything,
+       {{{20, 20}, false}, {{50, 50}, true}, {{5, 5}, true}}},
+      {"a clipping rectangle under the mapping",
+       {{kSetMapMode, le({8})}, {kSetWindowExt, le({40, 30})}, {kSetViewportExt, le({80, 60})},
+        {kIntersectClipRect, le({0, 0, 10, 10})}},
+       kRectangle, le({0, 0, 40, 30}), {{{15, 15}, true}, {{25, 25}, false}}},
+      {"clipping restored with the DC",
+       {{kSaveDc, {}}, {kIntersectClipRect, le({10, 10, 40, 40})}, {kRestoreDc, le({U(-1)})}}, kRectangle, everything,
+       {{{5, 5}, true}, {{50, 50}, true}}},
+      {"a region of two rectangles",
+       {{kExtSelectClipRgn, Region(5, {{0, 0, 20, 20}, {60, 40, 80, 60}})}}, kRectangle, everything,
+       {{{10, 10}, true}, {{70, 50}, true}, {{40, 30}, false}, {{70, 10}, false}}},
+      {"no region takes the clip away",
+       {{kIntersectClipRect, le({10, 10, 40, 40})}, {kExtSelectClipRgn, Region(5, {})}}, kRectangle, everything,
+       {{{5, 5}, true}, {{50, 50}, true}}},
+      {"a region in exclusive-or with the clip",
+       {{kIntersectClipRect, le({0, 0, 40, 60})}, {kExtSelectClipRgn, Region(3, {{20, 0, 60, 60}})}}, kRectangle,
+       everything, {{{10, 30}, true}, {{30, 30}, false}, {{50, 30}, true}, {{70, 30}, false}}},
+      {"a region taken from the clip",
+       {{kExtSelectClipRgn, Region(4, {{20, 0, 60, 60}})}}, kRectangle, everything,
+       {{{10, 30}, true}, {{30, 30}, false}, {{70, 30}, true}}},
+      {"scaled and moved", {{kSetWorldTransform, Transform({2, 0, 0, 2, 10, 0})}}, kRectangle, small,
+       {{{20, 5}, true}, {{5, 5}, false}, {{28, 18}, true}, {{32, 5}, false}}},
+      {"turned a quarter", {{kSetWorldTransform, Transform({0, 1, -1, 0, 60, 0})}}, kRectangle, le({0, 0, 40, 20}),
+       {{{50, 20}, true}, {{20, 10}, false}, {{50, 45}, false}}},
+      {"scaled, then moved", {{kSetWorldTransform, Transform({1, 0, 0, 1, 10, 0})},
+                              {kModifyWorldTransform, Transform({2, 0, 0, 2, 0, 0}, 2)}},
+       kRectangle, small, {{{15, 5}, true}, {{5, 5}, false}}},
+      {"moved, then scaled", {{kSetWorldTransform, Transform({1, 0, 0, 1, 10, 0})},
+                              {kModifyWorldTransform, Transform({2, 0, 0, 2, 0, 0}, 3)}},
+       kRectangle, small, {{{15, 5}, false}, {{25, 5}, true}, {{38, 5}, true}}},
+      {"back to none", {{kSetWorldTransform, Transform({2, 0, 0, 2, 10, 0})},
+                        {kModifyWorldTransform, Transform({nan, nan, nan, nan, nan, nan}, 1)}},
+       kRectangle, small, {{{5, 5}, true}, {{20, 5}, false}}},
+      {"a transform restored with the DC",
+       {{kSaveDc, {}}, {kSetWorldTransform, Transform({2, 0, 0, 2, 10, 0})}, {kRestoreDc, le({U(-1)})}}, kRectangle,
+       small, {{{5, 5}, true}, {{20, 5}, false}}},
+      {"transforms of no number or far too large are refused",
+       {{kSetWorldTransform, Transform({nan, 0, 0, 1, 0, 0})}, {kSetWorldTransform, Transform({1e30f, 0, 0, 1, 0, 0})},
+        {kModifyWorldTransform, Transform({1e20f, 0, 0, 1e20f, 0, 0}, 2)},
+        {kModifyWorldTransform, Transform({1, 0, 0, 1, 0, 0}, 7)}},
+       kRectangle, small, {{{5, 5}, true}, {{20, 5}, false}}},
+      // An ellipse 40 wide and 10 high about the origin, turned upright and moved to the middle.
+      {"a turned ellipse", {{kSetWorldTransform, Transform({0, 1, -1, 0, 40, 30})}}, kEllipse, le({U(-20), U(-5), 20, 5}),
+       {{{40, 15}, true}, {{40, 45}, true}, {{30, 30}, false}, {{44, 12}, false}}},
+      {"a clipping rectangle turned", {{kSetWorldTransform, Transform({0, 1, -1, 0, 60, 0})},
+                                       {kIntersectClipRect, le({0, 0, 40, 20})}},
+       kRectangle, le({U(-100), U(-100), 100, 100}), {{{50, 20}, true}, {{20, 10}, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emf emf;
+    emf.Record(kCreateBrush, {1, 0, kRed, 0}).Record(kSelectObject, {1}).Record(kSelectObject, {0x80000008});
+    for (const auto& [type, body] : c.setup) emf.Raw(type, body);
+    emf.Raw(c.shape, c.body);
+    CxImage image;
+    ASSERT_TRUE(Decode(&image, emf.Bytes())) << image.GetLastError();
+    Keep(image, std::string("emf-state-") + std::to_string(&c - cases), emf.Bytes());
+    for (const auto& [at, red] : c.probes)
+      EXPECT_EQ(Rgb(image, at.x, at.y), red ? 0xFF0000u : 0xFFFFFFu) << "at " << at.x << ", " << at.y;
+  }
+}
+
+// Paths: the records between BeginPath and EndPath make figures instead of
+// drawing; FillPath, StrokePath and StrokeAndFillPath draw them with the red
+// brush and a black pen, under the fill mode, and drop them.
+TEST(EnhancedMetafile, PathsAreFilledAndOutlinedAsTheirFigures) {
+  auto body = [](uint32_t type, std::initializer_list<int> values) {
+    std::string b;
+    for (int v : values) Emf::Put32(&b, U(v));
+    return std::make_pair(type, b);
+  };
+  auto to16 = [](uint32_t type, std::initializer_list<int16_t> xy) {
+    std::string b(16, '\0');
+    Emf::Put32(&b, static_cast<uint32_t>(xy.size() / 2));
+    for (int16_t v : xy) b.append(reinterpret_cast<const char*>(&v), 2);
+    return std::make_pair(type, b);
+  };
+  const auto begin = body(kBeginPath, {}), end = body(kEndPath, {}), close = body(kCloseFigure, {});
+  const auto fill = body(kFillPath, {0, 0, 80, 60}), stroke = body(kStrokePath, {0, 0, 80, 60});
+  const auto both = body(kStrokeAndFillPath, {0, 0, 80, 60});
+  using Records = std::vector<std::pair<uint32_t, std::string>>;
+  const Records squares = {begin, body(kMoveTo, {10, 10}), body(kLineTo, {70, 10}), body(kLineTo, {70, 50}),
+                           body(kLineTo, {10, 50}), close, body(kMoveTo, {30, 20}),
+                           to16(kPolylineTo16, {50, 20, 50, 40, 30, 40}), close, end};
+  const Records triangle = {begin, body(kMoveTo, {10, 10}), body(kLineTo, {70, 10}), body(kLineTo, {40, 50}), end};
+  auto with = [](Records r, const Records& more) {
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+  };
+  constexpr DWORD kR = 0xFF0000, kW = 0xFFFFFF, kK = 0x000000;
+  const struct {
+    const char* what;
+    Records records;
+    std::vector<std::pair<POINT, DWORD>> probes;
+  } cases[] = {
+      {"two squares wound the same way, alternate", with(squares, {fill}),
+       {{{20, 30}, kR}, {{40, 30}, kW}, {{75, 30}, kW}, {{40, 12}, kR}}},
+      {"two squares wound the same way, winding",
+       with(with({body(kSetPolyFillMode, {2})}, squares), {fill}), {{{20, 30}, kR}, {{40, 30}, kR}, {{75, 30}, kW}}},
+      {"an open triangle outlined", with(triangle, {stroke}), {{{40, 10}, kK}, {{40, 20}, kW}, {{25, 30}, kW}}},
+      {"a triangle filled and outlined, closed", with(triangle, {both}),
+       {{{40, 10}, kK}, {{40, 20}, kR}, {{25, 30}, kK}}},
+      {"shapes in a path draw nothing of their own",
+       {begin, body(kRectangle, {0, 0, 80, 60}), body(kEllipse, {0, 0, 80, 60}), end}, {{{40, 30}, kW}}},
+      {"an aborted path is gone", {begin, body(kRectangle, {0, 0, 80, 60}), end, body(kAbortPath, {}), fill},
+       {{{40, 30}, kW}}},
+      {"a path not ended is not filled", {begin, body(kRectangle, {0, 0, 80, 60}), fill}, {{{40, 30}, kW}}},
+      {"a path is used once", {begin, body(kRectangle, {0, 0, 80, 60}), end, fill, body(kSelectObject, {3}), fill},
+       {{{40, 30}, kR}}},
+      {"an ellipse in a path", {begin, body(kEllipse, {10, 10, 70, 50}), end, fill},
+       {{{40, 30}, kR}, {{12, 12}, kW}}},
+      {"a curve closed", {begin, body(kMoveTo, {10, 50}), to16(kPolyBezierTo16, {10, 0, 70, 0, 70, 50}), close, end, fill},
+       {{{40, 20}, kR}, {{40, 8}, kW}, {{40, 55}, kW}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emf emf;
+    emf.Record(kCreateBrush, {1, 0, kRed, 0}).Record(kSelectObject, {1}).Record(kCreatePen, {2, 0, 1, 0, kBlack})
+        .Record(kSelectObject, {2}).Record(kCreateBrush, {3, 0, kBlue, 0});
+    for (const auto& [type, b] : c.records) emf.Raw(type, b);
+    CxImage image;
+    ASSERT_TRUE(Decode(&image, emf.Bytes())) << image.GetLastError();
+    Keep(image, std::string("emf-path-") + std::to_string(&c - cases), emf.Bytes());
+    for (const auto& [at, rgb] : c.probes) EXPECT_EQ(Rgb(image, at.x, at.y), rgb) << "at " << at.x << ", " << at.y;
+  }
+}
+
 // Cut files and records whose counts or offsets point past their bytes are
 // refused with a reason; none is read past its end.
 TEST(EnhancedMetafile, DamagedFilesAreRefused) {
@@ -296,6 +488,15 @@ TEST(EnhancedMetafile, DamagedFilesAreRefused) {
       {"text longer than its record", with(le({kTextW}), le({0, 0, 0, 0, 1, 0, 0, 0, 0, 0x7FFFFFFF, 76, 0, 0, 0, 0, 0, 0}))},
       {"text starting past its record", with(le({kTextW}), le({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0}))},
       {"font record cut", with(le({kFont}), le({6, U(-8)}))},
+      {"clip region of more rectangles than its bytes",
+       with(le({kExtSelectClipRgn}), le({48, 5, 32, 1, 100, 16, 0, 0, 80, 60, 0, 0, 10, 10}))},
+      {"clip region header of another size",
+       with(le({kExtSelectClipRgn}), le({48, 5, 40, 1, 1, 16, 0, 0, 80, 60, 0, 0, 10, 10}))},
+      {"clip region longer than its record",
+       with(le({kExtSelectClipRgn}), le({0x7FFFFFF0, 5, 32, 1, 1, 16, 0, 0, 80, 60, 0, 0, 10, 10}))},
+      {"clip region cut in its header", with(le({kExtSelectClipRgn}), le({16, 5, 32, 1, 1, 16}))},
+      {"world transform cut", with(le({kModifyWorldTransform}), le({0, 0, 0, 0, 0, 0}))},
+      {"path filled with its bounds cut", with(le({kFillPath}), le({0, 0}))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,6 +513,17 @@ TEST(EnhancedMetafile, HostileValuesComeBackAtOnce) {
   Emf manyFills(4095, 4095);
   manyFills.Record(kCreateBrush, {1, 0, kRed, 0}).Record(kSelectObject, {1});
   for (int i = 0; i < 20000; ++i) manyFills.Record(kRectangle, {0, 0, 4095, 4095});
+  // Strips across and down, each in exclusive-or with the clip they make:
+  // a grid of thousands of rectangles if nothing held it back.
+  std::vector<std::vector<int>> strips;
+  for (int i = 0; i < 128; ++i) {
+    strips.push_back({i * 32, 0, i * 32 + 16, 4096});
+    strips.push_back({0, i * 32, 4096, i * 32 + 16});
+  }
+  Emf manyClips(4095, 4095);
+  manyClips.Record(kCreateBrush, {1, 0, kRed, 0}).Record(kSelectObject, {1});
+  for (int i = 0; i < 2000; ++i)
+    manyClips.Raw(kExtSelectClipRgn, Region(3, strips)).Record(kRectangle, {0, 0, 4095, 4095}).Record(kSaveDc, {});
   const struct {
     const char* what;
     std::string bytes;
@@ -329,6 +541,7 @@ TEST(EnhancedMetafile, HostileValuesComeBackAtOnce) {
            .Bytes(),
        80},
       {"twenty thousand rectangles filling the largest picture", manyFills.Bytes(), 4096},
+      {"clip regions of crossing strips, over and over", manyClips.Bytes(), 4096},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -146,6 +146,22 @@ typedef struct _BLENDFUNCTION {
 #define RGN_XOR 3
 #define RGN_DIFF 4
 #define RGN_COPY 5
+#define RDH_RECTANGLES 1
+typedef struct _RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+} RGNDATAHEADER;
+typedef struct _RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+} RGNDATA, *LPRGNDATA;
+
+// Polygon fill modes
+#define ALTERNATE 1
+#define WINDING 2
 
 // Device capabilities
 #define DRIVERVERSION 0
