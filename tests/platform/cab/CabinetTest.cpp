@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,18 @@ std::vector<std::vector<std::pair<UINT, UINT>>> FolderBlocks(const std::string& 
   return blocks;
 }
 
+// Files "f0", "f1"... made by make from seeds 1, 2... into out.cab, one folder
+// type for all; their bytes are kept in *pFiles.
+void WriteNumberedFiles(TempDir& dir, size_t nFiles, TCOMP type, std::vector<std::string>* pFiles,
+                        const std::function<std::string(unsigned)>& make) {
+  Writer w(dir);
+  for (size_t i = 0; i < nFiles; ++i) {
+    pFiles->push_back(make(unsigned(i + 1)));
+    ASSERT_TRUE(w.Add({"f" + std::to_string(i), pFiles->back(), type}));
+  }
+  ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
+}
+
 // An MSZIP folder ends before the first file at whose start the folder's data blocks,
 // and the input not yet in a block, reach the threshold: however the blocks were packed
 // side by side, the cabinet splits where packing them one after another splits it.
@@ -306,15 +320,9 @@ TEST(Cabinet, MsZipFoldersEndWhereTheirDataReachesTheThreshold) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::vector<std::string> files;
-    {
-      Writer w(dir);
-      for (size_t i = 0; i < c.nFiles; ++i) {
-        const unsigned nSeed = unsigned(i + 1);
-        files.push_back(c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize / 2, nSeed) + Noise(c.nSize / 2, nSeed));
-        ASSERT_TRUE(w.Add({"f" + std::to_string(i), files.back(), tcompTYPE_MSZIP}));
-      }
-      ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteNumberedFiles(dir, c.nFiles, tcompTYPE_MSZIP, &files, [&](unsigned nSeed) {
+      return c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize / 2, nSeed) + Noise(c.nSize / 2, nSeed);
+    }));
     const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
     const UINT nFolders = Get16(cab, 26), nFiles = Get16(cab, 28);
     ASSERT_EQ(c.nFiles, nFiles);
@@ -366,15 +374,9 @@ TEST(Cabinet, LzxFoldersEndNearWhereTheirDataReachesTheThreshold) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::vector<std::string> files;
-    {
-      Writer w(dir);
-      for (size_t i = 0; i < c.nFiles; ++i) {
-        const unsigned nSeed = unsigned(i + 1);
-        files.push_back(c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize, nSeed));
-        ASSERT_TRUE(w.Add({"f" + std::to_string(i), files.back(), TCOMP(tcompTYPE_LZX | 21 << 8)}));
-      }
-      ASSERT_TRUE(w.Flush()) << w.erf.erfOper;
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteNumberedFiles(dir, c.nFiles, TCOMP(tcompTYPE_LZX | 21 << 8), &files, [&](unsigned nSeed) {
+      return c.bNoise ? Noise(c.nSize, nSeed) : Text(c.nSize, nSeed);
+    }));
     const std::string cab = ReadFileBytes(dir.PosixPath("out.cab"));
     const UINT nFolders = Get16(cab, 26);
     ASSERT_GE(nFolders, 2u);
