@@ -8,8 +8,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "../ArchiveLister.h"
+#include "CabAheadQueue.h"
 #include "PathNames.h"
 #include "ProgressDlg.h"
 #include "win/cabinet.h"
@@ -141,6 +143,12 @@ BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLeng
 // a hand-over is a switch of stacks, not of threads: a cabinet of many small files hands
 // over twice per file, and thread switches (or spinning to avoid them) cost more there
 // than the decoding.
+//
+// A whole-cabinet run writes every file the walk comes to, bar a few it refuses: its
+// walk runs on a thread of its own instead and decodes ahead of the run, writing every
+// file into a queue (StartAhead); nothing is asked, and what the run does not write it
+// drops from the queue. The pre-scan, the listing and a chosen-entry run keep the fiber,
+// since decoding what they pass over would cost more than it saves.
 class CabWalk {
 public:
   enum Report { kEntry, kClosed, kEnded };
@@ -166,6 +174,18 @@ public:
     return m_nReport;
   }
 
+  // Starts the walk on its thread; the run takes what it decodes from Ahead().
+  void StartAhead(std::function<void()> walk) {
+    Join();
+    m_walk = std::move(walk);
+    m_pAhead.reset(new CabAheadQueue);
+    m_aheadThread = std::thread([this] {
+      m_walk();
+      m_pAhead->Push(CabAheadQueue::Item());
+    });
+  }
+  CabAheadQueue* Ahead() const { return m_pAhead.get(); }
+
   // The run's side: answers the walk's question and waits for its next report.
   Report Answer(INT_PTR nAnswer) {
     if (!m_bActive || m_nReport == kEnded) return kEnded;
@@ -183,6 +203,12 @@ public:
 
   // Ends a walk that has not reached its end: every question is answered "stop".
   void Stop() {
+    if (m_pAhead) {
+      // The walk's next push fails, and so does the file it is decoding.
+      m_pAhead->Stop();
+      m_aheadThread.join();
+      m_pAhead.reset();
+    }
     if (!m_bActive) return;
     while (Answer(-1) != kEnded) {
     }
@@ -191,7 +217,7 @@ public:
 
   // Frees an ended walk's stack.
   void Join() {
-    if (m_bActive && m_nReport != kEnded) Stop();
+    if (m_pAhead || (m_bActive && m_nReport != kEnded)) Stop();
     m_bActive = false;
     EndFibers();
     m_walk = nullptr;
@@ -224,6 +250,8 @@ private:
   bool m_bActive = false;
   Report m_nReport = kEnded;
   INT_PTR m_nAnswer = 0;
+  std::unique_ptr<CabAheadQueue> m_pAhead;
+  std::thread m_aheadThread;
 };
 
 CUnCab::CUnCab() : CExtractRun(kFormat), m_pWalk(new CabWalk) {}
@@ -339,7 +367,8 @@ int CUnCab::ExtractSelected(const ExtractRequest& request, CRunContext& context)
 void CUnCab::StartWalk() {
   m_nWalkState = kWalking;
   m_nAnswer = 0;
-  const CabWalk::Report report = m_pWalk->Start([this] {
+  m_bAhead = m_bWholeWalk && !m_bListing;
+  std::function<void()> walk = [this] {
     ERF erf{};
     HFDI hfdi = CreateFdi(&erf);
     if (!hfdi) {
@@ -355,8 +384,33 @@ void CUnCab::StartWalk() {
     g_state.pReader = NULL;
     g_state.nCabOffset = 0;
     m_nWalkError = erf.erfOper;
-  });
-  if (report == CabWalk::kEnded) m_nWalkState = kWalkEnded;
+  };
+  if (m_bAhead) {
+    m_pWalk->StartAhead(std::move(walk));
+    if (!TakeAheadEntry()) m_nWalkState = kWalkEnded;
+    return;
+  }
+  if (m_pWalk->Start(std::move(walk)) == CabWalk::kEnded) m_nWalkState = kWalkEnded;
+}
+
+// The next entry the walk decoded ahead, dropping what is left of the one before; FALSE
+// at the walk's end.
+BOOL CUnCab::TakeAheadEntry() {
+  for (;;) {
+    CabAheadQueue::Item item = m_pWalk->Ahead()->Pop();
+    switch (item.nKind) {
+      case CabAheadQueue::Item::kEntry:
+        TakeEntry(item.strName, item.nValue, item.nDate, item.nTime, item.nAttributes);
+        return TRUE;
+      case CabAheadQueue::Item::kFailure:
+        Fail(UiText(item.nLine), item.strName);
+        break;
+      case CabAheadQueue::Item::kEnded:
+        return FALSE;
+      default:
+        break;
+    }
+  }
 }
 
 // Stops a walk on its way and forgets one that ended; the next NextEntry starts anew.
@@ -370,7 +424,7 @@ BOOL CUnCab::NextEntry() {
     StartWalk();
   } else if (m_nWalkState == kWalking) {
     // An entry the run neither wrote nor passed over is passed over.
-    if (m_pWalk->Answer(m_nAnswer) == CabWalk::kEnded) m_nWalkState = kWalkEnded;
+    if (m_bAhead ? !TakeAheadEntry() : m_pWalk->Answer(m_nAnswer) == CabWalk::kEnded) m_nWalkState = kWalkEnded;
   } else {
     return FALSE;
   }
@@ -398,8 +452,10 @@ CExtractRun::Admission CUnCab::AdmitEntry(const CString& strTarget) {
 
 CExtractRun::DataResult CUnCab::ReadData(const CString&) {
   m_bKeptDamaged = FALSE;
-  // FDI writes the entry through WriteOutput and reports its end.
-  if (m_pWalk->Answer(OutputHandle()) != CabWalk::kClosed) {
+  // FDI writes the entry through WriteOutput and reports its end; ahead of the run, it
+  // wrote it into the queue.
+  if (m_bAhead ? !WriteAheadData() : m_pWalk->Answer(OutputHandle()) != CabWalk::kClosed) {
+    if (m_bAhead && CProgressDlg::IsStopRequested()) return kDataStopped;
     m_nWalkState = kWalkEnded;
     m_nAnswer = 0;
     Fail(UiText(kLogDamaged), m_entry.strName);
@@ -428,24 +484,80 @@ void CUnCab::EntryWritten(const CString& strPath) {
   if (nAttributes & ~FILE_ATTRIBUTE_ARCHIVE) ::SetFileAttributes(strPath, nAttributes);
 }
 
+// Writes the current entry's data as the walk decoded it ahead, up to the entry's end;
+// FALSE when the walk ended first (it was stopped). The file's end is kept as FDI told
+// it, unless the file could not be written.
+BOOL CUnCab::WriteAheadData() {
+  BOOL bWritten = TRUE;
+  for (;;) {
+    CabAheadQueue::Item item = m_pWalk->Ahead()->Pop();
+    if (item.nKind == CabAheadQueue::Item::kData) {
+      if (CProgressDlg::IsStopRequested()) return FALSE;
+      if (bWritten) bWritten = m_output.Write(item.data.data(), item.data.size());
+      m_pWalk->Ahead()->Recycle(std::move(item.data));
+      continue;
+    }
+    if (item.nKind != CabAheadQueue::Item::kClosed) return FALSE;
+    m_nCloseError = bWritten ? item.nError : FDIERROR_TARGET_FILE;
+    m_nCloseBytes = item.nValue;
+    return TRUE;
+  }
+}
+
+void CUnCab::TakeEntry(const CString& strName, long nLength, USHORT nDate, USHORT nTime, USHORT nAttributes) {
+  m_entry = ReaderEntry();
+  m_entry.strName = strName;
+  m_entry.nCounted = static_cast<ULONGLONG>(nLength);
+  // The stored time is set on the open file: no second opening by name per file.
+  FILETIME local{};
+  m_entry.bHasTime =
+      ::DosDateTimeToFileTime(nDate, nTime, &local) && ::LocalFileTimeToFileTime(&local, &m_entry.ftTime);
+  m_nDosTime = DWORD(nDate) << 16 | nTime;
+  m_nAttributes = nAttributes;
+}
+
+// The walk's failures of its own go through the queue when it runs ahead, as the run
+// alone writes the log.
+void CUnCab::WalkFailure(UINT nLine, const CString& strName) {
+  if (!m_bAhead) {
+    Fail(UiText(nLine), strName);
+    return;
+  }
+  CabAheadQueue::Item item;
+  item.nKind = CabAheadQueue::Item::kFailure;
+  item.nLine = nLine;
+  item.strName = strName;
+  m_pWalk->Ahead()->Push(std::move(item));
+}
+
 // ---------------------------------------------------------------------------
 // The walk's notifications, on its stack: the next entry, its end, the next volume.
 
 INT_PTR CUnCab::OnCopyFile(FDINOTIFICATION* pNote) {
-  m_entry = ReaderEntry();
-  m_entry.strName = pNote->psz1;
-  m_entry.nCounted = static_cast<ULONGLONG>(pNote->cb);
-  // The stored time is set on the open file: no second opening by name per file.
-  FILETIME local{};
-  m_entry.bHasTime = ::DosDateTimeToFileTime(pNote->date, pNote->time, &local) &&
-                     ::LocalFileTimeToFileTime(&local, &m_entry.ftTime);
-  m_nDosTime = DWORD(pNote->date) << 16 | pNote->time;
-  m_nAttributes = pNote->attribs;
+  if (m_bAhead) {
+    CabAheadQueue::Item item;
+    item.nKind = CabAheadQueue::Item::kEntry;
+    item.strName = pNote->psz1;
+    item.nValue = pNote->cb;
+    item.nDate = pNote->date;
+    item.nTime = pNote->time;
+    item.nAttributes = pNote->attribs;
+    return m_pWalk->Ahead()->Push(std::move(item)) ? OutputHandle() : -1;
+  }
+  TakeEntry(pNote->psz1, pNote->cb, pNote->date, pNote->time, pNote->attribs);
   return m_pWalk->Ask(CabWalk::kEntry);
 }
 
 INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
   if (pNote->hf != OutputHandle()) return TRUE;
+  if (m_bAhead) {
+    CabAheadQueue::Item item;
+    item.nKind = CabAheadQueue::Item::kClosed;
+    item.nError = pNote->fdie;
+    item.nValue = pNote->cb;
+    m_pWalk->Ahead()->Push(std::move(item));
+    return TRUE;
+  }
   m_nCloseError = pNote->fdie;
   m_nCloseBytes = pNote->cb;
   m_pWalk->Ask(CabWalk::kClosed);
@@ -455,13 +567,13 @@ INT_PTR CUnCab::OnCloseFile(FDINOTIFICATION* pNote) {
 INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
   const CString strName = pNote->psz1;
   if (!IsPlainName(strName)) {
-    if (!m_bListing) Fail(UiText(kLogUnsafePath), strName);
+    if (!m_bListing) WalkFailure(kLogUnsafePath, strName);
     return -1;
   }
   const DWORD nAttributes = ::GetFileAttributes(CabinetOnDisk(CString(pNote->psz3) + strName));
   if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     // The files that go on in it, and those after them, cannot be read.
-    if (!m_bListing) Fail(UiText(kLogDamaged), strName);
+    if (!m_bListing) WalkFailure(kLogDamaged, strName);
     return -1;
   }
   // A following volume has no stub of its own.
@@ -471,6 +583,7 @@ INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
 
 BOOL CUnCab::WriteOutput(const void* pData, UINT nBytes) {
   if (CProgressDlg::IsStopRequested()) return FALSE;
+  if (m_bAhead) return m_pWalk->Ahead()->PushData(pData, nBytes);
   if (!m_output.Write(pData, nBytes)) return FALSE;
   if (!m_bWholeWalk) CountDown(m_nRemaining, nBytes);
   return TRUE;

@@ -76,6 +76,10 @@ private:
   void StartWalk();
   void EndWalk();
   void Fail(const char* pszLine, const CString& strName);
+  void WalkFailure(UINT nLine, const CString& strName);
+  void TakeEntry(const CString& strName, long nLength, USHORT nDate, USHORT nTime, USHORT nAttributes);
+  BOOL TakeAheadEntry();
+  BOOL WriteAheadData();
 
   CString m_strCabFolder;  // with its trailing separator
   CString m_strCabName;
@@ -86,6 +90,7 @@ private:
 
   // The walk, and what it told of the current entry.
   std::unique_ptr<CabWalk> m_pWalk;
+  BOOL m_bAhead = FALSE;  // the walk decodes ahead of the run on a thread of its own
   enum WalkState { kWalkNotStarted, kWalking, kWalkEnded };
   WalkState m_nWalkState = kWalkNotStarted;
   INT_PTR m_nAnswer = 0;  // the answer to the walk's question, given as it resumes
