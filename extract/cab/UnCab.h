@@ -3,7 +3,9 @@
 // layer (FDI). FDI drives its own walk and asks, file by file, whether and where to
 // write each one, while the extraction run pulls entries one at a time: the walk runs
 // as a coroutine on a stack of its own that hands over to the run at each question and
-// waits for the answer, so only one side runs at any time (CabWalk in UnCab.cpp).
+// waits for the answer, so only one side runs at any time (CabWalk in UnCab.cpp). A
+// whole-cabinet run asks nothing: its walk decodes ahead on a thread of its own while the
+// run writes (CabAheadQueue).
 #pragma once
 
 #include <afx.h>

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "CabTestArchive.h"
 #include "ReaderTest.h"
 #include "cab/UnCab.h"
 #include "resource.h"
@@ -149,6 +151,57 @@ TEST_F(UnCabTest, CancellingAtASameNameQuestionEndsTheWalkMidway) {
   EXPECT_FALSE(fs::exists(OutPath("lzx1.txt")));
   EXPECT_FALSE(fs::exists(OutPath("lzx2.txt")));
   EXPECT_EQ(Log(), "[同名ﾌｧｲﾙのため中止]->mszip2.txt\r\n");
+}
+
+// A whole run's walk decodes ahead of the writing, a few megabytes at most: cabinets
+// that hold more than that, in many files or in one, come out whole, and a file that
+// cannot be written in the middle of them is logged while the rest still is.
+TEST_F(UnCabTest, CabinetsLargerThanTheDecodingRunsAheadComeOutWhole) {
+  struct Case {
+    const char* name;
+    size_t nFiles;
+    size_t nBytes;
+    rlim_t nSizeLimit;  // RLIM_INFINITY, or what a file may hold on disk
+  };
+  const Case cases[] = {
+      {"many.cab", 600, 12000, RLIM_INFINITY},
+      {"one.cab", 1, 9 << 20, RLIM_INFINITY},
+      {"between.cab", 3, 5 << 20, 6 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<cabtest::Entry> entries;
+    for (size_t i = 0; i < c.nFiles; ++i) {
+      // The middle file is the large one that may not fit.
+      const size_t nBytes = c.nSizeLimit != RLIM_INFINITY && i == c.nFiles / 2 ? c.nSizeLimit + 4096 : c.nBytes;
+      std::string data(nBytes, '\0');
+      for (size_t at = 0; at < nBytes; ++at) data[at] = char((at * 7 + i * 131) >> 3);
+      entries.push_back({"d" + std::to_string(i % 5) + "\\f" + std::to_string(i) + ".bin", data});
+    }
+    WriteArchive(c.name, cabtest::Make(entries));
+    fs::remove_all(OutPath(""));
+    fs::create_directories(OutPath(""));
+    m_job.m_context.log.Clear();
+    WithFileSizeLimit(c.nSizeLimit, [&] { RunAll<CUnCab>(c.name); });
+    const std::map<std::string, std::string> files = bftest::FileTree(OutPath(""));
+    size_t nWritten = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string name = entries[i].name;
+      name[2] = '/';
+      const auto at = files.find(name);
+      if (c.nSizeLimit != RLIM_INFINITY && i == c.nFiles / 2) {
+        EXPECT_EQ(at, files.end());
+        EXPECT_EQ(Log(), "[書き込みｴﾗｰ]->" + entries[i].name + "\r\n");
+        continue;
+      }
+      ASSERT_NE(at, files.end()) << name;
+      EXPECT_TRUE(at->second == entries[i].data) << name;
+      ++nWritten;
+    }
+    EXPECT_EQ(size_t(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.back() != '/'; })),
+              nWritten);
+    if (c.nSizeLimit == RLIM_INFINITY) EXPECT_EQ(Log(), "");
+  }
 }
 
 TEST_F(UnCabTest, ACabinetOfAGigabyteOrMoreIsRefused) {
