@@ -1,6 +1,7 @@
 #include "ProgressWindow.h"
 
 #include "BitmapProgress.h"
+#include "win/screen.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ void CProgressWindow::StartWindow(std::atomic<ULONGLONG>* pRemaining, ULONGLONG 
   m_strCaption = strCaption;
   m_bKind = lpszKind != NULL;
   m_strKind = lpszKind ? lpszKind : "";
+  // Without a screen nobody sees the window or presses its stop: no window, and no
+  // thread to make one, which would cost a short job more than its own work.
+  if (bfwin::NoScreen()) return;
   if (!m_hShown) m_hShown = ::CreateEvent(NULL, TRUE, FALSE, NULL);
   ::ResetEvent(m_hShown);
   // Made suspended and stored before it runs, so that a window that ends at once is
@@ -179,6 +183,7 @@ void CProgressWindow::ShowIndex(int nIndex) {
 // send is a hand-over between the threads, which on a busy machine may wait its
 // turn for a processor.
 void CProgressWindow::SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel) {
+  if (!m_hWnd) return;
   FileText text = {lpszFileText, nIndex, lpszLevel};
   ::SendMessage(m_hWnd, kFileTextMessage, 0, reinterpret_cast<LPARAM>(&text));
 }
