@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include "ProgressDlg.h"
+#include "win/screen.h"
 
 BYTE g_bInTray = 0;
 
@@ -56,6 +57,15 @@ void CArchiveJob::StartMemoryRelease(short nLevel) {
 CString CArchiveJob::GetResultName() { return m_strResultName; }
 
 void CArchiveJob::StartWorker() {
+  // Without a screen nobody can use the main window while the job runs, and every
+  // caller waits for the job's end at once: it runs on the caller's thread, which
+  // saves a thread's start and two hand-overs, most of a small job's time.
+  if (bfwin::NoScreen()) {
+    if (m_hEnded) ::ResetEvent(m_hEnded);
+    m_pThread = AfxGetThread();
+    ArchiveJobThreadProc(this);
+    return;
+  }
   // The thread is made suspended and stored before it runs: a job that ends at once
   // clears the pointer only after it was set, so the caller's wait always ends and
   // never takes an ended job for a running one.

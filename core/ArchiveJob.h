@@ -1,6 +1,7 @@
 // The one long operation the main window runs at a time, on a worker thread of its
 // own, so that the main window keeps painting and handling the worker's messages
-// while the handler that started it pumps and waits.
+// while the handler that started it pumps and waits. Without a screen the job runs on
+// the handler's own thread instead, and each start returns once it has ended.
 #pragma once
 
 #include <afx.h>
@@ -41,8 +42,8 @@ public:
   CArchiveJob();
   virtual ~CArchiveJob();
 
-  // Each start stores its arguments and returns at once; the caller then pumps its
-  // messages until m_pThread is NULL. The names must stay valid until then.
+  // Each start stores its arguments and returns at once (without a screen, once the
+  // job has ended); the caller then pumps its messages until m_pThread is NULL. The names must stay valid until then.
   void Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
              CString strArchivePath, short nOpenWithChoice);
   // An extraction job (whole archives, chosen entries, an entry opened): the job
