@@ -19,12 +19,20 @@ struct CPiecePipeline::Ring {
   std::condition_variable freed;   // the producer waits on it
   size_t nReady = 0;               // pieces filled and not yet used
   bool bCancelled = false;
+
+  unsigned char* DataOf(Piece& piece);
 };
 
 CPiecePipeline::CPiecePipeline(size_t nPieceSize, int nPieces) : m_pRing(new Ring) {
   m_pRing->nPieceSize = nPieceSize;
   m_pRing->pieces.resize(nPieces < 2 ? 2 : nPieces);
-  for (Ring::Piece& piece : m_pRing->pieces) piece.pData.reset(new unsigned char[nPieceSize]);
+}
+
+// A piece is made when first filled: a short stream, read on the caller's thread, uses
+// the first alone, and each piece is large enough to be mapped and unmapped on its own.
+unsigned char* CPiecePipeline::Ring::DataOf(Piece& piece) {
+  if (!piece.pData) piece.pData.reset(new unsigned char[nPieceSize]);
+  return piece.pData.get();
 }
 
 CPiecePipeline::~CPiecePipeline() = default;
@@ -32,7 +40,7 @@ CPiecePipeline::~CPiecePipeline() = default;
 CPiecePipeline::Result CPiecePipeline::Run(bool bOnWorker, const Producer& produce, const Consumer& consume) {
   Ring& ring = *m_pRing;
   if (!bOnWorker) {
-    unsigned char* p = ring.pieces[0].pData.get();
+    unsigned char* p = ring.DataOf(ring.pieces[0]);
     for (;;) {
       size_t nFilled = 0;
       bool bLast = false;
@@ -55,7 +63,7 @@ CPiecePipeline::Result CPiecePipeline::Run(bool bOnWorker, const Producer& produ
       Ring::Piece& piece = ring.pieces[i];
       piece.nFilled = 0;
       piece.bLast = false;
-      piece.bDamaged = !produce(piece.pData.get(), ring.nPieceSize, &piece.nFilled, &piece.bLast);
+      piece.bDamaged = !produce(ring.DataOf(piece), ring.nPieceSize, &piece.nFilled, &piece.bLast);
       const bool bEnd = piece.bLast || piece.bDamaged;
       {
         std::lock_guard<std::mutex> lock(ring.mutex);
