@@ -463,7 +463,9 @@ void SetMountTableForTesting(const char* mountsText) {
   c.drives.reset();
 }
 
-std::string ProgramPathPosix() {
+namespace {
+
+std::string ReadProgramPath() {
   std::string buf(256, '\0');
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
@@ -471,6 +473,15 @@ std::string ProgramPathPosix() {
     if (static_cast<size_t>(n) < buf.size()) return buf.substr(0, static_cast<size_t>(n));
     buf.resize(buf.size() * 2);
   }
+}
+
+}  // namespace
+
+// Read once: Windows gives the path the program was loaded from, however often it is
+// asked, and the kernel's answer costs a walk of the path each time.
+std::string ProgramPathPosix() {
+  static const std::string path = ReadProgramPath();
+  return path;
 }
 
 std::string ProgramFolderPosix() { return PosixParent(ProgramPathPosix()); }
