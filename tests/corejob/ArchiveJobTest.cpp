@@ -12,6 +12,7 @@
 #include "FakeHandlers.h"
 #include "JobDispatch.h"
 #include "JobTestSupport.h"
+#include "win/screen.h"
 
 using jobtest::g_log;
 using jobtest::WaitForJob;
@@ -76,6 +77,28 @@ TEST_F(ArchiveJobTest, JobsThatEndAtOnceAreNeverTakenForRunningOnes) {
   for (int i = 0; i < 200; ++i) {
     m_job.StartMemoryRelease(1);
     ASSERT_TRUE(WaitForJob(m_job)) << i;
+  }
+}
+
+// Without a screen the starter's own thread runs the job: the start returns with the
+// job ended, and the job's sends to the main window go straight to it.
+DWORD g_nJobThread = 0;
+void RecordJobThread(CArchiveJob&) { g_nJobThread = ::GetCurrentThreadId(); }
+
+TEST_F(ArchiveJobTest, WithoutAScreenTheJobHasEndedWhenItsStartReturns) {
+  m_lines.Set(kJobCrcList, &RecordJobThread);
+  for (const bool bNoScreen : {false, true}) {
+    SCOPED_TRACE(bNoScreen ? "no screen" : "screen");
+    g_nJobThread = 0;
+    bfwin::SetNoScreen(bNoScreen);
+    bftest::StartJob(m_job, kJobCrcList, &m_settings, NULL, 0, 0, "", 0);
+    const bool bEndedAtStart = m_job.m_pThread.load() == NULL;
+    bfwin::SetNoScreen(false);
+    ASSERT_TRUE(WaitForJob(m_job));
+    EXPECT_EQ(bEndedAtStart, bNoScreen);
+    EXPECT_EQ(g_nJobThread == ::GetCurrentThreadId(), bNoScreen);
+    EXPECT_NE(g_nJobThread, 0u);
+    EXPECT_EQ(::WaitForSingleObject(m_job.m_hEnded, 0), WAIT_OBJECT_0);
   }
 }
 

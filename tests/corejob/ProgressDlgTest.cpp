@@ -16,6 +16,7 @@
 #include "ProgressDlg.h"
 #include "TestSupport.h"
 #include "resource.h"
+#include "win/screen.h"
 #include "win/user_hooks.h"
 
 namespace {
@@ -261,6 +262,22 @@ TEST_F(ProgressDlgTest, WindowWithoutAThreadHasNothingToHold) {
   m_pDlg->CloseAndWait();
   EXPECT_EQ(m_pDlg->Suspend(), 0);
   EXPECT_EQ(m_pDlg->Resume(), 0);
+}
+
+// Nobody sees a window without a screen: none is made, nothing waits for one, and
+// the operation's calls to it do nothing.
+TEST_F(ProgressDlgTest, WithoutAScreenNoWindowIsMade) {
+  bfwin::SetNoScreen(true);
+  StartWindow(1000);
+  bfwin::SetNoScreen(false);
+  EXPECT_EQ(m_hDlg, HWND(NULL));
+  EXPECT_EQ(m_pDlg->m_pThread.load(), nullptr);
+  EXPECT_EQ(m_pDlg->m_nRunning, 0);
+  m_pDlg->SetFileText("b.txt", 2, "");
+  EXPECT_EQ(m_pDlg->Suspend(), 0);
+  EXPECT_EQ(m_pDlg->Resume(), 0);
+  m_pDlg->CloseAndWait();
+  EXPECT_EQ(m_remaining.load(), 0u);
 }
 
 // ---------------------------------------------------------------------------
