@@ -22,7 +22,8 @@ BOOL CabAheadQueue::Push(Item&& item) {
   std::unique_lock<std::mutex> lock(m_lock);
   if (!WaitForRoom(lock)) return FALSE;
   const BOOL bEnded = item.nKind == Item::kEnded;
-  m_nBytes += item.data.size();
+  // Items count as well as their data, so that a walk over many empty files stops too.
+  m_nBytes += item.data.size() + kItemBytes + item.strName.GetLength();
   m_items.push_back(std::move(item));
   WakeRunIfDue(bEnded);
   return TRUE;

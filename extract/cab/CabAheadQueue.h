@@ -47,6 +47,7 @@ private:
   static constexpr size_t kFullBytes = 2 << 20;
   static constexpr size_t kWakeBytes = 256 << 10;
   static constexpr size_t kWakeItems = 64;
+  static constexpr size_t kItemBytes = sizeof(Item);
   static constexpr size_t kSpareBuffers = 64;
   static constexpr size_t kSpareCapacity = 256 << 10;
 

@@ -590,7 +590,8 @@ BOOL CUnCab::WriteOutput(const void* pData, UINT nBytes) {
 }
 
 void CUnCab::CountRead(UINT nBytes) {
-  if (m_bWholeWalk) CountDown(m_nRemaining, nBytes);
+  // Ahead of the run the walk is a whole run's, whose flag the run clears as it ends.
+  if (m_bAhead || m_bWholeWalk) CountDown(m_nRemaining, nBytes);
 }
 
 // ---------------------------------------------------------------------------
