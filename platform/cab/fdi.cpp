@@ -209,6 +209,14 @@ std::string NameOf(const mscabd_file* f) {
   return bfwin::NameFromArchive(raw, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0);
 }
 
+// Whether two paths name one cabinet as the caller finds them, whatever the case of
+// their letters.
+bool SamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
 // Whether a cabinet's tables agree (cabtable.h), read through the caller's callbacks. The
 // file records are read a few bytes at a time, one after another, and the data block
 // headers one every few kilobytes: a window of the cabinet serves them, so that a
@@ -329,7 +337,15 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
   // Each cabinet is judged as it is opened, while the caller's offset is its own.
   bool bTablesAgree = TablesAgree(c, paths.back());
 
-  // The set's later cabinets, each as the notification names it.
+  // The set's later cabinets, each as the notification names it, opened in order and
+  // joined from the last back to the first: libmspack's join leaves the cabinet on its
+  // right pointing at a folder it may have freed, so no cabinet joined on the right is
+  // ever joined on the left after that.
+  struct Later {
+    mscabd_cabinet* cab;
+    bool bTablesAgree;
+  };
+  std::vector<Later> later;
   for (mscabd_cabinet* last = cab; last->nextname;) {
     char folder[CB_MAX_CAB_PATH] = {};
     std::strncpy(folder, pszCabPath, sizeof folder - 1);
@@ -346,20 +362,31 @@ BOOL FDICopy(HFDI hfdi, char* pszCabinet, char* pszCabPath, int flags, PFNFDINOT
       bComplete = false;
       break;
     }
-    paths.push_back(std::string(n.psz3) + n.psz1);
+    // A set that comes back to a cabinet it holds would go round for ever.
+    const std::string path = std::string(n.psz3) + n.psz1;
+    if (std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return SamePath(p, path); })) {
+      bComplete = false;
+      break;
+    }
+    paths.push_back(path);
     mscabd_cabinet* next = d->open(d, paths.back().data());
     if (!next) {
       bComplete = false;
       break;
     }
-    if (d->append(d, last, next) != MSPACK_ERR_OK) {
-      d->close(d, next);
-      bComplete = false;
-      break;
-    }
-    bTablesAgree = TablesAgree(c, paths.back()) && bTablesAgree;
+    later.push_back({next, TablesAgree(c, paths.back())});
     last = next;
   }
+  // A join that fails ends the set before its right cabinet, which is closed with those
+  // already joined to it.
+  size_t nJoined = later.size();
+  for (size_t i = later.size(); i-- > 0;) {
+    if (d->append(d, i == 0 ? cab : later[i - 1].cab, later[i].cab) == MSPACK_ERR_OK) continue;
+    d->close(d, later[i].cab);
+    nJoined = i;
+    bComplete = false;
+  }
+  for (size_t i = 0; i < nJoined; ++i) bTablesAgree = later[i].bTablesAgree && bTablesAgree;
 
   // Each folder's number, found once rather than by a walk of the list per file.
   std::unordered_map<const mscabd_folder*, USHORT> folderIndex;

@@ -618,6 +618,43 @@ TEST(Cabinet, ABlockGoingOnInANextCabinetThatIsNotThereIsDamage) {
   for (auto& [name, x] : g_out) EXPECT_EQ(FDIERROR_CORRUPT_CABINET, x.fdie) << name;
 }
 
+// A set whose next cabinet is one it holds already (the second volume naming the first,
+// a fuzzed cabinet naming a copy of itself) would be opened and joined for ever: the
+// walk stops at the cabinet it meets again, and what goes on past it is damage.
+TEST(Cabinet, ASetThatComesBackToACabinetItHoldsEndsThere) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written from, written as
+  };
+  const std::string pt2 = bftest::ReadFileBytes(bftest::FixturePath("cab/cabd_multi_basic_pt2.cab"));
+  const Case cases[] = {
+      {"cabd_multi_basic_pt1.cab", {{"cabd_multi_basic_pt1.cab", ""}, {"", "cabd_multi_basic_pt2.cab"}}},
+      {"copies.cab",
+       {{"fuzz-set-joined-to-copies-of-itself.cab", "copies.cab"},
+        {"fuzz-set-joined-to-copies-of-itself.cab", "basic multipart test part "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [from, as] : c.files) {
+      if (from.empty()) {
+        // The second volume names the first as its next.
+        std::string bytes = pt2;
+        const size_t at = bytes.find("cabd_multi_basic_pt3.cab");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 24, "cabd_multi_basic_pt1.cab");
+        WriteFileBytes(dir.PosixPath(as), bytes);
+      } else {
+        WriteFileBytes(dir.PosixPath(as.empty() ? from : as), ReadFileBytes(bftest::FixturePath("cab/" + from)));
+      }
+    }
+    ERF erf{};
+    EXPECT_FALSE(ReadCabinet(dir, dir.Posix(), c.name, &erf));
+    EXPECT_LE(g_nextCabinets.size(), 2u);
+    for (auto& [name, x] : g_out) EXPECT_NE(FDIERROR_NONE, x.fdie) << name << " goes on past the set's end";
+  }
+}
+
 TEST(Cabinet, NotACabinetFailsWithItsCode) {
   TempDir dir;
   WriteFileBytes(dir.PosixPath("x.cab"), "MSCX not a cabinet at all, just some bytes ......");
