@@ -30,12 +30,13 @@ const size_t kWorkerBudget = 58u << 20;
 const size_t kBytesPerBlockByte = 7;
 const size_t kMaxThreads = 8;
 const size_t kSpareBuffers = 2;
-// Blocks done before an older one that is not are kept, up to as many more as the
-// workers and this many bytes of their bits (about two blocks that do not shrink,
-// many more of text), so that a slow block does not leave the other workers idle
-// until it is done.
-const size_t kDoneAheadPerThread = 1;
-const size_t kDoneAheadBytes = 2u << 20;
+// Blocks done before an older one that is not are kept, up to four times as many as
+// the workers and this many bytes of their bits (about four blocks that do not
+// shrink, some thirty of text), so that a slow block (on a busy machine, a worker
+// that lost its processor for a while) does not leave the other workers idle until
+// it is done.
+const size_t kDoneAheadPerThread = 4;
+const size_t kDoneAheadBytes = 4u << 20;
 
 // The block limit libbzip2 sets for a level: the blocks are cut where its are.
 size_t BlockLimit(int nLevel) { return 100000u * nLevel - 19; }

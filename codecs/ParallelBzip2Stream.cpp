@@ -12,6 +12,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Bzip2Block.h"
 #include "WorkerPool.h"
 
@@ -59,8 +63,10 @@ size_t BlockCharge(int nLevel, uint64_t nInputBytes) {
   return HeldOutput(nLevel) + InputRoom(static_cast<size_t>(nInputBytes) + 1);
 }
 
-// The most blocks in flight for the pool's threads.
-int MaxBlocksFor(int nThreads) { return nThreads == 1 ? 1 : nThreads + 1; }
+// The most blocks in flight for the pool's threads: twice as many as the threads, so
+// that the workers go on with the blocks after one that is slow to decode instead of
+// waiting for the reader to take it (the budget still bounds what they hold).
+int MaxBlocksFor(int nThreads) { return nThreads == 1 ? 1 : 2 * nThreads; }
 
 // For each value of the byte before the last one scanned, the shifts at which a
 // signature could end in the last byte: bits 0-7 for the block signature, 8-15 for the
@@ -75,6 +81,40 @@ struct ShiftFilter {
   }
 };
 constexpr ShiftFilter kShiftFilter;
+
+#if defined(__SSE2__)
+// For each signature and shift, the two whole bytes of it before the byte it ends in,
+// each sixteen times over.
+struct SignaturePairs {
+  alignas(16) unsigned char first[16][16] = {};
+  alignas(16) unsigned char second[16][16] = {};
+  constexpr SignaturePairs() {
+    for (int k = 0; k < 8; ++k) {
+      for (int i = 0; i < 16; ++i) {
+        first[k][i] = static_cast<unsigned char>((kBlockMagic >> (16 - k)) & 0xFF);
+        second[k][i] = static_cast<unsigned char>((kBlockMagic >> (8 - k)) & 0xFF);
+        first[k + 8][i] = static_cast<unsigned char>((kEndMagic >> (16 - k)) & 0xFF);
+        second[k + 8][i] = static_cast<unsigned char>((kEndMagic >> (8 - k)) & 0xFF);
+      }
+    }
+  }
+};
+constexpr SignaturePairs kSignaturePairs;
+
+// Whether a signature may end in one of the sixteen bytes at p, by the two whole
+// bytes of it before the one it ends in, which few pairs of bytes are.
+bool MayEndSignature(const unsigned char* p) {
+  const __m128i before2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
+  const __m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  __m128i hit = _mm_setzero_si128();
+  for (int j = 0; j < 16; ++j) {
+    const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(kSignaturePairs.first[j]));
+    const __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(kSignaturePairs.second[j]));
+    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(before2, first), _mm_cmpeq_epi8(before1, second)));
+  }
+  return _mm_movemask_epi8(hit) != 0;
+}
+#endif
 
 // A block's own copy of its input, in room kept for reuse.
 struct InputCopy {
@@ -349,6 +389,18 @@ struct CParallelBzip2Stream::State {
   void Scan() {
     const uint64_t nEnd = m_nBase + m_window.size();
     while (m_nScanned < nEnd) {
+#if defined(__SSE2__)
+      // Sixteen bytes at a time where none can end a signature: on the consumer's
+      // thread, a byte at a time cost as much as handing out the output.
+      const size_t nAt = static_cast<size_t>(m_nScanned - m_nBase);
+      if (nAt >= 8 && m_window.size() - nAt >= 16 && !MayEndSignature(m_window.data() + nAt)) {
+        m_nScanned += 16;
+        uint64_t nLast;
+        memcpy(&nLast, m_window.data() + nAt + 8, 8);
+        m_nRegister = __builtin_bswap64(nLast);
+        continue;
+      }
+#endif
       const unsigned nPrevious = static_cast<unsigned>(m_nRegister & 0xFF);
       m_nRegister = (m_nRegister << 8) | m_window[static_cast<size_t>(m_nScanned - m_nBase)];
       ++m_nScanned;
