@@ -94,9 +94,12 @@ void CRar5Lz::Flush(uint64_t nUpTo, COutput& out) {
       continue;
     }
     if (f.nStart + f.nLength > nUpTo) break;  // its data is not all decoded yet
-    m_filterBuffer.resize(size_t{f.nLength} * 2);
-    m_window.Read(f.nStart, f.nLength, m_filterBuffer.data());
-    uint8_t* p = ApplyRar5Filter(f.nType, f.nChannels, m_filterBuffer.data(), f.nLength,
+    if (m_nFilterBuffer < size_t{f.nLength} * 2) {
+      m_nFilterBuffer = std::max(size_t{f.nLength} * 2, m_nFilterBuffer * 2);
+      m_filterBuffer = std::make_unique_for_overwrite<uint8_t[]>(m_nFilterBuffer);
+    }
+    m_window.Read(f.nStart, f.nLength, m_filterBuffer.get());
+    uint8_t* p = ApplyRar5Filter(f.nType, f.nChannels, m_filterBuffer.get(), f.nLength,
                                  static_cast<uint32_t>(f.nStart - m_nFileStart));
     out.Write(p, f.nLength);
     m_nFlushed += f.nLength;
@@ -122,20 +125,29 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
   // long before the window is full.
   const uint64_t nStep = std::min<uint64_t>(nRoom, kFlushStep);
   ReadBlockHeader(in);
+  // Below both limits a symbol needs none of the checks: the window stays short of
+  // the next step out and of the end, the buffer holds a whole step and the block goes
+  // on. Zero makes the next round check.
+  uint64_t nPosLimit = 0, nBitLimit = 0;
   for (;;) {
-    uint64_t nPos = m_window.Pos();
-    if (nPos >= nEnd) break;
-    if (nPos - m_nFlushed >= nStep) {
-      Flush(nPos, out);
-      if (nPos - m_nFlushed >= nRoom) FailData();  // a filter longer than the window
-    }
-    in.Fill();
-    uint64_t nBit = in.BitPos();
-    if (nBit >= m_nBlockEnd) {
-      if (nBit > m_nBlockEnd) FailData();
-      if (m_bLastBlock) break;
-      ReadBlockHeader(in);
-      continue;
+    if (m_window.Pos() >= nPosLimit || in.BitPos() >= nBitLimit) {
+      uint64_t nPos = m_window.Pos();
+      if (nPos >= nEnd) break;
+      if (nPos - m_nFlushed >= nStep) {
+        Flush(nPos, out);
+        if (nPos - m_nFlushed >= nRoom) FailData();  // a filter longer than the window
+      }
+      in.Fill();
+      uint64_t nBit = in.BitPos();
+      if (nBit >= m_nBlockEnd) {
+        if (nBit > m_nBlockEnd) FailData();
+        if (m_bLastBlock) break;
+        ReadBlockHeader(in);
+        nPosLimit = 0;
+        continue;
+      }
+      nPosLimit = std::min(nEnd, m_nFlushed + nStep);
+      nBitLimit = std::min(m_nBlockEnd, in.BitsReady());
     }
     unsigned nSymbol = m_main.Decode(in);
     if (nSymbol < 256) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Rar5Filters.h"
@@ -46,7 +47,9 @@ private:
   uint64_t m_nFileStart = 0;
   uint64_t m_nFlushed = 0;
   std::vector<Filter> m_filters;
-  std::vector<uint8_t> m_filterBuffer;
+  // Grown, never cleared: each filter fills what it reads.
+  std::unique_ptr<uint8_t[]> m_filterBuffer;
+  size_t m_nFilterBuffer = 0;
   // The block being read: where its data ends, in bits from the entry's start.
   uint64_t m_nBlockEnd = 0;
   bool m_bLastBlock = false;

@@ -39,17 +39,9 @@ public:
     if (m_nAddr + kStepBytes > m_nEnd) Refill();
   }
 
-  uint32_t Peek16() const {
-    const uint8_t* p = m_buffer.get() + m_nAddr;
-    uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-    return (v >> (8 - m_nBit)) & 0xFFFF;
-  }
-  uint32_t Peek32() const {
-    const uint8_t* p = m_buffer.get() + m_nAddr;
-    uint64_t v = static_cast<uint64_t>(p[0]) << 32 | static_cast<uint64_t>(p[1]) << 24 |
-                 static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 8 | p[4];
-    return static_cast<uint32_t>(v >> (8 - m_nBit));
-  }
+  // Whole words loaded at once: the padding behind the data covers the bytes past it.
+  uint32_t Peek16() const { return (Load32() >> (16 - m_nBit)) & 0xFFFF; }
+  uint32_t Peek32() const { return static_cast<uint32_t>(Load64() >> (32 - m_nBit)); }
   void Skip(unsigned nBits) {
     nBits += m_nBit;
     m_nAddr += nBits >> 3;
@@ -85,11 +77,25 @@ public:
   // Bytes consumed since Begin, and the same in bits.
   uint64_t BytePos() const { return m_nBase + m_nAddr; }
   uint64_t BitPos() const { return (m_nBase + m_nAddr) * 8 + m_nBit; }
+  // The bit position up to which Fill() has nothing to do: before it, the buffer
+  // holds a whole step.
+  uint64_t BitsReady() const { return m_nEnd >= kStepBytes ? (m_nBase + m_nEnd - kStepBytes + 1) * 8 : 0; }
   // Whether the packed data is used up (bits past its end were read).
   bool PastEnd() const { return m_bEof && m_nAddr > m_nEnd; }
 
 private:
   enum : size_t { kChunk = 0x10000, kPadding = 64, kOverrunSlack = 16 };
+
+  uint32_t Load32() const {
+    uint32_t v;
+    memcpy(&v, m_buffer.get() + m_nAddr, sizeof v);
+    return __builtin_bswap32(v);
+  }
+  uint64_t Load64() const {
+    uint64_t v;
+    memcpy(&v, m_buffer.get() + m_nAddr, sizeof v);
+    return __builtin_bswap64(v);
+  }
 
   void Refill() {
     if (m_bEof) {
