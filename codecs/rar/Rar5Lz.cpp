@@ -46,13 +46,13 @@ void CRar5Lz::ReadTables(CBitInput& in) {
   m_bTables = true;
 }
 
-unsigned CRar5Lz::SlotToLength(CBitInput& in, unsigned nSlot) {
+unsigned CRar5Lz::SlotToLength(CBitInput::Cursor& in, unsigned nSlot) {
   if (nSlot < 8) return 2 + nSlot;
   unsigned nBits = nSlot / 4 - 1;
   return 2 + ((4 | (nSlot & 3)) << nBits) + in.Bits(nBits);
 }
 
-void CRar5Lz::ReadFilter(CBitInput& in) {
+void CRar5Lz::ReadFilter(CBitInput::Cursor& in) {
   auto number = [&in]() {
     unsigned nBytes = in.Bits(2) + 1;
     uint32_t v = 0;
@@ -127,10 +127,14 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
   ReadBlockHeader(in);
   // Below both limits a symbol needs none of the checks: the window stays short of
   // the next step out and of the end, the buffer holds a whole step and the block goes
-  // on. Zero makes the next round check.
-  uint64_t nPosLimit = 0, nBitLimit = 0;
+  // on. Zero makes the next round check. The bits are counted from pMark, where the
+  // cursor was taken, so that the loop compares registers only.
+  uint64_t nPosLimit = 0, nBitBudget = 0;
+  CBitInput::Cursor c = in.Save();
+  const uint8_t* pMark = c.p;
   for (;;) {
-    if (m_window.Pos() >= nPosLimit || in.BitPos() >= nBitLimit) {
+    if (m_window.Pos() >= nPosLimit || static_cast<uint64_t>(c.p - pMark) * 8 + c.nBit >= nBitBudget) {
+      in.Restore(c);
       uint64_t nPos = m_window.Pos();
       if (nPos >= nEnd) break;
       if (nPos - m_nFlushed >= nStep) {
@@ -143,20 +147,25 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
         if (nBit > m_nBlockEnd) FailData();
         if (m_bLastBlock) break;
         ReadBlockHeader(in);
+        c = in.Save();
         nPosLimit = 0;
         continue;
       }
       nPosLimit = std::min(nEnd, m_nFlushed + nStep);
-      nBitLimit = std::min(m_nBlockEnd, in.BitsReady());
+      uint64_t nBitLimit = std::min(m_nBlockEnd, in.BitsReady());
+      uint64_t nMarkBit = in.BytePos() * 8;
+      nBitBudget = nBitLimit > nMarkBit ? nBitLimit - nMarkBit : 0;
+      c = in.Save();
+      pMark = c.p;
     }
-    unsigned nSymbol = m_main.Decode(in);
+    unsigned nSymbol = m_main.Decode(c);
     if (nSymbol < 256) {
       m_window.Put(static_cast<uint8_t>(nSymbol));
       continue;
     }
     if (nSymbol >= 262) {
-      unsigned nLength = SlotToLength(in, nSymbol - 262);
-      unsigned nSlot = m_dist.Decode(in);
+      unsigned nLength = SlotToLength(c, nSymbol - 262);
+      unsigned nSlot = m_dist.Decode(c);
       uint64_t nDistance = 1;
       if (nSlot < 4) {
         nDistance += nSlot;
@@ -164,10 +173,10 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
         unsigned nBits = nSlot / 2 - 1;
         nDistance += uint64_t{2 | (nSlot & 1)} << nBits;
         if (nBits >= 4) {
-          if (nBits > 4) nDistance += uint64_t{in.Bits32(nBits - 4)} << 4;
-          nDistance += m_lowDist.Decode(in);
+          if (nBits > 4) nDistance += uint64_t{c.Bits32(nBits - 4)} << 4;
+          nDistance += m_lowDist.Decode(c);
         } else {
-          nDistance += in.Bits(nBits);
+          nDistance += c.Bits(nBits);
         }
       }
       if (nDistance > 0x100) ++nLength;
@@ -182,7 +191,7 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
       continue;
     }
     if (nSymbol == 256) {
-      ReadFilter(in);
+      ReadFilter(c);
       continue;
     }
     if (nSymbol == 257) {
@@ -193,7 +202,7 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
     uint64_t nDistance = m_oldDist[nIndex];
     for (unsigned i = nIndex; i > 0; --i) m_oldDist[i] = m_oldDist[i - 1];
     m_oldDist[0] = nDistance;
-    unsigned nLength = SlotToLength(in, m_rep.Decode(in));
+    unsigned nLength = SlotToLength(c, m_rep.Decode(c));
     m_nLastLength = nLength;
     CopyMatch(nDistance, nLength);
   }

@@ -33,8 +33,8 @@ private:
 
   void ReadBlockHeader(CBitInput& in);
   void ReadTables(CBitInput& in);
-  void ReadFilter(CBitInput& in);
-  unsigned SlotToLength(CBitInput& in, unsigned nSlot);
+  void ReadFilter(CBitInput::Cursor& in);
+  static unsigned SlotToLength(CBitInput::Cursor& in, unsigned nSlot);
   void CopyMatch(uint64_t nDistance, unsigned nLength);
   void Flush(uint64_t nUpTo, COutput& out);
 

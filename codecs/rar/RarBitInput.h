@@ -39,9 +39,50 @@ public:
     if (m_nAddr + kStepBytes > m_nEnd) Refill();
   }
 
-  // Whole words loaded at once: the padding behind the data covers the bytes past it.
-  uint32_t Peek16() const { return (Load32() >> (16 - m_nBit)) & 0xFFFF; }
-  uint32_t Peek32() const { return static_cast<uint32_t>(Load64() >> (32 - m_nBit)); }
+  // The read position alone, for a decoder's inner loop to keep in registers: to the
+  // compiler, each byte the loop writes to its window might otherwise be the input's
+  // own state, to be loaded again before the next code. Valid until the next Fill().
+  struct Cursor {
+    const uint8_t* p;
+    unsigned nBit;
+
+    // Whole words loaded at once: the padding behind the data covers the bytes past it.
+    uint32_t Peek16() const {
+      uint32_t v;
+      memcpy(&v, p, sizeof v);
+      return (__builtin_bswap32(v) >> (16 - nBit)) & 0xFFFF;
+    }
+    uint32_t Peek32() const {
+      uint64_t v;
+      memcpy(&v, p, sizeof v);
+      return static_cast<uint32_t>(__builtin_bswap64(v) >> (32 - nBit));
+    }
+    void Skip(unsigned nBits) {
+      nBits += nBit;
+      p += nBits >> 3;
+      nBit = nBits & 7;
+    }
+    // nBits from 0 to 16.
+    uint32_t Bits(unsigned nBits) {
+      uint32_t v = nBits ? Peek16() >> (16 - nBits) : 0;
+      Skip(nBits);
+      return v;
+    }
+    // nBits from 0 to 32.
+    uint32_t Bits32(unsigned nBits) {
+      uint32_t v = nBits ? static_cast<uint32_t>(static_cast<uint64_t>(Peek32()) >> (32 - nBits)) : 0;
+      Skip(nBits);
+      return v;
+    }
+  };
+  Cursor Save() const { return Cursor{m_buffer.get() + m_nAddr, m_nBit}; }
+  void Restore(const Cursor& c) {
+    m_nAddr = static_cast<size_t>(c.p - m_buffer.get());
+    m_nBit = c.nBit;
+  }
+
+  uint32_t Peek16() const { return Save().Peek16(); }
+  uint32_t Peek32() const { return Save().Peek32(); }
   void Skip(unsigned nBits) {
     nBits += m_nBit;
     m_nAddr += nBits >> 3;
@@ -49,14 +90,16 @@ public:
   }
   // nBits from 0 to 16.
   uint32_t Bits(unsigned nBits) {
-    uint32_t v = nBits ? Peek16() >> (16 - nBits) : 0;
-    Skip(nBits);
+    Cursor c = Save();
+    uint32_t v = c.Bits(nBits);
+    Restore(c);
     return v;
   }
   // nBits from 0 to 32.
   uint32_t Bits32(unsigned nBits) {
-    uint32_t v = nBits ? static_cast<uint32_t>(static_cast<uint64_t>(Peek32()) >> (32 - nBits)) : 0;
-    Skip(nBits);
+    Cursor c = Save();
+    uint32_t v = c.Bits32(nBits);
+    Restore(c);
     return v;
   }
   void AlignByte() {
@@ -85,17 +128,6 @@ public:
 
 private:
   enum : size_t { kChunk = 0x10000, kPadding = 64, kOverrunSlack = 16 };
-
-  uint32_t Load32() const {
-    uint32_t v;
-    memcpy(&v, m_buffer.get() + m_nAddr, sizeof v);
-    return __builtin_bswap32(v);
-  }
-  uint64_t Load64() const {
-    uint64_t v;
-    memcpy(&v, m_buffer.get() + m_nAddr, sizeof v);
-    return __builtin_bswap64(v);
-  }
 
   void Refill() {
     if (m_bEof) {
