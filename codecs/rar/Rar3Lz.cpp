@@ -318,72 +318,79 @@ void CRar3Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
       else if (!PpmdEscape(in)) break;
       continue;
     }
-    unsigned nSymbol = m_main.Decode(in);
-    if (nSymbol < 256) {
-      m_window.Put(static_cast<uint8_t>(nSymbol));
-      continue;
-    }
-    if (nSymbol >= 271) {
-      nSymbol -= 271;
-      unsigned nLength = kLengthBase[nSymbol] + 3 + in.Bits(kLengthBits[nSymbol]);
-      unsigned nSlot = m_dist.Decode(in);
-      uint32_t nDistance = kDist.base[nSlot] + 1;
-      unsigned nBits = kDist.bits[nSlot];
-      if (nSlot > 9) {
-        if (nBits > 4) nDistance += in.Bits(nBits - 4) << 4;
-        if (m_nLowDistRepeats > 0) {
-          --m_nLowDistRepeats;
-          nDistance += m_nPrevLowDist;
-        } else {
-          unsigned nLow = m_lowDist.Decode(in);
-          if (nLow == 16) {
-            m_nLowDistRepeats = 15 - 1;
+    // LZ codes in a run, through a cursor kept in registers, for as long as the checks
+    // above cannot fire: the window stays short of the next step out and of the end,
+    // and the buffer holds a whole step. The end of a block and filter records leave
+    // the run to be read from the input itself.
+    const uint64_t nPosLimit = std::min(nEnd, m_nFlushed + nStep);
+    const uint64_t nBitLimit = in.BitsReady(), nMarkBit = in.BytePos() * 8;
+    const uint64_t nBitBudget = nBitLimit > nMarkBit ? nBitLimit - nMarkBit : 0;
+    CBitInput::Cursor c = in.Save();
+    const uint8_t* const pMark = c.p;
+    unsigned nSymbol;
+    for (;;) {
+      nSymbol = m_main.Decode(c);
+      if (nSymbol < 256) {
+        m_window.Put(static_cast<uint8_t>(nSymbol));
+      } else if (nSymbol >= 271) {
+        nSymbol -= 271;
+        unsigned nLength = kLengthBase[nSymbol] + 3 + c.Bits(kLengthBits[nSymbol]);
+        unsigned nSlot = m_dist.Decode(c);
+        uint32_t nDistance = kDist.base[nSlot] + 1;
+        unsigned nBits = kDist.bits[nSlot];
+        if (nSlot > 9) {
+          if (nBits > 4) nDistance += c.Bits(nBits - 4) << 4;
+          if (m_nLowDistRepeats > 0) {
+            --m_nLowDistRepeats;
             nDistance += m_nPrevLowDist;
           } else {
-            nDistance += nLow;
-            m_nPrevLowDist = nLow;
+            unsigned nLow = m_lowDist.Decode(c);
+            if (nLow == 16) {
+              m_nLowDistRepeats = 15 - 1;
+              nDistance += m_nPrevLowDist;
+            } else {
+              nDistance += nLow;
+              m_nPrevLowDist = nLow;
+            }
           }
+        } else {
+          nDistance += c.Bits(nBits);
         }
+        if (nDistance >= 0x2000) {
+          ++nLength;
+          if (nDistance >= 0x40000) ++nLength;
+        }
+        InsertOldDist(nDistance);
+        m_nLastLength = nLength;
+        CopyMatch(nDistance, nLength);
+      } else if (nSymbol == 258) {
+        if (m_nLastLength) CopyMatch(m_oldDist[0], m_nLastLength);
+      } else if (nSymbol >= 263) {
+        nSymbol -= 263;
+        uint32_t nDistance = kShortBase[nSymbol] + 1 + c.Bits(kShortBits[nSymbol]);
+        InsertOldDist(nDistance);
+        m_nLastLength = 2;
+        CopyMatch(nDistance, 2);
+      } else if (nSymbol >= 259) {
+        unsigned nIndex = nSymbol - 259;
+        uint32_t nDistance = m_oldDist[nIndex];
+        for (unsigned i = nIndex; i > 0; --i) m_oldDist[i] = m_oldDist[i - 1];
+        m_oldDist[0] = nDistance;
+        unsigned nLengthSlot = m_rep.Decode(c);
+        unsigned nLength = kLengthBase[nLengthSlot] + 2 + c.Bits(kLengthBits[nLengthSlot]);
+        m_nLastLength = nLength;
+        CopyMatch(nDistance, nLength);
       } else {
-        nDistance += in.Bits(nBits);
+        break;  // 256 or 257
       }
-      if (nDistance >= 0x2000) {
-        ++nLength;
-        if (nDistance >= 0x40000) ++nLength;
-      }
-      InsertOldDist(nDistance);
-      m_nLastLength = nLength;
-      CopyMatch(nDistance, nLength);
-      continue;
+      if (m_window.Pos() >= nPosLimit || static_cast<uint64_t>(c.p - pMark) * 8 + c.nBit >= nBitBudget) break;
     }
+    in.Restore(c);
     if (nSymbol == 256) {
       if (!ReadEndOfBlock(in)) break;
-      continue;
-    }
-    if (nSymbol == 257) {
+    } else if (nSymbol == 257) {
       ReadFilterRecord(in);
-      continue;
     }
-    if (nSymbol == 258) {
-      if (m_nLastLength) CopyMatch(m_oldDist[0], m_nLastLength);
-      continue;
-    }
-    if (nSymbol < 263) {
-      unsigned nIndex = nSymbol - 259;
-      uint32_t nDistance = m_oldDist[nIndex];
-      for (unsigned i = nIndex; i > 0; --i) m_oldDist[i] = m_oldDist[i - 1];
-      m_oldDist[0] = nDistance;
-      unsigned nLengthSlot = m_rep.Decode(in);
-      unsigned nLength = kLengthBase[nLengthSlot] + 2 + in.Bits(kLengthBits[nLengthSlot]);
-      m_nLastLength = nLength;
-      CopyMatch(nDistance, nLength);
-      continue;
-    }
-    nSymbol -= 263;
-    uint32_t nDistance = kShortBase[nSymbol] + 1 + in.Bits(kShortBits[nSymbol]);
-    InsertOldDist(nDistance);
-    m_nLastLength = 2;
-    CopyMatch(nDistance, 2);
   }
   Flush(m_window.Pos(), out);
 }
