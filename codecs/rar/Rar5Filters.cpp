@@ -1,6 +1,6 @@
 #include "Rar5Filters.h"
 
-#include <cstring>
+#include "RarCallScan.h"
 
 namespace rar {
 
@@ -18,21 +18,11 @@ void Put32(uint8_t* p, uint32_t v) {
 // t - o when 0 <= t < 16 MB, and t + 16 MB when -o <= t < 0.
 void UndoX86(uint8_t* p, size_t n, uint32_t nFileOffset, bool bE9) {
   const uint32_t kSpace = 0x1000000;
-  // With E9 too, the two opcodes differ in the low bit only.
-  const uint8_t nOr = bE9 ? 1 : 0;
-  const uint64_t kOnes = 0x0101010101010101u;
-  const uint64_t nPattern = kOnes * (0xE8 | nOr);
   for (size_t i = 0; i + 4 < n;) {
-    // Eight bytes at a time past stretches without either opcode.
-    while (i + 12 < n) {
-      uint64_t v;
-      memcpy(&v, p + i, sizeof v);
-      v = (v | kOnes * nOr) ^ nPattern;
-      if ((v - kOnes) & ~v & (kOnes << 7)) break;
-      i += 8;
-    }
+    // The words passed over end short of the last four bytes, as this loop does.
+    if (n > 5) i = SkipPastNoOpcode(p, i, n - 5, bE9);
     uint8_t b = p[i++];
-    if ((b | nOr) != (0xE8 | nOr)) continue;
+    if (b != 0xE8 && !(bE9 && b == 0xE9)) continue;
     uint32_t nOffset = static_cast<uint32_t>((i + nFileOffset) % kSpace);
     uint32_t nAddr = Get32(p + i);
     if (nAddr & 0x80000000) {
