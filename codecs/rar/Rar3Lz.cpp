@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "RarLzTables.h"
 
@@ -257,11 +258,14 @@ void CRar3Lz::Flush(uint64_t nUpTo, COutput& out) {
       continue;
     }
     if (f.nStart + f.nLength > nUpTo) break;  // its data is not all decoded yet
-    m_filterBuffer.resize(size_t{f.nLength} * 2 + 4);
-    m_window.Read(f.nStart, f.nLength, m_filterBuffer.data());
+    if (!m_filterBuffer) {
+      m_filterBuffer.reset(static_cast<uint8_t*>(std::calloc(kRar3FilterMemory * 2 + 4, 1)));
+      if (!m_filterBuffer) throw std::bad_alloc();
+    }
+    m_window.Read(f.nStart, f.nLength, m_filterBuffer.get());
     Rar3FilterRegs regs = f.regs;
     regs.r[6] = static_cast<uint32_t>(f.nStart - m_nFileStart);
-    uint8_t* p = ApplyRar3Filter(f.nType, regs, m_filterBuffer.data(), f.nLength);
+    uint8_t* p = ApplyRar3Filter(f.nType, regs, m_filterBuffer.get(), f.nLength);
     if (!p) FailData();
     uint64_t nStart = f.nStart;
     uint32_t nLength = f.nLength;
@@ -269,10 +273,10 @@ void CRar3Lz::Flush(uint64_t nUpTo, COutput& out) {
     // Filters given for the same block run one after another on its result.
     while (!m_pending.empty() && m_pending.front().nStart == nStart && m_pending.front().nLength == nLength) {
       const Pending& g = m_pending.front();
-      if (p != m_filterBuffer.data()) memmove(m_filterBuffer.data(), p, nLength);
+      if (p != m_filterBuffer.get()) memmove(m_filterBuffer.get(), p, nLength);
       regs = g.regs;
       regs.r[6] = static_cast<uint32_t>(nStart - m_nFileStart);
-      p = ApplyRar3Filter(g.nType, regs, m_filterBuffer.data(), nLength);
+      p = ApplyRar3Filter(g.nType, regs, m_filterBuffer.get(), nLength);
       if (!p) FailData();
       m_pending.erase(m_pending.begin());
     }

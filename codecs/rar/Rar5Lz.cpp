@@ -94,10 +94,8 @@ void CRar5Lz::Flush(uint64_t nUpTo, COutput& out) {
       continue;
     }
     if (f.nStart + f.nLength > nUpTo) break;  // its data is not all decoded yet
-    if (m_nFilterBuffer < size_t{f.nLength} * 2) {
-      m_nFilterBuffer = std::max(size_t{f.nLength} * 2, m_nFilterBuffer * 2);
-      m_filterBuffer = std::make_unique_for_overwrite<uint8_t[]>(m_nFilterBuffer);
-    }
+    // Once at the largest size: only the pages filters reach are ever touched.
+    if (!m_filterBuffer) m_filterBuffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{kMaxFilterLength} * 2);
     m_window.Read(f.nStart, f.nLength, m_filterBuffer.get());
     uint8_t* p = ApplyRar5Filter(f.nType, f.nChannels, m_filterBuffer.get(), f.nLength,
                                  static_cast<uint32_t>(f.nStart - m_nFileStart));

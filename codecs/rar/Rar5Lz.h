@@ -47,9 +47,8 @@ private:
   uint64_t m_nFileStart = 0;
   uint64_t m_nFlushed = 0;
   std::vector<Filter> m_filters;
-  // Grown, never cleared: each filter fills what it reads.
+  // Never cleared: each filter fills what it reads.
   std::unique_ptr<uint8_t[]> m_filterBuffer;
-  size_t m_nFilterBuffer = 0;
   // The block being read: where its data ends, in bits from the entry's start.
   uint64_t m_nBlockEnd = 0;
   bool m_bLastBlock = false;
