@@ -1,6 +1,7 @@
 #include "Rar3Filters.h"
 
 #include "Crc32.h"
+#include "RarCallScan.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,8 @@ uint8_t* E8(uint8_t* p, size_t n, uint32_t nFileOffset, bool bE9) {
   const uint32_t kFileSize = 0x1000000;
   if (n < 4) return p;
   for (size_t i = 0; i < n - 4;) {
+    // The words passed over end short of the last four bytes, as this loop does.
+    if (n > 5) i = SkipPastNoOpcode(p, i, n - 5, bE9);
     uint8_t b = p[i++];
     if (b != 0xE8 && !(bE9 && b == 0xE9)) continue;
     uint32_t nOffset = static_cast<uint32_t>(i) + nFileOffset;

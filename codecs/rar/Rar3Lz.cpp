@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "RarLzTables.h"
 
@@ -257,11 +258,14 @@ void CRar3Lz::Flush(uint64_t nUpTo, COutput& out) {
       continue;
     }
     if (f.nStart + f.nLength > nUpTo) break;  // its data is not all decoded yet
-    m_filterBuffer.resize(size_t{f.nLength} * 2 + 4);
-    m_window.Read(f.nStart, f.nLength, m_filterBuffer.data());
+    if (!m_filterBuffer) {
+      m_filterBuffer.reset(static_cast<uint8_t*>(std::calloc(kRar3FilterMemory * 2 + 4, 1)));
+      if (!m_filterBuffer) throw std::bad_alloc();
+    }
+    m_window.Read(f.nStart, f.nLength, m_filterBuffer.get());
     Rar3FilterRegs regs = f.regs;
     regs.r[6] = static_cast<uint32_t>(f.nStart - m_nFileStart);
-    uint8_t* p = ApplyRar3Filter(f.nType, regs, m_filterBuffer.data(), f.nLength);
+    uint8_t* p = ApplyRar3Filter(f.nType, regs, m_filterBuffer.get(), f.nLength);
     if (!p) FailData();
     uint64_t nStart = f.nStart;
     uint32_t nLength = f.nLength;
@@ -269,10 +273,10 @@ void CRar3Lz::Flush(uint64_t nUpTo, COutput& out) {
     // Filters given for the same block run one after another on its result.
     while (!m_pending.empty() && m_pending.front().nStart == nStart && m_pending.front().nLength == nLength) {
       const Pending& g = m_pending.front();
-      if (p != m_filterBuffer.data()) memmove(m_filterBuffer.data(), p, nLength);
+      if (p != m_filterBuffer.get()) memmove(m_filterBuffer.get(), p, nLength);
       regs = g.regs;
       regs.r[6] = static_cast<uint32_t>(nStart - m_nFileStart);
-      p = ApplyRar3Filter(g.nType, regs, m_filterBuffer.data(), nLength);
+      p = ApplyRar3Filter(g.nType, regs, m_filterBuffer.get(), nLength);
       if (!p) FailData();
       m_pending.erase(m_pending.begin());
     }
@@ -318,72 +322,79 @@ void CRar3Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
       else if (!PpmdEscape(in)) break;
       continue;
     }
-    unsigned nSymbol = m_main.Decode(in);
-    if (nSymbol < 256) {
-      m_window.Put(static_cast<uint8_t>(nSymbol));
-      continue;
-    }
-    if (nSymbol >= 271) {
-      nSymbol -= 271;
-      unsigned nLength = kLengthBase[nSymbol] + 3 + in.Bits(kLengthBits[nSymbol]);
-      unsigned nSlot = m_dist.Decode(in);
-      uint32_t nDistance = kDist.base[nSlot] + 1;
-      unsigned nBits = kDist.bits[nSlot];
-      if (nSlot > 9) {
-        if (nBits > 4) nDistance += in.Bits(nBits - 4) << 4;
-        if (m_nLowDistRepeats > 0) {
-          --m_nLowDistRepeats;
-          nDistance += m_nPrevLowDist;
-        } else {
-          unsigned nLow = m_lowDist.Decode(in);
-          if (nLow == 16) {
-            m_nLowDistRepeats = 15 - 1;
+    // LZ codes in a run, through a cursor kept in registers, for as long as the checks
+    // above cannot fire: the window stays short of the next step out and of the end,
+    // and the buffer holds a whole step. The end of a block and filter records leave
+    // the run to be read from the input itself.
+    const uint64_t nPosLimit = std::min(nEnd, m_nFlushed + nStep);
+    const uint64_t nBitLimit = in.BitsReady(), nMarkBit = in.BytePos() * 8;
+    const uint64_t nBitBudget = nBitLimit > nMarkBit ? nBitLimit - nMarkBit : 0;
+    CBitInput::Cursor c = in.Save();
+    const uint8_t* const pMark = c.p;
+    unsigned nSymbol;
+    for (;;) {
+      nSymbol = m_main.Decode(c);
+      if (nSymbol < 256) {
+        m_window.Put(static_cast<uint8_t>(nSymbol));
+      } else if (nSymbol >= 271) {
+        nSymbol -= 271;
+        unsigned nLength = kLengthBase[nSymbol] + 3 + c.Bits(kLengthBits[nSymbol]);
+        unsigned nSlot = m_dist.Decode(c);
+        uint32_t nDistance = kDist.base[nSlot] + 1;
+        unsigned nBits = kDist.bits[nSlot];
+        if (nSlot > 9) {
+          if (nBits > 4) nDistance += c.Bits(nBits - 4) << 4;
+          if (m_nLowDistRepeats > 0) {
+            --m_nLowDistRepeats;
             nDistance += m_nPrevLowDist;
           } else {
-            nDistance += nLow;
-            m_nPrevLowDist = nLow;
+            unsigned nLow = m_lowDist.Decode(c);
+            if (nLow == 16) {
+              m_nLowDistRepeats = 15 - 1;
+              nDistance += m_nPrevLowDist;
+            } else {
+              nDistance += nLow;
+              m_nPrevLowDist = nLow;
+            }
           }
+        } else {
+          nDistance += c.Bits(nBits);
         }
+        if (nDistance >= 0x2000) {
+          ++nLength;
+          if (nDistance >= 0x40000) ++nLength;
+        }
+        InsertOldDist(nDistance);
+        m_nLastLength = nLength;
+        CopyMatch(nDistance, nLength);
+      } else if (nSymbol == 258) {
+        if (m_nLastLength) CopyMatch(m_oldDist[0], m_nLastLength);
+      } else if (nSymbol >= 263) {
+        nSymbol -= 263;
+        uint32_t nDistance = kShortBase[nSymbol] + 1 + c.Bits(kShortBits[nSymbol]);
+        InsertOldDist(nDistance);
+        m_nLastLength = 2;
+        CopyMatch(nDistance, 2);
+      } else if (nSymbol >= 259) {
+        unsigned nIndex = nSymbol - 259;
+        uint32_t nDistance = m_oldDist[nIndex];
+        for (unsigned i = nIndex; i > 0; --i) m_oldDist[i] = m_oldDist[i - 1];
+        m_oldDist[0] = nDistance;
+        unsigned nLengthSlot = m_rep.Decode(c);
+        unsigned nLength = kLengthBase[nLengthSlot] + 2 + c.Bits(kLengthBits[nLengthSlot]);
+        m_nLastLength = nLength;
+        CopyMatch(nDistance, nLength);
       } else {
-        nDistance += in.Bits(nBits);
+        break;  // 256 or 257
       }
-      if (nDistance >= 0x2000) {
-        ++nLength;
-        if (nDistance >= 0x40000) ++nLength;
-      }
-      InsertOldDist(nDistance);
-      m_nLastLength = nLength;
-      CopyMatch(nDistance, nLength);
-      continue;
+      if (m_window.Pos() >= nPosLimit || static_cast<uint64_t>(c.p - pMark) * 8 + c.nBit >= nBitBudget) break;
     }
+    in.Restore(c);
     if (nSymbol == 256) {
       if (!ReadEndOfBlock(in)) break;
-      continue;
-    }
-    if (nSymbol == 257) {
+    } else if (nSymbol == 257) {
       ReadFilterRecord(in);
-      continue;
     }
-    if (nSymbol == 258) {
-      if (m_nLastLength) CopyMatch(m_oldDist[0], m_nLastLength);
-      continue;
-    }
-    if (nSymbol < 263) {
-      unsigned nIndex = nSymbol - 259;
-      uint32_t nDistance = m_oldDist[nIndex];
-      for (unsigned i = nIndex; i > 0; --i) m_oldDist[i] = m_oldDist[i - 1];
-      m_oldDist[0] = nDistance;
-      unsigned nLengthSlot = m_rep.Decode(in);
-      unsigned nLength = kLengthBase[nLengthSlot] + 2 + in.Bits(kLengthBits[nLengthSlot]);
-      m_nLastLength = nLength;
-      CopyMatch(nDistance, nLength);
-      continue;
-    }
-    nSymbol -= 263;
-    uint32_t nDistance = kShortBase[nSymbol] + 1 + in.Bits(kShortBits[nSymbol]);
-    InsertOldDist(nDistance);
-    m_nLastLength = 2;
-    CopyMatch(nDistance, 2);
   }
   Flush(m_window.Pos(), out);
 }

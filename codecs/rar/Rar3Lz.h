@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Rar3Filters.h"
@@ -75,7 +77,11 @@ private:
   size_t m_nLastFilter = 0;
   std::vector<Pending> m_pending;
   std::vector<uint8_t> m_record;
-  std::vector<uint8_t> m_filterBuffer;
+  // From calloc, once at the largest size a block may have: pages that no filter
+  // reaches are never touched, and no growth clears the buffer again. Filters may read
+  // bytes they have not written (the picture filter's row above), which are zeros or
+  // an earlier block's.
+  std::unique_ptr<uint8_t[], void (*)(void*)> m_filterBuffer{nullptr, std::free};
 };
 
 }  // namespace rar

@@ -91,17 +91,32 @@ void CRar3Ppmd::Drop() { m_pMinContext = nullptr; }
 
 // ---- memory ----
 
-CRar3Ppmd::Context* CRar3Ppmd::Ctx(uint32_t nRef) const {
+inline CRar3Ppmd::Context* CRar3Ppmd::Ctx(uint32_t nRef) const {
   if (nRef <= Ref(m_pText) || nRef > m_nSize - kUnitSize) FailData();
   return reinterpret_cast<Context*>(Ptr(nRef));
 }
 
-CRar3Ppmd::State* CRar3Ppmd::Stats(const Context* c) const {
+inline CRar3Ppmd::State* CRar3Ppmd::Stats(const Context* c) const {
   if (c->nStats <= Ref(m_pText) || c->nNumStats > 256 || c->nStats > m_nSize - c->nNumStats * 6u) FailData();
   return reinterpret_cast<State*>(Ptr(c->nStats));
 }
 
 CRar3Ppmd::State* CRar3Ppmd::OneState(Context* c) const { return reinterpret_cast<State*>(&c->nSummFreq); }
+
+// A few units at a time, where an inlined memcpy of unknown size costs a string
+// instruction's long start.
+void CRar3Ppmd::CopyUnits(void* pDst, const void* pSrc, unsigned nUnits) {
+  uint8_t* d = static_cast<uint8_t*>(pDst);
+  const uint8_t* s = static_cast<const uint8_t*>(pSrc);
+  for (unsigned i = 0; i < nUnits; ++i, d += kUnitSize, s += kUnitSize) {
+    uint64_t a;
+    uint32_t b;
+    memcpy(&a, s, 8);
+    memcpy(&b, s + 8, 4);
+    memcpy(d, &a, 8);
+    memcpy(d + 8, &b, 4);
+  }
+}
 
 void CRar3Ppmd::InsertNode(void* p, unsigned nIndex) {
   memcpy(p, &m_freeList[nIndex], 4);
@@ -395,7 +410,7 @@ void CRar3Ppmd::UpdateModel() {
             return;
           }
           State* pOld = Stats(c);
-          memcpy(p, pOld, nOld * kUnitSize);
+          CopyUnits(p, pOld, nOld);
           InsertNode(pOld, i);
           c->nStats = Ref(p);
         }
@@ -525,6 +540,15 @@ void CRar3Ppmd::UpdateBin() {
   NextContext();
 }
 
+void CRar3Ppmd::NewMask() {
+  // Marks of earlier escapes hold other counts; only when the count comes round are
+  // they cleared.
+  if (++m_nEscCount == 0) {
+    memset(m_charMask, 0, sizeof m_charMask);
+    m_nEscCount = 1;
+  }
+}
+
 CRar3Ppmd::See* CRar3Ppmd::MakeEscFreq(unsigned nMasked, uint32_t& nEscFreq) {
   unsigned nNumStats = m_pMinContext->nNumStats;
   if (nNumStats == 256) {
@@ -558,14 +582,14 @@ void CRar3Ppmd::RangeInit() {
   for (int i = 0; i < 4; ++i) m_nCode = m_nCode << 8 | m_pIn->Byte();
 }
 
-uint32_t CRar3Ppmd::Threshold(uint32_t nTotal) {
+inline uint32_t CRar3Ppmd::Threshold(uint32_t nTotal) {
   if (nTotal == 0) FailData();
   m_nRange /= nTotal;
   if (m_nRange == 0) FailData();
   return (m_nCode - m_nLow) / m_nRange;
 }
 
-void CRar3Ppmd::RangeDecode(uint32_t nStart, uint32_t nSize) {
+inline void CRar3Ppmd::RangeDecode(uint32_t nStart, uint32_t nSize) {
   m_nLow += nStart * m_nRange;
   m_nRange *= nSize;
   for (;;) {
@@ -616,7 +640,6 @@ void CRar3Ppmd::Begin(CBitInput& in, int& nEscape) {
 
 int CRar3Ppmd::DecodeChar() {
   if (!m_pMinContext) return -1;
-  bool mask[256];
   unsigned nMasked;
   if (m_pMinContext->nNumStats != 1) {
     State* s = Stats(m_pMinContext);
@@ -643,11 +666,11 @@ int CRar3Ppmd::DecodeChar() {
     if (nCount >= m_pMinContext->nSummFreq) return -1;
     m_nHiBitsFlag = m_hb2Flag[m_pFoundState->nSymbol];
     RangeDecode(nHi, m_pMinContext->nSummFreq - nHi);
-    memset(mask, 0, sizeof mask);
-    mask[s->nSymbol] = true;
+    NewMask();
+    m_charMask[s->nSymbol] = m_nEscCount;
     i = m_pMinContext->nNumStats - 1;
     do {
-      mask[(--s)->nSymbol] = true;
+      m_charMask[(--s)->nSymbol] = m_nEscCount;
     } while (--i);
     nMasked = m_pMinContext->nNumStats;
   } else {
@@ -664,8 +687,8 @@ int CRar3Ppmd::DecodeChar() {
     RangeDecode(*pProb, kBinScale - *pProb);
     *pProb = static_cast<uint16_t>(*pProb - GetMean(*pProb));
     m_nInitEsc = kExpEscape[*pProb >> 10];
-    memset(mask, 0, sizeof mask);
-    mask[OneState(m_pMinContext)->nSymbol] = true;
+    NewMask();
+    m_charMask[OneState(m_pMinContext)->nSymbol] = m_nEscCount;
     m_nPrevSuccess = 0;
     nMasked = 1;
   }
@@ -678,14 +701,18 @@ int CRar3Ppmd::DecodeChar() {
     if (m_pMinContext->nNumStats < nMasked) return -1;
     State* ps[256];
     State* s = Stats(m_pMinContext);
+    const State* const sEnd = s + m_pMinContext->nNumStats;
     uint32_t nHi = 0;
     unsigned nNum = m_pMinContext->nNumStats - nMasked;
     unsigned i = 0;
-    for (unsigned n = m_pMinContext->nNumStats; i != nNum; ++s) {
-      if (n-- == 0) return -1;
-      if (mask[s->nSymbol]) continue;
-      nHi += s->nFreq;
-      ps[i++] = s;
+    // Without branches on the mask, which no predictor guesses: each state is
+    // written down and kept only when its symbol is not masked.
+    for (; i != nNum; ++s) {
+      if (s == sEnd) return -1;
+      ps[i] = s;
+      unsigned bOpen = m_charMask[s->nSymbol] != m_nEscCount;
+      nHi += s->nFreq & (0u - bOpen);
+      i += bOpen;
     }
     uint32_t nFreqSum;
     See* see = MakeEscFreq(nMasked, nFreqSum);
@@ -710,7 +737,7 @@ int CRar3Ppmd::DecodeChar() {
     RangeDecode(nHi, nFreqSum - nHi);
     see->nSumm = static_cast<uint16_t>(see->nSumm + nFreqSum);
     do {
-      mask[ps[--i]->nSymbol] = true;
+      m_charMask[ps[--i]->nSymbol] = m_nEscCount;
     } while (i != 0);
     nMasked = m_pMinContext->nNumStats;
   }

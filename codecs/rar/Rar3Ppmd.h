@@ -47,6 +47,7 @@ private:
   Context* Ctx(uint32_t nRef) const;
   State* Stats(const Context* c) const;
   State* OneState(Context* c) const;
+  static void CopyUnits(void* pDst, const void* pSrc, unsigned nUnits);
   void InsertNode(void* p, unsigned nIndex);
   void* RemoveNode(unsigned nIndex);
   void SplitBlock(void* p, unsigned nOldIndex, unsigned nNewIndex);
@@ -68,6 +69,8 @@ private:
   void Update2();
   void UpdateBin();
   See* MakeEscFreq(unsigned nMasked, uint32_t& nEscFreq);
+  // Starts the set of symbols an escape rules out.
+  void NewMask();
   uint16_t* BinSumm();
 
   // ---- range decoder ----
@@ -101,6 +104,9 @@ private:
   uint16_t m_binSumm[128][64];
   See m_see[25][16];
   See m_dummySee;
+  // A symbol is masked while its mark equals the escape count.
+  uint8_t m_charMask[256] = {};
+  uint8_t m_nEscCount = 0;
 };
 
 }  // namespace rar

@@ -1,5 +1,7 @@
 #include "Rar5Filters.h"
 
+#include "RarCallScan.h"
+
 namespace rar {
 
 namespace {
@@ -17,6 +19,8 @@ void Put32(uint8_t* p, uint32_t v) {
 void UndoX86(uint8_t* p, size_t n, uint32_t nFileOffset, bool bE9) {
   const uint32_t kSpace = 0x1000000;
   for (size_t i = 0; i + 4 < n;) {
+    // The words passed over end short of the last four bytes, as this loop does.
+    if (n > 5) i = SkipPastNoOpcode(p, i, n - 5, bE9);
     uint8_t b = p[i++];
     if (b != 0xE8 && !(bE9 && b == 0xE9)) continue;
     uint32_t nOffset = static_cast<uint32_t>((i + nFileOffset) % kSpace);

@@ -46,13 +46,13 @@ void CRar5Lz::ReadTables(CBitInput& in) {
   m_bTables = true;
 }
 
-unsigned CRar5Lz::SlotToLength(CBitInput& in, unsigned nSlot) {
+unsigned CRar5Lz::SlotToLength(CBitInput::Cursor& in, unsigned nSlot) {
   if (nSlot < 8) return 2 + nSlot;
   unsigned nBits = nSlot / 4 - 1;
   return 2 + ((4 | (nSlot & 3)) << nBits) + in.Bits(nBits);
 }
 
-void CRar5Lz::ReadFilter(CBitInput& in) {
+void CRar5Lz::ReadFilter(CBitInput::Cursor& in) {
   auto number = [&in]() {
     unsigned nBytes = in.Bits(2) + 1;
     uint32_t v = 0;
@@ -94,9 +94,10 @@ void CRar5Lz::Flush(uint64_t nUpTo, COutput& out) {
       continue;
     }
     if (f.nStart + f.nLength > nUpTo) break;  // its data is not all decoded yet
-    m_filterBuffer.resize(size_t{f.nLength} * 2);
-    m_window.Read(f.nStart, f.nLength, m_filterBuffer.data());
-    uint8_t* p = ApplyRar5Filter(f.nType, f.nChannels, m_filterBuffer.data(), f.nLength,
+    // Once at the largest size: only the pages filters reach are ever touched.
+    if (!m_filterBuffer) m_filterBuffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{kMaxFilterLength} * 2);
+    m_window.Read(f.nStart, f.nLength, m_filterBuffer.get());
+    uint8_t* p = ApplyRar5Filter(f.nType, f.nChannels, m_filterBuffer.get(), f.nLength,
                                  static_cast<uint32_t>(f.nStart - m_nFileStart));
     out.Write(p, f.nLength);
     m_nFlushed += f.nLength;
@@ -122,29 +123,47 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
   // long before the window is full.
   const uint64_t nStep = std::min<uint64_t>(nRoom, kFlushStep);
   ReadBlockHeader(in);
+  // Below both limits a symbol needs none of the checks: the window stays short of
+  // the next step out and of the end, the buffer holds a whole step and the block goes
+  // on. Zero makes the next round check. The bits are counted from pMark, where the
+  // cursor was taken, so that the loop compares registers only.
+  uint64_t nPosLimit = 0, nBitBudget = 0;
+  CBitInput::Cursor c = in.Save();
+  const uint8_t* pMark = c.p;
   for (;;) {
-    uint64_t nPos = m_window.Pos();
-    if (nPos >= nEnd) break;
-    if (nPos - m_nFlushed >= nStep) {
-      Flush(nPos, out);
-      if (nPos - m_nFlushed >= nRoom) FailData();  // a filter longer than the window
+    if (m_window.Pos() >= nPosLimit || static_cast<uint64_t>(c.p - pMark) * 8 + c.nBit >= nBitBudget) {
+      in.Restore(c);
+      uint64_t nPos = m_window.Pos();
+      if (nPos >= nEnd) break;
+      if (nPos - m_nFlushed >= nStep) {
+        Flush(nPos, out);
+        if (nPos - m_nFlushed >= nRoom) FailData();  // a filter longer than the window
+      }
+      in.Fill();
+      uint64_t nBit = in.BitPos();
+      if (nBit >= m_nBlockEnd) {
+        if (nBit > m_nBlockEnd) FailData();
+        if (m_bLastBlock) break;
+        ReadBlockHeader(in);
+        c = in.Save();
+        nPosLimit = 0;
+        continue;
+      }
+      nPosLimit = std::min(nEnd, m_nFlushed + nStep);
+      uint64_t nBitLimit = std::min(m_nBlockEnd, in.BitsReady());
+      uint64_t nMarkBit = in.BytePos() * 8;
+      nBitBudget = nBitLimit > nMarkBit ? nBitLimit - nMarkBit : 0;
+      c = in.Save();
+      pMark = c.p;
     }
-    in.Fill();
-    uint64_t nBit = in.BitPos();
-    if (nBit >= m_nBlockEnd) {
-      if (nBit > m_nBlockEnd) FailData();
-      if (m_bLastBlock) break;
-      ReadBlockHeader(in);
-      continue;
-    }
-    unsigned nSymbol = m_main.Decode(in);
+    unsigned nSymbol = m_main.Decode(c);
     if (nSymbol < 256) {
       m_window.Put(static_cast<uint8_t>(nSymbol));
       continue;
     }
     if (nSymbol >= 262) {
-      unsigned nLength = SlotToLength(in, nSymbol - 262);
-      unsigned nSlot = m_dist.Decode(in);
+      unsigned nLength = SlotToLength(c, nSymbol - 262);
+      unsigned nSlot = m_dist.Decode(c);
       uint64_t nDistance = 1;
       if (nSlot < 4) {
         nDistance += nSlot;
@@ -152,10 +171,10 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
         unsigned nBits = nSlot / 2 - 1;
         nDistance += uint64_t{2 | (nSlot & 1)} << nBits;
         if (nBits >= 4) {
-          if (nBits > 4) nDistance += uint64_t{in.Bits32(nBits - 4)} << 4;
-          nDistance += m_lowDist.Decode(in);
+          if (nBits > 4) nDistance += uint64_t{c.Bits32(nBits - 4)} << 4;
+          nDistance += m_lowDist.Decode(c);
         } else {
-          nDistance += in.Bits(nBits);
+          nDistance += c.Bits(nBits);
         }
       }
       if (nDistance > 0x100) ++nLength;
@@ -170,7 +189,7 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
       continue;
     }
     if (nSymbol == 256) {
-      ReadFilter(in);
+      ReadFilter(c);
       continue;
     }
     if (nSymbol == 257) {
@@ -181,7 +200,7 @@ void CRar5Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
     uint64_t nDistance = m_oldDist[nIndex];
     for (unsigned i = nIndex; i > 0; --i) m_oldDist[i] = m_oldDist[i - 1];
     m_oldDist[0] = nDistance;
-    unsigned nLength = SlotToLength(in, m_rep.Decode(in));
+    unsigned nLength = SlotToLength(c, m_rep.Decode(c));
     m_nLastLength = nLength;
     CopyMatch(nDistance, nLength);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Rar5Filters.h"
@@ -32,8 +33,8 @@ private:
 
   void ReadBlockHeader(CBitInput& in);
   void ReadTables(CBitInput& in);
-  void ReadFilter(CBitInput& in);
-  unsigned SlotToLength(CBitInput& in, unsigned nSlot);
+  void ReadFilter(CBitInput::Cursor& in);
+  static unsigned SlotToLength(CBitInput::Cursor& in, unsigned nSlot);
   void CopyMatch(uint64_t nDistance, unsigned nLength);
   void Flush(uint64_t nUpTo, COutput& out);
 
@@ -46,7 +47,8 @@ private:
   uint64_t m_nFileStart = 0;
   uint64_t m_nFlushed = 0;
   std::vector<Filter> m_filters;
-  std::vector<uint8_t> m_filterBuffer;
+  // Never cleared: each filter fills what it reads.
+  std::unique_ptr<uint8_t[]> m_filterBuffer;
   // The block being read: where its data ends, in bits from the entry's start.
   uint64_t m_nBlockEnd = 0;
   bool m_bLastBlock = false;

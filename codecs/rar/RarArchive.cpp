@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "RarCrypto.h"
@@ -112,10 +113,21 @@ struct CArchive::Impl : CPartSource {
   // after it, so a stub that happens to hold the signature's bytes is passed over.
   Error FindArchive(CVolume& v, uint64_t& nPos, int& nFormat) {
     size_t nScan = static_cast<size_t>(std::min<uint64_t>(v.Size(), kMaxSfxSize + kSignature5Size));
-    std::vector<uint8_t> head(nScan);
-    size_t nGot = v.ReadAt(0, head.data(), nScan);
+    // Nearly every volume starts with its signature: the search for one behind a
+    // self-extractor is read only when it does not.
+    if (nScan >= kSignature5Size) {
+      uint8_t start[kSignature5Size];
+      if (v.ReadAt(0, start, sizeof start) < sizeof start) return Error::kReadError;
+      if (memcmp(start, kSignature, 6) == 0 && (start[6] == 0 || (start[6] == 1 && start[7] == 0))) {
+        nPos = 0;
+        nFormat = start[6] == 0 ? 4 : 5;
+        return Error::kOk;
+      }
+    }
+    auto head = std::make_unique_for_overwrite<uint8_t[]>(nScan);
+    size_t nGot = v.ReadAt(0, head.get(), nScan);
     if (nGot < nScan) return Error::kReadError;
-    if (nScan >= 4 && memcmp(head.data(), "RE~^", 4) == 0) return Error::kUnsupportedMethod;
+    if (nScan >= 4 && memcmp(head.get(), "RE~^", 4) == 0) return Error::kUnsupportedMethod;
     bool bSeen = false;
     for (size_t i = 0; i + kSignature5Size <= nScan; ++i) {
       if (head[i] != 'R' || memcmp(&head[i], kSignature, 6) != 0) continue;
@@ -128,7 +140,7 @@ struct CArchive::Impl : CPartSource {
       nFormat = f;
       return Error::kOk;
     }
-    if (nScan >= kSignature4Size && nScan < kSignature5Size && memcmp(head.data(), kSignature, 6) == 0 && head[6] == 0) {
+    if (nScan >= kSignature4Size && nScan < kSignature5Size && memcmp(head.get(), kSignature, 6) == 0 && head[6] == 0) {
       nPos = 0;
       nFormat = 4;
       return Error::kOk;

@@ -39,17 +39,50 @@ public:
     if (m_nAddr + kStepBytes > m_nEnd) Refill();
   }
 
-  uint32_t Peek16() const {
-    const uint8_t* p = m_buffer.get() + m_nAddr;
-    uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-    return (v >> (8 - m_nBit)) & 0xFFFF;
+  // The read position alone, for a decoder's inner loop to keep in registers: to the
+  // compiler, each byte the loop writes to its window might otherwise be the input's
+  // own state, to be loaded again before the next code. Valid until the next Fill().
+  struct Cursor {
+    const uint8_t* p;
+    unsigned nBit;
+
+    // Whole words loaded at once: the padding behind the data covers the bytes past it.
+    uint32_t Peek16() const {
+      uint32_t v;
+      memcpy(&v, p, sizeof v);
+      return (__builtin_bswap32(v) >> (16 - nBit)) & 0xFFFF;
+    }
+    uint32_t Peek32() const {
+      uint64_t v;
+      memcpy(&v, p, sizeof v);
+      return static_cast<uint32_t>(__builtin_bswap64(v) >> (32 - nBit));
+    }
+    void Skip(unsigned nBits) {
+      nBits += nBit;
+      p += nBits >> 3;
+      nBit = nBits & 7;
+    }
+    // nBits from 0 to 16.
+    uint32_t Bits(unsigned nBits) {
+      uint32_t v = nBits ? Peek16() >> (16 - nBits) : 0;
+      Skip(nBits);
+      return v;
+    }
+    // nBits from 0 to 32.
+    uint32_t Bits32(unsigned nBits) {
+      uint32_t v = nBits ? static_cast<uint32_t>(static_cast<uint64_t>(Peek32()) >> (32 - nBits)) : 0;
+      Skip(nBits);
+      return v;
+    }
+  };
+  Cursor Save() const { return Cursor{m_buffer.get() + m_nAddr, m_nBit}; }
+  void Restore(const Cursor& c) {
+    m_nAddr = static_cast<size_t>(c.p - m_buffer.get());
+    m_nBit = c.nBit;
   }
-  uint32_t Peek32() const {
-    const uint8_t* p = m_buffer.get() + m_nAddr;
-    uint64_t v = static_cast<uint64_t>(p[0]) << 32 | static_cast<uint64_t>(p[1]) << 24 |
-                 static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 8 | p[4];
-    return static_cast<uint32_t>(v >> (8 - m_nBit));
-  }
+
+  uint32_t Peek16() const { return Save().Peek16(); }
+  uint32_t Peek32() const { return Save().Peek32(); }
   void Skip(unsigned nBits) {
     nBits += m_nBit;
     m_nAddr += nBits >> 3;
@@ -57,14 +90,16 @@ public:
   }
   // nBits from 0 to 16.
   uint32_t Bits(unsigned nBits) {
-    uint32_t v = nBits ? Peek16() >> (16 - nBits) : 0;
-    Skip(nBits);
+    Cursor c = Save();
+    uint32_t v = c.Bits(nBits);
+    Restore(c);
     return v;
   }
   // nBits from 0 to 32.
   uint32_t Bits32(unsigned nBits) {
-    uint32_t v = nBits ? static_cast<uint32_t>(static_cast<uint64_t>(Peek32()) >> (32 - nBits)) : 0;
-    Skip(nBits);
+    Cursor c = Save();
+    uint32_t v = c.Bits32(nBits);
+    Restore(c);
     return v;
   }
   void AlignByte() {
@@ -85,6 +120,9 @@ public:
   // Bytes consumed since Begin, and the same in bits.
   uint64_t BytePos() const { return m_nBase + m_nAddr; }
   uint64_t BitPos() const { return (m_nBase + m_nAddr) * 8 + m_nBit; }
+  // The bit position up to which Fill() has nothing to do: before it, the buffer
+  // holds a whole step.
+  uint64_t BitsReady() const { return m_nEnd >= kStepBytes ? (m_nBase + m_nEnd - kStepBytes + 1) * 8 : 0; }
   // Whether the packed data is used up (bits past its end were read).
   bool PastEnd() const { return m_bEof && m_nAddr > m_nEnd; }
 

@@ -1,5 +1,6 @@
 #include "RarHuffman.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "RarError.h"
@@ -21,18 +22,27 @@ void CHuffman::Build(const uint8_t* pLengths, unsigned nSymbols) {
     next[nLen] = m_first[nLen];
     nFirstCode = (nFirstCode + count[nLen]) << 1;
   }
-  memset(m_symbols, 0, sizeof m_symbols);
+  memset(m_symbols, 0, nSymbols * sizeof m_symbols[0]);
   for (unsigned i = 0; i < nSymbols; ++i) {
     unsigned nLen = pLengths[i] & 15;
     if (nLen) m_symbols[next[nLen]++] = static_cast<uint16_t>(i);
   }
-  for (unsigned i = 0; i < (1u << kQuickBits); ++i) {
-    uint32_t bits = i << (16 - kQuickBits);
-    unsigned nLen = 1;
-    while (nLen < kQuickBits && bits >= m_limit[nLen]) ++nLen;
-    uint32_t nIndex = m_first[nLen] + ((bits - m_limit[nLen - 1]) >> (16 - nLen));
-    m_quickLength[i] = static_cast<uint8_t>(nLen);
-    m_quickSymbol[i] = nIndex < nSymbols ? m_symbols[nIndex] : m_symbols[0];
+  // The codes of each length up to kQuickBits fill consecutive runs of the quick table;
+  // the entries from m_limit[kQuickBits] on are never looked at, as Decode takes the
+  // long way there.
+  const unsigned nQuickEnd = std::min<uint32_t>(m_limit[kQuickBits] >> (16 - kQuickBits), 1u << kQuickBits);
+  for (unsigned nLen = 1; nLen <= kQuickBits; ++nLen) {
+    unsigned i = m_limit[nLen - 1] >> (16 - kQuickBits);
+    unsigned nEnd = std::min<uint32_t>(m_limit[nLen] >> (16 - kQuickBits), nQuickEnd);
+    const unsigned nShift = kQuickBits - nLen;
+    for (unsigned nIndex = m_first[nLen]; i < nEnd; ++nIndex) {
+      uint16_t nSymbol = nIndex < nSymbols ? m_symbols[nIndex] : m_symbols[0];
+      unsigned nRun = std::min(1u << nShift, nEnd - i);
+      for (unsigned k = 0; k < nRun; ++k, ++i) {
+        m_quickLength[i] = static_cast<uint8_t>(nLen);
+        m_quickSymbol[i] = nSymbol;
+      }
+    }
   }
 }
 

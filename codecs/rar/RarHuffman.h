@@ -15,7 +15,9 @@ class CHuffman {
 public:
   enum : unsigned { kMaxSymbols = 512 };
   void Build(const uint8_t* pLengths, unsigned nSymbols);
-  unsigned Decode(CBitInput& in) const {
+  // From the input or a cursor of it.
+  template <class Input>
+  unsigned Decode(Input& in) const {
     uint32_t bits = in.Peek16() & 0xFFFE;
     if (bits < m_limit[kQuickBits]) {
       unsigned i = bits >> (16 - kQuickBits);

@@ -33,9 +33,15 @@ public:
       const uint8_t* s = m_p.get() + nSrc;
       if (nDistance >= nLength) {
         memcpy(d, s, nLength);
-      } else {
-        for (size_t i = 0; i < nLength; ++i) d[i] = s[i];
+        return;
       }
+      size_t i = 0;
+      // A word at a time while a word back is already written; never past the match,
+      // as the ring holds older bytes there.
+      if (nDistance >= 8) {
+        for (; i + 8 <= nLength; i += 8) memcpy(d + i, s + i, 8);
+      }
+      for (; i < nLength; ++i) d[i] = s[i];
       return;
     }
     for (size_t i = 0; i < nLength; ++i) m_p[(nDst + i) & m_nMask] = m_p[(nSrc + i) & m_nMask];
