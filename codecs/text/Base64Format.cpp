@@ -1,5 +1,7 @@
 #include "Base64Format.h"
 
+#include <algorithm>
+
 #include "win/text.h"
 
 namespace textfmt {
@@ -255,20 +257,41 @@ DataEnd CBase64Format::Decode(CByteSink& sink) {
   uint32_t nBits = 0;
   int nBitCount = 0;
   const signed char* const values = kBase64Values.values;
+  // The input a fast stretch reads at most, its bytes fitting the output buffer.
+  const ptrdiff_t kStretch = 64 << 10;
   while (m_pCursor < m_pEnd) {
     Passed(m_pCursor);
     // Whole groups of four alphabet characters, the bulk of every line, give their
-    // three bytes at once; anything else goes one character at a time below.
+    // three bytes at once, and the line ends between them are passed over as the
+    // careful walk below would; anything else goes one character at a time there.
     while (nBitCount == 0 && m_pEnd - m_pCursor >= 4) {
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pCursor);
-      const int a = values[p[0]], b = values[p[1]], c = values[p[2]], d = values[p[3]];
-      if ((a | b | c | d) < 0) break;
-      const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
-                         static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
-      if (!out.Put(static_cast<unsigned char>(v >> 16)) || !out.Put(static_cast<unsigned char>(v >> 8)) ||
-          !out.Put(static_cast<unsigned char>(v)))
-        return kDataStopped;
-      m_pCursor += 4;
+      const unsigned char* s = reinterpret_cast<const unsigned char*>(m_pCursor);
+      const unsigned char* const sEnd = s + std::min(m_pEnd - m_pCursor, kStretch);
+      unsigned char* const pOut = out.Reserve(kStretch / 4 * 3);
+      if (!pOut) return kDataStopped;
+      unsigned char* o = pOut;
+      bool bOther = false;
+      while (sEnd - s >= 4) {
+        const int a = values[s[0]], b = values[s[1]], c = values[s[2]], d = values[s[3]];
+        if ((a | b | c | d) >= 0) {
+          const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                             static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+          o[0] = static_cast<unsigned char>(v >> 16);
+          o[1] = static_cast<unsigned char>(v >> 8);
+          o[2] = static_cast<unsigned char>(v);
+          o += 3;
+          s += 4;
+        } else if (a < 0 && s[0] != '=' && s[0] != '-') {
+          ++s;  // a line end or a stray character between groups
+        } else {
+          bOther = true;
+          break;
+        }
+      }
+      out.Commit(static_cast<size_t>(o - pOut));
+      m_pCursor = reinterpret_cast<const char*>(s);
+      if (bOther) break;
+      Passed(m_pCursor);
     }
     if (m_pCursor >= m_pEnd) break;
     const unsigned char c = static_cast<unsigned char>(*m_pCursor++);
@@ -300,8 +323,15 @@ uint64_t CBase64Format::DecodedSize() {
 }
 
 uint64_t CBase64Format::DataSpan() {
+  // In steps, so that the watcher hears how far the walk has come.
+  const ptrdiff_t kStep = 1 << 20;
   const char* p = m_pCursor;
-  for (; p < m_pEnd && *p != '=' && *p != '-'; ++p) Passed(p);
+  for (;;) {
+    const char* pStepEnd = m_pEnd - p > kStep ? p + kStep : m_pEnd;
+    p = text::FindEither(p, pStepEnd, '=', '-');
+    if (p < pStepEnd || p == m_pEnd) break;
+    Passed(p);
+  }
   return static_cast<uint64_t>(p - m_pCursor) + (p < m_pEnd ? 1 : 0);
 }
 

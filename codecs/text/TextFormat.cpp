@@ -145,8 +145,19 @@ namespace text {
 
 bool IsLineStart(const char* pBase, const char* p) { return p == pBase || p[-1] == '\n' || p[-1] == '\r'; }
 
-const char* LineEnd(const char* p, const char* pEnd) {
-  while (p < pEnd && *p != '\r' && *p != '\n') ++p;
+const char* FindEither(const char* p, const char* pEnd, char a, char b) {
+  // Eight characters at a time: the walks look for line ends and data ends over
+  // every line of texts of hundreds of MiB, where a character at a time shows.
+  const uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t aa = kOnes * static_cast<unsigned char>(a), bb = kOnes * static_cast<unsigned char>(b);
+  for (; pEnd - p >= 8; p += 8) {
+    uint64_t v;
+    memcpy(&v, p, sizeof(v));
+    const uint64_t xa = v ^ aa, xb = v ^ bb;
+    // Nonzero exactly when a byte of xa or xb is zero.
+    if (((xa - kOnes) & ~xa & kHighs) | ((xb - kOnes) & ~xb & kHighs)) break;
+  }
+  while (p < pEnd && *p != a && *p != b) ++p;
   return p;
 }
 

@@ -143,8 +143,10 @@ const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern);
 // The same without regard to ASCII case.
 const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPattern);
 bool IsLineStart(const char* pBase, const char* p);
+// The first of the two characters in [p, pEnd), or pEnd.
+const char* FindEither(const char* p, const char* pEnd, char a, char b);
 // The end of the line that holds p (its CR or LF, or pEnd).
-const char* LineEnd(const char* p, const char* pEnd);
+inline const char* LineEnd(const char* p, const char* pEnd) { return FindEither(p, pEnd, '\r', '\n'); }
 // Behind one line end (CR LF, CR or LF) at p.
 const char* SkipLineEnd(const char* p, const char* pEnd);
 // The name of a "begin" line: behind the keyword, a blank, the octal mode and a

@@ -10,6 +10,7 @@ namespace textfmt {
 namespace {
 
 const char kBeginKeyword[] = "begin";
+const char kEndKeyword[] = "end";
 const char kXxeAlphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 const std::array<signed char, 256> kXxeValues = [] {
@@ -48,9 +49,17 @@ void CUueFormat::OnRewind() {
   m_nEndsOwned = 0;
 }
 
+const char* CUueFormat::FindBegin(const char* pFrom) {
+  return m_beginCache.Get(pFrom, [this](const char* p) { return FindAhead(p, kBeginKeyword); });
+}
+
+const char* CUueFormat::FindEnd(const char* pFrom) {
+  return m_endCache.Get(pFrom, [this](const char* p) { return FindAhead(p, kEndKeyword); });
+}
+
 FindResult CUueFormat::FindNext() {
   m_strName.clear();
-  for (const char* p = FindAhead(m_pCursor, kBeginKeyword); p; p = FindAhead(p + 1, kBeginKeyword)) {
+  for (const char* p = FindBegin(m_pCursor); p; p = FindBegin(p + 1)) {
     // Only a header line counts, not "begin" inside other words or lines of prose.
     if (!text::IsLineStart(m_pBase, p)) continue;
     const char* pLineEnd = text::LineEnd(p, m_pEnd);
@@ -76,8 +85,9 @@ bool CUueFormat::PassesUnfoundFile(const char* pHeader) {
 
 int CUueFormat::EndsIn(const char* pFrom, const char* pTo) {
   int nEnds = 0;
+  if (pFrom >= pTo) return 0;
   // The search the headers' own goes (through copies, where a counting walk reads those).
-  for (const char* p = FindAhead(pFrom, "end"); p && p < pTo; p = FindAhead(p + 1, "end")) {
+  for (const char* p = FindEnd(pFrom); p && p < pTo; p = FindEnd(p + 1)) {
     if (!text::IsLineStart(m_pBase, p) || !IsEndLine(p, text::LineEnd(p, m_pEnd))) continue;
     // The line before: one character of count 0, as every writer ends the data.
     const char* q = p;

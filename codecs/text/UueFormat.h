@@ -27,6 +27,10 @@ public:
 
 protected:
   void OnRewind() override;
+  void OnNewView() override {
+    m_beginCache.Reset();
+    m_endCache.Reset();
+  }
 
 private:
   // The ends of encoded files (a line of count 0, then "end") in [pFrom, pTo).
@@ -50,11 +54,18 @@ private:
   // and moves p behind them.
   LineResult DecodeUsualLines(text::COutBuffer& out, const char*& p);
 
+  // The searches for "begin" and "end" lines, which the walk counting the files and
+  // the one decoding them would otherwise each run over the whole text.
+  const char* FindBegin(const char* pFrom);
+  const char* FindEnd(const char* pFrom);
+
   const signed char* m_pValues;  // the alphabet's value of each character, -1 outside it
   // Where the ends still to be counted begin: the text's start, or the data of the last
   // file found, which owns one end.
   const char* m_pEndsFrom = nullptr;
   int m_nEndsOwned = 0;
+  text::CSearchCache m_beginCache;
+  text::CSearchCache m_endCache;
 };
 
 class CXxeFormat : public CUueFormat {

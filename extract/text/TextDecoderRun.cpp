@@ -244,7 +244,9 @@ BOOL CTextDecoderRun::NextEntry() {
   }
   m_entry = ReaderEntry();
   m_entry.strName = m_format.Name().c_str();
-  m_entry.nCounted = m_format.DataSpan();
+  // Only a chosen-file run sums the spans ahead; a whole run counts the cursor, and
+  // the span would cost a walk over all the data more.
+  if (!m_bWholeWalk) m_entry.nCounted = m_format.DataSpan();
   return TRUE;
 }
 
