@@ -119,6 +119,10 @@ const char* CBase64Format::FindMimePart(const char* pFrom) {
   return nullptr;
 }
 
+const char* CBase64Format::FindEndMark(const char* pFrom) {
+  return m_endCache.Get(pFrom, [this](const char* p) { return FindAhead(p, kEndLine); });
+}
+
 bool CBase64Format::ReadBeginSection(const char* p, Header& header) const {
   const char* pLineEnd = text::LineEnd(p, m_pEnd);
   std::string strRaw;
@@ -186,8 +190,8 @@ FindResult CBase64Format::FindNext() {
   // A section owns the first end line behind its data, however short the data.
   m_pEndsFrom = m_pCursor;
   if (m_nPartKind == kBeginBase64) {
-    const char* p = FindAhead(m_pCursor, kEndLine);
-    while (p && !IsEndLine(m_pBase, p, m_pEnd)) p = FindAhead(p + 1, kEndLine);
+    const char* p = FindEndMark(m_pCursor);
+    while (p && !IsEndLine(m_pBase, p, m_pEnd)) p = FindEndMark(p + 1);
     m_pEndsFrom = p ? p + sizeof(kEndLine) - 1 : m_pEnd;
   }
   return kFound;
@@ -230,7 +234,8 @@ const char* LineBefore(const char* pBase, const char* p, const char** ppLineEnd)
 }  // namespace
 
 bool CBase64Format::HasEndIn(const char* pFrom, const char* pTo) {
-  for (const char* p = FindAhead(pFrom, kEndLine); p && p < pTo; p = FindAhead(p + 1, kEndLine)) {
+  if (pFrom >= pTo) return false;
+  for (const char* p = FindEndMark(pFrom); p && p < pTo; p = FindEndMark(p + 1)) {
     if (p == m_pBase || !IsEndLine(m_pBase, p, m_pEnd)) continue;
     // Behind lines of data: one long line, or one that could not be a word of prose
     // underlined.

@@ -36,9 +36,13 @@ private:
   void OnNewView() override {
     m_beginCache.Reset();
     m_mimeCache.Reset();
+    m_endCache.Reset();
   }
   const char* FindBeginSection(const char* pFrom);
   const char* FindMimePart(const char* pFrom);
+  // The next "====" from pFrom on, whatever line it stands in: the walk counting the
+  // files and the one decoding them look for the same ends.
+  const char* FindEndMark(const char* pFrom);
   bool ReadBeginSection(const char* p, Header& header) const;
   bool ReadMimePart(const char* p, Header& header) const;
   bool MultipartBefore(const char* p);
@@ -55,6 +59,7 @@ private:
   const char* m_pBoundaryScanned = nullptr;
   text::CSearchCache m_beginCache;
   text::CSearchCache m_mimeCache;
+  text::CSearchCache m_endCache;
   // Where the ends still to be counted begin: the text's start, or behind what the
   // last part found owns.
   const char* m_pEndsFrom = nullptr;
