@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "win/text.h"
 
@@ -28,6 +29,30 @@ const std::array<signed char, 256> kUueValues = [] {
   return values;
 }();
 
+// The twelve bits of every pair of characters, kBadPair where either is outside the
+// alphabet: data lines are decoded two characters a look-up.
+const uint16_t kBadPair = 0x8000;
+std::vector<uint16_t> PairValues(const std::array<signed char, 256>& values) {
+  std::vector<uint16_t> pairs(65536);
+  for (int first = 0; first < 256; ++first)
+    for (int second = 0; second < 256; ++second) {
+      const int a = values[first], b = values[second];
+      // Indexed as the two characters read as one number, the first the low byte.
+      pairs[first | second << 8] = (a | b) < 0 ? kBadPair : static_cast<uint16_t>(a << 6 | b);
+    }
+  return pairs;
+}
+
+const uint16_t* UuePairs() {
+  static const std::vector<uint16_t> pairs = PairValues(kUueValues);
+  return pairs.data();
+}
+
+const uint16_t* XxePairs() {
+  static const std::vector<uint16_t> pairs = PairValues(kXxeValues);
+  return pairs.data();
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The "end" line, trailing blanks allowed.
@@ -40,7 +65,9 @@ bool IsEndLine(const char* p, const char* pLineEnd) {
 
 }  // namespace
 
-CUueFormat::CUueFormat(Alphabet alphabet) : m_pValues(alphabet == kUue ? kUueValues.data() : kXxeValues.data()) {}
+CUueFormat::CUueFormat(Alphabet alphabet)
+    : m_pValues(alphabet == kUue ? kUueValues.data() : kXxeValues.data()),
+      m_pPairs(alphabet == kUue ? UuePairs() : XxePairs()) {}
 
 int CUueFormat::Value(unsigned char c) const { return m_pValues[c]; }
 
@@ -131,13 +158,14 @@ CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const 
     return kLineStopped;
   }
   const unsigned char* g = reinterpret_cast<const unsigned char*>(p + 1);
-  const signed char* const values = m_pValues;
+  const uint16_t* const pairs = m_pPairs;
   for (int i = 0; i < nLength; i += 3, g += 4) {
-    const int a = values[g[0]], b = values[g[1]], c = values[g[2]], d = values[g[3]];
-    if ((a | b | c | d) < 0) return kLineOther;  // a line end or stray character: the careful walk decides
-    pOut[i] = static_cast<unsigned char>(a << 2 | b >> 4);
-    pOut[i + 1] = static_cast<unsigned char>(b << 4 | c >> 2);
-    pOut[i + 2] = static_cast<unsigned char>(c << 6 | d);
+    const unsigned high = pairs[g[0] | g[1] << 8], low = pairs[g[2] | g[3] << 8];
+    if ((high | low) & kBadPair) return kLineOther;  // a line end or stray character: the careful walk decides
+    const unsigned v = high << 12 | low;
+    pOut[i] = static_cast<unsigned char>(v >> 16);
+    pOut[i + 1] = static_cast<unsigned char>(v >> 8);
+    pOut[i + 2] = static_cast<unsigned char>(v);
   }
   out.Commit(static_cast<size_t>(nLength));
   p = text::SkipLineEnd(pGroupsEnd, pEnd);

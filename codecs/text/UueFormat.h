@@ -60,6 +60,7 @@ private:
   const char* FindEnd(const char* pFrom);
 
   const signed char* m_pValues;  // the alphabet's value of each character, -1 outside it
+  const uint16_t* m_pPairs;      // the same for pairs of characters
   // Where the ends still to be counted begin: the text's start, or the data of the last
   // file found, which owns one end.
   const char* m_pEndsFrom = nullptr;
