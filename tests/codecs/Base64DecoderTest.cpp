@@ -121,6 +121,36 @@ TEST(Base64DecoderTest, FindsSectionsAndPartsInTextOrderWithTheirNamesAndBytes) 
   }
 }
 
+// Data lines are decoded a stretch at a time; whatever shape the lines take, across
+// many stretches, the bytes come out as the character-by-character reading gives them.
+TEST(Base64DecoderTest, LongDataDecodesWhateverTheLineShape) {
+  std::string data(200000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::string encoded = Base64Of(data);
+  std::string stray;  // a foreign character between groups and inside them
+  for (size_t i = 0; i < encoded.size(); i += 997) stray += encoded.substr(i, 997) + (i % 2 ? "*" : "\t");
+  const struct {
+    const char* label;
+    std::string lines;
+  } cases[] = {
+      {"76 characters, CR LF", texttest::Wrapped(encoded, "\r\n", 76)},
+      {"64 characters, LF", texttest::Wrapped(encoded, "\n", 64)},
+      {"groups cut by CR line ends", texttest::Wrapped(encoded, "\r", 77)},
+      {"one character a line", texttest::Wrapped(encoded.substr(0, 4000), "\n", 1) + encoded.substr(4000) + "\n"},
+      {"one line", encoded + "\r\n"},
+      {"foreign characters", texttest::Wrapped(stray, "\r\n", 76)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const texttest::Walk walk = DecodeAll<CBase64Format>("begin-base64 644 big.bin\r\n" + c.lines + "====\r\n");
+    ASSERT_EQ(walk.files.size(), 1u);
+    EXPECT_EQ(walk.files[0].end, textfmt::kDataComplete);
+    EXPECT_TRUE(walk.files[0].bytes == data);
+    EXPECT_EQ(walk.files[0].listedSize, data.size());
+  }
+}
+
 TEST(Base64DecoderTest, TextsCutShortAreToldApart) {
   const std::string data = "0123456789abcdef";  // 16 bytes: the last group holds one byte
   const std::string encoded = Base64Of(data);

@@ -66,6 +66,24 @@ TEST(UueDecoderTest, DecodesSectionsAsUuencodeWritesThem) {
   }
 }
 
+// Long texts in both alphabets and every line end: the whole lines that are decoded
+// two characters a look-up give the bytes, and the searches the walk keeps between
+// files still find each file once.
+TEST(UueDecoderTest, LongDataDecodesInEitherAlphabetWithAnyLineEnd) {
+  std::string data(100000, '\0');
+  uint32_t seed = 777;
+  for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (const bool xxe : {false, true})
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+      SCOPED_TRACE(std::string(xxe ? "xxe" : "uue") + (eol[0] == '\n' ? " LF" : eol[1] ? " CR LF" : " CR"));
+      const std::string text = UueText("a.bin", data, xxe, eol) + UueText("b.bin", data.substr(7, 1000), xxe, eol);
+      const std::vector<Expected> files = {{"a.bin", data, textfmt::kDataComplete},
+                                           {"b.bin", data.substr(7, 1000), textfmt::kDataComplete}};
+      if (xxe) ExpectFiles<CXxeFormat>(text, files);
+      else ExpectFiles<CUueFormat>(text, files);
+    }
+}
+
 TEST(UueDecoderTest, XxeTwinUsesItsAlphabetAndItsEndLine) {
   // Three bytes whose characters read "end+": such a line is data, not the end.
   std::string endInside = std::string("\xAB\x3A\x40", 3) + std::string(42, 'q');
