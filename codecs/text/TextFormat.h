@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,28 +186,30 @@ private:
 // Collects decoded bytes and hands them to a sink in pieces.
 class COutBuffer {
 public:
-  explicit COutBuffer(CByteSink& sink) : m_sink(sink) {}
+  explicit COutBuffer(CByteSink& sink) : m_sink(sink), m_buffer(new unsigned char[kSize]) {}
   bool Put(unsigned char c) {
     m_buffer[m_nFill++] = c;
-    return m_nFill < sizeof(m_buffer) || Flush();
+    return m_nFill < kSize || Flush();
   }
   // Room for n bytes (at most the buffer's size) at the returned place, which
   // Commit then counts; NULL when the sink refused what was waiting.
   unsigned char* Reserve(size_t n) {
-    if (sizeof(m_buffer) - m_nFill < n && !Flush()) return nullptr;
-    return m_buffer + m_nFill;
+    if (kSize - m_nFill < n && !Flush()) return nullptr;
+    return m_buffer.get() + m_nFill;
   }
   void Commit(size_t n) { m_nFill += n; }
   bool Flush() {
     const size_t n = m_nFill;
     m_nFill = 0;
-    return n == 0 || m_sink.Write(m_buffer, n) == n;
+    return n == 0 || m_sink.Write(m_buffer.get(), n) == n;
   }
 
 private:
+  // Big enough that a write's cost is spread thin, small enough to stay in the cache.
+  static constexpr size_t kSize = 256 << 10;
   CByteSink& m_sink;
   size_t m_nFill = 0;
-  unsigned char m_buffer[65536];
+  std::unique_ptr<unsigned char[]> m_buffer;  // left unset: a small file touches little of it
 };
 
 }  // namespace text
