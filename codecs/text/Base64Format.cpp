@@ -95,6 +95,15 @@ const Base64Values kBase64Values;
 
 int Base64Value(unsigned char c) { return kBase64Values.values[c]; }
 
+namespace {
+
+const uint16_t* Base64Pairs() {
+  static const std::vector<uint16_t> pairs = text::PairValues(kBase64Values.values);
+  return pairs.data();
+}
+
+}  // namespace
+
 void CBase64Format::OnRewind() {
   m_pEndsFrom = m_pBase;
   m_nPartKind = kNone;
@@ -262,6 +271,7 @@ DataEnd CBase64Format::Decode(CByteSink& sink) {
   uint32_t nBits = 0;
   int nBitCount = 0;
   const signed char* const values = kBase64Values.values;
+  const uint16_t* const pairs = Base64Pairs();
   // The input a fast stretch reads at most, its bytes fitting the output buffer.
   const ptrdiff_t kStretch = 64 << 10;
   while (m_pCursor < m_pEnd) {
@@ -277,16 +287,15 @@ DataEnd CBase64Format::Decode(CByteSink& sink) {
       unsigned char* o = pOut;
       bool bOther = false;
       while (sEnd - s >= 4) {
-        const int a = values[s[0]], b = values[s[1]], c = values[s[2]], d = values[s[3]];
-        if ((a | b | c | d) >= 0) {
-          const uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
-                             static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+        const unsigned high = pairs[s[0] | s[1] << 8], low = pairs[s[2] | s[3] << 8];
+        if (!((high | low) & text::kBadPair)) {
+          const uint32_t v = high << 12 | low;
           o[0] = static_cast<unsigned char>(v >> 16);
           o[1] = static_cast<unsigned char>(v >> 8);
           o[2] = static_cast<unsigned char>(v);
           o += 3;
           s += 4;
-        } else if (a < 0 && s[0] != '=' && s[0] != '-') {
+        } else if (values[s[0]] < 0 && s[0] != '=' && s[0] != '-') {
           ++s;  // a line end or a stray character between groups
         } else {
           bOther = true;

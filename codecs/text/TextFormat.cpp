@@ -143,6 +143,16 @@ const char* CTextFormat::ReadAhead(const char* p, size_t nLead, const char** ppE
 
 namespace text {
 
+std::vector<uint16_t> PairValues(const signed char* values) {
+  std::vector<uint16_t> pairs(65536);
+  for (int first = 0; first < 256; ++first)
+    for (int second = 0; second < 256; ++second) {
+      const int a = values[first], b = values[second];
+      pairs[first | second << 8] = (a | b) < 0 ? kBadPair : static_cast<uint16_t>(a << 6 | b);
+    }
+  return pairs;
+}
+
 bool IsLineStart(const char* pBase, const char* p) { return p == pBase || p[-1] == '\n' || p[-1] == '\r'; }
 
 const char* FindEither(const char* p, const char* pEnd, char a, char b) {

@@ -144,6 +144,11 @@ const char* Find(const char* pFrom, const char* pEnd, const char* pszPattern);
 // The same without regard to ASCII case.
 const char* FindNoCase(const char* pFrom, const char* pEnd, const char* pszPattern);
 bool IsLineStart(const char* pBase, const char* p);
+// The twelve bits of every pair of characters of a six-bit alphabet (values: -1
+// outside it), kBadPair where either is outside: data is decoded two characters a
+// look-up. Indexed by the two characters read as one number, the first the low byte.
+const uint16_t kBadPair = 0x8000;
+std::vector<uint16_t> PairValues(const signed char* values);
 // The first of the two characters in [p, pEnd), or pEnd.
 const char* FindEither(const char* p, const char* pEnd, char a, char b);
 // The end of the line that holds p (its CR or LF, or pEnd).

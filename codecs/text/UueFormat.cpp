@@ -29,27 +29,13 @@ const std::array<signed char, 256> kUueValues = [] {
   return values;
 }();
 
-// The twelve bits of every pair of characters, kBadPair where either is outside the
-// alphabet: data lines are decoded two characters a look-up.
-const uint16_t kBadPair = 0x8000;
-std::vector<uint16_t> PairValues(const std::array<signed char, 256>& values) {
-  std::vector<uint16_t> pairs(65536);
-  for (int first = 0; first < 256; ++first)
-    for (int second = 0; second < 256; ++second) {
-      const int a = values[first], b = values[second];
-      // Indexed as the two characters read as one number, the first the low byte.
-      pairs[first | second << 8] = (a | b) < 0 ? kBadPair : static_cast<uint16_t>(a << 6 | b);
-    }
-  return pairs;
-}
-
 const uint16_t* UuePairs() {
-  static const std::vector<uint16_t> pairs = PairValues(kUueValues);
+  static const std::vector<uint16_t> pairs = text::PairValues(kUueValues.data());
   return pairs.data();
 }
 
 const uint16_t* XxePairs() {
-  static const std::vector<uint16_t> pairs = PairValues(kXxeValues);
+  static const std::vector<uint16_t> pairs = text::PairValues(kXxeValues.data());
   return pairs.data();
 }
 
@@ -161,7 +147,7 @@ CUueFormat::LineResult CUueFormat::DecodeWholeLine(text::COutBuffer& out, const 
   const uint16_t* const pairs = m_pPairs;
   for (int i = 0; i < nLength; i += 3, g += 4) {
     const unsigned high = pairs[g[0] | g[1] << 8], low = pairs[g[2] | g[3] << 8];
-    if ((high | low) & kBadPair) return kLineOther;  // a line end or stray character: the careful walk decides
+    if ((high | low) & text::kBadPair) return kLineOther;  // a line end or stray character: the careful walk decides
     const unsigned v = high << 12 | low;
     pOut[i] = static_cast<unsigned char>(v >> 16);
     pOut[i + 1] = static_cast<unsigned char>(v >> 8);
