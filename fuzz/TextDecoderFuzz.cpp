@@ -1,7 +1,8 @@
 // The text decoders' walks over arbitrary texts: the first byte picks Base64/MIME,
 // UUE, XXE or BinHex, the rest is the text. Every found file is sized, measured and
-// decoded, as the lister and the extraction run them; the text goes through the MIME
-// name decoding and the file name parameters' reading as well.
+// decoded, as the lister and the extraction run them, in two walks that must agree;
+// the text goes through the MIME name decoding and the file name parameters' reading
+// as well.
 #include <cstdint>
 #include <string>
 
@@ -17,20 +18,31 @@ public:
     m_nBytes += nLength;
     return m_nBytes < (64u << 20) ? nLength : 0;  // a run-length bomb stops like a full disk
   }
-
-private:
   size_t m_nBytes = 0;
 };
 
+// What a walk found, in order, to hold a second walk against.
+std::string WalkOnce(textfmt::CTextFormat& format) {
+  std::string trace;
+  for (textfmt::FindResult found; (found = format.FindNext()) == textfmt::kFound || found == textfmt::kHeaderDamaged;) {
+    trace += std::to_string(found) + ' ';
+    if (found == textfmt::kHeaderDamaged) continue;
+    trace += format.Name() + ' ' + std::to_string(format.DecodedSize()) + ' ' + std::to_string(format.DataSpan()) + ' ';
+    CNullSink sink;
+    const textfmt::DataEnd end = format.Decode(sink);
+    trace += std::to_string(end) + ' ' + std::to_string(sink.m_nBytes) + '\n';
+    if (end == textfmt::kDataStopped) break;
+  }
+  return trace;
+}
+
+// The walk counting the files and the one decoding them go over the same view: what
+// the first learnt about the text must not change what the second finds.
 void Walk(textfmt::CTextFormat& format, const char* pBegin, const char* pEnd) {
   format.SetView(pBegin, pEnd);
-  for (textfmt::FindResult found; (found = format.FindNext()) == textfmt::kFound || found == textfmt::kHeaderDamaged;) {
-    if (found == textfmt::kHeaderDamaged) continue;
-    format.DecodedSize();
-    format.DataSpan();
-    CNullSink sink;
-    if (format.Decode(sink) == textfmt::kDataStopped) break;
-  }
+  const std::string first = WalkOnce(format);
+  format.Rewind();
+  if (WalkOnce(format) != first) __builtin_trap();
   format.KindsFound();
 }
 
