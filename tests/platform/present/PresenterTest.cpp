@@ -862,8 +862,9 @@ TEST_F(PresenterTest, WindowDestroyedByTheDesktopClosesWithoutAnXError) {
   // The presenter woken and ended, as the program does when it ends.
   HWND other = MakeFramedWindow("Survivor", 300, 300);
   // xdotool gives up when a window goes while it looks through them, as the
-  // closed one's may still be doing: it is asked again.
-  EXPECT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --onlyvisible --name '^Survivor$'") == 0; }))
+  // closed one's may still be doing: it is asked again, and the X error it
+  // prints then is its own, kept out of this process's captured stderr.
+  EXPECT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --onlyvisible --name '^Survivor$' 2>/dev/null") == 0; }))
       << "the next window never showed";
   DestroyWindow(other);
   PumpFor(300);
