@@ -193,21 +193,6 @@ void CMainFilerDlg::IdentifySelectedFile() {
 
 // ---- The preview by code ----
 
-CString CMainFilerDlg::StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra) {
-  const FileTypeDescription& d = DescribeFileType(nCode);
-  CString strText;
-  strText.Format(UiTextPtr(IDS_FILER_INFO_NAME_AND_KIND), static_cast<LPCTSTR>(m_strSelName),
-                 d.lpszFormat != NULL ? d.lpszFormat : d.lpszCategory);
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data))
-    strText += UiTextPtr(IDS_FILER_INFO_SIZE_LABEL) +
-               FormatSize((static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) +
-               "\r\n";
-  if (lpszExtra != NULL) strText += lpszExtra;
-  strText += UiTextPtr(IDS_FILER_INFO_NOT_PLAYED);
-  return strText;
-}
-
 void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
   const FileTypeDescription& d = DescribeFileType(nCode);
   const PreviewPlan& plan = PreviewPlanFor(nCode);
@@ -215,12 +200,6 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
   if (d.lpszFormat != NULL) *m_infoPane.Field(IDC_INFO_FORMAT) = d.lpszFormat;
   *m_infoPane.Field(IDC_INFO_TITLE) = d.lpszCategory;
   if (plan.lpszTitle != NULL && m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(plan.lpszTitle);
-
-  auto standIn = [&](CEdit& view, BYTE& bShown, void (CMainFilerDlg::*pfnCreate)(), LPCTSTR lpszExtra) {
-    if (!bShown) (this->*pfnCreate)();
-    view.SetWindowText(StandInText(strPath, nCode, lpszExtra));
-    view.ShowWindow(SW_SHOW);
-  };
 
   switch (plan.nAction) {
     case kActListArchive:

@@ -565,8 +565,6 @@ public:
   void ListShownArchive(int nCode);
   // The web view, made when absent, showing a local page or a web address.
   void ShowWebPage(const CString& strUrl);
-  // The text of a player or movie view that stands in for one.
-  CString StandInText(const CString& strPath, int nCode, LPCTSTR lpszExtra);
   CWnd m_driveList, m_versionList, m_summaryList;
   CEdit m_textView;
   CStatic m_imageView;
