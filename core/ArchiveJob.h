@@ -43,7 +43,8 @@ public:
   virtual ~CArchiveJob();
 
   // Each start stores its arguments and returns at once (without a screen, once the
-  // job has ended); the caller then pumps its messages until m_pThread is NULL. The names must stay valid until then.
+  // job has ended); the caller then pumps its messages until m_pThread is NULL. The
+  // names must stay valid until then.
   void Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
              CString strArchivePath, short nOpenWithChoice);
   // An extraction job (whole archives, chosen entries, an entry opened): the job

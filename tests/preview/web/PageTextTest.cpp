@@ -18,6 +18,14 @@ std::string Sjis(const std::string& utf8) {
   return out;
 }
 
+// Bytes as read, with the server's encoding name if any, and the text they are.
+struct TextCase {
+  const char* what;
+  std::string bytes;
+  std::string header;
+  std::string expected;
+};
+
 // The text in an encoding as iconv writes it, made by the iconv program.
 std::string Iconv(const std::string& to, const std::string& utf8) {
   const std::string in = ::testing::TempDir() + "page_text_in", out = ::testing::TempDir() + "page_text_out";
@@ -34,12 +42,7 @@ TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
   const std::string tricky = "<meta name=x content=\"\x83" "charset=utf-8\">" + sjis;
   std::string trickyUtf8;
   ASSERT_TRUE(bfwin::Cp932ToUtf8(tricky, &trickyUtf8));
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string header;
-    std::string expected;
-  } cases[] = {
+  const TextCase cases[] = {
       {"UTF-8", "<p>" + ja, "", "<p>" + ja},
       {"UTF-8 byte order mark", "\xEF\xBB\xBF<p>" + ja, "", "<p>" + ja},
       {"meta charset", "<meta charset=\"shift_jis\"><p>" + sjis, "", "<meta charset=\"shift_jis\"><p>" + ja},
@@ -64,7 +67,7 @@ TEST(PageTextTest, PagesAreReadInTheEncodingTheyNameOrTheOneTheirBytesShow) {
       {"a NUL does not end the page", std::string("a\0b", 3), "", "a\xEF\xBF\xBD" "b"},
       {"a second byte is no letter of the markup", tricky, "", trickyUtf8},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.expected, web::PageTextAsUtf8(c.bytes, c.header)) << c.what;
+  for (const TextCase& c : cases) EXPECT_EQ(c.expected, web::PageTextAsUtf8(c.bytes, c.header)) << c.what;
 }
 
 // A file of NULs named .html (or one a style sheet names) is read whole, each
@@ -78,12 +81,7 @@ TEST(PageTextTest, APageOfNulsIsReadWhole) {
 
 TEST(PageTextTest, StyleSheetsNameTheirEncodingInAnAtCharsetRule) {
   const std::string ja = "「見出し」", sjis = Sjis(ja);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string header;
-    std::string expected;
-  } cases[] = {
+  const TextCase cases[] = {
       {"UTF-8", "p:before { content: \"" + ja + "\" }", "", "p:before { content: \"" + ja + "\" }"},
       {"@charset", "@charset \"Shift_JIS\"; p:before { content: \"" + sjis + "\" }", "",
        "@charset \"Shift_JIS\"; p:before { content: \"" + ja + "\" }"},
@@ -93,7 +91,7 @@ TEST(PageTextTest, StyleSheetsNameTheirEncodingInAnAtCharsetRule) {
       {"no <meta> in a sheet", "/* <meta charset=euc-jp> */ " + ja, "", "/* <meta charset=euc-jp> */ " + ja},
       {"@charset only at the very start", " @charset \"euc-jp\"; " + ja, "", " @charset \"euc-jp\"; " + ja},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.expected, web::StyleSheetTextAsUtf8(c.bytes, c.header)) << c.what;
+  for (const TextCase& c : cases) EXPECT_EQ(c.expected, web::StyleSheetTextAsUtf8(c.bytes, c.header)) << c.what;
 }
 
 TEST(PageTextTest, ContentTypeNamesItsCharset) {
