@@ -1,7 +1,9 @@
 // The cabinet reader on arbitrary bytes: the reader's listing over them as a file (the
 // search for a cabinet behind a self-extractor's stub, FDI's walk over the headers and
 // the tables' own check), and FDI's extraction of every file through the stored, MSZIP,
-// Quantum and LZX decoders, with the bytes standing for each next volume they name.
+// Quantum and LZX decoders, with the bytes standing for each next volume they name;
+// then a whole run of the reader over them, as a user's extraction makes it, whose walk
+// decodes ahead on a thread of its own while the run writes the files.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "AppSettings.h"
+#include "ArchiveJob.h"
+#include "ExtractRequest.h"
 #include "cab/UnCab.h"
 #include "win/cabinet.h"
 #include "win/paths.h"
@@ -23,6 +29,15 @@ std::string TempPath() {
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
     return std::string(name);
+  }();
+  return path;
+}
+
+// The whole run's destination, emptied after each input.
+const std::string& OutputFolder() {
+  static std::string path = [] {
+    char name[] = "/tmp/bf_cabfuzz_out.XXXXXX";
+    return std::string(mkdtemp(name) ? name : "/tmp/bf_cabfuzz_out");
   }();
   return path;
 }
@@ -99,5 +114,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CUnCab reader;
   CabListing listing;
   reader.ListArchive(bfwin::PosixToWin(posix).c_str(), listing);
+
+  static CAppSettings settings;
+  settings.m_strSettingSelectedFolder =
+      (bfwin::PosixToWin(std::filesystem::path(posix).parent_path().string()) + "\\").c_str();
+  settings.m_bUnCompressAutoFolder = FALSE;
+  settings.m_bOneFolderCheck = FALSE;
+  ExtractRequest request = ExtractRequestOf(settings, FALSE);
+  request.sources.names.Add(std::filesystem::path(posix).filename().string().c_str());
+  request.strOutputFolder = (bfwin::PosixToWin(OutputFolder()) + "\\").c_str();
+  CArchiveJob job;
+  job.m_context.OverwriteAll = 1;
+  CUnCab whole;
+  whole.ExtractAll(request, job.m_context);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(OutputFolder(), error))
+    std::filesystem::remove_all(entry.path(), error);
   return 0;
 }
