@@ -20,7 +20,7 @@ enum {
 
 const CCrcListDlg::Column kColumns[] = {
     {"Name", LVCFMT_LEFT, 4},
-    {"CRC", LVCFMT_CENTER, 2},
+    {"CRC", LVCFMT_CENTER, 2, true},
     {"Bytes", LVCFMT_RIGHT, 3},
 };
 

@@ -47,8 +47,8 @@ const CCrcListDlg::Column* CCrcCheckDlg::GetColumns(int* pnCount, int* pnShareUn
   static const Column kColumns[] = {
       {"", LVCFMT_CENTER, 1},
       {UiTextPtr(IDS_CRC_COLUMN_NAME), LVCFMT_LEFT, 8},
-      {UiTextPtr(IDS_CRC_COLUMN_LISTED), LVCFMT_CENTER, 3},
-      {UiTextPtr(IDS_CRC_COLUMN_COMPUTED), LVCFMT_CENTER, 3},
+      {UiTextPtr(IDS_CRC_COLUMN_LISTED), LVCFMT_CENTER, 3, true},
+      {UiTextPtr(IDS_CRC_COLUMN_COMPUTED), LVCFMT_CENTER, 3, true},
       {UiTextPtr(IDS_CRC_COLUMN_VERDICT), LVCFMT_LEFT, 5},
   };
   *pnCount = sizeof kColumns / sizeof kColumns[0];

@@ -36,6 +36,26 @@ struct SortRun {
   BOOL bDescending;
 };
 
+// Each column's share of the list's width; a checksum column too narrow for
+// eight hex digits in the list's font takes the room it lacks from the
+// widest column, the names'.
+std::vector<int> ColumnWidths(HWND hList, const CCrcListDlg::Column* pColumns, int nColumns, int nUnits, int nWidth) {
+  std::vector<int> widths;
+  for (int i = 0; i < nColumns; ++i) widths.push_back(nWidth * pColumns[i].nShare / nUnits);
+  int nDigit = 0;
+  for (const char* pszDigit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+    nDigit = std::max(nDigit, static_cast<int>(ListView_GetStringWidth(hList, pszDigit)));
+  // The cell's margins at both sides, and a pixel for rounding.
+  const int nChecksum = 8 * nDigit + 2 * 6 + 2;
+  const int nWidest = static_cast<int>(std::max_element(widths.begin(), widths.end()) - widths.begin());
+  for (int i = 0; i < nColumns; ++i) {
+    if (!pColumns[i].bChecksum || widths[i] >= nChecksum) continue;
+    widths[nWidest] -= nChecksum - widths[i];
+    widths[i] = nChecksum;
+  }
+  return widths;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCrcListDlg, CDialog)
@@ -102,11 +122,12 @@ BOOL CCrcListDlg::OnInitDialog() {
   pList->GetClientRect(&rcList);
   int nColumns = 0, nUnits = 1;
   const Column* pColumns = GetColumns(&nColumns, &nUnits);
+  const std::vector<int> widths = ColumnWidths(pList->GetSafeHwnd(), pColumns, nColumns, nUnits, rcList.Width());
   for (int i = 0; i < nColumns; ++i) {
     LVCOLUMN column = {};
     column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
     column.fmt = pColumns[i].nFormat;
-    column.cx = rcList.Width() * pColumns[i].nShare / nUnits;
+    column.cx = widths[i];
     column.pszText = const_cast<LPTSTR>(pColumns[i].lpszTitle);
     column.iSubItem = i;
     ListView_InsertColumn(pList->GetSafeHwnd(), i, &column);

@@ -39,6 +39,7 @@ public:
     LPCTSTR lpszTitle;
     int nFormat;  // LVCFMT_LEFT...
     int nShare;   // of the client width, in nShareUnits
+    bool bChecksum = false;  // holds CRC-32 values: never narrower than eight hex digits
   };
   typedef std::vector<CString> Row;  // one text per column
 

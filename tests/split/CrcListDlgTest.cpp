@@ -60,6 +60,19 @@ void SelectRows(HWND hDlg, std::initializer_list<int> rows) {
   for (int nRow : rows) ListView_SetItemState(ListOf(hDlg), nRow, LVIS_SELECTED, LVIS_SELECTED);
 }
 
+// Every CRC-32 value of a column shows whole: its text and the cell's
+// margins (six pixels at each side) fit in the column.
+void ExpectChecksumsShowWhole(HWND hDlg, int nColumn) {
+  const int nWidth = ListView_GetColumnWidth(ListOf(hDlg), nColumn);
+  int nChecked = 0;
+  for (const std::string& text : Column(hDlg, nColumn)) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789ABCDEF") != std::string::npos) continue;
+    EXPECT_LE(ListView_GetStringWidth(ListOf(hDlg), text.c_str()) + 12, nWidth) << text << " is cut";
+    nChecked++;
+  }
+  EXPECT_GT(nChecked, 0) << "no CRC-32 value in column " << nColumn;
+}
+
 void ClickColumn(HWND hDlg, int nColumn) {
   NMLISTVIEW nm = {};
   nm.hdr.hwndFrom = ListOf(hDlg);
@@ -162,6 +175,7 @@ TEST_F(CrcListDlgTest, ComputedListShowsItsRowsAndWritesThemInTheSortedOrder) {
   EXPECT_EQ(Column(hDlg, 0), (std::vector<std::string>{"--------------------------", "a.txt", "b.txt", "ｶﾅ.dat",
                                                        "--------------------------", "Total  3 Files  21,005 Bytes"}));
   EXPECT_TRUE(bftest::WritePng(hDlg, splittest::PicturePath("crc-calc-dialog.png")));
+  ExpectChecksumsShowWhole(hDlg, 1);
 
   bftest::Script script;
   SaveAs(script, m_settings.Win("work/list.crc"));
@@ -318,6 +332,8 @@ TEST_F(CrcListDlgTest, VerificationShowsVerdictsWritesChosenRowsAndDeletesOnlyFo
   EXPECT_EQ(Column(hDlg, 0), (std::vector<std::string>{"×", "×", "▲", "◎", "◎", "", "", ""}));
   EXPECT_EQ(Column(hDlg, 1)[5], "◎:2個  ▲:1個  ×:2個");
   EXPECT_TRUE(bftest::WritePng(hDlg, splittest::PicturePath("crc-check-dialog.png")));
+  ExpectChecksumsShowWhole(hDlg, 2);
+  ExpectChecksumsShowWhole(hDlg, 3);
 
   {
     bftest::Script script;
@@ -436,6 +452,24 @@ std::string ContextMenuStates(HWND hDlg) {
   ::SendMessage(hMenuWnd, WM_CANCELMODE, 0, 0);
   bftest::WaitUntil([] { return bftest::FindTopLevel(bftest::WindowQuery("", "#32768")) == NULL; });
   return states;
+}
+
+// Every eight-digit value shows whole in both checksum columns, whichever
+// hex digits it is made of (the widest repeated eight times too).
+TEST_F(CrcListDlgTest, TheChecksumColumnsShowEveryEightDigitValueWhole) {
+  std::string text = "Name  CRC  Bytes\r\n";
+  for (const char digit : std::string("0123456789ABCDEF"))
+    text += "gone" + std::string(1, digit) + ".txt  " + std::string(8, digit) + "  4\r\n";
+  WriteWork("gone.txt", "gone");
+  text += "gone.txt  FFFFFFFF  4\r\n-----\r\nTotal  17 Files  68 Bytes\r\n";
+  WriteWork("digits.crc", text);
+  EngineRun run(true, {"digits.crc"});
+  const HWND hDlg = run.Dialog();
+  ASSERT_TRUE(run.WaitUntilFinished());
+  ASSERT_EQ(Column(hDlg, 2)[15], "FFFFFFFF");
+  ExpectChecksumsShowWhole(hDlg, 2);
+  ExpectChecksumsShowWhole(hDlg, 3);
+  EXPECT_TRUE(bftest::WritePng(hDlg, splittest::PicturePath("crc-check-digits.png")));
 }
 
 TEST_F(CrcListDlgTest, RunningWindowRefusesSortingAndGreysItsMenuUntilTheRunEnds) {
