@@ -43,7 +43,7 @@ const char* const kConnectionSettings[] = {"nm-connection-editor", "gnome-contro
                                            "kcmshell5 kcm_networkmanagement", nullptr};
 const char* const kNetworkPlaces[] = {"gio open network:///", "xdg-open network:///", nullptr};
 const char* const kRecentFiles[] = {"gio open recent:///", "xdg-open recent:///", nullptr};
-const char* const kTrashLocation[] = {"gio open trash:///", nullptr};
+const char* const kTrashLocation[] = {"gio open trash:///", "xdg-open trash:///", nullptr};
 const char* const kScheduledTasks[] = {"x-terminal-emulator -e crontab -e", "xterm -e crontab -e", nullptr};
 const char* const kNone[] = {nullptr};
 
@@ -54,8 +54,9 @@ enum Kind {
   kExplorer,
   kPersonalFolder,
   kTempFolder,
-  kFolderProgram,            // a shell folder that a program of the desktop shows
-  kFolderProgramElseFolder,  // the same, else the special folder nCsidl
+  kFolderProgram,      // a shell folder that a program of the desktop shows
+  kLocation,           // a file manager's location, through launchers that report failure
+  kLocationElseFolder, // the same, else the special folder nCsidl
 };
 
 struct DefaultEntry {
@@ -87,8 +88,8 @@ const DefaultEntry kEntries[] = {
     {ID_FOLDER_MYDOCUMENTS, kExplorer, nullptr, 0, "::{450D8FBA-AD25-11D0-98A8-0800361B1103}"},  // XDG_DOCUMENTS_DIR
     {ID_FOLDER_MYDOCUMENTSREAL, kPersonalFolder, nullptr, 0, nullptr},
     {ID_FOLDER_MYCOMPUTER, kSpecialFolder, nullptr, CSIDL_DRIVES, nullptr},          // the root
-    {ID_FOLDER_NETWORK, kFolderProgram, kNetworkPlaces, 0, nullptr},                 // network:///
-    {ID_FOLDER_RECYCLEBIN, kFolderProgramElseFolder, kTrashLocation, CSIDL_BITBUCKET, nullptr},  // trash:///
+    {ID_FOLDER_NETWORK, kLocation, kNetworkPlaces, 0, nullptr},                      // network:///
+    {ID_FOLDER_RECYCLEBIN, kLocationElseFolder, kTrashLocation, CSIDL_BITBUCKET, nullptr},  // trash:///
     {ID_FOLDER_CONTROLPANEL, kFolderProgram, kSettings, 0, nullptr},                 // the desktop's settings
     {ID_FOLDER_PROGRAMS, kSpecialFolder, nullptr, CSIDL_PROGRAMS, nullptr},          // the user's applications
     {ID_FOLDER_PROGRAMSREAL, kSpecialFolder, nullptr, CSIDL_PROGRAM_FILES, nullptr}, // /opt
@@ -103,7 +104,7 @@ const DefaultEntry kEntries[] = {
     {ID_FOLDER_INTERNETCACHE, kSpecialFolder, nullptr, CSIDL_INTERNET_CACHE, nullptr},  // XDG_CACHE_HOME
     {ID_FOLDER_COOKIES, kSpecialFolder, nullptr, CSIDL_COOKIES, nullptr},            // none: each browser's own
     {ID_FOLDER_HISTORY, kSpecialFolder, nullptr, CSIDL_HISTORY, nullptr},            // none: each browser's own
-    {ID_FOLDER_RECENT, kFolderProgram, kRecentFiles, 0, nullptr},                    // recent:///
+    {ID_FOLDER_RECENT, kLocation, kRecentFiles, 0, nullptr},                         // recent:///
     {ID_FOLDER_TEMP, kTempFolder, nullptr, 0, nullptr},
     // Scheduled tasks inside My Computer: the user's crontab in a terminal
     {ID_FOLDER_TASKS, kFolderProgram, kScheduledTasks, 0, nullptr, "crontab"},
@@ -154,6 +155,53 @@ std::vector<CString> CandidateWords(const char* pszCandidate) {
   return words;
 }
 
+BOOL CreateArgvProcess(const std::vector<CString>& argv, LPCTSTR lpszFolder, PROCESS_INFORMATION* pi) {
+  if (argv.empty()) return FALSE;
+  std::vector<std::string> words;
+  for (const CString& word : argv) words.emplace_back(static_cast<LPCTSTR>(word), word.GetLength());
+  std::string strCommandLine = bfwin::BuildCommandLine(words);
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  return ::CreateProcess(argv[0], strCommandLine.data(), NULL, NULL, FALSE, 0, NULL, lpszFolder, &si, pi);
+}
+
+// A candidate's words with its program found on PATH (as a Windows path);
+// empty when it needs an editor and none is set, or its program is missing.
+std::vector<CString> InstalledWords(const char* pszCandidate) {
+  std::vector<CString> words = CandidateWords(pszCandidate);
+  if (words.empty()) return {};
+  const CString strProgram = CExternalArchiver::FindOnPath(words[0]);
+  if (strProgram.IsEmpty()) return {};
+  words[0] = strProgram;
+  return words;
+}
+
+// How long a launcher gets to report: gio and xdg-open hand the location to
+// the file manager and end; one still running by then is showing it itself.
+const DWORD kLauncherVerdictMs = 3000;
+
+// Runs a launcher and takes its exit status: a launcher that finds nothing to
+// show the location with ends with a failure at once.
+BOOL RunLauncher(const std::vector<CString>& argv) {
+  PROCESS_INFORMATION pi = {};
+  if (!CreateArgvProcess(argv, NULL, &pi)) return FALSE;
+  ::CloseHandle(pi.hThread);
+  DWORD dwExitCode = 0;
+  const BOOL bShown = ::WaitForSingleObject(pi.hProcess, kLauncherVerdictMs) == WAIT_TIMEOUT ||
+                      (::GetExitCodeProcess(pi.hProcess, &dwExitCode) && dwExitCode == 0);
+  ::CloseHandle(pi.hProcess);
+  return bShown;
+}
+
+// Each installed launcher in turn, until one shows the location.
+BOOL ShowLocation(const DefaultEntry& entry) {
+  for (const char* const* pp = entry.ppCandidates; *pp != nullptr; pp++) {
+    const std::vector<CString> words = InstalledWords(*pp);
+    if (!words.empty() && RunLauncher(words)) return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL ShowInExplorer(LPCTSTR lpszParameter) {
   return reinterpret_cast<INT_PTR>(::ShellExecute(NULL, "open", "explorer.exe", lpszParameter, NULL, SW_SHOWNORMAL)) >
          32;
@@ -162,15 +210,8 @@ BOOL ShowInExplorer(LPCTSTR lpszParameter) {
 }  // namespace
 
 BOOL StartArgv(const std::vector<CString>& argv, LPCTSTR lpszFolder) {
-  if (argv.empty()) return FALSE;
-  std::vector<std::string> words;
-  for (const CString& word : argv) words.emplace_back(static_cast<LPCTSTR>(word), word.GetLength());
-  std::string strCommandLine = bfwin::BuildCommandLine(words);
-  STARTUPINFO si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!::CreateProcess(argv[0], strCommandLine.data(), NULL, NULL, FALSE, 0, NULL, lpszFolder, &si, &pi))
-    return FALSE;
+  if (!CreateArgvProcess(argv, lpszFolder, &pi)) return FALSE;
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
   return TRUE;
@@ -181,12 +222,8 @@ std::vector<CString> DefaultProgramArgv(UINT nId) {
   if (pEntry == nullptr || pEntry->ppCandidates == nullptr) return {};
   if (pEntry->pszNeeds != nullptr && CExternalArchiver::FindOnPath(pEntry->pszNeeds).IsEmpty()) return {};
   for (const char* const* pp = pEntry->ppCandidates; *pp != nullptr; pp++) {
-    std::vector<CString> words = CandidateWords(*pp);
-    if (words.empty()) continue;
-    const CString strProgram = CExternalArchiver::FindOnPath(words[0]);
-    if (strProgram.IsEmpty()) continue;
-    words[0] = strProgram;
-    return words;
+    std::vector<CString> words = InstalledWords(*pp);
+    if (!words.empty()) return words;
   }
   return {};
 }
@@ -203,9 +240,10 @@ BOOL IsDefaultProgramCommand(UINT nId) {
 
 BOOL IsDefaultFolderCommand(UINT nId) { return Find(nId) != nullptr && !IsDefaultProgramCommand(nId); }
 
-BOOL IsDefaultFolderShownByProgram(UINT nId) {
+BOOL IsDefaultFolderFailureTold(UINT nId) {
   const DefaultEntry* pEntry = Find(nId);
-  return pEntry != nullptr && pEntry->kind == kFolderProgram;
+  return pEntry != nullptr &&
+         (pEntry->kind == kFolderProgram || pEntry->kind == kLocation || pEntry->kind == kLocationElseFolder);
 }
 
 BOOL OpenDefaultFolder(UINT nId) {
@@ -220,10 +258,10 @@ BOOL OpenDefaultFolder(UINT nId) {
       return ShowInExplorer(theApp.GetPersonalFolder());
     case kFolderProgram:
       return StartArgv(DefaultProgramArgv(nId), NULL);
-    case kFolderProgramElseFolder: {
-      const std::vector<CString> argv = DefaultProgramArgv(nId);
-      return argv.empty() ? theApp.OpenSpecialFolder(pEntry->nCsidl) : StartArgv(argv, NULL);
-    }
+    case kLocation:
+      return ShowLocation(*pEntry);
+    case kLocationElseFolder:
+      return ShowLocation(*pEntry) || theApp.OpenSpecialFolder(pEntry->nCsidl);
     case kTempFolder: {
       char szTemp[MAX_PATH] = "";
       return ::GetTempPath(sizeof szTemp, szTemp) != 0 && ShowInExplorer(szTemp);

@@ -29,6 +29,7 @@ BOOL IsDefaultProgramCommand(UINT nId);
 // none here or it could not be shown.
 BOOL OpenDefaultFolder(UINT nId);
 BOOL IsDefaultFolderCommand(UINT nId);
-// Whether the folder is shown by a program alone, so that a failure means none
-// of its programs is installed.
-BOOL IsDefaultFolderShownByProgram(UINT nId);
+// Whether the folder is shown by programs of the desktop, so that its failure
+// (none of them installed, or each failing; for the trash its folder too)
+// is one to tell the user of; a plain folder that is not there is not.
+BOOL IsDefaultFolderFailureTold(UINT nId);

@@ -154,9 +154,9 @@ void CToolCommands::OnDefaultProgram(UINT nID) {
 }
 
 void CToolCommands::OnDefaultFolder(UINT nID) {
-  // A folder that cannot be shown is passed over in silence; one that only a
-  // program shows fails as a program does.
-  if (!OpenDefaultFolder(nID) && IsDefaultFolderShownByProgram(nID)) AfxMessageBox(UiTextPtr(kStartFailed));
+  // A folder that cannot be shown is passed over in silence; one that
+  // programs of the desktop show fails as a program does.
+  if (!OpenDefaultFolder(nID) && IsDefaultFolderFailureTold(nID)) AfxMessageBox(UiTextPtr(kStartFailed));
 }
 
 void CToolCommands::OnShowHelp() {

@@ -352,7 +352,7 @@ TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterpart
 
     nAsked = AskedCount();
     Command(dlg, ID_FOLDER_RECYCLEBIN);
-    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{m_home.Trash() + "/files"});
+    EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{"trash:///"});
     Command(dlg, ID_FOLDER_COOKIES);
     EXPECT_TRUE(AskedFrom(nAsked).empty()) << "a folder that cannot be shown is passed over";
     Command(dlg, ID_FOLDER_CONTROLPANEL);
@@ -363,6 +363,14 @@ TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterpart
     Command(dlg, ID_FOLDER_NETWORK);
     EXPECT_EQ(m_stand.WaitFor("xdg-open").args, Args{"network:///"});
     EXPECT_EQ(AskedFrom(nAsked).size(), 1u);
+
+    // A gio that fails, and no xdg-open for the trash or its folder: said aloud.
+    m_stand.Add("gio", "", 1);
+    fs::remove(m_stand.BinFolder() + "/xdg-open");
+    nAsked = AskedCount();
+    Command(dlg, ID_FOLDER_RECYCLEBIN);
+    EXPECT_EQ(m_stand.WaitFor("gio").args, (Args{"open", "trash:///"}));
+    EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"}) << "a trash nothing could show";
   });
   EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
 }

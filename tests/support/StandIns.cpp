@@ -18,7 +18,7 @@ StandIns::StandIns(const std::string& posixFolder) : m_bin(posixFolder + "/bin")
   fs::create_directories(m_records);
 }
 
-void StandIns::Add(const std::string& name, const std::string& posixFolder) {
+void StandIns::Add(const std::string& name, const std::string& posixFolder, int exitStatus) {
   const std::string folder = posixFolder.empty() ? m_bin : posixFolder;
   fs::create_directories(folder);
   const std::string script = folder + "/" + name;
@@ -26,7 +26,7 @@ void StandIns::Add(const std::string& name, const std::string& posixFolder) {
   WriteFileBytes(script,
                  "#!/bin/sh\n"
                  "{ printf 'cwd=%s\\n' \"$PWD\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } > '" +
-                     record + ".rec'\n: > '" + record + ".done'\n");
+                     record + ".rec'\n: > '" + record + ".done'\nexit " + std::to_string(exitStatus) + "\n");
   chmod(script.c_str(), 0755);
 }
 

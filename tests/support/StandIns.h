@@ -18,9 +18,9 @@ public:
   // The scripts go to <posixFolder>/bin, their records to <posixFolder>/records.
   explicit StandIns(const std::string& posixFolder);
 
-  // A stand-in called name, in the bin folder or in posixFolder; it uses only
-  // shell built-ins, so PATH may hold the bin folder alone.
-  void Add(const std::string& name, const std::string& posixFolder = "");
+  // A stand-in called name, in the bin folder or in posixFolder, ending with
+  // exitStatus; it uses only shell built-ins, so PATH may hold the bin folder alone.
+  void Add(const std::string& name, const std::string& posixFolder = "", int exitStatus = 0);
   const std::string& BinFolder() const { return m_bin; }
 
   // What the stand-in was started with, once it has finished; waits up to

@@ -14,6 +14,7 @@
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"
+#include "bftest/testing.h"
 #include "resource.h"
 
 namespace {
@@ -99,9 +100,9 @@ TEST_F(DefaultProgramsTest, EachCommandTakesItsFirstInstalledCandidate) {
   EXPECT_TRUE(IsDefaultProgramCommand(ID_LAUNCH_SYNC)) << "kept, and failing when chosen";
   EXPECT_FALSE(IsDefaultProgramCommand(ID_FOLDER_TEMP));
   EXPECT_FALSE(IsDefaultProgramCommand(ID_FOLDER_CONTROLPANEL));
-  EXPECT_TRUE(IsDefaultFolderShownByProgram(ID_FOLDER_CONTROLPANEL));
-  EXPECT_FALSE(IsDefaultFolderShownByProgram(ID_FOLDER_RECYCLEBIN)) << "its folder stands in";
-  EXPECT_FALSE(IsDefaultFolderShownByProgram(ID_FOLDER_COOKIES));
+  EXPECT_TRUE(IsDefaultFolderFailureTold(ID_FOLDER_CONTROLPANEL));
+  EXPECT_TRUE(IsDefaultFolderFailureTold(ID_FOLDER_RECYCLEBIN)) << "when its folder fails too";
+  EXPECT_FALSE(IsDefaultFolderFailureTold(ID_FOLDER_COOKIES));
 }
 
 TEST_F(DefaultProgramsTest, AProgramStartsFromItsVectorInTheFolderGivenToItAlone) {
@@ -134,7 +135,7 @@ TEST_F(DefaultProgramsTest, ShellFoldersOpenOnTheDesktopOrNotAtAll) {
     UINT nId;
     std::string shown;  // empty: nothing opens
   } cases[] = {
-      {ID_FOLDER_RECYCLEBIN, m_home.Trash() + "/files"},
+      {ID_FOLDER_RECYCLEBIN, "trash:///"},
       {ID_FOLDER_MYDOCUMENTS, m_home.Path("Documents")},
       {ID_FOLDER_MYDOCUMENTSREAL, m_home.Path("Documents")},
       {ID_FOLDER_MYCOMPUTER, "/"},
@@ -166,6 +167,39 @@ TEST_F(DefaultProgramsTest, ShellFoldersOpenOnTheDesktopOrNotAtAll) {
   EXPECT_TRUE(OpenDefaultFolder(ID_FOLDER_RECYCLEBIN));
   EXPECT_EQ(m_stand.WaitFor("gio").args, (std::vector<std::string>{"open", "trash:///"}));
   EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
+}
+
+// The file manager's locations fall back when a launcher fails, not only
+// when it is missing: gio, then xdg-open, then for the trash its folder; with
+// nothing left the command fails (and the menu command says so).
+TEST_F(DefaultProgramsTest, ALocationWhoseLauncherFailsFallsBackToTheNextAndTheTrashToItsFolder) {
+  m_stand.Add("gio", "", 1);
+  m_stand.Add("xdg-open");
+  EXPECT_TRUE(OpenDefaultFolder(ID_FOLDER_RECYCLEBIN));
+  EXPECT_EQ(m_stand.WaitFor("gio").args, (std::vector<std::string>{"open", "trash:///"}));
+  EXPECT_EQ(m_stand.WaitFor("xdg-open").args, std::vector<std::string>{"trash:///"});
+  EXPECT_TRUE(OpenDefaultFolder(ID_FOLDER_RECENT));
+  EXPECT_EQ(m_stand.WaitFor("gio").args, (std::vector<std::string>{"open", "recent:///"}));
+  EXPECT_EQ(m_stand.WaitFor("xdg-open").args, std::vector<std::string>{"recent:///"});
+
+  // An xdg-open that knows no program for the trash's location still opens its folder.
+  const std::string log = m_home.Path("xdg-open.log");
+  bftest::WriteFileBytes(m_stand.BinFolder() + "/xdg-open",
+                         "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n[ \"$1\" != trash:/// ]\n");
+  fs::permissions(m_stand.BinFolder() + "/xdg-open", fs::perms::owner_all);
+  EXPECT_TRUE(OpenDefaultFolder(ID_FOLDER_RECYCLEBIN));
+  EXPECT_TRUE(bftest::WaitUntil([&] { return fs::exists(log) && bftest::ReadFileBytes(log).find("/files\n") != std::string::npos; }));
+  EXPECT_EQ(bftest::ReadFileBytes(log), "trash:///\n" + m_home.Trash() + "/files\n");
+  EXPECT_EQ(m_stand.WaitFor("gio").args, (std::vector<std::string>{"open", "trash:///"}));
+  // A network location with every launcher failing fails.
+  m_stand.Add("xdg-open", "", 4);
+  EXPECT_FALSE(OpenDefaultFolder(ID_FOLDER_NETWORK));
+  EXPECT_EQ(m_stand.WaitFor("xdg-open").args, std::vector<std::string>{"network:///"});
+
+  // Without xdg-open nothing opens the trash's folder either.
+  fs::remove(m_stand.BinFolder() + "/xdg-open");
+  EXPECT_FALSE(OpenDefaultFolder(ID_FOLDER_RECYCLEBIN));
+  EXPECT_EQ(m_stand.WaitFor("gio").args, (std::vector<std::string>{"open", "trash:///"}));
 }
 
 }  // namespace
