@@ -47,6 +47,8 @@ struct TrayIcon {
   std::string tip;
   Window window = 0;
   int width = 0, height = 0;
+  bool vertical = false;  // the tray's icons go down a column: its width is theirs
+  int side = 0;           // the square the window's size hints ask the tray for
   TrayClicks clicks;
 };
 
@@ -58,7 +60,7 @@ struct Tray {
   int wake[2] = {-1, -1};
   std::thread thread;
   std::vector<TrayIcon> icons;
-  Atom trayOpcode = 0, xembedInfo = 0, wmName = 0, utf8 = 0;
+  Atom trayOpcode = 0, xembedInfo = 0, wmName = 0, utf8 = 0, orientation = 0;
   // The tip: which icon it is due for, when, and its window once shown.
   Window pointerIn = 0;
   SteadyClock::time_point tipDue{};
@@ -223,6 +225,33 @@ void PutPixels(Tray* t, Window window, int x, int y, int w, int h, const DWORD* 
   XDestroyImage(image);
 }
 
+// A plain XEmbed tray makes the icon as wide as the minimum of its size
+// hints (1 pixel without one) and as high as the tray: the hints ask for a
+// square of `side`.
+void AskForSquare(Tray* t, TrayIcon* icon, int side) {
+  XSizeHints hints{};
+  hints.flags = PMinSize | PBaseSize;
+  hints.min_width = hints.min_height = hints.base_width = hints.base_height = side;
+  XSetWMNormalHints(t->dpy, icon->window, &hints);
+  icon->side = side;
+}
+
+// Whether the tray lines its icons up in a column (_NET_SYSTEM_TRAY_ORIENTATION 1).
+bool TrayIsVertical(Tray* t, Window owner) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool vertical = false;
+  if (XGetWindowProperty(t->dpy, owner, t->orientation, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    vertical = format == 32 && count == 1 && *reinterpret_cast<long*>(data) == 1;
+    XFree(data);
+  }
+  return vertical;
+}
+
 // The tray shows through (the window's background is its parent's) where
 // the icon is transparent.
 void PaintIcon(Tray* t, TrayIcon* icon) {
@@ -323,6 +352,14 @@ void Handle(Tray* t, XEvent* e) {
       if (e->xconfigure.width != icon->width || e->xconfigure.height != icon->height) {
         icon->width = e->xconfigure.width;
         icon->height = e->xconfigure.height;
+        // The tray's thickness is what it gives across its line of icons;
+        // the icon asks to be as long as that, once for each thickness.
+        const int thickness = icon->vertical ? icon->width : icon->height;
+        if (thickness > 1 && thickness != icon->side) {
+          AskForSquare(t, icon, thickness);
+          // Trays that read no hints may still follow the window's own request.
+          XResizeWindow(t->dpy, icon->window, static_cast<unsigned>(thickness), static_cast<unsigned>(thickness));
+        }
         PaintIcon(t, icon);
       }
       break;
@@ -416,6 +453,7 @@ Tray* Open() {
   t->xembedInfo = XInternAtom(dpy, "_XEMBED_INFO", False);
   t->wmName = XInternAtom(dpy, "_NET_WM_NAME", False);
   t->utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  t->orientation = XInternAtom(dpy, "_NET_SYSTEM_TRAY_ORIENTATION", False);
   t->thread = std::thread(Run, t);
   g_tray = t;
   return t;
@@ -477,6 +515,8 @@ bool Add(Tray* t, const NOTIFYICONDATA& data) {
                  LeaveWindowMask;
   icon.window = XCreateWindow(t->dpy, DefaultRootWindow(t->dpy), 0, 0, icon.width, icon.height, 0, CopyFromParent,
                               InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &a);
+  icon.vertical = TrayIsVertical(t, owner);
+  AskForSquare(t, &icon, icon.width);
   const unsigned long info[2] = {0, kXembedMapped};  // protocol version 0
   XChangeProperty(t->dpy, icon.window, t->xembedInfo, t->xembedInfo, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(info), 2);

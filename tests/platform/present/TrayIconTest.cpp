@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +286,49 @@ TEST_F(TrayIconTest, AnIconDocksShowsItsPictureAndTipAndPostsItsClicksToTheOwner
   XSync(m_dpy, False);
   EXPECT_EQ(0u, TrayChildren()) << "the icon's window is gone from the tray";
   EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
+}
+
+// A plain XEmbed tray (trayer's kind) gives an icon the tray's height and
+// the width the icon's size hints ask for at least, 1 pixel when they ask
+// for nothing, and sizes it again when they change. The icon comes out a
+// square of the tray's height, its picture in the middle.
+TEST_F(TrayIconTest, APlainXembedTrayGivesTheIconASquareOfItsHeight) {
+  const int kTrayHeight = 30;
+  // The tray decides every size: the icon's own requests only reach it.
+  XSelectInput(m_dpy, m_tray, SubstructureNotifyMask | SubstructureRedirectMask);
+  HICON red = RedIcon();
+  NOTIFYICONDATA nid = IconData(red, "BrineFarrow");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &nid));
+  DestroyIcon(red);
+  ASSERT_TRUE(PumpUntil([&] { return !m_docked.empty(); })) << "no dock request reached the tray";
+  const Window icon = m_docked.back();
+  auto hintedWidth = [&] {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(m_dpy, icon, &hints, &supplied) || !(hints.flags & PMinSize)) return 1;
+    return std::max(1, hints.min_width);
+  };
+  auto place = [&] {
+    XResizeWindow(m_dpy, icon, static_cast<unsigned>(hintedWidth()), kTrayHeight);
+    XSync(m_dpy, False);
+  };
+  XReparentWindow(m_dpy, icon, m_tray, 0, 0);
+  place();
+  XMapWindow(m_dpy, icon);
+  XSync(m_dpy, False);
+  auto size = [&] {
+    XWindowAttributes a{};
+    XGetWindowAttributes(m_dpy, icon, &a);
+    return std::make_pair(a.width, a.height);
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    // As the tray follows a change of the hints.
+    if (hintedWidth() != size().first) place();
+    return size() == std::make_pair(kTrayHeight, kTrayHeight);
+  })) << "the icon stayed " << size().first << "x" << size().second;
+  EXPECT_TRUE(PumpUntil([&] { return PixelAt(icon, kTrayHeight / 2, kTrayHeight / 2) == 0xFF0000; }))
+      << "the picture is not in the middle";
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
 }
 
 TEST_F(TrayIconTest, ALostDisplayTakesTheIconsButNotTheProgram) {
