@@ -79,8 +79,10 @@ BOOL CToolPanelDlg::OnInitDialog() {
   m_bDragging = FALSE;
   CRect rc;
   GetWindowRect(&rc);
-  SetWindowPos(NULL, ::GetSystemMetrics(SM_CXMAXIMIZED) - rc.Width(), 0, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // At the top right corner, as a maximised window's right edge lies; that
+  // edge is beyond the screen's here, and the panel stays whole on it.
+  const int nRight = std::min(::GetSystemMetrics(SM_CXMAXIMIZED), ::GetSystemMetrics(SM_CXSCREEN));
+  SetWindowPos(NULL, std::max(0, nRight - rc.Width()), 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 

@@ -783,7 +783,7 @@ TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
     EXPECT_EQ(g_bInTray, 1);
     CRect rc;
     ::GetWindowRect(panel, &rc);
-    EXPECT_EQ(rc.right, ::GetSystemMetrics(SM_CXMAXIMIZED));
+    EXPECT_EQ(rc.right, ::GetSystemMetrics(SM_CXSCREEN)) << "whole on the screen";
     EXPECT_EQ(rc.top, 0);
     // Opacity from 30 % up; the layer keeps the alpha for the desktop.
     dlg.m_toolPanel.SetOpacity(10);

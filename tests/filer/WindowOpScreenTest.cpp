@@ -177,7 +177,7 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     ASSERT_TRUE(::IsWindow(panel) && ::IsWindowVisible(panel));
     RECT before;
     ::GetWindowRect(panel, &before);
-    EXPECT_EQ(before.right, ::GetSystemMetrics(SM_CXMAXIMIZED));
+    EXPECT_EQ(before.right, ::GetSystemMetrics(SM_CXSCREEN)) << "the panel is cut at the screen's edge";
     bftest::Pump();
     EXPECT_TRUE(bftest::WritePng(panel, std::string(TEST_OUTPUT_DIR) + "/tool-panel-screen.png"));
 
@@ -191,6 +191,14 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     std::string xpanel = Output("xdotool getmouselocation --shell");
     xpanel = xpanel.substr(xpanel.find("WINDOW=") + 7);
     xpanel = xpanel.substr(0, xpanel.find('\n'));
+    {
+      // Whole on the desktop's screen, its right edge at the screen's.
+      const std::string g = Output("xdotool getwindowgeometry --shell " + xpanel);
+      int x = -1, w = -1;
+      std::sscanf(g.c_str() + g.find("X="), "X=%d", &x);
+      std::sscanf(g.c_str() + g.find("WIDTH="), "WIDTH=%d", &w);
+      EXPECT_EQ(x + w, ::GetSystemMetrics(SM_CXSCREEN)) << g;
+    }
     const std::string opacity = Output("xprop -id " + xpanel + " _NET_WM_WINDOW_OPACITY");
     const size_t eq = opacity.find("= ");
     ASSERT_NE(eq, std::string::npos) << "the desktop was given no opacity: " << opacity;
