@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -218,9 +219,23 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
   auto at = [&](int cx, int cy) { return std::to_string(x + cx) + " " + std::to_string(y + cy); };
   // The lists fill the lower part of the window, the folder list at the left
   // below its bar and path line. Its items are 15 pixels high with the
-  // installed fonts: C:, tmp, the test's folder, tree, then alpha and beta.
+  // installed fonts: the levels of tree's path from the drive down (however
+  // deep the temporary folder lies), then alpha and beta. A row is found by
+  // its text.
   const int listLeft = 60, listTop = h - 200, folderRow = 15;
-  Click(x + listLeft, y + listTop + 5 * folderRow + folderRow / 2);
+  std::vector<std::string> folderRows;
+  std::istringstream levels(bftest::WinPathOf(m_dir.PosixPath("tree")));
+  for (std::string level; std::getline(levels, level, '\\');)
+    if (!level.empty()) folderRows.push_back(level);
+  folderRows.insert(folderRows.end(), {"alpha", "beta"});
+  // The list shows eleven rows; a deeper folder would scroll the subfolders away.
+  ASSERT_LE(folderRows.size(), 11u) << "the temporary folder lies too deep for the list to show tree's subfolders";
+  auto folderRowY = [&](const std::string& text) {
+    const int row = static_cast<int>(std::find(folderRows.begin(), folderRows.end(), text) - folderRows.begin());
+    EXPECT_LT(row, static_cast<int>(folderRows.size())) << text << " is no row";
+    return y + listTop + row * folderRow + folderRow / 2;
+  };
+  Click(x + listLeft, folderRowY("beta"));
   EXPECT_TRUE(showing("beta")) << "a click on a subfolder enters it";
   X("key Up");
   EXPECT_TRUE(showing("tree")) << "Up chooses the parent's item";
@@ -250,7 +265,7 @@ TEST_F(MainWindowScreenTest, TheFilerBrowsesWithKeysAndDoubleClicksInOneAndTwoPa
 
   // Back to one pane, which stays on the folder.
   ASSERT_TRUE(switchPanes()) << "still two panes";
-  Click(x + listLeft, y + listTop + 3 * folderRow + folderRow / 2);
+  Click(x + listLeft, folderRowY("tree"));
   X("key Down");
   EXPECT_TRUE(showing("alpha")) << "the folder list works again after the panes";
 }
