@@ -93,8 +93,11 @@ void CMainFilerDlg::CreateArchiveView() {
   const CRect& rc = m_bViewZoomed ? m_zoomRect : m_viewRect;
   if (m_pSettings->m_nUnpStyle == 2) {
     m_pArchiveView = new CArchiveListCtrl;
+    // The icons by extension are shared with the file lists: the view must
+    // not take them with it when it goes.
     m_pArchiveView->CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "",
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS |
+                                 LVS_SHAREIMAGELISTS,
                              rc, this, IDC_ARCHIVELISTVIEW);
     m_pArchiveView->SetFont(GetFont());
     m_pArchiveView->SetupColumns();
@@ -112,6 +115,8 @@ void CMainFilerDlg::CreateArchiveView() {
   const std::vector<UINT>& right = m_viewSplitter.RightControls();
   if (std::find(right.begin(), right.end(), nId) == right.end()) m_viewSplitter.AddRightControl(nId);
   m_bArchiveViewShown = 1;
+  // The window bar's style buttons now switch this view.
+  EnableListStyleButtons(m_pArchiveView != NULL);
 }
 
 void CMainFilerDlg::DestroyArchiveView() {
@@ -126,6 +131,7 @@ void CMainFilerDlg::DestroyArchiveView() {
   m_pArchiveBox = NULL;
   m_pArchiveView = NULL;
   m_bArchiveViewShown = 0;
+  DisableListStyleButtons();
 }
 
 // ---------------------------------------------------------------------------

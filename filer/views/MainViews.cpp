@@ -249,11 +249,7 @@ void CMainFilerDlg::CreateDriveList() {
                   {UiTextPtr(IDS_FILER_COLUMN_USED_RATIO), 60}, {UiTextPtr(IDS_FILER_COLUMN_FILE_SYSTEM), 90}, {UiTextPtr(IDS_FILER_COLUMN_CLUSTER_SIZE), 90}};
   for (int i = 0; i < (bWide ? 7 : 4); i++)
     AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
-  for (UINT id : {IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_ZOOM})
-    m_windowBar.GetDlgItem(id)->EnableWindow(TRUE);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_SHIFT, bWide ? 22 : 21);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_SWITCH, bWide ? 28 : 29);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, bWide ? 68 : 67);
+  EnableListStyleButtons(bWide);
   ListView_SetImageList(m_driveList.m_hWnd, m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
   m_bDriveListShown = 1;
   m_viewSplitter.AddRightControl(IDC_DRIVELIST);
@@ -263,7 +259,6 @@ void CMainFilerDlg::DestroyDriveList() {
   CSingleLock lock(&m_csDriveList, TRUE);
   HideAndDestroy(m_driveList);
   m_bDriveListShown = 0;
-  for (UINT id : {IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_ZOOM})
-    m_windowBar.GetDlgItem(id)->EnableWindow(FALSE);
+  DisableListStyleButtons();
   ResetViewSplitter(m_viewSplitter);
 }

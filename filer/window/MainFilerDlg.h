@@ -736,6 +736,8 @@ private:
   void PlaceInfoLine(const CRect& rc);
   void PlaceCurrentView(const CRect& rc);
   void SetWindowBarIcon(UINT nButton, int nImage);
+  void EnableListStyleButtons(BOOL bWide);
+  void DisableListStyleButtons();
   void DisableListStyleButtonsWithoutList();
   // The archive view again after a style change: made, filled and placed.
   void RecreateArchiveView(const CRect& rc);

@@ -5,6 +5,8 @@
 // this process, so its lists and focus can be looked at directly.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveListBox.h"
+#include "ArchiveListCtrl.h"
 #include "BrineFarrowApp.h"
 #include "FilerTestSupport.h"
 #include "JobDispatch.h"
@@ -273,6 +277,108 @@ TEST_F(FilerInputScreenTest, ButtonTipsShowAsPlainBoxesAndLeaveTheFocusInTheWind
     EXPECT_EQ(back, colourAt(2, 1)) << "the tip's face at its top";
     EXPECT_GT(text, 20) << "no text drawn in the tip";
     X("mousemove --sync 1010 760");
+  });
+}
+
+// The window bar's list-style buttons, clicked as a user clicks them, switch
+// the shown archive between its list and its report, with and without the
+// enlarged pane; they are there while an archive is shown and go with it.
+TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesListAndGoWithIt) {
+  bftest::WriteFileBytes(m_dir.PosixPath("arc/tree.zip"),
+                         filertest::StoredZip({{"readme.txt", std::string(1500, 'r')},
+                                               {"docs/", ""},
+                                               {"docs/guide.html", std::string(40000, 'g')},
+                                               {"pictures/photo.jpg", std::string(25000, 'p')}}));
+  bftest::WriteFileBytes(m_dir.PosixPath("arc/note.txt"), "a note");
+  theApp.m_settings.m_nUnpStyle = 1;
+  Run("arc", [&](CMainFilerDlg& dlg, HWND hwnd) {
+    auto settled = [&] { return ::IsWindowEnabled(hwnd) && !dlg.m_bIdentifying; };
+    HWND list = dlg.m_fileList.m_hWnd;
+    auto chooseFile = [&](const char* name) {
+      int row = -1;
+      for (int i = 0; i < dlg.m_fileList.GetCount() && row < 0; i++) {
+        CString text;
+        dlg.m_fileList.GetItemText(i, text);
+        if (text == name) row = i;
+      }
+      ASSERT_GE(row, 0) << name << " is not listed";
+      X("mousemove --sync " + At(ItemPoint(list, row)) + " click 1");
+      ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == row && dlg.m_strSelName == name && settled(); }))
+          << "the click chose no " << name;
+      X("mousemove --sync 1010 760");
+    };
+    auto button = [&](UINT id) { return dlg.m_windowBar.GetDlgItem(id)->m_hWnd; };
+    const UINT kStyleButtons[] = {IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_ZOOM};
+    auto styleButtonsEnabled = [&](bool enabled) {
+      for (UINT id : kStyleButtons)
+        if ((::IsWindowEnabled(button(id)) != FALSE) != enabled) return false;
+      return true;
+    };
+    // Two clicks on one button are told apart from a double click by where
+    // they land: at its left, then at its right.
+    bool atLeft = true;
+    auto click = [&](UINT id) {
+      RECT r;
+      ::GetWindowRect(button(id), &r);
+      atLeft = !atLeft;
+      X("mousemove --sync " + At(POINT{atLeft ? r.left + 3 : r.right - 4, (r.top + r.bottom) / 2}) + " click 1");
+      X("mousemove --sync 1010 760");
+    };
+    auto showing = [&](short style, bool zoomed) {
+      const bool box = dlg.m_pArchiveBox != NULL && ::IsWindowVisible(dlg.m_pArchiveBox->m_hWnd) &&
+                       dlg.m_pArchiveBox->GetCount() == 4;
+      const bool view = dlg.m_pArchiveView != NULL && ::IsWindowVisible(dlg.m_pArchiveView->m_hWnd) &&
+                        dlg.m_pArchiveView->GetItemCount() == 4;
+      return (style == 1 ? box && !view : view && !box) && dlg.m_pSettings->m_nUnpStyle == style &&
+             (dlg.m_bViewZoomed != 0) == zoomed && settled();
+    };
+    auto picture = [&](const char* name) {
+      RECT r;
+      ::GetWindowRect(hwnd, &r);
+      Screenshot(r, name);
+    };
+
+    chooseFile("note.txt");
+    EXPECT_TRUE(styleButtonsEnabled(false)) << "style buttons without a list";
+    chooseFile("tree.zip");
+    ASSERT_TRUE(PumpAsTheProgram([&] { return showing(1, false) && styleButtonsEnabled(true); }))
+        << "the shown archive left the style buttons off";
+    picture("archive-style-list-screen.png");
+
+    const struct {
+      UINT button;
+      short style;
+      bool zoomed;
+      const char* picture;
+    } steps[] = {
+        {IDC_WB_LISTSTYLE_SWITCH, 2, false, "archive-style-report-screen.png"},
+        {IDC_WB_LISTSTYLE_SHIFT, 1, false, nullptr},
+        {IDC_WB_LISTSTYLE_ZOOM, 2, true, "archive-style-zoomed-screen.png"},
+        {IDC_WB_LISTSTYLE_ZOOM, 1, false, nullptr},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.button);
+      click(step.button);
+      ASSERT_TRUE(PumpAsTheProgram([&] { return showing(step.style, step.zoomed); }))
+          << "the click left the style at " << dlg.m_pSettings->m_nUnpStyle;
+      EXPECT_EQ(::GetPrivateProfileInt("Style", "UnpStyle", 0, theApp.m_pszProfileName), step.style);
+      // The icons by extension are the file list's too: a view that went left them.
+      EXPECT_GT(::ImageList_GetImageCount(dlg.m_fileTypeIcons.GetSafeHandle()), 0) << "the view took the icons with it";
+      EXPECT_TRUE(::IsWindowEnabled(button(IDC_WB_LISTSTYLE_ZOOM)));
+      EXPECT_EQ(::IsWindowEnabled(button(IDC_WB_LISTSTYLE_SWITCH)) != FALSE, !step.zoomed)
+          << "the enlarged pane keeps the layout buttons off";
+      if (step.picture) picture(step.picture);
+    }
+
+    // Another file takes the archive's view, and the buttons go with it.
+    chooseFile("note.txt");
+    EXPECT_TRUE(PumpAsTheProgram([&] { return !dlg.m_bArchiveViewShown && styleButtonsEnabled(false); }))
+        << "the style buttons outlived the archive's view";
+    // A click on a button that is off changes nothing: the archive chosen
+    // after it (input comes in order) shows in the style it had.
+    click(IDC_WB_LISTSTYLE_SWITCH);
+    chooseFile("tree.zip");
+    EXPECT_TRUE(PumpAsTheProgram([&] { return showing(1, false) && styleButtonsEnabled(true); }));
   });
 }
 
