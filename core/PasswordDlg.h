@@ -25,6 +25,9 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  // Each line of the prompt fitted to the static's width, and the dialog grown for
+  // lines beyond the two it has room for.
+  void FitPrompt();
   void AddTip(int nID, LPCTSTR lpszText);
   void ApplyMask();
 };

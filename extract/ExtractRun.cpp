@@ -28,6 +28,8 @@ const UINT kPasswordPrompt = IDS_ZIP_PASSWORD_PROMPT;
 const UINT kWrongPassword = IDS_GCA_WRONG_PASSWORD;
 const UINT kGivingUp = IDS_ZIP_WRONG_PASSWORD;
 const int kPasswordTries = 3;
+// Under the archive's name, the entry's stands in from the arrow.
+const char kEntryIndent[] = "    ";
 
 }  // namespace
 
@@ -84,6 +86,7 @@ void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, 
   m_pContext = &context;
   m_bChosenRun = bChosenRun;
   m_strArchiveName = strArchiveName;
+  m_nEntriesMade = 0;
   // The answers "for all" hold over the archives of a whole-archive command and the
   // entries of a chosen-entry run into the output folder; a run that opens what it
   // wrote asks each time, and only a whole-archive run is cancelled for all.
@@ -103,7 +106,7 @@ CredentialCache& CExtractRun::Credentials() {
   return pCache ? *pCache : m_ownCredentials;
 }
 
-BOOL CExtractRun::GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& strPassword) {
+BOOL CExtractRun::GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& strPassword, LPCTSTR lpszEntry) {
   if (!strCache.IsEmpty()) {
     strPassword = strCache;
     return TRUE;
@@ -111,7 +114,9 @@ BOOL CExtractRun::GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& 
   if (m_bPasswordRefused) return FALSE;
   CProgressHold hold(m_pProgress);
   CPasswordDlg* pDlg = new CPasswordDlg(NULL);
-  pDlg->m_strPrompt = UiText(kPasswordPrompt) + lpszArchive;
+  // The entry goes on a line of its own below the archive it lies in.
+  pDlg->m_strPrompt = UiText(kPasswordPrompt) + GetFileName(lpszArchive);
+  if (lpszEntry && *lpszEntry) pDlg->m_strPrompt += CString("\r\n") + kEntryIndent + lpszEntry;
   const INT_PTR nAnswer = pDlg->DoModal();
   const CString strGiven = pDlg->m_strPassword;
   delete pDlg;
@@ -334,6 +339,10 @@ void CExtractRun::PassOver(BOOL bCountDown) {
 void CExtractRun::EndRun() {
   DropStaged();
   m_folderTimes.clear();
+  // A run that made nothing (a cancelled password, an archive that fails at its first
+  // entry) leaves no empty folders of its own behind; what was there before stays.
+  if (m_nEntriesMade == 0) m_folders.RemoveEmptyMade();
+  m_folders.ForgetMade();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
@@ -552,6 +561,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   CString strFolder, strName;
   if (SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
+    if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty()) ++m_nEntriesMade;
     if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
       m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
     PassOver(TRUE);
@@ -582,7 +592,10 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   const EntryEnd end = m_entry.nKind == ReaderEntry::kHardLink ? CopyLinkTarget(strName, strPath)
                                                                : WriteEntry(strName, strPath, bSelected);
-  if (end == kEntryDone) EntryWritten(strPath);
+  if (end == kEntryDone) {
+    EntryWritten(strPath);
+    ++m_nEntriesMade;
+  }
   return end;
 }
 

@@ -198,6 +198,7 @@ protected:
   const CString* m_pChosen = NULL;  // a chosen-entry run's names
   int m_nChosen = 0;
   int m_nUnsafe = 0;            // entries refused as paths outside the destination or past a link
+  int m_nEntriesMade = 0;       // files and folders the run made
   CString m_strArchiveName;
   CString m_strBase;
   CString m_strOutputFolder;
@@ -207,10 +208,12 @@ protected:
   // Where the run keeps the passwords it learns: the request's cache, or one of the
   // run's own when the request keeps none.
   CredentialCache& Credentials();
-  // The readers' password prompt naming lpszArchive: the password strCache keeps,
-  // else the one typed, which strCache then keeps. FALSE when none is given; after
-  // a cancel the prompt is not shown again while m_bPasswordRefused stays set.
-  BOOL GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& strPassword);
+  // The readers' password prompt naming the archive lpszArchive (a name or a whole
+  // path; the prompt shows the file's name) and, when one entry asks, lpszEntry: the
+  // password strCache keeps, else the one typed, which strCache then keeps. FALSE
+  // when none is given; after a cancel the prompt is not shown again while
+  // m_bPasswordRefused stays set.
+  BOOL GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& strPassword, LPCTSTR lpszEntry = NULL);
   // After a wrong password: one strCache gave is forgotten without a word and asked
   // for; a typed one is said wrong and asked again, and the third gives up with its
   // message. TRUE to try again.

@@ -295,6 +295,13 @@ CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder,
   if (m_passed.count(key)) return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
   if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
   const BOOL bMade = ::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES;
+  const size_t nKnown = m_madeLevels.size();
+  if (bMade) {
+    for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
+         !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
+         strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
+      m_madeLevels.insert(m_madeLevels.begin() + nKnown, strLevel);
+  }
   if (!CreateFolderPath(strPath)) return kFolderFailed;
   (bMade ? m_made : m_passed).insert(key);
   return kReady;
@@ -304,6 +311,14 @@ void CCheckedFolders::Clear() {
   m_passed.clear();
   m_made.clear();
 }
+
+void CCheckedFolders::RemoveEmptyMade() {
+  // A folder that holds anything is not removed, nor then the folders around it.
+  for (auto it = m_madeLevels.rbegin(); it != m_madeLevels.rend(); ++it) ::RemoveDirectory(*it);
+  ForgetMade();
+}
+
+void CCheckedFolders::ForgetMade() { m_madeLevels.clear(); }
 
 namespace {
 

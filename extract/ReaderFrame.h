@@ -11,6 +11,7 @@
 #include <atomic>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "ArchiveInput.h"
 #include "ExtractRequest.h"
@@ -177,10 +178,15 @@ public:
   // writing strPath would pass through a symbolic link there.
   Result Prepare(const CString& strOutputFolder, const CString& strPath);
   void Clear();
+  // Removes the folders Prepare made that are still empty, innermost first, and
+  // forgets them; Clear keeps them.
+  void RemoveEmptyMade();
+  void ForgetMade();
 
 private:
   std::unordered_set<std::string> m_passed;  // existed when the run first came by
   std::unordered_set<std::string> m_made;    // made by the run
+  std::vector<CString> m_madeLevels;         // every level made, outermost first
 };
 
 // The same-name questions for one entry (a rename may change strName and strPath),

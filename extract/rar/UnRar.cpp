@@ -156,10 +156,13 @@ void CUnRar::EndWalk(rar::Error nError, BOOL bTold) {
 // ---------------------------------------------------------------------------
 // The walker's questions.
 
-bool CUnRar::GetPassword(const rar::PasswordRequest&, std::string& strPassword) {
+bool CUnRar::GetPassword(const rar::PasswordRequest& request, std::string& strPassword) {
   CString strGiven;
+  // The headers' password is the whole archive's; an entry's is its own, and entries
+  // of one archive may have different ones.
+  const CString strEntry = request.bForHeaders ? CString() : m_entry.strName;
   if (!GivePassword(Credentials().strRarPassword, m_strArchiveName.IsEmpty() ? m_strPath : m_strArchiveName,
-                    strGiven))
+                    strGiven, strEntry))
     return false;
   strPassword = static_cast<LPCTSTR>(strGiven);
   return true;

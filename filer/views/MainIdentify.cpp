@@ -104,10 +104,9 @@ void CMainFilerDlg::ClearViewPane() {
   m_strExtractLabel.Empty();
   m_strCrcCheckLabel.Empty();
 
-  m_credentials.nGcaKeyKind = 0;
-  m_credentials.strZipPassword.Empty();
-  m_credentials.strGcaKey.Empty();
-  m_credentials.strRarPassword.Empty();
+  // Every password and key learnt for the archive goes with it: one kept would be
+  // handed to the next archive of its format unasked.
+  m_credentials = CredentialCache();
   m_bNoFlatExtract = 0;
 }
 

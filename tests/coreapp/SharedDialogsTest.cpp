@@ -251,6 +251,68 @@ TEST(PasswordDlgTest, PasswordIsReadBackOnOkAndNeverShownInATooltip) {
                                             "ﾊﾟｽﾜｰﾄﾞを適用します", "処理を中止します"}));
 }
 
+// Each line of the prompt fits the dialog: one too wide loses its middle, keeping
+// its start and end, and a third line makes the dialog taller by it, the controls
+// below moving down with it.
+TEST(PasswordDlgTest, EveryPromptLineFitsTheDialog) {
+  ScopedProfile profile;
+  const std::string strLong = "->" + std::string(60, 'x') + "の書庫.rar";
+  const struct {
+    std::string prompt;
+    std::vector<std::string> shown;  // "" where the line is cut: its start and end are checked
+    bool bGrown;
+  } cases[] = {
+      {"ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->秘密.zip", {"ﾊﾟｽﾜｰﾄﾞを入力してください", "->秘密.zip"}, false},
+      {"ﾊﾟｽﾜｰﾄﾞを入力してください\r\n" + strLong, {"ﾊﾟｽﾜｰﾄﾞを入力してください", ""}, false},
+      {"ﾊﾟｽﾜｰﾄﾞを入力してください\r\n->秘密.rar\r\n    中身.txt",
+       {"ﾊﾟｽﾜｰﾄﾞを入力してください", "->秘密.rar", "    中身.txt"}, true},
+  };
+  int nPlainHeight = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    CPasswordDlg dlg;
+    dlg.m_strPrompt = c.prompt.c_str();
+    std::string shown;
+    std::vector<std::string> clipped;
+    RECT rcWindow = {}, rcPrompt = {}, rcEdit = {};
+    RunWith(dlg, CPasswordDlg::IDD, [&](HWND d) {
+      shown = bftest::GetText(d, IDC_PASSWORD_PROMPT);
+      clipped = bftest::ClippedStaticTexts(d);
+      ::GetWindowRect(d, &rcWindow);
+      ::GetWindowRect(::GetDlgItem(d, IDC_PASSWORD_PROMPT), &rcPrompt);
+      ::GetWindowRect(::GetDlgItem(d, IDC_PASSWORD), &rcEdit);
+      bftest::Click(d, IDCANCEL);
+    });
+    std::vector<std::string> lines;
+    for (size_t nStart = 0;;) {
+      const size_t nEnd = shown.find("\r\n", nStart);
+      lines.push_back(shown.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart));
+      if (nEnd == std::string::npos) break;
+      nStart = nEnd + 2;
+    }
+    ASSERT_EQ(lines.size(), c.shown.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!c.shown[i].empty()) {
+        EXPECT_EQ(lines[i], c.shown[i]);
+        continue;
+      }
+      EXPECT_EQ(lines[i].rfind("->xxx", 0), 0u) << lines[i];
+      EXPECT_NE(lines[i].find("..."), std::string::npos) << lines[i];
+      const std::string strEnd = "の書庫.rar";
+      EXPECT_EQ(lines[i].substr(lines[i].size() - strEnd.size()), strEnd) << lines[i];
+    }
+    EXPECT_TRUE(clipped.empty()) << clipped[0];
+    EXPECT_GE(rcEdit.top, rcPrompt.bottom);
+    const int nHeight = rcWindow.bottom - rcWindow.top;
+    if (!nPlainHeight) nPlainHeight = nHeight;
+    if (c.bGrown) {
+      EXPECT_GT(nHeight, nPlainHeight);
+    } else {
+      EXPECT_EQ(nHeight, nPlainHeight);
+    }
+  }
+}
+
 TEST(PasswordDlgTest, CancelLeavesThePasswordEmpty) {
   ScopedProfile profile;
   CPasswordDlg dlg;

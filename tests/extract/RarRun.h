@@ -17,9 +17,10 @@ struct RarRun {
 };
 
 // Extracts folderPosix/name into outPosix (into a folder of the archive's name
-// where the settings' rule says so when bAutoFolder).
+// where the settings' rule says so when bAutoFolder); pCache keeps the passwords
+// between runs, as the main window does while it shows the archive.
 inline RarRun ExtractRar(const std::string& folderPosix, const std::string& name, const std::string& outPosix,
-                         bool bAutoFolder = true) {
+                         bool bAutoFolder = true, CredentialCache* pCache = NULL) {
   bftest::JobSettings settings;
   settings.m_bUnCompressAutoFolder = bAutoFolder ? TRUE : FALSE;
   settings.m_strSettingSelectedFolder = (bftest::WinPathOf(folderPosix) + "\\").c_str();
@@ -27,7 +28,7 @@ inline RarRun ExtractRar(const std::string& folderPosix, const std::string& name
   CRunContext context;
   const CString names[] = {name.c_str()};
   CUnRar reader;
-  reader.ExtractAll(bftest::ExtractRequestFor(settings, ExtractAllJob(kArchiveRar), names, 1, 0, ""), context);
+  reader.ExtractAll(bftest::ExtractRequestFor(settings, ExtractAllJob(kArchiveRar), names, 1, 0, "", pCache), context);
   return {std::string(context.log.GetText()), std::string(reader.GetResultFolder())};
 }
 

@@ -222,6 +222,203 @@ TEST_F(UnRarTest, PasswordNotGivenLeavesTheEncryptedEntriesLogged) {
   }
 }
 
+// What a password prompt showed, and whether it was right on screen.
+struct Prompt {
+  std::vector<std::string> lines;
+  std::vector<std::string> clipped;  // texts that do not fit their controls
+  bool bLaidOut = false;             // the edit below the prompt, the buttons inside the dialog
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t nStart = 0;;) {
+    const size_t nEnd = text.find("\r\n", nStart);
+    lines.push_back(text.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart));
+    if (nEnd == std::string::npos) return lines;
+    nStart = nEnd + 2;
+  }
+}
+
+RECT RectInDialog(HWND dlg, int id) {
+  RECT rc;
+  GetWindowRect(GetDlgItem(dlg, id), &rc);
+  MapWindowPoints(NULL, dlg, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+// Up to nPrompts prompts are recorded and answered from answers in turn (cancelled
+// past them); the first is drawn into pngName in the test output for a look.
+void RecordPrompts(bftest::Script& script, size_t nPrompts, const std::vector<const char*>& answers,
+                   std::vector<Prompt>& prompts, const std::string& pngName) {
+  for (size_t n = 0; n < nPrompts; ++n)
+    script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [&prompts, n, answers, pngName](HWND dlg) {
+      Prompt prompt;
+      prompt.lines = Lines(bftest::GetText(dlg, IDC_PASSWORD_PROMPT));
+      prompt.clipped = bftest::ClippedStaticTexts(dlg);
+      RECT rcClient;
+      GetClientRect(dlg, &rcClient);
+      const RECT rcPrompt = RectInDialog(dlg, IDC_PASSWORD_PROMPT), rcEdit = RectInDialog(dlg, IDC_PASSWORD),
+                 rcOk = RectInDialog(dlg, IDOK);
+      prompt.bLaidOut = rcEdit.top >= rcPrompt.bottom && rcOk.bottom <= rcClient.bottom;
+      if (n == 0) {
+        fs::create_directories(TEST_OUTPUT_DIR);
+        bftest::WritePng(dlg, std::string(TEST_OUTPUT_DIR) + "/" + pngName);
+      }
+      prompts.push_back(prompt);
+      if (n < answers.size()) {
+        bftest::SetText(dlg, IDC_PASSWORD, answers[n]);
+        bftest::Click(dlg, IDOK);
+      } else {
+        bftest::Click(dlg, IDCANCEL);
+      }
+    });
+}
+
+// The prompt names the archive by its file name, never the folders before it, and
+// under it the entry that asks, as entries of one archive may have passwords of
+// their own; a name too long for its line loses its middle, and every text fits.
+TEST_F(UnRarTest, PasswordPromptNamesTheArchiveAndTheEntryAndFits) {
+  const std::string strLong = "暗号化された書庫の名前がとても長いときでも拡張子まで読める_2026年12月版.rar";
+  fs::copy_file(Fixtures() + "/rar4_encrypted.rar", m_dir.PosixPath(strLong));
+  fs::copy_file(Fixtures() + "/rar4_encrypted.rar", m_dir.PosixPath("short.rar"));
+  struct Case {
+    const char* png;
+    std::string archive;
+    bool bChosen;  // a chosen-entry run, which names the archive by its whole path
+    std::vector<const char*> answers;
+    std::vector<std::string> entries;  // named by each prompt
+    bool bCut;     // the archive's line loses its middle
+  } const cases[] = {
+      {"rar-password-prompt.png", strLong, false, {"password", "password2"}, {"b.txt", "d.txt"}, true},
+      {"rar-password-prompt-short.png", "short.rar", false, {"password", "password2"}, {"b.txt", "d.txt"}, false},
+      {"rar-password-prompt-chosen.png", strLong, true, {"password2"}, {"d.txt"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.png);
+    bftest::Script script;
+    std::vector<Prompt> prompts;
+    RecordPrompts(script, 3, c.answers, prompts, c.png);
+    bftest::TempDir out;
+    if (c.bChosen) {
+      bftest::JobSettings settings;
+      settings.m_bUnitUnCompressAutoFolder = FALSE;
+      settings.m_bUnitUnCompressAfterOpen = FALSE;
+      settings.output.strFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
+      CArchiveJob job;
+      CUnRar reader;
+      CString names[] = {"d.txt"};
+      reader.ExtractSelected(
+          bftest::ChosenRequestFor(settings, names, 1, bftest::WinPathOf(m_dir.PosixPath(c.archive)).c_str(), 2),
+          job.m_context);
+      EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
+    } else {
+      EXPECT_EQ(readertest::ExtractRar(m_dir.Posix(), c.archive, out.Posix(), false).log, "");
+    }
+    ASSERT_EQ(prompts.size(), c.entries.size());
+    for (size_t i = 0; i < prompts.size(); ++i) {
+      const Prompt& p = prompts[i];
+      ASSERT_EQ(p.lines.size(), 3u);
+      EXPECT_EQ(p.lines[0], "ﾊﾟｽﾜｰﾄﾞを入力してください");
+      const std::string& line = p.lines[1];
+      EXPECT_EQ(line.rfind("->", 0), 0u) << line;
+      if (c.bCut) {
+        EXPECT_EQ(line.rfind("->暗号化", 0), 0u) << line;
+        EXPECT_NE(line.find("..."), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 4), ".rar") << line;
+      } else {
+        EXPECT_EQ(line, "->" + c.archive);
+      }
+      EXPECT_EQ(p.lines[2], "    " + c.entries[i]);
+      EXPECT_TRUE(p.clipped.empty()) << p.clipped[0];
+      EXPECT_TRUE(p.bLaidOut);
+    }
+  }
+}
+
+// Cancelling the password stops the run and nothing more is asked: each encrypted
+// entry after it is logged unasked.
+TEST_F(UnRarTest, ACancelledPromptIsNotShownAgain) {
+  struct Case {
+    const char* archive;
+    const char* log;
+  } const cases[] = {
+      {"rar4_encrypted.rar", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->b.txt\r\n[ﾊﾟｽﾜｰﾄﾞ入力中止]->d.txt\r\n"},
+      {"rar_encrypted_data.rar", "[ﾊﾟｽﾜｰﾄﾞ入力中止]->foo.txt\r\n[ﾊﾟｽﾜｰﾄﾞ入力中止]->bar.txt\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    bftest::Script script;
+    std::vector<Prompt> prompts;
+    RecordPrompts(script, 3, {}, prompts, "rar-password-cancelled.png");
+    bftest::TempDir out;
+    EXPECT_EQ(readertest::ExtractRar(Fixtures(), c.archive, out.Posix(), false).log, c.log);
+    EXPECT_EQ(prompts.size(), 1u);
+  }
+}
+
+// A run that writes nothing because the password was cancelled takes away the
+// folders it made for the archive; folders that were there before stay.
+TEST_F(UnRarTest, ACancelledPasswordLeavesNoFolderOfTheRunBehind) {
+  struct Case {
+    const char* before;  // a folder made before the run, below the output folder's parent
+    std::vector<const char*> left;
+  } const cases[] = {
+      {nullptr, {}},
+      {"out", {"out"}},
+      {"out/rar_encrypted_data", {"out", "out/rar_encrypted_data"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before ? c.before : "nothing");
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    bftest::TempDir dir;
+    if (c.before) fs::create_directories(dir.PosixPath(c.before));
+    const RunResult run = readertest::ExtractRar(Fixtures(), "rar_encrypted_data.rar", dir.PosixPath("out"), true);
+    EXPECT_TRUE(run.result.empty());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Posix()))
+      left.push_back(fs::relative(entry.path(), dir.Posix()).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::string>(c.left.begin(), c.left.end()));
+  }
+}
+
+// The password typed is kept for the next run from the same shown archive, unless
+// an error message of the reader came after it: that run asks again.
+TEST_F(UnRarTest, AnErrorMessageForgetsThePasswordForTheNextRun) {
+  // Two entries of one password; cut inside the second's header.
+  const std::string whole = bftest::ReadFileBytes(Fixtures() + "/rar_encrypted_data.rar");
+  bftest::WriteFileBytes(m_dir.PosixPath("whole.rar"), whole);
+  bftest::WriteFileBytes(m_dir.PosixPath("cut.rar"), whole.substr(0, 99 + 20));
+  struct Case {
+    const char* archive;
+    std::vector<std::string> messages;  // of the first run
+    size_t nAskedAgain;                 // prompts of the second run
+  } const cases[] = {
+      {"whole.rar", {}, 0},
+      {"cut.rar", {"ファイルヘッダが壊れています。"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    CredentialCache cache;
+    for (int nRun = 0; nRun < 2; ++nRun) {
+      bftest::Script script;
+      std::vector<Prompt> prompts;
+      RecordPrompts(script, 3, {"12345678"}, prompts, "rar-password-again.png");
+      bftest::TempDir out;
+      readertest::ExtractRar(m_dir.Posix(), c.archive, out.Posix(), false, &cache);
+      EXPECT_EQ(fs::file_size(out.PosixPath("foo.txt")), 16u) << nRun;
+      if (nRun == 0) {
+        EXPECT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(Texts(script), c.messages);
+        EXPECT_EQ(cache.strRarPassword.IsEmpty(), !c.messages.empty());
+      } else {
+        EXPECT_EQ(prompts.size(), c.nAskedAgain);
+      }
+    }
+  }
+}
+
 // RAR 2.x's own cipher is not read: each entry it hides is logged, none is written.
 TEST_F(UnRarTest, EntriesOfTheOldCipherAreLoggedUnwritten) {
   bftest::Script script;
@@ -399,9 +596,18 @@ TEST_F(UnRarTest, ListingTexts) {
   RarListing listing;
   reader.ListArchive(bftest::WinPathOf(bftest::FixturePath("rar/rar29_best.rar")).c_str(), listing);
   std::vector<std::string> names;
-  for (const auto& e : listing.entries) names.push_back(std::string(e.strName));
+  std::vector<std::pair<ULONGLONG, ULONGLONG>> sizes;  // unpacked, packed
+  for (const auto& e : listing.entries) {
+    names.push_back(std::string(e.strName));
+    sizes.emplace_back(e.nSize, e.nPackedSize);
+  }
   EXPECT_EQ(names, (std::vector<std::string>{"fLibarchiveAddingTest.html", "ftestlink", "ftestdir\\test.txt",
                                              "ftestdir\\LibarchiveAddingTest.html", "dtestdir", "dtestemptydir"}));
+  // As the file headers give them; the small text file grew when packed.
+  EXPECT_EQ(sizes, (std::vector<std::pair<ULONGLONG, ULONGLONG>>{
+                       {20111, 5874}, {0, 25}, {20, 33}, {20111, 5874}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(listing.nTotalPacked, 5874u + 25 + 33 + 5874);
+  EXPECT_EQ(listing.nTotalSize, 20111u + 20 + 20111);
 }
 
 }  // namespace

@@ -649,11 +649,18 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
     EXPECT_EQ(theApp.m_lstArchiveEntries.GetCount(), 2) << "the reader listed the entries";
     Picture(hwnd, "preview-archive.png");
     // Any refresh drops the archive and what was remembered for it.
-    dlg.m_credentials.strZipPassword = "secret";
+    CredentialCache& cache = dlg.m_credentials;
+    cache.strZipPassword = cache.strRarPassword = cache.str7zPassword = "secret";
+    cache.nGcaKeyKind = 1;
+    cache.strGcaKey = "key";
+    cache.strGcaKeyArchive = "pack.gca";
     dlg.ClearViewPane();
     EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveNone);
     EXPECT_EQ(dlg.m_selection.archiveCount, 0);
-    EXPECT_TRUE(dlg.m_credentials.strZipPassword.IsEmpty());
+    for (const CString* pKept : {&cache.strZipPassword, &cache.strRarPassword, &cache.str7zPassword,
+                                 &cache.strGcaKey, &cache.strGcaKeyArchive})
+      EXPECT_TRUE(pKept->IsEmpty()) << static_cast<LPCTSTR>(*pKept);
+    EXPECT_EQ(cache.nGcaKeyKind, 0);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTBOX), nullptr);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_ARCHIVELISTVIEW), nullptr);
   });

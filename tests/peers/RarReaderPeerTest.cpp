@@ -15,7 +15,9 @@
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "../codecs/rar/Rar3TestArchive.h"
 #include "../extract/RarRun.h"
+#include "rar/RarArchive.h"
 #include "resource.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +135,75 @@ TEST(RarReaderPeerContentsTest, EveryListedArchiveGivesTheListedBytes) {
     for (size_t at; (at = rest.find("[ﾘﾝｸ]->")) != std::string::npos;) rest.erase(at, rest.find("\r\n", at) + 2 - at);
     EXPECT_EQ(rest, "");
     EXPECT_TRUE(script.MessageBoxes().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class CNoQuestions : public rar::CCallbacks {
+public:
+  bool GetPassword(const rar::PasswordRequest&, std::string&) override { return false; }
+  std::unique_ptr<rar::CVolume> OpenVolume(const std::string&, unsigned) override { return nullptr; }
+};
+
+class CStringSink : public CByteSink {
+public:
+  size_t Write(const void* pData, size_t nBytes) override {
+    m_bytes.append(static_cast<const char*>(pData), nBytes);
+    return nBytes;
+  }
+  std::string m_bytes;
+};
+
+// The entry of a one-entry archive in memory, as our walker decodes it.
+rar::Error DecodeWithOurs(const std::string& archive, std::string& bytes) {
+  CNoQuestions cb;
+  rar::CArchive a(cb);
+  rar::Error e = a.Open(std::make_unique<rar::CMemoryVolume>(archive.data(), archive.size()), "ppmd.rar");
+  rar::Entry entry;
+  if (e == rar::Error::kOk) e = a.ReadHeader(entry);
+  CStringSink sink;
+  if (e == rar::Error::kOk) e = a.Extract(sink);
+  bytes = sink.m_bytes;
+  return e;
+}
+
+// A PPMd model of order above 16 is deeper than its field says (17 is 19, 32 is 64).
+// Noise given to the range decoder comes out as text the model itself makes up; from
+// these bytes a model of order 16 makes up other text, or none it can finish. Ours
+// and bsdtar make up the same, and the entry's CRC-32 (that of our text) holds for
+// both.
+TEST(RarPpmdPeerTest, ModelsOfOrdersAbove16MakeUpTheSameTextAsBsdtar) {
+  ASSERT_TRUE(NeedTool("bsdtar"));
+  const struct {
+    unsigned nOrder;  // the field's
+    uint32_t nSeed;   // of the noise
+  } cases[] = {{17, 513}, {20, 113}, {32, 132}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("order field " + std::to_string(c.nOrder));
+    rartest::Rar3Entry e;
+    e.name = "made-up.txt";
+    e.nMethod = 0x33;
+    e.packed += static_cast<char>(0x80 | 0x20 | (c.nOrder - 1));  // PPMd, a new model of the order
+    e.packed += static_cast<char>(15);                              // in 16 MB
+    uint32_t nSeed = c.nSeed;
+    for (int i = 0; i < 5000; ++i) {
+      nSeed = nSeed * 1103515245 + 12345;
+      e.packed += static_cast<char>(nSeed >> 16);
+    }
+    e.unpacked = std::string(10000, '\0');
+    std::string ours;
+    DecodeWithOurs(rartest::Rar3Archive(e), ours);
+    ASSERT_EQ(ours.size(), e.unpacked.size());
+    e.unpacked = ours;
+    const std::string archive = rartest::Rar3Archive(e);
+    ASSERT_EQ(DecodeWithOurs(archive, ours), rar::Error::kOk);
+    bftest::TempDir dir;
+    bftest::WriteFileBytes(dir.PosixPath("ppmd.rar"), archive);
+    EXPECT_EQ(RunQuiet("cd " + Quote(dir.Posix()) + " && bsdtar -xf ppmd.rar"), 0);
+    EXPECT_TRUE(bftest::ReadFileBytes(dir.PosixPath("made-up.txt")) == ours);
   }
 }
 

@@ -82,6 +82,39 @@ TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
+// A chosen folder brings what lies in it, never what lies in a folder beside it whose
+// name begins with the chosen one's.
+TEST_F(SevenZipReaderPeerTest, AChosenFolderTakesNothingOfASiblingSharingItsNamesStart) {
+  fs::create_directories(m_dir.PosixPath("pair/a"));
+  fs::create_directories(m_dir.PosixPath("pair/ab"));
+  bftest::WriteFileBytes(m_dir.PosixPath("pair/a/x.txt"), "in a\n");
+  bftest::WriteFileBytes(m_dir.PosixPath("pair/ab/y.txt"), "in ab\n");
+  bftest::WriteFileBytes(m_dir.PosixPath("pair/a.txt"), "beside a\n");
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("pair")) + " && 7zz a -bd ../pair.7z a ab a.txt >/dev/null"), 0);
+  const struct {
+    const char* chosen;
+    std::map<std::string, std::string> written;
+  } cases[] = {
+      {"a", {{"a/", ""}, {"a/x.txt", "in a\n"}}},
+      {"ab", {{"ab/", ""}, {"ab/y.txt", "in ab\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    bftest::TempDir out;
+    bftest::JobSettings settings;
+    Prepare(settings);
+    settings.m_bUnitUnCompressNotFolder = FALSE;
+    settings.output.strFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
+    CArchiveJob job;
+    CUn7z reader;
+    CString names[] = {c.chosen};
+    reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "pair.7z", 2), job.m_context);
+    EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
+    EXPECT_EQ(bftest::FileTree(out.Posix()), c.written);
+  }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
 TEST_F(SevenZipReaderPeerTest, ChosenNamesAnArchiveReplacedSinceItsListingLacksAreLoggedAsDamage) {
   // made.7z was listed; another archive without -dash.txt took its place.
   ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("src")) + " && 7zz d -bd ../made.7z -- -dash.txt >/dev/null"), 0);
