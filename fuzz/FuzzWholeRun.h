@@ -16,17 +16,20 @@
 
 namespace fuzzfile {
 
-inline const std::string& OutputFolder() {
-  static const std::string path = [] {
-    char name[] = "/tmp/bf_fuzz_out.XXXXXX";
-    std::string made = mkdtemp(name) ? name : "/tmp/bf_fuzz_out";
+// The destination's name lives as long as the process: the handler that removes
+// the folder at its end runs after the static objects are gone.
+inline const char* OutputFolder() {
+  static char name[] = "/tmp/bf_fuzz_out.XXXXXX";
+  static const bool bMade = [] {
+    if (!mkdtemp(name)) return false;
     std::atexit([] {
       std::error_code error;
-      std::filesystem::remove_all(OutputFolder(), error);
+      std::filesystem::remove_all(name, error);
     });
-    return made;
+    return true;
   }();
-  return path;
+  (void)bMade;
+  return name;
 }
 
 // Extracts the archive at posix whole with a reader of type Reader, answering every

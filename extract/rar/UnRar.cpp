@@ -465,7 +465,6 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
     listing.strMethods += UiText(kMethodTexts[k]);
   }
-  // A listing shows what the volumes at hand hold.
   const rar::Error nError = m_nWalkEnd;
   // Encrypted headers that could not be read, for want of the password or by damage,
   // say no more than that.
@@ -474,6 +473,7 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     listing.strMethods = listing.strVersion = "-";
     listing.strKind = UiText(IDS_READER_KIND_ENCRYPTED);
   }
+  // A listing shows what the volumes at hand hold.
   if (nError != rar::Error::kOk && nError != rar::Error::kEndOfArchive && nError != rar::Error::kNoPassword &&
       nError != rar::Error::kMissingVolume && !m_bWalkTold)
     ShowError(ProcessErrorText(nError));
