@@ -343,6 +343,7 @@ void CExtractRun::EndRun() {
   // entry) leaves no empty folders of its own behind; what was there before stays.
   if (m_nEntriesMade == 0) m_folders.RemoveEmptyMade();
   m_folders.ForgetMade();
+  m_written.clear();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
@@ -487,7 +488,9 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
     if (end == kRunEnds) {
       m_strResultFolder = "";
       bEnded = TRUE;
-    } else if (bChosen && end == kEntryDone && (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile)) {
+    } else if (bChosen && end == kEntryDone &&
+               (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile ||
+                m_entry.nKind == ReaderEntry::kHardLink)) {
       written.Add(strTarget);
     }
   }
@@ -592,11 +595,21 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   const EntryEnd end = m_entry.nKind == ReaderEntry::kHardLink ? CopyLinkTarget(strName, strPath)
                                                                : WriteEntry(strName, strPath, bSelected);
+  NoteWritten(strPath, end == kEntryDone);
   if (end == kEntryDone) {
     EntryWritten(strPath);
     ++m_nEntriesMade;
   }
   return end;
+}
+
+void CExtractRun::NoteWritten(const CString& strPath, BOOL bWritten) {
+  const std::string strKey(EntryPathOnDisk(WithoutDotSlash(m_entry.strName)));
+  if (!bWritten || strPath.Left(m_strBase.GetLength()) != m_strBase) {
+    m_written.erase(strKey);
+    return;
+  }
+  m_written[strKey] = static_cast<LPCTSTR>(strPath.Mid(m_strBase.GetLength()));
 }
 
 CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected) {
@@ -641,19 +654,23 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CStr
 
 CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const CString& strPath) {
   // A hard link names a file stored earlier in the archive: the copy that this run
-  // wrote of it, when there is one, stands in for the link.
+  // wrote of it, when there is one, stands in for the link. One that was refused,
+  // left out of a chosen-entry run or damaged leaves the link unmade.
   const CString strLink = WithoutDotSlash(m_entry.strLink);
-  const CString strTarget = m_strBase + EntryPathOnDisk(strLink);
-  const DWORD nAttributes = strLink.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
+  const auto written = m_written.find(std::string(EntryPathOnDisk(strLink)));
+  const CString strTarget = written == m_written.end() ? CString() : m_strBase + written->second.c_str();
+  const DWORD nAttributes = strTarget.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
+  EntryEnd end = kEntryDone;
   if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||
       (nAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
       PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
     AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
-    return kEntrySkipped;
-  }
-  if (!::CopyFile(strTarget, strPath, FALSE)) {
+    end = kEntrySkipped;
+  } else if (!::CopyFile(strTarget, strPath, FALSE)) {
     AppendErrorLog(UiText(kLogWriteFailed) + strName + "\r\n");
-    return kEntrySkipped;
+    end = kEntrySkipped;
   }
-  return kEntryDone;
+  // What the format keeps of the link (a size, a target) is passed over either way.
+  PassOver(TRUE);
+  return end;
 }

@@ -67,6 +67,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,8 +79,9 @@ class CProgressDlg;
 
 // One entry as the run sees it, filled in by the format's NextEntry.
 struct ReaderEntry {
-  // kLink: a symbolic link; kHardLink: a second name of a file stored before it,
-  // written as a copy of what this run wrote of that file; kOther: nothing to write.
+  // kLink: a symbolic link; kHardLink: a second name (or a copy) of a file stored
+  // before it, written as a copy of what this run wrote of that file; kOther:
+  // nothing to write.
   enum Kind { kFile, kFolder, kLink, kHardLink, kOther };
   Kind nKind = kFile;
   CString strName;         // as stored (UTF-8); it names the entry in the error log
@@ -238,6 +241,9 @@ private:
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
+  // Keeps where the current entry's file was written (bWritten), or forgets a file of
+  // its name that did not come out whole, for the hard links that name it later.
+  void NoteWritten(const CString& strPath, BOOL bWritten);
   // Whether strEntry lies in the folder strFolder names.
   BOOL IsBelow(const CString& strEntry, const CString& strFolder) const;
   BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
@@ -272,6 +278,10 @@ private:
   // (each file made in a folder moves its time on); the paths below m_strBase, which
   // a move into the automatic folder changes.
   std::vector<std::pair<CString, FILETIME>> m_folderTimes;
+  // The files this run wrote, by the entry name that a hard link gives (as its path
+  // below the destination), each with where it went below m_strBase: a link is only
+  // ever a copy of what the run itself wrote, never of a file it found there.
+  std::unordered_map<std::string, std::string> m_written;
   std::vector<StagedEntry> m_staged;
   CString m_strStaging;  // the staging folder, with its '\\'; "" until needed
   int m_nStagedFiles = 0;

@@ -14,9 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AppSettings.h"
-#include "ArchiveJob.h"
-#include "ExtractRequest.h"
+#include "FuzzWholeRun.h"
 #include "cab/UnCab.h"
 #include "win/cabinet.h"
 #include "win/paths.h"
@@ -29,15 +27,6 @@ std::string TempPath() {
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
     return std::string(name);
-  }();
-  return path;
-}
-
-// The whole run's destination, emptied after each input.
-const std::string& OutputFolder() {
-  static std::string path = [] {
-    char name[] = "/tmp/bf_cabfuzz_out.XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp/bf_cabfuzz_out");
   }();
   return path;
 }
@@ -115,20 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CabListing listing;
   reader.ListArchive(bfwin::PosixToWin(posix).c_str(), listing);
 
-  static CAppSettings settings;
-  settings.m_strSettingSelectedFolder =
-      (bfwin::PosixToWin(std::filesystem::path(posix).parent_path().string()) + "\\").c_str();
-  settings.m_bUnCompressAutoFolder = FALSE;
-  settings.m_bOneFolderCheck = FALSE;
-  ExtractRequest request = ExtractRequestOf(settings, FALSE);
-  request.sources.names.Add(std::filesystem::path(posix).filename().string().c_str());
-  request.strOutputFolder = (bfwin::PosixToWin(OutputFolder()) + "\\").c_str();
-  CArchiveJob job;
-  job.m_context.OverwriteAll = 1;
-  CUnCab whole;
-  whole.ExtractAll(request, job.m_context);
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(OutputFolder(), error))
-    std::filesystem::remove_all(entry.path(), error);
+  fuzzfile::ExtractWhole<CUnCab>(posix);
   return 0;
 }

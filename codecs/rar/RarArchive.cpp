@@ -568,8 +568,10 @@ struct CArchive::Impl : CPartSource {
       for (;;) {
         Block blk;
         if (!ReadBlock(blk)) {
-          // Archives of RAR 2.x and older may end without an end block.
+          // Archives of RAR 2.x and older may end without an end block; a block whose
+          // data ran on past the file's end was cut short.
           bEnded = true;
+          info.bCutShort = nNextHeader > pVolume->Size();
           return Error::kEndOfArchive;
         }
         if (bMainPending) {

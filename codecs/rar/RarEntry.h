@@ -38,6 +38,7 @@ struct ArchiveInfo {
   bool bComment = false;
   unsigned nVolumeNumber = 0;  // of the volume the walk is in, when the archive says
   bool bEndBlock = false;      // the walk ended at an end-of-archive header, not at the file's end
+  bool bCutShort = false;      // the walk ended where the last block said the next one lies, past the file's end
 };
 
 struct Entry {
@@ -46,6 +47,9 @@ struct Entry {
   // page of the system that made the archive, left for the reader to convert.
   std::string strName;
   bool bNameUtf8 = false;
+  // The stored name holds a NUL; strName is what came before it. Written under that
+  // part, the entry would be another file than the one it names.
+  bool bNameHasNul = false;
   bool bDirectory = false;
   bool bService = false;       // a service entry (never given by ReadHeader)
 

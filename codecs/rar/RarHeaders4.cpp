@@ -124,17 +124,21 @@ void ParseFile4(const uint8_t* p, const Block4& b, Entry& e, File4Extra& extra) 
 
   const uint8_t* pName = r.Bytes(nNameSize);
   e.bNameUtf8 = false;
+  e.bNameHasNul = false;
   if (b.nFlags & kFile4Unicode) {
     size_t nOem = 0;
     while (nOem < nNameSize && pName[nOem]) ++nOem;
-    // Without the zero the whole field is UTF-8 already.
+    // Without the zero the whole field is UTF-8 already; with it, the zero parts the
+    // OEM name from the Unicode one.
     e.strName = nOem == nNameSize ? std::string(reinterpret_cast<const char*>(pName), nNameSize)
-                                  : DecodeUnicodeName4(pName, nOem, pName + nOem + 1, nNameSize - nOem - 1);
+                                  : DecodeUnicodeName4(pName, nOem, pName + nOem + 1, nNameSize - nOem - 1,
+                                                       &e.bNameHasNul);
     e.bNameUtf8 = true;
   } else {
     size_t nLen = 0;
     while (nLen < nNameSize && pName[nLen]) ++nLen;
     e.strName.assign(reinterpret_cast<const char*>(pName), nLen);
+    e.bNameHasNul = nLen < nNameSize;
   }
   // RAR keeps '\' between name parts; archives made on Unix may hold '/'. Neither
   // byte is ever the second byte of a double-byte character, so the swap is safe in
@@ -190,7 +194,7 @@ void ParseEnd4(const uint8_t* p, const Block4& b, End4& end) {
   }
 }
 
-std::string DecodeUnicodeName4(const uint8_t* pOem, size_t nOem, const uint8_t* pEnc, size_t nEnc) {
+std::string DecodeUnicodeName4(const uint8_t* pOem, size_t nOem, const uint8_t* pEnc, size_t nEnc, bool* pNul) {
   // Each pair of flag bits says how the next character is coded: one byte with a high
   // byte of 0, one byte with the name's common high byte, two bytes in full, or a run
   // copied from the OEM name, optionally shifted by a correction and put on the
@@ -198,6 +202,7 @@ std::string DecodeUnicodeName4(const uint8_t* pOem, size_t nOem, const uint8_t* 
   const size_t kMaxChars = 4096;
   std::u16string out;
   size_t nPos = 0;
+  if (pNul) *pNul = false;
   if (nEnc == 0) return Utf16ToUtf8(out);
   unsigned nHigh = pEnc[nPos++];
   unsigned nFlags = 0, nFlagBits = 0;
@@ -244,7 +249,10 @@ std::string DecodeUnicodeName4(const uint8_t* pOem, size_t nOem, const uint8_t* 
   }
   // A name ends at its first zero character, if the coding holds one.
   size_t nZero = out.find(u'\0');
-  if (nZero != std::u16string::npos) out.resize(nZero);
+  if (nZero != std::u16string::npos) {
+    out.resize(nZero);
+    if (pNul) *pNul = true;
+  }
   return Utf16ToUtf8(out);
 }
 

@@ -90,7 +90,8 @@ struct End4 {
 void ParseEnd4(const uint8_t* p, const Block4& b, End4& end);
 
 // RAR 3's compact Unicode names: the OEM name, a zero, and the UTF-16 name coded
-// against it. Gives UTF-8.
-std::string DecodeUnicodeName4(const uint8_t* pOem, size_t nOem, const uint8_t* pEnc, size_t nEnc);
+// against it. Gives UTF-8, up to a zero character; *pNul is set when one is there.
+std::string DecodeUnicodeName4(const uint8_t* pOem, size_t nOem, const uint8_t* pEnc, size_t nEnc,
+                               bool* pNul = nullptr);
 
 }  // namespace rar

@@ -131,6 +131,9 @@ void ParseFile5(const uint8_t* p, const Block5& b, Entry& e, Crypt5& crypt) {
   uint64_t nHost = r.Vint();
   uint64_t nNameLength = r.Vint();
   e.strName = Utf8Field(r, nNameLength);
+  const size_t nNul = e.strName.find('\0');
+  e.bNameHasNul = nNul != std::string::npos;
+  if (e.bNameHasNul) e.strName.resize(nNul);
   for (char& c : e.strName)
     if (c == '/') c = '\\';
   e.bNameUtf8 = true;

@@ -4,9 +4,11 @@
 
 #include "../ArchiveLister.h"
 #include "BrineFarrowApp.h"
+#include "FileTimes.h"
 #include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
+#include "win/permissions.h"
 #include "win/text.h"
 
 namespace {
@@ -18,9 +20,15 @@ const UINT kHeaderBroken = IDS_RAR_HEADER_BROKEN;
 const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
 // A link entry is never made as a link; the log names it.
 const UINT kLogLinkSkipped = IDS_RAR_LOG_LINK_SKIPPED;
-// The readers' password line, the same for RAR as for ZIP.
+// The readers' lines, the same for RAR as for ZIP.
 const UINT kLogPasswordCancelled = IDS_ZIP_LOG_PASSWORD_CANCELLED;
 const UINT kLogUnsupported = IDS_ZIP_LOG_UNSUPPORTED;
+const UINT kLogForeignCipher = IDS_ZIP_LOG_FOREIGN_CIPHER;
+const UINT kLogNulName = IDS_ZIP_LOG_NUL_NAME;
+
+// The Windows attributes a written file keeps; on Linux the read-only one tells.
+const DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 const UINT kMethodTexts[] = {IDS_RAR_METHOD_STORE, IDS_RAR_METHOD_FASTEST, IDS_RAR_METHOD_FAST, IDS_RAR_METHOD_NORMAL, IDS_RAR_METHOD_GOOD, IDS_RAR_METHOD_BEST};
 
@@ -57,12 +65,35 @@ CString ProcessErrorText(rar::Error nError) {
 
 // A name stored in the bytes of the system that made it is read as the program
 // reads archive names; the levels are parted by '\\', with no separator at the end.
-CString EntryName(const rar::Entry& entry) {
-  std::string name = entry.bNameUtf8 ? entry.strName : bfwin::NameFromArchive(entry.strName, false);
+CString StoredName(const std::string& strStored, bool bUtf8) {
+  std::string name = bUtf8 ? strStored : bfwin::NameFromArchive(strStored, false);
   for (char& c : name)
     if (c == '/') c = '\\';
   while (!name.empty() && name.back() == '\\') name.pop_back();
   return name.c_str();
+}
+
+CString EntryName(const rar::Entry& entry) { return StoredName(entry.strName, entry.bNameUtf8); }
+
+// A hard link and a file copy name a file stored before them; the other links are
+// never made.
+ReaderEntry::Kind KindOf(const rar::Entry& entry) {
+  switch (entry.nRedirection) {
+    case rar::Redirection::kNone: return entry.bDirectory ? ReaderEntry::kFolder : ReaderEntry::kFile;
+    case rar::Redirection::kHardLink:
+    case rar::Redirection::kFileCopy: return ReaderEntry::kHardLink;
+    default: return ReaderEntry::kLink;
+  }
+}
+
+// Where the file's own attributes are kept: Unix permissions from a RAR made on
+// Unix, the Windows ones from the others.
+bool HasUnixMode(const rar::Entry& entry) {
+  return entry.nHostOs == rar::HostOs::kUnix || entry.nHostOs == rar::HostOs::kBeOs;
+}
+bool HasWindowsAttributes(const rar::Entry& entry) {
+  return entry.nHostOs == rar::HostOs::kMsDos || entry.nHostOs == rar::HostOs::kOs2 ||
+         entry.nHostOs == rar::HostOs::kWindows;
 }
 
 BOOL FileTimeOf(const rar::Entry& entry, int nFormat, FILETIME& ft) {
@@ -209,7 +240,10 @@ BOOL CUnRar::Open(const CString& strPath, rar::CArchive::Mode nMode) {
     if (nOpened != rar::Error::kOk) m_pArchive.reset();
     return nOpened;
   });
-  if (nError == rar::Error::kOk) return TRUE;
+  if (nError == rar::Error::kOk) {
+    m_info = m_pArchive->Info();
+    return TRUE;
+  }
   if (nError == rar::Error::kNoPassword || nError == rar::Error::kWrongPassword) {
     AppendErrorLog(UiText(kLogPasswordCancelled) + m_strArchiveName + "\r\n");
     Credentials().strRarPassword = "";
@@ -236,9 +270,10 @@ BOOL CUnRar::NextEntry() {
     EndWalk(nError, TRUE);
     return FALSE;
   }
-  const rar::ArchiveInfo& info = m_pArchive->Info();
+  m_info = m_pArchive->Info();
+  const rar::ArchiveInfo& info = m_info;
   if (nError == rar::Error::kEndOfArchive)
-    m_bEndMissing = !info.bEndBlock && (m_bEndRequired || info.nFormat == 5);
+    m_bEndMissing = info.bCutShort || (!info.bEndBlock && (m_bEndRequired || info.nFormat == 5));
   if (nError != rar::Error::kOk) {
     EndWalk(nError, FALSE);
     return FALSE;
@@ -247,9 +282,13 @@ BOOL CUnRar::NextEntry() {
   if (m_rarEntry.nUnpVer >= 29) m_bEndRequired = TRUE;
   m_entry = ReaderEntry();
   m_entry.strName = EntryName(m_rarEntry);
-  m_entry.nKind = m_rarEntry.nRedirection != rar::Redirection::kNone ? ReaderEntry::kLink
-                  : m_rarEntry.bDirectory                           ? ReaderEntry::kFolder
-                                                                    : ReaderEntry::kFile;
+  m_entry.nKind = KindOf(m_rarEntry);
+  // Written under the part before its NUL, the entry would be another file than
+  // the one it names: it is neither listed nor written, and the run says so.
+  m_entry.bListed = !m_rarEntry.bNameHasNul;
+  // A copy's target is an entry name; one that holds a NUL names none.
+  if (m_entry.nKind == ReaderEntry::kHardLink && m_rarEntry.strTarget.find('\0') == std::string::npos)
+    m_entry.strLink = StoredName(m_rarEntry.strTarget, true);
   // A link's data is its target, never written: the listing and the progress count none.
   m_entry.nCounted = m_entry.nKind == ReaderEntry::kLink ? 0 : m_rarEntry.nUnpSize;
   m_entry.strLevel = MethodText(m_rarEntry.nMethod);
@@ -296,8 +335,11 @@ CUnRar::DataResult CUnRar::ReadData(const CString& strName) {
     case rar::Error::kWrongPassword:
       AppendErrorLog(UiText(kLogPasswordCancelled) + strName + "\r\n");
       return kDataDropped;
-    case rar::Error::kUnsupportedMethod:
     case rar::Error::kUnsupportedEncryption:
+      // RAR 1.5-2.x's own cipher, or one of a later RAR: not decrypted here.
+      AppendErrorLog(UiText(kLogForeignCipher) + strName + "\r\n");
+      return kDataDropped;
+    case rar::Error::kUnsupportedMethod:
     case rar::Error::kUnknownFilter:
     case rar::Error::kDictionaryTooLarge:
       AppendErrorLog(UiText(kLogUnsupported) + strName + "\r\n");
@@ -312,6 +354,10 @@ CUnRar::DataResult CUnRar::ReadData(const CString& strName) {
 }
 
 CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
+  if (m_rarEntry.bNameHasNul) {
+    AppendErrorLog(UiText(kLogNulName) + m_entry.strName + "\r\n");
+    return kPassOver;
+  }
   if (m_entry.nKind == ReaderEntry::kLink) {
     AppendErrorLog(UiText(kLogLinkSkipped) + m_entry.strName + "\r\n");
     return kPassOver;
@@ -319,7 +365,15 @@ CUnRar::Admission CUnRar::AdmitEntry(const CString& strTarget) {
   return strTarget.IsEmpty() ? kNothingToWrite : kAdmit;
 }
 
-void CUnRar::EntryWritten(const CString& strPath) { ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE); }
+void CUnRar::EntryWritten(const CString& strPath) {
+  // A copy has the time of its own header, not of the file it copies.
+  if (m_entry.nKind == ReaderEntry::kHardLink && m_entry.bHasTime) SetFileTimeUtc(strPath, m_entry.ftTime);
+  if (HasUnixMode(m_rarEntry))
+    bfwin::SetPosixPermissions(strPath, m_rarEntry.nAttr);
+  else
+    ::SetFileAttributes(strPath, HasWindowsAttributes(m_rarEntry) ? m_rarEntry.nAttr & kKeptAttributes
+                                                                  : FILE_ATTRIBUTE_ARCHIVE);
+}
 
 void CUnRar::WalkEnded(BOOL) {
   const rar::Error nError = m_nWalkEnd;
@@ -380,7 +434,6 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     m_bListing = FALSE;
     return FALSE;
   }
-  const rar::ArchiveInfo info = m_pArchive->Info();
   unsigned nMethodBits = 0;
   UINT nMaxUnpVer = 0;
   WalkListed([&] {
@@ -388,7 +441,7 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     entry.strName = (m_rarEntry.bDirectory ? "d" : "f") + m_entry.strName;
     entry.nSize = m_entry.nCounted;
     entry.nPackedSize = m_rarEntry.nPackSize;
-    entry.nTime = DosTimeOf(m_rarEntry, info.nFormat);
+    entry.nTime = DosTimeOf(m_rarEntry, m_info.nFormat);
     listing.entries.push_back(entry);
     listing.nTotalSize += entry.nSize;
     listing.nTotalPacked += entry.nPackedSize;
@@ -396,6 +449,9 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     if (m_rarEntry.nMethod >= 0x30 && m_rarEntry.nMethod <= 0x35) nMethodBits |= 1u << (m_rarEntry.nMethod - 0x30);
   });
   m_bListing = FALSE;
+  // What the main header says, read once the walk began: encrypted, it comes with
+  // the first entry.
+  const rar::ArchiveInfo& info = m_info;
   if (info.bSolid && info.bVolume)
     listing.strKind = info.bFirstVolume ? "Multi(Main)/Solid" : "Multi(Sub)/Solid";
   else if (info.bSolid)
@@ -412,12 +468,15 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
     if (!listing.strMethods.IsEmpty()) listing.strMethods += "/";
     listing.strMethods += UiText(kMethodTexts[k]);
   }
-  if (info.bHeadersEncrypted) {
+  const rar::Error nError = m_nWalkEnd;
+  // Encrypted headers that could not be read, for want of the password or by damage,
+  // say no more than that.
+  if (info.bHeadersEncrypted && (nError == rar::Error::kNoPassword || nError == rar::Error::kWrongPassword ||
+                                 nError == rar::Error::kDamagedHeader)) {
     listing.strMethods = listing.strVersion = "-";
     listing.strKind = UiText(IDS_READER_KIND_ENCRYPTED);
   }
   // A listing shows what the volumes at hand hold.
-  const rar::Error nError = m_nWalkEnd;
   if (nError != rar::Error::kOk && nError != rar::Error::kEndOfArchive && nError != rar::Error::kNoPassword &&
       nError != rar::Error::kMissingVolume && !m_bWalkTold)
     ShowError(ProcessErrorText(nError));

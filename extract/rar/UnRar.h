@@ -75,6 +75,7 @@ private:
 
   std::unique_ptr<rar::CArchive> m_pArchive;
   rar::Entry m_rarEntry;
+  rar::ArchiveInfo m_info;  // as the walk last found it
   CString m_strPath;
   // kOk while the walk goes on; then what ended it (kEndOfArchive at its end).
   rar::Error m_nWalkEnd = rar::Error::kOk;

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "kernelutil.h"
 #include "win/file.h"
 #include "win/paths.h"
+#include "win/permissions.h"
 
 namespace bfwin {
 namespace {
@@ -113,6 +117,54 @@ BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails) {
     if (n >= 0) pDetails->linkTarget.assign(target.data(), static_cast<size_t>(n));
   }
   return TRUE;
+}
+
+namespace {
+
+// The umask read without changing it (umask() sets it, which other threads would see).
+mode_t ProcessUmask() {
+  mode_t mask = 022;
+  if (FILE* f = fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (strncmp(line, "Umask:", 6) == 0) {
+        mask = static_cast<mode_t>(strtoul(line + 6, nullptr, 8)) & 0777;
+        break;
+      }
+    fclose(f);
+  }
+  return mask;
+}
+
+}  // namespace
+
+BOOL SetPosixPermissions(LPCSTR lpFileName, unsigned mode) {
+  std::string posix;
+  if (!lpFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!WinToPosix(lpFileName, &posix)) return FALSE;
+  // The file itself, by a handle that a link cannot lead elsewhere.
+  int fd = open(posix.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = open(posix.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (fd < 0) return FailPath(errno, posix);
+  struct stat st;
+  DWORD nError = 0;
+  if (fstat(fd, &st) != 0)
+    nError = ErrorFromErrno(errno);
+  else if (!S_ISREG(st.st_mode))
+    nError = ERROR_ACCESS_DENIED;
+  else if (fchmod(fd, static_cast<mode_t>(mode) & 0777 & ~ProcessUmask()) != 0)
+    nError = ErrorFromErrno(errno);
+  close(fd);
+  if (nError == 0) return TRUE;
+  SetLastError(nError);
+  return FALSE;
 }
 
 }  // namespace bfwin

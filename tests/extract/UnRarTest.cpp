@@ -419,13 +419,14 @@ TEST_F(UnRarTest, AnErrorMessageForgetsThePasswordForTheNextRun) {
   }
 }
 
-// RAR 2.x's own cipher is not read: each entry it hides is logged, none is written.
+// RAR 2.x's own cipher is not read: each entry it hides is logged as an encrypted
+// entry that cannot be decrypted, and none is written.
 TEST_F(UnRarTest, EntriesOfTheOldCipherAreLoggedUnwritten) {
   bftest::Script script;
   AnswerPasswords(script, {"password"});
   bftest::TempDir out;
   const RunResult run = readertest::ExtractRar(Fixtures(), "rf_rar202-comment-psw.rar", out.Posix(), false);
-  EXPECT_NE(run.log.find("[未対応の圧縮形式]->"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log, "[未対応の暗号化方式]->FILE1.TXT\r\n[未対応の暗号化方式]->FILE2.TXT\r\n");
   EXPECT_TRUE(run.result.empty());
   for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
     EXPECT_FALSE(entry.is_regular_file()) << entry.path();

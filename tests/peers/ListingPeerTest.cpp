@@ -97,12 +97,17 @@ std::map<std::string, Listed> BsdtarListing(const std::string& posixArchive) {
     }
     if (fields.size() < 8) return;
     std::string name = line.substr(pos + 1);
+    bool bHardLink = false;
     for (const char* arrow : {" -> ", " link to "}) {
       const size_t found = name.find(arrow);
-      if (found != std::string::npos) name.resize(found);
+      if (found == std::string::npos) continue;
+      name.resize(found);
+      bHardLink = arrow[1] == 'l';
     }
     if (!name.empty() && name.back() == '/') name.pop_back();
-    result[name].size = fields[4];
+    // bsdtar gives a hard link no size of its own; ours lists the size of the copy
+    // written in its place.
+    result[name].size = bHardLink ? std::string() : fields[4];
   });
   return result;
 }

@@ -1,5 +1,6 @@
 // The RAR fixtures come out of our RAR reader as `bsdtar -x` takes them out, links
-// aside (never made here); CONTENTS.tsv gives the bytes of the rest.
+// aside (never made here; hard links and file copies come out as copies);
+// CONTENTS.tsv gives the bytes of the rest.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -93,10 +94,13 @@ namespace {
 // Every archive whose contents another reader listed in CONTENTS.tsv, with its
 // SHA-256, comes out of ours with the same bytes: volume sets, solid and encrypted
 // ones (the passwords typed into the prompt: "password", and "password2" for the
-// entries of a second password), links aside (never made here).
+// entries of a second password), links aside (never made here). The links our log
+// does not name are hard links and file copies, written as copies: they hold the
+// bytes of the file they name (which the other reader made them links to).
 TEST(RarReaderPeerContentsTest, EveryListedArchiveGivesTheListedBytes) {
   ASSERT_TRUE(NeedTool("sha256sum"));
   std::map<std::string, std::map<std::string, std::string>> listed;  // archive -> name -> sha
+  std::map<std::string, std::map<std::string, std::string>> linked;  // archive -> name -> target
   std::istringstream in(bftest::ReadFileBytes(bftest::FixturePath("rar/CONTENTS.tsv")));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -108,6 +112,7 @@ TEST(RarReaderPeerContentsTest, EveryListedArchiveGivesTheListedBytes) {
     std::getline(row, sha, '\t');
     listed[archive];
     if (size != "symlink") listed[archive][name] = sha;
+    else linked[archive][name] = fs::path(name).parent_path().append(sha).lexically_normal().generic_string();
   }
   // Its entries are enciphered with RAR 2.x's own cipher, which is not read here.
   listed.erase("rf_rar202-comment-psw.rar");
@@ -124,7 +129,10 @@ TEST(RarReaderPeerContentsTest, EveryListedArchiveGivesTheListedBytes) {
     bftest::TempDir dir;
     const std::string log = ExtractWithOurs(archive, dir.Posix());
     const std::set<std::string> links = LinksOf(log);
-    for (const auto& [name, sha] : files) {
+    std::map<std::string, std::string> expected = files;
+    for (const auto& [name, target] : linked[archive])
+      if (!links.count(name) && files.count(target)) expected[name] = files.at(target);
+    for (const auto& [name, sha] : expected) {
       if (links.count(name)) continue;
       std::string out;
       bftest::RunTool("sha256sum " + Quote(dir.PosixPath(name)), &out);

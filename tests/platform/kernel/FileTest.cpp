@@ -16,6 +16,7 @@
 #include "win/fdobject.h"
 #include "win/file.h"
 #include "win/paths.h"
+#include "win/permissions.h"
 
 namespace {
 
@@ -581,6 +582,31 @@ TEST_F(Files, PosixDetailsGiveModeOwnerAndLinkTarget) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
   EXPECT_FALSE(bfwin::GetPosixFileDetails(W("none\\missing").c_str(), &d));
   EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), GetLastError());
+}
+
+// An archive's Unix permissions reach a plain file as the files the program makes
+// get theirs (less the umask, never a set-id or sticky bit); never a link's target,
+// nor a folder.
+TEST_F(Files, PosixPermissionsGoOnPlainFilesOnly) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bftest::WriteFileBytes(P("plain"), "x");
+  for (unsigned mode : {0755u, 0600u, 0444u, 04755u, 01777u, 0100640u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(bfwin::SetPosixPermissions(W("plain").c_str(), mode));
+    EXPECT_EQ(Mode("plain"), mode & 0777 & ~mask);
+  }
+  ::chmod(P("plain").c_str(), 0600);
+  ::symlink("plain", P("link").c_str());
+  EXPECT_FALSE(bfwin::SetPosixPermissions(W("link").c_str(), 0777));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+  EXPECT_EQ(Mode("plain"), 0600u);
+  std::filesystem::create_directory(P("folder"));
+  const unsigned folder = Mode("folder");
+  EXPECT_FALSE(bfwin::SetPosixPermissions(W("folder").c_str(), 0700));
+  EXPECT_EQ(Mode("folder"), folder);
+  EXPECT_FALSE(bfwin::SetPosixPermissions(W("missing").c_str(), 0644));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
 }  // namespace
