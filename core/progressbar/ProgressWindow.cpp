@@ -121,6 +121,11 @@ void CProgressWindow::RunWindow() {
     }
   }
   if (m_hWnd) {
+    // What other threads sent the window while it was held around a question is
+    // answered before it goes, rather than failed: a look never takes a posted
+    // message (a close asking the stop question) once the operation is done.
+    MSG msg;
+    ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE);
     KillTimer(kClockTimer);
     // The bar goes first, while the control it covers is still there.
     delete m_pProgressBar;

@@ -170,10 +170,11 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       EXPECT_FALSE(::IsWindow(hDlg));
       EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("runs")), archive + "\n") << "the second file's run never began";
       EXPECT_FALSE(fs::exists(archive + ".tmp"));
-      if (bExtending)
+      if (bExtending) {
         EXPECT_EQ(bftest::ReadFileBytes(archive), "old") << "the archive that was there stays";
-      else
+      } else {
         EXPECT_FALSE(fs::exists(archive)) << "the partial archive is gone";
+      }
       fs::remove(archive);
     }
   }
