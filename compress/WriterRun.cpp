@@ -209,7 +209,13 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const Compr
     for (int i = 0; i < run.refused.GetSize(); ++i) context.log.Add(UiText(format.nRefusedLog) + run.refused[i] + "\r\n");
     if (run.nSources == 0) continue;
     const EntryOutcome outcome = writer.RunProgram(request, context, run);
-    if (outcome == kEntryStopped || (outcome != kEntryWritten && format.bFailureEndsRun)) break;
+    if (outcome == kEntryStopped) {
+      // The archive is not there: the log says so, and a run from the command line
+      // ends as a failed one.
+      context.log.Add(UiText(IDS_WRITER_LOG_STOPPED) + run.strArchive + "\r\n");
+      break;
+    }
+    if (outcome != kEntryWritten && format.bFailureEndsRun) break;
   }
   CExternalArchiver::BringMainWindowToFront();
   return 0;

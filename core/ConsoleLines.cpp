@@ -91,28 +91,28 @@ void CConsoleLines::Put(const Cell& cell) {
   else
     m_line.push_back(cell);
   ++m_nColumn;
-  m_bNews = TRUE;
+  m_bNews = true;
 }
 
 void CConsoleLines::EndLine() {
   m_finished.push_back(Shown(m_line));
   m_line.clear();
   m_nColumn = 0;
-  m_bNews = TRUE;
+  m_bNews = true;
 }
 
-std::vector<CString> CConsoleLines::TakeFinished() {
-  std::vector<CString> finished;
+std::vector<std::string> CConsoleLines::TakeFinished() {
+  std::vector<std::string> finished;
   finished.swap(m_finished);
-  m_bNews = FALSE;
+  m_bNews = false;
   return finished;
 }
 
-CString CConsoleLines::Current() const { return Shown(m_line); }
+std::string CConsoleLines::Current() const { return Shown(m_line); }
 
 // A program that does not write UTF-8 writes the system's old Japanese code here;
 // bytes that are neither are shown as '?', never passed on as broken text.
-CString CConsoleLines::Shown(const std::vector<Cell>& cells) {
+std::string CConsoleLines::Shown(const std::vector<Cell>& cells) {
   std::string bytes;
   for (const Cell& cell : cells) bytes += cell;
   TrimEnd(bytes);
@@ -126,5 +126,5 @@ CString CConsoleLines::Shown(const std::vector<Cell>& cells) {
       bytes.swap(converted);
     }
   }
-  return CString(bytes.data(), static_cast<int>(bytes.size()));
+  return bytes;
 }

@@ -5,8 +5,7 @@
 // characters and terminal escape sequences are dropped.
 #pragma once
 
-#include <afx.h>
-
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,11 @@ public:
 
   // The lines ended since the last call, as text the program shows (UTF-8,
   // without trailing blanks).
-  std::vector<CString> TakeFinished();
+  std::vector<std::string> TakeFinished();
   // The line being written now, as the console shows it.
-  CString Current() const;
+  std::string Current() const;
   // Whether anything shown changed since the last TakeFinished.
-  BOOL HasNews() const { return m_bNews; }
+  bool HasNews() const { return m_bNews; }
 
 private:
   // A console cell: one character's bytes.
@@ -29,13 +28,13 @@ private:
 
   void Put(const Cell& cell);
   void EndLine();
-  static CString Shown(const std::vector<Cell>& cells);
+  static std::string Shown(const std::vector<Cell>& cells);
 
   std::vector<Cell> m_line;
   size_t m_nColumn = 0;
-  std::vector<CString> m_finished;
+  std::vector<std::string> m_finished;
   Cell m_pending;        // the start of a character cut between two Feeds
   size_t m_nPending = 0; // the bytes that character has
   int m_nEscape = 0;     // 1 after ESC, 2 inside a control sequence
-  BOOL m_bNews = FALSE;
+  bool m_bNews = false;
 };

@@ -254,8 +254,9 @@ int CExternalArchiver::RunInWindow(const CString& strProgram, const CStringArray
   for (;;) {
     if (bOutputOpen) bOutputOpen = ReadWaiting(program.Output(), buffer, console);
     if (console.HasNews()) {
-      const std::vector<CString> finished = console.TakeFinished();
-      window.ShowOutput(finished, console.Current());
+      std::vector<CString> finished;
+      for (const std::string& strLine : console.TakeFinished()) finished.emplace_back(strLine.c_str());
+      window.ShowOutput(finished, console.Current().c_str());
     }
     // What the program wrote before it ended was read above.
     if (bEnded) break;

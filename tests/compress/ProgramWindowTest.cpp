@@ -97,23 +97,23 @@ protected:
 };
 
 TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgramAndTheRun) {
-  using Run = std::function<void(bftest::JobSettings&, CString*, int)>;
+  using Run = std::function<void(bftest::JobSettings&, CRunContext&, CString*, int)>;
   const struct {
     const char* program;
     const char* extension;
     Run run;
   } programs[] = {
-      {"rar", ".rar", [](bftest::JobSettings& s, CString* names, int n) {
+      {"rar", ".rar", [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
          CRarCompress writer;
-         bftest::Writing(writer).CompressEachFile(&s, names, n);
+         bftest::WriterCall<CRarCompress>(writer, context).CompressEachFile(&s, names, n);
        }},
-      {"7zz", ".7z", [](bftest::JobSettings& s, CString* names, int n) {
+      {"7zz", ".7z", [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
          C7zCompress writer;
-         bftest::Writing(writer).CompressEachFile(&s, names, n);
+         bftest::WriterCall<C7zCompress>(writer, context).CompressEachFile(&s, names, n);
        }},
-      {"gcac", ".gca", [](bftest::JobSettings& s, CString* names, int n) {
+      {"gcac", ".gca", [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
          CGcaCompress writer;
-         bftest::Writing(writer).CompressEachFile(&s, names, n);
+         bftest::WriterCall<CGcaCompress>(writer, context).CompressEachFile(&s, names, n);
        }},
   };
   for (const auto& program : programs) {
@@ -128,9 +128,10 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       bftest::Script script;
       script.AnswerMessageBox("", IDYES);
       std::atomic<bool> bDone{false};
+      CRunContext context;
       std::thread job([&] {
         CString names[] = {"a.txt", "b.txt"};
-        program.run(m_settings, names, 2);
+        program.run(m_settings, context, names, 2);
         bDone = true;
       });
       const HWND hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
@@ -169,6 +170,7 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       EXPECT_TRUE(bftest::WaitUntil([&] { return ProcessEnded(pid.substr(0, pid.find('\n'))); }));
       EXPECT_FALSE(::IsWindow(hDlg));
       EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("runs")), archive + "\n") << "the second file's run never began";
+      EXPECT_EQ(std::string(context.log.GetText()), "[作成中止]->" + bftest::WinPathOf(archive) + "\r\n");
       EXPECT_FALSE(fs::exists(archive + ".tmp"));
       if (bExtending) {
         EXPECT_EQ(bftest::ReadFileBytes(archive), "old") << "the archive that was there stays";

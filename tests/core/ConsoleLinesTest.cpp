@@ -10,12 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Strings(const std::vector<CString>& lines) {
-  std::vector<std::string> strings;
-  for (const CString& line : lines) strings.emplace_back(line);
-  return strings;
-}
-
 TEST(ConsoleLinesTest, LinesAsAConsoleShowsThem) {
   const struct {
     const char* label;
@@ -42,8 +36,8 @@ TEST(ConsoleLinesTest, LinesAsAConsoleShowsThem) {
     CConsoleLines console;
     console.Feed(c.bytes.data(), c.bytes.size());
     EXPECT_TRUE(console.HasNews());
-    EXPECT_EQ(Strings(console.TakeFinished()), c.finished);
-    EXPECT_EQ(std::string(console.Current()), c.current);
+    EXPECT_EQ(console.TakeFinished(), c.finished);
+    EXPECT_EQ(console.Current(), c.current);
     EXPECT_FALSE(console.HasNews());
   }
 }
@@ -55,7 +49,7 @@ TEST(ConsoleLinesTest, CharactersCutBetweenReadsAreWholeAgain) {
     CConsoleLines console;
     console.Feed(text.data(), nCut);
     console.Feed(text.data() + nCut, text.size() - nCut);
-    EXPECT_EQ(Strings(console.TakeFinished()), std::vector<std::string>{"ﾃﾞｰﾀ\\画像.bmp"});
+    EXPECT_EQ(console.TakeFinished(), std::vector<std::string>{"ﾃﾞｰﾀ\\画像.bmp"});
   }
 }
 
@@ -63,7 +57,7 @@ TEST(ConsoleLinesTest, ALineWithoutEndIsCut) {
   CConsoleLines console;
   const std::string endless(100000, 'x');
   console.Feed(endless.data(), endless.size());
-  EXPECT_LT(console.Current().GetLength(), 10000);
+  EXPECT_LT(console.Current().size(), 10000u);
   console.Feed("\n", 1);
   EXPECT_EQ(console.TakeFinished().size(), 1u);
 }
