@@ -219,10 +219,14 @@ int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lp
   return program.Finish();
 }
 
-// Reads what waits in the pipe, all of it (a full pipe would hold the program),
-// without waiting for more. FALSE once the pipe has ended.
+// The most the run reads between two looks at the stop button: a program that
+// writes without end must not keep the run from seeing it.
+const int kReadsPerLook = 16;
+
+// Reads what waits in the pipe (a full pipe would hold the program), without
+// waiting for more. FALSE once the pipe has ended.
 BOOL ReadWaiting(HANDLE hPipe, std::vector<char>& buffer, CConsoleLines& console) {
-  for (;;) {
+  for (int nReads = 0; nReads < kReadsPerLook; ++nReads) {
     DWORD nWaiting = 0;
     if (!::PeekNamedPipe(hPipe, NULL, 0, NULL, &nWaiting, NULL)) return FALSE;
     if (nWaiting == 0) return TRUE;
@@ -231,6 +235,7 @@ BOOL ReadWaiting(HANDLE hPipe, std::vector<char>& buffer, CConsoleLines& console
     if (!::ReadFile(hPipe, buffer.data(), nWant, &nRead, NULL) || nRead == 0) return FALSE;
     console.Feed(buffer.data(), nRead);
   }
+  return TRUE;
 }
 
 }  // namespace
@@ -254,8 +259,12 @@ int CExternalArchiver::RunInWindow(const CString& strProgram, const CStringArray
   for (;;) {
     if (bOutputOpen) bOutputOpen = ReadWaiting(program.Output(), buffer, console);
     if (console.HasNews()) {
+      // Only the lines the window keeps are handed to it.
+      const std::vector<std::string> lines = console.TakeFinished();
+      const size_t nKept = CProgramProgressDlg::kMaxLines;
+      const size_t nFirst = lines.size() > nKept ? lines.size() - nKept : 0;
       std::vector<CString> finished;
-      for (const std::string& strLine : console.TakeFinished()) finished.emplace_back(strLine.c_str());
+      for (size_t i = nFirst; i < lines.size(); ++i) finished.emplace_back(lines[i].c_str());
       window.ShowOutput(finished, console.Current().c_str());
     }
     // What the program wrote before it ended was read above.

@@ -8,6 +8,8 @@
 
 #include <afxwin.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "AppSettings.h"
 #include "ExternalArchiver.h"
+#include "ProgramProgressDlg.h"
 #include "TestSupport.h"
 #include "WriterCall.h"
 #include "bftest/testing.h"
@@ -180,6 +183,36 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       fs::remove(archive);
     }
   }
+}
+
+// A program that writes without end neither keeps the run from seeing the stop
+// nor fills the window past the lines it keeps.
+TEST_F(ProgramWindowTest, AProgramThatWritesWithoutEndIsStoppedAllTheSame) {
+  bftest::WriteFileBytes(m_dir.PosixPath("bin/7zz"),
+                         "#!/bin/sh\n"
+                         "for a in \"$@\"; do archive=\"$prev\"; prev=\"$a\"; done\n"
+                         "printf partial > \"$archive\"\n"
+                         "echo $$ > \"$PIDFILE\"\n"
+                         "exec yes 'a line'\n");
+  bftest::Script script;
+  script.AnswerMessageBox("", IDYES);
+  std::atomic<bool> bDone{false};
+  std::thread job([&] {
+    CString names[] = {"a.txt"};
+    C7zCompress writer;
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+    bDone = true;
+  });
+  const HWND hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
+  const HWND hList = ::GetDlgItem(hDlg, IDC_PROGRAM_OUTPUT);
+  EXPECT_TRUE(bftest::WaitUntil(
+      [&] { return ::SendMessage(hList, LB_GETCOUNT, 0, 0) == CProgramProgressDlg::kMaxLines; }));
+  bftest::Click(hDlg, IDC_PROGRESS_ABORT);
+  const bool bEnded = bftest::WaitUntil([&] { return bDone.load(); });
+  if (!bEnded) kill(std::stoi(bftest::ReadFileBytes(m_dir.PosixPath("pid"))), SIGKILL);
+  job.join();
+  EXPECT_TRUE(bEnded) << "the stop was not seen";
+  EXPECT_FALSE(fs::exists(Out("pack.7z")));
 }
 
 // The window's lines are the program's own, drawn as its console would; a
