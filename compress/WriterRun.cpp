@@ -208,10 +208,32 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const Compr
   for (const ProgramRun& run : runs) {
     for (int i = 0; i < run.refused.GetSize(); ++i) context.log.Add(UiText(format.nRefusedLog) + run.refused[i] + "\r\n");
     if (run.nSources == 0) continue;
-    if (writer.RunProgram(request, context, run) != kEntryWritten && format.bFailureEndsRun) break;
+    const EntryOutcome outcome = writer.RunProgram(request, context, run);
+    if (outcome == kEntryStopped) {
+      // The archive is not there: the log says so, and a run from the command line
+      // ends as a failed one.
+      context.log.Add(UiText(IDS_WRITER_LOG_STOPPED) + run.strArchive + "\r\n");
+      break;
+    }
+    if (outcome != kEntryWritten && format.bFailureEndsRun) break;
   }
   CExternalArchiver::BringMainWindowToFront();
   return 0;
+}
+
+BOOL CProgramWriter::RunShown(const CString& strProgram, const ProgramRun& run, int& nExit, BOOL& bStopped) {
+  bStopped = FALSE;
+  if (!CExternalArchiver::ShowsRuns()) return FALSE;
+  CStringArray before;
+  CExternalArchiver::ListArchiveFiles(run.strArchive, before);
+  const CString strCaption =
+      "[" + GetFileName(strProgram) + "] " + GetFileName(run.strArchive) + UiText(kTextCreating);
+  nExit = CExternalArchiver::RunInWindow(strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder,
+                                         run.strInput.IsEmpty() ? NULL : &run.strInput, strCaption);
+  if (nExit != CExternalArchiver::kStopped) return TRUE;
+  bStopped = TRUE;
+  TellDiscarded(CString(), CExternalArchiver::RemoveNewArchiveFiles(run.strArchive, before));
+  return TRUE;
 }
 
 int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request, CRunContext& context) {

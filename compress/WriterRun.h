@@ -67,7 +67,9 @@
 //
 //   BeginRun         as above: the program found and checked, the password asked
 //   ProgramRuns      the runs of the program that make the run's archives
-//   RunProgram       one of them, its exit judged and any failure told
+//   RunProgram       one of them, its exit judged and any failure told; with a
+//                    screen it runs in the outside program's window (RunShown),
+//                    whose stop ends the run (kEntryStopped)
 #pragma once
 
 #include <afx.h>
@@ -213,6 +215,13 @@ class CProgramWriter : public CEntryWriter {
 protected:
   BOOL ProgramRuns(RunKind kind, const CompressRequest& request, std::deque<ProgramRun>& runs) override = 0;
   EntryOutcome RunProgram(const CompressRequest& request, CRunContext& context, const ProgramRun& run) override = 0;
+
+  // Where somebody sees the screen, runs strProgram for one archive in a window that
+  // shows what it writes and whose stop button ends it, and gives TRUE with its exit
+  // code in nExit (-1 when it could not be started). A stopped program's files of
+  // its archive are removed (a failure to remove them told): bStopped, and the run
+  // ends. FALSE without a screen: nothing ran, the format runs the program itself.
+  BOOL RunShown(const CString& strProgram, const ProgramRun& run, int& nExit, BOOL& bStopped);
 
 private:
   ULONGLONG EntryTime(const CString&) final { return 0; }

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "ConsoleLines.h"
 #include "PasswordDlg.h"
+#include "PathNames.h"
+#include "ProgramProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
+#include "win/screen.h"
 
 namespace {
 
@@ -42,8 +46,8 @@ CString FindOnPathIn(LPCTSTR lpszName) {
 }
 
 // Starts the program; the handles of the process go to pi.
-BOOL Start(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder, STARTUPINFO& si,
-           PROCESS_INFORMATION& pi) {
+BOOL StartProcess(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder, STARTUPINFO& si,
+                  PROCESS_INFORMATION& pi) {
   std::vector<std::string> argv;
   argv.push_back(Bytes(strProgram));
   for (int i = 0; i < args.GetSize(); ++i) argv.push_back(Bytes(args[i]));
@@ -122,69 +126,192 @@ int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, 
   si.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi = {};
-  if (!Start(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
+  if (!StartProcess(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
   return WaitAndClose(pi);
 }
 
 namespace {
 
+// The longest the run's thread waits between looks at the program's output: a
+// pipe cannot be waited on, and a look that finds nothing costs nearly nothing.
+const DWORD kOutputLook = 50;
+
+// A program started with its standard output and error going into one pipe, and
+// its standard input, when given, written by a thread of its own.
+class CPipedProgram {
+public:
+  ~CPipedProgram() { Finish(); }
+
+  BOOL Start(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder, const CString* pInput) {
+    HANDLE hWrite = NULL;
+    if (!::CreatePipe(&m_hRead, &hWrite, NULL, 0)) return FALSE;
+    HANDLE hInputRead = NULL, hInputWrite = NULL;
+    if (pInput && !::CreatePipe(&hInputRead, &hInputWrite, NULL, 0)) {
+      ::CloseHandle(hWrite);
+      return FALSE;
+    }
+    STARTUPINFO si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = hInputRead;
+    si.hStdOutput = hWrite;
+    si.hStdError = hWrite;
+    m_bStarted = StartProcess(strProgram, args, lpszCurrentFolder, si, m_pi);
+    // The child has its own ends now; each pipe ends when the child closes it.
+    ::CloseHandle(hWrite);
+    if (hInputRead) ::CloseHandle(hInputRead);
+    if (!m_bStarted) {
+      if (hInputWrite) ::CloseHandle(hInputWrite);
+      return FALSE;
+    }
+    // The input is written while the output is read, so that neither full pipe holds
+    // the other side; a program that never reads it ends the write.
+    if (hInputWrite) {
+      std::string strInput = Bytes(*pInput) + "\n";
+      m_writer = std::thread([hInputWrite, strInput = std::move(strInput)]() mutable {
+        DWORD nWritten = 0;
+        for (size_t nDone = 0; nDone < strInput.size(); nDone += nWritten)
+          if (!::WriteFile(hInputWrite, strInput.data() + nDone, static_cast<DWORD>(strInput.size() - nDone),
+                           &nWritten, NULL) ||
+              nWritten == 0)
+            break;
+        // Nothing of it stays in this process longer than needed.
+        std::fill(strInput.begin(), strInput.end(), '\0');
+        ::CloseHandle(hInputWrite);
+      });
+    }
+    return TRUE;
+  }
+
+  HANDLE Output() const { return m_hRead; }
+  HANDLE Process() const { return m_pi.hProcess; }
+
+  // Closes the output, waits for the program and gives its exit code.
+  int Finish() {
+    if (m_hRead) ::CloseHandle(m_hRead);
+    m_hRead = NULL;
+    int nExit = -1;
+    if (m_bStarted) nExit = WaitAndClose(m_pi);
+    m_bStarted = FALSE;
+    if (m_writer.joinable()) m_writer.join();
+    return nExit;
+  }
+
+private:
+  HANDLE m_hRead = NULL;
+  PROCESS_INFORMATION m_pi = {};
+  BOOL m_bStarted = FALSE;
+  std::thread m_writer;
+};
+
 int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                  const CString* pInput, CString& strOutput) {
   strOutput.Empty();
-  HANDLE hRead = NULL, hWrite = NULL;
-  if (!::CreatePipe(&hRead, &hWrite, NULL, 0)) return -1;
-  HANDLE hInputRead = NULL, hInputWrite = NULL;
-  if (pInput && !::CreatePipe(&hInputRead, &hInputWrite, NULL, 0)) {
-    ::CloseHandle(hRead);
-    ::CloseHandle(hWrite);
-    return -1;
-  }
-  STARTUPINFO si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = hInputRead;
-  si.hStdOutput = hWrite;
-  si.hStdError = hWrite;
-  PROCESS_INFORMATION pi = {};
-  const BOOL bStarted = Start(strProgram, args, lpszCurrentFolder, si, pi);
-  // The child has its own ends now; each pipe ends when the child closes it.
-  ::CloseHandle(hWrite);
-  if (hInputRead) ::CloseHandle(hInputRead);
-  if (!bStarted) {
-    ::CloseHandle(hRead);
-    if (hInputWrite) ::CloseHandle(hInputWrite);
-    return -1;
-  }
-  // The input is written while the output is read, so that neither full pipe holds
-  // the other side; a program that never reads it ends the write.
-  std::thread writer;
-  if (hInputWrite) {
-    std::string strInput = Bytes(*pInput) + "\n";
-    writer = std::thread([hInputWrite, strInput = std::move(strInput)]() mutable {
-      DWORD nWritten = 0;
-      for (size_t nDone = 0; nDone < strInput.size(); nDone += nWritten)
-        if (!::WriteFile(hInputWrite, strInput.data() + nDone, static_cast<DWORD>(strInput.size() - nDone),
-                         &nWritten, NULL) ||
-            nWritten == 0)
-          break;
-      // Nothing of it stays in this process longer than needed.
-      std::fill(strInput.begin(), strInput.end(), '\0');
-      ::CloseHandle(hInputWrite);
-    });
-  }
+  CPipedProgram program;
+  if (!program.Start(strProgram, args, lpszCurrentFolder, pInput)) return -1;
   // Read to the end before waiting, so that a full pipe never holds the child.
   std::vector<char> buffer(1 << 16);
   std::string strRead;
-  for (DWORD nRead = 0; ::ReadFile(hRead, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;)
+  for (DWORD nRead = 0;
+       ::ReadFile(program.Output(), buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;)
     strRead.append(buffer.data(), nRead);
-  ::CloseHandle(hRead);
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
-  const int nExit = WaitAndClose(pi);
-  if (writer.joinable()) writer.join();
-  return nExit;
+  return program.Finish();
+}
+
+// The most the run reads between two looks at the stop button: a program that
+// writes without end must not keep the run from seeing it.
+const int kReadsPerLook = 16;
+
+// Reads what waits in the pipe (a full pipe would hold the program), without
+// waiting for more. FALSE once the pipe has ended.
+BOOL ReadWaiting(HANDLE hPipe, std::vector<char>& buffer, CConsoleLines& console) {
+  for (int nReads = 0; nReads < kReadsPerLook; ++nReads) {
+    DWORD nWaiting = 0;
+    if (!::PeekNamedPipe(hPipe, NULL, 0, NULL, &nWaiting, NULL)) return FALSE;
+    if (nWaiting == 0) return TRUE;
+    DWORD nRead = 0;
+    const DWORD nWant = std::min(nWaiting, static_cast<DWORD>(buffer.size()));
+    if (!::ReadFile(hPipe, buffer.data(), nWant, &nRead, NULL) || nRead == 0) return FALSE;
+    console.Feed(buffer.data(), nRead);
+  }
+  return TRUE;
 }
 
 }  // namespace
+
+BOOL CExternalArchiver::ShowsRuns() { return !bfwin::NoScreen(); }
+
+// The program's output is read where the run waits for it, not on a thread that
+// would block in a read: a program that leaves a child of its own holding the
+// pipe could keep that read, and the run, waiting after the program itself ended.
+int CExternalArchiver::RunInWindow(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                                   const CString* pInput, const CString& strCaption) {
+  CPipedProgram program;
+  if (!program.Start(strProgram, args, lpszCurrentFolder, pInput)) return -1;
+  CProgramProgressDlg window;
+  window.Start(strCaption, strProgram);
+  window.WaitUntilVisible();
+  CConsoleLines console;
+  std::vector<char> buffer(1 << 16);
+  const HANDLE objects[] = {program.Process(), window.StopEvent()};
+  BOOL bOutputOpen = TRUE, bEnded = FALSE, bStopped = FALSE;
+  for (;;) {
+    if (bOutputOpen) bOutputOpen = ReadWaiting(program.Output(), buffer, console);
+    if (console.HasNews()) {
+      // Only the lines the window keeps are handed to it.
+      const std::vector<std::string> lines = console.TakeFinished();
+      const size_t nKept = CProgramProgressDlg::kMaxLines;
+      const size_t nFirst = lines.size() > nKept ? lines.size() - nKept : 0;
+      std::vector<CString> finished;
+      for (size_t i = nFirst; i < lines.size(); ++i) finished.emplace_back(lines[i].c_str());
+      window.ShowOutput(finished, console.Current().c_str());
+    }
+    // What the program wrote before it ended was read above.
+    if (bEnded) break;
+    const DWORD nWait = ::WaitForMultipleObjects(2, objects, FALSE, kOutputLook);
+    if (nWait == WAIT_OBJECT_0) {
+      bEnded = TRUE;
+    } else if (nWait == WAIT_OBJECT_0 + 1) {
+      // A program that ended meanwhile made its archive: that one is kept.
+      bStopped = ::TerminateProcess(program.Process(), 1);
+      ::WaitForSingleObject(program.Process(), INFINITE);
+      bEnded = TRUE;
+    }
+  }
+  window.CloseAndWait();
+  const int nExit = program.Finish();
+  return bStopped ? kStopped : nExit;
+}
+
+void CExternalArchiver::ListArchiveFiles(const CString& strArchive, CStringArray& names) {
+  names.RemoveAll();
+  const CString strName = GetFileName(strArchive);
+  const CString strFolder = strArchive.Left(strArchive.GetLength() - strName.GetLength());
+  const CString strBase = RemoveExtension(strName);
+  WIN32_FIND_DATA data;
+  const HANDLE hFind = ::FindFirstFile(strFolder + "*", &data);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  do {
+    const CString strFound = data.cFileName;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (strFound == strBase || strFound.Left(strBase.GetLength() + 1) == strBase + ".") names.Add(strFound);
+  } while (::FindNextFile(hFind, &data));
+  ::FindClose(hFind);
+}
+
+BOOL CExternalArchiver::RemoveNewArchiveFiles(const CString& strArchive, const CStringArray& before) {
+  const CString strFolder = strArchive.Left(strArchive.GetLength() - GetFileName(strArchive).GetLength());
+  CStringArray now;
+  ListArchiveFiles(strArchive, now);
+  BOOL bRemoved = TRUE;
+  for (int i = 0; i < now.GetSize(); ++i) {
+    BOOL bThere = FALSE;
+    for (int k = 0; k < before.GetSize() && !bThere; ++k) bThere = before[k] == now[i];
+    if (!bThere && !::DeleteFile(strFolder + now[i])) bRemoved = FALSE;
+  }
+  return bRemoved;
+}
 
 int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                                     CString& strOutput) {

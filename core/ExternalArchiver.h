@@ -44,6 +44,27 @@ public:
   static int RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                           const CString& strInput, CString& strOutput);
 
+  // Whether a run shows its program in a window (RunInWindow): only where
+  // somebody can see the screen.
+  static BOOL ShowsRuns();
+  // What RunInWindow gives for a program the user stopped.
+  static const int kStopped = -2;
+  // Runs the program as RunForOutput does (with strInput on its standard input when
+  // pInput is given), in a window captioned strCaption that shows what the program
+  // writes as it writes it and whose stop button ends it: kStopped then, without
+  // waiting for the program to finish.
+  static int RunInWindow(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
+                         const CString* pInput, const CString& strCaption);
+
+  // The files in the folder of strArchive that a program making it may write:
+  // the archive, its volumes and its work files ("pack.7z", "pack.part2.rar",
+  // "pack.7z.tmp"; for an archive without an extension its own name too).
+  static void ListArchiveFiles(const CString& strArchive, CStringArray& names);
+  // Removes the files ListArchiveFiles gives now that were not among `before`: a
+  // stopped program's partial archive, never an archive it was extending. FALSE
+  // when one of them could not be removed.
+  static BOOL RemoveNewArchiveFiles(const CString& strArchive, const CStringArray& before);
+
   // A path as an argument for the program: programs of this system take their
   // own form of a path, not the program's Windows form.
   static CString PathArgument(LPCTSTR lpszPath);

@@ -46,8 +46,8 @@ public:
   // Starts the window's thread and returns at once.
   void Start(ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText, int nIndex, int nCount,
              CString strCaption, short nKind);
-  // A new count for the index text, from the thread that calls SetFileText, for a run
-  // that finds its entries as it goes.
+  // A new count for the index text, from the thread that calls SetFileText:
+  // kCountUnknown for a run that finds its entries as it goes, until it knows them all.
   void SetCount(int nCount) { m_nCount = nCount; }
   // The window's thread held around a modal question. Suspend gives the previous
   // suspend count or -1 when the thread could not be held; Resume the previous

@@ -372,8 +372,10 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
     EndRun();
     return;
   }
+  // Entries found as the walk goes have no total before its end: the index alone.
+  const int nShownCount = prescan.bPartial ? CProgressDlg::kCountUnknown : prescan.nEntries;
   m_pProgress =
-      StartReaderProgress(&m_nRemaining, m_nTotal, "", prescan.nEntries,
+      StartReaderProgress(&m_nRemaining, m_nTotal, "", nShownCount,
                           ExtractAllCaption(UiText(m_format.nAllCaption), nIndex, nCount, strArchiveName, m_format.bDecodes),
                           m_format.bDecodes);
 
@@ -388,11 +390,9 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
   const BOOL bGuessed = prescan.bPartial && !prescan.bDeferred && bAutoFolder && prescan.bOneItem;
   BOOL bDeferring = prescan.bPartial && prescan.bDeferred;
   BOOL bMoved = FALSE;
-  int nShownCount = prescan.nEntries;
   for (int n = 1; !bEnded && NextEntry();) {
     if (prescan.bPartial) {
       AddToPrescan(seen);
-      if (seen.GetEntries() > nShownCount && m_pProgress) m_pProgress->SetCount(nShownCount = seen.GetEntries());
       if (bGuessed && !bMoved && !seen.CouldBeOneItem(request.options)) {
         bMoved = TRUE;
         if (!MoveIntoAutoFolder(strFolderName, prescan.strTopFolder)) {

@@ -25,6 +25,12 @@
 #define IDC_PROGRESS_REMAINING_LABEL 1277
 #define IDC_PROGRESS_REMAINING 1278
 
+// Window of an outside archiver's run (job.rc): the program, its output, the
+// elapsed time and the stop button of the progress window.
+#define IDD_PROGRAM_PROGRESS 141
+#define IDC_PROGRAM_NAME 1030
+#define IDC_PROGRAM_OUTPUT 1031
+
 // Password prompt (dialogs.rc).
 #define IDD_PASSWORD 144
 #define IDC_PASSWORD 1039
@@ -1692,6 +1698,7 @@
 #define IDS_WRITER_CREATING 27306
 #define IDS_WRITER_DISCARDED 27307
 #define IDS_WRITER_LOG_WILDCARD_NAME 27308
+#define IDS_WRITER_LOG_STOPPED 27590
 #define IDS_WRITER_PASSWORD_EMPTY 27309
 #define IDS_ZIP_WRITER_TOO_MANY_NAMES 27310
 #define IDS_ZIP_WRITER_TOO_MANY_ENTRIES 27311

@@ -105,11 +105,16 @@ BOOL CExternalWriter::Begin(const CString& strConfigured, int nKind, BOOL bAskPa
 
 writer::EntryOutcome CExternalWriter::RunProgram(const CompressRequest&, CRunContext& context,
                                                  const writer::ProgramRun& run) {
-  LPCTSTR lpszFolder = run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder;
-  CString strOutput;
-  const int nExit = run.strInput.IsEmpty()
-                        ? CExternalArchiver::Run(m_strProgram, run.args, lpszFolder)
-                        : CExternalArchiver::RunForOutput(m_strProgram, run.args, lpszFolder, run.strInput, strOutput);
+  int nExit = -1;
+  BOOL bStopped = FALSE;
+  if (!RunShown(m_strProgram, run, nExit, bStopped)) {
+    LPCTSTR lpszFolder = run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder;
+    CString strOutput;
+    nExit = run.strInput.IsEmpty()
+                ? CExternalArchiver::Run(m_strProgram, run.args, lpszFolder)
+                : CExternalArchiver::RunForOutput(m_strProgram, run.args, lpszFolder, run.strInput, strOutput);
+  }
+  if (bStopped) return writer::kEntryStopped;
   return CExternalArchiver::JudgeExit(nExit, context.log, run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
 }
 
@@ -152,7 +157,14 @@ void C7zCompress::BuildRun(const CompressRequest& request, const CString& strPas
   run.args.RemoveAll();
   AddWords(request.options.sevenZip.strCommand.IsEmpty() ? CString("a -mx") : request.options.sevenZip.strCommand,
            run.args);
-  run.args.Add("-bd");
+  // In the program's window, each file as it goes in and the percentage done, drawn
+  // in place; without one, nothing but the outcome.
+  if (CExternalArchiver::ShowsRuns()) {
+    run.args.Add("-bsp1");
+    run.args.Add("-bb1");
+  } else {
+    run.args.Add("-bd");
+  }
   // A bare -p has 7-Zip ask for the password, and again to confirm it, on its input.
   run.strInput.Empty();
   if (!strPassword.IsEmpty()) {

@@ -113,8 +113,13 @@ void CGcaCompress::AddRun(const CompressRequest& request, const CString& strArch
 writer::EntryOutcome CGcaCompress::RunProgram(const CompressRequest&, CRunContext&, const writer::ProgramRun& run) {
   // Standard input is the null device, so a program that asks a question ends
   // instead of waiting for an answer nobody can give.
-  CString strOutput;
-  const int nExit = CExternalArchiver::RunForOutput(m_strProgram, run.args, run.strFolder, strOutput);
+  int nExit = -1;
+  BOOL bStopped = FALSE;
+  if (!RunShown(m_strProgram, run, nExit, bStopped)) {
+    CString strOutput;
+    nExit = CExternalArchiver::RunForOutput(m_strProgram, run.args, run.strFolder, strOutput);
+  }
+  if (bStopped) return writer::kEntryStopped;
   if (nExit == 0) return writer::kEntryWritten;
   if (nExit < 0) {
     AfxMessageBox(IDS_GCA_WRITER_START_FAILED, MB_OK);

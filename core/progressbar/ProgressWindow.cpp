@@ -102,10 +102,10 @@ void CProgressWindow::RunWindow() {
   if (Create(m_style.nTemplate, NULL)) {
     // Its own questions are owned by it.
     pThread->m_pMainWnd = this;
-    m_pProgressBar = new CBitmapProgressCtrl(GetDlgItem(m_style.nBarId), kBarUpper);
-    SetDlgItemText(m_style.nLevelId, "");
-    if (m_bKind) SetDlgItemText(m_style.nKindId, m_strKind);
-    SetDlgItemText(m_style.nFileId, m_strFileText);
+    if (m_style.nBarId) m_pProgressBar = new CBitmapProgressCtrl(GetDlgItem(m_style.nBarId), kBarUpper);
+    SetItemText(m_style.nLevelId, "");
+    if (m_bKind) SetItemText(m_style.nKindId, m_strKind);
+    SetItemText(m_style.nFileId, m_strFileText);
     ShowIndex(m_nIndex);
     SetWindowText(m_strCaption);
     ShowWindow(SW_SHOW);
@@ -121,6 +121,11 @@ void CProgressWindow::RunWindow() {
     }
   }
   if (m_hWnd) {
+    // What other threads sent the window while it was held around a question is
+    // answered before it goes, rather than failed: a look never takes a posted
+    // message (a close asking the stop question) once the operation is done.
+    MSG msg;
+    ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE);
     KillTimer(kClockTimer);
     // The bar goes first, while the control it covers is still there.
     delete m_pProgressBar;
@@ -153,7 +158,11 @@ void CProgressWindow::ShowPercent(int nPercent) {
   if (m_pProgressBar) m_pProgressBar->SetPos(nPercent);
   CString strPercent;
   strPercent.Format("%d%%", nPercent);
-  SetDlgItemText(m_style.nPercentId, strPercent);
+  SetItemText(m_style.nPercentId, strPercent);
+}
+
+void CProgressWindow::SetItemText(int nId, LPCTSTR lpszText) {
+  if (nId) SetDlgItemText(nId, lpszText);
 }
 
 void CProgressWindow::OnStop() {
@@ -174,9 +183,13 @@ void CProgressWindow::OnClose() {
 }
 
 void CProgressWindow::ShowIndex(int nIndex) {
+  const int nCount = m_nCount.load();
   CString strIndex;
-  strIndex.Format("(%d/%d)", nIndex, m_nCount);
-  SetDlgItemText(m_style.nIndexId, strIndex);
+  if (nCount == kCountUnknown)
+    strIndex.Format("(%d)", nIndex);
+  else
+    strIndex.Format("(%d/%d)", nIndex, nCount);
+  SetItemText(m_style.nIndexId, strIndex);
 }
 
 // One blocking send to the window's thread instead of one for each control: each
@@ -190,9 +203,9 @@ void CProgressWindow::SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpsz
 
 LRESULT CProgressWindow::OnFileText(WPARAM, LPARAM lParam) {
   const FileText& text = *reinterpret_cast<const FileText*>(lParam);
-  SetDlgItemText(m_style.nFileId, text.lpszFileText);
+  SetItemText(m_style.nFileId, text.lpszFileText);
   ShowIndex(text.nIndex);
-  SetDlgItemText(m_style.nLevelId, text.lpszLevel);
+  SetItemText(m_style.nLevelId, text.lpszLevel);
   return 0;
 }
 

@@ -18,6 +18,7 @@
 class CBitmapProgressCtrl;
 
 // The template and control ids of one program's progress window, and how it counts.
+// A window without one of the controls has 0 for its id.
 struct ProgressWindowStyle {
   UINT nTemplate;
   int nStopId;
@@ -39,6 +40,10 @@ class CProgressWindow : public CDialog {
 public:
   explicit CProgressWindow(const ProgressWindowStyle& style);
   ~CProgressWindow() override;
+
+  // A count of entries a run finds as it goes, not yet known: the index is shown
+  // alone.
+  static const int kCountUnknown = -1;
 
   // From the operation's thread: the file in work, its number and a level text.
   void SetFileText(LPCTSTR lpszFileText, int nIndex, LPCTSTR lpszLevel);
@@ -79,13 +84,15 @@ protected:
 
   HANDLE m_hThread = NULL;  // our own handle of the window's thread
   HANDLE m_hShown = NULL;   // signalled once the window shows
-  int m_nCount = 0;
+  // Set by the operation's thread, shown by the window's.
+  std::atomic<int> m_nCount{0};
 
 private:
   static UINT ProgressThreadProc(LPVOID pParam);
   void RunWindow();
   void ShowIndex(int nIndex);
   void ShowPercent(int nPercent);
+  void SetItemText(int nId, LPCTSTR lpszText);
 
   const ProgressWindowStyle& m_style;
   std::atomic<ULONGLONG>* m_pRemaining = NULL;

@@ -706,6 +706,7 @@ bool StartPresenter() {
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // a window destroyed under us is seen only there
       SDL_StartTextInput();
       const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver && strcmp(driver, "x11") == 0) EndOnDisplayLoss();
       p->x11Clipboard = driver && strcmp(driver, "x11") == 0 && StartX11Clipboard(&p->x11Hooks);
     } else {
       fprintf(stderr, "presenter: no display (%s); going on without one\n", SDL_GetError());

@@ -23,6 +23,10 @@ bool HasWindowManager(SDL_Window* window);
 // as before. Called before SDL starts, so that SDL, which puts back the
 // handler it found when it ends, puts back this one.
 void WatchDisplayErrors();
+// A display that goes away ends the program at once, for every X connection
+// of the process (SDL's, the clipboard's, the desktop's window list). Called
+// once SDL has started, which sets a handler of its own.
+void EndOnDisplayLoss();
 // Notes the X window behind `window` (SDL may make it again) for that.
 void RememberWindow(SDL_Window* window);
 

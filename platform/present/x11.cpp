@@ -1,6 +1,8 @@
 // What the presenter asks of the X server itself, kept apart from the
 // layer's headers since Xlib's macros (None, Bool, Status...) clash with them.
 
+#include <unistd.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -54,7 +56,22 @@ int OnXError(Display* dpy, XErrorEvent* e) {
   return g_previous ? g_previous(dpy, e) : 0;
 }
 
+// The display went away (its server ended, the connection broke). Xlib's own
+// handler ends the program with exit(), whose clean-up destroys the program's
+// objects while its other threads still use them: the heap is torn and the
+// program aborts ("malloc(): unaligned fastbin chunk detected") instead of
+// ending. Nothing can be shown or asked any more, so the program ends at once,
+// as a killed one does, with a line that says why.
+int OnDisplayLost(Display*) {
+  static const char kLine[] = "presenter: the display has gone; the program ends\n";
+  const ssize_t nWritten = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  (void)nWritten;
+  _exit(1);
+}
+
 }  // namespace
+
+void EndOnDisplayLoss() { XSetIOErrorHandler(OnDisplayLost); }
 
 void WatchDisplayErrors() {
   static std::once_flag once;

@@ -1,6 +1,7 @@
 // The RAR and 7z writers: the argument vector each source kind and option gives
 // the archiver program (a recording stand-in on PATH), the password prompt, and
-// the exit code's verdict.
+// the exit code's verdict. With a screen 7-Zip is asked for its progress lines,
+// which its window shows.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -192,7 +193,7 @@ TEST_F(ExternalCompressTest, SevenZipPasswordIsTypedIntoSevenZipNeverAnArgument)
     CString names[] = {"a.txt"};
     bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
     const Args args = Recorded();
-    EXPECT_EQ(args, (Args{Cur(), "a", "-mx", "-bd", "-p", "--", Out("pack.7z"), "a.txt"}));
+    EXPECT_EQ(args, (Args{Cur(), "a", "-mx", "-bsp1", "-bb1", "-p", "--", Out("pack.7z"), "a.txt"}));
     EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("record.in")), "pass word\npass word\n");
   }
   ASSERT_TRUE(bftest::NeedTool("7zz"));
@@ -214,20 +215,20 @@ TEST_F(ExternalCompressTest, SevenZipSourceKindsAndFormats) {
   {
     C7zCompress writer;
     bftest::Writing(writer).CompressAll(&m_settings, names, 2, 1);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-ms=off", "-bd", "--", Out("pack.7z"), "-a.txt", "sub"}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-ms=off", "-bsp1", "-bb1", "--", Out("pack.7z"), "-a.txt", "sub"}));
   }
   {
     C7zCompress writer;
     m_settings.m_n7zMode = 2;
     m_settings.m_str7zCommand = "a -tzip -mm=Deflate64";
     bftest::Writing(writer).CompressAll(&m_settings, names, 2, 2);
-    EXPECT_EQ(Recorded(), (Args{m_dir.Posix(), "a", "-tzip", "-mm=Deflate64", "-bd", "--", Out("pack.zip"), "cur"}))
+    EXPECT_EQ(Recorded(), (Args{m_dir.Posix(), "a", "-tzip", "-mm=Deflate64", "-bsp1", "-bb1", "--", Out("pack.zip"), "cur"}))
         << "the folder itself, from its parent";
   }
   {
     C7zCompress writer;
     bftest::Writing(writer).CompressEachFolder(&m_settings, names, 2);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-tzip", "-mm=Deflate64", "-bd", "--", Out("sub.zip"), "sub"}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-tzip", "-mm=Deflate64", "-bsp1", "-bb1", "--", Out("sub.zip"), "sub"}));
   }
 }
 
@@ -251,7 +252,7 @@ TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
     CRunContext context;
     CErrorLog& log = context.log;
     bftest::WriterCall<decltype(writer)>(writer, context).CompressAll(&m_settings, names, 2, 1);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bd", "--", Out("pack.7z"), "ok.txt"}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bsp1", "-bb1", "--", Out("pack.7z"), "ok.txt"}));
     EXPECT_EQ(std::string(log.GetText()), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
   }
   {

@@ -75,6 +75,18 @@ TEST_F(ProgressDlgTest, ShowsTheOperationOnItsOwnThread) {
   EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_LEVEL), "Deflate");
 }
 
+// A run that finds its entries as it goes has no count before its end: each
+// entry's number stands alone until the run gives the count.
+TEST_F(ProgressDlgTest, ACountNotYetKnownIsNotShown) {
+  StartWindow(5000, kProgressExtract, CProgressDlg::kCountUnknown);
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(1)");
+  m_pDlg->SetFileText("b.txt", 33, "");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(33)");
+  m_pDlg->SetCount(40);
+  m_pDlg->SetFileText("c.txt", 34, "");
+  EXPECT_EQ(bftest::GetText(m_hDlg, IDC_PROGRESS_INDEX), "(34/40)");
+}
+
 TEST_F(ProgressDlgTest, KindNamesTheOperation) {
   const struct {
     short kind;

@@ -7,11 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JobStart.h"
@@ -331,6 +333,39 @@ TEST_F(TarReaderTest, CompressedArchivesAreExtractedWithoutATemporaryFile) {
   ExtractFile(kForms[1], "cut.tgz");
   m_job.m_context.OverwriteAll = 0;
   EXPECT_EQ(TemporaryFiles(), nBefore);
+}
+
+// A compressed archive longer than what the pre-scan keeps is counted by the run's
+// walk as it goes: until its end the progress window shows each entry's number
+// alone, never the count found so far as if it were the total.
+TEST_F(TarReaderTest, AnArchiveCountedAsItIsWalkedShowsNoTotalInItsProgress) {
+  m_settings.m_bUnCompressAutoFolder = FALSE;
+  const std::string tar =
+      tartest::MakeTar({File("big.txt", tartest::Text(20 << 20)), File("x.txt", "x"), File("y.txt", "y")});
+  for (const Form& form : {kForms[1], kForms[2]}) {
+    SCOPED_TRACE(form.extension);
+    ClearOut();
+    // What the window shows, read while the run goes on (a read the window's thread
+    // answers once it pumps).
+    std::atomic<bool> bDone{false};
+    std::thread run([&] {
+      ExtractAll(form, "walked", tar);
+      bDone = true;
+    });
+    std::set<std::string> shown;
+    while (!bDone.load()) {
+      const HWND hProgress = bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRESS));
+      char text[64] = "";
+      if (hProgress && ::SendMessage(::GetDlgItem(hProgress, IDC_PROGRESS_INDEX), WM_GETTEXT, sizeof text,
+                                     reinterpret_cast<LPARAM>(text)) > 0)
+        shown.insert(text);
+      std::this_thread::yield();
+    }
+    run.join();
+    EXPECT_FALSE(shown.empty()) << "the window was never seen";
+    for (const std::string& text : shown) EXPECT_EQ(text.find('/'), std::string::npos) << text;
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath("y.txt")), "y");
+  }
 }
 
 TEST_F(TarReaderTest, ArchivesLongerThanThePrescanKeepsLandWhereAWholePrescanPutsThem) {

@@ -82,8 +82,9 @@ protected:
     return n;
   }
 
-  // The copied program on the suite's display, with a configuration folder of its own.
-  void StartProgram(const std::vector<std::string>& items = {}) {
+  // The copied program on the suite's display, with a configuration folder of its
+  // own; what it writes to its standard error goes to `errors` when given.
+  void StartProgram(const std::vector<std::string>& items = {}, const std::string& errors = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
@@ -97,6 +98,10 @@ protected:
     envp.push_back(nullptr);
     std::vector<std::string> args{m_dir.PosixPath("BrineFarrow")};
     args.insert(args.end(), items.begin(), items.end());
+    if (!errors.empty()) {
+      // The shell becomes the program: its process is the one started.
+      args.insert(args.begin(), {"sh", "-c", "exec \"$@\" 2>\"$0\"", errors});
+    }
     m_program = Spawn(args, envp.data());
     ASSERT_GT(m_program, 0);
   }
@@ -394,6 +399,25 @@ TEST_F(MainWindowScreenTest, EndSignalsEndTheProgramAsItsCloseBoxDoes) {
     EXPECT_NE(bftest::ReadFileBytes(m_dir.PosixPath("BrineFarrow.ini")).find("SelectedFolder=" + bftest::WinPathOf(shown)),
               std::string::npos);
   }
+}
+
+// A display that goes away under the program (its server ended) ends the
+// program at once, saying why, and nothing else: no heap torn by a clean-up
+// that runs while its other threads still work, no abort.
+TEST_F(MainWindowScreenTest, LosingTheDisplayEndsTheProgramWithoutAHeapError) {
+  const std::string errors = m_dir.PosixPath("errors.txt");
+  StartProgram({}, errors);
+  ASSERT_TRUE(WaitFor([&] { return !Windows(kMainTitle).empty(); })) << "no main window";
+  kill(m_xvfb, SIGKILL);
+  waitpid(m_xvfb, nullptr, 0);
+  m_xvfb = -1;
+  int status = -1;
+  ASSERT_TRUE(Ends(&status)) << "still running without a display";
+  const std::string text = bftest::ReadFileBytes(errors);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": " << text;
+  EXPECT_EQ(text.find("malloc"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
+  EXPECT_NE(text.find("the display has gone"), std::string::npos) << text;
 }
 
 // Alt with a menu's letter opens that menu of the bar whenever the window
