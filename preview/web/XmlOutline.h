@@ -26,8 +26,9 @@ struct XmlOutline {
   bool bCut = false;  // the document goes on past what is shown
 };
 
-constexpr size_t kMaxXmlLines = 5000;
-constexpr size_t kMaxXmlBytes = 512 * 1024;
+// A page of more lines takes the page renderer seconds to lay out.
+constexpr size_t kMaxXmlLines = 2000;
+constexpr size_t kMaxXmlBytes = 256 * 1024;
 constexpr int kMaxXmlIndent = 32;
 constexpr int kXmlIndentPixels = 16;  // two characters of the page's font
 
