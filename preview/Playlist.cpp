@@ -27,13 +27,11 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 // The text as UTF-8: a playlist that is not is taken for one written on a
-// Japanese Windows machine.
+// Japanese Windows machine, and a byte that is no CP932 either stands for
+// itself as it does in the names of this machine's files.
 std::string AsUtf8(std::string_view bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.remove_prefix(3);
-  if (bfwin::IsValidUtf8(bytes)) return std::string(bytes);
-  std::string out;
-  if (bfwin::Cp932ToUtf8(bytes, &out)) return out;
-  return std::string();
+  return bfwin::NameFromArchive(bytes, false);
 }
 
 // Each line, blanks taken off, while take says go on and the entries have room.
@@ -199,9 +197,6 @@ std::vector<std::string> PlaylistEntries(std::string_view bytes, PlaylistKind ki
 bool LocalEntryPath(const std::string& folder, const std::string& entryIn, std::string* pWinPath) {
   const std::string entry(Trimmed(entryIn));
   if (entry.empty()) return false;
-  // No name of a file holds a control character.
-  for (unsigned char c : entry)
-    if (c < 0x20 || c == 0x7F) return false;
   std::string path;
   if (HasScheme(entry)) {
     // Only the local file system's own addresses; every other scheme is the network's.
@@ -223,8 +218,12 @@ bool LocalEntryPath(const std::string& folder, const std::string& entryIn, std::
     for (size_t i = path.size() - entry.size(); i < path.size(); i++)
       if (path[i] == '/') path[i] = '\\';
   }
-  // "\\/server" is another machine's too, once its '/' separates.
-  if (path.empty() || path.compare(0, 2, "\\\\") == 0) return false;
+  // "\\/server" is another machine's too, once its '/' separates; a name
+  // ending in a separator is a folder's.
+  if (path.empty() || path.compare(0, 2, "\\\\") == 0 || path.back() == '\\') return false;
+  // No name of a file holds a control character, written or escaped.
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7F) return false;
   // A playlist that names a playlist is not followed.
   if (PlaylistKindOf(path) != PlaylistKind::kNone) return false;
   *pWinPath = path;

@@ -79,11 +79,12 @@ bool FileUrlPath(const std::string& url, std::string* pWinPath) {
   std::string posix;
   if (rest.empty() || rest[0] != '/' || !Unescaped(rest, &posix)) return false;
   // A shortcut written on Windows names a drive: file:///C:/dir/page.html.
-  if (posix.size() >= 3 && posix[2] == ':' && ((posix[1] | 0x20) >= 'a' && (posix[1] | 0x20) <= 'z')) {
+  // Not "/C:name", which would name a place relative to a drive's current folder.
+  if (posix.size() >= 4 && posix[2] == ':' && posix[3] == '/' && (posix[1] | 0x20) >= 'a' && (posix[1] | 0x20) <= 'z') {
     *pWinPath = posix.substr(1);
     for (char& c : *pWinPath)
       if (c == '/') c = '\\';
-    return pWinPath->size() > 2;
+    return true;
   }
   *pWinPath = bfwin::PosixToWin(posix);
   return !pWinPath->empty();

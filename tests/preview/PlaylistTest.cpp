@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Playlist.h"
+#include "TestSupport.h"
 #include "bftest/testing.h"
 
 namespace {
@@ -24,6 +25,8 @@ TEST(PlaylistTest, EachKindGivesItsEntriesInOrder) {
        "#EXTM3U\r\n#EXTINF:123,Song\r\na.mp3\r\n\r\n  sub/b.wav  \r\nhttp://example.org/c.mp3\r\n",
        {"a.mp3", "sub/b.wav", "http://example.org/c.mp3"}},
       {"m3u written in CP932", PlaylistKind::kM3u, "\x83\x5C\x83\x93\x83\x4F.mp3\n", {"ソング.mp3"}},
+      {"m3u in neither UTF-8 nor CP932: a byte of no character stands for itself", PlaylistKind::kM3u,
+       "caf\xE9.mp3\n", {"caf\xEF\x83\xA9.mp3"}},
       {"m3u8 with a byte order mark", PlaylistKind::kM3u, "\xEF\xBB\xBF\xE6\x9B\xB2.mp3\n", {"曲.mp3"}},
       {"asx refs, in case and quotes of any kind", PlaylistKind::kAsx,
        "<ASX version=\"3.0\"><!-- <ref href=\"no.wma\"/> --><Entry><Ref HREF=\"one.wma\"/></Entry>"
@@ -71,10 +74,13 @@ TEST(PlaylistTest, OnlyLocalFilesAreTaken) {
       {"//server/share/a.mp3", nullptr},
       {"\\/server/share/a.mp3", nullptr},
       {"C:relative.mp3", nullptr},
+      {"\\", nullptr},
+      {"sub/", nullptr},
       {"1:\\a.mp3", nullptr},
       {"nested.m3u", nullptr},
       {"other.ASX", nullptr},
       {"a\x01.mp3", nullptr},
+      {"file:///tmp/a%1F.mp3", nullptr},
       {"   ", nullptr},
   };
   for (const auto& c : cases) {
@@ -83,6 +89,17 @@ TEST(PlaylistTest, OnlyLocalFilesAreTaken) {
     EXPECT_EQ(c.path != nullptr, taken) << c.entry;
     if (c.path != nullptr && taken) EXPECT_EQ(c.path, path) << c.entry;
   }
+  // Found by fuzzing: a drive letter without its separator ("file:///C:ﾇx.wma")
+  // once made "C:ﾇx.wma", a name relative to the drive's current folder; it
+  // is a name under the root.
+  const std::vector<std::string> entries =
+      PlaylistEntries(bftest::ReadFileBytes(bftest::FixturePath("preview/playlist_file_url_drive_relative.asx")),
+                      PlaylistKind::kAsx);
+  ASSERT_EQ(2u, entries.size());
+  std::string path;
+  ASSERT_TRUE(LocalEntryPath(folder, entries[1], &path)) << entries[1];
+  EXPECT_EQ(0u, path.rfind("C:\\", 0)) << path;
+  EXPECT_EQ(std::string::npos, path.find(':', 2)) << path;
   EXPECT_EQ((std::vector<std::string>{"C:\\music\\a.mp3", "C:\\music\\b.mp3"}),
             PlaylistLocalFiles("C:\\music\\list.m3u", "a.mp3\nhttp://x/y.mp3\nb.mp3\n"));
 }
