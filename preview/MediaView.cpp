@@ -75,6 +75,32 @@ BOOL CMediaView::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT 
 }
 
 BOOL CMediaView::Open(LPCTSTR lpszPath) {
+  m_list.clear();
+  m_nListIndex = 0;
+  return OpenFile(lpszPath);
+}
+
+BOOL CMediaView::OpenList(const std::vector<CString>& files) {
+  m_list = files;
+  m_nListIndex = 0;
+  if (m_list.empty()) {
+    m_state = bfwin::MediaState();
+    m_bOpenFailed = TRUE;
+    Invalidate(FALSE);
+    return FALSE;
+  }
+  return OpenFromList(0);
+}
+
+BOOL CMediaView::OpenFromList(int nFrom) {
+  for (int i = nFrom; i < static_cast<int>(m_list.size()); i++) {
+    m_nListIndex = i;
+    if (OpenFile(m_list[i])) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CMediaView::OpenFile(LPCTSTR lpszPath) {
   m_state = bfwin::MediaState();
   m_bFrameDrawn = FALSE;
   m_bOpenFailed = FALSE;
@@ -167,6 +193,11 @@ LRESULT CMediaView::OnPlayerNews(WPARAM, LPARAM) {
   const BOOL bFrame = bfwin::MediaPlayerUpdate(m_pPlayer, &state);
   const bool bShapeChanged = state.video != m_state.video || state.failed != m_state.failed;
   m_state = state;
+  // A playlist goes on with its next file when one ends or fails; the last stays.
+  if (((state.opened && state.ended) || state.failed) && m_nListIndex + 1 < static_cast<int>(m_list.size())) {
+    OpenFromList(m_nListIndex + 1);
+    return 0;
+  }
   if (bFrame || bShapeChanged) {
     DrawPicture();
     const CRect pic = PictureRect();

@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+#include <vector>
+
 #include "win/mediaplayer.h"
 
 class CMediaView : public CWnd {
@@ -20,6 +22,12 @@ public:
   // control's source). FALSE when nothing could be started: the view then
   // says the file cannot be played.
   BOOL Open(LPCTSTR lpszPath);
+  // Plays the files one after another, from the first that can be started; a
+  // file that cannot be played is passed over. FALSE when none could be
+  // started (an empty list too): the view then says the file cannot be played.
+  BOOL OpenList(const std::vector<CString>& files);
+  // The file of the list that plays (0 for a single file).
+  int ListIndex() const { return m_nListIndex; }
   // Back to the start, paused (the players' stop before they go).
   void Stop();
   void Pause(BOOL bPause);
@@ -47,6 +55,9 @@ private:
   void DrawPicture();
   void PaintBar(CDC& dc);
   void FreeFrame();
+  // Starts the list's files from nFrom on until one starts.
+  BOOL OpenFromList(int nFrom);
+  BOOL OpenFile(LPCTSTR lpszPath);
 
   bfwin::MediaPlayer* m_pPlayer = nullptr;
   bfwin::MediaState m_state;
@@ -55,4 +66,6 @@ private:
   void* m_pFrameBits = nullptr;
   CSize m_frameSize;
   BOOL m_bFrameDrawn = FALSE;
+  std::vector<CString> m_list;  // a playlist's files; empty for a single file
+  int m_nListIndex = 0;
 };

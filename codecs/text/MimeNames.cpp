@@ -379,4 +379,11 @@ bool FileNameParameter(const std::string& strParameters, std::string* pName) {
   return false;
 }
 
+std::string ParameterValue(const std::string& strParameters, const std::string& strName) {
+  const std::string strWanted = Lowered(strName);
+  for (const Parameter& parameter : ReadParameters(strParameters))
+    if (parameter.strName == strWanted) return parameter.strValue;
+  return std::string();
+}
+
 }  // namespace textfmt

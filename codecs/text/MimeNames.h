@@ -20,4 +20,8 @@ std::string JisToSjis(const std::string& strJis);
 // "filename*0", "filename*1"..., else "filename". False when there is none.
 bool FileNameParameter(const std::string& strParameters, std::string* pName);
 
+// A plain parameter of a header's value ("boundary", "charset", "start"), its name
+// compared without regard to case, unquoted and as written; empty when there is none.
+std::string ParameterValue(const std::string& strParameters, const std::string& strName);
+
 }  // namespace textfmt

@@ -1,7 +1,8 @@
 // Identification of the selected file: the information pane's fields, the
 // preview in the view pane and, for an archive, its listing on the job
 // thread. Selecting a file only ever reads it: nothing is started or opened
-// in another program; only an Internet shortcut's web address is fetched.
+// in another program; only an Internet shortcut's web address is fetched (a
+// playlist's own web addresses are not).
 #include "window/MainFilerDlg.h"
 
 #include <commctrl.h>
@@ -17,6 +18,7 @@
 #include "HeadReader.h"
 #include "InternetShortcut.h"
 #include "PictureLoad.h"
+#include "Playlist.h"
 #include "PreviewMessages.h"
 #include "PreviewPlan.h"
 #include "SelectionSummary.h"
@@ -75,6 +77,19 @@ CString ShortcutAddress(LPCTSTR lpszPath) {
   int n = 0;
   if (!ReadHeadBytes(lpszPath, kMaxShortcutBytes, buf, &n)) return CString();
   return CString(web::InternetShortcutUrl(std::string_view(reinterpret_cast<const char*>(buf.data()), n)).c_str());
+}
+
+// The local files a playlist or metafile names; false for a file that is
+// none (a .ram or .rmp may hold the media itself).
+bool PlaylistFiles(LPCTSTR lpszPath, std::vector<CString>* pFiles) {
+  if (PlaylistKindOf(lpszPath) == PlaylistKind::kNone) return false;
+  std::vector<BYTE> buf;
+  int n = 0;
+  if (!ReadHeadBytes(lpszPath, static_cast<int>(kMaxPlaylistBytes), buf, &n)) return false;
+  const std::string_view bytes(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
+  if (!IsPlaylistText(bytes)) return false;
+  for (const std::string& file : PlaylistLocalFiles(lpszPath, bytes)) pFiles->push_back(file.c_str());
+  return true;
 }
 
 }  // namespace
@@ -240,7 +255,11 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
       if (bReal && !m_bRealAudioShown) CreateRealView();
       if (!bReal && !m_bMediaShown) CreateMediaView();
       CMediaView& view = bReal ? m_realView : m_mediaView;
-      view.Open(strPath);
+      std::vector<CString> list;
+      if (PlaylistFiles(strPath, &list))
+        view.OpenList(list);
+      else
+        view.Open(strPath);
       view.ShowWindow(SW_SHOW);
       break;
     }

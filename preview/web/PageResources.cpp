@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "MhtmlPage.h"
 #include "PageText.h"
 #include "WebFetch.h"
 #include "WebLinks.h"
@@ -65,27 +66,37 @@ bool ReadLocalFile(const std::string& winPath, size_t maxBytes, bool bCut, std::
   return ok;
 }
 
+bool FileUrlPath(const std::string& url, std::string* pWinPath) {
+  std::string src = url.substr(0, url.find_first_of("?#"));
+  if (lstrcmpi(src.substr(0, 5).c_str(), "file:") != 0) return false;
+  std::string rest = src.substr(5);
+  if (rest.compare(0, 2, "//") == 0) {
+    const size_t slash = rest.find('/', 2);
+    const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+    if (!host.empty() && lstrcmpi(host.c_str(), "localhost") != 0) return false;  // another machine
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+  }
+  std::string posix;
+  if (rest.empty() || rest[0] != '/' || !Unescaped(rest, &posix)) return false;
+  // A shortcut written on Windows names a drive: file:///C:/dir/page.html.
+  // Not "/C:name", which would name a place relative to a drive's current folder.
+  if (posix.size() >= 4 && posix[2] == ':' && posix[3] == '/' && (posix[1] | 0x20) >= 'a' && (posix[1] | 0x20) <= 'z') {
+    *pWinPath = posix.substr(1);
+    for (char& c : *pWinPath)
+      if (c == '/') c = '\\';
+    return true;
+  }
+  *pWinPath = bfwin::PosixToWin(posix);
+  return !pWinPath->empty();
+}
+
 bool LocalFilePath(const std::string& pageFolder, const std::string& srcIn, std::string* pWinPath) {
   if (pageFolder.empty() || srcIn.empty()) return false;
   std::string src = srcIn;
   const size_t cut = src.find_first_of("?#");
   if (cut != std::string::npos) src.erase(cut);
-  std::string posixFromUrl;
-  if (HasScheme(src)) {
-    // Only the local file system's own addresses: file:///path (or file:/path).
-    if (lstrcmpi(src.substr(0, 5).c_str(), "file:") != 0) return false;
-    std::string rest = src.substr(5);
-    if (rest.compare(0, 2, "//") == 0) {
-      const size_t slash = rest.find('/', 2);
-      const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-      if (!host.empty() && lstrcmpi(host.c_str(), "localhost") != 0) return false;  // another machine
-      rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-    }
-    if (rest.empty() || rest[0] != '/') return false;
-    if (!Unescaped(rest, &posixFromUrl)) return false;
-    *pWinPath = bfwin::PosixToWin(posixFromUrl);
-    return !pWinPath->empty();
-  }
+  // Only the local file system's own addresses: file:///path (or file:/path).
+  if (HasScheme(src)) return FileUrlPath(src, pWinPath);
   if (src.compare(0, 2, "//") == 0) return false;  // a server's, with the page's scheme
   std::string rel;
   if (!Unescaped(src, &rel) || rel.empty()) return false;
@@ -112,6 +123,14 @@ CPageResources CPageResources::ForFetchedPage(const std::string& pageUrl, Reader
   return r;
 }
 
+CPageResources CPageResources::ForArchivedPage(const std::string& pageUrl, Reader reader) {
+  CPageResources r;
+  r.m_pageUrl = pageUrl;
+  r.m_reader = std::move(reader);
+  r.m_bArchived = true;
+  return r;
+}
+
 CPageResources::Reader CPageResources::ReaderOf(std::shared_ptr<const FetchedResources> fetched) {
   return [fetched](const std::string& address, PageResource* pResource) {
     if (!fetched) return false;
@@ -131,7 +150,15 @@ std::string CPageResources::AddressOf(const std::string& src, const std::string&
     std::string path;
     return LocalFilePath(base.empty() ? m_pageFolder : base, src, &path) ? path : std::string();
   }
-  if (m_pageUrl.empty() || src.empty()) return std::string();
+  if (src.empty()) return std::string();
+  if (m_bArchived) {
+    if (lstrcmpi(src.substr(0, 4).c_str(), "cid:") == 0) return ArchivedPartAddress(src);
+    const std::string from = !base.empty() ? base : !m_baseUrl.empty() ? m_baseUrl : m_pageUrl;
+    const std::string url = ResolveWebAddress(from, src);
+    // A page saved without an address of its own names its parts as they were saved.
+    return ArchivedPartAddress(url.empty() ? src : url);
+  }
+  if (m_pageUrl.empty()) return std::string();
   std::string url = ResolveWebAddress(!base.empty() ? base : !m_baseUrl.empty() ? m_baseUrl : m_pageUrl, src);
   const size_t fragment = url.find('#');
   if (fragment != std::string::npos) url.erase(fragment);

@@ -29,6 +29,10 @@ using FetchedResources = std::map<std::string, PageResource>;
 // server) and for any address when pageFolder is empty.
 bool LocalFilePath(const std::string& pageFolder, const std::string& src, std::string* pWinPath);
 
+// The local file a file: address names (file:///path or file://localhost/path),
+// as a Windows path; false for another scheme or another machine's file.
+bool FileUrlPath(const std::string& url, std::string* pWinPath);
+
 // A local file's bytes, at most maxBytes of them: of a larger file its start
 // when bCut, else nothing (false).
 bool ReadLocalFile(const std::string& winPath, size_t maxBytes, bool bCut, std::string* pBytes);
@@ -44,6 +48,10 @@ public:
   static CPageResources ForLocalPage(const std::string& pageFolder);
   // A page that came from pageUrl (after redirects), its resources read through reader.
   static CPageResources ForFetchedPage(const std::string& pageUrl, Reader reader);
+  // A page saved with its resources in one file, from pageUrl (empty when the
+  // file does not say): what it names is read through reader, by the address
+  // ArchivedPartAddress gives, and never fetched.
+  static CPageResources ForArchivedPage(const std::string& pageUrl, Reader reader);
   // The reader of what was fetched before.
   static Reader ReaderOf(std::shared_ptr<const FetchedResources> fetched);
 
@@ -77,7 +85,8 @@ private:
   std::string m_pageFolder;  // a local page's
   std::string m_pageUrl;     // a fetched page's
   std::string m_baseUrl;     // a fetched page's <base href>
-  Reader m_reader;           // a fetched page's
+  Reader m_reader;           // a fetched or archived page's
+  bool m_bArchived = false;
   std::set<std::string> m_sheetsRead;
 };
 

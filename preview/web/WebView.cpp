@@ -8,12 +8,14 @@
 
 #include <litehtml.h>
 
+#include "MhtmlPage.h"
 #include "PageResources.h"
 #include "PageText.h"
 #include "ResourceCollector.h"
 #include "WebFetch.h"
 #include "WebLinks.h"
 #include "WebPainter.h"
+#include "XmlOutline.h"
 
 namespace {
 
@@ -71,6 +73,20 @@ UINT FetchThread(LPVOID pParam) {
   // The view may be gone by now: then nobody takes the message.
   if (!job->bCancel.load()) ::PostMessage(job->hwnd, WM_PAGE_FETCHED, job->nNumber, 0);
   return 0;
+}
+
+enum class PageKind { kNone, kPage, kArchived, kXml };
+
+// What the browser control would take a local file for, by its extension.
+PageKind PageKindOf(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('\\', dot) != std::string::npos) return PageKind::kNone;
+  const std::string ext = path.substr(dot);
+  for (const char* page : {".htm", ".html", ".shtml", ".shtm", ".shm", ".xhtml"})
+    if (lstrcmpi(ext.c_str(), page) == 0) return PageKind::kPage;
+  if (lstrcmpi(ext.c_str(), ".mht") == 0 || lstrcmpi(ext.c_str(), ".mhtml") == 0) return PageKind::kArchived;
+  if (lstrcmpi(ext.c_str(), ".xml") == 0) return PageKind::kXml;
+  return PageKind::kNone;
 }
 
 }  // namespace
@@ -148,19 +164,47 @@ void CWebView::Navigate(LPCTSTR lpszUrl) {
     m_p->job = job;
     ShowStatus(CString("ﾍﾟｰｼﾞを取得しています: ") + url.c_str());
     AfxBeginThread(FetchThread, new std::shared_ptr<FetchJob>(job));
+  } else if (std::string local; web::FileUrlPath(url, &local) && PageKindOf(local) != PageKind::kNone) {
+    // A local page's file: address shows it as its path does.
+    ShowLocalPage(local);
   } else if (url.find("://") != std::string::npos || (url.size() > 2 && url[1] != ':' && url.find(':') != std::string::npos)) {
     ShowStatus(CString("http と https 以外のｱﾄﾞﾚｽは開きません: ") + url.c_str());
   } else {
-    std::string bytes;
-    // A page larger than a preview shows is read as far as the limit.
-    if (!web::ReadLocalFile(url, web::kMaxPageBytes, true, &bytes)) {
-      ShowStatus(CString("ﾌｧｲﾙを読めません: ") + lpszUrl);
+    ShowLocalPage(url);
+  }
+}
+
+void CWebView::ShowLocalPage(const std::string& path) {
+  std::string bytes;
+  // A page larger than a preview shows is read as far as the limit.
+  if (!web::ReadLocalFile(path, web::kMaxPageBytes, true, &bytes)) {
+    ShowStatus(CString("ﾌｧｲﾙを読めません: ") + path.c_str());
+    return;
+  }
+  const size_t cut = path.rfind('\\');
+  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  switch (PageKindOf(path)) {
+    case PageKind::kArchived: {
+      // A page saved whole shows what it was saved with, and nothing else;
+      // a file so named that is no message is taken for the page it may be.
+      web::ArchivedPage page = web::ReadArchivedPage(bytes);
+      if (page.bOk) {
+        ShowPage(page.html, web::CPageResources::ForArchivedPage(page.pageUrl, web::CPageResources::ReaderOf(page.parts)),
+                 std::string(), web::IsFetchableUrl(page.pageUrl) ? page.pageUrl : std::string());
+        return;
+      }
+      break;
+    }
+    case PageKind::kXml: {
+      const web::XmlOutline outline = web::OutlineXml(web::PageTextAsUtf8(bytes, web::XmlDeclaredCharset(bytes)));
+      // The outline names nothing: no resources are read for it.
+      ShowPage(web::XmlOutlinePage(outline), web::CPageResources(), std::string(), std::string());
       return;
     }
-    const size_t cut = url.rfind('\\');
-    const std::string folder = cut == std::string::npos ? std::string() : url.substr(0, cut + 1);
-    ShowPage(web::PageTextAsUtf8(bytes), web::CPageResources::ForLocalPage(folder), folder, std::string());
+    default:
+      break;
   }
+  ShowPage(web::PageTextAsUtf8(bytes), web::CPageResources::ForLocalPage(folder), folder, std::string());
 }
 
 LRESULT CWebView::OnPageFetched(WPARAM wParam, LPARAM) {

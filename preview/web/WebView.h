@@ -22,7 +22,9 @@ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   // What the browser control's navigate does here: a Windows path shows that
-  // local page, an http or https address is fetched and shown when it comes;
+  // local page (a page saved whole as a MIME message with what it was saved
+  // with, an XML document as its indented text), as does a file: address of a
+  // local page; an http or https address is fetched and shown when it comes;
   // anything else shows a line saying why it is not shown, and an empty
   // address an empty page.
   void Navigate(LPCTSTR lpszUrl);
@@ -57,6 +59,8 @@ private:
   struct Impl;
   void ShowPage(const std::string& utf8, web::CPageResources resources, const std::string& pageFolder,
                 const std::string& pageUrl);
+  // A page from this machine: a web page, a page saved whole, or an XML document.
+  void ShowLocalPage(const std::string& path);
   void ShowStatus(const CString& strText);
   void Layout();
   void ScrollTo(int y);

@@ -112,6 +112,14 @@ protected:
       EXPECT_LE(size.cx, rc.right) << "field " << id << ": " << text;
     }
   }
+  // What a view shows at a point, painted first.
+  static COLORREF Shown(HWND view, CPoint at) {
+    ::UpdateWindow(view);
+    HDC dc = ::GetDC(view);
+    const COLORREF c = ::GetPixel(dc, at.x, at.y);
+    ::ReleaseDC(view, dc);
+    return c;
+  }
   static void Picture(HWND hwnd, const std::string& name) {
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/" + name));
   }
@@ -510,13 +518,6 @@ TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSav
   ASSERT_TRUE(bftest::MakeMediaSample(bftest::MediaSample::ToneRealAudio, File("tone.ra")));
   bftest::WriteFileBytes(File("movie.swf"), "FWS\x06" + std::string(16, '\0'));
   fs::copy_file(bftest::FixturePath("pe/version32.dll"), File("saver.scr"));
-  auto shown = [](HWND view, CPoint at) {
-    ::UpdateWindow(view);
-    HDC dc = ::GetDC(view);
-    const COLORREF c = ::GetPixel(dc, at.x, at.y);
-    ::ReleaseDC(view, dc);
-    return c;
-  };
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"movie.avi"});
     HWND media = ::GetDlgItem(hwnd, IDC_MEDIAPLAYER);
@@ -528,7 +529,7 @@ TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSav
     // Played on its own to its last picture, which stays in the view.
     const CPoint middle = dlg.m_mediaView.PictureRect().CenterPoint();
     ASSERT_TRUE(bftest::WaitUntil([&] {
-      const COLORREF c = shown(media, middle);
+      const COLORREF c = Shown(media, middle);
       return dlg.m_mediaView.State().ended && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
     })) << "the movie never ended on its blue picture";
     Picture(hwnd, "preview-movie.png");
@@ -549,6 +550,69 @@ TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSav
     Picture(hwnd, "preview-flash.png");
     Select(dlg, {"saver.scr"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_SAVERPREVIEW)), "ｽｸﾘｰﾝｾｰﾊﾞｰはWindows用のため、動かせません。");
+  });
+}
+
+// Pages saved whole, XML documents, playlists and shortcuts to local pages
+// each get the view that shows them, as a user selects them.
+TEST_F(MainWindowPreviewTest, SavedPagesXmlPlaylistsAndFileShortcutsPreviewInTheirViews) {
+  bftest::WriteFileBytes(File("saved.mht"),
+                         "From: <Saved by Blink>\r\nSnapshot-Content-Location: http://127.0.0.1:1/\r\n"
+                         "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n"
+                         "\tboundary=\"----MultipartBoundary--q----\"\r\n\r\n\r\n"
+                         "------MultipartBoundary--q----\r\nContent-Type: text/html\r\n"
+                         "Content-Transfer-Encoding: quoted-printable\r\nContent-Location: http://127.0.0.1:1/\r\n\r\n"
+                         "<html><head><title>saved</title><link rel=3D\"stylesheet\" href=3D\"s.css\"></head>=\r\n"
+                         "<body><h1>Saved page</h1><p>from one file</p></body></html>\r\n"
+                         "------MultipartBoundary--q----\r\nContent-Type: text/css\r\n"
+                         "Content-Transfer-Encoding: base64\r\nContent-Location: http://127.0.0.1:1/s.css\r\n\r\n"
+                         "aDEgeyBjb2xvcjogI2ZmMDAwMDsgYm9yZGVyOiA0cHggc29saWQgIzAwMDBmZiB9\r\n"
+                         "------MultipartBoundary--q------\r\n");
+  bftest::WriteFileBytes(File("doc.xml"),
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog><title>目録</title>"
+                         "<book id=\"1\"><name>本</name><price>100</price></book><book id=\"2\"/></catalog>\n");
+  fs::create_directories(File("media"));
+  ASSERT_TRUE(bftest::MakeMediaSample(bftest::MediaSample::RedThenBlueMovie, File("media/movie.avi")));
+  ASSERT_TRUE(bftest::MakeMediaSample(bftest::MediaSample::ToneWave, File("media/tone.wav")));
+  bftest::WriteFileBytes(File("list.m3u"),
+                         "#EXTM3U\r\nhttp://127.0.0.1:1/far.mp3\r\nmedia/missing.avi\r\nmedia/movie.avi\r\n"
+                         "media\\tone.wav\r\n");
+  bftest::WriteFileBytes(File("page.html"), "<html><head><title>local page</title></head><body>here</body></html>");
+  bftest::WriteFileBytes(File("local.url"), "[InternetShortcut]\r\nURL=file://" + File("page.html") + "\r\n");
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    Select(dlg, {"saved.mht"});
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "saved");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "MIME HTML 文書");
+    EXPECT_FALSE(dlg.m_webView.IsBusy()) << "a saved page fetches nothing";
+    Picture(hwnd, "preview-mhtml.png");
+
+    Select(dlg, {"doc.xml"});
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "目録");
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "XML 文書");
+    EXPECT_GT(dlg.m_webView.GetPageHeight(), 80);
+    Picture(hwnd, "preview-xml.png");
+
+    Select(dlg, {"local.url"});
+    EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "local page");
+    Picture(hwnd, "preview-url-file.png");
+
+    // The web address is passed over, the missing file too: the movie plays,
+    // then the sound after it.
+    Select(dlg, {"list.m3u"});
+    HWND media = ::GetDlgItem(hwnd, IDC_MEDIAPLAYER);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "M3U type");
+    const CPoint middle = dlg.m_mediaView.PictureRect().CenterPoint();
+    ASSERT_TRUE(bftest::WaitUntil([&] {
+      const COLORREF c = Shown(media, middle);
+      const bool red = GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+      const bool blue = GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+      return dlg.m_mediaView.ListIndex() == 1 && (red || blue);
+    })) << "the playlist's movie never showed";
+    Picture(hwnd, "preview-m3u.png");
+    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_mediaView.ListIndex() == 2 && dlg.m_mediaView.State().ended; }))
+        << "the playlist never went on to its sound";
+    EXPECT_FALSE(dlg.m_mediaView.State().failed);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MediaFiles.h"
 #include "MediaView.h"
@@ -138,6 +139,24 @@ TEST_F(MediaViewTest, WhatCannotBePlayedIsSaidInTheView) {
   Picture("media-view-failed.png");
   EXPECT_FALSE(m_view.Open(bftest::WinPathOf(m_dir.PosixPath("missing.avi")).c_str()));
   EXPECT_TRUE(saysSo());
+}
+
+// A playlist's files play one after another; one that turns out not to play
+// once opened is passed over as one that is not there, and the last stays.
+TEST_F(MediaViewTest, PlaylistFilesPlayInTurnPassingOverWhatCannotPlay) {
+  const std::string noise = m_dir.PosixPath("noise.avi");
+  bftest::WriteFileBytes(noise, std::string(4096, '\x5A'));
+  const std::vector<CString> files = {bftest::WinPathOf(m_dir.PosixPath("missing.wav")).c_str(),
+                                      bftest::WinPathOf(noise).c_str(),
+                                      Make(bftest::MediaSample::ToneWave, "tone.wav").c_str()};
+  ASSERT_TRUE(m_view.OpenList(files));
+  EXPECT_EQ(1, m_view.ListIndex());
+  ASSERT_TRUE(bftest::WaitUntil([&] { return m_view.ListIndex() == 2 && m_view.State().ended; }));
+  EXPECT_FALSE(m_view.State().failed);
+  EXPECT_FALSE(SaysSomething());
+  // Nothing to play is said as for a file that cannot be played.
+  EXPECT_FALSE(m_view.OpenList({}));
+  EXPECT_TRUE(SaysSomething());
 }
 
 TEST_F(MediaViewTest, MidiIsSoundedToItsEnd) {

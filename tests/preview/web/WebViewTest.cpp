@@ -574,6 +574,127 @@ TEST_F(WebViewTest, WhatAFetchedPageNamesIsFetchedWithinItsLimits) {
   EXPECT_EQ(1, server.CountOf("/blue.png")) << "the later page's pictures are past the count";
 }
 
+std::string Base64Lines(const std::string& bytes) {
+  const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                       (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
+                       (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
+    out += abc[v >> 18 & 63];
+    out += abc[v >> 12 & 63];
+    out += i + 1 < bytes.size() ? abc[v >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? abc[v & 63] : '=';
+    if ((i / 3 + 1) % 19 == 0) out += "\r\n";  // 76 characters a line
+  }
+  return out + "\r\n";
+}
+
+// Quoted-printable as Chromium writes it: '=' escaped, lines broken softly at 76.
+std::string QuotedPrintable(const std::string& text) {
+  std::string out, line;
+  for (char c : text) {
+    const std::string piece = c == '=' ? "=3D" : std::string(1, c);
+    if (line.size() + piece.size() > 75) {
+      out += line + "=\r\n";
+      line.clear();
+    }
+    line += piece;
+  }
+  return out + line + "\r\n";
+}
+
+// A page saved whole as a browser saves it ("Save as single file"): the page
+// in quoted-printable, its style sheet and pictures in base64, each named by
+// its web address, one by its Content-ID. They all show, from the file alone:
+// the server the page came from is never asked.
+TEST_F(WebViewTest, SavedPagesShowWhatTheyWereSavedWith) {
+  LocalHttpServer server({});
+  const std::string site = server.Url("/site/");
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>保存したページ</title>"
+      "<link rel=\"stylesheet\" type=\"text/css\" href=\"css/look.css\"></head>"
+      "<body style=\"margin:0\"><div id=\"a\"></div><img src=\"pics/blue.png\"><img src=\"cid:green-1@mhtml.blink\">"
+      "<img src=\"http://127.0.0.1:1/not-saved.png\"><div id=\"b\"></div></body></html>";
+  const std::string boundary = "----MultipartBoundary--Yx9VpZbE7qPLnQ4fJw3m----";
+  auto part = [&](const std::string& headers, const std::string& body) {
+    return "--" + boundary + "\r\n" + headers + "\r\n" + body;
+  };
+  const std::string mhtml =
+      "From: <Saved by Blink>\r\nSnapshot-Content-Location: " + site +
+      "\r\nSubject: =?utf-8?Q?=E4=BF=9D=E5=AD=98?=\r\nDate: Thu, 17 Dec 2026 01:00:00 -0000\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary + "\"\r\n\r\n\r\n" +
+      part("Content-Type: text/html\r\nContent-ID: <frame-0@mhtml.blink>\r\n"
+           "Content-Transfer-Encoding: quoted-printable\r\nContent-Location: " + site + "\r\n",
+           QuotedPrintable(html)) +
+      part("Content-Type: text/css\r\nContent-Transfer-Encoding: quoted-printable\r\nContent-Location: " + site +
+               "css/look.css\r\n",
+           QuotedPrintable("@charset \"utf-8\";\r\n#a { background-color: #ff0000; width: 50px; height: 20px }\r\n"
+                           "#b { width: 30px; height: 10px; background-image: url(\"../pics/blue.png\") }\r\n")) +
+      part("Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location: " + site +
+               "pics/blue.png\r\n",
+           Base64Lines(SolidPng(40, 30, kBlue))) +
+      part("Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <green-1@mhtml.blink>\r\n"
+           "Content-Location: cid:green-1@mhtml.blink\r\n",
+           Base64Lines(SolidPng(20, 20, kGreen))) +
+      "--" + boundary + "--\r\n";
+  ShowLocal("saved/page.mhtml", mhtml);
+  EXPECT_EQ("保存したページ", Text());
+  auto pic = Picture("web-saved-page");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CRect(0, 0, 50, 20), Find(pic, kRed));
+  const CRect green = Find(pic, kGreen);
+  EXPECT_EQ(40, green.left);
+  EXPECT_EQ(CSize(20, 20), green.Size());
+  // The picture, and the sheet's background of it below.
+  const CRect blue = Find(pic, kBlue);
+  EXPECT_EQ(CRect(0, 20, 40, blue.bottom), blue);
+  EXPECT_GE(blue.bottom, 60);
+  EXPECT_TRUE(server.Requests().empty());
+
+  // A .mht that is no message is the page it holds.
+  ShowLocal("plain.mht", "<html><head><title>plain</title></head><body>x</body></html>");
+  EXPECT_EQ("plain", Text());
+}
+
+// An XML document shows as its indented text, its tags coloured, with the
+// text of its <title> as the page's title.
+TEST_F(WebViewTest, XmlDocumentsShowAsTheirIndentedText) {
+  bftest::WriteFileBytes(m_dir.PosixPath("feed.xml"),
+                         Sjis("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
+                              "<rss version=\"2.0\"><channel><title>お知らせ</title>"
+                              "<item><title>one</title><link>http://127.0.0.1:1/</link></item>"
+                              "<item><description>two\nlines</description></item></channel></rss>"));
+  Show(bftest::WinPathOf(m_dir.PosixPath("feed.xml")));
+  EXPECT_EQ("お知らせ", Text());
+  EXPECT_GT(m_view.GetPageHeight(), 100);
+  auto pic = Picture("web-xml");
+  ASSERT_TRUE(pic);
+  // The tags' colour, the first at the page's left, later ones indented.
+  const CRect tags = Find(pic, RGB(0x80, 0, 0));
+  EXPECT_LT(tags.left, 12);
+  EXPECT_GT(tags.Height(), 100);
+}
+
+// An Internet shortcut may name a local page by a file: address; it shows as
+// the page's own path does. Another machine's file is not opened.
+TEST_F(WebViewTest, FileAddressesOfLocalPagesShowThePage) {
+  WriteSolidPng(m_dir.PosixPath("site/blue.png"), 40, 30, kBlue);
+  bftest::WriteFileBytes(m_dir.PosixPath("site/my page.html"),
+                         "<html><head><title>local</title></head><body style=\"margin:0\"><img src=\"blue.png\">"
+                         "</body></html>");
+  std::string url = "file://" + m_dir.PosixPath("site/my%20page.html");
+  Show(url);
+  EXPECT_EQ("local", Text());
+  auto pic = Picture("web-file-address");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(CRect(0, 0, 40, 30), Find(pic, kBlue));
+  Show("file://localhost" + m_dir.PosixPath("site/my%20page.html") + "#top");
+  EXPECT_EQ("local", Text());
+  Show("file://server/share/page.html");
+  EXPECT_EQ(0u, Text().rfind("http と https 以外のｱﾄﾞﾚｽは開きません: ", 0)) << Text();
+}
+
 TEST_F(WebViewTest, WhatIsNotShownIsSaidInOneLine) {
   struct Case {
     const char* url;
