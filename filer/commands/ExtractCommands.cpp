@@ -7,6 +7,7 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "FileType.h"
+#include "Files.h"
 #include "JobCodes.h"
 #include "PathNames.h"
 #include "commands/JobCommandFrame.h"
@@ -21,7 +22,9 @@ ArchiveKind ArchiveKindOf(const CString& strPath, int nHeadBytes) {
   return ArchiveKindOfFileType(CFileType().IdentifyArchive(strPath, nHeadBytes));
 }
 
+// A run that wrote nothing has taken its folder away again: nothing to show.
 void OpenFolderWindow(HWND hWnd, const CString& strFolder) {
+  if (!IsFolder(strFolder)) return;
   ::ShellExecute(hWnd, "open", "EXPLORER.EXE", strFolder, NULL, SW_SHOW);
 }
 

@@ -259,7 +259,10 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
   }
 
   const BOOL bFailed = !log.IsEmpty() || theApp.m_nNotices.load() != nNoticesBefore;
-  for (const CString& strResult : results) OpenResultFolder(GetSafeHwnd(), strResult);
+  // A run that wrote nothing takes away the folder it made; its log says why, and
+  // there is no folder left to show.
+  for (const CString& strResult : results)
+    if (IsFolder(strResult)) OpenResultFolder(GetSafeHwnd(), strResult);
   if (bCreated && pSettings->m_bDragAndDropAfterOpenCompress)
     ::ShellExecute(GetSafeHwnd(), "open", "EXPLORER.EXE", strLastOutput, NULL, SW_SHOW);
   if (!log.IsEmpty()) {

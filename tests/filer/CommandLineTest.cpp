@@ -369,3 +369,25 @@ TEST_F(CommandLineTest, FolderThatCannotBeOpenedIsNamedWithTheReason) {
   EXPECT_EQ(texts[0], "フォルダを開けません。\r\n" + Win("out") + "\\arc\\\r\n\r\n"
                       "フォルダを開くプログラム (xdg-open) が見つかりません。");
 }
+
+// A dropped archive that writes nothing (cut before its first entry, or its password
+// cancelled) leaves no folder behind, so no folder is opened afterwards and no
+// message says one was not found; the log tells what happened.
+TEST_F(CommandLineTest, AnArchiveThatWroteNothingOpensNoFolder) {
+  Put("in/placeholder", "");
+  std::filesystem::copy_file(bftest::FixturePath("rar") + "/rar_encrypted_data.rar", Posix("in/sealed.rar"));
+  std::filesystem::copy_file(bftest::FixturePath("rar") + "/rar_subblock_cut.rar", Posix("in/cut.rar"));
+  Put("bin/placeholder", "");
+  m_settings.m_bDragAndDropAfterOpen = TRUE;
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_PASSWORD), IDCANCEL, bftest::Repeat::Always);
+  const char* path = getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  setenv("PATH", Posix("bin").c_str(), 1);
+  const int result = Drop({Win("in/sealed.rar"), Win("in/cut.rar")});
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(m_errorLogsShown, 1);
+  EXPECT_FALSE(std::filesystem::exists(Posix("out/sealed")));
+  EXPECT_FALSE(std::filesystem::exists(Posix("out/cut")));
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+}
