@@ -175,13 +175,15 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   // Code page 932 as on Windows; what it cannot hold stays UTF-8, flagged so.
   // Tools that do not read code page 932 take a code page 932 name from its
   // Unicode Path field instead. A name that is neither UTF-8 nor code page 932
-  // on the disk has no form a reader could be told of (TakesName refuses it).
+  // on the disk is no text to convert: its bytes go in unflagged, as tar and the
+  // other writers store them, and a reader on the same system gives them back.
   std::string strUnicode;
-  if (!writer::UnicodeName(lpszName, writer::kBackslashSeparates, &strUnicode)) return kZipBadArgument;
   std::string strName;
   uint16_t nFlag = 0;
   std::vector<unsigned char> unicodePath;
-  if (!bfwin::Utf8ToCp932(strUnicode, &strName)) {
+  if (!writer::UnicodeName(lpszName, writer::kBackslashSeparates, &strUnicode)) {
+    strName = writer::RealName(lpszName, writer::kBackslashSeparates);
+  } else if (!bfwin::Utf8ToCp932(strUnicode, &strName)) {
     strName = strUnicode;
     nFlag |= kFlagUtf8;
   } else if (!IsAscii(strName)) {
