@@ -208,6 +208,11 @@ TEST_F(ZipCompressTest, DiskNamesInNeitherUtf8NorCodePage932KeepTheirBytes) {
     SCOPED_TRACE(e.rawName);
     EXPECT_EQ(e.flag & 0x800, 0);
     EXPECT_EQ(e.localExtra, "");
+    // Made on Unix, with a mode, so that unzip takes the bytes as they are rather
+    // than through a DOS code page.
+    const bool raw = e.rawName != "ok.txt" && e.rawName != "d/";
+    EXPECT_EQ(e.madeBy, raw ? 0x0314 : 0);
+    EXPECT_EQ(e.externalAttributes >> 16, raw ? 0100644u : 0u);
     stored[e.rawName] = e.data;
   }
   EXPECT_EQ(stored, (std::map<std::string, std::string>{
