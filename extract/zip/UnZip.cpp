@@ -229,6 +229,7 @@ void CUnZip::ReadCentral() {
   });
   m_centralMet.assign(m_central.size(), false);
   m_centralInData.assign(m_central.size(), false);
+  m_input.Seek(0);  // where every walk begins
 }
 
 void CUnZip::MeetInCentral() {
@@ -645,6 +646,8 @@ BOOL CUnZip::ReadDescriptor() {
 
 BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   if (!m_input.Open(lpszPath)) return FALSE;
+  // Names as the runs take them, which the directory's Unicode Path may give.
+  ReadCentral();
   unsigned nMaxVersion = 0;
   unsigned nMethodBits = 0;
   BOOL bFirst = TRUE;

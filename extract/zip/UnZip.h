@@ -86,7 +86,7 @@ private:
   // Large reads and writes of a whole entry, with the stop button looked at between steps.
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
-  // The central directory, as the archive opens.
+  // The central directory, as the archive opens; the input is left at its start.
   void ReadCentral();
   zipfmt::ReadAtFunction ReadAt();
   // Marks the directory's record of the local header the walk stands at (one, however

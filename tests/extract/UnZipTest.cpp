@@ -675,6 +675,17 @@ TEST_F(UnZipTest, UnicodePathFieldOfAnUnknownVersionIsPassedOver) {
   ExtractAll("later.zip");
   EXPECT_EQ(FilesUnder(OutPath("later")), (std::set<std::string>{"日.txt", "both.txt"}));
   EXPECT_EQ(Log(), "");
+  // Listed under the same name, and chosen by it.
+  CUnZip reader;
+  ZipListing listing;
+  ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath("later.zip")).c_str(), listing));
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_EQ(std::string(listing.entries[0].strName), "f日.txt");
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  ExtractSelected("later.zip", {"日.txt"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"later/", "later/日.txt"}));
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(UnZipTest, EntriesWithSizesAfterTheDataAreRead) {
