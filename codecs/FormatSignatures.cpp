@@ -50,10 +50,14 @@ bool IsLzhHeaderStart(const unsigned char* p, size_t n) {
 bool IsZipLocalHeader(const unsigned char* p, size_t n) {
   if (n < 28 || p[0] != 'P' || p[1] != 'K' || p[2] != 3 || p[3] != 4) return false;
   const unsigned nVersion = p[4];
+  const unsigned nFlags = p[6] | p[7] << 8;
   const unsigned nMethod = p[8] | p[9] << 8;
-  const unsigned nDate = p[12] | p[13] << 8;
   const unsigned nNameLength = p[26] | p[27] << 8;
-  if (nVersion == 0 || nDate == 0 || nNameLength == 0) return false;
+  if (nNameLength == 0) return false;
+  // Android packages, jar tools and reproducible builds write a zero version and
+  // date; what a real header cannot have is a stored entry of two sizes.
+  const auto le32 = [p](size_t i) { return p[i] | p[i + 1] << 8 | p[i + 2] << 16 | static_cast<unsigned>(p[i + 3]) << 24; };
+  if (nMethod == 0 && !(nFlags & 0x0009) && le32(18) != le32(22)) return false;
   // The reader's methods: Store, Shrink, Reduce 1-4, Implode, Deflate, Deflate64.
   const bool bKnownMethod = nMethod <= 9 && nMethod != 7;
   return bKnownMethod || nVersion <= kMaxZipVersion;

@@ -19,10 +19,10 @@ const unsigned kMaxZipVersion = 63;
 
 // Whether a ZIP local file header that the ZIP reader takes for an entry starts at p
 // (n bytes at hand, at least the fixed fields up to the name's length): the
-// signature, a version needed whose low byte is set (the high byte names the
-// writer's system), a date and a name. A method the reader does not decode still
-// makes an entry, which it refuses alone, when the version asked for is one of the
-// APPNOTE's.
+// signature, a name, and for a stored entry whose sizes stand in the header (not
+// encrypted) one size twice. The version needed and the date may be zero. A method
+// the reader does not decode still makes an entry, which it refuses alone, when
+// the version asked for is one of the APPNOTE's.
 bool IsZipLocalHeader(const unsigned char* p, size_t n);
 
 // The first BinHex 4.0 introductory line in [pFrom, pEnd), in any of the wordings

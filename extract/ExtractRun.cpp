@@ -42,6 +42,13 @@ CExtractRun::~CExtractRun() {}
 
 CExtractRun::Admission CExtractRun::AdmitEntry(const CString&) { return kAdmit; }
 
+CExtractRun::Admission CExtractRun::RefuseLink(const CString& strTarget) {
+  const BOOL bUnsafe =
+      !IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget));
+  AppendErrorLog((bUnsafe ? UiText(kLogUnsafePath) : UiText(kLogLinkNotMade)) + m_entry.strName + "\r\n");
+  return kPassOver;
+}
+
 BOOL CExtractRun::AdmitData(const CString&) { return TRUE; }
 
 void CExtractRun::EntryWritten(const CString&) {}

@@ -151,6 +151,9 @@ protected:
   virtual void SkipData(BOOL bCountDown) = 0;
   virtual DataResult ReadData(const CString& strName) = 0;
   virtual Admission AdmitEntry(const CString& strTarget);
+  // A symbolic link is never made: logged as such, or as an unsafe path where its own
+  // name would reach outside the output folder, and passed over.
+  Admission RefuseLink(const CString& strTarget);
   virtual BOOL AdmitData(const CString& strName);
   virtual void EntryWritten(const CString& strPath);
   virtual void WalkEnded(BOOL bWholeRun);

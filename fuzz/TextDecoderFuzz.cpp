@@ -1,8 +1,8 @@
 // The text decoders' walks over arbitrary texts: the first byte picks Base64/MIME,
 // UUE, XXE or BinHex, the rest is the text. Every found file is sized, measured and
 // decoded, as the lister and the extraction run them, in two walks that must agree;
-// the text goes through the MIME name decoding and the file name parameters' reading
-// as well.
+// the text goes through the MIME name decoding, the name parameters' reading and the
+// classifier's test for a mail part in Base64 as well.
 #include <cstdint>
 #include <string>
 
@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       textfmt::DecodeMimeName(text);
       std::string name;
       textfmt::FileNameParameter(text, &name);
+      textfmt::NamedParameter(text, "name", &name);
+      textfmt::HasBase64FilePart(pBegin, pEnd);
       break;
     }
     case 1: {

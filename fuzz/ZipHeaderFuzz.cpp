@@ -53,15 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<zipfmt::CentralEntry> central;
-  zipfmt::ReadCentralDirectory(
-      [data, size](uint64_t nPos, unsigned char* p, size_t n) -> size_t {
-        if (nPos >= size) return 0;
-        if (n > size - nPos) n = static_cast<size_t>(size - nPos);
-        memcpy(p, data + nPos, n);
-        return n;
-      },
-      size, &central);
-  for (size_t i = 1; i < central.size(); ++i) zipfmt::NamesDisagree(central[i - 1].name, central[i].name);
+  const zipfmt::ReadAtFunction readAt = [data, size](uint64_t nPos, unsigned char* p, size_t n) -> size_t {
+    if (nPos >= size) return 0;
+    if (n > size - nPos) n = static_cast<size_t>(size - nPos);
+    memcpy(p, data + nPos, n);
+    return n;
+  };
+  zipfmt::ReadCentralDirectory(readAt, size, &central);
+  for (size_t i = 0; i < central.size(); ++i) {
+    zipfmt::CentralName(readAt, central[i]);
+    if (i > 0) zipfmt::NamesDisagree(central[i - 1].Key(), central[i].Key());
+  }
 
   const std::string posix = TempPath();
   FILE* f = std::fopen(posix.c_str(), "wb");

@@ -8,6 +8,7 @@
 #include "FormatSignatures.h"
 #include "GzipStream.h"
 #include "HeadReader.h"
+#include "text/MimeNames.h"
 
 namespace {
 
@@ -150,6 +151,9 @@ bool CFileType::IsBase64(const BYTE* p, int n) {
       break;
     }
   }
+  // Mailers put a part's headers in any order, and many name the file in its
+  // Content-Type alone.
+  if (n >= 73 && textfmt::HasBase64FilePart(s, s + strnlen(s, static_cast<size_t>(n)))) return true;
   const char* pszBegin = strstr(s, "begin-base64 ");
   if (!pszBegin) return false;
   const int nStart = static_cast<int>(pszBegin - s);

@@ -11,25 +11,10 @@ namespace {
 const char kBeginKeyword[] = "begin-base64";
 const size_t kBeginKeywordLength = sizeof(kBeginKeyword) - 1;
 const char kDisposition[] = "Content-Disposition:";
-const size_t kDispositionLength = sizeof(kDisposition) - 1;
+const char kType[] = "Content-Type:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEndChar(char c) { return c == '\r' || c == '\n'; }
-
-const char* SkipBlanks(const char* p, const char* pEnd) {
-  while (p < pEnd && IsBlank(*p)) ++p;
-  return p;
-}
-
-// Whether [p, pEnd) starts with the word, without regard to case.
-bool StartsWithNoCase(const char* p, const char* pEnd, const char* pszWord) {
-  for (; *pszWord; ++p, ++pszWord) {
-    if (p >= pEnd) return false;
-    const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
-    if (c != *pszWord) return false;
-  }
-  return true;
-}
 
 // The first empty line at or after p: pBlockEnd gets the line end that closes the
 // header block, the result is where the data starts. NULL when there is none.
@@ -121,11 +106,26 @@ const char* CBase64Format::FindBeginSection(const char* pFrom) {
 }
 
 const char* CBase64Format::FindMimePart(const char* pFrom) {
+  // A part is known by the first Content-Disposition or Content-Type header of its
+  // block, whichever comes first; the block is read whole from there, and one that
+  // is no file part is passed over whole.
   Header header;
-  for (const char* p = FindAhead(pFrom, kDisposition, true); p; p = FindAhead(p + 1, kDisposition, true)) {
-    if (text::IsLineStart(m_pBase, p) && ReadMimePart(p, header)) return p;
+  const char* pDisposition = FindAhead(pFrom, kDisposition, true);
+  const char* pType = FindAhead(pFrom, kType, true);
+  for (;;) {
+    const char* p = !pDisposition ? pType : !pType ? pDisposition : std::min(pDisposition, pType);
+    if (!p) return nullptr;
+    const char* pNext = p + 1;
+    if (text::IsLineStart(m_pBase, p)) {
+      const char* pBlockEnd = nullptr;
+      if (ReadMimePart(p, header, &pBlockEnd)) return p;
+      // Without an empty line behind it, no later header has one either.
+      if (!pBlockEnd) return nullptr;
+      pNext = pBlockEnd;
+    }
+    if (pDisposition && pDisposition < pNext) pDisposition = FindAhead(pNext, kDisposition, true);
+    if (pType && pType < pNext) pType = FindAhead(pNext, kType, true);
   }
-  return nullptr;
 }
 
 const char* CBase64Format::FindEndMark(const char* pFrom) {
@@ -142,28 +142,22 @@ bool CBase64Format::ReadBeginSection(const char* p, Header& header) const {
   return true;
 }
 
-bool CBase64Format::ReadMimePart(const char* p, Header& header) const {
-  const char* q = SkipBlanks(p + kDispositionLength, m_pEnd);
-  bool bAttachment = false;
-  if (StartsWithNoCase(q, m_pEnd, "attachment")) {
-    q += 10;
-    bAttachment = true;
-  } else if (StartsWithNoCase(q, m_pEnd, "inline")) {
-    q += 6;
-  } else {
-    return false;
-  }
-  q = SkipBlanks(q, m_pEnd);
-  if (q < m_pEnd && *q != ';' && !IsLineEndChar(*q)) return false;
+bool CBase64Format::ReadMimePart(const char* p, Header& header, const char** ppBlockEnd) const {
   const char* pBlockEnd = nullptr;
-  const char* pData = FindEmptyLine(q, m_pEnd, pBlockEnd);
+  const char* pData = FindEmptyLine(p, m_pEnd, pBlockEnd);
   if (!pData) return false;
-  std::string strName;
-  // An inline part without a file name is the message's own text, not a file.
-  if (!FileNameParameter(Unfold(q, HeaderEnd(q, pBlockEnd)), &strName) && !bAttachment) return false;
+  if (ppBlockEnd) *ppBlockEnd = pData;
+  CMimePartHeaders headers;
+  for (const char* q = p; q < pBlockEnd;) {
+    const char* pHeaderEnd = HeaderEnd(q, pBlockEnd);
+    if (IsPartHeaderName(q, pHeaderEnd)) headers.Add(Unfold(q, pHeaderEnd));
+    if (pHeaderEnd >= pBlockEnd) break;
+    q = text::SkipLineEnd(pHeaderEnd, pBlockEnd);
+  }
+  if (!headers.IsFile()) return false;
   header.pStart = p;
   header.pData = pData;
-  header.strName = strName;
+  header.strName = headers.Name();
   return true;
 }
 

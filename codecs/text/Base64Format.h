@@ -44,7 +44,9 @@ private:
   // files and the one decoding them look for the same ends.
   const char* FindEndMark(const char* pFrom);
   bool ReadBeginSection(const char* p, Header& header) const;
-  bool ReadMimePart(const char* p, Header& header) const;
+  // The part whose headers include the one at p; *ppBlockEnd (when given) gets where
+  // the headers' block ends, even when it is no file part.
+  bool ReadMimePart(const char* p, Header& header, const char** ppBlockEnd = nullptr) const;
   bool MultipartBefore(const char* p);
   // Whether the end of a "begin-base64" section lies in [pFrom, pTo).
   bool HasEndIn(const char* pFrom, const char* pTo);

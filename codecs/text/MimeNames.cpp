@@ -330,12 +330,15 @@ std::string JisToSjis(const std::string& strJis) {
 }
 
 bool FileNameParameter(const std::string& strParameters, std::string* pName) {
+  return NamedParameter(strParameters, "filename", pName);
+}
+
+bool NamedParameter(const std::string& strParameters, const std::string& strKey, std::string* pName) {
   const std::vector<Parameter> parameters = ReadParameters(strParameters);
   const Parameter* pPlain = nullptr;
   const Parameter* pExtended = nullptr;
   // The pieces of a continued name by their index, each with whether it is extended.
   std::map<int, std::pair<const Parameter*, bool>> pieces;
-  const std::string strKey = "filename";
   for (const Parameter& parameter : parameters) {
     const std::string& strName = parameter.strName;
     if (strName.compare(0, strKey.size(), strKey) != 0) continue;
@@ -384,6 +387,103 @@ std::string ParameterValue(const std::string& strParameters, const std::string& 
   for (const Parameter& parameter : ReadParameters(strParameters))
     if (parameter.strName == strWanted) return parameter.strValue;
   return std::string();
+}
+
+namespace {
+
+const char kDispositionField[] = "content-disposition:";
+const char kTypeField[] = "content-type:";
+const char kEncodingField[] = "content-transfer-encoding:";
+
+// Whether [p, pEnd) starts with the lower-case word, without regard to case.
+bool StartsWithNoCase(const char* p, const char* pEnd, const char* pszWord) {
+  for (; *pszWord; ++p, ++pszWord) {
+    if (p >= pEnd) return false;
+    const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+    if (c != *pszWord) return false;
+  }
+  return true;
+}
+
+// The value's first word (a disposition type, a media type, an encoding), in lower case.
+std::string FirstWord(const std::string& strValue) {
+  size_t i = 0;
+  while (i < strValue.size() && IsWhite(strValue[i])) ++i;
+  size_t j = i;
+  while (j < strValue.size() && strValue[j] != ';' && !IsWhite(strValue[j])) ++j;
+  return Lowered(strValue.substr(i, j - i));
+}
+
+}  // namespace
+
+void CMimePartHeaders::Add(const std::string& strHeader) {
+  const char* p = strHeader.data();
+  const char* pEnd = p + strHeader.size();
+  if (StartsWithNoCase(p, pEnd, kDispositionField)) {
+    if (m_bDisposition) return;  // the first of two stands
+    const std::string strValue = strHeader.substr(sizeof(kDispositionField) - 1);
+    const std::string strType = FirstWord(strValue);
+    m_bDisposition = true;
+    m_bAttachment = strType == "attachment";
+    m_bFileDisposition = m_bAttachment || strType == "inline";
+    m_bFileName = NamedParameter(strValue, "filename", &m_strFileName);
+  } else if (StartsWithNoCase(p, pEnd, kTypeField)) {
+    if (m_bTypeName || m_bContainer) return;
+    const std::string strValue = strHeader.substr(sizeof(kTypeField) - 1);
+    const std::string strType = FirstWord(strValue);
+    m_bContainer = strType.compare(0, 10, "multipart/") == 0 || strType.compare(0, 8, "message/") == 0;
+    m_bTypeName = NamedParameter(strValue, "name", &m_strTypeName);
+  } else if (StartsWithNoCase(p, pEnd, kEncodingField)) {
+    m_bBase64 = FirstWord(strHeader.substr(sizeof(kEncodingField) - 1)) == "base64";
+  }
+}
+
+bool CMimePartHeaders::IsFile() const {
+  if (m_bContainer || (m_bDisposition && !m_bFileDisposition)) return false;
+  return m_bFileName || m_bTypeName || m_bAttachment;
+}
+
+bool IsPartHeaderName(const char* p, const char* pEnd) {
+  return StartsWithNoCase(p, pEnd, kDispositionField) || StartsWithNoCase(p, pEnd, kTypeField) ||
+         StartsWithNoCase(p, pEnd, kEncodingField);
+}
+
+bool HasBase64FilePart(const char* p, const char* pEnd) {
+  // Block by block, a block ending at an empty line; a header goes on over the lines
+  // that begin with a blank.
+  CMimePartHeaders headers;
+  std::string strHeader;
+  bool bInHeader = false;
+  auto endHeader = [&] {
+    if (bInHeader) headers.Add(strHeader);
+    bInHeader = false;
+    strHeader.clear();
+  };
+  while (p < pEnd) {
+    const char* pLineEnd = p;
+    while (pLineEnd < pEnd && *pLineEnd != '\r' && *pLineEnd != '\n') ++pLineEnd;
+    if (pLineEnd == p) {
+      endHeader();
+      if (headers.IsBase64() && headers.IsFile() && headers.HasName()) return true;
+      headers = CMimePartHeaders();
+    } else if (IsBlank(*p)) {
+      // Long values are cut short: a name does not run to kilobytes.
+      if (bInHeader && strHeader.size() < 4096) strHeader.append(p, pLineEnd);
+    } else {
+      endHeader();
+      bInHeader = IsPartHeaderName(p, pLineEnd);
+      if (bInHeader) strHeader.assign(p, pLineEnd - p < 4096 ? pLineEnd : p + 4096);
+    }
+    // One line end: CR LF, LF or CR.
+    p = pLineEnd;
+    if (p < pEnd && *p == '\r') {
+      ++p;
+      if (p < pEnd && *p == '\n') ++p;
+    } else if (p < pEnd) {
+      ++p;
+    }
+  }
+  return false;
 }
 
 }  // namespace textfmt

@@ -25,6 +25,8 @@ constexpr uint16_t kVersionNeeded = 20;
 // The host number unzip, zipinfo and 7-Zip read as NTFS. The format's published
 // table puts NTFS at 10, but those tools read 10 as TOPS-20.
 constexpr uint32_t kMadeByNtfs = 11;
+constexpr uint16_t kMadeByUnix = (3 << 8) | 20;
+constexpr uint32_t kUnixFolderMode = 040755, kUnixFileMode = 0100644;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagUtf8 = 0x0800;
@@ -175,13 +177,16 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   // Code page 932 as on Windows; what it cannot hold stays UTF-8, flagged so.
   // Tools that do not read code page 932 take a code page 932 name from its
   // Unicode Path field instead. A name that is neither UTF-8 nor code page 932
-  // on the disk has no form a reader could be told of (TakesName refuses it).
+  // on the disk is no text to convert: its bytes go in unflagged, as tar and the
+  // other writers store them, and a reader on the same system gives them back.
   std::string strUnicode;
-  if (!writer::UnicodeName(lpszName, writer::kBackslashSeparates, &strUnicode)) return kZipBadArgument;
   std::string strName;
   uint16_t nFlag = 0;
   std::vector<unsigned char> unicodePath;
-  if (!bfwin::Utf8ToCp932(strUnicode, &strName)) {
+  const bool bRawName = !writer::UnicodeName(lpszName, writer::kBackslashSeparates, &strUnicode);
+  if (bRawName) {
+    strName = writer::RealName(lpszName, writer::kBackslashSeparates);
+  } else if (!bfwin::Utf8ToCp932(strUnicode, &strName)) {
     strName = strUnicode;
     nFlag |= kFlagUtf8;
   } else if (!IsAscii(strName)) {
@@ -213,8 +218,10 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   central.clear();
   Put32(central, kCentralSignature);
   // Made by MS-DOS, as on Windows; a UTF-8 name says NTFS, because unzip puts the
-  // names of MS-DOS entries through the DOS code page even when they are flagged.
-  Put16(central, (nFlag & kFlagUtf8) ? kMadeByNtfs << 8 : 0);
+  // names of MS-DOS entries through the DOS code page even when they are flagged,
+  // and a name kept as its bytes says Unix, whose names unzip leaves as they are
+  // (with a mode beside the DOS attributes, which is what it reads from Unix).
+  Put16(central, bRawName ? kMadeByUnix : (nFlag & kFlagUtf8) ? kMadeByNtfs << 8 : 0);
   Put16(central, kVersionNeeded);
   Put16(central, nFlag);
   Put16(central, static_cast<uint32_t>(nMethod));
@@ -228,7 +235,8 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   Put16(central, static_cast<uint32_t>(nCommentLength));
   Put16(central, 0);  // disk
   Put16(central, pInfo->internal_fa);
-  Put32(central, pInfo->external_fa);
+  const uint32_t nMode = bRawName ? (strName.back() == '/' ? kUnixFolderMode : kUnixFileMode) : 0;
+  Put32(central, pInfo->external_fa | nMode << 16);
   Put32(central, static_cast<uint32_t>(nOffset - pState->nArchiveStart));
   PutBytes(central, strName.data(), strName.size());
   PutBytes(central, pCentralExtra, nCentralExtra);
@@ -354,7 +362,9 @@ int CZipCompress::CloseEntry(ZipWriteState* pState) {
   }
   std::vector<unsigned char>& central = pState->entryCentral;
   memcpy(central.data() + 16, sizes, sizeof sizes);
-  Set32(central.data() + 38, m_nEntryKind == 1 ? kAttributeDirectory : kAttributeArchive);
+  // The DOS attributes, beside the Unix mode a name kept as its bytes was given.
+  const uint32_t nMode = static_cast<uint32_t>(central[40] | central[41] << 8) << 16;
+  Set32(central.data() + 38, nMode | (m_nEntryKind == 1 ? kAttributeDirectory : kAttributeArchive));
   pState->central.insert(pState->central.end(), central.begin(), central.end());
   central.clear();
   pState->bEntryOpen = false;

@@ -15,7 +15,6 @@
 #include "Crc32.h"
 #include "PasswordDlg.h"
 #include "PathNames.h"
-#include "StoredName.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -213,13 +212,6 @@ const WriterFormat& CZipCompress::Format() const {
 }
 
 BOOL CZipCompress::BeginRun(const CompressRequest& request) { return AskPassword(request.options.zip) == 0; }
-
-// A name is stored in code page 932 or flagged as UTF-8; a disk name in neither,
-// in bytes of another code page, would be stored mislabelled.
-BOOL CZipCompress::TakesName(const CString& strEntryName) {
-  std::string strUnicode;
-  return writer::UnicodeName(strEntryName, writer::kBackslashSeparates, &strUnicode);
-}
 
 ULONGLONG CZipCompress::EntryTime(const CString& strPath) { return GetDosTime(strPath); }
 

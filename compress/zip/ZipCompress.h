@@ -85,7 +85,6 @@ private:
   // turn on the packer's threads while the entries before them are written.
   const writer::WriterFormat& Format() const override;
   BOOL BeginRun(const CompressRequest& request) override;
-  BOOL TakesName(const CString& strEntryName) override;
   ULONGLONG EntryTime(const CString& strPath) override;
   BOOL BeginArchive(const CString& strPath) override;
   void BeginNames(writer::CWriterRun& run) override;

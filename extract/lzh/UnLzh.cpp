@@ -165,11 +165,7 @@ BOOL CUnLzh::OpenArchive(const CString& strPath) {
 CExtractRun::Admission CUnLzh::AdmitEntry(const CString& strTarget) {
   // A folder entry without a name (some writers keep "." so) is the destination itself.
   if (strTarget.IsEmpty()) return kNothingToWrite;
-  if (!m_bLink) return kAdmit;
-  const BOOL bUnsafe =
-      !IsSafeEntryPath(strTarget) || PathCrossesLink(m_strOutputFolder, m_strBase + EntryPathOnDisk(strTarget));
-  AppendErrorLog((bUnsafe ? UiText(kLogUnsafePath) : UiText(kLogLinkNotMade)) + m_entry.strName + "\r\n");
-  return kPassOver;
+  return m_bLink ? RefuseLink(strTarget) : kAdmit;
 }
 
 CExtractRun::DataResult CUnLzh::ReadData(const CString&) {

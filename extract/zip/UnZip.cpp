@@ -57,8 +57,6 @@ const UINT kHiddenLine = IDS_ZIP_LOG_HIDDEN;
 // rest of a cut archive of thousands is one line that counts them.
 const size_t kMaxUnmetLines = 100;
 const UINT kMoreUnmetLine = IDS_ZIP_LOG_MORE_UNMET;
-// Past this many entries the walk stops noting their data for that check.
-const size_t kMaxSpans = 1 << 20;
 
 }  // namespace
 
@@ -66,7 +64,7 @@ CUnZip::CUnZip()
     : CExtractRun(kFormat), m_pBuffer(new unsigned char[kBufferSize]),
       m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
       m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_bNameDamaged(FALSE), m_pWhole(NULL), m_nWholeSize(0),
+      m_bEncrypted(FALSE), m_bNameDamaged(FALSE), m_bLink(FALSE), m_pWhole(NULL), m_nWholeSize(0),
       m_nCentral(zipfmt::kCentralMissing) {}
 
 CUnZip::~CUnZip() {
@@ -89,9 +87,8 @@ int CUnZip::ReadNextHeader() {
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
       const int nHeader = ReadLocalHeader();
-      if (nHeader != kHeaderNone && m_bWholeWalk) {
-        if (!m_bLengthUnknown && !m_bDataPastEnd && m_spans.size() < kMaxSpans)
-          m_spans.push_back({m_nDataStart, m_nDataEnd});
+      if (nHeader != kHeaderNone) {
+        if (m_bWholeWalk && !m_bLengthUnknown && !m_bDataPastEnd) MarkInData();
         MeetInCentral();
       }
       if (nHeader == kHeaderEntry) return 1;
@@ -168,7 +165,9 @@ BOOL CUnZip::NextEntry() {
   if (!ReadNextHeader()) return FALSE;
   m_entry.strName = m_strEntryName;
   const CString strLast = m_strEntryName.Right(1);
-  m_entry.nKind = strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder : ReaderEntry::kFile;
+  m_entry.nKind = m_bLink                                ? ReaderEntry::kLink
+                  : strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder
+                                                        : ReaderEntry::kFile;
   m_entry.nCounted = m_bDataPastEnd ? 0 : m_header.nPackedSize;
   m_entry.strLevel = zipfmt::MethodName(m_header.nMethod);
   // A file takes its time as it is closed, a folder once the run has written what it holds.
@@ -179,7 +178,6 @@ BOOL CUnZip::NextEntry() {
 }
 
 PrescanResult CUnZip::Prescan() {
-  ReadCentral();
   m_nTotal = SkipSfxStub();
   const ULONGLONG nStart = m_input.Tell();
   CPrescanWalk walk;
@@ -207,44 +205,77 @@ BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
 // ---------------------------------------------------------------------------
 // The runs.
 
-BOOL CUnZip::OpenArchive(const CString& strPath) { return OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage)); }
+BOOL CUnZip::OpenArchive(const CString& strPath) {
+  if (!OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage))) return FALSE;
+  // Chosen entries too are held against the directory: it alone tells a link.
+  ReadCentral();
+  return TRUE;
+}
 
 void CUnZip::WalkEnded(BOOL bWholeRun) {
   if (bWholeRun) CheckAgainstCentral();
 }
 
+zipfmt::ReadAtFunction CUnZip::ReadAt() {
+  return [this](uint64_t nPos, unsigned char* p, size_t n) { return m_input.Seek(nPos) ? m_input.Read(p, n) : 0; };
+}
+
 void CUnZip::ReadCentral() {
-  m_nCentral = zipfmt::ReadCentralDirectory(
-      [this](uint64_t nPos, unsigned char* p, size_t n) { return m_input.Seek(nPos) ? m_input.Read(p, n) : 0; },
-      m_input.GetLength(), &m_central);
-  std::stable_sort(m_central.begin(), m_central.end(),
-                   [](const zipfmt::CentralEntry& a, const zipfmt::CentralEntry& b) {
-                     return a.nLocalOffset < b.nLocalOffset;
-                   });
+  m_nCentral = zipfmt::ReadCentralDirectory(ReadAt(), m_input.GetLength(), &m_central);
+  // In place, records of one local header in the directory's order: a copy for a
+  // stable sort would double what a directory of a million records takes.
+  std::sort(m_central.begin(), m_central.end(), [](const zipfmt::CentralEntry& a, const zipfmt::CentralEntry& b) {
+    return a.nLocalOffset != b.nLocalOffset ? a.nLocalOffset < b.nLocalOffset : a.nRecordPos < b.nRecordPos;
+  });
   m_centralMet.assign(m_central.size(), false);
+  m_centralInData.assign(m_central.size(), false);
+  m_input.Seek(0);  // where every walk begins
 }
 
 void CUnZip::MeetInCentral() {
   m_bNameDamaged = FALSE;
+  m_bLink = FALSE;
   auto first = std::lower_bound(m_central.begin(), m_central.end(), m_nHeaderOffset,
                                 [](const zipfmt::CentralEntry& entry, ULONGLONG nOffset) {
                                   return entry.nLocalOffset < nOffset;
                                 });
-  BOOL bAgreed = FALSE;
+  const zipfmt::NameKey key = zipfmt::KeyOf(m_name);
+  auto agreed = m_central.end();
   auto it = first;
   for (; it != m_central.end() && it->nLocalOffset == m_nHeaderOffset; ++it) {
-    m_centralMet[it - m_central.begin()] = true;
-    if (!zipfmt::NamesDisagree(it->name, m_name) &&
+    if (agreed == m_central.end() && !zipfmt::NamesDisagree(it->Key(), key) &&
         (it->nFlags & zipfmt::kFlagEncrypted) == (m_header.nFlags & zipfmt::kFlagEncrypted))
-      bAgreed = TRUE;
+      agreed = it;
   }
-  // The directory keeps this entry under another name, or says otherwise whether it is
-  // encrypted: one of the two headers is damaged, and the entry is not written under a
-  // name that may be wrong, nor asked a password for that it may not have.
-  if (it != first && !bAgreed) {
+  if (it == first) return;
+  const ULONGLONG nResume = m_input.Tell();
+  if (agreed == m_central.end()) {
+    // The directory keeps this entry under another name, or says otherwise whether it
+    // is encrypted: one of the two headers is damaged, and the entry is not written
+    // under a name that may be wrong, nor asked a password for that it may not have.
     m_bNameDamaged = TRUE;
-    m_strCentralName = first->name.strName.c_str();
+    m_strCentralName = zipfmt::CentralName(ReadAt(), *first).c_str();
+    m_input.Seek(nResume);
+    agreed = first;
+  } else if (agreed->bUnicodePath && !m_name.bUnicodePath) {
+    // The directory's own Unicode Path names the entry where the local header has none
+    // this reader knows.
+    const std::string strName = zipfmt::CentralName(ReadAt(), *agreed);
+    if (!strName.empty()) m_strEntryName = strName.c_str();
+    m_input.Seek(nResume);
   }
+  m_bLink = !m_bNameDamaged && agreed->bLink;
+  // Only one of the records that point here is this entry; the others name files the
+  // archive does not hold, and are told of after the walk.
+  if (m_bWholeWalk) m_centralMet[agreed - m_central.begin()] = true;
+}
+
+void CUnZip::MarkInData() {
+  auto it = std::lower_bound(m_central.begin(), m_central.end(), m_nDataStart,
+                             [](const zipfmt::CentralEntry& entry, ULONGLONG nOffset) {
+                               return entry.nLocalOffset < nOffset;
+                             });
+  for (; it != m_central.end() && it->nLocalOffset < m_nDataEnd; ++it) m_centralInData[it - m_central.begin()] = true;
 }
 
 void CUnZip::CheckAgainstCentral() {
@@ -253,18 +284,14 @@ void CUnZip::CheckAgainstCentral() {
   for (size_t i = 0; i < m_central.size(); ++i) {
     if (m_centralMet[i]) continue;
     const zipfmt::CentralEntry& entry = m_central[i];
-    auto after = std::upper_bound(m_spans.begin(), m_spans.end(), entry.nLocalOffset,
-                                  [](ULONGLONG nOffset, const std::pair<ULONGLONG, ULONGLONG>& span) {
-                                    return nOffset < span.first;
-                                  });
     // A local header really stands there, so a directory that counts its offsets
     // otherwise than the reader thinks names nothing hidden.
     unsigned char signature[4];
-    if (after != m_spans.begin() && entry.nLocalOffset < std::prev(after)->second &&
-        m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 && memcmp(signature, "PK\3\4", 4) == 0)
+    if (m_centralInData[i] && m_input.Seek(entry.nLocalOffset) && m_input.Read(signature, 4) == 4 &&
+        memcmp(signature, "PK\3\4", 4) == 0)
       ++nHidden;
     else if (++nUnmet <= kMaxUnmetLines)
-      AppendErrorLog(UiText(kLogDamaged) + CString(entry.name.strName.c_str()) + "\r\n");
+      AppendErrorLog(UiText(kLogDamaged) + CString(zipfmt::CentralName(ReadAt(), entry).c_str()) + "\r\n");
   }
   CString strLine;
   if (nUnmet > kMaxUnmetLines) {
@@ -278,9 +305,9 @@ void CUnZip::CheckAgainstCentral() {
 }
 
 void CUnZip::CloseArchive() {
-  m_spans.clear();
   m_central.clear();
   m_centralMet.clear();
+  m_centralInData.clear();
   delete[] m_pWhole;
   m_pWhole = NULL;
   m_nWholeSize = 0;
@@ -290,10 +317,13 @@ void CUnZip::CloseArchive() {
 // ---------------------------------------------------------------------------
 // One entry.
 
-CExtractRun::Admission CUnZip::AdmitEntry(const CString&) {
-  if (!m_bNameDamaged) return kAdmit;
-  AppendErrorLog(UiText(kLogDamaged) + m_strCentralName + "\r\n");
-  return kPassOver;
+CExtractRun::Admission CUnZip::AdmitEntry(const CString& strTarget) {
+  if (m_bNameDamaged) {
+    AppendErrorLog(UiText(kLogDamaged) + m_strCentralName + "\r\n");
+    return kPassOver;
+  }
+  if (m_entry.nKind == ReaderEntry::kLink) return RefuseLink(strTarget);
+  return kAdmit;
 }
 
 BOOL CUnZip::AdmitData(const CString& strName) {
@@ -616,6 +646,8 @@ BOOL CUnZip::ReadDescriptor() {
 
 BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   if (!m_input.Open(lpszPath)) return FALSE;
+  // Names as the runs take them, which the directory's Unicode Path may give.
+  ReadCentral();
   unsigned nMaxVersion = 0;
   unsigned nMethodBits = 0;
   BOOL bFirst = TRUE;

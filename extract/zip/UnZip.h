@@ -86,11 +86,15 @@ private:
   // Large reads and writes of a whole entry, with the stop button looked at between steps.
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
-  // The central directory, before a whole-archive walk.
+  // The central directory, as the archive opens; the input is left at its start.
   void ReadCentral();
-  // Marks the directory's records of the local header the walk stands at, and whether
-  // they name the entry otherwise.
+  zipfmt::ReadAtFunction ReadAt();
+  // Marks the directory's record of the local header the walk stands at (one, however
+  // many point there), whether they name the entry otherwise, and whether it is a link.
   void MeetInCentral();
+  // Marks the directory's records whose local headers lie inside the data of the entry
+  // the walk stands at, as zip bombs overlap them.
+  void MarkInData();
   // After a whole-archive walk: logs a missing or damaged directory, each entry it
   // lists that the walk never met, and in one line how many of those lay inside the
   // data of an entry passed over by its size.
@@ -114,17 +118,18 @@ private:
   zipfmt::TraditionalCipher m_keys;
   zipfmt::NameFields m_name;
   BOOL m_bNameDamaged;       // the central directory names it otherwise, or marks it otherwise as encrypted
+  BOOL m_bLink;              // the central directory marks it a symbolic link
   CString m_strCentralName;  // and this is the name it gives
 
   // Entries inflated whole: packed data, then the output; kept across the run's entries.
   unsigned char* m_pWhole;
   size_t m_nWholeSize;
   CInflater m_inflater;
-  std::vector<std::pair<ULONGLONG, ULONGLONG>> m_spans;  // that data, in file order
 
   // The central directory of a whole-archive run, by local header offset, and which
   // of its records the walk met.
   zipfmt::CentralResult m_nCentral;
   std::vector<zipfmt::CentralEntry> m_central;
   std::vector<bool> m_centralMet;
+  std::vector<bool> m_centralInData;  // its local header lies inside the data of an entry met
 };

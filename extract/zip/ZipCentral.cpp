@@ -1,5 +1,6 @@
 #include "ZipCentral.h"
 
+#include <string>
 #include <utility>
 
 namespace zipfmt {
@@ -74,63 +75,136 @@ bool LocalOffsetOf(const unsigned char* pFixed, const unsigned char* pExtra, siz
   return false;
 }
 
+// The name and extra fields of the record at nPos, whose fixed part is read.
+bool ReadRecordFields(const ReadAtFunction& readAt, uint64_t nPos, const unsigned char* pFixed,
+                      std::vector<unsigned char>* pName, std::vector<unsigned char>* pExtra) {
+  pName->resize(Le16(pFixed + 28));
+  pExtra->resize(Le16(pFixed + 30));
+  const uint64_t nNameAt = nPos + kCentralFixedSize;
+  return readAt(nNameAt, pName->data(), pName->size()) == pName->size() &&
+         readAt(nNameAt + pName->size(), pExtra->data(), pExtra->size()) == pExtra->size();
+}
+
+// Hosts whose attributes keep the Unix mode in their high 16 bits.
+bool IsUnixHost(uint16_t nMadeBy) {
+  const unsigned nHost = nMadeBy >> 8;
+  return nHost == 3 || nHost == 19;  // Unix, OS X
+}
+
+// The directory an end record (at nEndPos in the file, its bytes at pEnd) names, and
+// whether it lies where the record says: right before the record (or its ZIP64
+// record), beginning with a central record unless it is empty.
+bool PlaceOf(const ReadAtFunction& readAt, const unsigned char* pEnd, uint64_t nEndPos, DirectoryPlace* pPlace,
+             bool* pbOpenCount) {
+  DirectoryPlace place = {Le16(pEnd + 10), Le32(pEnd + 12), Le32(pEnd + 16), nEndPos};
+  *pbOpenCount = false;
+  if (!ReadZip64End(readAt, place.nEndPos, &place)) {
+    // Values that stand for ZIP64 ones, without the ZIP64 records: a place so given
+    // is lost; a count so given is a count.
+    if (place.nSize == 0xFFFFFFFFu || place.nOffset == 0xFFFFFFFFu) return false;
+    *pbOpenCount = place.nCount == 0xFFFF;
+  }
+  if (place.nSize > place.nEndPos) return false;
+  const uint64_t nStart = place.nEndPos - place.nSize;
+  if (place.nOffset > nStart) return false;
+  *pPlace = place;
+  if (place.nSize == 0) return place.nCount == 0;
+  unsigned char signature[4];
+  return readAt(nStart, signature, sizeof(signature)) == sizeof(signature) && Le32(signature) == kCentralSignature;
+}
+
 }  // namespace
 
 CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileLength,
                                    std::vector<CentralEntry>* pEntries) {
   pEntries->clear();
+  if (nFileLength > 0xFFFFFFFFu) return kCentralMissing;
   // The end record is the last thing in the file but for its comment.
   const uint64_t nTail = nFileLength < kEndRecordSize + kMaxComment ? nFileLength : kEndRecordSize + kMaxComment;
   if (nTail < kEndRecordSize) return kCentralMissing;
   std::vector<unsigned char> tail(static_cast<size_t>(nTail));
   const uint64_t nTailStart = nFileLength - nTail;
   if (readAt(nTailStart, tail.data(), tail.size()) < tail.size()) return kCentralMissing;
-  size_t nEnd = tail.size() - kEndRecordSize + 1;
-  const unsigned char* pEnd = NULL;
-  while (nEnd-- > 0) {
+  // Every end record that fits, the last first; the one taken is the last whose
+  // directory lies where it says and that no earlier such record holds in its
+  // comment (a comment may carry the records of a directory of its own).
+  struct Candidate {
+    size_t nAt;
+    int nValid;  // -1 not yet looked at
+    DirectoryPlace place;
+    bool bOpenCount;
+  };
+  std::vector<Candidate> candidates;
+  for (size_t nEnd = tail.size() - kEndRecordSize + 1; nEnd-- > 0;) {
     const unsigned char* p = tail.data() + nEnd;
-    if (Le32(p) == kEndSignature && nEnd + kEndRecordSize + Le16(p + 20) <= tail.size()) {
-      pEnd = p;
-      break;
-    }
+    if (Le32(p) == kEndSignature && nEnd + kEndRecordSize + Le16(p + 20) <= tail.size())
+      candidates.push_back({nEnd, -1, {}, false});
   }
-  if (!pEnd) return kCentralMissing;
-  DirectoryPlace place = {Le16(pEnd + 10), Le32(pEnd + 12), Le32(pEnd + 16), nTailStart + nEnd};
-  if (!ReadZip64End(readAt, place.nEndPos, &place) &&
-      (place.nCount == 0xFFFF || place.nSize == 0xFFFFFFFFu || place.nOffset == 0xFFFFFFFFu))
-    return kCentralDamaged;  // values that stand for ZIP64 ones, without the ZIP64 records
-  if (place.nSize > place.nEndPos) return kCentralDamaged;
+  if (candidates.empty()) return kCentralMissing;
+  auto valid = [&](Candidate& c) {
+    if (c.nValid < 0)
+      c.nValid = PlaceOf(readAt, tail.data() + c.nAt, nTailStart + c.nAt, &c.place, &c.bOpenCount) ? 1 : 0;
+    return c.nValid == 1;
+  };
+  const Candidate* pTaken = NULL;
+  for (size_t i = 0; i < candidates.size() && !pTaken; ++i) {
+    if (!valid(candidates[i])) continue;
+    bool bInComment = false;
+    for (size_t j = i + 1; j < candidates.size() && !bInComment; ++j) {
+      const size_t nCommentStart = candidates[j].nAt + kEndRecordSize;
+      const size_t nCommentEnd = nCommentStart + Le16(tail.data() + candidates[j].nAt + 20);
+      bInComment = candidates[i].nAt >= nCommentStart && candidates[i].nAt + kEndRecordSize <= nCommentEnd &&
+                   valid(candidates[j]);
+    }
+    if (!bInComment) pTaken = &candidates[i];
+  }
+  if (!pTaken) return kCentralDamaged;
+  const DirectoryPlace place = pTaken->place;
+  const bool bOpenCount = pTaken->bOpenCount;
   // Offsets count from the archive's start: a stub before it (a self-extractor) moves
   // everything by what lies between the directory's stated and real places.
   const uint64_t nStart = place.nEndPos - place.nSize;
-  if (place.nOffset > nStart) return kCentralDamaged;
   const uint64_t nShift = nStart - place.nOffset;
 
   // Record by record, so that a directory claiming more than it holds costs nothing.
   unsigned char fixed[kCentralFixedSize];
   std::vector<unsigned char> name, extra;
   uint64_t nPos = 0;
-  for (uint64_t i = 0; i < place.nCount; ++i) {
+  for (uint64_t i = 0; bOpenCount ? nPos < place.nSize : i < place.nCount; ++i) {
     if (place.nSize - nPos < kCentralFixedSize || readAt(nStart + nPos, fixed, sizeof(fixed)) < sizeof(fixed) ||
         Le32(fixed) != kCentralSignature)
       return kCentralDamaged;
-    name.resize(Le16(fixed + 28));
-    extra.resize(Le16(fixed + 30));
-    const uint64_t nRecord = kCentralFixedSize + name.size() + extra.size() + Le16(fixed + 32);
-    const uint64_t nNameAt = nStart + nPos + kCentralFixedSize;
-    if (nRecord > place.nSize - nPos || readAt(nNameAt, name.data(), name.size()) < name.size() ||
-        readAt(nNameAt + name.size(), extra.data(), extra.size()) < extra.size())
+    const uint64_t nRecord = kCentralFixedSize + Le16(fixed + 28) + Le16(fixed + 30) + Le16(fixed + 32);
+    if (nRecord > place.nSize - nPos || !ReadRecordFields(readAt, nStart + nPos, fixed, &name, &extra))
       return kCentralDamaged;
     uint64_t nOffset = 0;
     if (!LocalOffsetOf(fixed, extra.data(), extra.size(), &nOffset)) return kCentralDamaged;
+    const NameKey key =
+        KeyOf(NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size()));
     CentralEntry entry;
-    entry.nLocalOffset = nOffset + nShift;
+    entry.nNameBytes = key.nBytes;
+    entry.nUnicode = key.nUnicode;
+    entry.bUnicodePath = key.bUnicodePath;
+    entry.nLocalOffset =
+        nOffset > 0xFFFFFFFFu - nShift ? 0xFFFFFFFFu : static_cast<uint32_t>(nOffset + nShift);
+    entry.nRecordPos = static_cast<uint32_t>(nStart + nPos);
     entry.nFlags = Le16(fixed + 8);
-    entry.name = NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size());
-    pEntries->push_back(std::move(entry));
+    entry.bLink = IsUnixHost(Le16(fixed + 4)) && ((Le32(fixed + 38) >> 16) & 0170000) == 0120000;
+    pEntries->push_back(entry);
     nPos += nRecord;
   }
+  // A count cut to 16 bits is what remains of the records' number.
+  if (bOpenCount && (pEntries->size() & 0xFFFF) != 0xFFFF) return kCentralDamaged;
   return kCentralWhole;
+}
+
+std::string CentralName(const ReadAtFunction& readAt, const CentralEntry& entry) {
+  unsigned char fixed[kCentralFixedSize];
+  std::vector<unsigned char> name, extra;
+  if (readAt(entry.nRecordPos, fixed, sizeof(fixed)) < sizeof(fixed) || Le32(fixed) != kCentralSignature ||
+      !ReadRecordFields(readAt, entry.nRecordPos, fixed, &name, &extra))
+    return std::string();
+  return NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size()).strName;
 }
 
 }  // namespace zipfmt

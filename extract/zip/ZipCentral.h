@@ -16,10 +16,25 @@
 
 namespace zipfmt {
 
+// A record as the walk needs it, small enough to keep a million of: where its local
+// header lies, where the record itself lies (its name is read again from there for
+// the log), the key of the name it gives, its flags, and whether it is a symbolic
+// link made on Unix. Positions have 32 bits: the reader opens no archive that large.
 struct CentralEntry {
-  uint64_t nLocalOffset;  // from the file's start, whatever stub comes before the archive
+  uint64_t nNameBytes;
+  uint32_t nLocalOffset;  // from the file's start, whatever stub comes before the archive
+  uint32_t nRecordPos;
+  uint32_t nUnicode;
   uint16_t nFlags;
-  NameFields name;
+  bool bUnicodePath;
+  bool bLink;
+  NameKey Key() const {
+    NameKey key;
+    key.nBytes = nNameBytes;
+    key.nUnicode = nUnicode;
+    key.bUnicodePath = bUnicodePath;
+    return key;
+  }
 };
 
 enum CentralResult {
@@ -32,8 +47,15 @@ enum CentralResult {
 typedef std::function<size_t(uint64_t nPos, unsigned char* pBuffer, size_t nBytes)> ReadAtFunction;
 
 // The entries the directory lists, in its order, up to the first record that does not
-// read as one; a ZIP64 archive's directory is found through its ZIP64 end records.
+// read as one; a ZIP64 archive's directory is found through its ZIP64 end records. An
+// end record is taken only where the directory it names lies where it says, right
+// before it, and not inside the comment of an earlier one that does. A count of
+// 0xFFFF without ZIP64 records is the writer's most (or a larger count cut to 16
+// bits): the directory is read to its end. A file of 4 GiB or more is not read.
 CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileLength,
                                    std::vector<CentralEntry>* pEntries);
+
+// The name a record gives, read again from its place; empty when it no longer reads.
+std::string CentralName(const ReadAtFunction& readAt, const CentralEntry& entry);
 
 }  // namespace zipfmt

@@ -1,6 +1,7 @@
 #include "ZipFormat.h"
 
 #include <cstring>
+#include <random>
 #include <string_view>
 
 #include "Crc32.h"
@@ -90,8 +91,9 @@ bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsign
     const size_t nLength = Le16(pExtra + i + 2);
     const unsigned char* p = pExtra + i + 4;
     if (nLength > nExtraBytes - i - 4) return false;
-    if (nId == kUnicodePathId) {
-      if (nLength <= kFixedBytes || p[0] != 1 || Le32(p + 1) != crc::Crc32(0, pName, nNameBytes)) return false;
+    // A field of a version this reader does not know is passed over.
+    if (nId == kUnicodePathId && nLength > 0 && p[0] == 1) {
+      if (nLength <= kFixedBytes || Le32(p + 1) != crc::Crc32(0, pName, nNameBytes)) return false;
       const std::string_view name(reinterpret_cast<const char*>(p + kFixedBytes), nLength - kFixedBytes);
       if (name.find('\0') != std::string_view::npos || !bfwin::IsValidUtf8(name)) return false;
       pUtf8->assign(name);
@@ -112,8 +114,9 @@ NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNam
   fields.strName = EntryName(header, pName, nNameBytes);
   for (size_t i = 0; i + 4 <= nExtraBytes;) {
     const size_t nLength = Le16(pExtra + i + 2);
-    if (Le16(pExtra + i) == 0x7075) fields.bUnicodePath = true;
     if (nLength > nExtraBytes - i - 4) break;
+    // A field of a later version may say anything; it is as if it were not there.
+    if (Le16(pExtra + i) == 0x7075 && nLength > 0 && pExtra[i + 4] == 1) fields.bUnicodePath = true;
     i += 4 + nLength;
   }
   std::string strUnicodeName;
@@ -121,9 +124,46 @@ NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNam
   return fields;
 }
 
-bool NamesDisagree(const NameFields& a, const NameFields& b) {
-  if (a.strBytes != b.strBytes || a.bUtf8 != b.bUtf8) return true;
-  return a.bUnicodePath && b.bUnicodePath && a.strName != b.strName;
+namespace {
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 31;
+  h *= 0x7FB5D329728EA185ull;
+  h ^= h >> 27;
+  h *= 0x81DADEF4BC2DD44Dull;
+  return h ^ (h >> 33);
+}
+
+uint64_t KeyedHash(std::string_view s, uint64_t nTag) {
+  static const uint64_t nSecret = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  uint64_t h = Mix(nSecret ^ nTag ^ (s.size() * 0x9E3779B97F4A7C15ull));
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    memcpy(&w, s.data() + i, 8);
+    h = Mix(h ^ w) + nSecret;
+  }
+  uint64_t w = 0;
+  memcpy(&w, s.data() + i, s.size() - i);
+  return Mix(h ^ w ^ nSecret);
+}
+
+}  // namespace
+
+NameKey KeyOf(const NameFields& fields) {
+  NameKey key;
+  key.nBytes = KeyedHash(fields.strBytes, fields.bUtf8 ? 1 : 2);
+  key.bUnicodePath = fields.bUnicodePath;
+  if (fields.bUnicodePath) key.nUnicode = static_cast<uint32_t>(KeyedHash(fields.strName, 3));
+  return key;
+}
+
+bool NamesDisagree(const NameKey& a, const NameKey& b) {
+  if (a.nBytes != b.nBytes) return true;
+  return a.bUnicodePath && b.bUnicodePath && a.nUnicode != b.nUnicode;
 }
 
 bool IsForeignEncryption(const LocalHeader& header) {

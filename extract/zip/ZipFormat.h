@@ -80,11 +80,11 @@ std::string EntryName(const LocalHeader& header, const unsigned char* pName, siz
 bool UnicodePathName(const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra, size_t nExtraBytes,
                      std::string* pUtf8);
 
-// An entry encrypted with a cipher this reader does not have: WinZip's AES
-// (method 99, the real method in its 0x9901 field) or PKWARE's strong encryption.
 // What an entry's name is made of in one header (local or central): the name
-// field's bytes, the UTF-8 flag and whether a Unicode Path field stands in the extra
-// field. The two headers of one entry name it alike unless one of them is damaged.
+// field's bytes, the UTF-8 flag and whether a Unicode Path field of a version this
+// reader knows stands in the extra field (one of another version is passed over, as
+// the format's note says). The two headers of one entry name it alike unless one of
+// them is damaged.
 struct NameFields {
   std::string strBytes;
   bool bUtf8 = false;
@@ -94,11 +94,26 @@ struct NameFields {
 
 NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNameBytes, const unsigned char* pExtra,
                         size_t nExtraBytes);
+
+// The same, kept small for a directory of a million records: keyed hashes of the
+// name field with its flag and of the name taken from a Unicode Path field. The key
+// is drawn afresh for each run of the program, so that an archive cannot be made to
+// pass one name off as another.
+struct NameKey {
+  uint64_t nBytes = 0;
+  uint32_t nUnicode = 0;
+  bool bUnicodePath = false;
+};
+
+NameKey KeyOf(const NameFields& fields);
+
 // Whether two headers name an entry differently: other name bytes or UTF-8 flags, or
 // other names where both carry a Unicode Path field (a field in one header alone is
 // what some writers do).
-bool NamesDisagree(const NameFields& a, const NameFields& b);
+bool NamesDisagree(const NameKey& a, const NameKey& b);
 
+// An entry encrypted with a cipher this reader does not have: WinZip's AES
+// (method 99, the real method in its 0x9901 field) or PKWARE's strong encryption.
 bool IsForeignEncryption(const LocalHeader& header);
 
 const char* MethodName(uint16_t nMethod);

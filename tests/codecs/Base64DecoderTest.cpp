@@ -95,6 +95,37 @@ TEST(Base64DecoderTest, FindsSectionsAndPartsInTextOrderWithTheirNamesAndBytes) 
       {"name key in a later header",
        "Content-Disposition: attachment\r\nX-Note: filename=\"no\"\r\n\r\n" + Base64Of(abc) + "\r\n",
        {{"", abc, textfmt::kDataComplete}}},
+      // Mailers order a part's headers as they please, and name the file in either header.
+      {"disposition and name before the encoding",
+       kMultipartHead + "Content-Type: application/pdf; name=\"t.pdf\"\r\nContent-Disposition: attachment; "
+                        "filename=\"t.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           texttest::Wrapped(Base64Of(abc)) + "--XyZ--\r\n",
+       {{"t.pdf", abc, textfmt::kDataComplete}}},
+      {"folded headers among others, each with more parameters",
+       kMultipartHead + "Content-Type: application/octet-stream;\r\n\tname=\"o.bin\"\r\nContent-Description: o.bin\r\n"
+                        "Content-Disposition: attachment;\r\n\tfilename=\"o.bin\"; size=3;\r\n\tcreation-date=\"Thu, 17 "
+                        "Dec 2026 00:00:00 GMT\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           texttest::Wrapped(Base64Of(abc)) + "--XyZ--\r\n",
+       {{"o.bin", abc, textfmt::kDataComplete}}},
+      {"name in the type alone, plain and extended",
+       kMultipartHead + "Content-Type: image/png; Name=\"p.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           texttest::Wrapped(Base64Of(abc)) + "--XyZ\r\nContent-Transfer-Encoding: base64\r\nContent-Type: text/plain;\r\n "
+                                               "name*=utf-8''%E6%97%A5.txt\r\n\r\n" +
+           texttest::Wrapped(Base64Of(hello)) + "--XyZ--\r\n",
+       {{"p.png", abc, textfmt::kDataComplete}, {"日.txt", hello, textfmt::kDataComplete}}},
+      {"the disposition's name before the type's",
+       kMultipartHead + "Content-Type: text/plain; name=\"type.txt\"\r\nContent-Disposition: inline; "
+                        "filename=\"disposition.txt\"\r\n\r\n" +
+           texttest::Wrapped(Base64Of(abc)) + "--XyZ--\r\n",
+       {{"disposition.txt", abc, textfmt::kDataComplete}}},
+      {"a named part of another disposition is no file",
+       kMultipartHead + "Content-Type: text/plain; name=\"f.txt\"\r\nContent-Disposition: form-data\r\n\r\n" +
+           texttest::Wrapped(Base64Of(abc)) + "--XyZ--\r\n",
+       {}},
+      {"a multipart block's later headers are not a part",
+       "Content-Type: multipart/mixed; boundary=\"XyZ\"\r\nContent-Disposition: attachment\r\n\r\n--XyZ\r\n" +
+           Mime("attachment; filename=\"a\"", abc) + "--XyZ--\r\n",
+       {{"a", abc, textfmt::kDataComplete}}},
       {"empty name is still a part", kMultipartHead + Mime("attachment; filename=\"\"", abc) + "--XyZ--\r\n",
        {{"", abc, textfmt::kDataComplete}}},
       {"folded name keeps its blanks",

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,19 +190,33 @@ TEST_F(ZipCompressTest, NamesHoldTheirRealCharactersAndDiskNamesInCodePage932Are
   EXPECT_EQ(Find(archive, "日本/表.txt")->data, Pattern(4));
 }
 
-// A disk name in neither UTF-8 nor code page 932 (here Latin-1) has no form the
-// archive could label: the archive is refused before anything is written, naming it.
-TEST_F(ZipCompressTest, DiskNamesInNeitherUtf8NorCodePage932AreRefusedByName) {
+// A disk name in neither UTF-8 nor code page 932 (here Latin-1, and a byte pair no
+// code page 932 character is made of) is no text to label: its bytes are stored as
+// they are, without the UTF-8 flag or a Unicode Path field, as the other writers store
+// them; the archive's other names are as always.
+TEST_F(ZipCompressTest, DiskNamesInNeitherUtf8NorCodePage932KeepTheirBytes) {
+  const std::string latin1 = "caf\xE9.txt", broken = "\x81\x7F.txt";
   Source("ok.txt", "x");
-  Source("caf\xE9.txt", "y");
-  All({"ok.txt", "caf\xE9.txt"});
-  EXPECT_FALSE(std::filesystem::exists(OutPath("arc.zip")));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"ZIP書庫に格納できないファイル名があります。\r\n->caf\xEF\x83\xA9.txt\r\n"
-                                                 "\r\n処理を中断します。"});
-  EachFile({"ok.txt", "caf\xE9.txt"});
-  EXPECT_TRUE(std::filesystem::exists(OutPath("ok.zip")));
-  ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[1], "ZIP書庫に格納できないファイル名があります。\r\n->caf\xEF\x83\xA9.txt\r\n処理を飛ばします。");
+  Source(latin1, "y");
+  Source("d/" + broken, "z");
+  All({"ok.txt", latin1.c_str(), ("d/" + broken).c_str()});
+  EXPECT_TRUE(Messages().empty());
+  const ziptest::Archive archive = ziptest::Read(OutPath("arc.zip"));
+  ASSERT_TRUE(archive.ok);
+  std::map<std::string, std::string> stored;
+  for (const ziptest::Entry& e : archive.entries) {
+    SCOPED_TRACE(e.rawName);
+    EXPECT_EQ(e.flag & 0x800, 0);
+    EXPECT_EQ(e.localExtra, "");
+    // Made on Unix, with a mode, so that unzip takes the bytes as they are rather
+    // than through a DOS code page.
+    const bool raw = e.rawName != "ok.txt" && e.rawName != "d/";
+    EXPECT_EQ(e.madeBy, raw ? 0x0314 : 0);
+    EXPECT_EQ(e.externalAttributes >> 16, raw ? 0100644u : 0u);
+    stored[e.rawName] = e.data;
+  }
+  EXPECT_EQ(stored, (std::map<std::string, std::string>{
+                        {"ok.txt", "x"}, {latin1, "y"}, {"d/", ""}, {"d/" + broken, "z"}}));
 }
 
 TEST_F(ZipCompressTest, EncryptedArchiveCarriesTheHeaderOnEveryEntryAndDecryptsWithThePassword) {

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +81,37 @@ TEST_F(TextDecoderReaderTest, MailNamesInEveryFormAreReadAndNamelessPartsLogged)
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/日本.txt")), "2");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("mail/café.txt")), "4");
   EXPECT_EQ(Log(), "[不正なﾊﾟｽ]->mail.eml(3)\r\n");
+}
+
+// Mail as Python's email package writes it: the encoding before or after the
+// disposition, a name in RFC 2231's form, and, from its older interface, a file named
+// in its Content-Type alone.
+TEST_F(TextDecoderReaderTest, MailFromPythonsEmailPackageIsDecodedWhole) {
+  m_settings.m_bOneFolderCheck = FALSE;
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  const struct {
+    const char* fixture;
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      {"python_email.eml", {{"data.bin", all}, {"日本語.txt", "日本語のテキスト\n"}}},
+      {"python_legacy.eml",
+       {{"type-only.bin", "only named in the type\n"}, {"disposition-first.bin", "disposition before encoding\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    m_job.m_context.log.Clear();
+    WriteText(c.fixture, bftest::ReadFileBytes(bftest::FixturePath(std::string("base64/") + c.fixture)));
+    ExtractAll(kBase64, c.fixture);
+    const std::string folder = std::string(c.fixture).substr(0, std::string(c.fixture).find('.'));
+    std::set<std::string> names;
+    for (const auto& f : c.files) {
+      names.insert(f.first);
+      EXPECT_EQ(bftest::ReadFileBytes(OutPath(folder + "/" + f.first)), f.second);
+    }
+    EXPECT_EQ(FilesUnder(OutPath(folder)), names);
+    EXPECT_EQ(Log(), "");
+  }
 }
 
 // A name is written whole or not at all: cut to fit, it would stand under another

@@ -75,8 +75,11 @@ TEST(UnZipFixture, ExtractsOtherProgramsArchivesAndRefusesTheHostileParts) {
       {"junk_between_entries.zip", "", {{"junk_between_entries/", -1}, {"junk_between_entries/file1", 0}, {"junk_between_entries/file2", 6}}, ""},
       {"data_descriptor_dir.zip", "", {{"soapui-4.0.0/", -1}, {"soapui-4.0.0/soapui-settings.xml", 1030}}, ""},
       {"bad_crc_file2.zip", "", {{"bad_crc_file2/", -1}, {"bad_crc_file2/dir/", -1}, {"bad_crc_file2/file1", 18}, {"bad_crc_file2/file2", 18}}, "[CRCｴﾗｰ]->file2\r\n"},
-      // Links are written as the plain files they are stored as, never as links.
-      {"symlink_dotdot.zip", "", {{"symlink_dotdot/", -1}, {"symlink_dotdot/dotdot", 2}, {"symlink_dotdot/traildot", 6}, {"symlink_dotdot/safe.txt", 3}}, ""},
+      // Links are never made, nor written as the small files they are stored as.
+      {"symlink_dotdot.zip", "", {{"symlink_dotdot/", -1}, {"symlink_dotdot/safe.txt", 3}}, "[ﾘﾝｸ未作成]->dotdot\r\n[ﾘﾝｸ未作成]->traildot\r\n"},
+      {"symlink.zip", "", {{"symlink/", -1}, {"symlink/file", 5}}, "[ﾘﾝｸ未作成]->symlink\r\n"},
+      // Made by OpenJDK's jar tool: a deflated folder entry, sizes after the data.
+      {"openjdk.jar", "", {{"openjdk/", -1}, {"openjdk/META-INF/", -1}, {"openjdk/META-INF/MANIFEST.MF", 55}, {"openjdk/com/", -1}, {"openjdk/com/ex/", -1}, {"openjdk/com/ex/A.class", 10}}, ""},
       {"size_exceeds_declared_deflate.zip", "", {{"size_exceeds_declared_deflate/", -1}, {"size_exceeds_declared_deflate/second", 11}}, "[書庫破損]->first\r\n"},
       {"size_exceeds_declared_stored.zip", "", {{"size_exceeds_declared_stored/", -1}, {"size_exceeds_declared_stored/second", 11}}, "[書庫破損]->first\r\n"},
   };

@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -369,6 +370,33 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   counted[counted.size() - 22 + 10] = 6;  // the end record counts one record more than there are
   std::string locked = whole;
   locked[nThird + 6] |= 1;  // d.txt's local header says it is encrypted, the directory does not
+  std::string countedFull = whole;
+  countedFull[countedFull.size() - 22 + 10] = countedFull[countedFull.size() - 22 + 11] = '\xFF';
+  // Every record of the directory points at one local header: one of them is the entry
+  // there, the others name files the archive does not hold.
+  const std::string local = ziptest::MakeZip({Stored("a.txt", "aaaa")}, false);
+  std::string sameHeader;
+  for (const char* name : {"a.txt", "b.txt", "a.txt"})
+    sameHeader += ziptest::MakeZip({Stored(name, "aaaa")}).substr(local.size(), 46 + 5);
+  sameHeader = local + sameHeader + ziptest::EndRecord(3, sameHeader.size(), local.size());
+  // A comment that carries ZIP64 end records of its own, naming a directory inside the
+  // comment whose record points at a.txt's header under another name.
+  const std::string plain = ziptest::MakeZip({Stored("a.txt", "aaaa")});
+  const std::string records = plain.substr(0, plain.size() - 22);
+  const size_t commentAt = plain.size();
+  std::string comment = ziptest::MakeZip({Stored("phantom.txt", "aaaa")}).substr(30 + 11 + 4, 46 + 11);
+  const size_t phantomSize = comment.size();
+  const size_t zip64At = commentAt + comment.size();
+  comment += "PK\x06\x06";
+  for (uint32_t field : {44u, 0u, 0x002D002Du, 0u, 0u, 1u, 0u, 1u, 0u, static_cast<uint32_t>(phantomSize), 0u,
+                         static_cast<uint32_t>(commentAt), 0u})
+    ziptest::Put32(comment, field);
+  comment += "PK\x06\x07";
+  for (uint32_t field : {0u, static_cast<uint32_t>(zip64At), 0u, 1u}) ziptest::Put32(comment, field);
+  comment += "PK\x05\x06";
+  for (uint32_t field : {0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}) ziptest::Put32(comment, field);
+  ziptest::Put16(comment, 0);
+  const std::string commented = records + ziptest::EndRecord(1, records.size() - local.size(), local.size(), comment);
   const std::set<std::string> all = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
   const struct {
     const char* name;
@@ -383,6 +411,10 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
       // The local header names it x.txt: damage in one of the two names, so neither is written.
       {"renamed.zip", renamed, {"a.txt", "c.txt", "d.txt", "e.txt"}, "[書庫破損]->b.txt\r\n"},
       {"counted.zip", counted, all, "[書庫破損]->counted.zip\r\n"},
+      // 0xFFFF counts the writer's most records; here there are five.
+      {"countedfull.zip", countedFull, all, "[書庫破損]->countedfull.zip\r\n"},
+      {"sameheader.zip", sameHeader, {"a.txt"}, "[書庫破損]->b.txt\r\n[書庫破損]->a.txt\r\n"},
+      {"commented.zip", commented, {"a.txt"}, ""},
       {"locked.zip", locked, {"a.txt", "b.txt", "c.txt", "e.txt"}, "[書庫破損]->d.txt\r\n"},
       {"overlap.zip", overlapped, {"a.txt", "c.txt"}, "[他のﾌｧｲﾙと重複(1)]->overlap.zip\r\n"},
       // Behind a self-extractor's stub, with offsets that count from the archive.
@@ -400,6 +432,50 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
     EXPECT_EQ(FilesUnder(OutPath(folder)), c.files);
     EXPECT_EQ(Log(), c.log);
   }
+}
+
+TEST_F(UnZipTest, TheWritersMostEntriesCountedWithoutZip64RecordsAreWhole) {
+  // 65,535 entries: the end record's count is 0xFFFF, as Info-ZIP and this program's
+  // writer leave it, without ZIP64 records.
+  m_settings.m_bOneFolderCheck = FALSE;
+  std::vector<ziptest::Entry> entries;
+  for (int i = 0; i < 0xFFFF; ++i) entries.push_back(Stored("d" + std::to_string(i % 64) + "/" + std::to_string(i), ""));
+  const std::string archive = ziptest::MakeZip(entries);
+  ASSERT_EQ(archive.substr(archive.size() - 12, 2), "\xFF\xFF");
+  WriteArchive("full.zip", archive);
+  ExtractAll("full.zip");
+  EXPECT_EQ(Log(), "");
+  size_t nFiles = 0;
+  for (const auto& e : fs::recursive_directory_iterator(OutPath("full")))
+    if (e.is_regular_file()) ++nFiles;
+  EXPECT_EQ(nFiles, 0xFFFFu);
+}
+
+TEST_F(UnZipTest, SymbolicLinksMadeOnUnixAreNotMadeAndSaySo) {
+  // A link made on Unix is stored as a file holding its target; it is logged, as the
+  // other readers log theirs, in whole and chosen runs, and never written as a file.
+  m_settings.m_bOneFolderCheck = FALSE;
+  ziptest::Entry file = Stored("file.txt", "text"), link = Stored("link", "file.txt"), dir = Stored("sub/", "");
+  ziptest::Entry out = Stored("sub/out", "../../outside"), plain = Stored("mode.txt", "m");
+  file.unixMode = plain.unixMode = 0100644;
+  link.unixMode = out.unixMode = 0120777;
+  dir.unixMode = 040755;
+  WriteArchive("links.zip", ziptest::MakeZip({file, link, dir, out, plain}));
+  ExtractAll("links.zip");
+  EXPECT_EQ(FilesUnder(OutPath("links"), true), (std::set<std::string>{"file.txt", "sub/", "mode.txt"}));
+  EXPECT_EQ(Log(), "[ﾘﾝｸ未作成]->link\r\n[ﾘﾝｸ未作成]->sub/out\r\n");
+  fs::remove_all(OutPath(""));
+  m_job.m_context.log.Clear();
+  ExtractSelected("links.zip", {"file.txt", "link"});
+  const std::set<std::string> chosen = FilesUnder(OutPath(""), true);
+  auto named = [&chosen](const std::string& name) {
+    return std::count_if(chosen.begin(), chosen.end(), [&name](const std::string& f) {
+      return f == name || (f.size() > name.size() && f.compare(f.size() - name.size() - 1, std::string::npos, "/" + name) == 0);
+    });
+  };
+  EXPECT_EQ(named("file.txt"), 1);
+  EXPECT_EQ(named("link"), 0);
+  EXPECT_EQ(Log(), "[ﾘﾝｸ未作成]->link\r\n");
 }
 
 TEST_F(UnZipTest, ThousandsOfEntriesTheWalkNeverMetAreNamedUpToAHundred) {
@@ -583,6 +659,33 @@ TEST_F(UnZipTest, UnicodePathFieldNamesTheEntryWhenItsCrcMatches) {
   ExtractSelected("up.zip", {"日本.txt"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"up/", "up/日本.txt"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("up/日本.txt")), "e");
+}
+
+TEST_F(UnZipTest, UnicodePathFieldOfAnUnknownVersionIsPassedOver) {
+  // The local header's field is of a later version; the directory's is sound and names
+  // the entry.
+  m_settings.m_bOneFolderCheck = FALSE;
+  ziptest::Entry e = Stored("\xC6\xFC.txt", "e");
+  e.extra = ziptest::ExtraBlock(0x7075, "\x02whatever a later version holds");
+  e.centralExtra = ziptest::UnicodePathBlock(e.name, "日.txt");
+  ziptest::Entry both = Stored("both.txt", "b");
+  both.extra = ziptest::ExtraBlock(0x7075, "\x07later");
+  both.centralExtra = both.extra;
+  WriteArchive("later.zip", ziptest::MakeZip({e, both}));
+  ExtractAll("later.zip");
+  EXPECT_EQ(FilesUnder(OutPath("later")), (std::set<std::string>{"日.txt", "both.txt"}));
+  EXPECT_EQ(Log(), "");
+  // Listed under the same name, and chosen by it.
+  CUnZip reader;
+  ZipListing listing;
+  ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath("later.zip")).c_str(), listing));
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_EQ(std::string(listing.entries[0].strName), "f日.txt");
+  fs::remove_all(OutPath(""));
+  fs::create_directories(OutPath(""));
+  ExtractSelected("later.zip", {"日.txt"});
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"later/", "later/日.txt"}));
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(UnZipTest, EntriesWithSizesAfterTheDataAreRead) {

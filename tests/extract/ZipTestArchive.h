@@ -25,6 +25,8 @@ struct Entry {
   uint16_t dosTime = 0x6000;  // 12:00:00
   uint16_t dosDate = 0x5921;  // 2024-09-01
   std::string extra;          // the extra field, in the local and the central header
+  std::optional<std::string> centralExtra;  // the central header's, where it differs
+  std::optional<uint32_t> unixMode;         // made on Unix, with this mode
   // Header fields as written, when a test wants them wrong.
   std::optional<uint32_t> packedSize, size, crc;
   std::optional<uint16_t> methodField;
@@ -117,7 +119,7 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
       Put32(out, size);
     }
     std::string c = "PK\x01\x02";
-    Put16(c, 20);
+    Put16(c, e.unixMode ? 0x0314 : 20);
     Put16(c, 20);
     Put16(c, flags);
     Put16(c, e.methodField.value_or(e.method));
@@ -126,14 +128,15 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     Put32(c, crcField);
     Put32(c, packedSize);
     Put32(c, size);
+    const std::string centralExtra = e.centralExtra.value_or(e.extra);
     Put16(c, static_cast<uint32_t>(e.name.size()));
-    Put16(c, static_cast<uint32_t>(e.extra.size()));
+    Put16(c, static_cast<uint32_t>(centralExtra.size()));
     Put16(c, 0);
     Put16(c, 0);
     Put16(c, 0);
-    Put32(c, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
+    Put32(c, e.unixMode ? *e.unixMode << 16 : !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
     Put32(c, offset);
-    central += c + e.name + e.extra;
+    central += c + e.name + centralExtra;
   }
   if (centralDirectory) {
     const uint32_t cdOffset = static_cast<uint32_t>(out.size());
@@ -148,6 +151,18 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     Put16(out, 0);
   }
   return out;
+}
+
+// An end record: the directory's record count, size and offset, and a comment.
+inline std::string EndRecord(uint32_t count, size_t size, size_t offset, const std::string& comment = "") {
+  std::string end = "PK\x05\x06";
+  Put32(end, 0);
+  Put16(end, count);
+  Put16(end, count);
+  Put32(end, static_cast<uint32_t>(size));
+  Put32(end, static_cast<uint32_t>(offset));
+  Put16(end, static_cast<uint32_t>(comment.size()));
+  return end + comment;
 }
 
 // An extra field's block: its id, its length and the bytes.

@@ -146,6 +146,30 @@ TEST_F(ProgramDropTest, ZipExtractionMapsNoRarLibrary) {
 }
 #endif
 
+// Android packages, many jar files and the archives of reproducible builds leave the
+// version needed and the date zero in their headers: they are archives all the same,
+// found by their content whatever their extension.
+TEST_F(ProgramDropTest, ZipsWithZeroVersionsAndDatesAreExtracted) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  for (const char* name : {"app.apk", "lib.jar"}) {
+    SCOPED_TRACE(name);
+    std::string zip = filertest::StoredZip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}, {"a.bin", "data"}});
+    for (const char* signature : {"PK\x03\x04", "PK\x01\x02"}) {
+      // The version needed and the date and time, in local and central headers alike.
+      const size_t version = signature[2] == 3 ? 4 : 6, time = signature[2] == 3 ? 10 : 12;
+      for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
+        zip.replace(at + version, 2, 2, '\0');
+        zip.replace(at + time, 4, 4, '\0');
+      }
+    }
+    bftest::WriteFileBytes(m_dir.PosixPath(std::string("in/") + name), zip);
+    EXPECT_EQ(Run({m_dir.PosixPath(std::string("in/") + name)}), 0) << Output();
+    const std::string folder = std::string(name).substr(0, std::string(name).find('.'));
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/" + folder + "/a.bin")), "data");
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/" + folder + "/META-INF/MANIFEST.MF")), "Manifest-Version: 1.0\r\n");
+  }
+}
+
 // Headless, nobody can type a password: an encrypted archive, its names
 // hidden or only its data, is refused aloud and the run ends with 1. (7z
 // archives are read by 7zz.)

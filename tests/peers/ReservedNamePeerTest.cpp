@@ -150,10 +150,11 @@ TEST(ReservedNamePeer, PeersArchivesComeOutOfOurReadersUnderTheRealNames) {
 
 // A Linux file named in another code page comes to the program as the disk's bytes.
 // In code page 932 it is stored so, with its Unicode Path field, and the peers read
-// the archive; in neither UTF-8 nor code page 932 the archive is refused, where
-// flagged as UTF-8 Python would refuse all of it and bsdtar skip the entry.
+// the archive; in neither UTF-8 nor code page 932 it goes in as its bytes, unflagged
+// (flagged as UTF-8 Python would refuse all of it and bsdtar skip the entry), and
+// bsdtar and unzip give the bytes back.
 TEST_F(ReservedNamePeerTest, ZipOfDiskNamesInCodePage932ReadsInPythonAndBsdtar) {
-  for (const char* tool : {"bsdtar", "python3"}) ASSERT_TRUE(bftest::NeedTool(tool));
+  for (const char* tool : {"bsdtar", "python3", "unzip"}) ASSERT_TRUE(bftest::NeedTool(tool));
   const std::string cp932 = "\x83\x65\x83\x58\x83\x67.txt";  // テスト.txt
   Source(cp932, "cp932");
   Source("plain.txt", "plain");
@@ -176,12 +177,23 @@ TEST_F(ReservedNamePeerTest, ZipOfDiskNamesInCodePage932ReadsInPythonAndBsdtar) 
   EXPECT_EQ(output, "None 2\n");
 
   Source("caf\xE9.txt", "latin-1");
-  std::vector<CString> latin = {"caf\xE9.txt"};
+  std::vector<CString> latin = {"caf\xE9.txt", "plain.txt"};
   m_settings.output.strName = "latin";
-  CZipCompress refusing;
-  Flags(refusing).CompressAll(&m_settings, latin.data(), 1, 1);
-  EXPECT_FALSE(fs::exists(OutPath("latin.zip")));
-  EXPECT_EQ(Messages().size(), 1u);
+  CZipCompress raw;
+  Flags(raw).CompressAll(&m_settings, latin.data(), 2, 1);
+  ASSERT_EQ(Messages(), std::vector<std::string>{});
+  const std::string latinArchive = OutPath("latin.zip");
+  const std::map<std::string, std::string> latinTree = {{"caf\xE9.txt", "latin-1"}, {"plain.txt", "plain"}};
+  bftest::ExpectSameTree(latinTree, PeerExtracts("bsdtar -xf %A -C %O", latinArchive, "latin-bsdtar"));
+  bftest::ExpectSameTree(latinTree, PeerExtracts("unzip -q %A -d %O", latinArchive, "latin-unzip"));
+  output.clear();
+  EXPECT_EQ(bftest::RunTool("python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                            "print(z.testzip(), len(z.namelist()))' " +
+                                Quote(latinArchive),
+                            &output),
+            0)
+      << output;
+  EXPECT_EQ(output, "None 2\n");
 }
 
 }  // namespace

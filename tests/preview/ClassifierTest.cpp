@@ -179,7 +179,7 @@ TEST_F(Classifier, ZipTakesTheVersionsLowByteAndLeavesUnknownMethodsToTheReader)
     int code;
   } cases[] = {
       {0x0314, 8, FT_ZIP},  {0x032E, 12, FT_ZIP}, {0x003F, 14, FT_ZIP}, {0x0333, 99, FT_ZIP},
-      {0x0A14, 0, FT_ZIP},  {0x0300, 8, 0},       {0x0040, 12, 0},      {0x03C8, 99, 0},
+      {0x0A14, 0, FT_ZIP},  {0x0300, 8, FT_ZIP},  {0x0040, 12, 0},      {0x03C8, 99, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.version << " method " << std::dec << c.method);
@@ -189,6 +189,31 @@ TEST_F(Classifier, ZipTakesTheVersionsLowByteAndLeavesUnknownMethodsToTheReader)
   for (const char* name : {"zip/aes256.zip", "zip/unsupported_bzip2.zipx"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(FT_ZIP, CFileType().IdentifyArchive(bftest::WinPathOf(bftest::FixturePath(name)).c_str(), kCount));
+  }
+}
+
+TEST_F(Classifier, ZipNeedsNoVersionNorDateButOneSizeForAStoredEntry) {
+  // Android packages, jar tools and reproducible builds leave the version and the date
+  // zero; a stored entry's two sizes are one where the header gives them.
+  auto header = [](int nFlags, int nMethod, uint32_t nPacked, uint32_t nSize) {
+    return "PK\x03\x04" + Bytes({0, 0, nFlags, 0, nMethod, 0, 0, 0, 0, 0}) + Zeros(4) +
+           Bytes({int(nPacked & 0xFF), int(nPacked >> 8), 0, 0, int(nSize & 0xFF), int(nSize >> 8), 0, 0}) +
+           Bytes({19, 0, 0, 0}) + "AndroidManifest.xml";
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"deflated", header(0, 8, 100, 300), FT_ZIP},
+      {"stored", header(0, 0, 300, 300), FT_ZIP},
+      {"stored, sizes after the data", header(8, 0, 0, 0), FT_ZIP},
+      {"stored, encrypted", header(1, 0, 312, 300), FT_ZIP},
+      {"stored, two sizes", header(0, 0, 100, 300), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.code, CFileType().IdentifyArchive(Make("app.apk", c.bytes).c_str(), kCount));
   }
 }
 
@@ -300,10 +325,34 @@ TEST_F(Classifier, Base64FromMailHeadersOrItsBeginLine) {
       {"begin line with mode and no name", "begin-base64 644 \r\nAAAAAAAAAAAAAA\r\n", 0},
       {"name runs to the first CR", "begin-base64 644 a.lzh\nAAAA\nAAAAAAAAAA\r\n", FT_BASE64},
       {"fewer than 24 bytes", "begin-base64 644 a\r\n", 0},
+      // Mailers put a part's headers in any order, and name the file where they please.
+      {"disposition before the encoding",
+       "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; filename=\"a.pdf\"\r\n"
+       "Content-Transfer-Encoding: base64\r\n\r\nAAAA\r\n",
+       FT_BASE64},
+      {"folded headers with more parameters",
+       "Content-Type: application/octet-stream;\r\n\tname=\"a.lzh\"\r\nContent-Description: a.lzh\r\n"
+       "Content-Disposition: attachment;\r\n\tfilename=\"a.lzh\"; size=3;\r\n\tcreation-date=\"Thu, 17 Dec 2026\"\r\n"
+       "content-transfer-encoding: Base64\r\n\r\nAAAA\r\n",
+       FT_BASE64},
+      {"name in the type alone",
+       "Content-Type: application/octet-stream; name=\"a.lzh\"\r\nContent-Transfer-Encoding: base64\r\n\r\nAAAA\r\n",
+       FT_BASE64},
+      {"extended name", mailHead + "Content-Disposition: attachment;\r\n filename*=utf-8''%E6%97%A5.lzh\r\n\r\nAAAA\r\n",
+       FT_BASE64},
+      {"name and encoding in two parts",
+       "Content-Type: text/plain; name=\"a.txt\"\r\nContent-Transfer-Encoding: 7bit\r\n\r\ntext\r\n--B\r\n"
+       "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\nAAAAAAAAAAAAAAAAAAAA\r\n",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.code, CFileType().IdentifyArchive(Make("mail.txt", c.bytes).c_str(), kCount));
+  }
+  // Mail as Python's email package writes it, in its present and its older interface.
+  for (const char* name : {"base64/python_email.eml", "base64/python_legacy.eml"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FT_BASE64, CFileType().IdentifyArchive(bftest::WinPathOf(bftest::FixturePath(name)).c_str(), kCount));
   }
 }
 
