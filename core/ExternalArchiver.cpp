@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "AppSettings.h"
 #include "PasswordDlg.h"
+#include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -51,8 +53,26 @@ BOOL Start(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurr
   return ::CreateProcess(strProgram, strCommandLine.data(), NULL, NULL, TRUE, 0, NULL, lpszCurrentFolder, &si, &pi);
 }
 
-int WaitAndClose(PROCESS_INFORMATION& pi) {
+// Ends the program when the user's stop comes before its end: the run that started
+// it then removes what it left.
+class CStopGuard {
+public:
+  explicit CStopGuard(HANDLE hProcess)
+      : m_thread([hProcess] {
+          const HANDLE handles[] = {hProcess, CProgressDlg::StopEvent()};
+          if (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+            ::TerminateProcess(hProcess, 1);
+        }) {}
+  // Once the program has ended.
+  ~CStopGuard() { m_thread.join(); }
+
+private:
+  std::thread m_thread;
+};
+
+int WaitAndClose(PROCESS_INFORMATION& pi, std::unique_ptr<CStopGuard>& pGuard) {
   ::WaitForSingleObject(pi.hProcess, INFINITE);
+  pGuard.reset();
   DWORD dwExitCode = 0;
   if (!::GetExitCodeProcess(pi.hProcess, &dwExitCode)) dwExitCode = static_cast<DWORD>(-1);
   ::CloseHandle(pi.hThread);
@@ -123,7 +143,8 @@ int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, 
   si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi = {};
   if (!Start(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
-  return WaitAndClose(pi);
+  std::unique_ptr<CStopGuard> pGuard(new CStopGuard(pi.hProcess));
+  return WaitAndClose(pi, pGuard);
 }
 
 namespace {
@@ -155,6 +176,7 @@ int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lp
     if (hInputWrite) ::CloseHandle(hInputWrite);
     return -1;
   }
+  std::unique_ptr<CStopGuard> pGuard(new CStopGuard(pi.hProcess));
   // The input is written while the output is read, so that neither full pipe holds
   // the other side; a program that never reads it ends the write.
   std::thread writer;
@@ -179,7 +201,7 @@ int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lp
     strRead.append(buffer.data(), nRead);
   ::CloseHandle(hRead);
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
-  const int nExit = WaitAndClose(pi);
+  const int nExit = WaitAndClose(pi, pGuard);
   if (writer.joinable()) writer.join();
   return nExit;
 }
