@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "ProgramParts.h"
 #include "win/paths.h"
@@ -39,7 +40,12 @@ int main(int argc, char** argv) {
   // On a desktop the windows are shown there; without one (or with
   // BF_HEADLESS set) the program runs headless, and nobody will ever see a
   // window of it: no font is loaded and nothing painted.
-  if (!bfwin::StartPresenter()) bfwin::SetNoScreen(true);
+  if (!bfwin::StartPresenter()) {
+    bfwin::SetNoScreen(true);
+    // Nobody can press a stop button: the signals that ask the program to end stop
+    // its run as that button does.
+    CArchiveJob::StopOnEndSignals();
+  }
   int nResult = AfxWinMain(NULL, NULL, &strCmdLine[0], SW_SHOWNORMAL);
   bfwin::StopPresenter();
   return nResult;

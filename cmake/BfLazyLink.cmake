@@ -9,12 +9,15 @@
 # private link would, and links, instead of each shared library, a static
 # library of stubs made by cmake/lazy-stubs.sh: an entry point for every
 # function the library exports, which loads the library on its first call.
-# Where the stubs are not written (other processors than x86-64), or with
-# BF_LAZY_LIBS off, the libraries are linked the usual way.
+# Where the stubs are not written (other processors than x86-64), with
+# BF_LAZY_LIBS off, or in a sanitizer build, the libraries are linked the usual way.
+# The sanitizers keep code the optimizer drops otherwise, among it stores of the
+# virtual tables of litehtml's classes that the web view derives from: data, which
+# stubs of functions cannot give.
 option(BF_LAZY_LIBS "Load the desktop, text and picture libraries on first use" ON)
 
 set(BF_LAZY_SUPPORTED OFF)
-if(BF_LAZY_LIBS AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+if(BF_LAZY_LIBS AND NOT BF_SANITIZE AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(BF_LAZY_SUPPORTED ON)
   enable_language(ASM)
 endif()

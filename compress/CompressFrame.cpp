@@ -23,6 +23,10 @@ const UINT kTextDiscarded = IDS_WRITER_DISCARDED;
 
 namespace {
 
+// An output not made because a file of its name stands there; the name follows.
+const UINT kLogSameNameSkipped = IDS_READER_LOG_SAME_NAME_SKIPPED;
+const UINT kLogSameNameCancelled = IDS_READER_LOG_SAME_NAME_CANCELLED;
+
 enum SameNameResult { kOverwrite = 1, kOverwriteAll, kRename, kSkip, kSkipAll, kCancel, kFolderExists };
 
 const int kTempNameTries = 16;
@@ -41,8 +45,12 @@ void TellDiscarded(const CString& strText, BOOL bRemoved) {
 }
 
 OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
-                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress) {
+                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CErrorLog& log, CProgressDlg* pProgress) {
   const BOOL bPerItem = pOverwriteAll != NULL;
+  const auto notMade = [&](UINT nLine) {
+    log.Add(UiText(nLine) + strBase + lpszExt + "\r\n");
+    return bPerItem && nLine == kLogSameNameSkipped ? kOutputSkip : kOutputEndRun;
+  };
   for (;;) {
     const short bOverwriteAll = bPerItem ? pOverwriteAll->load() : 0;
     const short bSkipAll = bPerItem ? pSkipAll->load() : 0;
@@ -62,14 +70,14 @@ OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR
       }
       case kSkipAll:
         if (bPerItem) *pSkipAll = 1;
-        return bPerItem ? kOutputSkip : kOutputEndRun;
+        return notMade(kLogSameNameSkipped);
       case kFolderExists:
         Tell(UiText(kTextFolderOfName), bPerItem);
         return bPerItem ? kOutputSkip : kOutputEndRun;
       case kSkip:
-        return bPerItem ? kOutputSkip : kOutputEndRun;
+        return notMade(kLogSameNameSkipped);
       default:  // cancel, or the question could not be asked
-        return kOutputEndRun;
+        return notMade(kLogSameNameCancelled);
     }
   }
 }
@@ -296,7 +304,7 @@ CString EachFileBase(const CompressRequest& request, const CString& strFileName,
 
 OutputDecision PrepareEachFile(const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
-                               JobFlag* pSkipAll, CString& strBase) {
+                               JobFlag* pSkipAll, CErrorLog& log, CString& strBase) {
   ULONGLONG nSize = 0;
   if (!SourceSize(strPath, &nSize)) {
     Tell(UiText(kTextCannotOpen), TRUE);
@@ -306,7 +314,7 @@ OutputDecision PrepareEachFile(const CompressRequest& request, const CString& st
     Tell(strTooLarge);
     return kOutputSkip;
   }
-  return ConfirmOutput(request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, NULL);
+  return ConfirmOutput(request.strOutputFolder, strBase, lpszExt, pOverwriteAll, pSkipAll, log);
 }
 
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt) {

@@ -52,9 +52,11 @@ enum OutputDecision { kOutputGo, kOutputSkip, kOutputEndRun };
 
 // Asks about the output strFolder + strBase + lpszExt until it has an answer; a
 // rename changes strBase. A one-output run passes no flags: it asks with
-// overwrite-all and skip-all off and sets neither.
+// overwrite-all and skip-all off and sets neither. An output not made for the file
+// of its name is no success, even where nobody was there to answer: the log says so.
 OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
-                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CProgressDlg* pProgress);
+                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CErrorLog& log,
+                             CProgressDlg* pProgress = NULL);
 
 // The progress window of a run. With a total of 0 there is no window and every
 // call does nothing; the counter never goes below 0 when a source grew.
@@ -182,7 +184,7 @@ CString EachFileBase(const CompressRequest& request, const CString& strFileName,
 // A source that fails is told and skipped.
 OutputDecision PrepareEachFile(const CompressRequest& request, const CString& strPath,
                                ULONGLONG nLimit, const CString& strTooLarge, LPCTSTR lpszExt, JobFlag* pOverwriteAll,
-                               JobFlag* pSkipAll, CString& strBase);
+                               JobFlag* pSkipAll, CErrorLog& log, CString& strBase);
 
 // The caption of a per-folder run's output nIndex (from 0) of nFolders.
 CString EachFolderCaption(LPCTSTR lpszCaption, int nIndex, int nFolders, const CString& strBase, LPCTSTR lpszExt);

@@ -256,7 +256,7 @@ int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request
   }
   CString strBase = RemoveExtension(request.strOutputName);
   const CString& strExtension = format.strExtension;
-  if (ConfirmOutput(request.strOutputFolder, strBase, strExtension, NULL, NULL, NULL) != kOutputGo)
+  if (ConfirmOutput(request.strOutputFolder, strBase, strExtension, NULL, NULL, context.log) != kOutputGo)
     return -1;
 
   CRunProgress progress;
@@ -303,7 +303,7 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& re
     EachFileOutput(format, request, GetFileName(pNames[i]), nCount, strBase, strExtension);
     const OutputDecision decision =
         PrepareEachFile(request, strPath, format.nLimit, TooLargeText(format, kTooLargeSource, kRunEachFile),
-                        strExtension, pOverwriteAll, pSkipAll, strBase);
+                        strExtension, pOverwriteAll, pSkipAll, context.log, strBase);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bCaptionWithoutOutput) progress.SetCaption(strCaption + strBase + strExtension + UiText(kTextCreating));
@@ -367,7 +367,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
     if (format.bFolderSizeFirst && !fits()) continue;
     CString strBase = strFolder;
     const OutputDecision decision =
-        ConfirmOutput(request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, NULL);
+        ConfirmOutput(request.strOutputFolder, strBase, strExtension, pOverwriteAll, pSkipAll, context.log);
     if (decision == kOutputEndRun) break;
     if (decision == kOutputSkip) continue;
     if (!format.bFolderSizeFirst && !fits()) continue;

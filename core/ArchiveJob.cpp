@@ -2,10 +2,37 @@
 
 #include <afxwin.h>
 
+#include <mutex>
+
 #include "ProgressDlg.h"
+#include "win/process.h"
 #include "win/screen.h"
 
 BYTE g_bInTray = 0;
+
+namespace {
+
+// The jobs running, counted under the lock that an end signal takes too: a job
+// either starts before the signal, which then waits for it to stop, or sees the
+// stop and never starts.
+std::mutex g_jobsLock;
+int g_nJobsRunning = 0;
+bool g_bEndSignalled = false;
+
+BOOL WINAPI OnEndSignal(DWORD) {
+  std::lock_guard<std::mutex> g(g_jobsLock);
+  // Asked twice: nobody wants to wait for the stop.
+  if (g_bEndSignalled) ::ExitProcess(1);
+  g_bEndSignalled = true;
+  CProgressDlg::RequestStopToEnd();
+  // Between jobs nothing is half written.
+  if (g_nJobsRunning == 0) ::ExitProcess(1);
+  return TRUE;
+}
+
+}  // namespace
+
+void CArchiveJob::StopOnEndSignals() { ::SetConsoleCtrlHandler(OnEndSignal, TRUE); }
 
 CArchiveJob::CArchiveJob() : m_hEnded(::CreateEvent(NULL, TRUE, TRUE, NULL)) {}
 
@@ -100,7 +127,17 @@ void CArchiveJob::PumpUntilEnded() {
 
 UINT ArchiveJobThreadProc(LPVOID pParam) {
   CArchiveJob* pJob = static_cast<CArchiveJob*>(pParam);
-  pJob->Run();
+  BOOL bRuns;
+  {
+    std::lock_guard<std::mutex> g(g_jobsLock);
+    bRuns = !g_bEndSignalled;
+    if (bRuns) ++g_nJobsRunning;
+  }
+  if (bRuns) {
+    pJob->Run();
+    std::lock_guard<std::mutex> g(g_jobsLock);
+    --g_nJobsRunning;
+  }
   // The operation has returned and cleaned up after itself, so a stop the user
   // asked for in the progress window may end the program now.
   CProgressDlg::EndProgramIfStopped();

@@ -63,6 +63,13 @@ public:
   // The folder the last whole-archive or chosen-entry extraction wrote to.
   CString GetResultName();
 
+  // From now on SIGINT and SIGTERM end the program as the progress window's stop
+  // does, with 1: a job that runs stops, leaving no partial output behind, and the
+  // program ends once it has; with no job running the program ends at once. A
+  // second signal does not wait. For a run without windows, which nobody can stop
+  // otherwise.
+  static void StopOnEndSignals();
+
   // The dispatcher, on the worker thread.
   void Run();
 

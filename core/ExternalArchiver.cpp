@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "PasswordDlg.h"
 #include "PathNames.h"
 #include "ProgramProgressDlg.h"
+#include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
 #include "win/screen.h"
@@ -55,8 +57,26 @@ BOOL StartProcess(const CString& strProgram, const CStringArray& args, LPCTSTR l
   return ::CreateProcess(strProgram, strCommandLine.data(), NULL, NULL, TRUE, 0, NULL, lpszCurrentFolder, &si, &pi);
 }
 
-int WaitAndClose(PROCESS_INFORMATION& pi) {
+// Ends the program when the user's stop comes before its end: the run that started
+// it then removes what it left.
+class CStopGuard {
+public:
+  explicit CStopGuard(HANDLE hProcess)
+      : m_thread([hProcess] {
+          const HANDLE handles[] = {hProcess, CProgressDlg::StopEvent()};
+          if (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+            ::TerminateProcess(hProcess, 1);
+        }) {}
+  // Once the program has ended.
+  ~CStopGuard() { m_thread.join(); }
+
+private:
+  std::thread m_thread;
+};
+
+int WaitAndClose(PROCESS_INFORMATION& pi, std::unique_ptr<CStopGuard>& pGuard) {
   ::WaitForSingleObject(pi.hProcess, INFINITE);
+  pGuard.reset();
   DWORD dwExitCode = 0;
   if (!::GetExitCodeProcess(pi.hProcess, &dwExitCode)) dwExitCode = static_cast<DWORD>(-1);
   ::CloseHandle(pi.hThread);
@@ -127,7 +147,8 @@ int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, 
   si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi = {};
   if (!StartProcess(strProgram, args, lpszCurrentFolder, si, pi)) return -1;
-  return WaitAndClose(pi);
+  std::unique_ptr<CStopGuard> pGuard(new CStopGuard(pi.hProcess));
+  return WaitAndClose(pi, pGuard);
 }
 
 namespace {
@@ -164,6 +185,7 @@ public:
       if (hInputWrite) ::CloseHandle(hInputWrite);
       return FALSE;
     }
+    m_pGuard.reset(new CStopGuard(m_pi.hProcess));
     // The input is written while the output is read, so that neither full pipe holds
     // the other side; a program that never reads it ends the write.
     if (hInputWrite) {
@@ -191,7 +213,7 @@ public:
     if (m_hRead) ::CloseHandle(m_hRead);
     m_hRead = NULL;
     int nExit = -1;
-    if (m_bStarted) nExit = WaitAndClose(m_pi);
+    if (m_bStarted) nExit = WaitAndClose(m_pi, m_pGuard);
     m_bStarted = FALSE;
     if (m_writer.joinable()) m_writer.join();
     return nExit;
@@ -201,6 +223,7 @@ private:
   HANDLE m_hRead = NULL;
   PROCESS_INFORMATION m_pi = {};
   BOOL m_bStarted = FALSE;
+  std::unique_ptr<CStopGuard> m_pGuard;
   std::thread m_writer;
 };
 

@@ -26,6 +26,7 @@ const ProgressWindowStyle kStyle = {
 
 // The stop the user asked for, for the whole program.
 std::atomic<bool> g_bStopRequested{false};
+std::atomic<bool> g_bStopToEnd{false};  // asked by a signal: the program ends with 1
 std::atomic<bool> g_bLeaveTrayOnStop{false};
 std::atomic<CProgressDlg::PFN_LEAVETRAY> g_pfnLeaveTray{NULL};
 
@@ -81,6 +82,18 @@ BOOL CProgressDlg::OnInitDialog() {
 void CProgressDlg::OnStopConfirmed() {
   g_bLeaveTrayOnStop = m_pbTaskTray && *m_pbTaskTray;
   g_bStopRequested = true;
+  ::SetEvent(StopEvent());
+}
+
+void CProgressDlg::RequestStopToEnd() {
+  g_bStopToEnd = true;
+  g_bStopRequested = true;
+  ::SetEvent(StopEvent());
+}
+
+HANDLE CProgressDlg::StopEvent() {
+  static const HANDLE hStop = ::CreateEvent(NULL, TRUE, FALSE, NULL);
+  return hStop;
 }
 
 void CProgressDlg::OnWindowGone(CWnd* pThreadMainWnd) {
@@ -117,8 +130,10 @@ void CProgressDlg::EndProgramIfStopped() {
     if (CWnd* pMainWnd = AfxGetMainWnd()) pMainWnd->ShowWindow(SW_HIDE);
     if (PFN_LEAVETRAY pfnLeaveTray = g_pfnLeaveTray.load()) pfnLeaveTray();
   }
-  g_pfnEndProgram.load()(-1);
+  g_pfnEndProgram.load()(g_bStopToEnd.load() ? 1 : -1);
   // Only a handler that returns (a test's) gets here: the program goes on.
   g_bLeaveTrayOnStop = false;
+  g_bStopToEnd = false;
   g_bStopRequested = false;
+  ::ResetEvent(StopEvent());
 }

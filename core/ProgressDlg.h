@@ -61,6 +61,12 @@ public:
   // returned, EndProgramIfStopped ends the program.
   static BOOL IsStopRequested();
   static void EndProgramIfStopped();
+  // The same stop, asked for by a signal to end the program (a headless run has no
+  // window to stop it): the program then ends with 1, as after any failure.
+  static void RequestStopToEnd();
+  // Set together with the stop, for whoever waits on something else meanwhile (an
+  // outside program's run).
+  static HANDLE StopEvent();
   // What leaves the task tray before the program ends after a stop (the main
   // window's part); called on the job's thread while the main window's thread pumps.
   typedef void (*PFN_LEAVETRAY)();

@@ -25,6 +25,7 @@ const UINT kLogUnsafePath = IDS_READER_LOG_UNSAFE_PATH;
 const UINT kLogDamaged = IDS_READER_LOG_DAMAGED;
 const UINT kLogWriteFailed = IDS_READER_LOG_WRITE_FAILED;
 const UINT kLogNameTooLong = IDS_READER_LOG_NAME_TOO_LONG;
+const UINT kLogNulName = IDS_ZIP_LOG_NUL_NAME;
 const UINT kLogSameNameSkipped = IDS_READER_LOG_SAME_NAME_SKIPPED;
 const UINT kLogSameNameCancelled = IDS_READER_LOG_SAME_NAME_CANCELLED;
 

@@ -32,6 +32,9 @@ extern const UINT kLogDamaged;
 extern const UINT kLogWriteFailed;
 // An entry whose path is beyond the system's limits for names (FitsSystemLimits).
 extern const UINT kLogNameTooLong;
+// An entry whose stored name holds a NUL: written under the part before it, it would
+// be another file than the one named.
+extern const UINT kLogNulName;
 // An entry not written because a file of its name stands there: the same-name
 // question was answered with a skip (or "skip all" holds), or with a cancel, which
 // ends the run there. A skipped entry is not a success, even when nobody was there to

@@ -14,7 +14,8 @@
 #include "win/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string posix = fuzzfile::Write("/tmp/bf_lzhfuzz.XXXXXX", "", data, size);
+  const fuzzfile::CInputFile file("/tmp/bf_lzhfuzz.XXXXXX", ".lzh", data, size);
+  const std::string& posix = file.Path();
   if (posix.empty()) return 0;
   const std::string path = bfwin::PosixToWin(posix);
 

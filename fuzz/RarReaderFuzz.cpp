@@ -13,7 +13,8 @@
 #include "win/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string posix = fuzzfile::Write("/tmp/bf_rarfuzz.XXXXXX", ".rar", data, size);
+  const fuzzfile::CInputFile file("/tmp/bf_rarfuzz.XXXXXX", ".rar", data, size);
+  const std::string& posix = file.Path();
   if (posix.empty()) return 0;
   CUnRar reader;
   RarListing listing;

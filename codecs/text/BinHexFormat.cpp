@@ -30,6 +30,7 @@ uint16_t BinHexCrc(uint16_t nCrc, unsigned char c) {
 
 FindResult CBinHexFormat::FindNext() {
   m_strName.clear();
+  m_bNameHasNul = false;
   m_nDataForkLength = 0;
   // The classifier takes a text for BinHex by the same test: an introductory line
   // with data behind it. A line with none is passed over.
@@ -124,6 +125,7 @@ FindResult CBinHexFormat::ReadHeader() {
       return kHeaderTruncated;
     }
     strRaw += static_cast<char>(b);
+    if (b == 0) m_bNameHasNul = true;
   }
   m_strName = bfwin::NameFromArchive(strRaw, false);
   uint32_t nForks[2] = {0, 0};

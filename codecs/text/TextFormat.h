@@ -83,6 +83,9 @@ public:
 
   // The found file's name, converted to the program's UTF-8.
   const std::string& Name() const { return m_strName; }
+  // The name as stored holds a NUL: Name() ends before it, and the file written
+  // under it would be another than the one named.
+  bool NameHasNul() const { return m_bNameHasNul; }
 
 protected:
   virtual void OnRewind() {}
@@ -120,6 +123,7 @@ protected:
   const char* m_pEnd = nullptr;
   const char* m_pCursor = nullptr;
   std::string m_strName;
+  bool m_bNameHasNul = false;
 
 private:
   static constexpr ptrdiff_t kPassStep = 4 << 20;

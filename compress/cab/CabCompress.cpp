@@ -45,6 +45,7 @@ struct CCabCompress::Cabinet {
   HFCI hfci = NULL;
   BOOL bStopped = FALSE;
   BOOL bOutputFailed = FALSE;
+  BOOL bOutputUncreated = FALSE;  // the cabinet's file could not be made at all
   CCAB ccab{};
 
   INT_PTR OutputHandle() const { return reinterpret_cast<INT_PTR>(&file); }
@@ -67,7 +68,7 @@ INT_PTR FciOpen(char* pszFile, int oflag, int, int* err, void* pv) {
   if (run.strCabPath == pszFile) {
     if (!run.file.Create(run.strOutputPath)) {
       *err = PosixError();
-      run.bOutputFailed = TRUE;
+      run.bOutputFailed = run.bOutputUncreated = TRUE;
       return -1;
     }
     return run.OutputHandle();
@@ -182,10 +183,27 @@ INT_PTR FciGetOpenInfo(char* pszName, USHORT* pdate, USHORT* ptime, USHORT* patt
   return reinterpret_cast<INT_PTR>(h);
 }
 
-CString FciMessage(LPCTSTR lpszCall, int nCode) {
-  CString strText;
-  strText.Format(IDS_CAB_WRITER_CALL_FAILED, lpszCall, nCode, CCabCompress::FciErrorText(nCode));
-  return strText;
+// What an FCI failure costs the archive, in the run's own words: the source or the
+// output that failed, as every writer tells them, else FCI's reason.
+EntryOutcome FciFailure(const CWriterRun& run, const Run& cab) {
+  const BOOL bPerItem = run.Kind() != kRunAll;
+  if (cab.bOutputUncreated) {
+    Tell(UiText(IDS_CAB_WRITER_CREATE_FAILED), bPerItem);
+    return kEntryTold;
+  }
+  switch (cab.erf.erfOper) {
+    case FCIERR_OPEN_SRC:
+      return kSourceUnopened;
+    case FCIERR_READ_SRC:
+      return kSourceUnread;
+    // The cabinet, or the work files FCI keeps its folders in while it is made.
+    case FCIERR_CAB_FILE:
+    case FCIERR_TEMP_FILE:
+      return kEntryWriteFailed;
+    default:
+      Tell(CCabCompress::FciErrorText(cab.erf.erfOper), bPerItem);
+      return kEntryTold;
+  }
 }
 
 // The name in UTF-8 with its real characters, as the cabinet kit takes it, '\\'
@@ -262,8 +280,8 @@ const WriterFormat& CCabCompress::Format() const {
     f.nCaptions[kRunAll] = IDS_CAB_WRITER_CAPTION_ALL;
     f.nCaptions[kRunEachFile] = IDS_CAB_WRITER_CAPTION_EACH_FILE;
     f.nCaptions[kRunEachFolder] = IDS_CAB_WRITER_CAPTION_EACH_FOLDER;
-    // BeginArchive never fails (no nCreateFailed): FCI's failure to begin is told,
-    // with its code, by the entry or the end that meets it.
+    // BeginArchive never fails: FCI's failure to begin, or to make the cabinet's
+    // file, is told by the entry or the end that meets it.
     f.strTooLarge = UiText(IDS_CAB_WRITER_TOO_LARGE);
     f.nTooLargeEnds = kTooLargeRun | kTooLargeSource | kTooLargeEntry | kTooLargeEnd;
     f.bFolderSizeFirst = TRUE;
@@ -309,10 +327,7 @@ EntryOutcome CCabCompress::WriteFolder(CWriterRun&, const CString&, ULONGLONG) {
 EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
                                      int nIndex) {
   Run& cab = *m_pCabinet;
-  if (!cab.hfci) {
-    Tell(FciMessage("FCICreate()", cab.erf.erfOper));
-    return kEntryTold;
-  }
+  if (!cab.hfci) return FciFailure(run, cab);
   cab.pProgress = &run.Progress();
   const CString strInCabinet = CabinetName(strEntryName);
   if (!FitsCabinet(strInCabinet)) {
@@ -332,31 +347,23 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
                  nType))
     return kEntryWritten;
   if (cab.bStopped || CProgressDlg::IsStopRequested()) return kEntryStopped;
-  Tell(FciMessage("FCIAddFile()", cab.erf.erfOper));
-  return kEntryTold;
+  return FciFailure(run, cab);
 }
 
 // Flushes and ends the cabinet; it keeps its final name only when it stays within
 // the size limit.
 EntryOutcome CCabCompress::EndArchive(CWriterRun& run) {
   Run& cab = *m_pCabinet;
-  if (!cab.hfci) {
-    Tell(FciMessage("FCICreate()", cab.erf.erfOper));
-    return kEntryTold;
-  }
+  if (!cab.hfci) return FciFailure(run, cab);
   cab.pProgress = &run.Progress();
   if (!FCIFlushCabinet(cab.hfci, FALSE, FciGetNextCabinet, FciStatus)) {
     if (cab.bStopped) return kEntryTold;
     if (cab.bOutputFailed && cab.file.Position() >= kLimit1GB) return kEntryTooLarge;
-    Tell(FciMessage("FCIFlushCabinet()", cab.erf.erfOper));
-    return kEntryTold;
+    return FciFailure(run, cab);
   }
   const BOOL bDestroyed = FCIDestroy(cab.hfci);
   cab.hfci = NULL;
-  if (!bDestroyed) {
-    Tell(FciMessage("FCIDestroy()", cab.erf.erfOper));
-    return kEntryTold;
-  }
+  if (!bDestroyed) return FciFailure(run, cab);
   if (cab.file.Position() > kLimit1GB) return kEntryTooLarge;
   return cab.file.Commit() ? kEntryWritten : kEntryWriteFailed;
 }

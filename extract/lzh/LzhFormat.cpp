@@ -22,10 +22,13 @@ uint32_t Le32(const unsigned char* p) {
 }
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// A name part ends at its first NUL: some writers keep a comment behind it.
-std::string Part(const unsigned char* p, size_t n) {
-  const void* pNul = memchr(p, 0, n);
-  if (pNul) n = static_cast<const unsigned char*>(pNul) - p;
+const unsigned char kOsAmiga = 'A';
+
+// A name part as stored, without the NULs that may end it. bInside: a NUL stands
+// before its last character.
+std::string Part(const unsigned char* p, size_t n, bool& bInside) {
+  while (n > 0 && p[n - 1] == 0) --n;
+  bInside = memchr(p, 0, n) != NULL;
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
@@ -49,6 +52,11 @@ private:
 uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n) { return crc16::Update(crc16::kLhaRows, nCrc, p, n); }
 
 BOOL IsFolderMethod(const Header& header) { return memcmp(header.szMethod, "-lhd-", 5) == 0; }
+
+BOOL IsLarcMethod(const Header& header) {
+  return memcmp(header.szMethod, "-lzs-", 5) == 0 || memcmp(header.szMethod, "-lz4-", 5) == 0 ||
+         memcmp(header.szMethod, "-lz5-", 5) == 0;
+}
 
 BOOL ReadHeader(CArchiveInput& input, Header& header) {
   header = Header();
@@ -84,7 +92,13 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
     for (size_t i = 2; i < nBase; ++i) nSum = static_cast<unsigned char>(nSum + base[i]);
     const size_t nName = base[21];
     if (nSum != base[1] || nName + 24 > nBase) return FALSE;
-    name = Part(base + 22, nName);
+    bool bInside = false;
+    name = Part(base + 22, nName, bInside);
+    // The Amiga's archivers keep a file's comment behind a NUL in the base header's
+    // name; elsewhere a NUL inside the name hides what follows it.
+    const BOOL bAmiga = nName + 24 < nBase && base[24 + nName] == kOsAmiga;
+    if (bInside && bAmiga) name.resize(name.find('\0'));
+    else if (bInside) header.bNulInName = true;
     header.nCrc = Le16(base + 22 + nName);
     if (header.nLevel == 1) nNext = Le16(base + nBase - 2);
   }
@@ -108,6 +122,7 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
     if (!reader.Read(extended.data(), nNext)) return FALSE;
     const size_t nData = nNext - 1 - nNextBytes;
     const unsigned char* pData = extended.data() + 1;
+    bool bInside = false;
     switch (extended[0]) {
       case kTypeHeaderCrc:
         if (nData >= 2 && !bHeaderCrcFound) {
@@ -122,12 +137,14 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
         // header, is a header whose types were damaged (its CRC header made a name).
         if (bNamed || (header.nLevel == 1 && base[21] != 0)) return FALSE;
         bNamed = TRUE;
-        name = Part(pData, nData);
+        name = Part(pData, nData, bInside);
+        if (bInside) header.bNulInName = true;
         break;
       case kTypeFolder:
         if (bFoldered) return FALSE;
         bFoldered = TRUE;
-        folder = Part(pData, nData);
+        folder = Part(pData, nData, bInside);
+        if (bInside) header.bNulInName = true;
         break;
       case kTypeAttribute:
         if (nData >= 2) header.nAttribute = Le16(pData);
@@ -153,21 +170,48 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
   if (bHeaderCrcFound && nStoredCrc != reader.m_nCrc) return FALSE;
 
   header.path = folder + name;
+  // A name refused for its NUL is named by what stands before it.
+  if (header.bNulInName) header.path.resize(header.path.find('\0'));
   for (char& c : header.path)
     if (static_cast<unsigned char>(c) == kFolderSeparator) c = '\\';
   header.nDataStart = input.Tell();
   return TRUE;
 }
 
+namespace {
+
+// Whether a header that passes every check lies anywhere from nFrom to the end.
+BOOL HeaderLiesFrom(CArchiveInput& input, ULONGLONG nFrom) {
+  const size_t kChunk = 1 << 16;
+  const size_t kLongestBase = 258;  // what the classifier's test looks at
+  std::vector<unsigned char> chunk(kChunk + kLongestBase);
+  Header header;
+  for (ULONGLONG nStart = nFrom; nStart < input.GetLength(); nStart += kChunk) {
+    if (!input.Seek(nStart)) return FALSE;
+    // Each chunk is looked at with the bytes after it, so that a header across its end
+    // is seen whole by the classifier's test.
+    const size_t nRead = input.Read(chunk.data(), chunk.size());
+    for (size_t i = 0; i < kChunk && i < nRead; ++i) {
+      if (!signature::IsLzhHeaderStart(chunk.data() + i, nRead - i)) continue;
+      if (input.Seek(nStart + i) && ReadHeader(input, header)) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
 WalkEnd WalkEndAt(CArchiveInput& input, ULONGLONG nOffset) {
   unsigned char p[kFixedSize];
-  if (!input.Seek(nOffset)) return kEndDamaged;
+  // The last entry's data ran past the end of the file: the archive was cut.
+  if (nOffset > input.GetLength() || !input.Seek(nOffset)) return kEndDamaged;
   const size_t nRead = input.Read(p, sizeof(p));
   if (nRead == 0) return kEndMissing;
   if (p[0] != 0) return kEndDamaged;
   const BOOL bHeaderFollows =
       nRead == sizeof(p) && p[2] == '-' && p[3] == 'l' && p[6] == '-' && p[20] <= 3;
-  return bHeaderFollows ? kEndDamaged : kEndMark;
+  // Anything after the mark may follow it, but not an entry that the walk never met.
+  return bHeaderFollows || HeaderLiesFrom(input, nOffset + 1) ? kEndDamaged : kEndMark;
 }
 
 BOOL StartsWithDamagedHeader(CArchiveInput& input, ULONGLONG nFirstHeader) {

@@ -29,6 +29,7 @@ struct Header {
   uint16_t nAttribute = 0;
   uint16_t nCrc = 0;
   std::string path;  // the folder part, then the name, 0xFF turned into '\\'; raw bytes
+  bool bNulInName = false;  // a NUL inside the stored name or folder: path holds what stands before it
   ULONGLONG nOffset = 0;
   ULONGLONG nDataStart = 0;
 };
@@ -46,10 +47,15 @@ LONGLONG FindFirstHeader(CArchiveInput& input);
 BOOL StartsWithDamagedHeader(CArchiveInput& input, ULONGLONG nFirstHeader);
 
 // How a walk ended that found no header at nOffset: at the end mark (a 0 byte that
-// no header follows), at the end of the file without the mark, or at a header that
-// fails its checks (also one whose first byte, damaged to 0, reads as the mark).
+// no header follows), at the end of the file without the mark, or where the archive
+// is damaged: a header that fails its checks, an entry whose data runs past the end
+// of the file, or an end mark behind which a header still lies (a header whose first
+// byte, or the whole of it, was damaged to 0 reads as the mark).
 enum WalkEnd { kEndMark, kEndMissing, kEndDamaged };
 WalkEnd WalkEndAt(CArchiveInput& input, ULONGLONG nOffset);
+
+// Whether the method is one of LArc's, whose archives may end without the end mark.
+BOOL IsLarcMethod(const Header& header);
 
 BOOL IsFolderMethod(const Header& header);
 uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n);

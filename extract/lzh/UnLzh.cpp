@@ -75,7 +75,12 @@ BOOL TimeOf(const lzhfmt::Header& header, FILETIME* pTime) {
 }  // namespace
 
 CUnLzh::CUnLzh()
-    : CExtractRun(kFormat), m_nFirstHeader(0), m_bStartDamaged(FALSE), m_bLink(FALSE), m_nWalkEnd(lzhfmt::kEndMark) {}
+    : CExtractRun(kFormat),
+      m_nFirstHeader(0),
+      m_bStartDamaged(FALSE),
+      m_bLink(FALSE),
+      m_nWalkEnd(lzhfmt::kEndMark),
+      m_bLarcOnly(FALSE) {}
 
 CUnLzh::~CUnLzh() { EndRun(); }
 
@@ -92,10 +97,13 @@ BOOL CUnLzh::FindFirstHeader() {
 }
 
 BOOL CUnLzh::NextEntry() {
+  const BOOL bFirst = m_input.Tell() == m_nFirstHeader;
   if (!lzhfmt::ReadHeader(m_input, m_header)) {
     m_nWalkEnd = lzhfmt::WalkEndAt(m_input, m_header.nOffset);
+    if (bFirst) m_bLarcOnly = FALSE;
     return FALSE;
   }
+  m_bLarcOnly = (bFirst || m_bLarcOnly) && lzhfmt::IsLarcMethod(m_header);
   CString& strName = m_entry.strName;
   strName = bfwin::NameFromArchive(m_header.path, false).c_str();
   // Unix writers keep a symbolic link as a folder entry named "link|target".
@@ -138,8 +146,10 @@ BOOL CUnLzh::RestartWalk() { return m_input.Seek(m_nFirstHeader); }
 void CUnLzh::WalkEnded(BOOL) {
   // A header that fails its checks stops the walk, and what lies beyond it stays
   // unread; an archive without its end mark may have lost entries after the last; the
-  // walk of one whose first header is damaged began at the second.
-  if (m_nWalkEnd != lzhfmt::kEndMark || m_bStartDamaged) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
+  // walk of one whose first header is damaged began at the second. LArc ends its
+  // archives without the mark: one of its methods alone ends at the file's end.
+  const BOOL bEndsWell = m_nWalkEnd == lzhfmt::kEndMark || (m_nWalkEnd == lzhfmt::kEndMissing && m_bLarcOnly);
+  if (!bEndsWell || m_bStartDamaged) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
 }
 
 CString CUnLzh::TargetOf(const CString& strName, BOOL bFlat) {
@@ -163,6 +173,11 @@ BOOL CUnLzh::OpenArchive(const CString& strPath) {
 // One entry.
 
 CExtractRun::Admission CUnLzh::AdmitEntry(const CString& strTarget) {
+  // Written under the part before the NUL it would be another file than the one named.
+  if (m_header.bNulInName) {
+    AppendErrorLog(UiText(kLogNulName) + m_entry.strName + "\r\n");
+    return kPassOver;
+  }
   // A folder entry without a name (some writers keep "." so) is the destination itself.
   if (strTarget.IsEmpty()) return kNothingToWrite;
   return m_bLink ? RefuseLink(strTarget) : kAdmit;

@@ -47,7 +47,7 @@ private:
   BOOL NextEntry() override;
   void SkipData(BOOL bCountDown) override;
   DataResult ReadData(const CString& strName) override;
-  // A symbolic link is never made, and the log says so.
+  // A symbolic link, or a name with a NUL inside, is never made, and the log says so.
   Admission AdmitEntry(const CString& strTarget) override;
   // A walk that stopped at a damaged header or ended without the end mark.
   void WalkEnded(BOOL bWholeRun) override;
@@ -65,4 +65,5 @@ private:
   lzhfmt::Header m_header;
   BOOL m_bLink;  // a Unix symbolic link ("name|target"), never made
   lzhfmt::WalkEnd m_nWalkEnd;  // how the last walk ended
+  BOOL m_bLarcOnly;            // every entry the walk met so far is of an LArc method
 };

@@ -2,9 +2,14 @@
 
 #include <afxwin.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "../ArchiveLister.h"
 #include "ExternalArchiver.h"
 #include "Files.h"
+#include "ProgressDlg.h"
 #include "win/paths.h"
 #include "UiText.h"
 #include "resource.h"
@@ -266,6 +271,7 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
 }
 
 CExtractRun::DataResult CUn7z::ReadData(const CString&) {
+  if (CProgressDlg::IsStopRequested()) return kDataStopped;
   if (m_strWork.IsEmpty()) return kDataDamaged;
   const CString strFrom = m_strWork + EntryPathOnDisk(WithoutDotSlash(m_entry.strName));
   const DWORD nAttributes = ::GetFileAttributes(strFrom);
@@ -315,7 +321,15 @@ BOOL CUn7z::MakeWorkFolder() {
 }
 
 void CUn7z::RemoveWorkFolder() {
-  if (!m_strWork.IsEmpty()) DeleteFolderTree(m_strWork);
+  // By its POSIX path: a name the program wrote that holds a private-use character
+  // this layer reads as a reserved one (U+F05C reads as a backslash) has no Windows name that
+  // reaches it.
+  std::string strPosix;
+  std::error_code error;
+  if (!m_strWork.IsEmpty() && bfwin::WinToPosix(WithoutBackslash(m_strWork), &strPosix))
+    std::filesystem::remove_all(strPosix, error);
+  else if (!m_strWork.IsEmpty())
+    DeleteFolderTree(m_strWork);
   // Other runs' folders keep it.
   if (!m_strWorkParent.IsEmpty() && !m_bOtherVolume) ::RemoveDirectory(m_strWorkParent);
   m_strWork = m_strWorkParent = "";
@@ -366,6 +380,11 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
                      m_bChosenRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
     CString strOutput;
     const int nExit = RunProgram(args, bLocked && !m_bWithoutPassword ? &strPassword : NULL, strOutput);
+    // The stop ended the program: what it extracted goes with the work folder.
+    if (CProgressDlg::IsStopRequested()) {
+      m_strResultFolder = "";
+      return FALSE;
+    }
     if (nExit > 0 && bLocked && !m_bWithoutPassword && SevenZipListing::SaysWrongPassword(strOutput)) {
       // What the wrong password gave is thrown away with its folder.
       RemoveWorkFolder();

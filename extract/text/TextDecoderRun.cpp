@@ -254,6 +254,10 @@ CString CTextDecoderRun::TargetOf(const CString& strName, BOOL) { return PlainOu
 
 CExtractRun::Admission CTextDecoderRun::AdmitEntry(const CString& strTarget) {
   ++m_nAdmitted;
+  if (m_format.NameHasNul()) {
+    Log(UiText(kLogNulName), m_entry.strName);
+    return kPassOver;
+  }
   if (!strTarget.IsEmpty()) return kAdmit;
   // ".", ".." or a folder's name: nothing to write it as. A file the text gives no
   // name at all is told by its place in the text.

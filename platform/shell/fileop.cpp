@@ -36,6 +36,7 @@ enum Fault {
   kFaultDriveRoot = -5,
   kFaultOtherFolder = -6,
   kFaultOneSourceOnly = -7,
+  kFaultTrashFull = -8,
 };
 
 // What SHFileOperation returns for a fault: a Windows error for an errno,
@@ -49,6 +50,7 @@ int ResultOf(int fault) {
     case kFaultDestInsideSource: return 0x76;
     case kFaultNoTrash:
     case kFaultSpecialFile: return ERROR_NOT_SUPPORTED;
+    case kFaultTrashFull: return ERROR_DISK_FULL;
     default: return (int)ErrorFromErrno(fault);
   }
 }
@@ -58,6 +60,7 @@ const char* ReasonOf(int fault) {
     case kFaultSameFile: return "転送元と転送先のファイル名が同じです。";
     case kFaultDestInsideSource: return "転送先のフォルダは、転送元のフォルダのサブフォルダです。";
     case kFaultNoTrash: return "ごみ箱に移動できません。";
+    case kFaultTrashFull: return "ごみ箱に十分な空き領域がありません。";
     case kFaultSpecialFile: return "この種類のファイルはコピーできません。";
     case kFaultDriveRoot: return "ドライブのルート フォルダは操作できません。";
     case kFaultOtherFolder: return "名前の変更では別のフォルダへ移動できません。";
@@ -497,7 +500,10 @@ private:
         int err;
         switch (MoveToTrash(s.posix, &err)) {
           case TrashResult::Moved: continue;
-          case TrashResult::Failed: Fail(s.name, err); return;
+          case TrashResult::Failed:
+            // The trash's file system has no room for the item's record.
+            Fail(s.name, err == ENOSPC || err == EDQUOT || err == EFBIG ? kFaultTrashFull : err);
+            return;
           case TrashResult::NoTrash:
             // Never deleted for good unless the user says so here and now.
             if (m_flags & FOF_NOCONFIRMATION) {

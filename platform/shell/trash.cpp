@@ -124,6 +124,7 @@ bool WriteAll(int fd, const std::string& s) {
   while (done < s.size()) {
     ssize_t n = write(fd, s.data() + done, s.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // nothing taken: no room
     if (n <= 0) return false;
     done += (size_t)n;
   }
@@ -162,10 +163,12 @@ int MoveInto(const Trash& trash, const std::string& absolute, const std::string&
       continue;
     }
     const bool written = WriteAll(fd, record);
+    // Why the record could not be written (a full file system above all), for the user.
+    const int writeError = written ? 0 : errno;
     close(fd);
     if (!written) {
       unlink(infoPath.c_str());
-      return EIO;
+      return writeError;
     }
     if (rename(item.c_str(), target.c_str()) != 0) {
       int err = errno;

@@ -19,6 +19,7 @@ namespace {
 
 using codectest::CLibbz2Stream;
 using codectest::DecodeByLibbz2;
+using codectest::Noise;
 using codectest::ReadAll;
 using codectest::StringSource;
 
@@ -39,14 +40,6 @@ std::pair<std::string, CDecodeStream::Status> DecodeByOurs(const std::string& pa
   return ReadAll(stream, nPiece);
 }
 
-std::string Noise(size_t n, uint32_t x) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
 
 // bzip2's CRC, a bit at a time.
 uint32_t SlowCrc(const std::string& s) {

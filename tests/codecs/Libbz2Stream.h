@@ -93,4 +93,14 @@ inline std::pair<std::string, CDecodeStream::Status> DecodeByLibbz2(const std::s
   return ReadAll(stream);
 }
 
+// Noise of the seed: bzip2 packs each block of it to more bytes than the block holds.
+inline std::string Noise(size_t n, uint32_t x) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
 }  // namespace codectest

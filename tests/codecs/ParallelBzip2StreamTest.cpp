@@ -17,6 +17,7 @@
 namespace {
 
 using codectest::DecodeByLibbz2;
+using codectest::Noise;
 using codectest::ReadAll;
 using codectest::StringBuffer;
 using codectest::StringSource;
@@ -43,13 +44,13 @@ std::string Mixed(size_t nSize, uint32_t nSeed) {
   return s;
 }
 
-std::string Compress(const std::string& input, int nLevel) {
-  CBzip2Encoder encoder;
+// nThreads 0: one worker per processor; the input is written in pieces of nPiece.
+std::string Compress(const std::string& input, int nLevel, int nThreads = 0, size_t nPiece = SIZE_MAX) {
+  CBzip2Encoder encoder(nThreads);
   StringBuffer buffer(65536);
   EXPECT_EQ(encoder.Begin(nLevel), kEncodeOk);
-  if (!input.empty()) {
-    EXPECT_EQ(encoder.Write(input.data(), input.size(), buffer), kEncodeOk);
-  }
+  for (size_t i = 0; i < input.size(); i += nPiece)
+    EXPECT_EQ(encoder.Write(input.data() + i, std::min(nPiece, input.size() - i), buffer), kEncodeOk);
   EXPECT_EQ(encoder.Finish(buffer), kEncodeOk);
   buffer.Flush();
   return buffer.out;
@@ -99,6 +100,46 @@ TEST(ParallelBzip2Stream, DecodesWhatLibbz2DecodesWhateverTheThreadsAndPieces) {
         EXPECT_EQ(ours.second, reference.second);
         EXPECT_EQ(ours.first.size(), reference.first.size());
         EXPECT_TRUE(ours.first == reference.first);
+      }
+    }
+  }
+}
+
+TEST(ParallelBzip2Stream, BlocksThatPackLargerThanTheirInputGoThroughBothParallelPaths) {
+  // Blocks compressed on workers and decoded on workers, each packed to more than it
+  // holds: alone, at the block limit, and between blocks that shrink, so that one
+  // block's bits outgrow its input while its neighbours' do not.
+  const std::string text = Mixed(300000, 4);
+  const struct {
+    const char* name;
+    std::string input;
+    int nLevel;
+  } cases[] = {
+      {"noise, level 1", Noise(700000, 11), 1},
+      {"noise, level 9", Noise(2800000, 12), 9},
+      {"noise cut at the block limit", Noise(3 * (100000 - 19), 13), 1},
+      {"noise between text", text + Noise(250000, 14) + text + Noise(120000, 15), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packed = Compress(c.input, c.nLevel, 1, c.input.size());
+    if (c.input.compare(0, text.size(), text) != 0) {
+      EXPECT_GT(packed.size(), c.input.size()) << "the blocks expand";
+    }
+    const auto reference = DecodeByLibbz2(packed);
+    EXPECT_EQ(reference.second, CDecodeStream::kEnded);
+    EXPECT_TRUE(reference.first == c.input);
+    for (int nThreads : {3, 8}) {
+      for (size_t nPiece : {size_t(4093), size_t(1) << 30}) {
+        SCOPED_TRACE(testing::Message() << nThreads << " threads, pieces of " << nPiece);
+        EXPECT_TRUE(Compress(c.input, c.nLevel, nThreads, nPiece) == packed);
+        for (size_t nBudget : {size_t(1), CParallelBzip2Stream::kDefaultBudget}) {
+          StringSource source(packed);
+          CParallelBzip2Stream stream(source, nThreads, nBudget);
+          const auto ours = ReadAll(stream, std::min(nPiece, size_t(3000000)));
+          EXPECT_EQ(ours.second, CDecodeStream::kEnded);
+          EXPECT_TRUE(ours.first == c.input);
+        }
       }
     }
   }
@@ -224,12 +265,7 @@ TEST(ParallelBzip2Stream, BlocksInFlightStayWithinTheMemoryBoundWhateverTheThrea
   // input is taken in than the memory bound lets blocks in flight, far less than a
   // block for each thread; a smaller bound lets fewer, down to one, and so does
   // memory the caller holds of its own, until it lets go of it.
-  std::string noise(9000000, '\0');
-  uint32_t x = 5;
-  for (char& c : noise) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
+  const std::string noise = Noise(9000000, 5);
   const std::string packed = Compress(noise, 9);
   const struct {
     int nThreads;

@@ -1,11 +1,12 @@
 // The CAB writer: the compression type from CabKind and LzxLevel and the non-compress
 // list, folder records as the types and the folder threshold give them, names under
 // the base name with '\' between levels and no entry for an empty folder, the per-file
-// and per-folder runs, and FCI's failures with their codes and texts.
+// and per-folder runs, and FCI's failures told in the program's words.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,20 +128,21 @@ TEST_F(CabCompressTest, PerFileAndPerFolderRunsMakeOneCabinetEach) {
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(CabCompressTest, AnFciFailureShowsItsCodeAndKeepsNothing) {
+TEST_F(CabCompressTest, AnFciFailureIsToldInTheProgramsWordsAndKeepsNothing) {
   Source("a.txt", "a");
   m_settings.m_nCabKind = 2;
   m_settings.output.strName = "broken";
   EXPECT_EQ(All({"a.txt", "missing.txt"}, 1), -1);
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_EQ(Messages()[0], "FCIAddFile() failed: code 1 [Failure opening file to be stored in cabinet]\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "ファイルを開けません。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。"});
   EXPECT_TRUE(writertest::FilesUnder(OutPath("")).empty());
-  const char* const texts[] = {"No error", "Failure opening file to be stored in cabinet",
-                               "Failure reading file to be stored in cabinet", "Insufficient memory in FCI",
-                               "Could not create a temporary file", "Unknown compression type",
-                               "Could not create cabinet file", "Client requested abort", "Failure compressing data",
-                               "Data-size or file-count exceeded CAB format limits", "Unknown error"};
-  for (int code = 0; code <= 10; ++code) EXPECT_STREQ(CCabCompress::FciErrorText(code), texts[code]);
+  // The reasons only FCI knows, each in the program's words: none of them is English.
+  for (int code = 0; code <= 10; ++code) {
+    SCOPED_TRACE(code);
+    const std::string text = CCabCompress::FciErrorText(code);
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << text;
+  }
 }
 
 TEST_F(CabCompressTest, SourcesOfAGigabyteOrMoreAreRefused) {

@@ -119,9 +119,9 @@ struct TgzFormat : TarFormat {
   static void Set(bftest::JobSettings& settings) { settings.m_nGZipLevel = 9; }
 };
 
-// Stored, and read back here: the data is as large as its source. The cabinet calls
-// tell their own failures in their own words, whatever the run.
-struct CabFormat {
+// Stored, and read back here: the data is as large as its source. What the cabinet
+// calls meet is told in the run's own words.
+struct CabFormat : RunWords<CabFormat> {
   static constexpr const char* kName = "Cab";
   using Writer = CCabCompress;
   static constexpr const char* kExtension = ".cab";
@@ -131,19 +131,8 @@ struct CabFormat {
     const auto it = archive.files.find(name);
     return archive.ok && it != archive.files.end() ? it->second : "";
   }
-  static std::string Says(Failure failure, int = 0) {
-    switch (failure) {
-      case kSourceGone:
-        return "FCIAddFile() failed: code 1 [Failure opening file to be stored in cabinet]\n";
-      case kSourceGoneSkipped:
-        return "ファイルを開けません。\r\n処理を飛ばします。";
-      case kWriteFailed:
-        return "FCIAddFile() failed: code 4 [Could not create a temporary file]\n";
-      case kCreateFailed:
-        break;
-    }
-    return "FCIFlushCabinet() failed: code 6 [Could not create cabinet file]\n";
-  }
+  static constexpr const char* kCreateFailed[3] = {"CAB書庫を作成できません。", "CAB書庫を作成できません。",
+                                                   "CAB書庫を作成できません。"};
 };
 
 template <class TFormat>

@@ -317,6 +317,8 @@ TEST_F(ZipCompressTest, SameNameAnswersDecideWhatHappensToTheExistingArchive) {
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   All({"a.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("arc.zip")), "old");
+  // Nothing made is no success: the log says so.
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため未作成]->arc.zip\r\n");
 
   // A folder of the archive's name stops a one-archive run and skips one item.
   std::filesystem::create_directories(OutPath("a.zip"));
@@ -351,6 +353,7 @@ TEST_F(ZipCompressTest, RenameAnswerWritesUnderTheNewNameAndCancelEndsAPerFileRu
   EachFile({"a.txt", "b.txt", "c.txt"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.zip", "arc.zip", "b.zip", "renamed.zip"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("b.zip")), "old b");
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため中止]->b.zip\r\n");
 }
 
 TEST_F(ZipCompressTest, SelectionOver2GBIsRefusedBeforeAnythingIsWritten) {

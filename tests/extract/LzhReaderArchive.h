@@ -40,6 +40,7 @@ struct Entry {
   std::vector<Extended> extra;  // further extended headers at the end of the chain
   int padding = 0;              // level 2: bytes after the chain, counted in the header size
   bool headerCrc = true;        // level 2: the header CRC's extended header is written
+  char os = 'U';                // levels 1 and 2: the system that made the entry
 };
 
 inline Entry Stored(int level, const std::string& name, const std::string& data) {
@@ -79,7 +80,7 @@ inline std::string MakeEntry(const Entry& e) {
   h += static_cast<char>(e.level);
   if (e.level == 2) {
     PutLe(h, wCrc, 2);
-    h += 'U';
+    h += e.os;
     PutLe(h, first, 2);
     h += ext;
     h += std::string(e.padding, '\0');
@@ -99,7 +100,7 @@ inline std::string MakeEntry(const Entry& e) {
   h += name;
   PutLe(h, wCrc, 2);
   if (e.level == 1) {
-    h += 'U';
+    h += e.os;
     PutLe(h, first, 2);
   }
   h[0] = static_cast<char>(h.size() - 2);

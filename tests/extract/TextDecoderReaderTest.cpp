@@ -179,6 +179,18 @@ TEST_F(TextDecoderReaderTest, BinHexCrcErrorsAreLogged) {
   EXPECT_EQ(Log(), "[CRCエラー]->bad.txt\r\n[CRCエラー(ヘッダ)]->second.txt\r\n");
 }
 
+TEST_F(TextDecoderReaderTest, BinHexNamesWithANulAreRefusedAloud) {
+  // Written under the part before the NUL it would be another file than the one named.
+  m_settings.m_bOneFolderCheck = FALSE;
+  BinHexParts nul;
+  nul.name = std::string("x.txt\0.app", 9);
+  nul.data = "hidden";
+  WriteText("nul.hqx", BinHex("first.txt", "1") + texttest::BinHexText(nul) + BinHex("third.txt", "3"));
+  ExtractAll(kBinHex, "nul.hqx");
+  EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"nul/", "nul/first.txt", "nul/third.txt"}));
+  EXPECT_EQ(Log(), "[不正なﾌｧｲﾙ名(NUL)]->x.txt\r\n");
+}
+
 TEST_F(TextDecoderReaderTest, InputsThatCannotBeReadAreTold) {
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   WriteText("empty.txt", "");

@@ -138,10 +138,18 @@ TEST_F(UnLzhTest, AHeaderThatFailsACheckEndsTheWalk) {
   }
 }
 
-TEST_F(UnLzhTest, AnArchiveEndingWithoutItsEndMarkIsLogged) {
+TEST_F(UnLzhTest, AnArchiveEndingWithoutItsEndMarkIsLoggedUnlessLarcMadeIt) {
   // Every entry whole, but the 0 byte that ends an archive is not there: entries
-  // after the last may have been cut off. Bytes after the mark are no damage.
+  // after the last may have been cut off. Bytes after the mark are no damage. LArc
+  // writes no mark: an archive of its methods alone ends at the end of the file, but
+  // one whose data runs past that end is still cut.
   const std::vector<Entry> entries = {Stored(0, "a.txt", "a"), Stored(1, "b.txt", "b"), Stored(2, "c.txt", "c")};
+  std::vector<Entry> larc = {Stored(0, "a.txt", "a"), Stored(0, "b.txt", "b"), Stored(0, "c.txt", "c")};
+  for (Entry& e : larc) e.method = "-lz4-";
+  std::vector<Entry> larcCut = larc;
+  larcCut[2].packedDelta = 5;
+  std::vector<Entry> mixed = larc;
+  mixed[2] = Stored(0, "c.txt", "c");
   const struct {
     const char* name;
     std::string bytes;
@@ -150,6 +158,9 @@ TEST_F(UnLzhTest, AnArchiveEndingWithoutItsEndMarkIsLogged) {
       {"marked.lzh", MakeArchive(entries), ""},
       {"trailing.lzh", MakeArchive(entries) + "junk after the archive", ""},
       {"unmarked.lzh", MakeArchive(entries, false), "[書庫破損]->unmarked.lzh\r\n"},
+      {"larc.lzs", MakeArchive(larc, false), ""},
+      {"larccut.lzs", MakeArchive(larcCut, false), "[書庫破損]->larccut.lzs\r\n"},
+      {"mixed.lzh", MakeArchive(mixed, false), "[書庫破損]->mixed.lzh\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,8 +169,61 @@ TEST_F(UnLzhTest, AnArchiveEndingWithoutItsEndMarkIsLogged) {
     ExtractAll(c.name);
     const std::string folder = std::string(c.name).substr(0, std::string(c.name).size() - 4);
     EXPECT_EQ(FilesUnder(OutPath(folder)), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(bftest::ReadFileBytes(OutPath(folder + "/c.txt")), "c");
     EXPECT_EQ(Log(), c.log);
   }
+}
+
+TEST_F(UnLzhTest, HeadersBehindTheEndMarkAreLogged) {
+  // A header zeroed whole reads as the end mark; the entries after it are not lost
+  // without a word. Bytes after the mark that hold no header are no damage.
+  const std::string zeroed = lzhreader::MakeEntry(Stored(2, "gone.txt", "g"));
+  const std::string zeroedHeader = std::string(zeroed.size() - 1, '\0') + zeroed.substr(zeroed.size() - 1);
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* log;
+  } cases[] = {
+      {"zeroed level 2 header",
+       MakeArchive({Stored(0, "a.txt", "a")}, false) + zeroedHeader + MakeArchive({Stored(1, "after.txt", "x")}),
+       "[書庫破損]->w.lzh\r\n"},
+      {"zeroed level 0 header, long data",
+       MakeArchive({Stored(0, "a.txt", "a")}, false) + std::string(30, '\0') + std::string(70000, 'd') +
+           MakeArchive({Stored(0, "after.txt", "x")}),
+       "[書庫破損]->w.lzh\r\n"},
+      {"zeros and junk after the mark", MakeArchive({Stored(0, "a.txt", "a")}) + std::string(40, '\0') + "-lh5- junk",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(OutPath(""));
+    m_job.m_context.log.Clear();
+    WriteArchive("w.lzh", c.bytes);
+    ExtractAll("w.lzh");
+    EXPECT_EQ(FilesUnder(OutPath("w")), (std::set<std::string>{"a.txt"}));
+    EXPECT_EQ(Log(), c.log);
+  }
+}
+
+TEST_F(UnLzhTest, NamesWithANulInsideAreRefusedAloud) {
+  // The part before the NUL would make another file than the one named. The Amiga's
+  // archivers keep a file's comment there, which is no part of the name.
+  const std::string nul("x.txt\0.exe", 9);
+  Entry level0 = Stored(0, nul, "0");
+  Entry level1 = Stored(1, nul, "1");
+  Entry level2 = Stored(2, nul, "2");
+  Entry folder2 = Stored(2, "f.txt", "f");
+  folder2.folder = std::string("x\0y\xFF", 4);
+  Entry amiga = Stored(1, std::string("note.txt\0a comment", 18), "n");
+  amiga.os = 'A';
+  Entry padded = Stored(2, std::string("pad.txt\0\0", 9), "p");  // NULs after a name end it
+  WriteArchive("nul.lzh", MakeArchive({level0, level1, level2, folder2, amiga, padded, Stored(0, "ok.txt", "ok")}));
+  ExtractAll("nul.lzh");
+  EXPECT_EQ(FilesUnder(OutPath("nul")), (std::set<std::string>{"note.txt", "pad.txt", "ok.txt"}));
+  EXPECT_EQ(Log(),
+            "[不正なﾌｧｲﾙ名(NUL)]->x.txt\r\n[不正なﾌｧｲﾙ名(NUL)]->x.txt\r\n[不正なﾌｧｲﾙ名(NUL)]->x.txt\r\n"
+            "[不正なﾌｧｲﾙ名(NUL)]->x\r\n");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(UnLzhTest, ADamagedFirstHeaderIsLoggedThoughTheWalkBeginsAtTheNext) {

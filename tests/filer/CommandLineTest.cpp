@@ -269,6 +269,18 @@ TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
   EXPECT_TRUE(fs::exists(Posix("outc/box.zip")));
 }
 
+// A folder whose archive would replace a file nobody agreed to replace makes
+// nothing, and that is no success: the run says so and ends with 1.
+TEST_F(CommandLineTest, AnArchiveNameAlreadyTakenIsLoggedAndFails) {
+  Put("outc/box.zip", "an older archive, kept");
+  Put("box/k.txt", "k");
+  m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
+  EXPECT_EQ(Drop({Win("box")}), 1);
+  EXPECT_EQ(std::string((LPCTSTR)m_dlg.m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため未作成]->box.zip\r\n");
+  EXPECT_EQ(bftest::ReadFileBytes(Posix("outc/box.zip")), "an older archive, kept");
+  EXPECT_EQ(m_errorLogsShown, 1);
+}
+
 // The first phase acts only in mode 1; in mode 2 the dropped items are the
 // filer's to open once it has started. Either way the last run's error log goes.
 TEST_F(CommandLineTest, FirstPhaseLeavesTheArgumentsAloneInModeTwo) {

@@ -466,13 +466,13 @@ TEST_F(ListToolCommandsTest, TheHelpBesideTheProgramIsUtf8HtmlNamingEveryMenuCom
   EXPECT_NE(html.find("<meta charset=\"utf-8\""), std::string::npos);
 
   std::vector<std::string> open;
-  std::vector<std::string> ids, links;
+  std::vector<std::string> ids, links, files;
   for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
     const size_t end = html.find('>', at);
     ASSERT_NE(end, std::string::npos) << at;
     const std::string tag = html.substr(at + 1, end - at - 1);
     for (const auto& [attribute, into] : {std::pair<std::string, std::vector<std::string>*>{" id=\"", &ids},
-                                          {" href=\"#", &links}}) {
+                                          {" href=\"#", &links}, {" href=\"README", &files}}) {
       const size_t value = tag.find(attribute);
       if (value != std::string::npos) {
         const size_t first = value + attribute.size();
@@ -493,6 +493,9 @@ TEST_F(ListToolCommandsTest, TheHelpBesideTheProgramIsUtf8HtmlNamingEveryMenuCom
   EXPECT_TRUE(open.empty());
   for (const std::string& link : links)
     EXPECT_NE(std::find(ids.begin(), ids.end(), link), ids.end()) << "#" << link;
+  // The README the help sends the reader to lies beside it.
+  EXPECT_EQ(files, std::vector<std::string>{".md"});
+  EXPECT_TRUE(fs::exists(fs::path(BF_PROGRAM).parent_path() / "README.md"));
 
   Run([&](CMainFilerDlg& dlg, HWND) {
     // Every item of the main menu but the lists the user fills and their

@@ -2,10 +2,14 @@
 // it: headless, with its own INI beside a copy of it, and its exit code read.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,21 @@ protected:
   }
 
   std::string Output() const { return bftest::ReadFileBytes(m_dir.PosixPath("stderr.txt")); }
+
+  // The program started as Run starts it, without waiting for it: its process id.
+  pid_t Start(const std::vector<std::string>& posixItems) {
+    std::string command = "cd '" + m_dir.Posix() + "' && exec env " + m_env + "BF_HEADLESS=1 HOME='" +
+                          m_dir.PosixPath("home") + "' XDG_CONFIG_HOME='" + m_dir.PosixPath("home/.config") + "' '" +
+                          Program() + "'";
+    for (const std::string& item : posixItems) command += " '" + item + "'";
+    command += " >'" + m_dir.PosixPath("stderr.txt") + "' 2>&1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
 
   bftest::TempDir m_dir;
   std::string m_env;  // more variables for the program, as "NAME='value' "
@@ -191,6 +210,64 @@ TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePass
     EXPECT_EQ(Run({archive}), 1) << Output();
     EXPECT_NE(Output().find("ﾊﾟｽﾜｰﾄﾞ入力 -> IDCANCEL (nobody to answer)"), std::string::npos) << Output();
     EXPECT_NE(Output().find(std::string("[ﾊﾟｽﾜｰﾄﾞ入力中止]->") + c.refused), std::string::npos) << Output();
+  }
+}
+
+// Headless, nobody can press the stop button: SIGTERM and SIGINT stop the run as
+// it does. The file being written goes, and the work files with it, whichever was
+// being written when the signal came, and the program ends with 1.
+TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles) {
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  // A gigabyte of zeros: quick to make (the file is sparse), to pack and to unpack,
+  // yet no run is over before the test has seen it start writing.
+  fs::create_directories(m_dir.PosixPath("in/box"));
+  {
+    std::ofstream(m_dir.PosixPath("in/box/big.bin")).close();
+  }
+  fs::resize_file(m_dir.PosixPath("in/box/big.bin"), 1ull << 30);
+  ASSERT_EQ(Run({m_dir.PosixPath("in/box")}), 0) << Output();
+  fs::rename(m_dir.PosixPath("outc/box.zip"), m_dir.PosixPath("in/box.zip"));
+  // 7-Zip extracts into a work folder of the run's, which goes with what it holds.
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  ASSERT_EQ(std::system(("cd '" + m_dir.PosixPath("in") + "' && 7zz a -bd -mx=1 box.7z box >/dev/null").c_str()), 0);
+  const auto anything = [](const std::string& folder, const std::function<bool(const fs::path&)>& what) {
+    if (!fs::exists(folder)) return false;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (what(e.path())) return true;
+    return false;
+  };
+  const auto regularFile = [](const fs::path& p) { return fs::is_regular_file(fs::symlink_status(p)); };
+  const auto workFile = [](const fs::path& p) { return p.filename().string().rfind("~bf", 0) == 0; };
+  const struct {
+    const char* name;
+    std::string item;
+    std::string output;
+    std::function<bool(const fs::path&)> writing;
+    int signal;
+  } cases[] = {
+      {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGTERM},
+      {"extraction by 7-Zip", m_dir.PosixPath("in/box.7z"), m_dir.PosixPath("out"), regularFile, SIGTERM},
+      {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(c.output);
+    const pid_t pid = Start({c.item});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && !anything(c.output, c.writing)) usleep(200);
+    ASSERT_FALSE(ended) << "the run was over before it was seen writing: " << Output();
+    kill(pid, c.signal);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+    // Folders may stay; no file, whole or cut, and no work file or folder of the run.
+    EXPECT_FALSE(anything(c.output, regularFile)) << Output();
+    EXPECT_FALSE(anything(c.output, [](const fs::path& p) {
+      const std::string name = p.filename().string();
+      return name.rfind("~bf", 0) == 0 || name.rfind(".bf_staging", 0) == 0 || name.rfind("BrineFarrow-", 0) == 0;
+    }));
   }
 }
 

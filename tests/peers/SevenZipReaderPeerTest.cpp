@@ -492,6 +492,21 @@ TEST_F(SevenZipReaderPeerTest, HostileEntriesNeverLeaveTheDestination) {
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
+// A name holding U+F05C, the private-use character that stands for '\\' in the
+// program's Windows names, names another file to the program than the one 7-Zip wrote:
+// the entry fails aloud, and the work folder goes with that file in it.
+TEST_F(SevenZipReaderPeerTest, ANamePrivateUseCharactersCannotReachLeavesNoWorkFolder) {
+  bftest::WriteFileBytes(m_dir.PosixPath("pu/x\xEF\x81\x9Cy.txt"), "private use\n");
+  bftest::WriteFileBytes(m_dir.PosixPath("pu/plain.txt"), "plain\n");
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("pu")) + " && 7zz a -bd ../pu.7z . >/dev/null"), 0);
+  ExtractAll("pu.7z");
+  std::set<std::string> written;
+  for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
+    written.insert(item.path().lexically_relative(m_dir.PosixPath("out")).string());
+  EXPECT_EQ(written, std::set<std::string>{"plain.txt"});
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[書庫破損]->x\xEF\x81\x9Cy.txt\r\n");
+}
+
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
 TEST_F(SevenZipReaderPeerTest, AnArchiveWhoseNameGivesNoFolderNameIsRefused) {
   fs::copy_file(m_dir.PosixPath("made.7z"), m_dir.PosixPath("...7z"));

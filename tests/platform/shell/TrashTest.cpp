@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <cctype>
@@ -124,6 +127,26 @@ TEST_F(TrashTest, NobodyAnsweringKeepsTheFile) {
   EXPECT_TRUE(aborted);
   EXPECT_TRUE(fs::exists(P("work/a.txt")));
   EXPECT_FALSE(fs::exists(Files("a.txt")));
+}
+
+// A trash whose file system has no room for the item's record says so, and the
+// item stays where it was.
+TEST_F(TrashTest, AFullTrashSaysSoAndKeepsTheFile) {
+  WriteFileBytes(P("work/a.txt"), "a");
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 4;  // the record's first line does not fit: a write fails as on a full disk
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const int result = Delete(P("work/a.txt"), FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, ERROR_DISK_FULL);
+  ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(m_script.MessageBoxes()[0].text, "'a.txt' を削除できません: ごみ箱に十分な空き領域がありません。");
+  EXPECT_EQ(ReadFileBytes(P("work/a.txt")), "a");
+  EXPECT_FALSE(fs::exists(Info("a.txt")));
 }
 
 // /dev/shm is a file system of its own on most machines: the item goes to

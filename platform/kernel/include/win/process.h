@@ -135,6 +135,17 @@ DWORD GetCurrentProcessId();
 // A pseudo handle meaning "this process"; it equals INVALID_HANDLE_VALUE, as on Windows.
 HANDLE GetCurrentProcess();
 
+// Console control handlers. SIGINT arrives as CTRL_C_EVENT and SIGTERM as
+// CTRL_CLOSE_EVENT, on a thread of the layer's own; the handlers are called last
+// added first until one returns TRUE, and when none does the process ends with
+// 128 + the signal's number, as a shell reports a signal's end. Unlike Windows, a
+// handler that took CTRL_CLOSE_EVENT keeps the process alive until it ends itself.
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD dwCtrlType);
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add);
+
 // Pipes. Both ends are private to this process; a child gets an end only as
 // one of its standard handles, so the inherit flag changes nothing.
 BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);

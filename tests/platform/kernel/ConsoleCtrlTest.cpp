@@ -1,0 +1,59 @@
+// The signals that ask a program to end reach its console control handlers, on a
+// thread of the layer's, last added first, until one takes them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <vector>
+
+#include "windows.h"
+
+namespace {
+
+std::atomic<int> g_nCalls{0};
+std::vector<int> g_order;  // written by the handlers, under the calls' own order
+std::atomic<DWORD> g_nType{~0u};
+std::atomic<DWORD> g_nThread{0};
+HANDLE g_hCalled = NULL;
+
+BOOL WINAPI Declines(DWORD) {
+  g_order.push_back(1);
+  return FALSE;
+}
+
+BOOL WINAPI Takes(DWORD nType) {
+  g_order.push_back(2);
+  g_nType = nType;
+  g_nThread = ::GetCurrentThreadId();
+  ++g_nCalls;
+  ::SetEvent(g_hCalled);
+  return TRUE;
+}
+
+TEST(ConsoleCtrlTest, SignalsReachTheHandlersOnAThreadOfTheirOwnLastAddedFirst) {
+  g_hCalled = ::CreateEvent(NULL, FALSE, FALSE, NULL);
+  ASSERT_TRUE(::SetConsoleCtrlHandler(Declines, TRUE));
+  ASSERT_TRUE(::SetConsoleCtrlHandler(Takes, TRUE));
+  const struct {
+    int nSignal;
+    DWORD nType;
+  } cases[] = {{SIGINT, CTRL_C_EVENT}, {SIGTERM, CTRL_CLOSE_EVENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nSignal);
+    g_order.clear();
+    ASSERT_EQ(::raise(c.nSignal), 0);
+    ASSERT_EQ(::WaitForSingleObject(g_hCalled, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(g_nType.load(), c.nType);
+    EXPECT_NE(g_nThread.load(), ::GetCurrentThreadId());
+    // The one that took it ended the calls: the first added was never asked.
+    EXPECT_EQ(g_order, std::vector<int>{2});
+  }
+  EXPECT_EQ(g_nCalls.load(), 2);
+  EXPECT_TRUE(::SetConsoleCtrlHandler(Takes, FALSE));
+  EXPECT_FALSE(::SetConsoleCtrlHandler(Takes, FALSE)) << "removed once only";
+  EXPECT_FALSE(::SetConsoleCtrlHandler(NULL, TRUE));
+  ::CloseHandle(g_hCalled);
+}
+
+}  // namespace
