@@ -24,7 +24,6 @@ const UINT kLogLinkSkipped = IDS_RAR_LOG_LINK_SKIPPED;
 const UINT kLogPasswordCancelled = IDS_ZIP_LOG_PASSWORD_CANCELLED;
 const UINT kLogUnsupported = IDS_ZIP_LOG_UNSUPPORTED;
 const UINT kLogForeignCipher = IDS_ZIP_LOG_FOREIGN_CIPHER;
-const UINT kLogNulName = IDS_ZIP_LOG_NUL_NAME;
 
 // The Windows attributes a written file keeps; on Linux the read-only one tells.
 const DWORD kKeptAttributes =
