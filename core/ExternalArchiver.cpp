@@ -129,7 +129,8 @@ int CExternalArchiver::Run(const CString& strProgram, const CStringArray& args, 
 namespace {
 
 int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
-                 const CString* pInput, CString& strOutput) {
+                 const CString* pInput, CString& strOutput,
+                 const CExternalArchiver::OutputSeen& onOutput = CExternalArchiver::OutputSeen()) {
   strOutput.Empty();
   HANDLE hRead = NULL, hWrite = NULL;
   if (!::CreatePipe(&hRead, &hWrite, NULL, 0)) return -1;
@@ -175,8 +176,10 @@ int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lp
   // Read to the end before waiting, so that a full pipe never holds the child.
   std::vector<char> buffer(1 << 16);
   std::string strRead;
-  for (DWORD nRead = 0; ::ReadFile(hRead, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;)
+  for (DWORD nRead = 0; ::ReadFile(hRead, buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;) {
     strRead.append(buffer.data(), nRead);
+    if (onOutput) onOutput(buffer.data(), nRead);
+  }
   ::CloseHandle(hRead);
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
   const int nExit = WaitAndClose(pi);
@@ -194,6 +197,11 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
 int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                                     const CString& strInput, CString& strOutput) {
   return RunWithPipes(strProgram, args, lpszCurrentFolder, &strInput, strOutput);
+}
+
+int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, const CString* pInput,
+                                    CString& strOutput, const OutputSeen& onOutput) {
+  return RunWithPipes(strProgram, args, NULL, pInput, strOutput, onOutput);
 }
 
 CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {

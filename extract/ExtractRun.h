@@ -88,6 +88,7 @@ struct ReaderEntry {
   CString strLevel;        // the progress window's level text (the method)
   BOOL bHasTime = FALSE;   // ftTime is set on the written file as it is closed
   FILETIME ftTime = {0, 0};
+  BOOL bTimeAtEnd = FALSE;  // a folder's time is known only after the walk (FolderTimeAtEnd)
 };
 
 // One entry of a reader's listing, for the archive views.
@@ -112,6 +113,7 @@ struct ReaderFormat {
   BOOL bDecodes = FALSE;           // the progress window and the captions speak of decoding
   BOOL bChosenFoldersWhole = FALSE;  // a chosen folder takes the entries below it that the walk
                                      // gives right after it
+  BOOL bTakesFiles = FALSE;  // ReadData moves in a file made elsewhere (TakeFile), writing none
 };
 
 class CExtractRun : public CReaderJob {
@@ -162,6 +164,12 @@ protected:
   // entry waits in the staging folder; NULL when they need nothing of their own.
   virtual std::unique_ptr<KeptEntry> KeepEntry();
   virtual void RestoreEntry(const KeptEntry* pKept);
+  // The time of a folder entry whose NextEntry set bTimeAtEnd, asked once the walk is
+  // over; FALSE leaves the folder's time as it is.
+  virtual BOOL FolderTimeAtEnd(const CString& strName, FILETIME& ftTime);
+  // Removes the folders the run made that are empty again (after a format took back
+  // the files it had put in them).
+  void RemoveMadeFolders() { m_folders.RemoveMadeFolders(); }
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.
@@ -233,7 +241,10 @@ private:
   void BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName, BOOL bChosenRun);
   ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
-  EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
+  // The same-name question for the entry's file: TRUE to write it (strName and strPath
+  // as a rename left them); FALSE with end, after the log line, where it is not written.
+  BOOL AskAbout(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected, EntryEnd& end);
+  EntryEnd WriteEntry(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected, BOOL bAsk);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
   // Whether strEntry lies in the folder strFolder names.
   BOOL IsBelow(const CString& strEntry, const CString& strFolder) const;
@@ -268,7 +279,12 @@ private:
   // The folder entries' times, set once the run has written what the folders hold
   // (each file made in a folder moves its time on); the paths below m_strBase, which
   // a move into the automatic folder changes.
-  std::vector<std::pair<CString, FILETIME>> m_folderTimes;
+  struct FolderTime {
+    CString strPath;
+    FILETIME ftTime;
+    CString strAtEnd;  // the stored name, for a time FolderTimeAtEnd gives
+  };
+  std::vector<FolderTime> m_folderTimes;
   std::vector<StagedEntry> m_staged;
   CString m_strStaging;  // the staging folder, with its '\\'; "" until needed
   int m_nStagedFiles = 0;

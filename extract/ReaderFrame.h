@@ -11,6 +11,7 @@
 #include <atomic>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "ArchiveInput.h"
 #include "ExtractRequest.h"
@@ -48,6 +49,15 @@ public:
   CEntryOutput& operator=(const CEntryOutput&) = delete;
 
   BOOL Open(LPCTSTR lpszPath);
+  // Makes the file only where nothing has its name yet: FALSE, with NameTaken(), where
+  // a file, folder or link has it. A run asks its same-name question only then, so a
+  // new name costs no look beforehand.
+  BOOL OpenNew(LPCTSTR lpszPath);
+  // Readies the output for TakeFile without making a file first; without bReplace a
+  // file of the name is left as it is and TakeFile fails with NameTaken().
+  void OpenForTake(LPCTSTR lpszPath, BOOL bReplace);
+  BOOL NameTaken() const { return m_bNameTaken; }
+  const CString& GetPath() const { return m_strPath; }
   // FALSE when not every byte was written (a full disk).
   BOOL Write(const void* pData, size_t nBytes);
   // Moves on over nBytes of zeros without writing them: a sparse entry's hole, which
@@ -61,13 +71,18 @@ public:
   BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
   // Puts a file made elsewhere in the output's place, by a rename (a copy, with
-  // bOtherVolume, from another volume); the output ends as a written one does.
+  // bOtherVolume, from another volume); the output ends as a written one does, the
+  // file keeping the times it has.
   BOOL TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume);
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
 private:
   HANDLE m_hFile;
   CString m_strPath;
+  BOOL m_bTaking = FALSE;   // OpenForTake: no file of ours is at m_strPath until taken
+  BOOL m_bReplace = FALSE;
+  BOOL m_bTaken = FALSE;
+  BOOL m_bNameTaken = FALSE;
 };
 
 // The pre-scan's findings over the entries of a run.
@@ -177,10 +192,13 @@ public:
   // writing strPath would pass through a symbolic link there.
   Result Prepare(const CString& strOutputFolder, const CString& strPath);
   void Clear();
+  // Removes the folders Prepare made that are empty again, the deepest first.
+  void RemoveMadeFolders();
 
 private:
   std::unordered_set<std::string> m_passed;  // existed when the run first came by
   std::unordered_set<std::string> m_made;    // made by the run
+  std::vector<CString> m_madeLevels;         // every level made, each after the one above it
 };
 
 // The same-name questions for one entry (a rename may change strName and strPath),
