@@ -44,7 +44,9 @@ alternate cab
 rm -rf "$work/check" && mkdir -p "$work/check"
 cabextract -q -d "$work/check" "$work/cab/corpus.cab" >/dev/null 2>&1 || true
 # A cabinet keeps no folders: the corpus's empty ones are not looked for.
-differs=$(diff -r -q "$corpus" "$work/check/corpus" 2>&1 | grep -v -c "empty/folders" || true)
+inner=$(find "$work/check" -maxdepth 2 -type d -name corpus | head -1)
+differs=$(diff -r -q "$corpus" "${inner:-$work/check/none}" 2>&1 |
+  grep -v -c -e "^Only in $corpus/empty/folders: " -e "^Only in $corpus/empty: folders$" || true)
 echo "LZX cabinet creation, processors $BF_BENCH_CPUS: ${secs[cab]} s, peak $(verdict "${mem[cab]}"), $([[ $differs == 0 ]] && echo ok || echo DIFFERS)"
 
 # TBZ extraction into $work/tbz.
