@@ -10,9 +10,10 @@ class CParallelBzip2Stream : public CDecodeStream {
 public:
   // What the decoders, the blocks in flight with their input copies and output, and
   // the input window may hold together by default, so that a whole program decoding
-  // bzip2 stays under 64 MiB with what the allocator keeps besides: six blocks of
-  // level 9 decoded at once, and a few more decoded and waiting to be read.
-  static constexpr size_t kDefaultBudget = 36 << 20;
+  // bzip2 (a TBZ extraction on six cores) stays under 64 MiB with what the allocator
+  // keeps besides, which grows with the budget: six blocks of level 9 decoded at once,
+  // and one or two more decoded and waiting to be read. More in flight was no faster.
+  static constexpr size_t kDefaultBudget = 28 << 20;
 
   // nThreads 0: one worker per processor (capped); 1: every block decoded on the
   // caller's thread, no thread started. A caller that keeps much memory of its own

@@ -228,7 +228,8 @@ private:
 };
 
 int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
-                 const CString* pInput, CString& strOutput) {
+                 const CString* pInput, CString& strOutput,
+                 const CExternalArchiver::OutputSeen& onOutput = CExternalArchiver::OutputSeen()) {
   strOutput.Empty();
   CPipedProgram program;
   if (!program.Start(strProgram, args, lpszCurrentFolder, pInput)) return -1;
@@ -236,8 +237,10 @@ int RunWithPipes(const CString& strProgram, const CStringArray& args, LPCTSTR lp
   std::vector<char> buffer(1 << 16);
   std::string strRead;
   for (DWORD nRead = 0;
-       ::ReadFile(program.Output(), buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;)
+       ::ReadFile(program.Output(), buffer.data(), static_cast<DWORD>(buffer.size()), &nRead, NULL) && nRead > 0;) {
     strRead.append(buffer.data(), nRead);
+    if (onOutput) onOutput(buffer.data(), nRead);
+  }
   strOutput = CString(strRead.data(), static_cast<int>(strRead.size()));
   return program.Finish();
 }
@@ -344,6 +347,11 @@ int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArra
 int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                                     const CString& strInput, CString& strOutput) {
   return RunWithPipes(strProgram, args, lpszCurrentFolder, &strInput, strOutput);
+}
+
+int CExternalArchiver::RunForOutput(const CString& strProgram, const CStringArray& args, const CString* pInput,
+                                    CString& strOutput, const OutputSeen& onOutput) {
+  return RunWithPipes(strProgram, args, NULL, pInput, strOutput, onOutput);
 }
 
 CString CExternalArchiver::PathArgument(LPCTSTR lpszPath) {

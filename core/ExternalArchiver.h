@@ -10,6 +10,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <functional>
+
 class CAppSettings;
 class CErrorLog;
 
@@ -43,6 +45,12 @@ public:
   // password goes there, never onto a command line that other users can read.
   static int RunForOutput(const CString& strProgram, const CStringArray& args, LPCTSTR lpszCurrentFolder,
                           const CString& strInput, CString& strOutput);
+  // The same (pInput, when given, as the standard input), handing each piece of the
+  // output to onOutput as it comes, on the calling thread: a caller can follow what the
+  // program does while it runs.
+  using OutputSeen = std::function<void(const char*, size_t)>;
+  static int RunForOutput(const CString& strProgram, const CStringArray& args, const CString* pInput,
+                          CString& strOutput, const OutputSeen& onOutput);
 
   // Whether a run shows its program in a window (RunInWindow): only where
   // somebody can see the screen.

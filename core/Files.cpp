@@ -7,14 +7,12 @@
 
 namespace {
 
+// One look, not an opening: a run counts every file it will write this way first.
 ULONGLONG SizeOfFile(const CString& strPath) {
-  HANDLE h = CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, NULL);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  LARGE_INTEGER li;
-  const ULONGLONG size = (GetFileSizeEx(h, &li) && li.QuadPart > 0) ? (ULONGLONG)li.QuadPart : 0;
-  CloseHandle(h);
-  return size;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return 0;
+  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 }  // namespace

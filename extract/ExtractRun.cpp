@@ -76,6 +76,8 @@ std::unique_ptr<CExtractRun::KeptEntry> CExtractRun::KeepEntry() { return nullpt
 
 void CExtractRun::RestoreEntry(const KeptEntry*) {}
 
+BOOL CExtractRun::FolderTimeAtEnd(const CString&, FILETIME&) { return FALSE; }
+
 BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                       const CString& strFolderName, const CString& strWorkFolder) {
   const PrescanResult prescan =
@@ -232,13 +234,14 @@ ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCoun
 }
 
 void CExtractRun::SetFolderTimes() {
-  for (const auto& folder : m_folderTimes) {
-    const CString strPath = m_strBase + folder.first;
+  for (FolderTime& folder : m_folderTimes) {
+    const CString strPath = m_strBase + folder.strPath;
+    if (!folder.strAtEnd.IsEmpty() && !FolderTimeAtEnd(folder.strAtEnd, folder.ftTime)) continue;
     if (PathCrossesLink(m_strOutputFolder, strPath)) continue;
     HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (hFolder == INVALID_HANDLE_VALUE) continue;  // a time not set loses nothing the folder holds
-    ::SetFileTime(hFolder, &folder.second, NULL, &folder.second);
+    ::SetFileTime(hFolder, &folder.ftTime, NULL, &folder.ftTime);
     ::CloseHandle(hFolder);
   }
   m_folderTimes.clear();
@@ -330,10 +333,13 @@ void CExtractRun::DropStaged() {
 CExtractRun::DataResult CExtractRun::ReadOrTake(const CString& strName) {
   if (!m_pPlacing) return ReadData(strName);
   StagedEntry& staged = *m_pPlacing;
-  for (const CString& strLine : staged.held) AppendErrorLog(strLine);
   const DataResult result = staged.nResult;
-  if (result != kDataWritten && result != kDataCheckFailed) return result;
-  const BOOL bTaken = m_output.TakeFile(staged.strFile, FALSE);
+  const BOOL bWhole = result == kDataWritten || result == kDataCheckFailed;
+  const BOOL bTaken = bWhole && m_output.TakeFile(staged.strFile, FALSE);
+  // A name already taken is asked about, and the entry placed again.
+  if (bWhole && !bTaken && m_output.NameTaken()) return kDataWriteFailed;
+  for (const CString& strLine : staged.held) AppendErrorLog(strLine);
+  if (!bWhole) return result;
   if (bTaken) staged.strFile = "";
   return bTaken ? result : kDataWriteFailed;
 }
@@ -572,8 +578,9 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   CString strFolder, strName;
   if (SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
     if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty()) ++m_nEntriesMade;
-    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty())
-      m_folderTimes.emplace_back(strPath.Mid(m_strBase.GetLength()), m_entry.ftTime);
+    if (m_entry.nKind == ReaderEntry::kFolder && (m_entry.bHasTime || m_entry.bTimeAtEnd) && !strTarget.IsEmpty())
+      m_folderTimes.push_back({strPath.Mid(m_strBase.GetLength()), m_entry.ftTime,
+                               m_entry.bTimeAtEnd ? m_entry.strName : CString()});
     PassOver(TRUE);
     return kEntryDone;
   }
@@ -582,26 +589,13 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
     return kEntrySkipped;
   }
   m_fileText.Show(m_pProgress, strName, nNumber, m_entry.strLevel);
-  if (bAsk) {
-    switch (AskExisting(strFolder, strName, strPath, bSelected)) {
-      case kEntryWrite:
-        break;
-      case kEntryUnsafe:
-        ++m_nUnsafe;
-        AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
-        PassOver(TRUE);
-        return kEntrySkipped;
-      case kEntrySkip:
-        AppendErrorLog(UiText(kLogSameNameSkipped) + m_entry.strName + "\r\n");
-        PassOver(TRUE);
-        return kEntrySkipped;
-      case kEntryCancel:
-        AppendErrorLog(UiText(kLogSameNameCancelled) + m_entry.strName + "\r\n");
-        return kRunEnds;
-    }
+  EntryEnd end = kEntryDone;
+  if (m_entry.nKind == ReaderEntry::kHardLink) {
+    if (bAsk && !AskAbout(strFolder, strName, strPath, bSelected, end)) return end;
+    end = CopyLinkTarget(strName, strPath);
+  } else {
+    end = WriteEntry(strFolder, strName, strPath, bSelected, bAsk);
   }
-  const EntryEnd end = m_entry.nKind == ReaderEntry::kHardLink ? CopyLinkTarget(strName, strPath)
-                                                               : WriteEntry(strName, strPath, bSelected);
   NoteWritten(strPath, end == kEntryDone);
   if (end == kEntryDone) {
     EntryWritten(strPath);
@@ -619,15 +613,56 @@ void CExtractRun::NoteWritten(const CString& strPath, BOOL bWritten) {
   m_written[strKey] = static_cast<LPCTSTR>(strPath.Mid(m_strBase.GetLength()));
 }
 
-CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected) {
-  const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
-  if (!m_output.Open(strPath)) {
-    AppendErrorLog(UiText(kLogWriteFailed) + strLogged + "\r\n");
+BOOL CExtractRun::AskAbout(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected,
+                           EntryEnd& end) {
+  end = kEntrySkipped;
+  switch (AskExisting(strFolder, strName, strPath, bSelected)) {
+    case kEntryWrite:
+      return TRUE;
+    case kEntryUnsafe:
+      ++m_nUnsafe;
+      AppendErrorLog(UiText(kLogUnsafePath) + m_entry.strName + "\r\n");
+      PassOver(TRUE);
+      return FALSE;
+    case kEntrySkip:
+      AppendErrorLog(UiText(kLogSameNameSkipped) + m_entry.strName + "\r\n");
+      PassOver(TRUE);
+      return FALSE;
+    case kEntryCancel:
+      AppendErrorLog(UiText(kLogSameNameCancelled) + m_entry.strName + "\r\n");
+      end = kRunEnds;
+      return FALSE;
+  }
+  return FALSE;
+}
+
+CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strFolder, CString& strName, CString& strPath,
+                                              BOOL bSelected, BOOL bAsk) {
+  // The file is made, or a file made elsewhere moved in, only where nothing has its
+  // name; the same-name question comes where something has, and then replaces it.
+  const BOOL bTakes = m_pPlacing || m_format.bTakesFiles;
+  BOOL bReplace = !bAsk;
+  DataResult result = kDataWritten;
+  for (;;) {
+    BOOL bReady = TRUE;
+    if (bTakes)
+      m_output.OpenForTake(strPath, bReplace);
+    else
+      bReady = bReplace ? m_output.Open(strPath) : m_output.OpenNew(strPath);
+    m_bReplaced = bTakes ? bReplace : bReady && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (bReady) result = ReadOrTake(strName);
+    if (!bReplace && m_output.NameTaken()) {
+      EntryEnd end;
+      if (!AskAbout(strFolder, strName, strPath, bSelected, end)) return end;
+      bReplace = TRUE;
+      continue;
+    }
+    if (bReady) break;
+    AppendErrorLog(UiText(kLogWriteFailed) + (m_format.bLogStoredNames ? m_entry.strName : strName) + "\r\n");
     PassOver(TRUE);
     return kEntrySkipped;
   }
-  m_bReplaced = ::GetLastError() == ERROR_ALREADY_EXISTS;
-  DataResult result = ReadOrTake(strName);
+  const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
   if ((result == kDataWritten || result == kDataCheckFailed) &&
       !m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL)) {
     // A file that cannot be closed may not hold what was written.

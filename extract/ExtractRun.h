@@ -91,6 +91,7 @@ struct ReaderEntry {
   CString strLevel;        // the progress window's level text (the method)
   BOOL bHasTime = FALSE;   // ftTime is set on the written file as it is closed
   FILETIME ftTime = {0, 0};
+  BOOL bTimeAtEnd = FALSE;  // a folder's time is known only after the walk (FolderTimeAtEnd)
 };
 
 // One entry of a reader's listing, for the archive views.
@@ -115,6 +116,7 @@ struct ReaderFormat {
   BOOL bDecodes = FALSE;           // the progress window and the captions speak of decoding
   BOOL bChosenFoldersWhole = FALSE;  // a chosen folder takes the entries below it that the walk
                                      // gives right after it
+  BOOL bTakesFiles = FALSE;  // ReadData moves in a file made elsewhere (TakeFile), writing none
 };
 
 class CExtractRun : public CReaderJob {
@@ -168,6 +170,12 @@ protected:
   // entry waits in the staging folder; NULL when they need nothing of their own.
   virtual std::unique_ptr<KeptEntry> KeepEntry();
   virtual void RestoreEntry(const KeptEntry* pKept);
+  // The time of a folder entry whose NextEntry set bTimeAtEnd, asked once the walk is
+  // over; FALSE leaves the folder's time as it is.
+  virtual BOOL FolderTimeAtEnd(const CString& strName, FILETIME& ftTime);
+  // Removes the folders the run made that are empty again (after a format took back
+  // the files it had put in them).
+  void RemoveMadeFolders() { m_folders.RemoveMadeFolders(); }
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.
@@ -242,7 +250,10 @@ private:
   void BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName, BOOL bChosenRun);
   ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
-  EntryEnd WriteEntry(const CString& strName, const CString& strPath, BOOL bSelected);
+  // The same-name question for the entry's file: TRUE to write it (strName and strPath
+  // as a rename left them); FALSE with end, after the log line, where it is not written.
+  BOOL AskAbout(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected, EntryEnd& end);
+  EntryEnd WriteEntry(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected, BOOL bAsk);
   EntryEnd CopyLinkTarget(const CString& strName, const CString& strPath);
   // Keeps where the current entry's file was written (bWritten), or forgets a file of
   // its name that did not come out whole, for the hard links that name it later.
@@ -280,7 +291,12 @@ private:
   // The folder entries' times, set once the run has written what the folders hold
   // (each file made in a folder moves its time on); the paths below m_strBase, which
   // a move into the automatic folder changes.
-  std::vector<std::pair<CString, FILETIME>> m_folderTimes;
+  struct FolderTime {
+    CString strPath;
+    FILETIME ftTime;
+    CString strAtEnd;  // the stored name, for a time FolderTimeAtEnd gives
+  };
+  std::vector<FolderTime> m_folderTimes;
   // The files this run wrote, by the entry name that a hard link gives (as its path
   // below the destination), each with where it went below m_strBase: a link is only
   // ever a copy of what the run itself wrote, never of a file it found there.

@@ -43,11 +43,35 @@ CEntryOutput::CEntryOutput() : m_hFile(INVALID_HANDLE_VALUE) {}
 
 CEntryOutput::~CEntryOutput() { Discard(); }
 
+namespace {
+
+BOOL IsNameTakenError(DWORD nError) { return nError == ERROR_FILE_EXISTS || nError == ERROR_ALREADY_EXISTS; }
+
+}  // namespace
+
 BOOL CEntryOutput::Open(LPCTSTR lpszPath) {
   Discard();
   m_strPath = lpszPath;
   m_hFile = ::CreateFile(lpszPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   return m_hFile != INVALID_HANDLE_VALUE;
+}
+
+BOOL CEntryOutput::OpenNew(LPCTSTR lpszPath) {
+  Discard();
+  m_strPath = lpszPath;
+  m_hFile = ::CreateFile(lpszPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (m_hFile != INVALID_HANDLE_VALUE) return TRUE;
+  const DWORD nError = ::GetLastError();
+  m_bNameTaken = IsNameTakenError(nError);
+  ::SetLastError(nError);
+  return FALSE;
+}
+
+void CEntryOutput::OpenForTake(LPCTSTR lpszPath, BOOL bReplace) {
+  Discard();
+  m_strPath = lpszPath;
+  m_bTaking = TRUE;
+  m_bReplace = bReplace;
 }
 
 BOOL CEntryOutput::Write(const void* pData, size_t nBytes) {
@@ -78,6 +102,11 @@ BOOL CEntryOutput::Rewind() {
 }
 
 BOOL CEntryOutput::Close(const FILETIME* pTime) {
+  if (m_bTaking) {
+    const BOOL bTaken = m_bTaken;
+    m_bTaking = m_bTaken = FALSE;
+    return bTaken;
+  }
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
   if (pTime) ::SetFileTime(m_hFile, pTime, NULL, pTime);
   const BOOL bClosed = ::CloseHandle(m_hFile);
@@ -86,11 +115,25 @@ BOOL CEntryOutput::Close(const FILETIME* pTime) {
 }
 
 BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
+  const DWORD nCopy = bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0;
+  if (m_bTaking) {
+    // A rename replaces a link of the name itself, never what it points to.
+    m_bTaken = ::MoveFileEx(lpszSource, m_strPath, (m_bReplace ? MOVEFILE_REPLACE_EXISTING : 0) | nCopy);
+    if (!m_bTaken) {
+      const DWORD nError = ::GetLastError();
+      m_bNameTaken = !m_bReplace && IsNameTakenError(nError);
+      ::SetLastError(nError);
+    }
+    return m_bTaken;
+  }
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
-  return ::MoveFileEx(lpszSource, m_strPath, MOVEFILE_REPLACE_EXISTING | (bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0));
+  return ::MoveFileEx(lpszSource, m_strPath, MOVEFILE_REPLACE_EXISTING | nCopy);
 }
 
 void CEntryOutput::Discard() {
+  m_bNameTaken = FALSE;
+  // A file not taken was never ours; one taken is written.
+  m_bTaking = m_bTaken = FALSE;
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
@@ -296,13 +339,13 @@ CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder,
   if (m_passed.count(key)) return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
   if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
   const BOOL bMade = ::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES;
-  const size_t nKnown = m_madeLevels.size();
-  if (bMade) {
-    for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
-         !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
-         strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
-      m_madeLevels.insert(m_madeLevels.begin() + nKnown, strLevel);
-  }
+  std::vector<CString> levels;
+  for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
+       bMade && !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
+       strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
+    levels.push_back(strLevel);
+  // Recorded before the making, so that levels a failed making left are taken away too.
+  m_madeLevels.insert(m_madeLevels.end(), levels.rbegin(), levels.rend());
   if (!CreateFolderPath(strPath)) return kFolderFailed;
   (bMade ? m_made : m_passed).insert(key);
   return kReady;
@@ -311,6 +354,11 @@ CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder,
 void CCheckedFolders::Clear() {
   m_passed.clear();
   m_made.clear();
+}
+
+void CCheckedFolders::RemoveMadeFolders() {
+  RemoveEmptyMade();
+  Clear();
 }
 
 void CCheckedFolders::RemoveEmptyMade() {

@@ -52,6 +52,15 @@ public:
   CEntryOutput& operator=(const CEntryOutput&) = delete;
 
   BOOL Open(LPCTSTR lpszPath);
+  // Makes the file only where nothing has its name yet: FALSE, with NameTaken(), where
+  // a file, folder or link has it. A run asks its same-name question only then, so a
+  // new name costs no look beforehand.
+  BOOL OpenNew(LPCTSTR lpszPath);
+  // Readies the output for TakeFile without making a file first; without bReplace a
+  // file of the name is left as it is and TakeFile fails with NameTaken().
+  void OpenForTake(LPCTSTR lpszPath, BOOL bReplace);
+  BOOL NameTaken() const { return m_bNameTaken; }
+  const CString& GetPath() const { return m_strPath; }
   // FALSE when not every byte was written (a full disk).
   BOOL Write(const void* pData, size_t nBytes);
   // Moves on over nBytes of zeros without writing them: a sparse entry's hole, which
@@ -65,13 +74,18 @@ public:
   BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
   // Puts a file made elsewhere in the output's place, by a rename (a copy, with
-  // bOtherVolume, from another volume); the output ends as a written one does.
+  // bOtherVolume, from another volume); the output ends as a written one does, the
+  // file keeping the times it has.
   BOOL TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume);
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
 private:
   HANDLE m_hFile;
   CString m_strPath;
+  BOOL m_bTaking = FALSE;   // OpenForTake: no file of ours is at m_strPath until taken
+  BOOL m_bReplace = FALSE;
+  BOOL m_bTaken = FALSE;
+  BOOL m_bNameTaken = FALSE;
 };
 
 // The pre-scan's findings over the entries of a run.
@@ -185,6 +199,9 @@ public:
   // forgets them; Clear keeps them.
   void RemoveEmptyMade();
   void ForgetMade();
+  // Removes the folders Prepare made that are empty again, the deepest first, and
+  // forgets every folder.
+  void RemoveMadeFolders();
 
 private:
   std::unordered_set<std::string> m_passed;  // existed when the run first came by

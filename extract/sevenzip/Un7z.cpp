@@ -2,9 +2,13 @@
 
 #include <afxwin.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "../ArchiveLister.h"
 #include "ExternalArchiver.h"
@@ -21,8 +25,9 @@ const UINT kListFailed = IDS_7Z_LIST_FAILED;
 const UINT kLogPasswordCancelled = IDS_ZIP_LOG_PASSWORD_CANCELLED;
 
 // No progress window: the program reads the archive alone. The log names the entry as
-// listed; a chosen folder takes what lies in it, as the program extracts it.
-const ReaderFormat kFormat = {0, 0, 0, "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE};
+// listed; a chosen folder takes what lies in it, as the program extracts it; each file
+// is moved in from the work folder, none written.
+const ReaderFormat kFormat = {0, 0, 0, "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TRUE, TRUE};
 
 const short kOpenIntoFolder = 2;
 
@@ -40,7 +45,39 @@ CString WithoutBackslash(const CString& strFolder) {
   return strFolder.Right(1) == "\\" ? strFolder.Left(strFolder.GetLength() - 1) : strFolder;
 }
 
+// What the program's line names a listed entry by; a folder's ends with its separator.
+std::string KeyOf(const SevenZipListing::Entry& entry) {
+  const CString strProgram = ProgramEntryName(entry.strName) + (entry.bFolder ? "/" : "");
+  return std::string(static_cast<LPCTSTR>(strProgram), strProgram.GetLength());
+}
+
 }  // namespace
+
+// The program names each entry on a line of its own ("- name") as it begins it, after
+// it has closed the one before: an entry whose line another follows is finished.
+struct CUn7z::ProgramRun {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::unordered_map<std::string, size_t> lineOf;  // the number of an entry's line
+  size_t nLines = 0;
+  BOOL bEnded = FALSE;
+  int nExit = -1;
+  std::string strPartial;  // the reading thread's unfinished line
+  std::thread thread;
+
+  void Seen(const char* p, size_t n) {
+    strPartial.append(p, n);
+    size_t nStart = 0;
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t nEnd; (nEnd = strPartial.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1) {
+      size_t nLength = nEnd - nStart;
+      if (nLength > 0 && strPartial[nStart + nLength - 1] == '\r') --nLength;
+      if (nLength > 2 && strPartial.compare(nStart, 2, "- ") == 0) lineOf[strPartial.substr(nStart + 2, nLength - 2)] = nLines++;
+    }
+    strPartial.erase(0, nStart);
+    changed.notify_all();
+  }
+};
 
 CUn7z::CUn7z() : CExtractRun(kFormat) {}
 
@@ -142,8 +179,17 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   // followed by what lies in it.
   m_walk.clear();
   m_links.clear();
-  for (const SevenZipListing::Entry& entry : m_listing.entries)
+  m_repeated.clear();
+  m_bMayFollow = TRUE;
+  std::unordered_set<std::string> seen;
+  for (const SevenZipListing::Entry& entry : m_listing.entries) {
     if (entry.bLink) m_links.insert(std::string(static_cast<LPCTSTR>(entry.strName), entry.strName.GetLength()));
+    // A name the program prints over more than one line cannot be followed.
+    if (entry.strName.FindOneOf("\r\n") >= 0) m_bMayFollow = FALSE;
+    // Nor one that two entries share: which of them a line means is not told.
+    std::string key = KeyOf(entry);
+    if (!seen.insert(key).second) m_repeated.insert(std::move(key));
+  }
   const int nListed = static_cast<int>(m_listing.entries.size());
   if (!m_bChosenRun) {
     for (int k = 0; k < nListed; ++k) m_walk.push_back({k, CString()});
@@ -165,6 +211,7 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_nNext = 0;
   m_bRestarted = FALSE;
   m_nProgram = kNotRun;
+  m_movedWhileRunning.clear();
   m_nTaken = 0;
   m_nUnsafeBefore = m_nUnsafe;
   m_bWithoutPassword = FALSE;
@@ -200,6 +247,7 @@ BOOL CUn7z::NextEntry() {
   if (!m_bOpen || m_nNext >= m_walk.size()) {
     // An archive without entries is still the program's to judge.
     if (m_bOpen && m_walk.empty() && (m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
+    FinishProgram();
     return FALSE;
   }
   if ((m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
@@ -212,7 +260,11 @@ BOOL CUn7z::NextEntry() {
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
   m_entry.strName = listed.strName;
   m_entry.nKind = listed.bLink ? ReaderEntry::kLink : listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
-  // A folder keeps the time the program gave it; a file keeps its own as it moves.
+  // A folder is made once the program has made it and gone on, so that the walk finds
+  // what the program found there; it keeps the time the program gave it, and a file
+  // keeps its own as it moves.
+  if (listed.bFolder && m_nProgram == kRunning && !WaitUntilFinished(item.nListed)) FinishProgram();
+  m_entry.bTimeAtEnd = listed.bFolder && m_nProgram == kRunning;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (listed.bFolder && m_nProgram == kExtracted &&
       ::GetFileAttributesEx(m_strWork + EntryPathOnDisk(listed.strName), GetFileExInfoStandard, &data)) {
@@ -248,7 +300,7 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
     return kPassOver;
   }
   // The program's failure was told.
-  if (m_nProgram != kExtracted) return kPassOver;
+  if (m_nProgram != kExtracted && m_nProgram != kRunning) return kPassOver;
   switch (RefusalOf(item.nListed)) {
     case kRefusedLink:
       AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
@@ -273,6 +325,9 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
 CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   if (CProgressDlg::IsStopRequested()) return kDataStopped;
   if (m_strWork.IsEmpty()) return kDataDamaged;
+  // Where the program failed, nothing of it is written.
+  if (m_nProgram == kRunning && !WaitUntilFinished(m_walk[m_nNext - 1].nListed) && !FinishProgram())
+    return kDataDropped;
   const CString strFrom = m_strWork + EntryPathOnDisk(WithoutDotSlash(m_entry.strName));
   const DWORD nAttributes = ::GetFileAttributes(strFrom);
   if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -281,10 +336,62 @@ CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   }
   // What the program did not extract as a file is no whole entry.
   if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) return kDataDamaged;
-  return m_output.TakeFile(strFrom, m_bOtherVolume) ? kDataWritten : kDataWriteFailed;
+  const BOOL bRunning = m_nProgram == kRunning;
+  if (m_output.TakeFile(strFrom, m_bOtherVolume)) {
+    if (bRunning) m_movedWhileRunning.push_back(m_output.GetPath());
+    return kDataWritten;
+  }
+  // The same-name question waits for the program's end: a failed program asks nothing,
+  // and a file it replaced could not be taken back.
+  if (bRunning && m_output.NameTaken() && !FinishProgram()) {
+    m_output.Discard();
+    return kDataDropped;
+  }
+  return kDataWriteFailed;
+}
+
+BOOL CUn7z::WaitUntilFinished(int nListed) {
+  const std::string key = KeyOf(m_listing.entries[nListed]);
+  const BOOL bFollowed = m_bMayFollow && !m_repeated.count(key);
+  ProgramRun& run = *m_pRun;
+  std::unique_lock<std::mutex> hold(run.lock);
+  run.changed.wait(hold, [&] {
+    if (run.bEnded) return true;
+    const auto it = bFollowed ? run.lineOf.find(key) : run.lineOf.end();
+    return it != run.lineOf.end() && it->second + 1 < run.nLines;
+  });
+  return !run.bEnded;
+}
+
+BOOL CUn7z::FinishProgram() {
+  if (m_nProgram != kRunning) return m_nProgram == kExtracted;
+  m_pRun->thread.join();
+  const int nExit = m_pRun->nExit;
+  m_pRun.reset();
+  CExternalArchiver::BringMainWindowToFront();
+  if (!CExternalArchiver::JudgeExit(nExit, m_pContext->log, m_strArchiveName)) {
+    m_strResultFolder = "";
+    m_nProgram = kFailed;
+    for (const CString& strFile : m_movedWhileRunning) ::DeleteFile(strFile);
+    m_movedWhileRunning.clear();
+    RemoveMadeFolders();
+    return FALSE;
+  }
+  m_movedWhileRunning.clear();
+  m_nProgram = kExtracted;
+  return TRUE;
+}
+
+BOOL CUn7z::FolderTimeAtEnd(const CString& strName, FILETIME& ftTime) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!FinishProgram() || !::GetFileAttributesEx(m_strWork + EntryPathOnDisk(strName), GetFileExInfoStandard, &data))
+    return FALSE;
+  ftTime = data.ftLastWriteTime;
+  return TRUE;
 }
 
 void CUn7z::CloseArchive() {
+  FinishProgram();
   if (m_bOpen && m_nTaken > 0 && m_nUnsafe - m_nUnsafeBefore == m_nTaken) m_strResultFolder = "";
   m_bOpen = FALSE;
   m_walk.clear();
@@ -378,6 +485,12 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
     CStringArray args;
     ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bChosenRun ? chosen.GetData() : NULL,
                      m_bChosenRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
+    if (!bLocked && m_bMayFollow) {
+      // Without a password to try, the walk moves in each file the program has finished
+      // while it goes on with the next.
+      StartProgram(args);
+      return TRUE;
+    }
     CString strOutput;
     const int nExit = RunProgram(args, bLocked && !m_bWithoutPassword ? &strPassword : NULL, strOutput);
     // The stop ended the program: what it extracted goes with the work folder.
@@ -400,6 +513,31 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
     m_nProgram = kExtracted;
     return TRUE;
   }
+}
+
+void CUn7z::StartProgram(const CStringArray& args) {
+  // The program names each file as it begins it.
+  std::vector<std::string> argv;
+  for (int i = 0; i < args.GetSize(); ++i) {
+    if (args[i] == "--") argv.push_back("-bb1");
+    argv.emplace_back(static_cast<LPCTSTR>(args[i]), args[i].GetLength());
+  }
+  const std::string strProgram(static_cast<LPCTSTR>(m_strProgram), m_strProgram.GetLength());
+  m_pRun.reset(new ProgramRun);
+  ProgramRun* pRun = m_pRun.get();
+  // The thread makes strings of its own: none is shared with the walk's.
+  pRun->thread = std::thread([pRun, strProgram, argv]() {
+    CStringArray programArgs;
+    for (const std::string& strArg : argv) programArgs.Add(CString(strArg.c_str()));
+    CString strOutput;
+    const int nExit = CExternalArchiver::RunForOutput(CString(strProgram.c_str()), programArgs, NULL, strOutput,
+                                                      [pRun](const char* p, size_t n) { pRun->Seen(p, n); });
+    std::lock_guard<std::mutex> hold(pRun->lock);
+    pRun->nExit = nExit;
+    pRun->bEnded = TRUE;
+    pRun->changed.notify_all();
+  });
+  m_nProgram = kRunning;
 }
 
 // ---------------------------------------------------------------------------

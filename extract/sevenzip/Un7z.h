@@ -11,6 +11,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -66,9 +67,21 @@ private:
   // A run whose every entry was refused has no result folder; the work folder goes.
   void CloseArchive() override;
   BOOL IsArchiveOpen() override;
+  // A folder gets the time the program gave it, which it sets once it has extracted all.
+  BOOL FolderTimeAtEnd(const CString& strName, FILETIME& ftTime) override;
 
   // Runs the program into a fresh work folder; FALSE, after its message, when it failed.
+  // Without a password the program runs on while the walk moves in each file it has
+  // finished (kRunning); FinishProgram waits for its end.
   BOOL ExtractIntoWorkFolder();
+  // The program's end, judged: where it failed, the files already moved in are taken
+  // back with the folders made for them, so that the run leaves what a failure before
+  // the first move would. FALSE when it failed.
+  BOOL FinishProgram();
+  // Whether the program has finished the listed entry's file (it has gone on to
+  // another), waiting while it is still on it; FALSE once the program has ended.
+  BOOL WaitUntilFinished(int nListed);
+  void StartProgram(const CStringArray& args);
   // The program's run, with the password on its standard input when one is given.
   int RunProgram(const CStringArray& args, const CString* pPassword, CString& strOutput);
   // What the walk refuses of a listed entry before the program sees it: a link, a
@@ -86,13 +99,18 @@ private:
   std::vector<WalkItem> m_walk;
   size_t m_nNext = 0;
   BOOL m_bRestarted = FALSE;  // a chosen-entry run's walk after its size count
-  enum { kNotRun, kExtracted, kFailed } m_nProgram = kNotRun;
+  enum { kNotRun, kRunning, kExtracted, kFailed } m_nProgram = kNotRun;
+  struct ProgramRun;  // the program running while the walk goes on
+  std::unique_ptr<ProgramRun> m_pRun;
+  std::vector<CString> m_movedWhileRunning;  // files moved in before the program's end
   CString m_strWorkParent;  // the private folder the work folder lies in
   CString m_strWork;        // the work folder, with its '\\'
   BOOL m_bOtherVolume = FALSE;  // the work folder is not on the destination's volume
   int m_nTaken = 0;             // entries the run took up
   int m_nUnsafeBefore = 0;      // the run's unsafe count as the walk began
   std::unordered_set<std::string> m_links;  // the names of the listed link entries
+  std::unordered_set<std::string> m_repeated;  // program names that more than one entry has
+  BOOL m_bMayFollow = TRUE;  // the program's lines tell which file it has finished
   BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
 };

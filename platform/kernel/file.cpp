@@ -81,7 +81,10 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_AT
     // As on Windows, a read-only file refuses write access and replacement even
     // to a user (root) whom Linux would let through.
     struct stat st;
-    existed = ::stat(posix.c_str(), &st) == 0;
+    // An opening that only reads what is there needs no look first: the descriptor's
+    // own look below tells a folder.
+    const bool bLook = mayCreate || wantWrite || truncate;
+    existed = bLook && ::stat(posix.c_str(), &st) == 0;
     if (existed) {
       if (dwCreationDisposition == CREATE_NEW) return FailCreate(ERROR_FILE_EXISTS);
       if (S_ISDIR(st.st_mode) && (wantWrite || truncate || !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)))

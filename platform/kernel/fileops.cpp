@@ -194,6 +194,9 @@ BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) 
   if (!Map(lpExistingFileName, &from)) return FALSE;
   if (!lpNewFileName) return Fail(ERROR_INVALID_PARAMETER);
   if (!Map(lpNewFileName, &to)) return FALSE;
+  // A name not taken yet, the common case (a run moving in file after file), is one
+  // call; anything else is looked at closely below.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
   struct stat src, dst;
   if (::lstat(from.c_str(), &src) != 0) return FailPath(errno, from);
   bool replace = dwFlags & MOVEFILE_REPLACE_EXISTING;

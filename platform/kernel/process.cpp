@@ -26,6 +26,8 @@ extern char** environ;
 namespace bfwin {
 namespace {
 
+const char kSystemZone[] = "TZ=:/etc/localtime";
+
 // A child process; signalled when it has ended.
 class ProcessObject : public Waitable {
 public:
@@ -226,7 +228,16 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATT
   int rc;
   {
     std::lock_guard<std::mutex> g(EnvironmentLock());
-    rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), lpEnvironment ? envp.data() : environ);
+    // Where no time zone is named, a child is given the system's own as its zone file:
+    // the C library then reads that file once, where it would look at it again for
+    // every time it converts (7zz listing an archive: twice an entry, a third of its
+    // time). The zone is the same either way.
+    if (!lpEnvironment && !getenv("TZ")) {
+      for (char** p = environ; *p; ++p) envp.push_back(*p);
+      envp.push_back(const_cast<char*>(kSystemZone));
+      envp.push_back(nullptr);
+    }
+    rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.empty() ? environ : envp.data());
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);

@@ -84,8 +84,9 @@ bool IsElfProgram(HANDLE h, ULONGLONG size);
 namespace bfwin {
 
 bool IsLinuxProgram(const std::string& posixPath) {
+  // Most files may not be run at all: one look tells.
   struct stat st;
-  if (stat(posixPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(posixPath.c_str(), X_OK) != 0) return false;
+  if (access(posixPath.c_str(), X_OK) != 0 || stat(posixPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   HANDLE h = CreateFile(PosixToWin(posixPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (h == INVALID_HANDLE_VALUE) return false;

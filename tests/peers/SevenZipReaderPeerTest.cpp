@@ -432,6 +432,35 @@ TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThro
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
+// The walk moves in each file 7zz has finished while 7zz goes on; a 7zz that fails
+// at its end (after extracting all of it) leaves what it leaves when it fails at once:
+// its message, no result folder and nothing in the destination, where a file that
+// was there before stays as it was.
+TEST_F(SevenZipReaderPeerTest, FilesMovedInBeforeTheProgramFailsAreTakenBack) {
+  // The stand-in fails only once the walk has moved in a file (of two that cannot
+  // both be the last), so the failure meets files already in the destination.
+  const std::string standIn = m_dir.PosixPath("failing-7zz");
+  const std::string out = Quote(m_dir.PosixPath("out"));
+  bftest::WriteFileBytes(standIn, "#!/bin/sh\n7zz \"$@\"\nstatus=$?\nif [ \"$1\" = x ]; then\n  i=0\n"
+                                  "  while [ $i -lt 1000 ] && [ ! -e " + out + "/'a b.txt' ] && [ ! -e " + out +
+                                      "/-dash.txt ]; do sleep 0.01; i=$((i + 1)); done\n  exit 2\nfi\nexit $status\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  fs::create_directories(m_dir.PosixPath("out/dir one"));
+  bftest::WriteFileBytes(m_dir.PosixPath("out/dir one/mine.txt"), "mine\n");
+  bftest::JobSettings settings;
+  Prepare(settings);
+  settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
+  CUn7z reader;
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
+  EXPECT_EQ(std::string(reader.GetResultFolder()), "");
+  ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
+  std::set<std::string> left;
+  for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
+    left.insert(fs::relative(item.path(), m_dir.PosixPath("out")).string());
+  EXPECT_EQ(left, (std::set<std::string>{"dir one", "dir one/mine.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/dir one/mine.txt")), "mine\n");
+}
+
 // A link the archive holds is not made: 7zz would make it as a link, which could
 // lead later entries out of the destination.
 TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# 7z extraction through the program against `7zz x` alone, which the program runs:
+# what the program adds (the listing, the work folder, each file's checks and move).
+#
+# Two archives made by 7zz from the mixed corpus's parts:
+#   small  BF_7Z_SMALL (14000) small files in a deep tree, where the cost per file shows;
+#   big    the corpus's text and program files (BF_BENCH_MB, 100, of the corpus).
+# Each is extracted by `7zz x -y -o<folder>` and by the program with the archive
+# dropped on it (headless, extraction into a folder of this script's own), in turns
+# (BF_BENCH_RUNS, 5), the median time and the highest peak kept; both outputs are
+# checked against the source. Then the system calls of one run each (strace -c -f):
+# the program's calls per file beside 7zz's.
+#
+# Environment: BF_BUILD_DIR (build), BF_BENCH_DIR (/tmp/bf_7z_bench), BF_BENCH_RUNS,
+# BF_BENCH_CPUS (taskset's processor list for every command, such as 0,1).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build=$(realpath "${BF_BUILD_DIR:-build}")
+built="$build/bin/BrineFarrow"
+work=${BF_BENCH_DIR:-/tmp/bf_7z_bench}
+mb=${BF_BENCH_MB:-100}
+corpus="$work/corpus"
+small_count=${BF_7Z_SMALL:-14000}
+runs=${BF_BENCH_RUNS:-5}
+[[ -x $built ]] || { echo "no program at $built: build BrineFarrow first"; exit 1; }
+mkdir -p "$work"
+source bench/common.sh
+for tool in 7zz /usr/bin/time; do
+  have "$tool" || { echo "$tool is missing (Debian packages: 7zip, time)"; exit 1; }
+done
+
+ensure_corpus
+if [[ ! -d $work/small || $(find "$work/small" -type f | wc -l) != "$small_count" ]]; then
+  make_corpus small "$small_count" "$work/small"
+fi
+# The big archive: the corpus's text and program files, in a folder of their own.
+if [[ ! -d $work/big ]]; then
+  mkdir -p "$work/big"
+  cp -r "$corpus/text" "$corpus/bin" "$work/big/"
+fi
+for name in small big; do
+  [[ -f $work/$name.7z && $work/$name.7z -nt $work/$name ]] ||
+    (rm -f "$work/$name.7z" && cd "$work" && 7zz a -bd "$work/$name.7z" "$name" >/dev/null)
+done
+
+program_copy "$work/program" "$work/ours" "$work/ours"
+
+for name in small big; do
+  archive="$work/$name.7z"
+  echo "$name: $(find "$work/$name" -type f | wc -l) files, $(du -sh --apparent-size "$work/$name" | cut -f1), $(stat -c %s "$archive") bytes packed"
+  # Each case's output goes before its run, untimed.
+  peer() {
+    if [[ $1 == prepare ]]; then rm -rf "$work/peer" && mkdir -p "$work/peer"; return; fi
+    timed 7zz x -bd -y -o"$work/peer" "$archive"
+  }
+  ours() {
+    if [[ $1 == prepare ]]; then rm -rf "$work/ours" && mkdir -p "$work/ours"; return; fi
+    program_run "$work/program" "$archive"
+  }
+  alternate peer ours
+  record "peer_$name" "${secs[peer]} ${mem[peer]}" "$(diff -r -q "$work/$name" "$work/peer/$name" >/dev/null 2>&1 && echo ok || echo DIFFERS)"
+  record "ours_$name" "${secs[ours]} ${mem[ours]}" "$(diff -r -q "$work/$name" "$work/ours/$name" >/dev/null 2>&1 && echo ok || echo DIFFERS)"
+  times_of[peer_$name]=${times_of[peer]}
+  times_of[ours_$name]=${times_of[ours]}
+  echo "  7zz x:       ${secs[peer_$name]} s, ${mem[peer_$name]} KB, ${check[peer_$name]}"
+  echo "  BrineFarrow: ${secs[ours_$name]} s, ${mem[ours_$name]} KB, ${check[ours_$name]}"
+  echo "  ratio ours/7zz x: $(ratio "ours_$name" "peer_$name") (runs $(spread "ours_$name" "peer_$name"))"
+done
+
+# System calls per file of the small archive: the program's run (7zz's child included)
+# against 7zz's alone.
+if have strace; then
+  count_calls() {  # output command...
+    strace -f -c -o "$1" "${@:2}" >/dev/null 2>&1 || true
+    awk '$NF == "total" {print $4}' "$1"
+  }
+  rm -rf "$work/peer" && mkdir -p "$work/peer"
+  peer_calls=$(count_calls "$work/peer.strace" 7zz x -bd -y -o"$work/peer" "$work/small.7z")
+  rm -rf "$work/ours" && mkdir -p "$work/ours"
+  our_calls=$(HOME="$work/program.home" XDG_CONFIG_HOME="$work/program.home/.config" BF_HEADLESS=1 \
+    count_calls "$work/ours.strace" "$work/program/BrineFarrow" "$work/small.7z")
+  awk -v p="$peer_calls" -v o="$our_calls" -v n="$small_count" 'BEGIN{
+    printf "system calls per small file: 7zz x %.1f, BrineFarrow %.1f (7zz included), added %.1f\n", p / n, o / n, (o - p) / n }'
+fi
+rm -rf "$work/peer" "$work/ours"
