@@ -605,6 +605,9 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
 }
 
 void CExtractRun::NoteWritten(const CString& strPath, BOOL bWritten) {
+  // Only formats whose entries name one another need it; a table of every name
+  // would cost a ZIP of a million entries some 100 MB.
+  if (!m_format.bLinksToEntries) return;
   const std::string strKey(EntryPathOnDisk(WithoutDotSlash(m_entry.strName)));
   if (!bWritten || strPath.Left(m_strBase.GetLength()) != m_strBase) {
     m_written.erase(strKey);

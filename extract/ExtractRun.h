@@ -117,6 +117,7 @@ struct ReaderFormat {
   BOOL bChosenFoldersWhole = FALSE;  // a chosen folder takes the entries below it that the walk
                                      // gives right after it
   BOOL bTakesFiles = FALSE;  // ReadData moves in a file made elsewhere (TakeFile), writing none
+  BOOL bLinksToEntries = FALSE;  // a hard link or file copy names an entry written before it
 };
 
 class CExtractRun : public CReaderJob {

@@ -14,7 +14,8 @@
 namespace {
 
 // The log names the stored entry; a chosen-entry run opens the files it wrote.
-const ReaderFormat kFormat = {IDS_RAR_CAPTION_ALL, IDS_RAR_CAPTION_SELECTED, IDS_RAR_CAPTION_OPEN, "\\", TRUE, TRUE};
+const ReaderFormat kFormat = {IDS_RAR_CAPTION_ALL, IDS_RAR_CAPTION_SELECTED, IDS_RAR_CAPTION_OPEN, "\\", TRUE, TRUE,
+                              FALSE, FALSE, FALSE, FALSE, FALSE, TRUE};
 const UINT kRarOpenFailed = IDS_RAR_OPEN_FAILED;
 const UINT kHeaderBroken = IDS_RAR_HEADER_BROKEN;
 const char kVolumePrompt[] = "Insert disk with %s and press Retry, or Cancel to stop.";
