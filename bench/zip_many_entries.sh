@@ -2,9 +2,11 @@
 # Peak memory of ZIP extraction over an archive of very many entries, ours against
 # unzip and 7zz, with the time of each.
 #
-# Makes (once, with Python's zipfile) an archive of BF_ZIP_ENTRIES (2^20) empty
-# stored files in 1,024 folders, whose central directory alone is about 70 MB,
-# then extracts it with each tool into a fresh folder, BF_BENCH_RUNS (1) times in
+# Makes (once, with Python's zipfile) an archive of BF_ZIP_ENTRIES (2^20) entries,
+# whose central directory alone is about 70 MB, laid out as BF_ZIP_LAYOUT says:
+# "files" (empty stored files in 1,024 folders), "folders" (half the entries folder
+# entries with a time, each holding one empty file of the other half) or "own"
+# (each empty file in a folder of its own that no entry names); then extracts it with each tool into a fresh folder, BF_BENCH_RUNS (1) times in
 # turns, and prints the time, the peak resident memory and whether every file came
 # out. BrineFarrow runs as a user runs it with the archive dropped on it
 # (headless, from a copy beside a private BrineFarrow.ini). Its bound is 64 MiB
@@ -12,31 +14,43 @@
 #
 # Environment: BF_BUILD_DIR (build), BF_BENCH_DIR (work folder,
 # /tmp/bf_zip_many; the archive is kept between runs), BF_ZIP_ENTRIES (1048576),
-# BF_BENCH_RUNS (1).
+# BF_ZIP_LAYOUT (files), BF_ZIP_PEERS (1; 0 runs ours alone), BF_BENCH_RUNS (1).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build=$(realpath "${BF_BUILD_DIR:-build}")
 work=${BF_BENCH_DIR:-/tmp/bf_zip_many}
 entries=${BF_ZIP_ENTRIES:-1048576}
+layout=${BF_ZIP_LAYOUT:-files}
+[[ $layout =~ ^(files|folders|own)$ ]] || { echo "BF_ZIP_LAYOUT: files, folders or own" >&2; exit 2; }
 runs=${BF_BENCH_RUNS:-1}
 built="$build/bin/BrineFarrow"
 mkdir -p "$work"
 source bench/common.sh
 
 archive="$work/many-$entries.zip"
+[[ $layout == files ]] || archive="$work/many-$layout-$entries.zip"
 if [[ ! -f $archive ]]; then
   echo "making $archive ..."
-  python3 - "$archive.part" "$entries" <<'EOF'
+  python3 - "$archive.part" "$entries" "$layout" <<'EOF'
 import sys, zipfile
-path, n = sys.argv[1], int(sys.argv[2])
+path, n, layout = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+when = (2026, 12, 17, 0, 0, 0)
 with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED, allowZip64=True) as z:
-    for i in range(n):
-        z.writestr(zipfile.ZipInfo(f"d{i % 1024:04d}/f{i:07d}", (2026, 12, 17, 0, 0, 0)), b"")
+    if layout == "files":
+        for i in range(n):
+            z.writestr(zipfile.ZipInfo(f"d{i % 1024:04d}/f{i:07d}", when), b"")
+    elif layout == "folders":
+        for i in range(n // 2):
+            z.writestr(zipfile.ZipInfo(f"d{i:07d}/", (2020, 1, 2, 3, 4, 6)), b"")
+            z.writestr(zipfile.ZipInfo(f"d{i:07d}/f", when), b"")
+    else:
+        for i in range(n):
+            z.writestr(zipfile.ZipInfo(f"d{i:07d}/f", when), b"")
 EOF
   mv "$archive.part" "$archive"
 fi
-echo "archive: $(stat -c %s "$archive") bytes, $entries entries"
+echo "archive: $(stat -c %s "$archive") bytes, $entries entries ($layout)"
 
 program_copy "$work/program" "$work/out-ours" "$work/create"
 
@@ -56,8 +70,10 @@ case_7zz() {
 }
 
 cases=(case_ours)
-have unzip && cases+=(case_unzip)
-have 7zz && cases+=(case_7zz)
+if [[ ${BF_ZIP_PEERS:-1} == 1 ]]; then
+  have unzip && cases+=(case_unzip)
+  have 7zz && cases+=(case_7zz)
+fi
 alternate "${cases[@]}"
 
 echo

@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "PasswordDlg.h"
@@ -32,6 +34,68 @@ const int kPasswordTries = 3;
 const char kEntryIndent[] = "    ";
 
 }  // namespace
+
+namespace {
+
+const unsigned long long kErased = 1;
+
+}  // namespace
+
+void CWrittenNames::Set(const std::string& name, const std::string& place) {
+  if ((m_nUsed + 1) * 4 > m_slots.size() * 3) Grow();
+  unsigned long long& slot = m_slots[SlotOf(name)];
+  if (slot == 0) ++m_nUsed;
+  slot = m_text.size() + 2;
+  m_text.append(name).append(1, '\0');
+  // A place that is the name itself (the common case) is kept once.
+  if (place != name) m_text.append(place);
+  m_text.append(1, '\0');
+}
+
+void CWrittenNames::Erase(const std::string& name) {
+  if (m_slots.empty()) return;
+  unsigned long long& slot = m_slots[SlotOf(name)];
+  if (slot != 0) slot = kErased;
+}
+
+const char* CWrittenNames::Find(const std::string& name) const {
+  if (m_slots.empty()) return NULL;
+  const unsigned long long slot = m_slots[SlotOf(name)];
+  if (slot == 0) return NULL;
+  const char* pName = m_text.data() + (slot - 2);
+  const char* pPlace = pName + name.size() + 1;
+  return *pPlace ? pPlace : pName;
+}
+
+void CWrittenNames::Clear() {
+  m_text = std::string();
+  m_slots = std::vector<unsigned long long>();
+  m_nUsed = 0;
+}
+
+size_t CWrittenNames::SlotOf(const std::string& name) const {
+  const size_t nMask = m_slots.size() - 1;
+  for (size_t i = std::hash<std::string>()(name) & nMask;; i = (i + 1) & nMask) {
+    const unsigned long long slot = m_slots[i];
+    if (slot == 0) return i;
+    if (slot != kErased && m_text.compare(slot - 2, name.size() + 1, name.c_str(), name.size() + 1) == 0) return i;
+  }
+}
+
+void CWrittenNames::Grow() {
+  std::vector<unsigned long long> old;
+  old.swap(m_slots);
+  size_t nLive = 0;
+  for (const unsigned long long slot : old) nLive += slot > kErased;
+  size_t nSize = 16;
+  while (nSize * 3 < (nLive + 1) * 8) nSize *= 2;  // at most three eighths full after
+  m_slots.assign(nSize, 0);
+  m_nUsed = nLive;
+  for (const unsigned long long slot : old) {
+    if (slot <= kErased) continue;
+    m_slots[SlotOf(std::string(m_text.c_str() + (slot - 2)))] = slot;
+  }
+}
 
 CExtractRun::CExtractRun(const ReaderFormat& format) : m_format(format) {}
 
@@ -234,17 +298,35 @@ ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCoun
 }
 
 void CExtractRun::SetFolderTimes() {
-  for (FolderTime& folder : m_folderTimes) {
-    const CString strPath = m_strBase + folder.strPath;
-    if (!folder.strAtEnd.IsEmpty() && !FolderTimeAtEnd(folder.strAtEnd, folder.ftTime)) continue;
-    if (PathCrossesLink(m_strOutputFolder, strPath)) continue;
-    HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    if (hFolder == INVALID_HANDLE_VALUE) continue;  // a time not set loses nothing the folder holds
-    ::SetFileTime(hFolder, &folder.ftTime, NULL, &folder.ftTime);
-    ::CloseHandle(hFolder);
+  m_folderTimes.ForEach([this](const char* pRecord) {
+    const ULONGLONG nTime = std::strtoull(std::string(pRecord, 16).c_str(), NULL, 16);
+    FILETIME ftTime;
+    ftTime.dwLowDateTime = static_cast<DWORD>(nTime);
+    ftTime.dwHighDateTime = static_cast<DWORD>(nTime >> 32);
+    SetFolderTime(m_strBase + (pRecord + 16), ftTime);
+    return true;
+  });
+  m_folderTimes.Clear();
+  for (const FolderTimeAtEndRecord& folder : m_folderTimesAtEnd) {
+    FILETIME ftTime;
+    if (FolderTimeAtEnd(folder.strName, ftTime)) SetFolderTime(m_strBase + folder.strPath, ftTime);
   }
-  m_folderTimes.clear();
+  m_folderTimesAtEnd.clear();
+}
+
+void CExtractRun::ForgetMadeFolders() {
+  // A run that made something removes no folder at its end, so it need not keep
+  // them; one whose files may yet be taken back (a failing outside program) does.
+  if (!m_format.bTakesFiles) m_folders.ForgetMade();
+}
+
+void CExtractRun::SetFolderTime(const CString& strPath, const FILETIME& ftTime) {
+  if (PathCrossesLink(m_strOutputFolder, strPath)) return;
+  HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (hFolder == INVALID_HANDLE_VALUE) return;  // a time not set loses nothing the folder holds
+  ::SetFileTime(hFolder, &ftTime, NULL, &ftTime);
+  ::CloseHandle(hFolder);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,12 +433,12 @@ void CExtractRun::PassOver(BOOL bCountDown) {
 
 void CExtractRun::EndRun() {
   DropStaged();
-  m_folderTimes.clear();
+  m_folderTimes.Clear();
   // A run that made nothing (a cancelled password, an archive that fails at its first
   // entry) leaves no empty folders of its own behind; what was there before stays.
   if (m_nEntriesMade == 0) m_folders.RemoveEmptyMade();
   m_folders.ForgetMade();
-  m_written.clear();
+  m_written.Clear();
   m_folders.Clear();
   EndReaderProgress(m_pProgress);
   m_output.Discard();
@@ -577,10 +659,18 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   CString strFolder, strName;
   if (SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
-    if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty()) ++m_nEntriesMade;
-    if (m_entry.nKind == ReaderEntry::kFolder && (m_entry.bHasTime || m_entry.bTimeAtEnd) && !strTarget.IsEmpty())
-      m_folderTimes.push_back({strPath.Mid(m_strBase.GetLength()), m_entry.ftTime,
-                               m_entry.bTimeAtEnd ? m_entry.strName : CString()});
+    if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty()) {
+      ++m_nEntriesMade;
+      ForgetMadeFolders();
+    }
+    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bTimeAtEnd && !strTarget.IsEmpty()) {
+      m_folderTimesAtEnd.push_back({strPath.Mid(m_strBase.GetLength()), m_entry.strName});
+    } else if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty()) {
+      char szTime[17];
+      std::snprintf(szTime, sizeof szTime, "%08lX%08lX", static_cast<unsigned long>(m_entry.ftTime.dwHighDateTime),
+                    static_cast<unsigned long>(m_entry.ftTime.dwLowDateTime));
+      m_folderTimes.Add(szTime + std::string(strPath.Mid(m_strBase.GetLength())));
+    }
     PassOver(TRUE);
     return kEntryDone;
   }
@@ -600,6 +690,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (end == kEntryDone) {
     EntryWritten(strPath);
     ++m_nEntriesMade;
+    ForgetMadeFolders();
   }
   return end;
 }
@@ -610,10 +701,10 @@ void CExtractRun::NoteWritten(const CString& strPath, BOOL bWritten) {
   if (!m_format.bLinksToEntries) return;
   const std::string strKey(EntryPathOnDisk(WithoutDotSlash(m_entry.strName)));
   if (!bWritten || strPath.Left(m_strBase.GetLength()) != m_strBase) {
-    m_written.erase(strKey);
+    m_written.Erase(strKey);
     return;
   }
-  m_written[strKey] = static_cast<LPCTSTR>(strPath.Mid(m_strBase.GetLength()));
+  m_written.Set(strKey, static_cast<LPCTSTR>(strPath.Mid(m_strBase.GetLength())));
 }
 
 BOOL CExtractRun::AskAbout(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected,
@@ -702,8 +793,8 @@ CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const 
   // wrote of it, when there is one, stands in for the link. One that was refused,
   // left out of a chosen-entry run or damaged leaves the link unmade.
   const CString strLink = WithoutDotSlash(m_entry.strLink);
-  const auto written = m_written.find(std::string(EntryPathOnDisk(strLink)));
-  const CString strTarget = written == m_written.end() ? CString() : m_strBase + written->second.c_str();
+  const char* pWritten = m_written.Find(std::string(EntryPathOnDisk(strLink)));
+  const CString strTarget = pWritten ? m_strBase + pWritten : CString();
   const DWORD nAttributes = strTarget.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
   EntryEnd end = kEntryDone;
   if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||

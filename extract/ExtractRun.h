@@ -120,6 +120,28 @@ struct ReaderFormat {
   BOOL bLinksToEntries = FALSE;  // a hard link or file copy names an entry written before it
 };
 
+// Names and where each went, packed: one block of text holding each name and its
+// place after one another, and a table of where each pair starts, found by the name's
+// hash and told apart from a pair of the same hash by the name itself: an entry costs
+// its name and about 16 bytes, where a map of strings spends some 90 on each.
+class CWrittenNames {
+public:
+  void Set(const std::string& name, const std::string& place);
+  void Erase(const std::string& name);
+  // The place written for name, or NULL.
+  const char* Find(const std::string& name) const;
+  void Clear();
+
+private:
+  // The slot of name in m_slots: the one holding it, or the empty one where it would go.
+  size_t SlotOf(const std::string& name) const;
+  void Grow();
+
+  std::string m_text;                   // each pair: name '\0' place '\0'
+  std::vector<unsigned long long> m_slots;  // 0 empty, kErased, else the pair's offset + 2
+  size_t m_nUsed = 0;                   // slots not empty (pairs and erased ones)
+};
+
 class CExtractRun : public CReaderJob {
 public:
   // A format's own fields of an entry (KeepEntry).
@@ -263,6 +285,8 @@ private:
   BOOL IsBelow(const CString& strEntry, const CString& strFolder) const;
   BOOL MoveIntoAutoFolder(const CString& strFolderName, const CString& strTop);
   void SetFolderTimes();
+  void SetFolderTime(const CString& strPath, const FILETIME& ftTime);
+  void ForgetMadeFolders();
 
   // An entry met while the automatic folder is still open: its data decoded into the
   // staging folder, what it logged held back, and the rest of its steps (path checks,
@@ -291,17 +315,20 @@ private:
   CCheckedFolders m_folders;
   // The folder entries' times, set once the run has written what the folders hold
   // (each file made in a folder moves its time on); the paths below m_strBase, which
-  // a move into the automatic folder changes.
-  struct FolderTime {
+  // a move into the automatic folder changes. Each record is the time as 16 hex
+  // digits, then the path: a folder entry costs little more than its name.
+  CPackedRecords m_folderTimes;
+  // Those whose time FolderTimeAtEnd gives, by the stored name.
+  struct FolderTimeAtEndRecord {
     CString strPath;
-    FILETIME ftTime;
-    CString strAtEnd;  // the stored name, for a time FolderTimeAtEnd gives
+    CString strName;
   };
-  std::vector<FolderTime> m_folderTimes;
+  std::vector<FolderTimeAtEndRecord> m_folderTimesAtEnd;
   // The files this run wrote, by the entry name that a hard link gives (as its path
   // below the destination), each with where it went below m_strBase: a link is only
-  // ever a copy of what the run itself wrote, never of a file it found there.
-  std::unordered_map<std::string, std::string> m_written;
+  // ever a copy of what the run itself wrote, never of a file it found there. Kept
+  // only by formats whose entries can name another (bLinksToEntries).
+  CWrittenNames m_written;
   std::vector<StagedEntry> m_staged;
   CString m_strStaging;  // the staging folder, with its '\\'; "" until needed
   int m_nStagedFiles = 0;

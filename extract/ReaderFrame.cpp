@@ -332,28 +332,71 @@ BOOL PathCrossesLink(const CString& strFolder, const CString& strPath) {
   return FALSE;
 }
 
+namespace {
+
+// How many folders each generation of CCheckedFolders remembers: far more than the
+// folders an archive's entries go to in turn, few enough to cost little memory.
+const size_t kRememberedFolders = 4096;
+
+}  // namespace
+
 CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder, const CString& strPath) {
   const CString strFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
   const std::string key(strFolder);
-  if (m_made.count(key)) return kReady;
-  if (m_passed.count(key)) return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
+  bool bKnownMade = false;
+  if (Recall(key, bKnownMade)) {
+    if (bKnownMade) return kReady;
+    return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
+  }
   if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
   const BOOL bMade = ::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES;
-  std::vector<CString> levels;
-  for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
-       bMade && !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
-       strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
-    levels.push_back(strLevel);
-  // Recorded before the making, so that levels a failed making left are taken away too.
-  m_madeLevels.insert(m_madeLevels.end(), levels.rbegin(), levels.rend());
+  if (bMade) {
+    std::vector<CString> levels;  // innermost first
+    for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
+         !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
+         strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
+      levels.push_back(strLevel);
+    // Recorded before the making, so that levels a failed making left are taken away too.
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) NoteMadeLevel(strOutputFolder, *it);
+  }
   if (!CreateFolderPath(strPath)) return kFolderFailed;
-  (bMade ? m_made : m_passed).insert(key);
+  Remember(key, bMade != FALSE);
   return kReady;
 }
 
+bool CCheckedFolders::Recall(const std::string& key, bool& bMade) {
+  const auto recent = m_recent.find(key);
+  if (recent != m_recent.end()) {
+    bMade = recent->second;
+    return true;
+  }
+  const auto older = m_older.find(key);
+  if (older == m_older.end()) return false;
+  bMade = older->second;
+  Remember(key, bMade);
+  return true;
+}
+
+void CCheckedFolders::Remember(const std::string& key, bool bMade) {
+  if (m_recent.size() >= kRememberedFolders) {
+    m_older = std::move(m_recent);
+    m_recent.clear();
+  }
+  m_recent[key] = bMade;
+}
+
+void CCheckedFolders::NoteMadeLevel(const CString& strOutputFolder, const CString& strLevel) {
+  if (m_strMadeRoot.empty()) m_strMadeRoot = static_cast<LPCTSTR>(strOutputFolder);
+  const std::string level(strLevel);
+  if (level.size() > m_strMadeRoot.size() && level.compare(0, m_strMadeRoot.size(), m_strMadeRoot) == 0)
+    m_madeLevels.Add('\1' + level.substr(m_strMadeRoot.size()));
+  else
+    m_madeLevels.Add('\2' + level);
+}
+
 void CCheckedFolders::Clear() {
-  m_passed.clear();
-  m_made.clear();
+  m_recent.clear();
+  m_older.clear();
 }
 
 void CCheckedFolders::RemoveMadeFolders() {
@@ -363,11 +406,37 @@ void CCheckedFolders::RemoveMadeFolders() {
 
 void CCheckedFolders::RemoveEmptyMade() {
   // A folder that holds anything is not removed, nor then the folders around it.
-  for (auto it = m_madeLevels.rbegin(); it != m_madeLevels.rend(); ++it) ::RemoveDirectory(*it);
+  m_madeLevels.ForEachBackward([this](const char* pRecord) {
+    ::RemoveDirectory(CString((*pRecord == '\1' ? m_strMadeRoot + (pRecord + 1) : std::string(pRecord + 1)).c_str()));
+    return true;
+  });
   ForgetMade();
 }
 
-void CCheckedFolders::ForgetMade() { m_madeLevels.clear(); }
+void CCheckedFolders::ForgetMade() {
+  if (m_strMadeRoot.empty()) return;
+  m_madeLevels.Clear();
+  m_strMadeRoot.clear();
+}
+
+namespace {
+
+// The size of a block of CPackedRecords: large enough that a block holds thousands
+// of records, small enough that a half-filled last block costs nothing.
+const size_t kRecordBlock = 64 * 1024;
+const size_t kFirstRecordBlock = 256;
+
+}  // namespace
+
+void CPackedRecords::Add(const std::string& record) {
+  if (m_blocks.empty() || m_blocks.back().size() + record.size() + 1 > m_blocks.back().capacity()) {
+    // The first block starts small: most runs keep a few records, or forget them soon.
+    const size_t nBlock = m_blocks.empty() ? kFirstRecordBlock : kRecordBlock;
+    m_blocks.emplace_back();
+    m_blocks.back().reserve(std::max(nBlock, record.size() + 1));
+  }
+  m_blocks.back().append(record).append(1, '\0');
+}
 
 namespace {
 

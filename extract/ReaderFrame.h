@@ -9,7 +9,9 @@
 #include <afxcoll.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -184,10 +186,38 @@ BOOL IsPlainFileName(const CString& strName);
 // that is a link.
 BOOL PathCrossesLink(const CString& strFolder, const CString& strPath);
 
+// Records of text one after another, each ended by '\0', in blocks of a fixed size:
+// a million records cost their bytes and no more, with no block copied as they grow.
+class CPackedRecords {
+public:
+  void Add(const std::string& record);
+  // Each record from the first or from the last, as long as f returns true.
+  template <typename F> void ForEach(F f) const {
+    for (const std::string& block : m_blocks)
+      for (size_t i = 0; i < block.size(); i += std::strlen(block.c_str() + i) + 1)
+        if (!f(block.c_str() + i)) return;
+  }
+  template <typename F> void ForEachBackward(F f) const {
+    std::vector<size_t> starts;
+    for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
+      starts.clear();
+      for (size_t i = 0; i < it->size(); i += std::strlen(it->c_str() + i) + 1) starts.push_back(i);
+      for (auto start = starts.rbegin(); start != starts.rend(); ++start)
+        if (!f(it->c_str() + *start)) return;
+    }
+  }
+  void Clear() { m_blocks = std::vector<std::string>(); }
+
+private:
+  std::vector<std::string> m_blocks;
+};
+
 // The folders a run has passed on its way to its entries, for readers that make no
 // links: a folder found free of links once stays so for the run, and in one the run
 // made only its own files stand. Looking at every level of every entry's path again
-// would cost more than writing thousands of small files.
+// would cost more than writing thousands of small files. Only the folders met lately
+// are remembered, so that an archive of a million folders costs no more memory than
+// one of a thousand: a folder forgotten is looked at whole again, as when first met.
 class CCheckedFolders {
 public:
   enum Result { kReady, kCrossesLink, kFolderFailed };
@@ -196,7 +226,8 @@ public:
   Result Prepare(const CString& strOutputFolder, const CString& strPath);
   void Clear();
   // Removes the folders Prepare made that are still empty, innermost first, and
-  // forgets them; Clear keeps them.
+  // forgets them; Clear keeps them. A run forgets them as soon as it has made
+  // anything, since then it removes none.
   void RemoveEmptyMade();
   void ForgetMade();
   // Removes the folders Prepare made that are empty again, the deepest first, and
@@ -204,9 +235,19 @@ public:
   void RemoveMadeFolders();
 
 private:
-  std::unordered_set<std::string> m_passed;  // existed when the run first came by
-  std::unordered_set<std::string> m_made;    // made by the run
-  std::vector<CString> m_madeLevels;         // every level made, outermost first
+  // Whether key's folder was met lately, and then whether the run made it.
+  bool Recall(const std::string& key, bool& bMade);
+  void Remember(const std::string& key, bool bMade);
+  void NoteMadeLevel(const CString& strOutputFolder, const CString& strLevel);
+
+  // Whether each folder met lately was made by the run (or existed when the run
+  // first came by), in two generations: the older one goes when the newer fills.
+  std::unordered_map<std::string, bool> m_recent, m_older;
+  // Every level made since the run last forgot them, outermost first: below the
+  // first output folder a run gives (held once, in m_strMadeRoot) after a '\1',
+  // elsewhere whole after a '\2'.
+  std::string m_strMadeRoot;
+  CPackedRecords m_madeLevels;
 };
 
 // The same-name questions for one entry (a rename may change strName and strPath),
