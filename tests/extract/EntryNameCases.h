@@ -33,6 +33,9 @@ inline std::vector<NameCase> Cases(size_t nLongest = std::string::npos) {
       {"q?/a*b|c<d>e\"f?.txt", true},
       {"ab:c.txt", true},  // a colon that names no drive
       {"a:b.txt", true},   // nor one behind a single letter: no drive's root follows
+      // Bytes neither UTF-8 nor code page 932 (Latin-1 names) are written as they are.
+      {"caf\xE9.txt", true},
+      {"d\xA0/x.txt", true},
       {std::string(256, 'm'), false},
       {"dir/" + std::string(256, 'm') + "/x.txt", false},
       {longPath + "x.txt", false},
