@@ -119,7 +119,7 @@ std::vector<Presenter*>* const g_stopped = new std::vector<Presenter*>;
 
 // Set once the display has gone. SDL's wake-up goes through the display's
 // server: a thread that pushed an event then would meet the dead connection
-// and stay there, and the running job may need that thread to end.
+// and stay there, where the program's stopping work may need that thread.
 std::atomic<bool> g_displayGone{false};
 std::atomic<void (*)()> g_onDisplayLost{nullptr};
 

@@ -25,7 +25,7 @@ bool HasWindowManager(SDL_Window* window);
 void WatchDisplayErrors();
 // A display that goes away ends the program, for every X connection of the
 // process (SDL's, the clipboard's, the desktop's window list), once the
-// running job has had its time to stop (LoseDisplay). Called once SDL has
+// program's running work has had its time to stop (LoseDisplay). Called once SDL has
 // started, which sets a handler of its own.
 void EndOnDisplayLoss();
 // The display has gone: nothing wakes the presenter any more, questions take

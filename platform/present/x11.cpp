@@ -63,13 +63,13 @@ int OnXError(Display* dpy, XErrorEvent* e) {
 // handler ends the program with exit(), whose clean-up destroys the program's
 // objects while its other threads still use them: the heap is torn and the
 // program aborts ("malloc(): unaligned fastbin chunk detected") instead of
-// ending. Nor may this handler return: Xlib would end the program so all the
+// ending. Nor may this handler return: Xlib would end the program all the
 // same. Nothing can be shown or asked any more, so the program ends with 1,
-// saying why; first the running job is asked to stop, so that it removes the
-// file it was writing and its work files, and ends the program itself. A job
-// that does not get there in time (held by a question, or on the dead
-// connection itself) is ended with the rest.
-constexpr std::chrono::seconds kJobUnwindGrace{10};
+// saying why; but first the program is told (LoseDisplay), so that its
+// running work can stop, remove what it half wrote and end the program
+// itself. Work that does not get there in time (held by a question already
+// shown, or caught on the dead connection itself) is ended with the rest.
+constexpr std::chrono::seconds kStopGrace{10};
 
 int OnDisplayLost(Display*) {
   static std::atomic<bool> met{false};
@@ -81,7 +81,7 @@ int OnDisplayLost(Display*) {
   static const char kLine[] = "presenter: the display has gone; the program ends\n";
   const ssize_t nWritten = write(STDERR_FILENO, kLine, sizeof kLine - 1);
   (void)nWritten;
-  if (LoseDisplay()) std::this_thread::sleep_for(kJobUnwindGrace);
+  if (LoseDisplay()) std::this_thread::sleep_for(kStopGrace);
   _exit(1);
 }
 
