@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
   // On a desktop the windows are shown there; without one (or with
   // BF_HEADLESS set) the program runs headless, and nobody will ever see a
   // window of it: no font is loaded and nothing painted.
-  if (!bfwin::StartPresenter()) {
+  if (bfwin::StartPresenter()) {
+    bfwin::SetDisplayLostHandler(CArchiveJob::StopOnDisplayLoss);
+  } else {
     bfwin::SetNoScreen(true);
     // Nobody can press a stop button: the signals that ask the program to end stop
     // its run as that button does.

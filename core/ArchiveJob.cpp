@@ -34,6 +34,8 @@ BOOL WINAPI OnEndSignal(DWORD) {
 
 void CArchiveJob::StopOnEndSignals() { ::SetConsoleCtrlHandler(OnEndSignal, TRUE); }
 
+void CArchiveJob::StopOnDisplayLoss() { OnEndSignal(CTRL_CLOSE_EVENT); }
+
 CArchiveJob::CArchiveJob() : m_hEnded(::CreateEvent(NULL, TRUE, TRUE, NULL)) {}
 
 CArchiveJob::~CArchiveJob() {

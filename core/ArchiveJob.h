@@ -69,6 +69,9 @@ public:
   // second signal does not wait. For a run without windows, which nobody can stop
   // otherwise.
   static void StopOnEndSignals();
+  // The same stop when the display goes away under the program: nobody can see
+  // or stop the job any more, and its half-written file must not stay.
+  static void StopOnDisplayLoss();
 
   // The dispatcher, on the worker thread.
   void Run();

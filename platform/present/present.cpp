@@ -117,10 +117,16 @@ void CatchEndSignals(bool catchThem) {
 // itself is never destroyed, so they stay reachable until the very end.
 std::vector<Presenter*>* const g_stopped = new std::vector<Presenter*>;
 
+// Set once the display has gone. SDL's wake-up goes through the display's
+// server: a thread that pushed an event then would meet the dead connection
+// and stay there, where the program's stopping work may need that thread.
+std::atomic<bool> g_displayGone{false};
+std::atomic<void (*)()> g_onDisplayLost{nullptr};
+
 void Wake(Presenter* p) {
   // Called from any thread, possibly under the window system's lock: only an
   // SDL event is pushed, and only one at a time.
-  if (p->wakePending.exchange(true)) return;
+  if (g_displayGone.load() || p->wakePending.exchange(true)) return;
   SDL_Event e{};
   e.type = p->wakeEvent;
   SDL_PushEvent(&e);
@@ -659,6 +665,18 @@ void Run(Presenter* p) {
   if (p->cursor) SDL_FreeCursor(p->cursor);
 }
 
+}  // namespace
+
+bool LoseDisplay() {
+  g_displayGone.store(true);
+  SetInteractive(false);
+  void (*handler)() = g_onDisplayLost.load();
+  if (handler) handler();
+  return handler != nullptr;
+}
+
+namespace {
+
 bool DisplayAvailable() {
   const char* headless = getenv("BF_HEADLESS");
   if (headless && *headless) return false;
@@ -774,6 +792,8 @@ void StopPresenter() {
   // program starts the presenter once; a few bytes are all that stays.
   g_stopped->push_back(p);
 }
+
+void SetDisplayLostHandler(void (*handler)()) { g_onDisplayLost.store(handler); }
 
 bool PresenterRunning() {
   std::lock_guard<std::mutex> g(g_startLock);

@@ -23,10 +23,15 @@ bool HasWindowManager(SDL_Window* window);
 // as before. Called before SDL starts, so that SDL, which puts back the
 // handler it found when it ends, puts back this one.
 void WatchDisplayErrors();
-// A display that goes away ends the program at once, for every X connection
-// of the process (SDL's, the clipboard's, the desktop's window list). Called
-// once SDL has started, which sets a handler of its own.
+// A display that goes away ends the program, for every X connection of the
+// process (SDL's, the clipboard's, the desktop's window list), once the
+// program's running work has had its time to stop (LoseDisplay). Called once SDL has
+// started, which sets a handler of its own.
 void EndOnDisplayLoss();
+// The display has gone: nothing wakes the presenter any more, questions take
+// their headless answer, and the program's handler is told (see
+// SetDisplayLostHandler). Called once; false when the program has no handler.
+bool LoseDisplay();
 // Notes the X window behind `window` (SDL may make it again) for that.
 void RememberWindow(SDL_Window* window);
 

@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -60,12 +63,25 @@ int OnXError(Display* dpy, XErrorEvent* e) {
 // handler ends the program with exit(), whose clean-up destroys the program's
 // objects while its other threads still use them: the heap is torn and the
 // program aborts ("malloc(): unaligned fastbin chunk detected") instead of
-// ending. Nothing can be shown or asked any more, so the program ends at once,
-// as a killed one does, with a line that says why.
+// ending. Nor may this handler return: Xlib would end the program all the
+// same. Nothing can be shown or asked any more, so the program ends with 1,
+// saying why; but first the program is told (LoseDisplay), so that its
+// running work can stop, remove what it half wrote and end the program
+// itself. Work that does not get there in time (held by a question already
+// shown, or caught on the dead connection itself) is ended with the rest.
+constexpr std::chrono::seconds kStopGrace{10};
+
 int OnDisplayLost(Display*) {
+  static std::atomic<bool> met{false};
+  if (met.exchange(true)) {
+    // Every connection breaks with the server: the first thread to meet it
+    // ends the program; the others stay out of Xlib until then.
+    for (;;) pause();
+  }
   static const char kLine[] = "presenter: the display has gone; the program ends\n";
   const ssize_t nWritten = write(STDERR_FILENO, kLine, sizeof kLine - 1);
   (void)nWritten;
+  if (LoseDisplay()) std::this_thread::sleep_for(kStopGrace);
   _exit(1);
 }
 

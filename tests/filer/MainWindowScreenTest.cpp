@@ -10,15 +10,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FilerTestSupport.h"
 #include "TestSupport.h"
 #include "XDisplayTestSupport.h"
 #include "win/sysmetrics.h"
@@ -418,6 +421,82 @@ TEST_F(MainWindowScreenTest, LosingTheDisplayEndsTheProgramWithoutAHeapError) {
   EXPECT_EQ(text.find("malloc"), std::string::npos) << text;
   EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
   EXPECT_NE(text.find("the display has gone"), std::string::npos) << text;
+}
+
+// A display that goes away while the program writes a file stops the run as
+// an end signal stops a headless one: the program still ends with 1, but the
+// file being written and the run's work files go first, whichever was being
+// written. None is left cut under its final name.
+TEST_F(MainWindowScreenTest, LosingTheDisplayMidWriteLeavesNoCutFileAndNoWorkFiles) {
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  const std::string in = m_dir.PosixPath("in");
+  const std::string out = m_dir.PosixPath("out"), outc = m_dir.PosixPath("outc");
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), "[DragAndDrop]\r\nMakeFolder=" +
+                                                                 bftest::WinPathOf(out) + "\\\r\nMakeFolderCompress=" +
+                                                                 bftest::WinPathOf(outc) + "\\\r\nAfterOpen=0\r\n");
+  // A gigabyte of zeros: quick to make (the file is sparse) and to pack, yet no
+  // run is over before the test has seen it start writing.
+  constexpr std::uintmax_t kBig = 1ull << 30;
+  fs::create_directories(in + "/box");
+  { std::ofstream(in + "/box/big.bin").close(); }
+  fs::resize_file(in + "/box/big.bin", kBig);
+  for (const char* format : {"zip", "7z"})
+    ASSERT_EQ(std::system(("cd '" + in + "' && 7zz a -bd -mx=1 -t" + format + " box." + format + " box >/dev/null").c_str()),
+              0);
+  const auto found = [](const std::string& folder, const std::function<bool(const fs::path&)>& what) {
+    std::vector<fs::path> paths;
+    if (!fs::exists(folder)) return paths;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (what(e.path())) paths.push_back(e.path());
+    return paths;
+  };
+  const auto regularFile = [](const fs::path& p) { return fs::is_regular_file(fs::symlink_status(p)); };
+  const auto workFile = [](const fs::path& p) {
+    const std::string name = p.filename().string();
+    return name.rfind("~bf", 0) == 0 || name.rfind(".bf_staging", 0) == 0 || name.rfind("BrineFarrow-", 0) == 0;
+  };
+  const auto wholeFile = [&](const fs::path& p) { return p.filename() == "big.bin" && fs::file_size(p) == kBig; };
+  const auto wholeArchive = [](const fs::path& p) {
+    return filertest::ZipEntryNames(p.string()) == std::vector<std::string>{"box/", "box/big.bin"};
+  };
+  const struct {
+    const char* name;
+    std::string item;
+    std::string output;
+    std::function<bool(const fs::path&)> writing;  // what shows the run has started writing
+    std::function<bool(const fs::path&)> whole;    // a file the run finished
+  } cases[] = {
+      {"extraction", in + "/box.zip", out, regularFile, wholeFile},
+      {"extraction by 7-Zip", in + "/box.7z", out, regularFile, wholeFile},
+      {"creation", in + "/box", outc, workFile, wholeArchive},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(c.output);
+    if (m_xvfb < 0) {
+      ASSERT_TRUE(xdisplay::StartXvfb(&m_xvfb, &m_display));
+    }
+    const std::string errors = m_dir.PosixPath("errors.txt");
+    StartProgram({c.item}, errors);
+    int status = -1;
+    bool ended = false;
+    while (!(ended = waitpid(m_program, &status, WNOHANG) == m_program) && found(c.output, c.writing).empty())
+      usleep(200);
+    if (ended) m_program = -1;
+    ASSERT_FALSE(ended) << "the run was over before it was seen writing: " << bftest::ReadFileBytes(errors);
+    kill(m_xvfb, SIGKILL);
+    waitpid(m_xvfb, nullptr, 0);
+    m_xvfb = -1;
+    ASSERT_TRUE(Ends(&status, 120)) << "still running without a display";
+    const std::string text = bftest::ReadFileBytes(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": " << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_NE(text.find("the display has gone"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
+    // Folders may stay; a file only whole, and no work file or folder of the run.
+    for (const fs::path& p : found(c.output, regularFile)) EXPECT_TRUE(c.whole(p)) << "cut: " << p << "\n" << text;
+    EXPECT_TRUE(found(c.output, workFile).empty()) << text;
+  }
 }
 
 // Alt with a menu's letter opens that menu of the bar whenever the window

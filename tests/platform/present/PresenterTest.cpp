@@ -32,6 +32,7 @@
 #include "win/ctl_edit.h"
 #include "win/dialog_hooks.h"
 #include "win/present.h"
+#include "win/process.h"
 #include "win/restemplate.h"
 #include "win/user_surface.h"
 #include "win/sysmetrics.h"
@@ -886,6 +887,61 @@ TEST_F(PresenterTest, JapaneseCaptionsNameTheWindowForEveryDesktopReader) {
   SetWindowText(w, "Plain");
   EXPECT_TRUE(DesktopShows("Plain"));
   DestroyWindow(w);
+}
+
+// What a program does when its display goes away: its handler is told once,
+// whichever of the presenter's connections met the loss first, and the
+// program's work goes on until it ends the program itself: windows are made
+// and painted without holding their thread on the dead server, and questions
+// take their headless answer, since nobody can see them. A program that does
+// not end by itself is ended with 1 after a while, one without a handler at
+// once.
+std::atomic<int> g_displayLosses{0};
+
+void WorkOnAndEnd() {
+  g_displayLosses++;
+  std::thread([] {
+    for (int i = 0; i < 20; ++i) {
+      HWND w = MakeFramedWindow("After", 100 + i, 100);
+      RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      DestroyWindow(w);
+    }
+    const int answer = MessageBox(nullptr, "Go on?", "Question", MB_YESNO);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // another connection may meet the loss meanwhile
+    fprintf(stderr, "told %d, answered %d\n", g_displayLosses.load(), answer);
+    ExitProcess(3);
+  }).detach();
+}
+
+void NeverEnd() { g_displayLosses++; }
+
+TEST_F(PresenterTest, ALostDisplayTellsTheProgramWhichEndsItselfOrIsEnded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*handler)();
+    int code;
+    std::string said;
+  } cases[] = {
+      {"a program that ends itself", WorkOnAndEnd, 3,
+       "the display has gone(.|\n)*told 1, answered " + std::to_string(IDNO)},
+      {"a program that does not", NeverEnd, 1, "the display has gone"},
+      {"no handler", nullptr, 1, "the display has gone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          bfwin::SetDisplayLostHandler(c.handler);
+          // The presenter waits for the next change with a window shown:
+          // SDL wakes it through the server then.
+          MakeFramedWindow("Before", 100, 100);
+          if (!DesktopShows("Before")) _exit(100);
+          kill(m_xvfb, SIGKILL);
+          for (;;) pause();
+        },
+        ::testing::ExitedWithCode(c.code), c.said);
+  }
 }
 
 }  // namespace

@@ -17,4 +17,12 @@ bool StartPresenter();
 void StopPresenter();
 bool PresenterRunning();
 
+// What the program does when its display goes away under it (the X server
+// ended): called once, on the thread that met the loss, which never returns to
+// what it was doing. It asks the running work to stop; that work removes what
+// it half wrote and ends the program itself. Whatever still runs a few seconds
+// later is ended then, with 1; without a handler the program ends at once.
+// From the loss on, questions take their headless answer: nobody sees them.
+void SetDisplayLostHandler(void (*handler)());
+
 }  // namespace bfwin
