@@ -61,7 +61,8 @@ std::set<std::string> TreeOf(const std::string& posixFolder) {
 }
 
 intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND)>& shown,
-                       const std::function<void(CMainFilerDlg&)>& made) {
+                       const std::function<void(CMainFilerDlg&)>& made,
+                       const std::function<void(CMainFilerDlg&)>& closed) {
   CMainFilerDlg dlg;
   if (made) made(dlg);
   CWnd* pOldMain = theApp.m_pMainWnd;
@@ -75,6 +76,7 @@ intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFil
   while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   theApp.m_pMainWnd = pOldMain;
+  if (closed) closed(dlg);
   return result;
 }
 
