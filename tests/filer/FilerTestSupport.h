@@ -39,6 +39,9 @@ intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFil
                        const std::function<void(CMainFilerDlg&)>& made = nullptr,
                        const std::function<void(CMainFilerDlg&)>& closed = nullptr);
 
+// How wide a control's text is drawn in the control's own font.
+int OwnFontTextWidth(HWND__* control);
+
 // Image nImage of a list drawn over one colour, row by row (16 x 16).
 std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t background = 0xFFFFFF);
 

@@ -759,22 +759,11 @@ TEST_F(MainWindowPartsTest, TheStartUpWindowShowsItsStepsAndIsGoneWhenTheWindowI
 
 namespace {
 
-// How wide a control's text is drawn in its own font.
-int TextWidth(HWND control) {
-  const std::string text = bftest::GetText(::GetParent(control), ::GetDlgCtrlID(control));
-  HDC hdc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(::SendMessage(control, WM_GETFONT, 0, 0)));
-  SIZE size = {};
-  ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &size);
-  ::SelectObject(hdc, old);
-  ::ReleaseDC(control, hdc);
-  return size.cx;
-}
-
-int ClientWidth(HWND control) {
+// Whether a control's text is whole within it, drawn in its own font.
+bool TextFits(HWND control) {
   RECT rc = {};
   ::GetClientRect(control, &rc);
-  return rc.right - rc.left;
+  return filertest::OwnFontTextWidth(control) <= rc.right - rc.left;
 }
 
 // The tool panel comes with the tray and goes with it: the tray flag, the
@@ -817,12 +806,12 @@ TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
     EXPECT_EQ(bftest::GetText(panel, IDC_PANEL_MEMORYTEXT), "ﾒﾓﾘ 100.00 %");
     for (UINT id : {IDC_PANEL_CPU, IDC_PANEL_MEMORYTEXT, IDC_PANEL_LAUNCHER, IDC_PANEL_URL, IDC_PANEL_NETWORK,
                     IDC_PANEL_WINDOWS, IDC_PANEL_MEMORY})
-      EXPECT_LE(TextWidth(::GetDlgItem(panel, id)), ClientWidth(::GetDlgItem(panel, id))) << id;
+      EXPECT_TRUE(TextFits(::GetDlgItem(panel, id))) << id << ": " << bftest::GetText(panel, static_cast<int>(id));
     fs::create_directories(TEST_OUTPUT_DIR);
     EXPECT_TRUE(bftest::WritePng(panel, std::string(TEST_OUTPUT_DIR) + "/tool-panel.png"));
     // The memory release's progress takes the button's caption.
     ::SetDlgItemText(panel, IDC_PANEL_MEMORY, " 100 %");
-    EXPECT_LE(TextWidth(::GetDlgItem(panel, IDC_PANEL_MEMORY)), ClientWidth(::GetDlgItem(panel, IDC_PANEL_MEMORY)));
+    EXPECT_TRUE(TextFits(::GetDlgItem(panel, IDC_PANEL_MEMORY)));
     ::SetDlgItemText(panel, IDC_PANEL_MEMORY, "物理ﾒﾓﾘ解放");
     // Its menus are the main menu's.
     EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_LAUNCHER), dlg.m_mainMenu.GetSubMenu(4));
