@@ -235,6 +235,9 @@ void CMainFilerDlg::OnClose() {
 }
 
 void CMainFilerDlg::OnDestroy() {
+  // The archive view is the one view made on the heap: its window goes with
+  // this one, and the object must go with it.
+  DestroyArchiveView();
   CDialog::OnDestroy();
   m_listSplitter.Detach();
   m_viewSplitter.Detach();

@@ -187,6 +187,33 @@ TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns
   theApp.m_settings.m_nUnpStyle = 1;
 }
 
+// The archive view is made on the heap by the window: whichever style was shown
+// first and whichever the switch made, none is left behind once the window is closed.
+TEST_F(ArchiveViewTest, TheArchiveViewGoesWithTheWindowInEitherStyle) {
+  bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
+  for (const short style : {1, 2}) {
+    SCOPED_TRACE(style);
+    theApp.m_settings.m_nUnpStyle = style;
+    bool bShownBoth = false;
+    filertest::RunMainWindow(
+        m_script,
+        [&](CMainFilerDlg& dlg, HWND) {
+          ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
+          const bool bFirstIsBox = dlg.m_pArchiveBox != nullptr;
+          dlg.SendMessage(WM_LISTSTYLE_SWITCH);
+          bShownBoth = bFirstIsBox == (style == 1) && (dlg.m_pArchiveBox != nullptr) != bFirstIsBox;
+        },
+        nullptr,
+        [&](CMainFilerDlg& dlg) {
+          EXPECT_EQ(dlg.m_pArchiveBox, nullptr);
+          EXPECT_EQ(dlg.m_pArchiveView, nullptr);
+          EXPECT_EQ(dlg.m_bArchiveViewShown, 0);
+        });
+    EXPECT_TRUE(bShownBoth);
+  }
+  theApp.m_settings.m_nUnpStyle = 1;
+}
+
 TEST_F(ArchiveViewTest, TheInfoLinesTipShowsTheSelectionTextInBothViews) {
   bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
   theApp.m_settings.m_nUnpStyle = 1;

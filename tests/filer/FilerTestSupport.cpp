@@ -61,7 +61,8 @@ std::set<std::string> TreeOf(const std::string& posixFolder) {
 }
 
 intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND)>& shown,
-                       const std::function<void(CMainFilerDlg&)>& made) {
+                       const std::function<void(CMainFilerDlg&)>& made,
+                       const std::function<void(CMainFilerDlg&)>& closed) {
   CMainFilerDlg dlg;
   if (made) made(dlg);
   CWnd* pOldMain = theApp.m_pMainWnd;
@@ -75,7 +76,20 @@ intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFil
   while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   theApp.m_pMainWnd = pOldMain;
+  if (closed) closed(dlg);
   return result;
+}
+
+int OwnFontTextWidth(HWND control) {
+  std::string text(static_cast<size_t>(::GetWindowTextLength(control)) + 1, '\0');
+  text.resize(static_cast<size_t>(::GetWindowText(control, text.data(), static_cast<int>(text.size()))));
+  HDC hdc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(::SendMessage(control, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(hdc, old);
+  ::ReleaseDC(control, hdc);
+  return size.cx;
 }
 
 std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t background) {

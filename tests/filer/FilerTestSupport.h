@@ -33,9 +33,14 @@ std::set<std::string> TreeOf(const std::string& posixFolder);
 
 // The main window run modally as the program's main window; `shown` runs in it
 // through the script, then the window is closed with its close command;
-// `made` runs on the window before it is created. Returns what DoModal returned.
+// `made` runs on the window before it is created, `closed` on it once its window
+// has gone. Returns what DoModal returned.
 intptr_t RunMainWindow(bftest::Script& script, const std::function<void(CMainFilerDlg&, HWND__*)>& shown,
-                       const std::function<void(CMainFilerDlg&)>& made = nullptr);
+                       const std::function<void(CMainFilerDlg&)>& made = nullptr,
+                       const std::function<void(CMainFilerDlg&)>& closed = nullptr);
+
+// How wide a control's text is drawn in the control's own font.
+int OwnFontTextWidth(HWND__* control);
 
 // Image nImage of a list drawn over one colour, row by row (16 x 16).
 std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t background = 0xFFFFFF);

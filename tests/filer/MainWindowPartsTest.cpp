@@ -759,6 +759,13 @@ TEST_F(MainWindowPartsTest, TheStartUpWindowShowsItsStepsAndIsGoneWhenTheWindowI
 
 namespace {
 
+// Whether a control's text is whole within it, drawn in its own font.
+bool TextFits(HWND control) {
+  RECT rc = {};
+  ::GetClientRect(control, &rc);
+  return filertest::OwnFontTextWidth(control) <= rc.right - rc.left;
+}
+
 // The tool panel comes with the tray and goes with it: the tray flag, the
 // meter's two figures, its place at the top right, its menus (the main
 // menu's), commands that go on to the main window, and its picture.
@@ -791,15 +798,21 @@ TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
     ASSERT_TRUE(::GetLayeredWindowAttributes(panel, nullptr, &alpha, nullptr));
     EXPECT_EQ(alpha, 30 * 255 / 100);
     dlg.m_toolPanel.SetOpacity(50);
-    // The meter's figures while in the tray.
-    const char* texts[7] = {"512 MB", "41 %", "1 GB", "3 %", "2 GB", "7 %", "12 %"};
+    // The meter's figures while in the tray, at their longest; each line of
+    // the panel, and each button's caption, is whole on it.
+    const char* texts[7] = {"512 MB", "100.00 %", "1 GB", "3 %", "2 GB", "7 %", "100 %"};
     ::SendMessage(hwnd, WM_METER_TRAY_UPDATE, reinterpret_cast<WPARAM>(texts), 0);
-    char text[64] = {};
-    ::GetDlgItemText(panel, IDC_PANEL_CPU, text, sizeof text);
-    EXPECT_STREQ(text, "CPU 12 %");
-    ::GetDlgItemText(panel, IDC_PANEL_MEMORYTEXT, text, sizeof text);
-    EXPECT_STREQ(text, "ﾒﾓﾘ 41 %");
+    EXPECT_EQ(bftest::GetText(panel, IDC_PANEL_CPU), "CPU 100 %");
+    EXPECT_EQ(bftest::GetText(panel, IDC_PANEL_MEMORYTEXT), "ﾒﾓﾘ 100.00 %");
+    for (UINT id : {IDC_PANEL_CPU, IDC_PANEL_MEMORYTEXT, IDC_PANEL_LAUNCHER, IDC_PANEL_URL, IDC_PANEL_NETWORK,
+                    IDC_PANEL_WINDOWS, IDC_PANEL_MEMORY})
+      EXPECT_TRUE(TextFits(::GetDlgItem(panel, id))) << id << ": " << bftest::GetText(panel, static_cast<int>(id));
+    fs::create_directories(TEST_OUTPUT_DIR);
     EXPECT_TRUE(bftest::WritePng(panel, std::string(TEST_OUTPUT_DIR) + "/tool-panel.png"));
+    // The memory release's progress takes the button's caption.
+    ::SetDlgItemText(panel, IDC_PANEL_MEMORY, " 100 %");
+    EXPECT_TRUE(TextFits(::GetDlgItem(panel, IDC_PANEL_MEMORY)));
+    ::SetDlgItemText(panel, IDC_PANEL_MEMORY, "物理ﾒﾓﾘ解放");
     // Its menus are the main menu's.
     EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_LAUNCHER), dlg.m_mainMenu.GetSubMenu(4));
     EXPECT_EQ(dlg.m_toolPanel.ButtonMenu(IDC_PANEL_URL), dlg.UrlMenu());

@@ -100,16 +100,9 @@ protected:
     HWND hPane = ::GetDlgItem(hwnd, IDD_INFO_PANE);
     for (UINT id : CFileInfoPane::kFieldIds) {
       HWND hField = ::GetDlgItem(hPane, id);
-      const std::string text = Text(hField);
-      HDC hdc = ::GetDC(hField);
-      HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HFONT>(::SendMessage(hField, WM_GETFONT, 0, 0)));
-      SIZE size = {};
-      ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &size);
-      ::SelectObject(hdc, old);
-      ::ReleaseDC(hField, hdc);
       RECT rc = {};
       ::GetClientRect(hField, &rc);
-      EXPECT_LE(size.cx, rc.right) << "field " << id << ": " << text;
+      EXPECT_LE(filertest::OwnFontTextWidth(hField), rc.right) << "field " << id << ": " << Text(hField);
     }
   }
   // What a view shows at a point, painted first.
