@@ -178,20 +178,14 @@ private:
   int m_nBits = 0;
 };
 
-// A literal or a match as the block codes it, in 8 bytes: a block holds up to 256 K of them.
-struct Token {
-  UINT extra;     // the offset's extra bits' value << 5 | their count
-  WORD mainSym;
-  BYTE lengthSym; // when the main symbol's length header says a length symbol follows
-  UINT ExtraBits() const { return extra & 31; }
-  UINT ExtraValue() const { return extra >> 5; }
-  bool HasLength() const { return mainSym >= NUM_CHARS && ((mainSym - NUM_CHARS) & 7) == NUM_PRIMARY_LENGTHS; }
-  // The input bytes it stands for.
-  UINT Length() const {
-    if (mainSym < NUM_CHARS) return 1;
-    return UINT((mainSym - NUM_CHARS) & 7) + 2 + (HasLength() ? lengthSym : 0);
-  }
-};
+// A literal or a match as the block codes it, in 4 bytes: a block holds up to 256 K of
+// them. A literal is its byte; a match has the top bit set over its position slot, its
+// length less 2 and the value of its offset's extra bits, whose count the slot gives.
+typedef uint32_t Token;
+const Token MATCH_TOKEN = 0x80000000u;
+const int TOKEN_SLOT_SHIFT = 25;
+const int TOKEN_LENGTH_SHIFT = 17;
+const UINT TOKEN_EXTRA_MASK = (1u << TOKEN_LENGTH_SHIFT) - 1;
 
 struct Match {
   int len = 0;
@@ -226,6 +220,15 @@ struct BlockJob {
   UINT lengthFreq[NUM_SECONDARY_LENGTHS];
   UINT alignedFreq[ALIGNED_SIZE];
   std::future<void> done;
+
+  // The tables take the most a block needs now, on the caller's thread, and never grow:
+  // grown on the workers, each would leave its outgrown copies in that worker's heap.
+  BlockJob() {
+    litPrefix.reserve(BLOCK_BYTES + 1);
+    nearHead.reserve(size_t(1) << NEAR_HASH_BITS);
+    nearLink.reserve(BLOCK_BYTES + NEAR_REACH);
+    tokens.reserve(BLOCK_BYTES);
+  }
 };
 
 }  // namespace
@@ -459,39 +462,32 @@ void CLzxEncoder::State::Parse(BlockJob& j) const {
   std::memset(j.alignedFreq, 0, sizeof j.alignedFreq);
   UINT R[3] = {0, 0, 0};
   auto addLiteral = [&](BYTE c) {
-    j.tokens.push_back({0, c, 0});
+    j.tokens.push_back(c);
     j.mainFreq[c]++;
   };
   auto addMatch = [&](const Match& m) {
     int rep = m.rep;
     for (int i = 0; i < 3 && rep < 0; ++i)
       if (R[i] == m.dist) rep = i;
-    Token t{};
     int slot;
+    UINT nExtraValue = 0;
     if (rep >= 0) {
       slot = rep;
       std::swap(R[0], R[rep]);
     } else {
       UINT f = m.dist + 2;
       slot = SlotOf(f);
-      const UINT nExtraBits = g_slots.extra[slot];
-      const UINT nExtraValue = f - g_slots.base[slot];
-      t.extra = nExtraValue << 5 | nExtraBits;
+      nExtraValue = f - g_slots.base[slot];
       R[2] = R[1];
       R[1] = R[0];
       R[0] = m.dist;
-      if (nExtraBits >= 3) j.alignedFreq[nExtraValue & 7]++;
+      if (g_slots.extra[slot] >= 3) j.alignedFreq[nExtraValue & 7]++;
     }
-    int lenHeader = m.len - 2;
-    if (lenHeader < NUM_PRIMARY_LENGTHS) {
-      t.mainSym = WORD(NUM_CHARS + slot * 8 + lenHeader);
-    } else {
-      t.mainSym = WORD(NUM_CHARS + slot * 8 + NUM_PRIMARY_LENGTHS);
-      t.lengthSym = BYTE(lenHeader - NUM_PRIMARY_LENGTHS);
-      j.lengthFreq[t.lengthSym]++;
-    }
-    j.mainFreq[t.mainSym]++;
-    j.tokens.push_back(t);
+    const int lenHeader = m.len - 2;
+    j.mainFreq[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)]++;
+    if (lenHeader >= NUM_PRIMARY_LENGTHS) j.lengthFreq[lenHeader - NUM_PRIMARY_LENGTHS]++;
+    j.tokens.push_back(MATCH_TOKEN | UINT(slot) << TOKEN_SLOT_SHIFT | UINT(lenHeader) << TOKEN_LENGTH_SHIFT |
+                       nExtraValue);
   };
 
   const uint64_t end = j.start + j.length;
@@ -700,17 +696,29 @@ bool CLzxEncoder::State::Retire() {
   bLatest = true;
 
   bool ok = true;
-  for (const Token& t : j.tokens) {
-    bits.Put(mainCodes[t.mainSym], mainLens[t.mainSym]);
-    if (t.HasLength()) bits.Put(lengthCodes[t.lengthSym], lengthLens[t.lengthSym]);
-    const UINT nExtraBits = t.ExtraBits(), nExtraValue = t.ExtraValue();
-    if (bAligned && nExtraBits >= 3) {
-      if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
-      bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
-    } else if (nExtraBits) {
-      bits.Put(nExtraValue, int(nExtraBits));
+  for (const Token t : j.tokens) {
+    if (!(t & MATCH_TOKEN)) {
+      bits.Put(mainCodes[t], mainLens[t]);
+      ++coded;
+    } else {
+      const int slot = int(t >> TOKEN_SLOT_SHIFT) & 63;
+      const int lenHeader = int(t >> TOKEN_LENGTH_SHIFT) & 255;
+      const int mainSym = NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS);
+      bits.Put(mainCodes[mainSym], mainLens[mainSym]);
+      if (lenHeader >= NUM_PRIMARY_LENGTHS) {
+        const int lengthSym = lenHeader - NUM_PRIMARY_LENGTHS;
+        bits.Put(lengthCodes[lengthSym], lengthLens[lengthSym]);
+      }
+      // A repeated offset's slot has no extra bits.
+      const UINT nExtraBits = g_slots.extra[slot], nExtraValue = t & TOKEN_EXTRA_MASK;
+      if (bAligned && nExtraBits >= 3) {
+        if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
+        bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
+      } else if (nExtraBits) {
+        bits.Put(nExtraValue, int(nExtraBits));
+      }
+      coded += UINT(lenHeader) + 2;
     }
-    coded += t.Length();
     if (coded - frameStart == FRAME_SIZE && !EndFrame()) {
       ok = false;
       break;
