@@ -178,14 +178,16 @@ private:
   int m_nBits = 0;
 };
 
-// A literal or a match as the block codes it, in 4 bytes: a block holds up to 256 K of
-// them. A literal is its byte; a match has the top bit set over its position slot, its
-// length less 2 and the value of its offset's extra bits, whose count the slot gives.
-typedef uint32_t Token;
-const Token MATCH_TOKEN = 0x80000000u;
-const int TOKEN_SLOT_SHIFT = 25;
-const int TOKEN_LENGTH_SHIFT = 17;
-const UINT TOKEN_EXTRA_MASK = (1u << TOKEN_LENGTH_SHIFT) - 1;
+// A block's literals and matches as it codes them, in 16-bit units: a literal is its
+// byte in one; a match takes two, as many as the fewest bytes it stands for, so that a
+// block never holds more units than bytes. A match's first unit has the top bit set,
+// then the top bit of its offset's 17 extra bits' value, its position slot (which gives
+// the extra bits' count) and its length less 2; the second unit holds the value's low
+// 16 bits.
+typedef uint16_t TokenUnit;
+const TokenUnit MATCH_UNIT = 0x8000;
+const int UNIT_EXTRA_TOP_SHIFT = 14;
+const int UNIT_SLOT_SHIFT = 8;
 
 struct Match {
   int len = 0;
@@ -215,7 +217,7 @@ struct BlockJob {
   uint64_t nearFrom = 0;
   std::vector<UINT> nearHead;
   std::vector<UINT> nearLink;
-  std::vector<Token> tokens;
+  std::vector<TokenUnit> tokens;
   UINT mainFreq[MAIN_MAX];
   UINT lengthFreq[NUM_SECONDARY_LENGTHS];
   UINT alignedFreq[ALIGNED_SIZE];
@@ -486,8 +488,9 @@ void CLzxEncoder::State::Parse(BlockJob& j) const {
     const int lenHeader = m.len - 2;
     j.mainFreq[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)]++;
     if (lenHeader >= NUM_PRIMARY_LENGTHS) j.lengthFreq[lenHeader - NUM_PRIMARY_LENGTHS]++;
-    j.tokens.push_back(MATCH_TOKEN | UINT(slot) << TOKEN_SLOT_SHIFT | UINT(lenHeader) << TOKEN_LENGTH_SHIFT |
-                       nExtraValue);
+    const UINT nHead = MATCH_UNIT | (nExtraValue >> 16) << UNIT_EXTRA_TOP_SHIFT | UINT(slot) << UNIT_SLOT_SHIFT;
+    j.tokens.push_back(TokenUnit(nHead | UINT(lenHeader)));
+    j.tokens.push_back(TokenUnit(nExtraValue));
   };
 
   const uint64_t end = j.start + j.length;
@@ -696,13 +699,15 @@ bool CLzxEncoder::State::Retire() {
   bLatest = true;
 
   bool ok = true;
-  for (const Token t : j.tokens) {
-    if (!(t & MATCH_TOKEN)) {
+  const TokenUnit* const pEnd = j.tokens.data() + j.tokens.size();
+  for (const TokenUnit* pUnit = j.tokens.data(); pUnit != pEnd;) {
+    const UINT t = *pUnit++;
+    if (!(t & MATCH_UNIT)) {
       bits.Put(mainCodes[t], mainLens[t]);
       ++coded;
     } else {
-      const int slot = int(t >> TOKEN_SLOT_SHIFT) & 63;
-      const int lenHeader = int(t >> TOKEN_LENGTH_SHIFT) & 255;
+      const int slot = int(t >> UNIT_SLOT_SHIFT) & 63;
+      const int lenHeader = int(t & 255);
       const int mainSym = NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS);
       bits.Put(mainCodes[mainSym], mainLens[mainSym]);
       if (lenHeader >= NUM_PRIMARY_LENGTHS) {
@@ -710,7 +715,8 @@ bool CLzxEncoder::State::Retire() {
         bits.Put(lengthCodes[lengthSym], lengthLens[lengthSym]);
       }
       // A repeated offset's slot has no extra bits.
-      const UINT nExtraBits = g_slots.extra[slot], nExtraValue = t & TOKEN_EXTRA_MASK;
+      const UINT nExtraBits = g_slots.extra[slot];
+      const UINT nExtraValue = ((t >> UNIT_EXTRA_TOP_SHIFT) & 1) << 16 | *pUnit++;
       if (bAligned && nExtraBits >= 3) {
         if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
         bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
