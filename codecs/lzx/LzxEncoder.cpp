@@ -44,6 +44,7 @@ const int FAR_DEPTH = 8;
 const int NEAR_HASH_BITS = 16;
 const int NEAR_REACH = 65536;
 const int NEAR_DEPTH = 8;
+static_assert(BLOCK_BYTES + NEAR_REACH < (size_t(1) << 24), "a near chain entry takes 3 bytes");
 const int NICE_LENGTH = 96;
 // Past a match this long, the next position is searched less deeply.
 const int GOOD_LENGTH = 16;
@@ -213,10 +214,16 @@ struct BlockJob {
   std::vector<uint16_t> litPrefix;
   // The chains of 4-byte strings from nearFrom to the block's end, each entry one more
   // than the position before it with the same hash less nearFrom: matches close by, in
-  // tables of the block's own that stay in the processor's cache.
+  // tables of the block's own that stay in the processor's cache. An entry takes 3
+  // bytes (NearLink), a byte more behind the last.
   uint64_t nearFrom = 0;
   std::vector<UINT> nearHead;
-  std::vector<UINT> nearLink;
+  std::vector<BYTE> nearLink;
+  UINT NearLink(uint64_t p) const {
+    UINT v;
+    std::memcpy(&v, nearLink.data() + 3 * (p - nearFrom), 4);
+    return v & 0xFFFFFF;
+  }
   std::vector<TokenUnit> tokens;
   UINT mainFreq[MAIN_MAX];
   UINT lengthFreq[NUM_SECONDARY_LENGTHS];
@@ -228,7 +235,7 @@ struct BlockJob {
   BlockJob() {
     litPrefix.reserve(BLOCK_BYTES + 1);
     nearHead.reserve(size_t(1) << NEAR_HASH_BITS);
-    nearLink.reserve(BLOCK_BYTES + NEAR_REACH);
+    nearLink.reserve(3 * (BLOCK_BYTES + NEAR_REACH) + 1);
     tokens.reserve(BLOCK_BYTES);
   }
 };
@@ -404,12 +411,12 @@ Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int
     // Whatever is longer is on the far chain too.
     if (nLongest >= FAR_BYTES) return best;
   }
-  UINT cand = j.nearLink[p - j.nearFrom];
+  UINT cand = j.NearLink(p);
   for (int depth = bShallow ? NEAR_DEPTH / 2 : NEAR_DEPTH; cand && depth > 0; --depth) {
     uint64_t c = j.nearFrom + cand - 1;
     if (p - c > maxDist) break;
     if (consider(c)) break;
-    cand = j.nearLink[c - j.nearFrom];
+    cand = j.NearLink(c);
   }
   return best;
 }
@@ -422,18 +429,19 @@ void CLzxEncoder::State::ChainNear(BlockJob& j) const {
   j.nearFrom = std::max(base, j.start > reach ? j.start - reach : 0);
   const uint64_t end = j.start + j.length;
   j.nearHead.assign(size_t(1) << NEAR_HASH_BITS, 0);
-  j.nearLink.resize(size_t(end - j.nearFrom));
   const BYTE* data = At(j.nearFrom);
   const size_t n = size_t(end - j.nearFrom);
+  j.nearLink.resize(3 * n + 1);
   UINT* head = j.nearHead.data();
-  UINT* link = j.nearLink.data();
+  // Each entry is stored with 4 bytes, in order: the byte past it is the next one's.
+  BYTE* link = j.nearLink.data();
   size_t i = 0;
   for (; i + 4 <= n; ++i) {
     UINT h = NearHash(data + i);
-    link[i] = head[h];
+    std::memcpy(link + 3 * i, &head[h], 4);
     head[h] = UINT(i + 1);
   }
-  for (; i < n; ++i) link[i] = 0;
+  std::memset(link + 3 * i, 0, 3 * (n - i) + 1);
 }
 
 // Literal costs from the bytes' shares and matches a little dearer than a literal, for the
