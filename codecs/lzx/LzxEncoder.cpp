@@ -210,8 +210,15 @@ struct BlockJob {
   bool bCostsKnown = false;
   Costs costs;
   // The literals' costs from the block's start on, summed: a match's bytes cost at most
-  // 257 * 15 bits, so the difference of two sums taken modulo 2^16 is exact.
-  std::vector<uint16_t> litPrefix;
+  // 257 * 16 bits, so the difference of two sums taken modulo 2^16 is exact. A sum is
+  // kept whole at every 16th position and by its low byte at the others: 15 literals
+  // cost at most 240 bits, so the low byte tells how far a sum is past the whole one.
+  std::vector<BYTE> litLow;
+  std::vector<uint16_t> litMark;
+  uint16_t LitSum(size_t i) const {
+    const uint16_t nMark = litMark[i >> 4];
+    return uint16_t(nMark + BYTE(litLow[i] - BYTE(nMark)));
+  }
   // The chains of 4-byte strings from nearFrom to the block's end, each entry one more
   // than the position before it with the same hash less nearFrom: matches close by, in
   // tables of the block's own that stay in the processor's cache. An entry takes 3
@@ -233,7 +240,8 @@ struct BlockJob {
   // The tables take the most a block needs now, on the caller's thread, and never grow:
   // grown on the workers, each would leave its outgrown copies in that worker's heap.
   BlockJob() {
-    litPrefix.reserve(BLOCK_BYTES + 1);
+    litLow.reserve(BLOCK_BYTES + 1);
+    litMark.reserve(BLOCK_BYTES / 16 + 1);
     nearHead.reserve(size_t(1) << NEAR_HASH_BITS);
     nearLink.reserve(3 * (BLOCK_BYTES + NEAR_REACH) + 1);
     tokens.reserve(BLOCK_BYTES);
@@ -328,7 +336,7 @@ struct CLzxEncoder::State {
     if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += j.costs.length[lenHeader - NUM_PRIMARY_LENGTHS];
     if (rep < 0) cost += g_slots.extra[slot];
     const size_t at = size_t(p - j.start);
-    return int(uint16_t(j.litPrefix[at + size_t(len)] - j.litPrefix[at])) - cost;
+    return int(uint16_t(j.LitSum(at + size_t(len)) - j.LitSum(at))) - cost;
   }
   static UINT NearHash(const BYTE* p) {
     UINT v;
@@ -458,9 +466,15 @@ void CLzxEncoder::State::PrepareCosts(BlockJob& j, const BYTE* data) {
     for (int i = NUM_CHARS; i < MAIN_MAX; ++i) j.costs.main[i] = 10;
     std::memset(j.costs.length, 8, sizeof j.costs.length);
   }
-  j.litPrefix.resize(n + 1);
-  j.litPrefix[0] = 0;
-  for (size_t i = 0; i < n; ++i) j.litPrefix[i + 1] = uint16_t(j.litPrefix[i] + j.costs.main[data[i]]);
+  j.litLow.resize(n + 1);
+  j.litMark.resize(n / 16 + 1);
+  uint16_t nSum = 0;
+  for (size_t i = 0;; ++i) {
+    j.litLow[i] = BYTE(nSum);
+    if ((i & 15) == 0) j.litMark[i >> 4] = nSum;
+    if (i == n) break;
+    nSum = uint16_t(nSum + j.costs.main[data[i]]);
+  }
 }
 
 void CLzxEncoder::State::Parse(BlockJob& j) const {
