@@ -224,7 +224,6 @@ struct BlockJob {
   // tables of the block's own that stay in the processor's cache. An entry takes 3
   // bytes (NearLink), a byte more behind the last.
   uint64_t nearFrom = 0;
-  std::vector<UINT> nearHead;
   std::vector<BYTE> nearLink;
   UINT NearLink(uint64_t p) const {
     UINT v;
@@ -242,7 +241,6 @@ struct BlockJob {
   BlockJob() {
     litLow.reserve(BLOCK_BYTES + 1);
     litMark.reserve(BLOCK_BYTES / 16 + 1);
-    nearHead.reserve(size_t(1) << NEAR_HASH_BITS);
     nearLink.reserve(3 * (BLOCK_BYTES + NEAR_REACH) + 1);
     tokens.reserve(BLOCK_BYTES);
   }
@@ -436,18 +434,22 @@ void CLzxEncoder::State::ChainNear(BlockJob& j) const {
   const uint64_t reach = std::min<uint64_t>(NEAR_REACH, maxDist);
   j.nearFrom = std::max(base, j.start > reach ? j.start - reach : 0);
   const uint64_t end = j.start + j.length;
-  j.nearHead.assign(size_t(1) << NEAR_HASH_BITS, 0);
+  // The chains' heads are wanted only while the chains are built, before the block has
+  // any codes: they take the codes' room, 4 bytes each.
+  static_assert(sizeof(TokenUnit) * BLOCK_BYTES >= sizeof(UINT) << NEAR_HASH_BITS, "the heads fit");
+  j.tokens.assign((sizeof(UINT) << NEAR_HASH_BITS) / sizeof(TokenUnit), 0);
+  BYTE* head = reinterpret_cast<BYTE*>(j.tokens.data());
   const BYTE* data = At(j.nearFrom);
   const size_t n = size_t(end - j.nearFrom);
   j.nearLink.resize(3 * n + 1);
-  UINT* head = j.nearHead.data();
   // Each entry is stored with 4 bytes, in order: the byte past it is the next one's.
   BYTE* link = j.nearLink.data();
   size_t i = 0;
   for (; i + 4 <= n; ++i) {
-    UINT h = NearHash(data + i);
-    std::memcpy(link + 3 * i, &head[h], 4);
-    head[h] = UINT(i + 1);
+    BYTE* pHead = head + sizeof(UINT) * NearHash(data + i);
+    std::memcpy(link + 3 * i, pHead, 4);
+    const UINT nNext = UINT(i + 1);
+    std::memcpy(pHead, &nNext, 4);
   }
   std::memset(link + 3 * i, 0, 3 * (n - i) + 1);
 }
