@@ -5,8 +5,9 @@
 #           media the non-compress list stores, many small files), LZX 21, 18 and 15;
 #   noise:  one file of random bytes not on the non-compress list, so that every
 #           block the encoder holds is as long in codes as in bytes, LZX 21 and 15;
-#   names:  as many files as a cabinet holds, less a few, under names of some 240
-#           bytes, beside random bytes and text that fill the window, LZX 21;
+#   names:  as many files as a cabinet holds (65,535), all but two small ones under
+#           names of 254 bytes (the longest a cabinet holds is 255), the two others
+#           random bytes and text that fill the window, LZX 21;
 # on six processors (taskset), BF_BENCH_RUNS (3) runs each, the highest peak kept and
 # every cabinet tested by cabextract. Prints each case's median time and peak, whether
 # the bound held, and ends with status 1 when it did not somewhere.
@@ -21,7 +22,7 @@
 # Environment: BF_BUILD_DIR (build), BF_BASELINE (none), BF_BENCH_MB (mixed corpus
 # size, 300), BF_BENCH_DIR (the ZIP benchmark's work folder, /tmp/bf_zip_bench, whose
 # corpus is shared), BF_LZX_MEM_DIR (/tmp/bf_lzx_mem_bench; its inputs are kept between
-# runs), BF_NOISE_MB (200), BF_NAMES_COUNT (65000), BF_BENCH_RUNS (3), BF_SIX_CPUS
+# runs), BF_NOISE_MB (200), BF_NAMES_COUNT (65533), BF_BENCH_RUNS (3), BF_SIX_CPUS
 # (0-5), BF_LZX_CASES (the cases to run, "mixed noise names").
 set -euo pipefail
 
@@ -33,7 +34,7 @@ mb=${BF_BENCH_MB:-300}
 corpus="${BF_BENCH_DIR:-/tmp/bf_zip_bench}/corpus"
 work=${BF_LZX_MEM_DIR:-/tmp/bf_lzx_mem_bench}
 noise_mb=${BF_NOISE_MB:-200}
-names_count=${BF_NAMES_COUNT:-65000}
+names_count=${BF_NAMES_COUNT:-65533}
 runs=${BF_BENCH_RUNS:-3}
 bound_kb=$((64 * 1024))
 [[ -x $built ]] || { echo "no program at $built: build BrineFarrow first"; exit 1; }
@@ -53,9 +54,9 @@ make_noise() {
   echo "$noise_mb" > "$work/noise.mb"
 }
 
-# $names_count small files under long names in 64 folders, then 30 MB of random bytes
-# and 30 MB of text, which come last in the walk: the encoder fills up while the
-# names are all held.
+# $names_count small files in 64 folders, each stored as names/<122>/<125> (254 bytes),
+# then 30 MB of random bytes and 30 MB of text, which come last in the walk: the
+# encoder fills up while the names are all held.
 make_names() {
   [[ $(cat "$work/names.count" 2>/dev/null) == "$names_count" && -d $work/names ]] && return
   rm -rf "$work/names"
@@ -63,9 +64,9 @@ make_names() {
 import os, random, sys
 root, count = sys.argv[1], int(sys.argv[2])
 for i in range(count):
-    folder = os.path.join(root, f"d{i % 64:02d}_" + "x" * 100)
+    folder = os.path.join(root, f"d{i % 64:02d}_" + "x" * 118)
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, f"f{i:05d}_" + "y" * 120 + ".txt"), "w") as f:
+    with open(os.path.join(folder, f"f{i:05d}_" + "y" * 114 + ".txt"), "w") as f:
         f.write(f"line {i} of many\n")
 rnd = random.Random(20261217)
 with open(os.path.join(root, "zz_noise.dat"), "wb") as f:
@@ -141,7 +142,7 @@ for c in ${BF_LZX_CASES:-mixed noise names}; do
       ;;
     names)
       make_names
-      run_case "$names_count long names and 60 MB" "$work/names" 21
+      run_case "$names_count names of 254 bytes and 60 MB" "$work/names" 21
       ;;
     *) echo "no case $c (mixed, noise, names)"; exit 1 ;;
   esac
