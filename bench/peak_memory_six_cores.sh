@@ -3,7 +3,9 @@
 # (taskset), against the bound of 64 MiB:
 #   LZX cabinet creation (LZX 21) of the mixed corpus;
 #   TBZ extraction of the corpus packed by tar and lbzip2 -9;
-# BF_BENCH_RUNS (3) runs each, the highest peak kept, the outputs checked.
+# BF_BENCH_RUNS (3) runs each, the highest peak kept, the outputs checked. LZX creation
+# on the inputs that fill the encoder and the cabinet's tables most, each window, is
+# bench/lzx_cab_peak_memory.sh.
 #
 # The program runs as a user runs it with the item dropped on it, headless, from a copy
 # beside a private BrineFarrow.ini (bench/common.sh).

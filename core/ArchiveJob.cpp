@@ -64,8 +64,12 @@ void CArchiveJob::StartExtract(JobCode nJobCode, const ExtractRequest& request, 
 }
 
 void CArchiveJob::StartCompress(JobCode nJobCode, const CompressRequest& request) {
+  StartCompress(nJobCode, CompressRequest(request));
+}
+
+void CArchiveJob::StartCompress(JobCode nJobCode, CompressRequest&& request) {
   m_nJobCode = nJobCode;
-  m_compress = request;
+  m_compress = std::move(request);
   m_nMode = kJobOperation;
   StartWorker();
 }

@@ -53,6 +53,9 @@ public:
   // A compression job (its code names the format): the job runs on its own copy
   // of the request.
   void StartCompress(JobCode nJobCode, const CompressRequest& request);
+  // The same with a request made for this job alone: its names are taken over, not
+  // copied, so that a tree of many long names is not held twice.
+  void StartCompress(JobCode nJobCode, CompressRequest&& request);
   // The listing of the archive the dialog shows, with the request's program paths
   // and password cache.
   void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());

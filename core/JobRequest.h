@@ -47,9 +47,12 @@ struct JobSources {
   int nIndex = 0;      // a whole-archive extraction: which of the names it reads
   int GetCount() const { return static_cast<int>(names.GetSize()); }
 
-  // A job keeps a copy of its request's sources.
+  // A job keeps a copy of its request's sources, or takes them over from a request
+  // made for it alone.
   JobSources() = default;
   JobSources(const JobSources& other) { *this = other; }
+  JobSources(JobSources&&) = default;
+  JobSources& operator=(JobSources&&) = default;
   JobSources& operator=(const JobSources& other) {
     strFolder = other.strFolder;
     names.Copy(other.names);

@@ -3,7 +3,8 @@
 # an empty folder, a large compressible file, a name in code page 932) with two
 # builds of the program, by dropping the tree's folder on each as Explorer would,
 # and compares the archives byte for byte. A gzip stream's MTIME field (bytes 4-7,
-# the time the archive was finished) is left out of the comparison.
+# the time the archive was finished) is left out of the comparison. A case's option
+# lines are given joined by ';'.
 #
 # Given the two builds' compress test programs as well, it also has each write
 # its samples (tests/compress/WriterSamples.cpp: every run of every writer, the
@@ -48,7 +49,7 @@ AfterOpenCompress=0
 SamePathCompress=1
 CompressType=$type
 [CompressOption]
-$extra
+${extra//;/$'\n'}
 INI
   rm -rf "$dir/src" && mkdir -p "$dir/src" && cp -a "$work/proto/tree" "$dir/src/tree"
   (cd "$dir" && BF_HEADLESS=1 timeout 120 ./BrineFarrow "$dir/src/tree" >/dev/null 2>&1) || {
@@ -83,6 +84,10 @@ cases=(
   "4|GZipLevel=1|tgz1.tar.gz"
   "5|BZip2Block=9|tbz9.tar.bz2"
   "5|BZip2Block=1|tbz1.tar.bz2"
+  "3|CabKind=1;LzxLevel=21|lzx21.cab"
+  "3|CabKind=1;LzxLevel=15|lzx15.cab"
+  "3|CabKind=2|mszip.cab"
+  "3|CabKind=0|cabstore.cab"
 )
 failed=0
 for c in "${cases[@]}"; do

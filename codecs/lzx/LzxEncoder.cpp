@@ -44,6 +44,7 @@ const int FAR_DEPTH = 8;
 const int NEAR_HASH_BITS = 16;
 const int NEAR_REACH = 65536;
 const int NEAR_DEPTH = 8;
+static_assert(BLOCK_BYTES + NEAR_REACH < (size_t(1) << 24), "a near chain entry takes 3 bytes");
 const int NICE_LENGTH = 96;
 // Past a match this long, the next position is searched less deeply.
 const int GOOD_LENGTH = 16;
@@ -178,20 +179,16 @@ private:
   int m_nBits = 0;
 };
 
-// A literal or a match as the block codes it, in 8 bytes: a block holds up to 256 K of them.
-struct Token {
-  UINT extra;     // the offset's extra bits' value << 5 | their count
-  WORD mainSym;
-  BYTE lengthSym; // when the main symbol's length header says a length symbol follows
-  UINT ExtraBits() const { return extra & 31; }
-  UINT ExtraValue() const { return extra >> 5; }
-  bool HasLength() const { return mainSym >= NUM_CHARS && ((mainSym - NUM_CHARS) & 7) == NUM_PRIMARY_LENGTHS; }
-  // The input bytes it stands for.
-  UINT Length() const {
-    if (mainSym < NUM_CHARS) return 1;
-    return UINT((mainSym - NUM_CHARS) & 7) + 2 + (HasLength() ? lengthSym : 0);
-  }
-};
+// A block's literals and matches as it codes them, in 16-bit units: a literal is its
+// byte in one; a match takes two, as many as the fewest bytes it stands for, so that a
+// block never holds more units than bytes. A match's first unit has the top bit set,
+// then the top bit of its offset's 17 extra bits' value, its position slot (which gives
+// the extra bits' count) and its length less 2; the second unit holds the value's low
+// 16 bits.
+typedef uint16_t TokenUnit;
+const TokenUnit MATCH_UNIT = 0x8000;
+const int UNIT_EXTRA_TOP_SHIFT = 14;
+const int UNIT_SLOT_SHIFT = 8;
 
 struct Match {
   int len = 0;
@@ -213,19 +210,40 @@ struct BlockJob {
   bool bCostsKnown = false;
   Costs costs;
   // The literals' costs from the block's start on, summed: a match's bytes cost at most
-  // 257 * 15 bits, so the difference of two sums taken modulo 2^16 is exact.
-  std::vector<uint16_t> litPrefix;
+  // 257 * 16 bits, so the difference of two sums taken modulo 2^16 is exact. A sum is
+  // kept whole at every 16th position and by its low byte at the others: 15 literals
+  // cost at most 240 bits, so the low byte tells how far a sum is past the whole one.
+  std::vector<BYTE> litLow;
+  std::vector<uint16_t> litMark;
+  uint16_t LitSum(size_t i) const {
+    const uint16_t nMark = litMark[i >> 4];
+    return uint16_t(nMark + BYTE(litLow[i] - BYTE(nMark)));
+  }
   // The chains of 4-byte strings from nearFrom to the block's end, each entry one more
   // than the position before it with the same hash less nearFrom: matches close by, in
-  // tables of the block's own that stay in the processor's cache.
+  // tables of the block's own that stay in the processor's cache. An entry takes 3
+  // bytes (NearLink), a byte more behind the last.
   uint64_t nearFrom = 0;
-  std::vector<UINT> nearHead;
-  std::vector<UINT> nearLink;
-  std::vector<Token> tokens;
+  std::vector<BYTE> nearLink;
+  UINT NearLink(uint64_t p) const {
+    UINT v;
+    std::memcpy(&v, nearLink.data() + 3 * (p - nearFrom), 4);
+    return v & 0xFFFFFF;
+  }
+  std::vector<TokenUnit> tokens;
   UINT mainFreq[MAIN_MAX];
   UINT lengthFreq[NUM_SECONDARY_LENGTHS];
   UINT alignedFreq[ALIGNED_SIZE];
   std::future<void> done;
+
+  // The tables take the most a block needs now, on the caller's thread, and never grow:
+  // grown on the workers, each would leave its outgrown copies in that worker's heap.
+  BlockJob() {
+    litLow.reserve(BLOCK_BYTES + 1);
+    litMark.reserve(BLOCK_BYTES / 16 + 1);
+    nearLink.reserve(3 * (BLOCK_BYTES + NEAR_REACH) + 1);
+    tokens.reserve(BLOCK_BYTES);
+  }
 };
 
 }  // namespace
@@ -316,7 +334,7 @@ struct CLzxEncoder::State {
     if (lenHeader >= NUM_PRIMARY_LENGTHS) cost += j.costs.length[lenHeader - NUM_PRIMARY_LENGTHS];
     if (rep < 0) cost += g_slots.extra[slot];
     const size_t at = size_t(p - j.start);
-    return int(uint16_t(j.litPrefix[at + size_t(len)] - j.litPrefix[at])) - cost;
+    return int(uint16_t(j.LitSum(at + size_t(len)) - j.LitSum(at))) - cost;
   }
   static UINT NearHash(const BYTE* p) {
     UINT v;
@@ -399,12 +417,12 @@ Match CLzxEncoder::State::Best(const BlockJob& j, const UINT* R, uint64_t p, int
     // Whatever is longer is on the far chain too.
     if (nLongest >= FAR_BYTES) return best;
   }
-  UINT cand = j.nearLink[p - j.nearFrom];
+  UINT cand = j.NearLink(p);
   for (int depth = bShallow ? NEAR_DEPTH / 2 : NEAR_DEPTH; cand && depth > 0; --depth) {
     uint64_t c = j.nearFrom + cand - 1;
     if (p - c > maxDist) break;
     if (consider(c)) break;
-    cand = j.nearLink[c - j.nearFrom];
+    cand = j.NearLink(c);
   }
   return best;
 }
@@ -416,19 +434,24 @@ void CLzxEncoder::State::ChainNear(BlockJob& j) const {
   const uint64_t reach = std::min<uint64_t>(NEAR_REACH, maxDist);
   j.nearFrom = std::max(base, j.start > reach ? j.start - reach : 0);
   const uint64_t end = j.start + j.length;
-  j.nearHead.assign(size_t(1) << NEAR_HASH_BITS, 0);
-  j.nearLink.resize(size_t(end - j.nearFrom));
+  // The chains' heads are wanted only while the chains are built, before the block has
+  // any codes: they take the codes' room, 4 bytes each.
+  static_assert(sizeof(TokenUnit) * BLOCK_BYTES >= sizeof(UINT) << NEAR_HASH_BITS, "the heads fit");
+  j.tokens.assign((sizeof(UINT) << NEAR_HASH_BITS) / sizeof(TokenUnit), 0);
+  BYTE* head = reinterpret_cast<BYTE*>(j.tokens.data());
   const BYTE* data = At(j.nearFrom);
   const size_t n = size_t(end - j.nearFrom);
-  UINT* head = j.nearHead.data();
-  UINT* link = j.nearLink.data();
+  j.nearLink.resize(3 * n + 1);
+  // Each entry is stored with 4 bytes, in order: the byte past it is the next one's.
+  BYTE* link = j.nearLink.data();
   size_t i = 0;
   for (; i + 4 <= n; ++i) {
-    UINT h = NearHash(data + i);
-    link[i] = head[h];
-    head[h] = UINT(i + 1);
+    BYTE* pHead = head + sizeof(UINT) * NearHash(data + i);
+    std::memcpy(link + 3 * i, pHead, 4);
+    const UINT nNext = UINT(i + 1);
+    std::memcpy(pHead, &nNext, 4);
   }
-  for (; i < n; ++i) link[i] = 0;
+  std::memset(link + 3 * i, 0, 3 * (n - i) + 1);
 }
 
 // Literal costs from the bytes' shares and matches a little dearer than a literal, for the
@@ -445,9 +468,15 @@ void CLzxEncoder::State::PrepareCosts(BlockJob& j, const BYTE* data) {
     for (int i = NUM_CHARS; i < MAIN_MAX; ++i) j.costs.main[i] = 10;
     std::memset(j.costs.length, 8, sizeof j.costs.length);
   }
-  j.litPrefix.resize(n + 1);
-  j.litPrefix[0] = 0;
-  for (size_t i = 0; i < n; ++i) j.litPrefix[i + 1] = uint16_t(j.litPrefix[i] + j.costs.main[data[i]]);
+  j.litLow.resize(n + 1);
+  j.litMark.resize(n / 16 + 1);
+  uint16_t nSum = 0;
+  for (size_t i = 0;; ++i) {
+    j.litLow[i] = BYTE(nSum);
+    if ((i & 15) == 0) j.litMark[i >> 4] = nSum;
+    if (i == n) break;
+    nSum = uint16_t(nSum + j.costs.main[data[i]]);
+  }
 }
 
 void CLzxEncoder::State::Parse(BlockJob& j) const {
@@ -459,39 +488,33 @@ void CLzxEncoder::State::Parse(BlockJob& j) const {
   std::memset(j.alignedFreq, 0, sizeof j.alignedFreq);
   UINT R[3] = {0, 0, 0};
   auto addLiteral = [&](BYTE c) {
-    j.tokens.push_back({0, c, 0});
+    j.tokens.push_back(c);
     j.mainFreq[c]++;
   };
   auto addMatch = [&](const Match& m) {
     int rep = m.rep;
     for (int i = 0; i < 3 && rep < 0; ++i)
       if (R[i] == m.dist) rep = i;
-    Token t{};
     int slot;
+    UINT nExtraValue = 0;
     if (rep >= 0) {
       slot = rep;
       std::swap(R[0], R[rep]);
     } else {
       UINT f = m.dist + 2;
       slot = SlotOf(f);
-      const UINT nExtraBits = g_slots.extra[slot];
-      const UINT nExtraValue = f - g_slots.base[slot];
-      t.extra = nExtraValue << 5 | nExtraBits;
+      nExtraValue = f - g_slots.base[slot];
       R[2] = R[1];
       R[1] = R[0];
       R[0] = m.dist;
-      if (nExtraBits >= 3) j.alignedFreq[nExtraValue & 7]++;
+      if (g_slots.extra[slot] >= 3) j.alignedFreq[nExtraValue & 7]++;
     }
-    int lenHeader = m.len - 2;
-    if (lenHeader < NUM_PRIMARY_LENGTHS) {
-      t.mainSym = WORD(NUM_CHARS + slot * 8 + lenHeader);
-    } else {
-      t.mainSym = WORD(NUM_CHARS + slot * 8 + NUM_PRIMARY_LENGTHS);
-      t.lengthSym = BYTE(lenHeader - NUM_PRIMARY_LENGTHS);
-      j.lengthFreq[t.lengthSym]++;
-    }
-    j.mainFreq[t.mainSym]++;
-    j.tokens.push_back(t);
+    const int lenHeader = m.len - 2;
+    j.mainFreq[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)]++;
+    if (lenHeader >= NUM_PRIMARY_LENGTHS) j.lengthFreq[lenHeader - NUM_PRIMARY_LENGTHS]++;
+    const UINT nHead = MATCH_UNIT | (nExtraValue >> 16) << UNIT_EXTRA_TOP_SHIFT | UINT(slot) << UNIT_SLOT_SHIFT;
+    j.tokens.push_back(TokenUnit(nHead | UINT(lenHeader)));
+    j.tokens.push_back(TokenUnit(nExtraValue));
   };
 
   const uint64_t end = j.start + j.length;
@@ -700,17 +723,32 @@ bool CLzxEncoder::State::Retire() {
   bLatest = true;
 
   bool ok = true;
-  for (const Token& t : j.tokens) {
-    bits.Put(mainCodes[t.mainSym], mainLens[t.mainSym]);
-    if (t.HasLength()) bits.Put(lengthCodes[t.lengthSym], lengthLens[t.lengthSym]);
-    const UINT nExtraBits = t.ExtraBits(), nExtraValue = t.ExtraValue();
-    if (bAligned && nExtraBits >= 3) {
-      if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
-      bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
-    } else if (nExtraBits) {
-      bits.Put(nExtraValue, int(nExtraBits));
+  const TokenUnit* const pEnd = j.tokens.data() + j.tokens.size();
+  for (const TokenUnit* pUnit = j.tokens.data(); pUnit != pEnd;) {
+    const UINT t = *pUnit++;
+    if (!(t & MATCH_UNIT)) {
+      bits.Put(mainCodes[t], mainLens[t]);
+      ++coded;
+    } else {
+      const int slot = int(t >> UNIT_SLOT_SHIFT) & 63;
+      const int lenHeader = int(t & 255);
+      const int mainSym = NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS);
+      bits.Put(mainCodes[mainSym], mainLens[mainSym]);
+      if (lenHeader >= NUM_PRIMARY_LENGTHS) {
+        const int lengthSym = lenHeader - NUM_PRIMARY_LENGTHS;
+        bits.Put(lengthCodes[lengthSym], lengthLens[lengthSym]);
+      }
+      // A repeated offset's slot has no extra bits.
+      const UINT nExtraBits = g_slots.extra[slot];
+      const UINT nExtraValue = ((t >> UNIT_EXTRA_TOP_SHIFT) & 1) << 16 | *pUnit++;
+      if (bAligned && nExtraBits >= 3) {
+        if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
+        bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
+      } else if (nExtraBits) {
+        bits.Put(nExtraValue, int(nExtraBits));
+      }
+      coded += UINT(lenHeader) + 2;
     }
-    coded += t.Length();
     if (coded - frameStart == FRAME_SIZE && !EndFrame()) {
       ok = false;
       break;

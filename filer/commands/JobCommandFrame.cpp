@@ -182,7 +182,7 @@ private:
           request.strOutputFolder = m_cmd.output.strFolder;
           request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);
-          m_dlg.m_job.StartCompress(m_nCode, request);
+          m_dlg.m_job.StartCompress(m_nCode, std::move(request));
         } else {
           m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
                             bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);

@@ -236,8 +236,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     request.sources.strFolder = m_strCurFolder;
 
     // Collected as found: the folder may change while it is walked.
-    CStringArray names;
-    CollectCurrentFolder(names);
+    CollectCurrentFolder(request.sources.names);
 
     request.strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
     if (!PrepareOutputFolder(request.strOutputFolder)) return -1;
@@ -249,10 +248,9 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     }
     bCreated = TRUE;
     strLastOutput = request.strOutputFolder;
-    request.sources.names.Copy(names);
     m_job.m_context.OverwriteAll = 0;
     m_job.m_context.SkipAll = 0;
-    m_job.StartCompress(WriterJob(archive.format), request);
+    m_job.StartCompress(WriterJob(archive.format), std::move(request));
     WaitForJob();
     m_job.m_context.OverwriteAll = 0;
     m_job.m_context.SkipAll = 0;

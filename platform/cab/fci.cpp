@@ -1,6 +1,7 @@
-// FCI: the data blocks of every folder go to one temporary file as they are made; flushing
-// the cabinet writes the header, the folder and file records and then copies the blocks
-// behind them. A cabinet is never split over several files.
+// FCI: the data blocks of every folder go to one temporary file as they are made, and the
+// file records to another, so that neither grows in memory with the files; flushing the
+// cabinet writes the header and the folder records and then copies the file records and
+// the blocks behind them. A cabinet is never split over several files.
 //
 // An MSZIP block depends on the block before only through that block's input, its
 // dictionary: blocks are packed side by side on all cores and written in order, the
@@ -40,7 +41,31 @@ struct FileRecord {
   USHORT date;
   USHORT time;
   USHORT attribs;
+
+  // Appends the record as the cabinet holds it.
+  void PutTo(std::vector<BYTE>* pOut) const {
+    const size_t at = pOut->size();
+    pOut->resize(at + cabformat::FILE + name.size() + 1);
+    BYTE* q = pOut->data() + at;
+    cabformat::Put32(q, size);
+    cabformat::Put32(q + 4, offset);
+    cabformat::Put16(q + 8, folder);
+    cabformat::Put16(q + 10, date);
+    cabformat::Put16(q + 12, time);
+    cabformat::Put16(q + 14, attribs);
+    std::memcpy(q + cabformat::FILE, name.c_str(), name.size() + 1);
+  }
 };
+
+// A work file of FCI's: made when first needed, removed with the cabinet.
+struct WorkFile {
+  char szName[CB_MAX_CAB_PATH] = {};
+  INT_PTR hf = -1;
+  uint64_t nSize = 0;
+};
+
+// Work files are written and copied in pieces of this size.
+const size_t WORK_PIECE = 1 << 16;
 
 // Every MSZIP block is packed by a deflate state of its worker's own, reset before each
 // block, so a block's bytes do not depend on which worker packed it.
@@ -123,11 +148,11 @@ struct FciContext {
   CCAB ccab;
   void* pv;
 
-  char szTemp[CB_MAX_CAB_PATH] = {};
-  INT_PTR hfData = -1;
-  uint64_t nData = 0;
+  WorkFile data;   // the data blocks
+  WorkFile table;  // the file records, but for those still in tableTail
+  std::vector<BYTE> tableTail;
+  UINT nFiles = 0;
   std::vector<FolderRecord> folders;
-  std::vector<FileRecord> files;
 
   bool bFolderOpen = false;
   TCOMP type = 0;
@@ -151,9 +176,13 @@ struct FciContext {
     }
     return false;
   }
-  uint64_t FolderSize() const { return nData - folders.back().dataStart + (nFolderInput - nFolderCoded); }
+  uint64_t FolderSize() const { return data.nSize - folders.back().dataStart + (nFolderInput - nFolderCoded); }
+  bool OpenWork(WorkFile& w);
   bool OpenTemp();
-  bool WriteData(const void* p, UINT n);
+  bool Append(WorkFile& w, const void* p, UINT n);
+  bool WriteData(const void* p, UINT n) { return Append(data, p, n); }
+  bool AddRecord(const FileRecord& rec);
+  bool CopyWork(WorkFile& w, INT_PTR hfTo);
   bool PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed);
   bool PackBlock();
   bool RetireMsZip();
@@ -163,6 +192,7 @@ struct FciContext {
   bool Feed(const BYTE* p, size_t n);
   bool CloseFolder();
   bool WriteCabinet();
+  void DropWork(WorkFile& w);
   void DropTemp();
 };
 
@@ -170,28 +200,63 @@ bool BlockSink::PutFrame(const BYTE* pData, size_t nSize, UINT nUncompressed) {
   return m_p->PutBlock(pData, UINT(nSize), nUncompressed);
 }
 
-bool FciContext::OpenTemp() {
-  if (hfData != -1) return true;
-  if (!pfnTemp(szTemp, sizeof szTemp, pv)) return Fail(FCIERR_TEMP_FILE);
+bool FciContext::OpenWork(WorkFile& w) {
+  if (w.hf != -1) return true;
+  if (!pfnTemp(w.szName, sizeof w.szName, pv)) return Fail(FCIERR_TEMP_FILE);
   int err = 0;
-  hfData = pfnOpen(szTemp, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE, &err, pv);
-  if (hfData == -1) return Fail(FCIERR_TEMP_FILE, err);
-  nData = 0;
+  w.hf = pfnOpen(w.szName, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE, &err, pv);
+  if (w.hf == -1) return Fail(FCIERR_TEMP_FILE, err);
+  w.nSize = 0;
   return true;
 }
 
-void FciContext::DropTemp() {
-  if (hfData == -1) return;
+bool FciContext::OpenTemp() { return OpenWork(data) && OpenWork(table); }
+
+void FciContext::DropWork(WorkFile& w) {
+  if (w.hf == -1) return;
   int err = 0;
-  pfnClose(hfData, &err, pv);
-  pfnDelete(szTemp, &err, pv);
-  hfData = -1;
+  pfnClose(w.hf, &err, pv);
+  pfnDelete(w.szName, &err, pv);
+  w.hf = -1;
+  w.nSize = 0;
 }
 
-bool FciContext::WriteData(const void* p, UINT n) {
+void FciContext::DropTemp() {
+  DropWork(data);
+  DropWork(table);
+  std::vector<BYTE>().swap(tableTail);
+  nFiles = 0;
+}
+
+bool FciContext::Append(WorkFile& w, const void* p, UINT n) {
   int err = 0;
-  if (pfnWrite(hfData, const_cast<void*>(p), n, &err, pv) != n) return Fail(FCIERR_TEMP_FILE, err);
-  nData += n;
+  if (pfnWrite(w.hf, const_cast<void*>(p), n, &err, pv) != n) return Fail(FCIERR_TEMP_FILE, err);
+  w.nSize += n;
+  return true;
+}
+
+// The records gather into pieces before they go to their work file.
+bool FciContext::AddRecord(const FileRecord& rec) {
+  rec.PutTo(&tableTail);
+  ++nFiles;
+  if (tableTail.size() < WORK_PIECE) return true;
+  const bool ok = Append(table, tableTail.data(), UINT(tableTail.size()));
+  tableTail.clear();
+  return ok;
+}
+
+// Copies a work file whole behind what hfTo holds.
+bool FciContext::CopyWork(WorkFile& w, INT_PTR hfTo) {
+  if (!w.nSize) return true;
+  int err = 0;
+  if (pfnSeek(w.hf, 0, SEEK_SET, &err, pv) != 0) return Fail(FCIERR_TEMP_FILE, err);
+  std::vector<BYTE> buf(WORK_PIECE);
+  for (uint64_t left = w.nSize; left;) {
+    UINT n = UINT(std::min<uint64_t>(left, buf.size()));
+    if (pfnRead(w.hf, buf.data(), n, &err, pv) != n) return Fail(FCIERR_TEMP_FILE, err);
+    if (pfnWrite(hfTo, buf.data(), n, &err, pv) != n) return Fail(FCIERR_CAB_FILE, err);
+    left -= n;
+  }
   return true;
 }
 
@@ -283,7 +348,7 @@ bool FciContext::FolderFull() {
       if (!lzx.Settle()) return true;
       if (nFolderCoded == 0) return FolderSize() >= ccab.cbFolderThresh;
     }
-    const uint64_t nWritten = nData - folders.back().dataStart;
+    const uint64_t nWritten = data.nSize - folders.back().dataStart;
     return nWritten + (nFolderInput - nFolderCoded) * nWritten / nFolderCoded >= ccab.cbFolderThresh;
   }
   uint64_t nLeast = FolderSize(), nMost = FolderSize();
@@ -308,7 +373,7 @@ bool FciContext::OpenFolder(TCOMP t) {
   nBlockError = FCIERR_NONE;
   block.clear();
   dictionary.reset();
-  folders.push_back({t, nData, 0});
+  folders.push_back({t, data.nSize, 0});
   if ((t & tcompMASK_TYPE) == tcompTYPE_LZX) {
     if (!pool) pool.reset(new CWorkerPool(CWorkerPool::DefaultThreads()));
     if (!lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink, pool.get()))
@@ -350,20 +415,20 @@ bool FciContext::CloseFolder() {
 }
 
 bool FciContext::WriteCabinet() {
-  size_t nNames = 0;
-  for (const FileRecord& f : files) nNames += f.name.size() + 1;
-  uint64_t nHead = cabformat::HEADER + uint64_t(folders.size()) * cabformat::FOLDER +
-                   uint64_t(files.size()) * cabformat::FILE + nNames;
+  const uint64_t nTable = table.nSize + tableTail.size();
+  const uint64_t nHead = cabformat::HEADER + uint64_t(folders.size()) * cabformat::FOLDER + nTable;
+  const uint64_t nData = data.nSize;
   if (nHead + nData > 0xFFFFFFFFu) return Fail(FCIERR_CAB_FORMAT_LIMIT);
-  std::vector<BYTE> head(size_t(nHead), 0);
+  // The header and the folder records; the file records follow from their work file.
+  std::vector<BYTE> head(cabformat::HEADER + folders.size() * cabformat::FOLDER, 0);
   BYTE* h = head.data();
   std::memcpy(h, "MSCF", 4);
   cabformat::Put32(h + 8, UINT(nHead + nData));
-  cabformat::Put32(h + 16, UINT(cabformat::HEADER + folders.size() * cabformat::FOLDER));
+  cabformat::Put32(h + 16, UINT(head.size()));
   h[24] = 3;
   h[25] = 1;
   cabformat::Put16(h + 26, UINT(folders.size()));
-  cabformat::Put16(h + 28, UINT(files.size()));
+  cabformat::Put16(h + 28, nFiles);
   cabformat::Put16(h + 32, ccab.setID);
   cabformat::Put16(h + 34, UINT(ccab.iCab > 0 ? ccab.iCab - 1 : 0));
   BYTE* q = h + cabformat::HEADER;
@@ -373,15 +438,9 @@ bool FciContext::WriteCabinet() {
     cabformat::Put16(q + 6, f.type);
     q += cabformat::FOLDER;
   }
-  for (const FileRecord& f : files) {
-    cabformat::Put32(q, f.size);
-    cabformat::Put32(q + 4, f.offset);
-    cabformat::Put16(q + 8, f.folder);
-    cabformat::Put16(q + 10, f.date);
-    cabformat::Put16(q + 12, f.time);
-    cabformat::Put16(q + 14, f.attribs);
-    std::memcpy(q + cabformat::FILE, f.name.c_str(), f.name.size() + 1);
-    q += cabformat::FILE + f.name.size() + 1;
+  if (!tableTail.empty()) {
+    if (!OpenWork(table) || !Append(table, tableTail.data(), UINT(tableTail.size()))) return false;
+    tableTail.clear();
   }
 
   std::string path = std::string(ccab.szCabPath) + ccab.szCab;
@@ -389,25 +448,11 @@ bool FciContext::WriteCabinet() {
   INT_PTR hf = pfnOpen(path.data(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE, &err, pv);
   if (hf == -1) return Fail(FCIERR_CAB_FILE, err);
   bool ok = pfnWrite(hf, head.data(), UINT(head.size()), &err, pv) == head.size();
-  if (ok && nData) {
-    ok = pfnSeek(hfData, 0, SEEK_SET, &err, pv) == 0;
-    std::vector<BYTE> buf(1 << 16);
-    for (uint64_t left = nData; ok && left;) {
-      UINT n = UINT(std::min<uint64_t>(left, buf.size()));
-      if (pfnRead(hfData, buf.data(), n, &err, pv) != n) {
-        pfnClose(hf, &err, pv);
-        return Fail(FCIERR_TEMP_FILE, err);
-      }
-      ok = pfnWrite(hf, buf.data(), n, &err, pv) == n;
-      left -= n;
-    }
-  }
+  if (!ok) Fail(FCIERR_CAB_FILE, err);
+  ok = ok && CopyWork(table, hf) && CopyWork(data, hf);
   int closeErr = 0;
-  if (pfnClose(hf, &closeErr, pv) != 0 && ok) {
-    ok = false;
-    err = closeErr;
-  }
-  if (!ok) return Fail(FCIERR_CAB_FILE, err);
+  if (pfnClose(hf, &closeErr, pv) != 0 && ok) ok = Fail(FCIERR_CAB_FILE, closeErr);
+  if (!ok) return false;
   if (pfnStatus) pfnStatus(statusCabinet, ULONG(nHead + nData), ULONG(nHead + nData), pv);
   return true;
 }
@@ -455,7 +500,7 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
       (method == tcompTYPE_LZX && (window < CLzxEncoder::MIN_WINDOW_BITS || window > CLzxEncoder::MAX_WINDOW_BITS)))
     return c->Fail(FCIERR_BAD_COMPR_TYPE);
   if (method != tcompTYPE_LZX) typeCompress = TCOMP(method);
-  if (c->files.size() >= 0xFFFF) return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
+  if (c->nFiles >= 0xFFFF) return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
 
   FileRecord rec{};
   const bool bUtf8 = !bfwin::Utf8ToCp932(pszFileName, &rec.name);
@@ -519,7 +564,7 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
   }
   if (c->pfnClose(hf, &err, c->pv) != 0) return c->Fail(FCIERR_READ_SRC, err);
   rec.size = UINT(nSize);
-  c->files.push_back(rec);
+  if (!c->AddRecord(rec)) return FALSE;
   if (c->pfnPlaced) c->pfnPlaced(&c->ccab, pszFileName, long(nSize), FALSE, c->pv);
   return TRUE;
 }
@@ -539,7 +584,6 @@ BOOL FCIFlushCabinet(HFCI hfci, BOOL fGetNextCab, PFNFCIGETNEXTCABINET pfnfcignc
   bool ok = c->WriteCabinet();
   c->DropTemp();
   c->folders.clear();
-  c->files.clear();
   if (ok && fGetNextCab && pfnfcignc) {
     c->ccab.iCab++;
     pfnfcignc(&c->ccab, 0, c->pv);

@@ -40,6 +40,16 @@ class CArray : public CObject {
 
 public:
   CArray() = default;
+  // Not copied (as in MFC), but handed on whole: the elements move, the source is left
+  // empty.
+  CArray(CArray&& other) noexcept : m_data(std::move(other.m_data)) { other.m_data.clear(); }
+  CArray& operator=(CArray&& other) noexcept {
+    if (&other != this) {
+      m_data = std::move(other.m_data);
+      other.m_data.clear();
+    }
+    return *this;
+  }
 
   int GetSize() const { return static_cast<int>(m_data.size()); }
   int GetCount() const { return GetSize(); }

@@ -258,8 +258,8 @@ TEST(Cabinet, WhatFciWritesFdiReadsBackAtEveryMethod) {
   EXPECT_EQ(entries.size(), Get16(cab, 28));
   EXPECT_EQ(12345u, Get16(cab, 32));
   EXPECT_EQ(cab.size(), size_t(BYTE(cab[8]) | BYTE(cab[9]) << 8 | BYTE(cab[10]) << 16 | BYTE(cab[11]) << 24));
-  // No temporary file stays behind.
-  EXPECT_FALSE(bftest::FileTree(dir.Posix()).count("tmp1"));
+  // No work file stays behind: neither the data blocks' nor the file records'.
+  for (const auto& file : bftest::FileTree(dir.Posix())) EXPECT_NE(0u, file.first.rfind("tmp", 0)) << file.first;
 
   ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
   ASSERT_EQ(entries.size(), g_out.size());
