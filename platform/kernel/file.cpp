@@ -22,13 +22,12 @@ KRef<FdObject> FdFromHandle(HANDLE h) { return LookupHandleAs<FdObject>(h); }
 
 bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
 
-// Opens without following the caller into a blocking open of a FIFO, then
-// goes back to ordinary blocking reads and writes.
+// Opens without following the caller into a blocking open of a FIFO; CreateFile
+// goes back to ordinary blocking reads and writes once it has seen what it opened.
 int OpenPath(const std::string& posix, int flags, mode_t mode) {
   int fd;
   do fd = ::open(posix.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -117,7 +116,11 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_AT
     }
     if (fd < 0) return FailCreate(ERROR_ACCESS_DENIED);
 
-    isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool bLooked = ::fstat(fd, &st) == 0;
+    isDir = bLooked && S_ISDIR(st.st_mode);
+    // Files and folders never block, whatever the flag says: two calls saved on
+    // each of the thousands of files a run opens.
+    if (!bLooked || (!S_ISREG(st.st_mode) && !isDir)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (isDir && !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
       ::close(fd);
       return FailCreate(ERROR_ACCESS_DENIED);

@@ -100,12 +100,14 @@ bool IsLinuxProgram(const std::string& posixPath) {
 
 DWORD ExecutableType(LPCSTR winPath) {
   BOOL bHeaderless = FALSE;
-  const DWORD attr = GetFileAttributes(winPath);
-  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   if (!EndsWithProgramExtension(winPath, &bHeaderless)) {
+    // IsLinuxProgram's own look tells a folder or a missing file: the writers ask
+    // this of every file they store, so one look each is worth saving.
     std::string posix;
     return WinToPosix(winPath, &posix) && IsLinuxProgram(posix) ? kSigPe : 0;
   }
+  const DWORD attr = GetFileAttributes(winPath);
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   if (bHeaderless) return kSigMz;
 
   HANDLE h = CreateFile(winPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
