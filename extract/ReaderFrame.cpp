@@ -13,6 +13,7 @@
 #include "ProgressDlg.h"
 #include "RenameDlg.h"
 #include "win/paths.h"
+#include "win/text.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -287,33 +288,6 @@ CString Backslashed(const CString& strEntry) {
   return s;
 }
 
-namespace {
-
-// A stored name's byte that is neither UTF-8 nor code page 932 was read as the
-// private-use character U+F000 + the byte (U+F080 to U+F0FF); on disk it is that
-// byte again, as other readers write it and as the writers store a disk name they
-// cannot read, so a Latin-1 name comes back as it went in.
-std::string WithStandInBytes(const std::string& strLevel) {
-  std::string strOut;
-  strOut.reserve(strLevel.size());
-  for (size_t i = 0; i < strLevel.size(); ++i) {
-    const unsigned char b0 = static_cast<unsigned char>(strLevel[i]);
-    if (b0 == 0xEF && i + 2 < strLevel.size()) {
-      const unsigned char b1 = static_cast<unsigned char>(strLevel[i + 1]);
-      const unsigned char b2 = static_cast<unsigned char>(strLevel[i + 2]);
-      if ((b1 == 0x82 || b1 == 0x83) && (b2 & 0xC0) == 0x80) {
-        strOut += static_cast<char>(0x80 | (b1 & 1) << 6 | (b2 & 0x3F));
-        i += 2;
-        continue;
-      }
-    }
-    strOut += static_cast<char>(b0);
-  }
-  return strOut;
-}
-
-}  // namespace
-
 CString EntryPathOnDisk(const CString& strEntry) {
   const std::string strIn(strEntry);
   std::string strOut, strLevel;
@@ -322,10 +296,10 @@ CString EntryPathOnDisk(const CString& strEntry) {
       strLevel += c;
       continue;
     }
-    strOut += bfwin::PosixNameToWin(WithStandInBytes(strLevel)) + '\\';
+    strOut += bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strLevel)) + '\\';
     strLevel.clear();
   }
-  strOut += bfwin::PosixNameToWin(WithStandInBytes(strLevel));
+  strOut += bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strLevel));
   return strOut.c_str();
 }
 

@@ -171,7 +171,9 @@ CString Backslashed(const CString& strEntry);
 // An entry path as its file below the destination is named: '\\' between its levels,
 // and each character a Windows name cannot hold (a '?' that an archiver wrote for a
 // character its code page lacked, say) as the private-use character that the file
-// system layer writes as that very character, so such a name is made as it stands.
+// system layer writes as that very character, so such a name is made as it stands;
+// a byte the name was read with as a stand-in is that byte again, so a Latin-1 name
+// made into an archive here comes back as it went in.
 CString EntryPathOnDisk(const CString& strEntry);
 
 // An entry path ('/' or '\' between levels) that stays below the destination: no

@@ -219,6 +219,29 @@ std::string NameFromArchive(std::string_view bytes, bool utf8Flag) {
   return s;
 }
 
+int StandInAt(std::string_view name, size_t i) {
+  if (i + 2 >= name.size() || static_cast<unsigned char>(name[i]) != 0xEF) return -1;
+  const auto b1 = static_cast<unsigned char>(name[i + 1]);
+  const auto b2 = static_cast<unsigned char>(name[i + 2]);
+  if ((b1 & 0xFC) != 0x80 || (b2 & 0xC0) != 0x80) return -1;  // U+F000..U+F0FF
+  return (b1 & 3) << 6 | (b2 & 0x3F);
+}
+
+std::string StandInsAsBytes(std::string_view name) {
+  std::string s;
+  s.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const int c = StandInAt(name, i);
+    if (c >= 0x80) {
+      s.push_back(static_cast<char>(c));
+      i += 2;
+    } else {
+      s.push_back(name[i]);
+    }
+  }
+  return s;
+}
+
 bool Iso8859ToUtf8(int part, std::string_view bytes, std::string* out) {
   if (part < 1 || part > 16 || part == 12) return false;
   const std::string name = "ISO-8859-" + std::to_string(part);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "kernelutil.h"
+#include "win/text.h"
 
 namespace bfwin {
 
@@ -313,20 +314,13 @@ std::string WinNameToPosix(const std::string& name) {
   std::string out;
   out.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
-    auto b0 = static_cast<unsigned char>(name[i]);
-    if (b0 == 0xEF && i + 2 < name.size()) {
-      auto b1 = static_cast<unsigned char>(name[i + 1]);
-      auto b2 = static_cast<unsigned char>(name[i + 2]);
-      if ((b1 == 0x80 || b1 == 0x81) && (b2 & 0xC0) == 0x80) {
-        unsigned c = ((b1 & 0x3Fu) << 6 | (b2 & 0x3Fu));
-        if (c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
-          out.push_back(static_cast<char>(c));
-          i += 2;
-          continue;
-        }
-      }
+    const int c = StandInAt(name, i);
+    if (c >= 0 && c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
+      out.push_back(static_cast<char>(c));
+      i += 2;
+    } else {
+      out.push_back(name[i]);
     }
-    out.push_back(static_cast<char>(b0));
   }
   return out;
 }

@@ -109,6 +109,20 @@ TEST(ArchiveNames, DecodeAsUtf8OrCp932AndKeepUndecodableBytesDistinct) {
   EXPECT_FALSE(bfwin::NameFromArchive("\xFD", false).empty());
 }
 
+TEST(NameFromArchive, StandInsAreTheirBytesAgainOnDisk) {
+  // Every byte that decodes neither way, at the end of a name and before '.'.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string bytes = "a" + std::string(1, static_cast<char>(b)) + ".txt";
+    const std::string name = bfwin::NameFromArchive(bytes, false);
+    if (name.find("\xEF\x82") == std::string::npos && name.find("\xEF\x83") == std::string::npos) continue;
+    EXPECT_EQ(bfwin::StandInsAsBytes(name), bytes) << b;
+  }
+  EXPECT_EQ(bfwin::StandInsAsBytes("caf\xEF\x83\xA9"), "caf\xE9");
+  // Real characters, and the stand-ins of characters a Windows name cannot hold, stay.
+  for (const char* kept : {"日本語.txt", "a\xEF\x81\x9C", "\xEF\x84\x80", "\xEF\x82"})
+    EXPECT_EQ(bfwin::StandInsAsBytes(kept), kept);
+}
+
 TEST(Iso8859, PartsDecodeTheirOwnLettersAndRefuseWhatTheyLeaveUndefined) {
   const struct {
     int part;

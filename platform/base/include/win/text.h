@@ -90,6 +90,13 @@ size_t Cp932CharLen(const char* p, size_t n);
 // way becomes U+F000 + its value (U+F080..U+F0FF), so different names stay
 // different, nothing is dropped and no '/', '\\' or NUL appears out of it.
 std::string NameFromArchive(std::string_view bytes, bool utf8Flag);
+// The value c of a stand-in U+F000 + c (c below 0x100) whose UTF-8 starts at
+// name[i], or -1: the file system layer's stand-ins for the characters a Windows
+// name cannot hold, and NameFromArchive's for the bytes it cannot decode.
+int StandInAt(std::string_view name, size_t i);
+// The bytes a file of such a name has on disk: each stand-in (U+F080..U+F0FF) is
+// its byte again, as other readers write it; the rest stays as it is.
+std::string StandInsAsBytes(std::string_view name);
 
 // Text in a part of ISO 8859 (1 to 16; there is no 12) as UTF-8. Fails (and leaves
 // *out alone) for a part that does not exist and for a byte the part leaves undefined.
