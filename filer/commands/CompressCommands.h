@@ -9,9 +9,9 @@ struct JobOutput;
 
 class CCompressCommands : public CCommandGroup {
 public:
-  CCompressCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
-                    CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs), m_pSettings(pSettings) {}
+  explicit CCompressCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_jobs(parts.jobs),
+        m_pSettings(parts.settings) {}
 
   // Where a compress or split command writes.
   enum { kCompressToDialog, kCompressToDesktop, kCompressToHere, kCompressToConfigured };

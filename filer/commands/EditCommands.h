@@ -8,10 +8,9 @@
 
 class CEditCommands : public CCommandGroup {
 public:
-  CEditCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFilerViews& views, IJobStarter& jobs,
-                CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_views(views), m_jobs(jobs),
-        m_pSettings(pSettings) {}
+  explicit CEditCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_views(parts.views),
+        m_jobs(parts.jobs), m_pSettings(parts.settings) {}
 
   CFileClipboard m_fileClipboard;
 

@@ -7,10 +7,9 @@
 
 class CExtractCommands : public CCommandGroup {
 public:
-  CExtractCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFilerViews& views, IJobStarter& jobs,
-                   CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_views(views), m_jobs(jobs),
-        m_pSettings(pSettings) {}
+  explicit CExtractCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_views(parts.views),
+        m_jobs(parts.jobs), m_pSettings(parts.settings) {}
 
   afx_msg void OnExtractSettings();
   afx_msg void OnExtractDesktop();

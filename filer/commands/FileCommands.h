@@ -7,10 +7,9 @@
 
 class CFileCommands : public CCommandGroup {
 public:
-  CFileCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFileStarter& files, IJobStarter& jobs,
-                CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_files(files), m_jobs(jobs),
-        m_pSettings(pSettings) {}
+  explicit CFileCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_files(parts.files),
+        m_jobs(parts.jobs), m_pSettings(parts.settings) {}
 
   afx_msg void OnFileOpen();
   afx_msg void OnFileOpenNotepad();

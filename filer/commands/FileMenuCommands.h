@@ -6,8 +6,8 @@
 
 class CFileMenuCommands : public CCommandGroup {
 public:
-  CFileMenuCommands(CWnd& owner, IFilerFolder& folder, CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_pSettings(pSettings) {}
+  explicit CFileMenuCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_pSettings(parts.settings) {}
 
   afx_msg void OnNewFile();
   afx_msg void OnNewFolder();

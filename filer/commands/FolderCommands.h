@@ -7,8 +7,8 @@
 
 class CFolderCommands : public CCommandGroup {
 public:
-  CFolderCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs) {}
+  explicit CFolderCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_jobs(parts.jobs) {}
 
   afx_msg void OnFolderOpen();
   afx_msg void OnFolderExplorer();

@@ -121,7 +121,7 @@ private:
       case kStepTray:
         Probe(nStep);
         if (m_s.m_bTaskTray) {
-          m_dlg.GoToTray();
+          m_dlg.m_tray.GoToTray();
           m_bTray = TRUE;
         }
         return TRUE;
@@ -235,7 +235,7 @@ private:
       case kStepRestoreTray:
         Probe(nStep);
         // Back from wherever this command sent it, even if the setting changed meanwhile.
-        if (m_bTray) m_dlg.RestoreFromTray();
+        if (m_bTray) m_dlg.m_tray.RestoreFromTray();
         m_bTray = FALSE;
         return TRUE;
       case kStepResumeWatchers:
@@ -256,7 +256,7 @@ private:
     }
     if (m_bTray) {
       Probe(kStepRestoreTray, TRUE);
-      m_dlg.RestoreFromTray();
+      m_dlg.m_tray.RestoreFromTray();
       m_bTray = FALSE;
     }
     if (m_nSuspended > 0) {

@@ -8,10 +8,9 @@
 
 class CMenuListCommands : public CCommandGroup {
 public:
-  CMenuListCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IFileStarter& files,
-                    ICommandMenus& menus, CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_files(files), m_menus(menus),
-        m_pSettings(pSettings) {}
+  explicit CMenuListCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_files(parts.files),
+        m_menus(parts.menus), m_pSettings(parts.settings) {}
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

@@ -17,7 +17,7 @@ const UINT kStartFailed = IDS_FILER_START_FAILED;
 
 void CToolCommands::OnNetworkCommand(UINT nID) {
   CAppSettings& s = *m_pSettings;
-  m_toolWindow.SetToolDialogOpen(TRUE);
+  m_tray.SetToolDialogOpen(TRUE);
   INT_PTR nResult = IDCANCEL;
   short nSwitch = 1;
   switch (nID) {
@@ -55,5 +55,5 @@ void CToolCommands::OnNetworkCommand(UINT nID) {
                                                  SW_SHOWNORMAL)) > 32;
     if (!bStarted) AfxMessageBox(UiTextPtr(kStartFailed));
   }
-  m_toolWindow.SetToolDialogOpen(FALSE);
+  m_tray.SetToolDialogOpen(FALSE);
 }

@@ -18,8 +18,9 @@ class CTempFolderDlg;
 
 class CSettingsCommands : public CCommandGroup {
 public:
-  CSettingsCommands(CWnd& owner, ICommandMenus& menus, IWorkFolder& workFolder, CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_menus(menus), m_workFolder(workFolder), m_pSettings(pSettings) {}
+  explicit CSettingsCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_menus(parts.menus), m_workFolder(parts.workFolder),
+        m_pSettings(parts.settings) {}
   ~CSettingsCommands() override;
 
   afx_msg void OnBasicSettings();

@@ -7,9 +7,9 @@
 
 class CSplitCrcCommands : public CCommandGroup {
 public:
-  CSplitCrcCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, IJobStarter& jobs,
-                    CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_jobs(jobs), m_pSettings(pSettings) {}
+  explicit CSplitCrcCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_jobs(parts.jobs),
+        m_pSettings(parts.settings) {}
 
   afx_msg void OnDivideSettings();
   afx_msg void OnDivideDesktop();

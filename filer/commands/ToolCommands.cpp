@@ -28,13 +28,13 @@ const UINT kStartFailed = IDS_FILER_START_FAILED;
 // wait for it.
 class ToolDialogOpen {
 public:
-  explicit ToolDialogOpen(IToolWindow& window) : m_host(window) { m_host.SetToolDialogOpen(TRUE); }
+  explicit ToolDialogOpen(ITrayIcon& tray) : m_host(tray) { m_host.SetToolDialogOpen(TRUE); }
   ~ToolDialogOpen() { m_host.SetToolDialogOpen(FALSE); }
   ToolDialogOpen(const ToolDialogOpen&) = delete;
   ToolDialogOpen& operator=(const ToolDialogOpen&) = delete;
 
 private:
-  IToolWindow& m_host;
+  ITrayIcon& m_host;
 };
 
 }  // namespace
@@ -133,13 +133,13 @@ void CToolCommands::OnLauncherAddPane() {
 }
 
 void CToolCommands::OnLauncherOrganize() {
-  ToolDialogOpen open(m_toolWindow);
+  ToolDialogOpen open(m_tray);
   CLauncherEditDlg dlg(m_pSettings, &m_menus.LauncherIcons(), &m_owner);
   if (dlg.DoModal() == IDOK) m_menus.BuildLauncherMenu();
 }
 
 void CToolCommands::OnUrlOrganize() {
-  ToolDialogOpen open(m_toolWindow);
+  ToolDialogOpen open(m_tray);
   CUrlEditDlg dlg(m_pSettings, &m_menus.MainImages(), &m_owner);
   if (dlg.DoModal() == IDOK) m_menus.BuildUrlMenu();
 }

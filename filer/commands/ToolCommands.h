@@ -8,10 +8,9 @@
 
 class CToolCommands : public CCommandGroup {
 public:
-  CToolCommands(CWnd& owner, IFilerFolder& folder, IFilerSelection& selection, ICommandMenus& menus,
-                IToolWindow& toolWindow, IJobStarter& jobs, CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_selection(selection), m_menus(menus), m_toolWindow(toolWindow),
-        m_jobs(jobs), m_pSettings(pSettings) {}
+  explicit CToolCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_menus(parts.menus),
+        m_toolWindow(parts.tools), m_tray(parts.tray), m_jobs(parts.jobs), m_pSettings(parts.settings) {}
 
   // The network menu's commands: the tool's dialog, then the tool in a
   // command window that stays open.
@@ -48,6 +47,7 @@ private:
   IFilerSelection& m_selection;
   ICommandMenus& m_menus;
   IToolWindow& m_toolWindow;
+  ITrayIcon& m_tray;
   IJobStarter& m_jobs;
   // The window's settings record, which a test may swap for its own.
   CAppSettings* const& m_pSettings;

@@ -6,8 +6,8 @@
 
 class CViewCommands : public CCommandGroup {
 public:
-  CViewCommands(CWnd& owner, IFilerFolder& folder, ICommandMenus& menus, CAppSettings* const& pSettings)
-      : CCommandGroup(owner), m_folder(folder), m_menus(menus), m_pSettings(pSettings) {}
+  explicit CViewCommands(const WindowParts& parts)
+      : CCommandGroup(parts.owner), m_folder(parts.folder), m_menus(parts.menus), m_pSettings(parts.settings) {}
 
   afx_msg void OnViewForeground();
   afx_msg void OnViewTaskTray();

@@ -27,9 +27,9 @@ void CToolCommands::OnWindowOperation(UINT nID) {
     return;
   }
   // The tray icon's clicks wait while the list is open.
-  m_toolWindow.SetToolDialogOpen(TRUE);
+  m_tray.SetToolDialogOpen(TRUE);
   CWindowOpDlg dlg(&m_owner);
   dlg.m_pFallbackImages = &m_menus.MainImages();
   dlg.DoModal();
-  m_toolWindow.SetToolDialogOpen(FALSE);
+  m_tray.SetToolDialogOpen(FALSE);
 }

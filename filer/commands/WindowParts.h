@@ -1,13 +1,14 @@
 // What the command groups may ask of the main window, one small interface per
-// part of it. A group's constructor names the parts it touches and gets
-// nothing else of the window: a reader sees from it what the group may change.
-// CMainFilerDlg implements them all.
+// part of it, and WindowParts, which names the part behind each. A group's
+// constructor takes from it the parts it touches and nothing else of the
+// window: a reader sees from it what the group may change.
 #pragma once
 
 #include <afxcmn.h>
 #include <afxcoll.h>
 #include <afxwin.h>
 
+class CAppSettings;
 class CArchiveJob;
 class CArchiveListBox;
 class CArchiveListCtrl;
@@ -172,12 +173,9 @@ protected:
   ~ICommandMenus() = default;
 };
 
-// The window as the tool commands see it: the tray waiting for their dialogs
-// and the parts a memory release shuts.
+// The window as the tool commands see it: the parts a memory release shuts.
 class IToolWindow {
 public:
-  // The tray icon's clicks wait while it is set.
-  virtual void SetToolDialogOpen(BOOL bOpen) = 0;
   virtual BOOL IsWinNT() const = 0;
   // The bars and panes disabled, each one's state kept in wasEnabled, and
   // given back from it.
@@ -192,6 +190,16 @@ protected:
   ~IToolWindow() = default;
 };
 
+// The tray icon as the tool commands see it: it waits for their dialogs.
+class ITrayIcon {
+public:
+  // The icon's clicks wait while it is set.
+  virtual void SetToolDialogOpen(BOOL bOpen) = 0;
+
+protected:
+  ~ITrayIcon() = default;
+};
+
 // The program's work folder.
 class IWorkFolder {
 public:
@@ -201,4 +209,22 @@ public:
 
 protected:
   ~IWorkFolder() = default;
+};
+
+// The window's parts as the command groups get them, each by name, filled in
+// one place by the window; a group keeps the references it needs.
+struct WindowParts {
+  // The owner of the groups' boxes and shell calls.
+  CWnd& owner;
+  IFilerFolder& folder;
+  IFilerSelection& selection;
+  IFilerViews& views;
+  IJobStarter& jobs;
+  IFileStarter& files;
+  ICommandMenus& menus;
+  IToolWindow& tools;
+  ITrayIcon& tray;
+  IWorkFolder& workFolder;
+  // The window's settings record, which a test may swap for its own.
+  CAppSettings* const& settings;
 };

@@ -18,8 +18,6 @@ const UINT kBadPath = IDS_FILER_PATH_INVALID;
 
 const int kHistoryMenuItems = 20;
 const int kHistoryIds = 1000;
-const int kNavHistoryPos = 5;  // under the view menu
-const int kOutHistoryPos = 6;
 
 BOOL CanSearch(const CString& strFolder) { return IsFolderAccessible(strFolder); }
 
@@ -57,12 +55,6 @@ void CMainFilerDlg::GoToFolder(const CString& strFolder) {
   TrackFolder(m_strCurFolder);
 }
 
-CMenu* CMainFilerDlg::HistoryMenu(BOOL bOutput) {
-  if (m_mainMenu.GetSafeHmenu() == NULL) return NULL;
-  CMenu* pView = m_mainMenu.GetSubMenu(kViewMenu);
-  return pView != NULL ? pView->GetSubMenu(bOutput ? kOutHistoryPos : kNavHistoryPos) : NULL;
-}
-
 void CMainFilerDlg::TrackFolder(const char* pszPath) {
   ActiveWatcher().SetFolder(pszPath);
   PutOnHistoryMenu(FALSE, pszPath);
@@ -73,7 +65,7 @@ void CMainFilerDlg::AddOutputHistoryMenu(const char* pszPath) { PutOnHistoryMenu
 // Entries read "[n] path"; the newest stands on top, at most twenty are
 // shown, and the ids are handed out afresh once a thousand were used.
 void CMainFilerDlg::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
-  CMenu* pMenu = HistoryMenu(bOutput);
+  CMenu* pMenu = m_menus.HistoryMenu(bOutput);
   if (pMenu == NULL) return;
   BYTE& bUsed = bOutput ? m_bOutHistoryUsed : m_bNavHistoryUsed;
   int& nCounter = bOutput ? m_nOutHistoryNext : m_nNavHistoryNext;

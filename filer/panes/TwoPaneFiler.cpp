@@ -97,7 +97,8 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
   if (m_bTogglingPanes || CheckCurrentFolder() != 0) return 0;
   m_bTogglingPanes = 1;
   if (FilerMode() != 2) {
-    BuildCommandMenus(2);
+    m_nFilerMode = 2;
+    m_menus.BuildCommandMenus(2);
     SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 77);
     RefreshFiler();
     DestroyFileList();
@@ -116,7 +117,8 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     m_rightPane.SetActive(FALSE);
     StartRightPaneWatcher();
   } else {
-    BuildCommandMenus(1);
+    m_nFilerMode = 1;
+    m_menus.BuildCommandMenus(1);
     SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 78);
     StopRightPaneWatcher();
     DestroyPaneLists();

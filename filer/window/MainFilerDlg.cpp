@@ -7,6 +7,7 @@
 #include "window/MainMessages.h"
 #include "PreviewMessages.h"
 #include "resource.h"
+#include "UiText.h"
 
 CCriticalSection* g_pWatchLock = NULL;
 
@@ -110,7 +111,6 @@ CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_setti
   lstrcpy(m_szOsName, "-");
   lstrcpy(m_szCpuClock, "-");
   m_pfnCloseHung = &EndProcessHung;
-  m_pfnNotifyIcon = &::Shell_NotifyIcon;
 }
 
 CMainFilerDlg::~CMainFilerDlg() {
@@ -119,13 +119,7 @@ CMainFilerDlg::~CMainFilerDlg() {
 }
 
 BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  CCmdTarget* const groups[] = {&m_fileMenuCommands, &m_editCommands,     &m_viewCommands,
-                                &m_toolCommands,     &m_settingsCommands, &m_fileCommands,
-                                &m_folderCommands,   &m_extractCommands,  &m_compressCommands,
-                                &m_splitCrcCommands, &m_menuListCommands};
-  for (CCmdTarget* pGroup : groups)
-    if (pGroup->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-  return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  return m_commands.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) || CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CMainFilerDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
@@ -176,7 +170,7 @@ HBRUSH CMainFilerDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 void CMainFilerDlg::EnableMainWindow(BOOL bEnable) {
   EnableWindow(bEnable);
-  m_settingsCommands.EnableSettingsDialog(bEnable);
+  m_commands.m_settingsCommands.EnableSettingsDialog(bEnable);
 }
 
 void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
@@ -211,7 +205,7 @@ void CMainFilerDlg::OnClose() {
     if (!WaitForThreadsPumping(&right.hThread, 1, nDeadline)) m_pfnCloseHung();
   }
   FreeSelection();
-  m_settingsCommands.CloseSettingsDialog();
+  m_commands.m_settingsCommands.CloseSettingsDialog();
   if (m_bViewFontCreated) {
     m_viewFont.DeleteObject();
     m_bViewFontCreated = 0;
@@ -241,7 +235,7 @@ void CMainFilerDlg::OnDestroy() {
   CDialog::OnDestroy();
   m_listSplitter.Detach();
   m_viewSplitter.Detach();
-  m_registerMenu.DestroyMenu();
+  m_menus.m_registerMenu.DestroyMenu();
 }
 
 void CMainFilerDlg::FreeSelection() {
@@ -255,4 +249,53 @@ void CMainFilerDlg::FreeSelection() {
 
 void CMainFilerDlg::WaitForJob() { m_job.PumpUntilEnded(); }
 
-LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) { return m_settingsCommands.OnSettingsClosed(wParam); }
+LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
+  return m_commands.m_settingsCommands.OnSettingsClosed(wParam);
+}
+
+LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_VKEYTOITEM && m_bIdentifying) {
+    const UINT key = LOWORD(wParam);
+    if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) return -2;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+// ---- The menus' and the tray's messages, which come to the window ----
+
+void CMainFilerDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+  SelectionMenuItems selection;
+  selection.bArchives = m_bSelHasArchive;
+  selection.strExtractLabel = m_strExtractLabel;
+  selection.bCrcLists = m_bSelHasCrcList;
+  selection.strCrcCheckLabel = m_strCrcCheckLabel;
+  m_menus.TrackContextMenu(pWnd, point, selection);
+}
+
+void CMainFilerDlg::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+  CDialog::OnMenuSelect(nItemID, nFlags, hSysMenu);
+  if (m_statusBar.m_hWnd == NULL) return;
+  const CString text =
+      (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(UiTextPtr(IDS_FILER_STATUS_READY)) : m_menus.MenuHelpText(nItemID);
+  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
+}
+
+void CMainFilerDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  if (!m_menus.MeasureItem(lpMeasureItemStruct)) CDialog::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
+void CMainFilerDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  CDialog::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  // Items the builders added with the plain calls draw as the rest do.
+  if (!bSysMenu && pPopupMenu != NULL) BCMenu::OwnerDrawPopup(pPopupMenu->GetSafeHmenu());
+}
+
+LRESULT CMainFilerDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
+  m_tray.OnIconMessage(lParam);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnGotoTray(WPARAM, LPARAM) {
+  m_tray.GoToTray();
+  return 0;
+}

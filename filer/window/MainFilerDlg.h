@@ -13,19 +13,11 @@
 
 #include "ArchiveEntrySet.h"
 #include "ArchiveJob.h"
-#include "commands/FileMenuCommands.h"
-#include "commands/EditCommands.h"
-#include "commands/ViewCommands.h"
-#include "commands/ToolCommands.h"
-#include "commands/FileCommands.h"
-#include "commands/FolderCommands.h"
-#include "commands/ExtractCommands.h"
-#include "commands/CompressCommands.h"
-#include "commands/SplitCrcCommands.h"
-#include "commands/MenuListCommands.h"
-#include "commands/SettingsCommands.h"
+#include "commands/CommandGroups.h"
 #include "commands/WindowParts.h"
 #include "window/ButtonBars.h"
+#include "window/FilerMenus.h"
+#include "window/FilerTray.h"
 #include "window/FilerLayout.h"
 #include "DumpDlg.h"
 #include "MediaView.h"
@@ -64,7 +56,6 @@ class CMainFilerDlg : public CDialog,
                       public IFilerViews,
                       public IJobStarter,
                       public IFileStarter,
-                      public ICommandMenus,
                       public IToolWindow,
                       public IWorkFolder,
                       public IPaneHost {
@@ -74,22 +65,21 @@ public:
   CMainFilerDlg();
   ~CMainFilerDlg() override;
 
-  // ---- Command groups: each owns the handlers of one menu's commands, in
-  // the order of the menus: the File, Edit, View, Tools (with the bookmark,
-  // launcher and other menus) and 設定 menus, then the context menus, then
-  // the items made from lists at run time. Each gets the parts of the window
-  // it works on (commands/WindowParts.h) and nothing else ----
-  CFileMenuCommands m_fileMenuCommands{*this, *this, m_pSettings};
-  CEditCommands m_editCommands{*this, *this, *this, *this, *this, m_pSettings};
-  CViewCommands m_viewCommands{*this, *this, *this, m_pSettings};
-  CToolCommands m_toolCommands{*this, *this, *this, *this, *this, *this, m_pSettings};
-  CSettingsCommands m_settingsCommands{*this, *this, *this, m_pSettings};
-  CFileCommands m_fileCommands{*this, *this, *this, *this, *this, m_pSettings};
-  CFolderCommands m_folderCommands{*this, *this, *this, *this};
-  CExtractCommands m_extractCommands{*this, *this, *this, *this, *this, m_pSettings};
-  CCompressCommands m_compressCommands{*this, *this, *this, *this, m_pSettings};
-  CSplitCrcCommands m_splitCrcCommands{*this, *this, *this, *this, m_pSettings};
-  CMenuListCommands m_menuListCommands{*this, *this, *this, *this, *this, m_pSettings};
+  // ---- Command groups: each owns the handlers of one menu's commands
+  // (commands/CommandGroups.h) and takes from m_parts, by name, the parts of
+  // the window it works on and nothing else ----
+  WindowParts m_parts{.owner = *this,
+                      .folder = *this,
+                      .selection = *this,
+                      .views = *this,
+                      .jobs = *this,
+                      .files = *this,
+                      .menus = m_menus,
+                      .tools = *this,
+                      .tray = m_tray,
+                      .workFolder = *this,
+                      .settings = m_pSettings};
+  CCommandGroups m_commands{m_parts};
   // Offers a command to each group, then to the window's own map.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -118,15 +108,6 @@ public:
   void ShowStatusText(int nPart, LPCTSTR lpszText) override;
   void ClearInfoText() override;
   CArchiveJob& Job() override { return m_job; }
-  void CheckMainMenuItem(UINT nId, UINT nCheck) override { m_mainMenu.CheckMenuItem(nId, nCheck); }
-  void CheckMainMenuRadioItem(UINT nFirst, UINT nLast, UINT nItem, UINT nFlags) override {
-    m_mainMenu.CheckMenuRadioItem(nFirst, nLast, nItem, nFlags);
-  }
-  const CStringArray& SendToPaths() const override { return m_sendToPaths; }
-  CImageList& MainImages() override { return m_imageList; }
-  CImageList& FolderIcons() override { return m_folderIcons; }
-  CImageList& LauncherIcons() override { return m_launcherIcons; }
-  void SetToolDialogOpen(BOOL bOpen) override { m_bToolDialogOpen = bOpen ? 1 : 0; }
   BOOL IsWinNT() const override { return m_bWinNT; }
   void ShutPartsForRelease(BOOL wasEnabled[kReleaseParts]) override;
   void ReopenPartsAfterRelease(const BOOL wasEnabled[kReleaseParts]) override;
@@ -174,64 +155,16 @@ public:
   // The work folder beneath the configured temporary folder, with its '\'.
   static CString MakeWorkFolderPath(const CAppSettings& settings, const CString& strSystemTemp);
 
-  // ---- Task tray ----
-  void GoToTray();
-  void RestoreFromTray();
-  BOOL IsInTray();
-  // The tray host: the shell's, or a test's.
-  BOOL (*m_pfnNotifyIcon)(DWORD dwMessage, PNOTIFYICONDATA pData) = NULL;
-  // Whether the tool panel offers a way back to the window. It does not, so
-  // a window whose tray icon could not be added stays on the screen.
-  BOOL m_bToolPanelAvailable = FALSE;
-  // Shown while the window waits in the tray.
-  CToolPanelDlg m_toolPanel;
-  // A tool command's dialog is open: the tray icon's clicks wait for it.
-  BYTE m_bToolDialogOpen = 0;
-  NOTIFYICONDATA m_trayIcon = {};
-  enum { kEditMenu = 1, kViewMenu = 2, kBookmarkMenu = 3, kLauncherMenu = 4, kToolsMenu = 5, kOtherMenu = 7 };
+  // ---- Task tray (window/FilerTray.h) ----
+  CFilerTray m_tray{*this, m_menus, *this, m_csMeter};
   // A program or document started as a double click starts it: a console
   // program in a command window in its own folder, anything else with its
   // associated program. ShellExecute's result.
   HINSTANCE StartFile(const CString& strPath) override;
-  // The Edit menu, the launcher's first entry and the Tools menu's popups
-  // for filer style nMode (1 one pane, 2 two panes).
-  void BuildCommandMenus(short nMode);
-  CString CompressCaption(short nMode) const;
-  CString FolderCompressCaption() const;
-  CString SplitCaption(BOOL* pbKeepPlain) const;
-  BYTE m_bMenusBuilt = 0;
-  // The launcher menu's first entry for the filer style: the register popup
-  // (one pane) or the plain add item (two panes).
-  void InsertLauncherAddItem(CMenu& launcher);
 
-  // ---- Context menus and status help ----
-  void BuildSendToList();
-  CStringArray m_sendToPaths;
-  BCMenu m_contextMenu;
-  // The context menu of a list, built from menu 140; NULL for a window
-  // without one. Valid until the next build.
-  CMenu* BuildContextMenu(UINT nCtrlId);
-  // The status bar's help for a highlighted command; empty for none.
-  CString MenuHelpText(UINT nItemID);
-  CMenu* m_pFileMenu = NULL;
-  CMenu* m_pFolderMenu = NULL;
-  CMenu* m_pArchiveMenu = NULL;
-
-  // ---- Menu pictures and the lists' menus ----
-  // The main menu's pictures, which belong to command ids; the context
-  // menu's after each load.
-  void SetMenuImages();
-  void SetContextMenuImages();
-  // The bookmarks, launcher entries and URL shortcuts as items of their
-  // menus, ids from their range's first on; a build replaces the items of
-  // the one before, so each runs again when its list changed.
-  void BuildBookmarkMenu() override;
-  void BuildLauncherMenu() override;
-  void BuildUrlMenu() override;
-  CMenu* UrlMenu();
-  // The View menu's marks and its attribute items, from the settings.
-  void SetViewMenuState();
-  CImageList m_launcherIcons;
+  // ---- The menus: the bar, the lists' menus and pictures, the context menus
+  // and the status help (window/FilerMenus.h) ----
+  CFilerMenus m_menus{*this, m_imageList, m_folderIcons, m_pSettings};
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable) override;
@@ -306,7 +239,6 @@ public:
   // Where "up" leads from a folder: its parent, or the root at the root.
   static CString ParentFolder(const CString& strFolder);
   // The first id of each history submenu, and the menu under the view menu.
-  CMenu* HistoryMenu(BOOL bOutput) override;
   void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
   CFolderHistory m_history;
   // The tool panel's memory-release button (NULL while there is no panel).
@@ -493,8 +425,6 @@ public:
   CStringList m_fileItems;
   CWnd m_statusBar;
   CWnd m_tooltip;
-  BCMenu m_mainMenu;
-  CMenu m_registerMenu;
 
   // ---- Drawing resources ----
   CImageList m_imageList;    // the main 16 x 16 images, 126 of them
@@ -582,10 +512,6 @@ public:
   afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnFileListSelChange();
-  // ---- The View menu's state ----
-  // The attribute submenu's last item for the two flags: clear both when
-  // both are set, check both when both are clear, none when they differ.
-  void SetBothAttributesItem() override;
   // ---- Double clicks and the commands' selection ----
   afx_msg void OnFileListDblClk();
   // A double-clicked file: a console program in a command window, anything
@@ -727,9 +653,6 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  void FillTrayIcon();
-  void ShowToolPanel();
-  void HideToolPanel();
   void MoveSplitterTo(CSplitterBar& bar, const CRect& startRect, int nPreset);
   LRESULT OnSplitPreset(UINT nMessage);
   void ShowLayoutWindows(int nShow);

@@ -1,10 +1,13 @@
 // The meter's life in the main window: started with the window, its figures
-// sent to the window, stopped and waited for when the window closes.
+// sent to the window and shown in the information pane (on the tool panel
+// while the window is in the tray), stopped and waited for when the window
+// closes.
 #include <atomic>
 
 #include "ArchiveJob.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
+#include "resource.h"
 
 namespace {
 
@@ -44,4 +47,25 @@ void CMainFilerDlg::StartMeter() {
   m_meter.Init(links, &MeterSampleCallback);
   m_meter.Start();
   SetBackgroundThread(kMeter, {m_meter.m_hThread, &StopMeter, &m_meter});
+}
+
+LRESULT CMainFilerDlg::OnMeterUpdate(WPARAM wParam, LPARAM) {
+  CSingleLock lock(&m_csMeter, TRUE);
+  if (g_bInTray || !m_bInfoPaneFree || wParam == 0) return 0;
+  const char* const* texts = reinterpret_cast<const char* const*>(wParam);
+  UpdateAllData(TRUE);
+  const struct {
+    UINT id;
+    const char* text;
+  } fields[] = {{IDC_INFO_TITLE, m_szOsName},   {IDC_INFO_FORMAT, m_szCpuClock}, {IDC_INFO_DATE, texts[0]},
+                {IDC_INFO_SIZE, texts[2]},      {IDC_INFO_DETAIL1, texts[4]},    {IDC_INFO_DETAIL2, texts[6]},
+                {IDC_INFO_DETAIL3, texts[1]},   {IDC_INFO_DETAIL4, texts[3]},    {IDC_INFO_DETAIL5, texts[5]}};
+  for (const auto& f : fields) *m_infoPane.Field(f.id) = f.text;
+  UpdateAllData(FALSE);
+  return 0;
+}
+
+LRESULT CMainFilerDlg::OnMeterTrayUpdate(WPARAM wParam, LPARAM) {
+  if (wParam != 0) m_tray.ShowMeter(reinterpret_cast<const char* const*>(wParam));
+  return 0;
 }

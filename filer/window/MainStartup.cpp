@@ -245,6 +245,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   ProcessCommandLine(1);
   SetIcon(ProgramIcon(), TRUE);
   SetIcon(ProgramIcon(), FALSE);
+  m_tray.m_hIcon = ProgramIcon();
 
   CSplashScreenEx splash;
   splash.Create(this, "Init Dialog Data...", 0, CSS_FADEIN | CSS_FADEOUT | CSS_SHADOW | CSS_CENTERSCREEN);
@@ -263,8 +264,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_bMeterRun = 1;
 
   BCMenu::SetMenuDrawMode(m_pSettings->m_nMenuStyle == 1 ? BCMenu::kDrawLuna : BCMenu::kDrawClassic);
-  m_mainMenu.LoadMenu(IDR_MAIN_MENU);
-  SetMenu(&m_mainMenu);
+  m_menus.LoadMainMenu();
   m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
   if (m_pSettings->m_bForeGround) SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
@@ -272,19 +272,14 @@ BOOL CMainFilerDlg::OnInitDialog() {
   BuildImageLists();
   BuildIconCache();
   SetBarImages();
-  SetMenuImages();
-  BuildBookmarkMenu();
-  BuildCommandMenus(static_cast<short>(FilerMode() == 2 ? 2 : 1));
-  BuildLauncherMenu();
-  SetViewMenuState();
-  BuildUrlMenu();
+  m_menus.BuildMainMenu(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
   splash.SetText("Init Data...");
   if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
 
-  BuildSendToList();
+  m_menus.BuildSendToList();
   PlaceWorkFolder();
 
   const BOOL filters[10] = {m_pSettings->m_bAllMode,   m_pSettings->m_bEncodeMode, m_pSettings->m_bImageMode,

@@ -78,7 +78,7 @@ void CMainFilerDlg::ShutPartsForRelease(BOOL wasEnabled[kReleaseParts]) {
   ReleaseParts(*this, parts);
   for (int i = 0; i < kReleaseParts; i++)
     if (parts[i]->m_hWnd != NULL) wasEnabled[i] = !parts[i]->EnableWindow(FALSE);
-  m_pMemFreeButton = &m_toolPanel.m_buttons[4];  // the panel's memory button, which counts in the tray
+  m_pMemFreeButton = &m_tray.m_toolPanel.m_buttons[4];  // the panel's memory button, which counts in the tray
 }
 
 void CMainFilerDlg::ReopenPartsAfterRelease(const BOOL wasEnabled[kReleaseParts]) {

@@ -313,12 +313,12 @@ TEST_F(CompressCommandsTest, StopAfterTheTrayBringsTheWindowBack) {
   theApp.m_settings.m_bTaskTray = TRUE;
   theApp.m_settings.m_nCompressType = kFormatZip;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"x.zip"});
     Command(dlg, ID_COMPRESS_FILES_HERE);
     EXPECT_EQ(Messages(), std::vector<std::string>{kOutputIsSource});
-    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_FALSE(dlg.m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
   });
@@ -451,26 +451,26 @@ TEST_F(CompressCommandsTest, OptionsDialogIsShownFromTheTrayAndTheWindowComesBac
   theApp.m_settings.m_bCompressSamePath = FALSE;
   std::vector<bool> inTrayDuringDialog;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"a.txt", "b.bin"});
     m_script.OnDialog(bftest::Target::Dialog(IDD_FILE_COMPRESS), [&](HWND d) {
-      inTrayDuringDialog.push_back(dlg.IsInTray() != FALSE);
+      inTrayDuringDialog.push_back(dlg.m_tray.IsInTray() != FALSE);
       bftest::Click(d, IDCANCEL);
     });
     Command(dlg, ID_COMPRESS_FILES_DIALOG);
-    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_FALSE(dlg.m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
 
     const std::string folder = Win("chosen");
     m_script.OnDialog(bftest::Target::Dialog(IDD_FILE_COMPRESS), [&, folder](HWND d) {
-      inTrayDuringDialog.push_back(dlg.IsInTray() != FALSE);
+      inTrayDuringDialog.push_back(dlg.m_tray.IsInTray() != FALSE);
       bftest::SetText(d, IDC_FOLDER, folder.c_str());
       bftest::SetText(d, IDC_ARCHIVE_NAME, "bundle.tar");
       bftest::Click(d, IDOK);
     });
     Command(dlg, ID_COMPRESS_FILES_DIALOG);
-    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_FALSE(dlg.m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
     ASSERT_GE(dlg.m_history.m_nOutputCount, 1);
     EXPECT_EQ(std::string(dlg.m_history.m_pOutput[dlg.m_history.m_nOutputCount - 1]), WinFolder("chosen"));

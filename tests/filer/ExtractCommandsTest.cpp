@@ -324,7 +324,7 @@ TEST_F(ExtractCommandsTest, CancelledOptionsRunNothingAndBringTheWindowBack) {
     bftest::Click(dlg, IDCANCEL);
   });
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     SelectAllIn(dlg, Win("in"));
     dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_DIALOG);
     EXPECT_TRUE(::IsWindowEnabled(hwnd));

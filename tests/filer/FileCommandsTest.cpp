@@ -280,8 +280,8 @@ TEST_F(FileCommandsTest, BookmarksAndHistoriesGoToTheirFolders) {
     Command(hwnd, ID_BOOKMARK_FIRST);  // gone: the message, and the folder stays
     folders.emplace_back(dlg.m_strCurFolder);
     Command(hwnd, ID_BOOKMARK_FIRST + 2);  // past the list: nothing
-    CMenu* pNav = dlg.HistoryMenu(FALSE);
-    CMenu* pOut = dlg.HistoryMenu(TRUE);
+    CMenu* pNav = dlg.m_menus.HistoryMenu(FALSE);
+    CMenu* pOut = dlg.m_menus.HistoryMenu(TRUE);
     pNav->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("with  two blanks")).c_str());
     pOut->AppendMenu(MF_STRING, ID_OUTHISTORY_FIRST + 999, ("[1000] " + WinFolder("out put")).c_str());
     pOut->AppendMenu(MF_STRING, ID_OUTHISTORY_FIRST + 998, "nonsense");
@@ -317,9 +317,9 @@ TEST_F(FileCommandsTest, SendToCopiesToAFolderAndHandsAProgramEveryPath) {
                          "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + m_stand.BinFolder() + "/bf-viewer\n");
   StartedProgram viewer, folderSent;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_sendToPaths.RemoveAll();
-    dlg.m_sendToPaths.Add(Win("sendto/Backup.lnk").c_str());
-    dlg.m_sendToPaths.Add(Win("sendto/Viewer.lnk").c_str());
+    dlg.m_menus.m_sendToPaths.RemoveAll();
+    dlg.m_menus.m_sendToPaths.Add(Win("sendto/Backup.lnk").c_str());
+    dlg.m_menus.m_sendToPaths.Add(Win("sendto/Viewer.lnk").c_str());
     Select(dlg, {"one.txt", "two words.txt"});
     Command(hwnd, ID_SENDTO_FILE_FIRST);
     Command(hwnd, ID_SENDTO_FILE_FIRST + 1);
@@ -462,7 +462,7 @@ TEST_F(FileCommandsTest, AVanishedBookmarkLeavesTheEnlargedView) {
       if (c.bookmark) {
         Command(hwnd, ID_BOOKMARK_FIRST);
       } else {
-        dlg.HistoryMenu(FALSE)->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("missing")).c_str());
+        dlg.m_menus.HistoryMenu(FALSE)->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("missing")).c_str());
         Command(hwnd, ID_NAVHISTORY_FIRST + 999);
       }
       EXPECT_EQ(std::string(dlg.m_strCurFolder), before);

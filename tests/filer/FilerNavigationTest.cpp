@@ -148,8 +148,8 @@ TEST_F(FilerNavigationTest, AFilterInTwoPanesReListsOnlyTheActivePane) {
 
 TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfterAThousandIds) {
   CMainFilerDlg dlg;
-  ASSERT_TRUE(dlg.m_mainMenu.LoadMenu(IDR_MAIN_MENU));
-  CMenu* pMenu = dlg.HistoryMenu(FALSE);
+  ASSERT_TRUE(dlg.m_menus.m_mainMenu.LoadMenu(IDR_MAIN_MENU));
+  CMenu* pMenu = dlg.m_menus.HistoryMenu(FALSE);
   ASSERT_NE(pMenu, nullptr);
   EXPECT_EQ(MenuTexts(pMenu), std::vector<std::string>{"なし"});
   for (int i = 1; i <= 21; i++) dlg.PutOnHistoryMenu(FALSE, ("C:\\f" + std::to_string(i) + "\\").c_str());
@@ -175,17 +175,17 @@ TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfte
 
   // The output menu is a list of its own.
   dlg.AddOutputHistoryMenu("C:\\out\\");
-  EXPECT_EQ(MenuTexts(dlg.HistoryMenu(TRUE)), std::vector<std::string>{"[1] C:\\out\\"});
-  dlg.m_mainMenu.DestroyMenu();
+  EXPECT_EQ(MenuTexts(dlg.m_menus.HistoryMenu(TRUE)), std::vector<std::string>{"[1] C:\\out\\"});
+  dlg.m_menus.m_mainMenu.DestroyMenu();
 }
 
 TEST_F(FilerNavigationTest, TheStartFolderIsTheFirstVisitedFolder) {
   fs::create_directories(Posix("a"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    EXPECT_EQ(MenuTexts(dlg.HistoryMenu(FALSE)), std::vector<std::string>{"[1] " + WinFolder("start")});
+    EXPECT_EQ(MenuTexts(dlg.m_menus.HistoryMenu(FALSE)), std::vector<std::string>{"[1] " + WinFolder("start")});
     EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("start"));
     dlg.GoToFolder(WinFolder("a").c_str());
-    EXPECT_EQ(MenuTexts(dlg.HistoryMenu(FALSE)),
+    EXPECT_EQ(MenuTexts(dlg.m_menus.HistoryMenu(FALSE)),
               (std::vector<std::string>{"[2] " + WinFolder("a"), "[1] " + WinFolder("start")}));
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));
@@ -213,7 +213,7 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
     ::SendMessage(hwnd, WM_GO_UP, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c"));
     CString strTop;
-    dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    dlg.m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
     EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c"));
     EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("c")) << "the watcher follows";
 
@@ -223,7 +223,7 @@ TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot
                     reinterpret_cast<LPARAM>(dlg.m_folderList.m_hWnd));
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
     EXPECT_EQ(std::string(dlg.m_watcherMain.m_strFolder), WinFolder("c/d"));
-    dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    dlg.m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
     EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c/d"));
 
     dlg.GoToFolder("C:\\");
@@ -297,7 +297,7 @@ TEST_F(FilerNavigationTest, TheOutputButtonGoesToNewerThenOlderOutputsAndAWritte
     ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out1"));
     CString strTop;
-    dlg.HistoryMenu(TRUE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    dlg.m_menus.HistoryMenu(TRUE)->GetMenuString(0, strTop, MF_BYPOSITION);
     EXPECT_EQ(std::string(strTop), "[1] " + WinFolder("out2"));
   });
 }
@@ -334,7 +334,7 @@ TEST_F(FilerNavigationTest, DropsOpenTheFoldersAndSelectTheFiles) {
       EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
       EXPECT_EQ(SelectedFiles(dlg), c.selected);
       CString strTop;
-      dlg.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+      dlg.m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
       EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), c.folder) << "recorded as visited";
     }
   });

@@ -129,7 +129,7 @@ protected:
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
     filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
       g_pDlg = &dlg;
-      dlg.m_pfnNotifyIcon = &FakeNotifyIcon;
+      dlg.m_tray.m_pfnNotifyIcon = &FakeNotifyIcon;
       shown(dlg, hwnd);
       g_pDlg = nullptr;
     });

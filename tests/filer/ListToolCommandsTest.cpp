@@ -202,7 +202,7 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     bftest::Click(hDlg, IDOK);
   });
   Run([&](CMainFilerDlg& dlg, HWND) {
-    CMenu* pBookmarks = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kBookmarkMenu);
+    CMenu* pBookmarks = dlg.m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kBookmarkMenu);
     EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "A"}, {41001, "B"}}));
     Command(dlg, ID_BOOKMARK_ORGANIZE);
     EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "B"}}));
@@ -226,7 +226,7 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     ASSERT_EQ(theApp.m_settings.m_nLauncherCount, 1);
     EXPECT_EQ(theApp.m_settings.m_pLaunchers[0].nAttribute, LAUNCHER_FOLDER);
     EXPECT_EQ(std::string(theApp.m_settings.m_pLaunchers[0].strPath), WinFolder("books/B"));
-    CMenu* pLauncher = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kLauncherMenu);
+    CMenu* pLauncher = dlg.m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kLauncherMenu);
     EXPECT_EQ(ItemsFrom(pLauncher, 6), (std::vector<MenuItem>{{42000, "ここ"}}));
 
     // Everything deleted: only the fixed heads stay.
@@ -238,8 +238,8 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     EXPECT_EQ(theApp.m_settings.m_nLauncherCount, 0);
 
     Command(dlg, ID_URL_ORGANIZE);
-    EXPECT_EQ(ItemsFrom(dlg.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
-    EXPECT_FALSE(dlg.m_bToolDialogOpen);
+    EXPECT_EQ(ItemsFrom(dlg.m_menus.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
+    EXPECT_FALSE(dlg.m_tray.m_bToolDialogOpen);
     EXPECT_EQ(dlg.m_imageList.GetImageCount(), 126) << "the dialogs leave the window's pictures";
     EXPECT_EQ(dlg.m_folderIcons.GetImageCount(), 2);
   });
@@ -313,7 +313,7 @@ TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterpart
   ::GetCurrentDirectory(sizeof szBefore, szBefore);
   Run([&](CMainFilerDlg& dlg, HWND) {
     // Every item of the two popups has its row in the table.
-    CMenu* pLauncher = dlg.m_mainMenu.GetSubMenu(CMainFilerDlg::kLauncherMenu);
+    CMenu* pLauncher = dlg.m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kLauncherMenu);
     int nPopups = 0;
     for (UINT pos = 0; pLauncher != nullptr && pos < pLauncher->GetMenuItemCount(); pos++) {
       CString text;
@@ -381,8 +381,8 @@ TEST_F(ListToolCommandsTest, ALauncherEntryWithoutAnIconOfItsOwnGetsTheProgramPi
   s.m_pLaunchers = new LauncherEntry[1];
   s.m_pLaunchers[0] = {bftest::WinPathOf(Posix("gone/tool")).c_str(), "Tool", LAUNCHER_FILE};
   Run([&](CMainFilerDlg& dlg, HWND) {
-    ASSERT_EQ(dlg.m_launcherIcons.GetImageCount(), 1);
-    EXPECT_EQ(filertest::ImagePixels(dlg.m_launcherIcons, 0), filertest::ImagePixels(dlg.m_imageList, 82));
+    ASSERT_EQ(dlg.m_menus.m_launcherIcons.GetImageCount(), 1);
+    EXPECT_EQ(filertest::ImagePixels(dlg.m_menus.m_launcherIcons, 0), filertest::ImagePixels(dlg.m_imageList, 82));
   });
 }
 
@@ -390,7 +390,7 @@ TEST_F(ListToolCommandsTest, TheImagingItemIsOfferedWhereAnImageViewerIs) {
   for (bool bViewer : {false, true}) {
     if (bViewer) m_stand.Add("ristretto");
     Run([&](CMainFilerDlg& dlg, HWND) {
-      EXPECT_EQ(::GetMenuState(dlg.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND) != static_cast<UINT>(-1), bViewer);
+      EXPECT_EQ(::GetMenuState(dlg.m_menus.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND) != static_cast<UINT>(-1), bViewer);
       if (!bViewer) return;
       Command(dlg, ID_LAUNCH_IMAGING);
       EXPECT_TRUE(m_stand.WaitFor("ristretto").args.empty());
@@ -523,7 +523,7 @@ TEST_F(ListToolCommandsTest, TheHelpBesideTheProgramIsUtf8HtmlNamingEveryMenuCom
         if (nId == static_cast<UINT>(-1) && !bHistory) walk(pMenu->GetSubMenu(static_cast<int>(i)));
       }
     };
-    walk(&dlg.m_mainMenu);
+    walk(&dlg.m_menus.m_mainMenu);
   });
 }
 

@@ -197,15 +197,15 @@ TEST_F(SplitCrcCommandsTest, SplitDialogShowsFromTheTrayAndCancelWritesNothing) 
   theApp.m_settings.m_bTaskTray = TRUE;
   bool inTray = false;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"data.bin"});
     m_script.OnDialog(bftest::Target::Dialog(IDD_DIVIDE), [&](HWND d) {
-      inTray = dlg.IsInTray() != FALSE;
+      inTray = dlg.m_tray.IsInTray() != FALSE;
       bftest::Click(d, IDCANCEL);
     });
     Command(dlg, ID_SPLIT_DIALOG);
-    EXPECT_FALSE(dlg.IsInTray());
+    EXPECT_FALSE(dlg.m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
   });
   EXPECT_TRUE(inTray);

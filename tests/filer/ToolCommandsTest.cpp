@@ -62,13 +62,13 @@ TEST_F(ToolCommandsTest, NetworkCommandsRunTheirToolInATerminalThatStaysOpen) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     for (const Case& c : cases) {
       m_script.OnDialog(bftest::Target::Dialog(c.dialog), [&](HWND box) {
-        EXPECT_TRUE(dlg.m_bToolDialogOpen) << "the tray icon waits for the dialog";
+        EXPECT_TRUE(dlg.m_tray.m_bToolDialogOpen) << "the tray icon waits for the dialog";
         if (c.nSwitch >= 0) bftest::SelectItem(box, IDC_NET_SWITCH, c.nSwitch);
         if (!c.host.empty()) bftest::SetText(box, IDC_NET_HOST, c.host.c_str());
         bftest::Click(box, IDOK);
       });
       ::SendMessage(hwnd, WM_COMMAND, c.command, 0);
-      EXPECT_FALSE(dlg.m_bToolDialogOpen);
+      EXPECT_FALSE(dlg.m_tray.m_bToolDialogOpen);
       const bftest::StartedProgram started = stand.WaitFor("x-terminal-emulator");
       EXPECT_EQ(started.args, InTerminal(c.tool)) << c.command;
     }
@@ -112,9 +112,9 @@ TEST_F(ToolCommandsTest, TheMeterFillsTheInformationPaneUntilTheWindowCloses) {
     bftest::Pump();
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/main-window-meter.png"));
     // In the tray the tool panel gets the memory in use and the load.
-    dlg.m_pfnNotifyIcon = &TrayHost;
+    dlg.m_tray.m_pfnNotifyIcon = &TrayHost;
     ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-    HWND panel = dlg.m_toolPanel.GetSafeHwnd();
+    HWND panel = dlg.m_tray.m_toolPanel.GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(panel));
     std::string cpu;
     for (int i = 0; i < 1000 && cpu.rfind("CPU ", 0) != 0; i++) {
@@ -213,15 +213,15 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     EXPECT_EQ(dlg.m_memoryStop.m_hWnd, static_cast<HWND>(NULL)) << "the box goes with the release";
     // In the tray the panel's button counts instead, and gets its caption
     // back at the end.
-    dlg.m_pfnNotifyIcon = &TrayHost;
+    dlg.m_tray.m_pfnNotifyIcon = &TrayHost;
     ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-    g_hMemoryButton = ::GetDlgItem(dlg.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY);
+    g_hMemoryButton = ::GetDlgItem(dlg.m_tray.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY);
     ASSERT_NE(g_hMemoryButton, nullptr);
     g_readings = 0;
-    ::SendMessage(dlg.m_toolPanel.GetSafeHwnd(), WM_COMMAND, ID_MEMORY_RELEASE100, 0);
+    ::SendMessage(dlg.m_tray.m_toolPanel.GetSafeHwnd(), WM_COMMAND, ID_MEMORY_RELEASE100, 0);
     EXPECT_EQ(g_readings, 101);
     EXPECT_EQ(g_halfwayCaption, " 49 %");
-    EXPECT_EQ(bftest::GetText(dlg.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY), "物理ﾒﾓﾘ解放");
+    EXPECT_EQ(bftest::GetText(dlg.m_tray.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY), "物理ﾒﾓﾘ解放");
     g_hMemoryButton = NULL;
     ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
   });

@@ -178,7 +178,7 @@ TEST_F(ViewMenuTest, AMenuStyleChangeStartsTheProgramAgainAndAFailedStartKeepsIt
     bool visibleAfter = false;
     filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
       // A style already in force needs no program at all.
-      dlg.m_viewCommands.m_strRestartProgram = Win(c.program ? c.program : "stand/bin/BrineFarrow").c_str();
+      dlg.m_commands.m_viewCommands.m_strRestartProgram = Win(c.program ? c.program : "stand/bin/BrineFarrow").c_str();
       ::SendMessage(hwnd, WM_COMMAND, c.command, 0);
       visibleAfter = ::IsWindowVisible(hwnd) != FALSE;
       const bool changed = c.iniAfter != -1;

@@ -1,15 +1,13 @@
 // The lists' context menus, built afresh from menu 140 at every right click,
 // the send-to targets they offer, and the status bar's help for the
 // highlighted command.
-#include <commctrl.h>
-
 #include <algorithm>
 #include <iterator>
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "PathNames.h"
-#include "window/MainFilerDlg.h"
+#include "window/FilerMenus.h"
 #include "window/MenuHelpTexts.h"
 #include "resource.h"
 #include "UiText.h"
@@ -31,8 +29,6 @@ enum ContextPopup {
   kPaneCrcPopup = 14,
   kPaneSplitPopup = 15,
 };
-
-const UINT kReady = IDS_FILER_STATUS_READY;
 
 // A copy of popup nPos of menu 140, to be inserted into another popup.
 HMENU CopyOfPopup(CMenu& menu, int nPos) {
@@ -78,7 +74,7 @@ void AddOpenWith(CMenu* pOpen, const CAppSettings& s, UINT nFirstId, UINT nChoos
 
 }  // namespace
 
-void CMainFilerDlg::BuildSendToList() {
+void CFilerMenus::BuildSendToList() {
   m_sendToPaths.RemoveAll();
   const CString strFolder = theApp.GetSendToFolder();
   WIN32_FIND_DATA fd;
@@ -91,7 +87,7 @@ void CMainFilerDlg::BuildSendToList() {
   ::FindClose(hFind);
 }
 
-CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
+CMenu* CFilerMenus::BuildContextMenu(UINT nCtrlId, const SelectionMenuItems& selection) {
   m_contextMenu.DestroyMenu();
   if (!m_contextMenu.LoadMenu(IDR_CONTEXT_MENU)) return NULL;
   SetContextMenuImages();
@@ -134,17 +130,17 @@ CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
         InsertPopup(*pMenu, nPos++, CopyOfPopup(m_contextMenu, popup), label);
       }
       BOOL bExtract = FALSE;
-      if (m_bSelHasArchive) {
+      if (selection.bArchives) {
         pMenu->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
-        InsertPopup(*pMenu, 0, CopyOfPopup(m_contextMenu, kExtractPopup), m_strExtractLabel);
+        InsertPopup(*pMenu, 0, CopyOfPopup(m_contextMenu, kExtractPopup), selection.strExtractLabel);
         bExtract = TRUE;
       }
-      if (m_bSelHasCrcList) {
+      if (selection.bCrcLists) {
         if (bExtract) {
-          pMenu->InsertMenu(1, MF_BYPOSITION | MF_STRING, ID_CTX_CRC_CHECK, m_strCrcCheckLabel);
+          pMenu->InsertMenu(1, MF_BYPOSITION | MF_STRING, ID_CTX_CRC_CHECK, selection.strCrcCheckLabel);
         } else {
           pMenu->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
-          pMenu->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_CTX_CRC_CHECK, m_strCrcCheckLabel);
+          pMenu->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_CTX_CRC_CHECK, selection.strCrcCheckLabel);
         }
       }
       m_pFileMenu = pMenu;
@@ -182,7 +178,7 @@ CMenu* CMainFilerDlg::BuildContextMenu(UINT nCtrlId) {
   return pMenu;
 }
 
-void CMainFilerDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+void CFilerMenus::TrackContextMenu(CWnd* pWnd, CPoint point, const SelectionMenuItems& selection) {
   if (pWnd == NULL) return;
   // From the keyboard the menu opens at the top left of the list.
   if (point.x == -1 && point.y == -1) {
@@ -190,14 +186,14 @@ void CMainFilerDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
     pWnd->GetWindowRect(&rc);
     point = rc.TopLeft();
   }
-  CMenu* pMenu = BuildContextMenu(static_cast<UINT>(pWnd->GetDlgCtrlID()));
+  CMenu* pMenu = BuildContextMenu(static_cast<UINT>(pWnd->GetDlgCtrlID()), selection);
   if (pMenu == NULL) return;
-  pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+  pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, &m_owner);
   m_pFileMenu = m_pFolderMenu = m_pArchiveMenu = NULL;
   m_contextMenu.DestroyMenu();
 }
 
-CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
+CString CFilerMenus::MenuHelpText(UINT nItemID) {
   auto itemText = [](CMenu* pMenu, UINT nId) {
     CString text;
     if (pMenu != NULL) pMenu->GetMenuString(nId, text, MF_BYCOMMAND);
@@ -226,11 +222,4 @@ CString CMainFilerDlg::MenuHelpText(UINT nItemID) {
   if (nItemID >= ID_URLJUMP_FIRST && nItemID < ID_URLJUMP_FIRST + static_cast<UINT>(s.m_nUrlCount))
     text = itemText(m_mainMenu.GetSubMenu(7), nItemID) + UiTextPtr(IDS_FILER_HELP_OPEN_TAIL);
   return text;
-}
-
-void CMainFilerDlg::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
-  CDialog::OnMenuSelect(nItemID, nFlags, hSysMenu);
-  if (m_statusBar.m_hWnd == NULL) return;
-  const CString text = (nFlags == 0xFFFF && hSysMenu == NULL) ? CString(UiTextPtr(kReady)) : MenuHelpText(nItemID);
-  m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
 }

@@ -1,8 +1,8 @@
-// The parts of the main menu that follow the filer style: the Edit menu, the
-// launcher's first entry and the Tools menu's file-processing popups, with the
-// captions that name the configured formats.
+// The menu bar: loaded, and the parts that follow the filer style built (the
+// Edit menu, the launcher's first entry and the Tools menu's file-processing
+// popups, with the captions that name the configured formats).
 #include "AppSettings.h"
-#include "window/MainFilerDlg.h"
+#include "window/FilerMenus.h"
 #include "resource.h"
 
 #include <initializer_list>
@@ -14,6 +14,9 @@ struct MenuEntry {
   UINT nId;  // 0: a separator
   const char* pszText;
 };
+
+const int kNavHistoryPos = 5;  // under the view menu
+const int kOutHistoryPos = 6;
 
 const UINT kCompressTexts[4] = {IDS_FILER_MENU_COMPRESS_ASK, IDS_FILER_MENU_COMPRESS_DESKTOP, IDS_FILER_MENU_COMPRESS_HERE,
                                 IDS_FILER_MENU_COMPRESS_FIXED};
@@ -55,7 +58,7 @@ void SetPopupText(CMenu& menu, int nPos, const CString& strText) {
 
 }  // namespace
 
-CString CMainFilerDlg::CompressCaption(short nMode) const {
+CString CFilerMenus::CompressCaption(short nMode) const {
   const CAppSettings& s = *m_pSettings;
   const char* z7 = s.m_n7zMode == 1 ? "7z" : "ZIP<7z>";
   if (nMode == 1)
@@ -66,7 +69,7 @@ CString CMainFilerDlg::CompressCaption(short nMode) const {
                        {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "RAR", "GCA", z7});
 }
 
-CString CMainFilerDlg::FolderCompressCaption() const {
+CString CFilerMenus::FolderCompressCaption() const {
   const CAppSettings& s = *m_pSettings;
   return FormatCaption(UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), s.m_nFolderCompressType,
                        {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "RAR", "GCA", s.m_n7zMode == 1 ? "7z" : "ZIP<7z>"});
@@ -74,7 +77,7 @@ CString CMainFilerDlg::FolderCompressCaption() const {
 
 // NULL-like empty text for the plain caption: a preset out of range leaves
 // the popup as the resource names it.
-CString CMainFilerDlg::SplitCaption(BOOL* pbKeepPlain) const {
+CString CFilerMenus::SplitCaption(BOOL* pbKeepPlain) const {
   const CAppSettings& s = *m_pSettings;
   *pbKeepPlain = FALSE;
   if (s.m_nDivideSizeMode == 1) {
@@ -92,8 +95,22 @@ CString CMainFilerDlg::SplitCaption(BOOL* pbKeepPlain) const {
   return caption;
 }
 
-void CMainFilerDlg::InsertLauncherAddItem(CMenu& launcher) {
-  if (FilerMode() == 1) {
+void CFilerMenus::LoadMainMenu() {
+  m_mainMenu.LoadMenu(IDR_MAIN_MENU);
+  m_owner.SetMenu(&m_mainMenu);
+}
+
+void CFilerMenus::BuildMainMenu(short nMode) {
+  SetMenuImages();
+  BuildBookmarkMenu();
+  BuildCommandMenus(nMode);
+  BuildLauncherMenu();
+  SetViewMenuState();
+  BuildUrlMenu();
+}
+
+void CFilerMenus::InsertLauncherAddItem(CMenu& launcher) {
+  if (m_nMode == 1) {
     m_registerMenu.DestroyMenu();
     m_registerMenu.LoadMenu(IDR_REGISTER_MENU);
     CMenu* pAdd = m_registerMenu.GetSubMenu(0);
@@ -105,7 +122,7 @@ void CMainFilerDlg::InsertLauncherAddItem(CMenu& launcher) {
   }
 }
 
-void CMainFilerDlg::BuildCommandMenus(short nMode) {
+void CFilerMenus::BuildCommandMenus(short nMode) {
   CMenu* pEdit = m_mainMenu.GetSubMenu(kEditMenu);
   CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
   CMenu* pTools = m_mainMenu.GetSubMenu(kToolsMenu);
@@ -141,7 +158,7 @@ void CMainFilerDlg::BuildCommandMenus(short nMode) {
                          {ID_EDIT_PANECOPYNAMES, UiTextPtr(IDS_FILER_MENU_COPY_NAMES)}});
   }
 
-  m_nFilerMode = nMode;
+  m_nMode = nMode;
   InsertLauncherAddItem(*pLauncher);
 
   if (nMode == 1) {
@@ -169,5 +186,22 @@ void CMainFilerDlg::BuildCommandMenus(short nMode) {
   const CString strSplit = SplitCaption(&bKeepPlain);
   if (!bKeepPlain) SetPopupText(*pTools, 3, strSplit);
   if (nMode == 1) SetPopupText(*pTools, 6, FolderCompressCaption());
-  if (m_hWnd != NULL) DrawMenuBar();
+  if (m_owner.m_hWnd != NULL) m_owner.DrawMenuBar();
+}
+
+void CFilerMenus::TakeOutLauncherAddItem() {
+  CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
+  if (pLauncher != NULL) pLauncher->RemoveMenu(0, MF_BYPOSITION);
+  if (m_nMode == 1) m_registerMenu.DestroyMenu();
+}
+
+void CFilerMenus::PutBackLauncherAddItem() {
+  CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
+  if (pLauncher != NULL) InsertLauncherAddItem(*pLauncher);
+}
+
+CMenu* CFilerMenus::HistoryMenu(BOOL bOutput) {
+  if (m_mainMenu.GetSafeHmenu() == NULL) return NULL;
+  CMenu* pView = m_mainMenu.GetSubMenu(kViewMenu);
+  return pView != NULL ? pView->GetSubMenu(bOutput ? kOutHistoryPos : kNavHistoryPos) : NULL;
 }

@@ -10,7 +10,7 @@
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
 #include "DefaultPrograms.h"
-#include "window/MainFilerDlg.h"
+#include "window/FilerMenus.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -127,25 +127,25 @@ int InRange(int nCount) { return std::clamp(nCount, 0, static_cast<int>(ID_DYNAM
 
 }  // namespace
 
-void CMainFilerDlg::SetMenuImages() {
+void CFilerMenus::SetMenuImages() {
   CImageList shell;
   LoadShellIcons(shell);
-  SetImages(m_mainMenu, kMainMenuImages, std::size(kMainMenuImages), m_imageList, m_folderIcons, shell);
-  SetImages(m_mainMenu, kToolImages, std::size(kToolImages), m_imageList, m_folderIcons, shell);
+  SetImages(m_mainMenu, kMainMenuImages, std::size(kMainMenuImages), m_images, m_folderIcons, shell);
+  SetImages(m_mainMenu, kToolImages, std::size(kToolImages), m_images, m_folderIcons, shell);
   for (UINT id = ID_MEMORY_RELEASE10; id <= ID_MEMORY_RELEASE100; id++)
-    m_mainMenu.ModifyODMenu(id, &m_imageList, 47 + static_cast<int>(id - ID_MEMORY_RELEASE10));
+    m_mainMenu.ModifyODMenu(id, &m_images, 47 + static_cast<int>(id - ID_MEMORY_RELEASE10));
   // The imaging program is offered only where an image viewer stands for it.
   if (DefaultProgramArgv(ID_LAUNCH_IMAGING).empty()) m_mainMenu.DeleteMenu(ID_LAUNCH_IMAGING, MF_BYCOMMAND);
 }
 
-void CMainFilerDlg::SetContextMenuImages() {
+void CFilerMenus::SetContextMenuImages() {
   CImageList shell;
   LoadShellIcons(shell);
-  SetImages(m_contextMenu, kContextImages, std::size(kContextImages), m_imageList, m_folderIcons, shell);
-  SetImages(m_contextMenu, kToolImages, std::size(kToolImages), m_imageList, m_folderIcons, shell);
+  SetImages(m_contextMenu, kContextImages, std::size(kContextImages), m_images, m_folderIcons, shell);
+  SetImages(m_contextMenu, kToolImages, std::size(kToolImages), m_images, m_folderIcons, shell);
 }
 
-CMenu* CMainFilerDlg::UrlMenu() {
+CMenu* CFilerMenus::UrlMenu() {
   CMenu* pOther = m_mainMenu.GetSubMenu(kOtherMenu);
   for (UINT i = 0; pOther != NULL && i < pOther->GetMenuItemCount(); i++) {
     CMenu* pSub = pOther->GetSubMenu(static_cast<int>(i));
@@ -154,7 +154,7 @@ CMenu* CMainFilerDlg::UrlMenu() {
   return NULL;
 }
 
-void CMainFilerDlg::BuildBookmarkMenu() {
+void CFilerMenus::BuildBookmarkMenu() {
   CMenu* pMenu = m_mainMenu.GetSubMenu(kBookmarkMenu);
   if (pMenu == NULL) return;
   RemoveRange(pMenu, ID_BOOKMARK_FIRST);
@@ -167,7 +167,7 @@ void CMainFilerDlg::BuildBookmarkMenu() {
   BCMenu::OwnerDrawPopup(pMenu->GetSafeHmenu());
 }
 
-void CMainFilerDlg::BuildLauncherMenu() {
+void CFilerMenus::BuildLauncherMenu() {
   CMenu* pMenu = m_mainMenu.GetSubMenu(kLauncherMenu);
   if (pMenu == NULL) return;
   RemoveRange(pMenu, ID_LAUNCHER_FIRST);
@@ -187,7 +187,7 @@ void CMainFilerDlg::BuildLauncherMenu() {
     } else {
       // No icon of its own: a program's stand-in picture, or a folder's.
       const HICON hIcon =
-          entry.nAttribute == LAUNCHER_FILE ? m_imageList.ExtractIcon(82) : m_folderIcons.ExtractIcon(0);
+          entry.nAttribute == LAUNCHER_FILE ? m_images.ExtractIcon(82) : m_folderIcons.ExtractIcon(0);
       m_launcherIcons.Add(hIcon);
       ::DestroyIcon(hIcon);
     }
@@ -198,7 +198,7 @@ void CMainFilerDlg::BuildLauncherMenu() {
   BCMenu::OwnerDrawPopup(pMenu->GetSafeHmenu());
 }
 
-void CMainFilerDlg::BuildUrlMenu() {
+void CFilerMenus::BuildUrlMenu() {
   CMenu* pMenu = UrlMenu();
   if (pMenu == NULL) return;
   RemoveRange(pMenu, ID_URLJUMP_FIRST);
@@ -206,12 +206,12 @@ void CMainFilerDlg::BuildUrlMenu() {
   for (int i = 0; i < InRange(s.m_nUrlCount); i++) {
     const UINT id = ID_URLJUMP_FIRST + static_cast<UINT>(i);
     pMenu->AppendMenu(MF_STRING, id, s.m_pUrls[i].strTitle);
-    m_mainMenu.ModifyODMenu(id, &m_imageList, 83);
+    m_mainMenu.ModifyODMenu(id, &m_images, 83);
   }
   BCMenu::OwnerDrawPopup(pMenu->GetSafeHmenu());
 }
 
-void CMainFilerDlg::SetViewMenuState() {
+void CFilerMenus::SetViewMenuState() {
   const CAppSettings& s = *m_pSettings;
   m_mainMenu.CheckMenuRadioItem(ID_MENUSTYLE_LUNA, ID_MENUSTYLE_CLASSIC,
                                 s.m_nMenuStyle == 1 ? ID_MENUSTYLE_LUNA : ID_MENUSTYLE_CLASSIC, MF_BYCOMMAND);
@@ -226,7 +226,7 @@ void CMainFilerDlg::SetViewMenuState() {
   SetBothAttributesItem();
 }
 
-void CMainFilerDlg::SetBothAttributesItem() {
+void CFilerMenus::SetBothAttributesItem() {
   enum { kAttributesPos = 2, kBothItemPos = 2 };
   CMenu* pView = m_mainMenu.GetSubMenu(kViewMenu);
   CMenu* pAttributes = pView != NULL ? pView->GetSubMenu(kAttributesPos) : NULL;
@@ -239,19 +239,11 @@ void CMainFilerDlg::SetBothAttributesItem() {
   const UINT nId = s.m_bNotShowSystem ? ID_VIEW_CLEARBOTHATTRIBUTES : ID_VIEW_CHECKBOTHATTRIBUTES;
   pAttributes->AppendMenu(MF_SEPARATOR);
   pAttributes->AppendMenu(MF_STRING, nId, s.m_bNotShowSystem ? UiTextPtr(IDS_FILER_MENU_CLEAR_BOTH_ATTRIBUTES) : UiTextPtr(IDS_FILER_MENU_CHECK_BOTH_ATTRIBUTES));
-  if (m_imageList.GetSafeHandle() != NULL) m_mainMenu.ModifyODMenu(nId, &m_imageList, s.m_bNotShowSystem ? 70 : 71);
+  if (m_images.GetSafeHandle() != NULL) m_mainMenu.ModifyODMenu(nId, &m_images, s.m_bNotShowSystem ? 70 : 71);
 }
 
-void CMainFilerDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-  if (lpMeasureItemStruct->CtlType == ODT_MENU && BCMenu::IsMenuItem(lpMeasureItemStruct->itemData)) {
-    (m_contextMenu.GetSafeHmenu() != NULL ? m_contextMenu : m_mainMenu).MeasureItem(lpMeasureItemStruct);
-    return;
-  }
-  CDialog::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
-}
-
-void CMainFilerDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
-  CDialog::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
-  // Items the builders added with the plain calls draw as the rest do.
-  if (!bSysMenu && pPopupMenu != NULL) BCMenu::OwnerDrawPopup(pPopupMenu->GetSafeHmenu());
+BOOL CFilerMenus::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  if (lpMeasureItemStruct->CtlType != ODT_MENU || !BCMenu::IsMenuItem(lpMeasureItemStruct->itemData)) return FALSE;
+  (m_contextMenu.GetSafeHmenu() != NULL ? m_contextMenu : m_mainMenu).MeasureItem(lpMeasureItemStruct);
+  return TRUE;
 }
