@@ -71,7 +71,7 @@ enum JobFamilyFlag : BYTE {
 
 struct JobFamily {
   LPCTSTR lpszName;
-  const BYTE* pSteps;  // ends with kStepEnd
+  const JobStep* pSteps;  // ends with kStepEnd
   BYTE nFlags;
 };
 
