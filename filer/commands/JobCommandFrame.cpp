@@ -144,6 +144,12 @@ private:
     while (m_nSuspended > 0) m_pSuspended[--m_nSuspended]->Resume();
   }
 
+  // A split's or a CRC list's sources: the command's names in the current folder.
+  void TakeSources(JobSources& sources) const {
+    sources.strFolder = m_s.m_strSettingSelectedFolder;
+    sources.names.Copy(m_cmd.names);
+  }
+
   // FALSE ends the command.
   BOOL Take(JobStep nStep, int nJob) {
     switch (nStep) {
@@ -220,9 +226,16 @@ private:
           request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);
           m_dlg.m_job.StartCompress(m_nCode, std::move(request));
+        } else if (m_nCode == kJobSplit) {
+          DivideRequest request = m_cmd.divide;
+          TakeSources(request.sources);
+          m_dlg.m_job.StartSplit(request);
+        } else if (IsCrcListJob(m_nCode)) {
+          CrcListRequest request = m_cmd.crcList;
+          TakeSources(request.sources);
+          m_dlg.m_job.StartCrcList(m_nCode, request);
         } else {
-          m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
-                            bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+          return TRUE;  // a code no job has
         }
         m_bJobStarted = TRUE;
         m_cmd.nJobsRun++;

@@ -33,6 +33,7 @@
 #include <functional>
 
 #include "CompressRequest.h"
+#include "DivideRequest.h"
 #include "JobCodes.h"
 
 // The steps, numbered as the frame's design numbers them; the four after them
@@ -120,6 +121,11 @@ struct JobCommand {
   // name's index). `output` is where an extraction or a compression writes, as
   // the option dialog or the destination hook decided it.
   JobOutput output;
+  // A split's or a CRC list's request as the command made it (a split's options
+  // and output, as its option dialog or destination decided them); step 11 adds
+  // the names and their folder.
+  DivideRequest divide;
+  CrcListRequest crcList;
   CompressSource nCompressSource = kCompressFromFiles;
   JobCode nJobCode = kJobNone;
   int nIndex = 0;
