@@ -208,7 +208,6 @@ private:
         if (m_bSkipJob) return TRUE;
         Probe(nStep);
         if (!HasStep(*m_cmd.pFamily, kStepFormatCode)) m_nCode = m_cmd.nJobCode;
-        if (m_cmd.beforeStart) m_cmd.beforeStart(nJob);
         const BOOL bLoop = HasStep(*m_cmd.pFamily, kStepEachJob);
         // The result is this job's alone: a job that writes nothing must not
         // hand on the folder of the one before.

@@ -109,8 +109,6 @@ struct JobCommand {
   // Step 19: the job code for job nJob (its index in `names` inside a loop,
   // else 0); 0 leaves the job out.
   std::function<JobCode(int nJob)> jobCode;
-  // Just before step 11 of job nJob: anything the job reads that differs per job.
-  std::function<void(int nJob)> beforeStart;
   // Step 13 in place of the default (the last job's result folder after a job,
   // else the destination): the folders to record.
   std::function<void(CStringArray& folders)> historyFolders;

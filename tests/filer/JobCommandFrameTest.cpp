@@ -53,6 +53,8 @@ CMainFilerDlg* g_pDlg = nullptr;
 std::vector<JobView> g_jobs;
 // The result folder each job index reports; none for an index not listed.
 std::vector<std::string> g_results;
+// The job whose user answers a same-name question with "cancel all"; -1 none.
+int g_cancelAt = -1;
 
 DWORD PauseOf(CFolderWatcher& watcher) {
   const DWORD n = watcher.Suspend();
@@ -66,6 +68,7 @@ void TestJob(CArchiveJob& job) {
   g_jobs.push_back({nIndex, ::IsWindowEnabled(g_pDlg->m_hWnd) != FALSE, g_bInTray != 0,
                     PauseOf(g_pDlg->m_watcherMain), PauseOf(g_pDlg->m_watcherRight)});
   if (nIndex < static_cast<int>(g_results.size())) job.m_strResultName = g_results[nIndex].c_str();
+  if (nIndex == g_cancelAt) job.m_context.CancelAll = 1;
 }
 
 BOOL FakeNotifyIcon(DWORD, PNOTIFYICONDATA) { return TRUE; }
@@ -312,10 +315,9 @@ TEST_F(JobCommandFrameTest, CancelAllStopsTheBatchBeforeTheNextArchive) {
     for (const char* name : {"a.zip", "b.zip", "c.zip"}) cmd.names.Add(name);
     cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
     cmd.jobCode = [](int) { return ExtractAllJob(kArchiveZip); };
-    cmd.beforeStart = [&](int nJob) {
-      if (nJob == 1) dlg.m_job.m_context.CancelAll = 1;
-    };
+    g_cancelAt = 1;
     EXPECT_EQ(dlg.RunJobCommand(cmd), 0);
+    g_cancelAt = -1;
     EXPECT_EQ(g_jobs.size(), 2u);
     EXPECT_EQ(std::vector<int>(g_steps.end() - 6, g_steps.end()), (std::vector<int>{9, 14, 15, 16, 17, 18}));
     EXPECT_EQ(dlg.m_job.m_context.CancelAll, 0);
