@@ -42,25 +42,10 @@ CArchiveJob::~CArchiveJob() {
   if (m_hEnded) ::CloseHandle(m_hEnded);
 }
 
-void CArchiveJob::Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
-                        CString strArchivePath, short nOpenWithChoice) {
-  m_nJobCode = nJobCode;
-  m_pSettings = pSettings;
-  m_pNames = pNames;
-  m_nCount = nCount;
-  m_nIndex = nIndex;
-  m_strArchivePath = strArchivePath;
-  m_nOpenWithChoice = nOpenWithChoice;
-  m_nMode = kJobOperation;
-  StartWorker();
-}
-
 void CArchiveJob::StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice) {
-  m_nJobCode = nJobCode;
   m_extract = request;
   m_nOpenWithChoice = nOpenWithChoice;
-  m_nMode = kJobOperation;
-  StartWorker();
+  StartOperation(nJobCode);
 }
 
 void CArchiveJob::StartCompress(JobCode nJobCode, const CompressRequest& request) {
@@ -68,10 +53,18 @@ void CArchiveJob::StartCompress(JobCode nJobCode, const CompressRequest& request
 }
 
 void CArchiveJob::StartCompress(JobCode nJobCode, CompressRequest&& request) {
-  m_nJobCode = nJobCode;
   m_compress = std::move(request);
-  m_nMode = kJobOperation;
-  StartWorker();
+  StartOperation(nJobCode);
+}
+
+void CArchiveJob::StartSplit(const DivideRequest& request) {
+  m_divide = request;
+  StartOperation(kJobSplit);
+}
+
+void CArchiveJob::StartCrcList(JobCode nJobCode, const CrcListRequest& request) {
+  m_crcList = request;
+  StartOperation(nJobCode);
 }
 
 void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request) {
@@ -81,13 +74,19 @@ void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& req
   StartWorker();
 }
 
-void CArchiveJob::StartMemoryRelease(short nLevel) {
-  m_memoryRelease.nLevel = nLevel;
+void CArchiveJob::StartMemoryRelease(const MemoryReleaseRequest& request) {
+  m_memoryRelease = request;
   m_nMode = kJobMemoryRelease;
   StartWorker();
 }
 
 CString CArchiveJob::GetResultName() { return m_strResultName; }
+
+void CArchiveJob::StartOperation(JobCode nJobCode) {
+  m_nJobCode = nJobCode;
+  m_nMode = kJobOperation;
+  StartWorker();
+}
 
 void CArchiveJob::StartWorker() {
   // Without a screen nobody can use the main window while the job runs, and every

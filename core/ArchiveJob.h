@@ -13,7 +13,6 @@
 #include "ExtractRequest.h"
 #include "JobRequest.h"
 
-class CAppSettings;
 class CMainFilerDlg;
 class CWinThread;
 
@@ -42,16 +41,14 @@ public:
   CArchiveJob();
   virtual ~CArchiveJob();
 
-  // Each start stores its arguments and returns at once (without a screen, once the
-  // job has ended); the caller then pumps its messages until m_pThread is NULL. The
-  // names must stay valid until then.
-  void Start(JobCode nJobCode, CAppSettings* pSettings, CString* pNames, int nCount, int nIndex,
-             CString strArchivePath, short nOpenWithChoice);
-  // An extraction job (whole archives, chosen entries, an entry opened): the job
-  // runs on its own copy of the request. nOpenWithChoice: an opened entry's program.
+  // Each start copies its request, so that nothing the caller changes after the
+  // start reaches the run, and returns at once (without a screen, once the job has
+  // ended); the caller then pumps its messages until m_pThread is NULL.
+  //
+  // An extraction job (whole archives, chosen entries, an entry opened).
+  // nOpenWithChoice: an opened entry's program.
   void StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
-  // A compression job (its code names the format): the job runs on its own copy
-  // of the request.
+  // A compression job (its code names the format).
   void StartCompress(JobCode nJobCode, const CompressRequest& request);
   // The same with a request made for this job alone: its names are taken over, not
   // copied, so that a tree of many long names is not held twice.
@@ -59,7 +56,11 @@ public:
   // The listing of the archive the dialog shows, with the request's program paths
   // and password cache.
   void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());
-  void StartMemoryRelease(short nLevel);
+  // A split of the request's files.
+  void StartSplit(const DivideRequest& request);
+  // A CRC list made (kJobCrcList) or verified (kJobCrcCheck).
+  void StartCrcList(JobCode nJobCode, const CrcListRequest& request);
+  void StartMemoryRelease(const MemoryReleaseRequest& request);
   // Handles the calling thread's messages until the job has ended.
   void PumpUntilEnded();
 
@@ -92,12 +93,7 @@ public:
   short m_nOpenWithChoice = 0;
   CMainFilerDlg* m_pDialog = NULL;
   short m_nMode = 0;
-  CAppSettings* m_pSettings = NULL;
-  CString* m_pNames = NULL;
-  CString m_strArchivePath;
   JobCode m_nJobCode = kJobNone;
-  int m_nCount = 0;
-  int m_nIndex = 0;
   // Set while a job runs; the worker clears it as its very last action. Only
   // compared with NULL: the thread object deletes itself.
   std::atomic<CWinThread*> m_pThread{NULL};
@@ -106,6 +102,8 @@ public:
   HANDLE m_hEnded = NULL;
 
 private:
+  // Runs the reader, writer or engine of the code on the request stored for it.
+  void StartOperation(JobCode nJobCode);
   void StartWorker();
 };
 

@@ -35,3 +35,6 @@ struct CrcListRequest {
   JobSources sources;     // the files to list, or the lists to verify
   CrcKind nKind = kCrc16;  // what a new list holds; a verified list says its own
 };
+
+// The jobs that run on a CrcListRequest: a list made, or lists verified.
+inline bool IsCrcListJob(JobCode nJobCode) { return nJobCode == kJobCrcList || nJobCode == kJobCrcCheck; }

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "BrineFarrowApp.h"
 #include "CrcListFormat.h"
 #include "Files.h"
 #include "UiText.h"
@@ -145,9 +144,9 @@ void CCrcCheckDlg::WriteResult(int nFilter, BOOL bClipboard) {
 void CCrcCheckDlg::OnDeleteFiles() {
   const HCURSOR hOldCursor = ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
   EnableWindow(FALSE);
-  // The listed names are relative to the list's folder, the current folder; a
-  // name that would reach outside it is never offered.
-  const CString strFolder = theApp.m_settings.m_strSettingSelectedFolder;
+  // The listed names are relative to the list's folder; a name that would reach
+  // outside it is never offered.
+  const CString strFolder = m_strFolder;
   std::string strPaths;
   const int nRows = GetRowCount();
   for (int i = 0; i < nRows; ++i) {

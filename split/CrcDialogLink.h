@@ -31,8 +31,10 @@ struct CrcListDlgLink {
 class CCrcListDialog {
 public:
   virtual ~CCrcListDialog() {}
-  // Keeps the counter and the total and starts the dialog's thread.
-  virtual void Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal) = 0;
+  // Keeps the counter, the total and the folder the run's names are in (where a
+  // list is saved, and verified files are deleted from), and starts the dialog's
+  // thread.
+  virtual void Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFolder) = 0;
   // The dialog's window once its running flag is set.
   virtual HWND GetDialogWindow() const = 0;
 

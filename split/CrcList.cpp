@@ -164,12 +164,12 @@ BOOL CCrcList::Crc32OfFile(HANDLE hFile, DWORD* pnValue) {
   return bDone;
 }
 
-CCrcListDialog* CCrcList::StartDialog(int nDialogId, ULONGLONG nTotal) {
+CCrcListDialog* CCrcList::StartDialog(int nDialogId, ULONGLONG nTotal, const CString& strFolder) {
   m_nTotal = nTotal;
   m_nRemaining.store(nTotal);
   CCrcListDialog* pDialog = m_pfnCreateDialog ? m_pfnCreateDialog(nDialogId) : NULL;
   if (!pDialog) return NULL;
-  pDialog->Start(&m_nRemaining, nTotal);
+  pDialog->Start(&m_nRemaining, nTotal, strFolder);
   // A thread that ended without showing its window leaves nothing to fill.
   while (pDialog->m_link.m_bRunning.load() == 0 && pDialog->m_link.m_pThread.load() != NULL) Wait();
   if (pDialog->m_link.m_bRunning.load() == 0) {
@@ -210,7 +210,8 @@ int CCrcList::CalcList(const CrcListRequest& request, CRunContext&) {
   const CString* pstrNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
 
-  m_pCalcDlg = StartDialog(IDD_CRC_CALC, GetTotalSize(request.sources.strFolder, pstrNames, nCount));
+  m_pCalcDlg = StartDialog(IDD_CRC_CALC, GetTotalSize(request.sources.strFolder, pstrNames, nCount),
+                           request.sources.strFolder);
   if (!m_pCalcDlg) return 0;
   const HWND hDialog = m_pCalcDlg->GetDialogWindow();
   AddRow(hDialog, {kDashes26, bCrc32 ? "--------" : "----", kDashes18});
@@ -270,12 +271,12 @@ int CCrcList::CheckList(const CrcListRequest& request, CRunContext&) {
     const crclist::ListContents list = crclist::ReadCrcList(strText.data(), strText.size());
     const int nListed = static_cast<int>(std::min<ULONGLONG>(list.nFileCount, INT_MAX));
 
-    m_pCheckDlg = StartDialog(IDD_CRC_CHECK, list.nTotalBytes);
-    if (!m_pCheckDlg) return 0;
-    const HWND hDialog = m_pCheckDlg->GetDialogWindow();
     // Listed names are relative to the list's own folder, and only names that
     // stay inside it are opened.
     const CString strFolder = FolderOf(strListPath);
+    m_pCheckDlg = StartDialog(IDD_CRC_CHECK, list.nTotalBytes, strFolder);
+    if (!m_pCheckDlg) return 0;
+    const HWND hDialog = m_pCheckDlg->GetDialogWindow();
 
     int nGood = 0, nBad = 0, nMissing = 0;
     int nEntry = 0;

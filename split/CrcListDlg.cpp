@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "BrineFarrowApp.h"
 #include "PathNames.h"
 #include "TextClipboard.h"
 #include "UiText.h"
@@ -76,7 +75,8 @@ CCrcListDlg::~CCrcListDlg() {
   }
 }
 
-void CCrcListDlg::Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal) {
+void CCrcListDlg::Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFolder) {
+  m_strFolder = strFolder;
   m_link.m_pRemaining = pRemaining;
   m_link.m_nTotal = nTotal;
   m_link.m_nOnePercent = nTotal / 100;
@@ -114,8 +114,6 @@ void CCrcListDlg::RunModeless() {
 
 BOOL CCrcListDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // The folder of the run, whatever the main window shows by the time a list is saved.
-  m_strFolder = theApp.m_settings.m_strSettingSelectedFolder;
   CWnd* pList = GetDlgItem(IDC_CRC_LIST);
   ListView_SetExtendedListViewStyle(pList->GetSafeHwnd(), LVS_EX_FULLROWSELECT);
   CRect rcList;

@@ -23,9 +23,9 @@ public:
   CCrcListDlg(UINT nIDTemplate, AFX_THREADPROC pfnThreadProc);
   ~CCrcListDlg() override;
 
-  // Keeps the counter and the total and starts the window's thread, which runs
-  // RunModeless and clears the thread pointer when it ends.
-  void Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal) override;
+  // Keeps the counter, the total and the folder and starts the window's thread,
+  // which runs RunModeless and clears the thread pointer when it ends.
+  void Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFolder) override;
   HWND GetDialogWindow() const override { return m_hWnd; }
 
   // On the window's own thread: creates, shows and keeps the window until the
@@ -82,7 +82,8 @@ protected:
   // A list of the run's folder named after it ("photos.crc"), empty for a root.
   CString FolderListName() const;
 
-  // The folder the run's names are relative to.
+  // The folder the run's names are relative to, as the run was asked: whatever
+  // the main window shows by the time a list is saved or a file deleted.
   CString m_strFolder;
 
   CDialogTips m_tips;

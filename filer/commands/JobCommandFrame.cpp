@@ -22,23 +22,60 @@ namespace {
 
 const UINT kFolderFailed = IDS_FILER_FOLDER_NOT_MADE;
 
-// The orders. Extract commands take their selection (2) where the selected
+// The orders. Extract commands take their selection where the selected
 // archives or entries are first needed.
-const BYTE kExtractAll[] = {1, 5, 6, 7, 2, 3, 8, 9, 10, 21, 19, 11, 12, 13, 22, 9, 14, 15, 16, 17, 18, 0};
-const BYTE kExtractAllDialog[] = {1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 21, 19, 11, 12, 13, 22, 9, 14, 15, 16, 18, 17, 0};
-const BYTE kExtractChosen[] = {1, 5, 7, 6, 2, 3, 8, 19, 9, 10, 11, 12, 18, 9, 14, 13, 16, 17, 0};
-const BYTE kExtractChosenDialog[] = {1, 7, 2, 3, 4, 8, 5, 6, 19, 9, 10, 11, 12, 18, 13, 16, 14, 17, 0};
-const BYTE kOpenEntry[] = {1, 5, 2, 3, 8, 19, 10, 11, 12, 18, 14, 17, 0};
-const BYTE kFileCompress[] = {1, 2, 3, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 17, 14, 15, 0};
-const BYTE kFolderCompress[] = {1, 3, 2, 4, 5, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17, 0};
-const BYTE kPaneCompress[] = {1, 3, 2, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17, 0};
-const BYTE kSplitDialog[] = {1, 2, 3, 4, 8, 5, 6, 13, 10, 11, 12, 15, 18, 14, 17, 0};
-const BYTE kSplit[] = {1, 5, 6, 2, 3, 8, 13, 10, 11, 12, 15, 18, 14, 17, 0};
-const BYTE kCrcList[] = {1, 2, 3, 8, 10, 11, 12, 18, 14, 17, 0};
-const BYTE kCrcVerify[] = {1, 2, 3, 8, 10, 11, 12, 14, 17, 18, 0};
+const JobStep kExtractAll[] = {
+    kStepFolderGuard, kStepOutputDevice, kStepCreateFolder, kStepResetErrorLog, kStepSelection, kStepTray,
+    kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepEachJob, kStepFormatCode, kStepStartJob,
+    kStepPump, kStepOutputHistory, kStepEachJobEnd, kStepClearFlags, kStepEnableWindow, kStepOpenResults,
+    kStepShowErrorLog, kStepRestoreTray, kStepResumeWatchers, kStepEnd};
+const JobStep kExtractAllDialog[] = {
+    kStepFolderGuard, kStepResetErrorLog, kStepSelection, kStepTray, kStepOptionDialog, kStepOutputDevice,
+    kStepCreateFolder, kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepEachJob, kStepFormatCode,
+    kStepStartJob, kStepPump, kStepOutputHistory, kStepEachJobEnd, kStepClearFlags, kStepEnableWindow,
+    kStepOpenResults, kStepShowErrorLog, kStepResumeWatchers, kStepRestoreTray, kStepEnd};
+const JobStep kExtractChosen[] = {
+    kStepFolderGuard, kStepOutputDevice, kStepResetErrorLog, kStepCreateFolder, kStepSelection, kStepTray,
+    kStepDisableWindow, kStepFormatCode, kStepClearFlags, kStepSuspendWatchers, kStepStartJob, kStepPump,
+    kStepResumeWatchers, kStepClearFlags, kStepEnableWindow, kStepOutputHistory, kStepShowErrorLog, kStepRestoreTray,
+    kStepEnd};
+const JobStep kExtractChosenDialog[] = {
+    kStepFolderGuard, kStepResetErrorLog, kStepSelection, kStepTray, kStepOptionDialog, kStepDisableWindow,
+    kStepOutputDevice, kStepCreateFolder, kStepFormatCode, kStepClearFlags, kStepSuspendWatchers, kStepStartJob,
+    kStepPump, kStepResumeWatchers, kStepOutputHistory, kStepShowErrorLog, kStepEnableWindow, kStepRestoreTray,
+    kStepEnd};
+const JobStep kOpenEntry[] = {
+    kStepFolderGuard, kStepOutputDevice, kStepSelection, kStepTray, kStepDisableWindow, kStepFormatCode,
+    kStepSuspendWatchers, kStepStartJob, kStepPump, kStepResumeWatchers, kStepEnableWindow, kStepRestoreTray, kStepEnd};
+const JobStep kFileCompress[] = {
+    kStepFolderGuard, kStepSelection, kStepTray, kStepOptionDialog, kStepOutputDevice, kStepOutputNameCheck,
+    kStepCreateFolder, kStepOutputHistory, kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepStartJob,
+    kStepPump, kStepResumeWatchers, kStepRestoreTray, kStepEnableWindow, kStepOpenResults, kStepEnd};
+const JobStep kFolderCompress[] = {
+    kStepFolderGuard, kStepTray, kStepSelection, kStepOptionDialog, kStepOutputDevice, kStepCreateFolder,
+    kStepOutputHistory, kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepStartJob, kStepPump,
+    kStepResumeWatchers, kStepEnableWindow, kStepOpenResults, kStepRestoreTray, kStepEnd};
+const JobStep kPaneCompress[] = {
+    kStepFolderGuard, kStepTray, kStepSelection, kStepOptionDialog, kStepOutputDevice, kStepOutputNameCheck,
+    kStepCreateFolder, kStepOutputHistory, kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepStartJob,
+    kStepPump, kStepResumeWatchers, kStepEnableWindow, kStepOpenResults, kStepRestoreTray, kStepEnd};
+const JobStep kSplitDialog[] = {
+    kStepFolderGuard, kStepSelection, kStepTray, kStepOptionDialog, kStepDisableWindow, kStepOutputDevice,
+    kStepCreateFolder, kStepOutputHistory, kStepSuspendWatchers, kStepStartJob, kStepPump, kStepOpenResults,
+    kStepResumeWatchers, kStepEnableWindow, kStepRestoreTray, kStepEnd};
+const JobStep kSplit[] = {
+    kStepFolderGuard, kStepOutputDevice, kStepCreateFolder, kStepSelection, kStepTray, kStepDisableWindow,
+    kStepOutputHistory, kStepSuspendWatchers, kStepStartJob, kStepPump, kStepOpenResults, kStepResumeWatchers,
+    kStepEnableWindow, kStepRestoreTray, kStepEnd};
+const JobStep kCrcList[] = {
+    kStepFolderGuard, kStepSelection, kStepTray, kStepDisableWindow, kStepSuspendWatchers, kStepStartJob, kStepPump,
+    kStepResumeWatchers, kStepEnableWindow, kStepRestoreTray, kStepEnd};
+const JobStep kCrcVerify[] = {
+    kStepFolderGuard, kStepSelection, kStepTray, kStepDisableWindow, kStepSuspendWatchers, kStepStartJob, kStepPump,
+    kStepEnableWindow, kStepRestoreTray, kStepResumeWatchers, kStepEnd};
 
-BOOL HasStep(const JobFamily& family, BYTE nStep) {
-  for (const BYTE* p = family.pSteps; *p != kStepEnd; ++p)
+BOOL HasStep(const JobFamily& family, JobStep nStep) {
+  for (const JobStep* p = family.pSteps; *p != kStepEnd; ++p)
     if (*p == nStep) return TRUE;
   return FALSE;
 }
@@ -55,7 +92,7 @@ public:
   ~CJobFrameRun() { Undo(); }
 
   int Run() {
-    const BYTE* pSteps = m_cmd.pFamily->pSteps;
+    const JobStep* pSteps = m_cmd.pFamily->pSteps;
     for (int i = 0; pSteps[i] != kStepEnd; ++i) {
       if (pSteps[i] != kStepEachJob) {
         if (!Take(pSteps[i], 0)) return -1;
@@ -107,8 +144,14 @@ private:
     while (m_nSuspended > 0) m_pSuspended[--m_nSuspended]->Resume();
   }
 
+  // A split's or a CRC list's sources: the command's names in the current folder.
+  void TakeSources(JobSources& sources) const {
+    sources.strFolder = m_s.m_strSettingSelectedFolder;
+    sources.names.Copy(m_cmd.names);
+  }
+
   // FALSE ends the command.
-  BOOL Take(BYTE nStep, int nJob) {
+  BOOL Take(JobStep nStep, int nJob) {
     switch (nStep) {
       case kStepFolderGuard:
         if (Probe(nStep) && m_dlg.CheckCurrentFolder() == 0) return TRUE;
@@ -165,7 +208,6 @@ private:
         if (m_bSkipJob) return TRUE;
         Probe(nStep);
         if (!HasStep(*m_cmd.pFamily, kStepFormatCode)) m_nCode = m_cmd.nJobCode;
-        if (m_cmd.beforeStart) m_cmd.beforeStart(nJob);
         const BOOL bLoop = HasStep(*m_cmd.pFamily, kStepEachJob);
         // The result is this job's alone: a job that writes nothing must not
         // hand on the folder of the one before.
@@ -183,9 +225,16 @@ private:
           request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);
           m_dlg.m_job.StartCompress(m_nCode, std::move(request));
+        } else if (m_nCode == kJobSplit) {
+          DivideRequest request = m_cmd.divide;
+          TakeSources(request.sources);
+          m_dlg.m_job.StartSplit(request);
+        } else if (IsCrcListJob(m_nCode)) {
+          CrcListRequest request = m_cmd.crcList;
+          TakeSources(request.sources);
+          m_dlg.m_job.StartCrcList(m_nCode, request);
         } else {
-          m_dlg.m_job.Start(m_nCode, &m_s, m_cmd.names.GetData(), static_cast<int>(m_cmd.names.GetSize()),
-                            bLoop ? nJob : m_cmd.nIndex, m_cmd.strArchivePath, m_cmd.nOpenWithChoice);
+          return TRUE;  // a code no job has
         }
         m_bJobStarted = TRUE;
         m_cmd.nJobsRun++;

@@ -33,6 +33,7 @@
 #include <functional>
 
 #include "CompressRequest.h"
+#include "DivideRequest.h"
 #include "JobCodes.h"
 
 // The steps, numbered as the frame's design numbers them; the four after them
@@ -71,7 +72,7 @@ enum JobFamilyFlag : BYTE {
 
 struct JobFamily {
   LPCTSTR lpszName;
-  const BYTE* pSteps;  // ends with kStepEnd
+  const JobStep* pSteps;  // ends with kStepEnd
   BYTE nFlags;
 };
 
@@ -108,8 +109,6 @@ struct JobCommand {
   // Step 19: the job code for job nJob (its index in `names` inside a loop,
   // else 0); 0 leaves the job out.
   std::function<JobCode(int nJob)> jobCode;
-  // Just before step 11 of job nJob: anything the job reads that differs per job.
-  std::function<void(int nJob)> beforeStart;
   // Step 13 in place of the default (the last job's result folder after a job,
   // else the destination): the folders to record.
   std::function<void(CStringArray& folders)> historyFolders;
@@ -120,6 +119,11 @@ struct JobCommand {
   // name's index). `output` is where an extraction or a compression writes, as
   // the option dialog or the destination hook decided it.
   JobOutput output;
+  // A split's or a CRC list's request as the command made it (a split's options
+  // and output, as its option dialog or destination decided them); step 11 adds
+  // the names and their folder.
+  DivideRequest divide;
+  CrcListRequest crcList;
   CompressSource nCompressSource = kCompressFromFiles;
   JobCode nJobCode = kJobNone;
   int nIndex = 0;

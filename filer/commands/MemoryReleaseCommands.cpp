@@ -19,7 +19,7 @@ void CToolCommands::OnMemoryRelease(UINT nID) {
   m_jobs.EnableMainWindow(FALSE);
   m_toolWindow.ShutPartsForRelease(wasEnabled);
   m_toolWindow.ShowMemoryStopBox(TRUE);
-  m_jobs.Job().StartMemoryRelease(static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1));
+  m_jobs.Job().StartMemoryRelease(MemoryReleaseRequest{static_cast<short>(nID - ID_MEMORY_RELEASE10 + 1)});
   m_jobs.WaitForJob();
   m_toolWindow.ShowMemoryStopBox(FALSE);
   m_jobs.EnableMainWindow(TRUE);

@@ -52,10 +52,8 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
   JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
   cmd.nJobCode = kJobSplit;
-  // Filled in as the command goes; the job reads it once started.
-  DivideRequest& request = m_jobs.Job().m_divide;
-  request.strOutputFolder.Empty();
-  request.strOutputName.Empty();
+  // Filled in as the command goes; the job copies it when it starts.
+  DivideRequest& request = cmd.divide;
   request.options = DivideOptionsOf(s);
   cmd.select = [&](CStringArray& names) {
     if (!(bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names))) return FALSE;
@@ -76,10 +74,6 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
       return request.strOutputFolder;
     };
   }
-  cmd.beforeStart = [&](int) {
-    request.sources.strFolder = s.m_strSettingSelectedFolder;
-    request.sources.names.Copy(cmd.names);
-  };
   // The folders the pieces go to: with AutoFolder one per file, named as the
   // split names its pieces; each once.
   CStringArray folders;
@@ -112,7 +106,7 @@ void CSplitCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
   cmd.select = [&](CStringArray& names) {
     return bPane ? m_selection.TakePaneSelection(names, 1) : m_selection.TakeFileListSelection(names);
   };
-  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
+  cmd.crcList.nKind = nKind;
   m_jobs.RunJobCommand(cmd);
 }
 
@@ -124,7 +118,7 @@ void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
     m_folder.CollectFolderFiles(m_folder.CurrentFolder(), names);
     return TRUE;
   };
-  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, nKind); };
+  cmd.crcList.nKind = nKind;
   m_jobs.RunJobCommand(cmd);
 }
 
@@ -135,13 +129,5 @@ void CSplitCrcCommands::OnCrcCheck() {
     for (int i = 0; i < m_selection.SelectedSets().crcListCount; i++) names.Add(m_selection.SelectedSets().crcLists[i]);
     return TRUE;
   };
-  cmd.beforeStart = [&](int) { StartCrcRequest(cmd.names, kCrc16); };
   m_jobs.RunJobCommand(cmd);
-}
-
-void CSplitCrcCommands::StartCrcRequest(const CStringArray& names, CrcKind nKind) {
-  CrcListRequest& request = m_jobs.Job().m_crcList;
-  request.sources.strFolder = m_pSettings->m_strSettingSelectedFolder;
-  request.sources.names.Copy(names);
-  request.nKind = nKind;
 }

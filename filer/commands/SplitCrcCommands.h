@@ -29,8 +29,6 @@ public:
   void SplitFiles(int nDestination, BOOL bPane);
   void ListCrcOfSelection(CrcKind nKind, BOOL bPane);
   void ListCrcOfFolder(CrcKind nKind);
-  // The job's CRC request: the names in the current folder.
-  void StartCrcRequest(const CStringArray& names, CrcKind nKind);
 
   DECLARE_MESSAGE_MAP()
 

@@ -67,7 +67,7 @@ TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
   m_job.StartListing(NULL);
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(m_job.m_nMode, kJobListing);
-  m_job.StartMemoryRelease(1);
+  m_job.StartMemoryRelease(MemoryReleaseRequest{1});
   ASSERT_TRUE(WaitForJob(m_job));
   EXPECT_EQ(m_job.m_nMode, kJobMemoryRelease);
 }
@@ -75,7 +75,7 @@ TEST_F(ArchiveJobTest, ListingAndMemoryReleaseWithoutTheirHandlersEndAtOnce) {
 TEST_F(ArchiveJobTest, JobsThatEndAtOnceAreNeverTakenForRunningOnes) {
   // The thread pointer is set before the worker can clear it: each wait ends.
   for (int i = 0; i < 200; ++i) {
-    m_job.StartMemoryRelease(1);
+    m_job.StartMemoryRelease(MemoryReleaseRequest{1});
     ASSERT_TRUE(WaitForJob(m_job)) << i;
   }
 }
@@ -121,19 +121,75 @@ TEST_F(ArchiveJobTest, StartStoresItsArgumentsForTheWorker) {
   EXPECT_EQ(m_job.m_extract.sources.nIndex, 1);
   EXPECT_EQ(m_job.m_extract.strArchivePath, "shown.lzh");
   EXPECT_EQ(m_job.m_nOpenWithChoice, 5);
+}
 
-  // The other jobs still read the names and settings they were started with.
-  m_lines.Set(WriterJob(kFormatZip), [](CArchiveJob& job) { s_pSeen = &job; });
-  s_pSeen = NULL;
-  m_job.Start(WriterJob(kFormatZip), &m_settings, names, 2, 1, "shown.lzh", 5);
-  ASSERT_TRUE(WaitForJob(m_job));
-  EXPECT_EQ(s_pSeen, &m_job);
-  EXPECT_EQ(m_job.m_pSettings, &m_settings);
-  EXPECT_EQ(m_job.m_pNames, names);
-  EXPECT_EQ(m_job.m_nCount, 2);
-  EXPECT_EQ(m_job.m_nIndex, 1);
-  EXPECT_EQ(m_job.m_strArchivePath, "shown.lzh");
-  EXPECT_EQ(m_job.m_nOpenWithChoice, 5);
+// A split or a CRC list runs on what it was started with: the command's request
+// changing after the start (its names, its folders, its options) never reaches the
+// run, which here holds until the change is made.
+std::string g_seen;
+HANDLE g_hChanged = NULL;
+
+std::string SourcesText(const JobSources& sources) {
+  std::string text(sources.strFolder);
+  for (int i = 0; i < sources.GetCount(); ++i) text += std::string(" ") + static_cast<LPCTSTR>(sources.names[i]);
+  return text;
+}
+
+TEST_F(ArchiveJobTest, SplitAndCrcJobsRunOnWhatTheyWereStartedWith) {
+  g_hChanged = ::CreateEvent(NULL, TRUE, FALSE, NULL);
+  m_lines.Set(kJobSplit, [](CArchiveJob& job) {
+    ::WaitForSingleObject(g_hChanged, bftest::kDefaultWait);
+    const DivideRequest& r = job.m_divide;
+    g_seen = SourcesText(r.sources) + " -> " + static_cast<LPCTSTR>(r.strOutputFolder) +
+             static_cast<LPCTSTR>(r.strOutputName) + " " + std::to_string(r.options.nOwnSize);
+  });
+  for (JobCode nCode : {kJobCrcList, kJobCrcCheck})
+    m_lines.Set(nCode, [](CArchiveJob& job) {
+      ::WaitForSingleObject(g_hChanged, bftest::kDefaultWait);
+      g_seen = SourcesText(job.m_crcList.sources) + " " + std::to_string(job.m_crcList.nKind);
+    });
+  struct Case {
+    JobCode code;
+    std::string seen;
+  } const cases[] = {
+      {kJobSplit, "C:\\work\\ a.bin b.bin -> C:\\out\\a 1440"},
+      {kJobCrcList, "C:\\work\\ a.bin b.bin 2"},
+      {kJobCrcCheck, "C:\\work\\ a.bin b.bin 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ::ResetEvent(g_hChanged);
+    g_seen.clear();
+    JobSources sources;
+    sources.strFolder = "C:\\work\\";
+    sources.names.Add("a.bin");
+    sources.names.Add("b.bin");
+    DivideRequest divide;
+    divide.sources = sources;
+    divide.strOutputFolder = "C:\\out\\";
+    divide.strOutputName = "a";
+    divide.options.nOwnSize = 1440;
+    CrcListRequest crcList;
+    crcList.sources = sources;
+    crcList.nKind = kCrc32;
+    if (c.code == kJobSplit)
+      m_job.StartSplit(divide);
+    else
+      m_job.StartCrcList(c.code, crcList);
+    for (JobSources* pSources : {&divide.sources, &crcList.sources}) {
+      pSources->strFolder = "C:\\elsewhere\\";
+      pSources->names[0] = "changed.bin";
+      pSources->names.Add("added.bin");
+    }
+    divide.strOutputFolder = "C:\\moved\\";
+    divide.strOutputName = "renamed";
+    divide.options.nOwnSize = 1;
+    crcList.nKind = kCrc16;
+    ::SetEvent(g_hChanged);
+    ASSERT_TRUE(WaitForJob(m_job));
+    EXPECT_EQ(g_seen, c.seen);
+  }
+  ::CloseHandle(g_hChanged);
 }
 
 // ---------------------------------------------------------------------------

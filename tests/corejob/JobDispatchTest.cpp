@@ -15,10 +15,6 @@ class JobDispatchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     g_log.Clear();
-    m_job.m_pSettings = &m_settings;
-    m_job.m_pNames = m_names;
-    m_job.m_nCount = 3;
-    m_job.m_strArchivePath = "shown.zip";
     m_job.m_extract.sources.SetNames(m_names, 3);
     m_job.m_extract.strArchivePath = "shown.zip";
   }

@@ -403,9 +403,8 @@ TEST(ProgressStopTest, YesStopsTheOperationRemovesItsOutputAndThenEndsTheProgram
     const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&StoppableWrite::EndProgram);
     CProgressDlg::SetLeaveTrayHandler(&StoppableWrite::LeaveTray);
     JobDispatch::SetTestLine(WriterJob(kFormatZip), &StoppableWrite::Run);
-    CAppSettings settings;
     CArchiveJob job;
-    job.Start(WriterJob(kFormatZip), &settings, NULL, 0, 0, "", 0);
+    job.StartCompress(WriterJob(kFormatZip), CompressRequest());
 
     // The starter pumps while the user looks at the window and presses the stop button.
     ASSERT_TRUE(bftest::WaitUntil([] { return StoppableWrite::s_pProgress.load() != NULL; }));

@@ -414,7 +414,7 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
   Run("", [&](CMainFilerDlg& dlg, HWND hwnd) {
     // As a command runs a job; a failed step lets it end.
     dlg.EnableMainWindow(FALSE);
-    dlg.m_job.Start(WriterJob(kFormatZip), dlg.m_pSettings, NULL, 0, 0, "", 0);
+    dlg.m_job.StartCompress(WriterJob(kFormatZip), CompressRequest());
     struct LetItEnd {
       CMainFilerDlg& dlg;
       ~LetItEnd() {

@@ -27,8 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A code no table has: the test's job line runs for it.
-const JobCode kTestJob = static_cast<JobCode>(990);
+// The codes the families' jobs run under; the test's job line stands in for the
+// reader, writer or engine of each.
+const JobCode kTestCodes[] = {ExtractAllJob(kArchiveZip), ExtractSelectedJob(kArchiveZip), OpenInsideJob(kArchiveZip),
+                              WriterJob(kFormatZip), kJobSplit, kJobCrcList, kJobCrcCheck};
 
 std::vector<int> g_steps;
 std::vector<int> g_undone;
@@ -51,6 +53,8 @@ CMainFilerDlg* g_pDlg = nullptr;
 std::vector<JobView> g_jobs;
 // The result folder each job index reports; none for an index not listed.
 std::vector<std::string> g_results;
+// The job whose user answers a same-name question with "cancel all"; -1 none.
+int g_cancelAt = -1;
 
 DWORD PauseOf(CFolderWatcher& watcher) {
   const DWORD n = watcher.Suspend();
@@ -59,9 +63,12 @@ DWORD PauseOf(CFolderWatcher& watcher) {
 }
 
 void TestJob(CArchiveJob& job) {
-  g_jobs.push_back({job.m_nIndex, ::IsWindowEnabled(g_pDlg->m_hWnd) != FALSE, g_bInTray != 0,
+  // An extraction in a loop names its archive by index; every other job has one.
+  const int nIndex = IsExtractJob(job.m_nJobCode) ? job.m_extract.sources.nIndex : 0;
+  g_jobs.push_back({nIndex, ::IsWindowEnabled(g_pDlg->m_hWnd) != FALSE, g_bInTray != 0,
                     PauseOf(g_pDlg->m_watcherMain), PauseOf(g_pDlg->m_watcherRight)});
-  if (job.m_nIndex < static_cast<int>(g_results.size())) job.m_strResultName = g_results[job.m_nIndex].c_str();
+  if (nIndex < static_cast<int>(g_results.size())) job.m_strResultName = g_results[nIndex].c_str();
+  if (nIndex == g_cancelAt) job.m_context.CancelAll = 1;
 }
 
 BOOL FakeNotifyIcon(DWORD, PNOTIFYICONDATA) { return TRUE; }
@@ -69,6 +76,7 @@ BOOL FakeNotifyIcon(DWORD, PNOTIFYICONDATA) { return TRUE; }
 struct FamilyCase {
   const char* label;
   const JobFamily* family;
+  JobCode code;
   bool dialog;                 // the command has an option dialog
   std::vector<int> order;      // with two names
 };
@@ -77,26 +85,29 @@ struct FamilyCase {
 // where the extract commands first need it, and a loop runs once per archive.
 const std::vector<FamilyCase>& Families() {
   static const std::vector<FamilyCase> cases = {
-      {"extract here", &kJobFamilyExtractAll, false,
+      {"extract here", &kJobFamilyExtractAll, ExtractAllJob(kArchiveZip), false,
        {1, 5, 6, 7, 2, 3, 8, 9, 10, 19, 11, 12, 13, 19, 11, 12, 13, 9, 14, 15, 16, 17, 18}},
-      {"extract with options", &kJobFamilyExtractAllDialog, true,
+      {"extract with options", &kJobFamilyExtractAllDialog, ExtractAllJob(kArchiveZip), true,
        {1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 19, 11, 12, 13, 19, 11, 12, 13, 9, 14, 15, 16, 18, 17}},
-      {"extract entries here", &kJobFamilyExtractChosen, false,
+      {"extract entries here", &kJobFamilyExtractChosen, ExtractSelectedJob(kArchiveZip), false,
        {1, 5, 7, 6, 2, 3, 8, 19, 9, 10, 11, 12, 18, 9, 14, 13, 16, 17}},
-      {"extract entries with options", &kJobFamilyExtractChosenDialog, true,
+      {"extract entries with options", &kJobFamilyExtractChosenDialog, ExtractSelectedJob(kArchiveZip), true,
        {1, 7, 2, 3, 4, 8, 5, 6, 19, 9, 10, 11, 12, 18, 13, 16, 14, 17}},
-      {"open an entry", &kJobFamilyOpenEntry, false, {1, 5, 2, 3, 8, 19, 10, 11, 12, 18, 14, 17}},
-      {"compress files with options", &kJobFamilyFileCompress, true,
+      {"open an entry", &kJobFamilyOpenEntry, OpenInsideJob(kArchiveZip), false,
+       {1, 5, 2, 3, 8, 19, 10, 11, 12, 18, 14, 17}},
+      {"compress files with options", &kJobFamilyFileCompress, WriterJob(kFormatZip), true,
        {1, 2, 3, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 17, 14, 15}},
-      {"compress files here", &kJobFamilyFileCompress, false,
+      {"compress files here", &kJobFamilyFileCompress, WriterJob(kFormatZip), false,
        {1, 2, 3, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 17, 14, 15}},
-      {"compress a folder", &kJobFamilyFolderCompress, true, {1, 3, 2, 4, 5, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17}},
-      {"compress the pane's items", &kJobFamilyPaneCompress, true,
+      {"compress a folder", &kJobFamilyFolderCompress, WriterJob(kFormatZip), true,
+       {1, 3, 2, 4, 5, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17}},
+      {"compress the pane's items", &kJobFamilyPaneCompress, WriterJob(kFormatZip), true,
        {1, 3, 2, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17}},
-      {"split with options", &kJobFamilySplitDialog, true, {1, 2, 3, 4, 8, 5, 6, 13, 10, 11, 12, 15, 18, 14, 17}},
-      {"split here", &kJobFamilySplit, false, {1, 5, 6, 2, 3, 8, 13, 10, 11, 12, 15, 18, 14, 17}},
-      {"CRC list", &kJobFamilyCrcList, false, {1, 2, 3, 8, 10, 11, 12, 18, 14, 17}},
-      {"CRC verify", &kJobFamilyCrcVerify, false, {1, 2, 3, 8, 10, 11, 12, 14, 17, 18}},
+      {"split with options", &kJobFamilySplitDialog, kJobSplit, true,
+       {1, 2, 3, 4, 8, 5, 6, 13, 10, 11, 12, 15, 18, 14, 17}},
+      {"split here", &kJobFamilySplit, kJobSplit, false, {1, 5, 6, 2, 3, 8, 13, 10, 11, 12, 15, 18, 14, 17}},
+      {"CRC list", &kJobFamilyCrcList, kJobCrcList, false, {1, 2, 3, 8, 10, 11, 12, 18, 14, 17}},
+      {"CRC verify", &kJobFamilyCrcVerify, kJobCrcCheck, false, {1, 2, 3, 8, 10, 11, 12, 14, 17, 18}},
   };
   return cases;
 }
@@ -114,13 +125,13 @@ protected:
     theApp.m_settings.m_bTaskTray = TRUE;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
     m_script.CancelUnscriptedDialogs();
-    JobDispatch::SetTestLine(kTestJob, &TestJob);
+    for (JobCode nCode : kTestCodes) JobDispatch::SetTestLine(nCode, &TestJob);
     g_pfnJobStepProbe = &RecordStep;
     g_bInTray = 0;
   }
   void TearDown() override {
     g_pfnJobStepProbe = NULL;
-    JobDispatch::SetTestLine(kTestJob, NULL);
+    for (JobCode nCode : kTestCodes) JobDispatch::SetTestLine(nCode, NULL);
     theApp.m_settings.m_bTaskTray = FALSE;
     g_bInTray = 0;
     MainWindowTest::TearDown();
@@ -151,8 +162,9 @@ protected:
     const CString strOut = (bftest::WinPathOf(m_dir.PosixPath("out")) + "\\").c_str();
     cmd.destination = [strOut] { return strOut; };
     cmd.checkOutputName = [] { return TRUE; };
-    cmd.jobCode = [](int) { return kTestJob; };
-    cmd.nJobCode = kTestJob;
+    const JobCode nCode = c.code;
+    cmd.jobCode = [nCode](int) { return nCode; };
+    cmd.nJobCode = nCode;
     return dlg.RunJobCommand(cmd);
   }
 };
@@ -248,7 +260,7 @@ TEST_F(JobCommandFrameTest, TheWindowComesBackFromTheTrayEvenWhenTheSettingWentO
         return answer;
       };
       cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
-      cmd.nJobCode = kTestJob;
+      cmd.nJobCode = WriterJob(kFormatZip);
       EXPECT_EQ(dlg.RunJobCommand(cmd), answer == IDOK ? 0 : -1);
       EXPECT_EQ(g_bInTray, 0);
       EXPECT_TRUE(::IsWindowVisible(hwnd));
@@ -278,7 +290,7 @@ TEST_F(JobCommandFrameTest, ArchivesLeftOutOrWritingNothingGiveNoResult) {
     JobCommand cmd(kJobFamilyExtractAll);
     for (const char* name : {"a.zip", "not-an-archive", "c.zip"}) cmd.names.Add(name);
     cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
-    cmd.jobCode = [&](int nJob) { return nJob == 1 ? kJobNone : kTestJob; };
+    cmd.jobCode = [&](int nJob) { return nJob == 1 ? kJobNone : ExtractAllJob(kArchiveZip); };
     EXPECT_EQ(dlg.RunJobCommand(cmd), 0);
     g_results.clear();
     ASSERT_EQ(g_jobs.size(), 2u);
@@ -302,11 +314,10 @@ TEST_F(JobCommandFrameTest, CancelAllStopsTheBatchBeforeTheNextArchive) {
     JobCommand cmd(kJobFamilyExtractAll);
     for (const char* name : {"a.zip", "b.zip", "c.zip"}) cmd.names.Add(name);
     cmd.destination = [] { return CString(theApp.m_settings.m_strSettingSelectedFolder); };
-    cmd.jobCode = [](int) { return kTestJob; };
-    cmd.beforeStart = [&](int nJob) {
-      if (nJob == 1) dlg.m_job.m_context.CancelAll = 1;
-    };
+    cmd.jobCode = [](int) { return ExtractAllJob(kArchiveZip); };
+    g_cancelAt = 1;
     EXPECT_EQ(dlg.RunJobCommand(cmd), 0);
+    g_cancelAt = -1;
     EXPECT_EQ(g_jobs.size(), 2u);
     EXPECT_EQ(std::vector<int>(g_steps.end() - 6, g_steps.end()), (std::vector<int>{9, 14, 15, 16, 17, 18}));
     EXPECT_EQ(dlg.m_job.m_context.CancelAll, 0);

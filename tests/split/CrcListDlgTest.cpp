@@ -228,6 +228,39 @@ TEST_F(CrcListDlgTest, SaveBoxStartsInTheFilesFolderWithTheListNamedAfterIt) {
   }
 }
 
+// The window works in the folder its run was asked for: the main window moving
+// to another folder meanwhile moves neither the save box nor what is deleted.
+TEST_F(CrcListDlgTest, TheWindowKeepsItsRunsFolderWhenTheMainWindowMovesOn) {
+  WriteWork("a.txt", "hello");
+  WriteWork("files.crc", "Name  CRC  Bytes\r\na.txt  3610A686  5\r\n-----\r\nTotal  1 Files  5 Bytes\r\n");
+  bftest::WriteFileBytes(m_settings.Posix("other/a.txt"), "hello");
+  for (const bool bCheck : {false, true}) {
+    SCOPED_TRACE(bCheck ? "verified" : "computed");
+    theApp.m_settings.m_strSettingSelectedFolder = m_settings.CurrentFolder().c_str();
+    EngineRun run(bCheck, {bCheck ? "files.crc" : "a.txt"});
+    ASSERT_TRUE(run.WaitUntilFinished());
+    theApp.m_settings.m_strSettingSelectedFolder = (m_settings.Win("other") + "\\").c_str();
+    std::string lookIn;
+    {
+      bftest::Script script;
+      script.OnDialog(kSaveCaption, [&](HWND box) {
+        lookIn = bftest::GetText(box, kLookIn);
+        bftest::Click(box, IDCANCEL);
+      });
+      bftest::Click(run.Dialog(), IDC_CRC_OUTPUT);
+    }
+    EXPECT_EQ(lookIn, m_settings.Win("work"));
+    if (!bCheck) continue;
+    SelectRows(run.Dialog(), {0});
+    bftest::Script script;
+    script.AnswerMessageBox("ファイルの削除の確認", IDYES);
+    Command(run.Dialog(), 40000);
+    EXPECT_EQ(script.MessageBoxes().size(), 1u);
+  }
+  EXPECT_FALSE(fs::exists(Work("a.txt")));
+  EXPECT_TRUE(fs::exists(m_settings.Posix("other/a.txt")));
+}
+
 TEST_F(CrcListDlgTest, TotalOfALargeRunShowsWhole) {
   std::vector<CString> names;
   for (int i = 0; i < 11; ++i) {
@@ -386,7 +419,8 @@ class DrivenDialog {
 public:
   DrivenDialog(CCrcListDialog* pDialog, ULONGLONG nTotal) : m_pDialog(pDialog) {
     m_remaining = nTotal;
-    m_pDialog->Start(&m_remaining, nTotal);
+    // In the current folder, as the engine runs a list of the folder's files.
+    m_pDialog->Start(&m_remaining, nTotal, theApp.m_settings.m_strSettingSelectedFolder);
     bftest::WaitUntil([&] { return m_pDialog->m_link.m_bRunning.load() || !m_pDialog->m_link.m_pThread.load(); });
     m_hDlg = m_pDialog->GetDialogWindow();
   }

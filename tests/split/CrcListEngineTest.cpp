@@ -53,7 +53,7 @@ public:
     ++g_log.nDeleted;
   }
 
-  void Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal) override {
+  void Start(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString&) override {
     m_link.m_pRemaining = pRemaining;
     m_link.m_nTotal = nTotal;
     m_link.m_pThread = AfxBeginThread(&CStandInCrcDialog::ThreadProc, this);

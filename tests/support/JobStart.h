@@ -1,13 +1,14 @@
 // Jobs started as the main window starts them: an extraction or a compression gets
 // the request the saved settings make, into the output the test's command chose
-// (an extraction the work folder and a password cache beside), every other job the
-// settings themselves.
+// (an extraction the work folder and a password cache beside); a split or a CRC
+// list the names in the settings' current folder.
 #pragma once
 
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "BrineFarrowApp.h"
 #include "CompressRequest.h"
+#include "DivideRequest.h"
 #include "ExtractRequest.h"
 #include "JobSettings.h"
 #include "WriterCall.h"
@@ -55,6 +56,23 @@ inline CompressRequest CompressJobRequest(const JobSettings& settings, short nJo
   return CompressRequestFor(settings, pNames, nCount, settings.nSource, nJobCode);
 }
 
+// A split of the names into the test command's output, with the saved options.
+inline DivideRequest DivideJobRequest(const JobSettings& settings, const CString* pNames, int nCount) {
+  DivideRequest request;
+  request.sources.strFolder = settings.m_strSettingSelectedFolder;
+  request.sources.SetNames(pNames, nCount);
+  request.strOutputFolder = settings.output.strFolder;
+  request.options = DivideOptionsOf(settings);
+  return request;
+}
+
+inline CrcListRequest CrcJobRequest(const JobSettings& settings, const CString* pNames, int nCount) {
+  CrcListRequest request;
+  request.sources.strFolder = settings.m_strSettingSelectedFolder;
+  request.sources.SetNames(pNames, nCount);
+  return request;
+}
+
 inline void StartJob(CArchiveJob& job, JobCode nJobCode, JobSettings* pSettings, CString* pNames, int nCount, int nIndex,
                      const CString& strArchivePath, short nOpenWithChoice) {
   if (IsExtractJob(nJobCode))
@@ -62,8 +80,13 @@ inline void StartJob(CArchiveJob& job, JobCode nJobCode, JobSettings* pSettings,
                      nOpenWithChoice);
   else if (IsCompressJob(nJobCode))
     job.StartCompress(nJobCode, CompressJobRequest(*pSettings, nJobCode, pNames, nCount));
-  else
-    job.Start(nJobCode, pSettings, pNames, nCount, nIndex, strArchivePath, nOpenWithChoice);
+  else if (nJobCode == kJobSplit)
+    job.StartSplit(DivideJobRequest(*pSettings, pNames, nCount));
+  else if (IsCrcListJob(nJobCode))
+    job.StartCrcList(nJobCode, CrcJobRequest(*pSettings, pNames, nCount));
+  else  // a code no command gives, which the dispatcher runs nothing for
+    job.StartExtract(nJobCode, ExtractRequestFor(*pSettings, nJobCode, pNames, nCount, nIndex, strArchivePath),
+                     nOpenWithChoice);
 }
 
 }  // namespace bftest
