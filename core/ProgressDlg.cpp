@@ -67,8 +67,8 @@ void CProgressDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_PROGRESS_ABORT, m_btnAbort);
 }
 
-void CProgressDlg::Start(CRunContext& context, ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText, int nIndex,
-                         int nCount, CString strCaption, short nKind) {
+void CProgressDlg::Start(CRunContext& context, ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText,
+                         int nIndex, int nCount, CString strCaption, short nKind) {
   m_pContext = &context;
   m_pbTaskTray = &theApp.m_settings.m_bTaskTray;
   StartWindow(pRemaining, nTotal, strFileText, nIndex, nCount, strCaption, KindText(nKind));
