@@ -45,7 +45,7 @@ void TellDiscarded(const CString& strText, BOOL bRemoved) {
 }
 
 OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
-                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CErrorLog& log, CProgressDlg* pProgress) {
+                             JobFlag* pOverwriteAll, JobFlag* pSkipAll, CErrorLog& log, CJobProgress* pProgress) {
   const BOOL bPerItem = pOverwriteAll != NULL;
   const auto notMade = [&](UINT nLine) {
     log.Add(UiText(nLine) + strBase + lpszExt + "\r\n");
@@ -88,9 +88,7 @@ OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR
 void CRunProgress::Start(ULONGLONG nTotal, const CString& strFirstText, int nCount, const CString& strCaption) {
   if (nTotal == 0 || m_pWindow) return;
   m_nRemaining = nTotal;
-  m_pWindow = new CProgressDlg;
-  m_pWindow->Start(&m_nRemaining, nTotal, strFirstText, 1, nCount, strCaption, kProgressAdd);
-  m_pWindow->WaitUntilVisible();
+  m_pWindow = OpenJobProgress(m_context, &m_nRemaining, nTotal, strFirstText, 1, nCount, strCaption, kProgressAdd);
 }
 
 void CRunProgress::SetFileText(const CString& strText, int nIndex, LPCTSTR lpszLevel) {
@@ -106,7 +104,7 @@ void CRunProgress::SetFileText(const CString& strText, int nIndex, LPCTSTR lpszL
 }
 
 void CRunProgress::SetCaption(const CString& strCaption) {
-  if (IsCounting() && m_pWindow->GetSafeHwnd()) m_pWindow->SetWindowText(strCaption);
+  if (IsCounting()) m_pWindow->SetCaption(strCaption);
 }
 
 void CRunProgress::Consume(ULONGLONG nBytes) {
@@ -117,10 +115,7 @@ void CRunProgress::Consume(ULONGLONG nBytes) {
 }
 
 void CRunProgress::End() {
-  if (!m_pWindow) return;
-  m_pWindow->CloseAndWait();
-  delete m_pWindow;
-  m_pWindow = NULL;
+  CloseJobProgress(m_pWindow);
 }
 
 // ---------------------------------------------------------------------------

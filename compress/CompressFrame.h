@@ -16,7 +16,7 @@
 #include <afxcoll.h>
 
 #include "ArchiveJob.h"
-#include "ProgressDlg.h"
+#include "JobProgress.h"
 
 struct CompressRequest;
 
@@ -56,13 +56,13 @@ enum OutputDecision { kOutputGo, kOutputSkip, kOutputEndRun };
 // of its name is no success, even where nobody was there to answer: the log says so.
 OutputDecision ConfirmOutput(const CString& strFolder, CString& strBase, LPCTSTR lpszExt,
                              JobFlag* pOverwriteAll, JobFlag* pSkipAll, CErrorLog& log,
-                             CProgressDlg* pProgress = NULL);
+                             CJobProgress* pProgress = NULL);
 
-// The progress window of a run. With a total of 0 there is no window and every
-// call does nothing; the counter never goes below 0 when a source grew.
+// The progress window of a run of context. With a total of 0 there is no window and
+// every call does nothing; the counter never goes below 0 when a source grew.
 class CRunProgress {
 public:
-  CRunProgress() = default;
+  explicit CRunProgress(CRunContext& context) : m_context(context) {}
   ~CRunProgress() { End(); }
   CRunProgress(const CRunProgress&) = delete;
   CRunProgress& operator=(const CRunProgress&) = delete;
@@ -74,14 +74,15 @@ public:
   void SetFileText(const CString& strText, int nIndex, LPCTSTR lpszLevel);
   void SetCaption(const CString& strCaption);
   void Consume(ULONGLONG nBytes);
-  CProgressDlg* Window() const { return m_pWindow; }
+  CJobProgress* Window() const { return m_pWindow; }
   void End();
 
 private:
   enum { kTextInterval = 100 };  // milliseconds between file texts
 
+  CRunContext& m_context;
   ProgressCounter m_nRemaining{0};
-  CProgressDlg* m_pWindow = NULL;
+  CJobProgress* m_pWindow = NULL;
   BOOL m_bTextShown = FALSE;
   DWORD m_nLastText = 0;
 };

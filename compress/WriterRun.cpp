@@ -71,7 +71,7 @@ void CWriterRun::SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lp
 
 EntryOutcome CWriterRun::ReadSource(CSourceReader& source, void* pBuffer, DWORD nLength, DWORD* pnRead) const {
   *pnRead = 0;
-  if (CProgressDlg::IsStopRequested()) return kEntryStopped;
+  if (IsStopped()) return kEntryStopped;
   if (!source.Read(pBuffer, nLength, pnRead)) return kSourceUnread;
   m_pProgress->Consume(*pnRead);
   return kEntryWritten;
@@ -148,7 +148,7 @@ EntryOutcome CWriterRun::WriteNames(int nFirst, int nCount) {
   m_writer.BeginNames(*this);
   for (size_t k = 0; k < m_order.size() && outcome == kEntryWritten; ++k) {
     m_writer.NextName(*this, k);
-    outcome = CProgressDlg::IsStopRequested() ? kEntryStopped : WriteName(m_order[k]);
+    outcome = IsStopped() ? kEntryStopped : WriteName(m_order[k]);
   }
   m_writer.EndNames(*this);
   return outcome;
@@ -259,7 +259,7 @@ int CWriterRun::CompressAll(CEntryWriter& writer, const CompressRequest& request
   if (ConfirmOutput(request.strOutputFolder, strBase, strExtension, NULL, NULL, context.log) != kOutputGo)
     return -1;
 
-  CRunProgress progress;
+  CRunProgress progress(context);
   CWriterRun run(writer, request, context, progress, kRunAll, bNonCompress);
   if (bPrefix) run.m_strPrefix = strBase + "/";
   if (!run.TakesNames(0, nCount)) {
@@ -289,10 +289,10 @@ int CWriterRun::CompressEachFile(CEntryWriter& writer, const CompressRequest& re
   if (!writer.BeginRun(request)) return -1;
   const BOOL bNonCompress = request.bStoreListed;
   const CString strCaption = UiText(format.nCaptions[kRunEachFile]);
-  CRunProgress progress;
+  CRunProgress progress(context);
   progress.Start(GetTotalSize(request.sources.strFolder, pNames, nCount), GetFileName(pNames[0]), nCount, strCaption);
 
-  for (int i = 0; i < nCount && !CProgressDlg::IsStopRequested(); ++i) {
+  for (int i = 0; i < nCount && !context.IsStopRequested(); ++i) {
     if (format.bFlat && IsFolderName(pNames[i])) continue;
     if (format.bLeavesOutRefused && !writer.TakesName(pNames[i])) {
       Tell(UiText(format.nNameRefused));
@@ -347,7 +347,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
   const CString& strExtension = format.strExtension;
 
   const int nFolders = static_cast<int>(folders.GetSize());
-  for (int k = 0; k < nFolders && !CProgressDlg::IsStopRequested(); ++k) {
+  for (int k = 0; k < nFolders && !context.IsStopRequested(); ++k) {
     const CString strFolder = folders[k];
     int nFirst = 0, nEntryCount = 0;
     ULONGLONG nSize = 0;
@@ -372,7 +372,7 @@ int CWriterRun::CompressEachFolder(CEntryWriter& writer, const CompressRequest& 
     if (decision == kOutputSkip) continue;
     if (!format.bFolderSizeFirst && !fits()) continue;
 
-    CRunProgress progress;
+    CRunProgress progress(context);
     CWriterRun run(writer, request, context, progress, kRunEachFolder, bNonCompress);
     run.m_strOnlyUnder = strFolder + "/";
     run.m_nIndexBase = nFirst;

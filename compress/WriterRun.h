@@ -256,6 +256,9 @@ public:
   // method's word (lpszMethod).
   void SetFileText(const CString& strEntryName, int nIndex, LPCTSTR lpszMethod) const;
 
+  // Whether the user stopped the run (in its progress window); a format asks at
+  // least once per block.
+  BOOL IsStopped() const { return m_context.IsStopRequested(); }
   // Reads the next part of a source into pBuffer, counting it in the progress:
   // kEntryWritten with *pnRead (0 at the end), kEntryStopped, or kSourceUnread (also
   // for a source that ends short of the size it had when its entry began).

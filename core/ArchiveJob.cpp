@@ -2,7 +2,9 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "ProgressDlg.h"
 #include "win/process.h"
@@ -12,11 +14,11 @@ BYTE g_bInTray = 0;
 
 namespace {
 
-// The jobs running, counted under the lock that an end signal takes too: a job
-// either starts before the signal, which then waits for it to stop, or sees the
-// stop and never starts.
+// The runs of the jobs running, kept under the lock that an end signal takes too: a
+// job either starts before the signal, which then stops its run and waits for it,
+// or sees the stop and never starts.
 std::mutex g_jobsLock;
-int g_nJobsRunning = 0;
+std::vector<CRunContext*> g_running;
 bool g_bEndSignalled = false;
 
 BOOL WINAPI OnEndSignal(DWORD) {
@@ -25,8 +27,9 @@ BOOL WINAPI OnEndSignal(DWORD) {
   if (g_bEndSignalled) ::ExitProcess(1);
   g_bEndSignalled = true;
   CProgressDlg::RequestStopToEnd();
+  for (CRunContext* pContext : g_running) pContext->RequestStop();
   // Between jobs nothing is half written.
-  if (g_nJobsRunning == 0) ::ExitProcess(1);
+  if (g_running.empty()) ::ExitProcess(1);
   return TRUE;
 }
 
@@ -136,16 +139,16 @@ UINT ArchiveJobThreadProc(LPVOID pParam) {
   {
     std::lock_guard<std::mutex> g(g_jobsLock);
     bRuns = !g_bEndSignalled;
-    if (bRuns) ++g_nJobsRunning;
+    if (bRuns) g_running.push_back(&pJob->m_context);
   }
   if (bRuns) {
     pJob->Run();
     std::lock_guard<std::mutex> g(g_jobsLock);
-    --g_nJobsRunning;
+    g_running.erase(std::find(g_running.begin(), g_running.end(), &pJob->m_context));
   }
   // The operation has returned and cleaned up after itself, so a stop the user
   // asked for in the progress window may end the program now.
-  CProgressDlg::EndProgramIfStopped();
+  CProgressDlg::EndProgramIfStopped(pJob->m_context);
   // Signalled first: once the pointer is clear the waiter may delete the job.
   // A waiter woken early pumps once more and finds the pointer clear.
   if (pJob->m_hEnded) ::SetEvent(pJob->m_hEnded);

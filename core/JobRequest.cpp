@@ -1,7 +1,5 @@
 #include "JobRequest.h"
 
-#include "ProgressDlg.h"
-
 void CErrorLog::Add(const CString& strLine) {
   m_strText += strLine;
   m_bLogged = TRUE;
@@ -12,11 +10,10 @@ void CErrorLog::Clear() {
   m_bLogged = FALSE;
 }
 
-BOOL CRunContext::IsStopRequested() { return CProgressDlg::IsStopRequested(); }
-
 void CRunContext::Reset() {
   OverwriteAll = 0;
   SkipAll = 0;
   CancelAll = 0;
   log.Clear();
+  ClearStop();
 }

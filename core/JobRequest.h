@@ -87,7 +87,9 @@ private:
 
 // What a job shares with whoever waits for it while it runs: the answers "for
 // all" of its questions, its error log, and the stop the user asked for in its
-// progress window.
+// progress window. The run reads the stop here, at least once per block; the
+// window sets it (OpenJobProgress gives the window the context), and so does a
+// signal to end the program while the run is under way.
 class CRunContext {
 public:
   JobFlag OverwriteAll{0};
@@ -95,7 +97,14 @@ public:
   JobFlag CancelAll{0};
   CErrorLog log;
 
-  // The user answered the progress window's stop question with yes.
-  static BOOL IsStopRequested();
+  // The user answered the progress window's stop question with yes: the run stops
+  // where it stands, leaving no partial output behind.
+  BOOL IsStopRequested() const { return m_bStop.load(); }
+  void RequestStop() { m_bStop = true; }
+  // The program went on after a stop (only a test's end handler lets it).
+  void ClearStop() { m_bStop = false; }
   void Reset();
+
+private:
+  std::atomic<bool> m_bStop{false};
 };

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "Files.h"
-#include "ProgressDlg.h"
+#include "JobProgress.h"
 #include "SameNameDlg.h"
 
 namespace {
@@ -15,7 +15,7 @@ const int kThreadControlTries = 5000;
 }  // namespace
 
 int ConfirmOverwrite(const CString& strFolder, const CString& strName, short bOverwriteAll,
-                     short bSkipAll, CProgressDlg* pProgress) {
+                     short bSkipAll, CJobProgress* pProgress) {
   // One look at the name answers both questions: a reader asks this for every entry.
   const DWORD dwAttr = GetFileAttributes(strFolder + strName);
   if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY)) return 7;
@@ -23,7 +23,7 @@ int ConfirmOverwrite(const CString& strFolder, const CString& strName, short bOv
   if (bSkipAll) return 4;
   CSameNameDlg dlg;
   dlg.m_strText = "->" + strName;
-  if (pProgress) dlg.m_hBeside = pProgress->GetSafeHwnd();
+  if (pProgress) dlg.m_hBeside = pProgress->WindowHandle();
 
   // The progress window's thread is held while the question is open, so that it does
   // not paint over the dialog.
@@ -39,7 +39,7 @@ int ConfirmOverwrite(const CString& strFolder, const CString& strName, short bOv
     if (bSuspended) {
       for (int i = 0; i < kThreadControlTries && pProgress->Resume() != 0; ++i) Sleep(1);
     }
-    pProgress->SetForegroundWindow();
+    pProgress->BringToFront();
   }
   return nResult;
 }

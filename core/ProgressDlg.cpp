@@ -1,6 +1,7 @@
 #include "ProgressDlg.h"
 
 #include "BrineFarrowApp.h"
+#include "JobRequest.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -24,8 +25,7 @@ const ProgressWindowStyle kStyle = {
     true,
 };
 
-// The stop the user asked for, for the whole program.
-std::atomic<bool> g_bStopRequested{false};
+// How the program ends after a stop; the stop itself is the run's (CRunContext).
 std::atomic<bool> g_bStopToEnd{false};  // asked by a signal: the program ends with 1
 std::atomic<bool> g_bLeaveTrayOnStop{false};
 std::atomic<CProgressDlg::PFN_LEAVETRAY> g_pfnLeaveTray{NULL};
@@ -67,8 +67,9 @@ void CProgressDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_PROGRESS_ABORT, m_btnAbort);
 }
 
-void CProgressDlg::Start(ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText, int nIndex,
-                         int nCount, CString strCaption, short nKind) {
+void CProgressDlg::Start(CRunContext& context, ProgressCounter* pRemaining, ULONGLONG nTotal, CString strFileText,
+                         int nIndex, int nCount, CString strCaption, short nKind) {
+  m_pContext = &context;
   m_pbTaskTray = &theApp.m_settings.m_bTaskTray;
   StartWindow(pRemaining, nTotal, strFileText, nIndex, nCount, strCaption, KindText(nKind));
 }
@@ -81,13 +82,12 @@ BOOL CProgressDlg::OnInitDialog() {
 
 void CProgressDlg::OnStopConfirmed() {
   g_bLeaveTrayOnStop = m_pbTaskTray && *m_pbTaskTray;
-  g_bStopRequested = true;
+  if (m_pContext) m_pContext->RequestStop();
   ::SetEvent(StopEvent());
 }
 
 void CProgressDlg::RequestStopToEnd() {
   g_bStopToEnd = true;
-  g_bStopRequested = true;
   ::SetEvent(StopEvent());
 }
 
@@ -116,7 +116,9 @@ int CProgressDlg::Resume() {
   return static_cast<int>(nPrevious);
 }
 
-BOOL CProgressDlg::IsStopRequested() { return g_bStopRequested.load(); }
+void CProgressDlg::SetCaption(const CString& strCaption) {
+  if (GetSafeHwnd()) SetWindowText(strCaption);
+}
 
 void CProgressDlg::SetLeaveTrayHandler(PFN_LEAVETRAY pfnLeaveTray) { g_pfnLeaveTray = pfnLeaveTray; }
 
@@ -124,8 +126,8 @@ CProgressDlg::PFN_ENDPROGRAM CProgressDlg::SetEndProgramHandler(PFN_ENDPROGRAM p
   return g_pfnEndProgram.exchange(pfnEndProgram ? pfnEndProgram : &EndProgramNow);
 }
 
-void CProgressDlg::EndProgramIfStopped() {
-  if (!g_bStopRequested.load()) return;
+void CProgressDlg::EndProgramIfStopped(CRunContext& context) {
+  if (!context.IsStopRequested() && !g_bStopToEnd.load()) return;
   if (g_bLeaveTrayOnStop.load()) {
     if (CWnd* pMainWnd = AfxGetMainWnd()) pMainWnd->ShowWindow(SW_HIDE);
     if (PFN_LEAVETRAY pfnLeaveTray = g_pfnLeaveTray.load()) pfnLeaveTray();
@@ -134,6 +136,23 @@ void CProgressDlg::EndProgramIfStopped() {
   // Only a handler that returns (a test's) gets here: the program goes on.
   g_bLeaveTrayOnStop = false;
   g_bStopToEnd = false;
-  g_bStopRequested = false;
+  context.ClearStop();
   ::ResetEvent(StopEvent());
+}
+
+CJobProgress* OpenJobProgress(CRunContext& context, ProgressCounter* pRemaining, ULONGLONG nTotal,
+                              const CString& strFileText, int nIndex, int nCount, const CString& strCaption,
+                              ProgressKind nKind) {
+  CProgressDlg* pProgress = new CProgressDlg(NULL);
+  pProgress->Start(context, pRemaining, nTotal, strFileText, nIndex, nCount, strCaption, nKind);
+  pProgress->WaitUntilVisible();
+  return pProgress;
+}
+
+void CloseJobProgress(CJobProgress*& pProgress) {
+  if (!pProgress) return;
+  CProgressDlg* pWindow = static_cast<CProgressDlg*>(pProgress);
+  pWindow->CloseAndWait();
+  delete pWindow;
+  pProgress = NULL;
 }

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "JobProgress.h"
 #include "PasswordDlg.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -198,7 +198,7 @@ BOOL CExtractRun::GivePassword(CString& strCache, LPCTSTR lpszArchive, CString& 
     m_bPasswordRefused = TRUE;
     return FALSE;
   }
-  if (m_pProgress) m_pProgress->SetForegroundWindow();
+  if (m_pProgress) m_pProgress->BringToFront();
   strCache = strGiven;
   strPassword = strGiven;
   return TRUE;
@@ -468,9 +468,9 @@ void CExtractRun::ExtractAll(const ExtractRequest& request, CRunContext& context
     return;
   }
   // Entries found as the walk goes have no total before its end: the index alone.
-  const int nShownCount = prescan.bPartial ? CProgressDlg::kCountUnknown : prescan.nEntries;
+  const int nShownCount = prescan.bPartial ? CJobProgress::kCountUnknown : prescan.nEntries;
   m_pProgress =
-      StartReaderProgress(&m_nRemaining, m_nTotal, "", nShownCount,
+      StartReaderProgress(context, &m_nRemaining, m_nTotal, "", nShownCount,
                           ExtractAllCaption(UiText(m_format.nAllCaption), nIndex, nCount, strArchiveName, m_format.bDecodes),
                           m_format.bDecodes);
 
@@ -563,7 +563,8 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
     EndRun();
     return 0;
   }
-  m_pProgress = StartReaderProgress(&m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption, m_format.bDecodes);
+  m_pProgress =
+      StartReaderProgress(context, &m_nRemaining, m_nTotal, strFirst, nEntryCount, strCaption, m_format.bDecodes);
 
   // Only what was written is opened afterwards.
   CStringArray written;
@@ -592,12 +593,12 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
   // A chosen entry the walk never met is gone from the archive (it changed since it
   // was listed, or its walk broke off): it was not written either.
-  if (!bEnded && !CProgressDlg::IsStopRequested()) LogChosenNotMet(context.log, pEntryNames + i, nEntryCount - i);
+  if (!bEnded && !context.IsStopRequested()) LogChosenNotMet(context.log, pEntryNames + i, nEntryCount - i);
   SetFolderTimes();
   EndRun();
   m_pChosen = NULL;
   m_nChosen = 0;
-  if (bEnded || CProgressDlg::IsStopRequested()) return 0;
+  if (bEnded || context.IsStopRequested()) return 0;
   OpenWrittenEntries(request, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
 }

@@ -31,8 +31,8 @@
 //   SkipData     pass over the current entry's data, counting it down on the
 //                progress (CountDown on m_nRemaining) when bCountDown says so
 //   ReadData     decode the current entry's data into m_output, counting the input
-//                down as it is read and ending with kDataStopped when
-//                CProgressDlg::IsStopRequested(); end at the entry's data end. A
+//                down as it is read and ending with kDataStopped when IsStopped()
+//                (the run context's stop); end at the entry's data end. A
 //                format whose program extracted the file into the run's work folder
 //                puts it in m_output's place instead (TakeFile)
 // Where a format's rule differs from the run's, it overrides the one hook that says so:
@@ -75,7 +75,6 @@
 #include "ReaderFrame.h"
 
 class CArchiveLister;
-class CProgressDlg;
 
 // One entry as the run sees it, filled in by the format's NextEntry.
 struct ReaderEntry {
@@ -259,11 +258,14 @@ protected:
   BOOL m_bPasswordAsked = FALSE;  // the prompt was shown for the current try
   const ExtractRequest* m_pRequest = NULL;  // the run's; set while it runs
   CRunContext* m_pContext = NULL;
+  // Whether the user stopped the run (in its progress window): the run ends where it
+  // stands, and a format's decoding asks at least once per block.
+  BOOL IsStopped() const { return m_pContext && m_pContext->IsStopRequested(); }
   // The answers "for all" this run shares (BeginRun says which); NULL asks each time.
   JobFlag* m_pOverwriteAll = NULL;
   JobFlag* m_pSkipAll = NULL;
   JobFlag* m_pCancelAll = NULL;
-  CProgressDlg* m_pProgress = NULL;
+  CJobProgress* m_pProgress = NULL;
   std::atomic<ULONGLONG> m_nRemaining{0};
   ULONGLONG m_nTotal = 0;
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "Files.h"
+#include "JobProgress.h"
 #include "OverwriteQuestion.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
 #include "RenameDlg.h"
 #include "win/paths.h"
 #include "win/text.h"
@@ -449,7 +449,7 @@ void SetFlag(JobFlag* pFlag) {
 // may have been changed by a rename.
 enum SameNameAction { kSameNameWrite, kSameNameSkip, kSameNameCancel };
 SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& strPath, JobFlag* pOverwriteAll,
-                           JobFlag* pSkipAll, JobFlag* pCancelAll, CProgressDlg* pProgress) {
+                           JobFlag* pSkipAll, JobFlag* pCancelAll, CJobProgress* pProgress) {
   for (;;) {
     const short bOverwriteAll = pOverwriteAll ? pOverwriteAll->load() : 0;
     const short bSkipAll = pSkipAll ? pSkipAll->load() : 0;
@@ -489,7 +489,7 @@ SameNameAction AskSameName(const CString& strFolder, CString& strName, CString& 
 
 EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& strFolder, CString& strName,
                                 CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
-                                CProgressDlg* pProgress) {
+                                CJobProgress* pProgress) {
   const CString strAsked = strPath;
   switch (AskSameName(strFolder, strName, strPath, pOverwriteAll, pSkipAll, pCancelAll, pProgress)) {
     case kSameNameWrite:
@@ -504,22 +504,16 @@ EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& s
   return kEntryWrite;
 }
 
-CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
-                                  int nCount, const CString& strCaption, BOOL bDecodes) {
+CJobProgress* StartReaderProgress(CRunContext& context, std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal,
+                                  const CString& strFileText, int nCount, const CString& strCaption,
+                                  BOOL bDecodes) {
   if (nTotal == 0) return NULL;
   *pRemaining = nTotal;
-  CProgressDlg* pProgress = new CProgressDlg(NULL);
-  pProgress->Start(pRemaining, nTotal, strFileText, 1, nCount, strCaption, bDecodes ? kProgressDecode : kProgressExtract);
-  pProgress->WaitUntilVisible();
-  return pProgress;
+  return OpenJobProgress(context, pRemaining, nTotal, strFileText, 1, nCount, strCaption,
+                         bDecodes ? kProgressDecode : kProgressExtract);
 }
 
-void EndReaderProgress(CProgressDlg*& pProgress) {
-  if (!pProgress) return;
-  pProgress->CloseAndWait();
-  delete pProgress;
-  pProgress = NULL;
-}
+void EndReaderProgress(CJobProgress*& pProgress) { CloseJobProgress(pProgress); }
 
 void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes) {
   const ULONGLONG nNow = remaining.load();
@@ -527,7 +521,7 @@ void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes) {
   remaining = nNow > nBytes ? nNow - nBytes : 1;
 }
 
-void CFileTextPacer::Show(CProgressDlg* pProgress, const CString& strText, int nIndex, LPCTSTR lpszLevel) {
+void CFileTextPacer::Show(CJobProgress* pProgress, const CString& strText, int nIndex, LPCTSTR lpszLevel) {
   if (!pProgress) return;
   const DWORD nNow = ::GetTickCount();
   if (m_bShown && nNow - m_nLast < kInterval) return;
@@ -574,7 +568,7 @@ void OpenWrittenEntries(const ExtractRequest& request, short nOpenMode, const CS
   }
 }
 
-CProgressHold::CProgressHold(CProgressDlg* pProgress) : m_pProgress(pProgress), m_bHeld(FALSE) {
+CProgressHold::CProgressHold(CJobProgress* pProgress) : m_pProgress(pProgress), m_bHeld(FALSE) {
   if (!m_pProgress) return;
   for (int i = 0; i < kThreadControlTries && !m_bHeld; ++i) {
     m_bHeld = m_pProgress->Suspend() != -1;

@@ -19,7 +19,7 @@
 #include "ExtractRequest.h"
 
 class CMainFilerDlg;
-class CProgressDlg;
+class CJobProgress;
 
 // The frame's messages, shown in the reader's thread.
 extern const UINT kReaderOpenFailed;
@@ -258,13 +258,14 @@ private:
 enum EntryQuestion { kEntryWrite, kEntrySkip, kEntryUnsafe, kEntryCancel };
 EntryQuestion AskSameNameInside(const CString& strOutputFolder, const CString& strFolder, CString& strName,
                                 CString& strPath, JobFlag* pOverwriteAll, JobFlag* pSkipAll, JobFlag* pCancelAll,
-                                CProgressDlg* pProgress);
+                                CJobProgress* pProgress);
 
 // The progress window of a run: made only when the total is not 0; bDecodes for the
 // text decoders' window.
-CProgressDlg* StartReaderProgress(std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal, const CString& strFileText,
-                                  int nCount, const CString& strCaption, BOOL bDecodes = FALSE);
-void EndReaderProgress(CProgressDlg*& pProgress);
+CJobProgress* StartReaderProgress(CRunContext& context, std::atomic<ULONGLONG>* pRemaining, ULONGLONG nTotal,
+                                  const CString& strFileText, int nCount, const CString& strCaption,
+                                  BOOL bDecodes = FALSE);
+void EndReaderProgress(CJobProgress*& pProgress);
 // The bytes done, counted down from the counter; the window closes itself at 0, so
 // the count stays above 0 until the run ends.
 void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes);
@@ -274,7 +275,7 @@ void CountDown(std::atomic<ULONGLONG>& remaining, ULONGLONG nBytes);
 // entries they would cost more than the entries themselves, and nobody reads faster.
 class CFileTextPacer {
 public:
-  void Show(CProgressDlg* pProgress, const CString& strText, int nIndex, LPCTSTR lpszLevel);
+  void Show(CJobProgress* pProgress, const CString& strText, int nIndex, LPCTSTR lpszLevel);
 
 private:
   enum { kInterval = 100 };  // milliseconds
@@ -305,10 +306,10 @@ protected:
 // Holds the progress window's thread while a question of the reader is open.
 class CProgressHold {
 public:
-  explicit CProgressHold(CProgressDlg* pProgress);
+  explicit CProgressHold(CJobProgress* pProgress);
   ~CProgressHold();
 
 private:
-  CProgressDlg* m_pProgress;
+  CJobProgress* m_pProgress;
   BOOL m_bHeld;
 };

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFuzzOutput output;
   ULONGLONG nRemaining = n;
   CLhaDecoder decoder;
-  decoder.Init(nullptr, static_cast<DWORD>(n), 0, &nRemaining, static_cast<int>(n));
+  decoder.Init(static_cast<DWORD>(n), 0, &nRemaining, static_cast<int>(n));
   int nResult = decoder.Decode(nMethod, &input, bToEnd ? -1 : static_cast<int>(n), &output, nOriginal);
   if (output.m_nTotal > nOriginal || output.m_nTotal != decoder.GetWrittenSize()) abort();
   if (nResult == LHA_DECODE_OK && output.m_nTotal != nOriginal) abort();

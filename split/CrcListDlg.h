@@ -12,7 +12,7 @@
 
 #include "CrcDialogLink.h"
 #include "DialogTips.h"
-#include "ProgressDlg.h"
+#include "ProgressStats.h"
 
 // Sent by a CRC list window to the main window after it has written a list file:
 // wParam is the file's full path (LPCTSTR), valid only during the call.

@@ -16,7 +16,7 @@
 #include "Crc16Fold.h"
 #include "Files.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
+#include "JobProgress.h"
 #include "SplitFormat.h"
 #include "PiecePipeline.h"
 #include "UiText.h"
@@ -177,10 +177,7 @@ void CDivideFile::CloseSource() {
 }
 
 void CDivideFile::EndProgress() {
-  if (!m_pProgress) return;
-  m_pProgress->CloseAndWait();
-  delete m_pProgress;
-  m_pProgress = NULL;
+  CloseJobProgress(m_pProgress);
 }
 
 int CDivideFile::Divide(const DivideRequest& request, CRunContext& context) {
@@ -352,10 +349,8 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
   if (nSize != 0) {
     CString strCaption;
     strCaption.Format(IDS_SPLIT_PROGRESS_CAPTION, nIndex + 1, job.nCount, static_cast<LPCTSTR>(strName));
-    m_pProgress = new CProgressDlg(NULL);
-    m_pProgress->Start(&m_nRemaining, nSize, strPieceBase, 0, nPieceCount,
-                       strCaption, kProgressSplit);
-    m_pProgress->WaitUntilVisible();
+    m_pProgress = OpenJobProgress(*job.pContext, &m_nRemaining, nSize, strPieceBase, 0, nPieceCount, strCaption,
+                                  kProgressSplit);
   }
 
   job.strFailure.Empty();

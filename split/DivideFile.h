@@ -13,7 +13,7 @@
 #include "Crc.h"
 #include "DivideRequest.h"
 
-class CProgressDlg;
+class CJobProgress;
 class CRunContext;
 
 class CDivideFile {
@@ -43,7 +43,7 @@ public:
   void MakeCrc16Table() { crc::MakeCrc16Table(m_crc16Table); }
   void UpdatePieceCrc16(const void* pData, size_t nLength);
 
-  CProgressDlg* m_pProgress = NULL;
+  CJobProgress* m_pProgress = NULL;
   std::atomic<ULONGLONG> m_nRemaining{0};  // read by the progress window's thread
   LONGLONG m_nSize = 0;
   CFile* m_pSource = NULL;

@@ -140,9 +140,7 @@ CLhaDecoder::CLhaDecoder() {}
 
 CLhaDecoder::~CLhaDecoder() {}
 
-void CLhaDecoder::Init(CProgressDlg* pProgress, DWORD dwTotalLow, DWORD dwTotalHigh, ULONGLONG* pRemaining,
-                       int nPackedSize) {
-  m_pProgress = pProgress;
+void CLhaDecoder::Init(DWORD dwTotalLow, DWORD dwTotalHigh, ULONGLONG* pRemaining, int nPackedSize) {
   m_nTotal = static_cast<ULONGLONG>(dwTotalHigh) << 32 | dwTotalLow;
   m_pRemaining = pRemaining;
   m_nProgressPacked = nPackedSize;

@@ -15,8 +15,6 @@
 #include "LhaHuffmanTable.h"
 #include "LzhMethod.h"
 
-class CProgressDlg;
-
 enum LhaDecodeResult {
   LHA_DECODE_OK = 0,
   LHA_DECODE_TRUNCATED,       // the packed data ended before the declared size was produced
@@ -36,8 +34,7 @@ public:
   // Progress: when the total is not 0, the packed bytes consumed are taken off *pRemaining
   // (never below 0) as decoding goes on; the whole packed size has been taken off when
   // Decode returns. The window itself is left alone: it reads the counter on its own thread.
-  void Init(CProgressDlg* pProgress, DWORD dwTotalLow, DWORD dwTotalHigh, ULONGLONG* pRemaining,
-            int nPackedSize);
+  void Init(DWORD dwTotalLow, DWORD dwTotalHigh, ULONGLONG* pRemaining, int nPackedSize);
   // nPackedSize below 0 reads the input to its end. Returns an LhaDecodeResult.
   int Decode(int nMethod, CByteSource* pInput, int nPackedSize, CByteSink* pOutput,
              int nOriginalSize);
@@ -70,7 +67,6 @@ private:
   static void LoadFixedLengths(int nTable, BYTE* pLengths);
 
   // Progress hooks.
-  CProgressDlg* m_pProgress = nullptr;
   ULONGLONG m_nTotal = 0;
   ULONGLONG* m_pRemaining = nullptr;
   LONGLONG m_nProgressDone = 0;  // packed bytes already taken off the counter

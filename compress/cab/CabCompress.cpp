@@ -37,6 +37,7 @@ HANDLE HandleOf(INT_PTR hf) { return reinterpret_cast<HANDLE>(hf); }
 // The state of one cabinet being made; FCI's callbacks reach it through their context
 // pointer.
 struct CCabCompress::Cabinet {
+  const CWriterRun* pRun = NULL;  // the run that adds to the cabinet now
   CRunProgress* pProgress = NULL;
   CString strOutputPath;  // the cabinet's final path
   CString strCabPath;     // what FCI asks to open for the cabinet
@@ -156,7 +157,7 @@ BOOL FciGetTempFile(char* pszTempName, int cbTempName, void*) {
 
 long FciStatus(UINT typeStatus, ULONG, ULONG cb2, void* pv) {
   Run& run = RunOf(pv);
-  if (CProgressDlg::IsStopRequested()) {
+  if (run.pRun && run.pRun->IsStopped()) {
     run.bStopped = TRUE;
     return -1;
   }
@@ -328,6 +329,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
                                      int nIndex) {
   Run& cab = *m_pCabinet;
   if (!cab.hfci) return FciFailure(run, cab);
+  cab.pRun = &run;
   cab.pProgress = &run.Progress();
   const CString strInCabinet = CabinetName(strEntryName);
   if (!FitsCabinet(strInCabinet)) {
@@ -346,7 +348,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (FCIAddFile(cab.hfci, source.data(), inCabinet.data(), FALSE, FciGetNextCabinet, FciStatus, FciGetOpenInfo,
                  nType))
     return kEntryWritten;
-  if (cab.bStopped || CProgressDlg::IsStopRequested()) return kEntryStopped;
+  if (cab.bStopped || run.IsStopped()) return kEntryStopped;
   return FciFailure(run, cab);
 }
 
@@ -355,6 +357,7 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
 EntryOutcome CCabCompress::EndArchive(CWriterRun& run) {
   Run& cab = *m_pCabinet;
   if (!cab.hfci) return FciFailure(run, cab);
+  cab.pRun = &run;
   cab.pProgress = &run.Progress();
   if (!FCIFlushCabinet(cab.hfci, FALSE, FciGetNextCabinet, FciStatus)) {
     if (cab.bStopped) return kEntryTold;

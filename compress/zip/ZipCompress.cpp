@@ -67,7 +67,7 @@ int CZipCompress::AskPassword(const ZipOptions& options) {
   }
 }
 
-BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
+BOOL CZipCompress::EncryptedCrcOf(const CWriterRun& run, const CString& strPath, uint32_t* pCrc) {
   HANDLE hFile = OpenSource(strPath);
   if (hFile == INVALID_HANDLE_VALUE) return FALSE;
   std::vector<BYTE> buffer(kReadSize);
@@ -76,7 +76,7 @@ BOOL CZipCompress::EncryptedCrcOf(const CString& strPath, uint32_t* pCrc) {
   CSourceReader source(hFile);
   for (;;) {
     DWORD nRead = 0;
-    if (!source.Read(buffer.data(), kReadSize, &nRead) || CProgressDlg::IsStopRequested()) {
+    if (!source.Read(buffer.data(), kReadSize, &nRead) || run.IsStopped()) {
       bRead = FALSE;
       break;
     }
@@ -110,7 +110,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (m_pPacker && m_pPacker->IsQueued(nIndex)) {
     CZipPacker::Result result;
     while (!m_pPacker->Take(nIndex, &result, kWaitSlice))
-      if (CProgressDlg::IsStopRequested()) return kEntryStopped;
+      if (run.IsStopped()) return kEntryStopped;
     // A file that grew past what is held whole since it was listed is streamed.
     if (result.status != CZipPacker::kTooLarge) return WritePackedEntry(run, strEntryName, nLevel, result);
   }
@@ -119,9 +119,9 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
   CSourceReader source(hSource);
   m_nHeaderCrc = 0;
-  if (m_bEncrypt && !EncryptedCrcOf(strSourcePath, &m_nHeaderCrc)) {
+  if (m_bEncrypt && !EncryptedCrcOf(run, strSourcePath, &m_nHeaderCrc)) {
     ::CloseHandle(hSource);
-    return CProgressDlg::IsStopRequested() ? kEntryStopped : kSourceUnread;
+    return run.IsStopped() ? kEntryStopped : kSourceUnread;
   }
   ZipEntryInfo info;
   info.dosDate = GetDosTime(strSourcePath);
@@ -165,7 +165,7 @@ EntryOutcome CZipCompress::WritePackedEntry(CWriterRun& run, const CString& strE
                                             CZipPacker::Result& result) {
   if (result.status == CZipPacker::kCannotOpen) return kSourceUnopened;
   if (result.status != CZipPacker::kPacked) return kSourceUnread;
-  if (CProgressDlg::IsStopRequested()) return kEntryStopped;
+  if (run.IsStopped()) return kEntryStopped;
   ZipEntryInfo info;
   info.dosDate = GetDosTime(m_strSourcePath);
   // The CRC in the encryption header is that of the bytes themselves, so the

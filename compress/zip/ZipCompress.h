@@ -99,7 +99,7 @@ private:
   writer::EntryOutcome WritePackedEntry(writer::CWriterRun& run, const CString& strEntryName, int nLevel,
                                         CZipPacker::Result& result);
   int LevelOf(const writer::CWriterRun& run, const CString& strEntryName) const;
-  BOOL EncryptedCrcOf(const CString& strPath, uint32_t* pCrc);
+  BOOL EncryptedCrcOf(const writer::CWriterRun& run, const CString& strPath, uint32_t* pCrc);
 
   int BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, const void* pLocalExtra,
                  UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra, LPCTSTR lpszComment, int nMethod,

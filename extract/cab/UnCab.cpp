@@ -13,7 +13,6 @@
 #include "../ArchiveLister.h"
 #include "CabAheadQueue.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
 #include "win/cabinet.h"
 #include "win/namecase.h"
 #include "UiText.h"
@@ -357,7 +356,7 @@ int CUnCab::ExtractSelected(const ExtractRequest& request, CRunContext& context)
   m_nChosenMet = 0;
   CExtractRun::ExtractSelected(request, context);
   // Chosen entries the walk never came to were not written either.
-  const BOOL bStopped = CProgressDlg::IsStopRequested();
+  const BOOL bStopped = context.IsStopRequested();
   return m_nFailures + (!bStopped && m_nChosenMet < nEntryCount ? nEntryCount - m_nChosenMet : 0);
 }
 
@@ -455,14 +454,14 @@ CExtractRun::DataResult CUnCab::ReadData(const CString&) {
   // FDI writes the entry through WriteOutput and reports its end; ahead of the run, it
   // wrote it into the queue.
   if (m_bAhead ? !WriteAheadData() : m_pWalk->Answer(OutputHandle()) != CabWalk::kClosed) {
-    if (m_bAhead && CProgressDlg::IsStopRequested()) return kDataStopped;
+    if (m_bAhead && IsStopped()) return kDataStopped;
     m_nWalkState = kWalkEnded;
     m_nAnswer = 0;
     Fail(UiText(kLogDamaged), m_entry.strName);
     return kDataDropped;
   }
   m_nAnswer = TRUE;
-  if (CProgressDlg::IsStopRequested()) return kDataStopped;
+  if (IsStopped()) return kDataStopped;
   if (m_nCloseError == FDIERROR_TARGET_FILE) {
     Fail(UiText(kLogWriteFailed), m_entry.strName);
     return kDataDropped;
@@ -492,7 +491,7 @@ BOOL CUnCab::WriteAheadData() {
   for (;;) {
     CabAheadQueue::Item item = m_pWalk->Ahead()->Pop();
     if (item.nKind == CabAheadQueue::Item::kData) {
-      if (CProgressDlg::IsStopRequested()) return FALSE;
+      if (IsStopped()) return FALSE;
       if (bWritten) bWritten = m_output.Write(item.data.data(), item.data.size());
       m_pWalk->Ahead()->Recycle(std::move(item.data));
       continue;
@@ -582,7 +581,7 @@ INT_PTR CUnCab::OnNextCabinet(FDINOTIFICATION* pNote) {
 }
 
 BOOL CUnCab::WriteOutput(const void* pData, UINT nBytes) {
-  if (CProgressDlg::IsStopRequested()) return FALSE;
+  if (IsStopped()) return FALSE;
   if (m_bAhead) return m_pWalk->Ahead()->PushData(pData, nBytes);
   if (!m_output.Write(pData, nBytes)) return FALSE;
   if (!m_bWholeWalk) CountDown(m_nRemaining, nBytes);

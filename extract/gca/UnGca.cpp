@@ -8,7 +8,6 @@
 #include "GcaFormat.h"
 #include "GcaPasswordDlg.h"
 #include "PasswordDlg.h"
-#include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -246,7 +245,7 @@ BOOL CUnGca::OpenArchive(const CString& strPath) {
     return FALSE;
   }
   // The stop button ends the decoding at its next block.
-  m_pArchive->SetProgressCallback([](uint64_t, uint64_t) { return CProgressDlg::IsStopRequested() ? 0 : 1; });
+  m_pArchive->SetProgressCallback([this](uint64_t, uint64_t) { return IsStopped() ? 0 : 1; });
   RestartWalk();
   return TRUE;
 }

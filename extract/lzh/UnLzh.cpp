@@ -8,7 +8,6 @@
 #include "../ArchiveLister.h"
 #include "FileTimes.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
 #include "lha/LhaDecoder.h"
 #include "win/text.h"
 #include "UiText.h"
@@ -47,9 +46,9 @@ private:
 // The file being written; the stop button ends the decoding at its next write.
 class CEntryOutStream : public CByteSink {
 public:
-  explicit CEntryOutStream(CEntryOutput& output) : m_output(output) {}
+  CEntryOutStream(CEntryOutput& output, const CRunContext* pContext) : m_output(output), m_pContext(pContext) {}
   size_t Write(const void* pBuffer, size_t nLength) override {
-    if (CProgressDlg::IsStopRequested()) {
+    if (m_pContext && m_pContext->IsStopRequested()) {
       m_bStopped = TRUE;
       return 0;
     }
@@ -59,6 +58,7 @@ public:
 
 private:
   CEntryOutput& m_output;
+  const CRunContext* m_pContext;
 };
 
 // Level 2 keeps Unix seconds, the others the local DOS date and time.
@@ -189,9 +189,9 @@ CExtractRun::DataResult CUnLzh::ReadData(const CString&) {
   const ULONGLONG nPacked = m_header.nPackedSize < nInFile ? m_header.nPackedSize : nInFile;
   const int nSize = m_header.nSize <= INT_MAX ? static_cast<int>(m_header.nSize) : -1;
   CEntryInStream in(m_input, nPacked, m_nRemaining);
-  CEntryOutStream out(m_output);
+  CEntryOutStream out(m_output, m_pContext);
   CLhaDecoder decoder;
-  decoder.Init(NULL, 0, 0, NULL, static_cast<int>(nPacked));
+  decoder.Init(0, 0, NULL, static_cast<int>(nPacked));
   const int nResult =
       decoder.Decode(GetLzhMethodIndex(m_header.szMethod), &in, static_cast<int>(nPacked), &out, nSize);
   SkipData(FALSE);

@@ -12,7 +12,6 @@
 #include "LzhFormat.h"
 
 class CMainFilerDlg;
-class CProgressDlg;
 
 // What the lister finds in an archive, for the archive views.
 struct LzhListing {

@@ -5,7 +5,6 @@
 #include "../ArchiveLister.h"
 #include "BrineFarrowApp.h"
 #include "FileTimes.h"
-#include "ProgressDlg.h"
 #include "UiText.h"
 #include "resource.h"
 #include "win/permissions.h"
@@ -145,7 +144,7 @@ class CUnRar::CEntrySink : public CByteSink {
 public:
   explicit CEntrySink(CUnRar& reader) : m_reader(reader) {}
   size_t Write(const void* pData, size_t nBytes) override {
-    if (CProgressDlg::IsStopRequested()) {
+    if (m_reader.IsStopped()) {
       m_bStopped = TRUE;
       return 0;
     }

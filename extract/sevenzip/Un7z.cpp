@@ -13,7 +13,6 @@
 #include "../ArchiveLister.h"
 #include "ExternalArchiver.h"
 #include "Files.h"
-#include "ProgressDlg.h"
 #include "win/paths.h"
 #include "UiText.h"
 #include "resource.h"
@@ -323,7 +322,7 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
 }
 
 CExtractRun::DataResult CUn7z::ReadData(const CString&) {
-  if (CProgressDlg::IsStopRequested()) return kDataStopped;
+  if (IsStopped()) return kDataStopped;
   if (m_strWork.IsEmpty()) return kDataDamaged;
   // Where the program failed, nothing of it is written.
   if (m_nProgram == kRunning && !WaitUntilFinished(m_walk[m_nNext - 1].nListed) && !FinishProgram())
@@ -494,7 +493,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
     CString strOutput;
     const int nExit = RunProgram(args, bLocked && !m_bWithoutPassword ? &strPassword : NULL, strOutput);
     // The stop ended the program: what it extracted goes with the work folder.
-    if (CProgressDlg::IsStopRequested()) {
+    if (IsStopped()) {
       m_strResultFolder = "";
       return FALSE;
     }

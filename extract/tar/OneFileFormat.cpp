@@ -8,7 +8,6 @@
 #include "DecodeStream.h"
 #include "FileTimes.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
 #include "UiText.h"
 
 namespace {
@@ -78,7 +77,7 @@ CExtractRun::DataResult COneFileFormat::ReadData(const CString&) {
   m_nLastPos = 0;
   std::unique_ptr<CDecodeStream> pStream(NewStream());
   for (;;) {
-    if (CProgressDlg::IsStopRequested()) return kDataStopped;
+    if (IsStopped()) return kDataStopped;
     const size_t nRead = pStream->Read(m_pBuffer, kBufferSize);
     const ULONGLONG nPos = m_input.Tell();
     if (nPos > m_nLastPos) {

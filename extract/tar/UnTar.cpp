@@ -9,7 +9,6 @@
 #include "DecodeStream.h"
 #include "FileTimes.h"
 #include "PathNames.h"
-#include "ProgressDlg.h"
 #include "TarWalk.h"
 #include "UiText.h"
 #include "resource.h"
@@ -306,7 +305,7 @@ void CUnTar::EntryWritten(const CString& strPath) {
 CExtractRun::DataResult CUnTar::ReadData(const CString&) {
   CTarWalk& walk = *m_pWalk;
   while (walk.DataLeft() > 0) {
-    if (CProgressDlg::IsStopRequested()) return kDataStopped;
+    if (IsStopped()) return kDataStopped;
     const ULONGLONG nHole = walk.SkipHole();
     const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kWritePiece, walk.DataAhead()));
     const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);

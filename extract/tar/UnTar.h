@@ -15,7 +15,6 @@
 
 class CDecodeStream;
 class CMainFilerDlg;
-class CProgressDlg;
 class CTarWalk;
 struct TarEntry;
 

@@ -6,7 +6,6 @@
 
 #include "../ArchiveLister.h"
 #include "BrineFarrowApp.h"
-#include "ProgressDlg.h"
 #include "text/TextFormat.h"
 #include "UiText.h"
 #include "resource.h"
@@ -47,7 +46,7 @@ class CTextDecoderRun::CEntrySink : public CByteSink {
 public:
   CEntrySink(CTextDecoderRun& run, CEntryOutput& output) : m_run(run), m_output(output) {}
   size_t Write(const void* pData, size_t nLength) override {
-    if (CProgressDlg::IsStopRequested()) return 0;
+    if (m_run.IsStopped()) return 0;
     m_run.CountProgress();
     if (!m_output.Write(pData, nLength)) {
       m_bWriteFailed = TRUE;

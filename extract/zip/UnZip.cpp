@@ -12,7 +12,7 @@
 #include "../ArchiveLister.h"
 #include "BrineFarrowApp.h"
 #include "PasswordDlg.h"
-#include "ProgressDlg.h"
+#include "JobProgress.h"
 #include "Crc32.h"
 #include "ZipCentral.h"
 #include "win/text.h"
@@ -387,7 +387,7 @@ int CUnZip::PasswordStep(const CString& strFileName) {
       return 0;
     }
     if (strPassword.GetLength() <= kMaxPasswordChars && TryPassword(strPassword.Left(kPasswordCharsKept))) {
-      if (m_pProgress) m_pProgress->SetForegroundWindow();
+      if (m_pProgress) m_pProgress->BringToFront();
       strCache = strPassword.Left(kPasswordCharsKept);
       return 1;
     }
@@ -448,7 +448,7 @@ BOOL CUnZip::WriteOutput(const unsigned char* pData, size_t nLength) {
 size_t CUnZip::ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped) {
   size_t nDone = 0;
   while (nDone < nLength) {
-    if (CProgressDlg::IsStopRequested()) {
+    if (IsStopped()) {
       *pbStopped = TRUE;
       break;
     }
@@ -461,7 +461,7 @@ size_t CUnZip::ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pb
 
 CUnZip::DecodeResult CUnZip::WriteOutputInSteps(const unsigned char* pData, size_t nLength) {
   for (size_t nDone = 0; nDone < nLength;) {
-    if (CProgressDlg::IsStopRequested()) return kDecodeStopped;
+    if (IsStopped()) return kDecodeStopped;
     const size_t nPiece = std::min(kWholeStep, nLength - nDone);
     if (!WriteOutput(pData + nDone, nPiece)) return kDecodeWriteFailed;
     nDone += nPiece;
@@ -508,7 +508,7 @@ CUnZip::DecodeResult CUnZip::Decode() {
   BOOL bStopped = FALSE;
   CReaderSource source([this](unsigned char* p, size_t n) { return ReadInput(p, n); });
   CReaderSink sink([this, &bStopped](const unsigned char* p, size_t n) {
-    if (CProgressDlg::IsStopRequested()) bStopped = TRUE;
+    if (IsStopped()) bStopped = TRUE;
     return !bStopped && WriteOutput(p, n);
   });
   zipfmt::LegacyResult result;
@@ -593,7 +593,7 @@ CUnZip::DecodeResult CUnZip::RunPieces(BOOL bOverlap, const CPiecePipeline::Prod
   BOOL bStopped = FALSE;
   const CPiecePipeline::Result result =
       m_pipeline.Run(bOverlap != FALSE, produce, [this, &bStopped](const unsigned char* p, size_t n) {
-        if (CProgressDlg::IsStopRequested()) bStopped = TRUE;
+        if (IsStopped()) bStopped = TRUE;
         return !bStopped && WriteOutput(p, n);
       });
   if (result == CPiecePipeline::kDone) return kDecodeOk;

@@ -17,7 +17,6 @@
 #include "zip/ZipCipher.h"
 
 class CMainFilerDlg;
-class CProgressDlg;
 
 // What the lister finds in an archive, for the archive views.
 struct ZipListing {

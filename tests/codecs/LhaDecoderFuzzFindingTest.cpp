@@ -24,7 +24,7 @@ TEST(LhaDecoderFuzzFindings, DecodeWithinTheirBoundsAndCountTheirProgress) {
     CMemoryInStream in(packed, 1000);
     CMemoryOutStream out;
     CLhaDecoder decoder;
-    decoder.Init(nullptr, static_cast<DWORD>(packed.size()), 0, &nRemaining, static_cast<int>(packed.size()));
+    decoder.Init(static_cast<DWORD>(packed.size()), 0, &nRemaining, static_cast<int>(packed.size()));
     int nResult = decoder.Decode(nMethod, &in, (b0 & 0x80) ? -1 : static_cast<int>(packed.size()), &out, nOriginal);
     EXPECT_LE(out.m_data.size(), static_cast<size_t>(nOriginal));
     EXPECT_EQ(decoder.GetWrittenSize(), static_cast<LONGLONG>(out.m_data.size()));

@@ -289,7 +289,7 @@ TEST(LhaDecoder, ProgressCountsThePackedBytesDown) {
   CMemoryInStream in(packed);
   CProgressWatch out(&nRemaining);
   CLhaDecoder decoder;
-  decoder.Init(nullptr, static_cast<DWORD>(nStart), 0, &nRemaining, static_cast<int>(packed.size()));
+  decoder.Init(static_cast<DWORD>(nStart), 0, &nRemaining, static_cast<int>(packed.size()));
   EXPECT_EQ(decoder.Decode(LZH_METHOD_LH7, &in, static_cast<int>(packed.size()), &out, static_cast<int>(e.nOriginalSize)),
             LHA_DECODE_OK);
   EXPECT_EQ(nRemaining, nStart - packed.size());
@@ -312,7 +312,7 @@ TEST(LhaDecoder, ProgressNeverGoesBelowZeroAndIgnoresAZeroTotal) {
   for (const auto& c : cases) {
     ULONGLONG nRemaining = c.nStart;
     CLhaDecoder decoder;
-    decoder.Init(nullptr, static_cast<DWORD>(c.nTotal), 0, &nRemaining, static_cast<int>(packed.size()));
+    decoder.Init(static_cast<DWORD>(c.nTotal), 0, &nRemaining, static_cast<int>(packed.size()));
     CMemoryInStream in(packed);
     CMemoryOutStream out;
     decoder.Decode(LZH_METHOD_LH5, &in, static_cast<int>(packed.size()), &out, static_cast<int>(e.nOriginalSize));

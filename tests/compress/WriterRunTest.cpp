@@ -271,8 +271,8 @@ TYPED_TEST(WriterRunStopTest, StopEndsThePerFileRunWithoutPartialOutput) {
     bftest::Click(d, IDC_OVERWRITE);
   });
   this->EachFile({"a.txt", "b.txt", "c.txt"});
-  const BOOL bStopped = CProgressDlg::IsStopRequested();
-  CProgressDlg::EndProgramIfStopped();
+  const BOOL bStopped = this->m_job.m_context.IsStopRequested();
+  CProgressDlg::EndProgramIfStopped(this->m_job.m_context);
   CProgressDlg::SetEndProgramHandler(pfnOld);
 
   EXPECT_TRUE(bStopped);

@@ -198,8 +198,8 @@ TEST_F(ZipPackerTest, StopWhileEntriesAreCompressedRemovesThePartialArchive) {
   All(names);
   bDone = true;
   presser.join();
-  const BOOL bStopped = CProgressDlg::IsStopRequested();
-  CProgressDlg::EndProgramIfStopped();
+  const BOOL bStopped = m_job.m_context.IsStopRequested();
+  CProgressDlg::EndProgramIfStopped(m_job.m_context);
   CProgressDlg::SetEndProgramHandler(pfnOld);
 
   ASSERT_TRUE(bStopped) << "the run ended before the stop; it needs more work to stop in";

@@ -35,7 +35,7 @@ protected:
   void StartWindow(ULONGLONG nTotal, short nKind = kProgressExtract, int nCount = 3) {
     m_remaining = nTotal;
     m_pDlg = new CProgressDlg(NULL);
-    m_pDlg->Start(&m_remaining, nTotal, "a.txt", 1, nCount, kCaption, nKind);
+    m_pDlg->Start(m_context, &m_remaining, nTotal, "a.txt", 1, nCount, kCaption, nKind);
     m_pDlg->WaitUntilVisible();
     m_hDlg = m_pDlg->GetSafeHwnd();
   }
@@ -49,6 +49,7 @@ protected:
     return bftest::WaitUntil([&] { return bftest::GetText(m_hDlg, nId) == text; });
   }
 
+  CRunContext m_context;
   ProgressCounter m_remaining{0};
   CProgressDlg* m_pDlg = NULL;
   HWND m_hDlg = NULL;
@@ -306,7 +307,7 @@ TEST_F(ProgressDlgTest, AnsweringNoLeavesTheOperationRunning) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "強制終了します。よろしいですか？");
   EXPECT_EQ(boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
-  EXPECT_FALSE(CProgressDlg::IsStopRequested());
+  EXPECT_FALSE(m_context.IsStopRequested());
   EXPECT_TRUE(::IsWindowVisible(m_hDlg));
   EXPECT_EQ(::GetForegroundWindow(), m_hDlg) << "the window comes back to the front";
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_hDlg, IDC_PROGRESS_ABORT)));
@@ -323,7 +324,7 @@ TEST_F(ProgressDlgTest, TheDesktopsCloseAsksTheStopButtonsQuestion) {
   ::PostMessage(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(bftest::WaitUntil([&] { return script.MessageBoxes().size() == 1; })) << "nothing was asked";
   EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
-  EXPECT_FALSE(CProgressDlg::IsStopRequested());
+  EXPECT_FALSE(m_context.IsStopRequested());
   EXPECT_TRUE(::IsWindowVisible(m_hDlg));
   EXPECT_NE(m_pDlg->m_pThread, nullptr);
 }
@@ -337,10 +338,10 @@ struct StoppableWrite {
   static std::atomic<int> s_nExitCode;
   static std::atomic<int> s_nEnds;
 
-  static void Run(CArchiveJob&) {
+  static void Run(CArchiveJob& job) {
     ProgressCounter remaining{1ULL << 40};
     CProgressDlg* pProgress = new CProgressDlg(NULL);
-    pProgress->Start(&remaining, remaining.load(), "big.bin", 1, 1, "[ZIP書庫 作成] big.zip を作成中...",
+    pProgress->Start(job.m_context, &remaining, remaining.load(), "big.bin", 1, 1, "[ZIP書庫 作成] big.zip を作成中...",
                      kProgressAdd);
     pProgress->WaitUntilVisible();
     s_pProgress = pProgress;
@@ -350,7 +351,7 @@ struct StoppableWrite {
     while (remaining != 0 && ::GetTickCount() - nStart < bftest::kDefaultWait) {
       std::fwrite(block.data(), 1, block.size(), pOut);
       remaining -= 1 << 20;
-      if (CProgressDlg::IsStopRequested()) {
+      if (job.m_context.IsStopRequested()) {
         // The partial output is no archive: it goes.
         std::fclose(pOut);
         pOut = NULL;
@@ -427,7 +428,7 @@ TEST(ProgressStopTest, YesStopsTheOperationRemovesItsOutputAndThenEndsTheProgram
     EXPECT_EQ(StoppableWrite::s_nExitCode, -1);
     EXPECT_TRUE(StoppableWrite::s_bFileGoneWhenEnding) << "no partial output is left behind";
     EXPECT_FALSE(::IsWindow(hDlg));
-    EXPECT_FALSE(CProgressDlg::IsStopRequested()) << "a handler that returns lets the program go on";
+    EXPECT_FALSE(job.m_context.IsStopRequested()) << "a handler that returns lets the program go on";
     EXPECT_EQ(StoppableWrite::s_nTrayLeavesWhenEnding, bTaskTray ? 1 : 0) << "the tray is left before the end";
     if (bTaskTray) EXPECT_TRUE(StoppableWrite::s_bMainHiddenWhenLeavingTray);
     else EXPECT_TRUE(::IsWindowVisible(mainWnd.Handle()));

@@ -198,6 +198,26 @@ TYPED_TEST(ArchiveReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefused
   EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("names/fine.txt")), "after");
 }
 
+// A stop asked for in the progress window reaches every reader through its run's
+// context: the entry it was writing goes, the run ends there, and the program is
+// then asked to end once.
+TYPED_TEST(ArchiveReaderTest, AStopInTheRunsContextEndsTheRunAndLeavesNothingBehind) {
+  this->m_settings.m_bUnCompressAutoFolder = FALSE;
+  const std::string name = this->Write("stop", {{"x.bin", ziptest::Noise(3000000)}, {"y.txt", "y"}});
+  this->m_job.m_context.RequestStop();
+  ReaderTest::ProgramEnds() = 0;
+  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&ReaderTest::CountProgramEnd);
+  const CString strResult = this->template RunAll<typename TypeParam::Reader>(name);
+  CProgressDlg::EndProgramIfStopped(this->m_job.m_context);
+  CProgressDlg::SetEndProgramHandler(pfnOld);
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_TRUE(this->FilesUnder(this->OutPath("")).empty());
+  EXPECT_EQ(this->Log(), "");
+  EXPECT_EQ(ReaderTest::ProgramEnds(), 1);
+  EXPECT_FALSE(this->m_job.m_context.IsStopRequested()) << "a handler that returns lets the program go on";
+}
+
 // The formats whose run ends at a write that fails (a cabinet's walk logs the file
 // and goes on, which its own suite covers).
 template <class TForm>

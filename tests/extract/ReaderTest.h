@@ -124,8 +124,8 @@ protected:
     });
     run();
     StopSeen seen;
-    seen.bStopped = CProgressDlg::IsStopRequested();
-    CProgressDlg::EndProgramIfStopped();
+    seen.bStopped = m_job.m_context.IsStopRequested();
+    CProgressDlg::EndProgramIfStopped(m_job.m_context);
     CProgressDlg::SetEndProgramHandler(pfnOld);
     seen.nProgramEnds = ProgramEnds();
     return seen;

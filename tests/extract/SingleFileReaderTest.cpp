@@ -1,5 +1,6 @@
 // What the gzip and bzip2 readers do alike around the one file inside: the size
-// limit, looked at before anything is made. Each format comes in as a small struct.
+// limit, looked at before anything is made, and the stop. Each format comes in as a
+// small struct.
 #include <string>
 #include <vector>
 
@@ -60,6 +61,24 @@ TYPED_TEST(SingleFileReaderTest, FilesOfTwoGigabytesOrMoreAreRefusedBeforeAnythi
       EXPECT_EQ(this->Messages().back(), TypeParam::kLimitMessage);
     }
   }
+}
+
+// The stop asked for in the progress window reaches the reader through its run's
+// context: the file it was writing goes, and the program is then asked to end once.
+TYPED_TEST(SingleFileReaderTest, AStopInTheRunsContextLeavesNothingBehind) {
+  this->m_settings.m_bUnCompressAutoFolder = FALSE;
+  this->WriteArchive(TypeParam::kArchive, TypeParam::Compress(std::string(3000000, 'x')));
+  this->m_job.m_context.RequestStop();
+  ReaderTest::ProgramEnds() = 0;
+  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&ReaderTest::CountProgramEnd);
+  const CString strResult = this->template ExtractAll<typename TypeParam::Reader>(TypeParam::kArchive);
+  CProgressDlg::EndProgramIfStopped(this->m_job.m_context);
+  CProgressDlg::SetEndProgramHandler(pfnOld);
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_TRUE(this->FilesUnder(this->OutPath("")).empty());
+  EXPECT_EQ(ReaderTest::ProgramEnds(), 1);
+  EXPECT_FALSE(this->m_job.m_context.IsStopRequested());
 }
 
 }  // namespace

@@ -388,14 +388,14 @@ struct HeldJob {
   static std::atomic<bool> s_finish;
   static std::atomic<HWND> s_window;
 
-  static void Run(CArchiveJob&) {
+  static void Run(CArchiveJob& job) {
     ProgressCounter remaining{1000};
     CProgressDlg* pProgress = new CProgressDlg(NULL);
-    pProgress->Start(&remaining, remaining.load(), "big.bin", 1, 1, "[ZIP書庫 作成] big.zip を作成中...",
+    pProgress->Start(job.m_context, &remaining, remaining.load(), "big.bin", 1, 1, "[ZIP書庫 作成] big.zip を作成中...",
                      kProgressAdd);
     pProgress->WaitUntilVisible();
     s_window = pProgress->GetSafeHwnd();
-    while (!s_finish && !CProgressDlg::IsStopRequested()) ::Sleep(10);
+    while (!s_finish && !job.m_context.IsStopRequested()) ::Sleep(10);
     pProgress->CloseAndWait();
     s_window = NULL;
     delete pProgress;
@@ -432,7 +432,7 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
       EXPECT_EQ(m_script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
     PumpAsTheProgram([] { return false; }, 500);
     EXPECT_TRUE(::IsWindowVisible(hwnd)) << "the window went while the job ran";
-    EXPECT_FALSE(CProgressDlg::IsStopRequested());
+    EXPECT_FALSE(dlg.m_job.m_context.IsStopRequested());
 
     HeldJob::s_finish = true;
     dlg.m_job.PumpUntilEnded();
