@@ -147,7 +147,7 @@ void CCrcCheckDlg::OnDeleteFiles() {
   EnableWindow(FALSE);
   // The listed names are relative to the list's folder, the current folder; a
   // name that would reach outside it is never offered.
-  const CString strFolder = theApp.m_settings.m_strSettingSelectedFolder;
+  const CString strFolder = m_link.m_strFolder;
   std::string strPaths;
   const int nRows = GetRowCount();
   for (int i = 0; i < nRows; ++i) {

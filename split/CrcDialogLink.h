@@ -25,6 +25,7 @@ struct CrcListDlgLink {
   std::atomic<BYTE> m_bAbort{0};                // set by the dialog
   std::atomic<BYTE> m_bRunning{0};              // set by the dialog when shown, cleared by the engine to end it
   std::atomic<BYTE> m_bBusy{0};                 // set when shown, cleared by the engine when the run has ended
+  CString m_strFolder;  // the run's folder, which the rows' names are in: set before the thread starts
 };
 
 // A CRC list dialog as the engine drives it.

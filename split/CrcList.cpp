@@ -164,11 +164,12 @@ BOOL CCrcList::Crc32OfFile(HANDLE hFile, DWORD* pnValue) {
   return bDone;
 }
 
-CCrcListDialog* CCrcList::StartDialog(int nDialogId, ULONGLONG nTotal) {
+CCrcListDialog* CCrcList::StartDialog(int nDialogId, ULONGLONG nTotal, const CString& strFolder) {
   m_nTotal = nTotal;
   m_nRemaining.store(nTotal);
   CCrcListDialog* pDialog = m_pfnCreateDialog ? m_pfnCreateDialog(nDialogId) : NULL;
   if (!pDialog) return NULL;
+  pDialog->m_link.m_strFolder = strFolder;
   pDialog->Start(&m_nRemaining, nTotal);
   // A thread that ended without showing its window leaves nothing to fill.
   while (pDialog->m_link.m_bRunning.load() == 0 && pDialog->m_link.m_pThread.load() != NULL) Wait();
@@ -210,7 +211,8 @@ int CCrcList::CalcList(const CrcListRequest& request, CRunContext&) {
   const CString* pstrNames = request.sources.names.GetData();
   const int nCount = request.sources.GetCount();
 
-  m_pCalcDlg = StartDialog(IDD_CRC_CALC, GetTotalSize(request.sources.strFolder, pstrNames, nCount));
+  m_pCalcDlg = StartDialog(IDD_CRC_CALC, GetTotalSize(request.sources.strFolder, pstrNames, nCount),
+                          request.sources.strFolder);
   if (!m_pCalcDlg) return 0;
   const HWND hDialog = m_pCalcDlg->GetDialogWindow();
   AddRow(hDialog, {kDashes26, bCrc32 ? "--------" : "----", kDashes18});
@@ -270,7 +272,7 @@ int CCrcList::CheckList(const CrcListRequest& request, CRunContext&) {
     const crclist::ListContents list = crclist::ReadCrcList(strText.data(), strText.size());
     const int nListed = static_cast<int>(std::min<ULONGLONG>(list.nFileCount, INT_MAX));
 
-    m_pCheckDlg = StartDialog(IDD_CRC_CHECK, list.nTotalBytes);
+    m_pCheckDlg = StartDialog(IDD_CRC_CHECK, list.nTotalBytes, request.sources.strFolder);
     if (!m_pCheckDlg) return 0;
     const HWND hDialog = m_pCheckDlg->GetDialogWindow();
     // Listed names are relative to the list's own folder, and only names that

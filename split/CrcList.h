@@ -43,7 +43,7 @@ public:
   PFN_CREATEDIALOG m_pfnCreateDialog = CreateCrcListDialog;
 
 private:
-  CCrcListDialog* StartDialog(int nDialogId, ULONGLONG nTotal);
+  CCrcListDialog* StartDialog(int nDialogId, ULONGLONG nTotal, const CString& strFolder);
   void FinishDialog(CCrcListDialog*& pDialog);
   void AbortDialog(CCrcListDialog*& pDialog);
   BOOL IsAborted() const;

@@ -115,7 +115,7 @@ void CCrcListDlg::RunModeless() {
 BOOL CCrcListDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   // The folder of the run, whatever the main window shows by the time a list is saved.
-  m_strFolder = theApp.m_settings.m_strSettingSelectedFolder;
+  m_strFolder = m_link.m_strFolder;
   CWnd* pList = GetDlgItem(IDC_CRC_LIST);
   ListView_SetExtendedListViewStyle(pList->GetSafeHwnd(), LVS_EX_FULLROWSELECT);
   CRect rcList;

@@ -65,7 +65,8 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   };
   if (bDialog) {
     cmd.optionDialog = [&] {
-      return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
+      return s.RunDivideDialog(m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()),
+                               request);
     };
     cmd.destination = [&] { return request.strOutputFolder; };
   } else {
@@ -77,7 +78,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
     };
   }
   cmd.beforeStart = [&](int) {
-    request.sources.strFolder = s.m_strSettingSelectedFolder;
+    request.sources.strFolder = m_folder.CurrentFolder();
     request.sources.names.Copy(cmd.names);
   };
   // The folders the pieces go to: with AutoFolder one per file, named as the
@@ -141,7 +142,7 @@ void CSplitCrcCommands::OnCrcCheck() {
 
 void CSplitCrcCommands::StartCrcRequest(const CStringArray& names, CrcKind nKind) {
   CrcListRequest& request = m_jobs.Job().m_crcList;
-  request.sources.strFolder = m_pSettings->m_strSettingSelectedFolder;
+  request.sources.strFolder = m_folder.CurrentFolder();
   request.sources.names.Copy(names);
   request.nKind = nKind;
 }
