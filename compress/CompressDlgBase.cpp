@@ -73,12 +73,12 @@ BOOL CCompressDlgBase::OnInitDialog() {
   return TRUE;
 }
 
-CString CCompressDlgBase::SamePathFolder() const { return theApp.m_settings.m_strSettingSelectedFolder; }
+CString CCompressDlgBase::SamePathFolder() const { return m_strCurFolder; }
 
 CString CCompressDlgBase::SamePathTip() const { return CurrentFolderParent(); }
 
 CString CCompressDlgBase::CurrentFolderParent() const {
-  return FolderCompressSameFolder(theApp.m_settings.m_strSettingSelectedFolder);
+  return FolderCompressSameFolder(m_strCurFolder);
 }
 
 BOOL CCompressDlgBase::IsEachModeChecked() const {

@@ -19,6 +19,7 @@ public:
   CString m_strArchiveName;  // edit IDC_ARCHIVE_NAME
   short m_nType;             // format: the file order (145) or the folder order (148, 317)
   int m_nCount;              // names the job gets
+  CString m_strCurFolder;    // the filer's current folder, which the same-folder check is about
   int m_bSamePath;           // IDC_SAME_PATH
   int m_bEachMode;           // IDC_EACH_MODE (145, 148)
   int m_bAutoFolder;         // IDC_AUTO_FOLDER (145, 317)

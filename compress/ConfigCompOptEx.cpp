@@ -2,7 +2,6 @@
 
 #include "CommandTemplateDlg.h"
 #include "RarOptionDlg.h"
-#include "SettingsProfile.h"
 
 #include <commctrl.h>
 
@@ -294,9 +293,7 @@ void CConfigCompOptEx::OnRarDetail() {
   s.m_nRarRecMode = static_cast<short>(dlg.m_nRecMode);
   s.m_nRarDicMode = static_cast<short>(dlg.m_nDicMode);
   s.m_nRarRecPer = static_cast<short>(dlg.m_nRecPer);
-  WriteProfileNumber("RarDetail", "RecMode", s.m_nRarRecMode);
-  WriteProfileNumber("RarDetail", "DicMode", s.m_nRarDicMode);
-  WriteProfileNumber("RarDetail", "RecPer", s.m_nRarRecPer);
+  s.Save(SettingSection::RarDetail);
 }
 
 void CConfigCompOptEx::OnAddCommand() {

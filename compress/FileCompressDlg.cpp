@@ -35,7 +35,7 @@ HistoryList& CFileCompressDlg::History() const { return theApp.m_settings.m_Comp
 
 void CFileCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddCompPath(strFolder); }
 
-CString CFileCompressDlg::SamePathTip() const { return theApp.m_settings.m_strSettingSelectedFolder; }
+CString CFileCompressDlg::SamePathTip() const { return m_strCurFolder; }
 
 void CFileCompressDlg::AddOwnTips() {
   m_tips.Add(IDC_OPTION, UiText(IDS_FILECOMP_TIP_OPTION));
@@ -101,12 +101,7 @@ void CFileCompressDlg::StoreSettings() {
 }
 
 void CFileCompressDlg::WriteSettings() {
-  theApp.WriteProfileInt("Compress", "CompressType", m_nType);
-  theApp.WriteProfileInt("Compress", "SamePath", m_bSamePath);
-  theApp.WriteProfileInt("Compress", "EachMode", m_bEachMode);
-  theApp.WriteProfileInt("Compress", "AutoFolder", m_bAutoFolder);
-  theApp.WriteProfileInt("Compress", "AfterOpen", m_bAfterOpen);
-  theApp.WriteProfileInt("Compress", "NonCompress", m_bNonCompress);
+  theApp.m_settings.Save(SettingSection::Compress);
 }
 
 void CFileCompressDlg::UpdateMenuCaption() {

@@ -78,11 +78,7 @@ void CFolderCompressDlg::StoreSettings() {
 }
 
 void CFolderCompressDlg::WriteSettings() {
-  theApp.WriteProfileInt("FolderCompress", "CompressType", m_nType);
-  theApp.WriteProfileInt("FolderCompress", "SamePath", m_bSamePath);
-  theApp.WriteProfileInt("FolderCompress", "EachMode", m_bEachMode);
-  theApp.WriteProfileInt("FolderCompress", "AfterOpen", m_bAfterOpen);
-  theApp.WriteProfileInt("FolderCompress", "NonCompress", m_bNonCompress);
+  theApp.m_settings.Save(SettingSection::FolderCompress);
 }
 
 void CFolderCompressDlg::UpdateMenuCaption() {

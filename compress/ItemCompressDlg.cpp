@@ -27,7 +27,7 @@ HistoryList& CItemCompressDlg::History() const { return theApp.m_settings.m_Item
 
 void CItemCompressDlg::AddToHistory(const CString& strFolder) { theApp.m_settings.AddItemCompPath(strFolder); }
 
-CString CItemCompressDlg::SamePathFolder() const { return theApp.m_settings.m_strSettingSelectedFolder; }
+CString CItemCompressDlg::SamePathFolder() const { return m_strCurFolder; }
 
 void CItemCompressDlg::AddOwnTips() {
   m_tips.Add(IDC_OPTION, UiText(IDS_COMP_TIP_OPTION));
@@ -65,11 +65,7 @@ void CItemCompressDlg::StoreSettings() {
 }
 
 void CItemCompressDlg::WriteSettings() {
-  theApp.WriteProfileInt("ItemCompress", "CompressType", m_nType);
-  theApp.WriteProfileInt("ItemCompress", "SamePath", m_bSamePath);
-  theApp.WriteProfileInt("ItemCompress", "AutoFolder", m_bAutoFolder);
-  theApp.WriteProfileInt("ItemCompress", "AfterOpen", m_bAfterOpen);
-  theApp.WriteProfileInt("ItemCompress", "NonCompress", m_bNonCompress);
+  theApp.m_settings.Save(SettingSection::ItemCompress);
 }
 
 void CItemCompressDlg::UpdateMenuCaption() {

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "BrineFarrowApp.h"
+#include "SettingKeys.h"
 #include "SettingsProfile.h"
 
 namespace {
@@ -23,211 +24,282 @@ enum {
   MIN_RECOVERY_PERCENT = 1, MAX_RECOVERY_PERCENT = 10,
 };
 
-enum KeyKind { KEY_INT, KEY_SHORT, KEY_TEXT, KEY_DESKTOP, KEY_PROGRAM, KEY_FORMAT, KEY_FOLDER_FORMAT };
+using S = SettingSection;
 
-// One key of the INI file and the field that holds it. Int keys also fill the
-// BOOL fields; a default of desktop or program is that folder at the time of
-// reading.
-struct SettingKey {
-  LPCTSTR pszSection;
-  LPCTSTR pszKey;
-  KeyKind kind;
-  int CAppSettings::*pInt;
-  short CAppSettings::*pShort;
-  CString CAppSettings::*pText;
-  int nDefault;
-  LPCTSTR pszDefault;
-  int nMin;
-  int nMax;
-  CompressFormat CAppSettings::*pFormat;
-  FolderFormat CAppSettings::*pFolderFormat;
+// Each section's name in the file, in the order of SettingSection.
+const LPCTSTR kSectionNames[] = {
+    "Setting",  "Style",          "URLJump",         "NetworkCommand",   "DragAndDrop", "Sort",
+    "DefaultPath", "UnCompressOption", "TempPath",   "View",             "Buffer",      "FileFilter",
+    "ExCompress", "ExOpen",       "CompressOption",  "CompressOption2",  "RarDetail",   "TextEncodeOption",
+    "UnCompress", "UnitUnCompress", "Compress",      "FolderCompress",   "ItemCompress", "Divide",
 };
+static_assert(sizeof kSectionNames / sizeof kSectionNames[0] == static_cast<size_t>(S::Divide) + 1,
+              "one name for each section");
 
-constexpr SettingKey Int(LPCTSTR s, LPCTSTR k, int CAppSettings::*p, int d, int lo = INT_MIN, int hi = INT_MAX) {
-  return {s, k, KEY_INT, p, nullptr, nullptr, d, nullptr, lo, hi, nullptr, nullptr};
+constexpr SettingKey Int(S s, LPCTSTR k, int CAppSettings::*p, int d, int lo = INT_MIN, int hi = INT_MAX) {
+  return {s, k, KEY_INT, p, nullptr, nullptr, d, nullptr, lo, hi, nullptr, nullptr, false};
 }
-constexpr SettingKey Short(LPCTSTR s, LPCTSTR k, short CAppSettings::*p, int d, int lo = SHRT_MIN,
-                           int hi = SHRT_MAX) {
-  return {s, k, KEY_SHORT, nullptr, p, nullptr, d, nullptr, lo, hi, nullptr, nullptr};
+constexpr SettingKey Short(S s, LPCTSTR k, short CAppSettings::*p, int d, int lo = SHRT_MIN, int hi = SHRT_MAX) {
+  return {s, k, KEY_SHORT, nullptr, p, nullptr, d, nullptr, lo, hi, nullptr, nullptr, false};
 }
-constexpr SettingKey Text(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p, LPCTSTR d) {
-  return {s, k, KEY_TEXT, nullptr, nullptr, p, 0, d, 0, 0, nullptr, nullptr};
+constexpr SettingKey Text(S s, LPCTSTR k, CString CAppSettings::*p, LPCTSTR d) {
+  return {s, k, KEY_TEXT, nullptr, nullptr, p, 0, d, 0, 0, nullptr, nullptr, false};
 }
-constexpr SettingKey Desktop(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p) {
-  return {s, k, KEY_DESKTOP, nullptr, nullptr, p, 0, nullptr, 0, 0, nullptr, nullptr};
+constexpr SettingKey ReadOnlyText(S s, LPCTSTR k, CString CAppSettings::*p, LPCTSTR d) {
+  return {s, k, KEY_TEXT, nullptr, nullptr, p, 0, d, 0, 0, nullptr, nullptr, true};
 }
-constexpr SettingKey Program(LPCTSTR s, LPCTSTR k, CString CAppSettings::*p) {
-  return {s, k, KEY_PROGRAM, nullptr, nullptr, p, 0, nullptr, 0, 0, nullptr, nullptr};
+constexpr SettingKey Desktop(S s, LPCTSTR k, CString CAppSettings::*p) {
+  return {s, k, KEY_DESKTOP, nullptr, nullptr, p, 0, nullptr, 0, 0, nullptr, nullptr, false};
+}
+constexpr SettingKey Program(S s, LPCTSTR k, CString CAppSettings::*p) {
+  return {s, k, KEY_PROGRAM, nullptr, nullptr, p, 0, nullptr, 0, 0, nullptr, nullptr, false};
 }
 // The CompressType keys keep the number of their enum, read as a short was.
-constexpr SettingKey Format(LPCTSTR s, LPCTSTR k, CompressFormat CAppSettings::*p, CompressFormat d) {
-  return {s, k, KEY_FORMAT, nullptr, nullptr, nullptr, d, nullptr, SHRT_MIN, SHRT_MAX, p, nullptr};
+constexpr SettingKey Format(S s, LPCTSTR k, CompressFormat CAppSettings::*p, CompressFormat d) {
+  return {s, k, KEY_FORMAT, nullptr, nullptr, nullptr, d, nullptr, SHRT_MIN, SHRT_MAX, p, nullptr, false};
 }
-constexpr SettingKey Format(LPCTSTR s, LPCTSTR k, FolderFormat CAppSettings::*p, FolderFormat d) {
-  return {s, k, KEY_FOLDER_FORMAT, nullptr, nullptr, nullptr, d, nullptr, SHRT_MIN, SHRT_MAX, nullptr, p};
+constexpr SettingKey Format(S s, LPCTSTR k, FolderFormat CAppSettings::*p, FolderFormat d) {
+  return {s, k, KEY_FOLDER_FORMAT, nullptr, nullptr, nullptr, d, nullptr, SHRT_MIN, SHRT_MAX, nullptr, p, false};
 }
 
-// Every single-value key in the order of reading. The popup-tool orders and the
+}  // namespace
+
+LPCTSTR SettingSectionName(SettingSection section) { return kSectionNames[static_cast<int>(section)]; }
+
+// Every single-value key. Within a section the keys stand in the order in which
+// the program has always written them: a key new to the file goes to the end of
+// its section, so this order is the file's. The popup-tool orders and the
 // open-with flags, which are arrays, follow their own rules below.
 const SettingKey kSettingKeys[] = {
-    Int("Setting", "PasswordMask", &CAppSettings::m_nPasswordMask, 0),
-    Desktop("Setting", "SelectedFolder", &CAppSettings::m_strSettingSelectedFolder),
-    Int("Setting", "MakeFileOpen", &CAppSettings::m_bMakeFileOpen, 0),
-    Int("Setting", "MakeFolderOpen", &CAppSettings::m_bMakeFolderOpen, 0),
-    Short("Style", "MenuStyle", &CAppSettings::m_nMenuStyle, 2),
-    Short("Style", "DriveStyle", &CAppSettings::m_nDriveStyle, 1),
-    Short("Style", "UnpStyle", &CAppSettings::m_nUnpStyle, 1),
-    Int("URLJump", "IEOn", &CAppSettings::m_bIEOn, 1),
-    Text("URLJump", "BrowserPath", &CAppSettings::m_strBrowserPath, ""),
-    Short("NetworkCommand", "NetStatMode", &CAppSettings::m_nNetStatMode, 1),
-    Short("NetworkCommand", "IPConfigMode", &CAppSettings::m_nIpConfigMode, 1),
-    Short("NetworkCommand", "PingMode", &CAppSettings::m_nPingMode, 1),
-    Short("NetworkCommand", "TraceRtMode", &CAppSettings::m_nTraceRtMode, 1),
-    Short("DragAndDrop", "Mode", &CAppSettings::m_nDragAndDropMode, 1),
-    Int("DragAndDrop", "AfterOpen", &CAppSettings::m_bDragAndDropAfterOpen, 1),
-    Int("DragAndDrop", "SamePath", &CAppSettings::m_bDragAndDropSamePath, 0),
-    Int("DragAndDrop", "AutoFolder", &CAppSettings::m_bDragAndDropAutoFolder, 1),
-    Desktop("DragAndDrop", "MakeFolder", &CAppSettings::m_strDragAndDropMakeFolder),
-    Int("DragAndDrop", "AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, 0),
-    Int("DragAndDrop", "SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, 0),
-    Int("DragAndDrop", "NonCompress", &CAppSettings::m_bDragAndDropNonCompress, 1),
-    Format("DragAndDrop", "CompressType", &CAppSettings::m_nDragAndDropCompressType, kFolderZip),
-    Desktop("DragAndDrop", "MakeFolderCompress", &CAppSettings::m_strDragAndDropMakeFolderCompress),
-    Int("Sort", "NotLsExt", &CAppSettings::m_bNotLsExt, 1),
-    Int("Sort", "NotLsFile", &CAppSettings::m_bNotLsFile, 1),
-    Int("Sort", "NotLs", &CAppSettings::m_bNotLs, 1),
-    Short("Sort", "FileOrder", &CAppSettings::m_nFileOrder, 1),
-    Short("Sort", "ExtOrder", &CAppSettings::m_nExtOrder, 1),
-    Short("Sort", "SizeOrder", &CAppSettings::m_nSizeOrder, 1),
-    Short("Sort", "ModifyOrder", &CAppSettings::m_nModifyOrder, 1),
-    Desktop("DefaultPath", "UnCompress", &CAppSettings::m_strDefUnCompressPath),
-    Desktop("DefaultPath", "UnUnitCompress", &CAppSettings::m_strDefUnitUnCompressPath),
-    Desktop("DefaultPath", "Compress", &CAppSettings::m_strDefCompressPath),
-    Desktop("DefaultPath", "FolderCompress", &CAppSettings::m_strDefFolderCompressPath),
-    Desktop("DefaultPath", "ItemCompress", &CAppSettings::m_strDefItemCompressPath),
-    Desktop("DefaultPath", "Divide", &CAppSettings::m_strDefDividePath),
-    Int("UnCompressOption", "OneFolderCheck", &CAppSettings::m_bOneFolderCheck, 1),
-    Int("UnCompressOption", "OneFile", &CAppSettings::m_bOneFile, 1),
-    Int("UnCompressOption", "OneFolder", &CAppSettings::m_bOneFolder, 1),
-    Int("UnCompressOption", "TailDegit", &CAppSettings::m_bTailDegit, 0),
-    Int("UnCompressOption", "TailChar", &CAppSettings::m_bTailChar, 0),
-    Text("UnCompressOption", "DeleteChar", &CAppSettings::m_strDeleteChar, "_-"),
-    Int("UnCompressOption", "MultiCommon", &CAppSettings::m_bMultiCommon, 0),
-    Program("TempPath", "MakeTempPath", &CAppSettings::m_strMakeTempPath),
-    Int("TempPath", "TempPathOS", &CAppSettings::m_bTempPathOS, 1),
-    Int("View", "NotShowSystem", &CAppSettings::m_bNotShowSystem, 1),
-    Int("View", "NotShowHidden", &CAppSettings::m_bNotShowHidden, 1),
-    Int("View", "ForeGround", &CAppSettings::m_bForeGround, 0),
-    Int("View", "TaskTray", &CAppSettings::m_bTaskTray, 0),
-    Int("Buffer", "FileTypeSize", &CAppSettings::m_nFileTypeSize, 100, MIN_READ_KB, MAX_READ_KB),
-    Int("Buffer", "TextReadSize", &CAppSettings::m_nTextReadSize, 10, MIN_READ_KB, MAX_READ_KB),
-    Int("Buffer", "BinaryReadSize", &CAppSettings::m_nBinaryReadSize, 1, MIN_READ_KB, MAX_READ_KB),
-    Int("FileFilter", "AllMode", &CAppSettings::m_bAllMode, 1),
-    Int("FileFilter", "EncodeMode", &CAppSettings::m_bEncodeMode, 0),
-    Int("FileFilter", "ImageMode", &CAppSettings::m_bImageMode, 0),
-    Int("FileFilter", "TextMode", &CAppSettings::m_bTextMode, 0),
-    Int("FileFilter", "UserMode1", &CAppSettings::m_bUserMode1, 0),
-    Int("FileFilter", "UserMode2", &CAppSettings::m_bUserMode2, 0),
-    Int("FileFilter", "UserMode3", &CAppSettings::m_bUserMode3, 0),
-    Int("FileFilter", "MovieMode", &CAppSettings::m_bMovieMode, 0),
-    Int("FileFilter", "MusicMode", &CAppSettings::m_bMusicMode, 0),
-    Int("FileFilter", "ExeMode", &CAppSettings::m_bExeMode, 0),
-    Short("FileFilter", "FilterMode", &CAppSettings::m_nFilterMode, 1),
-    Int("ExCompress", "bWinRAR", &CAppSettings::m_bWinRAR, 0),
-    Int("ExCompress", "bgcac", &CAppSettings::m_bGcac, 0),
-    Int("ExCompress", "b7z", &CAppSettings::m_b7z, 0),
-    Int("ExOpen", "DeleteNotePad", &CAppSettings::m_bDeleteNotePad, 0),
-    Int("CompressOption", "ZipPassword", &CAppSettings::m_bZipPassword, 0),
-    Short("CompressOption", "ZipLevel", &CAppSettings::m_nZipLevel, 9),
-    Short("CompressOption", "LzhLevel", &CAppSettings::m_nLzhLevel, 2),
-    Short("CompressOption", "LzhHeader", &CAppSettings::m_nLzhHeader, 2),
-    Short("CompressOption", "CabKind", &CAppSettings::m_nCabKind, 1),
-    Short("CompressOption", "LzxLevel", &CAppSettings::m_nLzxLevel, 21, MIN_LZX_LEVEL, MAX_LZX_LEVEL),
-    Short("CompressOption", "GZipLevel", &CAppSettings::m_nGZipLevel, 9),
-    Short("CompressOption", "BZip2Block", &CAppSettings::m_nBZip2Block, 9, MIN_BZIP2_BLOCK, MAX_BZIP2_BLOCK),
-    Int("CompressOption2", "RarLock", &CAppSettings::m_bRarLock, 0),
-    Int("CompressOption2", "RarSolid", &CAppSettings::m_bRarSolid, 0),
-    Int("CompressOption2", "RarFileNameCrypt", &CAppSettings::m_bRarFileNameCrypt, 0),
-    Int("CompressOption2", "RarRecovery", &CAppSettings::m_bRarRecovery, 0),
-    Int("CompressOption2", "RarPassword", &CAppSettings::m_bRarPassword, 0),
-    Short("CompressOption2", "RarLevel", &CAppSettings::m_nRarLevel, 6),
-    Int("CompressOption2", "RarMulti", &CAppSettings::m_bRarMulti, 0),
-    Int("CompressOption2", "RarMultiSize", &CAppSettings::m_nRarMultiSize, 1, MIN_OWN_SIZE, MAX_OWN_SIZE),
-    Short("CompressOption2", "RarMultiUnit", &CAppSettings::m_nRarMultiUnit, 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT),
-    Int("CompressOption2", "GcaPassword", &CAppSettings::m_bGcaPassword, 0),
-    Short("CompressOption2", "GcaMode", &CAppSettings::m_nGcaMode, 2),
-    Int("CompressOption2", "GcaOptimize", &CAppSettings::m_bGcaOptimize, 1),
-    Int("CompressOption2", "GcaHeader", &CAppSettings::m_bGcaHeader, 1),
+    Int(S::Setting, "PasswordMask", &CAppSettings::m_nPasswordMask, 0),
+    Desktop(S::Setting, "SelectedFolder", &CAppSettings::m_strSettingSelectedFolder),
+    Int(S::Setting, "MakeFileOpen", &CAppSettings::m_bMakeFileOpen, 0),
+    Int(S::Setting, "MakeFolderOpen", &CAppSettings::m_bMakeFolderOpen, 0),
+    Short(S::Style, "MenuStyle", &CAppSettings::m_nMenuStyle, 2),
+    Short(S::Style, "DriveStyle", &CAppSettings::m_nDriveStyle, 1),
+    Short(S::Style, "UnpStyle", &CAppSettings::m_nUnpStyle, 1),
+    Int(S::URLJump, "IEOn", &CAppSettings::m_bIEOn, 1),
+    Text(S::URLJump, "BrowserPath", &CAppSettings::m_strBrowserPath, ""),
+    Short(S::NetworkCommand, "NetStatMode", &CAppSettings::m_nNetStatMode, 1),
+    Short(S::NetworkCommand, "IPConfigMode", &CAppSettings::m_nIpConfigMode, 1),
+    Short(S::NetworkCommand, "PingMode", &CAppSettings::m_nPingMode, 1),
+    Short(S::NetworkCommand, "TraceRtMode", &CAppSettings::m_nTraceRtMode, 1),
+    Short(S::DragAndDrop, "Mode", &CAppSettings::m_nDragAndDropMode, 1),
+    Int(S::DragAndDrop, "AfterOpen", &CAppSettings::m_bDragAndDropAfterOpen, 1),
+    Int(S::DragAndDrop, "SamePath", &CAppSettings::m_bDragAndDropSamePath, 0),
+    Int(S::DragAndDrop, "AutoFolder", &CAppSettings::m_bDragAndDropAutoFolder, 1),
+    Desktop(S::DragAndDrop, "MakeFolder", &CAppSettings::m_strDragAndDropMakeFolder),
+    Int(S::DragAndDrop, "AfterOpenCompress", &CAppSettings::m_bDragAndDropAfterOpenCompress, 0),
+    Int(S::DragAndDrop, "SamePathCompress", &CAppSettings::m_bDragAndDropSamePathCompress, 0),
+    Int(S::DragAndDrop, "NonCompress", &CAppSettings::m_bDragAndDropNonCompress, 1),
+    Format(S::DragAndDrop, "CompressType", &CAppSettings::m_nDragAndDropCompressType, kFolderZip),
+    Desktop(S::DragAndDrop, "MakeFolderCompress", &CAppSettings::m_strDragAndDropMakeFolderCompress),
+    Int(S::Sort, "NotLsExt", &CAppSettings::m_bNotLsExt, 1),
+    Int(S::Sort, "NotLsFile", &CAppSettings::m_bNotLsFile, 1),
+    Int(S::Sort, "NotLs", &CAppSettings::m_bNotLs, 1),
+    Short(S::Sort, "FileOrder", &CAppSettings::m_nFileOrder, 1),
+    Short(S::Sort, "ExtOrder", &CAppSettings::m_nExtOrder, 1),
+    Short(S::Sort, "SizeOrder", &CAppSettings::m_nSizeOrder, 1),
+    Short(S::Sort, "ModifyOrder", &CAppSettings::m_nModifyOrder, 1),
+    Desktop(S::DefaultPath, "UnCompress", &CAppSettings::m_strDefUnCompressPath),
+    Desktop(S::DefaultPath, "UnUnitCompress", &CAppSettings::m_strDefUnitUnCompressPath),
+    Desktop(S::DefaultPath, "Compress", &CAppSettings::m_strDefCompressPath),
+    Desktop(S::DefaultPath, "FolderCompress", &CAppSettings::m_strDefFolderCompressPath),
+    Desktop(S::DefaultPath, "ItemCompress", &CAppSettings::m_strDefItemCompressPath),
+    Desktop(S::DefaultPath, "Divide", &CAppSettings::m_strDefDividePath),
+    Int(S::UnCompressOption, "OneFolderCheck", &CAppSettings::m_bOneFolderCheck, 1),
+    Int(S::UnCompressOption, "OneFile", &CAppSettings::m_bOneFile, 1),
+    Int(S::UnCompressOption, "OneFolder", &CAppSettings::m_bOneFolder, 1),
+    Int(S::UnCompressOption, "TailDegit", &CAppSettings::m_bTailDegit, 0),
+    Int(S::UnCompressOption, "TailChar", &CAppSettings::m_bTailChar, 0),
+    Text(S::UnCompressOption, "DeleteChar", &CAppSettings::m_strDeleteChar, "_-"),
+    Int(S::UnCompressOption, "MultiCommon", &CAppSettings::m_bMultiCommon, 0),
+    Program(S::TempPath, "MakeTempPath", &CAppSettings::m_strMakeTempPath),
+    Int(S::TempPath, "TempPathOS", &CAppSettings::m_bTempPathOS, 1),
+    Int(S::View, "NotShowSystem", &CAppSettings::m_bNotShowSystem, 1),
+    Int(S::View, "NotShowHidden", &CAppSettings::m_bNotShowHidden, 1),
+    Int(S::View, "ForeGround", &CAppSettings::m_bForeGround, 0),
+    Int(S::View, "TaskTray", &CAppSettings::m_bTaskTray, 0),
+    Int(S::Buffer, "FileTypeSize", &CAppSettings::m_nFileTypeSize, 100, MIN_READ_KB, MAX_READ_KB),
+    Int(S::Buffer, "TextReadSize", &CAppSettings::m_nTextReadSize, 10, MIN_READ_KB, MAX_READ_KB),
+    Int(S::Buffer, "BinaryReadSize", &CAppSettings::m_nBinaryReadSize, 1, MIN_READ_KB, MAX_READ_KB),
+    Int(S::FileFilter, "AllMode", &CAppSettings::m_bAllMode, 1),
+    Int(S::FileFilter, "EncodeMode", &CAppSettings::m_bEncodeMode, 0),
+    Int(S::FileFilter, "ImageMode", &CAppSettings::m_bImageMode, 0),
+    Int(S::FileFilter, "TextMode", &CAppSettings::m_bTextMode, 0),
+    Int(S::FileFilter, "UserMode1", &CAppSettings::m_bUserMode1, 0),
+    Int(S::FileFilter, "UserMode2", &CAppSettings::m_bUserMode2, 0),
+    Int(S::FileFilter, "UserMode3", &CAppSettings::m_bUserMode3, 0),
+    Int(S::FileFilter, "MovieMode", &CAppSettings::m_bMovieMode, 0),
+    Int(S::FileFilter, "MusicMode", &CAppSettings::m_bMusicMode, 0),
+    Int(S::FileFilter, "ExeMode", &CAppSettings::m_bExeMode, 0),
+    Short(S::FileFilter, "FilterMode", &CAppSettings::m_nFilterMode, 1),
+    Int(S::ExCompress, "bWinRAR", &CAppSettings::m_bWinRAR, 0),
+    Int(S::ExCompress, "bgcac", &CAppSettings::m_bGcac, 0),
+    Int(S::ExCompress, "b7z", &CAppSettings::m_b7z, 0),
+    Int(S::ExOpen, "DeleteNotePad", &CAppSettings::m_bDeleteNotePad, 0),
+    Short(S::CompressOption, "GZipLevel", &CAppSettings::m_nGZipLevel, 9),
+    Short(S::CompressOption, "BZip2Block", &CAppSettings::m_nBZip2Block, 9, MIN_BZIP2_BLOCK, MAX_BZIP2_BLOCK),
+    Int(S::CompressOption, "ZipPassword", &CAppSettings::m_bZipPassword, 0),
+    Short(S::CompressOption, "ZipLevel", &CAppSettings::m_nZipLevel, 9),
+    Short(S::CompressOption, "LzhLevel", &CAppSettings::m_nLzhLevel, 2),
+    Short(S::CompressOption, "LzhHeader", &CAppSettings::m_nLzhHeader, 2),
+    Short(S::CompressOption, "CabKind", &CAppSettings::m_nCabKind, 1),
+    Short(S::CompressOption, "LzxLevel", &CAppSettings::m_nLzxLevel, 21, MIN_LZX_LEVEL, MAX_LZX_LEVEL),
+    Int(S::CompressOption2, "RarLock", &CAppSettings::m_bRarLock, 0),
+    Int(S::CompressOption2, "RarSolid", &CAppSettings::m_bRarSolid, 0),
+    Int(S::CompressOption2, "RarFileNameCrypt", &CAppSettings::m_bRarFileNameCrypt, 0),
+    Int(S::CompressOption2, "RarRecovery", &CAppSettings::m_bRarRecovery, 0),
+    Int(S::CompressOption2, "RarPassword", &CAppSettings::m_bRarPassword, 0),
+    Short(S::CompressOption2, "RarLevel", &CAppSettings::m_nRarLevel, 6),
+    Int(S::CompressOption2, "RarMulti", &CAppSettings::m_bRarMulti, 0),
+    Int(S::CompressOption2, "RarMultiSize", &CAppSettings::m_nRarMultiSize, 1, MIN_OWN_SIZE, MAX_OWN_SIZE),
+    Short(S::CompressOption2, "RarMultiUnit", &CAppSettings::m_nRarMultiUnit, 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT),
+    Int(S::CompressOption2, "GcaPassword", &CAppSettings::m_bGcaPassword, 0),
+    Short(S::CompressOption2, "GcaMode", &CAppSettings::m_nGcaMode, 2),
+    Int(S::CompressOption2, "GcaOptimize", &CAppSettings::m_bGcaOptimize, 1),
+    Int(S::CompressOption2, "GcaHeader", &CAppSettings::m_bGcaHeader, 1),
     // The key text of GCA archives made without a password (the format's own).
-    Text("CompressOption2", "GcaDefaultKey", &CAppSettings::m_strGcaDefaultKey, "QwpTrvnMaxLudoYek"),
-    Short("CompressOption2", "7zMode", &CAppSettings::m_n7zMode, 1),
-    Short("CompressOption2", "7z_Method_7z", &CAppSettings::m_n7zMethod7z, 1),
-    Short("CompressOption2", "7z_Method_Zip", &CAppSettings::m_n7zMethodZip, 1),
-    Text("CompressOption2", "7zCommand", &CAppSettings::m_str7zCommand, "a -mx"),
-    Int("CompressOption2", "7zHeaderCompress", &CAppSettings::m_b7zHeaderCompress, 1),
-    Int("CompressOption2", "7zSolid", &CAppSettings::m_b7zSolid, 1),
-    Int("CompressOption2", "7zHeaderFullCompress", &CAppSettings::m_b7zHeaderFullCompress, 0),
-    Int("CompressOption2", "7zHeaderEncrypt", &CAppSettings::m_b7zHeaderEncrypt, 0),
-    Int("CompressOption2", "7zPassword", &CAppSettings::m_b7zPassword, 0),
-    Int("CompressOption2", "7zThread", &CAppSettings::m_b7zThread, 0),
-    Short("RarDetail", "RecMode", &CAppSettings::m_nRarRecMode, 1),
-    Short("RarDetail", "DicMode", &CAppSettings::m_nRarDicMode, 7, MIN_DICTIONARY, MAX_DICTIONARY),
-    Short("RarDetail", "RecPer", &CAppSettings::m_nRarRecPer, 1, MIN_RECOVERY_PERCENT, MAX_RECOVERY_PERCENT),
-    Int("TextEncodeOption", "Base64JIS", &CAppSettings::m_bBase64Jis, 0),
-    Short("TextEncodeOption", "Base64LF", &CAppSettings::m_nBase64LineLength, 76, MIN_LINE_LENGTH, MAX_LINE_LENGTH),
-    Short("TextEncodeOption", "Base64Header", &CAppSettings::m_nBase64Header, 1),
-    Short("TextEncodeOption", "Base64Attribution", &CAppSettings::m_nBase64Attribution, 644),
-    Int("TextEncodeOption", "UUESize", &CAppSettings::m_bUueSize, 1),
-    Short("TextEncodeOption", "UUEAttribution", &CAppSettings::m_nUueAttribution, 644),
-    Int("TextEncodeOption", "XXESize", &CAppSettings::m_bXxeSize, 1),
-    Short("TextEncodeOption", "XXEAttribution", &CAppSettings::m_nXxeAttribution, 644),
-    Short("TextEncodeOption", "BinHexSign", &CAppSettings::m_nBinHexSign, 1),
-    Int("UnCompress", "SamePath", &CAppSettings::m_bUnCompressSamePath, 0),
-    Int("UnCompress", "AutoFolder", &CAppSettings::m_bUnCompressAutoFolder, 1),
-    Int("UnCompress", "AfterOpen", &CAppSettings::m_bUnCompressAfterOpen, 0),
-    Int("UnitUnCompress", "SamePath", &CAppSettings::m_bUnitUnCompressSamePath, 0),
-    Int("UnitUnCompress", "AutoFolder", &CAppSettings::m_bUnitUnCompressAutoFolder, 1),
-    Int("UnitUnCompress", "NotFolder", &CAppSettings::m_bUnitUnCompressNotFolder, 1),
-    Int("UnitUnCompress", "AfterOpen", &CAppSettings::m_bUnitUnCompressAfterOpen, 0),
-    Format("Compress", "CompressType", &CAppSettings::m_nCompressType, kFormatZip),
-    Int("Compress", "SamePath", &CAppSettings::m_bCompressSamePath, 0),
-    Int("Compress", "EachMode", &CAppSettings::m_bCompressEachMode, 0),
-    Int("Compress", "AutoFolder", &CAppSettings::m_bCompressAutoFolder, 0),
-    Int("Compress", "AfterOpen", &CAppSettings::m_bCompressAfterOpen, 0),
-    Int("Compress", "NonCompress", &CAppSettings::m_bCompressNonCompress, 1),
-    Format("FolderCompress", "CompressType", &CAppSettings::m_nFolderCompressType, kFolderZip),
-    Int("FolderCompress", "SamePath", &CAppSettings::m_bFolderCompressSamePath, 0),
-    Int("FolderCompress", "EachMode", &CAppSettings::m_bFolderCompressEachMode, 0),
-    Int("FolderCompress", "AfterOpen", &CAppSettings::m_bFolderCompressAfterOpen, 0),
-    Int("FolderCompress", "NonCompress", &CAppSettings::m_bFolderCompressNonCompress, 1),
-    Format("ItemCompress", "CompressType", &CAppSettings::m_nItemCompressType, kFolderZip),
-    Int("ItemCompress", "SamePath", &CAppSettings::m_bItemCompressSamePath, 0),
-    Int("ItemCompress", "AutoFolder", &CAppSettings::m_bItemCompressAutoFolder, 0),
-    Int("ItemCompress", "AfterOpen", &CAppSettings::m_bItemCompressAfterOpen, 0),
-    Int("ItemCompress", "NonCompress", &CAppSettings::m_bItemCompressNonCompress, 1),
-    Int("Divide", "SamePath", &CAppSettings::m_bDivideSamePath, 0),
-    Int("Divide", "AutoFolder", &CAppSettings::m_bDivideAutoFolder, 1),
-    Int("Divide", "OwnSize", &CAppSettings::m_nDivideOwnSize, 1, MIN_OWN_SIZE, MAX_OWN_SIZE),
-    Short("Divide", "SizeMode", &CAppSettings::m_nDivideSizeMode, 1),
-    Short("Divide", "FormatType", &CAppSettings::m_nDivideFormatType, 1, MIN_PRESET_SIZE, MAX_PRESET_SIZE),
-    Short("Divide", "OwnType", &CAppSettings::m_nDivideOwnType, 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT),
-    Int("Divide", "AfterOpen", &CAppSettings::m_bDivideAfterOpen, 0),
-    Int("Divide", "RecType", &CAppSettings::m_nDivideRecType, 1),
+    ReadOnlyText(S::CompressOption2, "GcaDefaultKey", &CAppSettings::m_strGcaDefaultKey, "QwpTrvnMaxLudoYek"),
+    Short(S::CompressOption2, "7zMode", &CAppSettings::m_n7zMode, 1),
+    Short(S::CompressOption2, "7z_Method_7z", &CAppSettings::m_n7zMethod7z, 1),
+    Short(S::CompressOption2, "7z_Method_Zip", &CAppSettings::m_n7zMethodZip, 1),
+    Text(S::CompressOption2, "7zCommand", &CAppSettings::m_str7zCommand, "a -mx"),
+    Int(S::CompressOption2, "7zHeaderCompress", &CAppSettings::m_b7zHeaderCompress, 1),
+    Int(S::CompressOption2, "7zSolid", &CAppSettings::m_b7zSolid, 1),
+    Int(S::CompressOption2, "7zHeaderFullCompress", &CAppSettings::m_b7zHeaderFullCompress, 0),
+    Int(S::CompressOption2, "7zHeaderEncrypt", &CAppSettings::m_b7zHeaderEncrypt, 0),
+    Int(S::CompressOption2, "7zPassword", &CAppSettings::m_b7zPassword, 0),
+    Int(S::CompressOption2, "7zThread", &CAppSettings::m_b7zThread, 0),
+    Short(S::RarDetail, "RecMode", &CAppSettings::m_nRarRecMode, 1),
+    Short(S::RarDetail, "DicMode", &CAppSettings::m_nRarDicMode, 7, MIN_DICTIONARY, MAX_DICTIONARY),
+    Short(S::RarDetail, "RecPer", &CAppSettings::m_nRarRecPer, 1, MIN_RECOVERY_PERCENT, MAX_RECOVERY_PERCENT),
+    Int(S::TextEncodeOption, "Base64JIS", &CAppSettings::m_bBase64Jis, 0),
+    Short(S::TextEncodeOption, "Base64LF", &CAppSettings::m_nBase64LineLength, 76, MIN_LINE_LENGTH, MAX_LINE_LENGTH),
+    Short(S::TextEncodeOption, "Base64Header", &CAppSettings::m_nBase64Header, 1),
+    Int(S::TextEncodeOption, "UUESize", &CAppSettings::m_bUueSize, 1),
+    Int(S::TextEncodeOption, "XXESize", &CAppSettings::m_bXxeSize, 1),
+    Short(S::TextEncodeOption, "Base64Attribution", &CAppSettings::m_nBase64Attribution, 644),
+    Short(S::TextEncodeOption, "UUEAttribution", &CAppSettings::m_nUueAttribution, 644),
+    Short(S::TextEncodeOption, "XXEAttribution", &CAppSettings::m_nXxeAttribution, 644),
+    Short(S::TextEncodeOption, "BinHexSign", &CAppSettings::m_nBinHexSign, 1),
+    Int(S::UnCompress, "SamePath", &CAppSettings::m_bUnCompressSamePath, 0),
+    Int(S::UnCompress, "AutoFolder", &CAppSettings::m_bUnCompressAutoFolder, 1),
+    Int(S::UnCompress, "AfterOpen", &CAppSettings::m_bUnCompressAfterOpen, 0),
+    Int(S::UnitUnCompress, "SamePath", &CAppSettings::m_bUnitUnCompressSamePath, 0),
+    Int(S::UnitUnCompress, "AutoFolder", &CAppSettings::m_bUnitUnCompressAutoFolder, 1),
+    Int(S::UnitUnCompress, "NotFolder", &CAppSettings::m_bUnitUnCompressNotFolder, 1),
+    Int(S::UnitUnCompress, "AfterOpen", &CAppSettings::m_bUnitUnCompressAfterOpen, 0),
+    Format(S::Compress, "CompressType", &CAppSettings::m_nCompressType, kFormatZip),
+    Int(S::Compress, "SamePath", &CAppSettings::m_bCompressSamePath, 0),
+    Int(S::Compress, "EachMode", &CAppSettings::m_bCompressEachMode, 0),
+    Int(S::Compress, "AutoFolder", &CAppSettings::m_bCompressAutoFolder, 0),
+    Int(S::Compress, "AfterOpen", &CAppSettings::m_bCompressAfterOpen, 0),
+    Int(S::Compress, "NonCompress", &CAppSettings::m_bCompressNonCompress, 1),
+    Format(S::FolderCompress, "CompressType", &CAppSettings::m_nFolderCompressType, kFolderZip),
+    Int(S::FolderCompress, "SamePath", &CAppSettings::m_bFolderCompressSamePath, 0),
+    Int(S::FolderCompress, "EachMode", &CAppSettings::m_bFolderCompressEachMode, 0),
+    Int(S::FolderCompress, "AfterOpen", &CAppSettings::m_bFolderCompressAfterOpen, 0),
+    Int(S::FolderCompress, "NonCompress", &CAppSettings::m_bFolderCompressNonCompress, 1),
+    Format(S::ItemCompress, "CompressType", &CAppSettings::m_nItemCompressType, kFolderZip),
+    Int(S::ItemCompress, "SamePath", &CAppSettings::m_bItemCompressSamePath, 0),
+    Int(S::ItemCompress, "AutoFolder", &CAppSettings::m_bItemCompressAutoFolder, 0),
+    Int(S::ItemCompress, "AfterOpen", &CAppSettings::m_bItemCompressAfterOpen, 0),
+    Int(S::ItemCompress, "NonCompress", &CAppSettings::m_bItemCompressNonCompress, 1),
+    Int(S::Divide, "SamePath", &CAppSettings::m_bDivideSamePath, 0),
+    Int(S::Divide, "AutoFolder", &CAppSettings::m_bDivideAutoFolder, 1),
+    Short(S::Divide, "SizeMode", &CAppSettings::m_nDivideSizeMode, 1),
+    Short(S::Divide, "FormatType", &CAppSettings::m_nDivideFormatType, 1, MIN_PRESET_SIZE, MAX_PRESET_SIZE),
+    Short(S::Divide, "OwnType", &CAppSettings::m_nDivideOwnType, 3, MIN_SIZE_UNIT, MAX_SIZE_UNIT),
+    Int(S::Divide, "OwnSize", &CAppSettings::m_nDivideOwnSize, 1, MIN_OWN_SIZE, MAX_OWN_SIZE),
+    Int(S::Divide, "AfterOpen", &CAppSettings::m_bDivideAfterOpen, 0),
+    Int(S::Divide, "RecType", &CAppSettings::m_nDivideRecType, 1),
 };
+const int kSettingKeyCount = sizeof kSettingKeys / sizeof kSettingKeys[0];
+
+namespace {
+
 
 const ToolOrder kFileToolDefaults[FILE_TOOL_COUNT] = {{0, 2}, {1, 1}, {2, 1}};
 const ToolOrder kFolderToolDefaults[FOLDER_TOOL_COUNT] = {{0, 2}, {1, 1}};
 const ToolOrder kItemToolDefaults[ITEM_TOOL_COUNT] = {{0, 2}, {1, 1}, {2, 1}};
+
+// A popup-tool order: the section's name is also the stem of its keys,
+// "<section>No<i>" and "<section>Mode<i>", written in that pairing.
+const struct ToolOrderKeys {
+  LPCTSTR pszSection;
+  ToolOrder* CAppSettings::*pOrders;
+  int CAppSettings::*pCount;
+  const ToolOrder* pDefaults;
+} kToolOrders[] = {
+    {"FileTool", &CAppSettings::m_pFileTools, &CAppSettings::m_nFileToolCount, kFileToolDefaults},
+    {"FolderTool", &CAppSettings::m_pFolderTools, &CAppSettings::m_nFolderToolCount, kFolderToolDefaults},
+    {"ItemTool", &CAppSettings::m_pItemTools, &CAppSettings::m_nItemToolCount, kItemToolDefaults},
+};
+
+// The open-with flags live in [ExOpen], after its DeleteNotePad.
+const S kOpenFileFlagSection = S::ExOpen;
 const LPCTSTR kOpenFileFlagKeys[OPEN_WITH_COUNT] = {"bOpenFile1", "bOpenFile2", "bOpenFile3"};
 
-void LoadToolOrders(ToolOrder* pOrders, int nCount, const ToolOrder* pDefaults, LPCTSTR pszSection) {
-  for (int i = 0; i < nCount; ++i) {
-    CString strNo, strMode;
-    strNo.Format("%sNo%d", pszSection, i);
-    strMode.Format("%sMode%d", pszSection, i);
-    pOrders[i].nNo = ProfileShort(pszSection, strNo, pDefaults[i].nNo);
-    pOrders[i].nMode = ProfileShort(pszSection, strMode, pDefaults[i].nMode);
+CString ToolKey(const ToolOrderKeys& t, LPCTSTR pszPart, int i) {
+  CString strKey;
+  strKey.Format("%s%s%d", t.pszSection, pszPart, i);
+  return strKey;
+}
+
+BOOL SaveKey(const CAppSettings& s, const SettingKey& k) {
+  switch (k.kind) {
+    case KEY_INT:
+      return WriteProfileNumber(k.Section(), k.pszKey, s.*k.pInt);
+    case KEY_SHORT:
+      return WriteProfileNumber(k.Section(), k.pszKey, s.*k.pShort);
+    case KEY_FORMAT:
+      return WriteProfileNumber(k.Section(), k.pszKey, s.*k.pFormat);
+    case KEY_FOLDER_FORMAT:
+      return WriteProfileNumber(k.Section(), k.pszKey, s.*k.pFolderFormat);
+    case KEY_TEXT:
+    case KEY_DESKTOP:
+    case KEY_PROGRAM:
+      return WriteProfileText(k.Section(), k.pszKey, s.*k.pText);
   }
+  return FALSE;
+}
+
+void CopyKey(CAppSettings& to, const CAppSettings& from, const SettingKey& k) {
+  switch (k.kind) {
+    case KEY_INT:
+      to.*k.pInt = from.*k.pInt;
+      break;
+    case KEY_SHORT:
+      to.*k.pShort = from.*k.pShort;
+      break;
+    case KEY_FORMAT:
+      to.*k.pFormat = from.*k.pFormat;
+      break;
+    case KEY_FOLDER_FORMAT:
+      to.*k.pFolderFormat = from.*k.pFolderFormat;
+      break;
+    case KEY_TEXT:
+    case KEY_DESKTOP:
+    case KEY_PROGRAM:
+      to.*k.pText = from.*k.pText;
+      break;
+  }
+}
+
+// The row of the field; every field the key table holds has one.
+template <typename Field>
+const SettingKey* KeyOf(Field CAppSettings::*pField, Field CAppSettings::*SettingKey::*pMember) {
+  for (const SettingKey& k : kSettingKeys)
+    if (k.*pMember == pField) return &k;
+  return nullptr;
+}
+
+template <typename Field>
+BOOL SaveField(const CAppSettings& s, Field CAppSettings::*pField, Field CAppSettings::*SettingKey::*pMember) {
+  const SettingKey* pKey = KeyOf(pField, pMember);
+  ASSERT(pKey != nullptr && !pKey->bReadOnly);
+  return pKey != nullptr && !pKey->bReadOnly && SaveKey(s, *pKey);
 }
 
 }  // namespace
@@ -251,9 +323,8 @@ CAppSettings::CAppSettings()
     if (k.kind == KEY_FOLDER_FORMAT) this->*k.pFolderFormat = static_cast<FolderFormat>(k.nDefault);
     if (k.kind == KEY_TEXT) this->*k.pText = k.pszDefault;
   }
-  for (int i = 0; i < FILE_TOOL_COUNT; ++i) m_pFileTools[i] = kFileToolDefaults[i];
-  for (int i = 0; i < FOLDER_TOOL_COUNT; ++i) m_pFolderTools[i] = kFolderToolDefaults[i];
-  for (int i = 0; i < ITEM_TOOL_COUNT; ++i) m_pItemTools[i] = kItemToolDefaults[i];
+  for (const ToolOrderKeys& t : kToolOrders)
+    for (int i = 0; i < this->*t.pCount; ++i) (this->*t.pOrders)[i] = t.pDefaults[i];
 }
 
 CAppSettings::~CAppSettings() {
@@ -276,39 +347,44 @@ void CAppSettings::Load() {
   for (const SettingKey& k : kSettingKeys) {
     switch (k.kind) {
       case KEY_INT:
-        this->*k.pInt = ProfileIntInRange(k.pszSection, k.pszKey, k.nDefault, k.nMin, k.nMax);
+        this->*k.pInt = ProfileIntInRange(k.Section(), k.pszKey, k.nDefault, k.nMin, k.nMax);
         break;
       case KEY_SHORT:
         this->*k.pShort =
-            ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax);
+            ProfileShortInRange(k.Section(), k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax);
         break;
       case KEY_FORMAT:
         this->*k.pFormat = static_cast<CompressFormat>(
-            ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax));
+            ProfileShortInRange(k.Section(), k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax));
         break;
       case KEY_FOLDER_FORMAT:
         this->*k.pFolderFormat = static_cast<FolderFormat>(
-            ProfileShortInRange(k.pszSection, k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax));
+            ProfileShortInRange(k.Section(), k.pszKey, (short)k.nDefault, (short)k.nMin, (short)k.nMax));
         break;
       case KEY_TEXT:
-        this->*k.pText = ProfileString(k.pszSection, k.pszKey, k.pszDefault);
+        this->*k.pText = ProfileString(k.Section(), k.pszKey, k.pszDefault);
         break;
       case KEY_DESKTOP:
         if (!bDesktopFound) {
           strDesktop = theApp.GetDesktopFolder();
           bDesktopFound = TRUE;
         }
-        this->*k.pText = ProfileString(k.pszSection, k.pszKey, strDesktop);
+        this->*k.pText = ProfileString(k.Section(), k.pszKey, strDesktop);
         break;
       case KEY_PROGRAM:
-        this->*k.pText = ProfileString(k.pszSection, k.pszKey, theApp.GetProgramFolder());
+        this->*k.pText = ProfileString(k.Section(), k.pszKey, theApp.GetProgramFolder());
         break;
     }
   }
-  LoadToolOrders(m_pFileTools, m_nFileToolCount, kFileToolDefaults, "FileTool");
-  LoadToolOrders(m_pFolderTools, m_nFolderToolCount, kFolderToolDefaults, "FolderTool");
-  LoadToolOrders(m_pItemTools, m_nItemToolCount, kItemToolDefaults, "ItemTool");
-  for (int i = 0; i < OPEN_WITH_COUNT; ++i) m_bOpenFile[i] = ProfileInt("ExOpen", kOpenFileFlagKeys[i], 0);
+  for (const ToolOrderKeys& t : kToolOrders) {
+    ToolOrder* pOrders = this->*t.pOrders;
+    for (int i = 0; i < this->*t.pCount; ++i) {
+      pOrders[i].nNo = ProfileShort(t.pszSection, ToolKey(t, "No", i), t.pDefaults[i].nNo);
+      pOrders[i].nMode = ProfileShort(t.pszSection, ToolKey(t, "Mode", i), t.pDefaults[i].nMode);
+    }
+  }
+  for (int i = 0; i < OPEN_WITH_COUNT; ++i)
+    m_bOpenFile[i] = ProfileInt(SettingSectionName(kOpenFileFlagSection), kOpenFileFlagKeys[i], 0);
 
   for (CImageList& iml : m_imlOpenWith) iml.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
 
@@ -316,6 +392,63 @@ void CAppSettings::Load() {
   LoadHistories();
 }
 
-void CAppSettings::SaveSelectedFolder() {
-  WriteProfileText("Setting", "SelectedFolder", m_strSettingSelectedFolder);
+BOOL CAppSettings::Save(int CAppSettings::*pField) const { return SaveField(*this, pField, &SettingKey::pInt); }
+
+BOOL CAppSettings::Save(short CAppSettings::*pField) const { return SaveField(*this, pField, &SettingKey::pShort); }
+
+BOOL CAppSettings::Save(CString CAppSettings::*pField) const { return SaveField(*this, pField, &SettingKey::pText); }
+
+BOOL CAppSettings::Save(CompressFormat CAppSettings::*pField) const {
+  return SaveField(*this, pField, &SettingKey::pFormat);
+}
+
+BOOL CAppSettings::Save(FolderFormat CAppSettings::*pField) const {
+  return SaveField(*this, pField, &SettingKey::pFolderFormat);
+}
+
+void CAppSettings::RememberStartFolder(const CString& strFolder) {
+  m_strSettingSelectedFolder = strFolder;
+  Save(&CAppSettings::m_strSettingSelectedFolder);
+}
+
+void CAppSettings::Save(SettingSection section) const {
+  for (const SettingKey& k : kSettingKeys)
+    if (k.section == section && !k.bReadOnly) SaveKey(*this, k);
+}
+
+void CAppSettings::SaveToolOrders(ToolOrder* CAppSettings::*pOrders) const {
+  for (const ToolOrderKeys& t : kToolOrders) {
+    if (t.pOrders != pOrders) continue;
+    const ToolOrder* pOrder = this->*t.pOrders;
+    for (int i = 0; i < this->*t.pCount; ++i) {
+      WriteProfileNumber(t.pszSection, ToolKey(t, "No", i), pOrder[i].nNo);
+      WriteProfileNumber(t.pszSection, ToolKey(t, "Mode", i), pOrder[i].nMode);
+    }
+  }
+}
+
+void CAppSettings::SaveOpenWithFlags() const {
+  for (int i = 0; i < OPEN_WITH_COUNT; ++i)
+    WriteProfileNumber(SettingSectionName(kOpenFileFlagSection), kOpenFileFlagKeys[i], m_bOpenFile[i]);
+}
+
+void CAppSettings::SaveAll() const {
+  for (const SettingKey& k : kSettingKeys)
+    if (!k.bReadOnly) SaveKey(*this, k);
+  for (const ToolOrderKeys& t : kToolOrders) SaveToolOrders(t.pOrders);
+  SaveOpenWithFlags();
+}
+
+void CAppSettings::CopyFrom(const CAppSettings& other, SettingSection section) {
+  for (const SettingKey& k : kSettingKeys)
+    if (k.section == section) CopyKey(*this, other, k);
+  if (section == kOpenFileFlagSection)
+    for (int i = 0; i < OPEN_WITH_COUNT; ++i) m_bOpenFile[i] = other.m_bOpenFile[i];
+}
+
+void CAppSettings::CopyFrom(const CAppSettings& other) {
+  for (const SettingKey& k : kSettingKeys) CopyKey(*this, other, k);
+  for (const ToolOrderKeys& t : kToolOrders)
+    for (int i = 0; i < this->*t.pCount && i < other.*t.pCount; ++i) (this->*t.pOrders)[i] = (other.*t.pOrders)[i];
+  for (int i = 0; i < OPEN_WITH_COUNT; ++i) m_bOpenFile[i] = other.m_bOpenFile[i];
 }

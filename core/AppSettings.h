@@ -2,9 +2,10 @@
 // the list files in "設定" beside the program, and the path and host histories.
 // What one job is to do travels in its request, never here.
 //
-// Load reads everything once at start-up. Nothing saves the whole record: whoever
-// changes a value writes its own keys at once with the application's profile
-// functions, and each list file is rewritten whole by its Save method.
+// Load reads everything once at start-up. Whoever changes a value writes it at
+// once through Save: the key table in AppSettings.cpp names every key of the INI
+// file once, for reading, writing and copying alike. Each list file is rewritten
+// whole by its own Save method.
 #pragma once
 
 #include <afx.h>
@@ -26,6 +27,13 @@ enum { OPEN_WITH_COUNT = 3 };
 struct DivideRequest;
 struct JobOutput;
 
+// The sections of "BrineFarrow.ini" whose single values the key table holds.
+enum class SettingSection : short {
+  Setting, Style, URLJump, NetworkCommand, DragAndDrop, Sort, DefaultPath, UnCompressOption, TempPath, View,
+  Buffer, FileFilter, ExCompress, ExOpen, CompressOption, CompressOption2, RarDetail, TextEncodeOption,
+  UnCompress, UnitUnCompress, Compress, FolderCompress, ItemCompress, Divide,
+};
+
 class CAppSettings {
 public:
   CAppSettings();
@@ -35,19 +43,44 @@ public:
 
   void Load();
 
+  // ---- Writers of the INI file, each key as the key table names it ----
+  // One key, by its field; FALSE when it could not be written.
+  BOOL Save(int CAppSettings::*pField) const;
+  BOOL Save(short CAppSettings::*pField) const;
+  BOOL Save(CString CAppSettings::*pField) const;
+  BOOL Save(CompressFormat CAppSettings::*pField) const;
+  BOOL Save(FolderFormat CAppSettings::*pField) const;
+  // Every key of the section in the table's order, which is the order in which a
+  // file without them gets them. Keys the program only reads are left alone.
+  void Save(SettingSection section) const;
+  // A popup-tool order (m_pFileTools, m_pFolderTools, m_pItemTools) whole.
+  void SaveToolOrders(ToolOrder* CAppSettings::*pOrders) const;
+  void SaveOpenWithFlags() const;
+  // Every single value, tool order and open-with flag; the histories and list
+  // files keep their own writers.
+  void SaveAll() const;
+
+  // The values the key table names (of one section, or all), taken from another
+  // record; the histories and list files stay as they are.
+  void CopyFrom(const CAppSettings& other, SettingSection section);
+  void CopyFrom(const CAppSettings& other);
+
   // ---- Option-dialog runners: the dialog's result, IDOK when confirmed. On IDOK
   // the choices are stored and their section written, the output folder (and
   // name) of the coming job go to `output` and the destination is added to its
-  // history. Defined above the core, where the dialogs are. ----
-  INT_PTR RunUnCompressDialog(int nArchiveCount, JobOutput& output);
+  // history. strCurFolder is the filer's current folder, which the same-folder
+  // choices are about. Defined above the core, where the dialogs are. ----
+  INT_PTR RunUnCompressDialog(const CString& strCurFolder, int nArchiveCount, JobOutput& output);
   // bKeepsFolders: the shown archive's format cannot drop the entries' folders.
-  INT_PTR RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders = FALSE);
-  INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output);
-  INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output);
-  INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
-                                JobOutput& output);
+  INT_PTR RunUnitUnCompressDialog(const CString& strCurFolder, int nEntryCount, JobOutput& output,
+                                  BOOL bKeepsFolders = FALSE);
+  INT_PTR RunCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount, JobOutput& output);
+  INT_PTR RunFolderCompressDialog(const CString& strCurFolder, CString strFolderName, int nItemCount,
+                                  JobOutput& output);
+  INT_PTR RunItemCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount, int nFileCount,
+                                int nFolderCount, JobOutput& output);
   // The split's choices go into its request as well.
-  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request);
+  INT_PTR RunDivideDialog(const CString& strCurFolder, CString strFirstName, int nFileCount, DivideRequest& request);
   INT_PTR RunNetStatDialog();
   INT_PTR RunIpConfigDialog();
   // The host typed goes to *pHost (when given) on OK.
@@ -58,7 +91,10 @@ public:
   INT_PTR RunPopupMenuSheet();
 
   // ---- Writers of the histories and list files ----
-  void SaveSelectedFolder();
+  // The count key alone, as it stands.
+  void SaveHistoryCount(const HistoryList& list) const;
+  // The folder where the next start opens.
+  void RememberStartFolder(const CString& strFolder);
 
   void AddUnCompPath(CString strPath);
   void AddUnCompDADPath(CString strPath);
@@ -97,7 +133,10 @@ public:
 
   // ---- [Setting] ----
   int m_nPasswordMask;                  // PasswordMask
-  CString m_strSettingSelectedFolder;   // SelectedFolder: the filer's current folder, with trailing backslash
+  // SelectedFolder: the folder the filer opens at its next start, with trailing
+  // backslash. The current folder is the window's; it is written here when the
+  // window remembers it (RememberStartFolder) and read at the start alone.
+  CString m_strSettingSelectedFolder;
   BOOL m_bMakeFileOpen;                 // MakeFileOpen
   BOOL m_bMakeFolderOpen;               // MakeFolderOpen
 

@@ -61,9 +61,9 @@ CompressOptions CompressOptionsOf(const CAppSettings& s) {
   return o;
 }
 
-CompressRequest CompressRequestOf(const CAppSettings& s, short nSource, short nFormat) {
+CompressRequest CompressRequestOf(const CAppSettings& s, const CString& strCurFolder, short nSource, short nFormat) {
   CompressRequest r;
-  r.sources.strFolder = s.m_strSettingSelectedFolder;
+  r.sources.strFolder = strCurFolder;
   r.nFormat = static_cast<CompressFormat>(nFormat);
   r.nSource = static_cast<CompressSource>(nSource);
   const bool bFileChoices = nFormat == kFormatGzip || nFormat == kFormatBzip2 || nFormat >= kFormatBase64;

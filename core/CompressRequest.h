@@ -113,8 +113,9 @@ struct CompressRequest {
 };
 
 // What the saved settings ask of a compression of the format from the source.
-// The sources' folder is the current folder the settings keep; the output folder
+// The sources' folder is the filer's current folder, given; the output folder
 // and name are the command's to set. The formats that make one output per file
 // and the text encoders follow the file compress dialog's choices whatever the
 // source.
-CompressRequest CompressRequestOf(const CAppSettings& settings, short nSource, short nFormat);
+CompressRequest CompressRequestOf(const CAppSettings& settings, const CString& strCurFolder, short nSource,
+                                  short nFormat);

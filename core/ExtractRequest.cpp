@@ -2,9 +2,9 @@
 
 #include "AppSettings.h"
 
-ExtractRequest ExtractRequestOf(const CAppSettings& s, BOOL bChosen) {
+ExtractRequest ExtractRequestOf(const CAppSettings& s, const CString& strCurFolder, BOOL bChosen) {
   ExtractRequest r;
-  r.sources.strFolder = s.m_strSettingSelectedFolder;
+  r.sources.strFolder = strCurFolder;
   for (int i = 0; i < 3 && i < OPEN_WITH_COUNT; ++i) r.strOpenWith[i] = s.m_strOpenFile[i];
   r.str7zProgram = s.m_str7zPath;
   ExtractOptions& o = r.options;

@@ -50,6 +50,6 @@ inline bool IsExtractJob(JobCode nJobCode) {
 class CAppSettings;
 // What the saved settings ask of an extraction: bChosen for a run over chosen
 // entries (its own automatic-folder and folder-dropping settings), else a
-// whole-archive run. The sources' folder is the current folder the settings keep;
+// whole-archive run. The sources' folder is the filer's current folder, given;
 // the output folder is the command's to set.
-ExtractRequest ExtractRequestOf(const CAppSettings& settings, BOOL bChosen);
+ExtractRequest ExtractRequestOf(const CAppSettings& settings, const CString& strCurFolder, BOOL bChosen);

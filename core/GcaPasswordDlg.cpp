@@ -84,6 +84,6 @@ void CGcaPasswordDlg::OnKeyFileChanged() {
 void CGcaPasswordDlg::OnOK() {
   const int nMask = IsDlgButtonChecked(IDC_GCA_MASK) == BST_CHECKED ? 1 : 0;
   theApp.m_settings.m_nPasswordMask = nMask;
-  theApp.WriteProfileInt("Setting", "PasswordMask", nMask);
+  theApp.m_settings.Save(&CAppSettings::m_nPasswordMask);
   CDialog::OnOK();
 }

@@ -2,6 +2,8 @@
 // once at start-up and rewritten whole whenever their list changes.
 #include <afxwin.h>
 
+#include <vector>
+
 #include "AppSettings.h"
 #include "Files.h"
 #include "OwnedArray.h"
@@ -195,13 +197,6 @@ BOOL KeepOnly(T*& pItems, int& nCount, Keep keep) {
   return TRUE;
 }
 
-const LPCTSTR kArchiverKeys[] = {"WinRAR", "gcac", "7z"};
-const LPCTSTR kOpenFileKeys[] = {"OpenFile1", "OpenFile2", "OpenFile3",
-                                 "OpenFileTitle1", "OpenFileTitle2", "OpenFileTitle3"};
-const LPCTSTR kFilterKeys[] = {"EncodeFilter", "ImageFilter", "MovieFilter", "MusicFilter", "TextFilter",
-                               "ExeFilter", "User1Filter", "User2Filter", "User3Filter"};
-const LPCTSTR kNonCompressKeys[] = {"Filter"};
-
 const char kDefaultEncodeFilter[] =
     "*.zip/*.lzh/*.cab/*.rar/*.gca/*.tar/*.tgz/*.tbz/*.tb2/*.gz/*.bz2/*.7z/*.b64/*.uue/*.uu/*.xxe/*.xx/*.hqx/";
 const char kDefaultImageFilter[] =
@@ -219,6 +214,95 @@ const char kDefaultNonCompressList[] =
     "*.zip/*.lzh/*.cab/*.rar/*.gca/*.tgz/*.tbz/*.tb2/*.gz/*.bz2/*.7z/*.arj/*.jar/*.ace/*.dgc/*.sqx/*.aiz/*.gif/"
     "*.jpg/*.jpeg/*.jpe/*.png/*.mpg/*.mpeg/*.avi/*.rm/*.ram/*.ra/*.mp3/";
 
+
+// One value of a single-value list file: the record's field, or an element of
+// one of its arrays, and what a missing key gives.
+struct ListValue {
+  LPCTSTR pszKey;
+  CString CAppSettings::*pField;
+  CString (CAppSettings::*pArray)[OPEN_WITH_COUNT];
+  int nIndex;
+  LPCTSTR pszDefault;
+
+  CString& Of(CAppSettings& s) const { return pField ? s.*pField : (s.*pArray)[nIndex]; }
+};
+
+constexpr ListValue Value(LPCTSTR pszKey, CString CAppSettings::*pField, LPCTSTR pszDefault = "") {
+  return {pszKey, pField, nullptr, 0, pszDefault};
+}
+constexpr ListValue Element(LPCTSTR pszKey, CString (CAppSettings::*pArray)[OPEN_WITH_COUNT], int nIndex) {
+  return {pszKey, nullptr, pArray, nIndex, ""};
+}
+
+// A list file of single values, in the order in which they are written.
+struct ValueListFile {
+  LPCTSTR pszFile;
+  LPCTSTR pszSection;
+  UINT nFolderFailedID;
+  const ListValue* pValues;
+  int nCount;
+};
+
+const ListValue kArchiverValues[] = {
+    Value("WinRAR", &CAppSettings::m_strRarPath),
+    Value("gcac", &CAppSettings::m_strGcacPath),
+    Value("7z", &CAppSettings::m_str7zPath),
+};
+const ListValue kOpenFileValues[] = {
+    Element("OpenFile1", &CAppSettings::m_strOpenFile, 0),
+    Element("OpenFile2", &CAppSettings::m_strOpenFile, 1),
+    Element("OpenFile3", &CAppSettings::m_strOpenFile, 2),
+    Element("OpenFileTitle1", &CAppSettings::m_strOpenFileTitle, 0),
+    Element("OpenFileTitle2", &CAppSettings::m_strOpenFileTitle, 1),
+    Element("OpenFileTitle3", &CAppSettings::m_strOpenFileTitle, 2),
+};
+const ListValue kFilterValues[] = {
+    Value("EncodeFilter", &CAppSettings::m_strEncodeFilter, kDefaultEncodeFilter),
+    Value("ImageFilter", &CAppSettings::m_strImageFilter, kDefaultImageFilter),
+    Value("MovieFilter", &CAppSettings::m_strMovieFilter, kDefaultMovieFilter),
+    Value("MusicFilter", &CAppSettings::m_strMusicFilter, kDefaultMusicFilter),
+    Value("TextFilter", &CAppSettings::m_strTextFilter, kDefaultTextFilter),
+    Value("ExeFilter", &CAppSettings::m_strExeFilter, kDefaultExeFilter),
+    Value("User1Filter", &CAppSettings::m_strUser1Filter),
+    Value("User2Filter", &CAppSettings::m_strUser2Filter),
+    Value("User3Filter", &CAppSettings::m_strUser3Filter),
+};
+const ListValue kNonCompressValues[] = {
+    Value("Filter", &CAppSettings::m_strNonCompressList, kDefaultNonCompressList),
+};
+
+template <size_t N>
+constexpr ValueListFile ValueList(LPCTSTR pszFile, LPCTSTR pszSection, UINT nFolderFailedID,
+                                  const ListValue (&values)[N]) {
+  return {pszFile, pszSection, nFolderFailedID, values, static_cast<int>(N)};
+}
+
+const ValueListFile kArchiverList =
+    ValueList("archiver_list.ini", "ArchiverList", IDS_LIST_ARCHIVER_FILE_FAILED, kArchiverValues);
+const ValueListFile kOpenFileList = ValueList("open_file_list.ini", "OpenFileList", IDS_LIST_FOLDER_FAILED, kOpenFileValues);
+const ValueListFile kFilterList = ValueList("filter_list.ini", "FilterList", IDS_LIST_FOLDER_FAILED, kFilterValues);
+const ValueListFile kNonCompressList =
+    ValueList("non_compress_list.ini", "NonCompressList", IDS_LIST_FOLDER_FAILED, kNonCompressValues);
+
+void ReadValueList(CAppSettings& s, const ValueListFile& list) {
+  const CString strPath = ListFilePath(list.pszFile);
+  for (int i = 0; i < list.nCount; ++i) {
+    const ListValue& v = list.pValues[i];
+    v.Of(s) = ReadValue(strPath, list.pszSection, v.pszKey, v.pszDefault);
+  }
+}
+
+BOOL WriteValueList(CAppSettings& s, const ValueListFile& list) {
+  ListFileWriter writer(list.pszFile, list.pszSection, list.nFolderFailedID);
+  std::vector<CString> values;
+  std::vector<LPCTSTR> keys;
+  for (int i = 0; i < list.nCount; ++i) {
+    values.push_back(list.pValues[i].Of(s));
+    keys.push_back(list.pValues[i].pszKey);
+  }
+  return writer.WriteValues(keys.data(), values.data(), list.nCount);
+}
+
 }  // namespace
 
 void CAppSettings::LoadListFiles() {
@@ -230,30 +314,8 @@ void CAppSettings::LoadListFiles() {
   ReadCountedList(k7zCommandKeys, m_p7zCommands, m_n7zCommandCount);
   ReadCountedList(kZipCommandKeys, m_pZipCommands, m_nZipCommandCount);
 
-  const CString strArchivers = ListFilePath("archiver_list.ini");
-  m_strRarPath = ReadValue(strArchivers, "ArchiverList", "WinRAR", "");
-  m_strGcacPath = ReadValue(strArchivers, "ArchiverList", "gcac", "");
-  m_str7zPath = ReadValue(strArchivers, "ArchiverList", "7z", "");
-
-  const CString strOpenFiles = ListFilePath("open_file_list.ini");
-  for (int i = 0; i < OPEN_WITH_COUNT; ++i) {
-    m_strOpenFile[i] = ReadValue(strOpenFiles, "OpenFileList", kOpenFileKeys[i], "");
-    m_strOpenFileTitle[i] = ReadValue(strOpenFiles, "OpenFileList", kOpenFileKeys[OPEN_WITH_COUNT + i], "");
-  }
-
-  const CString strFilters = ListFilePath("filter_list.ini");
-  m_strEncodeFilter = ReadValue(strFilters, "FilterList", "EncodeFilter", kDefaultEncodeFilter);
-  m_strImageFilter = ReadValue(strFilters, "FilterList", "ImageFilter", kDefaultImageFilter);
-  m_strMovieFilter = ReadValue(strFilters, "FilterList", "MovieFilter", kDefaultMovieFilter);
-  m_strMusicFilter = ReadValue(strFilters, "FilterList", "MusicFilter", kDefaultMusicFilter);
-  m_strTextFilter = ReadValue(strFilters, "FilterList", "TextFilter", kDefaultTextFilter);
-  m_strExeFilter = ReadValue(strFilters, "FilterList", "ExeFilter", kDefaultExeFilter);
-  m_strUser1Filter = ReadValue(strFilters, "FilterList", "User1Filter", "");
-  m_strUser2Filter = ReadValue(strFilters, "FilterList", "User2Filter", "");
-  m_strUser3Filter = ReadValue(strFilters, "FilterList", "User3Filter", "");
-
-  m_strNonCompressList =
-      ReadValue(ListFilePath("non_compress_list.ini"), "NonCompressList", "Filter", kDefaultNonCompressList);
+  for (const ValueListFile* pList : {&kArchiverList, &kOpenFileList, &kFilterList, &kNonCompressList})
+    ReadValueList(*this, *pList);
 }
 
 BOOL CAppSettings::AddBookmark(CString strTitle, CString strPath) {
@@ -299,28 +361,10 @@ BOOL CAppSettings::SaveZipCommandList() {
   return WriteCountedList(kZipCommandKeys, m_pZipCommands, m_nZipCommandCount, IDS_LIST_FOLDER_FAILED);
 }
 
-BOOL CAppSettings::SaveFilterList() {
-  const CString values[] = {m_strEncodeFilter, m_strImageFilter, m_strMovieFilter,
-                            m_strMusicFilter,  m_strTextFilter,  m_strExeFilter,
-                            m_strUser1Filter,  m_strUser2Filter, m_strUser3Filter};
-  ListFileWriter writer("filter_list.ini", "FilterList", IDS_LIST_FOLDER_FAILED);
-  return writer.WriteValues(kFilterKeys, values, 9);
-}
+BOOL CAppSettings::SaveFilterList() { return WriteValueList(*this, kFilterList); }
 
-BOOL CAppSettings::SaveNonCompressList() {
-  ListFileWriter writer("non_compress_list.ini", "NonCompressList", IDS_LIST_FOLDER_FAILED);
-  return writer.WriteValues(kNonCompressKeys, &m_strNonCompressList, 1);
-}
+BOOL CAppSettings::SaveNonCompressList() { return WriteValueList(*this, kNonCompressList); }
 
-BOOL CAppSettings::SaveArchiverList() {
-  const CString values[] = {m_strRarPath, m_strGcacPath, m_str7zPath};
-  ListFileWriter writer("archiver_list.ini", "ArchiverList", IDS_LIST_ARCHIVER_FILE_FAILED);
-  return writer.WriteValues(kArchiverKeys, values, 3);
-}
+BOOL CAppSettings::SaveArchiverList() { return WriteValueList(*this, kArchiverList); }
 
-BOOL CAppSettings::SaveOpenFileList() {
-  const CString values[] = {m_strOpenFile[0],      m_strOpenFile[1],      m_strOpenFile[2],
-                            m_strOpenFileTitle[0], m_strOpenFileTitle[1], m_strOpenFileTitle[2]};
-  ListFileWriter writer("open_file_list.ini", "OpenFileList", IDS_LIST_FOLDER_FAILED);
-  return writer.WriteValues(kOpenFileKeys, values, 6);
-}
+BOOL CAppSettings::SaveOpenFileList() { return WriteValueList(*this, kOpenFileList); }

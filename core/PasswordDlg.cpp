@@ -136,7 +136,7 @@ void CPasswordDlg::OnOK() {
   // The mask choice counts even when the caller then refuses the password.
   const int nMask = IsDlgButtonChecked(IDC_PASSWORD_MASK) == BST_CHECKED ? 1 : 0;
   theApp.m_settings.m_nPasswordMask = nMask;
-  theApp.WriteProfileInt("Setting", "PasswordMask", nMask);
+  theApp.m_settings.Save(&CAppSettings::m_nPasswordMask);
   CDialog::OnOK();
 }
 

@@ -88,6 +88,11 @@ void CAppSettings::AddToHistory(HistoryList& list, const CString& strItem) {
   }
 }
 
+void CAppSettings::SaveHistoryCount(const HistoryList& list) const {
+  for (const auto& h : kHistories)
+    if (&(this->*h.pList) == &list) WriteProfileNumber(h.where.pszSection, h.where.pszCountKey, list.m_nCount);
+}
+
 void CAppSettings::AddTempPath(CString strPath) { AddToHistory(m_TempPaths, strPath); }
 void CAppSettings::AddUnCompPath(CString strPath) { AddToHistory(m_UnCompPaths, strPath); }
 void CAppSettings::AddUnCompDADPath(CString strPath) { AddToHistory(m_UnCompDADPaths, strPath); }

@@ -47,7 +47,7 @@ BOOL CUnCompressDlg::OnInitDialog() {
   m_tips.Add(IDCANCEL, UiText(IDS_UNCOMP_TIP_CANCEL));
   m_tips.Add(IDC_AFTER_OPEN, UiText(IDS_UNCOMP_TIP_AFTER_OPEN));
   m_tips.Add(IDC_AUTO_FOLDER, UiText(IDS_UNCOMP_TIP_AUTO_FOLDER));
-  m_tips.Add(IDC_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
+  m_tips.Add(IDC_SAME_PATH, m_strCurFolder);
   m_tips.Add(IDC_FOLDER, m_strFolder);
   m_tips.Add(IDC_BROWSE, UiText(IDS_UNCOMP_TIP_BROWSE));
 
@@ -73,9 +73,7 @@ void CUnCompressDlg::StoreChecks() {
 }
 
 void CUnCompressDlg::WriteChecks() {
-  theApp.WriteProfileInt("UnCompress", "SamePath", m_bSamePath);
-  theApp.WriteProfileInt("UnCompress", "AutoFolder", m_bAutoFolder);
-  theApp.WriteProfileInt("UnCompress", "AfterOpen", m_bAfterOpen);
+  theApp.m_settings.Save(SettingSection::UnCompress);
 }
 
 BOOL CUnCompressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -123,8 +121,7 @@ void CUnCompressDlg::OnApply() {
   // in which the runner stores it too, so the history holds each folder once.
   UpdateData(TRUE);
   StoreChecks();
-  const CAppSettings& s = theApp.m_settings;
-  const CString strOutput = m_bSamePath ? s.m_strSettingSelectedFolder : m_strFolder;
+  const CString strOutput = m_bSamePath ? m_strCurFolder : m_strFolder;
   if (!IsInHistory(History(), strOutput)) AddToHistory(strOutput);
 
   RefillDestinationList(m_cbFolder, History());

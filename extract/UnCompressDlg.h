@@ -22,6 +22,7 @@ public:
   int m_bAutoFolder;    // check IDC_AUTO_FOLDER
   int m_bAfterOpen;     // check IDC_AFTER_OPEN
   int m_nCount;         // archives to extract, for the caption
+  CString m_strCurFolder;  // the filer's current folder, where the same-folder check puts the files
 
   CComboBox m_cbFolder;  // IDC_FOLDER
   CDialogTips m_tips;

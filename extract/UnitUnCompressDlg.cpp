@@ -41,8 +41,5 @@ void CUnitUnCompressDlg::StoreChecks() {
 }
 
 void CUnitUnCompressDlg::WriteChecks() {
-  theApp.WriteProfileInt("UnitUnCompress", "SamePath", m_bSamePath);
-  theApp.WriteProfileInt("UnitUnCompress", "AutoFolder", m_bAutoFolder);
-  theApp.WriteProfileInt("UnitUnCompress", "NotFolder", m_bNotFolder);
-  theApp.WriteProfileInt("UnitUnCompress", "AfterOpen", m_bAfterOpen);
+  theApp.m_settings.Save(SettingSection::UnitUnCompress);
 }

@@ -41,7 +41,7 @@ void ExtractWhole(const std::string& posix) {
       (bfwin::PosixToWin(std::filesystem::path(posix).parent_path().string()) + "\\").c_str();
   settings.m_bUnCompressAutoFolder = FALSE;
   settings.m_bOneFolderCheck = FALSE;
-  ExtractRequest request = ExtractRequestOf(settings, FALSE);
+  ExtractRequest request = ExtractRequestOf(settings, settings.m_strSettingSelectedFolder, FALSE);
   request.sources.names.Add(std::filesystem::path(posix).filename().string().c_str());
   request.strOutputFolder = (bfwin::PosixToWin(OutputFolder()) + "\\").c_str();
   CArchiveJob job;

@@ -4,7 +4,6 @@
 
 #include "AppSettings.h"
 #include "SettingsPageKey.h"
-#include "SettingsProfile.h"
 
 namespace {
 
@@ -32,9 +31,7 @@ void CEtcSettingDlg::SaveSettings(CAppSettings& s) const {
   s.m_nFileTypeSize = m_nFileTypeSize;
   s.m_nTextReadSize = m_nTextReadSize;
   s.m_nBinaryReadSize = m_nBinaryReadSize;
-  WriteProfileNumber("Buffer", "FileTypeSize", s.m_nFileTypeSize);
-  WriteProfileNumber("Buffer", "TextReadSize", s.m_nTextReadSize);
-  WriteProfileNumber("Buffer", "BinaryReadSize", s.m_nBinaryReadSize);
+  s.Save(SettingSection::Buffer);
 }
 
 BOOL CEtcSettingDlg::SizesInRange() const {

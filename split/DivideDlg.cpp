@@ -7,7 +7,6 @@
 #include "BrineFarrowApp.h"
 #include "FolderDialog.h"
 #include "PathNames.h"
-#include "SettingsProfile.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -109,7 +108,7 @@ BOOL CDivideDlg::OnInitDialog() {
   m_tips.Add(IDCANCEL, UiText(IDS_SPLIT_TIP_CANCEL));
   m_tips.Add(IDC_AFTER_OPEN, UiText(IDS_SPLIT_TIP_AFTER_OPEN));
   m_tips.Add(IDC_AUTO_FOLDER, UiText(IDS_SPLIT_TIP_AUTO_FOLDER));
-  m_tips.Add(IDC_SAME_PATH, theApp.m_settings.m_strSettingSelectedFolder);
+  m_tips.Add(IDC_SAME_PATH, m_strCurFolder);
   m_tips.Add(IDC_DIVIDE_NAME, m_strName);
   m_tips.Add(IDC_FOLDER, m_strFolder);
   m_tips.Add(IDC_DIVIDE_OWN_SIZE, "1-1024");
@@ -241,7 +240,7 @@ void CDivideDlg::OnApply() {
   settings.m_nDivideOwnSize = m_nOwnSize;
   settings.m_bDivideAfterOpen = m_bAfterOpen;
   settings.m_nDivideRecType = m_nRecType;
-  const CString strOutput = m_bSamePath ? settings.m_strSettingSelectedFolder : m_strFolder;
+  const CString strOutput = m_bSamePath ? m_strCurFolder : m_strFolder;
 
   const HistoryList& history = settings.m_DividePaths;
   bool bKnown = false;
@@ -252,14 +251,7 @@ void CDivideDlg::OnApply() {
     FillHistory();
   }
 
-  WriteProfileNumber("Divide", "SamePath", m_bSamePath);
-  WriteProfileNumber("Divide", "AutoFolder", m_bAutoFolder);
-  WriteProfileNumber("Divide", "SizeMode", m_nSizeMode);
-  WriteProfileNumber("Divide", "FormatType", m_nFormatType);
-  WriteProfileNumber("Divide", "OwnType", m_nOwnType);
-  WriteProfileNumber("Divide", "OwnSize", m_nOwnSize);
-  WriteProfileNumber("Divide", "AfterOpen", m_bAfterOpen);
-  WriteProfileNumber("Divide", "RecType", m_nRecType);
+  settings.Save(SettingSection::Divide);
   RenameMenuEntry();
 }
 

@@ -28,6 +28,7 @@ public:
   int m_bAutoFolder = 1;
   int m_bAfterOpen = 0;
   CString m_strFolder;      // destination, with a trailing backslash once confirmed
+  CString m_strCurFolder;   // the filer's current folder, where the same-folder check puts the pieces
   CString m_strName;        // piece base, or "同一ﾌｧｲﾙ名で分割" for several files
   int m_nFileCount = 1;
 

@@ -110,7 +110,6 @@ void CUrlEditDlg::OnOK() {
   m_pSettings->SaveUrlList();
   m_pSettings->m_bIEOn = m_bIEOn;
   m_pSettings->m_strBrowserPath = strBrowser;
-  theApp.WriteProfileInt("URLJump", "IEOn", m_bIEOn);
-  theApp.WriteProfileString("URLJump", "BrowserPath", strBrowser);
+  m_pSettings->Save(SettingSection::URLJump);
   CDialog::OnOK();
 }

@@ -22,7 +22,7 @@ namespace {
 // A whole-archive request for the one archive of the name into the folder, as the
 // settings make it.
 ExtractRequest WholeRequest(const CAppSettings& settings, const CString& strName, const CString& strOutputFolder) {
-  ExtractRequest request = ExtractRequestOf(settings, FALSE);
+  ExtractRequest request = ExtractRequestOf(settings, settings.m_strSettingSelectedFolder, FALSE);
   request.sources.names.Add(strName);
   request.strOutputFolder = strOutputFolder;
   return request;

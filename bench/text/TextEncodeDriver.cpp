@@ -21,7 +21,8 @@ template <class TEncoder>
 int Run(CAppSettings& settings, CString& name, const JobOutput& output) {
   CRunContext context;
   TEncoder encoder;
-  CompressRequest request = CompressRequestOf(settings, kCompressFromFiles, kFormatBase64);
+  CompressRequest request =
+      CompressRequestOf(settings, settings.m_strSettingSelectedFolder, kCompressFromFiles, kFormatBase64);
   request.sources.SetNames(&name, 1);
   request.strOutputFolder = output.strFolder;
   request.strOutputName = output.strName;

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   settings.m_bZipPassword = FALSE;
   CArchiveJob job;
   CZipCompress writer;
-  CompressRequest request = CompressRequestOf(settings, kCompressFromFolder, kFormatZip);
+  CompressRequest request =
+      CompressRequestOf(settings, settings.m_strSettingSelectedFolder, kCompressFromFolder, kFormatZip);
   request.sources.SetNames(cnames.data(), static_cast<int>(cnames.size()));
   request.strOutputFolder = (bfwin::PosixToWin(fs::absolute(argv[2]).string()) + "\\").c_str();
   request.strOutputName = argv[3];

@@ -107,7 +107,8 @@ void CCompressCommands::CompressFiles(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), cmd.output);
+      return s.RunCompressDialog(m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()),
+                                 cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
@@ -154,7 +155,8 @@ void CCompressCommands::CompressFolder(int nDestination) {
   cmd.optionDialog = [&]() -> INT_PTR {
     if (nDestination == kCompressToDialog) {
       const INT_PTR nResult =
-          s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), cmd.output);
+          s.RunFolderCompressDialog(m_folder.CurrentFolder(), strFolderName, static_cast<int>(cmd.names.GetSize()),
+                                    cmd.output);
       if (nResult != IDOK) return nResult;
     } else {
       cmd.output.strFolder =
@@ -227,8 +229,8 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunItemCompressDialog(RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
-                                     nFolders, cmd.output);
+      return s.RunItemCompressDialog(m_folder.CurrentFolder(), RemoveExtension(strFirst),
+                                     static_cast<int>(cmd.names.GetSize()), nFiles, nFolders, cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {

@@ -7,19 +7,19 @@
 #include "commands/FileMenuCommands.h"
 #include "commands/NewItemDlgs.h"
 #include "commands/RunDlg.h"
-#include "SettingsProfile.h"
 #include "resource.h"
 
 namespace {
 
 // The box runs for the folder and, on OK, its open-after box becomes the
 // setting; a cancelled box leaves the setting as it was.
-void RunNewItemDialog(CNewItemDlg& dlg, const CString& strFolder, BOOL* pbOpenAfter, LPCTSTR lpszKey) {
-  dlg.m_bOpenAfter = *pbOpenAfter;
+void RunNewItemDialog(CNewItemDlg& dlg, const CString& strFolder, CAppSettings& s, BOOL CAppSettings::*pOpenAfter) {
+  dlg.m_bOpenAfter = s.*pOpenAfter;
   dlg.SetFolder(strFolder);
   if (dlg.DoModal() != IDOK) return;
-  *pbOpenAfter = dlg.m_bOpenAfter;
-  WriteProfileNumber("Setting", lpszKey, *pbOpenAfter ? 1 : 0);
+  // A flag read from the file as any non-zero number is written back as 1.
+  s.*pOpenAfter = dlg.m_bOpenAfter ? TRUE : FALSE;
+  s.Save(pOpenAfter);
 }
 
 }  // namespace
@@ -35,13 +35,13 @@ END_MESSAGE_MAP()
 void CFileMenuCommands::OnNewFolder() {
   if (m_folder.CurrentFolderMoved()) return;
   CNewFolderDlg dlg(&m_owner);
-  RunNewItemDialog(dlg, m_folder.CurrentFolder(), &m_pSettings->m_bMakeFolderOpen, "MakeFolderOpen");
+  RunNewItemDialog(dlg, m_folder.CurrentFolder(), *m_pSettings, &CAppSettings::m_bMakeFolderOpen);
 }
 
 void CFileMenuCommands::OnNewFile() {
   if (m_folder.CurrentFolderMoved()) return;
   CNewFileDlg dlg(&m_owner);
-  RunNewItemDialog(dlg, m_folder.CurrentFolder(), &m_pSettings->m_bMakeFileOpen, "MakeFileOpen");
+  RunNewItemDialog(dlg, m_folder.CurrentFolder(), *m_pSettings, &CAppSettings::m_bMakeFileOpen);
 }
 
 void CFileMenuCommands::OnRunDialog() {

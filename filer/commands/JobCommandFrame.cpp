@@ -12,7 +12,7 @@
 JobStepProbe g_pfnJobStepProbe = NULL;
 
 ExtractRequest CMainFilerDlg::ExtractRequestFor(JobCode nJobCode) {
-  ExtractRequest request = ExtractRequestOf(*m_pSettings, IsChosenEntryJob(nJobCode));
+  ExtractRequest request = ExtractRequestOf(*m_pSettings, m_strCurFolder, IsChosenEntryJob(nJobCode));
   request.strWorkFolder = theApp.m_szWorkFolder;
   request.passwords.pCache = &m_credentials;
   return request;
@@ -146,7 +146,7 @@ private:
 
   // A split's or a CRC list's sources: the command's names in the current folder.
   void TakeSources(JobSources& sources) const {
-    sources.strFolder = m_s.m_strSettingSelectedFolder;
+    sources.strFolder = m_dlg.CurrentFolder();
     sources.names.Copy(m_cmd.names);
   }
 
@@ -220,7 +220,7 @@ private:
           request.strOutputFolder = m_cmd.output.strFolder;
           m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
         } else if (IsCompressJob(m_nCode)) {
-          CompressRequest request = CompressRequestOf(m_s, m_cmd.nCompressSource, m_nCode);
+          CompressRequest request = CompressRequestOf(m_s, m_dlg.CurrentFolder(), m_cmd.nCompressSource, m_nCode);
           request.strOutputFolder = m_cmd.output.strFolder;
           request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);

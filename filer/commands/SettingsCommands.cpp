@@ -16,12 +16,6 @@
 #include "resource.h"
 #include "UiText.h"
 
-namespace {
-
-void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WriteProfileInt(lpszSection, lpszKey, nValue); }
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CSettingsCommands, CCommandGroup)
 ON_COMMAND(ID_SETTINGS_BASIC, OnBasicSettings)
 ON_COMMAND(ID_SETTINGS_EXTENDED, OnExtendedSettings)
@@ -161,18 +155,10 @@ void CSettingsCommands::SaveSettingsPages() {
     if (!s.m_bDragAndDropSamePath) AddIfNew(s, s.m_UnCompDADPaths, s.m_strDragAndDropMakeFolder, &CAppSettings::AddUnCompDADPath);
     if (!s.m_bDragAndDropSamePathCompress)
       AddIfNew(s, s.m_CompDADPaths, s.m_strDragAndDropMakeFolderCompress, &CAppSettings::AddCompDADPath);
-    WriteInt("UnCompDADPathRecord", "UnCompDADPathCounts", s.m_UnCompDADPaths.m_nCount);
-    WriteInt("DragAndDrop", "Mode", s.m_nDragAndDropMode);
-    WriteInt("DragAndDrop", "AfterOpen", s.m_bDragAndDropAfterOpen);
-    WriteInt("DragAndDrop", "SamePath", s.m_bDragAndDropSamePath);
-    WriteInt("DragAndDrop", "AutoFolder", s.m_bDragAndDropAutoFolder);
-    theApp.WriteProfileString("DragAndDrop", "MakeFolder", s.m_strDragAndDropMakeFolder);
-    WriteInt("CompDADPathRecord", "CompDADPathCounts", s.m_CompDADPaths.m_nCount);
-    WriteInt("DragAndDrop", "AfterOpenCompress", s.m_bDragAndDropAfterOpenCompress);
-    WriteInt("DragAndDrop", "SamePathCompress", s.m_bDragAndDropSamePathCompress);
-    WriteInt("DragAndDrop", "NonCompress", s.m_bDragAndDropNonCompress);
-    WriteInt("DragAndDrop", "CompressType", s.m_nDragAndDropCompressType);
-    theApp.WriteProfileString("DragAndDrop", "MakeFolderCompress", s.m_strDragAndDropMakeFolderCompress);
+    // Sections new to the file follow in this order.
+    s.SaveHistoryCount(s.m_UnCompDADPaths);
+    s.Save(SettingSection::DragAndDrop);
+    s.SaveHistoryCount(s.m_CompDADPaths);
   }
 
   if (m_pFilterPage != NULL) m_pFilterPage->SaveSettings(s);
@@ -186,13 +172,7 @@ void CSettingsCommands::SaveSettingsPages() {
     s.m_bTailChar = pPage->m_bTailChar;
     s.m_strDeleteChar = pPage->m_strDeleteChar;
     s.m_bMultiCommon = pPage->m_bMultiCommon;
-    WriteInt("UnCompressOption", "OneFolderCheck", s.m_bOneFolderCheck);
-    WriteInt("UnCompressOption", "OneFile", s.m_bOneFile);
-    WriteInt("UnCompressOption", "OneFolder", s.m_bOneFolder);
-    WriteInt("UnCompressOption", "TailDegit", s.m_bTailDegit);
-    WriteInt("UnCompressOption", "TailChar", s.m_bTailChar);
-    theApp.WriteProfileString("UnCompressOption", "DeleteChar", s.m_strDeleteChar);
-    WriteInt("UnCompressOption", "MultiCommon", s.m_bMultiCommon);
+    s.Save(SettingSection::UnCompressOption);
   }
 
   if (CNonCompressDlg* pPage = m_pNonCompressPage) {
@@ -215,18 +195,10 @@ void CSettingsCommands::SaveSettingsPages() {
     AddIfNew(s, s.m_UnCompDefPaths, s.m_strDefUnCompressPath, &CAppSettings::AddUnCompDefPath);
     AddIfNew(s, s.m_UnitUnCompDefPaths, s.m_strDefUnitUnCompressPath, &CAppSettings::AddUnitUnCompDefPath);
     AddIfNew(s, s.m_DivideDefPaths, s.m_strDefDividePath, &CAppSettings::AddDivideDefPath);
-    theApp.WriteProfileString("DefaultPath", "UnCompress", s.m_strDefUnCompressPath);
-    theApp.WriteProfileString("DefaultPath", "UnUnitCompress", s.m_strDefUnitUnCompressPath);
-    theApp.WriteProfileString("DefaultPath", "Compress", s.m_strDefCompressPath);
-    theApp.WriteProfileString("DefaultPath", "FolderCompress", s.m_strDefFolderCompressPath);
-    theApp.WriteProfileString("DefaultPath", "ItemCompress", s.m_strDefItemCompressPath);
-    theApp.WriteProfileString("DefaultPath", "Divide", s.m_strDefDividePath);
-    WriteInt("UnCompDefPathRecord", "UnCompDefPathCounts", s.m_UnCompDefPaths.m_nCount);
-    WriteInt("UnitUnCompDefPathRecord", "UnitUnCompDefPathCounts", s.m_UnitUnCompDefPaths.m_nCount);
-    WriteInt("CompDefPathRecord", "CompDefPathCounts", s.m_CompDefPaths.m_nCount);
-    WriteInt("FolderCompDefPathRecord", "FolderCompDefPathCounts", s.m_FolderCompDefPaths.m_nCount);
-    WriteInt("ItemCompDefPathRecord", "ItemCompDefPathCounts", s.m_ItemCompDefPaths.m_nCount);
-    WriteInt("DivideDefPathRecord", "DivideDefPathCounts", s.m_DivideDefPaths.m_nCount);
+    s.Save(SettingSection::DefaultPath);
+    for (const HistoryList* pList : {&s.m_UnCompDefPaths, &s.m_UnitUnCompDefPaths, &s.m_CompDefPaths,
+                                     &s.m_FolderCompDefPaths, &s.m_ItemCompDefPaths, &s.m_DivideDefPaths})
+      s.SaveHistoryCount(*pList);
   }
 
   if (m_pEtcSettingPage != NULL) m_pEtcSettingPage->SaveSettings(s);
@@ -236,9 +208,8 @@ void CSettingsCommands::SaveSettingsPages() {
     s.m_strMakeTempPath = pPage->m_strMakeTempPath;
     s.m_bTempPathOS = pPage->m_bTempPathOS;
     if (!s.m_bTempPathOS) AddIfNew(s, s.m_TempPaths, s.m_strMakeTempPath, &CAppSettings::AddTempPath);
-    WriteInt("TempPathRecord", "TempPathCounts", s.m_TempPaths.m_nCount);
-    theApp.WriteProfileString("TempPath", "MakeTempPath", s.m_strMakeTempPath);
-    WriteInt("TempPath", "TempPathOS", s.m_bTempPathOS);
+    s.SaveHistoryCount(s.m_TempPaths);
+    s.Save(SettingSection::TempPath);
     m_workFolder.PlaceWorkFolder();
   }
 }

@@ -6,7 +6,6 @@
 
 #include "AppSettings.h"
 #include "commands/ViewCommands.h"
-#include "SettingsProfile.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -29,13 +28,14 @@ END_MESSAGE_MAP()
 
 void CViewCommands::SetAttributeFilters(BOOL bHideSystem, BOOL bHideHidden) {
   CAppSettings& s = *m_pSettings;
-  s.m_bNotShowSystem = bHideSystem;
-  s.m_bNotShowHidden = bHideHidden;
+  // A flag read from the file as any non-zero number is written back as 1.
+  s.m_bNotShowSystem = bHideSystem ? TRUE : FALSE;
+  s.m_bNotShowHidden = bHideHidden ? TRUE : FALSE;
   m_menus.CheckMainMenuItem(ID_VIEW_HIDESYSTEM, CheckFlag(bHideSystem));
   m_menus.CheckMainMenuItem(ID_VIEW_HIDEHIDDEN, CheckFlag(bHideHidden));
   m_menus.SetBothAttributesItem();
-  WriteProfileNumber("View", "NotShowSystem", bHideSystem ? 1 : 0);
-  WriteProfileNumber("View", "NotShowHidden", bHideHidden ? 1 : 0);
+  s.Save(&CAppSettings::m_bNotShowSystem);
+  s.Save(&CAppSettings::m_bNotShowHidden);
   m_folder.LeaveZoomedView();
   if (m_folder.CheckCurrentFolder() != 0) return;
   m_folder.RefreshView();
@@ -46,7 +46,7 @@ void CViewCommands::OnViewForeground() {
   CAppSettings& s = *m_pSettings;
   s.m_bForeGround = !s.m_bForeGround;
   m_menus.CheckMainMenuItem(ID_VIEW_FOREGROUND, CheckFlag(s.m_bForeGround));
-  WriteProfileNumber("View", "ForeGround", s.m_bForeGround ? 1 : 0);
+  s.Save(&CAppSettings::m_bForeGround);
   m_owner.SetWindowPos(s.m_bForeGround ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -54,7 +54,7 @@ void CViewCommands::OnViewTaskTray() {
   CAppSettings& s = *m_pSettings;
   s.m_bTaskTray = !s.m_bTaskTray;
   m_menus.CheckMainMenuItem(ID_VIEW_TASKTRAY, CheckFlag(s.m_bTaskTray));
-  WriteProfileNumber("View", "TaskTray", s.m_bTaskTray ? 1 : 0);
+  s.Save(&CAppSettings::m_bTaskTray);
 }
 
 void CViewCommands::OnViewHideSystem() {
@@ -79,7 +79,7 @@ void CViewCommands::ChangeMenuStyle(short nStyle) {
   m_menus.CheckMainMenuRadioItem(ID_MENUSTYLE_LUNA, ID_MENUSTYLE_CLASSIC,
                                 nStyle == 1 ? ID_MENUSTYLE_LUNA : ID_MENUSTYLE_CLASSIC, MF_BYCOMMAND);
   s.m_nMenuStyle = nStyle;
-  WriteProfileNumber("Style", "MenuStyle", nStyle);
+  s.Save(&CAppSettings::m_nMenuStyle);
   CString strProgram = m_strRestartProgram;
   if (strProgram.IsEmpty()) {
     char szPath[1040] = "";

@@ -20,9 +20,6 @@ const UINT kFilterCheckIds[kFilterFlagCount] = {IDC_FILTER_ALL,   IDC_FILTER_ARC
                                                IDC_FILTER_USER1, IDC_FILTER_USER2,   IDC_FILTER_USER3, IDC_FILTER_MOVIE,
                                                IDC_FILTER_MUSIC, IDC_FILTER_EXE};
 
-const char* const kFilterKeys[kFilterFlagCount] = {"AllMode",   "EncodeMode", "ImageMode", "TextMode",  "UserMode1",
-                                                   "UserMode2", "UserMode3",  "MovieMode", "MusicMode", "ExeMode"};
-
 CString FilterStatusText(const int* pFlags) {
   if (pFlags[kFilterAll]) return UiTextPtr(IDS_FILER_FILTER_STATUS_ALL);
   CString strText;

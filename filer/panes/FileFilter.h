@@ -21,8 +21,6 @@ struct FilterGroup {
 extern const FilterGroup kFilterGroups[9];
 // The check box of each of the ten flags, in flag order.
 extern const UINT kFilterCheckIds[kFilterFlagCount];
-// The [FileFilter] key of each flag, in flag order.
-extern const char* const kFilterKeys[kFilterFlagCount];
 
 // Pane 1 of the status bar for the flags: "全てのﾌｧｲﾙを表示", or the set
 // groups' labels ("画像/ﾃｷｽﾄﾌｧｲﾙを表示").

@@ -4,7 +4,6 @@
 #include "BrineFarrowApp.h"
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
-#include "SettingsProfile.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ void SetFilterCheck(CViewBarDlg& bar, int nFlag, int nCheck) {
 void CMainFilerDlg::SaveFileFilter() {
   for (int i = 0; i < kFilterFlagCount; i++) {
     m_pSettings->*kFilterFields[i] = m_filterFlags[i];
-    WriteProfileNumber("FileFilter", kFilterKeys[i], m_filterFlags[i]);
+    m_pSettings->Save(kFilterFields[i]);
   }
 }
 

@@ -153,10 +153,9 @@ void CMainFilerDlg::FillFolderList() {
     m_folderList.SetRedraw(TRUE);
     m_folderList.Invalidate();
   }
-  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
   m_strListedFolder = m_strCurFolder;
   if (m_leftPath.m_hWnd != NULL && FilerMode() != 2) m_leftPath.SetWindowText(m_strListedFolder);
-  m_pSettings->SaveSelectedFolder();
+  m_pSettings->RememberStartFolder(m_strCurFolder);
 }
 
 void CMainFilerDlg::ListFiles() {

@@ -36,8 +36,7 @@ void CMainFilerDlg::PaneListed() {
 }
 
 void CMainFilerDlg::RememberCurrentFolder() {
-  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-  m_pSettings->SaveSelectedFolder();
+  m_pSettings->RememberStartFolder(m_strCurFolder);
   SetPaneTitle();
 }
 

@@ -5,7 +5,6 @@
 #include "AppSettings.h"
 #include "PatternList.h"
 #include "SettingsPageKey.h"
-#include "SettingsProfile.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -67,7 +66,7 @@ void CBaseFilterDlg::LoadSettings(const CAppSettings& s) {
 void CBaseFilterDlg::SaveSettings(CAppSettings& s) const {
   s.m_nFilterMode = m_nFilterMode;
   for (const Category& c : kCategories) s.*c.pSettingsList = this->*c.pPageList;
-  WriteProfileNumber("FileFilter", "FilterMode", s.m_nFilterMode);
+  s.Save(&CAppSettings::m_nFilterMode);
   s.SaveFilterList();
 }
 

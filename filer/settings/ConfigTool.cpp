@@ -5,7 +5,6 @@
 
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
-#include "SettingsProfile.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -15,11 +14,11 @@ const UINT kFileTools[] = {IDS_FILER_TOOL_FILE_COMPRESS, IDS_FILER_TOOL_FILE_HAS
 const UINT kFolderTools[] = {IDS_FILER_TOOL_FOLDER_COMPRESS, IDS_FILER_TOOL_FOLDER_HASH};
 const UINT kItemTools[] = {IDS_FILER_TOOL_COMPRESS, IDS_FILER_TOOL_FILE_HASH, IDS_FILER_TOOL_SPLIT};
 
-const ToolPageKind kFileKind = {"FileTool", kFileTools, 3, &CAppSettings::m_pFileTools,
+const ToolPageKind kFileKind = {kFileTools, 3, &CAppSettings::m_pFileTools,
                                 &CAppSettings::m_nFileToolCount};
-const ToolPageKind kFolderKind = {"FolderTool", kFolderTools, 2, &CAppSettings::m_pFolderTools,
+const ToolPageKind kFolderKind = {kFolderTools, 2, &CAppSettings::m_pFolderTools,
                                   &CAppSettings::m_nFolderToolCount};
-const ToolPageKind kItemKind = {"ItemTool", kItemTools, 3, &CAppSettings::m_pItemTools,
+const ToolPageKind kItemKind = {kItemTools, 3, &CAppSettings::m_pItemTools,
                                 &CAppSettings::m_nItemToolCount};
 
 std::vector<int> SelectedIndexes(const CListBox& list) {
@@ -173,12 +172,6 @@ void CConfigToolPage::OnOK() {
   // take the commands missing from both lists, not registered, so that every
   // command stands in the order once.
   for (int nNo = 0; nNo < m_kind.nTextCount; nNo++) store(nNo, MODE_UNREGISTERED);
-  for (int i = 0; i < nCount; i++) {
-    CString strNo, strMode;
-    strNo.Format("%sNo%d", m_kind.pszSection, i);
-    strMode.Format("%sMode%d", m_kind.pszSection, i);
-    WriteProfileNumber(m_kind.pszSection, strNo, pOrder[i].nNo);
-    WriteProfileNumber(m_kind.pszSection, strMode, pOrder[i].nMode);
-  }
+  s.SaveToolOrders(m_kind.pOrder);
   CPropertyPage::OnOK();
 }

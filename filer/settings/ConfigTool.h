@@ -14,7 +14,6 @@ struct ToolOrder;
 
 // What tells the three pages apart.
 struct ToolPageKind {
-  LPCTSTR pszSection;    // also the stem of the keys: "<section>No<i>", "<section>Mode<i>"
   const UINT* pTexts;  // the text of each command number, from 0
   int nTextCount;
   ToolOrder* CAppSettings::*pOrder;  // the settings record's order and its count

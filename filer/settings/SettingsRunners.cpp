@@ -29,8 +29,6 @@ namespace {
 // Positions of the tool menu's entries the runners rename.
 enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kSplitEntry = 3, kFolderCompressEntry = 6 };
 
-void WriteInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nValue) { theApp.WriteProfileInt(lpszSection, lpszKey, nValue); }
-
 // Entries of a list control of the main window; 0 without one.
 int MainListCount(int nID) {
   CWnd* pMain = AfxGetMainWnd();
@@ -58,8 +56,9 @@ CString FolderCompressCaption(const CAppSettings& s, LPCTSTR lpszPrefix, short n
 
 }  // namespace
 
-INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount, JobOutput& output) {
+INT_PTR CAppSettings::RunUnCompressDialog(const CString& strCurFolder, int nArchiveCount, JobOutput& output) {
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = strCurFolder;
   dlg.m_bSamePath = m_bUnCompressSamePath;
   dlg.m_bAutoFolder = m_bUnCompressAutoFolder;
   dlg.m_bAfterOpen = m_bUnCompressAfterOpen;
@@ -69,16 +68,16 @@ INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount, JobOutput& output) 
   m_bUnCompressSamePath = dlg.m_bSamePath;
   m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
   m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
-  output.strFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  output.strFolder = m_bUnCompressSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(*this, m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
-  WriteInt("UnCompress", "SamePath", m_bUnCompressSamePath);
-  WriteInt("UnCompress", "AutoFolder", m_bUnCompressAutoFolder);
-  WriteInt("UnCompress", "AfterOpen", m_bUnCompressAfterOpen);
+  Save(SettingSection::UnCompress);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders) {
+INT_PTR CAppSettings::RunUnitUnCompressDialog(const CString& strCurFolder, int nEntryCount, JobOutput& output,
+                                              BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
+  dlg.m_strCurFolder = strCurFolder;
   dlg.m_bKeepsFolders = bKeepsFolders;
   dlg.m_bSamePath = m_bUnitUnCompressSamePath;
   dlg.m_bAutoFolder = m_bUnitUnCompressAutoFolder;
@@ -91,17 +90,16 @@ INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, JobOutput& output
   m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
   m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
   m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
-  output.strFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  output.strFolder = m_bUnitUnCompressSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(*this, m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
-  WriteInt("UnitUnCompress", "SamePath", m_bUnitUnCompressSamePath);
-  WriteInt("UnitUnCompress", "AutoFolder", m_bUnitUnCompressAutoFolder);
-  WriteInt("UnitUnCompress", "NotFolder", m_bUnitUnCompressNotFolder);
-  WriteInt("UnitUnCompress", "AfterOpen", m_bUnitUnCompressAfterOpen);
+  Save(SettingSection::UnitUnCompress);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output) {
+INT_PTR CAppSettings::RunCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount,
+                                        JobOutput& output) {
   CFileCompressDlg dlg;
+  dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
   dlg.m_nType = m_nCompressType;
@@ -128,14 +126,9 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, Jo
   m_bCompressAfterOpen = dlg.m_bAfterOpen;
   m_bCompressNonCompress = dlg.m_bNonCompress;
   output.strName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
-  output.strFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  output.strFolder = m_bCompressSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(*this, m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
-  WriteInt("Compress", "CompressType", m_nCompressType);
-  WriteInt("Compress", "SamePath", m_bCompressSamePath);
-  WriteInt("Compress", "EachMode", m_bCompressEachMode);
-  WriteInt("Compress", "AutoFolder", m_bCompressAutoFolder);
-  WriteInt("Compress", "AfterOpen", m_bCompressAfterOpen);
-  WriteInt("Compress", "NonCompress", m_bCompressNonCompress);
+  Save(SettingSection::Compress);
   // The two-pane filer shows its own compress entry at that place.
   if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
@@ -143,8 +136,10 @@ INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, Jo
   return nResult;
 }
 
-INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output) {
+INT_PTR CAppSettings::RunFolderCompressDialog(const CString& strCurFolder, CString strFolderName, int nItemCount,
+                                              JobOutput& output) {
   CFolderCompressDlg dlg;
+  dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFolderName;
   dlg.m_nCount = nItemCount;
   dlg.m_nFileCount = MainListCount(IDC_FILELIST);
@@ -165,20 +160,17 @@ INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCo
   m_bFolderCompressNonCompress = dlg.m_bNonCompress;
   output.strName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
   output.strFolder =
-      m_bFolderCompressSamePath ? FolderCompressSameFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
+      m_bFolderCompressSamePath ? FolderCompressSameFolder(strCurFolder) : dlg.m_strFolder;
   AddIfNew(*this, m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
-  WriteInt("FolderCompress", "CompressType", m_nFolderCompressType);
-  WriteInt("FolderCompress", "SamePath", m_bFolderCompressSamePath);
-  WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
-  WriteInt("FolderCompress", "AfterOpen", m_bFolderCompressAfterOpen);
-  WriteInt("FolderCompress", "NonCompress", m_bFolderCompressNonCompress);
+  Save(SettingSection::FolderCompress);
   SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), m_nFolderCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
-                                            JobOutput& output) {
+INT_PTR CAppSettings::RunItemCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount,
+                                            int nFileCount, int nFolderCount, JobOutput& output) {
   CItemCompressDlg dlg;
+  dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
   dlg.m_nFileCount = nFileCount;
@@ -197,19 +189,17 @@ INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount
   m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
   m_bItemCompressNonCompress = dlg.m_bNonCompress;
   output.strName = dlg.m_strArchiveName;
-  output.strFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  output.strFolder = m_bItemCompressSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(*this, m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
-  WriteInt("ItemCompress", "CompressType", m_nItemCompressType);
-  WriteInt("ItemCompress", "SamePath", m_bItemCompressSamePath);
-  WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
-  WriteInt("ItemCompress", "AfterOpen", m_bItemCompressAfterOpen);
-  WriteInt("ItemCompress", "NonCompress", m_bItemCompressNonCompress);
+  Save(SettingSection::ItemCompress);
   SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_COMPRESS), m_nItemCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request) {
+INT_PTR CAppSettings::RunDivideDialog(const CString& strCurFolder, CString strFirstName, int nFileCount,
+                                      DivideRequest& request) {
   CDivideDlg dlg;
+  dlg.m_strCurFolder = strCurFolder;
   dlg.m_bSamePath = m_bDivideSamePath;
   dlg.m_bAutoFolder = m_bDivideAutoFolder;
   dlg.m_nSizeMode = m_nDivideSizeMode;
@@ -232,16 +222,9 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, Divi
   m_nDivideRecType = dlg.m_nRecType;
   request.options = DivideOptionsOf(*this);
   request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
-  request.strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
+  request.strOutputFolder = m_bDivideSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(*this, m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
-  WriteInt("Divide", "SamePath", m_bDivideSamePath);
-  WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);
-  WriteInt("Divide", "SizeMode", m_nDivideSizeMode);
-  WriteInt("Divide", "FormatType", m_nDivideFormatType);
-  WriteInt("Divide", "OwnType", m_nDivideOwnType);
-  WriteInt("Divide", "OwnSize", m_nDivideOwnSize);
-  WriteInt("Divide", "AfterOpen", m_bDivideAfterOpen);
-  WriteInt("Divide", "RecType", m_nDivideRecType);
+  Save(SettingSection::Divide);
   SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(m_nDivideSizeMode, m_nDivideFormatType,
                                                              m_nDivideOwnType, m_nDivideOwnSize));
   return nResult;
@@ -249,13 +232,13 @@ INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, Divi
 
 namespace {
 
-// The switch dialogs: the index preset from and stored into one key.
-INT_PTR RunSwitchDialog(CNetworkCommandDlg& dlg, short& nMode, LPCTSTR lpszKey) {
-  dlg.m_nSwitch = nMode;
+// The switch dialogs: the index preset from and stored into one setting.
+INT_PTR RunSwitchDialog(CNetworkCommandDlg& dlg, CAppSettings& s, short CAppSettings::*pMode) {
+  dlg.m_nSwitch = s.*pMode;
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  nMode = dlg.m_nSwitch;
-  WriteInt("NetworkCommand", lpszKey, nMode);
+  s.*pMode = dlg.m_nSwitch;
+  s.Save(pMode);
   return nResult;
 }
 
@@ -271,24 +254,24 @@ void TakeHost(CAppSettings& s, const CNetworkCommandDlg& dlg, const HistoryList&
 
 INT_PTR CAppSettings::RunNetStatDialog() {
   CNetStatDlg dlg;
-  return RunSwitchDialog(dlg, m_nNetStatMode, "NetStatMode");
+  return RunSwitchDialog(dlg, *this, &CAppSettings::m_nNetStatMode);
 }
 
 INT_PTR CAppSettings::RunIpConfigDialog() {
   CIpConfigDlg dlg;
-  return RunSwitchDialog(dlg, m_nIpConfigMode, "IPConfigMode");
+  return RunSwitchDialog(dlg, *this, &CAppSettings::m_nIpConfigMode);
 }
 
 INT_PTR CAppSettings::RunPingDialog(CString* pHost) {
   CPingDlg dlg;
-  const INT_PTR nResult = RunSwitchDialog(dlg, m_nPingMode, "PingMode");
+  const INT_PTR nResult = RunSwitchDialog(dlg, *this, &CAppSettings::m_nPingMode);
   if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
   return nResult;
 }
 
 INT_PTR CAppSettings::RunTraceRtDialog(CString* pHost) {
   CTraceRtDlg dlg;
-  const INT_PTR nResult = RunSwitchDialog(dlg, m_nTraceRtMode, "TraceRtMode");
+  const INT_PTR nResult = RunSwitchDialog(dlg, *this, &CAppSettings::m_nTraceRtMode);
   if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
   return nResult;
 }
@@ -320,9 +303,7 @@ INT_PTR CAppSettings::RunExtendedSettingsSheet() {
   if (nResult != IDOK) return nResult;
 
   archivers.StoreSettings(*this);
-  WriteInt("ExCompress", "bWinRAR", m_bWinRAR);
-  WriteInt("ExCompress", "bgcac", m_bGcac);
-  WriteInt("ExCompress", "b7z", m_b7z);
+  Save(SettingSection::ExCompress);
   SaveArchiverList();
   m_bDeleteNotePad = editor.m_bDeleteNotePad;
   for (int i = 0; i < OPEN_WITH_COUNT; i++) {
@@ -330,10 +311,8 @@ INT_PTR CAppSettings::RunExtendedSettingsSheet() {
     m_strOpenFileTitle[i] = editor.m_strName[i];
     m_bOpenFile[i] = editor.m_bProgramSet[i];
   }
-  WriteInt("ExOpen", "DeleteNotePad", m_bDeleteNotePad);
-  WriteInt("ExOpen", "bOpenFile1", m_bOpenFile[0]);
-  WriteInt("ExOpen", "bOpenFile2", m_bOpenFile[1]);
-  WriteInt("ExOpen", "bOpenFile3", m_bOpenFile[2]);
+  Save(SettingSection::ExOpen);
+  SaveOpenWithFlags();
   SaveOpenFileList();
   return nResult;
 }

@@ -2,7 +2,6 @@
 
 #include "AppSettings.h"
 #include "SettingsPageKey.h"
-#include "SettingsProfile.h"
 #include "UiText.h"
 #include "resource.h"
 
@@ -53,13 +52,7 @@ void CSortDlg::SaveSettings(CAppSettings& s) const {
   s.m_nExtOrder = m_nExtOrder;
   s.m_nSizeOrder = m_nSizeOrder;
   s.m_nModifyOrder = m_nModifyOrder;
-  WriteProfileNumber("Sort", "NotLsExt", s.m_bNotLsExt);
-  WriteProfileNumber("Sort", "NotLsFile", s.m_bNotLsFile);
-  WriteProfileNumber("Sort", "NotLs", s.m_bNotLs);
-  WriteProfileNumber("Sort", "FileOrder", s.m_nFileOrder);
-  WriteProfileNumber("Sort", "ExtOrder", s.m_nExtOrder);
-  WriteProfileNumber("Sort", "SizeOrder", s.m_nSizeOrder);
-  WriteProfileNumber("Sort", "ModifyOrder", s.m_nModifyOrder);
+  s.Save(SettingSection::Sort);
 }
 
 void CSortDlg::DoDataExchange(CDataExchange* pDX) {

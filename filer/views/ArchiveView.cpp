@@ -361,22 +361,19 @@ BOOL CMainFilerDlg::DriveListOnScreen() {
 // archive view: the shown one is destroyed and its style toggled and kept.
 // Returns the new style, or 0 when neither view is shown.
 short CMainFilerDlg::DestroyAndToggleListStyle() {
-  short* pStyle;
-  LPCTSTR lpszKey;
+  short CAppSettings::*pStyle;
   if (DriveListOnScreen()) {
     DestroyDriveList();
-    pStyle = &m_pSettings->m_nDriveStyle;
-    lpszKey = "DriveStyle";
+    pStyle = &CAppSettings::m_nDriveStyle;
   } else if (m_bArchiveViewShown) {
     DestroyArchiveView();
-    pStyle = &m_pSettings->m_nUnpStyle;
-    lpszKey = "UnpStyle";
+    pStyle = &CAppSettings::m_nUnpStyle;
   } else {
     return 0;
   }
-  *pStyle = ToggledStyle(*pStyle);
-  theApp.WriteProfileInt("Style", lpszKey, *pStyle);
-  return *pStyle;
+  m_pSettings->*pStyle = ToggledStyle(m_pSettings->*pStyle);
+  m_pSettings->Save(pStyle);
+  return m_pSettings->*pStyle;
 }
 
 void CMainFilerDlg::RecreateListView(BOOL bDriveList, const CRect& rc) {

@@ -122,7 +122,6 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
       }
     }
   }
-  m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
   if (bFileSelected && bLists) IdentifySelectedFile();
   if (!bFileSelected) {
     rebuild();
@@ -172,7 +171,6 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (archivePaths.empty()) {
       strFirstFolder = strFolder;
       m_strCurFolder = strFolder;
-      pSettings->m_strSettingSelectedFolder = strFolder;
     }
     // Beside the archive means beside each archive, wherever it lies.
     const CString strOutput = pSettings->m_bDragAndDropSamePath ? strFolder : strExtractTo;
@@ -230,7 +228,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     if (nType == kFolder7z && pSettings->m_n7zMode != 1) archive.lpszExtension = ".zip";
 
     // The drop's choices go into the request alone: the user's settings stay as they are.
-    CompressRequest request = CompressRequestOf(*pSettings, kCompressFromFolder, WriterJob(archive.format));
+    CompressRequest request = CompressRequestOf(*pSettings, m_strCurFolder, kCompressFromFolder, WriterJob(archive.format));
     request.strOutputName = strOwnName + archive.lpszExtension;
     m_strCurFolder = strFolderPath + "\\";
     request.sources.strFolder = m_strCurFolder;

@@ -210,13 +210,7 @@ void CMainFilerDlg::ChooseStartFolder() {
     strFolder = AppendBackslash(strFolder);
     bUsable = IsFolderAccessible(strFolder);
   }
-  if (bUsable) {
-    m_pSettings->m_strSettingSelectedFolder = strFolder;
-    m_strCurFolder = strFolder;
-  } else {
-    m_strCurFolder = theApp.GetDesktopFolder();
-    m_pSettings->m_strSettingSelectedFolder = m_strCurFolder;
-  }
+  m_strCurFolder = bUsable ? strFolder : theApp.GetDesktopFolder();
 }
 
 CString CMainFilerDlg::MakeWorkFolderPath(const CAppSettings& settings, const CString& strSystemTemp) {
@@ -291,8 +285,6 @@ BOOL CMainFilerDlg::OnInitDialog() {
     CShadeButton* pCheck = m_viewBar.Button(kFilterCheckIds[i]);
     if (filters[i] && pCheck != NULL) pCheck->SetCheck(1);
   }
-
-  m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
   FillDriveCombo();
   RefreshFiler();
   ShowDriveList();

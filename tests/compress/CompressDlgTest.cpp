@@ -17,6 +17,7 @@ class CompressDlgTest : public CompressDialogTest {};
 
 TEST_F(CompressDlgTest, ThreeFilesOneByOneShowTheSharedNameDisabledAndOkSkipsTheNameCheck) {
   CFileCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "a.txt";
   dlg.m_nCount = 3;
   dlg.m_nType = 1;
@@ -53,6 +54,7 @@ TEST_F(CompressDlgTest, ThreeFilesOneByOneShowTheSharedNameDisabledAndOkSkipsThe
 
 TEST_F(CompressDlgTest, FormatChangeRenamesTheArchiveAndSetsWhatTheFormatAllows) {
   CFileCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "a.txt";
   dlg.m_nCount = 1;
   dlg.m_nType = 1;
@@ -100,6 +102,7 @@ TEST_F(CompressDlgTest, OkGivesTheNameItsExtensionAndRefusesUnusableNamesAndDest
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + " " + c.name);
     CFileCompressDlg dlg;
+    dlg.m_strCurFolder = m_strCurFolder;
     dlg.m_strBaseName = "a.txt";
     dlg.m_nCount = 1;
     bftest::Script script;
@@ -126,6 +129,7 @@ TEST_F(CompressDlgTest, OkGivesTheNameItsExtensionAndRefusesUnusableNamesAndDest
 
 TEST_F(CompressDlgTest, TypeTheListDoesNotHaveStartsAtItsFirstEntry) {
   CFileCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "a.txt";
   dlg.m_nCount = 1;
   dlg.m_nType = 40;
@@ -136,6 +140,7 @@ TEST_F(CompressDlgTest, TypeTheListDoesNotHaveStartsAtItsFirstEntry) {
 
 TEST_F(CompressDlgTest, EachModeSwitchesBetweenTheSharedNameAndTheFormatsName) {
   CFileCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "b.doc";
   dlg.m_nCount = 2;
   dlg.m_nType = 2;
@@ -170,6 +175,8 @@ TEST_F(CompressDlgTest, FileDialogApplyWritesItsSectionAndRenamesTheToolMenuEntr
   theApp.m_pMainWnd = &main;
 
   CFileCompressDlg dlg;
+
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "a.txt";
   dlg.m_nCount = 1;
   RunWith(dlg, CFileCompressDlg::IDD, [&](HWND d) {
@@ -200,8 +207,9 @@ TEST_F(CompressDlgTest, FileDialogApplyWritesItsSectionAndRenamesTheToolMenuEntr
 }
 
 TEST_F(CompressDlgTest, FolderDialogApplyWithTheSameFolderBoxStoresTheParentFolderOnce) {
-  theApp.m_settings.m_strSettingSelectedFolder = "C:\\work\\project\\";
+  m_strCurFolder = "C:\\work\\project\\";
   CFolderCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "project";
   dlg.m_nCount = 12;
   dlg.m_nFileCount = 10;
@@ -236,6 +244,7 @@ TEST_F(CompressDlgTest, FolderDialogApplyWithTheSameFolderBoxStoresTheParentFold
 
 TEST_F(CompressDlgTest, FolderDialogPerSubfolderShowsTheSharedNameAndOkSkipsTheNameCheck) {
   CFolderCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "project";
   dlg.m_nCount = 1;
   dlg.m_nType = 2;
@@ -257,6 +266,7 @@ TEST_F(CompressDlgTest, FolderDialogPerSubfolderShowsTheSharedNameAndOkSkipsTheN
 TEST_F(CompressDlgTest, TipsOfTheNameAndTheDestinationFollowTheirTexts) {
   theApp.m_settings.AddCompPath("C:\\history\\");
   CFileCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "a.txt";
   dlg.m_nCount = 1;
   std::string nameTip, folderTip;
@@ -273,6 +283,7 @@ TEST_F(CompressDlgTest, TipsOfTheNameAndTheDestinationFollowTheirTexts) {
 
 TEST_F(CompressDlgTest, ItemDialogNamesEveryFormatAndRunsGcaOncePerItem) {
   CItemCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "report";
   dlg.m_nCount = 3;
   dlg.m_nFileCount = 2;

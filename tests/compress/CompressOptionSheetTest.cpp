@@ -33,6 +33,7 @@ protected:
   void RunSheet(bftest::Script& script, std::function<void(HWND sheet, HWND page)> inSheet,
                 std::function<void(HWND dlg)> afterSheet = nullptr) {
     CFileCompressDlg dlg;
+    dlg.m_strCurFolder = m_strCurFolder;
     dlg.m_strBaseName = "a.txt";
     dlg.m_nCount = 1;
     dlg.m_nType = 11;
@@ -215,6 +216,7 @@ TEST_F(CompressOptionSheetTest, FolderDialogsSheetHasNoTextEncodePage) {
   bftest::Script script;
   int pages = -1;
   CFolderCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_strBaseName = "folder";
   dlg.m_nCount = 1;
   script.OnDialog(bftest::Target::Dialog(CFolderCompressDlg::IDD), [&](HWND d) {

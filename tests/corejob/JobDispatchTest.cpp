@@ -20,7 +20,7 @@ protected:
   }
   // The compression the settings ask for from the source, of the three names.
   void Compress(short nSource, short nFormat) {
-    m_job.m_compress = CompressRequestOf(m_settings, nSource, nFormat);
+    m_job.m_compress = CompressRequestOf(m_settings, m_settings.m_strSettingSelectedFolder, nSource, nFormat);
     m_job.m_compress.sources.SetNames(m_names, 3);
   }
 
@@ -123,7 +123,7 @@ TEST(CompressRules, ChooseTheOperationBySourceAndPerItemSettings) {
                           : c.rule == kRuleTextEncoder ? kFormatBase64
                           : c.rule == kRuleEachFile    ? kFormatGzip
                                                        : kFormatZip;
-    EXPECT_EQ(ChooseCompressOperation(c.rule, CompressRequestOf(settings, c.source, nFormat)), c.expected)
+    EXPECT_EQ(ChooseCompressOperation(c.rule, CompressRequestOf(settings, settings.m_strSettingSelectedFolder, c.source, nFormat)), c.expected)
         << "rule " << c.rule << " source " << c.source << " each " << c.eachMode << "/" << c.folderEachMode;
   }
 }

@@ -164,7 +164,7 @@ TEST_F(SettingsTest, ValuesWrittenByTheProgramAreReadBack) {
     CAppSettings settings;
     settings.Load();
     settings.m_strSettingSelectedFolder = "C:\\作業\\ﾌｫﾙﾀﾞ\\";
-    settings.SaveSelectedFolder();
+    settings.Save(&CAppSettings::m_strSettingSelectedFolder);
   }
   m_pApp->WriteProfileInt("Compress", "CompressType", 11);
   m_pApp->WriteProfileInt("Divide", "OwnSize", 700);

@@ -31,7 +31,7 @@ protected:
     s.m_bUnitUnCompressAutoFolder = 1;
     s.m_bUnitUnCompressNotFolder = 1;
     s.m_bUnitUnCompressAfterOpen = 0;
-    s.m_strSettingSelectedFolder = CString(WinPath("current").c_str()) + "\\";
+    m_strCurFolder = CString(WinPath("current").c_str()) + "\\";
   }
   ~OptionDialogTest() override {
     std::free(const_cast<char*>(theApp.m_pszProfileName));
@@ -46,6 +46,7 @@ protected:
 
   bftest::TempDir m_dir;
   LPCTSTR m_pszOldProfile;
+  CString m_strCurFolder;  // the filer's current folder the dialogs are given
 };
 
 inline std::vector<std::string> ComboItems(HWND dlg, int id) {

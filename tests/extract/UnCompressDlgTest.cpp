@@ -27,6 +27,7 @@ TEST_F(UnCompressDlgTest, OpensAtTheDesktopWithTheLastFoldersListedNewestFirst) 
   theApp.m_settings.AddUnCompPath("C:\\old\\");
   theApp.m_settings.AddUnCompPath("C:\\newer\\");
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_nCount = 3;
   dlg.m_bSamePath = 0;
   dlg.m_bAutoFolder = 1;
@@ -56,7 +57,7 @@ TEST_F(UnCompressDlgTest, OpensAtTheDesktopWithTheLastFoldersListedNewestFirst) 
   EXPECT_EQ(autoFolder, static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(afterOpen, static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(folderTip, desktop);
-  EXPECT_EQ(samePathTip, std::string(theApp.m_settings.m_strSettingSelectedFolder));
+  EXPECT_EQ(samePathTip, std::string(m_strCurFolder));
   EXPECT_TRUE(pictured);
   // OK hands the choices to the runner and leaves the settings alone.
   EXPECT_EQ(std::string(dlg.m_strFolder), desktop);
@@ -68,6 +69,7 @@ TEST_F(UnCompressDlgTest, OpensAtTheDesktopWithTheLastFoldersListedNewestFirst) 
 
 TEST_F(UnCompressDlgTest, SameFolderBoxTogglesTheDestinationAndBrowseButton) {
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_bSamePath = 1;
   std::vector<bool> states;
   RunWith(dlg, CUnCompressDlg::IDD, [&](HWND d) {
@@ -83,6 +85,7 @@ TEST_F(UnCompressDlgTest, SameFolderBoxTogglesTheDestinationAndBrowseButton) {
 
 TEST_F(UnCompressDlgTest, EmptyDestinationIsRefusedAndATypedOneGetsItsBackslash) {
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   bftest::Script script;
   bool openAfterRefusal = false;
   script.OnDialog(bftest::Target::Dialog(CUnCompressDlg::IDD), [&](HWND d) {
@@ -105,6 +108,7 @@ TEST_F(UnCompressDlgTest, EmptyDestinationIsRefusedAndATypedOneGetsItsBackslash)
 
 TEST_F(UnCompressDlgTest, ApplyStoresWritesAndAddsTheFolderOnceAndCancelKeepsIt) {
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   std::vector<std::string> itemsAfterApply;
   EXPECT_EQ(RunWith(dlg, CUnCompressDlg::IDD,
                     [&](HWND d) {
@@ -132,6 +136,7 @@ TEST_F(UnCompressDlgTest, ApplyStoresWritesAndAddsTheFolderOnceAndCancelKeepsIt)
 
 TEST_F(UnCompressDlgTest, ApplyWithTheSameFolderBoxTakesTheCurrentFolderWhateverTheBoxShows) {
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   RunWith(dlg, CUnCompressDlg::IDD, [&](HWND d) {
     bftest::SetText(d, IDC_FOLDER, "C:\\elsewhere");
     bftest::Click(d, IDC_SAME_PATH);
@@ -140,7 +145,7 @@ TEST_F(UnCompressDlgTest, ApplyWithTheSameFolderBoxTakesTheCurrentFolderWhatever
   });
   const CAppSettings& s = theApp.m_settings;
   ASSERT_EQ(s.m_UnCompPaths.m_nCount, 1);
-  EXPECT_EQ(s.m_UnCompPaths.m_pItems[0], s.m_strSettingSelectedFolder);
+  EXPECT_EQ(s.m_UnCompPaths.m_pItems[0], m_strCurFolder);
   EXPECT_EQ(s.m_bUnCompressSamePath, 1);
 }
 
@@ -148,6 +153,7 @@ TEST_F(UnCompressDlgTest, BrowseOpensAtTheShownFolderAndShowsTheChoiceWithItsBac
   std::filesystem::create_directories(m_dir.PosixPath("参照先"));
   const std::string folder = WinPath("参照先");
   CUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   std::string shown;
   bftest::Script script;
   script.OnDialog(bftest::Target::Dialog(CUnCompressDlg::IDD), [&](HWND d) {
@@ -170,6 +176,7 @@ TEST_F(UnCompressDlgTest, BrowseOpensAtTheShownFolderAndShowsTheChoiceWithItsBac
 TEST_F(UnCompressDlgTest, SingleExtractDialogWritesItsOwnSectionAndHistory) {
   theApp.m_settings.AddUnitUnCompPath("C:\\unit\\");
   CUnitUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_nCount = 2;
   std::string caption;
   std::vector<std::string> items;
@@ -201,6 +208,7 @@ TEST_F(UnCompressDlgTest, SingleExtractDialogWritesItsOwnSectionAndHistory) {
 
 TEST_F(UnCompressDlgTest, SingleExtractOfAGcaOrSevenZipArchiveCannotDropFolders) {
   CUnitUnCompressDlg dlg;
+  dlg.m_strCurFolder = m_strCurFolder;
   dlg.m_bKeepsFolders = TRUE;
   bool flatEnabled = true;
   RunWith(dlg, CUnitUnCompressDlg::IDD, [&](HWND d) {

@@ -119,9 +119,12 @@ TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSav
       char status[256] = {};
       dlg.m_statusBar.SendMessage(SB_GETTEXT, 1, reinterpret_cast<LPARAM>(status));
       EXPECT_STREQ(status, s.status);
+      // The [FileFilter] key of each flag, in flag order.
+      const char* const keys[kFilterFlagCount] = {"AllMode",   "EncodeMode", "ImageMode", "TextMode",  "UserMode1",
+                                                  "UserMode2", "UserMode3",  "MovieMode", "MusicMode", "ExeMode"};
       for (int i = 0; i < kFilterFlagCount; i++) {
-        SCOPED_TRACE(kFilterKeys[i]);
-        EXPECT_EQ(IniValue("FileFilter", kFilterKeys[i]), s.flags[i]);
+        SCOPED_TRACE(keys[i]);
+        EXPECT_EQ(IniValue("FileFilter", keys[i]), s.flags[i]);
         EXPECT_EQ(dlg.m_viewBar.Button(kFilterCheckIds[i])->GetCheck(), s.flags[i]);
       }
     }

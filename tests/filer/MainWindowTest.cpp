@@ -272,7 +272,6 @@ TEST_F(MainWindowTest, ADroppedFolderBecomesCurrentAndADroppedFileSelectsItself)
     for (auto& a : args) argv.push_back(&a[0]);
     EXPECT_EQ(dlg.OpenDropped(static_cast<int>(argv.size()), argv.data()), c.fileSelected);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
-    EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), c.folder);
     if (c.fileSelected) EXPECT_EQ(std::string(dlg.m_strSelName), c.selected);
   }
 }

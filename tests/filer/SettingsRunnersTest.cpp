@@ -32,7 +32,6 @@ protected:
   void SetUp() override {
     CAppSettings& s = theApp.m_settings;
     s.Load();
-    s.m_strSettingSelectedFolder = "C:\\work\\current\\";
   }
   std::string Ini() const {
     const std::string path = m_dir.PosixPath("BrineFarrow.ini");
@@ -51,6 +50,8 @@ protected:
     return nResult;
   }
 
+  // The filer's current folder, handed to each runner.
+  CString m_strCurFolder = "C:\\work\\current\\";
   bftest::TempDir m_dir;
   filertest::ProfileScope m_profile{m_dir};
   std::vector<bftest::Script::Asked> m_boxes;
@@ -67,7 +68,7 @@ TEST_F(SettingsRunnersTest, ExtractOkTakesTheFolderOnceAndACaseVariantAgain) {
       bftest::SetText(dlg, IDC_FOLDER, typed);
       bftest::SetCheck(dlg, IDC_AFTER_OPEN, BST_CHECKED);
       bftest::Click(dlg, IDOK);
-    }, [&] { return s.RunUnCompressDialog(2, output); });
+    }, [&] { return s.RunUnCompressDialog(m_strCurFolder, 2, output); });
     EXPECT_EQ(r, IDOK);
   }
   EXPECT_EQ(std::string(output.strFolder), "C:\\out\\");
@@ -89,12 +90,12 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
     int nTemplate;
     std::function<INT_PTR()> run;
   } runners[] = {
-      {IDD_UNCOMPRESS, [&] { return s.RunUnCompressDialog(1, output); }},
-      {IDD_UNIT_UNCOMPRESS, [&] { return s.RunUnitUnCompressDialog(3, output); }},
-      {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog("a.txt", 1, output); }},
-      {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog("dir", 1, output); }},
-      {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog("a.txt", 2, 1, 1, output); }},
-      {IDD_DIVIDE, [&] { return s.RunDivideDialog("a.bin", 1, divide); }},
+      {IDD_UNCOMPRESS, [&] { return s.RunUnCompressDialog(m_strCurFolder, 1, output); }},
+      {IDD_UNIT_UNCOMPRESS, [&] { return s.RunUnitUnCompressDialog(m_strCurFolder, 3, output); }},
+      {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", 1, output); }},
+      {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog(m_strCurFolder, "dir", 1, output); }},
+      {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog(m_strCurFolder, "a.txt", 2, 1, 1, output); }},
+      {IDD_DIVIDE, [&] { return s.RunDivideDialog(m_strCurFolder, "a.bin", 1, divide); }},
       {IDD_NETSTAT, [&] { return s.RunNetStatDialog(); }},
       {IDD_PING, [&] { return s.RunPingDialog(); }},
       {IDD_NSLOOKUP, [&] { return s.RunNSLookUpDialog(); }},
@@ -126,7 +127,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     JobOutput output;
     output.strName = "earlier";
     With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-         [&] { return s.RunCompressDialog("a.txt", c.nItems, output); });
+         [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", c.nItems, output); });
     EXPECT_EQ(std::string(output.strName), c.name) << c.nItems << c.bEachMode;
     EXPECT_EQ(std::string(output.strFolder), "C:\\work\\current\\");
   }
@@ -135,13 +136,13 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     const char* output;
   } folders[] = {{"C:\\work\\current\\", "C:\\work\\"}, {"C:\\", "C:\\"}};
   for (const auto& f : folders) {
-    s.m_strSettingSelectedFolder = f.current;
+    m_strCurFolder = f.current;
     s.m_bFolderCompressSamePath = TRUE;
     s.m_bFolderCompressEachMode = FALSE;
     s.m_nFolderCompressType = kFolderLzh;
     JobOutput output;
     const INT_PTR r = With(IDD_FOLDER_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-                           [&] { return s.RunFolderCompressDialog("my.dir", 1, output); });
+                           [&] { return s.RunFolderCompressDialog(m_strCurFolder, "my.dir", 1, output); });
     EXPECT_EQ(r, IDOK);
     EXPECT_EQ(std::string(output.strFolder), f.output) << f.current;
     EXPECT_EQ(std::string(output.strName), "my.dir.lzh");
@@ -150,7 +151,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     With(IDD_FOLDER_COMPRESS, [](HWND dlg) {
       bftest::Click(dlg, IDC_APPLY);
       bftest::Click(dlg, IDCANCEL);
-    }, [&] { return s.RunFolderCompressDialog("my.dir", 1, output); });
+    }, [&] { return s.RunFolderCompressDialog(m_strCurFolder, "my.dir", 1, output); });
     ASSERT_EQ(s.m_FolderCompPaths.m_nCount, 1) << "Apply, " << f.current;
     EXPECT_EQ(Item(s.m_FolderCompPaths, 0), f.output) << "Apply, " << f.current;
   }
@@ -167,7 +168,7 @@ TEST_F(SettingsRunnersTest, DivideOkWritesItsSectionInOrder) {
   const INT_PTR r = With(IDD_DIVIDE, [](HWND dlg) {
     bftest::SetText(dlg, IDC_FOLDER, "C:\\pieces");
     bftest::Click(dlg, IDOK);
-  }, [&] { return s.RunDivideDialog("movie.avi", 1, request); });
+  }, [&] { return s.RunDivideDialog(m_strCurFolder, "movie.avi", 1, request); });
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(std::string(request.strOutputName), "movie");
   EXPECT_EQ(std::string(request.strOutputFolder), "C:\\pieces\\");
@@ -385,11 +386,11 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   main.ShowTwoPanes(TRUE);
   JobOutput output;
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunCompressDialog("a.txt", 1, output); });
+       [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", 1, output); });
   EXPECT_EQ(main.Tool(2), "entry");
   main.ShowTwoPanes(FALSE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunCompressDialog("a.txt", 1, output); });
+       [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", 1, output); });
   EXPECT_EQ(main.Tool(2), "ﾌｧｲﾙ圧縮(&A) [LZH]");
   s.m_bDivideSamePath = TRUE;
   s.m_nDivideSizeMode = 2;
@@ -397,14 +398,14 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   s.m_nDivideOwnType = 2;
   DivideRequest request;
   request.strOutputName = "earlier";
-  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog("a.bin", 2, request); });
+  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog(m_strCurFolder, "a.bin", 2, request); });
   EXPECT_EQ(main.Tool(3), "分割(&P) [700 KB]");
   EXPECT_TRUE(request.strOutputName.IsEmpty()) << "several files split under their own names";
   s.m_bItemCompressSamePath = TRUE;
   s.m_nItemCompressType = kFolder7z;
   s.m_n7zMode = 2;
   With(IDD_ITEM_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunItemCompressDialog("pane", 3, 2, 1, output); });
+       [&] { return s.RunItemCompressDialog(m_strCurFolder, "pane", 3, 2, 1, output); });
   EXPECT_EQ(main.Tool(2), "圧縮(&A) [ZIP<7z>]");
   EXPECT_EQ(std::string(output.strName), "pane.zip");
 }

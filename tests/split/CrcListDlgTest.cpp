@@ -98,8 +98,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // thread is the user in front of the window.
 class EngineRun {
 public:
-  EngineRun(bool bCheck, std::vector<CString> names, CrcKind nKind = kCrc16) {
-    m_request.sources.strFolder = theApp.m_settings.m_strSettingSelectedFolder;
+  EngineRun(const std::string& folder, bool bCheck, std::vector<CString> names, CrcKind nKind = kCrc16) {
+    m_request.sources.strFolder = folder.c_str();
     for (const CString& strName : names) m_request.sources.names.Add(strName);
     m_request.nKind = nKind;
     m_engine.m_pfnCreateDialog = NewDialog;
@@ -161,7 +161,7 @@ TEST_F(CrcListDlgTest, ComputedListShowsItsRowsAndWritesThemInTheSortedOrder) {
   WriteWork("a.txt", "hello");
   WriteWork("ｶﾅ.dat", std::string(20000, 'k'));
   RecordWrittenPaths();
-  EngineRun run(false, {"b.txt", "a.txt", "ｶﾅ.dat"}, kCrc32);
+  EngineRun run(m_settings.CurrentFolder(), false, {"b.txt", "a.txt", "ｶﾅ.dat"}, kCrc32);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(hDlg);
   ASSERT_TRUE(run.WaitUntilFinished());
@@ -212,7 +212,7 @@ TEST_F(CrcListDlgTest, SaveBoxStartsInTheFilesFolderWithTheListNamedAfterIt) {
     const char* fileName;
   } cases[] = {{false, "a.txt", "work", "work.crc"}, {true, "files.crc", "work", ""}};
   for (const auto& c : cases) {
-    EngineRun run(c.bCheck, {c.name});
+    EngineRun run(m_settings.CurrentFolder(), c.bCheck, {c.name});
     ASSERT_TRUE(run.WaitUntilFinished());
     std::string lookIn, fileName;
     bftest::Script script;
@@ -269,7 +269,7 @@ TEST_F(CrcListDlgTest, TotalOfALargeRunShowsWhole) {
     names.push_back(name.c_str());
   }
   std::filesystem::resize_file(Work("file0.bin"), 54500089);
-  EngineRun run(false, names);
+  EngineRun run(m_settings.CurrentFolder(), false, names);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
   const std::vector<std::string> names0 = Column(hDlg, 0);
@@ -293,7 +293,7 @@ TEST_F(CrcListDlgTest, SelectedRowsAreCopiedWithTheirOwnTotal) {
   WriteWork("one.bin", std::string(1234, '1'));
   WriteWork("two.bin", std::string(5, '2'));
   WriteWork("three.bin", std::string(1000000, '3'));
-  EngineRun run(false, {"one.bin", "two.bin", "three.bin"}, kCrc16);
+  EngineRun run(m_settings.CurrentFolder(), false, {"one.bin", "two.bin", "three.bin"}, kCrc16);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
 
@@ -315,7 +315,7 @@ TEST_F(CrcListDlgTest, SelectedRowsAreCopiedWithTheirOwnTotal) {
 
 TEST_F(CrcListDlgTest, ColumnClicksSortUpThenDownAndTheFixedRowsStay) {
   for (const char* name : {"m.txt", "z.txt", "a.txt"}) WriteWork(name, name);
-  EngineRun run(false, {"m.txt", "z.txt", "a.txt"}, kCrc16);
+  EngineRun run(m_settings.CurrentFolder(), false, {"m.txt", "z.txt", "a.txt"}, kCrc16);
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
   const std::string dashes(26, '-'), total = "Total  3 Files  15 Bytes";
@@ -351,7 +351,7 @@ TEST_F(CrcListDlgTest, VerificationShowsVerdictsWritesChosenRowsAndDeletesOnlyFo
                            "-----\r\n"
                            "Total  5 Files  20 Bytes\r\n";
   WriteWork("files.crc", text);
-  EngineRun run(true, {"files.crc"});
+  EngineRun run(m_settings.CurrentFolder(), true, {"files.crc"});
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
   EXPECT_EQ(Column(hDlg, 0), (std::vector<std::string>{"◎", "▲", "◎", "×", "×", "", "", ""}));
@@ -417,10 +417,10 @@ TEST_F(CrcListDlgTest, VerificationShowsVerdictsWritesChosenRowsAndDeletesOnlyFo
 // for as long as the test likes.
 class DrivenDialog {
 public:
-  DrivenDialog(CCrcListDialog* pDialog, ULONGLONG nTotal) : m_pDialog(pDialog) {
+  // The folder is the run's, which the engine hands over.
+  DrivenDialog(CCrcListDialog* pDialog, ULONGLONG nTotal, const std::string& folder) : m_pDialog(pDialog) {
     m_remaining = nTotal;
-    // In the current folder, as the engine runs a list of the folder's files.
-    m_pDialog->Start(&m_remaining, nTotal, theApp.m_settings.m_strSettingSelectedFolder);
+    m_pDialog->Start(&m_remaining, nTotal, folder.c_str());
     bftest::WaitUntil([&] { return m_pDialog->m_link.m_bRunning.load() || !m_pDialog->m_link.m_pThread.load(); });
     m_hDlg = m_pDialog->GetDialogWindow();
   }
@@ -497,7 +497,7 @@ TEST_F(CrcListDlgTest, TheChecksumColumnsShowEveryEightDigitValueWhole) {
   WriteWork("gone.txt", "gone");
   text += "gone.txt  FFFFFFFF  4\r\n-----\r\nTotal  17 Files  68 Bytes\r\n";
   WriteWork("digits.crc", text);
-  EngineRun run(true, {"digits.crc"});
+  EngineRun run(m_settings.CurrentFolder(), true, {"digits.crc"});
   const HWND hDlg = run.Dialog();
   ASSERT_TRUE(run.WaitUntilFinished());
   ASSERT_EQ(Column(hDlg, 2)[15], "FFFFFFFF");
@@ -517,7 +517,7 @@ TEST_F(CrcListDlgTest, RunningWindowRefusesSortingAndGreysItsMenuUntilTheRunEnds
       {IDD_CRC_CHECK, "処理中はソートできません。", "gg-g", "ee-e"},
   };
   for (const auto& c : cases) {
-    DrivenDialog dlg(NewDialog(c.nDialogId), 1000);
+    DrivenDialog dlg(NewDialog(c.nDialogId), 1000, m_settings.CurrentFolder());
     ASSERT_TRUE(dlg.m_hDlg);
     dlg.AddRow({"b", "b", "b", "b", "b"});
     dlg.AddRow({"a", "a", "a", "a", "a"});
@@ -538,7 +538,7 @@ TEST_F(CrcListDlgTest, RunningWindowRefusesSortingAndGreysItsMenuUntilTheRunEnds
 }
 
 TEST_F(CrcListDlgTest, StopAsksWhileRunningAndClosesTheFinishedWindow) {
-  DrivenDialog dlg(new CCrcCheckDlg, 1000);
+  DrivenDialog dlg(new CCrcCheckDlg, 1000, m_settings.CurrentFolder());
   ASSERT_TRUE(dlg.m_hDlg);
   {
     bftest::Script script;
@@ -559,14 +559,14 @@ TEST_F(CrcListDlgTest, StopAsksWhileRunningAndClosesTheFinishedWindow) {
   dlg.m_pDialog->m_link.m_bRunning = 0;
   EXPECT_TRUE(bftest::WaitForWindowGone(dlg.m_hDlg));
 
-  DrivenDialog done(new CCrcCalcDlg, 1000);
+  DrivenDialog done(new CCrcCalcDlg, 1000, m_settings.CurrentFolder());
   done.Finish();
   bftest::Click(done.m_hDlg, IDC_CRC_CLOSE);
   EXPECT_FALSE(::IsWindow(done.m_hDlg)) << "closed at the user's click, which the engine waits for";
 }
 
 TEST_F(CrcListDlgTest, ClockAndBarFollowTheEnginesCounter) {
-  DrivenDialog dlg(new CCrcCalcDlg, 6000000000ULL);
+  DrivenDialog dlg(new CCrcCalcDlg, 6000000000ULL, m_settings.CurrentFolder());
   ASSERT_TRUE(dlg.m_hDlg);
   dlg.m_remaining -= 3000000000ULL;
   const HWND hBar = ::GetDlgItem(dlg.m_hDlg, IDC_CRC_PROGRESS);
@@ -575,7 +575,7 @@ TEST_F(CrcListDlgTest, ClockAndBarFollowTheEnginesCounter) {
   EXPECT_NE(bftest::GetText(dlg.m_hDlg, IDC_CRC_ELAPSED), "00:00:00");
 
   // A total below one percent's worth of bytes divides by nothing.
-  DrivenDialog tiny(new CCrcCalcDlg, 7);
+  DrivenDialog tiny(new CCrcCalcDlg, 7, m_settings.CurrentFolder());
   tiny.m_remaining = 0;
   EXPECT_TRUE(bftest::WaitUntil([&] { return bftest::GetText(tiny.m_hDlg, IDC_CRC_ELAPSED) != "00:00:00"; }));
   EXPECT_TRUE(::IsWindow(tiny.m_hDlg));
@@ -584,7 +584,7 @@ TEST_F(CrcListDlgTest, ClockAndBarFollowTheEnginesCounter) {
 TEST_F(CrcListDlgTest, CancelledOrUncreatableOutputWritesAndTellsNothing) {
   RecordWrittenPaths();
   WriteWork("plain.txt", "x");
-  DrivenDialog dlg(new CCrcCalcDlg, 100);
+  DrivenDialog dlg(new CCrcCalcDlg, 100, m_settings.CurrentFolder());
   ASSERT_TRUE(dlg.m_hDlg);
   dlg.AddRow({"--------------------------", "----", "------------------"});
   dlg.AddRow({"a.txt", "1234", "5"});
@@ -615,7 +615,7 @@ TEST_F(CrcListDlgTest, CancelledOrUncreatableOutputWritesAndTellsNothing) {
 TEST_F(CrcListDlgTest, DeleteNeverOffersANameOutsideTheListsFolder) {
   bftest::WriteFileBytes(m_settings.Posix("outside.txt"), "out");
   WriteWork("sub/inside.txt", "in");
-  DrivenDialog dlg(new CCrcCheckDlg, 100);
+  DrivenDialog dlg(new CCrcCheckDlg, 100, m_settings.CurrentFolder());
   ASSERT_TRUE(dlg.m_hDlg);
   // Marked as found, as a list naming the same files twice over might have them.
   dlg.AddRow({"◎", "..\\outside.txt", "1234", "1234", "(正しいファイル)"});

@@ -101,6 +101,7 @@ TEST_F(DivideDlgTest, OpensWithItsMembersShownAndTheHistoryNewestFirst) {
   } cases[] = {{3, "同一ﾌｧｲﾙ名で分割", 1, "divide-dialog-several.png"}, {1, "setup", 2, "divide-dialog-one.png"}};
   for (const auto& c : cases) {
     CDivideDlg dlg;
+    dlg.m_strCurFolder = m_settings.CurrentFolder().c_str();
     dlg.m_nFileCount = c.nFiles;
     dlg.m_strName = c.name;
     dlg.m_nSizeMode = c.nSizeMode;
@@ -141,6 +142,7 @@ TEST_F(DivideDlgTest, OpensWithItsMembersShownAndTheHistoryNewestFirst) {
 
 TEST_F(DivideDlgTest, OwnSizeOfZeroOrOutOfRangeOrTooLargeKeepsTheDialogOpenAndStoresNothing) {
   CDivideDlg dlg;
+  dlg.m_strCurFolder = m_settings.CurrentFolder().c_str();
   dlg.m_nSizeMode = 2;
   dlg.m_strName = "data";
   std::vector<std::string> asked;
@@ -164,6 +166,7 @@ TEST_F(DivideDlgTest, OwnSizeOfZeroOrOutOfRangeOrTooLargeKeepsTheDialogOpenAndSt
 
 TEST_F(DivideDlgTest, EmptyDestinationOrNameIsAskedFor) {
   CDivideDlg dlg;
+  dlg.m_strCurFolder = m_settings.CurrentFolder().c_str();
   dlg.m_strName = "data";
   bftest::Script script;
   script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
@@ -201,6 +204,8 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
   };
 
   CDivideDlg dlg;
+
+  dlg.m_strCurFolder = m_settings.CurrentFolder().c_str();
   dlg.m_strName = "data";
   const INT_PTR nResult = RunDialog(dlg, [&](HWND h) {
     bftest::SetText(h, IDC_FOLDER, "C:\\out");
@@ -249,6 +254,7 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
 
 TEST_F(DivideDlgTest, RadiosSwitchTheSizeControlsAndTipsFollowTheTexts) {
   CDivideDlg dlg;
+  dlg.m_strCurFolder = m_settings.CurrentFolder().c_str();
   dlg.m_strName = "data";
   RunDialog(dlg, [&](HWND h) {
     bftest::Click(h, IDC_DIVIDE_SIZE_RADIO);
@@ -275,6 +281,7 @@ TEST_F(DivideDlgTest, RadiosSwitchTheSizeControlsAndTipsFollowTheTexts) {
 TEST_F(DivideDlgTest, BrowseTakesTheChosenFolderWithItsBackslash) {
   fs::create_directories(m_settings.Posix("work/pieces"));
   CDivideDlg dlg;
+  dlg.m_strCurFolder = m_settings.CurrentFolder().c_str();
   dlg.m_strName = "data";
   bftest::Script script;
   script.OnDialog("フォルダの参照", [](HWND box) {

@@ -10,10 +10,8 @@ namespace splittest {
 
 ScopedSettings::ScopedSettings() : m_pszOldProfile(theApp.m_pszProfileName) {
   theApp.m_pszProfileName = ::strdup(Win("BrineFarrow.ini").c_str());
-  m_strOldFolder = theApp.m_settings.m_strSettingSelectedFolder;
   std::filesystem::create_directories(Posix("work"));
   std::filesystem::create_directories(Posix("home/Desktop"));
-  theApp.m_settings.m_strSettingSelectedFolder = CurrentFolder().c_str();
   for (const char* pszName : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
     const char* pszValue = std::getenv(pszName);
     m_saved.push_back({pszName, pszValue != nullptr, pszValue ? pszValue : ""});
@@ -25,7 +23,6 @@ ScopedSettings::ScopedSettings() : m_pszOldProfile(theApp.m_pszProfileName) {
 ScopedSettings::~ScopedSettings() {
   std::free(const_cast<char*>(theApp.m_pszProfileName));
   theApp.m_pszProfileName = m_pszOldProfile;
-  theApp.m_settings.m_strSettingSelectedFolder = m_strOldFolder;
   theApp.m_settings.m_DividePaths.RemoveAll();
   for (const SavedVariable& saved : m_saved) {
     if (saved.bSet)

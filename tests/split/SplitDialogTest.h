@@ -34,7 +34,6 @@ public:
 private:
   bftest::TempDir m_dir;
   LPCTSTR m_pszOldProfile;
-  CString m_strOldFolder;
   struct SavedVariable {
     const char* pszName;
     bool bSet;

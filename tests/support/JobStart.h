@@ -17,7 +17,7 @@ namespace bftest {
 
 inline ExtractRequest ExtractRequestFor(const JobSettings& settings, JobCode nJobCode, const CString* pNames, int nCount,
                                         int nIndex, const CString& strArchivePath, CredentialCache* pCache = NULL) {
-  ExtractRequest request = ExtractRequestOf(settings, IsChosenEntryJob(nJobCode));
+  ExtractRequest request = ExtractRequestOf(settings, settings.m_strSettingSelectedFolder, IsChosenEntryJob(nJobCode));
   request.sources.SetNames(pNames, nCount);
   request.sources.nIndex = nIndex;
   request.strArchivePath = strArchivePath;
@@ -44,7 +44,9 @@ inline ExtractRequest ChosenRequestFor(const JobSettings& settings, const CStrin
 
 // A listing's request and context as the main window gives them from the program's
 // settings.
-inline ExtractRequest ListingRequest() { return ExtractRequestOf(theApp.m_settings, FALSE); }
+inline ExtractRequest ListingRequest() {
+  return ExtractRequestOf(theApp.m_settings, theApp.m_settings.m_strSettingSelectedFolder, FALSE);
+}
 inline CRunContext& ListingContext() {
   static CRunContext context;
   return context;

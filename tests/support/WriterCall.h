@@ -11,7 +11,7 @@ namespace bftest {
 
 inline CompressRequest CompressRequestFor(const JobSettings& settings, const CString* pNames, int nCount,
                                           short nSource, short nFormat = kFormatZip) {
-  CompressRequest request = CompressRequestOf(settings, nSource, nFormat);
+  CompressRequest request = CompressRequestOf(settings, settings.m_strSettingSelectedFolder, nSource, nFormat);
   request.sources.SetNames(pNames, nCount);
   request.strOutputFolder = settings.output.strFolder;
   request.strOutputName = settings.output.strName;
