@@ -93,8 +93,8 @@ private:
 
   void AddOutputHistory(const CString& strFolder) {
     if (strFolder.IsEmpty()) return;
-    m_dlg.m_history.AddOutputFolder(strFolder);
-    m_dlg.AddOutputHistoryMenu(strFolder);
+    m_dlg.m_panes.m_history.AddOutputFolder(strFolder);
+    m_dlg.m_panes.AddOutputHistoryMenu(strFolder);
   }
 
   // A watcher without a running thread is not paused and so not resumed; one
@@ -111,7 +111,7 @@ private:
   BOOL Take(BYTE nStep, int nJob) {
     switch (nStep) {
       case kStepFolderGuard:
-        if (Probe(nStep) && m_dlg.CheckCurrentFolder() == 0) return TRUE;
+        if (Probe(nStep) && m_dlg.m_panes.CheckCurrentFolder() == 0) return TRUE;
         if (Flag(kFamilyZoomFirst)) m_dlg.LeaveZoomedView();
         return FALSE;
       case kStepSelection:
@@ -147,8 +147,8 @@ private:
         return TRUE;
       case kStepSuspendWatchers:
         Probe(nStep);
-        Suspend(m_dlg.m_watcherMain);
-        if (Flag(kFamilyBothWatchers) && m_dlg.RightPaneWatcher() != NULL) Suspend(*m_dlg.RightPaneWatcher());
+        Suspend(m_dlg.m_panes.m_watcherMain);
+        if (Flag(kFamilyBothWatchers) && m_dlg.m_panes.RightPaneWatcher() != NULL) Suspend(*m_dlg.m_panes.RightPaneWatcher());
         return TRUE;
       case kStepFormatCode: {
         const BOOL bGo = Probe(nStep);

@@ -75,7 +75,7 @@ void CMainFilerDlg::HideToolPanel() {
 }
 
 LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_VKEYTOITEM && m_bIdentifying) {
+  if (message == WM_VKEYTOITEM && m_panes.m_bIdentifying) {
     const UINT key = LOWORD(wParam);
     if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) return -2;
   }
