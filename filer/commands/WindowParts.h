@@ -1,7 +1,8 @@
 // What the command groups may ask of the main window, one small interface per
 // part of it. A group's constructor names the parts it touches and gets
 // nothing else of the window: a reader sees from it what the group may change.
-// CMainFilerDlg implements them all.
+// CMainFilerDlg implements them, the folder and the selection through its
+// panes part (panes/FilerPanes.h).
 #pragma once
 
 #include <afxcmn.h>

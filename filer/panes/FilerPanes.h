@@ -26,8 +26,8 @@ class CViewBarDlg;
 // What the panes part asks of the window that holds it.
 class IPanesWindow {
 public:
-  // The filer's view mode: 1 one pane, 2 two panes; only the panes' toggle
-  // changes it.
+  // The filer's view mode: 1 one pane, 2 two panes; only the start and the
+  // panes' toggle change it.
   virtual int FilerMode() const = 0;
   virtual void SetFilerMode(int nMode) = 0;
   // The Edit menu, the launcher's first entry and the Tools menu's popups
@@ -196,6 +196,8 @@ public:
   }
   COnePaneLayout m_onePaneLayout{*this};
   CTwoPaneLayout m_twoPaneLayout{*this};
+  // The lists and path lines of a mode made in their places and registered
+  // with the list splitter, or destroyed and taken off it.
   void CreateFileList();
   void DestroyFileList();
   void CreateFolderList();

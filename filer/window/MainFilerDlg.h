@@ -118,9 +118,7 @@ public:
   // ---- Layout ----
   void LayoutWindow();
   void CalcViewPaneRect();
-  void CalcRightListRect();
-  void CalcLeftListRect();
-  void CalcPathEditRects();
+  // The rectangles of the lists and their path lines from the list splitter.
   void CalcListRects();
   CRect ListRect(ListPlace nPlace, BOOL bMeasure) override;
   CSplitterBar& ListSplitter() override { return m_listSplitter; }

@@ -97,50 +97,20 @@ void CMainFilerDlg::CalcViewPaneRect() {
   m_viewRect = ToClient(this, S.right + 1, S.top + 19, W.right - 3, S.bottom);
 }
 
-void CMainFilerDlg::CalcRightListRect() {
-  CRect S, W;
-  m_listSplitter.GetWindowRect(&S);
-  GetWindowRect(&W);
-  m_rightListRect = ToClient(this, S.right + 1, S.top + 43, W.right - 3, S.bottom);
-}
-
-void CMainFilerDlg::CalcLeftListRect() {
-  CRect S, W;
-  m_listSplitter.GetWindowRect(&S);
-  GetWindowRect(&W);
-  m_leftListRect = ToClient(this, W.left + 3, S.top + 43, S.left - 1, S.bottom);
-}
-
-void CMainFilerDlg::CalcPathEditRects() {
+void CMainFilerDlg::CalcListRects() {
   CRect S, W;
   m_listSplitter.GetWindowRect(&S);
   GetWindowRect(&W);
   m_leftEditRect = ToClient(this, W.left + 3, S.top + 24, S.left - 1, S.top + 42);
   m_rightEditRect = ToClient(this, S.right + 1, S.top + 24, W.right - 3, S.top + 42);
-}
-
-void CMainFilerDlg::CalcListRects() {
-  CalcPathEditRects();
-  CalcRightListRect();
-  CalcLeftListRect();
+  m_rightListRect = ToClient(this, S.right + 1, S.top + 43, W.right - 3, S.bottom);
+  m_leftListRect = ToClient(this, W.left + 3, S.top + 43, S.left - 1, S.bottom);
 }
 
 CRect CMainFilerDlg::ListRect(ListPlace nPlace, BOOL bMeasure) {
-  switch (nPlace) {
-    case kLeftList:
-      if (bMeasure) CalcLeftListRect();
-      return m_leftListRect;
-    case kRightList:
-      if (bMeasure) CalcRightListRect();
-      return m_rightListRect;
-    case kLeftEdit:
-      if (bMeasure) CalcPathEditRects();
-      return m_leftEditRect;
-    case kRightEdit:
-      if (bMeasure) CalcPathEditRects();
-      return m_rightEditRect;
-  }
-  return CRect();
+  if (bMeasure) CalcListRects();
+  const CRect* const rects[] = {&m_leftListRect, &m_rightListRect, &m_leftEditRect, &m_rightEditRect};
+  return *rects[nPlace];
 }
 
 void CMainFilerDlg::UpdateAllData(BOOL bSave) {
