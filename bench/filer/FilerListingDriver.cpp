@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       for (int r = 0; r < runs; r++) {
         one.push_back(TimeMs([&] {
           dlg.m_strCurFolder = folder.c_str();
-          dlg.RefreshFiler();
+          dlg.m_panes.RefreshFiler();
           ::UpdateWindow(hwnd);
         }));
         bySize.push_back(TimeMs([&] {
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       for (int r = 0; r < runs; r++)
         two.push_back(TimeMs([&] {
           dlg.m_strCurFolder = folder.c_str();
-          dlg.RefreshActivePane();
+          dlg.m_panes.RefreshActivePane();
           ::UpdateWindow(hwnd);
         }));
       dlg.SendMessage(WM_TOGGLE_PANES);

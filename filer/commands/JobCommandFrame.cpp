@@ -130,8 +130,8 @@ private:
 
   void AddOutputHistory(const CString& strFolder) {
     if (strFolder.IsEmpty()) return;
-    m_dlg.m_history.AddOutputFolder(strFolder);
-    m_dlg.AddOutputHistoryMenu(strFolder);
+    m_dlg.m_panes.m_history.AddOutputFolder(strFolder);
+    m_dlg.m_panes.AddOutputHistoryMenu(strFolder);
   }
 
   // A watcher without a running thread is not paused and so not resumed; one
@@ -146,7 +146,7 @@ private:
 
   // A split's or a CRC list's sources: the command's names in the current folder.
   void TakeSources(JobSources& sources) const {
-    sources.strFolder = m_dlg.CurrentFolder();
+    sources.strFolder = m_dlg.m_strCurFolder;
     sources.names.Copy(m_cmd.names);
   }
 
@@ -154,7 +154,7 @@ private:
   BOOL Take(JobStep nStep, int nJob) {
     switch (nStep) {
       case kStepFolderGuard:
-        if (Probe(nStep) && m_dlg.CheckCurrentFolder() == 0) return TRUE;
+        if (Probe(nStep) && m_dlg.m_panes.CheckCurrentFolder() == 0) return TRUE;
         if (Flag(kFamilyZoomFirst)) m_dlg.LeaveZoomedView();
         return FALSE;
       case kStepSelection:
@@ -190,8 +190,8 @@ private:
         return TRUE;
       case kStepSuspendWatchers:
         Probe(nStep);
-        Suspend(m_dlg.m_watcherMain);
-        if (Flag(kFamilyBothWatchers) && m_dlg.RightPaneWatcher() != NULL) Suspend(*m_dlg.RightPaneWatcher());
+        Suspend(m_dlg.m_panes.m_watcherMain);
+        if (Flag(kFamilyBothWatchers) && m_dlg.m_panes.RightPaneWatcher() != NULL) Suspend(*m_dlg.m_panes.RightPaneWatcher());
         return TRUE;
       case kStepFormatCode: {
         const BOOL bGo = Probe(nStep);
@@ -220,7 +220,7 @@ private:
           request.strOutputFolder = m_cmd.output.strFolder;
           m_dlg.m_job.StartExtract(m_nCode, request, m_cmd.nOpenWithChoice);
         } else if (IsCompressJob(m_nCode)) {
-          CompressRequest request = CompressRequestOf(m_s, m_dlg.CurrentFolder(), m_cmd.nCompressSource, m_nCode);
+          CompressRequest request = CompressRequestOf(m_s, m_dlg.m_strCurFolder, m_cmd.nCompressSource, m_nCode);
           request.strOutputFolder = m_cmd.output.strFolder;
           request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);

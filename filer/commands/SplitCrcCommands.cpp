@@ -63,7 +63,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   };
   if (bDialog) {
     cmd.optionDialog = [&] {
-      return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
+      return s.RunDivideDialog(m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
     };
     cmd.destination = [&] { return request.strOutputFolder; };
   } else {

@@ -1,7 +1,7 @@
 // The owner-drawn lists of the filer: the folder list and the file list of the
 // one-pane filer and the two panes of the two-pane filer. Each list box keeps
 // its own copy of every item's text, in the order of the item list it shows
-// (the window's m_folderItems and m_fileItems, each pane's m_items), so a repaint in the middle of a re-sort never reads text that was freed.
+// (the panes part's m_folderItems and m_fileItems, each pane's m_items), so a repaint in the middle of a re-sort never reads text that was freed.
 #pragma once
 
 #include <afxwin.h>

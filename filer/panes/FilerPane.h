@@ -15,8 +15,8 @@
 class CAppSettings;
 class CFolderWatcher;
 
-// Where a pane's entries come from: the window's walks of a folder, which apply
-// the filters and the [View] settings.
+// Where a pane's entries come from: the panes part's walks of a folder, which
+// apply the filters and the [View] settings.
 class CFolderLister {
 public:
   // The files of lpszFolder that the filters let through, each name once, in
@@ -29,8 +29,8 @@ protected:
   ~CFolderLister() = default;
 };
 
-// What a pane asks of the window it sits in. The window keeps the current
-// folder, which is the active pane's, and all that is shown outside the panes:
+// What a pane asks of the panes part it belongs to. The part keeps what
+// follows the current folder, which is the active pane's, outside the panes:
 // the title, the status bar, the view pane, the drive box, the saved folder.
 class IPaneHost {
 public:
@@ -63,8 +63,8 @@ protected:
 class CFilerPane : public CPaneListBox {
 public:
   // The edit above the pane, which shows its folder, and the watcher that
-  // reports changes in that folder; both are the window's, as are the lister
-  // of folders and the host.
+  // reports changes in that folder; both are the panes part's, as are the
+  // lister of folders and the host.
   CFilerPane(CEdit& pathLine, CFolderWatcher& watcher, CFolderLister& lister, IPaneHost& host)
       : m_pPathLine(&pathLine), m_pSelectionLine(&pathLine), m_pWatcher(&watcher), m_pLister(&lister), m_pHost(&host) {}
   // The two panes of the filer know each other: a selection or a move in one

@@ -1,6 +1,6 @@
 // Follows one folder for names that other programs create, delete or rename
 // in it, on a thread of its own at idle priority, and reports each quiet
-// spell after a change through a callback. The main window runs two: one for
+// spell after a change through a callback. The panes part runs two: one for
 // the current folder (the left pane in two-pane mode) and one for the right
 // pane.
 #pragma once

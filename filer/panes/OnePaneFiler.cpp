@@ -1,5 +1,5 @@
 // The one-pane filer: the folder list, the file list, the drive combo, the
-// count and path lines and the title, all rebuilt from m_strCurFolder.
+// count and path lines and the title, all rebuilt from the current folder.
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -13,7 +13,8 @@
 #include "Files.h"
 #include "PathNames.h"
 #include "panes/FileFilter.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
+#include "window/ButtonBars.h"
 #include "window/MainMessages.h"
 #include "UiText.h"
 #include "resource.h"
@@ -28,30 +29,14 @@ BOOL IsDotEntry(const char* pszName) {
   return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
 }
 
-void SetStatusPane(CWnd& statusBar, int nPane, LPCTSTR lpszText) {
-  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, nPane, reinterpret_cast<LPARAM>(lpszText));
-}
-
 }  // namespace
 
-void CMainFilerDlg::SetLineTip(CWnd& line, LPCTSTR lpszText) {
-  if (m_tooltip.m_hWnd == NULL || line.m_hWnd == NULL) return;
-  TOOLINFO ti = {};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = m_hWnd;
-  ti.uId = reinterpret_cast<UINT_PTR>(line.m_hWnd);
-  m_tooltip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-  ti.lpszText = const_cast<LPSTR>(lpszText);
-  m_tooltip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
-BOOL CMainFilerDlg::IsHiddenByView(DWORD dwAttributes) const {
+BOOL CFilerPanes::IsHiddenByView(DWORD dwAttributes) const {
   return (m_pSettings->m_bNotShowSystem && (dwAttributes & FILE_ATTRIBUTE_SYSTEM)) ||
          (m_pSettings->m_bNotShowHidden && (dwAttributes & FILE_ATTRIBUTE_HIDDEN));
 }
 
-void CMainFilerDlg::EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) {
+void CFilerPanes::EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) {
   WIN32_FIND_DATA fd;
   // A large folder's files are not even looked at where the system can tell.
   HANDLE hFind = ::FindFirstFileEx(CString(lpszFolder) + "*.*", FindExInfoStandard, &fd,
@@ -68,7 +53,7 @@ void CMainFilerDlg::EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPC
   ::FindClose(hFind);
 }
 
-void CMainFilerDlg::EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown) {
+void CFilerPanes::EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown) {
   const CString strFolder(lpszFolder);
   const CString strKind = chKind != '\0' ? CString(chKind) : CString();
   auto addFrom = [&](const CString& strPattern, std::unordered_set<std::string>* pSeen) {
@@ -109,21 +94,18 @@ void CMainFilerDlg::EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char 
   }
 }
 
-void CMainFilerDlg::RefreshFiler() {
-  {
-    CSingleLock lock(&m_csMeter, TRUE);
-    m_bInfoPaneFree = 1;
-  }
-  ClearViewPane();
+void CFilerPanes::RefreshFiler() {
+  m_window.FreeInfoPane();
+  m_window.ClearViewPane();
   ResetSortButtons();
   ListFiles();
   FillFolderList();
   SelectCurrentDrive();
   UpdateCountAndTitle();
-  ShowDriveList();
+  m_window.ShowDriveList();
 }
 
-void CMainFilerDlg::FillFolderList() {
+void CFilerPanes::FillFolderList() {
   CStringList& folders = m_folderItems;
   folders.RemoveAll();
   m_nFolderLevel = 0;
@@ -154,21 +136,21 @@ void CMainFilerDlg::FillFolderList() {
     m_folderList.Invalidate();
   }
   m_strListedFolder = m_strCurFolder;
-  if (m_leftPath.m_hWnd != NULL && FilerMode() != 2) m_leftPath.SetWindowText(m_strListedFolder);
+  if (m_leftPath.m_hWnd != NULL && m_window.FilerMode() != 2) m_leftPath.SetWindowText(m_strListedFolder);
   m_pSettings->RememberStartFolder(m_strCurFolder);
 }
 
-void CMainFilerDlg::ListFiles() {
+void CFilerPanes::ListFiles() {
   if (m_bFileListExists) DestroyFileList();
   CreateFileList();
-  SetStatusPane(m_statusBar, 1, UiTextPtr(kReading));
+  m_window.ShowStatusText(1, UiTextPtr(kReading));
   m_fileItems.RemoveAll();
   EnumerateFiles(m_strCurFolder, m_fileItems, '\0', NULL);
   if (m_filterFlags[0] && m_fileItems.IsEmpty()) return;
-  SendMessage(WM_FILES_LISTED, 0, 0);
+  m_owner.SendMessage(WM_FILES_LISTED, 0, 0);
 }
 
-LRESULT CMainFilerDlg::OnFilesListed(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnFilesListed(WPARAM, LPARAM) {
   if (m_fileList.m_hWnd == NULL) return 0;
   CStringList& files = m_fileItems;
   m_fileList.SetRedraw(FALSE);
@@ -192,7 +174,7 @@ LRESULT CMainFilerDlg::OnFilesListed(WPARAM, LPARAM) {
   return 0;
 }
 
-void CMainFilerDlg::FillDriveCombo() {
+void CFilerPanes::FillDriveCombo() {
   CComboBoxEx& combo = m_folderBar.m_driveCombo;
   if (combo.m_hWnd == NULL) return;
   combo.ResetContent();
@@ -224,7 +206,7 @@ void CMainFilerDlg::FillDriveCombo() {
   SelectCurrentDrive();
 }
 
-void CMainFilerDlg::SelectCurrentDrive() {
+void CFilerPanes::SelectCurrentDrive() {
   CComboBoxEx& combo = m_folderBar.m_driveCombo;
   if (combo.m_hWnd == NULL || m_strCurFolder.IsEmpty()) return;
   for (int i = 0; i < m_nDriveCount; i++) {
@@ -241,7 +223,7 @@ void CMainFilerDlg::SelectCurrentDrive() {
   }
 }
 
-void CMainFilerDlg::UpdateCountAndTitle() {
+void CFilerPanes::UpdateCountAndTitle() {
   const int nCount = m_fileList.m_hWnd != NULL ? m_fileList.GetCount() : 0;
   CString strCount;
   if (nCount == 0)
@@ -253,15 +235,16 @@ void CMainFilerDlg::UpdateCountAndTitle() {
   SetLineTip(m_leftPath, m_strCurFolder);
   CString strName;
   if (m_folderList.m_hWnd != NULL) m_folderList.GetItemText(m_folderList.GetCurSel(), strName);
-  SetWindowText(kTitlePrefix + strName);
+  m_owner.SetWindowText(kTitlePrefix + strName);
 }
 
-void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
+void CFilerPanes::ShowFolderDate(LPCTSTR lpszPath) {
   CString strPath = (lpszPath == NULL || *lpszPath == '\0') ? m_strCurFolder : CString(lpszPath);
   if (!strPath.IsEmpty()) strPath = strPath.Left(strPath.GetLength() - 1);
   WIN32_FILE_ATTRIBUTE_DATA data;
+  // A date that cannot be read leaves the status as it was.
   if (strPath.GetLength() == 2) {
-    lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_PANE_FOLDER_DATE_UNKNOWN), 260);
+    m_window.ShowKeptStatus(UiTextPtr(IDS_FILER_PANE_FOLDER_DATE_UNKNOWN));
   } else if (::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
     FILETIME local;
     SYSTEMTIME st;
@@ -269,12 +252,13 @@ void CMainFilerDlg::ShowFolderDate(LPCTSTR lpszPath) {
     ::FileTimeToSystemTime(&local, &st);
     CString strText;
     strText.Format(UiTextPtr(IDS_FILER_PANE_FOLDER_DATE), st.wYear % 100, st.wMonth, st.wDay);
-    lstrcpyn(m_szStatus, strText, 260);
+    m_window.ShowKeptStatus(strText);
+  } else {
+    m_window.ShowKeptStatus(NULL);
   }
-  SetStatusPane(m_statusBar, 1, m_szStatus);
 }
 
-void CMainFilerDlg::ResolveFolderListSelection() {
+void CFilerPanes::ResolveFolderListSelection() {
   const CString strOld = m_strCurFolder;
   const int nSel = m_folderList.GetCurSel();
   if (nSel < 0) return;
@@ -301,7 +285,7 @@ void CMainFilerDlg::ResolveFolderListSelection() {
   }
 }
 
-void CMainFilerDlg::OnFolderListSelChange() {
+void CFilerPanes::OnFolderListSelChange() {
   ResolveFolderListSelection();
   m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   RefreshFiler();
@@ -309,7 +293,7 @@ void CMainFilerDlg::OnFolderListSelChange() {
   TrackFolder(m_strCurFolder);
 }
 
-BOOL CMainFilerDlg::AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy) {
+BOOL CFilerPanes::AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy) {
   if (hIcon == NULL) {
     list.Add(hFallback);
     return FALSE;
@@ -319,10 +303,10 @@ BOOL CMainFilerDlg::AddIconToImageList(CImageList& list, HICON hIcon, HICON hFal
   return TRUE;
 }
 
-void CMainFilerDlg::BuildIconCache() {
+void CFilerPanes::BuildIconCache() {
   if (m_fileTypeIcons.GetSafeHandle() == NULL) {
     m_fileTypeIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 32, 32);
-    const HICON hBlank = m_imageList.GetSafeHandle() != NULL ? m_imageList.ExtractIcon(0) : NULL;
+    const HICON hBlank = m_window.MainImages().GetSafeHandle() != NULL ? m_window.MainImages().ExtractIcon(0) : NULL;
     for (DWORD dwAttributes : {static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)}) {
       SHFILEINFO sfi = {};
       ::SHGetFileInfo("file", dwAttributes, &sfi, sizeof sfi, SHGFI_USEFILEATTRIBUTES | SHGFI_ICON | SHGFI_SMALLICON);
@@ -357,7 +341,7 @@ void CMainFilerDlg::BuildIconCache() {
   for (CIconCacheListBox* pList : {static_cast<CIconCacheListBox*>(&m_fileList), static_cast<CIconCacheListBox*>(&m_leftPane),
                                    static_cast<CIconCacheListBox*>(&m_rightPane)})
     pList->SetIconCache(&m_fileTypeIcons, &m_iconNames, &m_registeredExts);
-  m_folderList.SetFolderIcons(&m_folderIcons);
+  m_folderList.SetFolderIcons(&m_window.FolderIcons());
 
   if (m_driveIcons.GetSafeHandle() == NULL) {
     m_driveIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0);
@@ -374,48 +358,24 @@ void CMainFilerDlg::BuildIconCache() {
   if (m_folderBar.m_driveCombo.m_hWnd != NULL) m_folderBar.m_driveCombo.SetImageList(&m_driveIcons);
 }
 
-void CMainFilerDlg::ShowOpenWithBox(const CString& strPath) {
-  CWnd* pMain = AfxGetMainWnd();
-  ::ShellExecute(pMain != NULL ? pMain->GetSafeHwnd() : m_hWnd, NULL, "rundll32.exe",
-                 "shell32.dll,OpenAs_RunDLL " + strPath, NULL, SW_SHOWNORMAL);
-}
-
-HINSTANCE CMainFilerDlg::StartFile(const CString& strPath) {
-  const CString type = GetExeType(strPath);
-  if (type != "Win32 CUI" && type != "MS-DOS") return ::ShellExecute(m_hWnd, "open", strPath, NULL, NULL, SW_SHOW);
-  // A console program runs in its own folder, which is given to it alone:
-  // this program's current folder stays as it is.
-  CString strFolder, strName;
-  SplitPath(strPath, strFolder, strName, 0);
-  const CString strConsole =
-      m_bWinNT ? theApp.GetSystemFolder() + "CMD.EXE" : theApp.GetWindowsFolder() + "COMMAND.COM";
-  CString strParams;
-  strParams.Format("/K \"%s\"", static_cast<LPCTSTR>(strPath));
-  return ::ShellExecute(m_hWnd, "open", strConsole, strParams, strFolder, SW_SHOW);
-}
-
-void CMainFilerDlg::RunDoubleClickedFile(const CString& strPath) {
-  if (reinterpret_cast<INT_PTR>(StartFile(strPath)) <= 32) ShowOpenWithBox(strPath);
-}
-
-void CMainFilerDlg::OnFileListDblClk() {
+void CFilerPanes::OnFileListDblClk() {
   if (CheckCurrentFolder() == -1 || m_fileList.m_hWnd == NULL) return;
   const int nItem = m_fileList.GetCurSel();
   if (nItem < 0) return;
   CString strName;
   m_fileList.GetItemText(nItem, strName);
-  RunDoubleClickedFile(m_strCurFolder + strName);
+  m_window.RunDoubleClickedFile(m_strCurFolder + strName);
 }
 
-void COnePaneLayout::Refresh() { m_dlg.RefreshFiler(); }
+void COnePaneLayout::Refresh() { m_panes.RefreshFiler(); }
 
 void COnePaneLayout::RelistFiles() {
-  m_dlg.ListFiles();
-  m_dlg.UpdateCountAndTitle();
+  m_panes.ListFiles();
+  m_panes.UpdateCountAndTitle();
 }
 
 void COnePaneLayout::Sort(short nDirection, short nKey) {
-  CIconListBox& list = m_dlg.m_fileList;
+  CIconListBox& list = m_panes.m_fileList;
   if (list.m_hWnd == NULL) return;
   const int nCount = list.GetCount();
   std::vector<CString> names(static_cast<size_t>(nCount));
@@ -423,8 +383,8 @@ void COnePaneLayout::Sort(short nDirection, short nKey) {
   if (nKey == kSortRandom)
     ShuffleNames(names.data(), nCount);
   else
-    SortNames(names.data(), nCount, nDirection, nKey, *m_dlg.m_pSettings, m_dlg.m_strCurFolder);
-  CStringList& files = m_dlg.m_fileItems;
+    SortNames(names.data(), nCount, nDirection, nKey, *m_panes.m_pSettings, m_panes.m_strCurFolder);
+  CStringList& files = m_panes.m_fileItems;
   files.RemoveAll();
   for (const CString& strName : names) files.AddTail(strName);
   list.SetRedraw(FALSE);
@@ -435,28 +395,28 @@ void COnePaneLayout::Sort(short nDirection, short nKey) {
   list.Invalidate();
 }
 
-void COnePaneLayout::ShowSorted() { m_dlg.UpdateCountAndTitle(); }
+void COnePaneLayout::ShowSorted() { m_panes.UpdateCountAndTitle(); }
 
-BOOL COnePaneLayout::TakeSelection(CStringArray& names, BOOL) { return m_dlg.TakeFileListSelection(names); }
+BOOL COnePaneLayout::TakeSelection(CStringArray& names, BOOL) { return m_panes.TakeFileListSelection(names); }
 
 CFilerPane::Selection COnePaneLayout::ReadSelection() {
   CFilerPane::Selection selection;
-  selection.nItems = m_dlg.GetFileListSelCount(FALSE);
+  selection.nItems = m_panes.GetFileListSelCount(FALSE);
   if (selection.nItems == 0) return selection;
   std::vector<CString> names(static_cast<size_t>(selection.nItems));
   std::vector<int> indexes(static_cast<size_t>(selection.nItems));
-  if (m_dlg.GetFileListSelection(names.data(), indexes.data(), selection.nItems) == 0) selection.files = std::move(names);
+  if (m_panes.GetFileListSelection(names.data(), indexes.data(), selection.nItems) == 0) selection.files = std::move(names);
   return selection;
 }
 
 void COnePaneLayout::ListDroppedFolder() {
-  m_dlg.FillFolderList();
-  m_dlg.ListFiles();
-  m_dlg.UpdateCountAndTitle();
+  m_panes.FillFolderList();
+  m_panes.ListFiles();
+  m_panes.UpdateCountAndTitle();
 }
 
 void COnePaneLayout::SelectName(const CString& strName) {
-  CIconListBox& list = m_dlg.m_fileList;
+  CIconListBox& list = m_panes.m_fileList;
   const int nCount = list.m_hWnd != NULL ? list.GetCount() : 0;
   for (int n = 0; n < nCount; n++) {
     CString strItem;
@@ -469,6 +429,6 @@ void COnePaneLayout::SelectName(const CString& strName) {
 
 void COnePaneLayout::ShowDroppedFolder() {
   ListDroppedFolder();
-  m_dlg.ShowDriveList();
-  m_dlg.SelectCurrentDrive();
+  m_panes.m_window.ShowDriveList();
+  m_panes.SelectCurrentDrive();
 }

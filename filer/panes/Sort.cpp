@@ -12,7 +12,8 @@
 #include "panes/Sort.h"
 
 #include "BrineFarrowApp.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
+#include "window/ButtonBars.h"
 #include "win/text.h"
 #include "UiText.h"
 #include "resource.h"
@@ -82,10 +83,6 @@ int CompareKeys(const SortKey& a, const SortKey& b, short nKey) {
   return a.text.compare(b.text);
 }
 
-void SetStatusPane(CWnd& statusBar, LPCTSTR lpszText) {
-  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
-}
-
 }  // namespace
 
 void SortNames(CString* pNames, int nCount, short nDirection, short nKey, const CAppSettings& s,
@@ -137,17 +134,14 @@ void ShuffleNames(CString* pNames, int nCount) {
   }
 }
 
-LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
+LRESULT CFilerPanes::OnSortMessage(short nKey) {
   if (CheckCurrentFolder() != 0) return 0;
-  {
-    CSingleLock lock(&m_csMeter, TRUE);
-    m_bInfoPaneFree = 1;
-  }
-  ClearViewPane();
-  SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_STATUS_SORTING));
+  m_window.FreeInfoPane();
+  m_window.ClearViewPane();
+  m_window.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_SORTING));
   if (nKey == kSortRandom) {
     Layout().Sort(0, kSortRandom);
-    SetStatusPane(m_statusBar, UiTextPtr(IDS_FILER_STATUS_RANDOMIZED));
+    m_window.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_RANDOMIZED));
   } else {
     short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
     short& nDirection = *pDirections[nKey - 1];
@@ -156,35 +150,31 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     const BOOL bWasAscending = nDirection == 1;
     nDirection = bWasAscending ? 2 : 1;
     CShadeButton* pButton = m_viewBar.Button(button.nId);
-    if (pButton != NULL && pButton->m_hWnd != NULL && m_imageList.GetSafeHandle() != NULL) {
+    CImageList& images = m_window.MainImages();
+    if (pButton != NULL && pButton->m_hWnd != NULL && images.GetSafeHandle() != NULL) {
       m_hSortIcons[nKey - 1] =
-          m_imageList.ExtractIcon(bWasAscending ? button.nDescendingIcon : button.nAscendingIcon);
+          images.ExtractIcon(bWasAscending ? button.nDescendingIcon : button.nAscendingIcon);
       pButton->SetIcon(m_hSortIcons[nKey - 1]);
     }
-    SetStatusPane(m_statusBar, UiTextPtr(bWasAscending ? button.nAscending : button.nDescending));
+    m_window.ShowStatusText(1, UiTextPtr(bWasAscending ? button.nAscending : button.nDescending));
   }
-  ShowDriveList();
+  m_window.ShowDriveList();
   Layout().ShowSorted();
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnSortName(WPARAM, LPARAM) { return OnSortMessage(kSortByName); }
-LRESULT CMainFilerDlg::OnSortExt(WPARAM, LPARAM) { return OnSortMessage(kSortByExt); }
-LRESULT CMainFilerDlg::OnSortSize(WPARAM, LPARAM) { return OnSortMessage(kSortBySize); }
-LRESULT CMainFilerDlg::OnSortDate(WPARAM, LPARAM) { return OnSortMessage(kSortByDate); }
-LRESULT CMainFilerDlg::OnSortRandom(WPARAM, LPARAM) { return OnSortMessage(kSortRandom); }
-
-void CMainFilerDlg::ResetSortButtons() {
+void CFilerPanes::ResetSortButtons() {
   const CAppSettings& s = *m_pSettings;
+  CImageList& images = m_window.MainImages();
   short* const pDirections[4] = {&m_nSortNameDir, &m_nSortExtDir, &m_nSortSizeDir, &m_nSortDateDir};
   const short nOrders[4] = {s.m_nFileOrder, s.m_nExtOrder, s.m_nSizeOrder, s.m_nModifyOrder};
   for (int i = 0; i < 4; i++) {
     *pDirections[i] = nOrders[i] == 1 ? 1 : 2;
     CShadeButton* pButton = m_viewBar.Button(kSortButtons[i].nId);
-    if (pButton == NULL || pButton->m_hWnd == NULL || m_imageList.GetSafeHandle() == NULL) continue;
+    if (pButton == NULL || pButton->m_hWnd == NULL || images.GetSafeHandle() == NULL) continue;
     // The button owns the icon it shows and lets the one before go.
     m_hSortIcons[i] =
-        m_imageList.ExtractIcon(*pDirections[i] == 1 ? kSortButtons[i].nAscendingIcon : kSortButtons[i].nDescendingIcon);
+        images.ExtractIcon(*pDirections[i] == 1 ? kSortButtons[i].nAscendingIcon : kSortButtons[i].nDescendingIcon);
     pButton->SetIcon(m_hSortIcons[i]);
   }
 }

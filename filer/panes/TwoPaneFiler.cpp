@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "BrineFarrowApp.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
 #include "window/MainMessages.h"
 #include "UiText.h"
 #include "resource.h"
@@ -23,39 +23,39 @@ CString FolderTitleName(const CString& strFolder) {
 
 }  // namespace
 
-void CMainFilerDlg::SetPaneTitle() { SetWindowText(kTitlePrefix + FolderTitleName(m_strCurFolder)); }
+void CFilerPanes::SetPaneTitle() { m_owner.SetWindowText(kTitlePrefix + FolderTitleName(m_strCurFolder)); }
 
-void CMainFilerDlg::PaneReading() {
-  if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_READING)));
+void CFilerPanes::PaneReading() {
+  m_window.ShowStatusText(1, UiTextPtr(IDS_FILER_STATUS_READING));
 }
 
 // The listed folder is saved at once: it is where the next start opens.
-void CMainFilerDlg::PaneListed() {
+void CFilerPanes::PaneListed() {
   RememberCurrentFolder();
   ResetSortButtons();
 }
 
-void CMainFilerDlg::RememberCurrentFolder() {
+void CFilerPanes::RememberCurrentFolder() {
   m_pSettings->RememberStartFolder(m_strCurFolder);
   SetPaneTitle();
 }
 
-void CMainFilerDlg::PaneActivated() {
+void CFilerPanes::PaneActivated() {
   m_bIdentifying = 1;
   RememberCurrentFolder();
-  IdentifySelectedFile();
+  m_window.IdentifySelectedFile();
   SelectCurrentDrive();
   m_bIdentifying = 0;
 }
 
-void CMainFilerDlg::PaneEntered() {
+void CFilerPanes::PaneEntered() {
   ShowFolderDate("");
   TrackFolder(m_strCurFolder);
   m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   SelectCurrentDrive();
 }
 
-void CMainFilerDlg::ListBothPanes() {
+void CFilerPanes::ListBothPanes() {
   m_rightPane.Clear();
   m_leftPane.ListFolder();
   m_rightPane.m_items.AddTail(&m_leftPane.m_items);
@@ -67,43 +67,32 @@ void CMainFilerDlg::ListBothPanes() {
   PaneListed();
 }
 
-void CMainFilerDlg::RefreshActivePane() {
-  ClearViewPane();
+void CFilerPanes::RefreshActivePane() {
+  m_window.ClearViewPane();
   ActivePane().m_strFolder = m_strCurFolder;
   OtherPane().DropSelection();
   ActivePane().Relist();
-  {
-    CSingleLock lock(&m_csMeter, TRUE);
-    m_bInfoPaneFree = 1;
-  }
-  ShowDriveList();
+  m_window.FreeInfoPane();
+  m_window.ShowDriveList();
   SelectCurrentDrive();
 }
 
-void CMainFilerDlg::StartRightPaneWatcher() { StartWatcher(m_watcherRight, 1, kRightWatcher); }
+void CFilerPanes::StartRightPaneWatcher() { StartWatcher(m_watcherRight, 1); }
 
-void CMainFilerDlg::StopRightPaneWatcher() {
-  BackgroundThread& watcher = m_threads[kRightWatcher];
-  if (watcher.hThread == NULL) return;
-  if (watcher.pfnStop != NULL) watcher.pfnStop(watcher.pContext);
-  // The watcher may be inside its callback, waiting for this thread to take
-  // its message: messages are pumped, but never for longer than the bound.
-  WaitForThreadsPumping(&watcher.hThread, 1, ::GetTickCount() + m_nWatcherWaitMs);
-  watcher = BackgroundThread();
-}
+void CFilerPanes::StopRightPaneWatcher() { m_window.EndRightWatcherThread(m_nWatcherWaitMs); }
 
-LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnTogglePanes(WPARAM, LPARAM) {
   if (m_bTogglingPanes || CheckCurrentFolder() != 0) return 0;
   m_bTogglingPanes = 1;
-  if (FilerMode() != 2) {
-    m_nFilerMode = 2;
-    m_menus.BuildCommandMenus(2);
-    SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 77);
+  if (m_window.FilerMode() != 2) {
+    m_window.SetFilerMode(2);
+    m_window.BuildCommandMenus(2);
+    m_window.SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 77);
     RefreshFiler();
     DestroyFileList();
     DestroyFolderList();
     DestroyPathEdits();
-    m_nFilerMode = 2;
+    m_window.SetFilerMode(2);
     CreatePathEdits();
     CreatePaneLists();
     ListBothPanes();
@@ -116,13 +105,13 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
     m_rightPane.SetActive(FALSE);
     StartRightPaneWatcher();
   } else {
-    m_nFilerMode = 1;
-    m_menus.BuildCommandMenus(1);
-    SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 78);
+    m_window.SetFilerMode(1);
+    m_window.BuildCommandMenus(1);
+    m_window.SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 78);
     StopRightPaneWatcher();
     DestroyPaneLists();
     DestroyPathEdits();
-    m_nFilerMode = 1;
+    m_window.SetFilerMode(1);
     CreatePathEdits();
     CreateFolderList();
     CreateFileList();
@@ -133,26 +122,26 @@ LRESULT CMainFilerDlg::OnTogglePanes(WPARAM, LPARAM) {
   return 0;
 }
 
-void CTwoPaneLayout::Refresh() { m_dlg.RefreshActivePane(); }
+void CTwoPaneLayout::Refresh() { m_panes.RefreshActivePane(); }
 
-void CTwoPaneLayout::RelistFiles() { m_dlg.ActivePane().Relist(); }
+void CTwoPaneLayout::RelistFiles() { m_panes.ActivePane().Relist(); }
 
 void CTwoPaneLayout::Sort(short nDirection, short nKey) {
-  if (m_dlg.m_bPaneListsExist) m_dlg.ActivePane().SortBy(nDirection, nKey, *m_dlg.m_pSettings);
+  if (m_panes.m_bPaneListsExist) m_panes.ActivePane().SortBy(nDirection, nKey, *m_panes.m_pSettings);
 }
 
 void CTwoPaneLayout::ShowSorted() {
-  if (m_dlg.m_bPathEditsExist) m_dlg.ActivePane().ShowPathLine(m_dlg.ActivePane().m_strFolder);
+  if (m_panes.m_bPathEditsExist) m_panes.ActivePane().ShowPathLine(m_panes.ActivePane().m_strFolder);
 }
 
 BOOL CTwoPaneLayout::TakeSelection(CStringArray& names, BOOL bFilesOnly) {
-  return m_dlg.TakePaneSelection(names, bFilesOnly ? 1 : 0);
+  return m_panes.TakePaneSelection(names, bFilesOnly ? 1 : 0);
 }
 
-CFilerPane::Selection CTwoPaneLayout::ReadSelection() { return m_dlg.ActivePane().ReadSelection(); }
+CFilerPane::Selection CTwoPaneLayout::ReadSelection() { return m_panes.ActivePane().ReadSelection(); }
 
-void CTwoPaneLayout::ListDroppedFolder() { m_dlg.RefreshActivePane(); }
+void CTwoPaneLayout::ListDroppedFolder() { m_panes.RefreshActivePane(); }
 
-void CTwoPaneLayout::SelectName(const CString& strName) { m_dlg.ActivePane().SelectName(strName); }
+void CTwoPaneLayout::SelectName(const CString& strName) { m_panes.ActivePane().SelectName(strName); }
 
-void CTwoPaneLayout::ShowDroppedFolder() { m_dlg.RefreshActivePane(); }
+void CTwoPaneLayout::ShowDroppedFolder() { m_panes.RefreshActivePane(); }

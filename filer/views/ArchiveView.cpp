@@ -83,10 +83,6 @@ struct ListTargetInstaller {
 // ---------------------------------------------------------------------------
 // The icon cache and the views.
 
-void CMainFilerDlg::BuildFileTypeIconList() {
-  BuildExtensionIconCache(m_fileTypeIcons, m_iconNames, m_registeredExts);
-}
-
 void CMainFilerDlg::CreateArchiveView() {
   if (m_pArchiveBox || m_pArchiveView) return;
   if (!IsIconic()) CalcViewPaneRect();
@@ -101,7 +97,7 @@ void CMainFilerDlg::CreateArchiveView() {
                              rc, this, IDC_ARCHIVELISTVIEW);
     m_pArchiveView->SetFont(GetFont());
     m_pArchiveView->SetupColumns();
-    m_pArchiveView->SetIconCache(&m_fileTypeIcons, &m_iconNames, &m_registeredExts);
+    m_pArchiveView->SetIconCache(&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts);
   } else {
     m_pArchiveBox = new CArchiveListBox;
     m_pArchiveBox->CreateEx(WS_EX_CLIENTEDGE, "ListBox", "",
@@ -109,7 +105,7 @@ void CMainFilerDlg::CreateArchiveView() {
                                 LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                             rc, this, IDC_ARCHIVELISTBOX);
     m_pArchiveBox->SetFont(GetFont());
-    m_pArchiveBox->SetIconCache(&m_fileTypeIcons, &m_iconNames, &m_registeredExts);
+    m_pArchiveBox->SetIconCache(&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts);
   }
   const UINT nId = m_pArchiveView ? IDC_ARCHIVELISTVIEW : IDC_ARCHIVELISTBOX;
   const std::vector<UINT>& right = m_viewSplitter.RightControls();
@@ -160,7 +156,7 @@ LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
     m_pArchiveView->ShowWindow(SW_SHOW);
   } else {
     // No view (the archive was named unlistable): the cache still learns the types.
-    const ExtensionIconCache cache{&m_fileTypeIcons, &m_iconNames, &m_registeredExts};
+    const ExtensionIconCache cache{&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts};
     for (POSITION pos = names.GetHeadPosition(); pos;) {
       const CString& strEntry = names.GetNext(pos);
       if (strEntry[0] != 'd') AddExtensionIcon(cache, strEntry);
@@ -189,7 +185,7 @@ LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
 
 void CMainFilerDlg::OnArchiveBoxSelChange() {
   // The shown archive went with its folder: the filer has moved on already.
-  if (CurrentFolderMoved()) return;
+  if (m_panes.CurrentFolderMoved()) return;
   if (!m_pArchiveBox || m_pArchiveBox->GetCount() == 0) return;
   m_strInfoLine.Empty();
   m_infoLine.SetWindowText("");
@@ -253,12 +249,12 @@ void CMainFilerDlg::OnArchiveViewItemChanged(NMHDR*, LRESULT* pResult) {
 }
 
 void CMainFilerDlg::OnArchiveViewClick(NMHDR*, LRESULT* pResult) {
-  CurrentFolderMoved();
+  m_panes.CurrentFolderMoved();
   *pResult = 1;
 }
 
 void CMainFilerDlg::OnArchiveViewRightClick(NMHDR*, LRESULT* pResult) {
-  if (!CurrentFolderMoved()) ShowArchiveViewSelInfo();
+  if (!m_panes.CurrentFolderMoved()) ShowArchiveViewSelInfo();
   *pResult = 1;
 }
 

@@ -16,7 +16,7 @@ LRESULT CMainFilerDlg::OnBinaryView(WPARAM, LPARAM) {
     if (m_bDumpShown) HideBinaryView();
     IdentifySelectedFile();
   }
-  CheckCurrentFolder();
+  m_panes.CheckCurrentFolder();
   if (m_bViewZoomed) ShowAllPanes();
   return 0;
 }

@@ -100,7 +100,7 @@ void CMainFilerDlg::ClearViewPane() {
   SetStatusText(m_statusBar, "");
   m_infoPane.m_strText.Empty();
   if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
-  CEdit& line = ActivePane().SelectionLine();
+  CEdit& line = m_panes.ActivePane().SelectionLine();
   if (line.m_hWnd != NULL) line.SetWindowText("");
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
 
@@ -135,7 +135,7 @@ void CMainFilerDlg::IdentifySelectedFile() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  CEdit& line = ActivePane().SelectionLine();
+  CEdit& line = m_panes.ActivePane().SelectionLine();
 
   if (ClassifySelection() != 0) {
     {

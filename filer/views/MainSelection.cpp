@@ -28,43 +28,14 @@ void AppendName(CString*& pNames, int& nCount, const CString& strName) {
 
 }  // namespace
 
-int CMainFilerDlg::GetFileListSelCount(BOOL bWarn) {
-  const int n = m_fileList.m_hWnd != NULL ? static_cast<int>(m_fileList.SendMessage(LB_GETSELCOUNT)) : 0;
-  if (n <= 0) {
-    if (bWarn) AfxMessageBox(UiTextPtr(IDS_FILER_SELECT_FILE), MB_ICONEXCLAMATION);
-    return 0;
-  }
-  return n;
-}
-
-int CMainFilerDlg::GetFileListSelection(CString* pNames, int* pIndexes, int nCount) {
-  if (pNames == NULL || pIndexes == NULL) {
-    AfxMessageBox(UiTextPtr(IDS_FILER_NO_MEMORY), MB_ICONEXCLAMATION);
-    return -1;
-  }
-  const int nGot = static_cast<int>(
-      m_fileList.SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(nCount), reinterpret_cast<LPARAM>(pIndexes)));
-  for (int i = 0; i < nGot && i < nCount; i++) m_fileList.GetItemText(pIndexes[i], pNames[i]);
-  return nGot == nCount ? 0 : -1;
-}
-
-// The identification pumps messages while an archive is listed: a change
-// that arrives meanwhile is left to the one running.
-void CMainFilerDlg::OnFileListSelChange() {
-  if (m_bInSelChange || CheckCurrentFolder() != 0) return;
-  m_bInSelChange = 1;
-  IdentifySelectedFile();
-  m_bInSelChange = 0;
-}
-
 int CMainFilerDlg::ClassifySelection() {
-  CEdit& line = ActivePane().SelectionLine();
-  CFilerPane::Selection selection = Layout().ReadSelection();
+  CEdit& line = m_panes.ActivePane().SelectionLine();
+  CFilerPane::Selection selection = m_panes.Layout().ReadSelection();
   const int nFolders = selection.nFolders;
   // Folders alone are summed up in the selection line, the drive list shown.
   if (selection.nItems > 0 && nFolders == selection.nItems) {
-    ActivePane().ShowFolderSelection(selection);
-    ShowFolderDate(ActivePane().m_strFolder);
+    m_panes.ActivePane().ShowFolderSelection(selection);
+    m_panes.ShowFolderDate(m_panes.ActivePane().m_strFolder);
     ShowDriveList();
     return -1;
   }

@@ -250,7 +250,7 @@ void CMainFilerDlg::CreateDriveList() {
   for (int i = 0; i < (bWide ? 7 : 4); i++)
     AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
   EnableListStyleButtons(bWide);
-  ListView_SetImageList(m_driveList.m_hWnd, m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
+  ListView_SetImageList(m_driveList.m_hWnd, m_panes.m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
   m_bDriveListShown = 1;
   m_viewSplitter.AddRightControl(IDC_DRIVELIST);
 }

@@ -86,9 +86,9 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
   const BOOL bLists = m_hWnd != NULL;
   auto rebuild = [&]() {
     if (!bLists) return;
-    SelectCurrentDrive();
-    FillFolderList();
-    ListFiles();
+    m_panes.SelectCurrentDrive();
+    m_panes.FillFolderList();
+    m_panes.ListFiles();
     UpdateCountAndTitle();
   };
   BOOL bFileSelected = FALSE;
@@ -111,12 +111,12 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
       m_strCurFolder = strFolder;
       rebuild();
     }
-    if (bLists && m_fileList.m_hWnd != NULL) {
+    if (bLists && m_panes.m_fileList.m_hWnd != NULL) {
       CString strItem;
-      for (int nItem = 0; nItem < m_fileList.GetCount(); nItem++) {
-        m_fileList.GetItemText(nItem, strItem);
+      for (int nItem = 0; nItem < m_panes.m_fileList.GetCount(); nItem++) {
+        m_panes.m_fileList.GetItemText(nItem, strItem);
         if (strItem == strName) {
-          m_fileList.SetSel(nItem, TRUE);
+          m_panes.m_fileList.SetSel(nItem, TRUE);
           break;
         }
       }
@@ -125,7 +125,7 @@ BOOL CMainFilerDlg::OpenDropped(int nArgs, char** ppArgs) {
   if (bFileSelected && bLists) IdentifySelectedFile();
   if (!bFileSelected) {
     rebuild();
-    if (bLists) ShowFolderDate("");
+    if (bLists) m_panes.ShowFolderDate("");
   }
   return bFileSelected;
 }
@@ -234,7 +234,7 @@ int CMainFilerDlg::ExtractAndCompressDropped(int nArgs, char** ppArgs) {
     request.sources.strFolder = m_strCurFolder;
 
     // Collected as found: the folder may change while it is walked.
-    CollectCurrentFolder(request.sources.names);
+    m_panes.CollectCurrentFolder(request.sources.names);
 
     request.strOutputFolder = pSettings->m_bDragAndDropSamePathCompress ? strParent : strCompressTo;
     if (!PrepareOutputFolder(request.strOutputFolder)) return -1;

@@ -33,8 +33,8 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
   }
   if (m_bViewZoomed) ShowAllPanes();
   ClearViewPane();
-  ResetSortButtons();
-  CFilerLayout& layout = Layout();
+  m_panes.ResetSortButtons();
+  CFilerLayout& layout = m_panes.Layout();
   BOOL bLastWasFile = FALSE;
   BOOL bMovedForFile = FALSE;
   const UINT nItems = ::DragQueryFile(hDropInfo, 0xFFFFFFFF, NULL, 0);
@@ -64,14 +64,14 @@ void CMainFilerDlg::OnDropFiles(HDROP hDropInfo) {
 
   if (bLastWasFile) {
     IdentifySelectedFile();
-    SelectCurrentDrive();
+    m_panes.SelectCurrentDrive();
   } else {
     layout.ShowDroppedFolder();
-    ShowFolderDate("");
+    m_panes.ShowFolderDate("");
   }
   SetForegroundWindow();
-  TrackFolder(m_strCurFolder);
-  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
+  m_panes.TrackFolder(m_strCurFolder);
+  m_panes.m_history.AddVisitedFolder(m_strCurFolder, TRUE);
 }
 
 LRESULT CMainFilerDlg::OnMemFreeBegin(WPARAM, LPARAM) {

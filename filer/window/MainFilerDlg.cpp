@@ -43,47 +43,12 @@ ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
 ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
-ON_MESSAGE(WM_FILES_LISTED, OnFilesListed)
-ON_LBN_SELCHANGE(IDC_FOLDERLIST, OnFolderListSelChange)
-ON_MESSAGE(WM_SORT_NAME, OnSortName)
-ON_MESSAGE(WM_SORT_EXT, OnSortExt)
-ON_MESSAGE(WM_SORT_SIZE, OnSortSize)
-ON_MESSAGE(WM_SORT_DATE, OnSortDate)
-ON_MESSAGE(WM_SORT_RANDOM, OnSortRandom)
-ON_MESSAGE(WM_TOGGLE_PANES, OnTogglePanes)
 ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
 ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
 ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
 ON_MESSAGE(WM_MP3_INFO, OnMp3Info)
 ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
 ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
-ON_LBN_SELCHANGE(IDC_FILELIST, OnFileListSelChange)
-ON_MESSAGE(WM_FILTER_ALL, OnFilterAll)
-ON_MESSAGE(WM_FILTER_ARCHIVE, OnFilterArchive)
-ON_MESSAGE(WM_FILTER_IMAGE, OnFilterImage)
-ON_MESSAGE(WM_FILTER_TEXT, OnFilterText)
-ON_MESSAGE(WM_FILTER_USER1, OnFilterUser1)
-ON_MESSAGE(WM_FILTER_USER2, OnFilterUser2)
-ON_MESSAGE(WM_FILTER_USER3, OnFilterUser3)
-ON_MESSAGE(WM_FILTER_MOVIE, OnFilterMovie)
-ON_MESSAGE(WM_FILTER_MUSIC, OnFilterMusic)
-ON_MESSAGE(WM_FILTER_EXE, OnFilterExe)
-ON_MESSAGE(WM_FOLDER_CHANGED, OnFolderChanged)
-ON_MESSAGE(WM_GO_DESKTOP, OnGoDesktop)
-ON_MESSAGE(WM_GO_MYDOCUMENTS, OnGoMyDocuments)
-ON_MESSAGE(WM_GO_PROGRAMFILES, OnGoProgramFiles)
-ON_MESSAGE(WM_GO_WINDOWS, OnGoWindows)
-ON_MESSAGE(WM_GO_SYSTEM, OnGoSystem)
-ON_MESSAGE(WM_GO_FAVORITES, OnGoFavorites)
-ON_MESSAGE(WM_GO_SENDTO, OnGoSendTo)
-ON_MESSAGE(WM_GO_STARTMENU, OnGoStartMenu)
-ON_MESSAGE(WM_GO_UP, OnGoUp)
-ON_MESSAGE(WM_GO_OUTPUT, OnGoOutput)
-ON_MESSAGE(WM_GO_BACK, OnGoBack)
-ON_MESSAGE(WM_GO_FORWARD, OnGoForward)
-ON_MESSAGE(WM_RELOAD_FOLDER, OnReloadFolder)
-ON_MESSAGE(WM_DRIVE_SELECTED, OnDriveSelected)
-ON_MESSAGE(WM_CRCLIST_WRITTEN, OnPathNotify)
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_MEMFREE_BEGIN, OnMemFreeBegin)
 ON_MESSAGE(WM_MEMFREE_STEP, OnMemFreeStep)
@@ -100,14 +65,13 @@ ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
 ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
 ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
-ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
 // The menus' commands are in the command groups' maps (commands/); the panes
-// take their own lists' notifications (panes/FilerPane.h).
+// take their own lists' notifications (panes/FilerPane.h), and the panes part
+// its lists' and its messages (panes/FilerPanes.h).
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
   g_pWatchLock = &m_csWatch;
-  CFilerPane::Pair(m_leftPane, m_rightPane);
   lstrcpy(m_szOsName, "-");
   lstrcpy(m_szCpuClock, "-");
   m_pfnCloseHung = &EndProcessHung;
@@ -119,7 +83,14 @@ CMainFilerDlg::~CMainFilerDlg() {
 }
 
 BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  return m_commands.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) || CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  return m_commands.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) || m_panes.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) ||
+         CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFilerDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  LRESULT ignored = 0;
+  if (m_panes.OnWindowMessage(message, wParam, lParam, pResult != NULL ? pResult : &ignored)) return TRUE;
+  return CDialog::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 void CMainFilerDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
@@ -175,6 +146,16 @@ void CMainFilerDlg::EnableMainWindow(BOOL bEnable) {
 
 void CMainFilerDlg::SetBackgroundThread(int nSlot, const BackgroundThread& thread) {
   if (nSlot >= 0 && nSlot < kThreadSlots) m_threads[nSlot] = thread;
+}
+
+void CMainFilerDlg::EndRightWatcherThread(DWORD nWaitMs) {
+  BackgroundThread& watcher = m_threads[kRightWatcher];
+  if (watcher.hThread == NULL) return;
+  if (watcher.pfnStop != NULL) watcher.pfnStop(watcher.pContext);
+  // The watcher may be inside its callback, waiting for this thread to take
+  // its message: messages are pumped, but never for longer than the bound.
+  WaitForThreadsPumping(&watcher.hThread, 1, ::GetTickCount() + nWaitMs);
+  watcher = BackgroundThread();
 }
 
 BOOL CMainFilerDlg::WaitForThreadsPumping(const HANDLE* phThreads, int nCount, DWORD nDeadline) {
@@ -254,7 +235,7 @@ LRESULT CMainFilerDlg::OnSettingsClosed(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_VKEYTOITEM && m_bIdentifying) {
+  if (message == WM_VKEYTOITEM && m_panes.m_bIdentifying) {
     const UINT key = LOWORD(wParam);
     if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) return -2;
   }

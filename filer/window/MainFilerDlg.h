@@ -15,19 +15,15 @@
 #include "ArchiveJob.h"
 #include "commands/CommandGroups.h"
 #include "commands/WindowParts.h"
+#include "window/BackgroundThread.h"
 #include "window/ButtonBars.h"
 #include "window/FilerMenus.h"
 #include "window/FilerTray.h"
-#include "window/FilerLayout.h"
 #include "DumpDlg.h"
 #include "MediaView.h"
 #include "WebView.h"
 #include "views/FileInfoPane.h"
-#include "panes/FolderHistory.h"
-#include "panes/FolderWatcher.h"
-#include "panes/FilerLists.h"
-#include "panes/FilerPane.h"
-#include "panes/Sort.h"
+#include "panes/FilerPanes.h"
 #include "MemoryStopDlg.h"
 #include "window/SplitterBar.h"
 #include "SystemMeter.h"
@@ -39,38 +35,30 @@ class CArchiveListBox;
 class CArchiveListCtrl;
 struct JobCommand;
 
-// A thread the main window runs beside itself (a folder watcher, the meter):
-// closing asks it to stop and waits, pumping messages, until it has ended.
-struct BackgroundThread {
-  HANDLE hThread = NULL;              // not owned
-  void (*pfnStop)(void* pContext) = NULL;  // clears its run flag and wakes it; never waits
-  void* pContext = NULL;
-};
-
 struct LoadedPicture;
 
 class CMainFilerDlg : public CDialog,
-                      public CFolderLister,
-                      public IFilerFolder,
-                      public IFilerSelection,
+                      public IPanesWindow,
                       public IFilerViews,
                       public IJobStarter,
                       public IFileStarter,
                       public IToolWindow,
-                      public IWorkFolder,
-                      public IPaneHost {
+                      public IWorkFolder {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
 
   CMainFilerDlg();
   ~CMainFilerDlg() override;
 
+  // The filer's lists, its panes and all that moves them (panes/FilerPanes.h).
+  CFilerPanes m_panes{*this, *this, m_folderBar, m_viewBar, m_strCurFolder, m_pSettings};
+
   // ---- Command groups: each owns the handlers of one menu's commands
   // (commands/CommandGroups.h) and takes from m_parts, by name, the parts of
   // the window it works on and nothing else ----
   WindowParts m_parts{.owner = *this,
-                      .folder = *this,
-                      .selection = *this,
+                      .folder = m_panes,
+                      .selection = m_panes,
                       .views = *this,
                       .jobs = *this,
                       .files = *this,
@@ -85,27 +73,22 @@ public:
 
   // ---- The window's parts as the groups see them: what the interfaces name
   // besides the methods of the sections below (window/WindowParts.cpp) ----
-  const CString& CurrentFolder() const override { return m_strCurFolder; }
-  void SetCurrentFolder(const CString& strFolder) override { m_strCurFolder = strFolder; }
-  CFolderWatcher& MainWatcher() override { return m_watcherMain; }
-  CFolderWatcher* RightPaneWatcher() override;
-  CPaneListBox& ActivePaneList() override { return ActivePane(); }
   BOOL ShownArchiveKeepsFolders() override { return m_bNoFlatExtract; }
   const CString& SelectedName() const override { return m_strSelName; }
   const SelectionFileSets& SelectedSets() const override { return m_selection; }
-  CString FolderListSelection() override;
-  void ListedSubfolders(CStringArray& names) override;
   void SelectedDriveRoots(CStringArray& roots) override;
   BOOL PanesShown() const override { return FilerMode() != 1; }
   BOOL IsViewZoomed() const override { return m_bViewZoomed; }
   CListBox* SelectionListBox() override;
   void PutDriveListBack() override;
-  void ShowActivePanePath() override;
+  void ShowActivePanePath() override { m_panes.ShowActivePanePath(); }
+  void UpdateCountAndTitle() override { m_panes.UpdateCountAndTitle(); }
   void SetLineTip(CWnd& line, LPCTSTR lpszText) override;
   CArchiveListBox* ArchiveBox() override { return m_pArchiveBox; }
   CArchiveListCtrl* ArchiveView() override { return m_pArchiveView; }
   void ArchiveBoxSelectionChanged() override { OnArchiveBoxSelChange(); }
   void ShowStatusText(int nPart, LPCTSTR lpszText) override;
+  void ShowKeptStatus(LPCTSTR lpszText) override;
   void ClearInfoText() override;
   CArchiveJob& Job() override { return m_job; }
   BOOL IsWinNT() const override { return m_bWinNT; }
@@ -116,33 +99,22 @@ public:
   // ---- Layout ----
   void LayoutWindow();
   void CalcViewPaneRect();
-  void CalcRightListRect();
-  void CalcLeftListRect();
-  void CalcPathEditRects();
+  // The rectangles of the lists and their path lines from the list splitter.
   void CalcListRects();
-  void CreateFileList();
-  void DestroyFileList();
-  void CreateFolderList();
-  void DestroyFolderList();
-  void CreatePathEdits();
-  void DestroyPathEdits();
-  void CreatePaneLists();
-  void DestroyPaneLists();
+  CRect ListRect(ListPlace nPlace, BOOL bMeasure) override;
+  CSplitterBar& ListSplitter() override { return m_listSplitter; }
   void UpdateAllData(BOOL bSave);
   // Leaves the maximised view pane: every part of the layout shown again.
-  void ShowAllPanes();
+  void ShowAllPanes() override;
+  // A window bar button's picture from the main image list.
+  void SetWindowBarIcon(UINT nButton, int nImage) override;
+  // The meter may draw on the information pane again.
+  void FreeInfoPane() override;
   // The filer's view mode: 1 one pane, 2 two panes.
-  int FilerMode() const { return m_nFilerMode; }
+  int FilerMode() const override { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
+  void SetFilerMode(int nMode) override { m_nFilerMode = nMode; }
   int m_nFilerMode = 1;
-  // What differs between the modes, for the mode shown.
-  CFilerLayout& Layout() {
-    return FilerMode() == 2 ? static_cast<CFilerLayout&>(m_twoPaneLayout) : static_cast<CFilerLayout&>(m_onePaneLayout);
-  }
-  COnePaneLayout m_onePaneLayout{*this};
-  CTwoPaneLayout m_twoPaneLayout{*this};
-  friend class COnePaneLayout;
-  friend class CTwoPaneLayout;
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -161,6 +133,9 @@ public:
   // program in a command window in its own folder, anything else with its
   // associated program. ShellExecute's result.
   HINSTANCE StartFile(const CString& strPath) override;
+  // The Edit menu, the launcher's first entry and the Tools menu's popups
+  // for filer style nMode (1 one pane, 2 two panes).
+  void BuildCommandMenus(short nMode) override { m_menus.BuildCommandMenus(nMode); }
 
   // ---- The menus: the bar, the lists' menus and pictures, the context menus
   // and the status help (window/FilerMenus.h) ----
@@ -171,6 +146,10 @@ public:
   // Threads closing stops and waits for; the right-pane watcher's is waited
   // for on its own before anything is freed.
   void SetBackgroundThread(int nSlot, const BackgroundThread& thread);
+  void SetWatcherThread(BOOL bRight, const BackgroundThread& thread) override {
+    SetBackgroundThread(bRight ? kRightWatcher : kMainWatcher, thread);
+  }
+  void EndRightWatcherThread(DWORD nWaitMs) override;
   enum { kRightWatcher = 0, kMainWatcher = 1, kMeter = 2, kThreadSlots = 3 };
   // Dispatches messages until every given thread has ended; FALSE when
   // nDeadline (a tick count) came first.
@@ -193,133 +172,22 @@ public:
   // file is selected. TRUE when a file was selected.
   BOOL OpenDropped(int nArgs, char** ppArgs);
 
-  // The recursive walk: every file below lpszFolder (which ends with '\' and lies
-  // inside the current folder) as its path relative to the current folder with '/'
-  // between levels, and every empty folder as its relative path ending in '/'.
-  // An empty folder counts as one entry. Links to folders are not walked.
-  int CountTreeEntries(LPCTSTR lpszFolder);
-  // At most nCapacity entries are stored from *pNext on: the tree may have grown
-  // since it was counted.
-  void CollectTreeEntries(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity);
-  // The flat walk: the bare names of the files directly in the folder.
-  int CountFolderFiles(LPCTSTR lpszFolder);
-  void CollectFolderFiles(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity);
-
   // TRUE when the drive of lpszPath can be written to; otherwise it has told the
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
 
-  // ---- Filters, folder watchers, histories and navigation, drops ----
-  // Copies the ten filter flags into the settings and writes [FileFilter].
-  void SaveFileFilter();
-  // Points the active view's watcher at the folder and puts it on top of
-  // the visited-folders submenu.
-  void TrackFolder(const char* pszPath) override;
-  void AddOutputHistoryMenu(const char* pszPath);
-  // 0 when the current folder is still there; -1 after moving to its drive's
-  // root (or the system drive's) and listing that.
-  int CheckCurrentFolder() override;
-  // The guard of the commands that end when the current folder went: TRUE
-  // when it had gone and the filer moved, the maximised view left too.
-  BOOL CurrentFolderMoved() override;
-  // The watcher of the active view: the right pane's in two-pane mode with
-  // the right pane active, else the main one.
-  CFolderWatcher& ActiveWatcher();
-  // Starts the main watcher on the current folder and registers it with the
-  // close.
-  void StartFolderWatchers();
-  // A watcher on the current folder, mode 0 (main) or 1 (right pane), in
-  // its slot of the threads closing waits for.
-  void StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot);
-  // The go-to tail every navigation shares: list, record, watch.
-  void GoToFolder(const CString& strFolder) override;
-  // The first folder of a history walk (back, forward, output) that can
-  // still be searched; the current folder when none can.
-  CString SearchHistory(CString (CFolderHistory::*pfnStep)());
-  // Where "up" leads from a folder: its parent, or the root at the root.
-  static CString ParentFolder(const CString& strFolder);
+  // ---- The history submenus and the tool panel's button ----
   // The first id of each history submenu, and the menu under the view menu.
-  void PutOnHistoryMenu(BOOL bOutput, const char* pszPath);
-  CFolderHistory m_history;
+  CMenu* HistoryMenu(BOOL bOutput) override { return m_menus.HistoryMenu(bOutput); }
+  CImageList& MainImages() override { return m_imageList; }
+  CImageList& FolderIcons() override { return m_folderIcons; }
   // The tool panel's memory-release button (NULL while there is no panel).
   CWnd* m_pMemFreeButton = NULL;
 
-  // ---- One-pane filer ----
-  // Rebuilds the folder list, the file list, the drive combo's choice, the
-  // count line and the title from m_strCurFolder.
-  void RefreshFiler() override;
-  void FillFolderList();
-  // A new file list window, filled with the files that pass the filters.
-  void ListFiles();
-  void FillDriveCombo();
-  void SelectCurrentDrive();
-  void UpdateCountAndTitle() override;
-  // The folder's date in the status bar; "" for the current folder.
-  void ShowFolderDate(LPCTSTR lpszPath) override;
-  void ResolveFolderListSelection();
-  static BOOL AddIconToImageList(CImageList& list, HICON hIcon, HICON hFallback, BOOL bDestroy);
-  // The icon cache by extension and the drive images, made once at start-up.
-  void BuildIconCache();
-  // The files of lpszFolder that the filters let through, each name once, in
-  // the order found; a kind character is put before each name when given.
-  void EnumerateFiles(LPCTSTR lpszFolder, CStringList& names, char chKind, const CStringList* pKnown) override;
-  // The subfolders of lpszFolder; with bParent, ".." too where the folder has a parent.
-  void EnumerateFolders(LPCTSTR lpszFolder, CStringList& names, LPCTSTR lpszPrefix, BOOL bParent) override;
-  // Entries [View] hides.
-  BOOL IsHiddenByView(DWORD dwAttributes) const;
-  CImageList m_fileTypeIcons;
-  CStringArray m_iconNames;
-  CStringArray m_registeredExts;
-  CImageList m_driveIcons;
-
-  // ---- Sort ----
-  void ShellSortNames(CString* pNames, int nCount, short nDirection, short nKey) {
-    SortNames(pNames, nCount, nDirection, nKey, *m_pSettings, m_strCurFolder);
-  }
-  static void ShuffleNames(CString* pNames, int nCount) { ::ShuffleNames(pNames, nCount); }
-  void ResetSortButtons();
-  short m_nSortNameDir = 1;
-  short m_nSortExtDir = 1;
-  short m_nSortSizeDir = 1;
-  short m_nSortDateDir = 1;
-  HICON m_hSortIcons[4] = {};
-
-  // ---- The panes ----
-  // The first pane is the one-pane filer's too; the second exists in two panes.
-  CEdit m_leftPath, m_rightPath;  // 3020 and 3019 in one pane, 3011 and 3012 in two
-  CFolderWatcher m_watcherMain;
-  CFolderWatcher m_watcherRight;
-  CFilerPane m_leftPane{m_leftPath, m_watcherMain, *this, *this};
-  CFilerPane m_rightPane{m_rightPath, m_watcherRight, *this, *this};
-  // The pane the commands work in, and the other one of two.
-  CFilerPane& ActivePane() { return FilerMode() != 2 || m_leftPane.IsActive() ? m_leftPane : m_rightPane; }
-  CFilerPane& OtherPane() { return &ActivePane() == &m_leftPane ? m_rightPane : m_leftPane; }
-  // The window's side of the panes (IPaneHost).
-  BOOL IsIdentifying() const override { return m_bIdentifying; }
-  void PaneReading() override;
-  void PaneListed() override;
-  void PaneActivated() override;
-  void PaneEntered() override;
-  // The current folder saved as the next start's, and the title from it.
-  void RememberCurrentFolder();
-  // Both panes show the current folder, the right one a copy of the left's listing.
-  void ListBothPanes();
-  void RefreshActivePane();
-  // RefreshFiler in one-pane mode, RefreshActivePane in two.
-  void RefreshView() override { Layout().Refresh(); }
-  void StartRightPaneWatcher();
-  // Stops it and waits for its thread, pumping messages, within m_nWatcherWaitMs.
-  void StopRightPaneWatcher();
-  // How long leaving two panes waits for the right pane's watcher to end.
-  DWORD m_nWatcherWaitMs = 3000;
-  BYTE m_bTogglingPanes = 0;
   // ---- Archive listing display ----
   // The shown archive's entries, filled by the lister on the job thread; the names
   // are theApp.m_lstArchiveEntries.
   ArchiveEntrySet m_archiveEntries;
-  // The icon cache by extension that the file lists and the archive views share
-  // (the members are the one-pane filer's).
-  void BuildFileTypeIconList();
   // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
   // 3010) in the view pane; exactly one exists while an archive is shown.
   void CreateArchiveView();
@@ -353,12 +221,7 @@ public:
   BackgroundThread m_threads[kThreadSlots];
 
   // ---- Flags ----
-  BYTE m_bIdentifying = 0;
   BYTE m_bDumpShown = 0;
-  BYTE m_bPaneListsExist = 0;
-  BYTE m_bPathEditsExist = 0;
-  BYTE m_bFileListExists = 0;
-  BYTE m_bFolderListExists = 0;
   BYTE m_bViewFontCreated = 0;
   BYTE m_bDriveListShown = 0;
   BYTE m_bVersionShown = 0;
@@ -371,8 +234,6 @@ public:
   BYTE m_bMediaShown = 0;
   BYTE m_bFlashShown = 0;
   BYTE m_bSaverShown = 0;
-  BYTE m_bNavHistoryUsed = 0;
-  BYTE m_bOutHistoryUsed = 0;
   BYTE m_bSelHasArchive = 0;
   BYTE m_bSelHasCrcList = 0;
   BYTE m_bOsSupported = 0;
@@ -384,17 +245,11 @@ public:
 
   // ---- Texts and values ----
   char m_szStatus[1040] = {};
-  int m_nNavHistoryNext = 0;
-  int m_nOutHistoryNext = 0;
-  int m_filterFlags[10] = {};
-  int m_nFolderLevel = 0;
-  int m_nDriveCount = 0;
   char m_szOsName[260];
   char m_szCpuClock[260];
   CString m_strExtractLabel;
   CString m_strCrcCheckLabel;
   CString m_strShownArchive;
-  CString m_strListedFolder;
   CString m_strInfoLine;
   SelectionFileSets m_selection;
   CString m_strCurFolder;  // with a trailing '\'
@@ -418,11 +273,6 @@ public:
   CSplitterBar m_viewSplitter;
   CSplitterBar m_listSplitter;
   CEdit m_infoLine;
-  CFolderListBox m_folderList;
-  CIconListBox m_fileList;
-  // What the folder list and the file list show, in their order.
-  CStringList m_folderItems;
-  CStringList m_fileItems;
   CWnd m_statusBar;
   CWnd m_tooltip;
 
@@ -446,14 +296,12 @@ public:
   // drive list for nothing, a summary for several items, a preview and the
   // information pane for one file. Nothing selected is ever run or fetched.
   void IdentifySelectedFile() override;
-  void ClearViewPane();
+  void ClearViewPane() override;
   // -1 drive list shown, 0 one item to identify, 1 summary shown.
   int ClassifySelection();
-  int GetFileListSelCount(BOOL bWarn) override;
-  int GetFileListSelection(CString* pNames, int* pIndexes, int nCount) override;
   void ShowVersionInfo(LPCTSTR lpszPath);
   // The length of the logical-drive string; 0 when it could not be read.
-  int ShowDriveList();
+  int ShowDriveList() override;
   void NumberDriveListRows();
   void CreateDriveList();
   void DestroyDriveList();
@@ -511,24 +359,12 @@ public:
   afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnFileListSelChange();
-  // ---- Double clicks and the commands' selection ----
-  afx_msg void OnFileListDblClk();
+  // ---- Double clicks ----
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
   void RunDoubleClickedFile(const CString& strPath) override;
-  // The names of a folder compressed whole, the current folder: the trees of its
-  // subfolders first, then its own files. The number stored.
-  int CollectCurrentFolder(CString* pNames, int nCapacity);
-  void CollectCurrentFolder(CStringArray& names);
-  // The items the file commands act on: the file list's selection (one
-  // pane) or the active pane's, ".." left out and folders unless bFilesOnly,
-  // as names in the current folder. FALSE, after telling the user, when there
-  // is none.
-  BOOL TakeCommandSelection(CStringArray& names, BOOL bFilesOnly) override;
   // The Open With box for one item; no message when it cannot be shown.
   void ShowOpenWithBox(const CString& strPath) override;
-  BYTE m_bInSelChange = 0;  // a file-list selection change is being handled
 
   // ---- Job-command frame and pane selection ----
   // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
@@ -539,23 +375,9 @@ public:
   void LeaveZoomedView() override;
   // The frame's folder creation; FALSE after telling the user.
   BOOL CreateOutputFolder(const CString& strFolder);
-  // The active pane's selection. GetPaneSelNames fills up to nCount names (the
-  // arrays are the caller's, nCount long) leaving out "..", and folders when
-  // nFilesOnly is 1; nCount becomes the number stored, and none stored is -1
-  // after "ファイルを選択してください。".
-  int GetPaneSelCount(BOOL bWarn) override;
-  int GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly);
-  BOOL IsPaneItemFolder(int nIndex);
-  // The selections as the frame's select hooks take them: the file list's
-  // names, the active pane's, the shown archive's chosen entries. FALSE after
-  // the message when there is none.
-  BOOL TakeFileListSelection(CStringArray& names) override;
-  BOOL TakePaneSelection(CStringArray& names, short nFilesOnly) override;
+  // The shown archive's chosen entries as the frame's select hook takes them.
+  // FALSE after the message when there is none.
   BOOL TakeArchiveEntrySelection(CStringArray& names) override;
-  // The walks into growable arrays: a tree that grows between the count and the
-  // walk loses nothing and overruns nothing.
-  void CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) override;
-  void CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names) override;
   friend class CJobFrameRun;
 
   // ---- The system meter and memory release ----
@@ -592,6 +414,8 @@ protected:
   afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The panes' messages go to the panes part before the window's own map.
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
   afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
@@ -600,44 +424,10 @@ protected:
   afx_msg LRESULT OnGotoTray(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeterTrayUpdate(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterArchive(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterImage(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterText(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterUser1(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterUser2(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterUser3(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterMovie(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterMusic(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilterExe(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoDesktop(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoMyDocuments(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoProgramFiles(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoWindows(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoSystem(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoFavorites(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoSendTo(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoStartMenu(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoUp(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoOutput(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoBack(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnGoForward(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnReloadFolder(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnDriveSelected(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnPathNotify(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnFilesListed(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnFolderListSelChange();
-  afx_msg LRESULT OnSortName(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSortExt(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSortSize(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
@@ -658,7 +448,6 @@ private:
   void ShowLayoutWindows(int nShow);
   void PlaceInfoLine(const CRect& rc);
   void PlaceCurrentView(const CRect& rc);
-  void SetWindowBarIcon(UINT nButton, int nImage);
   void EnableListStyleButtons(BOOL bWide);
   void DisableListStyleButtons();
   void DisableListStyleButtonsWithoutList();
@@ -671,14 +460,4 @@ private:
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
-  // One filter group's check box clicked (flag index 1 to 9).
-  LRESULT OnFilterGroup(int nFlag);
-  // Lists the current folder again after a filter change.
-  void ListAfterFilterChange();
-  // A special folder, if it exists.
-  LRESULT GoToSpecialFolder(const CString& strFolder);
-
-  // The sort steps every sort message shares around the layout's sort.
-  LRESULT OnSortMessage(short nKey);
-  void SetPaneTitle();
 };

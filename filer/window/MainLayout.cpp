@@ -19,23 +19,6 @@ CRect ToClient(CWnd* pWnd, int left, int top, int right, int bottom) {
   return rc;
 }
 
-// The lists keep their own copies of the texts (LBS_HASSTRINGS): see FilerLists.h.
-const DWORD kListBoxStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY;
-
-void HideAndDestroy(CWnd& wnd) {
-  if (wnd.m_hWnd == NULL) return;
-  wnd.ShowWindow(SW_HIDE);
-  wnd.DestroyWindow();
-}
-
-// The list splitter's controls after a part of the list area went: exactly
-// the windows that remain.
-void RegisterRemaining(CSplitterBar& bar, std::initializer_list<UINT> left, std::initializer_list<UINT> right) {
-  bar.ClearControls();
-  for (UINT id : left) bar.AddLeftControl(id);
-  for (UINT id : right) bar.AddRightControl(id);
-}
-
 }  // namespace
 
 void CMainFilerDlg::LayoutWindow() {
@@ -92,8 +75,8 @@ void CMainFilerDlg::LayoutWindow() {
   m_folderBar.MoveWindow(ToClient(this, W.left + 3, Y1 + H + 2, X - 1, Y1 + H + 2 + Hb));
   m_folderBar.ShowWindow(SW_SHOW);
 
-  CreatePathEdits();
-  CreateFolderList();
+  m_panes.CreatePathEdits();
+  m_panes.CreateFolderList();
 
   m_zoomRect = ToClient(this, W.left + 3, Y1 + 20, W.right - 3, Y2);
   m_zoomInfoRect = ToClient(this, W.left + 3, Y1 + 1, W.right - 3, Y1 + 19);
@@ -114,107 +97,20 @@ void CMainFilerDlg::CalcViewPaneRect() {
   m_viewRect = ToClient(this, S.right + 1, S.top + 19, W.right - 3, S.bottom);
 }
 
-void CMainFilerDlg::CalcRightListRect() {
-  CRect S, W;
-  m_listSplitter.GetWindowRect(&S);
-  GetWindowRect(&W);
-  m_rightListRect = ToClient(this, S.right + 1, S.top + 43, W.right - 3, S.bottom);
-}
-
-void CMainFilerDlg::CalcLeftListRect() {
-  CRect S, W;
-  m_listSplitter.GetWindowRect(&S);
-  GetWindowRect(&W);
-  m_leftListRect = ToClient(this, W.left + 3, S.top + 43, S.left - 1, S.bottom);
-}
-
-void CMainFilerDlg::CalcPathEditRects() {
+void CMainFilerDlg::CalcListRects() {
   CRect S, W;
   m_listSplitter.GetWindowRect(&S);
   GetWindowRect(&W);
   m_leftEditRect = ToClient(this, W.left + 3, S.top + 24, S.left - 1, S.top + 42);
   m_rightEditRect = ToClient(this, S.right + 1, S.top + 24, W.right - 3, S.top + 42);
+  m_rightListRect = ToClient(this, S.right + 1, S.top + 43, W.right - 3, S.bottom);
+  m_leftListRect = ToClient(this, W.left + 3, S.top + 43, S.left - 1, S.bottom);
 }
 
-void CMainFilerDlg::CalcListRects() {
-  CalcPathEditRects();
-  CalcRightListRect();
-  CalcLeftListRect();
-}
-
-void CMainFilerDlg::CreateFileList() {
-  // A minimised window has no size to measure: the rectangle of before stays.
-  if (!IsIconic()) CalcRightListRect();
-  m_fileList.CreateEx(WS_EX_CLIENTEDGE, "ListBox", "",
-                      kListBoxStyle | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT, m_rightListRect, this,
-                      IDC_FILELIST);
-  m_fileList.SetFont(GetFont());
-  m_bFileListExists = 1;
-  m_listSplitter.AddRightControl(IDC_FILELIST);
-}
-
-void CMainFilerDlg::DestroyFileList() {
-  HideAndDestroy(m_fileList);
-  m_bFileListExists = 0;
-  RegisterRemaining(m_listSplitter, {IDD_FOLDER_BAR, IDC_PATHLINE, IDC_FOLDERLIST}, {IDD_VIEW_BAR, IDC_COUNTLINE});
-}
-
-void CMainFilerDlg::CreateFolderList() {
-  if (!IsIconic()) CalcLeftListRect();
-  m_folderList.CreateEx(WS_EX_CLIENTEDGE, "ListBox", "", kListBoxStyle | WS_VISIBLE, m_leftListRect, this,
-                        IDC_FOLDERLIST);
-  m_folderList.SetFont(GetFont());
-  m_bFolderListExists = 1;
-  m_listSplitter.AddLeftControl(IDC_FOLDERLIST);
-}
-
-void CMainFilerDlg::DestroyFolderList() {
-  HideAndDestroy(m_folderList);
-  m_bFolderListExists = 0;
-  RegisterRemaining(m_listSplitter, {IDD_FOLDER_BAR, IDC_PATHLINE}, {IDD_VIEW_BAR, IDC_COUNTLINE});
-}
-
-void CMainFilerDlg::CreatePathEdits() {
-  if (!IsIconic()) CalcPathEditRects();
-  const BOOL bTwoPanes = FilerMode() == 2;
-  const UINT nLeft = bTwoPanes ? IDC_LEFTPATH : IDC_PATHLINE;
-  const UINT nRight = bTwoPanes ? IDC_RIGHTPATH : IDC_COUNTLINE;
-  const DWORD style = WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
-  m_rightPath.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", style, m_rightEditRect, this, nRight);
-  m_rightPath.SetFont(GetFont());
-  m_leftPath.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", style, m_leftEditRect, this, nLeft);
-  m_leftPath.SetFont(GetFont());
-  m_bPathEditsExist = 1;
-  m_leftPane.SetSelectionLine(bTwoPanes ? m_leftPath : m_rightPath);
-  m_listSplitter.AddRightControl(nRight);
-  m_listSplitter.AddLeftControl(nLeft);
-}
-
-void CMainFilerDlg::DestroyPathEdits() {
-  HideAndDestroy(m_leftPath);
-  HideAndDestroy(m_rightPath);
-  m_bPathEditsExist = 0;
-  RegisterRemaining(m_listSplitter, {IDD_FOLDER_BAR}, {IDD_VIEW_BAR});
-}
-
-void CMainFilerDlg::CreatePaneLists() {
-  CalcRightListRect();
-  CalcLeftListRect();
-  const DWORD style = kListBoxStyle | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT;
-  m_rightPane.CreateEx(WS_EX_CLIENTEDGE, "ListBox", "", style, m_rightListRect, this, IDC_RIGHTPANE);
-  m_rightPane.SetFont(GetFont());
-  m_leftPane.CreateEx(WS_EX_CLIENTEDGE, "ListBox", "", style, m_leftListRect, this, IDC_LEFTPANE);
-  m_leftPane.SetFont(GetFont());
-  m_bPaneListsExist = 1;
-  m_listSplitter.AddRightControl(IDC_RIGHTPANE);
-  m_listSplitter.AddLeftControl(IDC_LEFTPANE);
-}
-
-void CMainFilerDlg::DestroyPaneLists() {
-  HideAndDestroy(m_leftPane);
-  HideAndDestroy(m_rightPane);
-  m_bPaneListsExist = 0;
-  RegisterRemaining(m_listSplitter, {IDD_FOLDER_BAR, IDC_LEFTPATH}, {IDD_VIEW_BAR, IDC_RIGHTPATH});
+CRect CMainFilerDlg::ListRect(ListPlace nPlace, BOOL bMeasure) {
+  if (bMeasure) CalcListRects();
+  const CRect* const rects[] = {&m_leftListRect, &m_rightListRect, &m_leftEditRect, &m_rightEditRect};
+  return *rects[nPlace];
 }
 
 void CMainFilerDlg::UpdateAllData(BOOL bSave) {

@@ -264,7 +264,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
 
   splash.SetText("Loading Resource...");
   BuildImageLists();
-  BuildIconCache();
+  m_panes.BuildIconCache();
   SetBarImages();
   m_menus.BuildMainMenu(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
@@ -281,25 +281,25 @@ BOOL CMainFilerDlg::OnInitDialog() {
                             m_pSettings->m_bUserMode3, m_pSettings->m_bMovieMode,  m_pSettings->m_bMusicMode,
                             m_pSettings->m_bExeMode};
   for (int i = 0; i < 10; i++) {
-    m_filterFlags[i] = filters[i];
+    m_panes.m_filterFlags[i] = filters[i];
     CShadeButton* pCheck = m_viewBar.Button(kFilterCheckIds[i]);
     if (filters[i] && pCheck != NULL) pCheck->SetCheck(1);
   }
-  FillDriveCombo();
-  RefreshFiler();
+  m_panes.FillDriveCombo();
+  m_panes.RefreshFiler();
   ShowDriveList();
-  ShowFolderDate("");
+  m_panes.ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);
-  StartFolderWatchers();
+  m_panes.StartFolderWatchers();
   StartMeter();
   ModifyStyleEx(0, WS_EX_ACCEPTFILES);  // files dragged from other programs
   m_statusBar.SendMessage(SB_SETTEXT, 0, reinterpret_cast<LPARAM>(UiTextPtr(IDS_FILER_STATUS_READY)));
   splash.SetText("Complete.");
   splash.Hide();
   // The folder the filer opens on is the first one Back can return to.
-  TrackFolder(m_strCurFolder);
-  m_history.AddVisitedFolder(m_strCurFolder, TRUE);
+  m_panes.TrackFolder(m_strCurFolder);
+  m_panes.m_history.AddVisitedFolder(m_strCurFolder, TRUE);
   return TRUE;
 }
 

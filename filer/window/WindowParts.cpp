@@ -6,25 +6,6 @@
 #include "window/MainFilerDlg.h"
 #include "resource.h"
 
-CFolderWatcher* CMainFilerDlg::RightPaneWatcher() { return FilerMode() == 2 ? &m_watcherRight : NULL; }
-
-CString CMainFilerDlg::FolderListSelection() {
-  CString strName;
-  const int nSel = m_folderList.m_hWnd != NULL ? m_folderList.GetCurSel() : LB_ERR;
-  if (nSel != LB_ERR) m_folderList.GetItemText(nSel, strName);
-  return strName;
-}
-
-void CMainFilerDlg::ListedSubfolders(CStringArray& names) {
-  // The folder list shows the path down to the current folder, then its
-  // subfolders.
-  for (int i = m_nFolderLevel + 1; m_folderList.m_hWnd != NULL && i < m_folderList.GetCount(); i++) {
-    CString strName;
-    m_folderList.GetItemText(i, strName);
-    names.Add(strName);
-  }
-}
-
 void CMainFilerDlg::SelectedDriveRoots(CStringArray& roots) {
   roots.RemoveAll();
   if (m_driveList.m_hWnd == NULL) return;
@@ -37,8 +18,8 @@ void CMainFilerDlg::SelectedDriveRoots(CStringArray& roots) {
 }
 
 CListBox* CMainFilerDlg::SelectionListBox() {
-  if (PanesShown()) return &ActivePane();
-  return &m_fileList;
+  if (PanesShown()) return &m_panes.ActivePane();
+  return &m_panes.m_fileList;
 }
 
 void CMainFilerDlg::PutDriveListBack() {
@@ -48,12 +29,30 @@ void CMainFilerDlg::PutDriveListBack() {
   m_driveList.ShowWindow(SW_SHOW);
 }
 
-void CMainFilerDlg::ShowActivePanePath() {
-  (m_leftPane.IsActive() ? m_leftPane : m_rightPane).ShowPathLine(m_strCurFolder);
-}
-
 void CMainFilerDlg::ShowStatusText(int nPart, LPCTSTR lpszText) {
   if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, nPart, reinterpret_cast<LPARAM>(lpszText));
+}
+
+void CMainFilerDlg::ShowKeptStatus(LPCTSTR lpszText) {
+  if (lpszText != NULL) lstrcpyn(m_szStatus, lpszText, 260);
+  ShowStatusText(1, m_szStatus);
+}
+
+void CMainFilerDlg::FreeInfoPane() {
+  CSingleLock lock(&m_csMeter, TRUE);
+  m_bInfoPaneFree = 1;
+}
+
+void CMainFilerDlg::SetLineTip(CWnd& line, LPCTSTR lpszText) {
+  if (m_tooltip.m_hWnd == NULL || line.m_hWnd == NULL) return;
+  TOOLINFO ti = {};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = m_hWnd;
+  ti.uId = reinterpret_cast<UINT_PTR>(line.m_hWnd);
+  m_tooltip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+  ti.lpszText = const_cast<LPSTR>(lpszText);
+  m_tooltip.SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void CMainFilerDlg::ClearInfoText() {

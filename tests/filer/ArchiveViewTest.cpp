@@ -114,7 +114,7 @@ TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
     // Each extension's place in the names is its image's place in the list.
-    EXPECT_EQ(dlg.m_fileTypeIcons.GetImageCount(), static_cast<int>(dlg.m_iconNames.GetSize()));
+    EXPECT_EQ(dlg.m_panes.m_fileTypeIcons.GetImageCount(), static_cast<int>(dlg.m_panes.m_iconNames.GetSize()));
     ASSERT_NE(dlg.m_pArchiveBox, nullptr);
     EXPECT_EQ(dlg.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
     EXPECT_TRUE(dlg.m_pArchiveBox->IsItemFolder(1));

@@ -472,8 +472,8 @@ TEST_F(CompressCommandsTest, OptionsDialogIsShownFromTheTrayAndTheWindowComesBac
     Command(dlg, ID_COMPRESS_FILES_DIALOG);
     EXPECT_FALSE(dlg.m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
-    ASSERT_GE(dlg.m_history.m_nOutputCount, 1);
-    EXPECT_EQ(std::string(dlg.m_history.m_pOutput[dlg.m_history.m_nOutputCount - 1]), WinFolder("chosen"));
+    ASSERT_GE(dlg.m_panes.m_history.m_nOutputCount, 1);
+    EXPECT_EQ(std::string(dlg.m_panes.m_history.m_pOutput[dlg.m_panes.m_history.m_nOutputCount - 1]), WinFolder("chosen"));
   });
   EXPECT_EQ(inTrayDuringDialog, (std::vector<bool>{true, true}));
   ASSERT_TRUE(PeerExtract("bsdtar", "bsdtar -xf ARCHIVE -C OUT", "chosen/bundle.tar", "peer"));

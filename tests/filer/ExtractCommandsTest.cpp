@@ -184,10 +184,10 @@ protected:
   // The folder listed, every file selected as a user selects them.
   static void SelectAllIn(CMainFilerDlg& dlg, const std::string& winFolder) {
     dlg.m_strCurFolder = (winFolder + "\\").c_str();
-    dlg.RefreshFiler();
-    dlg.m_fileList.SetSel(-1, TRUE);
+    dlg.m_panes.RefreshFiler();
+    dlg.m_panes.m_fileList.SetSel(-1, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+                    reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
   }
 
   bftest::TempHome m_home;
@@ -364,10 +364,10 @@ TEST_F(ExtractCommandsTest, TheActivePanesArchivesAreExtractedInTheTwoPaneFiler)
   bftest::WriteFileBytes(Posix("in/b.txt"), "not selected");
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
     dlg.m_strCurFolder = (Win("in") + "\\").c_str();
-    dlg.RefreshFiler();
+    dlg.m_panes.RefreshFiler();
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    CPaneListBox& pane = dlg.ActivePane();
+    CPaneListBox& pane = dlg.m_panes.ActivePane();
     for (int i = 0; i < pane.GetCount(); ++i) {
       CString name;
       pane.GetItemName(i, name);
@@ -376,7 +376,7 @@ TEST_F(ExtractCommandsTest, TheActivePanesArchivesAreExtractedInTheTwoPaneFiler)
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(pane.GetDlgCtrlID(), LBN_SELCHANGE), reinterpret_cast<LPARAM>(pane.m_hWnd));
     ASSERT_EQ(dlg.m_selection.archiveCount, 1);
     dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_HERE);
-    for (CFolderWatcher* watcher : {&dlg.m_watcherMain, &dlg.m_watcherRight}) {
+    for (CFolderWatcher* watcher : {&dlg.m_panes.m_watcherMain, &dlg.m_panes.m_watcherRight}) {
       EXPECT_EQ(watcher->Suspend(), 0u) << "no pause left behind";
       watcher->Resume();
     }
@@ -404,11 +404,11 @@ protected:
   // The archive selected alone (so it is listed), then the entries chosen.
   static void Choose(CMainFilerDlg& dlg, const std::string& winFolder, const std::vector<std::string>& entries) {
     dlg.m_strCurFolder = (winFolder + "\\").c_str();
-    dlg.RefreshFiler();
-    dlg.m_fileList.SetSel(-1, FALSE);
-    dlg.m_fileList.SetSel(0, TRUE);
+    dlg.m_panes.RefreshFiler();
+    dlg.m_panes.m_fileList.SetSel(-1, FALSE);
+    dlg.m_panes.m_fileList.SetSel(0, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+                    reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
     ASSERT_EQ(std::string(dlg.m_strSelName), "arc.zip");
     if (dlg.m_pArchiveBox != NULL) {
       CArchiveListBox& box = *dlg.m_pArchiveBox;
@@ -568,10 +568,10 @@ TEST_F(ChosenEntriesTest, EveryEntryOfEachFormatChosenGivesWhatThePeerExtracts) 
       fs::copy_file(Posix(std::string("all/") + c.name), Posix(folder + "/" + c.name));
       const Tree expected = PeerTree(Posix(folder + "/" + c.name), c);
       dlg.m_strCurFolder = (Win(folder) + "\\").c_str();
-      dlg.RefreshFiler();
-      dlg.m_fileList.SetSel(0, TRUE);
+      dlg.m_panes.RefreshFiler();
+      dlg.m_panes.m_fileList.SetSel(0, TRUE);
       dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+                      reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
       ASSERT_NE(dlg.m_pArchiveBox, nullptr);
       dlg.m_pArchiveBox->SetSel(-1, TRUE);
       dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_EXTRACT_HERE);

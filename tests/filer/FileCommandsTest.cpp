@@ -168,7 +168,7 @@ TEST_F(FileCommandsTest, DeleteGoesToTheTrashUnlessShiftIsHeld) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"old one.txt"});
     Command(hwnd, ID_CTX_FILE_DELETE);
-    dlg.RefreshFiler();
+    dlg.m_panes.RefreshFiler();
     Select(dlg, {"gone.txt"});
     bfwin::InjectKey(VK_SHIFT, true);
     bftest::Pump();
@@ -362,7 +362,7 @@ TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) 
   std::vector<std::string> folders;
   StartedProgram driveOpen, driveExplorer;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.GoToFolder(WinFolder("start/inner").c_str());
+    dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_PROPERTIES);
     Command(hwnd, ID_CTX_FOLDER_RENAME);
     folders.emplace_back(dlg.m_strCurFolder);
@@ -370,7 +370,7 @@ TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) 
     folders.emplace_back(dlg.m_strCurFolder);
     Command(hwnd, ID_CTX_FOLDER_DELETE);
     folders.emplace_back(dlg.m_strCurFolder);
-    dlg.GoToFolder("C:\\");
+    dlg.m_panes.GoToFolder("C:\\");
     Command(hwnd, ID_CTX_FOLDER_RENAME);
     Command(hwnd, ID_CTX_FOLDER_DELETE);
     dlg.ShowDriveList();
@@ -414,7 +414,7 @@ TEST_F(FileCommandsTest, SearchOpensTheSearchToolOnTheFolderOrSaysNoneIsInstalle
   const std::string kNone = "検索ツールがインストールされていません。catfish、gnome-search-tool または kfind をインストールしてください。";
   StartedProgram folderSearch, driveSearch;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.GoToFolder(WinFolder("start/inner").c_str());
+    dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_FIND);
     dlg.ShowDriveList();
     ASSERT_NE(dlg.m_driveList.m_hWnd, nullptr);
@@ -424,7 +424,7 @@ TEST_F(FileCommandsTest, SearchOpensTheSearchToolOnTheFolderOrSaysNoneIsInstalle
     EXPECT_EQ((std::vector<std::string>{kNone, kNone}), Texts()) << "once for the folder, once for all drives";
 
     m_stand.Add("kfind");
-    dlg.GoToFolder(WinFolder("start/inner").c_str());
+    dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_FIND);
     folderSearch = m_stand.WaitFor("kfind");
     dlg.ShowDriveList();
@@ -495,18 +495,18 @@ TEST_F(FileCommandsTest, PaneFoldersOpenAndADoubleClickOpensTheCaretItem) {
   StartedProgram folder, doubleClicked;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"doc.txt"});
-    const int item = dlg.m_fileList.GetCaretIndex();
+    const int item = dlg.m_panes.m_fileList.GetCaretIndex();
     CRect rc;
-    dlg.m_fileList.GetItemRect(item, &rc);
-    bftest::DoubleClickAt(dlg.m_fileList.m_hWnd, rc.left + 4, rc.top + rc.Height() / 2);
+    dlg.m_panes.m_fileList.GetItemRect(item, &rc);
+    bftest::DoubleClickAt(dlg.m_panes.m_fileList.m_hWnd, rc.left + 4, rc.top + rc.Height() / 2);
     bftest::WaitUntil([&] { return m_stand.WasStarted("xdg-open"); });  // the clicks are handled meanwhile
     doubleClicked = m_stand.WaitFor("xdg-open");
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(2, dlg.FilerMode());
-    CPaneListBox& pane = dlg.ActivePane();
+    CPaneListBox& pane = dlg.m_panes.ActivePane();
     int index = 0;
-    for (POSITION pos = dlg.m_leftPane.m_items.GetHeadPosition(); pos != NULL; index++)
-      if (std::string(dlg.m_leftPane.m_items.GetNext(pos)) == "dsub") break;
+    for (POSITION pos = dlg.m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL; index++)
+      if (std::string(dlg.m_panes.m_leftPane.m_items.GetNext(pos)) == "dsub") break;
     pane.SetSel(-1, FALSE);
     pane.SetSel(index, TRUE);
     Command(hwnd, ID_CTX_FILE_OPEN);
@@ -527,11 +527,11 @@ TEST_F(FileCommandsTest, ASelectionChangeInAVanishedFolderMovesToTheRoot) {
   Write("start/gone/doc.txt");
   std::string folder;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.GoToFolder(WinFolder("start/gone").c_str());
+    dlg.m_panes.GoToFolder(WinFolder("start/gone").c_str());
     Select(dlg, {"doc.txt"});
     fs::remove_all(Posix("start/gone"));
     ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                  reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+                  reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
     folder = std::string(dlg.m_strCurFolder);
   });
   EXPECT_EQ(Win("").substr(0, 3), folder);

@@ -165,7 +165,7 @@ protected:
     SCOPED_TRACE(where);
     const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
     ASSERT_GE(count, 40) << "a list longer than the window";
-    auto settled = [&] { return ::IsWindowEnabled(dlg.m_hWnd) && !dlg.m_bIdentifying; };
+    auto settled = [&] { return ::IsWindowEnabled(dlg.m_hWnd) && !dlg.m_panes.m_bIdentifying; };
     X("mousemove --sync " + At(ItemPoint(list, 2)) + " click 1");
     ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == 2 && settled(); })) << "the click chose no file";
     EXPECT_TRUE(PumpAsTheProgram([&] { return ::GetFocus() == list; })) << "the clicked list has not the keys";
@@ -215,11 +215,11 @@ TEST_F(FilerInputScreenTest, KeysAndWheelBrowseTheListsAfterAClickInOneAndTwoPan
     bftest::WriteFileBytes(m_dir.PosixPath(name), "x");
   }
   Run("files", [&](CMainFilerDlg& dlg, HWND hwnd) {
-    BrowseByKeysAndWheel(dlg, dlg.m_fileList.m_hWnd, "the file list");
+    BrowseByKeysAndWheel(dlg, dlg.m_panes.m_fileList.m_hWnd, "the file list");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
-    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == 2 && ::IsWindowVisible(dlg.m_rightPane.m_hWnd); }));
-    BrowseByKeysAndWheel(dlg, dlg.m_leftPane.m_hWnd, "the left pane");
-    BrowseByKeysAndWheel(dlg, dlg.m_rightPane.m_hWnd, "the right pane");
+    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == 2 && ::IsWindowVisible(dlg.m_panes.m_rightPane.m_hWnd); }));
+    BrowseByKeysAndWheel(dlg, dlg.m_panes.m_leftPane.m_hWnd, "the left pane");
+    BrowseByKeysAndWheel(dlg, dlg.m_panes.m_rightPane.m_hWnd, "the right pane");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
   });
 }
@@ -233,7 +233,7 @@ TEST_F(FilerInputScreenTest, ButtonTipsShowAsPlainBoxesAndLeaveTheFocusInTheWind
     const std::string xmain = XWindowNamed("BrineFarrow v0[.]03 - .*");
     ASSERT_TRUE(PumpAsTheProgram([&] { return Trimmed(Output("xdotool getactivewindow")) == xmain; }))
         << "the desktop never made the window the active one";
-    HWND list = dlg.m_fileList.m_hWnd;
+    HWND list = dlg.m_panes.m_fileList.m_hWnd;
     ::SetFocus(list);
     HWND button = dlg.m_windowBar.GetDlgItem(IDC_WB_TOGGLE_PANES)->m_hWnd;
     RECT b;
@@ -292,13 +292,13 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
   bftest::WriteFileBytes(m_dir.PosixPath("arc/note.txt"), "a note");
   theApp.m_settings.m_nUnpStyle = 1;
   Run("arc", [&](CMainFilerDlg& dlg, HWND hwnd) {
-    auto settled = [&] { return ::IsWindowEnabled(hwnd) && !dlg.m_bIdentifying; };
-    HWND list = dlg.m_fileList.m_hWnd;
+    auto settled = [&] { return ::IsWindowEnabled(hwnd) && !dlg.m_panes.m_bIdentifying; };
+    HWND list = dlg.m_panes.m_fileList.m_hWnd;
     auto chooseFile = [&](const char* name) {
       int row = -1;
-      for (int i = 0; i < dlg.m_fileList.GetCount() && row < 0; i++) {
+      for (int i = 0; i < dlg.m_panes.m_fileList.GetCount() && row < 0; i++) {
         CString text;
-        dlg.m_fileList.GetItemText(i, text);
+        dlg.m_panes.m_fileList.GetItemText(i, text);
         if (text == name) row = i;
       }
       ASSERT_GE(row, 0) << name << " is not listed";
@@ -363,7 +363,7 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
           << "the click left the style at " << dlg.m_pSettings->m_nUnpStyle;
       EXPECT_EQ(::GetPrivateProfileInt("Style", "UnpStyle", 0, theApp.m_pszProfileName), step.style);
       // The icons by extension are the file list's too: a view that went left them.
-      EXPECT_GT(::ImageList_GetImageCount(dlg.m_fileTypeIcons.GetSafeHandle()), 0) << "the view took the icons with it";
+      EXPECT_GT(::ImageList_GetImageCount(dlg.m_panes.m_fileTypeIcons.GetSafeHandle()), 0) << "the view took the icons with it";
       EXPECT_TRUE(::IsWindowEnabled(button(IDC_WB_LISTSTYLE_ZOOM)));
       EXPECT_EQ(::IsWindowEnabled(button(IDC_WB_LISTSTYLE_SWITCH)) != FALSE, !step.zoomed)
           << "the enlarged pane keeps the layout buttons off";

@@ -109,20 +109,20 @@ std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t backg
 
 void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
   dlg.m_strCurFolder = folder.c_str();
-  dlg.RefreshFiler();
-  dlg.ShowFolderDate("");
+  dlg.m_panes.RefreshFiler();
+  dlg.m_panes.ShowFolderDate("");
 }
 
 void SelectInFileList(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
-  dlg.m_fileList.SetSel(-1, FALSE);
+  dlg.m_panes.m_fileList.SetSel(-1, FALSE);
   for (const std::string& name : names) {
     bool found = false;
-    for (int i = 0; i < dlg.m_fileList.GetCount(); i++) {
+    for (int i = 0; i < dlg.m_panes.m_fileList.GetCount(); i++) {
       CString text;
-      dlg.m_fileList.GetItemText(i, text);
+      dlg.m_panes.m_fileList.GetItemText(i, text);
       if (name == static_cast<LPCTSTR>(text)) {
-        dlg.m_fileList.SetSel(i, TRUE);
-        dlg.m_fileList.SetCaretIndex(i);
+        dlg.m_panes.m_fileList.SetSel(i, TRUE);
+        dlg.m_panes.m_fileList.SetCaretIndex(i);
         found = true;
       }
     }

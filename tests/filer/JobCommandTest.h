@@ -55,7 +55,7 @@ protected:
   // Exactly these items (as the pane holds them: "d" or "f" and the name)
   // selected in the active pane.
   static void SelectPaneItems(CMainFilerDlg& dlg, const std::vector<std::string>& items) {
-    CPaneListBox& pane = dlg.ActivePane();
+    CPaneListBox& pane = dlg.m_panes.ActivePane();
     pane.SetSel(-1, FALSE);
     for (int i = 0; i < pane.GetCount(); i++) {
       CString text;

@@ -94,7 +94,7 @@ protected:
   size_t AskedCount() const { return m_script.MessageBoxes().size(); }
   static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
     dlg.m_strCurFolder = folder.c_str();
-    dlg.RefreshFiler();
+    dlg.m_panes.RefreshFiler();
   }
 
   bftest::TempHome m_home;
@@ -284,7 +284,7 @@ TEST_F(ListToolCommandsTest, TwoPaneRegistrationTellsFoldersFromFiles) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    CPaneListBox& pane = dlg.ActivePane();
+    CPaneListBox& pane = dlg.m_panes.ActivePane();
     pane.SetSel(-1, FALSE);
     nAsked = AskedCount();
     Command(dlg, ID_LAUNCHER_ADDPANE);

@@ -84,14 +84,14 @@ protected:
   // The names as the filer lists them (the list box keeps the addresses of
   // the file list's strings), selected, and identified.
   static void Select(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
-    dlg.m_fileList.ResetContent();
-    dlg.m_fileItems.RemoveAll();
+    dlg.m_panes.m_fileList.ResetContent();
+    dlg.m_panes.m_fileItems.RemoveAll();
     for (const std::string& n : names) {
-      dlg.m_fileItems.AddTail(n.c_str());
-      dlg.m_fileList.SendMessage(LB_ADDSTRING, 0,
-                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(dlg.m_fileItems.GetTail())));
+      dlg.m_panes.m_fileItems.AddTail(n.c_str());
+      dlg.m_panes.m_fileList.SendMessage(LB_ADDSTRING, 0,
+                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(dlg.m_panes.m_fileItems.GetTail())));
     }
-    for (int i = 0; i < static_cast<int>(names.size()); i++) dlg.m_fileList.SetSel(i, TRUE);
+    for (int i = 0; i < static_cast<int>(names.size()); i++) dlg.m_panes.m_fileList.SetSel(i, TRUE);
     dlg.IdentifySelectedFile();
   }
   static std::string Field(HWND hwnd, UINT id) { return Text(::GetDlgItem(::GetDlgItem(hwnd, IDD_INFO_PANE), id)); }
@@ -642,18 +642,18 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
     std::vector<std::string> items;
-    for (POSITION pos = dlg.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
-      items.push_back(std::string(dlg.m_leftPane.m_items.GetNext(pos)));
+    for (POSITION pos = dlg.m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
+      items.push_back(std::string(dlg.m_panes.m_leftPane.m_items.GetNext(pos)));
     auto index = [&](const std::string& item) {
       for (size_t i = 0; i < items.size(); i++)
         if (items[i] == item) return static_cast<int>(i);
       return -1;
     };
     auto select = [&](std::initializer_list<std::string> chosen) {
-      dlg.m_leftPane.SetSel(-1, FALSE);
-      for (const std::string& c : chosen) dlg.m_leftPane.SetSel(index(c), TRUE);
+      dlg.m_panes.m_leftPane.SetSel(-1, FALSE);
+      for (const std::string& c : chosen) dlg.m_panes.m_leftPane.SetSel(index(c), TRUE);
       dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LEFTPANE, LBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(dlg.m_leftPane.m_hWnd));
+                      reinterpret_cast<LPARAM>(dlg.m_panes.m_leftPane.m_hWnd));
     };
     ASSERT_GE(index("fz.txt"), 0);
     ASSERT_GE(index("dsub"), 0);
@@ -667,7 +667,7 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
     if (index("d..") >= 0) {
       select({"d.."});
-      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_leftPane.m_strFolder));
+      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_panes.m_leftPane.m_strFolder));
     }
   });
 }

@@ -85,12 +85,12 @@ struct DragCase {
 
 // The list area as the pane toggle leaves it for the two-pane filer.
 void SwitchToTwoPanes(CMainFilerDlg& dlg) {
-  dlg.DestroyFileList();
-  dlg.DestroyFolderList();
-  dlg.DestroyPathEdits();
+  dlg.m_panes.DestroyFileList();
+  dlg.m_panes.DestroyFolderList();
+  dlg.m_panes.DestroyPathEdits();
   dlg.m_nFilerMode = 2;
-  dlg.CreatePathEdits();
-  dlg.CreatePaneLists();
+  dlg.m_panes.CreatePathEdits();
+  dlg.m_panes.CreatePaneLists();
   for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE}) ::ShowWindow(::GetDlgItem(dlg.m_hWnd, id), SW_SHOW);
 }
 

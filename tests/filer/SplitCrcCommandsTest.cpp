@@ -146,10 +146,10 @@ TEST_F(SplitCrcCommandsTest, SplitHereMakesAFolderPerFileAndThePiecesJoinBack) {
     SelectFiles(dlg, {"data.bin", "small.txt"});
     Command(dlg, ID_SPLIT_HERE);
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
-    ASSERT_GE(dlg.m_history.m_nOutputCount, 2);
-    const int n = dlg.m_history.m_nOutputCount;
-    EXPECT_EQ(std::string(dlg.m_history.m_pOutput[n - 2]), WinFolder("work/data"));
-    EXPECT_EQ(std::string(dlg.m_history.m_pOutput[n - 1]), WinFolder("work/small"));
+    ASSERT_GE(dlg.m_panes.m_history.m_nOutputCount, 2);
+    const int n = dlg.m_panes.m_history.m_nOutputCount;
+    EXPECT_EQ(std::string(dlg.m_panes.m_history.m_pOutput[n - 2]), WinFolder("work/data"));
+    EXPECT_EQ(std::string(dlg.m_panes.m_history.m_pOutput[n - 1]), WinFolder("work/small"));
   });
   EXPECT_EQ(JoinBack("work/data", "data.exe"), Bytes("work/data.bin"));
   EXPECT_TRUE(fs::exists(Posix("work/data/data.3")) || fs::exists(Posix("work/data/data.003")))
@@ -283,7 +283,7 @@ TEST_F(SplitCrcCommandsTest, SelectedCrcListIsVerified) {
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"files.crc"});
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_fileList.m_hWnd));
+                    reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
     ASSERT_EQ(dlg.m_selection.crcListCount, 1);
     std::thread user = UserAtCrcWindow(IDD_CRC_CHECK, [&](HWND hDlg) { rows = Rows(hDlg); });
     Command(dlg, ID_CTX_CRC_CHECK);

@@ -236,8 +236,7 @@ TEST_F(CrcListDlgTest, TheWindowKeepsItsRunsFolderWhenTheMainWindowMovesOn) {
   bftest::WriteFileBytes(m_settings.Posix("other/a.txt"), "hello");
   for (const bool bCheck : {false, true}) {
     SCOPED_TRACE(bCheck ? "verified" : "computed");
-    theApp.m_settings.m_strSettingSelectedFolder = m_settings.CurrentFolder().c_str();
-    EngineRun run(bCheck, {bCheck ? "files.crc" : "a.txt"});
+    EngineRun run(m_settings.CurrentFolder(), bCheck, {bCheck ? "files.crc" : "a.txt"});
     ASSERT_TRUE(run.WaitUntilFinished());
     theApp.m_settings.m_strSettingSelectedFolder = (m_settings.Win("other") + "\\").c_str();
     std::string lookIn;

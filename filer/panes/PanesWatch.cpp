@@ -1,9 +1,9 @@
-// The main window's side of the folder watchers: where their reports go and
-// what a report re-lists.
+// The panes' side of the folder watchers: where their reports go and what a
+// report re-lists.
 #include <atomic>
 
 #include "BrineFarrowApp.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
 #include "window/MainMessages.h"
 
 namespace {
@@ -23,54 +23,54 @@ void StopWatcher(void* pWatcher) { static_cast<CFolderWatcher*>(pWatcher)->Stop(
 
 }  // namespace
 
-CFolderWatcher& CMainFilerDlg::ActiveWatcher() {
+CFolderWatcher& CFilerPanes::ActiveWatcher() {
   CFilerPane& pane = ActivePane();
   // While the panes are being made, the first pane's watcher stands for both.
   return pane.m_hWnd != NULL ? pane.Watcher() : m_watcherMain;
 }
 
-void CMainFilerDlg::StartWatcher(CFolderWatcher& watcher, short nMode, int nSlot) {
-  s_hReportTarget = m_hWnd;
+void CFilerPanes::StartWatcher(CFolderWatcher& watcher, short nMode) {
+  s_hReportTarget = m_owner.m_hWnd;
   watcher.Init(m_strCurFolder, &FolderChangeCallback, nMode);
   watcher.Start();
   BackgroundThread thread;
   thread.hThread = watcher.m_hThread;
   thread.pfnStop = &StopWatcher;
   thread.pContext = &watcher;
-  SetBackgroundThread(nSlot, thread);
+  m_window.SetWatcherThread(nMode == 1, thread);
 }
 
-void CMainFilerDlg::StartFolderWatchers() { StartWatcher(m_watcherMain, 0, kMainWatcher); }
+void CFilerPanes::StartFolderWatchers() { StartWatcher(m_watcherMain, 0); }
 
-LRESULT CMainFilerDlg::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
+LRESULT CFilerPanes::OnFolderChanged(WPARAM wParam, LPARAM lParam) {
   Layout().FolderChanged(wParam == 1, reinterpret_cast<const char*>(lParam));
   ShowFolderDate("");
-  if (m_bViewZoomed) ShowAllPanes();
+  if (m_window.IsViewZoomed()) m_window.ShowAllPanes();
   return 0;
 }
 
-void COnePaneLayout::FolderChanged(BOOL, const CString&) { m_dlg.RefreshFiler(); }
+void COnePaneLayout::FolderChanged(BOOL, const CString&) { m_panes.RefreshFiler(); }
 
 // The pane the report is about is re-listed as if it were active; the active
 // pane and the current folder stay as they were.
 void CTwoPaneLayout::FolderChanged(BOOL bFromRight, const CString& strFolder) {
-  const CString strSaved = m_dlg.m_strCurFolder;
-  m_dlg.m_strCurFolder = strFolder;
-  CFilerPane& watched = bFromRight ? m_dlg.m_rightPane : m_dlg.m_leftPane;
-  CFilerPane& other = bFromRight ? m_dlg.m_leftPane : m_dlg.m_rightPane;
+  const CString strSaved = m_panes.m_strCurFolder;
+  m_panes.m_strCurFolder = strFolder;
+  CFilerPane& watched = bFromRight ? m_panes.m_rightPane : m_panes.m_leftPane;
+  CFilerPane& other = bFromRight ? m_panes.m_leftPane : m_panes.m_rightPane;
   const BOOL bMoved = other.IsActive();
   if (bMoved) {
     other.SetActive(FALSE);
     watched.SetActive(TRUE);
   }
-  m_dlg.RefreshActivePane();
-  m_dlg.m_strCurFolder = strSaved;
+  m_panes.RefreshActivePane();
+  m_panes.m_strCurFolder = strSaved;
   if (bMoved) {
     watched.SetActive(FALSE);
     other.SetActive(TRUE);
     // The listing took the watched folder for the selected one; the active
     // pane's folder is the one the commands, the title and the next start use.
-    m_dlg.RememberCurrentFolder();
-    m_dlg.SelectCurrentDrive();
+    m_panes.RememberCurrentFolder();
+    m_panes.SelectCurrentDrive();
   }
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <functional>
 
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
 
 namespace {
 
@@ -44,19 +44,19 @@ void WalkTree(const CString& strFolder, const std::function<void(const CString&)
 
 }  // namespace
 
-int CMainFilerDlg::CountTreeEntries(LPCTSTR lpszFolder) {
+int CFilerPanes::CountTreeEntries(LPCTSTR lpszFolder) {
   int nCount = 0;
   WalkTree(lpszFolder, [&](const CString&) { ++nCount; });
   return nCount;
 }
 
-void CMainFilerDlg::CollectTreeEntries(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity) {
+void CFilerPanes::CollectTreeEntries(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity) {
   CStringArray names;
   CollectTreeEntries(lpszFolder, names);
   for (int i = 0; i < names.GetSize() && *pNext < nCapacity; ++i) pNames[(*pNext)++] = names[i];
 }
 
-int CMainFilerDlg::CountFolderFiles(LPCTSTR lpszFolder) {
+int CFilerPanes::CountFolderFiles(LPCTSTR lpszFolder) {
   int nCount = 0;
   ForEachEntry(lpszFolder, [&](const WIN32_FIND_DATA& fd) {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++nCount;
@@ -64,20 +64,20 @@ int CMainFilerDlg::CountFolderFiles(LPCTSTR lpszFolder) {
   return nCount;
 }
 
-void CMainFilerDlg::CollectFolderFiles(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity) {
+void CFilerPanes::CollectFolderFiles(LPCTSTR lpszFolder, CString* pNames, int* pNext, int nCapacity) {
   ForEachEntry(lpszFolder, [&](const WIN32_FIND_DATA& fd) {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && *pNext < nCapacity) pNames[(*pNext)++] = fd.cFileName;
   });
 }
 
-void CMainFilerDlg::CollectCurrentFolder(CStringArray& names) {
+void CFilerPanes::CollectCurrentFolder(CStringArray& names) {
   ForEachEntry(m_strCurFolder, [&](const WIN32_FIND_DATA& fd) {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CollectTreeEntries(m_strCurFolder + fd.cFileName + "\\", names);
   });
   CollectFolderFiles(m_strCurFolder, names);
 }
 
-void CMainFilerDlg::CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) {
+void CFilerPanes::CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) {
   const int nPrefix = m_strCurFolder.GetLength();
   WalkTree(lpszFolder, [&](const CString& strPath) {
     // Archive entry names separate their levels with '/'.
@@ -87,7 +87,7 @@ void CMainFilerDlg::CollectTreeEntries(LPCTSTR lpszFolder, CStringArray& names) 
   });
 }
 
-void CMainFilerDlg::CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names) {
+void CFilerPanes::CollectFolderFiles(LPCTSTR lpszFolder, CStringArray& names) {
   ForEachEntry(lpszFolder, [&](const WIN32_FIND_DATA& fd) {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.Add(fd.cFileName);
   });

@@ -1,7 +1,7 @@
 // What differs between the one-pane filer (a folder list beside a file list)
 // and the two-pane filer (two panes, one of them active): how the current
 // folder is listed, re-listed and sorted, what the commands take as the
-// selection, and what a folder watcher's report re-lists. The main window
+// selection, and what a folder watcher's report re-lists. The panes part
 // holds one of each and asks the one of its mode; nothing else looks at the
 // mode for these.
 #pragma once
@@ -11,11 +11,11 @@
 
 #include "panes/FilerPane.h"
 
-class CMainFilerDlg;
+class CFilerPanes;
 
 class CFilerLayout {
 public:
-  explicit CFilerLayout(CMainFilerDlg& dlg) : m_dlg(dlg) {}
+  explicit CFilerLayout(CFilerPanes& panes) : m_panes(panes) {}
   CFilerLayout(const CFilerLayout&) = delete;
   CFilerLayout& operator=(const CFilerLayout&) = delete;
 
@@ -46,7 +46,7 @@ public:
 
 protected:
   ~CFilerLayout() = default;
-  CMainFilerDlg& m_dlg;
+  CFilerPanes& m_panes;
 };
 
 class COnePaneLayout final : public CFilerLayout {

@@ -3,7 +3,8 @@
 
 #include "BrineFarrowApp.h"
 #include "panes/FileFilter.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
+#include "window/ButtonBars.h"
 
 namespace {
 
@@ -20,28 +21,24 @@ void SetFilterCheck(CViewBarDlg& bar, int nFlag, int nCheck) {
 
 }  // namespace
 
-void CMainFilerDlg::SaveFileFilter() {
+void CFilerPanes::SaveFileFilter() {
   for (int i = 0; i < kFilterFlagCount; i++) {
     m_pSettings->*kFilterFields[i] = m_filterFlags[i];
     m_pSettings->Save(kFilterFields[i]);
   }
 }
 
-void CMainFilerDlg::ListAfterFilterChange() {
+void CFilerPanes::ListAfterFilterChange() {
   SaveFileFilter();
   if (CheckCurrentFolder() == -1) return;
-  ShowDriveList();
+  m_window.ShowDriveList();
   Layout().RelistFiles();
-  if (m_statusBar.m_hWnd != NULL)
-    m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(FilterStatusText(m_filterFlags))));
+  m_window.ShowStatusText(1, FilterStatusText(m_filterFlags));
 }
 
-LRESULT CMainFilerDlg::OnFilterGroup(int nFlag) {
-  {
-    CSingleLock lock(&m_csMeter, TRUE);
-    m_bInfoPaneFree = 1;
-  }
-  ClearViewPane();
+LRESULT CFilerPanes::OnFilterGroup(int nFlag) {
+  m_window.FreeInfoPane();
+  m_window.ClearViewPane();
   ResetSortButtons();
   SetFilterCheck(m_viewBar, kFilterAll, 0);
   const BOOL bWasSet = m_filterFlags[nFlag] != 0;
@@ -59,12 +56,9 @@ LRESULT CMainFilerDlg::OnFilterGroup(int nFlag) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnFilterAll(WPARAM, LPARAM) {
-  {
-    CSingleLock lock(&m_csMeter, TRUE);
-    m_bInfoPaneFree = 1;
-  }
-  ClearViewPane();
+LRESULT CFilerPanes::OnFilterAll(WPARAM, LPARAM) {
+  m_window.FreeInfoPane();
+  m_window.ClearViewPane();
   ResetSortButtons();
   // A click on the checked box leaves it checked.
   SetFilterCheck(m_viewBar, kFilterAll, 1);
@@ -76,13 +70,3 @@ LRESULT CMainFilerDlg::OnFilterAll(WPARAM, LPARAM) {
   ListAfterFilterChange();
   return 0;
 }
-
-LRESULT CMainFilerDlg::OnFilterArchive(WPARAM, LPARAM) { return OnFilterGroup(1); }
-LRESULT CMainFilerDlg::OnFilterImage(WPARAM, LPARAM) { return OnFilterGroup(2); }
-LRESULT CMainFilerDlg::OnFilterText(WPARAM, LPARAM) { return OnFilterGroup(3); }
-LRESULT CMainFilerDlg::OnFilterUser1(WPARAM, LPARAM) { return OnFilterGroup(4); }
-LRESULT CMainFilerDlg::OnFilterUser2(WPARAM, LPARAM) { return OnFilterGroup(5); }
-LRESULT CMainFilerDlg::OnFilterUser3(WPARAM, LPARAM) { return OnFilterGroup(6); }
-LRESULT CMainFilerDlg::OnFilterMovie(WPARAM, LPARAM) { return OnFilterGroup(7); }
-LRESULT CMainFilerDlg::OnFilterMusic(WPARAM, LPARAM) { return OnFilterGroup(8); }
-LRESULT CMainFilerDlg::OnFilterExe(WPARAM, LPARAM) { return OnFilterGroup(9); }

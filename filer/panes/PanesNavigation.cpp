@@ -5,7 +5,8 @@
 #include "BrineFarrowApp.h"
 #include "Files.h"
 #include "PathNames.h"
-#include "window/MainFilerDlg.h"
+#include "panes/FilerPanes.h"
+#include "window/ButtonBars.h"
 #include "window/MainMessages.h"
 #include "resource.h"
 #include "UiText.h"
@@ -30,7 +31,7 @@ CString SystemDriveRoot() {
 
 }  // namespace
 
-int CMainFilerDlg::CheckCurrentFolder() {
+int CFilerPanes::CheckCurrentFolder() {
   if (CanSearch(m_strCurFolder)) return 0;
   const CString strRoot = m_strCurFolder.Left(3);
   m_strCurFolder = CanSearch(strRoot) ? strRoot : SystemDriveRoot();
@@ -41,13 +42,13 @@ int CMainFilerDlg::CheckCurrentFolder() {
   return -1;
 }
 
-BOOL CMainFilerDlg::CurrentFolderMoved() {
+BOOL CFilerPanes::CurrentFolderMoved() {
   if (CheckCurrentFolder() == 0) return FALSE;
   LeaveZoomedView();
   return TRUE;
 }
 
-void CMainFilerDlg::GoToFolder(const CString& strFolder) {
+void CFilerPanes::GoToFolder(const CString& strFolder) {
   m_strCurFolder = strFolder;
   RefreshView();
   ShowFolderDate("");
@@ -55,17 +56,17 @@ void CMainFilerDlg::GoToFolder(const CString& strFolder) {
   TrackFolder(m_strCurFolder);
 }
 
-void CMainFilerDlg::TrackFolder(const char* pszPath) {
+void CFilerPanes::TrackFolder(const char* pszPath) {
   ActiveWatcher().SetFolder(pszPath);
   PutOnHistoryMenu(FALSE, pszPath);
 }
 
-void CMainFilerDlg::AddOutputHistoryMenu(const char* pszPath) { PutOnHistoryMenu(TRUE, pszPath); }
+void CFilerPanes::AddOutputHistoryMenu(const char* pszPath) { PutOnHistoryMenu(TRUE, pszPath); }
 
 // Entries read "[n] path"; the newest stands on top, at most twenty are
 // shown, and the ids are handed out afresh once a thousand were used.
-void CMainFilerDlg::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
-  CMenu* pMenu = m_menus.HistoryMenu(bOutput);
+void CFilerPanes::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
+  CMenu* pMenu = m_window.HistoryMenu(bOutput);
   if (pMenu == NULL) return;
   BYTE& bUsed = bOutput ? m_bOutHistoryUsed : m_bNavHistoryUsed;
   int& nCounter = bOutput ? m_nOutHistoryNext : m_nNavHistoryNext;
@@ -109,7 +110,7 @@ void CMainFilerDlg::PutOnHistoryMenu(BOOL bOutput, const char* pszPath) {
   ++nCounter;
 }
 
-LRESULT CMainFilerDlg::GoToSpecialFolder(const CString& strFolder) {
+LRESULT CFilerPanes::GoToSpecialFolder(const CString& strFolder) {
   if (!IsFolder(strFolder)) {
     AfxMessageBox(UiTextPtr(kFolderNotFound));
     return 0;
@@ -118,18 +119,9 @@ LRESULT CMainFilerDlg::GoToSpecialFolder(const CString& strFolder) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnGoDesktop(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetDesktopFolder()); }
-LRESULT CMainFilerDlg::OnGoMyDocuments(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetPersonalFolder()); }
-LRESULT CMainFilerDlg::OnGoProgramFiles(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetProgramFilesFolder()); }
-LRESULT CMainFilerDlg::OnGoWindows(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetWindowsFolder()); }
-LRESULT CMainFilerDlg::OnGoSystem(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetSystemFolder()); }
-LRESULT CMainFilerDlg::OnGoFavorites(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetFavoritesFolder()); }
-LRESULT CMainFilerDlg::OnGoSendTo(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetSendToFolder()); }
-LRESULT CMainFilerDlg::OnGoStartMenu(WPARAM, LPARAM) { return GoToSpecialFolder(theApp.GetStartMenuFolder()); }
-
 // The parent of a folder that can be searched; a drive root stays where it
 // is ("up" never leaves the drive).
-CString CMainFilerDlg::ParentFolder(const CString& strFolder) {
+CString CFilerPanes::ParentFolder(const CString& strFolder) {
   CString strUp = strFolder;
   for (;;) {
     if (strUp.GetLength() < 4) return CanSearch(strUp) ? strUp : SystemDriveRoot();
@@ -141,12 +133,12 @@ CString CMainFilerDlg::ParentFolder(const CString& strFolder) {
   }
 }
 
-LRESULT CMainFilerDlg::OnGoUp(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnGoUp(WPARAM, LPARAM) {
   GoToFolder(ParentFolder(m_strCurFolder));
   return 0;
 }
 
-CString CMainFilerDlg::SearchHistory(CString (CFolderHistory::*pfnStep)()) {
+CString CFilerPanes::SearchHistory(CString (CFolderHistory::*pfnStep)()) {
   CString strLast;
   for (;;) {
     const CString strTaken = (m_history.*pfnStep)();
@@ -158,7 +150,7 @@ CString CMainFilerDlg::SearchHistory(CString (CFolderHistory::*pfnStep)()) {
   }
 }
 
-LRESULT CMainFilerDlg::OnGoOutput(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnGoOutput(WPARAM, LPARAM) {
   m_strCurFolder = SearchHistory(&CFolderHistory::PrevOutputFolder);
   RefreshView();
   // The output position stays, so the next press goes further back.
@@ -168,7 +160,7 @@ LRESULT CMainFilerDlg::OnGoOutput(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnGoBack(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnGoBack(WPARAM, LPARAM) {
   m_strCurFolder = SearchHistory(&CFolderHistory::GoBack);
   RefreshView();
   ActiveWatcher().SetFolder(m_strCurFolder);
@@ -176,7 +168,7 @@ LRESULT CMainFilerDlg::OnGoBack(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnGoForward(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnGoForward(WPARAM, LPARAM) {
   m_strCurFolder = SearchHistory(&CFolderHistory::GoForward);
   RefreshView();
   ActiveWatcher().SetFolder(m_strCurFolder);
@@ -184,7 +176,7 @@ LRESULT CMainFilerDlg::OnGoForward(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnReloadFolder(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnReloadFolder(WPARAM, LPARAM) {
   if (CheckCurrentFolder() == -1) return 0;
   RefreshView();
   ShowFolderDate("");
@@ -193,7 +185,7 @@ LRESULT CMainFilerDlg::OnReloadFolder(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnDriveSelected(WPARAM, LPARAM) {
+LRESULT CFilerPanes::OnDriveSelected(WPARAM, LPARAM) {
   CComboBoxEx& combo = m_folderBar.m_driveCombo;
   const int nSel = combo.m_hWnd != NULL ? combo.GetCurSel() : CB_ERR;
   char szText[64] = {};
@@ -217,7 +209,7 @@ LRESULT CMainFilerDlg::OnDriveSelected(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFilerDlg::OnPathNotify(WPARAM wParam, LPARAM) {
+LRESULT CFilerPanes::OnPathNotify(WPARAM wParam, LPARAM) {
   const char* pszListFile = reinterpret_cast<const char*>(wParam);
   if (pszListFile == NULL) return 0;
   CString strFolder, strName;
