@@ -31,7 +31,7 @@ void CMainFilerDlg::SaveFileFilter() {
 void CMainFilerDlg::ListAfterFilterChange() {
   SaveFileFilter();
   if (CheckCurrentFolder() == -1) return;
-  ShowDriveList();
+  m_viewPane.ShowDriveList();
   Layout().RelistFiles();
   if (m_statusBar.m_hWnd != NULL)
     m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(FilterStatusText(m_filterFlags))));

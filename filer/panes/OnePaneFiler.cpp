@@ -120,7 +120,7 @@ void CMainFilerDlg::RefreshFiler() {
   FillFolderList();
   SelectCurrentDrive();
   UpdateCountAndTitle();
-  ShowDriveList();
+  m_viewPane.ShowDriveList();
 }
 
 void CMainFilerDlg::FillFolderList() {
@@ -470,6 +470,6 @@ void COnePaneLayout::SelectName(const CString& strName) {
 
 void COnePaneLayout::ShowDroppedFolder() {
   ListDroppedFolder();
-  m_dlg.ShowDriveList();
+  m_dlg.m_viewPane.ShowDriveList();
   m_dlg.SelectCurrentDrive();
 }

@@ -163,7 +163,7 @@ LRESULT CMainFilerDlg::OnSortMessage(short nKey) {
     }
     SetStatusPane(m_statusBar, UiTextPtr(bWasAscending ? button.nAscending : button.nDescending));
   }
-  ShowDriveList();
+  m_viewPane.ShowDriveList();
   Layout().ShowSorted();
   return 0;
 }

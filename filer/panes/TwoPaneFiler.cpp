@@ -77,7 +77,7 @@ void CMainFilerDlg::RefreshActivePane() {
     CSingleLock lock(&m_csMeter, TRUE);
     m_bInfoPaneFree = 1;
   }
-  ShowDriveList();
+  m_viewPane.ShowDriveList();
   SelectCurrentDrive();
 }
 

@@ -50,12 +50,6 @@ ON_MESSAGE(WM_SORT_SIZE, OnSortSize)
 ON_MESSAGE(WM_SORT_DATE, OnSortDate)
 ON_MESSAGE(WM_SORT_RANDOM, OnSortRandom)
 ON_MESSAGE(WM_TOGGLE_PANES, OnTogglePanes)
-ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
-ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
-ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
-ON_MESSAGE(WM_MP3_INFO, OnMp3Info)
-ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
-ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
 ON_LBN_SELCHANGE(IDC_FILELIST, OnFileListSelChange)
 ON_MESSAGE(WM_FILTER_ALL, OnFilterAll)
 ON_MESSAGE(WM_FILTER_ARCHIVE, OnFilterArchive)
@@ -87,21 +81,12 @@ ON_WM_DROPFILES()
 ON_MESSAGE(WM_MEMFREE_BEGIN, OnMemFreeBegin)
 ON_MESSAGE(WM_MEMFREE_STEP, OnMemFreeStep)
 ON_MESSAGE(WM_MEMFREE_TRAY_STEP, OnMemFreeTrayStep)
-ON_MESSAGE(WM_ARCHIVE_LISTED, OnArchiveListed)
 ON_MESSAGE(WM_ARCHIVE_UNLISTABLE, OnArchiveIdentified)
-ON_MESSAGE(WM_LISTSTYLE_SHIFT, OnListStyleShift)
-ON_MESSAGE(WM_LISTSTYLE_SWITCH, OnListStyleSwitch)
-ON_MESSAGE(WM_LISTSTYLE_ZOOM, OnListStyleZoom)
-ON_LBN_SELCHANGE(IDC_ARCHIVELISTBOX, OnArchiveBoxSelChange)
-ON_LBN_DBLCLK(IDC_ARCHIVELISTBOX, OnArchiveBoxDblClk)
-ON_NOTIFY(LVN_ITEMCHANGED, IDC_ARCHIVELISTVIEW, OnArchiveViewItemChanged)
-ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
-ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
-ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
 // The menus' commands are in the command groups' maps (commands/); the panes
-// take their own lists' notifications (panes/FilerPane.h).
+// take their own lists' notifications (panes/FilerPane.h), the view pane its
+// views' and its messages (views/ViewPane.h).
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
@@ -125,6 +110,7 @@ BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
                                 &m_splitCrcCommands, &m_menuListCommands};
   for (CCmdTarget* pGroup : groups)
     if (pGroup->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (m_viewPane.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -212,18 +198,7 @@ void CMainFilerDlg::OnClose() {
   }
   FreeSelection();
   m_settingsCommands.CloseSettingsDialog();
-  if (m_bViewFontCreated) {
-    m_viewFont.DeleteObject();
-    m_bViewFontCreated = 0;
-  }
-  if (m_hVersionIcon != NULL) {
-    ::DestroyIcon(m_hVersionIcon);
-    m_hVersionIcon = NULL;
-  }
-  if (m_hPictureBitmap != NULL) {
-    ::DeleteObject(m_hPictureBitmap);
-    m_hPictureBitmap = NULL;
-  }
+  m_viewPane.FreeDrawingResources();
   // Entries opened from archives for viewing go with the work folder; a link
   // planted in its place is removed as a link, never followed. A folder of that
   // name the program did not make is someone else's and stays.
@@ -237,7 +212,7 @@ void CMainFilerDlg::OnClose() {
 void CMainFilerDlg::OnDestroy() {
   // The archive view is the one view made on the heap: its window goes with
   // this one, and the object must go with it.
-  DestroyArchiveView();
+  m_viewPane.DestroyArchiveView();
   CDialog::OnDestroy();
   m_listSplitter.Detach();
   m_viewSplitter.Detach();

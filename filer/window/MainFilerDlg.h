@@ -27,10 +27,8 @@
 #include "commands/WindowParts.h"
 #include "window/ButtonBars.h"
 #include "window/FilerLayout.h"
-#include "DumpDlg.h"
-#include "MediaView.h"
-#include "WebView.h"
 #include "views/FileInfoPane.h"
+#include "views/ViewPane.h"
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
 #include "panes/FilerLists.h"
@@ -43,8 +41,6 @@
 #include "resource.h"
 
 class CAppSettings;
-class CArchiveListBox;
-class CArchiveListCtrl;
 struct JobCommand;
 
 // A thread the main window runs beside itself (a folder watcher, the meter):
@@ -54,8 +50,6 @@ struct BackgroundThread {
   void (*pfnStop)(void* pContext) = NULL;  // clears its run flag and wakes it; never waits
   void* pContext = NULL;
 };
-
-struct LoadedPicture;
 
 class CMainFilerDlg : public CDialog,
                       public CFolderLister,
@@ -67,7 +61,8 @@ class CMainFilerDlg : public CDialog,
                       public ICommandMenus,
                       public IToolWindow,
                       public IWorkFolder,
-                      public IPaneHost {
+                      public IPaneHost,
+                      public IViewPaneHost {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
 
@@ -105,16 +100,13 @@ public:
   const SelectionFileSets& SelectedSets() const override { return m_selection; }
   CString FolderListSelection() override;
   void ListedSubfolders(CStringArray& names) override;
-  void SelectedDriveRoots(CStringArray& roots) override;
+  void SelectedDriveRoots(CStringArray& roots) override { m_viewPane.SelectedDriveRoots(roots); }
   BOOL PanesShown() const override { return FilerMode() != 1; }
   BOOL IsViewZoomed() const override { return m_bViewZoomed; }
   CListBox* SelectionListBox() override;
-  void PutDriveListBack() override;
+  IViewPane& ViewPane() override { return m_viewPane; }
   void ShowActivePanePath() override;
   void SetLineTip(CWnd& line, LPCTSTR lpszText) override;
-  CArchiveListBox* ArchiveBox() override { return m_pArchiveBox; }
-  CArchiveListCtrl* ArchiveView() override { return m_pArchiveView; }
-  void ArchiveBoxSelectionChanged() override { OnArchiveBoxSelChange(); }
   void ShowStatusText(int nPart, LPCTSTR lpszText) override;
   void ClearInfoText() override;
   CArchiveJob& Job() override { return m_job; }
@@ -134,7 +126,7 @@ public:
 
   // ---- Layout ----
   void LayoutWindow();
-  void CalcViewPaneRect();
+  void CalcViewPaneRect() override;
   void CalcRightListRect();
   void CalcLeftListRect();
   void CalcPathEditRects();
@@ -149,7 +141,7 @@ public:
   void DestroyPaneLists();
   void UpdateAllData(BOOL bSave);
   // Leaves the maximised view pane: every part of the layout shown again.
-  void ShowAllPanes();
+  void ShowAllPanes() override;
   // The filer's view mode: 1 one pane, 2 two panes.
   int FilerMode() const { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
@@ -388,25 +380,8 @@ public:
   // The icon cache by extension that the file lists and the archive views share
   // (the members are the one-pane filer's).
   void BuildFileTypeIconList();
-  // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
-  // 3010) in the view pane; exactly one exists while an archive is shown.
-  void CreateArchiveView();
-  void DestroyArchiveView();
-  CArchiveListBox* m_pArchiveBox = NULL;
-  CArchiveListCtrl* m_pArchiveView = NULL;
-  // The info line and the panel's size fields from the record.
-  void UpdateArchiveSummary() override;
-  void ShowArchiveViewSelInfo() override;
-  // The selected entries for the extract and open commands; 0 (after a message)
-  // when none is selected, -1 (after a message) when they cannot be handed over.
-  int GetArchiveBoxSelCount();
-  int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
-  int GetArchiveViewSelCount();
-  int GetArchiveViewSelNames(CString** names, int count, short mode);
-  afx_msg void OnArchiveBoxSelChange();
 
   // ---- Locks and threads ----
-  CCriticalSection m_csDriveList;
   CCriticalSection m_csWatch;
   // The meter's lock: guards the tray flag and m_bInfoPaneFree.
   CCriticalSection m_csMeter;
@@ -422,23 +397,10 @@ public:
 
   // ---- Flags ----
   BYTE m_bIdentifying = 0;
-  BYTE m_bDumpShown = 0;
   BYTE m_bPaneListsExist = 0;
   BYTE m_bPathEditsExist = 0;
   BYTE m_bFileListExists = 0;
   BYTE m_bFolderListExists = 0;
-  BYTE m_bViewFontCreated = 0;
-  BYTE m_bDriveListShown = 0;
-  BYTE m_bVersionShown = 0;
-  BYTE m_bSummaryShown = 0;
-  BYTE m_bTextShown = 0;
-  BYTE m_bArchiveViewShown = 0;
-  BYTE m_bPictureShown = 0;
-  BYTE m_bRealAudioShown = 0;
-  BYTE m_bWebShown = 0;
-  BYTE m_bMediaShown = 0;
-  BYTE m_bFlashShown = 0;
-  BYTE m_bSaverShown = 0;
   BYTE m_bNavHistoryUsed = 0;
   BYTE m_bOutHistoryUsed = 0;
   BYTE m_bSelHasArchive = 0;
@@ -463,7 +425,6 @@ public:
   CString m_strCrcCheckLabel;
   CString m_strShownArchive;
   CString m_strListedFolder;
-  CString m_strInfoLine;
   SelectionFileSets m_selection;
   CString m_strCurFolder;  // with a trailing '\'
   CString m_strSelName;    // relative to the current folder
@@ -506,10 +467,7 @@ public:
   // phase ends the program before the window wants it.
   HICON ProgramIcon();
   HICON m_hIcon = NULL;
-  HBITMAP m_hPictureBitmap = NULL;
-  HICON m_hVersionIcon = NULL;
   CBrush m_whiteBrush;
-  CFont m_viewFont;
 
   // ---- Identification of the selection and the view pane ----
   // Empties the view pane and identifies what the filer has selected: the
@@ -521,66 +479,13 @@ public:
   int ClassifySelection();
   int GetFileListSelCount(BOOL bWarn) override;
   int GetFileListSelection(CString* pNames, int* pIndexes, int nCount) override;
-  void ShowVersionInfo(LPCTSTR lpszPath);
-  // The length of the logical-drive string; 0 when it could not be read.
-  int ShowDriveList();
-  void NumberDriveListRows();
-  void CreateDriveList();
-  void DestroyDriveList();
-  void CreateVersionView();
-  void DestroyVersionView();
-  void CreateSummaryView();
-  void DestroySummaryView();
-  void CreateTextView();
-  void DestroyTextView();
-  // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
-  void CreateImageView(short nMode);
-  void DestroyImageView();
-  void CreateRealView();
-  void DestroyRealView();
-  void CreateWebView();
-  void DestroyWebView();
-  void CreateMediaView();
-  void DestroyMediaView();
-  void CreateFlashView();
-  void DestroyFlashView();
-  void CreateScreenSaverView(LPCTSTR lpszPath);
-  void DestroyScreenSaverView();
-  void ShowBinaryView();
-  void HideBinaryView();
-  // Every view but the binary view, in the order the pane is cleared.
-  void DestroyPreviewViews();
-  // The views the view splitter does not move (picture or icon, version
-  // list, screen-saver preview) placed again on the pane.
-  void PlaceUntrackedViews();
-  // The view of one identified file and the information pane's texts for it.
-  void ShowPreview(int nCode, const CString& strPath);
-  void ShowPicture(int nCode, int nFormat, const CString& strPath);
-  // Loads the picture scaled by whole percents to fit the room and shows it in
-  // the picture static; the file's own size and depth, and the percent.
-  LoadedPicture FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent);
-  int m_nPictureFormat = 0;  // the loader's format of the picture shown
-  void ShowTextFile(const CString& strPath);
-  void ShowShortcut(const CString& strPath);
-  void ListShownArchive(int nCode);
-  // The web view, made when absent, showing a local page or a web address.
-  void ShowWebPage(const CString& strUrl);
-  CWnd m_driveList, m_versionList, m_summaryList;
-  CEdit m_textView;
-  CStatic m_imageView;
-  CWebView m_webView;
-  // Flash movies and screen savers are Windows programs: their views say in
-  // one line that they do not run here.
-  CEdit m_flashView, m_saverView;
-  CMediaView m_realView, m_mediaView;
-  CDumpDlg m_dumpView;
-  BYTE m_driveSortFlags[7] = {};
-  afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  // The selected archive listed on the job thread into the view pane's archive view.
+  void ListShownArchive(int nCode) override;
+  CViewPane m_viewPane{*this,
+                       *this,
+                       {m_viewSplitter, m_windowBar, m_infoPane, m_infoLine, m_viewRect, m_zoomRect, m_driveIcons,
+                        {&m_fileTypeIcons, &m_iconNames, &m_registeredExts}, m_archiveEntries},
+                       m_pSettings};
   afx_msg void OnFileListSelChange();
   // ---- The View menu's state ----
   // The attribute submenu's last item for the two flags: clear both when
@@ -712,16 +617,7 @@ protected:
   afx_msg LRESULT OnSortDate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSortRandom(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTogglePanes(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnArchiveBoxDblClk();
-  afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   // The settings dialog's end, which it posts here, for its group.
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
@@ -734,17 +630,10 @@ private:
   LRESULT OnSplitPreset(UINT nMessage);
   void ShowLayoutWindows(int nShow);
   void PlaceInfoLine(const CRect& rc);
-  void PlaceCurrentView(const CRect& rc);
-  void SetWindowBarIcon(UINT nButton, int nImage);
-  void EnableListStyleButtons(BOOL bWide);
-  void DisableListStyleButtons();
+  void SetWindowBarIcon(UINT nButton, int nImage) override;
+  void EnableListStyleButtons(BOOL bWide) override;
+  void DisableListStyleButtons() override;
   void DisableListStyleButtonsWithoutList();
-  // The archive view again after a style change: made, filled and placed.
-  void RecreateArchiveView(const CRect& rc);
-  BOOL DriveListOnScreen();
-  short DestroyAndToggleListStyle();
-  void RecreateListView(BOOL bDriveList, const CRect& rc);
-  void ToggleListStyle(BOOL bWiden);
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();

@@ -223,28 +223,11 @@ void CMainFilerDlg::UpdateAllData(BOOL bSave) {
 }
 
 LRESULT CMainFilerDlg::OnSplitterMoved(WPARAM, LPARAM lParam) {
-  CWnd* pWeb = GetDlgItem(IDC_WEBVIEW);
-  CWnd* pAudio = GetDlgItem(IDC_REALAUDIO);
-  auto replace = [this](CWnd* pWnd) {
-    pWnd->ShowWindow(SW_HIDE);
-    pWnd->MoveWindow(m_viewRect);
-    pWnd->ShowWindow(SW_SHOW);
-  };
-  if (static_cast<UINT>(lParam) == IDC_VIEW_SPLITTER) {
+  const BOOL bViewSplitter = static_cast<UINT>(lParam) == IDC_VIEW_SPLITTER;
+  if (bViewSplitter)
     CalcViewPaneRect();
-    // The views that follow the splitter by themselves need nothing more; the
-    // others are placed again here.
-    if (m_bRealAudioShown && pAudio != NULL)
-      replace(pAudio);
-    else if (m_bWebShown && pWeb != NULL)
-      replace(pWeb);
-    PlaceUntrackedViews();
-    return 1;
-  }
-  CalcListRects();
-  if (m_bWebShown && pWeb != NULL)
-    replace(pWeb);
-  else if (m_bRealAudioShown && pAudio != NULL)
-    replace(pAudio);
+  else
+    CalcListRects();
+  m_viewPane.SplitterMoved(bViewSplitter);
   return 1;
 }

@@ -4,17 +4,11 @@
 #include <commctrl.h>
 
 #include "window/MainMessages.h"
-#include "PictureLoad.h"
 #include "resource.h"
 
 namespace {
 
 enum Preset { kLeft, kReset, kRight };
-
-// The view windows that may occupy the view pane, moved whole with it.
-const UINT kPlainViews[] = {IDC_DRIVELIST,       IDC_SUMMARYLIST, IDC_TEXTVIEW, 297,
-                            IDC_ARCHIVELISTBOX, IDC_ARCHIVELISTVIEW, IDC_WEBVIEW, IDC_REALAUDIO,
-                            IDC_MEDIAPLAYER,    IDC_FLASHPLAYER};
 
 }  // namespace
 
@@ -79,35 +73,6 @@ void CMainFilerDlg::PlaceInfoLine(const CRect& rc) {
   m_infoLine.ShowWindow(SW_SHOW);
 }
 
-void CMainFilerDlg::PlaceCurrentView(const CRect& rc) {
-  for (UINT id : kPlainViews) {
-    CWnd* pView = GetDlgItem(id);
-    if (pView == NULL) continue;
-    pView->ShowWindow(SW_HIDE);
-    pView->MoveWindow(&rc, TRUE);
-    pView->ShowWindow(SW_SHOW);
-  }
-  if (m_bVersionShown && m_versionList.m_hWnd != NULL) {
-    // The file's icon at the corner, the list beside it with its values filling the width.
-    if (m_bPictureShown && m_imageView.m_hWnd != NULL)
-      m_imageView.SetWindowPos(NULL, rc.left, rc.top, 32, 32, SWP_NOZORDER);
-    m_versionList.MoveWindow(rc.left + 32, rc.top, rc.Width() - 32, rc.Height());
-    CRect client;
-    m_versionList.GetClientRect(&client);
-    ListView_SetColumnWidth(m_versionList.m_hWnd, 0, 50);
-    ListView_SetColumnWidth(m_versionList.m_hWnd, 1, client.Width() - 50);
-  } else if (m_bPictureShown && m_imageView.m_hWnd != NULL &&
-             (m_imageView.GetStyle() & SS_TYPEMASK) == SS_BITMAP) {
-    // The picture is drawn again for its new room; the information pane keeps
-    // the preview's figures.
-    m_imageView.ShowWindow(SW_HIDE);
-    m_imageView.MoveWindow(&rc, TRUE);
-    int nPercent = 0;
-    FitPicture(m_nPictureFormat, m_strCurFolder + m_strSelName, rc, &nPercent);
-    m_imageView.ShowWindow(SW_SHOW);
-  }
-}
-
 void CMainFilerDlg::SetWindowBarIcon(UINT nButton, int nImage) {
   CShadeButton* pButton = m_windowBar.Button(nButton);
   if (pButton != NULL && pButton->m_hWnd != NULL) pButton->SetIcon(m_imageList.ExtractIcon(nImage));
@@ -140,13 +105,13 @@ LRESULT CMainFilerDlg::OnZoomView(WPARAM, LPARAM) {
   if (!m_bViewZoomed) {
     ShowLayoutWindows(SW_HIDE);
     PlaceInfoLine(m_zoomInfoRect);
-    PlaceCurrentView(m_zoomRect);
+    m_viewPane.PlaceViews(m_zoomRect);
     m_windowBar.EnableButtons(FALSE);
     SetWindowBarIcon(IDC_WB_ZOOM, 66);
   } else {
     ShowLayoutWindows(SW_SHOW);
     PlaceInfoLine(CRect(m_viewRect.left, m_viewRect.top - 19, m_viewRect.right, m_viewRect.top - 1));
-    PlaceCurrentView(m_viewRect);
+    m_viewPane.PlaceViews(m_viewRect);
     m_windowBar.EnableButtons(TRUE);
     DisableListStyleButtonsWithoutList();
     SetWindowBarIcon(IDC_WB_ZOOM, 65);

@@ -280,7 +280,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   BuildUrlMenu();
 
   splash.SetText("Init Data...");
-  if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
+  m_viewPane.CreateViewFont();
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
 
@@ -300,7 +300,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_strCurFolder = m_pSettings->m_strSettingSelectedFolder;
   FillDriveCombo();
   RefreshFiler();
-  ShowDriveList();
+  m_viewPane.ShowDriveList();
   ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);

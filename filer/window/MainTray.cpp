@@ -87,6 +87,8 @@ LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SetForegroundWindow();
     }
   }
+  LRESULT lResult = 0;
+  if (m_viewPane.OnPaneMessage(message, wParam, lParam, &lResult)) return lResult;
   return CDialog::WindowProc(message, wParam, lParam);
 }
 

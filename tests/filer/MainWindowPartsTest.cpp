@@ -339,7 +339,7 @@ TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_TOGGLE_PANES)));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "the drive list it starts with";
     // Without a list the switch goes dim, and the next zoom leaves it so.
-    dlg.DestroyDriveList();
+    dlg.m_viewPane.DestroyDriveList();
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "no list to switch";
