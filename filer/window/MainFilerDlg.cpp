@@ -27,17 +27,6 @@ ON_WM_CONTEXTMENU()
 ON_WM_MENUSELECT()
 ON_WM_MEASUREITEM()
 ON_WM_INITMENUPOPUP()
-ON_MESSAGE(WM_SPLITTER_MOVED, OnSplitterMoved)
-ON_MESSAGE(WM_VIEWSPLIT_LEFT, OnViewSplitLeft)
-ON_MESSAGE(WM_VIEWSPLIT_RESET, OnViewSplitReset)
-ON_MESSAGE(WM_VIEWSPLIT_RIGHT, OnViewSplitRight)
-ON_MESSAGE(WM_LISTSPLIT_LEFT, OnListSplitLeft)
-ON_MESSAGE(WM_LISTSPLIT_RESET, OnListSplitReset)
-ON_MESSAGE(WM_LISTSPLIT_RIGHT, OnListSplitRight)
-ON_MESSAGE(WM_BOTHSPLIT_LEFT, OnBothSplitLeft)
-ON_MESSAGE(WM_BOTHSPLIT_RESET, OnBothSplitReset)
-ON_MESSAGE(WM_BOTHSPLIT_RIGHT, OnBothSplitRight)
-ON_MESSAGE(WM_ZOOM_VIEW, OnZoomView)
 ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
@@ -86,7 +75,8 @@ ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 ON_LBN_DBLCLK(IDC_FILELIST, OnFileListDblClk)
 // The menus' commands are in the command groups' maps (commands/); the panes
 // take their own lists' notifications (panes/FilerPane.h), the view pane its
-// views' and its messages (views/ViewPane.h).
+// views' and its messages (views/ViewPane.h), the layout its splitters'
+// (window/WindowLayout.h).
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {

@@ -27,6 +27,7 @@
 #include "commands/WindowParts.h"
 #include "window/ButtonBars.h"
 #include "window/FilerLayout.h"
+#include "window/WindowLayout.h"
 #include "views/FileInfoPane.h"
 #include "views/ViewPane.h"
 #include "panes/FolderHistory.h"
@@ -125,12 +126,10 @@ public:
   void ShowMemoryStopBox(BOOL bShow) override;
 
   // ---- Layout ----
-  void LayoutWindow();
-  void CalcViewPaneRect() override;
-  void CalcRightListRect();
-  void CalcLeftListRect();
-  void CalcPathEditRects();
-  void CalcListRects();
+  // The window's geometry, its splitters' presets and the maximised view pane.
+  CWindowLayout m_layout{*this};
+  friend class CWindowLayout;
+  void CalcViewPaneRect() override { m_layout.CalcViewPaneRect(); }
   void CreateFileList();
   void DestroyFileList();
   void CreateFolderList();
@@ -141,7 +140,7 @@ public:
   void DestroyPaneLists();
   void UpdateAllData(BOOL bSave);
   // Leaves the maximised view pane: every part of the layout shown again.
-  void ShowAllPanes() override;
+  void ShowAllPanes() override { m_layout.ShowAllPanes(); }
   // The filer's view mode: 1 one pane, 2 two panes.
   int FilerMode() const { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
@@ -433,12 +432,6 @@ public:
   void MoveWorkFolder(const CString& strNewPath);
   void PlaceWorkFolder() override;
 
-  // ---- Geometry (client coordinates but the start window rectangle) ----
-  CRect m_viewSplitRect, m_listSplitRect;
-  CRect m_rightListRect, m_leftListRect, m_leftEditRect, m_rightEditRect;
-  CRect m_viewRect, m_zoomRect, m_zoomInfoRect;
-  CRect m_startWindowRect;
-
   // ---- Child windows ----
   CWindowBarDlg m_windowBar;
   CFolderBarDlg m_folderBar;
@@ -483,7 +476,7 @@ public:
   void ListShownArchive(int nCode) override;
   CViewPane m_viewPane{*this,
                        *this,
-                       {m_viewSplitter, m_windowBar, m_infoPane, m_infoLine, m_viewRect, m_zoomRect, m_driveIcons,
+                       {m_viewSplitter, m_windowBar, m_infoPane, m_infoLine, m_layout.m_viewRect, m_layout.m_zoomRect, m_driveIcons,
                         {&m_fileTypeIcons, &m_iconNames, &m_registeredExts}, m_archiveEntries},
                        m_pSettings};
   afx_msg void OnFileListSelChange();
@@ -559,17 +552,6 @@ protected:
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
-  afx_msg LRESULT OnSplitterMoved(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnViewSplitLeft(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnViewSplitReset(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnViewSplitRight(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListSplitLeft(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListSplitReset(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListSplitRight(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnBothSplitLeft(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnBothSplitReset(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
@@ -626,10 +608,6 @@ private:
   void FillTrayIcon();
   void ShowToolPanel();
   void HideToolPanel();
-  void MoveSplitterTo(CSplitterBar& bar, const CRect& startRect, int nPreset);
-  LRESULT OnSplitPreset(UINT nMessage);
-  void ShowLayoutWindows(int nShow);
-  void PlaceInfoLine(const CRect& rc);
   void SetWindowBarIcon(UINT nButton, int nImage) override;
   void EnableListStyleButtons(BOOL bWide) override;
   void DisableListStyleButtons() override;

@@ -256,7 +256,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   splash.Show();
   splash.SetText("Init Control...");
 
-  LayoutWindow();
+  m_layout.LayoutWindow();
   ChooseStartFolder();
 
   m_bInfoPaneFree = 1;

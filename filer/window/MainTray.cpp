@@ -89,6 +89,7 @@ LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   LRESULT lResult = 0;
   if (m_viewPane.OnPaneMessage(message, wParam, lParam, &lResult)) return lResult;
+  if (m_layout.OnLayoutMessage(message, wParam, lParam, &lResult)) return lResult;
   return CDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -394,7 +394,7 @@ TEST_F(EditCommandsTest, SelectionCommandsLeaveTheMaximisedViewAndPutTheDriveLis
       CRect placed;
       dlg.m_viewPane.m_driveList.GetWindowRect(&placed);
       dlg.ScreenToClient(&placed);
-      EXPECT_EQ(placed, dlg.m_viewRect) << "the drive list is back in the view pane";
+      EXPECT_EQ(placed, dlg.m_layout.m_viewRect) << "the drive list is back in the view pane";
       EXPECT_TRUE(::IsWindowVisible(dlg.m_viewPane.m_driveList.m_hWnd));
     }
   });

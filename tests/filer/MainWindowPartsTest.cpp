@@ -272,7 +272,7 @@ TEST_F(MainWindowPartsTest, PresetsPutTheBarsTenPixelsInsideTheFrameAndBack) {
     ::SendMessage(hwnd, WM_BOTHSPLIT_RESET, 0, 0);
     EXPECT_EQ(screenRect(IDC_VIEW_SPLITTER), view);
     EXPECT_EQ(screenRect(IDC_LIST_SPLITTER), list);
-    EXPECT_EQ(dlg.m_viewRect.left, dlg.m_viewSplitRect.right + 1);
+    EXPECT_EQ(dlg.m_layout.m_viewRect.left, dlg.m_layout.m_viewSplitRect.right + 1);
   });
 }
 

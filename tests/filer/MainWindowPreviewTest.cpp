@@ -175,7 +175,7 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
     CRect placed;
     ::GetWindowRect(dump, &placed);
     dlg.ScreenToClient(&placed);
-    EXPECT_EQ(placed, dlg.m_viewRect) << "the dump covers the pane exactly";
+    EXPECT_EQ(placed, dlg.m_layout.m_viewRect) << "the dump covers the pane exactly";
     // Checked while the view pane is maximised: the dump shows and the
     // maximised view is left.
     bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_UNCHECKED);
@@ -210,7 +210,7 @@ TEST_F(MainWindowPreviewTest, PictureIsShrunkToThePaneByWholePercents) {
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "Bitmap");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "画像ﾌｧｲﾙ");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "800×600×24 BPP");
-    const int W = dlg.m_viewRect.Width(), H = dlg.m_viewRect.Height();
+    const int W = dlg.m_layout.m_viewRect.Width(), H = dlg.m_layout.m_viewRect.Height();
     int expected = 100;
     while (800 * expected / 100 > W || 600 * expected / 100 > H) expected--;
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
@@ -248,12 +248,12 @@ TEST_F(MainWindowPreviewTest, MaximisedViewShowsThePictureScaledToItsRoomAndBack
     };
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     ASSERT_EQ(dlg.m_bViewZoomed, 1);
-    ASSERT_GT(dlg.m_zoomRect.Width(), dlg.m_viewRect.Width());
-    expectFitted(dlg.m_zoomRect, "maximised");
+    ASSERT_GT(dlg.m_layout.m_zoomRect.Width(), dlg.m_layout.m_viewRect.Width());
+    expectFitted(dlg.m_layout.m_zoomRect, "maximised");
     Picture(hwnd, "preview-picture-zoomed.png");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), strDetail) << "the information pane keeps the preview's zoom";
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    expectFitted(dlg.m_viewRect, "restored");
+    expectFitted(dlg.m_layout.m_viewRect, "restored");
     Picture(hwnd, "preview-picture-restored.png");
   });
 }
@@ -263,7 +263,7 @@ TEST_F(MainWindowPreviewTest, MaximisedViewPutsTheVersionIconAtItsCornerAndTheLi
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"sample.dll"});
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    const CRect& room = dlg.m_zoomRect;
+    const CRect& room = dlg.m_layout.m_zoomRect;
     auto placed = [&](UINT id) {
       CRect rc;
       ::GetWindowRect(::GetDlgItem(hwnd, id), &rc);
@@ -290,7 +290,7 @@ TEST_F(MainWindowPreviewTest, PhotographsAndPngPicturesLoadThroughTheirLibraries
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "JPEG type");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "1600×1200×24 BPP");
     int expected = 100;
-    while (1600 * expected / 100 > dlg.m_viewRect.Width() || 1200 * expected / 100 > dlg.m_viewRect.Height())
+    while (1600 * expected / 100 > dlg.m_layout.m_viewRect.Width() || 1200 * expected / 100 > dlg.m_layout.m_viewRect.Height())
       expected--;
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
     BITMAP bm = {};
@@ -336,9 +336,9 @@ TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
       dlg.ScreenToClient(&rc);
       return rc.left;
     };
-    EXPECT_EQ(left(IDC_PICTURE), dlg.m_viewRect.left);
-    EXPECT_EQ(left(IDC_VERSIONLIST), dlg.m_viewRect.left + 32);
-    EXPECT_EQ(left(IDC_INFOLINE), dlg.m_viewRect.left);
+    EXPECT_EQ(left(IDC_PICTURE), dlg.m_layout.m_viewRect.left);
+    EXPECT_EQ(left(IDC_VERSIONLIST), dlg.m_layout.m_viewRect.left + 32);
+    EXPECT_EQ(left(IDC_INFOLINE), dlg.m_layout.m_viewRect.left);
     Picture(hwnd, "preview-version-moved.png");
   });
 }
@@ -414,7 +414,7 @@ TEST_F(MainWindowPreviewTest, ListStyleButtonsWidenAndMaximiseTheDriveList) {
       EXPECT_EQ(columns(), c.columns) << c.message;
       EXPECT_EQ(dlg.m_bViewZoomed, c.zoomed) << c.message;
       EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_DRIVELIST))) << c.message;
-      EXPECT_EQ(placed(), c.zoomed ? dlg.m_zoomRect : dlg.m_viewRect) << c.message;
+      EXPECT_EQ(placed(), c.zoomed ? dlg.m_layout.m_zoomRect : dlg.m_layout.m_viewRect) << c.message;
       if (c.zoomed) Picture(hwnd, "preview-drives-zoomed.png");
     }
   });
