@@ -217,7 +217,7 @@ void CEditCommands::SelectInFiler(UINT nCommand) {
 
   // The drive list, left where the maximised pane had it, goes back to the
   // view pane when nothing selected will replace it.
-  if (nCommand != ID_EDIT_SELECTALL && bWasZoomed && (nCount == 0 || list.SelectedCount() == 0)) m_views.PutDriveListBack();
+  if (nCommand != ID_EDIT_SELECTALL && bWasZoomed && (nCount == 0 || list.SelectedCount() == 0)) m_views.ViewPane().PutDriveListBack();
 
   if (nCommand == ID_EDIT_SELECTALL) {
     list.SelectAll(TRUE);
@@ -274,7 +274,7 @@ void CEditCommands::OnArchiveSelectSameType() { SelectInArchive(ID_CTX_ENTRY_SAM
 void CEditCommands::SelectInArchive(UINT nCommand) {
   if (m_folder.CurrentFolderMoved()) return;
   if (m_pSettings->m_nUnpStyle == 1) {
-    CArchiveListBox* const pBox = m_views.ArchiveBox();
+    CArchiveListBox* const pBox = m_views.ViewPane().ArchiveBox();
     if (pBox == NULL || pBox->m_hWnd == NULL) return;
     CBoxSelection list(*pBox, CBoxSelection::kArchiveBox);
     if (nCommand == ID_CTX_ENTRY_SELECTALL) {
@@ -283,16 +283,16 @@ void CEditCommands::SelectInArchive(UINT nCommand) {
       const InvertResult result = InvertSelection(list);
       if (result == kInvertEmpty) return;
       if (result == kInvertCleared) {
-        m_views.UpdateArchiveSummary();
+        m_views.ViewPane().UpdateArchiveSummary();
         return;
       }
     } else if (!SelectSameType(list, TRUE)) {
       return;
     }
-    m_views.ArchiveBoxSelectionChanged();
+    m_views.ViewPane().ArchiveBoxSelectionChanged();
     return;
   }
-  CArchiveListCtrl* const pView = m_views.ArchiveView();
+  CArchiveListCtrl* const pView = m_views.ViewPane().ArchiveView();
   if (pView == NULL || pView->m_hWnd == NULL) return;
   CViewSelection list(*pView);
   if (nCommand == ID_CTX_ENTRY_SELECTALL) {
@@ -302,8 +302,8 @@ void CEditCommands::SelectInArchive(UINT nCommand) {
   } else {
     SelectSameType(list, TRUE);
   }
-  m_views.ShowArchiveViewSelInfo();
-  if (nCommand == ID_CTX_ENTRY_INVERT && list.SelectedCount() == 0) m_views.UpdateArchiveSummary();
+  m_views.ViewPane().ShowArchiveViewSelInfo();
+  if (nCommand == ID_CTX_ENTRY_INVERT && list.SelectedCount() == 0) m_views.ViewPane().UpdateArchiveSummary();
 }
 
 // ---------------------------------------------------------------------------

@@ -95,6 +95,23 @@ protected:
   ~IFilerSelection() = default;
 };
 
+// The view pane as the selection commands see it: the drive list and the
+// shown archive's views.
+class IViewPane {
+public:
+  // The drive list, where a maximised view pane left it, put back in the pane.
+  virtual void PutDriveListBack() = 0;
+  // The archive views of the two styles; NULL while there is none.
+  virtual CArchiveListBox* ArchiveBox() = 0;
+  virtual CArchiveListCtrl* ArchiveView() = 0;
+  virtual void UpdateArchiveSummary() = 0;
+  virtual void ArchiveBoxSelectionChanged() = 0;
+  virtual void ShowArchiveViewSelInfo() = 0;
+
+protected:
+  ~IViewPane() = default;
+};
+
 // The lists and views the selection commands select in and refresh.
 class IFilerViews {
 public:
@@ -103,18 +120,11 @@ public:
   virtual BOOL IsViewZoomed() const = 0;
   // The file list (one pane) or the active pane; NULL before it exists.
   virtual CListBox* SelectionListBox() = 0;
-  // The drive list, where a maximised view pane left it, put back in the pane.
-  virtual void PutDriveListBack() = 0;
+  virtual IViewPane& ViewPane() = 0;
   virtual void IdentifySelectedFile() = 0;
   virtual void UpdateCountAndTitle() = 0;
   // The active pane's path line shows the current folder.
   virtual void ShowActivePanePath() = 0;
-  // The archive views of the two styles; NULL while there is none.
-  virtual CArchiveListBox* ArchiveBox() = 0;
-  virtual CArchiveListCtrl* ArchiveView() = 0;
-  virtual void UpdateArchiveSummary() = 0;
-  virtual void ArchiveBoxSelectionChanged() = 0;
-  virtual void ShowArchiveViewSelInfo() = 0;
   virtual void ShowStatusText(int nPart, LPCTSTR lpszText) = 0;
   // The information pane's text emptied.
   virtual void ClearInfoText() = 0;

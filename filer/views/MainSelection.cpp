@@ -1,7 +1,7 @@
-// The selection's classification: what the view pane continues with, the
+// Identification of the selection: what the view pane shows for it, the
 // archives and CRC lists the commands will take, and the texts of their menu
 // items. Several files are classified by extension only, so a large
-// selection is never read through.
+// selection is never read through; one file is identified by its content.
 #include "window/MainFilerDlg.h"
 
 #include <commctrl.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppSettings.h"
+#include "BrineFarrowApp.h"
 #include "FileType.h"
 #include "SelectionSummary.h"
 #include "resource.h"
@@ -16,6 +17,10 @@
 #include "UiText.h"
 
 namespace {
+
+void SetStatusText(CWnd& statusBar, LPCTSTR lpszText) {
+  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
+}
 
 void AppendName(CString*& pNames, int& nCount, const CString& strName) {
   CString* pGrown = new CString[nCount + 1];
@@ -28,6 +33,127 @@ void AppendName(CString*& pNames, int& nCount, const CString& strName) {
 
 }  // namespace
 
+// ---- Clearing the pane ----
+
+void CMainFilerDlg::ClearViewPane() {
+  SetStatusText(m_statusBar, "");
+  m_infoPane.m_strText.Empty();
+  if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
+  CEdit& line = m_panes.ActivePane().SelectionLine();
+  if (line.m_hWnd != NULL) line.SetWindowText("");
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
+
+  m_viewPane.Clear();
+
+  theApp.m_lstArchiveEntries.RemoveAll();
+  m_archiveEntries.Clear();
+  FreeSelection();
+  m_bSelHasArchive = 0;
+  m_bSelHasCrcList = 0;
+  m_strExtractLabel.Empty();
+  m_strCrcCheckLabel.Empty();
+
+  // Every password and key learnt for the archive goes with it: one kept would be
+  // handed to the next archive of its format unasked.
+  m_credentials = CredentialCache();
+  m_bNoFlatExtract = 0;
+}
+
+// ---- Identification ----
+
+void CMainFilerDlg::IdentifySelectedFile() {
+  ClearViewPane();
+  EnableMainWindow(FALSE);
+  MSG msg;
+  while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  CEdit& line = m_panes.ActivePane().SelectionLine();
+
+  if (ClassifySelection() != 0) {
+    {
+      CSingleLock lock(&m_csMeter, TRUE);
+      m_bInfoPaneFree = 1;
+    }
+    EnableMainWindow(TRUE);
+    CString strLine;
+    if (line.m_hWnd != NULL) line.GetWindowText(strLine);
+    SetLineTip(line, strLine);
+    CString strInfo;
+    if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
+    SetLineTip(m_infoLine, strInfo);
+    return;
+  }
+
+  SetStatusText(m_statusBar, UiTextPtr(IDS_FILER_STATUS_IDENTIFYING));
+  if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) pBox->EnableWindow(TRUE);
+  {
+    CSingleLock lock(&m_csMeter, TRUE);
+    m_bInfoPaneFree = 0;
+  }
+  UpdateAllData(TRUE);
+  for (CString& s : m_infoPane.m_strFields) s = "-";
+  UpdateAllData(FALSE);
+
+  const CString strPath = m_strCurFolder + m_strSelName;
+  int nCode = 0;
+  {
+    CFileType type;
+    nCode = type.Identify(strPath, m_pSettings->m_nFileTypeSize * 1024);
+  }
+  const BOOL bArchive = CSelectionTally::IsArchiveCode(nCode);
+  m_strShownArchive = m_strSelName;
+  m_viewPane.ShowPreview(nCode, strPath);
+
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE_UNKNOWN);
+    *m_infoPane.Field(IDC_INFO_DATE) = UiTextPtr(IDS_FILER_INFO_DATE_UNKNOWN);
+    m_strShownArchive += UiTextPtr(IDS_FILER_INFO_UNKNOWN_TAIL);
+  } else {
+    const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const CString strSize = FormatSize(nSize);
+    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE) + strSize;
+    m_strShownArchive += " " + strSize;
+    FILETIME local;
+    SYSTEMTIME st;
+    CString strDate = UiTextPtr(IDS_FILER_INFO_DATE_UNKNOWN);
+    // A year past 9999 would show as a plausible two-digit year: not shown.
+    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
+        st.wYear <= 9999)
+      strDate.Format(UiTextPtr(IDS_FILER_INFO_DATE), st.wYear % 100, st.wMonth, st.wDay);
+    *m_infoPane.Field(IDC_INFO_DATE) = strDate;
+  }
+
+  UpdateAllData(FALSE);
+  if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
+  SetLineTip(line, m_strShownArchive);
+  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED), sizeof m_szStatus);
+  SetStatusText(m_statusBar, m_szStatus);
+  CString strInfo;
+  if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
+  SetLineTip(m_infoLine, strInfo);
+  // The dump stays in the preview's place while its box is checked.
+  CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
+  if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) m_viewPane.OnBinaryView(0, 0);
+  EnableMainWindow(TRUE);
+}
+
+
+void CMainFilerDlg::ListShownArchive(int nCode) {
+  m_archiveEntries.listKind = DescribeFileType(nCode).nArchiveListKind;
+  if (nCode == FT_GCA || nCode == FT_7Z) m_bNoFlatExtract = 1;
+  FreeSelection();
+  m_selection.archives = new CString[1];
+  m_selection.archives[0] = m_strSelName;
+  m_selection.archiveCount = 1;
+  m_job.StartListing(this, ExtractRequestFor(kJobNone));
+  WaitForJob();
+}
+
+// ---- The selection's classification ----
+
 int CMainFilerDlg::ClassifySelection() {
   CEdit& line = m_panes.ActivePane().SelectionLine();
   CFilerPane::Selection selection = m_panes.Layout().ReadSelection();
@@ -36,12 +162,12 @@ int CMainFilerDlg::ClassifySelection() {
   if (selection.nItems > 0 && nFolders == selection.nItems) {
     m_panes.ActivePane().ShowFolderSelection(selection);
     m_panes.ShowFolderDate(m_panes.ActivePane().m_strFolder);
-    ShowDriveList();
+    m_viewPane.ShowDriveList();
     return -1;
   }
   const std::vector<CString> names = std::move(selection.files);
   if (selection.nItems == 0 || static_cast<int>(names.size()) != selection.nItems - nFolders) {
-    ShowDriveList();
+    m_viewPane.ShowDriveList();
     return -1;
   }
 
@@ -110,8 +236,6 @@ int CMainFilerDlg::ClassifySelection() {
   if (nFiles + nFolders <= 1) return 0;
 
   // The summary of several items.
-  if (!m_bSummaryShown) CreateSummaryView();
-  ListView_DeleteAllItems(m_summaryList.m_hWnd);
   CString strCount;
   strCount.Format(UiTextPtr(IDS_FILER_SELECTION_COUNT), nFiles);
   const CString strSize = FormatSize(static_cast<LONGLONG>(nTotal));
@@ -120,22 +244,7 @@ int CMainFilerDlg::ClassifySelection() {
   m_strShownArchive = strFolders + strCount + UiTextPtr(IDS_FILER_SELECTION_TAIL) + strSize;
   if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_SELECTION));
-  int nRow = 0;
-  for (int r = 0; r < CSelectionTally::RowCount(); r++) {
-    if (tally.Count(r) == 0) continue;
-    const SelectionKindRow& row = CSelectionTally::Row(r);
-    LVITEM item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = nRow;
-    item.pszText = const_cast<LPTSTR>(row.lpszKind);
-    ListView_InsertItem(m_summaryList.m_hWnd, &item);
-    ListView_SetItemText(m_summaryList.m_hWnd, nRow, 1, const_cast<LPTSTR>(row.lpszCategory));
-    CString strN;
-    strN.Format("%d", tally.Count(r));
-    ListView_SetItemText(m_summaryList.m_hWnd, nRow, 2, const_cast<LPTSTR>(static_cast<LPCTSTR>(strN)));
-    nRow++;
-  }
-  m_summaryList.ShowWindow(SW_SHOW);
+  m_viewPane.ShowSelectionSummary(tally);
   if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED), sizeof m_szStatus);
   if (m_statusBar.m_hWnd != NULL) m_statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(m_szStatus));
   return 1;

@@ -28,46 +28,21 @@ ON_WM_CONTEXTMENU()
 ON_WM_MENUSELECT()
 ON_WM_MEASUREITEM()
 ON_WM_INITMENUPOPUP()
-ON_MESSAGE(WM_SPLITTER_MOVED, OnSplitterMoved)
-ON_MESSAGE(WM_VIEWSPLIT_LEFT, OnViewSplitLeft)
-ON_MESSAGE(WM_VIEWSPLIT_RESET, OnViewSplitReset)
-ON_MESSAGE(WM_VIEWSPLIT_RIGHT, OnViewSplitRight)
-ON_MESSAGE(WM_LISTSPLIT_LEFT, OnListSplitLeft)
-ON_MESSAGE(WM_LISTSPLIT_RESET, OnListSplitReset)
-ON_MESSAGE(WM_LISTSPLIT_RIGHT, OnListSplitRight)
-ON_MESSAGE(WM_BOTHSPLIT_LEFT, OnBothSplitLeft)
-ON_MESSAGE(WM_BOTHSPLIT_RESET, OnBothSplitReset)
-ON_MESSAGE(WM_BOTHSPLIT_RIGHT, OnBothSplitRight)
-ON_MESSAGE(WM_ZOOM_VIEW, OnZoomView)
 ON_MESSAGE(WM_GOTO_TRAY, OnGotoTray)
 ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 ON_MESSAGE(WM_METER_UPDATE, OnMeterUpdate)
 ON_MESSAGE(WM_METER_TRAY_UPDATE, OnMeterTrayUpdate)
-ON_MESSAGE(WM_BINARY_VIEW, OnBinaryView)
-ON_MESSAGE(WM_SWF_INFO, OnSwfInfo)
-ON_MESSAGE(WM_EXE_INFO, OnExeInfo)
-ON_MESSAGE(WM_MP3_INFO, OnMp3Info)
-ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
-ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_MEMFREE_BEGIN, OnMemFreeBegin)
 ON_MESSAGE(WM_MEMFREE_STEP, OnMemFreeStep)
 ON_MESSAGE(WM_MEMFREE_TRAY_STEP, OnMemFreeTrayStep)
-ON_MESSAGE(WM_ARCHIVE_LISTED, OnArchiveListed)
 ON_MESSAGE(WM_ARCHIVE_UNLISTABLE, OnArchiveIdentified)
-ON_MESSAGE(WM_LISTSTYLE_SHIFT, OnListStyleShift)
-ON_MESSAGE(WM_LISTSTYLE_SWITCH, OnListStyleSwitch)
-ON_MESSAGE(WM_LISTSTYLE_ZOOM, OnListStyleZoom)
-ON_LBN_SELCHANGE(IDC_ARCHIVELISTBOX, OnArchiveBoxSelChange)
-ON_LBN_DBLCLK(IDC_ARCHIVELISTBOX, OnArchiveBoxDblClk)
-ON_NOTIFY(LVN_ITEMCHANGED, IDC_ARCHIVELISTVIEW, OnArchiveViewItemChanged)
-ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
-ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
-ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 // The menus' commands are in the command groups' maps (commands/); the panes
-// take their own lists' notifications (panes/FilerPane.h), and the panes part
-// its lists' and its messages (panes/FilerPanes.h).
+// take their own lists' notifications (panes/FilerPane.h), the panes part
+// its lists' and its messages (panes/FilerPanes.h), the view pane its views'
+// and its messages (views/ViewPane.h), the layout its splitters'
+// (window/WindowLayout.h).
 END_MESSAGE_MAP()
 
 CMainFilerDlg::CMainFilerDlg() : CDialog(IDD, NULL), m_pSettings(&theApp.m_settings) {
@@ -84,12 +59,15 @@ CMainFilerDlg::~CMainFilerDlg() {
 
 BOOL CMainFilerDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   return m_commands.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) || m_panes.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) ||
-         CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+         m_viewPane.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) || CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CMainFilerDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT ignored = 0;
-  if (m_panes.OnWindowMessage(message, wParam, lParam, pResult != NULL ? pResult : &ignored)) return TRUE;
+  LRESULT* const pOut = pResult != NULL ? pResult : &ignored;
+  if (m_panes.OnWindowMessage(message, wParam, lParam, pOut) || m_viewPane.OnPaneMessage(message, wParam, lParam, pOut) ||
+      m_layout.OnLayoutMessage(message, wParam, lParam, pOut))
+    return TRUE;
   return CDialog::OnWndMsg(message, wParam, lParam, pResult);
 }
 
@@ -187,18 +165,7 @@ void CMainFilerDlg::OnClose() {
   }
   FreeSelection();
   m_commands.m_settingsCommands.CloseSettingsDialog();
-  if (m_bViewFontCreated) {
-    m_viewFont.DeleteObject();
-    m_bViewFontCreated = 0;
-  }
-  if (m_hVersionIcon != NULL) {
-    ::DestroyIcon(m_hVersionIcon);
-    m_hVersionIcon = NULL;
-  }
-  if (m_hPictureBitmap != NULL) {
-    ::DeleteObject(m_hPictureBitmap);
-    m_hPictureBitmap = NULL;
-  }
+  m_viewPane.FreeDrawingResources();
   // Entries opened from archives for viewing go with the work folder; a link
   // planted in its place is removed as a link, never followed. A folder of that
   // name the program did not make is someone else's and stays.
@@ -212,7 +179,7 @@ void CMainFilerDlg::OnClose() {
 void CMainFilerDlg::OnDestroy() {
   // The archive view is the one view made on the heap: its window goes with
   // this one, and the object must go with it.
-  DestroyArchiveView();
+  m_viewPane.DestroyArchiveView();
   CDialog::OnDestroy();
   m_listSplitter.Detach();
   m_viewSplitter.Detach();

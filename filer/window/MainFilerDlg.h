@@ -19,10 +19,9 @@
 #include "window/ButtonBars.h"
 #include "window/FilerMenus.h"
 #include "window/FilerTray.h"
-#include "DumpDlg.h"
-#include "MediaView.h"
-#include "WebView.h"
+#include "window/WindowLayout.h"
 #include "views/FileInfoPane.h"
+#include "views/ViewPane.h"
 #include "panes/FilerPanes.h"
 #include "MemoryStopDlg.h"
 #include "window/SplitterBar.h"
@@ -31,11 +30,8 @@
 #include "resource.h"
 
 class CAppSettings;
-class CArchiveListBox;
-class CArchiveListCtrl;
 struct JobCommand;
 
-struct LoadedPicture;
 
 class CMainFilerDlg : public CDialog,
                       public IPanesWindow,
@@ -43,7 +39,8 @@ class CMainFilerDlg : public CDialog,
                       public IJobStarter,
                       public IFileStarter,
                       public IToolWindow,
-                      public IWorkFolder {
+                      public IWorkFolder,
+                      public IViewPaneHost {
 public:
   enum { IDD = IDD_MAINFILER_DIALOG };
 
@@ -76,17 +73,14 @@ public:
   BOOL ShownArchiveKeepsFolders() override { return m_bNoFlatExtract; }
   const CString& SelectedName() const override { return m_strSelName; }
   const SelectionFileSets& SelectedSets() const override { return m_selection; }
-  void SelectedDriveRoots(CStringArray& roots) override;
+  void SelectedDriveRoots(CStringArray& roots) override { m_viewPane.SelectedDriveRoots(roots); }
   BOOL PanesShown() const override { return FilerMode() != 1; }
   BOOL IsViewZoomed() const override { return m_bViewZoomed; }
   CListBox* SelectionListBox() override;
-  void PutDriveListBack() override;
+  IViewPane& ViewPane() override { return m_viewPane; }
   void ShowActivePanePath() override { m_panes.ShowActivePanePath(); }
   void UpdateCountAndTitle() override { m_panes.UpdateCountAndTitle(); }
   void SetLineTip(CWnd& line, LPCTSTR lpszText) override;
-  CArchiveListBox* ArchiveBox() override { return m_pArchiveBox; }
-  CArchiveListCtrl* ArchiveView() override { return m_pArchiveView; }
-  void ArchiveBoxSelectionChanged() override { OnArchiveBoxSelChange(); }
   void ShowStatusText(int nPart, LPCTSTR lpszText) override;
   void ShowKeptStatus(LPCTSTR lpszText) override;
   void ClearInfoText() override;
@@ -97,15 +91,15 @@ public:
   void ShowMemoryStopBox(BOOL bShow) override;
 
   // ---- Layout ----
-  void LayoutWindow();
-  void CalcViewPaneRect();
-  // The rectangles of the lists and their path lines from the list splitter.
-  void CalcListRects();
+  // The window's geometry, its splitters' presets and the maximised view pane.
+  CWindowLayout m_layout{*this};
+  friend class CWindowLayout;
+  void CalcViewPaneRect() override { m_layout.CalcViewPaneRect(); }
   CRect ListRect(ListPlace nPlace, BOOL bMeasure) override;
   CSplitterBar& ListSplitter() override { return m_listSplitter; }
   void UpdateAllData(BOOL bSave);
   // Leaves the maximised view pane: every part of the layout shown again.
-  void ShowAllPanes() override;
+  void ShowAllPanes() override { m_layout.ShowAllPanes(); }
   // A window bar button's picture from the main image list.
   void SetWindowBarIcon(UINT nButton, int nImage) override;
   // The meter may draw on the information pane again.
@@ -188,25 +182,8 @@ public:
   // The shown archive's entries, filled by the lister on the job thread; the names
   // are theApp.m_lstArchiveEntries.
   ArchiveEntrySet m_archiveEntries;
-  // The archive view of the style "UnpStyle" names (1 list box 3017, 2 list view
-  // 3010) in the view pane; exactly one exists while an archive is shown.
-  void CreateArchiveView();
-  void DestroyArchiveView();
-  CArchiveListBox* m_pArchiveBox = NULL;
-  CArchiveListCtrl* m_pArchiveView = NULL;
-  // The info line and the panel's size fields from the record.
-  void UpdateArchiveSummary() override;
-  void ShowArchiveViewSelInfo() override;
-  // The selected entries for the extract and open commands; 0 (after a message)
-  // when none is selected, -1 (after a message) when they cannot be handed over.
-  int GetArchiveBoxSelCount();
-  int GetArchiveBoxSelNames(CString** names, int** indexes, int count);
-  int GetArchiveViewSelCount();
-  int GetArchiveViewSelNames(CString** names, int count, short mode);
-  afx_msg void OnArchiveBoxSelChange();
 
   // ---- Locks and threads ----
-  CCriticalSection m_csDriveList;
   CCriticalSection m_csWatch;
   // The meter's lock: guards the tray flag and m_bInfoPaneFree.
   CCriticalSection m_csMeter;
@@ -221,19 +198,6 @@ public:
   BackgroundThread m_threads[kThreadSlots];
 
   // ---- Flags ----
-  BYTE m_bDumpShown = 0;
-  BYTE m_bViewFontCreated = 0;
-  BYTE m_bDriveListShown = 0;
-  BYTE m_bVersionShown = 0;
-  BYTE m_bSummaryShown = 0;
-  BYTE m_bTextShown = 0;
-  BYTE m_bArchiveViewShown = 0;
-  BYTE m_bPictureShown = 0;
-  BYTE m_bRealAudioShown = 0;
-  BYTE m_bWebShown = 0;
-  BYTE m_bMediaShown = 0;
-  BYTE m_bFlashShown = 0;
-  BYTE m_bSaverShown = 0;
   BYTE m_bSelHasArchive = 0;
   BYTE m_bSelHasCrcList = 0;
   BYTE m_bOsSupported = 0;
@@ -250,7 +214,6 @@ public:
   CString m_strExtractLabel;
   CString m_strCrcCheckLabel;
   CString m_strShownArchive;
-  CString m_strInfoLine;
   SelectionFileSets m_selection;
   CString m_strCurFolder;  // with a trailing '\'
   CString m_strSelName;    // relative to the current folder
@@ -258,12 +221,6 @@ public:
   // Where the work folder goes now; the old one goes when the program made it.
   void MoveWorkFolder(const CString& strNewPath);
   void PlaceWorkFolder() override;
-
-  // ---- Geometry (client coordinates but the start window rectangle) ----
-  CRect m_viewSplitRect, m_listSplitRect;
-  CRect m_rightListRect, m_leftListRect, m_leftEditRect, m_rightEditRect;
-  CRect m_viewRect, m_zoomRect, m_zoomInfoRect;
-  CRect m_startWindowRect;
 
   // ---- Child windows ----
   CWindowBarDlg m_windowBar;
@@ -286,10 +243,7 @@ public:
   // phase ends the program before the window wants it.
   HICON ProgramIcon();
   HICON m_hIcon = NULL;
-  HBITMAP m_hPictureBitmap = NULL;
-  HICON m_hVersionIcon = NULL;
   CBrush m_whiteBrush;
-  CFont m_viewFont;
 
   // ---- Identification of the selection and the view pane ----
   // Empties the view pane and identifies what the filer has selected: the
@@ -299,66 +253,15 @@ public:
   void ClearViewPane() override;
   // -1 drive list shown, 0 one item to identify, 1 summary shown.
   int ClassifySelection();
-  void ShowVersionInfo(LPCTSTR lpszPath);
-  // The length of the logical-drive string; 0 when it could not be read.
-  int ShowDriveList() override;
-  void NumberDriveListRows();
-  void CreateDriveList();
-  void DestroyDriveList();
-  void CreateVersionView();
-  void DestroyVersionView();
-  void CreateSummaryView();
-  void DestroySummaryView();
-  void CreateTextView();
-  void DestroyTextView();
-  // Mode 1 a picture over the pane, mode 2 a 32 x 32 icon at its corner.
-  void CreateImageView(short nMode);
-  void DestroyImageView();
-  void CreateRealView();
-  void DestroyRealView();
-  void CreateWebView();
-  void DestroyWebView();
-  void CreateMediaView();
-  void DestroyMediaView();
-  void CreateFlashView();
-  void DestroyFlashView();
-  void CreateScreenSaverView(LPCTSTR lpszPath);
-  void DestroyScreenSaverView();
-  void ShowBinaryView();
-  void HideBinaryView();
-  // Every view but the binary view, in the order the pane is cleared.
-  void DestroyPreviewViews();
-  // The views the view splitter does not move (picture or icon, version
-  // list, screen-saver preview) placed again on the pane.
-  void PlaceUntrackedViews();
-  // The view of one identified file and the information pane's texts for it.
-  void ShowPreview(int nCode, const CString& strPath);
-  void ShowPicture(int nCode, int nFormat, const CString& strPath);
-  // Loads the picture scaled by whole percents to fit the room and shows it in
-  // the picture static; the file's own size and depth, and the percent.
-  LoadedPicture FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent);
-  int m_nPictureFormat = 0;  // the loader's format of the picture shown
-  void ShowTextFile(const CString& strPath);
-  void ShowShortcut(const CString& strPath);
-  void ListShownArchive(int nCode);
-  // The web view, made when absent, showing a local page or a web address.
-  void ShowWebPage(const CString& strUrl);
-  CWnd m_driveList, m_versionList, m_summaryList;
-  CEdit m_textView;
-  CStatic m_imageView;
-  CWebView m_webView;
-  // Flash movies and screen savers are Windows programs: their views say in
-  // one line that they do not run here.
-  CEdit m_flashView, m_saverView;
-  CMediaView m_realView, m_mediaView;
-  CDumpDlg m_dumpView;
-  BYTE m_driveSortFlags[7] = {};
-  afx_msg LRESULT OnBinaryView(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSwfInfo(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnExeInfo(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnMp3Info(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnDriveListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  // The selected archive listed on the job thread into the view pane's archive view.
+  void ListShownArchive(int nCode) override;
+  int ShowDriveList() override { return m_viewPane.ShowDriveList(); }
+  CViewPane m_viewPane{*this,
+                       *this,
+                       {m_panes, m_viewSplitter, m_windowBar, m_infoPane, m_infoLine, m_layout.m_viewRect,
+                        m_layout.m_zoomRect, m_panes.m_driveIcons,
+                        {&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts}, m_archiveEntries},
+                       m_pSettings};
   // ---- Double clicks ----
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
@@ -402,17 +305,6 @@ protected:
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
-  afx_msg LRESULT OnSplitterMoved(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnViewSplitLeft(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnViewSplitReset(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnViewSplitRight(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListSplitLeft(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListSplitReset(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListSplitRight(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnBothSplitLeft(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnBothSplitReset(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnBothSplitRight(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnZoomView(WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The panes' messages go to the panes part before the window's own map.
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -428,35 +320,15 @@ protected:
   afx_msg LRESULT OnMemFreeBegin(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnArchiveListed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListStyleShift(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListStyleSwitch(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnListStyleZoom(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnArchiveBoxDblClk();
-  afx_msg void OnArchiveViewItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnArchiveViewClick(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnArchiveViewRightClick(NMHDR* pNMHDR, LRESULT* pResult);
-  afx_msg void OnArchiveViewDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   // The settings dialog's end, which it posts here, for its group.
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
 private:
-  void MoveSplitterTo(CSplitterBar& bar, const CRect& startRect, int nPreset);
-  LRESULT OnSplitPreset(UINT nMessage);
-  void ShowLayoutWindows(int nShow);
-  void PlaceInfoLine(const CRect& rc);
-  void PlaceCurrentView(const CRect& rc);
-  void EnableListStyleButtons(BOOL bWide);
-  void DisableListStyleButtons();
+  void EnableListStyleButtons(BOOL bWide) override;
+  void DisableListStyleButtons() override;
   void DisableListStyleButtonsWithoutList();
-  // The archive view again after a style change: made, filled and placed.
-  void RecreateArchiveView(const CRect& rc);
-  BOOL DriveListOnScreen();
-  short DestroyAndToggleListStyle();
-  void RecreateListView(BOOL bDriveList, const CRect& rc);
-  void ToggleListStyle(BOOL bWiden);
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();

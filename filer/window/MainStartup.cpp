@@ -251,7 +251,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   splash.Show();
   splash.SetText("Init Control...");
 
-  LayoutWindow();
+  m_layout.LayoutWindow();
   ChooseStartFolder();
 
   m_bInfoPaneFree = 1;
@@ -269,7 +269,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   m_menus.BuildMainMenu(static_cast<short>(FilerMode() == 2 ? 2 : 1));
 
   splash.SetText("Init Data...");
-  if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
+  m_viewPane.CreateViewFont();
   m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)->EnableWindow(FALSE);
   m_tooltip.CreateEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CRect(0, 0, 0, 0), this, 0);
 
@@ -287,7 +287,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   }
   m_panes.FillDriveCombo();
   m_panes.RefreshFiler();
-  ShowDriveList();
+  m_viewPane.ShowDriveList();
   m_panes.ShowFolderDate("");
   DetectArchivers();
   ProcessCommandLine(2);

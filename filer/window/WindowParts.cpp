@@ -6,27 +6,9 @@
 #include "window/MainFilerDlg.h"
 #include "resource.h"
 
-void CMainFilerDlg::SelectedDriveRoots(CStringArray& roots) {
-  roots.RemoveAll();
-  if (m_driveList.m_hWnd == NULL) return;
-  for (int nRow = ListView_GetNextItem(m_driveList.m_hWnd, -1, LVNI_SELECTED); nRow >= 0;
-       nRow = ListView_GetNextItem(m_driveList.m_hWnd, nRow, LVNI_SELECTED)) {
-    char szDrive[64] = {};
-    ListView_GetItemText(m_driveList.m_hWnd, nRow, 0, szDrive, sizeof szDrive);
-    roots.Add(CString(szDrive) + "\\");
-  }
-}
-
 CListBox* CMainFilerDlg::SelectionListBox() {
   if (PanesShown()) return &m_panes.ActivePane();
   return &m_panes.m_fileList;
-}
-
-void CMainFilerDlg::PutDriveListBack() {
-  if (!m_bDriveListShown || m_driveList.m_hWnd == NULL) return;
-  m_driveList.ShowWindow(SW_HIDE);
-  m_driveList.MoveWindow(&m_viewRect);
-  m_driveList.ShowWindow(SW_SHOW);
 }
 
 void CMainFilerDlg::ShowStatusText(int nPart, LPCTSTR lpszText) {

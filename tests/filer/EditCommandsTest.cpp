@@ -388,14 +388,14 @@ TEST_F(EditCommandsTest, SelectionCommandsLeaveTheMaximisedViewAndPutTheDriveLis
       SCOPED_TRACE(command);
       dlg.SendMessage(WM_ZOOM_VIEW);
       ASSERT_TRUE(dlg.m_bViewZoomed);
-      ASSERT_TRUE(dlg.m_bDriveListShown);
+      ASSERT_TRUE(dlg.m_viewPane.m_bDriveListShown);
       Command(dlg, command);
       EXPECT_FALSE(dlg.m_bViewZoomed);
       CRect placed;
-      dlg.m_driveList.GetWindowRect(&placed);
+      dlg.m_viewPane.m_driveList.GetWindowRect(&placed);
       dlg.ScreenToClient(&placed);
-      EXPECT_EQ(placed, dlg.m_viewRect) << "the drive list is back in the view pane";
-      EXPECT_TRUE(::IsWindowVisible(dlg.m_driveList.m_hWnd));
+      EXPECT_EQ(placed, dlg.m_layout.m_viewRect) << "the drive list is back in the view pane";
+      EXPECT_TRUE(::IsWindowVisible(dlg.m_viewPane.m_driveList.m_hWnd));
     }
   });
 }

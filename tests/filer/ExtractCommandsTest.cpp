@@ -410,8 +410,8 @@ protected:
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
     ASSERT_EQ(std::string(dlg.m_strSelName), "arc.zip");
-    if (dlg.m_pArchiveBox != NULL) {
-      CArchiveListBox& box = *dlg.m_pArchiveBox;
+    if (dlg.m_viewPane.m_pArchiveBox != NULL) {
+      CArchiveListBox& box = *dlg.m_viewPane.m_pArchiveBox;
       box.SetSel(-1, FALSE);
       for (int i = 0; i < box.GetCount(); ++i) {
         CString text;
@@ -420,8 +420,8 @@ protected:
       }
       ASSERT_EQ(box.GetSelCount(), static_cast<int>(entries.size()));
     } else {
-      ASSERT_NE(dlg.m_pArchiveView, nullptr);
-      CArchiveListCtrl& view = *dlg.m_pArchiveView;
+      ASSERT_NE(dlg.m_viewPane.m_pArchiveView, nullptr);
+      CArchiveListCtrl& view = *dlg.m_viewPane.m_pArchiveView;
       for (int i = 0; i < view.GetItemCount(); ++i) {
         const std::string text(view.GetItemText(i, 0));
         const bool chosen = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
@@ -572,8 +572,8 @@ TEST_F(ChosenEntriesTest, EveryEntryOfEachFormatChosenGivesWhatThePeerExtracts) 
       dlg.m_panes.m_fileList.SetSel(0, TRUE);
       dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
-      ASSERT_NE(dlg.m_pArchiveBox, nullptr);
-      dlg.m_pArchiveBox->SetSel(-1, TRUE);
+      ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
+      dlg.m_viewPane.m_pArchiveBox->SetSel(-1, TRUE);
       dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_EXTRACT_HERE);
       Tree got = ReadTree(Posix(folder));
       got.erase(c.name);

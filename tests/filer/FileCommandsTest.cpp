@@ -373,9 +373,9 @@ TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) 
     dlg.m_panes.GoToFolder("C:\\");
     Command(hwnd, ID_CTX_FOLDER_RENAME);
     Command(hwnd, ID_CTX_FOLDER_DELETE);
-    dlg.ShowDriveList();
-    ASSERT_NE(dlg.m_driveList.m_hWnd, nullptr);
-    ListView_SetItemState(dlg.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.m_viewPane.ShowDriveList();
+    ASSERT_NE(dlg.m_viewPane.m_driveList.m_hWnd, nullptr);
+    ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
     Command(hwnd, ID_CTX_DRIVE_OPEN);
     driveOpen = m_stand.WaitFor("xdg-open");
     Command(hwnd, ID_CTX_DRIVE_EXPLORER);
@@ -416,10 +416,10 @@ TEST_F(FileCommandsTest, SearchOpensTheSearchToolOnTheFolderOrSaysNoneIsInstalle
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_FIND);
-    dlg.ShowDriveList();
-    ASSERT_NE(dlg.m_driveList.m_hWnd, nullptr);
-    for (int i = 0; i < ListView_GetItemCount(dlg.m_driveList.m_hWnd); i++)
-      ListView_SetItemState(dlg.m_driveList.m_hWnd, i, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.m_viewPane.ShowDriveList();
+    ASSERT_NE(dlg.m_viewPane.m_driveList.m_hWnd, nullptr);
+    for (int i = 0; i < ListView_GetItemCount(dlg.m_viewPane.m_driveList.m_hWnd); i++)
+      ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, i, LVIS_SELECTED, LVIS_SELECTED);
     Command(hwnd, ID_CTX_DRIVE_FIND);
     EXPECT_EQ((std::vector<std::string>{kNone, kNone}), Texts()) << "once for the folder, once for all drives";
 
@@ -427,9 +427,9 @@ TEST_F(FileCommandsTest, SearchOpensTheSearchToolOnTheFolderOrSaysNoneIsInstalle
     dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_FIND);
     folderSearch = m_stand.WaitFor("kfind");
-    dlg.ShowDriveList();
-    ListView_SetItemState(dlg.m_driveList.m_hWnd, -1, 0, LVIS_SELECTED);
-    ListView_SetItemState(dlg.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.m_viewPane.ShowDriveList();
+    ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
     Command(hwnd, ID_CTX_DRIVE_FIND);
     driveSearch = m_stand.WaitFor("kfind");
   });

@@ -325,10 +325,10 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
       X("mousemove --sync 1010 760");
     };
     auto showing = [&](short style, bool zoomed) {
-      const bool box = dlg.m_pArchiveBox != NULL && ::IsWindowVisible(dlg.m_pArchiveBox->m_hWnd) &&
-                       dlg.m_pArchiveBox->GetCount() == 4;
-      const bool view = dlg.m_pArchiveView != NULL && ::IsWindowVisible(dlg.m_pArchiveView->m_hWnd) &&
-                        dlg.m_pArchiveView->GetItemCount() == 4;
+      const bool box = dlg.m_viewPane.m_pArchiveBox != NULL && ::IsWindowVisible(dlg.m_viewPane.m_pArchiveBox->m_hWnd) &&
+                       dlg.m_viewPane.m_pArchiveBox->GetCount() == 4;
+      const bool view = dlg.m_viewPane.m_pArchiveView != NULL && ::IsWindowVisible(dlg.m_viewPane.m_pArchiveView->m_hWnd) &&
+                        dlg.m_viewPane.m_pArchiveView->GetItemCount() == 4;
       return (style == 1 ? box && !view : view && !box) && dlg.m_pSettings->m_nUnpStyle == style &&
              (dlg.m_bViewZoomed != 0) == zoomed && settled();
     };
@@ -372,7 +372,7 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
 
     // Another file takes the archive's view, and the buttons go with it.
     chooseFile("note.txt");
-    EXPECT_TRUE(PumpAsTheProgram([&] { return !dlg.m_bArchiveViewShown && styleButtonsEnabled(false); }))
+    EXPECT_TRUE(PumpAsTheProgram([&] { return !dlg.m_viewPane.m_bArchiveViewShown && styleButtonsEnabled(false); }))
         << "the style buttons outlived the archive's view";
     // A click on a button that is off changes nothing: the archive chosen
     // after it (input comes in order) shows in the style it had.

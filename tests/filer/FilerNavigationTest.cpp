@@ -269,8 +269,8 @@ TEST_F(FilerNavigationTest, AFolderThatWentFallsBackToItsDrivesRootOrTheSystemDr
           ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
           break;
         case kDriveList: {
-          dlg.ShowDriveList();
-          HWND list = dlg.m_driveList.m_hWnd;
+          dlg.m_viewPane.ShowDriveList();
+          HWND list = dlg.m_viewPane.m_driveList.m_hWnd;
           ASSERT_NE(list, nullptr);
           char drive[] = "Q:";
           ListView_SetItemText(list, 0, 0, drive);

@@ -272,7 +272,7 @@ TEST_F(MainWindowPartsTest, PresetsPutTheBarsTenPixelsInsideTheFrameAndBack) {
     ::SendMessage(hwnd, WM_BOTHSPLIT_RESET, 0, 0);
     EXPECT_EQ(screenRect(IDC_VIEW_SPLITTER), view);
     EXPECT_EQ(screenRect(IDC_LIST_SPLITTER), list);
-    EXPECT_EQ(dlg.m_viewRect.left, dlg.m_viewSplitRect.right + 1);
+    EXPECT_EQ(dlg.m_layout.m_viewRect.left, dlg.m_layout.m_viewSplitRect.right + 1);
   });
 }
 
@@ -339,7 +339,7 @@ TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_TOGGLE_PANES)));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "the drive list it starts with";
     // Without a list the switch goes dim, and the next zoom leaves it so.
-    dlg.DestroyDriveList();
+    dlg.m_viewPane.DestroyDriveList();
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "no list to switch";

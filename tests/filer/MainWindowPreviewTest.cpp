@@ -175,7 +175,7 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
     CRect placed;
     ::GetWindowRect(dump, &placed);
     dlg.ScreenToClient(&placed);
-    EXPECT_EQ(placed, dlg.m_viewRect) << "the dump covers the pane exactly";
+    EXPECT_EQ(placed, dlg.m_layout.m_viewRect) << "the dump covers the pane exactly";
     // Checked while the view pane is maximised: the dump shows and the
     // maximised view is left.
     bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_UNCHECKED);
@@ -210,13 +210,13 @@ TEST_F(MainWindowPreviewTest, PictureIsShrunkToThePaneByWholePercents) {
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "Bitmap");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "画像ﾌｧｲﾙ");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "800×600×24 BPP");
-    const int W = dlg.m_viewRect.Width(), H = dlg.m_viewRect.Height();
+    const int W = dlg.m_layout.m_viewRect.Width(), H = dlg.m_layout.m_viewRect.Height();
     int expected = 100;
     while (800 * expected / 100 > W || 600 * expected / 100 > H) expected--;
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
-    ASSERT_NE(dlg.m_hPictureBitmap, nullptr);
+    ASSERT_NE(dlg.m_viewPane.m_hPictureBitmap, nullptr);
     BITMAP bm = {};
-    ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
+    ::GetObject(dlg.m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 800 * expected / 100);
     EXPECT_EQ(std::abs(bm.bmHeight), 600 * expected / 100);
     Picture(hwnd, "preview-picture.png");
@@ -237,23 +237,23 @@ TEST_F(MainWindowPreviewTest, MaximisedViewShowsThePictureScaledToItsRoomAndBack
       ::GetWindowRect(::GetDlgItem(hwnd, IDC_PICTURE), &placed);
       dlg.ScreenToClient(&placed);
       EXPECT_EQ(placed.TopLeft(), room.TopLeft()) << what;
-      ASSERT_NE(dlg.m_hPictureBitmap, nullptr) << what;
+      ASSERT_NE(dlg.m_viewPane.m_hPictureBitmap, nullptr) << what;
       BITMAP bm = {};
-      ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
+      ::GetObject(dlg.m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
       EXPECT_EQ(bm.bmWidth, 1600 * percent / 100) << what;
       EXPECT_EQ(std::abs(bm.bmHeight), 1200 * percent / 100) << what;
       EXPECT_EQ(reinterpret_cast<HBITMAP>(::SendDlgItemMessage(hwnd, IDC_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0)),
-                dlg.m_hPictureBitmap)
+                dlg.m_viewPane.m_hPictureBitmap)
           << what;
     };
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     ASSERT_EQ(dlg.m_bViewZoomed, 1);
-    ASSERT_GT(dlg.m_zoomRect.Width(), dlg.m_viewRect.Width());
-    expectFitted(dlg.m_zoomRect, "maximised");
+    ASSERT_GT(dlg.m_layout.m_zoomRect.Width(), dlg.m_layout.m_viewRect.Width());
+    expectFitted(dlg.m_layout.m_zoomRect, "maximised");
     Picture(hwnd, "preview-picture-zoomed.png");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), strDetail) << "the information pane keeps the preview's zoom";
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    expectFitted(dlg.m_viewRect, "restored");
+    expectFitted(dlg.m_layout.m_viewRect, "restored");
     Picture(hwnd, "preview-picture-restored.png");
   });
 }
@@ -263,7 +263,7 @@ TEST_F(MainWindowPreviewTest, MaximisedViewPutsTheVersionIconAtItsCornerAndTheLi
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"sample.dll"});
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    const CRect& room = dlg.m_zoomRect;
+    const CRect& room = dlg.m_layout.m_zoomRect;
     auto placed = [&](UINT id) {
       CRect rc;
       ::GetWindowRect(::GetDlgItem(hwnd, id), &rc);
@@ -290,12 +290,12 @@ TEST_F(MainWindowPreviewTest, PhotographsAndPngPicturesLoadThroughTheirLibraries
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "JPEG type");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "1600×1200×24 BPP");
     int expected = 100;
-    while (1600 * expected / 100 > dlg.m_viewRect.Width() || 1200 * expected / 100 > dlg.m_viewRect.Height())
+    while (1600 * expected / 100 > dlg.m_layout.m_viewRect.Width() || 1200 * expected / 100 > dlg.m_layout.m_viewRect.Height())
       expected--;
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
     BITMAP bm = {};
-    ASSERT_NE(dlg.m_hPictureBitmap, nullptr);
-    ::GetObject(dlg.m_hPictureBitmap, sizeof bm, &bm);
+    ASSERT_NE(dlg.m_viewPane.m_hPictureBitmap, nullptr);
+    ::GetObject(dlg.m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 1600 * expected / 100);
     Picture(hwnd, "preview-photo.png");
     ExpectFieldsFit(hwnd);
@@ -318,7 +318,7 @@ TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
     EXPECT_EQ(ItemText(list, 0, 0), "企業名");
     EXPECT_EQ(ItemText(list, 0, 1), "Brine Works");
     EXPECT_EQ(ItemText(list, 7, 0), "SBuild");
-    EXPECT_NE(dlg.m_hVersionIcon, nullptr);
+    EXPECT_NE(dlg.m_viewPane.m_hVersionIcon, nullptr);
     EXPECT_NE(::GetDlgItem(hwnd, IDC_PICTURE), nullptr);
     Picture(hwnd, "preview-version.png");
     // The list and the icon do not follow the splitter themselves: the
@@ -336,9 +336,9 @@ TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
       dlg.ScreenToClient(&rc);
       return rc.left;
     };
-    EXPECT_EQ(left(IDC_PICTURE), dlg.m_viewRect.left);
-    EXPECT_EQ(left(IDC_VERSIONLIST), dlg.m_viewRect.left + 32);
-    EXPECT_EQ(left(IDC_INFOLINE), dlg.m_viewRect.left);
+    EXPECT_EQ(left(IDC_PICTURE), dlg.m_layout.m_viewRect.left);
+    EXPECT_EQ(left(IDC_VERSIONLIST), dlg.m_layout.m_viewRect.left + 32);
+    EXPECT_EQ(left(IDC_INFOLINE), dlg.m_layout.m_viewRect.left);
     Picture(hwnd, "preview-version-moved.png");
   });
 }
@@ -414,7 +414,7 @@ TEST_F(MainWindowPreviewTest, ListStyleButtonsWidenAndMaximiseTheDriveList) {
       EXPECT_EQ(columns(), c.columns) << c.message;
       EXPECT_EQ(dlg.m_bViewZoomed, c.zoomed) << c.message;
       EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_DRIVELIST))) << c.message;
-      EXPECT_EQ(placed(), c.zoomed ? dlg.m_zoomRect : dlg.m_viewRect) << c.message;
+      EXPECT_EQ(placed(), c.zoomed ? dlg.m_layout.m_zoomRect : dlg.m_layout.m_viewRect) << c.message;
       if (c.zoomed) Picture(hwnd, "preview-drives-zoomed.png");
     }
   });
@@ -477,7 +477,7 @@ TEST_F(MainWindowPreviewTest, PlayersOnlyDescribeTheFileAndPagesShowInTheWebView
     HWND web = ::GetDlgItem(hwnd, IDC_WEBVIEW);
     ASSERT_NE(web, nullptr);
     // The fetch ends with the reason the page is not shown, as the view's text.
-    EXPECT_TRUE(bftest::WaitUntil([&] { return !dlg.m_webView.IsBusy(); }));
+    EXPECT_TRUE(bftest::WaitUntil([&] { return !dlg.m_viewPane.m_webView.IsBusy(); }));
     EXPECT_EQ(Text(web).rfind("ﾍﾟｰｼﾞを取得できませんでした: ", 0), 0u) << Text(web);
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｼｮｰﾄｶｯﾄﾌｧｲﾙ");
     Picture(hwnd, "preview-url.png");
@@ -520,21 +520,21 @@ TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSav
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "動画ﾌｧｲﾙ");
     EXPECT_EQ(dlg.m_viewSplitter.RightControls(), (std::vector<UINT>{IDC_INFOLINE, IDC_MEDIAPLAYER}));
     // Played on its own to its last picture, which stays in the view.
-    const CPoint middle = dlg.m_mediaView.PictureRect().CenterPoint();
+    const CPoint middle = dlg.m_viewPane.m_mediaView.PictureRect().CenterPoint();
     ASSERT_TRUE(bftest::WaitUntil([&] {
       const COLORREF c = Shown(media, middle);
-      return dlg.m_mediaView.State().ended && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+      return dlg.m_viewPane.m_mediaView.State().ended && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
     })) << "the movie never ended on its blue picture";
     Picture(hwnd, "preview-movie.png");
 
     // The next file ends the player with its view.
     Select(dlg, {"tone.ra"});
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_MEDIAPLAYER), nullptr);
-    EXPECT_EQ(dlg.m_bMediaShown, 0);
+    EXPECT_EQ(dlg.m_viewPane.m_bMediaShown, 0);
     ASSERT_NE(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "Real Player G2 Control");
-    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_realView.State().ended || dlg.m_realView.State().failed; }));
-    EXPECT_FALSE(dlg.m_realView.State().failed);
+    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_viewPane.m_realView.State().ended || dlg.m_viewPane.m_realView.State().failed; }));
+    EXPECT_FALSE(dlg.m_viewPane.m_realView.State().failed);
 
     Select(dlg, {"movie.swf"});
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
@@ -576,13 +576,13 @@ TEST_F(MainWindowPreviewTest, SavedPagesXmlPlaylistsAndFileShortcutsPreviewInThe
     Select(dlg, {"saved.mht"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "saved");
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "MIME HTML 文書");
-    EXPECT_FALSE(dlg.m_webView.IsBusy()) << "a saved page fetches nothing";
+    EXPECT_FALSE(dlg.m_viewPane.m_webView.IsBusy()) << "a saved page fetches nothing";
     Picture(hwnd, "preview-mhtml.png");
 
     Select(dlg, {"doc.xml"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "目録");
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "XML 文書");
-    EXPECT_GT(dlg.m_webView.GetPageHeight(), 80);
+    EXPECT_GT(dlg.m_viewPane.m_webView.GetPageHeight(), 80);
     Picture(hwnd, "preview-xml.png");
 
     Select(dlg, {"local.url"});
@@ -595,17 +595,17 @@ TEST_F(MainWindowPreviewTest, SavedPagesXmlPlaylistsAndFileShortcutsPreviewInThe
     HWND media = ::GetDlgItem(hwnd, IDC_MEDIAPLAYER);
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "M3U type");
-    const CPoint middle = dlg.m_mediaView.PictureRect().CenterPoint();
+    const CPoint middle = dlg.m_viewPane.m_mediaView.PictureRect().CenterPoint();
     ASSERT_TRUE(bftest::WaitUntil([&] {
       const COLORREF c = Shown(media, middle);
       const bool red = GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
       const bool blue = GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
-      return dlg.m_mediaView.ListIndex() == 1 && (red || blue);
+      return dlg.m_viewPane.m_mediaView.ListIndex() == 1 && (red || blue);
     })) << "the playlist's movie never showed";
     Picture(hwnd, "preview-m3u.png");
-    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_mediaView.ListIndex() == 2 && dlg.m_mediaView.State().ended; }))
+    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_viewPane.m_mediaView.ListIndex() == 2 && dlg.m_viewPane.m_mediaView.State().ended; }))
         << "the playlist never went on to its sound";
-    EXPECT_FALSE(dlg.m_mediaView.State().failed);
+    EXPECT_FALSE(dlg.m_viewPane.m_mediaView.State().failed);
   });
 }
 

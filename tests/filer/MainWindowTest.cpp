@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
       if (c.mode == 2) SwitchToTwoPanes(dlg);
       const CRect bar = ClientRectOf(hwnd, c.barId);
-      const CRect view = dlg.m_viewRect;
+      const CRect view = dlg.m_layout.m_viewRect;
       std::map<int, CRect> before;
       for (int id : c.left) {
         before[id] = ClientRectOf(hwnd, id);
@@ -145,12 +145,12 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
         EXPECT_EQ(ClientRectOf(hwnd, id), expected) << id;
       }
       if (c.barId == IDC_VIEW_SPLITTER) {
-        EXPECT_EQ(dlg.m_viewRect.left, view.left + c.dx);
+        EXPECT_EQ(dlg.m_layout.m_viewRect.left, view.left + c.dx);
       } else {
-        EXPECT_EQ(dlg.m_viewRect, view);
+        EXPECT_EQ(dlg.m_layout.m_viewRect, view);
         // The next list made goes where the lists are now.
-        EXPECT_EQ(dlg.m_leftListRect, ClientRectOf(hwnd, c.left.back()));
-        EXPECT_EQ(dlg.m_rightListRect, ClientRectOf(hwnd, c.right.back()));
+        EXPECT_EQ(dlg.m_layout.m_leftListRect, ClientRectOf(hwnd, c.left.back()));
+        EXPECT_EQ(dlg.m_layout.m_rightListRect, ClientRectOf(hwnd, c.right.back()));
       }
       if (c.mode == 2 && c.barId == IDC_LIST_SPLITTER)
         EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("main-window-two-panes-dragged.png")));

@@ -1,12 +1,17 @@
 // The windows of the view pane: each made when the preview needs it and
 // destroyed when the pane is cleared; its flag tells whether it exists.
-#include "window/MainFilerDlg.h"
+#include "views/ViewPane.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include "AppSettings.h"
 #include "FileType.h"
+#include "PreviewMessages.h"
+#include "views/FileInfoPane.h"
+#include "window/ButtonBars.h"
+#include "window/MainMessages.h"
+#include "window/SplitterBar.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -39,7 +44,74 @@ BOOL CreateListView(CWnd& wnd, CWnd* pParent, const CRect& rc, UINT nId) {
 
 }  // namespace
 
-void CMainFilerDlg::DestroyPreviewViews() {
+BEGIN_MESSAGE_MAP(CViewPane, CCmdTarget)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_DRIVELIST, OnDriveListColumnClick)
+ON_NOTIFY(NM_DBLCLK, IDC_DRIVELIST, OnDriveListDblClk)
+ON_LBN_SELCHANGE(IDC_ARCHIVELISTBOX, OnArchiveBoxSelChange)
+ON_LBN_DBLCLK(IDC_ARCHIVELISTBOX, OnArchiveBoxDblClk)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_ARCHIVELISTVIEW, OnArchiveViewItemChanged)
+ON_NOTIFY(NM_CLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewClick)
+ON_NOTIFY(NM_RCLICK, IDC_ARCHIVELISTVIEW, OnArchiveViewRightClick)
+ON_NOTIFY(NM_DBLCLK, IDC_ARCHIVELISTVIEW, OnArchiveViewDblClk)
+END_MESSAGE_MAP()
+
+CViewPane::CViewPane(CWnd& parent, IViewPaneHost& host, const ViewPaneParts& parts, CAppSettings* const& pSettings)
+    : m_parent(parent),
+      m_host(host),
+      m_folder(parts.folder),
+      m_splitter(parts.splitter),
+      m_windowBar(parts.windowBar),
+      m_infoPane(parts.infoPane),
+      m_infoLine(parts.infoLine),
+      m_viewRect(parts.viewRect),
+      m_zoomRect(parts.zoomRect),
+      m_driveIcons(parts.driveIcons),
+      m_fileTypeIcons(parts.fileTypeIcons),
+      m_archiveEntries(parts.archiveEntries),
+      m_pSettings(pSettings) {}
+
+BOOL CViewPane::OnPaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  *pResult = 0;
+  switch (message) {
+    case WM_BINARY_VIEW:
+      *pResult = OnBinaryView(wParam, lParam);
+      return TRUE;
+    case WM_SWF_INFO:
+      ShowSwfInfo(wParam);
+      return TRUE;
+    case WM_EXE_INFO:
+      ShowExeInfo(wParam, lParam);
+      return TRUE;
+    case WM_MP3_INFO:
+      ShowMp3Info(wParam);
+      return TRUE;
+    case WM_ARCHIVE_LISTED:
+      ShowArchiveListed();
+      return TRUE;
+    case WM_LISTSTYLE_SHIFT:
+      ToggleListStyle(TRUE);
+      return TRUE;
+    case WM_LISTSTYLE_SWITCH:
+      ToggleListStyle(FALSE);
+      return TRUE;
+    case WM_LISTSTYLE_ZOOM:
+      ZoomListStyle();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CViewPane::Clear() {
+  DestroyPreviewViews();
+  if (m_bDumpShown) HideBinaryView();
+  if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) {
+    pBox->EnableWindow(FALSE);
+    pBox->Invalidate();
+  }
+}
+
+void CViewPane::DestroyPreviewViews() {
   if (m_bDriveListShown) DestroyDriveList();
   if (m_bVersionShown) DestroyVersionView();
   if (m_bSummaryShown) DestroySummaryView();
@@ -82,86 +154,86 @@ void DestroyStandIn(CEdit& view, BYTE& bShown, CSplitterBar& bar) {
 
 }  // namespace
 
-void CMainFilerDlg::CreateRealView() {
-  CalcViewPaneRect();
-  m_realView.Create(WS_CHILD, m_viewRect, this, IDC_REALAUDIO);
+void CViewPane::CreateRealView() {
+  m_host.CalcViewPaneRect();
+  m_realView.Create(WS_CHILD, m_viewRect, &m_parent, IDC_REALAUDIO);
   m_bRealAudioShown = 1;
 }
 
-void CMainFilerDlg::DestroyRealView() {
+void CViewPane::DestroyRealView() {
   m_realView.Close();
   HideAndDestroy(m_realView);
   m_bRealAudioShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::CreateWebView() {
-  CalcViewPaneRect();
-  m_webView.Create(WS_CHILD | WS_BORDER, m_viewRect, this, IDC_WEBVIEW);
+void CViewPane::CreateWebView() {
+  m_host.CalcViewPaneRect();
+  m_webView.Create(WS_CHILD | WS_BORDER, m_viewRect, &m_parent, IDC_WEBVIEW);
   m_bWebShown = 1;
 }
 
-void CMainFilerDlg::DestroyWebView() {
+void CViewPane::DestroyWebView() {
   HideAndDestroy(m_webView);
   m_bWebShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::CreateMediaView() {
-  CalcViewPaneRect();
-  m_mediaView.Create(WS_CHILD, m_viewRect, this, IDC_MEDIAPLAYER);
+void CViewPane::CreateMediaView() {
+  m_host.CalcViewPaneRect();
+  m_mediaView.Create(WS_CHILD, m_viewRect, &m_parent, IDC_MEDIAPLAYER);
   m_bMediaShown = 1;
-  m_viewSplitter.AddRightControl(IDC_MEDIAPLAYER);
+  m_splitter.AddRightControl(IDC_MEDIAPLAYER);
 }
 
-void CMainFilerDlg::DestroyMediaView() {
+void CViewPane::DestroyMediaView() {
   m_mediaView.Stop();
   m_mediaView.Close();
   HideAndDestroy(m_mediaView);
   m_bMediaShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::CreateFlashView() {
-  CalcViewPaneRect();
-  CreateStandIn(this, m_flashView, m_viewRect, IDC_FLASHPLAYER, m_bFlashShown);
+void CViewPane::CreateFlashView() {
+  m_host.CalcViewPaneRect();
+  CreateStandIn(&m_parent, m_flashView, m_viewRect, IDC_FLASHPLAYER, m_bFlashShown);
   m_flashView.SetWindowText(UiText(IDS_FLASH_NOT_PLAYED));
-  m_viewSplitter.AddRightControl(IDC_FLASHPLAYER);
+  m_splitter.AddRightControl(IDC_FLASHPLAYER);
 }
 
-void CMainFilerDlg::DestroyFlashView() { DestroyStandIn(m_flashView, m_bFlashShown, m_viewSplitter); }
+void CViewPane::DestroyFlashView() { DestroyStandIn(m_flashView, m_bFlashShown, m_splitter); }
 
-void CMainFilerDlg::CreateScreenSaverView(LPCTSTR lpszPath) {
-  CalcViewPaneRect();
+void CViewPane::CreateScreenSaverView(LPCTSTR lpszPath) {
+  m_host.CalcViewPaneRect();
   // A screen saver is a Windows program, and selecting it must never start
   // it: the view says so in place of its drawing.
   (void)lpszPath;
-  CreateStandIn(this, m_saverView, m_viewRect, IDC_SAVERPREVIEW, m_bSaverShown);
+  CreateStandIn(&m_parent, m_saverView, m_viewRect, IDC_SAVERPREVIEW, m_bSaverShown);
   m_saverView.SetWindowText(UiText(IDS_SAVER_NOT_RUN));
   m_saverView.ShowWindow(SW_SHOW);
 }
 
-void CMainFilerDlg::DestroyScreenSaverView() { DestroyStandIn(m_saverView, m_bSaverShown, m_viewSplitter); }
+void CViewPane::DestroyScreenSaverView() { DestroyStandIn(m_saverView, m_bSaverShown, m_splitter); }
 
-void CMainFilerDlg::CreateImageView(short nMode) {
-  CalcViewPaneRect();
+void CViewPane::CreateImageView(short nMode) {
+  m_host.CalcViewPaneRect();
   if (nMode == 2) {
     m_imageView.Create("", WS_CHILD | WS_VISIBLE | SS_ICON,
-                       CRect(m_viewRect.left, m_viewRect.top, m_viewRect.left + 32, m_viewRect.top + 32), this,
+                       CRect(m_viewRect.left, m_viewRect.top, m_viewRect.left + 32, m_viewRect.top + 32), &m_parent,
                        IDC_PICTURE);
   } else {
-    m_imageView.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, m_viewRect, this, IDC_PICTURE);
+    m_imageView.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, m_viewRect, &m_parent, IDC_PICTURE);
   }
   m_bPictureShown = 1;
 }
 
-void CMainFilerDlg::DestroyImageView() {
+void CViewPane::DestroyImageView() {
   HideAndDestroy(m_imageView);
   m_bPictureShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::PlaceUntrackedViews() {
+void CViewPane::PlaceUntrackedViews() {
   if (m_bPictureShown && m_imageView.m_hWnd != NULL) {
     // The icon keeps its size at the corner; a picture covers the pane.
     if ((m_imageView.GetStyle() & SS_TYPEMASK) == SS_ICON)
@@ -178,11 +250,11 @@ void CMainFilerDlg::PlaceUntrackedViews() {
   if (m_bWebShown && m_webView.m_hWnd != NULL) m_webView.MoveWindow(&m_viewRect);
 }
 
-void CMainFilerDlg::CreateVersionView() {
-  CalcViewPaneRect();
+void CViewPane::CreateVersionView() {
+  m_host.CalcViewPaneRect();
   CRect rc = m_viewRect;
   rc.left += 32;  // room for the file's icon
-  CreateListView(m_versionList, this, rc, IDC_VERSIONLIST);
+  CreateListView(m_versionList, &m_parent, rc, IDC_VERSIONLIST);
   CRect client;
   m_versionList.GetClientRect(&client);
   AddColumn(m_versionList.m_hWnd, 0, UiTextPtr(IDS_FILER_COLUMN_ITEM), LVCFMT_LEFT, 50);
@@ -190,15 +262,15 @@ void CMainFilerDlg::CreateVersionView() {
   m_bVersionShown = 1;
 }
 
-void CMainFilerDlg::DestroyVersionView() {
+void CViewPane::DestroyVersionView() {
   HideAndDestroy(m_versionList);
   m_bVersionShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::CreateSummaryView() {
-  CalcViewPaneRect();
-  CreateListView(m_summaryList, this, m_viewRect, IDC_SUMMARYLIST);
+void CViewPane::CreateSummaryView() {
+  m_host.CalcViewPaneRect();
+  CreateListView(m_summaryList, &m_parent, m_viewRect, IDC_SUMMARYLIST);
   if (m_bViewFontCreated) m_summaryList.SetFont(&m_viewFont);
   CRect client;
   m_summaryList.GetClientRect(&client);
@@ -207,36 +279,36 @@ void CMainFilerDlg::CreateSummaryView() {
   AddColumn(m_summaryList.m_hWnd, 1, UiTextPtr(IDS_FILER_COLUMN_KIND), LVCFMT_CENTER, w * 9 / 20);
   AddColumn(m_summaryList.m_hWnd, 2, UiTextPtr(IDS_FILER_COLUMN_COUNT), LVCFMT_CENTER, w * 4 / 20);
   m_bSummaryShown = 1;
-  m_viewSplitter.AddRightControl(IDC_SUMMARYLIST);
+  m_splitter.AddRightControl(IDC_SUMMARYLIST);
 }
 
-void CMainFilerDlg::DestroySummaryView() {
+void CViewPane::DestroySummaryView() {
   HideAndDestroy(m_summaryList);
   m_bSummaryShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::CreateTextView() {
-  CalcViewPaneRect();
+void CViewPane::CreateTextView() {
+  m_host.CalcViewPaneRect();
   m_textView.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "",
-                      WS_CHILD | WS_BORDER | WS_VSCROLL | ES_AUTOVSCROLL | ES_MULTILINE, m_viewRect, this,
+                      WS_CHILD | WS_BORDER | WS_VSCROLL | ES_AUTOVSCROLL | ES_MULTILINE, m_viewRect, &m_parent,
                       IDC_TEXTVIEW);
-  m_textView.SetFont(m_bViewFontCreated ? &m_viewFont : GetFont());
+  m_textView.SetFont(m_bViewFontCreated ? &m_viewFont : m_parent.GetFont());
   m_bTextShown = 1;
-  m_viewSplitter.AddRightControl(IDC_TEXTVIEW);
+  m_splitter.AddRightControl(IDC_TEXTVIEW);
 }
 
-void CMainFilerDlg::DestroyTextView() {
+void CViewPane::DestroyTextView() {
   HideAndDestroy(m_textView);
   m_bTextShown = 0;
-  ResetViewSplitter(m_viewSplitter);
+  ResetViewSplitter(m_splitter);
 }
 
-void CMainFilerDlg::CreateDriveList() {
+void CViewPane::CreateDriveList() {
   CSingleLock lock(&m_csDriveList, TRUE);
-  if (!IsIconic()) CalcViewPaneRect();
+  if (!m_parent.IsIconic()) m_host.CalcViewPaneRect();
   for (BYTE& flag : m_driveSortFlags) flag = 0;
-  CreateListView(m_driveList, this, m_viewRect, IDC_DRIVELIST);
+  CreateListView(m_driveList, &m_parent, m_viewRect, IDC_DRIVELIST);
   // The drive images outlive each list: the list must not destroy them with itself.
   m_driveList.ModifyStyle(0, LVS_SHAREIMAGELISTS);
   const BOOL bWide = m_pSettings->m_nDriveStyle == 2;
@@ -249,16 +321,35 @@ void CMainFilerDlg::CreateDriveList() {
                   {UiTextPtr(IDS_FILER_COLUMN_USED_RATIO), 60}, {UiTextPtr(IDS_FILER_COLUMN_FILE_SYSTEM), 90}, {UiTextPtr(IDS_FILER_COLUMN_CLUSTER_SIZE), 90}};
   for (int i = 0; i < (bWide ? 7 : 4); i++)
     AddColumn(m_driveList.m_hWnd, i, kColumns[i].lpszText, LVCFMT_CENTER, kColumns[i].nWidth);
-  EnableListStyleButtons(bWide);
-  ListView_SetImageList(m_driveList.m_hWnd, m_panes.m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
+  m_host.EnableListStyleButtons(bWide);
+  ListView_SetImageList(m_driveList.m_hWnd, m_driveIcons.GetSafeHandle(), LVSIL_SMALL);
   m_bDriveListShown = 1;
-  m_viewSplitter.AddRightControl(IDC_DRIVELIST);
+  m_splitter.AddRightControl(IDC_DRIVELIST);
 }
 
-void CMainFilerDlg::DestroyDriveList() {
+void CViewPane::DestroyDriveList() {
   CSingleLock lock(&m_csDriveList, TRUE);
   HideAndDestroy(m_driveList);
   m_bDriveListShown = 0;
-  DisableListStyleButtons();
-  ResetViewSplitter(m_viewSplitter);
+  m_host.DisableListStyleButtons();
+  ResetViewSplitter(m_splitter);
+}
+
+void CViewPane::CreateViewFont() {
+  if (m_viewFont.CreatePointFont(90, "ＭＳ ゴシック")) m_bViewFontCreated = 1;
+}
+
+void CViewPane::FreeDrawingResources() {
+  if (m_bViewFontCreated) {
+    m_viewFont.DeleteObject();
+    m_bViewFontCreated = 0;
+  }
+  if (m_hVersionIcon != NULL) {
+    ::DestroyIcon(m_hVersionIcon);
+    m_hVersionIcon = NULL;
+  }
+  if (m_hPictureBitmap != NULL) {
+    ::DeleteObject(m_hPictureBitmap);
+    m_hPictureBitmap = NULL;
+  }
 }

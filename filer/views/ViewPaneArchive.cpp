@@ -1,6 +1,6 @@
-// The archive listing display: the two archive views, the shared icon cache, the
-// listing messages from the job thread, the summary and selection texts, the
-// selection hand-over to the extract and open commands, and the list styles.
+// The view pane's archive views: the two styles, the listing's end as they
+// show it, the summary and selection texts, the selection hand-over to the
+// extract and open commands, and the list styles.
 #include <afxwin.h>
 #include <afxcmn.h>
 #include <commctrl.h>
@@ -13,15 +13,15 @@
 #include "BrineFarrowApp.h"
 #include "ExtensionIcons.h"
 #include "JobCodes.h"
-#include "window/MainFilerDlg.h"
+#include "views/FileInfoPane.h"
+#include "views/ViewPane.h"
+#include "window/ButtonBars.h"
 #include "window/MainMessages.h"
+#include "window/SplitterBar.h"
 #include "window/WaitCursor.h"
 #include "resource.h"
 #include "SizeText.h"
 #include "UiText.h"
-
-static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
-static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
 
 namespace {
 
@@ -59,34 +59,15 @@ CString LastLevel(CString strPath) {
   return strPath.Mid(nSlash + 1);
 }
 
-// The lookup the listers on the job thread find this dialog's record through.
-BOOL MainListTarget(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
-  if (pDlg->m_archiveEntries.listKind == kArchiveNone) return FALSE;
-  target.strArchivePath = pDlg->m_strCurFolder + pDlg->m_strSelName;
-  target.pShownArchive = &pDlg->m_strShownArchive;
-  target.pEntries = &pDlg->m_archiveEntries;
-  target.pNames = &theApp.m_lstArchiveEntries;
-  target.pMethods = pDlg->m_infoPane.Field(kFieldMethods);
-  target.pVersion = pDlg->m_infoPane.Field(kFieldVersion);
-  target.pNote = pDlg->m_infoPane.Field(kFieldNote);
-  target.hBar = pDlg->m_infoPane.m_progress.m_hWnd;
-  target.hNotify = pDlg->m_hWnd;
-  return TRUE;
-}
-
-struct ListTargetInstaller {
-  ListTargetInstaller() { SetListTargetLookup(&MainListTarget); }
-} g_listTargetInstaller;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The icon cache and the views.
+// The views.
 
-void CMainFilerDlg::CreateArchiveView() {
+void CViewPane::CreateArchiveView() {
   if (m_pArchiveBox || m_pArchiveView) return;
-  if (!IsIconic()) CalcViewPaneRect();
-  const CRect& rc = m_bViewZoomed ? m_zoomRect : m_viewRect;
+  if (!m_parent.IsIconic()) m_host.CalcViewPaneRect();
+  const CRect& rc = m_host.IsViewZoomed() ? m_zoomRect : m_viewRect;
   if (m_pSettings->m_nUnpStyle == 2) {
     m_pArchiveView = new CArchiveListCtrl;
     // The icons by extension are shared with the file lists: the view must
@@ -94,28 +75,28 @@ void CMainFilerDlg::CreateArchiveView() {
     m_pArchiveView->CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEW, "",
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS |
                                  LVS_SHAREIMAGELISTS,
-                             rc, this, IDC_ARCHIVELISTVIEW);
-    m_pArchiveView->SetFont(GetFont());
+                             rc, &m_parent, IDC_ARCHIVELISTVIEW);
+    m_pArchiveView->SetFont(m_parent.GetFont());
     m_pArchiveView->SetupColumns();
-    m_pArchiveView->SetIconCache(&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts);
+    m_pArchiveView->SetIconCache(m_fileTypeIcons.pImages, m_fileTypeIcons.pNames, m_fileTypeIcons.pRegistered);
   } else {
     m_pArchiveBox = new CArchiveListBox;
     m_pArchiveBox->CreateEx(WS_EX_CLIENTEDGE, "ListBox", "",
                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_OWNERDRAWVARIABLE |
                                 LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                            rc, this, IDC_ARCHIVELISTBOX);
-    m_pArchiveBox->SetFont(GetFont());
-    m_pArchiveBox->SetIconCache(&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts);
+                            rc, &m_parent, IDC_ARCHIVELISTBOX);
+    m_pArchiveBox->SetFont(m_parent.GetFont());
+    m_pArchiveBox->SetIconCache(m_fileTypeIcons.pImages, m_fileTypeIcons.pNames, m_fileTypeIcons.pRegistered);
   }
   const UINT nId = m_pArchiveView ? IDC_ARCHIVELISTVIEW : IDC_ARCHIVELISTBOX;
-  const std::vector<UINT>& right = m_viewSplitter.RightControls();
-  if (std::find(right.begin(), right.end(), nId) == right.end()) m_viewSplitter.AddRightControl(nId);
+  const std::vector<UINT>& right = m_splitter.RightControls();
+  if (std::find(right.begin(), right.end(), nId) == right.end()) m_splitter.AddRightControl(nId);
   m_bArchiveViewShown = 1;
   // The window bar's style buttons now switch this view.
-  EnableListStyleButtons(m_pArchiveView != NULL);
+  m_host.EnableListStyleButtons(m_pArchiveView != NULL);
 }
 
-void CMainFilerDlg::DestroyArchiveView() {
+void CViewPane::DestroyArchiveView() {
   for (CWnd* pView : {static_cast<CWnd*>(m_pArchiveBox), static_cast<CWnd*>(m_pArchiveView)}) {
     if (!pView) continue;
     if (pView->m_hWnd) {
@@ -127,13 +108,13 @@ void CMainFilerDlg::DestroyArchiveView() {
   m_pArchiveBox = NULL;
   m_pArchiveView = NULL;
   m_bArchiveViewShown = 0;
-  DisableListStyleButtons();
+  m_host.DisableListStyleButtons();
 }
 
 // ---------------------------------------------------------------------------
 // The listing's messages.
 
-void CMainFilerDlg::UpdateArchiveSummary() {
+void CViewPane::UpdateArchiveSummary() {
   const ArchiveEntrySet& set = m_archiveEntries;
   m_strInfoLine.Format(UiTextPtr(IDS_FILER_ARCHIVE_FILE_COUNT), set.entryCount);
   if (set.listKind >= kArchiveZip && set.listKind <= kArchive7z) {
@@ -146,7 +127,7 @@ void CMainFilerDlg::UpdateArchiveSummary() {
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
 }
 
-LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
+void CViewPane::ShowArchiveListed() {
   UpdateArchiveSummary();
   CStringList& names = theApp.m_lstArchiveEntries;
   if (m_pArchiveBox) {
@@ -156,16 +137,15 @@ LRESULT CMainFilerDlg::OnArchiveListed(WPARAM, LPARAM) {
     m_pArchiveView->ShowWindow(SW_SHOW);
   } else {
     // No view (the archive was named unlistable): the cache still learns the types.
-    const ExtensionIconCache cache{&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts};
+    const ExtensionIconCache& cache = m_fileTypeIcons;
     for (POSITION pos = names.GetHeadPosition(); pos;) {
       const CString& strEntry = names.GetNext(pos);
       if (strEntry[0] != 'd') AddExtensionIcon(cache, strEntry);
     }
   }
-  return 0;
 }
 
-LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
+void CViewPane::ShowUnlistableArchive(WPARAM nReason) {
   DestroyArchiveView();
   m_strInfoLine = UiTextPtr(IDS_FILER_ARCHIVE_NOT_IMPLEMENTED);
   if (m_infoLine.m_hWnd) m_infoLine.SetWindowText(m_strInfoLine);
@@ -173,19 +153,16 @@ LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   *m_infoPane.Field(IDC_INFO_DETAIL1) = UiTextPtr(IDS_FILER_ARCHIVE_TOTAL) + FormatSize(set.unpackedTotal);
   *m_infoPane.Field(IDC_INFO_DETAIL2) = RatioText(set, UiTextPtr(IDS_FILER_ARCHIVE_COMPRESS_RATIO));
   *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_ARCHIVE_STORED) + FormatSize(set.packedTotal);
-  m_bSelHasArchive = 0;
-  lstrcpy(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED));
-  if (wParam >= 1 && wParam <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
-    m_infoPane.m_strText = UiText(kUnlistableNotes[wParam - 1]);
-  return 0;
+  if (nReason >= 1 && nReason <= sizeof(kUnlistableNotes) / sizeof(kUnlistableNotes[0]))
+    m_infoPane.m_strText = UiText(kUnlistableNotes[nReason - 1]);
 }
 
 // ---------------------------------------------------------------------------
 // Selection texts.
 
-void CMainFilerDlg::OnArchiveBoxSelChange() {
+void CViewPane::OnArchiveBoxSelChange() {
   // The shown archive went with its folder: the filer has moved on already.
-  if (m_panes.CurrentFolderMoved()) return;
+  if (m_folder.CurrentFolderMoved()) return;
   if (!m_pArchiveBox || m_pArchiveBox->GetCount() == 0) return;
   m_strInfoLine.Empty();
   m_infoLine.SetWindowText("");
@@ -212,12 +189,12 @@ void CMainFilerDlg::OnArchiveBoxSelChange() {
     m_strInfoLine += FormatSize(nSum);
   }
   m_infoLine.SetWindowText(m_strInfoLine);
-  SetLineTip(m_infoLine, m_strInfoLine);
+  m_host.SetLineTip(m_infoLine, m_strInfoLine);
 }
 
-void CMainFilerDlg::OnArchiveBoxDblClk() { SendMessage(WM_COMMAND, kOpenWithAssociation); }
+void CViewPane::OnArchiveBoxDblClk() { m_parent.SendMessage(WM_COMMAND, kOpenWithAssociation); }
 
-void CMainFilerDlg::ShowArchiveViewSelInfo() {
+void CViewPane::ShowArchiveViewSelInfo() {
   if (!m_pArchiveView) return;
   const int nSelected = static_cast<int>(m_pArchiveView->GetSelectedCount());
   if (nSelected >= 2) {
@@ -240,33 +217,33 @@ void CMainFilerDlg::ShowArchiveViewSelInfo() {
       m_infoLine.SetWindowText(m_strInfoLine);
     }
   }
-  SetLineTip(m_infoLine, m_strInfoLine);
+  m_host.SetLineTip(m_infoLine, m_strInfoLine);
 }
 
-void CMainFilerDlg::OnArchiveViewItemChanged(NMHDR*, LRESULT* pResult) {
+void CViewPane::OnArchiveViewItemChanged(NMHDR*, LRESULT* pResult) {
   ShowArchiveViewSelInfo();
   *pResult = 0;
 }
 
-void CMainFilerDlg::OnArchiveViewClick(NMHDR*, LRESULT* pResult) {
-  m_panes.CurrentFolderMoved();
+void CViewPane::OnArchiveViewClick(NMHDR*, LRESULT* pResult) {
+  m_folder.CurrentFolderMoved();
   *pResult = 1;
 }
 
-void CMainFilerDlg::OnArchiveViewRightClick(NMHDR*, LRESULT* pResult) {
-  if (!m_panes.CurrentFolderMoved()) ShowArchiveViewSelInfo();
+void CViewPane::OnArchiveViewRightClick(NMHDR*, LRESULT* pResult) {
+  if (!m_folder.CurrentFolderMoved()) ShowArchiveViewSelInfo();
   *pResult = 1;
 }
 
-void CMainFilerDlg::OnArchiveViewDblClk(NMHDR*, LRESULT* pResult) {
-  SendMessage(WM_COMMAND, kOpenWithAssociation);
+void CViewPane::OnArchiveViewDblClk(NMHDR*, LRESULT* pResult) {
+  m_parent.SendMessage(WM_COMMAND, kOpenWithAssociation);
   *pResult = 0;
 }
 
 // ---------------------------------------------------------------------------
 // The selection for the commands.
 
-int CMainFilerDlg::GetArchiveBoxSelCount() {
+int CViewPane::GetArchiveBoxSelCount() {
   const int nCount = m_pArchiveBox ? m_pArchiveBox->GetSelCount() : 0;
   if (nCount <= 0) {
     AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
@@ -275,7 +252,7 @@ int CMainFilerDlg::GetArchiveBoxSelCount() {
   return nCount;
 }
 
-int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int count) {
+int CViewPane::GetArchiveBoxSelNames(CString** names, int** indexes, int count) {
   *names = new (std::nothrow) CString[count];
   *indexes = new (std::nothrow) int[count];
   if (!*names || !*indexes || !m_pArchiveBox) {
@@ -291,7 +268,7 @@ int CMainFilerDlg::GetArchiveBoxSelNames(CString** names, int** indexes, int cou
   return 0;
 }
 
-int CMainFilerDlg::GetArchiveViewSelCount() {
+int CViewPane::GetArchiveViewSelCount() {
   const int nCount = m_pArchiveView ? static_cast<int>(m_pArchiveView->GetSelectedCount()) : 0;
   if (nCount <= 0) {
     AfxMessageBox(UiTextPtr(kChooseFile), MB_OK);
@@ -300,7 +277,7 @@ int CMainFilerDlg::GetArchiveViewSelCount() {
   return nCount;
 }
 
-int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode) {
+int CViewPane::GetArchiveViewSelNames(CString** names, int count, short mode) {
   *names = new (std::nothrow) CString[count > 0 ? count : 1];
   auto fail = [names](const char* pszText) {
     delete[] *names;
@@ -333,10 +310,10 @@ int CMainFilerDlg::GetArchiveViewSelNames(CString** names, int count, short mode
 // ---------------------------------------------------------------------------
 // List styles.
 
-void CMainFilerDlg::RecreateArchiveView(const CRect& rc) {
+void CViewPane::RecreateArchiveView(const CRect& rc) {
   CreateArchiveView();
-  SendMessage(WM_ARCHIVE_LISTED);
-  SetLineTip(m_infoLine, m_strInfoLine);
+  m_parent.SendMessage(WM_ARCHIVE_LISTED);
+  m_host.SetLineTip(m_infoLine, m_strInfoLine);
   CWnd* pView = m_pArchiveView ? static_cast<CWnd*>(m_pArchiveView) : static_cast<CWnd*>(m_pArchiveBox);
   if (pView) {
     pView->MoveWindow(&rc);
@@ -349,14 +326,14 @@ short ToggledStyle(short nStyle) { return nStyle == 2 ? 1 : 2; }
 }  // namespace
 
 // A drive list left made but hidden under an archive view is not the one shown.
-BOOL CMainFilerDlg::DriveListOnScreen() {
+BOOL CViewPane::DriveListOnScreen() {
   return m_bDriveListShown && m_driveList.m_hWnd != NULL && m_driveList.IsWindowVisible();
 }
 
 // The style buttons act on the drive list while it is shown, else on the
 // archive view: the shown one is destroyed and its style toggled and kept.
 // Returns the new style, or 0 when neither view is shown.
-short CMainFilerDlg::DestroyAndToggleListStyle() {
+short CViewPane::DestroyAndToggleListStyle() {
   short CAppSettings::*pStyle;
   if (DriveListOnScreen()) {
     DestroyDriveList();
@@ -372,7 +349,7 @@ short CMainFilerDlg::DestroyAndToggleListStyle() {
   return m_pSettings->*pStyle;
 }
 
-void CMainFilerDlg::RecreateListView(BOOL bDriveList, const CRect& rc) {
+void CViewPane::RecreateListView(BOOL bDriveList, const CRect& rc) {
   if (!bDriveList) {
     RecreateArchiveView(rc);
     return;
@@ -381,38 +358,27 @@ void CMainFilerDlg::RecreateListView(BOOL bDriveList, const CRect& rc) {
   if (m_driveList.m_hWnd != NULL) m_driveList.MoveWindow(&rc);
 }
 
-void CMainFilerDlg::ToggleListStyle(BOOL bWiden) {
+void CViewPane::ToggleListStyle(BOOL bWiden) {
   CWaitCursorScope wait;
   const BOOL bDriveList = DriveListOnScreen();
   const short nStyle = DestroyAndToggleListStyle();
   if (nStyle == 0) return;
-  RecreateListView(bDriveList, m_bViewZoomed ? m_zoomRect : m_viewRect);
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
+  RecreateListView(bDriveList, m_host.IsViewZoomed() ? m_zoomRect : m_viewRect);
+  m_host.SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
   // The report list is the wider style: the view pane widens with it.
-  if (bWiden) SendMessage(nStyle == 1 ? WM_VIEWSPLIT_RESET : WM_VIEWSPLIT_LEFT);
+  if (bWiden) m_parent.SendMessage(nStyle == 1 ? WM_VIEWSPLIT_RESET : WM_VIEWSPLIT_LEFT);
 }
 
-LRESULT CMainFilerDlg::OnListStyleShift(WPARAM, LPARAM) {
-  ToggleListStyle(TRUE);
-  return 0;
-}
-
-LRESULT CMainFilerDlg::OnListStyleSwitch(WPARAM, LPARAM) {
-  ToggleListStyle(FALSE);
-  return 0;
-}
-
-LRESULT CMainFilerDlg::OnListStyleZoom(WPARAM, LPARAM) {
+void CViewPane::ZoomListStyle() {
   const BOOL bDriveList = DriveListOnScreen();
   const short nStyle = DestroyAndToggleListStyle();
-  if (nStyle == 0) return 0;
+  if (nStyle == 0) return;
   if (nStyle == 2) {
-    if (!m_bViewZoomed) SendMessage(WM_ZOOM_VIEW);
-  } else if (m_bViewZoomed) {
-    SendMessage(WM_ZOOM_VIEW);
+    if (!m_host.IsViewZoomed()) m_parent.SendMessage(WM_ZOOM_VIEW);
+  } else if (m_host.IsViewZoomed()) {
+    m_parent.SendMessage(WM_ZOOM_VIEW);
   }
-  SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
+  m_host.SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, nStyle == 1 ? 67 : 68);
   RecreateListView(bDriveList, nStyle == 2 ? m_zoomRect : m_viewRect);
   m_windowBar.EnableButtons(nStyle == 1);
-  return 0;
 }

@@ -1,12 +1,15 @@
 // The binary view in the preview's place while the window bar's dump box is
 // checked.
-#include "window/MainFilerDlg.h"
+#include "views/ViewPane.h"
+
+#include "window/ButtonBars.h"
+#include "window/SplitterBar.h"
 
 #include "AppSettings.h"
 #include "resource.h"
 #include "UiText.h"
 
-LRESULT CMainFilerDlg::OnBinaryView(WPARAM, LPARAM) {
+LRESULT CViewPane::OnBinaryView(WPARAM, LPARAM) {
   CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
   if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) {
     DestroyPreviewViews();
@@ -14,37 +17,37 @@ LRESULT CMainFilerDlg::OnBinaryView(WPARAM, LPARAM) {
     if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_BINARY_DATA));
   } else {
     if (m_bDumpShown) HideBinaryView();
-    IdentifySelectedFile();
+    m_host.IdentifySelectedFile();
   }
-  m_panes.CheckCurrentFolder();
-  if (m_bViewZoomed) ShowAllPanes();
+  m_folder.CheckCurrentFolder();
+  if (m_host.IsViewZoomed()) m_host.ShowAllPanes();
   return 0;
 }
 
-void CMainFilerDlg::ShowBinaryView() {
-  CalcViewPaneRect();
+void CViewPane::ShowBinaryView() {
+  m_host.CalcViewPaneRect();
   m_bDumpShown = 1;
   DumpSource source;
   source.font = &m_viewFont;
   source.useFont = m_bViewFontCreated != 0;
-  source.path = m_strCurFolder + m_strSelName;
+  source.path = m_folder.CurrentFolder() + m_host.SelectedName();
   source.maxBytes = m_pSettings->m_nBinaryReadSize * 1024;
-  m_dumpView.Create(CDumpDlg::IDD, this);
+  m_dumpView.Create(CDumpDlg::IDD, &m_parent);
   m_dumpView.SetDlgCtrlID(IDD_DUMP_VIEW);
   m_dumpView.SetSource(source);
   m_dumpView.Refresh();
   m_dumpView.MoveWindow(&m_viewRect);
   m_dumpView.ShowWindow(SW_SHOW);
-  m_viewSplitter.AddRightControl(IDD_DUMP_VIEW);
+  m_splitter.AddRightControl(IDD_DUMP_VIEW);
 }
 
-void CMainFilerDlg::HideBinaryView() {
+void CViewPane::HideBinaryView() {
   if (m_dumpView.m_hWnd != NULL) {
     m_dumpView.ShowWindow(SW_HIDE);
     m_dumpView.DestroyWindow();
   }
   m_bDumpShown = 0;
-  m_viewSplitter.ClearControls();
-  m_viewSplitter.AddLeftControl(IDD_INFO_PANE);
-  m_viewSplitter.AddRightControl(IDC_INFOLINE);
+  m_splitter.ClearControls();
+  m_splitter.AddLeftControl(IDD_INFO_PANE);
+  m_splitter.AddRightControl(IDC_INFOLINE);
 }

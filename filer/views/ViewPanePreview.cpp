@@ -1,9 +1,10 @@
-// Identification of the selected file: the information pane's fields, the
-// preview in the view pane and, for an archive, its listing on the job
-// thread. Selecting a file only ever reads it: nothing is started or opened
-// in another program; only an Internet shortcut's web address is fetched (a
-// playlist's own web addresses are not).
-#include "window/MainFilerDlg.h"
+// The view pane's preview of the identified selection: the view of one file
+// and the information pane's fields for it, or the summary of several items;
+// an archive's listing runs on the job thread through the window. Selecting a
+// file only ever reads it: nothing is started or opened in another program;
+// only an Internet shortcut's web address is fetched (a playlist's own web
+// addresses are not).
+#include "views/ViewPane.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -24,6 +25,7 @@
 #include "SelectionSummary.h"
 #include "SizeText.h"
 #include "VersionRows.h"
+#include "views/FileInfoPane.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -31,10 +33,6 @@ namespace {
 
 // A .url file is a few lines; anything longer is not read further.
 constexpr int kMaxShortcutBytes = 64 * 1024;
-
-void SetStatusText(CWnd& statusBar, LPCTSTR lpszText) {
-  if (statusBar.m_hWnd != NULL) statusBar.SendMessage(SB_SETTEXT, 1, reinterpret_cast<LPARAM>(lpszText));
-}
 
 // The bytes of a file's head: at most nMax, the whole file when shorter.
 bool ReadHeadBytes(LPCTSTR lpszPath, int nMax, std::vector<BYTE>& buf, int* pnRead) {
@@ -94,130 +92,20 @@ bool PlaylistFiles(LPCTSTR lpszPath, std::vector<CString>* pFiles) {
 
 }  // namespace
 
-// ---- Clearing the pane ----
-
-void CMainFilerDlg::ClearViewPane() {
-  SetStatusText(m_statusBar, "");
-  m_infoPane.m_strText.Empty();
-  if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
-  CEdit& line = m_panes.ActivePane().SelectionLine();
-  if (line.m_hWnd != NULL) line.SetWindowText("");
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText("");
-
-  DestroyPreviewViews();
-  if (m_bDumpShown) HideBinaryView();
-  if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) {
-    pBox->EnableWindow(FALSE);
-    pBox->Invalidate();
-  }
-
-  theApp.m_lstArchiveEntries.RemoveAll();
-  m_archiveEntries.Clear();
-  FreeSelection();
-  m_bSelHasArchive = 0;
-  m_bSelHasCrcList = 0;
-  m_strExtractLabel.Empty();
-  m_strCrcCheckLabel.Empty();
-
-  // Every password and key learnt for the archive goes with it: one kept would be
-  // handed to the next archive of its format unasked.
-  m_credentials = CredentialCache();
-  m_bNoFlatExtract = 0;
-}
-
-// ---- Identification ----
-
-void CMainFilerDlg::IdentifySelectedFile() {
-  ClearViewPane();
-  EnableMainWindow(FALSE);
-  MSG msg;
-  while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-  CEdit& line = m_panes.ActivePane().SelectionLine();
-
-  if (ClassifySelection() != 0) {
-    {
-      CSingleLock lock(&m_csMeter, TRUE);
-      m_bInfoPaneFree = 1;
-    }
-    EnableMainWindow(TRUE);
-    CString strLine;
-    if (line.m_hWnd != NULL) line.GetWindowText(strLine);
-    SetLineTip(line, strLine);
-    CString strInfo;
-    if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
-    SetLineTip(m_infoLine, strInfo);
-    return;
-  }
-
-  SetStatusText(m_statusBar, UiTextPtr(IDS_FILER_STATUS_IDENTIFYING));
-  if (CWnd* pBox = m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW)) pBox->EnableWindow(TRUE);
-  {
-    CSingleLock lock(&m_csMeter, TRUE);
-    m_bInfoPaneFree = 0;
-  }
-  UpdateAllData(TRUE);
-  for (CString& s : m_infoPane.m_strFields) s = "-";
-  UpdateAllData(FALSE);
-
-  const CString strPath = m_strCurFolder + m_strSelName;
-  int nCode = 0;
-  {
-    CFileType type;
-    nCode = type.Identify(strPath, m_pSettings->m_nFileTypeSize * 1024);
-  }
-  const BOOL bArchive = CSelectionTally::IsArchiveCode(nCode);
-  ShowPreview(nCode, strPath);
-
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) {
-    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE_UNKNOWN);
-    *m_infoPane.Field(IDC_INFO_DATE) = UiTextPtr(IDS_FILER_INFO_DATE_UNKNOWN);
-    m_strShownArchive += UiTextPtr(IDS_FILER_INFO_UNKNOWN_TAIL);
-  } else {
-    const LONGLONG nSize = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const CString strSize = FormatSize(nSize);
-    if (!bArchive) *m_infoPane.Field(IDC_INFO_SIZE) = UiTextPtr(IDS_FILER_INFO_SIZE) + strSize;
-    m_strShownArchive += " " + strSize;
-    FILETIME local;
-    SYSTEMTIME st;
-    CString strDate = UiTextPtr(IDS_FILER_INFO_DATE_UNKNOWN);
-    // A year past 9999 would show as a plausible two-digit year: not shown.
-    if (::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st) &&
-        st.wYear <= 9999)
-      strDate.Format(UiTextPtr(IDS_FILER_INFO_DATE), st.wYear % 100, st.wMonth, st.wDay);
-    *m_infoPane.Field(IDC_INFO_DATE) = strDate;
-  }
-
-  UpdateAllData(FALSE);
-  if (line.m_hWnd != NULL) line.SetWindowText(m_strShownArchive);
-  SetLineTip(line, m_strShownArchive);
-  if (m_szStatus[0] == '\0') lstrcpyn(m_szStatus, UiTextPtr(IDS_FILER_STATUS_IDENTIFIED), sizeof m_szStatus);
-  SetStatusText(m_statusBar, m_szStatus);
-  CString strInfo;
-  if (m_infoLine.m_hWnd != NULL) m_infoLine.GetWindowText(strInfo);
-  SetLineTip(m_infoLine, strInfo);
-  // The dump stays in the preview's place while its box is checked.
-  CButton* pBox = static_cast<CButton*>(m_windowBar.GetDlgItem(IDC_WB_BINARY_VIEW));
-  if (pBox != NULL && pBox->GetCheck() == BST_CHECKED) OnBinaryView(0, 0);
-  EnableMainWindow(TRUE);
-}
-
 // ---- The preview by code ----
 
-void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
+void CViewPane::ShowPreview(int nCode, const CString& strPath) {
   const FileTypeDescription& d = DescribeFileType(nCode);
   const PreviewPlan& plan = PreviewPlanFor(nCode);
-  m_strShownArchive = m_strSelName;
   if (d.lpszFormat != NULL) *m_infoPane.Field(IDC_INFO_FORMAT) = d.lpszFormat;
   *m_infoPane.Field(IDC_INFO_TITLE) = d.lpszCategory;
   if (plan.lpszTitle != NULL && m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(plan.lpszTitle);
 
   switch (plan.nAction) {
     case kActListArchive:
-      ListShownArchive(nCode);
+      if (!m_bArchiveViewShown) CreateArchiveView();
+      m_host.ListShownArchive(nCode);
+      if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
       break;
     case kActLoadPicture:
       ShowPicture(nCode, plan.nPictureFormat, strPath);
@@ -268,26 +156,13 @@ void CMainFilerDlg::ShowPreview(int nCode, const CString& strPath) {
   }
 }
 
-void CMainFilerDlg::ShowWebPage(const CString& strUrl) {
+void CViewPane::ShowWebPage(const CString& strUrl) {
   if (!m_bWebShown) CreateWebView();
   m_webView.Navigate(strUrl);
   m_webView.ShowWindow(SW_SHOW);
 }
 
-void CMainFilerDlg::ListShownArchive(int nCode) {
-  if (!m_bArchiveViewShown) CreateArchiveView();
-  m_archiveEntries.listKind = DescribeFileType(nCode).nArchiveListKind;
-  if (nCode == FT_GCA || nCode == FT_7Z) m_bNoFlatExtract = 1;
-  FreeSelection();
-  m_selection.archives = new CString[1];
-  m_selection.archives[0] = m_strSelName;
-  m_selection.archiveCount = 1;
-  m_job.StartListing(this, ExtractRequestFor(kJobNone));
-  WaitForJob();
-  if (m_pArchiveBox != NULL && m_pArchiveBox->m_hWnd != NULL) m_pArchiveBox->ShowWindow(SW_SHOW);
-}
-
-LoadedPicture CMainFilerDlg::FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent) {
+LoadedPicture CViewPane::FitPicture(int nFormat, const CString& strPath, const CRect& room, int* pnPercent) {
   LoadedPicture picture = LoadPictureFile(strPath, nFormat, room.Width(), room.Height());
   const int nPercent = PictureZoomPercent(picture.nWidth, picture.nHeight, room.Width(), room.Height());
   if (m_hPictureBitmap != NULL) {
@@ -309,7 +184,7 @@ LoadedPicture CMainFilerDlg::FitPicture(int nFormat, const CString& strPath, con
   return picture;
 }
 
-void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) {
+void CViewPane::ShowPicture(int nCode, int nFormat, const CString& strPath) {
   if (!m_bPictureShown) CreateImageView(1);
   int nPercent = 0;
   const LoadedPicture picture = FitPicture(nFormat, strPath, m_viewRect, &nPercent);
@@ -327,7 +202,7 @@ void CMainFilerDlg::ShowPicture(int nCode, int nFormat, const CString& strPath) 
   *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_INFO_PICTURE_FILE);
 }
 
-void CMainFilerDlg::ShowTextFile(const CString& strPath) {
+void CViewPane::ShowTextFile(const CString& strPath) {
   if (!m_bTextShown) CreateTextView();
   std::vector<BYTE> buf;
   int n = 0;
@@ -335,7 +210,7 @@ void CMainFilerDlg::ShowTextFile(const CString& strPath) {
   m_textView.ShowWindow(SW_SHOW);
 }
 
-void CMainFilerDlg::ShowShortcut(const CString& strPath) {
+void CViewPane::ShowShortcut(const CString& strPath) {
   *m_infoPane.Field(IDC_INFO_TITLE) = UiTextPtr(IDS_FILER_INFO_SHORTCUT);
   if (FAILED(::CoInitialize(NULL))) return;
   char szTarget[1040] = {};
@@ -367,9 +242,32 @@ void CMainFilerDlg::ShowShortcut(const CString& strPath) {
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(strTitle);
 }
 
+// ---- Several items ----
+
+void CViewPane::ShowSelectionSummary(const CSelectionTally& tally) {
+  if (!m_bSummaryShown) CreateSummaryView();
+  ListView_DeleteAllItems(m_summaryList.m_hWnd);
+  int nRow = 0;
+  for (int r = 0; r < CSelectionTally::RowCount(); r++) {
+    if (tally.Count(r) == 0) continue;
+    const SelectionKindRow& row = CSelectionTally::Row(r);
+    LVITEM item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = nRow;
+    item.pszText = const_cast<LPTSTR>(row.lpszKind);
+    ListView_InsertItem(m_summaryList.m_hWnd, &item);
+    ListView_SetItemText(m_summaryList.m_hWnd, nRow, 1, const_cast<LPTSTR>(row.lpszCategory));
+    CString strN;
+    strN.Format("%d", tally.Count(r));
+    ListView_SetItemText(m_summaryList.m_hWnd, nRow, 2, const_cast<LPTSTR>(static_cast<LPCTSTR>(strN)));
+    nRow++;
+  }
+  m_summaryList.ShowWindow(SW_SHOW);
+}
+
 // ---- Version information and the probes' messages ----
 
-void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
+void CViewPane::ShowVersionInfo(LPCTSTR lpszPath) {
   if (m_versionList.m_hWnd != NULL) {
     ListView_DeleteAllItems(m_versionList.m_hWnd);
     int nRow = 0;
@@ -395,25 +293,23 @@ void CMainFilerDlg::ShowVersionInfo(LPCTSTR lpszPath) {
   }
 }
 
-LRESULT CMainFilerDlg::OnSwfInfo(WPARAM wParam, LPARAM) {
+void CViewPane::ShowSwfInfo(WPARAM wParam) {
   const SwfInfoRecord* pInfo = reinterpret_cast<const SwfInfoRecord*>(wParam);
-  if (pInfo == NULL) return 0;
+  if (pInfo == NULL) return;
   *m_infoPane.Field(IDC_INFO_DETAIL1) = pInfo->strType;
   *m_infoPane.Field(IDC_INFO_DETAIL2) = pInfo->strVersion;
-  return 0;
 }
 
-LRESULT CMainFilerDlg::OnExeInfo(WPARAM wParam, LPARAM lParam) {
+void CViewPane::ShowExeInfo(WPARAM wParam, LPARAM lParam) {
   const CString* pText = reinterpret_cast<const CString*>(wParam);
-  if (pText == NULL) return 0;
+  if (pText == NULL) return;
   if (lParam == EXE_INFO_FIELD_4) *m_infoPane.Field(IDC_INFO_DETAIL1) = *pText;
   if (lParam == EXE_INFO_FIELD_5) *m_infoPane.Field(IDC_INFO_DETAIL2) = *pText;
-  return 0;
 }
 
-LRESULT CMainFilerDlg::OnMp3Info(WPARAM wParam, LPARAM) {
+void CViewPane::ShowMp3Info(WPARAM wParam) {
   const Mp3InfoRecord* pInfo = reinterpret_cast<const Mp3InfoRecord*>(wParam);
-  if (pInfo == NULL) return 0;
+  if (pInfo == NULL) return;
   CString s;
   s.Format("%s seconds", static_cast<LPCTSTR>(pInfo->strDuration));
   *m_infoPane.Field(IDC_INFO_DETAIL1) = s;
@@ -438,5 +334,4 @@ LRESULT CMainFilerDlg::OnMp3Info(WPARAM wParam, LPARAM) {
       strText += s;
     }
   m_infoPane.m_strText = strText;
-  return 0;
 }

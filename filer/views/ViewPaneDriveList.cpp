@@ -1,7 +1,7 @@
 // The drive information list shown when nothing is selected: the drives with
 // their type and sizes, sorted by a column on a click, entered on a double
 // click.
-#include "window/MainFilerDlg.h"
+#include "views/ViewPane.h"
 
 #include <commctrl.h>
 
@@ -36,7 +36,7 @@ int CALLBACK CompareDriveListRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamS
 
 }  // namespace
 
-int CMainFilerDlg::ShowDriveList() {
+int CViewPane::ShowDriveList() {
   if (!m_bDriveListShown) CreateDriveList();
   char szDrives[260] = {};
   const int nLength = static_cast<int>(::GetLogicalDriveStrings(sizeof szDrives, szDrives));
@@ -74,12 +74,12 @@ int CMainFilerDlg::ShowDriveList() {
     nRow++;
   }
   if (m_infoLine.m_hWnd != NULL) m_infoLine.SetWindowText(UiTextPtr(IDS_FILER_INFO_DRIVES));
-  SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_INFO_DRIVES));
+  m_host.SetLineTip(m_infoLine, UiTextPtr(IDS_FILER_INFO_DRIVES));
   m_driveList.ShowWindow(SW_SHOW);
   return nLength;
 }
 
-void CMainFilerDlg::NumberDriveListRows() {
+void CViewPane::NumberDriveListRows() {
   const int n = ListView_GetItemCount(m_driveList.m_hWnd);
   for (int i = 0; i < n; i++) {
     LVITEM item = {};
@@ -90,7 +90,25 @@ void CMainFilerDlg::NumberDriveListRows() {
   }
 }
 
-void CMainFilerDlg::OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+void CViewPane::SelectedDriveRoots(CStringArray& roots) {
+  roots.RemoveAll();
+  if (m_driveList.m_hWnd == NULL) return;
+  for (int nRow = ListView_GetNextItem(m_driveList.m_hWnd, -1, LVNI_SELECTED); nRow >= 0;
+       nRow = ListView_GetNextItem(m_driveList.m_hWnd, nRow, LVNI_SELECTED)) {
+    char szDrive[64] = {};
+    ListView_GetItemText(m_driveList.m_hWnd, nRow, 0, szDrive, sizeof szDrive);
+    roots.Add(CString(szDrive) + "\\");
+  }
+}
+
+void CViewPane::PutDriveListBack() {
+  if (!m_bDriveListShown || m_driveList.m_hWnd == NULL) return;
+  m_driveList.ShowWindow(SW_HIDE);
+  m_driveList.MoveWindow(&m_viewRect);
+  m_driveList.ShowWindow(SW_SHOW);
+}
+
+void CViewPane::OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
   const NMLISTVIEW* pInfo = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
   const int nColumn = pInfo->iSubItem;
   *pResult = 0;
@@ -101,31 +119,31 @@ void CMainFilerDlg::OnDriveListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
   m_driveSortFlags[nColumn] = !m_driveSortFlags[nColumn];
 }
 
-void CMainFilerDlg::OnDriveListDblClk(NMHDR*, LRESULT* pResult) {
+void CViewPane::OnDriveListDblClk(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   const int nRow = ListView_GetNextItem(m_driveList.m_hWnd, -1, LVNI_SELECTED);
   if (nRow < 0) return;
   const CString strPath = RowText(m_driveList.m_hWnd, nRow, 0) + "\\";
   if (IsFolderAccessible(strPath)) {
-    m_strCurFolder = strPath;
+    m_folder.SetCurrentFolder(strPath);
   } else {
     AfxMessageBox(UiTextPtr(IDS_FILER_FOLDER_NOT_SEARCHABLE), MB_ICONEXCLAMATION);
-    if (!IsFolderAccessible(m_strCurFolder)) {
-      const CString strRoot = m_strCurFolder.Left(3);
+    if (!IsFolderAccessible(m_folder.CurrentFolder())) {
+      const CString strRoot = m_folder.CurrentFolder().Left(3);
       if (IsFolderAccessible(strRoot)) {
-        m_strCurFolder = strRoot;
+        m_folder.SetCurrentFolder(strRoot);
       } else {
         char szSystem[MAX_PATH] = {};
         ::GetSystemDirectory(szSystem, MAX_PATH);
-        m_strCurFolder = CString(szSystem).Left(3);
+        m_folder.SetCurrentFolder(CString(szSystem).Left(3));
       }
     }
   }
-  if (m_bViewZoomed) {
-    ShowAllPanes();
-    SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, m_pSettings->m_nDriveStyle == 2 ? 68 : 67);
+  if (m_host.IsViewZoomed()) {
+    m_host.ShowAllPanes();
+    m_host.SetWindowBarIcon(IDC_WB_LISTSTYLE_ZOOM, m_pSettings->m_nDriveStyle == 2 ? 68 : 67);
   }
   // The filer's reload lists the new current folder: the refresh, the folder
   // date, the history and the watcher all follow from it.
-  SendMessage(WM_RELOAD_FOLDER);
+  m_parent.SendMessage(WM_RELOAD_FOLDER);
 }
