@@ -13,6 +13,16 @@ function(bf_module name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  bf_no_warnings(${name})
+endfunction()
+
+# The program's own code builds without a warning: its libraries and programs turn
+# the warnings every target is built with into errors. The tests, the benchmarks and
+# the fuzz targets keep theirs as warnings.
+function(bf_no_warnings)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -Werror)
+  endforeach()
 endfunction()
 
 # One test program per tests/ folder; every .cpp in it is a suite. SERIAL runs
