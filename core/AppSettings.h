@@ -23,9 +23,6 @@ struct ToolOrder {
 enum { FILE_TOOL_COUNT = 3, FOLDER_TOOL_COUNT = 2, ITEM_TOOL_COUNT = 3 };
 enum { OPEN_WITH_COUNT = 3 };
 
-struct DivideRequest;
-struct JobOutput;
-
 class CAppSettings {
 public:
   CAppSettings();
@@ -34,28 +31,6 @@ public:
   CAppSettings& operator=(const CAppSettings&) = delete;
 
   void Load();
-
-  // ---- Option-dialog runners: the dialog's result, IDOK when confirmed. On IDOK
-  // the choices are stored and their section written, the output folder (and
-  // name) of the coming job go to `output` and the destination is added to its
-  // history. Defined above the core, where the dialogs are. ----
-  INT_PTR RunUnCompressDialog(int nArchiveCount, JobOutput& output);
-  // bKeepsFolders: the shown archive's format cannot drop the entries' folders.
-  INT_PTR RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders = FALSE);
-  INT_PTR RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output);
-  INT_PTR RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output);
-  INT_PTR RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
-                                JobOutput& output);
-  // The split's choices go into its request as well.
-  INT_PTR RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request);
-  INT_PTR RunNetStatDialog();
-  INT_PTR RunIpConfigDialog();
-  // The host typed goes to *pHost (when given) on OK.
-  INT_PTR RunPingDialog(CString* pHost = NULL);
-  INT_PTR RunTraceRtDialog(CString* pHost = NULL);
-  INT_PTR RunNSLookUpDialog(CString* pHost = NULL);
-  INT_PTR RunExtendedSettingsSheet();
-  INT_PTR RunPopupMenuSheet();
 
   // ---- Writers of the histories and list files ----
   void SaveSelectedFolder();

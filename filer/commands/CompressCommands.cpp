@@ -14,6 +14,7 @@
 #include "commands/CompressCommands.h"
 #include "OverwriteQuestion.h"
 #include "PathNames.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 namespace {
@@ -107,7 +108,7 @@ void CCompressCommands::CompressFiles(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunCompressDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), cmd.output);
+      return RunCompressDialog(s, cmd.names[0], static_cast<int>(cmd.names.GetSize()), cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {
@@ -154,7 +155,7 @@ void CCompressCommands::CompressFolder(int nDestination) {
   cmd.optionDialog = [&]() -> INT_PTR {
     if (nDestination == kCompressToDialog) {
       const INT_PTR nResult =
-          s.RunFolderCompressDialog(strFolderName, static_cast<int>(cmd.names.GetSize()), cmd.output);
+          RunFolderCompressDialog(s, strFolderName, static_cast<int>(cmd.names.GetSize()), cmd.output);
       if (nResult != IDOK) return nResult;
     } else {
       cmd.output.strFolder =
@@ -227,8 +228,8 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunItemCompressDialog(RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
-                                     nFolders, cmd.output);
+      return RunItemCompressDialog(s, RemoveExtension(strFirst), static_cast<int>(cmd.names.GetSize()), nFiles,
+                                   nFolders, cmd.output);
     };
   cmd.destination = [&] {
     if (nDestination != kCompressToDialog) {

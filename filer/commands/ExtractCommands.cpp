@@ -12,6 +12,7 @@
 #include "PathNames.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/ExtractCommands.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 namespace {
@@ -76,7 +77,7 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
     return TRUE;
   };
   if (bDialog)
-    cmd.optionDialog = [&] { return s.RunUnCompressDialog(static_cast<int>(cmd.names.GetSize()), cmd.output); };
+    cmd.optionDialog = [&] { return RunUnCompressDialog(s, static_cast<int>(cmd.names.GetSize()), cmd.output); };
   else
     cmd.output.strFolder = strFolder;
   cmd.jobCode = [&](int nJob) {
@@ -101,8 +102,8 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
   cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
-      const INT_PTR nResult = s.RunUnitUnCompressDialog(static_cast<int>(cmd.names.GetSize()), cmd.output,
-                                                        m_selection.ShownArchiveKeepsFolders());
+      const INT_PTR nResult = RunUnitUnCompressDialog(s, static_cast<int>(cmd.names.GetSize()), cmd.output,
+                                                      m_selection.ShownArchiveKeepsFolders());
       if (nResult != IDOK) m_views.ClearInfoText();
       return nResult;
     };

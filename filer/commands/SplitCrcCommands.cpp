@@ -12,6 +12,7 @@
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
 #include "PathNames.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
@@ -65,7 +66,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   };
   if (bDialog) {
     cmd.optionDialog = [&] {
-      return s.RunDivideDialog(cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
+      return RunDivideDialog(s, cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
     };
     cmd.destination = [&] { return request.strOutputFolder; };
   } else {

@@ -2,6 +2,8 @@
 // stack, presets it from the settings, and on OK stores the choices, hands back
 // the output folder (and name) of the coming job, extends the history and writes
 // its section. They live above the core because the dialogs do.
+#include "settings/SettingsRunners.h"
+
 #include <afxdlgs.h>
 
 #include "AppSettings.h"
@@ -58,192 +60,192 @@ CString FolderCompressCaption(const CAppSettings& s, LPCTSTR lpszPrefix, short n
 
 }  // namespace
 
-INT_PTR CAppSettings::RunUnCompressDialog(int nArchiveCount, JobOutput& output) {
+INT_PTR RunUnCompressDialog(CAppSettings& s, int nArchiveCount, JobOutput& output) {
   CUnCompressDlg dlg;
-  dlg.m_bSamePath = m_bUnCompressSamePath;
-  dlg.m_bAutoFolder = m_bUnCompressAutoFolder;
-  dlg.m_bAfterOpen = m_bUnCompressAfterOpen;
+  dlg.m_bSamePath = s.m_bUnCompressSamePath;
+  dlg.m_bAutoFolder = s.m_bUnCompressAutoFolder;
+  dlg.m_bAfterOpen = s.m_bUnCompressAfterOpen;
   dlg.m_nCount = nArchiveCount;
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_bUnCompressSamePath = dlg.m_bSamePath;
-  m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
-  output.strFolder = m_bUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
-  WriteInt("UnCompress", "SamePath", m_bUnCompressSamePath);
-  WriteInt("UnCompress", "AutoFolder", m_bUnCompressAutoFolder);
-  WriteInt("UnCompress", "AfterOpen", m_bUnCompressAfterOpen);
+  s.m_bUnCompressSamePath = dlg.m_bSamePath;
+  s.m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
+  output.strFolder = s.m_bUnCompressSamePath ? s.m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
+  WriteInt("UnCompress", "SamePath", s.m_bUnCompressSamePath);
+  WriteInt("UnCompress", "AutoFolder", s.m_bUnCompressAutoFolder);
+  WriteInt("UnCompress", "AfterOpen", s.m_bUnCompressAfterOpen);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(int nEntryCount, JobOutput& output, BOOL bKeepsFolders) {
+INT_PTR RunUnitUnCompressDialog(CAppSettings& s, int nEntryCount, JobOutput& output, BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
   dlg.m_bKeepsFolders = bKeepsFolders;
-  dlg.m_bSamePath = m_bUnitUnCompressSamePath;
-  dlg.m_bAutoFolder = m_bUnitUnCompressAutoFolder;
-  dlg.m_bNotFolder = m_bUnitUnCompressNotFolder;
-  dlg.m_bAfterOpen = m_bUnitUnCompressAfterOpen;
+  dlg.m_bSamePath = s.m_bUnitUnCompressSamePath;
+  dlg.m_bAutoFolder = s.m_bUnitUnCompressAutoFolder;
+  dlg.m_bNotFolder = s.m_bUnitUnCompressNotFolder;
+  dlg.m_bAfterOpen = s.m_bUnitUnCompressAfterOpen;
   dlg.m_nCount = nEntryCount;
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_bUnitUnCompressSamePath = dlg.m_bSamePath;
-  m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
-  m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
-  output.strFolder = m_bUnitUnCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
-  WriteInt("UnitUnCompress", "SamePath", m_bUnitUnCompressSamePath);
-  WriteInt("UnitUnCompress", "AutoFolder", m_bUnitUnCompressAutoFolder);
-  WriteInt("UnitUnCompress", "NotFolder", m_bUnitUnCompressNotFolder);
-  WriteInt("UnitUnCompress", "AfterOpen", m_bUnitUnCompressAfterOpen);
+  s.m_bUnitUnCompressSamePath = dlg.m_bSamePath;
+  s.m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
+  s.m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
+  output.strFolder = s.m_bUnitUnCompressSamePath ? s.m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
+  WriteInt("UnitUnCompress", "SamePath", s.m_bUnitUnCompressSamePath);
+  WriteInt("UnitUnCompress", "AutoFolder", s.m_bUnitUnCompressAutoFolder);
+  WriteInt("UnitUnCompress", "NotFolder", s.m_bUnitUnCompressNotFolder);
+  WriteInt("UnitUnCompress", "AfterOpen", s.m_bUnitUnCompressAfterOpen);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunCompressDialog(CString strFirstName, int nItemCount, JobOutput& output) {
+INT_PTR RunCompressDialog(CAppSettings& s, CString strFirstName, int nItemCount, JobOutput& output) {
   CFileCompressDlg dlg;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
-  dlg.m_nType = m_nCompressType;
-  dlg.m_bSamePath = m_bCompressSamePath;
-  dlg.m_bEachMode = m_bCompressEachMode;
-  dlg.m_bAutoFolder = m_bCompressAutoFolder;
-  dlg.m_bAfterOpen = m_bCompressAfterOpen;
-  dlg.m_bNonCompress = m_bCompressNonCompress;
-  if (nItemCount > 1 && m_bCompressEachMode) {
+  dlg.m_nType = s.m_nCompressType;
+  dlg.m_bSamePath = s.m_bCompressSamePath;
+  dlg.m_bEachMode = s.m_bCompressEachMode;
+  dlg.m_bAutoFolder = s.m_bCompressAutoFolder;
+  dlg.m_bAfterOpen = s.m_bCompressAfterOpen;
+  dlg.m_bNonCompress = s.m_bCompressNonCompress;
+  if (nItemCount > 1 && s.m_bCompressEachMode) {
     dlg.m_strArchiveName = UiTextPtr(IDS_FILER_PER_FILE_NAME);
   } else {
-    const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
-    if (KeepsWholeName(m_nCompressType))
+    const CString strExt = CCompressFormats(s, FILE_FORMAT_COUNT).Extension(s.m_nCompressType);
+    if (KeepsWholeName(s.m_nCompressType))
       dlg.m_strArchiveName = strFirstName + strExt;
     else if (!strExt.IsEmpty())
       dlg.m_strArchiveName = RemoveExtension(strFirstName) + strExt;
   }
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nCompressType = static_cast<CompressFormat>(dlg.m_nType);
-  m_bCompressSamePath = dlg.m_bSamePath;
-  m_bCompressEachMode = dlg.m_bEachMode;
-  m_bCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bCompressAfterOpen = dlg.m_bAfterOpen;
-  m_bCompressNonCompress = dlg.m_bNonCompress;
-  output.strName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
-  output.strFolder = m_bCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
-  WriteInt("Compress", "CompressType", m_nCompressType);
-  WriteInt("Compress", "SamePath", m_bCompressSamePath);
-  WriteInt("Compress", "EachMode", m_bCompressEachMode);
-  WriteInt("Compress", "AutoFolder", m_bCompressAutoFolder);
-  WriteInt("Compress", "AfterOpen", m_bCompressAfterOpen);
-  WriteInt("Compress", "NonCompress", m_bCompressNonCompress);
+  s.m_nCompressType = static_cast<CompressFormat>(dlg.m_nType);
+  s.m_bCompressSamePath = dlg.m_bSamePath;
+  s.m_bCompressEachMode = dlg.m_bEachMode;
+  s.m_bCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bCompressAfterOpen = dlg.m_bAfterOpen;
+  s.m_bCompressNonCompress = dlg.m_bNonCompress;
+  output.strName = nItemCount > 1 && s.m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
+  output.strFolder = s.m_bCompressSamePath ? s.m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
+  WriteInt("Compress", "CompressType", s.m_nCompressType);
+  WriteInt("Compress", "SamePath", s.m_bCompressSamePath);
+  WriteInt("Compress", "EachMode", s.m_bCompressEachMode);
+  WriteInt("Compress", "AutoFolder", s.m_bCompressAutoFolder);
+  WriteInt("Compress", "AfterOpen", s.m_bCompressAfterOpen);
+  WriteInt("Compress", "NonCompress", s.m_bCompressNonCompress);
   // The two-pane filer shows its own compress entry at that place.
   if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
-                       UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS_TAGGED) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
+                       UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS_TAGGED) + CCompressFormats(s, FILE_FORMAT_COUNT).MenuTag(s.m_nCompressType) + "]");
   return nResult;
 }
 
-INT_PTR CAppSettings::RunFolderCompressDialog(CString strFolderName, int nItemCount, JobOutput& output) {
+INT_PTR RunFolderCompressDialog(CAppSettings& s, CString strFolderName, int nItemCount, JobOutput& output) {
   CFolderCompressDlg dlg;
   dlg.m_strBaseName = strFolderName;
   dlg.m_nCount = nItemCount;
   dlg.m_nFileCount = MainListCount(IDC_FILELIST);
   dlg.m_nFolderCount = FolderListEntriesAfterSelection();
-  dlg.m_nType = m_nFolderCompressType;
-  dlg.m_bSamePath = m_bFolderCompressSamePath;
-  dlg.m_bEachMode = m_bFolderCompressEachMode;
-  dlg.m_bAfterOpen = m_bFolderCompressAfterOpen;
-  dlg.m_bNonCompress = m_bFolderCompressNonCompress;
-  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
-                                                    : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
+  dlg.m_nType = s.m_nFolderCompressType;
+  dlg.m_bSamePath = s.m_bFolderCompressSamePath;
+  dlg.m_bEachMode = s.m_bFolderCompressEachMode;
+  dlg.m_bAfterOpen = s.m_bFolderCompressAfterOpen;
+  dlg.m_bNonCompress = s.m_bFolderCompressNonCompress;
+  dlg.m_strArchiveName = s.m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
+                                                      : FolderFormatName(s, strFolderName, s.m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
-  m_bFolderCompressSamePath = dlg.m_bSamePath;
-  m_bFolderCompressEachMode = dlg.m_bEachMode;
-  m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
-  m_bFolderCompressNonCompress = dlg.m_bNonCompress;
-  output.strName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
+  s.m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
+  s.m_bFolderCompressSamePath = dlg.m_bSamePath;
+  s.m_bFolderCompressEachMode = dlg.m_bEachMode;
+  s.m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
+  s.m_bFolderCompressNonCompress = dlg.m_bNonCompress;
+  output.strName = nItemCount != 1 && s.m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
   output.strFolder =
-      m_bFolderCompressSamePath ? FolderCompressSameFolder(m_strSettingSelectedFolder) : dlg.m_strFolder;
-  AddIfNew(*this, m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
-  WriteInt("FolderCompress", "CompressType", m_nFolderCompressType);
-  WriteInt("FolderCompress", "SamePath", m_bFolderCompressSamePath);
-  WriteInt("FolderCompress", "EachMode", m_bFolderCompressEachMode);
-  WriteInt("FolderCompress", "AfterOpen", m_bFolderCompressAfterOpen);
-  WriteInt("FolderCompress", "NonCompress", m_bFolderCompressNonCompress);
-  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), m_nFolderCompressType));
+      s.m_bFolderCompressSamePath ? FolderCompressSameFolder(s.m_strSettingSelectedFolder) : dlg.m_strFolder;
+  AddIfNew(s, s.m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
+  WriteInt("FolderCompress", "CompressType", s.m_nFolderCompressType);
+  WriteInt("FolderCompress", "SamePath", s.m_bFolderCompressSamePath);
+  WriteInt("FolderCompress", "EachMode", s.m_bFolderCompressEachMode);
+  WriteInt("FolderCompress", "AfterOpen", s.m_bFolderCompressAfterOpen);
+  WriteInt("FolderCompress", "NonCompress", s.m_bFolderCompressNonCompress);
+  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(s, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), s.m_nFolderCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunItemCompressDialog(CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
+INT_PTR RunItemCompressDialog(CAppSettings& s, CString strFirstName, int nItemCount, int nFileCount, int nFolderCount,
                                             JobOutput& output) {
   CItemCompressDlg dlg;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
   dlg.m_nFileCount = nFileCount;
   dlg.m_nFolderCount = nFolderCount;
-  dlg.m_nType = m_nItemCompressType;
-  dlg.m_bSamePath = m_bItemCompressSamePath;
-  dlg.m_bAutoFolder = m_bItemCompressAutoFolder;
-  dlg.m_bAfterOpen = m_bItemCompressAfterOpen;
-  dlg.m_bNonCompress = m_bItemCompressNonCompress;
-  dlg.m_strArchiveName = FolderFormatName(*this, strFirstName, m_nItemCompressType);
+  dlg.m_nType = s.m_nItemCompressType;
+  dlg.m_bSamePath = s.m_bItemCompressSamePath;
+  dlg.m_bAutoFolder = s.m_bItemCompressAutoFolder;
+  dlg.m_bAfterOpen = s.m_bItemCompressAfterOpen;
+  dlg.m_bNonCompress = s.m_bItemCompressNonCompress;
+  dlg.m_strArchiveName = FolderFormatName(s, strFirstName, s.m_nItemCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nItemCompressType = static_cast<FolderFormat>(dlg.m_nType);
-  m_bItemCompressSamePath = dlg.m_bSamePath;
-  m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
-  m_bItemCompressNonCompress = dlg.m_bNonCompress;
+  s.m_nItemCompressType = static_cast<FolderFormat>(dlg.m_nType);
+  s.m_bItemCompressSamePath = dlg.m_bSamePath;
+  s.m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
+  s.m_bItemCompressNonCompress = dlg.m_bNonCompress;
   output.strName = dlg.m_strArchiveName;
-  output.strFolder = m_bItemCompressSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
-  WriteInt("ItemCompress", "CompressType", m_nItemCompressType);
-  WriteInt("ItemCompress", "SamePath", m_bItemCompressSamePath);
-  WriteInt("ItemCompress", "AutoFolder", m_bItemCompressAutoFolder);
-  WriteInt("ItemCompress", "AfterOpen", m_bItemCompressAfterOpen);
-  WriteInt("ItemCompress", "NonCompress", m_bItemCompressNonCompress);
-  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_COMPRESS), m_nItemCompressType));
+  output.strFolder = s.m_bItemCompressSamePath ? s.m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
+  WriteInt("ItemCompress", "CompressType", s.m_nItemCompressType);
+  WriteInt("ItemCompress", "SamePath", s.m_bItemCompressSamePath);
+  WriteInt("ItemCompress", "AutoFolder", s.m_bItemCompressAutoFolder);
+  WriteInt("ItemCompress", "AfterOpen", s.m_bItemCompressAfterOpen);
+  WriteInt("ItemCompress", "NonCompress", s.m_bItemCompressNonCompress);
+  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(s, UiTextPtr(IDS_FILER_MENU_COMPRESS), s.m_nItemCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunDivideDialog(CString strFirstName, int nFileCount, DivideRequest& request) {
+INT_PTR RunDivideDialog(CAppSettings& s, CString strFirstName, int nFileCount, DivideRequest& request) {
   CDivideDlg dlg;
-  dlg.m_bSamePath = m_bDivideSamePath;
-  dlg.m_bAutoFolder = m_bDivideAutoFolder;
-  dlg.m_nSizeMode = m_nDivideSizeMode;
-  dlg.m_nFormatType = m_nDivideFormatType;
-  dlg.m_nOwnType = m_nDivideOwnType;
-  dlg.m_nOwnSize = m_nDivideOwnSize;
-  dlg.m_bAfterOpen = m_bDivideAfterOpen;
-  dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
+  dlg.m_bSamePath = s.m_bDivideSamePath;
+  dlg.m_bAutoFolder = s.m_bDivideAutoFolder;
+  dlg.m_nSizeMode = s.m_nDivideSizeMode;
+  dlg.m_nFormatType = s.m_nDivideFormatType;
+  dlg.m_nOwnType = s.m_nDivideOwnType;
+  dlg.m_nOwnSize = s.m_nDivideOwnSize;
+  dlg.m_bAfterOpen = s.m_bDivideAfterOpen;
+  dlg.m_nRecType = static_cast<short>(s.m_nDivideRecType);
   dlg.m_nFileCount = nFileCount;
   dlg.m_strName = nFileCount == 1 ? RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_bDivideSamePath = dlg.m_bSamePath;
-  m_bDivideAutoFolder = dlg.m_bAutoFolder;
-  m_nDivideSizeMode = dlg.m_nSizeMode;
-  m_nDivideFormatType = dlg.m_nFormatType;
-  m_nDivideOwnType = dlg.m_nOwnType;
-  m_nDivideOwnSize = dlg.m_nOwnSize;
-  m_bDivideAfterOpen = dlg.m_bAfterOpen;
-  m_nDivideRecType = dlg.m_nRecType;
-  request.options = DivideOptionsOf(*this);
+  s.m_bDivideSamePath = dlg.m_bSamePath;
+  s.m_bDivideAutoFolder = dlg.m_bAutoFolder;
+  s.m_nDivideSizeMode = dlg.m_nSizeMode;
+  s.m_nDivideFormatType = dlg.m_nFormatType;
+  s.m_nDivideOwnType = dlg.m_nOwnType;
+  s.m_nDivideOwnSize = dlg.m_nOwnSize;
+  s.m_bDivideAfterOpen = dlg.m_bAfterOpen;
+  s.m_nDivideRecType = dlg.m_nRecType;
+  request.options = DivideOptionsOf(s);
   request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
-  request.strOutputFolder = m_bDivideSamePath ? m_strSettingSelectedFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
-  WriteInt("Divide", "SamePath", m_bDivideSamePath);
-  WriteInt("Divide", "AutoFolder", m_bDivideAutoFolder);
-  WriteInt("Divide", "SizeMode", m_nDivideSizeMode);
-  WriteInt("Divide", "FormatType", m_nDivideFormatType);
-  WriteInt("Divide", "OwnType", m_nDivideOwnType);
-  WriteInt("Divide", "OwnSize", m_nDivideOwnSize);
-  WriteInt("Divide", "AfterOpen", m_bDivideAfterOpen);
-  WriteInt("Divide", "RecType", m_nDivideRecType);
-  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(m_nDivideSizeMode, m_nDivideFormatType,
-                                                             m_nDivideOwnType, m_nDivideOwnSize));
+  request.strOutputFolder = s.m_bDivideSamePath ? s.m_strSettingSelectedFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
+  WriteInt("Divide", "SamePath", s.m_bDivideSamePath);
+  WriteInt("Divide", "AutoFolder", s.m_bDivideAutoFolder);
+  WriteInt("Divide", "SizeMode", s.m_nDivideSizeMode);
+  WriteInt("Divide", "FormatType", s.m_nDivideFormatType);
+  WriteInt("Divide", "OwnType", s.m_nDivideOwnType);
+  WriteInt("Divide", "OwnSize", s.m_nDivideOwnSize);
+  WriteInt("Divide", "AfterOpen", s.m_bDivideAfterOpen);
+  WriteInt("Divide", "RecType", s.m_nDivideRecType);
+  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(s.m_nDivideSizeMode, s.m_nDivideFormatType,
+                                                             s.m_nDivideOwnType, s.m_nDivideOwnSize));
   return nResult;
 }
 
@@ -269,76 +271,76 @@ void TakeHost(CAppSettings& s, const CNetworkCommandDlg& dlg, const HistoryList&
 
 }  // namespace
 
-INT_PTR CAppSettings::RunNetStatDialog() {
+INT_PTR RunNetStatDialog(CAppSettings& s) {
   CNetStatDlg dlg;
-  return RunSwitchDialog(dlg, m_nNetStatMode, "NetStatMode");
+  return RunSwitchDialog(dlg, s.m_nNetStatMode, "NetStatMode");
 }
 
-INT_PTR CAppSettings::RunIpConfigDialog() {
+INT_PTR RunIpConfigDialog(CAppSettings& s) {
   CIpConfigDlg dlg;
-  return RunSwitchDialog(dlg, m_nIpConfigMode, "IPConfigMode");
+  return RunSwitchDialog(dlg, s.m_nIpConfigMode, "IPConfigMode");
 }
 
-INT_PTR CAppSettings::RunPingDialog(CString* pHost) {
+INT_PTR RunPingDialog(CAppSettings& s, CString* pHost) {
   CPingDlg dlg;
-  const INT_PTR nResult = RunSwitchDialog(dlg, m_nPingMode, "PingMode");
-  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
+  const INT_PTR nResult = RunSwitchDialog(dlg, s.m_nPingMode, "PingMode");
+  if (nResult == IDOK) TakeHost(s, dlg, s.m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunTraceRtDialog(CString* pHost) {
+INT_PTR RunTraceRtDialog(CAppSettings& s, CString* pHost) {
   CTraceRtDlg dlg;
-  const INT_PTR nResult = RunSwitchDialog(dlg, m_nTraceRtMode, "TraceRtMode");
-  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
+  const INT_PTR nResult = RunSwitchDialog(dlg, s.m_nTraceRtMode, "TraceRtMode");
+  if (nResult == IDOK) TakeHost(s, dlg, s.m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunNSLookUpDialog(CString* pHost) {
+INT_PTR RunNSLookUpDialog(CAppSettings& s, CString* pHost) {
   CNSLookUpDlg dlg;
   const INT_PTR nResult = dlg.DoModal();
-  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress, pHost);
+  if (nResult == IDOK) TakeHost(s, dlg, s.m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunExtendedSettingsSheet() {
+INT_PTR RunExtendedSettingsSheet(CAppSettings& s) {
   CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGS_EXTENDED_CAPTION));
   CConfigCompress archivers;
   CConfigEditor editor;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
   archivers.m_psp.dwFlags &= ~PSP_HASHELP;
   editor.m_psp.dwFlags &= ~PSP_HASHELP;
-  archivers.LoadSettings(*this);
-  editor.m_bDeleteNotePad = m_bDeleteNotePad;
+  archivers.LoadSettings(s);
+  editor.m_bDeleteNotePad = s.m_bDeleteNotePad;
   for (int i = 0; i < OPEN_WITH_COUNT; i++) {
-    editor.m_strPath[i] = m_strOpenFile[i];
-    editor.m_strName[i] = m_strOpenFileTitle[i];
-    editor.m_bProgramSet[i] = m_bOpenFile[i];
+    editor.m_strPath[i] = s.m_strOpenFile[i];
+    editor.m_strName[i] = s.m_strOpenFileTitle[i];
+    editor.m_bProgramSet[i] = s.m_bOpenFile[i];
   }
   sheet.AddPage(&archivers);
   sheet.AddPage(&editor);
   const INT_PTR nResult = sheet.DoModal();
   if (nResult != IDOK) return nResult;
 
-  archivers.StoreSettings(*this);
-  WriteInt("ExCompress", "bWinRAR", m_bWinRAR);
-  WriteInt("ExCompress", "bgcac", m_bGcac);
-  WriteInt("ExCompress", "b7z", m_b7z);
-  SaveArchiverList();
-  m_bDeleteNotePad = editor.m_bDeleteNotePad;
+  archivers.StoreSettings(s);
+  WriteInt("ExCompress", "bWinRAR", s.m_bWinRAR);
+  WriteInt("ExCompress", "bgcac", s.m_bGcac);
+  WriteInt("ExCompress", "b7z", s.m_b7z);
+  s.SaveArchiverList();
+  s.m_bDeleteNotePad = editor.m_bDeleteNotePad;
   for (int i = 0; i < OPEN_WITH_COUNT; i++) {
-    m_strOpenFile[i] = editor.m_strPath[i];
-    m_strOpenFileTitle[i] = editor.m_strName[i];
-    m_bOpenFile[i] = editor.m_bProgramSet[i];
+    s.m_strOpenFile[i] = editor.m_strPath[i];
+    s.m_strOpenFileTitle[i] = editor.m_strName[i];
+    s.m_bOpenFile[i] = editor.m_bProgramSet[i];
   }
-  WriteInt("ExOpen", "DeleteNotePad", m_bDeleteNotePad);
-  WriteInt("ExOpen", "bOpenFile1", m_bOpenFile[0]);
-  WriteInt("ExOpen", "bOpenFile2", m_bOpenFile[1]);
-  WriteInt("ExOpen", "bOpenFile3", m_bOpenFile[2]);
-  SaveOpenFileList();
+  WriteInt("ExOpen", "DeleteNotePad", s.m_bDeleteNotePad);
+  WriteInt("ExOpen", "bOpenFile1", s.m_bOpenFile[0]);
+  WriteInt("ExOpen", "bOpenFile2", s.m_bOpenFile[1]);
+  WriteInt("ExOpen", "bOpenFile3", s.m_bOpenFile[2]);
+  s.SaveOpenFileList();
   return nResult;
 }
 
-INT_PTR CAppSettings::RunPopupMenuSheet() {
+INT_PTR RunPopupMenuSheet(CAppSettings& s) {
   CPropertySheet sheet(UiTextPtr(IDS_FILER_POPUP_MENUS_CAPTION));
   CConfigToolFile filePage;
   CConfigToolFolder folderPage;
