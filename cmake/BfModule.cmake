@@ -40,6 +40,9 @@ function(bf_test_folder name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} bf_testsupport GTest::gtest_main GTest::gmock)
+  # What debug information stays in the program (lines, addresses, the index of the
+  # split-off rest) is written compressed; the debugger reads it as it is.
+  target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=zlib)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BF_FIXTURES=${BF_FIXTURES_DIR}" ${serial})
 endfunction()
