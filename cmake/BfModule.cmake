@@ -27,9 +27,11 @@ endfunction()
 
 # One test program per tests/ folder; every .cpp in it is a suite. SERIAL runs
 # its tests alone, for those that drive a real display and must not compete
-# with a full parallel run for the processor.
+# with a full parallel run for the processor. SLOW names (as gtest filter
+# patterns) the few tests that take many seconds each: they carry the label
+# "slow", which `ctest -LE slow` leaves out.
 function(bf_test_folder name)
-  cmake_parse_arguments(T "SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "DEPS;SLOW" ${ARGN})
   set(serial "")
   if(T_SERIAL)
     set(serial RUN_SERIAL TRUE)
@@ -43,6 +45,12 @@ function(bf_test_folder name)
   # What debug information stays in the program (lines, addresses, the index of the
   # split-off rest) is written compressed; the debugger reads it as it is.
   target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=zlib)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BF_FIXTURES=${BF_FIXTURES_DIR}" ${serial})
+  set(properties ENVIRONMENT "BF_FIXTURES=${BF_FIXTURES_DIR}" ${serial})
+  if(T_SLOW)
+    list(JOIN T_SLOW ":" slow)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}" PROPERTIES ${properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}" PROPERTIES ${properties} LABELS slow)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endif()
 endfunction()
