@@ -18,8 +18,13 @@ endfunction()
 
 # The program's own code builds without a warning: its libraries and programs turn
 # the warnings every target is built with into errors. The tests, the benchmarks and
-# the fuzz targets keep theirs as warnings.
+# the fuzz targets keep theirs as warnings. Only with GCC, the program's compiler:
+# clang's -Wall adds warnings of its own (a Create of each control class hiding
+# CWnd's, as MFC's classes are shaped), which would stop the fuzz build.
 function(bf_no_warnings)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
   foreach(target IN LISTS ARGN)
     target_compile_options(${target} PRIVATE -Werror)
   endforeach()
