@@ -24,9 +24,6 @@ struct ToolOrder {
 enum { FILE_TOOL_COUNT = 3, FOLDER_TOOL_COUNT = 2, ITEM_TOOL_COUNT = 3 };
 enum { OPEN_WITH_COUNT = 3 };
 
-struct DivideRequest;
-struct JobOutput;
-
 // The sections of "BrineFarrow.ini" whose single values the key table holds.
 enum class SettingSection : short {
   Setting, Style, URLJump, NetworkCommand, DragAndDrop, Sort, DefaultPath, UnCompressOption, TempPath, View,
@@ -64,31 +61,6 @@ public:
   // record; the histories and list files stay as they are.
   void CopyFrom(const CAppSettings& other, SettingSection section);
   void CopyFrom(const CAppSettings& other);
-
-  // ---- Option-dialog runners: the dialog's result, IDOK when confirmed. On IDOK
-  // the choices are stored and their section written, the output folder (and
-  // name) of the coming job go to `output` and the destination is added to its
-  // history. strCurFolder is the filer's current folder, which the same-folder
-  // choices are about. Defined above the core, where the dialogs are. ----
-  INT_PTR RunUnCompressDialog(const CString& strCurFolder, int nArchiveCount, JobOutput& output);
-  // bKeepsFolders: the shown archive's format cannot drop the entries' folders.
-  INT_PTR RunUnitUnCompressDialog(const CString& strCurFolder, int nEntryCount, JobOutput& output,
-                                  BOOL bKeepsFolders = FALSE);
-  INT_PTR RunCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount, JobOutput& output);
-  INT_PTR RunFolderCompressDialog(const CString& strCurFolder, CString strFolderName, int nItemCount,
-                                  JobOutput& output);
-  INT_PTR RunItemCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount, int nFileCount,
-                                int nFolderCount, JobOutput& output);
-  // The split's choices go into its request as well.
-  INT_PTR RunDivideDialog(const CString& strCurFolder, CString strFirstName, int nFileCount, DivideRequest& request);
-  INT_PTR RunNetStatDialog();
-  INT_PTR RunIpConfigDialog();
-  // The host typed goes to *pHost (when given) on OK.
-  INT_PTR RunPingDialog(CString* pHost = NULL);
-  INT_PTR RunTraceRtDialog(CString* pHost = NULL);
-  INT_PTR RunNSLookUpDialog(CString* pHost = NULL);
-  INT_PTR RunExtendedSettingsSheet();
-  INT_PTR RunPopupMenuSheet();
 
   // ---- Writers of the histories and list files ----
   // The count key alone, as it stands.

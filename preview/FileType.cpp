@@ -293,6 +293,6 @@ int CFileType::KindFromExtension(LPCTSTR lpszPath, int nCount) {
     case FT_ZIP: return kExtensionSfxZip;
     case FT_LZH: return kExtensionSfxLzh;
     case FT_CAB: return kExtensionSfxCab;
+    default: return kExtensionExecutable;
   }
-  return kExtensionExecutable;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "CabLzxEncoder.h"
 #include "CompressRequest.h"
 #include "CompressFrame.h"
 #include "PathNames.h"
@@ -48,6 +49,7 @@ struct CCabCompress::Cabinet {
   BOOL bOutputFailed = FALSE;
   BOOL bOutputUncreated = FALSE;  // the cabinet's file could not be made at all
   CCAB ccab{};
+  CCabLzxEncoder lzx;  // FCI's, destroyed before this
 
   INT_PTR OutputHandle() const { return reinterpret_cast<INT_PTR>(&file); }
 };
@@ -319,6 +321,7 @@ BOOL CCabCompress::BeginArchive(const CString& strPath) {
   run.strCabPath = CString(run.ccab.szCabPath) + run.ccab.szCab;
   run.hfci = FCICreate(&run.erf, FciFilePlaced, FciAlloc, FciFree, FciOpen, FciRead, FciWrite, FciClose, FciSeek,
                        FciDelete, FciGetTempFile, &run.ccab, &run);
+  if (run.hfci) FCISetLzxEncoder(run.hfci, &run.lzx);
   return TRUE;
 }
 

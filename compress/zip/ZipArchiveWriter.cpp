@@ -2,7 +2,6 @@
 // their CRC and sizes filled in when they close, the central directory kept in
 // memory and written behind the last entry.
 #include <afxwin.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -167,7 +166,7 @@ int CZipCompress::OpenPackedEntry(ZipWriteState* pState, LPCTSTR lpszName, const
 int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo,
                              const void* pLocalExtra, UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra,
                              LPCTSTR lpszComment, int nMethod, int nLevel, bool bPacked) {
-  if (!pState || !pInfo || (nMethod != 0 && nMethod != Z_DEFLATED)) return kZipBadArgument;
+  if (!pState || !pInfo || (nMethod != 0 && nMethod != kMethodDeflated)) return kZipBadArgument;
   if (pState->bEntryOpen) {
     const int nClosed = CloseEntry(pState);
     if (nClosed != 0) return nClosed;
@@ -285,7 +284,7 @@ int CZipCompress::BeginEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipE
   pState->nUncompressed = 0;
   pState->m_nFill = 0;
   pState->bPacked = bPacked;
-  if (nMethod == Z_DEFLATED && !bPacked) {
+  if (nMethod == kMethodDeflated && !bPacked) {
     const EncodeResult nBegun = pState->deflate.Begin(nLevel);
     if (nBegun != kEncodeOk) {
       pState->file.TruncateTo(nOffset);

@@ -6,7 +6,6 @@
 #include "ZipCompress.h"
 
 #include <afxwin.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -125,7 +124,7 @@ EntryOutcome CZipCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   }
   ZipEntryInfo info;
   info.dosDate = GetDosTime(strSourcePath);
-  if (OpenEntry(m_pState, strEntryName, &info, NULL, 0, NULL, 0, NULL, nLevel ? Z_DEFLATED : 0, nLevel) != 0) {
+  if (OpenEntry(m_pState, strEntryName, &info, NULL, 0, NULL, 0, NULL, nLevel ? kMethodDeflated : 0, nLevel) != 0) {
     ::CloseHandle(hSource);
     return kEntryUnfit;
   }
@@ -170,7 +169,7 @@ EntryOutcome CZipCompress::WritePackedEntry(CWriterRun& run, const CString& strE
   info.dosDate = GetDosTime(m_strSourcePath);
   // The CRC in the encryption header is that of the bytes themselves, so the
   // source is read once even when the archive is encrypted.
-  if (OpenPackedEntry(m_pState, strEntryName, &info, nLevel ? Z_DEFLATED : 0, nLevel, result.nCrc, result.nSize) != 0)
+  if (OpenPackedEntry(m_pState, strEntryName, &info, nLevel ? kMethodDeflated : 0, nLevel, result.nCrc, result.nSize) != 0)
     return kEntryUnfit;
   if (WriteEntryData(m_pState, result.data.data(), static_cast<UINT>(result.data.size())) != 0) {
     AbandonEntry(m_pState);

@@ -43,6 +43,8 @@ public:
 
   // The archive engine. Each returns 0 or one of the errors below, or zlib's.
   enum { kZipBadArgument = -102, kZipNoMemory = -104, kZipWriteFailed = -1, kZipTooLarge = -105 };
+  // The entry methods it writes: stored (0) and this.
+  enum { kMethodDeflated = 8 };
   ZipWriteState* OpenArchive(LPCTSTR lpszPath);
   int OpenEntry(ZipWriteState* pState, LPCTSTR lpszName, const ZipEntryInfo* pInfo, const void* pLocalExtra,
                 UINT nLocalExtra, const void* pCentralExtra, UINT nCentralExtra, LPCTSTR lpszComment, int nMethod,

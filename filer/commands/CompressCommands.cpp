@@ -14,6 +14,7 @@
 #include "commands/CompressCommands.h"
 #include "OverwriteQuestion.h"
 #include "PathNames.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 namespace {
@@ -107,7 +108,7 @@ void CCompressCommands::CompressFiles(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunCompressDialog(m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()),
+      return RunCompressDialog(s, m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()),
                                  cmd.output);
     };
   cmd.destination = [&] {
@@ -155,7 +156,7 @@ void CCompressCommands::CompressFolder(int nDestination) {
   cmd.optionDialog = [&]() -> INT_PTR {
     if (nDestination == kCompressToDialog) {
       const INT_PTR nResult =
-          s.RunFolderCompressDialog(m_folder.CurrentFolder(), strFolderName, static_cast<int>(cmd.names.GetSize()),
+          RunFolderCompressDialog(s, m_folder.CurrentFolder(), strFolderName, static_cast<int>(cmd.names.GetSize()),
                                     cmd.output);
       if (nResult != IDOK) return nResult;
     } else {
@@ -229,7 +230,7 @@ void CCompressCommands::CompressPaneItems(int nDestination) {
   };
   if (nDestination == kCompressToDialog)
     cmd.optionDialog = [&] {
-      return s.RunItemCompressDialog(m_folder.CurrentFolder(), RemoveExtension(strFirst),
+      return RunItemCompressDialog(s, m_folder.CurrentFolder(), RemoveExtension(strFirst),
                                      static_cast<int>(cmd.names.GetSize()), nFiles, nFolders, cmd.output);
     };
   cmd.destination = [&] {

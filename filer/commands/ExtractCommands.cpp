@@ -12,6 +12,7 @@
 #include "PathNames.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/ExtractCommands.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 namespace {
@@ -77,7 +78,7 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
   };
   if (bDialog)
     cmd.optionDialog = [&] {
-      return s.RunUnCompressDialog(m_folder.CurrentFolder(), static_cast<int>(cmd.names.GetSize()), cmd.output);
+      return RunUnCompressDialog(s, m_folder.CurrentFolder(), static_cast<int>(cmd.names.GetSize()), cmd.output);
     };
   else
     cmd.output.strFolder = strFolder;
@@ -103,7 +104,7 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
   cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
-      const INT_PTR nResult = s.RunUnitUnCompressDialog(m_folder.CurrentFolder(), static_cast<int>(cmd.names.GetSize()),
+      const INT_PTR nResult = RunUnitUnCompressDialog(s, m_folder.CurrentFolder(), static_cast<int>(cmd.names.GetSize()),
                                                         cmd.output, m_selection.ShownArchiveKeepsFolders());
       if (nResult != IDOK) m_views.ClearInfoText();
       return nResult;

@@ -14,7 +14,7 @@
 //   JobCommand cmd(kJobFamilyFileCompress);
 //   cmd.select = [&](CStringArray& names) { return TakeFileListSelection(names); };
 //   cmd.optionDialog = [&] {  // the 設定→ command only
-//     return m_pSettings->RunCompressDialog(cmd.names[0], (int)cmd.names.GetSize(), cmd.output);
+//     return RunCompressDialog(*m_pSettings, cmd.names[0], (int)cmd.names.GetSize(), cmd.output);
 //   };
 //   cmd.destination = [&] { return cmd.output.strFolder = m_strCurFolder; };  // the others
 //   cmd.checkOutputName = [&] { return TRUE; };  // FALSE after its message

@@ -6,6 +6,7 @@
 #include "BrineFarrowApp.h"
 #include "commands/ToolCommands.h"
 #include "NetworkCommands.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -22,23 +23,23 @@ void CToolCommands::OnNetworkCommand(UINT nID) {
   short nSwitch = 1;
   switch (nID) {
     case ID_NET_NETSTAT:
-      nResult = s.RunNetStatDialog();
+      nResult = RunNetStatDialog(s);
       nSwitch = s.m_nNetStatMode;
       break;
     case ID_NET_IPCONFIG:
-      nResult = s.RunIpConfigDialog();
+      nResult = RunIpConfigDialog(s);
       nSwitch = s.m_nIpConfigMode;
       break;
     case ID_NET_PING:
-      nResult = s.RunPingDialog(&m_strNetworkHost);
+      nResult = RunPingDialog(s, &m_strNetworkHost);
       nSwitch = s.m_nPingMode;
       break;
     case ID_NET_TRACERT:
-      nResult = s.RunTraceRtDialog(&m_strNetworkHost);
+      nResult = RunTraceRtDialog(s, &m_strNetworkHost);
       nSwitch = s.m_nTraceRtMode;
       break;
     case ID_NET_NSLOOKUP:
-      nResult = s.RunNSLookUpDialog(&m_strNetworkHost);
+      nResult = RunNSLookUpDialog(s, &m_strNetworkHost);
       break;
     default:
       break;

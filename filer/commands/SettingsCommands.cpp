@@ -13,6 +13,7 @@
 #include "settings/SortDlg.h"
 #include "settings/TempFolderDlg.h"
 #include "UnCompressOptDlg.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -102,7 +103,7 @@ void CSettingsCommands::OnBasicSettings() {
   if (!m_owner.IsWindowEnabled()) m_pSettingsDlg->EnableWindow(FALSE);
 }
 
-void CSettingsCommands::OnExtendedSettings() { m_pSettings->RunExtendedSettingsSheet(); }
+void CSettingsCommands::OnExtendedSettings() { RunExtendedSettingsSheet(*m_pSettings); }
 
 LRESULT CSettingsCommands::OnSettingsClosed(WPARAM wParam) {
   if (m_pSettingsDlg == NULL) return -1;

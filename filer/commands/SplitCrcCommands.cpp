@@ -12,6 +12,7 @@
 #include "commands/CompressCommands.h"
 #include "commands/SplitCrcCommands.h"
 #include "PathNames.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
@@ -63,7 +64,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   };
   if (bDialog) {
     cmd.optionDialog = [&] {
-      return s.RunDivideDialog(m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
+      return RunDivideDialog(s, m_folder.CurrentFolder(), cmd.names[0], static_cast<int>(cmd.names.GetSize()), request);
     };
     cmd.destination = [&] { return request.strOutputFolder; };
   } else {

@@ -17,6 +17,7 @@
 #include "panes/FilerLists.h"
 #include "PathNames.h"
 #include "UrlEditDlg.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -178,4 +179,4 @@ void CToolCommands::OnAbout() {
   dlg.DoModal();
 }
 
-void CToolCommands::OnPopupMenuSheet() { m_pSettings->RunPopupMenuSheet(); }
+void CToolCommands::OnPopupMenuSheet() { RunPopupMenuSheet(*m_pSettings); }

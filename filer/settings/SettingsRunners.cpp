@@ -2,6 +2,8 @@
 // stack, presets it from the settings, and on OK stores the choices, hands back
 // the output folder (and name) of the coming job, extends the history and writes
 // its section. They live above the core because the dialogs do.
+#include "settings/SettingsRunners.h"
+
 #include <afxdlgs.h>
 
 #include "AppSettings.h"
@@ -56,87 +58,87 @@ CString FolderCompressCaption(const CAppSettings& s, LPCTSTR lpszPrefix, short n
 
 }  // namespace
 
-INT_PTR CAppSettings::RunUnCompressDialog(const CString& strCurFolder, int nArchiveCount, JobOutput& output) {
+INT_PTR RunUnCompressDialog(CAppSettings& s, const CString& strCurFolder, int nArchiveCount, JobOutput& output) {
   CUnCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
-  dlg.m_bSamePath = m_bUnCompressSamePath;
-  dlg.m_bAutoFolder = m_bUnCompressAutoFolder;
-  dlg.m_bAfterOpen = m_bUnCompressAfterOpen;
+  dlg.m_bSamePath = s.m_bUnCompressSamePath;
+  dlg.m_bAutoFolder = s.m_bUnCompressAutoFolder;
+  dlg.m_bAfterOpen = s.m_bUnCompressAfterOpen;
   dlg.m_nCount = nArchiveCount;
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_bUnCompressSamePath = dlg.m_bSamePath;
-  m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
-  output.strFolder = m_bUnCompressSamePath ? strCurFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
-  Save(SettingSection::UnCompress);
+  s.m_bUnCompressSamePath = dlg.m_bSamePath;
+  s.m_bUnCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bUnCompressAfterOpen = dlg.m_bAfterOpen;
+  output.strFolder = s.m_bUnCompressSamePath ? strCurFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_UnCompPaths, output.strFolder, &CAppSettings::AddUnCompPath);
+  s.Save(SettingSection::UnCompress);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunUnitUnCompressDialog(const CString& strCurFolder, int nEntryCount, JobOutput& output,
+INT_PTR RunUnitUnCompressDialog(CAppSettings& s, const CString& strCurFolder, int nEntryCount, JobOutput& output,
                                               BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_bKeepsFolders = bKeepsFolders;
-  dlg.m_bSamePath = m_bUnitUnCompressSamePath;
-  dlg.m_bAutoFolder = m_bUnitUnCompressAutoFolder;
-  dlg.m_bNotFolder = m_bUnitUnCompressNotFolder;
-  dlg.m_bAfterOpen = m_bUnitUnCompressAfterOpen;
+  dlg.m_bSamePath = s.m_bUnitUnCompressSamePath;
+  dlg.m_bAutoFolder = s.m_bUnitUnCompressAutoFolder;
+  dlg.m_bNotFolder = s.m_bUnitUnCompressNotFolder;
+  dlg.m_bAfterOpen = s.m_bUnitUnCompressAfterOpen;
   dlg.m_nCount = nEntryCount;
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_bUnitUnCompressSamePath = dlg.m_bSamePath;
-  m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
-  m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
-  output.strFolder = m_bUnitUnCompressSamePath ? strCurFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
-  Save(SettingSection::UnitUnCompress);
+  s.m_bUnitUnCompressSamePath = dlg.m_bSamePath;
+  s.m_bUnitUnCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bUnitUnCompressNotFolder = dlg.m_bNotFolder;
+  s.m_bUnitUnCompressAfterOpen = dlg.m_bAfterOpen;
+  output.strFolder = s.m_bUnitUnCompressSamePath ? strCurFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_UnitUnCompPaths, output.strFolder, &CAppSettings::AddUnitUnCompPath);
+  s.Save(SettingSection::UnitUnCompress);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount,
+INT_PTR RunCompressDialog(CAppSettings& s, const CString& strCurFolder, CString strFirstName, int nItemCount,
                                         JobOutput& output) {
   CFileCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFirstName;
   dlg.m_nCount = nItemCount;
-  dlg.m_nType = m_nCompressType;
-  dlg.m_bSamePath = m_bCompressSamePath;
-  dlg.m_bEachMode = m_bCompressEachMode;
-  dlg.m_bAutoFolder = m_bCompressAutoFolder;
-  dlg.m_bAfterOpen = m_bCompressAfterOpen;
-  dlg.m_bNonCompress = m_bCompressNonCompress;
-  if (nItemCount > 1 && m_bCompressEachMode) {
+  dlg.m_nType = s.m_nCompressType;
+  dlg.m_bSamePath = s.m_bCompressSamePath;
+  dlg.m_bEachMode = s.m_bCompressEachMode;
+  dlg.m_bAutoFolder = s.m_bCompressAutoFolder;
+  dlg.m_bAfterOpen = s.m_bCompressAfterOpen;
+  dlg.m_bNonCompress = s.m_bCompressNonCompress;
+  if (nItemCount > 1 && s.m_bCompressEachMode) {
     dlg.m_strArchiveName = UiTextPtr(IDS_FILER_PER_FILE_NAME);
   } else {
-    const CString strExt = CCompressFormats(*this, FILE_FORMAT_COUNT).Extension(m_nCompressType);
-    if (KeepsWholeName(m_nCompressType))
+    const CString strExt = CCompressFormats(s, FILE_FORMAT_COUNT).Extension(s.m_nCompressType);
+    if (KeepsWholeName(s.m_nCompressType))
       dlg.m_strArchiveName = strFirstName + strExt;
     else if (!strExt.IsEmpty())
       dlg.m_strArchiveName = RemoveExtension(strFirstName) + strExt;
   }
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nCompressType = static_cast<CompressFormat>(dlg.m_nType);
-  m_bCompressSamePath = dlg.m_bSamePath;
-  m_bCompressEachMode = dlg.m_bEachMode;
-  m_bCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bCompressAfterOpen = dlg.m_bAfterOpen;
-  m_bCompressNonCompress = dlg.m_bNonCompress;
-  output.strName = nItemCount > 1 && m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
-  output.strFolder = m_bCompressSamePath ? strCurFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
-  Save(SettingSection::Compress);
+  s.m_nCompressType = static_cast<CompressFormat>(dlg.m_nType);
+  s.m_bCompressSamePath = dlg.m_bSamePath;
+  s.m_bCompressEachMode = dlg.m_bEachMode;
+  s.m_bCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bCompressAfterOpen = dlg.m_bAfterOpen;
+  s.m_bCompressNonCompress = dlg.m_bNonCompress;
+  output.strName = nItemCount > 1 && s.m_bCompressEachMode ? CString() : dlg.m_strArchiveName;
+  output.strFolder = s.m_bCompressSamePath ? strCurFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_CompPaths, output.strFolder, &CAppSettings::AddCompPath);
+  s.Save(SettingSection::Compress);
   // The two-pane filer shows its own compress entry at that place.
   if (!MainWindowShowsTwoPanes())
     SetToolMenuCaption(kFileCompressEntry,
-                       UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS_TAGGED) + CCompressFormats(*this, FILE_FORMAT_COUNT).MenuTag(m_nCompressType) + "]");
+                       UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS_TAGGED) + CCompressFormats(s, FILE_FORMAT_COUNT).MenuTag(s.m_nCompressType) + "]");
   return nResult;
 }
 
-INT_PTR CAppSettings::RunFolderCompressDialog(const CString& strCurFolder, CString strFolderName, int nItemCount,
+INT_PTR RunFolderCompressDialog(CAppSettings& s, const CString& strCurFolder, CString strFolderName, int nItemCount,
                                               JobOutput& output) {
   CFolderCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
@@ -144,30 +146,30 @@ INT_PTR CAppSettings::RunFolderCompressDialog(const CString& strCurFolder, CStri
   dlg.m_nCount = nItemCount;
   dlg.m_nFileCount = MainListCount(IDC_FILELIST);
   dlg.m_nFolderCount = FolderListEntriesAfterSelection();
-  dlg.m_nType = m_nFolderCompressType;
-  dlg.m_bSamePath = m_bFolderCompressSamePath;
-  dlg.m_bEachMode = m_bFolderCompressEachMode;
-  dlg.m_bAfterOpen = m_bFolderCompressAfterOpen;
-  dlg.m_bNonCompress = m_bFolderCompressNonCompress;
-  dlg.m_strArchiveName = m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
-                                                    : FolderFormatName(*this, strFolderName, m_nFolderCompressType);
+  dlg.m_nType = s.m_nFolderCompressType;
+  dlg.m_bSamePath = s.m_bFolderCompressSamePath;
+  dlg.m_bEachMode = s.m_bFolderCompressEachMode;
+  dlg.m_bAfterOpen = s.m_bFolderCompressAfterOpen;
+  dlg.m_bNonCompress = s.m_bFolderCompressNonCompress;
+  dlg.m_strArchiveName = s.m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
+                                                    : FolderFormatName(s, strFolderName, s.m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
-  m_bFolderCompressSamePath = dlg.m_bSamePath;
-  m_bFolderCompressEachMode = dlg.m_bEachMode;
-  m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
-  m_bFolderCompressNonCompress = dlg.m_bNonCompress;
-  output.strName = nItemCount != 1 && m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
+  s.m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
+  s.m_bFolderCompressSamePath = dlg.m_bSamePath;
+  s.m_bFolderCompressEachMode = dlg.m_bEachMode;
+  s.m_bFolderCompressAfterOpen = dlg.m_bAfterOpen;
+  s.m_bFolderCompressNonCompress = dlg.m_bNonCompress;
+  output.strName = nItemCount != 1 && s.m_bFolderCompressEachMode ? CString() : dlg.m_strArchiveName;
   output.strFolder =
-      m_bFolderCompressSamePath ? FolderCompressSameFolder(strCurFolder) : dlg.m_strFolder;
-  AddIfNew(*this, m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
-  Save(SettingSection::FolderCompress);
-  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), m_nFolderCompressType));
+      s.m_bFolderCompressSamePath ? FolderCompressSameFolder(strCurFolder) : dlg.m_strFolder;
+  AddIfNew(s, s.m_FolderCompPaths, output.strFolder, &CAppSettings::AddFolderCompPath);
+  s.Save(SettingSection::FolderCompress);
+  SetToolMenuCaption(kFolderCompressEntry, FolderCompressCaption(s, UiTextPtr(IDS_FILER_MENU_FOLDER_COMPRESS), s.m_nFolderCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunItemCompressDialog(const CString& strCurFolder, CString strFirstName, int nItemCount,
+INT_PTR RunItemCompressDialog(CAppSettings& s, const CString& strCurFolder, CString strFirstName, int nItemCount,
                                             int nFileCount, int nFolderCount, JobOutput& output) {
   CItemCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
@@ -175,58 +177,58 @@ INT_PTR CAppSettings::RunItemCompressDialog(const CString& strCurFolder, CString
   dlg.m_nCount = nItemCount;
   dlg.m_nFileCount = nFileCount;
   dlg.m_nFolderCount = nFolderCount;
-  dlg.m_nType = m_nItemCompressType;
-  dlg.m_bSamePath = m_bItemCompressSamePath;
-  dlg.m_bAutoFolder = m_bItemCompressAutoFolder;
-  dlg.m_bAfterOpen = m_bItemCompressAfterOpen;
-  dlg.m_bNonCompress = m_bItemCompressNonCompress;
-  dlg.m_strArchiveName = FolderFormatName(*this, strFirstName, m_nItemCompressType);
+  dlg.m_nType = s.m_nItemCompressType;
+  dlg.m_bSamePath = s.m_bItemCompressSamePath;
+  dlg.m_bAutoFolder = s.m_bItemCompressAutoFolder;
+  dlg.m_bAfterOpen = s.m_bItemCompressAfterOpen;
+  dlg.m_bNonCompress = s.m_bItemCompressNonCompress;
+  dlg.m_strArchiveName = FolderFormatName(s, strFirstName, s.m_nItemCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_nItemCompressType = static_cast<FolderFormat>(dlg.m_nType);
-  m_bItemCompressSamePath = dlg.m_bSamePath;
-  m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
-  m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
-  m_bItemCompressNonCompress = dlg.m_bNonCompress;
+  s.m_nItemCompressType = static_cast<FolderFormat>(dlg.m_nType);
+  s.m_bItemCompressSamePath = dlg.m_bSamePath;
+  s.m_bItemCompressAutoFolder = dlg.m_bAutoFolder;
+  s.m_bItemCompressAfterOpen = dlg.m_bAfterOpen;
+  s.m_bItemCompressNonCompress = dlg.m_bNonCompress;
   output.strName = dlg.m_strArchiveName;
-  output.strFolder = m_bItemCompressSamePath ? strCurFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
-  Save(SettingSection::ItemCompress);
-  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(*this, UiTextPtr(IDS_FILER_MENU_COMPRESS), m_nItemCompressType));
+  output.strFolder = s.m_bItemCompressSamePath ? strCurFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_ItemCompPaths, output.strFolder, &CAppSettings::AddItemCompPath);
+  s.Save(SettingSection::ItemCompress);
+  SetToolMenuCaption(kItemCompressEntry, FolderCompressCaption(s, UiTextPtr(IDS_FILER_MENU_COMPRESS), s.m_nItemCompressType));
   return nResult;
 }
 
-INT_PTR CAppSettings::RunDivideDialog(const CString& strCurFolder, CString strFirstName, int nFileCount,
+INT_PTR RunDivideDialog(CAppSettings& s, const CString& strCurFolder, CString strFirstName, int nFileCount,
                                       DivideRequest& request) {
   CDivideDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
-  dlg.m_bSamePath = m_bDivideSamePath;
-  dlg.m_bAutoFolder = m_bDivideAutoFolder;
-  dlg.m_nSizeMode = m_nDivideSizeMode;
-  dlg.m_nFormatType = m_nDivideFormatType;
-  dlg.m_nOwnType = m_nDivideOwnType;
-  dlg.m_nOwnSize = m_nDivideOwnSize;
-  dlg.m_bAfterOpen = m_bDivideAfterOpen;
-  dlg.m_nRecType = static_cast<short>(m_nDivideRecType);
+  dlg.m_bSamePath = s.m_bDivideSamePath;
+  dlg.m_bAutoFolder = s.m_bDivideAutoFolder;
+  dlg.m_nSizeMode = s.m_nDivideSizeMode;
+  dlg.m_nFormatType = s.m_nDivideFormatType;
+  dlg.m_nOwnType = s.m_nDivideOwnType;
+  dlg.m_nOwnSize = s.m_nDivideOwnSize;
+  dlg.m_bAfterOpen = s.m_bDivideAfterOpen;
+  dlg.m_nRecType = static_cast<short>(s.m_nDivideRecType);
   dlg.m_nFileCount = nFileCount;
   dlg.m_strName = nFileCount == 1 ? RemoveExtension(strFirstName) : UiText(IDS_SPLIT_SAME_NAMES);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
-  m_bDivideSamePath = dlg.m_bSamePath;
-  m_bDivideAutoFolder = dlg.m_bAutoFolder;
-  m_nDivideSizeMode = dlg.m_nSizeMode;
-  m_nDivideFormatType = dlg.m_nFormatType;
-  m_nDivideOwnType = dlg.m_nOwnType;
-  m_nDivideOwnSize = dlg.m_nOwnSize;
-  m_bDivideAfterOpen = dlg.m_bAfterOpen;
-  m_nDivideRecType = dlg.m_nRecType;
-  request.options = DivideOptionsOf(*this);
+  s.m_bDivideSamePath = dlg.m_bSamePath;
+  s.m_bDivideAutoFolder = dlg.m_bAutoFolder;
+  s.m_nDivideSizeMode = dlg.m_nSizeMode;
+  s.m_nDivideFormatType = dlg.m_nFormatType;
+  s.m_nDivideOwnType = dlg.m_nOwnType;
+  s.m_nDivideOwnSize = dlg.m_nOwnSize;
+  s.m_bDivideAfterOpen = dlg.m_bAfterOpen;
+  s.m_nDivideRecType = dlg.m_nRecType;
+  request.options = DivideOptionsOf(s);
   request.strOutputName = nFileCount == 1 ? dlg.m_strName : CString();
-  request.strOutputFolder = m_bDivideSamePath ? strCurFolder : dlg.m_strFolder;
-  AddIfNew(*this, m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
-  Save(SettingSection::Divide);
-  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(m_nDivideSizeMode, m_nDivideFormatType,
-                                                             m_nDivideOwnType, m_nDivideOwnSize));
+  request.strOutputFolder = s.m_bDivideSamePath ? strCurFolder : dlg.m_strFolder;
+  AddIfNew(s, s.m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
+  s.Save(SettingSection::Divide);
+  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(s.m_nDivideSizeMode, s.m_nDivideFormatType,
+                                                             s.m_nDivideOwnType, s.m_nDivideOwnSize));
   return nResult;
 }
 
@@ -252,72 +254,72 @@ void TakeHost(CAppSettings& s, const CNetworkCommandDlg& dlg, const HistoryList&
 
 }  // namespace
 
-INT_PTR CAppSettings::RunNetStatDialog() {
+INT_PTR RunNetStatDialog(CAppSettings& s) {
   CNetStatDlg dlg;
-  return RunSwitchDialog(dlg, *this, &CAppSettings::m_nNetStatMode);
+  return RunSwitchDialog(dlg, s, &CAppSettings::m_nNetStatMode);
 }
 
-INT_PTR CAppSettings::RunIpConfigDialog() {
+INT_PTR RunIpConfigDialog(CAppSettings& s) {
   CIpConfigDlg dlg;
-  return RunSwitchDialog(dlg, *this, &CAppSettings::m_nIpConfigMode);
+  return RunSwitchDialog(dlg, s, &CAppSettings::m_nIpConfigMode);
 }
 
-INT_PTR CAppSettings::RunPingDialog(CString* pHost) {
+INT_PTR RunPingDialog(CAppSettings& s, CString* pHost) {
   CPingDlg dlg;
-  const INT_PTR nResult = RunSwitchDialog(dlg, *this, &CAppSettings::m_nPingMode);
-  if (nResult == IDOK) TakeHost(*this, dlg, m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
+  const INT_PTR nResult = RunSwitchDialog(dlg, s, &CAppSettings::m_nPingMode);
+  if (nResult == IDOK) TakeHost(s, dlg, s.m_PingAddresses, &CAppSettings::AddPingAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunTraceRtDialog(CString* pHost) {
+INT_PTR RunTraceRtDialog(CAppSettings& s, CString* pHost) {
   CTraceRtDlg dlg;
-  const INT_PTR nResult = RunSwitchDialog(dlg, *this, &CAppSettings::m_nTraceRtMode);
-  if (nResult == IDOK) TakeHost(*this, dlg, m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
+  const INT_PTR nResult = RunSwitchDialog(dlg, s, &CAppSettings::m_nTraceRtMode);
+  if (nResult == IDOK) TakeHost(s, dlg, s.m_TraceRtAddresses, &CAppSettings::AddTraceRtAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunNSLookUpDialog(CString* pHost) {
+INT_PTR RunNSLookUpDialog(CAppSettings& s, CString* pHost) {
   CNSLookUpDlg dlg;
   const INT_PTR nResult = dlg.DoModal();
-  if (nResult == IDOK) TakeHost(*this, dlg, m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress, pHost);
+  if (nResult == IDOK) TakeHost(s, dlg, s.m_NSLookUpAddresses, &CAppSettings::AddNSLookUpAddress, pHost);
   return nResult;
 }
 
-INT_PTR CAppSettings::RunExtendedSettingsSheet() {
+INT_PTR RunExtendedSettingsSheet(CAppSettings& s) {
   CPropertySheet sheet(UiTextPtr(IDS_FILER_SETTINGS_EXTENDED_CAPTION));
   CConfigCompress archivers;
   CConfigEditor editor;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
   archivers.m_psp.dwFlags &= ~PSP_HASHELP;
   editor.m_psp.dwFlags &= ~PSP_HASHELP;
-  archivers.LoadSettings(*this);
-  editor.m_bDeleteNotePad = m_bDeleteNotePad;
+  archivers.LoadSettings(s);
+  editor.m_bDeleteNotePad = s.m_bDeleteNotePad;
   for (int i = 0; i < OPEN_WITH_COUNT; i++) {
-    editor.m_strPath[i] = m_strOpenFile[i];
-    editor.m_strName[i] = m_strOpenFileTitle[i];
-    editor.m_bProgramSet[i] = m_bOpenFile[i];
+    editor.m_strPath[i] = s.m_strOpenFile[i];
+    editor.m_strName[i] = s.m_strOpenFileTitle[i];
+    editor.m_bProgramSet[i] = s.m_bOpenFile[i];
   }
   sheet.AddPage(&archivers);
   sheet.AddPage(&editor);
   const INT_PTR nResult = sheet.DoModal();
   if (nResult != IDOK) return nResult;
 
-  archivers.StoreSettings(*this);
-  Save(SettingSection::ExCompress);
-  SaveArchiverList();
-  m_bDeleteNotePad = editor.m_bDeleteNotePad;
+  archivers.StoreSettings(s);
+  s.Save(SettingSection::ExCompress);
+  s.SaveArchiverList();
+  s.m_bDeleteNotePad = editor.m_bDeleteNotePad;
   for (int i = 0; i < OPEN_WITH_COUNT; i++) {
-    m_strOpenFile[i] = editor.m_strPath[i];
-    m_strOpenFileTitle[i] = editor.m_strName[i];
-    m_bOpenFile[i] = editor.m_bProgramSet[i];
+    s.m_strOpenFile[i] = editor.m_strPath[i];
+    s.m_strOpenFileTitle[i] = editor.m_strName[i];
+    s.m_bOpenFile[i] = editor.m_bProgramSet[i];
   }
-  Save(SettingSection::ExOpen);
-  SaveOpenWithFlags();
-  SaveOpenFileList();
+  s.Save(SettingSection::ExOpen);
+  s.SaveOpenWithFlags();
+  s.SaveOpenFileList();
   return nResult;
 }
 
-INT_PTR CAppSettings::RunPopupMenuSheet() {
+INT_PTR RunPopupMenuSheet(CAppSettings& s) {
   CPropertySheet sheet(UiTextPtr(IDS_FILER_POPUP_MENUS_CAPTION));
   CConfigToolFile filePage;
   CConfigToolFolder folderPage;

@@ -74,7 +74,9 @@ BOOL CFileInfoPane::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CFileInfoPane::OnInitDialog() {
-  for (CString& s : m_strFields) s = "-";
+  // Through a whole CString: GCC 12 takes the literal's copy in this loop for an
+  // overlapping one (-Wrestrict), falsely.
+  for (CString& s : m_strFields) s = CString("-");
   m_strText.Empty();
   CDialog::OnInitDialog();
   m_progress.SetRange(0, 100);

@@ -21,7 +21,6 @@
 
 #include "WorkerPool.h"
 #include "cabformat.h"
-#include "lzx/LzxEncoder.h"
 #include "win/cabinet.h"
 #include "win/text.h"
 
@@ -123,7 +122,7 @@ struct MsZipJob {
 
 struct FciContext;
 
-class BlockSink : public CLzxFrameSink {
+class BlockSink : public CFciLzxSink {
 public:
   explicit BlockSink(FciContext* p) : m_p(p) {}
   bool PutFrame(const BYTE* pData, size_t nSize, UINT nUncompressed) override;
@@ -162,7 +161,7 @@ struct FciContext {
   std::vector<BYTE> block;  // input of the next stored or MSZIP block
   std::shared_ptr<const std::vector<BYTE>> dictionary;  // the MSZIP block before's input
   std::deque<std::unique_ptr<MsZipJob>> mszipJobs;      // packed or being packed, in order
-  CLzxEncoder lzx;
+  CFciLzxEncoder* pLzx = nullptr;  // the caller's
   BlockSink sink{this};
   int nBlockError = FCIERR_NONE;
   // Last, so that its workers stop before the jobs they work on go.
@@ -345,7 +344,7 @@ bool FciContext::FolderFull() {
     // workers.
     if (nFolderCoded == 0) {
       // A failure is told by the folder's close.
-      if (!lzx.Settle()) return true;
+      if (!pLzx->Settle()) return true;
       if (nFolderCoded == 0) return FolderSize() >= ccab.cbFolderThresh;
     }
     const uint64_t nWritten = data.nSize - folders.back().dataStart;
@@ -376,7 +375,7 @@ bool FciContext::OpenFolder(TCOMP t) {
   folders.push_back({t, data.nSize, 0});
   if ((t & tcompMASK_TYPE) == tcompTYPE_LZX) {
     if (!pool) pool.reset(new CWorkerPool(CWorkerPool::DefaultThreads()));
-    if (!lzx.Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink, pool.get()))
+    if (!pLzx->Begin((t & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW, &sink, pool.get()))
       return Fail(FCIERR_ALLOC_FAIL);
   }
   bFolderOpen = true;
@@ -386,7 +385,7 @@ bool FciContext::OpenFolder(TCOMP t) {
 bool FciContext::Feed(const BYTE* p, size_t n) {
   nFolderInput += n;
   if ((type & tcompMASK_TYPE) == tcompTYPE_LZX) {
-    if (lzx.Write(p, n)) return true;
+    if (pLzx->Write(p, n)) return true;
     return nBlockError ? false : Fail(FCIERR_MCI_FAIL);
   }
   while (n) {
@@ -404,7 +403,7 @@ bool FciContext::CloseFolder() {
   bFolderOpen = false;
   bool ok;
   if ((type & tcompMASK_TYPE) == tcompTYPE_LZX) {
-    ok = lzx.Finish() || (nBlockError ? false : Fail(FCIERR_MCI_FAIL));
+    ok = pLzx->Finish() || (nBlockError ? false : Fail(FCIERR_MCI_FAIL));
   } else {
     ok = block.empty() || PackBlock();
     ok = DrainMsZip() && ok;
@@ -497,7 +496,8 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
   int method = typeCompress & tcompMASK_TYPE;
   int window = (typeCompress & tcompMASK_LZX_WINDOW) >> tcompSHIFT_LZX_WINDOW;
   if ((method != tcompTYPE_NONE && method != tcompTYPE_MSZIP && method != tcompTYPE_LZX) ||
-      (method == tcompTYPE_LZX && (window < CLzxEncoder::MIN_WINDOW_BITS || window > CLzxEncoder::MAX_WINDOW_BITS)))
+      (method == tcompTYPE_LZX && (!c->pLzx || window < tcompLZX_WINDOW_LO >> tcompSHIFT_LZX_WINDOW ||
+                                   window > tcompLZX_WINDOW_HI >> tcompSHIFT_LZX_WINDOW)))
     return c->Fail(FCIERR_BAD_COMPR_TYPE);
   if (method != tcompTYPE_LZX) typeCompress = TCOMP(method);
   if (c->nFiles >= 0xFFFF) return c->Fail(FCIERR_CAB_FORMAT_LIMIT);
@@ -566,6 +566,13 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
   rec.size = UINT(nSize);
   if (!c->AddRecord(rec)) return FALSE;
   if (c->pfnPlaced) c->pfnPlaced(&c->ccab, pszFileName, long(nSize), FALSE, c->pv);
+  return TRUE;
+}
+
+BOOL FCISetLzxEncoder(HFCI hfci, CFciLzxEncoder* pEncoder) {
+  FciContext* c = static_cast<FciContext*>(hfci);
+  if (!c) return FALSE;
+  c->pLzx = pEncoder;
   return TRUE;
 }
 

@@ -479,7 +479,8 @@ HFONT MetafileCanvas::MakeFont(double height, double width, LONG escapement, LON
   // A negative height asks for the character's height, a positive one the cell's.
   const LONG h = std::min(Dy(height), kMaxFontHeight);
   LOGFONT lf{height < 0 ? -h : h, std::min(Dx(width), kMaxFontHeight), escapement, orientation, weight,
-             styles[0], styles[1], styles[2], styles[3]};
+             styles[0], styles[1], styles[2], styles[3], OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+             DEFAULT_QUALITY, DEFAULT_PITCH, {}};
   std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   return CreateFontIndirect(&lf);
 }

@@ -46,7 +46,7 @@ std::vector<Frame> Encode(const std::string& data, int nBits, size_t nPiece = 10
   size_t nPieces = 0;
   for (size_t i = 0; i < data.size(); i += nPiece) {
     EXPECT_TRUE(enc.Write(data.data() + i, std::min(nPiece, data.size() - i)));
-    if (nSettleEvery && ++nPieces % nSettleEvery == 0) EXPECT_TRUE(enc.Settle());
+    if (nSettleEvery && ++nPieces % nSettleEvery == 0) { EXPECT_TRUE(enc.Settle()); }
   }
   EXPECT_TRUE(enc.Finish());
   return sink.frames;

@@ -65,7 +65,7 @@ TEST(ReadAheadStream, EndsWhileItsThreadIsAheadOrWaiting) {
     auto* pInner = new PieceStream(Data(8 << 20), CDecodeStream::kEnded);
     CReadAheadStream stream(std::unique_ptr<CDecodeStream>(pInner), [pInner] { return pInner->m_nPos; });
     std::string buffer(nRead, '\0');
-    if (nRead) EXPECT_EQ(stream.Read(reinterpret_cast<unsigned char*>(&buffer[0]), nRead), nRead);
+    if (nRead) { EXPECT_EQ(stream.Read(reinterpret_cast<unsigned char*>(&buffer[0]), nRead), nRead); }
   }
 }
 

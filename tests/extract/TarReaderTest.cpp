@@ -405,8 +405,9 @@ TEST_F(TarReaderTest, ArchivesLongerThanThePrescanKeepsLandWhereAWholePrescanPut
                 std::string(m_settings.output.strFolder) + c.result);
       EXPECT_EQ(FilesUnder(OutPath("")), c.files);
       for (const std::string& name : c.files)
-        if (name.size() > 7 && name.compare(name.size() - 7, 7, "big.txt") == 0)
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "big.txt") == 0) {
           EXPECT_TRUE(bftest::ReadFileBytes(OutPath(name)) == big);
+        }
       EXPECT_EQ(Log(), "");
     }
   }
@@ -477,9 +478,10 @@ TEST_F(TarReaderTest, ArchivesWhoseStartLeavesTheFolderOpenAreDecodedOnceAndLand
       EXPECT_EQ(std::string(reader->GetResultFolder()), std::string(m_settings.output.strFolder) + c.result);
       EXPECT_EQ(FilesUnder(OutPath("")), c.files);
       for (const std::string& file : c.files)
-        if (file.size() >= 7 && file.compare(file.size() - 7, 7, "big.txt") == 0)
+        if (file.size() >= 7 && file.compare(file.size() - 7, 7, "big.txt") == 0) {
           EXPECT_TRUE(bftest::ReadFileBytes(OutPath(file)) == (file == c.there ? std::string("old") : big)) << file;
-      if (c.files.count("beside/copy.txt")) EXPECT_TRUE(bftest::ReadFileBytes(OutPath("beside/copy.txt")) == big);
+        }
+      if (c.files.count("beside/copy.txt")) { EXPECT_TRUE(bftest::ReadFileBytes(OutPath("beside/copy.txt")) == big); }
       EXPECT_EQ(nAsked - nAskedBefore, c.asked ? 1 : 0);
       EXPECT_EQ(Log(), c.log);
     }

@@ -200,7 +200,7 @@ TEST_F(UnCabTest, CabinetsLargerThanTheDecodingRunsAheadComeOutWhole) {
     }
     EXPECT_EQ(size_t(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.back() != '/'; })),
               nWritten);
-    if (c.nSizeLimit == RLIM_INFINITY) EXPECT_EQ(Log(), "");
+    if (c.nSizeLimit == RLIM_INFINITY) { EXPECT_EQ(Log(), ""); }
   }
 }
 

@@ -126,8 +126,9 @@ TEST_F(UnRarTest, LinksAreNeverMadeAndNothingLeavesTheDestination) {
   ExtractAll(Fixtures(), "rf_rar5-evil-symlink-traversal.rar", m_dir.PosixPath("deep/out"));
   for (const auto& entry : fs::recursive_directory_iterator(m_dir.Posix())) {
     EXPECT_FALSE(IsLink(entry.path().string())) << entry.path();
-    if (entry.path().filename() == "pwned.txt")
+    if (entry.path().filename() == "pwned.txt") {
       EXPECT_EQ(entry.path().string().rfind(m_dir.PosixPath("deep/out/"), 0), 0u) << entry.path();
+    }
   }
 }
 
@@ -520,7 +521,7 @@ TEST_F(UnRarTest, SoundArchivesLeaveTheLogEmpty) {
     EXPECT_FALSE(run.result.empty());
     for (const auto& file : c.files) {
       EXPECT_TRUE(fs::is_regular_file(out.PosixPath(file.first))) << file.first;
-      if (file.second) EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(file.first)), file.second);
+      if (file.second) { EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(file.first)), file.second); }
     }
   }
 }

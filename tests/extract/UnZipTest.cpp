@@ -500,7 +500,7 @@ TEST_F(UnZipTest, ANameWithANulIsLoggedAndItsDataPassedOver) {
   // size, it is not taken for entries of the outer one.
   m_settings.m_bOneFolderCheck = FALSE;
   const std::string inner = ziptest::MakeZip({Stored("inner.txt", "inner")}, false);
-  for (const std::string name : {std::string("evil.txt\0.jpg", 13), std::string("dir/x\0", 6)}) {
+  for (const std::string& name : {std::string("evil.txt\0.jpg", 13), std::string("dir/x\0", 6)}) {
     SCOPED_TRACE(name.substr(0, name.find('\0')));
     fs::remove_all(OutPath(""));
     m_job.m_context.log.Clear();

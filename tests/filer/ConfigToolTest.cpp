@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "SettingsPagesTestSupport.h"
+#include "settings/SettingsRunners.h"
 #include "resource.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
       bftest::Pump();
       inSheet(sheet, PropSheet_GetCurrentPageHwnd(sheet));
     });
-    const INT_PTR result = theApp.m_settings.RunPopupMenuSheet();
+    const INT_PTR result = RunPopupMenuSheet(theApp.m_settings);
     EXPECT_EQ(script.Pending(), 0u);
     return result;
   }

@@ -17,6 +17,7 @@
 #include "DivideRequest.h"
 #include "settings/ConfigEditor.h"
 #include "settings/DragAndDropDlg.h"
+#include "settings/SettingsRunners.h"
 #include "FilerTestSupport.h"
 #include "NetworkDlgs.h"
 #include "TestSupport.h"
@@ -68,7 +69,7 @@ TEST_F(SettingsRunnersTest, ExtractOkTakesTheFolderOnceAndACaseVariantAgain) {
       bftest::SetText(dlg, IDC_FOLDER, typed);
       bftest::SetCheck(dlg, IDC_AFTER_OPEN, BST_CHECKED);
       bftest::Click(dlg, IDOK);
-    }, [&] { return s.RunUnCompressDialog(m_strCurFolder, 2, output); });
+    }, [&] { return RunUnCompressDialog(s, m_strCurFolder, 2, output); });
     EXPECT_EQ(r, IDOK);
   }
   EXPECT_EQ(std::string(output.strFolder), "C:\\out\\");
@@ -90,15 +91,15 @@ TEST_F(SettingsRunnersTest, CancelLeavesTheIniByteForByte) {
     int nTemplate;
     std::function<INT_PTR()> run;
   } runners[] = {
-      {IDD_UNCOMPRESS, [&] { return s.RunUnCompressDialog(m_strCurFolder, 1, output); }},
-      {IDD_UNIT_UNCOMPRESS, [&] { return s.RunUnitUnCompressDialog(m_strCurFolder, 3, output); }},
-      {IDD_FILE_COMPRESS, [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", 1, output); }},
-      {IDD_FOLDER_COMPRESS, [&] { return s.RunFolderCompressDialog(m_strCurFolder, "dir", 1, output); }},
-      {IDD_ITEM_COMPRESS, [&] { return s.RunItemCompressDialog(m_strCurFolder, "a.txt", 2, 1, 1, output); }},
-      {IDD_DIVIDE, [&] { return s.RunDivideDialog(m_strCurFolder, "a.bin", 1, divide); }},
-      {IDD_NETSTAT, [&] { return s.RunNetStatDialog(); }},
-      {IDD_PING, [&] { return s.RunPingDialog(); }},
-      {IDD_NSLOOKUP, [&] { return s.RunNSLookUpDialog(); }},
+      {IDD_UNCOMPRESS, [&] { return RunUnCompressDialog(s, m_strCurFolder, 1, output); }},
+      {IDD_UNIT_UNCOMPRESS, [&] { return RunUnitUnCompressDialog(s, m_strCurFolder, 3, output); }},
+      {IDD_FILE_COMPRESS, [&] { return RunCompressDialog(s, m_strCurFolder, "a.txt", 1, output); }},
+      {IDD_FOLDER_COMPRESS, [&] { return RunFolderCompressDialog(s, m_strCurFolder, "dir", 1, output); }},
+      {IDD_ITEM_COMPRESS, [&] { return RunItemCompressDialog(s, m_strCurFolder, "a.txt", 2, 1, 1, output); }},
+      {IDD_DIVIDE, [&] { return RunDivideDialog(s, m_strCurFolder, "a.bin", 1, divide); }},
+      {IDD_NETSTAT, [&] { return RunNetStatDialog(s); }},
+      {IDD_PING, [&] { return RunPingDialog(s); }},
+      {IDD_NSLOOKUP, [&] { return RunNSLookUpDialog(s); }},
   };
   for (const auto& r : runners) {
     const INT_PTR result = With(r.nTemplate, [](HWND dlg) {
@@ -127,7 +128,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     JobOutput output;
     output.strName = "earlier";
     With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-         [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", c.nItems, output); });
+         [&] { return RunCompressDialog(s, m_strCurFolder, "a.txt", c.nItems, output); });
     EXPECT_EQ(std::string(output.strName), c.name) << c.nItems << c.bEachMode;
     EXPECT_EQ(std::string(output.strFolder), "C:\\work\\current\\");
   }
@@ -142,7 +143,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     s.m_nFolderCompressType = kFolderLzh;
     JobOutput output;
     const INT_PTR r = With(IDD_FOLDER_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-                           [&] { return s.RunFolderCompressDialog(m_strCurFolder, "my.dir", 1, output); });
+                           [&] { return RunFolderCompressDialog(s, m_strCurFolder, "my.dir", 1, output); });
     EXPECT_EQ(r, IDOK);
     EXPECT_EQ(std::string(output.strFolder), f.output) << f.current;
     EXPECT_EQ(std::string(output.strName), "my.dir.lzh");
@@ -151,7 +152,7 @@ TEST_F(SettingsRunnersTest, CompressNamesFollowEachModeAndTheFolderRunnerTakesTh
     With(IDD_FOLDER_COMPRESS, [](HWND dlg) {
       bftest::Click(dlg, IDC_APPLY);
       bftest::Click(dlg, IDCANCEL);
-    }, [&] { return s.RunFolderCompressDialog(m_strCurFolder, "my.dir", 1, output); });
+    }, [&] { return RunFolderCompressDialog(s, m_strCurFolder, "my.dir", 1, output); });
     ASSERT_EQ(s.m_FolderCompPaths.m_nCount, 1) << "Apply, " << f.current;
     EXPECT_EQ(Item(s.m_FolderCompPaths, 0), f.output) << "Apply, " << f.current;
   }
@@ -168,7 +169,7 @@ TEST_F(SettingsRunnersTest, DivideOkWritesItsSectionInOrder) {
   const INT_PTR r = With(IDD_DIVIDE, [](HWND dlg) {
     bftest::SetText(dlg, IDC_FOLDER, "C:\\pieces");
     bftest::Click(dlg, IDOK);
-  }, [&] { return s.RunDivideDialog(m_strCurFolder, "movie.avi", 1, request); });
+  }, [&] { return RunDivideDialog(s, m_strCurFolder, "movie.avi", 1, request); });
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(std::string(request.strOutputName), "movie");
   EXPECT_EQ(std::string(request.strOutputFolder), "C:\\pieces\\");
@@ -197,7 +198,7 @@ TEST_F(SettingsRunnersTest, NetworkHostsAreStoredOnlyAsNamesOrAddresses) {
       bftest::SelectItem(dlg, IDC_NET_SWITCH, 1);
       bftest::Click(dlg, IDOK);
       if (!c.accepted) bftest::Click(dlg, IDCANCEL);
-    }, [&] { return s.RunPingDialog(&host); });
+    }, [&] { return RunPingDialog(s, &host); });
     EXPECT_EQ(r == IDOK, c.accepted) << c.host;
     EXPECT_EQ(m_boxes.empty(), c.accepted) << c.host;
     EXPECT_EQ(std::string(host), c.accepted ? c.host : "before");
@@ -210,7 +211,7 @@ TEST_F(SettingsRunnersTest, NetworkHostsAreStoredOnlyAsNamesOrAddresses) {
   const INT_PTR r = With(IDD_TRACERT, [](HWND dlg) {
     bftest::Click(dlg, IDOK);
     bftest::Click(dlg, IDCANCEL);
-  }, [&] { return s.RunTraceRtDialog(); });
+  }, [&] { return RunTraceRtDialog(s); });
   EXPECT_EQ(r, IDCANCEL);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].text, "接続先IPアドレスまたはホスト名を入力してください。");
@@ -289,7 +290,7 @@ TEST_F(SettingsRunnersTest, ExtendedSheetRefusesAPathWithoutANameAndSavesTheProg
     EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("extended-settings-open-with.png")));
     bftest::Click(sheet, IDOK);
   });
-  EXPECT_EQ(s.RunExtendedSettingsSheet(), IDOK);
+  EXPECT_EQ(RunExtendedSettingsSheet(s), IDOK);
   const auto boxes = script.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, " 開く1 の名前を入力してください。");
@@ -315,17 +316,17 @@ TEST_F(SettingsRunnersTest, PicturesOfThePopupMenuSheetAndTheNetworkDialogs) {
       EXPECT_TRUE(bftest::WritePng(sheet, PicturePath("popup-menu-sheet.png")));
       bftest::Click(sheet, IDCANCEL);
     });
-    EXPECT_EQ(s.RunPopupMenuSheet(), IDCANCEL);
+    EXPECT_EQ(RunPopupMenuSheet(s), IDCANCEL);
   }
   const struct {
     int nTemplate;
     const char* name;
     std::function<INT_PTR()> run;
-  } dialogs[] = {{IDD_NETSTAT, "netstat", [&] { return s.RunNetStatDialog(); }},
-                 {IDD_IPCONFIG, "ipconfig", [&] { return s.RunIpConfigDialog(); }},
-                 {IDD_PING, "ping", [&] { return s.RunPingDialog(); }},
-                 {IDD_TRACERT, "tracert", [&] { return s.RunTraceRtDialog(); }},
-                 {IDD_NSLOOKUP, "nslookup", [&] { return s.RunNSLookUpDialog(); }}};
+  } dialogs[] = {{IDD_NETSTAT, "netstat", [&] { return RunNetStatDialog(s); }},
+                 {IDD_IPCONFIG, "ipconfig", [&] { return RunIpConfigDialog(s); }},
+                 {IDD_PING, "ping", [&] { return RunPingDialog(s); }},
+                 {IDD_TRACERT, "tracert", [&] { return RunTraceRtDialog(s); }},
+                 {IDD_NSLOOKUP, "nslookup", [&] { return RunNSLookUpDialog(s); }}};
   for (const auto& d : dialogs) {
     With(d.nTemplate, [&](HWND dlg) {
       EXPECT_TRUE(bftest::WritePng(dlg, PicturePath(std::string("network-") + d.name + ".png")));
@@ -386,11 +387,11 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   main.ShowTwoPanes(TRUE);
   JobOutput output;
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", 1, output); });
+       [&] { return RunCompressDialog(s, m_strCurFolder, "a.txt", 1, output); });
   EXPECT_EQ(main.Tool(2), "entry");
   main.ShowTwoPanes(FALSE);
   With(IDD_FILE_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunCompressDialog(m_strCurFolder, "a.txt", 1, output); });
+       [&] { return RunCompressDialog(s, m_strCurFolder, "a.txt", 1, output); });
   EXPECT_EQ(main.Tool(2), "ﾌｧｲﾙ圧縮(&A) [LZH]");
   s.m_bDivideSamePath = TRUE;
   s.m_nDivideSizeMode = 2;
@@ -398,14 +399,14 @@ TEST_F(SettingsRunnersTest, ToolMenuCaptionsFollowTheRunnersAndTheTwoPaneFilerKe
   s.m_nDivideOwnType = 2;
   DivideRequest request;
   request.strOutputName = "earlier";
-  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return s.RunDivideDialog(m_strCurFolder, "a.bin", 2, request); });
+  With(IDD_DIVIDE, [](HWND dlg) { bftest::Click(dlg, IDOK); }, [&] { return RunDivideDialog(s, m_strCurFolder, "a.bin", 2, request); });
   EXPECT_EQ(main.Tool(3), "分割(&P) [700 KB]");
   EXPECT_TRUE(request.strOutputName.IsEmpty()) << "several files split under their own names";
   s.m_bItemCompressSamePath = TRUE;
   s.m_nItemCompressType = kFolder7z;
   s.m_n7zMode = 2;
   With(IDD_ITEM_COMPRESS, [](HWND dlg) { bftest::Click(dlg, IDOK); },
-       [&] { return s.RunItemCompressDialog(m_strCurFolder, "pane", 3, 2, 1, output); });
+       [&] { return RunItemCompressDialog(s, m_strCurFolder, "pane", 3, 2, 1, output); });
   EXPECT_EQ(main.Tool(2), "圧縮(&A) [ZIP<7z>]");
   EXPECT_EQ(std::string(output.strName), "pane.zip");
 }

@@ -324,8 +324,9 @@ TEST_F(CabWriterPeerTest, ADamagedHeaderFieldIsToldNeverADroppedOrRenamedFile) {
           const size_t nMessages = m_script.MessageBoxes().size();
           const std::string log = ExtractWithUs(dir, "d.cab", out);
           // Told in the log, or in a message when the file is no cabinet at all.
-          if (log.empty() && m_script.MessageBoxes().size() == nMessages)
+          if (log.empty() && m_script.MessageBoxes().size() == nMessages) {
             EXPECT_EQ(Differences(files, TreeOf(out, false)), "") << field.what << " byte " << k << " ^ " << int(x);
+          }
           fs::remove_all(dir);
           ++nRun;
         }

@@ -155,7 +155,7 @@ protected:
     ASSERT_EQ(RunQuiet(cd + "7zz a -bd " + Quote("-p" + password) + (bHeaders ? " -mhe=on" : " -mhe=off") +
                        " locked.7z secret.txt >/dev/null"),
               0);
-    if (bMixed) ASSERT_EQ(RunQuiet(cd + "7zz a -bd locked.7z plain.txt >/dev/null"), 0);
+    if (bMixed) { ASSERT_EQ(RunQuiet(cd + "7zz a -bd locked.7z plain.txt >/dev/null"), 0); }
   }
 
   // Each answer goes to one password prompt, in order, and the prompts' texts are
@@ -273,7 +273,7 @@ TEST_F(SevenZipPasswordPeerTest, WrongPasswordsAreAskedAgainThenGivenUp) {
     const bool bWritten = std::string(c.log).empty();
     EXPECT_EQ(fs::exists(m_dir.PosixPath("out/secret.txt")), bWritten);
     EXPECT_EQ(result.empty(), !bWritten);
-    if (bWritten) EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n");
+    if (bWritten) { EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n"); }
     // Nothing a wrong password gave, nor the run's work folder, is left.
     std::set<std::string> left;
     for (const auto& item : fs::directory_iterator(m_dir.PosixPath("out"))) left.insert(item.path().filename().string());
@@ -309,7 +309,7 @@ TEST_F(SevenZipPasswordPeerTest, PasswordNotGivenLeavesTheEncryptedEntriesLogged
     for (const auto& item : fs::directory_iterator(m_dir.PosixPath("out")))
       written.insert(item.path().filename().string());
     EXPECT_EQ(written, c.written);
-    if (c.bMixed) EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/plain.txt")), "plain\n");
+    if (c.bMixed) { EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/plain.txt")), "plain\n"); }
   }
 }
 

@@ -122,8 +122,9 @@ TEST_F(MediaViewTest, SoundPlaysToItsEndOverABlackPicture) {
     ASSERT_TRUE(bftest::WaitUntil([&] { return m_view.State().ended || m_view.State().failed; }));
     EXPECT_FALSE(m_view.State().failed);
     EXPECT_TRUE(Black(Shown(Middle())));
-    if (c.timed)
+    if (c.timed) {
       EXPECT_TRUE(bftest::WaitUntil([&] { return Shown(TrackEnd()) == ::GetSysColor(COLOR_HIGHLIGHT); }));
+    }
   }
   Picture("media-view-sound.png");
 }

@@ -87,7 +87,7 @@ TEST(PlaylistTest, OnlyLocalFilesAreTaken) {
     std::string path;
     const bool taken = LocalEntryPath(folder, c.entry, &path);
     EXPECT_EQ(c.path != nullptr, taken) << c.entry;
-    if (c.path != nullptr && taken) EXPECT_EQ(c.path, path) << c.entry;
+    if (c.path != nullptr && taken) { EXPECT_EQ(c.path, path) << c.entry; }
   }
   // Found by fuzzing: a drive letter without its separator ("file:///C:ﾇx.wma")
   // once made "C:ﾇx.wma", a name relative to the drive's current folder; it

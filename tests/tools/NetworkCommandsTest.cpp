@@ -61,7 +61,7 @@ TEST(NetworkHosts, OnlyNamesAndAddressesAreTaken) {
     CStringArray args;
     g_installed = {"ping", "traceroute.db", "nslookup"};
     EXPECT_EQ(NetworkCommandArgs(ID_NET_PING, 1, host, args, &Installed) != FALSE, c.accepted) << c.host;
-    if (!c.accepted) EXPECT_EQ(args.GetSize(), 0);
+    if (!c.accepted) { EXPECT_EQ(args.GetSize(), 0); }
   }
 }
 

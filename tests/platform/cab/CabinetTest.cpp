@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "CabLzxEncoder.h"
 #include "TestSupport.h"
 #include "cabtable.h"
 #include "win/cabinet.h"
@@ -109,6 +110,7 @@ public:
     std::snprintf(m_ccab.szCab, sizeof m_ccab.szCab, "%s", cabName.c_str());
     m_h = FCICreate(&erf, nullptr, Alloc, Free, FciOpen, FciRead, FciWrite, FciClose, FciSeek, FciDelete, FciTemp,
                     &m_ccab, nullptr);
+    SetLzxEncoder(&m_lzx);
     m_dir = dir.Posix();
   }
   ~Writer() {
@@ -124,9 +126,11 @@ public:
     return FCIAddFile(m_h, src.data(), name.data(), FALSE, nullptr, FciStatus, FciOpenInfo, type);
   }
   BOOL Flush() { return FCIFlushCabinet(m_h, FALSE, nullptr, FciStatus); }
+  void SetLzxEncoder(CFciLzxEncoder* pEncoder) { FCISetLzxEncoder(m_h, pEncoder); }
   ERF erf{};
 
 private:
+  CCabLzxEncoder m_lzx;  // the program's, as the CAB writer hands it
   CCAB m_ccab;
   HFCI m_h;
   std::string m_dir;
@@ -342,7 +346,7 @@ TEST(Cabinet, MsZipFoldersEndWhereTheirDataReachesTheThreshold) {
     size_t at = Get32(cab, 16);
     for (UINT i = 0; i < nFiles; ++i) {
       const UINT nOffset = Get32(cab, at + 4), nFolder = Get16(cab, at + 8);
-      if (nOffset > 0) EXPECT_LT(sizeAt(nFolder, nOffset), kThreshold) << "file " << i;
+      if (nOffset > 0) { EXPECT_LT(sizeAt(nFolder, nOffset), kThreshold) << "file " << i; }
       if (nOffset == 0 && i > 0) {
         uint64_t nInput = 0;
         for (const auto& b : blocks[nFolder - 1]) nInput += b.second;
@@ -386,7 +390,7 @@ TEST(Cabinet, LzxFoldersEndNearWhereTheirDataReachesTheThreshold) {
       for (const auto& b : blocks[f]) nData += 8 + b.first;
       // No folder but the last ends before its data comes within a file of the
       // threshold, and none runs on more than two files past it.
-      if (f + 1 < nFolders) EXPECT_GE(nData + c.nSize, kThreshold) << "folder " << f;
+      if (f + 1 < nFolders) { EXPECT_GE(nData + c.nSize, kThreshold) << "folder " << f; }
       EXPECT_LT(nData, kThreshold + 2 * c.nSize) << "folder " << f;
     }
     ASSERT_TRUE(ReadCabinet(dir, dir.Posix(), "out.cab"));
@@ -434,6 +438,11 @@ TEST(Cabinet, WriterErrorsCarryTheirCodes) {
     EXPECT_EQ(c.nOper, w.erf.erfOper);
     EXPECT_TRUE(w.erf.fError);
   }
+  // The layer has no LZX encoder of its own: without the caller's, LZX files are refused.
+  w.SetLzxEncoder(nullptr);
+  w.erf = ERF{};
+  EXPECT_FALSE(w.Add({"x", "data", TCOMP(tcompTYPE_LZX | 15 << 8)}));
+  EXPECT_EQ(FCIERR_BAD_COMPR_TYPE, w.erf.erfOper);
 }
 
 // A cabinet holds a name of at most 255 bytes as stored: a longer one is refused before

@@ -110,7 +110,7 @@ TEST_F(TrackBar, DraggingTheThumbTracksAndEndsWithItsPosition) {
   ASSERT_GE(told.size(), 4u);
   for (size_t i = 0; i + 2 < told.size(); ++i) {
     EXPECT_EQ(TB_THUMBTRACK, told[i].first);
-    if (i) EXPECT_GT(told[i].second, told[i - 1].second);  // each told position is new
+    if (i) { EXPECT_GT(told[i].second, told[i - 1].second); }  // each told position is new
   }
   EXPECT_EQ(std::make_pair(TB_THUMBPOSITION, 100), told[told.size() - 2]);
   EXPECT_EQ(TB_ENDTRACK, told.back().first);

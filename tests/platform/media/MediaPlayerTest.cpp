@@ -175,7 +175,7 @@ TEST_F(MediaPlayerTest, SoundAloneIsPlayedToItsEndWithNoPicture) {
     EXPECT_FALSE(m_host.state.failed);
     EXPECT_TRUE(m_host.state.opened);
     EXPECT_FALSE(m_host.state.video);
-    if (c.duration > 0) EXPECT_NEAR(m_host.state.duration, c.duration, 0.1);
+    if (c.duration > 0) { EXPECT_NEAR(m_host.state.duration, c.duration, 0.1); }
     EXPECT_TRUE(Draw(16, 16).empty()) << "sound alone has no picture to draw";
   }
 }

@@ -712,7 +712,7 @@ TEST_F(WebViewTest, WhatIsNotShownIsSaidInOneLine) {
     EXPECT_EQ(0u, Text().rfind(c.start, 0)) << c.url << ": " << Text();
     EXPECT_EQ(std::string::npos, Text().find_first_of("\r\n")) << c.url;
     EXPECT_EQ(0, m_view.GetPageHeight()) << c.url;
-    if (c.url == cases[0].url) EXPECT_TRUE(Picture("web-unreachable"));
+    if (c.url == cases[0].url) { EXPECT_TRUE(Picture("web-unreachable")); }
   }
   // An empty address is an empty page.
   Show("");

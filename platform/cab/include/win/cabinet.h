@@ -1,5 +1,5 @@
 // The cabinet calls: FCI makes cabinets (our own writer: stored, MSZIP through zlib, LZX
-// through the program's LZX encoder), FDI reads them (over libmspack, which also decodes
+// through the LZX encoder the program hands it), FDI reads them (over libmspack, which also decodes
 // Quantum). Both reach files only through the callbacks the caller gives them, with the
 // runtime's open flags below, so the caller decides where a cabinet starts and what a
 // handle is.
@@ -112,6 +112,37 @@ BOOL FCIAddFile(HFCI hfci, char* pszSourceFile, char* pszFileName, BOOL fExecute
 BOOL FCIFlushFolder(HFCI hfci, PFNFCIGETNEXTCABINET pfnfcignc, PFNFCISTATUS pfnfcis);
 BOOL FCIFlushCabinet(HFCI hfci, BOOL fGetNextCab, PFNFCIGETNEXTCABINET pfnfcignc, PFNFCISTATUS pfnfcis);
 BOOL FCIDestroy(HFCI hfci);
+
+// Not a cabinet call of Windows: the layer carries no LZX encoder of its own, so whoever
+// makes a cabinet hands FCI the program's (FCISetLzxEncoder) before adding LZX files;
+// without one they fail with FCIERR_BAD_COMPR_TYPE. The encoder outlives the HFCI.
+class CWorkerPool;
+
+class CFciLzxSink {
+public:
+  // One frame, a data block: nSize compressed bytes standing for nUncompressed input bytes
+  // (32768 but for the stream's last frame). false stops the encoder.
+  virtual bool PutFrame(const BYTE* pData, size_t nSize, UINT nUncompressed) = 0;
+
+protected:
+  ~CFciLzxSink() {}
+};
+
+class CFciLzxEncoder {
+public:
+  virtual ~CFciLzxEncoder() {}
+  // Starts a folder's stream; blocks may be parsed on pPool's workers, the frames go to
+  // pSink on the caller's thread. false when memory runs out.
+  virtual bool Begin(int nWindowBits, CFciLzxSink* pSink, CWorkerPool* pPool) = 0;
+  // false when the sink refused a frame.
+  virtual bool Write(const void* pData, size_t nLength) = 0;
+  // Hands on the frames of the blocks being parsed.
+  virtual bool Settle() = 0;
+  // Codes what is left and hands on the last frame.
+  virtual bool Finish() = 0;
+};
+
+BOOL FCISetLzxEncoder(HFCI hfci, CFciLzxEncoder* pEncoder);
 
 // ---- FDI ----
 

@@ -1,7 +1,7 @@
-// A fixed set of worker threads for the multi-core codecs: tasks queue in order and
-// each hands back a future the codec waits on. With one thread or fewer the pool
-// starts none and runs each task at once on the caller's thread, for callers that
-// must stay on one core and for tests.
+// A fixed set of worker threads for the multi-core codecs and the cabinet writer: tasks
+// queue in order and each hands back a future the caller waits on. With one thread or
+// fewer the pool starts none and runs each task at once on the caller's thread, for
+// callers that must stay on one core and for tests.
 #pragma once
 
 #include <condition_variable>
