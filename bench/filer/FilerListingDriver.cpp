@@ -23,6 +23,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
       std::vector<double> one, two, bySize, byDate;
       for (int r = 0; r < runs; r++) {
         one.push_back(TimeMs([&] {
-          dlg.m_strCurFolder = folder.c_str();
-          dlg.m_panes.RefreshFiler();
+          Inside(dlg).m_strCurFolder = folder.c_str();
+          Inside(dlg).m_panes.RefreshFiler();
           ::UpdateWindow(hwnd);
         }));
         bySize.push_back(TimeMs([&] {
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
       dlg.SendMessage(WM_TOGGLE_PANES);
       for (int r = 0; r < runs; r++)
         two.push_back(TimeMs([&] {
-          dlg.m_strCurFolder = folder.c_str();
-          dlg.m_panes.RefreshActivePane();
+          Inside(dlg).m_strCurFolder = folder.c_str();
+          Inside(dlg).m_panes.RefreshActivePane();
           ::UpdateWindow(hwnd);
         }));
       dlg.SendMessage(WM_TOGGLE_PANES);

@@ -25,6 +25,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
     g_pfnReport = g_pfnFolderChanged;
     g_pfnFolderChanged = &CountingReport;
-    bftest::WaitUntil([&] { return dlg.m_panes.m_watcherMain.m_hChange.load() != NULL; }, 20000);
+    bftest::WaitUntil([&] { return Inside(dlg).m_panes.m_watcherMain.m_hChange.load() != NULL; }, 20000);
     double worstWait = 0;
     for (int b = 0; b < nBursts; b++) {
       g_nReports = 0;
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
       });
       const Clock::time_point start = Clock::now();
       const int nExpected = (b + 1) * nFiles;
-      bftest::WaitUntil([&] { return done && dlg.m_panes.m_fileItems.GetCount() >= nExpected; }, 120000);
+      bftest::WaitUntil([&] { return done && Inside(dlg).m_panes.m_fileItems.GetCount() >= nExpected; }, 120000);
       const Clock::time_point listed = Clock::now();
       maker.join();
       // Reports still on their way would be late re-listings of the same burst.

@@ -12,10 +12,8 @@
 static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
 static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
 
-namespace {
-
 // The lookup the listers on the job thread find this dialog's record through.
-BOOL MainListTarget(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
+BOOL CMainFilerDlg::ListTargetOf(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
   if (pDlg->m_archiveEntries.listKind == kArchiveNone) return FALSE;
   target.strArchivePath = pDlg->m_strCurFolder + pDlg->m_strSelName;
   target.pShownArchive = &pDlg->m_strShownArchive;
@@ -29,8 +27,10 @@ BOOL MainListTarget(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
   return TRUE;
 }
 
+namespace {
+
 struct ListTargetInstaller {
-  ListTargetInstaller() { SetListTargetLookup(&MainListTarget); }
+  ListTargetInstaller() { SetListTargetLookup(&CMainFilerDlg::ListTargetOf); }
 } g_listTargetInstaller;
 
 }  // namespace

@@ -47,25 +47,9 @@ public:
   CMainFilerDlg();
   ~CMainFilerDlg() override;
 
-  // The filer's lists, its panes and all that moves them (panes/FilerPanes.h).
-  CFilerPanes m_panes{*this, *this, m_folderBar, m_viewBar, m_strCurFolder, m_pSettings};
-
-  // ---- Command groups: each owns the handlers of one menu's commands
-  // (commands/CommandGroups.h) and takes from m_parts, by name, the parts of
-  // the window it works on and nothing else ----
-  WindowParts m_parts{.owner = *this,
-                      .folder = m_panes,
-                      .selection = m_panes,
-                      .views = *this,
-                      .jobs = *this,
-                      .files = *this,
-                      .menus = m_menus,
-                      .tools = *this,
-                      .tray = m_tray,
-                      .workFolder = *this,
-                      .settings = m_pSettings};
-  CCommandGroups m_commands{m_parts};
-  // Offers a command to each group, then to the window's own map.
+  // Offers a command to the command groups (commands/CommandGroups.h), each of
+  // which takes from m_parts by name the parts of the window it works on, then
+  // to the panes and the view pane, then to the window's own map.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // ---- The window's parts as the groups see them: what the interfaces name
@@ -91,8 +75,6 @@ public:
   void ShowMemoryStopBox(BOOL bShow) override;
 
   // ---- Layout ----
-  // The window's geometry, its splitters' presets and the maximised view pane.
-  CWindowLayout m_layout{*this};
   friend class CWindowLayout;
   void CalcViewPaneRect() override { m_layout.CalcViewPaneRect(); }
   CRect ListRect(ListPlace nPlace, BOOL bMeasure) override;
@@ -108,7 +90,6 @@ public:
   int FilerMode() const override { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
   void SetFilerMode(int nMode) override { m_nFilerMode = nMode; }
-  int m_nFilerMode = 1;
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -121,8 +102,7 @@ public:
   // The work folder beneath the configured temporary folder, with its '\'.
   static CString MakeWorkFolderPath(const CAppSettings& settings, const CString& strSystemTemp);
 
-  // ---- Task tray (window/FilerTray.h) ----
-  CFilerTray m_tray{*this, m_menus, *this, m_csMeter};
+  // ---- Files started, and the menus the filer style changes ----
   // A program or document started as a double click starts it: a console
   // program in a command window in its own folder, anything else with its
   // associated program. ShellExecute's result.
@@ -130,10 +110,6 @@ public:
   // The Edit menu, the launcher's first entry and the Tools menu's popups
   // for filer style nMode (1 one pane, 2 two panes).
   void BuildCommandMenus(short nMode) override { m_menus.BuildCommandMenus(nMode); }
-
-  // ---- The menus: the bar, the lists' menus and pictures, the context menus
-  // and the status help (window/FilerMenus.h) ----
-  CFilerMenus m_menus{*this, m_imageList, m_folderIcons, m_pSettings};
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable) override;
@@ -148,10 +124,6 @@ public:
   // Dispatches messages until every given thread has ended; FALSE when
   // nDeadline (a tick count) came first.
   static BOOL WaitForThreadsPumping(const HANDLE* phThreads, int nCount, DWORD nDeadline);
-  // The bound from the start of closing within which the threads must end.
-  DWORD m_nCloseBoundMs = 5000;
-  // What closing does when the bound passed: the process ends with -1.
-  void (*m_pfnCloseHung)() = NULL;
 
   // Items dropped on the program file, at the two points of the start-up.
   void ProcessCommandLine(short nPhase);
@@ -175,75 +147,26 @@ public:
   CMenu* HistoryMenu(BOOL bOutput) override { return m_menus.HistoryMenu(bOutput); }
   CImageList& MainImages() override { return m_imageList; }
   CImageList& FolderIcons() override { return m_folderIcons; }
-  // The tool panel's memory-release button (NULL while there is no panel).
-  CWnd* m_pMemFreeButton = NULL;
-
-  // ---- Archive listing display ----
-  // The shown archive's entries, filled by the lister on the job thread; the names
-  // are theApp.m_lstArchiveEntries.
-  ArchiveEntrySet m_archiveEntries;
 
   // ---- Locks and threads ----
-  CCriticalSection m_csWatch;
-  // The meter's lock: guards the tray flag and m_bInfoPaneFree.
-  CCriticalSection m_csMeter;
-  CArchiveJob m_job;
-  // The passwords and keys learnt while the shown archive stays shown.
-  CredentialCache m_credentials;
-  // The shown archive's format keeps the folders of chosen entries (GCA, 7z).
-  BYTE m_bNoFlatExtract = 0;
+  // Where the listers on the job thread put what they find of the shown archive.
+  static BOOL ListTargetOf(CMainFilerDlg* pDlg, ArchiveListTarget& target);
   // An extraction's request as the saved settings and this window make it (nJobCode
   // 0: the listing's); the caller adds the names.
   ExtractRequest ExtractRequestFor(JobCode nJobCode);
-  BackgroundThread m_threads[kThreadSlots];
-
-  // ---- Flags ----
-  BYTE m_bSelHasArchive = 0;
-  BYTE m_bSelHasCrcList = 0;
-  BYTE m_bOsSupported = 0;
-  BYTE m_bViewZoomed = 0;
-  BYTE m_bMeterRun = 0;
-  BYTE m_bInfoPaneFree = 0;
-  BYTE m_bWinNT = 0;
-  BYTE m_bWorkFolderMade = 0;  // the work folder was made by this program
 
   // ---- Texts and values ----
-  char m_szStatus[1040] = {};
-  char m_szOsName[260];
-  char m_szCpuClock[260];
-  CString m_strExtractLabel;
-  CString m_strCrcCheckLabel;
-  CString m_strShownArchive;
-  SelectionFileSets m_selection;
-  CString m_strCurFolder;  // with a trailing '\'
-  CString m_strSelName;    // relative to the current folder
-  CAppSettings* m_pSettings;
   // Where the work folder goes now; the old one goes when the program made it.
   void MoveWorkFolder(const CString& strNewPath);
   void PlaceWorkFolder() override;
 
-  // ---- Child windows ----
-  CWindowBarDlg m_windowBar;
-  CFolderBarDlg m_folderBar;
-  CViewBarDlg m_viewBar;
-  CFileInfoPane m_infoPane;
-  CSplitterBar m_viewSplitter;
-  CSplitterBar m_listSplitter;
-  CEdit m_infoLine;
-  CWnd m_statusBar;
-  CWnd m_tooltip;
-
   // ---- Drawing resources ----
-  CImageList m_imageList;    // the main 16 x 16 images, 126 of them
-  CImageList m_folderIcons;  // closed and open folder
   void BuildImageLists();
   // The icons of the bars' buttons from the main image list.
   void SetBarImages();
   // The program's icon, loaded when first asked for: a drop handled in the first
   // phase ends the program before the window wants it.
   HICON ProgramIcon();
-  HICON m_hIcon = NULL;
-  CBrush m_whiteBrush;
 
   // ---- Identification of the selection and the view pane ----
   // Empties the view pane and identifies what the filer has selected: the
@@ -256,12 +179,6 @@ public:
   // The selected archive listed on the job thread into the view pane's archive view.
   void ListShownArchive(int nCode) override;
   int ShowDriveList() override { return m_viewPane.ShowDriveList(); }
-  CViewPane m_viewPane{*this,
-                       *this,
-                       {m_panes, m_viewSplitter, m_windowBar, m_infoPane, m_infoLine, m_layout.m_viewRect,
-                        m_layout.m_zoomRect, m_panes.m_driveIcons,
-                        {&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts}, m_archiveEntries},
-                       m_pSettings};
   // ---- Double clicks ----
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
@@ -284,11 +201,7 @@ public:
   friend class CJobFrameRun;
 
   // ---- The system meter and memory release ----
-  // The meter of the information pane and the tool panel; runs from the
-  // start-up until the close.
-  CSystemMeter m_meter;
   void StartMeter();
-  CMemoryStopDlg m_memoryStop;
   // Pumps this thread's messages until the job's worker has ended.
   void WaitForJob() override;
 
@@ -332,4 +245,100 @@ private:
   // The output device check and the folder's creation; FALSE after telling the user.
   BOOL PrepareOutputFolder(const CString& strFolder);
   void FreeSelection();
+
+  // ---- The window's state, in the order it is made. A part made before a field
+  // it is given keeps only a reference to it until the window is created ----
+  friend struct MainFilerDlgAccess;  // the tests' view of it
+  // The filer's lists, its panes and all that moves them (panes/FilerPanes.h).
+  CFilerPanes m_panes{*this, *this, m_folderBar, m_viewBar, m_strCurFolder, m_pSettings};
+  // -- Command groups: each owns the handlers of one menu's commands --
+  WindowParts m_parts{.owner = *this,
+                      .folder = m_panes,
+                      .selection = m_panes,
+                      .views = *this,
+                      .jobs = *this,
+                      .files = *this,
+                      .menus = m_menus,
+                      .tools = *this,
+                      .tray = m_tray,
+                      .workFolder = *this,
+                      .settings = m_pSettings};
+  CCommandGroups m_commands{m_parts};
+  // -- Layout --
+  // The window's geometry, its splitters' presets and the maximised view pane.
+  CWindowLayout m_layout{*this};
+  int m_nFilerMode = 1;
+  // -- Task tray --
+  CFilerTray m_tray{*this, m_menus, *this, m_csMeter};
+  // -- The menus: the bar, the lists' menus and pictures, the context menus --
+  CFilerMenus m_menus{*this, m_imageList, m_folderIcons, m_pSettings};
+  // -- Close --
+  // The bound from the start of closing within which the threads must end.
+  DWORD m_nCloseBoundMs = 5000;
+  // What closing does when the bound passed: the process ends with -1.
+  void (*m_pfnCloseHung)() = NULL;
+  // -- The history submenus and the tool panel's button --
+  // The tool panel's memory-release button (NULL while there is no panel).
+  CWnd* m_pMemFreeButton = NULL;
+  // -- Archive listing display --
+  // The shown archive's entries, filled by the lister on the job thread; the names
+  // are theApp.m_lstArchiveEntries.
+  ArchiveEntrySet m_archiveEntries;
+  // -- Locks and threads --
+  CCriticalSection m_csWatch;
+  // The meter's lock: guards the tray flag and m_bInfoPaneFree.
+  CCriticalSection m_csMeter;
+  CArchiveJob m_job;
+  // The passwords and keys learnt while the shown archive stays shown.
+  CredentialCache m_credentials;
+  // The shown archive's format keeps the folders of chosen entries (GCA, 7z).
+  BYTE m_bNoFlatExtract = 0;
+  BackgroundThread m_threads[kThreadSlots];
+  // -- Flags --
+  BYTE m_bSelHasArchive = 0;
+  BYTE m_bSelHasCrcList = 0;
+  BYTE m_bOsSupported = 0;
+  BYTE m_bViewZoomed = 0;
+  BYTE m_bMeterRun = 0;
+  BYTE m_bInfoPaneFree = 0;
+  BYTE m_bWinNT = 0;
+  BYTE m_bWorkFolderMade = 0;  // the work folder was made by this program
+  // -- Texts and values --
+  char m_szStatus[1040] = {};
+  char m_szOsName[260];
+  char m_szCpuClock[260];
+  CString m_strExtractLabel;
+  CString m_strCrcCheckLabel;
+  CString m_strShownArchive;
+  SelectionFileSets m_selection;
+  CString m_strCurFolder;  // with a trailing '\'
+  CString m_strSelName;    // relative to the current folder
+  CAppSettings* m_pSettings;
+  // -- Child windows --
+  CWindowBarDlg m_windowBar;
+  CFolderBarDlg m_folderBar;
+  CViewBarDlg m_viewBar;
+  CFileInfoPane m_infoPane;
+  CSplitterBar m_viewSplitter;
+  CSplitterBar m_listSplitter;
+  CEdit m_infoLine;
+  CWnd m_statusBar;
+  CWnd m_tooltip;
+  // -- Drawing resources --
+  CImageList m_imageList;    // the main 16 x 16 images, 126 of them
+  CImageList m_folderIcons;  // closed and open folder
+  HICON m_hIcon = NULL;
+  CBrush m_whiteBrush;
+  // -- Identification of the selection and the view pane --
+  CViewPane m_viewPane{*this,
+                       *this,
+                       {m_panes, m_viewSplitter, m_windowBar, m_infoPane, m_infoLine, m_layout.m_viewRect,
+                        m_layout.m_zoomRect, m_panes.m_driveIcons,
+                        {&m_panes.m_fileTypeIcons, &m_panes.m_iconNames, &m_panes.m_registeredExts}, m_archiveEntries},
+                       m_pSettings};
+  // -- The system meter and memory release --
+  // The meter of the information pane and the tool panel; runs from the
+  // start-up until the close.
+  CSystemMeter m_meter;
+  CMemoryStopDlg m_memoryStop;
 };

@@ -41,30 +41,16 @@ void CMainFilerDlg::ClearInfoText() {
   if (m_infoPane.m_hWnd != NULL) m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "");
 }
 
-namespace {
-
-// The parts a memory release shuts, in a fixed order.
-void ReleaseParts(CMainFilerDlg& dlg, CWnd* parts[IToolWindow::kReleaseParts]) {
-  parts[0] = &dlg.m_windowBar;
-  parts[1] = &dlg.m_folderBar;
-  parts[2] = &dlg.m_viewBar;
-  parts[3] = &dlg.m_infoPane;
-  parts[4] = &dlg.m_infoLine;
-}
-
-}  // namespace
-
 void CMainFilerDlg::ShutPartsForRelease(BOOL wasEnabled[kReleaseParts]) {
-  CWnd* parts[kReleaseParts];
-  ReleaseParts(*this, parts);
+  // The parts a memory release shuts, in the order ReopenPartsAfterRelease gives them back.
+  CWnd* const parts[kReleaseParts] = {&m_windowBar, &m_folderBar, &m_viewBar, &m_infoPane, &m_infoLine};
   for (int i = 0; i < kReleaseParts; i++)
     if (parts[i]->m_hWnd != NULL) wasEnabled[i] = !parts[i]->EnableWindow(FALSE);
   m_pMemFreeButton = &m_tray.m_toolPanel.m_buttons[4];  // the panel's memory button, which counts in the tray
 }
 
 void CMainFilerDlg::ReopenPartsAfterRelease(const BOOL wasEnabled[kReleaseParts]) {
-  CWnd* parts[kReleaseParts];
-  ReleaseParts(*this, parts);
+  CWnd* const parts[kReleaseParts] = {&m_windowBar, &m_folderBar, &m_viewBar, &m_infoPane, &m_infoLine};
   for (int i = 0; i < kReleaseParts; i++)
     if (parts[i]->m_hWnd != NULL) parts[i]->EnableWindow(wasEnabled[i]);
 }

@@ -24,6 +24,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -51,15 +52,15 @@ protected:
   static void ShowArchive(CMainFilerDlg& dlg, const std::string& winFolder, const std::string& name, ArchiveKind nKind,
                           const std::function<void()>& onPump = nullptr) {
     // As selecting the archive does: the view it had (the drive list at first) goes.
-    dlg.m_viewPane.DestroyPreviewViews();
-    dlg.m_archiveEntries.Clear();
+    Inside(dlg).m_viewPane.DestroyPreviewViews();
+    Inside(dlg).m_archiveEntries.Clear();
     theApp.m_lstArchiveEntries.RemoveAll();
-    dlg.m_strCurFolder = (winFolder + "\\").c_str();
-    dlg.m_strSelName = name.c_str();
-    dlg.m_archiveEntries.listKind = nKind;
-    dlg.m_viewPane.CreateArchiveView();
-    dlg.m_job.StartListing(&dlg);
-    while (dlg.m_job.m_pThread != NULL) {
+    Inside(dlg).m_strCurFolder = (winFolder + "\\").c_str();
+    Inside(dlg).m_strSelName = name.c_str();
+    Inside(dlg).m_archiveEntries.listKind = nKind;
+    Inside(dlg).m_viewPane.CreateArchiveView();
+    Inside(dlg).m_job.StartListing(&dlg);
+    while (Inside(dlg).m_job.m_pThread != NULL) {
       MSG msg;
       while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
@@ -82,18 +83,18 @@ protected:
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND;
     ti.hwnd = dlg.m_hWnd;
-    ti.uId = reinterpret_cast<UINT_PTR>(dlg.m_infoLine.m_hWnd);
+    ti.uId = reinterpret_cast<UINT_PTR>(Inside(dlg).m_infoLine.m_hWnd);
     char text[512] = {};
     ti.lpszText = text;
-    dlg.m_tooltip.SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    Inside(dlg).m_tooltip.SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
     return text;
   }
   static void BoxSelectionChanged(CMainFilerDlg& dlg) {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARCHIVELISTBOX, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_viewPane.m_pArchiveBox->m_hWnd));
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_viewPane.m_pArchiveBox->m_hWnd));
   }
   static void ViewNotifies(CMainFilerDlg& dlg, UINT code) {
-    NMHDR hdr = {dlg.m_viewPane.m_pArchiveView->m_hWnd, IDC_ARCHIVELISTVIEW, code};
+    NMHDR hdr = {Inside(dlg).m_viewPane.m_pArchiveView->m_hWnd, IDC_ARCHIVELISTVIEW, code};
     dlg.SendMessage(WM_NOTIFY, IDC_ARCHIVELISTVIEW, reinterpret_cast<LPARAM>(&hdr));
   }
 };
@@ -114,35 +115,35 @@ TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
     // Each extension's place in the names is its image's place in the list.
-    EXPECT_EQ(dlg.m_panes.m_fileTypeIcons.GetImageCount(), static_cast<int>(dlg.m_panes.m_iconNames.GetSize()));
-    ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
-    EXPECT_EQ(dlg.m_viewPane.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
-    EXPECT_TRUE(dlg.m_viewPane.m_pArchiveBox->IsItemFolder(1));
-    EXPECT_FALSE(dlg.m_viewPane.m_pArchiveBox->IsItemFolder(0));
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileTypeIcons.GetImageCount(), static_cast<int>(Inside(dlg).m_panes.m_iconNames.GetSize()));
+    ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+    EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
+    EXPECT_TRUE(Inside(dlg).m_viewPane.m_pArchiveBox->IsItemFolder(1));
+    EXPECT_FALSE(Inside(dlg).m_viewPane.m_pArchiveBox->IsItemFolder(0));
     CString strText;
-    dlg.m_viewPane.m_pArchiveBox->GetItemText(3, strText);
+    Inside(dlg).m_viewPane.m_pArchiveBox->GetItemText(3, strText);
     EXPECT_EQ(strText, "docs/sub/guide.html");
     EXPECT_EQ(InfoLine(hwnd), "7個のﾌｧｲﾙ 合計 287.60 KB");
-    EXPECT_EQ(dlg.m_strShownArchive, "tree.zip");
+    EXPECT_EQ(Inside(dlg).m_strShownArchive, "tree.zip");
     // A registered extension got its image; one without a dot keeps the document.
-    EXPECT_GT(GetExtensionIconIndex(dlg.m_viewPane.m_pArchiveBox->IconCache(), "docs/sub/guide.html"), 1);
-    EXPECT_EQ(GetExtensionIconIndex(dlg.m_viewPane.m_pArchiveBox->IconCache(), "noextension"), 0);
+    EXPECT_GT(GetExtensionIconIndex(Inside(dlg).m_viewPane.m_pArchiveBox->IconCache(), "docs/sub/guide.html"), 1);
+    EXPECT_EQ(GetExtensionIconIndex(Inside(dlg).m_viewPane.m_pArchiveBox->IconCache(), "noextension"), 0);
     EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("archive-view-list-box.png")));
 
     // The one selected folder reads its last level and "Dir".
-    dlg.m_viewPane.m_pArchiveBox->SetSel(2, TRUE);
+    Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(2, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARCHIVELISTBOX, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_viewPane.m_pArchiveBox->m_hWnd));
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_viewPane.m_pArchiveBox->m_hWnd));
     EXPECT_EQ(InfoLine(hwnd), "sub Dir");
-    dlg.m_viewPane.m_pArchiveBox->SetSel(3, TRUE);
-    dlg.m_viewPane.m_pArchiveBox->SetSel(5, TRUE);
+    Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(3, TRUE);
+    Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(5, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ARCHIVELISTBOX, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_viewPane.m_pArchiveBox->m_hWnd));
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_viewPane.m_pArchiveBox->m_hWnd));
     EXPECT_EQ(InfoLine(hwnd), "3個の選択 283.20 KB");
     CString* pNames = NULL;
     int* pIndexes = NULL;
-    ASSERT_EQ(dlg.m_viewPane.GetArchiveBoxSelCount(), 3);
-    ASSERT_EQ(dlg.m_viewPane.GetArchiveBoxSelNames(&pNames, &pIndexes, 3), 0);
+    ASSERT_EQ(Inside(dlg).m_viewPane.GetArchiveBoxSelCount(), 3);
+    ASSERT_EQ(Inside(dlg).m_viewPane.GetArchiveBoxSelNames(&pNames, &pIndexes, 3), 0);
     EXPECT_EQ(pNames[0], "docs/sub/");
     EXPECT_EQ(pNames[2], "pictures/photo.jpg");
     EXPECT_EQ(pIndexes[1], 3);
@@ -152,9 +153,9 @@ TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns
     // The shift makes the report list, keeps the style and widens the view pane.
     dlg.SendMessage(WM_LISTSTYLE_SHIFT);
     EXPECT_EQ(theApp.m_settings.m_nUnpStyle, 2);
-    ASSERT_EQ(dlg.m_viewPane.m_pArchiveBox, nullptr);
-    ASSERT_NE(dlg.m_viewPane.m_pArchiveView, nullptr);
-    CArchiveListCtrl& view = *dlg.m_viewPane.m_pArchiveView;
+    ASSERT_EQ(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+    ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveView, nullptr);
+    CArchiveListCtrl& view = *Inside(dlg).m_viewPane.m_pArchiveView;
     ASSERT_EQ(view.GetItemCount(), static_cast<int>(kSmallTree.size()));
     EXPECT_EQ(view.GetItemText(3, 0), "docs/sub/guide.html");
     EXPECT_EQ(view.GetItemText(3, 1), "39.06 KB");
@@ -167,22 +168,22 @@ TEST_F(ArchiveViewTest, AListedZipFillsTheListBoxThenTheReportListWithItsColumns
     view.SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(InfoLine(hwnd), "2個の選択 合計 2.93 KB");
     CString* pRows = NULL;
-    ASSERT_EQ(dlg.m_viewPane.GetArchiveViewSelCount(), 2);
-    ASSERT_EQ(dlg.m_viewPane.GetArchiveViewSelNames(&pRows, 2, 1), 0);
+    ASSERT_EQ(Inside(dlg).m_viewPane.GetArchiveViewSelCount(), 2);
+    ASSERT_EQ(Inside(dlg).m_viewPane.GetArchiveViewSelNames(&pRows, 2, 1), 0);
     EXPECT_EQ(pRows[0], "docs/日本語の名前.txt");
     EXPECT_EQ(pRows[1], "noextension");
     delete[] pRows;
-    ASSERT_EQ(dlg.m_viewPane.GetArchiveViewSelNames(&pRows, 2, 2), 0);
+    ASSERT_EQ(Inside(dlg).m_viewPane.GetArchiveViewSelNames(&pRows, 2, 2), 0);
     EXPECT_EQ(pRows[1], "fnoextension");
     delete[] pRows;
     // More rows than the caller has room for.
-    EXPECT_EQ(dlg.m_viewPane.GetArchiveViewSelNames(&pRows, 1, 1), -1);
+    EXPECT_EQ(Inside(dlg).m_viewPane.GetArchiveViewSelNames(&pRows, 1, 1), -1);
     EXPECT_EQ(pRows, nullptr);
 
     // Switching back gives the same entries in the list box again.
     dlg.SendMessage(WM_LISTSTYLE_SWITCH);
-    ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
-    EXPECT_EQ(dlg.m_viewPane.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
+    ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+    EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveBox->GetCount(), static_cast<int>(kSmallTree.size()));
   });
   theApp.m_settings.m_nUnpStyle = 1;
 }
@@ -199,15 +200,15 @@ TEST_F(ArchiveViewTest, TheArchiveViewGoesWithTheWindowInEitherStyle) {
         m_script,
         [&](CMainFilerDlg& dlg, HWND) {
           ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
-          const bool bFirstIsBox = dlg.m_viewPane.m_pArchiveBox != nullptr;
+          const bool bFirstIsBox = Inside(dlg).m_viewPane.m_pArchiveBox != nullptr;
           dlg.SendMessage(WM_LISTSTYLE_SWITCH);
-          bShownBoth = bFirstIsBox == (style == 1) && (dlg.m_viewPane.m_pArchiveBox != nullptr) != bFirstIsBox;
+          bShownBoth = bFirstIsBox == (style == 1) && (Inside(dlg).m_viewPane.m_pArchiveBox != nullptr) != bFirstIsBox;
         },
         nullptr,
         [&](CMainFilerDlg& dlg) {
-          EXPECT_EQ(dlg.m_viewPane.m_pArchiveBox, nullptr);
-          EXPECT_EQ(dlg.m_viewPane.m_pArchiveView, nullptr);
-          EXPECT_EQ(dlg.m_viewPane.m_bArchiveViewShown, 0);
+          EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+          EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveView, nullptr);
+          EXPECT_EQ(Inside(dlg).m_viewPane.m_bArchiveViewShown, 0);
         });
     EXPECT_TRUE(bShownBoth);
   }
@@ -219,22 +220,22 @@ TEST_F(ArchiveViewTest, TheInfoLinesTipShowsTheSelectionTextInBothViews) {
   theApp.m_settings.m_nUnpStyle = 1;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
-    ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
-    dlg.m_viewPane.m_pArchiveBox->SetSel(2, TRUE);
+    ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+    Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(2, TRUE);
     BoxSelectionChanged(dlg);
     EXPECT_EQ(InfoLineTip(dlg), "sub Dir");
-    dlg.m_viewPane.m_pArchiveBox->SetSel(5, TRUE);
+    Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(5, TRUE);
     BoxSelectionChanged(dlg);
     EXPECT_EQ(InfoLineTip(dlg), std::string(InfoLine(hwnd)));
     EXPECT_EQ(InfoLineTip(dlg), "2個の選択 244.14 KB");
 
     // A new view shows the archive's summary, and so does the tip.
     dlg.SendMessage(WM_LISTSTYLE_SWITCH);
-    ASSERT_NE(dlg.m_viewPane.m_pArchiveView, nullptr);
+    ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveView, nullptr);
     EXPECT_EQ(InfoLineTip(dlg), "7個のﾌｧｲﾙ 合計 287.60 KB");
-    dlg.m_viewPane.m_pArchiveView->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Inside(dlg).m_viewPane.m_pArchiveView->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(InfoLineTip(dlg), "readme.txt 1.46 KB");
-    dlg.m_viewPane.m_pArchiveView->SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
+    Inside(dlg).m_viewPane.m_pArchiveView->SetItemState(6, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(InfoLineTip(dlg), "2個の選択 合計 1.47 KB");
     ViewNotifies(dlg, NM_RCLICK);
     EXPECT_EQ(InfoLineTip(dlg), std::string(InfoLine(hwnd)));
@@ -262,18 +263,18 @@ TEST_F(ArchiveViewTest, AClickAfterTheFolderVanishedLeavesTheEnlargedView) {
     Run([&](CMainFilerDlg& dlg, HWND) {
       ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
       dlg.SendMessage(WM_ZOOM_VIEW);
-      ASSERT_TRUE(dlg.m_bViewZoomed);
+      ASSERT_TRUE(Inside(dlg).m_bViewZoomed);
       if (c.folderGoes) fs::remove_all(Posix("arc"));
       if (c.style == 1) {
-        ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
-        dlg.m_viewPane.m_pArchiveBox->SetSel(0, TRUE);
+        ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+        Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(0, TRUE);
         BoxSelectionChanged(dlg);
       } else {
-        ASSERT_NE(dlg.m_viewPane.m_pArchiveView, nullptr);
+        ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveView, nullptr);
         ViewNotifies(dlg, c.code);
       }
-      EXPECT_EQ(dlg.m_bViewZoomed != 0, !c.folderGoes);
-      EXPECT_EQ(std::string(dlg.m_strCurFolder) == WinFolder("arc"), !c.folderGoes);
+      EXPECT_EQ(Inside(dlg).m_bViewZoomed != 0, !c.folderGoes);
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder) == WinFolder("arc"), !c.folderGoes);
     });
     fs::remove_all(Posix("arc"));
   }
@@ -284,15 +285,15 @@ TEST_F(ArchiveViewTest, AZipWithDeflate64LosesItsViewAndNamesWhyInThePanel) {
   fs::create_directories(Posix("arc"));
   fs::copy_file(bftest::FixturePath("zip/deflate64_7zz.zip"), Posix("arc/d64.zip"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_bSelHasArchive = 1;
+    Inside(dlg).m_bSelHasArchive = 1;
     ShowArchive(dlg, Win("arc"), "d64.zip", kArchiveZip);
-    EXPECT_EQ(dlg.m_viewPane.m_pArchiveBox, nullptr);
-    EXPECT_EQ(dlg.m_viewPane.m_pArchiveView, nullptr);
+    EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+    EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveView, nullptr);
     EXPECT_EQ(InfoLine(hwnd), "未実装");
-    EXPECT_EQ(dlg.m_infoPane.m_strText, "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です。");
-    EXPECT_EQ(dlg.m_infoPane.Field(IDC_INFO_DETAIL2)->Left(10), "圧縮率 ");
-    EXPECT_NE(*dlg.m_infoPane.Field(IDC_INFO_DETAIL2), "圧縮率 0.00 %");
-    EXPECT_EQ(dlg.m_bSelHasArchive, 0);
+    EXPECT_EQ(Inside(dlg).m_infoPane.m_strText, "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です。");
+    EXPECT_EQ(Inside(dlg).m_infoPane.Field(IDC_INFO_DETAIL2)->Left(10), "圧縮率 ");
+    EXPECT_NE(*Inside(dlg).m_infoPane.Field(IDC_INFO_DETAIL2), "圧縮率 0.00 %");
+    EXPECT_EQ(Inside(dlg).m_bSelHasArchive, 0);
   });
 }
 
@@ -330,12 +331,12 @@ TEST_F(ArchiveViewTest, AHundredThousandEntriesAreListedOnTheJobThreadWhileTheWi
     ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc));
     EXPECT_TRUE(s_listed);
     EXPECT_GT(s_handledBeforeListed, 0);
-    ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
-    EXPECT_EQ(dlg.m_viewPane.m_pArchiveBox->GetCount(), kEntries);
-    EXPECT_EQ(dlg.m_archiveEntries.entryCount, kEntries);
+    ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+    EXPECT_EQ(Inside(dlg).m_viewPane.m_pArchiveBox->GetCount(), kEntries);
+    EXPECT_EQ(Inside(dlg).m_archiveEntries.entryCount, kEntries);
     EXPECT_EQ(InfoLine(hwnd), "100000個のﾌｧｲﾙ 合計 97.66 KB");
     CString strLast;
-    dlg.m_viewPane.m_pArchiveBox->GetItemText(kEntries - 1, strLast);
+    Inside(dlg).m_viewPane.m_pArchiveBox->GetItemText(kEntries - 1, strLast);
     EXPECT_EQ(strLast, ("d" + std::to_string((kEntries - 1) % 97) + "/f" + std::to_string(kEntries - 1) + ".txt").c_str());
   });
 }
@@ -368,16 +369,16 @@ TEST_F(ArchiveViewTest, SelectAllInvertAndSameTypeWorkOnTheShownArchivesEntries)
       auto select = [&](const Rows& rows) {
         for (int i = 0; i < static_cast<int>(all.size()); i++) {
           if (style == 1)
-            dlg.m_viewPane.m_pArchiveBox->SetSel(i, rows.count(i) > 0);
+            Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(i, rows.count(i) > 0);
           else
-            dlg.m_viewPane.m_pArchiveView->SetItemState(i, rows.count(i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            Inside(dlg).m_viewPane.m_pArchiveView->SetItemState(i, rows.count(i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
         }
       };
       auto selected = [&] {
         Rows rows;
         for (int i = 0; i < static_cast<int>(all.size()); i++)
-          if (style == 1 ? dlg.m_viewPane.m_pArchiveBox->GetSel(i) > 0
-                         : (dlg.m_viewPane.m_pArchiveView->GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0)
+          if (style == 1 ? Inside(dlg).m_viewPane.m_pArchiveBox->GetSel(i) > 0
+                         : (Inside(dlg).m_viewPane.m_pArchiveView->GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0)
             rows.insert(i);
         return rows;
       };

@@ -21,6 +21,7 @@
 #include "win/process.h"
 #include "win/text.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     m_settings.m_strDragAndDropMakeFolder = (Win("out") + "\\").c_str();
     m_settings.m_strDragAndDropMakeFolderCompress = (Win("outc") + "\\").c_str();
     m_settings.m_bDragAndDropAfterOpen = FALSE;
-    m_dlg.m_pSettings = &m_settings;
+    Inside(m_dlg).m_pSettings = &m_settings;
     m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
     m_script.OnDialog(bftest::Target::Dialog(IDD_ERROR_LOG), [this](HWND dlg) {
       ++m_errorLogsShown;
@@ -171,7 +172,7 @@ TEST_F(CommandLineTest, ArgumentsThatNameNothingAreLoggedAndSkipped) {
   EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
   EXPECT_FALSE(fs::exists(Posix("outc")));
   EXPECT_EQ(m_errorLogsShown, 1);
-  const std::string log = (LPCTSTR)m_dlg.m_job.m_context.log.GetText();
+  const std::string log = (LPCTSTR)Inside(m_dlg).m_job.m_context.log.GetText();
   EXPECT_NE(log.find(Win("in/gone.zip") + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(Win("in/gone-folder") + "\r\n"), std::string::npos) << log;
 }
@@ -188,7 +189,7 @@ TEST_F(CommandLineTest, FilesNamedAsArchivesThatNoReaderTakesAreLogged) {
   EXPECT_EQ(Drop(items), 1);
   EXPECT_TRUE(fs::exists(Posix("out/arc/a.txt")));
   EXPECT_EQ(m_errorLogsShown, 1);
-  const std::string log = (LPCTSTR)m_dlg.m_job.m_context.log.GetText();
+  const std::string log = (LPCTSTR)Inside(m_dlg).m_job.m_context.log.GetText();
   for (const std::string& name : broken)
     EXPECT_NE(log.find("[書庫として認識できません]->" + Win(name) + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("notes.txt"), std::string::npos) << log;
@@ -210,7 +211,7 @@ TEST_F(CommandLineTest, ArchivesOfFormatsWithoutAReaderAreLogged) {
   InstallJobTables();
   EXPECT_EQ(nResult, 1);
   EXPECT_EQ(m_errorLogsShown, 1);
-  EXPECT_EQ(std::string((LPCTSTR)m_dlg.m_job.m_context.log.GetText()),
+  EXPECT_EQ(std::string((LPCTSTR)Inside(m_dlg).m_job.m_context.log.GetText()),
             "[未対応の書庫形式]->" + Win("in/a.gca") + "\r\n[未対応の書庫形式]->" + Win("in/b.zip") + "\r\n");
 }
 
@@ -236,7 +237,7 @@ TEST_F(CommandLineTest, LzhOfEverySystemAndLevelAndBinHexOfEveryWriterAreExtract
   }
   EXPECT_EQ(Drop(items), 0);
   for (const auto& c : cases) EXPECT_TRUE(fs::is_regular_file(Posix(std::string("out/") + c.file))) << c.file;
-  EXPECT_EQ(m_errorLogsShown, 0) << (LPCTSTR)m_dlg.m_job.m_context.log.GetText();
+  EXPECT_EQ(m_errorLogsShown, 0) << (LPCTSTR)Inside(m_dlg).m_job.m_context.log.GetText();
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -263,7 +264,7 @@ TEST_F(CommandLineTest, CancelAtASameNameQuestionStopsTheRemainingArchives) {
   Put("box/k.txt", "k");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_CANCEL_BATCH);  // the same-name question's cancel
   EXPECT_EQ(Drop({Win("in/a.zip"), Win("in/b.zip"), Win("box")}), 1);
-  EXPECT_EQ(std::string((LPCTSTR)m_dlg.m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
+  EXPECT_EQ(std::string((LPCTSTR)Inside(m_dlg).m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため中止]->x.txt\r\n");
   EXPECT_EQ(TreeOf(Posix("out")), std::set<std::string>{"x.txt"});
   EXPECT_EQ(bftest::ReadFileBytes(Posix("out/x.txt")), "old");
   EXPECT_TRUE(fs::exists(Posix("outc/box.zip")));
@@ -276,7 +277,7 @@ TEST_F(CommandLineTest, AnArchiveNameAlreadyTakenIsLoggedAndFails) {
   Put("box/k.txt", "k");
   m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_SKIP);
   EXPECT_EQ(Drop({Win("box")}), 1);
-  EXPECT_EQ(std::string((LPCTSTR)m_dlg.m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため未作成]->box.zip\r\n");
+  EXPECT_EQ(std::string((LPCTSTR)Inside(m_dlg).m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため未作成]->box.zip\r\n");
   EXPECT_EQ(bftest::ReadFileBytes(Posix("outc/box.zip")), "an older archive, kept");
   EXPECT_EQ(m_errorLogsShown, 1);
 }
@@ -292,13 +293,13 @@ TEST_F(CommandLineTest, FirstPhaseLeavesTheArgumentsAloneInModeTwo) {
   __argc = 2;
   __argv = argv;
   m_settings.m_nDragAndDropMode = 2;
-  m_dlg.m_job.m_context.log.Add("[an earlier run]\r\n");
+  Inside(m_dlg).m_job.m_context.log.Add("[an earlier run]\r\n");
   m_dlg.ProcessCommandLine(1);
   __argc = oldArgc;
   __argv = oldArgv;
   EXPECT_FALSE(fs::exists(Posix("out")));
-  EXPECT_TRUE(m_dlg.m_job.m_context.log.IsEmpty());
-  EXPECT_TRUE(m_dlg.m_job.m_context.log.GetText().IsEmpty());
+  EXPECT_TRUE(Inside(m_dlg).m_job.m_context.log.IsEmpty());
+  EXPECT_TRUE(Inside(m_dlg).m_job.m_context.log.GetText().IsEmpty());
 }
 
 // An output folder that cannot be made (a file lies where one of its folders

@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST_F(CompressCommandsTest, CurrentFolderIsCompressedWholeBesideItselfAndTheVie
     Run([&](CMainFilerDlg& dlg, HWND) {
       GoTo(dlg, WinFolder("work"));
       Command(dlg, ID_COMPRESS_FOLDER_HERE);
-      EXPECT_EQ(std::string(dlg.m_strCurFolder), bftest::WinPathOf(m_dir.Posix()) + "\\")
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), bftest::WinPathOf(m_dir.Posix()) + "\\")
           << "the view is where the archive is";
     });
     ASSERT_TRUE(fs::is_regular_file(Posix(c.archive)));
@@ -313,12 +314,12 @@ TEST_F(CompressCommandsTest, StopAfterTheTrayBringsTheWindowBack) {
   theApp.m_settings.m_bTaskTray = TRUE;
   theApp.m_settings.m_nCompressType = kFormatZip;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    Inside(dlg).m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"x.zip"});
     Command(dlg, ID_COMPRESS_FILES_HERE);
     EXPECT_EQ(Messages(), std::vector<std::string>{kOutputIsSource});
-    EXPECT_FALSE(dlg.m_tray.IsInTray());
+    EXPECT_FALSE(Inside(dlg).m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
   });
@@ -346,7 +347,7 @@ TEST_F(CompressCommandsTest, FolderAndPaneOptionsDialogsDecideWhereAndWhat) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     Command(dlg, ID_COMPRESS_FOLDER_DIALOG);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("work")) << "only \"here\" moves the view";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("work")) << "only \"here\" moves the view";
     dlg.SendMessage(WM_TOGGLE_PANES);
     SelectPaneItems(dlg, {"fb.bin", "dempty"});
     Command(dlg, ID_COMPRESS_PANE_DIALOG);
@@ -410,7 +411,7 @@ TEST_F(CompressCommandsTest, ArchivePerSubfolderOfAFolderWithoutSubfoldersMakesN
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("flat"));
     Command(dlg, ID_COMPRESS_FOLDER_CONFIGURED);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("flat"));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("flat"));
   });
   EXPECT_FALSE(fs::exists(Posix("outf")));
   EXPECT_TRUE(Messages().empty());
@@ -451,29 +452,29 @@ TEST_F(CompressCommandsTest, OptionsDialogIsShownFromTheTrayAndTheWindowComesBac
   theApp.m_settings.m_bCompressSamePath = FALSE;
   std::vector<bool> inTrayDuringDialog;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    Inside(dlg).m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"a.txt", "b.bin"});
     m_script.OnDialog(bftest::Target::Dialog(IDD_FILE_COMPRESS), [&](HWND d) {
-      inTrayDuringDialog.push_back(dlg.m_tray.IsInTray() != FALSE);
+      inTrayDuringDialog.push_back(Inside(dlg).m_tray.IsInTray() != FALSE);
       bftest::Click(d, IDCANCEL);
     });
     Command(dlg, ID_COMPRESS_FILES_DIALOG);
-    EXPECT_FALSE(dlg.m_tray.IsInTray());
+    EXPECT_FALSE(Inside(dlg).m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
 
     const std::string folder = Win("chosen");
     m_script.OnDialog(bftest::Target::Dialog(IDD_FILE_COMPRESS), [&, folder](HWND d) {
-      inTrayDuringDialog.push_back(dlg.m_tray.IsInTray() != FALSE);
+      inTrayDuringDialog.push_back(Inside(dlg).m_tray.IsInTray() != FALSE);
       bftest::SetText(d, IDC_FOLDER, folder.c_str());
       bftest::SetText(d, IDC_ARCHIVE_NAME, "bundle.tar");
       bftest::Click(d, IDOK);
     });
     Command(dlg, ID_COMPRESS_FILES_DIALOG);
-    EXPECT_FALSE(dlg.m_tray.IsInTray());
+    EXPECT_FALSE(Inside(dlg).m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
-    ASSERT_GE(dlg.m_panes.m_history.m_nOutputCount, 1);
-    EXPECT_EQ(std::string(dlg.m_panes.m_history.m_pOutput[dlg.m_panes.m_history.m_nOutputCount - 1]), WinFolder("chosen"));
+    ASSERT_GE(Inside(dlg).m_panes.m_history.m_nOutputCount, 1);
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_history.m_pOutput[Inside(dlg).m_panes.m_history.m_nOutputCount - 1]), WinFolder("chosen"));
   });
   EXPECT_EQ(inTrayDuringDialog, (std::vector<bool>{true, true}));
   ASSERT_TRUE(PeerExtract("bsdtar", "bsdtar -xf ARCHIVE -C OUT", "chosen/bundle.tar", "peer"));

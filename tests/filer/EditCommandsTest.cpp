@@ -23,6 +23,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/clipboard.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(EditCommandsTest, FilesCopiedAndCutInTheFilerPasteIntoAnotherFolder) {
       Write("src/sub/inner.txt", "src/sub/inner.txt");
       fs::create_directories(Posix("into"));
       GoTo(dlg, WinFolder(c.from));
-      SelectOnly(dlg.m_panes.m_fileList, c.selected);
+      SelectOnly(Inside(dlg).m_panes.m_fileList, c.selected);
       Command(dlg, c.command);
       const ClipFiles clip = ReadClipFiles();
       std::vector<std::string> expected;
@@ -176,7 +177,7 @@ TEST_F(EditCommandsTest, FilesCopiedAndCutInTheFilerPasteIntoAnotherFolder) {
 
     // Nothing selected: the message, and the clipboard keeps what it had.
     GoTo(dlg, WinFolder("into"));
-    dlg.m_panes.m_fileList.SetSel(-1, FALSE);
+    Inside(dlg).m_panes.m_fileList.SetSel(-1, FALSE);
     const std::vector<std::string> had = ReadClipFiles().paths;
     const size_t before = m_script.MessageBoxes().size();
     Command(dlg, ID_EDIT_COPYFILES);
@@ -258,9 +259,9 @@ TEST_F(EditCommandsTest, SameTypeSelectsEveryFileOfTheSelectedExtensions) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("t"));
     for (const Case& c : kCases) {
-      SelectOnly(dlg.m_panes.m_fileList, c.selected);
+      SelectOnly(Inside(dlg).m_panes.m_fileList, c.selected);
       Command(dlg, ID_EDIT_SELECTSAMETYPE);
-      EXPECT_EQ(Selected(dlg.m_panes.m_fileList), c.expected) << *c.selected.begin();
+      EXPECT_EQ(Selected(Inside(dlg).m_panes.m_fileList), c.expected) << *c.selected.begin();
     }
   });
 }
@@ -284,12 +285,12 @@ TEST_F(EditCommandsTest, InvertAndSelectAllInTheFileList) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("i"));
     for (const Case& c : kCases) {
-      SelectOnly(dlg.m_panes.m_fileList, c.selected);
+      SelectOnly(Inside(dlg).m_panes.m_fileList, c.selected);
       Command(dlg, c.command);
-      EXPECT_EQ(Selected(dlg.m_panes.m_fileList), c.expected) << c.command << " on " << c.selected.size();
+      EXPECT_EQ(Selected(Inside(dlg).m_panes.m_fileList), c.expected) << c.command << " on " << c.selected.size();
     }
     // Clearing everything shows the folder's count and title again.
-    SelectOnly(dlg.m_panes.m_fileList, all);
+    SelectOnly(Inside(dlg).m_panes.m_fileList, all);
     ::SetWindowText(hwnd, "stale");
     Command(dlg, ID_EDIT_INVERTSELECTION);
     char title[256] = {};
@@ -300,7 +301,7 @@ TEST_F(EditCommandsTest, InvertAndSelectAllInTheFileList) {
     Command(dlg, ID_EDIT_SELECTALL);
     Command(dlg, ID_EDIT_INVERTSELECTION);
     Command(dlg, ID_EDIT_SELECTSAMETYPE);
-    EXPECT_EQ(dlg.m_panes.m_fileList.GetCount(), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileList.GetCount(), 0);
   });
 }
 
@@ -315,7 +316,7 @@ TEST_F(EditCommandsTest, PanesSelectFoldersAsATypeAndCutTheirItems) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    CPaneListBox& pane = dlg.m_panes.ActivePane();
+    CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     struct Case {
       UINT command;
       Names selected;
@@ -358,18 +359,18 @@ TEST_F(EditCommandsTest, NamesCopyAsOneLineOrALineEach) {
   fs::create_directories(Posix("n/folder"));
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("n"));
-    SelectOnly(dlg.m_panes.m_fileList, {"one.txt"});
+    SelectOnly(Inside(dlg).m_panes.m_fileList, {"one.txt"});
     Command(dlg, ID_EDIT_COPYFILENAMES);
     EXPECT_EQ(ClipText(), "one.txt");
     char status[256] = {};
-    dlg.m_statusBar.SendMessage(SB_GETTEXT, 1, reinterpret_cast<LPARAM>(status));
+    Inside(dlg).m_statusBar.SendMessage(SB_GETTEXT, 1, reinterpret_cast<LPARAM>(status));
     EXPECT_EQ(std::string(status), "ｺﾋﾟｰ完了");
-    SelectOnly(dlg.m_panes.m_fileList, {"one.txt", "日本.txt"});
+    SelectOnly(Inside(dlg).m_panes.m_fileList, {"one.txt", "日本.txt"});
     Command(dlg, ID_EDIT_COPYFILENAMES);
     const std::string text = ClipText();
     EXPECT_TRUE(text == "one.txt\r\n日本.txt\r\n" || text == "日本.txt\r\none.txt\r\n") << text;
     // Every file of the folder, none of its folders, whatever is selected.
-    dlg.m_panes.m_fileList.SetSel(-1, FALSE);
+    Inside(dlg).m_panes.m_fileList.SetSel(-1, FALSE);
     Command(dlg, ID_EDIT_COPYFOLDERFILENAMES);
     std::set<std::string> lines;
     std::string all = ClipText();
@@ -387,15 +388,15 @@ TEST_F(EditCommandsTest, SelectionCommandsLeaveTheMaximisedViewAndPutTheDriveLis
     for (UINT command : {ID_EDIT_INVERTSELECTION, ID_EDIT_SELECTSAMETYPE, ID_EDIT_SELECTALL}) {
       SCOPED_TRACE(command);
       dlg.SendMessage(WM_ZOOM_VIEW);
-      ASSERT_TRUE(dlg.m_bViewZoomed);
-      ASSERT_TRUE(dlg.m_viewPane.m_bDriveListShown);
+      ASSERT_TRUE(Inside(dlg).m_bViewZoomed);
+      ASSERT_TRUE(Inside(dlg).m_viewPane.m_bDriveListShown);
       Command(dlg, command);
-      EXPECT_FALSE(dlg.m_bViewZoomed);
+      EXPECT_FALSE(Inside(dlg).m_bViewZoomed);
       CRect placed;
-      dlg.m_viewPane.m_driveList.GetWindowRect(&placed);
+      Inside(dlg).m_viewPane.m_driveList.GetWindowRect(&placed);
       dlg.ScreenToClient(&placed);
-      EXPECT_EQ(placed, dlg.m_layout.m_viewRect) << "the drive list is back in the view pane";
-      EXPECT_TRUE(::IsWindowVisible(dlg.m_viewPane.m_driveList.m_hWnd));
+      EXPECT_EQ(placed, Inside(dlg).m_layout.m_viewRect) << "the drive list is back in the view pane";
+      EXPECT_TRUE(::IsWindowVisible(Inside(dlg).m_viewPane.m_driveList.m_hWnd));
     }
   });
 }

@@ -27,6 +27,7 @@
 #include "win/paths.h"
 #include "win/text.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -183,11 +184,11 @@ protected:
 
   // The folder listed, every file selected as a user selects them.
   static void SelectAllIn(CMainFilerDlg& dlg, const std::string& winFolder) {
-    dlg.m_strCurFolder = (winFolder + "\\").c_str();
-    dlg.m_panes.RefreshFiler();
-    dlg.m_panes.m_fileList.SetSel(-1, TRUE);
+    Inside(dlg).m_strCurFolder = (winFolder + "\\").c_str();
+    Inside(dlg).m_panes.RefreshFiler();
+    Inside(dlg).m_panes.m_fileList.SetSel(-1, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_fileList.m_hWnd));
   }
 
   bftest::TempHome m_home;
@@ -222,7 +223,7 @@ TEST_F(ExtractCommandsTest, EachWholeArchiveCommandExtractsEveryFormatWhereItSay
     for (const auto& c : cases) {
       SCOPED_TRACE(c.label);
       SelectAllIn(dlg, Win(c.source));
-      ASSERT_EQ(dlg.m_selection.archiveCount, static_cast<int>(std::size(kArchives)));
+      ASSERT_EQ(Inside(dlg).m_selection.archiveCount, static_cast<int>(std::size(kArchives)));
       dlg.SendMessage(WM_COMMAND, c.command);
       Tree got = ReadTree(c.destination);
       for (const ArchiveCase& a : kArchives) got.erase(a.name);
@@ -324,7 +325,7 @@ TEST_F(ExtractCommandsTest, CancelledOptionsRunNothingAndBringTheWindowBack) {
     bftest::Click(dlg, IDCANCEL);
   });
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    Inside(dlg).m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     SelectAllIn(dlg, Win("in"));
     dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_DIALOG);
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
@@ -348,7 +349,7 @@ TEST_F(ExtractCommandsTest, ACrcErrorInOneArchiveIsReportedOnceAfterTheWholeBatc
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
     SelectAllIn(dlg, Win("in"));
     dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_CONFIGURED);
-    bLogLeft = !dlg.m_job.m_context.log.IsEmpty();
+    bLogLeft = !Inside(dlg).m_job.m_context.log.IsEmpty();
   });
   EXPECT_EQ(m_errorLogs, 1);
   EXPECT_TRUE(fs::exists(Posix("out/a_first/y.txt")));
@@ -363,20 +364,20 @@ TEST_F(ExtractCommandsTest, TheActivePanesArchivesAreExtractedInTheTwoPaneFiler)
   bftest::WriteFileBytes(Posix("in/a.zip"), filertest::StoredZip({{"x.txt", "ex"}, {"y.txt", "why"}}));
   bftest::WriteFileBytes(Posix("in/b.txt"), "not selected");
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_strCurFolder = (Win("in") + "\\").c_str();
-    dlg.m_panes.RefreshFiler();
+    Inside(dlg).m_strCurFolder = (Win("in") + "\\").c_str();
+    Inside(dlg).m_panes.RefreshFiler();
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    CPaneListBox& pane = dlg.m_panes.ActivePane();
+    CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     for (int i = 0; i < pane.GetCount(); ++i) {
       CString name;
       pane.GetItemName(i, name);
       pane.SetSel(i, name == "a.zip");
     }
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(pane.GetDlgCtrlID(), LBN_SELCHANGE), reinterpret_cast<LPARAM>(pane.m_hWnd));
-    ASSERT_EQ(dlg.m_selection.archiveCount, 1);
+    ASSERT_EQ(Inside(dlg).m_selection.archiveCount, 1);
     dlg.SendMessage(WM_COMMAND, ID_CTX_EXTRACT_HERE);
-    for (CFolderWatcher* watcher : {&dlg.m_panes.m_watcherMain, &dlg.m_panes.m_watcherRight}) {
+    for (CFolderWatcher* watcher : {&Inside(dlg).m_panes.m_watcherMain, &Inside(dlg).m_panes.m_watcherRight}) {
       EXPECT_EQ(watcher->Suspend(), 0u) << "no pause left behind";
       watcher->Resume();
     }
@@ -403,15 +404,15 @@ protected:
 
   // The archive selected alone (so it is listed), then the entries chosen.
   static void Choose(CMainFilerDlg& dlg, const std::string& winFolder, const std::vector<std::string>& entries) {
-    dlg.m_strCurFolder = (winFolder + "\\").c_str();
-    dlg.m_panes.RefreshFiler();
-    dlg.m_panes.m_fileList.SetSel(-1, FALSE);
-    dlg.m_panes.m_fileList.SetSel(0, TRUE);
+    Inside(dlg).m_strCurFolder = (winFolder + "\\").c_str();
+    Inside(dlg).m_panes.RefreshFiler();
+    Inside(dlg).m_panes.m_fileList.SetSel(-1, FALSE);
+    Inside(dlg).m_panes.m_fileList.SetSel(0, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
-    ASSERT_EQ(std::string(dlg.m_strSelName), "arc.zip");
-    if (dlg.m_viewPane.m_pArchiveBox != NULL) {
-      CArchiveListBox& box = *dlg.m_viewPane.m_pArchiveBox;
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_fileList.m_hWnd));
+    ASSERT_EQ(std::string(Inside(dlg).m_strSelName), "arc.zip");
+    if (Inside(dlg).m_viewPane.m_pArchiveBox != NULL) {
+      CArchiveListBox& box = *Inside(dlg).m_viewPane.m_pArchiveBox;
       box.SetSel(-1, FALSE);
       for (int i = 0; i < box.GetCount(); ++i) {
         CString text;
@@ -420,8 +421,8 @@ protected:
       }
       ASSERT_EQ(box.GetSelCount(), static_cast<int>(entries.size()));
     } else {
-      ASSERT_NE(dlg.m_viewPane.m_pArchiveView, nullptr);
-      CArchiveListCtrl& view = *dlg.m_viewPane.m_pArchiveView;
+      ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveView, nullptr);
+      CArchiveListCtrl& view = *Inside(dlg).m_viewPane.m_pArchiveView;
       for (int i = 0; i < view.GetItemCount(); ++i) {
         const std::string text(view.GetItemText(i, 0));
         const bool chosen = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
@@ -480,9 +481,9 @@ TEST_F(ChosenEntriesTest, CancelledOptionsClearTheInformationTextAndWriteNothing
   });
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
     Choose(dlg, Win("in"), {"c.txt"});
-    dlg.m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "shown before");
+    Inside(dlg).m_infoPane.SetDlgItemText(IDC_INFO_TEXT, "shown before");
     dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_EXTRACT_DIALOG);
-    EXPECT_EQ(bftest::GetText(dlg.m_infoPane.m_hWnd, IDC_INFO_TEXT), "");
+    EXPECT_EQ(bftest::GetText(Inside(dlg).m_infoPane.m_hWnd, IDC_INFO_TEXT), "");
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
   });
   EXPECT_FALSE(fs::exists(Posix("never")));
@@ -567,13 +568,13 @@ TEST_F(ChosenEntriesTest, EveryEntryOfEachFormatChosenGivesWhatThePeerExtracts) 
       fs::create_directories(Posix(folder));
       fs::copy_file(Posix(std::string("all/") + c.name), Posix(folder + "/" + c.name));
       const Tree expected = PeerTree(Posix(folder + "/" + c.name), c);
-      dlg.m_strCurFolder = (Win(folder) + "\\").c_str();
-      dlg.m_panes.RefreshFiler();
-      dlg.m_panes.m_fileList.SetSel(0, TRUE);
+      Inside(dlg).m_strCurFolder = (Win(folder) + "\\").c_str();
+      Inside(dlg).m_panes.RefreshFiler();
+      Inside(dlg).m_panes.m_fileList.SetSel(0, TRUE);
       dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
-      ASSERT_NE(dlg.m_viewPane.m_pArchiveBox, nullptr);
-      dlg.m_viewPane.m_pArchiveBox->SetSel(-1, TRUE);
+                      reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_fileList.m_hWnd));
+      ASSERT_NE(Inside(dlg).m_viewPane.m_pArchiveBox, nullptr);
+      Inside(dlg).m_viewPane.m_pArchiveBox->SetSel(-1, TRUE);
       dlg.SendMessage(WM_COMMAND, ID_CTX_ENTRY_EXTRACT_HERE);
       Tree got = ReadTree(Posix(folder));
       got.erase(c.name);

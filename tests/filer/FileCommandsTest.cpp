@@ -30,6 +30,7 @@
 #include "resource.h"
 #include "window/MainMessages.h"
 #include "win/user_input.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(FileCommandsTest, DeleteGoesToTheTrashUnlessShiftIsHeld) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"old one.txt"});
     Command(hwnd, ID_CTX_FILE_DELETE);
-    dlg.m_panes.RefreshFiler();
+    Inside(dlg).m_panes.RefreshFiler();
     Select(dlg, {"gone.txt"});
     bfwin::InjectKey(VK_SHIFT, true);
     bftest::Pump();
@@ -276,21 +277,21 @@ TEST_F(FileCommandsTest, BookmarksAndHistoriesGoToTheirFolders) {
   std::vector<std::string> folders;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Command(hwnd, ID_BOOKMARK_FIRST + 1);
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
     Command(hwnd, ID_BOOKMARK_FIRST);  // gone: the message, and the folder stays
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
     Command(hwnd, ID_BOOKMARK_FIRST + 2);  // past the list: nothing
-    CMenu* pNav = dlg.m_menus.HistoryMenu(FALSE);
-    CMenu* pOut = dlg.m_menus.HistoryMenu(TRUE);
+    CMenu* pNav = Inside(dlg).m_menus.HistoryMenu(FALSE);
+    CMenu* pOut = Inside(dlg).m_menus.HistoryMenu(TRUE);
     pNav->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("with  two blanks")).c_str());
     pOut->AppendMenu(MF_STRING, ID_OUTHISTORY_FIRST + 999, ("[1000] " + WinFolder("out put")).c_str());
     pOut->AppendMenu(MF_STRING, ID_OUTHISTORY_FIRST + 998, "nonsense");
     Command(hwnd, ID_NAVHISTORY_FIRST + 999);
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
     Command(hwnd, ID_OUTHISTORY_FIRST + 999);
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
     Command(hwnd, ID_OUTHISTORY_FIRST + 998);
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
   });
   s.m_pBookmarks = pOld;
   s.m_nBookmarkCount = nOld;
@@ -317,9 +318,9 @@ TEST_F(FileCommandsTest, SendToCopiesToAFolderAndHandsAProgramEveryPath) {
                          "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + m_stand.BinFolder() + "/bf-viewer\n");
   StartedProgram viewer, folderSent;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_menus.m_sendToPaths.RemoveAll();
-    dlg.m_menus.m_sendToPaths.Add(Win("sendto/Backup.lnk").c_str());
-    dlg.m_menus.m_sendToPaths.Add(Win("sendto/Viewer.lnk").c_str());
+    Inside(dlg).m_menus.m_sendToPaths.RemoveAll();
+    Inside(dlg).m_menus.m_sendToPaths.Add(Win("sendto/Backup.lnk").c_str());
+    Inside(dlg).m_menus.m_sendToPaths.Add(Win("sendto/Viewer.lnk").c_str());
     Select(dlg, {"one.txt", "two words.txt"});
     Command(hwnd, ID_SENDTO_FILE_FIRST);
     Command(hwnd, ID_SENDTO_FILE_FIRST + 1);
@@ -362,20 +363,20 @@ TEST_F(FileCommandsTest, FolderCommandsMoveTheFilerAndDriveCommandsTakeEachRow) 
   std::vector<std::string> folders;
   StartedProgram driveOpen, driveExplorer;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
+    Inside(dlg).m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_PROPERTIES);
     Command(hwnd, ID_CTX_FOLDER_RENAME);
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
     Command(hwnd, ID_CTX_FOLDER_DELETE);  // answered No
-    folders.emplace_back(dlg.m_strCurFolder);
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
     Command(hwnd, ID_CTX_FOLDER_DELETE);
-    folders.emplace_back(dlg.m_strCurFolder);
-    dlg.m_panes.GoToFolder("C:\\");
+    folders.emplace_back(Inside(dlg).m_strCurFolder);
+    Inside(dlg).m_panes.GoToFolder("C:\\");
     Command(hwnd, ID_CTX_FOLDER_RENAME);
     Command(hwnd, ID_CTX_FOLDER_DELETE);
-    dlg.m_viewPane.ShowDriveList();
-    ASSERT_NE(dlg.m_viewPane.m_driveList.m_hWnd, nullptr);
-    ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
+    Inside(dlg).m_viewPane.ShowDriveList();
+    ASSERT_NE(Inside(dlg).m_viewPane.m_driveList.m_hWnd, nullptr);
+    ListView_SetItemState(Inside(dlg).m_viewPane.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
     Command(hwnd, ID_CTX_DRIVE_OPEN);
     driveOpen = m_stand.WaitFor("xdg-open");
     Command(hwnd, ID_CTX_DRIVE_EXPLORER);
@@ -414,22 +415,22 @@ TEST_F(FileCommandsTest, SearchOpensTheSearchToolOnTheFolderOrSaysNoneIsInstalle
   const std::string kNone = "検索ツールがインストールされていません。catfish、gnome-search-tool または kfind をインストールしてください。";
   StartedProgram folderSearch, driveSearch;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
+    Inside(dlg).m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_FIND);
-    dlg.m_viewPane.ShowDriveList();
-    ASSERT_NE(dlg.m_viewPane.m_driveList.m_hWnd, nullptr);
-    for (int i = 0; i < ListView_GetItemCount(dlg.m_viewPane.m_driveList.m_hWnd); i++)
-      ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, i, LVIS_SELECTED, LVIS_SELECTED);
+    Inside(dlg).m_viewPane.ShowDriveList();
+    ASSERT_NE(Inside(dlg).m_viewPane.m_driveList.m_hWnd, nullptr);
+    for (int i = 0; i < ListView_GetItemCount(Inside(dlg).m_viewPane.m_driveList.m_hWnd); i++)
+      ListView_SetItemState(Inside(dlg).m_viewPane.m_driveList.m_hWnd, i, LVIS_SELECTED, LVIS_SELECTED);
     Command(hwnd, ID_CTX_DRIVE_FIND);
     EXPECT_EQ((std::vector<std::string>{kNone, kNone}), Texts()) << "once for the folder, once for all drives";
 
     m_stand.Add("kfind");
-    dlg.m_panes.GoToFolder(WinFolder("start/inner").c_str());
+    Inside(dlg).m_panes.GoToFolder(WinFolder("start/inner").c_str());
     Command(hwnd, ID_CTX_FOLDER_FIND);
     folderSearch = m_stand.WaitFor("kfind");
-    dlg.m_viewPane.ShowDriveList();
-    ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, -1, 0, LVIS_SELECTED);
-    ListView_SetItemState(dlg.m_viewPane.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
+    Inside(dlg).m_viewPane.ShowDriveList();
+    ListView_SetItemState(Inside(dlg).m_viewPane.m_driveList.m_hWnd, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(Inside(dlg).m_viewPane.m_driveList.m_hWnd, 0, LVIS_SELECTED, LVIS_SELECTED);
     Command(hwnd, ID_CTX_DRIVE_FIND);
     driveSearch = m_stand.WaitFor("kfind");
   });
@@ -457,16 +458,16 @@ TEST_F(FileCommandsTest, AVanishedBookmarkLeavesTheEnlargedView) {
     SCOPED_TRACE(c.bookmark ? "bookmark" : "history entry");
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
       dlg.SendMessage(WM_ZOOM_VIEW);
-      ASSERT_TRUE(dlg.m_bViewZoomed);
-      const std::string before(dlg.m_strCurFolder);
+      ASSERT_TRUE(Inside(dlg).m_bViewZoomed);
+      const std::string before(Inside(dlg).m_strCurFolder);
       if (c.bookmark) {
         Command(hwnd, ID_BOOKMARK_FIRST);
       } else {
-        dlg.m_menus.HistoryMenu(FALSE)->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("missing")).c_str());
+        Inside(dlg).m_menus.HistoryMenu(FALSE)->AppendMenu(MF_STRING, ID_NAVHISTORY_FIRST + 999, ("[1000] " + WinFolder("missing")).c_str());
         Command(hwnd, ID_NAVHISTORY_FIRST + 999);
       }
-      EXPECT_EQ(std::string(dlg.m_strCurFolder), before);
-      EXPECT_EQ(dlg.m_bViewZoomed == 0, c.leaves);
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), before);
+      EXPECT_EQ(Inside(dlg).m_bViewZoomed == 0, c.leaves);
     });
   }
   s.m_pBookmarks = pOld;
@@ -495,18 +496,18 @@ TEST_F(FileCommandsTest, PaneFoldersOpenAndADoubleClickOpensTheCaretItem) {
   StartedProgram folder, doubleClicked;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"doc.txt"});
-    const int item = dlg.m_panes.m_fileList.GetCaretIndex();
+    const int item = Inside(dlg).m_panes.m_fileList.GetCaretIndex();
     CRect rc;
-    dlg.m_panes.m_fileList.GetItemRect(item, &rc);
-    bftest::DoubleClickAt(dlg.m_panes.m_fileList.m_hWnd, rc.left + 4, rc.top + rc.Height() / 2);
+    Inside(dlg).m_panes.m_fileList.GetItemRect(item, &rc);
+    bftest::DoubleClickAt(Inside(dlg).m_panes.m_fileList.m_hWnd, rc.left + 4, rc.top + rc.Height() / 2);
     bftest::WaitUntil([&] { return m_stand.WasStarted("xdg-open"); });  // the clicks are handled meanwhile
     doubleClicked = m_stand.WaitFor("xdg-open");
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(2, dlg.FilerMode());
-    CPaneListBox& pane = dlg.m_panes.ActivePane();
+    CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     int index = 0;
-    for (POSITION pos = dlg.m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL; index++)
-      if (std::string(dlg.m_panes.m_leftPane.m_items.GetNext(pos)) == "dsub") break;
+    for (POSITION pos = Inside(dlg).m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL; index++)
+      if (std::string(Inside(dlg).m_panes.m_leftPane.m_items.GetNext(pos)) == "dsub") break;
     pane.SetSel(-1, FALSE);
     pane.SetSel(index, TRUE);
     Command(hwnd, ID_CTX_FILE_OPEN);
@@ -527,12 +528,12 @@ TEST_F(FileCommandsTest, ASelectionChangeInAVanishedFolderMovesToTheRoot) {
   Write("start/gone/doc.txt");
   std::string folder;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_panes.GoToFolder(WinFolder("start/gone").c_str());
+    Inside(dlg).m_panes.GoToFolder(WinFolder("start/gone").c_str());
     Select(dlg, {"doc.txt"});
     fs::remove_all(Posix("start/gone"));
     ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                  reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
-    folder = std::string(dlg.m_strCurFolder);
+                  reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_fileList.m_hWnd));
+    folder = std::string(Inside(dlg).m_strCurFolder);
   });
   EXPECT_EQ(Win("").substr(0, 3), folder);
 }

@@ -22,6 +22,7 @@
 #include "StandIns.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -236,13 +237,13 @@ TEST_F(FileMenuTest, TheCommandsCreateOpenAndKeepTheOpenAfterChoiceOnlyOnOk) {
         }
         const bftest::StartedProgram opened = m_stand.WaitFor("xdg-open");
         EXPECT_EQ(opened.args, std::vector<std::string>{made});
-        EXPECT_EQ(main.m_pSettings->*c.setting, TRUE);
+        EXPECT_EQ(Inside(main).m_pSettings->*c.setting, TRUE);
         EXPECT_EQ(IniValue("Setting", c.key), 1);
-        main.m_pSettings->*c.setting = FALSE;  // the next case starts unchecked
+        Inside(main).m_pSettings->*c.setting = FALSE;  // the next case starts unchecked
       } else {
         EXPECT_FALSE(fs::exists(made));
         EXPECT_FALSE(m_stand.WasStarted("xdg-open"));
-        EXPECT_EQ(main.m_pSettings->*c.setting, FALSE);
+        EXPECT_EQ(Inside(main).m_pSettings->*c.setting, FALSE);
         EXPECT_EQ(IniValue("Setting", c.key), -1);
       }
     }
@@ -348,11 +349,11 @@ TEST_F(FileMenuTest, ACurrentFolderThatIsGoneMovesTheFilerInsteadOfShowingABox) 
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& main, HWND hwnd) {
     for (UINT command : {ID_FILE_NEWFILE, ID_FILE_NEWFOLDER}) {
       fs::create_directories(Posix("start"));
-      main.m_strCurFolder = Folder().c_str();
+      Inside(main).m_strCurFolder = Folder().c_str();
       fs::remove(Posix("start"));
       ::SendMessage(hwnd, WM_COMMAND, command, 0);
       EXPECT_FALSE(shown) << command;
-      EXPECT_STRNE(main.m_strCurFolder, Folder().c_str()) << command;
+      EXPECT_STRNE(Inside(main).m_strCurFolder, Folder().c_str()) << command;
     }
   });
 }

@@ -33,6 +33,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/present.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ protected:
     SCOPED_TRACE(where);
     const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
     ASSERT_GE(count, 40) << "a list longer than the window";
-    auto settled = [&] { return ::IsWindowEnabled(dlg.m_hWnd) && !dlg.m_panes.m_bIdentifying; };
+    auto settled = [&] { return ::IsWindowEnabled(dlg.m_hWnd) && !Inside(dlg).m_panes.m_bIdentifying; };
     X("mousemove --sync " + At(ItemPoint(list, 2)) + " click 1");
     ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == 2 && settled(); })) << "the click chose no file";
     EXPECT_TRUE(PumpAsTheProgram([&] { return ::GetFocus() == list; })) << "the clicked list has not the keys";
@@ -215,11 +216,11 @@ TEST_F(FilerInputScreenTest, KeysAndWheelBrowseTheListsAfterAClickInOneAndTwoPan
     bftest::WriteFileBytes(m_dir.PosixPath(name), "x");
   }
   Run("files", [&](CMainFilerDlg& dlg, HWND hwnd) {
-    BrowseByKeysAndWheel(dlg, dlg.m_panes.m_fileList.m_hWnd, "the file list");
+    BrowseByKeysAndWheel(dlg, Inside(dlg).m_panes.m_fileList.m_hWnd, "the file list");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
-    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == 2 && ::IsWindowVisible(dlg.m_panes.m_rightPane.m_hWnd); }));
-    BrowseByKeysAndWheel(dlg, dlg.m_panes.m_leftPane.m_hWnd, "the left pane");
-    BrowseByKeysAndWheel(dlg, dlg.m_panes.m_rightPane.m_hWnd, "the right pane");
+    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == 2 && ::IsWindowVisible(Inside(dlg).m_panes.m_rightPane.m_hWnd); }));
+    BrowseByKeysAndWheel(dlg, Inside(dlg).m_panes.m_leftPane.m_hWnd, "the left pane");
+    BrowseByKeysAndWheel(dlg, Inside(dlg).m_panes.m_rightPane.m_hWnd, "the right pane");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
   });
 }
@@ -233,9 +234,9 @@ TEST_F(FilerInputScreenTest, ButtonTipsShowAsPlainBoxesAndLeaveTheFocusInTheWind
     const std::string xmain = XWindowNamed("BrineFarrow v0[.]03 - .*");
     ASSERT_TRUE(PumpAsTheProgram([&] { return Trimmed(Output("xdotool getactivewindow")) == xmain; }))
         << "the desktop never made the window the active one";
-    HWND list = dlg.m_panes.m_fileList.m_hWnd;
+    HWND list = Inside(dlg).m_panes.m_fileList.m_hWnd;
     ::SetFocus(list);
-    HWND button = dlg.m_windowBar.GetDlgItem(IDC_WB_TOGGLE_PANES)->m_hWnd;
+    HWND button = Inside(dlg).m_windowBar.GetDlgItem(IDC_WB_TOGGLE_PANES)->m_hWnd;
     RECT b;
     ::GetWindowRect(button, &b);
     X("mousemove --sync " + At(POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2}));
@@ -292,22 +293,22 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
   bftest::WriteFileBytes(m_dir.PosixPath("arc/note.txt"), "a note");
   theApp.m_settings.m_nUnpStyle = 1;
   Run("arc", [&](CMainFilerDlg& dlg, HWND hwnd) {
-    auto settled = [&] { return ::IsWindowEnabled(hwnd) && !dlg.m_panes.m_bIdentifying; };
-    HWND list = dlg.m_panes.m_fileList.m_hWnd;
+    auto settled = [&] { return ::IsWindowEnabled(hwnd) && !Inside(dlg).m_panes.m_bIdentifying; };
+    HWND list = Inside(dlg).m_panes.m_fileList.m_hWnd;
     auto chooseFile = [&](const char* name) {
       int row = -1;
-      for (int i = 0; i < dlg.m_panes.m_fileList.GetCount() && row < 0; i++) {
+      for (int i = 0; i < Inside(dlg).m_panes.m_fileList.GetCount() && row < 0; i++) {
         CString text;
-        dlg.m_panes.m_fileList.GetItemText(i, text);
+        Inside(dlg).m_panes.m_fileList.GetItemText(i, text);
         if (text == name) row = i;
       }
       ASSERT_GE(row, 0) << name << " is not listed";
       X("mousemove --sync " + At(ItemPoint(list, row)) + " click 1");
-      ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == row && dlg.m_strSelName == name && settled(); }))
+      ASSERT_TRUE(PumpAsTheProgram([&] { return Caret(list) == row && Inside(dlg).m_strSelName == name && settled(); }))
           << "the click chose no " << name;
       X("mousemove --sync 1010 760");
     };
-    auto button = [&](UINT id) { return dlg.m_windowBar.GetDlgItem(id)->m_hWnd; };
+    auto button = [&](UINT id) { return Inside(dlg).m_windowBar.GetDlgItem(id)->m_hWnd; };
     const UINT kStyleButtons[] = {IDC_WB_LISTSTYLE_SWITCH, IDC_WB_LISTSTYLE_SHIFT, IDC_WB_LISTSTYLE_ZOOM};
     auto styleButtonsEnabled = [&](bool enabled) {
       for (UINT id : kStyleButtons)
@@ -325,12 +326,12 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
       X("mousemove --sync 1010 760");
     };
     auto showing = [&](short style, bool zoomed) {
-      const bool box = dlg.m_viewPane.m_pArchiveBox != NULL && ::IsWindowVisible(dlg.m_viewPane.m_pArchiveBox->m_hWnd) &&
-                       dlg.m_viewPane.m_pArchiveBox->GetCount() == 4;
-      const bool view = dlg.m_viewPane.m_pArchiveView != NULL && ::IsWindowVisible(dlg.m_viewPane.m_pArchiveView->m_hWnd) &&
-                        dlg.m_viewPane.m_pArchiveView->GetItemCount() == 4;
-      return (style == 1 ? box && !view : view && !box) && dlg.m_pSettings->m_nUnpStyle == style &&
-             (dlg.m_bViewZoomed != 0) == zoomed && settled();
+      const bool box = Inside(dlg).m_viewPane.m_pArchiveBox != NULL && ::IsWindowVisible(Inside(dlg).m_viewPane.m_pArchiveBox->m_hWnd) &&
+                       Inside(dlg).m_viewPane.m_pArchiveBox->GetCount() == 4;
+      const bool view = Inside(dlg).m_viewPane.m_pArchiveView != NULL && ::IsWindowVisible(Inside(dlg).m_viewPane.m_pArchiveView->m_hWnd) &&
+                        Inside(dlg).m_viewPane.m_pArchiveView->GetItemCount() == 4;
+      return (style == 1 ? box && !view : view && !box) && Inside(dlg).m_pSettings->m_nUnpStyle == style &&
+             (Inside(dlg).m_bViewZoomed != 0) == zoomed && settled();
     };
     auto picture = [&](const char* name) {
       RECT r;
@@ -360,10 +361,10 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
       SCOPED_TRACE(step.button);
       click(step.button);
       ASSERT_TRUE(PumpAsTheProgram([&] { return showing(step.style, step.zoomed); }))
-          << "the click left the style at " << dlg.m_pSettings->m_nUnpStyle;
+          << "the click left the style at " << Inside(dlg).m_pSettings->m_nUnpStyle;
       EXPECT_EQ(::GetPrivateProfileInt("Style", "UnpStyle", 0, theApp.m_pszProfileName), step.style);
       // The icons by extension are the file list's too: a view that went left them.
-      EXPECT_GT(::ImageList_GetImageCount(dlg.m_panes.m_fileTypeIcons.GetSafeHandle()), 0) << "the view took the icons with it";
+      EXPECT_GT(::ImageList_GetImageCount(Inside(dlg).m_panes.m_fileTypeIcons.GetSafeHandle()), 0) << "the view took the icons with it";
       EXPECT_TRUE(::IsWindowEnabled(button(IDC_WB_LISTSTYLE_ZOOM)));
       EXPECT_EQ(::IsWindowEnabled(button(IDC_WB_LISTSTYLE_SWITCH)) != FALSE, !step.zoomed)
           << "the enlarged pane keeps the layout buttons off";
@@ -372,7 +373,7 @@ TEST_F(FilerInputScreenTest, TheWindowBarsStyleButtonsSwitchTheShownArchivesList
 
     // Another file takes the archive's view, and the buttons go with it.
     chooseFile("note.txt");
-    EXPECT_TRUE(PumpAsTheProgram([&] { return !dlg.m_viewPane.m_bArchiveViewShown && styleButtonsEnabled(false); }))
+    EXPECT_TRUE(PumpAsTheProgram([&] { return !Inside(dlg).m_viewPane.m_bArchiveViewShown && styleButtonsEnabled(false); }))
         << "the style buttons outlived the archive's view";
     // A click on a button that is off changes nothing: the archive chosen
     // after it (input comes in order) shows in the style it had.
@@ -414,12 +415,12 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
   Run("", [&](CMainFilerDlg& dlg, HWND hwnd) {
     // As a command runs a job; a failed step lets it end.
     dlg.EnableMainWindow(FALSE);
-    dlg.m_job.StartCompress(WriterJob(kFormatZip), CompressRequest());
+    Inside(dlg).m_job.StartCompress(WriterJob(kFormatZip), CompressRequest());
     struct LetItEnd {
       CMainFilerDlg& dlg;
       ~LetItEnd() {
         HeldJob::s_finish = true;
-        dlg.m_job.PumpUntilEnded();
+        Inside(dlg).m_job.PumpUntilEnded();
       }
     } letItEnd{dlg};
     ASSERT_TRUE(PumpAsTheProgram([] { return HeldJob::s_window.load() != NULL; })) << "the job never showed its window";
@@ -432,10 +433,10 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
       EXPECT_EQ(m_script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
     PumpAsTheProgram([] { return false; }, 500);
     EXPECT_TRUE(::IsWindowVisible(hwnd)) << "the window went while the job ran";
-    EXPECT_FALSE(dlg.m_job.m_context.IsStopRequested());
+    EXPECT_FALSE(Inside(dlg).m_job.m_context.IsStopRequested());
 
     HeldJob::s_finish = true;
-    dlg.m_job.PumpUntilEnded();
+    Inside(dlg).m_job.PumpUntilEnded();
     dlg.EnableMainWindow(TRUE);
     closedAfterTheJob = PumpAsTheProgram([&] { return !::IsWindowVisible(hwnd); });
   });

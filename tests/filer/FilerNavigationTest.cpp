@@ -23,6 +23,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/dragdrop.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ bool Contains(const CStringList& list, const std::string& item) {
 
 std::vector<std::string> SelectedFiles(CMainFilerDlg& dlg) {
   std::vector<std::string> names;
-  for (int i = 0; i < dlg.m_panes.m_fileList.GetCount(); i++) {
-    if (dlg.m_panes.m_fileList.GetSel(i) <= 0) continue;
+  for (int i = 0; i < Inside(dlg).m_panes.m_fileList.GetCount(); i++) {
+    if (Inside(dlg).m_panes.m_fileList.GetSel(i) <= 0) continue;
     CString text;
-    dlg.m_panes.m_fileList.GetItemText(i, text);
+    Inside(dlg).m_panes.m_fileList.GetItemText(i, text);
     names.emplace_back(text);
   }
   return names;
@@ -111,13 +112,13 @@ TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSav
     for (const Step& s : steps) {
       SCOPED_TRACE(s.status);
       ::SendMessage(hwnd, s.message, 0, 0);
-      std::vector<int> flags(dlg.m_panes.m_filterFlags, dlg.m_panes.m_filterFlags + kFilterFlagCount);
+      std::vector<int> flags(Inside(dlg).m_panes.m_filterFlags, Inside(dlg).m_panes.m_filterFlags + kFilterFlagCount);
       EXPECT_EQ(flags, s.flags);
-      std::vector<std::string> files = Items(dlg.m_panes.m_fileItems);
+      std::vector<std::string> files = Items(Inside(dlg).m_panes.m_fileItems);
       std::sort(files.begin(), files.end());
       EXPECT_EQ(files, s.files);
       char status[256] = {};
-      dlg.m_statusBar.SendMessage(SB_GETTEXT, 1, reinterpret_cast<LPARAM>(status));
+      Inside(dlg).m_statusBar.SendMessage(SB_GETTEXT, 1, reinterpret_cast<LPARAM>(status));
       EXPECT_STREQ(status, s.status);
       // The [FileFilter] key of each flag, in flag order.
       const char* const keys[kFilterFlagCount] = {"AllMode",   "EncodeMode", "ImageMode", "TextMode",  "UserMode1",
@@ -125,7 +126,7 @@ TEST_F(FilerNavigationTest, FilterBoxesKeepAllFilesExactlyWhenNoGroupIsSetAndSav
       for (int i = 0; i < kFilterFlagCount; i++) {
         SCOPED_TRACE(keys[i]);
         EXPECT_EQ(IniValue("FileFilter", keys[i]), s.flags[i]);
-        EXPECT_EQ(dlg.m_viewBar.Button(kFilterCheckIds[i])->GetCheck(), s.flags[i]);
+        EXPECT_EQ(Inside(dlg).m_viewBar.Button(kFilterCheckIds[i])->GetCheck(), s.flags[i]);
       }
     }
   });
@@ -138,34 +139,34 @@ TEST_F(FilerNavigationTest, AFilterInTwoPanesReListsOnlyTheActivePane) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    dlg.m_panes.m_rightPane.SetSel(0, TRUE);
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHTPANE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(dlg.m_panes.m_rightPane.m_hWnd));
-    ASSERT_TRUE(dlg.m_panes.m_rightPane.IsActive());
+    Inside(dlg).m_panes.m_rightPane.SetSel(0, TRUE);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHTPANE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_rightPane.m_hWnd));
+    ASSERT_TRUE(Inside(dlg).m_panes.m_rightPane.IsActive());
     ::SendMessage(hwnd, WM_FILTER_IMAGE, 0, 0);
-    EXPECT_TRUE(Contains(dlg.m_panes.m_rightPane.m_items, "fb.jpg"));
-    EXPECT_FALSE(Contains(dlg.m_panes.m_rightPane.m_items, "fa.zip"));
-    EXPECT_TRUE(Contains(dlg.m_panes.m_leftPane.m_items, "fa.zip")) << "the inactive pane keeps its list";
+    EXPECT_TRUE(Contains(Inside(dlg).m_panes.m_rightPane.m_items, "fb.jpg"));
+    EXPECT_FALSE(Contains(Inside(dlg).m_panes.m_rightPane.m_items, "fa.zip"));
+    EXPECT_TRUE(Contains(Inside(dlg).m_panes.m_leftPane.m_items, "fa.zip")) << "the inactive pane keeps its list";
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
   });
 }
 
 TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfterAThousandIds) {
   CMainFilerDlg dlg;
-  ASSERT_TRUE(dlg.m_menus.m_mainMenu.LoadMenu(IDR_MAIN_MENU));
-  CMenu* pMenu = dlg.m_menus.HistoryMenu(FALSE);
+  ASSERT_TRUE(Inside(dlg).m_menus.m_mainMenu.LoadMenu(IDR_MAIN_MENU));
+  CMenu* pMenu = Inside(dlg).m_menus.HistoryMenu(FALSE);
   ASSERT_NE(pMenu, nullptr);
   EXPECT_EQ(MenuTexts(pMenu), std::vector<std::string>{"なし"});
-  for (int i = 1; i <= 21; i++) dlg.m_panes.PutOnHistoryMenu(FALSE, ("C:\\f" + std::to_string(i) + "\\").c_str());
+  for (int i = 1; i <= 21; i++) Inside(dlg).m_panes.PutOnHistoryMenu(FALSE, ("C:\\f" + std::to_string(i) + "\\").c_str());
   std::vector<std::string> texts = MenuTexts(pMenu);
   ASSERT_EQ(texts.size(), 20u);
   EXPECT_EQ(texts.front(), "[21] C:\\f21\\");
   EXPECT_EQ(texts.back(), "[2] C:\\f2\\") << "the 21st pushed the oldest out";
   EXPECT_EQ(pMenu->GetMenuItemID(0), static_cast<UINT>(ID_NAVHISTORY_FIRST + 20));
-  dlg.m_panes.PutOnHistoryMenu(FALSE, "C:\\f21\\");
+  Inside(dlg).m_panes.PutOnHistoryMenu(FALSE, "C:\\f21\\");
   EXPECT_EQ(MenuTexts(pMenu), texts) << "the folder on top again changes nothing";
 
-  dlg.m_panes.m_nNavHistoryNext = 1000;
-  dlg.m_panes.PutOnHistoryMenu(FALSE, "C:\\new\\");
+  Inside(dlg).m_panes.m_nNavHistoryNext = 1000;
+  Inside(dlg).m_panes.PutOnHistoryMenu(FALSE, "C:\\new\\");
   texts = MenuTexts(pMenu);
   ASSERT_EQ(texts.size(), 20u);
   EXPECT_EQ(texts[0], "[20] C:\\new\\");
@@ -174,71 +175,71 @@ TEST_F(FilerNavigationTest, TheVisitedMenuKeepsTwentyNewestFirstAndRenumbersAfte
   EXPECT_EQ(pMenu->GetMenuItemID(1), static_cast<UINT>(ID_NAVHISTORY_FIRST + 0));
   EXPECT_EQ(texts[19], "[1] C:\\f3\\");
   EXPECT_EQ(pMenu->GetMenuItemID(19), static_cast<UINT>(ID_NAVHISTORY_FIRST + 18));
-  EXPECT_EQ(dlg.m_panes.m_nNavHistoryNext, 20);
+  EXPECT_EQ(Inside(dlg).m_panes.m_nNavHistoryNext, 20);
 
   // The output menu is a list of its own.
-  dlg.m_panes.AddOutputHistoryMenu("C:\\out\\");
-  EXPECT_EQ(MenuTexts(dlg.m_menus.HistoryMenu(TRUE)), std::vector<std::string>{"[1] C:\\out\\"});
-  dlg.m_menus.m_mainMenu.DestroyMenu();
+  Inside(dlg).m_panes.AddOutputHistoryMenu("C:\\out\\");
+  EXPECT_EQ(MenuTexts(Inside(dlg).m_menus.HistoryMenu(TRUE)), std::vector<std::string>{"[1] C:\\out\\"});
+  Inside(dlg).m_menus.m_mainMenu.DestroyMenu();
 }
 
 TEST_F(FilerNavigationTest, TheStartFolderIsTheFirstVisitedFolder) {
   fs::create_directories(Posix("a"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    EXPECT_EQ(MenuTexts(dlg.m_menus.HistoryMenu(FALSE)), std::vector<std::string>{"[1] " + WinFolder("start")});
-    EXPECT_EQ(std::string(dlg.m_panes.m_watcherMain.m_strFolder), WinFolder("start"));
-    dlg.m_panes.GoToFolder(WinFolder("a").c_str());
-    EXPECT_EQ(MenuTexts(dlg.m_menus.HistoryMenu(FALSE)),
+    EXPECT_EQ(MenuTexts(Inside(dlg).m_menus.HistoryMenu(FALSE)), std::vector<std::string>{"[1] " + WinFolder("start")});
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_watcherMain.m_strFolder), WinFolder("start"));
+    Inside(dlg).m_panes.GoToFolder(WinFolder("a").c_str());
+    EXPECT_EQ(MenuTexts(Inside(dlg).m_menus.HistoryMenu(FALSE)),
               (std::vector<std::string>{"[2] " + WinFolder("a"), "[1] " + WinFolder("start")}));
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("start"));
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a"));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("a"));
   });
 }
 
 TEST_F(FilerNavigationTest, BackAndForwardSkipVanishedFoldersAndUpStopsAtTheRoot) {
   for (const char* f : {"a", "b", "c", "c/d"}) fs::create_directories(Posix(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    for (const char* f : {"a", "b", "c/d"}) dlg.m_panes.GoToFolder(WinFolder(f).c_str());
+    for (const char* f : {"a", "b", "c/d"}) Inside(dlg).m_panes.GoToFolder(WinFolder(f).c_str());
     fs::remove(Posix("b"));
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a")) << "b is gone and skipped";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("a")) << "b is gone and skipped";
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "the folder the filer opened on";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("start")) << "the folder the filer opened on";
     ::SendMessage(hwnd, WM_GO_BACK, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "the first entry stays";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("start")) << "the first entry stays";
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
     ::SendMessage(hwnd, WM_GO_FORWARD, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
-    EXPECT_TRUE(Contains(dlg.m_panes.m_folderItems, "00000oC:")) << "the folder list follows";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("c/d"));
+    EXPECT_TRUE(Contains(Inside(dlg).m_panes.m_folderItems, "00000oC:")) << "the folder list follows";
 
     ::SendMessage(hwnd, WM_GO_UP, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c"));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("c"));
     CString strTop;
-    dlg.m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    Inside(dlg).m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
     EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c"));
-    EXPECT_EQ(std::string(dlg.m_panes.m_watcherMain.m_strFolder), WinFolder("c")) << "the watcher follows";
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_watcherMain.m_strFolder), WinFolder("c")) << "the watcher follows";
 
     // A subfolder chosen in the folder list is watched and recorded too.
-    dlg.m_panes.m_folderList.SetCurSel(dlg.m_panes.m_folderList.GetCount() - 1);
+    Inside(dlg).m_panes.m_folderList.SetCurSel(Inside(dlg).m_panes.m_folderList.GetCount() - 1);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOLDERLIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_panes.m_folderList.m_hWnd));
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("c/d"));
-    EXPECT_EQ(std::string(dlg.m_panes.m_watcherMain.m_strFolder), WinFolder("c/d"));
-    dlg.m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_folderList.m_hWnd));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("c/d"));
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_watcherMain.m_strFolder), WinFolder("c/d"));
+    Inside(dlg).m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
     EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), WinFolder("c/d"));
 
-    dlg.m_panes.GoToFolder("C:\\");
+    Inside(dlg).m_panes.GoToFolder("C:\\");
     ::SendMessage(hwnd, WM_GO_UP, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), "C:\\");
 
     // The drive combo's first drive is C:, the root.
-    dlg.m_panes.GoToFolder(WinFolder("a").c_str());
-    ASSERT_GT(dlg.m_folderBar.m_driveCombo.GetCount(), 0);
-    dlg.m_folderBar.m_driveCombo.SetCurSel(0);
+    Inside(dlg).m_panes.GoToFolder(WinFolder("a").c_str());
+    ASSERT_GT(Inside(dlg).m_folderBar.m_driveCombo.GetCount(), 0);
+    Inside(dlg).m_folderBar.m_driveCombo.SetCurSel(0);
     ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), "C:\\");
   });
 }
 
@@ -257,20 +258,20 @@ TEST_F(FilerNavigationTest, AFolderThatWentFallsBackToItsDrivesRootOrTheSystemDr
     SCOPED_TRACE(std::to_string(c.way) + (c.driveGone ? " drive gone" : " folder gone"));
     fs::create_directories(Posix("gone"));
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-      dlg.m_panes.GoToFolder(WinFolder("gone").c_str());
+      Inside(dlg).m_panes.GoToFolder(WinFolder("gone").c_str());
       fs::remove(Posix("gone"));
-      if (c.driveGone) dlg.m_strCurFolder = "Q:\\gone\\";
+      if (c.driveGone) Inside(dlg).m_strCurFolder = "Q:\\gone\\";
       switch (c.way) {
         case kReload:
           ::SendMessage(hwnd, WM_RELOAD_FOLDER, 0, 0);
           break;
         case kDriveCombo:
-          dlg.m_folderBar.m_driveCombo.SetCurSel(-1);
+          Inside(dlg).m_folderBar.m_driveCombo.SetCurSel(-1);
           ::SendMessage(hwnd, WM_DRIVE_SELECTED, 0, 0);
           break;
         case kDriveList: {
-          dlg.m_viewPane.ShowDriveList();
-          HWND list = dlg.m_viewPane.m_driveList.m_hWnd;
+          Inside(dlg).m_viewPane.ShowDriveList();
+          HWND list = Inside(dlg).m_viewPane.m_driveList.m_hWnd;
           ASSERT_NE(list, nullptr);
           char drive[] = "Q:";
           ListView_SetItemText(list, 0, 0, drive);
@@ -280,7 +281,7 @@ TEST_F(FilerNavigationTest, AFolderThatWentFallsBackToItsDrivesRootOrTheSystemDr
           break;
         }
       }
-      EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), "C:\\");
     });
   }
 }
@@ -288,19 +289,19 @@ TEST_F(FilerNavigationTest, AFolderThatWentFallsBackToItsDrivesRootOrTheSystemDr
 TEST_F(FilerNavigationTest, TheOutputButtonGoesToNewerThenOlderOutputsAndAWrittenListRecordsItsFolder) {
   for (const char* f : {"out1", "out2", "gone"}) fs::create_directories(Posix(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    for (const char* f : {"out1", "gone"}) dlg.m_panes.m_history.AddOutputFolder(WinFolder(f).c_str());
+    for (const char* f : {"out1", "gone"}) Inside(dlg).m_panes.m_history.AddOutputFolder(WinFolder(f).c_str());
     const std::string list = Win("out2") + "\\files.crc";
     ::SendMessage(hwnd, WM_CRCLIST_WRITTEN, reinterpret_cast<WPARAM>(list.c_str()), 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start")) << "a written list leaves the folder alone";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("start")) << "a written list leaves the folder alone";
     fs::remove(Posix("gone"));
     ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out2"));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("out2"));
     ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out1")) << "the vanished one is skipped";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("out1")) << "the vanished one is skipped";
     ::SendMessage(hwnd, WM_GO_OUTPUT, 0, 0);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("out1"));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("out1"));
     CString strTop;
-    dlg.m_menus.HistoryMenu(TRUE)->GetMenuString(0, strTop, MF_BYPOSITION);
+    Inside(dlg).m_menus.HistoryMenu(TRUE)->GetMenuString(0, strTop, MF_BYPOSITION);
     EXPECT_EQ(std::string(strTop), "[1] " + WinFolder("out2"));
   });
 }
@@ -332,12 +333,12 @@ TEST_F(FilerNavigationTest, DropsOpenTheFoldersAndSelectTheFiles) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      dlg.m_panes.GoToFolder(WinFolder("start").c_str());
+      Inside(dlg).m_panes.GoToFolder(WinFolder("start").c_str());
       ::SendMessage(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(c.dropped)), 0);
-      EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), c.folder);
       EXPECT_EQ(SelectedFiles(dlg), c.selected);
       CString strTop;
-      dlg.m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
+      Inside(dlg).m_menus.HistoryMenu(FALSE)->GetMenuString(0, strTop, MF_BYPOSITION);
       EXPECT_EQ(std::string(strTop.Mid(strTop.Find(' ') + 1)), c.folder) << "recorded as visited";
     }
   });
@@ -346,26 +347,26 @@ TEST_F(FilerNavigationTest, DropsOpenTheFoldersAndSelectTheFiles) {
 TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
   fs::create_directories(Posix("right"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_panes.m_watcherMain.m_nQuietMs = 20;
-    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_panes.m_watcherMain.m_hChange.load() != NULL; }, 20000));
+    Inside(dlg).m_panes.m_watcherMain.m_nQuietMs = 20;
+    ASSERT_TRUE(bftest::WaitUntil([&] { return Inside(dlg).m_panes.m_watcherMain.m_hChange.load() != NULL; }, 20000));
     Write("start/outside.txt");
-    EXPECT_TRUE(bftest::WaitUntil([&] { return Contains(dlg.m_panes.m_fileItems, "outside.txt"); }, 20000));
+    EXPECT_TRUE(bftest::WaitUntil([&] { return Contains(Inside(dlg).m_panes.m_fileItems, "outside.txt"); }, 20000));
     fs::remove(Posix("start/outside.txt"));
-    EXPECT_TRUE(bftest::WaitUntil([&] { return !Contains(dlg.m_panes.m_fileItems, "outside.txt"); }, 20000));
+    EXPECT_TRUE(bftest::WaitUntil([&] { return !Contains(Inside(dlg).m_panes.m_fileItems, "outside.txt"); }, 20000));
 
     // Two panes: a change in the inactive pane's folder re-lists that pane.
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    dlg.m_panes.m_watcherRight.m_nQuietMs = 20;
-    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_panes.m_watcherRight.m_hChange.load() != NULL; }, 20000));
+    Inside(dlg).m_panes.m_watcherRight.m_nQuietMs = 20;
+    ASSERT_TRUE(bftest::WaitUntil([&] { return Inside(dlg).m_panes.m_watcherRight.m_hChange.load() != NULL; }, 20000));
     Write("start/both.txt");
     EXPECT_TRUE(bftest::WaitUntil([&] {
-      return Contains(dlg.m_panes.m_leftPane.m_items, "fboth.txt") && Contains(dlg.m_panes.m_rightPane.m_items, "fboth.txt");
+      return Contains(Inside(dlg).m_panes.m_leftPane.m_items, "fboth.txt") && Contains(Inside(dlg).m_panes.m_rightPane.m_items, "fboth.txt");
     }, 20000));
-    EXPECT_TRUE(dlg.m_panes.m_leftPane.IsActive());
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("start"));
+    EXPECT_TRUE(Inside(dlg).m_panes.m_leftPane.IsActive());
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("start"));
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
-    EXPECT_EQ(dlg.m_panes.m_watcherRight.m_pThread.load(), nullptr) << "leaving two panes ends its watcher";
+    EXPECT_EQ(Inside(dlg).m_panes.m_watcherRight.m_pThread.load(), nullptr) << "leaving two panes ends its watcher";
   });
 }
 
@@ -373,21 +374,21 @@ TEST_F(FilerNavigationTest, MemoryReleaseMovesTheProgressBarOrTheTrayButtonCapti
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     CButton button;
     ASSERT_TRUE(button.Create("物理ﾒﾓﾘ解放", WS_CHILD, CRect(0, 0, 80, 20), &dlg, 0x7777));
-    dlg.m_pMemFreeButton = &button;
+    Inside(dlg).m_pMemFreeButton = &button;
     ::SendMessage(hwnd, WM_MEMFREE_BEGIN, 0, 0);
     ::SendMessage(hwnd, WM_MEMFREE_STEP, 40, 0);
-    EXPECT_EQ(dlg.m_infoPane.m_progress.GetPos(), 40);
+    EXPECT_EQ(Inside(dlg).m_infoPane.m_progress.GetPos(), 40);
     ::SendMessage(hwnd, WM_MEMFREE_TRAY_STEP, 40, 0);
     EXPECT_EQ(bftest::GetText(hwnd, 0x7777), "物理ﾒﾓﾘ解放") << "not in the tray";
     g_bInTray = 1;
     ::SendMessage(hwnd, WM_MEMFREE_STEP, 60, 0);
-    EXPECT_EQ(dlg.m_infoPane.m_progress.GetPos(), 40) << "in the tray the bar stays";
+    EXPECT_EQ(Inside(dlg).m_infoPane.m_progress.GetPos(), 40) << "in the tray the bar stays";
     ::SendMessage(hwnd, WM_MEMFREE_TRAY_STEP, 60, 0);
     EXPECT_EQ(bftest::GetText(hwnd, 0x7777), " 60 %");
     ::SendMessage(hwnd, WM_MEMFREE_TRAY_STEP, 0, 0);
     EXPECT_EQ(bftest::GetText(hwnd, 0x7777), "物理ﾒﾓﾘ解放");
     g_bInTray = 0;
-    dlg.m_pMemFreeButton = NULL;
+    Inside(dlg).m_pMemFreeButton = NULL;
     button.DestroyWindow();
   });
 }

@@ -22,6 +22,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::string WindowText(HWND hwnd) {
 
 std::string StatusPane(CMainFilerDlg& dlg, int pane) {
   char text[1024] = {};
-  dlg.m_statusBar.SendMessage(SB_GETTEXT, pane, reinterpret_cast<LPARAM>(text));
+  Inside(dlg).m_statusBar.SendMessage(SB_GETTEXT, pane, reinterpret_cast<LPARAM>(text));
   return text;
 }
 
@@ -81,7 +82,7 @@ int IndexOf(const std::vector<std::string>& items, const std::string& item) {
 // Whether a view-bar button, drawn at rest as it draws itself, shows image
 // nImage of the main image list: its opaque pixels stand somewhere on the face.
 bool ButtonShows(CMainFilerDlg& dlg, UINT nButton, int nImage) {
-  CShadeButton* pButton = dlg.m_viewBar.Button(nButton);
+  CShadeButton* pButton = Inside(dlg).m_viewBar.Button(nButton);
   if (pButton == nullptr || pButton->m_hWnd == nullptr) return false;
   CRect rc;
   pButton->GetClientRect(&rc);
@@ -97,8 +98,8 @@ bool ButtonShows(CMainFilerDlg& dlg, UINT nButton, int nImage) {
   dis.hDC = dc.GetSafeHdc();
   dis.rcItem = rc;
   pButton->DrawItem(&dis);
-  const std::vector<COLORREF> white = filertest::ImagePixels(dlg.m_imageList, nImage, RGB(255, 255, 255));
-  const std::vector<COLORREF> black = filertest::ImagePixels(dlg.m_imageList, nImage, RGB(0, 0, 0));
+  const std::vector<COLORREF> white = filertest::ImagePixels(Inside(dlg).m_imageList, nImage, RGB(255, 255, 255));
+  const std::vector<COLORREF> black = filertest::ImagePixels(Inside(dlg).m_imageList, nImage, RGB(0, 0, 0));
   bool found = false;
   for (int oy = 0; oy + 16 <= rc.Height() && !found; oy++) {
     for (int ox = 0; ox + 16 <= rc.Width() && !found; ox++) {
@@ -136,8 +137,8 @@ TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingA
       std::snprintf(item, sizeof item, "%05do%s", ++level, b.substr(start, sep - start).c_str());
       open.push_back(item);
     }
-    EXPECT_EQ(dlg.m_panes.m_nFolderLevel, level);
-    std::vector<std::string> items = Items(dlg.m_panes.m_folderItems);
+    EXPECT_EQ(Inside(dlg).m_panes.m_nFolderLevel, level);
+    std::vector<std::string> items = Items(Inside(dlg).m_panes.m_folderItems);
     ASSERT_EQ(items.size(), open.size() + 2);
     EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + open.size()), open);
     char sub[16];
@@ -145,8 +146,8 @@ TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingA
     std::vector<std::string> subs(items.begin() + open.size(), items.end());
     std::sort(subs.begin(), subs.end());
     EXPECT_EQ(subs, (std::vector<std::string>{std::string(sub) + "x", std::string(sub) + "y"}));
-    EXPECT_EQ(BoxItems(dlg.m_panes.m_folderList), items);
-    EXPECT_EQ(dlg.m_panes.m_folderList.GetCurSel(), level);
+    EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_folderList), items);
+    EXPECT_EQ(Inside(dlg).m_panes.m_folderList.GetCurSel(), level);
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - b");
     EXPECT_EQ(bftest::GetText(hwnd, IDC_PATHLINE), b);
     EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), b);
@@ -162,24 +163,24 @@ TEST_F(FilerPanesTest, FolderListShowsTheOpenLevelsThenTheSubfoldersAndChoosingA
     };
     for (const Choice& c : choices) {
       GoTo(dlg, b);
-      dlg.m_panes.m_folderList.SetCurSel(c.index);
-      Notify(dlg, dlg.m_panes.m_folderList, LBN_SELCHANGE);
-      EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
+      Inside(dlg).m_panes.m_folderList.SetCurSel(c.index);
+      Notify(dlg, Inside(dlg).m_panes.m_folderList, LBN_SELCHANGE);
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), c.folder);
     }
     GoTo(dlg, b);
-    const int x = IndexOf(BoxItems(dlg.m_panes.m_folderList), std::string(sub) + "x");
-    dlg.m_panes.m_folderList.SetCurSel(x);
-    Notify(dlg, dlg.m_panes.m_folderList, LBN_SELCHANGE);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("a/b/x"));
-    EXPECT_EQ(dlg.m_panes.m_folderList.GetCurSel(), level + 1);
+    const int x = IndexOf(BoxItems(Inside(dlg).m_panes.m_folderList), std::string(sub) + "x");
+    Inside(dlg).m_panes.m_folderList.SetCurSel(x);
+    Notify(dlg, Inside(dlg).m_panes.m_folderList, LBN_SELCHANGE);
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("a/b/x"));
+    EXPECT_EQ(Inside(dlg).m_panes.m_folderList.GetCurSel(), level + 1);
 
     // The root: only the drive is open, its subfolders are at level 1.
     GoTo(dlg, "C:\\");
-    EXPECT_EQ(dlg.m_panes.m_nFolderLevel, 0);
-    items = Items(dlg.m_panes.m_folderItems);
+    EXPECT_EQ(Inside(dlg).m_panes.m_nFolderLevel, 0);
+    items = Items(Inside(dlg).m_panes.m_folderItems);
     EXPECT_EQ(items[0], "00000oC:");
     EXPECT_NE(IndexOf(items, "00001ctmp"), -1);
-    EXPECT_EQ(dlg.m_panes.m_folderList.GetCurSel(), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.m_folderList.GetCurSel(), 0);
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - C:");
     EXPECT_EQ(StatusPane(dlg, 1), "ﾌｫﾙﾀﾞ更新日 --/--/--");
   });
@@ -204,17 +205,17 @@ TEST_F(FilerPanesTest, HiddenFilesAndFoldersAreListedOnlyWhenTheViewSettingsAllo
     theApp.m_settings.m_bNotShowSystem = c.notShowHidden;
     Run([&](CMainFilerDlg& dlg, HWND) {
       GoTo(dlg, WinFolder("h"));
-      std::vector<std::string> files = Items(dlg.m_panes.m_fileItems);
+      std::vector<std::string> files = Items(Inside(dlg).m_panes.m_fileItems);
       std::sort(files.begin(), files.end());
       EXPECT_EQ(files, c.files);
       std::vector<std::string> folders;
-      for (const std::string& item : Items(dlg.m_panes.m_folderItems))
+      for (const std::string& item : Items(Inside(dlg).m_panes.m_folderItems))
         if (item[5] == 'c') folders.push_back(item.substr(6));
       std::sort(folders.begin(), folders.end());
       EXPECT_EQ(folders, c.folders);
       // Two panes list the same.
       dlg.SendMessage(WM_TOGGLE_PANES);
-      std::vector<std::string> pane = Items(dlg.m_panes.m_rightPane.m_items);
+      std::vector<std::string> pane = Items(Inside(dlg).m_panes.m_rightPane.m_items);
       std::sort(pane.begin(), pane.end());
       std::vector<std::string> expected{"d.."};
       for (const std::string& f : c.folders) expected.push_back("d" + f);
@@ -234,20 +235,20 @@ TEST_F(FilerPanesTest, FilterGroupsListAFileOfTwoGroupsOnceAtItsFirstMatch) {
   theApp.m_settings.m_strTextFilter = "*.png/*.txt/";
   theApp.m_settings.m_strEncodeFilter = "*.zip/";
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    for (int& flag : dlg.m_panes.m_filterFlags) flag = 0;
-    dlg.m_panes.m_filterFlags[2] = 1;  // pictures
-    dlg.m_panes.m_filterFlags[3] = 1;  // text
+    for (int& flag : Inside(dlg).m_panes.m_filterFlags) flag = 0;
+    Inside(dlg).m_panes.m_filterFlags[2] = 1;  // pictures
+    Inside(dlg).m_panes.m_filterFlags[3] = 1;  // text
     GoTo(dlg, WinFolder("f"));
-    EXPECT_EQ(Items(dlg.m_panes.m_fileItems), (std::vector<std::string>{"e.jpg", "a.png", "b.txt"}));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_fileItems), (std::vector<std::string>{"e.jpg", "a.png", "b.txt"}));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "3個のﾌｧｲﾙ");
     // Archives come before pictures whatever the flag order.
-    dlg.m_panes.m_filterFlags[1] = 1;
+    Inside(dlg).m_panes.m_filterFlags[1] = 1;
     GoTo(dlg, WinFolder("f"));
-    EXPECT_EQ(Items(dlg.m_panes.m_fileItems), (std::vector<std::string>{"c.zip", "e.jpg", "a.png", "b.txt"}));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_fileItems), (std::vector<std::string>{"c.zip", "e.jpg", "a.png", "b.txt"}));
     // A pane listed alone lists each name once too.
     dlg.SendMessage(WM_TOGGLE_PANES);
-    dlg.m_panes.RefreshActivePane();
-    EXPECT_EQ(Items(dlg.m_panes.m_leftPane.m_items), (std::vector<std::string>{"d..", "fc.zip", "fe.jpg", "fa.png", "fb.txt"}));
+    Inside(dlg).m_panes.RefreshActivePane();
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_leftPane.m_items), (std::vector<std::string>{"d..", "fc.zip", "fe.jpg", "fa.png", "fb.txt"}));
     dlg.SendMessage(WM_TOGGLE_PANES);
   });
 }
@@ -260,7 +261,7 @@ TEST_F(FilerPanesTest, CountLineAndTitleFollowTheFolder) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("empty"));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "ﾌｧｲﾙなし");
-    EXPECT_EQ(dlg.m_panes.m_fileList.GetCount(), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileList.GetCount(), 0);
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - empty");
     GoTo(dlg, WinFolder("three"));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_COUNTLINE), "3個のﾌｧｲﾙ");
@@ -286,23 +287,23 @@ TEST_F(FilerPanesTest, TheIconCacheAsksOncePerRegisteredExtensionAndKeepsOthersG
   Write("j/e.txt");
   Write("j/f.png");
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_panes.m_registeredExts.RemoveAll();
-    for (const char* ext : {"", "", ".txt", ".png"}) dlg.m_panes.m_registeredExts.Add(ext);
-    const int images = dlg.m_panes.m_fileTypeIcons.GetImageCount();
-    const INT_PTR names = dlg.m_panes.m_iconNames.GetSize();
+    Inside(dlg).m_panes.m_registeredExts.RemoveAll();
+    for (const char* ext : {"", "", ".txt", ".png"}) Inside(dlg).m_panes.m_registeredExts.Add(ext);
+    const int images = Inside(dlg).m_panes.m_fileTypeIcons.GetImageCount();
+    const INT_PTR names = Inside(dlg).m_panes.m_iconNames.GetSize();
     GoTo(dlg, WinFolder("i"));
-    EXPECT_EQ(dlg.m_panes.m_iconNames.GetSize(), names + 2);
-    EXPECT_EQ(dlg.m_panes.m_fileTypeIcons.GetImageCount(), images + 2);
-    const int txt = dlg.m_panes.m_fileList.GetIconIndex("a.txt");
+    EXPECT_EQ(Inside(dlg).m_panes.m_iconNames.GetSize(), names + 2);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileTypeIcons.GetImageCount(), images + 2);
+    const int txt = Inside(dlg).m_panes.m_fileList.GetIconIndex("a.txt");
     EXPECT_GE(txt, 2);
-    EXPECT_EQ(dlg.m_panes.m_fileList.GetIconIndex("b.TXT"), txt);
-    EXPECT_EQ(std::string(dlg.m_panes.m_iconNames[txt]), ".txt");
-    EXPECT_EQ(dlg.m_panes.m_fileList.GetIconIndex("d.unknownext"), 0);
-    EXPECT_EQ(dlg.m_panes.m_fileList.GetIconIndex("noext"), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileList.GetIconIndex("b.TXT"), txt);
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_iconNames[txt]), ".txt");
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileList.GetIconIndex("d.unknownext"), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileList.GetIconIndex("noext"), 0);
     // Another folder with the same extensions asks nothing more.
     GoTo(dlg, WinFolder("j"));
-    EXPECT_EQ(dlg.m_panes.m_iconNames.GetSize(), names + 2);
-    EXPECT_EQ(dlg.m_panes.m_fileTypeIcons.GetImageCount(), images + 2);
+    EXPECT_EQ(Inside(dlg).m_panes.m_iconNames.GetSize(), names + 2);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileTypeIcons.GetImageCount(), images + 2);
   });
 }
 
@@ -311,10 +312,10 @@ class SortTest : public FilerPanesTest {
 protected:
   std::vector<std::string> Sorted(std::vector<std::string> names, short direction, short key) {
     CMainFilerDlg dlg;
-    dlg.m_strCurFolder = WinFolder("s").c_str();
+    Inside(dlg).m_strCurFolder = WinFolder("s").c_str();
     std::vector<CString> array;
     for (const std::string& name : names) array.emplace_back(name.c_str());
-    SortNames(array.data(), static_cast<int>(array.size()), direction, key, *dlg.m_pSettings, dlg.m_strCurFolder);
+    SortNames(array.data(), static_cast<int>(array.size()), direction, key, *Inside(dlg).m_pSettings, Inside(dlg).m_strCurFolder);
     return std::vector<std::string>(array.begin(), array.end());
   }
   void SetTime(const std::string& rel, int hoursAgo) {
@@ -393,26 +394,26 @@ TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
   theApp.m_settings.m_nFileOrder = 1;
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("t"));
-    EXPECT_EQ(dlg.m_panes.m_nSortNameDir, 1);
+    EXPECT_EQ(Inside(dlg).m_panes.m_nSortNameDir, 1);
     // The name button's pictures: 1 for an ascending press, 2 for a descending one.
     ASSERT_FALSE(ButtonShows(dlg, IDC_SORT_NAME, 2)) << "the two pictures must differ";
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
-    EXPECT_EQ(Items(dlg.m_panes.m_fileItems), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-    EXPECT_EQ(BoxItems(dlg.m_panes.m_fileList), Items(dlg.m_panes.m_fileItems));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_fileItems), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_fileList), Items(Inside(dlg).m_panes.m_fileItems));
     EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [昇り順]");
-    EXPECT_EQ(dlg.m_panes.m_nSortNameDir, 2);
+    EXPECT_EQ(Inside(dlg).m_panes.m_nSortNameDir, 2);
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 2)) << "turned round";
     EXPECT_FALSE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
-    EXPECT_EQ(Items(dlg.m_panes.m_fileItems), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_fileItems), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
     EXPECT_EQ(StatusPane(dlg, 1), "名前順にｿｰﾄ [降り順]");
-    EXPECT_EQ(dlg.m_panes.m_nSortNameDir, 1);
+    EXPECT_EQ(Inside(dlg).m_panes.m_nSortNameDir, 1);
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1));
     dlg.SendMessage(WM_SORT_NAME);
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 2));
-    dlg.m_panes.RefreshFiler();
-    EXPECT_EQ(dlg.m_panes.m_nSortNameDir, 1);
+    Inside(dlg).m_panes.RefreshFiler();
+    EXPECT_EQ(Inside(dlg).m_panes.m_nSortNameDir, 1);
     EXPECT_TRUE(ButtonShows(dlg, IDC_SORT_NAME, 1)) << "a refresh puts the first picture back";
     // Each of the other buttons turns round with its own pair of pictures.
     const struct {
@@ -428,14 +429,14 @@ TEST_F(FilerPanesTest, SortButtonsSortTurnRoundAndARefreshPutsThemBack) {
     }
     dlg.SendMessage(WM_SORT_RANDOM);
     EXPECT_EQ(StatusPane(dlg, 1), "ﾌｧｲﾙの並び順をﾗﾝﾀﾞﾏｲｽﾞ");
-    EXPECT_EQ(dlg.m_panes.m_fileList.GetCount(), 3);
+    EXPECT_EQ(Inside(dlg).m_panes.m_fileList.GetCount(), 3);
   });
   // A button set to start descending does so.
   theApp.m_settings.m_nFileOrder = 2;
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("t"));
     dlg.SendMessage(WM_SORT_NAME);
-    EXPECT_EQ(Items(dlg.m_panes.m_fileItems), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_fileItems), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
   });
   theApp.m_settings.m_nFileOrder = 1;
 }
@@ -449,67 +450,67 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    EXPECT_TRUE(::IsWindowVisible(dlg.m_panes.m_leftPane.m_hWnd));
-    EXPECT_TRUE(::IsWindowVisible(dlg.m_panes.m_rightPane.m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(Inside(dlg).m_panes.m_leftPane.m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(Inside(dlg).m_panes.m_rightPane.m_hWnd));
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_FILELIST), nullptr);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_FOLDERLIST), nullptr);
-    EXPECT_TRUE(dlg.m_panes.m_leftPane.IsActive());
-    EXPECT_FALSE(dlg.m_panes.m_rightPane.IsActive());
-    EXPECT_EQ(Items(dlg.m_panes.m_leftPane.m_items), Items(dlg.m_panes.m_rightPane.m_items));
-    EXPECT_EQ(BoxItems(dlg.m_panes.m_leftPane), Items(dlg.m_panes.m_leftPane.m_items));
+    EXPECT_TRUE(Inside(dlg).m_panes.m_leftPane.IsActive());
+    EXPECT_FALSE(Inside(dlg).m_panes.m_rightPane.IsActive());
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_leftPane.m_items), Items(Inside(dlg).m_panes.m_rightPane.m_items));
+    EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_leftPane), Items(Inside(dlg).m_panes.m_leftPane.m_items));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p"));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_RIGHTPATH), WinFolder("p"));
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
     // Folders (".." among them) before files.
-    std::vector<std::string> items = Items(dlg.m_panes.m_leftPane.m_items);
+    std::vector<std::string> items = Items(Inside(dlg).m_panes.m_leftPane.m_items);
     ASSERT_EQ(items.size(), 5u);
     for (size_t i = 0; i < 3; i++) EXPECT_EQ(items[i][0], 'd') << items[i];
     EXPECT_NE(IndexOf(items, "d.."), -1);
 
     // A click in the right pane makes it active.
-    ClickPaneItem(dlg, dlg.m_panes.m_rightPane, IndexOf(Items(dlg.m_panes.m_rightPane.m_items), "fz.txt"));
-    EXPECT_TRUE(dlg.m_panes.m_rightPane.IsActive());
-    EXPECT_FALSE(dlg.m_panes.m_leftPane.IsActive());
-    EXPECT_TRUE(dlg.m_panes.m_rightPane.HasSelectionMade());
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, IndexOf(Items(Inside(dlg).m_panes.m_rightPane.m_items), "fz.txt"));
+    EXPECT_TRUE(Inside(dlg).m_panes.m_rightPane.IsActive());
+    EXPECT_FALSE(Inside(dlg).m_panes.m_leftPane.IsActive());
+    EXPECT_TRUE(Inside(dlg).m_panes.m_rightPane.HasSelectionMade());
 
     // Into "sub" in the left pane: the right pane's selection goes.
-    const int sub = IndexOf(Items(dlg.m_panes.m_leftPane.m_items), "dsub");
-    ClickPaneItem(dlg, dlg.m_panes.m_leftPane, sub);
-    Notify(dlg, dlg.m_panes.m_leftPane, LBN_DBLCLK);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
-    EXPECT_EQ(std::string(dlg.m_panes.m_leftPane.m_strFolder), WinFolder("p/sub"));
-    EXPECT_EQ(std::string(dlg.m_panes.m_rightPane.m_strFolder), WinFolder("p"));
-    EXPECT_EQ(Items(dlg.m_panes.m_leftPane.m_items), (std::vector<std::string>{"d..", "finner.txt"}));
-    EXPECT_EQ(dlg.m_panes.m_rightPane.GetSelCount(), 0);
-    EXPECT_FALSE(dlg.m_panes.m_rightPane.HasSelectionMade());
+    const int sub = IndexOf(Items(Inside(dlg).m_panes.m_leftPane.m_items), "dsub");
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_leftPane, sub);
+    Notify(dlg, Inside(dlg).m_panes.m_leftPane, LBN_DBLCLK);
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("p/sub"));
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_leftPane.m_strFolder), WinFolder("p/sub"));
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_rightPane.m_strFolder), WinFolder("p"));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_leftPane.m_items), (std::vector<std::string>{"d..", "finner.txt"}));
+    EXPECT_EQ(Inside(dlg).m_panes.m_rightPane.GetSelCount(), 0);
+    EXPECT_FALSE(Inside(dlg).m_panes.m_rightPane.HasSelectionMade());
     EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p/sub"));
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - sub");
 
     // Up again: the folder we came from is selected.
-    ClickPaneItem(dlg, dlg.m_panes.m_leftPane, 0);
-    Notify(dlg, dlg.m_panes.m_leftPane, LBN_DBLCLK);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p"));
-    const int back = IndexOf(BoxItems(dlg.m_panes.m_leftPane), "dsub");
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_leftPane, 0);
+    Notify(dlg, Inside(dlg).m_panes.m_leftPane, LBN_DBLCLK);
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("p"));
+    const int back = IndexOf(BoxItems(Inside(dlg).m_panes.m_leftPane), "dsub");
     ASSERT_GE(back, 0);
-    EXPECT_TRUE(dlg.m_panes.m_leftPane.GetSel(back));
-    EXPECT_EQ(dlg.m_panes.m_leftPane.GetSelCount(), 1);
+    EXPECT_TRUE(Inside(dlg).m_panes.m_leftPane.GetSel(back));
+    EXPECT_EQ(Inside(dlg).m_panes.m_leftPane.GetSelCount(), 1);
 
     // Sorting by size keeps ".." first and folders above files, by name.
     dlg.SendMessage(WM_SORT_SIZE);
     dlg.SendMessage(WM_SORT_SIZE);
-    EXPECT_EQ(Items(dlg.m_panes.m_leftPane.m_items),
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_leftPane.m_items),
               (std::vector<std::string>{"d..", "dsub", "dother", "fa.txt", "fz.txt"}));
-    EXPECT_EQ(BoxItems(dlg.m_panes.m_leftPane), Items(dlg.m_panes.m_leftPane.m_items));
+    EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_leftPane), Items(Inside(dlg).m_panes.m_leftPane.m_items));
 
     // Back to one pane on the active pane's folder.
-    ClickPaneItem(dlg, dlg.m_panes.m_rightPane, 0);
-    ClickPaneItem(dlg, dlg.m_panes.m_rightPane, IndexOf(Items(dlg.m_panes.m_rightPane.m_items), "dsub"));
-    Notify(dlg, dlg.m_panes.m_rightPane, LBN_DBLCLK);
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, 0);
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, IndexOf(Items(Inside(dlg).m_panes.m_rightPane.m_items), "dsub"));
+    Notify(dlg, Inside(dlg).m_panes.m_rightPane, LBN_DBLCLK);
     dlg.SendMessage(WM_TOGGLE_PANES);
     EXPECT_EQ(dlg.FilerMode(), 1);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_LEFTPANE), nullptr);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
-    EXPECT_EQ(BoxItems(dlg.m_panes.m_fileList), (std::vector<std::string>{"inner.txt"}));
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("p/sub"));
+    EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_fileList), (std::vector<std::string>{"inner.txt"}));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_PATHLINE), WinFolder("p/sub"));
   });
 }
@@ -523,21 +524,21 @@ TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActiv
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
     // The right pane into q, then the left pane active again.
-    ClickPaneItem(dlg, dlg.m_panes.m_rightPane, IndexOf(Items(dlg.m_panes.m_rightPane.m_items), "dq"));
-    Notify(dlg, dlg.m_panes.m_rightPane, LBN_DBLCLK);
-    ASSERT_EQ(std::string(dlg.m_panes.m_rightPane.m_strFolder), WinFolder("p/q"));
-    ClickPaneItem(dlg, dlg.m_panes.m_leftPane, IndexOf(Items(dlg.m_panes.m_leftPane.m_items), "fa.txt"));
-    ASSERT_TRUE(dlg.m_panes.m_leftPane.IsActive());
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, IndexOf(Items(Inside(dlg).m_panes.m_rightPane.m_items), "dq"));
+    Notify(dlg, Inside(dlg).m_panes.m_rightPane, LBN_DBLCLK);
+    ASSERT_EQ(std::string(Inside(dlg).m_panes.m_rightPane.m_strFolder), WinFolder("p/q"));
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_leftPane, IndexOf(Items(Inside(dlg).m_panes.m_leftPane.m_items), "fa.txt"));
+    ASSERT_TRUE(Inside(dlg).m_panes.m_leftPane.IsActive());
     ASSERT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
 
     // Another program moves a file out of q: the right watcher reports it.
     fs::rename(Posix("p/q/old.txt"), Posix("p/old.txt"));
-    const CString strWatched = dlg.m_panes.m_rightPane.m_strFolder;
+    const CString strWatched = Inside(dlg).m_panes.m_rightPane.m_strFolder;
     dlg.SendMessage(WM_FOLDER_CHANGED, 1, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(strWatched)));
-    EXPECT_EQ(Items(dlg.m_panes.m_rightPane.m_items), (std::vector<std::string>{"d.."}));
-    EXPECT_TRUE(dlg.m_panes.m_leftPane.IsActive());
-    EXPECT_FALSE(dlg.m_panes.m_rightPane.IsActive());
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p"));
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_rightPane.m_items), (std::vector<std::string>{"d.."}));
+    EXPECT_TRUE(Inside(dlg).m_panes.m_leftPane.IsActive());
+    EXPECT_FALSE(Inside(dlg).m_panes.m_rightPane.IsActive());
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("p"));
     EXPECT_EQ(WindowText(hwnd), "BrineFarrow v0.03 - p");
     EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), WinFolder("p"));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_LEFTPATH), WinFolder("p"));
@@ -556,14 +557,14 @@ TEST_F(FilerPanesTest, LeavingTwoPanesWaitsForAHungRightPaneWatcherOnlySoLong) {
     GoTo(dlg, WinFolder("w"));
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    dlg.m_panes.StopRightPaneWatcher();
+    Inside(dlg).m_panes.StopRightPaneWatcher();
     dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hHung, [](void*) {}, nullptr});
-    dlg.m_panes.m_nWatcherWaitMs = 300;
+    Inside(dlg).m_panes.m_nWatcherWaitMs = 300;
     // Without the bound this send would never come back.
     dlg.SendMessage(WM_TOGGLE_PANES);
     EXPECT_EQ(dlg.FilerMode(), 1);
-    EXPECT_EQ(dlg.m_threads[CMainFilerDlg::kRightWatcher].hThread, nullptr) << "closing does not wait for it again";
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("w"));
+    EXPECT_EQ(Inside(dlg).m_threads[CMainFilerDlg::kRightWatcher].hThread, nullptr) << "closing does not wait for it again";
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("w"));
   });
   ::SetEvent(hRelease);
   ::WaitForSingleObject(hHung, INFINITE);
@@ -575,8 +576,8 @@ TEST_F(FilerPanesTest, AtTheRootThePanesHaveNoWayUp) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, "C:\\");
     dlg.SendMessage(WM_TOGGLE_PANES);
-    EXPECT_EQ(IndexOf(Items(dlg.m_panes.m_leftPane.m_items), "d.."), -1);
-    EXPECT_NE(IndexOf(Items(dlg.m_panes.m_leftPane.m_items), "dtmp"), -1);
+    EXPECT_EQ(IndexOf(Items(Inside(dlg).m_panes.m_leftPane.m_items), "d.."), -1);
+    EXPECT_NE(IndexOf(Items(Inside(dlg).m_panes.m_leftPane.m_items), "dtmp"), -1);
     dlg.SendMessage(WM_TOGGLE_PANES);
   });
 }
@@ -588,14 +589,14 @@ TEST_F(FilerPanesTest, ADroppedFileOpensItsFolderWithTheFileSelected) {
     std::string arg0 = "BrineFarrow", arg1 = Win("d/two.txt");
     char* argv[] = {&arg0[0], &arg1[0]};
     EXPECT_TRUE(dlg.OpenDropped(2, argv));
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("d"));
-    ASSERT_EQ(dlg.m_panes.m_fileList.GetSelCount(), 1);
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("d"));
+    ASSERT_EQ(Inside(dlg).m_panes.m_fileList.GetSelCount(), 1);
     int sel = -1;
-    dlg.m_panes.m_fileList.GetSelItems(1, &sel);
+    Inside(dlg).m_panes.m_fileList.GetSelItems(1, &sel);
     CString name;
-    dlg.m_panes.m_fileList.GetItemText(sel, name);
+    Inside(dlg).m_panes.m_fileList.GetItemText(sel, name);
     EXPECT_EQ(std::string(name), "two.txt");
-    EXPECT_EQ(Items(dlg.m_panes.m_folderItems).back().substr(6), "d");
+    EXPECT_EQ(Items(Inside(dlg).m_panes.m_folderItems).back().substr(6), "d");
   });
 }
 
@@ -618,14 +619,14 @@ TEST_F(FilerPanesTest, PicturesOfBothFilerStylesOnAJapaneseTree) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("pic"));
     dlg.SendMessage(WM_SORT_NAME);
-    dlg.m_panes.m_fileList.SetSel(1, TRUE);
-    dlg.m_panes.m_fileList.SetSel(3, TRUE);
-    EXPECT_GE(dlg.m_panes.m_iconNames.GetSize(), 6) << "several registered types got icons";
+    Inside(dlg).m_panes.m_fileList.SetSel(1, TRUE);
+    Inside(dlg).m_panes.m_fileList.SetSel(3, TRUE);
+    EXPECT_GE(Inside(dlg).m_panes.m_iconNames.GetSize(), 6) << "several registered types got icons";
     EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("filer-one-pane-japanese.png")));
     dlg.SendMessage(WM_TOGGLE_PANES);
     dlg.SendMessage(WM_SORT_NAME);
-    ClickPaneItem(dlg, dlg.m_panes.m_rightPane, 4);
-    dlg.m_panes.m_rightPane.SetSel(5, TRUE);
+    ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, 4);
+    Inside(dlg).m_panes.m_rightPane.SetSel(5, TRUE);
     EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("filer-two-panes-japanese.png")));
     dlg.SendMessage(WM_TOGGLE_PANES);
   });

@@ -15,6 +15,7 @@
 #include "window/MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace filertest {
 namespace {
@@ -108,21 +109,21 @@ std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t backg
 }
 
 void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
-  dlg.m_strCurFolder = folder.c_str();
-  dlg.m_panes.RefreshFiler();
-  dlg.m_panes.ShowFolderDate("");
+  Inside(dlg).m_strCurFolder = folder.c_str();
+  Inside(dlg).m_panes.RefreshFiler();
+  Inside(dlg).m_panes.ShowFolderDate("");
 }
 
 void SelectInFileList(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
-  dlg.m_panes.m_fileList.SetSel(-1, FALSE);
+  Inside(dlg).m_panes.m_fileList.SetSel(-1, FALSE);
   for (const std::string& name : names) {
     bool found = false;
-    for (int i = 0; i < dlg.m_panes.m_fileList.GetCount(); i++) {
+    for (int i = 0; i < Inside(dlg).m_panes.m_fileList.GetCount(); i++) {
       CString text;
-      dlg.m_panes.m_fileList.GetItemText(i, text);
+      Inside(dlg).m_panes.m_fileList.GetItemText(i, text);
       if (name == static_cast<LPCTSTR>(text)) {
-        dlg.m_panes.m_fileList.SetSel(i, TRUE);
-        dlg.m_panes.m_fileList.SetCaretIndex(i);
+        Inside(dlg).m_panes.m_fileList.SetSel(i, TRUE);
+        Inside(dlg).m_panes.m_fileList.SetCaretIndex(i);
         found = true;
       }
     }

@@ -22,6 +22,7 @@
 #include "window/MainMessages.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void TestJob(CArchiveJob& job) {
   // An extraction in a loop names its archive by index; every other job has one.
   const int nIndex = IsExtractJob(job.m_nJobCode) ? job.m_extract.sources.nIndex : 0;
   g_jobs.push_back({nIndex, ::IsWindowEnabled(g_pDlg->m_hWnd) != FALSE, g_bInTray != 0,
-                    PauseOf(g_pDlg->m_panes.m_watcherMain), PauseOf(g_pDlg->m_panes.m_watcherRight)});
+                    PauseOf(Inside(*g_pDlg).m_panes.m_watcherMain), PauseOf(Inside(*g_pDlg).m_panes.m_watcherRight)});
   if (nIndex < static_cast<int>(g_results.size())) job.m_strResultName = g_results[nIndex].c_str();
   if (nIndex == g_cancelAt) job.m_context.CancelAll = 1;
 }
@@ -140,7 +141,7 @@ protected:
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
     filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
       g_pDlg = &dlg;
-      dlg.m_tray.m_pfnNotifyIcon = &FakeNotifyIcon;
+      Inside(dlg).m_tray.m_pfnNotifyIcon = &FakeNotifyIcon;
       shown(dlg, hwnd);
       g_pDlg = nullptr;
     });
@@ -173,9 +174,9 @@ TEST_F(JobCommandFrameTest, EachFamilyTakesItsStepsInItsOrderAndLeavesTheWindowA
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     for (const FamilyCase& c : Families()) {
       SCOPED_TRACE(c.label);
-      dlg.m_job.m_context.OverwriteAll = 1;
-      dlg.m_job.m_context.SkipAll = 1;
-      dlg.m_job.m_context.CancelAll = 0;
+      Inside(dlg).m_job.m_context.OverwriteAll = 1;
+      Inside(dlg).m_job.m_context.SkipAll = 1;
+      Inside(dlg).m_job.m_context.CancelAll = 0;
       EXPECT_EQ(RunFamily(dlg, c, 0), 0);
       EXPECT_EQ(g_steps, c.order);
       EXPECT_TRUE(g_undone.empty()) << "a command run to its end has nothing to undo";
@@ -191,11 +192,11 @@ TEST_F(JobCommandFrameTest, EachFamilyTakesItsStepsInItsOrderAndLeavesTheWindowA
       EXPECT_TRUE(::IsWindowEnabled(hwnd));
       EXPECT_EQ(g_bInTray, 0);
       EXPECT_TRUE(::IsWindowVisible(hwnd));
-      EXPECT_EQ(PauseOf(dlg.m_panes.m_watcherMain), 0u);
+      EXPECT_EQ(PauseOf(Inside(dlg).m_panes.m_watcherMain), 0u);
       // Split, CRC and the open commands leave the question flags alone.
       const short nExpectedFlag = HasStep(c, kStepClearFlags) ? 0 : 1;
-      EXPECT_EQ(dlg.m_job.m_context.OverwriteAll, nExpectedFlag);
-      EXPECT_EQ(dlg.m_job.m_context.SkipAll, nExpectedFlag);
+      EXPECT_EQ(Inside(dlg).m_job.m_context.OverwriteAll, nExpectedFlag);
+      EXPECT_EQ(Inside(dlg).m_job.m_context.SkipAll, nExpectedFlag);
     }
   });
 }
@@ -220,7 +221,7 @@ TEST_F(JobCommandFrameTest, EveryWayOutUndoesWhatTheCommandHadDoneAndNothingMore
         EXPECT_TRUE(::IsWindowEnabled(hwnd));
         EXPECT_EQ(g_bInTray, 0);
         EXPECT_TRUE(::IsWindowVisible(hwnd));
-        EXPECT_EQ(PauseOf(dlg.m_panes.m_watcherMain), 0u);
+        EXPECT_EQ(PauseOf(Inside(dlg).m_panes.m_watcherMain), 0u);
       }
     }
   });
@@ -237,7 +238,7 @@ TEST_F(JobCommandFrameTest, TheRightPaneWatcherPausesOnlyForTheFamiliesThatSaySo
       const bool bBoth = (c.family->nFlags & kFamilyBothWatchers) != 0;
       EXPECT_EQ(g_jobs[0].rightPause, bBoth ? 1u : 0u);
       EXPECT_EQ(g_jobs[0].mainPause, 1u);
-      EXPECT_EQ(PauseOf(dlg.m_panes.m_watcherRight), 0u);
+      EXPECT_EQ(PauseOf(Inside(dlg).m_panes.m_watcherRight), 0u);
     }
     dlg.SendMessage(WM_TOGGLE_PANES);
   });
@@ -271,11 +272,11 @@ TEST_F(JobCommandFrameTest, TheWindowComesBackFromTheTrayEvenWhenTheSettingWentO
 // A pause someone else holds stays: the frame resumes once for each pause it made.
 TEST_F(JobCommandFrameTest, APauseHeldElsewhereOutlivesTheCommand) {
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_panes.m_watcherMain.Suspend();
+    Inside(dlg).m_panes.m_watcherMain.Suspend();
     EXPECT_EQ(RunFamily(dlg, Families()[0], 0), 0);
     EXPECT_EQ(g_jobs[0].mainPause, 2u);
-    EXPECT_EQ(PauseOf(dlg.m_panes.m_watcherMain), 1u);
-    dlg.m_panes.m_watcherMain.Resume();
+    EXPECT_EQ(PauseOf(Inside(dlg).m_panes.m_watcherMain), 1u);
+    Inside(dlg).m_panes.m_watcherMain.Resume();
   });
 }
 
@@ -320,7 +321,7 @@ TEST_F(JobCommandFrameTest, CancelAllStopsTheBatchBeforeTheNextArchive) {
     g_cancelAt = -1;
     EXPECT_EQ(g_jobs.size(), 2u);
     EXPECT_EQ(std::vector<int>(g_steps.end() - 6, g_steps.end()), (std::vector<int>{9, 14, 15, 16, 17, 18}));
-    EXPECT_EQ(dlg.m_job.m_context.CancelAll, 0);
+    EXPECT_EQ(Inside(dlg).m_job.m_context.CancelAll, 0);
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
   });
 }
@@ -330,17 +331,17 @@ TEST_F(JobCommandFrameTest, AFolderGoneEndsTheCommandAndLeavesTheMaximisedViewFo
   Run([&](CMainFilerDlg& dlg, HWND) {
     for (const FamilyCase& c : {Families()[0], Families()[2]}) {
       SCOPED_TRACE(c.label);
-      dlg.m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("start")) + "\\").c_str();
-      dlg.m_panes.RefreshFiler();
-      if (!dlg.m_bViewZoomed) dlg.SendMessage(WM_ZOOM_VIEW);
-      ASSERT_TRUE(dlg.m_bViewZoomed);
-      dlg.m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("gone/deeper")) + "\\").c_str();
+      Inside(dlg).m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("start")) + "\\").c_str();
+      Inside(dlg).m_panes.RefreshFiler();
+      if (!Inside(dlg).m_bViewZoomed) dlg.SendMessage(WM_ZOOM_VIEW);
+      ASSERT_TRUE(Inside(dlg).m_bViewZoomed);
+      Inside(dlg).m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("gone/deeper")) + "\\").c_str();
       EXPECT_EQ(RunFamily(dlg, c, 0), -1);
       EXPECT_EQ(g_steps, std::vector<int>{1});
-      EXPECT_EQ(dlg.m_bViewZoomed != 0, (c.family->nFlags & kFamilyZoomFirst) == 0);
-      EXPECT_NE(std::string(dlg.m_strCurFolder), bftest::WinPathOf(m_dir.PosixPath("gone/deeper")) + "\\");
+      EXPECT_EQ(Inside(dlg).m_bViewZoomed != 0, (c.family->nFlags & kFamilyZoomFirst) == 0);
+      EXPECT_NE(std::string(Inside(dlg).m_strCurFolder), bftest::WinPathOf(m_dir.PosixPath("gone/deeper")) + "\\");
     }
-    if (dlg.m_bViewZoomed) dlg.SendMessage(WM_ZOOM_VIEW);
+    if (Inside(dlg).m_bViewZoomed) dlg.SendMessage(WM_ZOOM_VIEW);
   });
 }
 
@@ -375,34 +376,34 @@ TEST_F(JobCommandFrameTest, PaneSelectionLeavesOutTheParentAndFoldersWhenAskedAn
   };
   g_pfnJobStepProbe = NULL;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("p")) + "\\").c_str();
-    dlg.m_panes.RefreshFiler();
+    Inside(dlg).m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("p")) + "\\").c_str();
+    Inside(dlg).m_panes.RefreshFiler();
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    CPaneListBox& pane = dlg.m_panes.ActivePane();
+    CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     const std::vector<std::string> items = PaneItems(pane);
     auto indexOf = [&](const std::string& name) {
       return static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin());
     };
     pane.SetSel(-1, FALSE);
     const size_t nBoxes = m_script.MessageBoxes().size();
-    EXPECT_EQ(dlg.m_panes.GetPaneSelCount(TRUE), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.GetPaneSelCount(TRUE), 0);
     ASSERT_EQ(m_script.MessageBoxes().size(), nBoxes + 1);
     EXPECT_EQ(m_script.MessageBoxes().back().text, "ファイルを選択してください。");
-    EXPECT_EQ(dlg.m_panes.GetPaneSelCount(FALSE), 0);
+    EXPECT_EQ(Inside(dlg).m_panes.GetPaneSelCount(FALSE), 0);
     EXPECT_EQ(m_script.MessageBoxes().size(), nBoxes + 1) << "no message without the warning";
-    EXPECT_TRUE(dlg.m_panes.IsPaneItemFolder(indexOf("sub")));
-    EXPECT_FALSE(dlg.m_panes.IsPaneItemFolder(indexOf("a.txt")));
+    EXPECT_TRUE(Inside(dlg).m_panes.IsPaneItemFolder(indexOf("sub")));
+    EXPECT_FALSE(Inside(dlg).m_panes.IsPaneItemFolder(indexOf("a.txt")));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.selected.size());
       pane.SetSel(-1, FALSE);
       for (const std::string& name : c.selected) pane.SetSel(indexOf(name), TRUE);
-      int nCount = dlg.m_panes.GetPaneSelCount(TRUE);
+      int nCount = Inside(dlg).m_panes.GetPaneSelCount(TRUE);
       ASSERT_EQ(nCount, static_cast<int>(c.selected.size()));
       std::vector<CString> names(static_cast<size_t>(nCount));
       std::vector<int> indexes(static_cast<size_t>(nCount));
       const size_t nBefore = m_script.MessageBoxes().size();
-      const int nResult = dlg.m_panes.GetPaneSelNames(names.data(), indexes.data(), nCount, c.filesOnly);
+      const int nResult = Inside(dlg).m_panes.GetPaneSelNames(names.data(), indexes.data(), nCount, c.filesOnly);
       std::vector<std::string> got;
       for (int i = 0; i < nCount; ++i) got.emplace_back(names[static_cast<size_t>(i)]);
       std::vector<std::string> expected = c.names;
@@ -412,7 +413,7 @@ TEST_F(JobCommandFrameTest, PaneSelectionLeavesOutTheParentAndFoldersWhenAskedAn
       EXPECT_EQ(nResult, c.names.empty() ? -1 : 0);
       EXPECT_EQ(m_script.MessageBoxes().size(), nBefore + (c.names.empty() ? 1 : 0));
       CStringArray taken;
-      EXPECT_EQ(dlg.m_panes.TakePaneSelection(taken, c.filesOnly) != FALSE, !c.names.empty());
+      EXPECT_EQ(Inside(dlg).m_panes.TakePaneSelection(taken, c.filesOnly) != FALSE, !c.names.empty());
       EXPECT_EQ(taken.GetSize(), static_cast<int>(c.names.size()));
     }
     dlg.SendMessage(WM_TOGGLE_PANES);
@@ -424,13 +425,13 @@ TEST_F(JobCommandFrameTest, GrowableWalksTakeWhatTheTreeHoldsWhenWalked) {
   bftest::WriteFileBytes(m_dir.PosixPath("t/one.txt"), "1");
   fs::create_directories(m_dir.PosixPath("t/empty"));
   CMainFilerDlg dlg;
-  dlg.m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("t")) + "\\").c_str();
-  const int nCounted = dlg.m_panes.CountTreeEntries(dlg.m_strCurFolder);
+  Inside(dlg).m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("t")) + "\\").c_str();
+  const int nCounted = Inside(dlg).m_panes.CountTreeEntries(Inside(dlg).m_strCurFolder);
   bftest::WriteFileBytes(m_dir.PosixPath("t/two.txt"), "2");
   bftest::WriteFileBytes(m_dir.PosixPath("t/empty/now.txt"), "3");
   CStringArray tree, flat;
-  dlg.m_panes.CollectTreeEntries(dlg.m_strCurFolder, tree);
-  dlg.m_panes.CollectFolderFiles(dlg.m_strCurFolder, flat);
+  Inside(dlg).m_panes.CollectTreeEntries(Inside(dlg).m_strCurFolder, tree);
+  Inside(dlg).m_panes.CollectFolderFiles(Inside(dlg).m_strCurFolder, flat);
   std::vector<std::string> names;
   for (int i = 0; i < tree.GetSize(); ++i) names.emplace_back(tree[i]);
   std::sort(names.begin(), names.end());

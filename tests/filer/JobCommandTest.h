@@ -22,6 +22,7 @@
 #include "StandIns.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "MainFilerDlgAccess.h"
 
 namespace filertest {
 
@@ -55,7 +56,7 @@ protected:
   // Exactly these items (as the pane holds them: "d" or "f" and the name)
   // selected in the active pane.
   static void SelectPaneItems(CMainFilerDlg& dlg, const std::vector<std::string>& items) {
-    CPaneListBox& pane = dlg.m_panes.ActivePane();
+    CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     pane.SetSel(-1, FALSE);
     for (int i = 0; i < pane.GetCount(); i++) {
       CString text;

@@ -30,6 +30,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/text.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ protected:
   }
   size_t AskedCount() const { return m_script.MessageBoxes().size(); }
   static void GoTo(CMainFilerDlg& dlg, const std::string& folder) {
-    dlg.m_strCurFolder = folder.c_str();
-    dlg.m_panes.RefreshFiler();
+    Inside(dlg).m_strCurFolder = folder.c_str();
+    Inside(dlg).m_panes.RefreshFiler();
   }
 
   bftest::TempHome m_home;
@@ -202,7 +203,7 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     bftest::Click(hDlg, IDOK);
   });
   Run([&](CMainFilerDlg& dlg, HWND) {
-    CMenu* pBookmarks = dlg.m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kBookmarkMenu);
+    CMenu* pBookmarks = Inside(dlg).m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kBookmarkMenu);
     EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "A"}, {41001, "B"}}));
     Command(dlg, ID_BOOKMARK_ORGANIZE);
     EXPECT_EQ(ItemsFrom(pBookmarks, 3), (std::vector<MenuItem>{{41000, "B"}}));
@@ -215,7 +216,7 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     ASSERT_EQ(theApp.m_settings.m_nBookmarkCount, 2);
     EXPECT_EQ(std::string(theApp.m_settings.m_pBookmarks[1].strPath), WinFolder("books/A"));
 
-    dlg.m_strCurFolder = "C:\\";
+    Inside(dlg).m_strCurFolder = "C:\\";
     Command(dlg, ID_BOOKMARK_ADD);
     EXPECT_EQ(rootPreset, "C:") << "a drive root is named by its drive";
     EXPECT_EQ(theApp.m_settings.m_nBookmarkCount, 2) << "cancelled";
@@ -226,7 +227,7 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     ASSERT_EQ(theApp.m_settings.m_nLauncherCount, 1);
     EXPECT_EQ(theApp.m_settings.m_pLaunchers[0].nAttribute, LAUNCHER_FOLDER);
     EXPECT_EQ(std::string(theApp.m_settings.m_pLaunchers[0].strPath), WinFolder("books/B"));
-    CMenu* pLauncher = dlg.m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kLauncherMenu);
+    CMenu* pLauncher = Inside(dlg).m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kLauncherMenu);
     EXPECT_EQ(ItemsFrom(pLauncher, 6), (std::vector<MenuItem>{{42000, "ここ"}}));
 
     // Everything deleted: only the fixed heads stay.
@@ -238,10 +239,10 @@ TEST_F(ListToolCommandsTest, ListMenusAreRebuiltAfterEveryAddAndOrganise) {
     EXPECT_EQ(theApp.m_settings.m_nLauncherCount, 0);
 
     Command(dlg, ID_URL_ORGANIZE);
-    EXPECT_EQ(ItemsFrom(dlg.m_menus.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
-    EXPECT_FALSE(dlg.m_tray.m_bToolDialogOpen);
-    EXPECT_EQ(dlg.m_imageList.GetImageCount(), 126) << "the dialogs leave the window's pictures";
-    EXPECT_EQ(dlg.m_folderIcons.GetImageCount(), 2);
+    EXPECT_EQ(ItemsFrom(Inside(dlg).m_menus.UrlMenu(), 2), (std::vector<MenuItem>{{47000, "例"}}));
+    EXPECT_FALSE(Inside(dlg).m_tray.m_bToolDialogOpen);
+    EXPECT_EQ(Inside(dlg).m_imageList.GetImageCount(), 126) << "the dialogs leave the window's pictures";
+    EXPECT_EQ(Inside(dlg).m_folderIcons.GetImageCount(), 2);
   });
   EXPECT_EQ(m_script.Pending(), 0u);
 }
@@ -261,7 +262,7 @@ TEST_F(ListToolCommandsTest, ABookmarkOfADriveRootKeepsTheRootsBackslash) {
     EXPECT_EQ(std::string(theApp.m_settings.m_pBookmarks[0].strPath), "C:\\");
     GoTo(dlg, WinFolder("start"));
     Command(dlg, ID_BOOKMARK_FIRST);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), "C:\\");
   });
   EXPECT_EQ(preset, "C:");
   EXPECT_TRUE(AskedFrom(0).empty());
@@ -284,7 +285,7 @@ TEST_F(ListToolCommandsTest, TwoPaneRegistrationTellsFoldersFromFiles) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
-    CPaneListBox& pane = dlg.m_panes.ActivePane();
+    CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     pane.SetSel(-1, FALSE);
     nAsked = AskedCount();
     Command(dlg, ID_LAUNCHER_ADDPANE);
@@ -313,7 +314,7 @@ TEST_F(ListToolCommandsTest, DefaultProgramsAndFoldersStartTheirLinuxCounterpart
   ::GetCurrentDirectory(sizeof szBefore, szBefore);
   Run([&](CMainFilerDlg& dlg, HWND) {
     // Every item of the two popups has its row in the table.
-    CMenu* pLauncher = dlg.m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kLauncherMenu);
+    CMenu* pLauncher = Inside(dlg).m_menus.m_mainMenu.GetSubMenu(CFilerMenus::kLauncherMenu);
     int nPopups = 0;
     for (UINT pos = 0; pLauncher != nullptr && pos < pLauncher->GetMenuItemCount(); pos++) {
       CString text;
@@ -381,8 +382,8 @@ TEST_F(ListToolCommandsTest, ALauncherEntryWithoutAnIconOfItsOwnGetsTheProgramPi
   s.m_pLaunchers = new LauncherEntry[1];
   s.m_pLaunchers[0] = {bftest::WinPathOf(Posix("gone/tool")).c_str(), "Tool", LAUNCHER_FILE};
   Run([&](CMainFilerDlg& dlg, HWND) {
-    ASSERT_EQ(dlg.m_menus.m_launcherIcons.GetImageCount(), 1);
-    EXPECT_EQ(filertest::ImagePixels(dlg.m_menus.m_launcherIcons, 0), filertest::ImagePixels(dlg.m_imageList, 82));
+    ASSERT_EQ(Inside(dlg).m_menus.m_launcherIcons.GetImageCount(), 1);
+    EXPECT_EQ(filertest::ImagePixels(Inside(dlg).m_menus.m_launcherIcons, 0), filertest::ImagePixels(Inside(dlg).m_imageList, 82));
   });
 }
 
@@ -390,7 +391,7 @@ TEST_F(ListToolCommandsTest, TheImagingItemIsOfferedWhereAnImageViewerIs) {
   for (bool bViewer : {false, true}) {
     if (bViewer) m_stand.Add("ristretto");
     Run([&](CMainFilerDlg& dlg, HWND) {
-      EXPECT_EQ(::GetMenuState(dlg.m_menus.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND) != static_cast<UINT>(-1), bViewer);
+      EXPECT_EQ(::GetMenuState(Inside(dlg).m_menus.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND) != static_cast<UINT>(-1), bViewer);
       if (!bViewer) return;
       Command(dlg, ID_LAUNCH_IMAGING);
       EXPECT_TRUE(m_stand.WaitFor("ristretto").args.empty());
@@ -523,7 +524,7 @@ TEST_F(ListToolCommandsTest, TheHelpBesideTheProgramIsUtf8HtmlNamingEveryMenuCom
         if (nId == static_cast<UINT>(-1) && !bHistory) walk(pMenu->GetSubMenu(static_cast<int>(i)));
       }
     };
-    walk(&dlg.m_menus.m_mainMenu);
+    walk(&Inside(dlg).m_menus.m_mainMenu);
   });
 }
 

@@ -27,6 +27,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "splashscreenex.h"
+#include "MainFilerDlgAccess.h"
 
 void DescribeWindowsVersion(const OSVERSIONINFOEX& v, BOOL bExtended, char* pszOsName, BYTE* pbWinNT,
                             BYTE* pbSupported);
@@ -76,11 +77,11 @@ TEST(MainWindowVersionTest, NamesTheVersionAndAcceptsOnlyTheSupportedOnes) {
 
 TEST(MainWindowVersionTest, ThisSystemPassesTheCheck) {
   CMainFilerDlg dlg;
-  EXPECT_STREQ(dlg.m_szOsName, "-");
-  EXPECT_STREQ(dlg.m_szCpuClock, "-");
-  ASSERT_EQ(dlg.CheckWindowsVersion(dlg.m_szOsName), 1);
-  EXPECT_EQ(dlg.m_bOsSupported, 1);
-  EXPECT_EQ(dlg.m_bWinNT, 1);
+  EXPECT_STREQ(Inside(dlg).m_szOsName, "-");
+  EXPECT_STREQ(Inside(dlg).m_szCpuClock, "-");
+  ASSERT_EQ(dlg.CheckWindowsVersion(Inside(dlg).m_szOsName), 1);
+  EXPECT_EQ(Inside(dlg).m_bOsSupported, 1);
+  EXPECT_EQ(Inside(dlg).m_bWinNT, 1);
 }
 
 TEST(MainWindowWorkFolderTest, TheWorkFolderLiesInTheConfiguredTemporaryFolder) {
@@ -132,7 +133,7 @@ protected:
   }
 
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    EXPECT_EQ(filertest::RunMainWindow(m_script, shown, [](CMainFilerDlg& dlg) { dlg.m_tray.m_pfnNotifyIcon = &FakeTray::Notify; }),
+    EXPECT_EQ(filertest::RunMainWindow(m_script, shown, [](CMainFilerDlg& dlg) { Inside(dlg).m_tray.m_pfnNotifyIcon = &FakeTray::Notify; }),
               IDCANCEL);
   }
 
@@ -159,19 +160,19 @@ TEST_F(MainWindowPartsTest, TrayGoesAndComesBackOnceWithATrayAndStaysWithoutOne)
       const int items = ::GetMenuItemCount(launcher);
       ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
       ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-      EXPECT_EQ(dlg.m_tray.IsInTray(), present);
+      EXPECT_EQ(Inside(dlg).m_tray.IsInTray(), present);
       EXPECT_EQ(::IsWindowVisible(hwnd) != 0, !present);
       EXPECT_EQ(::GetMenuItemCount(launcher), present ? items - 1 : items);
       // A right click only asks for the front; a left click brings it back.
       ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
-      EXPECT_EQ(dlg.m_tray.IsInTray(), present);
-      dlg.m_tray.m_bToolDialogOpen = 1;
+      EXPECT_EQ(Inside(dlg).m_tray.IsInTray(), present);
+      Inside(dlg).m_tray.m_bToolDialogOpen = 1;
       ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
-      EXPECT_EQ(dlg.m_tray.IsInTray(), present) << "a tool's dialog is open";
-      dlg.m_tray.m_bToolDialogOpen = 0;
+      EXPECT_EQ(Inside(dlg).m_tray.IsInTray(), present) << "a tool's dialog is open";
+      Inside(dlg).m_tray.m_bToolDialogOpen = 0;
       ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
       ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
-      EXPECT_FALSE(dlg.m_tray.IsInTray());
+      EXPECT_FALSE(Inside(dlg).m_tray.IsInTray());
       EXPECT_TRUE(::IsWindowVisible(hwnd));
       EXPECT_EQ(::GetMenuItemCount(launcher), items);
       EXPECT_EQ(Texts(launcher)[0], "ﾗﾝﾁｬｰの追加(&A)>");
@@ -204,7 +205,7 @@ TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
     EXPECT_EQ(Texts(::GetSubMenu(bar, 5)), oneTools);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 4))[0], "ﾗﾝﾁｬｰの追加(&A)>");
 
-    dlg.m_menus.BuildCommandMenus(2);
+    Inside(dlg).m_menus.BuildCommandMenus(2);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 1)),
               (std::vector<std::string>{"全て選択(&A)", "選択の切り替え(&I)", "同一形式選択(&S)", "-", "切り取り(&T)",
                                         "ｺﾋﾟｰ(&C)", "貼り付け(&P)", "-", "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)"}));
@@ -214,7 +215,7 @@ TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
     EXPECT_EQ(Texts(::GetSubMenu(bar, 4))[0], "ﾗﾝﾁｬｰの追加(&A)...");
     EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 4), 0), static_cast<UINT>(ID_LAUNCHER_ADDPANE));
 
-    dlg.m_menus.BuildCommandMenus(1);
+    Inside(dlg).m_menus.BuildCommandMenus(1);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 1)), oneEdit);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 5)), oneTools);
     HMENU add = ::GetSubMenu(::GetSubMenu(bar, 4), 0);
@@ -238,14 +239,14 @@ TEST_F(MainWindowPartsTest, SplitCaptionsNameThePresetOrTheOwnSize) {
   };
   CMainFilerDlg dlg;
   CAppSettings s;
-  dlg.m_pSettings = &s;
+  Inside(dlg).m_pSettings = &s;
   for (const auto& c : cases) {
     s.m_nDivideSizeMode = c.mode;
     s.m_nDivideFormatType = c.format;
     s.m_nDivideOwnSize = c.size;
     s.m_nDivideOwnType = c.unit;
     BOOL plain = 2;
-    EXPECT_EQ(std::string(dlg.m_menus.SplitCaption(&plain)), c.caption);
+    EXPECT_EQ(std::string(Inside(dlg).m_menus.SplitCaption(&plain)), c.caption);
     EXPECT_EQ(plain, c.plain) << c.caption;
   }
 }
@@ -272,7 +273,7 @@ TEST_F(MainWindowPartsTest, PresetsPutTheBarsTenPixelsInsideTheFrameAndBack) {
     ::SendMessage(hwnd, WM_BOTHSPLIT_RESET, 0, 0);
     EXPECT_EQ(screenRect(IDC_VIEW_SPLITTER), view);
     EXPECT_EQ(screenRect(IDC_LIST_SPLITTER), list);
-    EXPECT_EQ(dlg.m_layout.m_viewRect.left, dlg.m_layout.m_viewSplitRect.right + 1);
+    EXPECT_EQ(Inside(dlg).m_layout.m_viewRect.left, Inside(dlg).m_layout.m_viewSplitRect.right + 1);
   });
 }
 
@@ -306,7 +307,7 @@ TEST_F(MainWindowPartsTest, EveryStateOfTheWindowBarAndEveryFileCommandHasAPictu
                  {28, "switch, detailed list"}, {67, "zoom, simple list"},   {68, "zoom, detailed list"},
                  {65, "zoom"},                 {66, "zoom back"},            {78, "to two panes"},
                  {77, "to one pane"},           {63, "rename"},              {57, "properties"}};
-    HIMAGELIST images = dlg.m_imageList.GetSafeHandle();
+    HIMAGELIST images = Inside(dlg).m_imageList.GetSafeHandle();
     ASSERT_NE(images, nullptr);
     for (size_t i = 0; i < std::size(roles); i++)
       for (size_t j = i + 1; j < std::size(roles); j++)
@@ -325,7 +326,7 @@ TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
       return rc;
     }();
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    EXPECT_EQ(dlg.m_bViewZoomed, 1);
+    EXPECT_EQ(Inside(dlg).m_bViewZoomed, 1);
     for (int id : {IDD_INFO_PANE, IDD_FOLDER_BAR, IDD_VIEW_BAR, IDC_FOLDERLIST, IDC_FILELIST, IDC_VIEW_SPLITTER})
       EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hwnd, id))) << id;
     for (int id : {IDC_WB_VIEWSPLIT_LEFT, IDC_WB_BOTHSPLIT_RIGHT, IDC_WB_TOGGLE_PANES})
@@ -334,12 +335,12 @@ TEST_F(MainWindowPartsTest, ZoomHidesTheLayoutAndDisablesOnlyTheLayoutButtons) {
       EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, id))) << id;
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/main-window-zoomed.png"));
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    EXPECT_EQ(dlg.m_bViewZoomed, 0);
+    EXPECT_EQ(Inside(dlg).m_bViewZoomed, 0);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_FILELIST)));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_TOGGLE_PANES)));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "the drive list it starts with";
     // Without a list the switch goes dim, and the next zoom leaves it so.
-    dlg.m_viewPane.DestroyDriveList();
+    Inside(dlg).m_viewPane.DestroyDriveList();
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar, IDC_WB_LISTSTYLE_SWITCH))) << "no list to switch";
@@ -364,7 +365,7 @@ TEST_F(MainWindowPartsTest, CloseServesAWatcherBlockedInASendAndEndsWithinItsBou
   s_hung = &hung;
   DWORD closeTook = 0;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    dlg.m_pfnCloseHung = [] { ++*s_hung; };
+    Inside(dlg).m_pfnCloseHung = [] { ++*s_hung; };
     watcher.target = hwnd;
     hThread = ::CreateThread(
         nullptr, 0,
@@ -394,8 +395,8 @@ TEST_F(MainWindowPartsTest, AThreadThatNeverEndsEndsTheCloseAtItsBound) {
   static int hung = 0;
   hung = 0;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_nCloseBoundMs = 200;
-    dlg.m_pfnCloseHung = [] { ++hung; };
+    Inside(dlg).m_nCloseBoundMs = 200;
+    Inside(dlg).m_pfnCloseHung = [] { ++hung; };
     dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hThread, nullptr, nullptr});
   });
   // The meter and the main watcher run at idle priority: on a loaded machine they may miss so
@@ -487,15 +488,15 @@ TEST_F(ContextMenuTest, EachListGetsItsMenuWithTargetsToolsAndTheSelectionsItems
     s.m_bDeleteNotePad = c.openWith;
     CMainFilerDlg dlg;
     if (c.sendTo) {
-      dlg.m_menus.m_sendToPaths.Add("C:\\send\\Mail.lnk");
-      dlg.m_menus.m_sendToPaths.Add("C:\\send\\Backup.LNK");
+      Inside(dlg).m_menus.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+      Inside(dlg).m_menus.m_sendToPaths.Add("C:\\send\\Backup.LNK");
     }
     SelectionMenuItems selection;
     selection.bArchives = c.archive;
     selection.strExtractLabel = "解凍(&E) [1個]";
     selection.bCrcLists = c.crcList;
     selection.strCrcCheckLabel = "CRC照合(&C) [1個]";
-    CMenu* menu = dlg.m_menus.BuildContextMenu(c.control, selection);
+    CMenu* menu = Inside(dlg).m_menus.BuildContextMenu(c.control, selection);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuTexts(menu), c.items);
     if (!c.sendToItems.empty()) {
@@ -510,18 +511,18 @@ TEST_F(ContextMenuTest, EachListGetsItsMenuWithTargetsToolsAndTheSelectionsItems
       if (c.sendTo) {
         const UINT first = c.control == IDC_FOLDERLIST ? ID_SENDTO_FOLDER_FIRST : ID_SENDTO_FILE_FIRST;
         EXPECT_EQ(menu->GetSubMenu(sendTo)->GetMenuItemID(1), first + 1);
-        EXPECT_EQ(std::string(dlg.m_menus.MenuHelpText(first + 1)),
+        EXPECT_EQ(std::string(Inside(dlg).m_menus.MenuHelpText(first + 1)),
                   c.control == IDC_FOLDERLIST ? "選択ﾌｫﾙﾀﾞをBackupに送ります" : "選択ﾌｧｲﾙをBackupに送ります");
       }
     }
     if (c.openWith) {
       EXPECT_EQ(MenuTexts(menu->GetSubMenu(0)), (std::vector<std::string>{"関連付け(&O)", "Viewer", "-", "選択実行(&S)"}));
       EXPECT_EQ(menu->GetSubMenu(0)->GetMenuItemID(1), static_cast<UINT>(ID_CTX_ENTRY_OPENWITH_FIRST + 1));
-      EXPECT_EQ(std::string(dlg.m_menus.MenuHelpText(ID_CTX_ENTRY_OPENWITH_FIRST + 1)), "選択ﾌｧｲﾙをViewerで開きます");
+      EXPECT_EQ(std::string(Inside(dlg).m_menus.MenuHelpText(ID_CTX_ENTRY_OPENWITH_FIRST + 1)), "選択ﾌｧｲﾙをViewerで開きます");
     }
   }
   CMainFilerDlg dlg;
-  EXPECT_EQ(dlg.m_menus.BuildContextMenu(IDC_INFOLINE, SelectionMenuItems()), nullptr) << "a window without a menu shows none";
+  EXPECT_EQ(Inside(dlg).m_menus.BuildContextMenu(IDC_INFOLINE, SelectionMenuItems()), nullptr) << "a window without a menu shows none";
 }
 
 TEST_F(ContextMenuTest, EveryFixedCommandOfTheMenusHasItsHelpAndUnknownOnesNone) {
@@ -547,13 +548,13 @@ TEST_F(ContextMenuTest, EveryFixedCommandOfTheMenusHasItsHelpAndUnknownOnesNone)
   const std::vector<UINT> silent = {ID_CTX_NONE, ID_CTX_SENDTO_NONE, ID_EDIT_PLACEHOLDER};
   for (UINT id : ids) {
     if (std::find(silent.begin(), silent.end(), id) != silent.end()) continue;
-    EXPECT_FALSE(dlg.m_menus.MenuHelpText(id).IsEmpty()) << id;
+    EXPECT_FALSE(Inside(dlg).m_menus.MenuHelpText(id).IsEmpty()) << id;
   }
-  EXPECT_EQ(std::string(dlg.m_menus.MenuHelpText(32993)), "物理ﾒﾓﾘを 100% 解放します");
-  EXPECT_EQ(std::string(dlg.m_menus.MenuHelpText(33021)), "選択ﾌｧｲﾙを同じﾌｫﾙﾀﾞに分割します");
-  EXPECT_TRUE(dlg.m_menus.MenuHelpText(12345).IsEmpty());
-  EXPECT_TRUE(dlg.m_menus.MenuHelpText(ID_SENDTO_FILE_FIRST).IsEmpty()) << "no send-to targets";
-  EXPECT_TRUE(dlg.m_menus.MenuHelpText(ID_BOOKMARK_FIRST).IsEmpty()) << "no bookmarks";
+  EXPECT_EQ(std::string(Inside(dlg).m_menus.MenuHelpText(32993)), "物理ﾒﾓﾘを 100% 解放します");
+  EXPECT_EQ(std::string(Inside(dlg).m_menus.MenuHelpText(33021)), "選択ﾌｧｲﾙを同じﾌｫﾙﾀﾞに分割します");
+  EXPECT_TRUE(Inside(dlg).m_menus.MenuHelpText(12345).IsEmpty());
+  EXPECT_TRUE(Inside(dlg).m_menus.MenuHelpText(ID_SENDTO_FILE_FIRST).IsEmpty()) << "no send-to targets";
+  EXPECT_TRUE(Inside(dlg).m_menus.MenuHelpText(ID_BOOKMARK_FIRST).IsEmpty()) << "no bookmarks";
 }
 
 TEST_F(ContextMenuTest, MenuSelectShowsTheHelpAndReadyWhenTheMenuCloses) {
@@ -599,9 +600,9 @@ TEST_F(ContextMenuTest, ContextMenusAndTheBarArePicturedInBothStyles) {
     theApp.m_settings.m_nMenuStyle = static_cast<short>(style.first);
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
       EXPECT_EQ(BCMenu::GetMenuDrawMode(), style.first == 1 ? BCMenu::kDrawLuna : BCMenu::kDrawClassic);
-      dlg.m_menus.m_sendToPaths.Add("C:\\send\\Mail.lnk");
-      dlg.m_bSelHasArchive = 1;
-      dlg.m_strExtractLabel = "解凍(&E) [ZIP]";
+      Inside(dlg).m_menus.m_sendToPaths.Add("C:\\send\\Mail.lnk");
+      Inside(dlg).m_bSelHasArchive = 1;
+      Inside(dlg).m_strExtractLabel = "解凍(&E) [ZIP]";
       for (const auto& shot : {std::make_pair(IDC_FILELIST, "context-menu-file-"),
                                std::make_pair(IDC_FOLDERLIST, "context-menu-folder-")}) {
         HWND list = ::GetDlgItem(hwnd, shot.first);
@@ -613,7 +614,7 @@ TEST_F(ContextMenuTest, ContextMenusAndTheBarArePicturedInBothStyles) {
         watcher.join();
         EXPECT_TRUE(pictured) << shot.second;
         // Every item of the menu shown was taken over by the kit.
-        for (HMENU m : {dlg.m_menus.m_contextMenu.GetSafeHmenu()})
+        for (HMENU m : {Inside(dlg).m_menus.m_contextMenu.GetSafeHmenu()})
           for (int i = 0; m != NULL && i < ::GetMenuItemCount(::GetSubMenu(m, 1)); i++) {
             MENUITEMINFO mii{};
             mii.cbSize = sizeof mii;
@@ -691,15 +692,15 @@ TEST_F(MainWindowPartsTest, BookmarksLauncherAndUrlsAreListedInTheirRangesAndReb
   s.m_pLaunchers = launcher;
   s.m_nLauncherCount = 1;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    HMENU hBookmarks = ::GetSubMenu(dlg.m_menus.m_mainMenu, CFilerMenus::kBookmarkMenu);
+    HMENU hBookmarks = ::GetSubMenu(Inside(dlg).m_menus.m_mainMenu, CFilerMenus::kBookmarkMenu);
     EXPECT_EQ(Texts(hBookmarks),
               (std::vector<std::string>{"ﾌﾞｯｸﾏｰｸの追加(&A)...", "ﾌﾞｯｸﾏｰｸの整理(&E)...", "-", "ﾌﾞｯｸA", "ﾌﾞｯｸB"}));
     EXPECT_EQ(::GetMenuItemID(hBookmarks, 4), static_cast<UINT>(ID_BOOKMARK_FIRST + 1));
-    HMENU hLauncher = ::GetSubMenu(dlg.m_menus.m_mainMenu, CFilerMenus::kLauncherMenu);
+    HMENU hLauncher = ::GetSubMenu(Inside(dlg).m_menus.m_mainMenu, CFilerMenus::kLauncherMenu);
     const int nLast = ::GetMenuItemCount(hLauncher) - 1;
     EXPECT_EQ(::GetMenuItemID(hLauncher, nLast), static_cast<UINT>(ID_LAUNCHER_FIRST));
     EXPECT_EQ(Texts(hLauncher)[static_cast<size_t>(nLast)], "ﾂｰﾙ");
-    HMENU hUrls = dlg.m_menus.UrlMenu()->GetSafeHmenu();
+    HMENU hUrls = Inside(dlg).m_menus.UrlMenu()->GetSafeHmenu();
     ASSERT_EQ(::GetMenuItemCount(hUrls), 2 + static_cast<int>(ID_DYNAMIC_RANGE_SIZE));
     EXPECT_EQ(::GetMenuItemID(hUrls, 2), static_cast<UINT>(ID_URLJUMP_FIRST));
     EXPECT_EQ(::GetMenuItemID(hUrls, ::GetMenuItemCount(hUrls) - 1),
@@ -708,8 +709,8 @@ TEST_F(MainWindowPartsTest, BookmarksLauncherAndUrlsAreListedInTheirRangesAndReb
     bookmarks.push_back({"C:\\c", "ﾌﾞｯｸC"});
     s.m_pBookmarks = bookmarks.data();
     s.m_nBookmarkCount = 3;
-    dlg.m_menus.BuildBookmarkMenu();
-    dlg.m_menus.BuildBookmarkMenu();
+    Inside(dlg).m_menus.BuildBookmarkMenu();
+    Inside(dlg).m_menus.BuildBookmarkMenu();
     EXPECT_EQ(Texts(hBookmarks).size(), 6u);
     EXPECT_EQ(Texts(hBookmarks)[5], "ﾌﾞｯｸC");
     // Owner-drawn like the rest of the menu.
@@ -719,7 +720,7 @@ TEST_F(MainWindowPartsTest, BookmarksLauncherAndUrlsAreListedInTheirRangesAndReb
     ::GetMenuItemInfo(hBookmarks, 5, TRUE, &mii);
     EXPECT_TRUE(mii.fType & MFT_OWNERDRAW);
     // The imaging program is not there, nor is its item.
-    EXPECT_EQ(::GetMenuState(dlg.m_menus.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(::GetMenuState(Inside(dlg).m_menus.m_mainMenu, ID_LAUNCH_IMAGING, MF_BYCOMMAND), static_cast<UINT>(-1));
   });
   s.m_pBookmarks = oldBookmarks;
   s.m_pUrls = oldUrls;
@@ -783,9 +784,9 @@ TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
   s.m_nLauncherCount = 1;
   m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    EXPECT_EQ(dlg.m_tray.m_toolPanel.m_hWnd, static_cast<HWND>(NULL));
+    EXPECT_EQ(Inside(dlg).m_tray.m_toolPanel.m_hWnd, static_cast<HWND>(NULL));
     ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-    HWND panel = dlg.m_tray.m_toolPanel.GetSafeHwnd();
+    HWND panel = Inside(dlg).m_tray.m_toolPanel.GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(panel));
     EXPECT_TRUE(::IsWindowVisible(panel));
     EXPECT_EQ(g_bInTray, 1);
@@ -794,11 +795,11 @@ TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
     EXPECT_EQ(rc.right, ::GetSystemMetrics(SM_CXSCREEN)) << "whole on the screen";
     EXPECT_EQ(rc.top, 0);
     // Opacity from 30 % up; the layer keeps the alpha for the desktop.
-    dlg.m_tray.m_toolPanel.SetOpacity(10);
+    Inside(dlg).m_tray.m_toolPanel.SetOpacity(10);
     BYTE alpha = 0;
     ASSERT_TRUE(::GetLayeredWindowAttributes(panel, nullptr, &alpha, nullptr));
     EXPECT_EQ(alpha, 30 * 255 / 100);
-    dlg.m_tray.m_toolPanel.SetOpacity(50);
+    Inside(dlg).m_tray.m_toolPanel.SetOpacity(50);
     // The meter's figures while in the tray, at their longest; each line of
     // the panel, and each button's caption, is whole on it.
     const char* texts[7] = {"512 MB", "100.00 %", "1 GB", "3 %", "2 GB", "7 %", "100 %"};
@@ -815,9 +816,9 @@ TEST_F(MainWindowPartsTest, TheToolPanelStandsInForTheWindowInTheTray) {
     EXPECT_TRUE(TextFits(::GetDlgItem(panel, IDC_PANEL_MEMORY)));
     ::SetDlgItemText(panel, IDC_PANEL_MEMORY, "物理ﾒﾓﾘ解放");
     // Its menus are the main menu's.
-    EXPECT_EQ(dlg.m_tray.m_toolPanel.ButtonMenu(IDC_PANEL_LAUNCHER), dlg.m_menus.m_mainMenu.GetSubMenu(4));
-    EXPECT_EQ(dlg.m_tray.m_toolPanel.ButtonMenu(IDC_PANEL_URL), dlg.m_menus.UrlMenu());
-    CMenu* pMemory = dlg.m_tray.m_toolPanel.ButtonMenu(IDC_PANEL_MEMORY);
+    EXPECT_EQ(Inside(dlg).m_tray.m_toolPanel.ButtonMenu(IDC_PANEL_LAUNCHER), Inside(dlg).m_menus.m_mainMenu.GetSubMenu(4));
+    EXPECT_EQ(Inside(dlg).m_tray.m_toolPanel.ButtonMenu(IDC_PANEL_URL), Inside(dlg).m_menus.UrlMenu());
+    CMenu* pMemory = Inside(dlg).m_tray.m_toolPanel.ButtonMenu(IDC_PANEL_MEMORY);
     ASSERT_NE(pMemory, nullptr);
     EXPECT_EQ(pMemory->GetMenuItemID(0), static_cast<UINT>(ID_MEMORY_RELEASE10));
     // A launcher entry chosen on the panel runs in the main window.

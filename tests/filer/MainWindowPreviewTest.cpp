@@ -24,6 +24,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/mediaplayer.h"
+#include "MainFilerDlgAccess.h"
 
 namespace fs = std::filesystem;
 
@@ -84,14 +85,14 @@ protected:
   // The names as the filer lists them (the list box keeps the addresses of
   // the file list's strings), selected, and identified.
   static void Select(CMainFilerDlg& dlg, const std::vector<std::string>& names) {
-    dlg.m_panes.m_fileList.ResetContent();
-    dlg.m_panes.m_fileItems.RemoveAll();
+    Inside(dlg).m_panes.m_fileList.ResetContent();
+    Inside(dlg).m_panes.m_fileItems.RemoveAll();
     for (const std::string& n : names) {
-      dlg.m_panes.m_fileItems.AddTail(n.c_str());
-      dlg.m_panes.m_fileList.SendMessage(LB_ADDSTRING, 0,
-                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(dlg.m_panes.m_fileItems.GetTail())));
+      Inside(dlg).m_panes.m_fileItems.AddTail(n.c_str());
+      Inside(dlg).m_panes.m_fileList.SendMessage(LB_ADDSTRING, 0,
+                                 reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(Inside(dlg).m_panes.m_fileItems.GetTail())));
     }
-    for (int i = 0; i < static_cast<int>(names.size()); i++) dlg.m_panes.m_fileList.SetSel(i, TRUE);
+    for (int i = 0; i < static_cast<int>(names.size()); i++) Inside(dlg).m_panes.m_fileList.SetSel(i, TRUE);
     dlg.IdentifySelectedFile();
   }
   static std::string Field(HWND hwnd, UINT id) { return Text(::GetDlgItem(::GetDlgItem(hwnd, IDD_INFO_PANE), id)); }
@@ -136,7 +137,7 @@ TEST_F(MainWindowPreviewTest, TextFileFillsTheTextViewAndTheInformationPane) {
     EXPECT_EQ(Field(hwnd, IDC_INFO_DATE).rfind("更新日 ", 0), 0u);
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "-");
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_COUNTLINE)), "readme.txt 48 Byte");
-    EXPECT_EQ(dlg.m_bInfoPaneFree, 0);
+    EXPECT_EQ(Inside(dlg).m_bInfoPaneFree, 0);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(::GetDlgItem(hwnd, IDD_WINDOW_BAR), IDC_WB_BINARY_VIEW)));
     Picture(hwnd, "preview-text.png");
     Select(dlg, {"sjis.txt"});
@@ -175,16 +176,16 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
     CRect placed;
     ::GetWindowRect(dump, &placed);
     dlg.ScreenToClient(&placed);
-    EXPECT_EQ(placed, dlg.m_layout.m_viewRect) << "the dump covers the pane exactly";
+    EXPECT_EQ(placed, Inside(dlg).m_layout.m_viewRect) << "the dump covers the pane exactly";
     // Checked while the view pane is maximised: the dump shows and the
     // maximised view is left.
     bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_UNCHECKED);
     ::SendMessage(hwnd, WM_BINARY_VIEW, 0, 0);
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    ASSERT_EQ(dlg.m_bViewZoomed, 1);
+    ASSERT_EQ(Inside(dlg).m_bViewZoomed, 1);
     bftest::SetCheck(bar, IDC_WB_BINARY_VIEW, BST_CHECKED);
     ::SendMessage(hwnd, WM_BINARY_VIEW, 0, 0);
-    EXPECT_EQ(dlg.m_bViewZoomed, 0);
+    EXPECT_EQ(Inside(dlg).m_bViewZoomed, 0);
     EXPECT_NE(::GetDlgItem(hwnd, IDD_DUMP_VIEW), nullptr);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDD_INFO_PANE)));
     // Another file while the box stays checked is dumped too.
@@ -197,7 +198,7 @@ TEST_F(MainWindowPreviewTest, DumpTakesThePreviewsPlaceWhileItsBoxIsChecked) {
     ::SendMessage(hwnd, WM_BINARY_VIEW, 0, 0);
     EXPECT_EQ(::GetDlgItem(hwnd, IDD_DUMP_VIEW), nullptr);
     EXPECT_NE(::GetDlgItem(hwnd, IDC_TEXTVIEW), nullptr);
-    EXPECT_EQ(dlg.m_viewSplitter.RightControls(), (std::vector<UINT>{IDC_INFOLINE, IDC_TEXTVIEW}));
+    EXPECT_EQ(Inside(dlg).m_viewSplitter.RightControls(), (std::vector<UINT>{IDC_INFOLINE, IDC_TEXTVIEW}));
   });
 }
 
@@ -210,13 +211,13 @@ TEST_F(MainWindowPreviewTest, PictureIsShrunkToThePaneByWholePercents) {
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "Bitmap");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "画像ﾌｧｲﾙ");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "800×600×24 BPP");
-    const int W = dlg.m_layout.m_viewRect.Width(), H = dlg.m_layout.m_viewRect.Height();
+    const int W = Inside(dlg).m_layout.m_viewRect.Width(), H = Inside(dlg).m_layout.m_viewRect.Height();
     int expected = 100;
     while (800 * expected / 100 > W || 600 * expected / 100 > H) expected--;
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
-    ASSERT_NE(dlg.m_viewPane.m_hPictureBitmap, nullptr);
+    ASSERT_NE(Inside(dlg).m_viewPane.m_hPictureBitmap, nullptr);
     BITMAP bm = {};
-    ::GetObject(dlg.m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
+    ::GetObject(Inside(dlg).m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 800 * expected / 100);
     EXPECT_EQ(std::abs(bm.bmHeight), 600 * expected / 100);
     Picture(hwnd, "preview-picture.png");
@@ -237,23 +238,23 @@ TEST_F(MainWindowPreviewTest, MaximisedViewShowsThePictureScaledToItsRoomAndBack
       ::GetWindowRect(::GetDlgItem(hwnd, IDC_PICTURE), &placed);
       dlg.ScreenToClient(&placed);
       EXPECT_EQ(placed.TopLeft(), room.TopLeft()) << what;
-      ASSERT_NE(dlg.m_viewPane.m_hPictureBitmap, nullptr) << what;
+      ASSERT_NE(Inside(dlg).m_viewPane.m_hPictureBitmap, nullptr) << what;
       BITMAP bm = {};
-      ::GetObject(dlg.m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
+      ::GetObject(Inside(dlg).m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
       EXPECT_EQ(bm.bmWidth, 1600 * percent / 100) << what;
       EXPECT_EQ(std::abs(bm.bmHeight), 1200 * percent / 100) << what;
       EXPECT_EQ(reinterpret_cast<HBITMAP>(::SendDlgItemMessage(hwnd, IDC_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0)),
-                dlg.m_viewPane.m_hPictureBitmap)
+                Inside(dlg).m_viewPane.m_hPictureBitmap)
           << what;
     };
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    ASSERT_EQ(dlg.m_bViewZoomed, 1);
-    ASSERT_GT(dlg.m_layout.m_zoomRect.Width(), dlg.m_layout.m_viewRect.Width());
-    expectFitted(dlg.m_layout.m_zoomRect, "maximised");
+    ASSERT_EQ(Inside(dlg).m_bViewZoomed, 1);
+    ASSERT_GT(Inside(dlg).m_layout.m_zoomRect.Width(), Inside(dlg).m_layout.m_viewRect.Width());
+    expectFitted(Inside(dlg).m_layout.m_zoomRect, "maximised");
     Picture(hwnd, "preview-picture-zoomed.png");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), strDetail) << "the information pane keeps the preview's zoom";
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    expectFitted(dlg.m_layout.m_viewRect, "restored");
+    expectFitted(Inside(dlg).m_layout.m_viewRect, "restored");
     Picture(hwnd, "preview-picture-restored.png");
   });
 }
@@ -263,7 +264,7 @@ TEST_F(MainWindowPreviewTest, MaximisedViewPutsTheVersionIconAtItsCornerAndTheLi
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"sample.dll"});
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    const CRect& room = dlg.m_layout.m_zoomRect;
+    const CRect& room = Inside(dlg).m_layout.m_zoomRect;
     auto placed = [&](UINT id) {
       CRect rc;
       ::GetWindowRect(::GetDlgItem(hwnd, id), &rc);
@@ -290,12 +291,12 @@ TEST_F(MainWindowPreviewTest, PhotographsAndPngPicturesLoadThroughTheirLibraries
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "JPEG type");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL1), "1600×1200×24 BPP");
     int expected = 100;
-    while (1600 * expected / 100 > dlg.m_layout.m_viewRect.Width() || 1200 * expected / 100 > dlg.m_layout.m_viewRect.Height())
+    while (1600 * expected / 100 > Inside(dlg).m_layout.m_viewRect.Width() || 1200 * expected / 100 > Inside(dlg).m_layout.m_viewRect.Height())
       expected--;
     EXPECT_EQ(Field(hwnd, IDC_INFO_DETAIL2), "倍率 " + std::to_string(expected) + " %");
     BITMAP bm = {};
-    ASSERT_NE(dlg.m_viewPane.m_hPictureBitmap, nullptr);
-    ::GetObject(dlg.m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
+    ASSERT_NE(Inside(dlg).m_viewPane.m_hPictureBitmap, nullptr);
+    ::GetObject(Inside(dlg).m_viewPane.m_hPictureBitmap, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 1600 * expected / 100);
     Picture(hwnd, "preview-photo.png");
     ExpectFieldsFit(hwnd);
@@ -318,17 +319,17 @@ TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
     EXPECT_EQ(ItemText(list, 0, 0), "企業名");
     EXPECT_EQ(ItemText(list, 0, 1), "Brine Works");
     EXPECT_EQ(ItemText(list, 7, 0), "SBuild");
-    EXPECT_NE(dlg.m_viewPane.m_hVersionIcon, nullptr);
+    EXPECT_NE(Inside(dlg).m_viewPane.m_hVersionIcon, nullptr);
     EXPECT_NE(::GetDlgItem(hwnd, IDC_PICTURE), nullptr);
     Picture(hwnd, "preview-version.png");
     // The list and the icon do not follow the splitter themselves: the
     // window places them again when it has moved.
     CRect bar;
-    dlg.m_viewSplitter.GetWindowRect(&bar);
+    Inside(dlg).m_viewSplitter.GetWindowRect(&bar);
     dlg.ScreenToClient(&bar);
     bar.OffsetRect(-40, 0);
-    dlg.m_viewSplitter.MoveWindow(&bar);
-    dlg.m_viewSplitter.Relayout();
+    Inside(dlg).m_viewSplitter.MoveWindow(&bar);
+    Inside(dlg).m_viewSplitter.Relayout();
     ::SendMessage(hwnd, WM_SPLITTER_MOVED, 0, IDC_VIEW_SPLITTER);
     auto left = [&](UINT id) {
       CRect rc;
@@ -336,9 +337,9 @@ TEST_F(MainWindowPreviewTest, ExecutableShowsItsVersionRowsAndIcon) {
       dlg.ScreenToClient(&rc);
       return rc.left;
     };
-    EXPECT_EQ(left(IDC_PICTURE), dlg.m_layout.m_viewRect.left);
-    EXPECT_EQ(left(IDC_VERSIONLIST), dlg.m_layout.m_viewRect.left + 32);
-    EXPECT_EQ(left(IDC_INFOLINE), dlg.m_layout.m_viewRect.left);
+    EXPECT_EQ(left(IDC_PICTURE), Inside(dlg).m_layout.m_viewRect.left);
+    EXPECT_EQ(left(IDC_VERSIONLIST), Inside(dlg).m_layout.m_viewRect.left + 32);
+    EXPECT_EQ(left(IDC_INFOLINE), Inside(dlg).m_layout.m_viewRect.left);
     Picture(hwnd, "preview-version-moved.png");
   });
 }
@@ -350,7 +351,7 @@ TEST_F(MainWindowPreviewTest, NothingSelectedShowsTheDriveListSortedByAClick) {
     HWND list = ::GetDlgItem(hwnd, IDC_DRIVELIST);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "ﾄﾞﾗｲﾌﾞ情報");
-    EXPECT_EQ(dlg.m_bInfoPaneFree, 1);
+    EXPECT_EQ(Inside(dlg).m_bInfoPaneFree, 1);
     ASSERT_GE(ListView_GetItemCount(list), 1);
     EXPECT_EQ(ItemText(list, 0, 0), "C:");
     EXPECT_EQ(ItemText(list, 0, 1), "FIXED");
@@ -380,7 +381,7 @@ TEST_F(MainWindowPreviewTest, NothingSelectedShowsTheDriveListSortedByAClick) {
     ListView_SetItemState(list, n - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     NMHDR dbl = {list, IDC_DRIVELIST, static_cast<UINT>(NM_DBLCLK)};
     ::SendMessage(hwnd, WM_NOTIFY, IDC_DRIVELIST, reinterpret_cast<LPARAM>(&dbl));
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), "C:\\");
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), "C:\\");
   });
 }
 
@@ -409,12 +410,12 @@ TEST_F(MainWindowPreviewTest, ListStyleButtonsWidenAndMaximiseTheDriveList) {
                           {WM_LISTSTYLE_ZOOM, 2, 7, 1}, {WM_LISTSTYLE_ZOOM, 1, 4, 0}};
     for (const Case& c : cases) {
       ::SendMessage(hwnd, c.message, 0, 0);
-      EXPECT_EQ(dlg.m_pSettings->m_nDriveStyle, c.style) << c.message;
+      EXPECT_EQ(Inside(dlg).m_pSettings->m_nDriveStyle, c.style) << c.message;
       EXPECT_EQ(theApp.GetProfileInt("Style", "DriveStyle", 0), c.style) << c.message;
       EXPECT_EQ(columns(), c.columns) << c.message;
-      EXPECT_EQ(dlg.m_bViewZoomed, c.zoomed) << c.message;
+      EXPECT_EQ(Inside(dlg).m_bViewZoomed, c.zoomed) << c.message;
       EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_DRIVELIST))) << c.message;
-      EXPECT_EQ(placed(), c.zoomed ? dlg.m_layout.m_zoomRect : dlg.m_layout.m_viewRect) << c.message;
+      EXPECT_EQ(placed(), c.zoomed ? Inside(dlg).m_layout.m_zoomRect : Inside(dlg).m_layout.m_viewRect) << c.message;
       if (c.zoomed) Picture(hwnd, "preview-drives-zoomed.png");
     }
   });
@@ -435,24 +436,24 @@ TEST_F(MainWindowPreviewTest, SeveralFilesAreSummedUpByKind) {
     EXPECT_EQ(ItemText(list, 2, 0) + "/" + ItemText(list, 2, 2), "CRC ﾘｽﾄ/1");
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_COUNTLINE)), "4個の選択 1.18 KB");
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "選択ﾌｧｲﾙ識別");
-    EXPECT_EQ(std::string(dlg.m_strExtractLabel), "解凍(&E) [2個]");
-    EXPECT_EQ(std::string(dlg.m_strCrcCheckLabel), "CRC照合(&C) [1個]");
-    EXPECT_STREQ(dlg.m_szStatus, "解凍/CRC照合ｺﾏﾝﾄﾞを追加");
-    ASSERT_EQ(dlg.m_selection.archiveCount, 2);
-    EXPECT_EQ(std::string(dlg.m_selection.archives[1]), "b.lzh");
-    ASSERT_EQ(dlg.m_selection.crcListCount, 1);
-    EXPECT_EQ(dlg.m_bInfoPaneFree, 1);
+    EXPECT_EQ(std::string(Inside(dlg).m_strExtractLabel), "解凍(&E) [2個]");
+    EXPECT_EQ(std::string(Inside(dlg).m_strCrcCheckLabel), "CRC照合(&C) [1個]");
+    EXPECT_STREQ(Inside(dlg).m_szStatus, "解凍/CRC照合ｺﾏﾝﾄﾞを追加");
+    ASSERT_EQ(Inside(dlg).m_selection.archiveCount, 2);
+    EXPECT_EQ(std::string(Inside(dlg).m_selection.archives[1]), "b.lzh");
+    ASSERT_EQ(Inside(dlg).m_selection.crcListCount, 1);
+    EXPECT_EQ(Inside(dlg).m_bInfoPaneFree, 1);
     Picture(hwnd, "preview-summary.png");
     // A sort empties the pane and ends on the drive list.
     dlg.SendMessage(WM_SORT_NAME);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_SUMMARYLIST), nullptr);
     EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
-    EXPECT_EQ(dlg.m_selection.archiveCount, 0);
+    EXPECT_EQ(Inside(dlg).m_selection.archiveCount, 0);
     // The next selection starts from empty sets.
     Select(dlg, {"photo.jpg"});
-    EXPECT_EQ(dlg.m_selection.archiveCount, 0);
-    EXPECT_EQ(dlg.m_bSelHasArchive, 0);
-    EXPECT_TRUE(dlg.m_strExtractLabel.IsEmpty());
+    EXPECT_EQ(Inside(dlg).m_selection.archiveCount, 0);
+    EXPECT_EQ(Inside(dlg).m_bSelHasArchive, 0);
+    EXPECT_TRUE(Inside(dlg).m_strExtractLabel.IsEmpty());
   });
 }
 
@@ -477,7 +478,7 @@ TEST_F(MainWindowPreviewTest, PlayersOnlyDescribeTheFileAndPagesShowInTheWebView
     HWND web = ::GetDlgItem(hwnd, IDC_WEBVIEW);
     ASSERT_NE(web, nullptr);
     // The fetch ends with the reason the page is not shown, as the view's text.
-    EXPECT_TRUE(bftest::WaitUntil([&] { return !dlg.m_viewPane.m_webView.IsBusy(); }));
+    EXPECT_TRUE(bftest::WaitUntil([&] { return !Inside(dlg).m_viewPane.m_webView.IsBusy(); }));
     EXPECT_EQ(Text(web).rfind("ﾍﾟｰｼﾞを取得できませんでした: ", 0), 0u) << Text(web);
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "ｼｮｰﾄｶｯﾄﾌｧｲﾙ");
     Picture(hwnd, "preview-url.png");
@@ -518,23 +519,23 @@ TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSav
     EXPECT_TRUE(::IsWindowVisible(media));
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "Windows Media Player");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "動画ﾌｧｲﾙ");
-    EXPECT_EQ(dlg.m_viewSplitter.RightControls(), (std::vector<UINT>{IDC_INFOLINE, IDC_MEDIAPLAYER}));
+    EXPECT_EQ(Inside(dlg).m_viewSplitter.RightControls(), (std::vector<UINT>{IDC_INFOLINE, IDC_MEDIAPLAYER}));
     // Played on its own to its last picture, which stays in the view.
-    const CPoint middle = dlg.m_viewPane.m_mediaView.PictureRect().CenterPoint();
+    const CPoint middle = Inside(dlg).m_viewPane.m_mediaView.PictureRect().CenterPoint();
     ASSERT_TRUE(bftest::WaitUntil([&] {
       const COLORREF c = Shown(media, middle);
-      return dlg.m_viewPane.m_mediaView.State().ended && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+      return Inside(dlg).m_viewPane.m_mediaView.State().ended && GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
     })) << "the movie never ended on its blue picture";
     Picture(hwnd, "preview-movie.png");
 
     // The next file ends the player with its view.
     Select(dlg, {"tone.ra"});
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_MEDIAPLAYER), nullptr);
-    EXPECT_EQ(dlg.m_viewPane.m_bMediaShown, 0);
+    EXPECT_EQ(Inside(dlg).m_viewPane.m_bMediaShown, 0);
     ASSERT_NE(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_INFOLINE)), "Real Player G2 Control");
-    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_viewPane.m_realView.State().ended || dlg.m_viewPane.m_realView.State().failed; }));
-    EXPECT_FALSE(dlg.m_viewPane.m_realView.State().failed);
+    ASSERT_TRUE(bftest::WaitUntil([&] { return Inside(dlg).m_viewPane.m_realView.State().ended || Inside(dlg).m_viewPane.m_realView.State().failed; }));
+    EXPECT_FALSE(Inside(dlg).m_viewPane.m_realView.State().failed);
 
     Select(dlg, {"movie.swf"});
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
@@ -576,13 +577,13 @@ TEST_F(MainWindowPreviewTest, SavedPagesXmlPlaylistsAndFileShortcutsPreviewInThe
     Select(dlg, {"saved.mht"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "saved");
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "MIME HTML 文書");
-    EXPECT_FALSE(dlg.m_viewPane.m_webView.IsBusy()) << "a saved page fetches nothing";
+    EXPECT_FALSE(Inside(dlg).m_viewPane.m_webView.IsBusy()) << "a saved page fetches nothing";
     Picture(hwnd, "preview-mhtml.png");
 
     Select(dlg, {"doc.xml"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_WEBVIEW)), "目録");
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "XML 文書");
-    EXPECT_GT(dlg.m_viewPane.m_webView.GetPageHeight(), 80);
+    EXPECT_GT(Inside(dlg).m_viewPane.m_webView.GetPageHeight(), 80);
     Picture(hwnd, "preview-xml.png");
 
     Select(dlg, {"local.url"});
@@ -595,17 +596,17 @@ TEST_F(MainWindowPreviewTest, SavedPagesXmlPlaylistsAndFileShortcutsPreviewInThe
     HWND media = ::GetDlgItem(hwnd, IDC_MEDIAPLAYER);
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "M3U type");
-    const CPoint middle = dlg.m_viewPane.m_mediaView.PictureRect().CenterPoint();
+    const CPoint middle = Inside(dlg).m_viewPane.m_mediaView.PictureRect().CenterPoint();
     ASSERT_TRUE(bftest::WaitUntil([&] {
       const COLORREF c = Shown(media, middle);
       const bool red = GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
       const bool blue = GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
-      return dlg.m_viewPane.m_mediaView.ListIndex() == 1 && (red || blue);
+      return Inside(dlg).m_viewPane.m_mediaView.ListIndex() == 1 && (red || blue);
     })) << "the playlist's movie never showed";
     Picture(hwnd, "preview-m3u.png");
-    ASSERT_TRUE(bftest::WaitUntil([&] { return dlg.m_viewPane.m_mediaView.ListIndex() == 2 && dlg.m_viewPane.m_mediaView.State().ended; }))
+    ASSERT_TRUE(bftest::WaitUntil([&] { return Inside(dlg).m_viewPane.m_mediaView.ListIndex() == 2 && Inside(dlg).m_viewPane.m_mediaView.State().ended; }))
         << "the playlist never went on to its sound";
-    EXPECT_FALSE(dlg.m_viewPane.m_mediaView.State().failed);
+    EXPECT_FALSE(Inside(dlg).m_viewPane.m_mediaView.State().failed);
   });
 }
 
@@ -642,32 +643,32 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
     dlg.SendMessage(WM_TOGGLE_PANES);
     ASSERT_EQ(dlg.FilerMode(), 2);
     std::vector<std::string> items;
-    for (POSITION pos = dlg.m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
-      items.push_back(std::string(dlg.m_panes.m_leftPane.m_items.GetNext(pos)));
+    for (POSITION pos = Inside(dlg).m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
+      items.push_back(std::string(Inside(dlg).m_panes.m_leftPane.m_items.GetNext(pos)));
     auto index = [&](const std::string& item) {
       for (size_t i = 0; i < items.size(); i++)
         if (items[i] == item) return static_cast<int>(i);
       return -1;
     };
     auto select = [&](std::initializer_list<std::string> chosen) {
-      dlg.m_panes.m_leftPane.SetSel(-1, FALSE);
-      for (const std::string& c : chosen) dlg.m_panes.m_leftPane.SetSel(index(c), TRUE);
+      Inside(dlg).m_panes.m_leftPane.SetSel(-1, FALSE);
+      for (const std::string& c : chosen) Inside(dlg).m_panes.m_leftPane.SetSel(index(c), TRUE);
       dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LEFTPANE, LBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(dlg.m_panes.m_leftPane.m_hWnd));
+                      reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_leftPane.m_hWnd));
     };
     ASSERT_GE(index("fz.txt"), 0);
     ASSERT_GE(index("dsub"), 0);
     select({"dsub", "fz.txt"});
     EXPECT_NE(::GetDlgItem(hwnd, IDC_SUMMARYLIST), nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), "1個のﾌｫﾙﾀﾞ 1個の選択 3 Byte");
-    EXPECT_EQ(std::string(dlg.m_strSelName), "z.txt") << "the one file is identified by content";
+    EXPECT_EQ(std::string(Inside(dlg).m_strSelName), "z.txt") << "the one file is identified by content";
     Picture(hwnd, "preview-two-panes.png");
     select({"dsub"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), "1個のﾌｫﾙﾀﾞ");
     EXPECT_NE(::GetDlgItem(hwnd, IDC_DRIVELIST), nullptr);
     if (index("d..") >= 0) {
       select({"d.."});
-      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(dlg.m_panes.m_leftPane.m_strFolder));
+      EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_LEFTPATH)), std::string(Inside(dlg).m_panes.m_leftPane.m_strFolder));
     }
   });
 }
@@ -692,28 +693,28 @@ TEST_F(MainWindowPreviewTest, ArchiveGetsTheListingViewAndBecomesTheOneToExtract
   bftest::WriteFileBytes(File("pack.zip"), filertest::StoredZip({{"a.txt", "alpha"}, {"dir/b.txt", "beta"}}));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     Select(dlg, {"pack.zip"});
-    EXPECT_NE(::GetDlgItem(hwnd, dlg.m_pSettings->m_nUnpStyle == 1 ? IDC_ARCHIVELISTBOX : IDC_ARCHIVELISTVIEW),
+    EXPECT_NE(::GetDlgItem(hwnd, Inside(dlg).m_pSettings->m_nUnpStyle == 1 ? IDC_ARCHIVELISTBOX : IDC_ARCHIVELISTVIEW),
               nullptr);
     EXPECT_EQ(Field(hwnd, IDC_INFO_FORMAT), "ZIP 書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_TITLE), "圧縮書庫");
     EXPECT_EQ(Field(hwnd, IDC_INFO_DATE).rfind("更新日 ", 0), 0u);
-    EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveZip);
-    ASSERT_EQ(dlg.m_selection.archiveCount, 1);
-    EXPECT_EQ(std::string(dlg.m_selection.archives[0]), "pack.zip");
-    EXPECT_EQ(std::string(dlg.m_strExtractLabel), "解凍(&E) [ZIP]");
-    EXPECT_STREQ(dlg.m_szStatus, "解凍ｺﾏﾝﾄﾞを追加");
-    EXPECT_EQ(dlg.m_job.m_pThread.load(), nullptr) << "the listing job has ended";
+    EXPECT_EQ(Inside(dlg).m_archiveEntries.listKind, kArchiveZip);
+    ASSERT_EQ(Inside(dlg).m_selection.archiveCount, 1);
+    EXPECT_EQ(std::string(Inside(dlg).m_selection.archives[0]), "pack.zip");
+    EXPECT_EQ(std::string(Inside(dlg).m_strExtractLabel), "解凍(&E) [ZIP]");
+    EXPECT_STREQ(Inside(dlg).m_szStatus, "解凍ｺﾏﾝﾄﾞを追加");
+    EXPECT_EQ(Inside(dlg).m_job.m_pThread.load(), nullptr) << "the listing job has ended";
     EXPECT_EQ(theApp.m_lstArchiveEntries.GetCount(), 2) << "the reader listed the entries";
     Picture(hwnd, "preview-archive.png");
     // Any refresh drops the archive and what was remembered for it.
-    CredentialCache& cache = dlg.m_credentials;
+    CredentialCache& cache = Inside(dlg).m_credentials;
     cache.strZipPassword = cache.strRarPassword = cache.str7zPassword = "secret";
     cache.nGcaKeyKind = 1;
     cache.strGcaKey = "key";
     cache.strGcaKeyArchive = "pack.gca";
     dlg.ClearViewPane();
-    EXPECT_EQ(dlg.m_archiveEntries.listKind, kArchiveNone);
-    EXPECT_EQ(dlg.m_selection.archiveCount, 0);
+    EXPECT_EQ(Inside(dlg).m_archiveEntries.listKind, kArchiveNone);
+    EXPECT_EQ(Inside(dlg).m_selection.archiveCount, 0);
     for (const CString* pKept : {&cache.strZipPassword, &cache.strRarPassword, &cache.str7zPassword,
                                  &cache.strGcaKey, &cache.strGcaKeyArchive})
       EXPECT_TRUE(pKept->IsEmpty()) << static_cast<LPCTSTR>(*pKept);

@@ -21,6 +21,7 @@
 #include "bftest/testing.h"
 #include "resource.h"
 #include "win/text.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(MainWindowTest, OnePaneWindowShowsEveryPartAndClosesWithTheCloseBox) {
     for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE, IDC_LEFTPATH, IDC_RIGHTPATH, 3006})
       EXPECT_EQ(::GetDlgItem(hwnd, id), nullptr) << id;
     EXPECT_NE(::GetMenu(hwnd), nullptr);
-    EXPECT_EQ(dlg.m_strCurFolder, (Win("start") + "\\").c_str());
+    EXPECT_EQ(Inside(dlg).m_strCurFolder, (Win("start") + "\\").c_str());
     EXPECT_STREQ(theApp.m_szWorkFolder, (Win("temp") + "\\bf_tmp\\").c_str());
     EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("main-window-one-pane.png")));
   });
@@ -85,12 +86,12 @@ struct DragCase {
 
 // The list area as the pane toggle leaves it for the two-pane filer.
 void SwitchToTwoPanes(CMainFilerDlg& dlg) {
-  dlg.m_panes.DestroyFileList();
-  dlg.m_panes.DestroyFolderList();
-  dlg.m_panes.DestroyPathEdits();
-  dlg.m_nFilerMode = 2;
-  dlg.m_panes.CreatePathEdits();
-  dlg.m_panes.CreatePaneLists();
+  Inside(dlg).m_panes.DestroyFileList();
+  Inside(dlg).m_panes.DestroyFolderList();
+  Inside(dlg).m_panes.DestroyPathEdits();
+  Inside(dlg).m_nFilerMode = 2;
+  Inside(dlg).m_panes.CreatePathEdits();
+  Inside(dlg).m_panes.CreatePaneLists();
   for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE}) ::ShowWindow(::GetDlgItem(dlg.m_hWnd, id), SW_SHOW);
 }
 
@@ -121,7 +122,7 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
     Run([&](CMainFilerDlg& dlg, HWND hwnd) {
       if (c.mode == 2) SwitchToTwoPanes(dlg);
       const CRect bar = ClientRectOf(hwnd, c.barId);
-      const CRect view = dlg.m_layout.m_viewRect;
+      const CRect view = Inside(dlg).m_layout.m_viewRect;
       std::map<int, CRect> before;
       for (int id : c.left) {
         before[id] = ClientRectOf(hwnd, id);
@@ -145,12 +146,12 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
         EXPECT_EQ(ClientRectOf(hwnd, id), expected) << id;
       }
       if (c.barId == IDC_VIEW_SPLITTER) {
-        EXPECT_EQ(dlg.m_layout.m_viewRect.left, view.left + c.dx);
+        EXPECT_EQ(Inside(dlg).m_layout.m_viewRect.left, view.left + c.dx);
       } else {
-        EXPECT_EQ(dlg.m_layout.m_viewRect, view);
+        EXPECT_EQ(Inside(dlg).m_layout.m_viewRect, view);
         // The next list made goes where the lists are now.
-        EXPECT_EQ(dlg.m_layout.m_leftListRect, ClientRectOf(hwnd, c.left.back()));
-        EXPECT_EQ(dlg.m_layout.m_rightListRect, ClientRectOf(hwnd, c.right.back()));
+        EXPECT_EQ(Inside(dlg).m_layout.m_leftListRect, ClientRectOf(hwnd, c.left.back()));
+        EXPECT_EQ(Inside(dlg).m_layout.m_rightListRect, ClientRectOf(hwnd, c.right.back()));
       }
       if (c.mode == 2 && c.barId == IDC_LIST_SPLITTER)
         EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("main-window-two-panes-dragged.png")));
@@ -217,7 +218,7 @@ TEST_F(MainWindowTest, AnUnusableLastFolderStartsOnTheDesktop) {
     SCOPED_TRACE(c.name);
     theApp.m_settings.m_strSettingSelectedFolder = c.folder.c_str();
     std::string cur;
-    Run([&](CMainFilerDlg& dlg, HWND) { cur = static_cast<const char*>(dlg.m_strCurFolder); });
+    Run([&](CMainFilerDlg& dlg, HWND) { cur = static_cast<const char*>(Inside(dlg).m_strCurFolder); });
     EXPECT_EQ(cur, c.expected);
     EXPECT_EQ(std::string(theApp.m_settings.m_strSettingSelectedFolder), c.expected);
   }
@@ -239,7 +240,7 @@ TEST_F(MainWindowTest, StartsFromAnIniTheOldProgramWroteInCodePage932) {
   std::string cur;
   DWORD exStyle = 0;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    cur = static_cast<const char*>(dlg.m_strCurFolder);
+    cur = static_cast<const char*>(Inside(dlg).m_strCurFolder);
     exStyle = static_cast<DWORD>(::GetWindowLongPtr(hwnd, GWL_EXSTYLE));
   });
   EXPECT_EQ(cur, Win("日本語フォルダ") + "\\");
@@ -265,14 +266,14 @@ TEST_F(MainWindowTest, ADroppedFolderBecomesCurrentAndADroppedFileSelectsItself)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMainFilerDlg dlg;
-    dlg.m_strCurFolder = (Win("start") + "\\").c_str();
+    Inside(dlg).m_strCurFolder = (Win("start") + "\\").c_str();
     std::vector<std::string> args{"BrineFarrow"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     EXPECT_EQ(dlg.OpenDropped(static_cast<int>(argv.size()), argv.data()), c.fileSelected);
-    EXPECT_EQ(std::string(dlg.m_strCurFolder), c.folder);
-    if (c.fileSelected) EXPECT_EQ(std::string(dlg.m_strSelName), c.selected);
+    EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), c.folder);
+    if (c.fileSelected) EXPECT_EQ(std::string(Inside(dlg).m_strSelName), c.selected);
   }
 }
 

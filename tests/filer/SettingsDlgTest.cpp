@@ -29,6 +29,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -140,17 +141,17 @@ TEST_F(SettingsDlgTest, ASecondOpenCommandLeavesTheOneDialogAsItIsAndOkSavesPage
   RunSettings([&](CMainFilerDlg& main, HWND hwnd, HWND settings) {
     caption = CaptionText(settings);
     // Only the first page has a window until another is chosen.
-    pageMadeLate = main.m_commands.m_settingsCommands.m_pTempFolderPage != nullptr && main.m_commands.m_settingsCommands.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
-                   main.m_commands.m_settingsCommands.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
+    pageMadeLate = Inside(main).m_commands.m_settingsCommands.m_pTempFolderPage != nullptr && Inside(main).m_commands.m_settingsCommands.m_pTempFolderPage->GetSafeHwnd() == nullptr &&
+                   Inside(main).m_commands.m_settingsCommands.m_pDragAndDropPage->GetSafeHwnd() != nullptr;
     ::SendMessage(settings, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     bftest::BringToFront(hwnd);
     ::PostMessage(hwnd, WM_COMMAND, ID_SETTINGS_BASIC, 0);
     bftest::Pump();
     leftAlone = ::GetForegroundWindow() == hwnd && ::IsIconic(settings);
-    stillOne = main.m_commands.m_settingsCommands.m_pSettingsDlg != nullptr && main.m_commands.m_settingsCommands.m_pSettingsDlg->GetSafeHwnd() == settings;
+    stillOne = Inside(main).m_commands.m_settingsCommands.m_pSettingsDlg != nullptr && Inside(main).m_commands.m_settingsCommands.m_pSettingsDlg->GetSafeHwnd() == settings;
     bftest::Click(settings, IDOK);
     bftest::Pump();
-    EXPECT_EQ(main.m_commands.m_settingsCommands.m_pSettingsDlg, nullptr);
+    EXPECT_EQ(Inside(main).m_commands.m_settingsCommands.m_pSettingsDlg, nullptr);
     EXPECT_FALSE(::IsWindow(settings));
   });
   EXPECT_EQ(caption, "Drag＆Drop");
@@ -273,7 +274,7 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
   s.m_bTailChar = 1;
   s.m_bMultiCommon = 0;
   RunSettings([&](CMainFilerDlg& main, HWND, HWND settings) {
-    CSortDlg& sort = *main.m_commands.m_settingsCommands.m_pSortPage;
+    CSortDlg& sort = *Inside(main).m_commands.m_settingsCommands.m_pSortPage;
     sort.m_bNotLsExt = 0;
     sort.m_bNotLsFile = 1;
     sort.m_bNotLs = 0;
@@ -281,7 +282,7 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
     sort.m_nExtOrder = 1;
     sort.m_nSizeOrder = 2;
     sort.m_nModifyOrder = 1;
-    CUnCompressOptDlg& unc = *main.m_commands.m_settingsCommands.m_pUnCompressOptPage;
+    CUnCompressOptDlg& unc = *Inside(main).m_commands.m_settingsCommands.m_pUnCompressOptPage;
     unc.m_bOneFolderCheck = 0;
     unc.m_bOneFile = 1;
     unc.m_bOneFolder = 0;
@@ -289,18 +290,18 @@ TEST_F(SettingsDlgTest, WhatOkTakesFromThePagesTheNextStartReadsBackValueByValue
     unc.m_bTailChar = 0;
     unc.m_strDeleteChar = "#";
     unc.m_bMultiCommon = 1;
-    CEtcSettingDlg& etc = *main.m_commands.m_settingsCommands.m_pEtcSettingPage;
+    CEtcSettingDlg& etc = *Inside(main).m_commands.m_settingsCommands.m_pEtcSettingPage;
     etc.m_nFileTypeSize = 11;
     etc.m_nTextReadSize = 12;
     etc.m_nBinaryReadSize = 13;
-    CDefOutputDlg& def = *main.m_commands.m_settingsCommands.m_pDefOutputPage;
+    CDefOutputDlg& def = *Inside(main).m_commands.m_settingsCommands.m_pDefOutputPage;
     def.m_strUnCompress = "C:\\def\\extract";
     def.m_strUnUnitCompress = "C:\\def\\chosen";
     def.m_strCompress = "C:\\def\\files";
     def.m_strFolderCompress = "C:\\def\\folder";
     def.m_strItemCompress = "C:\\def\\items";
     def.m_strDivide = "C:\\def\\split";
-    main.m_commands.m_settingsCommands.m_pFilterPage->m_nFilterMode = 5;
+    Inside(main).m_commands.m_settingsCommands.m_pFilterPage->m_nFilterMode = 5;
     bftest::Click(settings, IDOK);
     bftest::Pump();
   });
@@ -473,7 +474,7 @@ TEST_F(SettingsDlgTest, TheFilterSortAndReadSizePagesRefuseBadSizesAndSaveInOrde
     ShowPage(settings, 1);
     HWND filter = Page(settings, IDC_PATTERN_LIST);
     ASSERT_TRUE(filter != nullptr);
-    EXPECT_NE(main.m_commands.m_settingsCommands.m_pFilterPage->m_hIcon[0], nullptr) << "the main window's images";
+    EXPECT_NE(Inside(main).m_commands.m_settingsCommands.m_pFilterPage->m_hIcon[0], nullptr) << "the main window's images";
     bftest::Click(settings, IDOK);
     bftest::Pump();
     stayed = ::IsWindow(settings) && ::IsWindowVisible(sizes) && !::IsWindowVisible(filter);
@@ -638,7 +639,7 @@ TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
   m_script.OnDialog(bftest::Target::Dialog(IDD_MAINFILER_DIALOG), [&](HWND hwnd) {
     CMainFilerDlg& main = *static_cast<CMainFilerDlg*>(CWnd::FromHandlePermanent(hwnd));
     main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
-    HWND settings = main.m_commands.m_settingsCommands.m_pSettingsDlg->GetSafeHwnd();
+    HWND settings = Inside(main).m_commands.m_settingsCommands.m_pSettingsDlg->GetSafeHwnd();
     main.EnableMainWindow(FALSE);
     offDuringJob = !::IsWindowEnabled(settings);
     main.EnableMainWindow(TRUE);
@@ -647,7 +648,7 @@ TEST_F(SettingsDlgTest, WhileAJobRunsTheDialogIsDisabled) {
     bftest::Pump();
     main.EnableMainWindow(FALSE);
     main.SendMessage(WM_COMMAND, ID_SETTINGS_BASIC);
-    offWhenOpenedDuringJob = !main.m_commands.m_settingsCommands.m_pSettingsDlg->IsWindowEnabled();
+    offWhenOpenedDuringJob = !Inside(main).m_commands.m_settingsCommands.m_pSettingsDlg->IsWindowEnabled();
     main.EnableMainWindow(TRUE);
     ::PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   });

@@ -24,6 +24,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -146,10 +147,10 @@ TEST_F(SplitCrcCommandsTest, SplitHereMakesAFolderPerFileAndThePiecesJoinBack) {
     SelectFiles(dlg, {"data.bin", "small.txt"});
     Command(dlg, ID_SPLIT_HERE);
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
-    ASSERT_GE(dlg.m_panes.m_history.m_nOutputCount, 2);
-    const int n = dlg.m_panes.m_history.m_nOutputCount;
-    EXPECT_EQ(std::string(dlg.m_panes.m_history.m_pOutput[n - 2]), WinFolder("work/data"));
-    EXPECT_EQ(std::string(dlg.m_panes.m_history.m_pOutput[n - 1]), WinFolder("work/small"));
+    ASSERT_GE(Inside(dlg).m_panes.m_history.m_nOutputCount, 2);
+    const int n = Inside(dlg).m_panes.m_history.m_nOutputCount;
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_history.m_pOutput[n - 2]), WinFolder("work/data"));
+    EXPECT_EQ(std::string(Inside(dlg).m_panes.m_history.m_pOutput[n - 1]), WinFolder("work/small"));
   });
   EXPECT_EQ(JoinBack("work/data", "data.exe"), Bytes("work/data.bin"));
   EXPECT_TRUE(fs::exists(Posix("work/data/data.3")) || fs::exists(Posix("work/data/data.003")))
@@ -197,15 +198,15 @@ TEST_F(SplitCrcCommandsTest, SplitDialogShowsFromTheTrayAndCancelWritesNothing) 
   theApp.m_settings.m_bTaskTray = TRUE;
   bool inTray = false;
   Run([&](CMainFilerDlg& dlg, HWND) {
-    dlg.m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
+    Inside(dlg).m_tray.m_pfnNotifyIcon = [](DWORD, PNOTIFYICONDATA) -> BOOL { return TRUE; };
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"data.bin"});
     m_script.OnDialog(bftest::Target::Dialog(IDD_DIVIDE), [&](HWND d) {
-      inTray = dlg.m_tray.IsInTray() != FALSE;
+      inTray = Inside(dlg).m_tray.IsInTray() != FALSE;
       bftest::Click(d, IDCANCEL);
     });
     Command(dlg, ID_SPLIT_DIALOG);
-    EXPECT_FALSE(dlg.m_tray.IsInTray());
+    EXPECT_FALSE(Inside(dlg).m_tray.IsInTray());
     EXPECT_TRUE(::IsWindowEnabled(dlg.m_hWnd));
   });
   EXPECT_TRUE(inTray);
@@ -283,8 +284,8 @@ TEST_F(SplitCrcCommandsTest, SelectedCrcListIsVerified) {
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"files.crc"});
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILELIST, LBN_SELCHANGE),
-                    reinterpret_cast<LPARAM>(dlg.m_panes.m_fileList.m_hWnd));
-    ASSERT_EQ(dlg.m_selection.crcListCount, 1);
+                    reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_fileList.m_hWnd));
+    ASSERT_EQ(Inside(dlg).m_selection.crcListCount, 1);
     std::thread user = UserAtCrcWindow(IDD_CRC_CHECK, [&](HWND hDlg) { rows = Rows(hDlg); });
     Command(dlg, ID_CTX_CRC_CHECK);
     user.join();

@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -62,13 +63,13 @@ TEST_F(ToolCommandsTest, NetworkCommandsRunTheirToolInATerminalThatStaysOpen) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     for (const Case& c : cases) {
       m_script.OnDialog(bftest::Target::Dialog(c.dialog), [&](HWND box) {
-        EXPECT_TRUE(dlg.m_tray.m_bToolDialogOpen) << "the tray icon waits for the dialog";
+        EXPECT_TRUE(Inside(dlg).m_tray.m_bToolDialogOpen) << "the tray icon waits for the dialog";
         if (c.nSwitch >= 0) bftest::SelectItem(box, IDC_NET_SWITCH, c.nSwitch);
         if (!c.host.empty()) bftest::SetText(box, IDC_NET_HOST, c.host.c_str());
         bftest::Click(box, IDOK);
       });
       ::SendMessage(hwnd, WM_COMMAND, c.command, 0);
-      EXPECT_FALSE(dlg.m_tray.m_bToolDialogOpen);
+      EXPECT_FALSE(Inside(dlg).m_tray.m_bToolDialogOpen);
       const bftest::StartedProgram started = stand.WaitFor("x-terminal-emulator");
       EXPECT_EQ(started.args, InTerminal(c.tool)) << c.command;
     }
@@ -97,24 +98,24 @@ TEST_F(ToolCommandsTest, NetworkCommandsRunTheirToolInATerminalThatStaysOpen) {
 
 TEST_F(ToolCommandsTest, TheMeterFillsTheInformationPaneUntilTheWindowCloses) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
-    ASSERT_NE(dlg.m_meter.m_hThread, nullptr);
-    EXPECT_TRUE(dlg.m_meter.m_bRunning.load());
+    ASSERT_NE(Inside(dlg).m_meter.m_hThread, nullptr);
+    EXPECT_TRUE(Inside(dlg).m_meter.m_bRunning.load());
     std::string memory;
     for (int i = 0; i < 1000 && memory.rfind("物理ﾒﾓﾘ ", 0) != 0; i++) {
       bftest::Pump();
       ::Sleep(10);
-      memory = std::string(*dlg.m_infoPane.Field(IDC_INFO_DATE));
+      memory = std::string(*Inside(dlg).m_infoPane.Field(IDC_INFO_DATE));
     }
     EXPECT_EQ(memory.rfind("物理ﾒﾓﾘ ", 0), 0u) << memory;
-    EXPECT_EQ(std::string(*dlg.m_infoPane.Field(IDC_INFO_FORMAT)).rfind("CPU ", 0), 0u);
-    EXPECT_EQ(std::string(*dlg.m_infoPane.Field(IDC_INFO_SIZE)).rfind("ﾍﾟｰｼﾞﾝｸﾞ ", 0), 0u);
-    EXPECT_EQ(std::string(*dlg.m_infoPane.Field(IDC_INFO_DETAIL1)).rfind("仮想ﾒﾓﾘ ", 0), 0u);
+    EXPECT_EQ(std::string(*Inside(dlg).m_infoPane.Field(IDC_INFO_FORMAT)).rfind("CPU ", 0), 0u);
+    EXPECT_EQ(std::string(*Inside(dlg).m_infoPane.Field(IDC_INFO_SIZE)).rfind("ﾍﾟｰｼﾞﾝｸﾞ ", 0), 0u);
+    EXPECT_EQ(std::string(*Inside(dlg).m_infoPane.Field(IDC_INFO_DETAIL1)).rfind("仮想ﾒﾓﾘ ", 0), 0u);
     bftest::Pump();
     EXPECT_TRUE(bftest::WritePng(hwnd, std::string(TEST_OUTPUT_DIR) + "/main-window-meter.png"));
     // In the tray the tool panel gets the memory in use and the load.
-    dlg.m_tray.m_pfnNotifyIcon = &TrayHost;
+    Inside(dlg).m_tray.m_pfnNotifyIcon = &TrayHost;
     ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-    HWND panel = dlg.m_tray.m_toolPanel.GetSafeHwnd();
+    HWND panel = Inside(dlg).m_tray.m_toolPanel.GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(panel));
     std::string cpu;
     for (int i = 0; i < 1000 && cpu.rfind("CPU ", 0) != 0; i++) {
@@ -167,10 +168,10 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
   g_readings = 0;
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     bftest::MessageRecorder recorder;
-    recorder.Watch(dlg.m_infoPane.m_progress.m_hWnd);
-    dlg.m_folderBar.EnableWindow(FALSE);
+    recorder.Watch(Inside(dlg).m_infoPane.m_progress.m_hWnd);
+    Inside(dlg).m_folderBar.EnableWindow(FALSE);
     ::SendMessage(hwnd, WM_COMMAND, ID_MEMORY_RELEASE10 + 4, 0);
-    EXPECT_EQ(dlg.m_job.m_memoryRelease.nLevel, 5);
+    EXPECT_EQ(Inside(dlg).m_job.m_memoryRelease.nLevel, 5);
     // The figures once for the size and once before each of the hundred steps.
     EXPECT_EQ(g_readings, 101);
     std::vector<int> positions;
@@ -180,9 +181,9 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     EXPECT_EQ(positions.back(), 0) << "the bar is reset at the end";
     EXPECT_EQ(positions[positions.size() - 2], 100);
     EXPECT_TRUE(::IsWindowEnabled(hwnd));
-    EXPECT_TRUE(dlg.m_windowBar.IsWindowEnabled());
-    EXPECT_FALSE(dlg.m_folderBar.IsWindowEnabled()) << "shut before, shut after";
-    dlg.m_folderBar.EnableWindow(TRUE);
+    EXPECT_TRUE(Inside(dlg).m_windowBar.IsWindowEnabled());
+    EXPECT_FALSE(Inside(dlg).m_folderBar.IsWindowEnabled()) << "shut before, shut after";
+    Inside(dlg).m_folderBar.EnableWindow(TRUE);
     EXPECT_FALSE(CMemoryRelease::IsRunning());
     // A memory command chosen while one runs stops it after its step.
     g_readings = 0;
@@ -196,32 +197,32 @@ TEST_F(ToolCommandsTest, MemoryReleaseRunsAsTheWindowsJobAndShowsItsProgress) {
     ASSERT_GE(positions.size(), 2u);
     EXPECT_EQ(positions[positions.size() - 2], 50);
     EXPECT_EQ(positions.back(), 0);
-    EXPECT_EQ(dlg.m_job.m_memoryRelease.nLevel, 10) << "the second choice started nothing";
+    EXPECT_EQ(Inside(dlg).m_job.m_memoryRelease.nLevel, 10) << "the second choice started nothing";
     // The box shown meanwhile stops it as well, and goes with the release.
     // What the box looks like.
-    ASSERT_TRUE(dlg.m_memoryStop.Show(&dlg));
+    ASSERT_TRUE(Inside(dlg).m_memoryStop.Show(&dlg));
     bftest::Pump();
-    EXPECT_TRUE(bftest::WritePng(dlg.m_memoryStop.m_hWnd, std::string(TEST_OUTPUT_DIR) + "/memory-stop.png"));
-    for (const std::string& clipped : bftest::ClippedStaticTexts(dlg.m_memoryStop.m_hWnd)) ADD_FAILURE() << clipped;
-    dlg.m_memoryStop.DestroyWindow();
+    EXPECT_TRUE(bftest::WritePng(Inside(dlg).m_memoryStop.m_hWnd, std::string(TEST_OUTPUT_DIR) + "/memory-stop.png"));
+    for (const std::string& clipped : bftest::ClippedStaticTexts(Inside(dlg).m_memoryStop.m_hWnd)) ADD_FAILURE() << clipped;
+    Inside(dlg).m_memoryStop.DestroyWindow();
     g_readings = 0;
-    g_pStopBox = &dlg.m_memoryStop;
+    g_pStopBox = &Inside(dlg).m_memoryStop;
     ::SendMessage(hwnd, WM_COMMAND, ID_MEMORY_RELEASE10 + 2, 0);
     g_pStopBox = NULL;
     EXPECT_EQ(g_readings, 51);
     EXPECT_TRUE(g_stopBoxShown);
-    EXPECT_EQ(dlg.m_memoryStop.m_hWnd, static_cast<HWND>(NULL)) << "the box goes with the release";
+    EXPECT_EQ(Inside(dlg).m_memoryStop.m_hWnd, static_cast<HWND>(NULL)) << "the box goes with the release";
     // In the tray the panel's button counts instead, and gets its caption
     // back at the end.
-    dlg.m_tray.m_pfnNotifyIcon = &TrayHost;
+    Inside(dlg).m_tray.m_pfnNotifyIcon = &TrayHost;
     ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-    g_hMemoryButton = ::GetDlgItem(dlg.m_tray.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY);
+    g_hMemoryButton = ::GetDlgItem(Inside(dlg).m_tray.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY);
     ASSERT_NE(g_hMemoryButton, nullptr);
     g_readings = 0;
-    ::SendMessage(dlg.m_tray.m_toolPanel.GetSafeHwnd(), WM_COMMAND, ID_MEMORY_RELEASE100, 0);
+    ::SendMessage(Inside(dlg).m_tray.m_toolPanel.GetSafeHwnd(), WM_COMMAND, ID_MEMORY_RELEASE100, 0);
     EXPECT_EQ(g_readings, 101);
     EXPECT_EQ(g_halfwayCaption, " 49 %");
-    EXPECT_EQ(bftest::GetText(dlg.m_tray.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY), "物理ﾒﾓﾘ解放");
+    EXPECT_EQ(bftest::GetText(Inside(dlg).m_tray.m_toolPanel.GetSafeHwnd(), IDC_PANEL_MEMORY), "物理ﾒﾓﾘ解放");
     g_hMemoryButton = NULL;
     ::SendMessage(hwnd, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
   });

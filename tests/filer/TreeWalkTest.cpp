@@ -10,6 +10,7 @@
 
 #include "FilerTestSupport.h"
 #include "window/MainFilerDlg.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 class TreeWalkTest : public ::testing::Test {
 protected:
-  void SetUp() override { m_dlg.m_strCurFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str(); }
+  void SetUp() override { Inside(m_dlg).m_strCurFolder = (bftest::WinPathOf(m_dir.Posix()) + "\\").c_str(); }
   CString Folder(const std::string& rel) const {
     return (bftest::WinPathOf(m_dir.PosixPath(rel)) + (rel.empty() ? "" : "\\")).c_str();
   }
@@ -25,11 +26,11 @@ protected:
 
   // The count, and the names the collector stores into an array of that size.
   std::set<std::string> Collect(const std::string& rel, int* pCount) {
-    const CString strFolder = rel.empty() ? m_dlg.m_strCurFolder : Folder(rel);
-    *pCount = m_dlg.m_panes.CountTreeEntries(strFolder);
+    const CString strFolder = rel.empty() ? Inside(m_dlg).m_strCurFolder : Folder(rel);
+    *pCount = Inside(m_dlg).m_panes.CountTreeEntries(strFolder);
     std::vector<CString> names(*pCount);
     int next = 0;
-    m_dlg.m_panes.CollectTreeEntries(strFolder, names.data(), &next, *pCount);
+    Inside(m_dlg).m_panes.CollectTreeEntries(strFolder, names.data(), &next, *pCount);
     std::set<std::string> result;
     for (int i = 0; i < next; ++i) result.insert((LPCTSTR)names[i]);
     EXPECT_EQ(next, *pCount) << "the collector fills what the count made room for";
@@ -69,10 +70,10 @@ TEST_F(TreeWalkTest, CollectorStopsAtTheRoomItWasGiven) {
   for (int i = 0; i < 5; ++i) Put("many/f" + std::to_string(i));
   std::vector<CString> names(3);
   int next = 0;
-  m_dlg.m_panes.CollectTreeEntries(Folder("many"), names.data(), &next, 3);
+  Inside(m_dlg).m_panes.CollectTreeEntries(Folder("many"), names.data(), &next, 3);
   EXPECT_EQ(next, 3);
   next = 1;
-  m_dlg.m_panes.CollectFolderFiles(Folder("many"), names.data(), &next, 3);
+  Inside(m_dlg).m_panes.CollectFolderFiles(Folder("many"), names.data(), &next, 3);
   EXPECT_EQ(next, 3);
 }
 
@@ -80,13 +81,13 @@ TEST_F(TreeWalkTest, FlatWalkGivesBareNamesOfFilesOnly) {
   Put("flat/one.txt");
   Put("flat/two.bin");
   Put("flat/sub/three.txt");
-  EXPECT_EQ(m_dlg.m_panes.CountFolderFiles(Folder("flat")), 2);
+  EXPECT_EQ(Inside(m_dlg).m_panes.CountFolderFiles(Folder("flat")), 2);
   std::vector<CString> names(2);
   int next = 0;
-  m_dlg.m_panes.CollectFolderFiles(Folder("flat"), names.data(), &next, 2);
+  Inside(m_dlg).m_panes.CollectFolderFiles(Folder("flat"), names.data(), &next, 2);
   ASSERT_EQ(next, 2);
   EXPECT_EQ((std::set<std::string>{(LPCTSTR)names[0], (LPCTSTR)names[1]}), (std::set<std::string>{"one.txt", "two.bin"}));
-  EXPECT_EQ(m_dlg.m_panes.CountFolderFiles(Folder("missing")), 0);
+  EXPECT_EQ(Inside(m_dlg).m_panes.CountFolderFiles(Folder("missing")), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "StandIns.h"
 #include "bftest/testing.h"
 #include "resource.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -122,10 +123,10 @@ TEST_F(ViewMenuTest, AttributeCommandsOverTheFourFlagCombinations) {
 TEST_F(ViewMenuTest, AnAttributeChangeLeavesTheMaximisedViewToShowTheNewListing) {
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
     ::SendMessage(hwnd, WM_ZOOM_VIEW, 0, 0);
-    ASSERT_TRUE(dlg.m_bViewZoomed);
+    ASSERT_TRUE(Inside(dlg).m_bViewZoomed);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_FILELIST)));
     ::SendMessage(hwnd, WM_COMMAND, ID_VIEW_HIDEHIDDEN, 0);
-    EXPECT_FALSE(dlg.m_bViewZoomed);
+    EXPECT_FALSE(Inside(dlg).m_bViewZoomed);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_FILELIST)));
   });
 }
@@ -178,7 +179,7 @@ TEST_F(ViewMenuTest, AMenuStyleChangeStartsTheProgramAgainAndAFailedStartKeepsIt
     bool visibleAfter = false;
     filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND hwnd) {
       // A style already in force needs no program at all.
-      dlg.m_commands.m_viewCommands.m_strRestartProgram = Win(c.program ? c.program : "stand/bin/BrineFarrow").c_str();
+      Inside(dlg).m_commands.m_viewCommands.m_strRestartProgram = Win(c.program ? c.program : "stand/bin/BrineFarrow").c_str();
       ::SendMessage(hwnd, WM_COMMAND, c.command, 0);
       visibleAfter = ::IsWindowVisible(hwnd) != FALSE;
       const bool changed = c.iniAfter != -1;

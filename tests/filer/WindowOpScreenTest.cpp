@@ -29,6 +29,7 @@
 #include "resource.h"
 #include "win/present.h"
 #include "win/user_input.h"
+#include "MainFilerDlgAccess.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ protected:
 
   // The main window shown on the display; `shown` runs in it.
   void Run(const std::function<void(CMainFilerDlg&, HWND)>& shown) {
-    filertest::RunMainWindow(m_script, shown, [](CMainFilerDlg& dlg) { dlg.m_tray.m_pfnNotifyIcon = &AcceptTrayIcon; });
+    filertest::RunMainWindow(m_script, shown, [](CMainFilerDlg& dlg) { Inside(dlg).m_tray.m_pfnNotifyIcon = &AcceptTrayIcon; });
   }
 
   // Both test programs in the given state, as the window manager has them.
@@ -173,7 +174,7 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     // The tray: the panel at the top right, translucent where the desktop
     // can show it.
     ::SendMessage(hwnd, WM_GOTO_TRAY, 0, 0);
-    HWND panel = dlg.m_tray.m_toolPanel.GetSafeHwnd();
+    HWND panel = Inside(dlg).m_tray.m_toolPanel.GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(panel) && ::IsWindowVisible(panel));
     RECT before;
     ::GetWindowRect(panel, &before);
@@ -219,11 +220,11 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
           3000);
     }
     bfwin::InjectMouseButton(VK_LBUTTON, false, at.x + kDx * kSteps, at.y + kDy * kSteps);
-    bftest::WaitUntil([&] { return !dlg.m_tray.m_toolPanel.m_bDragging; }, 3000);
+    bftest::WaitUntil([&] { return !Inside(dlg).m_tray.m_toolPanel.m_bDragging; }, 3000);
     ::GetWindowRect(panel, &after);
     EXPECT_EQ(after.left, before.left + kDx * kSteps);
     EXPECT_EQ(after.top, before.top + kDy * kSteps);
-    EXPECT_FALSE(dlg.m_tray.m_toolPanel.m_bDragging);
+    EXPECT_FALSE(Inside(dlg).m_tray.m_toolPanel.m_bDragging);
     EXPECT_TRUE(bftest::WaitUntil(
         [&] {
           const std::string g = Output("xdotool getwindowgeometry --shell " + xpanel);
@@ -267,7 +268,7 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     m_script.OnDialog(bftest::Target::Dialog(IDD_WINDOWOP), [&](HWND list) {
       HWND box = ::GetDlgItem(list, IDC_WINDOWOP_LIST);
       EXPECT_EQ(::SendMessage(box, LB_GETCOUNT, 0, 0), 2);
-      EXPECT_EQ(dlg.m_tray.m_bToolDialogOpen, 1) << "the tray icon's clicks wait for the list";
+      EXPECT_EQ(Inside(dlg).m_tray.m_bToolDialogOpen, 1) << "the tray icon's clicks wait for the list";
       bftest::Pump();
       EXPECT_TRUE(bftest::WritePng(list, std::string(TEST_OUTPUT_DIR) + "/window-operations-screen.png"));
       for (int i = 0; i < static_cast<int>(::SendMessage(box, LB_GETCOUNT, 0, 0)); i++) {
@@ -279,7 +280,7 @@ TEST_F(WindowOpScreenTest, OtherProgramsWindowsAreMinimisedRestoredAndClosedAndT
     });
     ::SendMessage(panel, WM_COMMAND, ID_WINDOWS_CLOSESELECTED, 0);
     EXPECT_TRUE(EndedByItself(m_clients[0])) << "Alpha answered its close request";
-    EXPECT_EQ(dlg.m_tray.m_bToolDialogOpen, 0);
+    EXPECT_EQ(Inside(dlg).m_tray.m_bToolDialogOpen, 0);
     EXPECT_EQ(WmState(XWindowNamed("Beta window")), "Normal");
     EXPECT_EQ(waitpid(m_clients[1], nullptr, WNOHANG), 0) << "Beta was not picked";
 
