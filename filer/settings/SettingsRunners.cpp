@@ -27,7 +27,7 @@
 namespace {
 
 // Positions of the tool menu's entries the runners rename.
-enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kSplitEntry = 3, kFolderCompressEntry = 6 };
+enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kDivideEntry = 3, kFolderCompressEntry = 6 };
 
 // Entries of a list control of the main window; 0 without one.
 int MainListCount(int nID) {
@@ -225,7 +225,7 @@ INT_PTR CAppSettings::RunDivideDialog(const CString& strCurFolder, CString strFi
   request.strOutputFolder = m_bDivideSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(*this, m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
   Save(SettingSection::Divide);
-  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(m_nDivideSizeMode, m_nDivideFormatType,
+  SetToolMenuCaption(kDivideEntry, CDivideDlg::GetMenuCaption(m_nDivideSizeMode, m_nDivideFormatType,
                                                              m_nDivideOwnType, m_nDivideOwnSize));
   return nResult;
 }

@@ -448,7 +448,7 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     EXPECT_TRUE(::IsWindowVisible(dlg.m_panes.m_leftPane.m_hWnd));
     EXPECT_TRUE(::IsWindowVisible(dlg.m_panes.m_rightPane.m_hWnd));
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_FILELIST), nullptr);
@@ -506,7 +506,7 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     ClickPaneItem(dlg, dlg.m_panes.m_rightPane, IndexOf(Items(dlg.m_panes.m_rightPane.m_items), "dsub"));
     Notify(dlg, dlg.m_panes.m_rightPane, LBN_DBLCLK);
     dlg.SendMessage(WM_TOGGLE_PANES);
-    EXPECT_EQ(dlg.FilerMode(), 1);
+    EXPECT_EQ(dlg.FilerMode(), kOnePane);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_LEFTPANE), nullptr);
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("p/sub"));
     EXPECT_EQ(BoxItems(dlg.m_panes.m_fileList), (std::vector<std::string>{"inner.txt"}));
@@ -521,7 +521,7 @@ TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActiv
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     // The right pane into q, then the left pane active again.
     ClickPaneItem(dlg, dlg.m_panes.m_rightPane, IndexOf(Items(dlg.m_panes.m_rightPane.m_items), "dq"));
     Notify(dlg, dlg.m_panes.m_rightPane, LBN_DBLCLK);
@@ -555,13 +555,13 @@ TEST_F(FilerPanesTest, LeavingTwoPanesWaitsForAHungRightPaneWatcherOnlySoLong) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("w"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     dlg.m_panes.StopRightPaneWatcher();
     dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hHung, [](void*) {}, nullptr});
     dlg.m_panes.m_nWatcherWaitMs = 300;
     // Without the bound this send would never come back.
     dlg.SendMessage(WM_TOGGLE_PANES);
-    EXPECT_EQ(dlg.FilerMode(), 1);
+    EXPECT_EQ(dlg.FilerMode(), kOnePane);
     EXPECT_EQ(dlg.m_threads[CMainFilerDlg::kRightWatcher].hThread, nullptr) << "closing does not wait for it again";
     EXPECT_EQ(std::string(dlg.m_strCurFolder), WinFolder("w"));
   });

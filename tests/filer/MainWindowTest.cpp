@@ -88,7 +88,7 @@ void SwitchToTwoPanes(CMainFilerDlg& dlg) {
   dlg.m_panes.DestroyFileList();
   dlg.m_panes.DestroyFolderList();
   dlg.m_panes.DestroyPathEdits();
-  dlg.m_nFilerMode = 2;
+  dlg.m_nFilerMode = kTwoPanes;
   dlg.m_panes.CreatePathEdits();
   dlg.m_panes.CreatePaneLists();
   for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE}) ::ShowWindow(::GetDlgItem(dlg.m_hWnd, id), SW_SHOW);
